@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Private Wine environment of a build tree: one Xvfb display and one 32-bit prefix.
+#   wine-env.sh start    DIR          start Xvfb (if not running) and create the prefix
+#   wine-env.sh register DIR STAGE    register the staged COM servers and the run-time key
+#   wine-env.sh stop     DIR          stop the wineserver and Xvfb
+# The prefix is created under the display, before any other wine command, so that the
+# wineserver it starts can open windows.
+set -eu
+cmd=$1; mkdir -p "$2"; dir=$(cd "$2" && pwd)
+mkdir -p "$dir"
+export WINEPREFIX="$dir/prefix" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine takes its ANSI code page from the locale: a Latin one gives 1252.
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+
+xvfb_alive() { [ -f "$dir/xvfb.pid" ] && kill -0 "$(cat "$dir/xvfb.pid")" 2>/dev/null; }
+
+start() {
+  if ! xvfb_alive; then
+    rm -f "$dir/display"
+    exec 3> "$dir/displayfd"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset >"$dir/xvfb.log" 2>&1 &
+    echo $! > "$dir/xvfb.pid"
+    exec 3>&-
+    for _ in $(seq 100); do [ -s "$dir/displayfd" ] && break; sleep 0.1; done
+    [ -s "$dir/displayfd" ] || { echo "wine-env: Xvfb did not start" >&2; cat "$dir/xvfb.log" >&2; exit 1; }
+    echo ":$(head -n1 "$dir/displayfd")" > "$dir/display"
+  fi
+  export DISPLAY=$(cat "$dir/display")
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    wineboot -i >/dev/null 2>&1
+  fi
+  # Keep the wineserver alive between test programs: one start instead of one per test.
+  wineserver -p 2>/dev/null || true
+  echo "wine-env: display $DISPLAY, prefix $WINEPREFIX"
+}
+
+register() {
+  local stage=$1
+  export DISPLAY=$(cat "$dir/display")
+  while IFS= read -r dll; do
+    [ -n "$dll" ] || continue
+    wine regsvr32 /s "$(winepath -w "$dll")" >/dev/null 2>&1 || { echo "wine-env: regsvr32 failed for $dll" >&2; exit 1; }
+  done < "$stage/register.lst"
+  local rtdir; rtdir=$(winepath -w "$stage")
+  wine reg add "HKLM\\SOFTWARE\\Brantwick\\Tolq RTL\\Version 1.0" /v ModanDir /d "$rtdir" /f >/dev/null
+}
+
+stop() {
+  if [ -f "$dir/display" ]; then DISPLAY=$(cat "$dir/display") wineserver -k 2>/dev/null || true; fi
+  if xvfb_alive; then kill "$(cat "$dir/xvfb.pid")" 2>/dev/null || true; fi
+  rm -f "$dir/xvfb.pid" "$dir/display"
+}
+
+case "$cmd" in
+  start) start ;;
+  register) register "$3" ;;
+  stop) stop ;;
+  *) echo "usage: wine-env.sh start|register|stop DIR [STAGE]" >&2; exit 2 ;;
+esac

@@ -1,0 +1,168 @@
+// Owning wrappers for Windows handles and COM interface pointers.
+//
+// Each wrapper releases what it holds exactly once, when it is destroyed or reset; moving
+// passes ownership. Use them for every window, DC, GDI object, registry key, module, kernel
+// handle and COM pointer so that no path leaks or frees twice.
+#pragma once
+#include <windows.h>
+#include <unknwn.h>
+
+#include <utility>
+
+namespace tolq {
+
+template <class Traits>
+class UniqueHandle {
+ public:
+  using Handle = typename Traits::Handle;
+
+  UniqueHandle() = default;
+  explicit UniqueHandle(Handle h) : h_(h) {}
+  UniqueHandle(UniqueHandle&& other) noexcept : h_(other.release()) {}
+  UniqueHandle& operator=(UniqueHandle&& other) noexcept {
+    reset(other.release());
+    return *this;
+  }
+  UniqueHandle(const UniqueHandle&) = delete;
+  UniqueHandle& operator=(const UniqueHandle&) = delete;
+  ~UniqueHandle() { reset(); }
+
+  Handle get() const { return h_; }
+  explicit operator bool() const { return h_ != Traits::Invalid(); }
+  Handle release() { return std::exchange(h_, Traits::Invalid()); }
+  void reset(Handle h = Traits::Invalid()) {
+    Handle old = std::exchange(h_, h);
+    if (old != Traits::Invalid())
+      Traits::Close(old);
+  }
+  // For APIs that return a handle through an out pointer; releases the old one first.
+  Handle* put() {
+    reset();
+    return &h_;
+  }
+
+ private:
+  Handle h_ = Traits::Invalid();
+};
+
+namespace handle_traits {
+template <class H, BOOL(WINAPI* CloseFn)(H)>
+struct Simple {
+  using Handle = H;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle h) { CloseFn(h); }
+};
+struct Gdi {
+  using Handle = HGDIOBJ;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle h) { DeleteObject(h); }
+};
+template <class H>
+struct TypedGdi {
+  using Handle = H;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle h) { DeleteObject(h); }
+};
+struct RegKey {
+  using Handle = HKEY;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle h) { RegCloseKey(h); }
+};
+struct File {
+  using Handle = HANDLE;
+  static Handle Invalid() { return INVALID_HANDLE_VALUE; }
+  static void Close(Handle h) { CloseHandle(h); }
+};
+}  // namespace handle_traits
+
+using UniqueWindow = UniqueHandle<handle_traits::Simple<HWND, DestroyWindow>>;
+using UniqueMemoryDc = UniqueHandle<handle_traits::Simple<HDC, DeleteDC>>;
+using UniqueModule = UniqueHandle<handle_traits::Simple<HMODULE, FreeLibrary>>;
+using UniqueKernelHandle = UniqueHandle<handle_traits::Simple<HANDLE, CloseHandle>>;
+using UniqueFile = UniqueHandle<handle_traits::File>;
+using UniqueRegKey = UniqueHandle<handle_traits::RegKey>;
+using UniqueGdiObject = UniqueHandle<handle_traits::Gdi>;
+using UniqueBitmap = UniqueHandle<handle_traits::TypedGdi<HBITMAP>>;
+using UniqueBrush = UniqueHandle<handle_traits::TypedGdi<HBRUSH>>;
+using UniquePen = UniqueHandle<handle_traits::TypedGdi<HPEN>>;
+using UniqueFont = UniqueHandle<handle_traits::TypedGdi<HFONT>>;
+using UniqueRegion = UniqueHandle<handle_traits::TypedGdi<HRGN>>;
+
+// A window's DC from GetDC, given back with ReleaseDC.
+class WindowDc {
+ public:
+  explicit WindowDc(HWND window) : window_(window), dc_(GetDC(window)) {}
+  ~WindowDc() {
+    if (dc_)
+      ReleaseDC(window_, dc_);
+  }
+  WindowDc(const WindowDc&) = delete;
+  WindowDc& operator=(const WindowDc&) = delete;
+  HDC get() const { return dc_; }
+  explicit operator bool() const { return dc_ != nullptr; }
+
+ private:
+  HWND window_;
+  HDC dc_;
+};
+
+// Selects an object into a DC and selects the previous one back on destruction.
+class SelectedObject {
+ public:
+  SelectedObject(HDC dc, HGDIOBJ object) : dc_(dc), previous_(SelectObject(dc, object)) {}
+  ~SelectedObject() {
+    if (previous_ && previous_ != HGDI_ERROR)
+      SelectObject(dc_, previous_);
+  }
+  SelectedObject(const SelectedObject&) = delete;
+  SelectedObject& operator=(const SelectedObject&) = delete;
+
+ private:
+  HDC dc_;
+  HGDIOBJ previous_;
+};
+
+// A counted COM interface pointer.
+template <class T>
+class ComPtr {
+ public:
+  ComPtr() = default;
+  ComPtr(std::nullptr_t) {}
+  // Adopts a pointer that already carries one reference.
+  static ComPtr Adopt(T* p) {
+    ComPtr c;
+    c.p_ = p;
+    return c;
+  }
+  // Takes an additional reference.
+  explicit ComPtr(T* p) : p_(p) {
+    if (p_)
+      p_->AddRef();
+  }
+  ComPtr(const ComPtr& other) : ComPtr(other.p_) {}
+  ComPtr(ComPtr&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
+  ComPtr& operator=(ComPtr other) noexcept {
+    std::swap(p_, other.p_);
+    return *this;
+  }
+  ~ComPtr() { reset(); }
+
+  T* get() const { return p_; }
+  T* operator->() const { return p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+  T* release() { return std::exchange(p_, nullptr); }
+  void reset() {
+    if (T* old = std::exchange(p_, nullptr))
+      old->Release();
+  }
+  T** put() {
+    reset();
+    return &p_;
+  }
+  void** put_void() { return reinterpret_cast<void**>(put()); }
+
+ private:
+  T* p_ = nullptr;
+};
+
+}  // namespace tolq

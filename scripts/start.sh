@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, registers the program directory in the build tree's
+# Wine prefix and starts the development environment. Without a display of its own the
+# program runs on the private Xvfb, and a screenshot is written after a few seconds.
+set -eu
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${TOLQ_BUILD_DIR:-$top/build}
+program=${TOLQ_PROGRAM:-Tolqide.exe}
+"$top/scripts/build.sh"
+winedir=$build/wine
+"$top/cmake/wine-env.sh" start "$winedir"
+"$top/cmake/wine-env.sh" register "$winedir" "$build/stage"
+if [ ! -f "$build/stage/$program" ]; then
+  echo "start: $program is not part of this build yet" >&2
+  exit 1
+fi
+export TOLQ_WINE_DIR=$winedir
+if [ -n "${DISPLAY:-}" ] && [ -z "${CI:-}" ]; then
+  exec env WINEPREFIX="$winedir/prefix" WINEARCH=win32 WINEDEBUG=-all wine "$build/stage/$program" "$@"
+fi
+cd "$build/stage"
+"$top/cmake/wine-run.sh" "$build/stage/$program" "$@" &
+sleep "${TOLQ_SCREENSHOT_DELAY:-8}"
+shot=$build/screenshot.png
+import -display "$(cat "$winedir/display")" -window root "$shot"
+echo "start: screenshot $shot"
+"$top/cmake/wine-env.sh" stop "$winedir"
