@@ -30,7 +30,7 @@ start() {
     wineboot -i >/dev/null 2>&1
   fi
   # Keep the wineserver alive between test programs: one start instead of one per test.
-  wineserver -p 2>/dev/null || true
+  wineserver -p >/dev/null 2>&1 || true
   echo "wine-env: display $DISPLAY, prefix $WINEPREFIX"
 }
 
@@ -42,7 +42,7 @@ register() {
     wine regsvr32 /s "$(winepath -w "$dll")" >/dev/null 2>&1 || { echo "wine-env: regsvr32 failed for $dll" >&2; exit 1; }
   done < "$stage/register.lst"
   local rtdir; rtdir=$(winepath -w "$stage")
-  wine reg add "HKLM\\SOFTWARE\\Brantwick\\Tolq RTL\\Version 1.0" /v ModanDir /d "$rtdir" /f >/dev/null
+  wine reg add "HKLM\\SOFTWARE\\Brantwick\\Tolq RTL\\Version 1.0" /v ModanDir /d "$rtdir" /f >/dev/null 2>&1
 }
 
 stop() {
