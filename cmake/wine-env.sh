@@ -12,6 +12,11 @@ export WINEPREFIX="$dir/prefix" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="
 # Wine takes its ANSI code page from the locale: a Latin one gives 1252.
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
+# Wine's own output, and that of the services it leaves running, goes to a log: a process
+# that keeps the caller's stdout open would make CTest wait for it.
+log="$dir/wine.log"
+winpath() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
+
 xvfb_alive() { [ -f "$dir/xvfb.pid" ] && kill -0 "$(cat "$dir/xvfb.pid")" 2>/dev/null; }
 
 start() {
@@ -27,10 +32,10 @@ start() {
   fi
   export DISPLAY=$(cat "$dir/display")
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    wineboot -i >/dev/null 2>&1
+    wineboot -i >>"$log" 2>&1
   fi
   # Keep the wineserver alive between test programs: one start instead of one per test.
-  wineserver -p >/dev/null 2>&1 || true
+  wineserver -p >>"$log" 2>&1 || true
   echo "wine-env: display $DISPLAY, prefix $WINEPREFIX"
 }
 
@@ -39,10 +44,10 @@ register() {
   export DISPLAY=$(cat "$dir/display")
   while IFS= read -r dll; do
     [ -n "$dll" ] || continue
-    wine regsvr32 /s "$(winepath -w "$dll")" >/dev/null 2>&1 || { echo "wine-env: regsvr32 failed for $dll" >&2; exit 1; }
+    wine regsvr32 /s "$(winpath "$dll")" >>"$log" 2>&1 || { echo "wine-env: regsvr32 failed for $dll" >&2; exit 1; }
   done < "$stage/register.lst"
-  local rtdir; rtdir=$(winepath -w "$stage")
-  wine reg add "HKLM\\SOFTWARE\\Brantwick\\Tolq RTL\\Version 1.0" /v ModanDir /d "$rtdir" /f >/dev/null 2>&1
+  wine reg add "HKLM\\SOFTWARE\\Brantwick\\Tolq RTL\\Version 1.0" /v ModanDir /d "$(winpath "$stage")" /f \
+    >>"$log" 2>&1
 }
 
 stop() {
