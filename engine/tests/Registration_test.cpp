@@ -1,0 +1,54 @@
+// The engine DLL as the programs meet it: registered with regsvr32 in the prefix and
+// created through COM by CLSID, not linked.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "Handles.h"
+#include "TolqEngine.h"
+
+namespace {
+
+std::string ReadClassValue(const CLSID& clsid, const char* subkey, const char* name) {
+  wchar_t wide[40];
+  StringFromGUID2(clsid, wide, 40);
+  char guid[40];
+  WideCharToMultiByte(CP_ACP, 0, wide, -1, guid, sizeof guid, nullptr, nullptr);
+  std::string path = std::string("CLSID\\") + guid + "\\" + subkey;
+  tolq::UniqueRegKey key;
+  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, key.put()) != ERROR_SUCCESS)
+    return {};
+  char value[MAX_PATH] = {};
+  DWORD size = sizeof value - 1;
+  if (RegQueryValueExA(key.get(), name, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size) !=
+      ERROR_SUCCESS)
+    return {};
+  return value;
+}
+
+TEST(EngineRegistration, ServerIsRegisteredApartmentThreaded) {
+  std::string server = ReadClassValue(CLSID_WindowRegistry, "InprocServer32", nullptr);
+  ASSERT_FALSE(server.empty());
+  EXPECT_NE(server.find("TolqEngine.dll"), std::string::npos) << server;
+  EXPECT_EQ(ReadClassValue(CLSID_WindowRegistry, "InprocServer32", "ThreadingModel"), "Apartment");
+}
+
+TEST(EngineRegistration, WindowRegistryIsCreatedFromTheRegisteredDll) {
+  tolq::ComPtr<IClassFactory> factory;
+  ASSERT_EQ(CoGetClassObject(CLSID_WindowRegistry, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
+                             factory.put_void()),
+            S_OK);
+  tolq::ComPtr<WindowRegistry> registry;
+  ASSERT_EQ(factory->CreateInstance(nullptr, IID_WindowRegistry, registry.put_void()), S_OK);
+  EXPECT_EQ(registry->Init(0), S_OK);
+  EXPECT_EQ(registry->AddWindow(nullptr), S_OK);
+  EXPECT_EQ(registry->GetLastError(), 0);
+
+  // The object comes from the DLL on disk, not from code linked into this program.
+  HMODULE engine = GetModuleHandleA("TolqEngine.dll");
+  EXPECT_NE(engine, nullptr);
+}
+
+}  // namespace
