@@ -2,7 +2,7 @@
 // input 1), GUI messages (GUIMESSAGE on input 2), the editor's input-4 records, and the
 // private window messages between the programs, the libraries and the engine.
 //
-// Names are those the specification gives where it gives one; the others are descriptive.
+// Names are the ones the callers use; where a number has none, the name describes it.
 // Included by TolqEngine.h; usable on its own.
 #pragma once
 #include <windows.h>

@@ -78,7 +78,7 @@ TEST(EngineIds, UuidofNamesTheInterfaceIds) {
   EXPECT_TRUE(IsEqualIID(__uuidof(ITolqDll), IID_ITolqDll));
 }
 
-// Numbers fixed by the specification text.
+// Numbers that callers and stored files rely on.
 static_assert(HM_DEFERREDOUTPUT == 1027 && HM_CHANGED == 1033 && HM_ENDINSTANCE == 1045 &&
               HM_ENGINETICK == 1047 && HM_GUIMESSAGE == WM_USER + 78 && HM_GUIFORWARD == 1524);
 static_assert(HM_WATCHADD == 1067 && HM_WATCHVALUE == 1068 && HM_WATCHREMOVE == 1069 &&
