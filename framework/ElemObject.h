@@ -1,0 +1,170 @@
+// Element objects: the component instances that the outside engine drives.
+//
+// Class chain: CElemObjectUnknown <- CElemObjectBase <- CElemObject <- CElemObjectUI
+// (views, ElemObjectUI.h) <- CElemObjectUIWindow (control windows, ElemObjectUIWindow.h).
+//
+// Inputs. Each class registers one static table of handlers (OBJ_PROC) with UESet while it
+// is constructed; the inputs are numbered across the tables in registration order:
+//   0 IN_Reset, 1 IN_StandardMessage (CElemObject), 2 IN_GUIMessage (CElemObjectUI),
+//   then the component's own inputs (from 2 for a plain element, from 3 with views).
+// Outputs. Output 0 carries standard messages, output 1 GUI messages of elements with
+// views, then the component's own outputs; each is sent as (number, data, byte size).
+//
+// Delivery. The engine hands every message to MessageToElObj (through ITolqDll) with its
+// context; an output sent while a delivery is handled goes to the message engine with that
+// context. An output raised outside a delivery (timer, window procedure) of an element
+// with views takes the window route: HM_DEFERREDOUTPUT to the host window of view 1, which
+// has the engine deliver it back as standard message 9 inside a context.
+//
+// Elements are used on the thread that created them only; nothing here is locked.
+#pragma once
+#include <windows.h>
+
+#include <vector>
+
+#include "StateBuffer.h"
+#include "TolqEngine.h"
+
+class CElemObjectBase;
+
+// Handler of one input: a member function of the registering class taking the message's
+// data pointer. Register derived members with ToObjProc(&Class::Handler).
+typedef void (CElemObjectBase::*OBJ_PROC)(void* data);
+template <class C>
+constexpr OBJ_PROC ToObjProc(void (C::*handler)(void*)) {
+  return static_cast<OBJ_PROC>(handler);
+}
+
+class CElemObjectUnknown {
+ public:
+  virtual ~CElemObjectUnknown() = default;
+  // One delivery: 0, 1 when no input has that number, E_FAIL when the context was not
+  // taken back.
+  virtual int MessageToElObj(SCPU* context, int elementId, int input, void* data) = 0;
+  // Reads a state buffer owned by the caller: 0 or E_FAIL.
+  virtual int LoadState(const void* buffer, int length) = 0;
+  // Hands out a new state buffer; the receiver frees it with CoTaskMemFree.
+  virtual int SaveState(void** buffer, int* length) = 0;
+};
+
+class CElemObjectBase : public CElemObjectUnknown {
+ public:
+  CElemObjectBase();
+  ~CElemObjectBase() override;
+  CElemObjectBase(const CElemObjectBase&) = delete;
+  CElemObjectBase& operator=(const CElemObjectBase&) = delete;
+
+  int MessageToElObj(SCPU* context, int elementId, int input, void* data) override;
+  int LoadState(const void* buffer, int length) override;
+  int SaveState(void** buffer, int* length) override;
+
+  // Each class writes or reads its own records, then calls its base class's operation.
+  virtual HRESULT UnpackData() { return 0; }
+  virtual HRESULT PackData() { return 0; }
+  // Runs after the outermost output of a delivery has returned from the message engine.
+  virtual void OnSendDone() {}
+
+  // Appends a handler table; returns the global number of its first input.
+  int UESet(const OBJ_PROC* table, int count);
+  // Sends one output: 0 sent (or handed to the window route), 2 the message engine cannot
+  // be created, E_FAIL neither a context nor a window route.
+  int MessageFromElObj(int output, void* data, int size);
+
+  void PushContext(SCPU* context);
+  // The top context, or null (nothing removed) on a foreign thread or an empty stack.
+  SCPU* PopContext();
+
+  // State buffer: records and section markers.
+  void WriteData(const void* data, int length);
+  void BeginSection(int id);
+  void GetDataPtr(const void** data, int* length, bool advance = true);
+  int SeekSection(int id, int mode);
+  static void* MemAlloc(size_t size) { return CoTaskMemAlloc(size); }
+  static void MemFree(void* p) { CoTaskMemFree(p); }
+  static void* MemRealloc(void* p, size_t size) { return CoTaskMemRealloc(p, size); }
+
+  // The element as other objects see it (DeferredOutput, pSender of GUI messages 28, 30).
+  void* Self() { return static_cast<CElemObjectUnknown*>(this); }
+
+  // The instance path (zero-terminated ids, outermost first, the element's own id last),
+  // or null before the first delivery to input 1.
+  const int* GetInstancePath() const { return path_.empty() ? nullptr : path_.data(); }
+
+ protected:
+  // Switches the next output to the window route towards `target`.
+  void SetWindowRoute(HWND target);
+  bool StateStartsWithHead() const { return state_.StartsWithHead(); }
+  // The element id of the latest delivery.
+  int DeliveredElementId() const { return elementId_; }
+
+ private:
+  struct HandlerTable {
+    const OBJ_PROC* entries;
+    int count;
+  };
+  void BuildInstancePath(const SCPU* context, int elementId);
+  int SendThroughWindowRoute(int output, void* data, int size);
+
+  std::vector<HandlerTable> tables_;
+  tolq::StateBuffer state_;
+  bool stateFailed_ = false;       // a write ran out of memory
+  DWORD ownerThread_;
+  std::vector<int> path_;          // empty: not built yet
+  std::vector<SCPU*> contexts_;
+  int elementId_ = 0;
+  bool windowRoute_ = false;
+  bool inHook_ = false;
+  HWND windowRouteTarget_ = nullptr;
+  int nesting_ = 0;
+};
+
+class CElemObject : public CElemObjectBase {
+ public:
+  CElemObject();
+
+  HRESULT UnpackData() override;
+  HRESULT PackData() override;
+
+  virtual void OnReset() {}
+  virtual void OnStandardMessage(BSTMESSAGE* msg) {}
+  virtual void OnBlock() {}
+  virtual void OnUnblock() {}
+
+  // Output 0.
+  int SendStandardMessage(void* data, int size) { return MessageFromElObj(0, data, size); }
+  // Tells the host (standard message 10) that the stored data changed (HM_CHANGED).
+  LRESULT SetChanged();
+
+  int GetRunMode() const { return runMode_; }
+  short GetLevel() const { return level_; }
+  int IsBlocked() const { return blocked_; }
+  // The host window given by standard message 10 (target of SetChanged).
+  HWND GetDisplayHostWindow() const { return hostWindow_; }
+  // The last id of the instance path, -1 without one.
+  int GetElementId() const;
+  // The id before the last, -1 when the path holds fewer than two ids.
+  int GetContainerId() const;
+
+  void IN_Reset(void* data);
+  void IN_StandardMessage(void* data);
+
+ protected:
+  // Set by a component class that wants the diagram notice of standard message 11.
+  int reference_ = 0;
+
+ private:
+  void NotifyDiagram(const int* instanceId);
+
+  short level_ = 0;
+  int runMode_ = 1;
+  HWND hostWindow_ = nullptr;
+  int blocked_ = 0;
+};
+
+// The element's record in its state section.
+struct ElementStateRecord {
+  char version[tolq::kVersionTextSize];
+  short level;
+};
+static_assert(sizeof(ElementStateRecord) == 18);
+static_assert(offsetof(ElementStateRecord, level) == 16);

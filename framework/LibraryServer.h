@@ -1,0 +1,72 @@
+// The library's in-process COM server: one COM class per library (CLSID_TOLQ) whose
+// objects (CTolqDll, one per element) create, load, save and drive an element object.
+//
+// Every library supplies, next to its component classes:
+//   const CLSID CLSID_TOLQ                      its library CLSID
+//   Create_<Class>()                            one creator per component class
+//   CreateTolqObject(type, &element)            type number -> new element; E_FAIL unknown
+//   GetTolqObjectCount()                        number of component classes
+//   LibraryDllMain(instance, reason, reserved)  its own attach and detach work
+// and exports by name (module definition file) DllCanUnloadNow, DllGetClassObject,
+// DllGetInfo, DllRegisterServer and DllUnregisterServer.
+#pragma once
+#include <windows.h>
+#include <objbase.h>
+
+#include "ElemObject.h"
+#include "TolqEngine.h"
+
+// ---- Supplied by each library -----------------------------------------------------------
+extern const CLSID CLSID_TOLQ;
+HRESULT CreateTolqObject(int type, CElemObjectUnknown** element);
+int GetTolqObjectCount();
+BOOL LibraryDllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
+
+// ---- The COM server ---------------------------------------------------------------------
+class CTolqDllSrvFactory final : public IClassFactory {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
+  ULONG STDMETHODCALLTYPE AddRef() override;
+  ULONG STDMETHODCALLTYPE Release() override;
+  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override;
+  HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override;
+
+ private:
+  LONG refs_ = 0;
+};
+
+class CTolqDll : public ITolqDll {
+ public:
+  CTolqDll() = default;
+  virtual ~CTolqDll();
+  CTolqDll(const CTolqDll&) = delete;
+  CTolqDll& operator=(const CTolqDll&) = delete;
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
+  ULONG STDMETHODCALLTYPE AddRef() override;
+  ULONG STDMETHODCALLTYPE Release() override;
+  // 0 created, 1 the library created no element, else CreateTolqObject's failure.
+  HRESULT STDMETHODCALLTYPE CreateElement(int type) override;
+  HRESULT STDMETHODCALLTYPE LoadElement(void* buf, int len) override;
+  HRESULT STDMETHODCALLTYPE SaveElement(void** buf, int* len) override;
+  HRESULT STDMETHODCALLTYPE DeliverMessage(SCPU* ctx, int elementId, int input, void* data,
+                                           int size) override;
+
+  CElemObjectUnknown* Element() const { return element_; }
+
+ private:
+  LONG refs_ = 0;
+  CElemObjectUnknown* element_ = nullptr;
+};
+
+// Outstanding references to the library's objects plus server locks.
+LONG GetLibraryLockCount();
+
+extern "C" {
+HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID rclsid, REFIID riid, void** ppv);
+HRESULT STDAPICALLTYPE DllCanUnloadNow();
+int STDAPICALLTYPE DllGetInfo(GUID* clsid);
+HRESULT STDAPICALLTYPE DllRegisterServer();
+HRESULT STDAPICALLTYPE DllUnregisterServer();
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
+}

@@ -1,0 +1,13 @@
+// TolqTestLib: the library CLSID and the type numbers of its component classes.
+#pragma once
+#include <windows.h>
+
+// {6A0C8E52-3B1D-4F7E-9C25-7D4E1B2A9F31}
+inline constexpr CLSID CLSID_TolqTestLib = {0x6A0C8E52, 0x3B1D, 0x4F7E,
+                                            {0x9C, 0x25, 0x7D, 0x4E, 0x1B, 0x2A, 0x9F, 0x31}};
+
+// 43 classes numbered 4 to 54 with gaps; the others repeat the plain element.
+inline constexpr int TESTLIB_PLAIN = 4;    // input 2: int n -> output 1: n + 1
+inline constexpr int TESTLIB_VIEW = 5;     // views only
+inline constexpr int TESTLIB_WINDOW = 9;   // a button in view 1; a click sends a pulse on output 2
+inline constexpr int TESTLIB_CLASS_COUNT = 43;
