@@ -174,9 +174,15 @@ TEST_F(ElementDispatch, ContextStackBelongsToTheOwnerThread) {
 TEST(ElementWithoutEngine, EngineNotCreatableGivesTwoAndIsTriedAgain) {
   PlainElement element;
   SCPU context{};
-  element.PushContext(&context);
-  EXPECT_EQ(element.MessageFromElObj(2, nullptr, 0), 2);
-  EXPECT_EQ(element.PopContext(), &context);  // the context was not touched
+  {
+    // Registered in place of the message engine, it makes the creation fail: it offers no
+    // engine interface.
+    tolq::testing::FakeComObject<IUnknown> refusing{"Refusing", IID_IUnknown};
+    ScopedClassRegistration failing(CLSID_MessageEngine, &refusing);
+    element.PushContext(&context);
+    EXPECT_EQ(element.MessageFromElObj(2, nullptr, 0), 2);
+    EXPECT_EQ(element.PopContext(), &context);  // the context was not touched
+  }
 
   tolq::testing::FakeMessageEngine engine;
   {

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds and runs the routing benchmark under Wine: bench/run.sh [K] [N]
+# Prints "route_ns_per_hop <value> ns", then Pure Data's figure for the same chain
+# (../shared/bench/pd_chain.sh; needs apt-get install puredata-core).
+set -eu
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${TOLQ_BUILD_DIR:-$top/build}
+k=${1:-10}; n=${2:-1000000}
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  "$top/scripts/setup.sh"
+  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-mingw32.cmake" >/dev/null
+fi
+cmake --build "$build" --target route_bench >/dev/null
+wine_dir=$build/wine-bench
+"$top/cmake/wine-env.sh" start "$wine_dir" >/dev/null
+trap '"$top/cmake/wine-env.sh" stop "$wine_dir"' EXIT
+TOLQ_WINE_DIR=$wine_dir "$top/cmake/wine-run.sh" "$build/bench/route_bench.exe" "$k" "$n"
+if command -v pd >/dev/null; then
+  bash "$top/../shared/bench/pd_chain.sh" "$k" "$n"
+else
+  echo "pd: not installed (apt-get install puredata-core)"
+fi

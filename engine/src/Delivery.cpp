@@ -1,0 +1,205 @@
+#include "Delivery.h"
+
+#include <algorithm>
+
+#include "EngineState.h"
+#include "Instance.h"
+
+namespace tolq::engine {
+
+namespace {
+
+// Flattening stops at this nesting of boundary crossings (a wire loop through
+// pass-through components would otherwise never end).
+constexpr int kMaxCrossings = 64;
+
+void Collect(const Diagram& level, int srcId, int srcPin, std::vector<Hop>& out, int crossings) {
+  if (crossings > kMaxCrossings)
+    return;
+  std::vector<const Wire*> wires;
+  for (const Wire& w : level.wires)
+    if (w.srcId == srcId && w.srcPin == srcPin)
+      wires.push_back(&w);
+  std::stable_sort(wires.begin(), wires.end(), [](const Wire* a, const Wire* b) { return a->order < b->order; });
+  for (const Wire* w : wires) {
+    if (w->dstId == 0) {
+      if (level.owner)  // on at the parent level, from the component's output
+        Collect(*level.parent, level.owner->id, w->dstPin, out, crossings + 1);
+      else  // leaves the top level
+        out.push_back(Hop{nullptr, const_cast<Diagram*>(&level), w->dstPin});
+      continue;
+    }
+    Element* target = level.Find(w->dstId);
+    if (!target)
+      continue;
+    if (target->kind == KIND_ELEMENTARY)
+      out.push_back(Hop{target, const_cast<Diagram*>(&level), w->dstPin});
+    else if (target->inner)  // into the component, from its diagram input
+      Collect(*target->inner, 0, w->dstPin, out, crossings + 1);
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<FanOutSet> BuildFanOut(const Diagram& level, const Element& source, unsigned version) {
+  auto set = std::make_unique<FanOutSet>();
+  set->version = version;
+  const int id = source.id;
+  int outputs = 0;
+  for (const Wire& w : level.wires)
+    if (w.srcId == id)
+      outputs = std::max(outputs, w.srcPin + 1);
+  set->ranges.resize(outputs);
+  for (int output = 0; output < outputs; ++output) {
+    const int begin = static_cast<int>(set->hops.size());
+    Collect(level, id, output, set->hops, 0);
+    set->ranges[output] = {begin, static_cast<int>(set->hops.size())};
+  }
+  return set;
+}
+
+Dispatcher& Dispatcher::Get() {
+  static Dispatcher dispatcher;
+  return dispatcher;
+}
+
+Dispatcher::Dispatcher() : contexts_{} { SetThresholds(0, 0); }
+
+void Dispatcher::SetThresholds(int maxDepth, int maxDeliveries) {
+  maxDepth_ = maxDepth > 0 ? std::min(maxDepth, kDepthLimit) : 256;
+  maxDeliveries_ = maxDeliveries > 0 ? maxDeliveries : 1000000;
+  hardCap_ = std::min(2 * maxDepth_, kDepthLimit);
+}
+
+DeliveryContext* Dispatcher::FindContext(SCPU* ctx) {
+  const auto p = reinterpret_cast<uintptr_t>(ctx);
+  const auto first = reinterpret_cast<uintptr_t>(&contexts_[1]);
+  const auto last = reinterpret_cast<uintptr_t>(&contexts_[depth_]);
+  if (depth_ == 0 || p < first || p > last || (p - first) % sizeof(DeliveryContext) != 0)
+    return nullptr;
+  auto* c = reinterpret_cast<DeliveryContext*>(ctx);
+  return c->scpu.magic == SCPU_MAGIC ? c : nullptr;
+}
+
+bool Dispatcher::PassLoopGuard(Instance& instance, int depth) {
+  if (depth > hardCap_) {
+    if (!hardCapLogged_) {
+      instance.log().AddError(2, "Endlosschleife: maximale Schachtelungstiefe erreicht");
+      hardCapLogged_ = true;
+    }
+    return false;
+  }
+  if (!instance.running() || asked_) {
+    if (deliveries_ > maxDeliveries_)
+      deliveries_ = 0;
+    return true;
+  }
+  asked_ = true;  // once per outermost call; the callback may deliver (std 4) re-entrantly
+  const LoopWarningProc ask = Process().loopWarning;
+  if (ask && ask() != 0) {
+    deliveries_ = 0;
+    return true;
+  }
+  stopped_ = true;
+  instance.log().AddError(2, "Endlosschleife");
+  return false;
+}
+
+bool Dispatcher::Deliver(Instance& instance, Diagram& level, Element& target, int input, void* data, int size) {
+  ITolqDll* library = target.deliveryTarget;
+  if (!library || stopped_ || !instance.accepting())
+    return false;
+  const int depth = depth_ + 1;
+  if (++deliveries_ > maxDeliveries_ || depth > maxDepth_) {
+    if (!PassLoopGuard(instance, depth) || stopped_)
+      return false;
+  }
+  DeliveryContext& c = contexts_[depth];
+  c.scpu.magic = SCPU_MAGIC;
+  c.scpu.instance = &instance;
+  c.scpu.level = level.number;
+  c.scpu.elementId = target.id;
+  c.scpu.input = input;
+  c.scpu.depth = depth;
+  c.scpu.first = level.chain.data();
+  c.scpu.last = level.chain.data() + level.chain.size();
+  c.instance = &instance;
+  c.level = &level;
+  if (instance.log().options() & LOGOPT_INPUTS) [[unlikely]] {
+    const NameRecord* names = target.records->names();
+    instance.log().Add(LOGKIND_INPUT, level.owner ? level.owner->id : 0, input, 0, names->name,
+                       names->functionNames && input < target.records->descriptor()->tableA.capacity
+                           ? names->functionNames[input] : nullptr);
+  }
+  depth_ = depth;
+  library->DeliverMessage(&c.scpu, target.id, input, data, size);
+  depth_ = depth - 1;
+  return true;
+}
+
+const FanOutSet& Dispatcher::FanOutOf(Instance& instance, const Diagram& level, Element& source) {
+  std::unique_ptr<FanOutSet>& slot = source.fanOut;
+  if (!slot || slot->version != instance.wiringVersion()) [[unlikely]] {
+    auto fresh = BuildFanOut(level, source, instance.wiringVersion());
+    if (slot)
+      Retire(std::move(slot));  // a delivery further out may still walk it
+    slot = std::move(fresh);
+  }
+  return *slot;
+}
+
+void Dispatcher::Route(Instance& instance, Diagram& level, Element& source, int output, void* data, int size) {
+  const FanOutSet& set = FanOutOf(instance, level, source);
+  if (output < 0 || output >= static_cast<int>(set.ranges.size()))
+    return;
+  if (instance.log().options() & LOGOPT_OUTPUTS) [[unlikely]]
+    instance.log().Add(LOGKIND_OUTPUT, level.owner ? level.owner->id : 0, output, 0,
+                       source.records ? source.records->names()->name : nullptr);
+  const Hop* hop = set.hops.data() + set.ranges[output].first;
+  const Hop* end = set.hops.data() + set.ranges[output].second;
+  for (; hop != end; ++hop) {
+    if (hop->target) [[likely]]
+      Deliver(instance, *hop->level, *hop->target, hop->input, data, size);
+    else
+      instance.LeaveTopLevel(hop->input, data, size);
+  }
+}
+
+HRESULT Dispatcher::RouteOutput(SCPU* ctx, int elementId, int output, void* data, int size) {
+  DeliveryContext* c = FindContext(ctx);
+  if (!c)
+    return E_INVALIDARG;
+  Element* source = c->level->Find(elementId);
+  if (!source)
+    return E_INVALIDARG;
+  Call call(*this);
+  Route(*c->instance, *c->level, *source, output, data, size);
+  return S_OK;
+}
+
+void Dispatcher::RunDeferredWork() {
+  // Releasing an element may call back into the engine: take the lists first.
+  while (!retiredTables_.empty() || !retiredElements_.empty() || !dyingInstances_.empty()) {
+    auto tables = std::move(retiredTables_);
+    auto elements = std::move(retiredElements_);
+    auto instances = std::move(dyingInstances_);
+    retiredTables_.clear();
+    retiredElements_.clear();
+    dyingInstances_.clear();
+    elements.clear();
+    for (Instance* instance : instances)
+      instance->Destroy();
+  }
+}
+
+void Dispatcher::EndOutermostCall() {
+  deliveries_ = 0;
+  asked_ = false;
+  stopped_ = false;
+  hardCapLogged_ = false;
+  ++calls_;  // deferred releases may call the engine: keep them inside one call
+  RunDeferredWork();
+  --calls_;
+}
+
+}  // namespace tolq::engine

@@ -1,0 +1,212 @@
+// One engine instance: a loaded diagram with its levels, the level cursor, the run state,
+// what the hosts last delivered, and the log. Implements every EngineInstance slot; slots
+// that belong to later work return failure or 0 and change nothing.
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "EngineLog.h"
+#include "FormatCatalog.h"
+#include "Model.h"
+#include "TolqEngine.h"
+
+namespace tolq::engine {
+
+class Instance final : public EngineInstance {
+ public:
+  // A new empty instance (top level with its boundary only), registered under a new id,
+  // holding one reference for the caller.
+  static Instance* Create(const char* fileName);
+
+  // Model operations used by the slots, the loaders and the tests.
+  Diagram& top() { return *top_; }
+  Diagram& cursor() { return *cursor_.back(); }
+  unsigned wiringVersion() const { return wiringVersion_; }
+  void ModelChanged();  // wiring or elements changed: fan-out tables are rebuilt, modified
+  // A kind-2 component with an empty diagram in `level`.
+  int AddComponent(Diagram& level, int* outId, int* outIdentity);
+  int AddElement(Diagram& level, const GUID& clsid, int type, int* outId, int* outIdentity);
+  // Appends a pin to a level's boundary (table A: diagram output, B: diagram input).
+  int AddBoundaryPin(Diagram& level, bool tableA, int format);
+  int AddWire(Diagram& level, int srcId, int srcPin, int dstId, int dstPin, const int* order);
+  Element* ResolvePath(const int* path, Diagram** level);
+  EngineLog& log() { return log_; }
+  bool running() const { return running_; }
+  bool accepting() const { return !closed_ && !dying_; }
+  // A standard message the engine watches passed the instance (std 3, 4, 7, 8, 10, 15).
+  void NoteStandardMessage(const BSTMESSAGE& m);
+  void NoteGuiMessage(const GUIMESSAGE& m);
+  // A flow left the top level through diagram output `pin`.
+  void LeaveTopLevel(int pin, void* data, int size);
+  void Destroy();  // called when the last reference is gone and no call is running
+
+  // 0-4
+  ULONG __thiscall AddRef() override;
+  ULONG __thiscall Release() override;
+  InfoRecord* __thiscall GetInfo() override;
+  ComponentRecord* __thiscall GetComponent(int number) override;
+  int __thiscall GetId() override { return id_; }
+  // 5-11
+  int __thiscall WriteToFile(const char* path, int flag) override;
+  int __thiscall Save(const char* path) override;
+  int __thiscall SaveCopy(const char* path) override;
+  void __thiscall Reserved8() override {}
+  void __thiscall SetSymbolBitmap(HBITMAP bmp) override;
+  int __thiscall IsModified() override;
+  void __thiscall Refresh() override;
+  // 12-19
+  int __thiscall OpenSubInstance(int elementId, const char* name, EngineInstance** out) override;
+  int __thiscall CopyComponents(const int* ids, int k, const char* name, EngineInstance** outCopy,
+                                int* outCopiedIds) override;
+  void __thiscall SetCopyComponents(const int* ids, int k) override;
+  void __thiscall BeginTransfer(int elementId) override;
+  void __thiscall PrepareSource() override;
+  void __thiscall InsertCopies(int* outIds, int* outIdentity, const int* acceptedEntries, int n) override;
+  int __thiscall InsertComponent(int* desc, int* outIdentity) override;
+  int __thiscall LoadElementFile(const char* path, int* desc, int* outIdentity) override;
+  // 20-32
+  int __thiscall CreateElement(DWORD c0, DWORD c1, DWORD c2, DWORD c3, int type, int* outId,
+                               int* outSecond) override;
+  int __thiscall RemoveElement(int elementId) override;
+  int __thiscall PrepareReplacement(int* desc, int* outCount) override;
+  int __thiscall PrepareNestedReplacement(int* desc, const int* path, int depth, int* outCount,
+                                          int* ids1, int* ids2) override;
+  void __thiscall PasteConnections(ComponentNode** createdNodes, const POINT* offset) override;
+  void __thiscall SetCopyConnections(ConnectionNode** list, int n) override;
+  void __thiscall SetCopyComments(CommentRecord** list, int n) override;
+  void __thiscall PasteComments(const POINT* offset) override;
+  void __thiscall SetComment(CommentRecord* c, const char* text, const void* fontRec, const RECT* rect,
+                             int flags) override;
+  int __thiscall GetElementMemorySize(int elementId) override;
+  int __thiscall GetMemorySize() override;
+  void __thiscall Reserved31() override {}
+  int __thiscall GetDataSize() override;
+  // 33-41
+  void __thiscall OutputPinAdded(int format) override;
+  void __thiscall OutputPinRemoved(int index) override;
+  void __thiscall InputPinAdded(int format) override;
+  void __thiscall InputPinRemoved(int index) override;
+  int __thiscall GetOutputFormat(int number, int index, int kind) override;
+  int __thiscall GetInputFormat(int number, int index, int kind) override;
+  void __thiscall Reserved39() override {}
+  int __thiscall GetInputCount(int number, int kind) override;
+  int __thiscall GetOutputCount(int number, int kind) override;
+  // 42-49
+  int __thiscall Connect(int srcId, int srcPin, int dstId, int dstPin) override;
+  int __thiscall ConnectWithInfo(int srcId, int srcPin, int dstId, int dstPin, int info) override;
+  int __thiscall Disconnect(int srcId, int srcPin, int dstId, int dstPin) override;
+  void __thiscall Reserved45() override {}
+  int __thiscall GetConnectionInfo(int srcId, int srcPin, int dstId, int dstPin, int* outInfo) override;
+  void __thiscall SetTabPosition(int a, int b, int elementId, int c, int position) override;
+  void __thiscall SetElementTransform(int elementId, int view, const ViewTransform* t) override;
+  void __thiscall SetTransform(const ViewTransform* t) override;
+  // 50-58
+  void __thiscall GetFormatList(int* count, FormatListEntry8** entries) override;
+  void __thiscall Reserved51() override {}
+  const FormatDescA* __thiscall GetFormatDescription(int formatId) override;
+  const char* __thiscall GetFormatName(int formatId) override;
+  int __thiscall CreateStructFormat(const FormatDescB* d) override;
+  int __thiscall CopyConnectionFormat(int formatId, EngineInstance* target) override;
+  int __thiscall GetFormatLineWidth(int formatId, int* outWidth) override;
+  FormatStyle* __thiscall GetFormatBrush(int formatId, int* outWidth, int flag) override;
+  void __thiscall Reserved58() override {}
+  // 59-68
+  int __thiscall EnterElement(int elementId) override;
+  int __thiscall LeaveElement() override;
+  void __thiscall Reserved61() override {}
+  void __thiscall Reserved62() override {}
+  int __thiscall ProcessCycle() override;
+  int __thiscall Reset() override;
+  void __thiscall Reserved65() override {}
+  void __thiscall ViewCommand(const struct ViewCommand* rec) override;
+  void __thiscall SendToElement(int elementId, const void* rec16) override;
+  void __thiscall Reserved68() override {}
+  // 69-75
+  void __thiscall SendToRoot(BSTMESSAGE* m) override;
+  void __thiscall SendToNode(int elementId, BSTMESSAGE* m) override;
+  void __thiscall DeliverMessage(const int* path, BSTMESSAGE* m) override;
+  int __thiscall SendGuiMessage(GUIMESSAGE* g) override;
+  void __thiscall SendGuiToNode(int elementId, GUIMESSAGE* g) override;
+  void __thiscall Reserved74() override {}
+  void __thiscall Reserved75() override {}
+  // 76-90
+  ComponentNode* __thiscall GetComponentAt(int identity, int kind) override;
+  void __thiscall SetVendorData(const char* const* texts) override;
+  int __thiscall FindComponent(const GUID* typeId) override;
+  void __thiscall GetComponentClsid(DWORD* out, int identity, int kind) override;
+  int __thiscall GetComponentNumber(int identity) override;
+  void __thiscall Reserved81() override {}
+  void __thiscall GetTableSizes(int* elementaryTableSize, int* diagramTableSize) override;
+  void __thiscall BeginModification() override;
+  void __thiscall Reserved84() override {}
+  void __thiscall EndModification() override;
+  void __thiscall Reserved86() override {}
+  void __thiscall Reserved87() override {}
+  void __thiscall PinTablesChanged(int identity) override;
+  void __thiscall LinkSubInstance(EngineInstance* sub) override;
+  void __thiscall SubInstanceClosed() override;
+  // 91-107
+  void __thiscall SetLogOptions(int bits) override { log_.set_options(bits); }
+  int __thiscall GetLogOptions() override { return log_.options(); }
+  const LogRecord* __thiscall GetLog() override { return log_.Record(); }
+  void __thiscall ClearLog() override { log_.Clear(); }
+  void __thiscall TableAPinAdded(int elementId, int format) override;
+  void __thiscall TableAPinRemoved(int elementId, int index) override;
+  void __thiscall TableBPinAdded(int elementId, int format) override;
+  void __thiscall TableBPinRemoved(int elementId, int index) override;
+  void __thiscall SetInfoText(const char* text) override;
+  void __thiscall LoadSymbolState(const void* bytes, int length) override;
+  void __thiscall SetSourceFormat(ComponentNode* node, int index, int format) override;
+  void __thiscall SetSinkFormat(ComponentNode* node, int index, int format) override;
+  void __thiscall Reserved103() override {}
+  int __thiscall RegisterFormat(const FormatDescB* d) override;
+  void __thiscall Reserved105() override {}
+  void __thiscall SetComponentClass(ComponentNode* node, int typeNumber, const GUID* libClsid) override;
+  int __thiscall CreateComponentFile(const char* path, EngineInstance** out) override;
+
+ private:
+  Instance(int id, const char* fileName);
+  ~Instance();
+
+  Diagram* NewDiagram(Diagram* parent, Element* owner);
+  void ReleaseElement(std::unique_ptr<Element> element);
+  void DropWiresOf(Diagram& level, int id);
+  Element* ElementOrEditor(int elementId, Diagram** level);
+  // Sends a standard message to every element of `level` and its components (editor first).
+  void Broadcast(Diagram& level, BSTMESSAGE* m);
+  void ForEachElement(Diagram& level, std::vector<std::pair<Element*, Diagram*>>& out);
+  // Delivers to one element of `level`; kind 2 per `forComponent`.
+  void DeliverTo(Diagram& level, Element& element, int input, void* data, int size);
+  void DeliverToEditorOf(Diagram& level, int input, void* data, int size);
+  void Pulse(int input, int format);
+  ViewTransform* KeepTransform(const Diagram& level, int elementId, int view, const ViewTransform& t);
+
+  int id_;
+  ULONG refs_ = 1;
+  std::string fileName_;
+  std::unique_ptr<Diagram> top_;
+  std::vector<Diagram*> cursor_;
+  std::vector<Diagram*> diagrams_;     // diagram number -> diagram (index 0 unused)
+  std::vector<Element*> elementaries_; // elementary number -> element (index 0 unused)
+  unsigned wiringVersion_ = 1;
+  bool modified_ = false;
+  bool editOpen_ = false;
+  bool running_ = false;
+  bool stepping_ = false;
+  bool closed_ = false;
+  bool dying_ = false;
+  int displayMode_ = DISPLAYMODE_EDIT;
+  HWND view0Window_ = nullptr;
+  HWND viewWindows_[3] = {};
+  void* framePointer_ = nullptr;
+  void* graphicsHost_ = nullptr;
+  ViewTransform baseTransforms_[3] = {};
+  std::map<std::tuple<const Diagram*, int, int>, std::unique_ptr<ViewTransform>> elementTransforms_;
+  EngineInstance* linkedSub_ = nullptr;  // weak: the parent only remembers it
+  EngineLog log_;
+  FormatCatalog formats_;
+};
+
+}  // namespace tolq::engine

@@ -1,0 +1,99 @@
+// The diagram model of one engine instance: levels (diagrams), their elements and engine
+// wires, and the per-output fan-out tables that message delivery walks.
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "Handles.h"
+#include "Records.h"
+#include "TolqEngine.h"
+
+namespace tolq::engine {
+
+struct Diagram;
+struct Element;
+
+// One engine wire of a level. Id 0 is the boundary: as a source its pin is a diagram input
+// (boundary table B), as a target a diagram output (boundary table A).
+struct Wire {
+  int srcId;
+  int srcPin;
+  int dstId;
+  int dstPin;
+  int order;  // delivery order among the wires of one source pin
+};
+
+// One final delivery of a routed output, after every boundary has been crossed. A hop
+// without a target leaves the top level through diagram output `input`.
+struct Hop {
+  Element* target;
+  Diagram* level;
+  int input;
+};
+
+// The resolved deliveries of every output of one element, valid for one wiring version.
+struct FanOutSet {
+  unsigned version = 0;
+  std::vector<Hop> hops;
+  std::vector<std::pair<int, int>> ranges;  // per output: [begin, end) in hops
+};
+
+struct Element {
+  int id = 0;
+  int kind = KIND_ELEMENTARY;
+  int identity = 0;  // kind 1: elementary number; kind 2: diagram number
+  Diagram* level = nullptr;
+
+  // Kind 1.
+  ComponentNode record{};              // engine record (GetComponentAt(identity, 1))
+  std::unique_ptr<OwnedRecords> records;
+  GUID libraryClsid{};
+  int typeNumber = 0;
+  ComPtr<ITolqDll> library;
+  ITolqDll* deliveryTarget = nullptr;  // library while it takes deliveries (not: removed, no element)
+  std::vector<BYTE> state;             // snapshot of the last load or save
+  bool hasSnapshot = false;
+
+  // Kind 2.
+  std::unique_ptr<Diagram> inner;
+
+  std::unique_ptr<FanOutSet> fanOut;
+
+  Element() = default;
+  ~Element();
+  Element(const Element&) = delete;
+  Element& operator=(const Element&) = delete;
+
+  bool HasInput(int input, int format) const;
+};
+
+struct Diagram {
+  Diagram();
+  ~Diagram();
+
+  int number = 1;
+  GUID typeId{};
+  Diagram* parent = nullptr;
+  Element* owner = nullptr;  // the kind-2 element of the parent level; null at the top
+  int depth = 0;             // 0 at the top
+
+  ComponentNode boundary{};
+  OwnedRecords boundaryRecords;
+  ComponentRecord component{};  // {first node of the list, &boundary}
+
+  std::vector<std::unique_ptr<Element>> elements;  // creation order; the editor first
+  std::vector<Element*> byId;                      // element id -> element (null: free)
+  int nextId = 1;
+  std::vector<Wire> wires;
+
+  std::vector<ScpuLevelRecord> chain;  // enclosing components, outermost first
+
+  Element* Find(int id) const {
+    return id > 0 && id < static_cast<int>(byId.size()) ? byId[id] : nullptr;
+  }
+  Element* Editor() const { return Find(ENGINE_INSTANCE_PATH_EDITOR); }
+  void LinkNode(ComponentNode* node);
+  void UnlinkNode(ComponentNode* node);
+};
+
+}  // namespace tolq::engine

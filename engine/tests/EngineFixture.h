@@ -1,0 +1,42 @@
+// Fixture of the engine's tests: the recording library registered in process (also under the
+// diagram editor's class, so editors are recording elements with the editor's pins), the
+// engine's own message engine for their outputs, and a fresh instance per test.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Instance.h"
+#include "RecordingLibrary.h"
+
+namespace tolq::engine::testing {
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Elements in the cursor level; the ids the engine gave them.
+  int AddEditor();
+  int AddRecorder() { return AddElement(testlib::kRecorder); }
+  int AddElement(int type);
+  int AddComponent();
+  testlib::RecordingElement& Object(int elementId, const Diagram* level = nullptr);
+
+  // Recorded deliveries, and only those of one input / one message number.
+  static std::vector<testlib::Delivery>& Log() { return testlib::DeliveryLog(); }
+  static std::vector<std::vector<int>> Paths(int input);
+
+  Instance* instance = nullptr;
+};
+
+// The four CLSID words of CreateElement.
+void ClsidWords(const GUID& clsid, DWORD words[4]);
+
+// Makes a recorder send `value` on output `output` whenever a standard message `trigger`
+// reaches it.
+void SendOnStandard(testlib::RecordingElement& e, int trigger, int output, int value);
+// Makes a recorder forward an Integer from input 3 to output 2, increased by one.
+void PassOn(testlib::RecordingElement& e);
+
+}  // namespace tolq::engine::testing

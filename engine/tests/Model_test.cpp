@@ -1,0 +1,270 @@
+// The model behind the engine's records: element creation through the libraries, ids and
+// identity words, framework pins and generic wiring, components, the system service and
+// message engine objects, and bad input on every path (an error result, never a crash).
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "EngineState.h"
+#include "EngineFixture.h"
+#include "GenericPins.h"
+#include "Handles.h"
+#include "MessageEngineImpl.h"
+#include "SystemServiceImpl.h"
+
+namespace tolq::engine::testing {
+namespace {
+
+std::vector<int> Formats(const PinTable& t) {
+  std::vector<int> formats;
+  for (int i = 0; i < t.count; ++i)
+    formats.push_back(t.pins[i].format);
+  return formats;
+}
+
+TEST_F(EngineTest, CreatedElementsGetIdsIdentitiesRecordsAndFrameworkPins) {
+  int id = 0, identity = 0;
+  DWORD w[4];
+  ClsidWords(CLSID_DiagramEditor, w);
+  ASSERT_EQ(instance->CreateElement(w[0], w[1], w[2], w[3], 1, &id, &identity), ENGINE_OK);
+  EXPECT_EQ(id, 1);  // the first element of a level is its editor
+  const int a = AddRecorder();
+  EXPECT_EQ(a, 2);
+
+  const InfoRecord* info = instance->GetInfo();
+  ASSERT_NE(info->firstNode, nullptr);
+  EXPECT_EQ(info->firstNode->elementId, 1);
+  ASSERT_NE(info->firstNode->next, nullptr);
+  EXPECT_EQ(info->firstNode->next->elementId, a);
+  EXPECT_EQ(info->root->elementId, 0);
+  EXPECT_EQ(info->root->identity, 1);
+  EXPECT_EQ(info->root->kind, KIND_DIAGRAM);
+  EXPECT_EQ(instance->GetComponent(1)->boundary, info->root);
+
+  ComponentNode* editor = instance->GetComponentAt(identity, KIND_ELEMENTARY);
+  ASSERT_EQ(editor, info->firstNode);
+  EXPECT_EQ(editor->kind, KIND_ELEMENTARY);
+  EXPECT_EQ(Formats(editor->descriptor->tableA),
+            (std::vector<int>{FORMAT_RESET, FORMAT_BSTMESSAGE, FORMAT_GUIMESSAGE, FORMAT_GUIMESSAGE, FORMAT_EDITOR_SETUP}));
+  EXPECT_EQ(Formats(editor->descriptor->tableB), (std::vector<int>{FORMAT_BSTMESSAGE, FORMAT_GUIMESSAGE, FORMAT_GUIMESSAGE}));
+  EXPECT_GE(editor->outputListCount, editor->descriptor->tableB.count);
+  DWORD clsid[4] = {};
+  instance->GetComponentClsid(clsid, identity, KIND_ELEMENTARY);
+  EXPECT_EQ(std::memcmp(clsid, &CLSID_DiagramEditor, 16), 0);
+  EXPECT_EQ(instance->GetComponentNumber(identity), 1);
+
+  // The diagram adopted the generic pins: inputs reset, std, GUI, set-up; outputs std, GUI.
+  EXPECT_EQ(Formats(info->root->descriptor->tableB),
+            (std::vector<int>{FORMAT_RESET, FORMAT_BSTMESSAGE, FORMAT_GUIMESSAGE, FORMAT_EDITOR_SETUP}));
+  EXPECT_EQ(Formats(info->root->descriptor->tableA), (std::vector<int>{FORMAT_BSTMESSAGE, FORMAT_GUIMESSAGE}));
+  EXPECT_EQ(instance->GetInputCount(1, KIND_DIAGRAM), 4);
+  EXPECT_EQ(instance->GetOutputCount(1, KIND_DIAGRAM), 2);
+  EXPECT_EQ(instance->GetOutputFormat(1, 0, KIND_DIAGRAM), FORMAT_BSTMESSAGE);
+  EXPECT_EQ(instance->GetInputFormat(1, 3, KIND_DIAGRAM), FORMAT_EDITOR_SETUP);
+  EXPECT_EQ(instance->IsModified(), 1);
+}
+
+TEST_F(EngineTest, GenericPinsAreWiredAsTheEditorWiresPlacedNodes) {
+  const int editor = AddEditor();
+  const int a = AddRecorder();
+  struct Case {
+    const char* name;
+    int src, srcPin, dst, dstPin;
+  };
+  const Case wired[] = {
+      {"diagram reset -> editor reset", 0, 0, editor, 0},
+      {"diagram std -> editor std", 0, 1, editor, 1},
+      {"diagram set-up -> editor set-up", 0, 3, editor, 4},
+      {"editor std -> diagram std output", editor, 0, 0, 0},
+      {"editor report-up -> diagram GUI output", editor, 2, 0, 1},
+      {"diagram GUI -> editor GUI", 0, 2, editor, 2},
+      {"diagram reset -> element reset", 0, 0, a, 0},
+      {"diagram std -> element std", 0, 1, a, 1},
+      {"element std -> diagram std output", a, 0, 0, 0},
+      {"element GUI -> editor reports", a, 1, editor, 3},
+      {"editor GUI -> element GUI", editor, 1, a, 2},
+  };
+  for (const Case& c : wired) {
+    int info = 0;
+    EXPECT_EQ(instance->GetConnectionInfo(c.src, c.srcPin, c.dst, c.dstPin, &info), ENGINE_OK) << c.name;
+  }
+  EXPECT_NE(instance->GetConnectionInfo(0, 2, a, 2, nullptr), ENGINE_OK) << "GUI input is chained, not broadcast";
+  EXPECT_EQ(instance->Connect(0, 0, editor, 0), ENGINE_OK) << "an identical wire is accepted once";
+}
+
+TEST_F(EngineTest, ComponentsNumberTheirDiagramsAndTheCursorWalksThem) {
+  AddEditor();
+  int id = 0, identity = 0;
+  ASSERT_EQ(instance->AddComponent(instance->cursor(), &id, &identity), ENGINE_OK);
+  EXPECT_EQ(identity, 2);  // highest diagram number + 1
+  ComponentNode* boundary = instance->GetComponentAt(identity, KIND_DIAGRAM);
+  ASSERT_NE(boundary, nullptr);
+  EXPECT_EQ(boundary->elementId, 0);
+  EXPECT_EQ(boundary->identity, identity);
+  EXPECT_EQ(boundary->kind, KIND_DIAGRAM);
+  EXPECT_EQ(instance->GetComponent(identity)->boundary, boundary);
+
+  ASSERT_EQ(instance->EnterElement(id), ENGINE_OK);
+  EXPECT_EQ(AddEditor(), 1);  // ids are per level
+  const int inner = AddRecorder();
+  EXPECT_EQ(inner, 2);
+  EXPECT_EQ(instance->GetComponent(identity)->firstNode->elementId, 1);
+  EXPECT_EQ(instance->GetInputCount(identity, KIND_DIAGRAM), 4);
+  EXPECT_NE(instance->EnterElement(inner), ENGINE_OK) << "an elementary element has no diagram";
+  EXPECT_EQ(instance->LeaveElement(), ENGINE_OK);
+  EXPECT_NE(instance->LeaveElement(), ENGINE_OK) << "the top level has no parent";
+
+  int elementary = 0, diagrams = 0;
+  instance->GetTableSizes(&elementary, &diagrams);
+  EXPECT_EQ(elementary, 4);  // editor, editor and element inside, plus index 0
+  EXPECT_EQ(diagrams, 3);
+}
+
+TEST_F(EngineTest, RemovingAnElementDropsItsWiresNodeAndIdentity) {
+  AddEditor();
+  const int a = AddRecorder(), b = AddRecorder();
+  ASSERT_EQ(instance->Connect(a, 2, b, 3), ENGINE_OK);
+  const int identity = instance->cursor().Find(a)->identity;
+  ASSERT_EQ(instance->RemoveElement(a), ENGINE_OK);
+  EXPECT_EQ(instance->GetComponentAt(identity, KIND_ELEMENTARY), nullptr);
+  EXPECT_NE(instance->GetConnectionInfo(a, 2, b, 3, nullptr), ENGINE_OK);
+  EXPECT_NE(instance->GetConnectionInfo(a, 0, 0, 0, nullptr), ENGINE_OK);
+  for (ComponentNode* n = instance->GetInfo()->firstNode; n; n = n->next)
+    EXPECT_NE(n->elementId, a);
+  EXPECT_EQ(AddRecorder(), b + 1) << "ids are never reused";
+  EXPECT_NE(instance->RemoveElement(a), ENGINE_OK);
+  EXPECT_NE(instance->RemoveElement(1), ENGINE_OK) << "a level keeps its editor";
+}
+
+TEST_F(EngineTest, ElementsRemovedDuringADeliveryAreReleasedWhenTheOutermostCallReturns) {
+  AddEditor();
+  const int a = AddRecorder(), b = AddRecorder();
+  testlib::RecordingElement* victim = &Object(b);
+  const size_t liveBefore = testlib::RecordingElement::Live().size();
+  bool aliveInside = false;
+  Object(a).hook = [&](testlib::RecordingElement&, SCPU*, int input, void*, int) {
+    if (input != 1)
+      return;
+    instance->RemoveElement(b);
+    auto& live = testlib::RecordingElement::Live();
+    aliveInside = std::find(live.begin(), live.end(), victim) != live.end();
+  };
+  BSTMESSAGE m{100, nullptr, 0, nullptr};
+  instance->SendToNode(a, &m);
+  EXPECT_TRUE(aliveInside);
+  EXPECT_EQ(testlib::RecordingElement::Live().size(), liveBefore - 1);
+}
+
+TEST_F(EngineTest, LibrariesThatCannotMakeTheElementAreReported) {
+  DWORD w[4];
+  ClsidWords(testlib::CLSID_RecordingLibrary, w);
+  int id = -7;
+  EXPECT_LT(instance->CreateElement(w[0], w[1], w[2], w[3], testlib::kFails, &id, nullptr), 0);
+  EXPECT_EQ(id, -7);
+  const GUID unknown = {0x12345678, 0x1, 0x2, {3, 4, 5, 6, 7, 8, 9, 10}};
+  ClsidWords(unknown, w);
+  EXPECT_EQ(instance->CreateElement(w[0], w[1], w[2], w[3], 1, &id, nullptr), ENGINE_E_LIBRARY);
+  EXPECT_EQ(instance->GetInfo()->firstNode, nullptr);
+  // "Created without an element": it takes part in the model but receives nothing.
+  const int quiet = AddElement(testlib::kNoElement);
+  BSTMESSAGE m{5, nullptr, 0, nullptr};
+  instance->SendToNode(quiet, &m);
+  EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(EngineTest, BadIdsAndRecordsGiveErrorResults) {
+  AddEditor();
+  const int a = AddRecorder();
+  BSTMESSAGE m{5, nullptr, 0, nullptr};
+  EXPECT_NE(instance->Connect(a, 2, 99, 3), ENGINE_OK);
+  EXPECT_NE(instance->Connect(99, 2, a, 3), ENGINE_OK);
+  EXPECT_NE(instance->Connect(a, -1, a, 3), ENGINE_OK);
+  EXPECT_NE(instance->ConnectWithInfo(a, 2, a, -3, 1), ENGINE_OK);
+  EXPECT_NE(instance->Disconnect(a, 9, a, 9), ENGINE_OK);
+  EXPECT_NE(instance->EnterElement(99), ENGINE_OK);
+  EXPECT_NE(instance->RemoveElement(-5), ENGINE_OK);
+  EXPECT_EQ(instance->GetComponent(0), nullptr);
+  EXPECT_EQ(instance->GetComponent(77), nullptr);
+  EXPECT_EQ(instance->GetComponentAt(77, KIND_ELEMENTARY), nullptr);
+  EXPECT_EQ(instance->GetComponentAt(1, 5), nullptr);
+  EXPECT_EQ(instance->GetInputCount(77, KIND_DIAGRAM), 0);
+  EXPECT_EQ(instance->GetOutputFormat(1, 99, KIND_DIAGRAM), FORMAT_NONE);
+  EXPECT_EQ(instance->GetComponentNumber(-1), 0);
+  instance->GetComponentClsid(nullptr, 1, KIND_ELEMENTARY);
+  instance->GetTableSizes(nullptr, nullptr);
+  instance->SendToNode(99, &m);
+  instance->SendToNode(a, nullptr);
+  instance->SendGuiToNode(99, &m);
+  instance->SendToElement(99, &m);
+  instance->SendToElement(a, nullptr);
+  instance->SendToRoot(nullptr);
+  instance->ViewCommand(nullptr);
+  instance->SetTransform(nullptr);
+  instance->SetElementTransform(99, 0, nullptr);
+  EXPECT_NE(instance->SendGuiMessage(nullptr), ENGINE_OK);
+  EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(EngineTest, TheSystemServiceHandsOutCountedInstancesById) {
+  ComPtr<SystemService> service;
+  ASSERT_EQ(CreateSystemService(IID_SystemService, service.put_void()), S_OK);
+  ComPtr<MessageEngine> engine;
+  ASSERT_EQ(CreateMessageEngine(IID_MessageEngine, engine.put_void()), S_OK);
+  void* wrong = nullptr;
+  EXPECT_EQ(CreateSystemService(IID_MessageEngine, &wrong), E_NOINTERFACE);
+
+  EngineInstance* made = nullptr;
+  ASSERT_EQ(service->NewDiagram("new.wvr", &made), ENGINE_OK);
+  ASSERT_NE(made, nullptr);
+  EXPECT_GT(made->GetId(), instance->GetId());
+  EXPECT_EQ(made->GetInfo()->firstNode, nullptr) << "a new diagram has only its boundary";
+  EngineInstance* found = nullptr;
+  service->GetObjectById(made->GetId(), &found);
+  EXPECT_EQ(found, made);
+  EXPECT_EQ(found->Release(), 1u);
+  const int id = made->GetId();
+  EXPECT_EQ(made->Release(), 0u);
+  service->GetObjectById(id, &found);
+  EXPECT_EQ(found, nullptr);
+  service->GetObjectById(-3, &found);
+  EXPECT_EQ(found, nullptr);
+  service->GetObjectById(id, nullptr);
+
+  service->SetApplicationKey("Tolqide");
+  EXPECT_EQ(service->IsApplicationKey("Tolqide"), 1);
+  EXPECT_EQ(service->IsApplicationKey("ModanDesigner"), 0);
+  EXPECT_EQ(service->IsApplicationKey(nullptr), 0);
+  service->SetProgramDirectory("C:\\Tolq");
+  char dir[MAX_PATH];
+  ASSERT_NE(service->GetProgramDirectory(dir, sizeof dir), 0);
+  EXPECT_STREQ(dir, "C:\\Tolq\\");
+  EXPECT_EQ(service->GetProgramDirectory(dir, 4), 0) << "too small a buffer";
+  Process().programDirectory.clear();
+}
+
+TEST_F(EngineTest, NodesTheEditorMakesAreFreedWithoutTheSharedTables) {
+  ComPtr<SystemService> service;
+  ASSERT_EQ(CreateSystemService(IID_SystemService, service.put_void()), S_OK);
+  AddEditor();
+  ComponentNode* engineRecord = instance->GetInfo()->firstNode;
+  ComponentNode* node = service->NewComponentNode(0, 0);
+  ASSERT_NE(node, nullptr);
+  ASSERT_NE(node->descriptor, nullptr);
+  ASSERT_NE(node->descriptor->names, nullptr);
+  node->descriptor->tableB = engineRecord->descriptor->tableB;  // shared, as the editor does
+  service->FinishComponentNode(node);
+  EXPECT_EQ(node->outputListCount, engineRecord->descriptor->tableB.capacity);
+  service->FreeNode(node, 0);
+  EXPECT_EQ(engineRecord->descriptor->tableB.pins[0].format, FORMAT_BSTMESSAGE);
+  ConnectionNode* c = service->NewConnectionNode(3);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->pointCount, 3);
+  service->ResizeConnection(c, 10);
+  EXPECT_EQ(c->pointCount, 10);
+  service->FreeConnectionNode(c);
+  service->FreeNode(reinterpret_cast<ComponentNode*>(0x1234), 0);  // an id, not a record
+  EXPECT_EQ(service->NewConnectionNode(-1), nullptr);
+}
+
+}  // namespace
+}  // namespace tolq::engine::testing
