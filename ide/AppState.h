@@ -1,0 +1,29 @@
+// Program-wide state of the development environment, owned by the user-interface thread.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "Handles.h"
+
+using UniqueMenu = tolq::UniqueHandle<tolq::handle_traits::Simple<HMENU, DestroyMenu>>;
+
+struct AppState {
+  HINSTANCE instance = nullptr;
+  bool directRun = false;   // "/r" was given: frame hidden, no popup, no registration
+  HWND frame = nullptr;
+  HWND mdiClient = nullptr;
+  UniqueMenu mainMenu;      // owned here until the frame takes it
+  HMENU frameMenu = nullptr;  // the main menu once attached to the frame
+  HACCEL generalAccelerators = nullptr;
+  HACCEL runViewAccelerators = nullptr;
+  HACCEL editFieldAccelerators = nullptr;
+  HWND toolWindow = nullptr;  // the current tool window, given dialog-key handling
+  HWND startupPopup = nullptr;
+};
+
+AppState& App();
+
+// The program key (string 701) and the version text (string 700).
+std::string LoadProgramKey();
+std::string LoadVersionText();

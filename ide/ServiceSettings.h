@@ -1,0 +1,29 @@
+// The program's settings and folders, kept by the engine's system service.
+//
+// Every operation is skipped (reads and writes give false) when the system service cannot
+// be created.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+// Hands the program and system folders, the settings root and the helper editors to the
+// system service. `baseName` is the program file's name without folder and extension.
+void InitServiceSettings(const std::string& baseName, HINSTANCE instance);
+
+// "Software\Brantwick\<program key>\<version text>".
+std::string SettingsRoot();
+// Folder of the instance's module file, with a trailing backslash.
+std::string ModuleFolder(HINSTANCE instance);
+// Module file name without folder and extension.
+std::string ModuleBaseName(HINSTANCE instance);
+
+// Setting types of the system service.
+inline constexpr int kSettingText = 1;
+inline constexpr int kSettingNumber = 4;
+
+// A 32-bit number of the root section, or `fallback` when it is missing.
+int ReadNumberSetting(const char* name, int fallback);
+// A text of the root section, or "" when it is missing.
+std::string ReadTextSetting(const char* name);
+bool WriteTextSetting(const char* name, const std::string& value);

@@ -1,0 +1,258 @@
+#include "Startup.h"
+
+#include <commctrl.h>
+
+#include <string>
+
+#include "AppEventDispatcher.h"
+#include "AppState.h"
+#include "CommandLine.h"
+#include "Handles.h"
+#include "TolqMessages.h"
+#include "WindowProcs.h"
+#include "resource.h"
+
+namespace {
+
+constexpr int kMdiClientId = 1;
+constexpr UINT kFirstMdiChildId = 1000;
+constexpr int kClassNameCapacity = 32;
+constexpr const char* kApplicationWindowClass = "SORWindowClass";
+constexpr const char* kViewClassPrefix = "SorvaMdiChild";
+
+bool windowsCreated = false;
+
+struct WindowClassSpec {
+  const char* name;
+  WNDPROC procedure;
+  UINT style;
+  bool programIcon;
+  HBRUSH background;
+};
+
+HBRUSH SystemColourBrush(int colour) { return reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(colour + 1)); }
+HBRUSH WhiteBrush() { return static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)); }
+
+std::string ClassOf(HWND window) {
+  char name[kClassNameCapacity] = {};
+  if (window)
+    GetClassNameA(window, name, kClassNameCapacity);
+  return name;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, a.data(),
+                                                static_cast<int>(a.size()), b.data(),
+                                                static_cast<int>(b.size())) == CSTR_EQUAL;
+}
+
+HWND CreateStartupPopup(const char* title, DWORD exStyle, HWND owner) {
+  return CreateWindowExA(exStyle, kStartupPopupClass, title, WS_POPUP | WS_VISIBLE, CW_USEDEFAULT,
+                         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, App().instance,
+                         nullptr);
+}
+
+HWND CreateMdiClient(HWND frame) {
+  RECT client{};
+  GetClientRect(frame, &client);
+  CLIENTCREATESTRUCT create{nullptr, kFirstMdiChildId};
+  return CreateWindowExA(WS_EX_CLIENTEDGE, "MDICLIENT", nullptr,
+                         WS_CHILD | WS_CLIPCHILDREN | WS_VSCROLL | WS_HSCROLL | MDIS_ALLCHILDSTYLES,
+                         client.left, client.top, client.right - client.left, client.bottom - client.top,
+                         frame, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kMdiClientId)), App().instance,
+                         &create);
+}
+
+void LoadAcceleratorTables() {
+  AppState& app = App();
+  app.generalAccelerators = LoadAcceleratorsA(app.instance, MAKEINTRESOURCEA(IDA_GENERAL));
+  app.runViewAccelerators = LoadAcceleratorsA(app.instance, MAKEINTRESOURCEA(IDA_RUNVIEW));
+  app.editFieldAccelerators = LoadAcceleratorsA(app.instance, MAKEINTRESOURCEA(IDA_EDITFIELD));
+}
+
+HACCEL AcceleratorsById(int id) {
+  switch (id) {
+    case IDA_RUNVIEW: return App().runViewAccelerators;
+    case IDA_EDITFIELD: return App().editFieldAccelerators;
+    default: return App().generalAccelerators;
+  }
+}
+
+}  // namespace
+
+int RunApplication(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand) {
+  if (!InitApplication(instance, previous, commandLine, showCommand)) {
+    ExitApplication(1);
+    return 0;
+  }
+  MSG message;
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    if (!TranslateAppMessage(&message)) {
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+  }
+  ExitApplication(0);
+  return 0;
+}
+
+bool InitApplication(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand) {
+  CAppEventDispatcher& dispatcher = GetDispatcher();
+  App().directRun = false;
+  if (!dispatcher.Init(instance, previous, commandLine, showCommand))
+    return false;
+
+  StartOptions options = ParseStartOptions(commandLine);
+  App().directRun = options.runMode == 1;
+  int runMode = options.runMode;
+  DispatcherParameter mode{kParamRunMode, &runMode};
+  dispatcher.SetParameter(&mode);
+  if (App().directRun) {
+    DispatcherParameter file{kParamFileName, options.fileName.c_str()};
+    dispatcher.SetParameter(&file);
+  }
+  DispatcherParameter marker{kParamStubMarker, kStubMarker};
+  dispatcher.SetParameter(&marker);
+
+  bool started = true;
+  if (!windowsCreated) {
+    windowsCreated = true;
+    started = RegisterWindowClasses();
+    started = CreateMainWindow(showCommand) && started;
+  }
+  if (!started || !App().directRun)
+    return started;
+
+  // Direct run: open the named file and show its run view. A command nobody handled has
+  // opened nothing either.
+  LRESULT opened = dispatcher.OnCommand(0, IDC_FILE_OPEN, nullptr, 0, nullptr, kSourceFrame);
+  if (opened == 1 || opened == kDefaultProcessing)
+    return false;
+  dispatcher.OnCommand(0, IDC_VIEW_RUN, nullptr, 0, nullptr, kSourceFrame);
+  return true;
+}
+
+bool RegisterWindowClasses() {
+  const WindowClassSpec classes[] = {
+      {kFrameClass, FrameWndProc, 0, true, SystemColourBrush(COLOR_BTNFACE)},
+      {kStartupPopupClass, StartupPopupWndProc, 0, true, SystemColourBrush(COLOR_APPWORKSPACE)},
+      {"RUNTIMEINITWINDOW", RuntimeInitWndProc, 0, true, SystemColourBrush(COLOR_APPWORKSPACE)},
+      {"SorvaMdiChild", MdiChildWndProc,
+       CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_OWNDC | CS_BYTEALIGNWINDOW, false, WhiteBrush()},
+      {"SorvaMdiChildPrint", MdiChildWndProc, CS_DBLCLKS | CS_OWNDC | CS_BYTEALIGNWINDOW, false,
+       WhiteBrush()},
+      {"SorvaMdiChildShell", MdiChildWndProc, CS_DBLCLKS | CS_OWNDC | CS_BYTEALIGNWINDOW, false,
+       SystemColourBrush(COLOR_WINDOW)},
+      {"TabCtrlSorvagramm", TabCtrlWndProc, CS_DBLCLKS | CS_BYTEALIGNWINDOW, false, WhiteBrush()},
+      {"SorvaMdiChild-Runtime", MdiChildWndProc, CS_DBLCLKS | CS_OWNDC | CS_BYTEALIGNWINDOW, false,
+       SystemColourBrush(COLOR_WINDOW)},
+  };
+  HICON icon = LoadIconA(App().instance, MAKEINTRESOURCEA(IDI_PROGRAM));
+  for (const WindowClassSpec& spec : classes) {
+    WNDCLASSA windowClass{};
+    windowClass.style = spec.style;
+    windowClass.lpfnWndProc = spec.procedure;
+    windowClass.hInstance = App().instance;
+    windowClass.hIcon = spec.programIcon ? icon : nullptr;
+    windowClass.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
+    windowClass.hbrBackground = spec.background;
+    windowClass.lpszClassName = spec.name;
+    if (!RegisterClassA(&windowClass))
+      return false;
+  }
+  return true;
+}
+
+bool RegisterNewComponentLibraries(const char* libraryName) {
+  tolq::UniqueModule library(LoadLibraryA(libraryName));
+  if (!library)
+    return false;
+  using RegisterProc = void(WINAPI*)();
+  auto registerNew = reinterpret_cast<RegisterProc>(
+      reinterpret_cast<void*>(GetProcAddress(library.get(), "RegisterNewCOMDlls")));
+  if (!registerNew)
+    return false;
+  registerNew();
+  return true;
+}
+
+bool CreateMainWindow(int showCommand) {
+  AppState& app = App();
+  const bool editMode = !app.directRun;
+  const std::string programName = LoadProgramKey();
+
+  tolq::UniqueWindow firstPopup;
+  if (editMode) {
+    firstPopup.reset(CreateStartupPopup(programName.c_str(), WS_EX_TOOLWINDOW, nullptr));
+    if (!firstPopup)
+      return false;
+    SetWindowPos(firstPopup.get(), HWND_TOP, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+    ShowWindow(firstPopup.get(), SW_SHOW);
+    UpdateWindow(firstPopup.get());
+    RegisterNewComponentLibraries(kRegistrationLibrary);
+  }
+
+  HWND frame = CreateWindowExA(0, kFrameClass, programName.c_str(),
+                               WS_OVERLAPPEDWINDOW | WS_MAXIMIZE | WS_CLIPCHILDREN, CW_USEDEFAULT,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, app.instance,
+                               nullptr);
+  if (!frame)
+    return false;
+  app.mdiClient = CreateMdiClient(frame);
+  LoadAcceleratorTables();
+
+  SendMessageA(frame, HM_STARTUP, 0, 0);
+
+  HWND popup = nullptr;
+  if (editMode) {
+    ShowWindow(frame, SW_SHOWMAXIMIZED);
+    ShowWindow(app.mdiClient, SW_SHOW);
+    firstPopup.reset();
+    popup = CreateStartupPopup(nullptr, 0, frame);
+    if (!popup)
+      return false;
+    ShowWindow(popup, SW_SHOW);
+    UpdateWindow(popup);
+    UpdateWindow(frame);
+  }
+
+  SendMessageA(frame, HM_RESTORE, 0, 0);
+
+  if (editMode) {
+    SendMessageA(popup, WM_COMMAND, IDC_SPLASH_ARM, 0);
+    SendMessageA(frame, WM_NCACTIVATE, TRUE, 0);
+  }
+  return true;
+}
+
+int ChooseAcceleratorTable(std::string_view activeClass, std::string_view messageClass,
+                           int currentDisplayMode) {
+  if (currentDisplayMode == 2 && activeClass == kApplicationWindowClass)
+    return IDA_RUNVIEW;
+  if (EqualsIgnoringCase(messageClass, "Edit"))
+    return IDA_EDITFIELD;
+  return IDA_GENERAL;
+}
+
+bool TranslateAppMessage(MSG* message) {
+  AppState& app = App();
+  HWND active = GetActiveWindow();
+  std::string activeClass = ClassOf(active);
+  if (activeClass.rfind(kViewClassPrefix, 0) != 0 && activeClass != kFrameClass &&
+      activeClass != kApplicationWindowClass)
+    return active && IsDialogMessageA(active, message);
+
+  // No document is open yet, so there is no current display mode.
+  const int currentDisplayMode = 0;
+  HACCEL table =
+      AcceleratorsById(ChooseAcceleratorTable(activeClass, ClassOf(message->hwnd), currentDisplayMode));
+  if (app.frame && table && TranslateAcceleratorA(app.frame, table, message))
+    return true;
+  if (app.mdiClient && TranslateMDISysAccel(app.mdiClient, message))
+    return true;
+  if (app.toolWindow && IsDialogMessageA(app.toolWindow, message))
+    return true;
+  return active && IsDialogMessageA(active, message);
+}
+
+void ExitApplication(int exitCode) { GetDispatcher().Exit(); }

@@ -1,0 +1,97 @@
+// Resource ids of the development environment: menus, accelerators, strings, commands.
+#pragma once
+
+// Menus and accelerator tables
+#define IDM_MAINMENU 133
+#define IDA_GENERAL 120
+#define IDA_RUNVIEW 177
+#define IDA_EDITFIELD 178
+#define IDI_PROGRAM 101
+
+// Strings
+#define IDS_HINT_QUIT_WITHOUT_SAVING 81
+#define IDS_DLL_MISSING 82
+#define IDS_CAPTION_ERROR 519
+#define IDS_CAPTION_SYSTEM_ERROR 520
+#define IDS_CAPTION_INFORMATION 521
+#define IDS_CAPTION_WARNING 522
+#define IDS_VERSION 700
+#define IDS_PROGRAM_KEY 701
+#define IDS_ABOUT_PREFIX 1840
+
+// Commands: file
+#define IDC_FILE_NEW 1101
+#define IDC_FILE_OPEN 1102
+#define IDC_FILE_SAVE 1103
+#define IDC_FILE_SAVE_AS 1104
+#define IDC_FILE_SAVE_ALL 1105
+#define IDC_FILE_EXIT 1108
+#define IDC_FILE_RECENT1 1109
+#define IDC_FILE_RECENT2 1110
+#define IDC_FILE_RECENT3 1111
+#define IDC_FILE_RECENT4 1112
+#define IDC_BUILD_WIN32 151
+#define IDC_BUILD_OS9 166
+#define IDC_BUILD_ACTIVEX 156
+#define IDC_BUILD_DLM 167
+#define IDC_PAGE_SETUP 163
+#define IDC_PRINT 157
+#define IDC_EXPORT 158
+// Commands: edit
+#define IDC_EDIT_CUT 142
+#define IDC_EDIT_COPY 143
+#define IDC_EDIT_PASTE 144
+#define IDC_EDIT_DELETE 131
+#define IDC_EDIT_COPY_GRAPHIC 130
+#define IDC_EDIT_REMOVE_WATCHES 187
+// Commands: insert
+#define IDC_INSERT_COMPONENT 1301
+#define IDC_INSERT_INPUT 1303
+#define IDC_INSERT_OUTPUT 1304
+// Commands: view
+#define IDC_VIEW_DIAGRAM 122
+#define IDC_VIEW_USER_INTERFACE 123
+#define IDC_VIEW_RUN 126
+#define IDC_VIEW_SYMBOL_WINDOW 118
+#define IDC_VIEW_TOOLTIPS 146
+#define IDC_PINS_INVISIBLE 1511
+#define IDC_PINS_ARROW 1512
+#define IDC_PINS_LINE 1513
+#define IDC_VIEW_REFRESH 1203
+#define IDC_CANCEL_ACTION 1208
+#define IDC_CURSOR_LEFT 152
+#define IDC_CURSOR_RIGHT 153
+#define IDC_CURSOR_UP 154
+#define IDC_CURSOR_DOWN 155
+// Commands: test
+#define IDC_TEST_START 1401
+#define IDC_TEST_STEP 1402
+#define IDC_TEST_STOP 1403
+#define IDC_TEST_RESET 1404
+// Commands: debug
+#define IDC_DEBUG_CONTINUE 194
+#define IDC_DEBUG_RESET_VALUES 191
+#define IDC_DEBUG_SHOW_WINDOW 190
+// Commands: options
+#define IDC_OPT_SAVE_DESKTOP 1503
+#define IDC_OPT_TOOLS 1504
+#define IDC_OPT_AUTOSAVE 159
+#define IDC_OPT_FORMAT_COLOURS 173
+#define IDC_OPT_GRID 165
+#define IDC_OPT_REGISTER_COMPONENT 164
+// Commands: window
+#define IDC_WINDOW_CASCADE 1601
+#define IDC_WINDOW_TILE 1602
+#define IDC_WINDOW_ARRANGE_ICONS 1603
+#define IDC_WINDOW_CLOSE_ALL 1604
+#define IDC_WINDOW_OPTIMISE_SIZE 1605
+// Commands: help
+#define IDC_HELP_INDEX 1701
+#define IDC_HELP_HOME_PAGE 149
+#define IDC_HELP_EMAIL 150
+#define IDC_HELP_ABOUT 1702
+#define IDC_HELP_ABOUT_TOLQ 1703
+
+// Start-up popup commands
+#define IDC_SPLASH_TAKE_BITMAP 2026
+#define IDC_SPLASH_ARM 2029

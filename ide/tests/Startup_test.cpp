@@ -1,0 +1,180 @@
+// A full start with recording engine fakes: the system-service calls in their order, the
+// graphics host, the frame with its MDI client and menu, and the orderly end.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "AppEventDispatcher.h"
+#include "AppState.h"
+#include "FakeEngine.h"
+#include "MessageBoxCapture.h"
+#include "Startup.h"
+#include "resource.h"
+
+namespace {
+
+using tolq::testing::FakeCall;
+using tolq::testing::FakeCallLog;
+using tolq::testing::FakeSystemService;
+using tolq::testing::FakeWindowRegistry;
+using tolq::testing::MessageBoxCapture;
+using tolq::testing::ScopedClassRegistration;
+
+void PumpPendingMessages() {
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+    DispatchMessageA(&message);
+}
+
+std::string WindowText(HWND window) {
+  char text[256] = {};
+  GetWindowTextA(window, text, sizeof text);
+  return text;
+}
+
+std::string MenuText(HMENU menu, UINT item, UINT flags) {
+  char text[256] = {};
+  GetMenuStringA(menu, item, text, sizeof text, flags);
+  return text;
+}
+
+BOOL CALLBACK CollectFrame(HWND window, LPARAM found) {
+  char name[32] = {};
+  GetClassNameA(window, name, sizeof name);
+  if (std::string(name) == kFrameClass)
+    *reinterpret_cast<HWND*>(found) = window;
+  return TRUE;
+}
+
+HWND FindOwnFrame() {
+  HWND frame = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), CollectFrame, reinterpret_cast<LPARAM>(&frame));
+  return frame;
+}
+
+class StartupTest : public ::testing::Test {
+ protected:
+  StartupTest() {
+    service_.ShareLog(log_);
+    registry_.ShareLog(log_);
+    // Settings: the icon editor is set, the text editor is not; everything else is missing.
+    service_.SetHandler(25, [](const FakeCall& call) -> intptr_t {
+      std::string name = call.Arg<const char*>(1);
+      if (name != "IconEditor")
+        return FALSE;
+      strcpy(call.Arg<char*>(3), "C:\\tools\\paint.exe");
+      return TRUE;
+    });
+    for (int slot : {8, 11, 24, 33, 35, 65})
+      service_.SetHandler(slot, [this](const FakeCall& call) -> intptr_t {
+        texts_[call.slot] = call.Arg<const char*>(0);
+        return 0;
+      });
+    service_.SetHandler(26, [this](const FakeCall& call) -> intptr_t {
+      written_[call.Arg<const char*>(1)] = call.Arg<const char*>(3);
+      return TRUE;
+    });
+  }
+
+  FakeCallLog log_;
+  FakeSystemService service_;
+  FakeWindowRegistry registry_;
+  ScopedClassRegistration serviceRegistration_{CLSID_SystemService, &service_};
+  ScopedClassRegistration registryRegistration_{CLSID_WindowRegistry, &registry_};
+  std::map<int, std::string> texts_;
+  std::map<std::string, std::string> written_;
+};
+
+TEST_F(StartupTest, StartsFrameThroughTheEngineAndEndsCleanly) {
+  ASSERT_TRUE(serviceRegistration_.Registered());
+  ASSERT_TRUE(registryRegistration_.Registered());
+  MessageBoxCapture boxes;
+
+  ASSERT_TRUE(InitApplication(GetModuleHandleA(nullptr), nullptr, "", SW_SHOWNORMAL)) << log_.Describe();
+  PumpPendingMessages();
+  EXPECT_TRUE(boxes.Boxes().empty());
+
+  // Settings and folders first, then the graphics host; the application key comes with 1029.
+  std::vector<std::pair<std::string, int>> calls;
+  for (const FakeCall& call : log_.Calls())
+    if (call.slot != 25 || calls.empty() || calls.back().second != 25)
+      calls.emplace_back(call.objectKind, call.slot);
+  const std::vector<std::pair<std::string, int>> expectedStart = {
+      {"SystemService", 35}, {"SystemService", 33}, {"SystemService", 24}, {"SystemService", 25},
+      {"SystemService", 11}, {"SystemService", 25}, {"SystemService", 26}, {"SystemService", 8},
+      {"WindowRegistry", 30}};
+  ASSERT_GE(calls.size(), expectedStart.size()) << log_.Describe();
+  EXPECT_EQ(std::vector(calls.begin(), calls.begin() + expectedStart.size()), expectedStart)
+      << log_.Describe();
+  EXPECT_EQ(registry_.CallCount(30), 1);
+  EXPECT_EQ(registry_.LastCall(30)->args.at(0), 0);
+  ASSERT_EQ(service_.CallCount(65), 1);
+
+  EXPECT_EQ(texts_[24], "Software\\Brantwick\\Tolqide\\Version 1.0 Preview Release");
+  EXPECT_EQ(texts_[33], texts_[35] + "system\\");
+  EXPECT_EQ(texts_[11], "C:\\tools\\paint.exe");
+  EXPECT_EQ(written_.count("IconEditor"), 0u);
+  ASSERT_EQ(written_.count("TextEditor"), 1u);
+  EXPECT_FALSE(texts_[8].empty());
+  EXPECT_EQ(texts_[8], written_["TextEditor"]);
+  EXPECT_EQ(texts_[65], "Tolqide");
+
+  HWND frame = FindOwnFrame();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame, App().frame);
+  EXPECT_EQ(WindowText(frame), "Tolqide");
+  EXPECT_TRUE(IsWindowVisible(frame));
+  HWND client = GetDlgItem(frame, 1);
+  ASSERT_NE(client, nullptr);
+  EXPECT_EQ(client, App().mdiClient);
+  char className[32] = {};
+  GetClassNameA(client, className, sizeof className);
+  EXPECT_STREQ(className, "MDIClient");
+
+  // The menu bar without "&Test", the about item named after the program, no registration
+  // item outside internal use.
+  HMENU menu = GetMenu(frame);
+  ASSERT_NE(menu, nullptr);
+  const char* bar[] = {"&Datei", "&Bearbeiten", "&Einfügen", "&Ansicht", "Debu&g", "&Optionen", "&Fenster", "&Hilfe"};
+  ASSERT_EQ(GetMenuItemCount(menu), 8);
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(MenuText(menu, i, MF_BYPOSITION), bar[i]);
+  EXPECT_EQ(MenuText(menu, IDC_HELP_ABOUT, MF_BYCOMMAND), "Info über &Tolqide ...");
+  EXPECT_EQ(GetMenuState(menu, IDC_OPT_REGISTER_COMPONENT, MF_BYCOMMAND), static_cast<UINT>(-1));
+  EXPECT_EQ(GetMenuState(menu, IDC_TEST_START, MF_BYCOMMAND), static_cast<UINT>(-1));
+  HMENU options = GetSubMenu(menu, 5);
+  EXPECT_EQ(MenuText(options, GetMenuItemCount(options) - 1, MF_BYPOSITION), "&Raster ...");
+  EXPECT_EQ(GetMenuState(menu, IDC_OPT_SAVE_DESKTOP, MF_BYCOMMAND) & MF_CHECKED, 0u);
+  EXPECT_EQ(GetDispatcher().RunMode(), 0);
+  EXPECT_EQ(GetDispatcher().StubMarker(), kStubMarker);
+
+  // The start-up popup closes at a key only once it is armed (command 2029).
+  const auto popupAlive = [&](HWND popup, UINT key) {
+    SendMessageA(popup, WM_KEYDOWN, key, 0);
+    PumpPendingMessages();
+    return IsWindow(popup) != FALSE;
+  };
+  HWND armed = FindWindowExA(nullptr, nullptr, kStartupPopupClass, nullptr);
+  ASSERT_NE(armed, nullptr);
+  EXPECT_EQ(GetWindow(armed, GW_OWNER), frame);
+  EXPECT_FALSE(popupAlive(armed, VK_SPACE));
+  HWND fresh = CreateWindowExA(0, kStartupPopupClass, nullptr, WS_POPUP, 0, 0, 10, 10, frame, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_TRUE(popupAlive(fresh, VK_SPACE));
+  SendMessageA(fresh, WM_COMMAND, IDC_SPLASH_ARM, 0);
+  EXPECT_FALSE(popupAlive(fresh, VK_SPACE));
+
+  // Closing the frame ends the message loop; the end gives every engine object back.
+  SendMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(frame));
+  MSG quit{};
+  EXPECT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  ExitApplication(0);
+  EXPECT_EQ(service_.RefCount(), 0);
+  EXPECT_EQ(registry_.RefCount(), 0);
+}
+
+}  // namespace
