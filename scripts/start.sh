@@ -20,7 +20,7 @@ if [ -n "${DISPLAY:-}" ] && [ -z "${CI:-}" ]; then
 fi
 cd "$build/stage"
 "$top/cmake/wine-run.sh" "$build/stage/$program" "$@" &
-sleep "${TOLQ_SCREENSHOT_DELAY:-8}"
+sleep "${TOLQ_SCREENSHOT_DELAY:-15}"
 shot=$build/screenshot.png
 import -display "$(cat "$winedir/display")" -window root "$shot"
 echo "start: screenshot $shot"
