@@ -50,3 +50,10 @@ function(tolq_add_test_dir prefix dir)
     tolq_add_test(${prefix}_${base} SOURCES ${test} ${shared} ${ARG_SOURCES} LIBS ${ARG_LIBS})
   endforeach()
 endfunction()
+
+# tolq_run_alone(<test> ...)
+#   Tests whose windows need the keyboard focus: all programs share one display, so these
+#   run while no other test runs.
+function(tolq_run_alone)
+  set_tests_properties(${ARGN} PROPERTIES RUN_SERIAL ON)
+endfunction()

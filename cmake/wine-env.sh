@@ -36,6 +36,9 @@ start() {
   fi
   # Keep the wineserver alive between test programs: one start instead of one per test.
   wineserver -p >>"$log" 2>&1 || true
+  # A program that crashes ends at once instead of waiting in Wine's debugger.
+  wine reg delete "HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug" /v Debugger /f \
+    >>"$log" 2>&1 || true
   echo "wine-env: display $DISPLAY, prefix $WINEPREFIX"
 }
 
