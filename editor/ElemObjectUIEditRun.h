@@ -1,0 +1,89 @@
+// The run view element: the editor element of a diagram that runs directly, and the base
+// of the editing classes. It holds the diagram's engine instance and routes messages
+// between the diagram's components and the enclosing diagram's editor by level.
+//
+// Inputs: 3 component messages (OnEditInput0), 4 set-up records (OnEditInput1).
+// Outputs: 0 standard, 1 GUI messages down to the components, 2 GUI message records up to
+// input 3 of the enclosing diagram's editor.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "ElemObjectUI.h"
+#include "Handles.h"
+#include "TolqEngine.h"
+
+namespace tolq::editor {
+
+inline constexpr int kEditorOutputUp = 2;
+
+// The identity of the diagram's own node, compared word by word with component nodes.
+struct DiagramIdentity {
+  int elementId;
+  int identity;
+};
+
+// A container window announced by the components, with its 32-bit level word (the
+// record that GUI message 33 hands on).
+struct ContainerRecord {
+  int32_t level;
+  HWND window;
+};
+static_assert(sizeof(ContainerRecord) == 8 && offsetof(ContainerRecord, window) == 4);
+
+struct ContainerEntry {
+  ContainerRecord record{};
+  bool active = false;
+};
+
+}  // namespace tolq::editor
+
+class CElemObjectUIEditRun : public CElemObjectUI {
+ public:
+  CElemObjectUIEditRun();
+  ~CElemObjectUIEditRun() override;
+
+  HRESULT UnpackData() override;
+  void OnStandardMessage(BSTMESSAGE* msg) override;
+  void OnGUIMessage(GUIMESSAGE* msg) override;
+
+  // Slots added by the run view, in this order.
+  virtual void OnEditInput1(void* data) {}
+  // Component messages (input 3), routed by level.
+  virtual void OnEditInput0(void* data);
+  virtual void CancelTracking() {}
+
+  void IN_EditInput0(void* data) { OnEditInput0(data); }
+  void IN_EditInput1(void* data) { OnEditInput1(data); }
+
+  EngineInstance* Instance() const { return instance_.get(); }
+  const tolq::editor::ContainerEntry& Container(int index) const { return containers_[index]; }
+
+ protected:
+  // Holds `instance` (one added reference) in place of the previous one.
+  void HoldInstance(EngineInstance* instance);
+  void SetDiagramIdentity(tolq::editor::DiagramIdentity identity) { diagram_ = identity; }
+  const tolq::editor::DiagramIdentity& Diagram() const { return diagram_; }
+  // Output 2: up to the editor of the enclosing diagram.
+  void SendUp(const GUIMESSAGE& msg);
+  // Output 1: down to the components, optionally renumbered.
+  void SendDown(const GUIMESSAGE& msg, int renumbered = 0);
+  // Resets a view-1 object scale that has run away (above 1e8 in x or y) to 1.0.
+  void GuardViewScale();
+
+ private:
+  static const OBJ_PROC kInputs[2];
+
+  // Messages 33, 34, 58 and 59 from the components: up at the own level, down one level
+  // deeper, else dropped.
+  void RouteComponentContainerMessage(GUIMESSAGE* msg);
+  // GUI 46 {46, 0, j, level} for every child window of `window`.
+  void SendChildRestores(HWND window, void* levelPointer);
+  void StoreContainer(int index, const GUIMESSAGE* msg);
+
+  tolq::ComPtr<EngineInstance> instance_;
+  ComponentRecord* root_ = nullptr;
+  tolq::editor::DiagramIdentity diagram_{};
+  tolq::editor::ContainerEntry containers_[2];
+  short sentLevel_ = 0;   // the level that GUI 46 points to
+};

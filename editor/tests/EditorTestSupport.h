@@ -1,0 +1,61 @@
+// Shared pieces of the editor tests: byte images of state buffers and an element fixture
+// with a recording message engine.
+#pragma once
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "EngineServices.h"
+#include "FakeEngine.h"
+
+namespace tolq::editor::testing {
+
+using Bytes = std::vector<BYTE>;
+
+inline void PutWord(Bytes& out, int32_t word) {
+  const BYTE* p = reinterpret_cast<const BYTE*>(&word);
+  out.insert(out.end(), p, p + 4);
+}
+
+inline void PutRecord(Bytes& out, const void* data, int length) {
+  PutWord(out, length);
+  const BYTE* p = static_cast<const BYTE*>(data);
+  out.insert(out.end(), p, p + length);
+}
+
+// A 32-byte raster record {text, four words}.
+inline Bytes RasterRecordBytes(const char* text, int32_t sx, int32_t sy, int32_t cx, int32_t cy) {
+  Bytes record(16, 0);
+  std::memcpy(record.data(), text, std::min<size_t>(std::strlen(text), 15));
+  for (int32_t w : {sx, sy, cx, cy})
+    PutWord(record, w);
+  return record;
+}
+
+// The saved state of an element, as a byte vector.
+template <class Element>
+Bytes SaveOf(Element& element) {
+  void* buffer = nullptr;
+  int length = 0;
+  EXPECT_EQ(element.SaveState(&buffer, &length), 0);
+  Bytes bytes(static_cast<BYTE*>(buffer), static_cast<BYTE*>(buffer) + length);
+  CoTaskMemFree(buffer);
+  return bytes;
+}
+
+// An element fixture whose outputs reach a fake message engine.
+class WithEngine : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    ReleaseMessageEngine();
+    ReleaseSystemService();
+  }
+  tolq::testing::FakeMessageEngine engine_;
+  tolq::testing::ScopedClassRegistration registration_{CLSID_MessageEngine, &engine_};
+  SCPU* context_ = engine_.MakeContext({3, 4});
+};
+
+}  // namespace tolq::editor::testing
