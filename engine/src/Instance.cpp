@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "Delivery.h"
+#include "DiagramFile.h"
 #include "EngineState.h"
 #include "GenericPins.h"
 
@@ -763,13 +764,22 @@ int Instance::Reset() {
 }
 
 // ---------------------------------------------------------------------------------------
-// Slots of later work: files, copy buffer, sub-instances, comments, symbols, formats and
-// pin-table editing. They change nothing and report failure (or nothing).
-// (Formats are answered by the instance's catalogue, below.)
+// Files
 // ---------------------------------------------------------------------------------------
-int Instance::WriteToFile(const char*, int) { return ENGINE_E_FILE; }
-int Instance::Save(const char*) { return ENGINE_E_FILE; }
-int Instance::SaveCopy(const char*) { return ENGINE_E_FILE; }
+int Instance::WriteToFile(const char* path, int) { return AppendDiagramToProgram(*this, formats_, path); }
+int Instance::Save(const char* path) {
+  const int rc = SaveDiagramFile(*this, formats_, path, DiagramWrite::kSave);
+  if (rc == ENGINE_OK)
+    modified_ = false;
+  return rc;
+}
+int Instance::SaveCopy(const char* path) { return SaveDiagramFile(*this, formats_, path, DiagramWrite::kCopy); }
+
+// ---------------------------------------------------------------------------------------
+// Slots of later work: copy buffer, sub-instances, comments, symbols and pin-table
+// editing. They change nothing and report failure (or nothing). Formats are answered by
+// the instance's catalogue, below.
+// ---------------------------------------------------------------------------------------
 void Instance::SetSymbolBitmap(HBITMAP) {}
 int Instance::OpenSubInstance(int, const char*, EngineInstance** out) {
   if (out)

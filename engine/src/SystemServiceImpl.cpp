@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Delivery.h"
+#include "DiagramFile.h"
 #include "EngineState.h"
 #include "FormatCatalog.h"
 #include "Instance.h"
@@ -185,22 +186,35 @@ int SystemServiceImpl::NewDiagram(const char* path, EngineInstance** out) {
   return ENGINE_OK;
 }
 
-int SystemServiceImpl::OpenDiagram(const char*, EngineInstance** out) {
+int SystemServiceImpl::OpenDiagram(const char* path, EngineInstance** out) {
+  Instance* loaded = nullptr;
+  const int rc = LoadDiagramFile(path, KeyCheck::kRequireAllowedKey, &loaded);
   if (out)
-    *out = nullptr;
-  return ENGINE_E_FILE;
+    *out = loaded;
+  else if (loaded)
+    loaded->Release();
+  return rc;
 }
 
-int SystemServiceImpl::LoadApplication(const char*, const int*, EngineInstance** out) {
+int SystemServiceImpl::LoadApplication(const char* exePath, const int* startArgs, EngineInstance** out) {
+  Instance* loaded = nullptr;
+  const std::uint32_t offset = startArgs && startArgs[0] > 0 ? static_cast<std::uint32_t>(startArgs[0]) : 0;
+  const int rc = LoadApplicationData(exePath, offset, &loaded);
   if (out)
-    *out = nullptr;
-  return ENGINE_E_FILE;
+    *out = loaded;
+  else if (loaded)
+    loaded->Release();
+  return rc;
 }
 
-int SystemServiceImpl::LoadDiagram(const char*, EngineInstance** out) {
+int SystemServiceImpl::LoadDiagram(const char* path, EngineInstance** out) {
+  Instance* loaded = nullptr;
+  const int rc = LoadDiagramFile(path, KeyCheck::kIgnoreKey, &loaded);
   if (out)
-    *out = nullptr;
-  return ENGINE_E_FILE;
+    *out = loaded;
+  else if (loaded)
+    loaded->Release();
+  return rc;
 }
 
 int SystemServiceImpl::CreateDiagramFile(const char*) { return ENGINE_E_FILE; }

@@ -1,0 +1,581 @@
+#include "DiagramFile.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "EngineState.h"
+
+namespace tolq::engine {
+
+namespace {
+
+static_assert(sizeof(PinRecord) == 40, "pin records are saved as they are");
+static_assert(sizeof(Wire) == 20, "wires are saved as they are");
+static_assert(sizeof(RECT) == 16, "node rectangles are saved as they are");
+
+// Elements carry no flags in this version; the field keeps room for the placeholder and
+// generated-internal marks.
+constexpr std::uint32_t kNoElementFlags = 0;
+// Nesting of components a file may hold; deeper files are refused before the stack suffers.
+constexpr int kMaxNesting = 200;
+// Element ids a level may use (ids are never reused, so this bounds a level's history).
+constexpr int kMaxElementId = 1 << 20;
+// Pin numbers a wire may name.
+constexpr int kMaxPin = 1 << 16;
+
+// ---------------------------------------------------------------------------------------
+// What a file holds, read and checked completely before anything is built
+// ---------------------------------------------------------------------------------------
+struct NodePlace {
+  int x = 0;
+  int y = 0;
+  RECT rect{};
+  int rotation = 0;
+};
+
+struct PinEntry {
+  PinRecord record{};
+  std::string name;
+};
+
+struct DescriptorData {
+  int flags = 0;
+  int pinStyle = 0;
+  std::string name;
+  std::vector<PinEntry> tableA;
+  std::vector<PinEntry> tableB;
+  std::vector<std::string> functionNames;
+};
+
+struct DiagramData;
+
+struct ElementData {
+  int id = 0;
+  int identity = 0;
+  int kind = 0;
+  NodePlace place;
+  GUID clsid{};
+  int type = 0;
+  std::uint32_t flags = 0;
+  std::vector<BYTE> state;
+  DescriptorData descriptor;
+  std::unique_ptr<DiagramData> inner;  // kind 2
+};
+
+struct DiagramData {
+  int number = 0;
+  GUID typeId{};
+  int nextId = 1;
+  NodePlace place;
+  DescriptorData boundary;
+  std::vector<ElementData> elements;
+  std::vector<Wire> wires;
+};
+
+// ---------------------------------------------------------------------------------------
+// Writing
+// ---------------------------------------------------------------------------------------
+const char* TextOrEmpty(const char* text) { return text ? text : ""; }
+
+void WritePlace(ChunkWriter& out, const ComponentNode& node) {
+  out.I32(node.x);
+  out.I32(node.y);
+  out.Record(node.rect);
+  out.I32(node.rotation);
+}
+
+void WritePinTable(ChunkWriter& out, const PinTable& table, char* const* names) {
+  out.U32(static_cast<std::uint32_t>(table.count));
+  for (int i = 0; i < table.count; ++i) {
+    out.Record(table.pins[i]);
+    out.String(TextOrEmpty(names ? names[i] : nullptr));
+  }
+}
+
+void WriteDescriptor(ChunkWriter& out, const TypeDescriptor& d) {
+  const NameRecord* names = d.names;
+  out.I32(d.flags);
+  out.I32(d.pinStyle);
+  out.String(TextOrEmpty(names ? names->name : nullptr));
+  WritePinTable(out, d.tableA, names ? names->tableANames : nullptr);
+  WritePinTable(out, d.tableB, names ? names->tableBNames : nullptr);
+  const int functions = names && names->functionNames ? std::max(d.tableA.count, d.tableB.count) : 0;
+  out.U32(static_cast<std::uint32_t>(functions));
+  for (int i = 0; i < functions; ++i)
+    out.String(TextOrEmpty(names->functionNames[i]));
+}
+
+// The element's current state bytes. An element whose library cannot say keeps its last
+// snapshot.
+std::vector<BYTE> CurrentState(const Element& element) {
+  void* bytes = nullptr;
+  int length = 0;
+  if (!element.library || FAILED(element.library->SaveElement(&bytes, &length)) || length < 0) {
+    CoTaskMemFree(bytes);
+    return element.state;
+  }
+  std::vector<BYTE> state(static_cast<BYTE*>(bytes), static_cast<BYTE*>(bytes) + (bytes ? length : 0));
+  CoTaskMemFree(bytes);
+  return state;
+}
+
+void WriteDiagram(ChunkWriter& out, Diagram& level, std::vector<StateSnapshot>& states);
+
+void WriteElement(ChunkWriter& out, Element& element, std::vector<StateSnapshot>& states) {
+  out.Begin("ELEM");
+  out.I32(element.id);
+  out.I32(element.identity);
+  out.I32(element.kind);
+  WritePlace(out, element.record);
+  if (element.kind == KIND_ELEMENTARY) {
+    out.Guid(element.libraryClsid);
+    out.I32(element.typeNumber);
+    out.U32(kNoElementFlags);
+    const std::vector<BYTE>& state = states.emplace_back(StateSnapshot{&element, CurrentState(element)}).state;
+    out.Bytes(state.data(), state.size());
+    WriteDescriptor(out, *element.records->descriptor());
+  } else {
+    WriteDiagram(out, *element.inner, states);
+  }
+  out.End();
+}
+
+void WriteDiagram(ChunkWriter& out, Diagram& level, std::vector<StateSnapshot>& states) {
+  out.Begin("DIAG");
+  out.I32(level.number);
+  out.Guid(level.typeId);
+  out.I32(level.nextId);
+  WritePlace(out, level.boundary);
+  WriteDescriptor(out, *level.boundaryRecords.descriptor());
+  for (auto& element : level.elements)
+    WriteElement(out, *element, states);
+  out.Begin("WIRE");
+  out.U32(static_cast<std::uint32_t>(level.wires.size()));
+  for (const Wire& w : level.wires)
+    out.Record(w);
+  out.End();
+  out.End();
+}
+
+Progress HostProgress() {
+  const ProcessState& p = Process();
+  return Progress(p.progress, p.progressFrom, p.progressTo);
+}
+
+// ---------------------------------------------------------------------------------------
+// Reading
+// ---------------------------------------------------------------------------------------
+NodePlace ReadPlace(ChunkReader& in) {
+  NodePlace place;
+  place.x = in.I32();
+  place.y = in.I32();
+  place.rect = in.Record<RECT>();
+  place.rotation = in.I32();
+  return place;
+}
+
+void ReadPinTable(ChunkReader& in, std::vector<PinEntry>& table) {
+  const std::uint32_t count = in.Count(sizeof(PinRecord) + sizeof(std::uint32_t));
+  table.resize(count);
+  for (PinEntry& pin : table) {
+    pin.record = in.Record<PinRecord>();
+    pin.name = in.String();
+  }
+}
+
+void ReadDescriptor(ChunkReader& in, DescriptorData& d) {
+  d.flags = in.I32();
+  d.pinStyle = in.I32();
+  d.name = in.String();
+  ReadPinTable(in, d.tableA);
+  ReadPinTable(in, d.tableB);
+  const std::uint32_t functions = in.Count(sizeof(std::uint32_t));
+  if (functions > std::max(d.tableA.size(), d.tableB.size()))
+    return in.Fail();
+  d.functionNames.resize(functions);
+  for (std::string& text : d.functionNames)
+    text = in.String();
+}
+
+void ReadDiagram(ChunkReader& in, DiagramData& d, int nesting);
+
+void ReadWires(ChunkReader& in, std::vector<Wire>& wires) {
+  const std::uint32_t count = in.Count(sizeof(Wire));
+  wires.resize(count);
+  for (Wire& w : wires)
+    w = in.Record<Wire>();
+}
+
+void ReadElement(ChunkReader& in, ElementData& e, int nesting) {
+  e.id = in.I32();
+  e.identity = in.I32();
+  e.kind = in.I32();
+  e.place = ReadPlace(in);
+  if (e.kind == KIND_ELEMENTARY) {
+    e.clsid = in.Guid();
+    e.type = in.I32();
+    e.flags = in.U32();
+    const std::span<const std::uint8_t> state = in.Bytes();
+    e.state.assign(state.begin(), state.end());
+    ReadDescriptor(in, e.descriptor);
+    return;
+  }
+  if (e.kind != KIND_DIAGRAM)
+    return in.Fail();
+  while (std::optional<Chunk> chunk = in.NextChunk()) {
+    if (chunk->tag != ChunkTag("DIAG"))
+      continue;
+    if (e.inner)  // one diagram per component
+      return in.Fail();
+    e.inner = std::make_unique<DiagramData>();
+    ReadDiagram(chunk->reader, *e.inner, nesting + 1);
+  }
+  if (!e.inner)
+    in.Fail();
+}
+
+void ReadDiagram(ChunkReader& in, DiagramData& d, int nesting) {
+  if (nesting > kMaxNesting)
+    return in.Fail();
+  d.number = in.I32();
+  d.typeId = in.Guid();
+  d.nextId = in.I32();
+  d.place = ReadPlace(in);
+  ReadDescriptor(in, d.boundary);
+  bool wiresSeen = false;
+  while (std::optional<Chunk> chunk = in.NextChunk()) {
+    if (chunk->tag == ChunkTag("ELEM")) {
+      ReadElement(chunk->reader, d.elements.emplace_back(), nesting);
+    } else if (chunk->tag == ChunkTag("WIRE")) {
+      if (wiresSeen)
+        return in.Fail();
+      wiresSeen = true;
+      ReadWires(chunk->reader, d.wires);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Checks of the whole model before it is built
+// ---------------------------------------------------------------------------------------
+struct ModelCheck {
+  std::set<int> numbers;
+  std::set<int> identities;
+
+  // Every wire joins elements of its level (id 0: the boundary). Pin numbers are only
+  // bounded: the model, like the editor, may wire a pin before its table names it, and
+  // delivery checks pins against the tables anyway.
+  static bool Wires(const DiagramData& level) {
+    std::set<int> ids{0};
+    for (const ElementData& e : level.elements)
+      ids.insert(e.id);
+    return std::all_of(level.wires.begin(), level.wires.end(), [&ids](const Wire& w) {
+      return ids.count(w.srcId) && ids.count(w.dstId) && w.srcPin >= 0 && w.srcPin < kMaxPin &&
+             w.dstPin >= 0 && w.dstPin < kMaxPin;
+    });
+  }
+
+  bool Level(const DiagramData& level, int parentNumber) {
+    if (level.number <= parentNumber || !numbers.insert(level.number).second)
+      return false;
+    if (level.nextId < 1 || level.nextId > kMaxElementId)
+      return false;
+    std::set<int> ids;
+    for (const ElementData& e : level.elements) {
+      if (e.id < 1 || e.id >= level.nextId || !ids.insert(e.id).second)
+        return false;
+      if (e.kind == KIND_ELEMENTARY) {
+        if (e.identity < 1 || !identities.insert(e.identity).second)
+          return false;
+      } else if (e.identity != e.inner->number || !Level(*e.inner, level.number)) {
+        return false;
+      }
+    }
+    return Wires(level);
+  }
+};
+
+// ---------------------------------------------------------------------------------------
+// Building the checked model into a fresh instance
+// ---------------------------------------------------------------------------------------
+struct InstanceRelease {
+  void operator()(Instance* instance) const { instance->Release(); }
+};
+using InstanceHold = std::unique_ptr<Instance, InstanceRelease>;
+
+char* CopyText(const std::string& text) {
+  char* copy = static_cast<char*>(std::malloc(text.size() + 1));
+  if (!copy)
+    std::abort();  // out of memory in a record the callers read in place
+  std::memcpy(copy, text.c_str(), text.size() + 1);
+  return copy;
+}
+
+void ReplaceText(char*& slot, const std::string& text) {
+  std::free(slot);
+  slot = text.empty() ? nullptr : CopyText(text);
+}
+
+void RestorePinTable(OwnedRecords& records, bool tableA, const std::vector<PinEntry>& pins) {
+  TypeDescriptor& d = *records.descriptor();
+  PinTable& table = tableA ? d.tableA : d.tableB;
+  table.count = 0;
+  for (const PinEntry& pin : pins) {
+    const int index = records.AppendPin(tableA, pin.record.format);
+    table.pins[index] = pin.record;
+    table.pins[index].index = index;
+    ReplaceText((tableA ? records.names()->tableANames : records.names()->tableBNames)[index], pin.name);
+  }
+}
+
+void RestoreDescriptor(OwnedRecords& records, const DescriptorData& data) {
+  TypeDescriptor& d = *records.descriptor();
+  d.flags = data.flags;
+  d.pinStyle = data.pinStyle;
+  ReplaceText(records.names()->name, data.name);
+  RestorePinTable(records, true, data.tableA);
+  RestorePinTable(records, false, data.tableB);
+  for (std::size_t i = 0; i < data.functionNames.size(); ++i)
+    ReplaceText(records.names()->functionNames[i], data.functionNames[i]);
+}
+
+void RestorePlace(ComponentNode& node, const NodePlace& place) {
+  node.x = place.x;
+  node.y = place.y;
+  node.rect = place.rect;
+  node.rotation = place.rotation;
+}
+
+struct Placed {
+  const ElementData* data;
+  const DiagramData* parent;
+};
+
+void Collect(const DiagramData& level, std::vector<Placed>& components, std::vector<Placed>& elements) {
+  for (const ElementData& e : level.elements) {
+    (e.kind == KIND_DIAGRAM ? components : elements).push_back(Placed{&e, &level});
+    if (e.inner)
+      Collect(*e.inner, components, elements);
+  }
+}
+
+class ModelBuilder {
+ public:
+  explicit ModelBuilder(Instance& instance) : instance_(instance) {}
+
+  // Components in the order of their diagram numbers, then elements in the order of their
+  // identities, so that both come out as they were saved when the saved numbers have no gaps.
+  int Build(const DiagramData& top) {
+    levels_[&top] = &instance_.top();
+    std::vector<Placed> components, elements;
+    Collect(top, components, elements);
+    std::sort(components.begin(), components.end(),
+              [](const Placed& a, const Placed& b) { return a.data->identity < b.data->identity; });
+    std::sort(elements.begin(), elements.end(),
+              [](const Placed& a, const Placed& b) { return a.data->identity < b.data->identity; });
+    for (const Placed& c : components)
+      if (int rc = AddComponent(c))
+        return rc;
+    for (const Placed& e : elements)
+      if (int rc = AddElement(e))
+        return rc;
+    for (const auto& [data, level] : levels_)
+      FinishLevel(*data, *level);
+    return ENGINE_OK;
+  }
+
+ private:
+  int AddComponent(const Placed& c) {
+    Diagram& parent = *levels_.at(c.parent);
+    parent.nextId = c.data->id;
+    int id = 0;
+    if (int rc = instance_.AddComponent(parent, &id, nullptr))
+      return rc;
+    levels_[c.data->inner.get()] = parent.Find(id)->inner.get();
+    return ENGINE_OK;
+  }
+
+  int AddElement(const Placed& e) {
+    Diagram& level = *levels_.at(e.parent);
+    level.nextId = e.data->id;
+    int id = 0;
+    if (instance_.AddElement(level, e.data->clsid, e.data->type, &id, nullptr) != ENGINE_OK)
+      return ENGINE_E_LIBRARY;
+    Element& element = *level.Find(id);
+    std::vector<BYTE> state = e.data->state;
+    if (FAILED(element.library->LoadElement(state.empty() ? nullptr : state.data(), static_cast<int>(state.size()))))
+      return ENGINE_E_LIBRARY;
+    element.state = e.data->state;
+    element.hasSnapshot = true;
+    RestoreDescriptor(*element.records, e.data->descriptor);
+    RestorePlace(element.record, e.data->place);
+    EnsureOutputLists(element.record);
+    return ENGINE_OK;
+  }
+
+  // Creation has laid framework pins and generic wires; the file's own replace them.
+  static void FinishLevel(const DiagramData& data, Diagram& level) {
+    level.typeId = data.typeId;
+    level.nextId = data.nextId;
+    RestoreDescriptor(level.boundaryRecords, data.boundary);
+    RestorePlace(level.boundary, data.place);
+    EnsureOutputLists(level.boundary);
+    level.wires = data.wires;
+
+    std::map<int, std::size_t> position;
+    for (std::size_t i = 0; i < data.elements.size(); ++i)
+      position[data.elements[i].id] = i;
+    std::sort(level.elements.begin(), level.elements.end(),
+              [&](const std::unique_ptr<Element>& a, const std::unique_ptr<Element>& b) {
+                return position.at(a->id) < position.at(b->id);
+              });
+    level.component.firstNode = nullptr;
+    for (auto& element : level.elements) {
+      if (element->kind == KIND_DIAGRAM)
+        RestorePlace(element->record, data.elements[position.at(element->id)].place);
+      else
+        level.LinkNode(&element->record);
+    }
+  }
+
+  Instance& instance_;
+  std::map<const DiagramData*, Diagram*> levels_;
+};
+
+// The user formats of the file, defined in the instance in their saved order so that they
+// keep their ids.
+bool RestoreFormats(const FormatCatalog& saved, Instance& instance) {
+  for (int i = 0; i < saved.UserFormatCount(); ++i) {
+    const int id = FORMAT_USER_FIRST + i;
+    const FormatDescA* d = saved.Description(id);
+    for (const char* name = d->names; *name; name += std::strlen(name) + 1) {
+      FormatDescB definition{};
+      std::strncpy(definition.name, name, sizeof definition.name - 1);
+      definition.flags = d->flags;
+      definition.dims = d->dims;
+      definition.memberCount = d->memberCount;
+      definition.members = d->members;
+      if (instance.RegisterFormat(&definition) != id)
+        return false;
+    }
+  }
+  return true;
+}
+
+bool KeyAllowed(const std::string& key) {
+  const ProcessState& p = Process();
+  return key.empty() || key == p.applicationKey ||
+         std::find(p.programKeys.begin(), p.programKeys.end(), key) != p.programKeys.end();
+}
+
+int LoadOpened(FileImage& file, const char* fileName, KeyCheck keys, Instance** out) {
+  if (keys == KeyCheck::kRequireAllowedKey && !KeyAllowed(file.ApplicationKey()))
+    return ENGINE_E_KEY;
+  DiagramData top;
+  FormatCatalog formats;
+  bool topSeen = false;
+  ChunkReader body = file.Body();
+  while (std::optional<Chunk> chunk = body.NextChunk()) {
+    if (chunk->tag == ChunkTag("DIAG") && !topSeen) {
+      topSeen = true;
+      ReadDiagram(chunk->reader, top, 0);
+    } else if (chunk->tag == ChunkTag("FMTS") && !formats.ReadFrom(chunk->reader)) {
+      return ENGINE_E_FORMAT;
+    }
+  }
+  if (file.Result() != ENGINE_OK || !topSeen || top.number != 1 || !ModelCheck{}.Level(top, 0))
+    return ENGINE_E_FORMAT;
+
+  InstanceHold instance(Instance::Create(fileName));
+  if (int rc = ModelBuilder(*instance).Build(top))
+    return rc;
+  if (!RestoreFormats(formats, *instance))
+    return ENGINE_E_FORMAT;
+  instance->ModelChanged();
+  *out = instance.release();
+  return ENGINE_OK;
+}
+
+}  // namespace
+
+int WriteDiagramImage(Instance& instance, const FormatCatalog& formats, std::uint32_t kind,
+                      std::vector<std::uint8_t>* image, std::vector<StateSnapshot>* states) {
+  if (!image || !states)
+    return ENGINE_E_INTERNAL;
+  ChunkWriter out(kind, Process().applicationKey);
+  out.Begin("FMTS");
+  formats.WriteTo(out);
+  out.End();
+  WriteDiagram(out, instance.top(), *states);
+  *image = out.Finish();
+  return ENGINE_OK;
+}
+
+int SaveDiagramFile(Instance& instance, const FormatCatalog& formats, const char* path, DiagramWrite mode) {
+  if (!path || !*path)
+    return ENGINE_E_FILE;
+  std::vector<std::uint8_t> image;
+  std::vector<StateSnapshot> states;
+  if (int rc = WriteDiagramImage(instance, formats, 0, &image, &states))
+    return rc;
+  if (int rc = SaveFileSafely(path, image, HostProgress()))
+    return rc;
+  if (mode == DiagramWrite::kSave) {
+    for (StateSnapshot& s : states) {
+      s.element->state = std::move(s.state);
+      s.element->hasSnapshot = true;
+    }
+  }
+  return ENGINE_OK;
+}
+
+int AppendDiagramToProgram(Instance& instance, const FormatCatalog& formats, const char* programPath) {
+  if (!programPath || !*programPath)
+    return ENGINE_E_FILE;
+  std::vector<std::uint8_t> image;
+  std::vector<StateSnapshot> states;
+  if (int rc = WriteDiagramImage(instance, formats, kFileKindApplication, &image, &states))
+    return rc;
+  return AppendApplicationData(programPath, image, HostProgress());
+}
+
+int LoadApplicationData(const char* programPath, std::uint32_t offset, Instance** out) {
+  if (!out)
+    return ENGINE_E_INTERNAL;
+  *out = nullptr;
+  if (!programPath)
+    return ENGINE_E_FILE;
+  FileImage file;
+  if (int rc = file.LoadAppended(programPath, offset, HostProgress()))
+    return rc;
+  return LoadOpened(file, programPath, KeyCheck::kIgnoreKey, out);
+}
+
+int LoadDiagramFile(const char* path, KeyCheck keys, Instance** out) {
+  if (!out)
+    return ENGINE_E_INTERNAL;
+  *out = nullptr;
+  if (!path)
+    return ENGINE_E_FILE;
+  FileImage file;
+  if (int rc = file.Load(path, HostProgress()))
+    return rc;
+  return LoadOpened(file, path, keys, out);
+}
+
+int LoadDiagramImage(std::span<const std::uint8_t> image, const char* fileName, KeyCheck keys, Instance** out) {
+  if (!out)
+    return ENGINE_E_INTERNAL;
+  *out = nullptr;
+  FileImage file;
+  if (int rc = file.Open(image))
+    return rc;
+  return LoadOpened(file, fileName, keys, out);
+}
+
+}  // namespace tolq::engine

@@ -1,0 +1,66 @@
+// DiagramFile: an instance's model written to and read from the engine's file format.
+//
+//   int rc = SaveDiagramFile(instance, formats, path, DiagramWrite::kSave);  // 0 or ENGINE_E_FILE
+//
+//   Instance* loaded = nullptr;
+//   rc = LoadDiagramFile(path, KeyCheck::kRequireAllowedKey, &loaded);  // 0, 2, 3, 15, 16, 17
+//   rc = AppendDiagramToProgram(instance, formats, programPath);        // WriteToFile
+//   rc = LoadApplicationData(programPath, 0, &loaded);                  // found by the marker
+//
+// Chunks of a diagram image (after the container's header, kind bits and application key):
+//   "FMTS"  the user formats (the catalogue's own fields)
+//   "DIAG"  the top level: number, type GUID, next element id, boundary node (position,
+//           rectangle, rotation, descriptor), then one "ELEM" per element in creation order
+//           and one "WIRE" with the level's engine wires
+//   "ELEM"  id, identity, kind, position, rectangle, rotation; kind 1: library CLSID, type
+//           number, flags, state bytes, descriptor; kind 2: its own "DIAG"
+// A descriptor is: flags, pin style, the name, table A and table B (a count, then per pin its
+// 40-byte record and its name), and the function names (a count, then the texts).
+//
+// The loader reads and checks the whole file before it builds anything, then builds into a
+// fresh instance; whatever fails, no instance is left behind.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "FileContainer.h"
+#include "FormatCatalog.h"
+#include "Instance.h"
+
+namespace tolq::engine {
+
+enum class DiagramWrite {
+  kSave,  // once the file is written, the saved state bytes become the elements' snapshots
+  kCopy,  // nothing in the instance changes
+};
+
+// The state bytes an image holds for one element.
+struct StateSnapshot {
+  Element* element;
+  std::vector<BYTE> state;
+};
+
+enum class KeyCheck {
+  kRequireAllowedKey,  // a key other than the application key or a program key gives 17
+  kIgnoreKey,
+};
+
+// The file image of the whole instance, recorded under the current application key, and the
+// state bytes it holds.
+int WriteDiagramImage(Instance& instance, const FormatCatalog& formats, std::uint32_t kind,
+                      std::vector<std::uint8_t>* image, std::vector<StateSnapshot>* states);
+
+// Writes the image safely to `path` (0 or ENGINE_E_FILE); the previous file survives any failure.
+int SaveDiagramFile(Instance& instance, const FormatCatalog& formats, const char* path, DiagramWrite mode);
+
+// Application data: the image appended to a prepared program (0 or ENGINE_E_FILE), and read
+// back from `offset` (0: where the program's marker says). The key is not checked.
+int AppendDiagramToProgram(Instance& instance, const FormatCatalog& formats, const char* programPath);
+int LoadApplicationData(const char* programPath, std::uint32_t offset, Instance** out);
+
+// A new instance built from the file or image; *out stays null on any failure.
+int LoadDiagramFile(const char* path, KeyCheck keys, Instance** out);
+int LoadDiagramImage(std::span<const std::uint8_t> image, const char* fileName, KeyCheck keys, Instance** out);
+
+}  // namespace tolq::engine

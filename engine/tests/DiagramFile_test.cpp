@@ -1,0 +1,370 @@
+// Diagram files: a saved instance loads back with the same levels, elements, state bytes,
+// pins, wires, ids and user formats; the modified flag after Save and SaveCopy; application
+// keys on open and load; and damaged files of every kind give a clear code and no instance.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "DiagramFile.h"
+#include "EngineFixture.h"
+#include "EngineState.h"
+#include "SystemServiceImpl.h"
+
+namespace tolq::engine::testing {
+namespace {
+
+constexpr GUID kInnerType = {0x1B2C3D4E, 0x5F60, 0x4172, {0x83, 0x94, 0xA5, 0xB6, 0xC7, 0xD8, 0xE9, 0xFA}};
+
+std::string TempPath(const char* name) {
+  char dir[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, dir);
+  return std::string(dir) + name;
+}
+
+std::vector<std::uint8_t> ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+char* Text(const char* text) {
+  char* copy = static_cast<char*>(std::malloc(std::strlen(text) + 1));
+  std::strcpy(copy, text);
+  return copy;
+}
+
+void DescribeTable(std::ostream& out, const PinTable& t, char* const* names) {
+  out << " pins " << t.count << ":";
+  for (int i = 0; i < t.count; ++i) {
+    const PinRecord& p = t.pins[i];
+    out << " [" << p.index << ' ' << p.flag << ' ' << p.present << ' ' << p.side << ' ' << p.x << ' ' << p.y << ' '
+        << p.format << ' ' << (names && names[i] ? names[i] : "-") << ']';
+  }
+}
+
+void DescribeDescriptor(std::ostream& out, const TypeDescriptor& d) {
+  out << " flags " << d.flags << " style " << d.pinStyle << " name "
+      << (d.names && d.names->name ? d.names->name : "-");
+  DescribeTable(out, d.tableA, d.names ? d.names->tableANames : nullptr);
+  DescribeTable(out, d.tableB, d.names ? d.names->tableBNames : nullptr);
+}
+
+void DescribeNode(std::ostream& out, const ComponentNode& n) {
+  out << " at " << n.x << ',' << n.y << " rect " << n.rect.left << ',' << n.rect.top << ',' << n.rect.right << ','
+      << n.rect.bottom << " rot " << n.rotation;
+}
+
+// Everything a file keeps of a level and its components, as text: two levels that describe
+// alike were saved and loaded without loss.
+void Describe(std::ostream& out, const Diagram& level) {
+  out << "level " << level.number << " next " << level.nextId << " type " << level.typeId.Data1;
+  DescribeNode(out, level.boundary);
+  DescribeDescriptor(out, *level.boundaryRecords.descriptor());
+  out << '\n';
+  for (const auto& e : level.elements) {
+    out << " element " << e->id << " identity " << e->identity << " kind " << e->kind;
+    DescribeNode(out, e->record);
+    if (e->kind == KIND_ELEMENTARY) {
+      out << " class " << e->libraryClsid.Data1 << " type " << e->typeNumber << " state";
+      for (BYTE b : e->state)
+        out << ' ' << int(b);
+      DescribeDescriptor(out, *e->records->descriptor());
+      out << '\n';
+    } else {
+      out << '\n';
+      Describe(out, *e->inner);
+    }
+  }
+  for (const Wire& w : level.wires)
+    out << " wire " << w.srcId << ':' << w.srcPin << " -> " << w.dstId << ':' << w.dstPin << " #" << w.order << '\n';
+  out << " nodes";
+  for (const ComponentNode* n = level.component.firstNode; n; n = n->next)
+    out << ' ' << n->elementId;
+  out << '\n';
+}
+
+std::string Describe(Instance& instance) {
+  std::ostringstream out;
+  Describe(out, instance.top());
+  return out.str();
+}
+
+class DiagramFileTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    void* object = nullptr;
+    ASSERT_EQ(CreateSystemService(IID_SystemService, &object), S_OK);
+    service = static_cast<SystemService*>(object);
+  }
+  void TearDown() override {
+    Process().applicationKey.clear();
+    Process().programKeys.clear();
+    service->Release();
+    EngineTest::TearDown();
+  }
+
+  // Top: editor, a recorder, a component wired both ways. Inside: one input and one output
+  // pin with names and places, a pass-through between them, another type GUID.
+  void BuildTwoLevels() {
+    AddEditor();
+    const int a = AddRecorder();
+    const int c = AddComponent();
+    Diagram& top = instance->top();
+    Diagram& inner = *top.Find(c)->inner;
+    inner.typeId = kInnerType;
+    const int in = instance->AddBoundaryPin(inner, false, FORMAT_INTEGER);
+    const int out = instance->AddBoundaryPin(inner, true, FORMAT_INTEGER);
+    OwnedRecords& pins = inner.boundaryRecords;
+    pins.names()->tableBNames[in] = Text("Value");
+    pins.names()->tableANames[out] = Text("Result");
+    pins.names()->name = Text("Adder");
+    pins.descriptor()->tableB.pins[in].y = 0.25;
+    pins.descriptor()->tableA.pins[out].side = PINSIDE_BOTTOM;
+    int f = 0;
+    ASSERT_EQ(instance->AddElement(inner, testlib::CLSID_RecordingLibrary, testlib::kPassThrough, &f, nullptr), ENGINE_OK);
+    ASSERT_EQ(instance->AddWire(inner, 0, in, f, testlib::kValueInput, nullptr), ENGINE_OK);
+    ASSERT_EQ(instance->AddWire(inner, f, testlib::kValueOutput, 0, out, nullptr), ENGINE_OK);
+    ASSERT_EQ(instance->ConnectWithInfo(a, 2, c, in, 7), ENGINE_OK);
+    ASSERT_EQ(instance->Connect(a, 2, a, 3), ENGINE_OK);
+    ASSERT_EQ(instance->Connect(c, out, a, 3), ENGINE_OK);
+    Object(a).state = {1, 2, 3, 250};
+    Object(f, &inner).state = {9};
+    top.Find(a)->record.x = 120;
+    top.Find(a)->record.rect = RECT{100, 80, 140, 120};
+    top.Find(a)->records->descriptor()->tableA.pins[0].x = 0.5;
+
+    const int members[] = {FORMAT_INTEGER, FORMAT_INTEGER};
+    FormatDescB pair{};
+    std::strcpy(pair.name, "Pair");
+    pair.flags = FORMATFLAG_STRUCT;
+    pair.memberCount = 2;
+    pair.members = members;
+    ASSERT_EQ(instance->RegisterFormat(&pair), FORMAT_USER_FIRST);
+    // The last element goes again: the level's ids keep the gap.
+    ASSERT_EQ(instance->RemoveElement(AddRecorder()), ENGINE_OK);
+  }
+
+  SystemService* service = nullptr;
+};
+
+TEST_F(DiagramFileTest, SavedTwoLevelDiagramLoadsBackAlike) {
+  BuildTwoLevels();
+  const std::string path = TempPath("tolq_roundtrip.wvr");
+  ASSERT_EQ(instance->Save(path.c_str()), ENGINE_OK);
+  EXPECT_EQ(instance->IsModified(), 0);
+
+  EngineInstance* loaded = nullptr;
+  ASSERT_EQ(service->LoadDiagram(path.c_str(), &loaded), ENGINE_OK);
+  ASSERT_NE(loaded, nullptr);
+  auto& copy = *static_cast<Instance*>(loaded);
+  EXPECT_EQ(Describe(copy), Describe(*instance));
+  EXPECT_EQ(copy.top().nextId, 5);  // after the removed element
+  // The libraries got their state bytes back; the user format kept its id.
+  EXPECT_EQ(Object(2, &copy.top()).state, (std::vector<BYTE>{1, 2, 3, 250}));
+  EXPECT_STREQ(copy.GetFormatName(FORMAT_USER_FIRST), "Pair");
+  EXPECT_EQ(copy.GetComponent(2)->boundary->elementId, 0);
+  loaded->Release();
+  std::remove(path.c_str());
+}
+
+TEST_F(DiagramFileTest, SaveClearsTheModifiedFlagAndSaveCopyDoesNot) {
+  AddEditor();
+  const int a = AddRecorder();
+  const std::string path = TempPath("tolq_modified.wvr");
+  ASSERT_EQ(instance->SaveCopy(path.c_str()), ENGINE_OK);
+  EXPECT_EQ(instance->IsModified(), 1);
+  ASSERT_EQ(instance->Save(path.c_str()), ENGINE_OK);
+  EXPECT_EQ(instance->IsModified(), 0);
+  Object(a).state = {4};  // the element changed since the save
+  EXPECT_EQ(instance->IsModified(), 1);
+  ASSERT_EQ(instance->SaveCopy(path.c_str()), ENGINE_OK);
+  EXPECT_EQ(instance->IsModified(), 1);
+  EXPECT_EQ(instance->Save(nullptr), ENGINE_E_FILE);
+  // A save that could not write keeps the element's change unsaved.
+  EXPECT_EQ(instance->Save(TempPath("tolq_no_such_folder\\diagram.wvr").c_str()), ENGINE_E_FILE);
+  EXPECT_EQ(instance->IsModified(), 1);
+  std::remove(path.c_str());
+}
+
+TEST_F(DiagramFileTest, ApplicationKeyDecidesWhetherOpenAccepts) {
+  struct Case {
+    const char* savedUnder;
+    const char* current;
+    const char* programKey;  // null: no list
+    int open;
+    int load;
+  } cases[] = {
+      {"", "Other", nullptr, ENGINE_OK, ENGINE_OK},         // files without a key always open
+      {"Mine", "Mine", nullptr, ENGINE_OK, ENGINE_OK},
+      {"Mine", "Other", nullptr, ENGINE_E_KEY, ENGINE_OK},  // may only be loaded or inserted
+      {"Mine", "Other", "Mine", ENGINE_OK, ENGINE_OK},      // a key of the program's list
+      {"Mine", "Other", "Third", ENGINE_E_KEY, ENGINE_OK},
+  };
+  AddEditor();
+  const std::string path = TempPath("tolq_keys.wvr");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.savedUnder) + " / " + c.current);
+    Process().applicationKey = c.savedUnder;
+    Process().programKeys.clear();
+    ASSERT_EQ(instance->Save(path.c_str()), ENGINE_OK);
+    Process().applicationKey = c.current;
+    if (c.programKey)
+      Process().programKeys.push_back(c.programKey);
+    const std::size_t before = Process().instances.size();
+    for (int opening = 0; opening < 2; ++opening) {
+      EngineInstance* loaded = reinterpret_cast<EngineInstance*>(1);
+      const int rc = opening ? service->OpenDiagram(path.c_str(), &loaded) : service->LoadDiagram(path.c_str(), &loaded);
+      EXPECT_EQ(rc, opening ? c.open : c.load);
+      EXPECT_EQ(loaded != nullptr, rc == ENGINE_OK);
+      if (loaded)
+        loaded->Release();
+      EXPECT_EQ(Process().instances.size(), before);
+    }
+  }
+  std::remove(path.c_str());
+}
+
+// A program prepared with the marker and its size as the data offset; the diagram is
+// appended by WriteToFile and found by the offset given at start or by the marker.
+TEST_F(DiagramFileTest, ApplicationDataIsFoundByOffsetAndByMarker) {
+  BuildTwoLevels();
+  constexpr int kStubSize = 4096;
+  std::vector<char> stub(kStubSize, 'x');
+  char digits[16] = {};
+  std::snprintf(digits, sizeof digits, "%08d", kStubSize);
+  std::memcpy(stub.data() + 1000, kProgramMarker.data(), kProgramMarker.size());
+  std::memcpy(stub.data() + 1000 + kProgramMarker.size(), digits, kMarkerDigits);
+  const std::string program = TempPath("tolq_program.exe");
+  std::ofstream(program, std::ios::binary).write(stub.data(), kStubSize);
+  const std::string saved = TempPath("tolq_program.wvr");
+  ASSERT_EQ(instance->Save(saved.c_str()), ENGINE_OK);  // snapshots as the loaded copy's
+  std::remove(saved.c_str());
+  ASSERT_EQ(instance->WriteToFile(program.c_str(), 0), ENGINE_OK);
+
+  struct Case {
+    const char* what;
+    int startOffset;
+    int expected;
+  } cases[] = {
+      {"by the marker", 0, ENGINE_OK},
+      {"by the offset", kStubSize, ENGINE_OK},
+      {"by a wrong offset", kStubSize + 8, ENGINE_E_FORMAT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int args[2] = {c.startOffset, 0};
+    EngineInstance* loaded = nullptr;
+    EXPECT_EQ(service->LoadApplication(program.c_str(), args, &loaded), c.expected);
+    EXPECT_EQ(loaded != nullptr, c.expected == ENGINE_OK);
+    if (loaded) {
+      EXPECT_EQ(Describe(*static_cast<Instance*>(loaded)), Describe(*instance));
+      loaded->Release();
+    }
+  }
+  std::remove(program.c_str());
+}
+
+// Changes of a saved image and the code its load must give.
+TEST_F(DiagramFileTest, EditedImagesGiveTheirCodes) {
+  BuildTwoLevels();
+  const std::string path = TempPath("tolq_edits.wvr");
+  ASSERT_EQ(instance->Save(path.c_str()), ENGINE_OK);
+  const std::vector<std::uint8_t> saved = ReadAll(path);
+  std::remove(path.c_str());
+  ASSERT_GT(saved.size(), sizeof(FileHeader));
+
+  struct Case {
+    const char* what;
+    void (*edit)(std::vector<std::uint8_t>&);
+    int expected;
+  } cases[] = {
+      {"unchanged", [](std::vector<std::uint8_t>&) {}, ENGINE_OK},
+      {"unknown chunk at the end",
+       [](std::vector<std::uint8_t>& image) {
+         const ChunkHeader extra{ChunkTag("XTRA"), 4};
+         const auto* bytes = reinterpret_cast<const std::uint8_t*>(&extra);
+         image.insert(image.end(), bytes, bytes + sizeof extra);
+         image.insert(image.end(), {1, 2, 3, 4});
+         SealImage(image);
+       },
+       ENGINE_OK},
+      {"newer version",
+       [](std::vector<std::uint8_t>& image) {
+         image[offsetof(FileHeader, version)] = static_cast<std::uint8_t>(kFileVersion + 1);
+       },
+       ENGINE_E_NEWER},
+      {"one byte short", [](std::vector<std::uint8_t>& image) { image.pop_back(); }, ENGINE_E_FORMAT},
+      {"a changed byte, not resealed", [](std::vector<std::uint8_t>& image) { image[image.size() / 2] ^= 0x10; },
+       ENGINE_E_FORMAT},
+      {"header only",
+       [](std::vector<std::uint8_t>& image) {
+         image.resize(sizeof(FileHeader));
+         SealImage(image);
+       },
+       ENGINE_E_FORMAT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::uint8_t> image = saved;
+    c.edit(image);
+    Instance* loaded = nullptr;
+    EXPECT_EQ(LoadDiagramImage(image, "edited.wvr", KeyCheck::kIgnoreKey, &loaded), c.expected);
+    EXPECT_EQ(loaded != nullptr, c.expected == ENGINE_OK);
+    if (loaded) {
+      EXPECT_EQ(Describe(*loaded), Describe(*instance));
+      loaded->Release();
+    }
+  }
+}
+
+// Truncations at every length and a flipped bit at every byte, each resealed so that the
+// loader, not the checksum, has to notice: a clear code, and never an instance left over.
+TEST_F(DiagramFileTest, DamagedImagesNeverCrashAndLeaveNoInstance) {
+  BuildTwoLevels();
+  const std::string path = TempPath("tolq_mutations.wvr");
+  ASSERT_EQ(instance->Save(path.c_str()), ENGINE_OK);
+  const std::vector<std::uint8_t> saved = ReadAll(path);
+  std::remove(path.c_str());
+
+  const std::size_t before = Process().instances.size();
+  int loadedCount = 0, refused = 0;
+  auto check = [&](const std::vector<std::uint8_t>& image) {
+    Instance* loaded = nullptr;
+    const int rc = LoadDiagramImage(image, "mutated.wvr", KeyCheck::kIgnoreKey, &loaded);
+    const bool clear = rc == ENGINE_OK || rc == ENGINE_E_FORMAT || rc == ENGINE_E_NEWER || rc == ENGINE_E_LIBRARY;
+    EXPECT_TRUE(clear) << "code " << rc;
+    EXPECT_EQ(loaded != nullptr, rc == ENGINE_OK);
+    if (loaded) {
+      ++loadedCount;
+      loaded->Release();
+    } else {
+      ++refused;
+    }
+    EXPECT_EQ(Process().instances.size(), before);
+  };
+  for (std::size_t length = sizeof(FileHeader); length < saved.size(); ++length) {
+    std::vector<std::uint8_t> image(saved.begin(), saved.begin() + length);
+    SealImage(image);
+    check(image);
+  }
+  for (std::size_t at = sizeof(FileHeader); at < saved.size(); ++at) {
+    for (const int bit : {static_cast<int>(at % 8), static_cast<int>(7 - at % 8)}) {
+      std::vector<std::uint8_t> image = saved;
+      image[at] ^= static_cast<std::uint8_t>(1u << bit);
+      SealImage(image);
+      check(image);
+    }
+  }
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(loadedCount, 0);  // bits of positions, names and states change only values
+}
+
+}  // namespace
+}  // namespace tolq::engine::testing
