@@ -7,34 +7,18 @@
 
 #include "EditorLibrary.h"
 #include "Handles.h"
+#include "Registration.h"
 #include "TolqEngine.h"
 
 namespace {
 
-std::string ClsidKey() {
-  wchar_t wide[40];
-  char narrow[40];
-  StringFromGUID2(CLSID_TolqEdit, wide, 40);
-  WideCharToMultiByte(CP_ACP, 0, wide, -1, narrow, sizeof narrow, nullptr, nullptr);
-  return std::string("CLSID\\") + narrow;
-}
-
-std::string ReadText(const std::string& key, const char* name) {
-  tolq::UniqueRegKey k;
-  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, k.put()) != ERROR_SUCCESS)
-    return "<missing>";
-  char value[300] = {};
-  DWORD type = 0;
-  DWORD bytes = sizeof value;
-  if (RegQueryValueExA(k.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(value), &bytes) != ERROR_SUCCESS)
-    return "<missing>";
-  return value;
-}
+std::string ClsidKey() { return tolq::testing::ClassKey(CLSID_TolqEdit); }
+using tolq::testing::ReadClassesRootText;
 
 TEST(TolqEditLibrary, RegisteredAsInProcServer) {
-  const std::string server = ReadText(ClsidKey() + "\\InprocServer32", nullptr);
+  const std::string server = ReadClassesRootText(ClsidKey() + "\\InprocServer32", nullptr);
   EXPECT_NE(server.find("TolqEdit.dll"), std::string::npos) << server;
-  EXPECT_EQ(ReadText(ClsidKey() + "\\InprocServer32", "ThreadingModel"), "Apartment");
+  EXPECT_EQ(ReadClassesRootText(ClsidKey() + "\\InprocServer32", "ThreadingModel"), "Apartment");
 }
 
 TEST(TolqEditLibrary, ElementsByClsidAndType) {

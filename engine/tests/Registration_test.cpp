@@ -7,30 +7,17 @@
 #include <string>
 
 #include "Handles.h"
+#include "Registration.h"
 #include "TolqEngine.h"
 
 namespace {
 
 std::string ReadClassValue(const CLSID& clsid, const char* subkey, const char* name) {
-  wchar_t wide[40];
-  StringFromGUID2(clsid, wide, 40);
-  char guid[40];
-  WideCharToMultiByte(CP_ACP, 0, wide, -1, guid, sizeof guid, nullptr, nullptr);
-  std::string path = std::string("CLSID\\") + guid + "\\" + subkey;
-  tolq::UniqueRegKey key;
-  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, key.put()) != ERROR_SUCCESS)
-    return {};
-  char value[MAX_PATH] = {};
-  DWORD size = sizeof value - 1;
-  if (RegQueryValueExA(key.get(), name, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size) !=
-      ERROR_SUCCESS)
-    return {};
-  return value;
+  return tolq::testing::ReadClassesRootText(tolq::testing::ClassKey(clsid) + "\\" + subkey, name);
 }
 
 TEST(EngineRegistration, ServerIsRegisteredApartmentThreaded) {
   std::string server = ReadClassValue(CLSID_WindowRegistry, "InprocServer32", nullptr);
-  ASSERT_FALSE(server.empty());
   EXPECT_NE(server.find("TolqEngine.dll"), std::string::npos) << server;
   EXPECT_EQ(ReadClassValue(CLSID_WindowRegistry, "InprocServer32", "ThreadingModel"), "Apartment");
 }

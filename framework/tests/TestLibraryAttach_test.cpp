@@ -5,21 +5,13 @@
 #include <string>
 
 #include "Handles.h"
+#include "Registration.h"
 
 namespace {
 
-std::string StagedLibraryPath() {
-  const char* stage = std::getenv("TOLQ_STAGE_DIR");
-  std::string path = std::string("Z:") + (stage ? stage : "") + "/system/TolqTest/TolqTestLib.dll";
-  for (char& c : path)
-    if (c == '/')
-      c = '\\';
-  return path;
-}
-
 int RuntimeModeOfFreshlyLoadedLibrary() {
   EXPECT_EQ(GetModuleHandleA("TolqTestLib.dll"), nullptr);
-  tolq::UniqueModule module(LoadLibraryA(StagedLibraryPath().c_str()));
+  tolq::UniqueModule module(LoadLibraryA(tolq::testing::StagedPath("system/TolqTest/TolqTestLib.dll").c_str()));
   EXPECT_TRUE(module);
   if (!module)
     return -1;

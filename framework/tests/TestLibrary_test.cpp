@@ -7,46 +7,23 @@
 #include "FakeEngine.h"
 #include "Handles.h"
 #include "../testlib/TolqTestLib.h"
+#include "Registration.h"
 
 namespace {
 
-std::string StagedLibraryPath() {
-  const char* stage = std::getenv("TOLQ_STAGE_DIR");
-  std::string path = std::string("Z:") + (stage ? stage : "") + "/system/TolqTest/TolqTestLib.dll";
-  for (char& c : path)
-    if (c == '/')
-      c = '\\';
-  return path;
-}
+using tolq::testing::ClassKey;
+using tolq::testing::ReadClassesRootText;
+using tolq::testing::StagedPath;
 
-std::string ClsidKey() {
-  wchar_t wide[40];
-  char narrow[40];
-  StringFromGUID2(CLSID_TolqTestLib, wide, 40);
-  WideCharToMultiByte(CP_ACP, 0, wide, -1, narrow, sizeof narrow, nullptr, nullptr);
-  return std::string("CLSID\\") + narrow;
-}
-
-std::string ReadText(const std::string& key, const char* name) {
-  char value[300] = {};
-  LONG size = sizeof value;
-  tolq::UniqueRegKey k;
-  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, k.put()) != ERROR_SUCCESS)
-    return "<missing>";
-  DWORD type = 0;
-  DWORD bytes = sizeof value;
-  if (RegQueryValueExA(k.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(value), &bytes) != ERROR_SUCCESS)
-    return "<missing>";
-  (void)size;
-  return value;
-}
+std::string StagedLibraryPath() { return StagedPath("system/TolqTest/TolqTestLib.dll"); }
+std::string ClsidKey() { return ClassKey(CLSID_TolqTestLib); }
 
 TEST(TestLibrary, RegisteredWithItsKeys) {
   const std::string key = ClsidKey();
-  EXPECT_EQ(ReadText(key, nullptr), "Tolq-Object-Dll");
-  const std::string server = ReadText(key + "\\InprocServer32", nullptr);
+  EXPECT_EQ(ReadClassesRootText(key, nullptr), "Tolq-Object-Dll");
+  const std::string server = ReadClassesRootText(key + "\\InprocServer32", nullptr);
   EXPECT_NE(server.find("TolqTestLib.dll"), std::string::npos) << server;
-  EXPECT_EQ(ReadText(key + "\\InprocServer32", "ThreadingModel"), "Apartment");
+  EXPECT_EQ(ReadClassesRootText(key + "\\InprocServer32", "ThreadingModel"), "Apartment");
 }
 
 TEST(TestLibrary, ElementsByClsidAndType) {
@@ -106,10 +83,10 @@ TEST(TestLibrary, ExportsOfTheLoadedLibrary) {
   EXPECT_TRUE(IsEqualGUID(clsid, CLSID_TolqTestLib));
 
   EXPECT_EQ(unregisterServer(), S_OK);
-  EXPECT_EQ(ReadText(ClsidKey(), nullptr), "<missing>");
+  EXPECT_EQ(ReadClassesRootText(ClsidKey(), nullptr), "<missing>");
   EXPECT_EQ(unregisterServer(), E_UNEXPECTED);
   EXPECT_EQ(registerServer(), S_OK);
-  EXPECT_EQ(ReadText(ClsidKey(), nullptr), "Tolq-Object-Dll");
+  EXPECT_EQ(ReadClassesRootText(ClsidKey(), nullptr), "Tolq-Object-Dll");
 }
 
 }  // namespace

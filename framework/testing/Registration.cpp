@@ -1,0 +1,38 @@
+#include "Registration.h"
+
+#include <cstdlib>
+
+#include "Handles.h"
+
+namespace tolq::testing {
+
+std::string StagedPath(const char* relative) {
+  const char* stage = std::getenv("TOLQ_STAGE_DIR");
+  std::string path = std::string("Z:") + (stage ? stage : "") + "/" + relative;
+  for (char& c : path)
+    if (c == '/')
+      c = '\\';
+  return path;
+}
+
+std::string ClassKey(const CLSID& clsid) {
+  wchar_t wide[40];
+  char narrow[40];
+  StringFromGUID2(clsid, wide, 40);
+  WideCharToMultiByte(CP_ACP, 0, wide, -1, narrow, sizeof narrow, nullptr, nullptr);
+  return std::string("CLSID\\") + narrow;
+}
+
+std::string ReadClassesRootText(const std::string& key, const char* name) {
+  UniqueRegKey k;
+  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, k.put()) != ERROR_SUCCESS)
+    return "<missing>";
+  char value[300] = {};
+  DWORD bytes = sizeof value - 1;
+  if (RegQueryValueExA(k.get(), name, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &bytes) !=
+      ERROR_SUCCESS)
+    return "<missing>";
+  return value;
+}
+
+}  // namespace tolq::testing
