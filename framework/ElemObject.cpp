@@ -175,6 +175,11 @@ void CElemObjectBase::GetDataPtr(const void** data, int* length, bool advance) {
 
 int CElemObjectBase::SeekSection(int id, int mode) { return state_.SeekSection(id, mode); }
 
+void CElemObjectBase::SeekOwnSection(int id) {
+  if (SeekSection(id, tolq::SEEK_FROM_CURRENT) != tolq::SEEK_FOUND)
+    SeekSection(id, tolq::SEEK_FROM_START);
+}
+
 // ---------------------------------------------------------------------------------------
 // CElemObject
 // ---------------------------------------------------------------------------------------
@@ -273,8 +278,7 @@ HRESULT CElemObject::PackData() {
 }
 
 HRESULT CElemObject::UnpackData() {
-  if (SeekSection(tolq::kSectionElement, tolq::SEEK_FROM_CURRENT) != tolq::SEEK_FOUND)
-    SeekSection(tolq::kSectionElement, tolq::SEEK_FROM_START);
+  SeekOwnSection(tolq::kSectionElement);
   const void* data = nullptr;
   int length = 0;
   GetDataPtr(&data, &length);

@@ -79,6 +79,9 @@ class CElemObjectBase : public CElemObjectUnknown {
   void BeginSection(int id);
   void GetDataPtr(const void** data, int* length, bool advance = true);
   int SeekSection(int id, int mode);
+  // Moves to the section's first record: searched from the read position, else from the
+  // head (a reader that comes before may have stopped anywhere).
+  void SeekOwnSection(int id);
   static void* MemAlloc(size_t size) { return CoTaskMemAlloc(size); }
   static void MemFree(void* p) { CoTaskMemFree(p); }
   static void* MemRealloc(void* p, size_t size) { return CoTaskMemRealloc(p, size); }

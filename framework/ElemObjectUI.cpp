@@ -724,8 +724,7 @@ HRESULT CElemObjectUI::PackData() {
 }
 
 HRESULT CElemObjectUI::UnpackData() {
-  if (SeekSection(tolq::kSectionViewObject, tolq::SEEK_FROM_CURRENT) != tolq::SEEK_FOUND)
-    SeekSection(tolq::kSectionViewObject, tolq::SEEK_FROM_START);
+  SeekOwnSection(tolq::kSectionViewObject);
   const void* data = nullptr;
   int length = 0;
   GetDataPtr(&data, &length);

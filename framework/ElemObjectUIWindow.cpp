@@ -358,8 +358,7 @@ HRESULT CElemObjectUIWindow::PackData() {
 }
 
 HRESULT CElemObjectUIWindow::UnpackData() {
-  if (SeekSection(tolq::kSectionWindowObject, tolq::SEEK_FROM_CURRENT) != tolq::SEEK_FOUND)
-    SeekSection(tolq::kSectionWindowObject, tolq::SEEK_FROM_START);
+  SeekOwnSection(tolq::kSectionWindowObject);
   const void* data = nullptr;
   int length = 0;
   GetDataPtr(&data, &length, false);
