@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds and runs the routing benchmark under Wine: bench/run.sh [K] [N]
+# Builds and runs the engine's benchmarks under Wine: bench/run.sh [K] [N]
 # Prints "route_ns_per_hop <value> ns", then Pure Data's figure for the same chain
-# (../shared/bench/pd_chain.sh; needs apt-get install puredata-core).
+# (../shared/bench/pd_chain.sh; needs apt-get install puredata-core), then the load and save
+# figures of generated 1k and 10k diagrams (scale_bench).
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${TOLQ_BUILD_DIR:-$top/build}
@@ -10,7 +11,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   "$top/scripts/setup.sh"
   cmake -S "$top" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-mingw32.cmake" >/dev/null
 fi
-cmake --build "$build" --target route_bench >/dev/null
+cmake --build "$build" --target route_bench scale_bench >/dev/null
 wine_dir=$build/wine-bench
 "$top/cmake/wine-env.sh" start "$wine_dir" >/dev/null
 trap '"$top/cmake/wine-env.sh" stop "$wine_dir"' EXIT
@@ -20,3 +21,4 @@ if command -v pd >/dev/null; then
 else
   echo "pd: not installed (apt-get install puredata-core)"
 fi
+TOLQ_WINE_DIR=$wine_dir "$top/cmake/wine-run.sh" "$build/bench/scale_bench.exe"

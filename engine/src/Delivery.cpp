@@ -39,6 +39,23 @@ void Collect(const Diagram& level, int srcId, int srcPin, std::vector<Hop>& out,
   }
 }
 
+// The element id of the component whose diagram `level` is; 0 at the top.
+int SubCentre(const Diagram& level) { return level.owner ? level.owner->id : 0; }
+
+int FormatOf(const PinTable& table, int pin) {
+  return pin >= 0 && pin < table.count ? table.pins[pin].format : FORMAT_NONE;
+}
+
+// A flow that left the level of its source for another one, across component boundaries:
+// from and to nesting depth, and the component and input where it arrives.
+void LogCrossing(Instance& instance, const Diagram& from, const Hop& hop) {
+  const Diagram& to = *hop.level;
+  const NameRecord* target = hop.target->records->names();
+  const PinTable& inputs = hop.target->records->descriptor()->tableA;
+  instance.log().Add(LOGKIND_HIERARCHY, from.depth, to.depth, SubCentre(to), to.boundaryRecords.names()->name,
+                     target->tableANames && hop.input < inputs.capacity ? target->tableANames[hop.input] : nullptr);
+}
+
 }  // namespace
 
 std::unique_ptr<FanOutSet> BuildFanOut(const Diagram& level, const Element& source, unsigned version) {
@@ -84,7 +101,7 @@ DeliveryContext* Dispatcher::FindContext(SCPU* ctx) {
 bool Dispatcher::PassLoopGuard(Instance& instance, int depth) {
   if (depth > hardCap_) {
     if (!hardCapLogged_) {
-      instance.log().AddError(2, "Endlosschleife: maximale Schachtelungstiefe erreicht");
+      instance.log().AddError(LOGSEVERITY_COMPONENT, "Endlosschleife: maximale Schachtelungstiefe erreicht");
       hardCapLogged_ = true;
     }
     return false;
@@ -101,7 +118,7 @@ bool Dispatcher::PassLoopGuard(Instance& instance, int depth) {
     return true;
   }
   stopped_ = true;
-  instance.log().AddError(2, "Endlosschleife");
+  instance.log().AddError(LOGSEVERITY_COMPONENT, "Endlosschleife");
   return false;
 }
 
@@ -127,9 +144,9 @@ bool Dispatcher::Deliver(Instance& instance, Diagram& level, Element& target, in
   c.level = &level;
   if (instance.log().options() & LOGOPT_INPUTS) [[unlikely]] {
     const NameRecord* names = target.records->names();
-    instance.log().Add(LOGKIND_INPUT, level.owner ? level.owner->id : 0, input, 0, names->name,
-                       names->functionNames && input < target.records->descriptor()->tableA.capacity
-                           ? names->functionNames[input] : nullptr);
+    const PinTable& inputs = target.records->descriptor()->tableA;
+    instance.log().Add(LOGKIND_INPUT, SubCentre(level), input, FormatOf(inputs, input), names->name,
+                       names->functionNames && input < inputs.capacity ? names->functionNames[input] : nullptr);
   }
   depth_ = depth;
   library->DeliverMessage(&c.scpu, target.id, input, data, size);
@@ -152,16 +169,21 @@ void Dispatcher::Route(Instance& instance, Diagram& level, Element& source, int 
   const FanOutSet& set = FanOutOf(instance, level, source);
   if (output < 0 || output >= static_cast<int>(set.ranges.size()))
     return;
-  if (instance.log().options() & LOGOPT_OUTPUTS) [[unlikely]]
-    instance.log().Add(LOGKIND_OUTPUT, level.owner ? level.owner->id : 0, output, 0,
+  const int options = instance.log().options();
+  if (options & LOGOPT_OUTPUTS) [[unlikely]]
+    instance.log().Add(LOGKIND_OUTPUT, SubCentre(level), output,
+                       source.records ? FormatOf(source.records->descriptor()->tableB, output) : FORMAT_NONE,
                        source.records ? source.records->names()->name : nullptr);
   const Hop* hop = set.hops.data() + set.ranges[output].first;
   const Hop* end = set.hops.data() + set.ranges[output].second;
   for (; hop != end; ++hop) {
-    if (hop->target) [[likely]]
+    if (hop->target) [[likely]] {
+      if ((options & LOGOPT_HIERARCHY) && hop->level != &level) [[unlikely]]
+        LogCrossing(instance, level, *hop);
       Deliver(instance, *hop->level, *hop->target, hop->input, data, size);
-    else
+    } else {
       instance.LeaveTopLevel(hop->input, data, size);
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #include "DiagramFile.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -368,6 +369,9 @@ class ModelBuilder {
  public:
   explicit ModelBuilder(Instance& instance) : instance_(instance) {}
 
+  // Elements built as placeholders, their libraries missing.
+  int placeholders() const { return placeholders_; }
+
   // Components in the order of their diagram numbers, then elements in the order of their
   // identities, so that both come out as they were saved when the saved numbers have no gaps.
   int Build(const DiagramData& top) {
@@ -404,21 +408,43 @@ class ModelBuilder {
     Diagram& level = *levels_.at(e.parent);
     level.nextId = e.data->id;
     int id = 0;
-    if (instance_.AddElement(level, e.data->clsid, e.data->type, &id, nullptr) != ENGINE_OK)
-      return ENGINE_E_LIBRARY;
+    ElementOptions options;
+    options.library = LibraryUse::kOrPlaceholder;
+    options.place = false;  // nodes, boundary pins and wires come from the file
+    if (int rc = instance_.AddElement(level, e.data->clsid, e.data->type, &id, nullptr, options))
+      return rc;
     Element& element = *level.Find(id);
     std::vector<BYTE> state = e.data->state;
-    if (FAILED(element.library->LoadElement(state.empty() ? nullptr : state.data(), static_cast<int>(state.size()))))
-      return ENGINE_E_LIBRARY;
+    if (!element.placeholder &&
+        FAILED(element.library->LoadElement(state.empty() ? nullptr : state.data(), static_cast<int>(state.size()))))
+      MakePlaceholder(element);
     element.state = e.data->state;
     element.hasSnapshot = true;
     RestoreDescriptor(*element.records, e.data->descriptor);
     RestorePlace(element.record, e.data->place);
     EnsureOutputLists(element.record);
+    if (element.placeholder)
+      NotePlaceholder(element);
     return ENGINE_OK;
   }
 
-  // Creation has laid framework pins and generic wires; the file's own replace them.
+  static void MakePlaceholder(Element& element) {
+    element.deliveryTarget = nullptr;
+    element.library = nullptr;
+    element.placeholder = true;
+  }
+
+  // A log entry (component error) naming the library class and type that were missing.
+  void NotePlaceholder(const Element& element) {
+    ++placeholders_;
+    wchar_t clsid[40] = {};
+    StringFromGUID2(element.libraryClsid, clsid, 40);
+    char text[96] = {};
+    std::snprintf(text, sizeof text, "%ls %d", clsid, element.typeNumber);
+    instance_.log().AddError(LOGSEVERITY_COMPONENT, text);
+  }
+
+  // Creation laid default pins; the file's own replace them.
   static void FinishLevel(const DiagramData& data, Diagram& level) {
     level.typeId = data.typeId;
     level.nextId = data.nextId;
@@ -434,17 +460,22 @@ class ModelBuilder {
               [&](const std::unique_ptr<Element>& a, const std::unique_ptr<Element>& b) {
                 return position.at(a->id) < position.at(b->id);
               });
-    level.component.firstNode = nullptr;
+    // The node list in saved order, linked in one pass.
+    ComponentNode** link = &level.component.firstNode;
     for (auto& element : level.elements) {
-      if (element->kind == KIND_DIAGRAM)
+      if (element->kind == KIND_DIAGRAM) {
         RestorePlace(element->record, data.elements[position.at(element->id)].place);
-      else
-        level.LinkNode(&element->record);
+        continue;
+      }
+      *link = &element->record;
+      link = &element->record.next;
     }
+    *link = nullptr;
   }
 
   Instance& instance_;
   std::map<const DiagramData*, Diagram*> levels_;
+  int placeholders_ = 0;
 };
 
 // The user formats of the file, defined in the instance in their saved order so that they
@@ -492,13 +523,15 @@ int LoadOpened(FileImage& file, const char* fileName, KeyCheck keys, Instance** 
     return ENGINE_E_FORMAT;
 
   InstanceHold instance(Instance::Create(fileName));
-  if (int rc = ModelBuilder(*instance).Build(top))
+  ModelBuilder builder(*instance);
+  if (int rc = builder.Build(top))
     return rc;
   if (!RestoreFormats(formats, *instance))
     return ENGINE_E_FORMAT;
   instance->ModelChanged();
+  instance->MarkSaved();
   *out = instance.release();
-  return ENGINE_OK;
+  return builder.placeholders() > 0 ? ENGINE_W_REPLACED : ENGINE_OK;
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 //   int rc = SaveDiagramFile(instance, formats, path, DiagramWrite::kSave);  // 0 or ENGINE_E_FILE
 //
 //   Instance* loaded = nullptr;
-//   rc = LoadDiagramFile(path, KeyCheck::kRequireAllowedKey, &loaded);  // 0, 2, 3, 15, 16, 17
+//   rc = LoadDiagramFile(path, KeyCheck::kRequireAllowedKey, &loaded);  // 0, 2, 3, 15, 17, 19
 //   rc = AppendDiagramToProgram(instance, formats, programPath);        // WriteToFile
 //   rc = LoadApplicationData(programPath, 0, &loaded);                  // found by the marker
 //
@@ -59,7 +59,10 @@ int SaveDiagramFile(Instance& instance, const FormatCatalog& formats, const char
 int AppendDiagramToProgram(Instance& instance, const FormatCatalog& formats, const char* programPath);
 int LoadApplicationData(const char* programPath, std::uint32_t offset, Instance** out);
 
-// A new instance built from the file or image; *out stays null on any failure.
+// A new instance built from the file or image, its modified flag clear; *out stays null on
+// any failure. An element whose library cannot be created or cannot take its state becomes
+// a placeholder (its state bytes are saved again unchanged, deliveries to it are dropped):
+// the instance is handed out with 19, and the log names each missing class and type.
 int LoadDiagramFile(const char* path, KeyCheck keys, Instance** out);
 int LoadDiagramImage(std::span<const std::uint8_t> image, const char* fileName, KeyCheck keys, Instance** out);
 

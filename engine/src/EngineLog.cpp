@@ -14,6 +14,8 @@ void EngineLog::Add(int kind, int a, int b, int c, const char* text1, const char
 }
 
 void EngineLog::AddError(int severity, const char* text) {
+  if (!(options_ & LOGOPT_ERRORS))
+    return;
   Add(LOGKIND_ERROR, severity, reinterpret_cast<int>(Keep(text)), 0);
 }
 

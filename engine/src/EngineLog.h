@@ -1,5 +1,7 @@
 // The diagnostic log of one engine instance (GetLog): entries numbered consecutively, texts
-// owned by the log; clearing keeps the numbering.
+// owned by the log; clearing keeps the numbering. The option bits select what is logged:
+// hierarchy changes, messages to inputs, messages from outputs, errors. A new log records
+// errors only.
 #pragma once
 #include <deque>
 #include <string>
@@ -9,10 +11,13 @@
 
 namespace tolq::engine {
 
+// Severity of an error entry (its word a), as the debug log shows it.
+inline constexpr int LOGSEVERITY_COMPONENT = 2;  // "Bausteinfehler"
+
 class EngineLog {
  public:
   void Add(int kind, int a, int b, int c, const char* text1 = nullptr, const char* text2 = nullptr);
-  void AddError(int severity, const char* text);
+  void AddError(int severity, const char* text);  // only with LOGOPT_ERRORS
   void Clear();
   const LogRecord* Record();
   int options() const { return options_; }
@@ -21,7 +26,7 @@ class EngineLog {
  private:
   char* Keep(const char* text);
 
-  int options_ = 0;
+  int options_ = LOGOPT_ERRORS;
   int nextSequence_ = 1;
   std::vector<LogEntry> entries_;
   std::deque<std::string> texts_;

@@ -6,14 +6,6 @@ namespace tolq::engine {
 
 namespace {
 
-constexpr int kEditorInputs[] = {FORMAT_RESET, FORMAT_BSTMESSAGE, FORMAT_GUIMESSAGE, FORMAT_GUIMESSAGE,
-                                 FORMAT_EDITOR_SETUP};
-constexpr int kEditorOutputs[] = {FORMAT_BSTMESSAGE, FORMAT_GUIMESSAGE, FORMAT_GUIMESSAGE};
-constexpr int kPlainEditorInputs[] = {FORMAT_RESET, FORMAT_BSTMESSAGE};
-constexpr int kPlainEditorOutputs[] = {FORMAT_BSTMESSAGE};
-constexpr int kElementInputs[] = {FORMAT_RESET, FORMAT_BSTMESSAGE, FORMAT_GUIMESSAGE};
-constexpr int kElementOutputs[] = {FORMAT_BSTMESSAGE, FORMAT_GUIMESSAGE};
-
 // The pins of one party of the generic wiring, as the wires see them: `targets` are the pins
 // wires end at, `sources` the pins they start from.
 struct Party {
@@ -91,13 +83,22 @@ void Chain(Instance& instance, Diagram& level, const Party& from, int fromNth, c
 
 }  // namespace
 
-void LayFrameworkPins(OwnedRecords& records, const GUID& clsid, int type) {
-  if (IsEqualGUID(clsid, CLSID_DiagramEditor) && type == 2)
-    records.SetPins(kPlainEditorInputs, 2, kPlainEditorOutputs, 1);
-  else if (IsEqualGUID(clsid, CLSID_DiagramEditor))
-    records.SetPins(kEditorInputs, 5, kEditorOutputs, 3);
-  else
-    records.SetPins(kElementInputs, 3, kElementOutputs, 2);
+PinLayout FrameworkPins(ElementClass kind) {
+  if (kind == ElementClass::kPlain)
+    return {{FORMAT_RESET, FORMAT_BSTMESSAGE}, {FORMAT_BSTMESSAGE}};
+  return {{FORMAT_RESET, FORMAT_BSTMESSAGE, FORMAT_GUIMESSAGE}, {FORMAT_BSTMESSAGE, FORMAT_GUIMESSAGE}};
+}
+
+PinLayout DefaultPins(const GUID& clsid, int type) {
+  if (IsEqualGUID(clsid, CLSID_DiagramEditor) && type != 2)
+    return {{FORMAT_RESET, FORMAT_BSTMESSAGE, FORMAT_GUIMESSAGE, FORMAT_GUIMESSAGE, FORMAT_EDITOR_SETUP},
+            {FORMAT_BSTMESSAGE, FORMAT_GUIMESSAGE, FORMAT_GUIMESSAGE}};
+  return FrameworkPins(ElementClass::kPlain);
+}
+
+void LayPins(OwnedRecords& records, const PinLayout& pins) {
+  records.SetPins(pins.inputs.data(), static_cast<int>(pins.inputs.size()), pins.outputs.data(),
+                  static_cast<int>(pins.outputs.size()));
 }
 
 void AdoptGenericFormats(Instance& instance, Diagram& level, const Element& element) {

@@ -147,14 +147,19 @@ int Instance::AddComponent(Diagram& level, int* outId, int* outIdentity) {
   return ENGINE_OK;
 }
 
-int Instance::AddElement(Diagram& level, const GUID& clsid, int type, int* outId, int* outIdentity) {
+int Instance::AddElement(Diagram& level, const GUID& clsid, int type, int* outId, int* outIdentity,
+                         const ElementOptions& options) {
+  const LibraryUse use = options.library;
   ComPtr<ITolqDll> library;
-  if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_ITolqDll, library.put_void())) ||
-      !library)
-    return ENGINE_E_LIBRARY;
-  const HRESULT created = library->CreateElement(type);
-  if (FAILED(created))
-    return created;
+  HRESULT created = E_FAIL;
+  if (use != LibraryUse::kPlaceholderOnly &&
+      SUCCEEDED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_ITolqDll, library.put_void())) && library)
+    created = library->CreateElement(type);
+  if (FAILED(created)) {
+    if (use == LibraryUse::kRequired)
+      return library ? created : ENGINE_E_LIBRARY;
+    library = nullptr;
+  }
 
   auto element = std::make_unique<Element>();
   element->kind = KIND_ELEMENTARY;
@@ -163,10 +168,11 @@ int Instance::AddElement(Diagram& level, const GUID& clsid, int type, int* outId
   element->level = &level;
   element->libraryClsid = clsid;
   element->typeNumber = type;
+  element->placeholder = !library;
   element->library = std::move(library);
   element->deliveryTarget = created == S_OK ? element->library.get() : nullptr;
   element->records = std::make_unique<OwnedRecords>();
-  LayFrameworkPins(*element->records, clsid, type);
+  LayPins(*element->records, options.pins ? *options.pins : DefaultPins(clsid, type));
   ComponentNode& record = element->record;
   record.elementId = element->id;
   record.identity = element->identity;
@@ -181,10 +187,11 @@ int Instance::AddElement(Diagram& level, const GUID& clsid, int type, int* outId
   level.byId[added->id] = added;
   elementaries_.push_back(added);
   level.elements.push_back(std::move(element));
-  level.LinkNode(&added->record);
-
-  AdoptGenericFormats(*this, level, *added);
-  BindGenericPins(*this, level, *added);
+  if (options.place) {
+    level.LinkNode(&added->record);
+    AdoptGenericFormats(*this, level, *added);
+    BindGenericPins(*this, level, *added);
+  }
   ModelChanged();
   if (outId)
     *outId = added->id;

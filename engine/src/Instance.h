@@ -9,10 +9,27 @@
 
 #include "EngineLog.h"
 #include "FormatCatalog.h"
+#include "GenericPins.h"
 #include "Model.h"
 #include "TolqEngine.h"
 
 namespace tolq::engine {
+
+// How AddElement treats a library that cannot make the element.
+enum class LibraryUse {
+  kRequired,         // the addition fails
+  kOrPlaceholder,    // the element becomes a placeholder: no deliveries, stored state kept
+  kPlaceholderOnly,  // no library is created (tools that only write files)
+};
+
+// How Instance::AddElement makes an element.
+struct ElementOptions {
+  const PinLayout* pins = nullptr;  // null: the default pins of its class
+  LibraryUse library = LibraryUse::kRequired;
+  // Link its node and make its generic pins and wires, as the editor places an element.
+  // Loaders restore all of that from the file instead.
+  bool place = true;
+};
 
 class Instance final : public EngineInstance {
  public:
@@ -25,9 +42,12 @@ class Instance final : public EngineInstance {
   Diagram& cursor() { return *cursor_.back(); }
   unsigned wiringVersion() const { return wiringVersion_; }
   void ModelChanged();  // wiring or elements changed: fan-out tables are rebuilt, modified
+  void MarkSaved() { modified_ = false; }  // the model is as its file holds it
   // A kind-2 component with an empty diagram in `level`.
   int AddComponent(Diagram& level, int* outId, int* outIdentity);
-  int AddElement(Diagram& level, const GUID& clsid, int type, int* outId, int* outIdentity);
+  // An elementary element in `level`.
+  int AddElement(Diagram& level, const GUID& clsid, int type, int* outId, int* outIdentity,
+                 const ElementOptions& options = {});
   // Appends a pin to a level's boundary (table A: diagram output, B: diagram input).
   int AddBoundaryPin(Diagram& level, bool tableA, int format);
   int AddWire(Diagram& level, int srcId, int srcPin, int dstId, int dstPin, const int* order);

@@ -52,6 +52,7 @@ struct Element {
   ComPtr<ITolqDll> library;
   ITolqDll* deliveryTarget = nullptr;  // library while it takes deliveries (not: removed, no element)
   std::vector<BYTE> state;             // snapshot of the last load or save
+  bool placeholder = false;            // no library: deliveries dropped, `state` saved unchanged
   bool hasSnapshot = false;
 
   // Kind 2.

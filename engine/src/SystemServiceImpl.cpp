@@ -199,7 +199,14 @@ int SystemServiceImpl::OpenDiagram(const char* path, EngineInstance** out) {
 int SystemServiceImpl::LoadApplication(const char* exePath, const int* startArgs, EngineInstance** out) {
   Instance* loaded = nullptr;
   const std::uint32_t offset = startArgs && startArgs[0] > 0 ? static_cast<std::uint32_t>(startArgs[0]) : 0;
-  const int rc = LoadApplicationData(exePath, offset, &loaded);
+  int rc = LoadApplicationData(exePath, offset, &loaded);
+  if (rc == ENGINE_W_REPLACED) {
+    // A program runs only complete: an element whose library is missing would silently
+    // drop every message sent to it.
+    loaded->Release();
+    loaded = nullptr;
+    rc = ENGINE_E_LIBRARY;
+  }
   if (out)
     *out = loaded;
   else if (loaded)
@@ -214,7 +221,8 @@ int SystemServiceImpl::LoadDiagram(const char* path, EngineInstance** out) {
     *out = loaded;
   else if (loaded)
     loaded->Release();
-  return rc;
+  // Its callers take only 0 as success; placeholders are in the instance's log.
+  return rc == ENGINE_W_REPLACED ? ENGINE_OK : rc;
 }
 
 int SystemServiceImpl::CreateDiagramFile(const char*) { return ENGINE_E_FILE; }

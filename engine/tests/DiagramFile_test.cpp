@@ -165,6 +165,7 @@ TEST_F(DiagramFileTest, SavedTwoLevelDiagramLoadsBackAlike) {
   ASSERT_NE(loaded, nullptr);
   auto& copy = *static_cast<Instance*>(loaded);
   EXPECT_EQ(Describe(copy), Describe(*instance));
+  EXPECT_EQ(copy.IsModified(), 0);
   EXPECT_EQ(copy.top().nextId, 5);  // after the removed element
   // The libraries got their state bytes back; the user format kept its id.
   EXPECT_EQ(Object(2, &copy.top()).state, (std::vector<BYTE>{1, 2, 3, 250}));
@@ -271,6 +272,89 @@ TEST_F(DiagramFileTest, ApplicationDataIsFoundByOffsetAndByMarker) {
   std::remove(program.c_str());
 }
 
+// An element whose library cannot be created or cannot make the element becomes a
+// placeholder: the load goes on, the result and the log say so, messages to it are dropped,
+// and saving the loaded diagram writes its state bytes (indeed the whole file) unchanged.
+TEST_F(DiagramFileTest, MissingLibrariesLeavePlaceholdersThatSaveTheirBytesUnchanged) {
+  static constexpr GUID kUnregistered = {0x0BADC0DE, 0x1234, 0x4321, {1, 2, 3, 4, 5, 6, 7, 8}};
+  struct Case {
+    const char* what;
+    void (*spoil)(Element&);
+    const char* logged;
+  } cases[] = {
+      {"unknown library class", [](Element& e) { e.libraryClsid = kUnregistered; },
+       "{0BADC0DE-1234-4321-0102-030405060708} 1"},
+      {"the library cannot make the type", [](Element& e) { e.typeNumber = testlib::kFails; },
+       "{6F0D7A53-2C41-4C8E-9E0B-5A1D2E7C9B31} 99"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    instance->Release();
+    instance = Instance::Create("placeholder.wvr");
+    BuildTwoLevels();
+    Element& spoiled = *instance->top().Find(2);
+    c.spoil(spoiled);
+    const std::string path = TempPath("tolq_placeholder.wvr");
+    const std::string again = TempPath("tolq_placeholder_again.wvr");
+    ASSERT_EQ(instance->Save(path.c_str()), ENGINE_OK);
+
+    struct Slot {
+      const char* name;
+      int (*load)(SystemService*, const char*, EngineInstance**);
+      int expected;
+    } slots[] = {
+        {"OpenDiagram", [](SystemService* s, const char* p, EngineInstance** o) { return s->OpenDiagram(p, o); },
+         ENGINE_W_REPLACED},
+        {"LoadDiagram", [](SystemService* s, const char* p, EngineInstance** o) { return s->LoadDiagram(p, o); },
+         ENGINE_OK},
+    };
+    for (const Slot& slot : slots) {
+      SCOPED_TRACE(slot.name);
+      Log().clear();
+      EngineInstance* loaded = nullptr;
+      ASSERT_EQ(slot.load(service, path.c_str(), &loaded), slot.expected);
+      ASSERT_NE(loaded, nullptr);
+      auto& copy = *static_cast<Instance*>(loaded);
+      const Element& placeholder = *copy.top().Find(2);
+      EXPECT_TRUE(placeholder.placeholder);
+      EXPECT_FALSE(copy.top().Find(1)->placeholder);
+      EXPECT_EQ(placeholder.state, (std::vector<BYTE>{1, 2, 3, 250}));
+      EXPECT_EQ(Describe(copy), Describe(*instance));
+      EXPECT_EQ(copy.IsModified(), 0);
+
+      const LogRecord* log = copy.GetLog();
+      ASSERT_EQ(log->count, 1);
+      EXPECT_EQ(log->entries[0].kind, LOGKIND_ERROR);
+      EXPECT_EQ(log->entries[0].a, 2);
+      EXPECT_STREQ(reinterpret_cast<const char*>(log->entries[0].b), c.logged);
+
+      BSTMESSAGE m{5, nullptr, 0, nullptr};
+      copy.SendToRoot(&m);
+      for (const auto& d : Log())
+        EXPECT_NE(d.path, (std::vector<int>{2})) << "a placeholder took a message";
+      EXPECT_FALSE(Log().empty()) << "the other elements still take theirs";
+
+      ASSERT_EQ(copy.Save(again.c_str()), ENGINE_OK);
+      EXPECT_EQ(ReadAll(again), ReadAll(path));
+      loaded->Release();
+    }
+
+    // A program runs only complete.
+    const std::string program = TempPath("tolq_placeholder.exe");
+    std::ofstream(program, std::ios::binary).write("MZ", 2);
+    ASSERT_EQ(instance->WriteToFile(program.c_str(), 0), ENGINE_OK);
+    const int startArgs[2] = {2, 0};
+    EngineInstance* loaded = reinterpret_cast<EngineInstance*>(1);
+    const std::size_t before = Process().instances.size();
+    EXPECT_EQ(service->LoadApplication(program.c_str(), startArgs, &loaded), ENGINE_E_LIBRARY);
+    EXPECT_EQ(loaded, nullptr);
+    EXPECT_EQ(Process().instances.size(), before);
+    std::remove(program.c_str());
+    std::remove(path.c_str());
+    std::remove(again.c_str());
+  }
+}
+
 // Changes of a saved image and the code its load must give.
 TEST_F(DiagramFileTest, EditedImagesGiveTheirCodes) {
   BuildTwoLevels();
@@ -339,8 +423,9 @@ TEST_F(DiagramFileTest, DamagedImagesNeverCrashAndLeaveNoInstance) {
     Instance* loaded = nullptr;
     const int rc = LoadDiagramImage(image, "mutated.wvr", KeyCheck::kIgnoreKey, &loaded);
     const bool clear = rc == ENGINE_OK || rc == ENGINE_E_FORMAT || rc == ENGINE_E_NEWER || rc == ENGINE_E_LIBRARY;
-    EXPECT_TRUE(clear) << "code " << rc;
-    EXPECT_EQ(loaded != nullptr, rc == ENGINE_OK);
+    const bool withPlaceholders = rc == ENGINE_W_REPLACED;  // a changed class or type
+    EXPECT_TRUE(clear || withPlaceholders) << "code " << rc;
+    EXPECT_EQ(loaded != nullptr, rc == ENGINE_OK || withPlaceholders);
     if (loaded) {
       ++loadedCount;
       loaded->Release();

@@ -52,10 +52,14 @@ int EngineTest::AddEditor() {
 }
 
 int EngineTest::AddElement(int type) {
-  DWORD w[4];
-  ClsidWords(testlib::CLSID_RecordingLibrary, w);
-  int id = -1, identity = -1;
-  EXPECT_EQ(instance->CreateElement(w[0], w[1], w[2], w[3], type, &id, &identity), ENGINE_OK);
+  // Recording elements answer on GUI pins like elements with views; their element files
+  // would say so.
+  const PinLayout pins = FrameworkPins(ElementClass::kViews);
+  ElementOptions options;
+  options.pins = &pins;
+  int id = -1;
+  EXPECT_EQ(instance->AddElement(instance->cursor(), testlib::CLSID_RecordingLibrary, type, &id, nullptr, options),
+            ENGINE_OK);
   return id;
 }
 

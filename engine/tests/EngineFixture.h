@@ -16,7 +16,8 @@ class EngineTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Elements in the cursor level; the ids the engine gave them.
+  // Elements in the cursor level; the ids the engine gave them. Recorders have the pins of
+  // an element with views.
   int AddEditor();
   int AddRecorder() { return AddElement(testlib::kRecorder); }
   int AddElement(int type);

@@ -92,6 +92,47 @@ TEST_F(EngineTest, GenericPinsAreWiredAsTheEditorWiresPlacedNodes) {
   EXPECT_EQ(instance->Connect(0, 0, editor, 0), ENGINE_OK) << "an identical wire is accepted once";
 }
 
+// Elements made through CreateElement without an element file: only the pins every element
+// has are framework pins, so a plain element's own first input (2) and output (1) are never
+// taken for GUI pins and never wired to the editor or to the other elements of the level.
+TEST_F(EngineTest, ElementsWithoutADescriptionGetOnlyTheCommonFrameworkPins) {
+  const int editor = AddEditor();
+  DWORD w[4];
+  ClsidWords(testlib::CLSID_RecordingLibrary, w);
+  int plain[3] = {};
+  for (int& id : plain)
+    ASSERT_EQ(instance->CreateElement(w[0], w[1], w[2], w[3], testlib::kRecorder, &id, nullptr), ENGINE_OK);
+  const int a = plain[0], b = plain[1], c = plain[2];
+  const ComponentNode& node = instance->cursor().Find(b)->record;
+  EXPECT_EQ(Formats(node.descriptor->tableA), (std::vector<int>{FORMAT_RESET, FORMAT_BSTMESSAGE}));
+  EXPECT_EQ(Formats(node.descriptor->tableB), (std::vector<int>{FORMAT_BSTMESSAGE}));
+
+  struct Case {
+    const char* name;
+    int src, srcPin, dst, dstPin;
+    bool wired;
+  };
+  const Case cases[] = {
+      {"diagram reset -> element reset", 0, 0, b, 0, true},
+      {"diagram std -> element std", 0, 1, b, 1, true},
+      {"element std -> diagram std output", b, 0, 0, 0, true},
+      {"editor GUI -> own input 2", editor, 1, b, 2, false},
+      {"own output 1 -> editor reports", b, 1, editor, 3, false},
+      {"first element's own output 1 -> later element's own input 2", a, 1, b, 2, false},
+      {"... and the one after", a, 1, c, 2, false},
+      {"own output 1 -> diagram GUI output", b, 1, 0, 1, false},
+  };
+  for (const Case& k : cases)
+    EXPECT_EQ(instance->GetConnectionInfo(k.src, k.srcPin, k.dst, k.dstPin, nullptr) == ENGINE_OK, k.wired) << k.name;
+
+  // What A sends on its own first output reaches nobody until the user wires it.
+  SendOnStandard(Object(a), 5, 1, 42);
+  BSTMESSAGE m{5, nullptr, 0, nullptr};
+  instance->SendToNode(a, &m);
+  for (const auto& d : Log())
+    EXPECT_FALSE(d.input == 2 || d.input == 3) << "delivered to " << d.elementId << " input " << d.input;
+}
+
 TEST_F(EngineTest, ComponentsNumberTheirDiagramsAndTheCursorWalksThem) {
   AddEditor();
   int id = 0, identity = 0;

@@ -2,6 +2,8 @@
 // of components, instance paths in the contexts, and every host-started delivery target.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -172,6 +174,65 @@ TEST_F(NestedTest, OutputsCrossComponentBoundariesInAndOut) {
     BSTMESSAGE m{kTrigger, nullptr, 0, nullptr};
     instance->DeliverMessage(path.data(), &m);
     EXPECT_EQ(Paths(3), c.expected);
+  }
+}
+
+// The log options pick what a flow leaves in the log: messages to inputs (sub-centre, input,
+// its format), messages from outputs, and each arrival in another level than the sender's
+// (from and to nesting depth, the component it arrives in, its name).
+TEST_F(NestedTest, LogOptionsSelectWhatAFlowAcrossBoundariesLeaves) {
+  kLevel->boundaryRecords.names()->name = static_cast<char*>(std::malloc(2));
+  std::strcpy(kLevel->boundaryRecords.names()->name, "K");
+  struct Entry {
+    int kind, a, b, c;
+    std::string text1;
+    bool operator==(const Entry&) const = default;
+  };
+  const std::vector<Entry> everything = {
+      {LOGKIND_INPUT, 0, 1, FORMAT_BSTMESSAGE, ""},  // the trigger reaching A
+      {LOGKIND_OUTPUT, 0, 2, FORMAT_NONE, ""},       // A's output 2 (no pin in its table)
+      {LOGKIND_HIERARCHY, 0, 1, k, "K"},
+      {LOGKIND_INPUT, k, 3, FORMAT_NONE, ""},
+      {LOGKIND_HIERARCHY, 0, 2, k2, ""},
+      {LOGKIND_INPUT, k2, 3, FORMAT_NONE, ""},
+  };
+  struct Case {
+    const char* name;
+    int options;
+  } cases[] = {
+      {"nothing", 0},
+      {"errors only (the default)", LOGOPT_ERRORS},
+      {"inputs", LOGOPT_INPUTS},
+      {"outputs", LOGOPT_OUTPUTS},
+      {"hierarchy changes", LOGOPT_HIERARCHY},
+      {"all, as the dialog writes them", LOGOPT_HIERARCHY | LOGOPT_INPUTS | LOGOPT_OUTPUTS | LOGOPT_ERRORS | LOGOPT_DIALOG},
+  };
+  EXPECT_EQ(instance->GetLogOptions(), LOGOPT_ERRORS);
+  SendOnStandard(Object(a, &instance->top()), kTrigger, 2, 5);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    instance->SetLogOptions(c.options);
+    instance->ClearLog();
+    const int path[] = {a, 0};
+    BSTMESSAGE m{kTrigger, nullptr, 0, nullptr};
+    instance->DeliverMessage(path, &m);
+
+    std::vector<Entry> expected;
+    for (const Entry& e : everything)
+      if ((e.kind == LOGKIND_INPUT && (c.options & LOGOPT_INPUTS)) ||
+          (e.kind == LOGKIND_OUTPUT && (c.options & LOGOPT_OUTPUTS)) ||
+          (e.kind == LOGKIND_HIERARCHY && (c.options & LOGOPT_HIERARCHY)))
+        expected.push_back(e);
+    std::vector<Entry> logged;
+    const LogRecord* log = instance->GetLog();
+    for (int i = 0; i < log->count; ++i) {
+      const LogEntry& e = log->entries[i];
+      logged.push_back({e.kind, e.a, e.b, e.c, e.text1 ? e.text1 : ""});
+      if (i > 0) {
+        EXPECT_EQ(e.sequence, log->entries[i - 1].sequence + 1);
+      }
+    }
+    EXPECT_TRUE(logged == expected) << logged.size() << " entries logged, " << expected.size() << " expected";
   }
 }
 

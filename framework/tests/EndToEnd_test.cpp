@@ -67,6 +67,23 @@ class EngineDiagram {
     return id;
   }
 
+  // Pins the element's class has but the engine cannot know without an element file: GUI
+  // input 2 and GUI output 1 of an element with views, written into its node's descriptor as
+  // an element file would lay them. (The engine hands GUI messages only to GUI inputs.)
+  void LabelGuiPins(int id, bool input, bool output) {
+    for (ComponentNode* node = instance_->GetInfo()->firstNode; node; node = node->next) {
+      if (node->elementId != id)
+        continue;
+      TypeDescriptor& d = *node->descriptor;
+      if (input)
+        Label(d.tableA, 2);
+      if (output)
+        Label(d.tableB, 1);
+      return;
+    }
+    ADD_FAILURE() << "no node for element " << id;
+  }
+
   void StartLog() {
     instance_->SetLogOptions(LOGOPT_INPUTS | LOGOPT_OUTPUTS | LOGOPT_ERRORS);
     instance_->ClearLog();
@@ -92,6 +109,13 @@ class EngineDiagram {
   }
 
  private:
+  static void Label(PinTable& table, int pin) {
+    ASSERT_GT(table.capacity, pin);
+    ASSERT_GE(table.count, pin);
+    table.pins[pin] = PinRecord{pin, 1, 0, PINSIDE_LEFT, 0.0, 0.5, FORMAT_GUIMESSAGE, 0};
+    table.count = pin + 1 > table.count ? pin + 1 : table.count;
+  }
+
   SystemService* service_ = nullptr;
   EngineInstance* instance_ = nullptr;
 };
@@ -144,6 +168,9 @@ TEST(EndToEnd, PlainElementsPassTheirSumsAlongTheWires) {
     diagram.Add(TESTLIB_VIEW);
     const int ids[3] = {diagram.Add(TESTLIB_PLAIN), diagram.Add(TESTLIB_PLAIN),
                         diagram.Add(TESTLIB_PLAIN)};
+    // A's own input 2 labelled as a GUI input, so that the test can hand it its number
+    // through SendGuiToNode.
+    diagram.LabelGuiPins(ids[0], true, false);
     for (const Wire& w : c.wires)
       ASSERT_EQ(diagram->Connect(ids[w.from], w.output, ids[w.to], w.input), ENGINE_OK);
 
@@ -280,6 +307,7 @@ TEST(EndToEnd, AnOutputRaisedByTheControlWindowReachesItsTargetThroughTheViewHos
       EngineDiagram diagram;
       ASSERT_TRUE(diagram.ok());
       const int element = diagram.Add(TESTLIB_WINDOW);
+      diagram.LabelGuiPins(element, true, true);
       const int target = diagram.Add(TESTLIB_PLAIN);
       ASSERT_EQ(diagram->Connect(element, kGuiOutput, target, kPlainValueInput), ENGINE_OK);
       HWND views[3] = {diagramView.hwnd(), userView.hwnd(), printView.hwnd()};

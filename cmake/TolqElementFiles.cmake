@@ -1,0 +1,40 @@
+# Element and component files staged under gen\, written at build time by tolqmkfile from a
+# text description per element (format: engine/src/ElementFile.h).
+#
+#   tolq_element_file(<description> <file name>)    e.g. tolq_element_file(Debuginfo.txt Debuginfo.gec)
+#
+# All files are made in one run of the tool under Wine (tolq_finish_element_files, called
+# once at the end of the top-level CMakeLists).
+
+set_property(GLOBAL PROPERTY TOLQ_ELEMENT_FILES "")
+
+function(tolq_element_file description name)
+  get_filename_component(path ${description} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  set_property(GLOBAL APPEND PROPERTY TOLQ_ELEMENT_FILES "${path}" "${name}")
+endfunction()
+
+function(tolq_finish_element_files)
+  get_property(pairs GLOBAL PROPERTY TOLQ_ELEMENT_FILES)
+  if(NOT pairs)
+    return()
+  endif()
+  set(args)
+  set(outputs)
+  set(descriptions)
+  while(pairs)
+    list(POP_FRONT pairs description name)
+    set(file ${TOLQ_STAGE_DIR}/gen/${name})
+    list(APPEND descriptions ${description})
+    list(APPEND outputs ${file})
+    # Wine reaches the build tree through drive Z:.
+    list(APPEND args "Z:${description}" "Z:${file}")
+  endwhile()
+  file(MAKE_DIRECTORY ${TOLQ_STAGE_DIR}/gen)
+  add_custom_command(OUTPUT ${outputs}
+    COMMAND ${CMAKE_SOURCE_DIR}/cmake/run-build-tool.sh ${CMAKE_BINARY_DIR}/wine-tools
+            "Z:$<TARGET_FILE:tolqmkfile>" ${args}
+    DEPENDS tolqmkfile ${descriptions}
+    COMMENT "Writing element files: gen/*.gec"
+    VERBATIM)
+  add_custom_target(element_files ALL DEPENDS ${outputs})
+endfunction()

@@ -1,0 +1,54 @@
+// Element and component files made at build time from a short text description per element.
+//
+//   # the hidden watch component of the debug display
+//   name     __Debug__Info__
+//   library  {B0D5A2E4-6C1F-4E39-A8B7-2F4C9D1E7A53}
+//   type     1
+//   class    views          plain | views (elements with views or control windows)
+//   kind     element        element (the default) | component
+//   flags    0x00           further type flags of the component
+//   input    3 Wert         one own input: format id, then the name (the rest of the line)
+//   output   3 Ergebnis     one own output
+//
+// Lines are "key value"; empty lines and lines starting with '#' are skipped; the text is
+// UTF-8 and names are stored in Windows-1252.
+//
+// The file holds the diagram editor and the element, as placed by the editor: the diagram's
+// pins are the editor's generic ones (inputs 0 reset, 1 standard, 2 GUI, 3 set-up; outputs
+// 0 standard, 1 GUI), then one per own pin of the element (inputs from 4, outputs from 2),
+// each wired inside to the matching own pin of the element. An element file (kind bits 2)
+// is marked as standing for one element (type flag 0x08); a component file has kind bits 1.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "GenericPins.h"
+
+namespace tolq::engine {
+
+struct DescribedPin {
+  int format = FORMAT_NONE;
+  std::string name;  // Windows-1252
+};
+
+struct ElementDescription {
+  std::string name;  // Windows-1252
+  GUID library{};
+  int type = 0;
+  ElementClass elementClass = ElementClass::kPlain;
+  bool componentFile = false;
+  int flags = 0;
+  std::vector<DescribedPin> inputs;
+  std::vector<DescribedPin> outputs;
+};
+
+// 0, or the 1-based number of the first line that is wrong (its reason in *error). A
+// description without a name, library or type is wrong at its last line + 1.
+int ParseElementDescription(std::string_view text, ElementDescription* out, std::string* error);
+
+// The file image for `d` (0), or an engine error code.
+int MakeElementFileImage(const ElementDescription& d, std::vector<std::uint8_t>* image);
+
+}  // namespace tolq::engine

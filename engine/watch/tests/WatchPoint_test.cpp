@@ -1,0 +1,320 @@
+// The watch point in a real diagram: the registered engine (TolqEngine.dll), the registered
+// watch library (TolqWatch.dll) and the sample library (TolqTestLib.dll) as the value source,
+// reached through COM only. A frame window with a debug window ("#32770", "Debug-Info") as
+// the development environment has records what the watch point sends it.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Handles.h"
+#include "MessageBoxCapture.h"
+#include "TolqEngine.h"
+#include "TolqTestLib.h"
+#include "TolqWatch.h"
+
+namespace {
+
+using tolq::testing::MessageBoxCapture;
+
+constexpr int kIndex = 5;               // the index the debug window hands out
+constexpr int kPlainValueOutput = 1;    // the sample library's plain element: its own output
+constexpr int kPlainValueInput = 2;     // ... and its own input
+
+// One message the debug window received, with what its record held while it was sent.
+struct Seen {
+  UINT message = 0;
+  int index = -1;
+  int format = 0;
+  int value = 0;
+  int halt = -1;
+  int instanceId = 0;
+  std::string name;
+  bool operator==(const Seen&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Seen& s) {
+  return out << '{' << s.message << " index " << s.index << " format " << s.format << " value " << s.value
+             << " halt " << s.halt << " instance " << s.instanceId << " name '" << s.name << "'}";
+}
+
+// A frame with a view window and the debug window as its children.
+class DebugDisplay {
+ public:
+  DebugDisplay() {
+    frame_.reset(CreateWindowExA(0, "STATIC", "Tolqide", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400, nullptr, nullptr,
+                                 GetModuleHandleA(nullptr), nullptr));
+    view_.reset(CreateWindowExA(0, "STATIC", "view", WS_CHILD, 0, 0, 300, 200, frame_.get(), nullptr,
+                                GetModuleHandleA(nullptr), nullptr));
+    debug_.reset(CreateWindowExA(0, "#32770", "Debug-Info", WS_CHILD, 0, 200, 300, 100, frame_.get(), nullptr,
+                                 GetModuleHandleA(nullptr), nullptr));
+    SetPropA(debug_.get(), "DebugDisplay", this);
+    previous_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(debug_.get(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DebugDisplay::Proc)));
+  }
+  ~DebugDisplay() {
+    if (debug_)
+      RemovePropA(debug_.get(), "DebugDisplay");
+  }
+  DebugDisplay(const DebugDisplay&) = delete;
+  DebugDisplay& operator=(const DebugDisplay&) = delete;
+
+  HWND view() const { return view_.get(); }
+  const std::vector<Seen>& seen() const { return seen_; }
+  // Runs inside HM_WATCHVALUE when it carries a halt request (the development environment's
+  // nested message loop).
+  std::function<void()> onHalt;
+
+ private:
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = static_cast<DebugDisplay*>(GetPropA(window, "DebugDisplay"));
+    if (!self || message < HM_WATCHADD || message > HM_WATCHSTOPMARK)
+      return self ? CallWindowProcA(self->previous_, window, message, wParam, lParam)
+                  : DefWindowProcA(window, message, wParam, lParam);
+    Seen s;
+    s.message = message;
+    switch (message) {
+      case HM_WATCHADD: {
+        auto* add = reinterpret_cast<WatchAddRecord*>(lParam);
+        s.format = static_cast<int>(wParam);
+        s.instanceId = add->instanceId;
+        s.halt = add->halt;
+        s.name = add->name ? add->name : "";
+        add->index = kIndex;
+        s.index = kIndex;
+        break;
+      }
+      case HM_WATCHVALUE: {
+        const auto* value = reinterpret_cast<const WatchValueRecord*>(wParam);
+        s.index = value->index;
+        s.format = value->format;
+        s.value = value->value ? *static_cast<const int*>(value->value) : 0;
+        s.halt = value->halt;
+        s.instanceId = static_cast<int>(lParam);
+        break;
+      }
+      case HM_WATCHREMOVE:
+        s.index = static_cast<int>(wParam);
+        s.instanceId = static_cast<int>(lParam);
+        break;
+      case HM_WATCHSTOPMARK: {
+        const auto* mark = reinterpret_cast<const WatchStopMark*>(lParam);
+        s.index = mark->index;
+        s.halt = mark->halt;
+        s.instanceId = static_cast<int>(wParam);
+        break;
+      }
+      default:
+        s.instanceId = static_cast<int>(wParam);
+        break;
+    }
+    self->seen_.push_back(s);
+    if (message == HM_WATCHVALUE && s.halt == 1 && self->onHalt) {
+      // A local message loop, as the development environment runs it while halted.
+      PostMessageA(window, WM_NULL, 0, 0);
+      MSG msg;
+      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&msg);
+      self->onHalt();
+    }
+    return 0;
+  }
+
+  tolq::UniqueWindow frame_;
+  tolq::UniqueWindow view_;
+  tolq::UniqueWindow debug_;
+  WNDPROC previous_ = nullptr;
+  std::vector<Seen> seen_;
+};
+
+// A diagram with the sample library's plain element P feeding the watch point W.
+class WatchedDiagram {
+ public:
+  WatchedDiagram() {
+    void* object = nullptr;
+    HRESULT hr = CoCreateInstance(CLSID_SystemService, nullptr, CLSCTX_INPROC_SERVER, IID_SystemService, &object);
+    EXPECT_TRUE(SUCCEEDED(hr) && object) << "TolqEngine.dll not registered? hr=" << std::hex << hr;
+    service_ = static_cast<SystemService*>(object);
+    if (service_) {
+      EXPECT_EQ(service_->NewDiagram("watch.wvr", &instance_), ENGINE_OK);
+    }
+  }
+  ~WatchedDiagram() {
+    if (instance_)
+      instance_->Release();
+    if (service_)
+      service_->Release();
+  }
+  WatchedDiagram(const WatchedDiagram&) = delete;
+  WatchedDiagram& operator=(const WatchedDiagram&) = delete;
+
+  bool ok() const { return instance_ != nullptr; }
+  EngineInstance* operator->() const { return instance_; }
+  SystemService* service() const { return service_; }
+
+  int Add(const CLSID& library, int type) {
+    DWORD w[4];
+    std::memcpy(w, &library, sizeof w);
+    int id = -1, identity = -1;
+    EXPECT_EQ(instance_->CreateElement(w[0], w[1], w[2], w[3], type, &id, &identity), ENGINE_OK);
+    return id;
+  }
+  // The GUI input 2 (and output 1) an element file lays for an element with views; here
+  // written into the node's descriptor so that the engine hands GUI messages to input 2.
+  void LabelGuiPins(int id) {
+    for (ComponentNode* node = instance_->GetInfo()->firstNode; node; node = node->next) {
+      if (node->elementId != id)
+        continue;
+      Label(node->descriptor->tableA, 2);
+      Label(node->descriptor->tableB, 1);
+    }
+  }
+  void Standard(int id, int message, int intParam = 0, void* vpParam = nullptr) {
+    BSTMESSAGE m{message, nullptr, intParam, vpParam};
+    if (id == 0)
+      instance_->SendToRoot(&m);
+    else
+      instance_->SendToNode(id, &m);
+  }
+
+ private:
+  static void Label(PinTable& table, int pin) {
+    ASSERT_GT(table.capacity, pin);
+    ASSERT_GE(table.count, pin);
+    table.pins[pin] = PinRecord{pin, 1, 0, PINSIDE_LEFT, 0.0, 0.5, FORMAT_GUIMESSAGE, 0};
+    if (table.count <= pin)
+      table.count = pin + 1;
+  }
+
+  SystemService* service_ = nullptr;
+  EngineInstance* instance_ = nullptr;
+};
+
+// P's own input takes a GUI message's first word n and sends n + 1 on to W.
+void Feed(WatchedDiagram& diagram, int source, int n) {
+  GUIMESSAGE value{n - 1, nullptr, 0, nullptr};
+  diagram->SendGuiToNode(source, &value);
+}
+
+TEST(WatchPoint, ReportsItsValuesToTheDebugWindowAndLeavesItWhenRemoved) {
+  MessageBoxCapture boxes;
+  DebugDisplay display;
+  {
+    WatchedDiagram diagram;
+    ASSERT_TRUE(diagram.ok());
+    const int source = diagram.Add(CLSID_TolqTestLib, TESTLIB_PLAIN);
+    const int watch = diagram.Add(CLSID_TolqWatch, TOLQWATCH_WATCHPOINT);
+    diagram.LabelGuiPins(source);
+    diagram.LabelGuiPins(watch);
+    ASSERT_EQ(diagram->Connect(source, kPlainValueOutput, watch, TOLQWATCH_VALUE_INPUT), ENGINE_OK);
+    const int id = diagram->GetId();
+
+    // Attach as the development environment does, configure as the diagram editor does.
+    int instanceId = id;
+    diagram.Standard(0, STDMSG_LEVELUP);
+    diagram.Standard(0, STDMSG_INSTANCEID, 0, &instanceId);
+    diagram.Standard(0, STDMSG_DISPLAYMODE, DISPLAYMODE_RUN, display.view());
+    char name[] = "Zähler (Integer)";
+    diagram.Standard(watch, STDMSG_WATCHCONFIG, FORMAT_INTEGER, name);
+    Feed(diagram, source, 10);  // not shown yet: not reported
+    EXPECT_TRUE(display.seen().empty());
+
+    diagram.Standard(0, STDMSG_START);
+    Feed(diagram, source, 41);
+    diagram.Standard(watch, STDMSG_WATCHACTIVE, 1);
+    // At the breakpoint the development environment halts in a nested loop; a value that
+    // arrives meanwhile is reported without a second halt.
+    display.onHalt = [&] { Feed(diagram, source, 7); };
+    Feed(diagram, source, 42);
+    display.onHalt = nullptr;
+    diagram.Standard(0, STDMSG_STOP);
+    diagram.Standard(0, STDMSG_START);  // shown already: not added twice
+    Feed(diagram, source, 43);
+    EXPECT_EQ(diagram->RemoveElement(watch), ENGINE_OK);
+    Feed(diagram, source, 44);
+
+    const std::vector<Seen> expected = {
+        {HM_WATCHADD, kIndex, FORMAT_INTEGER, 0, 0, id, name},
+        {HM_WATCHVALUE, kIndex, FORMAT_INTEGER, 41, 0, id, ""},
+        {HM_WATCHSTOPMARK, kIndex, 0, 0, 1, id, ""},
+        {HM_WATCHVALUE, kIndex, FORMAT_INTEGER, 42, 1, id, ""},
+        {HM_WATCHVALUE, kIndex, FORMAT_INTEGER, 7, 0, id, ""},
+        {HM_WATCHVALUE, kIndex, FORMAT_INTEGER, 43, 1, id, ""},
+        {HM_WATCHREMOVE, kIndex, 0, 0, -1, id, ""},
+    };
+    EXPECT_EQ(display.seen(), expected);
+  }
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// Without a debug window (run time, component designer) a watch point sends nothing; a
+// closed one takes its leave at once.
+TEST(WatchPoint, SendsNothingWithoutADebugWindowAndLeavesOnClose) {
+  MessageBoxCapture boxes;
+  struct Case {
+    const char* name;
+    bool withDebugWindow;
+    std::vector<UINT> expected;
+  } cases[] = {
+      {"no debug window", false, {}},
+      {"closed by the host", true, {HM_WATCHADD, HM_WATCHREMOVE}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DebugDisplay display;
+    tolq::UniqueWindow lonelyView(CreateWindowExA(0, "STATIC", "alone", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
+                                                  nullptr, nullptr, GetModuleHandleA(nullptr), nullptr));
+    WatchedDiagram diagram;
+    ASSERT_TRUE(diagram.ok());
+    const int watch = diagram.Add(CLSID_TolqWatch, TOLQWATCH_WATCHPOINT);
+    int instanceId = diagram->GetId();
+    diagram.Standard(0, STDMSG_LEVELUP);
+    diagram.Standard(0, STDMSG_INSTANCEID, 0, &instanceId);
+    diagram.Standard(0, STDMSG_DISPLAYMODE, DISPLAYMODE_RUN, c.withDebugWindow ? display.view() : lonelyView.get());
+    char name[] = "x";
+    diagram.Standard(watch, STDMSG_WATCHCONFIG, FORMAT_INTEGER, name);
+    diagram.Standard(0, STDMSG_START);
+    diagram.Standard(0, STDMSG_CLOSE, 4);
+    std::vector<UINT> seen;
+    for (const Seen& s : display.seen())
+      seen.push_back(s.message);
+    EXPECT_EQ(seen, c.expected);
+  }
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// The staged element file: the watch component as the editor inserts it, its library found.
+TEST(WatchPoint, ElementFileHoldsTheEditorAndAWorkingWatchPoint) {
+  MessageBoxCapture boxes;
+  const char* stage = std::getenv("TOLQ_STAGE_DIR");
+  ASSERT_NE(stage, nullptr);
+  const std::string path = std::string("Z:") + stage + "/gen/Debuginfo.gec";
+  WatchedDiagram diagram;
+  ASSERT_TRUE(diagram.ok());
+  EngineInstance* loaded = nullptr;
+  ASSERT_EQ(diagram.service()->LoadDiagram(path.c_str(), &loaded), ENGINE_OK) << path;
+  ASSERT_NE(loaded, nullptr);
+  const InfoRecord* info = loaded->GetInfo();
+  ASSERT_NE(info->firstNode, nullptr);
+  ASSERT_NE(info->firstNode->next, nullptr);
+  const ComponentNode* element = info->firstNode->next;
+  DWORD clsid[4] = {};
+  loaded->GetComponentClsid(clsid, element->identity, KIND_ELEMENTARY);
+  EXPECT_EQ(std::memcmp(clsid, &CLSID_TolqWatch, sizeof clsid), 0);
+  EXPECT_EQ(loaded->GetComponentNumber(element->identity), TOLQWATCH_WATCHPOINT);
+  EXPECT_STREQ(info->root->descriptor->names->name, "__Debug__Info__");
+  EXPECT_EQ(info->root->descriptor->flags & TYPEFLAG_SINGLEELEMENT, TYPEFLAG_SINGLEELEMENT);
+  EXPECT_EQ(loaded->GetInputCount(1, KIND_DIAGRAM), 5);  // reset, std, GUI, set-up, the value
+  EXPECT_EQ(loaded->GetOutputCount(1, KIND_DIAGRAM), 2);
+  int info4 = 0;
+  EXPECT_EQ(loaded->GetConnectionInfo(0, 4, element->elementId, TOLQWATCH_VALUE_INPUT, &info4), ENGINE_OK);
+  loaded->Release();
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+}  // namespace
