@@ -1,10 +1,11 @@
 // Load and save cost of generated diagrams: N elements (16 state bytes each) and N wires in
 // one level, for N = 1,000 and 10,000. Prints load_1k_ms, save_1k_ms, load_10k_ms,
 // save_10k_ms (best of three), the 10k/1k ratios (10 means linear growth), and
-// bytes_per_element: the process memory a loaded 10k diagram takes, per element.
+// bytes_per_element: the heap a loaded 10k diagram takes, per element (timed loads exclude
+// the heap walk).
 #include <windows.h>
 #include <objbase.h>
-#include <psapi.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -34,11 +35,14 @@ double NowMs() {
   return double(now.QuadPart) * 1000.0 / double(frequency.QuadPart);
 }
 
-SIZE_T PrivateBytes() {
-  PROCESS_MEMORY_COUNTERS_EX counters{};
-  counters.cb = sizeof counters;
-  GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
-  return counters.PrivateUsage;
+// Bytes in use on the C run-time heap (where the engine's records and objects live).
+double HeapBytesInUse() {
+  _HEAPINFO entry{};
+  double used = 0;
+  while (_heapwalk(&entry) == _HEAPOK)
+    if (entry._useflag == _USEDENTRY)
+      used += double(entry._size);
+  return used;
 }
 
 // N recording elements in the top level, element i's output 2 wired to input 3 of the next.
@@ -81,7 +85,7 @@ Figures Measure(int n, const std::string& path) {
   }
   instance->Release();
   for (int run = 0; run < kRuns; ++run) {
-    const SIZE_T before = PrivateBytes();
+    const double before = HeapBytesInUse();
     const double start = NowMs();
     engine::Instance* loaded = nullptr;
     if (engine::LoadDiagramFile(path.c_str(), engine::KeyCheck::kIgnoreKey, &loaded) != ENGINE_OK) {
@@ -89,8 +93,7 @@ Figures Measure(int n, const std::string& path) {
       std::exit(1);
     }
     f.loadMs = std::min(f.loadMs, NowMs() - start);
-    // The first load grows the heap; later ones may reuse what the one before gave back.
-    f.bytesPerElement = std::max(f.bytesPerElement, (double(PrivateBytes()) - double(before)) / n);
+    f.bytesPerElement = std::max(f.bytesPerElement, (HeapBytesInUse() - before) / n);
     loaded->Release();
   }
   return f;

@@ -4,7 +4,7 @@
 #   run-build-tool.sh DIR PROGRAM [ARGS...]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-dir=$1; shift
+dir=$(mkdir -p "$1" && cd "$1" && pwd); shift
 "$here/wine-env.sh" start "$dir" >/dev/null
 rc=0
 TOLQ_WINE_DIR=$dir "$here/wine-run.sh" "$@" || rc=$?
