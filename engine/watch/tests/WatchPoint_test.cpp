@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -69,6 +70,9 @@ class DebugDisplay {
   // Runs inside HM_WATCHVALUE when it carries a halt request (the development environment's
   // nested message loop).
   std::function<void()> onHalt;
+  // The tree block HM_WATCHSAVE hands out.
+  std::string tree = std::string("tree\0block", 10);
+  void Forget() { seen_.clear(); }
 
  private:
   static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -109,8 +113,29 @@ class DebugDisplay {
         s.instanceId = static_cast<int>(wParam);
         break;
       }
-      default:
+      case HM_WATCHSAVE: {
+        auto* save = reinterpret_cast<WatchBlockRequest*>(lParam);
+        s.index = save->index;
         s.instanceId = static_cast<int>(wParam);
+        save->block->size = static_cast<int>(self->tree.size());
+        save->block->block = self->tree.data();
+        break;
+      }
+      case HM_WATCHRESTORE: {
+        const auto* restore = reinterpret_cast<const WatchBlockRequest*>(lParam);
+        s.index = restore->index;
+        s.instanceId = static_cast<int>(wParam);
+        const char* bytes = static_cast<const char*>(restore->block->block);
+        s.name.assign(bytes, bytes + restore->block->size);
+        break;
+      }
+      case HM_WATCHFREE: {
+        const auto* release = reinterpret_cast<const WatchBlockRequest*>(lParam);
+        s.instanceId = static_cast<int>(wParam);
+        s.value = release->block && release->block->block == self->tree.data();  // the block it made
+        break;
+      }
+      default:
         break;
     }
     self->seen_.push_back(s);
@@ -285,6 +310,62 @@ TEST(WatchPoint, SendsNothingWithoutADebugWindowAndLeavesOnClose) {
       seen.push_back(s.message);
     EXPECT_EQ(seen, c.expected);
   }
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// The debug window's tree block of a shown watch point goes into the diagram's file and
+// comes back to the debug window when the loaded diagram runs, with its configuration.
+TEST(WatchPoint, KeepsItsConfigurationAndTheDebugWindowsTreeInTheFile) {
+  MessageBoxCapture boxes;
+  DebugDisplay display;
+  char folder[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, folder);
+  const std::string path = std::string(folder) + "tolq_watch_state.wvr";
+  char name[] = "Zähler";
+  auto attach = [&](WatchedDiagram& diagram, int* instanceId) {
+    *instanceId = diagram->GetId();
+    diagram.Standard(0, STDMSG_LEVELUP);
+    diagram.Standard(0, STDMSG_INSTANCEID, 0, instanceId);
+    diagram.Standard(0, STDMSG_DISPLAYMODE, DISPLAYMODE_RUN, display.view());
+  };
+  int first = 0;
+  {
+    WatchedDiagram diagram;
+    ASSERT_TRUE(diagram.ok());
+    const int watch = diagram.Add(CLSID_TolqWatch, TOLQWATCH_WATCHPOINT);
+    attach(diagram, &first);
+    diagram.Standard(watch, STDMSG_WATCHCONFIG, FORMAT_FLOAT, name);
+    diagram.Standard(0, STDMSG_START);
+    ASSERT_EQ(diagram->Save(path.c_str()), ENGINE_OK);
+    const std::vector<UINT> expected = {HM_WATCHADD, HM_WATCHSAVE, HM_WATCHFREE};
+    std::vector<UINT> seen;
+    for (const Seen& s : display.seen())
+      seen.push_back(s.message);
+    ASSERT_EQ(seen, expected);
+    EXPECT_EQ(display.seen()[1].index, kIndex);
+    EXPECT_EQ(display.seen()[2].value, 1) << "HM_WATCHFREE names the block HM_WATCHSAVE made";
+  }
+  display.Forget();
+  {
+    WatchedDiagram diagram;
+    ASSERT_TRUE(diagram.ok());
+    EngineInstance* loaded = nullptr;
+    ASSERT_EQ(diagram.service()->LoadDiagram(path.c_str(), &loaded), ENGINE_OK);
+    int instanceId = loaded->GetId();
+    BSTMESSAGE levelUp{STDMSG_LEVELUP, nullptr, 0, nullptr};
+    BSTMESSAGE notice{STDMSG_INSTANCEID, nullptr, 0, &instanceId};
+    BSTMESSAGE mode{STDMSG_DISPLAYMODE, nullptr, DISPLAYMODE_RUN, display.view()};
+    BSTMESSAGE start{STDMSG_START, nullptr, 0, nullptr};
+    for (BSTMESSAGE* m : {&levelUp, &notice, &mode, &start})
+      loaded->SendToRoot(m);
+    const std::vector<Seen> expected = {
+        {HM_WATCHADD, kIndex, FORMAT_FLOAT, 0, 0, instanceId, name},
+        {HM_WATCHRESTORE, kIndex, 0, 0, -1, instanceId, display.tree},
+    };
+    EXPECT_EQ(display.seen(), expected);
+    loaded->Release();
+  }
+  std::remove(path.c_str());
   EXPECT_TRUE(boxes.Boxes().empty());
 }
 
