@@ -26,6 +26,9 @@ using tolq::testing::MessageBoxCapture;
 constexpr int kIndex = 5;               // the index the debug window hands out
 constexpr int kPlainValueOutput = 1;    // the sample library's plain element: its own output
 constexpr int kPlainValueInput = 2;     // ... and its own input
+// The format a watch point that watches GUI messages is configured with in these tests: the
+// debug window then records {number, intParam} of the message as number * 10 + intParam.
+constexpr int kGuiRecordFormat = FORMAT_MEMBLOCK;
 
 // One message the debug window received, with what its record held while it was sent.
 struct Seen {
@@ -97,7 +100,12 @@ class DebugDisplay {
         const auto* value = reinterpret_cast<const WatchValueRecord*>(wParam);
         s.index = value->index;
         s.format = value->format;
-        s.value = value->value ? *static_cast<const int*>(value->value) : 0;
+        if (value->format == kGuiRecordFormat && value->value) {  // a GUI message: its number and intParam
+          const auto* gui = static_cast<const GUIMESSAGE*>(value->value);
+          s.value = gui->Message * 10 + gui->intParam;
+        } else {
+          s.value = value->value ? *static_cast<const int*>(value->value) : 0;
+        }
         s.halt = value->halt;
         s.instanceId = static_cast<int>(lParam);
         break;
@@ -309,6 +317,37 @@ TEST(WatchPoint, SendsNothingWithoutADebugWindowAndLeavesOnClose) {
     for (const Seen& s : display.seen())
       seen.push_back(s.message);
     EXPECT_EQ(seen, c.expected);
+  }
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// GUI message 77 asks a watch point for its breakpoint; it answers {77, 0, on, 0} on its GUI
+// output (here wired to a second watch point that reports what it gets).
+TEST(WatchPoint, AnswersTheBreakpointQueryOnItsGuiOutput) {
+  MessageBoxCapture boxes;
+  for (const int breakpoint : {0, 1}) {
+    SCOPED_TRACE(breakpoint);
+    DebugDisplay display;
+    WatchedDiagram diagram;
+    ASSERT_TRUE(diagram.ok());
+    const int asked = diagram.Add(CLSID_TolqWatch, TOLQWATCH_WATCHPOINT);
+    const int reporter = diagram.Add(CLSID_TolqWatch, TOLQWATCH_WATCHPOINT);
+    diagram.LabelGuiPins(asked);
+    ASSERT_EQ(diagram->Connect(asked, 1, reporter, TOLQWATCH_VALUE_INPUT), ENGINE_OK);
+    int instanceId = diagram->GetId();
+    diagram.Standard(0, STDMSG_LEVELUP);
+    diagram.Standard(0, STDMSG_INSTANCEID, 0, &instanceId);
+    diagram.Standard(0, STDMSG_DISPLAYMODE, DISPLAYMODE_RUN, display.view());
+    char name[] = "GUI";
+    diagram.Standard(reporter, STDMSG_WATCHCONFIG, kGuiRecordFormat, name);
+    diagram.Standard(0, STDMSG_START);
+    diagram.Standard(asked, STDMSG_WATCHACTIVE, breakpoint);
+    display.Forget();
+    GUIMESSAGE query{GUIMSG_BREAKFLAG, nullptr, 0, nullptr};
+    diagram->SendGuiToNode(asked, &query);
+    const std::vector<Seen> expected = {
+        {HM_WATCHVALUE, kIndex, kGuiRecordFormat, GUIMSG_BREAKFLAG * 10 + breakpoint, 0, instanceId, ""}};
+    EXPECT_EQ(display.seen(), expected);
   }
   EXPECT_TRUE(boxes.Boxes().empty());
 }
