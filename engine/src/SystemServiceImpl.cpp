@@ -186,6 +186,17 @@ int SystemServiceImpl::NewDiagram(const char* path, EngineInstance** out) {
   return ENGINE_OK;
 }
 
+// Programs and diagrams loaded to run or to be inserted are taken only complete: an element
+// whose library is missing would silently drop every message sent to it (only opening a
+// diagram for editing keeps placeholders, to save their bytes again).
+static int CompleteOnly(int rc, Instance** loaded) {
+  if (rc != ENGINE_W_REPLACED)
+    return rc;
+  (*loaded)->Release();
+  *loaded = nullptr;
+  return ENGINE_E_LIBRARY;
+}
+
 int SystemServiceImpl::OpenDiagram(const char* path, EngineInstance** out) {
   Instance* loaded = nullptr;
   const int rc = LoadDiagramFile(path, KeyCheck::kRequireAllowedKey, &loaded);
@@ -199,14 +210,7 @@ int SystemServiceImpl::OpenDiagram(const char* path, EngineInstance** out) {
 int SystemServiceImpl::LoadApplication(const char* exePath, const int* startArgs, EngineInstance** out) {
   Instance* loaded = nullptr;
   const std::uint32_t offset = startArgs && startArgs[0] > 0 ? static_cast<std::uint32_t>(startArgs[0]) : 0;
-  int rc = LoadApplicationData(exePath, offset, &loaded);
-  if (rc == ENGINE_W_REPLACED) {
-    // A program runs only complete: an element whose library is missing would silently
-    // drop every message sent to it.
-    loaded->Release();
-    loaded = nullptr;
-    rc = ENGINE_E_LIBRARY;
-  }
+  const int rc = CompleteOnly(LoadApplicationData(exePath, offset, &loaded), &loaded);
   if (out)
     *out = loaded;
   else if (loaded)
@@ -216,13 +220,12 @@ int SystemServiceImpl::LoadApplication(const char* exePath, const int* startArgs
 
 int SystemServiceImpl::LoadDiagram(const char* path, EngineInstance** out) {
   Instance* loaded = nullptr;
-  const int rc = LoadDiagramFile(path, KeyCheck::kIgnoreKey, &loaded);
+  const int rc = CompleteOnly(LoadDiagramFile(path, KeyCheck::kIgnoreKey, &loaded), &loaded);
   if (out)
     *out = loaded;
   else if (loaded)
     loaded->Release();
-  // Its callers take only 0 as success; placeholders are in the instance's log.
-  return rc == ENGINE_W_REPLACED ? ENGINE_OK : rc;
+  return rc;
 }
 
 int SystemServiceImpl::CreateDiagramFile(const char*) { return ENGINE_E_FILE; }

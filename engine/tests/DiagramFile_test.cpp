@@ -273,8 +273,9 @@ TEST_F(DiagramFileTest, ApplicationDataIsFoundByOffsetAndByMarker) {
 }
 
 // An element whose library cannot be created or cannot make the element becomes a
-// placeholder: the load goes on, the result and the log say so, messages to it are dropped,
-// and saving the loaded diagram writes its state bytes (indeed the whole file) unchanged.
+// placeholder when the diagram is opened: the load goes on, the result and the log say so,
+// messages to it are dropped, and saving the loaded diagram writes its state bytes (indeed
+// the whole file) unchanged. Loading to run or insert refuses such a file.
 TEST_F(DiagramFileTest, MissingLibrariesLeavePlaceholdersThatSaveTheirBytesUnchanged) {
   static constexpr GUID kUnregistered = {0x0BADC0DE, 0x1234, 0x4321, {1, 2, 3, 4, 5, 6, 7, 8}};
   struct Case {
@@ -298,54 +299,44 @@ TEST_F(DiagramFileTest, MissingLibrariesLeavePlaceholdersThatSaveTheirBytesUncha
     const std::string again = TempPath("tolq_placeholder_again.wvr");
     ASSERT_EQ(instance->Save(path.c_str()), ENGINE_OK);
 
-    struct Slot {
-      const char* name;
-      int (*load)(SystemService*, const char*, EngineInstance**);
-      int expected;
-    } slots[] = {
-        {"OpenDiagram", [](SystemService* s, const char* p, EngineInstance** o) { return s->OpenDiagram(p, o); },
-         ENGINE_W_REPLACED},
-        {"LoadDiagram", [](SystemService* s, const char* p, EngineInstance** o) { return s->LoadDiagram(p, o); },
-         ENGINE_OK},
-    };
-    for (const Slot& slot : slots) {
-      SCOPED_TRACE(slot.name);
-      Log().clear();
-      EngineInstance* loaded = nullptr;
-      ASSERT_EQ(slot.load(service, path.c_str(), &loaded), slot.expected);
-      ASSERT_NE(loaded, nullptr);
-      auto& copy = *static_cast<Instance*>(loaded);
-      const Element& placeholder = *copy.top().Find(2);
-      EXPECT_TRUE(placeholder.placeholder);
-      EXPECT_FALSE(copy.top().Find(1)->placeholder);
-      EXPECT_EQ(placeholder.state, (std::vector<BYTE>{1, 2, 3, 250}));
-      EXPECT_EQ(Describe(copy), Describe(*instance));
-      EXPECT_EQ(copy.IsModified(), 0);
+    Log().clear();
+    EngineInstance* loaded = nullptr;
+    ASSERT_EQ(service->OpenDiagram(path.c_str(), &loaded), ENGINE_W_REPLACED);
+    ASSERT_NE(loaded, nullptr);
+    auto& copy = *static_cast<Instance*>(loaded);
+    const Element& placeholder = *copy.top().Find(2);
+    EXPECT_TRUE(placeholder.placeholder);
+    EXPECT_FALSE(copy.top().Find(1)->placeholder);
+    EXPECT_EQ(placeholder.state, (std::vector<BYTE>{1, 2, 3, 250}));
+    EXPECT_EQ(Describe(copy), Describe(*instance));
+    EXPECT_EQ(copy.IsModified(), 0);
 
-      const LogRecord* log = copy.GetLog();
-      ASSERT_EQ(log->count, 1);
-      EXPECT_EQ(log->entries[0].kind, LOGKIND_ERROR);
-      EXPECT_EQ(log->entries[0].a, 2);
-      EXPECT_STREQ(reinterpret_cast<const char*>(log->entries[0].b), c.logged);
+    const LogRecord* log = copy.GetLog();
+    ASSERT_EQ(log->count, 1);
+    EXPECT_EQ(log->entries[0].kind, LOGKIND_ERROR);
+    EXPECT_EQ(log->entries[0].a, 2);
+    EXPECT_STREQ(reinterpret_cast<const char*>(log->entries[0].b), c.logged);
 
-      BSTMESSAGE m{5, nullptr, 0, nullptr};
-      copy.SendToRoot(&m);
-      for (const auto& d : Log())
-        EXPECT_NE(d.path, (std::vector<int>{2})) << "a placeholder took a message";
-      EXPECT_FALSE(Log().empty()) << "the other elements still take theirs";
+    BSTMESSAGE m{5, nullptr, 0, nullptr};
+    copy.SendToRoot(&m);
+    for (const auto& d : Log())
+      EXPECT_NE(d.path, (std::vector<int>{2})) << "a placeholder took a message";
+    EXPECT_FALSE(Log().empty()) << "the other elements still take theirs";
 
-      ASSERT_EQ(copy.Save(again.c_str()), ENGINE_OK);
-      EXPECT_EQ(ReadAll(again), ReadAll(path));
-      loaded->Release();
-    }
+    ASSERT_EQ(copy.Save(again.c_str()), ENGINE_OK);
+    EXPECT_EQ(ReadAll(again), ReadAll(path));
+    loaded->Release();
 
-    // A program runs only complete.
+    // Loaded to run or to be inserted, a diagram or program is taken only complete.
+    const std::size_t before = Process().instances.size();
+    loaded = reinterpret_cast<EngineInstance*>(1);
+    EXPECT_EQ(service->LoadDiagram(path.c_str(), &loaded), ENGINE_E_LIBRARY);
+    EXPECT_EQ(loaded, nullptr);
     const std::string program = TempPath("tolq_placeholder.exe");
     std::ofstream(program, std::ios::binary).write("MZ", 2);
     ASSERT_EQ(instance->WriteToFile(program.c_str(), 0), ENGINE_OK);
     const int startArgs[2] = {2, 0};
-    EngineInstance* loaded = reinterpret_cast<EngineInstance*>(1);
-    const std::size_t before = Process().instances.size();
+    loaded = reinterpret_cast<EngineInstance*>(1);
     EXPECT_EQ(service->LoadApplication(program.c_str(), startArgs, &loaded), ENGINE_E_LIBRARY);
     EXPECT_EQ(loaded, nullptr);
     EXPECT_EQ(Process().instances.size(), before);
