@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <set>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -12,6 +14,9 @@
 #include "Delivery.h"
 #include "ElementFiles.h"
 #include "EngineState.h"
+#include "FormatCreate.h"
+#include "GenResources.h"
+#include "MessageBoxCapture.h"
 #include "GenInt.h"
 #include "GenLibrary.h"
 #include "Generation.h"
@@ -557,6 +562,159 @@ TEST_F(Generation, TestComponentSendsItsFixedRecords) {
   EXPECT_EQ(r.b.real, 5.0);
   EXPECT_EQ(r.b.second, 20);
   EXPECT_EQ(r.b.unused2, 0);
+}
+
+
+// ---------------------------------------------------------------------------------------
+// The format creation dialog, driven without its modal loop.
+// ---------------------------------------------------------------------------------------
+std::vector<std::pair<WPARAM, LPARAM>>& Notices() {
+  static std::vector<std::pair<WPARAM, LPARAM>> notices;
+  return notices;
+}
+
+LRESULT CALLBACK PageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_USER)
+    Notices().emplace_back(wParam, lParam);
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+class FormatDialog : public Generation {
+ protected:
+  void SetUp() override {
+    Generation::SetUp();
+    Notices().clear();
+    page = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    SetWindowLongPtrA(page, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PageProc));
+    creator = std::make_unique<gen::CFormatCreate>(GetModuleHandleA(nullptr), instance->GetId());
+    creator->RegisterWindow(page);
+    dialog = creator->OpenModeless(nullptr);
+    ASSERT_NE(dialog, nullptr);
+  }
+  void TearDown() override {
+    if (IsWindow(dialog))
+      DestroyWindow(dialog);
+    DestroyWindow(page);
+    Generation::TearDown();
+  }
+  void Choose(int format) {
+    HWND combo = GetDlgItem(dialog, IDC_FC_TYPE);
+    const int n = static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i)
+      if (SendMessageA(combo, CB_GETITEMDATA, i, 0) == format) {
+        SendMessageA(combo, CB_SETCURSEL, i, 0);
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_FC_TYPE, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+        return;
+      }
+    ADD_FAILURE() << "format " << format << " not offered";
+  }
+  void Click(int control) { SendMessageA(GetDlgItem(dialog, control), BM_CLICK, 0, 0); }
+  void Type(int control, const char* text) { SetDlgItemTextA(dialog, control, text); }
+  bool Enabled(int control) { return IsWindowEnabled(GetDlgItem(dialog, control)) != FALSE; }
+  int UserFormats() {
+    int count = 0;
+    FormatListEntry8* entries = nullptr;
+    instance->GetFormatList(&count, &entries);
+    std::set<int> ids;
+    for (int i = 0; i < count; ++i)
+      if (entries[i].id >= FORMAT_USER_FIRST)
+        ids.insert(entries[i].id);
+    return static_cast<int>(ids.size());
+  }
+
+  HWND page = nullptr;
+  HWND dialog = nullptr;
+  std::unique_ptr<gen::CFormatCreate> creator;
+  tolq::testing::MessageBoxCapture boxes{IDYES};
+};
+
+TEST_F(FormatDialog, StructureOfTwoMembersIsCreatedAndAnnounced) {
+  HWND combo = GetDlgItem(dialog, IDC_FC_TYPE);
+  const int offered = static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0));
+  ASSERT_GT(offered, 0);
+  for (int i = 0; i < offered; ++i)
+    EXPECT_NE(SendMessageA(combo, CB_GETITEMDATA, i, 0), FORMAT_IMPULS);
+
+  Type(IDC_FC_NAME, "Messung");
+  Choose(FORMAT_INTEGER);
+  Click(IDC_FC_ADD);
+  EXPECT_FALSE(Enabled(IDC_FC_OK));  // a name and one member are not enough
+  Choose(FORMAT_STRING);
+  Click(IDC_FC_ADD);
+  EXPECT_TRUE(Enabled(IDC_FC_OK));
+  Click(IDC_FC_OK);
+
+  EXPECT_FALSE(IsWindow(dialog));  // created: the dialog ends
+  ASSERT_EQ(Notices().size(), 1u);
+  const int id = static_cast<int>(Notices()[0].second);
+  EXPECT_EQ(Notices()[0].first, 0u);
+  const FormatDescA* d = instance->GetFormatDescription(id);
+  ASSERT_NE(d, nullptr);
+  EXPECT_STREQ(d->names, "Messung");
+  EXPECT_EQ(d->flags, FORMATFLAG_STRUCT);
+  ASSERT_EQ(d->memberCount, 2);
+  EXPECT_EQ(d->members[0], FORMAT_INTEGER);
+  EXPECT_EQ(d->members[1], FORMAT_STRING);
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(FormatDialog, ArrayProposesItsNameFromTypeAndDimensions) {
+  Click(IDC_FC_ARRAY);
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, IDC_FC_MEMBERS)));
+  Choose(FORMAT_FLOAT);
+  Type(IDC_FC_DIMS, "2");
+  char name[80] = {};
+  GetDlgItemTextA(dialog, IDC_FC_NAME, name, sizeof name);
+  EXPECT_STREQ(name, "Float-Array (2 Dim)");
+  ASSERT_TRUE(Enabled(IDC_FC_OK));
+  Click(IDC_FC_OK);
+  ASSERT_EQ(Notices().size(), 1u);
+  const FormatDescA* d = instance->GetFormatDescription(static_cast<int>(Notices()[0].second));
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->flags, FORMATFLAG_ARRAY);
+  EXPECT_EQ(d->dims, 2);
+  ASSERT_EQ(d->memberCount, 3);
+  EXPECT_EQ(d->members[0], 3);
+  EXPECT_EQ(d->members[1], 3);
+  EXPECT_EQ(d->members[2], FORMAT_FLOAT);
+}
+
+TEST_F(FormatDialog, ExistingNameAsksFirstAndNoCreatesNothing) {
+  const int members[] = {FORMAT_BOOL, FORMAT_INTEGER};
+  FormatDescB existing{};
+  std::strcpy(existing.name, "Vorhanden");
+  existing.flags = FORMATFLAG_STRUCT;
+  existing.memberCount = 2;
+  existing.members = members;
+  ASSERT_NE(instance->CreateStructFormat(&existing), 0);
+  const int before = UserFormats();
+
+  Type(IDC_FC_NAME, "Vorhanden");
+  Choose(FORMAT_STRING);
+  Click(IDC_FC_ADD);
+  Click(IDC_FC_ADD);
+  boxes.Script({IDNO});
+  Click(IDC_FC_OK);
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text, "Der Formatname <Vorhanden> exisitiert bereits . \nSoll das Format trotzdem erzeugt werden ?");
+  EXPECT_EQ(boxes.Boxes()[0].caption, "Format erzeugen");
+  EXPECT_EQ(boxes.Boxes()[0].flags, static_cast<UINT>(MB_ICONQUESTION | MB_YESNO));
+  EXPECT_TRUE(IsWindow(dialog));
+  EXPECT_TRUE(Notices().empty());
+  EXPECT_EQ(UserFormats(), before);
+
+  // The same structure under a new name: the service answers with the existing format.
+  Type(IDC_FC_NAME, "Zweitname");
+  SendDlgItemMessageA(dialog, IDC_FC_MEMBERS, LB_RESETCONTENT, 0, 0);
+  Choose(FORMAT_BOOL);
+  Click(IDC_FC_ADD);
+  Choose(FORMAT_INTEGER);
+  Click(IDC_FC_ADD);
+  Click(IDC_FC_OK);
+  ASSERT_EQ(boxes.Boxes().size(), 2u);
+  EXPECT_EQ(boxes.Boxes()[1].text, "Das Format <Zweitname> existiert bereits unter dem Namen\n<Vorhanden>.");
+  ASSERT_EQ(Notices().size(), 1u);
+  EXPECT_EQ(UserFormats(), before);
 }
 
 }  // namespace
