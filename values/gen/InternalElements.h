@@ -146,6 +146,8 @@ class CCollector : public CElemObject, public CGenInt {
   void InMember(void* data);
 
   int MemberCount() const { return static_cast<int>(slots_.size()); }
+  // The last structure assembled (its members' pointers lead into the slots' copies).
+  const std::vector<std::byte>& Structure() const { return structure_; }
 
  private:
   struct Slot {

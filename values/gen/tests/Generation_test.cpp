@@ -16,6 +16,7 @@
 #include "EngineState.h"
 #include "FormatCreate.h"
 #include "GenResources.h"
+#include "FakeMessageEngine.h"
 #include "MessageBoxCapture.h"
 #include "GenInt.h"
 #include "GenLibrary.h"
@@ -564,6 +565,73 @@ TEST_F(Generation, TestComponentSendsItsFixedRecords) {
   EXPECT_EQ(r.b.unused2, 0);
 }
 
+
+TEST_F(Generation, CollectorRestoresStoredMembersAfterLoading) {
+  ASSERT_EQ(generator.BeginGeneration(instance->GetId(), container), 1);
+  int pin = 0;
+  generator.AddInputPin(FORMAT_INTEGER, 5, &pin, nullptr);
+  generator.AddInputPin(FORMAT_STRING, 5, &pin, nullptr);
+  ASSERT_EQ(generator.CommitGeneration(container), 1);
+
+  struct Text {
+    int32_t length;
+    const char* text;
+  };
+  std::vector<BYTE> state;
+  {
+    gen::CCollector saved;
+    int two = 2;
+    saved.InCount(&two);
+    std::string hallo = "Hallo";
+    Text text{5, hallo.data()};
+    gen::MemberRecord member{FORMAT_STRING, 1, &text};
+    saved.InMember(&member);
+    void* buffer = nullptr;
+    int length = 0;
+    ASSERT_EQ(saved.SaveState(&buffer, &length), 0);
+    state.assign(static_cast<BYTE*>(buffer), static_cast<BYTE*>(buffer) + length);
+    CoTaskMemFree(buffer);
+  }
+  // The stored copy {5, pointer, "Hallo"}: its pointer is stale in any later process.
+  const auto text = std::search(state.begin(), state.end(), std::begin("Hallo"), std::end("Hallo") - 1);
+  ASSERT_NE(text, state.end());
+  const uint32_t stale = 0x10;
+  std::memcpy(&*(text - 4), &stale, 4);
+
+  const struct {
+    const char* name;
+    int container;  // what standard message 12 tells the loaded collector
+    bool restored;
+  } cases[] = {{"container known", Inner().number, true}, {"container unknown", 0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    gen::CCollector loaded;
+    ASSERT_EQ(loaded.LoadState(state.data(), static_cast<int>(state.size())), 0);
+    tolq::testing::FakeScpuContext delivery({}, 5);  // sends go to the engine, which drops them
+    loaded.PushContext(delivery.get());
+    int instanceId = instance->GetId();
+    int containerNumber = c.container;
+    BSTMESSAGE id{STDMSG_INSTANCEID, nullptr, 0, &instanceId};
+    BSTMESSAGE data{STDMSG_ELEMENTDATA, nullptr, 0, &containerNumber};
+    loaded.OnStandardMessage(&id);
+    loaded.OnStandardMessage(&data);
+    int number = 9;
+    gen::MemberRecord member{FORMAT_INTEGER, 0, &number};
+    loaded.InMember(&member);
+    if (!c.restored) {
+      EXPECT_TRUE(loaded.Structure().empty());  // the stored member was dropped
+      continue;
+    }
+    ASSERT_EQ(loaded.Structure().size(), 12u);
+    int32_t first = 0;
+    Text second{};
+    std::memcpy(&first, loaded.Structure().data(), 4);
+    std::memcpy(&second, loaded.Structure().data() + 4, 8);
+    EXPECT_EQ(first, 9);
+    ASSERT_EQ(second.length, 5);
+    EXPECT_EQ(std::string(second.text, 5), "Hallo");
+  }
+}
 
 // ---------------------------------------------------------------------------------------
 // The format creation dialog, driven without its modal loop.
