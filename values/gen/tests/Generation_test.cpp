@@ -26,6 +26,7 @@
 #include "LibraryServer.h"
 #include "MessageEngineImpl.h"
 #include "RecordingLibrary.h"
+#include "Registration.h"
 #include "TestComponent.h"
 
 namespace {
@@ -238,6 +239,27 @@ TEST(TolqGenCatalogue, GeneratorKeepsItsVersionWhenTheStateHoldsAnother) {
   gen::CTest loaded;
   EXPECT_EQ(loaded.LoadState(bytes.data(), static_cast<int>(bytes.size())), 0);
   EXPECT_STREQ(loaded.Version(), "Version 01.0000");
+}
+
+TEST(TolqGenCatalogue, RegisteredAsApartmentThreadedServer) {
+  const std::string key = tolq::testing::ClassKey(CLSID_TolqGen) + "\\InprocServer32";
+  EXPECT_NE(tolq::testing::ReadClassesRootText(key, nullptr).find("TolqGen.dll"), std::string::npos);
+  EXPECT_EQ(tolq::testing::ReadClassesRootText(key, "ThreadingModel"), "Apartment");
+}
+
+TEST(TolqGenCatalogue, FailedMatrixClassIsReportedOnceWhenFirstNeeded) {
+  tolq::testing::MessageBoxCapture boxes;
+  HINSTANCE module = GetModuleHandleA(nullptr);
+  ASSERT_TRUE(gen::RegisterMatrixWindowClass(module));
+  EXPECT_TRUE(gen::MatrixWindowClassReady());
+  EXPECT_FALSE(gen::RegisterMatrixWindowClass(module));  // the class exists: registration fails
+  EXPECT_TRUE(boxes.Boxes().empty());                    // nothing shown while attaching
+  EXPECT_FALSE(gen::MatrixWindowClassReady());
+  EXPECT_FALSE(gen::MatrixWindowClassReady());
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text, "Atom = NULL");
+  EXPECT_EQ(boxes.Boxes()[0].caption, "Info");
+  UnregisterClassA(gen::kMatrixWindowClass, module);
 }
 
 TEST_F(Generation, CaseSelectorRoutesByTheCaseTableAndRegenerationReplacesIt) {
@@ -631,6 +653,61 @@ TEST_F(Generation, CollectorRestoresStoredMembersAfterLoading) {
     ASSERT_EQ(second.length, 5);
     EXPECT_EQ(std::string(second.text, 5), "Hallo");
   }
+}
+
+TEST_F(Generation, CaptionFacePositionsAndParentWiresAfterACommit) {
+  // A first generation with an Integer input, wired from outside.
+  ASSERT_EQ(generator.BeginGeneration(instance->GetId(), container), 1);
+  int pin = 0;
+  generator.AddInputPin(FORMAT_INTEGER, 5, &pin, nullptr);
+  generator.AddInputPin(FORMAT_INTEGER, 5, &pin, nullptr);
+  ASSERT_EQ(generator.CommitGeneration(container), 1);
+  const int source = AddSource();
+  FeedInput(source, 1);
+  FeedInput(source, 2);
+  auto wiresIn = [&] {
+    return std::count_if(instance->top().wires.begin(), instance->top().wires.end(),
+                         [&](const tolq::engine::Wire& w) { return w.srcId == source && w.dstId == container; });
+  };
+  ASSERT_EQ(wiresIn(), 2);
+
+  // The second keeps input 1, makes input 2 a String and adds a placed output.
+  ASSERT_EQ(generator.BeginGeneration(instance->GetId(), container), 1);
+  int count = 0;
+  generator.CountInputPins(&count);
+  EXPECT_EQ(count, 2);
+  generator.DeleteInputPin(2);
+  generator.AddInputPin(FORMAT_STRING, 5, &pin, "Text");
+  EXPECT_EQ(generator.AddOutputPinDefined(FORMAT_INTEGER, PinPosition{1.0, 0.25}, &pin, "Aus"), 1);
+  ASSERT_EQ(generator.SetPinLayout(0, 3, 0, 0), 1);
+  generator.AddPinGap(3);
+  generator.AddOutputPin(FORMAT_BOOL, 3, &pin, nullptr);
+  PinPosition placed{}, spread{};
+  EXPECT_EQ(generator.GetOutputPinPosition(1, &placed), 1);
+  EXPECT_EQ(generator.GetOutputPinPosition(2, &spread), 1);
+  EXPECT_DOUBLE_EQ(placed.x, 1.0);
+  EXPECT_DOUBLE_EQ(placed.y, 0.25);
+  EXPECT_DOUBLE_EQ(spread.x, 0.5);  // position 2 of 3 on the top edge, after the gap
+  EXPECT_DOUBLE_EQ(spread.y, 0.0);
+  EXPECT_EQ(generator.SetCaption("Verteiler"), 1);
+  HDC screen = GetDC(nullptr);
+  tolq::UniqueBitmap face(CreateCompatibleBitmap(screen, 40, 30));
+  ReleaseDC(nullptr, screen);
+  EXPECT_EQ(generator.SetFaceBitmap(face.get()), 1);
+  face.reset();  // the service keeps its own copy
+  ASSERT_EQ(generator.CommitGeneration(container), 1);
+
+  EXPECT_EQ(wiresIn(), 1);  // the wire on the pin whose format changed is gone
+  const auto& boundary = Inner().boundaryRecords;
+  EXPECT_STREQ(boundary.names()->name, "Verteiler");
+  const PinRecord& out = boundary.descriptor()->tableA.pins[tolq::engine::OwnPinIndex(boundary.descriptor()->tableA, 1)];
+  EXPECT_EQ(out.side, PINSIDE_RIGHT);
+  EXPECT_EQ(out.format, FORMAT_INTEGER);
+  const SymbolRecord& symbol = *boundary.symbol();
+  ASSERT_NE(symbol.bitmap, nullptr);
+  EXPECT_EQ(symbol.width, 40);
+  EXPECT_EQ(symbol.height, 30);
+  EXPECT_GT(symbol.imageSize, 0);
 }
 
 // ---------------------------------------------------------------------------------------
