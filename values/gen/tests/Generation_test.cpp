@@ -515,7 +515,32 @@ TEST_F(Generation, FormatsByNameListAndPinFormatsOfTheContainer) {
   EXPECT_EQ(names[0], "Messwert");
   EXPECT_EQ(names[1], std::string(63, 'x'));
 
+  // A format of this instance in another one: copied with its names.
+  Instance* other = Instance::Create("other.wvr");
+  int imported = 0;
+  EXPECT_EQ(generator.ImportFormat(instance->GetId(), first, other->GetId(), &imported), 1);
+  ASSERT_NE(other->GetFormatDescription(imported), nullptr);
+  EXPECT_STREQ(other->GetFormatDescription(imported)->names, "Messwert");
+  other->Release();
+
+  // The structure defined by a handle from an array of member ids is the same format.
   ASSERT_EQ(generator.BeginGeneration(instance->GetId(), container), 1);
+  SAFEARRAY* ids = SafeArrayCreateVector(VT_I2, 0, 2);
+  for (LONG i = 0; i < 2; ++i) {
+    SHORT id = static_cast<SHORT>(members[i]);
+    SafeArrayPutElement(ids, &i, &id);
+  }
+  tolq::ComPtr<GenerationService> service;
+  ASSERT_EQ(CoCreateInstance(CLSID_GenerationService, nullptr, CLSCTX_INPROC_SERVER, IID_GenerationService,
+                             service.put_void()),
+            S_OK);
+  int defined = 0;
+  EXPECT_EQ(service->DefineStructFormat(generator.GetGenerationHandle(), "Drittname", FORMATFLAG_STRUCT, 0, ids,
+                                        &defined),
+            S_OK);
+  SafeArrayDestroy(ids);
+  EXPECT_EQ(defined, first);
+
   int pin = 0;
   generator.AddInputPin(FORMAT_STRING, 5, &pin, nullptr);
   generator.AddOutputPin(first, 5, &pin, nullptr);
