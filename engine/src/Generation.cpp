@@ -84,6 +84,22 @@ std::pair<const PinTable*, const PinTable*> PinsOf(const Element& e) {
   return {&d->tableB, &d->tableA};
 }
 
+// Takes pin `index` out of a table's entries: the later pins and their names move down one
+// place (the caller then drops the wires on it and lowers the count).
+void ErasePinEntry(OwnedRecords& records, bool tableA, int index) {
+  PinTable& table = tableA ? records.descriptor()->tableA : records.descriptor()->tableB;
+  char** names = tableA ? records.names()->tableANames : records.names()->tableBNames;
+  if (index < 0 || index >= table.count)
+    return;
+  std::free(names[index]);
+  for (int i = index; i + 1 < table.count; ++i) {
+    table.pins[i] = table.pins[i + 1];
+    table.pins[i].index = i;
+    names[i] = names[i + 1];
+  }
+  names[table.count - 1] = nullptr;
+}
+
 bool SamePlace(const PinRecord& p, const PendingPin& pin) {
   return p.side == pin.place.side && p.x == pin.place.x && p.y == pin.place.y;
 }
@@ -238,8 +254,10 @@ void Transaction::ApplyPins(Instance& instance, Diagram& container, bool input) 
     if (table->pins[i].format >= 0)
       own.push_back(i);
 
-  for (int k = static_cast<int>(own.size()) - 1; k >= static_cast<int>(wanted.size()); --k)
+  for (int k = static_cast<int>(own.size()) - 1; k >= static_cast<int>(wanted.size()); --k) {
+    ErasePinEntry(records, tableA, own[k]);
     instance.RemoveBoundaryPinIn(container, tableA, own[k]);
+  }
   own.resize(std::min(own.size(), wanted.size()));
 
   auto dropWiresOn = [&](int index) {

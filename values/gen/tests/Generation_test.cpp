@@ -696,6 +696,9 @@ TEST_F(Generation, CaptionFacePositionsAndParentWiresAfterACommit) {
   };
   ASSERT_EQ(wiresIn(), 2);
 
+  // A generic pin that came after them stays where the removed pins were.
+  instance->AddBoundaryPin(Inner(), false, FORMAT_COMPUTE);
+
   // The second keeps input 1, makes input 2 a String and adds a placed output.
   ASSERT_EQ(generator.BeginGeneration(instance->GetId(), container), 1);
   int count = 0;
@@ -723,6 +726,21 @@ TEST_F(Generation, CaptionFacePositionsAndParentWiresAfterACommit) {
   ASSERT_EQ(generator.CommitGeneration(container), 1);
 
   EXPECT_EQ(wiresIn(), 1);  // the wire on the pin whose format changed is gone
+  const PinTable& inputs = Inner().boundaryRecords.descriptor()->tableB;
+  ASSERT_EQ(tolq::engine::OwnPinCount(inputs), 2);
+  EXPECT_EQ(inputs.pins[tolq::engine::OwnPinIndex(inputs, 2)].format, FORMAT_STRING);
+  EXPECT_EQ(inputs.pins[inputs.count - 1].format, FORMAT_COMPUTE);
+
+  // A third with no inputs at all: the generic pin is all that is left after the framework's.
+  ASSERT_EQ(generator.BeginGeneration(instance->GetId(), container), 1);
+  generator.DeleteInputPin(2);
+  generator.DeleteInputPin(1);
+  ASSERT_EQ(generator.CommitGeneration(container), 1);
+  EXPECT_EQ(tolq::engine::OwnPinCount(inputs), 0);
+  EXPECT_EQ(wiresIn(), 0);
+  ASSERT_GT(inputs.count, 0);
+  EXPECT_EQ(inputs.pins[inputs.count - 1].format, FORMAT_COMPUTE);
+  EXPECT_EQ(inputs.pins[inputs.count - 1].index, inputs.count - 1);
   const auto& boundary = Inner().boundaryRecords;
   EXPECT_STREQ(boundary.names()->name, "Verteiler");
   const PinRecord& out = boundary.descriptor()->tableA.pins[tolq::engine::OwnPinIndex(boundary.descriptor()->tableA, 1)];
