@@ -48,6 +48,8 @@ class Dispatcher {
 
   bool InCall() const { return calls_ > 0; }
   int depth() const { return depth_; }
+  // The context of the running delivery at nesting depth 1..depth().
+  const DeliveryContext* ContextAt(int d) const { return d >= 1 && d <= depth_ ? &contexts_[d] : nullptr; }
 
   // One delivery to input `input` of an elementary element; false when it was dropped.
   bool Deliver(Instance& instance, Diagram& level, Element& target, int input, void* data, int size);

@@ -877,4 +877,23 @@ int Instance::CreateComponentFile(const char*, EngineInstance** out) {
   return ENGINE_E_INTERNAL;
 }
 
+// ---- Operations of the generation service ----
+Diagram* Instance::DiagramByNumber(int number) {
+  return number > 0 && number < static_cast<int>(diagrams_.size()) ? diagrams_[number] : nullptr;
+}
+
+int Instance::RemoveElementIn(Diagram& level, int elementId) {
+  cursor_.push_back(&level);
+  const int rc = RemoveElement(elementId);
+  if (!cursor_.empty() && cursor_.back() == &level)
+    cursor_.pop_back();
+  return rc;
+}
+
+void Instance::RemoveBoundaryPinIn(Diagram& level, bool tableA, int index) {
+  RemoveBoundaryPin(level, tableA, index);
+  ModelChanged();
+}
+// ---- end of the generation service's operations ----
+
 }  // namespace tolq::engine

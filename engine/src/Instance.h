@@ -186,6 +186,14 @@ class Instance final : public EngineInstance {
   void __thiscall SetComponentClass(ComponentNode* node, int typeNumber, const GUID* libClsid) override;
   int __thiscall CreateComponentFile(const char* path, EngineInstance** out) override;
 
+  // ---- Operations of the generation service ----
+  Diagram* DiagramByNumber(int number);
+  // RemoveElement acting on `level` instead of the cursor level.
+  int RemoveElementIn(Diagram& level, int elementId);
+  // Removes boundary pin `index` of `level` with the wires on it, inside and outside.
+  void RemoveBoundaryPinIn(Diagram& level, bool tableA, int index);
+  // ---- end of the generation service's operations ----
+
  private:
   Instance(int id, const char* fileName);
   ~Instance();

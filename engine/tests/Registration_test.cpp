@@ -38,4 +38,24 @@ TEST(EngineRegistration, WindowRegistryIsCreatedFromTheRegisteredDll) {
   EXPECT_NE(engine, nullptr);
 }
 
+TEST(EngineRegistration, GenerationClassesComeFromTheEngineDll) {
+  const CLSID* classes[] = {&CLSID_GenerationService, &CLSID_GenerationTransaction, &CLSID_GenerationCancel,
+                            &CLSID_PinPlacement,      &CLSID_PinDefinition,         &CLSID_FormatDescription};
+  for (const CLSID* clsid : classes) {
+    const std::string server = ReadClassValue(*clsid, "InprocServer32", nullptr);
+    EXPECT_NE(server.find("TolqEngine.dll"), std::string::npos) << tolq::testing::ClassKey(*clsid);
+  }
+  tolq::ComPtr<GenerationService> service;
+  ASSERT_EQ(CoCreateInstance(CLSID_GenerationService, nullptr, CLSCTX_INPROC_SERVER, IID_GenerationService,
+                             service.put_void()),
+            S_OK);
+  int count = -1;
+  EXPECT_EQ(service->CountInputPins(0x40000001, &count), E_INVALIDARG);  // no such transaction
+  tolq::ComPtr<GenerationCancel> cancel;
+  ASSERT_EQ(CoCreateInstance(CLSID_GenerationCancel, nullptr, CLSCTX_INPROC_SERVER, IID_GenerationCancel,
+                             cancel.put_void()),
+            S_OK);
+  EXPECT_EQ(cancel->Cancel(0), E_INVALIDARG);
+}
+
 }  // namespace

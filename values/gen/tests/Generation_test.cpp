@@ -1,0 +1,908 @@
+// TolqGen in a real engine: the catalogue, and generation runs that rebuild a container
+// from element files, after which the internal elements route values.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "ClassTable.h"
+#include "Delivery.h"
+#include "ElementFiles.h"
+#include "EngineState.h"
+#include "FormatCreate.h"
+#include "GenResources.h"
+#include "FakeMessageEngine.h"
+#include "MessageBoxCapture.h"
+#include "GenInt.h"
+#include "GenLibrary.h"
+#include "Generation.h"
+#include "Instance.h"
+#include "InternalElements.h"
+#include "LibraryServer.h"
+#include "MessageEngineImpl.h"
+#include "RecordingLibrary.h"
+#include "Registration.h"
+#include "TestComponent.h"
+
+namespace {
+
+using tolq::engine::Diagram;
+using tolq::engine::Dispatcher;
+using tolq::engine::Element;
+using tolq::engine::Instance;
+using tolq::testlib::RecordingElement;
+namespace gen = tolq::gen;
+
+// A class factory that makes the engine's objects of one class (as the engine DLL would).
+class EngineClassFactory final : public IClassFactory {
+ public:
+  explicit EngineClassFactory(tolq::engine::CreateInstanceFn create) : create_(create) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory)) {
+      *out = this;
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const LONG left = --refs_;
+    if (left == 0)
+      delete this;
+    return left;
+  }
+  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
+    return outer ? CLASS_E_NOAGGREGATION : create_(iid, out);
+  }
+  HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
+
+ private:
+  tolq::engine::CreateInstanceFn create_;
+  LONG refs_ = 1;
+};
+
+void Register(REFCLSID clsid, IClassFactory* factory) {
+  DWORD cookie = 0;
+  ASSERT_EQ(CoRegisterClassObject(clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie), S_OK);
+  factory->Release();
+}
+
+std::string TempFolder() {
+  char path[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, path);
+  std::string folder = std::string(path) + "tolqgen_test\\";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  CreateDirectoryA((folder + "gen").c_str(), nullptr);
+  return folder;
+}
+
+// The engine, TolqGen and the recording library, all in this process; element files in
+// "<program dir>gen\".
+void SetUpProcessOnce() {
+  static bool done = [] {
+    for (const auto* c = tolq::engine::kEngineClasses; c->clsid; ++c)
+      Register(*c->clsid, new EngineClassFactory(c->create));
+    auto* library = new CTolqDllSrvFactory;
+    library->AddRef();
+    Register(CLSID_TolqGen, library);
+    Register(tolq::testlib::CLSID_RecordingLibrary, tolq::testlib::NewRecordingFactory());
+    void* engine = nullptr;
+    tolq::engine::CreateMessageEngine(IID_MessageEngine, &engine);
+    tolq::testlib::SetMessageEngine(static_cast<MessageEngine*>(engine));
+    const std::string folder = TempFolder();
+    tolq::engine::Process().programDirectory = folder;
+    EXPECT_TRUE(gen::testing::WriteInternalElementFiles(folder + "gen\\"));
+    return true;
+  }();
+  (void)done;
+}
+
+// What a sink received: the words of the value its data points at.
+struct Received {
+  std::vector<const void*> values;
+  std::vector<int> sizes;
+  std::vector<std::vector<BYTE>> bytes;  // copies of `size` bytes (records sent by value)
+};
+
+class Generation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetUpProcessOnce();
+    instance = Instance::Create("gen.wvr");
+    ASSERT_EQ(instance->AddComponent(instance->top(), &container, nullptr), ENGINE_OK);
+    // The container as a user places it: its editor (a recorder stands in) and the
+    // generator, elements 1 and 2.
+    int editor = 0, self = 0;
+    ASSERT_EQ(instance->AddElement(Inner(), tolq::testlib::CLSID_RecordingLibrary, tolq::testlib::kRecorder, &editor,
+                                   nullptr),
+              ENGINE_OK);
+    ASSERT_EQ(instance->AddElement(Inner(), CLSID_TolqGen, gen::GEN_TYPE_TEST, &self, nullptr), ENGINE_OK);
+    ASSERT_EQ(self, 2);
+    generator.SetDiagramId(instance->GetId());
+  }
+  void TearDown() override { instance->Release(); }
+
+  Diagram& Inner() { return *instance->top().Find(container)->inner; }
+
+  // A recorder at the top level that forwards what reaches its input 3 on its output 2.
+  int AddSource() {
+    int id = 0;
+    EXPECT_EQ(instance->AddElement(instance->top(), tolq::testlib::CLSID_RecordingLibrary,
+                                   tolq::testlib::kRecorder, &id, nullptr),
+              ENGINE_OK);
+    Object(id).hook = [](RecordingElement& self, SCPU* ctx, int input, void* data, int size) {
+      if (input == 3)
+        self.Send(ctx, 2, data, size);
+    };
+    return id;
+  }
+  // A recorder at the top level that keeps what reaches its input 3.
+  int AddSink(Received* into) {
+    int id = 0;
+    EXPECT_EQ(instance->AddElement(instance->top(), tolq::testlib::CLSID_RecordingLibrary,
+                                   tolq::testlib::kRecorder, &id, nullptr),
+              ENGINE_OK);
+    Object(id).hook = [into](RecordingElement&, SCPU*, int input, void* data, int size) {
+      if (input == 3) {
+        into->values.push_back(data);
+        into->sizes.push_back(size);
+        const auto* p = static_cast<const BYTE*>(data);
+        into->bytes.emplace_back(p, p + (data && size > 0 ? size : 0));
+      }
+    };
+    return id;
+  }
+  RecordingElement& Object(int id) {
+    return *static_cast<RecordingElement*>(instance->top().Find(id)->library.get());
+  }
+  // Source `source` feeds the container's own input k; its own output k feeds `sink`.
+  void FeedInput(int source, int k) {
+    const int index = tolq::engine::OwnPinIndex(Inner().boundaryRecords.descriptor()->tableB, k);
+    ASSERT_GE(index, 0);
+    instance->AddWire(instance->top(), source, 2, container, index, nullptr);
+  }
+  void DrainOutput(int k, int sink) {
+    const int index = tolq::engine::OwnPinIndex(Inner().boundaryRecords.descriptor()->tableA, k);
+    ASSERT_GE(index, 0);
+    instance->AddWire(instance->top(), container, index, sink, 3, nullptr);
+  }
+  // A value into the source's input 3, routed on from there.
+  void Put(int source, void* value) {
+    Dispatcher::Call call(Dispatcher::Get());
+    Dispatcher::Get().Deliver(*instance, instance->top(), *instance->top().Find(source), 3, value, 4);
+  }
+  int LoadElement(const char* file) {
+    int id = 0, second = 0;
+    EXPECT_EQ(generator.LoadElement(file, &id, &second), 1) << file;
+    return id;
+  }
+  int GeneratedCount() {
+    int n = 0;
+    for (const auto& e : Inner().elements)
+      n += tolq::engine::Generations::Get().IsGenerated(instance->GetId(), Inner().number, e->id) ? 1 : 0;
+    return n;
+  }
+
+  Instance* instance = nullptr;
+  int container = 0;
+  CGenInt generator;
+};
+
+TEST(TolqGenCatalogue, CreatesExactlyItsTwentyTwoTypes) {
+  const int used[] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 17, 20, 21, 22, 23, 24, 25, 26, 28};
+  int created = 0;
+  for (int type = -2; type <= 40; ++type) {
+    SCOPED_TRACE(type);
+    CElemObjectUnknown* element = nullptr;
+    const HRESULT hr = gen::CreateGenElement(type, &element);
+    const bool expected = std::find(std::begin(used), std::end(used), type) != std::end(used);
+    EXPECT_EQ(hr, expected ? S_OK : E_FAIL);
+    EXPECT_EQ(element != nullptr, expected);
+    created += element ? 1 : 0;
+    delete element;
+  }
+  EXPECT_EQ(created, 22);
+  EXPECT_EQ(GetTolqObjectCount(), 22);
+
+  const struct {
+    int type;
+    const std::type_info& type_id;
+  } classes[] = {{8, typeid(gen::CCaseInternal)}, {14, typeid(gen::CTest)},     {17, typeid(gen::CConstant)},
+                 {23, typeid(gen::CCollector)},   {24, typeid(gen::CElemColl)}, {25, typeid(gen::CSplitter)},
+                 {26, typeid(gen::CElemSplit)}};
+  for (const auto& c : classes) {
+    CElemObjectUnknown* element = nullptr;
+    ASSERT_EQ(gen::CreateGenElement(c.type, &element), S_OK);
+    EXPECT_EQ(typeid(*element), c.type_id) << c.type;
+    delete element;
+  }
+}
+
+TEST(TolqGenCatalogue, GeneratorKeepsItsVersionWhenTheStateHoldsAnother) {
+  gen::CTest saved;
+  void* buffer = nullptr;
+  int length = 0;
+  ASSERT_EQ(saved.SaveState(&buffer, &length), 0);
+  std::vector<BYTE> bytes(static_cast<BYTE*>(buffer), static_cast<BYTE*>(buffer) + length);
+  CoTaskMemFree(buffer);
+  // Both version records (the test component's, then the generator's) carry another text.
+  for (std::size_t i = 0; i + 16 <= bytes.size(); ++i)
+    if (std::memcmp(&bytes[i], "Version 01.0000", 16) == 0)
+      std::memcpy(&bytes[i], "Version 09.9999", 16);
+  gen::CTest loaded;
+  EXPECT_EQ(loaded.LoadState(bytes.data(), static_cast<int>(bytes.size())), 0);
+  EXPECT_STREQ(loaded.Version(), "Version 01.0000");
+}
+
+TEST(TolqGenCatalogue, RegisteredAsApartmentThreadedServer) {
+  const std::string key = tolq::testing::ClassKey(CLSID_TolqGen) + "\\InprocServer32";
+  EXPECT_NE(tolq::testing::ReadClassesRootText(key, nullptr).find("TolqGen.dll"), std::string::npos);
+  EXPECT_EQ(tolq::testing::ReadClassesRootText(key, "ThreadingModel"), "Apartment");
+}
+
+TEST(TolqGenCatalogue, FailedMatrixClassIsReportedOnceWhenFirstNeeded) {
+  tolq::testing::MessageBoxCapture boxes;
+  HINSTANCE module = GetModuleHandleA(nullptr);
+  ASSERT_TRUE(gen::RegisterMatrixWindowClass(module));
+  EXPECT_TRUE(gen::MatrixWindowClassReady());
+  EXPECT_FALSE(gen::RegisterMatrixWindowClass(module));  // the class exists: registration fails
+  EXPECT_TRUE(boxes.Boxes().empty());                    // nothing shown while attaching
+  EXPECT_FALSE(gen::MatrixWindowClassReady());
+  EXPECT_FALSE(gen::MatrixWindowClassReady());
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text, "Atom = NULL");
+  EXPECT_EQ(boxes.Boxes()[0].caption, "Info");
+  UnregisterClassA(gen::kMatrixWindowClass, module);
+}
+
+TEST_F(Generation, CaseSelectorRoutesByTheCaseTableAndRegenerationReplacesIt) {
+  ASSERT_EQ(generator.BeginGeneration(instance->GetId(), container), 1);
+  ASSERT_EQ(generator.SetPinLayout(2, 0, 3, 0), 1);
+  int pin = 0;
+  EXPECT_EQ(generator.AddInputPin(FORMAT_INTEGER, 2, &pin, "Auswahl"), 1);
+  EXPECT_EQ(pin, 1);
+  EXPECT_EQ(generator.AddInputPin(FORMAT_INTEGER, 2, &pin, "Wert"), 1);
+  EXPECT_EQ(pin, 2);
+  for (int k = 1; k <= 3; ++k)
+    EXPECT_EQ(generator.AddOutputPin(FORMAT_INTEGER, 0, &pin, nullptr), 1);
+  EXPECT_EQ(pin, 3);
+  const int selector = LoadElement("caseInternal.gec");
+  gen::CaseEntry entries[2] = {};
+  entries[0].value = 5;
+  entries[0].output = 1;
+  entries[1].value = 7;
+  entries[1].output = 2;
+  gen::CaseTableRecord table{2, {0, 0}, entries};
+  EXPECT_EQ(generator.SetElementData(generator.GetGenerationHandle(), selector, &table), 1);
+  EXPECT_EQ(generator.Connect(0, 1, selector, 1), 1);
+  EXPECT_EQ(generator.Connect(0, 2, selector, 2), 1);
+  EXPECT_EQ(generator.Connect(selector, 1, 0, 1), 1);
+  EXPECT_EQ(generator.Connect(selector, 2, 0, 2), 1);
+  EXPECT_EQ(generator.Connect(selector, 9, 0, 3), 1);
+  EXPECT_EQ(generator.CommitGeneration(container), 1);
+  std::memset(entries, 0xCD, sizeof entries);  // the record was delivered during the commit
+
+  // The pins are in place, with their side and spread.
+  const auto* boundary = Inner().boundaryRecords.descriptor();
+  EXPECT_EQ(tolq::engine::OwnPinCount(boundary->tableB), 2);
+  EXPECT_EQ(tolq::engine::OwnPinCount(boundary->tableA), 3);
+  const PinRecord& second = boundary->tableB.pins[tolq::engine::OwnPinIndex(boundary->tableB, 2)];
+  EXPECT_EQ(second.side, PINSIDE_LEFT);
+  EXPECT_DOUBLE_EQ(second.y, 0.75);
+  EXPECT_STREQ(Inner().boundaryRecords.names()->tableBNames[tolq::engine::OwnPinIndex(boundary->tableB, 1)],
+               "Auswahl");
+
+  const int selectorSource = AddSource(), valueSource = AddSource();
+  Received out[3];
+  FeedInput(selectorSource, 1);
+  FeedInput(valueSource, 2);
+  for (int k = 1; k <= 3; ++k)
+    DrainOutput(k, AddSink(&out[k - 1]));
+
+  const struct {
+    int selector;
+    int output;  // 1, 2 or 3 (default)
+  } cases[] = {{7, 2}, {5, 1}, {6, 3}};
+  int value = 42;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.selector);
+    for (Received& r : out)
+      r.values.clear();
+    int s = c.selector;
+    Put(selectorSource, &s);
+    Put(valueSource, &value);
+    for (int k = 1; k <= 3; ++k) {
+      ASSERT_EQ(out[k - 1].values.size(), k == c.output ? 1u : 0u) << k;
+      if (k == c.output) {
+        EXPECT_EQ(out[k - 1].values[0], &value);
+      }
+    }
+  }
+
+  // A second generation without the selector: its element and wires go, the value reaches
+  // no output any more; the container's pins with unchanged formats keep their wires.
+  EXPECT_EQ(GeneratedCount(), 1);
+  ASSERT_EQ(generator.BeginGeneration(instance->GetId(), container), 1);
+  const int constant = LoadElement("constant.gec");
+  EXPECT_EQ(generator.CommitGeneration(container), 1);
+  EXPECT_EQ(Inner().Find(selector), nullptr);
+  ASSERT_NE(Inner().Find(constant), nullptr);
+  EXPECT_EQ(GeneratedCount(), 1);
+  for (Received& r : out)
+    r.values.clear();
+  Put(valueSource, &value);
+  for (const Received& r : out)
+    EXPECT_TRUE(r.values.empty());
+  const auto* pins = Inner().boundaryRecords.descriptor();
+  EXPECT_EQ(std::count_if(instance->top().wires.begin(), instance->top().wires.end(),
+                          [&](const tolq::engine::Wire& w) {
+                            return (w.dstId == container && pins->tableB.pins[w.dstPin].format >= 0) ||
+                                   (w.srcId == container && pins->tableA.pins[w.srcPin].format >= 0);
+                          }),
+            5);
+  EXPECT_NE(Inner().Find(2), nullptr);  // the generator stays
+}
+
+TEST_F(Generation, CollectorAssemblesAStructureFromItsSlots) {
+  const int members[] = {FORMAT_INTEGER, FORMAT_STRING};
+  FormatDescB d{};
+  std::strcpy(d.name, "Eintrag");
+  d.flags = FORMATFLAG_STRUCT;
+  d.memberCount = 2;
+  d.members = members;
+  const int format = instance->CreateStructFormat(&d);
+  ASSERT_GE(format, FORMAT_USER_FIRST);
+
+  ASSERT_EQ(generator.BeginGeneration(instance->GetId(), container), 1);
+  generator.SetPinLayout(2, 0, 1, 0);
+  int pin = 0;
+  generator.AddInputPin(FORMAT_INTEGER, 2, &pin, "Zahl");
+  generator.AddInputPin(FORMAT_STRING, 2, &pin, "Text");
+  generator.AddOutputPin(format, 0, &pin, "Eintrag");
+  const int collector = LoadElement("collector.gec");
+  const int slots[2] = {LoadElement("elemColl.gec"), LoadElement("elemColl.gec")};
+  const int h = generator.GetGenerationHandle();
+  int two = 2, container_ = container;
+  int slotFormats[2] = {FORMAT_INTEGER, FORMAT_STRING}, slotIndexes[2] = {0, 1};
+  EXPECT_EQ(generator.PresetElementInput(h, 1, collector, 1, &two), 1);
+  EXPECT_EQ(generator.SetElementData(h, collector, &container_), 1);
+  for (int i = 0; i < 2; ++i) {
+    generator.PresetElementInput(h, 1, slots[i], 2, &slotFormats[i]);
+    generator.PresetElementInput(h, 1, slots[i], 3, &slotIndexes[i]);
+    generator.Connect(0, i + 1, slots[i], 1);
+    generator.Connect(slots[i], 1, collector, 2);
+  }
+  generator.Connect(collector, 1, 0, 1);
+  ASSERT_EQ(generator.CommitGeneration(container), 1);
+  EXPECT_EQ(GeneratedCount(), 3);
+
+  const int numberSource = AddSource(), textSource = AddSource();
+  Received out;
+  FeedInput(numberSource, 1);
+  FeedInput(textSource, 2);
+  DrainOutput(1, AddSink(&out));
+
+  struct Text {
+    int32_t length;
+    const char* text;
+  };
+  int number = 17;
+  char hallo[] = "Hallo";
+  Text text{5, hallo};
+  Put(numberSource, &number);
+  EXPECT_TRUE(out.values.empty());  // one member is missing
+  number = 18;                      // the later value counts
+  Put(numberSource, &number);
+  EXPECT_TRUE(out.values.empty());
+  Put(textSource, &text);
+  ASSERT_EQ(out.values.size(), 1u);
+  EXPECT_EQ(out.sizes[0], 4);
+  const auto* bytes = static_cast<const BYTE*>(out.values[0]);
+  int32_t first = 0;
+  Text second{};
+  std::memcpy(&first, bytes, 4);
+  std::memcpy(&second, bytes + 4, 8);
+  EXPECT_EQ(first, 18);
+  ASSERT_EQ(second.length, 5);
+  EXPECT_EQ(std::string(second.text, 5), "Hallo");
+  EXPECT_NE(second.text, hallo);  // the collector's own copy
+
+  Put(textSource, &text);  // every member again since the last send
+  EXPECT_EQ(out.values.size(), 1u);
+}
+
+TEST_F(Generation, SplitterSendsEachMemberToItsSlot) {
+  const int members[] = {FORMAT_INTEGER, FORMAT_STRING};
+  FormatDescB d{};
+  std::strcpy(d.name, "Paar");
+  d.flags = FORMATFLAG_STRUCT;
+  d.memberCount = 2;
+  d.members = members;
+  const int format = instance->CreateStructFormat(&d);
+
+  ASSERT_EQ(generator.BeginGeneration(instance->GetId(), container), 1);
+  generator.SetPinLayout(1, 0, 2, 0);
+  int pin = 0;
+  generator.AddInputPin(format, 2, &pin, "Paar");
+  generator.AddOutputPin(FORMAT_INTEGER, 0, &pin, "Zahl");
+  generator.AddOutputPin(FORMAT_STRING, 0, &pin, "Text");
+  const int splitter = LoadElement("splitter.gec");
+  const int slots[2] = {LoadElement("elemSplit.gec"), LoadElement("elemSplit.gec")};
+  const int h = generator.GetGenerationHandle();
+  int two = 2, structure = format;
+  gen::MemberRecord settings[2] = {{FORMAT_INTEGER, 0, nullptr}, {FORMAT_STRING, 1, nullptr}};
+  generator.PresetElementInput(h, 1, splitter, 2, &structure);
+  generator.PresetElementInput(h, 1, splitter, 3, &two);
+  generator.Connect(0, 1, splitter, 1);
+  for (int i = 0; i < 2; ++i) {
+    generator.PresetElementInput(h, 1, slots[i], 1, &settings[i]);
+    generator.Connect(splitter, 1, slots[i], 1);
+    generator.Connect(slots[i], 1, 0, i + 1);
+  }
+  ASSERT_EQ(generator.CommitGeneration(container), 1);
+
+  const int source = AddSource();
+  Received number, text;
+  FeedInput(source, 1);
+  DrainOutput(1, AddSink(&number));
+  DrainOutput(2, AddSink(&text));
+
+  struct Pair {
+    int32_t number;
+    int32_t length;
+    const char* text;
+  } value{5, 3, "abc"};
+  Put(source, &value);
+  ASSERT_EQ(number.values.size(), 1u);
+  ASSERT_EQ(text.values.size(), 1u);
+  EXPECT_EQ(number.values[0], &value.number);
+  EXPECT_EQ(text.values[0], &value.length);  // the String's header, 4 bytes further
+}
+
+TEST_F(Generation, ServiceAnswersForItsHandlesAndRefusesUnknownOnes) {
+  CGenInt stranger;
+  int count = -1;
+  stranger.CountInputPins(&count);  // no transaction: handle 0 is unknown
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(stranger.BeginGeneration(instance->GetId(), 999), 0);  // no such container
+  EXPECT_EQ(stranger.BeginGeneration(12345, container), 0);        // no such instance
+
+  ASSERT_EQ(generator.BeginGeneration(instance->GetId(), container), 1);
+  int pin = 0;
+  generator.SetPinLayout(0, 0, 0, 0);
+  generator.AddInputPin(FORMAT_INTEGER, 2, &pin, nullptr);
+  generator.AddInputPin(FORMAT_STRING, 2, &pin, nullptr);
+  EXPECT_EQ(generator.DeleteInputPin(7), 1);  // above the count: harmless
+  EXPECT_EQ(generator.DeleteInputPin(1), 1);
+  generator.CountInputPins(&count);
+  EXPECT_EQ(count, 1);
+  int id = -1, second = -1;
+  EXPECT_EQ(generator.LoadElement("fehlt.gec", &id, &second), 1);  // missing file: no element
+  EXPECT_EQ(id, 0);
+  const int h = generator.GetGenerationHandle();
+  EXPECT_GE(h, tolq::engine::kFirstGenerationHandle);
+  EXPECT_EQ(generator.CancelGeneration(), 1);
+  EXPECT_EQ(generator.GetGenerationHandle(), 0);
+  EXPECT_EQ(tolq::engine::Generations::Get().Find(h), nullptr);
+  EXPECT_EQ(tolq::engine::OwnPinCount(Inner().boundaryRecords.descriptor()->tableB), 0);  // nothing applied
+}
+
+TEST_F(Generation, FormatsByNameListAndPinFormatsOfTheContainer) {
+  const int members[] = {FORMAT_INTEGER, FORMAT_FLOAT};
+  FormatDescriptionRecord record{const_cast<char*>("Messwert"), FORMATFLAG_STRUCT, 0, 2, const_cast<int*>(members)};
+  int first = 0, again = 0;
+  ASSERT_EQ(generator.CreateFormat(instance->GetId(), &record, &first), 1);
+  std::string longName(80, 'x');
+  record.name = longName.data();
+  ASSERT_EQ(generator.CreateFormat(instance->GetId(), &record, &again), 1);
+  EXPECT_EQ(again, first);  // the same structure under a second name
+
+  int count = 0;
+  FormatListEntry* entries = nullptr;
+  ASSERT_EQ(generator.ListFormats(instance->GetId(), &count, &entries), 1);
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i)
+    if (entries[i].id == first)
+      names.push_back(entries[i].name);
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(names[0], "Messwert");
+  EXPECT_EQ(names[1], std::string(63, 'x'));
+
+  // A format of this instance in another one: copied with its names.
+  Instance* other = Instance::Create("other.wvr");
+  int imported = 0;
+  EXPECT_EQ(generator.ImportFormat(instance->GetId(), first, other->GetId(), &imported), 1);
+  ASSERT_NE(other->GetFormatDescription(imported), nullptr);
+  EXPECT_STREQ(other->GetFormatDescription(imported)->names, "Messwert");
+  other->Release();
+
+  // The structure defined by a handle from an array of member ids is the same format.
+  ASSERT_EQ(generator.BeginGeneration(instance->GetId(), container), 1);
+  SAFEARRAY* ids = SafeArrayCreateVector(VT_I2, 0, 2);
+  for (LONG i = 0; i < 2; ++i) {
+    SHORT id = static_cast<SHORT>(members[i]);
+    SafeArrayPutElement(ids, &i, &id);
+  }
+  tolq::ComPtr<GenerationService> service;
+  ASSERT_EQ(CoCreateInstance(CLSID_GenerationService, nullptr, CLSCTX_INPROC_SERVER, IID_GenerationService,
+                             service.put_void()),
+            S_OK);
+  int defined = 0;
+  EXPECT_EQ(service->DefineStructFormat(generator.GetGenerationHandle(), "Drittname", FORMATFLAG_STRUCT, 0, ids,
+                                        &defined),
+            S_OK);
+  SafeArrayDestroy(ids);
+  EXPECT_EQ(defined, first);
+
+  int pin = 0;
+  generator.AddInputPin(FORMAT_STRING, 5, &pin, nullptr);
+  generator.AddOutputPin(first, 5, &pin, nullptr);
+  ASSERT_EQ(generator.CommitGeneration(container), 1);
+  const struct {
+    bool input;
+    int pin;
+    int format;
+  } cases[] = {{true, 1, FORMAT_STRING}, {false, 1, first}, {true, 2, 0}};
+  for (const auto& c : cases) {
+    int format = -1;
+    if (c.input)
+      generator.GetInputPinFormat(instance->GetId(), Inner().number, c.pin, &format);
+    else
+      generator.GetOutputPinFormat(instance->GetId(), Inner().number, c.pin, &format);
+    EXPECT_EQ(format, c.format) << c.input << c.pin;
+  }
+}
+
+TEST_F(Generation, TestComponentSendsItsFixedRecords) {
+  int test = 0;
+  ASSERT_EQ(instance->AddElement(instance->top(), CLSID_TolqGen, gen::GEN_TYPE_TEST, &test, nullptr), ENGINE_OK);
+  Received out[7];
+  for (int k = 0; k < 7; ++k)
+    instance->AddWire(instance->top(), test, 2 + k, AddSink(&out[k]), 3, nullptr);
+  auto pulse = [&](int input) {
+    Dispatcher::Call call(Dispatcher::Get());
+    Dispatcher::Get().Deliver(*instance, instance->top(), *instance->top().Find(test), input, ImpulsData(), 4);
+  };
+  const int sizes[7] = {32, 56, 12, 12, 104, 12, 80};
+  for (int k = 0; k < 7; ++k) {
+    pulse(3 + k);
+    ASSERT_EQ(out[k].sizes.size(), 1u) << k;
+    EXPECT_EQ(out[k].sizes[0], sizes[k]) << k;
+  }
+
+  // Output 4: INT1 of ten numbers.
+  gen::TestArray numbers{};
+  std::memcpy(&numbers, out[2].bytes[0].data(), sizeof numbers);
+  ASSERT_EQ(numbers.dimensions, 1);
+  ASSERT_EQ(numbers.sizes[0], 10);
+  int sum = 0;
+  for (int i = 0; i < 10; ++i)
+    sum += static_cast<const int32_t*>(numbers.elements)[i];
+  EXPECT_EQ(sum, 11570);
+
+  // Output 5: STRING1 of six texts.
+  gen::TestArray texts{};
+  std::memcpy(&texts, out[3].bytes[0].data(), sizeof texts);
+  ASSERT_EQ(texts.sizes[0], 6);
+  const int lengths[6] = {3, 3, 3, 6, 3, 6};
+  for (int i = 0; i < 6; ++i) {
+    const auto& t = static_cast<const gen::TestText*>(texts.elements)[i];
+    EXPECT_EQ(t.length, lengths[i]);
+    EXPECT_EQ(static_cast<int>(std::strlen(t.text)), lengths[i]);
+  }
+
+  // Output 3: record A, then the 32-byte record with "Aber"; no byte is left unset.
+  gen::TestRecord56 r{};
+  std::memcpy(&r, out[1].bytes[0].data(), sizeof r);
+  EXPECT_EQ(r.a.number, 100);
+  EXPECT_EQ(r.a.unused, 0);
+  EXPECT_EQ(r.a.real, static_cast<double>(55.89f));
+  EXPECT_EQ(r.b.text.length, 4);
+  EXPECT_STREQ(r.b.text.text, "Aber");
+  EXPECT_EQ(r.b.number, 10);
+  EXPECT_EQ(r.b.real, 5.0);
+  EXPECT_EQ(r.b.second, 20);
+  EXPECT_EQ(r.b.unused2, 0);
+}
+
+
+TEST_F(Generation, CollectorRestoresStoredMembersAfterLoading) {
+  ASSERT_EQ(generator.BeginGeneration(instance->GetId(), container), 1);
+  int pin = 0;
+  generator.AddInputPin(FORMAT_INTEGER, 5, &pin, nullptr);
+  generator.AddInputPin(FORMAT_STRING, 5, &pin, nullptr);
+  ASSERT_EQ(generator.CommitGeneration(container), 1);
+
+  struct Text {
+    int32_t length;
+    const char* text;
+  };
+  std::vector<BYTE> state;
+  {
+    gen::CCollector saved;
+    int two = 2;
+    saved.InCount(&two);
+    std::string hallo = "Hallo";
+    Text text{5, hallo.data()};
+    gen::MemberRecord member{FORMAT_STRING, 1, &text};
+    saved.InMember(&member);
+    void* buffer = nullptr;
+    int length = 0;
+    ASSERT_EQ(saved.SaveState(&buffer, &length), 0);
+    state.assign(static_cast<BYTE*>(buffer), static_cast<BYTE*>(buffer) + length);
+    CoTaskMemFree(buffer);
+  }
+  // The stored copy {5, pointer, "Hallo"}: its pointer is stale in any later process.
+  const auto text = std::search(state.begin(), state.end(), std::begin("Hallo"), std::end("Hallo") - 1);
+  ASSERT_NE(text, state.end());
+  const uint32_t stale = 0x10;
+  std::memcpy(&*(text - 4), &stale, 4);
+
+  const struct {
+    const char* name;
+    int container;  // what standard message 12 tells the loaded collector
+    bool restored;
+  } cases[] = {{"container known", Inner().number, true}, {"container unknown", 0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    gen::CCollector loaded;
+    ASSERT_EQ(loaded.LoadState(state.data(), static_cast<int>(state.size())), 0);
+    tolq::testing::FakeScpuContext delivery({}, 5);  // sends go to the engine, which drops them
+    loaded.PushContext(delivery.get());
+    int instanceId = instance->GetId();
+    int containerNumber = c.container;
+    BSTMESSAGE id{STDMSG_INSTANCEID, nullptr, 0, &instanceId};
+    BSTMESSAGE data{STDMSG_ELEMENTDATA, nullptr, 0, &containerNumber};
+    loaded.OnStandardMessage(&id);
+    loaded.OnStandardMessage(&data);
+    int number = 9;
+    gen::MemberRecord member{FORMAT_INTEGER, 0, &number};
+    loaded.InMember(&member);
+    if (!c.restored) {
+      EXPECT_TRUE(loaded.Structure().empty());  // the stored member was dropped
+      continue;
+    }
+    ASSERT_EQ(loaded.Structure().size(), 12u);
+    int32_t first = 0;
+    Text second{};
+    std::memcpy(&first, loaded.Structure().data(), 4);
+    std::memcpy(&second, loaded.Structure().data() + 4, 8);
+    EXPECT_EQ(first, 9);
+    ASSERT_EQ(second.length, 5);
+    EXPECT_EQ(std::string(second.text, 5), "Hallo");
+  }
+}
+
+TEST_F(Generation, CaptionFacePositionsAndParentWiresAfterACommit) {
+  // A first generation with an Integer input, wired from outside.
+  ASSERT_EQ(generator.BeginGeneration(instance->GetId(), container), 1);
+  int pin = 0;
+  generator.AddInputPin(FORMAT_INTEGER, 5, &pin, nullptr);
+  generator.AddInputPin(FORMAT_INTEGER, 5, &pin, nullptr);
+  ASSERT_EQ(generator.CommitGeneration(container), 1);
+  const int source = AddSource();
+  FeedInput(source, 1);
+  FeedInput(source, 2);
+  auto wiresIn = [&] {
+    return std::count_if(instance->top().wires.begin(), instance->top().wires.end(),
+                         [&](const tolq::engine::Wire& w) { return w.srcId == source && w.dstId == container; });
+  };
+  ASSERT_EQ(wiresIn(), 2);
+
+  // A generic pin that came after them stays where the removed pins were.
+  instance->AddBoundaryPin(Inner(), false, FORMAT_COMPUTE);
+
+  // The second keeps input 1, makes input 2 a String and adds a placed output.
+  ASSERT_EQ(generator.BeginGeneration(instance->GetId(), container), 1);
+  int count = 0;
+  generator.CountInputPins(&count);
+  EXPECT_EQ(count, 2);
+  generator.DeleteInputPin(2);
+  generator.AddInputPin(FORMAT_STRING, 5, &pin, "Text");
+  EXPECT_EQ(generator.AddOutputPinDefined(FORMAT_INTEGER, PinPosition{1.0, 0.25}, &pin, "Aus"), 1);
+  ASSERT_EQ(generator.SetPinLayout(0, 3, 0, 0), 1);
+  generator.AddPinGap(3);
+  generator.AddOutputPin(FORMAT_BOOL, 3, &pin, nullptr);
+  PinPosition placed{}, spread{};
+  EXPECT_EQ(generator.GetOutputPinPosition(1, &placed), 1);
+  EXPECT_EQ(generator.GetOutputPinPosition(2, &spread), 1);
+  EXPECT_DOUBLE_EQ(placed.x, 1.0);
+  EXPECT_DOUBLE_EQ(placed.y, 0.25);
+  EXPECT_DOUBLE_EQ(spread.x, 0.5);  // position 2 of 3 on the top edge, after the gap
+  EXPECT_DOUBLE_EQ(spread.y, 0.0);
+  EXPECT_EQ(generator.SetCaption("Verteiler"), 1);
+  HDC screen = GetDC(nullptr);
+  tolq::UniqueBitmap face(CreateCompatibleBitmap(screen, 40, 30));
+  ReleaseDC(nullptr, screen);
+  EXPECT_EQ(generator.SetFaceBitmap(face.get()), 1);
+  face.reset();  // the service keeps its own copy
+  ASSERT_EQ(generator.CommitGeneration(container), 1);
+
+  EXPECT_EQ(wiresIn(), 1);  // the wire on the pin whose format changed is gone
+  const PinTable& inputs = Inner().boundaryRecords.descriptor()->tableB;
+  ASSERT_EQ(tolq::engine::OwnPinCount(inputs), 2);
+  EXPECT_EQ(inputs.pins[tolq::engine::OwnPinIndex(inputs, 2)].format, FORMAT_STRING);
+  EXPECT_EQ(inputs.pins[inputs.count - 1].format, FORMAT_COMPUTE);
+
+  // A third with no inputs at all: the generic pin is all that is left after the framework's.
+  ASSERT_EQ(generator.BeginGeneration(instance->GetId(), container), 1);
+  generator.DeleteInputPin(2);
+  generator.DeleteInputPin(1);
+  ASSERT_EQ(generator.CommitGeneration(container), 1);
+  EXPECT_EQ(tolq::engine::OwnPinCount(inputs), 0);
+  EXPECT_EQ(wiresIn(), 0);
+  ASSERT_GT(inputs.count, 0);
+  EXPECT_EQ(inputs.pins[inputs.count - 1].format, FORMAT_COMPUTE);
+  EXPECT_EQ(inputs.pins[inputs.count - 1].index, inputs.count - 1);
+  const auto& boundary = Inner().boundaryRecords;
+  EXPECT_STREQ(boundary.names()->name, "Verteiler");
+  const PinRecord& out = boundary.descriptor()->tableA.pins[tolq::engine::OwnPinIndex(boundary.descriptor()->tableA, 1)];
+  EXPECT_EQ(out.side, PINSIDE_RIGHT);
+  EXPECT_EQ(out.format, FORMAT_INTEGER);
+  const SymbolRecord& symbol = *boundary.symbol();
+  ASSERT_NE(symbol.bitmap, nullptr);
+  EXPECT_EQ(symbol.width, 40);
+  EXPECT_EQ(symbol.height, 30);
+  EXPECT_GT(symbol.imageSize, 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// The format creation dialog, driven without its modal loop.
+// ---------------------------------------------------------------------------------------
+std::vector<std::pair<WPARAM, LPARAM>>& Notices() {
+  static std::vector<std::pair<WPARAM, LPARAM>> notices;
+  return notices;
+}
+
+LRESULT CALLBACK PageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_USER)
+    Notices().emplace_back(wParam, lParam);
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+class FormatDialog : public Generation {
+ protected:
+  void SetUp() override {
+    Generation::SetUp();
+    Notices().clear();
+    page = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    SetWindowLongPtrA(page, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PageProc));
+    creator = std::make_unique<gen::CFormatCreate>(GetModuleHandleA(nullptr), instance->GetId());
+    creator->RegisterWindow(page);
+    dialog = creator->OpenModeless(nullptr);
+    ASSERT_NE(dialog, nullptr);
+  }
+  void TearDown() override {
+    if (IsWindow(dialog))
+      DestroyWindow(dialog);
+    DestroyWindow(page);
+    Generation::TearDown();
+  }
+  void Choose(int format) {
+    HWND combo = GetDlgItem(dialog, IDC_FC_TYPE);
+    const int n = static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i)
+      if (SendMessageA(combo, CB_GETITEMDATA, i, 0) == format) {
+        SendMessageA(combo, CB_SETCURSEL, i, 0);
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_FC_TYPE, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+        return;
+      }
+    ADD_FAILURE() << "format " << format << " not offered";
+  }
+  void Click(int control) { SendMessageA(GetDlgItem(dialog, control), BM_CLICK, 0, 0); }
+  void Type(int control, const char* text) { SetDlgItemTextA(dialog, control, text); }
+  bool Enabled(int control) { return IsWindowEnabled(GetDlgItem(dialog, control)) != FALSE; }
+  int UserFormats() {
+    int count = 0;
+    FormatListEntry8* entries = nullptr;
+    instance->GetFormatList(&count, &entries);
+    std::set<int> ids;
+    for (int i = 0; i < count; ++i)
+      if (entries[i].id >= FORMAT_USER_FIRST)
+        ids.insert(entries[i].id);
+    return static_cast<int>(ids.size());
+  }
+
+  HWND page = nullptr;
+  HWND dialog = nullptr;
+  std::unique_ptr<gen::CFormatCreate> creator;
+  tolq::testing::MessageBoxCapture boxes{IDYES};
+};
+
+TEST_F(FormatDialog, StructureOfTwoMembersIsCreatedAndAnnounced) {
+  HWND combo = GetDlgItem(dialog, IDC_FC_TYPE);
+  const int offered = static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0));
+  ASSERT_GT(offered, 0);
+  for (int i = 0; i < offered; ++i)
+    EXPECT_NE(SendMessageA(combo, CB_GETITEMDATA, i, 0), FORMAT_IMPULS);
+
+  Type(IDC_FC_NAME, "Messung");
+  Choose(FORMAT_INTEGER);
+  Click(IDC_FC_ADD);
+  EXPECT_FALSE(Enabled(IDC_FC_OK));  // a name and one member are not enough
+  Choose(FORMAT_STRING);
+  Click(IDC_FC_ADD);
+  EXPECT_TRUE(Enabled(IDC_FC_OK));
+  Click(IDC_FC_OK);
+
+  EXPECT_FALSE(IsWindow(dialog));  // created: the dialog ends
+  ASSERT_EQ(Notices().size(), 1u);
+  const int id = static_cast<int>(Notices()[0].second);
+  EXPECT_EQ(Notices()[0].first, 0u);
+  const FormatDescA* d = instance->GetFormatDescription(id);
+  ASSERT_NE(d, nullptr);
+  EXPECT_STREQ(d->names, "Messung");
+  EXPECT_EQ(d->flags, FORMATFLAG_STRUCT);
+  ASSERT_EQ(d->memberCount, 2);
+  EXPECT_EQ(d->members[0], FORMAT_INTEGER);
+  EXPECT_EQ(d->members[1], FORMAT_STRING);
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(FormatDialog, ArrayProposesItsNameFromTypeAndDimensions) {
+  Click(IDC_FC_ARRAY);
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, IDC_FC_MEMBERS)));
+  Choose(FORMAT_FLOAT);
+  Type(IDC_FC_DIMS, "2");
+  char name[80] = {};
+  GetDlgItemTextA(dialog, IDC_FC_NAME, name, sizeof name);
+  EXPECT_STREQ(name, "Float-Array (2 Dim)");
+  ASSERT_TRUE(Enabled(IDC_FC_OK));
+  Click(IDC_FC_OK);
+  ASSERT_EQ(Notices().size(), 1u);
+  const FormatDescA* d = instance->GetFormatDescription(static_cast<int>(Notices()[0].second));
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->flags, FORMATFLAG_ARRAY);
+  EXPECT_EQ(d->dims, 2);
+  ASSERT_EQ(d->memberCount, 3);
+  EXPECT_EQ(d->members[0], 3);
+  EXPECT_EQ(d->members[1], 3);
+  EXPECT_EQ(d->members[2], FORMAT_FLOAT);
+}
+
+TEST_F(FormatDialog, ExistingNameAsksFirstAndNoCreatesNothing) {
+  const int members[] = {FORMAT_BOOL, FORMAT_INTEGER};
+  FormatDescB existing{};
+  std::strcpy(existing.name, "Vorhanden");
+  existing.flags = FORMATFLAG_STRUCT;
+  existing.memberCount = 2;
+  existing.members = members;
+  ASSERT_NE(instance->CreateStructFormat(&existing), 0);
+  const int before = UserFormats();
+
+  Type(IDC_FC_NAME, "Vorhanden");
+  Choose(FORMAT_STRING);
+  Click(IDC_FC_ADD);
+  Click(IDC_FC_ADD);
+  boxes.Script({IDNO});
+  Click(IDC_FC_OK);
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text, "Der Formatname <Vorhanden> exisitiert bereits . \nSoll das Format trotzdem erzeugt werden ?");
+  EXPECT_EQ(boxes.Boxes()[0].caption, "Format erzeugen");
+  EXPECT_EQ(boxes.Boxes()[0].flags, static_cast<UINT>(MB_ICONQUESTION | MB_YESNO));
+  EXPECT_TRUE(IsWindow(dialog));
+  EXPECT_TRUE(Notices().empty());
+  EXPECT_EQ(UserFormats(), before);
+
+  // The same structure under a new name: the service answers with the existing format.
+  Type(IDC_FC_NAME, "Zweitname");
+  SendDlgItemMessageA(dialog, IDC_FC_MEMBERS, LB_RESETCONTENT, 0, 0);
+  Choose(FORMAT_BOOL);
+  Click(IDC_FC_ADD);
+  Choose(FORMAT_INTEGER);
+  Click(IDC_FC_ADD);
+  Click(IDC_FC_OK);
+  ASSERT_EQ(boxes.Boxes().size(), 2u);
+  EXPECT_EQ(boxes.Boxes()[1].text, "Das Format <Zweitname> existiert bereits unter dem Namen\n<Vorhanden>.");
+  ASSERT_EQ(Notices().size(), 1u);
+  EXPECT_EQ(UserFormats(), before);
+}
+
+}  // namespace
