@@ -9,6 +9,7 @@
 #include <string>
 
 #include "EngineState.h"
+#include "LevelRecordsFile.h"
 
 namespace tolq::engine {
 
@@ -64,6 +65,7 @@ struct ElementData {
   std::uint32_t flags = 0;
   std::vector<BYTE> state;
   DescriptorData descriptor;
+  SymbolData symbol;
   std::unique_ptr<DiagramData> inner;  // kind 2
 };
 
@@ -75,6 +77,7 @@ struct DiagramData {
   DescriptorData boundary;
   std::vector<ElementData> elements;
   std::vector<Wire> wires;
+  LevelRecords records;
 };
 
 // ---------------------------------------------------------------------------------------
@@ -110,8 +113,8 @@ void WriteDescriptor(ChunkWriter& out, const TypeDescriptor& d) {
     out.String(TextOrEmpty(names->functionNames[i]));
 }
 
-// The element's current state bytes. An element whose library cannot say keeps its last
-// snapshot.
+}  // namespace
+
 std::vector<BYTE> CurrentState(const Element& element) {
   void* bytes = nullptr;
   int length = 0;
@@ -123,6 +126,8 @@ std::vector<BYTE> CurrentState(const Element& element) {
   CoTaskMemFree(bytes);
   return state;
 }
+
+namespace {
 
 void WriteDiagram(ChunkWriter& out, Diagram& level, std::vector<StateSnapshot>& states);
 
@@ -139,6 +144,7 @@ void WriteElement(ChunkWriter& out, Element& element, std::vector<StateSnapshot>
     const std::vector<BYTE>& state = states.emplace_back(StateSnapshot{&element, CurrentState(element)}).state;
     out.Bytes(state.data(), state.size());
     WriteDescriptor(out, *element.records->descriptor());
+    WriteSymbol(out, *element.records->symbol());
   } else {
     WriteDiagram(out, *element.inner, states);
   }
@@ -159,6 +165,7 @@ void WriteDiagram(ChunkWriter& out, Diagram& level, std::vector<StateSnapshot>& 
   for (const Wire& w : level.wires)
     out.Record(w);
   out.End();
+  WriteLevelRecords(out, level);
   out.End();
 }
 
@@ -223,6 +230,8 @@ void ReadElement(ChunkReader& in, ElementData& e, int nesting) {
     const std::span<const std::uint8_t> state = in.Bytes();
     e.state.assign(state.begin(), state.end());
     ReadDescriptor(in, e.descriptor);
+    while (std::optional<Chunk> chunk = in.NextChunk())
+      ReadSymbolChunk(*chunk, e.symbol);
     return;
   }
   if (e.kind != KIND_DIAGRAM)
@@ -256,6 +265,8 @@ void ReadDiagram(ChunkReader& in, DiagramData& d, int nesting) {
         return in.Fail();
       wiresSeen = true;
       ReadWires(chunk->reader, d.wires);
+    } else {
+      ReadLevelChunk(*chunk, d.records);
     }
   }
 }
@@ -286,7 +297,10 @@ struct ModelCheck {
     if (level.nextId < 1 || level.nextId > kMaxElementId)
       return false;
     std::set<int> ids;
+    std::map<int, int> sourcePins{{0, static_cast<int>(level.boundary.tableB.size())}};
     for (const ElementData& e : level.elements) {
+      sourcePins[e.id] = static_cast<int>(e.kind == KIND_DIAGRAM ? e.inner->boundary.tableA.size()
+                                                                 : e.descriptor.tableB.size());
       if (e.id < 1 || e.id >= level.nextId || !ids.insert(e.id).second)
         return false;
       if (e.kind == KIND_ELEMENTARY) {
@@ -296,7 +310,7 @@ struct ModelCheck {
         return false;
       }
     }
-    return Wires(level);
+    return Wires(level) && CheckLevelRecords(level.records, sourcePins);
   }
 };
 
@@ -386,6 +400,9 @@ class ModelBuilder {
         return rc;
     for (const auto& [data, level] : levels_)
       FinishLevel(*data, *level);
+    // Nodes share the pin tables of finished levels.
+    for (const auto& [data, level] : levels_)
+      RestoreLevelRecords(*level, data->records);
     return ENGINE_OK;
   }
 
@@ -413,6 +430,7 @@ class ModelBuilder {
     element.state = e.data->state;
     element.hasSnapshot = true;
     RestoreDescriptor(*element.records, e.data->descriptor);
+    RestoreSymbol(*element.records->symbol(), e.data->symbol);
     RestorePlace(element.record, e.data->place);
     EnsureOutputLists(element.record);
     return ENGINE_OK;
