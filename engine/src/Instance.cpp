@@ -598,7 +598,14 @@ int Instance::GetMemorySize() {
   return total;
 }
 
-int Instance::GetDataSize() { return GetMemorySize() + 4096; }
+// Exactly the bytes Save writes now.
+int Instance::GetDataSize() {
+  std::vector<std::uint8_t> image;
+  std::vector<StateSnapshot> states;
+  if (WriteDiagramImage(*this, formats_, 0, &image, &states) != ENGINE_OK)
+    return 0;
+  return static_cast<int>(image.size());
+}
 
 // ---------------------------------------------------------------------------------------
 // Run state

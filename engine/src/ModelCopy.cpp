@@ -173,10 +173,8 @@ int ModelCopier::CopyLevel(const Diagram& from, Diagram& to) {
   if (!to.elements.empty() || IsWithin(&to, from))
     return ENGINE_E_INTERNAL;
   to.typeId = from.typeId;
-  CopyDescriptor(to.boundaryRecords, *from.boundaryRecords.descriptor());
   CopySymbol(*to.boundaryRecords.symbol(), *from.boundaryRecords.symbol());
   CopyPlace(to.boundary, from.boundary);
-  EnsureOutputLists(to.boundary);
 
   // Elements keep their ids: paths into the copy name the same elements.
   const std::vector<const Element*> sources = [&] {
@@ -192,6 +190,10 @@ int ModelCopier::CopyLevel(const Diagram& from, Diagram& to) {
       return rc;
   }
   to.nextId = std::max(from.nextId, to.nextId);
+  // After the elements: creating them may have laid generic pins the source's boundary has
+  // in its own order.
+  CopyDescriptor(to.boundaryRecords, *from.boundaryRecords.descriptor());
+  EnsureOutputLists(to.boundary);
   to.wires = from.wires;
   to.tabs = from.tabs;
 

@@ -115,6 +115,9 @@ int Instance::OpenSubInstance(int elementId, const char* name, EngineInstance** 
 void Instance::LinkSubInstance(EngineInstance* sub) {
   if (sub == linkedSub_ || sub == this)
     return;
+  const auto& live = Process().instances;
+  if (sub && std::none_of(live.begin(), live.end(), [sub](const auto& entry) { return entry.second == sub; }))
+    return;  // only live instances are held
   if (sub)
     sub->AddRef();
   if (EngineInstance* previous = std::exchange(linkedSub_, sub))

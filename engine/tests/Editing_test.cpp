@@ -345,6 +345,9 @@ TEST_F(EditingTest, LinkedSubInstanceIsHeldUntilClosed) {
   instance->SubInstanceClosed();
   EXPECT_EQ(Process().instances.count(id), 0u);
   instance->SubInstanceClosed();  // nothing linked any more
+  alignas(Instance) unsigned char stranger[sizeof(Instance)] = {};
+  instance->LinkSubInstance(reinterpret_cast<EngineInstance*>(stranger));  // not an instance: refused
+  instance->SubInstanceClosed();
 }
 
 TEST_F(EditingTest, ElementFileBecomesAComponentWritingOnlyItsIdAndIdentity) {
@@ -747,7 +750,9 @@ TEST_F(EditingTest, EditingRecordsSurviveSaveAndLoadByteForByte) {
 
   const std::string path = TempPath("tolq_records.wvr");
   const std::string again = TempPath("tolq_records_again.wvr");
+  const int dataSize = instance->GetDataSize();
   ASSERT_EQ(instance->Save(path.c_str()), ENGINE_OK);
+  EXPECT_EQ(static_cast<size_t>(dataSize), ReadAll(path).size());
   EngineInstance* loaded = nullptr;
   ASSERT_EQ(service->LoadDiagram(path.c_str(), &loaded), ENGINE_OK);
   auto& copy = *static_cast<Instance*>(loaded);
