@@ -350,9 +350,13 @@ static void RemoveElementPin(Diagram& level, Element& element, bool tableA, int 
   }
 }
 
-// The table the caller changed, as it sees the node: a component's tables are its diagram's
-// boundary tables, mirrored.
+// The table the caller changed, as it sees the node: its own node of the element when the
+// level lists one (the caller may have counted the new pin only there), else the engine's,
+// where a component's tables are its diagram's boundary tables, mirrored.
 static PinTable* OutsideTable(Diagram& level, int elementId, bool tableA) {
+  for (ComponentNode* n = level.component.firstNode; n && elementId != 0; n = n->next)
+    if (n->elementId == elementId && n->descriptor)
+      return tableA ? &n->descriptor->tableA : &n->descriptor->tableB;
   if (elementId == 0) {
     TypeDescriptor* d = level.boundaryRecords.descriptor();
     return tableA ? &d->tableB : &d->tableA;

@@ -303,7 +303,8 @@ int SystemServiceImpl::GetInfoText(ComponentNode* node, char** outText) {
   if (!outText)
     return 0;
   *outText = nullptr;
-  if (!Plausible(node) || !node->symbol || !node->symbol->infoText || !*node->symbol->infoText)
+  if (!Plausible(node) || !NodeRegistry::Get().Knows(node->descriptor) || !Plausible(node->symbol) ||
+      !node->symbol->infoText || !*node->symbol->infoText)
     return 0;
   *outText = CopyText(node->symbol->infoText);
   return *outText ? 1 : 0;

@@ -404,6 +404,15 @@ TEST_F(EditingTest, GrownTablesReachEverySharerAndNodesFreeOnce) {
   EXPECT_EQ(outputs.count, before + 1);  // not appended a second time
   EXPECT_EQ(node->descriptor->tableB.count, before + 1);
 
+  // The designer appends an input through its own node and reports it: the engine's
+  // boundary (the component's inner side) counts it too.
+  PinTable& inputs = node->descriptor->tableA;
+  const int inputsBefore = inputs.count;
+  ASSERT_LT(inputsBefore, inputs.capacity);
+  inputs.pins[inputs.count++] = PinRecord{inputsBefore, 1, 1, PINSIDE_LEFT, 0.0, 0.5, FORMAT_FLOAT, 0};
+  instance->TableAPinAdded(a, FORMAT_FLOAT);
+  EXPECT_EQ(boundary.descriptor->tableB.count, inputsBefore + 1);
+
   // Names through the node's own name record land in the shared arrays; a pin beyond the
   // capacity grows the table.
   service->SetTableBPinName(node->descriptor->names, before, "Text");
