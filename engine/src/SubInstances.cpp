@@ -1,6 +1,7 @@
 // Instance operations that copy model parts: sub-instances, the copy buffer's copy and paste,
 // inserting component files, and replacement.
 #include <algorithm>
+#include <map>
 #include <set>
 #include <sstream>
 

@@ -84,19 +84,6 @@ bool WriteBytes(const std::string& path, const std::vector<BYTE>& bytes) {
   return static_cast<bool>(out);
 }
 
-bool ReadBytes(const std::string& path, std::vector<BYTE>* bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
-    return false;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < 0 || size > kMaxImageBytes)
-    return false;
-  in.seekg(0);
-  bytes->assign(static_cast<size_t>(size), 0);
-  in.read(reinterpret_cast<char*>(bytes->data()), size);
-  return static_cast<bool>(in) || size == 0;
-}
 
 // The program quoted unless the setting already quotes it, then the file, quoted.
 std::string CommandLine(const std::string& program, const std::string& file) {
@@ -130,6 +117,22 @@ bool RunAndWait(const std::string& program, const std::string& file) {
 }
 
 }  // namespace
+
+int ReadSymbolFile(const char* path, std::vector<BYTE>* bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in)
+    return ENGINE_E_FILE;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  if (size < 0)
+    return ENGINE_E_FILE;
+  if (size > kMaxImageBytes)
+    return ENGINE_E_FORMAT;
+  in.seekg(0);
+  bytes->assign(static_cast<size_t>(size), 0);
+  in.read(reinterpret_cast<char*>(bytes->data()), size);
+  return in || size == 0 ? ENGINE_OK : ENGINE_E_FILE;
+}
 
 bool IsBmpImage(const BYTE* bytes, int length) {
   BmpParts parts;
@@ -219,7 +222,7 @@ bool EditWithProgram(const std::string& program, const char* extension, const st
   if (file.empty() || !WriteBytes(file, content))
     return false;
   std::vector<BYTE> result;
-  const bool ok = RunAndWait(program, file) && ReadBytes(file, &result);
+  const bool ok = RunAndWait(program, file) && ReadSymbolFile(file.c_str(), &result) == ENGINE_OK;
   DeleteFileA(file.c_str());
   if (ok)
     *edited = std::move(result);

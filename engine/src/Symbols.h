@@ -28,6 +28,10 @@ int SetSymbolImage(SymbolRecord& symbol, const BYTE* bytes, int length);
 // A BMP file image (24 bits per pixel) of the bitmap; empty when it cannot be read.
 std::vector<BYTE> BmpImageOf(HBITMAP bitmap);
 
+// The bytes of a symbol file: ENGINE_E_FILE when it cannot be read, ENGINE_E_FORMAT when it
+// is larger than any symbol.
+int ReadSymbolFile(const char* path, std::vector<BYTE>* bytes);
+
 // The record's info text := a copy of `text` (null or empty: none).
 void SetSymbolInfoText(SymbolRecord& symbol, const char* text);
 

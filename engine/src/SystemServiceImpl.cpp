@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <new>
 #include <vector>
 
@@ -369,10 +367,9 @@ int SystemServiceImpl::ImportSymbol(const char* bmpPath, ComponentNode* node) {
   SymbolRecord* symbol = SymbolOf(node);
   if (!symbol || !bmpPath)
     return ENGINE_E_INTERNAL;
-  std::ifstream in(bmpPath, std::ios::binary);
-  if (!in)
-    return ENGINE_E_FILE;
-  const std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<BYTE> bytes;
+  if (int rc = ReadSymbolFile(bmpPath, &bytes))
+    return rc;
   if (int rc = SetSymbolImage(*symbol, bytes.data(), static_cast<int>(bytes.size())))
     return rc;
   MarkOwnerModified(node);
