@@ -715,6 +715,23 @@ TEST_F(EditingTest, SymbolsComeFromImagesFilesAndBitmaps) {
   service->SetTextEditor("");
   EXPECT_NE(service->EditInfoText(&instance->top().boundary, 0), ENGINE_OK);
   EXPECT_STREQ(root.infoText, "Hilfe");
+  service->SetTextEditor("no-such-editor.exe");
+  EXPECT_NE(service->EditInfoText(&instance->top().boundary, 0), ENGINE_OK);
+
+  // A helper that leaves the file as it is: the text and the image come back unchanged, and
+  // the diagram counts as edited.
+  const std::string saved = TempPath("tolq_symbols.wvr");
+  ASSERT_EQ(instance->Save(saved.c_str()), ENGINE_OK);
+  EXPECT_EQ(instance->IsModified(), 0);
+  service->SetTextEditor("attrib.exe");
+  ASSERT_EQ(service->EditInfoText(&instance->top().boundary, 0), ENGINE_OK);
+  EXPECT_STREQ(root.infoText, "Hilfe");
+  EXPECT_EQ(instance->IsModified(), 1);
+  service->SetIconEditor("\"attrib.exe\"");
+  ASSERT_EQ(service->EditSymbol(&boundary, 0), ENGINE_OK);
+  EXPECT_EQ(std::memcmp(boundary.symbol->image, image.data(), image.size()), 0);
+  EXPECT_NE(boundary.symbol->bitmap, nullptr);
+  std::remove(saved.c_str());
 }
 
 // ---------------------------------------------------------------------------------------
