@@ -932,11 +932,5 @@ FormatStyle* Instance::GetFormatBrush(int formatId, int* outWidth, int) {
     *outWidth = width;
   return style;
 }
-void Instance::SetComponentClass(ComponentNode*, int, const GUID*) {}
-int Instance::CreateComponentFile(const char*, EngineInstance** out) {
-  if (out)
-    *out = nullptr;
-  return ENGINE_E_INTERNAL;
-}
 
 }  // namespace tolq::engine

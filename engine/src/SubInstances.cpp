@@ -113,6 +113,38 @@ int Instance::OpenSubInstance(int elementId, const char* name, EngineInstance** 
   return ENGINE_OK;
 }
 
+int Instance::CreateComponentFile(const char* path, EngineInstance** out) {
+  if (!out)
+    return ENGINE_E_INTERNAL;
+  *out = nullptr;
+  Dispatcher::Call call(Dispatcher::Get());
+  InstanceHold copy(Create(path));
+  if (int rc = ModelCopier(*copy).CopyLevel(*top_, copy->top()))
+    return rc;
+  *out = copy.release();
+  return ENGINE_OK;
+}
+
+// The elementary element a node stands for: itself, or for a component the second node of
+// its diagram (the one a single-element component shows).
+void Instance::SetComponentClass(ComponentNode* node, int typeNumber, const GUID* libClsid) {
+  if (!node || reinterpret_cast<uintptr_t>(node) < 0x10000 || !libClsid || !NodeRegistry::Get().Knows(node->descriptor))
+    return;
+  Element* element = nullptr;
+  if (node->kind == KIND_ELEMENTARY) {
+    element = ElementaryAt(node->identity);
+  } else if (const Diagram* d = DiagramAt(node->identity)) {
+    const ComponentNode* first = d->component.firstNode;
+    if (first && first->next)
+      element = d->Find(first->next->elementId);
+  }
+  if (!element || element->kind != KIND_ELEMENTARY)
+    return;
+  element->libraryClsid = *libClsid;
+  element->typeNumber = typeNumber;
+  modified_ = true;
+}
+
 void Instance::LinkSubInstance(EngineInstance* sub) {
   if (sub == linkedSub_ || sub == this)
     return;

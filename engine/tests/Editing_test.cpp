@@ -334,6 +334,33 @@ TEST_F(EditingTest, SubInstanceEditsReachTheParentOnlyThroughReplacement) {
   sub->Release();
 }
 
+TEST_F(EditingTest, ComponentFileIsACopyThatTakesTheGeneratedClass) {
+  constexpr GUID kGenerated = {0x11223344, 0x5566, 0x4788, {0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF, 0x01}};
+  AddEditor();
+  const int a = AddAdder("Symbol", {});
+  const int view = AddElement(testlib::kPassThrough);
+  EngineInstance* file = nullptr;
+  ASSERT_EQ(instance->CreateComponentFile("neu.wvr", &file), ENGINE_OK);
+  auto& copy = *static_cast<Instance*>(file);
+  ASSERT_NE(copy.top().Find(a), nullptr);
+  ASSERT_NE(copy.top().Find(view), nullptr);
+
+  // The component's second node is its element: that one takes the class; the original keeps its.
+  ComponentNode* component = MakeNodeFor(*copy.top().Find(a));
+  Diagram& inner = *copy.top().Find(a)->inner;  // nodes: the editor, then the pass-through
+  copy.SetComponentClass(component, 7, &kGenerated);
+  const Element& element = *inner.Find(2);
+  EXPECT_TRUE(IsEqualGUID(element.libraryClsid, kGenerated));
+  EXPECT_EQ(copy.GetComponentNumber(element.identity), 7);
+  EXPECT_TRUE(IsEqualGUID(instance->top().Find(a)->inner->Find(2)->libraryClsid, testlib::CLSID_RecordingLibrary));
+  ComponentNode stranger{};
+  copy.SetComponentClass(&stranger, 8, &kGenerated);
+  copy.SetComponentClass(component, 8, nullptr);
+  EXPECT_EQ(copy.GetComponentNumber(element.identity), 7);
+  NodeRegistry::Get().FreeNode(component);
+  file->Release();
+}
+
 TEST_F(EditingTest, LinkedSubInstanceIsHeldUntilClosed) {
   EngineInstance* sub = nullptr;
   ASSERT_EQ(instance->OpenSubInstance(0, "", &sub), ENGINE_OK);
