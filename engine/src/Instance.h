@@ -1,6 +1,7 @@
 // One engine instance: a loaded diagram with its levels, the level cursor, the run state,
-// what the hosts last delivered, and the log. Implements every EngineInstance slot; slots
-// that belong to later work return failure or 0 and change nothing.
+// what the hosts last delivered, and the log. Implements every EngineInstance slot; the
+// editing slots that copy model parts live in SubInstances.cpp, those on records the editors
+// read in place in EditingOps.cpp.
 #pragma once
 #include <map>
 #include <memory>
