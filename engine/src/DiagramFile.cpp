@@ -10,6 +10,7 @@
 #include <string>
 
 #include "EngineState.h"
+#include "LevelRecordsFile.h"
 
 namespace tolq::engine {
 
@@ -65,6 +66,7 @@ struct ElementData {
   std::uint32_t flags = 0;
   std::vector<BYTE> state;
   DescriptorData descriptor;
+  SymbolData symbol;
   std::unique_ptr<DiagramData> inner;  // kind 2
 };
 
@@ -76,6 +78,7 @@ struct DiagramData {
   DescriptorData boundary;
   std::vector<ElementData> elements;
   std::vector<Wire> wires;
+  LevelRecords records;
 };
 
 // ---------------------------------------------------------------------------------------
@@ -111,8 +114,8 @@ void WriteDescriptor(ChunkWriter& out, const TypeDescriptor& d) {
     out.String(TextOrEmpty(names->functionNames[i]));
 }
 
-// The element's current state bytes. An element whose library cannot say keeps its last
-// snapshot.
+}  // namespace
+
 std::vector<BYTE> CurrentState(const Element& element) {
   void* bytes = nullptr;
   int length = 0;
@@ -124,6 +127,8 @@ std::vector<BYTE> CurrentState(const Element& element) {
   CoTaskMemFree(bytes);
   return state;
 }
+
+namespace {
 
 void WriteDiagram(ChunkWriter& out, Diagram& level, std::vector<StateSnapshot>& states);
 
@@ -140,6 +145,7 @@ void WriteElement(ChunkWriter& out, Element& element, std::vector<StateSnapshot>
     const std::vector<BYTE>& state = states.emplace_back(StateSnapshot{&element, CurrentState(element)}).state;
     out.Bytes(state.data(), state.size());
     WriteDescriptor(out, *element.records->descriptor());
+    WriteSymbol(out, *element.records->symbol());
   } else {
     WriteDiagram(out, *element.inner, states);
   }
@@ -160,6 +166,7 @@ void WriteDiagram(ChunkWriter& out, Diagram& level, std::vector<StateSnapshot>& 
   for (const Wire& w : level.wires)
     out.Record(w);
   out.End();
+  WriteLevelRecords(out, level);
   out.End();
 }
 
@@ -224,6 +231,8 @@ void ReadElement(ChunkReader& in, ElementData& e, int nesting) {
     const std::span<const std::uint8_t> state = in.Bytes();
     e.state.assign(state.begin(), state.end());
     ReadDescriptor(in, e.descriptor);
+    while (std::optional<Chunk> chunk = in.NextChunk())
+      ReadSymbolChunk(*chunk, e.symbol);
     return;
   }
   if (e.kind != KIND_DIAGRAM)
@@ -257,6 +266,8 @@ void ReadDiagram(ChunkReader& in, DiagramData& d, int nesting) {
         return in.Fail();
       wiresSeen = true;
       ReadWires(chunk->reader, d.wires);
+    } else {
+      ReadLevelChunk(*chunk, d.records);
     }
   }
 }
@@ -287,7 +298,10 @@ struct ModelCheck {
     if (level.nextId < 1 || level.nextId > kMaxElementId)
       return false;
     std::set<int> ids;
+    std::map<int, int> sourcePins{{0, static_cast<int>(level.boundary.tableB.size())}};
     for (const ElementData& e : level.elements) {
+      sourcePins[e.id] = static_cast<int>(e.kind == KIND_DIAGRAM ? e.inner->boundary.tableA.size()
+                                                                 : e.descriptor.tableB.size());
       if (e.id < 1 || e.id >= level.nextId || !ids.insert(e.id).second)
         return false;
       if (e.kind == KIND_ELEMENTARY) {
@@ -297,7 +311,7 @@ struct ModelCheck {
         return false;
       }
     }
-    return Wires(level);
+    return Wires(level) && CheckLevelRecords(level.records, sourcePins);
   }
 };
 
@@ -390,6 +404,9 @@ class ModelBuilder {
         return rc;
     for (const auto& [data, level] : levels_)
       FinishLevel(*data, *level);
+    // Nodes share the pin tables of finished levels.
+    for (const auto& [data, level] : levels_)
+      RestoreLevelRecords(*level, data->records);
     return ENGINE_OK;
   }
 
@@ -421,6 +438,7 @@ class ModelBuilder {
     element.state = e.data->state;
     element.hasSnapshot = true;
     RestoreDescriptor(*element.records, e.data->descriptor);
+    RestoreSymbol(*element.records->symbol(), e.data->symbol);
     RestorePlace(element.record, e.data->place);
     EnsureOutputLists(element.record);
     if (element.placeholder)

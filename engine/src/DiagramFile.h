@@ -46,6 +46,10 @@ enum class KeyCheck {
   kIgnoreKey,
 };
 
+// The element's current state bytes. An element whose library cannot say keeps its last
+// snapshot.
+std::vector<BYTE> CurrentState(const Element& element);
+
 // The file image of the whole instance, recorded under the current application key, and the
 // state bytes it holds.
 int WriteDiagramImage(Instance& instance, const FormatCatalog& formats, std::uint32_t kind,

@@ -5,8 +5,10 @@
 #include <cstring>
 #include <tuple>
 
+#include "CopyBuffer.h"
 #include "Delivery.h"
 #include "DiagramFile.h"
+#include "EditingNodes.h"
 #include "EngineState.h"
 #include "GenericPins.h"
 
@@ -74,7 +76,11 @@ Instance::Instance(int id, const char* fileName) : id_(id), fileName_(fileName ?
   cursor_.push_back(top_.get());
 }
 
-Instance::~Instance() = default;
+Instance::~Instance() {
+  CopyBuffer::Get().Forget(this);
+  if (linkedSub_)
+    linkedSub_->Release();
+}
 
 Diagram* Instance::NewDiagram(Diagram* parent, Element* owner) {
   auto* d = new Diagram;
@@ -179,6 +185,7 @@ int Instance::AddElement(Diagram& level, const GUID& clsid, int type, int* outId
   record.kind = KIND_ELEMENTARY;
   record.symbol = element->records->symbol();
   record.descriptor = element->records->descriptor();
+  NodeRegistry::Get().Register(record.descriptor, &record);
   EnsureOutputLists(record);
 
   Element* added = element.get();
@@ -236,12 +243,14 @@ int Instance::CreateElement(DWORD c0, DWORD c1, DWORD c2, DWORD c3, int type, in
   return AddElement(cursor(), GuidFromWords(c0, c1, c2, c3), type, outId, outSecond);
 }
 
-int Instance::RemoveElement(int elementId) {
-  Diagram& level = cursor();
+int Instance::RemoveElement(int elementId) { return RemoveElementOf(cursor(), elementId); }
+
+int Instance::RemoveElementOf(Diagram& level, int elementId) {
   Element* element = level.Find(elementId);
   if (!element || elementId == ENGINE_INSTANCE_PATH_EDITOR)
     return ENGINE_E_INTERNAL;
   DropWiresOf(level, elementId);
+  level.tabs.erase(elementId);
   if (element->kind == KIND_ELEMENTARY)
     level.UnlinkNode(&element->record);
   ForgetIdentities(*element, elementaries_, diagrams_);
@@ -287,11 +296,20 @@ int Instance::GetConnectionInfo(int srcId, int srcPin, int dstId, int dstPin, in
   return ENGINE_E_INTERNAL;
 }
 
-void Instance::OutputPinAdded(int format) { AddBoundaryPin(cursor(), false, format); }
-void Instance::InputPinAdded(int format) { AddBoundaryPin(cursor(), true, format); }
+// The editor appended the pin to the boundary's table itself (growing it through the system
+// service); every descriptor sharing the table learns the new count.
+void Instance::OutputPinAdded(int) {
+  NodeRegistry::Get().SyncSharers(cursor().boundaryRecords.descriptor()->tableB);
+  ModelChanged();
+}
 
-// A boundary pin went away: the wires on it (inside, and on the component's pin outside)
-// go, higher pins move down by one, and the engine's own count follows the editor's.
+void Instance::InputPinAdded(int) {
+  NodeRegistry::Get().SyncSharers(cursor().boundaryRecords.descriptor()->tableA);
+  ModelChanged();
+}
+
+// A boundary pin goes away: the wires on it (inside, and on the component's pin outside)
+// go and higher pins move down by one. The table itself is the caller's to renumber.
 static void RemoveBoundaryPin(Diagram& level, bool tableA, int index) {
   PinTable& table = tableA ? level.boundaryRecords.descriptor()->tableA
                            : level.boundaryRecords.descriptor()->tableB;
@@ -314,7 +332,96 @@ static void RemoveBoundaryPin(Diagram& level, bool tableA, int index) {
       renumber(level.parent->wires, [id = level.owner->id](const Wire& w) { return w.dstId == id; },
                [](auto& w) -> auto& { return w.dstPin; });
   }
-  --table.count;
+}
+
+// The same for an element's own pin, seen from outside (table A: inputs, B: outputs); a
+// component's pin is its diagram's boundary pin, mirrored.
+static void RemoveElementPin(Diagram& level, Element& element, bool tableA, int index) {
+  if (element.kind == KIND_DIAGRAM) {
+    if (element.inner)
+      RemoveBoundaryPin(*element.inner, !tableA, index);
+    return;
+  }
+  const PinTable& table = tableA ? element.records->descriptor()->tableA : element.records->descriptor()->tableB;
+  if (index < 0 || index >= table.count)
+    return;
+  const int id = element.id;
+  std::erase_if(level.wires, [&](const Wire& w) {
+    return tableA ? w.dstId == id && w.dstPin == index : w.srcId == id && w.srcPin == index;
+  });
+  for (Wire& w : level.wires) {
+    if (tableA && w.dstId == id && w.dstPin > index)
+      --w.dstPin;
+    if (!tableA && w.srcId == id && w.srcPin > index)
+      --w.srcPin;
+  }
+}
+
+// The table the caller changed, as it sees the node: its own node of the element when the
+// level lists one (the caller may have counted the new pin only there), else the engine's,
+// where a component's tables are its diagram's boundary tables, mirrored.
+static PinTable* OutsideTable(Diagram& level, int elementId, bool tableA) {
+  for (ComponentNode* n = level.component.firstNode; n && elementId != 0; n = n->next)
+    if (n->elementId == elementId && n->descriptor)
+      return tableA ? &n->descriptor->tableA : &n->descriptor->tableB;
+  if (elementId == 0) {
+    TypeDescriptor* d = level.boundaryRecords.descriptor();
+    return tableA ? &d->tableB : &d->tableA;
+  }
+  Element* element = level.Find(elementId);
+  if (!element)
+    return nullptr;
+  if (element->kind == KIND_DIAGRAM) {
+    TypeDescriptor* d = element->inner ? element->inner->boundaryRecords.descriptor() : nullptr;
+    return d ? (tableA ? &d->tableB : &d->tableA) : nullptr;
+  }
+  TypeDescriptor* d = element->records->descriptor();
+  return tableA ? &d->tableA : &d->tableB;
+}
+
+void Instance::TableAPinAdded(int elementId, int) {
+  if (PinTable* table = OutsideTable(cursor(), elementId, true)) {
+    NodeRegistry::Get().SyncSharers(*table);
+    ModelChanged();
+  }
+}
+
+void Instance::TableBPinAdded(int elementId, int) {
+  if (PinTable* table = OutsideTable(cursor(), elementId, false)) {
+    NodeRegistry::Get().SyncSharers(*table);
+    ModelChanged();
+  }
+}
+
+void Instance::TableAPinRemoved(int elementId, int index) {
+  Diagram& level = cursor();
+  if (elementId == 0)
+    RemoveBoundaryPin(level, false, index);
+  else if (Element* element = level.Find(elementId))
+    RemoveElementPin(level, *element, true, index);
+  else
+    return;
+  ModelChanged();
+}
+
+void Instance::TableBPinRemoved(int elementId, int index) {
+  Diagram& level = cursor();
+  if (elementId == 0)
+    RemoveBoundaryPin(level, true, index);
+  else if (Element* element = level.Find(elementId))
+    RemoveElementPin(level, *element, false, index);
+  else
+    return;
+  ModelChanged();
+}
+
+void Instance::PinTablesChanged(int identity) {
+  Diagram* d = DiagramAt(identity);
+  if (!d)
+    return;
+  NodeRegistry::Get().SyncSharers(d->boundaryRecords.descriptor()->tableA);
+  NodeRegistry::Get().SyncSharers(d->boundaryRecords.descriptor()->tableB);
+  ModelChanged();
 }
 
 void Instance::OutputPinRemoved(int index) {
@@ -483,8 +590,6 @@ void Instance::EndModification() {
   modified_ = true;
 }
 
-void Instance::LinkSubInstance(EngineInstance* sub) { linkedSub_ = sub; }
-void Instance::SubInstanceClosed() { linkedSub_ = nullptr; }
 
 int Instance::GetElementMemorySize(int elementId) {
   Element* element = cursor().Find(elementId);
@@ -504,7 +609,14 @@ int Instance::GetMemorySize() {
   return total;
 }
 
-int Instance::GetDataSize() { return GetMemorySize() + 4096; }
+// Exactly the bytes Save writes now.
+int Instance::GetDataSize() {
+  std::vector<std::uint8_t> image;
+  std::vector<StateSnapshot> states;
+  if (WriteDiagramImage(*this, formats_, 0, &image, &states) != ENGINE_OK)
+    return 0;
+  return static_cast<int>(image.size());
+}
 
 // ---------------------------------------------------------------------------------------
 // Run state
@@ -725,7 +837,7 @@ ViewTransform* Instance::KeepTransform(const Diagram& level, int elementId, int 
 }
 
 void Instance::SetElementTransform(int elementId, int view, const ViewTransform* t) {
-  if (!t)
+  if (!t || view < 0 || view > 2 || (elementId != 0 && !cursor().Find(elementId)))
     return;
   ViewTransform* copy = KeepTransform(cursor(), elementId, view, *t);
   GUIMESSAGE g{GUIMSG_TRANSFORM, nullptr, view, copy};
@@ -783,43 +895,8 @@ int Instance::Save(const char* path) {
 int Instance::SaveCopy(const char* path) { return SaveDiagramFile(*this, formats_, path, DiagramWrite::kCopy); }
 
 // ---------------------------------------------------------------------------------------
-// Slots of later work: copy buffer, sub-instances, comments, symbols and pin-table
-// editing. They change nothing and report failure (or nothing). Formats are answered by
-// the instance's catalogue, below.
+// Formats are answered by the instance's catalogue.
 // ---------------------------------------------------------------------------------------
-void Instance::SetSymbolBitmap(HBITMAP) {}
-int Instance::OpenSubInstance(int, const char*, EngineInstance** out) {
-  if (out)
-    *out = nullptr;
-  return ENGINE_E_INTERNAL;
-}
-int Instance::CopyComponents(const int*, int, const char*, EngineInstance** outCopy, int*) {
-  if (outCopy)
-    *outCopy = nullptr;
-  return ENGINE_E_INTERNAL;
-}
-void Instance::SetCopyComponents(const int*, int) {}
-void Instance::BeginTransfer(int) {}
-void Instance::PrepareSource() {}
-void Instance::InsertCopies(int*, int*, const int*, int) {}
-int Instance::InsertComponent(int*, int*) { return ENGINE_E_INTERNAL; }
-int Instance::LoadElementFile(const char*, int*, int*) { return ENGINE_E_FILE; }
-int Instance::PrepareReplacement(int*, int* outCount) {
-  if (outCount)
-    *outCount = 0;
-  return ENGINE_E_INTERNAL;
-}
-int Instance::PrepareNestedReplacement(int*, const int*, int, int* outCount, int*, int*) {
-  if (outCount)
-    *outCount = 0;
-  return ENGINE_E_INTERNAL;
-}
-void Instance::PasteConnections(ComponentNode**, const POINT*) {}
-void Instance::SetCopyConnections(ConnectionNode**, int) {}
-void Instance::SetCopyComments(CommentRecord**, int) {}
-void Instance::PasteComments(const POINT*) {}
-void Instance::SetComment(CommentRecord*, const char*, const void*, const RECT*, int) {}
-void Instance::SetTabPosition(int, int, int, int, int) {}
 void Instance::GetFormatList(int* count, FormatListEntry8** entries) {
   int n = 0;
   FormatListEntry8* list = nullptr;
@@ -861,20 +938,6 @@ FormatStyle* Instance::GetFormatBrush(int formatId, int* outWidth, int) {
   if (outWidth)
     *outWidth = width;
   return style;
-}
-void Instance::PinTablesChanged(int) {}
-void Instance::TableAPinAdded(int, int) {}
-void Instance::TableAPinRemoved(int, int) {}
-void Instance::TableBPinAdded(int, int) {}
-void Instance::TableBPinRemoved(int, int) {}
-void Instance::LoadSymbolState(const void*, int) {}
-void Instance::SetSourceFormat(ComponentNode*, int, int) {}
-void Instance::SetSinkFormat(ComponentNode*, int, int) {}
-void Instance::SetComponentClass(ComponentNode*, int, const GUID*) {}
-int Instance::CreateComponentFile(const char*, EngineInstance** out) {
-  if (out)
-    *out = nullptr;
-  return ENGINE_E_INTERNAL;
 }
 
 // ---- Operations of the generation service ----

@@ -1,6 +1,7 @@
 // One engine instance: a loaded diagram with its levels, the level cursor, the run state,
-// what the hosts last delivered, and the log. Implements every EngineInstance slot; slots
-// that belong to later work return failure or 0 and change nothing.
+// what the hosts last delivered, and the log. Implements every EngineInstance slot; the
+// editing slots that copy model parts live in SubInstances.cpp, those on records the editors
+// read in place in EditingOps.cpp.
 #pragma once
 #include <map>
 #include <memory>
@@ -50,8 +51,15 @@ class Instance final : public EngineInstance {
                  const ElementOptions& options = {});
   // Appends a pin to a level's boundary (table A: diagram output, B: diagram input).
   int AddBoundaryPin(Diagram& level, bool tableA, int format);
+  int RemoveElementOf(Diagram& level, int elementId);
   int AddWire(Diagram& level, int srcId, int srcPin, int dstId, int dstPin, const int* order);
   Element* ResolvePath(const int* path, Diagram** level);
+  // Diagram `number` / elementary element `identity` of the instance, or null.
+  Diagram* DiagramAt(int number) const;
+  Element* ElementaryAt(int identity) const;
+  void MarkModified() { modified_ = true; }
+  // A symbol record was edited through the system service: its instance is modified.
+  static void NoteSymbolEdited(const SymbolRecord* symbol);
   EngineLog& log() { return log_; }
   bool running() const { return running_; }
   bool accepting() const { return !closed_ && !dying_; }
@@ -210,6 +218,13 @@ class Instance final : public EngineInstance {
   void DeliverToEditorOf(Diagram& level, int input, void* data, int size);
   void Pulse(int input, int format);
   ViewTransform* KeepTransform(const Diagram& level, int elementId, int view, const ViewTransform& t);
+  // The source of a replacement: the prepared instance's top level, else the copy buffer's
+  // single component.
+  const Diagram* ReplacementSource(Instance** holder);
+  // Puts a copy of `source` in place of element `targetId` of `level`; fills the description.
+  int ReplaceInLevel(Diagram& level, int targetId, const Diagram& source, int* desc, int* outCount);
+  // Inserts a copy of copy-buffer entry `entry` into the cursor level.
+  int InsertCopyEntry(int entry, int* outId, int* outIdentity);
 
   int id_;
   ULONG refs_ = 1;
@@ -232,7 +247,8 @@ class Instance final : public EngineInstance {
   void* graphicsHost_ = nullptr;
   ViewTransform baseTransforms_[3] = {};
   std::map<std::tuple<const Diagram*, int, int>, std::unique_ptr<ViewTransform>> elementTransforms_;
-  EngineInstance* linkedSub_ = nullptr;  // weak: the parent only remembers it
+  EngineInstance* linkedSub_ = nullptr;  // one reference held while linked
+  int transferSource_ = 0;               // element being dragged to another window
   EngineLog log_;
   FormatCatalog formats_;
 };

@@ -1,5 +1,7 @@
 #include "Model.h"
 
+#include "EditingNodes.h"
+
 namespace tolq::engine {
 
 Element::~Element() { FreeOutputLists(record); }
@@ -17,9 +19,19 @@ Diagram::Diagram() {
   boundary.descriptor = boundaryRecords.descriptor();
   boundary.symbol = boundaryRecords.symbol();
   component.boundary = &boundary;
+  NodeRegistry::Get().Register(boundary.descriptor, &boundary);
 }
 
 Diagram::~Diagram() {
+  // The drawn model first, while every node it points at is still there: connections of
+  // the boundary and of every listed node, and the nodes made for the editors.
+  FreeConnectionsOf(boundary);
+  for (ComponentNode* node = component.firstNode; node; node = node->next)
+    FreeConnectionsOf(*node);
+  while (ComponentNode* node = component.firstNode) {
+    component.firstNode = node->next;
+    NodeRegistry::Get().FreeNode(node);  // engine records are not the registry's to free
+  }
   // Later elements may be wired to earlier ones: release in reverse creation order.
   while (!elements.empty())
     elements.pop_back();

@@ -1,6 +1,7 @@
 // The diagram model of one engine instance: levels (diagrams), their elements and engine
 // wires, and the per-output fan-out tables that message delivery walks.
 #pragma once
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -68,6 +69,14 @@ struct Element {
   bool HasInput(int input, int format) const;
 };
 
+// The tab position of a control element, as the editor sets it (stored, no behaviour).
+struct TabStop {
+  int a = 0;
+  int b = 0;
+  int c = 0;
+  int position = 0;
+};
+
 struct Diagram {
   Diagram();
   ~Diagram();
@@ -86,6 +95,7 @@ struct Diagram {
   std::vector<Element*> byId;                      // element id -> element (null: free)
   int nextId = 1;
   std::vector<Wire> wires;
+  std::map<int, TabStop> tabs;  // element id -> tab position
 
   std::vector<ScpuLevelRecord> chain;  // enclosing components, outermost first
 

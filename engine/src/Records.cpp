@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "EditingNodes.h"
+
 namespace tolq::engine {
 
 namespace {
@@ -37,9 +39,12 @@ OwnedRecords::OwnedRecords()
       symbol_(Allocate<SymbolRecord>(1)) {
   descriptor_->names = names_;
   descriptor_->pinStyle = PINSTYLE_LINE;
+  NodeRegistry::Get().Register(descriptor_, nullptr);
 }
 
 OwnedRecords::~OwnedRecords() {
+  NodeRegistry::Get().Unregister(descriptor_);
+  FreeComments(descriptor_->comments);
   const int capacityA = descriptor_->tableA.capacity;
   const int capacityB = descriptor_->tableB.capacity;
   std::free(descriptor_->tableA.pins);
@@ -62,29 +67,11 @@ OwnedRecords::~OwnedRecords() {
   std::free(descriptor_);
 }
 
+// Through the registry: editors' nodes may share these arrays by pointer.
 void OwnedRecords::Grow(bool tableA, int capacity) {
-  PinTable& table = tableA ? descriptor_->tableA : descriptor_->tableB;
-  if (capacity <= table.capacity)
-    return;
-  const int old = table.capacity;
-  const int oldFunctions = descriptor_->tableA.capacity > descriptor_->tableB.capacity
-                               ? descriptor_->tableA.capacity
-                               : descriptor_->tableB.capacity;
-  char**& names = tableA ? names_->tableANames : names_->tableBNames;
-  PinRecord* pins = table.pins ? Reallocate(table.pins, old, capacity) : Allocate<PinRecord>(capacity);
-  char** grownNames = names ? Reallocate(names, old, capacity) : Allocate<char*>(capacity);
-  if (!pins || !grownNames)
+  const PinTable& table = tableA ? descriptor_->tableA : descriptor_->tableB;
+  if (capacity > table.capacity && !NodeRegistry::Get().GrowTable(descriptor_, tableA, capacity))
     std::abort();  // out of memory in a record the callers read in place
-  table.pins = pins;
-  names = grownNames;
-  table.capacity = capacity;
-  if (capacity > oldFunctions) {
-    char** functions = names_->functionNames ? Reallocate(names_->functionNames, oldFunctions, capacity)
-                                             : Allocate<char*>(capacity);
-    if (!functions)
-      std::abort();
-    names_->functionNames = functions;
-  }
 }
 
 int OwnedRecords::AppendPin(bool tableA, int format) {

@@ -1,11 +1,14 @@
 #include "SystemServiceImpl.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
 
+#include "CopyBuffer.h"
 #include "Delivery.h"
+#include "EditingNodes.h"
 #include "DiagramFile.h"
 #include "EngineState.h"
 #include "FormatCatalog.h"
@@ -13,6 +16,7 @@
 #include "MessageBox.h"
 #include "NamedValues.h"
 #include "SettingsStore.h"
+#include "Symbols.h"
 
 namespace tolq::engine {
 
@@ -26,11 +30,6 @@ SettingsStore& Settings() {
 NamedValues& Values() {
   static NamedValues values;
   return values;
-}
-
-std::vector<RECT>& CopyPositions() {
-  static std::vector<RECT> positions;
-  return positions;
 }
 
 std::string WithBackslash(const char* dir) {
@@ -233,81 +232,88 @@ void SystemServiceImpl::PrepareReopen(const char*) {}
 void SystemServiceImpl::PrepareReopenInDesigner(const char*) {}
 
 // --- Nodes the editor makes ----------------------------------------------------------------
-ComponentNode* SystemServiceImpl::NewComponentNode(int, int) {
-  auto* node = static_cast<ComponentNode*>(std::calloc(1, sizeof(ComponentNode)));
-  auto* descriptor = static_cast<TypeDescriptor*>(std::calloc(1, sizeof(TypeDescriptor)));
-  auto* names = static_cast<NameRecord*>(std::calloc(1, sizeof(NameRecord)));
-  if (!node || !descriptor || !names) {
-    std::free(node);
-    std::free(descriptor);
-    std::free(names);
-    return nullptr;
-  }
-  descriptor->names = names;
-  node->descriptor = descriptor;
-  return node;
-}
+ComponentNode* SystemServiceImpl::NewComponentNode(int, int) { return NodeRegistry::Get().NewNode(); }
 
-void SystemServiceImpl::FinishComponentNode(ComponentNode* node) {
-  if (!Plausible(node) || node->outputLists)
-    return;
-  int heads = node->descriptor ? node->descriptor->tableB.capacity : 0;
-  if (heads < 0)
-    heads = 0;
-  node->outputLists = static_cast<ConnectionNode**>(std::calloc(heads > 0 ? heads : 1, sizeof(ConnectionNode*)));
-  node->outputListCount = node->outputLists ? heads : 0;
-}
+void SystemServiceImpl::FinishComponentNode(ComponentNode* node) { NodeRegistry::Get().Finish(node); }
 
-void SystemServiceImpl::FreeNode(ComponentNode* node, int) {
-  if (!Plausible(node))
-    return;
-  // The node's own descriptor and name record go; the pin tables and name arrays they
-  // point to are shared with the engine's records and stay.
-  if (node->descriptor) {
-    std::free(node->descriptor->names);
-    std::free(node->descriptor);
-  }
-  std::free(node->outputLists);
-  std::free(node);
-}
+void SystemServiceImpl::FreeNode(ComponentNode* node, int) { NodeRegistry::Get().FreeNode(node); }
 
 ConnectionNode* SystemServiceImpl::NewConnectionNode(int pointCount) {
-  if (pointCount < 0 || pointCount > (1 << 20))
-    return nullptr;
-  auto* c = static_cast<ConnectionNode*>(std::calloc(1, sizeof(ConnectionNode)));
-  if (!c)
-    return nullptr;
-  c->points = static_cast<POINT*>(std::calloc(pointCount > 0 ? pointCount : 1, sizeof(POINT)));
-  if (!c->points) {
-    std::free(c);
-    return nullptr;
-  }
-  c->pointCount = pointCount;
-  return c;
+  return NodeRegistry::Get().NewConnection(pointCount);
 }
 
 void SystemServiceImpl::ResizeConnection(ConnectionNode* c, int newCount) {
-  if (!Plausible(c) || newCount < 0 || newCount > (1 << 20))
-    return;
-  auto* points = static_cast<POINT*>(std::realloc(c->points, (newCount > 0 ? newCount : 1) * sizeof(POINT)));
-  if (!points)
-    return;
-  c->points = points;
-  c->pointCount = newCount;
+  NodeRegistry::Get().ResizeConnection(c, newCount);
 }
 
-void SystemServiceImpl::FreeConnectionNode(ConnectionNode* c) {
-  if (!Plausible(c))
+void SystemServiceImpl::FreeConnectionNode(ConnectionNode* c) { NodeRegistry::Get().FreeConnection(c); }
+
+void SystemServiceImpl::GrowTableA(ComponentNode* node, int newCapacity) {
+  if (Plausible(node) && node->descriptor)
+    NodeRegistry::Get().GrowTable(node->descriptor, true, newCapacity);
+}
+
+void SystemServiceImpl::GrowTableB(ComponentNode* node, int newCapacity) {
+  if (Plausible(node) && node->descriptor)
+    NodeRegistry::Get().GrowTable(node->descriptor, false, newCapacity);
+}
+
+namespace {
+
+// The text slot of a pin name: the array of the registered descriptor that owns `rec`,
+// grown with its table when `pin` lies beyond it. Null for a record the engine does not know.
+char** PinNameSlot(NameRecord* rec, bool tableA, int pin) {
+  if (!Plausible(rec) || pin < 0 || pin >= kMaxPinCapacity)
+    return nullptr;
+  TypeDescriptor* d = NodeRegistry::Get().OwnerOf(rec);
+  if (!d)
+    return nullptr;
+  // The descriptor's tables may be mirrored against the name record's arrays only in an
+  // editor's node, whose name record then also holds them mirrored: A names go with table A.
+  PinTable& table = tableA ? d->tableA : d->tableB;
+  if (pin >= table.capacity && !NodeRegistry::Get().GrowTable(d, tableA, pin + 1))
+    return nullptr;
+  char** names = tableA ? rec->tableANames : rec->tableBNames;
+  return names ? &names[pin] : nullptr;
+}
+
+void ReplaceText(char** slot, const char* text) {
+  if (!slot)
     return;
-  std::free(c->points);
-  std::free(c);
+  std::free(*slot);
+  *slot = text ? CopyText(text) : nullptr;
+}
+
+}  // namespace
+
+void SystemServiceImpl::SetTableAPinName(NameRecord* rec, int pin, const char* text) {
+  ReplaceText(PinNameSlot(rec, true, pin), text);
+}
+
+void SystemServiceImpl::SetTableBPinName(NameRecord* rec, int pin, const char* text) {
+  ReplaceText(PinNameSlot(rec, false, pin), text);
+}
+
+void SystemServiceImpl::SetSymbolName(NameRecord* rec, const char* text) {
+  if (Plausible(rec) && NodeRegistry::Get().OwnerOf(rec))
+    ReplaceText(&rec->name, text);
+}
+
+void SystemServiceImpl::SetFunctionName(NameRecord* rec, int index, const char* text) {
+  if (!Plausible(rec) || index < 0)
+    return;
+  TypeDescriptor* d = NodeRegistry::Get().OwnerOf(rec);
+  if (!d || !rec->functionNames || index >= std::max(d->tableA.capacity, d->tableB.capacity))
+    return;
+  ReplaceText(&rec->functionNames[index], text);
 }
 
 int SystemServiceImpl::GetInfoText(ComponentNode* node, char** outText) {
   if (!outText)
     return 0;
   *outText = nullptr;
-  if (!Plausible(node) || !node->symbol || !node->symbol->infoText || !*node->symbol->infoText)
+  if (!Plausible(node) || !NodeRegistry::Get().Knows(node->descriptor) || !Plausible(node->symbol) ||
+      !node->symbol->infoText || !*node->symbol->infoText)
     return 0;
   *outText = CopyText(node->symbol->infoText);
   return *outText ? 1 : 0;
@@ -319,32 +325,83 @@ void SystemServiceImpl::ShowAboutBox(HWND owner) {
   ShowMessageBox(owner, "Tolq Engine", "Info über Tolq", MB_OK | MB_ICONINFORMATION);
 }
 
-// --- Later work: symbols and helper programs, the copy buffer, pin names and tables -------
-int SystemServiceImpl::EditInfoText(ComponentNode*, int) { return 1; }
-int SystemServiceImpl::EditSymbol(ComponentNode*, int) { return 1; }
-void SystemServiceImpl::LoadSymbol(ComponentNode*) {}
-int SystemServiceImpl::ImportSymbol(const char*, ComponentNode*) { return 1; }
-int SystemServiceImpl::GetCopyCount() { return 0; }
-int SystemServiceImpl::GetCopyEntries(int*, int*) { return -1; }
-int SystemServiceImpl::GetSingleCopy(int*, int*) { return -1; }
-int SystemServiceImpl::GetCopyCommentCount() { return 0; }
+// --- Symbols and info texts ---------------------------------------------------------------
+namespace {
+
+// The symbol record of a node the engine knows (its own records or an editor's node).
+SymbolRecord* SymbolOf(ComponentNode* node) {
+  if (!Plausible(node) || !NodeRegistry::Get().Knows(node->descriptor) || !Plausible(node->symbol))
+    return nullptr;
+  return node->symbol;
+}
+
+void MarkOwnerModified(ComponentNode* node) { Instance::NoteSymbolEdited(node->symbol); }
+
+}  // namespace
+
+int SystemServiceImpl::EditInfoText(ComponentNode* node, int) {
+  SymbolRecord* symbol = SymbolOf(node);
+  if (!symbol)
+    return ENGINE_E_INTERNAL;
+  const char* text = symbol->infoText ? symbol->infoText : "";
+  std::vector<BYTE> edited;
+  if (!EditWithProgram(Process().textEditor, ".rtf", std::vector<BYTE>(text, text + std::strlen(text)), &edited))
+    return ENGINE_E_FILE;
+  edited.push_back(0);
+  SetSymbolInfoText(*symbol, reinterpret_cast<const char*>(edited.data()));
+  MarkOwnerModified(node);
+  return ENGINE_OK;
+}
+
+int SystemServiceImpl::EditSymbol(ComponentNode* node, int) {
+  SymbolRecord* symbol = SymbolOf(node);
+  if (!symbol)
+    return ENGINE_E_INTERNAL;
+  LoadSymbolBitmap(*symbol);
+  std::vector<BYTE> image = symbol->image ? std::vector<BYTE>(symbol->image, symbol->image + symbol->imageSize)
+                                          : BmpImageOf(symbol->bitmap);
+  std::vector<BYTE> edited;
+  if (!EditWithProgram(Process().iconEditor, ".bmp", image, &edited))
+    return ENGINE_E_FILE;
+  if (int rc = SetSymbolImage(*symbol, edited.data(), static_cast<int>(edited.size())))
+    return rc;
+  MarkOwnerModified(node);
+  return ENGINE_OK;
+}
+
+void SystemServiceImpl::LoadSymbol(ComponentNode* node) {
+  if (SymbolRecord* symbol = SymbolOf(node))
+    LoadSymbolBitmap(*symbol);
+}
+
+int SystemServiceImpl::ImportSymbol(const char* bmpPath, ComponentNode* node) {
+  SymbolRecord* symbol = SymbolOf(node);
+  if (!symbol || !bmpPath)
+    return ENGINE_E_INTERNAL;
+  std::vector<BYTE> bytes;
+  if (int rc = ReadSymbolFile(bmpPath, &bytes))
+    return rc;
+  if (int rc = SetSymbolImage(*symbol, bytes.data(), static_cast<int>(bytes.size())))
+    return rc;
+  MarkOwnerModified(node);
+  return ENGINE_OK;
+}
+
+// --- The copy buffer ---------------------------------------------------------------------
+int SystemServiceImpl::GetCopyCount() { return CopyBuffer::Get().EntryCount(); }
+
+int SystemServiceImpl::GetCopyEntries(int* kinds, int* indexes) {
+  return CopyBuffer::Get().Entries(kinds, indexes);
+}
+
+int SystemServiceImpl::GetSingleCopy(int* kind, int* index) { return CopyBuffer::Get().Single(kind, index); }
+
+int SystemServiceImpl::GetCopyCommentCount() { return CopyBuffer::Get().CommentCount(); }
+
 void SystemServiceImpl::SetCopyPositions(const RECT* positions, int n) {
-  auto& stored = CopyPositions();
-  stored.clear();
-  if (positions && n > 0 && n <= (1 << 20))
-    stored.assign(positions, positions + n);
+  CopyBuffer::Get().SetPositions(positions, n);
 }
-int SystemServiceImpl::GetCopyPositions(const RECT** out) {
-  auto& stored = CopyPositions();
-  if (out)
-    *out = stored.empty() ? nullptr : stored.data();
-  return static_cast<int>(stored.size());
-}
-void SystemServiceImpl::GrowTableA(ComponentNode*, int) {}
-void SystemServiceImpl::GrowTableB(ComponentNode*, int) {}
-void SystemServiceImpl::SetTableAPinName(NameRecord*, int, const char*) {}
-void SystemServiceImpl::SetTableBPinName(NameRecord*, int, const char*) {}
-void SystemServiceImpl::SetSymbolName(NameRecord*, const char*) {}
-void SystemServiceImpl::SetFunctionName(NameRecord*, int, const char*) {}
+
+int SystemServiceImpl::GetCopyPositions(const RECT** out) { return CopyBuffer::Get().Positions(out); }
 
 }  // namespace tolq::engine

@@ -1,5 +1,5 @@
 // Diagram files: a saved instance loads back with the same levels, elements, state bytes,
-// pins, wires, ids and user formats; the modified flag after Save and SaveCopy; application
+// pins, wires, ids, user formats and editing records; the modified flag after Save and SaveCopy; application
 // keys on open and load; and damaged files of every kind give a clear code and no instance.
 #include <gtest/gtest.h>
 
@@ -14,7 +14,10 @@
 
 #include "DiagramFile.h"
 #include "EngineFixture.h"
+#include "EditingNodes.h"
 #include "EngineState.h"
+#include "ModelCopy.h"
+#include "RecordsDescription.h"
 #include "SystemServiceImpl.h"
 
 namespace tolq::engine::testing {
@@ -87,6 +90,7 @@ void Describe(std::ostream& out, const Diagram& level) {
   for (const ComponentNode* n = level.component.firstNode; n; n = n->next)
     out << ' ' << n->elementId;
   out << '\n';
+  DescribeRecords(out, level);
 }
 
 std::string Describe(Instance& instance) {
@@ -149,6 +153,38 @@ class DiagramFileTest : public EngineTest {
     ASSERT_EQ(instance->RegisterFormat(&pair), FORMAT_USER_FIRST);
     // The last element goes again: the level's ids keep the gap.
     ASSERT_EQ(instance->RemoveElement(AddRecorder()), ENGINE_OK);
+    AddEditingRecords(a, c);
+  }
+
+  // Every editing record a file keeps: vendor texts, comments, symbols and info texts, tab
+  // positions, a node made for the component and a drawn connection to it.
+  void AddEditingRecords(int a, int c) {
+    const char* vendor[VENDOR_FIELD_COUNT] = {"Brantwick", nullptr, "50667", ""};
+    instance->SetVendorData(vendor);
+    CommentRecord model{};
+    model.x = 5;
+    model.y = 9;
+    model.flags = COMMENTFLAG_RIGHT;
+    std::strcpy(model.font.lfFaceName, "Arial");
+    instance->SetComment(nullptr, "Notiz", &model, nullptr, 0);
+    const std::vector<BYTE> image = TestBmp(2, 2, 4);
+    instance->LoadSymbolState(image.data(), static_cast<int>(image.size()));
+    instance->SetInfoText("Info");
+    instance->SetTabPosition(1, 1, a, 2, 1);
+    Diagram& top = instance->top();
+    ComponentNode* node = MakeNodeFor(*top.Find(c));
+    node->x = 200;
+    node->rotation = 1;
+    top.LinkNode(node);
+    ConnectionNode* wire = service->NewConnectionNode(2);
+    wire->points[0] = POINT{140, 100};
+    wire->points[1] = POINT{170, 100};
+    wire->source = &top.Find(a)->record;
+    wire->target = node;
+    wire->sourcePin = 1;
+    wire->format = FORMAT_INTEGER;
+    wire->junctionBits = 3;
+    ASSERT_TRUE(AppendConnection(*wire->source, 1, wire));
   }
 
   SystemService* service = nullptr;

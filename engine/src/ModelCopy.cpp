@@ -1,0 +1,240 @@
+#include "ModelCopy.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "DiagramFile.h"
+#include "EditingNodes.h"
+
+namespace tolq::engine {
+
+namespace {
+
+char* CopyText(const char* text) {
+  if (!text)
+    return nullptr;
+  const size_t length = std::strlen(text) + 1;
+  char* copy = static_cast<char*>(std::malloc(length));
+  if (!copy)
+    std::abort();  // out of memory in a record the callers read in place
+  std::memcpy(copy, text, length);
+  return copy;
+}
+
+void ReplaceText(char*& slot, const char* text) {
+  std::free(slot);
+  slot = CopyText(text);
+}
+
+void CopyTable(OwnedRecords& to, bool tableA, const PinTable& from, char* const* fromNames) {
+  PinTable& table = tableA ? to.descriptor()->tableA : to.descriptor()->tableB;
+  table.count = 0;
+  const int count = std::clamp(from.count, 0, std::min(from.capacity, kMaxPinCapacity));
+  for (int i = 0; i < count && from.pins; ++i) {
+    const int index = to.AppendPin(tableA, from.pins[i].format);
+    table.pins[index] = from.pins[i];
+    table.pins[index].index = index;
+    char** names = tableA ? to.names()->tableANames : to.names()->tableBNames;
+    ReplaceText(names[index], fromNames ? fromNames[i] : nullptr);
+  }
+}
+
+}  // namespace
+
+bool IsWithin(const Diagram* level, const Diagram& diagram) {
+  for (const Diagram* d = level; d; d = d->parent)
+    if (d == &diagram)
+      return true;
+  return false;
+}
+
+void CopyDescriptor(OwnedRecords& to, const TypeDescriptor& from) {
+  TypeDescriptor& d = *to.descriptor();
+  d.flags = from.flags;
+  d.pinStyle = from.pinStyle;
+  const NameRecord* names = from.names;
+  ReplaceText(to.names()->name, names ? names->name : nullptr);
+  CopyTable(to, true, from.tableA, names ? names->tableANames : nullptr);
+  CopyTable(to, false, from.tableB, names ? names->tableBNames : nullptr);
+  if (names && names->functionNames) {
+    const int functions = std::min(std::max(d.tableA.count, d.tableB.count),
+                                   std::max(from.tableA.capacity, from.tableB.capacity));
+    for (int i = 0; i < functions; ++i)
+      ReplaceText(to.names()->functionNames[i], names->functionNames[i]);
+  }
+  if (from.vendor) {
+    if (!d.vendor)
+      d.vendor = static_cast<VendorRecord*>(std::calloc(1, sizeof(VendorRecord)));
+    if (!d.vendor)
+      std::abort();
+    for (int i = 0; i < VENDOR_FIELD_COUNT; ++i)
+      ReplaceText(d.vendor->texts[i], from.vendor->texts[i]);
+  }
+  FreeComments(d.comments);
+  CommentRecord** tail = &d.comments;
+  for (const CommentRecord* c = from.comments; c; c = c->next) {
+    *tail = CopyComment(*c);
+    if (!*tail)
+      std::abort();
+    tail = &(*tail)->next;
+  }
+}
+
+void CopySymbol(SymbolRecord& to, const SymbolRecord& from) {
+  ReplaceText(to.infoText, from.infoText);
+  std::free(to.image);
+  to.image = nullptr;
+  to.imageSize = 0;
+  if (from.image && from.imageSize > 0) {
+    to.image = static_cast<BYTE*>(std::malloc(from.imageSize));
+    if (!to.image)
+      std::abort();
+    std::memcpy(to.image, from.image, from.imageSize);
+    to.imageSize = from.imageSize;
+  }
+  if (to.bitmap)
+    DeleteObject(to.bitmap);
+  to.bitmap = nullptr;  // made again from the image when a host loads the symbol
+  to.width = from.width;
+  to.height = from.height;
+}
+
+void CopyPlace(ComponentNode& to, const ComponentNode& from) {
+  to.x = from.x;
+  to.y = from.y;
+  to.rect = from.rect;
+  to.rotation = from.rotation;
+}
+
+ComponentNode* MakeNodeFor(const Element& e) {
+  const ComponentNode* record = e.kind == KIND_DIAGRAM ? (e.inner ? &e.inner->boundary : nullptr) : &e.record;
+  ComponentNode* node = record ? NodeRegistry::Get().NewNode() : nullptr;
+  if (!node)
+    return nullptr;
+  FillNodeFrom(*record, *node);
+  node->elementId = e.id;
+  node->identity = e.identity;
+  node->kind = e.kind;
+  return node;
+}
+
+int ModelCopier::CopyElement(const Element& from, Diagram& level, int* outId, int* outIdentity) {
+  int id = 0, identity = 0;
+  if (from.kind == KIND_DIAGRAM) {
+    if (!from.inner)
+      return ENGINE_E_INTERNAL;
+    if (int rc = CopyAsComponent(*from.inner, level, &id, &identity))
+      return rc;
+  } else {
+    if (int rc = target_.AddElement(level, from.libraryClsid, from.typeNumber, &id, &identity))
+      return rc;
+    Element& copy = *level.Find(id);
+    std::vector<BYTE> state = CurrentState(from);
+    if (copy.library)
+      copy.library->LoadElement(state.empty() ? nullptr : state.data(), static_cast<int>(state.size()));
+    copy.state = std::move(state);
+    copy.hasSnapshot = true;
+    CopyDescriptor(*copy.records, *from.records->descriptor());
+    CopySymbol(*copy.records->symbol(), *from.records->symbol());
+    EnsureOutputLists(copy.record);
+  }
+  Element& copy = *level.Find(id);
+  CopyPlace(copy.record, from.record);
+  if (outId)
+    *outId = id;
+  if (outIdentity)
+    *outIdentity = identity;
+  return ENGINE_OK;
+}
+
+int ModelCopier::CopyAsComponent(const Diagram& from, Diagram& level, int* outId, int* outIdentity) {
+  if (IsWithin(&level, from))
+    return ENGINE_E_INTERNAL;  // a diagram cannot hold a copy of itself
+  int id = 0;
+  if (int rc = target_.AddComponent(level, &id, nullptr))
+    return rc;
+  Element& component = *level.Find(id);
+  if (int rc = CopyLevel(from, *component.inner)) {
+    target_.RemoveElementOf(level, id);
+    return rc;
+  }
+  if (outId)
+    *outId = id;
+  if (outIdentity)
+    *outIdentity = component.identity;
+  return ENGINE_OK;
+}
+
+int ModelCopier::CopyLevel(const Diagram& from, Diagram& to) {
+  if (!to.elements.empty() || IsWithin(&to, from))
+    return ENGINE_E_INTERNAL;
+  to.typeId = from.typeId;
+  CopySymbol(*to.boundaryRecords.symbol(), *from.boundaryRecords.symbol());
+  CopyPlace(to.boundary, from.boundary);
+
+  // Elements keep their ids: paths into the copy name the same elements.
+  const std::vector<const Element*> sources = [&] {
+    std::vector<const Element*> list;
+    for (const auto& e : from.elements)
+      list.push_back(e.get());
+    return list;
+  }();
+  for (const Element* e : sources) {
+    to.nextId = e->id;
+    int id = 0;
+    if (int rc = CopyElement(*e, to, &id, nullptr))
+      return rc;
+  }
+  to.nextId = std::max(from.nextId, to.nextId);
+  // After the elements: creating them may have laid generic pins the source's boundary has
+  // in its own order.
+  CopyDescriptor(to.boundaryRecords, *from.boundaryRecords.descriptor());
+  EnsureOutputLists(to.boundary);
+  to.wires = from.wires;
+  to.tabs = from.tabs;
+
+  // The node list in the source's order, with nodes made for components, then the drawn
+  // connections between the copied nodes.
+  std::map<const ComponentNode*, ComponentNode*> nodes{{&from.boundary, &to.boundary}};
+  std::set<const Element*> listed;
+  while (ComponentNode* n = to.component.firstNode) {
+    to.component.firstNode = n->next;
+    n->next = nullptr;
+  }
+  for (const ComponentNode* n = from.component.firstNode; n; n = n->next) {
+    Element* e = to.Find(n->elementId);
+    if (!e || !listed.insert(e).second)
+      continue;  // an element has one node in a level
+    ComponentNode* node = e->kind == KIND_ELEMENTARY ? &e->record : MakeNodeFor(*e);
+    if (!node)
+      std::abort();
+    CopyPlace(*node, *n);
+    if (n->descriptor && node->descriptor && e->kind == KIND_DIAGRAM)
+      node->descriptor->pinStyle = n->descriptor->pinStyle;
+    to.LinkNode(node);
+    nodes[n] = node;
+  }
+  for (const auto& [source, copy] : nodes) {
+    for (int pin = 0; source->outputLists && pin < source->outputListCount; ++pin) {
+      for (const ConnectionNode* c = source->outputLists[pin]; c; c = c->next) {
+        auto target = nodes.find(c->target);
+        if (target == nodes.end())
+          continue;
+        ConnectionNode* made = CopyConnection(*c);
+        if (!made)
+          std::abort();
+        made->source = copy;
+        made->target = target->second;
+        if (!AppendConnection(*copy, pin, made))
+          NodeRegistry::Get().FreeConnection(made);
+      }
+    }
+  }
+  return ENGINE_OK;
+}
+
+}  // namespace tolq::engine

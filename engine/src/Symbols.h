@@ -1,0 +1,44 @@
+// Symbols and info texts of symbol records: the BMP file image a record keeps, the bitmap made
+// from it, and editing either with the user's helper program.
+//
+//   LoadSymbolBitmap(*record);                  // handle, width, height from the image
+//   SetSymbolImage(*record, bytes, length);     // 0 or ENGINE_E_FORMAT (not a BMP file image)
+//   EditWithProgram(Process().textEditor, ".rtf", text, &edited);  // waits, pumping messages
+#pragma once
+#include <string>
+#include <vector>
+
+#include "TolqEngine.h"
+
+namespace tolq::engine {
+
+// Width and height of the symbol a record without image bytes gets.
+constexpr int kDefaultSymbolWidth = 40;
+constexpr int kDefaultSymbolHeight = 30;
+
+// True when the bytes are a complete BMP file image whose parts all lie inside them.
+bool IsBmpImage(const BYTE* bytes, int length);
+
+// Makes the record's bitmap when it has none: from its image, or the default grey box.
+void LoadSymbolBitmap(SymbolRecord& symbol);
+
+// The record's image := a copy of the bytes; the old bitmap is deleted and a new one made.
+int SetSymbolImage(SymbolRecord& symbol, const BYTE* bytes, int length);
+
+// A BMP file image (24 bits per pixel) of the bitmap; empty when it cannot be read.
+std::vector<BYTE> BmpImageOf(HBITMAP bitmap);
+
+// The bytes of a symbol file: ENGINE_E_FILE when it cannot be read, ENGINE_E_FORMAT when it
+// is larger than any symbol.
+int ReadSymbolFile(const char* path, std::vector<BYTE>* bytes);
+
+// The record's info text := a copy of `text` (null or empty: none).
+void SetSymbolInfoText(SymbolRecord& symbol, const char* text);
+
+// Writes `content` to a new temporary file with the extension, runs `program` on it and
+// waits for it to end while the caller's windows keep painting, then reads the file back.
+// False (and `edited` untouched) when the program cannot be started or the file not read.
+bool EditWithProgram(const std::string& program, const char* extension, const std::vector<BYTE>& content,
+                     std::vector<BYTE>* edited);
+
+}  // namespace tolq::engine
