@@ -1,10 +1,153 @@
 // The editing view element: the editor element of a diagram in the development
-// environment and the component designer (element type 1 outside run-time mode).
+// environment and the component designer (element type 1 outside run-time mode). It draws
+// the diagram in view 0, keeps the user-interface and print views in step, and reports to
+// the view-0 host window with the private host messages and four window properties.
 #pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "ElemObjectUIEditBase.h"
+#include "Handles.h"
+#include "PickGeometry.h"
+
+namespace tolq::editor {
+
+// Operations on a marked list (pick-list updates of connections, comments, diagram pins).
+enum class MarkOperation { Toggle = 1, Add = 2, Remove = 3, Clear = 4 };
+
+// A growable list of marked ids, updated from pick lists.
+class MarkedList {
+ public:
+  // Applies `op` to the ids (codes) of the pick-list entries. With `onlySegment`, only the
+  // leading entries of that segment count. `onUnmark` runs for every id a toggle
+  // removes, before it is removed.
+  template <class OnUnmark>
+  void Apply(const PickList* picks, MarkOperation op, std::optional<int> onlySegment, OnUnmark onUnmark);
+  void Assign(std::vector<int> ids) { ids_ = std::move(ids); }
+  bool Contains(int id) const;
+  int Count() const { return static_cast<int>(ids_.size()); }
+  const std::vector<int>& Ids() const { return ids_; }
+
+ private:
+  void Remove(int id);
+  std::vector<int> ids_;
+};
+
+// Names of the window properties that carry the marked counts.
+inline constexpr const char* kMarkedComponentsProperty = "Sorva_Markierte_Bausteine";
+inline constexpr const char* kMarkedPinsProperty = "Sorva_Markierte_EinAusgänge";
+inline constexpr const char* kMarkedConnectionsProperty = "Sorva_Markierte_Verbindungen";
+inline constexpr const char* kMarkedCommentsProperty = "Sorva_Markierte_Kommentare";
+
+// The element the watch component of a watch point hangs at, far outside every view.
+inline constexpr POINT kWatchComponentPlace{-314159265, -271821182};
+inline constexpr int kWatchInputPin = 4;
+inline constexpr int kStandardWatchConfig = 21;
+inline constexpr int kStandardWatchActive = 22;
+inline constexpr int kGuiWatchRemoved = 73;
+// wParam of HM_CHANGED after a watch component was placed.
+inline constexpr WPARAM kChangedWatchInserted = 6;
+
+}  // namespace tolq::editor
 
 class CElemObjectUIEdit : public CElemObjectUIEditBase {
  public:
-  CElemObjectUIEdit() = default;
-  ~CElemObjectUIEdit() override = default;
+  CElemObjectUIEdit();
+  ~CElemObjectUIEdit() override;
+
+  void OnSendDone() override;
+  void OnDraw(int view, HDC hdc, RECT* drawRect) override;
+
+  // Commits the edited comment (a new comment without one).
+  void SetCommentText(const char* text);
+  // Adds a watch point to a pin, or removes it when it has one and `remove` is set; the
+  // pin's marker is redrawn either way.
+  void AddWatchPoint(int elementId, int pinCode, int firstValue, void* secondValue, bool remove,
+                     ComponentNode* owner);
+  void SetWatchPointActive(int elementId, int pinCode, bool active, int firstValue, void* secondValue,
+                           ComponentNode* owner);
+  // Invalidates the area beside a pin where its watch marker is drawn.
+  void InvalidatePinMarker(bool componentPin, int pinCode, ComponentNode* node);
+
+  // Marked lists, published as window properties of the view-0 window.
+  void UpdateMarkedConnections(const PickList* picks, tolq::editor::MarkOperation op);
+  void UpdateMarkedComments(const PickList* picks, tolq::editor::MarkOperation op);
+  void UpdateMarkedBoundaryPins(const PickList* picks, tolq::editor::MarkOperation op);
+  void CollectConnectionIdsOf(int count, ComponentNode* const* nodes);
+  const tolq::editor::MarkedList& MarkedConnections() const { return markedConnections_; }
+  const tolq::editor::MarkedList& MarkedComments() const { return markedComments_; }
+  const tolq::editor::MarkedList& MarkedPins() const { return markedPins_; }
+
+  // Comment editing: the comment whose text the edit window changes (null: a new one).
+  void BeginCommentEdit(CommentRecord* comment) { editedComment_ = comment; }
+  int DrawMode() const { return drawMode_; }
+  // The format of the pin whose context menu opened last: the watch input takes it over.
+  void SetContextPinFormat(int format) { contextPinFormat_ = format; }
+
+ protected:
+  // Sends a private host message to the view-0 window.
+  LRESULT NotifyHost(UINT message, WPARAM wParam, LPARAM lParam);
+  ComponentNode* FindNodeById(int elementId) const;
+
+ private:
+  void PublishCount(const char* property, int count);
+  void RemovePublishedCounts();
+  // Places the watch component of a new watch point; null when it cannot be placed.
+  ComponentNode* PlaceWatchComponent();
+  // Feeds the watch component's input from the watched pin's sources.
+  void FeedWatchComponent(int elementId, int pinCode, int watchId);
+  void RemoveWatchComponent(int watchId);
+
+  tolq::editor::MarkedList markedConnections_, markedComments_, markedPins_;
+  std::vector<tolq::editor::SelectionRecord> selection_;
+  CommentRecord* editedComment_ = nullptr;
+  tolq::UniqueWindow commentEditWindow_;
+  LOGFONTA commentFont_{};
+  int breakpointPinCode_ = -1;
+  int breakpointElementId_ = -1;
+  int boundaryBreakpointCode_ = -1;
+  int drawMode_ = 0;
+  int contextPinFormat_ = 0;
+  int progressFrom_ = 0, progressTo_ = 100;
+  int pendingState_ = 0;
+  tolq::ComPtr<EngineInstance> auxiliary_;
 };
+
+template <class OnUnmark>
+void tolq::editor::MarkedList::Apply(const PickList* picks, MarkOperation op, std::optional<int> onlySegment,
+                                     OnUnmark onUnmark) {
+  if (op == MarkOperation::Clear) {
+    ids_.clear();
+    return;
+  }
+  if (!picks || !picks->entries)
+    return;
+  for (int i = 0; i < picks->count; ++i) {
+    const PickListEntry& entry = picks->entries[i];
+    if (onlySegment && PickIdOf(entry) != *onlySegment)
+      break;
+    const int id = entry.code;
+    switch (op) {
+      case MarkOperation::Toggle:
+        if (i > 0 && picks->entries[i - 1].code == id)
+          break;   // another segment of the same connection
+        if (Contains(id)) {
+          onUnmark(id);
+          Remove(id);
+        } else {
+          ids_.push_back(id);
+        }
+        break;
+      case MarkOperation::Add:
+        if (!Contains(id))
+          ids_.push_back(id);
+        break;
+      case MarkOperation::Remove:
+        Remove(id);
+        break;
+      default:
+        break;
+    }
+  }
+}

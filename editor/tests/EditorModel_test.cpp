@@ -1,0 +1,549 @@
+// The editing view's model of a diagram: connection ids and lists, segment lookup and
+// stretching, marked lists published as window properties, watch points, the comment
+// commit, and drawing the frame, pins, connections and junction dots into a memory DC.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "ConnectionModel.h"
+#include "DiagramRenderer.h"
+#include "EditorTestSupport.h"
+#include "ElemObjectUIEdit.h"
+#include "FakeEngine.h"
+#include "HostWindow.h"
+#include "TolqMessages.h"
+
+using namespace tolq::editor;
+using tolq::testing::FakeCall;
+
+namespace {
+
+// A diagram in memory: a boundary node and three components with one output each
+// (component 2 with two), connections held in the output lists.
+class Diagram {
+ public:
+  explicit Diagram(int pinStyle = PINSTYLE_LINE) {
+    boundaryType.pinStyle = pinStyle;
+    boundary.descriptor = &boundaryType;
+    boundary.rect = RECT{0, 0, 400, 300};
+    ComponentNode* previous = nullptr;
+    for (int i = 0; i < 3; ++i) {
+      Component& c = components[i];
+      c.outputs[0].format = 10 + i;
+      c.outputs[1].format = 20 + i;
+      c.type.tableB = {2, 2, c.outputs};
+      c.type.tableA = {2, 2, c.inputs};
+      c.node.elementId = 2 + i;
+      c.node.kind = KIND_ELEMENTARY;
+      c.node.descriptor = &c.type;
+      c.node.outputListCount = 2;
+      c.node.outputLists = c.lists;
+      if (previous)
+        previous->next = &c.node;
+      previous = &c.node;
+    }
+    boundary.outputListCount = 1;
+    boundary.outputLists = boundaryLists;
+    root = ComponentRecord{&components[0].node, &boundary};
+  }
+  ComponentNode& Node(int i) { return components[i].node; }
+
+  // A connection owned by the test, linked at the end of the source's list.
+  ConnectionNode* Link(ComponentNode* source, int sourcePin, ComponentNode* target, int targetPin,
+                       std::vector<POINT> points) {
+    auto owned = std::make_unique<Owned>();
+    owned->points = std::move(points);
+    ConnectionNode& c = owned->node;
+    c.pointCount = static_cast<int>(owned->points.size());
+    c.points = owned->points.data();
+    c.source = source;
+    c.target = target;
+    c.sourcePin = sourcePin;
+    c.targetPin = targetPin;
+    ConnectionNode** link = &source->outputLists[sourcePin];
+    while (*link)
+      link = &(*link)->next;
+    *link = &c;
+    connections.push_back(std::move(owned));
+    return &c;
+  }
+
+  struct Component {
+    PinRecord outputs[2]{};
+    PinRecord inputs[2]{};
+    TypeDescriptor type{};
+    ConnectionNode* lists[2]{};
+    ComponentNode node{};
+  };
+  struct Owned {
+    std::vector<POINT> points;
+    ConnectionNode node{};
+  };
+  TypeDescriptor boundaryType{};
+  ComponentNode boundary{};
+  ConnectionNode* boundaryLists[1]{};
+  Component components[3];
+  ComponentRecord root{};
+  std::vector<std::unique_ptr<Owned>> connections;
+};
+
+PickListEntry Pick(int segment, int code) { return PickListEntry{segment, code}; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Connection model
+// ---------------------------------------------------------------------------------------
+TEST(ConnectionModel, IdsFollowTheWalkOrder) {
+  Diagram d;
+  ConnectionNode* fromBoundary = d.Link(&d.boundary, 0, &d.Node(0), 0, {{0, 0}, {5, 0}});
+  ConnectionNode* a = d.Link(&d.Node(0), 0, &d.Node(1), 0, {{0, 0}, {5, 0}});
+  ConnectionNode* b = d.Link(&d.Node(0), 1, &d.Node(2), 0, {{0, 0}, {5, 0}});
+  ConnectionNode* c = d.Link(&d.Node(0), 1, &d.Node(2), 1, {{0, 0}, {5, 0}});
+  ConnectionNode* e = d.Link(&d.Node(2), 0, &d.boundary, 0, {{0, 0}, {5, 0}});
+  const struct {
+    int id;
+    ConnectionNode* expected;
+  } cases[] = {{4096, fromBoundary}, {4097, a}, {4098, b}, {4099, c}, {4100, e}, {4101, nullptr}, {17, nullptr}};
+  for (const auto& k : cases)
+    EXPECT_EQ(FindConnectionById(&d.root, k.id), k.expected) << k.id;
+
+  EXPECT_EQ(ConnectionIdsFrom(&d.root, {&d.Node(0)}), (std::vector<int>{4097, 4098, 4099}));
+  EXPECT_EQ(ConnectionIdsFrom(&d.root, {&d.boundary, &d.Node(2)}), (std::vector<int>{4096, 4100}));
+
+  d.boundaryType.pinStyle = PINSTYLE_INVISIBLE;
+  EXPECT_EQ(FindConnectionById(&d.root, 4099), nullptr);
+}
+
+TEST(ConnectionModel, CommentsById) {
+  Diagram d;
+  CommentRecord comments[3]{};
+  comments[0].next = &comments[1];
+  comments[1].next = &comments[2];
+  d.boundaryType.comments = comments;
+  EXPECT_EQ(FindCommentById(&d.root, 1024), &comments[0]);
+  EXPECT_EQ(FindCommentById(&d.root, 1026), &comments[2]);
+  EXPECT_EQ(FindCommentById(&d.root, 1027), nullptr);
+  EXPECT_EQ(FindCommentById(&d.root, 5), nullptr);
+}
+
+class WithSystem : public tolq::editor::testing::WithEngine {
+ protected:
+  void SetUp() override {
+    system_.SetHandler(40, [this](const FakeCall& call) {
+      const int n = call.Arg<int>(0);
+      auto owned = std::make_unique<Diagram::Owned>();
+      owned->points.resize(n);
+      owned->node.pointCount = n;
+      owned->node.points = owned->points.data();
+      ConnectionNode* node = &owned->node;
+      made_.push_back(std::move(owned));
+      return reinterpret_cast<intptr_t>(node);
+    });
+  }
+  tolq::testing::FakeSystemService system_;
+  tolq::testing::ScopedClassRegistration systemRegistration_{CLSID_SystemService, &system_};
+  std::vector<std::unique_ptr<Diagram::Owned>> made_;
+};
+
+TEST_F(WithSystem, CreateLinksAtTheHeadAndRemoveUnlinks) {
+  Diagram d;
+  ConnectionNode* old = d.Link(&d.Node(0), 1, &d.Node(1), 0, {{0, 0}, {5, 0}});
+  const POINT route[] = {{50, 20}, {60, 20}, {60, 20}, {40, 20}};   // a spike at the start
+  ConnectionNode* c = CreateConnection(&d.root, &d.Node(0), 1, &d.Node(2), 1, route, 4);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(d.Node(0).outputLists[1], c);
+  EXPECT_EQ(c->next, old);
+  EXPECT_EQ(c->format, 20);   // the source pin's format
+  EXPECT_EQ(c->sourcePin, 1);
+  EXPECT_EQ(c->targetPin, 1);
+  EXPECT_EQ(c->target, &d.Node(2));
+  EXPECT_EQ(c->points[1].x, 45);   // tidied: the spike folded to the middle
+  EXPECT_EQ(c->points[2].x, 45);
+  EXPECT_EQ(CreateConnection(&d.root, &d.Node(0), 2, &d.Node(2), 1, route, 4), nullptr);   // no such output
+
+  RemoveConnection(&d.root, old, false);
+  EXPECT_EQ(c->next, nullptr);
+  EXPECT_EQ(system_.CallCount(47), 0);
+  RemoveConnection(&d.root, c, true);
+  EXPECT_EQ(d.Node(0).outputLists[1], nullptr);
+  ASSERT_EQ(system_.CallCount(47), 1);
+  EXPECT_EQ(system_.LastCall(47)->Arg<ConnectionNode*>(0), c);
+}
+
+TEST(ConnectionModel, SegmentUnderThePoint) {
+  ConnectionNode c{};
+  std::vector<POINT> points = {{0, 0}, {10, 0}, {10, 40}, {30, 40}, {30, 60}, {40, 60}};
+  c.pointCount = static_cast<int>(points.size());
+  c.points = points.data();
+  const struct {
+    POINT p;
+    int segment;
+  } cases[] = {{{11, 20}, 1}, {{12, 20}, 1}, {{13, 20}, -1}, {{20, 42}, 2}, {{30, 50}, 3},
+               {{5, 0}, -1},  // the stub at the source pin
+               {{35, 60}, -1}, {{10, 45}, -1}};
+  for (const auto& k : cases)
+    EXPECT_EQ(FindSegmentAt(&c, k.p), k.segment) << k.p.x << "," << k.p.y;
+  c.pointCount = 3;
+  EXPECT_EQ(FindSegmentAt(&c, {10, 20}), -1);
+}
+
+TEST(ConnectionModel, SevenPointRouteFollowsAMovedEnd) {
+  struct Case {
+    const char* name;
+    std::vector<POINT> route;
+    bool sourceMoves;
+    POINT offset;
+    bool moved;
+    std::vector<POINT> expected;
+  };
+  const Case cases[] = {
+      {"P1 = P2, P3 on P2's vertical", {{0, 0}, {0, 10}, {0, 10}, {0, 30}, {40, 30}, {40, 50}, {40, 60}}, true,
+       {10, 0}, true, {{10, 0}, {10, 10}, {10, 10}, {10, 30}, {40, 30}, {40, 50}, {40, 60}}},
+      {"P2 would pass P4", {{0, 0}, {0, 10}, {0, 10}, {0, 30}, {40, 30}, {40, 50}, {40, 60}}, true, {50, 0}, false,
+       {{0, 0}, {0, 10}, {0, 10}, {0, 30}, {40, 30}, {40, 50}, {40, 60}}},
+      {"target end", {{0, 0}, {0, 10}, {0, 10}, {0, 30}, {40, 30}, {40, 50}, {40, 60}}, false, {0, 5}, true,
+       {{0, 0}, {0, 10}, {0, 10}, {0, 30}, {40, 30}, {40, 55}, {40, 65}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::vector<POINT> points = k.route;
+    ConnectionNode c{};
+    c.pointCount = 7;
+    c.points = points.data();
+    EXPECT_EQ(StretchSevenPointRoute(&c, k.sourceMoves, k.offset), k.moved);
+    for (int i = 0; i < 7; ++i) {
+      EXPECT_EQ(points[i].x, k.expected[i].x) << "point " << i;
+      EXPECT_EQ(points[i].y, k.expected[i].y) << "point " << i;
+    }
+  }
+}
+
+TEST(ConnectionModel, CollectedConnectionsSortByValuePerSource) {
+  ComponentNode s1{}, s2{};
+  ConnectionNode a{}, b{}, c{}, d{};
+  a.source = &s1, b.source = &s1, c.source = &s2, d.source = &s2;
+  std::vector<CollectedConnection> list = {{&a, 3}, {&b, 1}, {&c, 9}, {&d, 2}};
+  SortCollectedConnections(list);
+  EXPECT_EQ(list[0].connection, &b);
+  EXPECT_EQ(list[1].connection, &a);
+  EXPECT_EQ(list[2].connection, &d);
+  EXPECT_EQ(list[3].connection, &c);
+}
+
+// ---------------------------------------------------------------------------------------
+// The editing view
+// ---------------------------------------------------------------------------------------
+namespace {
+
+class TestEdit : public CElemObjectUIEdit {
+ public:
+  using CElemObjectUIEditRun::HoldInstance;
+};
+
+class EditingView : public WithSystem {
+ protected:
+  void SetUp() override {
+    WithSystem::SetUp();
+    instance_.SetResultPtr(3, &diagram_.root);
+    element_.HoldInstance(&instance_);
+    HWND window = host_.hwnd();
+    GUIMESSAGE attach{GUIMSG_HOSTWINDOW, nullptr, 0, &window};
+    element_.MessageToElObj(context_, 6, 2, &attach);
+    host_.ClearReceived();
+  }
+  int Property(const char* name) const {
+    return static_cast<int>(reinterpret_cast<intptr_t>(GetPropA(host_.hwnd(), name)));
+  }
+  std::vector<int> Slots() const {
+    std::vector<int> slots;
+    for (const auto& call : instance_.Calls())
+      if (call.slot > 1)
+        slots.push_back(call.slot);
+    return slots;
+  }
+
+  Diagram diagram_;
+  tolq::testing::FakeEngineInstance instance_{5};
+  tolq::testing::HostWindow host_;
+  TestEdit element_;
+};
+
+}  // namespace
+
+TEST_F(EditingView, MarkedListsArePublishedAsWindowProperties) {
+  diagram_.Link(&diagram_.Node(0), 0, &diagram_.Node(1), 0, {{0, 0}, {10, 0}, {10, 10}, {20, 10}});
+  // Three segments of one connection and one of another.
+  std::vector<PickListEntry> picks = {Pick(1, 4096), Pick(1, 4096), Pick(1, 4096), Pick(1, 4098)};
+  PickList list{4, picks.data()};
+  element_.UpdateMarkedConnections(&list, MarkOperation::Toggle);
+  EXPECT_EQ(element_.MarkedConnections().Ids(), (std::vector<int>{4096, 4098}));
+  EXPECT_EQ(Property(kMarkedConnectionsProperty), 2);
+
+  std::vector<PickListEntry> one = {Pick(1, 4096)};
+  PickList single{1, one.data()};
+  element_.UpdateMarkedConnections(&single, MarkOperation::Toggle);
+  EXPECT_EQ(element_.MarkedConnections().Ids(), (std::vector<int>{4098}));
+  element_.UpdateMarkedConnections(&list, MarkOperation::Add);
+  EXPECT_EQ(element_.MarkedConnections().Ids(), (std::vector<int>{4098, 4096}));
+  element_.UpdateMarkedConnections(&single, MarkOperation::Remove);
+  EXPECT_EQ(Property(kMarkedConnectionsProperty), 1);
+  element_.UpdateMarkedConnections(nullptr, MarkOperation::Clear);
+  EXPECT_EQ(Property(kMarkedConnectionsProperty), 0);
+
+  std::vector<PickListEntry> comments = {Pick(1, 1024), Pick(1, 1025)};
+  PickList commentList{2, comments.data()};
+  element_.UpdateMarkedComments(&commentList, MarkOperation::Add);
+  EXPECT_EQ(Property(kMarkedCommentsProperty), 2);
+
+  // Diagram pins: only the leading entries of the element's own segment count.
+  const int own = element_.GetPickSegmentId(0);
+  std::vector<PickListEntry> pins = {Pick(own, 2048), Pick(own, 3073), Pick(own + 7, 2049), Pick(own, 2050)};
+  PickList pinList{4, pins.data()};
+  element_.UpdateMarkedBoundaryPins(&pinList, MarkOperation::Add);
+  EXPECT_EQ(element_.MarkedPins().Ids(), (std::vector<int>{2048, 3073}));
+  EXPECT_EQ(Property(kMarkedPinsProperty), 2);
+
+  diagram_.Link(&diagram_.Node(1), 0, &diagram_.Node(2), 0, {{0, 0}, {10, 0}});
+  ComponentNode* nodes[] = {&diagram_.Node(1)};
+  element_.CollectConnectionIdsOf(1, nodes);
+  EXPECT_EQ(element_.MarkedConnections().Ids(), (std::vector<int>{4097}));
+  EXPECT_EQ(Property(kMarkedConnectionsProperty), 1);
+}
+
+TEST_F(EditingView, WatchPointOnAnOutputFeedsTheWatchComponent) {
+  // The element file becomes component 9 of the diagram.
+  Diagram::Component watch;
+  PinRecord watchInputs[5]{};
+  watch.type.tableA = {5, 5, watchInputs};
+  watch.node.elementId = 9;
+  watch.node.descriptor = &watch.type;
+  diagram_.Node(2).next = &watch.node;
+  instance_.SetHandler(19, [](const FakeCall& call) {
+    *call.Arg<int*>(1) = 9;
+    return 0;
+  });
+  element_.SetContextPinFormat(33);
+  int name = 0;
+  element_.AddWatchPoint(7, 3074, 12, &name, false, &diagram_.Node(0));
+
+  const int64_t key = (int64_t(7) << 32) + 3074;
+  ASSERT_EQ(element_.Watches().Entries().count(key), 1u);
+  EXPECT_EQ(element_.Watches().Entries().at(key), 9);
+  ASSERT_EQ(instance_.CallCount(43), 1);
+  const FakeCall* connect = instance_.LastCall(43);
+  EXPECT_EQ(connect->args, (std::vector<int32_t>{7, 2, 9, 4, 0}));
+  const FakeCall* configure = instance_.LastCall(70);
+  ASSERT_NE(configure, nullptr);
+  EXPECT_EQ(configure->Arg<int>(0), 9);
+  EXPECT_EQ(watchInputs[4].format, 33);
+  EXPECT_EQ(watch.node.x, kWatchComponentPlace.x);
+  ASSERT_GE(host_.Received().size(), 2u);
+  EXPECT_EQ(host_.Received()[0].message, HM_CHANGED);
+  EXPECT_EQ(host_.Received()[0].wParam, kChangedWatchInserted);
+  EXPECT_EQ(host_.Received()[0].lParam, reinterpret_cast<LPARAM>(&watch.node));
+
+  // An existing watch point without the remove flag: no engine call.
+  instance_.ClearCalls();
+  element_.AddWatchPoint(7, 3074, 12, &name, false, &diagram_.Node(0));
+  EXPECT_EQ(Slots(), (std::vector<int>{})) << instance_.CallLog().Describe();
+  // With the remove flag: the watch component goes, the watched component hears of it.
+  element_.AddWatchPoint(7, 3074, 12, &name, true, &diagram_.Node(0));
+  EXPECT_EQ(element_.Watches().Entries().count(key), 0u);
+  EXPECT_EQ(instance_.LastCall(21)->Arg<int>(0), 9);
+  EXPECT_EQ(instance_.LastCall(73)->Arg<int>(0), 7);
+}
+
+TEST_F(EditingView, WatchPointOnAnInputFeedsFromEverySource) {
+  ComponentNode watchNode{};
+  watchNode.elementId = 9;
+  diagram_.Node(2).next = &watchNode;
+  diagram_.Link(&diagram_.Node(0), 1, &diagram_.Node(2), 1, {{0, 0}, {5, 0}});
+  diagram_.Link(&diagram_.Node(1), 0, &diagram_.Node(2), 1, {{0, 0}, {5, 0}});
+  diagram_.Link(&diagram_.Node(1), 1, &diagram_.Node(2), 0, {{0, 0}, {5, 0}});   // another input
+  instance_.SetHandler(19, [](const FakeCall& call) {
+    *call.Arg<int*>(1) = 9;
+    return 0;
+  });
+  instance_.SetHandler(46, [](const FakeCall& call) {
+    *call.Arg<int*>(4) = 100 + call.Arg<int>(0);
+    return 0;
+  });
+  element_.AddWatchPoint(4, 2049, 0, nullptr, false, &diagram_.Node(2));
+  std::vector<std::vector<int32_t>> infos, connects;
+  for (const auto& call : instance_.Calls()) {
+    if (call.slot == 46)
+      infos.push_back({call.args.begin(), call.args.begin() + 4});
+    if (call.slot == 43)
+      connects.push_back(call.args);
+  }
+  EXPECT_EQ(infos, (std::vector<std::vector<int32_t>>{{2, 1, 4, 1}, {3, 0, 4, 1}}));
+  EXPECT_EQ(connects, (std::vector<std::vector<int32_t>>{{2, 1, 9, 4, 102}, {3, 0, 9, 4, 103}}));
+}
+
+TEST_F(EditingView, WatchPointActivationAddsItWhenMissing) {
+  ComponentNode watchNode{};
+  watchNode.elementId = 9;
+  diagram_.Node(2).next = &watchNode;
+  instance_.SetHandler(19, [](const FakeCall& call) {
+    *call.Arg<int*>(1) = 9;
+    return 0;
+  });
+  element_.SetWatchPointActive(3, 3072, true, 0, nullptr, &diagram_.Node(1));
+  std::vector<std::pair<int, int>> sent;   // {message, intParam} of SendToNode
+  for (const auto& call : instance_.Calls())
+    if (call.slot == 70)
+      sent.push_back({call.Arg<BSTMESSAGE*>(1) ? 0 : -1, call.Arg<int>(0)});
+  ASSERT_EQ(sent.size(), 2u);   // the configuration, then the switch
+  EXPECT_EQ(instance_.LastCall(70)->Arg<int>(0), 9);
+  EXPECT_EQ(instance_.CallCount(19), 1);
+  element_.SetWatchPointActive(3, 3072, false, 0, nullptr, &diagram_.Node(1));
+  EXPECT_EQ(instance_.CallCount(19), 1);   // present: not added again
+  EXPECT_EQ(instance_.CallCount(70), 3);
+}
+
+TEST_F(EditingView, CommentCommitWithAnEmptyTextStillReportsTheChange) {
+  CommentRecord existing{};
+  existing.width = 40;
+  diagram_.boundaryType.comments = &existing;
+  element_.SetCommentText("");
+  ASSERT_EQ(instance_.CallCount(28), 1);
+  const FakeCall* set = instance_.LastCall(28);
+  EXPECT_EQ(set->Arg<CommentRecord*>(0), nullptr);
+  EXPECT_STREQ(set->Arg<const char*>(1), "");
+  EXPECT_EQ(set->Arg<const RECT*>(3), nullptr);
+  EXPECT_EQ(set->Arg<int>(4), 0);
+  EXPECT_EQ(existing.width, 40);   // no rectangle recomputed
+  ASSERT_EQ(host_.Received().size(), 1u);
+  EXPECT_EQ(host_.Received()[0].message, HM_CHANGED);
+  EXPECT_EQ(host_.Received()[0].wParam, 0u);
+
+  element_.SetCommentText("Hallo");
+  EXPECT_EQ(existing.width, 0);   // the new comment (last of the list) is measured again
+}
+
+// ---------------------------------------------------------------------------------------
+// Rendering
+// ---------------------------------------------------------------------------------------
+namespace {
+
+// A 400 x 300 memory bitmap, white.
+class Canvas {
+ public:
+  Canvas() {
+    HDC screen = GetDC(nullptr);
+    dc_ = tolq::UniqueMemoryDc(CreateCompatibleDC(screen));
+    bitmap_ = tolq::UniqueBitmap(CreateCompatibleBitmap(screen, 400, 300));
+    ReleaseDC(nullptr, screen);
+    selected_ = std::make_unique<tolq::SelectedObject>(dc_.get(), bitmap_.get());
+    const RECT all{0, 0, 400, 300};
+    FillRect(dc_.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  }
+  ~Canvas() { selected_.reset(); }
+  HDC dc() const { return dc_.get(); }
+  COLORREF At(int x, int y) const { return GetPixel(dc_.get(), x, y) & 0xFFFFFF; }
+  int Count(COLORREF color) const {
+    int n = 0;
+    for (int y = 0; y < 300; ++y)
+      for (int x = 0; x < 400; ++x)
+        n += At(x, y) == color;
+    return n;
+  }
+
+ private:
+  tolq::UniqueMemoryDc dc_;
+  tolq::UniqueBitmap bitmap_;
+  std::unique_ptr<tolq::SelectedObject> selected_;
+};
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+constexpr COLORREF kGreen = RGB(0, 128, 0);
+
+}  // namespace
+
+TEST(Rendering, DiagramWithThreeComponentsTwoConnectionsAndAJunction) {
+  Diagram d;
+  // Two connections of component 0's output 0 that share their first three points and part
+  // at point 2: the dot sits there.
+  ConnectionNode* a = d.Link(&d.Node(0), 0, &d.Node(1), 0, {{100, 100}, {150, 100}, {150, 150}, {200, 150}});
+  ConnectionNode* b = d.Link(&d.Node(0), 0, &d.Node(2), 0, {{100, 100}, {150, 100}, {150, 150}, {150, 200}});
+  a->format = b->format = 1;
+  b->junctionBits = 1 << 2;
+  PinRecord boundaryInputs[1]{};
+  boundaryInputs[0] = {0, 1, 1, PINSIDE_RIGHT, 1.0, 0.5, 2, 0};
+  d.boundaryType.tableA = {1, 1, boundaryInputs};
+
+  tolq::testing::FakeEngineInstance instance;
+  FormatStyle blue{0, kBlue, 0}, green{0, kGreen, 0};
+  instance.SetHandler(57, [&](const FakeCall& call) {
+    *call.Arg<int*>(1) = 1;
+    return reinterpret_cast<intptr_t>(call.Arg<int>(0) == 1 ? &blue : &green);
+  });
+  Canvas canvas;
+  DiagramRenderer renderer(canvas.dc(), &instance, PINSTYLE_LINE);
+  renderer.DrawFrameBand(d.boundary, RECT{0, 0, 400, 300});
+  renderer.DrawDiagramPins(d.boundary, WatchMap{}, -1);
+  renderer.DrawConnectionsInRect(&d.root, RECT{0, 0, 400, 300}, nullptr);
+
+  const struct {
+    const char* what;
+    int x, y;
+    COLORREF color;
+  } probes[] = {
+      {"left bar of the frame band", 20, 150, RGB(255, 255, 0)},
+      {"right bar", 379, 100, RGB(255, 255, 0)},
+      {"top bar", 200, 20, RGB(255, 255, 0)},
+      {"bottom bar", 200, 279, RGB(255, 255, 0)},
+      {"inside the frame", 200, 100, kWhite},
+      {"outside the band", 10, 150, kWhite},
+      {"first connection, horizontal run", 175, 150, kBlue},
+      {"second connection, vertical run", 150, 190, kBlue},
+      {"next to a line", 175, 152, kWhite},
+      {"junction dot beside the corner", 149, 151, kBlue},
+      {"no dot at the shared corner before it", 148, 102, kWhite},
+      {"diagram pin stem on the right margin", 384, 150, kGreen},
+  };
+  for (const auto& p : probes)
+    EXPECT_EQ(canvas.At(p.x, p.y), p.color) << p.what;
+}
+
+TEST(Rendering, NothingIsDrawnWithPinStyleZeroOrANegativeFormat) {
+  Diagram d(PINSTYLE_INVISIBLE);
+  d.Link(&d.Node(0), 0, &d.Node(1), 0, {{100, 100}, {150, 100}});
+  PinRecord pins[1]{};
+  pins[0] = {0, 1, 1, PINSIDE_LEFT, 0.0, 0.5, 2, 0};
+  d.boundaryType.tableA = {1, 1, pins};
+  tolq::testing::FakeEngineInstance instance;
+  Canvas canvas;
+  DiagramRenderer hidden(canvas.dc(), &instance, PINSTYLE_INVISIBLE);
+  hidden.DrawFrameBand(d.boundary, RECT{0, 0, 400, 300});
+  hidden.DrawDiagramPins(d.boundary, WatchMap{}, -1);
+  hidden.DrawConnectionsInRect(&d.root, RECT{0, 0, 400, 300}, nullptr);
+  EXPECT_EQ(canvas.Count(kWhite), 400 * 300);
+
+  pins[0].format = -3;
+  DiagramRenderer shown(canvas.dc(), &instance, PINSTYLE_ARROW);
+  shown.DrawDiagramPins(d.boundary, WatchMap{}, -1);
+  EXPECT_EQ(canvas.Count(kWhite), 400 * 300);
+}
+
+TEST(Rendering, MarkedConnectionGetsTheVioletHalo) {
+  Diagram d;
+  ConnectionNode* c = d.Link(&d.Node(0), 0, &d.Node(1), 0, {{100, 100}, {200, 100}});
+  tolq::testing::FakeEngineInstance instance;
+  FormatStyle blue{0, kBlue, 0};
+  instance.SetHandler(57, [&](const FakeCall& call) {
+    *call.Arg<int*>(1) = 1;
+    return reinterpret_cast<intptr_t>(&blue);
+  });
+  Canvas canvas;
+  DiagramRenderer renderer(canvas.dc(), &instance, PINSTYLE_LINE);
+  renderer.DrawConnection(*c, true, nullptr);
+  EXPECT_EQ(canvas.At(150, 100), kBlue);
+  // The checker of the halo: violet where x and y are both even or both odd, else white.
+  EXPECT_EQ(canvas.At(150, 102), kMarkColor);
+  EXPECT_EQ(canvas.At(151, 102), kWhite);
+  EXPECT_EQ(canvas.At(150, 104), kWhite);   // beyond the halo (min - 2 to max + 3)
+}
