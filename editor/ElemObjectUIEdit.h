@@ -13,6 +13,12 @@
 
 namespace tolq::editor {
 
+// The position of a diagram pin as fractions of the frame.
+struct PinFractions {
+  double x;
+  double y;
+};
+
 // Operations on a marked list (pick-list updates of connections, comments, diagram pins).
 enum class MarkOperation { Toggle = 1, Add = 2, Remove = 3, Clear = 4 };
 
@@ -79,6 +85,21 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   const tolq::editor::MarkedList& MarkedComments() const { return markedComments_; }
   const tolq::editor::MarkedList& MarkedPins() const { return markedPins_; }
 
+  // Diagram pins: `output` selects the boundary node's output table (the diagram's inputs,
+  // codes 3072 + i), else its input table (the diagram's outputs, 2048 + i).
+  bool AddBoundaryPin(bool output, ComponentNode* node, int format, const POINT* point, bool noNotify);
+  bool AddBoundaryPinAt(bool output, int format, const tolq::editor::PinFractions& fractions);
+  // direction -1 output table, 1 input table; false when the point lies in no margin.
+  bool MoveBoundaryPin(int pinIndex, int direction, POINT point, int* sideUnchanged);
+  void DeleteBoundaryPin(bool output, int pinIndex);
+  // Registers the pick areas of the frame, the diagram pins and the connections.
+  void RebuildPicks();
+  // True when the operation bit is not restricted for this view.
+  bool IsAllowed(int bit) const { return (restrictions_ & bit) == 0; }
+  void SetRestrictions(int mask) { restrictions_ = mask; }
+  // The frame margin (own code) found by the last hit test.
+  void SetLastOwnCode(int code) { lastOwnCode_ = code; }
+
   // Comment editing: the comment whose text the edit window changes (null: a new one).
   void BeginCommentEdit(CommentRecord* comment) { editedComment_ = comment; }
   int DrawMode() const { return drawMode_; }
@@ -98,6 +119,9 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // Feeds the watch component's input from the watched pin's sources.
   void FeedWatchComponent(int elementId, int pinCode, int watchId);
   void RemoveWatchComponent(int watchId);
+  void RedrawDiagramPins();
+  // Appends a pin record to a table of the boundary node, growing it by 10 when full.
+  PinRecord* AppendBoundaryPin(ComponentNode* node, bool output, int format, bool* grown);
 
   tolq::editor::MarkedList markedConnections_, markedComments_, markedPins_;
   std::vector<tolq::editor::SelectionRecord> selection_;
@@ -108,6 +132,8 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   int breakpointElementId_ = -1;
   int boundaryBreakpointCode_ = -1;
   int drawMode_ = 0;
+  int restrictions_ = 0;
+  int lastOwnCode_ = tolq::editor::kCodeBackground;
   int contextPinFormat_ = 0;
   int progressFrom_ = 0, progressTo_ = 100;
   int pendingState_ = 0;
