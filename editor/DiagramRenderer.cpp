@@ -162,6 +162,12 @@ void DiagramRenderer::DrawFrameBand(const ComponentNode& boundary, const RECT& c
     FillClipped(dc_, bar, brush.get(), &clip);
 }
 
+void DiagramRenderer::FillStyled(const RECT& r, const FormatStyle& style) {
+  StyleBrush brush(dc_, style);
+  SetBrushOrgEx(dc_, 0, 0, nullptr);
+  FillRect(dc_, &r, brush.get());
+}
+
 void DiagramRenderer::DrawThickPolyline(const POINT* points, int count, int width, const FormatStyle& style) {
   StyleBrush brush(dc_, style);
   UniqueBrush solid(CreateSolidBrush(style.color));

@@ -32,6 +32,8 @@ class DiagramRenderer {
   // Every connection whose bounds meet `clip`, except `moving`.
   void DrawConnectionsInRect(const ComponentRecord* root, const RECT& clip, const ConnectionNode* moving);
   void DrawConnection(const ConnectionNode& connection, bool marked, const RECT* clip);
+  // Fills a rectangle with the brush of a style (solid or checkered).
+  void FillStyled(const RECT& r, const FormatStyle& style);
   // Polyline of axis-parallel bands (diagonals walked square by square) of width `width`.
   void DrawThickPolyline(const POINT* points, int count, int width, const FormatStyle& style);
 

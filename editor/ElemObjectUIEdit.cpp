@@ -10,6 +10,7 @@
 #include "FrameGeometry.h"
 #include "Routing.h"
 #include "TolqMessages.h"
+#include "ViewMarks.h"
 
 using namespace tolq::editor;
 
@@ -24,7 +25,24 @@ void MarkedList::Remove(int id) { ids_.erase(std::remove(ids_.begin(), ids_.end(
 
 CElemObjectUIEdit::CElemObjectUIEdit() = default;
 
-CElemObjectUIEdit::~CElemObjectUIEdit() { RemovePublishedCounts(); }
+// The auto-scroll timer is a thread timer without a window; it remembers the view it serves.
+namespace {
+struct AutoScrollTimer {
+  UINT_PTR id = 0;
+  CElemObjectUIEdit* element = nullptr;
+  int view = 0;
+};
+AutoScrollTimer g_autoScroll;
+constexpr UINT kAutoScrollPeriod = 50;
+constexpr int kExtentOrigin = 21;
+}  // namespace
+
+CElemObjectUIEdit::~CElemObjectUIEdit() {
+  // The process-wide timer must not outlive the element it points to.
+  if (g_autoScroll.element == this)
+    StopAutoScroll();
+  RemovePublishedCounts();
+}
 
 LRESULT CElemObjectUIEdit::NotifyHost(UINT message, WPARAM wParam, LPARAM lParam) {
   HWND host = GetHwnd(0);
@@ -490,4 +508,201 @@ void CElemObjectUIEdit::RebuildPicks() {
                             BoundaryPinPickAreas(boundary), ConnectionPickAreas(root)})
     for (const PickArea& area : areas)
       SetPickRect(0, area.id, FM_OUTLINE, &area.rect);
+}
+
+// ---------------------------------------------------------------------------------------
+// View utilities, marks and tracking feedback
+// ---------------------------------------------------------------------------------------
+HDC CElemObjectUIEdit::GetViewPaintDC(int view) {
+  HWND window = GetHwnd(view);
+  if (!window || !IsWindow(window))
+    return nullptr;
+  DWORD flags = DCX_EXCLUDERGN | DCX_PARENTCLIP | DCX_CLIPSIBLINGS;
+  if (view != 1)
+    flags |= DCX_CLIPCHILDREN;
+  HDC dc = GetDCEx(window, CreateRectRgn(0, 0, 0, 0), flags);   // the region belongs to the DC now
+  if (!dc)
+    return nullptr;
+  SetWindowOrgEx(dc, GetScrollPos(window, SB_HORZ), GetScrollPos(window, SB_VERT), nullptr);
+  if (view == 0) {
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowExtEx(dc, ZoomDivisor(), ZoomDivisor(), nullptr);
+    SetViewportExtEx(dc, ZoomMultiplier(), ZoomMultiplier(), nullptr);
+    SetViewportOrgEx(dc, 0, 0, nullptr);
+  }
+  return dc;
+}
+
+void CElemObjectUIEdit::ReleaseViewPaintDC(int view, HDC dc) {
+  if (!dc || view < 0 || view > 2)
+    return;
+  SetWindowOrgEx(dc, 0, 0, nullptr);
+  ReleaseDC(GetHwnd(view), dc);
+}
+
+BOOL CElemObjectUIEdit::InvalidateViewRect(HWND window, const RECT* rect, BOOL erase) {
+  if (window && window == GetHwnd(0) && rect) {
+    const RECT zoomed = ZoomedInvalidation(*rect, ZoomMultiplier(), ZoomDivisor());
+    return InvalidateRect(window, &zoomed, erase);
+  }
+  return InvalidateRect(window, rect, erase);
+}
+
+void CElemObjectUIEdit::DrawMarkFrame(int view, RECT* rect, int objectFlags, bool draw) {
+  if (!rect)
+    return;
+  const MarkFrame frame = MarkFrameOf(*rect, view, objectFlags);
+  if (rect->left > rect->right)
+    std::swap(rect->left, rect->right);
+  if (rect->top > rect->bottom)
+    std::swap(rect->top, rect->bottom);
+  if (frame.bands.empty())
+    return;
+  HDC dc = GetViewPaintDC(view);
+  if (!dc)
+    return;
+  const int previousRop = SetROP2(dc, R2_COPYPEN);
+  HWND window = GetHwnd(view);
+  if (draw) {
+    DiagramRenderer marks(dc, nullptr, PINSTYLE_LINE);
+    const FormatStyle checker{3, kSelectionMarkColor, 0};
+    for (const RECT& band : frame.bands)
+      marks.FillStyled(band, checker);
+    const FormatStyle solid{0, kSelectionMarkColor, 0};
+    for (const RECT& handle : frame.handles)
+      marks.FillStyled(handle, solid);
+  } else {
+    const POINT scroll{GetScrollPos(window, SB_HORZ), GetScrollPos(window, SB_VERT)};
+    HBRUSH background = reinterpret_cast<HBRUSH>(GetClassLongPtrA(window, GCLP_HBRBACKGROUND));
+    for (RECT band : frame.bands) {
+      if (view != 0 && background)
+        FillRect(dc, &band, background);
+      OffsetRect(&band, -scroll.x, -scroll.y);
+      InvalidateViewRect(window, &band, FALSE);
+    }
+  }
+  SetROP2(dc, previousRop);
+  ReleaseViewPaintDC(view, dc);
+}
+
+void CElemObjectUIEdit::SetSelectionHandles(int view) {
+  if (view < 0 || view > 2)
+    return;
+  const RECT r = MappedRect(view, GetPlacement(view)->rect);
+  if (view == 0 && (GetObjectFlags() & OBJFLAG_INVALIDATEDEEP))
+    return;
+  SetPickRect(view, static_cast<int>(HandleCode::Body), FM_FILLED, &r);
+  if (view == 0 || (GetObjectFlags() & kObjectNotResizable))
+    return;
+  for (const HandleArea& area : SelectionHandleAreas(r))
+    SetPickRect(view, static_cast<int>(area.code), FM_FILLED, &area.rect);
+}
+
+void CElemObjectUIEdit::DrawExtentOutline() {
+  HDC dc = GetViewPaintDC(0);
+  if (!dc)
+    return;
+  RECT r{kExtentOrigin, kExtentOrigin, current_.x, current_.y};
+  if (r.left > r.right)
+    std::swap(r.left, r.right);
+  if (r.top > r.bottom)
+    std::swap(r.top, r.bottom);
+  r.right += 1, r.bottom += 1;
+  DrawFocusRect(dc, &r);
+  ReleaseViewPaintDC(0, dc);
+}
+
+void CElemObjectUIEdit::DrawRubberLine() {
+  HDC dc = GetViewPaintDC(0);
+  if (!dc)
+    return;
+  const int previousRop = SetROP2(dc, R2_NOTXORPEN);
+  tolq::SelectedObject pen(dc, GetStockObject(BLACK_PEN));
+  MoveToEx(dc, anchor_.x, anchor_.y, nullptr);
+  LineTo(dc, current_.x, current_.y);
+  SetROP2(dc, previousRop);
+  ReleaseViewPaintDC(0, dc);
+}
+
+void CElemObjectUIEdit::DrawTrackingFeedback() {
+  switch (trackingState_) {
+    case 17: DrawExtentOutline(); break;
+    default: break;   // the outlines of the other states belong to their tracking code
+  }
+}
+
+void CElemObjectUIEdit::StartAutoScroll(int view) {
+  if (g_autoScroll.id && g_autoScroll.element == this && g_autoScroll.view == view)
+    return;
+  StopAutoScroll();
+  g_autoScroll = AutoScrollTimer{SetTimer(nullptr, 0, kAutoScrollPeriod, AutoScrollTimerProc), this, view};
+}
+
+void CElemObjectUIEdit::StopAutoScroll() {
+  if (g_autoScroll.id)
+    KillTimer(nullptr, g_autoScroll.id);
+  g_autoScroll = AutoScrollTimer{};
+}
+
+void CALLBACK CElemObjectUIEdit::AutoScrollTimerProc(HWND, UINT, UINT_PTR id, DWORD) {
+  if (g_autoScroll.element && g_autoScroll.id == id)
+    g_autoScroll.element->AutoScrollStep();
+}
+
+void CElemObjectUIEdit::AutoScrollStep() {
+  const int view = g_autoScroll.element == this ? g_autoScroll.view : trackingView_;
+  static constexpr int kView0States[] = {3, 8, 9, 11, 12, 16, 17};
+  static constexpr int kView1States[] = {3, 5, 16, 21};
+  auto tracks = [this](const auto& states) {
+    return std::find(std::begin(states), std::end(states), trackingState_) != std::end(states);
+  };
+  if (GetLevel() != 0 || !((view == 0 && tracks(kView0States)) || (view == 1 && tracks(kView1States))))
+    return;
+  HWND window = GetHwnd(view);
+  if (!window)
+    return;
+  POINT p{};
+  GetCursorPos(&p);
+  ScreenToClient(window, &p);
+  RECT client{};
+  GetClientRect(window, &client);
+  const ScrollLines lines = AutoScrollLines(p, client);
+  if (!lines.horizontal && !lines.vertical)
+    return;
+  DrawTrackingFeedback();
+  if (lines.horizontal)
+    SendMessageA(window, WM_HSCROLL, lines.horizontal < 0 ? SB_LINELEFT : SB_LINERIGHT, 0);
+  if (lines.vertical)
+    SendMessageA(window, WM_VSCROLL, lines.vertical < 0 ? SB_LINEUP : SB_LINEDOWN, 0);
+  DrawTrackingFeedback();
+  PostMessageA(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+}
+
+void CElemObjectUIEdit::CancelTracking(int view) {
+  ClipCursor(nullptr);
+  commentEditWindow_.reset();
+  ReleaseCapture();
+  StopAutoScroll();
+  switch (trackingState_) {
+    case 17:
+      DrawExtentOutline();
+      if (const ComponentRecord* root = RootRecord(); root && root->boundary) {
+        SIZE extent{root->boundary->rect.right - kExtentOrigin, root->boundary->rect.bottom - kExtentOrigin};
+        NotifyHost(HM_SETEXTENT, reinterpret_cast<WPARAM>(&extent), 0);
+      }
+      if (HWND host = GetHwnd(0))
+        RedrawWindow(host, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+      break;
+    case 9:
+      DrawRubberLine();
+      break;
+    case 21: {
+      GUIMESSAGE end{GUIMSG_TABORDEREND, nullptr, 1, nullptr};
+      SendGUIMessage(&end);
+      break;
+    }
+    default:
+      break;
+  }
+  trackingState_ = 0;
 }

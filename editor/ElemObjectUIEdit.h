@@ -100,6 +100,29 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // The frame margin (own code) found by the last hit test.
   void SetLastOwnCode(int code) { lastOwnCode_ = code; }
 
+  // View utilities.
+  // A context for drawing straight into a view's host window (scroll origin, zoom in view 0).
+  HDC GetViewPaintDC(int view);
+  void ReleaseViewPaintDC(int view, HDC dc);
+  // Invalidates `rect` (null: all) of `window`; in the view-0 window scaled by the zoom.
+  BOOL InvalidateViewRect(HWND window, const RECT* rect, BOOL erase);
+  // Draws (or erases) the selection frame of a component.
+  void DrawMarkFrame(int view, RECT* rect, int objectFlags, bool draw);
+  // Registers the element's own body and handle pick areas while it is selected in `view`.
+  void SetSelectionHandles(int view);
+
+  // Tracking: the mouse state of the view, the XOR outlines drawn while it lasts, and the
+  // auto-scroll timer that runs while a drag is beyond the edge of a view.
+  void SetTrackingState(int state, int view) { trackingState_ = state, trackingView_ = view; }
+  int TrackingState() const { return trackingState_; }
+  void SetTrackingPoints(POINT anchor, POINT current) { anchor_ = anchor, current_ = current; }
+  void StartAutoScroll(int view);
+  void StopAutoScroll();
+  void AutoScrollStep();
+  void CancelTracking(int view) override;
+  void DrawExtentOutline();
+  void DrawRubberLine();
+
   // Comment editing: the comment whose text the edit window changes (null: a new one).
   void BeginCommentEdit(CommentRecord* comment) { editedComment_ = comment; }
   int DrawMode() const { return drawMode_; }
@@ -120,6 +143,9 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   void FeedWatchComponent(int elementId, int pinCode, int watchId);
   void RemoveWatchComponent(int watchId);
   void RedrawDiagramPins();
+  // Draws the XOR feedback of the tracking state once (drawing twice erases it).
+  void DrawTrackingFeedback();
+  static void CALLBACK AutoScrollTimerProc(HWND, UINT, UINT_PTR, DWORD);
   // Appends a pin record to a table of the boundary node, growing it by 10 when full.
   PinRecord* AppendBoundaryPin(ComponentNode* node, bool output, int format, bool* grown);
 
@@ -133,6 +159,9 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   int boundaryBreakpointCode_ = -1;
   int drawMode_ = 0;
   int restrictions_ = 0;
+  int trackingState_ = 0;
+  int trackingView_ = 0;
+  POINT anchor_{}, current_{};
   int lastOwnCode_ = tolq::editor::kCodeBackground;
   int contextPinFormat_ = 0;
   int progressFrom_ = 0, progressTo_ = 100;

@@ -11,6 +11,7 @@
 #include "MessageBoxCapture.h"
 #include "PickGeometry.h"
 #include "Routing.h"
+#include "ViewMarks.h"
 
 using namespace tolq::editor;
 
@@ -558,4 +559,85 @@ TEST(Frame, ChamferedCornersAndJunctionDots) {
   EXPECT_EQ(JunctionDotPoints(1u << 19, 10), (std::vector<int>{3}));
   EXPECT_EQ(JunctionDotPoints((1u << 2) | (1u << 31), 20), (std::vector<int>{2, 15}));
   EXPECT_TRUE(JunctionDotPoints(0, 20).empty());
+}
+
+// ---------------------------------------------------------------------------------------
+// Selection marks, invalidation, auto-scroll and cursors
+// ---------------------------------------------------------------------------------------
+TEST(ViewMarks, SelectionFrame) {
+  EXPECT_TRUE(MarkFrameOf(RECT{10, 10, 10, 60}, 1, 0).bands.empty());   // width 0
+  const MarkFrame noHandles = MarkFrameOf(RECT{10, 10, 60, 40}, 1, kObjectNotResizable);
+  EXPECT_EQ(noHandles.bands.size(), 4u);
+  EXPECT_TRUE(noHandles.handles.empty());
+  EXPECT_TRUE(MarkFrameOf(RECT{10, 10, 60, 40}, 0, 0).handles.empty());
+
+  const MarkFrame frame = MarkFrameOf(RECT{60, 40, 10, 10}, 1, 0);   // given the wrong way round
+  const RECT bands[4] = {{10, 10, 15, 41}, {56, 10, 61, 41}, {10, 10, 61, 15}, {10, 36, 61, 41}};
+  ASSERT_EQ(frame.bands.size(), 4u);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(Show(frame.bands[i]), Show(bands[i])) << i;
+  ASSERT_EQ(frame.handles.size(), 8u);
+  EXPECT_EQ(Show(frame.handles[0]), Show(RECT{10, 10, 15, 15}));
+  EXPECT_EQ(Show(frame.handles[3]), Show(RECT{56, 36, 61, 41}));
+  EXPECT_EQ(Show(frame.handles[4]), Show(RECT{10, 23, 15, 28}));   // middle of the left edge
+  EXPECT_EQ(Show(frame.handles[6]), Show(RECT{33, 10, 38, 15}));   // middle of the top edge
+}
+
+TEST(ViewMarks, ZoomedInvalidationAndAutoScroll) {
+  EXPECT_EQ(Show(ZoomedInvalidation(RECT{10, 10, 20, 20}, 2, 1)), Show(RECT{18, 18, 42, 42}));
+  EXPECT_EQ(Show(ZoomedInvalidation(RECT{10, 10, 20, 20}, 1, 1)), Show(RECT{8, 8, 22, 22}));
+  EXPECT_EQ(Show(ZoomedInvalidation(RECT{10, 10, 21, 21}, 2, 3)), Show(RECT{4, 4, 16, 16}));
+
+  const RECT client{0, 0, 200, 100};
+  const struct {
+    POINT p;
+    int h, v;
+  } cases[] = {{{100, 50}, 0, 0}, {{5, 50}, -1, 0}, {{195, 50}, 1, 0},  {{100, 5}, 0, -1},
+               {{100, 95}, 0, 1}, {{-20, 120}, -1, 1}, {{10, 10}, 0, 0}, {{191, 91}, 1, 1}};
+  for (const auto& c : cases) {
+    const ScrollLines lines = AutoScrollLines(c.p, client);
+    EXPECT_EQ(lines.horizontal, c.h) << Show({c.p});
+    EXPECT_EQ(lines.vertical, c.v) << Show({c.p});
+  }
+}
+
+TEST(ViewMarks, CursorByTrackingSituation) {
+  auto sys = [](LPCSTR id) { return CursorChoice{false, int(reinterpret_cast<uintptr_t>(id))}; };
+  auto lib = [](int id) { return CursorChoice{true, id}; };
+  struct Case {
+    const char* name;
+    CursorSituation s;
+    CursorChoice expected;
+  };
+  auto with = [](auto change) {
+    CursorSituation s;
+    change(s);
+    return s;
+  };
+  const Case cases[] = {
+      {"nothing picked", with([](auto&) {}), sys(IDC_CROSS)},
+      {"background over a component", with([](auto& s) { s.anyComponent = true; }), sys(IDC_ARROW)},
+      {"bottom-right handle", with([](auto& s) { s.handle = HandleCode::BottomRight; }), sys(IDC_SIZENWSE)},
+      {"left edge", with([](auto& s) { s.handle = HandleCode::LeftEdge; }), sys(IDC_SIZEWE)},
+      {"top-right", with([](auto& s) { s.handle = HandleCode::TopRight; }), sys(IDC_SIZENESW)},
+      {"extent corner", with([](auto& s) { s.ownCode = 8; }), sys(IDC_SIZENWSE)},
+      {"pin", with([](auto& s) { s.pin = true; }), lib(kCursorConnect)},
+      {"vertical segment", with([](auto& s) { s.connection = s.verticalSegment = true; }), sys(IDC_SIZEWE)},
+      {"ctrl over nothing", with([](auto& s) { s.ctrl = true; }), sys(IDC_CROSS)},
+      {"blocked", with([](auto& s) { s.blocked = true, s.pin = true; }), sys(IDC_ARROW)},
+      {"external drag", with([](auto& s) { s.externalDrag = true; }), lib(kCursorExternalDrag)},
+      {"drawing: valid end pin", with([](auto& s) { s.state = 9, s.pin = s.validEndPin = true; }),
+       lib(kCursorConnect)},
+      {"drawing: wrong pin", with([](auto& s) { s.state = 9, s.pin = true; }), lib(kCursorNoConnect)},
+      {"drawing from an output onto the frame", with([](auto& s) { s.state = 9, s.ownCode = 2, s.startPinIsOutput = true; }),
+       lib(kCursorNewOutput)},
+      {"drawing from an input onto the frame", with([](auto& s) { s.state = 9, s.ownCode = 1; }), lib(kCursorNewInput)},
+      {"moving a diagram pin off the frame", with([](auto& s) { s.state = 8; }), sys(IDC_NO)},
+      {"placing", with([](auto& s) { s.state = 14; }), lib(kCursorPlace)},
+  };
+  for (const Case& c : cases) {
+    const CursorChoice got = ChooseCursor(c.s);
+    EXPECT_EQ(got.library, c.expected.library) << c.name;
+    EXPECT_EQ(got.id, c.expected.id) << c.name;
+  }
 }

@@ -701,3 +701,17 @@ TEST_F(DiagramPinsView, DeletingAnOutputRenumbersWhatFollows) {
   EXPECT_EQ(name->Arg<int>(1), 2);
   EXPECT_STREQ(name->Arg<const char*>(2), "");
 }
+
+TEST(EditingViewLifetime, AutoScrollTimerEndsWithTheElement) {
+  // The timer remembers the element; once the element is gone no tick may reach it.
+  auto element = std::make_unique<CElemObjectUIEdit>();
+  element->SetTrackingState(17, 0);
+  element->StartAutoScroll(0);
+  element.reset();
+  Sleep(150);
+  tolq::testing::HostWindow::PumpPending();
+  CElemObjectUIEdit second;
+  second.StartAutoScroll(0);
+  second.StopAutoScroll();
+  SUCCEED();
+}
