@@ -83,7 +83,7 @@ std::vector<int> ConnectionIdsFrom(const ComponentRecord* root, const std::vecto
   return ids;
 }
 
-ConnectionNode* CreateConnection(const ComponentRecord*, ComponentNode* source, int sourcePin,
+ConnectionNode* CreateConnection(const ComponentRecord* root, ComponentNode* source, int sourcePin,
                                  ComponentNode* target, int targetPin, const POINT* points, int count) {
   SystemService* system = GetSystemService();
   if (!system || !source || !source->outputLists || sourcePin < 0 || sourcePin >= source->outputListCount)
@@ -103,15 +103,18 @@ ConnectionNode* CreateConnection(const ComponentRecord*, ComponentNode* source, 
     std::copy(points, points + count, c->points);
   }
   SimplifyRoute(c);
+  UpdateJunctionsOfNew(root, c);
   c->next = source->outputLists[sourcePin];
   source->outputLists[sourcePin] = c;
   return c;
 }
 
-void RemoveConnection(const ComponentRecord*, ConnectionNode* connection, bool free) {
+void RemoveConnection(const ComponentRecord* root, ConnectionNode* connection, bool free) {
   SystemService* system = GetSystemService();
   if (!system || !connection)
     return;
+  if (free)
+    UpdateJunctionsOnRemove(root, connection);
   ComponentNode* source = connection->source;
   if (source && source->outputLists && connection->sourcePin >= 0 && connection->sourcePin < source->outputListCount) {
     for (ConnectionNode** link = &source->outputLists[connection->sourcePin]; *link; link = &(*link)->next) {
@@ -186,6 +189,250 @@ bool StretchSevenPointRoute(ConnectionNode* connection, bool sourceMoves, POINT 
   if (exchanged)
     exchange();
   return keeps;
+}
+
+// ---------------------------------------------------------------------------------------
+// Junctions
+// ---------------------------------------------------------------------------------------
+namespace {
+
+struct GroupEntry {
+  ConnectionNode* c;
+  int index;
+  int saved;
+};
+
+bool InRoute(const ConnectionNode* c, int i) { return i >= 0 && i < c->pointCount; }
+
+// The step from point i onwards: 1, plus 2 for every zero-length piece right behind it.
+int StepOver(const ConnectionNode* c, int i, int a) {
+  int skips = 0;
+  while (InRoute(c, i + a * (2 * skips + 1)) && InRoute(c, i + a * (2 * skips + 2)) &&
+         c->points[i + a * (2 * skips + 1)] == c->points[i + a * (2 * skips + 2)])
+    ++skips;
+  return 1 + 2 * skips;
+}
+
+int Dot(POINT u, POINT v) { return u.x * v.x + u.y * v.y; }
+POINT Minus(POINT a, POINT b) { return POINT{a.x - b.x, a.y - b.y}; }
+unsigned BitOf(int index, int a) { return 1u << (a > 0 ? index : 16 + index); }
+
+void SetBit(ConnectionNode* c, int index, int a) {
+  if (index >= 0 && index < 16)
+    c->junctionBits = static_cast<int>(static_cast<unsigned>(c->junctionBits) | BitOf(index, a));
+}
+
+// Follows the path that the subject shares with the entries and marks where it parts.
+void MarkJunction(std::vector<GroupEntry>& entries, GroupEntry& s, int a) {
+  s.saved = s.index;
+  for (GroupEntry& e : entries)
+    e.saved = e.index;
+  for (;;) {
+    const int i = s.index + a;
+    if (!InRoute(s.c, i))
+      break;
+    const POINT b = s.c->points[i];
+    const int step = StepOver(s.c, i, a);
+    bool followed = false;
+    for (GroupEntry& e : entries) {
+      if (e.index < 0)
+        continue;
+      const int j = e.index + a;
+      if (!InRoute(e.c, j)) {
+        e.saved = e.index;
+        e.index = -1;
+        continue;
+      }
+      const int l = StepOver(e.c, j, a);
+      if (e.c->points[j] == b) {
+        e.saved = e.index;
+        e.index += a * l;
+        followed = true;
+      } else {
+        e.index = -1;
+      }
+    }
+    if (!followed)
+      break;
+    s.index += a * step;
+    s.saved = s.index;
+    for (GroupEntry& e : entries)
+      e.saved = e.index;
+  }
+  s.index = s.saved;
+  for (GroupEntry& e : entries)
+    e.index = e.saved;
+
+  // Where the paths part: does the subject run on along one of them, or leave them?
+  const int next = s.index + a;
+  if (!InRoute(s.c, next) || !InRoute(s.c, s.index))
+    return;
+  const int f = StepOver(s.c, next, a);
+  const POINT n = s.c->points[next];
+  int flags = 0;
+  int largest = -1;
+  GroupEntry* chosen = nullptr;
+  for (GroupEntry& e : entries) {
+    if (e.index < 0 || !InRoute(e.c, e.index + a))
+      continue;
+    const POINT g = e.c->points[e.index];
+    const POINT m = e.c->points[e.index + a];
+    const int o = StepOver(e.c, e.index + a, a);
+    if (Dot(Minus(m, g), Minus(n, g)) > 0) {
+      const int v = Dot(Minus(m, g), Minus(m, g));
+      if (Dot(Minus(n, g), Minus(n, g)) < v) {
+        s.index += a * f;
+        flags = 1;
+        chosen = &e;
+        break;
+      }
+      if (v > largest) {
+        e.index += a * o;
+        chosen = &e;
+        largest = v;
+        flags |= 2;
+      } else if (v == largest) {
+        e.index += a * o;
+        flags |= 4;
+      }
+    } else if (s.index != 0) {
+      flags |= 8;
+    }
+  }
+  if (flags & 1) {
+    SetBit(s.c, s.index, a);
+    // The subject takes over the dots of the path it now shares.
+    unsigned mask = 0;
+    if (a > 0) {
+      for (int k = 0; k <= std::min(s.index, chosen->index) && k < 16; ++k)
+        mask |= (1u << k) | (1u << (16 + k));
+    } else {
+      for (int k = chosen->index + 1; k < 16; ++k)
+        mask |= (1u << k) | (1u << (16 + k));
+    }
+    s.c->junctionBits = static_cast<int>(static_cast<unsigned>(s.c->junctionBits) |
+                                         (static_cast<unsigned>(chosen->c->junctionBits) & mask));
+  } else if (flags & 2) {
+    SetBit(chosen->c, chosen->index, a);
+  } else if (flags & 4) {
+    const POINT sd = Minus(n, s.c->points[s.index]);
+    for (GroupEntry& e : entries) {
+      if (e.index < 0 || !InRoute(e.c, e.index - a))
+        continue;
+      const POINT d = Minus(e.c->points[e.index], e.c->points[e.index - a]);
+      if (Dot(d, sd) > 0 && Dot(d, d) == largest)
+        SetBit(e.c, e.index, a);
+    }
+  } else if (flags & 8) {
+    SetBit(s.c, s.index, a);
+  }
+}
+
+std::vector<ConnectionNode*> SourceGroup(const ConnectionNode* c) {
+  std::vector<ConnectionNode*> group;
+  const ComponentNode* source = c->source;
+  if (source && source->outputLists && c->sourcePin >= 0 && c->sourcePin < source->outputListCount)
+    for (ConnectionNode* x = source->outputLists[c->sourcePin]; x; x = x->next)
+      group.push_back(x);
+  if (std::find(group.begin(), group.end(), c) == group.end())
+    group.push_back(const_cast<ConnectionNode*>(c));
+  return group;
+}
+
+std::vector<ConnectionNode*> TargetGroup(const ComponentRecord* root, const ConnectionNode* c) {
+  std::vector<ConnectionNode*> group;
+  ForEachConnection(root, [&](ConnectionNode* x, int) {
+    if (x->target == c->target && x->targetPin == c->targetPin)
+      group.push_back(x);
+    return true;
+  });
+  if (std::find(group.begin(), group.end(), c) == group.end())
+    group.push_back(const_cast<ConnectionNode*>(c));
+  return group;
+}
+
+int StartOf(const ConnectionNode* c, int a) { return a > 0 ? 0 : c->pointCount - 1; }
+
+void ClearHalf(ConnectionNode* c, int a) {
+  const unsigned keep = a > 0 ? 0xFFFF0000u : 0x0000FFFFu;
+  c->junctionBits = static_cast<int>(static_cast<unsigned>(c->junctionBits) & keep);
+}
+
+// Marks the group afresh: each entry against the ones before it.
+void RemarkGroup(const std::vector<ConnectionNode*>& group, const ConnectionNode* skip, int a) {
+  std::vector<ConnectionNode*> members;
+  for (ConnectionNode* c : group)
+    if (c != skip)
+      members.push_back(c);
+  for (ConnectionNode* c : members)
+    ClearHalf(c, a);
+  for (size_t i = 1; i < members.size(); ++i) {
+    std::vector<GroupEntry> before;
+    for (size_t k = 0; k < i; ++k)
+      before.push_back({members[k], StartOf(members[k], a), 0});
+    GroupEntry subject{members[i], StartOf(members[i], a), 0};
+    MarkJunction(before, subject, a);
+  }
+}
+
+void MarkAgainstGroup(const std::vector<ConnectionNode*>& group, ConnectionNode* c, int a) {
+  std::vector<GroupEntry> others;
+  for (ConnectionNode* x : group)
+    if (x != c && x->points && x->pointCount > 0)
+      others.push_back({x, StartOf(x, a), 0});
+  if (others.empty() || !c->points || c->pointCount == 0)
+    return;
+  GroupEntry subject{c, StartOf(c, a), 0};
+  MarkJunction(others, subject, a);
+}
+
+}  // namespace
+
+void UpdateJunctionsOfNew(const ComponentRecord* root, ConnectionNode* c) {
+  if (!c)
+    return;
+  MarkAgainstGroup(SourceGroup(c), c, +1);
+  MarkAgainstGroup(TargetGroup(root, c), c, -1);
+}
+
+void UpdateJunctionsOnRemove(const ComponentRecord* root, ConnectionNode* c) {
+  if (!c)
+    return;
+  c->junctionBits = 0;
+  const auto sources = SourceGroup(c);
+  if (sources.size() > 1)
+    RemarkGroup(sources, c, +1);
+  const auto targets = TargetGroup(root, c);
+  if (targets.size() > 1)
+    RemarkGroup(targets, c, -1);
+}
+
+void UpdateJunctionsOfChanged(const ComponentRecord* root, ConnectionNode* c) {
+  if (!c)
+    return;
+  c->junctionBits = 0;
+  const auto sources = SourceGroup(c);
+  if (sources.size() > 1)
+    RemarkGroup(sources, nullptr, +1);
+  const auto targets = TargetGroup(root, c);
+  if (targets.size() > 1)
+    RemarkGroup(targets, nullptr, -1);
+}
+
+void UpdateJunctionsOfComponent(const ComponentRecord* root, ComponentNode* node) {
+  if (!node)
+    return;
+  for (int pin = 0; node->outputLists && pin < node->outputListCount; ++pin)
+    if (ConnectionNode* head = node->outputLists[pin])
+      UpdateJunctionsOfChanged(root, head);
+  std::vector<ConnectionNode*> ending;
+  ForEachConnection(root, [&](ConnectionNode* c, int) {
+    if (c->target == node)
+      ending.push_back(c);
+    return true;
+  });
+  for (ConnectionNode* c : ending)
+    UpdateJunctionsOfChanged(root, c);
 }
 
 void SortCollectedConnections(std::vector<CollectedConnection>& list) {

@@ -44,6 +44,14 @@ int FindSegmentAt(const ConnectionNode* connection, POINT p);
 // pass the opposite one; the caller then routes afresh.
 bool StretchSevenPointRoute(ConnectionNode* connection, bool sourceMoves, POINT offset);
 
+// Junction dots: where connections of one output (source side, bits 0 to 15 of a
+// connection's junction bits) or of one input (target side, bits 16 to 31) part ways, the
+// point index of the parting is marked on one of them.
+void UpdateJunctionsOfNew(const ComponentRecord* root, ConnectionNode* connection);
+void UpdateJunctionsOnRemove(const ComponentRecord* root, ConnectionNode* connection);
+void UpdateJunctionsOfChanged(const ComponentRecord* root, ConnectionNode* connection);
+void UpdateJunctionsOfComponent(const ComponentRecord* root, ComponentNode* node);
+
 // A connection detached from a node, with the engine's value of its wire.
 struct CollectedConnection {
   ConnectionNode* connection;

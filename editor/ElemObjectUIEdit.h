@@ -129,6 +129,64 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // The format of the pin whose context menu opened last: the watch input takes it over.
   void SetContextPinFormat(int format) { contextPinFormat_ = format; }
 
+  // ---- Operations whose bodies come with the editor's mouse, command, input, selection,
+  // ---- comment, replacement, insertion, dialog and data-sheet code.
+  // Mouse state machine and context menus.
+  int OnEditInputEvent(MOUSEMESSAGE* msg);
+  void UpdateCursor(int view);
+  void CreateConnectionFromDrag(POINT end);
+  // GUI messages, commands and inputs.
+  void OnEditGuiMessage(GUIMESSAGE* msg);
+  // Selection, copy, paste and delete.
+  void UnmarkAll(int view, int kinds, const tolq::editor::SelectionRecord* keep);
+  void SelectInRect(int view, const RECT* rect);
+  void MoveMarked(int view, POINT offset);
+  int CopyMarked(int view);
+  int PasteMarked(int view, POINT point);
+  int DeleteMarked(int view);
+  int CopyWholeDiagram();
+  void RotateMarked(int view, int orientation);
+  void ComputeRasterCorrection(int view, POINT grab);
+  void ComputeResizeRasterCorrection(int view);
+  LRESULT ReportSelectionRect(int view);
+  void DrawConnectionMarks(bool erase);
+  void DrawPinMarks(bool erase);
+  void DrawCommentMarks(bool erase, const RECT* clip);
+  ComponentNode* GetSelectedNode(int pickId, int view) const;
+  void BeginProgress(int textId);
+  void SetProgressPos(int percent);
+  void EndProgress(int textKind);
+  // Text comments.
+  void DrawComments(const RECT* clip);
+  RECT GetCommentRect(CommentRecord* comment);
+  BOOL InvalidateComment(CommentRecord* comment);
+  int SetCommentFontSize(int pointSize);
+  // Component replacement.
+  bool ReplaceComponent(bool keepInstance);
+  bool ReplaceEverywhere(bool keepInstance);
+  void RefreshPendingInstance();
+  // Component insertion and removal.
+  ComponentNode* InsertComponentAt(POINT p);
+  int LoadComponentFile(const char* path);
+  int PasteComponents(POINT offset);
+  int RemoveComponentNode(ComponentNode* node);
+  void AdoptGenericFormats(ComponentRecord* root, ComponentNode* node);
+  void BindGenericPins(ComponentRecord* root, ComponentNode* node);
+  void ApplyTabOrder();
+  // Symbols of sub-diagram components at level 1.
+  void DrawSymbol(int view, HDC dc, const RECT* clip);
+  void DrawSymbolPins(int view, HDC dc, const RECT* clip);
+  void SetSymbolPinPicks();
+  // Connections following edits.
+  void RerouteConnectionsOf(ComponentNode* node);
+  void RerouteBoundaryPinConnections(int pinIndex, int direction, bool keepPoints);
+  void MoveConnectionsWithComponents(int count, const tolq::editor::SelectionRecord* records, POINT offset);
+  // File dialogs, settings, dialogs and the data sheet.
+  bool ReadViewValue(const char* name, void* value, int size);
+  void StoreViewValue(const char* name, const void* value, int size);
+  int IsInternalUse();
+  int ShowComponentDataSheet(ComponentNode* node);
+
  protected:
   // Sends a private host message to the view-0 window.
   LRESULT NotifyHost(UINT message, WPARAM wParam, LPARAM lParam);

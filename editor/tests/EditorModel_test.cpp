@@ -174,6 +174,46 @@ TEST_F(WithSystem, CreateLinksAtTheHeadAndRemoveUnlinks) {
   EXPECT_EQ(system_.LastCall(47)->Arg<ConnectionNode*>(0), c);
 }
 
+TEST_F(WithSystem, JunctionDotsWhereConnectionsOfOneOutputPart) {
+  using Route = std::vector<POINT>;
+  const Route longer = {{0, 0}, {10, 0}, {10, 10}, {60, 10}};
+  const Route shorter = {{0, 0}, {10, 0}, {10, 10}, {40, 10}};
+  const Route turning = {{0, 0}, {10, 0}, {10, 10}, {40, 10}, {40, 30}};
+  const Route down = {{0, 0}, {10, 0}, {10, 30}};
+  struct Case {
+    const char* name;
+    std::vector<Route> created;
+    std::vector<unsigned> bits;   // per created connection
+  };
+  const Case cases[] = {
+      {"the shorter ends on the longer's line, made second", {longer, shorter}, {0, 1u << 3}},
+      {"the shorter ends on the longer's line, made first", {shorter, longer}, {1u << 3, 0}},
+      {"a turn away from the shared path", {longer, turning}, {0, 1u << 3}},
+      {"one output alone", {longer}, {0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Diagram d;
+    std::vector<ConnectionNode*> made;
+    for (const Route& r : c.created)   // to different inputs: only the source side is shared
+      made.push_back(CreateConnection(&d.root, &d.Node(0), 0, &d.Node(1), int(made.size()), r.data(), int(r.size())));
+    for (size_t i = 0; i < made.size(); ++i)
+      EXPECT_EQ(static_cast<unsigned>(made[i]->junctionBits), c.bits[i]) << "connection " << i;
+  }
+
+  // Removing the middle one of three marks the other two afresh.
+  Diagram d;
+  ConnectionNode* a = CreateConnection(&d.root, &d.Node(0), 0, &d.Node(1), 0, longer.data(), 4);
+  ConnectionNode* b = CreateConnection(&d.root, &d.Node(0), 0, &d.Node(1), 1, shorter.data(), 4);
+  ConnectionNode* c = CreateConnection(&d.root, &d.Node(0), 0, &d.Node(2), 0, down.data(), 3);
+  EXPECT_EQ(static_cast<unsigned>(b->junctionBits), (1u << 3) | (1u << 2));
+  EXPECT_EQ(a->junctionBits, 0);
+  EXPECT_EQ(c->junctionBits, 0);
+  RemoveConnection(&d.root, b, true);
+  EXPECT_EQ(static_cast<unsigned>(a->junctionBits), 1u << 2);   // it leaves the vertical at (10, 10)
+  EXPECT_EQ(c->junctionBits, 0);
+}
+
 TEST(ConnectionModel, SegmentUnderThePoint) {
   ConnectionNode c{};
   std::vector<POINT> points = {{0, 0}, {10, 0}, {10, 40}, {30, 40}, {30, 60}, {40, 60}};
