@@ -706,3 +706,110 @@ void CElemObjectUIEdit::CancelTracking(int view) {
   }
   trackingState_ = 0;
 }
+
+// ---------------------------------------------------------------------------------------
+// Pin points and routes
+// ---------------------------------------------------------------------------------------
+void CElemObjectUIEdit::GetPinPoint(ComponentRecord* record, ComponentNode* node, int pinIndex, int direction,
+                                    POINT* point, PinSide* side) {
+  const DiagramIdentity own = Diagram();
+  if (node && node->elementId == own.elementId && node->identity == own.identity) {
+    CElemObjectUIEditBase::GetPinPoint(record, node, pinIndex, direction, point, side);
+    return;
+  }
+  pinAnswer_ = POINT{0, 0};
+  pinAnswerSide_ = PinSide::Right;
+  if (record == RootRecord()) {
+    PinPointQuery query{node, direction, pinIndex};
+    GUIMESSAGE ask{GUIMSG_PINPOINT, nullptr, 0, &query};
+    SendGUIMessage(&ask);   // the sub-diagram's editor answers at once on input 3
+  }
+  *point = pinAnswer_;
+  *side = pinAnswerSide_;
+}
+
+void CElemObjectUIEdit::OnEditInput0(void* data) {
+  const auto* msg = static_cast<const GUIMESSAGE*>(data);
+  if (msg && msg->Message == GUIMSG_PINPOINT) {
+    if (msg->vpParam)
+      pinAnswer_ = *static_cast<const POINT*>(msg->vpParam);
+    pinAnswerSide_ = static_cast<PinSide>(msg->intParam);
+    return;
+  }
+  CElemObjectUIEditRun::OnEditInput0(data);
+}
+
+namespace {
+
+// Pin points as the router asks for them, answered by the editing view.
+class ViewPinLocator : public PinLocator {
+ public:
+  ViewPinLocator(CElemObjectUIEdit& view, ComponentRecord* record) : view_(view), record_(record) {}
+  bool ComponentPinPoint(const ComponentNode* node, int pinIndex, int direction, POINT* point,
+                         PinSide* side) override {
+    view_.GetPinPoint(record_, const_cast<ComponentNode*>(node), pinIndex, direction, point, side);
+    return true;
+  }
+  bool BoundaryPinPoint(int pinIndex, int direction, POINT* point, PinSide* side) override {
+    const ComponentNode* boundary = record_ ? record_->boundary : nullptr;
+    if (!boundary || !boundary->descriptor || (direction != 1 && direction != -1))
+      return false;
+    const PinTable& table = direction == 1 ? boundary->descriptor->tableA : boundary->descriptor->tableB;
+    if (!table.pins || pinIndex < 0 || pinIndex >= table.count)
+      return false;
+    return BoundaryPinAnchor(table.pins[pinIndex], boundary->rect.right, boundary->rect.bottom, point, side);
+  }
+
+ private:
+  CElemObjectUIEdit& view_;
+  ComponentRecord* record_;
+};
+
+}  // namespace
+
+int CElemObjectUIEdit::ComputeRoute(ComponentRecord* record, POINT* points, int* count, ComponentNode* source,
+                                    ComponentNode* target, int sourcePin, int targetPin) {
+  ViewPinLocator locator(*this, record);
+  PinDescriptor a, b;
+  BuildPinDescriptors(locator, source, sourcePin, target, targetPin, &a, &b);
+  const Raster stored = Rasters().StoredConnection();
+  const POINT raster{stored.x, stored.y};
+  a.raster = b.raster = raster;
+  int last = -1;
+  if (!RouteConnection(&a, &b, points, &last))
+    return 0;
+  *count = last + 1;
+  return 1;
+}
+
+void CElemObjectUIEdit::RerouteConnectionsOf(ComponentNode* node) {
+  ComponentRecord* root = RootRecord();
+  SystemService* system = tolq::GetSystemService();
+  if (!root || !node)
+    return;
+  std::vector<ConnectionNode*> touching;
+  ForEachConnection(root, [&](ConnectionNode* c, int) {
+    if (c->source == node || c->target == node)
+      touching.push_back(c);
+    return true;
+  });
+  for (ConnectionNode* c : touching) {
+    RECT bounds = RouteBounds(c);
+    InvalidateView(0, &bounds, 1);
+    InvalidateView(2, &bounds, 1);
+    POINT route[kMaxRoutePoints]{};
+    int count = 0;
+    if (!ComputeRoute(root, route, &count, c->source, c->target, c->sourcePin, c->targetPin))
+      continue;
+    if (count != c->pointCount && system)
+      system->ResizeConnection(c, count);
+    if (!c->points || c->pointCount < count)
+      continue;
+    c->pointCount = count;
+    std::copy(route, route + count, c->points);
+    bounds = RouteBounds(c);
+    InvalidateView(0, &bounds, 1);
+    InvalidateView(2, &bounds, 1);
+  }
+  NotifyHost(HM_CHANGED, 0, 0);
+}

@@ -10,6 +10,7 @@
 #include "ElemObjectUIEditBase.h"
 #include "Handles.h"
 #include "PickGeometry.h"
+#include "Routing.h"
 
 namespace tolq::editor {
 
@@ -64,6 +65,17 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
 
   void OnSendDone() override;
   void OnDraw(int view, HDC hdc, RECT* drawRect) override;
+  // Pin points of the own node (base), else asked from the component's sub-diagram editor.
+  void GetPinPoint(ComponentRecord* record, ComponentNode* node, int pinIndex, int direction, POINT* point,
+                   tolq::editor::PinSide* side) override;
+  // Component messages: pin-point answers are kept, everything else is routed by level.
+  void OnEditInput0(void* data) override;
+
+  // A fresh route between an output of `source` and an input of `target`.
+  int ComputeRoute(ComponentRecord* record, POINT* points, int* count, ComponentNode* source,
+                   ComponentNode* target, int sourcePin, int targetPin);
+  // Every connection that starts or ends at `node` is routed afresh in place.
+  void RerouteConnectionsOf(ComponentNode* node);
 
   // Commits the edited comment (a new comment without one).
   void SetCommentText(const char* text);
@@ -178,7 +190,6 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   void DrawSymbolPins(int view, HDC dc, const RECT* clip);
   void SetSymbolPinPicks();
   // Connections following edits.
-  void RerouteConnectionsOf(ComponentNode* node);
   void RerouteBoundaryPinConnections(int pinIndex, int direction, bool keepPoints);
   void MoveConnectionsWithComponents(int count, const tolq::editor::SelectionRecord* records, POINT offset);
   // File dialogs, settings, dialogs and the data sheet.
@@ -224,6 +235,8 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   int contextPinFormat_ = 0;
   int progressFrom_ = 0, progressTo_ = 100;
   int pendingState_ = 0;
+  POINT pinAnswer_{};
+  tolq::editor::PinSide pinAnswerSide_ = tolq::editor::PinSide::Right;
   tolq::ComPtr<EngineInstance> auxiliary_;
 };
 

@@ -755,3 +755,56 @@ TEST(EditingViewLifetime, AutoScrollTimerEndsWithTheElement) {
   second.StopAutoScroll();
   SUCCEED();
 }
+
+TEST_F(EditingView, PinPointsOfComponentsComeFromTheirSubDiagramEditors) {
+  // The sub-diagram's editor answers the query on output 1 at once on input 3.
+  engine_.OnRouteOutput([this](SCPU* context, int, int output, void* data, int size) {
+    const auto* msg = static_cast<GUIMESSAGE*>(data);
+    if (output != 1 || size != int(sizeof(GUIMESSAGE)) || msg->Message != GUIMSG_PINPOINT)
+      return;
+    const auto* query = static_cast<const PinPointQuery*>(msg->vpParam);
+    POINT answer{100 + query->pinIndex, 200 + query->direction};
+    GUIMESSAGE reply{GUIMSG_PINPOINT, nullptr, static_cast<int>(PinSide::Top), &answer};
+    element_.MessageToElObj(context, 6, 3, &reply);
+  });
+  POINT point{};
+  PinSide side = PinSide::Right;
+  element_.PushContext(context_);   // as inside a delivery to the element
+  element_.GetPinPoint(&diagram_.root, &diagram_.Node(1), 2, -1, &point, &side);
+  element_.PopContext();
+  EXPECT_EQ(point.x, 102);
+  EXPECT_EQ(point.y, 199);
+  EXPECT_EQ(side, PinSide::Top);
+
+  // A record other than the element's own is not asked: the answer stays empty.
+  ComponentRecord other{};
+  element_.GetPinPoint(&other, &diagram_.Node(1), 2, -1, &point, &side);
+  EXPECT_EQ(point.x, 0);
+  EXPECT_EQ(side, PinSide::Right);
+}
+
+TEST_F(EditingView, ConnectionsOfADiagramPinAreRoutedAfresh) {
+  PinRecord inputs[1]{}, outputs[1]{};
+  inputs[0] = {0, 1, 1, PINSIDE_RIGHT, 1.0, 0.5, 3, 0};   // a diagram output on the right edge
+  outputs[0] = {0, 1, 1, PINSIDE_LEFT, 0.0, 0.5, 3, 0};   // a diagram input on the left edge
+  diagram_.boundaryType.tableA = {1, 1, inputs};
+  diagram_.boundaryType.tableB = {1, 1, outputs};
+  ConnectionNode* c = diagram_.Link(&diagram_.boundary, 0, &diagram_.boundary, 0, {{0, 0}, {1, 1}});
+  std::vector<POINT> storage;
+  system_.SetHandler(45, [&storage](const FakeCall& call) {
+    auto* node = call.Arg<ConnectionNode*>(0);
+    storage.assign(call.Arg<int>(1), POINT{});
+    node->points = storage.data();
+    node->pointCount = call.Arg<int>(1);
+    return 0;
+  });
+  element_.RerouteConnectionsOf(&diagram_.boundary);
+  const std::vector<std::pair<int, int>> expected = {{18, 150}, {21, 150}, {21, 150}, {378, 150}, {378, 150}, {381, 150}};
+  ASSERT_EQ(c->pointCount, int(expected.size()));
+  for (int i = 0; i < c->pointCount; ++i) {
+    EXPECT_EQ(c->points[i].x, expected[i].first) << i;
+    EXPECT_EQ(c->points[i].y, expected[i].second) << i;
+  }
+  ASSERT_FALSE(host_.Received().empty());
+  EXPECT_EQ(host_.Received().back().message, HM_CHANGED);
+}
