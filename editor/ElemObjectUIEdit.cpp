@@ -730,6 +730,10 @@ void CElemObjectUIEdit::GetPinPoint(ComponentRecord* record, ComponentNode* node
 
 void CElemObjectUIEdit::OnEditInput0(void* data) {
   const auto* msg = static_cast<const GUIMESSAGE*>(data);
+  if (msg && msg->Message == GUIMSG_OWNERNODE) {
+    ownerAnswer_ = static_cast<ComponentNode*>(msg->vpParam);
+    return;
+  }
   if (msg && msg->Message == GUIMSG_PINPOINT) {
     if (msg->vpParam)
       pinAnswer_ = *static_cast<const POINT*>(msg->vpParam);
@@ -812,4 +816,60 @@ void CElemObjectUIEdit::RerouteConnectionsOf(ComponentNode* node) {
     InvalidateView(2, &bounds, 1);
   }
   NotifyHost(HM_CHANGED, 0, 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// Hit testing
+// ---------------------------------------------------------------------------------------
+namespace {
+constexpr int kStateDrawingConnection = 9;
+constexpr int kStateDraggingSegment = 12;
+}  // namespace
+
+HandleCode CElemObjectUIEdit::HitTest(int view, PickList* list, const POINT* point) {
+  HitContext context;
+  context.view = view;
+  context.ownPickId = GetPickSegmentId(0);
+  context.selection = selection_.data();
+  context.selectionCount = static_cast<int>(selection_.size());
+  context.selectedComments = &markedComments_.Ids();
+  context.previousCyclePickId = previousCyclePickId_;
+  PickList empty{0, nullptr};
+  hit_ = HitTestPicks(context, list ? *list : empty);
+  lastOwnCode_ = hit_.ownCode;
+
+  hitSegment_ = -1;
+  hitSegmentVertical_ = false;
+  if (hit_.connectionCode && point && trackingState_ != kStateDraggingSegment) {
+    if (const ConnectionNode* c = FindConnectionById(RootRecord(), hit_.connectionCode)) {
+      hitSegment_ = FindSegmentAt(c, *point);
+      if (hitSegment_ >= 0)
+        hitSegmentVertical_ = c->points[hitSegment_].x == c->points[hitSegment_ + 1].x;
+    }
+  }
+
+  endPin_ = EndPin{};
+  if (hit_.pinCode && trackingState_ == kStateDrawingConnection) {
+    endPin_.ownerPickId = hit_.pinOwnerPickId;
+    endPin_.code = hit_.pinCode;
+    if (hit_.pinOwnerPickId == context.ownPickId) {
+      const ComponentRecord* root = RootRecord();
+      endPin_.owner = root ? root->boundary : nullptr;
+    } else {
+      ownerAnswer_ = nullptr;
+      GUIMESSAGE ask{GUIMSG_OWNERNODE, nullptr, hit_.pinOwnerPickId, nullptr};
+      SendGUIMessage(&ask);   // the owner reports its node at once on input 3
+      endPin_.owner = ownerAnswer_;
+    }
+    const bool input = hit_.pinCode < kCodeOutputFirst;
+    const TypeDescriptor* type = endPin_.owner ? endPin_.owner->descriptor : nullptr;
+    const PinTable* table = type ? (input ? &type->tableA : &type->tableB) : nullptr;
+    const int index = hit_.pinCode - (input ? kCodeInputFirst : kCodeOutputFirst);
+    if (table && table->pins && index >= 0 && index < table->count) {
+      endPin_.format = table->pins[index].format;
+      const bool oneOutput = (startPinCode_ >= kCodeOutputFirst) != (hit_.pinCode >= kCodeOutputFirst);
+      endPin_.valid = endPin_.format == startPinFormat_ && oneOutput;
+    }
+  }
+  return hit_.handle;
 }

@@ -71,6 +71,25 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // Component messages: pin-point answers are kept, everything else is routed by level.
   void OnEditInput0(void* data) override;
 
+  // Chooses one hit from the pick list of a point or rectangle (see HitTestPicks); a point
+  // also finds the connection segment under it, and while a connection is drawn the end
+  // pin's owner and validity are found. Returns the handle kind.
+  tolq::editor::HandleCode HitTest(int view, PickList* list, const POINT* point);
+  const tolq::editor::HitResult& LastHit() const { return hit_; }
+  // The end pin of the connection being drawn, found by the last hit test.
+  struct EndPin {
+    int ownerPickId = 0;
+    int code = 0;
+    ComponentNode* owner = nullptr;
+    int format = 0;
+    bool valid = false;
+  };
+  const EndPin& LastEndPin() const { return endPin_; }
+  int HitSegment() const { return hitSegment_; }
+  bool HitSegmentVertical() const { return hitSegmentVertical_; }
+  // The pin a connection is drawn from (set when the drawing starts).
+  void SetStartPin(int code, int format) { startPinCode_ = code, startPinFormat_ = format; }
+
   // A fresh route between an output of `source` and an input of `target`.
   int ComputeRoute(ComponentRecord* record, POINT* points, int* count, ComponentNode* source,
                    ComponentNode* target, int sourcePin, int targetPin);
@@ -236,6 +255,13 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   int progressFrom_ = 0, progressTo_ = 100;
   int pendingState_ = 0;
   POINT pinAnswer_{};
+  ComponentNode* ownerAnswer_ = nullptr;
+  tolq::editor::HitResult hit_;
+  int previousCyclePickId_ = 0;
+  int hitSegment_ = -1;
+  bool hitSegmentVertical_ = false;
+  EndPin endPin_;
+  int startPinCode_ = 0, startPinFormat_ = 0;
   tolq::editor::PinSide pinAnswerSide_ = tolq::editor::PinSide::Right;
   tolq::ComPtr<EngineInstance> auxiliary_;
 };

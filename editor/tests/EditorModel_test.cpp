@@ -808,3 +808,56 @@ TEST_F(EditingView, ConnectionsOfADiagramPinAreRoutedAfresh) {
   ASSERT_FALSE(host_.Received().empty());
   EXPECT_EQ(host_.Received().back().message, HM_CHANGED);
 }
+
+TEST_F(EditingView, HitTestFindsTheSegmentAndTheEndPin) {
+  diagram_.Link(&diagram_.Node(0), 0, &diagram_.Node(1), 0, {{0, 0}, {10, 0}, {10, 40}, {30, 40}, {30, 50}});
+  // The owner of a component pin reports its node at once on input 3.
+  engine_.OnRouteOutput([this](SCPU* context, int, int output, void* data, int size) {
+    const auto* msg = static_cast<GUIMESSAGE*>(data);
+    if (output != 1 || size != int(sizeof(GUIMESSAGE)) || msg->Message != GUIMSG_OWNERNODE)
+      return;
+    GUIMESSAGE reply{GUIMSG_OWNERNODE, nullptr, 0, &diagram_.Node(msg->intParam - 20)};
+    element_.MessageToElObj(context, 6, 3, &reply);
+  });
+  diagram_.components[1].inputs[1].format = 10;
+  diagram_.components[2].inputs[0].format = 11;
+  diagram_.components[2].outputs[0].format = 10;
+
+  std::vector<PickListEntry> segment = {{0, 4096}};
+  PickList list{1, segment.data()};
+  const POINT onVertical{11, 20};
+  element_.HitTest(0, &list, &onVertical);
+  EXPECT_EQ(element_.LastHit().connectionCode, 4096);
+  EXPECT_EQ(element_.HitSegment(), 1);
+  EXPECT_TRUE(element_.HitSegmentVertical());
+  const POINT offTheRoute{50, 50};
+  element_.HitTest(0, &list, &offTheRoute);
+  EXPECT_EQ(element_.HitSegment(), -1);
+
+  // Drawing a connection from output 0 (format 10) of component 0.
+  element_.SetTrackingState(9, 0);
+  element_.SetStartPin(3072, 10);
+  struct Case {
+    const char* name;
+    int ownerPickId;
+    int code;
+    bool valid;
+    int format;
+  };
+  const Case cases[] = {
+      {"input of the same format", 21, 2049, true, 10},
+      {"input of another format", 22, 2048, false, 11},
+      {"output to output", 22, 3072, false, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<PickListEntry> pin = {{c.ownerPickId, c.code}};
+    PickList pins{1, pin.data()};
+    element_.PushContext(context_);
+    element_.HitTest(0, &pins, nullptr);
+    element_.PopContext();
+    EXPECT_EQ(element_.LastEndPin().owner, &diagram_.Node(c.ownerPickId - 20));
+    EXPECT_EQ(element_.LastEndPin().format, c.format);
+    EXPECT_EQ(element_.LastEndPin().valid, c.valid);
+  }
+}
