@@ -143,6 +143,53 @@ int FindSegmentAt(const ConnectionNode* connection, POINT p) {
   return -1;
 }
 
+bool StretchRoute(ConnectionNode* connection, bool fromTarget, POINT offset) {
+  if (!connection || !connection->points || connection->pointCount < 3)
+    return false;
+  std::vector<POINT> p(connection->points, connection->points + connection->pointCount);
+  if (fromTarget)
+    std::reverse(p.begin(), p.end());
+  const int n = static_cast<int>(p.size());
+  // Worked out for a horizontal first segment; a vertical one is transposed around it.
+  const bool transposed = p[0].y != p[1].y;
+  auto transpose = [&] {
+    for (POINT& q : p)
+      std::swap(q.x, q.y);
+    std::swap(offset.x, offset.y);
+  };
+  if (transposed)
+    transpose();
+  const int b = p[1] == p[2] ? 3 : 1;
+  if (b + 1 >= n)
+    return false;
+  const int c = b + 2 < n && p[b + 1] == p[b + 2] ? b + 3 : b + 1;
+  if (c >= n)
+    return false;
+  const int dx = offset.x, dy = offset.y;
+  if (Sign(p[b].x - p[0].x - dx) != Sign(p[b].x - p[0].x) || Sign(p[c].y - p[0].y - dy) != Sign(p[c].y - p[0].y))
+    return false;
+  p[0].x += dx;
+  p[0].y += dy;
+  if (p[1] == p[2]) {
+    const int w = Sign(p[b].x - p[1].x - dx) == Sign(p[b].x - p[1].x) ? p[1].x + dx : (p[b].x + p[0].x) / 2;
+    p[1] = p[2] = POINT{w, p[0].y};
+  }
+  p[b].y += dy;
+  if (c - b > 1) {
+    if (Sign(p[c].y - p[b + 1].y - dy) == Sign(p[c].y - p[b + 1].y))
+      p[b + 1].y += dy;
+    else
+      p[b + 1].y = (p[b].y + p[c].y) / 2;
+    p[b + 2] = p[b + 1];
+  }
+  if (transposed)
+    transpose();
+  if (fromTarget)
+    std::reverse(p.begin(), p.end());
+  std::copy(p.begin(), p.end(), connection->points);
+  return true;
+}
+
 bool StretchSevenPointRoute(ConnectionNode* connection, bool sourceMoves, POINT offset) {
   if (!connection || connection->pointCount != 7 || !connection->points)
     return false;

@@ -39,6 +39,11 @@ void RemoveConnection(const ComponentRecord* root, ConnectionNode* connection, b
 // stubs at the pins never match.
 int FindSegmentAt(const ConnectionNode* connection, POINT p);
 
+// Follows a move of one end of a route by `offset` (the target end with `fromTarget`): the
+// end and its first corner move, the rest stays. Returns false (nothing changed) when a
+// segment would reverse its direction; the caller then routes afresh.
+bool StretchRoute(ConnectionNode* connection, bool fromTarget, POINT offset);
+
 // Follows a move of one end of a seven-point route by `offset`: the moving end and its
 // corner shift and the middle stays. Returns false (nothing changed) when a corner would
 // pass the opposite one; the caller then routes afresh.

@@ -786,6 +786,39 @@ int CElemObjectUIEdit::ComputeRoute(ComponentRecord* record, POINT* points, int*
   return 1;
 }
 
+ConnectionNode* CElemObjectUIEdit::RerouteConnection(ComponentRecord* record, ConnectionNode* old) {
+  if (!old)
+    return nullptr;
+  POINT fresh[kMaxRoutePoints]{};
+  int freshCount = 0;
+  if (!ComputeRoute(record, fresh, &freshCount, old->source, old->target, old->sourcePin, old->targetPin))
+    return nullptr;
+  std::vector<POINT> chosen(fresh, fresh + freshCount);
+  if (old->points && old->pointCount > 0) {
+    std::vector<POINT> kept(old->points, old->points + old->pointCount);
+    const POINT first = kept.front(), last = kept.back();
+    const POINT newFirst = fresh[0], newLast = fresh[freshCount - 1];
+    const bool sourceStays = first.x == newFirst.x && first.y == newFirst.y;
+    const bool targetStays = last.x == newLast.x && last.y == newLast.y;
+    if (sourceStays || targetStays) {
+      const POINT d = sourceStays ? POINT{newLast.x - last.x, newLast.y - last.y}
+                                  : POINT{newFirst.x - first.x, newFirst.y - first.y};
+      ConnectionNode stretched = *old;
+      stretched.points = kept.data();
+      if ((d.x == 0 && d.y == 0) || StretchRoute(&stretched, sourceStays, d))
+        chosen = kept;
+    }
+  }
+  ConnectionNode* made = CreateConnection(record, old->source, old->sourcePin, old->target, old->targetPin,
+                                          chosen.data(), static_cast<int>(chosen.size()));
+  if (made && record == RootRecord()) {
+    const RECT bounds = RouteBounds(made);
+    InvalidateView(0, &bounds, 1);
+    InvalidateView(2, &bounds, 1);
+  }
+  return made;
+}
+
 void CElemObjectUIEdit::RerouteConnectionsOf(ComponentNode* node) {
   ComponentRecord* root = RootRecord();
   SystemService* system = tolq::GetSystemService();

@@ -93,6 +93,9 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // A fresh route between an output of `source` and an input of `target`.
   int ComputeRoute(ComponentRecord* record, POINT* points, int* count, ComponentNode* source,
                    ComponentNode* target, int sourcePin, int targetPin);
+  // A new connection in place of `old` (which the caller disposes of): its old points
+  // stretched when only one end moved and that works, else a fresh route.
+  ConnectionNode* RerouteConnection(ComponentRecord* record, ConnectionNode* old);
   // Every connection that starts or ends at `node` is routed afresh in place.
   void RerouteConnectionsOf(ComponentNode* node);
 

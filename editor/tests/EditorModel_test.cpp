@@ -262,6 +262,40 @@ TEST(ConnectionModel, SevenPointRouteFollowsAMovedEnd) {
   }
 }
 
+TEST(ConnectionModel, StretchingFollowsOneMovedEnd) {
+  struct Case {
+    const char* name;
+    std::vector<POINT> route;
+    bool fromTarget;
+    POINT offset;
+    bool moved;
+    std::vector<POINT> expected;
+  };
+  const std::vector<POINT> corner = {{0, 0}, {20, 0}, {20, 30}, {50, 30}};
+  const Case cases[] = {
+      {"source down", corner, false, {0, 5}, true, {{0, 5}, {20, 5}, {20, 30}, {50, 30}}},
+      {"source right, still before the corner", corner, false, {15, 0}, true, {{15, 0}, {20, 0}, {20, 30}, {50, 30}}},
+      {"source past the corner", corner, false, {25, 0}, false, corner},
+      {"source past the far row", corner, false, {0, 40}, false, corner},
+      {"target up (vertical last run transposed)", {{0, 0}, {20, 0}, {20, 30}}, true, {0, -10}, true,
+       {{0, 0}, {20, 0}, {20, 20}}},
+      {"doubled corner", {{0, 0}, {10, 0}, {10, 0}, {20, 0}, {20, 30}, {50, 30}}, false, {4, 2}, true,
+       {{4, 2}, {14, 2}, {14, 2}, {20, 2}, {20, 30}, {50, 30}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::vector<POINT> points = k.route;
+    ConnectionNode c{};
+    c.pointCount = static_cast<int>(points.size());
+    c.points = points.data();
+    EXPECT_EQ(StretchRoute(&c, k.fromTarget, k.offset), k.moved);
+    for (size_t i = 0; i < points.size(); ++i) {
+      EXPECT_EQ(points[i].x, k.expected[i].x) << "point " << i;
+      EXPECT_EQ(points[i].y, k.expected[i].y) << "point " << i;
+    }
+  }
+}
+
 TEST(ConnectionModel, CollectedConnectionsSortByValuePerSource) {
   ComponentNode s1{}, s2{};
   ConnectionNode a{}, b{}, c{}, d{};
