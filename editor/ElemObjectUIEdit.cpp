@@ -624,8 +624,47 @@ void CElemObjectUIEdit::DrawRubberLine() {
   ReleaseViewPaintDC(0, dc);
 }
 
+void CElemObjectUIEdit::SetSelection(std::vector<SelectionRecord> records) {
+  std::sort(records.begin(), records.end(), SelectionRecordLess);
+  selection_ = std::move(records);
+}
+
+void CElemObjectUIEdit::DrawSelectionOutlines(int view) {
+  HDC dc = GetViewPaintDC(view);
+  if (!dc)
+    return;
+  for (const SelectionRecord& record : selection_) {
+    if (record.view != view || (view == 1 && (record.flags & kSelectionNotMovedView1)))
+      continue;
+    RECT r = record.rect;
+    OffsetRect(&r, dragOffset_.x, dragOffset_.y);
+    const RECT outline = OutlineRect(r);
+    DrawFocusRect(dc, &outline);
+  }
+  ReleaseViewPaintDC(view, dc);
+}
+
+void CElemObjectUIEdit::DrawResizeOutlines(int view) {
+  if (grabbedSize_.cx == 0 || grabbedSize_.cy == 0)
+    return;
+  HDC dc = GetViewPaintDC(view);
+  if (!dc)
+    return;
+  const double sx = static_cast<double>(current_.x - anchor_.x) / grabbedSize_.cx;
+  const double sy = static_cast<double>(current_.y - anchor_.y) / grabbedSize_.cy;
+  for (const SelectionRecord& record : selection_) {
+    if (record.view != view || (record.flags & kSelectionNotResizable))
+      continue;
+    const RECT outline = OutlineRect(ResizedRect(record.rect, grabbedHandle_, sx, sy));
+    DrawFocusRect(dc, &outline);
+  }
+  ReleaseViewPaintDC(view, dc);
+}
+
 void CElemObjectUIEdit::DrawTrackingFeedback() {
   switch (trackingState_) {
+    case 3: case 16: DrawSelectionOutlines(trackingView_); break;
+    case 5: DrawResizeOutlines(trackingView_); break;
     case 17: DrawExtentOutline(); break;
     default: break;   // the outlines of the other states belong to their tracking code
   }
@@ -684,6 +723,13 @@ void CElemObjectUIEdit::CancelTracking(int view) {
   ReleaseCapture();
   StopAutoScroll();
   switch (trackingState_) {
+    case 3:
+    case 16:
+      DrawSelectionOutlines(view);
+      break;
+    case 5:
+      DrawResizeOutlines(view);
+      break;
     case 17:
       DrawExtentOutline();
       if (const ComponentRecord* root = RootRecord(); root && root->boundary) {

@@ -156,6 +156,14 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   void CancelTracking(int view) override;
   void DrawExtentOutline();
   void DrawRubberLine();
+  // Outlines of the selected components of a view, moved by the drag offset or resized by
+  // the grabbed handle.
+  void DrawSelectionOutlines(int view);
+  void DrawResizeOutlines(int view);
+  void SetDragOffset(POINT offset) { dragOffset_ = offset; }
+  void SetGrab(tolq::editor::HandleCode handle, SIZE grabbedSize) { grabbedHandle_ = handle, grabbedSize_ = grabbedSize; }
+  // The selection records of the components selected in the views (sorted).
+  void SetSelection(std::vector<tolq::editor::SelectionRecord> records);
 
   // Comment editing: the comment whose text the edit window changes (null: a new one).
   void BeginCommentEdit(CommentRecord* comment) { editedComment_ = comment; }
@@ -253,6 +261,9 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   int trackingState_ = 0;
   int trackingView_ = 0;
   POINT anchor_{}, current_{};
+  POINT dragOffset_{};
+  tolq::editor::HandleCode grabbedHandle_ = tolq::editor::HandleCode::None;
+  SIZE grabbedSize_{};
   int lastOwnCode_ = tolq::editor::kCodeBackground;
   int contextPinFormat_ = 0;
   int progressFrom_ = 0, progressTo_ = 100;

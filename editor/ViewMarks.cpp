@@ -30,6 +30,33 @@ MarkFrame MarkFrameOf(RECT rc, int view, int objectFlags) {
   return frame;
 }
 
+RECT ResizedRect(const RECT& r, HandleCode handle, double sx, double sy) {
+  auto round = [](double v) { return static_cast<int>(v < 0 ? v - 0.5 : v + 0.5); };
+  const int dx = round((r.right - r.left) * sx);
+  const int dy = round((r.bottom - r.top) * sy);
+  RECT out = r;
+  switch (handle) {
+    case HandleCode::LeftEdge: out.left += dx; break;
+    case HandleCode::RightEdge: out.right += dx; break;
+    case HandleCode::TopEdge: out.top += dy; break;
+    case HandleCode::BottomEdge: out.bottom += dy; break;
+    case HandleCode::BottomLeft: out.left += dx, out.bottom += dy; break;
+    case HandleCode::BottomRight: out.right += dx, out.bottom += dy; break;
+    case HandleCode::TopLeft: out.left += dx, out.top += dy; break;
+    case HandleCode::TopRight: out.right += dx, out.top += dy; break;
+    default: break;
+  }
+  return out;
+}
+
+RECT OutlineRect(RECT r) {
+  if (r.left > r.right)
+    std::swap(r.left, r.right);
+  if (r.top > r.bottom)
+    std::swap(r.top, r.bottom);
+  return RECT{r.left, r.top, r.right + 1, r.bottom + 1};
+}
+
 RECT ZoomedInvalidation(const RECT& r, int multiplier, int divisor) {
   auto scale = [multiplier, divisor](int v) {
     return divisor ? static_cast<int>(static_cast<double>(v) * multiplier / divisor) : v;

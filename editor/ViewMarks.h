@@ -20,6 +20,13 @@ struct MarkFrame {
 };
 MarkFrame MarkFrameOf(RECT rect, int view, int objectFlags);
 
+// The outline of a selected rectangle while a handle is dragged: the edges that the handle
+// moves change by the rectangle's own size times the scale (dragged distance / width or
+// height of the grabbed component), to the nearest unit, halves away from zero.
+RECT ResizedRect(const RECT& r, HandleCode handle, double sx, double sy);
+// A rectangle as XOR outlines draw it: normalised, grown by one to the right and bottom.
+RECT OutlineRect(RECT r);
+
 // An invalidation of view 0 at the zoom multiplier / divisor, grown by 2 on every side.
 RECT ZoomedInvalidation(const RECT& r, int multiplier, int divisor);
 

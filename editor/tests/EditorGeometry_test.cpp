@@ -641,3 +641,26 @@ TEST(ViewMarks, CursorByTrackingSituation) {
     EXPECT_EQ(got.id, c.expected.id) << c.name;
   }
 }
+
+TEST(ViewMarks, ResizeOutlinesFollowTheGrabbedHandle) {
+  const RECT r{10, 20, 50, 40};   // 40 x 20
+  struct Case {
+    HandleCode handle;
+    double sx, sy;
+    RECT expected;
+  };
+  const Case cases[] = {
+      {HandleCode::RightEdge, 0.5, 0.0, {10, 20, 70, 40}},
+      {HandleCode::LeftEdge, -0.25, 0.0, {0, 20, 50, 40}},
+      {HandleCode::BottomEdge, 0.0, 0.125, {10, 20, 50, 43}},     // 2.5 -> 3: halves away from zero
+      {HandleCode::TopEdge, 0.0, -0.125, {10, 17, 50, 40}},       // -2.5 -> -3
+      {HandleCode::BottomRight, 0.1, 0.1, {10, 20, 54, 42}},
+      {HandleCode::TopLeft, 0.1, 0.1, {14, 22, 50, 40}},
+      {HandleCode::BottomLeft, 0.1, 0.1, {14, 20, 50, 42}},
+      {HandleCode::TopRight, 0.1, 0.1, {10, 22, 54, 40}},
+      {HandleCode::Body, 0.1, 0.1, {10, 20, 50, 40}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Show(ResizedRect(r, c.handle, c.sx, c.sy)), Show(c.expected)) << static_cast<int>(c.handle);
+  EXPECT_EQ(Show(OutlineRect(RECT{50, 40, 10, 20})), Show(RECT{10, 20, 51, 41}));
+}
