@@ -865,6 +865,54 @@ ConnectionNode* CElemObjectUIEdit::RerouteConnection(ComponentRecord* record, Co
   return made;
 }
 
+void CElemObjectUIEdit::CollectNodeConnections(ComponentRecord* record, ComponentNode* node,
+                                               std::vector<CollectedConnection>* list) {
+  SystemService* system = tolq::GetSystemService();
+  EngineInstance* instance = Instance();
+  if (!system || !instance || !node)
+    return;
+  if (list)
+    list->clear();
+  const bool shown = record == RootRecord();
+  std::vector<ConnectionNode*> touching;
+  ForEachConnection(record, [&](ConnectionNode* c, int) {
+    if (c->source == node || c->target == node)
+      touching.push_back(c);
+    return true;
+  });
+  for (ConnectionNode* c : touching) {
+    if (shown) {
+      const RECT bounds = RouteBounds(c);
+      InvalidateView(0, &bounds, 1);
+      InvalidateView(2, &bounds, 1);
+    }
+    if (!list) {
+      RemoveConnection(record, c, true);
+      continue;
+    }
+    ConnectionNode* entry = c;
+    if (shown) {
+      RemoveConnection(record, c, false);
+    } else {
+      entry = system->NewConnectionNode(c->pointCount);
+      if (!entry)
+        continue;
+      POINT* ownPoints = entry->points;
+      *entry = *c;
+      entry->points = ownPoints;
+      if (ownPoints && c->points)
+        std::copy(c->points, c->points + c->pointCount, ownPoints);
+    }
+    int value = 0;
+    instance->GetConnectionInfo(c->source ? c->source->elementId : 0, c->sourcePin,
+                                c->target ? c->target->elementId : 0, c->targetPin, &value);
+    entry->next = nullptr;
+    list->push_back({entry, value});
+  }
+  if (list)
+    SortCollectedConnections(*list);
+}
+
 void CElemObjectUIEdit::RerouteConnectionsOf(ComponentNode* node) {
   ComponentRecord* root = RootRecord();
   SystemService* system = tolq::GetSystemService();

@@ -10,6 +10,7 @@
 #include "ElemObjectUIEditBase.h"
 #include "Handles.h"
 #include "PickGeometry.h"
+#include "ConnectionModel.h"
 #include "Routing.h"
 
 namespace tolq::editor {
@@ -96,6 +97,11 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // A new connection in place of `old` (which the caller disposes of): its old points
   // stretched when only one end moved and that works, else a fresh route.
   ConnectionNode* RerouteConnection(ComponentRecord* record, ConnectionNode* old);
+  // Detaches every connection that starts or ends at `node`: with `list` they are handed
+  // out (the shown diagram's own, others as copies) with their engine values, ordered by
+  // value per source; without one they are freed.
+  void CollectNodeConnections(ComponentRecord* record, ComponentNode* node,
+                              std::vector<tolq::editor::CollectedConnection>* list);
   // Every connection that starts or ends at `node` is routed afresh in place.
   void RerouteConnectionsOf(ComponentNode* node);
 

@@ -895,3 +895,35 @@ TEST_F(EditingView, HitTestFindsTheSegmentAndTheEndPin) {
     EXPECT_EQ(element_.LastEndPin().valid, c.valid);
   }
 }
+
+TEST_F(EditingView, CollectingTheConnectionsOfAComponent) {
+  // Component 1 is fed twice from component 0's output 0 (values 3, then 1) and feeds 2.
+  ConnectionNode* first = diagram_.Link(&diagram_.Node(0), 0, &diagram_.Node(1), 0, {{0, 0}, {5, 0}});
+  ConnectionNode* second = diagram_.Link(&diagram_.Node(0), 0, &diagram_.Node(1), 1, {{0, 0}, {6, 0}});
+  ConnectionNode* onward = diagram_.Link(&diagram_.Node(1), 0, &diagram_.Node(2), 0, {{0, 0}, {7, 0}});
+  ConnectionNode* elsewhere = diagram_.Link(&diagram_.Node(0), 1, &diagram_.Node(2), 1, {{0, 0}, {8, 0}});
+  instance_.SetHandler(46, [](const FakeCall& call) {
+    *call.Arg<int*>(4) = call.Arg<int>(3) == 0 && call.Arg<int>(0) == 2 ? 3 : 1;
+    return 0;
+  });
+  std::vector<CollectedConnection> list;
+  element_.CollectNodeConnections(&diagram_.root, &diagram_.Node(1), &list);
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0].connection, second);
+  EXPECT_EQ(list[0].value, 1);
+  EXPECT_EQ(list[1].connection, first);
+  EXPECT_EQ(list[1].value, 3);
+  EXPECT_EQ(list[2].connection, onward);
+  // The shown diagram's connections are detached, the others stay.
+  EXPECT_EQ(diagram_.Node(0).outputLists[0], nullptr);
+  EXPECT_EQ(diagram_.Node(1).outputLists[0], nullptr);
+  EXPECT_EQ(diagram_.Node(0).outputLists[1], elsewhere);
+  EXPECT_EQ(system_.CallCount(47), 0);
+
+  // Without a list they are freed.
+  diagram_.Node(0).outputLists[0] = first;
+  first->next = nullptr;
+  element_.CollectNodeConnections(&diagram_.root, &diagram_.Node(1), nullptr);
+  EXPECT_EQ(system_.CallCount(47), 1);
+  EXPECT_EQ(diagram_.Node(0).outputLists[0], nullptr);
+}
