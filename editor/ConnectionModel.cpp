@@ -190,6 +190,146 @@ bool StretchRoute(ConnectionNode* connection, bool fromTarget, POINT offset) {
   return true;
 }
 
+namespace {
+
+// Runs `stretch` on a copy of the points, with x and y exchanged when `exchange` says so,
+// and writes the copy back only when it succeeds.
+template <class Stretch>
+bool StretchCopy(ConnectionNode* c, int count, POINT offset, bool (*exchange)(const std::vector<POINT>&),
+                 Stretch stretch) {
+  if (!c || c->pointCount != count || !c->points)
+    return false;
+  std::vector<POINT> p(c->points, c->points + count);
+  const bool exchanged = exchange(p);
+  auto swapAll = [&] {
+    for (POINT& q : p)
+      std::swap(q.x, q.y);
+    std::swap(offset.x, offset.y);
+  };
+  if (exchanged)
+    swapAll();
+  const bool ok = stretch(p, offset);
+  if (exchanged)
+    swapAll();
+  if (ok)
+    std::copy(p.begin(), p.end(), c->points);
+  return ok;
+}
+
+bool StaysBeyond(int distance, int move) {
+  return (distance > 1 && distance + move > 1) || (distance < -1 && distance + move < -1);
+}
+
+}  // namespace
+
+bool StretchFivePointRoute(ConnectionNode* c, bool sourceMoves, POINT offset) {
+  auto exchange = [](const std::vector<POINT>& p) { return p[0].y == p[1].y && p[3].x == p[4].x; };
+  const bool ok = StretchCopy(c, 5, offset, +exchange, [sourceMoves](std::vector<POINT>& p, POINT d) {
+    POINT& e = sourceMoves ? p[0] : p[4];
+    if (!StaysBeyond(e.x - p[2].x, d.x) || !StaysBeyond(e.y - p[2].y, d.y))
+      return false;
+    e.x += d.x;
+    e.y += d.y;
+    if (sourceMoves)
+      p[1] = POINT{e.x, p[2].y};
+    else
+      p[3] = POINT{p[2].x, e.y};
+    return true;
+  });
+  if (!ok)
+    return false;
+  const POINT* p = c->points;
+  if ((Between(p[0].y, p[3].y, p[4].y) && Between(p[3].x, p[0].x, p[1].x)) ||
+      (Between(p[0].x, p[3].x, p[4].x) && Between(p[3].y, p[0].y, p[1].y)))
+    return false;   // the route would cross itself: the caller routes afresh
+  return true;
+}
+
+bool StretchSixPointRoute(ConnectionNode* c, bool sourceMoves, POINT offset) {
+  auto exchange = [](const std::vector<POINT>& p) { return p[0].x == p[1].x || p[4].x == p[5].x; };
+  return StretchCopy(c, 6, offset, +exchange, [sourceMoves](std::vector<POINT>& p, POINT d) {
+    auto allOnOneRow = [&p] {
+      return std::all_of(p.begin(), p.end(), [&p](POINT q) { return q.y == p[0].y; });
+    };
+    auto split = [&p] {
+      const int h = (p[5].x + p[0].x) / 2;
+      p[1].x = p[2].x = (p[0].x + h) / 2;
+      p[3].x = p[4].x = (p[5].x + h) / 2;
+    };
+    // Tidy what earlier moves left.
+    if (p[1].y == p[2].y)
+      p[1].x = p[2].x = p[3].x;
+    if (p[4].y == p[3].y)
+      p[3].x = p[4].x = p[2].x;
+    if (p[2].x == p[3].x)
+      p[2].y = p[3].y = (p[5].y + p[0].y) / 2;
+    if (allOnOneRow())
+      split();
+    // Move the end and its neighbour.
+    POINT& e = sourceMoves ? p[0] : p[5];
+    POINT& f = sourceMoves ? p[1] : p[4];
+    if (!StaysBeyond(e.x - f.x, d.x))
+      return false;
+    e.x += d.x;
+    e.y += d.y;
+    f.y = e.y;
+    // Tidy again.
+    if (Between(p[0].y, p[3].y, p[4].y) && Between(p[3].x, p[0].x, p[1].x))
+      p[1].x = p[2].x = p[3].x;
+    if (Between(p[5].y, p[1].y, p[2].y) && Between(p[2].x, p[4].x, p[5].x))
+      p[3].x = p[4].x = p[2].x;
+    if (p[3].y == p[4].y && p[3].x < p[2].x) {
+      if (p[5].x < p[2].x)
+        p[2].y = p[3].y = (p[5].y + p[0].y) / 2;
+      else
+        p[3].x = p[4].x = (p[2].x + p[5].x) / 2;
+    } else if (p[1].y == p[2].y && p[3].x < p[2].x) {
+      if (p[3].x < p[0].x)
+        p[2].y = p[3].y = (p[5].y + p[0].y) / 2;
+      else
+        p[1].x = p[2].x = (p[3].x + p[0].x) / 2;
+    }
+    if (p[2] == p[3] && ((p[2].y > p[1].y && p[2].y > p[4].y) || (p[2].y < p[1].y && p[2].y < p[4].y)))
+      p[2].y = p[3].y = (p[1].y + p[4].y) / 2;
+    if (p[1].y == p[2].y) {
+      if (allOnOneRow())
+        split();
+      if (p[1].y == p[2].y && p[2].y == p[3].y && p[1].x == p[2].x && p[2].x == p[3].x)
+        p[2].y = p[3].y = (p[0].y + p[5].y) / 2;
+    }
+    if (p[4].y == p[2].y && p[2].y == p[3].y && p[4].x == p[2].x && p[2].x == p[3].x)
+      p[2].y = p[3].y = (p[0].y + p[5].y) / 2;
+    if (p[2] == p[3]) {
+      if (std::abs(p[5].x - p[4].x) < std::abs(p[0].x - p[1].x)) {
+        p[1].y = p[2].y = p[3].y = p[0].y;
+        p[1].x = p[2].x = (p[3].x + p[0].x) / 2;
+      } else {
+        p[2].y = p[3].y = p[4].y = p[5].y;
+        p[3].x = p[4].x = (p[2].x + p[5].x) / 2;
+      }
+    } else if (p[1] == p[2]) {
+      const int a = p[3].x;
+      if (std::abs(p[5].x - p[4].x) < std::abs(p[0].x - a)) {
+        p[1].x = p[2].x = (a + p[0].x) / 2;
+      } else {
+        p[1] = POINT{a, p[0].y};
+        p[2] = POINT{a, p[5].y};
+        p[3] = p[4] = POINT{(a + p[5].x) / 2, p[5].y};
+      }
+    } else if (p[3] == p[4]) {
+      const int w = p[2].x;
+      if (std::abs(p[0].x - p[1].x) < std::abs(p[5].x - w)) {
+        p[3].x = p[4].x = (w + p[5].x) / 2;
+      } else {
+        p[1] = p[2] = POINT{(w + p[0].x) / 2, p[0].y};
+        p[3] = POINT{w, p[0].y};
+        p[4] = POINT{w, p[5].y};
+      }
+    }
+    return true;
+  });
+}
+
 bool StretchSevenPointRoute(ConnectionNode* connection, bool sourceMoves, POINT offset) {
   if (!connection || connection->pointCount != 7 || !connection->points)
     return false;

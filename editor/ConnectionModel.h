@@ -44,6 +44,11 @@ int FindSegmentAt(const ConnectionNode* connection, POINT p);
 // segment would reverse its direction; the caller then routes afresh.
 bool StretchRoute(ConnectionNode* connection, bool fromTarget, POINT offset);
 
+// Follows a move of one end of a five- or six-point route; false (nothing changed) when the
+// route would flip or cross itself.
+bool StretchFivePointRoute(ConnectionNode* connection, bool sourceMoves, POINT offset);
+bool StretchSixPointRoute(ConnectionNode* connection, bool sourceMoves, POINT offset);
+
 // Follows a move of one end of a seven-point route by `offset`: the moving end and its
 // corner shift and the middle stays. Returns false (nothing changed) when a corner would
 // pass the opposite one; the caller then routes afresh.

@@ -913,6 +913,63 @@ void CElemObjectUIEdit::CollectNodeConnections(ComponentRecord* record, Componen
     SortCollectedConnections(*list);
 }
 
+bool CElemObjectUIEdit::FollowComponentMove(ComponentRecord* record, ConnectionNode* c,
+                                            const std::vector<ComponentNode*>& moved, POINT offset) {
+  auto movedNode = [&moved](const ComponentNode* n) { return std::find(moved.begin(), moved.end(), n) != moved.end(); };
+  const bool sourceMoves = movedNode(c->source);
+  const bool targetMoves = movedNode(c->target);
+  if (!sourceMoves && !targetMoves)
+    return true;
+  RECT bounds = RouteBounds(c);
+  InflateRect(&bounds, 2, 2);   // a marked connection's halo goes too
+  InvalidateView(0, &bounds, 1);
+  InvalidateView(2, &bounds, 1);
+  if (sourceMoves && targetMoves) {
+    for (int i = 0; c->points && i < c->pointCount; ++i)
+      c->points[i].x += offset.x, c->points[i].y += offset.y;
+  } else {
+    bool stretched = false;
+    switch (c->pointCount) {
+      case 5: stretched = StretchFivePointRoute(c, sourceMoves, offset); break;
+      case 6: stretched = StretchSixPointRoute(c, sourceMoves, offset); break;
+      case 7: stretched = StretchSevenPointRoute(c, sourceMoves, offset); break;
+      default: stretched = StretchRoute(c, targetMoves, offset); break;
+    }
+    if (!stretched)
+      return false;
+  }
+  SimplifyRoute(c);
+  UpdateJunctionsOfComponent(record, targetMoves ? c->target : c->source);
+  bounds = RouteBounds(c);
+  InvalidateView(0, &bounds, 1);
+  InvalidateView(2, &bounds, 1);
+  return true;
+}
+
+void CElemObjectUIEdit::MoveConnectionsWithComponents(int count, const SelectionRecord* records, POINT offset) {
+  ComponentRecord* root = RootRecord();
+  if (!root || !records)
+    return;
+  std::vector<ComponentNode*> moved;
+  for (int i = 0; i < count; ++i)
+    if (records[i].view == 0 && records[i].node)
+      moved.push_back(records[i].node);
+  std::vector<ConnectionNode> rerouted;   // copies without points of the ones routed afresh
+  ForEachConnection(root, [&](ConnectionNode* c, int) {
+    if (!FollowComponentMove(root, c, moved, offset)) {
+      ConnectionNode copy = *c;
+      copy.points = nullptr;
+      copy.pointCount = 0;
+      copy.next = nullptr;
+      rerouted.push_back(copy);
+      RemoveConnection(root, c, true);
+    }
+    return true;
+  });
+  for (ConnectionNode& copy : rerouted)
+    RerouteConnection(root, &copy);
+}
+
 void CElemObjectUIEdit::RerouteConnectionsOf(ComponentNode* node) {
   ComponentRecord* root = RootRecord();
   SystemService* system = tolq::GetSystemService();

@@ -102,6 +102,11 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // value per source; without one they are freed.
   void CollectNodeConnections(ComponentRecord* record, ComponentNode* node,
                               std::vector<tolq::editor::CollectedConnection>* list);
+  // The connections of moved components follow them: translated when both ends moved,
+  // stretched when one did, routed afresh when stretching fails.
+  void MoveConnectionsWithComponents(int count, const tolq::editor::SelectionRecord* records, POINT offset);
+  bool FollowComponentMove(ComponentRecord* record, ConnectionNode* connection,
+                           const std::vector<ComponentNode*>& moved, POINT offset);
   // Every connection that starts or ends at `node` is routed afresh in place.
   void RerouteConnectionsOf(ComponentNode* node);
 
@@ -227,7 +232,6 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   void SetSymbolPinPicks();
   // Connections following edits.
   void RerouteBoundaryPinConnections(int pinIndex, int direction, bool keepPoints);
-  void MoveConnectionsWithComponents(int count, const tolq::editor::SelectionRecord* records, POINT offset);
   // File dialogs, settings, dialogs and the data sheet.
   bool ReadViewValue(const char* name, void* value, int size);
   void StoreViewValue(const char* name, const void* value, int size);

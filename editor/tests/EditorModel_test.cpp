@@ -927,3 +927,34 @@ TEST_F(EditingView, CollectingTheConnectionsOfAComponent) {
   EXPECT_EQ(system_.CallCount(47), 1);
   EXPECT_EQ(diagram_.Node(0).outputLists[0], nullptr);
 }
+
+TEST_F(EditingView, ConnectionsFollowMovedComponents) {
+  ConnectionNode* both = diagram_.Link(&diagram_.Node(0), 0, &diagram_.Node(1), 0, {{0, 0}, {20, 0}, {20, 30}, {50, 30}});
+  ConnectionNode* stretched = diagram_.Link(&diagram_.Node(0), 1, &diagram_.Node(2), 0, {{0, 0}, {20, 0}, {20, 30}, {50, 30}});
+  ConnectionNode* seven = diagram_.Link(&diagram_.Node(2), 0, &diagram_.Node(1), 1,
+                                        {{0, 0}, {0, 10}, {0, 10}, {0, 30}, {40, 30}, {40, 50}, {40, 60}});
+  ConnectionNode* untouched = diagram_.Link(&diagram_.Node(2), 1, &diagram_.Node(2), 1, {{0, 0}, {5, 0}});
+  (void)untouched;
+  SelectionRecord records[2]{};
+  records[0].node = &diagram_.Node(0);
+  records[1].node = &diagram_.Node(1);
+  element_.MoveConnectionsWithComponents(2, records, POINT{0, 5});
+  EXPECT_EQ(both->points[0].y, 5);   // both ends moved: translated
+  EXPECT_EQ(both->points[3].y, 35);
+  EXPECT_EQ(both->points[3].x, 50);
+  EXPECT_EQ(stretched->points[0].y, 5);   // source moved: the first corner follows
+  EXPECT_EQ(stretched->points[1].y, 5);
+  EXPECT_EQ(stretched->points[3].y, 30);
+  EXPECT_EQ(seven->points[6].y, 65);   // target of a seven-point route moved
+  EXPECT_EQ(seven->points[5].y, 55);
+  EXPECT_EQ(system_.CallCount(47), 0);
+
+  // A move that would flip the first segment: the connection is routed afresh.
+  records[1].node = nullptr;
+  element_.MoveConnectionsWithComponents(1, records, POINT{40, 0});
+  EXPECT_GE(system_.CallCount(47), 1);   // the old records went back to the engine
+  ConnectionNode* head = diagram_.Node(0).outputLists[1];
+  ASSERT_NE(head, nullptr);
+  EXPECT_NE(head, stretched);
+  EXPECT_EQ(head->target, &diagram_.Node(2));
+}
