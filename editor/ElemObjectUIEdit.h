@@ -1,10 +1,329 @@
 // The editing view element: the editor element of a diagram in the development
-// environment and the component designer (element type 1 outside run-time mode).
+// environment and the component designer (element type 1 outside run-time mode). It draws
+// the diagram in view 0, keeps the user-interface and print views in step, and reports to
+// the view-0 host window with the private host messages and four window properties.
 #pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "ElemObjectUIEditBase.h"
+#include "Handles.h"
+#include "PickGeometry.h"
+#include "ConnectionModel.h"
+#include "Routing.h"
+
+namespace tolq::editor {
+
+// The position of a diagram pin as fractions of the frame.
+struct PinFractions {
+  double x;
+  double y;
+};
+
+// Operations on a marked list (pick-list updates of connections, comments, diagram pins).
+enum class MarkOperation { Toggle = 1, Add = 2, Remove = 3, Clear = 4 };
+
+// A growable list of marked ids, updated from pick lists.
+class MarkedList {
+ public:
+  // Applies `op` to the ids (codes) of the pick-list entries. With `onlySegment`, only the
+  // leading entries of that segment count. `onUnmark` runs for every id a toggle
+  // removes, before it is removed.
+  template <class OnUnmark>
+  void Apply(const PickList* picks, MarkOperation op, std::optional<int> onlySegment, OnUnmark onUnmark);
+  void Assign(std::vector<int> ids) { ids_ = std::move(ids); }
+  bool Contains(int id) const;
+  int Count() const { return static_cast<int>(ids_.size()); }
+  const std::vector<int>& Ids() const { return ids_; }
+
+ private:
+  void Remove(int id);
+  std::vector<int> ids_;
+};
+
+// Names of the window properties that carry the marked counts.
+inline constexpr const char* kMarkedComponentsProperty = "Sorva_Markierte_Bausteine";
+inline constexpr const char* kMarkedPinsProperty = "Sorva_Markierte_EinAusgänge";
+inline constexpr const char* kMarkedConnectionsProperty = "Sorva_Markierte_Verbindungen";
+inline constexpr const char* kMarkedCommentsProperty = "Sorva_Markierte_Kommentare";
+
+// The element the watch component of a watch point hangs at, far outside every view.
+inline constexpr POINT kWatchComponentPlace{-314159265, -271821182};
+inline constexpr int kWatchInputPin = 4;
+inline constexpr int kStandardWatchConfig = 21;
+inline constexpr int kStandardWatchActive = 22;
+inline constexpr int kGuiWatchRemoved = 73;
+// wParam of HM_CHANGED after a watch component was placed.
+inline constexpr WPARAM kChangedWatchInserted = 6;
+
+}  // namespace tolq::editor
 
 class CElemObjectUIEdit : public CElemObjectUIEditBase {
  public:
-  CElemObjectUIEdit() = default;
-  ~CElemObjectUIEdit() override = default;
+  CElemObjectUIEdit();
+  ~CElemObjectUIEdit() override;
+
+  void OnSendDone() override;
+  void OnDraw(int view, HDC hdc, RECT* drawRect) override;
+  // Pin points of the own node (base), else asked from the component's sub-diagram editor.
+  void GetPinPoint(ComponentRecord* record, ComponentNode* node, int pinIndex, int direction, POINT* point,
+                   tolq::editor::PinSide* side) override;
+  // Component messages: pin-point answers are kept, everything else is routed by level.
+  void OnEditInput0(void* data) override;
+
+  // Chooses one hit from the pick list of a point or rectangle (see HitTestPicks); a point
+  // also finds the connection segment under it, and while a connection is drawn the end
+  // pin's owner and validity are found. Returns the handle kind.
+  tolq::editor::HandleCode HitTest(int view, PickList* list, const POINT* point);
+  const tolq::editor::HitResult& LastHit() const { return hit_; }
+  // The end pin of the connection being drawn, found by the last hit test.
+  struct EndPin {
+    int ownerPickId = 0;
+    int code = 0;
+    ComponentNode* owner = nullptr;
+    int format = 0;
+    bool valid = false;
+  };
+  const EndPin& LastEndPin() const { return endPin_; }
+  int HitSegment() const { return hitSegment_; }
+  bool HitSegmentVertical() const { return hitSegmentVertical_; }
+  // The pin a connection is drawn from (set when the drawing starts).
+  void SetStartPin(int code, int format) { startPinCode_ = code, startPinFormat_ = format; }
+
+  // A fresh route between an output of `source` and an input of `target`.
+  int ComputeRoute(ComponentRecord* record, POINT* points, int* count, ComponentNode* source,
+                   ComponentNode* target, int sourcePin, int targetPin);
+  // A new connection in place of `old` (which the caller disposes of): its old points
+  // stretched when only one end moved and that works, else a fresh route.
+  ConnectionNode* RerouteConnection(ComponentRecord* record, ConnectionNode* old);
+  // Detaches every connection that starts or ends at `node`: with `list` they are handed
+  // out (the shown diagram's own, others as copies) with their engine values, ordered by
+  // value per source; without one they are freed.
+  void CollectNodeConnections(ComponentRecord* record, ComponentNode* node,
+                              std::vector<tolq::editor::CollectedConnection>* list);
+  // The connections of moved components follow them: translated when both ends moved,
+  // stretched when one did, routed afresh when stretching fails.
+  void MoveConnectionsWithComponents(int count, const tolq::editor::SelectionRecord* records, POINT offset);
+  bool FollowComponentMove(ComponentRecord* record, ConnectionNode* connection,
+                           const std::vector<ComponentNode*>& moved, POINT offset);
+  // Every connection that starts or ends at `node` is routed afresh in place.
+  void RerouteConnectionsOf(ComponentNode* node);
+
+  // Commits the edited comment (a new comment without one).
+  void SetCommentText(const char* text);
+  // Adds a watch point to a pin, or removes it when it has one and `remove` is set; the
+  // pin's marker is redrawn either way.
+  void AddWatchPoint(int elementId, int pinCode, int firstValue, void* secondValue, bool remove,
+                     ComponentNode* owner);
+  void SetWatchPointActive(int elementId, int pinCode, bool active, int firstValue, void* secondValue,
+                           ComponentNode* owner);
+  // Invalidates the area beside a pin where its watch marker is drawn.
+  void InvalidatePinMarker(bool componentPin, int pinCode, ComponentNode* node);
+
+  // Marked lists, published as window properties of the view-0 window.
+  void UpdateMarkedConnections(const PickList* picks, tolq::editor::MarkOperation op);
+  void UpdateMarkedComments(const PickList* picks, tolq::editor::MarkOperation op);
+  void UpdateMarkedBoundaryPins(const PickList* picks, tolq::editor::MarkOperation op);
+  void CollectConnectionIdsOf(int count, ComponentNode* const* nodes);
+  const tolq::editor::MarkedList& MarkedConnections() const { return markedConnections_; }
+  const tolq::editor::MarkedList& MarkedComments() const { return markedComments_; }
+  const tolq::editor::MarkedList& MarkedPins() const { return markedPins_; }
+
+  // Diagram pins: `output` selects the boundary node's output table (the diagram's inputs,
+  // codes 3072 + i), else its input table (the diagram's outputs, 2048 + i).
+  bool AddBoundaryPin(bool output, ComponentNode* node, int format, const POINT* point, bool noNotify);
+  bool AddBoundaryPinAt(bool output, int format, const tolq::editor::PinFractions& fractions);
+  // direction -1 output table, 1 input table; false when the point lies in no margin.
+  bool MoveBoundaryPin(int pinIndex, int direction, POINT point, int* sideUnchanged);
+  void DeleteBoundaryPin(bool output, int pinIndex);
+  // Registers the pick areas of the frame, the diagram pins and the connections.
+  void RebuildPicks();
+  // True when the operation bit is not restricted for this view.
+  bool IsAllowed(int bit) const { return (restrictions_ & bit) == 0; }
+  void SetRestrictions(int mask) { restrictions_ = mask; }
+  // The frame margin (own code) found by the last hit test.
+  void SetLastOwnCode(int code) { lastOwnCode_ = code; }
+
+  // View utilities.
+  // A context for drawing straight into a view's host window (scroll origin, zoom in view 0).
+  HDC GetViewPaintDC(int view);
+  void ReleaseViewPaintDC(int view, HDC dc);
+  // Invalidates `rect` (null: all) of `window`; in the view-0 window scaled by the zoom.
+  BOOL InvalidateViewRect(HWND window, const RECT* rect, BOOL erase);
+  // Draws (or erases) the selection frame of a component.
+  void DrawMarkFrame(int view, RECT* rect, int objectFlags, bool draw);
+  // Registers the element's own body and handle pick areas while it is selected in `view`.
+  void SetSelectionHandles(int view);
+
+  // Tracking: the mouse state of the view, the XOR outlines drawn while it lasts, and the
+  // auto-scroll timer that runs while a drag is beyond the edge of a view.
+  void SetTrackingState(int state, int view) { trackingState_ = state, trackingView_ = view; }
+  int TrackingState() const { return trackingState_; }
+  void SetTrackingPoints(POINT anchor, POINT current) { anchor_ = anchor, current_ = current; }
+  void StartAutoScroll(int view);
+  void StopAutoScroll();
+  void AutoScrollStep();
+  void CancelTracking(int view) override;
+  void DrawExtentOutline();
+  void DrawRubberLine();
+  // Outlines of the selected components of a view, moved by the drag offset or resized by
+  // the grabbed handle.
+  void DrawSelectionOutlines(int view);
+  void DrawResizeOutlines(int view);
+  void SetDragOffset(POINT offset) { dragOffset_ = offset; }
+  void SetGrab(tolq::editor::HandleCode handle, SIZE grabbedSize) { grabbedHandle_ = handle, grabbedSize_ = grabbedSize; }
+  // The selection records of the components selected in the views (sorted).
+  void SetSelection(std::vector<tolq::editor::SelectionRecord> records);
+
+  // Comment editing: the comment whose text the edit window changes (null: a new one).
+  void BeginCommentEdit(CommentRecord* comment) { editedComment_ = comment; }
+  int DrawMode() const { return drawMode_; }
+  // The format of the pin whose context menu opened last: the watch input takes it over.
+  void SetContextPinFormat(int format) { contextPinFormat_ = format; }
+
+  // ---- Operations whose bodies come with the editor's mouse, command, input, selection,
+  // ---- comment, replacement, insertion, dialog and data-sheet code.
+  // Mouse state machine and context menus.
+  int OnEditInputEvent(MOUSEMESSAGE* msg);
+  void UpdateCursor(int view);
+  void CreateConnectionFromDrag(POINT end);
+  // GUI messages, commands and inputs.
+  void OnEditGuiMessage(GUIMESSAGE* msg);
+  // Selection, copy, paste and delete.
+  void UnmarkAll(int view, int kinds, const tolq::editor::SelectionRecord* keep);
+  void SelectInRect(int view, const RECT* rect);
+  void MoveMarked(int view, POINT offset);
+  int CopyMarked(int view);
+  int PasteMarked(int view, POINT point);
+  int DeleteMarked(int view);
+  int CopyWholeDiagram();
+  void RotateMarked(int view, int orientation);
+  void ComputeRasterCorrection(int view, POINT grab);
+  void ComputeResizeRasterCorrection(int view);
+  LRESULT ReportSelectionRect(int view);
+  void DrawConnectionMarks(bool erase);
+  void DrawPinMarks(bool erase);
+  void DrawCommentMarks(bool erase, const RECT* clip);
+  ComponentNode* GetSelectedNode(int pickId, int view) const;
+  void BeginProgress(int textId);
+  void SetProgressPos(int percent);
+  void EndProgress(int textKind);
+  // Text comments.
+  void DrawComments(const RECT* clip);
+  RECT GetCommentRect(CommentRecord* comment);
+  BOOL InvalidateComment(CommentRecord* comment);
+  int SetCommentFontSize(int pointSize);
+  // Component replacement.
+  bool ReplaceComponent(bool keepInstance);
+  bool ReplaceEverywhere(bool keepInstance);
+  void RefreshPendingInstance();
+  // Component insertion and removal.
+  ComponentNode* InsertComponentAt(POINT p);
+  int LoadComponentFile(const char* path);
+  int PasteComponents(POINT offset);
+  int RemoveComponentNode(ComponentNode* node);
+  void AdoptGenericFormats(ComponentRecord* root, ComponentNode* node);
+  void BindGenericPins(ComponentRecord* root, ComponentNode* node);
+  void ApplyTabOrder();
+  // Symbols of sub-diagram components at level 1.
+  void DrawSymbol(int view, HDC dc, const RECT* clip);
+  void DrawSymbolPins(int view, HDC dc, const RECT* clip);
+  void SetSymbolPinPicks();
+  // Connections following edits.
+  void RerouteBoundaryPinConnections(int pinIndex, int direction, bool keepPoints);
+  // File dialogs, settings, dialogs and the data sheet.
+  bool ReadViewValue(const char* name, void* value, int size);
+  void StoreViewValue(const char* name, const void* value, int size);
+  int IsInternalUse();
+  int ShowComponentDataSheet(ComponentNode* node);
+
+ protected:
+  // Sends a private host message to the view-0 window.
+  LRESULT NotifyHost(UINT message, WPARAM wParam, LPARAM lParam);
+  ComponentNode* FindNodeById(int elementId) const;
+
+ private:
+  void PublishCount(const char* property, int count);
+  void RemovePublishedCounts();
+  // Places the watch component of a new watch point; null when it cannot be placed.
+  ComponentNode* PlaceWatchComponent();
+  // Feeds the watch component's input from the watched pin's sources.
+  void FeedWatchComponent(int elementId, int pinCode, int watchId);
+  void RemoveWatchComponent(int watchId);
+  void RedrawDiagramPins();
+  // Draws the XOR feedback of the tracking state once (drawing twice erases it).
+  void DrawTrackingFeedback();
+  static void CALLBACK AutoScrollTimerProc(HWND, UINT, UINT_PTR, DWORD);
+  // Appends a pin record to a table of the boundary node, growing it by 10 when full.
+  PinRecord* AppendBoundaryPin(ComponentNode* node, bool output, int format, bool* grown);
+
+  tolq::editor::MarkedList markedConnections_, markedComments_, markedPins_;
+  std::vector<tolq::editor::SelectionRecord> selection_;
+  CommentRecord* editedComment_ = nullptr;
+  tolq::UniqueWindow commentEditWindow_;
+  LOGFONTA commentFont_{};
+  int breakpointPinCode_ = -1;
+  int breakpointElementId_ = -1;
+  int boundaryBreakpointCode_ = -1;
+  int drawMode_ = 0;
+  int restrictions_ = 0;
+  int trackingState_ = 0;
+  int trackingView_ = 0;
+  POINT anchor_{}, current_{};
+  POINT dragOffset_{};
+  tolq::editor::HandleCode grabbedHandle_ = tolq::editor::HandleCode::None;
+  SIZE grabbedSize_{};
+  int lastOwnCode_ = tolq::editor::kCodeBackground;
+  int contextPinFormat_ = 0;
+  int progressFrom_ = 0, progressTo_ = 100;
+  int pendingState_ = 0;
+  POINT pinAnswer_{};
+  ComponentNode* ownerAnswer_ = nullptr;
+  tolq::editor::HitResult hit_;
+  int previousCyclePickId_ = 0;
+  int hitSegment_ = -1;
+  bool hitSegmentVertical_ = false;
+  EndPin endPin_;
+  int startPinCode_ = 0, startPinFormat_ = 0;
+  tolq::editor::PinSide pinAnswerSide_ = tolq::editor::PinSide::Right;
+  tolq::ComPtr<EngineInstance> auxiliary_;
 };
+
+template <class OnUnmark>
+void tolq::editor::MarkedList::Apply(const PickList* picks, MarkOperation op, std::optional<int> onlySegment,
+                                     OnUnmark onUnmark) {
+  if (op == MarkOperation::Clear) {
+    ids_.clear();
+    return;
+  }
+  if (!picks || !picks->entries)
+    return;
+  for (int i = 0; i < picks->count; ++i) {
+    const PickListEntry& entry = picks->entries[i];
+    if (onlySegment && PickIdOf(entry) != *onlySegment)
+      break;
+    const int id = entry.code;
+    switch (op) {
+      case MarkOperation::Toggle:
+        if (i > 0 && picks->entries[i - 1].code == id)
+          break;   // another segment of the same connection
+        if (Contains(id)) {
+          onUnmark(id);
+          Remove(id);
+        } else {
+          ids_.push_back(id);
+        }
+        break;
+      case MarkOperation::Add:
+        if (!Contains(id))
+          ids_.push_back(id);
+        break;
+      case MarkOperation::Remove:
+        Remove(id);
+        break;
+      default:
+        break;
+    }
+  }
+}

@@ -52,7 +52,7 @@ void CElemObjectUIEditBase::AnswerPinPoint(const PinPointQuery* query) {
     return;
   ComponentRecord* record = Instance()->GetComponent(query->node->identity);
   POINT point{};
-  PinSide side = PinSide::Left;
+  PinSide side = PinSide::Right;
   GetPinPoint(record, query->node, query->pinIndex, query->direction, &point, &side);
   GUIMESSAGE answer{GUIMSG_PINPOINT, nullptr, static_cast<int>(side), &point};
   MessageFromElObj(kEditorOutputUp, &answer, sizeof answer);
@@ -62,7 +62,7 @@ void CElemObjectUIEditBase::GetPinPoint(ComponentRecord*, ComponentNode* node, i
                                         int direction, POINT* point, PinSide* side) {
   if (!node || node->elementId != Diagram().elementId || node->identity != Diagram().identity) {
     *point = POINT{0, 0};
-    *side = PinSide::Left;
+    *side = PinSide::Right;
     return;
   }
   const PinTable* table = nullptr;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "EditorState.h"
+#include "EngineServices.h"
 #include "TolqMessages.h"
 #include "ViewTransform.h"
 
@@ -50,6 +51,9 @@ void CElemObjectUIEditRun::GuardViewScale() {
 namespace {
 
 constexpr int kMessageLevelNone = -0x10000;   // no record: matches no level
+// Object flags of a level-1 editor whose diagram shows in a panel of the enclosing one.
+constexpr int kPanel1Flags = 4;
+constexpr int kPanel2Flags = 768;
 
 // The 16-bit message level at the start of the record that vpParam points to.
 int MessageLevel(const GUIMESSAGE* msg) {
@@ -77,6 +81,33 @@ int ChildWindowCount(HWND window) {
 }
 
 }  // namespace
+
+bool CElemObjectUIEditRun::HoldInstanceById(int instanceId) {
+  SystemService* system = tolq::GetSystemService();
+  if (!system)
+    return false;
+  EngineInstance* fetched = nullptr;
+  system->GetObjectById(instanceId, &fetched);
+  instance_ = tolq::ComPtr<EngineInstance>::Adopt(fetched);
+  root_ = instance_ ? instance_->GetComponent(1) : nullptr;
+  return true;
+}
+
+ViewTransform* CElemObjectUIEditRun::ComposeView1Transform() {
+  ViewPlacement& p = View(SHELL_VIEW).placement;
+  if (p.current && p.object) {
+    if (p.base)
+      tolq::ComposeTransform(p.current, p.base, p.object);
+    else
+      *p.current = *p.object;
+  }
+  return p.current;
+}
+
+void CElemObjectUIEditRun::SendTransformAndChange(int view, ViewTransform* transform) {
+  SendDown(GUIMESSAGE{GUIMSG_BASETRANSFORM, nullptr, view, transform});
+  SendDown(GUIMESSAGE{GUIMSG_VIEWCHANGED, nullptr, view, nullptr});
+}
 
 void CElemObjectUIEditRun::SendUp(const GUIMESSAGE& msg) {
   GUIMESSAGE copy = msg;
@@ -138,13 +169,97 @@ void CElemObjectUIEditRun::RouteComponentContainerMessage(GUIMESSAGE* msg) {
   }
 }
 
+void CElemObjectUIEditRun::OnEditInput1(void* data) {
+  const auto* setup = static_cast<const SetupRecord*>(data);
+  if (setup && setup->message == kSetupMessage && setup->level == GetLevel())
+    RunSetup(*setup);
+}
+
+void CElemObjectUIEditRun::RunSetup(const SetupRecord& setup) {
+  diagramRecord_ = setup.diagramRecord;
+  if (!HoldInstanceById(setup.instanceId) || !instance_ || !diagramRecord_)
+    return;
+  const ComponentRecord* record = instance_->GetComponent(diagramRecord_->identity);
+  if (!record || !record->firstNode)
+    return;
+  const int enclosing = diagramRecord_->elementId;
+  if (enclosing != 0 && instance_->EnterElement(enclosing) != 0)
+    return;
+  const int instanceId = instance_->GetId();
+  for (ComponentNode* node = record->firstNode->next; node; node = node->next) {
+    if (node->kind == KIND_DIAGRAM) {
+      const SetupRecord below{kSetupMessage, instanceId, setup.level + 1, node};
+      instance_->SendToElement(node->elementId, &below);
+    } else if (node->kind == KIND_ELEMENTARY) {
+      GUIMESSAGE nodeRecord{GUIMSG_NODERECORD, nullptr, instanceId, diagramRecord_};
+      instance_->SendGuiToNode(node->elementId, &nodeRecord);
+    }
+  }
+  if (enclosing != 0)
+    instance_->LeaveElement();
+}
+
+void CElemObjectUIEditRun::AnnouncePanel(int index, GUIMESSAGE* msg) {
+  StoreContainer(index, msg);
+  const int messageLevel = MessageLevel(msg);
+  const int level = GetLevel();
+  const bool first = index == 0;
+  if (messageLevel == level) {
+    containers_[index].active = true;
+    SendUp(*msg);
+    SendTransformAndChange(SHELL_VIEW, ComposeView1Transform());
+  } else if (messageLevel == level + 1) {
+    if (level > 0)
+      SendDown(GUIMESSAGE{GUIMSG_BASETRANSFORM, nullptr, SHELL_VIEW,
+                          first ? &IdentityTransform() : ComposeView1Transform()});
+    SendDown(*msg, first ? GUIMSG_CONTAINER1 : GUIMSG_CONTAINER2);
+    if (first) {
+      sentLevel_ = GetLevel();
+      SendChildRestores(containers_[0].record.window, &sentLevel_);
+    }
+    if (level == 1) {
+      containers_[index].active = true;
+      AdoptObjectFlags(first ? kPanel1Flags : kPanel2Flags);
+    }
+  }
+}
+
 void CElemObjectUIEditRun::OnEditInput0(void* data) {
   auto* msg = static_cast<GUIMESSAGE*>(data);
   if (!msg)
     return;
   switch (msg->Message) {
+    case GUIMSG_PAINT:
+      if (GetLevel() == 0)
+        OnGUIMessage(msg);
+      else
+        SendUp(*msg);
+      break;
+    case GUIMSG_COMMAND:
+      if (instance_)
+        instance_->SendGuiMessage(msg);
+      break;
+    case GUIMSG_OBJECTFLAGS:
+      if (msg->vpParam)
+        AdoptObjectFlags(*static_cast<const int*>(msg->vpParam));
+      break;
+    case GUIMSG_ADOPTWINDOW: {
+      HWND window = static_cast<HWND>(msg->vpParam);
+      HWND container = GetContainerWindowHandle();
+      if (GetLevel() == 0)
+        SetParent(window, nullptr);
+      else if (container && container != window)
+        SetParent(window, container);
+      break;
+    }
+    case GUIMSG_PANEL1:
+      AnnouncePanel(0, msg);
+      break;
+    case GUIMSG_PANEL2:
+      AnnouncePanel(1, msg);
+      break;
     case GUIMSG_DIAGRAMREQUEST:
-      SendDown(GUIMESSAGE{GUIMSG_DIAGRAMRECORD, nullptr, 0, &diagram_});
+      SendDown(GUIMESSAGE{GUIMSG_DIAGRAMRECORD, nullptr, 0, diagramRecord_});
       break;
     case GUIMSG_DISPLAYON:
     case GUIMSG_DISPLAYOFF:
@@ -190,6 +305,47 @@ void CElemObjectUIEditRun::OnGUIMessage(GUIMESSAGE* msg) {
   const int level = GetLevel();
   const int messageLevel = MessageLevel(msg);
   switch (msg->Message) {
+    case GUIMSG_BASETRANSFORM:
+      if (!msg->pSender) {
+        const int view = msg->intParam;
+        if (view >= 0 && view < kViewCount)
+          SendTransformAndChange(view, View(view).placement.current);
+      } else if (instance_) {
+        const int elementId = *static_cast<const int*>(msg->pSender);
+        GUIMESSAGE transform{GUIMSG_BASETRANSFORM, nullptr, msg->intParam, &IdentityTransform()};
+        GUIMESSAGE changed{GUIMSG_VIEWCHANGED, nullptr, msg->intParam, nullptr};
+        instance_->SendGuiToNode(elementId, &transform);
+        instance_->SendGuiToNode(elementId, &changed);
+      }
+      break;
+    case GUIMSG_VIEWCHANGED:
+      SendDown(*msg);
+      if (level == 2 && msg->intParam == SHELL_VIEW && (containers_[0].active || containers_[1].active)) {
+        SendDown(GUIMESSAGE{GUIMSG_BASETRANSFORM, nullptr, SHELL_VIEW, ComposeView1Transform()});
+        SendDown(*msg);
+      }
+      break;
+    case GUIMSG_ATTACHHOST:
+      AttachHost(msg);
+      break;
+    case GUIMSG_ZRESTORE: {
+      const bool active = containers_[0].active;
+      if (level <= messageLevel + 1 || (level == messageLevel + 2 && active))
+        SendDown(*msg);
+      if (level == messageLevel + 1 && active) {
+        sentLevel_ = GetLevel();
+        SendChildRestores(GetContainerWindowHandle(), &sentLevel_);
+      }
+      break;
+    }
+    case GUIMSG_TABORDEREND:
+      if (level <= 1 || containers_[0].active)
+        SendDown(*msg);
+      if (level == 0) {
+        ClipCursor(nullptr);
+        CancelTracking(1);
+      }
+      break;
     case GUIMSG_COMMAND:
     case GUIMSG_FORWARD:
       SendDown(*msg);
@@ -246,4 +402,19 @@ void CElemObjectUIEditRun::OnGUIMessage(GUIMESSAGE* msg) {
         SendDown(*msg);
       break;
   }
+}
+
+void CElemObjectUIEditRun::AttachHost(GUIMESSAGE* msg) {
+  if (!HoldInstanceById(msg->intParam))
+    return;
+  if (GetLevel() == 0 && root_) {
+    diagramRecord_ = root_->boundary;
+    for (ComponentNode* node = root_->firstNode; node && instance_; node = node->next) {
+      if (node->kind != KIND_DIAGRAM)
+        continue;
+      const SetupRecord setup{kSetupMessage, msg->intParam, 1, node};
+      instance_->SendToElement(node->elementId, &setup);
+    }
+  }
+  SendDown(*msg);
 }

@@ -23,6 +23,16 @@ struct DiagramIdentity {
   int identity;
 };
 
+// The set-up message on input 4: introduces a sub-diagram's editor to its instance.
+struct SetupRecord {
+  int message;                   // kSetupMessage
+  int instanceId;
+  int level;                     // the level of the editor addressed
+  ComponentNode* diagramRecord;  // the node whose sub-diagram this level shows
+};
+static_assert(sizeof(SetupRecord) == 16 && offsetof(SetupRecord, diagramRecord) == 12);
+inline constexpr int kSetupMessage = 1;
+
 // A container window announced by the components, with its 32-bit level word (the
 // record that GUI message 33 hands on).
 struct ContainerRecord {
@@ -48,10 +58,12 @@ class CElemObjectUIEditRun : public CElemObjectUI {
   void OnGUIMessage(GUIMESSAGE* msg) override;
 
   // Slots added by the run view, in this order.
-  virtual void OnEditInput1(void* data) {}
+  // The set-up message (input 4).
+  virtual void OnEditInput1(void* data);
   // Component messages (input 3), routed by level.
   virtual void OnEditInput0(void* data);
-  virtual void CancelTracking() {}
+  // Ends a tracking operation of the view; the run view tracks nothing.
+  virtual void CancelTracking(int view) {}
 
   void IN_EditInput0(void* data) { OnEditInput0(data); }
   void IN_EditInput1(void* data) { OnEditInput1(data); }
@@ -62,8 +74,16 @@ class CElemObjectUIEditRun : public CElemObjectUI {
  protected:
   // Holds `instance` (one added reference) in place of the previous one.
   void HoldInstance(EngineInstance* instance);
-  void SetDiagramIdentity(tolq::editor::DiagramIdentity identity) { diagram_ = identity; }
-  const tolq::editor::DiagramIdentity& Diagram() const { return diagram_; }
+  // The diagram record: the node whose two identity words name the shown diagram.
+  void SetDiagramRecord(ComponentNode* record) { diagramRecord_ = record; }
+  ComponentNode* DiagramRecord() const { return diagramRecord_; }
+  tolq::editor::DiagramIdentity Diagram() const {
+    return diagramRecord_ ? tolq::editor::DiagramIdentity{diagramRecord_->elementId, diagramRecord_->identity}
+                          : tolq::editor::DiagramIdentity{};
+  }
+  ComponentRecord* RootRecord() const { return root_; }
+  // Introduces the editors of the sub-diagrams below the record's diagram to the instance.
+  void RunSetup(const tolq::editor::SetupRecord& setup);
   // Output 2: up to the editor of the enclosing diagram.
   void SendUp(const GUIMESSAGE& msg);
   // Output 1: down to the components, optionally renumbered.
@@ -80,10 +100,18 @@ class CElemObjectUIEditRun : public CElemObjectUI {
   // GUI 46 {46, 0, j, level} for every child window of `window`.
   void SendChildRestores(HWND window, void* levelPointer);
   void StoreContainer(int index, const GUIMESSAGE* msg);
+  // Holds the instance of `instanceId` from the system service; false without one.
+  bool HoldInstanceById(int instanceId);
+  // The user-interface view's transform, composed afresh from its base and object parts.
+  ViewTransform* ComposeView1Transform();
+  void SendTransformAndChange(int view, ViewTransform* transform);
+  // Container messages 55 and 60 from the components.
+  void AnnouncePanel(int index, GUIMESSAGE* msg);
+  void AttachHost(GUIMESSAGE* msg);
 
   tolq::ComPtr<EngineInstance> instance_;
   ComponentRecord* root_ = nullptr;
-  tolq::editor::DiagramIdentity diagram_{};
+  ComponentNode* diagramRecord_ = nullptr;
   tolq::editor::ContainerEntry containers_[2];
   short sentLevel_ = 0;   // the level that GUI 46 points to
 };

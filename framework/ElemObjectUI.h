@@ -123,6 +123,11 @@ class CElemObjectUI : public CElemObject {
   const ViewData& View(int view) const { return views_[view]; }
   HWND GetContainerWindowHandle() const { return containerWindow_; }
   void SetContainerWindowHandle(HWND window) { containerWindow_ = window; }
+  // The zoom of view 0 (GUI message 65): logical units are multiplied, then divided.
+  int ZoomMultiplier() const { return zoomMultiplier_; }
+  int ZoomDivisor() const { return zoomDivisor_; }
+  // Takes over flags reported by another element, without reporting them again.
+  void AdoptObjectFlags(int flags) { objectFlags_ = flags; }
   // Draw bracket around OnDraw (GUI messages 3, 49, 63). With hookInside (GUI message 3
   // of a view without object window) the container window is drawn too and the hook runs
   // inside the bracket.

@@ -69,8 +69,16 @@ TEST(EditorLibrary, RuntimeWindowIsFoundWithoutRegardToCase) {
 class TestBase : public CElemObjectUIEditBase {
  public:
   using CElemObjectUIEditRun::HoldInstance;
-  using CElemObjectUIEditRun::SetDiagramIdentity;
+  // The diagram record names the element's own node by its two identity words.
+  void SetDiagramIdentity(DiagramIdentity identity) {
+    diagramNode_.elementId = identity.elementId;
+    diagramNode_.identity = identity.identity;
+    SetDiagramRecord(&diagramNode_);
+  }
   void SetViewRect(const RECT& rect) { View(0).placement.rect = rect; }
+
+ private:
+  ComponentNode diagramNode_{};
 };
 
 // A node of identity {5, 9} with one input (fractions 0.1, 0.8, side 1) and one output.
@@ -95,10 +103,10 @@ TEST(EditorBase, PinPointByRotation) {
     POINT point;
     PinSide side;
   };
-  const Case cases[] = {{0, -1, {10, 40}, PinSide::Top},   {1, -1, {60, 10}, PinSide::Right},
-                        {2, -1, {90, 10}, PinSide::Bottom}, {3, -1, {40, 40}, PinSide::Left},
-                        {0, 1, {99, 49}, PinSide::Right},  // fractions of 1 stay inside
-                        {2, 1, {1, 1}, PinSide::Left}};
+  const Case cases[] = {{0, -1, {10, 40}, PinSide::Bottom},   {1, -1, {60, 10}, PinSide::Left},
+                        {2, -1, {90, 10}, PinSide::Top}, {3, -1, {40, 40}, PinSide::Right},
+                        {0, 1, {99, 49}, PinSide::Left},  // fractions of 1 stay inside
+                        {2, 1, {1, 1}, PinSide::Right}};
   NodeFixture f;
   TestBase element;
   element.SetDiagramIdentity({5, 9});
@@ -107,7 +115,7 @@ TEST(EditorBase, PinPointByRotation) {
     SCOPED_TRACE(::testing::Message() << "rotation " << c.rotation << " direction " << c.direction);
     f.node.rotation = c.rotation;
     POINT point{-7, -7};
-    PinSide side = PinSide::Bottom;
+    PinSide side = PinSide::Top;
     element.GetPinPoint(nullptr, &f.node, 0, c.direction, &point, &side);
     EXPECT_EQ(point.x, c.point.x);
     EXPECT_EQ(point.y, c.point.y);
@@ -121,11 +129,11 @@ TEST(EditorBase, PinPointOfAForeignNodeOrPinIsNotComputed) {
   element.SetDiagramIdentity({5, 8});
   element.SetViewRect({0, 0, 100, 50});
   POINT point{-7, -7};
-  PinSide side = PinSide::Bottom;
+  PinSide side = PinSide::Top;
   element.GetPinPoint(nullptr, &f.node, 0, -1, &point, &side);
   EXPECT_EQ(point.x, 0);
   EXPECT_EQ(point.y, 0);
-  EXPECT_EQ(side, PinSide::Left);
+  EXPECT_EQ(side, PinSide::Right);
 
   element.SetDiagramIdentity({5, 9});
   for (int pin : {-1, 1}) {
@@ -164,7 +172,7 @@ TEST_F(EditorBaseMessages, PinPointQueryIsAnsweredUpwards) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].first, kEditorOutputUp);
     EXPECT_EQ(sent[0].second.Message, GUIMSG_PINPOINT);
-    EXPECT_EQ(sent[0].second.intParam, static_cast<int>(PinSide::Right));
+    EXPECT_EQ(sent[0].second.intParam, static_cast<int>(PinSide::Left));
     EXPECT_EQ(answered.x, 60);
     EXPECT_EQ(answered.y, 10);
     EXPECT_EQ(instance.LastCall(3)->Arg<int>(0), 9);  // the record of the node's identity

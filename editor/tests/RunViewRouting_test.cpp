@@ -74,6 +74,14 @@ TEST_F(RunViewRouting, GuiMessagesFromTheHost) {
       {GUIMSG_DRAWVIEW1, 0, kLevel + 2, {}},
       {GUIMSG_FORWARDLEVEL2, 0, 0, {{1, GUIMSG_FORWARDLEVEL2, 0}}},
       {GUIMSG_ZORDER, 0, 0, {}},   // above level 1 without an active container
+      {GUIMSG_BADGES, 0, 0, {}},
+      {GUIMSG_TABORDEREND, 0, 0, {}},
+      {GUIMSG_BASETRANSFORM, 0, 0, {{1, GUIMSG_BASETRANSFORM, 0}, {1, GUIMSG_VIEWCHANGED, 0}}},
+      {GUIMSG_BASETRANSFORM, 0, 1, {{1, GUIMSG_BASETRANSFORM, 1}, {1, GUIMSG_VIEWCHANGED, 1}}},
+      {GUIMSG_VIEWCHANGED, 0, 1, {{1, GUIMSG_VIEWCHANGED, 1}}},   // no container active yet
+      {GUIMSG_ZRESTORE, kLevel - 1, 3, {{1, GUIMSG_ZRESTORE, 3}}},
+      {GUIMSG_ZRESTORE, kLevel, 3, {{1, GUIMSG_ZRESTORE, 3}}},
+      {GUIMSG_ZRESTORE, kLevel - 2, 3, {}},   // two levels up only with an active container
       {40001, 0, 0, {{1, 40001, 0}}},
       {500, 0, 0, {}},
   };
@@ -102,11 +110,182 @@ TEST_F(RunViewRouting, ComponentMessages) {
       {GUIMSG_DISPLAYON, 0, 0, {{1, GUIMSG_DISPLAYON, 0}}},
       {500, 0, 0, {{2, 500, 0}}},
       {40001, 0, 0, {{1, 40001, 0}}},
+      {GUIMSG_PAINT, 0, 0, {{2, GUIMSG_PAINT, 0}}},     // drawn by the enclosing editor
+      {GUIMSG_COMMAND, 0, 0, {}},                       // to the instance, which is not held
+      {GUIMSG_ADOPTWINDOW, 0, 0, {}},
+      {GUIMSG_PANEL1, kLevel + 1, 0, {{1, GUIMSG_BASETRANSFORM, 1}, {1, GUIMSG_CONTAINER1, 0}}},
+      {GUIMSG_PANEL2, kLevel + 1, 0, {{1, GUIMSG_BASETRANSFORM, 1}, {1, GUIMSG_CONTAINER2, 0}}},
+      {GUIMSG_PANEL2, kLevel + 2, 0, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "message " << c.message << " level " << c.messageLevel);
     EXPECT_EQ(Deliver(kInputComponents, c.message, c.messageLevel, c.intParam), c.expected);
   }
+}
+
+TEST_F(RunViewRouting, PanelAtTheOwnLevelActivatesItsContainer) {
+  struct Case {
+    int message;
+    int index;
+  };
+  for (const Case c : {Case{GUIMSG_PANEL1, 0}, Case{GUIMSG_PANEL2, 1}}) {
+    SCOPED_TRACE(c.message);
+    EXPECT_FALSE(element_.Container(c.index).active);
+    const std::vector<Sent> expected = {
+        {2, c.message, 0}, {1, GUIMSG_BASETRANSFORM, 1}, {1, GUIMSG_VIEWCHANGED, 1}};
+    EXPECT_EQ(Deliver(kInputComponents, c.message, kLevel, 0), expected);
+    EXPECT_TRUE(element_.Container(c.index).active);
+  }
+  // With an active container a view-1 change at level 2 is followed by the composed transform.
+  const std::vector<Sent> expected = {
+      {1, GUIMSG_VIEWCHANGED, 1}, {1, GUIMSG_BASETRANSFORM, 1}, {1, GUIMSG_VIEWCHANGED, 1}};
+  EXPECT_EQ(Deliver(kInputGui, GUIMSG_VIEWCHANGED, 0, 1), expected);
+  EXPECT_EQ(Deliver(kInputGui, GUIMSG_VIEWCHANGED, 0, 0), (std::vector<Sent>{{1, GUIMSG_VIEWCHANGED, 0}}));
+  EXPECT_EQ(Deliver(kInputGui, GUIMSG_ZORDER, 0, 0), (std::vector<Sent>{{1, GUIMSG_ZORDER, 0}}));
+  EXPECT_EQ(Deliver(kInputGui, GUIMSG_ZRESTORE, kLevel - 2, 1), (std::vector<Sent>{{1, GUIMSG_ZRESTORE, 1}}));
+}
+
+TEST_F(RunViewRouting, ObjectFlagsReportedByAComponentAreTakenOver) {
+  int flags = 0x30;
+  GUIMESSAGE msg{GUIMSG_OBJECTFLAGS, nullptr, 0, &flags};
+  sent_.clear();
+  element_.MessageToElObj(context_, 6, kInputComponents, &msg);
+  EXPECT_EQ(element_.GetObjectFlags(), 0x30);
+  EXPECT_TRUE(sent_.empty());
+}
+
+// The set-up message and the host's attach, with a diagram of three nodes: the editor,
+// a component with its own diagram (id 4) and an elementary component (id 5).
+class RunViewSetup : public RunViewRouting {
+ protected:
+  void SetUp() override {
+    RunViewRouting::SetUp();
+    system_.RegisterInstance(kInstanceId, &instance_);
+    instance_.SetHandler(3, [this](const tolq::testing::FakeCall& call) {
+      return call.Arg<int>(0) == 1 ? reinterpret_cast<intptr_t>(&root_)
+             : call.Arg<int>(0) == 3 ? reinterpret_cast<intptr_t>(&sub_)
+                                     : 0;
+    });
+    instance_.SetHandler(67, [this](const tolq::testing::FakeCall& call) {
+      const auto* record = call.Arg<const SetupRecord*>(1);
+      setups_.push_back({call.Arg<int>(0), *record});
+      return 0;
+    });
+    editor_.elementId = 1;
+    editor_.next = &subDiagram_;
+    subDiagram_ = {4, 2, KIND_DIAGRAM};
+    subDiagram_.next = &elementary_;
+    elementary_ = {5, 9, KIND_ELEMENTARY};
+    diagramRecord_ = {7, 3, KIND_DIAGRAM};
+    root_ = {&editor_, &boundary_};
+    sub_ = {&editor_, &boundary_};
+  }
+  void TearDown() override {
+    element_.MessageToElObj(context_, 6, 1, &close_);
+    RunViewRouting::TearDown();
+  }
+  void SendSetup(int level, ComponentNode* record) {
+    SetupRecord setup{kSetupMessage, kInstanceId, level, record};
+    element_.MessageToElObj(context_, 6, 4, &setup);
+  }
+  std::vector<int> Slots() const {
+    std::vector<int> slots;
+    for (const auto& call : instance_.Calls())
+      if (call.slot > 1)
+        slots.push_back(call.slot);
+    return slots;
+  }
+
+  static constexpr int kInstanceId = 42;
+  struct SentSetup {
+    int elementId;
+    SetupRecord record;
+  };
+  tolq::testing::FakeSystemService system_;
+  tolq::testing::ScopedClassRegistration systemRegistration_{CLSID_SystemService, &system_};
+  tolq::testing::FakeEngineInstance instance_{kInstanceId};
+  ComponentNode editor_{}, subDiagram_{}, elementary_{}, boundary_{}, diagramRecord_{};
+  ComponentRecord root_{}, sub_{};
+  std::vector<SentSetup> setups_;
+  BSTMESSAGE close_{STDMSG_CLOSE, nullptr, 0, nullptr};
+};
+
+TEST_F(RunViewSetup, SetupWalksTheSubDiagramInsideItsElement) {
+  SendSetup(kLevel, &diagramRecord_);
+  // GetComponent(1) for the root, GetComponent(3), EnterElement(7), GetId, SendToElement,
+  // SendGuiToNode, LeaveElement.
+  EXPECT_EQ(Slots(), (std::vector<int>{3, 3, 59, 4, 67, 73, 60})) << instance_.CallLog().Describe();
+  EXPECT_EQ(instance_.LastCall(59)->Arg<int>(0), 7);
+  ASSERT_EQ(setups_.size(), 1u);
+  EXPECT_EQ(setups_[0].elementId, 4);
+  EXPECT_EQ(setups_[0].record.message, kSetupMessage);
+  EXPECT_EQ(setups_[0].record.instanceId, kInstanceId);
+  EXPECT_EQ(setups_[0].record.level, kLevel + 1);
+  EXPECT_EQ(setups_[0].record.diagramRecord, &subDiagram_);
+  EXPECT_EQ(instance_.LastCall(73)->Arg<int>(0), 5);
+  EXPECT_EQ(instance_.RefBalance(), 1);   // the element holds its instance
+  EXPECT_EQ(element_.Instance(), &instance_);
+
+  GUIMESSAGE query{GUIMSG_DIAGRAMREQUEST, nullptr, 0, nullptr};
+  std::vector<const void*> records;
+  engine_.OnRouteOutput([&records](SCPU*, int, int output, void* data, int) {
+    records.push_back(static_cast<GUIMESSAGE*>(data)->vpParam);
+  });
+  element_.MessageToElObj(context_, 6, kInputComponents, &query);
+  EXPECT_EQ(records, (std::vector<const void*>{&diagramRecord_}));
+}
+
+TEST_F(RunViewSetup, SetupThatDoesNotApplyChangesNothing) {
+  struct Case {
+    const char* name;
+    int level;
+    int enterResult;
+    std::vector<int> slots;
+  };
+  const Case cases[] = {
+      {"another level", kLevel + 1, 0, {}},
+      {"entering the element fails", kLevel, 1, {3, 3, 59}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    instance_.ClearCalls();
+    setups_.clear();
+    instance_.SetResult(59, c.enterResult);
+    SendSetup(c.level, &diagramRecord_);
+    EXPECT_EQ(Slots(), c.slots) << instance_.CallLog().Describe();
+    EXPECT_TRUE(setups_.empty());
+  }
+}
+
+TEST_F(RunViewSetup, SetupOfTheTopDiagramNeedsNoEntering) {
+  ComponentNode top{0, 3, KIND_DIAGRAM};
+  SendSetup(kLevel, &top);
+  EXPECT_EQ(Slots(), (std::vector<int>{3, 3, 4, 67, 73})) << instance_.CallLog().Describe();
+}
+
+TEST_F(RunViewSetup, AttachAtTheTopLevelIntroducesEverySubDiagram) {
+  CElemObjectUIEditRun top;   // level 0
+  sent_.clear();
+  GUIMESSAGE attach{GUIMSG_ATTACHHOST, nullptr, kInstanceId, nullptr};
+  top.MessageToElObj(context_, 6, kInputGui, &attach);
+  ASSERT_EQ(setups_.size(), 1u);
+  EXPECT_EQ(setups_[0].elementId, 4);
+  EXPECT_EQ(setups_[0].record.level, 1);
+  EXPECT_EQ(setups_[0].record.instanceId, kInstanceId);
+  EXPECT_EQ(setups_[0].record.diagramRecord, &subDiagram_);
+  EXPECT_EQ(sent_, (std::vector<Sent>{{1, GUIMSG_ATTACHHOST, kInstanceId}}));
+  EXPECT_EQ(top.Instance(), &instance_);
+
+  // The diagram record is the root record's boundary node.
+  std::vector<const void*> records;
+  engine_.OnRouteOutput([&records](SCPU*, int, int, void* data, int) {
+    records.push_back(static_cast<GUIMESSAGE*>(data)->vpParam);
+  });
+  GUIMESSAGE query{GUIMSG_DIAGRAMREQUEST, nullptr, 0, nullptr};
+  top.MessageToElObj(context_, 6, kInputComponents, &query);
+  EXPECT_EQ(records, (std::vector<const void*>{&boundary_}));
+  top.MessageToElObj(context_, 6, 1, &close_);
+  EXPECT_EQ(instance_.RefBalance(), 0);
 }
 
 TEST_F(RunViewRouting, ContainerOneLevelDeeperRestoresEveryChildWindow) {

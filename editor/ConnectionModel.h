@@ -1,0 +1,74 @@
+// The drawn model of a diagram's connections: the engine's connection nodes, linked per
+// output pin of their source node, walked in a fixed order that also numbers them.
+//
+// Walk order: the boundary node first, then the node list from its first node. Within a
+// node its output pins 0 to count - 1, each list from its head. The n-th connection met
+// has the id 4096 + n; the n-th comment of the diagram's comment list 1024 + n.
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <vector>
+
+#include "TolqEngine.h"
+
+namespace tolq::editor {
+
+inline constexpr int kFirstConnectionId = 4096;
+inline constexpr int kFirstCommentId = 1024;
+
+// Calls `visit` for every connection in walk order with its id; stops when it returns false.
+// The next connection is read before the visit, so the visit may unlink the one it gets.
+void ForEachConnection(const ComponentRecord* root, const std::function<bool(ConnectionNode*, int id)>& visit);
+// The connection with `id`, or null (always null when the diagram's pin style is 0).
+ConnectionNode* FindConnectionById(const ComponentRecord* root, int id);
+// The comment with `id` of the diagram's comment list, or null.
+CommentRecord* FindCommentById(const ComponentRecord* root, int id);
+// Ids of the connections whose source is one of `nodes`, in walk order.
+std::vector<int> ConnectionIdsFrom(const ComponentRecord* root, const std::vector<const ComponentNode*>& nodes);
+
+// Links a new connection node made by the system service for `count` points as the head of
+// the source's list of `sourcePin`; the route is tidied. Null without a system service or
+// when the source has no such output list.
+ConnectionNode* CreateConnection(const ComponentRecord* root, ComponentNode* source, int sourcePin,
+                                 ComponentNode* target, int targetPin, const POINT* points, int count);
+// Unlinks `connection` from its source's list and, with `free`, gives it back to the engine.
+void RemoveConnection(const ComponentRecord* root, ConnectionNode* connection, bool free);
+
+// The inner segment i (1 to count - 3, from Pi to Pi+1) within 2 units of `p`, or -1. The
+// stubs at the pins never match.
+int FindSegmentAt(const ConnectionNode* connection, POINT p);
+
+// Follows a move of one end of a route by `offset` (the target end with `fromTarget`): the
+// end and its first corner move, the rest stays. Returns false (nothing changed) when a
+// segment would reverse its direction; the caller then routes afresh.
+bool StretchRoute(ConnectionNode* connection, bool fromTarget, POINT offset);
+
+// Follows a move of one end of a five- or six-point route; false (nothing changed) when the
+// route would flip or cross itself.
+bool StretchFivePointRoute(ConnectionNode* connection, bool sourceMoves, POINT offset);
+bool StretchSixPointRoute(ConnectionNode* connection, bool sourceMoves, POINT offset);
+
+// Follows a move of one end of a seven-point route by `offset`: the moving end and its
+// corner shift and the middle stays. Returns false (nothing changed) when a corner would
+// pass the opposite one; the caller then routes afresh.
+bool StretchSevenPointRoute(ConnectionNode* connection, bool sourceMoves, POINT offset);
+
+// Junction dots: where connections of one output (source side, bits 0 to 15 of a
+// connection's junction bits) or of one input (target side, bits 16 to 31) part ways, the
+// point index of the parting is marked on one of them.
+void UpdateJunctionsOfNew(const ComponentRecord* root, ConnectionNode* connection);
+void UpdateJunctionsOnRemove(const ComponentRecord* root, ConnectionNode* connection);
+void UpdateJunctionsOfChanged(const ComponentRecord* root, ConnectionNode* connection);
+void UpdateJunctionsOfComponent(const ComponentRecord* root, ComponentNode* node);
+
+// A connection detached from a node, with the engine's value of its wire.
+struct CollectedConnection {
+  ConnectionNode* connection;
+  int value;
+};
+// Orders the entries of each source by value (ascending); entries of different sources keep
+// their places relative to each other.
+void SortCollectedConnections(std::vector<CollectedConnection>& list);
+
+}  // namespace tolq::editor

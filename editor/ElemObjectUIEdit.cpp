@@ -1,0 +1,1059 @@
+#include "ElemObjectUIEdit.h"
+
+#include <algorithm>
+#include <string>
+
+#include "ConnectionModel.h"
+#include "DiagramPins.h"
+#include "DiagramRenderer.h"
+#include "EngineServices.h"
+#include "FrameGeometry.h"
+#include "Routing.h"
+#include "TolqMessages.h"
+#include "ViewMarks.h"
+
+using namespace tolq::editor;
+
+namespace {
+constexpr const char kWatchElementFile[] = "\\gen\\Debuginfo.gec";
+constexpr int kProgramDirectorySize = 260;
+}  // namespace
+
+bool MarkedList::Contains(int id) const { return std::find(ids_.begin(), ids_.end(), id) != ids_.end(); }
+
+void MarkedList::Remove(int id) { ids_.erase(std::remove(ids_.begin(), ids_.end(), id), ids_.end()); }
+
+CElemObjectUIEdit::CElemObjectUIEdit() = default;
+
+// The auto-scroll timer is a thread timer without a window; it remembers the view it serves.
+namespace {
+struct AutoScrollTimer {
+  UINT_PTR id = 0;
+  CElemObjectUIEdit* element = nullptr;
+  int view = 0;
+};
+AutoScrollTimer g_autoScroll;
+constexpr UINT kAutoScrollPeriod = 50;
+constexpr int kExtentOrigin = 21;
+}  // namespace
+
+CElemObjectUIEdit::~CElemObjectUIEdit() {
+  // The process-wide timer must not outlive the element it points to.
+  if (g_autoScroll.element == this)
+    StopAutoScroll();
+  RemovePublishedCounts();
+}
+
+LRESULT CElemObjectUIEdit::NotifyHost(UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND host = GetHwnd(0);
+  return host ? SendMessageA(host, message, wParam, lParam) : 0;
+}
+
+ComponentNode* CElemObjectUIEdit::FindNodeById(int elementId) const {
+  const ComponentRecord* root = RootRecord();
+  for (ComponentNode* node = root ? root->firstNode : nullptr; node; node = node->next)
+    if (node->elementId == elementId)
+      return node;
+  return nullptr;
+}
+
+void CElemObjectUIEdit::OnSendDone() {
+  if (pendingState_ == 1 && auxiliary_) {
+    BSTMESSAGE close{STDMSG_CLOSE, nullptr, 4, nullptr};
+    auxiliary_->SendToRoot(&close);
+    auxiliary_.reset();
+  }
+  pendingState_ = 0;
+}
+
+void CElemObjectUIEdit::OnDraw(int view, HDC, RECT* drawRect) {
+  if (GetLevel() != 0 || !drawRect)
+    return;
+  const ComponentRecord* root = RootRecord();
+  if (view == 1) {
+    // The user-interface view shows in the container window: redraw the same area there.
+    HWND container = Container(0).record.window;
+    HWND host = GetHwnd(1);
+    if (!container || !host || !IsWindowVisible(container))
+      return;
+    RECT area = *drawRect;
+    OffsetRect(&area, GetScrollPos(host, SB_HORZ), GetScrollPos(host, SB_VERT));
+    MapWindowPoints(host, container, reinterpret_cast<POINT*>(&area), 2);
+    RedrawWindow(container, &area, nullptr,
+                 RDW_INVALIDATE | RDW_INTERNALPAINT | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+    return;
+  }
+  if (!root || !root->boundary || (view != 0 && view != 2))
+    return;
+  const TypeDescriptor* type = root->boundary->descriptor;
+  HDC dc = GetViewDC(view);
+  if (dc && type) {
+    DiagramRenderer renderer(dc, Instance(), type->pinStyle);
+    if (view == 0)
+      renderer.DrawFrameBand(*root->boundary, *drawRect);
+    renderer.DrawDiagramPins(*root->boundary, Watches(), boundaryBreakpointCode_);
+  }
+  ReleaseViewDC(view);
+}
+
+void CElemObjectUIEdit::SetCommentText(const char* text) {
+  EngineInstance* instance = Instance();
+  if (!instance)
+    return;
+  CommentRecord* comment = editedComment_;
+  if (comment) {
+    const RECT rect{comment->x, comment->y, comment->x + comment->width, comment->y + comment->height};
+    instance->SetComment(comment, text, &commentFont_, &rect, comment->flags);
+  } else {
+    instance->SetComment(nullptr, text, &commentFont_, nullptr, 0);
+    const ComponentRecord* root = RootRecord();
+    if (root && root->boundary && root->boundary->descriptor)
+      for (CommentRecord* c = root->boundary->descriptor->comments; c; c = c->next)
+        comment = c;   // the new comment is the last of the list
+  }
+  if (comment && text && *text) {
+    comment->width = 0;   // measured again when drawn
+    InvalidateView(0, nullptr, 1);
+  }
+  NotifyHost(HM_CHANGED, 0, 0);
+  if (commentEditWindow_) {
+    commentEditWindow_.reset();
+    editedComment_ = nullptr;
+    if (HWND host = GetHwnd(0))
+      RedrawWindow(host, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  }
+}
+
+void CElemObjectUIEdit::InvalidatePinMarker(bool componentPin, int pinCode, ComponentNode* node) {
+  const bool input = pinCode < kCodeOutputFirst;
+  const int pinIndex = pinCode - (input ? kCodeInputFirst : kCodeOutputFirst);
+  POINT point{};
+  PinSide side = PinSide::Right;
+  RECT area{};
+  if (componentPin) {
+    GetPinPoint(RootRecord(), node, pinIndex, input ? -1 : 1, &point, &side);
+    area = ComponentPinMarkerArea(point, side);
+  } else {
+    const ComponentRecord* root = RootRecord();
+    if (!root || !root->boundary || !root->boundary->descriptor)
+      return;
+    const PinTable& table = input ? root->boundary->descriptor->tableA : root->boundary->descriptor->tableB;
+    if (!table.pins || pinIndex < 0 || pinIndex >= table.count)
+      return;
+    const RECT& extent = root->boundary->rect;
+    if (!BoundaryPinAnchor(table.pins[pinIndex], extent.right, extent.bottom, &point, &side))
+      return;
+    area = BoundaryPinMarkerArea(point, side);
+  }
+  InvalidateView(0, &area, 1);
+}
+
+ComponentNode* CElemObjectUIEdit::PlaceWatchComponent() {
+  SystemService* system = tolq::GetSystemService();
+  EngineInstance* instance = Instance();
+  if (!system || !instance)
+    return nullptr;
+  char directory[kProgramDirectorySize] = {};
+  system->GetProgramDirectory(directory, kProgramDirectorySize);
+  std::string path(directory);
+  if (!path.empty() && path.back() == '\\')
+    path.pop_back();
+  path += kWatchElementFile;
+  ComponentNode description{};
+  int identity = 0;
+  const int result = instance->LoadElementFile(path.c_str(), &description.elementId, &identity);
+  if (result != 0 && result != 19)
+    return nullptr;
+  ComponentNode* node = FindNodeById(description.elementId);
+  if (node) {
+    node->x = kWatchComponentPlace.x;
+    node->y = kWatchComponentPlace.y;
+  }
+  return node;
+}
+
+void CElemObjectUIEdit::FeedWatchComponent(int elementId, int pinCode, int watchId) {
+  EngineInstance* instance = Instance();
+  if (pinCode >= kCodeOutputFirst) {
+    instance->ConnectWithInfo(elementId, pinCode - kCodeOutputFirst, watchId, kWatchInputPin, 0);
+    return;
+  }
+  const int input = pinCode - kCodeInputFirst;
+  std::vector<ConnectionNode*> feeding;
+  ForEachConnection(RootRecord(), [&](ConnectionNode* c, int) {
+    if (c->target && c->target->elementId == elementId && c->targetPin == input)
+      feeding.push_back(c);
+    return true;
+  });
+  for (ConnectionNode* c : feeding) {
+    const int source = c->source ? c->source->elementId : 0;
+    int value = 0;
+    instance->GetConnectionInfo(source, c->sourcePin, elementId, input, &value);
+    instance->ConnectWithInfo(source, c->sourcePin, watchId, kWatchInputPin, value);
+  }
+}
+
+void CElemObjectUIEdit::RemoveWatchComponent(int watchId) {
+  if (EngineInstance* instance = Instance())
+    instance->RemoveElement(watchId);
+}
+
+void CElemObjectUIEdit::AddWatchPoint(int elementId, int pinCode, int firstValue, void* secondValue, bool remove,
+                                      ComponentNode* owner) {
+  EngineInstance* instance = Instance();
+  if (!instance)
+    return;
+  const int64_t key = WatchMap::Key(elementId, pinCode);
+  const auto& entries = Watches().Entries();
+  if (auto it = entries.find(key); it != entries.end()) {
+    if (remove) {
+      RemoveWatchComponent(it->second);
+      Watches().Remove(key);
+      GUIMESSAGE removed{kGuiWatchRemoved, nullptr, pinCode, nullptr};
+      instance->SendGuiToNode(elementId, &removed);
+    }
+  } else if (ComponentNode* watch = PlaceWatchComponent()) {
+    NotifyHost(HM_CHANGED, kChangedWatchInserted, reinterpret_cast<LPARAM>(watch));
+    BSTMESSAGE configure{kStandardWatchConfig, nullptr, firstValue, secondValue};
+    instance->SendToNode(watch->elementId, &configure);
+    Watches().Set(key, watch->elementId);
+    NotifyHost(HM_CHANGED, 0, 0);
+    const TypeDescriptor* type = watch->descriptor;
+    if (type && type->tableA.pins && kWatchInputPin < type->tableA.count)
+      type->tableA.pins[kWatchInputPin].format = contextPinFormat_;
+    FeedWatchComponent(elementId, pinCode, watch->elementId);
+  }
+  InvalidatePinMarker(owner != nullptr && elementId != 0, pinCode, owner);
+}
+
+void CElemObjectUIEdit::SetWatchPointActive(int elementId, int pinCode, bool active, int firstValue,
+                                            void* secondValue, ComponentNode* owner) {
+  const int64_t key = WatchMap::Key(elementId, pinCode);
+  if (!Watches().Entries().count(key))
+    AddWatchPoint(elementId, pinCode, firstValue, secondValue, true, owner);
+  auto it = Watches().Entries().find(key);
+  if (it == Watches().Entries().end() || !Instance())
+    return;
+  BSTMESSAGE switchOver{kStandardWatchActive, nullptr, static_cast<BYTE>(active), nullptr};
+  Instance()->SendToNode(it->second, &switchOver);
+}
+
+void CElemObjectUIEdit::PublishCount(const char* property, int count) {
+  if (HWND host = GetHwnd(0))
+    SetPropA(host, property, reinterpret_cast<HANDLE>(static_cast<intptr_t>(count)));
+}
+
+void CElemObjectUIEdit::RemovePublishedCounts() {
+  HWND host = GetHwnd(0);
+  if (!host || !IsWindow(host))
+    return;
+  for (const char* property : {kMarkedPinsProperty, kMarkedConnectionsProperty, kMarkedCommentsProperty})
+    RemovePropA(host, property);
+}
+
+void CElemObjectUIEdit::UpdateMarkedConnections(const PickList* picks, MarkOperation op) {
+  markedConnections_.Apply(picks, op, std::nullopt, [this](int id) {
+    if (ConnectionNode* c = FindConnectionById(RootRecord(), id)) {
+      const RECT bounds = RouteBounds(c);
+      InvalidateView(0, &bounds, 1);
+      InvalidateView(2, &bounds, 1);
+    }
+  });
+  PublishCount(kMarkedConnectionsProperty, markedConnections_.Count());
+}
+
+void CElemObjectUIEdit::UpdateMarkedComments(const PickList* picks, MarkOperation op) {
+  markedComments_.Apply(picks, op, std::nullopt, [](int) {});
+  PublishCount(kMarkedCommentsProperty, markedComments_.Count());
+}
+
+void CElemObjectUIEdit::UpdateMarkedBoundaryPins(const PickList* picks, MarkOperation op) {
+  markedPins_.Apply(picks, op, GetPickSegmentId(0), [](int) {});
+  PublishCount(kMarkedPinsProperty, markedPins_.Count());
+}
+
+void CElemObjectUIEdit::CollectConnectionIdsOf(int count, ComponentNode* const* nodes) {
+  std::vector<const ComponentNode*> sources(nodes, nodes + std::max(count, 0));
+  markedConnections_.Assign(ConnectionIdsFrom(RootRecord(), sources));
+  PublishCount(kMarkedConnectionsProperty, markedConnections_.Count());
+}
+
+// ---------------------------------------------------------------------------------------
+// Diagram pins
+// ---------------------------------------------------------------------------------------
+namespace {
+
+constexpr int kPinTableGrowth = 10;
+constexpr int kShownDiagram = 1;   // the identity word of the diagram the editor shows
+
+PinTable* TableOf(ComponentNode* node, bool output) {
+  if (!node || !node->descriptor)
+    return nullptr;
+  return output ? &node->descriptor->tableB : &node->descriptor->tableA;
+}
+
+char** NamesOf(ComponentNode* node, bool output) {
+  NameRecord* names = node && node->descriptor ? node->descriptor->names : nullptr;
+  if (!names)
+    return nullptr;
+  return output ? names->tableBNames : names->tableANames;
+}
+
+}  // namespace
+
+void CElemObjectUIEdit::RedrawDiagramPins() {
+  const ComponentRecord* root = RootRecord();
+  if (!root || !root->boundary || !root->boundary->descriptor)
+    return;
+  for (int view : {0, 2}) {
+    if (HDC dc = GetViewDC(view)) {
+      DiagramRenderer renderer(dc, Instance(), root->boundary->descriptor->pinStyle);
+      renderer.DrawDiagramPins(*root->boundary, Watches(), boundaryBreakpointCode_);
+    }
+    ReleaseViewDC(view);
+  }
+}
+
+PinRecord* CElemObjectUIEdit::AppendBoundaryPin(ComponentNode* node, bool output, int format, bool* grown) {
+  SystemService* system = tolq::GetSystemService();
+  PinTable* table = TableOf(node, output);
+  *grown = false;
+  if (!system || !table)
+    return nullptr;
+  if (table->count >= table->capacity) {
+    const int before = table->capacity;
+    if (output)
+      system->GrowTableB(node, table->count + kPinTableGrowth);
+    else
+      system->GrowTableA(node, table->count + kPinTableGrowth);
+    if (table->capacity == before || table->count >= table->capacity)
+      return nullptr;
+    *grown = true;
+  }
+  if (!table->pins)
+    return nullptr;
+  const int n = table->count++;
+  PinRecord& pin = table->pins[n];
+  pin = PinRecord{};
+  pin.index = n;
+  pin.flag = 1;
+  pin.format = format;
+  pin.side = static_cast<int>(PinSide::Left);
+  return &pin;
+}
+
+bool CElemObjectUIEdit::AddBoundaryPin(bool output, ComponentNode* node, int format, const POINT* point,
+                                       bool noNotify) {
+  if (!tolq::GetSystemService() || !node || !Instance())
+    return false;
+  const bool shown = node->identity == kShownDiagram;
+  if (shown && format > 0 && (lastOwnCode_ < 0 || lastOwnCode_ > 3))
+    return false;
+  bool grown = false;
+  PinRecord* pin = AppendBoundaryPin(node, output, format, &grown);
+  if (!pin)
+    return false;
+  if (format >= 1) {
+    pin->present = 1;
+    const POINT at = point ? *point : POINT{};
+    const MarginPlacement place =
+        PlacementInMargin(static_cast<FrameMargin>(lastOwnCode_), at, node->rect.right, node->rect.bottom);
+    pin->side = static_cast<int>(place.side);
+    pin->x = place.x;
+    pin->y = place.y;
+  }
+  if (!noNotify) {
+    if (output)
+      Instance()->OutputPinAdded(format);
+    else
+      Instance()->InputPinAdded(format);
+  }
+  if (shown)
+    RedrawDiagramPins();
+  else if (grown)
+    Instance()->PinTablesChanged(node->identity);
+  return true;
+}
+
+bool CElemObjectUIEdit::AddBoundaryPinAt(bool output, int format, const PinFractions& fractions) {
+  const ComponentRecord* root = RootRecord();
+  if (!root || !root->boundary || !Instance())
+    return false;
+  bool grown = false;
+  PinRecord* pin = AppendBoundaryPin(root->boundary, output, format, &grown);
+  if (!pin)
+    return false;
+  if (format > 0) {
+    pin->present = 1;
+    pin->x = fractions.x;
+    pin->y = fractions.y;
+    pin->side = static_cast<int>(SideFromFractions(fractions.x, fractions.y));
+  }
+  if (output)
+    Instance()->OutputPinAdded(format);
+  else
+    Instance()->InputPinAdded(format);
+  RedrawDiagramPins();
+  return true;
+}
+
+bool CElemObjectUIEdit::MoveBoundaryPin(int pinIndex, int direction, POINT point, int* sideUnchanged) {
+  const ComponentRecord* root = RootRecord();
+  if (!root || !root->boundary)
+    return false;
+  const ComponentNode& boundary = *root->boundary;
+  const FrameMargin margin = HitFrameMargin(point, boundary.rect.right, boundary.rect.bottom);
+  if (margin == FrameMargin::None) {
+    if (sideUnchanged)
+      *sideUnchanged = 1;
+    return false;
+  }
+  if (direction != 1 && direction != -1)
+    return true;
+  PinTable* table = TableOf(root->boundary, direction == -1);
+  if (!table || !table->pins || pinIndex < 0 || pinIndex >= table->count)
+    return true;
+  PinRecord& pin = table->pins[pinIndex];
+  const MarginPlacement place = PlacementInMargin(margin, point, boundary.rect.right, boundary.rect.bottom);
+  if (sideUnchanged)
+    *sideUnchanged = pin.side == static_cast<int>(place.side);
+  pin.side = static_cast<int>(place.side);
+  pin.x = place.x;
+  pin.y = place.y;
+  return true;
+}
+
+void CElemObjectUIEdit::DeleteBoundaryPin(bool output, int b) {
+  const ComponentRecord* root = RootRecord();
+  EngineInstance* instance = Instance();
+  SystemService* system = tolq::GetSystemService();
+  ComponentNode* boundary = root ? root->boundary : nullptr;
+  PinTable* table = TableOf(boundary, output);
+  if (!instance || !system || !table || !table->pins || b < 0 || b >= table->count)
+    return;
+  const int firstCode = output ? kCodeOutputFirst : kCodeInputFirst;
+  if (auto it = Watches().Entries().find(WatchMap::Key(0, firstCode + b)); it != Watches().Entries().end()) {
+    RemoveWatchComponent(it->second);
+    Watches().Remove(it->first);
+  }
+  if (output)
+    instance->OutputPinRemoved(b);
+  else
+    instance->InputPinRemoved(b);
+
+  // The pin's connections go: those of its list, or those that end at it.
+  std::vector<ConnectionNode*> doomed;
+  ForEachConnection(root, [&](ConnectionNode* c, int) {
+    const bool atPin = output ? (c->source == boundary && c->sourcePin == b)
+                              : (c->target && c->target->elementId == 0 && c->targetPin == b);
+    if (atPin)
+      doomed.push_back(c);
+    return true;
+  });
+  for (ConnectionNode* c : doomed) {
+    const RECT bounds = RouteBounds(c);
+    InvalidateView(0, &bounds, 1);
+    InvalidateView(2, &bounds, 1);
+    RemoveConnection(root, c, true);
+  }
+
+  char** names = NamesOf(boundary, output);
+  char* keptName = names ? names[b] : nullptr;
+  const bool hasLists = output && boundary->outputLists && boundary->outputListCount >= table->count;
+  for (int k = b + 1; k < table->count; ++k) {
+    table->pins[k - 1] = table->pins[k];
+    table->pins[k - 1].index -= 1;
+    if (hasLists)
+      boundary->outputLists[k - 1] = boundary->outputLists[k];
+    if (names)
+      names[k - 1] = names[k];
+    const int64_t movedKey = WatchMap::Key(0, firstCode + k);
+    if (auto it = Watches().Entries().find(movedKey); it != Watches().Entries().end()) {
+      const int watchId = it->second;
+      Watches().Remove(movedKey);
+      Watches().Set(WatchMap::Key(0, firstCode + k - 1), watchId);
+    }
+    if (table->pins[k - 1].format > 0) {
+      ForEachConnection(root, [&](ConnectionNode* c, int) {
+        if (output && c->source == boundary && c->sourcePin == k)
+          c->sourcePin = k - 1;
+        if (!output && c->target && c->target->elementId == 0 && c->targetPin == k)
+          c->targetPin = k - 1;
+        return true;
+      });
+    }
+  }
+  const int last = --table->count;
+  table->pins[last] = PinRecord{};
+  table->pins[last].index = last;
+  if (hasLists)
+    boundary->outputLists[last] = nullptr;
+  if (names)
+    names[last] = keptName;
+  NameRecord* nameRecord = boundary->descriptor->names;
+  if (output)
+    system->SetTableBPinName(nameRecord, last, "");
+  else
+    system->SetTableAPinName(nameRecord, last, "");
+}
+
+void CElemObjectUIEdit::RebuildPicks() {
+  RecreatePickSegment(0);
+  const ComponentRecord* root = RootRecord();
+  if (!root || !root->boundary || !root->boundary->descriptor ||
+      root->boundary->descriptor->pinStyle == PINSTYLE_INVISIBLE)
+    return;
+  const ComponentNode& boundary = *root->boundary;
+  for (const auto& areas : {FramePickAreas(boundary.rect.right, boundary.rect.bottom, IsAllowed(0x1)),
+                            BoundaryPinPickAreas(boundary), ConnectionPickAreas(root)})
+    for (const PickArea& area : areas)
+      SetPickRect(0, area.id, FM_OUTLINE, &area.rect);
+}
+
+// ---------------------------------------------------------------------------------------
+// View utilities, marks and tracking feedback
+// ---------------------------------------------------------------------------------------
+HDC CElemObjectUIEdit::GetViewPaintDC(int view) {
+  HWND window = GetHwnd(view);
+  if (!window || !IsWindow(window))
+    return nullptr;
+  DWORD flags = DCX_EXCLUDERGN | DCX_PARENTCLIP | DCX_CLIPSIBLINGS;
+  if (view != 1)
+    flags |= DCX_CLIPCHILDREN;
+  HDC dc = GetDCEx(window, CreateRectRgn(0, 0, 0, 0), flags);   // the region belongs to the DC now
+  if (!dc)
+    return nullptr;
+  SetWindowOrgEx(dc, GetScrollPos(window, SB_HORZ), GetScrollPos(window, SB_VERT), nullptr);
+  if (view == 0) {
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowExtEx(dc, ZoomDivisor(), ZoomDivisor(), nullptr);
+    SetViewportExtEx(dc, ZoomMultiplier(), ZoomMultiplier(), nullptr);
+    SetViewportOrgEx(dc, 0, 0, nullptr);
+  }
+  return dc;
+}
+
+void CElemObjectUIEdit::ReleaseViewPaintDC(int view, HDC dc) {
+  if (!dc || view < 0 || view > 2)
+    return;
+  SetWindowOrgEx(dc, 0, 0, nullptr);
+  ReleaseDC(GetHwnd(view), dc);
+}
+
+BOOL CElemObjectUIEdit::InvalidateViewRect(HWND window, const RECT* rect, BOOL erase) {
+  if (window && window == GetHwnd(0) && rect) {
+    const RECT zoomed = ZoomedInvalidation(*rect, ZoomMultiplier(), ZoomDivisor());
+    return InvalidateRect(window, &zoomed, erase);
+  }
+  return InvalidateRect(window, rect, erase);
+}
+
+void CElemObjectUIEdit::DrawMarkFrame(int view, RECT* rect, int objectFlags, bool draw) {
+  if (!rect)
+    return;
+  const MarkFrame frame = MarkFrameOf(*rect, view, objectFlags);
+  if (rect->left > rect->right)
+    std::swap(rect->left, rect->right);
+  if (rect->top > rect->bottom)
+    std::swap(rect->top, rect->bottom);
+  if (frame.bands.empty())
+    return;
+  HDC dc = GetViewPaintDC(view);
+  if (!dc)
+    return;
+  const int previousRop = SetROP2(dc, R2_COPYPEN);
+  HWND window = GetHwnd(view);
+  if (draw) {
+    DiagramRenderer marks(dc, nullptr, PINSTYLE_LINE);
+    const FormatStyle checker{3, kSelectionMarkColor, 0};
+    for (const RECT& band : frame.bands)
+      marks.FillStyled(band, checker);
+    const FormatStyle solid{0, kSelectionMarkColor, 0};
+    for (const RECT& handle : frame.handles)
+      marks.FillStyled(handle, solid);
+  } else {
+    const POINT scroll{GetScrollPos(window, SB_HORZ), GetScrollPos(window, SB_VERT)};
+    HBRUSH background = reinterpret_cast<HBRUSH>(GetClassLongPtrA(window, GCLP_HBRBACKGROUND));
+    for (RECT band : frame.bands) {
+      if (view != 0 && background)
+        FillRect(dc, &band, background);
+      OffsetRect(&band, -scroll.x, -scroll.y);
+      InvalidateViewRect(window, &band, FALSE);
+    }
+  }
+  SetROP2(dc, previousRop);
+  ReleaseViewPaintDC(view, dc);
+}
+
+void CElemObjectUIEdit::SetSelectionHandles(int view) {
+  if (view < 0 || view > 2)
+    return;
+  const RECT r = MappedRect(view, GetPlacement(view)->rect);
+  if (view == 0 && (GetObjectFlags() & OBJFLAG_INVALIDATEDEEP))
+    return;
+  SetPickRect(view, static_cast<int>(HandleCode::Body), FM_FILLED, &r);
+  if (view == 0 || (GetObjectFlags() & kObjectNotResizable))
+    return;
+  for (const HandleArea& area : SelectionHandleAreas(r))
+    SetPickRect(view, static_cast<int>(area.code), FM_FILLED, &area.rect);
+}
+
+void CElemObjectUIEdit::DrawExtentOutline() {
+  HDC dc = GetViewPaintDC(0);
+  if (!dc)
+    return;
+  RECT r{kExtentOrigin, kExtentOrigin, current_.x, current_.y};
+  if (r.left > r.right)
+    std::swap(r.left, r.right);
+  if (r.top > r.bottom)
+    std::swap(r.top, r.bottom);
+  r.right += 1, r.bottom += 1;
+  DrawFocusRect(dc, &r);
+  ReleaseViewPaintDC(0, dc);
+}
+
+void CElemObjectUIEdit::DrawRubberLine() {
+  HDC dc = GetViewPaintDC(0);
+  if (!dc)
+    return;
+  const int previousRop = SetROP2(dc, R2_NOTXORPEN);
+  tolq::SelectedObject pen(dc, GetStockObject(BLACK_PEN));
+  MoveToEx(dc, anchor_.x, anchor_.y, nullptr);
+  LineTo(dc, current_.x, current_.y);
+  SetROP2(dc, previousRop);
+  ReleaseViewPaintDC(0, dc);
+}
+
+void CElemObjectUIEdit::SetSelection(std::vector<SelectionRecord> records) {
+  std::sort(records.begin(), records.end(), SelectionRecordLess);
+  selection_ = std::move(records);
+}
+
+void CElemObjectUIEdit::DrawSelectionOutlines(int view) {
+  HDC dc = GetViewPaintDC(view);
+  if (!dc)
+    return;
+  for (const SelectionRecord& record : selection_) {
+    if (record.view != view || (view == 1 && (record.flags & kSelectionNotMovedView1)))
+      continue;
+    RECT r = record.rect;
+    OffsetRect(&r, dragOffset_.x, dragOffset_.y);
+    const RECT outline = OutlineRect(r);
+    DrawFocusRect(dc, &outline);
+  }
+  ReleaseViewPaintDC(view, dc);
+}
+
+void CElemObjectUIEdit::DrawResizeOutlines(int view) {
+  if (grabbedSize_.cx == 0 || grabbedSize_.cy == 0)
+    return;
+  HDC dc = GetViewPaintDC(view);
+  if (!dc)
+    return;
+  const double sx = static_cast<double>(current_.x - anchor_.x) / grabbedSize_.cx;
+  const double sy = static_cast<double>(current_.y - anchor_.y) / grabbedSize_.cy;
+  for (const SelectionRecord& record : selection_) {
+    if (record.view != view || (record.flags & kSelectionNotResizable))
+      continue;
+    const RECT outline = OutlineRect(ResizedRect(record.rect, grabbedHandle_, sx, sy));
+    DrawFocusRect(dc, &outline);
+  }
+  ReleaseViewPaintDC(view, dc);
+}
+
+void CElemObjectUIEdit::DrawTrackingFeedback() {
+  switch (trackingState_) {
+    case 3: case 16: DrawSelectionOutlines(trackingView_); break;
+    case 5: DrawResizeOutlines(trackingView_); break;
+    case 17: DrawExtentOutline(); break;
+    default: break;   // the outlines of the other states belong to their tracking code
+  }
+}
+
+void CElemObjectUIEdit::StartAutoScroll(int view) {
+  if (g_autoScroll.id && g_autoScroll.element == this && g_autoScroll.view == view)
+    return;
+  StopAutoScroll();
+  g_autoScroll = AutoScrollTimer{SetTimer(nullptr, 0, kAutoScrollPeriod, AutoScrollTimerProc), this, view};
+}
+
+void CElemObjectUIEdit::StopAutoScroll() {
+  if (g_autoScroll.id)
+    KillTimer(nullptr, g_autoScroll.id);
+  g_autoScroll = AutoScrollTimer{};
+}
+
+void CALLBACK CElemObjectUIEdit::AutoScrollTimerProc(HWND, UINT, UINT_PTR id, DWORD) {
+  if (g_autoScroll.element && g_autoScroll.id == id)
+    g_autoScroll.element->AutoScrollStep();
+}
+
+void CElemObjectUIEdit::AutoScrollStep() {
+  const int view = g_autoScroll.element == this ? g_autoScroll.view : trackingView_;
+  static constexpr int kView0States[] = {3, 8, 9, 11, 12, 16, 17};
+  static constexpr int kView1States[] = {3, 5, 16, 21};
+  auto tracks = [this](const auto& states) {
+    return std::find(std::begin(states), std::end(states), trackingState_) != std::end(states);
+  };
+  if (GetLevel() != 0 || !((view == 0 && tracks(kView0States)) || (view == 1 && tracks(kView1States))))
+    return;
+  HWND window = GetHwnd(view);
+  if (!window)
+    return;
+  POINT p{};
+  GetCursorPos(&p);
+  ScreenToClient(window, &p);
+  RECT client{};
+  GetClientRect(window, &client);
+  const ScrollLines lines = AutoScrollLines(p, client);
+  if (!lines.horizontal && !lines.vertical)
+    return;
+  DrawTrackingFeedback();
+  if (lines.horizontal)
+    SendMessageA(window, WM_HSCROLL, lines.horizontal < 0 ? SB_LINELEFT : SB_LINERIGHT, 0);
+  if (lines.vertical)
+    SendMessageA(window, WM_VSCROLL, lines.vertical < 0 ? SB_LINEUP : SB_LINEDOWN, 0);
+  DrawTrackingFeedback();
+  PostMessageA(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+}
+
+void CElemObjectUIEdit::CancelTracking(int view) {
+  ClipCursor(nullptr);
+  commentEditWindow_.reset();
+  ReleaseCapture();
+  StopAutoScroll();
+  switch (trackingState_) {
+    case 3:
+    case 16:
+      DrawSelectionOutlines(view);
+      break;
+    case 5:
+      DrawResizeOutlines(view);
+      break;
+    case 17:
+      DrawExtentOutline();
+      if (const ComponentRecord* root = RootRecord(); root && root->boundary) {
+        SIZE extent{root->boundary->rect.right - kExtentOrigin, root->boundary->rect.bottom - kExtentOrigin};
+        NotifyHost(HM_SETEXTENT, reinterpret_cast<WPARAM>(&extent), 0);
+      }
+      if (HWND host = GetHwnd(0))
+        RedrawWindow(host, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+      break;
+    case 9:
+      DrawRubberLine();
+      break;
+    case 21: {
+      GUIMESSAGE end{GUIMSG_TABORDEREND, nullptr, 1, nullptr};
+      SendGUIMessage(&end);
+      break;
+    }
+    default:
+      break;
+  }
+  trackingState_ = 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Pin points and routes
+// ---------------------------------------------------------------------------------------
+void CElemObjectUIEdit::GetPinPoint(ComponentRecord* record, ComponentNode* node, int pinIndex, int direction,
+                                    POINT* point, PinSide* side) {
+  const DiagramIdentity own = Diagram();
+  if (node && node->elementId == own.elementId && node->identity == own.identity) {
+    CElemObjectUIEditBase::GetPinPoint(record, node, pinIndex, direction, point, side);
+    return;
+  }
+  pinAnswer_ = POINT{0, 0};
+  pinAnswerSide_ = PinSide::Right;
+  if (record == RootRecord()) {
+    PinPointQuery query{node, direction, pinIndex};
+    GUIMESSAGE ask{GUIMSG_PINPOINT, nullptr, 0, &query};
+    SendGUIMessage(&ask);   // the sub-diagram's editor answers at once on input 3
+  }
+  *point = pinAnswer_;
+  *side = pinAnswerSide_;
+}
+
+void CElemObjectUIEdit::OnEditInput0(void* data) {
+  const auto* msg = static_cast<const GUIMESSAGE*>(data);
+  if (msg && msg->Message == GUIMSG_OWNERNODE) {
+    ownerAnswer_ = static_cast<ComponentNode*>(msg->vpParam);
+    return;
+  }
+  if (msg && msg->Message == GUIMSG_PINPOINT) {
+    if (msg->vpParam)
+      pinAnswer_ = *static_cast<const POINT*>(msg->vpParam);
+    pinAnswerSide_ = static_cast<PinSide>(msg->intParam);
+    return;
+  }
+  CElemObjectUIEditRun::OnEditInput0(data);
+}
+
+namespace {
+
+// Pin points as the router asks for them, answered by the editing view.
+class ViewPinLocator : public PinLocator {
+ public:
+  ViewPinLocator(CElemObjectUIEdit& view, ComponentRecord* record) : view_(view), record_(record) {}
+  bool ComponentPinPoint(const ComponentNode* node, int pinIndex, int direction, POINT* point,
+                         PinSide* side) override {
+    view_.GetPinPoint(record_, const_cast<ComponentNode*>(node), pinIndex, direction, point, side);
+    return true;
+  }
+  bool BoundaryPinPoint(int pinIndex, int direction, POINT* point, PinSide* side) override {
+    const ComponentNode* boundary = record_ ? record_->boundary : nullptr;
+    if (!boundary || !boundary->descriptor || (direction != 1 && direction != -1))
+      return false;
+    const PinTable& table = direction == 1 ? boundary->descriptor->tableA : boundary->descriptor->tableB;
+    if (!table.pins || pinIndex < 0 || pinIndex >= table.count)
+      return false;
+    return BoundaryPinAnchor(table.pins[pinIndex], boundary->rect.right, boundary->rect.bottom, point, side);
+  }
+
+ private:
+  CElemObjectUIEdit& view_;
+  ComponentRecord* record_;
+};
+
+}  // namespace
+
+int CElemObjectUIEdit::ComputeRoute(ComponentRecord* record, POINT* points, int* count, ComponentNode* source,
+                                    ComponentNode* target, int sourcePin, int targetPin) {
+  ViewPinLocator locator(*this, record);
+  PinDescriptor a, b;
+  BuildPinDescriptors(locator, source, sourcePin, target, targetPin, &a, &b);
+  const Raster stored = Rasters().StoredConnection();
+  const POINT raster{stored.x, stored.y};
+  a.raster = b.raster = raster;
+  int last = -1;
+  if (!RouteConnection(&a, &b, points, &last))
+    return 0;
+  *count = last + 1;
+  return 1;
+}
+
+ConnectionNode* CElemObjectUIEdit::RerouteConnection(ComponentRecord* record, ConnectionNode* old) {
+  if (!old)
+    return nullptr;
+  POINT fresh[kMaxRoutePoints]{};
+  int freshCount = 0;
+  if (!ComputeRoute(record, fresh, &freshCount, old->source, old->target, old->sourcePin, old->targetPin))
+    return nullptr;
+  std::vector<POINT> chosen(fresh, fresh + freshCount);
+  if (old->points && old->pointCount > 0) {
+    std::vector<POINT> kept(old->points, old->points + old->pointCount);
+    const POINT first = kept.front(), last = kept.back();
+    const POINT newFirst = fresh[0], newLast = fresh[freshCount - 1];
+    const bool sourceStays = first.x == newFirst.x && first.y == newFirst.y;
+    const bool targetStays = last.x == newLast.x && last.y == newLast.y;
+    if (sourceStays || targetStays) {
+      const POINT d = sourceStays ? POINT{newLast.x - last.x, newLast.y - last.y}
+                                  : POINT{newFirst.x - first.x, newFirst.y - first.y};
+      ConnectionNode stretched = *old;
+      stretched.points = kept.data();
+      if ((d.x == 0 && d.y == 0) || StretchRoute(&stretched, sourceStays, d))
+        chosen = kept;
+    }
+  }
+  ConnectionNode* made = CreateConnection(record, old->source, old->sourcePin, old->target, old->targetPin,
+                                          chosen.data(), static_cast<int>(chosen.size()));
+  if (made && record == RootRecord()) {
+    const RECT bounds = RouteBounds(made);
+    InvalidateView(0, &bounds, 1);
+    InvalidateView(2, &bounds, 1);
+  }
+  return made;
+}
+
+void CElemObjectUIEdit::CollectNodeConnections(ComponentRecord* record, ComponentNode* node,
+                                               std::vector<CollectedConnection>* list) {
+  SystemService* system = tolq::GetSystemService();
+  EngineInstance* instance = Instance();
+  if (!system || !instance || !node)
+    return;
+  if (list)
+    list->clear();
+  const bool shown = record == RootRecord();
+  std::vector<ConnectionNode*> touching;
+  ForEachConnection(record, [&](ConnectionNode* c, int) {
+    if (c->source == node || c->target == node)
+      touching.push_back(c);
+    return true;
+  });
+  for (ConnectionNode* c : touching) {
+    if (shown) {
+      const RECT bounds = RouteBounds(c);
+      InvalidateView(0, &bounds, 1);
+      InvalidateView(2, &bounds, 1);
+    }
+    if (!list) {
+      RemoveConnection(record, c, true);
+      continue;
+    }
+    ConnectionNode* entry = c;
+    if (shown) {
+      RemoveConnection(record, c, false);
+    } else {
+      entry = system->NewConnectionNode(c->pointCount);
+      if (!entry)
+        continue;
+      POINT* ownPoints = entry->points;
+      *entry = *c;
+      entry->points = ownPoints;
+      if (ownPoints && c->points)
+        std::copy(c->points, c->points + c->pointCount, ownPoints);
+    }
+    int value = 0;
+    instance->GetConnectionInfo(c->source ? c->source->elementId : 0, c->sourcePin,
+                                c->target ? c->target->elementId : 0, c->targetPin, &value);
+    entry->next = nullptr;
+    list->push_back({entry, value});
+  }
+  if (list)
+    SortCollectedConnections(*list);
+}
+
+bool CElemObjectUIEdit::FollowComponentMove(ComponentRecord* record, ConnectionNode* c,
+                                            const std::vector<ComponentNode*>& moved, POINT offset) {
+  auto movedNode = [&moved](const ComponentNode* n) { return std::find(moved.begin(), moved.end(), n) != moved.end(); };
+  const bool sourceMoves = movedNode(c->source);
+  const bool targetMoves = movedNode(c->target);
+  if (!sourceMoves && !targetMoves)
+    return true;
+  RECT bounds = RouteBounds(c);
+  InflateRect(&bounds, 2, 2);   // a marked connection's halo goes too
+  InvalidateView(0, &bounds, 1);
+  InvalidateView(2, &bounds, 1);
+  if (sourceMoves && targetMoves) {
+    for (int i = 0; c->points && i < c->pointCount; ++i)
+      c->points[i].x += offset.x, c->points[i].y += offset.y;
+  } else {
+    bool stretched = false;
+    switch (c->pointCount) {
+      case 5: stretched = StretchFivePointRoute(c, sourceMoves, offset); break;
+      case 6: stretched = StretchSixPointRoute(c, sourceMoves, offset); break;
+      case 7: stretched = StretchSevenPointRoute(c, sourceMoves, offset); break;
+      default: stretched = StretchRoute(c, targetMoves, offset); break;
+    }
+    if (!stretched)
+      return false;
+  }
+  SimplifyRoute(c);
+  UpdateJunctionsOfComponent(record, targetMoves ? c->target : c->source);
+  bounds = RouteBounds(c);
+  InvalidateView(0, &bounds, 1);
+  InvalidateView(2, &bounds, 1);
+  return true;
+}
+
+void CElemObjectUIEdit::MoveConnectionsWithComponents(int count, const SelectionRecord* records, POINT offset) {
+  ComponentRecord* root = RootRecord();
+  if (!root || !records)
+    return;
+  std::vector<ComponentNode*> moved;
+  for (int i = 0; i < count; ++i)
+    if (records[i].view == 0 && records[i].node)
+      moved.push_back(records[i].node);
+  std::vector<ConnectionNode> rerouted;   // copies without points of the ones routed afresh
+  ForEachConnection(root, [&](ConnectionNode* c, int) {
+    if (!FollowComponentMove(root, c, moved, offset)) {
+      ConnectionNode copy = *c;
+      copy.points = nullptr;
+      copy.pointCount = 0;
+      copy.next = nullptr;
+      rerouted.push_back(copy);
+      RemoveConnection(root, c, true);
+    }
+    return true;
+  });
+  for (ConnectionNode& copy : rerouted)
+    RerouteConnection(root, &copy);
+}
+
+void CElemObjectUIEdit::RerouteConnectionsOf(ComponentNode* node) {
+  ComponentRecord* root = RootRecord();
+  SystemService* system = tolq::GetSystemService();
+  if (!root || !node)
+    return;
+  std::vector<ConnectionNode*> touching;
+  ForEachConnection(root, [&](ConnectionNode* c, int) {
+    if (c->source == node || c->target == node)
+      touching.push_back(c);
+    return true;
+  });
+  for (ConnectionNode* c : touching) {
+    RECT bounds = RouteBounds(c);
+    InvalidateView(0, &bounds, 1);
+    InvalidateView(2, &bounds, 1);
+    POINT route[kMaxRoutePoints]{};
+    int count = 0;
+    if (!ComputeRoute(root, route, &count, c->source, c->target, c->sourcePin, c->targetPin))
+      continue;
+    if (count != c->pointCount && system)
+      system->ResizeConnection(c, count);
+    if (!c->points || c->pointCount < count)
+      continue;
+    c->pointCount = count;
+    std::copy(route, route + count, c->points);
+    bounds = RouteBounds(c);
+    InvalidateView(0, &bounds, 1);
+    InvalidateView(2, &bounds, 1);
+  }
+  NotifyHost(HM_CHANGED, 0, 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// Hit testing
+// ---------------------------------------------------------------------------------------
+namespace {
+constexpr int kStateDrawingConnection = 9;
+constexpr int kStateDraggingSegment = 12;
+}  // namespace
+
+HandleCode CElemObjectUIEdit::HitTest(int view, PickList* list, const POINT* point) {
+  HitContext context;
+  context.view = view;
+  context.ownPickId = GetPickSegmentId(0);
+  context.selection = selection_.data();
+  context.selectionCount = static_cast<int>(selection_.size());
+  context.selectedComments = &markedComments_.Ids();
+  context.previousCyclePickId = previousCyclePickId_;
+  PickList empty{0, nullptr};
+  hit_ = HitTestPicks(context, list ? *list : empty);
+  lastOwnCode_ = hit_.ownCode;
+
+  hitSegment_ = -1;
+  hitSegmentVertical_ = false;
+  if (hit_.connectionCode && point && trackingState_ != kStateDraggingSegment) {
+    if (const ConnectionNode* c = FindConnectionById(RootRecord(), hit_.connectionCode)) {
+      hitSegment_ = FindSegmentAt(c, *point);
+      if (hitSegment_ >= 0)
+        hitSegmentVertical_ = c->points[hitSegment_].x == c->points[hitSegment_ + 1].x;
+    }
+  }
+
+  endPin_ = EndPin{};
+  if (hit_.pinCode && trackingState_ == kStateDrawingConnection) {
+    endPin_.ownerPickId = hit_.pinOwnerPickId;
+    endPin_.code = hit_.pinCode;
+    if (hit_.pinOwnerPickId == context.ownPickId) {
+      const ComponentRecord* root = RootRecord();
+      endPin_.owner = root ? root->boundary : nullptr;
+    } else {
+      ownerAnswer_ = nullptr;
+      GUIMESSAGE ask{GUIMSG_OWNERNODE, nullptr, hit_.pinOwnerPickId, nullptr};
+      SendGUIMessage(&ask);   // the owner reports its node at once on input 3
+      endPin_.owner = ownerAnswer_;
+    }
+    const bool input = hit_.pinCode < kCodeOutputFirst;
+    const TypeDescriptor* type = endPin_.owner ? endPin_.owner->descriptor : nullptr;
+    const PinTable* table = type ? (input ? &type->tableA : &type->tableB) : nullptr;
+    const int index = hit_.pinCode - (input ? kCodeInputFirst : kCodeOutputFirst);
+    if (table && table->pins && index >= 0 && index < table->count) {
+      endPin_.format = table->pins[index].format;
+      const bool oneOutput = (startPinCode_ >= kCodeOutputFirst) != (hit_.pinCode >= kCodeOutputFirst);
+      endPin_.valid = endPin_.format == startPinFormat_ && oneOutput;
+    }
+  }
+  return hit_.handle;
+}

@@ -1,0 +1,67 @@
+// Geometry of selection marks and view invalidation, and the cursor each tracking situation
+// shows: pure functions shared by the editing view and its tests.
+#pragma once
+#include <windows.h>
+
+#include <vector>
+
+#include "EditSides.h"
+
+namespace tolq::editor {
+
+inline constexpr COLORREF kSelectionMarkColor = RGB(128, 0, 255);
+inline constexpr int kObjectNotResizable = 0x10;
+
+// The four 5-unit bands of a selection frame and, in view 1 unless the component is not
+// resizable, the eight 5 x 5 handles. Nothing for an empty rectangle.
+struct MarkFrame {
+  std::vector<RECT> bands;
+  std::vector<RECT> handles;
+};
+MarkFrame MarkFrameOf(RECT rect, int view, int objectFlags);
+
+// The outline of a selected rectangle while a handle is dragged: the edges that the handle
+// moves change by the rectangle's own size times the scale (dragged distance / width or
+// height of the grabbed component), to the nearest unit, halves away from zero.
+RECT ResizedRect(const RECT& r, HandleCode handle, double sx, double sy);
+// A rectangle as XOR outlines draw it: normalised, grown by one to the right and bottom.
+RECT OutlineRect(RECT r);
+
+// An invalidation of view 0 at the zoom multiplier / divisor, grown by 2 on every side.
+RECT ZoomedInvalidation(const RECT& r, int multiplier, int divisor);
+
+// The lines to scroll while the cursor is beyond the view's edge (10 units inside the client
+// area): -1 left / up, 1 right / down, 0 none.
+struct ScrollLines {
+  int horizontal;
+  int vertical;
+};
+ScrollLines AutoScrollLines(POINT cursor, const RECT& client);
+
+// What the cursor is over, for choosing its shape.
+struct CursorSituation {
+  bool blocked = false;
+  bool externalDrag = false, validDropTarget = false;
+  bool runModeView1 = false;
+  int state = 0;                   // the mouse state of the editing view
+  bool ctrl = false;
+  HandleCode handle = HandleCode::None;
+  bool comment = false;
+  int ownCode = 5;
+  bool pin = false, validEndPin = false;
+  bool connection = false, verticalSegment = false;
+  bool anyComponent = false;
+  bool startPinIsOutput = false;
+};
+// A cursor: a system cursor (IDC_*) or one of the library's cursor resources.
+struct CursorChoice {
+  bool library;
+  int id;   // IDC_* value or library resource id
+};
+CursorChoice ChooseCursor(const CursorSituation& s);
+
+// The library's cursor resources.
+inline constexpr int kCursorConnect = 103, kCursorNoConnect = 104, kCursorPlace = 105, kCursorNewInput = 106,
+                     kCursorNewOutput = 107, kCursorExternalDrag = 113;
+
+}  // namespace tolq::editor

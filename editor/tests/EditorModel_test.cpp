@@ -1,0 +1,960 @@
+// The editing view's model of a diagram: connection ids and lists, segment lookup and
+// stretching, marked lists published as window properties, watch points, the comment
+// commit, and drawing the frame, pins, connections and junction dots into a memory DC.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ConnectionModel.h"
+#include "DiagramPins.h"
+#include "DiagramRenderer.h"
+#include "EditorTestSupport.h"
+#include "ElemObjectUIEdit.h"
+#include "FakeEngine.h"
+#include "HostWindow.h"
+#include "TolqMessages.h"
+
+using namespace tolq::editor;
+using tolq::testing::FakeCall;
+
+namespace {
+
+// A diagram in memory: a boundary node and three components with one output each
+// (component 2 with two), connections held in the output lists.
+class Diagram {
+ public:
+  explicit Diagram(int pinStyle = PINSTYLE_LINE) {
+    boundaryType.pinStyle = pinStyle;
+    boundary.descriptor = &boundaryType;
+    boundary.rect = RECT{0, 0, 400, 300};
+    ComponentNode* previous = nullptr;
+    for (int i = 0; i < 3; ++i) {
+      Component& c = components[i];
+      c.outputs[0].format = 10 + i;
+      c.outputs[1].format = 20 + i;
+      c.type.tableB = {2, 2, c.outputs};
+      c.type.tableA = {2, 2, c.inputs};
+      c.node.elementId = 2 + i;
+      c.node.kind = KIND_ELEMENTARY;
+      c.node.descriptor = &c.type;
+      c.node.outputListCount = 2;
+      c.node.outputLists = c.lists;
+      if (previous)
+        previous->next = &c.node;
+      previous = &c.node;
+    }
+    boundary.outputListCount = 1;
+    boundary.outputLists = boundaryLists;
+    root = ComponentRecord{&components[0].node, &boundary};
+  }
+  ComponentNode& Node(int i) { return components[i].node; }
+
+  // A connection owned by the test, linked at the end of the source's list.
+  ConnectionNode* Link(ComponentNode* source, int sourcePin, ComponentNode* target, int targetPin,
+                       std::vector<POINT> points) {
+    auto owned = std::make_unique<Owned>();
+    owned->points = std::move(points);
+    ConnectionNode& c = owned->node;
+    c.pointCount = static_cast<int>(owned->points.size());
+    c.points = owned->points.data();
+    c.source = source;
+    c.target = target;
+    c.sourcePin = sourcePin;
+    c.targetPin = targetPin;
+    ConnectionNode** link = &source->outputLists[sourcePin];
+    while (*link)
+      link = &(*link)->next;
+    *link = &c;
+    connections.push_back(std::move(owned));
+    return &c;
+  }
+
+  struct Component {
+    PinRecord outputs[2]{};
+    PinRecord inputs[2]{};
+    TypeDescriptor type{};
+    ConnectionNode* lists[2]{};
+    ComponentNode node{};
+  };
+  struct Owned {
+    std::vector<POINT> points;
+    ConnectionNode node{};
+  };
+  TypeDescriptor boundaryType{};
+  ComponentNode boundary{};
+  ConnectionNode* boundaryLists[1]{};
+  Component components[3];
+  ComponentRecord root{};
+  std::vector<std::unique_ptr<Owned>> connections;
+};
+
+PickListEntry Pick(int segment, int code) { return PickListEntry{segment, code}; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Connection model
+// ---------------------------------------------------------------------------------------
+TEST(ConnectionModel, IdsFollowTheWalkOrder) {
+  Diagram d;
+  ConnectionNode* fromBoundary = d.Link(&d.boundary, 0, &d.Node(0), 0, {{0, 0}, {5, 0}});
+  ConnectionNode* a = d.Link(&d.Node(0), 0, &d.Node(1), 0, {{0, 0}, {5, 0}});
+  ConnectionNode* b = d.Link(&d.Node(0), 1, &d.Node(2), 0, {{0, 0}, {5, 0}});
+  ConnectionNode* c = d.Link(&d.Node(0), 1, &d.Node(2), 1, {{0, 0}, {5, 0}});
+  ConnectionNode* e = d.Link(&d.Node(2), 0, &d.boundary, 0, {{0, 0}, {5, 0}});
+  const struct {
+    int id;
+    ConnectionNode* expected;
+  } cases[] = {{4096, fromBoundary}, {4097, a}, {4098, b}, {4099, c}, {4100, e}, {4101, nullptr}, {17, nullptr}};
+  for (const auto& k : cases)
+    EXPECT_EQ(FindConnectionById(&d.root, k.id), k.expected) << k.id;
+
+  EXPECT_EQ(ConnectionIdsFrom(&d.root, {&d.Node(0)}), (std::vector<int>{4097, 4098, 4099}));
+  EXPECT_EQ(ConnectionIdsFrom(&d.root, {&d.boundary, &d.Node(2)}), (std::vector<int>{4096, 4100}));
+
+  d.boundaryType.pinStyle = PINSTYLE_INVISIBLE;
+  EXPECT_EQ(FindConnectionById(&d.root, 4099), nullptr);
+}
+
+TEST(ConnectionModel, CommentsById) {
+  Diagram d;
+  CommentRecord comments[3]{};
+  comments[0].next = &comments[1];
+  comments[1].next = &comments[2];
+  d.boundaryType.comments = comments;
+  EXPECT_EQ(FindCommentById(&d.root, 1024), &comments[0]);
+  EXPECT_EQ(FindCommentById(&d.root, 1026), &comments[2]);
+  EXPECT_EQ(FindCommentById(&d.root, 1027), nullptr);
+  EXPECT_EQ(FindCommentById(&d.root, 5), nullptr);
+}
+
+class WithSystem : public tolq::editor::testing::WithEngine {
+ protected:
+  void SetUp() override {
+    system_.SetHandler(40, [this](const FakeCall& call) {
+      const int n = call.Arg<int>(0);
+      auto owned = std::make_unique<Diagram::Owned>();
+      owned->points.resize(n);
+      owned->node.pointCount = n;
+      owned->node.points = owned->points.data();
+      ConnectionNode* node = &owned->node;
+      made_.push_back(std::move(owned));
+      return reinterpret_cast<intptr_t>(node);
+    });
+  }
+  tolq::testing::FakeSystemService system_;
+  tolq::testing::ScopedClassRegistration systemRegistration_{CLSID_SystemService, &system_};
+  std::vector<std::unique_ptr<Diagram::Owned>> made_;
+};
+
+TEST_F(WithSystem, CreateLinksAtTheHeadAndRemoveUnlinks) {
+  Diagram d;
+  ConnectionNode* old = d.Link(&d.Node(0), 1, &d.Node(1), 0, {{0, 0}, {5, 0}});
+  const POINT route[] = {{50, 20}, {60, 20}, {60, 20}, {40, 20}};   // a spike at the start
+  ConnectionNode* c = CreateConnection(&d.root, &d.Node(0), 1, &d.Node(2), 1, route, 4);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(d.Node(0).outputLists[1], c);
+  EXPECT_EQ(c->next, old);
+  EXPECT_EQ(c->format, 20);   // the source pin's format
+  EXPECT_EQ(c->sourcePin, 1);
+  EXPECT_EQ(c->targetPin, 1);
+  EXPECT_EQ(c->target, &d.Node(2));
+  EXPECT_EQ(c->points[1].x, 45);   // tidied: the spike folded to the middle
+  EXPECT_EQ(c->points[2].x, 45);
+  EXPECT_EQ(CreateConnection(&d.root, &d.Node(0), 2, &d.Node(2), 1, route, 4), nullptr);   // no such output
+
+  RemoveConnection(&d.root, old, false);
+  EXPECT_EQ(c->next, nullptr);
+  EXPECT_EQ(system_.CallCount(47), 0);
+  RemoveConnection(&d.root, c, true);
+  EXPECT_EQ(d.Node(0).outputLists[1], nullptr);
+  ASSERT_EQ(system_.CallCount(47), 1);
+  EXPECT_EQ(system_.LastCall(47)->Arg<ConnectionNode*>(0), c);
+}
+
+TEST_F(WithSystem, JunctionDotsWhereConnectionsOfOneOutputPart) {
+  using Route = std::vector<POINT>;
+  const Route longer = {{0, 0}, {10, 0}, {10, 10}, {60, 10}};
+  const Route shorter = {{0, 0}, {10, 0}, {10, 10}, {40, 10}};
+  const Route turning = {{0, 0}, {10, 0}, {10, 10}, {40, 10}, {40, 30}};
+  const Route down = {{0, 0}, {10, 0}, {10, 30}};
+  struct Case {
+    const char* name;
+    std::vector<Route> created;
+    std::vector<unsigned> bits;   // per created connection
+  };
+  const Case cases[] = {
+      {"the shorter ends on the longer's line, made second", {longer, shorter}, {0, 1u << 3}},
+      {"the shorter ends on the longer's line, made first", {shorter, longer}, {1u << 3, 0}},
+      {"a turn away from the shared path", {longer, turning}, {0, 1u << 3}},
+      {"one output alone", {longer}, {0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Diagram d;
+    std::vector<ConnectionNode*> made;
+    for (const Route& r : c.created)   // to different inputs: only the source side is shared
+      made.push_back(CreateConnection(&d.root, &d.Node(0), 0, &d.Node(1), int(made.size()), r.data(), int(r.size())));
+    for (size_t i = 0; i < made.size(); ++i)
+      EXPECT_EQ(static_cast<unsigned>(made[i]->junctionBits), c.bits[i]) << "connection " << i;
+  }
+
+  // Removing the middle one of three marks the other two afresh.
+  Diagram d;
+  ConnectionNode* a = CreateConnection(&d.root, &d.Node(0), 0, &d.Node(1), 0, longer.data(), 4);
+  ConnectionNode* b = CreateConnection(&d.root, &d.Node(0), 0, &d.Node(1), 1, shorter.data(), 4);
+  ConnectionNode* c = CreateConnection(&d.root, &d.Node(0), 0, &d.Node(2), 0, down.data(), 3);
+  EXPECT_EQ(static_cast<unsigned>(b->junctionBits), (1u << 3) | (1u << 2));
+  EXPECT_EQ(a->junctionBits, 0);
+  EXPECT_EQ(c->junctionBits, 0);
+  RemoveConnection(&d.root, b, true);
+  EXPECT_EQ(static_cast<unsigned>(a->junctionBits), 1u << 2);   // it leaves the vertical at (10, 10)
+  EXPECT_EQ(c->junctionBits, 0);
+}
+
+TEST(ConnectionModel, SegmentUnderThePoint) {
+  ConnectionNode c{};
+  std::vector<POINT> points = {{0, 0}, {10, 0}, {10, 40}, {30, 40}, {30, 60}, {40, 60}};
+  c.pointCount = static_cast<int>(points.size());
+  c.points = points.data();
+  const struct {
+    POINT p;
+    int segment;
+  } cases[] = {{{11, 20}, 1}, {{12, 20}, 1}, {{13, 20}, -1}, {{20, 42}, 2}, {{30, 50}, 3},
+               {{5, 0}, -1},  // the stub at the source pin
+               {{35, 60}, -1}, {{10, 45}, -1}};
+  for (const auto& k : cases)
+    EXPECT_EQ(FindSegmentAt(&c, k.p), k.segment) << k.p.x << "," << k.p.y;
+  c.pointCount = 3;
+  EXPECT_EQ(FindSegmentAt(&c, {10, 20}), -1);
+}
+
+TEST(ConnectionModel, SevenPointRouteFollowsAMovedEnd) {
+  struct Case {
+    const char* name;
+    std::vector<POINT> route;
+    bool sourceMoves;
+    POINT offset;
+    bool moved;
+    std::vector<POINT> expected;
+  };
+  const Case cases[] = {
+      {"P1 = P2, P3 on P2's vertical", {{0, 0}, {0, 10}, {0, 10}, {0, 30}, {40, 30}, {40, 50}, {40, 60}}, true,
+       {10, 0}, true, {{10, 0}, {10, 10}, {10, 10}, {10, 30}, {40, 30}, {40, 50}, {40, 60}}},
+      {"P2 would pass P4", {{0, 0}, {0, 10}, {0, 10}, {0, 30}, {40, 30}, {40, 50}, {40, 60}}, true, {50, 0}, false,
+       {{0, 0}, {0, 10}, {0, 10}, {0, 30}, {40, 30}, {40, 50}, {40, 60}}},
+      {"target end", {{0, 0}, {0, 10}, {0, 10}, {0, 30}, {40, 30}, {40, 50}, {40, 60}}, false, {0, 5}, true,
+       {{0, 0}, {0, 10}, {0, 10}, {0, 30}, {40, 30}, {40, 55}, {40, 65}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::vector<POINT> points = k.route;
+    ConnectionNode c{};
+    c.pointCount = 7;
+    c.points = points.data();
+    EXPECT_EQ(StretchSevenPointRoute(&c, k.sourceMoves, k.offset), k.moved);
+    for (int i = 0; i < 7; ++i) {
+      EXPECT_EQ(points[i].x, k.expected[i].x) << "point " << i;
+      EXPECT_EQ(points[i].y, k.expected[i].y) << "point " << i;
+    }
+  }
+}
+
+TEST(ConnectionModel, StretchingFollowsOneMovedEnd) {
+  struct Case {
+    const char* name;
+    std::vector<POINT> route;
+    bool fromTarget;
+    POINT offset;
+    bool moved;
+    std::vector<POINT> expected;
+  };
+  const std::vector<POINT> corner = {{0, 0}, {20, 0}, {20, 30}, {50, 30}};
+  const Case cases[] = {
+      {"source down", corner, false, {0, 5}, true, {{0, 5}, {20, 5}, {20, 30}, {50, 30}}},
+      {"source right, still before the corner", corner, false, {15, 0}, true, {{15, 0}, {20, 0}, {20, 30}, {50, 30}}},
+      {"source past the corner", corner, false, {25, 0}, false, corner},
+      {"source past the far row", corner, false, {0, 40}, false, corner},
+      {"target up (vertical last run transposed)", {{0, 0}, {20, 0}, {20, 30}}, true, {0, -10}, true,
+       {{0, 0}, {20, 0}, {20, 20}}},
+      {"doubled corner", {{0, 0}, {10, 0}, {10, 0}, {20, 0}, {20, 30}, {50, 30}}, false, {4, 2}, true,
+       {{4, 2}, {14, 2}, {14, 2}, {20, 2}, {20, 30}, {50, 30}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::vector<POINT> points = k.route;
+    ConnectionNode c{};
+    c.pointCount = static_cast<int>(points.size());
+    c.points = points.data();
+    EXPECT_EQ(StretchRoute(&c, k.fromTarget, k.offset), k.moved);
+    for (size_t i = 0; i < points.size(); ++i) {
+      EXPECT_EQ(points[i].x, k.expected[i].x) << "point " << i;
+      EXPECT_EQ(points[i].y, k.expected[i].y) << "point " << i;
+    }
+  }
+}
+
+TEST(ConnectionModel, CollectedConnectionsSortByValuePerSource) {
+  ComponentNode s1{}, s2{};
+  ConnectionNode a{}, b{}, c{}, d{};
+  a.source = &s1, b.source = &s1, c.source = &s2, d.source = &s2;
+  std::vector<CollectedConnection> list = {{&a, 3}, {&b, 1}, {&c, 9}, {&d, 2}};
+  SortCollectedConnections(list);
+  EXPECT_EQ(list[0].connection, &b);
+  EXPECT_EQ(list[1].connection, &a);
+  EXPECT_EQ(list[2].connection, &d);
+  EXPECT_EQ(list[3].connection, &c);
+}
+
+// ---------------------------------------------------------------------------------------
+// The editing view
+// ---------------------------------------------------------------------------------------
+namespace {
+
+class TestEdit : public CElemObjectUIEdit {
+ public:
+  using CElemObjectUIEditRun::HoldInstance;
+};
+
+class EditingView : public WithSystem {
+ protected:
+  void SetUp() override {
+    WithSystem::SetUp();
+    instance_.SetResultPtr(3, &diagram_.root);
+    element_.HoldInstance(&instance_);
+    HWND window = host_.hwnd();
+    GUIMESSAGE attach{GUIMSG_HOSTWINDOW, nullptr, 0, &window};
+    element_.MessageToElObj(context_, 6, 2, &attach);
+    host_.ClearReceived();
+  }
+  int Property(const char* name) const {
+    return static_cast<int>(reinterpret_cast<intptr_t>(GetPropA(host_.hwnd(), name)));
+  }
+  std::vector<int> Slots() const {
+    std::vector<int> slots;
+    for (const auto& call : instance_.Calls())
+      if (call.slot > 1)
+        slots.push_back(call.slot);
+    return slots;
+  }
+
+  Diagram diagram_;
+  tolq::testing::FakeEngineInstance instance_{5};
+  tolq::testing::HostWindow host_;
+  TestEdit element_;
+};
+
+}  // namespace
+
+TEST_F(EditingView, MarkedListsArePublishedAsWindowProperties) {
+  diagram_.Link(&diagram_.Node(0), 0, &diagram_.Node(1), 0, {{0, 0}, {10, 0}, {10, 10}, {20, 10}});
+  // Three segments of one connection and one of another.
+  std::vector<PickListEntry> picks = {Pick(1, 4096), Pick(1, 4096), Pick(1, 4096), Pick(1, 4098)};
+  PickList list{4, picks.data()};
+  element_.UpdateMarkedConnections(&list, MarkOperation::Toggle);
+  EXPECT_EQ(element_.MarkedConnections().Ids(), (std::vector<int>{4096, 4098}));
+  EXPECT_EQ(Property(kMarkedConnectionsProperty), 2);
+
+  std::vector<PickListEntry> one = {Pick(1, 4096)};
+  PickList single{1, one.data()};
+  element_.UpdateMarkedConnections(&single, MarkOperation::Toggle);
+  EXPECT_EQ(element_.MarkedConnections().Ids(), (std::vector<int>{4098}));
+  element_.UpdateMarkedConnections(&list, MarkOperation::Add);
+  EXPECT_EQ(element_.MarkedConnections().Ids(), (std::vector<int>{4098, 4096}));
+  element_.UpdateMarkedConnections(&single, MarkOperation::Remove);
+  EXPECT_EQ(Property(kMarkedConnectionsProperty), 1);
+  element_.UpdateMarkedConnections(nullptr, MarkOperation::Clear);
+  EXPECT_EQ(Property(kMarkedConnectionsProperty), 0);
+
+  std::vector<PickListEntry> comments = {Pick(1, 1024), Pick(1, 1025)};
+  PickList commentList{2, comments.data()};
+  element_.UpdateMarkedComments(&commentList, MarkOperation::Add);
+  EXPECT_EQ(Property(kMarkedCommentsProperty), 2);
+
+  // Diagram pins: only the leading entries of the element's own segment count.
+  const int own = element_.GetPickSegmentId(0);
+  std::vector<PickListEntry> pins = {Pick(own, 2048), Pick(own, 3073), Pick(own + 7, 2049), Pick(own, 2050)};
+  PickList pinList{4, pins.data()};
+  element_.UpdateMarkedBoundaryPins(&pinList, MarkOperation::Add);
+  EXPECT_EQ(element_.MarkedPins().Ids(), (std::vector<int>{2048, 3073}));
+  EXPECT_EQ(Property(kMarkedPinsProperty), 2);
+
+  diagram_.Link(&diagram_.Node(1), 0, &diagram_.Node(2), 0, {{0, 0}, {10, 0}});
+  ComponentNode* nodes[] = {&diagram_.Node(1)};
+  element_.CollectConnectionIdsOf(1, nodes);
+  EXPECT_EQ(element_.MarkedConnections().Ids(), (std::vector<int>{4097}));
+  EXPECT_EQ(Property(kMarkedConnectionsProperty), 1);
+}
+
+TEST_F(EditingView, WatchPointOnAnOutputFeedsTheWatchComponent) {
+  // The element file becomes component 9 of the diagram.
+  Diagram::Component watch;
+  PinRecord watchInputs[5]{};
+  watch.type.tableA = {5, 5, watchInputs};
+  watch.node.elementId = 9;
+  watch.node.descriptor = &watch.type;
+  diagram_.Node(2).next = &watch.node;
+  instance_.SetHandler(19, [](const FakeCall& call) {
+    *call.Arg<int*>(1) = 9;
+    return 0;
+  });
+  element_.SetContextPinFormat(33);
+  int name = 0;
+  element_.AddWatchPoint(7, 3074, 12, &name, false, &diagram_.Node(0));
+
+  const int64_t key = (int64_t(7) << 32) + 3074;
+  ASSERT_EQ(element_.Watches().Entries().count(key), 1u);
+  EXPECT_EQ(element_.Watches().Entries().at(key), 9);
+  ASSERT_EQ(instance_.CallCount(43), 1);
+  const FakeCall* connect = instance_.LastCall(43);
+  EXPECT_EQ(connect->args, (std::vector<int32_t>{7, 2, 9, 4, 0}));
+  const FakeCall* configure = instance_.LastCall(70);
+  ASSERT_NE(configure, nullptr);
+  EXPECT_EQ(configure->Arg<int>(0), 9);
+  EXPECT_EQ(watchInputs[4].format, 33);
+  EXPECT_EQ(watch.node.x, kWatchComponentPlace.x);
+  ASSERT_GE(host_.Received().size(), 2u);
+  EXPECT_EQ(host_.Received()[0].message, HM_CHANGED);
+  EXPECT_EQ(host_.Received()[0].wParam, kChangedWatchInserted);
+  EXPECT_EQ(host_.Received()[0].lParam, reinterpret_cast<LPARAM>(&watch.node));
+
+  // An existing watch point without the remove flag: no engine call.
+  instance_.ClearCalls();
+  element_.AddWatchPoint(7, 3074, 12, &name, false, &diagram_.Node(0));
+  EXPECT_EQ(Slots(), (std::vector<int>{})) << instance_.CallLog().Describe();
+  // With the remove flag: the watch component goes, the watched component hears of it.
+  element_.AddWatchPoint(7, 3074, 12, &name, true, &diagram_.Node(0));
+  EXPECT_EQ(element_.Watches().Entries().count(key), 0u);
+  EXPECT_EQ(instance_.LastCall(21)->Arg<int>(0), 9);
+  EXPECT_EQ(instance_.LastCall(73)->Arg<int>(0), 7);
+}
+
+TEST_F(EditingView, WatchPointOnAnInputFeedsFromEverySource) {
+  ComponentNode watchNode{};
+  watchNode.elementId = 9;
+  diagram_.Node(2).next = &watchNode;
+  diagram_.Link(&diagram_.Node(0), 1, &diagram_.Node(2), 1, {{0, 0}, {5, 0}});
+  diagram_.Link(&diagram_.Node(1), 0, &diagram_.Node(2), 1, {{0, 0}, {5, 0}});
+  diagram_.Link(&diagram_.Node(1), 1, &diagram_.Node(2), 0, {{0, 0}, {5, 0}});   // another input
+  instance_.SetHandler(19, [](const FakeCall& call) {
+    *call.Arg<int*>(1) = 9;
+    return 0;
+  });
+  instance_.SetHandler(46, [](const FakeCall& call) {
+    *call.Arg<int*>(4) = 100 + call.Arg<int>(0);
+    return 0;
+  });
+  element_.AddWatchPoint(4, 2049, 0, nullptr, false, &diagram_.Node(2));
+  std::vector<std::vector<int32_t>> infos, connects;
+  for (const auto& call : instance_.Calls()) {
+    if (call.slot == 46)
+      infos.push_back({call.args.begin(), call.args.begin() + 4});
+    if (call.slot == 43)
+      connects.push_back(call.args);
+  }
+  EXPECT_EQ(infos, (std::vector<std::vector<int32_t>>{{2, 1, 4, 1}, {3, 0, 4, 1}}));
+  EXPECT_EQ(connects, (std::vector<std::vector<int32_t>>{{2, 1, 9, 4, 102}, {3, 0, 9, 4, 103}}));
+}
+
+TEST_F(EditingView, WatchPointActivationAddsItWhenMissing) {
+  ComponentNode watchNode{};
+  watchNode.elementId = 9;
+  diagram_.Node(2).next = &watchNode;
+  instance_.SetHandler(19, [](const FakeCall& call) {
+    *call.Arg<int*>(1) = 9;
+    return 0;
+  });
+  element_.SetWatchPointActive(3, 3072, true, 0, nullptr, &diagram_.Node(1));
+  std::vector<std::pair<int, int>> sent;   // {message, intParam} of SendToNode
+  for (const auto& call : instance_.Calls())
+    if (call.slot == 70)
+      sent.push_back({call.Arg<BSTMESSAGE*>(1) ? 0 : -1, call.Arg<int>(0)});
+  ASSERT_EQ(sent.size(), 2u);   // the configuration, then the switch
+  EXPECT_EQ(instance_.LastCall(70)->Arg<int>(0), 9);
+  EXPECT_EQ(instance_.CallCount(19), 1);
+  element_.SetWatchPointActive(3, 3072, false, 0, nullptr, &diagram_.Node(1));
+  EXPECT_EQ(instance_.CallCount(19), 1);   // present: not added again
+  EXPECT_EQ(instance_.CallCount(70), 3);
+}
+
+TEST_F(EditingView, CommentCommitWithAnEmptyTextStillReportsTheChange) {
+  CommentRecord existing{};
+  existing.width = 40;
+  diagram_.boundaryType.comments = &existing;
+  element_.SetCommentText("");
+  ASSERT_EQ(instance_.CallCount(28), 1);
+  const FakeCall* set = instance_.LastCall(28);
+  EXPECT_EQ(set->Arg<CommentRecord*>(0), nullptr);
+  EXPECT_STREQ(set->Arg<const char*>(1), "");
+  EXPECT_EQ(set->Arg<const RECT*>(3), nullptr);
+  EXPECT_EQ(set->Arg<int>(4), 0);
+  EXPECT_EQ(existing.width, 40);   // no rectangle recomputed
+  ASSERT_EQ(host_.Received().size(), 1u);
+  EXPECT_EQ(host_.Received()[0].message, HM_CHANGED);
+  EXPECT_EQ(host_.Received()[0].wParam, 0u);
+
+  element_.SetCommentText("Hallo");
+  EXPECT_EQ(existing.width, 0);   // the new comment (last of the list) is measured again
+}
+
+// ---------------------------------------------------------------------------------------
+// Rendering
+// ---------------------------------------------------------------------------------------
+namespace {
+
+// A 400 x 300 memory bitmap, white.
+class Canvas {
+ public:
+  Canvas() {
+    HDC screen = GetDC(nullptr);
+    dc_ = tolq::UniqueMemoryDc(CreateCompatibleDC(screen));
+    bitmap_ = tolq::UniqueBitmap(CreateCompatibleBitmap(screen, 400, 300));
+    ReleaseDC(nullptr, screen);
+    selected_ = std::make_unique<tolq::SelectedObject>(dc_.get(), bitmap_.get());
+    const RECT all{0, 0, 400, 300};
+    FillRect(dc_.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  }
+  ~Canvas() { selected_.reset(); }
+  HDC dc() const { return dc_.get(); }
+  COLORREF At(int x, int y) const { return GetPixel(dc_.get(), x, y) & 0xFFFFFF; }
+  int Count(COLORREF color) const {
+    int n = 0;
+    for (int y = 0; y < 300; ++y)
+      for (int x = 0; x < 400; ++x)
+        n += At(x, y) == color;
+    return n;
+  }
+
+ private:
+  tolq::UniqueMemoryDc dc_;
+  tolq::UniqueBitmap bitmap_;
+  std::unique_ptr<tolq::SelectedObject> selected_;
+};
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+constexpr COLORREF kGreen = RGB(0, 128, 0);
+
+}  // namespace
+
+TEST(Rendering, DiagramWithThreeComponentsTwoConnectionsAndAJunction) {
+  Diagram d;
+  // Two connections of component 0's output 0 that share their first three points and part
+  // at point 2: the dot sits there.
+  ConnectionNode* a = d.Link(&d.Node(0), 0, &d.Node(1), 0, {{100, 100}, {150, 100}, {150, 150}, {200, 150}});
+  ConnectionNode* b = d.Link(&d.Node(0), 0, &d.Node(2), 0, {{100, 100}, {150, 100}, {150, 150}, {150, 200}});
+  a->format = b->format = 1;
+  b->junctionBits = 1 << 2;
+  PinRecord boundaryInputs[1]{};
+  boundaryInputs[0] = {0, 1, 1, PINSIDE_RIGHT, 1.0, 0.5, 2, 0};
+  d.boundaryType.tableA = {1, 1, boundaryInputs};
+
+  tolq::testing::FakeEngineInstance instance;
+  FormatStyle blue{0, kBlue, 0}, green{0, kGreen, 0};
+  instance.SetHandler(57, [&](const FakeCall& call) {
+    *call.Arg<int*>(1) = 1;
+    return reinterpret_cast<intptr_t>(call.Arg<int>(0) == 1 ? &blue : &green);
+  });
+  Canvas canvas;
+  DiagramRenderer renderer(canvas.dc(), &instance, PINSTYLE_LINE);
+  renderer.DrawFrameBand(d.boundary, RECT{0, 0, 400, 300});
+  renderer.DrawDiagramPins(d.boundary, WatchMap{}, -1);
+  renderer.DrawConnectionsInRect(&d.root, RECT{0, 0, 400, 300}, nullptr);
+
+  const struct {
+    const char* what;
+    int x, y;
+    COLORREF color;
+  } probes[] = {
+      {"left bar of the frame band", 20, 150, RGB(255, 255, 0)},
+      {"right bar", 379, 100, RGB(255, 255, 0)},
+      {"top bar", 200, 20, RGB(255, 255, 0)},
+      {"bottom bar", 200, 279, RGB(255, 255, 0)},
+      {"inside the frame", 200, 100, kWhite},
+      {"outside the band", 10, 150, kWhite},
+      {"first connection, horizontal run", 175, 150, kBlue},
+      {"second connection, vertical run", 150, 190, kBlue},
+      {"next to a line", 175, 152, kWhite},
+      {"junction dot beside the corner", 149, 151, kBlue},
+      {"no dot at the shared corner before it", 148, 102, kWhite},
+      {"diagram pin stem on the right margin", 384, 150, kGreen},
+  };
+  for (const auto& p : probes)
+    EXPECT_EQ(canvas.At(p.x, p.y), p.color) << p.what;
+}
+
+TEST(Rendering, NothingIsDrawnWithPinStyleZeroOrANegativeFormat) {
+  Diagram d(PINSTYLE_INVISIBLE);
+  d.Link(&d.Node(0), 0, &d.Node(1), 0, {{100, 100}, {150, 100}});
+  PinRecord pins[1]{};
+  pins[0] = {0, 1, 1, PINSIDE_LEFT, 0.0, 0.5, 2, 0};
+  d.boundaryType.tableA = {1, 1, pins};
+  tolq::testing::FakeEngineInstance instance;
+  Canvas canvas;
+  DiagramRenderer hidden(canvas.dc(), &instance, PINSTYLE_INVISIBLE);
+  hidden.DrawFrameBand(d.boundary, RECT{0, 0, 400, 300});
+  hidden.DrawDiagramPins(d.boundary, WatchMap{}, -1);
+  hidden.DrawConnectionsInRect(&d.root, RECT{0, 0, 400, 300}, nullptr);
+  EXPECT_EQ(canvas.Count(kWhite), 400 * 300);
+
+  pins[0].format = -3;
+  DiagramRenderer shown(canvas.dc(), &instance, PINSTYLE_ARROW);
+  shown.DrawDiagramPins(d.boundary, WatchMap{}, -1);
+  EXPECT_EQ(canvas.Count(kWhite), 400 * 300);
+}
+
+TEST(Rendering, MarkedConnectionGetsTheVioletHalo) {
+  Diagram d;
+  ConnectionNode* c = d.Link(&d.Node(0), 0, &d.Node(1), 0, {{100, 100}, {200, 100}});
+  tolq::testing::FakeEngineInstance instance;
+  FormatStyle blue{0, kBlue, 0};
+  instance.SetHandler(57, [&](const FakeCall& call) {
+    *call.Arg<int*>(1) = 1;
+    return reinterpret_cast<intptr_t>(&blue);
+  });
+  Canvas canvas;
+  DiagramRenderer renderer(canvas.dc(), &instance, PINSTYLE_LINE);
+  renderer.DrawConnection(*c, true, nullptr);
+  EXPECT_EQ(canvas.At(150, 100), kBlue);
+  // The checker of the halo: violet where x and y are both even or both odd, else white.
+  EXPECT_EQ(canvas.At(150, 102), kMarkColor);
+  EXPECT_EQ(canvas.At(151, 102), kWhite);
+  EXPECT_EQ(canvas.At(150, 104), kWhite);   // beyond the halo (min - 2 to max + 3)
+}
+
+// ---------------------------------------------------------------------------------------
+// Diagram pins and pick areas
+// ---------------------------------------------------------------------------------------
+namespace {
+
+std::string Show(const RECT& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+         std::to_string(r.bottom);
+}
+
+}  // namespace
+
+TEST(PickAreas, FrameBoundaryPinsAndConnections) {
+  const auto frame = FramePickAreas(400, 300, true);
+  const std::vector<std::pair<int, std::string>> expected = {
+      {2, "0,21,18,279"},    {0, "381,21,400,279"}, {1, "21,0,379,18"},   {3, "21,281,379,300"},
+      {6, "378,21,380,269"}, {7, "21,278,369,280"}, {8, "378,268,380,282"}, {8, "370,278,381,280"}};
+  ASSERT_EQ(frame.size(), expected.size());
+  for (size_t i = 0; i < frame.size(); ++i) {
+    EXPECT_EQ(frame[i].id, expected[i].first) << i;
+    EXPECT_EQ(Show(frame[i].rect), expected[i].second) << i;
+  }
+  EXPECT_EQ(FramePickAreas(400, 300, false).size(), 4u);
+
+  Diagram d;
+  PinRecord inputs[2]{}, outputs[1]{};
+  inputs[0] = {0, 1, 1, PINSIDE_RIGHT, 1.0, 0.5, 3, 0};
+  inputs[1] = {1, 1, 0, PINSIDE_LEFT, 0.0, 0.0, -4, 0};   // no face: no pick area
+  outputs[0] = {0, 1, 1, PINSIDE_TOP, 0.25, 0.0, 3, 0};
+  d.boundaryType.tableA = {2, 2, inputs};
+  d.boundaryType.tableB = {1, 1, outputs};
+  const auto pins = BoundaryPinPickAreas(d.boundary);
+  ASSERT_EQ(pins.size(), 2u);
+  EXPECT_EQ(pins[0].id, 3072);
+  EXPECT_EQ(Show(pins[0].rect), "106,0,114,18");
+  EXPECT_EQ(pins[1].id, 2048);
+  EXPECT_EQ(Show(pins[1].rect), "381,146,399,154");
+
+  d.Link(&d.Node(0), 0, &d.Node(1), 0, {{50, 50}, {30, 50}, {30, 20}});   // leftward, then upward
+  const auto segments = ConnectionPickAreas(&d.root);
+  ASSERT_EQ(segments.size(), 2u);
+  EXPECT_EQ(segments[0].id, 4096);
+  EXPECT_EQ(Show(segments[0].rect), "29,49,51,51");
+  EXPECT_EQ(Show(segments[1].rect), "29,19,31,51");
+}
+
+namespace {
+
+// The boundary node with pin tables the test owns; the fake system service grows them.
+class DiagramPinsView : public EditingView {
+ protected:
+  void SetUp() override {
+    EditingView::SetUp();
+    diagram_.boundary.identity = 1;
+    diagram_.boundaryType.tableB = {3, 3, outputs_};
+    diagram_.boundaryType.tableA = {0, 0, inputs_};
+    diagram_.boundaryType.names = &names_;
+    names_.tableBNames = outputNames_;
+    diagram_.boundary.outputListCount = 3;
+    diagram_.boundary.outputLists = outputLists_;
+    for (int i = 0; i < 3; ++i)
+      outputs_[i] = {i, 1, 1, PINSIDE_LEFT, 0.0, 0.1 * (i + 1), 5, 0};
+    system_.SetHandler(42, [this](const FakeCall& call) {
+      if (growable_)
+        diagram_.boundaryType.tableA.capacity = call.Arg<int>(1);
+      return 0;
+    });
+  }
+  PinRecord outputs_[3]{};
+  PinRecord inputs_[12]{};
+  char name0_[2] = "a", name1_[2] = "b", name2_[2] = "c";
+  char* outputNames_[3] = {name0_, name1_, name2_};
+  NameRecord names_{};
+  ConnectionNode* outputLists_[3]{};
+  bool growable_ = true;
+};
+
+}  // namespace
+
+TEST_F(DiagramPinsView, AddingAPinInAMargin) {
+  element_.SetLastOwnCode(0);   // the right margin
+  const POINT at{390, 150};
+  ASSERT_TRUE(element_.AddBoundaryPin(false, &diagram_.boundary, 7, &at, false));
+  ASSERT_EQ(system_.CallCount(42), 1);   // the full table grew
+  EXPECT_EQ(system_.LastCall(42)->Arg<int>(1), 10);
+  const PinRecord& pin = inputs_[0];
+  EXPECT_EQ(pin.index, 0);
+  EXPECT_EQ(pin.present, 1);
+  EXPECT_EQ(pin.side, PINSIDE_RIGHT);
+  EXPECT_DOUBLE_EQ(pin.x, 1.0);
+  EXPECT_DOUBLE_EQ(pin.y, 0.5);
+  ASSERT_EQ(instance_.CallCount(35), 1);
+  EXPECT_EQ(instance_.LastCall(35)->Arg<int>(0), 7);
+
+  // Without a face: present 0 on the left side, fractions 0.
+  ASSERT_TRUE(element_.AddBoundaryPin(false, &diagram_.boundary, -2, &at, true));
+  EXPECT_EQ(inputs_[1].present, 0);
+  EXPECT_EQ(inputs_[1].side, PINSIDE_LEFT);
+  EXPECT_EQ(instance_.CallCount(35), 1);   // not notified
+
+  // A face outside the margins, or a table that does not grow: nothing is added.
+  element_.SetLastOwnCode(5);
+  EXPECT_FALSE(element_.AddBoundaryPin(false, &diagram_.boundary, 7, &at, false));
+  element_.SetLastOwnCode(1);
+  diagram_.boundaryType.tableA.capacity = 2;
+  growable_ = false;
+  EXPECT_FALSE(element_.AddBoundaryPin(false, &diagram_.boundary, 7, &at, false));
+  EXPECT_EQ(diagram_.boundaryType.tableA.count, 2);
+}
+
+TEST_F(DiagramPinsView, MovingAPinToAnotherMargin) {
+  int unchanged = -1;
+  EXPECT_TRUE(element_.MoveBoundaryPin(1, -1, POINT{200, 5}, &unchanged));
+  EXPECT_EQ(unchanged, 0);
+  EXPECT_EQ(outputs_[1].side, PINSIDE_TOP);
+  EXPECT_DOUBLE_EQ(outputs_[1].x, 0.5);
+  EXPECT_DOUBLE_EQ(outputs_[1].y, 0.0);
+  EXPECT_TRUE(element_.MoveBoundaryPin(1, -1, POINT{300, 10}, &unchanged));
+  EXPECT_EQ(unchanged, 1);
+  EXPECT_FALSE(element_.MoveBoundaryPin(1, -1, POINT{200, 150}, &unchanged));
+  EXPECT_EQ(outputs_[1].side, PINSIDE_TOP);
+}
+
+TEST_F(DiagramPinsView, DeletingAnOutputRenumbersWhatFollows) {
+  ConnectionNode* ofPin1 = diagram_.Link(&diagram_.boundary, 1, &diagram_.Node(0), 0, {{0, 0}, {5, 0}});
+  ConnectionNode* ofPin2 = diagram_.Link(&diagram_.boundary, 2, &diagram_.Node(1), 0, {{0, 0}, {5, 0}});
+  element_.Watches().Set(WatchMap::Key(0, 3074), 11);
+  element_.DeleteBoundaryPin(true, 1);
+
+  ASSERT_EQ(instance_.CallCount(34), 1);
+  EXPECT_EQ(instance_.LastCall(34)->Arg<int>(0), 1);
+  ASSERT_EQ(system_.CallCount(47), 1);
+  EXPECT_EQ(system_.LastCall(47)->Arg<ConnectionNode*>(0), ofPin1);
+  EXPECT_EQ(diagram_.boundaryType.tableB.count, 2);
+  EXPECT_EQ(outputs_[1].index, 1);
+  EXPECT_DOUBLE_EQ(outputs_[1].y, 0.3);   // the former pin 2
+  EXPECT_EQ(outputLists_[1], ofPin2);
+  EXPECT_EQ(ofPin2->sourcePin, 1);
+  EXPECT_EQ(outputLists_[2], nullptr);
+  EXPECT_EQ(outputs_[2].index, 2);
+  EXPECT_EQ(outputs_[2].flag, 0);
+  EXPECT_STREQ(outputNames_[1], "c");
+  EXPECT_STREQ(outputNames_[2], "b");   // the freed name goes to the freed place
+  EXPECT_EQ(element_.Watches().Entries().count(WatchMap::Key(0, 3074)), 0u);
+  EXPECT_EQ(element_.Watches().Entries().at(WatchMap::Key(0, 3073)), 11);
+  const FakeCall* name = system_.LastCall(50);
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->Arg<NameRecord*>(0), &names_);
+  EXPECT_EQ(name->Arg<int>(1), 2);
+  EXPECT_STREQ(name->Arg<const char*>(2), "");
+}
+
+TEST(EditingViewLifetime, AutoScrollTimerEndsWithTheElement) {
+  // The timer remembers the element; once the element is gone no tick may reach it.
+  auto element = std::make_unique<CElemObjectUIEdit>();
+  element->SetTrackingState(17, 0);
+  element->StartAutoScroll(0);
+  element.reset();
+  Sleep(150);
+  tolq::testing::HostWindow::PumpPending();
+  CElemObjectUIEdit second;
+  second.StartAutoScroll(0);
+  second.StopAutoScroll();
+  SUCCEED();
+}
+
+TEST_F(EditingView, PinPointsOfComponentsComeFromTheirSubDiagramEditors) {
+  // The sub-diagram's editor answers the query on output 1 at once on input 3.
+  engine_.OnRouteOutput([this](SCPU* context, int, int output, void* data, int size) {
+    const auto* msg = static_cast<GUIMESSAGE*>(data);
+    if (output != 1 || size != int(sizeof(GUIMESSAGE)) || msg->Message != GUIMSG_PINPOINT)
+      return;
+    const auto* query = static_cast<const PinPointQuery*>(msg->vpParam);
+    POINT answer{100 + query->pinIndex, 200 + query->direction};
+    GUIMESSAGE reply{GUIMSG_PINPOINT, nullptr, static_cast<int>(PinSide::Top), &answer};
+    element_.MessageToElObj(context, 6, 3, &reply);
+  });
+  POINT point{};
+  PinSide side = PinSide::Right;
+  element_.PushContext(context_);   // as inside a delivery to the element
+  element_.GetPinPoint(&diagram_.root, &diagram_.Node(1), 2, -1, &point, &side);
+  element_.PopContext();
+  EXPECT_EQ(point.x, 102);
+  EXPECT_EQ(point.y, 199);
+  EXPECT_EQ(side, PinSide::Top);
+
+  // A record other than the element's own is not asked: the answer stays empty.
+  ComponentRecord other{};
+  element_.GetPinPoint(&other, &diagram_.Node(1), 2, -1, &point, &side);
+  EXPECT_EQ(point.x, 0);
+  EXPECT_EQ(side, PinSide::Right);
+}
+
+TEST_F(EditingView, ConnectionsOfADiagramPinAreRoutedAfresh) {
+  PinRecord inputs[1]{}, outputs[1]{};
+  inputs[0] = {0, 1, 1, PINSIDE_RIGHT, 1.0, 0.5, 3, 0};   // a diagram output on the right edge
+  outputs[0] = {0, 1, 1, PINSIDE_LEFT, 0.0, 0.5, 3, 0};   // a diagram input on the left edge
+  diagram_.boundaryType.tableA = {1, 1, inputs};
+  diagram_.boundaryType.tableB = {1, 1, outputs};
+  ConnectionNode* c = diagram_.Link(&diagram_.boundary, 0, &diagram_.boundary, 0, {{0, 0}, {1, 1}});
+  std::vector<POINT> storage;
+  system_.SetHandler(45, [&storage](const FakeCall& call) {
+    auto* node = call.Arg<ConnectionNode*>(0);
+    storage.assign(call.Arg<int>(1), POINT{});
+    node->points = storage.data();
+    node->pointCount = call.Arg<int>(1);
+    return 0;
+  });
+  element_.RerouteConnectionsOf(&diagram_.boundary);
+  const std::vector<std::pair<int, int>> expected = {{18, 150}, {21, 150}, {21, 150}, {378, 150}, {378, 150}, {381, 150}};
+  ASSERT_EQ(c->pointCount, int(expected.size()));
+  for (int i = 0; i < c->pointCount; ++i) {
+    EXPECT_EQ(c->points[i].x, expected[i].first) << i;
+    EXPECT_EQ(c->points[i].y, expected[i].second) << i;
+  }
+  ASSERT_FALSE(host_.Received().empty());
+  EXPECT_EQ(host_.Received().back().message, HM_CHANGED);
+}
+
+TEST_F(EditingView, HitTestFindsTheSegmentAndTheEndPin) {
+  diagram_.Link(&diagram_.Node(0), 0, &diagram_.Node(1), 0, {{0, 0}, {10, 0}, {10, 40}, {30, 40}, {30, 50}});
+  // The owner of a component pin reports its node at once on input 3.
+  engine_.OnRouteOutput([this](SCPU* context, int, int output, void* data, int size) {
+    const auto* msg = static_cast<GUIMESSAGE*>(data);
+    if (output != 1 || size != int(sizeof(GUIMESSAGE)) || msg->Message != GUIMSG_OWNERNODE)
+      return;
+    GUIMESSAGE reply{GUIMSG_OWNERNODE, nullptr, 0, &diagram_.Node(msg->intParam - 20)};
+    element_.MessageToElObj(context, 6, 3, &reply);
+  });
+  diagram_.components[1].inputs[1].format = 10;
+  diagram_.components[2].inputs[0].format = 11;
+  diagram_.components[2].outputs[0].format = 10;
+
+  std::vector<PickListEntry> segment = {{0, 4096}};
+  PickList list{1, segment.data()};
+  const POINT onVertical{11, 20};
+  element_.HitTest(0, &list, &onVertical);
+  EXPECT_EQ(element_.LastHit().connectionCode, 4096);
+  EXPECT_EQ(element_.HitSegment(), 1);
+  EXPECT_TRUE(element_.HitSegmentVertical());
+  const POINT offTheRoute{50, 50};
+  element_.HitTest(0, &list, &offTheRoute);
+  EXPECT_EQ(element_.HitSegment(), -1);
+
+  // Drawing a connection from output 0 (format 10) of component 0.
+  element_.SetTrackingState(9, 0);
+  element_.SetStartPin(3072, 10);
+  struct Case {
+    const char* name;
+    int ownerPickId;
+    int code;
+    bool valid;
+    int format;
+  };
+  const Case cases[] = {
+      {"input of the same format", 21, 2049, true, 10},
+      {"input of another format", 22, 2048, false, 11},
+      {"output to output", 22, 3072, false, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<PickListEntry> pin = {{c.ownerPickId, c.code}};
+    PickList pins{1, pin.data()};
+    element_.PushContext(context_);
+    element_.HitTest(0, &pins, nullptr);
+    element_.PopContext();
+    EXPECT_EQ(element_.LastEndPin().owner, &diagram_.Node(c.ownerPickId - 20));
+    EXPECT_EQ(element_.LastEndPin().format, c.format);
+    EXPECT_EQ(element_.LastEndPin().valid, c.valid);
+  }
+}
+
+TEST_F(EditingView, CollectingTheConnectionsOfAComponent) {
+  // Component 1 is fed twice from component 0's output 0 (values 3, then 1) and feeds 2.
+  ConnectionNode* first = diagram_.Link(&diagram_.Node(0), 0, &diagram_.Node(1), 0, {{0, 0}, {5, 0}});
+  ConnectionNode* second = diagram_.Link(&diagram_.Node(0), 0, &diagram_.Node(1), 1, {{0, 0}, {6, 0}});
+  ConnectionNode* onward = diagram_.Link(&diagram_.Node(1), 0, &diagram_.Node(2), 0, {{0, 0}, {7, 0}});
+  ConnectionNode* elsewhere = diagram_.Link(&diagram_.Node(0), 1, &diagram_.Node(2), 1, {{0, 0}, {8, 0}});
+  instance_.SetHandler(46, [](const FakeCall& call) {
+    *call.Arg<int*>(4) = call.Arg<int>(3) == 0 && call.Arg<int>(0) == 2 ? 3 : 1;
+    return 0;
+  });
+  std::vector<CollectedConnection> list;
+  element_.CollectNodeConnections(&diagram_.root, &diagram_.Node(1), &list);
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0].connection, second);
+  EXPECT_EQ(list[0].value, 1);
+  EXPECT_EQ(list[1].connection, first);
+  EXPECT_EQ(list[1].value, 3);
+  EXPECT_EQ(list[2].connection, onward);
+  // The shown diagram's connections are detached, the others stay.
+  EXPECT_EQ(diagram_.Node(0).outputLists[0], nullptr);
+  EXPECT_EQ(diagram_.Node(1).outputLists[0], nullptr);
+  EXPECT_EQ(diagram_.Node(0).outputLists[1], elsewhere);
+  EXPECT_EQ(system_.CallCount(47), 0);
+
+  // Without a list they are freed.
+  diagram_.Node(0).outputLists[0] = first;
+  first->next = nullptr;
+  element_.CollectNodeConnections(&diagram_.root, &diagram_.Node(1), nullptr);
+  EXPECT_EQ(system_.CallCount(47), 1);
+  EXPECT_EQ(diagram_.Node(0).outputLists[0], nullptr);
+}
+
+TEST_F(EditingView, ConnectionsFollowMovedComponents) {
+  ConnectionNode* both = diagram_.Link(&diagram_.Node(0), 0, &diagram_.Node(1), 0, {{0, 0}, {20, 0}, {20, 30}, {50, 30}});
+  ConnectionNode* stretched = diagram_.Link(&diagram_.Node(0), 1, &diagram_.Node(2), 0, {{0, 0}, {20, 0}, {20, 30}, {50, 30}});
+  ConnectionNode* seven = diagram_.Link(&diagram_.Node(2), 0, &diagram_.Node(1), 1,
+                                        {{0, 0}, {0, 10}, {0, 10}, {0, 30}, {40, 30}, {40, 50}, {40, 60}});
+  ConnectionNode* untouched = diagram_.Link(&diagram_.Node(2), 1, &diagram_.Node(2), 1, {{0, 0}, {5, 0}});
+  (void)untouched;
+  SelectionRecord records[2]{};
+  records[0].node = &diagram_.Node(0);
+  records[1].node = &diagram_.Node(1);
+  element_.MoveConnectionsWithComponents(2, records, POINT{0, 5});
+  EXPECT_EQ(both->points[0].y, 5);   // both ends moved: translated
+  EXPECT_EQ(both->points[3].y, 35);
+  EXPECT_EQ(both->points[3].x, 50);
+  EXPECT_EQ(stretched->points[0].y, 5);   // source moved: the first corner follows
+  EXPECT_EQ(stretched->points[1].y, 5);
+  EXPECT_EQ(stretched->points[3].y, 30);
+  EXPECT_EQ(seven->points[6].y, 65);   // target of a seven-point route moved
+  EXPECT_EQ(seven->points[5].y, 55);
+  EXPECT_EQ(system_.CallCount(47), 0);
+
+  // A move that would flip the first segment: the connection is routed afresh.
+  records[1].node = nullptr;
+  element_.MoveConnectionsWithComponents(1, records, POINT{40, 0});
+  EXPECT_GE(system_.CallCount(47), 1);   // the old records went back to the engine
+  ConnectionNode* head = diagram_.Node(0).outputLists[1];
+  ASSERT_NE(head, nullptr);
+  EXPECT_NE(head, stretched);
+  EXPECT_EQ(head->target, &diagram_.Node(2));
+}
