@@ -4,6 +4,11 @@
 #include <string>
 
 #include "AppState.h"
+#include "DocumentRecord.h"
+#include "DocumentWindows.h"
+#include "Documents.h"
+#include "FileDialogs.h"
+#include "ViewScrolling.h"
 #include "EngineServices.h"
 #include "MessageBoxes.h"
 #include "Module.h"
@@ -16,8 +21,6 @@ namespace {
 
 // Menu positions after the "&Test" popup has been removed at start.
 constexpr UINT kTestMenuPosition = 4;
-constexpr int kOptionsMenuPosition = 5;
-constexpr int kWindowMenuPosition = 6;
 
 // The start-up popup's size: the splash picture's.
 constexpr int kSplashWidth = 523;
@@ -36,14 +39,12 @@ void CentreOnScreen(HWND window, int width, int height) {
   SetWindowPos(window, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-// Removes a separator left at the end of a popup.
-void DropTrailingSeparator(HMENU popup) {
-  int count = GetMenuItemCount(popup);
-  if (count > 0 && (GetMenuState(popup, count - 1, MF_BYPOSITION) & MF_SEPARATOR))
-    DeleteMenu(popup, count - 1, MF_BYPOSITION);
-}
-
 }  // namespace
+
+HWND GetActiveDocumentWindow() {
+  HWND client = App().mdiClient;
+  return client ? reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)) : nullptr;
+}
 
 CAppEventDispatcher& GetDispatcher() {
   static CAppEventDispatcher dispatcher;
@@ -85,21 +86,83 @@ LRESULT CAppEventDispatcher::OnInitMenu(int popup, HMENU menu, HWND window, int 
 LRESULT CAppEventDispatcher::OnReserved(int a, int b, int c, int d, int e) { return 1; }
 
 LRESULT CAppEventDispatcher::OnCommand(int zero, int id, HWND control, int code, HWND window, int source) {
-  if (source == kSourceFrame && id == IDC_FILE_EXIT && App().frame) {
-    PostMessageA(App().frame, WM_CLOSE, 0, 0);
-    return 0;
+  switch (id) {
+    case IDC_FILE_EXIT:
+      if (App().frame)
+        PostMessageA(App().frame, WM_CLOSE, 0, 0);
+      return 0;
+    case IDC_FILE_NEW:
+      if (runMode_ != 0)
+        return kDefaultProcessing;
+      NewDocument();
+      return 0;
+    case IDC_FILE_OPEN:
+      // The run modes open through the start picture's loader, which this program lacks.
+      if (runMode_ != 0)
+        return 1;
+      return OpenChosenDocument();
+    default:
+      return kDefaultProcessing;
   }
-  return kDefaultProcessing;
+}
+
+LRESULT CAppEventDispatcher::OpenChosenDocument() {
+  std::string path = ChooseDiagramFile();
+  if (!path.empty())
+    OpenDocument(path.c_str(), OpenPlacement{});
+  return 0;
 }
 
 LRESULT CAppEventDispatcher::OnPaint(WPARAM wParam, HWND window, int source) { return kDefaultProcessing; }
 
 LRESULT CAppEventDispatcher::OnMdiActivate(int zero, HWND deactivated, HWND activated, int source) {
+  if (activated)
+    SelectDocumentView(activated, nullptr);
   return 0;
 }
 
 LRESULT CAppEventDispatcher::OnClose(int kind, int flags, HWND window, int source) {
+  if (source == kSourceDiagram && window)
+    return CloseDiagramWindow(kind, window);
   return kDefaultProcessing;
+}
+
+// Views 1 and 2 are only hidden. Closing view 0 asks to save a changed diagram, then closes
+// the other views and lets the default close view 0; the second call (kind 2) closes the
+// document once no window of it is visible.
+LRESULT CAppEventDispatcher::CloseDiagramWindow(int kind, HWND window) {
+  DocumentRecord* record = FindDocumentRecord(window);
+  const int view = FindViewIndex(record, window);
+  if (kind == kCloseAgain) {
+    if (record && IsWindow(window))
+      DestroyDocumentWindows(DocumentWindows{{window, nullptr, nullptr}});
+    CloseDocumentIfHidden(window);
+    return kDefaultProcessing;
+  }
+  if (view == kUserInterfaceView || view == kPrintView) {
+    if (HWND view0 = record->views[kDiagramView]) {
+      ShowWindow(window, SW_HIDE);
+      ShowDocumentWindow(view0, SW_SHOW);
+    } else {
+      DestroyDocumentWindows(DocumentWindows{{window, nullptr, nullptr}});
+    }
+    return kDefaultProcessing;
+  }
+  if (record && record->instance && record->instance->IsModified()) {
+    switch (AskWarningYesNoCancel(record->fileName, IDS_DIAGRAM_CHANGED)) {
+      case 1:
+        // Saving is not available yet: the window stays open rather than lose the changes.
+        return 0;
+      case 0:
+        break;
+      default:
+        return 0;
+    }
+  }
+  if (record)
+    DestroyDocumentWindows(DocumentWindows{{nullptr, record->views[kUserInterfaceView],
+                                            record->views[kPrintView]}});
+  return kCloseThenAskAgain;
 }
 
 LRESULT CAppEventDispatcher::OnCreate(const CREATESTRUCTA* create, HWND window, int source) {
@@ -150,6 +213,8 @@ LRESULT CAppEventDispatcher::OnMouseWheel(int horizontal, int position, int delt
 LRESULT CAppEventDispatcher::OnTimer(UINT_PTR id, HWND window, int source) { return 0; }
 
 LRESULT CAppEventDispatcher::OnDestroy(HWND window, int source) {
+  if (source == kSourceDiagram)
+    KillTimer(window, reinterpret_cast<UINT_PTR>(window));
   if (source == kSourceFrame) {
     AppState& app = App();
     app.frame = nullptr;
@@ -161,6 +226,10 @@ LRESULT CAppEventDispatcher::OnDestroy(HWND window, int source) {
 }
 
 LRESULT CAppEventDispatcher::OnSize(int type, int width, int height, HWND window, int source) {
+  if (source != kSourceDiagram || type == SIZE_MINIMIZED)
+    return kDefaultProcessing;
+  if (DocumentRecord* record = FindDocumentRecord(window))
+    UpdateViewScrollBars(record, FindViewIndex(record, window), width, height);
   return kDefaultProcessing;
 }
 
@@ -170,32 +239,6 @@ LRESULT CAppEventDispatcher::OnNcHitTest(LRESULT hit, int x, int y, HWND window,
 
 LRESULT CAppEventDispatcher::OnSetCursor(int hit, int mouseMessage, HWND under, HWND window, int source) {
   return 0;
-}
-
-LRESULT CAppEventDispatcher::OnHostRequest(HWND window, const HostRequest* request) {
-  if (!request)
-    return 0;
-  if (request->message == static_cast<int32_t>(HM_STARTUP))
-    HandleStartupRequest(window);
-  return 0;
-}
-
-// Makes the program known to the engine and fits the menus to what is available.
-void CAppEventDispatcher::HandleStartupRequest(HWND frame) {
-  AppState& app = App();
-  const bool internalUse = ReadNumberSetting("InternalUse", 0) != 0;
-  if (SystemService* service = tolq::GetSystemService())
-    service->SetApplicationKey(LoadProgramKey().c_str());
-  if (!app.frameMenu)
-    return;
-  if (!internalUse) {
-    DeleteMenu(app.frameMenu, IDC_OPT_REGISTER_COMPONENT, MF_BYCOMMAND);
-    DropTrailingSeparator(GetSubMenu(app.frameMenu, kOptionsMenuPosition));
-  }
-  if (app.mdiClient)
-    SendMessageA(app.mdiClient, WM_MDISETMENU, reinterpret_cast<WPARAM>(app.frameMenu),
-                 reinterpret_cast<LPARAM>(GetSubMenu(app.frameMenu, kWindowMenuPosition)));
-  DrawMenuBar(frame);
 }
 
 LRESULT CAppEventDispatcher::OnNotify(HWND sender, int controlId, int code, NMHDR* data, HWND window,

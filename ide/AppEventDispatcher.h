@@ -39,6 +39,10 @@ class CAppEventDispatcher final : public CEventDispatcher {
  private:
   void SetUpFrame(HWND frame);
   void HandleStartupRequest(HWND frame);
+  LRESULT HandleDocumentRequest(HWND window, const HostRequest* request);
+  void EndInstance(int instanceId);
+  LRESULT OpenChosenDocument();
+  LRESULT CloseDiagramWindow(int kind, HWND window);
 
   int runMode_ = 0;
   int startArgument_ = 0;
@@ -47,3 +51,5 @@ class CAppEventDispatcher final : public CEventDispatcher {
 };
 
 CAppEventDispatcher& GetDispatcher();
+// The MDI child that is active in the frame, or null.
+HWND GetActiveDocumentWindow();

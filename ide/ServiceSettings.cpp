@@ -7,6 +7,8 @@
 namespace {
 
 constexpr int kPathCapacity = 260;
+// Sections are small; the limit only guards against a service that never stops.
+constexpr int kMaxEnumeratedSettings = 4096;
 
 // The default value of a key under HKEY_CLASSES_ROOT, or "".
 std::string ReadClassesRootDefault(const char* subkey) {
@@ -89,29 +91,9 @@ void InitServiceSettings(const std::string& baseName, HINSTANCE instance) {
   service->SetTextEditor(textEditor.c_str());
 }
 
-int ReadNumberSetting(const char* name, int fallback) {
-  SystemService* service = tolq::GetSystemService();
-  if (!service)
-    return fallback;
-  int type = kSettingNumber;
-  int value = 0;
-  int size = sizeof value;
-  if (!(service->ReadSetting("", name, &type, &value, &size) & 0xFF) || type != kSettingNumber)
-    return fallback;
-  return value;
-}
+int ReadNumberSetting(const char* name, int fallback) { return ReadSectionNumber("", name, fallback); }
 
-std::string ReadTextSetting(const char* name) {
-  SystemService* service = tolq::GetSystemService();
-  if (!service)
-    return {};
-  char buffer[kPathCapacity + 1] = {};
-  int type = kSettingText;
-  int size = kPathCapacity;
-  if (!(service->ReadSetting("", name, &type, buffer, &size) & 0xFF) || type != kSettingText)
-    return {};
-  return buffer;
-}
+std::string ReadTextSetting(const char* name) { return ReadSectionText("", name); }
 
 bool WriteTextSetting(const char* name, const std::string& value) {
   SystemService* service = tolq::GetSystemService();
@@ -119,4 +101,58 @@ bool WriteTextSetting(const char* name, const std::string& value) {
     return false;
   return service->WriteSetting("", name, kSettingText, value.c_str(), static_cast<int>(value.size() + 1)) &
          0xFF;
+}
+
+int ReadSectionNumber(const char* section, const char* name, int fallback) {
+  SystemService* service = tolq::GetSystemService();
+  if (!service)
+    return fallback;
+  int type = kSettingNumber;
+  int value = 0;
+  int size = sizeof value;
+  if (!(service->ReadSetting(section, name, &type, &value, &size) & 0xFF) || type != kSettingNumber)
+    return fallback;
+  return value;
+}
+
+std::string ReadSectionText(const char* section, const char* name) {
+  SystemService* service = tolq::GetSystemService();
+  if (!service)
+    return {};
+  char buffer[kPathCapacity + 1] = {};
+  int type = kSettingText;
+  int size = kPathCapacity;
+  if (!(service->ReadSetting(section, name, &type, buffer, &size) & 0xFF) || type != kSettingText)
+    return {};
+  return buffer;
+}
+
+bool ReadSectionBytes(const char* section, const char* name, void* buffer, int size) {
+  SystemService* service = tolq::GetSystemService();
+  if (!service)
+    return false;
+  int type = kSettingBytes;
+  int read = size;
+  return (service->ReadSetting(section, name, &type, buffer, &read) & 0xFF) && type == kSettingBytes &&
+         read == size;
+}
+
+void DeleteSetting(const char* section, const char* name) {
+  if (SystemService* service = tolq::GetSystemService())
+    service->DeleteSetting(section, name);
+}
+
+std::vector<std::string> SettingNames(const char* section) {
+  std::vector<std::string> names;
+  SystemService* service = tolq::GetSystemService();
+  if (!service)
+    return names;
+  for (int index = 0; index < kMaxEnumeratedSettings; ++index) {
+    char name[kPathCapacity + 1] = {};
+    int type = 0;
+    if (!(service->EnumSettings(section, index, name, kPathCapacity, &type) & 0xFF))
+      break;
+    names.emplace_back(name);
+  }
+  return names;
 }

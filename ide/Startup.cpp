@@ -7,6 +7,8 @@
 #include "AppEventDispatcher.h"
 #include "AppState.h"
 #include "CommandLine.h"
+#include "DocumentRecord.h"
+#include "Documents.h"
 #include "Handles.h"
 #include "TolqMessages.h"
 #include "WindowProcs.h"
@@ -236,14 +238,21 @@ int ChooseAcceleratorTable(std::string_view activeClass, std::string_view messag
 
 bool TranslateAppMessage(MSG* message) {
   AppState& app = App();
+  // A document whose close was put off while its test run was halted. Only the thread
+  // message counts; the frame's own request closes through the dispatcher, and a record
+  // closes once either way.
+  if (message->message == HM_CLOSEDOCUMENT && !message->hwnd) {
+    ClosePendingDocument(reinterpret_cast<DocumentRecord*>(message->wParam));
+    return true;
+  }
   HWND active = GetActiveWindow();
   std::string activeClass = ClassOf(active);
   if (activeClass.rfind(kViewClassPrefix, 0) != 0 && activeClass != kFrameClass &&
       activeClass != kApplicationWindowClass)
     return active && IsDialogMessageA(active, message);
 
-  // No document is open yet, so there is no current display mode.
-  const int currentDisplayMode = 0;
+  const DocumentRecord* current = GetCurrentDocument();
+  const int currentDisplayMode = current ? current->displayMode : 0;
   HACCEL table =
       AcceleratorsById(ChooseAcceleratorTable(activeClass, ClassOf(message->hwnd), currentDisplayMode));
   if (app.frame && table && TranslateAcceleratorA(app.frame, table, message))

@@ -1,0 +1,40 @@
+// The view windows of a document: creation, size fitted to the diagram, showing, and the
+// hourglass shown during long operations.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+inline constexpr const char* kDiagramViewClass = "SorvaMdiChild";
+inline constexpr const char* kUserInterfaceViewClass = "SorvaMdiChildShell";
+inline constexpr const char* kRunViewClass = "SorvaMdiChild-Runtime";
+
+struct DocumentWindows {
+  HWND views[3] = {};
+};
+
+// Creates the view windows of a new document, hidden: MDI children in edit mode, popups
+// owned by the MDI client in direct-run mode. `placement` may be null (default place with
+// a 520 x 400 client area). View 2 is never created.
+DocumentWindows CreateDocumentWindows(const RECT* placement);
+// Destroys the windows of a document that could not be attached.
+void DestroyDocumentWindows(const DocumentWindows& windows);
+
+// Sizes the window to its view's extent (at most 16383), keeping its top-left corner.
+void FitWindowToExtent(HWND window);
+// Shows the window with the command; any command but SW_HIDE also activates it.
+void ShowDocumentWindow(HWND window, int showCommand);
+// The first child (in enumeration order) whose title equals `title` exactly, or null.
+HWND FindChildByTitle(HWND parent, const char* title);
+
+// Shows the hourglass for its lifetime and puts the previous cursor back.
+class WaitCursor {
+ public:
+  WaitCursor();
+  ~WaitCursor();
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+
+ private:
+  HCURSOR previous_;
+};

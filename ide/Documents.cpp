@@ -1,0 +1,204 @@
+#include "Documents.h"
+
+#include <cstdio>
+#include <set>
+
+#include "AppEventDispatcher.h"
+#include "AppState.h"
+#include "AttachDiagram.h"
+#include "EngineServices.h"
+#include "MessageBoxes.h"
+#include "Module.h"
+#include "Progress.h"
+#include "ServiceSettings.h"
+#include "TolqMessages.h"
+#include "WindowRegistryHost.h"
+#include "resource.h"
+
+namespace {
+
+constexpr const char* kUntitledPrefix = "noname";
+constexpr const char* kDiagramExtension = ".wvr";
+constexpr const char* kAutoSaveSection = "AutoSaveFiles";
+constexpr int kDefaultAutoSaveMinutes = 10;
+constexpr UINT kMillisecondsPerMinute = 60000;
+
+int& UntitledCounter() {
+  static int counter = 0;
+  return counter;
+}
+
+// Records that were unlinked while a test run held them and wait for their close.
+std::set<DocumentRecord*>& PendingCloses() {
+  static std::set<DocumentRecord*> pending;
+  return pending;
+}
+
+std::string AutoSaveValueName(const DocumentRecord* record) {
+  char name[kFileNameSize + 16];
+  snprintf(name, sizeof name, "%s?%d", record->fileName,
+           static_cast<int>(reinterpret_cast<intptr_t>(record->views[kDiagramView])));
+  return name;
+}
+
+// Deletes the document's auto-save copy, its "!" twin and its settings entry.
+void RemoveAutoSaveCopy(const DocumentRecord* record) {
+  const std::string valueName = AutoSaveValueName(record);
+  std::string copy = ReadSectionText(kAutoSaveSection, valueName.c_str());
+  if (!copy.empty()) {
+    DeleteFileA(copy.c_str());
+    copy.back() = '!';
+    DeleteFileA(copy.c_str());
+  }
+  DeleteSetting(kAutoSaveSection, valueName.c_str());
+}
+
+// Shows a freshly attached document: view 0 titled and shown, the other views hidden.
+void PresentDocument(const DocumentWindows& windows, const std::string& name, int showCommand) {
+  TitleDocumentWindows(windows, name);
+  ArmAutoSaveTimer(windows.views[kDiagramView]);
+  ShowDocumentWindow(windows.views[kUserInterfaceView], SW_HIDE);
+  ShowDocumentWindow(windows.views[kDiagramView], showCommand);
+  if (!IsZoomed(windows.views[kDiagramView]))
+    FitWindowToExtent(windows.views[kDiagramView]);
+}
+
+}  // namespace
+
+std::string MakeUntitledName() {
+  char name[16];
+  snprintf(name, sizeof name, "%s%02d", kUntitledPrefix, UntitledCounter()++);
+  return name;
+}
+
+void StepBackUntitledName() {
+  if (UntitledCounter() > 0)
+    --UntitledCounter();
+}
+
+void TitleDocumentWindows(const DocumentWindows& windows, const std::string& name) {
+  const UINT suffixes[kViewCount] = {0, IDS_TITLE_USER_INTERFACE, IDS_TITLE_PRINT_VIEW};
+  for (int view = 0; view < kViewCount; ++view)
+    if (HWND window = windows.views[view])
+      SetWindowTextA(window, (name + (suffixes[view] ? tolq::LoadText(suffixes[view]) : "")).c_str());
+}
+
+void ArmAutoSaveTimer(HWND view0) {
+  if (!view0 || ReadNumberSetting("AutoSave", 1) == 0)
+    return;
+  const int minutes = ReadNumberSetting("AutoSaveTime", kDefaultAutoSaveMinutes);
+  if (minutes > 0)
+    SetTimer(view0, reinterpret_cast<UINT_PTR>(view0), static_cast<UINT>(minutes) * kMillisecondsPerMinute, nullptr);
+}
+
+void ShowOpenError(int attachResult) {
+  switch (attachResult) {
+    case kAttachOk: return;
+    case kAttachDamagedFile: ShowErrorById(IDS_FILE_DAMAGED); return;
+    case kAttachInsertOnly: ShowErrorById(IDS_INSERT_ONLY); return;
+    case kAttachNoMemory: ShowErrorById(IDS_OUT_OF_MEMORY); return;
+    default: ShowErrorById(IDS_LOAD_FAILED); return;
+  }
+}
+
+int OpenDocument(const char* path, const OpenPlacement& placement) {
+  if (HWND open = FindDocumentByFileName(path)) {
+    ShowDocumentWindow(open, SW_SHOW);
+    return kAttachOk;
+  }
+  WaitCursor wait;
+  const DocumentWindows windows = CreateDocumentWindows(placement.rectangle);
+  if (!windows.views[kDiagramView] || !windows.views[kUserInterfaceView]) {
+    DestroyDocumentWindows(windows);
+    ShowErrorById(IDS_OUT_OF_MEMORY);
+    return kAttachNoMemory;
+  }
+  const int result = AttachDiagram(path, windows.views[0], windows.views[1], windows.views[2]);
+  if (result != kAttachOk) {
+    DestroyDocumentWindows(windows);
+    ShowOpenError(result);
+    return result;
+  }
+  PresentDocument(windows, path, placement.showCommand);
+  return kAttachOk;
+}
+
+int NewDocument() {
+  WaitCursor wait;
+  std::string folder;
+  if (SystemService* service = tolq::GetSystemService()) {
+    char directory[MAX_PATH] = {};
+    service->GetProgramDirectory(directory, MAX_PATH);
+    folder = std::string(directory) + LoadProgramKey() + "\\";
+    WriteTextSetting("TemplateDir", folder);
+  }
+  const std::string templatePath = folder + kUntitledPrefix + kDiagramExtension;
+  const DocumentWindows windows = CreateDocumentWindows(nullptr);
+  std::string name = MakeUntitledName() + kDiagramExtension;
+  int result = kAttachFailed;
+  if (windows.views[kDiagramView] && windows.views[kUserInterfaceView]) {
+    result = AttachDiagramWithRetry(templatePath.c_str(), windows.views[0], windows.views[1], windows.views[2],
+                                    name.c_str());
+    if (result != kAttachOk) {
+      StepBackUntitledName();
+      name = std::string(kUntitledPrefix) + kDiagramExtension;
+      result = NewDiagram(name.c_str(), windows.views[0], windows.views[1], windows.views[2]);
+    }
+  }
+  if (result != kAttachOk) {
+    DestroyDocumentWindows(windows);
+    ShowErrorById(IDS_OUT_OF_MEMORY);
+    return result;
+  }
+  PresentDocument(windows, name, SW_SHOW);
+  return kAttachOk;
+}
+
+int CloseDocumentIfHidden(HWND window) {
+  DocumentRecord* record = FindDocumentRecord(window);
+  if (!record)
+    return 1;
+  for (HWND view : record->views)
+    if (view && IsWindow(view) && IsWindowVisible(view))
+      return 0;
+  if (GetCurrentDocument() == record)
+    SetCurrentDocument(nullptr);
+  BSTMESSAGE close{STDMSG_CLOSE, nullptr, 4, nullptr};
+  if (record->instance)
+    record->instance->SendToRoot(&close);
+  UnlinkDocumentRecord(record);
+  if (!record->halted)
+    return CloseDocument(record);
+  record->closePending = 1;
+  PendingCloses().insert(record);
+  PostThreadMessageA(GetCurrentThreadId(), HM_CLOSEDOCUMENT, reinterpret_cast<WPARAM>(record), 0);
+  return 0;
+}
+
+int CloseDocument(DocumentRecord* record) {
+  if (!record)
+    return 0;
+  PendingCloses().erase(record);
+  UnlinkDocumentRecord(record);
+  ShowProgress(IDS_PROGRESS_CLOSE);
+  if (record->views[kUserInterfaceView])
+    RemoveAutoSaveCopy(record);
+  WindowRegistry* registry = GetWindowRegistry();
+  for (HWND& view : record->views) {
+    if (view && registry)
+      registry->RemoveWindow(view);
+    view = nullptr;
+  }
+  if (record->root && record->root->instance)
+    record->root->instance->SubInstanceClosed();
+  if (HWND named = FindWindowA(nullptr, record->fileName); named && App().frame && GetParent(named) == App().frame)
+    SendMessageA(named, WM_CLOSE, 0, 0);
+  FreeDocumentRecord(record);
+  EndProgress(IDS_PROGRESS_CLOSE);
+  return 0;
+}
+
+void ClosePendingDocument(DocumentRecord* record) {
+  if (PendingCloses().count(record))
+    CloseDocument(record);
+}

@@ -1,0 +1,464 @@
+// Documents against the recording engine: the attach messages in their order, new
+// diagrams, failed opens with their German messages, the host requests a view window hands
+// to the dispatcher, and closing a document once.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "AppEventDispatcher.h"
+#include "AppState.h"
+#include "AttachDiagram.h"
+#include "DocumentRecord.h"
+#include "DocumentWindows.h"
+#include "Documents.h"
+#include "FakeEngine.h"
+#include "HostWindow.h"
+#include "MessageBoxCapture.h"
+#include "Startup.h"
+#include "TolqMessages.h"
+#include "EngineServices.h"
+#include "Progress.h"
+#include "ViewScrolling.h"
+#include "WindowRegistryHost.h"
+
+namespace {
+
+using tolq::testing::FakeCall;
+using tolq::testing::FakeCallLog;
+using tolq::testing::FakeEngineInstance;
+using tolq::testing::FakeSystemService;
+using tolq::testing::FakeWindowRegistry;
+using tolq::testing::HostWindow;
+using tolq::testing::MessageBoxCapture;
+using tolq::testing::ScopedClassRegistration;
+
+constexpr int kInstanceId = 7;
+
+// A message as the engine saw it during the call (its record lives on the caller's stack).
+struct SeenMessage {
+  int slot;
+  int message;
+  void* sender;
+  int intParam;
+  void* data;
+  HWND pointedWindow;  // *data for GUI 1
+  int32_t pointedWord;  // *data for std 11 and GUI 31
+};
+
+class DocumentsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    App().instance = GetModuleHandleA(nullptr);
+    ASSERT_TRUE(RegisterWindowClasses());
+  }
+
+  DocumentsTest() {
+    service_.ShareLog(log_);
+    registry_.ShareLog(log_);
+    instance_.ShareLog(log_);
+    root_.rect = RECT{0, 0, 800, 600};
+    root_.elementId = 0;
+    info_.root = &root_;
+    info_.firstNode = &editorNode_;
+    editorNode_.elementId = 1;
+    instance_.SetResultPtr(2, &info_);
+    service_.SetOutInstance(56, &instance_);
+    service_.SetOutInstance(61, &instance_);
+    instance_.SetHandler(20, [](const FakeCall& call) -> intptr_t {
+      *call.Arg<int*>(5) = 3;
+      *call.Arg<int*>(6) = 44;
+      return 0;
+    });
+    for (int slot : {69, 72})
+      instance_.SetHandler(slot, [this](const FakeCall& call) -> intptr_t {
+        Remember(call.slot, call.Arg<BSTMESSAGE*>(0));
+        return 0;
+      });
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(serviceRegistration_.Registered());
+    ASSERT_TRUE(registryRegistration_.Registered());
+    ASSERT_NE(CreateWindowRegistry(), nullptr);
+    CLIENTCREATESTRUCT create{nullptr, 1000};
+    client_ = CreateWindowExA(0, "MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 900, 700, parent_.hwnd(),
+                              nullptr, App().instance, &create);
+    ASSERT_NE(client_, nullptr);
+    App().mdiClient = client_;
+    App().frame = parent_.hwnd();
+    log_.Clear();
+    seen_.clear();
+  }
+
+  void TearDown() override {
+    DestroyWindow(client_);  // with every view window in it
+    while (DocumentRecord* record = FirstDocumentRecord())
+      CloseDocument(record);
+    ResetDocumentList();
+    App().mdiClient = nullptr;
+    App().frame = nullptr;
+    ReleaseWindowRegistry();
+    tolq::ReleaseSystemService();
+  }
+
+  void Remember(int slot, BSTMESSAGE* m) {
+    SeenMessage seen{slot, m->Message, m->pSender, m->intParam, m->vpParam, nullptr, 0};
+    if (slot == 72 && m->Message == GUIMSG_HOSTWINDOW)
+      seen.pointedWindow = *static_cast<HWND*>(m->vpParam);
+    if ((slot == 69 && m->Message == STDMSG_INSTANCEID) || (slot == 72 && m->Message == GUIMSG_DISPLAYON))
+      seen.pointedWord = *static_cast<int32_t*>(m->vpParam);
+    seen_.push_back(seen);
+  }
+
+  // The calls that change something, in order: "Kind.slot" plus the message number of
+  // standard and GUI messages.
+  std::vector<std::string> Sequence() const {
+    std::vector<std::string> sequence;
+    size_t message = 0;
+    for (const FakeCall& call : log_.Calls()) {
+      if (call.slot <= 4 && call.objectKind == std::string("EngineInstance"))
+        continue;  // reference counting and queries
+      std::string entry = std::string(call.objectKind) + "." + std::to_string(call.slot);
+      if (call.objectKind == std::string("EngineInstance") && (call.slot == 69 || call.slot == 72))
+        entry += ":" + std::to_string(seen_.at(message++).message);
+      sequence.push_back(entry);
+    }
+    return sequence;
+  }
+
+  int MdiChildCount() const {
+    int count = 0;
+    for (HWND child = GetWindow(client_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+      ++count;
+    return count;
+  }
+
+  FakeCallLog log_;
+  FakeSystemService service_;
+  FakeWindowRegistry registry_;
+  FakeEngineInstance instance_{kInstanceId};
+  ScopedClassRegistration serviceRegistration_{CLSID_SystemService, &service_};
+  ScopedClassRegistration registryRegistration_{CLSID_WindowRegistry, &registry_};
+  ComponentNode root_{};
+  ComponentNode editorNode_{};
+  InfoRecord info_{};
+  HostWindow parent_;
+  HWND client_ = nullptr;
+  std::vector<SeenMessage> seen_;
+};
+
+TEST_F(DocumentsTest, AttachDiagramSendsTheAttachMessagesInOrder) {
+  const DocumentWindows windows = CreateDocumentWindows(nullptr);
+  ASSERT_NE(windows.views[0], nullptr);
+  ASSERT_NE(windows.views[1], nullptr);
+  EXPECT_EQ(windows.views[2], nullptr);
+
+  ASSERT_EQ(AttachDiagram("C:\\d\\a.wvr", windows.views[0], windows.views[1], nullptr), 0) << log_.Describe();
+
+  const std::vector<std::string> expected = {
+      "SystemService.36", "SystemService.56", "WindowRegistry.3", "WindowRegistry.3", "EngineInstance.72:1",
+      "EngineInstance.72:1", "EngineInstance.72:1", "EngineInstance.69:11", "EngineInstance.49",
+      "EngineInstance.72:12", "EngineInstance.49", "EngineInstance.72:31", "EngineInstance.69:10"};
+  EXPECT_EQ(Sequence(), expected) << log_.Describe();
+  EXPECT_EQ(service_.LastCall(36)->args.at(1), 0);
+  EXPECT_EQ(service_.LastCall(36)->args.at(2), 82);
+  // Only existing windows are registered; view 2 is still told, with a null handle.
+  std::vector<HWND> registered;
+  for (const FakeCall& call : log_.Calls())
+    if (call.objectKind == std::string("WindowRegistry") && call.slot == 3)
+      registered.push_back(call.Arg<HWND>(0));
+  EXPECT_EQ(registered, (std::vector<HWND>{windows.views[0], windows.views[1]}));
+  ASSERT_EQ(seen_.size(), 7u);
+  EXPECT_EQ(seen_[0].pointedWindow, windows.views[0]);
+  EXPECT_EQ(seen_[1].pointedWindow, windows.views[1]);
+  EXPECT_EQ(seen_[2].intParam, 2);
+  EXPECT_EQ(seen_[2].pointedWindow, nullptr);
+  EXPECT_EQ(seen_[3].pointedWord, kInstanceId);
+  EXPECT_EQ(seen_[4].sender, &App().frame);
+  EXPECT_EQ(seen_[4].intParam, kInstanceId);
+  EXPECT_EQ(seen_[4].data, GetWindowRegistry());
+  EXPECT_EQ(seen_[5].intParam, 1);
+  EXPECT_EQ(seen_[5].pointedWord, 0);
+  EXPECT_EQ(seen_[6].intParam, DISPLAYMODE_EDIT);
+  EXPECT_EQ(seen_[6].data, windows.views[0]);
+
+  DocumentRecord* record = FirstDocumentRecord();
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->instance, &instance_);
+  EXPECT_EQ(record->horizontal[0].extent, 800);
+  EXPECT_EQ(record->vertical[2].extent, 600);
+  EXPECT_EQ(record->horizontal[1].extent, 1);
+  EXPECT_EQ(instance_.RefBalance(), 1);
+  EXPECT_EQ(CurrentProgress().textId, 0u);
+
+  DestroyDocumentWindows(windows);
+  CloseDocument(record);
+  EXPECT_EQ(instance_.RefBalance(), 0);
+  EXPECT_EQ(FirstDocumentRecord(), nullptr);
+}
+
+TEST_F(DocumentsTest, NewDiagramCreatesTheEditorAndAttachesWithoutUserInterfaceSetUp) {
+  const DocumentWindows windows = CreateDocumentWindows(nullptr);
+  ASSERT_EQ(NewDiagram("noname.wvr", windows.views[0], windows.views[1], nullptr), 0) << log_.Describe();
+
+  const std::vector<std::string> expected = {
+      "SystemService.61", "EngineInstance.20", "EngineInstance.67", "WindowRegistry.3", "WindowRegistry.3",
+      "EngineInstance.72:1", "EngineInstance.72:1", "EngineInstance.72:1", "EngineInstance.69:11",
+      "EngineInstance.72:12", "EngineInstance.69:10", "EngineInstance.49"};
+  EXPECT_EQ(Sequence(), expected) << log_.Describe();
+  const FakeCall* create = instance_.LastCall(20);
+  ASSERT_NE(create, nullptr);
+  EXPECT_EQ(static_cast<DWORD>(create->args.at(0)), 0x8FE72518u);
+  EXPECT_EQ(create->args.at(4), 1);
+  EXPECT_EQ(instance_.LastCall(67)->args.at(0), 3);
+  EXPECT_EQ(FirstDocumentRecord()->views[2], nullptr);
+  EXPECT_STREQ(FirstDocumentRecord()->fileName, "noname.wvr");
+}
+
+TEST_F(DocumentsTest, NewDiagramFailuresLeaveNoDocument) {
+  const std::pair<int, int> codes[] = {{2, 6}, {3, 8}, {15, 9}, {4, 1}};
+  for (auto [engine, result] : codes) {
+    service_.SetResult(61, engine);
+    EXPECT_EQ(NewDiagram("noname.wvr", parent_.hwnd(), nullptr, nullptr), result) << engine;
+    EXPECT_EQ(FirstDocumentRecord(), nullptr);
+    EXPECT_EQ(instance_.RefBalance(), 0);
+  }
+}
+
+TEST_F(DocumentsTest, FailedOpenShowsItsGermanMessageAndLeavesNothing) {
+  const struct {
+    int engineCode;
+    const char* text;
+  } cases[] = {
+      {ENGINE_E_FILE,
+       "Dateifehler:\n\nDie Daten in der Modan-Datei sind fehlerhaft und können nicht gelesen werden."},
+      {ENGINE_E_FORMAT, "Beim Laden ist ein nicht behebbarer Fehler aufgetreten.\n\nDer Vorgang wird abgebrochen."},
+      {ENGINE_E_KEY, "Diese Datei läßt sich nicht öffnen, sie kann aber in eine Wevra eingefügt werden."},
+      {ENGINE_E_OUTOFMEMORY,
+       "Beim Laden ist ein nicht behebbarer Fehler aufgetreten.\n\nDer Vorgang wird abgebrochen."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.engineCode);
+    MessageBoxCapture boxes;
+    service_.SetResult(56, c.engineCode);
+    EXPECT_NE(OpenDocument("C:\\d\\broken.wvr", OpenPlacement{}), 0);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, c.text);
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Fehler");
+    EXPECT_EQ(FirstDocumentRecord(), nullptr);
+    EXPECT_EQ(MdiChildCount(), 0);
+    EXPECT_EQ(instance_.RefBalance(), 0);  // the instance handed out with the failure is released
+    EXPECT_EQ(registry_.CallCount(3), 0);
+  }
+}
+
+TEST_F(DocumentsTest, TemplateThatFailsTwiceLeavesNoDocument) {
+  service_.SetResult(56, ENGINE_E_FORMAT);
+  EXPECT_EQ(AttachDiagramWithRetry("C:\\t\\noname.wvr", parent_.hwnd(), nullptr, nullptr, "noname00.wvr"), 8);
+  EXPECT_EQ(service_.CallCount(56), 2);
+  ASSERT_EQ(service_.CallCount(16), 1);
+  EXPECT_STREQ(service_.LastCall(16)->Arg<const char*>(0), "C:\\t\\noname.wvr");
+  EXPECT_EQ(FirstDocumentRecord(), nullptr);
+}
+
+TEST_F(DocumentsTest, TemplateAttachRenamesAndSizesTheSymbol) {
+  root_.rect = RECT{10, 20, 110, 70};
+  ASSERT_EQ(AttachDiagramWithRetry("C:\\t\\noname.wvr", parent_.hwnd(), nullptr, nullptr, "noname03.wvr"), 0);
+  EXPECT_STREQ(FirstDocumentRecord()->fileName, "noname03.wvr");
+  EXPECT_EQ(service_.CallCount(13), 1);  // the symbol was not loaded
+  EXPECT_EQ(instance_.CallCount(73), 1);
+}
+
+TEST_F(DocumentsTest, ViewWindowsHandTheirRequestsToTheDiagram) {
+  const DocumentWindows windows = CreateDocumentWindows(nullptr);
+  ASSERT_EQ(AttachDiagram("C:\\d\\a.wvr", windows.views[0], windows.views[1], nullptr), 0);
+  HWND view0 = windows.views[0];
+  HWND view1 = windows.views[1];
+  DocumentRecord* record = FirstDocumentRecord();
+  instance_.ClearCalls();
+  seen_.clear();
+
+  // Cursor query: GUI 23 with the point as a pair of words.
+  int32_t point[2] = {};
+  instance_.SetHandler(72, [&](const FakeCall& call) -> intptr_t {
+    Remember(72, call.Arg<GUIMESSAGE*>(0));
+    if (seen_.back().message == GUIMSG_CURSORQUERY)
+      memcpy(point, seen_.back().sender, sizeof point);
+    return 0;
+  });
+  SendMessageA(view0, HM_SETCURSOR, 0, MAKELPARAM(5, 9));
+  ASSERT_EQ(seen_.size(), 1u);
+  EXPECT_EQ(seen_[0].message, GUIMSG_CURSORQUERY);
+  EXPECT_EQ(seen_[0].intParam, 1);
+  EXPECT_EQ(point[0], 5);
+  EXPECT_EQ(point[1], 9);
+
+  // Deferred output: with a path delivered along it, without one to the root; nothing while
+  // the test run is halted.
+  BSTMESSAGE output{STDMSG_DEFERREDOUTPUT, nullptr, 0, nullptr};
+  const int path[] = {1, 4, 0};
+  SendMessageA(view1, HM_DEFERREDOUTPUT, reinterpret_cast<WPARAM>(&output), reinterpret_cast<LPARAM>(path));
+  ASSERT_EQ(instance_.CallCount(71), 1);
+  EXPECT_EQ(instance_.LastCall(71)->Arg<const int*>(0), path);
+  EXPECT_EQ(instance_.LastCall(71)->Arg<BSTMESSAGE*>(1), &output);
+  SendMessageA(view1, HM_DEFERREDOUTPUT, reinterpret_cast<WPARAM>(&output), 0);
+  EXPECT_EQ(instance_.CallCount(69), 1);
+  SendMessageA(view1, HM_DEFERREDOUTPUT, 0, 0);  // no message: ignored
+  record->halted = 1;
+  SendMessageA(view1, HM_DEFERREDOUTPUT, reinterpret_cast<WPARAM>(&output), 0);
+  EXPECT_EQ(instance_.CallCount(69), 1);
+  EXPECT_EQ(SendMessageA(view0, HM_ISHALTED, 0, 0), 1);
+  record->halted = 0;
+  EXPECT_EQ(SendMessageA(view0, HM_ISHALTED, 0, 0), 0);
+
+  // Changed data, drop request, paint and forwarded GUI messages.
+  SendMessageA(view0, HM_CHANGED, 4, 0);
+  EXPECT_EQ(instance_.CallCount(11), 1);
+  instance_.SetHandler(66, [&](const FakeCall& call) -> intptr_t {
+    const ViewCommand* command = call.Arg<const ViewCommand*>(0);
+    EXPECT_EQ(command->message, EDMSG_DROP);
+    EXPECT_EQ(command->view, 1);
+    EXPECT_EQ(command->param, 30);
+    EXPECT_EQ(command->data, reinterpret_cast<void*>(40));
+    return 0;
+  });
+  SendMessageA(view1, HM_DROPREQUEST, 30, 40);
+  EXPECT_EQ(instance_.CallCount(66), 1);
+  RECT painted{1, 2, 3, 4};
+  seen_.clear();
+  SendMessageA(view0, HM_AFTERPAINT, reinterpret_cast<WPARAM>(&painted), 0);
+  SendMessageA(view1, HM_GUIFORWARD, 0, 1234);
+  ASSERT_EQ(seen_.size(), 2u);
+  EXPECT_EQ(seen_[0].message, GUIMSG_AFTERPAINT);
+  EXPECT_EQ(seen_[0].intParam, 0);
+  EXPECT_EQ(seen_[0].data, &painted);
+  EXPECT_EQ(seen_[1].message, 14);
+  EXPECT_EQ(seen_[1].data, reinterpret_cast<void*>(1234));
+
+  // Edit mode through the view window.
+  record->displayMode = DISPLAYMODE_RUN;
+  seen_.clear();
+  SendMessageA(view0, HM_EDITMODE, 0, 0);
+  ASSERT_EQ(seen_.size(), 1u);
+  EXPECT_EQ(seen_[0].message, STDMSG_DISPLAYMODE);
+  EXPECT_EQ(seen_[0].intParam, DISPLAYMODE_EDIT);
+  EXPECT_EQ(record->displayMode, DISPLAYMODE_EDIT);
+
+  // A foreign window's requests do nothing.
+  instance_.ClearCalls();
+  SendMessageA(parent_.hwnd(), HM_CHANGED, 0, 0);
+  HostRequest changed{static_cast<int32_t>(HM_CHANGED), 8, 0};
+  GetDispatcher().OnHostRequest(parent_.hwnd(), &changed);
+  EXPECT_EQ(instance_.CallCount(11), 0);
+}
+
+// A control that colours itself when asked with the reflected message, or does not know it.
+LRESULT CALLBACK ColouringControl(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CTLCOLORSTATIC + kReflectedMessageOffset)
+    return GetWindowLongPtrA(window, GWLP_USERDATA);
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST_F(DocumentsTest, ControlColoursAreReflectedWithTheDefaultAsFallback) {
+  WNDCLASSA control{};
+  control.lpfnWndProc = ColouringControl;
+  control.hInstance = App().instance;
+  control.lpszClassName = "TolqTestColouringControl";
+  RegisterClassA(&control);
+  const DocumentWindows windows = CreateDocumentWindows(nullptr);
+  HWND view1 = windows.views[1];
+  tolq::UniqueWindow child(CreateWindowExA(0, control.lpszClassName, nullptr, WS_CHILD, 0, 0, 10, 10, view1,
+                                            nullptr, App().instance, nullptr));
+  ASSERT_TRUE(child);
+  HBRUSH own = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
+  HDC dc = GetDC(child.get());
+
+  SetWindowLongPtrA(child.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(own));
+  EXPECT_EQ(SendMessageA(view1, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                         reinterpret_cast<LPARAM>(child.get())),
+            reinterpret_cast<LRESULT>(own));
+  SetWindowLongPtrA(child.get(), GWLP_USERDATA, 0);
+  EXPECT_NE(SendMessageA(view1, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                         reinterpret_cast<LPARAM>(child.get())),
+            0);
+  ReleaseDC(child.get(), dc);
+  child.reset();
+  DestroyDocumentWindows(windows);
+}
+
+TEST_F(DocumentsTest, EndRequestAsksToSaveUnderANewName) {
+  const DocumentWindows windows = CreateDocumentWindows(nullptr);
+  ASSERT_EQ(AttachDiagram("C:\\d\\a.wvr", windows.views[0], windows.views[1], nullptr), 0);
+  MessageBoxCapture boxes(IDNO);
+  int32_t id = kInstanceId;
+  HostRequest end{static_cast<int32_t>(HM_ENDINSTANCE), 4, reinterpret_cast<intptr_t>(&id)};
+  GetDispatcher().OnHostRequest(App().frame, &end);
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text,
+            "C:\\d\\a.wvr\n\nWollen Sie jetzt Ihre Wevra unter neuem\nNamen speichern und schließen?");
+  EXPECT_EQ(boxes.Boxes()[0].caption, "Warnung");
+  EXPECT_TRUE(IsWindow(windows.views[0]));
+
+  // Another instance's request, and one without data, ask nothing.
+  id = kInstanceId + 1;
+  GetDispatcher().OnHostRequest(App().frame, &end);
+  end.data = 0;
+  GetDispatcher().OnHostRequest(App().frame, &end);
+  EXPECT_EQ(boxes.Boxes().size(), 1u);
+}
+
+TEST_F(DocumentsTest, DocumentHeldByAHaltedRunClosesOnceWhicheverWayTheRequestArrives) {
+  const DocumentWindows windows = CreateDocumentWindows(nullptr);
+  ASSERT_EQ(AttachDiagram("C:\\d\\a.wvr", windows.views[0], windows.views[1], nullptr), 0);
+  DocumentRecord* record = FirstDocumentRecord();
+  record->halted = 1;
+  ShowWindow(windows.views[0], SW_HIDE);
+  ShowWindow(windows.views[1], SW_HIDE);
+
+  EXPECT_EQ(CloseDocumentIfHidden(windows.views[0]), 0);
+  EXPECT_EQ(FirstDocumentRecord(), nullptr);  // unlinked, not yet freed
+  EXPECT_EQ(record->closePending, 1);
+  EXPECT_EQ(instance_.RefBalance(), 1);
+
+  // The frame's request and the thread message name the same record: it closes once.
+  HostRequest close{static_cast<int32_t>(HM_CLOSEDOCUMENT), 4, reinterpret_cast<intptr_t>(record)};
+  GetDispatcher().OnHostRequest(App().frame, &close);
+  EXPECT_EQ(instance_.RefBalance(), 0);
+  MSG message;
+  ASSERT_TRUE(PeekMessageA(&message, nullptr, HM_CLOSEDOCUMENT, HM_CLOSEDOCUMENT, PM_REMOVE));
+  EXPECT_EQ(message.hwnd, nullptr);
+  EXPECT_TRUE(TranslateAppMessage(&message));
+  EXPECT_EQ(instance_.RefBalance(), 0);
+  EXPECT_EQ(instance_.ReleaseCount(), instance_.AddRefCount());
+
+  // A pointer that names no waiting record is ignored.
+  int32_t notARecord = 0;
+  ClosePendingDocument(reinterpret_cast<DocumentRecord*>(&notARecord));
+  DestroyDocumentWindows(windows);
+}
+
+TEST_F(DocumentsTest, ScrollBarsFollowTheViewSizeAndFindChildByTitle) {
+  const DocumentWindows windows = CreateDocumentWindows(nullptr);
+  ASSERT_EQ(AttachDiagram("C:\\d\\a.wvr", windows.views[0], windows.views[1], nullptr), 0);
+  DocumentRecord* record = FirstDocumentRecord();
+  record->zoom[0] = 1.0;
+  const POINT positions = UpdateViewScrollBars(record, 0, 200, 100);
+  EXPECT_EQ(positions.x, 0);
+  EXPECT_EQ(record->horizontal[0].barShown, 1);
+  EXPECT_EQ(record->vertical[0].barShown, 1);
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_ALL;
+  ASSERT_TRUE(GetScrollInfo(windows.views[0], SB_HORZ, &info));
+  EXPECT_EQ(info.nMax, 799);
+  EXPECT_EQ(static_cast<int>(info.nPage), record->horizontal[0].page);
+
+  TitleDocumentWindows(windows, "C:\\d\\a.wvr");
+  EXPECT_EQ(FindChildByTitle(client_, "C:\\d\\a.wvr - Bedienoberfläche"), windows.views[1]);
+  EXPECT_EQ(FindChildByTitle(client_, "C:\\d\\a.wvr"), windows.views[0]);
+  EXPECT_EQ(FindChildByTitle(client_, "C:\\d\\A.wvr"), nullptr);
+  DestroyDocumentWindows(windows);
+}
+
+}  // namespace
