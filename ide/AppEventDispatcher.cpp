@@ -6,6 +6,7 @@
 #include "AppState.h"
 #include "DocumentRecord.h"
 #include "DocumentWindows.h"
+#include "AttachDiagram.h"
 #include "Documents.h"
 #include "FileDialogs.h"
 #include "ViewScrolling.h"
@@ -97,13 +98,44 @@ LRESULT CAppEventDispatcher::OnCommand(int zero, int id, HWND control, int code,
       NewDocument();
       return 0;
     case IDC_FILE_OPEN:
-      // The run modes open through the start picture's loader, which this program lacks.
       if (runMode_ != 0)
-        return 1;
+        return OpenForDirectRun();
       return OpenChosenDocument();
     default:
       return kDefaultProcessing;
   }
+}
+
+// Direct run: the file of the command line (run mode 1) or the program's own application
+// data (run mode 2) in a run view. A failure ends the program; 1 reports it to the start.
+LRESULT CAppEventDispatcher::OpenForDirectRun() {
+  const DocumentWindows windows = CreateDocumentWindows(nullptr);
+  std::string file = fileName_;
+  int startArgument = 0;
+  if (runMode_ == 2) {
+    char program[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, program, MAX_PATH);
+    file = program;
+    startArgument = startArgument_;
+  }
+  const int result = AttachDiagramWithLogo(file.c_str(), windows.views[kDiagramView],
+                                           windows.views[kUserInterfaceView], startArgument);
+  if (result != kAttachOk) {
+    if (result == kAttachInsertOnly)
+      return 1;
+    DestroyDocumentWindows(windows);
+    ShowErrorById(result == kAttachDamagedFile ? IDS_FILE_MISSING
+                                               : result == kAttachNoMemory ? IDS_OUT_OF_MEMORY : IDS_LOAD_FAILED);
+    PostQuitMessage(0);
+    return 1;
+  }
+  TitleDocumentWindows(windows, file);
+  // The run view shows the application; closing it ends the program.
+  HWND runView = windows.views[kUserInterfaceView];
+  ShowWindow(runView, SW_SHOW);
+  InvalidateRect(runView, nullptr, TRUE);
+  UpdateWindow(runView);
+  return 0;
 }
 
 LRESULT CAppEventDispatcher::OpenChosenDocument() {

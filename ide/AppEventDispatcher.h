@@ -42,6 +42,7 @@ class CAppEventDispatcher final : public CEventDispatcher {
   LRESULT HandleDocumentRequest(HWND window, const HostRequest* request);
   void EndInstance(int instanceId);
   LRESULT OpenChosenDocument();
+  LRESULT OpenForDirectRun();
   LRESULT CloseDiagramWindow(int kind, HWND window);
 
   int runMode_ = 0;

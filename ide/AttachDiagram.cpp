@@ -1,6 +1,10 @@
 #include "AttachDiagram.h"
 
 #include <cstring>
+#include <vector>
+
+#include "Bitmap.h"
+#include "Handles.h"
 
 #include "AppState.h"
 #include "EngineServices.h"
@@ -14,6 +18,9 @@ namespace {
 // The element every new diagram gets first: the diagram editor of the editor library.
 constexpr GUID kDiagramEditorClsid = {0x8FE72518, 0x654E, 0x4AFA, {0x9D, 0xCA, 0xB0, 0x56, 0xFC, 0x87, 0x54, 0xCB}};
 constexpr int kEditorElementType = 1;
+
+constexpr const char* kStartPictureExtension = ".lgo";
+constexpr const char* kStartPictureClass = "RUNTIMEINITWINDOW";
 
 // Progress range the engine's own loading takes; the attach fills the rest.
 constexpr int kLoadProgressEnd = 82;
@@ -45,6 +52,7 @@ class AttachSequence {
   }
   void UserInterfaceSetUp() { Gui(GUIMSG_DISPLAYON, nullptr, 1, &zero_); }
   void DisplayMode(int mode) { Std(STDMSG_DISPLAYMODE, mode, view0_); }
+  void LevelUp() { Std(STDMSG_LEVELUP, 0, nullptr); }
 
  private:
   void Std(int message, int intParam, void* data) {
@@ -128,7 +136,9 @@ int SendGuiToDiagram(HWND window, GUIMESSAGE* message) {
   return 0;
 }
 
-int OpenDiagramFile(const char* path, DocumentRecord** opened) {
+// Loads through `load` into a new record linked at the head of the list on success.
+template <class Load>
+static int OpenInto(const char* path, bool replacedCountsAsSuccess, DocumentRecord** opened, Load load) {
   if (opened)
     *opened = nullptr;
   SystemService* service = tolq::GetSystemService();
@@ -138,14 +148,32 @@ int OpenDiagramFile(const char* path, DocumentRecord** opened) {
   if (!record)
     return ENGINE_E_OUTOFMEMORY;
   // The record takes over the reference the engine hands out, also on failure.
-  const int code = service->OpenDiagram(path, &record->instance);
-  if (!EngineSucceeded(code, true) || !record->instance)
-    return EngineSucceeded(code, true) ? ENGINE_E_INTERNAL : code;
+  const int code = load(service, &record->instance);
+  const bool succeeded = EngineSucceeded(code, replacedCountsAsSuccess);
+  if (!succeeded || !record->instance)
+    return succeeded ? ENGINE_E_INTERNAL : code;
   LinkDocumentRecord(record.get());
   if (opened)
     *opened = record.get();
   record.release();
   return code;
+}
+
+int OpenDiagramFile(const char* path, DocumentRecord** opened) {
+  return OpenInto(path, true, opened, [path](SystemService* service, EngineInstance** instance) {
+    return service->OpenDiagram(path, instance);
+  });
+}
+
+int OpenApplicationFile(const char* path, int startArgument, DocumentRecord** opened) {
+  return OpenInto(path, false, opened, [path, startArgument](SystemService* service, EngineInstance** instance) {
+    const int startArguments[1] = {startArgument};
+    return service->LoadApplication(path, startArguments, instance);
+  });
+}
+
+std::string StartPictureName(const std::string& file) {
+  return file.substr(0, file.rfind('.')) + kStartPictureExtension;
 }
 
 int AttachDiagram(const char* path, HWND view0, HWND view1, HWND view2) {
@@ -284,6 +312,116 @@ int AttachSubDiagram(HWND view0, HWND view1, HWND view2, DocumentRecord* parent,
   attach.GraphicsHost();
   attach.Transform();
   attach.UserInterfaceSetUp();
+  attach.DisplayMode(DISPLAYMODE_EDIT);
+  return kAttachOk;
+}
+
+namespace {
+
+// The start picture: a popup showing the ".lgo" file beside the loaded one while it loads.
+// The popup paints the bitmap once and deletes it; one never painted is deleted with it.
+tolq::UniqueWindow ShowStartPicture(const char* file) {
+  tolq::UniqueFile picture(CreateFileA(StartPictureName(file).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                       OPEN_EXISTING, 0, nullptr));
+  if (!picture)
+    return {};
+  const DWORD size = GetFileSize(picture.get(), nullptr);
+  if (size == INVALID_FILE_SIZE || size == 0)
+    return {};
+  std::vector<BYTE> image(size);
+  DWORD read = 0;
+  if (!ReadFile(picture.get(), image.data(), size, &read, nullptr) || read != size)
+    return {};
+  int width = 0;
+  int height = 0;
+  tolq::WindowDc screen(nullptr);
+  tolq::UniqueBitmap bitmap(tolq::BmpImageToBitmap(screen.get(), image.data(), image.size(), &width, &height, nullptr));
+  if (!bitmap)
+    return {};
+  const int left = (GetSystemMetrics(SM_CXFULLSCREEN) - width) / 2;
+  const int top = (GetSystemMetrics(SM_CYFULLSCREEN) - height) / 2;
+  tolq::UniqueWindow popup(CreateWindowExA(0, kStartPictureClass, nullptr, WS_POPUP | WS_VISIBLE | WS_BORDER, left,
+                                           top, width, height, App().frame, nullptr, App().instance,
+                                           bitmap.get()));
+  if (!popup)
+    return {};
+  bitmap.release();  // the popup owns it now
+  SetWindowPos(popup.get(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ShowWindow(popup.get(), SW_SHOWNOACTIVATE);
+  UpdateWindow(popup.get());
+  return popup;
+}
+
+// Only a clean load runs: placeholders (code 19) count as a failure here.
+int MapRunLoadCode(int engineCode) {
+  return engineCode == ENGINE_W_REPLACED ? kAttachFailed : MapOpenCode(engineCode);
+}
+
+int LoadForRun(const char* file, int startArgument, DocumentRecord** record) {
+  const int code = startArgument ? OpenApplicationFile(file, startArgument, record) : OpenDiagramFile(file, record);
+  if (code != ENGINE_OK && *record) {
+    // A diagram opened with placeholders is closed again.
+    UnlinkDocumentRecord(*record);
+    FreeDocumentRecord(*record);
+    *record = nullptr;
+  }
+  return code;
+}
+
+// Moves the run view out of sight, one pixel large, without repainting.
+void HideRunView(HWND view1) {
+  if (view1)
+    SetWindowPos(view1, nullptr, GetSystemMetrics(SM_CXFULLSCREEN) + 1, GetSystemMetrics(SM_CYFULLSCREEN) + 1, 1, 1,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+}
+
+}  // namespace
+
+int AttachDiagramWithLogo(const char* file, HWND view0, HWND view1, int startArgument) {
+  tolq::UniqueWindow startPicture = ShowStartPicture(file);
+  DocumentRecord* record = nullptr;
+  const int code = LoadForRun(file, startArgument, &record);
+  if (!record)
+    return MapRunLoadCode(code == ENGINE_OK ? ENGINE_E_INTERNAL : code);
+  TakeDiagramExtent(record);
+  SetViews(record, view0, view1, nullptr);
+  AttachSequence attach(record);
+  attach.RegisterWindows(view0, view1, nullptr);
+  attach.HostWindow(kDiagramView);
+  attach.HostWindow(kUserInterfaceView);
+  attach.InstanceId();
+  attach.DisplayMode(DISPLAYMODE_RUN);
+  attach.GraphicsHost();
+  attach.Transform();
+  attach.UserInterfaceSetUp();
+  HideRunView(view1);
+  attach.DisplayMode(DISPLAYMODE_EDIT);
+  return kAttachOk;
+}
+
+int AttachApplicationView(const char* file, HWND view0, HWND view1, int startArgument) {
+  DocumentRecord* record = nullptr;
+  const int code = LoadForRun(file, startArgument, &record);
+  if (!record)
+    return MapRunLoadCode(code == ENGINE_OK ? ENGINE_E_INTERNAL : code);
+  TakeDiagramExtent(record);
+  SetViews(record, view0, view1, nullptr);
+  AttachSequence attach(record);
+  attach.RegisterWindows(view0, view1, nullptr);
+  attach.LevelUp();
+  attach.HostWindow(kDiagramView);
+  attach.HostWindow(kUserInterfaceView);
+  attach.InstanceId();
+  attach.DisplayMode(DISPLAYMODE_RUN);
+  if (ComponentNode* root = RootNodeOf(record->instance)) {
+    BSTMESSAGE rootSetUp{STDMSG_LEVELUP, reinterpret_cast<void*>(static_cast<intptr_t>(record->instance->GetId())), 1,
+                         root};
+    record->instance->SendToElement(root->elementId, &rootSetUp);
+  }
+  attach.GraphicsHost();
+  attach.Transform();
+  attach.UserInterfaceSetUp();
+  HideRunView(view1);
   attach.DisplayMode(DISPLAYMODE_EDIT);
   return kAttachOk;
 }

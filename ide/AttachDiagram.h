@@ -4,6 +4,8 @@
 #pragma once
 #include <windows.h>
 
+#include <string>
+
 #include "DocumentRecord.h"
 #include "TolqEngine.h"
 
@@ -34,6 +36,14 @@ int SendGuiToDiagram(HWND window, GUIMESSAGE* message);
 // Opens a file into a new record without windows at the head of the list; returns the
 // engine's code (0 and 19 are success) and the record on success.
 int OpenDiagramFile(const char* path, DocumentRecord** opened);
+// The same for the application data appended to a program file; only 0 is success.
+// `startArgument` is the data offset (0: the engine looks for the marker).
+int OpenApplicationFile(const char* path, int startArgument, DocumentRecord** opened);
+
+// The start picture shown while a program loads: the name with everything from its last dot
+// replaced by ".lgo" (".lgo" appended without a dot). The last dot of the whole path counts,
+// also when it stands in a folder name.
+std::string StartPictureName(const std::string& file);
 
 int AttachDiagram(const char* path, HWND view0, HWND view1, HWND view2);
 // A new diagram made from a template file, named `newName`; the template is tried twice.
@@ -44,3 +54,8 @@ int NewDiagram(const char* fileName, HWND view0, HWND view1, HWND view2);
 // instance unlinked from the parent's.
 int AttachSubDiagram(HWND view0, HWND view1, HWND view2, DocumentRecord* parent, const int* elementId,
                      const char* name, int depth, bool keep);
+// Direct run: loads the diagram (or, with a start argument, the application data of the
+// program file) while its start picture is shown, and attaches it for the run view.
+int AttachDiagramWithLogo(const char* file, HWND view0, HWND view1, int startArgument);
+// Attaches a loaded diagram or application to a run view kept off-screen.
+int AttachApplicationView(const char* file, HWND view0, HWND view1, int startArgument);

@@ -10,6 +10,7 @@
 #include "DocumentRecord.h"
 #include "Handles.h"
 #include "HostRequestPacking.h"
+#include "Startup.h"
 #include "TolqMessages.h"
 #include "resource.h"
 
@@ -57,6 +58,25 @@ class StartupPopup {
   static inline HWND armedPopup_ = nullptr;
   static inline HHOOK hook_ = nullptr;
 };
+
+// Draws the bitmap at the origin, through the palette of its colour table when it has one.
+void DrawBitmapAt(HDC dc, HBITMAP bitmap) {
+  BITMAP info{};
+  GetObjectA(bitmap, sizeof info, &info);
+  tolq::UniqueMemoryDc memory(CreateCompatibleDC(dc));
+  if (!memory)
+    return;
+  tolq::SelectedObject selected(memory.get(), bitmap);
+  tolq::UniqueGdiObject palette(CreatePaletteFromDc(memory.get()));
+  HPALETTE previous = nullptr;
+  if (palette) {
+    previous = SelectPalette(dc, static_cast<HPALETTE>(palette.get()), FALSE);
+    RealizePalette(dc);
+  }
+  BitBlt(dc, 0, 0, info.bmWidth, info.bmHeight, memory.get(), 0, 0, SRCCOPY);
+  if (previous)
+    SelectPalette(dc, previous, FALSE);
+}
 
 void PaintStartupPopup(HWND popup) {
   PAINTSTRUCT paint;
@@ -380,8 +400,29 @@ LRESULT CALLBACK TabCtrlWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
+// The start picture: the bitmap handed over at creation is drawn once, then deleted.
 LRESULT CALLBACK RuntimeInitWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcA(window, message, wParam, lParam);
+  switch (message) {
+    case WM_CREATE: {
+      const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+      SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+      return 0;
+    }
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      HDC dc = BeginPaint(window, &paint);
+      tolq::UniqueBitmap bitmap(reinterpret_cast<HBITMAP>(SetWindowLongPtrA(window, GWLP_USERDATA, 0)));
+      if (bitmap)
+        DrawBitmapAt(dc, bitmap.get());
+      EndPaint(window, &paint);
+      return 0;
+    }
+    case WM_DESTROY:
+      tolq::UniqueBitmap(reinterpret_cast<HBITMAP>(SetWindowLongPtrA(window, GWLP_USERDATA, 0)));
+      return 0;
+    default:
+      return DefWindowProcA(window, message, wParam, lParam);
+  }
 }
 
 LRESULT CALLBACK StartupPopupWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

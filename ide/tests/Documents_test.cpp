@@ -9,6 +9,8 @@
 #include "AppEventDispatcher.h"
 #include "AppState.h"
 #include "AttachDiagram.h"
+#include "Bitmap.h"
+#include "Handles.h"
 #include "DocumentRecord.h"
 #include "DocumentWindows.h"
 #include "Documents.h"
@@ -351,6 +353,74 @@ TEST_F(DocumentsTest, ViewWindowsHandTheirRequestsToTheDiagram) {
   HostRequest changed{static_cast<int32_t>(HM_CHANGED), 8, 0};
   GetDispatcher().OnHostRequest(parent_.hwnd(), &changed);
   EXPECT_EQ(instance_.CallCount(11), 0);
+}
+
+// A small BMP file image.
+std::vector<BYTE> PictureImage() {
+  tolq::WindowDc screen(nullptr);
+  tolq::UniqueBitmap bitmap(CreateCompatibleBitmap(screen.get(), 8, 6));
+  std::vector<BYTE> image(tolq::BitmapToBmpImage(bitmap.get(), nullptr));
+  tolq::BitmapToBmpImage(bitmap.get(), image.data());
+  return image;
+}
+
+TEST_F(DocumentsTest, RunViewAttachesShowTheStartPictureWhileLoading) {
+  char folder[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, folder);
+  const std::string diagram = std::string(folder) + "tolq_logo_test.wvr";
+  const std::string picture = std::string(folder) + "tolq_logo_test.lgo";
+  {
+    const std::vector<BYTE> image = PictureImage();
+    ASSERT_FALSE(image.empty());
+    tolq::UniqueFile file(CreateFileA(picture.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    ASSERT_TRUE(file);
+    DWORD written = 0;
+    WriteFile(file.get(), image.data(), static_cast<DWORD>(image.size()), &written, nullptr);
+  }
+  HWND shownWhileLoading = nullptr;
+  service_.SetHandler(56, [&](const FakeCall&) -> intptr_t {
+    shownWhileLoading = FindWindowA("RUNTIMEINITWINDOW", nullptr);
+    return 0;
+  });
+  // Run views are popups, which may be made one pixel small.
+  auto popup = [] {
+    return tolq::UniqueWindow(
+        CreateWindowExA(0, "STATIC", nullptr, WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr));
+  };
+  tolq::UniqueWindow view0 = popup();
+  tolq::UniqueWindow view1 = popup();
+  ASSERT_EQ(AttachDiagramWithLogo(diagram.c_str(), view0.get(), view1.get(), 0), 0) << log_.Describe();
+  EXPECT_NE(shownWhileLoading, nullptr);
+  EXPECT_FALSE(IsWindow(shownWhileLoading));
+  const std::vector<std::string> expected = {
+      "SystemService.56", "WindowRegistry.3", "WindowRegistry.3", "EngineInstance.72:1", "EngineInstance.72:1",
+      "EngineInstance.69:11", "EngineInstance.69:10", "EngineInstance.72:12", "EngineInstance.49",
+      "EngineInstance.72:31", "EngineInstance.69:10"};
+  EXPECT_EQ(Sequence(), expected) << log_.Describe();
+  EXPECT_EQ(seen_[3].intParam, DISPLAYMODE_RUN);
+  EXPECT_EQ(seen_.back().intParam, DISPLAYMODE_EDIT);
+  RECT hidden;
+  GetWindowRect(view1.get(), &hidden);
+  EXPECT_EQ(hidden.right - hidden.left, 1);
+  EXPECT_EQ(hidden.left, GetSystemMetrics(SM_CXFULLSCREEN) + 1);
+
+  // The application view also sets up its root element; a failed load leaves nothing.
+  CloseDocument(FirstDocumentRecord());
+  log_.Clear();
+  seen_.clear();
+  service_.SetOutInstance(57, &instance_);
+  ASSERT_EQ(AttachApplicationView("C:\\p\\app.exe", view0.get(), view1.get(), 4096), 0);
+  const std::vector<std::string> application = {
+      "SystemService.57", "WindowRegistry.3", "WindowRegistry.3", "EngineInstance.69:1", "EngineInstance.72:1",
+      "EngineInstance.72:1", "EngineInstance.69:11", "EngineInstance.69:10", "EngineInstance.67",
+      "EngineInstance.72:12", "EngineInstance.49", "EngineInstance.72:31", "EngineInstance.69:10"};
+  EXPECT_EQ(Sequence(), application) << log_.Describe();
+  CloseDocument(FirstDocumentRecord());
+  service_.SetResult(57, ENGINE_W_REPLACED);
+  EXPECT_EQ(AttachApplicationView("C:\\p\\app.exe", view0.get(), view1.get(), 4096), 1);
+  EXPECT_EQ(FirstDocumentRecord(), nullptr);
+  EXPECT_EQ(instance_.RefBalance(), 0);
+  DeleteFileA(picture.c_str());
 }
 
 // A control that colours itself when asked with the reflected message, or does not know it.

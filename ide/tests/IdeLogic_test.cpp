@@ -197,6 +197,10 @@ TEST(StartupNames, CommandLineFileAndAutoSaveNames) {
   for (auto [line, file] : lines)
     EXPECT_EQ(CommandLineFileName(line), file) << line;
   EXPECT_EQ(AutoSaveDiagramPath("C:\\x\\d.wvr?1234"), "C:\\x\\d.wvr");
+  const std::pair<const char*, const char*> pictures[] = {
+      {"C:\\d\\app.exe", "C:\\d\\app.lgo"}, {"C:\\d\\app", "C:\\d\\app.lgo"}, {"C:\\d.x\\app", "C:\\d.lgo"}};
+  for (auto [file, picture] : pictures)
+    EXPECT_EQ(StartPictureName(file), picture) << file;
   EXPECT_EQ(AutoSaveDiagramPath("C:\\x\\d.wvr"), "C:\\x\\d.wvr");
 }
 
