@@ -8,6 +8,8 @@
 #include "DocumentWindows.h"
 #include "AttachDiagram.h"
 #include "Documents.h"
+#include "EnginePump.h"
+#include "TestRuns.h"
 #include "FileDialogs.h"
 #include "ViewScrolling.h"
 #include "EngineServices.h"
@@ -69,11 +71,14 @@ int CAppEventDispatcher::Init(HINSTANCE instance, HINSTANCE previous, const char
     ShowSystemErrorById(IDS_DLL_MISSING, false);
     return 0;
   }
+  // Without the pump, running diagrams still advance on the frame's timer.
+  Pump().Start();
   return 1;
 }
 
 void CAppEventDispatcher::Exit() {
-  tolq::ReleaseSystemService();
+  Pump().Stop();
+  ReleaseCopyBuffer(true);
   ReleaseWindowRegistry();
   App().mainMenu.reset();
 }
@@ -102,7 +107,7 @@ LRESULT CAppEventDispatcher::OnCommand(int zero, int id, HWND control, int code,
         return OpenForDirectRun();
       return OpenChosenDocument();
     default:
-      return kDefaultProcessing;
+      return OnTestCommand(id);
   }
 }
 
@@ -180,11 +185,17 @@ LRESULT CAppEventDispatcher::CloseDiagramWindow(int kind, HWND window) {
     }
     return kDefaultProcessing;
   }
+  if (record)
+    OnCommand(0, IDC_TEST_STOP, nullptr, 0, App().frame, kSourceFrame);
   if (record && record->instance && record->instance->IsModified()) {
     switch (AskWarningYesNoCancel(record->fileName, IDS_DIAGRAM_CHANGED)) {
-      case 1:
-        // Saving is not available yet: the window stays open rather than lose the changes.
-        return 0;
+      case 1: {
+        // The save's result decides whether the window may close.
+        const int command = IsUntitledName(record->fileName) ? IDC_FILE_SAVE_AS : IDC_FILE_SAVE;
+        if (OnCommand(0, command, nullptr, 0, App().frame, kSourceFrame) <= 0)
+          return 0;
+        break;
+      }
       case 0:
         break;
       default:
@@ -217,6 +228,7 @@ LRESULT CAppEventDispatcher::OnCreate(const CREATESTRUCTA* create, HWND window, 
 void CAppEventDispatcher::SetUpFrame(HWND frame) {
   AppState& app = App();
   app.frame = frame;
+  Pump().SetFrame(frame);
   if (HICON icon = LoadIconA(app.instance, MAKEINTRESOURCEA(IDI_PROGRAM)))
     SetClassLongPtrA(frame, GCLP_HICON, reinterpret_cast<LONG_PTR>(icon));
   if (!app.mainMenu)
@@ -242,13 +254,27 @@ LRESULT CAppEventDispatcher::OnMouseWheel(int horizontal, int position, int delt
   return kDefaultProcessing;
 }
 
-LRESULT CAppEventDispatcher::OnTimer(UINT_PTR id, HWND window, int source) { return 0; }
+LRESULT CAppEventDispatcher::OnTimer(UINT_PTR id, HWND window, int source) {
+  if (source == kSourceFrame) {
+    if (!ProcessRunningDiagrams()) {
+      Pump().Idle();
+      if (runTimerId_ && App().frame)
+        KillTimer(App().frame, runTimerId_);
+      runTimerId_ = 0;
+    }
+    return 0;
+  }
+  if (source == kSourceDiagram)
+    HandleViewTimer(id, window);
+  return 0;
+}
 
 LRESULT CAppEventDispatcher::OnDestroy(HWND window, int source) {
   if (source == kSourceDiagram)
     KillTimer(window, reinterpret_cast<UINT_PTR>(window));
   if (source == kSourceFrame) {
     AppState& app = App();
+    Pump().SetFrame(nullptr);
     app.frame = nullptr;
     app.frameMenu = nullptr;
     app.mdiClient = nullptr;

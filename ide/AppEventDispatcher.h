@@ -43,12 +43,21 @@ class CAppEventDispatcher final : public CEventDispatcher {
   void EndInstance(int instanceId);
   LRESULT OpenChosenDocument();
   LRESULT OpenForDirectRun();
+  LRESULT OnTestCommand(int id);
+  void StartTest();
+  void StepTest();
+  void EndStep();
+  void StopTest();
+  void HandleViewTimer(UINT_PTR id, HWND window);
   LRESULT CloseDiagramWindow(int kind, HWND window);
 
   int runMode_ = 0;
   int startArgument_ = 0;
   std::string fileName_ = kEmptyFileName;
   std::string stubMarker_;
+  UINT_PTR runTimerId_ = 0;   // the frame's 1 ms timer while diagrams run
+  UINT_PTR stepTimerId_ = 0;  // the pending single step's timer
+  HWND stepWindow_ = nullptr;  // the view window of the pending single step
 };
 
 CAppEventDispatcher& GetDispatcher();

@@ -1,6 +1,7 @@
 #include "Documents.h"
 
 #include <cstdio>
+#include <cstring>
 #include <set>
 
 #include "AppEventDispatcher.h"
@@ -23,8 +24,11 @@ constexpr const char* kAutoSaveSection = "AutoSaveFiles";
 constexpr int kDefaultAutoSaveMinutes = 10;
 constexpr UINT kMillisecondsPerMinute = 60000;
 
+constexpr const char* kAutoSavePrefix = "tqa";
+constexpr int kSaveProgressSplit = 30;
+
 int& UntitledCounter() {
-  static int counter = 0;
+  static int counter = 1;
   return counter;
 }
 
@@ -34,21 +38,19 @@ std::set<DocumentRecord*>& PendingCloses() {
   return pending;
 }
 
-std::string AutoSaveValueName(const DocumentRecord* record) {
+std::string AutoSaveValueName(const char* fileName, HWND view0) {
   char name[kFileNameSize + 16];
-  snprintf(name, sizeof name, "%s?%d", record->fileName,
-           static_cast<int>(reinterpret_cast<intptr_t>(record->views[kDiagramView])));
+  snprintf(name, sizeof name, "%s?%d", fileName, static_cast<int>(reinterpret_cast<intptr_t>(view0)));
   return name;
 }
 
 // Deletes the document's auto-save copy, its "!" twin and its settings entry.
 void RemoveAutoSaveCopy(const DocumentRecord* record) {
-  const std::string valueName = AutoSaveValueName(record);
+  const std::string valueName = AutoSaveValueName(record->fileName, record->views[kDiagramView]);
   std::string copy = ReadSectionText(kAutoSaveSection, valueName.c_str());
   if (!copy.empty()) {
     DeleteFileA(copy.c_str());
-    copy.back() = '!';
-    DeleteFileA(copy.c_str());
+    DeleteFileA((copy + "!").c_str());
   }
   DeleteSetting(kAutoSaveSection, valueName.c_str());
 }
@@ -72,7 +74,7 @@ std::string MakeUntitledName() {
 }
 
 void StepBackUntitledName() {
-  if (UntitledCounter() > 0)
+  if (UntitledCounter() > 1)
     --UntitledCounter();
 }
 
@@ -201,4 +203,107 @@ int CloseDocument(DocumentRecord* record) {
 void ClosePendingDocument(DocumentRecord* record) {
   if (PendingCloses().count(record))
     CloseDocument(record);
+}
+
+bool IsUntitledName(const char* name) { return name && _strnicmp(name, kUntitledPrefix, 6) == 0; }
+
+std::string DriveRoot(const std::string& path) {
+  if (path.size() >= 2 && path[1] == ':')
+    return path.substr(0, 2) + "\\";
+  if (path.rfind("\\\\", 0) == 0) {
+    size_t share = path.find('\\', 2);
+    size_t end = share == std::string::npos ? std::string::npos : path.find('\\', share + 1);
+    if (end != std::string::npos)
+      return path.substr(0, end + 1);
+    return share == std::string::npos ? std::string() : path + "\\";
+  }
+  return {};
+}
+
+bool EnoughFreeSpace(long long neededBytes, DWORD sectorsPerCluster, DWORD bytesPerSector, DWORD freeClusters) {
+  if (bytesPerSector == 0)
+    return false;
+  const long long freeSectors = static_cast<long long>(sectorsPerCluster) * freeClusters;
+  const long long neededSectors = neededBytes / bytesPerSector;
+  return freeSectors - neededSectors - 2 > 0;
+}
+
+bool SaveDiagram(DocumentRecord* record, const char* path) {
+  if (!record || !record->instance || !path)
+    return false;
+  WaitCursor wait;
+  ShowProgress(IDS_PROGRESS_SAVE);
+  SystemService* service = tolq::GetSystemService();
+  if (service)
+    service->SetProgressCallback(ProgressCallback, 0, kSaveProgressSplit);
+  const int needed = record->instance->GetDataSize();
+  const std::string root = DriveRoot(path);
+  DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
+  bool saved = false;
+  if (GetDiskFreeSpaceA(root.empty() ? nullptr : root.c_str(), &sectorsPerCluster, &bytesPerSector, &freeClusters,
+                        &clusters) &&
+      bytesPerSector > 0) {
+    if (EnoughFreeSpace(needed, sectorsPerCluster, bytesPerSector, freeClusters)) {
+      if (service)
+        service->SetProgressCallback(ProgressCallback, kSaveProgressSplit, 100);
+      saved = record->instance->Save(path) == 0;
+      if (!saved) {
+        MessageBeep(static_cast<UINT>(-1));
+        ShowErrorById(IDS_SAVE_FAILED);
+      }
+    } else {
+      ShowErrorById(IDS_DISK_FULL);
+    }
+  } else {
+    ShowErrorById(IDS_SAVE_FAILED);
+  }
+  EndProgress(IDS_PROGRESS_SAVE);
+  return saved;
+}
+
+int SaveDocumentIfModified(HWND window) {
+  DocumentRecord* record = FindDocumentRecord(window);
+  if (!record || !record->instance)
+    return 1;
+  if (record->instance->IsModified() != 1)
+    return 11;
+  if (!SaveDiagram(record, record->fileName))
+    return 11;
+  RemoveAutoSaveCopy(record);
+  return 0;
+}
+
+int SaveDocumentTo(HWND window, const char* newName) {
+  DocumentRecord* record = FindDocumentRecord(window);
+  if (!record || !record->instance || !newName)
+    return 1;
+  record->instance->Refresh();
+  if (!SaveDiagram(record, newName))
+    return 11;
+  RemoveAutoSaveCopy(record);
+  SetDocumentFileName(record, newName);
+  return 0;
+}
+
+int AutoSaveDocument(HWND window) {
+  DocumentRecord* record = FindDocumentRecord(window);
+  if (!record || !record->instance)
+    return 1;
+  const std::string valueName = AutoSaveValueName(record->fileName, record->views[kDiagramView]);
+  std::string copy = ReadSectionText(kAutoSaveSection, valueName.c_str());
+  if (copy.empty()) {
+    char folder[MAX_PATH] = {};
+    char name[MAX_PATH] = {};
+    if (!GetTempPathA(MAX_PATH, folder) || !GetTempFileNameA(folder, kAutoSavePrefix, 0, name))
+      return 11;
+    DeleteFileA(name);
+    copy = name;
+    WriteSectionText(kAutoSaveSection, valueName.c_str(), copy);
+  }
+  ShowProgress(IDS_PROGRESS_AUTOSAVE);
+  if (SystemService* service = tolq::GetSystemService())
+    service->SetProgressCallback(ProgressCallback, 0, 100);
+  const int code = record->instance->SaveCopy(copy.c_str());
+  EndProgress(IDS_PROGRESS_AUTOSAVE);
+  return code == 0 ? 0 : 11;
 }

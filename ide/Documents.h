@@ -32,6 +32,21 @@ void TitleDocumentWindows(const DocumentWindows& windows, const std::string& nam
 // Starts the view-0 window's auto-save timer when the option is on.
 void ArmAutoSaveTimer(HWND view0);
 
+// Saving. Results: 0 saved, 1 no document, 11 nothing saved (unchanged or failed).
+int SaveDocumentIfModified(HWND window);
+int SaveDocumentTo(HWND window, const char* newName);
+// Writes the document's auto-save copy into the temporary folder.
+int AutoSaveDocument(HWND window);
+// Saves under the path after checking the free space of its drive; a failure is told to
+// the user and leaves the document modified.
+bool SaveDiagram(DocumentRecord* record, const char* path);
+// The drive holds the bytes with more than two sectors to spare.
+bool EnoughFreeSpace(long long neededBytes, DWORD sectorsPerCluster, DWORD bytesPerSector, DWORD freeClusters);
+// "noname" at the start of the name, in any case: the diagram has no name of its own yet.
+bool IsUntitledName(const char* name);
+// The root folder of a path's drive ("C:\", "\\server\share\"), or "" for a relative path.
+std::string DriveRoot(const std::string& path);
+
 // Closes the document of the window when none of its view windows is visible any more;
 // 0 when it stays open.
 int CloseDocumentIfHidden(HWND window);

@@ -8,12 +8,14 @@
 #include "AppState.h"
 #include "AttachDiagram.h"
 #include "Documents.h"
+#include "EnginePump.h"
 #include "EngineServices.h"
 #include "MessageBoxes.h"
 #include "MenuSetup.h"
 #include "Module.h"
 #include "Progress.h"
 #include "Restore.h"
+#include "TestRuns.h"
 #include "ServiceSettings.h"
 #include "TolqMessages.h"
 #include "resource.h"
@@ -96,6 +98,10 @@ LRESULT CAppEventDispatcher::OnHostRequest(HWND window, const HostRequest* reque
     case HM_ENDINSTANCE:
       if (request->data)
         EndInstance(*reinterpret_cast<const int32_t*>(request->data));
+      return 0;
+    case HM_ENGINETICK:
+      if (!ProcessRunningDiagrams())
+        Pump().Idle();
       return 0;
     case HM_CLOSEDOCUMENT:
       ClosePendingDocument(reinterpret_cast<DocumentRecord*>(request->data));
@@ -209,6 +215,7 @@ void CAppEventDispatcher::HandleStartupRequest(HWND frame) {
   AppState& app = App();
   const bool internalUse = ReadNumberSetting("InternalUse", 0) != 0;
   const int colourIntensity = ReadNumberSetting("ColorIntensity", kDefaultColourIntensity);
+  InitLoopWarning();
   SystemService* service = tolq::GetSystemService();
   if (service)
     service->SetColorIntensity(colourIntensity);

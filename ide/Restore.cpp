@@ -27,12 +27,10 @@ bool FileExists(const std::string& path) {
   return true;
 }
 
-void DeleteCopyAndTwin(std::string copy) {
+// The copy and the "<copy>!" file the engine may leave while writing it.
+void DeleteCopyAndTwin(const std::string& copy) {
   DeleteFileA(copy.c_str());
-  if (copy.empty())
-    return;
-  copy.back() = '!';
-  DeleteFileA(copy.c_str());
+  DeleteFileA((copy + "!").c_str());
 }
 
 void AnnounceSymbolWindow() {

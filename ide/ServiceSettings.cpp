@@ -95,11 +95,13 @@ int ReadNumberSetting(const char* name, int fallback) { return ReadSectionNumber
 
 std::string ReadTextSetting(const char* name) { return ReadSectionText("", name); }
 
-bool WriteTextSetting(const char* name, const std::string& value) {
+bool WriteTextSetting(const char* name, const std::string& value) { return WriteSectionText("", name, value); }
+
+bool WriteSectionText(const char* section, const char* name, const std::string& value) {
   SystemService* service = tolq::GetSystemService();
   if (!service)
     return false;
-  return service->WriteSetting("", name, kSettingText, value.c_str(), static_cast<int>(value.size() + 1)) &
+  return service->WriteSetting(section, name, kSettingText, value.c_str(), static_cast<int>(value.size() + 1)) &
          0xFF;
 }
 

@@ -35,6 +35,7 @@ int ReadSectionNumber(const char* section, const char* name, int fallback);
 std::string ReadSectionText(const char* section, const char* name);
 // A value of exactly `size` bytes; false when it is missing or of another size.
 bool ReadSectionBytes(const char* section, const char* name, void* buffer, int size);
+bool WriteSectionText(const char* section, const char* name, const std::string& value);
 void DeleteSetting(const char* section, const char* name);
 // The value names of a section, in the service's order.
 std::vector<std::string> SettingNames(const char* section);

@@ -3,6 +3,8 @@
 // to the dispatcher, and closing a document once.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,9 @@
 #include "DocumentRecord.h"
 #include "DocumentWindows.h"
 #include "Documents.h"
+#include "EnginePump.h"
+#include "ServiceSettings.h"
+#include "TestRuns.h"
 #include "FakeEngine.h"
 #include "HostWindow.h"
 #include "MessageBoxCapture.h"
@@ -23,6 +28,7 @@
 #include "Progress.h"
 #include "ViewScrolling.h"
 #include "WindowRegistryHost.h"
+#include "resource.h"
 
 namespace {
 
@@ -51,8 +57,11 @@ struct SeenMessage {
 class DocumentsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    App().instance = GetModuleHandleA(nullptr);
-    ASSERT_TRUE(RegisterWindowClasses());
+    static const bool registered = [] {
+      App().instance = GetModuleHandleA(nullptr);
+      return RegisterWindowClasses();
+    }();
+    ASSERT_TRUE(registered);
   }
 
   DocumentsTest() {
@@ -529,6 +538,181 @@ TEST_F(DocumentsTest, ScrollBarsFollowTheViewSizeAndFindChildByTitle) {
   EXPECT_EQ(FindChildByTitle(client_, "C:\\d\\a.wvr"), windows.views[0]);
   EXPECT_EQ(FindChildByTitle(client_, "C:\\d\\A.wvr"), nullptr);
   DestroyDocumentWindows(windows);
+}
+
+// The diagram shown in an MDI child that is the active document window.
+class TestRunTest : public DocumentsTest {
+ protected:
+  void SetUp() override {
+    DocumentsTest::SetUp();
+    windows_ = CreateDocumentWindows(nullptr);
+    ASSERT_EQ(AttachDiagram("C:\\d\\a.wvr", windows_.views[0], windows_.views[1], nullptr), 0);
+    SendMessageA(client_, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(windows_.views[0]), 0);
+    ASSERT_EQ(GetActiveDocumentWindow(), windows_.views[0]);
+    ASSERT_EQ(GetCurrentDocument(), FirstDocumentRecord());
+    log_.Clear();
+    seen_.clear();
+  }
+  std::vector<int> StandardMessages() const {
+    std::vector<int> messages;
+    for (const SeenMessage& m : seen_)
+      if (m.slot == 69)
+        messages.push_back(m.message);
+    return messages;
+  }
+  LRESULT Command(int id) { return GetDispatcher().OnCommand(0, id, nullptr, 0, App().frame, kSourceFrame); }
+
+  DocumentWindows windows_;
+};
+
+TEST_F(TestRunTest, StartAndStopAreSentOnlyWhenTheyChangeTheRunningState) {
+  Command(IDC_TEST_START);
+  Command(IDC_TEST_START);
+  EXPECT_EQ(StandardMessages(), (std::vector<int>{6, 3, 6}));
+  EXPECT_EQ(FirstDocumentRecord()->running, 1);
+  Command(IDC_TEST_STOP);
+  Command(IDC_TEST_STOP);
+  EXPECT_EQ(StandardMessages(), (std::vector<int>{6, 3, 6, 4}));
+  EXPECT_EQ(FirstDocumentRecord()->running, 0);
+  // With nothing running the frame's timer stops itself.
+  EXPECT_FALSE(ProcessRunningDiagrams());
+  EXPECT_EQ(instance_.CallCount(63), 0);
+}
+
+TEST_F(TestRunTest, RunningDiagramsGetOneCycleEachPerTickNewestFirst) {
+  FakeEngineInstance second(kInstanceId + 1);
+  second.ShareLog(log_);
+  DocumentRecord* older = FirstDocumentRecord();
+  DocumentRecordPtr newerOwned(NewDocumentRecord(parent_.hwnd(), nullptr, nullptr, "b.wvr"));
+  DocumentRecord* newer = newerOwned.get();
+  second.AddRef();
+  newer->instance = &second;
+  LinkDocumentRecord(newerOwned.release());
+  older->running = 1;
+  newer->running = 1;
+  log_.Clear();
+
+  HostRequest tick{static_cast<int32_t>(HM_ENGINETICK), 4, 0};
+  GetDispatcher().OnHostRequest(App().frame, &tick);
+  std::vector<std::pair<int, int>> cycles;
+  for (const FakeCall& call : log_.Calls())
+    if (call.slot == 63 || call.slot == 11)
+      cycles.emplace_back(call.object == static_cast<tolq::testing::FakeObject*>(&second) ? 2 : 1, call.slot);
+  EXPECT_EQ(cycles, (std::vector<std::pair<int, int>>{{2, 63}, {2, 11}, {1, 63}, {1, 11}}));
+
+  UnlinkDocumentRecord(newer);
+  FreeDocumentRecord(newer);
+  EXPECT_EQ(second.RefBalance(), 0);
+}
+
+TEST_F(TestRunTest, SingleStepsEndHalfASecondAfterTheLastKey) {
+  Command(IDC_TEST_STEP);
+  EXPECT_EQ(StandardMessages(), (std::vector<int>{6, 7}));
+  EXPECT_EQ(instance_.CallCount(63), 1);
+  // Another F8 in time goes on with the same step.
+  Command(IDC_TEST_STEP);
+  EXPECT_EQ(StandardMessages(), (std::vector<int>{6, 7}));
+  EXPECT_EQ(instance_.CallCount(63), 2);
+  Command(IDC_TEST_END_STEP);
+  EXPECT_EQ(StandardMessages(), (std::vector<int>{6, 7, 8}));
+  Command(IDC_TEST_END_STEP);  // no step pending any more
+  EXPECT_EQ(StandardMessages(), (std::vector<int>{6, 7, 8}));
+
+  Command(IDC_TEST_RESET);
+  EXPECT_EQ(instance_.CallCount(64), 1);
+  EXPECT_EQ(instance_.LastCall(11) > instance_.LastCall(64), true);
+}
+
+TEST_F(TestRunTest, SavingKeepsTheDocumentAndItsBackupBookkeeping) {
+  MessageBoxCapture boxes;
+  HWND view0 = windows_.views[0];
+  // Unchanged: nothing is written.
+  instance_.SetResult(10, 0);
+  EXPECT_EQ(SaveDocumentIfModified(view0), 11);
+  EXPECT_EQ(instance_.CallCount(6), 0);
+
+  // Changed: saved under its name; a failed save is told and nothing else changes.
+  instance_.SetResult(10, 1);
+  EXPECT_EQ(SaveDocumentIfModified(view0), 0);
+  ASSERT_EQ(instance_.CallCount(6), 1);
+  EXPECT_STREQ(instance_.LastCall(6)->Arg<const char*>(0), "C:\\d\\a.wvr");
+  EXPECT_TRUE(boxes.Boxes().empty());
+  instance_.SetResult(6, 1);
+  EXPECT_EQ(SaveDocumentTo(view0, "C:\\d\\b.wvr"), 11);
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text, "Die Wevra konnte nicht gespeichert werden.\n\nIhre Änderungen sind noch nicht gesichert.");
+  EXPECT_STREQ(FirstDocumentRecord()->fileName, "C:\\d\\a.wvr");
+  instance_.SetResult(6, 0);
+  EXPECT_EQ(SaveDocumentTo(view0, "C:\\d\\b.wvr"), 0);
+  EXPECT_STREQ(FirstDocumentRecord()->fileName, "C:\\d\\b.wvr");
+}
+
+TEST_F(TestRunTest, AutoSaveWritesACopyUnderTheRecordedName) {
+  std::map<std::string, std::string> written;
+  service_.SetHandler(26, [&](const FakeCall& call) -> intptr_t {
+    written[std::string(call.Arg<const char*>(0)) + "|" + call.Arg<const char*>(1)] = call.Arg<const char*>(3);
+    return TRUE;
+  });
+  HWND view0 = windows_.views[0];
+  ASSERT_EQ(AutoSaveDocument(view0), 0);
+  char name[300];
+  snprintf(name, sizeof name, "AutoSaveFiles|C:\\d\\a.wvr?%d", static_cast<int>(reinterpret_cast<intptr_t>(view0)));
+  ASSERT_EQ(written.count(name), 1u);
+  const std::string copy = written[name];
+  EXPECT_NE(copy.find("tqa"), std::string::npos);
+  ASSERT_EQ(instance_.CallCount(7), 1);
+  EXPECT_EQ(instance_.LastCall(7)->Arg<const char*>(0), std::string(copy));
+  EXPECT_EQ(GetFileAttributesA(copy.c_str()), INVALID_FILE_ATTRIBUTES);  // only the name is kept
+}
+
+TEST_F(TestRunTest, LoopWarningStopsTheRunAndAsksInGerman) {
+  Command(IDC_TEST_START);
+  MessageBoxCapture boxes(IDNO);
+  EXPECT_EQ(AskContinueLoop(), 0);
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text,
+            "Ihre Wevra enthält wahrscheinliche eine Schleife.\nWollen Sie den Nachrichtenfluß trotzdem fortsetzen?");
+  EXPECT_EQ(boxes.Boxes()[0].caption, "Fehler");
+  boxes.Script({IDYES});
+  EXPECT_EQ(AskContinueLoop(), 1);
+}
+
+TEST_F(DocumentsTest, CopyBufferInstanceIsGivenBackTwice) {
+  FakeEngineInstance copy(12);
+  service_.RegisterInstance(12, &copy);
+  service_.SetResult(20, 2);
+  service_.SetResult(21, 12);
+  tolq::GetSystemService();
+  ReleaseCopyBuffer(true);
+  EXPECT_EQ(copy.ReleaseCount(), 2);
+  EXPECT_EQ(copy.AddRefCount(), 1);
+  EXPECT_EQ(service_.RefCount(), 0);
+
+  service_.SetResult(21, -1);
+  tolq::GetSystemService();
+  ReleaseCopyBuffer(true);
+  EXPECT_EQ(copy.ReleaseCount(), 2);
+  EXPECT_EQ(service_.CallCount(60), 1);
+}
+
+TEST(EnginePumpTest, TicksReachTheFrameOnlyWhileDiagramsRunAndStopDoesNotBlock) {
+  HostWindow frame;
+  EnginePump pump;
+  pump.SetFrame(frame.hwnd());
+  ASSERT_TRUE(pump.Start());
+  Sleep(50);
+  HostWindow::PumpPending();
+  EXPECT_TRUE(frame.Received().empty());
+  pump.Wake();
+  for (int i = 0; i < 200 && frame.Received().empty(); ++i) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_SENDMESSAGE);
+    HostWindow::PumpPending();  // handles the sends that arrived
+  }
+  ASSERT_FALSE(frame.Received().empty());
+  EXPECT_EQ(frame.Received()[0].message, HM_ENGINETICK);
+  // The thread is now sending to a window of this thread: ending it must not wait forever.
+  pump.Stop();
+  EXPECT_FALSE(pump.Running());
 }
 
 }  // namespace

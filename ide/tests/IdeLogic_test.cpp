@@ -8,6 +8,7 @@
 #include "AttachDiagram.h"
 #include "CommandLine.h"
 #include "DocumentRecord.h"
+#include "Documents.h"
 #include "Handles.h"
 #include "HostRequestPacking.h"
 #include "MenuSetup.h"
@@ -202,6 +203,26 @@ TEST(StartupNames, CommandLineFileAndAutoSaveNames) {
   for (auto [file, picture] : pictures)
     EXPECT_EQ(StartPictureName(file), picture) << file;
   EXPECT_EQ(AutoSaveDiagramPath("C:\\x\\d.wvr"), "C:\\x\\d.wvr");
+}
+
+TEST(StartupNames, UntitledNamesAndDriveRoots) {
+  EXPECT_TRUE(IsUntitledName("noname01.wvr"));
+  EXPECT_TRUE(IsUntitledName("NONAME12.wvr"));
+  EXPECT_FALSE(IsUntitledName("C:\\noname01.wvr"));
+  EXPECT_FALSE(IsUntitledName("nonam"));
+  const std::pair<const char*, const char*> roots[] = {{"C:\\d\\a.wvr", "C:\\"},
+                                                       {"d:x.wvr", "d:\\"},
+                                                       {"\\\\server\\share\\d\\a.wvr", "\\\\server\\share\\"},
+                                                       {"\\\\server\\share", "\\\\server\\share\\"},
+                                                       {"a.wvr", ""}};
+  for (auto [path, root] : roots)
+    EXPECT_EQ(DriveRoot(path), root) << path;
+
+  // 4 sectors of 512 bytes per cluster, 10 clusters free: 40 sectors.
+  const std::pair<long long, bool> sizes[] = {{0, true}, {37 * 512 + 511, true}, {38 * 512, false}, {40 * 512, false}};
+  for (auto [bytes, enough] : sizes)
+    EXPECT_EQ(EnoughFreeSpace(bytes, 4, 512, 10), enough) << bytes;
+  EXPECT_FALSE(EnoughFreeSpace(0, 4, 0, 10));
 }
 
 TEST(HostRequestPacking, MessagesArePackedAsTheirWindowsHandThem) {

@@ -1,0 +1,170 @@
+// The dispatcher's commands for test runs (start, single step, stop, reset, pin styles),
+// for saving documents, and its view-window timers.
+#include <string>
+#include <vector>
+
+#include "AppEventDispatcher.h"
+#include "AppState.h"
+#include "AttachDiagram.h"
+#include "DocumentRecord.h"
+#include "Documents.h"
+#include "EnginePump.h"
+#include "FileDialogs.h"
+#include "TestRuns.h"
+#include "TolqMessages.h"
+#include "resource.h"
+
+namespace {
+
+constexpr UINT_PTR kRunTimer = 1;
+constexpr UINT kRunTimerPeriod = 1;
+constexpr UINT_PTR kStepTimer = 2;
+constexpr UINT kStepDuration = 500;
+
+int SendStandard(HWND window, int message) {
+  BSTMESSAGE record{message, nullptr, 0, nullptr};
+  return SendToDiagram(window, &record);
+}
+
+// Save of the window's document: untitled documents and components go through Save As.
+LRESULT SaveDocument(CAppEventDispatcher& dispatcher, HWND window) {
+  DocumentRecord* record = FindDocumentRecord(window);
+  if (!record)
+    return 0;
+  ComponentNode* root = RootNodeOf(record->instance);
+  if (IsUntitledName(record->fileName) || (root && root->descriptor && root->descriptor->flags != 0)) {
+    ShowDocumentWindow(record->views[kDiagramView], SW_SHOW);
+    return dispatcher.OnCommand(0, IDC_FILE_SAVE_AS, nullptr, 0, window, kSourceFrame);
+  }
+  return SaveDocumentIfModified(window) == 0 ? 1 : 0;
+}
+
+LRESULT SaveDocumentAs(HWND window) {
+  DocumentRecord* record = FindDocumentRecord(window);
+  if (!record)
+    return 0;
+  const std::string path = ChooseSaveAsFile(record->fileName);
+  if (path.empty() || SaveDocumentTo(window, path.c_str()) != 0)
+    return 0;
+  TitleDocumentWindows(DocumentWindows{{record->views[0], record->views[1], record->views[2]}}, path);
+  return 1;
+}
+
+BOOL CALLBACK CollectDiagramViews(HWND child, LPARAM views) {
+  const DocumentRecord* record = FindDocumentRecordSlow(child);
+  if (record && record->views[kDiagramView] == child && !record->child)
+    reinterpret_cast<std::vector<HWND>*>(views)->push_back(child);
+  return TRUE;
+}
+
+}  // namespace
+
+LRESULT CAppEventDispatcher::OnTestCommand(int id) {
+  switch (id) {
+    case IDC_TEST_START:
+      StartTest();
+      return 0;
+    case IDC_TEST_STEP:
+      StepTest();
+      return 0;
+    case IDC_TEST_END_STEP:
+      EndStep();
+      return 0;
+    case IDC_TEST_STOP:
+      StopTest();
+      return 0;
+    case IDC_TEST_RESET:
+      ResetActiveDiagram();
+      return 0;
+    case IDC_PINS_INVISIBLE:
+      SetPinStyle(PINSTYLE_INVISIBLE);
+      return 0;
+    case IDC_PINS_LINE:
+      SetPinStyle(PINSTYLE_LINE);
+      return 0;
+    case IDC_PINS_ARROW:
+      SetPinStyle(PINSTYLE_ARROW);
+      return 0;
+    case IDC_FILE_SAVE:
+      return SaveDocument(*this, GetActiveDocumentWindow());
+    case IDC_FILE_SAVE_AS:
+      return SaveDocumentAs(GetActiveDocumentWindow());
+    case IDC_FILE_SAVE_ALL: {
+      std::vector<HWND> views;
+      if (App().mdiClient)
+        EnumChildWindows(App().mdiClient, CollectDiagramViews, reinterpret_cast<LPARAM>(&views));
+      HWND active = GetActiveDocumentWindow();
+      for (HWND view : views) {
+        BringWindowToTop(view);
+        SaveDocument(*this, view);
+      }
+      if (active)
+        BringWindowToTop(active);
+      return 1;
+    }
+    default:
+      return kDefaultProcessing;
+  }
+}
+
+// A start prepares the run (6, never 5) and starts it (3); the frame's timer then drives
+// it together with the engine pump.
+void CAppEventDispatcher::StartTest() {
+  HWND active = GetActiveDocumentWindow();
+  SendStandard(active, STDMSG_PREPARESTEP);
+  SendStandard(active, STDMSG_START);
+  if (!runTimerId_ && App().frame)
+    runTimerId_ = SetTimer(App().frame, kRunTimer, kRunTimerPeriod, nullptr);
+  Pump().Wake();
+}
+
+// F8 again within the step's time on the same window goes on with the same step.
+void CAppEventDispatcher::StepTest() {
+  HWND active = GetActiveDocumentWindow();
+  bool goesOn = false;
+  if (stepTimerId_) {
+    KillTimer(stepWindow_, stepTimerId_);
+    stepTimerId_ = 0;
+    goesOn = stepWindow_ == active;
+    if (!goesOn)
+      SendStandard(stepWindow_, STDMSG_ENDSTEP);
+  }
+  if (!goesOn) {
+    stepWindow_ = active;
+    SendStandard(active, STDMSG_PREPARESTEP);
+    SendStandard(active, STDMSG_STEP);
+  }
+  StepActiveDiagram();
+  if (stepWindow_)
+    stepTimerId_ = SetTimer(stepWindow_, kStepTimer, kStepDuration, nullptr);
+}
+
+void CAppEventDispatcher::EndStep() {
+  if (!stepTimerId_)
+    return;
+  KillTimer(stepWindow_, stepTimerId_);
+  stepTimerId_ = 0;
+  SendStandard(stepWindow_, STDMSG_ENDSTEP);
+}
+
+void CAppEventDispatcher::StopTest() {
+  HWND active = GetActiveDocumentWindow();
+  SendStandard(active, STDMSG_STOP);
+  if (stepTimerId_ && stepWindow_ == active) {
+    KillTimer(stepWindow_, stepTimerId_);
+    stepTimerId_ = 0;
+  }
+}
+
+// A view window's timers: its auto-save timer carries the window handle as id; any other
+// is the end of a single step.
+void CAppEventDispatcher::HandleViewTimer(UINT_PTR id, HWND window) {
+  if (id == reinterpret_cast<UINT_PTR>(window)) {
+    AutoSaveDocument(window);
+    return;
+  }
+  if (App().frame)
+    SendMessageA(App().frame, WM_COMMAND, IDC_TEST_END_STEP, 0);
+  else
+    EndStep();
+}
