@@ -83,10 +83,6 @@ void CAppEventDispatcher::Exit() {
   App().mainMenu.reset();
 }
 
-LRESULT CAppEventDispatcher::OnMouse(int kind, int keys, int x, int y, HWND window, int source) {
-  return kDefaultProcessing;
-}
-
 LRESULT CAppEventDispatcher::OnInitMenu(int popup, HMENU menu, HWND window, int source) { return 1; }
 
 LRESULT CAppEventDispatcher::OnReserved(int a, int b, int c, int d, int e) { return 1; }
@@ -149,8 +145,6 @@ LRESULT CAppEventDispatcher::OpenChosenDocument() {
     OpenDocument(path.c_str(), OpenPlacement{});
   return 0;
 }
-
-LRESULT CAppEventDispatcher::OnPaint(WPARAM wParam, HWND window, int source) { return kDefaultProcessing; }
 
 LRESULT CAppEventDispatcher::OnMdiActivate(int zero, HWND deactivated, HWND activated, int source) {
   if (activated)
@@ -245,15 +239,6 @@ void CAppEventDispatcher::SetUpFrame(HWND frame) {
   SetActiveWindow(frame);
 }
 
-LRESULT CAppEventDispatcher::OnScroll(int horizontal, int code, int position, HWND control, HWND window,
-                                      int source) {
-  return kDefaultProcessing;
-}
-
-LRESULT CAppEventDispatcher::OnMouseWheel(int horizontal, int position, int delta, HWND window, int source) {
-  return kDefaultProcessing;
-}
-
 LRESULT CAppEventDispatcher::OnTimer(UINT_PTR id, HWND window, int source) {
   if (source == kSourceFrame) {
     if (!ProcessRunningDiagrams()) {
@@ -283,25 +268,8 @@ LRESULT CAppEventDispatcher::OnDestroy(HWND window, int source) {
   return 0;
 }
 
-LRESULT CAppEventDispatcher::OnSize(int type, int width, int height, HWND window, int source) {
-  if (source != kSourceDiagram || type == SIZE_MINIMIZED)
-    return kDefaultProcessing;
-  if (DocumentRecord* record = FindDocumentRecord(window))
-    UpdateViewScrollBars(record, FindViewIndex(record, window), width, height);
-  return kDefaultProcessing;
-}
-
 LRESULT CAppEventDispatcher::OnNcHitTest(LRESULT hit, int x, int y, HWND window, int source) {
   return kDefaultProcessing;
-}
-
-LRESULT CAppEventDispatcher::OnSetCursor(int hit, int mouseMessage, HWND under, HWND window, int source) {
-  return 0;
-}
-
-LRESULT CAppEventDispatcher::OnNotify(HWND sender, int controlId, int code, NMHDR* data, HWND window,
-                                      int source) {
-  return 0;
 }
 
 int CAppEventDispatcher::SetParameter(const DispatcherParameter* parameter) {

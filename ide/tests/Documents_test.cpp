@@ -677,6 +677,98 @@ TEST_F(TestRunTest, LoopWarningStopsTheRunAndAsksInGerman) {
   EXPECT_EQ(AskContinueLoop(), 1);
 }
 
+TEST_F(TestRunTest, ViewEventsReachTheDiagramInLogicalUnits) {
+  HWND view0 = windows_.views[0];
+  DocumentRecord* record = FirstDocumentRecord();
+  std::vector<std::pair<int, std::vector<int32_t>>> gui;  // message and the words it pointed to
+  instance_.SetHandler(72, [&](const FakeCall& call) -> intptr_t {
+    const GUIMESSAGE* m = call.Arg<GUIMESSAGE*>(0);
+    std::vector<int32_t> words{m->intParam};
+    if (m->Message == GUIMSG_MOUSE) {
+      const auto* mouse = static_cast<const int32_t*>(m->vpParam);
+      const auto* point = static_cast<const POINT*>(m->pSender);
+      words.insert(words.end(), {mouse[0], mouse[2], mouse[3], point->x, point->y});
+    } else if (m->Message == GUIMSG_FORWARD || m->Message == GUIMSG_COMMAND) {
+      const auto* data = static_cast<const int32_t*>(m->vpParam);
+      words.insert(words.end(), {data[0], data[2], data[3]});
+    }
+    gui.emplace_back(m->Message, words);
+    return 0;
+  });
+
+  // Mouse: zoom and scroll positions turn window points into logical ones.
+  record->zoom[0] = 2.0;
+  record->horizontal[0].position = 100;
+  record->vertical[0].position = 50;
+  SendMessageA(view0, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(10, 21));
+  SendMessageA(view0, WM_MOUSEMOVE, 0, MAKELPARAM(4, 4));
+  SendMessageA(view0, WM_LBUTTONDBLCLK, MK_LBUTTON | MK_CONTROL, MAKELPARAM(4, 4));  // ignored
+  SendMessageA(view0, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(4, 4));
+  record->halted = 1;
+  SendMessageA(view0, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));  // not while halted
+  record->halted = 0;
+  const std::vector<std::pair<int, std::vector<int32_t>>> mouse = {
+      {GUIMSG_MOUSE, {0, 1, 0, 2, 105, 60}},
+      {GUIMSG_MOUSE, {0, 10, 0, 0, 102, 52}},
+      {GUIMSG_MOUSE, {0, 3, 0, 0, 102, 52}}};
+  EXPECT_EQ(gui, mouse);
+
+  // A component's scroll bar is told to its component; control notifications likewise.
+  gui.clear();
+  HostWindow componentBar;
+  SendMessageA(view0, HM_VSCROLLCHILD, MAKEWPARAM(SB_LINEDOWN, 0), reinterpret_cast<LPARAM>(componentBar.hwnd()));
+  constexpr int kClick = -2;
+  NMHDR header{componentBar.hwnd(), 77, static_cast<UINT>(kClick)};
+  SendMessageA(view0, WM_NOTIFY, 77, reinterpret_cast<LPARAM>(&header));
+  const std::vector<std::pair<int, std::vector<int32_t>>> forwarded = {
+      {GUIMSG_FORWARD, {1, 2, 1, 0}},
+      {GUIMSG_COMMAND, {0, kClick, 0, 77}}};
+  EXPECT_EQ(gui, forwarded);
+
+  // The wheel scrolls a line per full notch, up for a positive turn.
+  record->zoom[0] = 1.0;
+  record->vertical[0] = ViewScroll{1000, 400, 120, 300, 1};
+  GetDispatcher().OnMouseWheel(0, 0, 60, view0, 0);
+  EXPECT_EQ(record->vertical[0].position, 300);
+  GetDispatcher().OnMouseWheel(0, 0, 60, view0, 0);
+  EXPECT_EQ(record->vertical[0].position, 270);
+  GetDispatcher().OnMouseWheel(0, 0, -120, view0, 0);
+  EXPECT_EQ(record->vertical[0].position, 300);
+  SendMessageA(view0, WM_VSCROLL, SB_PAGEDOWN, 0);
+  EXPECT_EQ(record->vertical[0].position, 600);
+}
+
+TEST_F(TestRunTest, PaintingAsksTheDiagramToDrawTheInvalidPart) {
+  HWND view0 = windows_.views[0];
+  ShowWindow(parent_.hwnd(), SW_SHOWNA);
+  ShowDocumentWindow(view0, SW_SHOW);
+  DocumentRecord* record = FirstDocumentRecord();
+  record->horizontal[0].position = 40;
+  std::vector<int> messages;
+  RECT clip{};
+  HDC dc = nullptr;
+  instance_.SetHandler(72, [&](const FakeCall& call) -> intptr_t {
+    const GUIMESSAGE* m = call.Arg<GUIMESSAGE*>(0);
+    messages.push_back(m->Message);
+    if (m->Message == GUIMSG_PAINT) {
+      clip = static_cast<const RECT*>(m->vpParam)[0];
+      dc = *reinterpret_cast<const HDC*>(static_cast<const BYTE*>(m->vpParam) + sizeof(RECT));
+    }
+    return 0;
+  });
+  UpdateWindow(view0);
+  messages.clear();
+  RECT dirty{10, 10, 20, 30};
+  InvalidateRect(view0, &dirty, FALSE);
+  UpdateWindow(view0);
+  EXPECT_EQ(messages, (std::vector<int>{GUIMSG_PAINT, GUIMSG_AFTERPAINT}));
+  EXPECT_NE(dc, nullptr);
+  // The clip is in logical units, two units larger on each side.
+  EXPECT_LE(clip.left, 40 + 10 - 2);
+  EXPECT_GE(clip.right, 40 + 20 + 2);
+  ShowWindow(parent_.hwnd(), SW_HIDE);
+}
+
 TEST_F(DocumentsTest, CopyBufferInstanceIsGivenBackTwice) {
   FakeEngineInstance copy(12);
   service_.RegisterInstance(12, &copy);
