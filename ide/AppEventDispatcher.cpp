@@ -7,6 +7,7 @@
 #include "DocumentRecord.h"
 #include "DocumentWindows.h"
 #include "AttachDiagram.h"
+#include "Desktop.h"
 #include "Documents.h"
 #include "EnginePump.h"
 #include "TestRuns.h"
@@ -15,6 +16,7 @@
 #include "EngineServices.h"
 #include "MessageBoxes.h"
 #include "Module.h"
+#include "RecentFiles.h"
 #include "ServiceSettings.h"
 #include "TolqMessages.h"
 #include "WindowRegistryHost.h"
@@ -102,6 +104,14 @@ LRESULT CAppEventDispatcher::OnCommand(int zero, int id, HWND control, int code,
       if (runMode_ != 0)
         return OpenForDirectRun();
       return OpenChosenDocument();
+    case IDC_FILE_RECENT1:
+    case IDC_FILE_RECENT2:
+    case IDC_FILE_RECENT3:
+    case IDC_FILE_RECENT4:
+      return OpenRecentFile(static_cast<UINT>(id));
+    case IDC_WINDOW_CLOSE_ALL:
+      CloseAllDocumentWindows(ReadNumberSetting("SaveDesktop", 0) == 1);
+      return 0;
     default:
       return OnTestCommand(id);
   }
@@ -139,6 +149,22 @@ LRESULT CAppEventDispatcher::OpenForDirectRun() {
   return 0;
 }
 
+LRESULT CAppEventDispatcher::OpenRecentFile(UINT command) {
+  HMENU menu = App().frameMenu;
+  if (!menu)
+    return 0;
+  const std::string path = RecentFilePath(menu, command);
+  if (path.empty())
+    return 0;
+  if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    ShowErrorById(IDS_FILE_MISSING);
+    RemoveRecentFile(menu, path);
+    return 0;
+  }
+  OpenDocument(path.c_str(), OpenPlacement{});
+  return 0;
+}
+
 LRESULT CAppEventDispatcher::OpenChosenDocument() {
   std::string path = ChooseDiagramFile();
   if (!path.empty())
@@ -155,7 +181,24 @@ LRESULT CAppEventDispatcher::OnMdiActivate(int zero, HWND deactivated, HWND acti
 LRESULT CAppEventDispatcher::OnClose(int kind, int flags, HWND window, int source) {
   if (source == kSourceDiagram && window)
     return CloseDiagramWindow(kind, window);
+  if (source == kSourceFrame)
+    return CloseFrame();
   return kDefaultProcessing;
+}
+
+// Every diagram window is asked to close (recording the desktop when the option is on);
+// a window that stays keeps the frame open.
+LRESULT CAppEventDispatcher::CloseFrame() {
+  const bool saveDesktop = ReadNumberSetting("SaveDesktop", 0) == 1;
+  if (saveDesktop)
+    WriteDesktopLayout(nullptr, 0, RECT{}, 0, POINT{}, 0);
+  OnCommand(0, IDC_WINDOW_CLOSE_ALL, nullptr, 0, App().frame, kSourceFrame);
+  HWND remaining = App().mdiClient ? GetWindow(App().mdiClient, GW_CHILD) : nullptr;
+  if (remaining && runMode_ == 0)
+    ShowWindow(remaining, SW_SHOW);
+  if (App().frameMenu)
+    SaveRecentFiles(App().frameMenu);
+  return remaining ? 0 : kDefaultProcessing;
 }
 
 // Views 1 and 2 are only hidden. Closing view 0 asks to save a changed diagram, then closes
@@ -232,6 +275,7 @@ void CAppEventDispatcher::SetUpFrame(HWND frame) {
     app.mainMenu.release();  // the frame destroys its menu
   std::string about = tolq::LoadText(IDS_ABOUT_PREFIX) + LoadProgramKey() + " ...";
   ModifyMenuA(app.frameMenu, IDC_HELP_ABOUT, MF_BYCOMMAND | MF_STRING, IDC_HELP_ABOUT, about.c_str());
+  LoadRecentFiles(app.frameMenu);
   CheckMenuItemBySetting(app.frameMenu, IDC_OPT_SAVE_DESKTOP, "SaveDesktop");
   CheckMenuItemBySetting(app.frameMenu, IDC_VIEW_SYMBOL_WINDOW, "IconView");
   CheckMenuItemBySetting(app.frameMenu, IDC_VIEW_TOOLTIPS, "ToolTips");

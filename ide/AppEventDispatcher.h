@@ -42,6 +42,8 @@ class CAppEventDispatcher final : public CEventDispatcher {
   LRESULT HandleDocumentRequest(HWND window, const HostRequest* request);
   void EndInstance(int instanceId);
   LRESULT OpenChosenDocument();
+  LRESULT OpenRecentFile(UINT command);
+  LRESULT CloseFrame();
   LRESULT OpenForDirectRun();
   LRESULT OnTestCommand(int id);
   void StartTest();

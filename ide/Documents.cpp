@@ -11,6 +11,7 @@
 #include "MessageBoxes.h"
 #include "Module.h"
 #include "Progress.h"
+#include "RecentFiles.h"
 #include "ServiceSettings.h"
 #include "TolqMessages.h"
 #include "WindowRegistryHost.h"
@@ -119,8 +120,12 @@ int OpenDocument(const char* path, const OpenPlacement& placement) {
   if (result != kAttachOk) {
     DestroyDocumentWindows(windows);
     ShowOpenError(result);
+    if (result == kAttachInsertOnly && App().frameMenu)
+      RemoveRecentFile(App().frameMenu, path);
     return result;
   }
+  if (App().frameMenu)
+    AddRecentFile(App().frameMenu, path);
   PresentDocument(windows, path, placement.showCommand);
   return kAttachOk;
 }

@@ -95,13 +95,29 @@ struct DesktopEntry {
   RECT position{};
 };
 
+// Stored positions are relative to the MDI client's window rectangle; windows are placed in
+// its client area.
+RECT ToClientArea(RECT position) {
+  HWND client = App().mdiClient;
+  if (!client)
+    return position;
+  RECT area;
+  GetWindowRect(client, &area);
+  POINT corner{area.left, area.top};
+  ScreenToClient(client, &corner);
+  OffsetRect(&position, corner.x, corner.y);
+  return position;
+}
+
 DesktopEntry ReadDesktopEntry(int number) {
   const std::string section = std::string(kDesktopSection) + "\\Window" + std::to_string(number);
   DesktopEntry entry;
   entry.name = ReadSectionText(section.c_str(), "Name");
   entry.view = ReadSectionNumber(section.c_str(), "View", 0);
   entry.iconic = ReadSectionNumber(section.c_str(), "Iconic", 0);
-  if (!ReadSectionBytes(section.c_str(), "Position", &entry.position, sizeof entry.position) && App().frame)
+  if (ReadSectionBytes(section.c_str(), "Position", &entry.position, sizeof entry.position))
+    entry.position = ToClientArea(entry.position);
+  else if (App().frame)
     GetClientRect(App().frame, &entry.position);
   return entry;
 }

@@ -50,6 +50,13 @@ std::string ChooseEditor(const char* setting, std::initializer_list<const char*>
   return editor;
 }
 
+bool WriteSectionBytesOfType(const char* section, const char* name, int type, const void* data, int size) {
+  SystemService* service = tolq::GetSystemService();
+  if (!service)
+    return false;
+  return service->WriteSetting(section, name, type, data, size) & 0xFF;
+}
+
 }  // namespace
 
 std::string SettingsRoot() {
@@ -103,6 +110,14 @@ bool WriteSectionText(const char* section, const char* name, const std::string& 
     return false;
   return service->WriteSetting(section, name, kSettingText, value.c_str(), static_cast<int>(value.size() + 1)) &
          0xFF;
+}
+
+bool WriteSectionNumber(const char* section, const char* name, int value) {
+  return WriteSectionBytesOfType(section, name, kSettingNumber, &value, sizeof value);
+}
+
+bool WriteSectionBytes(const char* section, const char* name, const void* data, int size) {
+  return WriteSectionBytesOfType(section, name, kSettingBytes, data, size);
 }
 
 int ReadSectionNumber(const char* section, const char* name, int fallback) {

@@ -36,6 +36,8 @@ std::string ReadSectionText(const char* section, const char* name);
 // A value of exactly `size` bytes; false when it is missing or of another size.
 bool ReadSectionBytes(const char* section, const char* name, void* buffer, int size);
 bool WriteSectionText(const char* section, const char* name, const std::string& value);
+bool WriteSectionNumber(const char* section, const char* name, int value);
+bool WriteSectionBytes(const char* section, const char* name, const void* data, int size);
 void DeleteSetting(const char* section, const char* name);
 // The value names of a section, in the service's order.
 std::vector<std::string> SettingNames(const char* section);

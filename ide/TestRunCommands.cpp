@@ -10,6 +10,7 @@
 #include "Documents.h"
 #include "EnginePump.h"
 #include "FileDialogs.h"
+#include "RecentFiles.h"
 #include "TestRuns.h"
 #include "TolqMessages.h"
 #include "resource.h"
@@ -36,7 +37,11 @@ LRESULT SaveDocument(CAppEventDispatcher& dispatcher, HWND window) {
     ShowDocumentWindow(record->views[kDiagramView], SW_SHOW);
     return dispatcher.OnCommand(0, IDC_FILE_SAVE_AS, nullptr, 0, window, kSourceFrame);
   }
-  return SaveDocumentIfModified(window) == 0 ? 1 : 0;
+  if (SaveDocumentIfModified(window) != 0)
+    return 0;
+  if (App().frameMenu)
+    AddRecentFile(App().frameMenu, record->fileName);
+  return 1;
 }
 
 LRESULT SaveDocumentAs(HWND window) {
@@ -47,6 +52,8 @@ LRESULT SaveDocumentAs(HWND window) {
   if (path.empty() || SaveDocumentTo(window, path.c_str()) != 0)
     return 0;
   TitleDocumentWindows(DocumentWindows{{record->views[0], record->views[1], record->views[2]}}, path);
+  if (App().frameMenu)
+    AddRecentFile(App().frameMenu, path);
   return 1;
 }
 

@@ -15,7 +15,9 @@
 #include "Handles.h"
 #include "DocumentRecord.h"
 #include "DocumentWindows.h"
+#include "Desktop.h"
 #include "Documents.h"
+#include "Restore.h"
 #include "EnginePump.h"
 #include "ServiceSettings.h"
 #include "TestRuns.h"
@@ -767,6 +769,146 @@ TEST_F(TestRunTest, PaintingAsksTheDiagramToDrawTheInvalidPart) {
   EXPECT_LE(clip.left, 40 + 10 - 2);
   EXPECT_GE(clip.right, 40 + 20 + 2);
   ShowWindow(parent_.hwnd(), SW_HIDE);
+}
+
+// The settings store of the system service, kept in memory.
+class FakeSettings {
+ public:
+  ~FakeSettings() {
+    for (int slot = 25; slot <= 28; ++slot)
+      service_.ClearHandler(slot);
+  }
+  FakeSettings(const FakeSettings&) = delete;
+  FakeSettings& operator=(const FakeSettings&) = delete;
+
+  explicit FakeSettings(FakeSystemService& service) : service_(service) {
+    service.SetHandler(25, [this](const FakeCall& c) -> intptr_t {
+      auto it = values_.find(Key(c.Arg<const char*>(0), c.Arg<const char*>(1)));
+      if (it == values_.end() || !c.Arg<int*>(4) || *c.Arg<int*>(4) < static_cast<int>(it->second.second.size()))
+        return FALSE;
+      *c.Arg<int*>(2) = it->second.first;
+      memcpy(c.Arg<void*>(3), it->second.second.data(), it->second.second.size());
+      *c.Arg<int*>(4) = static_cast<int>(it->second.second.size());
+      return TRUE;
+    });
+    service.SetHandler(26, [this](const FakeCall& c) -> intptr_t {
+      const auto* data = c.Arg<const char*>(3);
+      values_[Key(c.Arg<const char*>(0), c.Arg<const char*>(1))] = {c.Arg<int>(2),
+                                                                    std::string(data, data + c.Arg<int>(4))};
+      return TRUE;
+    });
+    service.SetHandler(27, [this](const FakeCall& c) -> intptr_t {
+      return values_.erase(Key(c.Arg<const char*>(0), c.Arg<const char*>(1))) ? TRUE : FALSE;
+    });
+    service.SetHandler(28, [this](const FakeCall& c) -> intptr_t {
+      const std::string section = Lower(c.Arg<const char*>(0));
+      int index = c.Arg<int>(1);
+      for (const auto& [key, value] : values_) {
+        if (key.first != section || index-- > 0)
+          continue;
+        snprintf(c.Arg<char*>(2), c.Arg<int>(3), "%s", key.second.c_str());
+        return TRUE;
+      }
+      return FALSE;
+    });
+  }
+  std::string Text(const char* section, const char* name) const {
+    auto it = values_.find(Key(section, name));
+    return it == values_.end() ? "<fehlt>" : std::string(it->second.second.c_str());
+  }
+  int Number(const char* section, const char* name) const {
+    auto it = values_.find(Key(section, name));
+    int value = -1;
+    if (it != values_.end() && it->second.second.size() == 4)
+      memcpy(&value, it->second.second.data(), 4);
+    return value;
+  }
+  void SetText(const char* section, const char* name, const std::string& text) {
+    values_[Key(section, name)] = {1, text + '\0'};
+  }
+  size_t Count(const char* section) const {
+    size_t n = 0;
+    for (const auto& entry : values_)
+      n += entry.first.first == Lower(section);
+    return n;
+  }
+
+ private:
+  static std::string Lower(std::string text) {
+    CharLowerBuffA(text.data(), static_cast<DWORD>(text.size()));
+    return text;
+  }
+  static std::pair<std::string, std::string> Key(const char* section, const char* name) {
+    return {Lower(section ? section : ""), name ? name : ""};
+  }
+  FakeSystemService& service_;
+  std::map<std::pair<std::string, std::string>, std::pair<int, std::string>> values_;
+};
+
+TEST_F(DocumentsTest, DesktopIsRecordedOnCloseAndRestoredAtTheNextStart) {
+  FakeSettings settings(service_);
+  settings.SetText("", "SaveDesktop", "");
+  char folder[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, folder);
+  const std::string file = std::string(folder) + "tolq_desktop_test.wvr";
+  { tolq::UniqueFile create(CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr)); }
+
+  RECT placed{10, 20, 310, 220};
+  ASSERT_EQ(OpenDocument(file.c_str(), OpenPlacement{&placed, SW_SHOWNORMAL}), 0);
+  ShowWindow(parent_.hwnd(), SW_SHOWNA);
+  ASSERT_TRUE(CloseAllDocumentWindows(true));
+  EXPECT_EQ(FirstDocumentRecord(), nullptr);
+  EXPECT_EQ(GetWindow(client_, GW_CHILD), nullptr);
+  EXPECT_EQ(settings.Number("Desktop", "WindowNumber"), 1);
+  EXPECT_EQ(settings.Text("Desktop\\Window1", "Name"), file);
+  EXPECT_EQ(settings.Number("Desktop\\Window1", "View"), 0);
+  EXPECT_EQ(settings.Number("Desktop\\Window1", "Iconic"), 0);
+
+  // The next start: no backup, no file on the command line: the desktop comes back.
+  EXPECT_EQ(RestoreDocuments("tolqide.exe"), 1);
+  DocumentRecord* restored = FirstDocumentRecord();
+  ASSERT_NE(restored, nullptr);
+  EXPECT_STREQ(restored->fileName, file.c_str());
+  RECT now;
+  GetWindowRect(restored->views[0], &now);
+  MapWindowPoints(nullptr, client_, reinterpret_cast<POINT*>(&now), 2);
+  EXPECT_EQ(now.left, placed.left);
+  EXPECT_EQ(now.top, placed.top);
+  ShowWindow(parent_.hwnd(), SW_HIDE);
+  DeleteFileA(file.c_str());
+}
+
+TEST_F(DocumentsTest, AutoSaveCopiesAreOfferedAtStartAndAllEntriesGo) {
+  FakeSettings settings(service_);
+  char folder[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, folder);
+  const std::string copy = std::string(folder) + "tqa_test.tmp";
+  const std::string twin = copy + "!";
+  for (const std::string& path : {copy, twin})
+    tolq::UniqueFile(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  settings.SetText("AutoSaveFiles", "C:\\x\\d.wvr?1234", copy);
+  settings.SetText("AutoSaveFiles", "C:\\x\\gone.wvr?99", std::string(folder) + "tqa_missing.tmp");
+
+  MessageBoxCapture boxes(IDNO);
+  EXPECT_EQ(RestoreDocuments("tolqide.exe"), 0);
+  ASSERT_EQ(boxes.Boxes().size(), 1u);  // only the copy that exists is offered
+  EXPECT_EQ(boxes.Boxes()[0].caption, "Tolq Sicherheitskopie");
+  EXPECT_EQ(boxes.Boxes()[0].text,
+            "Zur Datei\n\n\"C:\\x\\d.wvr\"\n\n wurde eine Sicherheitskopie gefunden. Soll diese "
+            "Sicherheitskopie geladen werden?");
+  EXPECT_EQ(GetFileAttributesA(copy.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesA(twin.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(settings.Count("AutoSaveFiles"), 0u);
+  EXPECT_EQ(FirstDocumentRecord(), nullptr);
+
+  // Yes opens the copy under the diagram's own name.
+  tolq::UniqueFile(CreateFileA(copy.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  settings.SetText("AutoSaveFiles", "C:\\x\\d.wvr?1234", copy);
+  boxes.Script({IDYES});
+  EXPECT_EQ(RestoreDocuments("tolqide.exe"), 1);
+  ASSERT_NE(FirstDocumentRecord(), nullptr);
+  EXPECT_STREQ(FirstDocumentRecord()->fileName, "C:\\x\\d.wvr");
+  EXPECT_EQ(GetFileAttributesA(copy.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST_F(DocumentsTest, CopyBufferInstanceIsGivenBackTwice) {

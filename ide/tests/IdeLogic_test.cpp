@@ -12,6 +12,7 @@
 #include "Handles.h"
 #include "HostRequestPacking.h"
 #include "MenuSetup.h"
+#include "RecentFiles.h"
 #include "MessageBoxes.h"
 #include "Progress.h"
 #include "Restore.h"
@@ -338,6 +339,40 @@ std::vector<std::string> ItemTexts(HMENU menu) {
     texts.push_back(text);
   }
   return texts;
+}
+
+std::vector<std::string> RecentEntries(HMENU menu) {
+  std::vector<std::string> entries;
+  for (UINT id = IDC_FILE_RECENT1; id <= IDC_FILE_RECENT4; ++id) {
+    char text[300] = {};
+    GetMenuStringA(menu, id, text, sizeof text, MF_BYCOMMAND);
+    entries.push_back(std::string(text) + ((GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) ? " (grau)" : ""));
+  }
+  return entries;
+}
+
+TEST(MenuSetup, RecentFilesMoveToTheTopAndDropOut) {
+  UniqueMenuForTest menu(LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDM_MAINMENU)));
+  ASSERT_TRUE(menu);
+  HMENU m = menu.get();
+  for (const char* path : {"C:\\a.wvr", "C:\\b.wvr", "C:\\c.wvr", "C:\\d.wvr"})
+    AddRecentFile(m, path);
+  EXPECT_EQ(RecentEntries(m), (std::vector<std::string>{"&1 C:\\d.wvr", "&2 C:\\c.wvr", "&3 C:\\b.wvr",
+                                                        "&4 C:\\a.wvr"}));
+  AddRecentFile(m, "C:\\e.wvr");  // a fifth file drops the fourth entry
+  EXPECT_EQ(RecentEntries(m), (std::vector<std::string>{"&1 C:\\e.wvr", "&2 C:\\d.wvr", "&3 C:\\c.wvr",
+                                                        "&4 C:\\b.wvr"}));
+  AddRecentFile(m, "C:\\E.WVR");  // already first, in another case: unchanged but for the name
+  AddRecentFile(m, "C:\\c.wvr");
+  EXPECT_EQ(RecentEntries(m), (std::vector<std::string>{"&1 C:\\c.wvr", "&2 C:\\E.WVR", "&3 C:\\d.wvr",
+                                                        "&4 C:\\b.wvr"}));
+  RemoveRecentFile(m, "c:\\e.wvr");
+  EXPECT_EQ(RecentEntries(m),
+            (std::vector<std::string>{"&1 C:\\c.wvr", "&2 C:\\d.wvr", "&3 C:\\b.wvr", "&4  (grau)"}));
+  RemoveRecentFile(m, "C:\\x.wvr");  // not in the list
+  EXPECT_EQ(RecentFilePath(m, IDC_FILE_RECENT2), "C:\\d.wvr");
+  EXPECT_EQ(RecentFilePath(m, IDC_FILE_RECENT4), "");
+  EXPECT_EQ(RecentFilePath(m, IDC_FILE_NEW), "");
 }
 
 TEST(MenuSetup, BuilderMenusFollowTheInstalledStubs) {
