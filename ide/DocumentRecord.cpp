@@ -171,7 +171,8 @@ bool IsDocumentModified(HWND window) {
 
 void TakeDiagramExtent(DocumentRecord* record) {
   ComponentNode* root = RootNodeOf(record->instance);
-  if (!root)
+  // A diagram that has not told its size yet keeps the default extents.
+  if (!root || root->rect.right <= 0 || root->rect.bottom <= 0)
     return;
   for (int view : {kDiagramView, kPrintView}) {
     record->horizontal[view].extent = root->rect.right;

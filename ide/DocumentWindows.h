@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 inline constexpr const char* kDiagramViewClass = "SorvaMdiChild";
@@ -22,6 +23,17 @@ void DestroyDocumentWindows(const DocumentWindows& windows);
 
 // Sizes the window to its view's extent (at most 16383), keeping its top-left corner.
 void FitWindowToExtent(HWND window);
+// The editor's size of a view's drawing, {width, height} in logical units.
+struct ViewSize {
+  int32_t width;
+  int32_t height;
+};
+// The view's extents become the size plus a margin (for view 0 also the diagram's and the
+// print view's); the window then fits its scroll bars.
+void SetViewExtent(const ViewSize& size, HWND window);
+// The same, but extents only grow.
+void GrowViewExtent(const ViewSize& size, HWND window);
+
 // Shows the window with the command; any command but SW_HIDE also activates it.
 void ShowDocumentWindow(HWND window, int showCommand);
 // The first child (in enumeration order) whose title equals `title` exactly, or null.

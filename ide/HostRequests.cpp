@@ -180,6 +180,17 @@ LRESULT CAppEventDispatcher::HandleDocumentRequest(HWND window, const HostReques
       instance->SendGuiMessage(&painted);
       return 0;
     }
+    case HM_SETEXTENT:
+    case HM_GROWEXTENT: {
+      const auto* size = reinterpret_cast<const ViewSize*>(request->data);
+      if (!size)
+        return 0;
+      if (message == HM_SETEXTENT)
+        SetViewExtent(*size, window);
+      else
+        GrowViewExtent(*size, window);
+      return 0;
+    }
     case HM_GUIFORWARD: {
       GUIMESSAGE forwarded{GUIMSG_PICKLIST, nullptr, record->activeView, reinterpret_cast<void*>(request->data)};
       instance->SendGuiMessage(&forwarded);

@@ -911,6 +911,38 @@ TEST_F(DocumentsTest, AutoSaveCopiesAreOfferedAtStartAndAllEntriesGo) {
   EXPECT_EQ(GetFileAttributesA(copy.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
+TEST_F(TestRunTest, TheEditorsSizeBecomesTheViewExtents) {
+  DocumentRecord* record = FirstDocumentRecord();
+  // View 1: the size plus the margin.
+  ViewSize size{500, 300};
+  SendMessageA(windows_.views[1], HM_SETEXTENT, reinterpret_cast<WPARAM>(&size), 0);
+  EXPECT_EQ(record->horizontal[1].extent, 521);
+  EXPECT_EQ(record->vertical[1].extent, 321);
+  // View 0 also sets the diagram's and the print view's extents.
+  size = ViewSize{1000, 700};
+  SendMessageA(windows_.views[0], HM_SETEXTENT, reinterpret_cast<WPARAM>(&size), 0);
+  EXPECT_EQ(record->horizontal[0].extent, 1021);
+  EXPECT_EQ(record->vertical[2].extent, 721);
+  EXPECT_EQ(root_.rect.right, 1021);
+  // Growing never shrinks.
+  size = ViewSize{100, 900};
+  SendMessageA(windows_.views[0], HM_GROWEXTENT, reinterpret_cast<WPARAM>(&size), 0);
+  EXPECT_EQ(record->horizontal[0].extent, 1021);
+  EXPECT_EQ(record->vertical[0].extent, 921);
+  SendMessageA(windows_.views[0], HM_GROWEXTENT, 0, 0);  // no size: ignored
+}
+
+TEST_F(DocumentsTest, AnEmptyDiagramExtentKeepsTheDefaultWindowSize) {
+  root_.rect = RECT{0, 0, 0, 0};
+  const DocumentWindows windows = CreateDocumentWindows(nullptr);
+  ASSERT_EQ(AttachDiagram("C:\\d\\a.wvr", windows.views[0], windows.views[1], nullptr), 0);
+  EXPECT_EQ(FirstDocumentRecord()->horizontal[0].extent, 519);
+  FitWindowToExtent(windows.views[0]);
+  RECT client;
+  GetClientRect(windows.views[0], &client);
+  EXPECT_GE(client.right, 400);
+}
+
 TEST_F(DocumentsTest, CopyBufferInstanceIsGivenBackTwice) {
   FakeEngineInstance copy(12);
   service_.RegisterInstance(12, &copy);
