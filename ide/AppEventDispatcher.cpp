@@ -113,7 +113,7 @@ LRESULT CAppEventDispatcher::OnCommand(int zero, int id, HWND control, int code,
       CloseAllDocumentWindows(ReadNumberSetting("SaveDesktop", 0) == 1);
       return 0;
     default:
-      return OnTestCommand(id);
+      return OnTestCommand(id, control);
   }
 }
 

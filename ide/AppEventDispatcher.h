@@ -45,7 +45,7 @@ class CAppEventDispatcher final : public CEventDispatcher {
   LRESULT OpenRecentFile(UINT command);
   LRESULT CloseFrame();
   LRESULT OpenForDirectRun();
-  LRESULT OnTestCommand(int id);
+  LRESULT OnTestCommand(int id, HWND control);
   void StartTest();
   void StepTest();
   void EndStep();

@@ -1,5 +1,5 @@
 // The dispatcher's commands for test runs (start, single step, stop, reset, pin styles),
-// for saving documents, and its view-window timers.
+// for switching between a document's views, for saving documents, and its view-window timers.
 #include <string>
 #include <vector>
 
@@ -64,10 +64,55 @@ BOOL CALLBACK CollectDiagramViews(HWND child, LPARAM views) {
   return TRUE;
 }
 
+DocumentRecord* ActiveDocument() { return FindDocumentRecord(GetActiveDocumentWindow()); }
+
+// The diagram view of the active document comes to the front.
+void ShowDiagramView() {
+  DocumentRecord* record = ActiveDocument();
+  HWND view0 = record ? record->views[kDiagramView] : nullptr;
+  if (!view0 || record->activeView == kDiagramView)
+    return;
+  if (IsIconic(view0))
+    SendMessageA(App().mdiClient, WM_MDIRESTORE, reinterpret_cast<WPARAM>(view0), 0);
+  BringWindowToTop(view0);
+  record->activeView = kDiagramView;
+  InvalidateRect(GetActiveDocumentWindow(), nullptr, TRUE);
+}
+
+// The user-interface view of the active document, back in edit mode; `showWindow` false
+// only switches the mode.
+void ShowUserInterfaceView(bool showWindow) {
+  DocumentRecord* record = ActiveDocument();
+  if (!record)
+    return;
+  HWND view0 = record->views[kDiagramView];
+  HWND view1 = record->views[kUserInterfaceView];
+  if (record->displayMode == DISPLAYMODE_RUN) {
+    BSTMESSAGE editMode{STDMSG_DISPLAYMODE, nullptr, DISPLAYMODE_EDIT, view0};
+    SendToDiagram(GetActiveDocumentWindow(), &editMode);
+    record->displayMode = DISPLAYMODE_EDIT;
+  }
+  if (!showWindow || !view1)
+    return;
+  if (!IsWindowVisible(view1) || IsIconic(view1)) {
+    ShowWindow(view1, SW_SHOWNORMAL);
+    UpdateWindow(view1);
+  }
+  if (record->activeView != kUserInterfaceView && App().mdiClient)
+    SendMessageA(App().mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(view1), 0);
+}
+
 }  // namespace
 
-LRESULT CAppEventDispatcher::OnTestCommand(int id) {
+LRESULT CAppEventDispatcher::OnTestCommand(int id, HWND control) {
   switch (id) {
+    case IDC_VIEW_DIAGRAM:
+      ShowDiagramView();
+      return 0;
+    case IDC_VIEW_USER_INTERFACE:
+      // A command lParam of -1 switches back to edit mode without showing the window.
+      ShowUserInterfaceView(control != reinterpret_cast<HWND>(-1));
+      return 0;
     case IDC_TEST_START:
       StartTest();
       return 0;

@@ -24,6 +24,7 @@
 #include "FakeEngine.h"
 #include "HostWindow.h"
 #include "MessageBoxCapture.h"
+#include "MessageBoxes.h"
 #include "Startup.h"
 #include "TolqMessages.h"
 #include "EngineServices.h"
@@ -941,6 +942,50 @@ TEST_F(DocumentsTest, AnEmptyDiagramExtentKeepsTheDefaultWindowSize) {
   RECT client;
   GetClientRect(windows.views[0], &client);
   EXPECT_GE(client.right, 400);
+}
+
+TEST_F(TestRunTest, ViewCommandsSwitchBetweenTheDocumentsViews) {
+  DocumentRecord* record = FirstDocumentRecord();
+  HWND view1 = windows_.views[1];
+  ShowWindow(view1, SW_HIDE);
+  record->displayMode = DISPLAYMODE_RUN;
+  // -1: back to edit mode only.
+  GetDispatcher().OnCommand(0, IDC_VIEW_USER_INTERFACE, reinterpret_cast<HWND>(-1), 0, App().frame, kSourceFrame);
+  EXPECT_EQ(record->displayMode, DISPLAYMODE_EDIT);
+  EXPECT_EQ(StandardMessages(), (std::vector<int>{STDMSG_DISPLAYMODE}));
+  EXPECT_FALSE(GetWindowLongA(view1, GWL_STYLE) & WS_VISIBLE);
+  Command(IDC_VIEW_USER_INTERFACE);
+  EXPECT_TRUE(GetWindowLongA(view1, GWL_STYLE) & WS_VISIBLE);
+  EXPECT_EQ(GetActiveDocumentWindow(), view1);
+  EXPECT_EQ(record->activeView, kUserInterfaceView);
+  Command(IDC_VIEW_DIAGRAM);
+  EXPECT_EQ(record->activeView, kDiagramView);
+  EXPECT_EQ(StandardMessages().size(), 1u);  // edit mode was not sent again
+}
+
+TEST(WindowPlacementTest, DialogsAreCentredOverTheirOwnerAndKeptOnTheScreen) {
+  auto popup = [](int x, int y, int width, int height) {
+    return tolq::UniqueWindow(
+        CreateWindowExA(0, "STATIC", nullptr, WS_POPUP, x, y, width, height, nullptr, nullptr, nullptr, nullptr));
+  };
+  tolq::UniqueWindow owner = popup(100, 100, 400, 300);
+  tolq::UniqueWindow dialog = popup(0, 0, 200, 100);
+  CenterWindowOn(dialog.get(), owner.get());
+  RECT placed;
+  GetWindowRect(dialog.get(), &placed);
+  EXPECT_EQ(placed.left, 200);
+  EXPECT_EQ(placed.top, 200);
+
+  PlaceWindowAt(dialog.get(), owner.get(), 30, 40);
+  GetWindowRect(dialog.get(), &placed);
+  EXPECT_EQ(placed.left, 130);
+  EXPECT_EQ(placed.top, 140);
+
+  const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+  tolq::UniqueWindow wide = popup(0, 0, screenWidth + 300, 100);
+  CenterWindowOn(wide.get(), nullptr);
+  GetWindowRect(wide.get(), &placed);
+  EXPECT_EQ(placed.right, screenWidth);
 }
 
 TEST_F(DocumentsTest, CopyBufferInstanceIsGivenBackTwice) {
