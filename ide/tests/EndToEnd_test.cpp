@@ -5,8 +5,10 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "AppEventDispatcher.h"
 #include "AppState.h"
 #include "DocumentRecord.h"
 #include "Documents.h"
@@ -14,7 +16,10 @@
 #include "HostWindow.h"
 #include "MessageBoxCapture.h"
 #include "Startup.h"
+#include "TolqMessages.h"
 #include "WindowRegistryHost.h"
+#include "resource.h"
+#include "../../framework/testlib/TolqTestLib.h"
 
 namespace {
 
@@ -123,6 +128,56 @@ TEST_F(EndToEndTest, MissingAndDamagedFilesGiveTheirGermanMessage) {
     EXPECT_EQ(GetWindow(client_, GW_CHILD), nullptr);
   }
   DeleteFileA(damaged.c_str());
+}
+
+// Deliveries at the standard input (1) of every element since the log was cleared.
+int StandardDeliveries(EngineInstance* instance) {
+  const LogRecord* log = instance->GetLog();
+  int count = 0;
+  for (int i = 0; log && i < log->count; ++i)
+    count += log->entries[i].kind == LOGKIND_INPUT && log->entries[i].b == 1;
+  return count;
+}
+
+TEST_F(EndToEndTest, TestRunCommandsReachTheDiagramsElements) {
+  MessageBoxCapture boxes;
+  ASSERT_EQ(NewDocument(), 0);
+  DocumentRecord* record = FirstDocumentRecord();
+  ASSERT_NE(record, nullptr);
+  EngineInstance* instance = record->instance;
+  DWORD clsid[4];
+  memcpy(clsid, &CLSID_TolqTestLib, sizeof clsid);
+  int id = 0;
+  int identity = 0;
+  ASSERT_EQ(instance->CreateElement(clsid[0], clsid[1], clsid[2], clsid[3], TESTLIB_PLAIN, &id, &identity), 0);
+  SendMessageA(client_, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(record->views[0]), 0);
+  ASSERT_EQ(GetActiveDocumentWindow(), record->views[0]);
+  instance->SetLogOptions(LOGOPT_INPUTS);
+  instance->ClearLog();
+  auto command = [](int id) { GetDispatcher().OnCommand(0, id, nullptr, 0, nullptr, kSourceFrame); };
+
+  // Start: the preparation and the start reach every element; a second start only prepares.
+  command(IDC_TEST_START);
+  const int perMessage = StandardDeliveries(instance) / 2;
+  EXPECT_GE(perMessage, 1);
+  EXPECT_EQ(StandardDeliveries(instance), 2 * perMessage);
+  EXPECT_EQ(record->running, 1);
+  command(IDC_TEST_START);
+  EXPECT_EQ(StandardDeliveries(instance), 3 * perMessage);
+  HostRequest tick{static_cast<int32_t>(HM_ENGINETICK), 4, 0};
+  GetDispatcher().OnHostRequest(nullptr, &tick);  // one processing cycle, nothing delivered
+  // Stop once, then a stopped diagram is not told again.
+  command(IDC_TEST_STOP);
+  command(IDC_TEST_STOP);
+  EXPECT_EQ(StandardDeliveries(instance), 4 * perMessage);
+  EXPECT_EQ(record->running, 0);
+  // A single step: prepare and step, the end of the step after its timer.
+  command(IDC_TEST_STEP);
+  EXPECT_EQ(StandardDeliveries(instance), 6 * perMessage);
+  command(IDC_TEST_END_STEP);
+  EXPECT_EQ(StandardDeliveries(instance), 7 * perMessage);
+  command(IDC_TEST_RESET);
+  EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 }  // namespace
