@@ -312,3 +312,25 @@ int AutoSaveDocument(HWND window) {
   EndProgress(IDS_PROGRESS_AUTOSAVE);
   return code == 0 ? 0 : 11;
 }
+
+int OpenComponentWindows(const DocumentWindows& windows, const int* elementId, const std::string& name,
+                         bool standalone, DocumentRecord* parent) {
+  if (!parent)
+    parent = GetCurrentDocument();
+  const int result = AttachSubDiagram(windows.views[0], windows.views[1], windows.views[2], parent, elementId,
+                                      name.c_str(), 1, standalone);
+  if (result != kAttachOk) {
+    StepBackUntitledName();
+    DestroyDocumentWindows(windows);
+    // Failures the engine does not explain are reported like missing memory.
+    ShowErrorById(result == kAttachInsertOnly ? IDS_INSERT_ONLY : IDS_OUT_OF_MEMORY);
+    return result;
+  }
+  if (!standalone && parent)
+    parent->child = FirstDocumentRecord();
+  TitleDocumentWindows(windows, name);
+  ShowDocumentWindow(windows.views[kDiagramView], SW_SHOW);
+  ShowDocumentWindow(windows.views[kUserInterfaceView], SW_HIDE);
+  InvalidateRect(windows.views[kDiagramView], nullptr, TRUE);
+  return kAttachOk;
+}

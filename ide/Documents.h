@@ -27,6 +27,12 @@ int NewDocument();
 // The error message of a failed open (none for success).
 void ShowOpenError(int attachResult);
 
+// A component's sub-diagram in the three windows: attached, titled and shown; on failure the
+// windows are destroyed and the German message shown. `standalone` keeps the new document
+// unlinked from its parent (the current document when none is given).
+int OpenComponentWindows(const DocumentWindows& windows, const int* elementId, const std::string& name,
+                         bool standalone, DocumentRecord* parent);
+
 // Titles of the views: the name, then the view's suffix.
 void TitleDocumentWindows(const DocumentWindows& windows, const std::string& name);
 // Starts the view-0 window's auto-save timer when the option is on.

@@ -113,6 +113,19 @@ LRESULT CAppEventDispatcher::OnHostRequest(HWND window, const HostRequest* reque
       if (App().symbolWindow)
         SendMessageA(App().symbolWindow, HM_REFRESHTOOL, 0, 0);
       return 0;
+    case HM_OPENCOMPONENT: {
+      // A component's sub-diagram in windows of its own, not linked to its parent.
+      const auto* elementId = reinterpret_cast<const int*>(request->data);
+      DocumentRecord* parent = FindDocumentRecord(window);
+      if (!elementId || !parent)
+        return 0;
+      WaitCursor wait;
+      const std::string name = MakeUntitledName() + ".wvr";
+      OpenComponentWindows(CreateDocumentWindows(nullptr), elementId, name, true, parent);
+      if (App().frame)
+        SetActiveWindow(App().frame);
+      return 0;
+    }
     case HM_PROGRESSBEGIN:
       ShowProgress(ProgressTextId(static_cast<int>(request->data)));
       return 0;

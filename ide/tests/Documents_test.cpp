@@ -988,6 +988,46 @@ TEST(WindowPlacementTest, DialogsAreCentredOverTheirOwnerAndKeptOnTheScreen) {
   EXPECT_EQ(placed.right, screenWidth);
 }
 
+TEST_F(TestRunTest, ComponentsOpenTheirSubDiagramInWindowsOfTheirOwn) {
+  FakeEngineInstance sub(kInstanceId + 5);
+  sub.ShareLog(log_);
+  sub.SetResultPtr(2, &info_);
+  instance_.SetOutInstance(12, &sub);
+  DocumentRecord* parent = FirstDocumentRecord();
+  int elementId = 6;
+  SendMessageA(windows_.views[0], HM_OPENCOMPONENT, 0, reinterpret_cast<LPARAM>(&elementId));
+  DocumentRecord* opened = FirstDocumentRecord();
+  ASSERT_NE(opened, parent);
+  EXPECT_EQ(opened->instance, &sub);
+  EXPECT_EQ(instance_.LastCall(12)->args.at(0), 6);
+  EXPECT_EQ(instance_.CallCount(89), 0);  // kept apart from the parent
+  EXPECT_EQ(parent->child, nullptr);
+  char title[300] = {};
+  GetWindowTextA(opened->views[1], title, sizeof title);
+  EXPECT_EQ(std::string(title), std::string(opened->fileName) + " - Bedienoberfläche");
+  EXPECT_EQ(std::string(opened->fileName).rfind("noname", 0), 0u);
+
+  // A component that may only be inserted: the German message, no windows left.
+  const int children = [&] {
+    int n = 0;
+    for (HWND child = GetWindow(client_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+      ++n;
+    return n;
+  }();
+  instance_.SetResult(12, ENGINE_E_KEY);
+  MessageBoxCapture boxes;
+  SendMessageA(windows_.views[0], HM_OPENCOMPONENT, 0, reinterpret_cast<LPARAM>(&elementId));
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text,
+            "Diese Datei läßt sich nicht öffnen, sie kann aber in eine Wevra eingefügt werden.");
+  EXPECT_EQ(FirstDocumentRecord(), opened);
+  EXPECT_EQ(MdiChildCount(), children);
+  SendMessageA(windows_.views[0], HM_OPENCOMPONENT, 0, 0);  // no component: nothing
+  EXPECT_EQ(boxes.Boxes().size(), 1u);
+  CloseDocument(opened);
+  EXPECT_EQ(sub.RefBalance(), 0);
+}
+
 TEST_F(DocumentsTest, CopyBufferInstanceIsGivenBackTwice) {
   FakeEngineInstance copy(12);
   service_.RegisterInstance(12, &copy);
