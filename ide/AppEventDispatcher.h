@@ -47,6 +47,7 @@ class CAppEventDispatcher final : public CEventDispatcher {
   LRESULT OpenForDirectRun();
   LRESULT OnTestCommand(int id, HWND control);
   void StartTest();
+  void ShowRunView();
   void StepTest();
   void EndStep();
   void StopTest();

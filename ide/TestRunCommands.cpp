@@ -10,6 +10,7 @@
 #include "Documents.h"
 #include "EnginePump.h"
 #include "FileDialogs.h"
+#include "MessageBoxes.h"
 #include "RecentFiles.h"
 #include "TestRuns.h"
 #include "TolqMessages.h"
@@ -21,6 +22,7 @@ constexpr UINT_PTR kRunTimer = 1;
 constexpr UINT kRunTimerPeriod = 1;
 constexpr UINT_PTR kStepTimer = 2;
 constexpr UINT kStepDuration = 500;
+constexpr const char* kRunModeWindowProperty = "SORVA_RuntimeMode_Wnd";
 
 int SendStandard(HWND window, int message) {
   BSTMESSAGE record{message, nullptr, 0, nullptr};
@@ -102,12 +104,80 @@ void ShowUserInterfaceView(bool showWindow) {
     SendMessageA(App().mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(view1), 0);
 }
 
+struct RunWindowSearch {
+  HWND view1;
+  HWND found;
+};
+
+// The application window of a run view carries a property that names its view-1 window.
+BOOL CALLBACK FindRunModeWindow(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<RunWindowSearch*>(data);
+  const auto* named = static_cast<const HWND*>(GetPropA(window, kRunModeWindowProperty));
+  if (!named || *named != search->view1)
+    return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+void BringRunWindowToTop(HWND view1) {
+  RunWindowSearch search{view1, nullptr};
+  EnumThreadWindows(GetWindowThreadProcessId(view1, nullptr), FindRunModeWindow, reinterpret_cast<LPARAM>(&search));
+  if (!search.found)
+    return;
+  if (IsIconic(search.found))
+    ShowWindow(search.found, SW_RESTORE);
+  BringWindowToTop(search.found);
+}
+
 }  // namespace
+
+// The run view: the user-interface view runs its components (display mode 2) and the
+// diagram is started. Only one document at a time shows the run view.
+void CAppEventDispatcher::ShowRunView() {
+  HWND active = GetActiveDocumentWindow();
+  DocumentRecord* record = FindDocumentRecord(active);
+  if (!record)
+    return;
+  HWND view0 = record->views[kDiagramView];
+  HWND view1 = record->views[kUserInterfaceView];
+  if (runMode_ == 0) {
+    DocumentRecord* other = FindRunViewDocument();
+    if (other && other != record) {
+      if (!ConfirmWarning(other->fileName, IDS_ALREADY_RUNNING))
+        return;
+      BSTMESSAGE editMode{STDMSG_DISPLAYMODE, nullptr, DISPLAYMODE_EDIT, other->views[kDiagramView]};
+      SendToDiagram(other->views[kUserInterfaceView], &editMode);
+      other->displayMode = DISPLAYMODE_EDIT;
+    }
+    if (record->activeView != kUserInterfaceView && view1 && App().mdiClient)
+      SendMessageA(App().mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(view1), 0);
+  } else {
+    OnMdiActivate(0, nullptr, active, kSourceDiagram);
+  }
+  if (record->displayMode == DISPLAYMODE_EDIT) {
+    if (view1)
+      ShowWindow(view1, SW_HIDE);
+    BSTMESSAGE runMode{STDMSG_DISPLAYMODE, nullptr, DISPLAYMODE_RUN, view0};
+    SendToDiagram(view0, &runMode);
+    if (view1)
+      RedrawWindow(view1, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  } else if (view1) {
+    BringRunWindowToTop(view1);
+  }
+  if (runMode_ == 0 && view1)
+    ShowWindow(view1, SW_SHOWMINNOACTIVE);
+  record->displayMode = DISPLAYMODE_RUN;
+  if (!record->running)
+    OnCommand(0, IDC_TEST_START, nullptr, 0, App().frame, kSourceFrame);
+}
 
 LRESULT CAppEventDispatcher::OnTestCommand(int id, HWND control) {
   switch (id) {
     case IDC_VIEW_DIAGRAM:
       ShowDiagramView();
+      return 0;
+    case IDC_VIEW_RUN:
+      ShowRunView();
       return 0;
     case IDC_VIEW_USER_INTERFACE:
       // A command lParam of -1 switches back to edit mode without showing the window.

@@ -963,6 +963,38 @@ TEST_F(TestRunTest, ViewCommandsSwitchBetweenTheDocumentsViews) {
   EXPECT_EQ(StandardMessages().size(), 1u);  // edit mode was not sent again
 }
 
+TEST_F(TestRunTest, RunViewRunsTheUserInterfaceAndStartsTheDiagram) {
+  DocumentRecord* record = FirstDocumentRecord();
+  // Another document already shows the run view: declining keeps everything as it is.
+  DocumentRecordPtr otherOwned(NewDocumentRecord(parent_.hwnd(), nullptr, nullptr, "C:\\d\\other.wvr"));
+  DocumentRecord* other = otherOwned.get();
+  other->displayMode = DISPLAYMODE_RUN;
+  LinkDocumentRecord(otherOwned.release());
+  {
+    MessageBoxCapture boxes(IDNO);
+    Command(IDC_VIEW_RUN);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text,
+              "C:\\d\\other.wvr\n\nDiese Wevra befindet sich bereits in der Laufzeitansicht. Diese wird beendet, "
+              "wenn eine andere Wevra in die Laufzeitansicht geschaltet wird.\n\nWollen Sie fortfahren?");
+    EXPECT_EQ(record->displayMode, DISPLAYMODE_EDIT);
+    EXPECT_TRUE(StandardMessages().empty());
+  }
+  UnlinkDocumentRecord(other);
+  FreeDocumentRecord(other);
+
+  Command(IDC_VIEW_RUN);
+  EXPECT_EQ(record->displayMode, DISPLAYMODE_RUN);
+  EXPECT_EQ(StandardMessages(), (std::vector<int>{STDMSG_DISPLAYMODE, STDMSG_PREPARESTEP, STDMSG_START}));
+  EXPECT_EQ(seen_.front().intParam, DISPLAYMODE_RUN);
+  EXPECT_TRUE(IsIconic(windows_.views[1]));
+  EXPECT_EQ(record->running, 1);
+  // Back to the user-interface view: edit mode again.
+  Command(IDC_VIEW_USER_INTERFACE);
+  EXPECT_EQ(record->displayMode, DISPLAYMODE_EDIT);
+  Command(IDC_TEST_STOP);
+}
+
 TEST(WindowPlacementTest, DialogsAreCentredOverTheirOwnerAndKeptOnTheScreen) {
   auto popup = [](int x, int y, int width, int height) {
     return tolq::UniqueWindow(
