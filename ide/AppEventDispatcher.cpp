@@ -4,9 +4,19 @@
 #include <string>
 
 #include "AppState.h"
+#include "DocumentRecord.h"
+#include "DocumentWindows.h"
+#include "AttachDiagram.h"
+#include "Desktop.h"
+#include "Documents.h"
+#include "EnginePump.h"
+#include "TestRuns.h"
+#include "FileDialogs.h"
+#include "ViewScrolling.h"
 #include "EngineServices.h"
 #include "MessageBoxes.h"
 #include "Module.h"
+#include "RecentFiles.h"
 #include "ServiceSettings.h"
 #include "TolqMessages.h"
 #include "WindowRegistryHost.h"
@@ -16,8 +26,6 @@ namespace {
 
 // Menu positions after the "&Test" popup has been removed at start.
 constexpr UINT kTestMenuPosition = 4;
-constexpr int kOptionsMenuPosition = 5;
-constexpr int kWindowMenuPosition = 6;
 
 // The start-up popup's size: the splash picture's.
 constexpr int kSplashWidth = 523;
@@ -36,14 +44,12 @@ void CentreOnScreen(HWND window, int width, int height) {
   SetWindowPos(window, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-// Removes a separator left at the end of a popup.
-void DropTrailingSeparator(HMENU popup) {
-  int count = GetMenuItemCount(popup);
-  if (count > 0 && (GetMenuState(popup, count - 1, MF_BYPOSITION) & MF_SEPARATOR))
-    DeleteMenu(popup, count - 1, MF_BYPOSITION);
-}
-
 }  // namespace
+
+HWND GetActiveDocumentWindow() {
+  HWND client = App().mdiClient;
+  return client ? reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)) : nullptr;
+}
 
 CAppEventDispatcher& GetDispatcher() {
   static CAppEventDispatcher dispatcher;
@@ -67,17 +73,16 @@ int CAppEventDispatcher::Init(HINSTANCE instance, HINSTANCE previous, const char
     ShowSystemErrorById(IDS_DLL_MISSING, false);
     return 0;
   }
+  // Without the pump, running diagrams still advance on the frame's timer.
+  Pump().Start();
   return 1;
 }
 
 void CAppEventDispatcher::Exit() {
-  tolq::ReleaseSystemService();
+  Pump().Stop();
+  ReleaseCopyBuffer(true);
   ReleaseWindowRegistry();
   App().mainMenu.reset();
-}
-
-LRESULT CAppEventDispatcher::OnMouse(int kind, int keys, int x, int y, HWND window, int source) {
-  return kDefaultProcessing;
 }
 
 LRESULT CAppEventDispatcher::OnInitMenu(int popup, HMENU menu, HWND window, int source) { return 1; }
@@ -85,21 +90,159 @@ LRESULT CAppEventDispatcher::OnInitMenu(int popup, HMENU menu, HWND window, int 
 LRESULT CAppEventDispatcher::OnReserved(int a, int b, int c, int d, int e) { return 1; }
 
 LRESULT CAppEventDispatcher::OnCommand(int zero, int id, HWND control, int code, HWND window, int source) {
-  if (source == kSourceFrame && id == IDC_FILE_EXIT && App().frame) {
-    PostMessageA(App().frame, WM_CLOSE, 0, 0);
-    return 0;
+  switch (id) {
+    case IDC_FILE_EXIT:
+      if (App().frame)
+        PostMessageA(App().frame, WM_CLOSE, 0, 0);
+      return 0;
+    case IDC_FILE_NEW:
+      if (runMode_ != 0)
+        return kDefaultProcessing;
+      NewDocument();
+      return 0;
+    case IDC_FILE_OPEN:
+      if (runMode_ != 0)
+        return OpenForDirectRun();
+      return OpenChosenDocument();
+    case IDC_FILE_RECENT1:
+    case IDC_FILE_RECENT2:
+    case IDC_FILE_RECENT3:
+    case IDC_FILE_RECENT4:
+      return OpenRecentFile(static_cast<UINT>(id));
+    case IDC_WINDOW_CLOSE_ALL:
+      CloseAllDocumentWindows(ReadNumberSetting("SaveDesktop", 0) == 1);
+      return 0;
+    default:
+      return OnTestCommand(id, control);
   }
-  return kDefaultProcessing;
 }
 
-LRESULT CAppEventDispatcher::OnPaint(WPARAM wParam, HWND window, int source) { return kDefaultProcessing; }
+// Direct run: the file of the command line (run mode 1) or the program's own application
+// data (run mode 2) in a run view. A failure ends the program; 1 reports it to the start.
+LRESULT CAppEventDispatcher::OpenForDirectRun() {
+  const DocumentWindows windows = CreateDocumentWindows(nullptr);
+  std::string file = fileName_;
+  int startArgument = 0;
+  if (runMode_ == 2) {
+    char program[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, program, MAX_PATH);
+    file = program;
+    startArgument = startArgument_;
+  }
+  const int result = AttachDiagramWithLogo(file.c_str(), windows.views[kDiagramView],
+                                           windows.views[kUserInterfaceView], startArgument);
+  if (result != kAttachOk) {
+    if (result == kAttachInsertOnly)
+      return 1;
+    DestroyDocumentWindows(windows);
+    ShowErrorById(result == kAttachDamagedFile ? IDS_FILE_MISSING
+                                               : result == kAttachNoMemory ? IDS_OUT_OF_MEMORY : IDS_LOAD_FAILED);
+    PostQuitMessage(0);
+    return 1;
+  }
+  TitleDocumentWindows(windows, file);
+  // The run view shows the application; closing it ends the program.
+  HWND runView = windows.views[kUserInterfaceView];
+  ShowWindow(runView, SW_SHOW);
+  InvalidateRect(runView, nullptr, TRUE);
+  UpdateWindow(runView);
+  return 0;
+}
+
+LRESULT CAppEventDispatcher::OpenRecentFile(UINT command) {
+  HMENU menu = App().frameMenu;
+  if (!menu)
+    return 0;
+  const std::string path = RecentFilePath(menu, command);
+  if (path.empty())
+    return 0;
+  if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    ShowErrorById(IDS_FILE_MISSING);
+    RemoveRecentFile(menu, path);
+    return 0;
+  }
+  OpenDocument(path.c_str(), OpenPlacement{});
+  return 0;
+}
+
+LRESULT CAppEventDispatcher::OpenChosenDocument() {
+  std::string path = ChooseDiagramFile();
+  if (!path.empty())
+    OpenDocument(path.c_str(), OpenPlacement{});
+  return 0;
+}
 
 LRESULT CAppEventDispatcher::OnMdiActivate(int zero, HWND deactivated, HWND activated, int source) {
+  if (activated)
+    SelectDocumentView(activated, nullptr);
   return 0;
 }
 
 LRESULT CAppEventDispatcher::OnClose(int kind, int flags, HWND window, int source) {
+  if (source == kSourceDiagram && window)
+    return CloseDiagramWindow(kind, window);
+  if (source == kSourceFrame)
+    return CloseFrame();
   return kDefaultProcessing;
+}
+
+// Every diagram window is asked to close (recording the desktop when the option is on);
+// a window that stays keeps the frame open.
+LRESULT CAppEventDispatcher::CloseFrame() {
+  const bool saveDesktop = ReadNumberSetting("SaveDesktop", 0) == 1;
+  if (saveDesktop)
+    WriteDesktopLayout(nullptr, 0, RECT{}, 0, POINT{}, 0);
+  OnCommand(0, IDC_WINDOW_CLOSE_ALL, nullptr, 0, App().frame, kSourceFrame);
+  HWND remaining = App().mdiClient ? GetWindow(App().mdiClient, GW_CHILD) : nullptr;
+  if (remaining && runMode_ == 0)
+    ShowWindow(remaining, SW_SHOW);
+  if (App().frameMenu)
+    SaveRecentFiles(App().frameMenu);
+  return remaining ? 0 : kDefaultProcessing;
+}
+
+// Views 1 and 2 are only hidden. Closing view 0 asks to save a changed diagram, then closes
+// the other views and lets the default close view 0; the second call (kind 2) closes the
+// document once no window of it is visible.
+LRESULT CAppEventDispatcher::CloseDiagramWindow(int kind, HWND window) {
+  DocumentRecord* record = FindDocumentRecord(window);
+  const int view = FindViewIndex(record, window);
+  if (kind == kCloseAgain) {
+    if (record && IsWindow(window))
+      DestroyDocumentWindows(DocumentWindows{{window, nullptr, nullptr}});
+    CloseDocumentIfHidden(window);
+    return kDefaultProcessing;
+  }
+  if (view == kUserInterfaceView || view == kPrintView) {
+    if (HWND view0 = record->views[kDiagramView]) {
+      ShowWindow(window, SW_HIDE);
+      ShowDocumentWindow(view0, SW_SHOW);
+    } else {
+      DestroyDocumentWindows(DocumentWindows{{window, nullptr, nullptr}});
+    }
+    return kDefaultProcessing;
+  }
+  if (record)
+    OnCommand(0, IDC_TEST_STOP, nullptr, 0, App().frame, kSourceFrame);
+  if (record && record->instance && record->instance->IsModified()) {
+    switch (AskWarningYesNoCancel(record->fileName, IDS_DIAGRAM_CHANGED)) {
+      case 1: {
+        // The save's result decides whether the window may close.
+        const int command = IsUntitledName(record->fileName) ? IDC_FILE_SAVE_AS : IDC_FILE_SAVE;
+        if (OnCommand(0, command, nullptr, 0, App().frame, kSourceFrame) <= 0)
+          return 0;
+        break;
+      }
+      case 0:
+        break;
+      default:
+        return 0;
+    }
+  }
+  if (record)
+    DestroyDocumentWindows(DocumentWindows{{nullptr, record->views[kUserInterfaceView],
+                                            record->views[kPrintView]}});
+  return kCloseThenAskAgain;
 }
 
 LRESULT CAppEventDispatcher::OnCreate(const CREATESTRUCTA* create, HWND window, int source) {
@@ -122,6 +265,7 @@ LRESULT CAppEventDispatcher::OnCreate(const CREATESTRUCTA* create, HWND window, 
 void CAppEventDispatcher::SetUpFrame(HWND frame) {
   AppState& app = App();
   app.frame = frame;
+  Pump().SetFrame(frame);
   if (HICON icon = LoadIconA(app.instance, MAKEINTRESOURCEA(IDI_PROGRAM)))
     SetClassLongPtrA(frame, GCLP_HICON, reinterpret_cast<LONG_PTR>(icon));
   if (!app.mainMenu)
@@ -131,6 +275,7 @@ void CAppEventDispatcher::SetUpFrame(HWND frame) {
     app.mainMenu.release();  // the frame destroys its menu
   std::string about = tolq::LoadText(IDS_ABOUT_PREFIX) + LoadProgramKey() + " ...";
   ModifyMenuA(app.frameMenu, IDC_HELP_ABOUT, MF_BYCOMMAND | MF_STRING, IDC_HELP_ABOUT, about.c_str());
+  LoadRecentFiles(app.frameMenu);
   CheckMenuItemBySetting(app.frameMenu, IDC_OPT_SAVE_DESKTOP, "SaveDesktop");
   CheckMenuItemBySetting(app.frameMenu, IDC_VIEW_SYMBOL_WINDOW, "IconView");
   CheckMenuItemBySetting(app.frameMenu, IDC_VIEW_TOOLTIPS, "ToolTips");
@@ -138,20 +283,27 @@ void CAppEventDispatcher::SetUpFrame(HWND frame) {
   SetActiveWindow(frame);
 }
 
-LRESULT CAppEventDispatcher::OnScroll(int horizontal, int code, int position, HWND control, HWND window,
-                                      int source) {
-  return kDefaultProcessing;
+LRESULT CAppEventDispatcher::OnTimer(UINT_PTR id, HWND window, int source) {
+  if (source == kSourceFrame) {
+    if (!ProcessRunningDiagrams()) {
+      Pump().Idle();
+      if (runTimerId_ && App().frame)
+        KillTimer(App().frame, runTimerId_);
+      runTimerId_ = 0;
+    }
+    return 0;
+  }
+  if (source == kSourceDiagram)
+    HandleViewTimer(id, window);
+  return 0;
 }
-
-LRESULT CAppEventDispatcher::OnMouseWheel(int horizontal, int position, int delta, HWND window, int source) {
-  return kDefaultProcessing;
-}
-
-LRESULT CAppEventDispatcher::OnTimer(UINT_PTR id, HWND window, int source) { return 0; }
 
 LRESULT CAppEventDispatcher::OnDestroy(HWND window, int source) {
+  if (source == kSourceDiagram)
+    KillTimer(window, reinterpret_cast<UINT_PTR>(window));
   if (source == kSourceFrame) {
     AppState& app = App();
+    Pump().SetFrame(nullptr);
     app.frame = nullptr;
     app.frameMenu = nullptr;
     app.mdiClient = nullptr;
@@ -160,47 +312,8 @@ LRESULT CAppEventDispatcher::OnDestroy(HWND window, int source) {
   return 0;
 }
 
-LRESULT CAppEventDispatcher::OnSize(int type, int width, int height, HWND window, int source) {
-  return kDefaultProcessing;
-}
-
 LRESULT CAppEventDispatcher::OnNcHitTest(LRESULT hit, int x, int y, HWND window, int source) {
   return kDefaultProcessing;
-}
-
-LRESULT CAppEventDispatcher::OnSetCursor(int hit, int mouseMessage, HWND under, HWND window, int source) {
-  return 0;
-}
-
-LRESULT CAppEventDispatcher::OnHostRequest(HWND window, const HostRequest* request) {
-  if (!request)
-    return 0;
-  if (request->message == static_cast<int32_t>(HM_STARTUP))
-    HandleStartupRequest(window);
-  return 0;
-}
-
-// Makes the program known to the engine and fits the menus to what is available.
-void CAppEventDispatcher::HandleStartupRequest(HWND frame) {
-  AppState& app = App();
-  const bool internalUse = ReadNumberSetting("InternalUse", 0) != 0;
-  if (SystemService* service = tolq::GetSystemService())
-    service->SetApplicationKey(LoadProgramKey().c_str());
-  if (!app.frameMenu)
-    return;
-  if (!internalUse) {
-    DeleteMenu(app.frameMenu, IDC_OPT_REGISTER_COMPONENT, MF_BYCOMMAND);
-    DropTrailingSeparator(GetSubMenu(app.frameMenu, kOptionsMenuPosition));
-  }
-  if (app.mdiClient)
-    SendMessageA(app.mdiClient, WM_MDISETMENU, reinterpret_cast<WPARAM>(app.frameMenu),
-                 reinterpret_cast<LPARAM>(GetSubMenu(app.frameMenu, kWindowMenuPosition)));
-  DrawMenuBar(frame);
-}
-
-LRESULT CAppEventDispatcher::OnNotify(HWND sender, int controlId, int code, NMHDR* data, HWND window,
-                                      int source) {
-  return 0;
 }
 
 int CAppEventDispatcher::SetParameter(const DispatcherParameter* parameter) {

@@ -39,11 +39,35 @@ class CAppEventDispatcher final : public CEventDispatcher {
  private:
   void SetUpFrame(HWND frame);
   void HandleStartupRequest(HWND frame);
+  LRESULT HandleDocumentRequest(HWND window, const HostRequest* request);
+  void EndInstance(int instanceId);
+  LRESULT OpenChosenDocument();
+  LRESULT OpenRecentFile(UINT command);
+  LRESULT CloseFrame();
+  LRESULT OpenForDirectRun();
+  LRESULT OnTestCommand(int id, HWND control);
+  void StartTest();
+  void ShowRunView();
+  void StepTest();
+  void EndStep();
+  void StopTest();
+  void HandleViewTimer(UINT_PTR id, HWND window);
+  LRESULT CloseDiagramWindow(int kind, HWND window);
 
   int runMode_ = 0;
   int startArgument_ = 0;
   std::string fileName_ = kEmptyFileName;
   std::string stubMarker_;
+  UINT_PTR runTimerId_ = 0;   // the frame's 1 ms timer while diagrams run
+  UINT_PTR stepTimerId_ = 0;  // the pending single step's timer
+  HWND stepWindow_ = nullptr;  // the view window of the pending single step
+  int wheelSum_ = 0;           // wheel turns below a full notch
+  bool sizing_ = false;        // a view's size change is being handled
+  bool afterPaintUnderWay_ = false;
 };
 
 CAppEventDispatcher& GetDispatcher();
+// The point of a view window's client area in the view's logical units (zoom and scroll).
+POINT LogicalPoint(const struct DocumentRecord* record, int view, int x, int y);
+// The MDI child that is active in the frame, or null.
+HWND GetActiveDocumentWindow();

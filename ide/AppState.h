@@ -20,6 +20,7 @@ struct AppState {
   HACCEL editFieldAccelerators = nullptr;
   HWND toolWindow = nullptr;  // the current tool window, given dialog-key handling
   HWND startupPopup = nullptr;
+  HWND symbolWindow = nullptr;  // the tool window that shows the active diagram's symbol
 };
 
 AppState& App();

@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include <cstring>
+
 namespace {
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 }  // namespace
@@ -30,4 +32,22 @@ StartOptions ParseStartOptions(const char* commandLine) {
   options.runMode = 1;
   options.fileName = StripQuotes(SkipSpaces(line + 2));
   return options;
+}
+
+std::string CommandLineFileName(const char* fullCommandLine) {
+  const char* line = SkipSpaces(fullCommandLine);
+  if (!line)
+    return {};
+  // The program's own name: quoted up to its closing quote, else up to the first blank.
+  const char* rest = line;
+  if (*rest == '"') {
+    rest = strchr(rest + 1, '"');
+    if (!rest)
+      return {};
+    ++rest;
+  }
+  rest = strpbrk(rest, " \t");
+  if (!rest)
+    return {};
+  return StripQuotes(SkipSpaces(rest));
 }

@@ -16,3 +16,7 @@ std::string StripQuotes(const std::string& text);
 
 // `commandLine` is the line after the program name, as WinMain receives it.
 StartOptions ParseStartOptions(const char* commandLine);
+
+// The one file name after the program's own name on the whole command line (as
+// GetCommandLine gives it): the rest of the line, blanks and surrounding quotes removed.
+std::string CommandLineFileName(const char* fullCommandLine);

@@ -17,6 +17,21 @@ enum WindowSource : int32_t {
 };
 
 inline constexpr LRESULT kDefaultProcessing = -1;
+// OnClose of a view: let the default close run, then call OnClose again with kCloseAgain.
+inline constexpr LRESULT kCloseThenAskAgain = -999;
+inline constexpr int kCloseAgain = 2;
+
+// Mouse kinds of OnMouse.
+enum MouseKind : int {
+  kMouseLeftDown = 0,
+  kMouseLeftUp = 1,
+  kMouseDoubleClick = 2,
+  kMouseRightDown = 3,
+  kMouseMove = 6,
+};
+
+// A child control asked for its colours gets the request again with this offset added.
+inline constexpr UINT kReflectedMessageOffset = 1024;
 
 // A private window message packed for OnHostRequest. `data` holds, by `size`: 0 nothing;
 // 4 a value or a pointer (per message); 8 a pointer to a pair; 16 as the message fixes.

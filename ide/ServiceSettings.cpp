@@ -7,6 +7,8 @@
 namespace {
 
 constexpr int kPathCapacity = 260;
+// Sections are small; the limit only guards against a service that never stops.
+constexpr int kMaxEnumeratedSettings = 4096;
 
 // The default value of a key under HKEY_CLASSES_ROOT, or "".
 std::string ReadClassesRootDefault(const char* subkey) {
@@ -46,6 +48,13 @@ std::string ChooseEditor(const char* setting, std::initializer_list<const char*>
     WriteTextSetting(setting, editor);
   }
   return editor;
+}
+
+bool WriteSectionBytesOfType(const char* section, const char* name, int type, const void* data, int size) {
+  SystemService* service = tolq::GetSystemService();
+  if (!service)
+    return false;
+  return service->WriteSetting(section, name, type, data, size) & 0xFF;
 }
 
 }  // namespace
@@ -89,34 +98,78 @@ void InitServiceSettings(const std::string& baseName, HINSTANCE instance) {
   service->SetTextEditor(textEditor.c_str());
 }
 
-int ReadNumberSetting(const char* name, int fallback) {
+int ReadNumberSetting(const char* name, int fallback) { return ReadSectionNumber("", name, fallback); }
+
+std::string ReadTextSetting(const char* name) { return ReadSectionText("", name); }
+
+bool WriteTextSetting(const char* name, const std::string& value) { return WriteSectionText("", name, value); }
+
+bool WriteSectionText(const char* section, const char* name, const std::string& value) {
+  SystemService* service = tolq::GetSystemService();
+  if (!service)
+    return false;
+  return service->WriteSetting(section, name, kSettingText, value.c_str(), static_cast<int>(value.size() + 1)) &
+         0xFF;
+}
+
+bool WriteSectionNumber(const char* section, const char* name, int value) {
+  return WriteSectionBytesOfType(section, name, kSettingNumber, &value, sizeof value);
+}
+
+bool WriteSectionBytes(const char* section, const char* name, const void* data, int size) {
+  return WriteSectionBytesOfType(section, name, kSettingBytes, data, size);
+}
+
+int ReadSectionNumber(const char* section, const char* name, int fallback) {
   SystemService* service = tolq::GetSystemService();
   if (!service)
     return fallback;
   int type = kSettingNumber;
   int value = 0;
   int size = sizeof value;
-  if (!(service->ReadSetting("", name, &type, &value, &size) & 0xFF) || type != kSettingNumber)
+  if (!(service->ReadSetting(section, name, &type, &value, &size) & 0xFF) || type != kSettingNumber)
     return fallback;
   return value;
 }
 
-std::string ReadTextSetting(const char* name) {
+std::string ReadSectionText(const char* section, const char* name) {
   SystemService* service = tolq::GetSystemService();
   if (!service)
     return {};
   char buffer[kPathCapacity + 1] = {};
   int type = kSettingText;
   int size = kPathCapacity;
-  if (!(service->ReadSetting("", name, &type, buffer, &size) & 0xFF) || type != kSettingText)
+  if (!(service->ReadSetting(section, name, &type, buffer, &size) & 0xFF) || type != kSettingText)
     return {};
   return buffer;
 }
 
-bool WriteTextSetting(const char* name, const std::string& value) {
+bool ReadSectionBytes(const char* section, const char* name, void* buffer, int size) {
   SystemService* service = tolq::GetSystemService();
   if (!service)
     return false;
-  return service->WriteSetting("", name, kSettingText, value.c_str(), static_cast<int>(value.size() + 1)) &
-         0xFF;
+  int type = kSettingBytes;
+  int read = size;
+  return (service->ReadSetting(section, name, &type, buffer, &read) & 0xFF) && type == kSettingBytes &&
+         read == size;
+}
+
+void DeleteSetting(const char* section, const char* name) {
+  if (SystemService* service = tolq::GetSystemService())
+    service->DeleteSetting(section, name);
+}
+
+std::vector<std::string> SettingNames(const char* section) {
+  std::vector<std::string> names;
+  SystemService* service = tolq::GetSystemService();
+  if (!service)
+    return names;
+  for (int index = 0; index < kMaxEnumeratedSettings; ++index) {
+    char name[kPathCapacity + 1] = {};
+    int type = 0;
+    if (!(service->EnumSettings(section, index, name, kPathCapacity, &type) & 0xFF))
+      break;
+    names.emplace_back(name);
+  }
+  return names;
 }

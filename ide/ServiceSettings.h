@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 // Hands the program and system folders, the settings root and the helper editors to the
 // system service. `baseName` is the program file's name without folder and extension.
@@ -20,6 +21,7 @@ std::string ModuleBaseName(HINSTANCE instance);
 
 // Setting types of the system service.
 inline constexpr int kSettingText = 1;
+inline constexpr int kSettingBytes = 3;
 inline constexpr int kSettingNumber = 4;
 
 // A 32-bit number of the root section, or `fallback` when it is missing.
@@ -27,3 +29,15 @@ int ReadNumberSetting(const char* name, int fallback);
 // A text of the root section, or "" when it is missing.
 std::string ReadTextSetting(const char* name);
 bool WriteTextSetting(const char* name, const std::string& value);
+
+// The same for a named section ("" is the root section).
+int ReadSectionNumber(const char* section, const char* name, int fallback);
+std::string ReadSectionText(const char* section, const char* name);
+// A value of exactly `size` bytes; false when it is missing or of another size.
+bool ReadSectionBytes(const char* section, const char* name, void* buffer, int size);
+bool WriteSectionText(const char* section, const char* name, const std::string& value);
+bool WriteSectionNumber(const char* section, const char* name, int value);
+bool WriteSectionBytes(const char* section, const char* name, const void* data, int size);
+void DeleteSetting(const char* section, const char* name);
+// The value names of a section, in the service's order.
+std::vector<std::string> SettingNames(const char* section);

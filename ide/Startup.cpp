@@ -3,10 +3,13 @@
 #include <commctrl.h>
 
 #include <string>
+#include <vector>
 
 #include "AppEventDispatcher.h"
 #include "AppState.h"
 #include "CommandLine.h"
+#include "DocumentRecord.h"
+#include "Documents.h"
 #include "Handles.h"
 #include "TolqMessages.h"
 #include "WindowProcs.h"
@@ -236,14 +239,21 @@ int ChooseAcceleratorTable(std::string_view activeClass, std::string_view messag
 
 bool TranslateAppMessage(MSG* message) {
   AppState& app = App();
+  // A document whose close was put off while its test run was halted. Only the thread
+  // message counts; the frame's own request closes through the dispatcher, and a record
+  // closes once either way.
+  if (message->message == HM_CLOSEDOCUMENT && !message->hwnd) {
+    ClosePendingDocument(reinterpret_cast<DocumentRecord*>(message->wParam));
+    return true;
+  }
   HWND active = GetActiveWindow();
   std::string activeClass = ClassOf(active);
   if (activeClass.rfind(kViewClassPrefix, 0) != 0 && activeClass != kFrameClass &&
       activeClass != kApplicationWindowClass)
     return active && IsDialogMessageA(active, message);
 
-  // No document is open yet, so there is no current display mode.
-  const int currentDisplayMode = 0;
+  const DocumentRecord* current = GetCurrentDocument();
+  const int currentDisplayMode = current ? current->displayMode : 0;
   HACCEL table =
       AcceleratorsById(ChooseAcceleratorTable(activeClass, ClassOf(message->hwnd), currentDisplayMode));
   if (app.frame && table && TranslateAcceleratorA(app.frame, table, message))
@@ -256,3 +266,17 @@ bool TranslateAppMessage(MSG* message) {
 }
 
 void ExitApplication(int exitCode) { GetDispatcher().Exit(); }
+
+HPALETTE CreatePaletteFromDc(HDC dc) {
+  RGBQUAD colours[256];
+  const UINT count = GetDIBColorTable(dc, 0, 256, colours);
+  if (count == 0)
+    return nullptr;
+  std::vector<BYTE> storage(sizeof(LOGPALETTE) + count * sizeof(PALETTEENTRY));
+  auto* palette = reinterpret_cast<LOGPALETTE*>(storage.data());
+  palette->palVersion = 0x300;
+  palette->palNumEntries = static_cast<WORD>(count);
+  for (UINT i = 0; i < count; ++i)
+    palette->palPalEntry[i] = PALETTEENTRY{colours[i].rgbRed, colours[i].rgbGreen, colours[i].rgbBlue, 0};
+  return CreatePalette(palette);
+}

@@ -4,7 +4,13 @@
 
 #include "AppEventDispatcher.h"
 #include "AppState.h"
+#include <windowsx.h>
+
+#include "AttachDiagram.h"
+#include "DocumentRecord.h"
 #include "Handles.h"
+#include "HostRequestPacking.h"
+#include "Startup.h"
 #include "TolqMessages.h"
 #include "resource.h"
 
@@ -53,6 +59,25 @@ class StartupPopup {
   static inline HHOOK hook_ = nullptr;
 };
 
+// Draws the bitmap at the origin, through the palette of its colour table when it has one.
+void DrawBitmapAt(HDC dc, HBITMAP bitmap) {
+  BITMAP info{};
+  GetObjectA(bitmap, sizeof info, &info);
+  tolq::UniqueMemoryDc memory(CreateCompatibleDC(dc));
+  if (!memory)
+    return;
+  tolq::SelectedObject selected(memory.get(), bitmap);
+  tolq::UniqueGdiObject palette(CreatePaletteFromDc(memory.get()));
+  HPALETTE previous = nullptr;
+  if (palette) {
+    previous = SelectPalette(dc, static_cast<HPALETTE>(palette.get()), FALSE);
+    RealizePalette(dc);
+  }
+  BitBlt(dc, 0, 0, info.bmWidth, info.bmHeight, memory.get(), 0, 0, SRCCOPY);
+  if (previous)
+    SelectPalette(dc, previous, FALSE);
+}
+
 void PaintStartupPopup(HWND popup) {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(popup, &paint);
@@ -70,46 +95,162 @@ void PaintStartupPopup(HWND popup) {
   EndPaint(popup, &paint);
 }
 
+// Hands a packed private message to the dispatcher; false when the window does not pack it.
+bool ForwardHostRequest(HostWindowKind kind, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  PackedHostRequest packed;
+  if (!packed.Pack(kind, message, wParam, lParam))
+    return false;
+  GetDispatcher().OnHostRequest(window, packed.Request());
+  return true;
+}
+
+int MouseKindOf(UINT message) {
+  switch (message) {
+    case WM_LBUTTONDOWN: return kMouseLeftDown;
+    case WM_LBUTTONUP: return kMouseLeftUp;
+    case WM_RBUTTONDOWN: return kMouseRightDown;
+    default: return kMouseMove;
+  }
+}
+
+// The scroll position of a view's bar or of the scrolling control; the thumb's track
+// position while it is dragged.
+int ScrollPositionOf(HWND window, WPARAM wParam, LPARAM lParam, bool horizontal) {
+  HWND control = reinterpret_cast<HWND>(lParam);
+  HWND owner = control ? control : window;
+  const int bar = control ? SB_CTL : (horizontal ? SB_HORZ : SB_VERT);
+  if (LOWORD(wParam) == SB_THUMBTRACK) {
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_TRACKPOS;
+    return GetScrollInfo(owner, bar, &info) ? info.nTrackPos : HIWORD(wParam);
+  }
+  const int position = GetScrollPos(owner, bar);
+  return position != 0 ? position : HIWORD(wParam);
+}
+
+bool RangeExceedsPage(HWND window, int bar) {
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_RANGE | SIF_PAGE;
+  if (!GetScrollInfo(window, bar, &info))
+    return false;
+  return info.nMax - info.nMin + 1 > static_cast<int>(info.nPage);
+}
+
+LRESULT ViewDefault(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!IsWindow(window))
+    return 0;
+  if (App().directRun)
+    return DefWindowProcA(window, message, wParam, lParam);
+  return DefMDIChildProcA(window, message, wParam, lParam);
+}
+
+// A child control colours itself when it answers message + 1024; one that does not know the
+// protocol answers 0, and the default colours are used.
+LRESULT ReflectControlColour(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND control = reinterpret_cast<HWND>(lParam);
+  if (control && control != window) {
+    if (LRESULT brush = SendMessageA(control, message + kReflectedMessageOffset, wParam, lParam))
+      return brush;
+  }
+  return ViewDefault(window, message, wParam, lParam);
+}
+
+// Close of a view window. A result of kCloseThenAskAgain lets the default close run and asks
+// the dispatcher once more with kind 2.
+LRESULT CloseView(HWND window, int kind, int flags, UINT message, WPARAM wParam, LPARAM lParam) {
+  CAppEventDispatcher& dispatcher = GetDispatcher();
+  const LRESULT result = dispatcher.OnClose(kind, flags, window, kSourceDiagram);
+  if (result != kCloseThenAskAgain)
+    return result;
+  const LRESULT byDefault = ViewDefault(window, message, wParam, lParam);
+  return dispatcher.OnClose(kCloseAgain, flags, window, kSourceDiagram) ? byDefault : 0;
+}
+
+LRESULT MouseWheel(HWND window, WPARAM wParam, LPARAM lParam) {
+  POINT cursor{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  RECT area;
+  GetWindowRect(window, &area);
+  if (!PtInRect(&area, cursor))
+    return DefWindowProcA(window, WM_MOUSEWHEEL, wParam, lParam);
+  const int position = GetScrollPos(window, SB_VERT);
+  const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
+  if (RangeExceedsPage(window, SB_VERT))
+    GetDispatcher().OnMouseWheel(0, position, delta, window, kSourceFrame);
+  else if (RangeExceedsPage(window, SB_HORZ))
+    GetDispatcher().OnMouseWheel(1, position, delta, window, kSourceFrame);
+  return 1;
+}
+
 }  // namespace
 
 LRESULT CALLBACK FrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   CAppEventDispatcher& dispatcher = GetDispatcher();
-  LRESULT result = kDefaultProcessing;
   switch (message) {
     case WM_CREATE:
-      result = dispatcher.OnCreate(reinterpret_cast<const CREATESTRUCTA*>(lParam), window, kSourceFrame);
+      dispatcher.OnCreate(reinterpret_cast<const CREATESTRUCTA*>(lParam), window, kSourceFrame);
       break;
     case WM_DESTROY:
       dispatcher.OnDestroy(window, kSourceFrame);
-      return 0;
+      break;
+    case WM_SIZE: {
+      const int type = wParam <= SIZE_MAXHIDE ? static_cast<int>(wParam) : SIZE_RESTORED;
+      dispatcher.OnSize(type, LOWORD(lParam), HIWORD(lParam), window, kSourceFrame);
+      break;  // the default fits the MDI client into the frame
+    }
     case WM_CLOSE:
       if (dispatcher.OnClose(0, 0, window, kSourceFrame) != kDefaultProcessing)
         return 0;
       break;
-    case WM_COMMAND:
-      result = dispatcher.OnCommand(0, LOWORD(wParam), reinterpret_cast<HWND>(lParam), HIWORD(wParam),
-                                    window, kSourceFrame);
+    case WM_QUERYENDSESSION:
+      if (dispatcher.OnClose(0, SessionEndFlags(wParam, lParam), window, kSourceFrame) != kDefaultProcessing)
+        return 0;
       break;
+    case WM_ACTIVATEAPP:
+      if (!wParam)
+        if (HWND document = GetActiveDocumentWindow())
+          SendMessageA(document, WM_COMMAND, IDC_CANCEL_ACTION, 0);
+      break;
+    case WM_RBUTTONDOWN:
+      SendMessageA(window, WM_COMMAND, IDC_CANCEL_ACTION, 0);
+      break;
+    case WM_NOTIFY: {
+      auto* header = reinterpret_cast<NMHDR*>(lParam);
+      if (!header)
+        break;
+      if (dispatcher.OnNotify(header->hwndFrom, static_cast<int>(header->idFrom), header->code, nullptr, window,
+                              kSourceFrame) == kDefaultProcessing)
+        return DefWindowProcA(window, message, wParam, lParam);
+      return 0;
+    }
+    case WM_COMMAND: {
+      LRESULT result = dispatcher.OnCommand(0, LOWORD(wParam), reinterpret_cast<HWND>(lParam), HIWORD(wParam),
+                                            window, kSourceFrame);
+      if (result != kDefaultProcessing)
+        return result;
+      break;
+    }
+    case WM_TIMER:
+      dispatcher.OnTimer(wParam, window, kSourceFrame);
+      return 0;
     case WM_INITMENU:
     case WM_INITMENUPOPUP:
       dispatcher.OnInitMenu(message == WM_INITMENUPOPUP ? 1 : 0, reinterpret_cast<HMENU>(wParam), window,
                             kSourceFrame);
       break;
-    case WM_TIMER:
-      dispatcher.OnTimer(wParam, window, kSourceFrame);
-      break;
-    case HM_STARTUP:
-    case HM_RESTORE:
-    case HM_SYMBOLWINDOW: {
-      HostRequest request{static_cast<int32_t>(message), 0, 0};
-      dispatcher.OnHostRequest(window, &request);
-      break;
-    }
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+      dispatcher.OnMouse(MouseKindOf(message), MouseKeys(wParam), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), window,
+                         kSourceFrame);
+      return 0;
     default:
+      ForwardHostRequest(HostWindowKind::kFrame, window, message, wParam, lParam);
       break;
   }
-  if (result != kDefaultProcessing)
-    return result;
+  if (!IsWindow(window))
+    return 0;
   return DefaultFrame(window, message, wParam, lParam);
 }
 
@@ -122,18 +263,166 @@ LRESULT CALLBACK MdiChildWndProc(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_DESTROY:
       dispatcher.OnDestroy(window, kSourceDiagram);
       break;
+    case WM_SIZE:
+      dispatcher.OnSize(static_cast<int>(wParam), LOWORD(lParam), HIWORD(lParam), window, kSourceDiagram);
+      break;
+    case WM_PAINT:
+      dispatcher.OnPaint(wParam, window, kSourceDiagram);
+      break;
+    case WM_CLOSE:
+      if (App().directRun) {
+        if (App().frame)
+          PostMessageA(App().frame, WM_CLOSE, 0, 0);
+        return 0;
+      }
+      return CloseView(window, 0, 0, message, wParam, lParam);
+    case WM_QUERYENDSESSION:
+      return CloseView(window, 1, SessionEndFlags(wParam, lParam), message, wParam, lParam);
+    case WM_SETCURSOR:
+      if (LRESULT result = dispatcher.OnSetCursor(LOWORD(lParam), HIWORD(lParam), reinterpret_cast<HWND>(wParam),
+                                                  window, kSourceDiagram))
+        return result;
+      break;
+    case WM_NOTIFY: {
+      auto* header = reinterpret_cast<NMHDR*>(lParam);
+      if (header)
+        dispatcher.OnNotify(header->hwndFrom, static_cast<int>(wParam), header->code, header, window,
+                            kSourceDiagram);
+      break;
+    }
+    case WM_NCHITTEST: {
+      const LRESULT hit = ViewDefault(window, message, wParam, lParam);
+      dispatcher.OnNcHitTest(hit, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), window, kSourceDiagram);
+      return hit;
+    }
+    case WM_COMMAND:
+      dispatcher.OnCommand(0, LOWORD(wParam), reinterpret_cast<HWND>(lParam), HIWORD(wParam), window,
+                           kSourceDiagram);
+      return 0;
+    case WM_TIMER:
+      dispatcher.OnTimer(wParam, window, kSourceDiagram);
+      return 0;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+    case HM_HSCROLLCHILD:
+    case HM_VSCROLLCHILD: {
+      const bool horizontal = message == WM_HSCROLL || message == HM_HSCROLLCHILD;
+      dispatcher.OnScroll(horizontal ? 1 : 0, MapScrollCode(LOWORD(wParam)),
+                          ScrollPositionOf(window, wParam, lParam, horizontal), reinterpret_cast<HWND>(lParam),
+                          window, kSourceDiagram);
+      break;
+    }
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+      return ReflectControlColour(window, message, wParam, lParam);
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+      dispatcher.OnMouse(MouseKindOf(message), MouseKeys(wParam), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), window,
+                         kSourceDiagram);
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      // Double clicks with Ctrl or Shift held are not passed on.
+      if (wParam == MK_LBUTTON)
+        dispatcher.OnMouse(kMouseDoubleClick, 0, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), window,
+                           kSourceDiagram);
+      return 0;
+    case WM_MOUSEWHEEL:
+      return MouseWheel(window, wParam, lParam);
+    case WM_MDIACTIVATE:
+      dispatcher.OnMdiActivate(0, reinterpret_cast<HWND>(wParam), reinterpret_cast<HWND>(lParam), kSourceDiagram);
+      return 0;
+    case HM_EDITMODE: {
+      BSTMESSAGE editMode{STDMSG_DISPLAYMODE, nullptr, DISPLAYMODE_EDIT, window};
+      SendToDiagram(window, &editMode);
+      if (DocumentRecord* record = FindDocumentRecord(window))
+        record->displayMode = DISPLAYMODE_EDIT;
+      break;
+    }
+    case HM_SHOWINFO:
+      ForwardHostRequest(HostWindowKind::kView, window, message, wParam, lParam);
+      return 1;
+    case HM_ISHALTED: {
+      const DocumentRecord* record = FindDocumentRecord(window);
+      return record && record->halted ? 1 : 0;
+    }
+    case HM_SETTOOLWINDOW:
+      App().toolWindow = reinterpret_cast<HWND>(wParam);
+      ForwardHostRequest(HostWindowKind::kView, window, message, wParam, lParam);
+      break;
     default:
+      ForwardHostRequest(HostWindowKind::kView, window, message, wParam, lParam);
       break;
   }
-  return DefMDIChildProcA(window, message, wParam, lParam);
+  return ViewDefault(window, message, wParam, lParam);
 }
 
 LRESULT CALLBACK TabCtrlWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  CAppEventDispatcher& dispatcher = GetDispatcher();
+  switch (message) {
+    case WM_CREATE:
+      dispatcher.OnCreate(reinterpret_cast<const CREATESTRUCTA*>(lParam), window, kSourceDiagram);
+      break;
+    case WM_SIZE:
+      dispatcher.OnSize(0, LOWORD(lParam), HIWORD(lParam), window, kSourceDiagram);
+      break;
+    case WM_PAINT:
+      dispatcher.OnPaint(wParam, window, kSourceDiagram);
+      break;
+    case WM_SETCURSOR:
+      if (LRESULT result = dispatcher.OnSetCursor(LOWORD(lParam), HIWORD(lParam), reinterpret_cast<HWND>(wParam),
+                                                  window, kSourceDiagram))
+        return result;
+      break;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      dispatcher.OnScroll(message == WM_HSCROLL ? 1 : 0, MapScrollCode(LOWORD(wParam)), HIWORD(wParam),
+                          reinterpret_cast<HWND>(lParam), window, kSourceDiagram);
+      break;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+      dispatcher.OnMouse(MouseKindOf(message), MouseKeys(wParam), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), window,
+                         kSourceDiagram);
+      return 0;
+    default:
+      ForwardHostRequest(HostWindowKind::kPaletteTabs, window, message, wParam, lParam);
+      break;
+  }
+  if (!IsWindow(window))
+    return 0;
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
+// The start picture: the bitmap handed over at creation is drawn once, then deleted.
 LRESULT CALLBACK RuntimeInitWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcA(window, message, wParam, lParam);
+  switch (message) {
+    case WM_CREATE: {
+      const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+      SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+      return 0;
+    }
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      HDC dc = BeginPaint(window, &paint);
+      tolq::UniqueBitmap bitmap(reinterpret_cast<HBITMAP>(SetWindowLongPtrA(window, GWLP_USERDATA, 0)));
+      if (bitmap)
+        DrawBitmapAt(dc, bitmap.get());
+      EndPaint(window, &paint);
+      return 0;
+    }
+    case WM_DESTROY:
+      tolq::UniqueBitmap(reinterpret_cast<HBITMAP>(SetWindowLongPtrA(window, GWLP_USERDATA, 0)));
+      return 0;
+    default:
+      return DefWindowProcA(window, message, wParam, lParam);
+  }
 }
 
 LRESULT CALLBACK StartupPopupWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

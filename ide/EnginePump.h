@@ -1,0 +1,41 @@
+// The thread that drives running diagrams: while one runs it keeps sending the frame the
+// engine tick (1047), which the user-interface thread answers with one processing cycle.
+#pragma once
+#include <windows.h>
+
+#include <atomic>
+
+#include "Handles.h"
+
+class EnginePump {
+ public:
+  EnginePump() = default;
+  ~EnginePump() { Stop(); }
+  EnginePump(const EnginePump&) = delete;
+  EnginePump& operator=(const EnginePump&) = delete;
+
+  // Starts the thread at below-normal priority; false when it cannot be started.
+  bool Start();
+  // Ends the thread and waits for it. Ticks the thread sends meanwhile are handled, so that
+  // a thread blocked in its send to a live frame cannot hold the end up.
+  void Stop();
+  bool Running() const { return static_cast<bool>(thread_); }
+
+  // The window the ticks go to (null: none are sent).
+  void SetFrame(HWND frame) { frame_.store(frame); }
+  // A diagram was started: ticks are sent until Idle.
+  void Wake();
+  // No diagram runs: the thread waits for the next Wake.
+  void Idle();
+
+ private:
+  static DWORD WINAPI ThreadProc(void* pump);
+  void Run();
+
+  std::atomic<bool> keepRunning_{false};
+  std::atomic<HWND> frame_{nullptr};
+  tolq::UniqueKernelHandle diagramsRun_;  // manual-reset event, set while a diagram runs
+  tolq::UniqueKernelHandle thread_;
+};
+
+EnginePump& Pump();

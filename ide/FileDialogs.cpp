@@ -1,0 +1,76 @@
+#include "FileDialogs.h"
+
+#include <windows.h>
+#include <commdlg.h>
+
+#include "Module.h"
+#include "ServiceSettings.h"
+#include "resource.h"
+
+namespace {
+constexpr const char* kFolderSetting = "FilesDir";
+constexpr const char* kDiagramPattern = "*.wvr";
+constexpr const char* kDiagramExtension = "wvr";
+
+std::string RememberedFolder() {
+  std::string folder = ReadTextSetting(kFolderSetting);
+  if (!folder.empty() && folder.back() == '\\')
+    folder.pop_back();
+  return folder;
+}
+
+// Filter: description, pattern, each zero-terminated, then an empty entry.
+std::string DiagramFilter() {
+  std::string filter = tolq::LoadText(IDS_FILTER_DIAGRAMS);
+  filter.push_back('\0');
+  filter += kDiagramPattern;
+  filter.push_back('\0');
+  filter.push_back('\0');
+  return filter;
+}
+
+}  // namespace
+
+std::string ChooseSaveAsFile(const std::string& current) {
+  const std::string folder = RememberedFolder();
+  const std::string filter = DiagramFilter();
+  const std::string title = tolq::LoadText(IDS_SAVE_AS_TITLE);
+  char path[MAX_PATH] = {};
+  if (!current.empty())
+    GetFileTitleA(current.c_str(), path, MAX_PATH);
+  OPENFILENAMEA dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = GetActiveWindow();
+  dialog.lpstrFilter = filter.c_str();
+  dialog.lpstrFile = path;
+  dialog.nMaxFile = MAX_PATH;
+  dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+  dialog.lpstrTitle = title.c_str();
+  dialog.lpstrDefExt = kDiagramExtension;
+  dialog.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+  if (!GetSaveFileNameA(&dialog))
+    return {};
+  WriteTextSetting(kFolderSetting, std::string(path, dialog.nFileOffset));
+  return path;
+}
+
+std::string ChooseDiagramFile() {
+  const std::string folder = RememberedFolder();
+  const std::string filter = DiagramFilter();
+  const std::string title = tolq::LoadText(IDS_OPEN_DIAGRAM_TITLE);
+  char path[MAX_PATH] = {};
+  OPENFILENAMEA dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = GetActiveWindow();
+  dialog.lpstrFilter = filter.c_str();
+  dialog.lpstrFile = path;
+  dialog.nMaxFile = MAX_PATH;
+  dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+  dialog.lpstrTitle = title.c_str();
+  dialog.lpstrDefExt = kDiagramExtension;
+  dialog.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+  if (!GetOpenFileNameA(&dialog))
+    return {};
+  WriteTextSetting(kFolderSetting, std::string(path, dialog.nFileOffset));
+  return path;
+}

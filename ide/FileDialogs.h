@@ -1,0 +1,10 @@
+// The file dialogs of the development environment.
+#pragma once
+#include <string>
+
+// Asks for an existing diagram file, starting in the folder of the last choice ("FilesDir");
+// "" when cancelled.
+std::string ChooseDiagramFile();
+// Asks for the name to save a diagram under, starting with `current`'s file title; "" when
+// cancelled.
+std::string ChooseSaveAsFile(const std::string& current);

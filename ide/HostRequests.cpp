@@ -1,0 +1,263 @@
+// The dispatcher's side of the private window messages that the editor, the component
+// libraries, the engine pump and the program itself send to the host windows.
+#include <cstring>
+#include <iterator>
+#include <string>
+
+#include "AppEventDispatcher.h"
+#include "AppState.h"
+#include "AttachDiagram.h"
+#include "Documents.h"
+#include "EnginePump.h"
+#include "EngineServices.h"
+#include "MessageBoxes.h"
+#include "MenuSetup.h"
+#include "Module.h"
+#include "Progress.h"
+#include "Restore.h"
+#include "TestRuns.h"
+#include "ServiceSettings.h"
+#include "TolqMessages.h"
+#include "resource.h"
+
+namespace {
+
+constexpr int kOptionsMenuPosition = 5;
+constexpr int kWindowMenuPosition = 6;
+constexpr int kDefaultColourIntensity = 10;
+constexpr int kProgramKeyFlags = 5;
+constexpr const char* kApplicationWindowClass = "SORWindowClass";
+
+// Removes a separator left at the end of a popup.
+void DropTrailingSeparator(HMENU popup) {
+  int count = GetMenuItemCount(popup);
+  if (count > 0 && (GetMenuState(popup, count - 1, MF_BYPOSITION) & MF_SEPARATOR))
+    DeleteMenu(popup, count - 1, MF_BYPOSITION);
+}
+
+BOOL CALLBACK FindApplicationWindow(HWND child, LPARAM found) {
+  char name[32] = {};
+  GetClassNameA(child, name, sizeof name);
+  if (strcmp(name, kApplicationWindowClass) != 0)
+    return TRUE;
+  *reinterpret_cast<bool*>(found) = true;
+  return FALSE;
+}
+
+bool HasApplicationWindow(HWND window) {
+  bool found = false;
+  EnumChildWindows(window, FindApplicationWindow, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+void DispatchWaitingPaints() {
+  MSG message;
+  while (PeekMessageA(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
+    DispatchMessageA(&message);
+}
+
+const int32_t* Pair(const HostRequest* request) { return reinterpret_cast<const int32_t*>(request->data); }
+
+DocumentRecord* DocumentWithInstanceId(int id) {
+  for (DocumentRecord* record = FirstDocumentRecord(); record; record = record->next)
+    if (record->instance && record->instance->GetId() == id)
+      return record;
+  return nullptr;
+}
+
+}  // namespace
+
+UINT ProgressTextId(int kind) {
+  static constexpr UINT kTexts[] = {0,
+                                    IDS_PROGRESS_WRITE_BACK,
+                                    IDS_PROGRESS_SAVE,
+                                    IDS_PROGRESS_OPEN,
+                                    IDS_PROGRESS_CLOSE,
+                                    IDS_PROGRESS_COPY,
+                                    IDS_PROGRESS_CUT,
+                                    IDS_PROGRESS_PASTE,
+                                    IDS_PROGRESS_REPLACE,
+                                    IDS_PROGRESS_DELETE,
+                                    IDS_PROGRESS_DUPLICATE,
+                                    IDS_PROGRESS_INSERT,
+                                    IDS_PROGRESS_WATCHES};
+  return kind > 0 && kind < static_cast<int>(std::size(kTexts)) ? kTexts[kind] : 0;
+}
+
+LRESULT CAppEventDispatcher::OnHostRequest(HWND window, const HostRequest* request) {
+  if (!request)
+    return 0;
+  switch (static_cast<UINT>(request->message)) {
+    case HM_STARTUP:
+      HandleStartupRequest(window);
+      return 0;
+    case HM_RESTORE:
+      if (runMode_ == 0)
+        RestoreDocuments(GetCommandLineA());
+      return 0;
+    case HM_ENDINSTANCE:
+      if (request->data)
+        EndInstance(*reinterpret_cast<const int32_t*>(request->data));
+      return 0;
+    case HM_ENGINETICK:
+      if (!ProcessRunningDiagrams())
+        Pump().Idle();
+      return 0;
+    case HM_CLOSEDOCUMENT:
+      ClosePendingDocument(reinterpret_cast<DocumentRecord*>(request->data));
+      return 0;
+    case HM_SETTOOLWINDOW:
+      App().symbolWindow = reinterpret_cast<HWND>(request->data);
+      return 0;
+    case HM_REFRESHTOOL:
+      if (App().symbolWindow)
+        SendMessageA(App().symbolWindow, HM_REFRESHTOOL, 0, 0);
+      return 0;
+    case HM_OPENCOMPONENT: {
+      // A component's sub-diagram in windows of its own, not linked to its parent.
+      const auto* elementId = reinterpret_cast<const int*>(request->data);
+      DocumentRecord* parent = FindDocumentRecord(window);
+      if (!elementId || !parent)
+        return 0;
+      WaitCursor wait;
+      const std::string name = MakeUntitledName() + ".wvr";
+      OpenComponentWindows(CreateDocumentWindows(nullptr), elementId, name, true, parent);
+      if (App().frame)
+        SetActiveWindow(App().frame);
+      return 0;
+    }
+    case HM_PROGRESSBEGIN:
+      ShowProgress(ProgressTextId(static_cast<int>(request->data)));
+      return 0;
+    case HM_PROGRESSEND:
+      EndProgress(ProgressTextId(static_cast<int>(request->data)));
+      return 0;
+    case HM_PROGRESSPOS:
+    case HM_PROGRESS:
+      ProgressCallback(static_cast<int>(request->data));
+      return 0;
+    case HM_PROGRESSRANGE:
+      if (SystemService* service = tolq::GetSystemService(); service && request->data)
+        service->SetProgressCallback(ProgressCallback, Pair(request)[0], Pair(request)[1]);
+      return 0;
+    default:
+      return HandleDocumentRequest(window, request);
+  }
+}
+
+// Requests about the document shown in the window; nothing happens for a window without
+// one; outputs and drops are dropped while its test run stands at a watch point.
+LRESULT CAppEventDispatcher::HandleDocumentRequest(HWND window, const HostRequest* request) {
+  DocumentRecord* record = FindDocumentRecord(window);
+  if (!record || !record->instance)
+    return 0;
+  const UINT message = static_cast<UINT>(request->message);
+  if (record->halted && (message == HM_DEFERREDOUTPUT || message == HM_DROPREQUEST))
+    return 0;
+  EngineInstance* instance = record->instance;
+  const int view = FindViewIndex(record, window);
+  switch (message) {
+    case HM_DEFERREDOUTPUT: {
+      if (!request->data)
+        return 0;
+      auto* message = reinterpret_cast<BSTMESSAGE*>(static_cast<intptr_t>(Pair(request)[0]));
+      auto* path = reinterpret_cast<const int*>(static_cast<intptr_t>(Pair(request)[1]));
+      if (!message)
+        return 0;
+      if (path)
+        instance->DeliverMessage(path, message);
+      else
+        instance->SendToRoot(message);
+      return 0;
+    }
+    case HM_CHANGED:
+      instance->Refresh();
+      return 0;
+    case HM_DROPREQUEST: {
+      if (!request->data)
+        return 0;
+      ViewCommand command{EDMSG_DROP, view, Pair(request)[0],
+                          reinterpret_cast<void*>(static_cast<intptr_t>(Pair(request)[1]))};
+      instance->ViewCommand(&command);
+      return 0;
+    }
+    case HM_SETCURSOR: {
+      GUIMESSAGE query{GUIMSG_CURSORQUERY, reinterpret_cast<void*>(request->data), 1, nullptr};
+      instance->SendGuiMessage(&query);
+      return 0;
+    }
+    case HM_AFTERPAINT: {
+      if (view == kUserInterfaceView && !HasApplicationWindow(window))
+        DispatchWaitingPaints();
+      GUIMESSAGE painted{GUIMSG_AFTERPAINT, nullptr, view, reinterpret_cast<void*>(request->data)};
+      instance->SendGuiMessage(&painted);
+      return 0;
+    }
+    case HM_SETEXTENT:
+    case HM_GROWEXTENT: {
+      const auto* size = reinterpret_cast<const ViewSize*>(request->data);
+      if (!size)
+        return 0;
+      if (message == HM_SETEXTENT)
+        SetViewExtent(*size, window);
+      else
+        GrowViewExtent(*size, window);
+      return 0;
+    }
+    case HM_GUIFORWARD: {
+      GUIMESSAGE forwarded{GUIMSG_PICKLIST, nullptr, record->activeView, reinterpret_cast<void*>(request->data)};
+      instance->SendGuiMessage(&forwarded);
+      return 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+// A running diagram asks to end.
+void CAppEventDispatcher::EndInstance(int instanceId) {
+  DocumentRecord* record = DocumentWithInstanceId(instanceId);
+  if (!record)
+    return;
+  HWND view0 = record->views[kDiagramView];
+  if (view0)
+    ShowDocumentWindow(view0, SW_SHOW);
+  OnCommand(0, IDC_TEST_STOP, nullptr, 0, App().frame, kSourceFrame);
+  if (runMode_ == 1 || runMode_ == 2) {
+    if (App().frame)
+      PostMessageA(App().frame, WM_COMMAND, IDC_FILE_EXIT, 0);
+    return;
+  }
+  if (!AskWarningYesNo(record->fileName, IDS_SAVE_UNDER_NEW_NAME))
+    return;
+  if (OnCommand(0, IDC_FILE_SAVE_AS, nullptr, 0, App().frame, kSourceFrame) > 0 && view0)
+    PostMessageA(view0, WM_CLOSE, 0, 0);
+}
+
+// Makes the program known to the engine and fits the menus to what is installed.
+void CAppEventDispatcher::HandleStartupRequest(HWND frame) {
+  AppState& app = App();
+  const bool internalUse = ReadNumberSetting("InternalUse", 0) != 0;
+  const int colourIntensity = ReadNumberSetting("ColorIntensity", kDefaultColourIntensity);
+  InitLoopWarning();
+  SystemService* service = tolq::GetSystemService();
+  if (service)
+    service->SetColorIntensity(colourIntensity);
+  if (app.frameMenu && !internalUse) {
+    DeleteMenu(app.frameMenu, IDC_OPT_REGISTER_COMPONENT, MF_BYCOMMAND);
+    DropTrailingSeparator(GetSubMenu(app.frameMenu, kOptionsMenuPosition));
+  }
+  if (service) {
+    const std::string key = LoadProgramKey();
+    service->SetApplicationKey(key.c_str());
+    const char* keys[] = {key.c_str()};
+    service->SetProgramKeyList(keys, kProgramKeyFlags);
+  }
+  if (!app.frameMenu)
+    return;
+  PruneBuilderMenus(app.frameMenu, PresentStubs(ModuleFolder(app.instance)));
+  if (app.mdiClient)
+    SendMessageA(app.mdiClient, WM_MDISETMENU, reinterpret_cast<WPARAM>(app.frameMenu),
+                 reinterpret_cast<LPARAM>(GetSubMenu(app.frameMenu, kWindowMenuPosition)));
+  DrawMenuBar(frame);
+}

@@ -1,0 +1,241 @@
+// The dispatcher's window events of the view windows: painting through the diagram, mouse
+// input as GUI messages, sizing, scrolling, the wheel, the cursor and control notifications.
+#include <cmath>
+
+#include "AppEventDispatcher.h"
+#include "AppState.h"
+#include "AttachDiagram.h"
+#include "DocumentRecord.h"
+#include "TolqMessages.h"
+#include "ViewScrolling.h"
+#include "resource.h"
+
+namespace {
+
+constexpr int kWheelNotch = 120;
+constexpr int kClientHitTest = HTCLIENT;
+
+// Mouse record of GUI message 8.
+struct MouseRecord {
+  int32_t code;
+  POINT* point;
+  int32_t view;
+  int32_t keys;
+};
+static_assert(sizeof(MouseRecord) == 16);
+
+// Paint record of GUI message 3: the clip rectangle in logical units and the device context.
+struct PaintRecord {
+  RECT clip;
+  HDC dc;
+};
+static_assert(sizeof(PaintRecord) == 20);
+
+// Data of GUI message 13.
+struct ControlNotification {
+  int32_t code;
+  HWND control;
+  int32_t view;
+  int32_t controlId;
+  NMHDR* header;
+};
+static_assert(sizeof(ControlNotification) == 20);
+
+// Data of GUI message 42.
+struct ScrollNotification {
+  int32_t code;
+  HWND scrollBar;
+  int32_t vertical;
+  int32_t position;
+};
+static_assert(sizeof(ScrollNotification) == 16);
+
+int MouseCode(int kind) {
+  switch (kind) {
+    case kMouseLeftDown: return 1;
+    case kMouseLeftUp: return 2;
+    case kMouseDoubleClick: return 3;
+    case kMouseRightDown: return 4;
+    case 4: return 5;
+    case 5: return 6;
+    case kMouseMove: return 10;
+    default: return 0;
+  }
+}
+
+int SendGui(DocumentRecord* record, int message, void* sender, int intParam, void* data) {
+  if (!record || !record->instance)
+    return 10;
+  GUIMESSAGE gui{message, sender, intParam, data};
+  return record->instance->SendGuiMessage(&gui);
+}
+
+// The view's zoom as the extents of an anisotropic mapping; other zooms keep the extents.
+void SetZoomMapping(HDC dc, double zoom) {
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SIZE window{0, 0};
+  SIZE viewport{0, 0};
+  if (zoom == 1.0)
+    window = viewport = SIZE{1, 1};
+  else if (zoom == 1.5)
+    window = SIZE{2, 2}, viewport = SIZE{3, 3};
+  else if (zoom == 2.0)
+    window = SIZE{1, 1}, viewport = SIZE{2, 2};
+  else
+    return;
+  SetWindowExtEx(dc, window.cx, window.cy, nullptr);
+  SetViewportExtEx(dc, viewport.cx, viewport.cy, nullptr);
+  SetViewportOrgEx(dc, 0, 0, nullptr);
+}
+
+}  // namespace
+
+POINT LogicalPoint(const DocumentRecord* record, int view, int x, int y) {
+  const double zoom = record->zoom[view] > 0 ? record->zoom[view] : 1.0;
+  return POINT{static_cast<LONG>(std::trunc(x / zoom + record->horizontal[view].position)),
+               static_cast<LONG>(std::trunc(y / zoom + record->vertical[view].position))};
+}
+
+LRESULT CAppEventDispatcher::OnPaint(WPARAM wParam, HWND window, int source) {
+  DocumentRecord* record = source == kSourceDiagram ? FindDocumentRecord(window) : nullptr;
+  const int view = FindViewIndex(record, window);
+  if (view < 0 || !RootNodeOf(record->instance))
+    return kDefaultProcessing;
+  const int previousView = record->activeView;
+  record->activeView = view;
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(window, &paint);
+  const POINT origin{record->horizontal[view].position, record->vertical[view].position};
+  POINT previousOrigin{};
+  SetWindowOrgEx(dc, origin.x, origin.y, &previousOrigin);
+  PaintRecord record3{paint.rcPaint, dc};
+  OffsetRect(&record3.clip, origin.x - previousOrigin.x, origin.y - previousOrigin.y);
+  InflateRect(&record3.clip, 2, 2);
+  SetZoomMapping(dc, record->zoom[view]);
+  if (paint.fErase)
+    FillRect(dc, &record3.clip, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  if (!IsRectEmpty(&record3.clip)) {
+    SendGui(record, GUIMSG_PAINT, nullptr, view, &record3);
+    if (!afterPaintUnderWay_ && !IsRectEmpty(&record3.clip)) {
+      afterPaintUnderWay_ = true;
+      SendMessageA(window, HM_AFTERPAINT, reinterpret_cast<WPARAM>(&record3.clip), 0);
+      afterPaintUnderWay_ = false;
+    }
+  }
+  SetWindowOrgEx(dc, 0, 0, nullptr);
+  EndPaint(window, &paint);
+  record->activeView = previousView;
+  return 0;
+}
+
+LRESULT CAppEventDispatcher::OnMouse(int kind, int keys, int x, int y, HWND window, int source) {
+  if (source != kSourceDiagram)
+    return kDefaultProcessing;
+  if (runMode_ == 0 && (kind == kMouseLeftDown || kind == kMouseRightDown))
+    BringWindowToTop(window);
+  DocumentRecord* record = FindDocumentRecord(window);
+  const int view = FindViewIndex(record, window);
+  if (view < 0 || record->halted)
+    return kDefaultProcessing;
+  POINT point = LogicalPoint(record, view, x, y);
+  MouseRecord mouse{MouseCode(kind), &point, view, keys};
+  SendGui(record, GUIMSG_MOUSE, &point, view, &mouse);
+  return kDefaultProcessing;
+}
+
+LRESULT CAppEventDispatcher::OnSize(int type, int width, int height, HWND window, int source) {
+  if (source != kSourceDiagram || type == SIZE_MINIMIZED || sizing_)
+    return kDefaultProcessing;
+  DocumentRecord* record = FindDocumentRecord(window);
+  const int view = FindViewIndex(record, window);
+  if (view < 0)
+    return kDefaultProcessing;
+  sizing_ = true;
+  UpdateViewScrollBars(record, view, width, height);
+  sizing_ = false;
+  if (view == kDiagramView && App().symbolWindow)
+    PostMessageA(App().symbolWindow, HM_REFRESHTOOL, 0, 0);
+  return kDefaultProcessing;
+}
+
+LRESULT CAppEventDispatcher::OnScroll(int horizontal, int code, int position, HWND control, HWND window,
+                                      int source) {
+  if (source != kSourceDiagram)
+    return kDefaultProcessing;
+  DocumentRecord* record = FindDocumentRecord(window);
+  const int view = FindViewIndex(record, window);
+  if (view < 0)
+    return kDefaultProcessing;
+  if (control && control != window) {
+    // A component's own scroll bar: the component reacts, the view stays where it is.
+    ScrollNotification scroll{code, control, horizontal ? 0 : 1, position};
+    SendGui(record, GUIMSG_FORWARD, nullptr, 1, &scroll);
+    return kDefaultProcessing;
+  }
+  ViewScroll& state = horizontal ? record->horizontal[view] : record->vertical[view];
+  if (!state.barShown)
+    return kDefaultProcessing;
+  ScrollView(window, horizontal ? SB_HORZ : SB_VERT, state, code, position);
+  UpdateWindow(window);
+  return kDefaultProcessing;
+}
+
+LRESULT CAppEventDispatcher::OnMouseWheel(int horizontal, int position, int delta, HWND window, int source) {
+  wheelSum_ += delta;
+  if (wheelSum_ > -kWheelNotch && wheelSum_ < kWheelNotch)
+    return kDefaultProcessing;
+  wheelSum_ = 0;
+  DocumentRecord* record = FindDocumentRecord(window);
+  const int view = FindViewIndex(record, window);
+  if (view < 0)
+    return kDefaultProcessing;
+  ViewScroll& state = horizontal ? record->horizontal[view] : record->vertical[view];
+  if (state.barShown)
+    ScrollView(window, horizontal ? SB_HORZ : SB_VERT, state, delta > 0 ? kScrollLineUp : kScrollLineDown, 0);
+  UpdateWindow(window);
+  return kDefaultProcessing;
+}
+
+LRESULT CAppEventDispatcher::OnSetCursor(int hit, int mouseMessage, HWND under, HWND window, int source) {
+  HWND view = under;
+  DocumentRecord* record = FindDocumentRecord(view);
+  if (record) {
+    if (hit != kClientHitTest)
+      return 0;
+  } else {
+    while (view && !record) {
+      view = GetParent(view);
+      record = FindDocumentRecord(view);
+    }
+    if (!record)
+      return 0;
+  }
+  const int index = FindViewIndex(record, view);
+  POINT cursor;
+  GetCursorPos(&cursor);
+  ScreenToClient(view, &cursor);
+  POINT point = LogicalPoint(record, index, cursor.x, cursor.y);
+  SendGui(record, GUIMSG_CURSORQUERY, &point, index, nullptr);
+  if (record->displayMode == DISPLAYMODE_RUN && index == kUserInterfaceView)
+    return 0;
+  if (IsWindowEnabled(under))
+    return 1;
+  // A disabled control of a component: its click goes to the window that asked.
+  POINT client;
+  GetCursorPos(&client);
+  ScreenToClient(window, &client);
+  PostMessageA(window, static_cast<UINT>(mouseMessage), 0, MAKELPARAM(client.x, client.y));
+  return 1;
+}
+
+LRESULT CAppEventDispatcher::OnNotify(HWND sender, int controlId, int code, NMHDR* data, HWND window, int source) {
+  if (source != kSourceDiagram)
+    return 0;
+  DocumentRecord* record = FindDocumentRecord(window);
+  const int view = FindViewIndex(record, window);
+  if (view < 0)
+    return 0;
+  ControlNotification notification{code, sender, view, controlId, data};
+  SendGui(record, GUIMSG_COMMAND, nullptr, view, &notification);
+  return 0;
+}

@@ -1,0 +1,1101 @@
+// Documents against the recording engine: the attach messages in their order, new
+// diagrams, failed opens with their German messages, the host requests a view window hands
+// to the dispatcher, and closing a document once.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "AppEventDispatcher.h"
+#include "AppState.h"
+#include "AttachDiagram.h"
+#include "Bitmap.h"
+#include "Handles.h"
+#include "DocumentRecord.h"
+#include "DocumentWindows.h"
+#include "Desktop.h"
+#include "Documents.h"
+#include "Restore.h"
+#include "EnginePump.h"
+#include "ServiceSettings.h"
+#include "TestRuns.h"
+#include "FakeEngine.h"
+#include "HostWindow.h"
+#include "MessageBoxCapture.h"
+#include "MessageBoxes.h"
+#include "Startup.h"
+#include "TolqMessages.h"
+#include "EngineServices.h"
+#include "Progress.h"
+#include "ViewScrolling.h"
+#include "WindowRegistryHost.h"
+#include "resource.h"
+
+namespace {
+
+using tolq::testing::FakeCall;
+using tolq::testing::FakeCallLog;
+using tolq::testing::FakeEngineInstance;
+using tolq::testing::FakeSystemService;
+using tolq::testing::FakeWindowRegistry;
+using tolq::testing::HostWindow;
+using tolq::testing::MessageBoxCapture;
+using tolq::testing::ScopedClassRegistration;
+
+constexpr int kInstanceId = 7;
+
+// A message as the engine saw it during the call (its record lives on the caller's stack).
+struct SeenMessage {
+  int slot;
+  int message;
+  void* sender;
+  int intParam;
+  void* data;
+  HWND pointedWindow;  // *data for GUI 1
+  int32_t pointedWord;  // *data for std 11 and GUI 31
+};
+
+class DocumentsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static const bool registered = [] {
+      App().instance = GetModuleHandleA(nullptr);
+      return RegisterWindowClasses();
+    }();
+    ASSERT_TRUE(registered);
+  }
+
+  DocumentsTest() {
+    service_.ShareLog(log_);
+    registry_.ShareLog(log_);
+    instance_.ShareLog(log_);
+    root_.rect = RECT{0, 0, 800, 600};
+    root_.elementId = 0;
+    info_.root = &root_;
+    info_.firstNode = &editorNode_;
+    editorNode_.elementId = 1;
+    instance_.SetResultPtr(2, &info_);
+    service_.SetOutInstance(56, &instance_);
+    service_.SetOutInstance(61, &instance_);
+    instance_.SetHandler(20, [](const FakeCall& call) -> intptr_t {
+      *call.Arg<int*>(5) = 3;
+      *call.Arg<int*>(6) = 44;
+      return 0;
+    });
+    for (int slot : {69, 72})
+      instance_.SetHandler(slot, [this](const FakeCall& call) -> intptr_t {
+        Remember(call.slot, call.Arg<BSTMESSAGE*>(0));
+        return 0;
+      });
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(serviceRegistration_.Registered());
+    ASSERT_TRUE(registryRegistration_.Registered());
+    ASSERT_NE(CreateWindowRegistry(), nullptr);
+    CLIENTCREATESTRUCT create{nullptr, 1000};
+    client_ = CreateWindowExA(0, "MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 900, 700, parent_.hwnd(),
+                              nullptr, App().instance, &create);
+    ASSERT_NE(client_, nullptr);
+    App().mdiClient = client_;
+    App().frame = parent_.hwnd();
+    log_.Clear();
+    seen_.clear();
+  }
+
+  void TearDown() override {
+    DestroyWindow(client_);  // with every view window in it
+    while (DocumentRecord* record = FirstDocumentRecord())
+      CloseDocument(record);
+    ResetDocumentList();
+    App().mdiClient = nullptr;
+    App().frame = nullptr;
+    ReleaseWindowRegistry();
+    tolq::ReleaseSystemService();
+  }
+
+  void Remember(int slot, BSTMESSAGE* m) {
+    SeenMessage seen{slot, m->Message, m->pSender, m->intParam, m->vpParam, nullptr, 0};
+    if (slot == 72 && m->Message == GUIMSG_HOSTWINDOW)
+      seen.pointedWindow = *static_cast<HWND*>(m->vpParam);
+    if ((slot == 69 && m->Message == STDMSG_INSTANCEID) || (slot == 72 && m->Message == GUIMSG_DISPLAYON))
+      seen.pointedWord = *static_cast<int32_t*>(m->vpParam);
+    seen_.push_back(seen);
+  }
+
+  // The calls that change something, in order: "Kind.slot" plus the message number of
+  // standard and GUI messages.
+  std::vector<std::string> Sequence() const {
+    std::vector<std::string> sequence;
+    size_t message = 0;
+    for (const FakeCall& call : log_.Calls()) {
+      if (call.slot <= 4 && call.objectKind == std::string("EngineInstance"))
+        continue;  // reference counting and queries
+      std::string entry = std::string(call.objectKind) + "." + std::to_string(call.slot);
+      if (call.objectKind == std::string("EngineInstance") && (call.slot == 69 || call.slot == 72))
+        entry += ":" + std::to_string(seen_.at(message++).message);
+      sequence.push_back(entry);
+    }
+    return sequence;
+  }
+
+  int MdiChildCount() const {
+    int count = 0;
+    for (HWND child = GetWindow(client_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+      ++count;
+    return count;
+  }
+
+  FakeCallLog log_;
+  FakeSystemService service_;
+  FakeWindowRegistry registry_;
+  FakeEngineInstance instance_{kInstanceId};
+  ScopedClassRegistration serviceRegistration_{CLSID_SystemService, &service_};
+  ScopedClassRegistration registryRegistration_{CLSID_WindowRegistry, &registry_};
+  ComponentNode root_{};
+  ComponentNode editorNode_{};
+  InfoRecord info_{};
+  HostWindow parent_;
+  HWND client_ = nullptr;
+  std::vector<SeenMessage> seen_;
+};
+
+TEST_F(DocumentsTest, AttachDiagramSendsTheAttachMessagesInOrder) {
+  const DocumentWindows windows = CreateDocumentWindows(nullptr);
+  ASSERT_NE(windows.views[0], nullptr);
+  ASSERT_NE(windows.views[1], nullptr);
+  EXPECT_EQ(windows.views[2], nullptr);
+
+  ASSERT_EQ(AttachDiagram("C:\\d\\a.wvr", windows.views[0], windows.views[1], nullptr), 0) << log_.Describe();
+
+  const std::vector<std::string> expected = {
+      "SystemService.36", "SystemService.56", "WindowRegistry.3", "WindowRegistry.3", "EngineInstance.72:1",
+      "EngineInstance.72:1", "EngineInstance.72:1", "EngineInstance.69:11", "EngineInstance.49",
+      "EngineInstance.72:12", "EngineInstance.49", "EngineInstance.72:31", "EngineInstance.69:10"};
+  EXPECT_EQ(Sequence(), expected) << log_.Describe();
+  EXPECT_EQ(service_.LastCall(36)->args.at(1), 0);
+  EXPECT_EQ(service_.LastCall(36)->args.at(2), 82);
+  // Only existing windows are registered; view 2 is still told, with a null handle.
+  std::vector<HWND> registered;
+  for (const FakeCall& call : log_.Calls())
+    if (call.objectKind == std::string("WindowRegistry") && call.slot == 3)
+      registered.push_back(call.Arg<HWND>(0));
+  EXPECT_EQ(registered, (std::vector<HWND>{windows.views[0], windows.views[1]}));
+  ASSERT_EQ(seen_.size(), 7u);
+  EXPECT_EQ(seen_[0].pointedWindow, windows.views[0]);
+  EXPECT_EQ(seen_[1].pointedWindow, windows.views[1]);
+  EXPECT_EQ(seen_[2].intParam, 2);
+  EXPECT_EQ(seen_[2].pointedWindow, nullptr);
+  EXPECT_EQ(seen_[3].pointedWord, kInstanceId);
+  EXPECT_EQ(seen_[4].sender, &App().frame);
+  EXPECT_EQ(seen_[4].intParam, kInstanceId);
+  EXPECT_EQ(seen_[4].data, GetWindowRegistry());
+  EXPECT_EQ(seen_[5].intParam, 1);
+  EXPECT_EQ(seen_[5].pointedWord, 0);
+  EXPECT_EQ(seen_[6].intParam, DISPLAYMODE_EDIT);
+  EXPECT_EQ(seen_[6].data, windows.views[0]);
+
+  DocumentRecord* record = FirstDocumentRecord();
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->instance, &instance_);
+  EXPECT_EQ(record->horizontal[0].extent, 800);
+  EXPECT_EQ(record->vertical[2].extent, 600);
+  EXPECT_EQ(record->horizontal[1].extent, 1);
+  EXPECT_EQ(instance_.RefBalance(), 1);
+  EXPECT_EQ(CurrentProgress().textId, 0u);
+
+  DestroyDocumentWindows(windows);
+  CloseDocument(record);
+  EXPECT_EQ(instance_.RefBalance(), 0);
+  EXPECT_EQ(FirstDocumentRecord(), nullptr);
+}
+
+TEST_F(DocumentsTest, NewDiagramCreatesTheEditorAndAttachesWithoutUserInterfaceSetUp) {
+  const DocumentWindows windows = CreateDocumentWindows(nullptr);
+  ASSERT_EQ(NewDiagram("noname.wvr", windows.views[0], windows.views[1], nullptr), 0) << log_.Describe();
+
+  const std::vector<std::string> expected = {
+      "SystemService.61", "EngineInstance.20", "EngineInstance.67", "WindowRegistry.3", "WindowRegistry.3",
+      "EngineInstance.72:1", "EngineInstance.72:1", "EngineInstance.72:1", "EngineInstance.69:11",
+      "EngineInstance.72:12", "EngineInstance.69:10", "EngineInstance.49"};
+  EXPECT_EQ(Sequence(), expected) << log_.Describe();
+  const FakeCall* create = instance_.LastCall(20);
+  ASSERT_NE(create, nullptr);
+  EXPECT_EQ(static_cast<DWORD>(create->args.at(0)), 0x8FE72518u);
+  EXPECT_EQ(create->args.at(4), 1);
+  EXPECT_EQ(instance_.LastCall(67)->args.at(0), 3);
+  EXPECT_EQ(FirstDocumentRecord()->views[2], nullptr);
+  EXPECT_STREQ(FirstDocumentRecord()->fileName, "noname.wvr");
+}
+
+TEST_F(DocumentsTest, NewDiagramFailuresLeaveNoDocument) {
+  const std::pair<int, int> codes[] = {{2, 6}, {3, 8}, {15, 9}, {4, 1}};
+  for (auto [engine, result] : codes) {
+    service_.SetResult(61, engine);
+    EXPECT_EQ(NewDiagram("noname.wvr", parent_.hwnd(), nullptr, nullptr), result) << engine;
+    EXPECT_EQ(FirstDocumentRecord(), nullptr);
+    EXPECT_EQ(instance_.RefBalance(), 0);
+  }
+}
+
+TEST_F(DocumentsTest, FailedOpenShowsItsGermanMessageAndLeavesNothing) {
+  const struct {
+    int engineCode;
+    const char* text;
+  } cases[] = {
+      {ENGINE_E_FILE,
+       "Dateifehler:\n\nDie Daten in der Modan-Datei sind fehlerhaft und können nicht gelesen werden."},
+      {ENGINE_E_FORMAT, "Beim Laden ist ein nicht behebbarer Fehler aufgetreten.\n\nDer Vorgang wird abgebrochen."},
+      {ENGINE_E_KEY, "Diese Datei läßt sich nicht öffnen, sie kann aber in eine Wevra eingefügt werden."},
+      {ENGINE_E_OUTOFMEMORY,
+       "Beim Laden ist ein nicht behebbarer Fehler aufgetreten.\n\nDer Vorgang wird abgebrochen."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.engineCode);
+    MessageBoxCapture boxes;
+    service_.SetResult(56, c.engineCode);
+    EXPECT_NE(OpenDocument("C:\\d\\broken.wvr", OpenPlacement{}), 0);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, c.text);
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Fehler");
+    EXPECT_EQ(FirstDocumentRecord(), nullptr);
+    EXPECT_EQ(MdiChildCount(), 0);
+    EXPECT_EQ(instance_.RefBalance(), 0);  // the instance handed out with the failure is released
+    EXPECT_EQ(registry_.CallCount(3), 0);
+  }
+}
+
+TEST_F(DocumentsTest, TemplateThatFailsTwiceLeavesNoDocument) {
+  service_.SetResult(56, ENGINE_E_FORMAT);
+  EXPECT_EQ(AttachDiagramWithRetry("C:\\t\\noname.wvr", parent_.hwnd(), nullptr, nullptr, "noname00.wvr"), 8);
+  EXPECT_EQ(service_.CallCount(56), 2);
+  ASSERT_EQ(service_.CallCount(16), 1);
+  EXPECT_STREQ(service_.LastCall(16)->Arg<const char*>(0), "C:\\t\\noname.wvr");
+  EXPECT_EQ(FirstDocumentRecord(), nullptr);
+}
+
+TEST_F(DocumentsTest, TemplateAttachRenamesAndSizesTheSymbol) {
+  root_.rect = RECT{10, 20, 110, 70};
+  ASSERT_EQ(AttachDiagramWithRetry("C:\\t\\noname.wvr", parent_.hwnd(), nullptr, nullptr, "noname03.wvr"), 0);
+  EXPECT_STREQ(FirstDocumentRecord()->fileName, "noname03.wvr");
+  EXPECT_EQ(service_.CallCount(13), 1);  // the symbol was not loaded
+  EXPECT_EQ(instance_.CallCount(73), 1);
+}
+
+TEST_F(DocumentsTest, ViewWindowsHandTheirRequestsToTheDiagram) {
+  const DocumentWindows windows = CreateDocumentWindows(nullptr);
+  ASSERT_EQ(AttachDiagram("C:\\d\\a.wvr", windows.views[0], windows.views[1], nullptr), 0);
+  HWND view0 = windows.views[0];
+  HWND view1 = windows.views[1];
+  DocumentRecord* record = FirstDocumentRecord();
+  instance_.ClearCalls();
+  seen_.clear();
+
+  // Cursor query: GUI 23 with the point as a pair of words.
+  int32_t point[2] = {};
+  instance_.SetHandler(72, [&](const FakeCall& call) -> intptr_t {
+    Remember(72, call.Arg<GUIMESSAGE*>(0));
+    if (seen_.back().message == GUIMSG_CURSORQUERY)
+      memcpy(point, seen_.back().sender, sizeof point);
+    return 0;
+  });
+  SendMessageA(view0, HM_SETCURSOR, 0, MAKELPARAM(5, 9));
+  ASSERT_EQ(seen_.size(), 1u);
+  EXPECT_EQ(seen_[0].message, GUIMSG_CURSORQUERY);
+  EXPECT_EQ(seen_[0].intParam, 1);
+  EXPECT_EQ(point[0], 5);
+  EXPECT_EQ(point[1], 9);
+
+  // Deferred output: with a path delivered along it, without one to the root; nothing while
+  // the test run is halted.
+  BSTMESSAGE output{STDMSG_DEFERREDOUTPUT, nullptr, 0, nullptr};
+  const int path[] = {1, 4, 0};
+  SendMessageA(view1, HM_DEFERREDOUTPUT, reinterpret_cast<WPARAM>(&output), reinterpret_cast<LPARAM>(path));
+  ASSERT_EQ(instance_.CallCount(71), 1);
+  EXPECT_EQ(instance_.LastCall(71)->Arg<const int*>(0), path);
+  EXPECT_EQ(instance_.LastCall(71)->Arg<BSTMESSAGE*>(1), &output);
+  SendMessageA(view1, HM_DEFERREDOUTPUT, reinterpret_cast<WPARAM>(&output), 0);
+  EXPECT_EQ(instance_.CallCount(69), 1);
+  SendMessageA(view1, HM_DEFERREDOUTPUT, 0, 0);  // no message: ignored
+  record->halted = 1;
+  SendMessageA(view1, HM_DEFERREDOUTPUT, reinterpret_cast<WPARAM>(&output), 0);
+  EXPECT_EQ(instance_.CallCount(69), 1);
+  EXPECT_EQ(SendMessageA(view0, HM_ISHALTED, 0, 0), 1);
+  record->halted = 0;
+  EXPECT_EQ(SendMessageA(view0, HM_ISHALTED, 0, 0), 0);
+
+  // Changed data, drop request, paint and forwarded GUI messages.
+  SendMessageA(view0, HM_CHANGED, 4, 0);
+  EXPECT_EQ(instance_.CallCount(11), 1);
+  instance_.SetHandler(66, [&](const FakeCall& call) -> intptr_t {
+    const ViewCommand* command = call.Arg<const ViewCommand*>(0);
+    EXPECT_EQ(command->message, EDMSG_DROP);
+    EXPECT_EQ(command->view, 1);
+    EXPECT_EQ(command->param, 30);
+    EXPECT_EQ(command->data, reinterpret_cast<void*>(40));
+    return 0;
+  });
+  SendMessageA(view1, HM_DROPREQUEST, 30, 40);
+  EXPECT_EQ(instance_.CallCount(66), 1);
+  RECT painted{1, 2, 3, 4};
+  seen_.clear();
+  SendMessageA(view0, HM_AFTERPAINT, reinterpret_cast<WPARAM>(&painted), 0);
+  SendMessageA(view1, HM_GUIFORWARD, 0, 1234);
+  ASSERT_EQ(seen_.size(), 2u);
+  EXPECT_EQ(seen_[0].message, GUIMSG_AFTERPAINT);
+  EXPECT_EQ(seen_[0].intParam, 0);
+  EXPECT_EQ(seen_[0].data, &painted);
+  EXPECT_EQ(seen_[1].message, 14);
+  EXPECT_EQ(seen_[1].data, reinterpret_cast<void*>(1234));
+
+  // Edit mode through the view window.
+  record->displayMode = DISPLAYMODE_RUN;
+  seen_.clear();
+  SendMessageA(view0, HM_EDITMODE, 0, 0);
+  ASSERT_EQ(seen_.size(), 1u);
+  EXPECT_EQ(seen_[0].message, STDMSG_DISPLAYMODE);
+  EXPECT_EQ(seen_[0].intParam, DISPLAYMODE_EDIT);
+  EXPECT_EQ(record->displayMode, DISPLAYMODE_EDIT);
+
+  // A foreign window's requests do nothing.
+  instance_.ClearCalls();
+  SendMessageA(parent_.hwnd(), HM_CHANGED, 0, 0);
+  HostRequest changed{static_cast<int32_t>(HM_CHANGED), 8, 0};
+  GetDispatcher().OnHostRequest(parent_.hwnd(), &changed);
+  EXPECT_EQ(instance_.CallCount(11), 0);
+}
+
+// A small BMP file image.
+std::vector<BYTE> PictureImage() {
+  tolq::WindowDc screen(nullptr);
+  tolq::UniqueBitmap bitmap(CreateCompatibleBitmap(screen.get(), 8, 6));
+  std::vector<BYTE> image(tolq::BitmapToBmpImage(bitmap.get(), nullptr));
+  tolq::BitmapToBmpImage(bitmap.get(), image.data());
+  return image;
+}
+
+TEST_F(DocumentsTest, RunViewAttachesShowTheStartPictureWhileLoading) {
+  char folder[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, folder);
+  const std::string diagram = std::string(folder) + "tolq_logo_test.wvr";
+  const std::string picture = std::string(folder) + "tolq_logo_test.lgo";
+  {
+    const std::vector<BYTE> image = PictureImage();
+    ASSERT_FALSE(image.empty());
+    tolq::UniqueFile file(CreateFileA(picture.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    ASSERT_TRUE(file);
+    DWORD written = 0;
+    WriteFile(file.get(), image.data(), static_cast<DWORD>(image.size()), &written, nullptr);
+  }
+  HWND shownWhileLoading = nullptr;
+  service_.SetHandler(56, [&](const FakeCall&) -> intptr_t {
+    shownWhileLoading = FindWindowA("RUNTIMEINITWINDOW", nullptr);
+    return 0;
+  });
+  // Run views are popups, which may be made one pixel small.
+  auto popup = [] {
+    return tolq::UniqueWindow(
+        CreateWindowExA(0, "STATIC", nullptr, WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr));
+  };
+  tolq::UniqueWindow view0 = popup();
+  tolq::UniqueWindow view1 = popup();
+  ASSERT_EQ(AttachDiagramWithLogo(diagram.c_str(), view0.get(), view1.get(), 0), 0) << log_.Describe();
+  EXPECT_NE(shownWhileLoading, nullptr);
+  EXPECT_FALSE(IsWindow(shownWhileLoading));
+  const std::vector<std::string> expected = {
+      "SystemService.56", "WindowRegistry.3", "WindowRegistry.3", "EngineInstance.72:1", "EngineInstance.72:1",
+      "EngineInstance.69:11", "EngineInstance.69:10", "EngineInstance.72:12", "EngineInstance.49",
+      "EngineInstance.72:31", "EngineInstance.69:10"};
+  EXPECT_EQ(Sequence(), expected) << log_.Describe();
+  EXPECT_EQ(seen_[3].intParam, DISPLAYMODE_RUN);
+  EXPECT_EQ(seen_.back().intParam, DISPLAYMODE_EDIT);
+  RECT hidden;
+  GetWindowRect(view1.get(), &hidden);
+  EXPECT_EQ(hidden.right - hidden.left, 1);
+  EXPECT_EQ(hidden.left, GetSystemMetrics(SM_CXFULLSCREEN) + 1);
+
+  // The application view also sets up its root element; a failed load leaves nothing.
+  CloseDocument(FirstDocumentRecord());
+  log_.Clear();
+  seen_.clear();
+  service_.SetOutInstance(57, &instance_);
+  ASSERT_EQ(AttachApplicationView("C:\\p\\app.exe", view0.get(), view1.get(), 4096), 0);
+  const std::vector<std::string> application = {
+      "SystemService.57", "WindowRegistry.3", "WindowRegistry.3", "EngineInstance.69:1", "EngineInstance.72:1",
+      "EngineInstance.72:1", "EngineInstance.69:11", "EngineInstance.69:10", "EngineInstance.67",
+      "EngineInstance.72:12", "EngineInstance.49", "EngineInstance.72:31", "EngineInstance.69:10"};
+  EXPECT_EQ(Sequence(), application) << log_.Describe();
+  CloseDocument(FirstDocumentRecord());
+  service_.SetResult(57, ENGINE_W_REPLACED);
+  EXPECT_EQ(AttachApplicationView("C:\\p\\app.exe", view0.get(), view1.get(), 4096), 1);
+  EXPECT_EQ(FirstDocumentRecord(), nullptr);
+  EXPECT_EQ(instance_.RefBalance(), 0);
+  DeleteFileA(picture.c_str());
+}
+
+// A control that colours itself when asked with the reflected message, or does not know it.
+LRESULT CALLBACK ColouringControl(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CTLCOLORSTATIC + kReflectedMessageOffset)
+    return GetWindowLongPtrA(window, GWLP_USERDATA);
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST_F(DocumentsTest, ControlColoursAreReflectedWithTheDefaultAsFallback) {
+  WNDCLASSA control{};
+  control.lpfnWndProc = ColouringControl;
+  control.hInstance = App().instance;
+  control.lpszClassName = "TolqTestColouringControl";
+  RegisterClassA(&control);
+  const DocumentWindows windows = CreateDocumentWindows(nullptr);
+  HWND view1 = windows.views[1];
+  tolq::UniqueWindow child(CreateWindowExA(0, control.lpszClassName, nullptr, WS_CHILD, 0, 0, 10, 10, view1,
+                                            nullptr, App().instance, nullptr));
+  ASSERT_TRUE(child);
+  HBRUSH own = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
+  HDC dc = GetDC(child.get());
+
+  SetWindowLongPtrA(child.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(own));
+  EXPECT_EQ(SendMessageA(view1, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                         reinterpret_cast<LPARAM>(child.get())),
+            reinterpret_cast<LRESULT>(own));
+  SetWindowLongPtrA(child.get(), GWLP_USERDATA, 0);
+  EXPECT_NE(SendMessageA(view1, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                         reinterpret_cast<LPARAM>(child.get())),
+            0);
+  ReleaseDC(child.get(), dc);
+  child.reset();
+  DestroyDocumentWindows(windows);
+}
+
+TEST_F(DocumentsTest, EndRequestAsksToSaveUnderANewName) {
+  const DocumentWindows windows = CreateDocumentWindows(nullptr);
+  ASSERT_EQ(AttachDiagram("C:\\d\\a.wvr", windows.views[0], windows.views[1], nullptr), 0);
+  MessageBoxCapture boxes(IDNO);
+  int32_t id = kInstanceId;
+  HostRequest end{static_cast<int32_t>(HM_ENDINSTANCE), 4, reinterpret_cast<intptr_t>(&id)};
+  GetDispatcher().OnHostRequest(App().frame, &end);
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text,
+            "C:\\d\\a.wvr\n\nWollen Sie jetzt Ihre Wevra unter neuem\nNamen speichern und schließen?");
+  EXPECT_EQ(boxes.Boxes()[0].caption, "Warnung");
+  EXPECT_TRUE(IsWindow(windows.views[0]));
+
+  // Another instance's request, and one without data, ask nothing.
+  id = kInstanceId + 1;
+  GetDispatcher().OnHostRequest(App().frame, &end);
+  end.data = 0;
+  GetDispatcher().OnHostRequest(App().frame, &end);
+  EXPECT_EQ(boxes.Boxes().size(), 1u);
+}
+
+TEST_F(DocumentsTest, DocumentHeldByAHaltedRunClosesOnceWhicheverWayTheRequestArrives) {
+  const DocumentWindows windows = CreateDocumentWindows(nullptr);
+  ASSERT_EQ(AttachDiagram("C:\\d\\a.wvr", windows.views[0], windows.views[1], nullptr), 0);
+  DocumentRecord* record = FirstDocumentRecord();
+  record->halted = 1;
+  ShowWindow(windows.views[0], SW_HIDE);
+  ShowWindow(windows.views[1], SW_HIDE);
+
+  EXPECT_EQ(CloseDocumentIfHidden(windows.views[0]), 0);
+  EXPECT_EQ(FirstDocumentRecord(), nullptr);  // unlinked, not yet freed
+  EXPECT_EQ(record->closePending, 1);
+  EXPECT_EQ(instance_.RefBalance(), 1);
+
+  // The frame's request and the thread message name the same record: it closes once.
+  HostRequest close{static_cast<int32_t>(HM_CLOSEDOCUMENT), 4, reinterpret_cast<intptr_t>(record)};
+  GetDispatcher().OnHostRequest(App().frame, &close);
+  EXPECT_EQ(instance_.RefBalance(), 0);
+  MSG message;
+  ASSERT_TRUE(PeekMessageA(&message, nullptr, HM_CLOSEDOCUMENT, HM_CLOSEDOCUMENT, PM_REMOVE));
+  EXPECT_EQ(message.hwnd, nullptr);
+  EXPECT_TRUE(TranslateAppMessage(&message));
+  EXPECT_EQ(instance_.RefBalance(), 0);
+  EXPECT_EQ(instance_.ReleaseCount(), instance_.AddRefCount());
+
+  // A pointer that names no waiting record is ignored.
+  int32_t notARecord = 0;
+  ClosePendingDocument(reinterpret_cast<DocumentRecord*>(&notARecord));
+  DestroyDocumentWindows(windows);
+}
+
+TEST_F(DocumentsTest, ScrollBarsFollowTheViewSizeAndFindChildByTitle) {
+  const DocumentWindows windows = CreateDocumentWindows(nullptr);
+  ASSERT_EQ(AttachDiagram("C:\\d\\a.wvr", windows.views[0], windows.views[1], nullptr), 0);
+  DocumentRecord* record = FirstDocumentRecord();
+  record->zoom[0] = 1.0;
+  const POINT positions = UpdateViewScrollBars(record, 0, 200, 100);
+  EXPECT_EQ(positions.x, 0);
+  EXPECT_EQ(record->horizontal[0].barShown, 1);
+  EXPECT_EQ(record->vertical[0].barShown, 1);
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_ALL;
+  ASSERT_TRUE(GetScrollInfo(windows.views[0], SB_HORZ, &info));
+  EXPECT_EQ(info.nMax, 799);
+  EXPECT_EQ(static_cast<int>(info.nPage), record->horizontal[0].page);
+
+  TitleDocumentWindows(windows, "C:\\d\\a.wvr");
+  EXPECT_EQ(FindChildByTitle(client_, "C:\\d\\a.wvr - Bedienoberfläche"), windows.views[1]);
+  EXPECT_EQ(FindChildByTitle(client_, "C:\\d\\a.wvr"), windows.views[0]);
+  EXPECT_EQ(FindChildByTitle(client_, "C:\\d\\A.wvr"), nullptr);
+  DestroyDocumentWindows(windows);
+}
+
+// The diagram shown in an MDI child that is the active document window.
+class TestRunTest : public DocumentsTest {
+ protected:
+  void SetUp() override {
+    DocumentsTest::SetUp();
+    windows_ = CreateDocumentWindows(nullptr);
+    ASSERT_EQ(AttachDiagram("C:\\d\\a.wvr", windows_.views[0], windows_.views[1], nullptr), 0);
+    SendMessageA(client_, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(windows_.views[0]), 0);
+    ASSERT_EQ(GetActiveDocumentWindow(), windows_.views[0]);
+    ASSERT_EQ(GetCurrentDocument(), FirstDocumentRecord());
+    log_.Clear();
+    seen_.clear();
+  }
+  std::vector<int> StandardMessages() const {
+    std::vector<int> messages;
+    for (const SeenMessage& m : seen_)
+      if (m.slot == 69)
+        messages.push_back(m.message);
+    return messages;
+  }
+  LRESULT Command(int id) { return GetDispatcher().OnCommand(0, id, nullptr, 0, App().frame, kSourceFrame); }
+
+  DocumentWindows windows_;
+};
+
+TEST_F(TestRunTest, StartAndStopAreSentOnlyWhenTheyChangeTheRunningState) {
+  Command(IDC_TEST_START);
+  Command(IDC_TEST_START);
+  EXPECT_EQ(StandardMessages(), (std::vector<int>{6, 3, 6}));
+  EXPECT_EQ(FirstDocumentRecord()->running, 1);
+  Command(IDC_TEST_STOP);
+  Command(IDC_TEST_STOP);
+  EXPECT_EQ(StandardMessages(), (std::vector<int>{6, 3, 6, 4}));
+  EXPECT_EQ(FirstDocumentRecord()->running, 0);
+  // With nothing running the frame's timer stops itself.
+  EXPECT_FALSE(ProcessRunningDiagrams());
+  EXPECT_EQ(instance_.CallCount(63), 0);
+}
+
+TEST_F(TestRunTest, RunningDiagramsGetOneCycleEachPerTickNewestFirst) {
+  FakeEngineInstance second(kInstanceId + 1);
+  second.ShareLog(log_);
+  DocumentRecord* older = FirstDocumentRecord();
+  DocumentRecordPtr newerOwned(NewDocumentRecord(parent_.hwnd(), nullptr, nullptr, "b.wvr"));
+  DocumentRecord* newer = newerOwned.get();
+  second.AddRef();
+  newer->instance = &second;
+  LinkDocumentRecord(newerOwned.release());
+  older->running = 1;
+  newer->running = 1;
+  log_.Clear();
+
+  HostRequest tick{static_cast<int32_t>(HM_ENGINETICK), 4, 0};
+  GetDispatcher().OnHostRequest(App().frame, &tick);
+  std::vector<std::pair<int, int>> cycles;
+  for (const FakeCall& call : log_.Calls())
+    if (call.slot == 63 || call.slot == 11)
+      cycles.emplace_back(call.object == static_cast<tolq::testing::FakeObject*>(&second) ? 2 : 1, call.slot);
+  EXPECT_EQ(cycles, (std::vector<std::pair<int, int>>{{2, 63}, {2, 11}, {1, 63}, {1, 11}}));
+
+  UnlinkDocumentRecord(newer);
+  FreeDocumentRecord(newer);
+  EXPECT_EQ(second.RefBalance(), 0);
+}
+
+TEST_F(TestRunTest, SingleStepsEndHalfASecondAfterTheLastKey) {
+  Command(IDC_TEST_STEP);
+  EXPECT_EQ(StandardMessages(), (std::vector<int>{6, 7}));
+  EXPECT_EQ(instance_.CallCount(63), 1);
+  // Another F8 in time goes on with the same step.
+  Command(IDC_TEST_STEP);
+  EXPECT_EQ(StandardMessages(), (std::vector<int>{6, 7}));
+  EXPECT_EQ(instance_.CallCount(63), 2);
+  Command(IDC_TEST_END_STEP);
+  EXPECT_EQ(StandardMessages(), (std::vector<int>{6, 7, 8}));
+  Command(IDC_TEST_END_STEP);  // no step pending any more
+  EXPECT_EQ(StandardMessages(), (std::vector<int>{6, 7, 8}));
+
+  Command(IDC_TEST_RESET);
+  EXPECT_EQ(instance_.CallCount(64), 1);
+  EXPECT_EQ(instance_.LastCall(11) > instance_.LastCall(64), true);
+}
+
+TEST_F(TestRunTest, SavingKeepsTheDocumentAndItsBackupBookkeeping) {
+  MessageBoxCapture boxes;
+  HWND view0 = windows_.views[0];
+  // Unchanged: nothing is written.
+  instance_.SetResult(10, 0);
+  EXPECT_EQ(SaveDocumentIfModified(view0), 11);
+  EXPECT_EQ(instance_.CallCount(6), 0);
+
+  // Changed: saved under its name; a failed save is told and nothing else changes.
+  instance_.SetResult(10, 1);
+  EXPECT_EQ(SaveDocumentIfModified(view0), 0);
+  ASSERT_EQ(instance_.CallCount(6), 1);
+  EXPECT_STREQ(instance_.LastCall(6)->Arg<const char*>(0), "C:\\d\\a.wvr");
+  EXPECT_TRUE(boxes.Boxes().empty());
+  instance_.SetResult(6, 1);
+  EXPECT_EQ(SaveDocumentTo(view0, "C:\\d\\b.wvr"), 11);
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text, "Die Wevra konnte nicht gespeichert werden.\n\nIhre Änderungen sind noch nicht gesichert.");
+  EXPECT_STREQ(FirstDocumentRecord()->fileName, "C:\\d\\a.wvr");
+  instance_.SetResult(6, 0);
+  EXPECT_EQ(SaveDocumentTo(view0, "C:\\d\\b.wvr"), 0);
+  EXPECT_STREQ(FirstDocumentRecord()->fileName, "C:\\d\\b.wvr");
+}
+
+TEST_F(TestRunTest, AutoSaveWritesACopyUnderTheRecordedName) {
+  std::map<std::string, std::string> written;
+  service_.SetHandler(26, [&](const FakeCall& call) -> intptr_t {
+    written[std::string(call.Arg<const char*>(0)) + "|" + call.Arg<const char*>(1)] = call.Arg<const char*>(3);
+    return TRUE;
+  });
+  HWND view0 = windows_.views[0];
+  ASSERT_EQ(AutoSaveDocument(view0), 0);
+  char name[300];
+  snprintf(name, sizeof name, "AutoSaveFiles|C:\\d\\a.wvr?%d", static_cast<int>(reinterpret_cast<intptr_t>(view0)));
+  ASSERT_EQ(written.count(name), 1u);
+  const std::string copy = written[name];
+  EXPECT_NE(copy.find("tqa"), std::string::npos);
+  ASSERT_EQ(instance_.CallCount(7), 1);
+  EXPECT_EQ(instance_.LastCall(7)->Arg<const char*>(0), std::string(copy));
+  EXPECT_EQ(GetFileAttributesA(copy.c_str()), INVALID_FILE_ATTRIBUTES);  // only the name is kept
+}
+
+TEST_F(TestRunTest, LoopWarningStopsTheRunAndAsksInGerman) {
+  Command(IDC_TEST_START);
+  MessageBoxCapture boxes(IDNO);
+  EXPECT_EQ(AskContinueLoop(), 0);
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text,
+            "Ihre Wevra enthält wahrscheinliche eine Schleife.\nWollen Sie den Nachrichtenfluß trotzdem fortsetzen?");
+  EXPECT_EQ(boxes.Boxes()[0].caption, "Fehler");
+  boxes.Script({IDYES});
+  EXPECT_EQ(AskContinueLoop(), 1);
+}
+
+TEST_F(TestRunTest, ViewEventsReachTheDiagramInLogicalUnits) {
+  HWND view0 = windows_.views[0];
+  DocumentRecord* record = FirstDocumentRecord();
+  std::vector<std::pair<int, std::vector<int32_t>>> gui;  // message and the words it pointed to
+  instance_.SetHandler(72, [&](const FakeCall& call) -> intptr_t {
+    const GUIMESSAGE* m = call.Arg<GUIMESSAGE*>(0);
+    std::vector<int32_t> words{m->intParam};
+    if (m->Message == GUIMSG_MOUSE) {
+      const auto* mouse = static_cast<const int32_t*>(m->vpParam);
+      const auto* point = static_cast<const POINT*>(m->pSender);
+      words.insert(words.end(), {mouse[0], mouse[2], mouse[3], point->x, point->y});
+    } else if (m->Message == GUIMSG_FORWARD || m->Message == GUIMSG_COMMAND) {
+      const auto* data = static_cast<const int32_t*>(m->vpParam);
+      words.insert(words.end(), {data[0], data[2], data[3]});
+    }
+    gui.emplace_back(m->Message, words);
+    return 0;
+  });
+
+  // Mouse: zoom and scroll positions turn window points into logical ones.
+  record->zoom[0] = 2.0;
+  record->horizontal[0].position = 100;
+  record->vertical[0].position = 50;
+  SendMessageA(view0, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(10, 21));
+  SendMessageA(view0, WM_MOUSEMOVE, 0, MAKELPARAM(4, 4));
+  SendMessageA(view0, WM_LBUTTONDBLCLK, MK_LBUTTON | MK_CONTROL, MAKELPARAM(4, 4));  // ignored
+  SendMessageA(view0, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(4, 4));
+  record->halted = 1;
+  SendMessageA(view0, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));  // not while halted
+  record->halted = 0;
+  const std::vector<std::pair<int, std::vector<int32_t>>> mouse = {
+      {GUIMSG_MOUSE, {0, 1, 0, 2, 105, 60}},
+      {GUIMSG_MOUSE, {0, 10, 0, 0, 102, 52}},
+      {GUIMSG_MOUSE, {0, 3, 0, 0, 102, 52}}};
+  EXPECT_EQ(gui, mouse);
+
+  // A component's scroll bar is told to its component; control notifications likewise.
+  gui.clear();
+  HostWindow componentBar;
+  SendMessageA(view0, HM_VSCROLLCHILD, MAKEWPARAM(SB_LINEDOWN, 0), reinterpret_cast<LPARAM>(componentBar.hwnd()));
+  constexpr int kClick = -2;
+  NMHDR header{componentBar.hwnd(), 77, static_cast<UINT>(kClick)};
+  SendMessageA(view0, WM_NOTIFY, 77, reinterpret_cast<LPARAM>(&header));
+  const std::vector<std::pair<int, std::vector<int32_t>>> forwarded = {
+      {GUIMSG_FORWARD, {1, 2, 1, 0}},
+      {GUIMSG_COMMAND, {0, kClick, 0, 77}}};
+  EXPECT_EQ(gui, forwarded);
+
+  // The wheel scrolls a line per full notch, up for a positive turn.
+  record->zoom[0] = 1.0;
+  record->vertical[0] = ViewScroll{1000, 400, 120, 300, 1};
+  GetDispatcher().OnMouseWheel(0, 0, 60, view0, 0);
+  EXPECT_EQ(record->vertical[0].position, 300);
+  GetDispatcher().OnMouseWheel(0, 0, 60, view0, 0);
+  EXPECT_EQ(record->vertical[0].position, 270);
+  GetDispatcher().OnMouseWheel(0, 0, -120, view0, 0);
+  EXPECT_EQ(record->vertical[0].position, 300);
+  SendMessageA(view0, WM_VSCROLL, SB_PAGEDOWN, 0);
+  EXPECT_EQ(record->vertical[0].position, 600);
+}
+
+TEST_F(TestRunTest, PaintingAsksTheDiagramToDrawTheInvalidPart) {
+  HWND view0 = windows_.views[0];
+  ShowWindow(parent_.hwnd(), SW_SHOWNA);
+  ShowDocumentWindow(view0, SW_SHOW);
+  DocumentRecord* record = FirstDocumentRecord();
+  record->horizontal[0].position = 40;
+  std::vector<int> messages;
+  RECT clip{};
+  HDC dc = nullptr;
+  instance_.SetHandler(72, [&](const FakeCall& call) -> intptr_t {
+    const GUIMESSAGE* m = call.Arg<GUIMESSAGE*>(0);
+    messages.push_back(m->Message);
+    if (m->Message == GUIMSG_PAINT) {
+      clip = static_cast<const RECT*>(m->vpParam)[0];
+      dc = *reinterpret_cast<const HDC*>(static_cast<const BYTE*>(m->vpParam) + sizeof(RECT));
+    }
+    return 0;
+  });
+  UpdateWindow(view0);
+  messages.clear();
+  RECT dirty{10, 10, 20, 30};
+  InvalidateRect(view0, &dirty, FALSE);
+  UpdateWindow(view0);
+  EXPECT_EQ(messages, (std::vector<int>{GUIMSG_PAINT, GUIMSG_AFTERPAINT}));
+  EXPECT_NE(dc, nullptr);
+  // The clip is in logical units, two units larger on each side.
+  EXPECT_LE(clip.left, 40 + 10 - 2);
+  EXPECT_GE(clip.right, 40 + 20 + 2);
+  ShowWindow(parent_.hwnd(), SW_HIDE);
+}
+
+// The settings store of the system service, kept in memory.
+class FakeSettings {
+ public:
+  ~FakeSettings() {
+    for (int slot = 25; slot <= 28; ++slot)
+      service_.ClearHandler(slot);
+  }
+  FakeSettings(const FakeSettings&) = delete;
+  FakeSettings& operator=(const FakeSettings&) = delete;
+
+  explicit FakeSettings(FakeSystemService& service) : service_(service) {
+    service.SetHandler(25, [this](const FakeCall& c) -> intptr_t {
+      auto it = values_.find(Key(c.Arg<const char*>(0), c.Arg<const char*>(1)));
+      if (it == values_.end() || !c.Arg<int*>(4) || *c.Arg<int*>(4) < static_cast<int>(it->second.second.size()))
+        return FALSE;
+      *c.Arg<int*>(2) = it->second.first;
+      memcpy(c.Arg<void*>(3), it->second.second.data(), it->second.second.size());
+      *c.Arg<int*>(4) = static_cast<int>(it->second.second.size());
+      return TRUE;
+    });
+    service.SetHandler(26, [this](const FakeCall& c) -> intptr_t {
+      const auto* data = c.Arg<const char*>(3);
+      values_[Key(c.Arg<const char*>(0), c.Arg<const char*>(1))] = {c.Arg<int>(2),
+                                                                    std::string(data, data + c.Arg<int>(4))};
+      return TRUE;
+    });
+    service.SetHandler(27, [this](const FakeCall& c) -> intptr_t {
+      return values_.erase(Key(c.Arg<const char*>(0), c.Arg<const char*>(1))) ? TRUE : FALSE;
+    });
+    service.SetHandler(28, [this](const FakeCall& c) -> intptr_t {
+      const std::string section = Lower(c.Arg<const char*>(0));
+      int index = c.Arg<int>(1);
+      for (const auto& [key, value] : values_) {
+        if (key.first != section || index-- > 0)
+          continue;
+        snprintf(c.Arg<char*>(2), c.Arg<int>(3), "%s", key.second.c_str());
+        return TRUE;
+      }
+      return FALSE;
+    });
+  }
+  std::string Text(const char* section, const char* name) const {
+    auto it = values_.find(Key(section, name));
+    return it == values_.end() ? "<fehlt>" : std::string(it->second.second.c_str());
+  }
+  int Number(const char* section, const char* name) const {
+    auto it = values_.find(Key(section, name));
+    int value = -1;
+    if (it != values_.end() && it->second.second.size() == 4)
+      memcpy(&value, it->second.second.data(), 4);
+    return value;
+  }
+  void SetText(const char* section, const char* name, const std::string& text) {
+    values_[Key(section, name)] = {1, text + '\0'};
+  }
+  size_t Count(const char* section) const {
+    size_t n = 0;
+    for (const auto& entry : values_)
+      n += entry.first.first == Lower(section);
+    return n;
+  }
+
+ private:
+  static std::string Lower(std::string text) {
+    CharLowerBuffA(text.data(), static_cast<DWORD>(text.size()));
+    return text;
+  }
+  static std::pair<std::string, std::string> Key(const char* section, const char* name) {
+    return {Lower(section ? section : ""), name ? name : ""};
+  }
+  FakeSystemService& service_;
+  std::map<std::pair<std::string, std::string>, std::pair<int, std::string>> values_;
+};
+
+TEST_F(DocumentsTest, DesktopIsRecordedOnCloseAndRestoredAtTheNextStart) {
+  FakeSettings settings(service_);
+  settings.SetText("", "SaveDesktop", "");
+  char folder[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, folder);
+  const std::string file = std::string(folder) + "tolq_desktop_test.wvr";
+  { tolq::UniqueFile create(CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr)); }
+
+  RECT placed{10, 20, 310, 220};
+  ASSERT_EQ(OpenDocument(file.c_str(), OpenPlacement{&placed, SW_SHOWNORMAL}), 0);
+  ShowWindow(parent_.hwnd(), SW_SHOWNA);
+  ASSERT_TRUE(CloseAllDocumentWindows(true));
+  EXPECT_EQ(FirstDocumentRecord(), nullptr);
+  EXPECT_EQ(GetWindow(client_, GW_CHILD), nullptr);
+  EXPECT_EQ(settings.Number("Desktop", "WindowNumber"), 1);
+  EXPECT_EQ(settings.Text("Desktop\\Window1", "Name"), file);
+  EXPECT_EQ(settings.Number("Desktop\\Window1", "View"), 0);
+  EXPECT_EQ(settings.Number("Desktop\\Window1", "Iconic"), 0);
+
+  // The next start: no backup, no file on the command line: the desktop comes back.
+  EXPECT_EQ(RestoreDocuments("tolqide.exe"), 1);
+  DocumentRecord* restored = FirstDocumentRecord();
+  ASSERT_NE(restored, nullptr);
+  EXPECT_STREQ(restored->fileName, file.c_str());
+  RECT now;
+  GetWindowRect(restored->views[0], &now);
+  MapWindowPoints(nullptr, client_, reinterpret_cast<POINT*>(&now), 2);
+  EXPECT_EQ(now.left, placed.left);
+  EXPECT_EQ(now.top, placed.top);
+  ShowWindow(parent_.hwnd(), SW_HIDE);
+  DeleteFileA(file.c_str());
+}
+
+TEST_F(DocumentsTest, AutoSaveCopiesAreOfferedAtStartAndAllEntriesGo) {
+  FakeSettings settings(service_);
+  char folder[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, folder);
+  const std::string copy = std::string(folder) + "tqa_test.tmp";
+  const std::string twin = copy + "!";
+  for (const std::string& path : {copy, twin})
+    tolq::UniqueFile(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  settings.SetText("AutoSaveFiles", "C:\\x\\d.wvr?1234", copy);
+  settings.SetText("AutoSaveFiles", "C:\\x\\gone.wvr?99", std::string(folder) + "tqa_missing.tmp");
+
+  MessageBoxCapture boxes(IDNO);
+  EXPECT_EQ(RestoreDocuments("tolqide.exe"), 0);
+  ASSERT_EQ(boxes.Boxes().size(), 1u);  // only the copy that exists is offered
+  EXPECT_EQ(boxes.Boxes()[0].caption, "Tolq Sicherheitskopie");
+  EXPECT_EQ(boxes.Boxes()[0].text,
+            "Zur Datei\n\n\"C:\\x\\d.wvr\"\n\n wurde eine Sicherheitskopie gefunden. Soll diese "
+            "Sicherheitskopie geladen werden?");
+  EXPECT_EQ(GetFileAttributesA(copy.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesA(twin.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(settings.Count("AutoSaveFiles"), 0u);
+  EXPECT_EQ(FirstDocumentRecord(), nullptr);
+
+  // Yes opens the copy under the diagram's own name.
+  tolq::UniqueFile(CreateFileA(copy.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  settings.SetText("AutoSaveFiles", "C:\\x\\d.wvr?1234", copy);
+  boxes.Script({IDYES});
+  EXPECT_EQ(RestoreDocuments("tolqide.exe"), 1);
+  ASSERT_NE(FirstDocumentRecord(), nullptr);
+  EXPECT_STREQ(FirstDocumentRecord()->fileName, "C:\\x\\d.wvr");
+  EXPECT_EQ(GetFileAttributesA(copy.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(TestRunTest, TheEditorsSizeBecomesTheViewExtents) {
+  DocumentRecord* record = FirstDocumentRecord();
+  // View 1: the size plus the margin.
+  ViewSize size{500, 300};
+  SendMessageA(windows_.views[1], HM_SETEXTENT, reinterpret_cast<WPARAM>(&size), 0);
+  EXPECT_EQ(record->horizontal[1].extent, 521);
+  EXPECT_EQ(record->vertical[1].extent, 321);
+  // View 0 also sets the diagram's and the print view's extents.
+  size = ViewSize{1000, 700};
+  SendMessageA(windows_.views[0], HM_SETEXTENT, reinterpret_cast<WPARAM>(&size), 0);
+  EXPECT_EQ(record->horizontal[0].extent, 1021);
+  EXPECT_EQ(record->vertical[2].extent, 721);
+  EXPECT_EQ(root_.rect.right, 1021);
+  // Growing never shrinks.
+  size = ViewSize{100, 900};
+  SendMessageA(windows_.views[0], HM_GROWEXTENT, reinterpret_cast<WPARAM>(&size), 0);
+  EXPECT_EQ(record->horizontal[0].extent, 1021);
+  EXPECT_EQ(record->vertical[0].extent, 921);
+  SendMessageA(windows_.views[0], HM_GROWEXTENT, 0, 0);  // no size: ignored
+}
+
+TEST_F(DocumentsTest, AnEmptyDiagramExtentKeepsTheDefaultWindowSize) {
+  root_.rect = RECT{0, 0, 0, 0};
+  const DocumentWindows windows = CreateDocumentWindows(nullptr);
+  ASSERT_EQ(AttachDiagram("C:\\d\\a.wvr", windows.views[0], windows.views[1], nullptr), 0);
+  EXPECT_EQ(FirstDocumentRecord()->horizontal[0].extent, 519);
+  FitWindowToExtent(windows.views[0]);
+  RECT client;
+  GetClientRect(windows.views[0], &client);
+  EXPECT_GE(client.right, 400);
+}
+
+TEST_F(TestRunTest, ViewCommandsSwitchBetweenTheDocumentsViews) {
+  DocumentRecord* record = FirstDocumentRecord();
+  HWND view1 = windows_.views[1];
+  ShowWindow(view1, SW_HIDE);
+  record->displayMode = DISPLAYMODE_RUN;
+  // -1: back to edit mode only.
+  GetDispatcher().OnCommand(0, IDC_VIEW_USER_INTERFACE, reinterpret_cast<HWND>(-1), 0, App().frame, kSourceFrame);
+  EXPECT_EQ(record->displayMode, DISPLAYMODE_EDIT);
+  EXPECT_EQ(StandardMessages(), (std::vector<int>{STDMSG_DISPLAYMODE}));
+  EXPECT_FALSE(GetWindowLongA(view1, GWL_STYLE) & WS_VISIBLE);
+  Command(IDC_VIEW_USER_INTERFACE);
+  EXPECT_TRUE(GetWindowLongA(view1, GWL_STYLE) & WS_VISIBLE);
+  EXPECT_EQ(GetActiveDocumentWindow(), view1);
+  EXPECT_EQ(record->activeView, kUserInterfaceView);
+  Command(IDC_VIEW_DIAGRAM);
+  EXPECT_EQ(record->activeView, kDiagramView);
+  EXPECT_EQ(StandardMessages().size(), 1u);  // edit mode was not sent again
+}
+
+TEST_F(TestRunTest, RunViewRunsTheUserInterfaceAndStartsTheDiagram) {
+  DocumentRecord* record = FirstDocumentRecord();
+  // Another document already shows the run view: declining keeps everything as it is.
+  DocumentRecordPtr otherOwned(NewDocumentRecord(parent_.hwnd(), nullptr, nullptr, "C:\\d\\other.wvr"));
+  DocumentRecord* other = otherOwned.get();
+  other->displayMode = DISPLAYMODE_RUN;
+  LinkDocumentRecord(otherOwned.release());
+  {
+    MessageBoxCapture boxes(IDNO);
+    Command(IDC_VIEW_RUN);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text,
+              "C:\\d\\other.wvr\n\nDiese Wevra befindet sich bereits in der Laufzeitansicht. Diese wird beendet, "
+              "wenn eine andere Wevra in die Laufzeitansicht geschaltet wird.\n\nWollen Sie fortfahren?");
+    EXPECT_EQ(record->displayMode, DISPLAYMODE_EDIT);
+    EXPECT_TRUE(StandardMessages().empty());
+  }
+  UnlinkDocumentRecord(other);
+  FreeDocumentRecord(other);
+
+  Command(IDC_VIEW_RUN);
+  EXPECT_EQ(record->displayMode, DISPLAYMODE_RUN);
+  EXPECT_EQ(StandardMessages(), (std::vector<int>{STDMSG_DISPLAYMODE, STDMSG_PREPARESTEP, STDMSG_START}));
+  EXPECT_EQ(seen_.front().intParam, DISPLAYMODE_RUN);
+  EXPECT_TRUE(IsIconic(windows_.views[1]));
+  EXPECT_EQ(record->running, 1);
+  // Back to the user-interface view: edit mode again.
+  Command(IDC_VIEW_USER_INTERFACE);
+  EXPECT_EQ(record->displayMode, DISPLAYMODE_EDIT);
+  Command(IDC_TEST_STOP);
+}
+
+TEST(WindowPlacementTest, DialogsAreCentredOverTheirOwnerAndKeptOnTheScreen) {
+  auto popup = [](int x, int y, int width, int height) {
+    return tolq::UniqueWindow(
+        CreateWindowExA(0, "STATIC", nullptr, WS_POPUP, x, y, width, height, nullptr, nullptr, nullptr, nullptr));
+  };
+  tolq::UniqueWindow owner = popup(100, 100, 400, 300);
+  tolq::UniqueWindow dialog = popup(0, 0, 200, 100);
+  CenterWindowOn(dialog.get(), owner.get());
+  RECT placed;
+  GetWindowRect(dialog.get(), &placed);
+  EXPECT_EQ(placed.left, 200);
+  EXPECT_EQ(placed.top, 200);
+
+  PlaceWindowAt(dialog.get(), owner.get(), 30, 40);
+  GetWindowRect(dialog.get(), &placed);
+  EXPECT_EQ(placed.left, 130);
+  EXPECT_EQ(placed.top, 140);
+
+  const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+  tolq::UniqueWindow wide = popup(0, 0, screenWidth + 300, 100);
+  CenterWindowOn(wide.get(), nullptr);
+  GetWindowRect(wide.get(), &placed);
+  EXPECT_EQ(placed.right, screenWidth);
+}
+
+TEST_F(TestRunTest, ComponentsOpenTheirSubDiagramInWindowsOfTheirOwn) {
+  FakeEngineInstance sub(kInstanceId + 5);
+  sub.ShareLog(log_);
+  sub.SetResultPtr(2, &info_);
+  instance_.SetOutInstance(12, &sub);
+  DocumentRecord* parent = FirstDocumentRecord();
+  int elementId = 6;
+  SendMessageA(windows_.views[0], HM_OPENCOMPONENT, 0, reinterpret_cast<LPARAM>(&elementId));
+  DocumentRecord* opened = FirstDocumentRecord();
+  ASSERT_NE(opened, parent);
+  EXPECT_EQ(opened->instance, &sub);
+  EXPECT_EQ(instance_.LastCall(12)->args.at(0), 6);
+  EXPECT_EQ(instance_.CallCount(89), 0);  // kept apart from the parent
+  EXPECT_EQ(parent->child, nullptr);
+  char title[300] = {};
+  GetWindowTextA(opened->views[1], title, sizeof title);
+  EXPECT_EQ(std::string(title), std::string(opened->fileName) + " - Bedienoberfläche");
+  EXPECT_EQ(std::string(opened->fileName).rfind("noname", 0), 0u);
+
+  // A component that may only be inserted: the German message, no windows left.
+  const int children = [&] {
+    int n = 0;
+    for (HWND child = GetWindow(client_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+      ++n;
+    return n;
+  }();
+  instance_.SetResult(12, ENGINE_E_KEY);
+  MessageBoxCapture boxes;
+  SendMessageA(windows_.views[0], HM_OPENCOMPONENT, 0, reinterpret_cast<LPARAM>(&elementId));
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text,
+            "Diese Datei läßt sich nicht öffnen, sie kann aber in eine Wevra eingefügt werden.");
+  EXPECT_EQ(FirstDocumentRecord(), opened);
+  EXPECT_EQ(MdiChildCount(), children);
+  SendMessageA(windows_.views[0], HM_OPENCOMPONENT, 0, 0);  // no component: nothing
+  EXPECT_EQ(boxes.Boxes().size(), 1u);
+  CloseDocument(opened);
+  EXPECT_EQ(sub.RefBalance(), 0);
+}
+
+TEST_F(DocumentsTest, CopyBufferInstanceIsGivenBackTwice) {
+  FakeEngineInstance copy(12);
+  service_.RegisterInstance(12, &copy);
+  service_.SetResult(20, 2);
+  service_.SetResult(21, 12);
+  tolq::GetSystemService();
+  ReleaseCopyBuffer(true);
+  EXPECT_EQ(copy.ReleaseCount(), 2);
+  EXPECT_EQ(copy.AddRefCount(), 1);
+  EXPECT_EQ(service_.RefCount(), 0);
+
+  service_.SetResult(21, -1);
+  tolq::GetSystemService();
+  ReleaseCopyBuffer(true);
+  EXPECT_EQ(copy.ReleaseCount(), 2);
+  EXPECT_EQ(service_.CallCount(60), 1);
+}
+
+TEST(EnginePumpTest, TicksReachTheFrameOnlyWhileDiagramsRunAndStopDoesNotBlock) {
+  HostWindow frame;
+  EnginePump pump;
+  pump.SetFrame(frame.hwnd());
+  ASSERT_TRUE(pump.Start());
+  Sleep(50);
+  HostWindow::PumpPending();
+  EXPECT_TRUE(frame.Received().empty());
+  pump.Wake();
+  for (int i = 0; i < 200 && frame.Received().empty(); ++i) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_SENDMESSAGE);
+    HostWindow::PumpPending();  // handles the sends that arrived
+  }
+  ASSERT_FALSE(frame.Received().empty());
+  EXPECT_EQ(frame.Received()[0].message, HM_ENGINETICK);
+  // The thread is now sending to a window of this thread: ending it must not wait forever.
+  pump.Stop();
+  EXPECT_FALSE(pump.Running());
+}
+
+}  // namespace
