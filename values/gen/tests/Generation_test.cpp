@@ -262,6 +262,38 @@ TEST(TolqGenCatalogue, FailedMatrixClassIsReportedOnceWhenFirstNeeded) {
   UnregisterClassA(gen::kMatrixWindowClass, module);
 }
 
+// The staged element files hold each internal element with the class, type and own pins
+// its generators wire by number.
+TEST_F(Generation, StagedElementFilesHoldTheInternalElements) {
+  const struct {
+    const char* file;
+    int type;
+    int inputs, outputs;
+  } files[] = {{"caseInternal.gec", gen::GEN_TYPE_CASE_INTERNAL, 2, 9}, {"constant.gec", gen::GEN_TYPE_CONSTANT, 2, 1},
+               {"collector.gec", gen::GEN_TYPE_COLLECTOR_INTERNAL, 2, 1}, {"elemColl.gec", gen::GEN_TYPE_ELEM_COLL, 3, 1},
+               {"splitter.gec", gen::GEN_TYPE_SPLITTER_INTERNAL, 4, 1}, {"elemSplit.gec", gen::GEN_TYPE_ELEM_SPLIT, 1, 1}};
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.file);
+    const std::string path = tolq::engine::Process().programDirectory + "gen\\" + f.file;
+    Instance* file = nullptr;
+    ASSERT_TRUE(EngineSucceeded(tolq::engine::LoadDiagramFile(path.c_str(), tolq::engine::KeyCheck::kIgnoreKey, &file),
+                                true));
+    const Element* element = nullptr;
+    for (const auto& e : file->top().elements)
+      if (e->kind == KIND_ELEMENTARY && IsEqualGUID(e->libraryClsid, CLSID_TolqGen))
+        element = e.get();
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->typeNumber, f.type);
+    const TypeDescriptor& d = *element->records->descriptor();
+    EXPECT_EQ(tolq::engine::OwnPinCount(d.tableA), f.inputs);
+    EXPECT_EQ(tolq::engine::OwnPinCount(d.tableB), f.outputs);
+    // Plain elements: reset and standard input, standard output, then their own pins.
+    EXPECT_EQ(tolq::engine::OwnPinIndex(d.tableA, 1), 2);
+    EXPECT_EQ(tolq::engine::OwnPinIndex(d.tableB, 1), 1);
+    file->Release();
+  }
+}
+
 TEST_F(Generation, CaseSelectorRoutesByTheCaseTableAndRegenerationReplacesIt) {
   ASSERT_EQ(generator.BeginGeneration(instance->GetId(), container), 1);
   ASSERT_EQ(generator.SetPinLayout(2, 0, 3, 0), 1);
