@@ -10,6 +10,7 @@
 #include <string>
 
 #include "EngineState.h"
+#include "GeneratedMarks.h"
 #include "LevelRecordsFile.h"
 
 namespace tolq::engine {
@@ -527,6 +528,7 @@ int LoadOpened(FileImage& file, const char* fileName, KeyCheck keys, Instance** 
     return ENGINE_E_KEY;
   DiagramData top;
   FormatCatalog formats;
+  std::vector<GeneratedMark> generated;
   bool topSeen = false;
   ChunkReader body = file.Body();
   while (std::optional<Chunk> chunk = body.NextChunk()) {
@@ -535,6 +537,8 @@ int LoadOpened(FileImage& file, const char* fileName, KeyCheck keys, Instance** 
       ReadDiagram(chunk->reader, top, 0);
     } else if (chunk->tag == ChunkTag("FMTS") && !formats.ReadFrom(chunk->reader)) {
       return ENGINE_E_FORMAT;
+    } else if (chunk->tag == ChunkTag("GENS")) {
+      generated = ReadGeneratedMarks(chunk->reader);
     }
   }
   if (file.Result() != ENGINE_OK || !topSeen || top.number != 1 || !ModelCheck{}.Level(top, 0))
@@ -546,6 +550,7 @@ int LoadOpened(FileImage& file, const char* fileName, KeyCheck keys, Instance** 
     return rc;
   if (!RestoreFormats(formats, *instance))
     return ENGINE_E_FORMAT;
+  RestoreGeneratedMarks(*instance, generated);
   instance->ModelChanged();
   instance->MarkSaved();
   *out = instance.release();
@@ -563,6 +568,7 @@ int WriteDiagramImage(Instance& instance, const FormatCatalog& formats, std::uin
   formats.WriteTo(out);
   out.End();
   WriteDiagram(out, instance.top(), *states);
+  WriteGeneratedMarks(out, instance);
   *image = out.Finish();
   return ENGINE_OK;
 }

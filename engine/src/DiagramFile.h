@@ -14,6 +14,8 @@
 //           and one "WIRE" with the level's engine wires
 //   "ELEM"  id, identity, kind, position, rectangle, rotation; kind 1: library CLSID, type
 //           number, flags, state bytes, descriptor; kind 2: its own "DIAG"
+//   "GENS"  the elements made by generations, so that the next commit still replaces them
+//           (GeneratedMarks.h; written only when there are any)
 // A descriptor is: flags, pin style, the name, table A and table B (a count, then per pin its
 // 40-byte record and its name), and the function names (a count, then the texts).
 //

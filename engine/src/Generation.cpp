@@ -175,8 +175,10 @@ const PendingPin* Transaction::Pin(bool input, int pin) const {
 }
 
 bool Transaction::LoadElement(const std::string& path, Diagram& level, int* outId) {
+  // Only the element's class, type, state and pins are taken from the file; a library that
+  // is missing here (the file's editor, say) does not matter, so placeholders are accepted.
   Instance* file = nullptr;
-  if (LoadDiagramFile(path.c_str(), KeyCheck::kIgnoreKey, &file) != ENGINE_OK || !file)
+  if (!EngineSucceeded(LoadDiagramFile(path.c_str(), KeyCheck::kIgnoreKey, &file), true) || !file)
     return false;
   PendingElement e;
   bool found = false;
@@ -235,9 +237,10 @@ void Transaction::Commit(Instance& instance, Diagram& container) {
   // 8, 9. Introduction, element data and presets.
   Introduce(instance, container, created);
 
-  // 10. The top editor rebuilds its picks.
+  // 10. The top editor rebuilds its picks; the views show the new container.
   GUIMESSAGE rebuild{11, nullptr, 0, nullptr};
   instance.SendGuiMessage(&rebuild);
+  instance.InvalidateViews();
 }
 
 // Pin k of the new list takes the place of the old own pin k. Wires on a pin whose format
@@ -360,18 +363,19 @@ void Transaction::ApplyCaptionAndFace(Diagram& container) {
   symbol.height = info.bmHeight;
 }
 
+// The new elements get the introduction the hosts would have sent, with their element data
+// and presets between their level and the rest; element data goes to every element that has
+// some, kept ones too.
 void Transaction::Introduce(Instance& instance, Diagram& container, const std::vector<Element*>& created) {
   Dispatcher& dispatcher = Dispatcher::Get();
-  auto deliverStandard = [&](Element& e, BSTMESSAGE m) {
-    dispatcher.Deliver(instance, container, e, 1, &m, sizeof m);
-  };
   for (Element* e : created)
-    for (int level = 0; level <= container.depth; ++level)
-      deliverStandard(*e, BSTMESSAGE{STDMSG_LEVELUP, nullptr, 0, nullptr});
+    instance.RaiseToItsLevel(container, *e);
 
   for (const auto& [id, record] : elementData_)
-    if (Element* e = container.Find(id); e && e->kind == KIND_ELEMENTARY)
-      deliverStandard(*e, BSTMESSAGE{STDMSG_ELEMENTDATA, nullptr, 0, const_cast<void*>(record)});
+    if (Element* e = container.Find(id); e && e->kind == KIND_ELEMENTARY) {
+      BSTMESSAGE data{STDMSG_ELEMENTDATA, nullptr, 0, const_cast<void*>(record)};
+      dispatcher.Deliver(instance, container, *e, 1, &data, sizeof data);
+    }
 
   for (const PendingPreset& p : presets_) {
     Element* e = container.Find(p.element);
@@ -382,9 +386,8 @@ void Transaction::Introduce(Instance& instance, Diagram& container, const std::v
       dispatcher.Deliver(instance, container, *e, input, const_cast<void*>(p.value), kPresetSize);
   }
 
-  int instanceId = instance.GetId();
   for (Element* e : created)
-    deliverStandard(*e, BSTMESSAGE{STDMSG_INSTANCEID, nullptr, 0, &instanceId});
+    instance.IntroduceToHosts(container, *e);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -475,6 +478,10 @@ HRESULT Generations::Cancel(int handle) {
 
 bool Generations::IsGenerated(int instanceId, int diagramNumber, int elementId) const {
   return generated_.count({instanceId, diagramNumber, elementId}) != 0;
+}
+
+void Generations::MarkGenerated(int instanceId, int diagramNumber, int elementId) {
+  generated_.insert({instanceId, diagramNumber, elementId});
 }
 
 }  // namespace tolq::engine

@@ -149,6 +149,8 @@ class Generations {
 
   // Elements made by a commit, removed by the next commit on the same container.
   bool IsGenerated(int instanceId, int diagramNumber, int elementId) const;
+  // Marks an element as made by a generation (a loaded diagram's saved marks).
+  void MarkGenerated(int instanceId, int diagramNumber, int elementId);
 
  private:
   Generations() = default;

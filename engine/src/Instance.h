@@ -200,6 +200,15 @@ class Instance final : public EngineInstance {
   int RemoveElementIn(Diagram& level, int elementId);
   // Removes boundary pin `index` of `level` with the wires on it, inside and outside.
   void RemoveBoundaryPinIn(Diagram& level, bool tableA, int index);
+  // The introduction the hosts would have sent to an element the engine created itself:
+  // first its level (standard message 1 once per nesting depth), then, after its creator's
+  // own configuration, the instance id, the display mode with the view-0 window and, for an
+  // element with a GUI input, the host windows, base transforms and the host, all as this
+  // instance last saw them.
+  void RaiseToItsLevel(Diagram& level, Element& element);
+  void IntroduceToHosts(Diagram& level, Element& element);
+  // Has the hosts' view windows repainted after the engine changed a diagram by itself.
+  void InvalidateViews();
   // ---- end of the generation service's operations ----
 
  private:

@@ -158,8 +158,11 @@ HRESULT RecordingElement::DeliverMessage(SCPU* ctx, int elementId, int input, vo
       break;
   }
   ++count_;
+  BSTMESSAGE message{};
+  if (value && size == static_cast<int>(sizeof message))
+    std::memcpy(&message, data, sizeof message);
   DeliveryLog().push_back(Delivery{elementId, input, value ? *static_cast<int*>(data) : 0, PathOf(ctx, elementId),
-                                   ctx ? ctx->depth : 0, this});
+                                   ctx ? ctx->depth : 0, this, message});
   if (hook) {
     AddRef();  // the hook may remove this element
     Hook keep = hook;

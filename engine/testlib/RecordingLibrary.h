@@ -35,6 +35,7 @@ struct Delivery {
   std::vector<int> path;   // context records, then the element id
   int depth;               // SCPU nesting depth
   class RecordingElement* element;
+  BSTMESSAGE message;      // the record, when the data is a standard or GUI message (16 bytes)
 };
 
 std::vector<Delivery>& DeliveryLog();

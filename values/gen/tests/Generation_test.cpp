@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -12,7 +15,8 @@
 
 #include "ClassTable.h"
 #include "Delivery.h"
-#include "ElementFiles.h"
+#include "DiagramFile.h"
+#include "ElementFile.h"
 #include "EngineState.h"
 #include "FormatCreate.h"
 #include "GenResources.h"
@@ -74,17 +78,15 @@ void Register(REFCLSID clsid, IClassFactory* factory) {
   factory->Release();
 }
 
-std::string TempFolder() {
-  char path[MAX_PATH] = {};
-  GetTempPathA(MAX_PATH, path);
-  std::string folder = std::string(path) + "tolqgen_test\\";
-  CreateDirectoryA(folder.c_str(), nullptr);
-  CreateDirectoryA((folder + "gen").c_str(), nullptr);
-  return folder;
+// The staged program directory, where the build wrote the element files under "gen\".
+std::string StagedProgramDirectory() {
+  const char* stage = std::getenv("TOLQ_STAGE_DIR");
+  EXPECT_NE(stage, nullptr);
+  return stage ? std::string("Z:") + stage + "\\" : std::string();
 }
 
-// The engine, TolqGen and the recording library, all in this process; element files in
-// "<program dir>gen\".
+// The engine, TolqGen and the recording library, all in this process; element files as
+// staged by the build.
 void SetUpProcessOnce() {
   static bool done = [] {
     for (const auto* c = tolq::engine::kEngineClasses; c->clsid; ++c)
@@ -96,9 +98,7 @@ void SetUpProcessOnce() {
     void* engine = nullptr;
     tolq::engine::CreateMessageEngine(IID_MessageEngine, &engine);
     tolq::testlib::SetMessageEngine(static_cast<MessageEngine*>(engine));
-    const std::string folder = TempFolder();
-    tolq::engine::Process().programDirectory = folder;
-    EXPECT_TRUE(gen::testing::WriteInternalElementFiles(folder + "gen\\"));
+    tolq::engine::Process().programDirectory = StagedProgramDirectory();
     return true;
   }();
   (void)done;
@@ -260,6 +260,38 @@ TEST(TolqGenCatalogue, FailedMatrixClassIsReportedOnceWhenFirstNeeded) {
   EXPECT_EQ(boxes.Boxes()[0].text, "Atom = NULL");
   EXPECT_EQ(boxes.Boxes()[0].caption, "Info");
   UnregisterClassA(gen::kMatrixWindowClass, module);
+}
+
+// The staged element files hold each internal element with the class, type and own pins
+// its generators wire by number.
+TEST_F(Generation, StagedElementFilesHoldTheInternalElements) {
+  const struct {
+    const char* file;
+    int type;
+    int inputs, outputs;
+  } files[] = {{"caseInternal.gec", gen::GEN_TYPE_CASE_INTERNAL, 2, 9}, {"constant.gec", gen::GEN_TYPE_CONSTANT, 2, 1},
+               {"collector.gec", gen::GEN_TYPE_COLLECTOR_INTERNAL, 2, 1}, {"elemColl.gec", gen::GEN_TYPE_ELEM_COLL, 3, 1},
+               {"splitter.gec", gen::GEN_TYPE_SPLITTER_INTERNAL, 4, 1}, {"elemSplit.gec", gen::GEN_TYPE_ELEM_SPLIT, 1, 1}};
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.file);
+    const std::string path = tolq::engine::Process().programDirectory + "gen\\" + f.file;
+    Instance* file = nullptr;
+    ASSERT_TRUE(EngineSucceeded(tolq::engine::LoadDiagramFile(path.c_str(), tolq::engine::KeyCheck::kIgnoreKey, &file),
+                                true));
+    const Element* element = nullptr;
+    for (const auto& e : file->top().elements)
+      if (e->kind == KIND_ELEMENTARY && IsEqualGUID(e->libraryClsid, CLSID_TolqGen))
+        element = e.get();
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->typeNumber, f.type);
+    const TypeDescriptor& d = *element->records->descriptor();
+    EXPECT_EQ(tolq::engine::OwnPinCount(d.tableA), f.inputs);
+    EXPECT_EQ(tolq::engine::OwnPinCount(d.tableB), f.outputs);
+    // Plain elements: reset and standard input, standard output, then their own pins.
+    EXPECT_EQ(tolq::engine::OwnPinIndex(d.tableA, 1), 2);
+    EXPECT_EQ(tolq::engine::OwnPinIndex(d.tableB, 1), 1);
+    file->Release();
+  }
 }
 
 TEST_F(Generation, CaseSelectorRoutesByTheCaseTableAndRegenerationReplacesIt) {
@@ -754,6 +786,203 @@ TEST_F(Generation, CaptionFacePositionsAndParentWiresAfterACommit) {
 }
 
 // ---------------------------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------
+// What a commit leaves behind: the marks of the elements it made, saved with the diagram,
+// and the introduction its new elements received
+// ---------------------------------------------------------------------------------------
+std::string TempPath(const char* name) {
+  char folder[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, folder);
+  return std::string(folder) + name;
+}
+
+bool IsGenerated(Instance& in, const Diagram& level, int elementId) {
+  return tolq::engine::Generations::Get().IsGenerated(in.GetId(), level.number, elementId);
+}
+
+TEST_F(Generation, NextCommitAfterSavingAndLoadingRemovesTheFirstCommitsElements) {
+  ASSERT_EQ(generator.BeginGeneration(instance->GetId(), container), 1);
+  const int first[] = {LoadElement("constant.gec"), LoadElement("caseInternal.gec")};
+  ASSERT_EQ(generator.CommitGeneration(container), 1);
+
+  const std::string path = TempPath("tolqgen_marks.wvr");
+  ASSERT_EQ(instance->Save(path.c_str()), ENGINE_OK);
+  Instance* loaded = nullptr;
+  ASSERT_EQ(tolq::engine::LoadDiagramFile(path.c_str(), tolq::engine::KeyCheck::kIgnoreKey, &loaded), ENGINE_OK);
+  std::remove(path.c_str());
+  Diagram& inner = *loaded->top().Find(container)->inner;
+  for (int id : first)
+    EXPECT_TRUE(IsGenerated(*loaded, inner, id)) << id;
+  EXPECT_FALSE(IsGenerated(*loaded, inner, 1));  // the editor and the generator are the user's
+  EXPECT_FALSE(IsGenerated(*loaded, inner, 2));
+
+  CGenInt again;
+  again.SetDiagramId(loaded->GetId());
+  ASSERT_EQ(again.BeginGeneration(loaded->GetId(), container), 1);
+  int splitter = 0, second = 0;
+  ASSERT_EQ(again.LoadElement("splitter.gec", &splitter, &second), 1);
+  ASSERT_EQ(again.CommitGeneration(container), 1);
+  for (int id : first)
+    EXPECT_EQ(inner.Find(id), nullptr) << id;
+  EXPECT_NE(inner.Find(splitter), nullptr);
+  EXPECT_NE(inner.Find(1), nullptr);
+  EXPECT_NE(inner.Find(2), nullptr);
+  loaded->Release();
+}
+
+// Marks come from files: those that name no elementary element of the loaded model are
+// dropped, and counts the chunk cannot hold make the file damaged.
+TEST_F(Generation, SavedMarksOfNoElementAreDroppedAndImpossibleCountsRefused) {
+  std::vector<std::uint8_t> image;
+  std::vector<tolq::engine::StateSnapshot> states;
+  const tolq::engine::FormatCatalog builtIn;
+  ASSERT_EQ(tolq::engine::WriteDiagramImage(*instance, builtIn, 0, &image, &states), ENGINE_OK);
+
+  const int wrongContainer = container + 40;
+  const struct {
+    const char* name;
+    std::vector<std::int32_t> chunk;  // the "GENS" chunk's words
+    int result;
+  } cases[] = {
+      {"element id unknown", {1, 1, container, 99}, ENGINE_OK},
+      {"path through an element", {1, 2, container, 2, 1}, ENGINE_OK},
+      {"path through no component", {1, 1, wrongContainer, 1}, ENGINE_OK},
+      {"mark of a component", {1, 0, container}, ENGINE_OK},
+      {"more marks than bytes", {-1, 0, 1}, ENGINE_E_FORMAT},
+      {"longer path than bytes", {1, 0x7FFFFFFF, 1}, ENGINE_E_FORMAT},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint8_t> file = image;
+    const tolq::engine::ChunkHeader header{tolq::engine::ChunkTag("GENS"),
+                                           static_cast<std::uint32_t>(c.chunk.size() * 4)};
+    const auto* h = reinterpret_cast<const std::uint8_t*>(&header);
+    file.insert(file.end(), h, h + sizeof header);
+    const auto* words = reinterpret_cast<const std::uint8_t*>(c.chunk.data());
+    file.insert(file.end(), words, words + c.chunk.size() * 4);
+    tolq::engine::SealImage(file);
+    Instance* loaded = nullptr;
+    ASSERT_EQ(tolq::engine::LoadDiagramImage(file, "marks.wvr", tolq::engine::KeyCheck::kIgnoreKey, &loaded),
+              c.result);
+    if (!loaded)
+      continue;
+    Diagram& inner = *loaded->top().Find(container)->inner;
+    for (int id : {1, 2, 99})
+      EXPECT_FALSE(IsGenerated(*loaded, inner, id)) << id;
+    EXPECT_FALSE(IsGenerated(*loaded, loaded->top(), container));
+    loaded->Release();
+  }
+}
+
+// Elements a commit creates hear what the hosts would have told them, in the hosts' order,
+// from what the instance last saw: level, element data, presets, instance id, display mode,
+// and on a GUI input the host windows, base transforms and the host.
+TEST_F(Generation, NewElementsAreIntroducedAsTheHostsWould) {
+  const std::string folder = TempPath("tolqgen_intro\\");
+  CreateDirectoryA(folder.c_str(), nullptr);
+  CreateDirectoryA((folder + "gen").c_str(), nullptr);
+  const std::string programDirectory = tolq::engine::Process().programDirectory;
+  tolq::engine::Process().programDirectory = folder;
+  struct Restore {
+    std::string directory;
+    ~Restore() { tolq::engine::Process().programDirectory = directory; }
+  } restore{programDirectory};
+
+  const struct {
+    const char* file;
+    tolq::engine::ElementClass elementClass;
+    int presetInput;  // the table index of own input 1
+  } kinds[] = {{"views.gec", tolq::engine::ElementClass::kViews, 3}, {"plain.gec", tolq::engine::ElementClass::kPlain, 2}};
+  for (const auto& k : kinds) {
+    tolq::engine::ElementDescription d;
+    d.name = "Rekorder";
+    d.library = tolq::testlib::CLSID_RecordingLibrary;
+    d.type = tolq::testlib::kRecorder;
+    d.elementClass = k.elementClass;
+    d.inputs.push_back({FORMAT_INTEGER, "Wert"});
+    std::vector<std::uint8_t> image;
+    ASSERT_EQ(tolq::engine::MakeElementFileImage(d, &image), ENGINE_OK);
+    ASSERT_EQ(tolq::engine::SaveFileSafely((folder + "gen\\" + k.file).c_str(), image, {}), ENGINE_OK);
+  }
+
+  // What the hosts told the instance before.
+  tolq::UniqueWindow windows[3];
+  for (auto& w : windows)
+    w.reset(CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr));
+  BSTMESSAGE mode{STDMSG_DISPLAYMODE, nullptr, DISPLAYMODE_RUN, windows[0].get()};
+  instance->SendToNode(9999, &mode);  // no such element: only the instance notes it
+  for (int v = 0; v < 3; ++v) {
+    HWND host = windows[v].get();
+    GUIMESSAGE g{GUIMSG_HOSTWINDOW, nullptr, v, &host};
+    instance->SendGuiMessage(&g);
+  }
+  ViewTransform base{TRANSFORM_AFFINE, 0, {{2, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, 1, 0}, {5, 6, 0, 1}}};
+  instance->SetTransform(&base);
+  int frame = 0, registry = 0;
+  GUIMESSAGE attach{GUIMSG_ATTACHHOST, &frame, instance->GetId(), &registry};
+  instance->SendGuiMessage(&attach);
+
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.file);
+    ASSERT_EQ(generator.BeginGeneration(instance->GetId(), container), 1);
+    const int element = LoadElement(k.file);
+    ASSERT_NE(element, 0);
+    int record = 0, preset = 77;
+    const int h = generator.GetGenerationHandle();
+    EXPECT_EQ(generator.SetElementData(h, element, &record), 1);
+    EXPECT_EQ(generator.PresetElementInput(h, 1, element, 1, &preset), 1);
+    tolq::testlib::DeliveryLog().clear();
+    ASSERT_EQ(generator.CommitGeneration(container), 1);
+
+    struct Heard {
+      int input, message, intParam;
+      bool operator==(const Heard&) const = default;
+    };
+    std::vector<Heard> heard;
+    std::vector<tolq::testlib::Delivery> gui;
+    for (const auto& entry : tolq::testlib::DeliveryLog()) {
+      if (entry.path.empty() || entry.path.back() != element || entry.path.front() != container)
+        continue;
+      heard.push_back({entry.input, entry.input == k.presetInput ? entry.firstWord : entry.message.Message,
+                       entry.message.intParam});
+      if (entry.input == 2 && entry.input != k.presetInput)
+        gui.push_back(entry);
+      if (entry.input == 1 && entry.message.Message == STDMSG_ELEMENTDATA) {
+        EXPECT_EQ(entry.message.vpParam, &record);
+      }
+      if (entry.input == 1 && entry.message.Message == STDMSG_DISPLAYMODE) {
+        EXPECT_EQ(entry.message.vpParam, windows[0].get());
+      }
+    }
+    std::vector<Heard> expected;
+    for (int level = 0; level <= Inner().depth; ++level)
+      expected.push_back({1, STDMSG_LEVELUP, 0});
+    expected.push_back({1, STDMSG_ELEMENTDATA, 0});
+    expected.push_back({k.presetInput, 77, 0});
+    expected.push_back({1, STDMSG_INSTANCEID, 0});
+    expected.push_back({1, STDMSG_DISPLAYMODE, DISPLAYMODE_RUN});
+    if (k.elementClass == tolq::engine::ElementClass::kViews) {
+      for (int v = 0; v < 3; ++v)
+        expected.push_back({2, GUIMSG_HOSTWINDOW, v});
+      for (int v = 0; v < 3; ++v)
+        expected.push_back({2, GUIMSG_BASETRANSFORM, v});
+      expected.push_back({2, GUIMSG_ATTACHHOST, instance->GetId()});
+    }
+    EXPECT_EQ(heard, expected);
+    for (const auto& g : gui) {
+      const BSTMESSAGE& m = g.message;
+      if (m.Message == GUIMSG_HOSTWINDOW) {
+        EXPECT_EQ(*static_cast<HWND*>(m.vpParam), windows[m.intParam].get());
+      } else if (m.Message == GUIMSG_BASETRANSFORM) {
+        EXPECT_EQ(std::memcmp(m.vpParam, &base, sizeof base), 0);
+      } else {
+        EXPECT_EQ(m.pSender, &frame);
+        EXPECT_EQ(m.vpParam, &registry);
+      }
+    }
+  }
+}
+
 // The format creation dialog, driven without its modal loop.
 // ---------------------------------------------------------------------------------------
 std::vector<std::pair<WPARAM, LPARAM>>& Notices() {
