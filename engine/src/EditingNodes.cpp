@@ -28,6 +28,17 @@ char* CopyText(const char* text) {
 
 int FunctionCapacity(const TypeDescriptor& d) { return std::max(d.tableA.capacity, d.tableB.capacity); }
 
+// Output-list heads for every pin of a table B that grew to `capacity`.
+void GrowOutputLists(ComponentNode& node, int capacity) {
+  if (capacity <= node.outputListCount)
+    return;
+  ConnectionNode** lists = GrowArray(node.outputLists, node.outputListCount, capacity);
+  if (!lists)
+    std::abort();
+  node.outputLists = lists;
+  node.outputListCount = capacity;
+}
+
 }  // namespace
 
 NodeRegistry& NodeRegistry::Get() {
@@ -154,6 +165,20 @@ bool NodeRegistry::GrowTable(TypeDescriptor* descriptor, bool tableA, int capaci
   if (names && (!grownNames || !functions))
     std::abort();  // out of memory while records that callers read in place are half moved
 
+  // A table getting its first arrays cannot be shared yet: only this descriptor and its own
+  // node change. This keeps laying the pins of a new element independent of the model's size.
+  const bool firstArrays = !oldPins && !oldNames && (!oldFunctionNames || functions == oldFunctionNames);
+  if (firstArrays) {
+    table.capacity = capacity;
+    if (names) {
+      (tableA ? names->tableANames : names->tableBNames) = grownNames;
+      names->functionNames = functions;
+    }
+    if (ComponentNode* node = descriptors_.find(descriptor)->second; node && !tableA)
+      GrowOutputLists(*node, capacity);
+    return true;
+  }
+
   for (auto& [d, node] : descriptors_) {
     for (PinTable* t : {&d->tableA, &d->tableB}) {
       if (t->pins == oldPins && oldPins) {
@@ -179,13 +204,8 @@ bool NodeRegistry::GrowTable(TypeDescriptor* descriptor, bool tableA, int capaci
   }
   // Nodes whose table B grew need a list head per pin.
   for (auto& [d, node] : descriptors_) {
-    if (!node || d->tableB.capacity <= node->outputListCount)
-      continue;
-    ConnectionNode** lists = GrowArray(node->outputLists, node->outputListCount, d->tableB.capacity);
-    if (!lists)
-      std::abort();
-    node->outputLists = lists;
-    node->outputListCount = d->tableB.capacity;
+    if (node)
+      GrowOutputLists(*node, d->tableB.capacity);
   }
   return true;
 }
