@@ -1,6 +1,7 @@
 #include "ComponentNodes.h"
 
 #include <utility>
+#include <vector>
 
 #include "EngineServices.h"
 #include "ViewTransform.h"
@@ -108,6 +109,90 @@ ComponentNode* CreateComponentNode(EngineInstance* instance, ComponentRecord* ro
   if (link)
     AppendNode(root, node);
   return node;
+}
+
+namespace {
+
+constexpr int kFrameworkFormatLow = -4096, kElementFormatLow = -8192, kElementFormatHigh = -4097;
+
+// Indexes of the flagged pins of a table with format `format`.
+std::vector<int> FlaggedPins(const PinTable& table, int format) {
+  std::vector<int> pins;
+  for (int i = 0; table.pins && i < table.count; ++i)
+    if (table.pins[i].flag != 0 && table.pins[i].format == format)
+      pins.push_back(i);
+  return pins;
+}
+
+const PinTable* Inputs(const ComponentNode& n) { return n.descriptor ? &n.descriptor->tableA : nullptr; }
+const PinTable* Outputs(const ComponentNode& n) { return n.descriptor ? &n.descriptor->tableB : nullptr; }
+
+// Wires every flagged generic output of `from` that `wanted` accepts to every flagged input of
+// `to` with the same format.
+template <class Wanted>
+void WireFlagged(EngineInstance* instance, const ComponentNode& from, const ComponentNode& to, Wanted wanted) {
+  const PinTable* outputs = Outputs(from);
+  const PinTable* inputs = Inputs(to);
+  if (!outputs || !inputs)
+    return;
+  for (int i = 0; outputs->pins && i < outputs->count; ++i) {
+    const PinRecord& pin = outputs->pins[i];
+    if (pin.flag == 0 || pin.format >= 0 || !wanted(pin.format))
+      continue;
+    for (int j : FlaggedPins(*inputs, pin.format))
+      instance->Connect(from.elementId, i, to.elementId, j);
+  }
+}
+
+}  // namespace
+
+void ConnectGenericPins(EngineInstance* instance, const ComponentNode& a, const ComponentNode& b) {
+  if (!instance)
+    return;
+  const bool acrossLevels = &a != &b && (a.elementId == 0 || b.elementId == 0);
+  const bool elementToDiagram = a.kind == KIND_ELEMENTARY && b.kind != KIND_ELEMENTARY;
+  WireFlagged(instance, a, b, [&](int f) {
+    return (f >= kFrameworkFormatLow && acrossLevels) ||
+           (elementToDiagram && f >= kElementFormatLow && f <= kElementFormatHigh);
+  });
+  // Back from b: the element formats have no upper bound here.
+  WireFlagged(instance, b, a, [&](int f) {
+    return (f >= kFrameworkFormatLow && acrossLevels) || (elementToDiagram && f >= kElementFormatLow);
+  });
+}
+
+void ChainGuiPinsToDiagram(EngineInstance* instance, const ComponentNode& n, const ComponentNode& d) {
+  if (!instance || !Outputs(n) || !Inputs(n) || !Outputs(d) || !Inputs(d))
+    return;
+  const std::vector<int> nOut = FlaggedPins(*Outputs(n), FORMAT_GUIMESSAGE), nIn = FlaggedPins(*Inputs(n), FORMAT_GUIMESSAGE);
+  const std::vector<int> dOut = FlaggedPins(*Outputs(d), FORMAT_GUIMESSAGE), dIn = FlaggedPins(*Inputs(d), FORMAT_GUIMESSAGE);
+  if (nOut.size() >= 2 && !dIn.empty())
+    instance->Connect(n.elementId, nOut[1], d.elementId, dIn[0]);
+  if (!dOut.empty() && !nIn.empty())
+    instance->Connect(d.elementId, dOut[0], n.elementId, nIn[0]);
+}
+
+void ChainGuiPinsToFirstNode(EngineInstance* instance, const ComponentNode& n, const ComponentNode& f) {
+  if (!instance || !Outputs(n) || !Inputs(n) || !Outputs(f) || !Inputs(f))
+    return;
+  const std::vector<int> nOut = FlaggedPins(*Outputs(n), FORMAT_GUIMESSAGE), nIn = FlaggedPins(*Inputs(n), FORMAT_GUIMESSAGE);
+  const std::vector<int> fOut = FlaggedPins(*Outputs(f), FORMAT_GUIMESSAGE), fIn = FlaggedPins(*Inputs(f), FORMAT_GUIMESSAGE);
+  if (!nOut.empty() && fIn.size() >= 2)
+    instance->Connect(n.elementId, nOut[0], f.elementId, fIn[1]);
+  if (!fOut.empty() && !nIn.empty())
+    instance->Connect(f.elementId, fOut[0], n.elementId, nIn[0]);
+}
+
+void BindGenericPins(EngineInstance* instance, const ComponentRecord& root, const ComponentNode& n) {
+  int count = 0;
+  for (const ComponentNode* x = root.firstNode; x; x = x->next, ++count)
+    ConnectGenericPins(instance, n, *x);
+  if (root.boundary)
+    ConnectGenericPins(instance, n, *root.boundary);
+  if (count == 1 && root.boundary)
+    ChainGuiPinsToDiagram(instance, n, *root.boundary);
+  else if (count > 1)
+    ChainGuiPinsToFirstNode(instance, n, *root.firstNode);
 }
 
 }  // namespace tolq::editor

@@ -33,4 +33,14 @@ void AppendNode(ComponentRecord* root, ComponentNode* node);
 ComponentNode* CreateComponentNode(EngineInstance* instance, ComponentRecord* root, POINT point,
                                    const InsertDescription& description, bool link);
 
+// Generic-format wires of a new node `n` (engine wires only; no connection node is drawn for
+// them): pins of formats -4096 to -1 between a component and the diagram that holds it,
+// -8192 to -4097 from elementary elements to components with a diagram of their own, and the
+// GUI-message format chained from component to component.
+void ConnectGenericPins(EngineInstance* instance, const ComponentNode& a, const ComponentNode& b);
+void ChainGuiPinsToDiagram(EngineInstance* instance, const ComponentNode& n, const ComponentNode& diagram);
+void ChainGuiPinsToFirstNode(EngineInstance* instance, const ComponentNode& n, const ComponentNode& first);
+// Wires `n` to every node of the diagram and to its boundary, then chains its GUI pins.
+void BindGenericPins(EngineInstance* instance, const ComponentRecord& root, const ComponentNode& n);
+
 }  // namespace tolq::editor

@@ -427,6 +427,8 @@ void CElemObjectUIEdit::AddWatchPoint(int elementId, int pinCode, int firstValue
     }
   } else if (ComponentNode* watch = PlaceWatchComponent()) {
     NotifyHost(HM_CHANGED, kChangedWatchInserted, reinterpret_cast<LPARAM>(watch));
+    AdoptGenericFormats(RootRecord(), watch);
+    BindGenericPins(RootRecord(), watch);
     BSTMESSAGE configure{kStandardWatchConfig, nullptr, firstValue, secondValue};
     instance->SendToNode(watch->elementId, &configure);
     Watches().Set(key, watch->elementId);
@@ -437,6 +439,33 @@ void CElemObjectUIEdit::AddWatchPoint(int elementId, int pinCode, int firstValue
     FeedWatchComponent(elementId, pinCode, watch->elementId);
   }
   InvalidatePinMarker(owner != nullptr && elementId != 0, pinCode, owner);
+}
+
+void CElemObjectUIEdit::AdoptGenericFormats(ComponentRecord* root, ComponentNode* node) {
+  if (!root || !root->boundary || !root->boundary->descriptor || !node || !node->descriptor)
+    return;
+  ComponentNode* boundary = root->boundary;
+  auto has = [](const PinTable& table, int format) {
+    for (int i = 0; table.pins && i < table.count; ++i)
+      if (table.pins[i].flag != 0 && table.pins[i].format == format)
+        return true;
+    return false;
+  };
+  // Output pins of the node pair with the boundary's input table, input pins with its output table.
+  for (const auto& [own, intoOutputTable] : {std::pair{&node->descriptor->tableB, false},
+                                             std::pair{&node->descriptor->tableA, true}}) {
+    for (int i = 0; own->pins && i < own->count; ++i) {
+      const PinRecord& pin = own->pins[i];
+      const PinTable& other = intoOutputTable ? boundary->descriptor->tableB : boundary->descriptor->tableA;
+      if (pin.flag != 0 && pin.format < 0 && !has(other, pin.format))
+        AddBoundaryPin(intoOutputTable, boundary, pin.format, nullptr, false);
+    }
+  }
+}
+
+void CElemObjectUIEdit::BindGenericPins(ComponentRecord* root, ComponentNode* node) {
+  if (root && node)
+    tolq::editor::BindGenericPins(Instance(), *root, *node);
 }
 
 void CElemObjectUIEdit::SetWatchPointActive(int elementId, int pinCode, bool active, int firstValue,

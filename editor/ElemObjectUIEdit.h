@@ -154,6 +154,12 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // Invalidates the area beside a pin where its watch marker is drawn.
   void InvalidatePinMarker(bool componentPin, int pinCode, ComponentNode* node);
 
+  // The diagram gains a pin for every generic format a new node brings (its generic outputs
+  // feed the diagram's outputs, its generic inputs come from the diagram's inputs), then the
+  // node's generic pins are wired.
+  void AdoptGenericFormats(ComponentRecord* root, ComponentNode* node);
+  void BindGenericPins(ComponentRecord* root, ComponentNode* node);
+
   // Marked lists, published as window properties of the view-0 window.
   void UpdateMarkedConnections(const PickList* picks, tolq::editor::MarkOperation op);
   void UpdateMarkedComments(const PickList* picks, tolq::editor::MarkOperation op);
@@ -255,8 +261,6 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   int LoadComponentFile(const char* path);
   int PasteComponents(POINT offset);
   int RemoveComponentNode(ComponentNode* node);
-  void AdoptGenericFormats(ComponentRecord* root, ComponentNode* node);
-  void BindGenericPins(ComponentRecord* root, ComponentNode* node);
   // Connections following edits.
   void RerouteBoundaryPinConnections(int pinIndex, int direction, bool keepPoints);
   // File dialogs, settings, dialogs and the data sheet.
