@@ -78,7 +78,7 @@ namespace {
 // client area), a given one, or the view's.
 class SymbolTarget {
  public:
-  SymbolTarget(CElemObjectUI& element, int view, HWND window, HDC dc) : window_(window) {
+  SymbolTarget(CElemObjectUI& element, int view, HWND window, HDC dc) {
     if (window) {
       windowDc_ = std::make_unique<tolq::WindowDc>(window);
       dc_ = windowDc_->get();
@@ -105,7 +105,6 @@ class SymbolTarget {
   HDC get() const { return dc_; }
 
  private:
-  HWND window_;
   std::unique_ptr<tolq::WindowDc> windowDc_;
   CElemObjectUI* element_ = nullptr;
   int view_ = 0;
