@@ -143,6 +143,73 @@ int FindSegmentAt(const ConnectionNode* connection, POINT p) {
   return -1;
 }
 
+namespace {
+bool Same(POINT a, POINT b) { return a.x == b.x && a.y == b.y; }
+}  // namespace
+
+bool BeginSegmentDrag(ConnectionNode* connection, POINT mouse, POINT raster, SegmentDrag* drag) {
+  int start = FindSegmentAt(connection, mouse);
+  if (start < 0 || !drag)
+    return false;
+  POINT* p = connection->points;
+  const int n = connection->pointCount;
+  while (start + 1 < n && Same(p[start], p[start + 1]))
+    ++start;
+  if (start <= 0 || start >= n - 2)
+    return false;
+  int end = start + 1;
+  // The mouse's distance from `from` along the segment to `to`, and that segment's length
+  // and raster.
+  auto measure = [&](POINT from, POINT to, int* length, int* along, int* step) {
+    const bool horizontal = from.y == to.y;
+    *length = horizontal ? std::abs(to.x - from.x) : std::abs(to.y - from.y);
+    *along = std::abs(horizontal ? mouse.x - from.x : mouse.y - from.y);
+    *step = horizontal ? raster.x : raster.y;
+  };
+  int length = 0, along = 0, step = 0;
+  if (Same(p[end], p[end + 1]) && end + 2 < n - 1) {
+    measure(p[start], p[end], &length, &along, &step);
+    if (length / 2 < along || length < step)
+      end += 2;
+  } else if (start > 2 && Same(p[start], p[start - 1])) {
+    measure(p[start], p[start + 1], &length, &along, &step);
+    if (along < length / 2 || length < step)
+      start -= 2;
+  }
+  if (n == 6) {
+    int zero = -1, zeros = 0;
+    bool horizontal = false, vertical = false;
+    for (int i = 0; i + 1 < n; ++i) {
+      if (Same(p[i], p[i + 1]))
+        zero = i, ++zeros;
+      else if (p[i].y == p[i + 1].y)
+        horizontal = true;
+      else
+        vertical = true;
+    }
+    if (zeros == 1 && horizontal != vertical && zero >= 1 && zero + 2 < n) {
+      p[zero] = p[zero - 1];
+      p[zero + 1] = p[zero + 2];
+      start = zero;
+      end = zero + 1;
+    }
+  }
+  drag->start = start;
+  drag->end = end;
+  drag->points.assign(p, p + n);
+  return true;
+}
+
+void CommitSegmentDrag(const ComponentRecord* root, ConnectionNode* connection, const SegmentDrag& drag) {
+  if (!connection || !connection->points || static_cast<int>(drag.points.size()) != connection->pointCount ||
+      drag.start < 0 || drag.start > drag.end || drag.end >= connection->pointCount)
+    return;
+  for (int i = drag.start; i <= drag.end; ++i)
+    connection->points[i] = drag.points[i];
+  SimplifyRoute(connection);
+  UpdateJunctionsOfChanged(root, connection);
+}
+
 bool StretchRoute(ConnectionNode* connection, bool fromTarget, POINT offset) {
   if (!connection || !connection->points || connection->pointCount < 3)
     return false;

@@ -39,6 +39,23 @@ void RemoveConnection(const ComponentRecord* root, ConnectionNode* connection, b
 // stubs at the pins never match.
 int FindSegmentAt(const ConnectionNode* connection, POINT p);
 
+// A segment of a connection being dragged: the points `start` to `end` of the copy move with
+// the mouse; the rest of the route stays.
+struct SegmentDrag {
+  int start = 0;
+  int end = 0;
+  std::vector<POINT> points;
+};
+// Picks the draggable piece of `connection` under `mouse`. A zero-length piece next to the
+// segment joins it when the mouse is on that half (or the segment is shorter than the
+// connection raster along its axis), so that a step can be dragged as a whole. A six-point
+// route lying on one axis opens its one zero-length segment in place, to give a piece that
+// can move. False (nothing changed) when no inner segment is under the mouse.
+bool BeginSegmentDrag(ConnectionNode* connection, POINT mouse, POINT raster, SegmentDrag* drag);
+// Takes the dragged points over into the connection, tidies its route and its junctions.
+// Nothing happens for a drag copy that does not fit the connection.
+void CommitSegmentDrag(const ComponentRecord* root, ConnectionNode* connection, const SegmentDrag& drag);
+
 // Follows a move of one end of a route by `offset` (the target end with `fromTarget`): the
 // end and its first corner move, the rest stays. Returns false (nothing changed) when a
 // segment would reverse its direction; the caller then routes afresh.

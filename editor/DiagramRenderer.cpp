@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#include <cstdlib>
+#include <memory>
+
+#include "Bitmap.h"
 #include "ConnectionModel.h"
 #include "FrameGeometry.h"
 #include "Handles.h"
@@ -118,6 +122,56 @@ class StyleBrush {
 
 }  // namespace
 
+void DiagonalBandPolygon(POINT a, POINT b, int width, POINT out[4]) {
+  int below = 0, above = 0;
+  BandExtent(width, &below, &above);
+  auto square = [&](POINT p) { return RECT{p.x - below, p.y - below, p.x + above, p.y + above}; };
+  RECT f = square(a), l = square(b);
+  if (l.top > f.top)
+    std::swap(f, l);
+  if (f.left > l.left) {
+    out[0] = {f.left, f.bottom}, out[1] = {f.right, f.top}, out[2] = {l.right, l.top}, out[3] = {l.left, l.bottom};
+  } else {
+    out[0] = {f.left, f.top}, out[1] = {f.right, f.bottom}, out[2] = {l.right, l.bottom}, out[3] = {l.left, l.top};
+  }
+}
+
+void ArrowheadPolygon(const POINT* glyph, int n, GlyphOrientation orientation, POINT out[4]) {
+  POINT tip = glyph[3], base1 = glyph[n == 14 ? 14 : 18], base2 = glyph[n == 14 ? 8 : 10], tip2 = glyph[3];
+  // A polygon leaves out its right and bottom edges: widen it by one unit there.
+  if (Horizontal(orientation)) {
+    base2.y += 1, tip2.y += 1;
+    if (orientation == GlyphOrientation::PlusX)
+      tip.x += 1, tip2.x += 1;
+    else
+      base1.x += 1, base2.x += 1;
+  } else {
+    base2.x += 1, tip2.x += 1;
+    if (orientation == GlyphOrientation::PlusY)
+      tip.y += 1, tip2.y += 1;
+    else
+      base1.y += 1, base2.y += 1;
+  }
+  out[0] = tip, out[1] = base1, out[2] = base2, out[3] = tip2;
+}
+
+SymbolPinGlyph SymbolPinPlacement(POINT p, PinSide side, bool input) {
+  switch (side) {
+    case PinSide::Right:
+      return input ? SymbolPinGlyph{GlyphOrientation::MinusX, {p.x + 13, p.y}}
+                   : SymbolPinGlyph{GlyphOrientation::PlusX, {p.x + 1, p.y}};
+    case PinSide::Bottom:
+      return input ? SymbolPinGlyph{GlyphOrientation::MinusY, {p.x, p.y + 13}}
+                   : SymbolPinGlyph{GlyphOrientation::PlusY, {p.x, p.y + 1}};
+    case PinSide::Left:
+      return input ? SymbolPinGlyph{GlyphOrientation::PlusX, {p.x - 13, p.y}}
+                   : SymbolPinGlyph{GlyphOrientation::MinusX, {p.x - 1, p.y}};
+    default:
+      return input ? SymbolPinGlyph{GlyphOrientation::PlusY, {p.x, p.y - 13}}
+                   : SymbolPinGlyph{GlyphOrientation::MinusY, {p.x, p.y - 1}};
+  }
+}
+
 int PinGlyphPoints(int kind, GlyphOrientation orientation, POINT* out) {
   if (kind < 0 || kind > 3)
     return 0;
@@ -129,6 +183,21 @@ int PinGlyphPoints(int kind, GlyphOrientation orientation, POINT* out) {
 
 DiagramRenderer::DiagramRenderer(HDC dc, EngineInstance* instance, int pinStyle)
     : dc_(dc), instance_(instance), pinStyle_(pinStyle) {}
+
+bool DiagramRenderer::RasterPrinter() const { return GetDeviceCaps(dc_, TECHNOLOGY) == DT_RASPRINTER; }
+
+void DiagramRenderer::DrawDiagonal(POINT a, POINT b, int width, HBRUSH brush) {
+  if (RasterPrinter()) {
+    POINT polygon[4];
+    DiagonalBandPolygon(a, b, width, polygon);
+    SelectedObject selectedBrush(dc_, brush);
+    SelectedObject selectedPen(dc_, GetStockObject(NULL_PEN));
+    Polygon(dc_, polygon, 4);
+    return;
+  }
+  DiagonalWalk walk{dc_, brush, width};
+  LineDDA(a.x, a.y, b.x, b.y, FillSquare, reinterpret_cast<LPARAM>(&walk));
+}
 
 bool DiagramRenderer::Lightened() const {
   return GetDeviceCaps(dc_, TECHNOLOGY) == DT_RASPRINTER || GetObjectType(dc_) == OBJ_ENHMETADC;
@@ -152,8 +221,7 @@ void DiagramRenderer::DrawFrameBand(const ComponentNode& boundary, const RECT& c
   if (pinStyle_ == PINSTYLE_INVISIBLE)
     return;
   const int w = boundary.rect.right, h = boundary.rect.bottom;
-  const bool printer = GetDeviceCaps(dc_, TECHNOLOGY) == DT_RASPRINTER;
-  UniqueBrush brush(CreateSolidBrush(printer ? kFrameBandPrinterColor : kFrameBandColor));
+  UniqueBrush brush(CreateSolidBrush(RasterPrinter() ? kFrameBandPrinterColor : kFrameBandColor));
   const RECT bars[4] = {{kFrameBandInner, kFrameBandInner, kFrameBandOuter, h - kFrameBandInner},
                         {w - kFrameBandOuter, kFrameBandInner, w - kFrameBandInner, h - kFrameBandInner},
                         {kFrameBandInner, kFrameBandInner, w - kFrameBandInner, kFrameBandOuter},
@@ -176,9 +244,7 @@ void DiagramRenderer::DrawThickPolyline(const POINT* points, int count, int widt
     if (SegmentBand(points[i], points[i + 1], width, &band)) {
       FillRect(dc_, &band, brush.get());
     } else {
-      DiagonalWalk walk{dc_, width == 1 ? solid.get() : brush.get(), width};
-      LineDDA(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, FillSquare,
-              reinterpret_cast<LPARAM>(&walk));
+      DrawDiagonal(points[i], points[i + 1], width, width == 1 ? solid.get() : brush.get());
     }
   }
 }
@@ -233,11 +299,24 @@ void DiagramRenderer::DrawPinGlyph(POINT anchor, GlyphOrientation orientation, i
   // Arrow: the head as filled pairs of points, then the stem.
   const int n = kind == 0 || kind == 2 ? 14 : kind + 17;
   StyleBrush brush(dc_, style);
-  SetBrushOrgEx(dc_, 0, 0, nullptr);
-  for (int i = 2; i + 1 < 2 + n; i += 2) {
-    const POINT a = at(t[i]), b = at(t[i + 1]);
-    const RECT r{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) + 1, std::max(a.y, b.y) + 1};
-    FillRect(dc_, &r, brush.get());
+  if (Lightened()) {
+    // Printers and metafiles get one solid polygon instead of the pixel-exact pairs.
+    POINT placed[22];
+    for (int i = 0; i < 2 + n; ++i)
+      placed[i] = at(t[i]);
+    POINT polygon[4];
+    ArrowheadPolygon(placed, n, orientation, polygon);
+    SetStretchBltMode(dc_, COLORONCOLOR);
+    SelectedObject selectedBrush(dc_, brush.get());
+    SelectedObject selectedPen(dc_, GetStockObject(NULL_PEN));
+    Polygon(dc_, polygon, 4);
+  } else {
+    SetBrushOrgEx(dc_, 0, 0, nullptr);
+    for (int i = 2; i + 1 < 2 + n; i += 2) {
+      const POINT a = at(t[i]), b = at(t[i + 1]);
+      const RECT r{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) + 1, std::max(a.y, b.y) + 1};
+      FillRect(dc_, &r, brush.get());
+    }
   }
   POINT stem[2] = {at(t[0]), at(t[1])};
   if (w == 3)
@@ -280,6 +359,59 @@ void DiagramRenderer::DrawDiagramPins(const ComponentNode& boundary, const Watch
   drawTable(type->tableB, 3072, outputShift);
 }
 
+void DiagramRenderer::DrawSymbolPin(POINT point, PinSide side, bool input, bool watched, int format,
+                                    bool breakpoint) {
+  const SymbolPinGlyph glyph = SymbolPinPlacement(point, side, input);
+  DrawPinGlyph(glyph.anchor, glyph.orientation, watched ? 2 : 0, format, breakpoint, side);
+}
+
+namespace {
+struct FreeBlock {
+  void operator()(void* p) const { std::free(p); }
+};
+}  // namespace
+
+bool DiagramRenderer::DrawSymbolImage(const BYTE* image, int size, const RECT& rect, int quarterTurns,
+                                      COLORREF highlight) {
+  if (!image || size <= 0)
+    return false;
+  void* rawBits = nullptr;
+  BITMAPINFOHEADER* rawHeader = nullptr;
+  if (!SplitBmpImage(image, static_cast<size_t>(size), &rawBits, &rawHeader))
+    return false;
+  if (quarterTurns >= 1 && quarterTurns <= 3)
+    RotateDib(&rawBits, &rawHeader, quarterTurns);
+  const std::unique_ptr<void, FreeBlock> bits(rawBits);
+  const std::unique_ptr<BITMAPINFOHEADER, FreeBlock> header(rawHeader);
+
+  if (GetDeviceCaps(dc_, BITSPIXEL) * GetDeviceCaps(dc_, PLANES) == 1) {
+    SetStretchBltMode(dc_, HALFTONE);
+    SetBrushOrgEx(dc_, 0, 0, nullptr);
+  } else {
+    SetStretchBltMode(dc_, COLORONCOLOR);
+  }
+  RECT place = rect;
+  const int width = rect.right - rect.left + 1, height = rect.bottom - rect.top + 1;
+  // Far out coordinates are drawn from the device origin: the rectangle follows the origin.
+  POINT origin{};
+  const bool distant = rect.right >= 32767 || rect.bottom >= 32767;
+  if (distant) {
+    SetWindowOrgEx(dc_, 0, 0, &origin);
+    OffsetRect(&place, -origin.x, -origin.y);
+  }
+  StretchDIBits(dc_, place.left, place.top, width, height, 0, 0, width, height, bits.get(),
+                reinterpret_cast<const BITMAPINFO*>(header.get()), DIB_RGB_COLORS, SRCCOPY);
+  if (distant)
+    SetWindowOrgEx(dc_, origin.x, origin.y, nullptr);
+  if (highlight) {
+    UniquePen pen(CreatePen(PS_SOLID, 3, highlight));
+    SelectedObject selectedPen(dc_, pen.get());
+    SelectedObject selectedBrush(dc_, GetStockObject(NULL_BRUSH));
+    Rectangle(dc_, rect.left - 4, rect.top - 4, rect.right + 5, rect.bottom + 5);
+  }
+  return true;
+}
+
 void DiagramRenderer::DrawJunctionDots(const ConnectionNode& connection, const FormatStyle& style) {
   StyleBrush brush(dc_, style);
   UniquePen pen(CreatePen(PS_SOLID, 1, style.color));
@@ -306,9 +438,7 @@ void DiagramRenderer::DrawConnection(const ConnectionNode& connection, bool mark
       if (SegmentBand(points[i], points[i + 1], axisWidth, &band)) {
         FillClipped(dc_, band, brush, clip);
       } else {
-        DiagonalWalk walk{dc_, brush, diagonalWidth};
-        LineDDA(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, FillSquare,
-                reinterpret_cast<LPARAM>(&walk));
+        DrawDiagonal(points[i], points[i + 1], diagonalWidth, brush);
       }
     }
   };

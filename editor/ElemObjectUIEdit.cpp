@@ -1,8 +1,13 @@
 #include "ElemObjectUIEdit.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
 
+#include "CommentGeometry.h"
+#include "ComponentNodes.h"
 #include "ConnectionModel.h"
 #include "DiagramPins.h"
 #include "DiagramRenderer.h"
@@ -11,6 +16,7 @@
 #include "Routing.h"
 #include "TolqMessages.h"
 #include "ViewMarks.h"
+#include "ViewTransform.h"
 
 using namespace tolq::editor;
 
@@ -66,8 +72,212 @@ void CElemObjectUIEdit::OnSendDone() {
   pendingState_ = 0;
 }
 
+namespace {
+
+// The device context a symbol is drawn into: a window's own (origin in the middle of its
+// client area), a given one, or the view's.
+class SymbolTarget {
+ public:
+  SymbolTarget(CElemObjectUI& element, int view, HWND window, HDC dc) {
+    if (window) {
+      windowDc_ = std::make_unique<tolq::WindowDc>(window);
+      dc_ = windowDc_->get();
+      RECT client{};
+      GetClientRect(window, &client);
+      if (dc_)
+        SetWindowOrgEx(dc_, -(client.right / 2), -(client.bottom / 2), nullptr);
+    } else if (dc) {
+      dc_ = dc;
+    } else {
+      element_ = &element;
+      view_ = view;
+      dc_ = element.GetViewDC(view);
+    }
+  }
+  ~SymbolTarget() {
+    if (windowDc_ && dc_)
+      SetWindowOrgEx(dc_, 0, 0, nullptr);
+    if (element_)
+      element_->ReleaseViewDC(view_);
+  }
+  SymbolTarget(const SymbolTarget&) = delete;
+  SymbolTarget& operator=(const SymbolTarget&) = delete;
+  HDC get() const { return dc_; }
+
+ private:
+  std::unique_ptr<tolq::WindowDc> windowDc_;
+  CElemObjectUI* element_ = nullptr;
+  int view_ = 0;
+  HDC dc_ = nullptr;
+};
+
+// Quarter turns of a symbol bitmap by the element's view-0 transform type.
+int QuarterTurnsOf(const ViewPlacement* placement) {
+  const int type = placement && placement->object ? placement->object->type : 0;
+  return type >= 12 && type <= 14 ? type - 11 : 0;
+}
+
+}  // namespace
+
+RECT CElemObjectUIEdit::MappedSymbolRect() const {
+  RECT r = GetPlacement(0)->rect;
+  POINT corners[2] = {{r.left, r.top}, {r.right - 1, r.bottom - 1}};
+  MapViewPoints(0, 2, corners, corners);
+  r = RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+  tolq::NormalizeRect(&r);
+  return r;
+}
+
+void CElemObjectUIEdit::DrawSymbolForPaint(int view, const RECT& paint) {
+  if (view != 0 && view != 2)
+    return;
+  // The face only shows in view 0 while the element does not draw its inner face itself.
+  const bool shown = view == 2 || !(GetObjectFlags() & kObjectFlagInnerFace);
+  RECT area = MappedSymbolRect();
+  area.right += 1, area.bottom += 1;
+  const bool grown = symbolHighlight_ != 0;
+  if (grown)
+    InflateRect(&area, kSymbolPinZone, kSymbolPinZone);
+  RECT common{};
+  if (shown && IntersectRect(&common, &area, &paint))
+    DrawSymbol(view, nullptr, nullptr);
+  if (!grown)
+    InflateRect(&area, kSymbolPinZone, kSymbolPinZone);
+  if (shown && IntersectRect(&common, &area, &paint))
+    DrawSymbolPins(view, nullptr, nullptr);
+}
+
+void CElemObjectUIEdit::DrawSymbol(int view, HWND window, HDC dc) {
+  const ComponentNode* node = DiagramRecord();
+  if (!node || !node->symbol || !node->symbol->image)
+    return;
+  SymbolTarget target(*this, view, window, dc);
+  if (!target.get())
+    return;
+  DiagramRenderer renderer(target.get(), Instance(), PINSTYLE_LINE);
+  renderer.DrawSymbolImage(node->symbol->image, node->symbol->imageSize, MappedSymbolRect(),
+                           QuarterTurnsOf(GetPlacement(0)), symbolHighlight_);
+}
+
+void CElemObjectUIEdit::DrawSymbolPins(int view, HWND window, HDC dc) {
+  ComponentNode* node = DiagramRecord();
+  const ComponentRecord* root = RootRecord();
+  if (!node || !node->descriptor || !root || !root->boundary || !root->boundary->descriptor)
+    return;
+  SymbolTarget target(*this, view, window, dc);
+  if (!target.get())
+    return;
+  DiagramRenderer renderer(target.get(), Instance(), root->boundary->descriptor->pinStyle);
+  struct Table {
+    const PinTable* pins;
+    int firstCode;
+    int direction;
+  };
+  // In a symbol window (level 0) the diagram's own node is seen from outside: its output
+  // table holds the symbol's inputs.
+  const Table a{&node->descriptor->tableA, kCodeInputFirst, -1}, b{&node->descriptor->tableB, kCodeOutputFirst, 1};
+  const Table inputs = GetLevel() == 0 ? b : a, outputs = GetLevel() == 0 ? a : b;
+  for (const auto& [table, input] : {std::pair{inputs, true}, std::pair{outputs, false}}) {
+    for (int i = 0; table.pins->pins && i < table.pins->count; ++i) {
+      const PinRecord& pin = table.pins->pins[i];
+      if (!pin.present)
+        continue;
+      POINT point{};
+      PinSide side = PinSide::Right;
+      GetPinPoint(RootRecord(), node, i, table.direction, &point, &side);
+      const int code = table.firstCode + i;
+      const bool watched = Watches().Entries().count(WatchMap::Key(node->elementId, code)) != 0;
+      renderer.DrawSymbolPin(point, side, input, watched, pin.format, code == breakpointPinCode_);
+    }
+  }
+}
+
+void CElemObjectUIEdit::SetSymbolPinPicks() {
+  ComponentNode* node = DiagramRecord();
+  const ComponentRecord* root = RootRecord();
+  if (!node || !node->descriptor || !root || !root->boundary || !root->boundary->descriptor ||
+      root->boundary->descriptor->pinStyle == PINSTYLE_INVISIBLE || !IsAllowed(kRestrictSymbolPins))
+    return;
+  for (const auto& [table, firstCode, direction] :
+       {std::tuple{&node->descriptor->tableA, kCodeInputFirst, -1},
+        std::tuple{&node->descriptor->tableB, kCodeOutputFirst, 1}}) {
+    for (int i = 0; table->pins && i < table->count; ++i) {
+      if (!table->pins[i].present)
+        continue;
+      POINT point{};
+      PinSide side = PinSide::Right;
+      GetPinPoint(RootRecord(), node, i, direction, &point, &side);
+      const RECT area = SymbolPinArea(point, side);
+      SetPickRect(0, firstCode + i, FM_OUTLINE, &area);
+    }
+  }
+}
+
+void CElemObjectUIEdit::ApplyTabOrder() {
+  HWND panel = Container(0).record.window;
+  if (!panel || !IsWindow(panel))
+    return;
+  tabOrder_.clear();
+  GUIMESSAGE ask{GUIMSG_ZORDER, nullptr, 1, nullptr};
+  SendGUIMessage(&ask);   // every component with a control window reports on input 3 at once
+  EngineInstance* instance = Instance();
+  const int count = static_cast<int>(tabOrder_.size());
+  for (int i = 0; instance && i < count; ++i) {
+    auto it = std::find_if(tabOrder_.begin(), tabOrder_.end(), [i](const TabOrderEntry& e) { return e.order == i; });
+    if (it != tabOrder_.end() && it->record)
+      instance->SetTabPosition(1, 1, *it->record, 2, i);
+  }
+  tabOrder_.clear();
+}
+
+RECT CElemObjectUIEdit::GetCommentRect(CommentRecord* comment) {
+  if (!comment)
+    return RECT{};
+  if (comment->font.lfFaceName[0] == '\0') {
+    comment->width = 0;
+    comment->font = DefaultCommentFont();
+  }
+  if (comment->width == 0) {
+    tolq::WindowDc screen(nullptr);
+    tolq::UniqueFont font(CreateFontIndirectA(&comment->font));
+    tolq::SelectedObject selected(screen.get(), font.get());
+    std::string text = comment->text ? comment->text : "";
+    if (comment->flags & COMMENTFLAG_CAPITALS)
+      CharUpperBuffA(text.data(), static_cast<DWORD>(text.size()));   // umlauts as well
+    RECT measured{0, 0, 32767, 32767};
+    DrawTextA(screen.get(), text.c_str(), -1, &measured, kCommentMeasureFlags);
+    comment->height = measured.bottom;
+    comment->width = measured.right + 2;
+  }
+  return CommentRect(*comment);
+}
+
+bool CElemObjectUIEdit::BeginSegmentDrag(ConnectionNode* connection, POINT mouse) {
+  const Raster raster = Rasters().EffectiveConnection();
+  if (!tolq::editor::BeginSegmentDrag(connection, mouse, POINT{raster.x, raster.y}, &segmentDrag_))
+    return false;
+  // The connection disappears from the views while its copy follows the mouse.
+  const RECT bounds = RouteBounds(connection);
+  for (int view : {0, 2}) {
+    InvalidateView(view, &bounds, 1);
+    if (HWND window = GetHwnd(view))
+      UpdateWindow(window);
+  }
+  return true;
+}
+
+void CElemObjectUIEdit::CommitSegmentDrag(ConnectionNode* connection) {
+  tolq::editor::CommitSegmentDrag(RootRecord(), connection, segmentDrag_);
+}
+
 void CElemObjectUIEdit::OnDraw(int view, HDC, RECT* drawRect) {
-  if (GetLevel() != 0 || !drawRect)
+  if (!drawRect)
+    return;
+  if (GetLevel() == 1) {
+    DrawSymbolForPaint(view, *drawRect);
+    return;
+  }
+  if (GetLevel() != 0)
     return;
   const ComponentRecord* root = RootRecord();
   if (view == 1) {
@@ -159,16 +369,18 @@ ComponentNode* CElemObjectUIEdit::PlaceWatchComponent() {
   if (!path.empty() && path.back() == '\\')
     path.pop_back();
   path += kWatchElementFile;
-  ComponentNode description{};
+  InsertDescription description{};
   int identity = 0;
-  const int result = instance->LoadElementFile(path.c_str(), &description.elementId, &identity);
+  const int result = instance->LoadElementFile(path.c_str(), description.words, &identity);
   if (result != 0 && result != 19)
     return nullptr;
-  ComponentNode* node = FindNodeById(description.elementId);
-  if (node) {
-    node->x = kWatchComponentPlace.x;
-    node->y = kWatchComponentPlace.y;
-  }
+  // The engine holds the component now; the diagram gets its node, far outside every view.
+  description.words[kDescriptionIdentity] = identity;
+  description.words[kDescriptionKind] = KIND_DIAGRAM;
+  description.words[kDescriptionRotation] = 0;
+  ComponentNode* node = CreateComponentNode(instance, RootRecord(), kWatchComponentPlace, description, true);
+  if (!node)
+    instance->RemoveElement(description.ElementId());   // the engine does not keep what the diagram cannot show
   return node;
 }
 
@@ -214,6 +426,8 @@ void CElemObjectUIEdit::AddWatchPoint(int elementId, int pinCode, int firstValue
     }
   } else if (ComponentNode* watch = PlaceWatchComponent()) {
     NotifyHost(HM_CHANGED, kChangedWatchInserted, reinterpret_cast<LPARAM>(watch));
+    AdoptGenericFormats(RootRecord(), watch);
+    BindGenericPins(RootRecord(), watch);
     BSTMESSAGE configure{kStandardWatchConfig, nullptr, firstValue, secondValue};
     instance->SendToNode(watch->elementId, &configure);
     Watches().Set(key, watch->elementId);
@@ -224,6 +438,33 @@ void CElemObjectUIEdit::AddWatchPoint(int elementId, int pinCode, int firstValue
     FeedWatchComponent(elementId, pinCode, watch->elementId);
   }
   InvalidatePinMarker(owner != nullptr && elementId != 0, pinCode, owner);
+}
+
+void CElemObjectUIEdit::AdoptGenericFormats(ComponentRecord* root, ComponentNode* node) {
+  if (!root || !root->boundary || !root->boundary->descriptor || !node || !node->descriptor)
+    return;
+  ComponentNode* boundary = root->boundary;
+  auto has = [](const PinTable& table, int format) {
+    for (int i = 0; table.pins && i < table.count; ++i)
+      if (table.pins[i].flag != 0 && table.pins[i].format == format)
+        return true;
+    return false;
+  };
+  // Output pins of the node pair with the boundary's input table, input pins with its output table.
+  for (const auto& [own, intoOutputTable] : {std::pair{&node->descriptor->tableB, false},
+                                             std::pair{&node->descriptor->tableA, true}}) {
+    for (int i = 0; own->pins && i < own->count; ++i) {
+      const PinRecord& pin = own->pins[i];
+      const PinTable& other = intoOutputTable ? boundary->descriptor->tableB : boundary->descriptor->tableA;
+      if (pin.flag != 0 && pin.format < 0 && !has(other, pin.format))
+        AddBoundaryPin(intoOutputTable, boundary, pin.format, nullptr, false);
+    }
+  }
+}
+
+void CElemObjectUIEdit::BindGenericPins(ComponentRecord* root, ComponentNode* node) {
+  if (root && node)
+    tolq::editor::BindGenericPins(Instance(), *root, *node);
 }
 
 void CElemObjectUIEdit::SetWatchPointActive(int elementId, int pinCode, bool active, int firstValue,
@@ -504,6 +745,12 @@ void CElemObjectUIEdit::RebuildPicks() {
       root->boundary->descriptor->pinStyle == PINSTYLE_INVISIBLE)
     return;
   const ComponentNode& boundary = *root->boundary;
+  int commentId = kFirstCommentId;
+  for (CommentRecord* c = boundary.descriptor->comments; c; c = c->next, ++commentId) {
+    c->width = 0;   // measured afresh
+    const RECT area = GetCommentRect(c);
+    SetPickRect(0, commentId, FM_OUTLINE, &area);
+  }
   for (const auto& areas : {FramePickAreas(boundary.rect.right, boundary.rect.bottom, IsAllowed(0x1)),
                             BoundaryPinPickAreas(boundary), ConnectionPickAreas(root)})
     for (const PickArea& area : areas)
@@ -765,10 +1012,23 @@ void CElemObjectUIEdit::GetPinPoint(ComponentRecord* record, ComponentNode* node
   }
   pinAnswer_ = POINT{0, 0};
   pinAnswerSide_ = PinSide::Right;
+  PinPointQuery query{node, direction, pinIndex};
   if (record == RootRecord()) {
-    PinPointQuery query{node, direction, pinIndex};
     GUIMESSAGE ask{GUIMSG_PINPOINT, nullptr, 0, &query};
     SendGUIMessage(&ask);   // the sub-diagram's editor answers at once on input 3
+  } else if (!replacedOccurrence_.empty() && node && Instance()) {
+    // The node lies in the occurrence being replaced: leave to the top, ask the node's editor
+    // along the occurrence's path and enter the levels again.
+    EngineInstance* instance = Instance();
+    const std::vector<int>& path = replacedOccurrence_;
+    for (size_t i = 0; i + 1 < path.size(); ++i)
+      instance->LeaveElement();
+    std::vector<int> target(path.begin(), path.end() - 1);
+    target.insert(target.end(), {node->elementId, kEditorElementId, 0});
+    BSTMESSAGE ask{STDMSG_PINPOINT, nullptr, 0, &query};
+    instance->DeliverMessage(target.data(), &ask);
+    for (size_t i = 0; i + 1 < path.size(); ++i)
+      instance->EnterElement(path[i]);
   }
   *point = pinAnswer_;
   *side = pinAnswerSide_;
@@ -778,6 +1038,17 @@ void CElemObjectUIEdit::OnEditInput0(void* data) {
   const auto* msg = static_cast<const GUIMESSAGE*>(data);
   if (msg && msg->Message == GUIMSG_OWNERNODE) {
     ownerAnswer_ = static_cast<ComponentNode*>(msg->vpParam);
+    return;
+  }
+  if (msg && msg->Message == GUIMSG_ZORDER) {
+    // A component's place among the control windows, while the tab order is collected.
+    if (GetLevel() == 0) {
+      tabOrder_.push_back(TabOrderEntry{static_cast<const int*>(msg->vpParam), msg->intParam});
+    } else if (GetLevel() == 1) {
+      GUIMESSAGE report = *msg;
+      report.vpParam = DiagramRecord();
+      SendUp(report);
+    }
     return;
   }
   if (msg && msg->Message == GUIMSG_PINPOINT) {

@@ -54,6 +54,14 @@ inline constexpr int kWatchInputPin = 4;
 inline constexpr int kStandardWatchConfig = 21;
 inline constexpr int kStandardWatchActive = 22;
 inline constexpr int kGuiWatchRemoved = 73;
+// The element id of the editor element on every level of a diagram.
+inline constexpr int kEditorElementId = 1;
+// Object flag: the element draws its inner face in view 0 itself (no symbol bitmap there).
+inline constexpr int kObjectFlagInnerFace = 0x20;
+// Restriction bit that keeps the symbol's pins from being picked.
+inline constexpr int kRestrictSymbolPins = 0x10000;
+// The zone around a symbol where its pins (and the highlight frame) are drawn.
+inline constexpr int kSymbolPinZone = 14;
 // wParam of HM_CHANGED after a watch component was placed.
 inline constexpr WPARAM kChangedWatchInserted = 6;
 
@@ -112,6 +120,31 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
 
   // Commits the edited comment (a new comment without one).
   void SetCommentText(const char* text);
+  // The comment's rectangle, measured again first when its measure was cleared (width 0); a
+  // comment without a font gets the default one.
+  RECT GetCommentRect(CommentRecord* comment);
+
+  // Symbol of the diagram as a component of the enclosing diagram (level 1), or in a host's
+  // symbol window (level 0). With `window` it draws into that window centred on its client
+  // area, with `dc` into that context, else into the view's context.
+  void DrawSymbol(int view, HWND window, HDC dc);
+  void DrawSymbolPins(int view, HWND window, HDC dc);
+  // Pick areas of the symbol's pins beside the symbol, in view 0.
+  void SetSymbolPinPicks();
+  // 0: no highlight frame around the symbol.
+  void SetSymbolHighlight(COLORREF color) { symbolHighlight_ = color; }
+  // Asks the components of view 1 for their control windows' places and hands that order to
+  // the engine as the tab order.
+  void ApplyTabOrder();
+  // While every occurrence of a type is being replaced: the id path of the occurrence being
+  // replaced (empty otherwise). Pin points of components elsewhere are then asked along it.
+  void SetReplacedOccurrence(std::vector<int> path) { replacedOccurrence_ = std::move(path); }
+
+  // Dragging a segment of a connection: begin picks the piece under `mouse` and takes a copy
+  // whose points the tracking moves; commit takes them over into the connection.
+  bool BeginSegmentDrag(ConnectionNode* connection, POINT mouse);
+  tolq::editor::SegmentDrag& DraggedSegment() { return segmentDrag_; }
+  void CommitSegmentDrag(ConnectionNode* connection);
   // Adds a watch point to a pin, or removes it when it has one and `remove` is set; the
   // pin's marker is redrawn either way.
   void AddWatchPoint(int elementId, int pinCode, int firstValue, void* secondValue, bool remove,
@@ -120,6 +153,12 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
                            ComponentNode* owner);
   // Invalidates the area beside a pin where its watch marker is drawn.
   void InvalidatePinMarker(bool componentPin, int pinCode, ComponentNode* node);
+
+  // The diagram gains a pin for every generic format a new node brings (its generic outputs
+  // feed the diagram's outputs, its generic inputs come from the diagram's inputs), then the
+  // node's generic pins are wired.
+  void AdoptGenericFormats(ComponentRecord* root, ComponentNode* node);
+  void BindGenericPins(ComponentRecord* root, ComponentNode* node);
 
   // Marked lists, published as window properties of the view-0 window.
   void UpdateMarkedConnections(const PickList* picks, tolq::editor::MarkOperation op);
@@ -211,7 +250,6 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   void EndProgress(int textKind);
   // Text comments.
   void DrawComments(const RECT* clip);
-  RECT GetCommentRect(CommentRecord* comment);
   BOOL InvalidateComment(CommentRecord* comment);
   int SetCommentFontSize(int pointSize);
   // Component replacement.
@@ -223,13 +261,6 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   int LoadComponentFile(const char* path);
   int PasteComponents(POINT offset);
   int RemoveComponentNode(ComponentNode* node);
-  void AdoptGenericFormats(ComponentRecord* root, ComponentNode* node);
-  void BindGenericPins(ComponentRecord* root, ComponentNode* node);
-  void ApplyTabOrder();
-  // Symbols of sub-diagram components at level 1.
-  void DrawSymbol(int view, HDC dc, const RECT* clip);
-  void DrawSymbolPins(int view, HDC dc, const RECT* clip);
-  void SetSymbolPinPicks();
   // Connections following edits.
   void RerouteBoundaryPinConnections(int pinIndex, int direction, bool keepPoints);
   // File dialogs, settings, dialogs and the data sheet.
@@ -245,6 +276,10 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
 
  private:
   void PublishCount(const char* property, int count);
+  // The element's view-0 rectangle (right and bottom included) mapped through its transform.
+  RECT MappedSymbolRect() const;
+  // Paint of the symbol and its pins where they meet the paint rectangle.
+  void DrawSymbolForPaint(int view, const RECT& paint);
   void RemovePublishedCounts();
   // Places the watch component of a new watch point; null when it cannot be placed.
   ComponentNode* PlaceWatchComponent();
@@ -288,6 +323,15 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   int startPinCode_ = 0, startPinFormat_ = 0;
   tolq::editor::PinSide pinAnswerSide_ = tolq::editor::PinSide::Right;
   tolq::ComPtr<EngineInstance> auxiliary_;
+  COLORREF symbolHighlight_ = 0;
+  std::vector<int> replacedOccurrence_;
+  // Entries reported by the components while the tab order is collected.
+  struct TabOrderEntry {
+    const int* record;   // begins with the element id
+    int order;
+  };
+  std::vector<TabOrderEntry> tabOrder_;
+  tolq::editor::SegmentDrag segmentDrag_;
 };
 
 template <class OnUnmark>

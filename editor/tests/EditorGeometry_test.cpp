@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "CommentGeometry.h"
+#include "DiagramRenderer.h"
 #include "FrameGeometry.h"
 #include "MessageBoxCapture.h"
 #include "PickGeometry.h"
@@ -663,4 +665,56 @@ TEST(ViewMarks, ResizeOutlinesFollowTheGrabbedHandle) {
   for (const Case& c : cases)
     EXPECT_EQ(Show(ResizedRect(r, c.handle, c.sx, c.sy)), Show(c.expected)) << static_cast<int>(c.handle);
   EXPECT_EQ(Show(OutlineRect(RECT{50, 40, 10, 20})), Show(RECT{10, 20, 51, 41}));
+}
+
+TEST(Comments, RectangleByAlignment) {
+  const struct {
+    const char* what;
+    int flags;
+    int width;
+    RECT expected;
+  } cases[] = {
+      {"left-aligned starts at the anchor", 0, 40, {100, 50, 140, 62}},
+      {"right-aligned ends at the anchor", COMMENTFLAG_RIGHT, 40, {60, 50, 100, 62}},
+      {"centred about the anchor", COMMENTFLAG_CENTRED, 40, {80, 50, 120, 62}},
+      {"centred with an odd width", COMMENTFLAG_CENTRED, 41, {80, 50, 121, 62}},
+      {"capitals do not move it", COMMENTFLAG_CAPITALS, 40, {100, 50, 140, 62}},
+  };
+  for (const auto& c : cases) {
+    CommentRecord comment{};
+    comment.x = 100;
+    comment.y = 50;
+    comment.width = c.width;
+    comment.height = 12;
+    comment.flags = c.flags;
+    const RECT r = CommentRect(comment);
+    EXPECT_TRUE(EqualRect(&r, &c.expected)) << c.what;
+  }
+  const LOGFONTA font = DefaultCommentFont();
+  EXPECT_STREQ(font.lfFaceName, "Arial");
+  EXPECT_EQ(font.lfHeight, -11);
+  EXPECT_EQ(font.lfWeight, FW_NORMAL);
+  EXPECT_EQ(font.lfCharSet, DEFAULT_CHARSET);
+}
+
+TEST(Printer, DiagonalBandBecomesAPolygonAlongItsOuterCorners) {
+  const struct {
+    const char* what;
+    POINT a, b;
+    int width;
+    POINT expected[4];
+  } cases[] = {
+      {"down to the right, width 1", {10, 10}, {20, 20}, 1, {{20, 21}, {21, 20}, {11, 10}, {10, 11}}},
+      {"down to the left, width 3", {20, 10}, {10, 20}, 3, {{9, 19}, {12, 22}, {22, 12}, {19, 9}}},
+      {"the lower end given first", {20, 20}, {10, 10}, 1, {{20, 21}, {21, 20}, {11, 10}, {10, 11}}},
+      {"an even width draws the widest band", {0, 0}, {5, 5}, 4, {{-1, 12}, {12, -1}, {7, -6}, {-6, 7}}},
+  };
+  for (const auto& c : cases) {
+    POINT out[4];
+    DiagonalBandPolygon(c.a, c.b, c.width, out);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(out[i].x, c.expected[i].x) << c.what << " point " << i;
+      EXPECT_EQ(out[i].y, c.expected[i].y) << c.what << " point " << i;
+    }
+  }
 }

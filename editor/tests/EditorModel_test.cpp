@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ComponentNodes.h"
 #include "ConnectionModel.h"
 #include "DiagramPins.h"
 #include "DiagramRenderer.h"
@@ -340,10 +341,19 @@ class EditingView : public WithSystem {
     return slots;
   }
 
+  // The engine answers for an inserted watch component with `record`, and the system service
+  // makes `made` for it: the editor fills that node and links it into the diagram.
+  void ServeWatchComponent(ComponentNode* made, const ComponentNode* record) {
+    made->descriptor = &madeType_;
+    system_.SetHandler(38, [made](const FakeCall&) { return reinterpret_cast<intptr_t>(made); });
+    instance_.SetHandler(76, [record](const FakeCall&) { return reinterpret_cast<intptr_t>(record); });
+  }
+
   Diagram diagram_;
   tolq::testing::FakeEngineInstance instance_{5};
   tolq::testing::HostWindow host_;
   TestEdit element_;
+  TypeDescriptor madeType_{};
 };
 
 }  // namespace
@@ -393,9 +403,13 @@ TEST_F(EditingView, WatchPointOnAnOutputFeedsTheWatchComponent) {
   Diagram::Component watch;
   PinRecord watchInputs[5]{};
   watch.type.tableA = {5, 5, watchInputs};
-  watch.node.elementId = 9;
-  watch.node.descriptor = &watch.type;
-  diagram_.Node(2).next = &watch.node;
+  ComponentNode record{};
+  record.elementId = 0;   // the engine's record of the inserted diagram's own node
+  record.kind = KIND_DIAGRAM;
+  TypeDescriptor recordType{};
+  recordType.tableB = watch.type.tableA;   // seen from inside: its outputs are the watch's inputs
+  record.descriptor = &recordType;
+  ServeWatchComponent(&watch.node, &record);
   instance_.SetHandler(19, [](const FakeCall& call) {
     *call.Arg<int*>(1) = 9;
     return 0;
@@ -415,6 +429,8 @@ TEST_F(EditingView, WatchPointOnAnOutputFeedsTheWatchComponent) {
   EXPECT_EQ(configure->Arg<int>(0), 9);
   EXPECT_EQ(watchInputs[4].format, 33);
   EXPECT_EQ(watch.node.x, kWatchComponentPlace.x);
+  EXPECT_EQ(watch.node.elementId, 9);
+  EXPECT_EQ(diagram_.Node(2).next, &watch.node) << "linked as the last node of the diagram";
   ASSERT_GE(host_.Received().size(), 2u);
   EXPECT_EQ(host_.Received()[0].message, HM_CHANGED);
   EXPECT_EQ(host_.Received()[0].wParam, kChangedWatchInserted);
@@ -432,9 +448,8 @@ TEST_F(EditingView, WatchPointOnAnOutputFeedsTheWatchComponent) {
 }
 
 TEST_F(EditingView, WatchPointOnAnInputFeedsFromEverySource) {
-  ComponentNode watchNode{};
-  watchNode.elementId = 9;
-  diagram_.Node(2).next = &watchNode;
+  ComponentNode watchNode{}, record{};
+  ServeWatchComponent(&watchNode, &record);
   diagram_.Link(&diagram_.Node(0), 1, &diagram_.Node(2), 1, {{0, 0}, {5, 0}});
   diagram_.Link(&diagram_.Node(1), 0, &diagram_.Node(2), 1, {{0, 0}, {5, 0}});
   diagram_.Link(&diagram_.Node(1), 1, &diagram_.Node(2), 0, {{0, 0}, {5, 0}});   // another input
@@ -459,9 +474,8 @@ TEST_F(EditingView, WatchPointOnAnInputFeedsFromEverySource) {
 }
 
 TEST_F(EditingView, WatchPointActivationAddsItWhenMissing) {
-  ComponentNode watchNode{};
-  watchNode.elementId = 9;
-  diagram_.Node(2).next = &watchNode;
+  ComponentNode watchNode{}, record{};
+  ServeWatchComponent(&watchNode, &record);
   instance_.SetHandler(19, [](const FakeCall& call) {
     *call.Arg<int*>(1) = 9;
     return 0;
@@ -957,4 +971,425 @@ TEST_F(EditingView, ConnectionsFollowMovedComponents) {
   ASSERT_NE(head, nullptr);
   EXPECT_NE(head, stretched);
   EXPECT_EQ(head->target, &diagram_.Node(2));
+}
+
+TEST_F(EditingView, WatchComponentWithoutANodeIsTakenOutOfTheEngineAgain) {
+  instance_.SetHandler(19, [](const FakeCall& call) {
+    *call.Arg<int*>(1) = 9;
+    return 0;
+  });
+  // No engine record for the inserted component: no node can be made for it.
+  element_.AddWatchPoint(7, 3074, 0, nullptr, false, &diagram_.Node(0));
+  EXPECT_TRUE(element_.Watches().Entries().empty());
+  ASSERT_EQ(instance_.CallCount(21), 1);
+  EXPECT_EQ(instance_.LastCall(21)->Arg<int>(0), 9);
+  EXPECT_EQ(instance_.CallCount(43), 0) << "nothing is wired to it";
+  EXPECT_EQ(diagram_.Node(2).next, nullptr);
+}
+
+// ---------------------------------------------------------------------------------------
+// Symbols, printers and metafiles
+// ---------------------------------------------------------------------------------------
+TEST(Rendering, SymbolPinsPointAtTheSymbolOrAwayFromIt) {
+  tolq::testing::FakeEngineInstance instance;
+  FormatStyle blue{0, kBlue, 0};
+  instance.SetHandler(57, [&](const FakeCall& call) {
+    *call.Arg<int*>(1) = 1;
+    return reinterpret_cast<intptr_t>(&blue);
+  });
+  Canvas canvas;
+  DiagramRenderer renderer(canvas.dc(), &instance, PINSTYLE_ARROW);
+  renderer.DrawSymbolPin({100, 100}, PinSide::Right, true, false, 1, false);
+  renderer.DrawSymbolPin({100, 200}, PinSide::Right, false, false, 1, false);
+  renderer.DrawSymbolPin({200, 100}, PinSide::Top, true, false, 1, false);
+  renderer.DrawSymbolPin({300, 100}, PinSide::Bottom, false, false, 1, false);
+  const struct {
+    const char* what;
+    int x, y;
+    COLORREF color;
+  } probes[] = {
+      {"input at the right edge: tip one unit off the edge", 101, 100, kBlue},
+      {"input: the edge itself stays clear", 100, 100, kWhite},
+      {"input: end of the stem", 113, 100, kBlue},
+      {"input: head's base near the tip", 109, 103, kBlue},
+      {"output at the right edge: starts one unit outside", 101, 200, kBlue},
+      {"output: edge clear", 100, 200, kWhite},
+      {"output: head's base near the symbol", 105, 203, kBlue},
+      {"output: no head at the far end", 109, 203, kWhite},
+      {"input on top: tip above the edge", 200, 99, kBlue},
+      {"input on top: edge clear", 200, 100, kWhite},
+      {"input on top: head's base", 203, 91, kBlue},
+      {"output at the bottom: starts below the edge", 300, 101, kBlue},
+      {"output at the bottom: head's base", 303, 105, kBlue},
+  };
+  for (const auto& p : probes)
+    EXPECT_EQ(canvas.At(p.x, p.y), p.color) << p.what;
+}
+
+namespace {
+
+// A BMP file image of 2 x 2 pixels: red, green on top; blue, yellow below.
+std::vector<BYTE> FourColourBmp() {
+  const BYTE rows[] = {0xFF, 0, 0,    0, 0xFF, 0xFF, 0, 0,    // bottom: blue, yellow
+                       0, 0, 0xFF,    0, 0xFF, 0,    0, 0};   // top: red, green
+  BITMAPFILEHEADER file{};
+  BITMAPINFOHEADER info{};
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof file + sizeof info;
+  file.bfSize = file.bfOffBits + sizeof rows;
+  info.biSize = sizeof info;
+  info.biWidth = info.biHeight = 2;
+  info.biPlanes = 1;
+  info.biBitCount = 24;
+  info.biSizeImage = sizeof rows;
+  std::vector<BYTE> image(reinterpret_cast<BYTE*>(&file), reinterpret_cast<BYTE*>(&file) + sizeof file);
+  image.insert(image.end(), reinterpret_cast<BYTE*>(&info), reinterpret_cast<BYTE*>(&info) + sizeof info);
+  image.insert(image.end(), rows, rows + sizeof rows);
+  return image;
+}
+
+constexpr COLORREF kRed = RGB(255, 0, 0), kPureGreen = RGB(0, 255, 0), kYellow = RGB(255, 255, 0);
+
+}  // namespace
+
+TEST(Rendering, SymbolImageTurnedFramedAndFarOut) {
+  const std::vector<BYTE> image = FourColourBmp();
+  Canvas canvas;
+  DiagramRenderer renderer(canvas.dc(), nullptr, PINSTYLE_LINE);
+  ASSERT_TRUE(renderer.DrawSymbolImage(image.data(), int(image.size()), RECT{50, 60, 51, 61}, 0, 0));
+  ASSERT_TRUE(renderer.DrawSymbolImage(image.data(), int(image.size()), RECT{150, 60, 151, 61}, 1, 0));
+  const COLORREF violet = RGB(255, 0, 255);
+  ASSERT_TRUE(renderer.DrawSymbolImage(image.data(), int(image.size()), RECT{250, 60, 251, 61}, 0, violet));
+  // Coordinates beyond 32767 are drawn from the device origin and land where they belong.
+  SetWindowOrgEx(canvas.dc(), 32700, 0, nullptr);
+  ASSERT_TRUE(renderer.DrawSymbolImage(image.data(), int(image.size()), RECT{32750, 200, 32751, 201}, 0, 0));
+  POINT origin{};
+  GetWindowOrgEx(canvas.dc(), &origin);
+  EXPECT_EQ(origin.x, 32700) << "the origin is given back";
+  SetWindowOrgEx(canvas.dc(), 0, 0, nullptr);
+
+  const struct {
+    const char* what;
+    int x, y;
+    COLORREF color;
+  } probes[] = {
+      {"upright: top left", 50, 60, kRed},      {"upright: top right", 51, 60, kPureGreen},
+      {"upright: bottom left", 50, 61, kBlue},  {"upright: bottom right", 51, 61, kYellow},
+      {"turned: top left", 150, 60, kBlue},     {"turned: top right", 151, 60, kRed},
+      {"turned: bottom right", 151, 61, kPureGreen}, {"turned: bottom left", 150, 61, kYellow},
+      {"framed: the frame 4 units out", 246, 61, violet},
+      {"framed: between frame and symbol", 248, 61, kWhite},
+      {"framed: symbol inside", 250, 60, kRed},
+      {"far out: at its place", 50, 200, kRed},
+  };
+  for (const auto& p : probes)
+    EXPECT_EQ(canvas.At(p.x, p.y), p.color) << p.what;
+
+  // A damaged image draws nothing.
+  std::vector<BYTE> damaged = image;
+  damaged.resize(60);
+  Canvas untouched;
+  DiagramRenderer other(untouched.dc(), nullptr, PINSTYLE_LINE);
+  EXPECT_FALSE(other.DrawSymbolImage(damaged.data(), int(damaged.size()), RECT{10, 10, 11, 11}, 0, violet));
+  EXPECT_FALSE(other.DrawSymbolImage(nullptr, 0, RECT{10, 10, 11, 11}, 0, violet));
+  EXPECT_EQ(untouched.Count(kWhite), 400 * 300);
+}
+
+namespace {
+
+// The polygons and solid brushes a drawing left in an enhanced metafile.
+struct MetafileRecords {
+  std::vector<std::vector<POINT>> polygons;
+  std::vector<LOGBRUSH32> brushes;
+};
+
+int CALLBACK CollectRecord(HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM data) {
+  auto* out = reinterpret_cast<MetafileRecords*>(data);
+  if (record->iType == EMR_POLYGON16) {
+    const auto* p = reinterpret_cast<const EMRPOLYGON16*>(record);
+    std::vector<POINT> points;
+    for (DWORD i = 0; i < p->cpts; ++i)
+      points.push_back({p->apts[i].x, p->apts[i].y});
+    out->polygons.push_back(points);
+  } else if (record->iType == EMR_POLYGON) {
+    const auto* p = reinterpret_cast<const EMRPOLYGON*>(record);
+    std::vector<POINT> points;
+    for (DWORD i = 0; i < p->cptl; ++i)
+      points.push_back({p->aptl[i].x, p->aptl[i].y});
+    out->polygons.push_back(points);
+  } else if (record->iType == EMR_CREATEBRUSHINDIRECT) {
+    out->brushes.push_back(reinterpret_cast<const EMRCREATEBRUSHINDIRECT*>(record)->lb);
+  }
+  return 1;
+}
+
+}  // namespace
+
+TEST(Rendering, ArrowheadsInAMetafileAreSolidLightenedPolygons) {
+  tolq::testing::FakeEngineInstance instance;
+  FormatStyle checkered{3, RGB(255, 0, 0), 0};
+  instance.SetHandler(57, [&](const FakeCall& call) {
+    *call.Arg<int*>(1) = 1;
+    return reinterpret_cast<intptr_t>(&checkered);
+  });
+  HDC recording = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(recording, nullptr);
+  {
+    DiagramRenderer renderer(recording, &instance, PINSTYLE_ARROW);
+    renderer.DrawSymbolPin({100, 100}, PinSide::Right, false, false, 1, false);   // points towards +x
+    renderer.DrawSymbolPin({200, 100}, PinSide::Top, false, false, 1, false);     // points towards -y
+  }
+  HENHMETAFILE metafile = CloseEnhMetaFile(recording);
+  ASSERT_NE(metafile, nullptr);
+  MetafileRecords records;
+  EnumEnhMetaFile(nullptr, metafile, CollectRecord, &records, nullptr);
+  DeleteEnhMetaFile(metafile);
+
+  const std::vector<std::vector<POINT>> expected = {
+      // Anchor (101, 100): tip (113, 100) and its twin one unit wider, base (105, 97)-(105, 103).
+      {{114, 100}, {105, 97}, {105, 104}, {114, 101}},
+      // Anchor (200, 99) upwards: tip (200, 87), base corners pushed one unit down.
+      {{200, 87}, {197, 96}, {204, 96}, {201, 87}},
+  };
+  ASSERT_EQ(records.polygons.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    ASSERT_EQ(records.polygons[i].size(), 4u);
+    for (size_t k = 0; k < 4; ++k) {
+      EXPECT_EQ(records.polygons[i][k].x, expected[i][k].x) << "polygon " << i << " point " << k;
+      EXPECT_EQ(records.polygons[i][k].y, expected[i][k].y) << "polygon " << i << " point " << k;
+    }
+  }
+  // The checkered style became solid, each channel halfway to white.
+  ASSERT_FALSE(records.brushes.empty());
+  for (const LOGBRUSH32& brush : records.brushes) {
+    EXPECT_EQ(brush.lbStyle, UINT(BS_SOLID));
+    EXPECT_EQ(brush.lbColor, RGB(255, 127, 127));
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Segment drag
+// ---------------------------------------------------------------------------------------
+TEST(ConnectionModel, SegmentDragPicksThePieceUnderTheMouse) {
+  const struct Case {
+    const char* what;
+    std::vector<POINT> points;
+    POINT mouse;
+    int raster;
+    bool draggable;
+    int start, end;
+  } cases[] = {
+      {"a plain inner segment", {{0, 0}, {20, 0}, {20, 40}, {60, 40}}, {21, 20}, 10, true, 1, 2},
+      {"nothing under the mouse", {{0, 0}, {20, 0}, {20, 40}, {60, 40}}, {40, 20}, 10, false, 0, 0},
+      {"the stub at the source never moves", {{0, 0}, {20, 0}, {20, 40}, {60, 40}}, {10, 0}, 10, false, 0, 0},
+      {"a zero piece follows, mouse on its half",
+       {{0, 0}, {20, 0}, {20, 40}, {20, 40}, {20, 80}, {60, 80}, {80, 80}}, {20, 30}, 10, true, 1, 4},
+      {"a zero piece follows, mouse on the near half",
+       {{0, 0}, {20, 0}, {20, 40}, {20, 40}, {20, 80}, {60, 80}, {80, 80}}, {20, 10}, 10, true, 1, 2},
+      {"a zero piece follows, segment shorter than the raster",
+       {{0, 0}, {20, 0}, {20, 40}, {20, 40}, {20, 80}, {60, 80}, {80, 80}}, {20, 10}, 50, true, 1, 4},
+      {"a zero piece precedes, mouse on the far half",
+       {{0, 0}, {20, 0}, {20, 0}, {20, 40}, {20, 40}, {20, 80}, {60, 80}, {80, 80}}, {20, 70}, 10, true, 4, 5},
+      {"a zero piece precedes, mouse on its half",
+       {{0, 0}, {20, 0}, {20, 0}, {20, 40}, {20, 40}, {20, 80}, {60, 80}, {80, 80}}, {20, 45}, 10, true, 2, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Diagram d;
+    ConnectionNode* node = d.Link(&d.Node(0), 0, &d.Node(1), 0, c.points);
+    SegmentDrag drag;
+    EXPECT_EQ(BeginSegmentDrag(node, c.mouse, POINT{c.raster, c.raster}, &drag), c.draggable);
+    if (!c.draggable)
+      continue;
+    EXPECT_EQ(drag.start, c.start);
+    EXPECT_EQ(drag.end, c.end);
+    EXPECT_EQ(drag.points.size(), c.points.size());
+  }
+}
+
+TEST(ConnectionModel, StraightSixPointRouteOpensAMovablePiece) {
+  Diagram d;
+  ConnectionNode* node =
+      d.Link(&d.Node(0), 0, &d.Node(1), 0, {{0, 0}, {10, 0}, {20, 0}, {20, 0}, {30, 0}, {40, 0}});
+  SegmentDrag drag;
+  ASSERT_TRUE(BeginSegmentDrag(node, POINT{15, 1}, POINT{10, 10}, &drag));
+  EXPECT_EQ(drag.start, 2);
+  EXPECT_EQ(drag.end, 3);
+  const std::vector<POINT> opened(node->points, node->points + node->pointCount);
+  const std::vector<POINT> expected = {{0, 0}, {10, 0}, {10, 0}, {30, 0}, {30, 0}, {40, 0}};
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(opened[i].x, expected[i].x) << i;
+    EXPECT_EQ(opened[i].y, expected[i].y) << i;
+  }
+}
+
+TEST_F(WithSystem, CommittedSegmentDragMovesThePieceAndTidiesTheRoute) {
+  Diagram d;
+  ConnectionNode* node = d.Link(&d.Node(0), 0, &d.Node(1), 0, {{0, 0}, {20, 0}, {20, 40}, {60, 40}});
+  SegmentDrag drag;
+  ASSERT_TRUE(BeginSegmentDrag(node, POINT{20, 20}, POINT{10, 10}, &drag));
+  // A copy that does not fit the connection is refused.
+  SegmentDrag wrong = drag;
+  wrong.points.pop_back();
+  wrong.points[1].x = wrong.points[2].x = 99;
+  CommitSegmentDrag(&d.root, node, wrong);
+  EXPECT_EQ(node->points[1].x, 20);
+  // The tracking moved the vertical piece 10 units to the right.
+  drag.points[1].x = drag.points[2].x = 30;
+  CommitSegmentDrag(&d.root, node, drag);
+  ASSERT_EQ(node->pointCount, 4);
+  EXPECT_EQ(node->points[1].x, 30);
+  EXPECT_EQ(node->points[2].x, 30);
+  EXPECT_EQ(node->points[2].y, 40);
+  EXPECT_EQ(node->points[3].x, 60);
+}
+
+// ---------------------------------------------------------------------------------------
+// Tab order, pin points of a replaced occurrence, comment rectangles
+// ---------------------------------------------------------------------------------------
+TEST_F(EditingView, TabOrderIsCollectedFromTheComponentsAndHandedToTheEngine) {
+  element_.ApplyTabOrder();   // no panel container yet: nothing is asked
+  EXPECT_EQ(instance_.CallCount(47), 0);
+
+  ContainerRecord panel{0, host_.hwnd()};
+  GUIMESSAGE announce{GUIMSG_PANEL1, nullptr, 0, &panel};
+  element_.MessageToElObj(context_, 6, 3, &announce);
+  int seven = 7, nine = 9, eleven = 11;
+  engine_.OnRouteOutput([&](SCPU* context, int, int output, void* data, int) {
+    const auto* msg = static_cast<GUIMESSAGE*>(data);
+    if (output != 1 || msg->Message != GUIMSG_ZORDER)
+      return;
+    for (auto [record, order] : {std::pair{&seven, 2}, std::pair{&nine, 0}, std::pair{&eleven, 5}}) {
+      GUIMESSAGE report{GUIMSG_ZORDER, nullptr, order, record};
+      element_.MessageToElObj(context, 6, 3, &report);
+    }
+  });
+  element_.PushContext(context_);
+  element_.ApplyTabOrder();
+  element_.PopContext();
+  std::vector<std::vector<int32_t>> positions;
+  for (const auto& call : instance_.Calls())
+    if (call.slot == 47)
+      positions.push_back(call.args);
+  // Place 1 has no entry; an order number beyond the count is not handed on.
+  EXPECT_EQ(positions, (std::vector<std::vector<int32_t>>{{1, 1, 9, 2, 0}, {1, 1, 7, 2, 2}}));
+
+  instance_.ClearCalls();
+  element_.PushContext(context_);
+  element_.ApplyTabOrder();
+  element_.PopContext();
+  EXPECT_EQ(instance_.CallCount(47), 2) << "the list starts empty every time";
+}
+
+TEST_F(EditingView, PinPointsInAReplacedOccurrenceAreAskedAlongItsPath) {
+  std::vector<int> path;
+  int message = 0;
+  instance_.SetHandler(71, [&](const FakeCall& call) {
+    for (const int* p = call.Arg<const int*>(0); *p; ++p)
+      path.push_back(*p);
+    message = call.Arg<BSTMESSAGE*>(1)->Message;
+    POINT answer{40, 50};
+    GUIMESSAGE reply{GUIMSG_PINPOINT, nullptr, static_cast<int>(PinSide::Bottom), &answer};
+    element_.MessageToElObj(context_, 6, 3, &reply);
+    return 0;
+  });
+  ComponentRecord other{};
+  POINT point{};
+  PinSide side = PinSide::Right;
+  element_.GetPinPoint(&other, &diagram_.Node(1), 0, 1, &point, &side);
+  EXPECT_EQ(instance_.CallCount(71), 0) << "no replacement runs";
+
+  element_.SetReplacedOccurrence({5, 8, 12});
+  element_.GetPinPoint(&other, &diagram_.Node(1), 0, 1, &point, &side);
+  EXPECT_EQ(path, (std::vector<int>{5, 8, 3, 1}));
+  EXPECT_EQ(message, STDMSG_PINPOINT);
+  EXPECT_EQ(point.x, 40);
+  EXPECT_EQ(point.y, 50);
+  EXPECT_EQ(side, PinSide::Bottom);
+  std::vector<std::pair<int, int>> walk;   // {slot, entered id}
+  for (const auto& call : instance_.Calls())
+    if (call.slot == 59 || call.slot == 60 || call.slot == 71)
+      walk.push_back({call.slot, call.slot == 59 ? call.Arg<int>(0) : 0});
+  EXPECT_EQ(walk, (std::vector<std::pair<int, int>>{{60, 0}, {60, 0}, {71, 0}, {59, 5}, {59, 8}}));
+}
+
+TEST_F(EditingView, CommentRectangleIsMeasuredWithTheDefaultFont) {
+  char text[] = "Zähler läuft";
+  CommentRecord c{};
+  c.x = 100;
+  c.y = 50;
+  c.text = text;
+  const RECT r = element_.GetCommentRect(&c);
+  EXPECT_STREQ(c.font.lfFaceName, "Arial");
+  EXPECT_EQ(c.font.lfHeight, -11);
+  EXPECT_GT(c.width, 2);
+  EXPECT_GT(c.height, 0);
+  EXPECT_EQ(r.left, 100);
+  EXPECT_EQ(r.top, 50);
+  EXPECT_EQ(r.right, 100 + c.width);
+  EXPECT_EQ(r.bottom, 50 + c.height);
+
+  const int lower = c.width;
+  c.flags = COMMENTFLAG_CAPITALS;
+  c.width = 0;
+  element_.GetCommentRect(&c);
+  EXPECT_GT(c.width, lower) << "capitals are measured upper-cased";
+  EXPECT_STREQ(c.text, "Zähler läuft") << "the text itself stays";
+
+  c.width = 7;   // a kept measure is used as it is
+  const RECT kept = element_.GetCommentRect(&c);
+  EXPECT_EQ(kept.right - kept.left, 7);
+}
+
+// ---------------------------------------------------------------------------------------
+// Generic-format wires of a new node
+// ---------------------------------------------------------------------------------------
+TEST(ComponentNodes, GenericPinsAreWiredByFormatAndKind) {
+  constexpr int g = FORMAT_GUIMESSAGE, element = -5000, framework = -3;
+  auto flagged = [](int format) { return PinRecord{0, 1, 0, PINSIDE_LEFT, 0.0, 0.5, format, 0}; };
+  const struct Case {
+    const char* what;
+    int newKind, otherKind;
+    std::vector<std::vector<int32_t>> wires;
+  } cases[] = {
+      {"a component with a diagram: framework formats to the boundary, GUI chained",
+       KIND_DIAGRAM, KIND_ELEMENTARY, {{9, 0, 0, 0}, {0, 0, 9, 0}, {9, 1, 4, 1}, {4, 1, 9, 1}}},
+      {"an elementary element: element formats with the component, then as above",
+       KIND_ELEMENTARY, KIND_DIAGRAM,
+       {{9, 3, 4, 2}, {4, 0, 9, 2}, {9, 0, 0, 0}, {0, 0, 9, 0}, {9, 1, 4, 1}, {4, 1, 9, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PinRecord boundaryIn[1] = {flagged(framework)}, boundaryOut[1] = {flagged(framework)};
+    PinRecord newIn[3] = {flagged(framework), flagged(g), flagged(element)};
+    PinRecord newOut[4] = {flagged(framework), flagged(g), flagged(g), flagged(element)};
+    PinRecord otherIn[3] = {flagged(g), flagged(g), flagged(element)};
+    PinRecord otherOut[2] = {flagged(element), flagged(g)};
+    TypeDescriptor boundaryType{}, newType{}, otherType{};
+    boundaryType.tableA = {1, 1, boundaryIn};
+    boundaryType.tableB = {1, 1, boundaryOut};
+    newType.tableA = {3, 3, newIn};
+    newType.tableB = {4, 4, newOut};
+    otherType.tableA = {3, 3, otherIn};
+    otherType.tableB = {2, 2, otherOut};
+    ComponentNode boundary{}, fresh{}, other{};
+    boundary.kind = KIND_DIAGRAM;
+    boundary.descriptor = &boundaryType;
+    fresh.elementId = 9;
+    fresh.kind = c.newKind;
+    fresh.descriptor = &newType;
+    other.elementId = 4;
+    other.kind = c.otherKind;
+    other.descriptor = &otherType;
+    other.next = &fresh;
+    const ComponentRecord root{&other, &boundary};
+
+    tolq::testing::FakeEngineInstance instance;
+    BindGenericPins(&instance, root, fresh);
+    std::vector<std::vector<int32_t>> wires;
+    for (const auto& call : instance.Calls())
+      if (call.slot == 42)
+        wires.push_back(call.args);
+    EXPECT_EQ(wires, c.wires);
+  }
 }

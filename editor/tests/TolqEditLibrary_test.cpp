@@ -2,15 +2,20 @@
 // CLSID and driven through ITolqDll.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <tuple>
 #include <string>
+#include <vector>
 
+#include "ConnectionModel.h"
 #include "EditorLibrary.h"
 #include "ElemObjectUI.h"
 #include "TolqMessages.h"
 #include "Handles.h"
 #include "Registration.h"
 #include "TolqEngine.h"
+#include "TolqTestLib.h"
 
 namespace {
 
@@ -68,9 +73,32 @@ class EngineDiagram : public ::testing::Test {
     int id = -1, identity = -1;
     ASSERT_EQ(instance_->CreateElement(w[0], w[1], w[2], w[3], 1, &id, &identity), ENGINE_OK);
   }
+  int Add(const CLSID& library, int type) {
+    DWORD w[4];
+    std::memcpy(w, &library, sizeof w);
+    int id = -1, identity = -1;
+    EXPECT_EQ(instance_->CreateElement(w[0], w[1], w[2], w[3], type, &id, &identity), ENGINE_OK);
+    return id;
+  }
   tolq::ComPtr<SystemService> service_;
   tolq::ComPtr<EngineInstance> instance_;
 };
+
+ComponentNode* NodeOf(const ComponentRecord* root, int elementId) {
+  for (ComponentNode* n = root ? root->firstNode : nullptr; n; n = n->next)
+    if (n->elementId == elementId)
+      return n;
+  return nullptr;
+}
+
+// What a connection of a diagram is, by ids: {source, output, target, input, points...}.
+std::vector<int> Describe(const ConnectionNode& c) {
+  std::vector<int> words{c.source ? c.source->elementId : -1, c.sourcePin, c.target ? c.target->elementId : -1,
+                         c.targetPin, c.junctionBits};
+  for (int i = 0; i < c.pointCount; ++i)
+    words.insert(words.end(), {c.points[i].x, c.points[i].y});
+  return words;
+}
 
 TEST_F(EngineDiagram, AttachedEditorPaintsTheFrameBand) {
   const ComponentRecord* root = instance_->GetComponent(1);
@@ -110,6 +138,79 @@ TEST_F(EngineDiagram, AttachedEditorPaintsTheFrameBand) {
   EXPECT_EQ(GetPixel(dc.get(), 20, h / 2) & 0xFFFFFF, RGB(255, 255, 0)) << "left bar";
   EXPECT_EQ(GetPixel(dc.get(), w / 2, 20) & 0xFFFFFF, RGB(255, 255, 0)) << "top bar";
   EXPECT_EQ(GetPixel(dc.get(), w / 2, h / 2) & 0xFFFFFF, RGB(255, 255, 255)) << "inside";
+}
+
+TEST_F(EngineDiagram, ConnectionsOfTheConnectionModelReachTheEngineAndItsFile) {
+  // Three plain elements of the sample library: own output 1, own input 2.
+  const int a = Add(CLSID_TolqTestLib, TESTLIB_PLAIN);
+  const int b = Add(CLSID_TolqTestLib, TESTLIB_PLAIN);
+  const int c = Add(CLSID_TolqTestLib, TESTLIB_PLAIN);
+  ComponentRecord* root = instance_->GetComponent(1);
+  ASSERT_NE(root, nullptr);
+  ComponentNode* source = NodeOf(root, a);
+  ASSERT_NE(source, nullptr);
+  ASSERT_NE(NodeOf(root, b), nullptr);
+  ASSERT_NE(NodeOf(root, c), nullptr);
+  // The pins an element file would lay for the plain element's own output 1 and input 2.
+  for (int id : {a, b, c}) {
+    TypeDescriptor* type = NodeOf(root, id)->descriptor;
+    for (auto [table, pin, side] : {std::tuple{&type->tableB, 1, PINSIDE_RIGHT}, std::tuple{&type->tableA, 2, PINSIDE_LEFT}}) {
+      ASSERT_GT(table->capacity, pin);
+      table->pins[pin] = PinRecord{pin, 1, 0, side, side == PINSIDE_RIGHT ? 1.0 : 0.0, 0.5, FORMAT_GUIMESSAGE, 0};
+      table->count = std::max(table->count, pin + 1);
+    }
+  }
+  ASSERT_GT(source->outputListCount, 1);
+
+  // Two connections of output 1 that part at point 2, made as the editor makes them: the
+  // connection node in the model, the wire in the engine.
+  const POINT toB[] = {{100, 100}, {150, 100}, {150, 200}, {200, 200}};
+  const POINT toC[] = {{100, 100}, {150, 100}, {150, 150}, {250, 150}};
+  using tolq::editor::CreateConnection;
+  ConnectionNode* first = CreateConnection(root, source, 1, NodeOf(root, b), 2, toB, 4);
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(instance_->Connect(a, 1, b, 2), ENGINE_OK);
+  tolq::editor::UpdateJunctionsOfNew(root, first);
+  ConnectionNode* second = CreateConnection(root, source, 1, NodeOf(root, c), 2, toC, 4);
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(instance_->Connect(a, 1, c, 2), ENGINE_OK);
+  tolq::editor::UpdateJunctionsOfNew(root, second);
+
+  EXPECT_EQ(source->outputLists[1], second) << "the newest heads the output's list";
+  EXPECT_EQ(second->next, first);
+  int value = -1;
+  EXPECT_EQ(instance_->GetConnectionInfo(a, 1, b, 2, &value), ENGINE_OK);
+  EXPECT_EQ(instance_->GetConnectionInfo(a, 1, c, 2, &value), ENGINE_OK);
+  std::vector<std::vector<int>> made;
+  tolq::editor::ForEachConnection(root, [&](ConnectionNode* node, int) {
+    made.push_back(Describe(*node));
+    return true;
+  });
+  ASSERT_EQ(made.size(), 2u);
+  EXPECT_NE(first->junctionBits | second->junctionBits, 0) << "the parting is marked";
+
+  // Saved and loaded again: the same connections, points and junctions, and the wires.
+  char directory[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, directory);
+  const std::string path = std::string(directory) + "tolq_editor_connections.wvr";
+  ASSERT_EQ(instance_->Save(path.c_str()), 0);
+  EngineInstance* reloaded = nullptr;
+  ASSERT_EQ(service_->LoadDiagram(path.c_str(), &reloaded), ENGINE_OK);
+  tolq::ComPtr<EngineInstance> loaded = tolq::ComPtr<EngineInstance>::Adopt(reloaded);
+  std::vector<std::vector<int>> read;
+  tolq::editor::ForEachConnection(loaded->GetComponent(1), [&](ConnectionNode* node, int) {
+    read.push_back(Describe(*node));
+    return true;
+  });
+  EXPECT_EQ(read, made);
+  EXPECT_EQ(loaded->GetConnectionInfo(a, 1, b, 2, &value), ENGINE_OK);
+  EXPECT_EQ(loaded->GetConnectionInfo(a, 1, c, 2, &value), ENGINE_OK);
+
+  // Removed through the model again: the list is empty and the node goes back to the engine.
+  tolq::editor::RemoveConnection(root, second, true);
+  tolq::editor::RemoveConnection(root, first, true);
+  EXPECT_EQ(source->outputLists[1], nullptr);
+  DeleteFileA(path.c_str());
 }
 
 }  // namespace
