@@ -261,7 +261,9 @@ bool CheckLevelRecords(const LevelRecords& records, const std::map<int, int>& so
   for (const ConnectionData& c : records.connections) {
     if (!listed.count(c.sourceId) || !listed.count(c.targetId))
       return false;
-    if (c.sourcePin < 0 || c.sourcePin >= sourcePins.at(c.sourceId) || c.targetPin < 0 || c.targetPin >= kMaxPin ||
+    // A drawn connection may start at an output-list slot beyond the source's pin count (the
+    // lists follow the table's capacity); restoring keeps it where its slot exists.
+    if (c.sourcePin < 0 || c.sourcePin >= kMaxPin || c.targetPin < 0 || c.targetPin >= kMaxPin ||
         c.points.size() > static_cast<std::size_t>(kMaxConnectionPoints))
       return false;
   }
@@ -312,6 +314,7 @@ void RestoreLevelRecords(Diagram& level, const LevelRecords& records) {
     level.component.firstNode = n->next;
     n->next = nullptr;
   }
+  ComponentNode** nodeTail = &level.component.firstNode;
   for (const NodeData& saved : records.nodes) {
     Element* e = level.Find(saved.elementId);
     ComponentNode* node = e->kind == KIND_ELEMENTARY ? &e->record : MakeNodeFor(*e);
@@ -323,7 +326,9 @@ void RestoreLevelRecords(Diagram& level, const LevelRecords& records) {
     node->rotation = saved.rotation;
     if (e->kind == KIND_DIAGRAM)
       node->descriptor->pinStyle = saved.pinStyle;
-    level.LinkNode(node);
+    node->next = nullptr;
+    *nodeTail = node;
+    nodeTail = &node->next;
     nodes[saved.elementId] = node;
   }
   for (const ConnectionData& saved : records.connections) {

@@ -73,8 +73,8 @@ void WriteLevelRecords(ChunkWriter& out, const Diagram& level);
 bool ReadSymbolChunk(const Chunk& chunk, SymbolData& symbol);
 bool ReadLevelChunk(const Chunk& chunk, LevelRecords& records);
 
-// `sourcePins`: every node id of the level (0 the boundary) with the number of pins a
-// connection may start at (table B as the level's nodes show it).
+// `sourcePins`: every node id of the level (0 the boundary) with its table B pin count; a
+// record naming an id not in it makes the level unreadable.
 bool CheckLevelRecords(const LevelRecords& records, const std::map<int, int>& sourcePins);
 
 void RestoreSymbol(SymbolRecord& symbol, const SymbolData& data);

@@ -826,5 +826,33 @@ TEST_F(EditingTest, EditingRecordsSurviveSaveAndLoadByteForByte) {
   std::remove(again.c_str());
 }
 
+// The output lists of a node follow its table's capacity, so an editor can hang a drawn
+// connection on a slot beyond the pin count; the file must still load and keep it.
+TEST_F(EditingTest, ConnectionOnAnOutputSlotBeyondThePinCountSurvivesSaveAndLoad) {
+  AddEditor();
+  const int a = AddAdder("Addierer", {1});
+  const int b = AddAdder("Zweiter", {2});
+  ComponentNode* na = Place(a, 100, 100);
+  ComponentNode* nb = Place(b, 300, 140);
+  const int slot = na->outputListCount - 1;
+  ASSERT_GE(slot, 1);
+  ConnectionNode* c = service->NewConnectionNode(2);
+  c->points[0] = POINT{134, 100};
+  c->points[1] = POINT{266, 140};
+  c->source = na;
+  c->target = nb;
+  c->sourcePin = slot;
+  c->format = FORMAT_INTEGER;
+  ASSERT_TRUE(AppendConnection(*na, slot, c));
+
+  const std::string path = TempPath("tolq_slot.wvr");
+  ASSERT_EQ(instance->Save(path.c_str()), ENGINE_OK);
+  EngineInstance* loaded = nullptr;
+  ASSERT_EQ(service->LoadDiagram(path.c_str(), &loaded), ENGINE_OK);
+  EXPECT_EQ(DescribeAllRecords(static_cast<Instance*>(loaded)->top()), DescribeAllRecords(instance->top()));
+  loaded->Release();
+  std::remove(path.c_str());
+}
+
 }  // namespace
 }  // namespace tolq::engine::testing
