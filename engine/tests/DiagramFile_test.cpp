@@ -99,19 +99,12 @@ std::string Describe(Instance& instance) {
   return out.str();
 }
 
-class DiagramFileTest : public EngineTest {
+class DiagramFileTest : public ServiceTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    void* object = nullptr;
-    ASSERT_EQ(CreateSystemService(IID_SystemService, &object), S_OK);
-    service = static_cast<SystemService*>(object);
-  }
   void TearDown() override {
     Process().applicationKey.clear();
     Process().programKeys.clear();
-    service->Release();
-    EngineTest::TearDown();
+    ServiceTest::TearDown();
   }
 
   // Top: editor, a recorder, a component wired both ways. Inside: one input and one output
@@ -186,8 +179,6 @@ class DiagramFileTest : public EngineTest {
     wire->junctionBits = 3;
     ASSERT_TRUE(AppendConnection(*wire->source, 1, wire));
   }
-
-  SystemService* service = nullptr;
 };
 
 TEST_F(DiagramFileTest, SavedTwoLevelDiagramLoadsBackAlike) {

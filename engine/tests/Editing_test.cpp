@@ -69,20 +69,13 @@ std::string Describe(Instance& instance) {
   return out.str();
 }
 
-class EditingTest : public EngineTest {
+class EditingTest : public ServiceTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    void* object = nullptr;
-    ASSERT_EQ(CreateSystemService(IID_SystemService, &object), S_OK);
-    service = static_cast<SystemService*>(object);
-  }
   void TearDown() override {
     CopyBuffer::Get().SetComponents(nullptr, {});
     CopyBuffer::Get().SetConnections(nullptr, 0);
     CopyBuffer::Get().SetComments(nullptr, 0);
-    service->Release();
-    EngineTest::TearDown();
+    ServiceTest::TearDown();
   }
 
   // A component in the cursor level: diagram input 0 "Wert" and output 0 "Summe", an editor
@@ -137,8 +130,6 @@ class EditingTest : public EngineTest {
     EXPECT_EQ(instance->Connect(from->elementId, pin, to->elementId, toPin), ENGINE_OK);
     return c;
   }
-
-  SystemService* service = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "Delivery.h"
 #include "GenericPins.h"
 #include "MessageEngineImpl.h"
+#include "SystemServiceImpl.h"
 
 namespace tolq::engine::testing {
 
@@ -41,6 +42,16 @@ void EngineTest::TearDown() {
   if (instance)
     instance->Release();
   Log().clear();
+}
+
+void ServiceTest::SetUp() {
+  EngineTest::SetUp();
+  ASSERT_EQ(CreateSystemService(IID_SystemService, service.put_void()), S_OK);
+}
+
+void ServiceTest::TearDown() {
+  service.reset();
+  EngineTest::TearDown();
 }
 
 int EngineTest::AddEditor() {

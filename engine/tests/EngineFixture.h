@@ -6,8 +6,10 @@
 
 #include <vector>
 
+#include "Handles.h"
 #include "Instance.h"
 #include "RecordingLibrary.h"
+#include "TolqEngine.h"
 
 namespace tolq::engine::testing {
 
@@ -29,6 +31,15 @@ class EngineTest : public ::testing::Test {
   static std::vector<std::vector<int>> Paths(int input);
 
   Instance* instance = nullptr;
+};
+
+// The engine fixture with the system service the editors call, released before the instance.
+class ServiceTest : public EngineTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  ComPtr<SystemService> service;
 };
 
 // The four CLSID words of CreateElement.
