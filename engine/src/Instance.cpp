@@ -11,22 +11,13 @@
 #include "EditingNodes.h"
 #include "EngineState.h"
 #include "GenericPins.h"
+#include "TextCopy.h"
 
 namespace tolq::engine {
 
 namespace {
 
 constexpr int kMaxPathLength = 256;
-
-char* CopyText(const char* text) {
-  if (!text)
-    return nullptr;
-  const size_t length = std::strlen(text) + 1;
-  char* copy = static_cast<char*>(std::malloc(length));
-  if (copy)
-    std::memcpy(copy, text, length);
-  return copy;
-}
 
 GUID GuidFromWords(DWORD c0, DWORD c1, DWORD c2, DWORD c3) {
   const DWORD words[4] = {c0, c1, c2, c3};
