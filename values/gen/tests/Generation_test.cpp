@@ -42,36 +42,6 @@ using tolq::engine::Instance;
 using tolq::testlib::RecordingElement;
 namespace gen = tolq::gen;
 
-// A class factory that makes the engine's objects of one class (as the engine DLL would).
-class EngineClassFactory final : public IClassFactory {
- public:
-  explicit EngineClassFactory(tolq::engine::CreateInstanceFn create) : create_(create) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory)) {
-      *out = this;
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const LONG left = --refs_;
-    if (left == 0)
-      delete this;
-    return left;
-  }
-  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
-    return outer ? CLASS_E_NOAGGREGATION : create_(iid, out);
-  }
-  HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
-
- private:
-  tolq::engine::CreateInstanceFn create_;
-  LONG refs_ = 1;
-};
-
 void Register(REFCLSID clsid, IClassFactory* factory) {
   DWORD cookie = 0;
   ASSERT_EQ(CoRegisterClassObject(clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie), S_OK);
@@ -90,7 +60,7 @@ std::string StagedProgramDirectory() {
 void SetUpProcessOnce() {
   static bool done = [] {
     for (const auto* c = tolq::engine::kEngineClasses; c->clsid; ++c)
-      Register(*c->clsid, new EngineClassFactory(c->create));
+      Register(*c->clsid, tolq::engine::NewClassFactory(c->create));
     auto* library = new CTolqDllSrvFactory;
     library->AddRef();
     Register(CLSID_TolqGen, library);
