@@ -81,6 +81,12 @@ struct Received {
   std::vector<std::vector<BYTE>> bytes;  // copies of `size` bytes (records sent by value)
 };
 
+// The inline part of a String value.
+struct Text {
+  int32_t length;
+  const char* text;
+};
+
 class Generation : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -101,12 +107,17 @@ class Generation : public ::testing::Test {
 
   Diagram& Inner() { return *instance->top().Find(container)->inner; }
 
-  // A recorder at the top level that forwards what reaches its input 3 on its output 2.
-  int AddSource() {
+  // A recorder at the top level.
+  int AddRecorder() {
     int id = 0;
     EXPECT_EQ(instance->AddElement(instance->top(), tolq::testlib::CLSID_RecordingLibrary,
                                    tolq::testlib::kRecorder, &id, nullptr),
               ENGINE_OK);
+    return id;
+  }
+  // A recorder at the top level that forwards what reaches its input 3 on its output 2.
+  int AddSource() {
+    const int id = AddRecorder();
     Object(id).hook = [](RecordingElement& self, SCPU* ctx, int input, void* data, int size) {
       if (input == 3)
         self.Send(ctx, 2, data, size);
@@ -115,10 +126,7 @@ class Generation : public ::testing::Test {
   }
   // A recorder at the top level that keeps what reaches its input 3.
   int AddSink(Received* into) {
-    int id = 0;
-    EXPECT_EQ(instance->AddElement(instance->top(), tolq::testlib::CLSID_RecordingLibrary,
-                                   tolq::testlib::kRecorder, &id, nullptr),
-              ENGINE_OK);
+    const int id = AddRecorder();
     Object(id).hook = [into](RecordingElement&, SCPU*, int input, void* data, int size) {
       if (input == 3) {
         into->values.push_back(data);
@@ -147,6 +155,16 @@ class Generation : public ::testing::Test {
   void Put(int source, void* value) {
     Dispatcher::Call call(Dispatcher::Get());
     Dispatcher::Get().Deliver(*instance, instance->top(), *instance->top().Find(source), 3, value, 4);
+  }
+  // A structure format of an Integer and a String member.
+  int NumberAndTextFormat(const char* name) {
+    static const int members[] = {FORMAT_INTEGER, FORMAT_STRING};
+    FormatDescB d{};
+    std::strcpy(d.name, name);
+    d.flags = FORMATFLAG_STRUCT;
+    d.memberCount = 2;
+    d.members = members;
+    return instance->CreateStructFormat(&d);
   }
   int LoadElement(const char* file) {
     int id = 0, second = 0;
@@ -353,13 +371,7 @@ TEST_F(Generation, CaseSelectorRoutesByTheCaseTableAndRegenerationReplacesIt) {
 }
 
 TEST_F(Generation, CollectorAssemblesAStructureFromItsSlots) {
-  const int members[] = {FORMAT_INTEGER, FORMAT_STRING};
-  FormatDescB d{};
-  std::strcpy(d.name, "Eintrag");
-  d.flags = FORMATFLAG_STRUCT;
-  d.memberCount = 2;
-  d.members = members;
-  const int format = instance->CreateStructFormat(&d);
+  const int format = NumberAndTextFormat("Eintrag");
   ASSERT_GE(format, FORMAT_USER_FIRST);
 
   ASSERT_EQ(generator.BeginGeneration(instance->GetId(), container), 1);
@@ -391,10 +403,6 @@ TEST_F(Generation, CollectorAssemblesAStructureFromItsSlots) {
   FeedInput(textSource, 2);
   DrainOutput(1, AddSink(&out));
 
-  struct Text {
-    int32_t length;
-    const char* text;
-  };
   int number = 17;
   char hallo[] = "Hallo";
   Text text{5, hallo};
@@ -421,13 +429,7 @@ TEST_F(Generation, CollectorAssemblesAStructureFromItsSlots) {
 }
 
 TEST_F(Generation, SplitterSendsEachMemberToItsSlot) {
-  const int members[] = {FORMAT_INTEGER, FORMAT_STRING};
-  FormatDescB d{};
-  std::strcpy(d.name, "Paar");
-  d.flags = FORMATFLAG_STRUCT;
-  d.memberCount = 2;
-  d.members = members;
-  const int format = instance->CreateStructFormat(&d);
+  const int format = NumberAndTextFormat("Paar");
 
   ASSERT_EQ(generator.BeginGeneration(instance->GetId(), container), 1);
   generator.SetPinLayout(1, 0, 2, 0);
@@ -622,10 +624,6 @@ TEST_F(Generation, CollectorRestoresStoredMembersAfterLoading) {
   generator.AddInputPin(FORMAT_STRING, 5, &pin, nullptr);
   ASSERT_EQ(generator.CommitGeneration(container), 1);
 
-  struct Text {
-    int32_t length;
-    const char* text;
-  };
   std::vector<BYTE> state;
   {
     gen::CCollector saved;
