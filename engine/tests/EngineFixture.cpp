@@ -1,6 +1,8 @@
 #include "EngineFixture.h"
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "Delivery.h"
 #include "GenericPins.h"
@@ -28,6 +30,17 @@ void RegisterLibraryOnce() {
 }
 
 }  // namespace
+
+std::string TempPath(const char* name) {
+  char dir[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, dir);
+  return std::string(dir) + name;
+}
+
+std::vector<std::uint8_t> ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
 
 void ClsidWords(const GUID& clsid, DWORD words[4]) { std::memcpy(words, &clsid, sizeof clsid); }
 

@@ -4,6 +4,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Handles.h"
@@ -41,6 +43,10 @@ class ServiceTest : public EngineTest {
 
   ComPtr<SystemService> service;
 };
+
+// `name` in the temporary folder; the bytes of a file (none when it cannot be read).
+std::string TempPath(const char* name);
+std::vector<std::uint8_t> ReadAll(const std::string& path);
 
 // The four CLSID words of CreateElement.
 void ClsidWords(const GUID& clsid, DWORD words[4]);
