@@ -3,10 +3,58 @@
 #include "TolqEngine.h"
 #include "GenerationObjects.h"
 #include "MessageEngineImpl.h"
+#include "ModuleLock.h"
 #include "SystemServiceImpl.h"
 #include "WindowRegistry.h"
 
 namespace tolq::engine {
+
+namespace {
+
+class ClassFactory final : public IClassFactory {
+ public:
+  explicit ClassFactory(CreateInstanceFn create) : create_(create) {}
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out)
+      return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IClassFactory) {
+      *out = static_cast<IClassFactory*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
+  ULONG STDMETHODCALLTYPE Release() override {
+    LONG left = InterlockedDecrement(&refs_);
+    if (left == 0)
+      delete this;
+    return left;
+  }
+  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
+    if (!out)
+      return E_POINTER;
+    *out = nullptr;
+    if (outer)
+      return CLASS_E_NOAGGREGATION;
+    return create_(iid, out);
+  }
+  HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override {
+    lock ? LockModule() : UnlockModule();
+    return S_OK;
+  }
+
+ private:
+  CreateInstanceFn create_;
+  LONG refs_ = 1;
+  ModuleReference module_;
+};
+
+}  // namespace
+
+IClassFactory* NewClassFactory(CreateInstanceFn create) { return new ClassFactory(create); }
 
 const EngineClass kEngineClasses[] = {
     {&CLSID_SystemService, "SystemService", &CreateSystemService},

@@ -5,6 +5,24 @@
 
 namespace tolq::engine {
 
+namespace {
+
+// Copies of the listed records (null entries and failed copies left out); none for a list
+// longer than the buffer takes.
+template <class Record>
+std::vector<Record*> CopiesOf(Record* const* list, int n, Record* (*copy)(const Record&)) {
+  std::vector<Record*> copies;
+  if (list && n > 0 && n <= kMaxCopyItems) {
+    for (int i = 0; i < n; ++i)
+      if (list[i])
+        if (Record* made = copy(*list[i]))
+          copies.push_back(made);
+  }
+  return copies;
+}
+
+}  // namespace
+
 CopyBuffer& CopyBuffer::Get() {
   static CopyBuffer buffer;
   return buffer;
@@ -72,25 +90,13 @@ void CopyBuffer::ClearComments() {
 }
 
 void CopyBuffer::SetConnections(ConnectionNode* const* list, int n) {
-  std::vector<ConnectionNode*> copies;
-  if (list && n > 0 && n <= kMaxCopyItems) {
-    for (int i = 0; i < n; ++i)
-      if (list[i])
-        if (ConnectionNode* copy = CopyConnection(*list[i]))
-          copies.push_back(copy);
-  }
+  std::vector<ConnectionNode*> copies = CopiesOf(list, n, &CopyConnection);
   ClearConnections();
   connections_ = std::move(copies);
 }
 
 void CopyBuffer::SetComments(CommentRecord* const* list, int n) {
-  std::vector<CommentRecord*> copies;
-  if (list && n > 0 && n <= kMaxCopyItems) {
-    for (int i = 0; i < n; ++i)
-      if (list[i])
-        if (CommentRecord* copy = CopyComment(*list[i]))
-          copies.push_back(copy);
-  }
+  std::vector<CommentRecord*> copies = CopiesOf(list, n, &CopyComment);
   ClearComments();
   comments_ = std::move(copies);
 }

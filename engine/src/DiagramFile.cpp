@@ -12,6 +12,7 @@
 #include "EngineState.h"
 #include "GeneratedMarks.h"
 #include "LevelRecordsFile.h"
+#include "TextCopy.h"
 
 namespace tolq::engine {
 
@@ -324,17 +325,9 @@ struct InstanceRelease {
 };
 using InstanceHold = std::unique_ptr<Instance, InstanceRelease>;
 
-char* CopyText(const std::string& text) {
-  char* copy = static_cast<char*>(std::malloc(text.size() + 1));
-  if (!copy)
-    std::abort();  // out of memory in a record the callers read in place
-  std::memcpy(copy, text.c_str(), text.size() + 1);
-  return copy;
-}
-
 void ReplaceText(char*& slot, const std::string& text) {
   std::free(slot);
-  slot = text.empty() ? nullptr : CopyText(text);
+  slot = text.empty() ? nullptr : CopyTextOrAbort(text);
 }
 
 void RestorePinTable(OwnedRecords& records, bool tableA, const std::vector<PinEntry>& pins) {

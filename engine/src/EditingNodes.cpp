@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "TextCopy.h"
+
 namespace tolq::engine {
 
 namespace {
@@ -14,16 +16,6 @@ T* GrowArray(T* old, int oldCount, int newCount) {
   if (grown && old)
     std::memset(grown + oldCount, 0, (newCount - oldCount) * sizeof(T));
   return grown;
-}
-
-char* CopyText(const char* text) {
-  if (!text)
-    return nullptr;
-  const size_t length = std::strlen(text) + 1;
-  char* copy = static_cast<char*>(std::malloc(length));
-  if (copy)
-    std::memcpy(copy, text, length);
-  return copy;
 }
 
 int FunctionCapacity(const TypeDescriptor& d) { return std::max(d.tableA.capacity, d.tableB.capacity); }

@@ -1,11 +1,11 @@
 // Instance operations on the records the editors read in place: comments, tab positions, the
 // root symbol, and pin formats seen from outside.
 #include <cstdlib>
-#include <cstring>
 
 #include "EditingNodes.h"
 #include "Instance.h"
 #include "Symbols.h"
+#include "TextCopy.h"
 
 namespace tolq::engine {
 
@@ -13,14 +13,6 @@ namespace {
 
 // The largest symbol state a designer hands over.
 constexpr int kMaxSymbolBytes = 64 << 20;
-
-char* CopyText(const char* text) {
-  const size_t length = std::strlen(text) + 1;
-  char* copy = static_cast<char*>(std::malloc(length));
-  if (copy)
-    std::memcpy(copy, text, length);
-  return copy;
-}
 
 // The link that points at `c` in the list, or null when `c` is not in it.
 CommentRecord** LinkTo(CommentRecord** head, const CommentRecord* c) {
@@ -104,18 +96,8 @@ void Instance::SetSymbolBitmap(HBITMAP bmp) {
 void Instance::LoadSymbolState(const void* bytes, int length) {
   if (!bytes || length <= 0 || length > kMaxSymbolBytes)
     return;
-  SymbolRecord& symbol = *top_->boundaryRecords.symbol();
-  auto* copy = static_cast<BYTE*>(std::malloc(length));
-  if (!copy)
-    return;
-  std::memcpy(copy, bytes, length);
-  std::free(symbol.image);
-  symbol.image = copy;
-  symbol.imageSize = length;
-  if (symbol.bitmap)
-    DeleteObject(symbol.bitmap);
-  symbol.bitmap = nullptr;  // LoadSymbol makes it again
-  modified_ = true;
+  if (ReplaceSymbolImage(*top_->boundaryRecords.symbol(), static_cast<const BYTE*>(bytes), length))
+    modified_ = true;
 }
 
 namespace {

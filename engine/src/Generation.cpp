@@ -10,6 +10,7 @@
 #include "EngineState.h"
 #include "GenericPins.h"
 #include "Instance.h"
+#include "TextCopy.h"
 #include "TolqMessages.h"
 
 namespace tolq::engine {
@@ -18,13 +19,6 @@ namespace {
 
 // Size of a preset value as delivered: the pointer to a value's inline part (or a word).
 constexpr int kPresetSize = 4;
-
-char* CopyText(const std::string& text) {
-  char* copy = static_cast<char*>(std::malloc(text.size() + 1));
-  if (copy)
-    std::memcpy(copy, text.c_str(), text.size() + 1);
-  return copy;
-}
 
 void ReplaceText(char*& slot, const std::string& text) {
   std::free(slot);

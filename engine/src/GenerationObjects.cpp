@@ -48,15 +48,25 @@ std::string ElementFilePath(const char* file) {
 // ---------------------------------------------------------------------------------------
 // Pin placers
 // ---------------------------------------------------------------------------------------
-class PinPlacementImpl final : public ComObject<PinPlacement, IID_PinPlacement>, public PinPlaceSource {
+// A pin placer: its own interface, with the engine's placing interface beside it.
+template <class Interface, const IID& kIid>
+class PlacerObject : public ComObject<Interface, kIid>, public PinPlaceSource {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    return ComObject::QueryInterface(iid, out);
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ComObject::AddRef(); }
-  ULONG STDMETHODCALLTYPE Release() override { return ComObject::Release(); }
+  using Base = ComObject<Interface, kIid>;
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override { return Base::QueryInterface(iid, out); }
+  ULONG STDMETHODCALLTYPE AddRef() override { return Base::AddRef(); }
+  ULONG STDMETHODCALLTYPE Release() override { return Base::Release(); }
 
   HRESULT STDMETHODCALLTYPE Reserved3() override { return E_NOTIMPL; }
+
+ private:
+  void* Extra(REFIID iid) override {
+    return IsEqualIID(iid, IID_PinPlaceSource) ? static_cast<PinPlaceSource*>(this) : nullptr;
+  }
+};
+
+class PinPlacementImpl final : public PlacerObject<PinPlacement, IID_PinPlacement> {
+ public:
   HRESULT STDMETHODCALLTYPE Reset() override {
     for (Side& s : sides_)
       s = Side{};
@@ -97,9 +107,6 @@ class PinPlacementImpl final : public ComObject<PinPlacement, IID_PinPlacement>,
     int count = 0;
     int used = 0;
   };
-  void* Extra(REFIID iid) override {
-    return IsEqualIID(iid, IID_PinPlaceSource) ? static_cast<PinPlaceSource*>(this) : nullptr;
-  }
   HRESULT Choose(int side) {
     side_ = side;
     return S_OK;
@@ -117,15 +124,8 @@ class PinPlacementImpl final : public ComObject<PinPlacement, IID_PinPlacement>,
   int side_ = -1;
 };
 
-class PinDefinitionImpl final : public ComObject<PinDefinition, IID_PinDefinition>, public PinPlaceSource {
+class PinDefinitionImpl final : public PlacerObject<PinDefinition, IID_PinDefinition> {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    return ComObject::QueryInterface(iid, out);
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ComObject::AddRef(); }
-  ULONG STDMETHODCALLTYPE Release() override { return ComObject::Release(); }
-
-  HRESULT STDMETHODCALLTYPE Reserved3() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE SetPosition(const PinPosition* position) override {
     if (!position)
       return E_POINTER;
@@ -135,9 +135,6 @@ class PinDefinitionImpl final : public ComObject<PinDefinition, IID_PinDefinitio
   PinPlace STDMETHODCALLTYPE NextPlace(bool) override { return place_; }
 
  private:
-  void* Extra(REFIID iid) override {
-    return IsEqualIID(iid, IID_PinPlaceSource) ? static_cast<PinPlaceSource*>(this) : nullptr;
-  }
   PinPlace place_{};
 };
 

@@ -11,22 +11,13 @@
 #include "EditingNodes.h"
 #include "EngineState.h"
 #include "GenericPins.h"
+#include "TextCopy.h"
 
 namespace tolq::engine {
 
 namespace {
 
 constexpr int kMaxPathLength = 256;
-
-char* CopyText(const char* text) {
-  if (!text)
-    return nullptr;
-  const size_t length = std::strlen(text) + 1;
-  char* copy = static_cast<char*>(std::malloc(length));
-  if (copy)
-    std::memcpy(copy, text, length);
-  return copy;
-}
 
 GUID GuidFromWords(DWORD c0, DWORD c1, DWORD c2, DWORD c3) {
   const DWORD words[4] = {c0, c1, c2, c3};
@@ -393,26 +384,26 @@ void Instance::TableBPinAdded(int elementId, int) {
   }
 }
 
-void Instance::TableAPinRemoved(int elementId, int index) {
-  Diagram& level = cursor();
+// Pin `index` of an element's table A or B went away; element 0 stands for the level's
+// boundary, whose own table is the other one. False when the level has no such element.
+static bool RemoveTablePin(Diagram& level, int elementId, bool tableA, int index) {
   if (elementId == 0)
-    RemoveBoundaryPin(level, false, index);
+    RemoveBoundaryPin(level, !tableA, index);
   else if (Element* element = level.Find(elementId))
-    RemoveElementPin(level, *element, true, index);
+    RemoveElementPin(level, *element, tableA, index);
   else
-    return;
-  ModelChanged();
+    return false;
+  return true;
+}
+
+void Instance::TableAPinRemoved(int elementId, int index) {
+  if (RemoveTablePin(cursor(), elementId, true, index))
+    ModelChanged();
 }
 
 void Instance::TableBPinRemoved(int elementId, int index) {
-  Diagram& level = cursor();
-  if (elementId == 0)
-    RemoveBoundaryPin(level, true, index);
-  else if (Element* element = level.Find(elementId))
-    RemoveElementPin(level, *element, false, index);
-  else
-    return;
-  ModelChanged();
+  if (RemoveTablePin(cursor(), elementId, false, index))
+    ModelChanged();
 }
 
 void Instance::PinTablesChanged(int identity) {

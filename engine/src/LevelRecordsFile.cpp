@@ -7,6 +7,7 @@
 
 #include "EditingNodes.h"
 #include "ModelCopy.h"
+#include "TextCopy.h"
 
 namespace tolq::engine {
 
@@ -17,14 +18,6 @@ static_assert(sizeof(POINT) == 8, "connection points are saved as they are");
 
 // Pin numbers a connection may name.
 constexpr int kMaxPin = 1 << 16;
-
-char* CopyText(const std::string& text) {
-  char* copy = static_cast<char*>(std::malloc(text.size() + 1));
-  if (!copy)
-    std::abort();  // out of memory in a record the callers read in place
-  std::memcpy(copy, text.c_str(), text.size() + 1);
-  return copy;
-}
 
 void WritePlace(ChunkWriter& out, const ComponentNode& node) {
   out.I32(node.x);
@@ -292,7 +285,7 @@ void RestoreLevelRecords(Diagram& level, const LevelRecords& records) {
       std::abort();
     for (int i = 0; i < VENDOR_FIELD_COUNT; ++i) {
       std::free(d.vendor->texts[i]);
-      d.vendor->texts[i] = (records.vendorSet & (1u << i)) ? CopyText(records.vendor[i]) : nullptr;
+      d.vendor->texts[i] = (records.vendorSet & (1u << i)) ? CopyTextOrAbort(records.vendor[i]) : nullptr;
     }
   }
   FreeComments(d.comments);

@@ -9,25 +9,15 @@
 
 #include "DiagramFile.h"
 #include "EditingNodes.h"
+#include "TextCopy.h"
 
 namespace tolq::engine {
 
 namespace {
 
-char* CopyText(const char* text) {
-  if (!text)
-    return nullptr;
-  const size_t length = std::strlen(text) + 1;
-  char* copy = static_cast<char*>(std::malloc(length));
-  if (!copy)
-    std::abort();  // out of memory in a record the callers read in place
-  std::memcpy(copy, text, length);
-  return copy;
-}
-
 void ReplaceText(char*& slot, const char* text) {
   std::free(slot);
-  slot = CopyText(text);
+  slot = CopyTextOrAbort(text);
 }
 
 void CopyTable(OwnedRecords& to, bool tableA, const PinTable& from, char* const* fromNames) {

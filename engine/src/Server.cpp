@@ -16,47 +16,6 @@ namespace {
 
 HMODULE g_module = nullptr;
 
-class ClassFactory final : public IClassFactory {
- public:
-  explicit ClassFactory(CreateInstanceFn create) : create_(create) {}
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out)
-      return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IClassFactory) {
-      *out = static_cast<IClassFactory*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    LONG left = InterlockedDecrement(&refs_);
-    if (left == 0)
-      delete this;
-    return left;
-  }
-  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
-    if (!out)
-      return E_POINTER;
-    *out = nullptr;
-    if (outer)
-      return CLASS_E_NOAGGREGATION;
-    return create_(iid, out);
-  }
-  HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override {
-    lock ? LockModule() : UnlockModule();
-    return S_OK;
-  }
-
- private:
-  CreateInstanceFn create_;
-  LONG refs_ = 1;
-  ModuleReference module_;
-};
-
 std::string ClsidKey(const CLSID& clsid) {
   wchar_t wide[40];
   StringFromGUID2(clsid, wide, 40);
@@ -102,7 +61,7 @@ extern "C" HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid, 
   *out = nullptr;
   for (const EngineClass* c = kEngineClasses; c->clsid; ++c) {
     if (*c->clsid == clsid) {
-      auto factory = tolq::ComPtr<IClassFactory>::Adopt(new ClassFactory(c->create));
+      auto factory = tolq::ComPtr<IClassFactory>::Adopt(NewClassFactory(c->create));
       return factory->QueryInterface(iid, out);
     }
   }

@@ -163,9 +163,16 @@ void LoadSymbolBitmap(SymbolRecord& symbol) {
 int SetSymbolImage(SymbolRecord& symbol, const BYTE* bytes, int length) {
   if (!IsBmpImage(bytes, length))
     return ENGINE_E_FORMAT;
+  if (!ReplaceSymbolImage(symbol, bytes, length))
+    return ENGINE_E_OUTOFMEMORY;
+  LoadSymbolBitmap(symbol);
+  return ENGINE_OK;
+}
+
+bool ReplaceSymbolImage(SymbolRecord& symbol, const BYTE* bytes, int length) {
   auto* copy = static_cast<BYTE*>(std::malloc(length));
   if (!copy)
-    return ENGINE_E_OUTOFMEMORY;
+    return false;
   std::memcpy(copy, bytes, length);
   std::free(symbol.image);
   symbol.image = copy;
@@ -173,8 +180,7 @@ int SetSymbolImage(SymbolRecord& symbol, const BYTE* bytes, int length) {
   if (symbol.bitmap)
     DeleteObject(symbol.bitmap);
   symbol.bitmap = nullptr;
-  LoadSymbolBitmap(symbol);
-  return ENGINE_OK;
+  return true;
 }
 
 std::vector<BYTE> BmpImageOf(HBITMAP bitmap) {

@@ -25,6 +25,10 @@ void LoadSymbolBitmap(SymbolRecord& symbol);
 // The record's image := a copy of the bytes; the old bitmap is deleted and a new one made.
 int SetSymbolImage(SymbolRecord& symbol, const BYTE* bytes, int length);
 
+// The record's image := a copy of the bytes, unchecked; the old bitmap is deleted and the next
+// LoadSymbolBitmap makes it again. False, with the record unchanged, when memory runs out.
+bool ReplaceSymbolImage(SymbolRecord& symbol, const BYTE* bytes, int length);
+
 // A BMP file image (24 bits per pixel) of the bitmap; empty when it cannot be read.
 std::vector<BYTE> BmpImageOf(HBITMAP bitmap);
 

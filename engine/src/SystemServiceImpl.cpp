@@ -17,6 +17,7 @@
 #include "NamedValues.h"
 #include "SettingsStore.h"
 #include "Symbols.h"
+#include "TextCopy.h"
 
 namespace tolq::engine {
 
@@ -40,14 +41,6 @@ std::string WithBackslash(const char* dir) {
 }
 
 // Texts that callers free through FreeText.
-char* CopyText(const char* text) {
-  const size_t length = std::strlen(text) + 1;
-  char* copy = static_cast<char*>(std::malloc(length));
-  if (copy)
-    std::memcpy(copy, text, length);
-  return copy;
-}
-
 // Pointers below 64 KiB are never records (some callers pass ids where a record belongs).
 bool Plausible(const void* p) { return reinterpret_cast<uintptr_t>(p) >= 0x10000; }
 

@@ -25,17 +25,6 @@ namespace {
 
 constexpr GUID kInnerType = {0x1B2C3D4E, 0x5F60, 0x4172, {0x83, 0x94, 0xA5, 0xB6, 0xC7, 0xD8, 0xE9, 0xFA}};
 
-std::string TempPath(const char* name) {
-  char dir[MAX_PATH] = {};
-  GetTempPathA(MAX_PATH, dir);
-  return std::string(dir) + name;
-}
-
-std::vector<std::uint8_t> ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
 char* Text(const char* text) {
   char* copy = static_cast<char*>(std::malloc(std::strlen(text) + 1));
   std::strcpy(copy, text);
@@ -99,19 +88,12 @@ std::string Describe(Instance& instance) {
   return out.str();
 }
 
-class DiagramFileTest : public EngineTest {
+class DiagramFileTest : public ServiceTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    void* object = nullptr;
-    ASSERT_EQ(CreateSystemService(IID_SystemService, &object), S_OK);
-    service = static_cast<SystemService*>(object);
-  }
   void TearDown() override {
     Process().applicationKey.clear();
     Process().programKeys.clear();
-    service->Release();
-    EngineTest::TearDown();
+    ServiceTest::TearDown();
   }
 
   // Top: editor, a recorder, a component wired both ways. Inside: one input and one output
@@ -186,8 +168,6 @@ class DiagramFileTest : public EngineTest {
     wire->junctionBits = 3;
     ASSERT_TRUE(AppendConnection(*wire->source, 1, wire));
   }
-
-  SystemService* service = nullptr;
 };
 
 TEST_F(DiagramFileTest, SavedTwoLevelDiagramLoadsBackAlike) {

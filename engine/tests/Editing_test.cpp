@@ -28,17 +28,6 @@ namespace {
 
 constexpr GUID kAdderType = {0x5A1B2C3D, 0x4E5F, 0x4061, {0x82, 0x93, 0xA4, 0xB5, 0xC6, 0xD7, 0xE8, 0xF9}};
 
-std::string TempPath(const char* name) {
-  char dir[MAX_PATH] = {};
-  GetTempPathA(MAX_PATH, dir);
-  return std::string(dir) + name;
-}
-
-std::vector<std::uint8_t> ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
 // Levels, elements, wires and the editing records of a whole instance, as text.
 void DescribeLevel(std::ostream& out, const Diagram& level) {
   const TypeDescriptor& d = *level.boundaryRecords.descriptor();
@@ -69,20 +58,13 @@ std::string Describe(Instance& instance) {
   return out.str();
 }
 
-class EditingTest : public EngineTest {
+class EditingTest : public ServiceTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    void* object = nullptr;
-    ASSERT_EQ(CreateSystemService(IID_SystemService, &object), S_OK);
-    service = static_cast<SystemService*>(object);
-  }
   void TearDown() override {
     CopyBuffer::Get().SetComponents(nullptr, {});
     CopyBuffer::Get().SetConnections(nullptr, 0);
     CopyBuffer::Get().SetComments(nullptr, 0);
-    service->Release();
-    EngineTest::TearDown();
+    ServiceTest::TearDown();
   }
 
   // A component in the cursor level: diagram input 0 "Wert" and output 0 "Summe", an editor
@@ -137,8 +119,6 @@ class EditingTest : public EngineTest {
     EXPECT_EQ(instance->Connect(from->elementId, pin, to->elementId, toPin), ENGINE_OK);
     return c;
   }
-
-  SystemService* service = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------

@@ -1,10 +1,13 @@
 #include "EngineFixture.h"
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "Delivery.h"
 #include "GenericPins.h"
 #include "MessageEngineImpl.h"
+#include "SystemServiceImpl.h"
 
 namespace tolq::engine::testing {
 
@@ -28,6 +31,17 @@ void RegisterLibraryOnce() {
 
 }  // namespace
 
+std::string TempPath(const char* name) {
+  char dir[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, dir);
+  return std::string(dir) + name;
+}
+
+std::vector<std::uint8_t> ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
 void ClsidWords(const GUID& clsid, DWORD words[4]) { std::memcpy(words, &clsid, sizeof clsid); }
 
 void EngineTest::SetUp() {
@@ -41,6 +55,16 @@ void EngineTest::TearDown() {
   if (instance)
     instance->Release();
   Log().clear();
+}
+
+void ServiceTest::SetUp() {
+  EngineTest::SetUp();
+  ASSERT_EQ(CreateSystemService(IID_SystemService, service.put_void()), S_OK);
+}
+
+void ServiceTest::TearDown() {
+  service.reset();
+  EngineTest::TearDown();
 }
 
 int EngineTest::AddEditor() {

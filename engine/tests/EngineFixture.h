@@ -4,10 +4,14 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
+#include "Handles.h"
 #include "Instance.h"
 #include "RecordingLibrary.h"
+#include "TolqEngine.h"
 
 namespace tolq::engine::testing {
 
@@ -30,6 +34,19 @@ class EngineTest : public ::testing::Test {
 
   Instance* instance = nullptr;
 };
+
+// The engine fixture with the system service the editors call, released before the instance.
+class ServiceTest : public EngineTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  ComPtr<SystemService> service;
+};
+
+// `name` in the temporary folder; the bytes of a file (none when it cannot be read).
+std::string TempPath(const char* name);
+std::vector<std::uint8_t> ReadAll(const std::string& path);
 
 // The four CLSID words of CreateElement.
 void ClsidWords(const GUID& clsid, DWORD words[4]);

@@ -15,6 +15,13 @@ bool ReadVersionRecord(const void* data, int length, const char* expected, char 
   return true;
 }
 
+bool ReadVersionRecord(CElemObjectBase& element, const char* expected, char (&version)[16]) {
+  const void* data = nullptr;
+  int length = 0;
+  element.GetDataPtr(&data, &length);
+  return ReadVersionRecord(data, length, expected, version);
+}
+
 CGenerator::CGenerator() {
   UESet(nullptr, 0);  // the generator base adds no inputs
   std::memcpy(version_, kGenVersion, sizeof kGenVersion);
@@ -28,10 +35,7 @@ HRESULT CGenerator::PackData() {
 }
 
 HRESULT CGenerator::UnpackData() {
-  const void* data = nullptr;
-  int length = 0;
-  GetDataPtr(&data, &length);
-  ReadVersionRecord(data, length, kGenVersion, version_);
+  ReadVersionRecord(*this, kGenVersion, version_);
   return CElemObjectUI::UnpackData();
 }
 

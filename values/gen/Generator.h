@@ -44,6 +44,8 @@ inline int SendPulse(CElemObjectBase& element, int output) {
 
 // Reads a version record: true (and the text copied) when it holds `expected`.
 bool ReadVersionRecord(const void* data, int length, const char* expected, char (&version)[16]);
+// The same for the element's next state record.
+bool ReadVersionRecord(CElemObjectBase& element, const char* expected, char (&version)[16]);
 
 class CGenerator : public CElemObjectUI, public CGenInt {
  public:

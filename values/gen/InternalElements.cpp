@@ -29,11 +29,17 @@ void InitVersion(char (&version)[16], const char* text) {
   std::memcpy(version, text, std::strlen(text) + 1);
 }
 
-// Reads the version record, then `count` word records into the given fields.
+// Writes the version record, then one word record per field.
+template <class... Words>
+void WriteVersionAndWords(CElemObjectBase& e, const char (&version)[16], const Words*... words) {
+  e.WriteData(version, sizeof version);
+  (e.WriteData(words, 4), ...);
+}
+
+// Reads the version record, then one word record into each of the given fields.
 template <class... Words>
 void ReadVersionAndWords(CElemObjectBase& e, char (&version)[16], const char* expected, Words*... words) {
-  Record first = NextRecord(e);
-  ReadVersionRecord(first.data, first.length, expected, version);
+  ReadVersionRecord(e, expected, version);
   auto read = [&e](int32_t* word) {
     Record r = NextRecord(e);
     if (r.HasWord())
@@ -63,10 +69,8 @@ CCaseInternal::CCaseInternal() {
 }
 
 HRESULT CCaseInternal::PackData() {
-  WriteData(version_, sizeof version_);
-  WriteData(&selector_, 4);
   const int32_t n = static_cast<int32_t>(values_.size());
-  WriteData(&n, 4);
+  WriteVersionAndWords(*this, version_, &selector_, &n);
   if (n > 0) {
     WriteData(outputs_.data(), 4 * n);
     WriteData(values_.data(), 4 * n);
@@ -135,8 +139,7 @@ CConstant::CConstant() {
 }
 
 HRESULT CConstant::PackData() {
-  WriteData(version_, sizeof version_);
-  WriteData(&value_, 4);
+  WriteVersionAndWords(*this, version_, &value_);
   return CElemObject::PackData();
 }
 
@@ -167,15 +170,12 @@ CElemColl::CElemColl() {
 }
 
 HRESULT CElemColl::PackData() {
-  WriteData(version_, sizeof version_);
-  WriteData(&format_, 4);
-  WriteData(&index_, 4);
+  WriteVersionAndWords(*this, version_, &format_, &index_);
   return CElemObject::PackData();
 }
 
 HRESULT CElemColl::UnpackData() {
-  Record first = NextRecord(*this);
-  ReadVersionRecord(first.data, first.length, kGenVersion, version_);
+  ReadVersionRecord(*this, kGenVersion, version_);
   if (Record r = NextRecord(*this); r.HasWord()) {
     format_ = r.Word();
     hasFormat_ = true;
@@ -229,9 +229,7 @@ CElemSplit::CElemSplit() {
 }
 
 HRESULT CElemSplit::PackData() {
-  WriteData(version_, sizeof version_);
-  WriteData(&format_, 4);
-  WriteData(&index_, 4);
+  WriteVersionAndWords(*this, version_, &format_, &index_);
   return CElemObject::PackData();
 }
 
@@ -263,9 +261,7 @@ CSplitter::CSplitter() {
 }
 
 HRESULT CSplitter::PackData() {
-  WriteData(version_, sizeof version_);
-  WriteData(&count_, 4);
-  WriteData(&format_, 4);
+  WriteVersionAndWords(*this, version_, &count_, &format_);
   return CElemObject::PackData();
 }
 
@@ -329,9 +325,8 @@ void CCollector::Resize(int count) {
 }
 
 HRESULT CCollector::PackData() {
-  WriteData(version_, sizeof version_);
   const int32_t n = MemberCount();
-  WriteData(&n, 4);
+  WriteVersionAndWords(*this, version_, &n);
   for (const Slot& s : slots_)
     WriteData(&s.present, 4);
   for (const Slot& s : slots_)
@@ -340,8 +335,7 @@ HRESULT CCollector::PackData() {
 }
 
 HRESULT CCollector::UnpackData() {
-  Record first = NextRecord(*this);
-  const bool current = ReadVersionRecord(first.data, first.length, kCollectorVersion, version_);
+  const bool current = ReadVersionRecord(*this, kCollectorVersion, version_);
   Record count = NextRecord(*this);
   if (count.HasWord())
     Resize(count.Word());

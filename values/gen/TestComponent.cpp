@@ -52,10 +52,7 @@ HRESULT CTest::PackData() {
 }
 
 HRESULT CTest::UnpackData() {
-  const void* data = nullptr;
-  int length = 0;
-  GetDataPtr(&data, &length);
-  ReadVersionRecord(data, length, kGenVersion, version_);
+  ReadVersionRecord(*this, kGenVersion, version_);
   return CGenerator::UnpackData();
 }
 

@@ -42,36 +42,6 @@ using tolq::engine::Instance;
 using tolq::testlib::RecordingElement;
 namespace gen = tolq::gen;
 
-// A class factory that makes the engine's objects of one class (as the engine DLL would).
-class EngineClassFactory final : public IClassFactory {
- public:
-  explicit EngineClassFactory(tolq::engine::CreateInstanceFn create) : create_(create) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory)) {
-      *out = this;
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const LONG left = --refs_;
-    if (left == 0)
-      delete this;
-    return left;
-  }
-  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
-    return outer ? CLASS_E_NOAGGREGATION : create_(iid, out);
-  }
-  HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
-
- private:
-  tolq::engine::CreateInstanceFn create_;
-  LONG refs_ = 1;
-};
-
 void Register(REFCLSID clsid, IClassFactory* factory) {
   DWORD cookie = 0;
   ASSERT_EQ(CoRegisterClassObject(clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie), S_OK);
@@ -90,7 +60,7 @@ std::string StagedProgramDirectory() {
 void SetUpProcessOnce() {
   static bool done = [] {
     for (const auto* c = tolq::engine::kEngineClasses; c->clsid; ++c)
-      Register(*c->clsid, new EngineClassFactory(c->create));
+      Register(*c->clsid, tolq::engine::NewClassFactory(c->create));
     auto* library = new CTolqDllSrvFactory;
     library->AddRef();
     Register(CLSID_TolqGen, library);
@@ -109,6 +79,12 @@ struct Received {
   std::vector<const void*> values;
   std::vector<int> sizes;
   std::vector<std::vector<BYTE>> bytes;  // copies of `size` bytes (records sent by value)
+};
+
+// The inline part of a String value.
+struct Text {
+  int32_t length;
+  const char* text;
 };
 
 class Generation : public ::testing::Test {
@@ -131,12 +107,17 @@ class Generation : public ::testing::Test {
 
   Diagram& Inner() { return *instance->top().Find(container)->inner; }
 
-  // A recorder at the top level that forwards what reaches its input 3 on its output 2.
-  int AddSource() {
+  // A recorder at the top level.
+  int AddRecorder() {
     int id = 0;
     EXPECT_EQ(instance->AddElement(instance->top(), tolq::testlib::CLSID_RecordingLibrary,
                                    tolq::testlib::kRecorder, &id, nullptr),
               ENGINE_OK);
+    return id;
+  }
+  // A recorder at the top level that forwards what reaches its input 3 on its output 2.
+  int AddSource() {
+    const int id = AddRecorder();
     Object(id).hook = [](RecordingElement& self, SCPU* ctx, int input, void* data, int size) {
       if (input == 3)
         self.Send(ctx, 2, data, size);
@@ -145,10 +126,7 @@ class Generation : public ::testing::Test {
   }
   // A recorder at the top level that keeps what reaches its input 3.
   int AddSink(Received* into) {
-    int id = 0;
-    EXPECT_EQ(instance->AddElement(instance->top(), tolq::testlib::CLSID_RecordingLibrary,
-                                   tolq::testlib::kRecorder, &id, nullptr),
-              ENGINE_OK);
+    const int id = AddRecorder();
     Object(id).hook = [into](RecordingElement&, SCPU*, int input, void* data, int size) {
       if (input == 3) {
         into->values.push_back(data);
@@ -177,6 +155,16 @@ class Generation : public ::testing::Test {
   void Put(int source, void* value) {
     Dispatcher::Call call(Dispatcher::Get());
     Dispatcher::Get().Deliver(*instance, instance->top(), *instance->top().Find(source), 3, value, 4);
+  }
+  // A structure format of an Integer and a String member.
+  int NumberAndTextFormat(const char* name) {
+    static const int members[] = {FORMAT_INTEGER, FORMAT_STRING};
+    FormatDescB d{};
+    std::strcpy(d.name, name);
+    d.flags = FORMATFLAG_STRUCT;
+    d.memberCount = 2;
+    d.members = members;
+    return instance->CreateStructFormat(&d);
   }
   int LoadElement(const char* file) {
     int id = 0, second = 0;
@@ -383,13 +371,7 @@ TEST_F(Generation, CaseSelectorRoutesByTheCaseTableAndRegenerationReplacesIt) {
 }
 
 TEST_F(Generation, CollectorAssemblesAStructureFromItsSlots) {
-  const int members[] = {FORMAT_INTEGER, FORMAT_STRING};
-  FormatDescB d{};
-  std::strcpy(d.name, "Eintrag");
-  d.flags = FORMATFLAG_STRUCT;
-  d.memberCount = 2;
-  d.members = members;
-  const int format = instance->CreateStructFormat(&d);
+  const int format = NumberAndTextFormat("Eintrag");
   ASSERT_GE(format, FORMAT_USER_FIRST);
 
   ASSERT_EQ(generator.BeginGeneration(instance->GetId(), container), 1);
@@ -421,10 +403,6 @@ TEST_F(Generation, CollectorAssemblesAStructureFromItsSlots) {
   FeedInput(textSource, 2);
   DrainOutput(1, AddSink(&out));
 
-  struct Text {
-    int32_t length;
-    const char* text;
-  };
   int number = 17;
   char hallo[] = "Hallo";
   Text text{5, hallo};
@@ -451,13 +429,7 @@ TEST_F(Generation, CollectorAssemblesAStructureFromItsSlots) {
 }
 
 TEST_F(Generation, SplitterSendsEachMemberToItsSlot) {
-  const int members[] = {FORMAT_INTEGER, FORMAT_STRING};
-  FormatDescB d{};
-  std::strcpy(d.name, "Paar");
-  d.flags = FORMATFLAG_STRUCT;
-  d.memberCount = 2;
-  d.members = members;
-  const int format = instance->CreateStructFormat(&d);
+  const int format = NumberAndTextFormat("Paar");
 
   ASSERT_EQ(generator.BeginGeneration(instance->GetId(), container), 1);
   generator.SetPinLayout(1, 0, 2, 0);
@@ -652,10 +624,6 @@ TEST_F(Generation, CollectorRestoresStoredMembersAfterLoading) {
   generator.AddInputPin(FORMAT_STRING, 5, &pin, nullptr);
   ASSERT_EQ(generator.CommitGeneration(container), 1);
 
-  struct Text {
-    int32_t length;
-    const char* text;
-  };
   std::vector<BYTE> state;
   {
     gen::CCollector saved;
