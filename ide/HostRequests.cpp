@@ -13,7 +13,9 @@
 #include "EnginePump.h"
 #include "EngineServices.h"
 #include "FrameBars.h"
+#include "FileDialogs.h"
 #include "InfoWindows.h"
+#include "MetafileExport.h"
 #include "MessageBoxes.h"
 #include "MenuSetup.h"
 #include "Module.h"
@@ -194,6 +196,19 @@ LRESULT CAppEventDispatcher::OnHostRequest(HWND window, const HostRequest* reque
           ShowTooltipIfChanged(window);
       }
       return 0;
+    case HM_EXPORTVIEW: {
+      // The window of the current document's current view goes into the chosen metafile.
+      DocumentRecord* current = GetCurrentDocument();
+      if (!current)
+        return 0;
+      const std::string file = ChooseExportFile();
+      if (file.empty())
+        return 0;
+      const bool enhanced = file.size() >= 4 && _stricmp(file.c_str() + file.size() - 4, ".emf") == 0;
+      const int view = current->activeView >= 0 && current->activeView < kViewCount ? current->activeView : 0;
+      ExportView(current->views[view], file.c_str(), enhanced, reinterpret_cast<const RECT*>(request->data));
+      return 0;
+    }
     case HM_RUNREQUEST:
       if (request->data)
         RunRequest(*reinterpret_cast<const int32_t*>(request->data), window);

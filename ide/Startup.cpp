@@ -205,6 +205,10 @@ bool CreateMainWindow(int showCommand) {
   app.mdiClient = CreateMdiClient(frame);
   app.tooltip = CreateTooltipWindow(frame, app.toolTipsOn);
   app.statusBar = CreateStatusBar(frame);
+  RECT client{};
+  GetClientRect(frame, &client);  // the MDI client makes room for the status bar
+  SendMessageA(frame, WM_SIZE, IsZoomed(frame) ? SIZE_MAXIMIZED : SIZE_RESTORED,
+               MAKELPARAM(client.right, client.bottom));
   LoadAcceleratorTables();
 
   SendMessageA(frame, HM_STARTUP, 0, 0);
