@@ -21,6 +21,7 @@
 #include "Module.h"
 #include "RecentFiles.h"
 #include "ServiceSettings.h"
+#include "SymbolWindow.h"
 #include "TolqMessages.h"
 #include "WindowRegistryHost.h"
 #include "resource.h"
@@ -122,6 +123,16 @@ LRESULT CAppEventDispatcher::OnCommand(int zero, int id, HWND control, int code,
     case IDC_FILE_RECENT3:
     case IDC_FILE_RECENT4:
       return OpenRecentFile(static_cast<UINT>(id));
+    case IDC_VIEW_SYMBOL_WINDOW: {
+      AppState& app = App();
+      app.iconViewOn = !app.iconViewOn;
+      if (app.frameMenu)
+        CheckMenuItem(app.frameMenu, IDC_VIEW_SYMBOL_WINDOW, MF_BYCOMMAND | (app.iconViewOn ? MF_CHECKED : MF_UNCHECKED));
+      WriteSectionNumber("", "IconView", app.iconViewOn ? 1 : 0);
+      if (app.frame)
+        SendMessageA(app.frame, HM_SYMBOLWINDOW, 0, 0);
+      return 0;
+    }
     case IDC_WINDOW_CLOSE_ALL:
       CloseAllDocumentWindows(ReadNumberSetting("SaveDesktop", 0) == 1);
       return 0;
@@ -189,6 +200,11 @@ LRESULT CAppEventDispatcher::OpenChosenDocument() {
 LRESULT CAppEventDispatcher::OnMdiActivate(int zero, HWND deactivated, HWND activated, int source) {
   if (activated)
     SelectDocumentView(activated, nullptr);
+  // The symbol window follows the activated document.
+  const DocumentRecord* record = activated ? FindDocumentRecord(activated) : nullptr;
+  if (record && App().symbolWindow)
+    SendMessageA(App().symbolWindow, kSymbolWindowShow, reinterpret_cast<WPARAM>(RootNodeOf(record->instance)),
+                 reinterpret_cast<LPARAM>(record->views[kDiagramView]));
   return 0;
 }
 
@@ -295,6 +311,7 @@ void CAppEventDispatcher::SetUpFrame(HWND frame) {
   CheckMenuItemBySetting(app.frameMenu, IDC_VIEW_SYMBOL_WINDOW, "IconView");
   CheckMenuItemBySetting(app.frameMenu, IDC_VIEW_TOOLTIPS, "ToolTips");
   app.toolTipsOn = ReadNumberSetting("ToolTips", 0) == 1;
+  app.iconViewOn = ReadNumberSetting("IconView", 0) == 1;
   DrawMenuBar(frame);
   SetActiveWindow(frame);
 }

@@ -43,6 +43,7 @@ class CAppEventDispatcher final : public CEventDispatcher {
   LRESULT HandleDocumentRequest(HWND window, const HostRequest* request);
   void EndInstance(int instanceId);
   void RunRequest(int type, HWND window);
+  void UpdateSymbolWindow(HWND requester);
   LRESULT OpenChosenDocument();
   LRESULT OpenRecentFile(UINT command);
   LRESULT CloseFrame();

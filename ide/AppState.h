@@ -24,6 +24,7 @@ struct AppState {
   HWND statusBar = nullptr;
   HWND tooltip = nullptr;       // one tooltip control for every view window
   bool toolTipsOn = false;      // the option "ToolTips"
+  bool iconViewOn = false;      // the option "IconView": the symbol window is shown
   HWND runWindow = nullptr;     // the window of the run-time library's last run request
 };
 

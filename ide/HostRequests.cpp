@@ -23,6 +23,7 @@
 #include "Restore.h"
 #include "TestRuns.h"
 #include "ServiceSettings.h"
+#include "SymbolWindow.h"
 #include "TolqMessages.h"
 #include "resource.h"
 
@@ -154,6 +155,9 @@ LRESULT CAppEventDispatcher::OnHostRequest(HWND window, const HostRequest* reque
       return 0;
     case HM_CLOSEDOCUMENT:
       ClosePendingDocument(reinterpret_cast<DocumentRecord*>(request->data));
+      return 0;
+    case HM_SYMBOLWINDOW:
+      UpdateSymbolWindow(window);
       return 0;
     case HM_SETTOOLWINDOW:
       App().symbolWindow = reinterpret_cast<HWND>(request->data);
@@ -340,6 +344,32 @@ void CAppEventDispatcher::EndInstance(int instanceId) {
     return;
   if (OnCommand(0, IDC_FILE_SAVE_AS, nullptr, 0, App().frame, kSourceFrame) > 0 && view0)
     PostMessageA(view0, WM_CLOSE, 0, 0);
+}
+
+// Shows the symbol window of the active document while the option "IconView" is on, and
+// removes it when the option is off.
+void CAppEventDispatcher::UpdateSymbolWindow(HWND requester) {
+  AppState& app = App();
+  if (!app.iconViewOn) {
+    if (app.symbolWindow && IsWindow(app.symbolWindow))
+      DestroyWindow(app.symbolWindow);
+    app.symbolWindow = nullptr;
+    return;
+  }
+  if (app.symbolWindow)
+    return;
+  HWND active = GetActiveDocumentWindow();
+  HWND symbol = CreateSymbolWindow(active ? active : requester);
+  if (!symbol)
+    return;
+  app.symbolWindow = symbol;
+  DocumentRecord* record = FindDocumentRecord(active);
+  if (active)
+    SendMessageA(active, HM_SETTOOLWINDOW, reinterpret_cast<WPARAM>(symbol), 0);
+  // Without a document the window stays empty and hidden until a diagram is activated.
+  if (record)
+    SendMessageA(symbol, kSymbolWindowShow, reinterpret_cast<WPARAM>(RootNodeOf(record->instance)),
+                 reinterpret_cast<LPARAM>(record->views[kDiagramView]));
 }
 
 // The run-time library asks for the run view (type 2) or for the end of the run.

@@ -1611,3 +1611,46 @@ TEST(PlaceableHeader, ChecksumCancelsTheWordsBeforeIt) {
     sum ^= word;
   EXPECT_EQ(sum, 0);
 }
+
+TEST_F(TestRunTest, SymbolWindowFollowsTheOptionAndDrawsTheRootSymbol) {
+  HWND view0 = windows_.views[0];
+  int drawn = 0;
+  HWND drawnInto = nullptr;
+  instance_.SetHandler(72, [&](const FakeCall& call) -> intptr_t {
+    const GUIMESSAGE* message = call.Arg<GUIMESSAGE*>(0);
+    if (message->Message == GUIMSG_DRAWSYMBOL) {
+      ++drawn;
+      drawnInto = static_cast<HWND>(message->vpParam);
+    }
+    return 0;
+  });
+  HostRequest symbolRequest{static_cast<int32_t>(HM_SYMBOLWINDOW), 0, 0};
+  App().iconViewOn = false;
+  GetDispatcher().OnHostRequest(App().frame, &symbolRequest);
+  EXPECT_EQ(App().symbolWindow, nullptr);
+
+  App().iconViewOn = true;
+  GetDispatcher().OnHostRequest(App().frame, &symbolRequest);
+  HWND symbol = App().symbolWindow;
+  ASSERT_NE(symbol, nullptr);
+  EXPECT_EQ(GetParent(symbol), view0);
+  EXPECT_TRUE(IsWindowVisible(symbol) || !IsWindowVisible(view0));
+  // Top-right corner of the diagram window: right edge one pixel past the client area.
+  RECT client{};
+  RECT placed{};
+  GetClientRect(view0, &client);
+  GetWindowRect(symbol, &placed);
+  MapWindowPoints(nullptr, view0, reinterpret_cast<POINT*>(&placed), 2);
+  EXPECT_EQ(placed.right, client.right + 1);
+  EXPECT_EQ(placed.top, -2);
+  SendMessageA(symbol, WM_PAINT, 0, 0);  // the view may be hidden here
+  EXPECT_GE(drawn, 1);
+  EXPECT_EQ(drawnInto, symbol);
+  GetDispatcher().OnHostRequest(App().frame, &symbolRequest);  // already there: no second one
+  EXPECT_EQ(App().symbolWindow, symbol);
+
+  App().iconViewOn = false;
+  GetDispatcher().OnHostRequest(App().frame, &symbolRequest);
+  EXPECT_FALSE(IsWindow(symbol));
+  EXPECT_EQ(App().symbolWindow, nullptr);
+}
