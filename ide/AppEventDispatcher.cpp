@@ -127,7 +127,8 @@ LRESULT CAppEventDispatcher::OnCommand(int zero, int id, HWND control, int code,
       AppState& app = App();
       app.iconViewOn = !app.iconViewOn;
       if (app.frameMenu)
-        CheckMenuItem(app.frameMenu, IDC_VIEW_SYMBOL_WINDOW, MF_BYCOMMAND | (app.iconViewOn ? MF_CHECKED : MF_UNCHECKED));
+        CheckMenuItem(app.frameMenu, IDC_VIEW_SYMBOL_WINDOW,
+                      MF_BYCOMMAND | (app.iconViewOn ? MF_CHECKED : MF_UNCHECKED));
       WriteSectionNumber("", "IconView", app.iconViewOn ? 1 : 0);
       if (app.frame)
         SendMessageA(app.frame, HM_SYMBOLWINDOW, 0, 0);
