@@ -10,6 +10,9 @@
 #include "Desktop.h"
 #include "Documents.h"
 #include "EnginePump.h"
+#include "FrameBars.h"
+#include "InfoWindows.h"
+#include "MenuBitmaps.h"
 #include "TestRuns.h"
 #include "FileDialogs.h"
 #include "ViewScrolling.h"
@@ -18,6 +21,7 @@
 #include "Module.h"
 #include "RecentFiles.h"
 #include "ServiceSettings.h"
+#include "SymbolWindow.h"
 #include "TolqMessages.h"
 #include "WindowRegistryHost.h"
 #include "resource.h"
@@ -47,6 +51,9 @@ void CentreOnScreen(HWND window, int width, int height) {
 }  // namespace
 
 HWND GetActiveDocumentWindow() {
+  // A direct run has no MDI children: its document is the one of the run window.
+  if (GetDispatcher().RunMode() != 0)
+    return IsWindow(App().runWindow) ? App().runWindow : nullptr;
   HWND client = App().mdiClient;
   return client ? reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)) : nullptr;
 }
@@ -67,6 +74,7 @@ int CAppEventDispatcher::Init(HINSTANCE instance, HINSTANCE previous, const char
     DeleteMenu(app.mainMenu.get(), kTestMenuPosition, MF_BYPOSITION);
     EnableMenuItem(app.mainMenu.get(), IDC_FILE_NEW, MF_BYCOMMAND | MF_ENABLED);
     EnableMenuItem(app.mainMenu.get(), IDC_FILE_OPEN, MF_BYCOMMAND | MF_ENABLED);
+    SetupMenuBitmaps(app.mainMenu.get());
   }
 
   if (!CreateWindowRegistry()) {
@@ -82,10 +90,15 @@ void CAppEventDispatcher::Exit() {
   Pump().Stop();
   ReleaseCopyBuffer(true);
   ReleaseWindowRegistry();
+  ReleaseMenuBitmaps(App().mainMenu.get());
   App().mainMenu.reset();
 }
 
-LRESULT CAppEventDispatcher::OnInitMenu(int popup, HMENU menu, HWND window, int source) { return 1; }
+LRESULT CAppEventDispatcher::OnInitMenu(int popup, HMENU menu, HWND window, int source) {
+  if (popup)
+    UpdateMenuBitmaps(menu);
+  return 1;
+}
 
 LRESULT CAppEventDispatcher::OnReserved(int a, int b, int c, int d, int e) { return 1; }
 
@@ -98,7 +111,8 @@ LRESULT CAppEventDispatcher::OnCommand(int zero, int id, HWND control, int code,
     case IDC_FILE_NEW:
       if (runMode_ != 0)
         return kDefaultProcessing;
-      NewDocument();
+      // From the menu the user picks the template; others take the default one.
+      NewDocument(control == nullptr);
       return 0;
     case IDC_FILE_OPEN:
       if (runMode_ != 0)
@@ -109,6 +123,17 @@ LRESULT CAppEventDispatcher::OnCommand(int zero, int id, HWND control, int code,
     case IDC_FILE_RECENT3:
     case IDC_FILE_RECENT4:
       return OpenRecentFile(static_cast<UINT>(id));
+    case IDC_VIEW_SYMBOL_WINDOW: {
+      AppState& app = App();
+      app.iconViewOn = !app.iconViewOn;
+      if (app.frameMenu)
+        CheckMenuItem(app.frameMenu, IDC_VIEW_SYMBOL_WINDOW,
+                      MF_BYCOMMAND | (app.iconViewOn ? MF_CHECKED : MF_UNCHECKED));
+      WriteSectionNumber("", "IconView", app.iconViewOn ? 1 : 0);
+      if (app.frame)
+        SendMessageA(app.frame, HM_SYMBOLWINDOW, 0, 0);
+      return 0;
+    }
     case IDC_WINDOW_CLOSE_ALL:
       CloseAllDocumentWindows(ReadNumberSetting("SaveDesktop", 0) == 1);
       return 0;
@@ -143,6 +168,7 @@ LRESULT CAppEventDispatcher::OpenForDirectRun() {
   TitleDocumentWindows(windows, file);
   // The run view shows the application; closing it ends the program.
   HWND runView = windows.views[kUserInterfaceView];
+  App().runWindow = runView;
   ShowWindow(runView, SW_SHOW);
   InvalidateRect(runView, nullptr, TRUE);
   UpdateWindow(runView);
@@ -175,6 +201,11 @@ LRESULT CAppEventDispatcher::OpenChosenDocument() {
 LRESULT CAppEventDispatcher::OnMdiActivate(int zero, HWND deactivated, HWND activated, int source) {
   if (activated)
     SelectDocumentView(activated, nullptr);
+  // The symbol window follows the activated document.
+  const DocumentRecord* record = activated ? FindDocumentRecord(activated) : nullptr;
+  if (record && App().symbolWindow)
+    SendMessageA(App().symbolWindow, kSymbolWindowShow, reinterpret_cast<WPARAM>(RootNodeOf(record->instance)),
+                 reinterpret_cast<LPARAM>(record->views[kDiagramView]));
   return 0;
 }
 
@@ -252,6 +283,7 @@ LRESULT CAppEventDispatcher::OnCreate(const CREATESTRUCTA* create, HWND window, 
       break;
     case kSourceDiagram:
       ShowWindow(window, SW_HIDE);
+      AddTooltipTool(window);
       break;
     case kSourcePopup:
       CentreOnScreen(window, kSplashWidth, kSplashHeight);
@@ -279,6 +311,8 @@ void CAppEventDispatcher::SetUpFrame(HWND frame) {
   CheckMenuItemBySetting(app.frameMenu, IDC_OPT_SAVE_DESKTOP, "SaveDesktop");
   CheckMenuItemBySetting(app.frameMenu, IDC_VIEW_SYMBOL_WINDOW, "IconView");
   CheckMenuItemBySetting(app.frameMenu, IDC_VIEW_TOOLTIPS, "ToolTips");
+  app.toolTipsOn = ReadNumberSetting("ToolTips", 0) == 1;
+  app.iconViewOn = ReadNumberSetting("IconView", 0) == 1;
   DrawMenuBar(frame);
   SetActiveWindow(frame);
 }
@@ -304,9 +338,13 @@ LRESULT CAppEventDispatcher::OnDestroy(HWND window, int source) {
   if (source == kSourceFrame) {
     AppState& app = App();
     Pump().SetFrame(nullptr);
+    ReleaseMenuBitmaps(app.frameMenu);
     app.frame = nullptr;
     app.frameMenu = nullptr;
     app.mdiClient = nullptr;
+    app.statusBar = nullptr;
+    app.tooltip = nullptr;
+    CloseAllInfoWindows();
     PostQuitMessage(0);
   }
   return 0;

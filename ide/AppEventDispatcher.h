@@ -38,9 +38,12 @@ class CAppEventDispatcher final : public CEventDispatcher {
 
  private:
   void SetUpFrame(HWND frame);
+  LRESULT LayOutFrame(int type, int width, int height);
   void HandleStartupRequest(HWND frame);
   LRESULT HandleDocumentRequest(HWND window, const HostRequest* request);
   void EndInstance(int instanceId);
+  void RunRequest(int type, HWND window);
+  void UpdateSymbolWindow(HWND requester);
   LRESULT OpenChosenDocument();
   LRESULT OpenRecentFile(UINT command);
   LRESULT CloseFrame();

@@ -21,6 +21,11 @@ struct AppState {
   HWND toolWindow = nullptr;  // the current tool window, given dialog-key handling
   HWND startupPopup = nullptr;
   HWND symbolWindow = nullptr;  // the tool window that shows the active diagram's symbol
+  HWND statusBar = nullptr;
+  HWND tooltip = nullptr;       // one tooltip control for every view window
+  bool toolTipsOn = false;      // the option "ToolTips"
+  bool iconViewOn = false;      // the option "IconView": the symbol window is shown
+  HWND runWindow = nullptr;     // the window of the run-time library's last run request
 };
 
 AppState& App();

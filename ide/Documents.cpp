@@ -8,6 +8,7 @@
 #include "AppState.h"
 #include "AttachDiagram.h"
 #include "EngineServices.h"
+#include "FileDialogs.h"
 #include "MessageBoxes.h"
 #include "Module.h"
 #include "Progress.h"
@@ -130,8 +131,16 @@ int OpenDocument(const char* path, const OpenPlacement& placement) {
   return kAttachOk;
 }
 
-int NewDocument() {
+std::string UntitledNameFor(const std::string& templatePath) {
+  const size_t name = templatePath.find_last_of("\\/:");
+  const size_t dot = templatePath.rfind('.');
+  const bool hasExtension = dot != std::string::npos && (name == std::string::npos || dot > name);
+  return MakeUntitledName() + (hasExtension ? templatePath.substr(dot) : std::string(kDiagramExtension));
+}
+
+int NewDocument(bool chooseTemplate) {
   WaitCursor wait;
+  HWND previous = GetActiveWindow();
   std::string folder;
   if (SystemService* service = tolq::GetSystemService()) {
     char directory[MAX_PATH] = {};
@@ -139,26 +148,48 @@ int NewDocument() {
     folder = std::string(directory) + LoadProgramKey() + "\\";
     WriteTextSetting("TemplateDir", folder);
   }
-  const std::string templatePath = folder + kUntitledPrefix + kDiagramExtension;
+  std::string templatePath = folder + kUntitledPrefix + kDiagramExtension;
+  if (chooseTemplate) {
+    templatePath = ChooseTemplateFile(templatePath);
+    if (templatePath.empty())
+      return -1;
+  }
   const DocumentWindows windows = CreateDocumentWindows(nullptr);
-  std::string name = MakeUntitledName() + kDiagramExtension;
-  int result = kAttachFailed;
+  std::string name = UntitledNameFor(templatePath);
+  int result = kAttachNoMemory;
   if (windows.views[kDiagramView] && windows.views[kUserInterfaceView]) {
     result = AttachDiagramWithRetry(templatePath.c_str(), windows.views[0], windows.views[1], windows.views[2],
                                     name.c_str());
     if (result != kAttachOk) {
       StepBackUntitledName();
-      name = std::string(kUntitledPrefix) + kDiagramExtension;
-      result = NewDiagram(name.c_str(), windows.views[0], windows.views[1], windows.views[2]);
+      if (result != kAttachNoMemory) {
+        name = std::string(kUntitledPrefix) + kDiagramExtension;
+        result = NewDiagram(name.c_str(), windows.views[0], windows.views[1], windows.views[2]);
+      }
     }
   }
   if (result != kAttachOk) {
     DestroyDocumentWindows(windows);
     ShowErrorById(IDS_OUT_OF_MEMORY);
+    if (previous && IsWindow(previous))
+      SetActiveWindow(previous);
     return result;
   }
   PresentDocument(windows, name, SW_SHOW);
   return kAttachOk;
+}
+
+void StampSaveTime(DocumentRecord* record) {
+  if (!record || !record->instance)
+    return;
+  char date[30] = {};
+  char time[30] = {};
+  GetDateFormatA(LOCALE_USER_DEFAULT, 0, nullptr, "dd'.'MM'.'yyyy", date, sizeof date);
+  GetTimeFormatA(LOCALE_SYSTEM_DEFAULT, TIME_FORCE24HOURFORMAT, nullptr, "HH':'mm':'ss", time, sizeof time);
+  const char* texts[VENDOR_FIELD_COUNT] = {};
+  texts[VENDOR_CHANGEDATE] = date;
+  texts[VENDOR_CHANGETIME] = time;
+  record->instance->SetVendorData(texts);
 }
 
 int CloseDocumentIfHidden(HWND window) {
@@ -249,6 +280,7 @@ bool SaveDiagram(DocumentRecord* record, const char* path) {
                         &clusters) &&
       bytesPerSector > 0) {
     if (EnoughFreeSpace(needed, sectorsPerCluster, bytesPerSector, freeClusters)) {
+      StampSaveTime(record);
       if (service)
         service->SetProgressCallback(ProgressCallback, kSaveProgressSplit, 100);
       saved = record->instance->Save(path) == 0;

@@ -21,9 +21,15 @@ struct OpenPlacement {
 // Opens the diagram file in new windows. On failure the windows are destroyed and the
 // German message of the result is shown; returns the attach result (0 success).
 int OpenDocument(const char* path, const OpenPlacement& placement);
-// A new diagram from the default template, or an empty one when the template cannot be
-// used; 0 on success.
-int NewDocument();
+// A new diagram from a template (the default one, or one the user chooses starting there),
+// or an empty one when the template cannot be used; 0 on success, -1 when the choice was
+// cancelled.
+int NewDocument(bool chooseTemplate = false);
+// The name of a new diagram: "noname", a two-digit counter and the template's extension.
+std::string UntitledNameFor(const std::string& templatePath);
+// Stamps the document's diagram with the time of this save: the date of the last change as
+// "dd.MM.yyyy" and its time as "HH:mm:ss"; the other vendor texts stay as they are.
+void StampSaveTime(DocumentRecord* record);
 // The error message of a failed open (none for success).
 void ShowOpenError(int attachResult);
 

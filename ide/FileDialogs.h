@@ -5,6 +5,12 @@
 // Asks for an existing diagram file, starting in the folder of the last choice ("FilesDir");
 // "" when cancelled.
 std::string ChooseDiagramFile();
+// Asks for a template for a new diagram, starting with the default template in the template
+// folder ("TemplateDir", not written back); "" when cancelled.
+std::string ChooseTemplateFile(const std::string& defaultTemplate);
+// Asks for the metafile to export a view into (Windows or enhanced metafile), starting in the
+// folder of the last export ("ExportDir"); "" when cancelled.
+std::string ChooseExportFile();
 // Asks for the name to save a diagram under, starting with `current`'s file title; "" when
 // cancelled.
 std::string ChooseSaveAsFile(const std::string& current);

@@ -1,5 +1,6 @@
 // The dispatcher's side of the private window messages that the editor, the component
 // libraries, the engine pump and the program itself send to the host windows.
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -7,9 +8,14 @@
 #include "AppEventDispatcher.h"
 #include "AppState.h"
 #include "AttachDiagram.h"
+#include "ComponentReplace.h"
 #include "Documents.h"
 #include "EnginePump.h"
 #include "EngineServices.h"
+#include "FrameBars.h"
+#include "FileDialogs.h"
+#include "InfoWindows.h"
+#include "MetafileExport.h"
 #include "MessageBoxes.h"
 #include "MenuSetup.h"
 #include "Module.h"
@@ -17,6 +23,7 @@
 #include "Restore.h"
 #include "TestRuns.h"
 #include "ServiceSettings.h"
+#include "SymbolWindow.h"
 #include "TolqMessages.h"
 #include "resource.h"
 
@@ -54,6 +61,49 @@ void DispatchWaitingPaints() {
   MSG message;
   while (PeekMessageA(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
     DispatchMessageA(&message);
+}
+
+// Messages to the structure window about a changed element, by the kind of the change
+// (kinds 4 to 8 of a changed-data request).
+constexpr UINT kTreeMessageByChange[] = {1054, 1053, 1052, 1057, 1057};
+constexpr int kFirstTreeChange = 4;
+constexpr int kRunRequestRunView = 2;
+
+// The document whose structure tree shows this document: its own, or its root document's.
+DocumentRecord* TreeDocument(DocumentRecord* record) {
+  if (record->treeWindow)
+    return record;
+  if (record->root && record->root->treeWindow)
+    return record->root;
+  return nullptr;
+}
+
+void TellStructureTree(DocumentRecord* record, UINT message, WPARAM wParam) {
+  if (DocumentRecord* tree = TreeDocument(record))
+    SendMessageA(tree->treeWindow, message, wParam, reinterpret_cast<LPARAM>(record));
+}
+
+// Pane 2 shows the editor's rectangle as "(left/top), (width x height)", or nothing.
+void ShowRectangle(const RECT* rect) {
+  char text[64] = {};
+  if (rect)
+    snprintf(text, sizeof text, "(%ld/%ld), (%ld x %ld)", rect->left, rect->top, rect->right - rect->left,
+             rect->bottom - rect->top);
+  SetStatusPaneText(kStatusPaneRect, text);
+}
+
+// A component's info text in an information window titled with its type name.
+void ShowInfoText(ComponentNode* node) {
+  SystemService* service = tolq::GetSystemService();
+  if (!service || !node)
+    return;
+  char* text = nullptr;
+  service->GetInfoText(node, &text);
+  if (!text)
+    return;
+  const NameRecord* names = node->descriptor ? node->descriptor->names : nullptr;
+  ShowComponentInfo(names ? names->name : nullptr, text);
+  service->FreeText(text);
 }
 
 const int32_t* Pair(const HostRequest* request) { return reinterpret_cast<const int32_t*>(request->data); }
@@ -106,6 +156,9 @@ LRESULT CAppEventDispatcher::OnHostRequest(HWND window, const HostRequest* reque
     case HM_CLOSEDOCUMENT:
       ClosePendingDocument(reinterpret_cast<DocumentRecord*>(request->data));
       return 0;
+    case HM_SYMBOLWINDOW:
+      UpdateSymbolWindow(window);
+      return 0;
     case HM_SETTOOLWINDOW:
       App().symbolWindow = reinterpret_cast<HWND>(request->data);
       return 0;
@@ -140,6 +193,30 @@ LRESULT CAppEventDispatcher::OnHostRequest(HWND window, const HostRequest* reque
       if (SystemService* service = tolq::GetSystemService(); service && request->data)
         service->SetProgressCallback(ProgressCallback, Pair(request)[0], Pair(request)[1]);
       return 0;
+    case HM_TOOLTIP:
+      if (request->data) {
+        SetTooltipText(reinterpret_cast<const char*>(static_cast<intptr_t>(Pair(request)[0])));
+        if (Pair(request)[1])
+          ShowTooltipIfChanged(window);
+      }
+      return 0;
+    case HM_EXPORTVIEW: {
+      // The window of the current document's current view goes into the chosen metafile.
+      DocumentRecord* current = GetCurrentDocument();
+      if (!current)
+        return 0;
+      const std::string file = ChooseExportFile();
+      if (file.empty())
+        return 0;
+      const bool enhanced = file.size() >= 4 && _stricmp(file.c_str() + file.size() - 4, ".emf") == 0;
+      const int view = current->activeView >= 0 && current->activeView < kViewCount ? current->activeView : 0;
+      ExportView(current->views[view], file.c_str(), enhanced, reinterpret_cast<const RECT*>(request->data));
+      return 0;
+    }
+    case HM_RUNREQUEST:
+      if (request->data)
+        RunRequest(*reinterpret_cast<const int32_t*>(request->data), window);
+      return 0;
     default:
       return HandleDocumentRequest(window, request);
   }
@@ -152,7 +229,8 @@ LRESULT CAppEventDispatcher::HandleDocumentRequest(HWND window, const HostReques
   if (!record || !record->instance)
     return 0;
   const UINT message = static_cast<UINT>(request->message);
-  if (record->halted && (message == HM_DEFERREDOUTPUT || message == HM_DROPREQUEST))
+  if (record->halted && (message == HM_DEFERREDOUTPUT || message == HM_DROPREQUEST || message == HM_OPENSUB ||
+                         message == HM_SELECTSUB))
     return 0;
   EngineInstance* instance = record->instance;
   const int view = FindViewIndex(record, window);
@@ -172,6 +250,40 @@ LRESULT CAppEventDispatcher::HandleDocumentRequest(HWND window, const HostReques
     }
     case HM_CHANGED:
       instance->Refresh();
+      if (request->data) {
+        const int kind = Pair(request)[0] - kFirstTreeChange;
+        if (kind >= 0 && kind < static_cast<int>(std::size(kTreeMessageByChange)))
+          TellStructureTree(record, kTreeMessageByChange[kind], Pair(request)[1]);
+      }
+      return 0;
+    case HM_SHOWRECT:
+      if (window == GetActiveDocumentWindow())
+        ShowRectangle(reinterpret_cast<const RECT*>(request->data));
+      return 0;
+    case HM_MARKED:
+    case HM_TREESELECT:
+      TellStructureTree(record, message, static_cast<WPARAM>(request->data));
+      return 0;
+    case HM_OPENSUB:
+    case HM_SELECTSUB: {
+      if (!request->data)
+        return 0;
+      const int number = Pair(request)[0];
+      const char* file = reinterpret_cast<const char*>(static_cast<intptr_t>(Pair(request)[1]));
+      if (message == HM_SELECTSUB && record->root && record->root->instance) {
+        // A sub-diagram names its component type; the root diagram knows it by its own number.
+        GUID type{};
+        instance->GetComponentClsid(reinterpret_cast<DWORD*>(&type), number, KIND_DIAGRAM);
+        if (const int rootNumber = record->root->instance->FindComponent(&type); rootNumber > 0)
+          ReplaceComponentType(record->root, file, rootNumber);
+        return 0;
+      }
+      ReplaceComponentType(record, file, number);
+      InvalidateRect(window, nullptr, TRUE);
+      return 0;
+    }
+    case HM_SHOWINFO:
+      ShowInfoText(reinterpret_cast<ComponentNode*>(request->data));
       return 0;
     case HM_DROPREQUEST: {
       if (!request->data)
@@ -232,6 +344,43 @@ void CAppEventDispatcher::EndInstance(int instanceId) {
     return;
   if (OnCommand(0, IDC_FILE_SAVE_AS, nullptr, 0, App().frame, kSourceFrame) > 0 && view0)
     PostMessageA(view0, WM_CLOSE, 0, 0);
+}
+
+// Shows the symbol window of the active document while the option "IconView" is on, and
+// removes it when the option is off.
+void CAppEventDispatcher::UpdateSymbolWindow(HWND requester) {
+  AppState& app = App();
+  if (!app.iconViewOn) {
+    if (app.symbolWindow && IsWindow(app.symbolWindow))
+      DestroyWindow(app.symbolWindow);
+    app.symbolWindow = nullptr;
+    return;
+  }
+  if (app.symbolWindow)
+    return;
+  HWND active = GetActiveDocumentWindow();
+  HWND symbol = CreateSymbolWindow(active ? active : requester);
+  if (!symbol)
+    return;
+  app.symbolWindow = symbol;
+  DocumentRecord* record = FindDocumentRecord(active);
+  if (active)
+    SendMessageA(active, HM_SETTOOLWINDOW, reinterpret_cast<WPARAM>(symbol), 0);
+  // Without a document the window stays empty and hidden until a diagram is activated.
+  if (record)
+    SendMessageA(symbol, kSymbolWindowShow, reinterpret_cast<WPARAM>(RootNodeOf(record->instance)),
+                 reinterpret_cast<LPARAM>(record->views[kDiagramView]));
+}
+
+// The run-time library asks for the run view (type 2) or for the end of the run.
+void CAppEventDispatcher::RunRequest(int type, HWND window) {
+  App().runWindow = window;
+  if (type == kRunRequestRunView) {
+    OnCommand(0, IDC_VIEW_RUN, nullptr, 0, window, kSourceFrame);
+    return;
+  }
+  OnCommand(0, IDC_TEST_STOP, nullptr, 0, window, kSourceFrame);
+  OnCommand(0, IDC_VIEW_USER_INTERFACE, nullptr, 0, window, kSourceFrame);
 }
 
 // Makes the program known to the engine and fits the menus to what is installed.

@@ -10,6 +10,7 @@
 #include "CommandLine.h"
 #include "DocumentRecord.h"
 #include "Documents.h"
+#include "FrameBars.h"
 #include "Handles.h"
 #include "TolqMessages.h"
 #include "WindowProcs.h"
@@ -202,6 +203,12 @@ bool CreateMainWindow(int showCommand) {
   if (!frame)
     return false;
   app.mdiClient = CreateMdiClient(frame);
+  app.tooltip = CreateTooltipWindow(frame, app.toolTipsOn);
+  app.statusBar = CreateStatusBar(frame);
+  RECT client{};
+  GetClientRect(frame, &client);  // the MDI client makes room for the status bar
+  SendMessageA(frame, WM_SIZE, IsZoomed(frame) ? SIZE_MAXIMIZED : SIZE_RESTORED,
+               MAKELPARAM(client.right, client.bottom));
   LoadAcceleratorTables();
 
   SendMessageA(frame, HM_STARTUP, 0, 0);

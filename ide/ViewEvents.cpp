@@ -1,11 +1,15 @@
 // The dispatcher's window events of the view windows: painting through the diagram, mouse
 // input as GUI messages, sizing, scrolling, the wheel, the cursor and control notifications.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "AppEventDispatcher.h"
 #include "AppState.h"
 #include "AttachDiagram.h"
 #include "DocumentRecord.h"
+#include "FrameBars.h"
 #include "TolqMessages.h"
 #include "ViewScrolling.h"
 #include "resource.h"
@@ -61,6 +65,12 @@ int MouseCode(int kind) {
     case kMouseMove: return 10;
     default: return 0;
   }
+}
+
+std::string FormatPoint(POINT point) {
+  char text[32];
+  snprintf(text, sizeof text, "(%ld/%ld)", point.x, point.y);
+  return text;
 }
 
 int SendGui(DocumentRecord* record, int message, void* sender, int intParam, void* data) {
@@ -135,15 +145,26 @@ LRESULT CAppEventDispatcher::OnMouse(int kind, int keys, int x, int y, HWND wind
     BringWindowToTop(window);
   DocumentRecord* record = FindDocumentRecord(window);
   const int view = FindViewIndex(record, window);
-  if (view < 0 || record->halted)
+  if (view < 0)
     return kDefaultProcessing;
   POINT point = LogicalPoint(record, view, x, y);
-  MouseRecord mouse{MouseCode(kind), &point, view, keys};
-  SendGui(record, GUIMSG_MOUSE, &point, view, &mouse);
+  if (record->displayMode == DISPLAYMODE_EDIT || view == kDiagramView)
+    SetStatusPaneText(kStatusPanePoint, FormatPoint(point));
+  if (!record->halted) {
+    MouseRecord mouse{MouseCode(kind), &point, view, keys};
+    SendGui(record, GUIMSG_MOUSE, &point, view, &mouse);
+  }
+  if (kind == kMouseMove) {
+    if (!App().toolTipsOn)
+      SetTooltipText(nullptr);
+    ShowTooltipIfChanged(window);
+  }
   return kDefaultProcessing;
 }
 
 LRESULT CAppEventDispatcher::OnSize(int type, int width, int height, HWND window, int source) {
+  if (source == kSourceFrame)
+    return LayOutFrame(type, width, height);
   if (source != kSourceDiagram || type == SIZE_MINIMIZED || sizing_)
     return kDefaultProcessing;
   DocumentRecord* record = FindDocumentRecord(window);
@@ -156,6 +177,19 @@ LRESULT CAppEventDispatcher::OnSize(int type, int width, int height, HWND window
   if (view == kDiagramView && App().symbolWindow)
     PostMessageA(App().symbolWindow, HM_REFRESHTOOL, 0, 0);
   return kDefaultProcessing;
+}
+
+// The status bar along the bottom of the frame, the MDI client above it.
+LRESULT CAppEventDispatcher::LayOutFrame(int type, int width, int height) {
+  const AppState& app = App();
+  if (type == SIZE_MINIMIZED || !app.statusBar || !app.mdiClient)
+    return kDefaultProcessing;
+  SizeStatusBar(app.statusBar, width);
+  RECT bar{};
+  if (IsWindowVisible(app.statusBar))
+    GetWindowRect(app.statusBar, &bar);
+  MoveWindow(app.mdiClient, 0, 0, width, std::max(0L, height - (bar.bottom - bar.top)), TRUE);
+  return 0;
 }
 
 LRESULT CAppEventDispatcher::OnScroll(int horizontal, int code, int position, HWND control, HWND window,

@@ -8,6 +8,7 @@
 
 #include "AttachDiagram.h"
 #include "DocumentRecord.h"
+#include "FrameBars.h"
 #include "Handles.h"
 #include "HostRequestPacking.h"
 #include "Startup.h"
@@ -196,7 +197,8 @@ LRESULT CALLBACK FrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       break;
     case WM_SIZE: {
       const int type = wParam <= SIZE_MAXHIDE ? static_cast<int>(wParam) : SIZE_RESTORED;
-      dispatcher.OnSize(type, LOWORD(lParam), HIWORD(lParam), window, kSourceFrame);
+      if (dispatcher.OnSize(type, LOWORD(lParam), HIWORD(lParam), window, kSourceFrame) != kDefaultProcessing)
+        return 0;  // the status bar and the MDI client are laid out
       break;  // the default fits the MDI client into the frame
     }
     case WM_CLOSE:
@@ -239,6 +241,13 @@ LRESULT CALLBACK FrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       dispatcher.OnInitMenu(message == WM_INITMENUPOPUP ? 1 : 0, reinterpret_cast<HMENU>(wParam), window,
                             kSourceFrame);
       break;
+    case WM_MENUSELECT: {
+      // The command's own string names it; popups, the system menu and a closed menu say "ready".
+      const UINT item = LOWORD(wParam);
+      const UINT flags = HIWORD(wParam);
+      ShowStatusText((flags & (MF_POPUP | MF_SYSMENU)) || item == 0 ? IDS_READY : item);
+      return 0;
+    }
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:

@@ -3,20 +3,27 @@
 // to the dispatcher, and closing a document once.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <commctrl.h>
+
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "AppEventDispatcher.h"
 #include "AppState.h"
 #include "AttachDiagram.h"
+#include "ComponentReplace.h"
 #include "Bitmap.h"
 #include "Handles.h"
 #include "DocumentRecord.h"
 #include "DocumentWindows.h"
 #include "Desktop.h"
 #include "Documents.h"
+#include "FrameBars.h"
+#include "InfoWindows.h"
 #include "Restore.h"
 #include "EnginePump.h"
 #include "ServiceSettings.h"
@@ -25,6 +32,7 @@
 #include "HostWindow.h"
 #include "MessageBoxCapture.h"
 #include "MessageBoxes.h"
+#include "MetafileExport.h"
 #include "Startup.h"
 #include "TolqMessages.h"
 #include "EngineServices.h"
@@ -1099,3 +1107,550 @@ TEST(EnginePumpTest, TicksReachTheFrameOnlyWhileDiagramsRunAndStopDoesNotBlock) 
 }
 
 }  // namespace
+
+// The editor's requests that end in the frame's status bar, the tooltip, the structure tree
+// and information windows.
+class EditorRequestTest : public TestRunTest {
+ protected:
+  void SetUp() override {
+    TestRunTest::SetUp();
+    App().statusBar = CreateStatusBar(parent_.hwnd());
+    App().tooltip = CreateTooltipWindow(parent_.hwnd(), true);
+    ASSERT_NE(App().statusBar, nullptr);
+    ASSERT_NE(App().tooltip, nullptr);
+    AddTooltipTool(windows_.views[0]);
+  }
+  void TearDown() override {
+    FirstDocumentRecord()->treeWindow = nullptr;  // the tree belongs to the test
+    FirstDocumentRecord()->root = nullptr;
+    CloseAllInfoWindows();
+    DestroyWindow(App().statusBar);
+    DestroyWindow(App().tooltip);
+    App().statusBar = App().tooltip = nullptr;
+    App().toolTipsOn = false;
+    SetTooltipText(nullptr);
+    ShowTooltipIfChanged(windows_.views[0]);
+    TestRunTest::TearDown();
+  }
+  std::string ToolText() const {
+    char text[256] = {};
+    TTTOOLINFOA tool{};
+    tool.cbSize = TTTOOLINFOA_V2_SIZE;
+    tool.hwnd = windows_.views[0];
+    tool.uId = reinterpret_cast<UINT_PTR>(windows_.views[0]);
+    tool.lpszText = text;
+    SendMessageA(App().tooltip, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&tool));
+    return text;
+  }
+};
+
+TEST_F(EditorRequestTest, SelectionRectangleIsShownForTheActiveWindowOnly) {
+  RECT rect{10, 20, 110, 70};
+  SendMessageA(windows_.views[0], HM_SHOWRECT, reinterpret_cast<WPARAM>(&rect), 0);
+  EXPECT_EQ(StatusPaneText(kStatusPaneRect), "(10/20), (100 x 50)");
+  // Unchanged text: the pane is left alone.
+  EXPECT_FALSE(SetStatusPaneText(kStatusPaneRect, "(10/20), (100 x 50)"));
+  RECT other{0, 0, 5, 5};
+  SendMessageA(windows_.views[1], HM_SHOWRECT, reinterpret_cast<WPARAM>(&other), 0);  // not active
+  EXPECT_EQ(StatusPaneText(kStatusPaneRect), "(10/20), (100 x 50)");
+  SendMessageA(windows_.views[0], HM_SHOWRECT, 0, 0);
+  EXPECT_EQ(StatusPaneText(kStatusPaneRect), "");
+  // A mouse move shows the logical point in pane 1.
+  SendMessageA(windows_.views[0], WM_MOUSEMOVE, 0, MAKELPARAM(7, 9));
+  EXPECT_EQ(StatusPaneText(kStatusPanePoint), "(7/9)");
+}
+
+TEST_F(EditorRequestTest, TooltipTextFollowsTheOptionAndIsToldOnlyWhenItChanges) {
+  struct Case {
+    bool optionOn;
+    const char* text;
+    LPARAM tell;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {true, "Eingang 1", 1, "Eingang 1"},
+      {true, "Eingang 2", 0, "Eingang 1"},  // taken but not told
+      {true, "Eingang 2", 1, "Eingang 2"},
+      {false, "Eingang 3", 1, ""},          // option off: emptied
+      {true, nullptr, 1, ""},
+  };
+  for (const Case& c : cases) {
+    App().toolTipsOn = c.optionOn;
+    SendMessageA(windows_.views[0], HM_TOOLTIP, reinterpret_cast<WPARAM>(c.text), c.tell);
+    EXPECT_EQ(ShownTooltipText(), c.shown) << (c.text ? c.text : "(none)");
+    EXPECT_EQ(ToolText(), c.shown) << (c.text ? c.text : "(none)");
+  }
+  // With the option off a mouse move empties a text taken before.
+  App().toolTipsOn = true;
+  SendMessageA(windows_.views[0], HM_TOOLTIP, reinterpret_cast<WPARAM>("Ausgang"), 1);
+  App().toolTipsOn = false;
+  SendMessageA(windows_.views[0], WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
+  EXPECT_EQ(ShownTooltipText(), "");
+}
+
+TEST_F(EditorRequestTest, ChangesMarksAndSelectionsReachTheStructureTree) {
+  DocumentRecord* record = FirstDocumentRecord();
+  HostWindow tree;
+  struct Case {
+    int kind;
+    UINT expected;  // 0: the tree hears nothing
+  };
+  const Case cases[] = {{3, 0}, {4, 1054}, {5, 1053}, {6, 1052}, {7, 1057}, {8, 1057}, {9, 0}};
+  SendMessageA(windows_.views[0], HM_CHANGED, 4, 77);  // no tree yet: only the refresh
+  EXPECT_EQ(instance_.CallCount(11), 1);
+  record->treeWindow = tree.hwnd();
+  for (const Case& c : cases) {
+    tree.ClearReceived();
+    SendMessageA(windows_.views[0], HM_CHANGED, c.kind, 77);
+    if (!c.expected) {
+      EXPECT_TRUE(tree.Received().empty()) << c.kind;
+      continue;
+    }
+    ASSERT_EQ(tree.Received().size(), 1u) << c.kind;
+    EXPECT_EQ(tree.Received()[0].message, c.expected);
+    EXPECT_EQ(tree.Received()[0].wParam, 77u);
+    EXPECT_EQ(tree.Received()[0].lParam, reinterpret_cast<LPARAM>(record));
+  }
+  // A sub-diagram without a tree of its own tells its root document's tree.
+  DocumentRecord rootRecord{};
+  rootRecord.treeWindow = tree.hwnd();
+  record->treeWindow = nullptr;
+  record->root = &rootRecord;
+  tree.ClearReceived();
+  int32_t ids[] = {2, 5};
+  const int32_t marked[2] = {static_cast<int32_t>(reinterpret_cast<intptr_t>(ids)), 2};
+  HostRequest markedRequest{static_cast<int32_t>(HM_MARKED), 8, reinterpret_cast<intptr_t>(marked)};
+  GetDispatcher().OnHostRequest(windows_.views[0], &markedRequest);
+  SendMessageA(windows_.views[0], HM_TREESELECT, 5, 0);
+  ASSERT_EQ(tree.Received().size(), 2u);
+  EXPECT_EQ(tree.Received()[0].message, HM_MARKED);
+  EXPECT_EQ(tree.Received()[0].wParam, reinterpret_cast<WPARAM>(marked));  // the pair itself
+  EXPECT_EQ(tree.Received()[0].lParam, reinterpret_cast<LPARAM>(record));
+  EXPECT_EQ(tree.Received()[1].message, HM_TREESELECT);
+  EXPECT_EQ(tree.Received()[1].wParam, 5u);
+}
+
+TEST_F(EditorRequestTest, InfoTextOpensAnInformationWindowAndIsGivenBack) {
+  char typeName[] = "Zähler";
+  NameRecord names{typeName, nullptr, nullptr, nullptr};
+  TypeDescriptor descriptor{};
+  descriptor.names = &names;
+  ComponentNode node{};
+  node.descriptor = &descriptor;
+  char infoText[] = "Zählt die Impulse am Eingang.";
+  char* answer = nullptr;
+  service_.SetHandler(10, [&](const FakeCall& call) -> intptr_t {
+    *call.Arg<char**>(1) = answer;
+    return 0;
+  });
+  SendMessageA(windows_.views[0], HM_SHOWINFO, 0, reinterpret_cast<LPARAM>(&node));  // no text
+  EXPECT_EQ(service_.CallCount(10), 1);
+  EXPECT_EQ(service_.CallCount(48), 0);
+  EXPECT_EQ(FindWindowA("TolqInfoWindow", nullptr), nullptr);
+
+  answer = infoText;
+  EXPECT_EQ(SendMessageA(windows_.views[0], HM_SHOWINFO, 0, reinterpret_cast<LPARAM>(&node)), 1);
+  ASSERT_EQ(service_.CallCount(48), 1);
+  EXPECT_EQ(service_.LastCall(48)->Arg<char*>(0), infoText);
+  HWND info = FindWindowA("TolqInfoWindow", "Modan Info - Zähler");
+  ASSERT_NE(info, nullptr);
+  char shown[64] = {};
+  GetWindowTextA(GetWindow(info, GW_CHILD), shown, sizeof shown);
+  EXPECT_STREQ(shown, infoText);
+  CloseAllInfoWindows();
+  EXPECT_FALSE(IsWindow(info));
+}
+
+TEST_F(EditorRequestTest, RunRequestsSwitchToTheRunViewOrStopAndGoBack) {
+  DocumentRecord* record = FirstDocumentRecord();
+  int32_t type = 2;
+  HostRequest run{static_cast<int32_t>(HM_RUNREQUEST), 4, reinterpret_cast<intptr_t>(&type)};
+  GetDispatcher().OnHostRequest(windows_.views[1], &run);
+  EXPECT_EQ(App().runWindow, windows_.views[1]);
+  EXPECT_EQ(record->displayMode, DISPLAYMODE_RUN);
+  EXPECT_EQ(record->running, 1);
+  type = 1;
+  GetDispatcher().OnHostRequest(windows_.views[0], &run);
+  EXPECT_EQ(App().runWindow, windows_.views[0]);
+  EXPECT_EQ(record->running, 0);
+  EXPECT_EQ(record->displayMode, DISPLAYMODE_EDIT);
+  App().runWindow = nullptr;
+}
+
+// A component tree as the engine hands it out: component records of nodes, and the
+// elementary table with each entry's library and number there.
+class FakeComponentTree {
+ public:
+  struct Type {
+    int library;  // first word of the library CLSID
+    int number;
+  };
+  // A node in record `record`: kind, identity, element id and type flags.
+  void AddNode(int record, int kind, int identity, int elementId, int flags = 0) {
+    auto& node = *nodes_.emplace_back(std::make_unique<ComponentNode>());
+    auto& descriptor = *descriptors_.emplace_back(std::make_unique<TypeDescriptor>());
+    descriptor.flags = flags;
+    node = ComponentNode{};
+    node.kind = kind;
+    node.identity = identity;
+    node.elementId = elementId;
+    node.descriptor = &descriptor;
+    ComponentRecord& list = records_[record];
+    ComponentNode** end = &list.firstNode;
+    while (*end)
+      end = &(*end)->next;
+    *end = &node;
+    if (!list.boundary)
+      list.boundary = &boundaries_[record];
+  }
+  void SetRecordFlags(int record, int flags) {
+    auto& descriptor = *descriptors_.emplace_back(std::make_unique<TypeDescriptor>());
+    descriptor.flags = flags;
+    records_[record].boundary = &boundaries_[record];
+    boundaries_[record].descriptor = &descriptor;
+  }
+  void AddElementary(int identity, Type type) { elementaries_[identity] = type; }
+
+  void Install(FakeEngineInstance& instance) {
+    instance.SetHandler(3, [this](const FakeCall& call) -> intptr_t {
+      auto found = records_.find(call.Arg<int>(0));
+      return found == records_.end() ? 0 : reinterpret_cast<intptr_t>(&found->second);
+    });
+    instance.SetHandler(79, [this](const FakeCall& call) -> intptr_t {
+      DWORD* out = call.Arg<DWORD*>(0);
+      memset(out, 0, sizeof(GUID));
+      if (auto found = elementaries_.find(call.Arg<int>(1)); found != elementaries_.end())
+        out[0] = found->second.library;
+      return 0;
+    });
+    instance.SetHandler(80, [this](const FakeCall& call) -> intptr_t {
+      auto found = elementaries_.find(call.Arg<int>(0));
+      return found == elementaries_.end() ? 0 : found->second.number;
+    });
+    instance.SetHandler(82, [this](const FakeCall& call) -> intptr_t {
+      *call.Arg<int*>(0) = elementaries_.empty() ? 1 : elementaries_.rbegin()->first + 1;
+      *call.Arg<int*>(1) = records_.empty() ? 1 : records_.rbegin()->first + 1;
+      return 0;
+    });
+  }
+
+ private:
+  std::map<int, ComponentRecord> records_;
+  std::map<int, ComponentNode> boundaries_;
+  std::map<int, Type> elementaries_;
+  std::vector<std::unique_ptr<ComponentNode>> nodes_;
+  std::vector<std::unique_ptr<TypeDescriptor>> descriptors_;
+};
+
+// Target diagram: the top record holds sub-diagram 2 (element 5), sub-diagram 3 (element 6),
+// elementary 2 (type 7/1) and the single-element sub-diagram 4 (element 8, holding an element
+// of library 9); record 2 holds sub-diagram 3 again (element 9); record 3 holds elementary 1
+// (type 7/2).
+class ReplaceTest : public TestRunTest {
+ protected:
+  void SetUp() override {
+    TestRunTest::SetUp();
+    target_.AddNode(1, KIND_ELEMENTARY, 0, 1);
+    target_.AddNode(1, KIND_DIAGRAM, 2, 5);
+    target_.AddNode(1, KIND_DIAGRAM, 3, 6);
+    target_.AddNode(1, KIND_ELEMENTARY, 2, 7);
+    target_.AddNode(1, KIND_DIAGRAM, 4, 8, TYPEFLAG_SINGLEELEMENT);
+    target_.AddNode(2, KIND_ELEMENTARY, 0, 1);
+    target_.AddNode(2, KIND_DIAGRAM, 3, 9);
+    target_.AddNode(3, KIND_ELEMENTARY, 0, 1);
+    target_.AddNode(3, KIND_ELEMENTARY, 1, 2);
+    target_.AddNode(4, KIND_ELEMENTARY, 0, 1);
+    target_.AddNode(4, KIND_ELEMENTARY, 3, 2);
+    target_.AddElementary(1, {7, 2});
+    target_.AddElementary(2, {7, 1});
+    target_.AddElementary(3, {9, 4});
+    target_.Install(instance_);
+    service_.SetOutInstance(56, &contents_);
+    instance_.SetHandler(72, [this](const FakeCall& call) -> intptr_t {
+      const GUIMESSAGE* message = call.Arg<GUIMESSAGE*>(0);
+      guiMessages_.push_back(message->Message);
+      if (message->Message == GUIMSG_REPLACE) {
+        const auto* record = static_cast<const Gui41Record*>(message->vpParam);
+        replacedBy_ = record->sourceInstanceId;
+        paths_.clear();
+        for (int i = 0; i < record->count; ++i)
+          paths_.emplace_back(record->paths[i], record->paths[i] + record->pathLengths[i]);
+      }
+      return 0;
+    });
+  }
+  // Contents of the file: one record whose second node is an element of the given type.
+  void Contents(int recordFlags, FakeComponentTree::Type type, int elementFlags = 0) {
+    contentsTree_.SetRecordFlags(1, recordFlags);
+    contentsTree_.AddNode(1, KIND_ELEMENTARY, 0, 1);
+    contentsTree_.AddNode(1, KIND_ELEMENTARY, 1, 2, elementFlags);
+    contentsTree_.AddElementary(1, type);
+    contentsTree_.Install(contents_);
+  }
+
+  FakeComponentTree target_;
+  FakeComponentTree contentsTree_;
+  FakeEngineInstance contents_{31};
+  std::vector<int> guiMessages_;
+  std::vector<std::vector<int>> paths_;
+  int replacedBy_ = 0;
+};
+
+TEST_F(ReplaceTest, OccurrencesAreFoundThroughTheSubDiagrams) {
+  const std::vector<Occurrence> found = CollectOccurrences(&instance_, 1, 3);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].numbers, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(found[0].elementIds, (std::vector<int>{0, 5, 9}));
+  EXPECT_EQ(found[1].numbers, (std::vector<int>{1, 3}));
+  EXPECT_EQ(found[1].elementIds, (std::vector<int>{0, 6}));
+  EXPECT_TRUE(ContainsComponent(&instance_, 1, 2));   // through record 3
+  EXPECT_FALSE(ContainsComponent(&instance_, 2, 2));  // elementary 2 sits in the top record
+  EXPECT_TRUE(CollectOccurrences(&instance_, 1, 77).empty());
+}
+
+TEST_F(ReplaceTest, ReplacementGoesToEveryOccurrenceUnlessTheRulesForbidIt) {
+  struct Case {
+    const char* what;
+    int number;  // the component type replaced
+    int recordFlags;
+    FakeComponentTree::Type type;
+    int elementFlags;
+    bool done;
+  };
+  const Case cases[] = {
+      {"plain contents", 3, 0, {5, 5}, 0, true},
+      {"unique type, two occurrences", 3, 0, {5, 5}, TYPEFLAG_ONEINHIERARCHY, false},
+      {"unique type met inside the replaced component", 2, 0, {7, 2}, TYPEFLAG_ONEINHIERARCHY, true},
+      {"unique type met elsewhere", 2, 0, {7, 1}, TYPEFLAG_ONEINHIERARCHY, false},
+      {"one per level of the library beside another of it", 2,
+       TYPEFLAG_SINGLEELEMENT | TYPEFLAG_ONEPERLEVELLIB, {9, 1}, 0, false},
+      {"one per level beside another number of the library", 2,
+       TYPEFLAG_SINGLEELEMENT | TYPEFLAG_ONEPERLEVEL, {9, 1}, 0, true},
+      {"one per level beside the same type", 2, TYPEFLAG_SINGLEELEMENT | TYPEFLAG_ONEPERLEVEL, {9, 4}, 0, false},
+  };
+  const char file[] = "C:\\d\\ersatz.wvr";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    contentsTree_ = FakeComponentTree();
+    Contents(c.recordFlags, c.type, c.elementFlags);
+    guiMessages_.clear();
+    const int releases = contents_.ReleaseCount();
+    MessageBoxCapture boxes(IDOK);
+    SendMessageA(windows_.views[0], HM_OPENSUB, c.number, reinterpret_cast<LPARAM>(file));
+    EXPECT_STREQ(service_.LastCall(56)->Arg<const char*>(0), file);
+    EXPECT_EQ(contents_.ReleaseCount(), releases + 1);  // the opened contents are given back
+    if (!c.done) {
+      EXPECT_TRUE(guiMessages_.empty());
+      ASSERT_EQ(boxes.Boxes().size(), 1u);
+      EXPECT_EQ(boxes.Boxes()[0].text,
+                "Das Ersetzen kann nicht durchgeführt werden, da die\nWevra dann zueinander inkompatible Modans "
+                "enthalten\nwürde.");
+      continue;
+    }
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(guiMessages_, (std::vector<int>{GUIMSG_REPLACE, GUIMSG_REPLACEDONE}));
+    EXPECT_EQ(replacedBy_, 31);
+    if (c.number == 3)
+      EXPECT_EQ(paths_, (std::vector<std::vector<int>>{{5, 9}, {6}}));
+    else
+      EXPECT_EQ(paths_, (std::vector<std::vector<int>>{{5}}));
+  }
+  // A file the engine cannot open replaces nothing; nor does a halted document.
+  service_.SetOutInstance(56, nullptr);
+  guiMessages_.clear();
+  SendMessageA(windows_.views[0], HM_OPENSUB, 3, reinterpret_cast<LPARAM>(file));
+  EXPECT_TRUE(guiMessages_.empty());
+  service_.SetOutInstance(56, &contents_);
+  FirstDocumentRecord()->halted = 1;
+  const int opens = service_.CallCount(56);
+  SendMessageA(windows_.views[0], HM_OPENSUB, 3, reinterpret_cast<LPARAM>(file));
+  EXPECT_EQ(service_.CallCount(56), opens);
+  FirstDocumentRecord()->halted = 0;
+}
+
+TEST_F(TestRunTest, SavingStampsOnlyTheTimeOfTheLastChange) {
+  std::vector<std::string> texts;
+  std::vector<int> setFields;
+  instance_.SetHandler(77, [&](const FakeCall& call) -> intptr_t {
+    const char* const* record = call.Arg<const char* const*>(0);
+    texts.clear();
+    setFields.clear();
+    for (int field = 0; field < VENDOR_FIELD_COUNT; ++field)
+      if (record[field]) {
+        setFields.push_back(field);
+        texts.emplace_back(record[field]);
+      }
+    return 0;
+  });
+  char folder[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, folder);
+  const std::string path = std::string(folder) + "stamp.wvr";
+  ASSERT_TRUE(SaveDiagram(FirstDocumentRecord(), path.c_str()));
+  EXPECT_EQ(setFields, (std::vector<int>{VENDOR_CHANGEDATE, VENDOR_CHANGETIME}));
+  ASSERT_EQ(texts.size(), 2u);
+  auto shapeOf = [](const std::string& text) {
+    std::string shape;
+    for (char c : text)
+      shape.push_back(isdigit(static_cast<unsigned char>(c)) ? '9' : c);
+    return shape;
+  };
+  EXPECT_EQ(shapeOf(texts[0]), "99.99.9999");
+  EXPECT_EQ(shapeOf(texts[1]), "99:99:99");
+  // The stamp goes into the diagram before it is written.
+  std::vector<int> order;
+  for (const FakeCall& call : log_.Calls())
+    if (call.slot == 77 || call.slot == 6)
+      order.push_back(call.slot);
+  EXPECT_EQ(order, (std::vector<int>{77, 6}));
+}
+
+TEST(UntitledNames, NewDiagramsTakeTheTemplatesExtension) {
+  const struct {
+    const char* templatePath;
+    const char* extension;
+  } cases[] = {
+      {"C:\\Tolq\\Tolqide\\noname.wvr", ".wvr"},
+      {"C:\\Vorlagen\\regler.vrl", ".vrl"},
+      {"C:\\Vor.lagen\\ohne", ".wvr"},  // a dot in a folder is no extension
+  };
+  for (const auto& c : cases) {
+    const std::string name = UntitledNameFor(c.templatePath);
+    StepBackUntitledName();
+    EXPECT_EQ(name.substr(0, 6), "noname") << c.templatePath;
+    EXPECT_EQ(name.substr(8), c.extension) << c.templatePath;
+  }
+}
+
+TEST_F(TestRunTest, DirectRunFindsItsDocumentThroughTheRunWindow) {
+  DocumentRecord* record = FirstDocumentRecord();
+  int runMode = 1;
+  DispatcherParameter directRun{kParamRunMode, &runMode};
+  GetDispatcher().SetParameter(&directRun);
+  EXPECT_EQ(GetActiveDocumentWindow(), nullptr);  // no run window yet
+  App().runWindow = windows_.views[1];
+  EXPECT_EQ(GetActiveDocumentWindow(), windows_.views[1]);
+  Command(IDC_VIEW_RUN);
+  EXPECT_EQ(record->displayMode, DISPLAYMODE_RUN);
+  EXPECT_EQ(record->running, 1);
+  EXPECT_FALSE(IsIconic(windows_.views[1]));  // no MDI child to minimise in a direct run
+  Command(IDC_TEST_STOP);
+  runMode = 0;
+  GetDispatcher().SetParameter(&directRun);
+  App().runWindow = nullptr;
+  EXPECT_EQ(GetActiveDocumentWindow(), windows_.views[0]);
+}
+
+TEST_F(TestRunTest, ViewsAreExportedAsEnhancedOrPlaceableMetafiles) {
+  RECT drawnClip{};
+  instance_.SetHandler(72, [&](const FakeCall& call) -> intptr_t {
+    const GUIMESSAGE* message = call.Arg<GUIMESSAGE*>(0);
+    if (message->Message != GUIMSG_PAINT)
+      return 0;
+    struct Paint {
+      RECT clip;
+      HDC dc;
+    };
+    const auto* paint = static_cast<const Paint*>(message->vpParam);
+    drawnClip = paint->clip;
+    Rectangle(paint->dc, paint->clip.left + 10, paint->clip.top + 10, paint->clip.left + 60, paint->clip.top + 40);
+    return 0;
+  });
+  char folder[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, folder);
+  const std::string emf = std::string(folder) + "export.emf";
+  const std::string wmf = std::string(folder) + "export.wmf";
+  DeleteFileA(emf.c_str());
+  DeleteFileA(wmf.c_str());
+
+  // The whole view into an enhanced metafile.
+  ASSERT_TRUE(ExportView(windows_.views[1], emf.c_str(), true, nullptr));
+  const DocumentRecord* record = FirstDocumentRecord();
+  EXPECT_EQ(drawnClip.right, record->horizontal[record->activeView].extent);
+  EXPECT_EQ(drawnClip.bottom, record->vertical[record->activeView].extent);
+  tolq::UniqueHandle<tolq::handle_traits::Simple<HENHMETAFILE, DeleteEnhMetaFile>> loaded(GetEnhMetaFileA(emf.c_str()));
+  ASSERT_TRUE(loaded);
+  ENHMETAHEADER header{};
+  GetEnhMetaFileHeader(loaded.get(), sizeof header, &header);
+  EXPECT_GT(header.nRecords, 3u);
+
+  // A region into a placeable Windows metafile: the header's words cancel out.
+  RECT region{100, 50, 300, 150};
+  ASSERT_TRUE(ExportView(windows_.views[0], wmf.c_str(), false, &region));
+  EXPECT_TRUE(EqualRect(&drawnClip, &region));
+  std::FILE* in = std::fopen(wmf.c_str(), "rb");
+  ASSERT_NE(in, nullptr);
+  uint16_t words[11] = {};
+  const size_t read = std::fread(words, sizeof words[0], 11, in);
+  std::fseek(in, 0, SEEK_END);
+  const long size = std::ftell(in);
+  std::fclose(in);
+  ASSERT_EQ(read, 11u);
+  EXPECT_EQ(words[0] | (words[1] << 16), static_cast<int>(kPlaceableKey));
+  uint16_t sum = 0;
+  for (uint16_t word : words)
+    sum ^= word;
+  EXPECT_EQ(sum, 0);
+  EXPECT_GT(size, 22 + 18);  // header, then a metafile with records
+  DeleteFileA(emf.c_str());
+  DeleteFileA(wmf.c_str());
+
+  // A window of no document exports nothing.
+  EXPECT_FALSE(ExportView(parent_.hwnd(), emf.c_str(), true, nullptr));
+}
+
+TEST(PlaceableHeader, ChecksumCancelsTheWordsBeforeIt) {
+  const RECTL bounds{-3, 4, 500, 700};
+  const PlaceableMetafileHeader header = MakePlaceableHeader(bounds, 96);
+  EXPECT_EQ(header.left, -3);
+  EXPECT_EQ(header.bottom, 700);
+  EXPECT_EQ(header.unitsPerInch, 96);
+  uint16_t words[11];
+  memcpy(words, &header, sizeof words);
+  uint16_t sum = 0;
+  for (uint16_t word : words)
+    sum ^= word;
+  EXPECT_EQ(sum, 0);
+}
+
+TEST_F(TestRunTest, SymbolWindowFollowsTheOptionAndDrawsTheRootSymbol) {
+  HWND view0 = windows_.views[0];
+  int drawn = 0;
+  HWND drawnInto = nullptr;
+  instance_.SetHandler(72, [&](const FakeCall& call) -> intptr_t {
+    const GUIMESSAGE* message = call.Arg<GUIMESSAGE*>(0);
+    if (message->Message == GUIMSG_DRAWSYMBOL) {
+      ++drawn;
+      drawnInto = static_cast<HWND>(message->vpParam);
+    }
+    return 0;
+  });
+  HostRequest symbolRequest{static_cast<int32_t>(HM_SYMBOLWINDOW), 0, 0};
+  App().iconViewOn = false;
+  GetDispatcher().OnHostRequest(App().frame, &symbolRequest);
+  EXPECT_EQ(App().symbolWindow, nullptr);
+
+  App().iconViewOn = true;
+  GetDispatcher().OnHostRequest(App().frame, &symbolRequest);
+  HWND symbol = App().symbolWindow;
+  ASSERT_NE(symbol, nullptr);
+  EXPECT_EQ(GetParent(symbol), view0);
+  EXPECT_TRUE(IsWindowVisible(symbol) || !IsWindowVisible(view0));
+  // Top-right corner of the diagram window: right edge one pixel past the client area.
+  RECT client{};
+  RECT placed{};
+  GetClientRect(view0, &client);
+  GetWindowRect(symbol, &placed);
+  MapWindowPoints(nullptr, view0, reinterpret_cast<POINT*>(&placed), 2);
+  EXPECT_EQ(placed.right, client.right + 1);
+  EXPECT_EQ(placed.top, -2);
+  SendMessageA(symbol, WM_PAINT, 0, 0);  // the view may be hidden here
+  EXPECT_GE(drawn, 1);
+  EXPECT_EQ(drawnInto, symbol);
+  GetDispatcher().OnHostRequest(App().frame, &symbolRequest);  // already there: no second one
+  EXPECT_EQ(App().symbolWindow, symbol);
+
+  App().iconViewOn = false;
+  GetDispatcher().OnHostRequest(App().frame, &symbolRequest);
+  EXPECT_FALSE(IsWindow(symbol));
+  EXPECT_EQ(App().symbolWindow, nullptr);
+}

@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "AppState.h"
 #include "AttachDiagram.h"
 #include "CommandLine.h"
 #include "DocumentRecord.h"
 #include "Documents.h"
 #include "Handles.h"
 #include "HostRequestPacking.h"
+#include "MenuBitmaps.h"
 #include "MenuSetup.h"
 #include "RecentFiles.h"
 #include "MessageBoxes.h"
@@ -410,3 +412,73 @@ TEST(MenuSetup, BuilderMenusFollowTheInstalledStubs) {
 }
 
 }  // namespace
+
+// The owner is the top-level window above the window active at the first call, through an
+// owned popup's owner, and stays that window after another one becomes active.
+TEST(MessageBoxOwner, TopLevelWindowAboveTheActiveOneIsFoundOnceAndKept) {
+  auto window = [](DWORD style, HWND owner) {
+    return tolq::UniqueWindow(CreateWindowExA(0, "STATIC", "", style, 0, 0, 50, 50, owner, nullptr,
+                                              GetModuleHandleA(nullptr), nullptr));
+  };
+  tolq::UniqueWindow top = window(WS_OVERLAPPED | WS_VISIBLE, nullptr);
+  tolq::UniqueWindow popup = window(WS_POPUP | WS_VISIBLE, top.get());
+  tolq::UniqueWindow other = window(WS_OVERLAPPED | WS_VISIBLE, nullptr);
+  ASSERT_TRUE(top && popup && other);
+  SetActiveWindow(popup.get());
+  ASSERT_EQ(GetActiveWindow(), popup.get());
+  EXPECT_EQ(GetMessageBoxOwner(), top.get());
+  SetActiveWindow(other.get());
+  ASSERT_EQ(GetActiveWindow(), other.get());
+  EXPECT_EQ(GetMessageBoxOwner(), top.get());
+}
+
+// Pictures of the main menu: item data names the picture; an enabled item shows it with the
+// menu colour for white, a greyed one unchanged; released pictures leave the items bare.
+TEST(MenuBitmaps, CommandsShowTheirPicturesInTheMenuColour) {
+  App().instance = GetModuleHandleA(nullptr);
+  UniqueMenu menu(LoadMenuA(App().instance, MAKEINTRESOURCEA(IDM_MAINMENU)));
+  ASSERT_TRUE(menu);
+  DeleteMenu(menu.get(), 4, MF_BYPOSITION);  // the test popup, as at start
+  SetupMenuBitmaps(menu.get());
+  HMENU file = GetSubMenu(menu.get(), 0);
+  MENUINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = MIM_STYLE;
+  ASSERT_TRUE(GetMenuInfo(file, &info));
+  EXPECT_TRUE(info.dwStyle & MNS_CHECKORBMP);
+  auto itemOf = [](HMENU popup, UINT command) {
+    MENUITEMINFOA item{};
+    item.cbSize = sizeof item;
+    item.fMask = MIIM_DATA | MIIM_BITMAP;
+    GetMenuItemInfoA(popup, command, FALSE, &item);
+    return item;
+  };
+  const struct {
+    int submenu;
+    UINT command;
+    ULONG_PTR picture;
+  } table[] = {{0, IDC_FILE_NEW, 226}, {0, IDC_FILE_OPEN, 213}, {1, IDC_EDIT_CUT, 217},
+               {3, IDC_VIEW_USER_INTERFACE, 236}, {7, IDC_HELP_INDEX, 234}};
+  for (const auto& row : table)
+    EXPECT_EQ(itemOf(GetSubMenu(menu.get(), row.submenu), row.command).dwItemData, row.picture) << row.command;
+
+  EnableMenuItem(file, IDC_FILE_NEW, MF_BYCOMMAND | MF_ENABLED);
+  EnableMenuItem(file, IDC_FILE_OPEN, MF_BYCOMMAND | MF_GRAYED);
+  UpdateMenuBitmaps(file);
+  auto cornerOf = [](HBITMAP bitmap) {
+    tolq::UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
+    tolq::SelectedObject selected(dc.get(), bitmap);
+    return GetPixel(dc.get(), 0, 0);  // white in every picture
+  };
+  const HBITMAP enabled = itemOf(file, IDC_FILE_NEW).hbmpItem;
+  const HBITMAP greyed = itemOf(file, IDC_FILE_OPEN).hbmpItem;
+  ASSERT_NE(enabled, nullptr);
+  ASSERT_NE(greyed, nullptr);
+  tolq::WindowDc screen(nullptr);
+  EXPECT_EQ(cornerOf(enabled), GetNearestColor(screen.get(), GetSysColor(COLOR_MENU)));
+  EXPECT_EQ(cornerOf(greyed), RGB(255, 255, 255));
+  UpdateMenuBitmaps(file);  // again: the old pictures make way for new ones
+  EXPECT_EQ(GetObjectType(enabled), 0u);
+  ReleaseMenuBitmaps(menu.get());
+  EXPECT_EQ(itemOf(file, IDC_FILE_NEW).hbmpItem, nullptr);
+}

@@ -2,6 +2,9 @@
 // graphics host, the frame with its MDI client and menu, and the orderly end.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <commctrl.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -9,6 +12,7 @@
 #include "AppEventDispatcher.h"
 #include "AppState.h"
 #include "FakeEngine.h"
+#include "FrameBars.h"
 #include "MessageBoxCapture.h"
 #include "Startup.h"
 #include "resource.h"
@@ -132,6 +136,21 @@ TEST_F(StartupTest, StartsFrameThroughTheEngineAndEndsCleanly) {
   char className[32] = {};
   GetClassNameA(client, className, sizeof className);
   EXPECT_STREQ(className, "MDIClient");
+
+  // The status bar: four panes along the bottom, the MDI client ending above it; a menu
+  // selection of a popup says "ready".
+  HWND statusBar = App().statusBar;
+  ASSERT_NE(statusBar, nullptr);
+  EXPECT_EQ(GetParent(statusBar), frame);
+  EXPECT_EQ(SendMessageA(statusBar, SB_GETPARTS, 0, 0), 4);
+  RECT clientRect{};
+  RECT barRect{};
+  GetWindowRect(client, &clientRect);
+  GetWindowRect(statusBar, &barRect);
+  EXPECT_EQ(clientRect.bottom, barRect.top);
+  SendMessageA(frame, WM_MENUSELECT, MAKEWPARAM(0, MF_POPUP), reinterpret_cast<LPARAM>(GetMenu(frame)));
+  EXPECT_EQ(StatusPaneText(kStatusPaneMessage), "Bereit ");
+  EXPECT_NE(App().tooltip, nullptr);
 
   // The menu bar without "&Test", the about item named after the program, no registration
   // item outside internal use.

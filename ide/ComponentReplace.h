@@ -1,0 +1,26 @@
+// Replacing a component type of a diagram, in every occurrence, by the contents of a
+// diagram file.
+#pragma once
+#include <vector>
+
+#include "TolqEngine.h"
+
+struct DocumentRecord;
+
+// One occurrence of a sub-diagram component: the component-record numbers from the record
+// where the search started down to it, and the element ids along the same path (0 for the
+// start).
+struct Occurrence {
+  std::vector<int> numbers;
+  std::vector<int> elementIds;
+};
+
+// Every sub-diagram node with the wanted number below the component record `start`; nodes
+// that may not be opened (or stand for one element) are not searched through.
+std::vector<Occurrence> CollectOccurrences(EngineInstance* instance, int start, int wanted);
+// Whether an elementary node of that number lies in the component record or, recursively,
+// in the records of its sub-diagram nodes.
+bool ContainsComponent(EngineInstance* instance, int elementaryNumber, int recordNumber);
+// Replaces component type `number` of the document's diagram by the diagram in the file:
+// 1 done, 0 refused (with the German message) or not possible.
+int ReplaceComponentType(DocumentRecord* record, const char* file, int number);
