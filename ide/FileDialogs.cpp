@@ -14,8 +14,9 @@ constexpr const char* kFolderSetting = "FilesDir";
 constexpr const char* kDiagramPattern = "*.wvr";
 constexpr const char* kDiagramExtension = "wvr";
 
-std::string RememberedFolder() {
-  std::string folder = ReadTextSetting(kFolderSetting);
+// A folder remembered in the settings, without its trailing backslash.
+std::string FolderSetting(const char* name) {
+  std::string folder = ReadTextSetting(name);
   if (!folder.empty() && folder.back() == '\\')
     folder.pop_back();
   return folder;
@@ -31,35 +32,58 @@ std::string DiagramFilter(UINT description = IDS_FILTER_DIAGRAMS) {
   return filter;
 }
 
-}  // namespace
+enum class FileBox { Open, Save };
 
-std::string ChooseTemplateFile(const std::string& defaultTemplate) {
-  std::string folder = ReadTextSetting("TemplateDir");
-  if (!folder.empty() && folder.back() == '\\')
-    folder.pop_back();
-  const std::string filter = DiagramFilter(IDS_FILTER_TEMPLATES);
-  const std::string title = tolq::LoadText(IDS_NEW_FILE_TITLE);
+struct FileBoxRequest {
+  FileBox kind;
+  std::string folder;                   // where the box starts; empty: the current folder
+  std::string filter;                   // zero-terminated description/pattern pairs
+  UINT title;                           // string resource of the caption
+  const char* extension;                // appended when the user types none
+  const char* proposedFrom = nullptr;   // path whose file title is proposed as name
+};
+
+struct ChosenFile {
+  std::string path;    // empty when the user cancelled
+  std::string folder;  // the folder part of path, with its trailing backslash
+};
+
+// Shows the common open or save box owned by the active window.
+ChosenFile ShowFileBox(const FileBoxRequest& request) {
+  const std::string title = tolq::LoadText(request.title);
   char path[MAX_PATH] = {};
-  GetFileTitleA(defaultTemplate.c_str(), path, MAX_PATH);
+  if (request.proposedFrom)
+    GetFileTitleA(request.proposedFrom, path, MAX_PATH);
   OPENFILENAMEA dialog{};
   dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = GetActiveWindow();
-  dialog.lpstrFilter = filter.c_str();
+  dialog.lpstrFilter = request.filter.c_str();
   dialog.lpstrFile = path;
   dialog.nMaxFile = MAX_PATH;
-  dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+  dialog.lpstrInitialDir = request.folder.empty() ? nullptr : request.folder.c_str();
   dialog.lpstrTitle = title.c_str();
-  dialog.lpstrDefExt = kDiagramExtension;
-  dialog.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
-  if (!GetOpenFileNameA(&dialog))
-    return {};
-  return path;
+  dialog.lpstrDefExt = request.extension;
+  if (request.kind == FileBox::Open) {
+    dialog.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+    if (!GetOpenFileNameA(&dialog))
+      return {};
+  } else {
+    dialog.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+    if (!GetSaveFileNameA(&dialog))
+      return {};
+  }
+  return {path, std::string(path, dialog.nFileOffset)};
+}
+
+}  // namespace
+
+std::string ChooseTemplateFile(const std::string& defaultTemplate) {
+  return ShowFileBox({FileBox::Open, FolderSetting("TemplateDir"), DiagramFilter(IDS_FILTER_TEMPLATES),
+                      IDS_NEW_FILE_TITLE, kDiagramExtension, defaultTemplate.c_str()})
+      .path;
 }
 
 std::string ChooseExportFile() {
-  std::string folder = ReadTextSetting("ExportDir");
-  if (!folder.empty() && folder.back() == '\\')
-    folder.pop_back();
   std::string filter;
   for (const auto& [description, pattern] : {std::pair{IDS_FILTER_WMF, "*.wmf"}, std::pair{IDS_FILTER_EMF, "*.emf"}}) {
     filter += tolq::LoadText(description);
@@ -68,64 +92,25 @@ std::string ChooseExportFile() {
     filter.push_back('\0');
   }
   filter.push_back('\0');
-  const std::string title = tolq::LoadText(IDS_EXPORT_TITLE);
-  char path[MAX_PATH] = {};
-  OPENFILENAMEA dialog{};
-  dialog.lStructSize = sizeof dialog;
-  dialog.hwndOwner = GetActiveWindow();
-  dialog.lpstrFilter = filter.c_str();
-  dialog.lpstrFile = path;
-  dialog.nMaxFile = MAX_PATH;
-  dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
-  dialog.lpstrTitle = title.c_str();
-  dialog.lpstrDefExt = "wmf";
-  dialog.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
-  if (!GetSaveFileNameA(&dialog))
-    return {};
-  WriteTextSetting("ExportDir", std::string(path, dialog.nFileOffset));
-  return path;
+  const ChosenFile chosen = ShowFileBox({FileBox::Save, FolderSetting("ExportDir"), filter, IDS_EXPORT_TITLE, "wmf"});
+  if (!chosen.path.empty())
+    WriteTextSetting("ExportDir", chosen.folder);
+  return chosen.path;
 }
 
 std::string ChooseSaveAsFile(const std::string& current) {
-  const std::string folder = RememberedFolder();
-  const std::string filter = DiagramFilter();
-  const std::string title = tolq::LoadText(IDS_SAVE_AS_TITLE);
-  char path[MAX_PATH] = {};
-  if (!current.empty())
-    GetFileTitleA(current.c_str(), path, MAX_PATH);
-  OPENFILENAMEA dialog{};
-  dialog.lStructSize = sizeof dialog;
-  dialog.hwndOwner = GetActiveWindow();
-  dialog.lpstrFilter = filter.c_str();
-  dialog.lpstrFile = path;
-  dialog.nMaxFile = MAX_PATH;
-  dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
-  dialog.lpstrTitle = title.c_str();
-  dialog.lpstrDefExt = kDiagramExtension;
-  dialog.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
-  if (!GetSaveFileNameA(&dialog))
-    return {};
-  WriteTextSetting(kFolderSetting, std::string(path, dialog.nFileOffset));
-  return path;
+  const ChosenFile chosen = ShowFileBox({FileBox::Save, FolderSetting(kFolderSetting), DiagramFilter(),
+                                         IDS_SAVE_AS_TITLE, kDiagramExtension,
+                                         current.empty() ? nullptr : current.c_str()});
+  if (!chosen.path.empty())
+    WriteTextSetting(kFolderSetting, chosen.folder);
+  return chosen.path;
 }
 
 std::string ChooseDiagramFile() {
-  const std::string folder = RememberedFolder();
-  const std::string filter = DiagramFilter();
-  const std::string title = tolq::LoadText(IDS_OPEN_DIAGRAM_TITLE);
-  char path[MAX_PATH] = {};
-  OPENFILENAMEA dialog{};
-  dialog.lStructSize = sizeof dialog;
-  dialog.hwndOwner = GetActiveWindow();
-  dialog.lpstrFilter = filter.c_str();
-  dialog.lpstrFile = path;
-  dialog.nMaxFile = MAX_PATH;
-  dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
-  dialog.lpstrTitle = title.c_str();
-  dialog.lpstrDefExt = kDiagramExtension;
-  dialog.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
-  if (!GetOpenFileNameA(&dialog))
-    return {};
-  WriteTextSetting(kFolderSetting, std::string(path, dialog.nFileOffset));
-  return path;
+  const ChosenFile chosen =
+      ShowFileBox({FileBox::Open, FolderSetting(kFolderSetting), DiagramFilter(), IDS_OPEN_DIAGRAM_TITLE, kDiagramExtension});
+  if (!chosen.path.empty())
+    WriteTextSetting(kFolderSetting, chosen.folder);
+  return chosen.path;
 }
