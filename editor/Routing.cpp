@@ -96,40 +96,28 @@ class ShapeBuilder {
     }
     route_.Add(b);
   }
-  void CornerAtBColumn() {
+  void CornerAtBColumn() { Corner(true); }
+  void CornerAtAColumn() { Corner(false); }
+  // One corner joins the two stubs: in B's column (A leaves along a row) or in A's column (B arrives along a row).
+  void Corner(bool inBColumn) {
     const int dA = Dir(a_), dB = Dir(b_);
+    const bool straightFromPins = inBColumn ? dA == 0 && (dB == 1 || dB == 3) : dB == 2 && (dA == 1 || dA == 3);
     route_.Add(a_.pin);
-    if (dA == 0 && (dB == 1 || dB == 3)) {
-      route_.Add(a_.stub), route_.Add(a_.stub), route_.Add(b_.pin.x, a_.pin.y), route_.Add(b_.stub),
-          route_.Add(b_.stub);
+    if (straightFromPins) {
+      route_.Add(a_.stub), route_.Add(a_.stub);
+      route_.Add(inBColumn ? POINT{b_.pin.x, a_.pin.y} : POINT{a_.pin.x, b_.pin.y});
+      route_.Add(b_.stub), route_.Add(b_.stub);
     } else {
       const bool perpendicular = Perpendicular(a_, b_);
+      const bool aStubAcross = inBColumn ? StubHorizontal(a_) : StubVertical(a_);
+      const bool bStubAcross = inBColumn ? StubVertical(b_) : StubHorizontal(b_);
       route_.Add(a_.stub);
-      const bool doubled = StubHorizontal(a_) && !perpendicular;
+      const bool doubled = aStubAcross && !perpendicular;
       if (doubled)
         route_.Add(a_.stub);
-      route_.Add(b_.stub.x, a_.stub.y);
+      route_.Add(inBColumn ? POINT{b_.stub.x, a_.stub.y} : POINT{a_.stub.x, b_.stub.y});
       route_.Add(b_.stub);
-      if (StubVertical(b_) && !perpendicular && !doubled)
-        route_.Add(b_.stub);
-    }
-    route_.Add(b_.pin);
-  }
-  void CornerAtAColumn() {
-    const int dA = Dir(a_), dB = Dir(b_);
-    route_.Add(a_.pin);
-    if (dB == 2 && (dA == 1 || dA == 3)) {
-      route_.Add(a_.stub), route_.Add(a_.stub), route_.Add(a_.pin.x, b_.pin.y), route_.Add(b_.stub),
-          route_.Add(b_.stub);
-    } else {
-      const bool perpendicular = Perpendicular(a_, b_);
-      route_.Add(a_.stub);
-      const bool doubled = StubVertical(a_) && !perpendicular;
-      if (doubled)
-        route_.Add(a_.stub);
-      route_.Add(a_.stub.x, b_.stub.y);
-      route_.Add(b_.stub);
-      if (StubHorizontal(b_) && !perpendicular && !doubled)
+      if (bStubAcross && !perpendicular && !doubled)
         route_.Add(b_.stub);
     }
     route_.Add(b_.pin);
