@@ -375,10 +375,9 @@ void HideRunView(HWND view1) {
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
 }
 
-}  // namespace
-
-int AttachDiagramWithLogo(const char* file, HWND view0, HWND view1, int startArgument) {
-  tolq::UniqueWindow startPicture = ShowStartPicture(file);
+// Loads the file and attaches it to the two views for a run, ending in edit mode with the run view hidden.
+// An application also brings its level and its root component up.
+int AttachForRun(const char* file, HWND view0, HWND view1, int startArgument, bool asApplication) {
   DocumentRecord* record = nullptr;
   const int code = LoadForRun(file, startArgument, &record);
   if (!record)
@@ -387,33 +386,13 @@ int AttachDiagramWithLogo(const char* file, HWND view0, HWND view1, int startArg
   SetViews(record, view0, view1, nullptr);
   AttachSequence attach(record);
   attach.RegisterWindows(view0, view1, nullptr);
+  if (asApplication)
+    attach.LevelUp();
   attach.HostWindow(kDiagramView);
   attach.HostWindow(kUserInterfaceView);
   attach.InstanceId();
   attach.DisplayMode(DISPLAYMODE_RUN);
-  attach.GraphicsHost();
-  attach.Transform();
-  attach.UserInterfaceSetUp();
-  HideRunView(view1);
-  attach.DisplayMode(DISPLAYMODE_EDIT);
-  return kAttachOk;
-}
-
-int AttachApplicationView(const char* file, HWND view0, HWND view1, int startArgument) {
-  DocumentRecord* record = nullptr;
-  const int code = LoadForRun(file, startArgument, &record);
-  if (!record)
-    return MapRunLoadCode(code == ENGINE_OK ? ENGINE_E_INTERNAL : code);
-  TakeDiagramExtent(record);
-  SetViews(record, view0, view1, nullptr);
-  AttachSequence attach(record);
-  attach.RegisterWindows(view0, view1, nullptr);
-  attach.LevelUp();
-  attach.HostWindow(kDiagramView);
-  attach.HostWindow(kUserInterfaceView);
-  attach.InstanceId();
-  attach.DisplayMode(DISPLAYMODE_RUN);
-  if (ComponentNode* root = RootNodeOf(record->instance)) {
+  if (ComponentNode* root = asApplication ? RootNodeOf(record->instance) : nullptr) {
     BSTMESSAGE rootSetUp{STDMSG_LEVELUP, reinterpret_cast<void*>(static_cast<intptr_t>(record->instance->GetId())), 1,
                          root};
     record->instance->SendToElement(root->elementId, &rootSetUp);
@@ -424,4 +403,15 @@ int AttachApplicationView(const char* file, HWND view0, HWND view1, int startArg
   HideRunView(view1);
   attach.DisplayMode(DISPLAYMODE_EDIT);
   return kAttachOk;
+}
+
+}  // namespace
+
+int AttachDiagramWithLogo(const char* file, HWND view0, HWND view1, int startArgument) {
+  tolq::UniqueWindow startPicture = ShowStartPicture(file);
+  return AttachForRun(file, view0, view1, startArgument, false);
+}
+
+int AttachApplicationView(const char* file, HWND view0, HWND view1, int startArgument) {
+  return AttachForRun(file, view0, view1, startArgument, true);
 }
