@@ -21,6 +21,7 @@
 #include "DocumentRecord.h"
 #include "DocumentWindows.h"
 #include "Desktop.h"
+#include "DocumentClient.h"
 #include "Documents.h"
 #include "FrameBars.h"
 #include "InfoWindows.h"
@@ -102,26 +103,14 @@ class DocumentsTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(serviceRegistration_.Registered());
     ASSERT_TRUE(registryRegistration_.Registered());
-    ASSERT_NE(CreateWindowRegistry(), nullptr);
-    CLIENTCREATESTRUCT create{nullptr, 1000};
-    client_ = CreateWindowExA(0, "MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 900, 700, parent_.hwnd(),
-                              nullptr, App().instance, &create);
+    client_ = tolq::testing::OpenDocumentClient(parent_.hwnd());
     ASSERT_NE(client_, nullptr);
-    App().mdiClient = client_;
-    App().frame = parent_.hwnd();
     log_.Clear();
     seen_.clear();
   }
 
   void TearDown() override {
-    DestroyWindow(client_);  // with every view window in it
-    while (DocumentRecord* record = FirstDocumentRecord())
-      CloseDocument(record);
-    ResetDocumentList();
-    App().mdiClient = nullptr;
-    App().frame = nullptr;
-    ReleaseWindowRegistry();
-    tolq::ReleaseSystemService();
+    tolq::testing::CloseDocumentClient(client_);  // with every view window in it
   }
 
   void Remember(int slot, BSTMESSAGE* m) {

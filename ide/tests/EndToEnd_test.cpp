@@ -10,6 +10,7 @@
 
 #include "AppEventDispatcher.h"
 #include "AppState.h"
+#include "DocumentClient.h"
 #include "DocumentRecord.h"
 #include "Documents.h"
 #include "EngineServices.h"
@@ -49,23 +50,11 @@ class EndToEndTest : public ::testing::Test {
   }
   void SetUp() override {
     ASSERT_NE(tolq::GetSystemService(), nullptr) << "TolqEngine.dll not registered?";
-    ASSERT_NE(CreateWindowRegistry(), nullptr);
-    CLIENTCREATESTRUCT create{nullptr, 1000};
-    client_ = CreateWindowExA(0, "MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 900, 700, frame_.hwnd(),
-                              nullptr, App().instance, &create);
+    client_ = tolq::testing::OpenDocumentClient(frame_.hwnd());
     ASSERT_NE(client_, nullptr);
-    App().mdiClient = client_;
-    App().frame = frame_.hwnd();
   }
   void TearDown() override {
-    DestroyWindow(client_);
-    while (DocumentRecord* record = FirstDocumentRecord())
-      CloseDocument(record);
-    ResetDocumentList();
-    App().mdiClient = nullptr;
-    App().frame = nullptr;
-    ReleaseWindowRegistry();
-    tolq::ReleaseSystemService();
+    tolq::testing::CloseDocumentClient(client_);  // with every view window in it
   }
 
   HostWindow frame_;
