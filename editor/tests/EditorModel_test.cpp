@@ -333,13 +333,7 @@ class EditingView : public WithSystem {
   int Property(const char* name) const {
     return static_cast<int>(reinterpret_cast<intptr_t>(GetPropA(host_.hwnd(), name)));
   }
-  std::vector<int> Slots() const {
-    std::vector<int> slots;
-    for (const auto& call : instance_.Calls())
-      if (call.slot > 1)
-        slots.push_back(call.slot);
-    return slots;
-  }
+  std::vector<int> Slots() const { return tolq::editor::testing::CalledSlots(instance_); }
 
   // The engine answers for an inserted watch component with `record`, and the system service
   // makes `made` for it: the editor fills that node and links it into the diagram.

@@ -46,6 +46,15 @@ Bytes SaveOf(Element& element) {
   return bytes;
 }
 
+// The slots an engine object was called through in order, leaving out reference counting.
+inline std::vector<int> CalledSlots(const tolq::testing::FakeObject& object) {
+  std::vector<int> slots;
+  for (const auto& call : object.Calls())
+    if (call.slot > 1)
+      slots.push_back(call.slot);
+  return slots;
+}
+
 // An element fixture whose outputs reach a fake message engine.
 class WithEngine : public ::testing::Test {
  protected:

@@ -188,13 +188,7 @@ class RunViewSetup : public RunViewRouting {
     SetupRecord setup{kSetupMessage, kInstanceId, level, record};
     element_.MessageToElObj(context_, 6, 4, &setup);
   }
-  std::vector<int> Slots() const {
-    std::vector<int> slots;
-    for (const auto& call : instance_.Calls())
-      if (call.slot > 1)
-        slots.push_back(call.slot);
-    return slots;
-  }
+  std::vector<int> Slots() const { return tolq::editor::testing::CalledSlots(instance_); }
 
   static constexpr int kInstanceId = 42;
   struct SentSetup {
