@@ -232,6 +232,17 @@ TEST(ConnectionModel, SegmentUnderThePoint) {
   EXPECT_EQ(FindSegmentAt(&c, {10, 20}), -1);
 }
 
+namespace {
+// A stretched route against the one expected, point by point.
+void ExpectRoute(const std::vector<POINT>& points, const std::vector<POINT>& expected) {
+  ASSERT_EQ(points.size(), expected.size());
+  for (size_t i = 0; i < points.size(); ++i) {
+    EXPECT_EQ(points[i].x, expected[i].x) << "point " << i;
+    EXPECT_EQ(points[i].y, expected[i].y) << "point " << i;
+  }
+}
+}  // namespace
+
 TEST(ConnectionModel, SevenPointRouteFollowsAMovedEnd) {
   struct Case {
     const char* name;
@@ -256,10 +267,7 @@ TEST(ConnectionModel, SevenPointRouteFollowsAMovedEnd) {
     c.pointCount = 7;
     c.points = points.data();
     EXPECT_EQ(StretchSevenPointRoute(&c, k.sourceMoves, k.offset), k.moved);
-    for (int i = 0; i < 7; ++i) {
-      EXPECT_EQ(points[i].x, k.expected[i].x) << "point " << i;
-      EXPECT_EQ(points[i].y, k.expected[i].y) << "point " << i;
-    }
+    ExpectRoute(points, k.expected);
   }
 }
 
@@ -290,10 +298,7 @@ TEST(ConnectionModel, StretchingFollowsOneMovedEnd) {
     c.pointCount = static_cast<int>(points.size());
     c.points = points.data();
     EXPECT_EQ(StretchRoute(&c, k.fromTarget, k.offset), k.moved);
-    for (size_t i = 0; i < points.size(); ++i) {
-      EXPECT_EQ(points[i].x, k.expected[i].x) << "point " << i;
-      EXPECT_EQ(points[i].y, k.expected[i].y) << "point " << i;
-    }
+    ExpectRoute(points, k.expected);
   }
 }
 
