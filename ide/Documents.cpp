@@ -67,6 +67,10 @@ void PresentDocument(const DocumentWindows& windows, const std::string& name, in
     FitWindowToExtent(windows.views[kDiagramView]);
 }
 
+bool IsReadOnlyFile(const char* path) {
+  const DWORD attributes = GetFileAttributesA(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
 }  // namespace
 
 std::string MakeUntitledName() {
@@ -276,7 +280,11 @@ bool SaveDiagram(DocumentRecord* record, const char* path) {
   const std::string root = DriveRoot(path);
   DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
   bool saved = false;
-  if (GetDiskFreeSpaceA(root.empty() ? nullptr : root.c_str(), &sectorsPerCluster, &bytesPerSector, &freeClusters,
+  if (IsReadOnlyFile(path)) {
+    // The platform lets privileged accounts overwrite such a file; a file marked read-only is
+    // never replaced.
+    ShowErrorById(IDS_SAVE_FAILED);
+  } else if (GetDiskFreeSpaceA(root.empty() ? nullptr : root.c_str(), &sectorsPerCluster, &bytesPerSector, &freeClusters,
                         &clusters) &&
       bytesPerSector > 0) {
     if (EnoughFreeSpace(needed, sectorsPerCluster, bytesPerSector, freeClusters)) {

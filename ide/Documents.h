@@ -49,8 +49,8 @@ int SaveDocumentIfModified(HWND window);
 int SaveDocumentTo(HWND window, const char* newName);
 // Writes the document's auto-save copy into the temporary folder.
 int AutoSaveDocument(HWND window);
-// Saves under the path after checking the free space of its drive; a failure is told to
-// the user and leaves the document modified.
+// Saves under the path after checking that it is not a read-only file and the free space of
+// its drive; a failure is told to the user and leaves the document modified.
 bool SaveDiagram(DocumentRecord* record, const char* path);
 // The drive holds the bytes with more than two sectors to spare.
 bool EnoughFreeSpace(long long neededBytes, DWORD sectorsPerCluster, DWORD bytesPerSector, DWORD freeClusters);

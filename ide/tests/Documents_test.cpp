@@ -647,6 +647,57 @@ TEST_F(TestRunTest, SavingKeepsTheDocumentAndItsBackupBookkeeping) {
   EXPECT_STREQ(FirstDocumentRecord()->fileName, "C:\\d\\b.wvr");
 }
 
+// A target that cannot take the diagram: the German message is shown, the previous file keeps
+// its contents, the document keeps its name and nothing crashes.
+TEST_F(TestRunTest, SavingToATargetThatCannotTakeItLosesNothing) {
+  char folder[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, folder);
+  const std::string readOnly = std::string(folder) + "readonly.wvr";
+  struct Case {
+    const char* name;
+    std::string target;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"read-only file", readOnly,
+       "Die Wevra konnte nicht gespeichert werden.\n\nIhre Änderungen sind noch nicht gesichert."},
+      // The process file system reports no free space at all.
+      {"full drive", "\\\\?\\unix/proc\\full.wvr",
+       "Es kann nicht gespeichert werden, da der Platz auf dem Datenträger nicht ausreicht."},
+  };
+  instance_.SetResult(10, 1);
+  HWND view0 = windows_.views[0];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+    {
+      tolq::UniqueFile old(CreateFileA(readOnly.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+      ASSERT_TRUE(old);
+      DWORD written = 0;
+      ASSERT_TRUE(WriteFile(old.get(), "old", 3, &written, nullptr));
+    }
+    ASSERT_TRUE(SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
+    instance_.SetResult(32, 100);
+    const int writesBefore = instance_.CallCount(6);
+    MessageBoxCapture boxes;
+    EXPECT_EQ(SaveDocumentTo(view0, c.target.c_str()), 11);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, c.message);
+    EXPECT_EQ(instance_.CallCount(6), writesBefore);  // the engine is never asked to write
+    EXPECT_STREQ(FirstDocumentRecord()->fileName, "C:\\d\\a.wvr");
+    char contents[8] = {};
+    DWORD read = 0;
+    tolq::UniqueFile old(CreateFileA(readOnly.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(old);
+    ASSERT_TRUE(ReadFile(old.get(), contents, sizeof contents - 1, &read, nullptr));
+    EXPECT_STREQ(contents, "old");
+  }
+  SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileA(readOnly.c_str());
+}
+
 TEST_F(TestRunTest, AutoSaveWritesACopyUnderTheRecordedName) {
   std::map<std::string, std::string> written;
   service_.SetHandler(26, [&](const FakeCall& call) -> intptr_t {
