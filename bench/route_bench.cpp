@@ -18,10 +18,8 @@ using namespace tolq;
 namespace {
 
 int AddElement(engine::Instance& instance, int type) {
-  DWORD w[4];
-  std::memcpy(w, &testlib::CLSID_RecordingLibrary, sizeof w);
   int id = 0, identity = 0;
-  if (instance.CreateElement(w[0], w[1], w[2], w[3], type, &id, &identity) != ENGINE_OK) {
+  if (CreateElementOf(instance, testlib::CLSID_RecordingLibrary, type, &id, &identity) != ENGINE_OK) {
     std::fprintf(stderr, "route_bench: element type %d cannot be created\n", type);
     std::exit(1);
   }

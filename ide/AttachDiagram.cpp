@@ -253,12 +253,9 @@ int NewDiagram(const char* fileName, HWND view0, HWND view1, HWND view2) {
   }
   owned.release();  // the list holds it now
 
-  DWORD clsid[4];
-  static_assert(sizeof clsid == sizeof kDiagramEditorClsid);
-  memcpy(clsid, &kDiagramEditorClsid, sizeof clsid);
   int elementId = 0;
   int second = 0;
-  record->instance->CreateElement(clsid[0], clsid[1], clsid[2], clsid[3], kEditorElementType, &elementId, &second);
+  CreateElementOf(*record->instance, kDiagramEditorClsid, kEditorElementType, &elementId, &second);
   int32_t setup[4] = {elementId, second, 1, 1};
   BSTMESSAGE editorSetup{STDMSG_ELEMENTDATA, nullptr, 0, setup};
   record->instance->SendToElement(elementId, &editorSetup);

@@ -68,16 +68,12 @@ class EngineDiagram : public ::testing::Test {
     EngineInstance* created = nullptr;
     ASSERT_EQ(service_->NewDiagram("editor.wvr", &created), ENGINE_OK);
     instance_ = tolq::ComPtr<EngineInstance>::Adopt(created);
-    DWORD w[4];
-    std::memcpy(w, &CLSID_TolqEdit, sizeof w);
     int id = -1, identity = -1;
-    ASSERT_EQ(instance_->CreateElement(w[0], w[1], w[2], w[3], 1, &id, &identity), ENGINE_OK);
+    ASSERT_EQ(CreateElementOf(*instance_.get(), CLSID_TolqEdit, 1, &id, &identity), ENGINE_OK);
   }
   int Add(const CLSID& library, int type) {
-    DWORD w[4];
-    std::memcpy(w, &library, sizeof w);
     int id = -1, identity = -1;
-    EXPECT_EQ(instance_->CreateElement(w[0], w[1], w[2], w[3], type, &id, &identity), ENGINE_OK);
+    EXPECT_EQ(CreateElementOf(*instance_.get(), library, type, &id, &identity), ENGINE_OK);
     return id;
   }
   tolq::ComPtr<SystemService> service_;

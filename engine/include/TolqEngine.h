@@ -26,6 +26,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "TolqMessages.h"
 
@@ -751,6 +752,14 @@ class EngineInstance {
                                             const GUID* libClsid) = 0;      // 106
   virtual int __thiscall CreateComponentFile(const char* path, EngineInstance** out) = 0;  // 107
 };
+
+// CreateElement with the library's CLSID, which the slot takes as four words.
+inline int CreateElementOf(EngineInstance& instance, const GUID& library, int type, int* outId, int* outSecond) {
+  DWORD w[4];
+  static_assert(sizeof w == sizeof library);
+  std::memcpy(w, &library, sizeof w);
+  return instance.CreateElement(w[0], w[1], w[2], w[3], type, outId, outSecond);
+}
 
 // =======================================================================================
 // MessageEngine (COM)

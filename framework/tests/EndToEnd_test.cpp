@@ -59,10 +59,8 @@ class EngineDiagram {
 
   // A sample-library element of `type` in the top level; its element id.
   int Add(int type) {
-    DWORD w[4];
-    std::memcpy(w, &CLSID_TolqTestLib, sizeof w);
     int id = -1, identity = -1;
-    EXPECT_EQ(instance_->CreateElement(w[0], w[1], w[2], w[3], type, &id, &identity), ENGINE_OK)
+    EXPECT_EQ(CreateElementOf(*instance_, CLSID_TolqTestLib, type, &id, &identity), ENGINE_OK)
         << "type " << type;
     return id;
   }

@@ -134,11 +134,9 @@ TEST_F(EndToEndTest, TestRunCommandsReachTheDiagramsElements) {
   DocumentRecord* record = FirstDocumentRecord();
   ASSERT_NE(record, nullptr);
   EngineInstance* instance = record->instance;
-  DWORD clsid[4];
-  memcpy(clsid, &CLSID_TolqTestLib, sizeof clsid);
   int id = 0;
   int identity = 0;
-  ASSERT_EQ(instance->CreateElement(clsid[0], clsid[1], clsid[2], clsid[3], TESTLIB_PLAIN, &id, &identity), 0);
+  ASSERT_EQ(CreateElementOf(*instance, CLSID_TolqTestLib, TESTLIB_PLAIN, &id, &identity), 0);
   SendMessageA(client_, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(record->views[0]), 0);
   ASSERT_EQ(GetActiveDocumentWindow(), record->views[0]);
   instance->SetLogOptions(LOGOPT_INPUTS);

@@ -191,10 +191,8 @@ class WatchedDiagram {
   SystemService* service() const { return service_; }
 
   int Add(const CLSID& library, int type) {
-    DWORD w[4];
-    std::memcpy(w, &library, sizeof w);
     int id = -1, identity = -1;
-    EXPECT_EQ(instance_->CreateElement(w[0], w[1], w[2], w[3], type, &id, &identity), ENGINE_OK);
+    EXPECT_EQ(CreateElementOf(*instance_, library, type, &id, &identity), ENGINE_OK);
     return id;
   }
   // The GUI input 2 (and output 1) an element file lays for an element with views; here
