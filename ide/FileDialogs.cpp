@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <commdlg.h>
 
-#include <utility>
+#include <initializer_list>
 
 #include "Module.h"
 #include "ServiceSettings.h"
@@ -22,15 +22,26 @@ std::string FolderSetting(const char* name) {
   return folder;
 }
 
-// Filter: description, pattern, each zero-terminated, then an empty entry.
-std::string DiagramFilter(UINT description = IDS_FILTER_DIAGRAMS) {
-  std::string filter = tolq::LoadText(description);
-  filter.push_back('\0');
-  filter += kDiagramPattern;
-  filter.push_back('\0');
+struct FilterEntry {
+  UINT description;     // string resource
+  const char* pattern;  // e.g. "*.wvr"
+};
+
+// The box's filter: per entry the description, a blank and the pattern as the shown name,
+// then the pattern, each zero-terminated; one more zero at the end.
+std::string Filter(std::initializer_list<FilterEntry> entries) {
+  std::string filter;
+  for (const FilterEntry& entry : entries) {
+    filter += tolq::LoadText(entry.description) + " " + entry.pattern;
+    filter.push_back('\0');
+    filter += entry.pattern;
+    filter.push_back('\0');
+  }
   filter.push_back('\0');
   return filter;
 }
+
+std::string DiagramFilter(UINT description = IDS_FILTER_DIAGRAMS) { return Filter({{description, kDiagramPattern}}); }
 
 enum class FileBox { Open, Save };
 
@@ -84,14 +95,7 @@ std::string ChooseTemplateFile(const std::string& defaultTemplate) {
 }
 
 std::string ChooseExportFile() {
-  std::string filter;
-  for (const auto& [description, pattern] : {std::pair{IDS_FILTER_WMF, "*.wmf"}, std::pair{IDS_FILTER_EMF, "*.emf"}}) {
-    filter += tolq::LoadText(description);
-    filter.push_back('\0');
-    filter += pattern;
-    filter.push_back('\0');
-  }
-  filter.push_back('\0');
+  const std::string filter = Filter({{IDS_FILTER_WMF, "*.wmf"}, {IDS_FILTER_EMF, "*.emf"}});
   const ChosenFile chosen = ShowFileBox({FileBox::Save, FolderSetting("ExportDir"), filter, IDS_EXPORT_TITLE, "wmf"});
   if (!chosen.path.empty())
     WriteTextSetting("ExportDir", chosen.folder);

@@ -66,6 +66,13 @@ std::string StatusPaneText(int pane) {
   return text.data();
 }
 
+RECT StatusPaneRect(int pane) {
+  RECT rect{};
+  if (HWND bar = App().statusBar)
+    SendMessageA(bar, SB_GETRECT, pane, reinterpret_cast<LPARAM>(&rect));
+  return rect;
+}
+
 bool SetStatusPaneText(int pane, const std::string& text) {
   HWND bar = App().statusBar;
   if (!bar || StatusPaneText(pane) == text)

@@ -21,6 +21,8 @@ bool SetStatusPaneText(int pane, const std::string& text);
 void ShowStatusText(UINT id);
 // The text of a pane (empty without a status bar).
 std::string StatusPaneText(int pane);
+// The rectangle of a pane in the status bar's client area (empty without a status bar).
+RECT StatusPaneRect(int pane);
 
 // The tooltip control of the frame, active as the option "ToolTips" says.
 HWND CreateTooltipWindow(HWND frame, bool active);

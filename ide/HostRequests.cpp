@@ -180,14 +180,16 @@ LRESULT CAppEventDispatcher::OnHostRequest(HWND window, const HostRequest* reque
       return 0;
     }
     case HM_PROGRESSBEGIN:
-      ShowProgress(ProgressTextId(static_cast<int>(request->data)));
+      BeginProgress(ProgressTextId(static_cast<int>(request->data)));
       return 0;
     case HM_PROGRESSEND:
       EndProgress(ProgressTextId(static_cast<int>(request->data)));
       return 0;
     case HM_PROGRESSPOS:
-    case HM_PROGRESS:
       ProgressCallback(static_cast<int>(request->data));
+      return 0;
+    case HM_PROGRESS:
+      SetProgressPercent(static_cast<int>(request->data));
       return 0;
     case HM_PROGRESSRANGE:
       if (SystemService* service = tolq::GetSystemService(); service && request->data)

@@ -1,0 +1,447 @@
+// The progress bar in the status bar of a hidden frame (its life from the first begin until
+// the removal timer, the texts, the operation whose engine progress is ignored) and the
+// common open and save boxes, driven by a timer of the test thread while they are shown.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+#include <dlgs.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "AppEventDispatcher.h"
+#include "AppState.h"
+#include "EngineServices.h"
+#include "FakeEngine.h"
+#include "FakeSettings.h"
+#include "FileDialogs.h"
+#include "FrameBars.h"
+#include "HostWindow.h"
+#include "Progress.h"
+#include "TolqMessages.h"
+#include "resource.h"
+
+namespace {
+
+using tolq::testing::FakeSettings;
+using tolq::testing::FakeSystemService;
+using tolq::testing::HostWindow;
+using tolq::testing::ScopedClassRegistration;
+
+// Dispatches this thread's messages (timers included) for `ms` milliseconds.
+void PumpFor(DWORD ms) {
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < ms) {
+    HostWindow::PumpPending();
+    Sleep(10);
+  }
+}
+
+// Longer than the bar's removal delay, with room for a slow emulated start of the timer.
+constexpr DWORD kPastRemoval = 600;
+
+// ---------------------------------------------------------------------------------------
+// Progress bar
+// ---------------------------------------------------------------------------------------
+
+class ProgressBarTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    App().instance = GetModuleHandleA(nullptr);
+    App().statusBar = CreateStatusBar(frame_.hwnd());
+    ASSERT_NE(App().statusBar, nullptr);
+  }
+  void TearDown() override {
+    EndProgress(CurrentProgress().textId);  // whatever a failed step left running
+    PumpFor(kPastRemoval);
+    DestroyWindow(App().statusBar);
+    App().statusBar = nullptr;
+  }
+  static HWND Bar() { return FindWindowExA(App().statusBar, nullptr, PROGRESS_CLASSA, nullptr); }
+  static int BarPosition() { return static_cast<int>(SendMessageA(Bar(), PBM_GETPOS, 0, 0)); }
+
+  HostWindow frame_;
+};
+
+// One step of a progress script and what the status bar shows after it.
+struct ProgressStep {
+  enum Op { Begin, Percent, Callback, End, Wait, Text } op;
+  int value;              // text id, percentage, or milliseconds to wait
+  const char* shown;      // the message pane's text afterwards
+  int position;           // the bar's position afterwards; -1: no bar
+  int callbackResult = 0; // for Callback steps
+};
+
+struct ProgressScript {
+  const char* name;
+  std::vector<ProgressStep> steps;
+};
+
+using S = ProgressStep;
+const ProgressScript kProgressScripts[] = {
+    {"one operation from begin to removal",
+     {{S::Begin, IDS_PROGRESS_SAVE, "Wevra speichern - 0 % fertig", 0},
+      {S::Percent, 30, "Wevra speichern - 30 % fertig", 30},
+      {S::Callback, 55, "Wevra speichern - 55 % fertig", 55},
+      {S::End, IDS_PROGRESS_SAVE, "Wevra speichern - 55 % fertig", 55},  // kept until the timer
+      {S::Wait, kPastRemoval, "Bereit ", -1},
+      {S::Percent, 70, "Bereit ", -1}}},  // nothing runs: nothing moves
+    {"the same non-zero position changes nothing, 0 is shown again",
+     {{S::Begin, IDS_PROGRESS_OPEN, "Wevra öffnen - 0 % fertig", 0},
+      {S::Percent, 40, "Wevra öffnen - 40 % fertig", 40},
+      {S::Text, 0, "anderer Text", 40},
+      {S::Percent, 40, "anderer Text", 40},
+      {S::Percent, 0, "Wevra öffnen - 0 % fertig", 0},
+      {S::Text, 0, "anderer Text", 0},
+      {S::Percent, 0, "Wevra öffnen - 0 % fertig", 0},
+      {S::End, IDS_PROGRESS_OPEN, "Wevra öffnen - 0 % fertig", 0}}},
+    {"an operation that begins while another runs changes nothing, nor does its end",
+     {{S::Begin, IDS_PROGRESS_SAVE, "Wevra speichern - 0 % fertig", 0},
+      {S::Percent, 40, "Wevra speichern - 40 % fertig", 40},
+      {S::Begin, IDS_PROGRESS_COPY, "Wevra speichern - 40 % fertig", 40},
+      {S::End, IDS_PROGRESS_COPY, "Wevra speichern - 40 % fertig", 40},
+      {S::Wait, kPastRemoval, "Wevra speichern - 40 % fertig", 40},
+      {S::Percent, 50, "Wevra speichern - 50 % fertig", 50},
+      {S::End, IDS_PROGRESS_SAVE, "Wevra speichern - 50 % fertig", 50},
+      {S::Wait, kPastRemoval, "Bereit ", -1}}},
+    {"an operation beginning within the removal delay keeps the bar",
+     {{S::Begin, IDS_PROGRESS_OPEN, "Wevra öffnen - 0 % fertig", 0},
+      {S::Percent, 100, "Wevra öffnen - 100 % fertig", 100},
+      {S::End, IDS_PROGRESS_OPEN, "Wevra öffnen - 100 % fertig", 100},
+      {S::Begin, IDS_PROGRESS_CLOSE, "Wevra schließen - 0 % fertig", 0},
+      {S::Wait, kPastRemoval, "Wevra schließen - 0 % fertig", 0},  // the removal was cancelled
+      {S::End, IDS_PROGRESS_OPEN, "Wevra schließen - 0 % fertig", 0},
+      {S::End, IDS_PROGRESS_CLOSE, "Wevra schließen - 0 % fertig", 0},
+      {S::Wait, kPastRemoval, "Bereit ", -1}}},
+    {"inserting watch points ignores the engine until the running operation ends",
+     {{S::Begin, IDS_PROGRESS_WATCHES, "Überwachungspunkte einfügen - 0 % fertig", 0},
+      {S::Callback, 50, "Überwachungspunkte einfügen - 0 % fertig", 0, 1},
+      {S::Percent, 60, "Überwachungspunkte einfügen - 60 % fertig", 60},
+      {S::End, IDS_PROGRESS_WATCHES, "Überwachungspunkte einfügen - 60 % fertig", 60},
+      {S::Begin, IDS_PROGRESS_SAVE, "Wevra speichern - 0 % fertig", 0},
+      {S::Callback, 20, "Wevra speichern - 20 % fertig", 20},
+      {S::End, IDS_PROGRESS_SAVE, "Wevra speichern - 20 % fertig", 20}}},
+    {"watch points begun during another operation still silence the engine",
+     {{S::Begin, IDS_PROGRESS_SAVE, "Wevra speichern - 0 % fertig", 0},
+      {S::Begin, IDS_PROGRESS_WATCHES, "Wevra speichern - 0 % fertig", 0},
+      {S::Callback, 50, "Wevra speichern - 0 % fertig", 0, 1},
+      {S::End, IDS_PROGRESS_SAVE, "Wevra speichern - 0 % fertig", 0},
+      {S::Begin, IDS_PROGRESS_OPEN, "Wevra öffnen - 0 % fertig", 0},
+      {S::Callback, 50, "Wevra öffnen - 50 % fertig", 50},
+      {S::End, IDS_PROGRESS_OPEN, "Wevra öffnen - 50 % fertig", 50}}},
+};
+
+TEST_F(ProgressBarTest, ScriptsShowTheirBarAndTexts) {
+  for (const ProgressScript& script : kProgressScripts) {
+    SCOPED_TRACE(script.name);
+    int index = 0;
+    for (const ProgressStep& step : script.steps) {
+      SCOPED_TRACE(index++);
+      switch (step.op) {
+        case S::Begin: BeginProgress(step.value); break;
+        case S::Percent: SetProgressPercent(step.value); break;
+        case S::Callback: EXPECT_EQ(ProgressCallback(step.value), step.callbackResult); break;
+        case S::End: EndProgress(step.value); break;
+        case S::Wait: PumpFor(step.value); break;
+        case S::Text: SetStatusPaneText(kStatusPaneMessage, step.shown); break;
+      }
+      EXPECT_EQ(StatusPaneText(kStatusPaneMessage), step.shown);
+      if (step.position < 0) {
+        EXPECT_EQ(Bar(), nullptr);
+      } else {
+        ASSERT_NE(Bar(), nullptr);
+        EXPECT_EQ(BarPosition(), step.position);
+      }
+    }
+    EndProgress(CurrentProgress().textId);
+    PumpFor(kPastRemoval);
+    ASSERT_EQ(Bar(), nullptr);
+  }
+}
+
+TEST_F(ProgressBarTest, BarFillsTheSecondPartInsideAMarginAndCountsToHundred) {
+  BeginProgress(IDS_PROGRESS_OPEN);
+  HWND bar = Bar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(IsWindowVisible(bar) || !IsWindowVisible(App().statusBar));
+  RECT part = StatusPaneRect(kStatusPanePoint);
+  RECT placed{};
+  GetWindowRect(bar, &placed);
+  MapWindowPoints(nullptr, App().statusBar, reinterpret_cast<POINT*>(&placed), 2);
+  EXPECT_EQ(placed.left, part.left + 3);
+  EXPECT_EQ(placed.top, part.top + 3);
+  EXPECT_EQ(placed.right, part.right - 3);
+  EXPECT_EQ(placed.bottom, part.bottom - 3);
+  PBRANGE range{};
+  SendMessageA(bar, PBM_GETRANGE, FALSE, reinterpret_cast<LPARAM>(&range));
+  EXPECT_EQ(range.iLow, 0);
+  EXPECT_EQ(range.iHigh, 100);
+  EXPECT_EQ(CurrentProgress().textId, static_cast<UINT>(IDS_PROGRESS_OPEN));
+  EndProgress(IDS_PROGRESS_OPEN);
+  EXPECT_EQ(CurrentProgress().textId, 0u);
+}
+
+TEST_F(ProgressBarTest, ABarWhoseStatusBarWasDestroyedIsMadeAgainInTheNewOne) {
+  BeginProgress(IDS_PROGRESS_SAVE);
+  EndProgress(IDS_PROGRESS_SAVE);
+  DestroyWindow(App().statusBar);  // the frame goes before the removal
+  App().statusBar = CreateStatusBar(frame_.hwnd());
+  ASSERT_NE(App().statusBar, nullptr);
+  BeginProgress(IDS_PROGRESS_OPEN);
+  ASSERT_NE(Bar(), nullptr);
+  EXPECT_EQ(StatusPaneText(kStatusPaneMessage), "Wevra öffnen - 0 % fertig");
+  EndProgress(IDS_PROGRESS_OPEN);
+  PumpFor(kPastRemoval);
+  EXPECT_EQ(Bar(), nullptr);
+}
+
+// The editor's progress requests as the frame's dispatcher receives them.
+TEST_F(ProgressBarTest, EditorRequestsMoveTheBarAndOnlyTheEngineIsSilencedForWatchPoints) {
+  CAppEventDispatcher dispatcher;
+  struct Request {
+    UINT message;
+    int data;
+    const char* shown;
+    int position;
+  };
+  const Request requests[] = {
+      {HM_PROGRESSBEGIN, 12, "Überwachungspunkte einfügen - 0 % fertig", 0},
+      {HM_PROGRESSPOS, 30, "Überwachungspunkte einfügen - 0 % fertig", 0},  // the engine's
+      {HM_PROGRESS, 45, "Überwachungspunkte einfügen - 45 % fertig", 45},   // the editor's own
+      {HM_PROGRESSEND, 2, "Überwachungspunkte einfügen - 45 % fertig", 45},
+      {HM_PROGRESSEND, 12, "Überwachungspunkte einfügen - 45 % fertig", 45},
+      {HM_PROGRESSBEGIN, 4, "Wevra schließen - 0 % fertig", 0},
+      {HM_PROGRESSPOS, 30, "Wevra schließen - 30 % fertig", 30},
+      {HM_PROGRESSEND, 4, "Wevra schließen - 30 % fertig", 30},
+  };
+  for (const Request& r : requests) {
+    SCOPED_TRACE(testing::Message() << r.message << " " << r.data);
+    HostRequest request{static_cast<int32_t>(r.message), 4, r.data};
+    dispatcher.OnHostRequest(frame_.hwnd(), &request);
+    EXPECT_EQ(StatusPaneText(kStatusPaneMessage), r.shown);
+    ASSERT_NE(Bar(), nullptr);
+    EXPECT_EQ(BarPosition(), r.position);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// File boxes
+// ---------------------------------------------------------------------------------------
+
+// What a file box showed, read while it was open.
+struct SeenFileBox {
+  std::string title;
+  std::vector<std::string> filters;
+  std::string proposedName;
+};
+
+// Answers the next file box of this thread from a timer: types `name` and presses OK, or
+// presses Cancel when `name` is null. Any further box (a question or complaint of the file
+// box) is cancelled and counted, and then the file box is cancelled too; when no box appears in time, every visible window of the thread
+// is closed, so that a box that cannot be driven fails the test instead of hanging it.
+class FileBoxDriver {
+ public:
+  explicit FileBoxDriver(const char* name) : name_(name) {
+    active_ = this;
+    timer_ = SetTimer(nullptr, 0, 50, Tick);
+  }
+  ~FileBoxDriver() {
+    KillTimer(nullptr, timer_);
+    active_ = nullptr;
+  }
+  FileBoxDriver(const FileBoxDriver&) = delete;
+  FileBoxDriver& operator=(const FileBoxDriver&) = delete;
+
+  const SeenFileBox& Seen() const { return seen_; }
+  bool Answered() const { return fileBox_ != nullptr; }
+  int OtherBoxes() const { return otherBoxes_; }
+
+ private:
+  static constexpr DWORD kGiveUpMs = 30000;
+
+  static BOOL CALLBACK CollectDialog(HWND window, LPARAM list) {
+    char className[16] = {};
+    GetClassNameA(window, className, sizeof className);
+    if (IsWindowVisible(window) && strcmp(className, "#32770") == 0)
+      reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+    return TRUE;
+  }
+
+  static BOOL CALLBACK CloseVisible(HWND window, LPARAM) {
+    if (IsWindowVisible(window))
+      PostMessageA(window, WM_CLOSE, 0, 0);
+    return TRUE;
+  }
+
+  static std::vector<HWND> VisibleDialogs() {
+    std::vector<HWND> found;
+    EnumThreadWindows(GetCurrentThreadId(), CollectDialog, reinterpret_cast<LPARAM>(&found));
+    return found;
+  }
+
+  // The name field: a combo box in newer templates, an edit in older ones.
+  static HWND NameField(HWND box) {
+    for (int id : {cmb13, edt1})
+      if (HWND field = GetDlgItem(box, id); field && IsWindowVisible(field))
+        return field;
+    return nullptr;
+  }
+
+  static std::string TextOf(HWND window) {
+    char text[MAX_PATH] = {};
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+  }
+
+  static void Press(HWND box, int button) {
+    PostMessageA(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, button)));
+  }
+
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    FileBoxDriver* self = active_;
+    if (!self)
+      return;
+    const std::vector<HWND> boxes = VisibleDialogs();
+    if (self->otherBoxes_ && boxes.size() == 1 && boxes[0] == self->fileBox_) {
+      Press(self->fileBox_, IDCANCEL);  // the file box refused the name: give up
+      return;
+    }
+    for (HWND box : boxes) {
+      if (box == self->fileBox_)
+        continue;
+      if (self->fileBox_) {
+        ++self->otherBoxes_;
+        Press(box, IDCANCEL);
+        continue;
+      }
+      self->fileBox_ = box;
+      self->Read(box);
+      HWND name = NameField(box);
+      if (self->name_ && name) {
+        SetWindowTextA(name, self->name_);
+        Press(box, IDOK);
+      } else {
+        Press(box, IDCANCEL);
+      }
+    }
+    if (!self->fileBox_ && GetTickCount() - self->start_ > kGiveUpMs)
+      EnumThreadWindows(GetCurrentThreadId(), CloseVisible, 0);
+  }
+
+  void Read(HWND box) {
+    seen_.title = TextOf(box);
+    HWND types = GetDlgItem(box, cmb1);
+    const int count = types ? static_cast<int>(SendMessageA(types, CB_GETCOUNT, 0, 0)) : 0;
+    for (int i = 0; i < count; ++i) {
+      char text[MAX_PATH] = {};
+      if (SendMessageA(types, CB_GETLBTEXTLEN, i, 0) < MAX_PATH)
+        SendMessageA(types, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+      seen_.filters.push_back(text);
+    }
+    if (HWND name = NameField(box))
+      seen_.proposedName = TextOf(name);
+  }
+
+  static inline FileBoxDriver* active_ = nullptr;
+  const char* name_;
+  UINT_PTR timer_ = 0;
+  DWORD start_ = GetTickCount();
+  HWND fileBox_ = nullptr;
+  int otherBoxes_ = 0;
+  SeenFileBox seen_;
+};
+
+class FileBoxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    App().instance = GetModuleHandleA(nullptr);
+    ASSERT_TRUE(registration_.Registered());
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    folder_ = std::string(temp) + "tolq-dateiboxen\\";
+    CreateDirectoryA(folder_.c_str(), nullptr);
+    existing_ = folder_ + "vorhanden.wvr";
+    HANDLE file = CreateFileA(existing_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+  }
+  void TearDown() override {
+    DeleteFileA(existing_.c_str());
+    RemoveDirectoryA(folder_.c_str());
+    tolq::ReleaseSystemService();
+  }
+
+  FakeSystemService service_;
+  ScopedClassRegistration registration_{CLSID_SystemService, &service_};
+  FakeSettings settings_{service_};
+  std::string folder_;
+  std::string existing_;
+};
+
+// One chooser, answered with a typed name (or cancelled), and what it must show and give.
+struct FileBoxCase {
+  const char* name;
+  const char* folderSetting;
+  std::string (*choose)(const std::string& existing);
+  const char* typed;  // null: Cancel
+  const char* title;
+  std::vector<std::string> filters;
+  const char* proposed;  // the name the box starts with
+  const char* chosen;    // file name in the folder; null: nothing chosen
+  bool writesFolderBack;
+  int otherBoxes = 0;    // questions or complaints of the file box (each answered Cancel)
+};
+
+const FileBoxCase kFileBoxCases[] = {
+    {"open a diagram", "FilesDir", [](const std::string&) { return ChooseDiagramFile(); }, "vorhanden.wvr",
+     "Wevra öffnen", {"Wevras *.wvr"}, "", "vorhanden.wvr", true},
+    {"open cancelled", "FilesDir", [](const std::string&) { return ChooseDiagramFile(); }, nullptr,
+     "Wevra öffnen", {"Wevras *.wvr"}, "", nullptr, false},
+    {"choose a template", "TemplateDir", [](const std::string& existing) { return ChooseTemplateFile(existing); },
+     "vorhanden.wvr", "Datei neu", {"Wevra-Vorlagen *.wvr"}, "vorhanden.wvr", "vorhanden.wvr", false},
+    {"save as, extension added", "FilesDir",
+     [](const std::string&) { return ChooseSaveAsFile("C:\\irgendwo\\noname01.wvr"); }, "neu",
+     "Wevra speichern unter", {"Wevras *.wvr"}, "noname01.wvr", "neu.wvr", true},
+    {"open a missing file is refused", "FilesDir", [](const std::string&) { return ChooseDiagramFile(); },
+     "fehlt.wvr", "Wevra öffnen", {"Wevras *.wvr"}, "", nullptr, false, 1},
+    {"save as over an existing file asks first", "FilesDir",
+     [](const std::string&) { return ChooseSaveAsFile(""); }, "vorhanden", "Wevra speichern unter",
+     {"Wevras *.wvr"}, "", nullptr, false, 1},
+    {"save as cancelled", "FilesDir", [](const std::string&) { return ChooseSaveAsFile(""); }, nullptr,
+     "Wevra speichern unter", {"Wevras *.wvr"}, "", nullptr, false},
+    {"export", "ExportDir", [](const std::string&) { return ChooseExportFile(); }, "bild",
+     "Wevra exportieren als", {"Windows Metafile *.wmf", "Windows Enhanced Metafile *.emf"}, "", "bild.wmf", true},
+};
+
+std::string Lower(std::string text) {
+  CharLowerBuffA(text.data(), static_cast<DWORD>(text.size()));
+  return text;
+}
+
+TEST_F(FileBoxTest, ChoosersShowTheirTextsStartInTheRememberedFolderAndRememberTheChoice) {
+  // Remembered without the backslash, so that a folder written back (with it) shows.
+  const std::string remembered = folder_.substr(0, folder_.size() - 1);
+  for (const FileBoxCase& c : kFileBoxCases) {
+    SCOPED_TRACE(c.name);
+    settings_.SetText("", c.folderSetting, remembered);
+    std::string result;
+    SeenFileBox seen;
+    {
+      FileBoxDriver driver(c.typed);
+      result = c.choose(existing_);
+      ASSERT_TRUE(driver.Answered()) << "no file box appeared";
+      EXPECT_EQ(driver.OtherBoxes(), c.otherBoxes);
+      seen = driver.Seen();
+    }
+    EXPECT_EQ(seen.title, c.title);
+    EXPECT_EQ(seen.filters, c.filters);
+    EXPECT_EQ(seen.proposedName, c.proposed);
+    EXPECT_EQ(Lower(result), c.chosen ? Lower(folder_ + c.chosen) : "");
+    const std::string folderAfter = settings_.Text("", c.folderSetting);
+    EXPECT_EQ(Lower(folderAfter), Lower(c.writesFolderBack ? folder_ : remembered));
+  }
+}
+
+}  // namespace
