@@ -65,7 +65,8 @@ class ProgressBarTest : public ::testing::Test {
   HostWindow frame_;
 };
 
-// One step of a progress script and what the status bar shows after it.
+// One step of a progress script and what the status bar shows after it. A Text step puts
+// `shown` into the message pane itself, so that a later step shows whether it rewrote it.
 struct ProgressStep {
   enum Op { Begin, Percent, Callback, End, Wait, Text } op;
   int value;              // text id, percentage, or milliseconds to wait
@@ -165,7 +166,7 @@ TEST_F(ProgressBarTest, BarFillsTheSecondPartInsideAMarginAndCountsToHundred) {
   BeginProgress(IDS_PROGRESS_OPEN);
   HWND bar = Bar();
   ASSERT_NE(bar, nullptr);
-  EXPECT_TRUE(IsWindowVisible(bar) || !IsWindowVisible(App().statusBar));
+  EXPECT_TRUE(GetWindowLongA(bar, GWL_STYLE) & WS_VISIBLE);  // shown with the (hidden) frame
   RECT part = StatusPaneRect(kStatusPanePoint);
   RECT placed{};
   GetWindowRect(bar, &placed);
