@@ -16,12 +16,12 @@ constexpr UINT kRemovalDelayMs = 250;
 constexpr int kBarInset = 3;  // the bar leaves this margin inside its status-bar part
 
 struct Progress {
-  HWND bar = nullptr;        // child of the status bar while shown
-  bool active = false;       // an operation runs
-  UINT textId = 0;           // the running (or last) operation's text
-  int percent = 0;           // the bar's position
-  UINT_PTR removalTimer = 0; // pending removal of the bar, 0 when none
-  bool suppressed = false;   // ProgressCallback ignores the engine while set
+  HWND bar = nullptr;         // child of the status bar while shown
+  bool active = false;        // an operation runs
+  UINT textId = 0;            // the running (or last) operation's text
+  int percent = 0;            // the bar's position
+  UINT_PTR removalTimer = 0;  // pending removal of the bar, 0 when none
+  bool suppressed = false;    // ProgressCallback ignores the engine while set
 };
 
 Progress& State() {

@@ -69,10 +69,10 @@ class ProgressBarTest : public ::testing::Test {
 // `shown` into the message pane itself, so that a later step shows whether it rewrote it.
 struct ProgressStep {
   enum Op { Begin, Percent, Callback, End, Wait, Text } op;
-  int value;              // text id, percentage, or milliseconds to wait
-  const char* shown;      // the message pane's text afterwards
-  int position;           // the bar's position afterwards; -1: no bar
-  int callbackResult = 0; // for Callback steps
+  int value;               // text id, percentage, or milliseconds to wait
+  const char* shown;       // the message pane's text afterwards
+  int position;            // the bar's position afterwards; -1: no bar
+  int callbackResult = 0;  // for Callback steps
 };
 
 struct ProgressScript {
