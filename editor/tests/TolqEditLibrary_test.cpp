@@ -3,19 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <cstring>
 #include <tuple>
 #include <string>
 #include <vector>
 
+#include "ComponentNodes.h"
 #include "ConnectionModel.h"
 #include "EditorLibrary.h"
+#include "ElemObjectUIEdit.h"
 #include "ElemObjectUI.h"
 #include "TolqMessages.h"
 #include "Handles.h"
 #include "Registration.h"
 #include "TolqEngine.h"
 #include "TolqTestLib.h"
+#include "ViewTransform.h"
 
 namespace {
 
@@ -207,6 +211,176 @@ TEST_F(EngineDiagram, ConnectionsOfTheConnectionModelReachTheEngineAndItsFile) {
   tolq::editor::RemoveConnection(root, first, true);
   EXPECT_EQ(source->outputLists[1], nullptr);
   DeleteFileA(path.c_str());
+}
+
+// A view window of a host: it keeps the element ids of the last HM_MARKED, whose array
+// lives only while the message is handled.
+class MarkedIdsWindow {
+ public:
+  MarkedIdsWindow(int w, int h)
+      : window_(CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, w, h, nullptr, nullptr, GetModuleHandleA(nullptr),
+                                nullptr)) {
+    previous_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(window_.get(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc)));
+  }
+  HWND hwnd() const { return window_.get(); }
+  int Count(const char* property) const {
+    return static_cast<int>(reinterpret_cast<intptr_t>(GetPropA(window_.get(), property)));
+  }
+  static std::vector<int>& Ids() {
+    static std::vector<int> ids;
+    return ids;
+  }
+
+ private:
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == HM_MARKED) {
+      const int* ids = reinterpret_cast<const int*>(wParam);
+      Ids().assign(ids, ids + (ids ? lParam : 0));
+    }
+    return CallWindowProcA(previous_, hwnd, message, wParam, lParam);
+  }
+  tolq::UniqueWindow window_;
+  static inline WNDPROC previous_ = nullptr;
+};
+
+// Shift held for the element, which reads the asynchronous key state.
+class HeldShift {
+ public:
+  HeldShift() { Press(0); }
+  ~HeldShift() { Press(KEYEVENTF_KEYUP); }
+
+ private:
+  static void Press(DWORD flags) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = VK_SHIFT;
+    input.ki.dwFlags = flags;
+    SendInput(1, &input, sizeof input);
+  }
+};
+
+TEST_F(EngineDiagram, ClicksOnComponentsPublishTheMarkedCounts) {
+  ComponentRecord* root = instance_->GetComponent(1);
+  ASSERT_NE(root, nullptr);
+  ASSERT_NE(root->boundary, nullptr);
+  root->boundary->descriptor->pinStyle = PINSTYLE_LINE;
+  root->boundary->rect = RECT{0, 0, 400, 300};
+
+  // Two components from an element file, inserted as the editor inserts them: the engine
+  // copies the file's diagram, the editor makes the node and wires the generic pins.
+  const std::string file = tolq::testing::StagedPath("gen/EditorTestView.gec");
+  struct Placed {
+    POINT centre;
+    ComponentNode* node;
+  };
+  Placed placed[] = {{{100, 100}, nullptr}, {{250, 100}, nullptr}};
+  for (Placed& p : placed) {
+    tolq::editor::InsertDescription d{};
+    int identity = 0;
+    const int loaded = instance_->LoadElementFile(file.c_str(), d.words, &identity);
+    ASSERT_TRUE(loaded == ENGINE_OK || loaded == 19) << file << " " << loaded;
+    d.words[tolq::editor::kDescriptionIdentity] = identity;
+    d.words[tolq::editor::kDescriptionKind] = KIND_DIAGRAM;
+    p.node = tolq::editor::CreateComponentNode(instance_.get(), root, p.centre, d, true);
+    ASSERT_NE(p.node, nullptr);
+    tolq::editor::BindGenericPins(instance_.get(), *root, *p.node);
+    BSTMESSAGE levelUp{STDMSG_LEVELUP, nullptr, 0, nullptr};
+    instance_->SendToNode(p.node->elementId, &levelUp);
+    int size[2] = {60, 40};
+    GUIMESSAGE sized{GUIMSG_SIZE, nullptr, 0, size};
+    instance_->SendGuiToNode(p.node->elementId, &sized);
+  }
+
+  // The attach sequence of a host.
+  const int w = 400, h = 300;
+  MarkedIdsWindow view(w, h);
+  HWND window = view.hwnd();
+  void* factory = nullptr;
+  ASSERT_EQ(CoGetClassObject(CLSID_WindowRegistry, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, &factory), S_OK);
+  auto registryFactory = tolq::ComPtr<IClassFactory>::Adopt(static_cast<IClassFactory*>(factory));
+  void* created = nullptr;
+  ASSERT_EQ(registryFactory->CreateInstance(nullptr, IID_WindowRegistry, &created), S_OK);
+  auto registry = tolq::ComPtr<WindowRegistry>::Adopt(static_cast<WindowRegistry*>(created));
+  registry->Init(0);
+  registry->AddWindow(window);
+  GUIMESSAGE hostWindow{GUIMSG_HOSTWINDOW, nullptr, 0, &window};
+  instance_->SendGuiMessage(&hostWindow);
+  int instanceId = instance_->GetId();
+  BSTMESSAGE idMessage{STDMSG_INSTANCEID, nullptr, 0, &instanceId};
+  instance_->SendToRoot(&idMessage);
+  ViewTransform identity{};
+  tolq::SetIdentityTransform(&identity);
+  instance_->SetTransform(&identity);
+  HWND frame = window;
+  GUIMESSAGE attach{GUIMSG_ATTACHHOST, &frame, instanceId, registry.get()};
+  instance_->SendGuiMessage(&attach);
+  int zero = 0;
+  GUIMESSAGE display{GUIMSG_DISPLAYON, nullptr, 1, &zero};
+  instance_->SendGuiMessage(&display);
+  BSTMESSAGE editMode{STDMSG_DISPLAYMODE, nullptr, 1, window};
+  instance_->SendToRoot(&editMode);
+  // Each component is moved to its place, as after an insertion.
+  for (const Placed& p : placed) {
+    ViewTransform to{};
+    tolq::SetTranslateTransform(&to, p.centre.x, p.centre.y);
+    instance_->SetElementTransform(p.node->elementId, 0, &to);
+  }
+
+  // It paints: the frame band through the engine into a memory context.
+  HDC screen = GetDC(nullptr);
+  tolq::UniqueMemoryDc dc(CreateCompatibleDC(screen));
+  tolq::UniqueBitmap bitmap(CreateCompatibleBitmap(screen, w, h));
+  ReleaseDC(nullptr, screen);
+  tolq::SelectedObject selected(dc.get(), bitmap.get());
+  const RECT all{0, 0, w, h};
+  FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  DrawRecord paint{all, dc.get()};
+  GUIMESSAGE paintMessage{GUIMSG_PAINT, nullptr, 0, &paint};
+  instance_->SendGuiMessage(&paintMessage);
+  EXPECT_EQ(GetPixel(dc.get(), 20, h / 2) & 0xFFFFFF, RGB(255, 255, 0)) << "frame band";
+
+  // The host's mouse: a cursor query before every event.
+  auto mouse = [&](int event, POINT p) {
+    GUIMESSAGE query{GUIMSG_CURSORQUERY, &p, 0, nullptr};
+    instance_->SendGuiMessage(&query);
+    MOUSEMESSAGE record{event, &p, 0, nullptr};
+    GUIMESSAGE gui{GUIMSG_MOUSE, nullptr, 0, &record};
+    instance_->SendGuiMessage(&gui);
+  };
+  const int first = placed[0].node->elementId, second = placed[1].node->elementId;
+  // A view element is picked along its outline: the clicks meet its left edge.
+  const POINT onFirst{70, 100}, onSecond{220, 100};
+  struct Step {
+    const char* what;
+    bool shift;
+    POINT from, to;   // a click when both are equal, else a drag
+    std::vector<int> marked;
+  };
+  const Step steps[] = {
+      {"click on a component", false, onFirst, onFirst, {first}},
+      {"click on empty space", false, {200, 220}, {200, 220}, {}},
+      {"rubber band over both", false, {40, 40}, {360, 260}, {first, second}},
+      {"shift-click takes one away", true, onSecond, onSecond, {first}},
+      {"click on the other", false, onSecond, onSecond, {second}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    std::optional<HeldShift> shift;
+    if (step.shift)
+      shift.emplace();
+    mouse(GUIMOUSE_LEFTDOWN, step.from);
+    if (step.from.x != step.to.x || step.from.y != step.to.y)
+      mouse(GUIMOUSE_MOVE, step.to);
+    mouse(GUIMOUSE_LEFTUP, step.to);
+    shift.reset();
+    EXPECT_EQ(MarkedIdsWindow::Ids(), step.marked);
+    EXPECT_EQ(view.Count(tolq::editor::kMarkedComponentsProperty), int(step.marked.size()));
+    for (const char* property : {tolq::editor::kMarkedPinsProperty, tolq::editor::kMarkedConnectionsProperty,
+                                 tolq::editor::kMarkedCommentsProperty})
+      EXPECT_EQ(view.Count(property), 0) << property;
+  }
+  registry->RemoveWindow(window);
 }
 
 }  // namespace
