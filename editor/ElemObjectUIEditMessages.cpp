@@ -29,8 +29,6 @@ POINT ArrowKeyOffset(const void* key) {
   }
 }
 
-bool ValidView(int view) { return view >= 0 && view < kViewCount; }
-
 }  // namespace
 
 void CElemObjectUIEdit::OnStandardMessage(BSTMESSAGE* msg) {

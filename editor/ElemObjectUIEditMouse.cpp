@@ -46,12 +46,16 @@ int CElemObjectUIEdit::OnEditInputEvent(MOUSEMESSAGE* msg) {
 
 void CElemObjectUIEdit::LeftButtonDown(int view, POINT p, bool shift, bool ctrl) {
   trackingView_ = view;
-  if (hit_.pinCode || trackingState_ != kTrackIdle) {
-    // Connections from pin to pin, pins, placing, tab order and comment editing are not
-    // handled here: the press only ends what was under way.
-    if (trackingState_ != kTrackIdle)
-      CancelTracking(view);
-    trackingState_ = kTrackIdle;
+  if (trackingState_ != kTrackIdle) {
+    // Placing, tab order, area copies and comment editing are not handled here: the press
+    // ends what was under way.
+    CancelTracking(view);
+    return;
+  }
+  if (hit_.pinCode) {
+    // A press on a pin unselects everything; drawing connections and adding pins from
+    // there come with the connection code.
+    UnmarkAll(view, kMarkAll, nullptr);
     return;
   }
   const bool picked = hit_.anyComponent;
