@@ -1609,6 +1609,27 @@ TEST_F(SelectingView, SelectionReportsKeepOneRecordPerComponentAndView) {
   GUIMESSAGE empty{GUIMSG_SELECT, nullptr, 0, nullptr};
   element_.MessageToElObj(context_, 6, 3, &empty);   // no record: nothing to keep
   EXPECT_TRUE(element_.Selection().empty());
+
+  // The host may ask for the marked components at any time.
+  report(GUIMSG_SELECT, {SelectionRecord{0, 21, 0, RECT{0, 0, 10, 10}, node, 0, 0}});
+  g_markedIds.clear();
+  GUIMESSAGE ask{GUIMSG_MARKEDREQUEST, nullptr, 0, nullptr};
+  element_.MessageToElObj(context_, 6, 2, &ask);
+  EXPECT_EQ(g_markedIds, std::vector<int>{4});
+}
+
+TEST_F(SelectingView, OtherButtonsEndATrackingOperation) {
+  for (int event : {GUIMOUSE_RIGHTDOWN, GUIMOUSE_DOUBLE, GUIMOUSE_LEFTDOWN}) {
+    SCOPED_TRACE(event);
+    // A band over the first component, ended before the release.
+    Mouse(GUIMOUSE_LEFTDOWN, POINT{20, 20});
+    Mouse(GUIMOUSE_MOVE, POINT{110, 110});
+    ASSERT_EQ(element_.TrackingState(), kTrackRubberBand);
+    Mouse(event, POINT{110, 110});
+    EXPECT_EQ(element_.TrackingState(), kTrackIdle);
+    Mouse(GUIMOUSE_LEFTUP, POINT{110, 110});
+    EXPECT_TRUE(SelectedIds().empty()) << "nothing selected by the ended band";
+  }
 }
 
 TEST_F(SelectingView, DraggingMovesTheSelectionByTheSnappedOffset) {
@@ -1773,5 +1794,47 @@ TEST_F(SubDiagramEditor, DrawModeAndDrawSuppression) {
     DrawRecord record{c.paint, nullptr};
     Gui(GUIMSG_PAINT, 0, &record);
     EXPECT_EQ(down.size(), c.reaches ? 1u : 0u) << c.suppressed << " " << c.paint.left;
+  }
+}
+
+TEST_F(SubDiagramEditor, AnswersQueriesAboutItsOwnNode) {
+  std::vector<std::pair<int, POINT>> answers;   // {message, answered point or (0, 0)}
+  engine_.OnRouteOutput([&answers, this](SCPU*, int, int output, void* data, int) {
+    const auto* msg = static_cast<GUIMESSAGE*>(data);
+    if (output != 2)
+      return;
+    POINT p{};
+    if (msg->Message == GUIMSG_PINPOINT && msg->vpParam)
+      p = *static_cast<const POINT*>(msg->vpParam);
+    if (msg->Message == GUIMSG_OWNERNODE && msg->vpParam == node_)
+      p = POINT{1, 1};
+    answers.push_back({msg->Message, p});
+  });
+  PinRecord pins[2] = {PinRecord{0, 1, 1, 0, 0.5, 0.25, 3, 0}, PinRecord{1, 1, 1, 0, 1.0, 1.0, 3, 0}};
+  diagram_.components[0].type.tableA = {2, 2, pins};
+  PinPointQuery own{node_, -1, 0}, corner{node_, -1, 1}, foreign{&diagram_.Node(1), -1, 0};
+  struct Case {
+    int message;
+    int intParam;
+    void* data;
+    std::vector<std::pair<int, POINT>> answer;
+  };
+  const Case cases[] = {
+      // 30 + trunc(60 * 0.5) and 20 + trunc(40 * 0.25) from the rectangle's corner (-30, -20).
+      {GUIMSG_PINPOINT, 0, &own, {{GUIMSG_PINPOINT, POINT{0, -10}}}},
+      {GUIMSG_PINPOINT, 0, &corner, {{GUIMSG_PINPOINT, POINT{29, 19}}}},
+      {GUIMSG_PINPOINT, 0, &foreign, {}},
+      {GUIMSG_OWNERNODE, kOwnSegment, nullptr, {{GUIMSG_OWNERNODE, POINT{1, 1}}}},
+      {GUIMSG_OWNERNODE, kOwnSegment + 1, nullptr, {}},
+  };
+  for (const Case& c : cases) {
+    answers.clear();
+    Gui(c.message, c.intParam, c.data);
+    ASSERT_EQ(answers.size(), c.answer.size()) << c.message << " " << c.intParam;
+    for (size_t i = 0; i < answers.size(); ++i) {
+      EXPECT_EQ(answers[i].first, c.answer[i].first);
+      EXPECT_EQ(answers[i].second.x, c.answer[i].second.x);
+      EXPECT_EQ(answers[i].second.y, c.answer[i].second.y);
+    }
   }
 }
