@@ -910,6 +910,7 @@ void CElemObjectUIEdit::DrawResizeOutlines(int view) {
 
 void CElemObjectUIEdit::DrawTrackingFeedback() {
   switch (trackingState_) {
+    case kTrackRubberBand: DrawRubberRectangle(trackingView_); break;
     case 3: case 16: DrawSelectionOutlines(trackingView_); break;
     case 5: DrawResizeOutlines(trackingView_); break;
     case 17: DrawExtentOutline(); break;
@@ -970,6 +971,9 @@ void CElemObjectUIEdit::CancelTracking(int view) {
   ReleaseCapture();
   StopAutoScroll();
   switch (trackingState_) {
+    case kTrackRubberBand:
+      DrawRubberRectangle(view);
+      break;
     case 3:
     case 16:
       DrawSelectionOutlines(view);
@@ -1036,6 +1040,42 @@ void CElemObjectUIEdit::GetPinPoint(ComponentRecord* record, ComponentNode* node
 
 void CElemObjectUIEdit::OnEditInput0(void* data) {
   const auto* msg = static_cast<const GUIMESSAGE*>(data);
+  const int level = GetLevel();
+  switch (msg ? msg->Message : 0) {
+    case GUIMSG_SELECT:
+    case GUIMSG_UNSELECT:
+      SelectionReport(*msg);
+      return;
+    case GUIMSG_MARKRECT:
+      MarkRectangle(*msg);
+      return;
+    case GUIMSG_OBJECTMENU:
+      if (level == 0) {
+        componentMenu_ = static_cast<HMENU>(msg->vpParam);
+        menuOwner_ = msg->pSender;
+      } else {
+        SendUp(*msg);
+      }
+      return;
+    case GUIMSG_INNERFACE:
+      if (level == 1)
+        innerFace_ = true;
+      return;
+    case GUIMSG_MARKED:
+      if (level == 1)
+        SendUp(GUIMESSAGE{GUIMSG_MARKED, nullptr, msg->intParam, DiagramRecord()});
+      else if (level == 0)
+        hoverList_.push_back(static_cast<ComponentNode*>(msg->vpParam));
+      return;
+    case GUIMSG_BREAKFLAG:
+      if (level == 0)
+        breakpointFlag_ = msg->intParam != 0;
+      else
+        SendUp(*msg);
+      return;
+    default:
+      break;
+  }
   if (msg && msg->Message == GUIMSG_OWNERNODE) {
     ownerAnswer_ = static_cast<ComponentNode*>(msg->vpParam);
     return;

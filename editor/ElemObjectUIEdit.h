@@ -58,8 +58,22 @@ inline constexpr int kGuiWatchRemoved = 73;
 inline constexpr int kEditorElementId = 1;
 // Object flag: the element draws its inner face in view 0 itself (no symbol bitmap there).
 inline constexpr int kObjectFlagInnerFace = 0x20;
-// Restriction bit that keeps the symbol's pins from being picked.
+// Restriction bits (IsAllowed): selecting, moving, the symbol's pins, auto-scrolling.
+inline constexpr int kRestrictSelect = 0x1;
+inline constexpr int kRestrictMove = 0x4;
 inline constexpr int kRestrictSymbolPins = 0x10000;
+inline constexpr int kRestrictAutoScroll = 0x10000000;
+// Kinds of marks that UnmarkAll clears.
+inline constexpr int kMarkComponents = 1, kMarkConnections = 2, kMarkComments = 4, kMarkDiagramPins = 8,
+                     kMarkAll = 15;
+
+// Mouse tracking states of the editing view (the ones the selection code names).
+inline constexpr int kTrackIdle = 0, kTrackRubberBand = 1, kTrackRubberArmed = 2, kTrackMoving = 3,
+                     kTrackPressed = 4, kTrackDrawingConnection = 9, kTrackPressedCopy = 15, kTrackCopying = 16,
+                     kTrackTabOrder = 21;
+
+// Whether a key is held now (the asynchronous key state).
+bool AsyncKeyHeld(int virtualKey);
 // The zone around a symbol where its pins (and the highlight frame) are drawn.
 inline constexpr int kSymbolPinZone = 14;
 // wParam of HM_CHANGED after a watch component was placed.
@@ -74,11 +88,20 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
 
   void OnSendDone() override;
   void OnDraw(int view, HDC hdc, RECT* drawRect) override;
+  void OnMouseMessage(MOUSEMESSAGE* msg) override { OnEditInputEvent(msg); }
+  void OnGUIMessage(GUIMESSAGE* msg) override { OnEditGuiMessage(msg); }
+  // 18 sets the draw-mode word (the symbol's highlight colour); 10, 15, 16 and 17 go to the
+  // base element; the others are not the editing view's.
+  void OnStandardMessage(BSTMESSAGE* msg) override;
   // Pin points of the own node (base), else asked from the component's sub-diagram editor.
   void GetPinPoint(ComponentRecord* record, ComponentNode* node, int pinIndex, int direction, POINT* point,
                    tolq::editor::PinSide* side) override;
-  // Component messages: pin-point answers are kept, everything else is routed by level.
+  // Component messages: selection reports, mark rectangles, answers to the editor's
+  // queries; everything else is routed by level.
   void OnEditInput0(void* data) override;
+  // Whether a key is held while the mouse is handled (Shift, Ctrl); tests replace the reader.
+  using KeyReader = bool (*)(int virtualKey);
+  void SetKeyReader(KeyReader reader) { keyReader_ = reader; }
 
   // Chooses one hit from the pick list of a point or rectangle (see HitTestPicks); a point
   // also finds the connection segment under it, and while a connection is drawn the end
@@ -131,8 +154,9 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   void DrawSymbolPins(int view, HWND window, HDC dc);
   // Pick areas of the symbol's pins beside the symbol, in view 0.
   void SetSymbolPinPicks();
-  // 0: no highlight frame around the symbol.
+  // The draw-mode word: the colour of the highlight frame around the symbol (0: none).
   void SetSymbolHighlight(COLORREF color) { symbolHighlight_ = color; }
+  COLORREF DrawMode() const { return symbolHighlight_; }
   // Asks the components of view 1 for their control windows' places and hands that order to
   // the engine as the tab order.
   void ApplyTabOrder();
@@ -188,6 +212,8 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // A context for drawing straight into a view's host window (scroll origin, zoom in view 0).
   HDC GetViewPaintDC(int view);
   void ReleaseViewPaintDC(int view, HDC dc);
+  // The view window's client area within its parent, in screen coordinates.
+  RECT GetViewClipRect(int view) const;
   // Invalidates `rect` (null: all) of `window`; in the view-0 window scaled by the zoom.
   BOOL InvalidateViewRect(HWND window, const RECT* rect, BOOL erase);
   // Draws (or erases) the selection frame of a component.
@@ -217,7 +243,6 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
 
   // Comment editing: the comment whose text the edit window changes (null: a new one).
   void BeginCommentEdit(CommentRecord* comment) { editedComment_ = comment; }
-  int DrawMode() const { return drawMode_; }
   // The format of the pin whose context menu opened last: the watch input takes it over.
   void SetContextPinFormat(int format) { contextPinFormat_ = format; }
 
@@ -230,15 +255,22 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // GUI messages, commands and inputs.
   void OnEditGuiMessage(GUIMESSAGE* msg);
   // Selection, copy, paste and delete.
-  void UnmarkAll(int view, int kinds, const tolq::editor::SelectionRecord* keep);
-  void SelectInRect(int view, const RECT* rect);
+  // Unselects the kinds of marks (kMark*) of a view; `keep` stays selected.
+  void UnmarkAll(int view, int kinds, const ComponentNode* keep);
+  // Selects (or toggles) what lies in `rect` (at its point when it has no size).
+  void SelectInRect(int view, const RECT& rect, bool toggle, bool draw);
+  // Moves the selected components of a view and, in view 0, their connections.
   void MoveMarked(int view, POINT offset);
+  const std::vector<tolq::editor::SelectionRecord>& Selection() const { return selection_; }
+  // Level 1: this diagram stands selected in the enclosing one.
+  bool SelectedInParent() const { return selectedInParent_; }
   int CopyMarked(int view);
   int PasteMarked(int view, POINT point);
   int DeleteMarked(int view);
   int CopyWholeDiagram();
   void RotateMarked(int view, int orientation);
-  void ComputeRasterCorrection(int view, POINT grab);
+  void ComputeRasterCorrection(int view, bool commentOnly);
+  POINT RasterCorrectionValue() const { return rasterCorrection_; }
   void ComputeResizeRasterCorrection(int view);
   LRESULT ReportSelectionRect(int view);
   void DrawConnectionMarks(bool erase);
@@ -276,6 +308,44 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
 
  private:
   void PublishCount(const char* property, int count);
+  // HM_MARKED with the element ids of the view-0 selection, and their count as property.
+  void PublishSelection();
+
+  // GUI messages of the editing view.
+  void AttachEditor(GUIMESSAGE* msg);
+  void ViewChanged(GUIMESSAGE* msg);
+  void CursorQuery(GUIMESSAGE* msg);
+  void PaintMessage(GUIMESSAGE* msg);
+  void AfterPaint(GUIMESSAGE* msg);
+  void TransformMessage(GUIMESSAGE* msg);
+  void MoveSelectionBy(int view, POINT offset);
+  void TransformOwnView(int view, const ViewTransform* transform);
+  // Level 1: the sub-diagram's editor taking part in the enclosing diagram's selection.
+  enum class MarkShown { None, Draw, Invalidate };
+  tolq::editor::SelectionRecord OwnSelectionRecord(int view) const;
+  RECT MappedOwnRect(int view) const;
+  // `adoptFlag`: the framework's selected flag follows (not when a component reported).
+  void SelectAsComponent(MarkShown shown, bool adoptFlag);
+  void UnselectAsComponent();
+  void ToggleAsComponent();
+  void ReportUnselected();
+  // Reports 15 and 16 from the components, and mark rectangles (input 3).
+  void SelectionReport(const GUIMESSAGE& msg);
+  void MarkRectangle(const GUIMESSAGE& msg);
+
+  // The mouse state machine.
+  bool KeyHeld(int virtualKey) const { return keyReader_(virtualKey); }
+  void LeftButtonDown(int view, POINT p, bool shift, bool ctrl);
+  void MouseMove(int view, POINT p, bool shift, bool ctrl);
+  void LeftButtonUp(int view, POINT p, bool shift, bool ctrl);
+  // Picks at the point (or in the rectangle) and hit-tests the copy of the pick list.
+  std::vector<PickListEntry> PickAndHitTest(int view, const RECT& area, const POINT* point);
+  void ForwardPickList(int view, std::vector<PickListEntry>& entries);
+  void ClipCursorToView(int view);
+  // Union of the view's selected rectangles (and, in view 0, comments); `movedOnly` leaves
+  // out view-1 records that do not move.
+  bool SelectionUnion(int view, bool movedOnly, RECT* u) const;
+  void DrawRubberRectangle(int view);
   // The element's view-0 rectangle (right and bottom included) mapped through its transform.
   RECT MappedSymbolRect() const;
   // Paint of the symbol and its pins where they meet the paint rectangle.
@@ -301,8 +371,17 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   int breakpointPinCode_ = -1;
   int breakpointElementId_ = -1;
   int boundaryBreakpointCode_ = -1;
-  int drawMode_ = 0;
   int restrictions_ = 0;
+  KeyReader keyReader_ = &tolq::editor::AsyncKeyHeld;
+  bool selectedInParent_ = false;
+  bool innerFace_ = false;
+  bool drawSuppressed_ = false;
+  bool breakpointFlag_ = false;
+  RECT ownRects_[kViewCount]{};
+  POINT rasterCorrection_{};
+  std::vector<ComponentNode*> hoverList_;
+  void* menuOwner_ = nullptr;
+  HMENU componentMenu_ = nullptr;
   int trackingState_ = 0;
   int trackingView_ = 0;
   POINT anchor_{}, current_{};

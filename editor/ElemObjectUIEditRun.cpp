@@ -405,8 +405,13 @@ void CElemObjectUIEditRun::OnGUIMessage(GUIMESSAGE* msg) {
 }
 
 void CElemObjectUIEditRun::AttachHost(GUIMESSAGE* msg) {
+  if (AttachInstance(msg))
+    SendDown(*msg);
+}
+
+bool CElemObjectUIEditRun::AttachInstance(const GUIMESSAGE* msg) {
   if (!HoldInstanceById(msg->intParam))
-    return;
+    return false;
   if (GetLevel() == 0 && root_) {
     diagramRecord_ = root_->boundary;
     for (ComponentNode* node = root_->firstNode; node && instance_; node = node->next) {
@@ -416,5 +421,5 @@ void CElemObjectUIEditRun::AttachHost(GUIMESSAGE* msg) {
       instance_->SendToElement(node->elementId, &setup);
     }
   }
-  SendDown(*msg);
+  return true;
 }

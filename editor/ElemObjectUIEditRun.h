@@ -90,6 +90,9 @@ class CElemObjectUIEditRun : public CElemObjectUI {
   void SendDown(const GUIMESSAGE& msg, int renumbered = 0);
   // Resets a view-1 object scale that has run away (above 1e8 in x or y) to 1.0.
   void GuardViewScale();
+  // The instance of an attach record (GUI 12) held; at level 0 the sub-diagrams' editors are
+  // introduced to it. False when no instance could be held.
+  bool AttachInstance(const GUIMESSAGE* msg);
 
  private:
   static const OBJ_PROC kInputs[2];

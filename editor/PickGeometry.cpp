@@ -1,6 +1,7 @@
 #include "PickGeometry.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace tolq::editor {
 
@@ -215,6 +216,22 @@ POINT SnapOffset(POINT offset, POINT raster, POINT correction, bool shift) {
     return offset;
   return POINT{raster.x * TruncDiv(offset.x, raster.x) + correction.x,
                raster.y * TruncDiv(offset.y, raster.y) + correction.y};
+}
+
+bool BeyondDragThreshold(POINT anchor, POINT p, SIZE doubleClick) {
+  return std::abs(p.x - anchor.x) >= doubleClick.cx / 2 || std::abs(p.y - anchor.y) >= doubleClick.cy / 2;
+}
+
+POINT RasterCorrection(const RECT& r, POINT raster) {
+  auto correct = [](int v, int step) {
+    if (step == 0)
+      return 0;
+    int c = step * static_cast<int>(static_cast<double>(v) / step) - v;
+    if (std::abs(c) > step / 2)
+      c = c <= 0 ? c + step : c - step;
+    return c;
+  };
+  return POINT{correct(r.left, raster.x), correct(r.top, raster.y)};
 }
 
 std::array<HandleArea, 8> SelectionHandleAreas(const RECT& rc) {

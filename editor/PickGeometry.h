@@ -103,6 +103,12 @@ POINT SnapToConnectionRaster(POINT p, POINT raster, bool shift);
 POINT SnapAlongSide(POINT p, int ownCode, POINT raster, bool shift);
 POINT SnapOffset(POINT offset, POINT raster, POINT correction, bool shift);
 
+// Whether a press at `anchor` has become a drag at `p`: half the double-click rectangle.
+bool BeyondDragThreshold(POINT anchor, POINT p, SIZE doubleClick);
+// The raster correction of a rectangle's top-left corner: what moves it onto the symbol
+// raster, at most half a raster step either way.
+POINT RasterCorrection(const RECT& r, POINT raster);
+
 // The pick areas of the eight handles around a selected rectangle, in registration order.
 struct HandleArea {
   HandleCode code;

@@ -128,6 +128,9 @@ class CElemObjectUI : public CElemObject {
   int ZoomDivisor() const { return zoomDivisor_; }
   // Takes over flags reported by another element, without reporting them again.
   void AdoptObjectFlags(int flags) { objectFlags_ = flags; }
+  // Sets the selected flag without reporting it (an element that stands for its own
+  // components follows their selection).
+  void SetSelectedFlag(int selected) { selected_ = selected; }
   // Draw bracket around OnDraw (GUI messages 3, 49, 63). With hookInside (GUI message 3
   // of a view without object window) the container window is drawn too and the hook runs
   // inside the bracket.

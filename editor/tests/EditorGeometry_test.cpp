@@ -458,6 +458,30 @@ TEST(Snapping, Rasters) {
   }
 }
 
+TEST(Snapping, RasterCorrectionAndDragThreshold) {
+  struct Correction {
+    int left, top;
+    POINT raster, out;
+  };
+  // The corner moves onto the raster by at most half a step either way.
+  const Correction corrections[] = {{7, 40, {10, 10}, {3, 0}},   {4, 4, {10, 10}, {-4, -4}},
+                                    {-4, 15, {10, 10}, {4, -5}}, {-17, 26, {10, 10}, {-3, 4}},
+                                    {13, 13, {1, 1}, {0, 0}},    {13, 13, {0, 0}, {0, 0}}};
+  for (const Correction& c : corrections) {
+    SCOPED_TRACE(c.left);
+    const POINT out = RasterCorrection(RECT{c.left, c.top, c.left + 30, c.top + 30}, c.raster);
+    EXPECT_EQ(Show({out}), Show({c.out}));
+  }
+  struct Drag {
+    POINT p;
+    bool beyond;
+  };
+  // Double-click rectangle 5 x 4: a drag starts at 2 units across or 2 down.
+  const Drag drags[] = {{{101, 101}, false}, {{102, 100}, true}, {{98, 100}, true}, {{100, 102}, true}, {{99, 99}, false}};
+  for (const Drag& d : drags)
+    EXPECT_EQ(BeyondDragThreshold(POINT{100, 100}, d.p, SIZE{5, 4}), d.beyond) << d.p.x << "," << d.p.y;
+}
+
 TEST(Snapping, SelectionHandleAreas) {
   const auto areas = SelectionHandleAreas(RECT{0, 0, 100, 50});
   const HandleArea expected[8] = {

@@ -1392,3 +1392,449 @@ TEST(ComponentNodes, GenericPinsAreWiredByFormatAndKind) {
     EXPECT_EQ(wires, c.wires);
   }
 }
+
+// ---------------------------------------------------------------------------------------
+// Selecting with the mouse
+// ---------------------------------------------------------------------------------------
+namespace {
+
+bool g_shiftHeld = false;
+bool TestKeys(int key) { return key == VK_SHIFT && g_shiftHeld; }
+
+// HM_MARKED carries an id array that lives only while the message is handled: the view
+// window keeps a copy of the last one.
+std::vector<int> g_markedIds;
+WNDPROC g_hostProc = nullptr;
+LRESULT CALLBACK KeepMarkedIds(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == HM_MARKED) {
+    const int* ids = reinterpret_cast<const int*>(wParam);
+    g_markedIds.assign(ids, ids + (ids ? lParam : 0));
+  }
+  return CallWindowProcA(g_hostProc, hwnd, message, wParam, lParam);
+}
+
+// Components as the editing view meets them: each is marked by a pick list holding its
+// segment, takes its selection from GUI 15, 16, 19 and 21 and reports it on input 3.
+struct StandInComponent {
+  int16_t segment;
+  RECT rect;
+  ComponentNode* node;
+  bool marked = false;
+  bool selected = false;
+};
+
+// The graphics host outlives the editing view, which deletes its pick segments on it.
+struct WithGraphicsHost {
+  tolq::testing::FakeWindowRegistry registry_;
+};
+
+class SelectingView : public WithGraphicsHost, public EditingView {
+ protected:
+  void SetUp() override {
+    EditingView::SetUp();
+    g_shiftHeld = false;
+    g_markedIds.clear();
+    element_.SetKeyReader(&TestKeys);
+    g_hostProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(host_.hwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&KeepMarkedIds)));
+    components_ = {{11, RECT{40, 40, 100, 100}, &diagram_.Node(0)}, {12, RECT{140, 40, 200, 100}, &diagram_.Node(1)}};
+    registry_.SetHandler(19, [](const FakeCall& call) {
+      *call.Arg<int*>(0) = 1;   // the editor's own segment
+      return 0;
+    });
+    registry_.SetHandler(4, [this](const FakeCall& call) {
+      const float* half = call.Arg<const float*>(0);
+      aperture_ = SIZE{static_cast<LONG>(half[0]), static_cast<LONG>(half[1])};
+      return 0;
+    });
+    registry_.SetHandler(27, [this](const FakeCall& call) { return Pick(call); });
+    engine_.OnRouteOutput([this](SCPU* context, int, int output, void* data, int size) {
+      if (output == 1 && size == int(sizeof(GUIMESSAGE)))
+        Answer(context, *static_cast<GUIMESSAGE*>(data));
+    });
+    system_.RegisterInstance(5, &instance_);
+    GUIMESSAGE attach{GUIMSG_ATTACHHOST, nullptr, 5, static_cast<WindowRegistry*>(&registry_)};
+    element_.MessageToElObj(context_, 6, 2, &attach);
+  }
+  void TearDown() override {
+    SetWindowLongPtrA(host_.hwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_hostProc));
+    EditingView::TearDown();
+  }
+
+  intptr_t Pick(const FakeCall& call) {
+    const float* at = call.Arg<const float*>(0);
+    const RECT box{static_cast<LONG>(at[0]) - aperture_.cx, static_cast<LONG>(at[1]) - aperture_.cy,
+                   static_cast<LONG>(at[0]) + aperture_.cx + 1, static_cast<LONG>(at[1]) + aperture_.cy + 1};
+    hits_.clear();
+    for (const StandInComponent& c : components_) {
+      RECT common{};
+      if (IntersectRect(&common, &c.rect, &box))
+        hits_.push_back(PickListEntry{c.segment, 1});
+    }
+    *call.Arg<int*>(2) = static_cast<int>(hits_.size());
+    *call.Arg<PickList*>(3) = PickList{static_cast<int>(hits_.size()), hits_.data()};
+    return 0;
+  }
+
+  void Report(SCPU* context, StandInComponent& c, bool selected, int view) {
+    c.selected = selected;
+    SelectionRecord records[3]{};
+    for (int v = 0; v < 3; ++v)
+      records[v] = SelectionRecord{v, c.segment, 0, selected ? c.rect : RECT{}, selected ? c.node : nullptr, 0, 0};
+    GUIMESSAGE report{selected ? GUIMSG_SELECT : GUIMSG_UNSELECT, nullptr, view, selected ? &records[view] : records};
+    element_.MessageToElObj(context, 6, 3, &report);
+  }
+
+  void Answer(SCPU* context, const GUIMESSAGE& msg) {
+    forwarded_.push_back(msg.Message);
+    for (StandInComponent& c : components_) {
+      switch (msg.Message) {
+        case GUIMSG_PICKLIST: {
+          const auto* list = static_cast<const PickList*>(msg.vpParam);
+          c.marked = false;
+          for (int i = 0; list && i < list->count; ++i)
+            c.marked |= PickIdOf(list->entries[i]) == c.segment;
+          break;
+        }
+        case GUIMSG_SELECT:
+        case GUIMSG_SELECTONLY:
+          if (c.marked && !c.selected)
+            Report(context, c, true, msg.intParam);
+          break;
+        case GUIMSG_UNSELECT:
+          if (c.selected && msg.vpParam != c.node)
+            Report(context, c, false, msg.intParam);
+          break;
+        case GUIMSG_TOGGLEEDITOR:
+          if (c.marked)
+            Report(context, c, !c.selected, msg.intParam);
+          break;
+        case GUIMSG_INIT:
+          if (c.marked && !c.selected && *static_cast<const uint16_t*>(msg.vpParam) == uint16_t(c.segment))
+            Report(context, c, true, msg.intParam);
+          break;
+        default:
+          break;
+      }
+    }
+  }
+
+  // The host's messages of one gesture: the cursor query before each mouse event.
+  void Mouse(int event, POINT p) {
+    GUIMESSAGE query{GUIMSG_CURSORQUERY, &p, 0, nullptr};
+    element_.MessageToElObj(context_, 6, 2, &query);
+    MOUSEMESSAGE mouse{event, &p, 0, nullptr};
+    GUIMESSAGE gui{GUIMSG_MOUSE, nullptr, 0, &mouse};
+    element_.MessageToElObj(context_, 6, 2, &gui);
+  }
+  void Click(POINT p) {
+    Mouse(GUIMOUSE_LEFTDOWN, p);
+    Mouse(GUIMOUSE_LEFTUP, p);
+  }
+  void Drag(POINT from, POINT to) {
+    Mouse(GUIMOUSE_LEFTDOWN, from);
+    Mouse(GUIMOUSE_MOVE, POINT{(from.x + to.x) / 2, (from.y + to.y) / 2});
+    Mouse(GUIMOUSE_MOVE, to);
+    Mouse(GUIMOUSE_LEFTUP, to);
+  }
+  std::vector<int> SelectedIds() const {
+    std::vector<int> ids;
+    for (const SelectionRecord& r : element_.Selection())
+      if (r.view == 0)
+        ids.push_back(r.node->elementId);
+    return ids;
+  }
+
+  std::vector<StandInComponent> components_;
+  std::vector<PickListEntry> hits_;
+  SIZE aperture_{};
+  std::vector<int> forwarded_;
+};
+
+}  // namespace
+
+TEST_F(SelectingView, ClicksAndTheRubberBandSelectAndPublishTheCount) {
+  struct Step {
+    const char* what;
+    bool shift;
+    POINT from, to;   // a click when both are equal, else a drag
+    std::vector<int> selected;
+  };
+  const Step steps[] = {
+      {"click on the first component", false, {60, 60}, {60, 60}, {2}},
+      {"click on empty space", false, {300, 250}, {300, 250}, {}},
+      {"rubber band over both", false, {5, 5}, {260, 200}, {2, 3}},
+      {"shift-click takes the second away", true, {160, 60}, {160, 60}, {2}},
+      {"shift-click adds it again", true, {160, 60}, {160, 60}, {2, 3}},
+      {"click on a selected one keeps only it", false, {160, 60}, {160, 60}, {3}},
+      {"rubber band over empty space", false, {250, 150}, {350, 250}, {}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    g_shiftHeld = step.shift;
+    if (step.from.x == step.to.x && step.from.y == step.to.y)
+      Click(step.from);
+    else
+      Drag(step.from, step.to);
+    EXPECT_EQ(SelectedIds(), step.selected);
+    EXPECT_EQ(Property(kMarkedComponentsProperty), int(step.selected.size()));
+    EXPECT_EQ(g_markedIds, step.selected);
+    EXPECT_EQ(element_.TrackingState(), kTrackIdle);
+    for (const char* property : {kMarkedPinsProperty, kMarkedConnectionsProperty, kMarkedCommentsProperty})
+      EXPECT_EQ(Property(property), 0) << property;
+  }
+}
+
+TEST_F(SelectingView, SelectionReportsKeepOneRecordPerComponentAndView) {
+  ComponentNode* node = &diagram_.Node(2);
+  auto report = [&](int message, std::vector<SelectionRecord> records) {
+    GUIMESSAGE msg{message, nullptr, records[0].view, records.data()};
+    element_.MessageToElObj(context_, 6, 3, &msg);
+  };
+  report(GUIMSG_SELECT, {SelectionRecord{0, 21, 0, RECT{0, 0, 10, 10}, node, 0, 0}});
+  report(GUIMSG_SELECT, {SelectionRecord{1, 21, 0, RECT{0, 0, 30, 30}, node, 0, 0}});
+  report(GUIMSG_SELECT, {SelectionRecord{0, 21, 0, RECT{5, 5, 15, 15}, nullptr, 4, 0}});
+  ASSERT_EQ(element_.Selection().size(), 2u) << "a second report of (pick id, view) updates the first";
+  EXPECT_EQ(element_.Selection()[0].node, node) << "the node stays";
+  EXPECT_EQ(element_.Selection()[0].rect.left, 5);
+  EXPECT_EQ(element_.Selection()[0].flags, 4);
+  EXPECT_EQ(Property(kMarkedComponentsProperty), 1) << "view-0 records only";
+  EXPECT_EQ(g_markedIds, std::vector<int>{4});
+
+  report(GUIMSG_UNSELECT, {SelectionRecord{0, 21}, SelectionRecord{1, 21}, SelectionRecord{2, 21}});
+  EXPECT_TRUE(element_.Selection().empty());
+  EXPECT_EQ(Property(kMarkedComponentsProperty), 0);
+  EXPECT_EQ(host_.Received().back().message, HM_MARKED);
+  EXPECT_EQ(host_.Received().back().lParam, 0);
+  GUIMESSAGE empty{GUIMSG_SELECT, nullptr, 0, nullptr};
+  element_.MessageToElObj(context_, 6, 3, &empty);   // no record: nothing to keep
+  EXPECT_TRUE(element_.Selection().empty());
+
+  // The host may ask for the marked components at any time.
+  report(GUIMSG_SELECT, {SelectionRecord{0, 21, 0, RECT{0, 0, 10, 10}, node, 0, 0}});
+  g_markedIds.clear();
+  GUIMESSAGE ask{GUIMSG_MARKEDREQUEST, nullptr, 0, nullptr};
+  element_.MessageToElObj(context_, 6, 2, &ask);
+  EXPECT_EQ(g_markedIds, std::vector<int>{4});
+}
+
+TEST_F(SelectingView, OtherButtonsEndATrackingOperation) {
+  for (int event : {GUIMOUSE_RIGHTDOWN, GUIMOUSE_DOUBLE, GUIMOUSE_LEFTDOWN}) {
+    SCOPED_TRACE(event);
+    // A band over the first component, ended before the release.
+    Mouse(GUIMOUSE_LEFTDOWN, POINT{20, 20});
+    Mouse(GUIMOUSE_MOVE, POINT{110, 110});
+    ASSERT_EQ(element_.TrackingState(), kTrackRubberBand);
+    Mouse(event, POINT{110, 110});
+    EXPECT_EQ(element_.TrackingState(), kTrackIdle);
+    Mouse(GUIMOUSE_LEFTUP, POINT{110, 110});
+    EXPECT_TRUE(SelectedIds().empty()) << "nothing selected by the ended band";
+  }
+}
+
+TEST_F(SelectingView, DraggingMovesTheSelectionByTheSnappedOffset) {
+  std::vector<std::vector<int>> moves;   // {element id, message, dx, dy}
+  instance_.SetHandler(73, [&moves](const FakeCall& call) {
+    const auto* msg = call.Arg<const GUIMESSAGE*>(1);
+    const auto* t = static_cast<const ViewTransform*>(msg->vpParam);
+    moves.push_back({call.Arg<int>(0), msg->Message, int(t->m[0][3]), int(t->m[1][3])});
+    return 0;
+  });
+  Click(POINT{60, 60});
+  ASSERT_EQ(SelectedIds(), std::vector<int>{2});
+  // Raster 10 and a corner on the raster: a drag of (23, 17) moves by (20, 10).
+  Mouse(GUIMOUSE_LEFTDOWN, POINT{60, 60});
+  Mouse(GUIMOUSE_MOVE, POINT{83, 77});
+  EXPECT_EQ(element_.TrackingState(), kTrackMoving);
+  Mouse(GUIMOUSE_LEFTUP, POINT{83, 77});
+  EXPECT_EQ(moves, (std::vector<std::vector<int>>{{2, GUIMSG_TRANSFORM, 20, 10}}));
+  EXPECT_EQ(element_.TrackingState(), kTrackIdle);
+  EXPECT_EQ(SelectedIds(), std::vector<int>{2});
+
+  // A press that does not pass the drag threshold moves nothing; neither does a move that
+  // would take the selection past the origin.
+  moves.clear();
+  Mouse(GUIMOUSE_LEFTDOWN, POINT{60, 60});
+  Mouse(GUIMOUSE_MOVE, POINT{61, 60});
+  Mouse(GUIMOUSE_LEFTUP, POINT{61, 60});
+  int left = VK_LEFT;
+  GUIMESSAGE arrow{GUIMSG_ARROWKEY, nullptr, 0, &left};
+  components_[0].rect = RECT{0, 40, 60, 100};
+  GUIMESSAGE moved{GUIMSG_SELECT, nullptr, 0, nullptr};
+  SelectionRecord atEdge{0, 11, 0, RECT{0, 40, 60, 100}, &diagram_.Node(0), 0, 0};
+  moved.vpParam = &atEdge;
+  element_.MessageToElObj(context_, 6, 3, &moved);
+  element_.MessageToElObj(context_, 6, 2, &arrow);
+  EXPECT_TRUE(moves.empty());
+  int down = VK_DOWN;
+  arrow.vpParam = &down;
+  element_.MessageToElObj(context_, 6, 2, &arrow);
+  EXPECT_EQ(moves, (std::vector<std::vector<int>>{{2, GUIMSG_TRANSFORM, 0, 1}}));
+}
+
+// ---------------------------------------------------------------------------------------
+// The editor of a sub-diagram (level 1) in the enclosing diagram's selection
+// ---------------------------------------------------------------------------------------
+namespace {
+
+constexpr int kOwnSegment = 33;
+
+class SubDiagramEditor : public WithGraphicsHost, public WithSystem {
+ protected:
+  void SetUp() override {
+    WithSystem::SetUp();
+    instance_.SetResultPtr(3, &diagram_.root);
+    system_.RegisterInstance(5, &instance_);
+    registry_.SetHandler(19, [](const FakeCall& call) {
+      *call.Arg<int*>(0) = kOwnSegment;
+      return 0;
+    });
+    engine_.OnRouteOutput([this](SCPU*, int, int output, void* data, int size) {
+      const auto* msg = static_cast<GUIMESSAGE*>(data);
+      if (output == 2 && size == int(sizeof(GUIMESSAGE))) {
+        up_.push_back(msg->Message);
+        if (msg->Message == GUIMSG_SELECT && msg->vpParam)
+          lastRecord_ = *static_cast<const SelectionRecord*>(msg->vpParam);
+      }
+    });
+    BSTMESSAGE levelUp{STDMSG_LEVELUP, nullptr, 0, nullptr};
+    element_.MessageToElObj(context_, 6, 1, &levelUp);
+    HWND window = host_.hwnd();
+    Gui(GUIMSG_HOSTWINDOW, 0, &window);
+    SetupRecord setup{kSetupMessage, 5, 1, node_};
+    element_.MessageToElObj(context_, 6, 4, &setup);
+    int size[2] = {60, 40};
+    Gui(GUIMSG_SIZE, 0, size);
+    Gui(GUIMSG_ATTACHHOST, 5, static_cast<WindowRegistry*>(&registry_));
+    up_.clear();
+  }
+  void Gui(int message, int intParam, void* data) {
+    GUIMESSAGE msg{message, nullptr, intParam, data};
+    element_.MessageToElObj(context_, 6, 2, &msg);
+  }
+
+  Diagram diagram_;
+  ComponentNode* node_ = &diagram_.Node(0);
+  tolq::testing::FakeEngineInstance instance_{5};
+  tolq::testing::HostWindow host_;
+  CElemObjectUIEdit element_;
+  std::vector<int> up_;
+  SelectionRecord lastRecord_{};
+};
+
+}  // namespace
+
+TEST_F(SubDiagramEditor, TakesPartInTheEnclosingSelection) {
+  PickListEntry own{kOwnSegment, 1}, other{kOwnSegment + 1, 1};
+  PickList marking{1, &own}, elsewhere{1, &other};
+  SelectionRecord fromComponent[3]{};
+  enum Route { Gui2, Input3 };
+  struct Step {
+    const char* what;
+    Route route;
+    int message;
+    void* data;
+    std::vector<int> up;
+    bool selected;
+  };
+  const Step steps[] = {
+      {"its segment in the pick list: marked, reported as hovered", Gui2, GUIMSG_PICKLIST, &marking, {GUIMSG_MARKED}, false},
+      {"select while marked", Gui2, GUIMSG_SELECT, nullptr, {GUIMSG_SELECT}, true},
+      {"select again", Gui2, GUIMSG_SELECT, nullptr, {}, true},
+      {"unselect keeping its own node", Gui2, GUIMSG_UNSELECT, node_, {}, true},
+      {"unselect", Gui2, GUIMSG_UNSELECT, nullptr, {GUIMSG_UNSELECT}, false},
+      {"toggle on", Gui2, GUIMSG_TOGGLEEDITOR, nullptr, {GUIMSG_SELECT}, true},
+      {"toggle off", Gui2, GUIMSG_TOGGLEEDITOR, nullptr, {GUIMSG_UNSELECT}, false},
+      {"another segment in the pick list: not marked", Gui2, GUIMSG_PICKLIST, &elsewhere, {}, false},
+      {"select while not marked", Gui2, GUIMSG_SELECT, nullptr, {}, false},
+      {"select without marking", Gui2, GUIMSG_SELECTONLY, nullptr, {GUIMSG_SELECT}, true},
+      {"a component of the sub-diagram unselected", Input3, GUIMSG_UNSELECT, fromComponent, {GUIMSG_UNSELECT}, false},
+      {"a component of the sub-diagram selected", Input3, GUIMSG_SELECT, fromComponent, {GUIMSG_SELECT}, true},
+      {"another one selected", Input3, GUIMSG_SELECT, fromComponent, {}, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    up_.clear();
+    GUIMESSAGE msg{step.message, nullptr, 0, step.data};
+    element_.MessageToElObj(context_, 6, step.route == Gui2 ? 2 : 3, &msg);
+    EXPECT_EQ(up_, step.up);
+    EXPECT_EQ(element_.SelectedInParent(), step.selected);
+  }
+  // The record it reports stands for the whole sub-diagram in the enclosing diagram.
+  EXPECT_EQ(lastRecord_.view, 0);
+  EXPECT_EQ(lastRecord_.pickId, kOwnSegment);
+  EXPECT_EQ(lastRecord_.node, node_);
+  EXPECT_EQ(Show(lastRecord_.rect), Show(RECT{-30, -20, 29, 19}));
+}
+
+TEST_F(SubDiagramEditor, DrawModeAndDrawSuppression) {
+  BSTMESSAGE drawMode{STDMSG_DRAWMODE, nullptr, 255, nullptr};
+  element_.MessageToElObj(context_, 6, 1, &drawMode);
+  EXPECT_EQ(element_.DrawMode(), 255u);
+  drawMode.intParam = 0;
+  element_.MessageToElObj(context_, 6, 1, &drawMode);
+  EXPECT_EQ(element_.DrawMode(), 0u);
+
+  // Paint records reach the sub-diagram's components only while drawing is not suppressed
+  // and the paint meets the element's place.
+  std::vector<int> down;
+  engine_.OnRouteOutput([&down](SCPU*, int, int output, void* data, int) {
+    if (output == 1 && static_cast<GUIMESSAGE*>(data)->Message == GUIMSG_PAINT)
+      down.push_back(static_cast<GUIMESSAGE*>(data)->intParam);
+  });
+  struct Case {
+    int suppressed;
+    RECT paint;
+    bool reaches;
+  };
+  for (const Case& c : {Case{0, {0, 0, 50, 50}, true}, Case{0, {100, 100, 150, 150}, false},
+                        Case{1, {0, 0, 50, 50}, false}, Case{0, {-50, -50, 0, 0}, true}}) {
+    Gui(GUIMSG_DRAWSUPPRESSED, c.suppressed, nullptr);
+    down.clear();
+    DrawRecord record{c.paint, nullptr};
+    Gui(GUIMSG_PAINT, 0, &record);
+    EXPECT_EQ(down.size(), c.reaches ? 1u : 0u) << c.suppressed << " " << c.paint.left;
+  }
+}
+
+TEST_F(SubDiagramEditor, AnswersQueriesAboutItsOwnNode) {
+  std::vector<std::pair<int, POINT>> answers;   // {message, answered point or (0, 0)}
+  engine_.OnRouteOutput([&answers, this](SCPU*, int, int output, void* data, int) {
+    const auto* msg = static_cast<GUIMESSAGE*>(data);
+    if (output != 2)
+      return;
+    POINT p{};
+    if (msg->Message == GUIMSG_PINPOINT && msg->vpParam)
+      p = *static_cast<const POINT*>(msg->vpParam);
+    if (msg->Message == GUIMSG_OWNERNODE && msg->vpParam == node_)
+      p = POINT{1, 1};
+    answers.push_back({msg->Message, p});
+  });
+  PinRecord pins[2] = {PinRecord{0, 1, 1, 0, 0.5, 0.25, 3, 0}, PinRecord{1, 1, 1, 0, 1.0, 1.0, 3, 0}};
+  diagram_.components[0].type.tableA = {2, 2, pins};
+  PinPointQuery own{node_, -1, 0}, corner{node_, -1, 1}, foreign{&diagram_.Node(1), -1, 0};
+  struct Case {
+    int message;
+    int intParam;
+    void* data;
+    std::vector<std::pair<int, POINT>> answer;
+  };
+  const Case cases[] = {
+      // 30 + trunc(60 * 0.5) and 20 + trunc(40 * 0.25) from the rectangle's corner (-30, -20).
+      {GUIMSG_PINPOINT, 0, &own, {{GUIMSG_PINPOINT, POINT{0, -10}}}},
+      {GUIMSG_PINPOINT, 0, &corner, {{GUIMSG_PINPOINT, POINT{29, 19}}}},
+      {GUIMSG_PINPOINT, 0, &foreign, {}},
+      {GUIMSG_OWNERNODE, kOwnSegment, nullptr, {{GUIMSG_OWNERNODE, POINT{1, 1}}}},
+      {GUIMSG_OWNERNODE, kOwnSegment + 1, nullptr, {}},
+  };
+  for (const Case& c : cases) {
+    answers.clear();
+    Gui(c.message, c.intParam, c.data);
+    ASSERT_EQ(answers.size(), c.answer.size()) << c.message << " " << c.intParam;
+    for (size_t i = 0; i < answers.size(); ++i) {
+      EXPECT_EQ(answers[i].first, c.answer[i].first);
+      EXPECT_EQ(answers[i].second.x, c.answer[i].second.x);
+      EXPECT_EQ(answers[i].second.y, c.answer[i].second.y);
+    }
+  }
+}

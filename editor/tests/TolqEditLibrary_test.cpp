@@ -3,19 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <cstring>
 #include <tuple>
 #include <string>
 #include <vector>
 
+#include "ComponentNodes.h"
 #include "ConnectionModel.h"
 #include "EditorLibrary.h"
+#include "ElemObjectUIEdit.h"
 #include "ElemObjectUI.h"
 #include "TolqMessages.h"
 #include "Handles.h"
 #include "Registration.h"
 #include "TolqEngine.h"
 #include "TolqTestLib.h"
+#include "ViewTransform.h"
 
 namespace {
 
@@ -207,6 +212,252 @@ TEST_F(EngineDiagram, ConnectionsOfTheConnectionModelReachTheEngineAndItsFile) {
   tolq::editor::RemoveConnection(root, first, true);
   EXPECT_EQ(source->outputLists[1], nullptr);
   DeleteFileA(path.c_str());
+}
+
+// A view window of a host: it keeps the element ids of the last HM_MARKED, whose array
+// lives only while the message is handled.
+class MarkedIdsWindow {
+ public:
+  MarkedIdsWindow(int w, int h)
+      : window_(CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, w, h, nullptr, nullptr, GetModuleHandleA(nullptr),
+                                nullptr)) {
+    previous_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(window_.get(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc)));
+  }
+  HWND hwnd() const { return window_.get(); }
+  int Count(const char* property) const {
+    return static_cast<int>(reinterpret_cast<intptr_t>(GetPropA(window_.get(), property)));
+  }
+  static std::vector<int>& Ids() {
+    static std::vector<int> ids;
+    return ids;
+  }
+
+ private:
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == HM_MARKED) {
+      const int* ids = reinterpret_cast<const int*>(wParam);
+      Ids().assign(ids, ids + (ids ? lParam : 0));
+    }
+    return CallWindowProcA(previous_, hwnd, message, wParam, lParam);
+  }
+  tolq::UniqueWindow window_;
+  static inline WNDPROC previous_ = nullptr;
+};
+
+// Shift held for the element, which reads the asynchronous key state.
+class HeldShift {
+ public:
+  HeldShift() { Press(0); }
+  ~HeldShift() { Press(KEYEVENTF_KEYUP); }
+
+ private:
+  static void Press(DWORD flags) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = VK_SHIFT;
+    input.ki.dwFlags = flags;
+    SendInput(1, &input, sizeof input);
+  }
+};
+
+// Two components from an element file on a new diagram attached to a host's view window:
+// inserted as the editor inserts them (the engine copies the file's diagram, the editor
+// makes the node and wires the generic pins), the host's attach sequence, then each
+// component moved to its place as after an insertion.
+class PlacedComponents : public EngineDiagram {
+ protected:
+  static constexpr int kWidth = 400, kHeight = 300;
+  struct Placed {
+    POINT centre;
+    ComponentNode* node;
+  };
+
+  void SetUp() override {
+    EngineDiagram::SetUp();
+    root_ = instance_->GetComponent(1);
+    ASSERT_NE(root_, nullptr);
+    ASSERT_NE(root_->boundary, nullptr);
+    root_->boundary->descriptor->pinStyle = PINSTYLE_LINE;
+    root_->boundary->rect = RECT{0, 0, kWidth, kHeight};
+    const std::string file = tolq::testing::StagedPath("gen/EditorTestView.gec");
+    for (Placed& p : placed_) {
+      tolq::editor::InsertDescription d{};
+      int identity = 0;
+      const int loaded = instance_->LoadElementFile(file.c_str(), d.words, &identity);
+      ASSERT_TRUE(loaded == ENGINE_OK || loaded == 19) << file << " " << loaded;
+      d.words[tolq::editor::kDescriptionIdentity] = identity;
+      d.words[tolq::editor::kDescriptionKind] = KIND_DIAGRAM;
+      p.node = tolq::editor::CreateComponentNode(instance_.get(), root_, p.centre, d, true);
+      ASSERT_NE(p.node, nullptr);
+      tolq::editor::BindGenericPins(instance_.get(), *root_, *p.node);
+      BSTMESSAGE levelUp{STDMSG_LEVELUP, nullptr, 0, nullptr};
+      instance_->SendToNode(p.node->elementId, &levelUp);
+      int size[2] = {60, 40};
+      GUIMESSAGE sized{GUIMSG_SIZE, nullptr, 0, size};
+      instance_->SendGuiToNode(p.node->elementId, &sized);
+    }
+
+    void* factory = nullptr;
+    ASSERT_EQ(CoGetClassObject(CLSID_WindowRegistry, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, &factory),
+              S_OK);
+    auto registryFactory = tolq::ComPtr<IClassFactory>::Adopt(static_cast<IClassFactory*>(factory));
+    void* created = nullptr;
+    ASSERT_EQ(registryFactory->CreateInstance(nullptr, IID_WindowRegistry, &created), S_OK);
+    registry_ = tolq::ComPtr<WindowRegistry>::Adopt(static_cast<WindowRegistry*>(created));
+    registry_->Init(0);
+    HWND window = view_.hwnd();
+    registry_->AddWindow(window);
+    GUIMESSAGE hostWindow{GUIMSG_HOSTWINDOW, nullptr, 0, &window};
+    instance_->SendGuiMessage(&hostWindow);
+    instanceId_ = instance_->GetId();
+    BSTMESSAGE idMessage{STDMSG_INSTANCEID, nullptr, 0, &instanceId_};
+    instance_->SendToRoot(&idMessage);
+    tolq::SetIdentityTransform(&identity_);
+    instance_->SetTransform(&identity_);
+    frame_ = window;
+    GUIMESSAGE attach{GUIMSG_ATTACHHOST, &frame_, instanceId_, registry_.get()};
+    instance_->SendGuiMessage(&attach);
+    GUIMESSAGE display{GUIMSG_DISPLAYON, nullptr, 1, &zero_};
+    instance_->SendGuiMessage(&display);
+    BSTMESSAGE editMode{STDMSG_DISPLAYMODE, nullptr, 1, window};
+    instance_->SendToRoot(&editMode);
+    for (const Placed& p : placed_) {
+      ViewTransform to{};
+      tolq::SetTranslateTransform(&to, p.centre.x, p.centre.y);
+      instance_->SetElementTransform(p.node->elementId, 0, &to);
+    }
+  }
+  void TearDown() override {
+    if (registry_)
+      registry_->RemoveWindow(view_.hwnd());
+  }
+
+  // The view painted through the engine into a white memory context.
+  struct Painted {
+    tolq::UniqueMemoryDc dc;
+    tolq::UniqueBitmap bitmap;
+    HGDIOBJ previous;
+    ~Painted() { SelectObject(dc.get(), previous); }
+    COLORREF At(int x, int y) const { return GetPixel(dc.get(), x, y) & 0xFFFFFF; }
+  };
+  std::unique_ptr<Painted> Paint() {
+    HDC screen = GetDC(nullptr);
+    auto painted = std::make_unique<Painted>();
+    painted->dc.reset(CreateCompatibleDC(screen));
+    painted->bitmap.reset(CreateCompatibleBitmap(screen, kWidth, kHeight));
+    ReleaseDC(nullptr, screen);
+    painted->previous = SelectObject(painted->dc.get(), painted->bitmap.get());
+    const RECT all{0, 0, kWidth, kHeight};
+    FillRect(painted->dc.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    DrawRecord paint{all, painted->dc.get()};
+    GUIMESSAGE paintMessage{GUIMSG_PAINT, nullptr, 0, &paint};
+    instance_->SendGuiMessage(&paintMessage);
+    return painted;
+  }
+
+  ComponentRecord* root_ = nullptr;
+  Placed placed_[2] = {{{100, 100}, nullptr}, {{250, 100}, nullptr}};
+  MarkedIdsWindow view_{kWidth, kHeight};
+  tolq::ComPtr<WindowRegistry> registry_;
+  int instanceId_ = 0;
+  ViewTransform identity_{};
+  HWND frame_ = nullptr;
+  int zero_ = 0;
+};
+
+TEST_F(PlacedComponents, ClicksPublishTheMarkedCounts) {
+  EXPECT_EQ(Paint()->At(20, kHeight / 2), RGB(255, 255, 0)) << "frame band";
+
+  // The host's mouse: a cursor query before every event.
+  auto mouse = [&](int event, POINT p) {
+    GUIMESSAGE query{GUIMSG_CURSORQUERY, &p, 0, nullptr};
+    instance_->SendGuiMessage(&query);
+    MOUSEMESSAGE record{event, &p, 0, nullptr};
+    GUIMESSAGE gui{GUIMSG_MOUSE, nullptr, 0, &record};
+    instance_->SendGuiMessage(&gui);
+  };
+  const int first = placed_[0].node->elementId, second = placed_[1].node->elementId;
+  // A view element is picked along its outline: the clicks meet its left edge.
+  const POINT onFirst{70, 100}, onSecond{220, 100};
+  struct Step {
+    const char* what;
+    bool shift;
+    POINT from, to;   // a click when both are equal, else a drag
+    std::vector<int> marked;
+  };
+  const Step steps[] = {
+      {"click on a component", false, onFirst, onFirst, {first}},
+      {"click on empty space", false, {200, 220}, {200, 220}, {}},
+      {"rubber band over both", false, {40, 40}, {360, 260}, {first, second}},
+      {"shift-click takes one away", true, onSecond, onSecond, {first}},
+      {"click on the other", false, onSecond, onSecond, {second}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    std::optional<HeldShift> shift;
+    if (step.shift)
+      shift.emplace();
+    mouse(GUIMOUSE_LEFTDOWN, step.from);
+    if (step.from.x != step.to.x || step.from.y != step.to.y)
+      mouse(GUIMOUSE_MOVE, step.to);
+    mouse(GUIMOUSE_LEFTUP, step.to);
+    shift.reset();
+    EXPECT_EQ(MarkedIdsWindow::Ids(), step.marked);
+    EXPECT_EQ(view_.Count(tolq::editor::kMarkedComponentsProperty), int(step.marked.size()));
+    for (const char* property : {tolq::editor::kMarkedPinsProperty, tolq::editor::kMarkedConnectionsProperty,
+                                 tolq::editor::kMarkedCommentsProperty})
+      EXPECT_EQ(view_.Count(property), 0) << property;
+  }
+}
+
+// A BMP file of one colour (24 bits; rows of a width that is a multiple of 4) in the
+// temporary folder.
+std::string SolidBmpFile(const char* name, SIZE size, COLORREF color) {
+  BITMAPINFOHEADER info{sizeof(BITMAPINFOHEADER), size.cx, size.cy, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  std::vector<BYTE> pixels;
+  for (int i = 0; i < size.cx * size.cy; ++i)
+    pixels.insert(pixels.end(), {GetBValue(color), GetGValue(color), GetRValue(color)});
+  BITMAPFILEHEADER header{};
+  header.bfType = 0x4D42;
+  header.bfOffBits = sizeof header + sizeof info;
+  header.bfSize = header.bfOffBits + static_cast<DWORD>(pixels.size());
+  char directory[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, directory);
+  const std::string path = std::string(directory) + name;
+  tolq::UniqueFile file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  DWORD written = 0;
+  WriteFile(file.get(), &header, sizeof header, &written, nullptr);
+  WriteFile(file.get(), &info, sizeof info, &written, nullptr);
+  WriteFile(file.get(), pixels.data(), static_cast<DWORD>(pixels.size()), &written, nullptr);
+  return path;
+}
+
+TEST_F(PlacedComponents, SubDiagramEditorsDrawTheirSymbolsWithTheDrawMode) {
+  // A symbol of the components' size: it is copied into their rectangle unscaled.
+  const std::string symbol = SolidBmpFile("tolq_editor_symbol.bmp", SIZE{60, 40}, RGB(0, 255, 0));
+  for (const Placed& p : placed_)
+    ASSERT_EQ(service_->ImportSymbol(symbol.c_str(), p.node), 0);
+  DeleteFileA(symbol.c_str());
+  // Each symbol fills its component's rectangle about the centre; the draw mode of
+  // the first one frames it 4 units outside, the second one keeps no frame.
+  struct Case {
+    COLORREF drawMode;
+    COLORREF frame;
+  };
+  const COLORREF blue = RGB(0, 0, 255), white = RGB(255, 255, 255), green = RGB(0, 255, 0);
+  for (const Case& c : {Case{blue, blue}, Case{RGB(255, 0, 0), RGB(255, 0, 0)}, Case{0, white}}) {
+    SCOPED_TRACE(c.drawMode);
+    BSTMESSAGE drawMode{STDMSG_DRAWMODE, nullptr, static_cast<int>(c.drawMode), nullptr};
+    instance_->SendToNode(placed_[0].node->elementId, &drawMode);
+    const auto painted = Paint();
+    EXPECT_EQ(painted->At(100, 100), green) << "first symbol";
+    EXPECT_EQ(painted->At(250, 100), green) << "second symbol";
+    EXPECT_EQ(painted->At(66, 100), c.frame) << "left of the first symbol";
+    EXPECT_EQ(painted->At(100, 76), c.frame) << "above the first symbol";
+    EXPECT_EQ(painted->At(216, 100), white) << "left of the second symbol";
+    EXPECT_EQ(painted->At(100, 150), white) << "below, beyond the frame";
+  }
 }
 
 }  // namespace

@@ -1,0 +1,438 @@
+// GUI and standard messages of the editing view. At level 0 the view paints the diagram and
+// answers the host; at level 1 it stands for its sub-diagram as one component of the
+// enclosing diagram; deeper it mainly passes messages on.
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+
+#include "ComponentNodes.h"
+#include "DiagramRenderer.h"
+#include "ElemObjectUIEdit.h"
+#include "EngineServices.h"
+#include "Module.h"
+#include "TolqMessages.h"
+#include "ViewMarks.h"
+#include "ViewTransform.h"
+
+using namespace tolq::editor;
+
+namespace {
+
+// The offset of an arrow key (virtual-key code); other keys move nothing.
+POINT ArrowKeyOffset(const void* key) {
+  switch (key ? *static_cast<const int*>(key) : 0) {
+    case VK_LEFT: return POINT{-1, 0};
+    case VK_RIGHT: return POINT{1, 0};
+    case VK_UP: return POINT{0, -1};
+    case VK_DOWN: return POINT{0, 1};
+    default: return POINT{0, 0};
+  }
+}
+
+}  // namespace
+
+void CElemObjectUIEdit::OnStandardMessage(BSTMESSAGE* msg) {
+  if (!msg)
+    return;
+  switch (msg->Message) {
+    case STDMSG_DRAWMODE:
+      symbolHighlight_ = static_cast<COLORREF>(msg->intParam);
+      break;
+    case STDMSG_DISPLAYMODE:
+    case STDMSG_CLOSE:
+    case STDMSG_REPORTVIEWS:
+    case STDMSG_PINPOINT:
+      CElemObjectUIEditBase::OnStandardMessage(msg);
+      break;
+    default:
+      break;
+  }
+}
+
+void CElemObjectUIEdit::OnEditGuiMessage(GUIMESSAGE* msg) {
+  if (!msg)
+    return;
+  const int level = GetLevel();
+  const int view = msg->intParam;
+  const bool panelShown = Container(0).active;
+  switch (msg->Message) {
+    case GUIMSG_PAINT:
+      PaintMessage(msg);
+      break;
+    case GUIMSG_TRANSFORM:
+      TransformMessage(msg);
+      break;
+    case GUIMSG_SIZE:
+    case GUIMSG_BREAKFLAG:
+      if (level == 1)
+        SendDown(*msg);
+      break;
+    case GUIMSG_MOUSE:
+    case GUIMSG_KEY:
+      if (level <= 1 || (GetObjectFlags() & OBJFLAG_INVALIDATEDEEP))
+        SendDown(*msg);
+      break;
+    case GUIMSG_VIEWCHANGED:
+      ViewChanged(msg);
+      break;
+    case GUIMSG_ATTACHHOST:
+      AttachEditor(msg);
+      break;
+    case GUIMSG_PICKLIST:
+      if (level == 1) {
+        if (IsMarked(view))
+          SendUp(GUIMESSAGE{GUIMSG_MARKED, nullptr, GetPickSegmentId(view), DiagramRecord()});
+        if (innerFace_)
+          SendDown(*msg);
+      }
+      break;
+    case GUIMSG_SELECT:
+      if (level <= 1)
+        SendDown(*msg);
+      if (level == 1 && (view == 0 || panelShown) && !selectedInParent_ && IsMarked(view))
+        SelectAsComponent(MarkShown::Draw, true);
+      break;
+    case GUIMSG_UNSELECT:
+      if (level == 0) {
+        SendDown(*msg);
+      } else if (level == 1 && selectedInParent_ && msg->vpParam != DiagramRecord()) {
+        if (innerFace_)
+          SendDown(*msg);
+        else
+          UnselectAsComponent();
+      }
+      break;
+    case GUIMSG_TOGGLEEDITOR:
+      if (level <= 1)
+        SendDown(GUIMESSAGE{GUIMSG_TOGGLE, nullptr, view, nullptr});
+      if (level == 1 && (view == 0 || panelShown) && IsMarked(view) && !innerFace_)
+        ToggleAsComponent();
+      break;
+    case GUIMSG_INIT:
+      if (level <= 1)
+        SendDown(*msg);
+      if (level == 1 && ValidView(view) && msg->vpParam &&
+          *static_cast<const uint16_t*>(msg->vpParam) == GetPickSegmentId(view) && (view == 0 || panelShown) &&
+          !selectedInParent_ && IsMarked(view)) {
+        SelectAsComponent(MarkShown::Invalidate, true);
+        if (!innerFace_)
+          SendDown(GUIMESSAGE{GUIMSG_FORWARDLEVEL2, nullptr, view, nullptr});
+      }
+      break;
+    case GUIMSG_AFTERPAINT:
+      AfterPaint(msg);
+      break;
+    case GUIMSG_CURSORQUERY:
+      CursorQuery(msg);
+      break;
+    case GUIMSG_PINPOINT:
+      if (const auto* query = static_cast<const PinPointQuery*>(msg->vpParam);
+          query && query->node && query->node == DiagramRecord()) {
+        POINT point{};
+        PinSide side = PinSide::Right;
+        GetPinPoint(RootRecord(), query->node, query->pinIndex, query->direction, &point, &side);
+        SendUp(GUIMESSAGE{GUIMSG_PINPOINT, nullptr, static_cast<int>(side), &point});
+      }
+      break;
+    case GUIMSG_OWNERNODE:
+      if (view == GetPickSegmentId(0))
+        SendUp(GUIMESSAGE{GUIMSG_OWNERNODE, nullptr, 0, DiagramRecord()});
+      break;
+    case GUIMSG_DELETING:
+    case GUIMSG_CANCEL:
+      if (level <= 1)
+        SendDown(*msg);
+      break;
+    case GUIMSG_ZOOM:
+      SendDown(*msg);
+      break;
+    case GUIMSG_DRAWOBJECT:
+      if (level <= 2 && !drawSuppressed_)
+        SendDown(*msg);
+      break;
+    case GUIMSG_SELECTONLY:
+      if (level <= 1)
+        SendDown(*msg);
+      if (level == 1 && (view == 0 || panelShown) && !selectedInParent_)
+        SelectAsComponent(MarkShown::Invalidate, true);
+      break;
+    case GUIMSG_DRAWSUPPRESSED:
+      drawSuppressed_ = view != 0;
+      break;
+    case GUIMSG_ARROWKEY:
+      MoveSelectionBy(view, ArrowKeyOffset(msg->vpParam));
+      break;
+    case GUIMSG_MARKEDREQUEST:
+      PublishSelection();
+      break;
+    case GUIMSG_REPLACEDONE: {
+      BSTMESSAGE done{STDMSG_NONE, nullptr, 0, nullptr};
+      MessageFromElObj(0, &done, sizeof done);
+      break;
+    }
+    default:
+      // Container, display, tab-order and level messages are routed as in the run view.
+      CElemObjectUIEditRun::OnGUIMessage(msg);
+      break;
+  }
+}
+
+void CElemObjectUIEdit::AttachEditor(GUIMESSAGE* msg) {
+  SystemService* system = tolq::GetSystemService();
+  if (!system || !AttachInstance(msg))
+    return;
+  const int level = GetLevel();
+  ComponentNode* rootNode = DiagramRecord();
+  if (level == 0 && rootNode) {
+    if (!rootNode->symbol || !rootNode->symbol->bitmap)
+      system->LoadSymbol(rootNode);
+    View(0).placement.rect = GetSymbolRect(*rootNode);
+    RebuildPicks();
+  }
+  if (level == 1) {
+    RECT own{};
+    GetObjectRect(&own);
+    ownRects_[0] = own;
+    View(0).markRect = own;
+    int size[2] = {own.right - own.left, own.bottom - own.top};
+    SendDown(GUIMESSAGE{GUIMSG_SIZE, nullptr, 0, size});
+    ownRects_[0].right -= 1, ownRects_[0].bottom -= 1;
+    View(0).markRect = ownRects_[0];
+  }
+  SendDown(*msg);
+  if (level == 1) {
+    if (innerFace_)
+      RecreatePickSegment(0);
+    else
+      SetSelectionHandles(0);
+    SetSymbolPinPicks();
+  }
+}
+
+void CElemObjectUIEdit::ViewChanged(GUIMESSAGE* msg) {
+  const int level = GetLevel();
+  const int view = msg->intParam;
+  if (level >= 2 || !ValidView(view)) {
+    CElemObjectUIEditRun::OnGUIMessage(msg);
+    return;
+  }
+  SendDown(*msg);
+  ComponentNode* rootNode = DiagramRecord();
+  if (level == 0) {
+    if (rootNode && view == 0)
+      RebuildPicks();
+    return;
+  }
+  if (view != 0) {
+    SetSelectionHandles(view);
+    if (view == 1) {
+      RECT mapped = MappedOwnRect(1);
+      SendUp(GUIMESSAGE{GUIMSG_PANELRECT, nullptr, GetPickSegmentId(1), &mapped});
+    }
+    ShowPickSegment(view, selectedInParent_ || Container(0).active);
+    return;
+  }
+  if (rootNode)
+    rootNode->rect = MappedRect(0, GetPlacement(0)->rect);
+  if (innerFace_ && !selectedInParent_)
+    RecreatePickSegment(0);
+  else
+    SetSelectionHandles(0);
+  SetSymbolPinPicks();
+}
+
+void CElemObjectUIEdit::PaintMessage(GUIMESSAGE* msg) {
+  const int level = GetLevel();
+  const int view = msg->intParam;
+  const auto* record = static_cast<const DrawRecord*>(msg->vpParam);
+  if (level == 0) {
+    SendDown(*msg);
+    const ComponentRecord* root = RootRecord();
+    if (view == 0 && record && root && root->boundary && root->boundary->descriptor) {
+      if (HDC dc = GetViewDC(0)) {
+        DiagramRenderer renderer(dc, Instance(), root->boundary->descriptor->pinStyle);
+        renderer.DrawConnectionsInRect(root, record->rect, nullptr);
+      }
+      ReleaseViewDC(0);
+    }
+    if (view == 0 && trackingState_ == kTrackDrawingConnection)
+      DrawRubberLine();
+    return;
+  }
+  if (level > 2 || drawSuppressed_)
+    return;
+  if (view == 1 || !IsAllowed(kRestrictAutoScroll)) {
+    SendDown(*msg);
+    return;
+  }
+  RECT mark = ValidView(view) ? MappedRect(view, View(view).markRect) : RECT{};
+  RECT common{};
+  if (record && IntersectRect(&common, &mark, &record->rect))
+    SendDown(*msg);
+}
+
+void CElemObjectUIEdit::AfterPaint(GUIMESSAGE* msg) {
+  const int view = msg->intParam;
+  if (GetLevel() != 0 || (view == 1 && GetRunMode() == 2) || !msg->vpParam)
+    return;
+  const RECT paint = *static_cast<const RECT*>(msg->vpParam);
+  for (SelectionRecord& record : selection_) {
+    RECT common{};
+    if (record.view != view || record.pickId == 0 || IsRectEmpty(&record.rect) ||
+        !IntersectRect(&common, &record.rect, &paint))
+      continue;
+    RECT r = record.rect;
+    DrawMarkFrame(view, &r, record.flags, true);
+  }
+  if (view == 0)
+    DrawConnectionMarks(false);
+  if (trackingState_ == kTrackTabOrder)
+    SendDown(GUIMESSAGE{GUIMSG_BADGES, nullptr, 1, nullptr});
+}
+
+void CElemObjectUIEdit::CursorQuery(GUIMESSAGE* msg) {
+  const int view = msg->intParam;
+  const auto* point = static_cast<const POINT*>(msg->pSender);
+  if (trackingState_ != kTrackRubberBand && trackingState_ != kTrackDrawingConnection)
+    ReportSelectionRect(view);
+  const int level = GetLevel();
+  if (level == 0) {
+    static constexpr int kView0States[] = {3, 8, 9, 11, 12, 16, 17};
+    static constexpr int kView1States[] = {3, 5, 16, 21};
+    auto tracks = [this](const auto& states) {
+      return std::find(std::begin(states), std::end(states), trackingState_) != std::end(states);
+    };
+    HWND window = GetHwnd(view);
+    const bool scrolls = IsAllowed(kRestrictAutoScroll) && window && point &&
+                         ((view == 0 && tracks(kView0States)) || (view == 1 && tracks(kView1States)));
+    if (scrolls) {
+      RECT r{};
+      GetClientRect(window, &r);
+      const int multiplier = view == 0 ? ZoomMultiplier() : 1, divisor = view == 0 ? ZoomDivisor() : 1;
+      r = RECT{r.left * divisor / multiplier, r.top * divisor / multiplier, r.right * divisor / multiplier,
+               r.bottom * divisor / multiplier};
+      InflateRect(&r, -10, -10);
+      OffsetRect(&r, GetScrollPos(window, SB_HORZ), GetScrollPos(window, SB_VERT));
+      if (!PtInRect(&r, *point))
+        StartAutoScroll(view);
+      else
+        StopAutoScroll();
+    } else {
+      StopAutoScroll();
+    }
+  }
+  if (level > 0)
+    return;
+  if (point && (trackingState_ == kTrackIdle || trackingState_ == 8 || trackingState_ == kTrackDrawingConnection)) {
+    std::vector<PickListEntry> entries = PickAndHitTest(view, RECT{point->x, point->y, point->x, point->y}, point);
+    hoverList_.clear();
+    ForwardPickList(view, entries);
+  }
+  UpdateCursor(view);
+}
+
+void CElemObjectUIEdit::TransformMessage(GUIMESSAGE* msg) {
+  const int view = msg->intParam;
+  const auto* transform = static_cast<const ViewTransform*>(msg->vpParam);
+  if (!ValidView(view) || !transform)
+    return;
+  if (!msg->pSender && !selectedInParent_ && GetLevel() == 0) {
+    MoveSelectionBy(view, POINT{static_cast<LONG>(transform->m[0][3]), static_cast<LONG>(transform->m[1][3])});
+    return;
+  }
+  TransformOwnView(view, transform);
+}
+
+void CElemObjectUIEdit::MoveSelectionBy(int view, POINT offset) {
+  RECT u{};
+  if (SelectionUnion(view, true, &u)) {
+    OffsetRect(&u, offset.x, offset.y);
+    if (u.left >= 0 && u.top >= 0)
+      MoveMarked(view, offset);
+    else
+      MessageBeep(static_cast<UINT>(-1));
+  }
+  ReportSelectionRect(view);
+}
+
+void CElemObjectUIEdit::TransformOwnView(int view, const ViewTransform* transform) {
+  ViewPlacement& placement = View(view).placement;
+  if (!placement.object || !placement.current)
+    return;
+  const RECT before = MappedOwnRect(view);
+  const ViewTransform oldObject = *placement.object;
+  tolq::ComposeTransform(placement.object, transform, &oldObject);
+  if (view == 1 && (GetObjectFlags() & kSelectionNotMovedView1))
+    for (int row = 0; row < 3; ++row)
+      placement.object->m[row][3] = oldObject.m[row][3];
+  if (placement.base)
+    tolq::ComposeTransform(placement.current, placement.base, placement.object);
+  else
+    *placement.current = *placement.object;
+  ComponentNode* rootNode = DiagramRecord();
+  if (view != 1 && rootNode)
+    rootNode->rect = MappedRect(0, GetPlacement(0)->rect);
+  if (view == 0) {
+    if (innerFace_ && !selectedInParent_)
+      RecreatePickSegment(0);
+    else
+      SetSelectionHandles(0);
+    SetSymbolPinPicks();
+  } else {
+    SetSelectionHandles(view);
+    ShowPickSegment(view, selectedInParent_ || Container(0).active);
+  }
+  if (selectedInParent_) {
+    SelectionRecord record = OwnSelectionRecord(view);
+    SendUp(GUIMESSAGE{GUIMSG_SELECT, nullptr, view, &record});
+  }
+  SendDown(GUIMESSAGE{GUIMSG_VIEWCHANGED, nullptr, view, nullptr});
+  // The old and the new place are painted again (with the pins' zone in views 0 and 2).
+  const int grow = view == 1 ? 1 : kSymbolPinZone;
+  if (HWND window = GetHwnd(view)) {
+    const POINT scroll{GetScrollPos(window, SB_HORZ), GetScrollPos(window, SB_VERT)};
+    for (RECT r : {before, MappedOwnRect(view)}) {
+      InflateRect(&r, grow, grow);
+      OffsetRect(&r, -scroll.x, -scroll.y);
+      InvalidateViewRect(window, &r, FALSE);
+    }
+  }
+  ReportSelectionRect(view);
+}
+
+void CElemObjectUIEdit::UpdateCursor(int view) {
+  CursorSituation s;
+  s.blocked = IsBlocked() != 0;
+  s.runModeView1 = view == 1 && GetRunMode() == 2;
+  s.state = trackingState_;
+  s.ctrl = KeyHeld(VK_CONTROL);
+  s.handle = hit_.handle;
+  s.comment = hit_.commentCode != 0;
+  s.ownCode = hit_.ownCode;
+  s.pin = hit_.pinCode != 0;
+  s.validEndPin = endPin_.valid;
+  s.connection = hit_.connectionCode != 0;
+  s.verticalSegment = hitSegmentVertical_;
+  s.anyComponent = hit_.anyComponent;
+  s.startPinIsOutput = startPinCode_ >= kCodeOutputFirst;
+  const CursorChoice choice = ChooseCursor(s);
+  HCURSOR cursor = choice.library ? LoadCursorA(tolq::ModuleInstance(), MAKEINTRESOURCEA(choice.id))
+                                  : LoadCursorA(nullptr, MAKEINTRESOURCEA(choice.id));
+  SetCursor(cursor ? cursor : LoadCursorA(nullptr, IDC_ARROW));
+}
+
+RECT CElemObjectUIEdit::GetViewClipRect(int view) const {
+  HWND window = GetHwnd(view);
+  RECT r{};
+  if (!window)
+    return r;
+  GetClientRect(window, &r);
+  MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  if (HWND parent = GetParent(window)) {
+    RECT within{};
+    GetClientRect(parent, &within);
+    MapWindowPoints(parent, nullptr, reinterpret_cast<POINT*>(&within), 2);
+    IntersectRect(&r, &r, &within);
+  }
+  return r;
+}

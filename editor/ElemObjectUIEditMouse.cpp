@@ -1,0 +1,300 @@
+// The mouse state machine of the editing view: selecting with clicks and the rubber band,
+// moving the selection by drag. The hit result comes from the cursor query that precedes
+// every click (the host asks for the cursor whenever the mouse moves).
+#include <cstdint>
+#include <vector>
+
+#include "ElemObjectUIEdit.h"
+#include "TolqMessages.h"
+#include "ViewMarks.h"
+
+using namespace tolq::editor;
+
+namespace {
+
+POINT Offset(POINT from, POINT to) { return POINT{to.x - from.x, to.y - from.y}; }
+POINT Moved(POINT p, POINT offset) { return POINT{p.x + offset.x, p.y + offset.y}; }
+bool Same(POINT a, POINT b) { return a.x == b.x && a.y == b.y; }
+
+SIZE DoubleClickRect() { return SIZE{GetSystemMetrics(SM_CXDOUBLECLK), GetSystemMetrics(SM_CYDOUBLECLK)}; }
+
+}  // namespace
+
+int CElemObjectUIEdit::OnEditInputEvent(MOUSEMESSAGE* msg) {
+  if (!msg || !msg->pSender || GetLevel() != 0)
+    return 0;
+  const int view = msg->intParam;
+  if (view != 0 && !(view == 1 && GetRunMode() == 1))
+    return 0;
+  const POINT p = *static_cast<const POINT*>(msg->pSender);
+  const bool shift = KeyHeld(VK_SHIFT), ctrl = KeyHeld(VK_CONTROL);
+  switch (msg->Message) {
+    case GUIMOUSE_LEFTDOWN: LeftButtonDown(view, p, shift, ctrl); break;
+    case GUIMOUSE_MOVE: MouseMove(view, p, shift, ctrl); break;
+    case GUIMOUSE_LEFTUP: LeftButtonUp(view, p, shift, ctrl); break;
+    case GUIMOUSE_RIGHTDOWN:
+    case GUIMOUSE_DOUBLE:
+      // Context menus and double clicks come with their own code; a tracking operation ends.
+      if (trackingState_ != kTrackIdle)
+        CancelTracking(view);
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+void CElemObjectUIEdit::LeftButtonDown(int view, POINT p, bool shift, bool ctrl) {
+  trackingView_ = view;
+  if (trackingState_ != kTrackIdle) {
+    // Placing, tab order, area copies and comment editing are not handled here: the press
+    // ends what was under way.
+    CancelTracking(view);
+    return;
+  }
+  if (hit_.pinCode) {
+    // A press on a pin unselects everything; drawing connections and adding pins from
+    // there come with the connection code.
+    UnmarkAll(view, kMarkAll, nullptr);
+    return;
+  }
+  const bool picked = hit_.anyComponent;
+  if (hit_.connectionCode) {
+    if (!shift)
+      UnmarkAll(view, kMarkAll, nullptr);
+    anchor_ = p;
+    return;
+  }
+  if (hit_.ownCode >= kCodeExtentRight && hit_.ownCode <= kCodeExtentCorner)
+    return;
+  if (shift) {
+    if (picked) {
+      if (IsAllowed(kRestrictSelect))
+        SendDown(GUIMESSAGE{GUIMSG_TOGGLEEDITOR, nullptr, view, nullptr});
+      return;
+    }
+    if (hit_.commentCode) {
+      PickListEntry comment{GetPickSegmentId(0), hit_.commentCode};
+      PickList one{1, &comment};
+      UpdateMarkedComments(&one, MarkOperation::Toggle);
+      return;
+    }
+  } else if (hit_.handle == HandleCode::None && !hit_.commentSelected && !ctrl) {
+    UnmarkAll(view, kMarkAll, nullptr);
+  }
+  const int handle = static_cast<int>(hit_.handle);
+  if (picked && (ctrl || !IsAllowed(kRestrictMove))) {
+    if (!IsAllowed(kRestrictSelect) && IsAllowed(kRestrictMove))
+      return;
+    anchor_ = p;
+    ComputeRasterCorrection(view, false);
+    trackingState_ = kTrackPressedCopy;
+    if (!IsAllowed(kRestrictMove))
+      SetCapture(GetHwnd(view));
+  } else if (!picked && !hit_.commentCode) {
+    if (IsAllowed(kRestrictSelect)) {
+      ClipCursorToView(view);
+      anchor_ = current_ = p;
+      trackingState_ = kTrackRubberArmed;
+    }
+  } else if (handle <= static_cast<int>(HandleCode::Body)) {
+    if (!IsAllowed(kRestrictSelect))
+      return;
+    if (picked && hit_.handle == HandleCode::None)
+      SendDown(GUIMESSAGE{GUIMSG_SELECT, nullptr, view, nullptr});
+    else if (hit_.commentCode && !hit_.commentSelected) {
+      PickListEntry comment{GetPickSegmentId(0), hit_.commentCode};
+      PickList one{1, &comment};
+      UpdateMarkedComments(&one, MarkOperation::Add);
+    }
+    ComputeRasterCorrection(view, hit_.handle == HandleCode::None && !picked);
+    anchor_ = current_ = p;
+    trackingState_ = kTrackPressed;
+  }
+  // Handles 2 to 9 (resizing) come with the resize code.
+}
+
+void CElemObjectUIEdit::MouseMove(int view, POINT p, bool shift, bool ctrl) {
+  const Raster raster = Rasters().EffectiveSymbol();
+  const POINT step{raster.x, raster.y};
+  switch (trackingState_) {
+    case kTrackPressed:
+    case kTrackPressedCopy: {
+      current_ = p;
+      if (!BeyondDragThreshold(anchor_, p, DoubleClickRect()))
+        break;
+      const POINT offset = SnapOffset(Offset(anchor_, p), step, rasterCorrection_, shift);
+      current_ = Moved(anchor_, offset);
+      RECT u{};
+      if (!SelectionUnion(view, true, &u)) {
+        trackingState_ = kTrackIdle;
+        break;
+      }
+      if (trackingState_ == kTrackPressedCopy && !IsAllowed(kRestrictMove)) {
+        // Dragging a component to another window comes with the drop code.
+        ReleaseCapture();
+        trackingState_ = kTrackIdle;
+        break;
+      }
+      ClipCursorToView(view);
+      trackingState_ = trackingState_ == kTrackPressed ? kTrackMoving : kTrackCopying;
+      trackingView_ = view;
+      if (HWND window = GetHwnd(view))
+        UpdateWindow(window);
+      dragOffset_ = offset;
+      DrawSelectionOutlines(view);
+      break;
+    }
+    case kTrackMoving:
+    case kTrackCopying: {
+      trackingState_ = ctrl ? kTrackCopying : kTrackMoving;
+      const POINT before = SnapOffset(Offset(anchor_, current_), step, rasterCorrection_, shift);
+      const POINT after = SnapOffset(Offset(anchor_, p), step, rasterCorrection_, shift);
+      if (Same(before, after))
+        break;
+      if (HWND window = GetHwnd(view))
+        UpdateWindow(window);
+      DrawSelectionOutlines(view);
+      current_ = Moved(anchor_, after);
+      dragOffset_ = after;
+      DrawSelectionOutlines(view);
+      break;
+    }
+    case kTrackRubberArmed:
+      trackingState_ = kTrackRubberBand;
+      current_ = p;
+      DrawRubberRectangle(view);
+      break;
+    case kTrackRubberBand:
+      DrawRubberRectangle(view);
+      current_ = p;
+      DrawRubberRectangle(view);
+      break;
+    default:
+      break;
+  }
+  UpdateCursor(view);
+  ReportSelectionRect(view);
+}
+
+void CElemObjectUIEdit::LeftButtonUp(int view, POINT p, bool shift, bool ctrl) {
+  const RECT at{p.x, p.y, p.x, p.y};
+  switch (trackingState_) {
+    case kTrackPressed: {
+      ClipCursor(nullptr);
+      HWND window = view == 0 ? GetHwnd(0) : nullptr;
+      if (window)
+        LockWindowUpdate(window);
+      if (!shift) {
+        // Every other component goes; the one pressed on stays.
+        const int pressed = FindSelectionRecord(selection_.data(), static_cast<int>(selection_.size()),
+                                                hit_.handle != HandleCode::None ? hit_.handlePickId : hit_.cyclePickId, view);
+        const SelectionRecord* keep = pressed >= 0 ? &selection_[pressed] : nullptr;
+        if (keep && view == 1 && (keep->flags & kSelectionSpecialView1))
+          keep = nullptr;
+        UnmarkAll(view, kMarkAll, keep ? keep->node : nullptr);
+      }
+      SelectInRect(view, at, false, true);
+      std::vector<PickListEntry> entries = PickAndHitTest(view, at, &p);
+      ForwardPickList(view, entries);
+      if (window)
+        LockWindowUpdate(nullptr);
+      break;
+    }
+    case kTrackRubberBand: {
+      ClipCursor(nullptr);
+      DrawRubberRectangle(view);
+      RECT band{anchor_.x, anchor_.y, p.x, p.y};
+      SelectInRect(view, band, false, true);
+      std::vector<PickListEntry> entries = PickAndHitTest(view, band, nullptr);
+      ForwardPickList(view, entries);
+      break;
+    }
+    case kTrackCopying:
+      if (ctrl) {
+        // Copying by drag comes with the copy buffer's code: the outlines go, nothing moves.
+        ClipCursor(nullptr);
+        DrawSelectionOutlines(view);
+        break;
+      }
+      [[fallthrough]];
+    case kTrackMoving: {
+      ClipCursor(nullptr);
+      DrawSelectionOutlines(view);
+      const POINT offset = Offset(anchor_, current_);
+      trackingState_ = kTrackIdle;   // the selection's own reports follow the move
+      dragOffset_ = POINT{};
+      MoveMarked(view, offset);
+      std::vector<PickListEntry> entries = PickAndHitTest(view, at, &p);
+      ForwardPickList(view, entries);
+      break;
+    }
+    case kTrackPressedCopy: {
+      // Released without dragging: the component under the point is the only one selected,
+      // stacked components taking turns.
+      ReleaseCapture();
+      UnmarkAll(view, kMarkAll, nullptr);
+      std::vector<PickListEntry> entries = PickAndHitTest(view, at, &p);
+      for (int round = 0; round < 2; ++round) {
+        uint16_t cycle = static_cast<uint16_t>(hit_.cyclePickId);
+        POINT point = p;
+        SendDown(GUIMESSAGE{GUIMSG_INIT, &point, view, &cycle});
+        previousCyclePickId_ = hit_.cyclePickId;
+        entries = PickAndHitTest(view, at, &p);
+        if (hit_.handle != HandleCode::None)
+          break;
+      }
+      ForwardPickList(view, entries);
+      break;
+    }
+    case kTrackRubberArmed:
+      ClipCursor(nullptr);
+      break;
+    default:
+      break;
+  }
+  trackingState_ = kTrackIdle;
+  UpdateCursor(view);
+}
+
+// ---------------------------------------------------------------------------------------
+// Picking and feedback
+// ---------------------------------------------------------------------------------------
+std::vector<PickListEntry> CElemObjectUIEdit::PickAndHitTest(int view, const RECT& area, const POINT* point) {
+  PickList found{0, nullptr};
+  int count = 0;
+  const intptr_t target = reinterpret_cast<intptr_t>(&found);
+  if (area.left == area.right && area.top == area.bottom) {
+    const POINT at{area.left, area.top};
+    PickPoint(view, &at, &count, static_cast<int>(target));
+  } else {
+    PickRect(view, &area, &count, static_cast<int>(target));
+  }
+  // The registry's list lasts until its next pick: keep a copy.
+  std::vector<PickListEntry> entries;
+  if (found.entries && found.count > 0)
+    entries.assign(found.entries, found.entries + found.count);
+  PickList list{static_cast<int>(entries.size()), entries.data()};
+  HitTest(view, &list, point);
+  return entries;
+}
+
+void CElemObjectUIEdit::ForwardPickList(int view, std::vector<PickListEntry>& entries) {
+  PickList list{static_cast<int>(entries.size()), entries.data()};
+  SendDown(GUIMESSAGE{GUIMSG_PICKLIST, nullptr, view, &list});
+}
+
+void CElemObjectUIEdit::ClipCursorToView(int view) {
+  const RECT clip = GetViewClipRect(view);
+  if (!IsRectEmpty(&clip))
+    ClipCursor(&clip);
+}
+
+void CElemObjectUIEdit::DrawRubberRectangle(int view) {
+  HDC dc = GetViewPaintDC(view);
+  if (!dc)
+    return;
+  const RECT r = OutlineRect(RECT{anchor_.x, anchor_.y, current_.x, current_.y});
+  DrawFocusRect(dc, &r);
+  ReleaseViewPaintDC(view, dc);
+}

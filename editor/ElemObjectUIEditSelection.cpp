@@ -1,0 +1,415 @@
+// The editing view's selection: the records the components report, the marked lists of the
+// diagram view, and the operations the mouse and the GUI messages run on them. At level 1
+// the editor of a sub-diagram takes part in the enclosing diagram's selection as one
+// component.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "ConnectionModel.h"
+#include "DiagramRenderer.h"
+#include "ElemObjectUIEdit.h"
+#include "EngineServices.h"
+#include "Routing.h"
+#include "TolqMessages.h"
+#include "ViewTransform.h"
+
+using namespace tolq::editor;
+
+namespace {
+
+constexpr int kUnselectRecords = 3;   // a 16 report carries one record per view
+
+PickList SubList(std::vector<PickListEntry>& entries, const PickGroup& group) {
+  if (group.start < 0 || group.size <= 0)
+    return PickList{0, nullptr};
+  return PickList{group.size, entries.data() + group.start};
+}
+
+}  // namespace
+
+bool tolq::editor::AsyncKeyHeld(int virtualKey) { return (GetAsyncKeyState(virtualKey) & 0x8000) != 0; }
+
+// ---------------------------------------------------------------------------------------
+// Level 0: the records of the selected components
+// ---------------------------------------------------------------------------------------
+void CElemObjectUIEdit::PublishSelection() {
+  std::vector<int> ids;
+  for (const SelectionRecord& record : selection_)
+    if (record.view == 0)
+      ids.push_back(record.node ? record.node->elementId : 0);
+  NotifyHost(HM_MARKED, reinterpret_cast<WPARAM>(ids.empty() ? nullptr : ids.data()), static_cast<LPARAM>(ids.size()));
+  PublishCount(kMarkedComponentsProperty, static_cast<int>(ids.size()));
+}
+
+void CElemObjectUIEdit::SelectionReport(const GUIMESSAGE& msg) {
+  const int level = GetLevel();
+  if (msg.Message == GUIMSG_SELECT && level == 1 && !selectedInParent_) {
+    // One of the sub-diagram's components was selected: the sub-diagram stands selected.
+    SelectAsComponent(MarkShown::Draw, false);
+  } else if (msg.Message == GUIMSG_UNSELECT && level == 1 && selectedInParent_) {
+    selectedInParent_ = false;
+    SetSelectedFlag(0);
+    ReportUnselected();
+    for (int v = kViewCount - 1; v >= 0; --v) {
+      if (v == 0 && innerFace_) {
+        RecreatePickSegment(0);
+        SetSymbolPinPicks();
+      } else {
+        ShowPickSegment(v, 0);
+      }
+      HWND window = GetHwnd(v);
+      if (window && IsWindowVisible(window) && GetPickSegmentId(v)) {
+        RECT r = MappedOwnRect(v);
+        DrawMarkFrame(v, &r, GetObjectFlags(), false);
+      }
+    }
+  }
+  if (level != 0 || !msg.vpParam)
+    return;
+  const auto* reported = static_cast<const SelectionRecord*>(msg.vpParam);
+  if (msg.Message == GUIMSG_SELECT) {
+    const int found =
+        FindSelectionRecord(selection_.data(), static_cast<int>(selection_.size()), reported->pickId, reported->view);
+    if (found < 0) {
+      selection_.push_back(*reported);
+      std::sort(selection_.begin(), selection_.end(), SelectionRecordLess);
+    } else {
+      selection_[found].rect = reported->rect;
+      selection_[found].flags = reported->flags;
+    }
+  } else {
+    for (int i = 0; i < kUnselectRecords; ++i) {
+      const int found = FindSelectionRecord(selection_.data(), static_cast<int>(selection_.size()),
+                                            reported[i].pickId, reported[i].view);
+      if (found >= 0)
+        selection_.erase(selection_.begin() + found);
+    }
+    if (selection_.empty())
+      selection_.shrink_to_fit();
+  }
+  PublishSelection();
+}
+
+void CElemObjectUIEdit::MarkRectangle(const GUIMESSAGE& msg) {
+  const int v = msg.intParam;
+  if (!msg.vpParam || v < 0 || v >= kViewCount)
+    return;
+  const RECT rect = *static_cast<const RECT*>(msg.vpParam);
+  if (GetLevel() != 1)
+    return;   // the panel rectangle of level 2 comes with the panels
+  ownRects_[v] = rect;
+  View(v).markRect = rect;
+  if (v != 0) {
+    SetSelectionHandles(v);
+    ShowPickSegment(v, (v == 1 && Container(0).active) || selectedInParent_);
+    if (selectedInParent_ && v == 1 && GetPickSegmentId(1)) {
+      SelectionRecord record = OwnSelectionRecord(1);
+      SendUp(GUIMESSAGE{GUIMSG_SELECT, nullptr, 1, &record});
+    }
+    return;
+  }
+  if (innerFace_ && !selectedInParent_)
+    RecreatePickSegment(0);
+  else
+    SetSelectionHandles(0);
+  SetSymbolPinPicks();
+}
+
+// ---------------------------------------------------------------------------------------
+// Level 1: the sub-diagram as a component of the enclosing diagram
+// ---------------------------------------------------------------------------------------
+RECT CElemObjectUIEdit::MappedOwnRect(int view) const { return MappedRect(view, ownRects_[view]); }
+
+SelectionRecord CElemObjectUIEdit::OwnSelectionRecord(int view) const {
+  SelectionRecord record{};
+  record.view = view;
+  record.pickId = static_cast<int16_t>(GetPickSegmentId(view));
+  record.rect = MappedOwnRect(view);
+  record.node = DiagramRecord();
+  record.flags = GetObjectFlags();
+  record.noCycling = innerFace_ ? 1 : 0;
+  return record;
+}
+
+void CElemObjectUIEdit::SelectAsComponent(MarkShown shown, bool adoptFlag) {
+  selectedInParent_ = true;
+  if (adoptFlag)
+    SetSelectedFlag(1);
+  for (int v = 0; v < kViewCount; ++v) {
+    if (!GetPickSegmentId(v))
+      continue;
+    SelectionRecord record = OwnSelectionRecord(v);
+    SendUp(GUIMESSAGE{GUIMSG_SELECT, nullptr, v, &record});
+    ShowPickSegment(v, 1);
+    if (v == 0 && innerFace_) {
+      SetSelectionHandles(0);
+      SetSymbolPinPicks();
+    }
+    HWND window = GetHwnd(v);
+    if (!window)
+      continue;
+    RECT r = record.rect;
+    if (shown == MarkShown::Draw) {
+      DrawMarkFrame(v, &r, GetObjectFlags(), true);
+    } else if (shown == MarkShown::Invalidate) {
+      OffsetRect(&r, -GetScrollPos(window, SB_HORZ), -GetScrollPos(window, SB_VERT));
+      r.right += 1, r.bottom += 1;
+      InvalidateViewRect(window, &r, FALSE);
+    }
+  }
+}
+
+void CElemObjectUIEdit::ReportUnselected() {
+  SelectionRecord records[kUnselectRecords]{};
+  for (int v = 0; v < kUnselectRecords; ++v) {
+    records[v].view = v;
+    records[v].pickId = static_cast<int16_t>(GetPickSegmentId(v));
+  }
+  SendUp(GUIMESSAGE{GUIMSG_UNSELECT, nullptr, 0, records});
+}
+
+void CElemObjectUIEdit::UnselectAsComponent() {
+  selectedInParent_ = false;
+  SetSelectedFlag(0);
+  ReportUnselected();
+  for (int v = kViewCount - 1; v >= 0; --v) {
+    HWND window = GetHwnd(v);
+    if (window && IsWindowVisible(window) && GetPickSegmentId(v)) {
+      RECT r = MappedOwnRect(v);
+      DrawMarkFrame(v, &r, GetObjectFlags(), false);
+    }
+  }
+}
+
+void CElemObjectUIEdit::ToggleAsComponent() {
+  for (int v = 0; v < kViewCount; ++v) {
+    if (!GetPickSegmentId(v))
+      continue;
+    SelectionRecord record = OwnSelectionRecord(v);
+    SendUp(GUIMESSAGE{selectedInParent_ ? GUIMSG_UNSELECT : GUIMSG_SELECT, nullptr, v, &record});
+    HWND window = GetHwnd(v);
+    if (!window)
+      continue;
+    RECT r = record.rect;
+    if (!selectedInParent_) {
+      DrawMarkFrame(v, &r, GetObjectFlags(), true);
+    } else {
+      OffsetRect(&r, -GetScrollPos(window, SB_HORZ), -GetScrollPos(window, SB_VERT));
+      r.right += 1, r.bottom += 1;
+      InvalidateViewRect(window, &r, FALSE);
+    }
+  }
+  selectedInParent_ = !selectedInParent_;
+  SetSelectedFlag(selectedInParent_ ? 1 : 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// Operations on the selection
+// ---------------------------------------------------------------------------------------
+void CElemObjectUIEdit::UnmarkAll(int view, int kinds, const ComponentNode* keep) {
+  if ((kinds & kMarkComponents) && !selection_.empty()) {
+    SendDown(GUIMESSAGE{GUIMSG_UNSELECT, nullptr, view, const_cast<ComponentNode*>(keep)});
+    if (!keep && !selection_.empty()) {
+      // Components that did not answer are not selected any more either.
+      selection_.clear();
+      PublishSelection();
+    }
+  }
+  if (view != 0)
+    return;
+  if ((kinds & kMarkConnections) && markedConnections_.Count()) {
+    DrawConnectionMarks(true);
+    UpdateMarkedConnections(nullptr, MarkOperation::Clear);
+  }
+  if ((kinds & kMarkDiagramPins) && markedPins_.Count()) {
+    DrawPinMarks(true);
+    UpdateMarkedBoundaryPins(nullptr, MarkOperation::Clear);
+  }
+  if ((kinds & kMarkComments) && markedComments_.Count()) {
+    DrawCommentMarks(true, nullptr);
+    UpdateMarkedComments(nullptr, MarkOperation::Clear);
+  }
+}
+
+void CElemObjectUIEdit::SelectInRect(int view, const RECT& rect, bool toggle, bool draw) {
+  std::vector<PickListEntry> entries = PickAndHitTest(view, rect, nullptr);
+  const PickGroups groups = hit_.groups;
+  hoverList_.clear();
+  ForwardPickList(view, entries);
+  PickList comments = SubList(entries, groups.comments);
+  PickList inputs = SubList(entries, groups.inputs);
+  PickList outputs = SubList(entries, groups.outputs);
+  PickList connections = SubList(entries, groups.connections);
+  const bool anyPins = inputs.count > 0 || outputs.count > 0;
+  const bool shown = draw && GetHwnd(0);
+  if (toggle) {
+    if (comments.count) {
+      if (draw)
+        DrawCommentMarks(true, nullptr);
+      UpdateMarkedComments(&comments, MarkOperation::Toggle);
+    }
+    if (anyPins && draw)
+      DrawPinMarks(true);
+    for (PickList* pins : {&inputs, &outputs}) {
+      if (!pins->count)
+        continue;
+      UpdateMarkedBoundaryPins(pins, MarkOperation::Toggle);
+      if (shown)
+        InvalidateViewRect(GetHwnd(0), nullptr, FALSE);
+    }
+    if (connections.count) {
+      UpdateMarkedConnections(&connections, MarkOperation::Toggle);
+      if (shown)
+        InvalidateViewRect(GetHwnd(0), nullptr, FALSE);
+    }
+  } else {
+    if (comments.count) {
+      UpdateMarkedComments(&comments, MarkOperation::Add);
+      if (draw)
+        DrawCommentMarks(false, nullptr);
+    }
+    for (PickList* pins : {&inputs, &outputs}) {
+      if (!pins->count)
+        continue;
+      UpdateMarkedBoundaryPins(pins, MarkOperation::Add);
+      if (shown && PickIdOf(pins->entries[0]) == GetPickSegmentId(0))
+        DrawPinMarks(false);
+    }
+    if (connections.count) {
+      UpdateMarkedConnections(&connections, MarkOperation::Add);
+      if (shown)
+        DrawConnectionMarks(false);
+    }
+  }
+  SendDown(GUIMESSAGE{toggle ? GUIMSG_TOGGLEEDITOR : GUIMSG_SELECT, nullptr, view, nullptr});
+}
+
+void CElemObjectUIEdit::MoveMarked(int view, POINT offset) {
+  EngineInstance* instance = Instance();
+  if (!instance)
+    return;
+  ViewTransform shift{};
+  tolq::SetTranslateTransform(&shift, offset.x, offset.y);
+  std::vector<SelectionRecord> moved;
+  // The components move themselves; the records change with their reports.
+  const std::vector<SelectionRecord> records = selection_;
+  for (const SelectionRecord& record : records) {
+    if (record.view != view || (view == 1 && (record.flags & kSelectionNotMovedView1)) || !record.node)
+      continue;
+    RECT r = record.rect;
+    OffsetRect(&r, offset.x, offset.y);
+    tolq::NormalizeRect(&r);
+    if (r.left < 0 || r.top < 0)
+      continue;
+    GUIMESSAGE move{GUIMSG_TRANSFORM, nullptr, view, &shift};
+    instance->SendGuiToNode(record.node->elementId, &move);
+    moved.push_back(record);
+  }
+  if (view == 0) {
+    MoveConnectionsWithComponents(static_cast<int>(moved.size()), moved.data(), offset);
+    RebuildPicks();
+  }
+  NotifyHost(HM_CHANGED, 0, 0);
+}
+
+void CElemObjectUIEdit::ComputeRasterCorrection(int view, bool commentOnly) {
+  RECT r{};
+  int found = -1;
+  if (!commentOnly) {
+    found = FindSelectionRecord(selection_.data(), static_cast<int>(selection_.size()), hit_.handlePickId, view);
+    if (found < 0)
+      for (size_t i = 0; i < selection_.size() && found < 0; ++i)
+        if (selection_[i].view == view)
+          found = static_cast<int>(i);
+  }
+  if (found >= 0) {
+    r = selection_[found].rect;
+  } else if (view != 1 && hit_.commentCode) {
+    const ComponentRecord* root = RootRecord();
+    if (CommentRecord* comment = FindCommentById(root, hit_.commentCode))
+      r = GetCommentRect(comment);
+  }
+  tolq::NormalizeRect(&r);
+  const Raster raster = Rasters().EffectiveSymbol();
+  rasterCorrection_ = RasterCorrection(r, POINT{raster.x, raster.y});
+}
+
+bool CElemObjectUIEdit::SelectionUnion(int view, bool movedOnly, RECT* u) const {
+  bool any = false;
+  auto add = [u, &any](const RECT& r) {
+    if (any)
+      *u = RECT{std::min(u->left, r.left), std::min(u->top, r.top), std::max(u->right, r.right),
+                std::max(u->bottom, r.bottom)};
+    else
+      *u = r;
+    any = true;
+  };
+  for (const SelectionRecord& record : selection_)
+    if (record.view == view && !(movedOnly && view == 1 && (record.flags & kSelectionNotMovedView1)))
+      add(record.rect);
+  if (view == 0) {
+    const ComponentRecord* root = RootRecord();
+    for (int id : markedComments_.Ids())
+      if (CommentRecord* comment = FindCommentById(root, id)) {
+        RECT r = const_cast<CElemObjectUIEdit*>(this)->GetCommentRect(comment);
+        r.right += 1, r.bottom += 1;
+        add(r);
+      }
+  }
+  return any;
+}
+
+LRESULT CElemObjectUIEdit::ReportSelectionRect(int view) {
+  if (GetLevel() != 0)
+    return 0;
+  RECT u{};
+  bool any = SelectionUnion(view, false, &u);
+  if (any && (trackingState_ == kTrackMoving || trackingState_ == kTrackCopying))
+    OffsetRect(&u, current_.x - anchor_.x, current_.y - anchor_.y);
+  any = any && u.right != u.left && u.bottom != u.top;
+  HWND window = GetHwnd(view);
+  return window ? SendMessageA(window, HM_SHOWRECT, reinterpret_cast<WPARAM>(any ? &u : nullptr), 0) : 0;
+}
+
+void CElemObjectUIEdit::DrawConnectionMarks(bool erase) {
+  const ComponentRecord* root = RootRecord();
+  if (!root || !root->boundary || !root->boundary->descriptor)
+    return;
+  if (erase) {
+    for (int id : markedConnections_.Ids())
+      if (const ConnectionNode* c = FindConnectionById(root, id)) {
+        RECT bounds = RouteBounds(c);
+        InflateRect(&bounds, 2, 2);   // the halo
+        InvalidateView(0, &bounds, 1);
+      }
+    return;
+  }
+  HDC dc = GetViewPaintDC(0);
+  if (!dc)
+    return;
+  DiagramRenderer renderer(dc, Instance(), root->boundary->descriptor->pinStyle);
+  for (int id : markedConnections_.Ids())
+    if (const ConnectionNode* c = FindConnectionById(root, id))
+      renderer.DrawConnection(*c, true, nullptr);
+  ReleaseViewPaintDC(0, dc);
+}
+
+// The marks of diagram pins and comments are drawn with their own painting; taking them
+// away repaints their places.
+void CElemObjectUIEdit::DrawPinMarks(bool erase) {
+  if (erase)
+    InvalidateView(0, nullptr, 1);
+}
+
+void CElemObjectUIEdit::DrawCommentMarks(bool erase, const RECT*) {
+  if (!erase)
+    return;
+  const ComponentRecord* root = RootRecord();
+  for (int id : markedComments_.Ids())
+    if (CommentRecord* comment = FindCommentById(root, id)) {
+      RECT r = GetCommentRect(comment);
+      InflateRect(&r, 4, 4);
+      InvalidateView(0, &r, 1);
+    }
+}
