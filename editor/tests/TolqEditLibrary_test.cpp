@@ -409,6 +409,31 @@ TEST_F(PlacedComponents, ClicksPublishTheMarkedCounts) {
                                  tolq::editor::kMarkedCommentsProperty})
       EXPECT_EQ(view_.Count(property), 0) << property;
   }
+
+  // The host's view changes (scrolling, zoom) leave every component where it is picked.
+  GUIMESSAGE changed{GUIMSG_VIEWCHANGED, nullptr, 0, nullptr};
+  instance_->SendGuiMessage(&changed);
+  for (const auto& [where, id] : {std::pair{onFirst, first}, std::pair{onSecond, second}}) {
+    mouse(GUIMOUSE_LEFTDOWN, where);
+    mouse(GUIMOUSE_LEFTUP, where);
+    EXPECT_EQ(MarkedIdsWindow::Ids(), std::vector<int>{id}) << "after the view changed";
+  }
+
+  // A dragged component is picked at its new place, also after the view changed again.
+  const POINT movedSecond{onSecond.x, onSecond.y + 100};
+  mouse(GUIMOUSE_LEFTDOWN, onSecond);
+  mouse(GUIMOUSE_MOVE, movedSecond);
+  mouse(GUIMOUSE_LEFTUP, movedSecond);
+  instance_->SendGuiMessage(&changed);
+  mouse(GUIMOUSE_LEFTDOWN, onFirst);
+  mouse(GUIMOUSE_LEFTUP, onFirst);
+  ASSERT_EQ(MarkedIdsWindow::Ids(), std::vector<int>{first});
+  mouse(GUIMOUSE_LEFTDOWN, movedSecond);
+  mouse(GUIMOUSE_LEFTUP, movedSecond);
+  EXPECT_EQ(MarkedIdsWindow::Ids(), std::vector<int>{second}) << "at the new place";
+  mouse(GUIMOUSE_LEFTDOWN, onSecond);
+  mouse(GUIMOUSE_LEFTUP, onSecond);
+  EXPECT_EQ(MarkedIdsWindow::Ids(), std::vector<int>{}) << "at the old place";
 }
 
 // A BMP file of one colour (24 bits; rows of a width that is a multiple of 4) in the
