@@ -403,6 +403,7 @@ TEST_F(NextStartTest, AutoSaveCopyIsOfferedAfterACrash) {
     if (DocumentRecord* recovered = FirstDocumentRecord()) {
       EXPECT_STREQ(recovered->fileName, path_.c_str());
       EXPECT_EQ(DescribeDiagram(*recovered->instance), changed);
+      EXPECT_EQ(recovered->instance->IsModified(), 1);  // the recovered changes are still to be saved
       CloseDocumentOf(recovered);
     }
     EXPECT_EQ(FirstDocumentRecord(), nullptr);
