@@ -276,6 +276,12 @@ TEST_F(EndToEndTest, DiagramStaysEqualThroughSaveCloseReopenAndSaveAs) {
   ASSERT_NE(reopened, nullptr);
   EXPECT_EQ(DescribeDiagram(*reopened->instance), original);
   EXPECT_EQ(reopened->instance->IsModified(), 0);
+  // Written again as it was read, the diagram gives the same bytes: every element's state
+  // (the editor's raster and watch points among them) came back as it was saved.
+  const std::string copy = TempPath("tolq_ide_equal_copy.wvr");
+  ASSERT_EQ(reopened->instance->SaveCopy(copy.c_str()), 0);
+  EXPECT_TRUE(FileBytes(copy) == firstBytes);
+  DeleteFileA(copy.c_str());
   ASSERT_EQ(SaveDocumentTo(reopened->views[kDiagramView], renamed.c_str()), 0);
   EXPECT_STREQ(reopened->fileName, renamed.c_str());
   EXPECT_EQ(FindDocumentByFileName(renamed.c_str()), reopened->views[kDiagramView]);
