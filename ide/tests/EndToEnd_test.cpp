@@ -380,7 +380,9 @@ TEST_F(NextStartTest, AutoSaveCopyIsOfferedAfterACrash) {
     ASSERT_TRUE(tolq::testing::AddSampleElements(*record->instance, &added));  // a change not saved
     const std::string changed = DescribeDiagram(*record->instance);
     HWND view0 = record->views[kDiagramView];
-    SendMessageA(view0, WM_TIMER, reinterpret_cast<WPARAM>(view0), 0);  // the auto-save interval is up
+    // The window's auto-save timer runs (stopped here); its tick is the end of the interval.
+    EXPECT_TRUE(KillTimer(view0, reinterpret_cast<UINT_PTR>(view0)));
+    SendMessageA(view0, WM_TIMER, reinterpret_cast<WPARAM>(view0), 0);
     const std::vector<std::string> names = SettingNames("AutoSaveFiles");
     ASSERT_EQ(names.size(), 1u);
     EXPECT_EQ(AutoSaveDiagramPath(names[0]), path_);
