@@ -254,18 +254,28 @@ class StagedProgramTest : public ::testing::Test {
       if (c == '/')
         c = '\\';
     RegDeleteTreeA(HKEY_CURRENT_USER, SettingsRoot().c_str());  // a first start
+    // with the option that records the desktop at the end
+    const DWORD on = 1;
+    ASSERT_EQ(RegSetKeyValueA(HKEY_CURRENT_USER, SettingsRoot().c_str(), "SaveDesktop", REG_DWORD, &on, sizeof on),
+              ERROR_SUCCESS);
   }
   void TearDown() override {
-    if (process_.hProcess) {
-      if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT)
-        TerminateProcess(process_.hProcess, 1);
-      CloseHandle(process_.hProcess);
-      CloseHandle(process_.hThread);
-    }
+    EndProcess();
     RegDeleteTreeA(HKEY_CURRENT_USER, SettingsRoot().c_str());
   }
 
+  void EndProcess() {
+    if (!process_.hProcess)
+      return;
+    if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT)
+      TerminateProcess(process_.hProcess, 1);
+    CloseHandle(process_.hProcess);
+    CloseHandle(process_.hThread);
+    process_ = PROCESS_INFORMATION{};
+  }
+
   bool Start(const std::string& arguments) {
+    EndProcess();
     std::string line = "\"" + stage_ + "\\Tolqide.exe\" " + arguments;
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
@@ -293,11 +303,31 @@ class StagedProgramTest : public ::testing::Test {
     }
   }
 
+  // Closes the program's frame, answering no to questions; true when the process ended.
+  bool Close(HWND frame) {
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    const DWORD start = GetTickCount();
+    while (WaitForSingleObject(process_.hProcess, 200) == WAIT_TIMEOUT && GetTickCount() - start < 30000)
+      if (HWND box = FindProcessWindow(process_.dwProcessId, "#32770"))
+        PostMessageA(box, WM_COMMAND, IDNO, 0);
+    return WaitForSingleObject(process_.hProcess, 0) == WAIT_OBJECT_0;
+  }
+
+  // A text value of the program's settings root, read from the registry ("" when missing).
+  static std::string RootText(const char* name) {
+    char text[MAX_PATH] = {};
+    DWORD size = sizeof text;
+    if (RegGetValueA(HKEY_CURRENT_USER, SettingsRoot().c_str(), name, RRF_RT_REG_SZ, nullptr, text, &size) !=
+        ERROR_SUCCESS)
+      return {};
+    return text;
+  }
+
   std::string stage_;
   PROCESS_INFORMATION process_{};
 };
 
-TEST_F(StagedProgramTest, OpensAStoredDiagramAndCreatesANewOne) {
+TEST_F(StagedProgramTest, OpensAStoredDiagramCreatesANewOneAndRestoresTheDesktopAtTheNextStart) {
   const std::string path = tolq::testing::TempPath("tolq_ide_staged.wvr");
   ASSERT_TRUE(tolq::testing::WriteSampleDiagramFile(path)) << path;
   tolq::ReleaseSystemService();
@@ -321,13 +351,20 @@ TEST_F(StagedProgramTest, OpensAStoredDiagramAndCreatesANewOne) {
   EXPECT_NE(WaitFor([&] { return FindViewTitled(client, "noname"); }, 60000), nullptr) << ViewTitles(client);
   EXPECT_NE(FindViewTitled(client, path), nullptr);
 
-  // The end: the program closes; a question about saving the new diagram is answered no.
-  PostMessageA(frame, WM_CLOSE, 0, 0);
-  const DWORD start = GetTickCount();
-  while (WaitForSingleObject(process_.hProcess, 200) == WAIT_TIMEOUT && GetTickCount() - start < 30000)
-    if (HWND box = FindProcessWindow(id, "#32770"))
-      PostMessageA(box, WM_COMMAND, IDNO, 0);
-  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 0), WAIT_OBJECT_0);
+  // The end: the program closes, recording its desktop; a question about saving the new
+  // diagram is answered no.
+  EXPECT_TRUE(Close(frame));
+  EXPECT_EQ(RootText("File1"), "&1 " + path);  // as the menu shows it
+
+  // The next start without a file: the desktop brings the stored diagram back.
+  ASSERT_TRUE(Start(""));
+  frame = WaitFor([&] { return FindProcessWindow(process_.dwProcessId, kFrameClass); }, 90000);
+  ASSERT_NE(frame, nullptr);
+  view = WaitFor([&] { return FindViewTitled(client = GetDlgItem(frame, 1), path); }, 60000);
+  EXPECT_NE(view, nullptr) << ViewTitles(client);
+  EXPECT_EQ(FindViewTitled(client, "noname"), nullptr);  // never saved, so not restored
+  EXPECT_TRUE(Close(frame));
+  EXPECT_EQ(RootText("File1"), "&1 " + path);  // as the menu shows it
   DeleteFileA(path.c_str());
 }
 
