@@ -39,7 +39,7 @@ using tolq::testing::HostWindow;
 using tolq::testing::MessageBoxCapture;
 using tolq::testing::TempPath;
 
-// Shown as far as the window itself goes (the test's frame stays hidden).
+// Shown as far as the window itself goes (the test's frame is mostly hidden).
 bool IsShown(HWND window) { return (GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE) != 0; }
 
 std::string TitleOf(HWND window) {
@@ -71,11 +71,13 @@ class EndToEndTest : public ::testing::Test {
     PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);  // the frame's end of the program
   }
 
-  // Closes the document of the view-0 window the way its last window going away does.
-  void CloseDocumentOf(DocumentRecord* record) {
-    for (int view : {kUserInterfaceView, kDiagramView})
-      SendMessageA(client_, WM_MDIDESTROY, reinterpret_cast<WPARAM>(record->views[view]), 0);
-    EXPECT_EQ(CloseDocumentIfHidden(record->views[kDiagramView]), 0);  // gone with view 0 already
+  // Closes the document the way its last window going away does (the record is freed then).
+  void CloseDocumentOf(const DocumentRecord* record) {
+    const HWND view0 = record->views[kDiagramView];
+    const HWND view1 = record->views[kUserInterfaceView];
+    for (HWND view : {view1, view0})
+      SendMessageA(client_, WM_MDIDESTROY, reinterpret_cast<WPARAM>(view), 0);
+    EXPECT_EQ(CloseDocumentIfHidden(view0), 0);  // gone with view 0 already
   }
 
   tolq::UniqueWindow frame_;
