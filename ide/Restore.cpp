@@ -33,6 +33,11 @@ void DeleteCopyAndTwin(const std::string& copy) {
   DeleteFileA((copy + "!").c_str());
 }
 
+void MarkModified(EngineInstance& instance) {
+  instance.BeginModification();
+  instance.EndModification();
+}
+
 void AnnounceSymbolWindow() {
   if (App().frame)
     SendMessageA(App().frame, HM_SYMBOLWINDOW, 0, 0);
@@ -56,7 +61,12 @@ int RecoverAutoSaveCopies() {
       DestroyDocumentWindows(windows);
       continue;
     }
-    SetDocumentFileName(FindDocumentRecordSlow(windows.views[kDiagramView]), diagram.c_str());
+    DocumentRecord* record = FindDocumentRecordSlow(windows.views[kDiagramView]);
+    SetDocumentFileName(record, diagram.c_str());
+    // The copy's changes are not in the diagram's file yet: the document stays changed, so
+    // that closing it asks to save them once the copy is gone.
+    if (record && record->instance)
+      MarkModified(*record->instance);
     DeleteCopyAndTwin(copy);
     TitleDocumentWindows(windows, diagram);
     ArmAutoSaveTimer(windows.views[kDiagramView]);

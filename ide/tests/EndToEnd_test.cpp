@@ -1,39 +1,45 @@
 // The development environment's documents with the registered engine and diagram editor:
-// a new diagram with its editor element, saved and opened again in its windows, and the
-// German messages for a missing and a damaged file.
+// a new diagram with its editor element, saved and opened again in its windows, the German
+// messages for a missing and a damaged file, test runs seen in the elements' deliveries,
+// a diagram that stays equal through save, close and reopen, and what the next start
+// restores from the settings store: recent files, the desktop and auto-save copies.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "AppEventDispatcher.h"
 #include "AppState.h"
+#include "Desktop.h"
 #include "DocumentClient.h"
 #include "DocumentRecord.h"
 #include "Documents.h"
 #include "EngineServices.h"
 #include "HostWindow.h"
 #include "MessageBoxCapture.h"
+#include "RecentFiles.h"
+#include "Restore.h"
+#include "SampleDiagram.h"
+#include "ServiceSettings.h"
 #include "Startup.h"
 #include "TolqMessages.h"
+#include "WindowPicture.h"
 #include "WindowRegistryHost.h"
 #include "resource.h"
 #include "../../framework/testlib/TolqTestLib.h"
 
 namespace {
 
+using tolq::testing::DescribeDiagram;
+using tolq::testing::FileBytes;
 using tolq::testing::HostWindow;
 using tolq::testing::MessageBoxCapture;
+using tolq::testing::TempPath;
 
-std::string TempPath(const char* name) {
-  char folder[MAX_PATH] = {};
-  GetTempPathA(MAX_PATH, folder);
-  return std::string(folder) + name;
-}
-
-// Shown as far as the window itself goes (the test's frame stays hidden).
+// Shown as far as the window itself goes (the test's frame is mostly hidden).
 bool IsShown(HWND window) { return (GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE) != 0; }
 
 std::string TitleOf(HWND window) {
@@ -46,18 +52,35 @@ class EndToEndTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     App().instance = GetModuleHandleA(nullptr);
-    ASSERT_TRUE(RegisterWindowClasses());
+    static const bool registered = RegisterWindowClasses();  // once for every suite
+    ASSERT_TRUE(registered);
   }
   void SetUp() override {
     ASSERT_NE(tolq::GetSystemService(), nullptr) << "TolqEngine.dll not registered?";
-    client_ = tolq::testing::OpenDocumentClient(frame_.hwnd());
+    // The program's own frame, so that commands the views send to it reach the dispatcher.
+    frame_.reset(CreateWindowExA(0, kFrameClass, "Tolqide", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 1000,
+                                 760, nullptr, nullptr, App().instance, nullptr));
+    ASSERT_TRUE(frame_);
+    client_ = tolq::testing::OpenDocumentClient(frame_.get());
     ASSERT_NE(client_, nullptr);
   }
   void TearDown() override {
     tolq::testing::CloseDocumentClient(client_);  // with every view window in it
+    frame_.reset();
+    MSG quit;
+    PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);  // the frame's end of the program
   }
 
-  HostWindow frame_;
+  // Closes the document the way its last window going away does (the record is freed then).
+  void CloseDocumentOf(const DocumentRecord* record) {
+    const HWND view0 = record->views[kDiagramView];
+    const HWND view1 = record->views[kUserInterfaceView];
+    for (HWND view : {view1, view0})
+      SendMessageA(client_, WM_MDIDESTROY, reinterpret_cast<WPARAM>(view), 0);
+    EXPECT_EQ(CloseDocumentIfHidden(view0), 0);  // gone with view 0 already
+  }
+
+  tolq::UniqueWindow frame_;
   HWND client_ = nullptr;
 };
 
@@ -78,9 +101,7 @@ TEST_F(EndToEndTest, NewDiagramIsSavedAndOpenedAgainInItsWindows) {
   const std::string path = TempPath("tolq_ide_endtoend.wvr");
   DeleteFileA(path.c_str());
   ASSERT_EQ(created->instance->Save(path.c_str()), 0);
-  SendMessageA(client_, WM_MDIDESTROY, reinterpret_cast<WPARAM>(created->views[1]), 0);
-  SendMessageA(client_, WM_MDIDESTROY, reinterpret_cast<WPARAM>(created->views[0]), 0);
-  ASSERT_EQ(CloseDocumentIfHidden(created->views[0]), 0);
+  CloseDocumentOf(created);
   EXPECT_EQ(FirstDocumentRecord(), nullptr);
 
   ASSERT_EQ(OpenDocument(path.c_str(), OpenPlacement{}), 0);
@@ -93,6 +114,37 @@ TEST_F(EndToEndTest, NewDiagramIsSavedAndOpenedAgainInItsWindows) {
   ASSERT_EQ(OpenDocument(path.c_str(), OpenPlacement{}), 0);
   EXPECT_EQ(FirstDocumentRecord(), opened);
   EXPECT_EQ(opened->next, nullptr);
+  EXPECT_TRUE(boxes.Boxes().empty());
+  DeleteFileA(path.c_str());
+}
+
+// A stored diagram opened in its window and drawn there by its editor element: the window
+// is titled with the file name, and its picture (kept as ide_diagram_window.bmp next to the
+// test program) shows the diagram's frame band on white.
+TEST_F(EndToEndTest, StoredDiagramIsDrawnInItsWindow) {
+  MessageBoxCapture boxes;
+  const std::string path = TempPath("tolq_ide_drawn.wvr");
+  ASSERT_TRUE(tolq::testing::WriteSampleDiagramFile(path));
+  ShowWindow(frame_.get(), SW_SHOWNOACTIVATE);
+  ASSERT_EQ(OpenDocument(path.c_str(), OpenPlacement{}), 0);
+  DocumentRecord* record = FirstDocumentRecord();
+  ASSERT_NE(record, nullptr);
+  HWND view = record->views[kDiagramView];
+  EXPECT_EQ(TitleOf(view), path);
+  RedrawWindow(view, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  HostWindow::PumpPending();
+
+  const tolq::testing::WindowPicture picture(view);
+  EXPECT_TRUE(picture.WriteBmp("ide_diagram_window.bmp"));
+  constexpr uint32_t kWhite = 0xFFFFFF;
+  constexpr uint32_t kFrameBand = 0xFFFF00;
+  ASSERT_GT(picture.Width(), 300);
+  ASSERT_GT(picture.Height(), 200);
+  EXPECT_GT(picture.Count(kWhite, RECT{40, 40, 300, 200}), 40 * 40);
+  for (const RECT& band : {RECT{17, 40, 24, 200}, RECT{40, 17, 300, 24}}) {
+    SCOPED_TRACE(band.left);
+    EXPECT_GT(picture.Count(kFrameBand, band), 100);
+  }
   EXPECT_TRUE(boxes.Boxes().empty());
   DeleteFileA(path.c_str());
 }
@@ -119,13 +171,36 @@ TEST_F(EndToEndTest, MissingAndDamagedFilesGiveTheirGermanMessage) {
   DeleteFileA(damaged.c_str());
 }
 
-// Deliveries at the standard input (1) of every element since the log was cleared.
-int StandardDeliveries(EngineInstance* instance) {
+// Deliveries to every element since the log was cleared, by kind: standard messages arrive
+// at input 1, the reset pulse at input 0.
+struct Deliveries {
+  int standard = 0;
+  int resets = 0;
+};
+
+Deliveries CountDeliveries(EngineInstance* instance) {
+  Deliveries counted;
   const LogRecord* log = instance->GetLog();
-  int count = 0;
-  for (int i = 0; log && i < log->count; ++i)
-    count += log->entries[i].kind == LOGKIND_INPUT && log->entries[i].b == 1;
-  return count;
+  for (int i = 0; log && i < log->count; ++i) {
+    if (log->entries[i].kind != LOGKIND_INPUT)
+      continue;
+    counted.standard += log->entries[i].b == 1;
+    counted.resets += log->entries[i].b == 0;
+  }
+  return counted;
+}
+
+// Dispatches this thread's messages until `done` holds or the time is up.
+template <class Done>
+bool PumpUntil(Done done, DWORD milliseconds) {
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start > milliseconds)
+      return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    HostWindow::PumpPending();
+  }
+  return true;
 }
 
 TEST_F(EndToEndTest, TestRunCommandsReachTheDiagramsElements) {
@@ -134,9 +209,8 @@ TEST_F(EndToEndTest, TestRunCommandsReachTheDiagramsElements) {
   DocumentRecord* record = FirstDocumentRecord();
   ASSERT_NE(record, nullptr);
   EngineInstance* instance = record->instance;
-  int id = 0;
-  int identity = 0;
-  ASSERT_EQ(CreateElementOf(*instance, CLSID_TolqTestLib, TESTLIB_PLAIN, &id, &identity), 0);
+  tolq::testing::SampleElements elements;
+  ASSERT_TRUE(tolq::testing::AddSampleElements(*instance, &elements));
   SendMessageA(client_, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(record->views[0]), 0);
   ASSERT_EQ(GetActiveDocumentWindow(), record->views[0]);
   instance->SetLogOptions(LOGOPT_INPUTS);
@@ -145,26 +219,205 @@ TEST_F(EndToEndTest, TestRunCommandsReachTheDiagramsElements) {
 
   // Start: the preparation and the start reach every element; a second start only prepares.
   command(IDC_TEST_START);
-  const int perMessage = StandardDeliveries(instance) / 2;
-  EXPECT_GE(perMessage, 1);
-  EXPECT_EQ(StandardDeliveries(instance), 2 * perMessage);
+  const int perMessage = CountDeliveries(instance).standard / 2;
+  EXPECT_GE(perMessage, 3);  // the editor and both sample elements
+  EXPECT_EQ(CountDeliveries(instance).standard, 2 * perMessage);
   EXPECT_EQ(record->running, 1);
   command(IDC_TEST_START);
-  EXPECT_EQ(StandardDeliveries(instance), 3 * perMessage);
+  EXPECT_EQ(CountDeliveries(instance).standard, 3 * perMessage);
   HostRequest tick{static_cast<int32_t>(HM_ENGINETICK), 4, 0};
   GetDispatcher().OnHostRequest(nullptr, &tick);  // one processing cycle, nothing delivered
   // Stop once, then a stopped diagram is not told again.
   command(IDC_TEST_STOP);
   command(IDC_TEST_STOP);
-  EXPECT_EQ(StandardDeliveries(instance), 4 * perMessage);
+  EXPECT_EQ(CountDeliveries(instance).standard, 4 * perMessage);
   EXPECT_EQ(record->running, 0);
-  // A single step: prepare and step, the end of the step after its timer.
-  command(IDC_TEST_STEP);
-  EXPECT_EQ(StandardDeliveries(instance), 6 * perMessage);
-  command(IDC_TEST_END_STEP);
-  EXPECT_EQ(StandardDeliveries(instance), 7 * perMessage);
+
+  // F8 three times within the step time: one preparation and one step; the step ends once,
+  // by the view's timer half a second after the last key.
+  for (int key = 0; key < 3; ++key)
+    command(IDC_TEST_STEP);
+  const DWORD lastKey = GetTickCount();
+  EXPECT_EQ(CountDeliveries(instance).standard, 6 * perMessage);
+  ASSERT_TRUE(PumpUntil([&] { return CountDeliveries(instance).standard > 6 * perMessage; }, 5000));
+  EXPECT_GE(GetTickCount() - lastKey, 450u);
+  EXPECT_EQ(CountDeliveries(instance).standard, 7 * perMessage);
+  PumpUntil([] { return false; }, 700);  // the step's timer is gone
+  EXPECT_EQ(CountDeliveries(instance).standard, 7 * perMessage);
+
+  // Reset pulses every element once and sends no standard message.
   command(IDC_TEST_RESET);
+  EXPECT_EQ(CountDeliveries(instance).resets, perMessage);
+  EXPECT_EQ(CountDeliveries(instance).standard, 7 * perMessage);
   EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(EndToEndTest, DiagramStaysEqualThroughSaveCloseReopenAndSaveAs) {
+  MessageBoxCapture boxes;
+  const std::string first = TempPath("tolq_ide_equal.wvr");
+  const std::string renamed = TempPath("tolq_ide_equal_renamed.wvr");
+  for (const std::string& path : {first, renamed})
+    DeleteFileA(path.c_str());
+  ASSERT_EQ(NewDocument(), 0);
+  DocumentRecord* created = FirstDocumentRecord();
+  tolq::testing::SampleElements elements;
+  ASSERT_TRUE(tolq::testing::AddSampleElements(*created->instance, &elements));
+  const std::string original = DescribeDiagram(*created->instance);
+  ASSERT_NE(original.find("route"), std::string::npos) << original;
+  ASSERT_EQ(SaveDocumentTo(created->views[kDiagramView], first.c_str()), 0);
+  EXPECT_EQ(created->instance->IsModified(), 0);
+  CloseDocumentOf(created);
+  ASSERT_EQ(FirstDocumentRecord(), nullptr);
+  const std::vector<char> firstBytes = FileBytes(first);
+  ASSERT_FALSE(firstBytes.empty());
+
+  // Reopened and saved under a new name: both files hold the same diagram, the first one
+  // untouched, and the document goes by its new name.
+  ASSERT_EQ(OpenDocument(first.c_str(), OpenPlacement{}), 0);
+  DocumentRecord* reopened = FirstDocumentRecord();
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(DescribeDiagram(*reopened->instance), original);
+  EXPECT_EQ(reopened->instance->IsModified(), 0);
+  // Written again as it was read, the diagram gives the same bytes: every element's state
+  // (the editor's raster and watch points among them) came back as it was saved.
+  const std::string copy = TempPath("tolq_ide_equal_copy.wvr");
+  ASSERT_EQ(reopened->instance->SaveCopy(copy.c_str()), 0);
+  EXPECT_TRUE(FileBytes(copy) == firstBytes);
+  DeleteFileA(copy.c_str());
+  ASSERT_EQ(SaveDocumentTo(reopened->views[kDiagramView], renamed.c_str()), 0);
+  EXPECT_STREQ(reopened->fileName, renamed.c_str());
+  EXPECT_EQ(FindDocumentByFileName(renamed.c_str()), reopened->views[kDiagramView]);
+  EXPECT_EQ(FindDocumentByFileName(first.c_str()), nullptr);
+  CloseDocumentOf(reopened);
+  EXPECT_EQ(FileBytes(first), firstBytes);
+  for (const std::string& path : {first, renamed}) {
+    SCOPED_TRACE(path);
+    ASSERT_EQ(OpenDocument(path.c_str(), OpenPlacement{}), 0);
+    DocumentRecord* record = FirstDocumentRecord();
+    EXPECT_EQ(DescribeDiagram(*record->instance), original);
+    CloseDocumentOf(record);
+  }
+  EXPECT_TRUE(boxes.Boxes().empty());
+  for (const std::string& path : {first, renamed})
+    DeleteFileA(path.c_str());
+}
+
+// The program's settings as the start-up hands them to the real system service, emptied
+// before and after each test; `NextStart` gives the service back and sets it up again, as
+// a new process would.
+class NextStartTest : public EndToEndTest {
+ protected:
+  void SetUp() override {
+    EndToEndTest::SetUp();
+    InitServiceSettings(ModuleBaseName(App().instance), App().instance);
+    RegDeleteTreeA(HKEY_CURRENT_USER, SettingsRoot().c_str());
+    ASSERT_TRUE(tolq::testing::WriteSampleDiagramFile(path_)) << path_;
+    bytes_ = FileBytes(path_);
+  }
+  void TearDown() override {
+    EndToEndTest::TearDown();
+    RegDeleteTreeA(HKEY_CURRENT_USER, SettingsRoot().c_str());
+    DeleteFileA(path_.c_str());
+  }
+  static void NextStart() {
+    tolq::ReleaseSystemService();
+    InitServiceSettings(ModuleBaseName(App().instance), App().instance);
+  }
+
+  const std::string path_ = TempPath("tolq_ide_next_start.wvr");
+  std::vector<char> bytes_;
+};
+
+TEST_F(NextStartTest, RecentFilesAndDesktopComeBack) {
+  MessageBoxCapture boxes;
+  const std::string other = TempPath("tolq_ide_other.wvr");
+  UniqueMenu menu(LoadMenuA(App().instance, MAKEINTRESOURCEA(IDM_MAINMENU)));
+  ASSERT_TRUE(menu);
+  AddRecentFile(menu.get(), other);
+  AddRecentFile(menu.get(), path_);
+  SaveRecentFiles(menu.get());
+
+  // The desktop: the diagram's window where the user left it, recorded when all close.
+  ShowWindow(frame_.get(), SW_SHOWNOACTIVATE);  // only windows the user sees are recorded
+  const RECT placed{40, 30, 540, 390};
+  ASSERT_EQ(OpenDocument(path_.c_str(), OpenPlacement{&placed, SW_SHOWNORMAL}), 0);
+  HWND view0 = FirstDocumentRecord()->views[kDiagramView];
+  RECT before{};
+  GetWindowRect(view0, &before);
+  ASSERT_TRUE(CloseAllDocumentWindows(true));
+  EXPECT_EQ(FirstDocumentRecord(), nullptr);
+
+  NextStart();
+  UniqueMenu restoredMenu(LoadMenuA(App().instance, MAKEINTRESOURCEA(IDM_MAINMENU)));
+  LoadRecentFiles(restoredMenu.get());
+  EXPECT_EQ(RecentFilePath(restoredMenu.get(), IDC_FILE_RECENT1), path_);
+  EXPECT_EQ(RecentFilePath(restoredMenu.get(), IDC_FILE_RECENT2), other);
+  EXPECT_EQ(RecentFilePath(restoredMenu.get(), IDC_FILE_RECENT3), "");
+
+  EXPECT_EQ(RestoreDocuments("Tolqide.exe"), 1);
+  DocumentRecord* restored = FirstDocumentRecord();
+  ASSERT_NE(restored, nullptr);
+  EXPECT_STREQ(restored->fileName, path_.c_str());
+  EXPECT_TRUE(IsShown(restored->views[kDiagramView]));
+  RECT after{};
+  GetWindowRect(restored->views[kDiagramView], &after);
+  EXPECT_TRUE(EqualRect(&before, &after)) << after.left << "," << after.top << " " << after.right << ","
+                                          << after.bottom;
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// An auto-save copy that outlived its session (the program ended without closing the
+// document) is offered at the next start; either answer leaves the diagram's file as it was.
+TEST_F(NextStartTest, AutoSaveCopyIsOfferedAfterACrash) {
+  struct Case {
+    const char* name;
+    int answer;
+    int opened;
+  };
+  for (const Case& c : {Case{"declined", IDNO, 0}, Case{"accepted", IDYES, 1}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(OpenDocument(path_.c_str(), OpenPlacement{}), 0);
+    DocumentRecord* record = FirstDocumentRecord();
+    tolq::testing::SampleElements added;
+    ASSERT_TRUE(tolq::testing::AddSampleElements(*record->instance, &added));  // a change not saved
+    const std::string changed = DescribeDiagram(*record->instance);
+    HWND view0 = record->views[kDiagramView];
+    // The window's auto-save timer runs (stopped here); its tick is the end of the interval.
+    EXPECT_TRUE(KillTimer(view0, reinterpret_cast<UINT_PTR>(view0)));
+    SendMessageA(view0, WM_TIMER, reinterpret_cast<WPARAM>(view0), 0);
+    const std::vector<std::string> names = SettingNames("AutoSaveFiles");
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(AutoSaveDiagramPath(names[0]), path_);
+    const std::string copy = ReadSectionText("AutoSaveFiles", names[0].c_str());
+    ASSERT_FALSE(FileBytes(copy).empty()) << copy;
+    EXPECT_EQ(record->instance->IsModified(), 1);  // the copy is no save
+
+    // The crash: the record and its windows go without the document being closed.
+    UnlinkDocumentRecord(record);
+    for (HWND view : record->views)
+      if (view)
+        SendMessageA(client_, WM_MDIDESTROY, reinterpret_cast<WPARAM>(view), 0);
+    FreeDocumentRecord(record);
+
+    NextStart();
+    MessageBoxCapture boxes(c.answer);
+    EXPECT_EQ(RestoreDocuments("Tolqide.exe"), c.opened);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Tolq Sicherheitskopie");
+    EXPECT_EQ(boxes.Boxes()[0].text, "Zur Datei\n\n\"" + path_ +
+                                         "\"\n\n wurde eine Sicherheitskopie gefunden. Soll diese "
+                                         "Sicherheitskopie geladen werden?");
+    EXPECT_EQ(GetFileAttributesA(copy.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(SettingNames("AutoSaveFiles").empty());
+    EXPECT_EQ(FileBytes(path_), bytes_);
+    if (DocumentRecord* recovered = FirstDocumentRecord()) {
+      EXPECT_STREQ(recovered->fileName, path_.c_str());
+      EXPECT_EQ(DescribeDiagram(*recovered->instance), changed);
+      EXPECT_EQ(recovered->instance->IsModified(), 1);  // the recovered changes are still to be saved
+      CloseDocumentOf(recovered);
+    }
+    EXPECT_EQ(FirstDocumentRecord(), nullptr);
+  }
 }
 
 }  // namespace

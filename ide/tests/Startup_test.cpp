@@ -1,10 +1,12 @@
 // A full start with recording engine fakes: the system-service calls in their order, the
-// graphics host, the frame with its MDI client and menu, and the orderly end.
+// graphics host, the frame with its MDI client and menu, and the orderly end. Then the
+// staged program itself, started as a user starts it, with the registered engine and editor.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +16,8 @@
 #include "FakeEngine.h"
 #include "FrameBars.h"
 #include "MessageBoxCapture.h"
+#include "SampleDiagram.h"
+#include "ServiceSettings.h"
 #include "Startup.h"
 #include "resource.h"
 
@@ -194,6 +198,174 @@ TEST_F(StartupTest, StartsFrameThroughTheEngineAndEndsCleanly) {
   ExitApplication(0);
   EXPECT_EQ(service_.RefCount(), 0);
   EXPECT_EQ(registry_.RefCount(), 0);
+}
+
+// ---- The staged program in a process of its own ----
+
+struct ProcessWindowSearch {
+  DWORD processId;
+  const char* className;
+  HWND found;
+};
+
+BOOL CALLBACK MatchProcessWindow(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<ProcessWindowSearch*>(data);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  char name[64] = {};
+  GetClassNameA(window, name, sizeof name);
+  if (owner != search->processId || std::string(name) != search->className)
+    return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+// The first top-level window of the process with the class, or null.
+HWND FindProcessWindow(DWORD processId, const char* className) {
+  ProcessWindowSearch search{processId, className, nullptr};
+  EnumWindows(MatchProcessWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The MDI child of `client` whose title starts with `title`, or null.
+HWND FindViewTitled(HWND client, const std::string& title) {
+  for (HWND child = client ? GetWindow(client, GW_CHILD) : nullptr; child; child = GetWindow(child, GW_HWNDNEXT))
+    if (WindowText(child).rfind(title, 0) == 0)
+      return child;
+  return nullptr;
+}
+
+std::string ViewTitles(HWND client) {
+  std::string titles;
+  for (HWND child = client ? GetWindow(client, GW_CHILD) : nullptr; child; child = GetWindow(child, GW_HWNDNEXT))
+    titles += "\"" + WindowText(child) + "\" ";
+  return titles;
+}
+
+// The program started from the staged program directory with a command line; ended (if
+// still running) and its settings removed at the end.
+class StagedProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* stage = std::getenv("TOLQ_STAGE_DIR");
+    ASSERT_NE(stage, nullptr);
+    stage_ = std::string("Z:") + stage;
+    for (char& c : stage_)
+      if (c == '/')
+        c = '\\';
+    RegDeleteTreeA(HKEY_CURRENT_USER, SettingsRoot().c_str());  // a first start
+    // with the option that records the desktop at the end
+    const DWORD on = 1;
+    ASSERT_EQ(RegSetKeyValueA(HKEY_CURRENT_USER, SettingsRoot().c_str(), "SaveDesktop", REG_DWORD, &on, sizeof on),
+              ERROR_SUCCESS);
+  }
+  void TearDown() override {
+    EndProcess();
+    RegDeleteTreeA(HKEY_CURRENT_USER, SettingsRoot().c_str());
+  }
+
+  void EndProcess() {
+    if (!process_.hProcess)
+      return;
+    if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT)
+      TerminateProcess(process_.hProcess, 1);
+    CloseHandle(process_.hProcess);
+    CloseHandle(process_.hThread);
+    process_ = PROCESS_INFORMATION{};
+  }
+
+  bool Start(const std::string& arguments) {
+    EndProcess();
+    std::string line = "\"" + stage_ + "\\Tolqide.exe\" " + arguments;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    return CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, stage_.c_str(), &startup,
+                          &process_) != FALSE;
+  }
+
+  // Polls for a window of the program until `find` gives one; a message box of the program
+  // ends the wait as a failure with its text.
+  template <class Find>
+  HWND WaitFor(Find find, DWORD milliseconds) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+      if (HWND found = find())
+        return found;
+      if (HWND box = FindProcessWindow(process_.dwProcessId, "#32770")) {
+        ADD_FAILURE() << "the program shows a box: " << WindowText(box) << ": "
+                      << WindowText(FindWindowExA(box, nullptr, "Static", nullptr)) << " "
+                      << WindowText(GetWindow(FindWindowExA(box, nullptr, "Static", nullptr), GW_HWNDNEXT));
+        return nullptr;
+      }
+      if (WaitForSingleObject(process_.hProcess, 0) == WAIT_OBJECT_0 || GetTickCount() - start > milliseconds)
+        return nullptr;
+      Sleep(100);
+    }
+  }
+
+  // Closes the program's frame, answering no to questions; true when the process ended.
+  bool Close(HWND frame) {
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    const DWORD start = GetTickCount();
+    while (WaitForSingleObject(process_.hProcess, 200) == WAIT_TIMEOUT && GetTickCount() - start < 30000)
+      if (HWND box = FindProcessWindow(process_.dwProcessId, "#32770"))
+        PostMessageA(box, WM_COMMAND, IDNO, 0);
+    return WaitForSingleObject(process_.hProcess, 0) == WAIT_OBJECT_0;
+  }
+
+  // A text value of the program's settings root, read from the registry ("" when missing).
+  static std::string RootText(const char* name) {
+    char text[MAX_PATH] = {};
+    DWORD size = sizeof text;
+    if (RegGetValueA(HKEY_CURRENT_USER, SettingsRoot().c_str(), name, RRF_RT_REG_SZ, nullptr, text, &size) !=
+        ERROR_SUCCESS)
+      return {};
+    return text;
+  }
+
+  std::string stage_;
+  PROCESS_INFORMATION process_{};
+};
+
+TEST_F(StagedProgramTest, OpensAStoredDiagramCreatesANewOneAndRestoresTheDesktopAtTheNextStart) {
+  const std::string path = tolq::testing::TempPath("tolq_ide_staged.wvr");
+  ASSERT_TRUE(tolq::testing::WriteSampleDiagramFile(path)) << path;
+  tolq::ReleaseSystemService();
+  ASSERT_TRUE(Start("\"" + path + "\""));
+  const DWORD id = process_.dwProcessId;
+
+  // The frame, titled with the program's name, and the stored diagram in its window.
+  HWND frame = WaitFor([&] { return FindProcessWindow(id, kFrameClass); }, 90000);
+  ASSERT_NE(frame, nullptr);
+  HWND client = nullptr;  // made after the frame
+  HWND view = WaitFor([&] { return FindViewTitled(client = GetDlgItem(frame, 1), path); }, 60000);
+  ASSERT_NE(view, nullptr) << "frame " << WindowText(frame) << ", views: " << ViewTitles(client);
+  EXPECT_EQ(WindowText(frame).rfind("Tolqide", 0), 0u) << WindowText(frame);
+  EXPECT_EQ(WindowText(view), path);
+  if (HWND popup = FindProcessWindow(id, kStartupPopupClass))
+    PostMessageA(popup, WM_KEYDOWN, VK_SPACE, 0);  // the start-up picture goes at a key
+
+  // "Neu" from a control of the program (the menu item asks for a template first): a new
+  // diagram in windows of its own, next to the stored one.
+  PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_FILE_NEW, BN_CLICKED), reinterpret_cast<LPARAM>(client));
+  EXPECT_NE(WaitFor([&] { return FindViewTitled(client, "noname"); }, 60000), nullptr) << ViewTitles(client);
+  EXPECT_NE(FindViewTitled(client, path), nullptr);
+
+  // The end: the program closes, recording its desktop; a question about saving the new
+  // diagram is answered no.
+  EXPECT_TRUE(Close(frame));
+  EXPECT_EQ(RootText("File1"), "&1 " + path);  // as the menu shows it
+
+  // The next start without a file: the desktop brings the stored diagram back.
+  ASSERT_TRUE(Start(""));
+  frame = WaitFor([&] { return FindProcessWindow(process_.dwProcessId, kFrameClass); }, 90000);
+  ASSERT_NE(frame, nullptr);
+  view = WaitFor([&] { return FindViewTitled(client = GetDlgItem(frame, 1), path); }, 60000);
+  EXPECT_NE(view, nullptr) << ViewTitles(client);
+  EXPECT_EQ(FindViewTitled(client, "noname"), nullptr);  // never saved, so not restored
+  EXPECT_TRUE(Close(frame));
+  EXPECT_EQ(RootText("File1"), "&1 " + path);  // as the menu shows it
+  DeleteFileA(path.c_str());
 }
 
 }  // namespace

@@ -1,0 +1,142 @@
+// A small diagram for the end-to-end tests, made with the registered engine and the diagram
+// editor's own node and connection code: two plain test-library elements side by side, the
+// first one's output wired to the second one's input and drawn as a connection.
+#pragma once
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ComponentNodes.h"
+#include "ConnectionModel.h"
+#include "EngineServices.h"
+#include "TolqEngine.h"
+#include "TolqMessages.h"
+#include "../../framework/testlib/TolqTestLib.h"
+
+namespace tolq::testing {
+
+inline constexpr GUID kSampleEditorClsid = {0x8FE72518, 0x654E, 0x4AFA, {0x9D, 0xCA, 0xB0, 0x56, 0xFC, 0x87, 0x54, 0xCB}};
+inline constexpr int kSampleOutput = 1;  // table-B pin of the plain element
+inline constexpr int kSampleInput = 2;   // table-A pin of the plain element
+inline constexpr RECT kSampleExtent{0, 0, 480, 320};
+inline constexpr POINT kSamplePlaces[] = {{120, 110}, {320, 190}};
+
+struct SampleElements {
+  int first = 0;
+  int second = 0;
+};
+
+inline ComponentNode* FindNode(EngineInstance& instance, int elementId) {
+  const InfoRecord* info = instance.GetInfo();
+  for (ComponentNode* node = info ? info->firstNode : nullptr; node; node = node->next)
+    if (node->elementId == elementId)
+      return node;
+  return nullptr;
+}
+
+// Adds, places and connects the two elements; false when any step fails.
+inline bool AddSampleElements(EngineInstance& instance, SampleElements* out) {
+  int ids[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    int identity = 0;
+    if (CreateElementOf(instance, CLSID_TolqTestLib, TESTLIB_PLAIN, &ids[i], &identity) != ENGINE_OK)
+      return false;
+    ComponentNode* node = FindNode(instance, ids[i]);
+    if (!node)
+      return false;
+    node->x = kSamplePlaces[i].x;
+    node->y = kSamplePlaces[i].y;
+    tolq::editor::UpdateNodeRect(node);
+  }
+  ComponentNode* source = FindNode(instance, ids[0]);
+  ComponentNode* target = FindNode(instance, ids[1]);
+  const InfoRecord* info = instance.GetInfo();
+  const ComponentRecord root{info->firstNode, info->root};
+  const int middle = (source->rect.right + target->rect.left) / 2;
+  const POINT route[] = {{source->rect.right, source->y},
+                         {middle, source->y},
+                         {middle, target->y},
+                         {target->rect.left, target->y}};
+  if (!tolq::editor::CreateConnection(&root, source, kSampleOutput, target, kSampleInput, route, 4))
+    return false;
+  if (instance.Connect(ids[0], kSampleOutput, ids[1], kSampleInput) != ENGINE_OK)
+    return false;
+  *out = SampleElements{ids[0], ids[1]};
+  return true;
+}
+
+// A new diagram with its editor element and the sample elements, saved to `path`.
+inline bool WriteSampleDiagramFile(const std::string& path) {
+  SystemService* service = tolq::GetSystemService();
+  EngineInstance* instance = nullptr;
+  if (!service || service->NewDiagram(path.c_str(), &instance) != ENGINE_OK || !instance)
+    return false;
+  int editorId = 0;
+  int second = 0;
+  bool written = CreateElementOf(*instance, kSampleEditorClsid, 1, &editorId, &second) == ENGINE_OK;
+  int32_t setup[4] = {editorId, second, 1, 1};
+  BSTMESSAGE editorSetup{STDMSG_ELEMENTDATA, nullptr, 0, setup};
+  instance->SendToElement(editorId, &editorSetup);
+  // A size of its own, and pins drawn as lines: the style a user picks to see the
+  // diagram's frame and pins.
+  if (const InfoRecord* info = instance->GetInfo(); info && info->root && info->root->descriptor) {
+    info->root->rect = kSampleExtent;
+    info->root->descriptor->pinStyle = PINSTYLE_LINE;
+  }
+  SampleElements elements;
+  written = written && AddSampleElements(*instance, &elements) && instance->Save(path.c_str()) == ENGINE_OK;
+  instance->Release();
+  return written;
+}
+
+// Everything the diagram's top level holds that a save must keep, one line per node,
+// connection and wire: element ids, library and type, places, routes and delivery order.
+inline std::string DescribeDiagram(EngineInstance& instance) {
+  std::string text;
+  char line[256];
+  const InfoRecord* info = instance.GetInfo();
+  for (const ComponentNode* node = info ? info->firstNode : nullptr; node; node = node->next) {
+    DWORD clsid[4] = {};
+    instance.GetComponentClsid(clsid, node->identity, node->kind);
+    std::snprintf(line, sizeof line, "node %d kind %d class %08lx-%08lx type %d at %d,%d rect %ld,%ld,%ld,%ld turn %d\n",
+                  node->elementId, node->kind, clsid[0], clsid[3], instance.GetComponentNumber(node->identity),
+                  node->x, node->y, node->rect.left, node->rect.top, node->rect.right, node->rect.bottom,
+                  node->rotation);
+    text += line;
+    for (int pin = 0; node->outputLists && pin < node->outputListCount; ++pin)
+      for (const ConnectionNode* c = node->outputLists[pin]; c; c = c->next) {
+        const int target = c->target ? c->target->elementId : -1;
+        int order = -1;
+        instance.GetConnectionInfo(node->elementId, c->sourcePin, target, c->targetPin, &order);
+        std::snprintf(line, sizeof line, "  wire %d.%d -> %d.%d format %d order %d route", node->elementId,
+                      c->sourcePin, target, c->targetPin, c->format, order);
+        text += line;
+        for (int i = 0; i < c->pointCount; ++i)
+          text += " " + std::to_string(c->points[i].x) + "," + std::to_string(c->points[i].y);
+        text += "\n";
+      }
+  }
+  return text;
+}
+
+// The bytes of a file; empty when it cannot be read.
+inline std::vector<char> FileBytes(const std::string& path) {
+  std::vector<char> bytes;
+  if (FILE* file = std::fopen(path.c_str(), "rb")) {
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+      bytes.insert(bytes.end(), buffer, buffer + n);
+    std::fclose(file);
+  }
+  return bytes;
+}
+
+inline std::string TempPath(const char* name) {
+  char folder[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, folder);
+  return std::string(folder) + name;
+}
+
+}  // namespace tolq::testing
