@@ -85,6 +85,10 @@ inline bool WriteSampleDiagramFile(const std::string& path) {
     info->root->rect = kSampleExtent;
     info->root->descriptor->pinStyle = PINSTYLE_LINE;
   }
+  // Attached once, as the program attaches every diagram it shows: the editor takes its
+  // place from the diagram's symbol, so that a diagram opened from this file is unchanged.
+  GUIMESSAGE attach{GUIMSG_ATTACHHOST, nullptr, instance->GetId(), nullptr};
+  instance->SendGuiMessage(&attach);
   SampleElements elements;
   written = written && AddSampleElements(*instance, &elements) && instance->Save(path.c_str()) == ENGINE_OK;
   instance->Release();
