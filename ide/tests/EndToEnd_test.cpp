@@ -120,7 +120,7 @@ TEST_F(EndToEndTest, NewDiagramIsSavedAndOpenedAgainInItsWindows) {
 
 // A stored diagram opened in its window and drawn there by its editor element: the window
 // is titled with the file name, and its picture (kept as ide_diagram_window.bmp next to the
-// test program) shows the diagram's frame band on white.
+// test program) shows the diagram's frame band and the connection on white.
 TEST_F(EndToEndTest, StoredDiagramIsDrawnInItsWindow) {
   MessageBoxCapture boxes;
   const std::string path = TempPath("tolq_ide_drawn.wvr");
@@ -145,6 +145,12 @@ TEST_F(EndToEndTest, StoredDiagramIsDrawnInItsWindow) {
     SCOPED_TRACE(band.left);
     EXPECT_GT(picture.Count(kFrameBand, band), 100);
   }
+  // The connection between the two elements: its vertical middle piece runs halfway
+  // between them, from the source's row down to the target's.
+  const int middle = (tolq::testing::kSamplePlaces[0].x + tolq::testing::kSamplePlaces[1].x) / 2;
+  const RECT piece{middle - 8, tolq::testing::kSamplePlaces[0].y + 10, middle + 8,
+                   tolq::testing::kSamplePlaces[1].y - 10};
+  EXPECT_GE(picture.Count(0x000000, piece), piece.bottom - piece.top) << "connection";
   EXPECT_TRUE(boxes.Boxes().empty());
   DeleteFileA(path.c_str());
 }
