@@ -154,6 +154,10 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   void DrawSymbolPins(int view, HWND window, HDC dc);
   // Pick areas of the symbol's pins beside the symbol, in view 0.
   void SetSymbolPinPicks();
+  // The view-0 picks of a sub-diagram standing as a component: its segment made afresh
+  // (while it draws its own inner face unselected) or its selection handles, then the
+  // pins beside its symbol.
+  void RefreshViewZeroPicks(bool recreateSegment);
   // The draw-mode word: the colour of the highlight frame around the symbol (0: none).
   void SetSymbolHighlight(COLORREF color) { symbolHighlight_ = color; }
   COLORREF DrawMode() const { return symbolHighlight_; }

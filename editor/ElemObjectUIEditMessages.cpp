@@ -201,11 +201,7 @@ void CElemObjectUIEdit::AttachEditor(GUIMESSAGE* msg) {
   }
   SendDown(*msg);
   if (level == 1) {
-    if (innerFace_)
-      RecreatePickSegment(0);
-    else
-      SetSelectionHandles(0);
-    SetSymbolPinPicks();
+    RefreshViewZeroPicks(innerFace_);
   }
 }
 
@@ -234,11 +230,7 @@ void CElemObjectUIEdit::ViewChanged(GUIMESSAGE* msg) {
   }
   if (rootNode)
     rootNode->rect = MappedRect(0, GetPlacement(0)->rect);
-  if (innerFace_ && !selectedInParent_)
-    RecreatePickSegment(0);
-  else
-    SetSelectionHandles(0);
-  SetSymbolPinPicks();
+  RefreshViewZeroPicks(innerFace_ && !selectedInParent_);
 }
 
 void CElemObjectUIEdit::PaintMessage(GUIMESSAGE* msg) {
@@ -373,11 +365,7 @@ void CElemObjectUIEdit::TransformOwnView(int view, const ViewTransform* transfor
   if (view != 1 && rootNode)
     rootNode->rect = MappedRect(0, GetPlacement(0)->rect);
   if (view == 0) {
-    if (innerFace_ && !selectedInParent_)
-      RecreatePickSegment(0);
-    else
-      SetSelectionHandles(0);
-    SetSymbolPinPicks();
+    RefreshViewZeroPicks(innerFace_ && !selectedInParent_);
   } else {
     SetSelectionHandles(view);
     ShowPickSegment(view, selectedInParent_ || Container(0).active);

@@ -109,11 +109,7 @@ void CElemObjectUIEdit::MarkRectangle(const GUIMESSAGE& msg) {
     }
     return;
   }
-  if (innerFace_ && !selectedInParent_)
-    RecreatePickSegment(0);
-  else
-    SetSelectionHandles(0);
-  SetSymbolPinPicks();
+  RefreshViewZeroPicks(innerFace_ && !selectedInParent_);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -412,4 +408,12 @@ void CElemObjectUIEdit::DrawCommentMarks(bool erase, const RECT*) {
       InflateRect(&r, 4, 4);
       InvalidateView(0, &r, 1);
     }
+}
+
+void CElemObjectUIEdit::RefreshViewZeroPicks(bool recreateSegment) {
+  if (recreateSegment)
+    RecreatePickSegment(0);
+  else
+    SetSelectionHandles(0);
+  SetSymbolPinPicks();
 }
