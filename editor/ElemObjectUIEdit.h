@@ -99,6 +99,9 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // Component messages: selection reports, mark rectangles, answers to the editor's
   // queries; everything else is routed by level.
   void OnEditInput0(void* data) override;
+  // Requests of the hosts and the enclosing level (set-up, rasters); a request for the
+  // user-interface view is ignored while the diagram runs there.
+  void OnEditInput1(void* data) override;
   // Whether a key is held while the mouse is handled (Shift, Ctrl); tests replace the reader.
   using KeyReader = bool (*)(int virtualKey);
   void SetKeyReader(KeyReader reader) { keyReader_ = reader; }

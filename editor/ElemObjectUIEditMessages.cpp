@@ -49,6 +49,25 @@ void CElemObjectUIEdit::OnStandardMessage(BSTMESSAGE* msg) {
   }
 }
 
+void CElemObjectUIEdit::OnEditInput1(void* data) {
+  const auto* request = static_cast<const struct ViewCommand*>(data);
+  if (!request)
+    return;
+  if (request->message == kSetupMessage) {
+    CElemObjectUIEditRun::OnEditInput1(data);
+    return;
+  }
+  if (request->view == 1 && GetRunMode() == 2)
+    return;
+  if (request->message == EDMSG_RASTER) {
+    // Symbol raster in the low half, connection raster in the high half; a negative one
+    // switches that raster off while keeping the stored value.
+    const auto symbol = static_cast<int16_t>(request->param & 0xFFFF);
+    const auto connection = static_cast<int16_t>(static_cast<uint32_t>(request->param) >> 16);
+    Rasters().SetStored(Raster{symbol, symbol}, Raster{connection, connection});
+  }
+}
+
 void CElemObjectUIEdit::OnEditGuiMessage(GUIMESSAGE* msg) {
   if (!msg)
     return;

@@ -357,6 +357,37 @@ class EditingView : public WithSystem {
 
 }  // namespace
 
+TEST_F(EditingView, RasterRequestsSetBothRastersUnlessTheViewRuns) {
+  using tolq::editor::Raster;
+  struct Case {
+    const char* what;
+    int view, runMode;
+    uint32_t packed;
+    Raster symbol, connection;                    // stored
+    Raster effectiveSymbol, effectiveConnection;
+  };
+  const Case cases[] = {
+      {"symbol low, connection high", 0, 1, 0x0007000C, {12, 12}, {7, 7}, {12, 12}, {7, 7}},
+      {"a negative raster is off", 0, 1, 0xFFFF0014, {20, 20}, {-1, -1}, {20, 20}, {1, 1}},
+      {"both off", 0, 2, 0xFFFEFFFF, {-1, -1}, {-2, -2}, {1, 1}, {1, 1}},
+      {"user-interface view while editing", 1, 1, 0x00030004, {4, 4}, {3, 3}, {4, 4}, {3, 3}},
+      {"user-interface view while running: ignored", 1, 2, 0x00090009, {4, 4}, {3, 3}, {4, 4}, {3, 3}},
+  };
+  auto same = [](Raster a, Raster b) { return a.x == b.x && a.y == b.y; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BSTMESSAGE mode{STDMSG_DISPLAYMODE, nullptr, c.runMode, host_.hwnd()};
+    element_.MessageToElObj(context_, 6, 1, &mode);
+    struct ViewCommand request{EDMSG_RASTER, c.view, static_cast<int>(c.packed), nullptr};
+    element_.MessageToElObj(context_, 6, 4, &request);
+    const auto& rasters = element_.Rasters();
+    EXPECT_TRUE(same(rasters.StoredSymbol(), c.symbol));
+    EXPECT_TRUE(same(rasters.StoredConnection(), c.connection));
+    EXPECT_TRUE(same(rasters.EffectiveSymbol(), c.effectiveSymbol));
+    EXPECT_TRUE(same(rasters.EffectiveConnection(), c.effectiveConnection));
+  }
+}
+
 TEST_F(EditingView, MarkedListsArePublishedAsWindowProperties) {
   diagram_.Link(&diagram_.Node(0), 0, &diagram_.Node(1), 0, {{0, 0}, {10, 0}, {10, 10}, {20, 10}});
   // Three segments of one connection and one of another.

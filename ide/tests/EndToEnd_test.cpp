@@ -270,12 +270,21 @@ TEST_F(EndToEndTest, DiagramStaysEqualThroughSaveCloseReopenAndSaveAs) {
   ASSERT_TRUE(tolq::testing::AddSampleElements(*created->instance, &elements));
   const std::string original = DescribeDiagram(*created->instance);
   ASSERT_NE(original.find("route"), std::string::npos) << original;
+  // The editor's rasters as the user sets them (symbol 20, connection 4): a change of the
+  // diagram that only the editor's own state holds.
+  const std::string defaults = TempPath("tolq_ide_equal_defaults.wvr");
+  ASSERT_EQ(created->instance->SaveCopy(defaults.c_str()), 0);
+  struct ViewCommand raster{EDMSG_RASTER, kDiagramView, (4 << 16) | 20, nullptr};
+  created->instance->ViewCommand(&raster);
+  EXPECT_EQ(created->instance->IsModified(), 1);
   ASSERT_EQ(SaveDocumentTo(created->views[kDiagramView], first.c_str()), 0);
   EXPECT_EQ(created->instance->IsModified(), 0);
   CloseDocumentOf(created);
   ASSERT_EQ(FirstDocumentRecord(), nullptr);
   const std::vector<char> firstBytes = FileBytes(first);
   ASSERT_FALSE(firstBytes.empty());
+  EXPECT_FALSE(FileBytes(defaults) == firstBytes) << "the rasters are part of the file";
+  DeleteFileA(defaults.c_str());
 
   // Reopened and saved under a new name: both files hold the same diagram, the first one
   // untouched, and the document goes by its new name.
@@ -285,7 +294,7 @@ TEST_F(EndToEndTest, DiagramStaysEqualThroughSaveCloseReopenAndSaveAs) {
   EXPECT_EQ(DescribeDiagram(*reopened->instance), original);
   EXPECT_EQ(reopened->instance->IsModified(), 0);
   // Written again as it was read, the diagram gives the same bytes: every element's state
-  // (the editor's raster and watch points among them) came back as it was saved.
+  // (the editor's rasters and watch points among them) came back as it was saved.
   const std::string copy = TempPath("tolq_ide_equal_copy.wvr");
   ASSERT_EQ(reopened->instance->SaveCopy(copy.c_str()), 0);
   EXPECT_TRUE(FileBytes(copy) == firstBytes);
