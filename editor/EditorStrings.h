@@ -1,5 +1,51 @@
-// String-table ids of the editor library's own texts (TolqEdit.rc).
+// Resource ids of the editor library's own texts and context menus (TolqEdit.rc).
 #pragma once
 
 #define IDS_ED_ROUTE_AREA0 3001
 #define IDS_ED_ROUTE_ERROR 3002
+#define IDS_ED_NOT_DOCUMENTED 17
+#define IDS_ED_CAPTION 27
+#define IDS_ED_COMPONENT_MENU 3003
+#define IDS_ED_REMOVE_ALL_WATCHES 35005
+
+// Context menus: each resource holds one popup, the menu that is shown.
+#define IDM_ED_BACKGROUND 108
+#define IDM_ED_COMPONENT 109
+#define IDM_ED_PANEL 110
+#define IDM_ED_PANEL_COMPONENT 111
+#define IDM_ED_DIAGRAM_PIN 116
+
+// Commands of the context menus.
+#define IDC_ED_ARROW 30001
+#define IDC_ED_LINE 30002
+#define IDC_ED_INVISIBLE 30003
+#define IDC_ED_PANEL 30004
+#define IDC_ED_PREVENT_OPENING 30005
+#define IDC_ED_EDIT_INFO 30006
+#define IDC_ED_EDIT_SYMBOL 30007
+#define IDC_ED_OPEN 30008
+#define IDC_ED_ROTATE_NORMAL 30009
+#define IDC_ED_ROTATE_RIGHT 30011
+#define IDC_ED_ROTATE_LEFT 30012
+#define IDC_ED_ROTATE_UPSIDE_DOWN 30013
+#define IDC_ED_SHOW_INFO 30014
+#define IDC_ED_DIAGRAM 30015
+#define IDC_ED_TAB_ORDER 30016
+#define IDC_ED_IMPORT_SYMBOL 30021
+#define IDC_ED_COMPONENT_DATA 30024
+#define IDC_ED_DIAGRAM_DATA 30025
+#define IDC_ED_PIN_TOOLTIP 30026
+#define IDC_ED_SYMBOL_TOOLTIP 30027
+#define IDC_ED_REPLACE 30028
+#define IDC_ED_SAVE_AS 30029
+#define IDC_ED_NEW_COMMENT 30031
+#define IDC_ED_DEBUG_INFO 30032
+#define IDC_ED_RASTER 30033
+#define IDC_ED_OPEN_COPY 30072
+#define IDC_ED_REPLACE_SUB 30073
+#define IDC_ED_REPLACE_MAIN 30074
+#define IDC_ED_WATCH 30077
+#define IDC_ED_REMOVE_COMPONENT_WATCHES 30078
+#define IDC_ED_REMOVE_WATCHES 30079
+#define IDC_ED_WATCH_ALL_PINS 30080
+#define IDC_ED_BREAKPOINT 30081

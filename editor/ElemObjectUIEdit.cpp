@@ -1347,15 +1347,7 @@ HandleCode CElemObjectUIEdit::HitTest(int view, PickList* list, const POINT* poi
   if (hit_.pinCode && trackingState_ == kStateDrawingConnection) {
     endPin_.ownerPickId = hit_.pinOwnerPickId;
     endPin_.code = hit_.pinCode;
-    if (hit_.pinOwnerPickId == context.ownPickId) {
-      const ComponentRecord* root = RootRecord();
-      endPin_.owner = root ? root->boundary : nullptr;
-    } else {
-      ownerAnswer_ = nullptr;
-      GUIMESSAGE ask{GUIMSG_OWNERNODE, nullptr, hit_.pinOwnerPickId, nullptr};
-      SendGUIMessage(&ask);   // the owner reports its node at once on input 3
-      endPin_.owner = ownerAnswer_;
-    }
+    endPin_.owner = PinOwnerNode(hit_.pinOwnerPickId);
     const bool input = hit_.pinCode < kCodeOutputFirst;
     const TypeDescriptor* type = endPin_.owner ? endPin_.owner->descriptor : nullptr;
     const PinTable* table = type ? (input ? &type->tableA : &type->tableB) : nullptr;

@@ -3,6 +3,7 @@
 // the diagram in view 0, keeps the user-interface and print views in step, and reports to
 // the view-0 host window with the private host messages and four window properties.
 #pragma once
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -71,6 +72,25 @@ inline constexpr int kMarkComponents = 1, kMarkConnections = 2, kMarkComments = 
 inline constexpr int kTrackIdle = 0, kTrackRubberBand = 1, kTrackRubberArmed = 2, kTrackMoving = 3,
                      kTrackPressed = 4, kTrackDrawingConnection = 9, kTrackPressedCopy = 15, kTrackCopying = 16,
                      kTrackTabOrder = 21;
+
+// Restriction bits of the context menus: a diagram pin's, a component's, the background's.
+inline constexpr int kRestrictBackgroundMenu = 0x2000000, kRestrictComponentMenu = 0x4000000,
+                     kRestrictDiagramPinMenu = 0x8000000;
+
+// The record of GUI message 13: a command of a context menu or a control's notification.
+struct CommandRecord {
+  int32_t code;        // notification code (0 for menu commands)
+  HWND control;
+  int32_t view;
+  int32_t commandId;
+};
+static_assert(sizeof(CommandRecord) == 16 && offsetof(CommandRecord, commandId) == 12);
+
+// Shows a context menu at a screen point for `window` and returns when it closes; the chosen
+// command reaches the window as WM_COMMAND. The menu is modal, so tests put their own in.
+using ContextMenuTracker = BOOL (*)(HMENU menu, UINT flags, int x, int y, HWND window);
+// Sets the tracker of every editing view (null: the real popup menu); returns the previous one.
+ContextMenuTracker SetContextMenuTracker(ContextMenuTracker tracker);
 
 // Whether a key is held now (the asynchronous key state).
 bool AsyncKeyHeld(int virtualKey);
@@ -252,6 +272,14 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   void BeginCommentEdit(CommentRecord* comment) { editedComment_ = comment; }
   // The format of the pin whose context menu opened last: the watch input takes it over.
   void SetContextPinFormat(int format) { contextPinFormat_ = format; }
+  // The pin whose context menu opened last (owner element id 0: a pin of the diagram).
+  struct ContextPin {
+    int elementId = 0;
+    int code = 0;
+    ComponentNode* owner = nullptr;
+    int format = 0;
+  };
+  const std::optional<ContextPin>& LastContextPin() const { return contextPin_; }
 
   // ---- Operations whose bodies come with the editor's mouse, command, input, selection,
   // ---- comment, replacement, insertion, dialog and data-sheet code.
@@ -345,6 +373,28 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   void LeftButtonDown(int view, POINT p, bool shift, bool ctrl);
   void MouseMove(int view, POINT p, bool shift, bool ctrl);
   void LeftButtonUp(int view, POINT p, bool shift, bool ctrl);
+  // Context menus: the right button chooses the menu, the commands carry it out.
+  void RightButtonDown(int view, POINT p);
+  // Loads the menu for what lies under the context point, its items fitted; null: none.
+  HMENU ChooseContextMenu(int view);
+  HMENU DiagramPinMenu();
+  HMENU ComponentMenu(int view);
+  HMENU BackgroundMenu(int view);
+  // Remembers the pin under the context point and checks the watch items of its watch point.
+  void RememberContextPin(ComponentNode* owner, HMENU menu);
+  void ShowContextMenu(int view, HMENU menu);
+  void ForgetComponentMenu();
+  // GUI message 13 at level 0; false when the command is not the editing view's own.
+  bool ContextCommand(const tolq::editor::CommandRecord& command);
+  void WatchContextPin();
+  void SwitchContextBreakpoint();
+  void RemoveWatchPointsOf(ComponentNode* node);
+  void RemoveAllWatchPoints();
+  void WatchAllPins();
+  // The text a watch point shows for a pin: its name (or "not documented") and its format.
+  std::string WatchPinName(const ComponentNode* owner, int code);
+  // The node that owns the pins of a pick id (the boundary node for the diagram's own).
+  ComponentNode* PinOwnerNode(int ownerPickId);
   // Picks at the point (or in the rectangle) and hit-tests the copy of the pick list.
   std::vector<PickListEntry> PickAndHitTest(int view, const RECT& area, const POINT* point);
   void ForwardPickList(int view, std::vector<PickListEntry>& entries);
@@ -397,6 +447,8 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   SIZE grabbedSize_{};
   int lastOwnCode_ = tolq::editor::kCodeBackground;
   int contextPinFormat_ = 0;
+  POINT contextPoint_{};
+  std::optional<ContextPin> contextPin_;
   int progressFrom_ = 0, progressTo_ = 100;
   int pendingState_ = 0;
   POINT pinAnswer_{};

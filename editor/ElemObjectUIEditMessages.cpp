@@ -184,6 +184,11 @@ void CElemObjectUIEdit::OnEditGuiMessage(GUIMESSAGE* msg) {
     case GUIMSG_MARKEDREQUEST:
       PublishSelection();
       break;
+    case GUIMSG_COMMAND:
+      // The commands of the context menus at level 0; the others are routed as in the run view.
+      if (level != 0 || !msg->vpParam || !ContextCommand(*static_cast<const CommandRecord*>(msg->vpParam)))
+        CElemObjectUIEditRun::OnGUIMessage(msg);
+      break;
     case GUIMSG_REPLACEDONE: {
       BSTMESSAGE done{STDMSG_NONE, nullptr, 0, nullptr};
       MessageFromElObj(0, &done, sizeof done);

@@ -32,9 +32,9 @@ int CElemObjectUIEdit::OnEditInputEvent(MOUSEMESSAGE* msg) {
     case GUIMOUSE_LEFTDOWN: LeftButtonDown(view, p, shift, ctrl); break;
     case GUIMOUSE_MOVE: MouseMove(view, p, shift, ctrl); break;
     case GUIMOUSE_LEFTUP: LeftButtonUp(view, p, shift, ctrl); break;
-    case GUIMOUSE_RIGHTDOWN:
+    case GUIMOUSE_RIGHTDOWN: RightButtonDown(view, p); break;
     case GUIMOUSE_DOUBLE:
-      // Context menus and double clicks come with their own code; a tracking operation ends.
+      // Double clicks come with their own code; a tracking operation ends.
       if (trackingState_ != kTrackIdle)
         CancelTracking(view);
       break;

@@ -3,7 +3,9 @@
 // commit, and drawing the frame, pins, connections and junction dots into a memory DC.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "ElemObjectUIEdit.h"
 #include "FakeEngine.h"
 #include "HostWindow.h"
+#include "MessageBoxCapture.h"
 #include "TolqMessages.h"
 
 using namespace tolq::editor;
@@ -1502,6 +1505,11 @@ class SelectingView : public WithGraphicsHost, public EditingView {
       if (IntersectRect(&common, &c.rect, &box))
         hits_.push_back(PickListEntry{c.segment, 1});
     }
+    for (const PinArea& pin : pins_) {
+      RECT common{};
+      if (IntersectRect(&common, &pin.rect, &box))
+        hits_.push_back(PickListEntry{pin.segment, pin.code});
+    }
     *call.Arg<int*>(2) = static_cast<int>(hits_.size());
     *call.Arg<PickList*>(3) = PickList{static_cast<int>(hits_.size()), hits_.data()};
     return 0;
@@ -1541,8 +1549,14 @@ class SelectingView : public WithGraphicsHost, public EditingView {
             Report(context, c, !c.selected, msg.intParam);
           break;
         case GUIMSG_INIT:
-          if (c.marked && !c.selected && *static_cast<const uint16_t*>(msg.vpParam) == uint16_t(c.segment))
+          if (!c.selected && *static_cast<const uint16_t*>(msg.vpParam) == uint16_t(c.segment))
             Report(context, c, true, msg.intParam);
+          break;
+        case GUIMSG_OWNERNODE:
+          if (msg.intParam == c.segment) {
+            GUIMESSAGE owner{GUIMSG_OWNERNODE, nullptr, 0, c.node};
+            element_.MessageToElObj(context, 6, 3, &owner);
+          }
           break;
         default:
           break;
@@ -1576,7 +1590,14 @@ class SelectingView : public WithGraphicsHost, public EditingView {
     return ids;
   }
 
+  // Pick areas of pins: the diagram's own (segment 1) or a component's.
+  struct PinArea {
+    int16_t segment;
+    int code;
+    RECT rect;
+  };
   std::vector<StandInComponent> components_;
+  std::vector<PinArea> pins_;
   std::vector<PickListEntry> hits_;
   SIZE aperture_{};
   std::vector<int> forwarded_;
@@ -1701,6 +1722,218 @@ TEST_F(SelectingView, DraggingMovesTheSelectionByTheSnappedOffset) {
   arrow.vpParam = &down;
   element_.MessageToElObj(context_, 6, 2, &arrow);
   EXPECT_EQ(moves, (std::vector<std::vector<int>>{{2, GUIMSG_TRANSFORM, 0, 1}}));
+}
+
+// ---------------------------------------------------------------------------------------
+// Context menus and their watch-point commands
+// ---------------------------------------------------------------------------------------
+namespace {
+
+// The items of the last menu handed to the tracker: id -> state flags (MF_CHECKED, MF_GRAYED).
+std::map<UINT, UINT> g_shownItems;
+int g_shownMenus = 0;
+
+void CollectItems(HMENU menu) {
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    if (HMENU sub = GetSubMenu(menu, i)) {
+      CollectItems(sub);
+      continue;
+    }
+    const UINT id = GetMenuItemID(menu, i);
+    if (id != 0 && id != UINT(-1))
+      g_shownItems[id] = GetMenuState(menu, i, MF_BYPOSITION) & (MF_CHECKED | MF_GRAYED);
+  }
+}
+
+BOOL RecordMenu(HMENU menu, UINT flags, int, int, HWND window) {
+  ++g_shownMenus;
+  g_shownItems.clear();
+  EXPECT_EQ(flags & TPM_RIGHTBUTTON, UINT(TPM_RIGHTBUTTON));
+  EXPECT_NE(window, nullptr);
+  CollectItems(menu);
+  return TRUE;
+}
+
+constexpr int kWatchId = 9;
+
+class ContextMenus : public SelectingView {
+ protected:
+  void SetUp() override {
+    SelectingView::SetUp();
+    previousTracker_ = SetContextMenuTracker(&RecordMenu);
+    g_shownItems.clear();
+    g_shownMenus = 0;
+    pins_ = {{1, 2048, RECT{0, 140, 6, 160}}, {12, 3072, RECT{230, 60, 236, 66}}};
+    ServeWatchComponent(&watchNode_, &watchRecord_);
+    instance_.SetHandler(19, [](const FakeCall& call) {
+      *call.Arg<int*>(1) = kWatchId;
+      return 0;
+    });
+    instance_.SetHandler(70, [this](const FakeCall& call) {
+      if (const auto* msg = call.Arg<const BSTMESSAGE*>(1))
+        lastToNode_ = *msg;
+      return 0;
+    });
+    // The watch component answers the breakpoint query with its flag on input 3.
+    instance_.SetHandler(73, [this](const FakeCall& call) {
+      const auto* msg = call.Arg<const GUIMESSAGE*>(1);
+      if (call.Arg<int>(0) == kWatchId && msg && msg->Message == GUIMSG_BREAKFLAG) {
+        GUIMESSAGE answer{GUIMSG_BREAKFLAG, nullptr, breakpointSet_ ? 1 : 0, nullptr};
+        element_.MessageToElObj(context_, 6, 3, &answer);
+      }
+      return 0;
+    });
+  }
+  void TearDown() override {
+    SetContextMenuTracker(previousTracker_);
+    SelectingView::TearDown();
+  }
+  void Command(int id) {
+    CommandRecord record{0, nullptr, 0, id};
+    GUIMESSAGE gui{GUIMSG_COMMAND, nullptr, 0, &record};
+    element_.MessageToElObj(context_, 6, 2, &gui);
+  }
+  // The standard message of the last SendToNode call (kept: the caller's record is gone).
+  BSTMESSAGE LastStandardToNode() const { return lastToNode_; }
+
+  ContextMenuTracker previousTracker_ = nullptr;
+  BSTMESSAGE lastToNode_{};
+  ComponentNode watchNode_{}, watchRecord_{};
+  bool breakpointSet_ = false;
+};
+
+}  // namespace
+
+TEST_F(ContextMenus, TheRightButtonChoosesAndFitsTheMenu) {
+  constexpr UINT on = MF_CHECKED, fixed = MF_CHECKED | MF_GRAYED;
+  struct Case {
+    const char* what;
+    POINT at;
+    bool watched;        // a watch point at the pin under the point, its breakpoint set
+    int componentFlags;  // type flags of the second component
+    int diagramFlags;
+    std::map<UINT, UINT> items;
+    std::optional<std::pair<int, int>> pin;   // {owner element id, code} remembered
+  };
+  const Case cases[] = {
+      {"a pin of the diagram", {3, 150}, false, 0, 0, {{30026, 0}, {30077, 0}, {30081, 0}}, std::pair{0, 2048}},
+      {"a watched pin of the diagram with its breakpoint", {3, 150}, true, 0, 0,
+       {{30026, 0}, {30077, on}, {30081, on}}, std::pair{0, 2048}},
+      {"a pin of a component", {233, 63}, false, 0, 0,
+       {{30004, 0}, {30001, 0}, {30002, fixed}, {30003, 0}, {30033, 0}, {30005, 0}, {30031, 0}, {30007, 0},
+        {30021, 0}, {30006, 0}, {30027, 0}, {30025, 0}, {30077, 0}, {30081, 0}},
+       std::pair{3, 3072}},
+      {"the background of a diagram that may not be opened", {300, 250}, false, 0, 1,
+       {{30004, 0}, {30001, 0}, {30002, fixed}, {30003, 0}, {30033, 0}, {30005, on}, {30031, 0}, {30007, 0},
+        {30021, 0}, {30006, 0}, {30027, 0}, {30025, 0}, {30079, 0}},
+       std::nullopt},
+      {"a component", {160, 60}, false, 0, 0,
+       {{30008, 0}, {30072, 0}, {30028, 0}, {30073, 0}, {30074, 0}, {30029, 0}, {30009, fixed}, {30011, 0},
+        {30012, 0}, {30013, 0}, {30014, 0}, {30024, 0}, {30078, 0}, {30080, 0}},
+       std::nullopt},
+      {"a component that may not be opened", {160, 60}, false, 1, 0,
+       {{30028, 0}, {30073, 0}, {30074, 0}, {30029, 0}, {30009, fixed}, {30011, 0}, {30012, 0}, {30013, 0},
+        {30014, 0}, {30024, 0}, {30078, 0}, {30080, 0}},
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Click(POINT{300, 250});   // nothing selected
+    element_.Watches().Clear();
+    if (c.watched)
+      element_.Watches().Set(WatchMap::Key(c.pin->first, c.pin->second), kWatchId);
+    breakpointSet_ = c.watched;
+    diagram_.components[1].type.flags = c.componentFlags;
+    diagram_.boundaryType.flags = c.diagramFlags;
+    const int shown = g_shownMenus;
+    Mouse(GUIMOUSE_RIGHTDOWN, c.at);
+    ASSERT_EQ(g_shownMenus, shown + 1);
+    EXPECT_EQ(g_shownItems, c.items);
+    const auto& pin = element_.LastContextPin();
+    ASSERT_EQ(pin.has_value(), c.pin.has_value());
+    if (pin) {
+      EXPECT_EQ(std::pair(pin->elementId, pin->code), *c.pin);
+    }
+  }
+  // A component chosen with the right button is the only one selected.
+  EXPECT_EQ(SelectedIds(), std::vector<int>{3});
+
+  // While a tracking operation runs, the right button only ends it.
+  Mouse(GUIMOUSE_LEFTDOWN, POINT{20, 20});
+  Mouse(GUIMOUSE_MOVE, POINT{30, 30});
+  const int shown = g_shownMenus;
+  Mouse(GUIMOUSE_RIGHTDOWN, POINT{30, 30});
+  EXPECT_EQ(g_shownMenus, shown);
+  EXPECT_EQ(element_.TrackingState(), kTrackIdle);
+}
+
+TEST_F(ContextMenus, WatchAndBreakpointCommandsActOnThePinOfTheMenu) {
+  const int64_t key = WatchMap::Key(3, 3072);
+  // Without a menu on a pin the commands have nothing to act on.
+  Command(30077);
+  Command(30081);
+  EXPECT_TRUE(element_.Watches().Entries().empty());
+
+  Mouse(GUIMOUSE_RIGHTDOWN, POINT{233, 63});
+  Command(30077);
+  ASSERT_EQ(element_.Watches().Entries().count(key), 1u);
+  EXPECT_EQ(element_.Watches().Entries().at(key), kWatchId);
+  EXPECT_EQ(instance_.LastCall(43)->args, (std::vector<int32_t>{3, 0, kWatchId, 4, 0}));
+  EXPECT_EQ(host_.Received().back().message, HM_CHANGED);
+
+  // The breakpoint follows the flag the watch component reported when the menu opened.
+  struct Switch {
+    bool set;
+    int active;
+  };
+  for (const Switch& s : {Switch{false, 1}, Switch{true, 0}}) {
+    SCOPED_TRACE(s.set);
+    breakpointSet_ = s.set;
+    Mouse(GUIMOUSE_RIGHTDOWN, POINT{233, 63});
+    Command(30081);
+    EXPECT_EQ(instance_.LastCall(70)->Arg<int>(0), kWatchId);
+    const BSTMESSAGE sent = LastStandardToNode();
+    EXPECT_EQ(sent.Message, kStandardWatchActive);
+    EXPECT_EQ(sent.intParam, s.active);
+  }
+  EXPECT_EQ(instance_.CallCount(19), 1) << "the breakpoint uses the existing watch point";
+
+  // Chosen again, the checked item takes the watch point away.
+  Mouse(GUIMOUSE_RIGHTDOWN, POINT{233, 63});
+  Command(30077);
+  EXPECT_TRUE(element_.Watches().Entries().empty());
+  EXPECT_EQ(instance_.LastCall(21)->Arg<int>(0), kWatchId);
+}
+
+TEST_F(ContextMenus, RemovingAllWatchPointsAsksFirst) {
+  element_.Watches().Set(WatchMap::Key(0, 2049), 21);
+  element_.Watches().Set(WatchMap::Key(3, 3072), 22);
+  for (int answer : {IDNO, IDYES}) {
+    SCOPED_TRACE(answer);
+    tolq::testing::MessageBoxCapture boxes;
+    boxes.Script({answer});
+    instance_.ClearCalls();
+    Command(30079);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "Wollen Sie alle Überwachungspunkte entfernen?");
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Tolq");
+    EXPECT_EQ(boxes.Boxes()[0].flags, UINT(MB_YESNO | MB_ICONQUESTION));
+    std::vector<int> removed, told;
+    for (const auto& call : instance_.Calls()) {
+      if (call.slot == 21)
+        removed.push_back(call.Arg<int>(0));
+      if (call.slot == 73)
+        told.push_back(call.Arg<int>(0));
+    }
+    if (answer == IDNO) {
+      EXPECT_EQ(element_.Watches().Entries().size(), 2u);
+      EXPECT_TRUE(removed.empty());
+    } else {
+      EXPECT_TRUE(element_.Watches().Entries().empty());
+      EXPECT_EQ(removed, (std::vector<int>{21, 22}));
+      EXPECT_EQ(told, std::vector<int>{3}) << "the watched component hears of it, the diagram has no node";
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------------

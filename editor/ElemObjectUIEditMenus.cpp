@@ -1,0 +1,410 @@
+// Context menus of the editing view: the right button chooses the menu for what lies under
+// it and fits its items; the commands of the menus that concern watch points and breakpoints
+// come back as GUI message 13.
+#include <cstdint>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "EditorStrings.h"
+#include "ElemObjectUIEdit.h"
+#include "EngineServices.h"
+#include "MessageBox.h"
+#include "Module.h"
+#include "TolqMessages.h"
+
+using namespace tolq::editor;
+
+namespace {
+
+using UniqueMenu = tolq::UniqueHandle<tolq::handle_traits::Simple<HMENU, DestroyMenu>>;
+
+BOOL TrackWithPopupMenu(HMENU menu, UINT flags, int x, int y, HWND window) {
+  return TrackPopupMenuEx(menu, flags, x, y, window, nullptr);
+}
+
+ContextMenuTracker g_tracker = &TrackWithPopupMenu;
+
+constexpr int kTypeFlagNoOpening = 0x01, kTypeFlagNoTreeSelect = 0x80;
+constexpr int kStartProgressWatches = 12;
+constexpr int kGuiWatchesRemoved = 71;
+constexpr int kLastOwnCommand = 39999;
+
+// The rotation items by quarter turns 0 to 3.
+constexpr UINT kRotationItems[] = {IDC_ED_ROTATE_NORMAL, IDC_ED_ROTATE_RIGHT, IDC_ED_ROTATE_UPSIDE_DOWN,
+                                   IDC_ED_ROTATE_LEFT};
+// The pin-style items by style 0 to 2.
+constexpr UINT kPinStyleItems[] = {IDC_ED_INVISIBLE, IDC_ED_LINE, IDC_ED_ARROW};
+
+HMENU LoadContextMenu(int id) { return LoadMenuA(tolq::ModuleInstance(), MAKEINTRESOURCEA(id)); }
+// The shown popup of a context-menu resource.
+HMENU Popup(HMENU menu) { return GetSubMenu(menu, 0); }
+
+void CheckAndDisable(HMENU menu, UINT id) {
+  CheckMenuItem(menu, id, MF_BYCOMMAND | MF_CHECKED);
+  EnableMenuItem(menu, id, MF_BYCOMMAND | MF_GRAYED);
+}
+
+void CheckItemOf(HMENU menu, const UINT* items, int count, int index) {
+  if (index >= 0 && index < count)
+    CheckAndDisable(menu, items[index]);
+}
+
+const PinRecord* PinOf(const ComponentNode* owner, int code) {
+  const TypeDescriptor* type = owner ? owner->descriptor : nullptr;
+  if (!type)
+    return nullptr;
+  const bool input = code < kCodeOutputFirst;
+  const PinTable& table = input ? type->tableA : type->tableB;
+  const int index = code - (input ? kCodeInputFirst : kCodeOutputFirst);
+  return table.pins && index >= 0 && index < table.count ? &table.pins[index] : nullptr;
+}
+
+const char* PinNameOf(const ComponentNode* owner, int code) {
+  const TypeDescriptor* type = owner ? owner->descriptor : nullptr;
+  const NameRecord* names = type ? type->names : nullptr;
+  if (!names)
+    return nullptr;
+  const bool input = code < kCodeOutputFirst;
+  const PinTable& table = input ? type->tableA : type->tableB;
+  char** list = input ? names->tableANames : names->tableBNames;
+  const int index = code - (input ? kCodeInputFirst : kCodeOutputFirst);
+  return list && index >= 0 && index < table.count ? list[index] : nullptr;
+}
+
+}  // namespace
+
+ContextMenuTracker tolq::editor::SetContextMenuTracker(ContextMenuTracker tracker) {
+  const ContextMenuTracker previous = g_tracker;
+  g_tracker = tracker ? tracker : &TrackWithPopupMenu;
+  return previous;
+}
+
+// ---------------------------------------------------------------------------------------
+// Choosing the menu
+// ---------------------------------------------------------------------------------------
+void CElemObjectUIEdit::RightButtonDown(int view, POINT p) {
+  contextPoint_ = p;
+  if (trackingState_ != kTrackIdle) {
+    CancelTracking(view);
+    return;
+  }
+  ForgetComponentMenu();
+  contextPin_.reset();
+  UniqueMenu menu(ChooseContextMenu(view));
+  if (menu)
+    ShowContextMenu(view, menu.get());
+  ForgetComponentMenu();
+}
+
+HMENU CElemObjectUIEdit::ChooseContextMenu(int view) {
+  if (hit_.pinCode && hit_.pinOwnerPickId == GetPickSegmentId(0) && IsAllowed(kRestrictDiagramPinMenu))
+    return DiagramPinMenu();
+
+  const RECT at{contextPoint_.x, contextPoint_.y, contextPoint_.x, contextPoint_.y};
+  if (hit_.anyComponent) {
+    // The component under the point becomes the selected one; it may hand over its own menu.
+    auto offerMenu = [&] {
+      uint16_t cycle = static_cast<uint16_t>(hit_.cyclePickId);
+      POINT point = contextPoint_;
+      SendDown(GUIMESSAGE{GUIMSG_INIT, &point, view, &cycle});
+    };
+    if (hit_.handle != HandleCode::None) {
+      const int keep = FindSelectionRecord(selection_.data(), static_cast<int>(selection_.size()),
+                                           hit_.cyclePickId, view);
+      UnmarkAll(view, kMarkComponents, keep >= 0 ? selection_[keep].node : nullptr);
+      offerMenu();
+    } else if (IsAllowed(kRestrictSelect)) {
+      UnmarkAll(view, kMarkAll, nullptr);
+      offerMenu();
+    }
+    previousCyclePickId_ = hit_.cyclePickId;
+    PickAndHitTest(view, at, &contextPoint_);
+    if (hit_.handle == HandleCode::None) {
+      offerMenu();
+      previousCyclePickId_ = hit_.cyclePickId;
+      PickAndHitTest(view, at, &contextPoint_);
+    }
+  } else {
+    PickAndHitTest(view, at, &contextPoint_);
+  }
+  ReportSelectionRect(view);
+
+  if (hit_.handle != HandleCode::None)
+    return IsAllowed(kRestrictComponentMenu) ? ComponentMenu(view) : nullptr;
+  if (!IsAllowed(kRestrictBackgroundMenu) || (view == 0 && hit_.commentCode))
+    return nullptr;   // the comment menu is not among the library's resources
+  return BackgroundMenu(view);
+}
+
+HMENU CElemObjectUIEdit::DiagramPinMenu() {
+  HMENU menu = LoadContextMenu(IDM_ED_DIAGRAM_PIN);
+  if (!menu)
+    return nullptr;
+  SystemService* system = tolq::GetSystemService();
+  if (system && system->IsApplicationKey("ModanDesigner") == 1) {
+    DeleteMenu(menu, IDC_ED_WATCH, MF_BYCOMMAND);
+    DeleteMenu(menu, IDC_ED_BREAKPOINT, MF_BYCOMMAND);
+    return menu;
+  }
+  const ComponentRecord* root = RootRecord();
+  RememberContextPin(root ? root->boundary : nullptr, menu);
+  return menu;
+}
+
+HMENU CElemObjectUIEdit::ComponentMenu(int view) {
+  const int index = FindSelectionRecord(selection_.data(), static_cast<int>(selection_.size()), hit_.handlePickId, view);
+  const SelectionRecord* record = index >= 0 ? &selection_[index] : nullptr;
+  ComponentNode* node = record ? record->node : nullptr;
+  HMENU menu = LoadContextMenu(view == 0 ? IDM_ED_COMPONENT : IDM_ED_PANEL_COMPONENT);
+  if (!menu)
+    return nullptr;
+  if (view == 0) {
+    const int typeFlags = node && node->descriptor ? node->descriptor->flags : 0;
+    if (typeFlags & (kTypeFlagNoOpening | kTypeFlagNoTreeSelect)) {
+      DeleteMenu(menu, IDC_ED_OPEN_COPY, MF_BYCOMMAND);
+      DeleteMenu(menu, IDC_ED_OPEN, MF_BYCOMMAND);
+    }
+    SendDown(GUIMESSAGE{GUIMSG_VIEWRECORDS1, nullptr, 0, node});
+    if (record && (record->flags & kSelectionNoQuarterTurns)) {
+      DeleteMenu(menu, IDC_ED_ROTATE_RIGHT, MF_BYCOMMAND);
+      DeleteMenu(menu, IDC_ED_ROTATE_LEFT, MF_BYCOMMAND);
+    }
+    CheckItemOf(menu, kRotationItems, static_cast<int>(std::size(kRotationItems)), node ? node->rotation : -1);
+    return menu;
+  }
+  if (!Container(0).record.window)
+    DeleteMenu(menu, IDC_ED_TAB_ORDER, MF_BYCOMMAND);
+  if (record && (record->flags & kSelectionNoRotation)) {
+    // The rotation submenu and its separator.
+    DeleteMenu(Popup(menu), 0, MF_BYPOSITION);
+    DeleteMenu(Popup(menu), 0, MF_BYPOSITION);
+  } else {
+    SendDown(GUIMESSAGE{GUIMSG_VIEWRECORDS1, nullptr, 1, node});
+  }
+  return menu;
+}
+
+HMENU CElemObjectUIEdit::BackgroundMenu(int view) {
+  const ComponentRecord* root = RootRecord();
+  const TypeDescriptor* diagramType = root && root->boundary ? root->boundary->descriptor : nullptr;
+  HMENU menu = LoadContextMenu(view == 0 ? IDM_ED_BACKGROUND : IDM_ED_PANEL);
+  if (!menu)
+    return nullptr;
+  if (diagramType && (diagramType->flags & kTypeFlagNoOpening))
+    CheckMenuItem(menu, IDC_ED_PREVENT_OPENING, MF_BYCOMMAND | MF_CHECKED);
+  if (view != 0)
+    return menu;
+  if (hit_.pinCode) {
+    DeleteMenu(menu, IDC_ED_REMOVE_WATCHES, MF_BYCOMMAND);
+    RememberContextPin(PinOwnerNode(hit_.pinOwnerPickId), menu);
+  } else {
+    DeleteMenu(menu, IDC_ED_WATCH, MF_BYCOMMAND);
+    DeleteMenu(menu, IDC_ED_BREAKPOINT, MF_BYCOMMAND);
+  }
+  if (IsInternalUse() == 0)
+    DeleteMenu(menu, IDC_ED_DEBUG_INFO, MF_BYCOMMAND);
+  if (diagramType)
+    CheckItemOf(menu, kPinStyleItems, static_cast<int>(std::size(kPinStyleItems)), diagramType->pinStyle);
+  return menu;
+}
+
+void CElemObjectUIEdit::RememberContextPin(ComponentNode* owner, HMENU menu) {
+  const PinRecord* pin = PinOf(owner, hit_.pinCode);
+  ContextPin context{owner ? owner->elementId : 0, hit_.pinCode, owner, pin ? pin->format : 0};
+  contextPin_ = context;
+  contextPinFormat_ = context.format;
+  const auto& entries = Watches().Entries();
+  const auto it = entries.find(WatchMap::Key(context.elementId, context.code));
+  if (it == entries.end())
+    return;
+  CheckMenuItem(menu, IDC_ED_WATCH, MF_BYCOMMAND | MF_CHECKED);
+  // The watch component answers with the breakpoint flag on input 3.
+  breakpointFlag_ = false;
+  if (EngineInstance* instance = Instance()) {
+    GUIMESSAGE ask{GUIMSG_BREAKFLAG, nullptr, 0, nullptr};
+    instance->SendGuiToNode(it->second, &ask);
+  }
+  if (breakpointFlag_)
+    CheckMenuItem(menu, IDC_ED_BREAKPOINT, MF_BYCOMMAND | MF_CHECKED);
+}
+
+ComponentNode* CElemObjectUIEdit::PinOwnerNode(int ownerPickId) {
+  if (ownerPickId == GetPickSegmentId(0)) {
+    const ComponentRecord* root = RootRecord();
+    return root ? root->boundary : nullptr;
+  }
+  ownerAnswer_ = nullptr;
+  GUIMESSAGE ask{GUIMSG_OWNERNODE, nullptr, ownerPickId, nullptr};
+  SendGUIMessage(&ask);   // the owner reports its node at once on input 3
+  return ownerAnswer_;
+}
+
+void CElemObjectUIEdit::ShowContextMenu(int view, HMENU menu) {
+  HMENU popup = Popup(menu);
+  HWND window = GetHwnd(view);
+  if (!popup || !window)
+    return;
+  HMENU ownMenu = componentMenu_ ? GetSubMenu(componentMenu_, 0) : nullptr;
+  if (ownMenu) {
+    // The component's own commands head the menu as the popup "&Modan".
+    InsertMenuA(popup, 0, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+    InsertMenuA(popup, 0, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+    const std::string title = tolq::LoadText(IDS_ED_COMPONENT_MENU);
+    ModifyMenuA(popup, 0, MF_BYPOSITION | MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(ownMenu), title.c_str());
+  }
+  POINT at{};
+  GetCursorPos(&at);
+  ScreenToClient(window, &at);
+  const int step = view == 0 ? ZoomMultiplier() : 1;
+  if (step > 1) {
+    at.x -= at.x % step;
+    at.y -= at.y % step;
+  }
+  ClientToScreen(window, &at);
+  g_tracker(popup, TPM_RIGHTBUTTON, at.x, at.y, window);
+  if (ownMenu)
+    RemoveMenu(popup, 0, MF_BYPOSITION);   // the component's menu is destroyed with its own
+}
+
+void CElemObjectUIEdit::ForgetComponentMenu() {
+  if (componentMenu_)
+    DestroyMenu(componentMenu_);
+  componentMenu_ = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+// Commands
+// ---------------------------------------------------------------------------------------
+bool CElemObjectUIEdit::ContextCommand(const CommandRecord& command) {
+  if (command.commandId > kLastOwnCommand)
+    return false;
+  switch (command.commandId) {
+    case IDC_ED_WATCH: WatchContextPin(); return true;
+    case IDC_ED_REMOVE_COMPONENT_WATCHES:
+      if (!hoverList_.empty())
+        RemoveWatchPointsOf(hoverList_.front());
+      return true;
+    case IDC_ED_REMOVE_WATCHES: RemoveAllWatchPoints(); return true;
+    case IDC_ED_WATCH_ALL_PINS: WatchAllPins(); return true;
+    case IDC_ED_BREAKPOINT: SwitchContextBreakpoint(); return true;
+    default: return false;
+  }
+}
+
+void CElemObjectUIEdit::WatchContextPin() {
+  if (!contextPin_)
+    return;
+  const ContextPin pin = *contextPin_;
+  contextPinFormat_ = pin.format;
+  const std::string name = WatchPinName(pin.owner, pin.code);
+  // A second choice of the checked item takes the watch point away again.
+  AddWatchPoint(pin.elementId, pin.code, pin.format, const_cast<char*>(name.c_str()), true, pin.owner);
+}
+
+void CElemObjectUIEdit::SwitchContextBreakpoint() {
+  if (!contextPin_)
+    return;
+  const ContextPin pin = *contextPin_;
+  contextPinFormat_ = pin.format;
+  const std::string name = WatchPinName(pin.owner, pin.code);
+  SetWatchPointActive(pin.elementId, pin.code, !breakpointFlag_, pin.format, const_cast<char*>(name.c_str()),
+                      pin.owner);
+}
+
+void CElemObjectUIEdit::RemoveWatchPointsOf(ComponentNode* node) {
+  EngineInstance* instance = Instance();
+  if (!node || !instance)
+    return;
+  std::vector<int64_t> keys;
+  for (const auto& [key, watchId] : Watches().Entries())
+    if (static_cast<int32_t>(key >> 32) == node->elementId)
+      keys.push_back(key);
+  for (const int64_t key : keys) {
+    const int code = static_cast<int32_t>(key & 0xFFFFFFFF);
+    RemoveWatchComponent(Watches().Entries().at(key));
+    Watches().Remove(key);
+    GUIMESSAGE removed{kGuiWatchRemoved, nullptr, code, nullptr};
+    instance->SendGuiToNode(node->elementId, &removed);
+    InvalidatePinMarker(true, code, node);
+  }
+  GUIMESSAGE allRemoved{kGuiWatchesRemoved, nullptr, 0, nullptr};
+  instance->SendGuiToNode(node->elementId, &allRemoved);
+}
+
+void CElemObjectUIEdit::RemoveAllWatchPoints() {
+  const std::string text = tolq::LoadText(IDS_ED_REMOVE_ALL_WATCHES);
+  const std::string caption = tolq::LoadText(IDS_ED_CAPTION);
+  if (tolq::ShowMessageBox(GetHwnd(0), text.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return;
+  EngineInstance* instance = Instance();
+  const ComponentRecord* root = RootRecord();
+  const auto entries = Watches().Entries();
+  for (const auto& [key, watchId] : entries) {
+    const int elementId = static_cast<int32_t>(key >> 32);
+    const int code = static_cast<int32_t>(key & 0xFFFFFFFF);
+    RemoveWatchComponent(watchId);
+    Watches().Remove(key);
+    if (elementId == 0) {
+      boundaryBreakpointCode_ = -1;
+      InvalidatePinMarker(false, code, root ? root->boundary : nullptr);
+    } else if (ComponentNode* node = FindNodeById(elementId)) {
+      InvalidatePinMarker(true, code, node);
+      GUIMESSAGE removed{kGuiWatchRemoved, nullptr, code, nullptr};
+      if (instance)
+        instance->SendGuiToNode(elementId, &removed);
+    }
+  }
+}
+
+void CElemObjectUIEdit::WatchAllPins() {
+  ComponentNode* node = selection_.empty() ? nullptr : selection_.front().node;
+  const TypeDescriptor* type = node ? node->descriptor : nullptr;
+  if (!type)
+    return;
+  const int total = type->tableA.count + type->tableB.count;
+  BeginProgress(kStartProgressWatches);
+  NotifyHost(HM_PROGRESS, 0, 0);
+  int handled = 0;
+  for (const auto& [table, firstCode] : {std::pair{&type->tableA, kCodeInputFirst},
+                                          std::pair{&type->tableB, kCodeOutputFirst}}) {
+    for (int i = 0; i < table->count; ++i) {
+      const PinRecord* pin = table->pins ? &table->pins[i] : nullptr;
+      if (pin && pin->present) {
+        contextPinFormat_ = pin->format;
+        const std::string name = WatchPinName(node, firstCode + i);
+        AddWatchPoint(node->elementId, firstCode + i, pin->format, const_cast<char*>(name.c_str()), false, node);
+      }
+      NotifyHost(HM_PROGRESS, total > 0 ? 100 * handled / total : 0, 0);
+      ++handled;
+    }
+  }
+  NotifyHost(HM_PROGRESS, 100, 0);
+  EndProgress(kStartProgressWatches);
+}
+
+std::string CElemObjectUIEdit::WatchPinName(const ComponentNode* owner, int code) {
+  const char* own = PinNameOf(owner, code);
+  std::string name = own && *own ? own : tolq::LoadText(IDS_ED_NOT_DOCUMENTED);
+  const PinRecord* pin = PinOf(owner, code);
+  EngineInstance* instance = Instance();
+  if (pin && instance)
+    if (const char* format = instance->GetFormatName(pin->format))
+      name += std::string(" (") + format + ")";
+  return name;
+}
+
+void CElemObjectUIEdit::BeginProgress(int textId) { NotifyHost(HM_PROGRESSBEGIN, textId, 0); }
+
+void CElemObjectUIEdit::EndProgress(int textKind) { NotifyHost(HM_PROGRESSEND, textKind, 0); }
+
+int CElemObjectUIEdit::IsInternalUse() {
+  SystemService* system = tolq::GetSystemService();
+  if (!system)
+    return 0;
+  int type = 0, value = 0, size = sizeof value;
+  if (!(system->ReadSetting("", "InternalUse", &type, &value, &size) & 0xFF) || size != sizeof value)
+    return 0;
+  return value;
+}
