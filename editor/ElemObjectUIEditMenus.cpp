@@ -211,8 +211,10 @@ HMENU CElemObjectUIEdit::BackgroundMenu(int view) {
 }
 
 void CElemObjectUIEdit::RememberContextPin(ComponentNode* owner, HMENU menu) {
+  if (!owner)
+    return;   // no component answered for the pin: its commands have nothing to act on
   const PinRecord* pin = PinOf(owner, hit_.pinCode);
-  ContextPin context{owner ? owner->elementId : 0, hit_.pinCode, owner, pin ? pin->format : 0};
+  ContextPin context{owner->elementId, hit_.pinCode, owner, pin ? pin->format : 0};
   contextPin_ = context;
   contextPinFormat_ = context.format;
   const auto& entries = Watches().Entries();

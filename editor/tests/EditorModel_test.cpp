@@ -1763,7 +1763,9 @@ class ContextMenus : public SelectingView {
     previousTracker_ = SetContextMenuTracker(&RecordMenu);
     g_shownItems.clear();
     g_shownMenus = 0;
-    pins_ = {{1, 2048, RECT{0, 140, 6, 160}}, {12, 3072, RECT{230, 60, 236, 66}}};
+    pins_ = {{1, 2048, RECT{0, 140, 6, 160}},
+             {12, 3072, RECT{230, 60, 236, 66}},
+             {14, 2049, RECT{230, 200, 236, 206}}};   // no component answers for segment 14
     ServeWatchComponent(&watchNode_, &watchRecord_);
     instance_.SetHandler(19, [](const FakeCall& call) {
       *call.Arg<int*>(1) = kWatchId;
@@ -1823,6 +1825,10 @@ TEST_F(ContextMenus, TheRightButtonChoosesAndFitsTheMenu) {
        {{30004, 0}, {30001, 0}, {30002, fixed}, {30003, 0}, {30033, 0}, {30005, 0}, {30031, 0}, {30007, 0},
         {30021, 0}, {30006, 0}, {30027, 0}, {30025, 0}, {30077, 0}, {30081, 0}},
        std::pair{3, 3072}},
+      {"a pin whose owner does not answer", {233, 203}, false, 0, 0,
+       {{30004, 0}, {30001, 0}, {30002, fixed}, {30003, 0}, {30033, 0}, {30005, 0}, {30031, 0}, {30007, 0},
+        {30021, 0}, {30006, 0}, {30027, 0}, {30025, 0}, {30077, 0}, {30081, 0}},
+       std::nullopt},
       {"the background of a diagram that may not be opened", {300, 250}, false, 0, 1,
        {{30004, 0}, {30001, 0}, {30002, fixed}, {30003, 0}, {30033, 0}, {30005, on}, {30031, 0}, {30007, 0},
         {30021, 0}, {30006, 0}, {30027, 0}, {30025, 0}, {30079, 0}},
@@ -1903,6 +1909,28 @@ TEST_F(ContextMenus, WatchAndBreakpointCommandsActOnThePinOfTheMenu) {
   Command(30077);
   EXPECT_TRUE(element_.Watches().Entries().empty());
   EXPECT_EQ(instance_.LastCall(21)->Arg<int>(0), kWatchId);
+}
+
+TEST_F(ContextMenus, WatchingAllPinsOfAComponentWatchesThePresentOnesWithProgress) {
+  Diagram::Component& c = diagram_.components[1];
+  c.inputs[0].present = 1;
+  c.outputs[1].present = 1;
+  Click(POINT{160, 60});
+  ASSERT_EQ(SelectedIds(), std::vector<int>{3});
+  host_.ClearReceived();
+  Command(30080);
+  std::vector<int64_t> keys;
+  for (const auto& [key, watchId] : element_.Watches().Entries())
+    keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<int64_t>{WatchMap::Key(3, 2048), WatchMap::Key(3, 3073)}));
+  std::vector<std::pair<UINT, WPARAM>> progress;
+  for (const auto& m : host_.Received())
+    if (m.message == HM_PROGRESSBEGIN || m.message == HM_PROGRESS || m.message == HM_PROGRESSEND)
+      progress.push_back({m.message, m.wParam});
+  const std::vector<std::pair<UINT, WPARAM>> expected = {
+      {HM_PROGRESSBEGIN, 12}, {HM_PROGRESS, 0},  {HM_PROGRESS, 0},   {HM_PROGRESS, 25},
+      {HM_PROGRESS, 50},      {HM_PROGRESS, 75}, {HM_PROGRESS, 100}, {HM_PROGRESSEND, 12}};
+  EXPECT_EQ(progress, expected);
 }
 
 TEST_F(ContextMenus, RemovingAllWatchPointsAsksFirst) {
