@@ -29,7 +29,8 @@ ContextMenuTracker g_tracker = &TrackWithPopupMenu;
 constexpr int kTypeFlagNoOpening = 0x01, kTypeFlagNoTreeSelect = 0x80;
 constexpr int kStartProgressWatches = 12;
 constexpr int kGuiWatchesRemoved = 71;
-constexpr int kLastOwnCommand = 39999;
+// Tells the components that a context menu for the node in vpParam is about to open.
+constexpr int kGuiContextMenuOpening = 39;
 
 // The rotation items by quarter turns 0 to 3.
 constexpr UINT kRotationItems[] = {IDC_ED_ROTATE_NORMAL, IDC_ED_ROTATE_RIGHT, IDC_ED_ROTATE_UPSIDE_DOWN,
@@ -166,7 +167,7 @@ HMENU CElemObjectUIEdit::ComponentMenu(int view) {
       DeleteMenu(menu, IDC_ED_OPEN_COPY, MF_BYCOMMAND);
       DeleteMenu(menu, IDC_ED_OPEN, MF_BYCOMMAND);
     }
-    SendDown(GUIMESSAGE{GUIMSG_VIEWRECORDS1, nullptr, 0, node});
+    SendDown(GUIMESSAGE{kGuiContextMenuOpening, nullptr, 0, node});
     if (record && (record->flags & kSelectionNoQuarterTurns)) {
       DeleteMenu(menu, IDC_ED_ROTATE_RIGHT, MF_BYCOMMAND);
       DeleteMenu(menu, IDC_ED_ROTATE_LEFT, MF_BYCOMMAND);
@@ -181,7 +182,7 @@ HMENU CElemObjectUIEdit::ComponentMenu(int view) {
     DeleteMenu(Popup(menu), 0, MF_BYPOSITION);
     DeleteMenu(Popup(menu), 0, MF_BYPOSITION);
   } else {
-    SendDown(GUIMESSAGE{GUIMSG_VIEWRECORDS1, nullptr, 1, node});
+    SendDown(GUIMESSAGE{kGuiContextMenuOpening, nullptr, 1, node});
   }
   return menu;
 }
@@ -280,8 +281,6 @@ void CElemObjectUIEdit::ForgetComponentMenu() {
 // Commands
 // ---------------------------------------------------------------------------------------
 bool CElemObjectUIEdit::ContextCommand(const CommandRecord& command) {
-  if (command.commandId > kLastOwnCommand)
-    return false;
   switch (command.commandId) {
     case IDC_ED_WATCH: WatchContextPin(); return true;
     case IDC_ED_REMOVE_COMPONENT_WATCHES:

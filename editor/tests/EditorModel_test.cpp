@@ -1779,6 +1779,8 @@ class ContextMenus : public SelectingView {
     // The watch component answers the breakpoint query with its flag on input 3.
     instance_.SetHandler(73, [this](const FakeCall& call) {
       const auto* msg = call.Arg<const GUIMESSAGE*>(1);
+      if (msg)
+        guiToNode_.push_back({call.Arg<int>(0), msg->Message, msg->intParam});
       if (call.Arg<int>(0) == kWatchId && msg && msg->Message == GUIMSG_BREAKFLAG) {
         GUIMESSAGE answer{GUIMSG_BREAKFLAG, nullptr, breakpointSet_ ? 1 : 0, nullptr};
         element_.MessageToElObj(context_, 6, 3, &answer);
@@ -1800,6 +1802,7 @@ class ContextMenus : public SelectingView {
 
   ContextMenuTracker previousTracker_ = nullptr;
   BSTMESSAGE lastToNode_{};
+  std::vector<std::vector<int>> guiToNode_;   // {element id, message, intParam} of SendGuiToNode
   ComponentNode watchNode_{}, watchRecord_{};
   bool breakpointSet_ = false;
 };
@@ -1931,6 +1934,23 @@ TEST_F(ContextMenus, WatchingAllPinsOfAComponentWatchesThePresentOnesWithProgres
       {HM_PROGRESSBEGIN, 12}, {HM_PROGRESS, 0},  {HM_PROGRESS, 0},   {HM_PROGRESS, 25},
       {HM_PROGRESS, 50},      {HM_PROGRESS, 75}, {HM_PROGRESS, 100}, {HM_PROGRESSEND, 12}};
   EXPECT_EQ(progress, expected);
+}
+
+TEST_F(ContextMenus, RemovingTheWatchPointsOfAComponentLeavesTheOthers) {
+  element_.Watches().Set(WatchMap::Key(3, 2048), 21);
+  element_.Watches().Set(WatchMap::Key(3, 3073), 22);
+  element_.Watches().Set(WatchMap::Key(4, 2048), 23);
+  GUIMESSAGE hovered{GUIMSG_MARKED, nullptr, 0, &diagram_.Node(1)};
+  element_.MessageToElObj(context_, 6, 3, &hovered);
+  Command(30078);
+  EXPECT_EQ(element_.Watches().Entries().size(), 1u);
+  EXPECT_EQ(element_.Watches().Entries().count(WatchMap::Key(4, 2048)), 1u);
+  std::vector<int> removed;
+  for (const auto& call : instance_.Calls())
+    if (call.slot == 21)
+      removed.push_back(call.Arg<int>(0));
+  EXPECT_EQ(removed, (std::vector<int>{21, 22}));
+  EXPECT_EQ(guiToNode_, (std::vector<std::vector<int>>{{3, 73, 2048}, {3, 73, 3073}, {3, 71, 0}}));
 }
 
 TEST_F(ContextMenus, RemovingAllWatchPointsAsksFirst) {
