@@ -103,6 +103,8 @@ LRESULT CAppEventDispatcher::OnInitMenu(int popup, HMENU menu, HWND window, int 
 LRESULT CAppEventDispatcher::OnReserved(int a, int b, int c, int d, int e) { return 1; }
 
 LRESULT CAppEventDispatcher::OnCommand(int zero, int id, HWND control, int code, HWND window, int source) {
+  if (source == kSourceDiagram && OnViewWindowCommand(id, control, code, window))
+    return kDefaultProcessing;
   switch (id) {
     case IDC_FILE_EXIT:
       if (App().frame)

@@ -49,6 +49,9 @@ class CAppEventDispatcher final : public CEventDispatcher {
   LRESULT CloseFrame();
   LRESULT OpenForDirectRun();
   LRESULT OnTestCommand(int id, HWND control);
+  // A command from one of a document's view windows (its editor's context menus, its
+  // controls, Esc): handed to the diagram; false when `window` is no view window.
+  bool OnViewWindowCommand(int id, HWND control, int code, HWND window);
   void StartTest();
   void ShowRunView();
   void StepTest();

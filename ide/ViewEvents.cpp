@@ -44,6 +44,10 @@ struct ControlNotification {
   NMHDR* header;
 };
 static_assert(sizeof(ControlNotification) == 20);
+// Commands above this id come from the editor's context menus.
+constexpr int kFirstEditorCommand = 30000;
+// The view command that cancels the editor's current action.
+constexpr int kViewOpCancel = 4;
 
 // Data of GUI message 42.
 struct ScrollNotification {
@@ -260,6 +264,21 @@ LRESULT CAppEventDispatcher::OnSetCursor(int hit, int mouseMessage, HWND under, 
   ScreenToClient(window, &client);
   PostMessageA(window, static_cast<UINT>(mouseMessage), 0, MAKELPARAM(client.x, client.y));
   return 1;
+}
+
+bool CAppEventDispatcher::OnViewWindowCommand(int id, HWND control, int code, HWND window) {
+  DocumentRecord* record = FindDocumentRecord(window);
+  const int view = FindViewIndex(record, window);
+  if (view < 0)
+    return false;
+  if (control || id > kFirstEditorCommand) {
+    ControlNotification command{code, control, view, id, nullptr};
+    SendGui(record, GUIMSG_COMMAND, nullptr, view, &command);
+  } else if (id == IDC_CANCEL_ACTION && record->instance) {
+    struct ViewCommand cancel{EDMSG_VIEWCOMMAND, record->activeView, kViewOpCancel, nullptr};
+    record->instance->ViewCommand(&cancel);
+  }
+  return true;
 }
 
 LRESULT CAppEventDispatcher::OnNotify(HWND sender, int controlId, int code, NMHDR* data, HWND window, int source) {

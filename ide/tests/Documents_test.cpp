@@ -283,6 +283,60 @@ TEST_F(DocumentsTest, TemplateAttachRenamesAndSizesTheSymbol) {
   EXPECT_EQ(instance_.CallCount(73), 1);
 }
 
+TEST_F(DocumentsTest, CommandsOfViewWindowsGoToTheDiagram) {
+  const DocumentWindows windows = CreateDocumentWindows(nullptr);
+  ASSERT_EQ(AttachDiagram("C:\\d\\a.wvr", windows.views[0], windows.views[1], nullptr), 0);
+  DocumentRecord* record = FirstDocumentRecord();
+  record->activeView = 1;
+  struct Sent {
+    int message = 0, view = -1;
+    int32_t words[5] = {};
+  } gui;
+  struct ViewCommand viewCommand{};
+  instance_.SetHandler(72, [&](const FakeCall& call) -> intptr_t {
+    const auto* m = call.Arg<GUIMESSAGE*>(0);
+    gui.message = m->Message, gui.view = m->intParam;
+    memcpy(gui.words, m->vpParam, sizeof gui.words);
+    return 0;
+  });
+  instance_.SetHandler(66, [&](const FakeCall& call) -> intptr_t {
+    viewCommand = *call.Arg<const struct ViewCommand*>(0);
+    return 0;
+  });
+  HWND control = windows.views[1];  // any window stands for a control
+  struct Case {
+    const char* what;
+    int view;
+    int id;
+    HWND control;
+    bool toEditor;       // as GUI message 13
+    bool cancels;        // as the view command that cancels the editor's action
+  };
+  const Case cases[] = {
+      {"an editor menu command", 0, 30077, nullptr, true, false},
+      {"a control's command in the user-interface view", 1, 500, control, true, false},
+      {"an id of the program without a control", 0, 500, nullptr, false, false},
+      {"Esc", 0, IDC_CANCEL_ACTION, nullptr, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gui = Sent{};
+    viewCommand = {};
+    SendMessageA(windows.views[c.view], WM_COMMAND, MAKEWPARAM(c.id, 7), reinterpret_cast<LPARAM>(c.control));
+    EXPECT_EQ(gui.message == GUIMSG_COMMAND, c.toEditor);
+    if (c.toEditor) {
+      EXPECT_EQ(gui.view, c.view);
+      const int32_t expected[5] = {7, static_cast<int32_t>(reinterpret_cast<intptr_t>(c.control)), c.view, c.id, 0};
+      EXPECT_EQ(memcmp(gui.words, expected, sizeof expected), 0);
+    }
+    EXPECT_EQ(viewCommand.message == EDMSG_VIEWCOMMAND, c.cancels);
+    if (c.cancels) {
+      EXPECT_EQ(viewCommand.view, 1);   // the document's current view
+      EXPECT_EQ(viewCommand.param, 4);
+    }
+  }
+}
+
 TEST_F(DocumentsTest, ViewWindowsHandTheirRequestsToTheDiagram) {
   const DocumentWindows windows = CreateDocumentWindows(nullptr);
   ASSERT_EQ(AttachDiagram("C:\\d\\a.wvr", windows.views[0], windows.views[1], nullptr), 0);
