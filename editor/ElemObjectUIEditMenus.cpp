@@ -18,7 +18,7 @@ using namespace tolq::editor;
 
 namespace {
 
-using UniqueMenu = tolq::UniqueHandle<tolq::handle_traits::Simple<HMENU, DestroyMenu>>;
+using tolq::UniqueMenu;
 
 BOOL TrackWithPopupMenu(HMENU menu, UINT flags, int x, int y, HWND window) {
   return TrackPopupMenuEx(menu, flags, x, y, window, nullptr);

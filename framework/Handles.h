@@ -76,6 +76,7 @@ struct File {
 }  // namespace handle_traits
 
 using UniqueWindow = UniqueHandle<handle_traits::Simple<HWND, DestroyWindow>>;
+using UniqueMenu = UniqueHandle<handle_traits::Simple<HMENU, DestroyMenu>>;
 using UniqueMemoryDc = UniqueHandle<handle_traits::Simple<HDC, DeleteDC>>;
 using UniqueModule = UniqueHandle<handle_traits::Simple<HMODULE, FreeLibrary>>;
 using UniqueKernelHandle = UniqueHandle<handle_traits::Simple<HANDLE, CloseHandle>>;

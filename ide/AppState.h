@@ -6,7 +6,7 @@
 
 #include "Handles.h"
 
-using UniqueMenu = tolq::UniqueHandle<tolq::handle_traits::Simple<HMENU, DestroyMenu>>;
+using tolq::UniqueMenu;
 
 struct AppState {
   HINSTANCE instance = nullptr;

@@ -24,7 +24,6 @@
 
 namespace {
 
-using UniqueMenuForTest = tolq::UniqueHandle<tolq::handle_traits::Simple<HMENU, DestroyMenu>>;
 
 HWND FakeWindow(intptr_t n) { return reinterpret_cast<HWND>(n); }
 
@@ -354,7 +353,7 @@ std::vector<std::string> RecentEntries(HMENU menu) {
 }
 
 TEST(MenuSetup, RecentFilesMoveToTheTopAndDropOut) {
-  UniqueMenuForTest menu(LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDM_MAINMENU)));
+  tolq::UniqueMenu menu(LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDM_MAINMENU)));
   ASSERT_TRUE(menu);
   HMENU m = menu.get();
   for (const char* path : {"C:\\a.wvr", "C:\\b.wvr", "C:\\c.wvr", "C:\\d.wvr"})
@@ -395,7 +394,7 @@ TEST(MenuSetup, BuilderMenusFollowTheInstalledStubs) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    UniqueMenuForTest menu(LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDM_MAINMENU)));
+    tolq::UniqueMenu menu(LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDM_MAINMENU)));
     ASSERT_TRUE(menu);
     PruneBuilderMenus(menu.get(), c.stubs);
     const std::vector<std::string> items = ItemTexts(GetSubMenu(menu.get(), 0));
