@@ -13,6 +13,7 @@
 #include "DiagramRenderer.h"
 #include "EngineServices.h"
 #include "FrameGeometry.h"
+#include "Handles.h"
 #include "Routing.h"
 #include "TolqMessages.h"
 #include "ViewMarks.h"
@@ -808,7 +809,8 @@ void CElemObjectUIEdit::DrawMarkFrame(int view, RECT* rect, int objectFlags, boo
   HDC dc = GetViewPaintDC(view);
   if (!dc)
     return;
-  const int previousRop = SetROP2(dc, R2_COPYPEN);
+  tolq::ScopeExit release([&] { ReleaseViewPaintDC(view, dc); });
+  tolq::Rop2Scope copying(dc, R2_COPYPEN);
   HWND window = GetHwnd(view);
   if (draw) {
     DiagramRenderer marks(dc, nullptr, PINSTYLE_LINE);
@@ -828,8 +830,6 @@ void CElemObjectUIEdit::DrawMarkFrame(int view, RECT* rect, int objectFlags, boo
       InvalidateViewRect(window, &band, FALSE);
     }
   }
-  SetROP2(dc, previousRop);
-  ReleaseViewPaintDC(view, dc);
 }
 
 void CElemObjectUIEdit::SetSelectionHandles(int view) {
@@ -863,12 +863,11 @@ void CElemObjectUIEdit::DrawRubberLine() {
   HDC dc = GetViewPaintDC(0);
   if (!dc)
     return;
-  const int previousRop = SetROP2(dc, R2_NOTXORPEN);
+  tolq::ScopeExit release([&] { ReleaseViewPaintDC(0, dc); });
+  tolq::Rop2Scope inverting(dc, R2_NOTXORPEN);
   tolq::SelectedObject pen(dc, GetStockObject(BLACK_PEN));
   MoveToEx(dc, anchor_.x, anchor_.y, nullptr);
   LineTo(dc, current_.x, current_.y);
-  SetROP2(dc, previousRop);
-  ReleaseViewPaintDC(0, dc);
 }
 
 void CElemObjectUIEdit::SetSelection(std::vector<SelectionRecord> records) {

@@ -12,36 +12,10 @@
 namespace tolq {
 namespace {
 
-static_assert(sizeof(BITMAPFILEHEADER) == 14, "BMP file header is 14 bytes");
-static_assert(sizeof(BITMAPINFOHEADER) == 40, "DIB header is 40 bytes");
-static_assert(sizeof(RGBQUAD) == 4);
-
-constexpr std::size_t kFileHeaderSize = sizeof(BITMAPFILEHEADER);
-constexpr std::size_t kInfoHeaderSize = sizeof(BITMAPINFOHEADER);
-constexpr std::size_t kBitfieldMasksSize = 3 * sizeof(DWORD);
-constexpr WORD kBmpSignature = 0x4D42;  // "BM"
-// Largest pixel block accepted; keeps every size computation inside 32 bits.
+// Largest pixel block made; keeps every size computation inside 32 bits.
 constexpr std::uint64_t kMaxImageBytes = 0x7FFFFFFF;
 
-struct FreeDeleter {
-  void operator()(void* p) const { std::free(p); }
-};
-template <class T>
-using MallocPtr = std::unique_ptr<T, FreeDeleter>;
-
 using UniquePalette = UniqueHandle<handle_traits::TypedGdi<HPALETTE>>;
-
-int EffectiveDepth(const BITMAPINFOHEADER& h) { return h.biBitCount * h.biPlanes; }
-
-// Bytes of the pixel block of a bottom-up DIB, or -1 when the header's size is not sound.
-std::int64_t PixelBlockSize(const BITMAPINFOHEADER& h) {
-  if (h.biWidth <= 0 || h.biHeight <= 0)
-    return -1;
-  int depth = DibStorageDepth(EffectiveDepth(h));
-  std::uint64_t row = (static_cast<std::uint64_t>(depth) * h.biWidth + 31) / 32 * 4;
-  std::uint64_t size = row * static_cast<std::uint64_t>(h.biHeight);
-  return size > kMaxImageBytes ? -1 : static_cast<std::int64_t>(size);
-}
 
 const RGBQUAD* ColorTable(const BITMAPINFOHEADER* h) {
   return reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const BYTE*>(h) + h->biSize);
@@ -67,33 +41,6 @@ class RealizedPalette {
   HDC dc_;
   HPALETTE previous_;
 };
-
-struct Dib {
-  MallocPtr<BITMAPINFOHEADER> header;
-  MallocPtr<void> bits;
-};
-
-// Header and bits of a bitmap; both null on failure. The sizes that CreateDibHeader
-// computed are kept, so that they describe the blocks.
-Dib ReadDib(HBITMAP bitmap) {
-  MallocPtr<BITMAPINFOHEADER> header(CreateDibHeader(bitmap));
-  if (!header)
-    return {};
-  const DWORD imageSize = header->biSizeImage;
-  const DWORD colorsUsed = header->biClrUsed;
-  MallocPtr<void> bits(std::calloc(1, imageSize));
-  WindowDc screen(nullptr);
-  if (!bits || !screen ||
-      !GetDIBits(screen.get(), bitmap, 0, header->biHeight, bits.get(),
-                 reinterpret_cast<BITMAPINFO*>(header.get()), DIB_RGB_COLORS))
-    return {};
-  header->biSizeImage = imageSize;
-  if (header->biBitCount >= 16)
-    header->biClrUsed = 0;
-  else if (header->biClrUsed == 0 || header->biClrUsed > colorsUsed)
-    header->biClrUsed = colorsUsed;
-  return {std::move(header), std::move(bits)};
-}
 
 std::uint32_t ReadPixel(const BYTE* row, int x, int depth) {
   switch (depth) {
@@ -135,145 +82,6 @@ int NearestIndex(const BITMAPINFOHEADER* header, COLORREF color) {
 
 }  // namespace
 
-int DibNumColors(const BITMAPINFOHEADER* header) {
-  switch (EffectiveDepth(*header)) {
-    case 1: return 2;
-    case 4: return 16;
-    case 8:
-      if (header->biClrUsed == 0)
-        return 256;
-      return header->biClrUsed > 256 ? -1 : static_cast<int>(header->biClrUsed);
-    case 16: return -3;
-    case 24:
-    case 32: return -2;
-    default: return -1;
-  }
-}
-
-int DibStorageDepth(int effectiveDepth) {
-  if (effectiveDepth <= 1)
-    return 1;
-  for (int depth : {4, 8, 16, 24})
-    if (effectiveDepth <= depth)
-      return depth;
-  return 32;
-}
-
-int DibRowSize(int storageDepth, int width) { return (storageDepth * width + 31) / 32 * 4; }
-
-int SplitBmpImage(const void* image, std::size_t length, void** bits, BITMAPINFOHEADER** header) {
-  *bits = nullptr;
-  *header = nullptr;
-  if (!image || length < kFileHeaderSize + kInfoHeaderSize)
-    return 0;
-  const auto* bytes = static_cast<const BYTE*>(image);
-  BITMAPFILEHEADER file;
-  BITMAPINFOHEADER info;
-  std::memcpy(&file, bytes, kFileHeaderSize);
-  std::memcpy(&info, bytes + kFileHeaderSize, kInfoHeaderSize);
-  if (file.bfType != kBmpSignature || info.biSize < kInfoHeaderSize ||
-      info.biSize > length - kFileHeaderSize)
-    return 0;
-  const std::size_t headerEnd = kFileHeaderSize + info.biSize;
-  // The bits are the bytes from the bit offset to the end of the file, all of them present.
-  if (file.bfOffBits < headerEnd || file.bfOffBits > file.bfSize || file.bfSize > length)
-    return 0;
-  const std::size_t bitsLength = file.bfSize - file.bfOffBits;
-
-  const int depth = EffectiveDepth(info);
-  if (depth > 32)
-    return 0;
-  info.biSize = kInfoHeaderSize;
-  info.biBitCount = static_cast<WORD>(depth);
-  info.biPlanes = 1;
-  const int colors = DibNumColors(&info);
-  const std::int64_t pixelBytes = PixelBlockSize(info);
-  if (colors == -1 || pixelBytes < 0)
-    return 0;
-
-  std::size_t extra = 0;  // what follows the header in the DIB block
-  switch (info.biCompression) {
-    case BI_RGB:
-      if (static_cast<std::uint64_t>(pixelBytes) > bitsLength)
-        return 0;
-      break;
-    case BI_RLE8:
-    case BI_RLE4:
-      if (depth != (info.biCompression == BI_RLE8 ? 8 : 4) || info.biSizeImage == 0 ||
-          info.biSizeImage > bitsLength)
-        return 0;
-      break;
-    case BI_BITFIELDS:
-      // The three masks follow the 40-byte header (inside a larger header they take the same
-      // place).
-      if ((depth != 16 && depth != 32) || kFileHeaderSize + kInfoHeaderSize + kBitfieldMasksSize > file.bfOffBits ||
-          static_cast<std::uint64_t>(pixelBytes) > bitsLength)
-        return 0;
-      extra = kBitfieldMasksSize;
-      break;
-    default:
-      return 0;
-  }
-  if (colors > 0) {
-    extra = colors * sizeof(RGBQUAD);
-    // 1- and 4-bit pictures always carry their full table; a count beyond it is not sound.
-    if (info.biClrUsed > static_cast<DWORD>(colors))
-      info.biClrUsed = 0;
-  } else {
-    info.biClrUsed = 0;  // a table beside true-colour bits is not copied
-  }
-
-  MallocPtr<BITMAPINFOHEADER> dibHeader(static_cast<BITMAPINFOHEADER*>(std::calloc(1, kInfoHeaderSize + extra)));
-  MallocPtr<void> dibBits(std::malloc(std::max<std::size_t>(bitsLength, 1)));
-  if (!dibHeader || !dibBits)
-    return 0;
-  *dibHeader = info;
-  auto* behind = reinterpret_cast<BYTE*>(dibHeader.get()) + kInfoHeaderSize;
-  if (colors > 0) {
-    // The table lies between the header and the bits; a shorter table leaves the rest zero.
-    std::size_t present = std::min<std::size_t>(extra, file.bfOffBits - headerEnd);
-    std::memcpy(behind, bytes + headerEnd, present);
-  } else if (extra) {
-    std::memcpy(behind, bytes + kFileHeaderSize + kInfoHeaderSize, extra);
-  }
-  std::memcpy(dibBits.get(), bytes + file.bfOffBits, bitsLength);
-  *header = dibHeader.release();
-  *bits = dibBits.release();
-  return 1;
-}
-
-BITMAPINFOHEADER* CreateDibHeader(HBITMAP bitmap) {
-  BITMAP bm;
-  if (!bitmap || GetObjectA(bitmap, sizeof bm, &bm) != sizeof bm || bm.bmWidth <= 0 || bm.bmHeight <= 0)
-    return nullptr;
-  const int depth = bm.bmBitsPixel * bm.bmPlanes;
-  const int storage = DibStorageDepth(depth);
-  const std::size_t colors = storage <= 8 ? std::size_t{1} << storage : 0;
-  const std::uint64_t imageSize =
-      static_cast<std::uint64_t>(DibRowSize(storage, bm.bmWidth)) * static_cast<std::uint64_t>(bm.bmHeight);
-  if (imageSize > kMaxImageBytes)
-    return nullptr;
-  auto* header = static_cast<BITMAPINFOHEADER*>(std::calloc(1, kInfoHeaderSize + colors * sizeof(RGBQUAD)));
-  if (!header)
-    return nullptr;
-  header->biSize = kInfoHeaderSize;
-  header->biWidth = bm.bmWidth;
-  header->biHeight = bm.bmHeight;
-  header->biPlanes = 1;
-  header->biBitCount = static_cast<WORD>(depth);
-  header->biCompression = BI_RGB;
-  header->biClrUsed = static_cast<DWORD>(colors);
-  header->biSizeImage = static_cast<DWORD>(imageSize);
-  return header;
-}
-
-int BitmapToDib(HBITMAP bitmap, void** bits, BITMAPINFOHEADER** header) {
-  Dib dib = ReadDib(bitmap);
-  *header = dib.header.release();
-  *bits = dib.bits.release();
-  return *header ? 1 : 0;
-}
-
 HPALETTE CreateDibPalette(const BITMAPINFOHEADER* header, int count) {
   if (!header || count <= 0 || count > 256)
     return nullptr;
@@ -295,8 +103,8 @@ HBITMAP BmpImageToBitmap(HDC dc, const void* image, std::size_t length, int* wid
   BITMAPINFOHEADER* rawHeader;
   if (!SplitBmpImage(image, length, &rawBits, &rawHeader))
     return nullptr;
-  MallocPtr<void> bits(rawBits);
-  MallocPtr<BITMAPINFOHEADER> header(rawHeader);
+  UniqueMalloc<void> bits(rawBits);
+  UniqueMalloc<BITMAPINFOHEADER> header(rawHeader);
 
   const int colors = DibNumColors(header.get());
   UniquePalette ownPalette(colors < 17 ? CreateHalftonePalette(dc) : CreateDibPalette(header.get(), colors));
@@ -319,33 +127,13 @@ HBITMAP BmpImageToBitmap(HDC dc, const void* image, std::size_t length, int* wid
   return bitmap.release();
 }
 
-int BitmapToBmpImage(HBITMAP bitmap, void* buffer) {
-  Dib dib = ReadDib(bitmap);
-  if (!dib.header)
-    return 0;
-  const BITMAPINFOHEADER& h = *dib.header;
-  const std::size_t headerBytes = h.biSize + h.biClrUsed * sizeof(RGBQUAD);
-  const std::size_t fileSize = kFileHeaderSize + headerBytes + h.biSizeImage;
-  if (buffer) {
-    BITMAPFILEHEADER file{};
-    file.bfType = kBmpSignature;
-    file.bfSize = static_cast<DWORD>(fileSize);
-    file.bfOffBits = static_cast<DWORD>(kFileHeaderSize + headerBytes);
-    auto* out = static_cast<BYTE*>(buffer);
-    std::memcpy(out, &file, kFileHeaderSize);
-    std::memcpy(out + kFileHeaderSize, dib.header.get(), headerBytes);
-    std::memcpy(out + file.bfOffBits, dib.bits.get(), h.biSizeImage);
-  }
-  return static_cast<int>(fileSize);
-}
-
 int CreateDibMask(const void* sourceBits, void* destinationBits, const BITMAPINFOHEADER* sourceHeader,
                   const BITMAPINFOHEADER* destinationHeader, int inverse) {
   const BITMAPINFOHEADER& h = *sourceHeader;
-  const std::int64_t size = PixelBlockSize(h);
+  const std::int64_t size = DibPixelBytes(h);
   if (size < 0)
     return 0;
-  const int depth = DibStorageDepth(EffectiveDepth(h));
+  const int depth = DibStorageDepth(DibEffectiveDepth(h));
   const int rowSize = DibRowSize(depth, h.biWidth);
   const auto* src = static_cast<const BYTE*>(sourceBits);
   auto* dst = static_cast<BYTE*>(destinationBits);
@@ -408,9 +196,9 @@ int RotateDib(void** bits, BITMAPINFOHEADER** header, int kind) {
   if (kind < 1 || kind > 3)
     return 1;
   BITMAPINFOHEADER& h = **header;
-  if (PixelBlockSize(h) < 0)
+  if (DibPixelBytes(h) < 0)
     return 0;
-  const int depth = DibStorageDepth(EffectiveDepth(h));
+  const int depth = DibStorageDepth(DibEffectiveDepth(h));
   const int w = h.biWidth, ht = h.biHeight;
   const int newWidth = kind == 2 ? w : ht;
   const int newHeight = kind == 2 ? ht : w;

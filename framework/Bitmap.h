@@ -1,43 +1,20 @@
 // Conversions between the three forms in which components hold pictures: BMP file images
 // in memory (what the state stores), DIBs (a BITMAPINFOHEADER block with its colour table,
 // plus the pixel bits) and device-dependent bitmaps (what is drawn); palettes, black-and-white
-// masks and quarter turns of a DIB.
+// masks and quarter turns of a DIB. Reading and writing BMP file images, and the rule by which
+// they are checked, are in BmpImage.h.
 //
 // Every block handed out is allocated with malloc and belongs to the caller (free it with
-// free). DIB rows are bottom-up and padded to 4 bytes; the row size follows the storage
-// depth: 1, 4, 8, 16, 24 or 32 bits, the smallest of these that holds the effective depth
-// (bits per pixel x planes).
-//
-// Images come from stored state and may be damaged: every reader takes the image's length
-// and refuses an image whose header sizes disagree with the bytes present.
+// free). Images come from stored state and may be damaged: every reader takes the image's
+// length and refuses an image that BmpImage.h's rule does not take.
 #pragma once
 #include <windows.h>
 
 #include <cstddef>
 
+#include "BmpImage.h"
+
 namespace tolq {
-
-// Colour-table length of a DIB: depth 1 -> 2, 4 -> 16, 8 -> biClrUsed (256 when 0, -1 when
-// above 256), 16 -> -3, 24 and 32 -> -2 (no table), any other depth -1.
-int DibNumColors(const BITMAPINFOHEADER* header);
-
-// Storage depth of an effective depth, and the size of one padded row of a DIB.
-int DibStorageDepth(int effectiveDepth);
-int DibRowSize(int storageDepth, int width);
-
-// Copies the DIB header (a 40-byte BITMAPINFOHEADER followed by its colour table, or by its
-// three masks for BI_BITFIELDS) and the pixel bits out of a BMP file image of `length`
-// bytes. Returns 1 with both blocks, or 0 with both null for an image that is not a sound
-// BMP image (wrong signature, sizes beyond the bytes present, too few bits for the header's
-// rows, more than 256 colours, an unknown compression).
-int SplitBmpImage(const void* image, std::size_t length, void** bits, BITMAPINFOHEADER** header);
-
-// A DIB header (with room for the colour table, which is left zero) fitting the bitmap;
-// null when the bitmap cannot be read.
-BITMAPINFOHEADER* CreateDibHeader(HBITMAP bitmap);
-
-// Header and bits of a bitmap, read through the screen DC. Returns 1, or 0 with both null.
-int BitmapToDib(HBITMAP bitmap, void** bits, BITMAPINFOHEADER** header);
 
 // A logical palette of the first `count` (1 to 256) entries of the header's colour table.
 HPALETTE CreateDibPalette(const BITMAPINFOHEADER* header, int count);
@@ -48,10 +25,6 @@ HPALETTE CreateDibPalette(const BITMAPINFOHEADER* header, int count);
 // (null when none was made), otherwise deleted. Null for an image SplitBmpImage refuses.
 HBITMAP BmpImageToBitmap(HDC dc, const void* image, std::size_t length, int* width, int* height,
                          HPALETTE* palette);
-
-// Size of the bitmap as a BMP file image (header, colour table, bits); with a buffer of at
-// least that size it also writes the image. 0 when the bitmap cannot be read.
-int BitmapToBmpImage(HBITMAP bitmap, void* buffer);
 
 // Writes a two-colour picture of the source's depth and size into destination: with
 // `inverse` the source's black pixels become white and all others black, without it the

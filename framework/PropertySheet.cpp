@@ -5,6 +5,8 @@
 #include <memory>
 #include <utility>
 
+#include "Handles.h"
+
 namespace tolq {
 namespace {
 
@@ -15,10 +17,6 @@ static_assert(offsetof(PROPSHEETHEADERA, hbmHeader) + sizeof(HBITMAP) == kSheetH
 unsigned sheetOptions = 0;
 CPropertySheets* openProvider = nullptr;
 HWND sheetWindow = nullptr;
-
-struct FreeDeleter {
-  void operator()(void* p) const { std::free(p); }
-};
 
 // Makes a provider the open one for its sheet's lifetime; the previous one returns after.
 class OpenSheet {
@@ -58,7 +56,7 @@ int CPropertySheets::ShowPropertyPage(HWND parent, const char* caption) {
   PROPSHEETPAGE* rawPages = nullptr;
   int count = 0;
   InsertPropertySheets(&rawPages, &count);
-  std::unique_ptr<PROPSHEETPAGE, FreeDeleter> pages(rawPages);
+  tolq::UniqueMalloc<PROPSHEETPAGE> pages(rawPages);
 
   OpenSheet open(this);
   CopyProperties();

@@ -5,6 +5,7 @@
 #include "AppState.h"
 #include "DocumentRecord.h"
 #include "EngineServices.h"
+#include "Handles.h"
 #include "TolqMessages.h"
 #include "resource.h"
 
@@ -60,9 +61,7 @@ void ShowFor(HWND window, ComponentNode* node, HWND diagramWindow) {
 }
 
 void Paint(HWND window) {
-  PAINTSTRUCT paint;
-  BeginPaint(window, &paint);
-  EndPaint(window, &paint);
+  tolq::PaintDc{window};  // validated at once: the symbol is drawn through the view's own DC
   DocumentRecord* current = GetCurrentDocument();
   if (!StateOf(window).node || !current || !current->instance)
     return;

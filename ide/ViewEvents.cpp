@@ -10,6 +10,7 @@
 #include "AttachDiagram.h"
 #include "DocumentRecord.h"
 #include "FrameBars.h"
+#include "Handles.h"
 #include "TolqMessages.h"
 #include "ViewScrolling.h"
 #include "resource.h"
@@ -117,16 +118,16 @@ LRESULT CAppEventDispatcher::OnPaint(WPARAM wParam, HWND window, int source) {
     return kDefaultProcessing;
   const int previousView = record->activeView;
   record->activeView = view;
-  PAINTSTRUCT paint;
-  HDC dc = BeginPaint(window, &paint);
+  tolq::PaintDc paint(window);
+  const HDC dc = paint.get();
   const POINT origin{record->horizontal[view].position, record->vertical[view].position};
   POINT previousOrigin{};
   SetWindowOrgEx(dc, origin.x, origin.y, &previousOrigin);
-  PaintRecord record3{paint.rcPaint, dc};
+  PaintRecord record3{paint.area(), dc};
   OffsetRect(&record3.clip, origin.x - previousOrigin.x, origin.y - previousOrigin.y);
   InflateRect(&record3.clip, 2, 2);
   SetZoomMapping(dc, record->zoom[view]);
-  if (paint.fErase)
+  if (paint.paint().fErase)
     FillRect(dc, &record3.clip, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   if (!IsRectEmpty(&record3.clip)) {
     SendGui(record, GUIMSG_PAINT, nullptr, view, &record3);
@@ -137,7 +138,6 @@ LRESULT CAppEventDispatcher::OnPaint(WPARAM wParam, HWND window, int source) {
     }
   }
   SetWindowOrgEx(dc, 0, 0, nullptr);
-  EndPaint(window, &paint);
   record->activeView = previousView;
   return 0;
 }

@@ -80,8 +80,8 @@ void DrawBitmapAt(HDC dc, HBITMAP bitmap) {
 }
 
 void PaintStartupPopup(HWND popup) {
-  PAINTSTRUCT paint;
-  HDC dc = BeginPaint(popup, &paint);
+  tolq::PaintDc paint(popup);
+  const HDC dc = paint.get();
   RECT client;
   GetClientRect(popup, &client);
   std::string text = LoadProgramKey() + "\n\n" + LoadVersionText();
@@ -93,7 +93,6 @@ void PaintStartupPopup(HWND popup) {
   box = client;
   box.top = (client.bottom - height) / 2;
   DrawTextA(dc, text.c_str(), -1, &box, DT_CENTER | DT_WORDBREAK);
-  EndPaint(popup, &paint);
 }
 
 // Hands a packed private message to the dispatcher; false when the window does not pack it.
@@ -418,12 +417,10 @@ LRESULT CALLBACK RuntimeInitWndProc(HWND window, UINT message, WPARAM wParam, LP
       return 0;
     }
     case WM_PAINT: {
-      PAINTSTRUCT paint;
-      HDC dc = BeginPaint(window, &paint);
+      tolq::PaintDc paint(window);
       tolq::UniqueBitmap bitmap(reinterpret_cast<HBITMAP>(SetWindowLongPtrA(window, GWLP_USERDATA, 0)));
       if (bitmap)
-        DrawBitmapAt(dc, bitmap.get());
-      EndPaint(window, &paint);
+        DrawBitmapAt(paint.get(), bitmap.get());
       return 0;
     }
     case WM_DESTROY:

@@ -1,5 +1,6 @@
 #include "ClassTable.h"
 
+#include "ComObject.h"
 #include "TolqEngine.h"
 #include "GenerationObjects.h"
 #include "MessageEngineImpl.h"
@@ -11,28 +12,10 @@ namespace tolq::engine {
 
 namespace {
 
-class ClassFactory final : public IClassFactory {
+class ClassFactory final : public ComObject<IClassFactory> {
  public:
   explicit ClassFactory(CreateInstanceFn create) : create_(create) {}
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out)
-      return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IClassFactory) {
-      *out = static_cast<IClassFactory*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    LONG left = InterlockedDecrement(&refs_);
-    if (left == 0)
-      delete this;
-    return left;
-  }
   HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
     if (!out)
       return E_POINTER;
@@ -48,8 +31,6 @@ class ClassFactory final : public IClassFactory {
 
  private:
   CreateInstanceFn create_;
-  LONG refs_ = 1;
-  ModuleReference module_;
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 // root symbol, and pin formats seen from outside.
 #include <cstdlib>
 
+#include "BmpImage.h"
 #include "EditingNodes.h"
 #include "Instance.h"
 #include "Symbols.h"
@@ -86,7 +87,7 @@ void Instance::SetTabPosition(int a, int b, int elementId, int c, int position) 
 }
 
 void Instance::SetSymbolBitmap(HBITMAP bmp) {
-  const std::vector<BYTE> image = BmpImageOf(bmp);
+  const std::vector<BYTE> image = BmpImageOfBitmap(bmp, kSymbolImageDepth);
   if (image.empty())
     return;
   if (SetSymbolImage(*top_->boundaryRecords.symbol(), image.data(), static_cast<int>(image.size())) == ENGINE_OK)

@@ -8,6 +8,7 @@
 
 #include "DiagramFile.h"
 #include "Instance.h"
+#include "TextCopy.h"
 
 namespace tolq::engine {
 
@@ -116,11 +117,6 @@ bool ParseLine(std::string_view key, std::string_view value, ElementDescription&
   return false;
 }
 
-void SetText(char*& slot, const std::string& text) {
-  std::free(slot);
-  slot = text.empty() ? nullptr : _strdup(text.c_str());
-}
-
 }  // namespace
 
 int ParseElementDescription(std::string_view text, ElementDescription* out, std::string* error) {
@@ -184,21 +180,21 @@ int MakeElementFileImage(const ElementDescription& d, std::vector<std::uint8_t>*
 
   OwnedRecords& own = *top.Find(element)->records;
   OwnedRecords& boundary = top.boundaryRecords;
-  SetText(own.names()->name, d.name);
-  SetText(boundary.names()->name, d.name);
+  AssignText(own.names()->name, d.name);
+  AssignText(boundary.names()->name, d.name);
   for (std::size_t k = 0; k < d.inputs.size(); ++k) {
     const int input = firstInput + static_cast<int>(k);
     const int pin = instance->AddBoundaryPin(top, false, d.inputs[k].format);
-    SetText(boundary.names()->tableBNames[pin], d.inputs[k].name);
-    SetText(own.names()->tableANames[input], d.inputs[k].name);
+    AssignText(boundary.names()->tableBNames[pin], d.inputs[k].name);
+    AssignText(own.names()->tableANames[input], d.inputs[k].name);
     if (int rc = instance->AddWire(top, 0, pin, element, input, nullptr))
       return rc;
   }
   for (std::size_t k = 0; k < d.outputs.size(); ++k) {
     const int output = firstOutput + static_cast<int>(k);
     const int pin = instance->AddBoundaryPin(top, true, d.outputs[k].format);
-    SetText(boundary.names()->tableANames[pin], d.outputs[k].name);
-    SetText(own.names()->tableBNames[output], d.outputs[k].name);
+    AssignText(boundary.names()->tableANames[pin], d.outputs[k].name);
+    AssignText(own.names()->tableBNames[output], d.outputs[k].name);
     if (int rc = instance->AddWire(top, element, output, 0, pin, nullptr))
       return rc;
   }

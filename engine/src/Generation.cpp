@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Bitmap.h"
+#include "BmpImage.h"
 #include "Delivery.h"
 #include "DiagramFile.h"
 #include "EngineState.h"
@@ -19,11 +19,6 @@ namespace {
 
 // Size of a preset value as delivered: the pointer to a value's inline part (or a word).
 constexpr int kPresetSize = 4;
-
-void ReplaceText(char*& slot, const std::string& text) {
-  std::free(slot);
-  slot = text.empty() ? nullptr : CopyText(text);
-}
 
 // The own pins of a boundary table as pending pins (names from `names`).
 std::vector<PendingPin> OwnPins(const PinTable& table, char* const* names) {
@@ -66,7 +61,7 @@ void LayPins(OwnedRecords& records, bool tableA, const std::vector<PinRecord>& p
     const int index = records.AppendPin(tableA, pins[i].format);
     table.pins[index] = pins[i];
     table.pins[index].index = index;
-    ReplaceText((tableA ? records.names()->tableANames : records.names()->tableBNames)[index], names[i]);
+    AssignText((tableA ? records.names()->tableANames : records.names()->tableBNames)[index], names[i]);
   }
 }
 
@@ -285,7 +280,7 @@ void Transaction::ApplyPins(Instance& instance, Diagram& container, bool input) 
       p.x = wanted[k].place.x;
       p.y = wanted[k].place.y;
     }
-    ReplaceText((tableA ? records.names()->tableANames : records.names()->tableBNames)[index], wanted[k].name);
+    AssignText((tableA ? records.names()->tableANames : records.names()->tableBNames)[index], wanted[k].name);
   }
   EnsureOutputLists(container.boundary);
 }
@@ -335,7 +330,7 @@ void Transaction::MakeWire(Instance& instance, Diagram& container, const Pending
 
 void Transaction::ApplyCaptionAndFace(Diagram& container) {
   if (hasCaption_)
-    ReplaceText(container.boundaryRecords.names()->name, caption_);
+    AssignText(container.boundaryRecords.names()->name, caption_);
   if (!face_)
     return;
   SymbolRecord& symbol = *container.boundaryRecords.symbol();

@@ -49,23 +49,13 @@ std::string ElementFilePath(const char* file) {
 // Pin placers
 // ---------------------------------------------------------------------------------------
 // A pin placer: its own interface, with the engine's placing interface beside it.
-template <class Interface, const IID& kIid>
-class PlacerObject : public ComObject<Interface, kIid>, public PinPlaceSource {
+template <class Interface>
+class PlacerObject : public ComObject<Interface, PinPlaceSource> {
  public:
-  using Base = ComObject<Interface, kIid>;
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override { return Base::QueryInterface(iid, out); }
-  ULONG STDMETHODCALLTYPE AddRef() override { return Base::AddRef(); }
-  ULONG STDMETHODCALLTYPE Release() override { return Base::Release(); }
-
   HRESULT STDMETHODCALLTYPE Reserved3() override { return E_NOTIMPL; }
-
- private:
-  void* Extra(REFIID iid) override {
-    return IsEqualIID(iid, IID_PinPlaceSource) ? static_cast<PinPlaceSource*>(this) : nullptr;
-  }
 };
 
-class PinPlacementImpl final : public PlacerObject<PinPlacement, IID_PinPlacement> {
+class PinPlacementImpl final : public PlacerObject<PinPlacement> {
  public:
   HRESULT STDMETHODCALLTYPE Reset() override {
     for (Side& s : sides_)
@@ -124,7 +114,7 @@ class PinPlacementImpl final : public PlacerObject<PinPlacement, IID_PinPlacemen
   int side_ = -1;
 };
 
-class PinDefinitionImpl final : public PlacerObject<PinDefinition, IID_PinDefinition> {
+class PinDefinitionImpl final : public PlacerObject<PinDefinition> {
  public:
   HRESULT STDMETHODCALLTYPE SetPosition(const PinPosition* position) override {
     if (!position)
@@ -141,7 +131,7 @@ class PinDefinitionImpl final : public PlacerObject<PinDefinition, IID_PinDefini
 // ---------------------------------------------------------------------------------------
 // Format list
 // ---------------------------------------------------------------------------------------
-class FormatListImpl final : public ComObject<IFormatList, IID_IFormatList> {
+class FormatListImpl final : public ComObject<IFormatList> {
  public:
   void Add(ComPtr<IFormatDescription> d) { items_.push_back(std::move(d)); }
 
@@ -166,7 +156,7 @@ class FormatListImpl final : public ComObject<IFormatList, IID_IFormatList> {
 // ---------------------------------------------------------------------------------------
 // Transaction and cancel
 // ---------------------------------------------------------------------------------------
-class GenerationTransactionImpl final : public ComObject<GenerationTransaction, IID_GenerationTransaction> {
+class GenerationTransactionImpl final : public ComObject<GenerationTransaction> {
  public:
   HRESULT STDMETHODCALLTYPE Commit(int handle, int, int*) override { return Generations::Get().Commit(handle); }
   HRESULT STDMETHODCALLTYPE Begin(int diagramId, int containerElementId, int* outHandle) override {
@@ -174,7 +164,7 @@ class GenerationTransactionImpl final : public ComObject<GenerationTransaction, 
   }
 };
 
-class GenerationCancelImpl final : public ComObject<GenerationCancel, IID_GenerationCancel> {
+class GenerationCancelImpl final : public ComObject<GenerationCancel> {
  public:
   HRESULT STDMETHODCALLTYPE Reserved3() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Reserved4() override { return E_NOTIMPL; }
@@ -184,7 +174,7 @@ class GenerationCancelImpl final : public ComObject<GenerationCancel, IID_Genera
 // ---------------------------------------------------------------------------------------
 // The service
 // ---------------------------------------------------------------------------------------
-class GenerationServiceImpl final : public ComObject<GenerationService, IID_GenerationService> {
+class GenerationServiceImpl final : public ComObject<GenerationService> {
  public:
   HRESULT STDMETHODCALLTYPE Reserved3() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Reserved5() override { return E_NOTIMPL; }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Generation.h"
-#include "ModuleLock.h"
+#include "InterfaceIds.h"
 #include "TolqEngine.h"
 
 namespace tolq::engine {
@@ -29,42 +29,14 @@ class PinPlaceSource : public IUnknown {
 // {6E0B1D53-2C4A-4E7B-9F1E-3A8D5C0B7E21}
 inline constexpr GUID IID_PinPlaceSource = {0x6E0B1D53, 0x2C4A, 0x4E7B, {0x9F, 0x1E, 0x3A, 0x8D, 0x5C, 0x0B, 0x7E, 0x21}};
 
-// IUnknown for one interface (and, optionally, the engine's own placing interface).
-template <class Interface, const IID& kIid>
-class ComObject : public Interface {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out)
-      return E_POINTER;
-    *out = nullptr;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, kIid))
-      *out = static_cast<Interface*>(this);
-    else
-      *out = Extra(iid);
-    if (!*out)
-      return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const LONG left = --refs_;
-    if (left == 0)
-      delete this;
-    return left;
-  }
+}  // namespace tolq::engine
 
- protected:
-  virtual ~ComObject() = default;
-  virtual void* Extra(REFIID) { return nullptr; }
+TOLQ_INTERFACE_ID(tolq::engine::PinPlaceSource, tolq::engine::IID_PinPlaceSource);
 
- private:
-  LONG refs_ = 1;
-  ModuleReference module_;
-};
+namespace tolq::engine {
 
 // A format description: the catalogue's view of one format, or a new one being defined.
-class FormatDescriptionImpl final : public ComObject<IFormatDescription, IID_IFormatDescription> {
+class FormatDescriptionImpl final : public ComObject<IFormatDescription> {
  public:
   FormatDescriptionImpl() = default;
   FormatDescriptionImpl(int id, const FormatDescA& d);

@@ -18,25 +18,6 @@ HRESULT CreateMessageEngine(REFIID iid, void** out) {
   return hr;
 }
 
-HRESULT MessageEngineImpl::QueryInterface(REFIID iid, void** out) {
-  if (!out)
-    return E_POINTER;
-  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_MessageEngine)) {
-    *out = static_cast<MessageEngine*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *out = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG MessageEngineImpl::Release() {
-  const LONG left = --refs_;
-  if (left == 0)
-    delete this;
-  return left;
-}
-
 HRESULT MessageEngineImpl::RouteOutput(SCPU* ctx, int elementId, int output, void* data, int size) {
   return Dispatcher::Get().RouteOutput(ctx, elementId, output, data, size);
 }

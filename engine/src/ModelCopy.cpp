@@ -15,11 +15,6 @@ namespace tolq::engine {
 
 namespace {
 
-void ReplaceText(char*& slot, const char* text) {
-  std::free(slot);
-  slot = CopyTextOrAbort(text);
-}
-
 void CopyTable(OwnedRecords& to, bool tableA, const PinTable& from, char* const* fromNames) {
   PinTable& table = tableA ? to.descriptor()->tableA : to.descriptor()->tableB;
   table.count = 0;
@@ -29,7 +24,7 @@ void CopyTable(OwnedRecords& to, bool tableA, const PinTable& from, char* const*
     table.pins[index] = from.pins[i];
     table.pins[index].index = index;
     char** names = tableA ? to.names()->tableANames : to.names()->tableBNames;
-    ReplaceText(names[index], fromNames ? fromNames[i] : nullptr);
+    AssignText(names[index], fromNames ? fromNames[i] : nullptr);
   }
 }
 
@@ -47,14 +42,14 @@ void CopyDescriptor(OwnedRecords& to, const TypeDescriptor& from) {
   d.flags = from.flags;
   d.pinStyle = from.pinStyle;
   const NameRecord* names = from.names;
-  ReplaceText(to.names()->name, names ? names->name : nullptr);
+  AssignText(to.names()->name, names ? names->name : nullptr);
   CopyTable(to, true, from.tableA, names ? names->tableANames : nullptr);
   CopyTable(to, false, from.tableB, names ? names->tableBNames : nullptr);
   if (names && names->functionNames) {
     const int functions = std::min(std::max(d.tableA.count, d.tableB.count),
                                    std::max(from.tableA.capacity, from.tableB.capacity));
     for (int i = 0; i < functions; ++i)
-      ReplaceText(to.names()->functionNames[i], names->functionNames[i]);
+      AssignText(to.names()->functionNames[i], names->functionNames[i]);
   }
   if (from.vendor) {
     if (!d.vendor)
@@ -62,7 +57,7 @@ void CopyDescriptor(OwnedRecords& to, const TypeDescriptor& from) {
     if (!d.vendor)
       std::abort();
     for (int i = 0; i < VENDOR_FIELD_COUNT; ++i)
-      ReplaceText(d.vendor->texts[i], from.vendor->texts[i]);
+      AssignText(d.vendor->texts[i], from.vendor->texts[i]);
   }
   FreeComments(d.comments);
   CommentRecord** tail = &d.comments;
@@ -75,7 +70,7 @@ void CopyDescriptor(OwnedRecords& to, const TypeDescriptor& from) {
 }
 
 void CopySymbol(SymbolRecord& to, const SymbolRecord& from) {
-  ReplaceText(to.infoText, from.infoText);
+  AssignText(to.infoText, from.infoText);
   std::free(to.image);
   to.image = nullptr;
   to.imageSize = 0;

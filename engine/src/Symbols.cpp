@@ -5,7 +5,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "BmpImage.h"
 #include "Handles.h"
+#include "TextCopy.h"
 
 namespace tolq::engine {
 
@@ -13,47 +15,6 @@ namespace {
 
 // The largest symbol image a record takes (a symbol is a small picture).
 constexpr int kMaxImageBytes = 64 << 20;
-
-struct BmpParts {
-  const BITMAPINFOHEADER* info;
-  const BYTE* bits;
-};
-
-bool SplitBmp(const BYTE* bytes, int length, BmpParts* parts) {
-  if (!bytes || length < static_cast<int>(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)) ||
-      length > kMaxImageBytes)
-    return false;
-  BITMAPFILEHEADER file;
-  std::memcpy(&file, bytes, sizeof file);
-  if (file.bfType != 0x4D42)  // "BM"
-    return false;
-  const auto* info = reinterpret_cast<const BITMAPINFOHEADER*>(bytes + sizeof file);
-  if (info->biSize < sizeof(BITMAPINFOHEADER) || info->biSize > static_cast<DWORD>(length) - sizeof file)
-    return false;
-  const LONG width = info->biWidth;
-  const LONG height = info->biHeight < 0 ? -info->biHeight : info->biHeight;
-  if (width <= 0 || height <= 0 || width > 32767 || height > 32767 || info->biPlanes != 1)
-    return false;
-  const int depth = info->biBitCount;
-  if (depth != 1 && depth != 4 && depth != 8 && depth != 16 && depth != 24 && depth != 32)
-    return false;
-  if (info->biCompression != BI_RGB && info->biCompression != BI_BITFIELDS)
-    return false;
-  const unsigned long long stride = ((static_cast<unsigned long long>(width) * depth + 31) / 32) * 4;
-  const unsigned long long needed = stride * height;
-  unsigned long long colours = 0;
-  if (depth <= 8)
-    colours = info->biClrUsed ? info->biClrUsed : (1ull << depth);
-  if (info->biCompression == BI_BITFIELDS && info->biSize == sizeof(BITMAPINFOHEADER))
-    colours = 3;  // the three masks follow the header
-  const unsigned long long header = sizeof file + info->biSize + colours * sizeof(RGBQUAD);
-  if (header > static_cast<unsigned long long>(length) || file.bfOffBits < header ||
-      file.bfOffBits > static_cast<DWORD>(length) || needed > static_cast<unsigned long long>(length) - file.bfOffBits)
-    return false;
-  parts->info = info;
-  parts->bits = bytes + file.bfOffBits;
-  return true;
-}
 
 HBITMAP DefaultSymbol() {
   WindowDc screen(nullptr);
@@ -134,22 +95,21 @@ int ReadSymbolFile(const char* path, std::vector<BYTE>* bytes) {
   return in || size == 0 ? ENGINE_OK : ENGINE_E_FILE;
 }
 
-bool IsBmpImage(const BYTE* bytes, int length) {
-  BmpParts parts;
-  return SplitBmp(bytes, length, &parts);
-}
-
 void LoadSymbolBitmap(SymbolRecord& symbol) {
   if (symbol.bitmap)
     return;
-  BmpParts parts;
-  if (symbol.image && SplitBmp(symbol.image, symbol.imageSize, &parts)) {
+  void* bits = nullptr;
+  BITMAPINFOHEADER* header = nullptr;
+  if (symbol.image && symbol.imageSize > 0 && symbol.imageSize <= kMaxImageBytes &&
+      SplitBmpImage(symbol.image, symbol.imageSize, &bits, &header)) {
+    UniqueMalloc<void> ownBits(bits);
+    UniqueMalloc<BITMAPINFOHEADER> ownHeader(header);
     WindowDc screen(nullptr);
-    symbol.bitmap = CreateDIBitmap(screen.get(), parts.info, CBM_INIT, parts.bits,
-                                   reinterpret_cast<const BITMAPINFO*>(parts.info), DIB_RGB_COLORS);
+    symbol.bitmap = CreateDIBitmap(screen.get(), header, CBM_INIT, bits, reinterpret_cast<const BITMAPINFO*>(header),
+                                   DIB_RGB_COLORS);
     if (symbol.bitmap) {
-      symbol.width = parts.info->biWidth;
-      symbol.height = parts.info->biHeight < 0 ? -parts.info->biHeight : parts.info->biHeight;
+      symbol.width = header->biWidth;
+      symbol.height = header->biHeight;
       return;
     }
   }
@@ -161,7 +121,7 @@ void LoadSymbolBitmap(SymbolRecord& symbol) {
 }
 
 int SetSymbolImage(SymbolRecord& symbol, const BYTE* bytes, int length) {
-  if (!IsBmpImage(bytes, length))
+  if (!bytes || length <= 0 || length > kMaxImageBytes || !IsBmpImage(bytes, length))
     return ENGINE_E_FORMAT;
   if (!ReplaceSymbolImage(symbol, bytes, length))
     return ENGINE_E_OUTOFMEMORY;
@@ -183,43 +143,8 @@ bool ReplaceSymbolImage(SymbolRecord& symbol, const BYTE* bytes, int length) {
   return true;
 }
 
-std::vector<BYTE> BmpImageOf(HBITMAP bitmap) {
-  BITMAP described{};
-  if (!bitmap || !GetObjectA(bitmap, sizeof described, &described) || described.bmWidth <= 0 ||
-      described.bmHeight <= 0)
-    return {};
-  BITMAPINFOHEADER info{};
-  info.biSize = sizeof info;
-  info.biWidth = described.bmWidth;
-  info.biHeight = described.bmHeight;
-  info.biPlanes = 1;
-  info.biBitCount = 24;
-  info.biCompression = BI_RGB;
-  const DWORD stride = ((static_cast<DWORD>(described.bmWidth) * 24 + 31) / 32) * 4;
-  info.biSizeImage = stride * described.bmHeight;
-  BITMAPFILEHEADER file{};
-  file.bfType = 0x4D42;
-  file.bfOffBits = sizeof file + sizeof info;
-  file.bfSize = file.bfOffBits + info.biSizeImage;
-  std::vector<BYTE> image(file.bfSize);
-  std::memcpy(image.data(), &file, sizeof file);
-  std::memcpy(image.data() + sizeof file, &info, sizeof info);
-  WindowDc screen(nullptr);
-  if (!GetDIBits(screen.get(), bitmap, 0, described.bmHeight, image.data() + file.bfOffBits,
-                 reinterpret_cast<BITMAPINFO*>(image.data() + sizeof file), DIB_RGB_COLORS))
-    return {};
-  return image;
-}
-
 void SetSymbolInfoText(SymbolRecord& symbol, const char* text) {
-  std::free(symbol.infoText);
-  symbol.infoText = nullptr;
-  if (!text || !*text)
-    return;
-  const size_t length = std::strlen(text) + 1;
-  symbol.infoText = static_cast<char*>(std::malloc(length));
-  if (symbol.infoText)
-    std::memcpy(symbol.infoText, text, length);
+  AssignText(symbol.infoText, text);
 }
 
 bool EditWithProgram(const std::string& program, const char* extension, const std::vector<BYTE>& content,

@@ -2,7 +2,7 @@
 // from it, and editing either with the user's helper program.
 //
 //   LoadSymbolBitmap(*record);                  // handle, width, height from the image
-//   SetSymbolImage(*record, bytes, length);     // 0 or ENGINE_E_FORMAT (not a BMP file image)
+//   SetSymbolImage(*record, bytes, length);     // 0 or ENGINE_E_FORMAT (not a sound BMP file image)
 //   EditWithProgram(Process().textEditor, ".rtf", text, &edited);  // waits, pumping messages
 #pragma once
 #include <string>
@@ -15,9 +15,8 @@ namespace tolq::engine {
 // Width and height of the symbol a record without image bytes gets.
 constexpr int kDefaultSymbolWidth = 40;
 constexpr int kDefaultSymbolHeight = 30;
-
-// True when the bytes are a complete BMP file image whose parts all lie inside them.
-bool IsBmpImage(const BYTE* bytes, int length);
+// Bits per pixel of the BMP file image made from a symbol's bitmap.
+constexpr int kSymbolImageDepth = 24;
 
 // Makes the record's bitmap when it has none: from its image, or the default grey box.
 void LoadSymbolBitmap(SymbolRecord& symbol);
@@ -28,9 +27,6 @@ int SetSymbolImage(SymbolRecord& symbol, const BYTE* bytes, int length);
 // The record's image := a copy of the bytes, unchecked; the old bitmap is deleted and the next
 // LoadSymbolBitmap makes it again. False, with the record unchanged, when memory runs out.
 bool ReplaceSymbolImage(SymbolRecord& symbol, const BYTE* bytes, int length);
-
-// A BMP file image (24 bits per pixel) of the bitmap; empty when it cannot be read.
-std::vector<BYTE> BmpImageOf(HBITMAP bitmap);
 
 // The bytes of a symbol file: ENGINE_E_FILE when it cannot be read, ENGINE_E_FORMAT when it
 // is larger than any symbol.

@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "BmpImage.h"
 #include "CopyBuffer.h"
 #include "Delivery.h"
 #include "EditingNodes.h"
@@ -56,27 +57,6 @@ HRESULT CreateSystemService(REFIID iid, void** out) {
   const HRESULT hr = service->QueryInterface(iid, out);
   service->Release();
   return hr;
-}
-
-HRESULT SystemServiceImpl::QueryInterface(REFIID iid, void** out) {
-  if (!out)
-    return E_POINTER;
-  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_SystemService)) {
-    *out = static_cast<SystemService*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *out = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG SystemServiceImpl::AddRef() { return ++refs_; }
-
-ULONG SystemServiceImpl::Release() {
-  const LONG left = --refs_;
-  if (left == 0)
-    delete this;
-  return left;
 }
 
 // --- Run settings and directories --------------------------------------------------------
@@ -270,26 +250,21 @@ char** PinNameSlot(NameRecord* rec, bool tableA, int pin) {
   return names ? &names[pin] : nullptr;
 }
 
-void ReplaceText(char** slot, const char* text) {
-  if (!slot)
-    return;
-  std::free(*slot);
-  *slot = text ? CopyText(text) : nullptr;
-}
-
 }  // namespace
 
 void SystemServiceImpl::SetTableAPinName(NameRecord* rec, int pin, const char* text) {
-  ReplaceText(PinNameSlot(rec, true, pin), text);
+  if (char** slot = PinNameSlot(rec, true, pin))
+    AssignText(*slot, text);
 }
 
 void SystemServiceImpl::SetTableBPinName(NameRecord* rec, int pin, const char* text) {
-  ReplaceText(PinNameSlot(rec, false, pin), text);
+  if (char** slot = PinNameSlot(rec, false, pin))
+    AssignText(*slot, text);
 }
 
 void SystemServiceImpl::SetSymbolName(NameRecord* rec, const char* text) {
   if (Plausible(rec) && NodeRegistry::Get().OwnerOf(rec))
-    ReplaceText(&rec->name, text);
+    AssignText(rec->name, text);
 }
 
 void SystemServiceImpl::SetFunctionName(NameRecord* rec, int index, const char* text) {
@@ -298,7 +273,7 @@ void SystemServiceImpl::SetFunctionName(NameRecord* rec, int index, const char* 
   TypeDescriptor* d = NodeRegistry::Get().OwnerOf(rec);
   if (!d || !rec->functionNames || index >= std::max(d->tableA.capacity, d->tableB.capacity))
     return;
-  ReplaceText(&rec->functionNames[index], text);
+  AssignText(rec->functionNames[index], text);
 }
 
 int SystemServiceImpl::GetInfoText(ComponentNode* node, char** outText) {
@@ -352,7 +327,7 @@ int SystemServiceImpl::EditSymbol(ComponentNode* node, int) {
     return ENGINE_E_INTERNAL;
   LoadSymbolBitmap(*symbol);
   std::vector<BYTE> image = symbol->image ? std::vector<BYTE>(symbol->image, symbol->image + symbol->imageSize)
-                                          : BmpImageOf(symbol->bitmap);
+                                          : BmpImageOfBitmap(symbol->bitmap, kSymbolImageDepth);
   std::vector<BYTE> edited;
   if (!EditWithProgram(Process().iconEditor, ".bmp", image, &edited))
     return ENGINE_E_FILE;

@@ -1,19 +1,15 @@
 // The SystemService COM object: a façade over the process state, the instance table, the
 // settings store and the named values. Every object shares the one process state.
 #pragma once
-#include "ModuleLock.h"
+#include "InterfaceIds.h"
 #include "TolqEngine.h"
 
 namespace tolq::engine {
 
 HRESULT CreateSystemService(REFIID iid, void** out);
 
-class SystemServiceImpl final : public SystemService {
+class SystemServiceImpl final : public ComObject<SystemService> {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
-
   void __thiscall Reserved3() override {}
   void __thiscall SetLoopWarningCallback(LoopWarningProc cb) override;
   void __thiscall SetLoopThresholds(int a, int b) override;
@@ -79,10 +75,6 @@ class SystemServiceImpl final : public SystemService {
   void __thiscall SetProgramKeyList(const char* const* keys, int n) override;
   void __thiscall SetApplicationKey(const char* key) override;
   int __thiscall IsApplicationKey(const char* key) override;
-
- private:
-  LONG refs_ = 1;
-  ModuleReference module_;
 };
 
 }  // namespace tolq::engine

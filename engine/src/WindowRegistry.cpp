@@ -43,27 +43,6 @@ HRESULT CreateWindowRegistry(REFIID iid, void** out) {
   return registry->QueryInterface(iid, out);
 }
 
-HRESULT WindowRegistryObject::QueryInterface(REFIID iid, void** out) {
-  if (!out)
-    return E_POINTER;
-  if (iid != IID_IUnknown && iid != IID_WindowRegistry) {
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  *out = static_cast<::WindowRegistry*>(this);
-  AddRef();
-  return S_OK;
-}
-
-ULONG WindowRegistryObject::AddRef() { return InterlockedIncrement(&references_); }
-
-ULONG WindowRegistryObject::Release() {
-  const ULONG left = InterlockedDecrement(&references_);
-  if (left == 0)
-    delete this;
-  return left;
-}
-
 template <class Operation>
 HRESULT WindowRegistryObject::Record(Operation&& operation) {
   HRESULT hr;

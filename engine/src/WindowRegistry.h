@@ -15,7 +15,7 @@
 
 #include <unordered_map>
 
-#include "ModuleLock.h"
+#include "InterfaceIds.h"
 #include "PickWindow.h"
 #include "TolqEngine.h"
 
@@ -24,13 +24,8 @@ namespace tolq::engine {
 // Creates a registry (no windows yet) and answers the interface iid of it.
 HRESULT CreateWindowRegistry(REFIID iid, void** out);
 
-class WindowRegistryObject final : public ::WindowRegistry {
+class WindowRegistryObject final : public ComObject<::WindowRegistry> {
  public:
-  // IUnknown
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
-
   // Adding a window that is already known keeps its segments.
   HRESULT STDMETHODCALLTYPE AddWindow(HWND w) override;
   // {half width, half height, z}; signs are ignored. Kept until it is set again.
@@ -87,8 +82,6 @@ class WindowRegistryObject final : public ::WindowRegistry {
   HRESULT AddArea(const int* count, const float* pts, HWND w, bool polygon);
   HRESULT NotImplemented();
 
-  ModuleReference module_;
-  LONG references_ = 1;
   HRESULT lastError_ = S_OK;
   std::unordered_map<HWND, PickWindow> windows_;
 };

@@ -4,6 +4,8 @@
 #include <iomanip>
 #include <sstream>
 
+#include "BmpImage.h"
+
 namespace tolq::engine::testing {
 
 namespace {
@@ -81,24 +83,18 @@ std::string DescribeAllRecords(const Diagram& level) {
 }
 
 std::vector<BYTE> TestBmp(int w, int h, int seed) {
-  const int stride = ((w * 24 + 31) / 32) * 4;
-  BITMAPFILEHEADER file{};
   BITMAPINFOHEADER info{};
   info.biSize = sizeof info;
   info.biWidth = w;
   info.biHeight = h;
   info.biPlanes = 1;
   info.biBitCount = 24;
-  info.biSizeImage = stride * h;
-  file.bfType = 0x4D42;
-  file.bfOffBits = sizeof file + sizeof info;
-  file.bfSize = file.bfOffBits + info.biSizeImage;
-  std::vector<BYTE> image(file.bfSize);
-  std::memcpy(image.data(), &file, sizeof file);
-  std::memcpy(image.data() + sizeof file, &info, sizeof info);
-  for (size_t i = file.bfOffBits; i < image.size(); ++i)
-    image[i] = static_cast<BYTE>(i * 7 + seed);
-  return image;
+  info.biSizeImage = DibRowSize(24, w) * h;
+  constexpr size_t kBitsAt = sizeof(BITMAPFILEHEADER) + sizeof info;
+  std::vector<BYTE> bits(info.biSizeImage);
+  for (size_t i = 0; i < bits.size(); ++i)
+    bits[i] = static_cast<BYTE>((kBitsAt + i) * 7 + seed);
+  return BuildBmpImage(&info, sizeof info, bits.data(), bits.size());
 }
 
 }  // namespace tolq::engine::testing

@@ -448,7 +448,7 @@ TEST(WindowRegistryTest, FailedPickClearsResultAndList) {
 TEST(WindowRegistryTest, AnswersItsInterfacesAndHoldsTheModule) {
   {
     PickHost host;
-    EXPECT_TRUE(tolq::engine::ModuleInUse());
+    EXPECT_TRUE(tolq::ModuleInUse());
     ComPtr<IUnknown> unknown;
     ASSERT_EQ(S_OK, host->QueryInterface(IID_IUnknown, unknown.put_void()));
     EXPECT_EQ(static_cast<IUnknown*>(host.get()), unknown.get());
@@ -456,7 +456,7 @@ TEST(WindowRegistryTest, AnswersItsInterfacesAndHoldsTheModule) {
     EXPECT_EQ(E_NOINTERFACE, host->QueryInterface(IID_MessageEngine, &other));
     EXPECT_EQ(nullptr, other);
   }
-  EXPECT_FALSE(tolq::engine::ModuleInUse());
+  EXPECT_FALSE(tolq::ModuleInUse());
 }
 
 }  // namespace

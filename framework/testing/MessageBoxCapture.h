@@ -1,4 +1,4 @@
-// Captures the message boxes that the code under test shows (see framework/MessageBox.h).
+// Captures the message boxes that the code under test shows (see base/MessageBox.h).
 //
 // While a MessageBoxCapture lives, every box is recorded and answered from its script;
 // without one, a box is reported as a test failure and answered with IDCANCEL.

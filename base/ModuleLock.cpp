@@ -1,8 +1,6 @@
 #include "ModuleLock.h"
 
-#include <windows.h>
-
-namespace tolq::engine {
+namespace tolq {
 
 namespace {
 LONG g_locks = 0;
@@ -10,6 +8,6 @@ LONG g_locks = 0;
 
 void LockModule() { InterlockedIncrement(&g_locks); }
 void UnlockModule() { InterlockedDecrement(&g_locks); }
-bool ModuleInUse() { return g_locks != 0; }
+LONG ModuleLockCount() { return InterlockedCompareExchange(&g_locks, 0, 0); }
 
-}  // namespace tolq::engine
+}  // namespace tolq

@@ -1,12 +1,18 @@
-// Owning wrappers for Windows handles and COM interface pointers.
+// Owning wrappers for Windows handles, COM interface pointers and memory blocks, and scopes
+// that give back what they changed.
 //
 // Each wrapper releases what it holds exactly once, when it is destroyed or reset; moving
 // passes ownership. Use them for every window, DC, GDI object, registry key, module, kernel
-// handle and COM pointer so that no path leaks or frees twice.
+// handle, COM pointer and malloc or CoTaskMemAlloc block so that no path leaks or frees twice;
+// use the scopes for every DC painted between BeginPaint and EndPaint, every object selected
+// into a DC and every drawing mode set for a while.
 #pragma once
 #include <windows.h>
+#include <objbase.h>
 #include <unknwn.h>
 
+#include <cstdlib>
+#include <memory>
 #include <utility>
 
 namespace tolq {
@@ -107,6 +113,41 @@ class WindowDc {
   HDC dc_;
 };
 
+// The DC of a window's WM_PAINT, from BeginPaint, ended with EndPaint.
+class PaintDc {
+ public:
+  explicit PaintDc(HWND window) : window_(window), dc_(BeginPaint(window, &paint_)) {}
+  ~PaintDc() { EndPaint(window_, &paint_); }
+  PaintDc(const PaintDc&) = delete;
+  PaintDc& operator=(const PaintDc&) = delete;
+  HDC get() const { return dc_; }
+  explicit operator bool() const { return dc_ != nullptr; }
+  // The area to paint.
+  const RECT& area() const { return paint_.rcPaint; }
+  const PAINTSTRUCT& paint() const { return paint_; }
+
+ private:
+  HWND window_;
+  PAINTSTRUCT paint_{};
+  HDC dc_;
+};
+
+// Sets a DC's drawing mode (SetROP2) and sets the previous one back on destruction.
+class Rop2Scope {
+ public:
+  Rop2Scope(HDC dc, int mode) : dc_(dc), previous_(SetROP2(dc, mode)) {}
+  ~Rop2Scope() {
+    if (previous_)
+      SetROP2(dc_, previous_);
+  }
+  Rop2Scope(const Rop2Scope&) = delete;
+  Rop2Scope& operator=(const Rop2Scope&) = delete;
+
+ private:
+  HDC dc_;
+  int previous_;
+};
+
 // Selects an object into a DC and selects the previous one back on destruction.
 class SelectedObject {
  public:
@@ -121,6 +162,40 @@ class SelectedObject {
  private:
   HDC dc_;
   HGDIOBJ previous_;
+};
+
+// A block from malloc, given back with free.
+struct FreeDeleter {
+  void operator()(void* block) const { std::free(block); }
+};
+template <class T>
+using UniqueMalloc = std::unique_ptr<T, FreeDeleter>;
+
+// A block from CoTaskMemAlloc (what COM hands out through out pointers), given back with
+// CoTaskMemFree.
+struct CoTaskMemDeleter {
+  void operator()(void* block) const { CoTaskMemFree(block); }
+};
+template <class T>
+using UniqueCoTaskMem = std::unique_ptr<T, CoTaskMemDeleter>;
+
+// Runs an action when the scope ends, unless dismissed.
+//   auto restore = ScopeExit([&] { SetCapture(previous); });
+template <class Action>
+class ScopeExit {
+ public:
+  explicit ScopeExit(Action action) : action_(std::move(action)) {}
+  ~ScopeExit() {
+    if (armed_)
+      action_();
+  }
+  ScopeExit(const ScopeExit&) = delete;
+  ScopeExit& operator=(const ScopeExit&) = delete;
+  void Dismiss() { armed_ = false; }
+
+ private:
+  Action action_;
+  bool armed_ = true;
 };
 
 // A counted COM interface pointer.

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace tolq::engine {
+namespace tolq {
 
 char* CopyText(std::string_view text) {
   char* copy = static_cast<char*>(std::malloc(text.size() + 1));
@@ -25,4 +25,11 @@ char* CopyTextOrAbort(std::string_view text) {
 
 char* CopyTextOrAbort(const char* text) { return text ? CopyTextOrAbort(std::string_view(text)) : nullptr; }
 
-}  // namespace tolq::engine
+void AssignText(char*& slot, std::string_view text) {
+  std::free(slot);
+  slot = text.empty() ? nullptr : CopyTextOrAbort(text);
+}
+
+void AssignText(char*& slot, const char* text) { AssignText(slot, std::string_view(text ? text : "")); }
+
+}  // namespace tolq
