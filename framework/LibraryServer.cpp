@@ -13,8 +13,6 @@
 
 namespace {
 
-LONG lockCount = 0;
-
 std::string ClsidKey() {
   wchar_t wide[40] = {};
   char narrow[40] = {};
@@ -37,36 +35,11 @@ bool CreateKey(HKEY parent, const char* name, tolq::UniqueRegKey* key) {
 
 }  // namespace
 
-LONG GetLibraryLockCount() { return lockCount; }
+LONG GetLibraryLockCount() { return tolq::ModuleLockCount(); }
 
 // ---------------------------------------------------------------------------------------
 // CTolqDllSrvFactory
 // ---------------------------------------------------------------------------------------
-HRESULT STDMETHODCALLTYPE CTolqDllSrvFactory::QueryInterface(REFIID riid, void** ppv) {
-  if (!ppv)
-    return E_POINTER;
-  if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IClassFactory)) {
-    *ppv = static_cast<IClassFactory*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *ppv = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG STDMETHODCALLTYPE CTolqDllSrvFactory::AddRef() {
-  ++lockCount;
-  return ULONG(++refs_);
-}
-
-ULONG STDMETHODCALLTYPE CTolqDllSrvFactory::Release() {
-  --lockCount;
-  LONG left = --refs_;
-  if (left == 0)
-    delete this;
-  return ULONG(left);
-}
-
 HRESULT STDMETHODCALLTYPE CTolqDllSrvFactory::CreateInstance(IUnknown* outer, REFIID riid, void** ppv) {
   if (!ppv)
     return E_POINTER;
@@ -76,15 +49,13 @@ HRESULT STDMETHODCALLTYPE CTolqDllSrvFactory::CreateInstance(IUnknown* outer, RE
   auto* object = new (std::nothrow) CTolqDll;
   if (!object)
     return E_OUTOFMEMORY;
-  if (FAILED(object->QueryInterface(riid, ppv))) {
-    delete object;
-    return E_NOINTERFACE;
-  }
-  return S_OK;
+  const HRESULT hr = object->QueryInterface(riid, ppv);
+  object->Release();
+  return FAILED(hr) ? E_NOINTERFACE : S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CTolqDllSrvFactory::LockServer(BOOL lock) {
-  lockCount += lock ? 1 : -1;
+  lock ? tolq::LockModule() : tolq::UnlockModule();
   return S_OK;
 }
 
@@ -92,31 +63,6 @@ HRESULT STDMETHODCALLTYPE CTolqDllSrvFactory::LockServer(BOOL lock) {
 // CTolqDll
 // ---------------------------------------------------------------------------------------
 CTolqDll::~CTolqDll() { delete element_; }
-
-HRESULT STDMETHODCALLTYPE CTolqDll::QueryInterface(REFIID riid, void** ppv) {
-  if (!ppv)
-    return E_POINTER;
-  if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_ITolqDll)) {
-    *ppv = static_cast<ITolqDll*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *ppv = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG STDMETHODCALLTYPE CTolqDll::AddRef() {
-  ++lockCount;
-  return ULONG(++refs_);
-}
-
-ULONG STDMETHODCALLTYPE CTolqDll::Release() {
-  --lockCount;
-  LONG left = --refs_;
-  if (left == 0)
-    delete this;
-  return ULONG(left);
-}
 
 HRESULT STDMETHODCALLTYPE CTolqDll::CreateElement(int type) {
   CElemObjectUnknown* created = nullptr;
@@ -171,15 +117,12 @@ HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID rclsid, REFIID riid, void** pp
   auto* factory = new (std::nothrow) CTolqDllSrvFactory;
   if (!factory)
     return E_OUTOFMEMORY;
-  if (FAILED(factory->QueryInterface(riid, ppv))) {
-    delete factory;
-    *ppv = nullptr;
-    return E_INVALIDARG;
-  }
-  return S_OK;
+  const HRESULT hr = factory->QueryInterface(riid, ppv);
+  factory->Release();
+  return FAILED(hr) ? E_INVALIDARG : S_OK;
 }
 
-HRESULT STDAPICALLTYPE DllCanUnloadNow() { return lockCount != 0 ? S_FALSE : S_OK; }
+HRESULT STDAPICALLTYPE DllCanUnloadNow() { return tolq::ModuleInUse() ? S_FALSE : S_OK; }
 
 int STDAPICALLTYPE DllGetInfo(GUID* clsid) {
   if (clsid)

@@ -13,8 +13,11 @@
 #include <windows.h>
 #include <objbase.h>
 
+#include "ComObject.h"
 #include "ElemObject.h"
 #include "TolqEngine.h"
+
+TOLQ_INTERFACE_ID(ITolqDll, IID_ITolqDll);
 
 // ---- Supplied by each library -----------------------------------------------------------
 extern const CLSID CLSID_TOLQ;
@@ -23,28 +26,18 @@ int GetTolqObjectCount();
 BOOL LibraryDllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
 
 // ---- The COM server ---------------------------------------------------------------------
-class CTolqDllSrvFactory final : public IClassFactory {
+// Objects start with one reference, their creator's.
+class CTolqDllSrvFactory final : public tolq::ComObject<IClassFactory> {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
   HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override;
   HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override;
-
- private:
-  LONG refs_ = 0;
 };
 
-class CTolqDll : public ITolqDll {
+class CTolqDll : public tolq::ComObject<ITolqDll> {
  public:
   CTolqDll() = default;
-  virtual ~CTolqDll();
-  CTolqDll(const CTolqDll&) = delete;
-  CTolqDll& operator=(const CTolqDll&) = delete;
+  ~CTolqDll() override;
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
   // 0 created, 1 the library created no element, else CreateTolqObject's failure.
   HRESULT STDMETHODCALLTYPE CreateElement(int type) override;
   HRESULT STDMETHODCALLTYPE LoadElement(void* buf, int len) override;
@@ -55,11 +48,10 @@ class CTolqDll : public ITolqDll {
   CElemObjectUnknown* Element() const { return element_; }
 
  private:
-  LONG refs_ = 0;
   CElemObjectUnknown* element_ = nullptr;
 };
 
-// Outstanding references to the library's objects plus server locks.
+// The library's live objects plus server locks.
 LONG GetLibraryLockCount();
 
 extern "C" {

@@ -1,6 +1,9 @@
 // The library COM server in process: this test program supplies the library contract.
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "ElemObject.h"
 #include "Handles.h"
 #include "LibraryServer.h"
@@ -127,6 +130,30 @@ TEST(LibraryServer, UnloadingFollowsTheLockCount) {
     ASSERT_EQ(DllGetClassObject(CLSID_TOLQ, IID_IClassFactory, again.put_void()), S_OK);
     again->LockServer(FALSE);
   }
+  EXPECT_EQ(DllCanUnloadNow(), S_OK);
+}
+
+// DllCanUnloadNow may be asked on any thread while objects come and go on others: no count
+// may be lost.
+TEST(LibraryServer, LockCountHoldsAcrossThreads) {
+  tolq::ComPtr<IClassFactory> factory;
+  ASSERT_EQ(DllGetClassObject(CLSID_TOLQ, IID_IClassFactory, factory.put_void()), S_OK);
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 500;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < kRounds; ++i) {
+        tolq::ComPtr<ITolqDll> object;
+        factory->CreateInstance(nullptr, IID_ITolqDll, object.put_void());
+        factory->LockServer(TRUE);
+        factory->LockServer(FALSE);
+      }
+    });
+  for (std::thread& thread : threads)
+    thread.join();
+  EXPECT_EQ(GetLibraryLockCount(), 1) << "only the factory is left";
+  factory.reset();
   EXPECT_EQ(DllCanUnloadNow(), S_OK);
 }
 
