@@ -209,6 +209,15 @@ int CColorTable::Unpack(int withBasicColors, const void* image, std::size_t leng
   return 1;
 }
 
+int CColorTable::SetEntryColor(int index, COLORREF color) {
+  ColorEntry* entry = GetEntry(index);
+  if (!entry)
+    return 0;
+  entry->Color = color;
+  entry->SysColorLetter = kByValue;
+  return 1;
+}
+
 int SysColorOfPosition(int position) {
   return position >= 0 && position < kSystemColorPositions ? kSystemColors[position] : -1;
 }

@@ -1,9 +1,9 @@
 // A component's named colours, each bound to one of 48 basic colours, 16 custom colours or
 // a Windows system colour, and the image in which the table is stored with the component.
 //
-// An entry's source code says what it is bound to: 1-48 basic colour (code - 1), 49-64
-// custom colour (code - 49), 65-89 the system colour at position code - 64 of the system
-// colour list (SysColorFromCode). Components read and write entry colours and source codes
+// An entry's source code says what it is bound to: 0 nothing (a colour set by value),
+// 1-48 basic colour (code - 1), 49-64 custom colour (code - 49), 65-89 the system colour at
+// position code - 64 of the system colour list (SysColorFromCode). Components read and write entry colours and source codes
 // directly; the colour page (ColorPage.h) edits the whole table.
 //
 // Stored image (little-endian; B = 192 with the basic colours, else 0):
@@ -32,6 +32,7 @@ class CColorTable {
   static constexpr int kCustomColors = 16;
   static constexpr int kMaxNameLength = 49;
   // Source codes.
+  static constexpr int kByValue = 0;
   static constexpr int kFirstBasic = 1;
   static constexpr int kFirstCustom = 49;
   static constexpr int kFirstSystem = 65;
@@ -60,6 +61,11 @@ class CColorTable {
   int Unpack(int withBasicColors, const void* image, std::size_t length);
 
   int GetEntryCount() const { return static_cast<int>(entries_.size()); }
+  // Sets an entry's colour by value: the entry keeps exactly that colour and is bound to no
+  // basic, custom or system colour (source code kByValue). A colour value is never a system
+  // colour index: black would otherwise read as the scroll bar's colour. 0 for an index
+  // without entry.
+  int SetEntryColor(int index, COLORREF color);
   // The entry (null for an index without one).
   ColorEntry* GetEntry(int index);
   const ColorEntry* GetEntry(int index) const;

@@ -137,6 +137,24 @@ TEST_F(ColorPage, ChoosingASystemColourBindsTheEntry) {
   EXPECT_TRUE(Checked(30001));
 }
 
+// Colour values are no system colour indexes: black and the reds up to RGB(24, 0, 0) are
+// numerically the indexes 0 to 24, yet set by value they stay exactly what was set.
+TEST_F(ColorPage, ColoursSetByValueStayValues) {
+  for (int red = 0; red <= 24; ++red) {
+    SCOPED_TRACE(red);
+    const COLORREF color = RGB(red, 0, 0);
+    ASSERT_EQ(table.SetEntryColor(0, color), 1);
+    EXPECT_EQ(Current().SysColorLetter, CColorTable::kByValue);
+    Open();
+    EXPECT_EQ(Current().Color, color);
+    EXPECT_EQ(Shown(IDC_COLOR_SELECTED), color);
+    EXPECT_EQ(Selection(IDC_COLOR_SYSTEM), 0);
+    EXPECT_EQ(Current().SysColorLetter, CColorTable::kByValue);
+    Close();
+  }
+  EXPECT_EQ(table.SetEntryColor(2, RGB(0, 0, 0)), 0);
+}
+
 TEST_F(ColorPage, ColourButtonBindsTheEntryAndDefinesTheColour) {
   Open();
   Select(IDC_COLOR_SYSTEM, 5);
