@@ -8,6 +8,7 @@
 #include "FrameworkDialogIds.h"
 #include "Handles.h"
 #include "Module.h"
+#include "NumberText.h"
 
 namespace tolq {
 namespace {
@@ -80,9 +81,7 @@ int ReadComponent(HWND page, int i) {
 void ShowDefined(HWND page, CColorTable& table, COLORREF color) {
   table.SetDefinedColor(color);
   for (int i = 0; i < 3; ++i) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%d", table.GetDefinedComponent(i));
-    SetDlgItemTextA(page, kColorIds[i], text);
+    SetDlgItemTextA(page, kColorIds[i], FormatInteger(table.GetDefinedComponent(i)).c_str());
   }
   // Setting the fields reads them back; the colour is the one asked for.
   table.SetDefinedColor(color);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "NumberText.h"
 #include "SubclassRegistry.h"
 #include "WindowMap.h"
 
@@ -283,8 +284,7 @@ void CElemObjectUIWindow::OnGUIMessage(GUIMESSAGE* msg) {
 }
 
 void CElemObjectUIWindow::ShowBadge() {
-  char text[16];
-  std::snprintf(text, sizeof text, "%d", zOrder_);
+  const std::string text = tolq::FormatInteger(zOrder_);
   const HWND host = GetHostWindow();
   if (!badge_) {
     POINT corner{0, 0};
@@ -299,7 +299,7 @@ void CElemObjectUIWindow::ShowBadge() {
                                  GetModuleHandleA(nullptr), nullptr));
   }
   if (badge_) {
-    SetWindowTextA(badge_.get(), text);
+    SetWindowTextA(badge_.get(), text.c_str());
     RedrawWindow(badge_.get(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ERASENOW | RDW_FRAME);
   }
 }

@@ -19,6 +19,7 @@
 #include "MessageBoxes.h"
 #include "MenuSetup.h"
 #include "Module.h"
+#include "NumberText.h"
 #include "Progress.h"
 #include "Restore.h"
 #include "TestRuns.h"
@@ -85,10 +86,10 @@ void TellStructureTree(DocumentRecord* record, UINT message, WPARAM wParam) {
 
 // Pane 2 shows the editor's rectangle as "(left/top), (width x height)", or nothing.
 void ShowRectangle(const RECT* rect) {
-  char text[64] = {};
+  std::string text;
   if (rect)
-    snprintf(text, sizeof text, "(%ld/%ld), (%ld x %ld)", rect->left, rect->top, rect->right - rect->left,
-             rect->bottom - rect->top);
+    text = "(" + tolq::FormatInteger(rect->left) + "/" + tolq::FormatInteger(rect->top) + "), (" +
+           tolq::FormatInteger(rect->right - rect->left) + " x " + tolq::FormatInteger(rect->bottom - rect->top) + ")";
   SetStatusPaneText(kStatusPaneRect, text);
 }
 

@@ -8,6 +8,7 @@
 #include "AppState.h"
 #include "FrameBars.h"
 #include "Module.h"
+#include "NumberText.h"
 #include "resource.h"
 
 namespace {
@@ -40,10 +41,8 @@ HWND LiveBar() {
 
 void ShowProgressText() {
   const Progress& state = State();
-  char percent[32];
-  snprintf(percent, sizeof percent, " - %d %% ", state.percent);
-  SetStatusPaneText(kStatusPaneMessage,
-                    tolq::LoadText(state.textId) + percent + tolq::LoadText(IDS_PROGRESS_DONE));
+  SetStatusPaneText(kStatusPaneMessage, tolq::LoadText(state.textId) + " - " + tolq::FormatInteger(state.percent) +
+                                            " % " + tolq::LoadText(IDS_PROGRESS_DONE));
 }
 
 // Makes `textId` the running operation at position 0 and shows it.

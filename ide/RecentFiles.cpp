@@ -1,5 +1,6 @@
 #include "RecentFiles.h"
 
+#include "NumberText.h"
 #include "ServiceSettings.h"
 #include "resource.h"
 
@@ -21,7 +22,7 @@ std::string PathOf(const std::string& text) { return text.size() > kPrefixLength
 
 // Writes "&<n> path" into the entry; an entry without a path is greyed.
 void SetEntry(HMENU menu, int entry, const std::string& path) {
-  const std::string text = "&" + std::to_string(entry + 1) + " " + path;
+  const std::string text = "&" + tolq::FormatInteger(entry + 1) + " " + path;
   ModifyMenuA(menu, Command(entry), MF_BYCOMMAND | MF_STRING | (path.empty() ? MF_GRAYED : MF_ENABLED),
               Command(entry), text.c_str());
 }

@@ -11,6 +11,7 @@
 #include "DocumentRecord.h"
 #include "FrameBars.h"
 #include "Handles.h"
+#include "NumberText.h"
 #include "TolqMessages.h"
 #include "ViewScrolling.h"
 #include "resource.h"
@@ -73,9 +74,7 @@ int MouseCode(int kind) {
 }
 
 std::string FormatPoint(POINT point) {
-  char text[32];
-  snprintf(text, sizeof text, "(%ld/%ld)", point.x, point.y);
-  return text;
+  return "(" + tolq::FormatInteger(point.x) + "/" + tolq::FormatInteger(point.y) + ")";
 }
 
 int SendGui(DocumentRecord* record, int message, void* sender, int intParam, void* data) {
