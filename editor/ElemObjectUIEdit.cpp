@@ -983,7 +983,7 @@ void CElemObjectUIEdit::CancelTracking(int view) {
     case 17:
       DrawExtentOutline();
       if (const ComponentRecord* root = RootRecord(); root && root->boundary) {
-        SIZE extent{root->boundary->rect.right - kExtentOrigin, root->boundary->rect.bottom - kExtentOrigin};
+        ViewSize extent{root->boundary->rect.right - kExtentOrigin, root->boundary->rect.bottom - kExtentOrigin};
         NotifyHost(HM_SETEXTENT, reinterpret_cast<WPARAM>(&extent), 0);
       }
       if (HWND host = GetHwnd(0))

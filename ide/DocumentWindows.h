@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "TolqMessages.h"
+
 inline constexpr const char* kDiagramViewClass = "SorvaMdiChild";
 inline constexpr const char* kUserInterfaceViewClass = "SorvaMdiChildShell";
 inline constexpr const char* kRunViewClass = "SorvaMdiChild-Runtime";
@@ -23,11 +25,6 @@ void DestroyDocumentWindows(const DocumentWindows& windows);
 
 // Sizes the window to its view's extent (at most 16383), keeping its top-left corner.
 void FitWindowToExtent(HWND window);
-// The editor's size of a view's drawing, {width, height} in logical units.
-struct ViewSize {
-  int32_t width;
-  int32_t height;
-};
 // The view's extents become the size plus a margin (for view 0 also the diagram's and the
 // print view's); the window then fits its scroll bars.
 void SetViewExtent(const ViewSize& size, HWND window);

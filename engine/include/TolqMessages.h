@@ -7,6 +7,9 @@
 #pragma once
 #include <windows.h>
 
+#include <cstddef>
+#include <cstdint>
+
 // ---------------------------------------------------------------------------------------
 // Standard messages (BSTMESSAGE.Message; "std" in the engine contract).
 // ---------------------------------------------------------------------------------------
@@ -155,16 +158,16 @@ inline constexpr UINT HM_OPENCOMPONENT = 1032;
 inline constexpr UINT HM_CHANGED = 1033;         // -> EngineInstance::Refresh
 inline constexpr UINT HM_DROPREQUEST = 1034;     // IDE; -> ViewCommand {8, view, wParam, lParam}
 inline constexpr UINT HM_SCROLLTO = 1034;        // run time, designer
-inline constexpr UINT HM_SETEXTENT = 1035;
+inline constexpr UINT HM_SETEXTENT = 1035;       // wParam ViewSize*: the view's extents become the size
 inline constexpr UINT HM_TOOLTIP = 1036;
 inline constexpr UINT HM_SETCURSOR = 1037;       // -> GUI 23
 inline constexpr UINT HM_VSCROLLCHILD = 1038;
 inline constexpr UINT HM_HSCROLLCHILD = 1039;
-inline constexpr UINT HM_AFTERPAINT = 1040;      // -> GUI 22
+inline constexpr UINT HM_AFTERPAINT = 1040;      // wParam RECT* painted area -> GUI 22
 inline constexpr UINT HM_SETDIAGRAM = 1041;      // symbol window: wParam root node, lParam view-0 window
 inline constexpr UINT AWM_SHOW = 1042;           // application window
-inline constexpr UINT HM_GROWEXTENT = 1043;
-inline constexpr UINT HM_SHOWRECT = 1044;
+inline constexpr UINT HM_GROWEXTENT = 1043;      // wParam ViewSize*: the extents grow to the size
+inline constexpr UINT HM_SHOWRECT = 1044;        // wParam RECT* (null: nothing to show), logical units
 inline constexpr UINT HM_ENDINSTANCE = 1045;     // wParam = the instance id itself, lParam 0
 inline constexpr UINT HM_EXPORTVIEW = 1046;
 inline constexpr UINT HM_ENGINETICK = 1047;      // pump thread -> frame: ProcessCycle + Refresh
@@ -172,7 +175,7 @@ inline constexpr UINT AWM_ENABLE = 1048;         // application window: modal di
 inline constexpr UINT HM_DOCACTIVATED = 1050;
 inline constexpr UINT HM_TOOLLAYOUT = 1051;
 inline constexpr UINT HM_EDITMODE = 1056;
-inline constexpr UINT HM_MARKED = 1058;
+inline constexpr UINT HM_MARKED = 1058;          // wParam int32_t* element ids (null: none), lParam their count
 inline constexpr UINT HM_SHOWINFO = 1059;
 inline constexpr UINT HM_TREESELECT = 1060;
 inline constexpr UINT HM_PROGRESSBEGIN = 1061;
@@ -197,6 +200,16 @@ inline constexpr UINT HM_GUIMESSAGE = WM_USER + 78;  // 1102: GUIMESSAGE* to a c
 inline constexpr UINT HM_RESETDEFBUTTON = 1268;
 inline constexpr UINT HM_RUNREQUEST = 1280;
 inline constexpr UINT HM_GUIFORWARD = 1524;      // -> GUI 14
+// The records behind the pointers these messages carry; every sender and reader uses these
+// (the watch messages' records are in TolqEngine.h).
+// The editor's size of a view's drawing, {width, height} in logical units.
+struct ViewSize {
+  std::int32_t width;
+  std::int32_t height;
+};
+static_assert(sizeof(ViewSize) == 8 && offsetof(ViewSize, height) == 4);
+static_assert(sizeof(RECT) == 16 && sizeof(POINT) == 8);
+
 // WM_CTLCOLOR* re-sent to the asking child with 0x400 added (1330 to 1336).
 inline constexpr UINT AWM_REFLECT_CTLCOLOR_OFFSET = 0x400;
 
