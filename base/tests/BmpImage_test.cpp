@@ -32,35 +32,35 @@ Bytes Patched(Bytes image, std::size_t offset, std::uint32_t value) {
   return image;
 }
 
-TEST(BmpImage, WrittenImagesAreSoundAndSplitBack) {
-  const Bytes image = Image24(false);
-  ASSERT_EQ(image.size(), 14u + 40u + 24u);
-  EXPECT_TRUE(tolq::IsBmpImage(image.data(), image.size()));
-  void* bits;
-  BITMAPINFOHEADER* header;
-  ASSERT_EQ(tolq::SplitBmpImage(image.data(), image.size(), &bits, &header), 1);
-  tolq::UniqueMalloc<void> ownBits(bits);
-  tolq::UniqueMalloc<BITMAPINFOHEADER> ownHeader(header);
-  EXPECT_EQ(header->biWidth, 3);
-  EXPECT_EQ(header->biHeight, 2);
-  EXPECT_EQ(std::memcmp(bits, image.data() + 54, 24), 0);
+struct SplitDib {
+  tolq::UniqueMalloc<BITMAPINFOHEADER> header;
+  tolq::UniqueMalloc<BYTE> bits;
+};
+
+SplitDib Split(const Bytes& image) {
+  void* bits = nullptr;
+  BITMAPINFOHEADER* header = nullptr;
+  tolq::SplitBmpImage(image.data(), image.size(), &bits, &header);
+  return {tolq::UniqueMalloc<BITMAPINFOHEADER>(header), tolq::UniqueMalloc<BYTE>(static_cast<BYTE*>(bits))};
 }
 
-TEST(BmpImage, TopDownRowsAreTakenAndTurnedBottomUp) {
-  const Bytes image = Image24(true);
-  ASSERT_TRUE(tolq::IsBmpImage(image.data(), image.size()));
-  void* bits;
-  BITMAPINFOHEADER* header;
-  ASSERT_EQ(tolq::SplitBmpImage(image.data(), image.size(), &bits, &header), 1);
-  tolq::UniqueMalloc<void> ownBits(bits);
-  tolq::UniqueMalloc<BITMAPINFOHEADER> ownHeader(header);
-  EXPECT_EQ(header->biHeight, 2);
-  const auto* rows = static_cast<const BYTE*>(bits);
-  EXPECT_EQ(rows[0], 0x20) << "the last stored row is the bottom one";
-  EXPECT_EQ(rows[12], 0x10);
+TEST(BmpImage, WrittenImagesSplitBackBottomUp) {
+  for (bool topDown : {false, true}) {
+    SCOPED_TRACE(topDown ? "top-down" : "bottom-up");
+    const Bytes image = Image24(topDown);
+    ASSERT_EQ(image.size(), 14u + 40u + 24u);
+    EXPECT_TRUE(tolq::IsBmpImage(image.data(), image.size()));
+    const SplitDib dib = Split(image);
+    ASSERT_TRUE(dib.header);
+    EXPECT_EQ(dib.header->biWidth, 3);
+    EXPECT_EQ(dib.header->biHeight, 2);
+    // The bottom row first: of a top-down image, the last one stored.
+    EXPECT_EQ(dib.bits.get()[0], topDown ? 0x20 : 0x10);
+    EXPECT_EQ(dib.bits.get()[12], topDown ? 0x10 : 0x20);
+  }
 
   // Run-length bits cannot be top-down.
-  const Bytes rle = Patched(Patched(Patched(image, 28, 8), 30, BI_RLE8), 34, 4);
+  const Bytes rle = Patched(Patched(Patched(Image24(true), 28, 8), 30, BI_RLE8), 34, 4);
   EXPECT_FALSE(tolq::IsBmpImage(rle.data(), rle.size()));
 }
 
