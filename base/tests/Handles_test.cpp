@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Handles.h"
+#include "HostWindow.h"
 
 namespace {
 
@@ -21,6 +22,8 @@ TEST(Handles, Rop2ScopeSetsTheModeBack) {
   EXPECT_EQ(GetROP2(dc.get()), R2_COPYPEN);
 }
 
+WNDPROC hostProc = nullptr;
+
 LRESULT CALLBACK PaintingWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_PAINT) {
     tolq::PaintDc paint(window);
@@ -28,23 +31,21 @@ LRESULT CALLBACK PaintingWindow(HWND window, UINT message, WPARAM wParam, LPARAM
     EXPECT_GT(paint.area().right, paint.area().left);
     return 0;
   }
-  return DefWindowProcA(window, message, wParam, lParam);
+  return CallWindowProcA(hostProc, window, message, wParam, lParam);
 }
 
 TEST(Handles, PaintDcValidatesWhatItPainted) {
-  WNDCLASSA windowClass{};
-  windowClass.lpfnWndProc = PaintingWindow;
-  windowClass.hInstance = GetModuleHandleA(nullptr);
-  windowClass.lpszClassName = "TolqPaintDcTest";
-  RegisterClassA(&windowClass);
-  tolq::UniqueWindow window(CreateWindowA("TolqPaintDcTest", "", WS_POPUP, 0, 0, 40, 30, nullptr, nullptr,
-                                          windowClass.hInstance, nullptr));
-  ASSERT_TRUE(window);
-  InvalidateRect(window.get(), nullptr, FALSE);
+  tolq::testing::HostWindow host;
+  ASSERT_NE(host.hwnd(), nullptr);
+  hostProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(host.hwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PaintingWindow)));
+  ShowWindow(host.hwnd(), SW_SHOWNOACTIVATE);
+  InvalidateRect(host.hwnd(), nullptr, FALSE);
   RECT waiting{};
-  ASSERT_TRUE(GetUpdateRect(window.get(), &waiting, FALSE));
-  UpdateWindow(window.get());
-  EXPECT_FALSE(GetUpdateRect(window.get(), &waiting, FALSE)) << "EndPaint left the area invalid";
+  ASSERT_TRUE(GetUpdateRect(host.hwnd(), &waiting, FALSE));
+  UpdateWindow(host.hwnd());
+  EXPECT_FALSE(GetUpdateRect(host.hwnd(), &waiting, FALSE)) << "EndPaint left the area invalid";
+  SetWindowLongPtrA(host.hwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(hostProc));
 }
 
 TEST(Handles, ScopeExitRunsOnceUnlessDismissed) {
