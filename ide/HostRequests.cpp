@@ -66,7 +66,8 @@ void DispatchWaitingPaints() {
 
 // Messages to the structure window about a changed element, by the kind of the change
 // (kinds 4 to 8 of a changed-data request).
-constexpr UINT kTreeMessageByChange[] = {1054, 1053, 1052, 1057, 1057};
+constexpr UINT kTreeMessageByChange[] = {HM_TREEREPLACE, HM_TREEDELETE, HM_TREEINSERT, HM_TREEREFRESH,
+                                          HM_TREEREFRESH};
 constexpr int kFirstTreeChange = 4;
 constexpr int kRunRequestRunView = 2;
 

@@ -13,6 +13,7 @@
 
 using namespace tolq::editor;
 using namespace tolq::editor::testing;
+using tolq::testing::FakeEngineInstance;
 
 namespace {
 
@@ -151,7 +152,7 @@ TEST_F(EditorBaseMessages, PinPointQueryIsAnsweredUpwards) {
   NodeFixture f;
   tolq::testing::FakeEngineInstance instance;
   ComponentRecord record{};
-  instance.SetResultPtr(3, &record);
+  instance.SetResultPtr(FakeEngineInstance::kGetComponent, &record);
   std::vector<std::pair<int, GUIMESSAGE>> sent;
   POINT answered{};
   engine_.OnRouteOutput([&](SCPU*, int, int output, void* data, int size) {
@@ -175,7 +176,8 @@ TEST_F(EditorBaseMessages, PinPointQueryIsAnsweredUpwards) {
     EXPECT_EQ(sent[0].second.intParam, static_cast<int>(PinSide::Left));
     EXPECT_EQ(answered.x, 60);
     EXPECT_EQ(answered.y, 10);
-    EXPECT_EQ(instance.LastCall(3)->Arg<int>(0), 9);  // the record of the node's identity
+    EXPECT_EQ(instance.LastCall(FakeEngineInstance::kGetComponent)->Arg<int>(0),
+              9);  // the record of the node's identity
   }
   EXPECT_EQ(instance.RefBalance(), 0);
 }
@@ -249,7 +251,7 @@ TEST_F(EditorDataMessages, InstanceIdAtLevelOneRedrawsTheLevelEditor) {
   service_.RegisterInstance(42, &instance_);
   std::vector<int> path;
   BSTMESSAGE delivered{};
-  instance_.SetHandler(71, [&](const tolq::testing::FakeCall& call) {
+  instance_.SetHandler(FakeEngineInstance::kDeliverMessage, [&](const tolq::testing::FakeCall& call) {
     for (const int* id = call.Arg<const int*>(0); *id; ++id)
       path.push_back(*id);
     delivered = *call.Arg<BSTMESSAGE*>(1);
@@ -259,12 +261,12 @@ TEST_F(EditorDataMessages, InstanceIdAtLevelOneRedrawsTheLevelEditor) {
   int id = 42;
   BSTMESSAGE instanceId{STDMSG_INSTANCEID, nullptr, 0, &id};
   data.MessageToElObj(context_, 6, 1, &instanceId);   // level 0: nothing
-  EXPECT_EQ(instance_.CallCount(71), 0);
+  EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kDeliverMessage), 0);
 
   BSTMESSAGE up{STDMSG_LEVELUP, nullptr, 0, nullptr};
   data.MessageToElObj(context_, 6, 1, &up);
   data.MessageToElObj(context_, 6, 1, &instanceId);
-  ASSERT_EQ(instance_.CallCount(71), 1);
+  ASSERT_EQ(instance_.CallCount(FakeEngineInstance::kDeliverMessage), 1);
   EXPECT_EQ(path, (std::vector<int>{3, 4, 1}));
   EXPECT_EQ(delivered.Message, STDMSG_DRAWMODE);
   EXPECT_EQ(delivered.intParam, 255);

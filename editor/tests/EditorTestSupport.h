@@ -50,7 +50,8 @@ Bytes SaveOf(Element& element) {
 inline std::vector<int> CalledSlots(const tolq::testing::FakeObject& object) {
   std::vector<int> slots;
   for (const auto& call : object.Calls())
-    if (call.slot > 1)
+    if (call.slot != tolq::testing::FakeEngineInstance::kAddRef &&
+        call.slot != tolq::testing::FakeEngineInstance::kRelease)
       slots.push_back(call.slot);
   return slots;
 }

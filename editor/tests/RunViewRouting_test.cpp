@@ -12,6 +12,7 @@
 
 using namespace tolq::editor;
 using namespace tolq::editor::testing;
+using tolq::testing::FakeEngineInstance;
 
 namespace {
 
@@ -161,12 +162,12 @@ class RunViewSetup : public RunViewRouting {
   void SetUp() override {
     RunViewRouting::SetUp();
     system_.RegisterInstance(kInstanceId, &instance_);
-    instance_.SetHandler(3, [this](const tolq::testing::FakeCall& call) {
+    instance_.SetHandler(FakeEngineInstance::kGetComponent, [this](const tolq::testing::FakeCall& call) {
       return call.Arg<int>(0) == 1 ? reinterpret_cast<intptr_t>(&root_)
              : call.Arg<int>(0) == 3 ? reinterpret_cast<intptr_t>(&sub_)
                                      : 0;
     });
-    instance_.SetHandler(67, [this](const tolq::testing::FakeCall& call) {
+    instance_.SetHandler(FakeEngineInstance::kSendToElement, [this](const tolq::testing::FakeCall& call) {
       const auto* record = call.Arg<const SetupRecord*>(1);
       setups_.push_back({call.Arg<int>(0), *record});
       return 0;
@@ -208,15 +209,19 @@ TEST_F(RunViewSetup, SetupWalksTheSubDiagramInsideItsElement) {
   SendSetup(kLevel, &diagramRecord_);
   // GetComponent(1) for the root, GetComponent(3), EnterElement(7), GetId, SendToElement,
   // SendGuiToNode, LeaveElement.
-  EXPECT_EQ(Slots(), (std::vector<int>{3, 3, 59, 4, 67, 73, 60})) << instance_.CallLog().Describe();
-  EXPECT_EQ(instance_.LastCall(59)->Arg<int>(0), 7);
+  EXPECT_EQ(Slots(), (std::vector<int>{FakeEngineInstance::kGetComponent, FakeEngineInstance::kGetComponent,
+                                       FakeEngineInstance::kEnterElement, FakeEngineInstance::kGetId,
+                                       FakeEngineInstance::kSendToElement, FakeEngineInstance::kSendGuiToNode,
+                                       FakeEngineInstance::kLeaveElement}))
+      << instance_.CallLog().Describe();
+  EXPECT_EQ(instance_.LastCall(FakeEngineInstance::kEnterElement)->Arg<int>(0), 7);
   ASSERT_EQ(setups_.size(), 1u);
   EXPECT_EQ(setups_[0].elementId, 4);
   EXPECT_EQ(setups_[0].record.message, kSetupMessage);
   EXPECT_EQ(setups_[0].record.instanceId, kInstanceId);
   EXPECT_EQ(setups_[0].record.level, kLevel + 1);
   EXPECT_EQ(setups_[0].record.diagramRecord, &subDiagram_);
-  EXPECT_EQ(instance_.LastCall(73)->Arg<int>(0), 5);
+  EXPECT_EQ(instance_.LastCall(FakeEngineInstance::kSendGuiToNode)->Arg<int>(0), 5);
   EXPECT_EQ(instance_.RefBalance(), 1);   // the element holds its instance
   EXPECT_EQ(element_.Instance(), &instance_);
 
@@ -238,13 +243,17 @@ TEST_F(RunViewSetup, SetupThatDoesNotApplyChangesNothing) {
   };
   const Case cases[] = {
       {"another level", kLevel + 1, 0, {}},
-      {"entering the element fails", kLevel, 1, {3, 3, 59}},
+      {"entering the element fails",
+       kLevel,
+       1,
+       {FakeEngineInstance::kGetComponent, FakeEngineInstance::kGetComponent,
+        FakeEngineInstance::kEnterElement}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     instance_.ClearCalls();
     setups_.clear();
-    instance_.SetResult(59, c.enterResult);
+    instance_.SetResult(FakeEngineInstance::kEnterElement, c.enterResult);
     SendSetup(c.level, &diagramRecord_);
     EXPECT_EQ(Slots(), c.slots) << instance_.CallLog().Describe();
     EXPECT_TRUE(setups_.empty());
@@ -254,7 +263,10 @@ TEST_F(RunViewSetup, SetupThatDoesNotApplyChangesNothing) {
 TEST_F(RunViewSetup, SetupOfTheTopDiagramNeedsNoEntering) {
   ComponentNode top{0, 3, KIND_DIAGRAM};
   SendSetup(kLevel, &top);
-  EXPECT_EQ(Slots(), (std::vector<int>{3, 3, 4, 67, 73})) << instance_.CallLog().Describe();
+  EXPECT_EQ(Slots(), (std::vector<int>{FakeEngineInstance::kGetComponent, FakeEngineInstance::kGetComponent,
+                                       FakeEngineInstance::kGetId, FakeEngineInstance::kSendToElement,
+                                       FakeEngineInstance::kSendGuiToNode}))
+      << instance_.CallLog().Describe();
 }
 
 TEST_F(RunViewSetup, AttachAtTheTopLevelIntroducesEverySubDiagram) {

@@ -3,8 +3,10 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "Delivery.h"
+#include "EngineState.h"
 #include "GenericPins.h"
 #include "MessageEngineImpl.h"
 #include "SystemServiceImpl.h"
@@ -29,6 +31,16 @@ void RegisterLibraryOnce() {
   (void)done;
 }
 
+// The hosts' settings of the process (callbacks, thresholds, directories, keys) back to
+// their start, so that a suite finds them as in a fresh test program; live instances stay.
+void ResetProcessSettings() {
+  ProcessState& process = Process();
+  ProcessState fresh;
+  fresh.instances = std::move(process.instances);
+  fresh.nextInstanceId = process.nextInstanceId;
+  process = std::move(fresh);
+}
+
 }  // namespace
 
 std::string TempPath(const char* name) {
@@ -46,6 +58,7 @@ void ClsidWords(const GUID& clsid, DWORD words[4]) { std::memcpy(words, &clsid, 
 
 void EngineTest::SetUp() {
   RegisterLibraryOnce();
+  ResetProcessSettings();
   Log().clear();
   Dispatcher::Get().SetThresholds(0, 0);
   instance = Instance::Create("test.wvr");
@@ -55,6 +68,8 @@ void EngineTest::TearDown() {
   if (instance)
     instance->Release();
   Log().clear();
+  Dispatcher::Get().SetThresholds(0, 0);
+  ResetProcessSettings();
 }
 
 void ServiceTest::SetUp() {

@@ -343,15 +343,7 @@ static_assert(std::is_same_v<ProgressProc, int(__stdcall*)(int)>);
 // 2. Vtable position of every named method, read from its member-function pointer (for a
 //    virtual method it holds 1 + the byte offset of its vtable entry).
 // ---------------------------------------------------------------------------------------
-template <class M>
-int VtableSlotOf(M method) {
-  static_assert(sizeof(M) == 2 * sizeof(intptr_t), "Itanium-style member function pointer");
-  intptr_t words[2];
-  std::memcpy(words, &method, sizeof words);
-  if ((words[0] & 1) == 0 || words[1] != 0)
-    return -1;  // not a virtual function of the primary vtable
-  return static_cast<int>((words[0] - 1) / static_cast<intptr_t>(sizeof(void*)));
-}
+using tolq::testing::VtableSlotOf;
 
 struct PositionEntry {
   const char* cls;
@@ -667,8 +659,8 @@ TEST(FakeRegistration, CoCreateInstanceFindsTheRegisteredFakes) {
               S_OK);
     EXPECT_EQ(s, static_cast<SystemService*>(&service));
     s->SetLoopThresholds(0, 0);
-    ASSERT_NE(service.LastCall(5), nullptr);
-    EXPECT_EQ(service.LastCall(5)->args, (std::vector<int32_t>{0, 0}));
+    ASSERT_NE(service.LastCall(FakeSystemService::kSetLoopThresholds), nullptr);
+    EXPECT_EQ(service.LastCall(FakeSystemService::kSetLoopThresholds)->args, (std::vector<int32_t>{0, 0}));
     s->Release();
 
     MessageEngine* m = nullptr;
@@ -679,8 +671,8 @@ TEST(FakeRegistration, CoCreateInstanceFindsTheRegisteredFakes) {
     int value = 42;
     SCPU* ctx = engine.MakeContext({7, 9});
     m->RouteOutput(ctx, 3, 2, &value, 4);
-    ASSERT_EQ(engine.CallCount(3), 1);
-    EXPECT_EQ(engine.LastCall(3)->Arg<int*>(3), &value);
+    ASSERT_EQ(engine.CallCount(FakeMessageEngine::kRouteOutput), 1);
+    EXPECT_EQ(engine.LastCall(FakeMessageEngine::kRouteOutput)->Arg<int*>(3), &value);
     m->Release();
     EXPECT_EQ(regService.CreateCount(), 1);
     EXPECT_EQ(regEngine.CreateCount(), 1);
@@ -710,8 +702,8 @@ TEST(FakeRegistration, WindowRegistryThroughItsClassObject) {
   EXPECT_EQ(w, static_cast<WindowRegistry*>(&registry));
   EXPECT_EQ(w->Init(0), S_OK);
   EXPECT_EQ(w->GetLastError(), 0);
-  ASSERT_NE(registry.LastCall(30), nullptr);
-  EXPECT_EQ(registry.LastCall(30)->args, (std::vector<int32_t>{0}));
+  ASSERT_NE(registry.LastCall(FakeWindowRegistry::kInit), nullptr);
+  EXPECT_EQ(registry.LastCall(FakeWindowRegistry::kInit)->args, (std::vector<int32_t>{0}));
   w->Release();
   EXPECT_EQ(registry.RefCount(), 0);
 }
@@ -734,34 +726,34 @@ TEST(FakeEngine, GetObjectByIdHandsOutARegisteredInstanceWithAReference) {
   EXPECT_EQ(instance.ReleaseCount(), 1);
   service.GetObjectById(13, &got);
   EXPECT_EQ(got, nullptr);
-  EXPECT_EQ(service.CallCount(60), 2);
+  EXPECT_EQ(service.CallCount(FakeSystemService::kGetObjectById), 2);
 }
 
 TEST(FakeEngine, ScriptedResultsHandlersAndOutInstances) {
   FakeSystemService service;
   FakeEngineInstance opened(3);
-  service.SetOutInstance(56, &opened);
-  service.SetResult(56, ENGINE_W_REPLACED);
+  service.SetOutInstance(FakeSystemService::kOpenDiagram, &opened);
+  service.SetResult(FakeSystemService::kOpenDiagram, ENGINE_W_REPLACED);
   EngineInstance* out = nullptr;
   EXPECT_EQ(service.OpenDiagram("a.wvr", &out), ENGINE_W_REPLACED);
   EXPECT_EQ(out, &opened);
   EXPECT_EQ(opened.RefBalance(), 1);
   out->Release();
 
-  service.SetHandler(34, [](const FakeCall& c) {
+  service.SetHandler(FakeSystemService::kGetProgramDirectory, [](const FakeCall& c) {
     std::strcpy(c.Arg<char*>(0), "C:\\Tolq\\");
     return intptr_t{1};
   });
   char dir[MAX_PATH] = {};
   EXPECT_EQ(service.GetProgramDirectory(dir, MAX_PATH), 1);
   EXPECT_STREQ(dir, "C:\\Tolq\\");
-  EXPECT_EQ(service.LastCall(34)->args[1], MAX_PATH);
+  EXPECT_EQ(service.LastCall(FakeSystemService::kGetProgramDirectory)->args[1], MAX_PATH);
 
   FakeEngineInstance instance;
   EXPECT_EQ(instance.IsModified(), 0);
-  instance.SetResult(10, 1);
+  instance.SetResult(FakeEngineInstance::kIsModified, 1);
   EXPECT_EQ(instance.IsModified(), 1);
-  instance.SetResult(4, 99);
+  instance.SetResult(FakeEngineInstance::kGetId, 99);
   EXPECT_EQ(instance.GetId(), 99);
 }
 
@@ -779,12 +771,12 @@ TEST(FakeEngine, SharedLogKeepsTheOrderAcrossObjects) {
   got->Release();
   ASSERT_EQ(log.Calls().size(), 4u) << log.Describe();
   EXPECT_STREQ(log.Calls()[0].objectKind, "EngineInstance");
-  EXPECT_EQ(log.Calls()[0].slot, 0);
+  EXPECT_EQ(log.Calls()[0].slot, FakeEngineInstance::kAddRef);
   EXPECT_STREQ(log.Calls()[1].objectKind, "SystemService");
-  EXPECT_EQ(log.Calls()[1].slot, 60);
-  EXPECT_EQ(log.Calls()[2].slot, 69);
+  EXPECT_EQ(log.Calls()[1].slot, FakeSystemService::kGetObjectById);
+  EXPECT_EQ(log.Calls()[2].slot, FakeEngineInstance::kSendToRoot);
   EXPECT_EQ(log.Calls()[2].Arg<BSTMESSAGE*>(0), &m);
-  EXPECT_EQ(log.Calls()[3].slot, 1);
+  EXPECT_EQ(log.Calls()[3].slot, FakeEngineInstance::kRelease);
 }
 
 TEST(FakeEngine, MessageEngineRunsTheCallbackReentrantly) {
@@ -799,7 +791,7 @@ TEST(FakeEngine, MessageEngineRunsTheCallbackReentrantly) {
   int value = 5;
   engine.RouteOutput(ctx, 4, 1, &value, 4);
   EXPECT_EQ(depths, (std::vector<int>{1, 2}));
-  ASSERT_EQ(engine.CallCount(3), 2);
+  ASSERT_EQ(engine.CallCount(FakeMessageEngine::kRouteOutput), 2);
   EXPECT_EQ(engine.Calls()[0].args[2], 1);
   EXPECT_EQ(engine.Calls()[1].args[2], 2);
   EXPECT_TRUE(IsImpuls(engine.Calls()[1].Arg<void*>(3), engine.Calls()[1].args[4]));
@@ -838,7 +830,7 @@ TEST(FakeEngine, WindowRegistryFailsAtTheInjectedCall) {
   registry.CloseSegment(w);
   EXPECT_EQ(registry.GetLastError(), 0);
   EXPECT_EQ(registry.OperationCount(), 4);
-  EXPECT_EQ(registry.CallCount(32), 5);
+  EXPECT_EQ(registry.CallCount(FakeWindowRegistry::kGetLastError), 5);
 }
 
 }  // namespace

@@ -4,10 +4,18 @@
 // and answered with a scripted result: a handler set for the slot, else a result value set
 // for the slot, else 0 (S_OK, null). Several fakes may write into one log (ShareLog) so that
 // a test can check the order of calls across objects.
+//
+// Slots are named: each fake method comes with a constant k<Method> (FakeEngineInstance::
+// kConnectWithInfo) that is read from the interface's own declaration through SlotOf, so
+// that a test names the method it means and a reordered interface cannot leave a test or a
+// fake with a stale number.
 #pragma once
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -15,6 +23,33 @@
 #include <vector>
 
 namespace tolq::testing {
+
+// The vtable position of a virtual member function, read from its pointer to member: GCC
+// (the Itanium C++ ABI, as MinGW uses it on x86) represents a pointer to a virtual member
+// function as {1 + byte offset of its vtable entry, this adjustment}. -1 for anything else
+// (a non-virtual function, or one outside the primary vtable).
+template <class Method>
+int VtableSlotOf(Method method) {
+  static_assert(std::is_member_function_pointer_v<Method>);
+  static_assert(sizeof(Method) == 2 * sizeof(intptr_t), "Itanium-style member function pointer");
+  intptr_t words[2];
+  std::memcpy(words, &method, sizeof words);
+  if ((words[0] & 1) == 0 || words[1] != 0)
+    return -1;
+  return static_cast<int>((words[0] - 1) / static_cast<intptr_t>(sizeof(void*)));
+}
+
+// VtableSlotOf for the slot constants of the fakes: a method that has no slot ends the
+// test program at its start instead of giving every such fake method the same number.
+template <class Method>
+int SlotOf(Method method) {
+  const int slot = VtableSlotOf(method);
+  if (slot < 0) {
+    std::fputs("SlotOf: not a virtual function of a single-inheritance interface\n", stderr);
+    std::abort();
+  }
+  return slot;
+}
 
 struct FakeCall {
   const void* object;          // the fake that received the call
@@ -118,8 +153,13 @@ class FakeObject {
 
 }  // namespace tolq::testing
 
-// One fake method per slot: logs {slot, arguments} and returns the scripted result.
-#define TOLQ_FAKE_THISCALL(slot, R, name, params, ...) \
-  R __thiscall name params override { return Invoke<R>(slot __VA_OPT__(, ) __VA_ARGS__); }
-#define TOLQ_FAKE_STDCALL(slot, R, name, params, ...) \
-  R STDMETHODCALLTYPE name params override { return Invoke<R>(slot __VA_OPT__(, ) __VA_ARGS__); }
+// The slot constant k<name> of a method of the fake's interface (the class's `Interface`).
+#define TOLQ_FAKE_SLOT(name) static inline const int k##name = ::tolq::testing::SlotOf(&Interface::name);
+// One fake method per slot, with its slot constant: logs {slot, arguments} and returns the
+// scripted result.
+#define TOLQ_FAKE_THISCALL(R, name, params, ...) \
+  TOLQ_FAKE_SLOT(name)                           \
+  R __thiscall name params override { return Invoke<R>(k##name __VA_OPT__(, ) __VA_ARGS__); }
+#define TOLQ_FAKE_STDCALL(R, name, params, ...) \
+  TOLQ_FAKE_SLOT(name)                          \
+  R STDMETHODCALLTYPE name params override { return Invoke<R>(k##name __VA_OPT__(, ) __VA_ARGS__); }

@@ -9,9 +9,11 @@ namespace tolq::testing {
 
 // IUnknown for a fake COM object: answers IUnknown and the interface's IID; counts
 // references without ever deleting the object.
-template <class Interface>
-class FakeComObject : public Interface, public FakeObject {
+template <class ComInterface>
+class FakeComObject : public ComInterface, public FakeObject {
  public:
+  using Interface = ComInterface;  // the interface whose slots the fake's constants name
+
   FakeComObject(const char* kind, const IID& iid) : FakeObject(kind), iid_(iid) {}
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {

@@ -47,19 +47,19 @@ void FakeSystemService::WriteOutInstance(int slot, EngineInstance** out) {
 }
 
 int __thiscall FakeSystemService::OpenDiagram(const char* path, EngineInstance** out) {
-  WriteOutInstance(56, out);
-  return Invoke<int>(56, path, out);
+  WriteOutInstance(kOpenDiagram, out);
+  return Invoke<int>(kOpenDiagram, path, out);
 }
 
 int __thiscall FakeSystemService::LoadApplication(const char* exePath, const int* startArgs,
                                                   EngineInstance** out) {
-  WriteOutInstance(57, out);
-  return Invoke<int>(57, exePath, startArgs, out);
+  WriteOutInstance(kLoadApplication, out);
+  return Invoke<int>(kLoadApplication, exePath, startArgs, out);
 }
 
 int __thiscall FakeSystemService::LoadDiagram(const char* path, EngineInstance** out) {
-  WriteOutInstance(58, out);
-  return Invoke<int>(58, path, out);
+  WriteOutInstance(kLoadDiagram, out);
+  return Invoke<int>(kLoadDiagram, path, out);
 }
 
 void __thiscall FakeSystemService::GetObjectById(int instanceId, EngineInstance** out) {
@@ -70,12 +70,12 @@ void __thiscall FakeSystemService::GetObjectById(int instanceId, EngineInstance*
       instance->AddRef();
     *out = instance;
   }
-  Invoke<void>(60, instanceId, out);
+  Invoke<void>(kGetObjectById, instanceId, out);
 }
 
 int __thiscall FakeSystemService::NewDiagram(const char* path, EngineInstance** out) {
-  WriteOutInstance(61, out);
-  return Invoke<int>(61, path, out);
+  WriteOutInstance(kNewDiagram, out);
+  return Invoke<int>(kNewDiagram, path, out);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -93,38 +93,38 @@ void FakeEngineInstance::WriteOutInstance(int slot, EngineInstance** out) {
 
 ULONG __thiscall FakeEngineInstance::AddRef() {
   ++addRefs_;
-  Invoke<void>(0);
+  Invoke<void>(kAddRef);
   return ULONG(1 + addRefs_ - releases_);
 }
 
 ULONG __thiscall FakeEngineInstance::Release() {
   ++releases_;
-  Invoke<void>(1);
+  Invoke<void>(kRelease);
   return ULONG(1 + addRefs_ - releases_);
 }
 
 int __thiscall FakeEngineInstance::GetId() {
-  if (HasScript(4))
-    return Invoke<int>(4);
-  Invoke<void>(4);
+  if (HasScript(kGetId))
+    return Invoke<int>(kGetId);
+  Invoke<void>(kGetId);
   return id_;
 }
 
 int __thiscall FakeEngineInstance::OpenSubInstance(int elementId, const char* name,
                                                    EngineInstance** out) {
-  WriteOutInstance(12, out);
-  return Invoke<int>(12, elementId, name, out);
+  WriteOutInstance(kOpenSubInstance, out);
+  return Invoke<int>(kOpenSubInstance, elementId, name, out);
 }
 
 int __thiscall FakeEngineInstance::CopyComponents(const int* ids, int k, const char* name,
                                                   EngineInstance** outCopy, int* outCopiedIds) {
-  WriteOutInstance(13, outCopy);
-  return Invoke<int>(13, ids, k, name, outCopy, outCopiedIds);
+  WriteOutInstance(kCopyComponents, outCopy);
+  return Invoke<int>(kCopyComponents, ids, k, name, outCopy, outCopiedIds);
 }
 
 int __thiscall FakeEngineInstance::CreateComponentFile(const char* path, EngineInstance** out) {
-  WriteOutInstance(107, out);
-  return Invoke<int>(107, path, out);
+  WriteOutInstance(kCreateComponentFile, out);
+  return Invoke<int>(kCreateComponentFile, path, out);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -169,7 +169,7 @@ SCPU* FakeMessageEngine::MakeContext(std::vector<ScpuLevelRecord> records, int e
 HRESULT STDMETHODCALLTYPE FakeMessageEngine::RouteOutput(SCPU* ctx, int elementId, int output,
                                                          void* data, int size) {
   ++depth_;
-  HRESULT result = Invoke<HRESULT>(3, ctx, elementId, output, data, size);
+  HRESULT result = Invoke<HRESULT>(kRouteOutput, ctx, elementId, output, data, size);
   if (onRoute_) {
     RouteCallback callback = onRoute_;  // a copy: the callback may replace itself
     callback(ctx, elementId, output, data, size);
@@ -184,7 +184,7 @@ HRESULT STDMETHODCALLTYPE FakeMessageEngine::RouteOutput(SCPU* ctx, int elementI
 FakeWindowRegistry::FakeWindowRegistry() : FakeComObject("WindowRegistry", IID_WindowRegistry) {}
 
 int STDMETHODCALLTYPE FakeWindowRegistry::GetLastError() {
-  int scripted = Invoke<int>(32);
+  int scripted = Invoke<int>(kGetLastError);
   return lastError_ ? lastError_ : scripted;
 }
 

@@ -48,8 +48,9 @@ class FakeMessageEngine : public FakeComObject<MessageEngine> {
   SCPU* MakeContext(std::initializer_list<int> enclosingElementIds, int elementId = 0);
   SCPU* MakeContext(std::vector<ScpuLevelRecord> records, int elementId = 0);
 
+  TOLQ_FAKE_SLOT(RouteOutput)
   HRESULT STDMETHODCALLTYPE RouteOutput(SCPU* ctx, int elementId, int output, void* data,
-                                        int size) override;  // 3
+                                        int size) override;
 
  private:
   RouteCallback onRoute_;

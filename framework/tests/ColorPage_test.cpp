@@ -7,6 +7,7 @@
 
 #include "ColorPage.h"
 #include "PropertySheet.h"
+#include "SheetDriver.h"
 #include "FrameworkDialogIds.h"
 #include "Handles.h"
 #include "HostWindow.h"
@@ -15,6 +16,7 @@
 namespace {
 
 using namespace tolq;
+using tolq::testing::SheetDriver;
 
 const char* const kNames[] = {"Textfarbe", "Hintergrundfarbe"};
 
@@ -102,9 +104,9 @@ TEST_F(ColorPage, OpeningShowsTheTable) {
   EXPECT_EQ(Selection(IDC_COLOR_ENTRY), 1);
   EXPECT_EQ(SendDlgItemMessageA(page, IDC_COLOR_SYSTEM, CB_GETCOUNT, 0, 0), 26);
   EXPECT_EQ(Selection(IDC_COLOR_SYSTEM), 0);
-  EXPECT_TRUE(Checked(30010));
-  EXPECT_EQ(Shown(30001), table.GetBasicColor(0));
-  EXPECT_EQ(Shown(30064), RGB(255, 255, 255));
+  EXPECT_TRUE(Checked(IDC_COLOR_FIRST + 9));
+  EXPECT_EQ(Shown(IDC_COLOR_FIRST), table.GetBasicColor(0));
+  EXPECT_EQ(Shown(IDC_COLOR_LAST), RGB(255, 255, 255));
   EXPECT_EQ(Shown(IDC_COLOR_SELECTED), table.GetBasicColor(9));
   EXPECT_EQ(Shown(IDC_COLOR_DEFINED), RGB(255, 255, 255));
   EXPECT_EQ(Text(IDC_COLOR_GREEN), "255");
@@ -134,7 +136,7 @@ TEST_F(ColorPage, ChoosingASystemColourBindsTheEntry) {
   Select(IDC_COLOR_SYSTEM, 0);
   EXPECT_EQ(Current().SysColorLetter, 1);
   EXPECT_EQ(Current().Color, table.GetBasicColor(0));
-  EXPECT_TRUE(Checked(30001));
+  EXPECT_TRUE(Checked(IDC_COLOR_FIRST));
 }
 
 // Colour values are no system colour indexes: black and the reds up to RGB(24, 0, 0) are
@@ -158,7 +160,7 @@ TEST_F(ColorPage, ColoursSetByValueStayValues) {
 TEST_F(ColorPage, ColourButtonBindsTheEntryAndDefinesTheColour) {
   Open();
   Select(IDC_COLOR_SYSTEM, 5);
-  Click(30020);
+  Click(IDC_COLOR_FIRST + 19);
   EXPECT_EQ(Current().SysColorLetter, 20);
   EXPECT_EQ(Current().Color, table.GetBasicColor(19));
   EXPECT_EQ(table.GetDefinedColor(), table.GetBasicColor(19));
@@ -212,7 +214,7 @@ TEST_F(ColorPage, ChoosingAnotherEntryShowsIt) {
   Open();
   Select(IDC_COLOR_ENTRY, 1);
   EXPECT_EQ(table.GetCurrentEntry(), 1);
-  EXPECT_TRUE(Checked(30010));
+  EXPECT_TRUE(Checked(IDC_COLOR_FIRST + 9));
   EXPECT_EQ(table.GetDefinedColor(), table.GetBasicColor(9));
   EXPECT_EQ(Shown(IDC_COLOR_SELECTED), table.GetBasicColor(9));
 }
@@ -220,7 +222,7 @@ TEST_F(ColorPage, ChoosingAnotherEntryShowsIt) {
 TEST_F(ColorPage, CancelRestoresTheWholeTable) {
   const std::vector<unsigned char> before = Image(table);
   Open();
-  Click(30003);
+  Click(IDC_COLOR_FIRST + 2);
   Type(IDC_COLOR_RED, "12");
   Command(IDC_COLOR_ADD_DEFINED, BN_CLICKED);
   Select(IDC_COLOR_ENTRY, 1);
@@ -232,11 +234,11 @@ TEST_F(ColorPage, CancelRestoresTheWholeTable) {
 
 TEST_F(ColorPage, ApplyKeepsTheEditsAgainstALaterCancel) {
   Open();
-  Click(30003);
+  Click(IDC_COLOR_FIRST + 2);
   Notify(PSN_APPLY);
   EXPECT_EQ(GetWindowLongPtrA(page, DWLP_MSGRESULT), PSNRET_NOERROR);
   const std::vector<unsigned char> applied = Image(table);
-  Click(30004);
+  Click(IDC_COLOR_FIRST + 3);
   Notify(PSN_RESET);
   EXPECT_EQ(Image(table), applied);
   EXPECT_EQ(Current().SysColorLetter, 3);
@@ -249,7 +251,7 @@ TEST_F(ColorPage, TableWithoutCurrentEntryLeavesThePageIdle) {
   ColorPageCallback(nullptr, PSPCB_CREATE, &record);
   page = CreateDialogParamA(ModuleInstance(), MAKEINTRESOURCEA(IDD_COLOR_PAGE), sheet.hwnd(), ColorPageDlgProc, 0);
   ASSERT_NE(page, nullptr);
-  Click(30003);
+  Click(IDC_COLOR_FIRST + 2);
   Command(IDC_COLOR_ADD_DEFINED, BN_CLICKED);
   Notify(PSN_RESET);
   EXPECT_EQ(SendDlgItemMessageA(page, IDC_COLOR_ENTRY, CB_GETCOUNT, 0, 0), 0);
@@ -272,30 +274,27 @@ class ColoredComponent : public CPropertySheets {
   }
 };
 
-// Inside a modal sheet: picks a basic colour on the page, then cancels.
-int sourceBeforeCancel = 0;
-void CALLBACK PickThenCancel(HWND, UINT, UINT_PTR, DWORD) {
-  static int tick;
-  HWND sheet = GetActiveWindow();
-  HWND page = reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
-  if (!page)
-    return;
-  if (tick++ % 2 == 0) {
-    CheckRadioButton(page, IDC_COLOR_FIRST, IDC_COLOR_LAST, 30005);
-    SendMessageA(page, WM_COMMAND, MAKEWPARAM(30005, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page, 30005)));
-  } else {
-    sourceBeforeCancel = CurrentColorTable()->GetCurrent()->SysColorLetter;
-    PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
-  }
-}
-
 TEST(ColorPageInSheet, CancelInAComponentSheetRestoresTheTable) {
   ColoredComponent c;
   c.table.InitEntries(2, kNames);
   const std::vector<unsigned char> before = Image(c.table);
-  UINT_PTR timer = SetTimer(nullptr, 0, 50, PickThenCancel);
+  // Inside the modal sheet: picks a basic colour on the page, then cancels.
+  int sourceBeforeCancel = 0;
+  SheetDriver driver({
+      [&] {
+        driver.sheet = GetActiveWindow();
+        HWND page = reinterpret_cast<HWND>(SendMessageA(driver.sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+        ASSERT_NE(page, nullptr);
+        CheckRadioButton(page, IDC_COLOR_FIRST, IDC_COLOR_LAST, IDC_COLOR_FIRST + 4);
+        SendMessageA(page, WM_COMMAND, MAKEWPARAM(IDC_COLOR_FIRST + 4, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(page, IDC_COLOR_FIRST + 4)));
+      },
+      [&] {
+        sourceBeforeCancel = CurrentColorTable()->GetCurrent()->SysColorLetter;
+        PostMessageA(driver.sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+      },
+  });
   c.ShowPropertyPage(nullptr, "Eigenschaften");
-  KillTimer(nullptr, timer);
   EXPECT_EQ(CurrentColorTable(), &c.table);
   EXPECT_EQ(sourceBeforeCancel, 5);
   EXPECT_EQ(c.restored, 0);  // the colour page answers the sheet itself

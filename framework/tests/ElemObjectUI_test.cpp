@@ -342,7 +342,7 @@ class PickSegments : public Views {
  protected:
   void SetUp() override {
     Views::SetUp();
-    registry_.SetHandler(19, [](const tolq::testing::FakeCall& call) {
+    registry_.SetHandler(FakeWindowRegistry::kCreateSegment, [](const tolq::testing::FakeCall& call) {
       *call.Arg<int*>(0) = 0x10023;  // kept as a 16-bit id
       return 0;
     });
@@ -353,13 +353,22 @@ class PickSegments : public Views {
 TEST_F(PickSegments, CreationOrderAndFailures) {
   int areaCount = 0;
   std::vector<float> areaPoints;
-  registry_.SetHandler(24, [&](const tolq::testing::FakeCall& call) {
+  registry_.SetHandler(FakeWindowRegistry::kPolygon, [&](const tolq::testing::FakeCall& call) {
     areaCount = *call.Arg<const int*>(0);
     const float* p = call.Arg<const float*>(1);
     areaPoints.assign(p, p + 3 * areaCount);
     return 0;
   });
-  const std::vector<int> order = {19, 25, 22, 21, 20, 18, 5, 24, 22};
+  const std::vector<int> order = {
+      FakeWindowRegistry::kCreateSegment,
+      FakeWindowRegistry::kBeginSegment,
+      FakeWindowRegistry::kCloseSegment,
+      FakeWindowRegistry::kSetSegmentMode,
+      FakeWindowRegistry::kSetSegmentFlag,
+      FakeWindowRegistry::kOpenSegment,
+      FakeWindowRegistry::kSetPickId,
+      FakeWindowRegistry::kPolygon,
+      FakeWindowRegistry::kCloseSegment};
   for (size_t failAt = 0; failAt <= order.size(); ++failAt) {
     SCOPED_TRACE(failAt);
     ViewElement element;
@@ -371,7 +380,7 @@ TEST_F(PickSegments, CreationOrderAndFailures) {
     EXPECT_EQ(element.CreatePickSegment(1), failAt == 0 ? 1 : 0);
     std::vector<int> slots;
     for (const auto& call : registry_.Calls())
-      if (call.slot != 32)
+      if (call.slot != FakeWindowRegistry::kGetLastError)
         slots.push_back(call.slot);
     std::vector<int> expected(order.begin(), order.begin() + (failAt == 0 ? order.size() : failAt));
     EXPECT_EQ(slots, expected);
@@ -379,8 +388,8 @@ TEST_F(PickSegments, CreationOrderAndFailures) {
     if (failAt == 0) {
       EXPECT_EQ(areaCount, 2);
       EXPECT_EQ(areaPoints, (std::vector<float>{-32768, -32768, 0, -32768, -32768, 0}));
-      EXPECT_EQ(registry_.LastCall(5)->Arg<int>(0), 32767);
-      EXPECT_EQ(registry_.LastCall(20)->Arg<int>(1), 1);
+      EXPECT_EQ(registry_.LastCall(FakeWindowRegistry::kSetPickId)->Arg<int>(0), 32767);
+      EXPECT_EQ(registry_.LastCall(FakeWindowRegistry::kSetSegmentFlag)->Arg<int>(1), 1);
     }
     registry_.FailAtCall(0);
   }
@@ -391,7 +400,7 @@ TEST_F(PickSegments, AttachAtTheTopLevelBuildsPickAreaAndMarkRectangle) {
   element_->Placement(0).rect = {0, 0, 20, 10};
   sent_.clear();
   Gui(GUIMSG_ATTACHHOST, 0, registry_.Get(), nullptr);
-  EXPECT_EQ(registry_.CallCount(23), 1);  // the outline of the view-0 rectangle
+  EXPECT_EQ(registry_.CallCount(FakeWindowRegistry::kPolyline), 1);  // the outline of the view-0 rectangle
   ASSERT_EQ(sent_.size(), 2u);
   EXPECT_EQ(sent_[0].Message, GUIMSG_MARKRECT);
   EXPECT_EQ(sent_[1].Message, GUIMSG_INNERFACE);
@@ -399,7 +408,7 @@ TEST_F(PickSegments, AttachAtTheTopLevelBuildsPickAreaAndMarkRectangle) {
   // The segment is deleted with the element.
   registry_.ClearCalls();
   Reset();
-  EXPECT_EQ(registry_.CallCount(11), 1);
+  EXPECT_EQ(registry_.CallCount(FakeWindowRegistry::kDeleteSegment), 1);
 }
 
 TEST_F(PickSegments, NothingWithoutGraphicsHostOrInRunTimeModeOutsideViewOne) {
@@ -444,11 +453,11 @@ TEST_F(PickSegments, NothingWithoutGraphicsHostOrInRunTimeModeOutsideViewOne) {
 TEST_F(PickSegments, PickingAsksTheRegistry) {
   Gui(GUIMSG_ATTACHHOST, 0, registry_.Get(), nullptr);
   std::vector<float> aperture, centre;
-  registry_.SetHandler(4, [&](const tolq::testing::FakeCall& call) {
+  registry_.SetHandler(FakeWindowRegistry::kSetPickAperture, [&](const tolq::testing::FakeCall& call) {
     aperture.assign(call.Arg<const float*>(0), call.Arg<const float*>(0) + 3);
     return 0;
   });
-  registry_.SetHandler(27, [&](const tolq::testing::FakeCall& call) {
+  registry_.SetHandler(FakeWindowRegistry::kPick, [&](const tolq::testing::FakeCall& call) {
     centre.assign(call.Arg<const float*>(0), call.Arg<const float*>(0) + 3);
     *call.Arg<int*>(2) = 2;
     return 0;

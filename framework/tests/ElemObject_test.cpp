@@ -270,7 +270,7 @@ TEST_F(ElementDispatch, DiagramNoticeGoesToTheEditorOfTheLevel) {
   ScopedClassRegistration registration(CLSID_SystemService, &service);
   std::vector<int> path;
   BSTMESSAGE notice{};
-  instance.SetHandler(71, [&](const tolq::testing::FakeCall& call) {
+  instance.SetHandler(FakeEngineInstance::kDeliverMessage, [&](const tolq::testing::FakeCall& call) {
     for (const int* p = call.Arg<const int*>(0); *p; ++p)
       path.push_back(*p);
     notice = *call.Arg<BSTMESSAGE*>(1);
@@ -287,7 +287,7 @@ TEST_F(ElementDispatch, DiagramNoticeGoesToTheEditorOfTheLevel) {
   element.MessageToElObj(context, 12, 1, &registered);
 
   EXPECT_EQ(path, (std::vector<int>{7, 1}));
-  EXPECT_EQ(notice.Message, 18);
+  EXPECT_EQ(notice.Message, STDMSG_DRAWMODE);
   EXPECT_EQ(notice.intParam, 77);
   EXPECT_EQ(instance.RefBalance(), 0);
   tolq::ReleaseSystemService();

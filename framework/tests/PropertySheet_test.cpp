@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "PropertySheet.h"
+#include "SheetDriver.h"
 
 namespace {
 
 using tolq::CPropertySheets;
+using tolq::testing::SheetDriver;
 
 constexpr int kEditId = 1001;
 constexpr int kApplyButton = 0x3021;  // the sheet's Apply button
@@ -37,40 +39,6 @@ std::vector<WORD> PageTemplate() {
   t.insert(t.end(), {0xFFFF, 0x0081, 0, 0});  // class EDIT, no text, no creation data
   return t;
 }
-
-// Runs its steps one per timer tick inside the sheet's modal loop; when they are used up it
-// cancels whatever sheet is still open.
-class SheetDriver {
- public:
-  using Step = std::function<void()>;
-  explicit SheetDriver(std::deque<Step> steps) : steps_(std::move(steps)) {
-    current_ = this;
-    timer_ = SetTimer(nullptr, 0, 30, Tick);
-  }
-  ~SheetDriver() {
-    KillTimer(nullptr, timer_);
-    current_ = nullptr;
-  }
-  HWND sheet = nullptr;
-
- private:
-  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-    SheetDriver* d = current_;
-    if (!d)
-      return;
-    if (d->steps_.empty()) {
-      if (d->sheet && IsWindow(d->sheet))
-        PostMessageA(d->sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
-      return;
-    }
-    Step step = std::move(d->steps_.front());
-    d->steps_.pop_front();
-    step();
-  }
-  static inline SheetDriver* current_ = nullptr;
-  std::deque<Step> steps_;
-  UINT_PTR timer_;
-};
 
 struct Calls {
   int copy = 0, freeCopy = 0, restore = 0, apply = 0;

@@ -23,6 +23,7 @@
 #include "RecentFiles.h"
 #include "Restore.h"
 #include "SampleDiagram.h"
+#include "ScopedAppState.h"
 #include "ServiceSettings.h"
 #include "Startup.h"
 #include "TolqMessages.h"
@@ -80,6 +81,7 @@ class EndToEndTest : public ::testing::Test {
     EXPECT_EQ(CloseDocumentIfHidden(view0), 0);  // gone with view 0 already
   }
 
+  tolq::testing::ScopedAppState appState_;
   tolq::UniqueWindow frame_;
   HWND client_ = nullptr;
 };

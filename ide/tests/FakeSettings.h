@@ -1,4 +1,5 @@
-// The settings store of the fake system service, kept in memory (slots 25 to 28).
+// The settings store of the fake system service, kept in memory (ReadSetting, WriteSetting,
+// DeleteSetting, EnumSettings).
 #pragma once
 #include <windows.h>
 
@@ -16,14 +17,15 @@ namespace tolq::testing {
 class FakeSettings {
  public:
   ~FakeSettings() {
-    for (int slot = 25; slot <= 28; ++slot)
+    for (int slot : {FakeSystemService::kReadSetting, FakeSystemService::kWriteSetting,
+                     FakeSystemService::kDeleteSetting, FakeSystemService::kEnumSettings})
       service_.ClearHandler(slot);
   }
   FakeSettings(const FakeSettings&) = delete;
   FakeSettings& operator=(const FakeSettings&) = delete;
 
   explicit FakeSettings(FakeSystemService& service) : service_(service) {
-    service.SetHandler(25, [this](const FakeCall& c) -> intptr_t {
+    service.SetHandler(FakeSystemService::kReadSetting, [this](const FakeCall& c) -> intptr_t {
       auto it = values_.find(Key(c.Arg<const char*>(0), c.Arg<const char*>(1)));
       if (it == values_.end() || !c.Arg<int*>(4) || *c.Arg<int*>(4) < static_cast<int>(it->second.second.size()))
         return FALSE;
@@ -32,16 +34,16 @@ class FakeSettings {
       *c.Arg<int*>(4) = static_cast<int>(it->second.second.size());
       return TRUE;
     });
-    service.SetHandler(26, [this](const FakeCall& c) -> intptr_t {
+    service.SetHandler(FakeSystemService::kWriteSetting, [this](const FakeCall& c) -> intptr_t {
       const auto* data = c.Arg<const char*>(3);
       values_[Key(c.Arg<const char*>(0), c.Arg<const char*>(1))] = {c.Arg<int>(2),
                                                                     std::string(data, data + c.Arg<int>(4))};
       return TRUE;
     });
-    service.SetHandler(27, [this](const FakeCall& c) -> intptr_t {
+    service.SetHandler(FakeSystemService::kDeleteSetting, [this](const FakeCall& c) -> intptr_t {
       return values_.erase(Key(c.Arg<const char*>(0), c.Arg<const char*>(1))) ? TRUE : FALSE;
     });
-    service.SetHandler(28, [this](const FakeCall& c) -> intptr_t {
+    service.SetHandler(FakeSystemService::kEnumSettings, [this](const FakeCall& c) -> intptr_t {
       const std::string section = Lower(c.Arg<const char*>(0));
       int index = c.Arg<int>(1);
       for (const auto& [key, value] : values_) {

@@ -19,6 +19,7 @@
 #include "Progress.h"
 #include "Restore.h"
 #include "TolqMessages.h"
+#include "ScopedAppState.h"
 #include "ViewScrolling.h"
 #include "resource.h"
 
@@ -434,7 +435,7 @@ TEST(MessageBoxOwner, TopLevelWindowAboveTheActiveOneIsFoundOnceAndKept) {
 // Pictures of the main menu: item data names the picture; an enabled item shows it with the
 // menu colour for white, a greyed one unchanged; released pictures leave the items bare.
 TEST(MenuBitmaps, CommandsShowTheirPicturesInTheMenuColour) {
-  App().instance = GetModuleHandleA(nullptr);
+  tolq::testing::ScopedAppState appState;
   UniqueMenu menu(LoadMenuA(App().instance, MAKEINTRESOURCEA(IDM_MAINMENU)));
   ASSERT_TRUE(menu);
   DeleteMenu(menu.get(), 4, MF_BYPOSITION);  // the test popup, as at start

@@ -19,7 +19,9 @@
 #include "FileDialogs.h"
 #include "FrameBars.h"
 #include "HostWindow.h"
+#include "SheetDriver.h"
 #include "Progress.h"
+#include "ScopedAppState.h"
 #include "TolqMessages.h"
 #include "resource.h"
 
@@ -62,6 +64,7 @@ class ProgressBarTest : public ::testing::Test {
   static HWND Bar() { return FindWindowExA(App().statusBar, nullptr, PROGRESS_CLASSA, nullptr); }
   static int BarPosition() { return static_cast<int>(SendMessageA(Bar(), PBM_GETPOS, 0, 0)); }
 
+  tolq::testing::ScopedAppState appState_;
   HostWindow frame_;
 };
 
@@ -238,20 +241,14 @@ struct SeenFileBox {
   std::string proposedName;
 };
 
-// Answers the next file box of this thread from a timer: types `name` and presses OK, or
+// Answers the next file box of this thread from the driver's timer: types `name` and presses OK, or
 // presses Cancel when `name` is null. Any further box (a question or complaint of the file
-// box) is cancelled and counted, and then the file box is cancelled too; when no box appears in time, every visible window of the thread
-// is closed, so that a box that cannot be driven fails the test instead of hanging it.
+// box) is cancelled and counted, and then the file box is cancelled too; when no box appears
+// in time, every visible window of the thread is closed, so that a box that cannot be driven
+// fails the test instead of hanging it.
 class FileBoxDriver {
  public:
-  explicit FileBoxDriver(const char* name) : name_(name) {
-    active_ = this;
-    timer_ = SetTimer(nullptr, 0, 50, Tick);
-  }
-  ~FileBoxDriver() {
-    KillTimer(nullptr, timer_);
-    active_ = nullptr;
-  }
+  explicit FileBoxDriver(const char* name) : name_(name) {}
   FileBoxDriver(const FileBoxDriver&) = delete;
   FileBoxDriver& operator=(const FileBoxDriver&) = delete;
 
@@ -300,34 +297,32 @@ class FileBoxDriver {
     PostMessageA(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, button)));
   }
 
-  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-    FileBoxDriver* self = active_;
-    if (!self)
-      return;
+  // Every tick of the driver (it has no steps of its own: each tick looks for the boxes).
+  void Tick() {
     const std::vector<HWND> boxes = VisibleDialogs();
-    if (self->otherBoxes_ && boxes.size() == 1 && boxes[0] == self->fileBox_) {
-      Press(self->fileBox_, IDCANCEL);  // the file box refused the name: give up
+    if (otherBoxes_ && boxes.size() == 1 && boxes[0] == fileBox_) {
+      Press(fileBox_, IDCANCEL);  // the file box refused the name: give up
       return;
     }
     for (HWND box : boxes) {
-      if (box == self->fileBox_)
+      if (box == fileBox_)
         continue;
-      if (self->fileBox_) {
-        ++self->otherBoxes_;
+      if (fileBox_) {
+        ++otherBoxes_;
         Press(box, IDCANCEL);
         continue;
       }
-      self->fileBox_ = box;
-      self->Read(box);
+      fileBox_ = box;
+      Read(box);
       HWND name = NameField(box);
-      if (self->name_ && name) {
-        SetWindowTextA(name, self->name_);
+      if (name_ && name) {
+        SetWindowTextA(name, name_);
         Press(box, IDOK);
       } else {
         Press(box, IDCANCEL);
       }
     }
-    if (!self->fileBox_ && GetTickCount() - self->start_ > kGiveUpMs)
+    if (!fileBox_ && GetTickCount() - start_ > kGiveUpMs)
       EnumThreadWindows(GetCurrentThreadId(), CloseVisible, 0);
   }
 
@@ -345,13 +340,12 @@ class FileBoxDriver {
       seen_.proposedName = TextOf(name);
   }
 
-  static inline FileBoxDriver* active_ = nullptr;
   const char* name_;
-  UINT_PTR timer_ = 0;
   DWORD start_ = GetTickCount();
   HWND fileBox_ = nullptr;
   int otherBoxes_ = 0;
   SeenFileBox seen_;
+  tolq::testing::SheetDriver driver_{{}, [this] { Tick(); }, 50};  // last: starts ticking
 };
 
 class FileBoxTest : public ::testing::Test {
@@ -374,6 +368,7 @@ class FileBoxTest : public ::testing::Test {
     tolq::ReleaseSystemService();
   }
 
+  tolq::testing::ScopedAppState appState_;
   FakeSystemService service_;
   ScopedClassRegistration registration_{CLSID_SystemService, &service_};
   FakeSettings settings_{service_};

@@ -17,6 +17,7 @@
 #include "FrameBars.h"
 #include "MessageBoxCapture.h"
 #include "SampleDiagram.h"
+#include "ScopedAppState.h"
 #include "ServiceSettings.h"
 #include "Startup.h"
 #include "resource.h"
@@ -68,24 +69,27 @@ class StartupTest : public ::testing::Test {
     service_.ShareLog(log_);
     registry_.ShareLog(log_);
     // Settings: the icon editor is set, the text editor is not; everything else is missing.
-    service_.SetHandler(25, [](const FakeCall& call) -> intptr_t {
+    service_.SetHandler(FakeSystemService::kReadSetting, [](const FakeCall& call) -> intptr_t {
       std::string name = call.Arg<const char*>(1);
       if (name != "IconEditor")
         return FALSE;
       strcpy(call.Arg<char*>(3), "C:\\tools\\paint.exe");
       return TRUE;
     });
-    for (int slot : {8, 11, 24, 33, 35, 65})
+    for (int slot : {FakeSystemService::kSetTextEditor, FakeSystemService::kSetIconEditor,
+                     FakeSystemService::kSetSettingsRoot, FakeSystemService::kSetSystemDirectory,
+                     FakeSystemService::kSetProgramDirectory, FakeSystemService::kSetApplicationKey})
       service_.SetHandler(slot, [this](const FakeCall& call) -> intptr_t {
         texts_[call.slot] = call.Arg<const char*>(0);
         return 0;
       });
-    service_.SetHandler(26, [this](const FakeCall& call) -> intptr_t {
+    service_.SetHandler(FakeSystemService::kWriteSetting, [this](const FakeCall& call) -> intptr_t {
       written_[call.Arg<const char*>(1)] = call.Arg<const char*>(3);
       return TRUE;
     });
   }
 
+  tolq::testing::ScopedAppState appState_;
   FakeCallLog log_;
   FakeSystemService service_;
   FakeWindowRegistry registry_;
@@ -104,30 +108,39 @@ TEST_F(StartupTest, StartsFrameThroughTheEngineAndEndsCleanly) {
   PumpPendingMessages();
   EXPECT_TRUE(boxes.Boxes().empty());
 
-  // Settings and folders first, then the graphics host; the application key comes with 1029.
+  // Settings and folders first, then the graphics host; the application key comes with HM_STARTUP.
   std::vector<std::pair<std::string, int>> calls;
   for (const FakeCall& call : log_.Calls())
-    if (call.slot != 25 || calls.empty() || calls.back().second != 25)
+    if (call.slot != FakeSystemService::kReadSetting || calls.empty() ||
+        calls.back().second != FakeSystemService::kReadSetting)
       calls.emplace_back(call.objectKind, call.slot);
   const std::vector<std::pair<std::string, int>> expectedStart = {
-      {"SystemService", 35}, {"SystemService", 33}, {"SystemService", 24}, {"SystemService", 25},
-      {"SystemService", 11}, {"SystemService", 25}, {"SystemService", 26}, {"SystemService", 8},
-      {"WindowRegistry", 30}};
+      {"SystemService", FakeSystemService::kSetProgramDirectory},
+      {"SystemService", FakeSystemService::kSetSystemDirectory},
+      {"SystemService", FakeSystemService::kSetSettingsRoot},
+      {"SystemService", FakeSystemService::kReadSetting},
+      {"SystemService", FakeSystemService::kSetIconEditor},
+      {"SystemService", FakeSystemService::kReadSetting},
+      {"SystemService", FakeSystemService::kWriteSetting},
+      {"SystemService", FakeSystemService::kSetTextEditor},
+      {"WindowRegistry", FakeWindowRegistry::kInit}};
   ASSERT_GE(calls.size(), expectedStart.size()) << log_.Describe();
   EXPECT_EQ(std::vector(calls.begin(), calls.begin() + expectedStart.size()), expectedStart)
       << log_.Describe();
-  EXPECT_EQ(registry_.CallCount(30), 1);
-  EXPECT_EQ(registry_.LastCall(30)->args.at(0), 0);
-  ASSERT_EQ(service_.CallCount(65), 1);
+  EXPECT_EQ(registry_.CallCount(FakeWindowRegistry::kInit), 1);
+  EXPECT_EQ(registry_.LastCall(FakeWindowRegistry::kInit)->args.at(0), 0);
+  ASSERT_EQ(service_.CallCount(FakeSystemService::kSetApplicationKey), 1);
 
-  EXPECT_EQ(texts_[24], "Software\\Brantwick\\Tolqide\\Version 1.0 Preview Release");
-  EXPECT_EQ(texts_[33], texts_[35] + "system\\");
-  EXPECT_EQ(texts_[11], "C:\\tools\\paint.exe");
+  EXPECT_EQ(texts_[FakeSystemService::kSetSettingsRoot],
+            "Software\\Brantwick\\Tolqide\\Version 1.0 Preview Release");
+  EXPECT_EQ(texts_[FakeSystemService::kSetSystemDirectory],
+            texts_[FakeSystemService::kSetProgramDirectory] + "system\\");
+  EXPECT_EQ(texts_[FakeSystemService::kSetIconEditor], "C:\\tools\\paint.exe");
   EXPECT_EQ(written_.count("IconEditor"), 0u);
   ASSERT_EQ(written_.count("TextEditor"), 1u);
-  EXPECT_FALSE(texts_[8].empty());
-  EXPECT_EQ(texts_[8], written_["TextEditor"]);
-  EXPECT_EQ(texts_[65], "Tolqide");
+  EXPECT_FALSE(texts_[FakeSystemService::kSetTextEditor].empty());
+  EXPECT_EQ(texts_[FakeSystemService::kSetTextEditor], written_["TextEditor"]);
+  EXPECT_EQ(texts_[FakeSystemService::kSetApplicationKey], "Tolqide");
 
   HWND frame = FindOwnFrame();
   ASSERT_NE(frame, nullptr);

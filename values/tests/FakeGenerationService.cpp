@@ -23,28 +23,28 @@ void FakeFormatDescription::MakeNameList() {
 }
 
 HRESULT FakeFormatDescription::GetFlags(int* out) {
-  return Answer(3, [&] { *out = format_.flags; return S_OK; }, out);
+  return Answer(kGetFlags, [&] { *out = format_.flags; return S_OK; }, out);
 }
 
 HRESULT FakeFormatDescription::GetDimensions(int* out) {
-  return Answer(4, [&] { *out = format_.dimensions; return S_OK; }, out);
+  return Answer(kGetDimensions, [&] { *out = format_.dimensions; return S_OK; }, out);
 }
 
 HRESULT FakeFormatDescription::GetName(char** out) {
-  return Answer(5, [&] { *out = nameList_.data(); return S_OK; }, out);
+  return Answer(kGetName, [&] { *out = nameList_.data(); return S_OK; }, out);
 }
 
 HRESULT FakeFormatDescription::GetMemberCount(int* out) {
-  return Answer(6, [&] { *out = int(format_.members.size()); return S_OK; }, out);
+  return Answer(kGetMemberCount, [&] { *out = int(format_.members.size()); return S_OK; }, out);
 }
 
 HRESULT FakeFormatDescription::GetMembers(int** out) {
-  return Answer(7, [&] { *out = format_.members.data(); return S_OK; }, out);
+  return Answer(kGetMembers, [&] { *out = format_.members.data(); return S_OK; }, out);
 }
 
 HRESULT FakeFormatDescription::Define(int zero, const char* name, int flags, int dims,
                                       int count, const int* members) {
-  return Answer(8, [&] {
+  return Answer(kDefine, [&] {
     format_ = FakeFormat{{name}, flags, dims, std::vector<int32_t>(members, members + count)};
     MakeNameList();
     return S_OK;
@@ -52,7 +52,7 @@ HRESULT FakeFormatDescription::Define(int zero, const char* name, int flags, int
 }
 
 HRESULT FakeFormatDescription::GetId(int* out) {
-  return Answer(9, [&] { *out = id_; return S_OK; }, out);
+  return Answer(kGetId, [&] { *out = id_; return S_OK; }, out);
 }
 
 // ---- FakeFormatList ---------------------------------------------------------------------
@@ -61,11 +61,11 @@ FakeFormatList::FakeFormatList(std::vector<FakeFormatDescription*> items)
     : FakeModelObject("FormatList", IID_IFormatList), items_(std::move(items)) {}
 
 HRESULT FakeFormatList::GetCount(int* out) {
-  return Answer(3, [&] { *out = int(items_.size()); return S_OK; }, out);
+  return Answer(kGetCount, [&] { *out = int(items_.size()); return S_OK; }, out);
 }
 
 HRESULT FakeFormatList::GetItem(int index, IFormatDescription** out) {
-  return Answer(6, [&] {
+  return Answer(kGetItem, [&] {
     if (index < 1 || index > int(items_.size()))
       return E_INVALIDARG;
     *out = items_[size_t(index - 1)];
@@ -109,7 +109,7 @@ void FakeGenerationService::SetPinFormat(bool input, int diagramId, int elementI
 
 HRESULT FakeGenerationService::LoadElement(int handle, const char* file, int one, int* ignored,
                                            int* outElementId, int* outSecond) {
-  return Answer(4, [&] {
+  return Answer(kLoadElement, [&] {
     *ignored = 0;
     *outElementId = nextElementId_++;
     *outSecond = *outElementId + 1000;
@@ -131,38 +131,38 @@ HRESULT FakeGenerationService::DeletePin(std::vector<int>& pins, int pin) {
 
 HRESULT FakeGenerationService::AddInputPin(int handle, int format, int* outPin,
                                            IUnknown* placement) {
-  return Answer(6, [&] { return AddPin(pins_[handle].inputs, format, outPin); }, handle, format,
+  return Answer(kAddInputPin, [&] { return AddPin(pins_[handle].inputs, format, outPin); }, handle, format,
                 outPin, placement);
 }
 
 HRESULT FakeGenerationService::AddOutputPin(int handle, int format, int* outPin,
                                             IUnknown* placement) {
-  return Answer(7, [&] { return AddPin(pins_[handle].outputs, format, outPin); }, handle,
+  return Answer(kAddOutputPin, [&] { return AddPin(pins_[handle].outputs, format, outPin); }, handle,
                 format, outPin, placement);
 }
 
 HRESULT FakeGenerationService::DeleteInputPin(int handle, int pin) {
-  return Answer(8, [&] { return DeletePin(pins_[handle].inputs, pin); }, handle, pin);
+  return Answer(kDeleteInputPin, [&] { return DeletePin(pins_[handle].inputs, pin); }, handle, pin);
 }
 
 HRESULT FakeGenerationService::DeleteOutputPin(int handle, int pin) {
-  return Answer(9, [&] { return DeletePin(pins_[handle].outputs, pin); }, handle, pin);
+  return Answer(kDeleteOutputPin, [&] { return DeletePin(pins_[handle].outputs, pin); }, handle, pin);
 }
 
 HRESULT FakeGenerationService::CountInputPins(int handle, int* out) {
-  return Answer(10, [&] { *out = int(pins_[handle].inputs.size()); return S_OK; }, handle, out);
+  return Answer(kCountInputPins, [&] { *out = int(pins_[handle].inputs.size()); return S_OK; }, handle, out);
 }
 
 HRESULT FakeGenerationService::CountOutputPins(int handle, int* out) {
-  return Answer(11, [&] { *out = int(pins_[handle].outputs.size()); return S_OK; }, handle, out);
+  return Answer(kCountOutputPins, [&] { *out = int(pins_[handle].outputs.size()); return S_OK; }, handle, out);
 }
 
 HRESULT FakeGenerationService::ImportFormat(int srcCtx, int format, int dstCtx, int* outFormat) {
-  return Answer(22, [&] { *outFormat = format; return S_OK; }, srcCtx, format, dstCtx, outFormat);
+  return Answer(kImportFormat, [&] { *outFormat = format; return S_OK; }, srcCtx, format, dstCtx, outFormat);
 }
 
 HRESULT FakeGenerationService::CreateFormat(int ctx, IFormatDescription* d, int* outId) {
-  return Answer(28, [&] {
+  return Answer(kCreateFormat, [&] {
     FakeFormat format;
     char* name = nullptr;
     int* members = nullptr;
@@ -188,7 +188,7 @@ HRESULT FakeGenerationService::CreateFormat(int ctx, IFormatDescription* d, int*
 }
 
 HRESULT FakeGenerationService::GetFormat(int ctx, int format, IFormatDescription** out) {
-  return Answer(29, [&] {
+  return Answer(kGetFormat, [&] {
     const FakeFormat* found = FindFormat(format);
     if (!found)
       return E_INVALIDARG;
@@ -202,7 +202,7 @@ HRESULT FakeGenerationService::GetFormat(int ctx, int format, IFormatDescription
 
 HRESULT FakeGenerationService::GetFormatAppearance(int ctx, int format, const int** outRecord,
                                                    int* outWidth) {
-  return Answer(30, [&] {
+  return Answer(kGetFormatAppearance, [&] {
     *outRecord = kAppearance;
     *outWidth = 1;
     return S_OK;
@@ -210,15 +210,15 @@ HRESULT FakeGenerationService::GetFormatAppearance(int ctx, int format, const in
 }
 
 HRESULT FakeGenerationService::GetInputPinPosition(int handle, int pin, PinPosition* out) {
-  return Answer(31, [&] { *out = kPinPosition; return S_OK; }, handle, pin, out);
+  return Answer(kGetInputPinPosition, [&] { *out = kPinPosition; return S_OK; }, handle, pin, out);
 }
 
 HRESULT FakeGenerationService::GetOutputPinPosition(int handle, int pin, PinPosition* out) {
-  return Answer(32, [&] { *out = kPinPosition; return S_OK; }, handle, pin, out);
+  return Answer(kGetOutputPinPosition, [&] { *out = kPinPosition; return S_OK; }, handle, pin, out);
 }
 
 HRESULT FakeGenerationService::GetInputPinFormat(int ctx, int element, int pin, int* outFormat) {
-  return Answer(33, [&] {
+  return Answer(kGetInputPinFormat, [&] {
     auto found = pinFormats_.find({true, ctx, element, pin});
     if (found == pinFormats_.end())
       return E_INVALIDARG;
@@ -228,7 +228,7 @@ HRESULT FakeGenerationService::GetInputPinFormat(int ctx, int element, int pin, 
 }
 
 HRESULT FakeGenerationService::GetOutputPinFormat(int ctx, int element, int pin, int* outFormat) {
-  return Answer(34, [&] {
+  return Answer(kGetOutputPinFormat, [&] {
     auto found = pinFormats_.find({false, ctx, element, pin});
     if (found == pinFormats_.end())
       return E_INVALIDARG;
@@ -238,7 +238,7 @@ HRESULT FakeGenerationService::GetOutputPinFormat(int ctx, int element, int pin,
 }
 
 HRESULT FakeGenerationService::ListFormats(int ctx, IFormatList** out) {
-  return Answer(35, [&] {
+  return Answer(kListFormats, [&] {
     std::vector<FakeFormatDescription*> items;
     for (const auto& [id, format] : catalogue_) {
       descriptions_.push_back(std::make_unique<FakeFormatDescription>(id, format));
@@ -259,12 +259,12 @@ FakeGenerationTransaction::FakeGenerationTransaction()
     : FakeModelObject("GenerationTransaction", IID_GenerationTransaction) {}
 
 HRESULT FakeGenerationTransaction::Begin(int diagramId, int containerElementId, int* outHandle) {
-  return Answer(4, [&] { *outHandle = nextHandle_++; return S_OK; }, diagramId,
+  return Answer(kBegin, [&] { *outHandle = nextHandle_++; return S_OK; }, diagramId,
                 containerElementId, outHandle);
 }
 
 HRESULT FakePinDefinition::SetPosition(const PinPosition* position) {
-  return Answer(4, [&] { position_ = *position; return S_OK; }, position);
+  return Answer(kSetPosition, [&] { position_ = *position; return S_OK; }, position);
 }
 
 // ---- registration -----------------------------------------------------------------------

@@ -25,10 +25,10 @@
 namespace tolq::testing {
 
 // A COM fake whose calls have an effect unless the slot is scripted.
-template <class Interface>
-class FakeModelObject : public FakeComObject<Interface> {
+template <class ComInterface>
+class FakeModelObject : public FakeComObject<ComInterface> {
  public:
-  using FakeComObject<Interface>::FakeComObject;
+  using FakeComObject<ComInterface>::FakeComObject;
 
  protected:
   template <class Effect, class... A>
@@ -54,13 +54,20 @@ class FakeFormatDescription : public FakeModelObject<IFormatDescription> {
 
   const FakeFormat& Format() const { return format_; }
 
+  TOLQ_FAKE_SLOT(GetFlags)
   HRESULT STDMETHODCALLTYPE GetFlags(int* out) override;
+  TOLQ_FAKE_SLOT(GetDimensions)
   HRESULT STDMETHODCALLTYPE GetDimensions(int* out) override;
+  TOLQ_FAKE_SLOT(GetName)
   HRESULT STDMETHODCALLTYPE GetName(char** out) override;
+  TOLQ_FAKE_SLOT(GetMemberCount)
   HRESULT STDMETHODCALLTYPE GetMemberCount(int* out) override;
+  TOLQ_FAKE_SLOT(GetMembers)
   HRESULT STDMETHODCALLTYPE GetMembers(int** out) override;
+  TOLQ_FAKE_SLOT(Define)
   HRESULT STDMETHODCALLTYPE Define(int zero, const char* name, int flags, int dims, int count,
                                    const int* members) override;
+  TOLQ_FAKE_SLOT(GetId)
   HRESULT STDMETHODCALLTYPE GetId(int* out) override;
 
  private:
@@ -73,9 +80,13 @@ class FakeFormatDescription : public FakeModelObject<IFormatDescription> {
 class FakeFormatList : public FakeModelObject<IFormatList> {
  public:
   explicit FakeFormatList(std::vector<FakeFormatDescription*> items);
+  TOLQ_FAKE_SLOT(GetCount)
   HRESULT STDMETHODCALLTYPE GetCount(int* out) override;
-  HRESULT STDMETHODCALLTYPE Reserved4() override { return Invoke<HRESULT>(4); }
-  HRESULT STDMETHODCALLTYPE Reserved5() override { return Invoke<HRESULT>(5); }
+  TOLQ_FAKE_SLOT(Reserved4)
+  HRESULT STDMETHODCALLTYPE Reserved4() override { return Invoke<HRESULT>(kReserved4); }
+  TOLQ_FAKE_SLOT(Reserved5)
+  HRESULT STDMETHODCALLTYPE Reserved5() override { return Invoke<HRESULT>(kReserved5); }
+  TOLQ_FAKE_SLOT(GetItem)
   HRESULT STDMETHODCALLTYPE GetItem(int index, IFormatDescription** out) override;
 
  private:
@@ -104,45 +115,63 @@ class FakeGenerationService : public FakeModelObject<GenerationService> {
   }
   const std::deque<std::unique_ptr<FakeFormatList>>& HandedOutLists() const { return lists_; }
 
-  HRESULT STDMETHODCALLTYPE Reserved3() override { return Invoke<HRESULT>(3); }
+  TOLQ_FAKE_SLOT(Reserved3)
+  HRESULT STDMETHODCALLTYPE Reserved3() override { return Invoke<HRESULT>(kReserved3); }
+  TOLQ_FAKE_SLOT(LoadElement)
   HRESULT STDMETHODCALLTYPE LoadElement(int handle, const char* file, int one, int* ignored,
                                         int* outElementId, int* outSecond) override;
-  HRESULT STDMETHODCALLTYPE Reserved5() override { return Invoke<HRESULT>(5); }
+  TOLQ_FAKE_SLOT(Reserved5)
+  HRESULT STDMETHODCALLTYPE Reserved5() override { return Invoke<HRESULT>(kReserved5); }
+  TOLQ_FAKE_SLOT(AddInputPin)
   HRESULT STDMETHODCALLTYPE AddInputPin(int handle, int format, int* outPin,
                                         IUnknown* placement) override;
+  TOLQ_FAKE_SLOT(AddOutputPin)
   HRESULT STDMETHODCALLTYPE AddOutputPin(int handle, int format, int* outPin,
                                          IUnknown* placement) override;
+  TOLQ_FAKE_SLOT(DeleteInputPin)
   HRESULT STDMETHODCALLTYPE DeleteInputPin(int handle, int pin) override;
+  TOLQ_FAKE_SLOT(DeleteOutputPin)
   HRESULT STDMETHODCALLTYPE DeleteOutputPin(int handle, int pin) override;
+  TOLQ_FAKE_SLOT(CountInputPins)
   HRESULT STDMETHODCALLTYPE CountInputPins(int handle, int* out) override;
+  TOLQ_FAKE_SLOT(CountOutputPins)
   HRESULT STDMETHODCALLTYPE CountOutputPins(int handle, int* out) override;
-  TOLQ_FAKE_STDCALL(12, HRESULT, SetInputPinName, (int handle, const char* name, int pin), handle, name, pin)
-  TOLQ_FAKE_STDCALL(13, HRESULT, SetOutputPinName, (int handle, const char* name, int pin), handle, name, pin)
-  TOLQ_FAKE_STDCALL(14, HRESULT, Reserved14, ())
-  TOLQ_FAKE_STDCALL(15, HRESULT, Connect, (int handle, int fromEl, int fromPin, int toEl, int toPin), handle, fromEl, fromPin, toEl, toPin)
-  TOLQ_FAKE_STDCALL(16, HRESULT, Reserved16, ())
-  TOLQ_FAKE_STDCALL(17, HRESULT, SetFaceBitmap, (int handle, HBITMAP bmp), handle, bmp)
-  TOLQ_FAKE_STDCALL(18, HRESULT, PresetElementInput, (int ctx, int container, int elementId, int input, const void* value), ctx, container, elementId, input, value)
-  TOLQ_FAKE_STDCALL(19, HRESULT, Reserved19, ())
-  TOLQ_FAKE_STDCALL(20, HRESULT, Reserved20, ())
-  TOLQ_FAKE_STDCALL(21, HRESULT, Reserved21, ())
+  TOLQ_FAKE_STDCALL(HRESULT, SetInputPinName, (int handle, const char* name, int pin), handle, name, pin)
+  TOLQ_FAKE_STDCALL(HRESULT, SetOutputPinName, (int handle, const char* name, int pin), handle, name, pin)
+  TOLQ_FAKE_STDCALL(HRESULT, Reserved14, ())
+  TOLQ_FAKE_STDCALL(HRESULT, Connect, (int handle, int fromEl, int fromPin, int toEl, int toPin), handle, fromEl, fromPin, toEl, toPin)
+  TOLQ_FAKE_STDCALL(HRESULT, Reserved16, ())
+  TOLQ_FAKE_STDCALL(HRESULT, SetFaceBitmap, (int handle, HBITMAP bmp), handle, bmp)
+  TOLQ_FAKE_STDCALL(HRESULT, PresetElementInput, (int ctx, int container, int elementId, int input, const void* value), ctx, container, elementId, input, value)
+  TOLQ_FAKE_STDCALL(HRESULT, Reserved19, ())
+  TOLQ_FAKE_STDCALL(HRESULT, Reserved20, ())
+  TOLQ_FAKE_STDCALL(HRESULT, Reserved21, ())
+  TOLQ_FAKE_SLOT(ImportFormat)
   HRESULT STDMETHODCALLTYPE ImportFormat(int srcCtx, int format, int dstCtx,
                                          int* outFormat) override;
-  TOLQ_FAKE_STDCALL(23, HRESULT, SetElementData, (int ctx, int elementId, const void* record), ctx, elementId, record)
-  TOLQ_FAKE_STDCALL(24, HRESULT, Reserved24, ())
-  TOLQ_FAKE_STDCALL(25, HRESULT, Reserved25, ())
-  TOLQ_FAKE_STDCALL(26, HRESULT, Reserved26, ())
-  TOLQ_FAKE_STDCALL(27, HRESULT, SetCaption, (int handle, const char* text), handle, text)
+  TOLQ_FAKE_STDCALL(HRESULT, SetElementData, (int ctx, int elementId, const void* record), ctx, elementId, record)
+  TOLQ_FAKE_STDCALL(HRESULT, Reserved24, ())
+  TOLQ_FAKE_STDCALL(HRESULT, Reserved25, ())
+  TOLQ_FAKE_STDCALL(HRESULT, Reserved26, ())
+  TOLQ_FAKE_STDCALL(HRESULT, SetCaption, (int handle, const char* text), handle, text)
+  TOLQ_FAKE_SLOT(CreateFormat)
   HRESULT STDMETHODCALLTYPE CreateFormat(int ctx, IFormatDescription* d, int* outId) override;
+  TOLQ_FAKE_SLOT(GetFormat)
   HRESULT STDMETHODCALLTYPE GetFormat(int ctx, int format, IFormatDescription** out) override;
+  TOLQ_FAKE_SLOT(GetFormatAppearance)
   HRESULT STDMETHODCALLTYPE GetFormatAppearance(int ctx, int format, const int** outRecord,
                                                 int* outWidth) override;
+  TOLQ_FAKE_SLOT(GetInputPinPosition)
   HRESULT STDMETHODCALLTYPE GetInputPinPosition(int handle, int pin, PinPosition* out) override;
+  TOLQ_FAKE_SLOT(GetOutputPinPosition)
   HRESULT STDMETHODCALLTYPE GetOutputPinPosition(int handle, int pin, PinPosition* out) override;
+  TOLQ_FAKE_SLOT(GetInputPinFormat)
   HRESULT STDMETHODCALLTYPE GetInputPinFormat(int ctx, int element, int pin, int* outFormat) override;
+  TOLQ_FAKE_SLOT(GetOutputPinFormat)
   HRESULT STDMETHODCALLTYPE GetOutputPinFormat(int ctx, int element, int pin, int* outFormat) override;
+  TOLQ_FAKE_SLOT(ListFormats)
   HRESULT STDMETHODCALLTYPE ListFormats(int ctx, IFormatList** out) override;
-  TOLQ_FAKE_STDCALL(36, HRESULT, DefineStructFormat, (int handle, const char* name, int flags, int dims, SAFEARRAY* memberIds, int* outId), handle, name, flags, dims, memberIds, outId)
+  TOLQ_FAKE_STDCALL(HRESULT, DefineStructFormat, (int handle, const char* name, int flags, int dims, SAFEARRAY* memberIds, int* outId), handle, name, flags, dims, memberIds, outId)
 
   // The display record of GetFormatAppearance: word 1 is the wire colour.
   static constexpr int kAppearance[3] = {0, 0x00FF00, 0};
@@ -169,8 +198,9 @@ class FakeGenerationService : public FakeModelObject<GenerationService> {
 class FakeGenerationTransaction : public FakeModelObject<GenerationTransaction> {
  public:
   FakeGenerationTransaction();
-  TOLQ_FAKE_STDCALL(3, HRESULT, Commit, (int handle, int diagramId, int* containerId), handle, diagramId, containerId)
+  TOLQ_FAKE_STDCALL(HRESULT, Commit, (int handle, int diagramId, int* containerId), handle, diagramId, containerId)
   // Hands out 0x40000001, 0x40000002, ...
+  TOLQ_FAKE_SLOT(Begin)
   HRESULT STDMETHODCALLTYPE Begin(int diagramId, int containerElementId, int* outHandle) override;
 
  private:
@@ -180,34 +210,35 @@ class FakeGenerationTransaction : public FakeModelObject<GenerationTransaction> 
 class FakeGenerationCancel : public FakeComObject<GenerationCancel> {
  public:
   FakeGenerationCancel() : FakeComObject("GenerationCancel", IID_GenerationCancel) {}
-  TOLQ_FAKE_STDCALL(3, HRESULT, Reserved3, ())
-  TOLQ_FAKE_STDCALL(4, HRESULT, Reserved4, ())
-  TOLQ_FAKE_STDCALL(5, HRESULT, Cancel, (int handle), handle)
+  TOLQ_FAKE_STDCALL(HRESULT, Reserved3, ())
+  TOLQ_FAKE_STDCALL(HRESULT, Reserved4, ())
+  TOLQ_FAKE_STDCALL(HRESULT, Cancel, (int handle), handle)
 };
 
 class FakePinPlacement : public FakeComObject<PinPlacement> {
  public:
   FakePinPlacement() : FakeComObject("PinPlacement", IID_PinPlacement) {}
-  TOLQ_FAKE_STDCALL(3, HRESULT, Reserved3, ())
-  TOLQ_FAKE_STDCALL(4, HRESULT, Reset, ())
-  TOLQ_FAKE_STDCALL(5, HRESULT, NextPinTop, ())
-  TOLQ_FAKE_STDCALL(6, HRESULT, NextPinBottom, ())
-  TOLQ_FAKE_STDCALL(7, HRESULT, NextPinLeft, ())
-  TOLQ_FAKE_STDCALL(8, HRESULT, NextPinRight, ())
-  TOLQ_FAKE_STDCALL(9, HRESULT, GapTop, ())
-  TOLQ_FAKE_STDCALL(10, HRESULT, GapBottom, ())
-  TOLQ_FAKE_STDCALL(11, HRESULT, GapLeft, ())
-  TOLQ_FAKE_STDCALL(12, HRESULT, GapRight, ())
-  TOLQ_FAKE_STDCALL(13, HRESULT, SetTopCount, (int n), n)
-  TOLQ_FAKE_STDCALL(14, HRESULT, SetBottomCount, (int n), n)
-  TOLQ_FAKE_STDCALL(15, HRESULT, SetLeftCount, (int n), n)
-  TOLQ_FAKE_STDCALL(16, HRESULT, SetRightCount, (int n), n)
+  TOLQ_FAKE_STDCALL(HRESULT, Reserved3, ())
+  TOLQ_FAKE_STDCALL(HRESULT, Reset, ())
+  TOLQ_FAKE_STDCALL(HRESULT, NextPinTop, ())
+  TOLQ_FAKE_STDCALL(HRESULT, NextPinBottom, ())
+  TOLQ_FAKE_STDCALL(HRESULT, NextPinLeft, ())
+  TOLQ_FAKE_STDCALL(HRESULT, NextPinRight, ())
+  TOLQ_FAKE_STDCALL(HRESULT, GapTop, ())
+  TOLQ_FAKE_STDCALL(HRESULT, GapBottom, ())
+  TOLQ_FAKE_STDCALL(HRESULT, GapLeft, ())
+  TOLQ_FAKE_STDCALL(HRESULT, GapRight, ())
+  TOLQ_FAKE_STDCALL(HRESULT, SetTopCount, (int n), n)
+  TOLQ_FAKE_STDCALL(HRESULT, SetBottomCount, (int n), n)
+  TOLQ_FAKE_STDCALL(HRESULT, SetLeftCount, (int n), n)
+  TOLQ_FAKE_STDCALL(HRESULT, SetRightCount, (int n), n)
 };
 
 class FakePinDefinition : public FakeModelObject<PinDefinition> {
  public:
   FakePinDefinition() : FakeModelObject("PinDefinition", IID_PinDefinition) {}
-  TOLQ_FAKE_STDCALL(3, HRESULT, Reserved3, ())
+  TOLQ_FAKE_STDCALL(HRESULT, Reserved3, ())
+  TOLQ_FAKE_SLOT(SetPosition)
   HRESULT STDMETHODCALLTYPE SetPosition(const PinPosition* position) override;
   const PinPosition& Position() const { return position_; }
 

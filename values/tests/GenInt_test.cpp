@@ -12,8 +12,11 @@
 
 using tolq::testing::FakeCall;
 using tolq::testing::FakeFormat;
+using tolq::testing::FakeFormatDescription;
 using tolq::testing::FakeGeneration;
 using tolq::testing::FakeGenerationService;
+using tolq::testing::FakeGenerationCancel;
+using tolq::testing::FakeGenerationTransaction;
 using tolq::testing::RefusedGeneration;
 
 namespace {
@@ -22,12 +25,8 @@ constexpr int kDiagram = 11;
 constexpr int kContainer = 4;
 constexpr int kFirstHandle = 0x40000001;
 
-// Slots of the companions.
-enum PlacementSlot {
-  kReset = 4, kNextTop = 5, kNextBottom = 6, kNextLeft = 7, kNextRight = 8,
-  kGapTop = 9, kGapBottom = 10, kGapLeft = 11, kGapRight = 12,
-  kTopCount = 13, kBottomCount = 14, kLeftCount = 15, kRightCount = 16,
-};
+using Service = FakeGenerationService;
+using Placement = tolq::testing::FakePinPlacement;
 
 int32_t Word(const void* p) { return tolq::testing::ToWord(p); }
 
@@ -68,34 +67,37 @@ const int kRecord[2] = {5, 6};
 std::vector<ForwardCase> ForwardCases() {
   const int32_t h = kFirstHandle;
   return {
-      {"LoadElement", [](CGenInt& g) { int a, b; return g.LoadElement(kText, &a, &b); }, 4,
+      {"LoadElement", [](CGenInt& g) { int a, b; return g.LoadElement(kText, &a, &b); }, Service::kLoadElement,
        {h, Word(kText), 1}},
-      {"Connect", [](CGenInt& g) { return g.Connect(3, 1, 0, 2); }, 15, {h, 3, 1, 0, 2}},
-      {"DeleteInputPin", [](CGenInt& g) { return g.DeleteInputPin(2); }, 8, {h, 2}},
-      {"DeleteOutputPin", [](CGenInt& g) { return g.DeleteOutputPin(3); }, 9, {h, 3}},
-      {"CountInputPins", [](CGenInt& g) { int n; return g.CountInputPins(&n); }, 10, {h}},
-      {"CountOutputPins", [](CGenInt& g) { int n; return g.CountOutputPins(&n); }, 11, {h}},
+      {"Connect", [](CGenInt& g) { return g.Connect(3, 1, 0, 2); }, Service::kConnect, {h, 3, 1, 0, 2}},
+      {"DeleteInputPin", [](CGenInt& g) { return g.DeleteInputPin(2); }, Service::kDeleteInputPin, {h, 2}},
+      {"DeleteOutputPin", [](CGenInt& g) { return g.DeleteOutputPin(3); }, Service::kDeleteOutputPin, {h, 3}},
+      {"CountInputPins", [](CGenInt& g) { int n; return g.CountInputPins(&n); }, Service::kCountInputPins, {h}},
+      {"CountOutputPins", [](CGenInt& g) { int n; return g.CountOutputPins(&n); }, Service::kCountOutputPins,
+       {h}},
       {"SetFaceBitmap",
-       [](CGenInt& g) { return g.SetFaceBitmap(reinterpret_cast<HBITMAP>(0x1234)); }, 17,
+       [](CGenInt& g) { return g.SetFaceBitmap(reinterpret_cast<HBITMAP>(0x1234)); }, Service::kSetFaceBitmap,
        {h, 0x1234}},
       {"PresetElementInput", [](CGenInt& g) { return g.PresetElementInput(7, 1, 5, 2, kRecord); },
-       18, {7, 1, 5, 2, Word(kRecord)}},
-      {"ImportFormat", [](CGenInt& g) { int id; return g.ImportFormat(7, 300, 9, &id); }, 22,
+       Service::kPresetElementInput, {7, 1, 5, 2, Word(kRecord)}},
+      {"ImportFormat", [](CGenInt& g) { int id; return g.ImportFormat(7, 300, 9, &id); }, Service::kImportFormat,
        {7, 300, 9}},
-      {"SetElementData", [](CGenInt& g) { return g.SetElementData(7, 5, kRecord); }, 23,
+      {"SetElementData", [](CGenInt& g) { return g.SetElementData(7, 5, kRecord); }, Service::kSetElementData,
        {7, 5, Word(kRecord)}},
-      {"SetCaption", [](CGenInt& g) { return g.SetCaption(kText); }, 27, {h, Word(kText)}},
+      {"SetCaption", [](CGenInt& g) { return g.SetCaption(kText); }, Service::kSetCaption, {h, Word(kText)}},
       {"GetFormatAppearance",
-       [](CGenInt& g) { const int* r; int w; return g.GetFormatAppearance(7, 3, &r, &w); }, 30,
+       [](CGenInt& g) { const int* r; int w; return g.GetFormatAppearance(7, 3, &r, &w); },
+       Service::kGetFormatAppearance,
        {7, 3}},
       {"GetInputPinPosition", [](CGenInt& g) { PinPosition p; return g.GetInputPinPosition(2, &p); },
-       31, {h, 2}},
+       Service::kGetInputPinPosition, {h, 2}},
       {"GetOutputPinPosition",
-       [](CGenInt& g) { PinPosition p; return g.GetOutputPinPosition(1, &p); }, 32, {h, 1}},
+       [](CGenInt& g) { PinPosition p; return g.GetOutputPinPosition(1, &p); }, Service::kGetOutputPinPosition,
+       {h, 1}},
       {"GetInputPinFormat", [](CGenInt& g) { int f; return g.GetInputPinFormat(9, 4, 1, &f); },
-       33, {9, 4, 1}},
+       Service::kGetInputPinFormat, {9, 4, 1}},
       {"GetOutputPinFormat", [](CGenInt& g) { int f; return g.GetOutputPinFormat(9, 4, 2, &f); },
-       34, {9, 4, 2}},
+       Service::kGetOutputPinFormat, {9, 4, 2}},
   };
 }
 
@@ -188,16 +190,16 @@ TEST(GenIntWithoutService, EveryOperationReturnsZero) {
 }
 
 TEST_F(GenIntTest, AFailingCallEndsTheOperationWithZero) {
-  fake.service.SetResult(15, E_INVALIDARG);
+  fake.service.SetResult(Service::kConnect, E_INVALIDARG);
   EXPECT_EQ(gen.Connect(1, 1, 0, 1), 0);
 
-  fake.service.SetResult(10, E_FAIL);
+  fake.service.SetResult(Service::kCountInputPins, E_FAIL);
   int count = 9;
   EXPECT_EQ(gen.CountInputPins(&count), 0);
   EXPECT_EQ(count, 0);
 
   // The pin is added; naming it fails: the number is handed out all the same.
-  fake.service.SetResult(13, E_FAIL);
+  fake.service.SetResult(Service::kSetOutputPinName, E_FAIL);
   int pin = 0;
   EXPECT_EQ(gen.AddOutputPin(3, 5, &pin, "Aus"), 0);
   EXPECT_EQ(pin, 1);
@@ -207,12 +209,12 @@ TEST_F(GenIntTest, AFailingCallEndsTheOperationWithZero) {
 
 TEST_F(GenIntTest, CommitPassesHandleDiagramAndContainerAndKeepsTheHandle) {
   int committedContainer = 0;
-  fake.transaction.SetHandler(3, [&](const FakeCall& call) {
+  fake.transaction.SetHandler(FakeGenerationTransaction::kCommit, [&](const FakeCall& call) {
     committedContainer = *call.Arg<int*>(2);
     return S_OK;
   });
   EXPECT_EQ(gen.CommitGeneration(kContainer), 1);
-  const FakeCall* commit = fake.transaction.LastCall(3);
+  const FakeCall* commit = fake.transaction.LastCall(FakeGenerationTransaction::kCommit);
   ASSERT_NE(commit, nullptr);
   EXPECT_EQ(commit->args[0], kFirstHandle);
   EXPECT_EQ(commit->args[1], kDiagram);
@@ -222,7 +224,7 @@ TEST_F(GenIntTest, CommitPassesHandleDiagramAndContainerAndKeepsTheHandle) {
 
 TEST_F(GenIntTest, BeginPassesDiagramAndContainer) {
   EXPECT_EQ(gen.BeginGeneration(21, 6), 1);
-  const FakeCall* begin = fake.transaction.LastCall(4);
+  const FakeCall* begin = fake.transaction.LastCall(FakeGenerationTransaction::kBegin);
   ASSERT_NE(begin, nullptr);
   EXPECT_EQ(begin->args[0], 21);
   EXPECT_EQ(begin->args[1], 6);
@@ -230,13 +232,13 @@ TEST_F(GenIntTest, BeginPassesDiagramAndContainer) {
 }
 
 TEST_F(GenIntTest, CancelClearsTheHandleOnlyOnSuccess) {
-  fake.cancel.SetResult(5, E_FAIL);
+  fake.cancel.SetResult(FakeGenerationCancel::kCancel, E_FAIL);
   EXPECT_EQ(gen.CancelGeneration(), 0);
   EXPECT_EQ(gen.GetGenerationHandle(), kFirstHandle);
 
-  fake.cancel.ClearResult(5);
+  fake.cancel.ClearResult(FakeGenerationCancel::kCancel);
   EXPECT_EQ(gen.CancelGeneration(), 1);
-  EXPECT_EQ(fake.cancel.LastCall(5)->args[0], kFirstHandle);
+  EXPECT_EQ(fake.cancel.LastCall(FakeGenerationCancel::kCancel)->args[0], kFirstHandle);
   EXPECT_EQ(gen.GetGenerationHandle(), 0);
 }
 
@@ -246,14 +248,15 @@ TEST_F(GenIntTest, SetPinLayoutResetsThenSetsLeftTopRightBottom) {
   EXPECT_EQ(gen.SetPinLayout(1, 2, 3, 4), 1);
   EXPECT_EQ(gen.SetPinLayout(5, 6, 7, 8), 1);
   EXPECT_EQ(fake.Creations(CLSID_PinPlacement), 1) << "the placement object is kept";
-  const std::vector<int> order = {kReset, kLeftCount, kTopCount, kRightCount, kBottomCount};
+  const std::vector<int> order = {Placement::kReset, Placement::kSetLeftCount, Placement::kSetTopCount,
+                                  Placement::kSetRightCount, Placement::kSetBottomCount};
   std::vector<int> twice = order;
   twice.insert(twice.end(), order.begin(), order.end());
   EXPECT_EQ(SlotsOf(&fake.placement), twice);
-  EXPECT_EQ(fake.placement.LastCall(kLeftCount)->args[0], 5);
-  EXPECT_EQ(fake.placement.LastCall(kTopCount)->args[0], 6);
-  EXPECT_EQ(fake.placement.LastCall(kRightCount)->args[0], 7);
-  EXPECT_EQ(fake.placement.LastCall(kBottomCount)->args[0], 8);
+  EXPECT_EQ(fake.placement.LastCall(Placement::kSetLeftCount)->args[0], 5);
+  EXPECT_EQ(fake.placement.LastCall(Placement::kSetTopCount)->args[0], 6);
+  EXPECT_EQ(fake.placement.LastCall(Placement::kSetRightCount)->args[0], 7);
+  EXPECT_EQ(fake.placement.LastCall(Placement::kSetBottomCount)->args[0], 8);
 }
 
 TEST_F(GenIntTest, PinsGoToTheirSideThroughThePlacementObject) {
@@ -261,8 +264,8 @@ TEST_F(GenIntTest, PinsGoToTheirSideThroughThePlacementObject) {
   const struct {
     int side;
     int nextPinSlot;  // 0: no placement call
-  } sides[] = {{PINSIDE_RIGHT, kNextRight}, {PINSIDE_BOTTOM, kNextBottom},
-               {PINSIDE_LEFT, kNextLeft},   {PINSIDE_TOP, kNextTop},
+  } sides[] = {{PINSIDE_RIGHT, Placement::kNextPinRight}, {PINSIDE_BOTTOM, Placement::kNextPinBottom},
+               {PINSIDE_LEFT, Placement::kNextPinLeft},   {PINSIDE_TOP, Placement::kNextPinTop},
                {5, 0}};
   for (const bool input : {true, false}) {
     int expectedPin = 0;
@@ -280,7 +283,10 @@ TEST_F(GenIntTest, PinsGoToTheirSideThroughThePlacementObject) {
       ASSERT_NE(add, nullptr);
       EXPECT_EQ(add->args[1], FORMAT_INTEGER);
       EXPECT_EQ(add->args[3], Word(static_cast<PinPlacement*>(&fake.placement)));
-      EXPECT_EQ(fake.service.CallCount(12) + fake.service.CallCount(13), 0) << "no name, no naming";
+      EXPECT_EQ(fake.service.CallCount(Service::kSetInputPinName) +
+                    fake.service.CallCount(Service::kSetOutputPinName),
+                0)
+          << "no name, no naming";
     }
   }
 }
@@ -289,7 +295,7 @@ TEST_F(GenIntTest, ANamedPinIsNamedWithItsNewNumber) {
   int pin = 0;
   EXPECT_EQ(gen.AddInputPin(FORMAT_STRING, 5, &pin, nullptr), 1);
   EXPECT_EQ(gen.AddInputPin(FORMAT_STRING, 5, &pin, "Text"), 1);
-  const FakeCall* name = fake.service.LastCall(12);
+  const FakeCall* name = fake.service.LastCall(Service::kSetInputPinName);
   ASSERT_NE(name, nullptr);
   EXPECT_EQ(name->args, (std::vector<int32_t>{kFirstHandle, name->args[1], 2}));
   EXPECT_STREQ(name->Arg<const char*>(1), "Text");
@@ -298,8 +304,9 @@ TEST_F(GenIntTest, ANamedPinIsNamedWithItsNewNumber) {
 
 TEST_F(GenIntTest, PinGapsGoToTheirSideAndOtherSidesDoNothing) {
   ASSERT_EQ(gen.SetPinLayout(2, 2, 2, 2), 1);
-  const std::pair<int, int> gaps[] = {{PINSIDE_RIGHT, kGapRight}, {PINSIDE_BOTTOM, kGapBottom},
-                                      {PINSIDE_LEFT, kGapLeft}, {PINSIDE_TOP, kGapTop}};
+  const std::pair<int, int> gaps[] = {{PINSIDE_RIGHT, Placement::kGapRight},
+                                      {PINSIDE_BOTTOM, Placement::kGapBottom},
+                                      {PINSIDE_LEFT, Placement::kGapLeft}, {PINSIDE_TOP, Placement::kGapTop}};
   for (const auto& [side, slot] : gaps) {
     fake.log.Clear();
     EXPECT_EQ(gen.AddPinGap(side), 1);
@@ -316,10 +323,10 @@ TEST_F(GenIntTest, APlacedPinOrGapBeforeAnyLayoutFailsWithoutAddingAPin) {
   int pin = 0;
   EXPECT_EQ(gen.AddInputPin(FORMAT_INTEGER, PINSIDE_LEFT, &pin, "Ein"), 0);
   EXPECT_EQ(gen.AddPinGap(PINSIDE_TOP), 0);
-  EXPECT_EQ(fake.service.CallCount(6), 0);
+  EXPECT_EQ(fake.service.CallCount(Service::kAddInputPin), 0);
   // A pin without a side needs no placement: it is added with none.
   EXPECT_EQ(gen.AddOutputPin(FORMAT_INTEGER, 5, &pin, nullptr), 1);
-  EXPECT_EQ(fake.service.LastCall(7)->args[3], 0);
+  EXPECT_EQ(fake.service.LastCall(Service::kAddOutputPin)->args[3], 0);
 }
 
 TEST_F(GenIntTest, DefinedPinsArePlacedThroughAPinDefinition) {
@@ -328,13 +335,14 @@ TEST_F(GenIntTest, DefinedPinsArePlacedThroughAPinDefinition) {
   EXPECT_EQ(pin, 1);
   EXPECT_DOUBLE_EQ(fake.definition.Position().x, 0.125);
   EXPECT_DOUBLE_EQ(fake.definition.Position().y, 0.875);
-  const FakeCall* add = fake.service.LastCall(7);
+  const FakeCall* add = fake.service.LastCall(Service::kAddOutputPin);
   ASSERT_NE(add, nullptr);
   EXPECT_EQ(add->args[3], Word(static_cast<PinDefinition*>(&fake.definition)));
-  EXPECT_STREQ(fake.service.LastCall(13)->Arg<const char*>(1), "Wert");
+  EXPECT_STREQ(fake.service.LastCall(Service::kSetOutputPinName)->Arg<const char*>(1), "Wert");
 
   EXPECT_EQ(gen.AddInputPinDefined(FORMAT_FLOAT, {0.0, 0.5}, &pin, nullptr), 1);
-  EXPECT_EQ(fake.service.LastCall(6)->args[3], Word(static_cast<PinDefinition*>(&fake.definition)));
+  EXPECT_EQ(fake.service.LastCall(Service::kAddInputPin)->args[3],
+            Word(static_cast<PinDefinition*>(&fake.definition)));
   EXPECT_EQ(fake.definition.RefCount(), 0);
 }
 
@@ -366,7 +374,7 @@ TEST_F(GenIntTest, GetFormatFillsTheRecordAndASecondLookUpReplacesNameAndMembers
   ASSERT_EQ(first.memberCount, 2);
   EXPECT_EQ(first.members[0], FORMAT_INTEGER);
   EXPECT_EQ(first.members[1], FORMAT_STRING);
-  EXPECT_EQ(fake.service.LastCall(29)->args[0], kDiagram);
+  EXPECT_EQ(fake.service.LastCall(Service::kGetFormat)->args[0], kDiagram);
 
   FormatDescriptionRecord second{};
   ASSERT_EQ(gen.GetFormat(kDiagram, values, &second), 1);
@@ -393,11 +401,11 @@ TEST_F(GenIntTest, CreateFormatDefinesANewDescriptionAndHandsOutTheId) {
   int id = 0;
   ASSERT_EQ(gen.CreateFormat(kDiagram, &record, &id), 1);
   EXPECT_EQ(id, FORMAT_USER_FIRST);
-  const FakeCall* define = fake.newDescription.LastCall(8);
+  const FakeCall* define = fake.newDescription.LastCall(FakeFormatDescription::kDefine);
   ASSERT_NE(define, nullptr);
   EXPECT_EQ(define->args, (std::vector<int32_t>{0, Word(record.name), FORMATFLAG_STRUCT, 0, 2,
                                                  Word(members)}));
-  const FakeCall* create = fake.service.LastCall(28);
+  const FakeCall* create = fake.service.LastCall(Service::kCreateFormat);
   ASSERT_NE(create, nullptr);
   EXPECT_EQ(create->args[0], kDiagram);
   EXPECT_EQ(create->args[1], Word(static_cast<IFormatDescription*>(&fake.newDescription)));

@@ -194,7 +194,8 @@ TEST_F(MemoryBlockUser, AStructureKeepsItsMembersInlineAndTheirOutOfLinePartsBeh
   EXPECT_EQ(PointerAt(copy, 16), At(copy, 27));
   EXPECT_EQ(PointerAt(copy, 20), At(copy, 31));
   EXPECT_EQ(std::memcmp(At(copy, 31), floats, sizeof floats), 0);
-  EXPECT_EQ(fake.service.LastCall(29)->args[0], kDiagram) << "looked up in the block's context";
+  EXPECT_EQ(fake.service.LastCall(FakeGenerationService::kGetFormat)->args[0], kDiagram)
+      << "looked up in the block's context";
 }
 
 TEST_F(MemoryBlockUser, UnionMembersFollowOneAnotherAndDoNotOverlay) {

@@ -1,0 +1,297 @@
+// Context menus on the right button and their watch-point and breakpoint commands.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ComponentNodes.h"
+#include "ConnectionModel.h"
+#include "DiagramPins.h"
+#include "DiagramRenderer.h"
+#include "EditingViewFixture.h"
+#include "EditorStrings.h"
+#include "EditorTestSupport.h"
+#include "ElemObjectUIEdit.h"
+#include "FakeEngine.h"
+#include "HostWindow.h"
+#include "MessageBoxCapture.h"
+#include "TolqMessages.h"
+
+using namespace tolq::editor;
+using namespace tolq::editor::testing;
+
+// ---------------------------------------------------------------------------------------
+// Context menus and their watch-point commands
+// ---------------------------------------------------------------------------------------
+namespace {
+
+// The items of the last menu handed to the tracker: id -> state flags (MF_CHECKED, MF_GRAYED).
+std::map<UINT, UINT> g_shownItems;
+int g_shownMenus = 0;
+
+void CollectItems(HMENU menu) {
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    if (HMENU sub = GetSubMenu(menu, i)) {
+      CollectItems(sub);
+      continue;
+    }
+    const UINT id = GetMenuItemID(menu, i);
+    if (id != 0 && id != UINT(-1))
+      g_shownItems[id] = GetMenuState(menu, i, MF_BYPOSITION) & (MF_CHECKED | MF_GRAYED);
+  }
+}
+
+BOOL RecordMenu(HMENU menu, UINT flags, int, int, HWND window) {
+  ++g_shownMenus;
+  g_shownItems.clear();
+  EXPECT_EQ(flags & TPM_RIGHTBUTTON, UINT(TPM_RIGHTBUTTON));
+  EXPECT_NE(window, nullptr);
+  CollectItems(menu);
+  return TRUE;
+}
+
+constexpr int kWatchId = 9;
+
+class ContextMenus : public SelectingView {
+ protected:
+  void SetUp() override {
+    SelectingView::SetUp();
+    previousTracker_ = SetContextMenuTracker(&RecordMenu);
+    g_shownItems.clear();
+    g_shownMenus = 0;
+    pins_ = {{1, 2048, RECT{0, 140, 6, 160}},
+             {12, 3072, RECT{230, 60, 236, 66}},
+             {14, 2049, RECT{230, 200, 236, 206}}};   // no component answers for segment 14
+    ServeWatchComponent(&watchNode_, &watchRecord_);
+    instance_.SetHandler(FakeEngineInstance::kLoadElementFile, [](const FakeCall& call) {
+      *call.Arg<int*>(1) = kWatchId;
+      return 0;
+    });
+    instance_.SetHandler(FakeEngineInstance::kSendToNode, [this](const FakeCall& call) {
+      if (const auto* msg = call.Arg<const BSTMESSAGE*>(1))
+        lastToNode_ = *msg;
+      return 0;
+    });
+    // The watch component answers the breakpoint query with its flag on input 3.
+    instance_.SetHandler(FakeEngineInstance::kSendGuiToNode, [this](const FakeCall& call) {
+      const auto* msg = call.Arg<const GUIMESSAGE*>(1);
+      if (msg)
+        guiToNode_.push_back({call.Arg<int>(0), msg->Message, msg->intParam});
+      if (call.Arg<int>(0) == kWatchId && msg && msg->Message == GUIMSG_BREAKFLAG) {
+        GUIMESSAGE answer{GUIMSG_BREAKFLAG, nullptr, breakpointSet_ ? 1 : 0, nullptr};
+        element_.MessageToElObj(context_, 6, 3, &answer);
+      }
+      return 0;
+    });
+  }
+  void TearDown() override {
+    SetContextMenuTracker(previousTracker_);
+    SelectingView::TearDown();
+  }
+  void Command(int id) {
+    CommandRecord record{0, nullptr, 0, id};
+    GUIMESSAGE gui{GUIMSG_COMMAND, nullptr, 0, &record};
+    element_.MessageToElObj(context_, 6, 2, &gui);
+  }
+  // The standard message of the last SendToNode call (kept: the caller's record is gone).
+  BSTMESSAGE LastStandardToNode() const { return lastToNode_; }
+
+  ContextMenuTracker previousTracker_ = nullptr;
+  BSTMESSAGE lastToNode_{};
+  std::vector<std::vector<int>> guiToNode_;   // {element id, message, intParam} of SendGuiToNode
+  ComponentNode watchNode_{}, watchRecord_{};
+  bool breakpointSet_ = false;
+};
+
+}  // namespace
+
+TEST_F(ContextMenus, TheRightButtonChoosesAndFitsTheMenu) {
+  constexpr UINT on = MF_CHECKED, fixed = MF_CHECKED | MF_GRAYED;
+  struct Case {
+    const char* what;
+    POINT at;
+    bool watched;        // a watch point at the pin under the point, its breakpoint set
+    int componentFlags;  // type flags of the second component
+    int diagramFlags;
+    std::map<UINT, UINT> items;
+    std::optional<std::pair<int, int>> pin;   // {owner element id, code} remembered
+  };
+  const Case cases[] = {
+      {"a pin of the diagram", {3, 150}, false, 0, 0,
+       {{IDC_ED_PIN_TOOLTIP, 0}, {IDC_ED_WATCH, 0}, {IDC_ED_BREAKPOINT, 0}}, std::pair{0, 2048}},
+      {"a watched pin of the diagram with its breakpoint", {3, 150}, true, 0, 0,
+       {{IDC_ED_PIN_TOOLTIP, 0}, {IDC_ED_WATCH, on}, {IDC_ED_BREAKPOINT, on}}, std::pair{0, 2048}},
+      {"a pin of a component", {233, 63}, false, 0, 0,
+       {{IDC_ED_PANEL, 0}, {IDC_ED_ARROW, 0}, {IDC_ED_LINE, fixed}, {IDC_ED_INVISIBLE, 0},
+        {IDC_ED_RASTER, 0}, {IDC_ED_PREVENT_OPENING, 0}, {IDC_ED_NEW_COMMENT, 0}, {IDC_ED_EDIT_SYMBOL, 0},
+        {IDC_ED_IMPORT_SYMBOL, 0}, {IDC_ED_EDIT_INFO, 0}, {IDC_ED_SYMBOL_TOOLTIP, 0},
+        {IDC_ED_DIAGRAM_DATA, 0}, {IDC_ED_WATCH, 0}, {IDC_ED_BREAKPOINT, 0}},
+       std::pair{3, 3072}},
+      {"a pin whose owner does not answer", {233, 203}, false, 0, 0,
+       {{IDC_ED_PANEL, 0}, {IDC_ED_ARROW, 0}, {IDC_ED_LINE, fixed}, {IDC_ED_INVISIBLE, 0},
+        {IDC_ED_RASTER, 0}, {IDC_ED_PREVENT_OPENING, 0}, {IDC_ED_NEW_COMMENT, 0}, {IDC_ED_EDIT_SYMBOL, 0},
+        {IDC_ED_IMPORT_SYMBOL, 0}, {IDC_ED_EDIT_INFO, 0}, {IDC_ED_SYMBOL_TOOLTIP, 0},
+        {IDC_ED_DIAGRAM_DATA, 0}, {IDC_ED_WATCH, 0}, {IDC_ED_BREAKPOINT, 0}},
+       std::nullopt},
+      {"the background of a diagram that may not be opened", {300, 250}, false, 0, 1,
+       {{IDC_ED_PANEL, 0}, {IDC_ED_ARROW, 0}, {IDC_ED_LINE, fixed}, {IDC_ED_INVISIBLE, 0},
+        {IDC_ED_RASTER, 0}, {IDC_ED_PREVENT_OPENING, on}, {IDC_ED_NEW_COMMENT, 0}, {IDC_ED_EDIT_SYMBOL, 0},
+        {IDC_ED_IMPORT_SYMBOL, 0}, {IDC_ED_EDIT_INFO, 0}, {IDC_ED_SYMBOL_TOOLTIP, 0},
+        {IDC_ED_DIAGRAM_DATA, 0}, {IDC_ED_REMOVE_WATCHES, 0}},
+       std::nullopt},
+      {"a component", {160, 60}, false, 0, 0,
+       {{IDC_ED_OPEN, 0}, {IDC_ED_OPEN_COPY, 0}, {IDC_ED_REPLACE, 0}, {IDC_ED_REPLACE_SUB, 0},
+        {IDC_ED_REPLACE_MAIN, 0}, {IDC_ED_SAVE_AS, 0}, {IDC_ED_ROTATE_NORMAL, fixed}, {IDC_ED_ROTATE_RIGHT, 0},
+        {IDC_ED_ROTATE_LEFT, 0}, {IDC_ED_ROTATE_UPSIDE_DOWN, 0}, {IDC_ED_SHOW_INFO, 0},
+        {IDC_ED_COMPONENT_DATA, 0}, {IDC_ED_REMOVE_COMPONENT_WATCHES, 0}, {IDC_ED_WATCH_ALL_PINS, 0}},
+       std::nullopt},
+      {"a component that may not be opened", {160, 60}, false, 1, 0,
+       {{IDC_ED_REPLACE, 0}, {IDC_ED_REPLACE_SUB, 0}, {IDC_ED_REPLACE_MAIN, 0}, {IDC_ED_SAVE_AS, 0},
+        {IDC_ED_ROTATE_NORMAL, fixed}, {IDC_ED_ROTATE_RIGHT, 0}, {IDC_ED_ROTATE_LEFT, 0},
+        {IDC_ED_ROTATE_UPSIDE_DOWN, 0}, {IDC_ED_SHOW_INFO, 0}, {IDC_ED_COMPONENT_DATA, 0},
+        {IDC_ED_REMOVE_COMPONENT_WATCHES, 0}, {IDC_ED_WATCH_ALL_PINS, 0}},
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Click(POINT{300, 250});   // nothing selected
+    element_.Watches().Clear();
+    if (c.watched)
+      element_.Watches().Set(WatchMap::Key(c.pin->first, c.pin->second), kWatchId);
+    breakpointSet_ = c.watched;
+    diagram_.components[1].type.flags = c.componentFlags;
+    diagram_.boundaryType.flags = c.diagramFlags;
+    const int shown = g_shownMenus;
+    Mouse(GUIMOUSE_RIGHTDOWN, c.at);
+    ASSERT_EQ(g_shownMenus, shown + 1);
+    EXPECT_EQ(g_shownItems, c.items);
+    const auto& pin = element_.LastContextPin();
+    ASSERT_EQ(pin.has_value(), c.pin.has_value());
+    if (pin) {
+      EXPECT_EQ(std::pair(pin->elementId, pin->code), *c.pin);
+    }
+  }
+  // A component chosen with the right button is the only one selected.
+  EXPECT_EQ(SelectedIds(), std::vector<int>{3});
+
+  // While a tracking operation runs, the right button only ends it.
+  Mouse(GUIMOUSE_LEFTDOWN, POINT{20, 20});
+  Mouse(GUIMOUSE_MOVE, POINT{30, 30});
+  const int shown = g_shownMenus;
+  Mouse(GUIMOUSE_RIGHTDOWN, POINT{30, 30});
+  EXPECT_EQ(g_shownMenus, shown);
+  EXPECT_EQ(element_.TrackingState(), kTrackIdle);
+}
+
+TEST_F(ContextMenus, WatchAndBreakpointCommandsActOnThePinOfTheMenu) {
+  const int64_t key = WatchMap::Key(3, 3072);
+  // Without a menu on a pin the commands have nothing to act on.
+  Command(IDC_ED_WATCH);
+  Command(IDC_ED_BREAKPOINT);
+  EXPECT_TRUE(element_.Watches().Entries().empty());
+
+  Mouse(GUIMOUSE_RIGHTDOWN, POINT{233, 63});
+  Command(IDC_ED_WATCH);
+  ASSERT_EQ(element_.Watches().Entries().count(key), 1u);
+  EXPECT_EQ(element_.Watches().Entries().at(key), kWatchId);
+  EXPECT_EQ(instance_.LastCall(FakeEngineInstance::kConnectWithInfo)->args,
+            (std::vector<int32_t>{3, 0, kWatchId, 4, 0}));
+  EXPECT_EQ(host_.Received().back().message, HM_CHANGED);
+
+  // The breakpoint follows the flag the watch component reported when the menu opened.
+  struct Switch {
+    bool set;
+    int active;
+  };
+  for (const Switch& s : {Switch{false, 1}, Switch{true, 0}}) {
+    SCOPED_TRACE(s.set);
+    breakpointSet_ = s.set;
+    Mouse(GUIMOUSE_RIGHTDOWN, POINT{233, 63});
+    Command(IDC_ED_BREAKPOINT);
+    EXPECT_EQ(instance_.LastCall(FakeEngineInstance::kSendToNode)->Arg<int>(0), kWatchId);
+    const BSTMESSAGE sent = LastStandardToNode();
+    EXPECT_EQ(sent.Message, kStandardWatchActive);
+    EXPECT_EQ(sent.intParam, s.active);
+  }
+  EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kLoadElementFile), 1)
+      << "the breakpoint uses the existing watch point";
+
+  // Chosen again, the checked item takes the watch point away.
+  Mouse(GUIMOUSE_RIGHTDOWN, POINT{233, 63});
+  Command(IDC_ED_WATCH);
+  EXPECT_TRUE(element_.Watches().Entries().empty());
+  EXPECT_EQ(instance_.LastCall(FakeEngineInstance::kRemoveElement)->Arg<int>(0), kWatchId);
+}
+
+TEST_F(ContextMenus, WatchingAllPinsOfAComponentWatchesThePresentOnesWithProgress) {
+  Diagram::Component& c = diagram_.components[1];
+  c.inputs[0].present = 1;
+  c.outputs[1].present = 1;
+  Click(POINT{160, 60});
+  ASSERT_EQ(SelectedIds(), std::vector<int>{3});
+  host_.ClearReceived();
+  Command(IDC_ED_WATCH_ALL_PINS);
+  std::vector<int64_t> keys;
+  for (const auto& [key, watchId] : element_.Watches().Entries())
+    keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<int64_t>{WatchMap::Key(3, 2048), WatchMap::Key(3, 3073)}));
+  std::vector<std::pair<UINT, WPARAM>> progress;
+  for (const auto& m : host_.Received())
+    if (m.message == HM_PROGRESSBEGIN || m.message == HM_PROGRESS || m.message == HM_PROGRESSEND)
+      progress.push_back({m.message, m.wParam});
+  const std::vector<std::pair<UINT, WPARAM>> expected = {
+      {HM_PROGRESSBEGIN, 12}, {HM_PROGRESS, 0},  {HM_PROGRESS, 0},   {HM_PROGRESS, 25},
+      {HM_PROGRESS, 50},      {HM_PROGRESS, 75}, {HM_PROGRESS, 100}, {HM_PROGRESSEND, 12}};
+  EXPECT_EQ(progress, expected);
+}
+
+TEST_F(ContextMenus, RemovingTheWatchPointsOfAComponentLeavesTheOthers) {
+  element_.Watches().Set(WatchMap::Key(3, 2048), 21);
+  element_.Watches().Set(WatchMap::Key(3, 3073), 22);
+  element_.Watches().Set(WatchMap::Key(4, 2048), 23);
+  GUIMESSAGE hovered{GUIMSG_MARKED, nullptr, 0, &diagram_.Node(1)};
+  element_.MessageToElObj(context_, 6, 3, &hovered);
+  Command(IDC_ED_REMOVE_COMPONENT_WATCHES);
+  EXPECT_EQ(element_.Watches().Entries().size(), 1u);
+  EXPECT_EQ(element_.Watches().Entries().count(WatchMap::Key(4, 2048)), 1u);
+  std::vector<int> removed;
+  for (const auto& call : instance_.Calls())
+    if (call.slot == FakeEngineInstance::kRemoveElement)
+      removed.push_back(call.Arg<int>(0));
+  EXPECT_EQ(removed, (std::vector<int>{21, 22}));
+  EXPECT_EQ(guiToNode_, (std::vector<std::vector<int>>{{3, 73, 2048}, {3, 73, 3073}, {3, 71, 0}}));
+}
+
+TEST_F(ContextMenus, RemovingAllWatchPointsAsksFirst) {
+  element_.Watches().Set(WatchMap::Key(0, 2049), 21);
+  element_.Watches().Set(WatchMap::Key(3, 3072), 22);
+  for (int answer : {IDNO, IDYES}) {
+    SCOPED_TRACE(answer);
+    tolq::testing::MessageBoxCapture boxes;
+    boxes.Script({answer});
+    instance_.ClearCalls();
+    Command(IDC_ED_REMOVE_WATCHES);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "Wollen Sie alle Überwachungspunkte entfernen?");
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Tolq");
+    EXPECT_EQ(boxes.Boxes()[0].flags, UINT(MB_YESNO | MB_ICONQUESTION));
+    std::vector<int> removed, told;
+    for (const auto& call : instance_.Calls()) {
+      if (call.slot == FakeEngineInstance::kRemoveElement)
+        removed.push_back(call.Arg<int>(0));
+      if (call.slot == FakeEngineInstance::kSendGuiToNode)
+        told.push_back(call.Arg<int>(0));
+    }
+    if (answer == IDNO) {
+      EXPECT_EQ(element_.Watches().Entries().size(), 2u);
+      EXPECT_TRUE(removed.empty());
+    } else {
+      EXPECT_TRUE(element_.Watches().Entries().empty());
+      EXPECT_EQ(removed, (std::vector<int>{21, 22}));
+      EXPECT_EQ(told, std::vector<int>{3}) << "the watched component hears of it, the diagram has no node";
+    }
+  }
+}

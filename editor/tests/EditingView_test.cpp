@@ -1,0 +1,518 @@
+// The editing view: rasters, marked lists published as window properties, watch points,
+// the comment commit, tab order, pin points of a replaced occurrence, comment rectangles.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ComponentNodes.h"
+#include "ConnectionModel.h"
+#include "DiagramPins.h"
+#include "DiagramRenderer.h"
+#include "EditingViewFixture.h"
+#include "EditorStrings.h"
+#include "EditorTestSupport.h"
+#include "ElemObjectUIEdit.h"
+#include "FakeEngine.h"
+#include "HostWindow.h"
+#include "MessageBoxCapture.h"
+#include "TolqMessages.h"
+
+using namespace tolq::editor;
+using namespace tolq::editor::testing;
+
+namespace {
+
+PickListEntry Pick(int segment, int code) { return PickListEntry{segment, code}; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// The editing view
+// ---------------------------------------------------------------------------------------
+TEST_F(EditingView, RasterRequestsSetBothRastersUnlessTheViewRuns) {
+  using tolq::editor::Raster;
+  struct Case {
+    const char* what;
+    int view, runMode;
+    uint32_t packed;
+    Raster symbol, connection;                    // stored
+    Raster effectiveSymbol, effectiveConnection;
+  };
+  const Case cases[] = {
+      {"symbol low, connection high", 0, 1, 0x0007000C, {12, 12}, {7, 7}, {12, 12}, {7, 7}},
+      {"a negative raster is off", 0, 1, 0xFFFF0014, {20, 20}, {-1, -1}, {20, 20}, {1, 1}},
+      {"both off", 0, 2, 0xFFFEFFFF, {-1, -1}, {-2, -2}, {1, 1}, {1, 1}},
+      {"user-interface view while editing", 1, 1, 0x00030004, {4, 4}, {3, 3}, {4, 4}, {3, 3}},
+      {"user-interface view while running: ignored", 1, 2, 0x00090009, {4, 4}, {3, 3}, {4, 4}, {3, 3}},
+  };
+  auto same = [](Raster a, Raster b) { return a.x == b.x && a.y == b.y; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BSTMESSAGE mode{STDMSG_DISPLAYMODE, nullptr, c.runMode, host_.hwnd()};
+    element_.MessageToElObj(context_, 6, 1, &mode);
+    struct ViewCommand request{EDMSG_RASTER, c.view, static_cast<int>(c.packed), nullptr};
+    element_.MessageToElObj(context_, 6, 4, &request);
+    const auto& rasters = element_.Rasters();
+    EXPECT_TRUE(same(rasters.StoredSymbol(), c.symbol));
+    EXPECT_TRUE(same(rasters.StoredConnection(), c.connection));
+    EXPECT_TRUE(same(rasters.EffectiveSymbol(), c.effectiveSymbol));
+    EXPECT_TRUE(same(rasters.EffectiveConnection(), c.effectiveConnection));
+  }
+}
+
+TEST_F(EditingView, MarkedListsArePublishedAsWindowProperties) {
+  diagram_.Link(&diagram_.Node(0), 0, &diagram_.Node(1), 0, {{0, 0}, {10, 0}, {10, 10}, {20, 10}});
+  // Three segments of one connection and one of another.
+  std::vector<PickListEntry> picks = {Pick(1, 4096), Pick(1, 4096), Pick(1, 4096), Pick(1, 4098)};
+  PickList list{4, picks.data()};
+  element_.UpdateMarkedConnections(&list, MarkOperation::Toggle);
+  EXPECT_EQ(element_.MarkedConnections().Ids(), (std::vector<int>{4096, 4098}));
+  EXPECT_EQ(Property(kMarkedConnectionsProperty), 2);
+
+  std::vector<PickListEntry> one = {Pick(1, 4096)};
+  PickList single{1, one.data()};
+  element_.UpdateMarkedConnections(&single, MarkOperation::Toggle);
+  EXPECT_EQ(element_.MarkedConnections().Ids(), (std::vector<int>{4098}));
+  element_.UpdateMarkedConnections(&list, MarkOperation::Add);
+  EXPECT_EQ(element_.MarkedConnections().Ids(), (std::vector<int>{4098, 4096}));
+  element_.UpdateMarkedConnections(&single, MarkOperation::Remove);
+  EXPECT_EQ(Property(kMarkedConnectionsProperty), 1);
+  element_.UpdateMarkedConnections(nullptr, MarkOperation::Clear);
+  EXPECT_EQ(Property(kMarkedConnectionsProperty), 0);
+
+  std::vector<PickListEntry> comments = {Pick(1, 1024), Pick(1, 1025)};
+  PickList commentList{2, comments.data()};
+  element_.UpdateMarkedComments(&commentList, MarkOperation::Add);
+  EXPECT_EQ(Property(kMarkedCommentsProperty), 2);
+
+  // Diagram pins: only the leading entries of the element's own segment count.
+  const int own = element_.GetPickSegmentId(0);
+  std::vector<PickListEntry> pins = {Pick(own, 2048), Pick(own, 3073), Pick(own + 7, 2049), Pick(own, 2050)};
+  PickList pinList{4, pins.data()};
+  element_.UpdateMarkedBoundaryPins(&pinList, MarkOperation::Add);
+  EXPECT_EQ(element_.MarkedPins().Ids(), (std::vector<int>{2048, 3073}));
+  EXPECT_EQ(Property(kMarkedPinsProperty), 2);
+
+  diagram_.Link(&diagram_.Node(1), 0, &diagram_.Node(2), 0, {{0, 0}, {10, 0}});
+  ComponentNode* nodes[] = {&diagram_.Node(1)};
+  element_.CollectConnectionIdsOf(1, nodes);
+  EXPECT_EQ(element_.MarkedConnections().Ids(), (std::vector<int>{4097}));
+  EXPECT_EQ(Property(kMarkedConnectionsProperty), 1);
+}
+
+TEST_F(EditingView, WatchPointOnAnOutputFeedsTheWatchComponent) {
+  // The element file becomes component 9 of the diagram.
+  Diagram::Component watch;
+  PinRecord watchInputs[5]{};
+  watch.type.tableA = {5, 5, watchInputs};
+  ComponentNode record{};
+  record.elementId = 0;   // the engine's record of the inserted diagram's own node
+  record.kind = KIND_DIAGRAM;
+  TypeDescriptor recordType{};
+  recordType.tableB = watch.type.tableA;   // seen from inside: its outputs are the watch's inputs
+  record.descriptor = &recordType;
+  ServeWatchComponent(&watch.node, &record);
+  instance_.SetHandler(FakeEngineInstance::kLoadElementFile, [](const FakeCall& call) {
+    *call.Arg<int*>(1) = 9;
+    return 0;
+  });
+  element_.SetContextPinFormat(33);
+  int name = 0;
+  element_.AddWatchPoint(7, 3074, 12, &name, false, &diagram_.Node(0));
+
+  const int64_t key = (int64_t(7) << 32) + 3074;
+  ASSERT_EQ(element_.Watches().Entries().count(key), 1u);
+  EXPECT_EQ(element_.Watches().Entries().at(key), 9);
+  ASSERT_EQ(instance_.CallCount(FakeEngineInstance::kConnectWithInfo), 1);
+  const FakeCall* connect = instance_.LastCall(FakeEngineInstance::kConnectWithInfo);
+  EXPECT_EQ(connect->args, (std::vector<int32_t>{7, 2, 9, 4, 0}));
+  const FakeCall* configure = instance_.LastCall(FakeEngineInstance::kSendToNode);
+  ASSERT_NE(configure, nullptr);
+  EXPECT_EQ(configure->Arg<int>(0), 9);
+  EXPECT_EQ(watchInputs[4].format, 33);
+  EXPECT_EQ(watch.node.x, kWatchComponentPlace.x);
+  EXPECT_EQ(watch.node.elementId, 9);
+  EXPECT_EQ(diagram_.Node(2).next, &watch.node) << "linked as the last node of the diagram";
+  ASSERT_GE(host_.Received().size(), 2u);
+  EXPECT_EQ(host_.Received()[0].message, HM_CHANGED);
+  EXPECT_EQ(host_.Received()[0].wParam, kChangedWatchInserted);
+  EXPECT_EQ(host_.Received()[0].lParam, reinterpret_cast<LPARAM>(&watch.node));
+
+  // An existing watch point without the remove flag: no engine call.
+  instance_.ClearCalls();
+  element_.AddWatchPoint(7, 3074, 12, &name, false, &diagram_.Node(0));
+  EXPECT_EQ(Slots(), (std::vector<int>{})) << instance_.CallLog().Describe();
+  // With the remove flag: the watch component goes, the watched component hears of it.
+  element_.AddWatchPoint(7, 3074, 12, &name, true, &diagram_.Node(0));
+  EXPECT_EQ(element_.Watches().Entries().count(key), 0u);
+  EXPECT_EQ(instance_.LastCall(FakeEngineInstance::kRemoveElement)->Arg<int>(0), 9);
+  EXPECT_EQ(instance_.LastCall(FakeEngineInstance::kSendGuiToNode)->Arg<int>(0), 7);
+}
+
+TEST_F(EditingView, WatchPointOnAnInputFeedsFromEverySource) {
+  ComponentNode watchNode{}, record{};
+  ServeWatchComponent(&watchNode, &record);
+  diagram_.Link(&diagram_.Node(0), 1, &diagram_.Node(2), 1, {{0, 0}, {5, 0}});
+  diagram_.Link(&diagram_.Node(1), 0, &diagram_.Node(2), 1, {{0, 0}, {5, 0}});
+  diagram_.Link(&diagram_.Node(1), 1, &diagram_.Node(2), 0, {{0, 0}, {5, 0}});   // another input
+  instance_.SetHandler(FakeEngineInstance::kLoadElementFile, [](const FakeCall& call) {
+    *call.Arg<int*>(1) = 9;
+    return 0;
+  });
+  instance_.SetHandler(FakeEngineInstance::kGetConnectionInfo, [](const FakeCall& call) {
+    *call.Arg<int*>(4) = 100 + call.Arg<int>(0);
+    return 0;
+  });
+  element_.AddWatchPoint(4, 2049, 0, nullptr, false, &diagram_.Node(2));
+  std::vector<std::vector<int32_t>> infos, connects;
+  for (const auto& call : instance_.Calls()) {
+    if (call.slot == FakeEngineInstance::kGetConnectionInfo)
+      infos.push_back({call.args.begin(), call.args.begin() + 4});
+    if (call.slot == FakeEngineInstance::kConnectWithInfo)
+      connects.push_back(call.args);
+  }
+  EXPECT_EQ(infos, (std::vector<std::vector<int32_t>>{{2, 1, 4, 1}, {3, 0, 4, 1}}));
+  EXPECT_EQ(connects, (std::vector<std::vector<int32_t>>{{2, 1, 9, 4, 102}, {3, 0, 9, 4, 103}}));
+}
+
+TEST_F(EditingView, WatchPointActivationAddsItWhenMissing) {
+  ComponentNode watchNode{}, record{};
+  ServeWatchComponent(&watchNode, &record);
+  instance_.SetHandler(FakeEngineInstance::kLoadElementFile, [](const FakeCall& call) {
+    *call.Arg<int*>(1) = 9;
+    return 0;
+  });
+  element_.SetWatchPointActive(3, 3072, true, 0, nullptr, &diagram_.Node(1));
+  std::vector<std::pair<int, int>> sent;   // {message, intParam} of SendToNode
+  for (const auto& call : instance_.Calls())
+    if (call.slot == FakeEngineInstance::kSendToNode)
+      sent.push_back({call.Arg<BSTMESSAGE*>(1) ? 0 : -1, call.Arg<int>(0)});
+  ASSERT_EQ(sent.size(), 2u);   // the configuration, then the switch
+  EXPECT_EQ(instance_.LastCall(FakeEngineInstance::kSendToNode)->Arg<int>(0), 9);
+  EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kLoadElementFile), 1);
+  element_.SetWatchPointActive(3, 3072, false, 0, nullptr, &diagram_.Node(1));
+  EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kLoadElementFile), 1);   // present: not added again
+  EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kSendToNode), 3);
+}
+
+TEST_F(EditingView, CommentCommitWithAnEmptyTextStillReportsTheChange) {
+  CommentRecord existing{};
+  existing.width = 40;
+  diagram_.boundaryType.comments = &existing;
+  element_.SetCommentText("");
+  ASSERT_EQ(instance_.CallCount(FakeEngineInstance::kSetComment), 1);
+  const FakeCall* set = instance_.LastCall(FakeEngineInstance::kSetComment);
+  EXPECT_EQ(set->Arg<CommentRecord*>(0), nullptr);
+  EXPECT_STREQ(set->Arg<const char*>(1), "");
+  EXPECT_EQ(set->Arg<const RECT*>(3), nullptr);
+  EXPECT_EQ(set->Arg<int>(4), 0);
+  EXPECT_EQ(existing.width, 40);   // no rectangle recomputed
+  ASSERT_EQ(host_.Received().size(), 1u);
+  EXPECT_EQ(host_.Received()[0].message, HM_CHANGED);
+  EXPECT_EQ(host_.Received()[0].wParam, 0u);
+
+  element_.SetCommentText("Hallo");
+  EXPECT_EQ(existing.width, 0);   // the new comment (last of the list) is measured again
+}
+
+TEST(EditingViewLifetime, AutoScrollTimerEndsWithTheElement) {
+  // The timer remembers the element; once the element is gone no tick may reach it.
+  auto element = std::make_unique<CElemObjectUIEdit>();
+  element->SetTrackingState(17, 0);
+  element->StartAutoScroll(0);
+  element.reset();
+  Sleep(150);
+  tolq::testing::HostWindow::PumpPending();
+  CElemObjectUIEdit second;
+  second.StartAutoScroll(0);
+  second.StopAutoScroll();
+  SUCCEED();
+}
+
+TEST_F(EditingView, PinPointsOfComponentsComeFromTheirSubDiagramEditors) {
+  // The sub-diagram's editor answers the query on output 1 at once on input 3.
+  engine_.OnRouteOutput([this](SCPU* context, int, int output, void* data, int size) {
+    const auto* msg = static_cast<GUIMESSAGE*>(data);
+    if (output != 1 || size != int(sizeof(GUIMESSAGE)) || msg->Message != GUIMSG_PINPOINT)
+      return;
+    const auto* query = static_cast<const PinPointQuery*>(msg->vpParam);
+    POINT answer{100 + query->pinIndex, 200 + query->direction};
+    GUIMESSAGE reply{GUIMSG_PINPOINT, nullptr, static_cast<int>(PinSide::Top), &answer};
+    element_.MessageToElObj(context, 6, 3, &reply);
+  });
+  POINT point{};
+  PinSide side = PinSide::Right;
+  element_.PushContext(context_);   // as inside a delivery to the element
+  element_.GetPinPoint(&diagram_.root, &diagram_.Node(1), 2, -1, &point, &side);
+  element_.PopContext();
+  EXPECT_EQ(point.x, 102);
+  EXPECT_EQ(point.y, 199);
+  EXPECT_EQ(side, PinSide::Top);
+
+  // A record other than the element's own is not asked: the answer stays empty.
+  ComponentRecord other{};
+  element_.GetPinPoint(&other, &diagram_.Node(1), 2, -1, &point, &side);
+  EXPECT_EQ(point.x, 0);
+  EXPECT_EQ(side, PinSide::Right);
+}
+
+TEST_F(EditingView, ConnectionsOfADiagramPinAreRoutedAfresh) {
+  PinRecord inputs[1]{}, outputs[1]{};
+  inputs[0] = {0, 1, 1, PINSIDE_RIGHT, 1.0, 0.5, 3, 0};   // a diagram output on the right edge
+  outputs[0] = {0, 1, 1, PINSIDE_LEFT, 0.0, 0.5, 3, 0};   // a diagram input on the left edge
+  diagram_.boundaryType.tableA = {1, 1, inputs};
+  diagram_.boundaryType.tableB = {1, 1, outputs};
+  ConnectionNode* c = diagram_.Link(&diagram_.boundary, 0, &diagram_.boundary, 0, {{0, 0}, {1, 1}});
+  std::vector<POINT> storage;
+  system_.SetHandler(FakeSystemService::kResizeConnection, [&storage](const FakeCall& call) {
+    auto* node = call.Arg<ConnectionNode*>(0);
+    storage.assign(call.Arg<int>(1), POINT{});
+    node->points = storage.data();
+    node->pointCount = call.Arg<int>(1);
+    return 0;
+  });
+  element_.RerouteConnectionsOf(&diagram_.boundary);
+  const std::vector<std::pair<int, int>> expected = {{18, 150}, {21, 150}, {21, 150}, {378, 150}, {378, 150}, {381, 150}};
+  ASSERT_EQ(c->pointCount, int(expected.size()));
+  for (int i = 0; i < c->pointCount; ++i) {
+    EXPECT_EQ(c->points[i].x, expected[i].first) << i;
+    EXPECT_EQ(c->points[i].y, expected[i].second) << i;
+  }
+  ASSERT_FALSE(host_.Received().empty());
+  EXPECT_EQ(host_.Received().back().message, HM_CHANGED);
+}
+
+TEST_F(EditingView, HitTestFindsTheSegmentAndTheEndPin) {
+  diagram_.Link(&diagram_.Node(0), 0, &diagram_.Node(1), 0, {{0, 0}, {10, 0}, {10, 40}, {30, 40}, {30, 50}});
+  // The owner of a component pin reports its node at once on input 3.
+  engine_.OnRouteOutput([this](SCPU* context, int, int output, void* data, int size) {
+    const auto* msg = static_cast<GUIMESSAGE*>(data);
+    if (output != 1 || size != int(sizeof(GUIMESSAGE)) || msg->Message != GUIMSG_OWNERNODE)
+      return;
+    GUIMESSAGE reply{GUIMSG_OWNERNODE, nullptr, 0, &diagram_.Node(msg->intParam - 20)};
+    element_.MessageToElObj(context, 6, 3, &reply);
+  });
+  diagram_.components[1].inputs[1].format = 10;
+  diagram_.components[2].inputs[0].format = 11;
+  diagram_.components[2].outputs[0].format = 10;
+
+  std::vector<PickListEntry> segment = {{0, 4096}};
+  PickList list{1, segment.data()};
+  const POINT onVertical{11, 20};
+  element_.HitTest(0, &list, &onVertical);
+  EXPECT_EQ(element_.LastHit().connectionCode, 4096);
+  EXPECT_EQ(element_.HitSegment(), 1);
+  EXPECT_TRUE(element_.HitSegmentVertical());
+  const POINT offTheRoute{50, 50};
+  element_.HitTest(0, &list, &offTheRoute);
+  EXPECT_EQ(element_.HitSegment(), -1);
+
+  // Drawing a connection from output 0 (format 10) of component 0.
+  element_.SetTrackingState(9, 0);
+  element_.SetStartPin(3072, 10);
+  struct Case {
+    const char* name;
+    int ownerPickId;
+    int code;
+    bool valid;
+    int format;
+  };
+  const Case cases[] = {
+      {"input of the same format", 21, 2049, true, 10},
+      {"input of another format", 22, 2048, false, 11},
+      {"output to output", 22, 3072, false, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<PickListEntry> pin = {{c.ownerPickId, c.code}};
+    PickList pins{1, pin.data()};
+    element_.PushContext(context_);
+    element_.HitTest(0, &pins, nullptr);
+    element_.PopContext();
+    EXPECT_EQ(element_.LastEndPin().owner, &diagram_.Node(c.ownerPickId - 20));
+    EXPECT_EQ(element_.LastEndPin().format, c.format);
+    EXPECT_EQ(element_.LastEndPin().valid, c.valid);
+  }
+}
+
+TEST_F(EditingView, CollectingTheConnectionsOfAComponent) {
+  // Component 1 is fed twice from component 0's output 0 (values 3, then 1) and feeds 2.
+  ConnectionNode* first = diagram_.Link(&diagram_.Node(0), 0, &diagram_.Node(1), 0, {{0, 0}, {5, 0}});
+  ConnectionNode* second = diagram_.Link(&diagram_.Node(0), 0, &diagram_.Node(1), 1, {{0, 0}, {6, 0}});
+  ConnectionNode* onward = diagram_.Link(&diagram_.Node(1), 0, &diagram_.Node(2), 0, {{0, 0}, {7, 0}});
+  ConnectionNode* elsewhere = diagram_.Link(&diagram_.Node(0), 1, &diagram_.Node(2), 1, {{0, 0}, {8, 0}});
+  instance_.SetHandler(FakeEngineInstance::kGetConnectionInfo, [](const FakeCall& call) {
+    *call.Arg<int*>(4) = call.Arg<int>(3) == 0 && call.Arg<int>(0) == 2 ? 3 : 1;
+    return 0;
+  });
+  std::vector<CollectedConnection> list;
+  element_.CollectNodeConnections(&diagram_.root, &diagram_.Node(1), &list);
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0].connection, second);
+  EXPECT_EQ(list[0].value, 1);
+  EXPECT_EQ(list[1].connection, first);
+  EXPECT_EQ(list[1].value, 3);
+  EXPECT_EQ(list[2].connection, onward);
+  // The shown diagram's connections are detached, the others stay.
+  EXPECT_EQ(diagram_.Node(0).outputLists[0], nullptr);
+  EXPECT_EQ(diagram_.Node(1).outputLists[0], nullptr);
+  EXPECT_EQ(diagram_.Node(0).outputLists[1], elsewhere);
+  EXPECT_EQ(system_.CallCount(FakeSystemService::kFreeConnectionNode), 0);
+
+  // Without a list they are freed.
+  diagram_.Node(0).outputLists[0] = first;
+  first->next = nullptr;
+  element_.CollectNodeConnections(&diagram_.root, &diagram_.Node(1), nullptr);
+  EXPECT_EQ(system_.CallCount(FakeSystemService::kFreeConnectionNode), 1);
+  EXPECT_EQ(diagram_.Node(0).outputLists[0], nullptr);
+}
+
+TEST_F(EditingView, ConnectionsFollowMovedComponents) {
+  ConnectionNode* both = diagram_.Link(&diagram_.Node(0), 0, &diagram_.Node(1), 0, {{0, 0}, {20, 0}, {20, 30}, {50, 30}});
+  ConnectionNode* stretched = diagram_.Link(&diagram_.Node(0), 1, &diagram_.Node(2), 0, {{0, 0}, {20, 0}, {20, 30}, {50, 30}});
+  ConnectionNode* seven = diagram_.Link(&diagram_.Node(2), 0, &diagram_.Node(1), 1,
+                                        {{0, 0}, {0, 10}, {0, 10}, {0, 30}, {40, 30}, {40, 50}, {40, 60}});
+  ConnectionNode* untouched = diagram_.Link(&diagram_.Node(2), 1, &diagram_.Node(2), 1, {{0, 0}, {5, 0}});
+  (void)untouched;
+  SelectionRecord records[2]{};
+  records[0].node = &diagram_.Node(0);
+  records[1].node = &diagram_.Node(1);
+  element_.MoveConnectionsWithComponents(2, records, POINT{0, 5});
+  EXPECT_EQ(both->points[0].y, 5);   // both ends moved: translated
+  EXPECT_EQ(both->points[3].y, 35);
+  EXPECT_EQ(both->points[3].x, 50);
+  EXPECT_EQ(stretched->points[0].y, 5);   // source moved: the first corner follows
+  EXPECT_EQ(stretched->points[1].y, 5);
+  EXPECT_EQ(stretched->points[3].y, 30);
+  EXPECT_EQ(seven->points[6].y, 65);   // target of a seven-point route moved
+  EXPECT_EQ(seven->points[5].y, 55);
+  EXPECT_EQ(system_.CallCount(FakeSystemService::kFreeConnectionNode), 0);
+
+  // A move that would flip the first segment: the connection is routed afresh.
+  records[1].node = nullptr;
+  element_.MoveConnectionsWithComponents(1, records, POINT{40, 0});
+  EXPECT_GE(system_.CallCount(FakeSystemService::kFreeConnectionNode),
+            1);  // the old records went back to the engine
+  ConnectionNode* head = diagram_.Node(0).outputLists[1];
+  ASSERT_NE(head, nullptr);
+  EXPECT_NE(head, stretched);
+  EXPECT_EQ(head->target, &diagram_.Node(2));
+}
+
+TEST_F(EditingView, WatchComponentWithoutANodeIsTakenOutOfTheEngineAgain) {
+  instance_.SetHandler(FakeEngineInstance::kLoadElementFile, [](const FakeCall& call) {
+    *call.Arg<int*>(1) = 9;
+    return 0;
+  });
+  // No engine record for the inserted component: no node can be made for it.
+  element_.AddWatchPoint(7, 3074, 0, nullptr, false, &diagram_.Node(0));
+  EXPECT_TRUE(element_.Watches().Entries().empty());
+  ASSERT_EQ(instance_.CallCount(FakeEngineInstance::kRemoveElement), 1);
+  EXPECT_EQ(instance_.LastCall(FakeEngineInstance::kRemoveElement)->Arg<int>(0), 9);
+  EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kConnectWithInfo), 0) << "nothing is wired to it";
+  EXPECT_EQ(diagram_.Node(2).next, nullptr);
+}
+
+// ---------------------------------------------------------------------------------------
+// Tab order, pin points of a replaced occurrence, comment rectangles
+// ---------------------------------------------------------------------------------------
+TEST_F(EditingView, TabOrderIsCollectedFromTheComponentsAndHandedToTheEngine) {
+  element_.ApplyTabOrder();   // no panel container yet: nothing is asked
+  EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kSetTabPosition), 0);
+
+  ContainerRecord panel{0, host_.hwnd()};
+  GUIMESSAGE announce{GUIMSG_PANEL1, nullptr, 0, &panel};
+  element_.MessageToElObj(context_, 6, 3, &announce);
+  int seven = 7, nine = 9, eleven = 11;
+  engine_.OnRouteOutput([&](SCPU* context, int, int output, void* data, int) {
+    const auto* msg = static_cast<GUIMESSAGE*>(data);
+    if (output != 1 || msg->Message != GUIMSG_ZORDER)
+      return;
+    for (auto [record, order] : {std::pair{&seven, 2}, std::pair{&nine, 0}, std::pair{&eleven, 5}}) {
+      GUIMESSAGE report{GUIMSG_ZORDER, nullptr, order, record};
+      element_.MessageToElObj(context, 6, 3, &report);
+    }
+  });
+  element_.PushContext(context_);
+  element_.ApplyTabOrder();
+  element_.PopContext();
+  std::vector<std::vector<int32_t>> positions;
+  for (const auto& call : instance_.Calls())
+    if (call.slot == FakeEngineInstance::kSetTabPosition)
+      positions.push_back(call.args);
+  // Place 1 has no entry; an order number beyond the count is not handed on.
+  EXPECT_EQ(positions, (std::vector<std::vector<int32_t>>{{1, 1, 9, 2, 0}, {1, 1, 7, 2, 2}}));
+
+  instance_.ClearCalls();
+  element_.PushContext(context_);
+  element_.ApplyTabOrder();
+  element_.PopContext();
+  EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kSetTabPosition), 2) << "the list starts empty every time";
+}
+
+TEST_F(EditingView, PinPointsInAReplacedOccurrenceAreAskedAlongItsPath) {
+  std::vector<int> path;
+  int message = 0;
+  instance_.SetHandler(FakeEngineInstance::kDeliverMessage, [&](const FakeCall& call) {
+    for (const int* p = call.Arg<const int*>(0); *p; ++p)
+      path.push_back(*p);
+    message = call.Arg<BSTMESSAGE*>(1)->Message;
+    POINT answer{40, 50};
+    GUIMESSAGE reply{GUIMSG_PINPOINT, nullptr, static_cast<int>(PinSide::Bottom), &answer};
+    element_.MessageToElObj(context_, 6, 3, &reply);
+    return 0;
+  });
+  ComponentRecord other{};
+  POINT point{};
+  PinSide side = PinSide::Right;
+  element_.GetPinPoint(&other, &diagram_.Node(1), 0, 1, &point, &side);
+  EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kDeliverMessage), 0) << "no replacement runs";
+
+  element_.SetReplacedOccurrence({5, 8, 12});
+  element_.GetPinPoint(&other, &diagram_.Node(1), 0, 1, &point, &side);
+  EXPECT_EQ(path, (std::vector<int>{5, 8, 3, 1}));
+  EXPECT_EQ(message, STDMSG_PINPOINT);
+  EXPECT_EQ(point.x, 40);
+  EXPECT_EQ(point.y, 50);
+  EXPECT_EQ(side, PinSide::Bottom);
+  const int enter = FakeEngineInstance::kEnterElement, leave = FakeEngineInstance::kLeaveElement,
+            deliver = FakeEngineInstance::kDeliverMessage;
+  std::vector<std::pair<int, int>> walk;   // {slot, entered id}
+  for (const auto& call : instance_.Calls())
+    if (call.slot == enter || call.slot == leave || call.slot == deliver)
+      walk.push_back({call.slot, call.slot == enter ? call.Arg<int>(0) : 0});
+  EXPECT_EQ(walk,
+            (std::vector<std::pair<int, int>>{{leave, 0}, {leave, 0}, {deliver, 0}, {enter, 5}, {enter, 8}}));
+}
+
+TEST_F(EditingView, CommentRectangleIsMeasuredWithTheDefaultFont) {
+  char text[] = "Zähler läuft";
+  CommentRecord c{};
+  c.x = 100;
+  c.y = 50;
+  c.text = text;
+  const RECT r = element_.GetCommentRect(&c);
+  EXPECT_STREQ(c.font.lfFaceName, "Arial");
+  EXPECT_EQ(c.font.lfHeight, -11);
+  EXPECT_GT(c.width, 2);
+  EXPECT_GT(c.height, 0);
+  EXPECT_EQ(r.left, 100);
+  EXPECT_EQ(r.top, 50);
+  EXPECT_EQ(r.right, 100 + c.width);
+  EXPECT_EQ(r.bottom, 50 + c.height);
+
+  const int lower = c.width;
+  c.flags = COMMENTFLAG_CAPITALS;
+  c.width = 0;
+  element_.GetCommentRect(&c);
+  EXPECT_GT(c.width, lower) << "capitals are measured upper-cased";
+  EXPECT_STREQ(c.text, "Zähler läuft") << "the text itself stays";
+
+  c.width = 7;   // a kept measure is used as it is
+  const RECT kept = element_.GetCommentRect(&c);
+  EXPECT_EQ(kept.right - kept.left, 7);
+}

@@ -1,0 +1,146 @@
+// Selecting components with the mouse in the editing view.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ComponentNodes.h"
+#include "ConnectionModel.h"
+#include "DiagramPins.h"
+#include "DiagramRenderer.h"
+#include "EditingViewFixture.h"
+#include "EditorStrings.h"
+#include "EditorTestSupport.h"
+#include "ElemObjectUIEdit.h"
+#include "FakeEngine.h"
+#include "HostWindow.h"
+#include "MessageBoxCapture.h"
+#include "TolqMessages.h"
+
+using namespace tolq::editor;
+using namespace tolq::editor::testing;
+
+// ---------------------------------------------------------------------------------------
+// Selecting with the mouse
+// ---------------------------------------------------------------------------------------
+TEST_F(SelectingView, ClicksAndTheRubberBandSelectAndPublishTheCount) {
+  struct Step {
+    const char* what;
+    bool shift;
+    POINT from, to;   // a click when both are equal, else a drag
+    std::vector<int> selected;
+  };
+  const Step steps[] = {
+      {"click on the first component", false, {60, 60}, {60, 60}, {2}},
+      {"click on empty space", false, {300, 250}, {300, 250}, {}},
+      {"rubber band over both", false, {5, 5}, {260, 200}, {2, 3}},
+      {"shift-click takes the second away", true, {160, 60}, {160, 60}, {2}},
+      {"shift-click adds it again", true, {160, 60}, {160, 60}, {2, 3}},
+      {"click on a selected one keeps only it", false, {160, 60}, {160, 60}, {3}},
+      {"rubber band over empty space", false, {250, 150}, {350, 250}, {}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    g_shiftHeld = step.shift;
+    if (step.from.x == step.to.x && step.from.y == step.to.y)
+      Click(step.from);
+    else
+      Drag(step.from, step.to);
+    EXPECT_EQ(SelectedIds(), step.selected);
+    EXPECT_EQ(Property(kMarkedComponentsProperty), int(step.selected.size()));
+    EXPECT_EQ(g_markedIds, step.selected);
+    EXPECT_EQ(element_.TrackingState(), kTrackIdle);
+    for (const char* property : {kMarkedPinsProperty, kMarkedConnectionsProperty, kMarkedCommentsProperty})
+      EXPECT_EQ(Property(property), 0) << property;
+  }
+}
+
+TEST_F(SelectingView, SelectionReportsKeepOneRecordPerComponentAndView) {
+  ComponentNode* node = &diagram_.Node(2);
+  auto report = [&](int message, std::vector<SelectionRecord> records) {
+    GUIMESSAGE msg{message, nullptr, records[0].view, records.data()};
+    element_.MessageToElObj(context_, 6, 3, &msg);
+  };
+  report(GUIMSG_SELECT, {SelectionRecord{0, 21, 0, RECT{0, 0, 10, 10}, node, 0, 0}});
+  report(GUIMSG_SELECT, {SelectionRecord{1, 21, 0, RECT{0, 0, 30, 30}, node, 0, 0}});
+  report(GUIMSG_SELECT, {SelectionRecord{0, 21, 0, RECT{5, 5, 15, 15}, nullptr, 4, 0}});
+  ASSERT_EQ(element_.Selection().size(), 2u) << "a second report of (pick id, view) updates the first";
+  EXPECT_EQ(element_.Selection()[0].node, node) << "the node stays";
+  EXPECT_EQ(element_.Selection()[0].rect.left, 5);
+  EXPECT_EQ(element_.Selection()[0].flags, 4);
+  EXPECT_EQ(Property(kMarkedComponentsProperty), 1) << "view-0 records only";
+  EXPECT_EQ(g_markedIds, std::vector<int>{4});
+
+  report(GUIMSG_UNSELECT, {SelectionRecord{0, 21}, SelectionRecord{1, 21}, SelectionRecord{2, 21}});
+  EXPECT_TRUE(element_.Selection().empty());
+  EXPECT_EQ(Property(kMarkedComponentsProperty), 0);
+  EXPECT_EQ(host_.Received().back().message, HM_MARKED);
+  EXPECT_EQ(host_.Received().back().lParam, 0);
+  GUIMESSAGE empty{GUIMSG_SELECT, nullptr, 0, nullptr};
+  element_.MessageToElObj(context_, 6, 3, &empty);   // no record: nothing to keep
+  EXPECT_TRUE(element_.Selection().empty());
+
+  // The host may ask for the marked components at any time.
+  report(GUIMSG_SELECT, {SelectionRecord{0, 21, 0, RECT{0, 0, 10, 10}, node, 0, 0}});
+  g_markedIds.clear();
+  GUIMESSAGE ask{GUIMSG_MARKEDREQUEST, nullptr, 0, nullptr};
+  element_.MessageToElObj(context_, 6, 2, &ask);
+  EXPECT_EQ(g_markedIds, std::vector<int>{4});
+}
+
+TEST_F(SelectingView, OtherButtonsEndATrackingOperation) {
+  for (int event : {GUIMOUSE_RIGHTDOWN, GUIMOUSE_DOUBLE, GUIMOUSE_LEFTDOWN}) {
+    SCOPED_TRACE(event);
+    // A band over the first component, ended before the release.
+    Mouse(GUIMOUSE_LEFTDOWN, POINT{20, 20});
+    Mouse(GUIMOUSE_MOVE, POINT{110, 110});
+    ASSERT_EQ(element_.TrackingState(), kTrackRubberBand);
+    Mouse(event, POINT{110, 110});
+    EXPECT_EQ(element_.TrackingState(), kTrackIdle);
+    Mouse(GUIMOUSE_LEFTUP, POINT{110, 110});
+    EXPECT_TRUE(SelectedIds().empty()) << "nothing selected by the ended band";
+  }
+}
+
+TEST_F(SelectingView, DraggingMovesTheSelectionByTheSnappedOffset) {
+  std::vector<std::vector<int>> moves;   // {element id, message, dx, dy}
+  instance_.SetHandler(FakeEngineInstance::kSendGuiToNode, [&moves](const FakeCall& call) {
+    const auto* msg = call.Arg<const GUIMESSAGE*>(1);
+    const auto* t = static_cast<const ViewTransform*>(msg->vpParam);
+    moves.push_back({call.Arg<int>(0), msg->Message, int(t->m[0][3]), int(t->m[1][3])});
+    return 0;
+  });
+  Click(POINT{60, 60});
+  ASSERT_EQ(SelectedIds(), std::vector<int>{2});
+  // Raster 10 and a corner on the raster: a drag of (23, 17) moves by (20, 10).
+  Mouse(GUIMOUSE_LEFTDOWN, POINT{60, 60});
+  Mouse(GUIMOUSE_MOVE, POINT{83, 77});
+  EXPECT_EQ(element_.TrackingState(), kTrackMoving);
+  Mouse(GUIMOUSE_LEFTUP, POINT{83, 77});
+  EXPECT_EQ(moves, (std::vector<std::vector<int>>{{2, GUIMSG_TRANSFORM, 20, 10}}));
+  EXPECT_EQ(element_.TrackingState(), kTrackIdle);
+  EXPECT_EQ(SelectedIds(), std::vector<int>{2});
+
+  // A press that does not pass the drag threshold moves nothing; neither does a move that
+  // would take the selection past the origin.
+  moves.clear();
+  Mouse(GUIMOUSE_LEFTDOWN, POINT{60, 60});
+  Mouse(GUIMOUSE_MOVE, POINT{61, 60});
+  Mouse(GUIMOUSE_LEFTUP, POINT{61, 60});
+  int left = VK_LEFT;
+  GUIMESSAGE arrow{GUIMSG_ARROWKEY, nullptr, 0, &left};
+  components_[0].rect = RECT{0, 40, 60, 100};
+  GUIMESSAGE moved{GUIMSG_SELECT, nullptr, 0, nullptr};
+  SelectionRecord atEdge{0, 11, 0, RECT{0, 40, 60, 100}, &diagram_.Node(0), 0, 0};
+  moved.vpParam = &atEdge;
+  element_.MessageToElObj(context_, 6, 3, &moved);
+  element_.MessageToElObj(context_, 6, 2, &arrow);
+  EXPECT_TRUE(moves.empty());
+  int down = VK_DOWN;
+  arrow.vpParam = &down;
+  element_.MessageToElObj(context_, 6, 2, &arrow);
+  EXPECT_EQ(moves, (std::vector<std::vector<int>>{{2, GUIMSG_TRANSFORM, 0, 1}}));
+}

@@ -1,0 +1,191 @@
+// The editor of a sub-diagram (level 1) in the enclosing diagram's selection.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ComponentNodes.h"
+#include "ConnectionModel.h"
+#include "DiagramPins.h"
+#include "DiagramRenderer.h"
+#include "EditingViewFixture.h"
+#include "EditorStrings.h"
+#include "EditorTestSupport.h"
+#include "ElemObjectUIEdit.h"
+#include "FakeEngine.h"
+#include "HostWindow.h"
+#include "MessageBoxCapture.h"
+#include "TolqMessages.h"
+
+using namespace tolq::editor;
+using namespace tolq::editor::testing;
+
+// ---------------------------------------------------------------------------------------
+// The editor of a sub-diagram (level 1) in the enclosing diagram's selection
+// ---------------------------------------------------------------------------------------
+namespace {
+
+constexpr int kOwnSegment = 33;
+
+class SubDiagramEditor : public WithGraphicsHost, public WithSystem {
+ protected:
+  void SetUp() override {
+    WithSystem::SetUp();
+    instance_.SetResultPtr(FakeEngineInstance::kGetComponent, &diagram_.root);
+    system_.RegisterInstance(5, &instance_);
+    registry_.SetHandler(FakeWindowRegistry::kCreateSegment, [](const FakeCall& call) {
+      *call.Arg<int*>(0) = kOwnSegment;
+      return 0;
+    });
+    engine_.OnRouteOutput([this](SCPU*, int, int output, void* data, int size) {
+      const auto* msg = static_cast<GUIMESSAGE*>(data);
+      if (output == 2 && size == int(sizeof(GUIMESSAGE))) {
+        up_.push_back(msg->Message);
+        if (msg->Message == GUIMSG_SELECT && msg->vpParam)
+          lastRecord_ = *static_cast<const SelectionRecord*>(msg->vpParam);
+      }
+    });
+    BSTMESSAGE levelUp{STDMSG_LEVELUP, nullptr, 0, nullptr};
+    element_.MessageToElObj(context_, 6, 1, &levelUp);
+    HWND window = host_.hwnd();
+    Gui(GUIMSG_HOSTWINDOW, 0, &window);
+    SetupRecord setup{kSetupMessage, 5, 1, node_};
+    element_.MessageToElObj(context_, 6, 4, &setup);
+    int size[2] = {60, 40};
+    Gui(GUIMSG_SIZE, 0, size);
+    Gui(GUIMSG_ATTACHHOST, 5, static_cast<WindowRegistry*>(&registry_));
+    up_.clear();
+  }
+  void Gui(int message, int intParam, void* data) {
+    GUIMESSAGE msg{message, nullptr, intParam, data};
+    element_.MessageToElObj(context_, 6, 2, &msg);
+  }
+
+  Diagram diagram_;
+  ComponentNode* node_ = &diagram_.Node(0);
+  tolq::testing::FakeEngineInstance instance_{5};
+  tolq::testing::HostWindow host_;
+  CElemObjectUIEdit element_;
+  std::vector<int> up_;
+  SelectionRecord lastRecord_{};
+};
+
+}  // namespace
+
+TEST_F(SubDiagramEditor, TakesPartInTheEnclosingSelection) {
+  PickListEntry own{kOwnSegment, 1}, other{kOwnSegment + 1, 1};
+  PickList marking{1, &own}, elsewhere{1, &other};
+  SelectionRecord fromComponent[3]{};
+  enum Route { Gui2, Input3 };
+  struct Step {
+    const char* what;
+    Route route;
+    int message;
+    void* data;
+    std::vector<int> up;
+    bool selected;
+  };
+  const Step steps[] = {
+      {"its segment in the pick list: marked, reported as hovered", Gui2, GUIMSG_PICKLIST, &marking, {GUIMSG_MARKED}, false},
+      {"select while marked", Gui2, GUIMSG_SELECT, nullptr, {GUIMSG_SELECT}, true},
+      {"select again", Gui2, GUIMSG_SELECT, nullptr, {}, true},
+      {"unselect keeping its own node", Gui2, GUIMSG_UNSELECT, node_, {}, true},
+      {"unselect", Gui2, GUIMSG_UNSELECT, nullptr, {GUIMSG_UNSELECT}, false},
+      {"toggle on", Gui2, GUIMSG_TOGGLEEDITOR, nullptr, {GUIMSG_SELECT}, true},
+      {"toggle off", Gui2, GUIMSG_TOGGLEEDITOR, nullptr, {GUIMSG_UNSELECT}, false},
+      {"another segment in the pick list: not marked", Gui2, GUIMSG_PICKLIST, &elsewhere, {}, false},
+      {"select while not marked", Gui2, GUIMSG_SELECT, nullptr, {}, false},
+      {"select without marking", Gui2, GUIMSG_SELECTONLY, nullptr, {GUIMSG_SELECT}, true},
+      {"a component of the sub-diagram unselected", Input3, GUIMSG_UNSELECT, fromComponent, {GUIMSG_UNSELECT}, false},
+      {"a component of the sub-diagram selected", Input3, GUIMSG_SELECT, fromComponent, {GUIMSG_SELECT}, true},
+      {"another one selected", Input3, GUIMSG_SELECT, fromComponent, {}, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    up_.clear();
+    GUIMESSAGE msg{step.message, nullptr, 0, step.data};
+    element_.MessageToElObj(context_, 6, step.route == Gui2 ? 2 : 3, &msg);
+    EXPECT_EQ(up_, step.up);
+    EXPECT_EQ(element_.SelectedInParent(), step.selected);
+  }
+  // The record it reports stands for the whole sub-diagram in the enclosing diagram.
+  EXPECT_EQ(lastRecord_.view, 0);
+  EXPECT_EQ(lastRecord_.pickId, kOwnSegment);
+  EXPECT_EQ(lastRecord_.node, node_);
+  EXPECT_EQ(Show(lastRecord_.rect), Show(RECT{-30, -20, 29, 19}));
+}
+
+TEST_F(SubDiagramEditor, DrawModeAndDrawSuppression) {
+  BSTMESSAGE drawMode{STDMSG_DRAWMODE, nullptr, 255, nullptr};
+  element_.MessageToElObj(context_, 6, 1, &drawMode);
+  EXPECT_EQ(element_.DrawMode(), 255u);
+  drawMode.intParam = 0;
+  element_.MessageToElObj(context_, 6, 1, &drawMode);
+  EXPECT_EQ(element_.DrawMode(), 0u);
+
+  // Paint records reach the sub-diagram's components only while drawing is not suppressed
+  // and the paint meets the element's place.
+  std::vector<int> down;
+  engine_.OnRouteOutput([&down](SCPU*, int, int output, void* data, int) {
+    if (output == 1 && static_cast<GUIMESSAGE*>(data)->Message == GUIMSG_PAINT)
+      down.push_back(static_cast<GUIMESSAGE*>(data)->intParam);
+  });
+  struct Case {
+    int suppressed;
+    RECT paint;
+    bool reaches;
+  };
+  for (const Case& c : {Case{0, {0, 0, 50, 50}, true}, Case{0, {100, 100, 150, 150}, false},
+                        Case{1, {0, 0, 50, 50}, false}, Case{0, {-50, -50, 0, 0}, true}}) {
+    Gui(GUIMSG_DRAWSUPPRESSED, c.suppressed, nullptr);
+    down.clear();
+    DrawRecord record{c.paint, nullptr};
+    Gui(GUIMSG_PAINT, 0, &record);
+    EXPECT_EQ(down.size(), c.reaches ? 1u : 0u) << c.suppressed << " " << c.paint.left;
+  }
+}
+
+TEST_F(SubDiagramEditor, AnswersQueriesAboutItsOwnNode) {
+  std::vector<std::pair<int, POINT>> answers;   // {message, answered point or (0, 0)}
+  engine_.OnRouteOutput([&answers, this](SCPU*, int, int output, void* data, int) {
+    const auto* msg = static_cast<GUIMESSAGE*>(data);
+    if (output != 2)
+      return;
+    POINT p{};
+    if (msg->Message == GUIMSG_PINPOINT && msg->vpParam)
+      p = *static_cast<const POINT*>(msg->vpParam);
+    if (msg->Message == GUIMSG_OWNERNODE && msg->vpParam == node_)
+      p = POINT{1, 1};
+    answers.push_back({msg->Message, p});
+  });
+  PinRecord pins[2] = {PinRecord{0, 1, 1, 0, 0.5, 0.25, 3, 0}, PinRecord{1, 1, 1, 0, 1.0, 1.0, 3, 0}};
+  diagram_.components[0].type.tableA = {2, 2, pins};
+  PinPointQuery own{node_, -1, 0}, corner{node_, -1, 1}, foreign{&diagram_.Node(1), -1, 0};
+  struct Case {
+    int message;
+    int intParam;
+    void* data;
+    std::vector<std::pair<int, POINT>> answer;
+  };
+  const Case cases[] = {
+      // 30 + trunc(60 * 0.5) and 20 + trunc(40 * 0.25) from the rectangle's corner (-30, -20).
+      {GUIMSG_PINPOINT, 0, &own, {{GUIMSG_PINPOINT, POINT{0, -10}}}},
+      {GUIMSG_PINPOINT, 0, &corner, {{GUIMSG_PINPOINT, POINT{29, 19}}}},
+      {GUIMSG_PINPOINT, 0, &foreign, {}},
+      {GUIMSG_OWNERNODE, kOwnSegment, nullptr, {{GUIMSG_OWNERNODE, POINT{1, 1}}}},
+      {GUIMSG_OWNERNODE, kOwnSegment + 1, nullptr, {}},
+  };
+  for (const Case& c : cases) {
+    answers.clear();
+    Gui(c.message, c.intParam, c.data);
+    ASSERT_EQ(answers.size(), c.answer.size()) << c.message << " " << c.intParam;
+    for (size_t i = 0; i < answers.size(); ++i) {
+      EXPECT_EQ(answers[i].first, c.answer[i].first);
+      EXPECT_EQ(answers[i].second.x, c.answer[i].second.x);
+      EXPECT_EQ(answers[i].second.y, c.answer[i].second.y);
+    }
+  }
+}

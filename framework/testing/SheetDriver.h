@@ -1,0 +1,68 @@
+// Drives a modal loop of this thread (a property sheet, a dialog, a file box) from a thread
+// timer, for the tests of user interfaces that block in a message loop of their own:
+//
+//   SheetDriver driver({
+//       [&] { driver.sheet = GetActiveWindow(); /* look, type, click */ },
+//       [&] { SendMessageA(driver.sheet, PSM_PRESSBUTTON, PSBTN_OK, 0); },
+//   });
+//   component.ShowPropertyPage(nullptr, "Eigenschaften");  // returns once the steps closed it
+//
+// Each tick runs the next step. Once they are used up, every further tick runs the final
+// step; the default final step cancels `sheet` while it is open, so that a test whose steps
+// did not close the sheet ends instead of hanging. Timer messages only arrive while a message
+// loop of the thread runs, so the first step runs inside the modal loop. One driver at a time:
+// a thread timer has no window that would tell two of them apart.
+#pragma once
+#include <windows.h>
+#include <prsht.h>
+
+#include <deque>
+#include <functional>
+#include <utility>
+
+namespace tolq::testing {
+
+class SheetDriver {
+ public:
+  using Step = std::function<void()>;
+  static constexpr UINT kDefaultIntervalMs = 30;
+
+  explicit SheetDriver(std::deque<Step> steps, Step finalStep = {}, UINT intervalMs = kDefaultIntervalMs)
+      : steps_(std::move(steps)), finalStep_(std::move(finalStep)) {
+    current_ = this;
+    timer_ = SetTimer(nullptr, 0, intervalMs, Tick);
+  }
+  ~SheetDriver() {
+    KillTimer(nullptr, timer_);
+    current_ = nullptr;
+  }
+  SheetDriver(const SheetDriver&) = delete;
+  SheetDriver& operator=(const SheetDriver&) = delete;
+
+  // The sheet the steps work on (set by a step); the default final step cancels it.
+  HWND sheet = nullptr;
+
+ private:
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    SheetDriver* driver = current_;
+    if (!driver)
+      return;
+    if (driver->steps_.empty()) {
+      if (driver->finalStep_)
+        driver->finalStep_();
+      else if (driver->sheet && IsWindow(driver->sheet))
+        PostMessageA(driver->sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+      return;
+    }
+    Step step = std::move(driver->steps_.front());
+    driver->steps_.pop_front();
+    step();
+  }
+
+  static inline SheetDriver* current_ = nullptr;
+  std::deque<Step> steps_;
+  Step finalStep_;
+  UINT_PTR timer_ = 0;
+};
+
+}  // namespace tolq::testing

@@ -1,0 +1,241 @@
+// Replacing a component type in every occurrence through the sub-diagrams.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "AppEventDispatcher.h"
+#include "AppState.h"
+#include "AttachDiagram.h"
+#include "Bitmap.h"
+#include "ComponentReplace.h"
+#include "Desktop.h"
+#include "DocumentClient.h"
+#include "DocumentRecord.h"
+#include "DocumentWindows.h"
+#include "Documents.h"
+#include "DocumentsFixture.h"
+#include "EditorStrings.h"
+#include "EnginePump.h"
+#include "EngineServices.h"
+#include "FakeEngine.h"
+#include "FakeSettings.h"
+#include "FrameBars.h"
+#include "Handles.h"
+#include "HostWindow.h"
+#include "InfoWindows.h"
+#include "MessageBoxCapture.h"
+#include "MessageBoxes.h"
+#include "MetafileExport.h"
+#include "Progress.h"
+#include "Restore.h"
+#include "ServiceSettings.h"
+#include "Startup.h"
+#include "TestRuns.h"
+#include "TolqMessages.h"
+#include "ViewScrolling.h"
+#include "WindowRegistryHost.h"
+#include "resource.h"
+
+using namespace tolq::testing;
+
+namespace {
+
+// A component tree as the engine hands it out: component records of nodes, and the
+// elementary table with each entry's library and number there.
+class FakeComponentTree {
+ public:
+  struct Type {
+    int library;  // first word of the library CLSID
+    int number;
+  };
+  // A node in record `record`: kind, identity, element id and type flags.
+  void AddNode(int record, int kind, int identity, int elementId, int flags = 0) {
+    auto& node = *nodes_.emplace_back(std::make_unique<ComponentNode>());
+    auto& descriptor = *descriptors_.emplace_back(std::make_unique<TypeDescriptor>());
+    descriptor.flags = flags;
+    node = ComponentNode{};
+    node.kind = kind;
+    node.identity = identity;
+    node.elementId = elementId;
+    node.descriptor = &descriptor;
+    ComponentRecord& list = records_[record];
+    ComponentNode** end = &list.firstNode;
+    while (*end)
+      end = &(*end)->next;
+    *end = &node;
+    if (!list.boundary)
+      list.boundary = &boundaries_[record];
+  }
+  void SetRecordFlags(int record, int flags) {
+    auto& descriptor = *descriptors_.emplace_back(std::make_unique<TypeDescriptor>());
+    descriptor.flags = flags;
+    records_[record].boundary = &boundaries_[record];
+    boundaries_[record].descriptor = &descriptor;
+  }
+  void AddElementary(int identity, Type type) { elementaries_[identity] = type; }
+
+  void Install(FakeEngineInstance& instance) {
+    instance.SetHandler(FakeEngineInstance::kGetComponent, [this](const FakeCall& call) -> intptr_t {
+      auto found = records_.find(call.Arg<int>(0));
+      return found == records_.end() ? 0 : reinterpret_cast<intptr_t>(&found->second);
+    });
+    instance.SetHandler(FakeEngineInstance::kGetComponentClsid, [this](const FakeCall& call) -> intptr_t {
+      DWORD* out = call.Arg<DWORD*>(0);
+      memset(out, 0, sizeof(GUID));
+      if (auto found = elementaries_.find(call.Arg<int>(1)); found != elementaries_.end())
+        out[0] = found->second.library;
+      return 0;
+    });
+    instance.SetHandler(FakeEngineInstance::kGetComponentNumber, [this](const FakeCall& call) -> intptr_t {
+      auto found = elementaries_.find(call.Arg<int>(0));
+      return found == elementaries_.end() ? 0 : found->second.number;
+    });
+    instance.SetHandler(FakeEngineInstance::kGetTableSizes, [this](const FakeCall& call) -> intptr_t {
+      *call.Arg<int*>(0) = elementaries_.empty() ? 1 : elementaries_.rbegin()->first + 1;
+      *call.Arg<int*>(1) = records_.empty() ? 1 : records_.rbegin()->first + 1;
+      return 0;
+    });
+  }
+
+ private:
+  std::map<int, ComponentRecord> records_;
+  std::map<int, ComponentNode> boundaries_;
+  std::map<int, Type> elementaries_;
+  std::vector<std::unique_ptr<ComponentNode>> nodes_;
+  std::vector<std::unique_ptr<TypeDescriptor>> descriptors_;
+};
+
+// Target diagram: the top record holds sub-diagram 2 (element 5), sub-diagram 3 (element 6),
+// elementary 2 (type 7/1) and the single-element sub-diagram 4 (element 8, holding an element
+// of library 9); record 2 holds sub-diagram 3 again (element 9); record 3 holds elementary 1
+// (type 7/2).
+class ReplaceTest : public TestRunTest {
+ protected:
+  void SetUp() override {
+    TestRunTest::SetUp();
+    target_.AddNode(1, KIND_ELEMENTARY, 0, 1);
+    target_.AddNode(1, KIND_DIAGRAM, 2, 5);
+    target_.AddNode(1, KIND_DIAGRAM, 3, 6);
+    target_.AddNode(1, KIND_ELEMENTARY, 2, 7);
+    target_.AddNode(1, KIND_DIAGRAM, 4, 8, TYPEFLAG_SINGLEELEMENT);
+    target_.AddNode(2, KIND_ELEMENTARY, 0, 1);
+    target_.AddNode(2, KIND_DIAGRAM, 3, 9);
+    target_.AddNode(3, KIND_ELEMENTARY, 0, 1);
+    target_.AddNode(3, KIND_ELEMENTARY, 1, 2);
+    target_.AddNode(4, KIND_ELEMENTARY, 0, 1);
+    target_.AddNode(4, KIND_ELEMENTARY, 3, 2);
+    target_.AddElementary(1, {7, 2});
+    target_.AddElementary(2, {7, 1});
+    target_.AddElementary(3, {9, 4});
+    target_.Install(instance_);
+    service_.SetOutInstance(FakeSystemService::kOpenDiagram, &contents_);
+    instance_.SetHandler(FakeEngineInstance::kSendGuiMessage, [this](const FakeCall& call) -> intptr_t {
+      const GUIMESSAGE* message = call.Arg<GUIMESSAGE*>(0);
+      guiMessages_.push_back(message->Message);
+      if (message->Message == GUIMSG_REPLACE) {
+        const auto* record = static_cast<const Gui41Record*>(message->vpParam);
+        replacedBy_ = record->sourceInstanceId;
+        paths_.clear();
+        for (int i = 0; i < record->count; ++i)
+          paths_.emplace_back(record->paths[i], record->paths[i] + record->pathLengths[i]);
+      }
+      return 0;
+    });
+  }
+  // Contents of the file: one record whose second node is an element of the given type.
+  void Contents(int recordFlags, FakeComponentTree::Type type, int elementFlags = 0) {
+    contentsTree_.SetRecordFlags(1, recordFlags);
+    contentsTree_.AddNode(1, KIND_ELEMENTARY, 0, 1);
+    contentsTree_.AddNode(1, KIND_ELEMENTARY, 1, 2, elementFlags);
+    contentsTree_.AddElementary(1, type);
+    contentsTree_.Install(contents_);
+  }
+
+  FakeComponentTree target_;
+  FakeComponentTree contentsTree_;
+  FakeEngineInstance contents_{31};
+  std::vector<int> guiMessages_;
+  std::vector<std::vector<int>> paths_;
+  int replacedBy_ = 0;
+};
+
+TEST_F(ReplaceTest, OccurrencesAreFoundThroughTheSubDiagrams) {
+  const std::vector<Occurrence> found = CollectOccurrences(&instance_, 1, 3);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].numbers, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(found[0].elementIds, (std::vector<int>{0, 5, 9}));
+  EXPECT_EQ(found[1].numbers, (std::vector<int>{1, 3}));
+  EXPECT_EQ(found[1].elementIds, (std::vector<int>{0, 6}));
+  EXPECT_TRUE(ContainsComponent(&instance_, 1, 2));   // through record 3
+  EXPECT_FALSE(ContainsComponent(&instance_, 2, 2));  // elementary 2 sits in the top record
+  EXPECT_TRUE(CollectOccurrences(&instance_, 1, 77).empty());
+}
+
+TEST_F(ReplaceTest, ReplacementGoesToEveryOccurrenceUnlessTheRulesForbidIt) {
+  struct Case {
+    const char* what;
+    int number;  // the component type replaced
+    int recordFlags;
+    FakeComponentTree::Type type;
+    int elementFlags;
+    bool done;
+  };
+  const Case cases[] = {
+      {"plain contents", 3, 0, {5, 5}, 0, true},
+      {"unique type, two occurrences", 3, 0, {5, 5}, TYPEFLAG_ONEINHIERARCHY, false},
+      {"unique type met inside the replaced component", 2, 0, {7, 2}, TYPEFLAG_ONEINHIERARCHY, true},
+      {"unique type met elsewhere", 2, 0, {7, 1}, TYPEFLAG_ONEINHIERARCHY, false},
+      {"one per level of the library beside another of it", 2,
+       TYPEFLAG_SINGLEELEMENT | TYPEFLAG_ONEPERLEVELLIB, {9, 1}, 0, false},
+      {"one per level beside another number of the library", 2,
+       TYPEFLAG_SINGLEELEMENT | TYPEFLAG_ONEPERLEVEL, {9, 1}, 0, true},
+      {"one per level beside the same type", 2, TYPEFLAG_SINGLEELEMENT | TYPEFLAG_ONEPERLEVEL, {9, 4}, 0, false},
+  };
+  const char file[] = "C:\\d\\ersatz.wvr";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    contentsTree_ = FakeComponentTree();
+    Contents(c.recordFlags, c.type, c.elementFlags);
+    guiMessages_.clear();
+    const int releases = contents_.ReleaseCount();
+    MessageBoxCapture boxes(IDOK);
+    SendMessageA(windows_.views[0], HM_OPENSUB, c.number, reinterpret_cast<LPARAM>(file));
+    EXPECT_STREQ(service_.LastCall(FakeSystemService::kOpenDiagram)->Arg<const char*>(0), file);
+    EXPECT_EQ(contents_.ReleaseCount(), releases + 1);  // the opened contents are given back
+    if (!c.done) {
+      EXPECT_TRUE(guiMessages_.empty());
+      ASSERT_EQ(boxes.Boxes().size(), 1u);
+      EXPECT_EQ(boxes.Boxes()[0].text,
+                "Das Ersetzen kann nicht durchgeführt werden, da die\nWevra dann zueinander inkompatible Modans "
+                "enthalten\nwürde.");
+      continue;
+    }
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(guiMessages_, (std::vector<int>{GUIMSG_REPLACE, GUIMSG_REPLACEDONE}));
+    EXPECT_EQ(replacedBy_, 31);
+    if (c.number == 3)
+      EXPECT_EQ(paths_, (std::vector<std::vector<int>>{{5, 9}, {6}}));
+    else
+      EXPECT_EQ(paths_, (std::vector<std::vector<int>>{{5}}));
+  }
+  // A file the engine cannot open replaces nothing; nor does a halted document.
+  service_.SetOutInstance(FakeSystemService::kOpenDiagram, nullptr);
+  guiMessages_.clear();
+  SendMessageA(windows_.views[0], HM_OPENSUB, 3, reinterpret_cast<LPARAM>(file));
+  EXPECT_TRUE(guiMessages_.empty());
+  service_.SetOutInstance(FakeSystemService::kOpenDiagram, &contents_);
+  FirstDocumentRecord()->halted = 1;
+  const int opens = service_.CallCount(FakeSystemService::kOpenDiagram);
+  SendMessageA(windows_.views[0], HM_OPENSUB, 3, reinterpret_cast<LPARAM>(file));
+  EXPECT_EQ(service_.CallCount(FakeSystemService::kOpenDiagram), opens);
+  FirstDocumentRecord()->halted = 0;
+}
+
+}  // namespace

@@ -1,0 +1,201 @@
+// The fixtures of the document tests: a document client on a hidden parent window, the
+// recording engine objects registered under their CLSIDs, and a diagram attached to the
+// active document window.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "AppEventDispatcher.h"
+#include "AppState.h"
+#include "AttachDiagram.h"
+#include "ComponentReplace.h"
+#include "Bitmap.h"
+#include "Handles.h"
+#include "DocumentRecord.h"
+#include "DocumentWindows.h"
+#include "Desktop.h"
+#include "DocumentClient.h"
+#include "EditorStrings.h"
+#include "Documents.h"
+#include "FrameBars.h"
+#include "InfoWindows.h"
+#include "Restore.h"
+#include "ScopedAppState.h"
+#include "EnginePump.h"
+#include "FakeSettings.h"
+#include "ServiceSettings.h"
+#include "TestRuns.h"
+#include "FakeEngine.h"
+#include "HostWindow.h"
+#include "MessageBoxCapture.h"
+#include "MessageBoxes.h"
+#include "MetafileExport.h"
+#include "Startup.h"
+#include "TolqMessages.h"
+#include "EngineServices.h"
+#include "Progress.h"
+#include "ViewScrolling.h"
+#include "WindowRegistryHost.h"
+#include "resource.h"
+
+namespace tolq::testing {
+
+inline constexpr int kInstanceId = 7;
+
+// A message as the engine saw it during the call (its record lives on the caller's stack).
+struct SeenMessage {
+  int slot;
+  int message;
+  void* sender;
+  int intParam;
+  void* data;
+  HWND pointedWindow;  // *data for GUI 1
+  int32_t pointedWord;  // *data for std 11 and GUI 31
+};
+
+class DocumentsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static const bool registered = [] {
+      App().instance = GetModuleHandleA(nullptr);
+      return RegisterWindowClasses();
+    }();
+    ASSERT_TRUE(registered);
+  }
+
+  DocumentsTest() {
+    service_.ShareLog(log_);
+    registry_.ShareLog(log_);
+    instance_.ShareLog(log_);
+    root_.rect = RECT{0, 0, 800, 600};
+    root_.elementId = 0;
+    info_.root = &root_;
+    info_.firstNode = &editorNode_;
+    editorNode_.elementId = 1;
+    instance_.SetResultPtr(FakeEngineInstance::kGetInfo, &info_);
+    service_.SetOutInstance(FakeSystemService::kOpenDiagram, &instance_);
+    service_.SetOutInstance(FakeSystemService::kNewDiagram, &instance_);
+    instance_.SetHandler(FakeEngineInstance::kCreateElement, [](const FakeCall& call) -> intptr_t {
+      *call.Arg<int*>(5) = 3;
+      *call.Arg<int*>(6) = 44;
+      return 0;
+    });
+    for (int slot : {FakeEngineInstance::kSendToRoot, FakeEngineInstance::kSendGuiMessage})
+      instance_.SetHandler(slot, [this](const FakeCall& call) -> intptr_t {
+        Remember(call.slot, call.Arg<BSTMESSAGE*>(0));
+        return 0;
+      });
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(serviceRegistration_.Registered());
+    ASSERT_TRUE(registryRegistration_.Registered());
+    client_ = tolq::testing::OpenDocumentClient(parent_.hwnd());
+    ASSERT_NE(client_, nullptr);
+    log_.Clear();
+    seen_.clear();
+  }
+
+  void TearDown() override {
+    tolq::testing::CloseDocumentClient(client_);  // with every view window in it
+  }
+
+  void Remember(int slot, BSTMESSAGE* m) {
+    SeenMessage seen{slot, m->Message, m->pSender, m->intParam, m->vpParam, nullptr, 0};
+    const bool gui = slot == FakeEngineInstance::kSendGuiMessage;
+    if (gui && m->Message == GUIMSG_HOSTWINDOW)
+      seen.pointedWindow = *static_cast<HWND*>(m->vpParam);
+    if ((slot == FakeEngineInstance::kSendToRoot && m->Message == STDMSG_INSTANCEID) ||
+        (gui && m->Message == GUIMSG_DISPLAYON))
+      seen.pointedWord = *static_cast<int32_t*>(m->vpParam);
+    seen_.push_back(seen);
+  }
+
+  // The calls that change something, in order: "Kind.slot" plus the message number of
+  // standard and GUI messages.
+  std::vector<std::string> Sequence() const {
+    const std::set<int> queries = {FakeEngineInstance::kAddRef, FakeEngineInstance::kRelease,
+                                   FakeEngineInstance::kGetInfo, FakeEngineInstance::kGetComponent,
+                                   FakeEngineInstance::kGetId};
+    std::vector<std::string> sequence;
+    size_t message = 0;
+    for (const FakeCall& call : log_.Calls()) {
+      const bool instance = call.objectKind == std::string("EngineInstance");
+      if (instance && queries.count(call.slot))
+        continue;  // reference counting and queries
+      std::string entry = Entry(call.objectKind, call.slot);
+      if (instance &&
+          (call.slot == FakeEngineInstance::kSendToRoot || call.slot == FakeEngineInstance::kSendGuiMessage))
+        entry += ":" + std::to_string(seen_.at(message++).message);
+      sequence.push_back(entry);
+    }
+    return sequence;
+  }
+  // Entries of the sequence.
+  static std::string Entry(const char* kind, int slot) { return std::string(kind) + "." + std::to_string(slot); }
+  static std::string Service(int slot) { return Entry("SystemService", slot); }
+  static std::string Registry(int slot) { return Entry("WindowRegistry", slot); }
+  static std::string Instance(int slot) { return Entry("EngineInstance", slot); }
+  static std::string ToRoot(int message) {
+    return Instance(FakeEngineInstance::kSendToRoot) + ":" + std::to_string(message);
+  }
+  static std::string Gui(int message) {
+    return Instance(FakeEngineInstance::kSendGuiMessage) + ":" + std::to_string(message);
+  }
+
+  int MdiChildCount() const {
+    int count = 0;
+    for (HWND child = GetWindow(client_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+      ++count;
+    return count;
+  }
+
+  ScopedAppState appState_;  // first: made before, gone after everything else
+  FakeCallLog log_;
+  FakeSystemService service_;
+  FakeWindowRegistry registry_;
+  FakeEngineInstance instance_{kInstanceId};
+  ScopedClassRegistration serviceRegistration_{CLSID_SystemService, &service_};
+  ScopedClassRegistration registryRegistration_{CLSID_WindowRegistry, &registry_};
+  ComponentNode root_{};
+  ComponentNode editorNode_{};
+  InfoRecord info_{};
+  HostWindow parent_;
+  HWND client_ = nullptr;
+  std::vector<SeenMessage> seen_;
+};
+
+// The diagram shown in an MDI child that is the active document window.
+class TestRunTest : public DocumentsTest {
+ protected:
+  void SetUp() override {
+    DocumentsTest::SetUp();
+    windows_ = CreateDocumentWindows(nullptr);
+    ASSERT_EQ(AttachDiagram("C:\\d\\a.wvr", windows_.views[0], windows_.views[1], nullptr), 0);
+    SendMessageA(client_, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(windows_.views[0]), 0);
+    ASSERT_EQ(GetActiveDocumentWindow(), windows_.views[0]);
+    ASSERT_EQ(GetCurrentDocument(), FirstDocumentRecord());
+    log_.Clear();
+    seen_.clear();
+  }
+  std::vector<int> StandardMessages() const {
+    std::vector<int> messages;
+    for (const SeenMessage& m : seen_)
+      if (m.slot == FakeEngineInstance::kSendToRoot)
+        messages.push_back(m.message);
+    return messages;
+  }
+  LRESULT Command(int id) { return GetDispatcher().OnCommand(0, id, nullptr, 0, App().frame, kSourceFrame); }
+
+  DocumentWindows windows_;
+};
+
+}  // namespace tolq::testing

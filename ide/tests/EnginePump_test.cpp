@@ -1,0 +1,70 @@
+// The engine pump thread: ticks while diagrams run.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "AppEventDispatcher.h"
+#include "AppState.h"
+#include "AttachDiagram.h"
+#include "Bitmap.h"
+#include "ComponentReplace.h"
+#include "Desktop.h"
+#include "DocumentClient.h"
+#include "DocumentRecord.h"
+#include "DocumentWindows.h"
+#include "Documents.h"
+#include "DocumentsFixture.h"
+#include "EditorStrings.h"
+#include "EnginePump.h"
+#include "EngineServices.h"
+#include "FakeEngine.h"
+#include "FakeSettings.h"
+#include "FrameBars.h"
+#include "Handles.h"
+#include "HostWindow.h"
+#include "InfoWindows.h"
+#include "MessageBoxCapture.h"
+#include "MessageBoxes.h"
+#include "MetafileExport.h"
+#include "Progress.h"
+#include "Restore.h"
+#include "ServiceSettings.h"
+#include "Startup.h"
+#include "TestRuns.h"
+#include "TolqMessages.h"
+#include "ViewScrolling.h"
+#include "WindowRegistryHost.h"
+#include "resource.h"
+
+using namespace tolq::testing;
+
+namespace {
+
+TEST(EnginePumpTest, TicksReachTheFrameOnlyWhileDiagramsRunAndStopDoesNotBlock) {
+  HostWindow frame;
+  EnginePump pump;
+  pump.SetFrame(frame.hwnd());
+  ASSERT_TRUE(pump.Start());
+  Sleep(50);
+  HostWindow::PumpPending();
+  EXPECT_TRUE(frame.Received().empty());
+  pump.Wake();
+  for (int i = 0; i < 200 && frame.Received().empty(); ++i) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_SENDMESSAGE);
+    HostWindow::PumpPending();  // handles the sends that arrived
+  }
+  ASSERT_FALSE(frame.Received().empty());
+  EXPECT_EQ(frame.Received()[0].message, HM_ENGINETICK);
+  // The thread is now sending to a window of this thread: ending it must not wait forever.
+  pump.Stop();
+  EXPECT_FALSE(pump.Running());
+}
+
+}  // namespace

@@ -1,0 +1,226 @@
+// The editor's requests that end in the frame's status bar, the tooltip, the structure tree,
+// information windows and the run view.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "AppEventDispatcher.h"
+#include "AppState.h"
+#include "AttachDiagram.h"
+#include "Bitmap.h"
+#include "ComponentReplace.h"
+#include "Desktop.h"
+#include "DocumentClient.h"
+#include "DocumentRecord.h"
+#include "DocumentWindows.h"
+#include "Documents.h"
+#include "DocumentsFixture.h"
+#include "EditorStrings.h"
+#include "EnginePump.h"
+#include "EngineServices.h"
+#include "FakeEngine.h"
+#include "FakeSettings.h"
+#include "FrameBars.h"
+#include "Handles.h"
+#include "HostWindow.h"
+#include "InfoWindows.h"
+#include "MessageBoxCapture.h"
+#include "MessageBoxes.h"
+#include "MetafileExport.h"
+#include "Progress.h"
+#include "Restore.h"
+#include "ServiceSettings.h"
+#include "Startup.h"
+#include "TestRuns.h"
+#include "TolqMessages.h"
+#include "ViewScrolling.h"
+#include "WindowRegistryHost.h"
+#include "resource.h"
+
+using namespace tolq::testing;
+
+namespace {
+
+// The editor's requests that end in the frame's status bar, the tooltip, the structure tree
+// and information windows.
+class EditorRequestTest : public TestRunTest {
+ protected:
+  void SetUp() override {
+    TestRunTest::SetUp();
+    App().statusBar = CreateStatusBar(parent_.hwnd());
+    App().tooltip = CreateTooltipWindow(parent_.hwnd(), true);
+    ASSERT_NE(App().statusBar, nullptr);
+    ASSERT_NE(App().tooltip, nullptr);
+    AddTooltipTool(windows_.views[0]);
+  }
+  void TearDown() override {
+    FirstDocumentRecord()->treeWindow = nullptr;  // the tree belongs to the test
+    FirstDocumentRecord()->root = nullptr;
+    CloseAllInfoWindows();
+    DestroyWindow(App().statusBar);
+    DestroyWindow(App().tooltip);
+    App().statusBar = App().tooltip = nullptr;
+    App().toolTipsOn = false;
+    SetTooltipText(nullptr);
+    ShowTooltipIfChanged(windows_.views[0]);
+    TestRunTest::TearDown();
+  }
+  std::string ToolText() const {
+    char text[256] = {};
+    TTTOOLINFOA tool{};
+    tool.cbSize = TTTOOLINFOA_V2_SIZE;
+    tool.hwnd = windows_.views[0];
+    tool.uId = reinterpret_cast<UINT_PTR>(windows_.views[0]);
+    tool.lpszText = text;
+    SendMessageA(App().tooltip, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&tool));
+    return text;
+  }
+};
+
+TEST_F(EditorRequestTest, SelectionRectangleIsShownForTheActiveWindowOnly) {
+  RECT rect{10, 20, 110, 70};
+  SendMessageA(windows_.views[0], HM_SHOWRECT, reinterpret_cast<WPARAM>(&rect), 0);
+  EXPECT_EQ(StatusPaneText(kStatusPaneRect), "(10/20), (100 x 50)");
+  // Unchanged text: the pane is left alone.
+  EXPECT_FALSE(SetStatusPaneText(kStatusPaneRect, "(10/20), (100 x 50)"));
+  RECT other{0, 0, 5, 5};
+  SendMessageA(windows_.views[1], HM_SHOWRECT, reinterpret_cast<WPARAM>(&other), 0);  // not active
+  EXPECT_EQ(StatusPaneText(kStatusPaneRect), "(10/20), (100 x 50)");
+  SendMessageA(windows_.views[0], HM_SHOWRECT, 0, 0);
+  EXPECT_EQ(StatusPaneText(kStatusPaneRect), "");
+  // A mouse move shows the logical point in pane 1.
+  SendMessageA(windows_.views[0], WM_MOUSEMOVE, 0, MAKELPARAM(7, 9));
+  EXPECT_EQ(StatusPaneText(kStatusPanePoint), "(7/9)");
+}
+
+TEST_F(EditorRequestTest, TooltipTextFollowsTheOptionAndIsToldOnlyWhenItChanges) {
+  struct Case {
+    bool optionOn;
+    const char* text;
+    LPARAM tell;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {true, "Eingang 1", 1, "Eingang 1"},
+      {true, "Eingang 2", 0, "Eingang 1"},  // taken but not told
+      {true, "Eingang 2", 1, "Eingang 2"},
+      {false, "Eingang 3", 1, ""},          // option off: emptied
+      {true, nullptr, 1, ""},
+  };
+  for (const Case& c : cases) {
+    App().toolTipsOn = c.optionOn;
+    SendMessageA(windows_.views[0], HM_TOOLTIP, reinterpret_cast<WPARAM>(c.text), c.tell);
+    EXPECT_EQ(ShownTooltipText(), c.shown) << (c.text ? c.text : "(none)");
+    EXPECT_EQ(ToolText(), c.shown) << (c.text ? c.text : "(none)");
+  }
+  // With the option off a mouse move empties a text taken before.
+  App().toolTipsOn = true;
+  SendMessageA(windows_.views[0], HM_TOOLTIP, reinterpret_cast<WPARAM>("Ausgang"), 1);
+  App().toolTipsOn = false;
+  SendMessageA(windows_.views[0], WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
+  EXPECT_EQ(ShownTooltipText(), "");
+}
+
+TEST_F(EditorRequestTest, ChangesMarksAndSelectionsReachTheStructureTree) {
+  DocumentRecord* record = FirstDocumentRecord();
+  HostWindow tree;
+  struct Case {
+    int kind;
+    UINT expected;  // 0: the tree hears nothing
+  };
+  const Case cases[] = {{3, 0},
+                        {4, HM_TREEREPLACE},
+                        {5, HM_TREEDELETE},
+                        {6, HM_TREEINSERT},
+                        {7, HM_TREEREFRESH},
+                        {8, HM_TREEREFRESH},
+                        {9, 0}};
+  SendMessageA(windows_.views[0], HM_CHANGED, 4, 77);  // no tree yet: only the refresh
+  EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kRefresh), 1);
+  record->treeWindow = tree.hwnd();
+  for (const Case& c : cases) {
+    tree.ClearReceived();
+    SendMessageA(windows_.views[0], HM_CHANGED, c.kind, 77);
+    if (!c.expected) {
+      EXPECT_TRUE(tree.Received().empty()) << c.kind;
+      continue;
+    }
+    ASSERT_EQ(tree.Received().size(), 1u) << c.kind;
+    EXPECT_EQ(tree.Received()[0].message, c.expected);
+    EXPECT_EQ(tree.Received()[0].wParam, 77u);
+    EXPECT_EQ(tree.Received()[0].lParam, reinterpret_cast<LPARAM>(record));
+  }
+  // A sub-diagram without a tree of its own tells its root document's tree.
+  DocumentRecord rootRecord{};
+  rootRecord.treeWindow = tree.hwnd();
+  record->treeWindow = nullptr;
+  record->root = &rootRecord;
+  tree.ClearReceived();
+  int32_t ids[] = {2, 5};
+  const int32_t marked[2] = {static_cast<int32_t>(reinterpret_cast<intptr_t>(ids)), 2};
+  HostRequest markedRequest{static_cast<int32_t>(HM_MARKED), 8, reinterpret_cast<intptr_t>(marked)};
+  GetDispatcher().OnHostRequest(windows_.views[0], &markedRequest);
+  SendMessageA(windows_.views[0], HM_TREESELECT, 5, 0);
+  ASSERT_EQ(tree.Received().size(), 2u);
+  EXPECT_EQ(tree.Received()[0].message, HM_MARKED);
+  EXPECT_EQ(tree.Received()[0].wParam, reinterpret_cast<WPARAM>(marked));  // the pair itself
+  EXPECT_EQ(tree.Received()[0].lParam, reinterpret_cast<LPARAM>(record));
+  EXPECT_EQ(tree.Received()[1].message, HM_TREESELECT);
+  EXPECT_EQ(tree.Received()[1].wParam, 5u);
+}
+
+TEST_F(EditorRequestTest, InfoTextOpensAnInformationWindowAndIsGivenBack) {
+  char typeName[] = "Zähler";
+  NameRecord names{typeName, nullptr, nullptr, nullptr};
+  TypeDescriptor descriptor{};
+  descriptor.names = &names;
+  ComponentNode node{};
+  node.descriptor = &descriptor;
+  char infoText[] = "Zählt die Impulse am Eingang.";
+  char* answer = nullptr;
+  service_.SetHandler(FakeSystemService::kGetInfoText, [&](const FakeCall& call) -> intptr_t {
+    *call.Arg<char**>(1) = answer;
+    return 0;
+  });
+  SendMessageA(windows_.views[0], HM_SHOWINFO, 0, reinterpret_cast<LPARAM>(&node));  // no text
+  EXPECT_EQ(service_.CallCount(FakeSystemService::kGetInfoText), 1);
+  EXPECT_EQ(service_.CallCount(FakeSystemService::kFreeText), 0);
+  EXPECT_EQ(FindWindowA("TolqInfoWindow", nullptr), nullptr);
+
+  answer = infoText;
+  EXPECT_EQ(SendMessageA(windows_.views[0], HM_SHOWINFO, 0, reinterpret_cast<LPARAM>(&node)), 1);
+  ASSERT_EQ(service_.CallCount(FakeSystemService::kFreeText), 1);
+  EXPECT_EQ(service_.LastCall(FakeSystemService::kFreeText)->Arg<char*>(0), infoText);
+  HWND info = FindWindowA("TolqInfoWindow", "Modan Info - Zähler");
+  ASSERT_NE(info, nullptr);
+  char shown[64] = {};
+  GetWindowTextA(GetWindow(info, GW_CHILD), shown, sizeof shown);
+  EXPECT_STREQ(shown, infoText);
+  CloseAllInfoWindows();
+  EXPECT_FALSE(IsWindow(info));
+}
+
+TEST_F(EditorRequestTest, RunRequestsSwitchToTheRunViewOrStopAndGoBack) {
+  DocumentRecord* record = FirstDocumentRecord();
+  int32_t type = 2;
+  HostRequest run{static_cast<int32_t>(HM_RUNREQUEST), 4, reinterpret_cast<intptr_t>(&type)};
+  GetDispatcher().OnHostRequest(windows_.views[1], &run);
+  EXPECT_EQ(App().runWindow, windows_.views[1]);
+  EXPECT_EQ(record->displayMode, DISPLAYMODE_RUN);
+  EXPECT_EQ(record->running, 1);
+  type = 1;
+  GetDispatcher().OnHostRequest(windows_.views[0], &run);
+  EXPECT_EQ(App().runWindow, windows_.views[0]);
+  EXPECT_EQ(record->running, 0);
+  EXPECT_EQ(record->displayMode, DISPLAYMODE_EDIT);
+  App().runWindow = nullptr;
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+// Exporting views as enhanced or placeable metafiles.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "AppEventDispatcher.h"
+#include "AppState.h"
+#include "AttachDiagram.h"
+#include "Bitmap.h"
+#include "ComponentReplace.h"
+#include "Desktop.h"
+#include "DocumentClient.h"
+#include "DocumentRecord.h"
+#include "DocumentWindows.h"
+#include "Documents.h"
+#include "DocumentsFixture.h"
+#include "EditorStrings.h"
+#include "EnginePump.h"
+#include "EngineServices.h"
+#include "FakeEngine.h"
+#include "FakeSettings.h"
+#include "FrameBars.h"
+#include "Handles.h"
+#include "HostWindow.h"
+#include "InfoWindows.h"
+#include "MessageBoxCapture.h"
+#include "MessageBoxes.h"
+#include "MetafileExport.h"
+#include "Progress.h"
+#include "Restore.h"
+#include "ServiceSettings.h"
+#include "Startup.h"
+#include "TestRuns.h"
+#include "TolqMessages.h"
+#include "ViewScrolling.h"
+#include "WindowRegistryHost.h"
+#include "resource.h"
+
+using namespace tolq::testing;
+
+namespace {
+
+TEST_F(TestRunTest, ViewsAreExportedAsEnhancedOrPlaceableMetafiles) {
+  RECT drawnClip{};
+  instance_.SetHandler(FakeEngineInstance::kSendGuiMessage, [&](const FakeCall& call) -> intptr_t {
+    const GUIMESSAGE* message = call.Arg<GUIMESSAGE*>(0);
+    if (message->Message != GUIMSG_PAINT)
+      return 0;
+    struct Paint {
+      RECT clip;
+      HDC dc;
+    };
+    const auto* paint = static_cast<const Paint*>(message->vpParam);
+    drawnClip = paint->clip;
+    Rectangle(paint->dc, paint->clip.left + 10, paint->clip.top + 10, paint->clip.left + 60, paint->clip.top + 40);
+    return 0;
+  });
+  char folder[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, folder);
+  const std::string emf = std::string(folder) + "export.emf";
+  const std::string wmf = std::string(folder) + "export.wmf";
+  DeleteFileA(emf.c_str());
+  DeleteFileA(wmf.c_str());
+
+  // The whole view into an enhanced metafile.
+  ASSERT_TRUE(ExportView(windows_.views[1], emf.c_str(), true, nullptr));
+  const DocumentRecord* record = FirstDocumentRecord();
+  EXPECT_EQ(drawnClip.right, record->horizontal[record->activeView].extent);
+  EXPECT_EQ(drawnClip.bottom, record->vertical[record->activeView].extent);
+  tolq::UniqueHandle<tolq::handle_traits::Simple<HENHMETAFILE, DeleteEnhMetaFile>> loaded(GetEnhMetaFileA(emf.c_str()));
+  ASSERT_TRUE(loaded);
+  ENHMETAHEADER header{};
+  GetEnhMetaFileHeader(loaded.get(), sizeof header, &header);
+  EXPECT_GT(header.nRecords, 3u);
+
+  // A region into a placeable Windows metafile: the header's words cancel out.
+  RECT region{100, 50, 300, 150};
+  ASSERT_TRUE(ExportView(windows_.views[0], wmf.c_str(), false, &region));
+  EXPECT_TRUE(EqualRect(&drawnClip, &region));
+  std::FILE* in = std::fopen(wmf.c_str(), "rb");
+  ASSERT_NE(in, nullptr);
+  uint16_t words[11] = {};
+  const size_t read = std::fread(words, sizeof words[0], 11, in);
+  std::fseek(in, 0, SEEK_END);
+  const long size = std::ftell(in);
+  std::fclose(in);
+  ASSERT_EQ(read, 11u);
+  EXPECT_EQ(words[0] | (words[1] << 16), static_cast<int>(kPlaceableKey));
+  uint16_t sum = 0;
+  for (uint16_t word : words)
+    sum ^= word;
+  EXPECT_EQ(sum, 0);
+  EXPECT_GT(size, 22 + 18);  // header, then a metafile with records
+  DeleteFileA(emf.c_str());
+  DeleteFileA(wmf.c_str());
+
+  // A window of no document exports nothing.
+  EXPECT_FALSE(ExportView(parent_.hwnd(), emf.c_str(), true, nullptr));
+}
+
+TEST(PlaceableHeader, ChecksumCancelsTheWordsBeforeIt) {
+  const RECTL bounds{-3, 4, 500, 700};
+  const PlaceableMetafileHeader header = MakePlaceableHeader(bounds, 96);
+  EXPECT_EQ(header.left, -3);
+  EXPECT_EQ(header.bottom, 700);
+  EXPECT_EQ(header.unitsPerInch, 96);
+  uint16_t words[11];
+  memcpy(words, &header, sizeof words);
+  uint16_t sum = 0;
+  for (uint16_t word : words)
+    sum ^= word;
+  EXPECT_EQ(sum, 0);
+}
+
+}  // namespace

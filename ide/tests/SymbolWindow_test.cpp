@@ -1,0 +1,93 @@
+// The symbol window: follows its option and draws the root symbol.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "AppEventDispatcher.h"
+#include "AppState.h"
+#include "AttachDiagram.h"
+#include "Bitmap.h"
+#include "ComponentReplace.h"
+#include "Desktop.h"
+#include "DocumentClient.h"
+#include "DocumentRecord.h"
+#include "DocumentWindows.h"
+#include "Documents.h"
+#include "DocumentsFixture.h"
+#include "EditorStrings.h"
+#include "EnginePump.h"
+#include "EngineServices.h"
+#include "FakeEngine.h"
+#include "FakeSettings.h"
+#include "FrameBars.h"
+#include "Handles.h"
+#include "HostWindow.h"
+#include "InfoWindows.h"
+#include "MessageBoxCapture.h"
+#include "MessageBoxes.h"
+#include "MetafileExport.h"
+#include "Progress.h"
+#include "Restore.h"
+#include "ServiceSettings.h"
+#include "Startup.h"
+#include "TestRuns.h"
+#include "TolqMessages.h"
+#include "ViewScrolling.h"
+#include "WindowRegistryHost.h"
+#include "resource.h"
+
+using namespace tolq::testing;
+
+namespace {
+
+TEST_F(TestRunTest, SymbolWindowFollowsTheOptionAndDrawsTheRootSymbol) {
+  HWND view0 = windows_.views[0];
+  int drawn = 0;
+  HWND drawnInto = nullptr;
+  instance_.SetHandler(FakeEngineInstance::kSendGuiMessage, [&](const FakeCall& call) -> intptr_t {
+    const GUIMESSAGE* message = call.Arg<GUIMESSAGE*>(0);
+    if (message->Message == GUIMSG_DRAWSYMBOL) {
+      ++drawn;
+      drawnInto = static_cast<HWND>(message->vpParam);
+    }
+    return 0;
+  });
+  HostRequest symbolRequest{static_cast<int32_t>(HM_SYMBOLWINDOW), 0, 0};
+  App().iconViewOn = false;
+  GetDispatcher().OnHostRequest(App().frame, &symbolRequest);
+  EXPECT_EQ(App().symbolWindow, nullptr);
+
+  App().iconViewOn = true;
+  GetDispatcher().OnHostRequest(App().frame, &symbolRequest);
+  HWND symbol = App().symbolWindow;
+  ASSERT_NE(symbol, nullptr);
+  EXPECT_EQ(GetParent(symbol), view0);
+  EXPECT_TRUE(IsWindowVisible(symbol) || !IsWindowVisible(view0));
+  // Top-right corner of the diagram window: right edge one pixel past the client area.
+  RECT client{};
+  RECT placed{};
+  GetClientRect(view0, &client);
+  GetWindowRect(symbol, &placed);
+  MapWindowPoints(nullptr, view0, reinterpret_cast<POINT*>(&placed), 2);
+  EXPECT_EQ(placed.right, client.right + 1);
+  EXPECT_EQ(placed.top, -2);
+  SendMessageA(symbol, WM_PAINT, 0, 0);  // the view may be hidden here
+  EXPECT_GE(drawn, 1);
+  EXPECT_EQ(drawnInto, symbol);
+  GetDispatcher().OnHostRequest(App().frame, &symbolRequest);  // already there: no second one
+  EXPECT_EQ(App().symbolWindow, symbol);
+
+  App().iconViewOn = false;
+  GetDispatcher().OnHostRequest(App().frame, &symbolRequest);
+  EXPECT_FALSE(IsWindow(symbol));
+  EXPECT_EQ(App().symbolWindow, nullptr);
+}
+
+}  // namespace

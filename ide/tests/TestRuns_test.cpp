@@ -1,0 +1,175 @@
+// Test runs of a document: start, stop, single steps, the engine cycles per tick, the loop
+// warning, the run view and the direct run.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "AppEventDispatcher.h"
+#include "AppState.h"
+#include "AttachDiagram.h"
+#include "Bitmap.h"
+#include "ComponentReplace.h"
+#include "Desktop.h"
+#include "DocumentClient.h"
+#include "DocumentRecord.h"
+#include "DocumentWindows.h"
+#include "Documents.h"
+#include "DocumentsFixture.h"
+#include "EditorStrings.h"
+#include "EnginePump.h"
+#include "EngineServices.h"
+#include "FakeEngine.h"
+#include "FakeSettings.h"
+#include "FrameBars.h"
+#include "Handles.h"
+#include "HostWindow.h"
+#include "InfoWindows.h"
+#include "MessageBoxCapture.h"
+#include "MessageBoxes.h"
+#include "MetafileExport.h"
+#include "Progress.h"
+#include "Restore.h"
+#include "ServiceSettings.h"
+#include "Startup.h"
+#include "TestRuns.h"
+#include "TolqMessages.h"
+#include "ViewScrolling.h"
+#include "WindowRegistryHost.h"
+#include "resource.h"
+
+using namespace tolq::testing;
+
+namespace {
+
+TEST_F(TestRunTest, StartAndStopAreSentOnlyWhenTheyChangeTheRunningState) {
+  Command(IDC_TEST_START);
+  Command(IDC_TEST_START);
+  EXPECT_EQ(StandardMessages(), (std::vector<int>{STDMSG_PREPARESTEP, STDMSG_START, STDMSG_PREPARESTEP}));
+  EXPECT_EQ(FirstDocumentRecord()->running, 1);
+  Command(IDC_TEST_STOP);
+  Command(IDC_TEST_STOP);
+  EXPECT_EQ(StandardMessages(),
+            (std::vector<int>{STDMSG_PREPARESTEP, STDMSG_START, STDMSG_PREPARESTEP, STDMSG_STOP}));
+  EXPECT_EQ(FirstDocumentRecord()->running, 0);
+  // With nothing running the frame's timer stops itself.
+  EXPECT_FALSE(ProcessRunningDiagrams());
+  EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kProcessCycle), 0);
+}
+
+TEST_F(TestRunTest, RunningDiagramsGetOneCycleEachPerTickNewestFirst) {
+  FakeEngineInstance second(kInstanceId + 1);
+  second.ShareLog(log_);
+  DocumentRecord* older = FirstDocumentRecord();
+  DocumentRecordPtr newerOwned(NewDocumentRecord(parent_.hwnd(), nullptr, nullptr, "b.wvr"));
+  DocumentRecord* newer = newerOwned.get();
+  second.AddRef();
+  newer->instance = &second;
+  LinkDocumentRecord(newerOwned.release());
+  older->running = 1;
+  newer->running = 1;
+  log_.Clear();
+
+  HostRequest tick{static_cast<int32_t>(HM_ENGINETICK), 4, 0};
+  GetDispatcher().OnHostRequest(App().frame, &tick);
+  std::vector<std::pair<int, int>> cycles;
+  const int cycle = FakeEngineInstance::kProcessCycle, refresh = FakeEngineInstance::kRefresh;
+  for (const FakeCall& call : log_.Calls())
+    if (call.slot == cycle || call.slot == refresh)
+      cycles.emplace_back(call.object == static_cast<tolq::testing::FakeObject*>(&second) ? 2 : 1, call.slot);
+  EXPECT_EQ(cycles, (std::vector<std::pair<int, int>>{{2, cycle}, {2, refresh}, {1, cycle}, {1, refresh}}));
+
+  UnlinkDocumentRecord(newer);
+  FreeDocumentRecord(newer);
+  EXPECT_EQ(second.RefBalance(), 0);
+}
+
+TEST_F(TestRunTest, SingleStepsEndHalfASecondAfterTheLastKey) {
+  Command(IDC_TEST_STEP);
+  EXPECT_EQ(StandardMessages(), (std::vector<int>{STDMSG_PREPARESTEP, STDMSG_STEP}));
+  EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kProcessCycle), 1);
+  // Another F8 in time goes on with the same step.
+  Command(IDC_TEST_STEP);
+  EXPECT_EQ(StandardMessages(), (std::vector<int>{STDMSG_PREPARESTEP, STDMSG_STEP}));
+  EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kProcessCycle), 2);
+  Command(IDC_TEST_END_STEP);
+  EXPECT_EQ(StandardMessages(), (std::vector<int>{STDMSG_PREPARESTEP, STDMSG_STEP, STDMSG_ENDSTEP}));
+  Command(IDC_TEST_END_STEP);  // no step pending any more
+  EXPECT_EQ(StandardMessages(), (std::vector<int>{STDMSG_PREPARESTEP, STDMSG_STEP, STDMSG_ENDSTEP}));
+
+  Command(IDC_TEST_RESET);
+  EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kReset), 1);
+  EXPECT_EQ(instance_.LastCall(FakeEngineInstance::kRefresh) > instance_.LastCall(FakeEngineInstance::kReset),
+            true);
+}
+
+TEST_F(TestRunTest, LoopWarningStopsTheRunAndAsksInGerman) {
+  Command(IDC_TEST_START);
+  MessageBoxCapture boxes(IDNO);
+  EXPECT_EQ(AskContinueLoop(), 0);
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text,
+            "Ihre Wevra enthält wahrscheinliche eine Schleife.\nWollen Sie den Nachrichtenfluß trotzdem fortsetzen?");
+  EXPECT_EQ(boxes.Boxes()[0].caption, "Fehler");
+  boxes.Script({IDYES});
+  EXPECT_EQ(AskContinueLoop(), 1);
+}
+
+TEST_F(TestRunTest, RunViewRunsTheUserInterfaceAndStartsTheDiagram) {
+  DocumentRecord* record = FirstDocumentRecord();
+  // Another document already shows the run view: declining keeps everything as it is.
+  DocumentRecordPtr otherOwned(NewDocumentRecord(parent_.hwnd(), nullptr, nullptr, "C:\\d\\other.wvr"));
+  DocumentRecord* other = otherOwned.get();
+  other->displayMode = DISPLAYMODE_RUN;
+  LinkDocumentRecord(otherOwned.release());
+  {
+    MessageBoxCapture boxes(IDNO);
+    Command(IDC_VIEW_RUN);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text,
+              "C:\\d\\other.wvr\n\nDiese Wevra befindet sich bereits in der Laufzeitansicht. Diese wird beendet, "
+              "wenn eine andere Wevra in die Laufzeitansicht geschaltet wird.\n\nWollen Sie fortfahren?");
+    EXPECT_EQ(record->displayMode, DISPLAYMODE_EDIT);
+    EXPECT_TRUE(StandardMessages().empty());
+  }
+  UnlinkDocumentRecord(other);
+  FreeDocumentRecord(other);
+
+  Command(IDC_VIEW_RUN);
+  EXPECT_EQ(record->displayMode, DISPLAYMODE_RUN);
+  EXPECT_EQ(StandardMessages(), (std::vector<int>{STDMSG_DISPLAYMODE, STDMSG_PREPARESTEP, STDMSG_START}));
+  EXPECT_EQ(seen_.front().intParam, DISPLAYMODE_RUN);
+  EXPECT_TRUE(IsIconic(windows_.views[1]));
+  EXPECT_EQ(record->running, 1);
+  // Back to the user-interface view: edit mode again.
+  Command(IDC_VIEW_USER_INTERFACE);
+  EXPECT_EQ(record->displayMode, DISPLAYMODE_EDIT);
+  Command(IDC_TEST_STOP);
+}
+
+TEST_F(TestRunTest, DirectRunFindsItsDocumentThroughTheRunWindow) {
+  DocumentRecord* record = FirstDocumentRecord();
+  int runMode = 1;
+  DispatcherParameter directRun{kParamRunMode, &runMode};
+  GetDispatcher().SetParameter(&directRun);
+  EXPECT_EQ(GetActiveDocumentWindow(), nullptr);  // no run window yet
+  App().runWindow = windows_.views[1];
+  EXPECT_EQ(GetActiveDocumentWindow(), windows_.views[1]);
+  Command(IDC_VIEW_RUN);
+  EXPECT_EQ(record->displayMode, DISPLAYMODE_RUN);
+  EXPECT_EQ(record->running, 1);
+  EXPECT_FALSE(IsIconic(windows_.views[1]));  // no MDI child to minimise in a direct run
+  Command(IDC_TEST_STOP);
+  runMode = 0;
+  GetDispatcher().SetParameter(&directRun);
+  App().runWindow = nullptr;
+  EXPECT_EQ(GetActiveDocumentWindow(), windows_.views[0]);
+}
+
+}  // namespace
