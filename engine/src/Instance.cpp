@@ -152,7 +152,9 @@ int Instance::AddElement(Diagram& level, const GUID& clsid, int type, int* outId
     created = library->CreateElement(type);
   if (FAILED(created)) {
     // A library that refuses the type is as missing as one that cannot be created: its own
-    // HRESULT is no engine code.
+    // HRESULT is no engine code, and goes only where asked for.
+    if (library && options.refusal)
+      *options.refusal = created;
     if (use == LibraryUse::kRequired)
       return ENGINE_E_LIBRARY;
     library = nullptr;
@@ -231,7 +233,12 @@ void Instance::DropWiresOf(Diagram& level, int id) {
 
 int Instance::CreateElement(DWORD c0, DWORD c1, DWORD c2, DWORD c3, int type, int* outId, int* outSecond) {
   Dispatcher::Call call(Dispatcher::Get());
-  return AddElement(cursor(), GuidFromWords(c0, c1, c2, c3), type, outId, outSecond);
+  // This slot answers with the library's own failure result.
+  HRESULT refusal = S_OK;
+  ElementOptions options;
+  options.refusal = &refusal;
+  const int rc = AddElement(cursor(), GuidFromWords(c0, c1, c2, c3), type, outId, outSecond, options);
+  return rc == ENGINE_E_LIBRARY && FAILED(refusal) ? static_cast<int>(refusal) : rc;
 }
 
 int Instance::RemoveElement(int elementId) { return RemoveElementOf(cursor(), elementId); }

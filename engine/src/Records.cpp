@@ -69,15 +69,23 @@ OwnedRecords::~OwnedRecords() {
 }
 
 // Through the registry: editors' nodes may share these arrays by pointer.
+// Capacities double from 8, so that a table grown at once has the capacity (and the
+// output-list slots) it would have after growing pin by pin.
 bool OwnedRecords::Reserve(bool tableA, int count) {
   const PinTable& table = tableA ? descriptor_->tableA : descriptor_->tableB;
-  return count <= table.capacity || NodeRegistry::Get().GrowTable(descriptor_, tableA, count);
+  if (count <= table.capacity)
+    return true;
+  if (count > kMaxPinCapacity)
+    return false;
+  int capacity = table.capacity < 4 ? 8 : table.capacity;
+  while (capacity < count)
+    capacity *= 2;
+  return NodeRegistry::Get().GrowTable(descriptor_, tableA, std::min(capacity, kMaxPinCapacity));
 }
 
 int OwnedRecords::AppendPin(bool tableA, int format) {
   PinTable& table = tableA ? descriptor_->tableA : descriptor_->tableB;
-  if (table.count >= table.capacity &&
-      !Reserve(tableA, table.capacity < 4 ? 8 : std::min(table.capacity * 2, kMaxPinCapacity)))
+  if (table.count >= table.capacity && !Reserve(tableA, table.count + 1))
     return -1;
   const int index = table.count++;
   PinRecord& pin = table.pins[index];
