@@ -25,11 +25,12 @@ char* CopyTextOrAbort(std::string_view text) {
 
 char* CopyTextOrAbort(const char* text) { return text ? CopyTextOrAbort(std::string_view(text)) : nullptr; }
 
-void AssignText(char*& slot, std::string_view text) {
+bool AssignText(char*& slot, std::string_view text) {
   std::free(slot);
-  slot = text.empty() ? nullptr : CopyTextOrAbort(text);
+  slot = text.empty() ? nullptr : CopyText(text);
+  return text.empty() || slot;
 }
 
-void AssignText(char*& slot, const char* text) { AssignText(slot, std::string_view(text ? text : "")); }
+bool AssignText(char*& slot, const char* text) { return AssignText(slot, std::string_view(text ? text : "")); }
 
 }  // namespace tolq

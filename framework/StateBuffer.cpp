@@ -8,25 +8,36 @@ namespace tolq {
 
 StateBuffer::~StateBuffer() { CoTaskMemFree(written_); }
 
+// Room for `bytes` more behind the position. The buffer grows by half its size at least, so
+// appending record by record takes amortised constant time.
 bool StateBuffer::Reserve(int bytes) {
   if (bytes < 0 || position_ > INT_MAX - bytes) {
-    CoTaskMemFree(written_);
-    written_ = nullptr;
+    Drop();
     return false;
   }
-  void* grown = CoTaskMemRealloc(written_, position_ + bytes);
+  const int needed = position_ + bytes;
+  if (written_ && needed <= capacity_)
+    return true;
+  const int larger = capacity_ > INT_MAX - capacity_ / 2 ? INT_MAX : capacity_ + capacity_ / 2;
+  const int capacity = std::max({needed, larger, kFirstCapacity});
+  void* grown = CoTaskMemRealloc(written_, capacity);
   if (!grown) {
-    CoTaskMemFree(written_);
-    written_ = nullptr;
+    Drop();
     return false;
   }
   written_ = static_cast<BYTE*>(grown);
+  capacity_ = capacity;
   return true;
 }
 
-bool StateBuffer::BeginWriting() {
+void StateBuffer::Drop() {
   CoTaskMemFree(written_);
   written_ = nullptr;
+  capacity_ = 0;
+}
+
+bool StateBuffer::BeginWriting() {
+  Drop();
   read_ = nullptr;
   length_ = 0;
   position_ = 0;
@@ -67,12 +78,12 @@ void StateBuffer::TakeWritten(void** buffer, int* length) {
   *buffer = written_;
   *length = written_ ? position_ : 0;
   written_ = nullptr;
+  capacity_ = 0;
   position_ = 0;
 }
 
 void StateBuffer::BeginReading(const void* buffer, int length) {
-  CoTaskMemFree(written_);
-  written_ = nullptr;
+  Drop();
   read_ = static_cast<const BYTE*>(buffer);
   length_ = (read_ && length > 0) ? length : 0;
   int32_t head = 0;

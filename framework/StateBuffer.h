@@ -58,10 +58,13 @@ class StateBuffer {
   int SeekSection(int32_t id, int mode);
 
  private:
+  static constexpr int kFirstCapacity = 64;
   bool Reserve(int bytes);
+  void Drop();
   bool ReadWord(int offset, int32_t* value) const;
 
   BYTE* written_ = nullptr;   // owned while writing
+  int capacity_ = 0;          // bytes allocated at written_
   const BYTE* read_ = nullptr;
   int position_ = 0;
   int length_ = 0;            // readable bytes; 0 while writing

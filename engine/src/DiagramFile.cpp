@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "EditingNodes.h"
 #include "EngineState.h"
 #include "GeneratedMarks.h"
 #include "LevelRecordsFile.h"
@@ -25,10 +26,6 @@ static_assert(sizeof(RECT) == 16, "node rectangles are saved as they are");
 // Elements carry no flags in this version; the field keeps room for the placeholder and
 // generated-internal marks.
 constexpr std::uint32_t kNoElementFlags = 0;
-// Nesting of components a file may hold; deeper files are refused before the stack suffers.
-constexpr int kMaxNesting = 200;
-// Element ids a level may use (ids are never reused, so this bounds a level's history).
-constexpr int kMaxElementId = 1 << 20;
 // Pin numbers a wire may name.
 constexpr int kMaxPin = 1 << 16;
 
@@ -191,6 +188,8 @@ NodePlace ReadPlace(ChunkReader& in) {
 
 void ReadPinTable(ChunkReader& in, std::vector<PinEntry>& table) {
   const std::uint32_t count = in.Count(sizeof(PinRecord) + sizeof(std::uint32_t));
+  if (count > static_cast<std::uint32_t>(kMaxPinCapacity))  // what a table can ever hold
+    return in.Fail();
   table.resize(count);
   for (PinEntry& pin : table) {
     pin.record = in.Record<PinRecord>();
@@ -252,7 +251,7 @@ void ReadElement(ChunkReader& in, ElementData& e, int nesting) {
 }
 
 void ReadDiagram(ChunkReader& in, DiagramData& d, int nesting) {
-  if (nesting > kMaxNesting)
+  if (nesting > kMaxLevelNesting)
     return in.Fail();
   d.number = in.I32();
   d.typeId = in.Guid();
@@ -325,32 +324,43 @@ struct InstanceRelease {
 };
 using InstanceHold = std::unique_ptr<Instance, InstanceRelease>;
 
-void ReplaceText(char*& slot, const std::string& text) {
+// False when memory ran out (the slot then holds no text).
+bool ReplaceText(char*& slot, const std::string& text) {
   std::free(slot);
-  slot = text.empty() ? nullptr : CopyTextOrAbort(text);
+  slot = text.empty() ? nullptr : CopyText(text);
+  return text.empty() || slot;
 }
 
-void RestorePinTable(OwnedRecords& records, bool tableA, const std::vector<PinEntry>& pins) {
+// The table is grown once to its saved size, which the reader bounded by kMaxPinCapacity.
+bool RestorePinTable(OwnedRecords& records, bool tableA, const std::vector<PinEntry>& pins) {
   TypeDescriptor& d = *records.descriptor();
   PinTable& table = tableA ? d.tableA : d.tableB;
   table.count = 0;
+  if (!records.Reserve(tableA, static_cast<int>(pins.size())))
+    return false;
   for (const PinEntry& pin : pins) {
     const int index = records.AppendPin(tableA, pin.record.format);
+    if (index < 0)
+      return false;
     table.pins[index] = pin.record;
     table.pins[index].index = index;
-    ReplaceText((tableA ? records.names()->tableANames : records.names()->tableBNames)[index], pin.name);
+    if (!ReplaceText((tableA ? records.names()->tableANames : records.names()->tableBNames)[index], pin.name))
+      return false;
   }
+  return true;
 }
 
-void RestoreDescriptor(OwnedRecords& records, const DescriptorData& data) {
+bool RestoreDescriptor(OwnedRecords& records, const DescriptorData& data) {
   TypeDescriptor& d = *records.descriptor();
   d.flags = data.flags;
   d.pinStyle = data.pinStyle;
-  ReplaceText(records.names()->name, data.name);
-  RestorePinTable(records, true, data.tableA);
-  RestorePinTable(records, false, data.tableB);
+  if (!ReplaceText(records.names()->name, data.name) || !RestorePinTable(records, true, data.tableA) ||
+      !RestorePinTable(records, false, data.tableB))
+    return false;
   for (std::size_t i = 0; i < data.functionNames.size(); ++i)
-    ReplaceText(records.names()->functionNames[i], data.functionNames[i]);
+    if (!ReplaceText(records.names()->functionNames[i], data.functionNames[i]))
+      return false;
+  return true;
 }
 
 void RestorePlace(ComponentNode& node, const NodePlace& place) {
@@ -397,10 +407,12 @@ class ModelBuilder {
       if (int rc = AddElement(e))
         return rc;
     for (const auto& [data, level] : levels_)
-      FinishLevel(*data, *level);
+      if (!FinishLevel(*data, *level))
+        return ENGINE_E_OUTOFMEMORY;
     // Nodes share the pin tables of finished levels.
     for (const auto& [data, level] : levels_)
-      RestoreLevelRecords(*level, data->records);
+      if (!RestoreLevelRecords(*level, data->records))
+        return ENGINE_E_OUTOFMEMORY;
     return ENGINE_OK;
   }
 
@@ -431,10 +443,12 @@ class ModelBuilder {
       MakePlaceholder(element);
     element.state = e.data->state;
     element.hasSnapshot = true;
-    RestoreDescriptor(*element.records, e.data->descriptor);
-    RestoreSymbol(*element.records->symbol(), e.data->symbol);
+    if (!RestoreDescriptor(*element.records, e.data->descriptor) ||
+        !RestoreSymbol(*element.records->symbol(), e.data->symbol))
+      return ENGINE_E_OUTOFMEMORY;
     RestorePlace(element.record, e.data->place);
-    EnsureOutputLists(element.record);
+    if (!EnsureOutputLists(element.record))
+      return ENGINE_E_OUTOFMEMORY;
     if (element.placeholder)
       NotePlaceholder(element);
     return ENGINE_OK;
@@ -457,12 +471,14 @@ class ModelBuilder {
   }
 
   // Creation laid default pins; the file's own replace them.
-  static void FinishLevel(const DiagramData& data, Diagram& level) {
+  static bool FinishLevel(const DiagramData& data, Diagram& level) {
     level.typeId = data.typeId;
     level.nextId = data.nextId;
-    RestoreDescriptor(level.boundaryRecords, data.boundary);
+    if (!RestoreDescriptor(level.boundaryRecords, data.boundary))
+      return false;
     RestorePlace(level.boundary, data.place);
-    EnsureOutputLists(level.boundary);
+    if (!EnsureOutputLists(level.boundary))
+      return false;
     level.wires = data.wires;
 
     std::map<int, std::size_t> position;
@@ -483,6 +499,7 @@ class ModelBuilder {
       link = &element->record.next;
     }
     *link = nullptr;
+    return true;
   }
 
   Instance& instance_;
@@ -516,9 +533,9 @@ bool KeyAllowed(const std::string& key) {
          std::find(p.programKeys.begin(), p.programKeys.end(), key) != p.programKeys.end();
 }
 
+// Checked in this order: the container (done by FileImage), the body's structure, the key;
+// so 17 means a sound file with a foreign key.
 int LoadOpened(FileImage& file, const char* fileName, KeyCheck keys, Instance** out) {
-  if (keys == KeyCheck::kRequireAllowedKey && !KeyAllowed(file.ApplicationKey()))
-    return ENGINE_E_KEY;
   DiagramData top;
   FormatCatalog formats;
   std::vector<GeneratedMark> generated;
@@ -536,6 +553,8 @@ int LoadOpened(FileImage& file, const char* fileName, KeyCheck keys, Instance** 
   }
   if (file.Result() != ENGINE_OK || !topSeen || top.number != 1 || !ModelCheck{}.Level(top, 0))
     return ENGINE_E_FORMAT;
+  if (keys == KeyCheck::kRequireAllowedKey && !KeyAllowed(file.ApplicationKey()))
+    return ENGINE_E_KEY;
 
   InstanceHold instance(Instance::Create(fileName));
   ModelBuilder builder(*instance);

@@ -32,6 +32,16 @@
 
 namespace tolq::engine {
 
+// Limits of what a file may hold; a file beyond one of them is damaged (ENGINE_E_FORMAT).
+// Besides these, every count read is checked against the bytes left to hold its items, and a
+// pin table holds at most kMaxPinCapacity pins (EditingNodes.h), so what a load commits stays
+// a small multiple of the file's size.
+// Nesting of components a file may hold; deeper files are refused before the stack suffers.
+inline constexpr int kMaxLevelNesting = 200;
+// Element ids a level may use (ids are never reused, so this bounds a level's history; the
+// model finds elements by id without a table as long as the highest id).
+inline constexpr int kMaxElementId = 1 << 20;
+
 enum class DiagramWrite {
   kSave,  // once the file is written, the saved state bytes become the elements' snapshots
   kCopy,  // nothing in the instance changes

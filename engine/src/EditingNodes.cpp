@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "TextCopy.h"
 
@@ -10,26 +11,17 @@ namespace tolq::engine {
 
 namespace {
 
+// A zeroed array of `newCount` holding the first `oldCount` entries of `old`, which stays
+// untouched: growing is done in full or not at all.
 template <class T>
-T* GrowArray(T* old, int oldCount, int newCount) {
-  T* grown = static_cast<T*>(old ? std::realloc(old, newCount * sizeof(T)) : std::calloc(newCount, sizeof(T)));
-  if (grown && old)
-    std::memset(grown + oldCount, 0, (newCount - oldCount) * sizeof(T));
+T* GrownCopy(const T* old, int oldCount, int newCount) {
+  T* grown = static_cast<T*>(std::calloc(newCount > 0 ? newCount : 1, sizeof(T)));
+  if (grown && old && oldCount > 0)
+    std::memcpy(grown, old, std::min(oldCount, newCount) * sizeof(T));
   return grown;
 }
 
 int FunctionCapacity(const TypeDescriptor& d) { return std::max(d.tableA.capacity, d.tableB.capacity); }
-
-// Output-list heads for every pin of a table B that grew to `capacity`.
-void GrowOutputLists(ComponentNode& node, int capacity) {
-  if (capacity <= node.outputListCount)
-    return;
-  ConnectionNode** lists = GrowArray(node.outputLists, node.outputListCount, capacity);
-  if (!lists)
-    std::abort();
-  node.outputLists = lists;
-  node.outputListCount = capacity;
-}
 
 }  // namespace
 
@@ -133,6 +125,9 @@ bool NodeRegistry::FreeConnection(ConnectionNode* c) {
   return true;
 }
 
+// Every new array (pins, names, function names, the output-list heads of every node whose
+// table B is this one) is made before any old one is given up, so running out of memory
+// leaves all records as they were and the caller gets false.
 bool NodeRegistry::GrowTable(TypeDescriptor* descriptor, bool tableA, int capacity) {
   if (!Knows(descriptor) || capacity > kMaxPinCapacity)
     return false;
@@ -145,60 +140,86 @@ bool NodeRegistry::GrowTable(TypeDescriptor* descriptor, bool tableA, int capaci
   PinRecord* const oldPins = table.pins;
   char** const oldNames = names ? (tableA ? names->tableANames : names->tableBNames) : nullptr;
   char** const oldFunctionNames = names ? names->functionNames : nullptr;
-
-  PinRecord* pins = GrowArray(oldPins, old, capacity);
-  if (!pins)
-    return false;
-  table.pins = pins;  // from here the old array is gone: every sharer must follow
-  char** grownNames = names ? GrowArray(oldNames, old, capacity) : nullptr;
-  char** functions = oldFunctionNames;
-  if (names && capacity > oldFunctions)
-    functions = GrowArray(oldFunctionNames, oldFunctions, capacity);
-  if (names && (!grownNames || !functions))
-    std::abort();  // out of memory while records that callers read in place are half moved
+  const bool growFunctions = names && capacity > oldFunctions;
 
   // A table getting its first arrays cannot be shared yet: only this descriptor and its own
   // node change. This keeps laying the pins of a new element independent of the model's size.
-  const bool firstArrays = !oldPins && !oldNames && (!oldFunctionNames || functions == oldFunctionNames);
+  const bool firstArrays = !oldPins && !oldNames && (!oldFunctionNames || !growFunctions);
+  struct ListGrowth {
+    ComponentNode* node;
+    int count;
+    ConnectionNode** lists;
+  };
+  std::vector<ListGrowth> lists;
+  auto listsWanted = [&](TypeDescriptor* d, ComponentNode* node) {
+    if (!node)
+      return;
+    const bool follows = d == descriptor ? !tableA : (oldPins && d->tableB.pins == oldPins);
+    const int wanted = follows ? capacity : d->tableB.capacity;
+    if (wanted > node->outputListCount)
+      lists.push_back(ListGrowth{node, wanted, nullptr});
+  };
   if (firstArrays) {
-    table.capacity = capacity;
-    if (names) {
-      (tableA ? names->tableANames : names->tableBNames) = grownNames;
-      names->functionNames = functions;
-    }
-    if (ComponentNode* node = descriptors_.find(descriptor)->second; node && !tableA)
-      GrowOutputLists(*node, capacity);
-    return true;
+    listsWanted(descriptor, descriptors_.find(descriptor)->second);
+  } else {
+    for (auto& [d, node] : descriptors_)
+      listsWanted(d, node);
   }
 
-  for (auto& [d, node] : descriptors_) {
-    for (PinTable* t : {&d->tableA, &d->tableB}) {
-      if (t->pins == oldPins && oldPins) {
-        t->pins = pins;
-        t->capacity = capacity;
+  PinRecord* pins = GrownCopy(oldPins, old, capacity);
+  char** grownNames = names ? GrownCopy(oldNames, oldNames ? old : 0, capacity) : nullptr;
+  char** functions = growFunctions ? GrownCopy(oldFunctionNames, oldFunctionNames ? oldFunctions : 0, capacity)
+                                   : oldFunctionNames;
+  bool made = pins && (!names || grownNames) && (!growFunctions || functions);
+  for (ListGrowth& g : lists) {
+    g.lists = made ? GrownCopy(g.node->outputLists, g.node->outputListCount, g.count) : nullptr;
+    made = made && g.lists;
+  }
+  if (!made) {
+    std::free(pins);
+    std::free(grownNames);
+    if (growFunctions)
+      std::free(functions);
+    for (ListGrowth& g : lists)
+      std::free(g.lists);
+    return false;
+  }
+
+  if (!firstArrays) {
+    for (auto& [d, node] : descriptors_) {
+      for (PinTable* t : {&d->tableA, &d->tableB}) {
+        if (t->pins == oldPins && oldPins) {
+          t->pins = pins;
+          t->capacity = capacity;
+        }
       }
-    }
-    if (NameRecord* r = d->names; r && names) {
-      if (oldNames) {
-        if (r->tableANames == oldNames)
-          r->tableANames = grownNames;
-        if (r->tableBNames == oldNames)
-          r->tableBNames = grownNames;
+      if (NameRecord* r = d->names; r && names) {
+        if (oldNames) {
+          if (r->tableANames == oldNames)
+            r->tableANames = grownNames;
+          if (r->tableBNames == oldNames)
+            r->tableBNames = grownNames;
+        }
+        if (growFunctions && oldFunctionNames && r->functionNames == oldFunctionNames)
+          r->functionNames = functions;
       }
-      if (oldFunctionNames && r->functionNames == oldFunctionNames)
-        r->functionNames = functions;
     }
   }
+  table.pins = pins;
   table.capacity = capacity;
   if (names) {
     (tableA ? names->tableANames : names->tableBNames) = grownNames;
     names->functionNames = functions;
   }
-  // Nodes whose table B grew need a list head per pin.
-  for (auto& [d, node] : descriptors_) {
-    if (node)
-      GrowOutputLists(*node, d->tableB.capacity);
+  for (ListGrowth& g : lists) {
+    std::free(g.node->outputLists);
+    g.node->outputLists = g.lists;
+    g.node->outputListCount = g.count;
   }
+  std::free(oldPins);
+  std::free(oldNames);
+  if (growFunctions)
+    std::free(oldFunctionNames);
   return true;
 }
 
@@ -299,14 +320,18 @@ void FreeConnectionsOf(ComponentNode& node) {
   }
 }
 
-bool AppendConnection(ComponentNode& node, int pin, ConnectionNode* c) {
+bool ConnectionTails::Append(ComponentNode& node, int pin, ConnectionNode* c) {
   if (!c || !node.outputLists || pin < 0 || pin >= node.outputListCount)
     return false;
+  auto [at, first] = ends_.try_emplace({&node, pin}, &node.outputLists[pin]);
+  ConnectionNode**& link = at->second;
+  if (first) {
+    while (*link)
+      link = &(*link)->next;
+  }
   c->next = nullptr;
-  ConnectionNode** link = &node.outputLists[pin];
-  while (*link)
-    link = &(*link)->next;
   *link = c;
+  link = &c->next;
   return true;
 }
 

@@ -71,7 +71,15 @@ void FreeComment(CommentRecord* c);
 void FreeComments(CommentRecord*& head);
 // Every connection of every output list of `node`.
 void FreeConnectionsOf(ComponentNode& node);
-// Appends `c` at the end of the output list `pin` of `node`; false when the node has no such list.
-bool AppendConnection(ComponentNode& node, int pin, ConnectionNode* c);
+// Appends connections at the ends of output lists in constant time each: a list is walked
+// once, when a batch first appends to it (the lists are singly linked, without tails).
+class ConnectionTails {
+ public:
+  // Appends `c` at the end of the output list `pin` of `node`; false when the node has no such list.
+  bool Append(ComponentNode& node, int pin, ConnectionNode* c);
+
+ private:
+  std::map<std::pair<ComponentNode*, int>, ConnectionNode**> ends_;
+};
 
 }  // namespace tolq::engine

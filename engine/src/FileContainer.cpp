@@ -343,13 +343,15 @@ int FileImage::OpenHeader(std::span<const std::uint8_t> image) {
   if (image.size() < sizeof header)
     return ENGINE_E_FORMAT;
   std::memcpy(&header, image.data(), sizeof header);
-  if (std::memcmp(header.magic, kFileMagic, sizeof header.magic) != 0 || header.version == 0)
+  if (std::memcmp(header.magic, kFileMagic, sizeof header.magic) != 0)
     return ENGINE_E_FORMAT;
+  // The container's own integrity first: a damaged version word is damage, not a newer file.
+  const std::span<const std::uint8_t> body = image.subspan(sizeof header);
+  if (header.bodyLength != body.size() || header.bodyCrc != Crc32(body) || header.version == 0)
+    return ENGINE_E_FORMAT;
+  // An intact newer file: its body may be laid out differently, so it is not parsed.
   if (header.version > kFileVersion)
     return ENGINE_E_NEWER;
-  const std::span<const std::uint8_t> body = image.subspan(sizeof header);
-  if (header.bodyLength != body.size() || header.bodyCrc != Crc32(body))
-    return ENGINE_E_FORMAT;
   failed_ = false;
   ChunkReader reader(body.data(), body.size(), &failed_);
   kind_ = reader.U32();

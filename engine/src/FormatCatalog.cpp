@@ -109,10 +109,18 @@ int FormatCatalog::DefineNamed(const std::vector<std::string>& names, int flags,
                                const int* members, int memberCount) {
   if (dims < 0 || memberCount < 0 || memberCount > kMaxMembers || (memberCount > 0 && !members))
     return FORMAT_NONE;
+  int nesting = 1;
   if (!(flags & FORMATFLAG_ENUMERATION)) {
-    for (int i = 0; i < memberCount; ++i)
-      if (members[i] >= FORMAT_USER_FIRST && !User(members[i]))
+    for (int i = 0; i < memberCount; ++i) {
+      if (members[i] < FORMAT_USER_FIRST)
+        continue;
+      const UserFormat* member = User(members[i]);
+      if (!member)
         return FORMAT_NONE;
+      nesting = std::max(nesting, member->nesting + 1);
+    }
+    if (nesting > kMaxNesting)
+      return FORMAT_NONE;
   }
   for (int id = 1; id <= FORMAT_LAST_BUILTIN; ++id) {
     const FormatDescA& d = kBuiltins[id - 1].description;
@@ -129,6 +137,7 @@ int FormatCatalog::DefineNamed(const std::vector<std::string>& names, int flags,
   } else {
     auto created = std::make_unique<UserFormat>();
     created->members = std::get<2>(layout);
+    created->nesting = nesting;
     created->nameList.assign(1, '\0');
     created->description = {created->nameList.c_str(), flags, dims, memberCount,
                             created->members.data()};
@@ -169,7 +178,8 @@ int FormatCatalog::Import(const FormatCatalog& source, int id) {
     std::vector<int> members = format->members;
     if (!(format->description.flags & FORMATFLAG_ENUMERATION)) {
       for (int& member : members) {
-        // Member ids are lower than their format's own, so this ends.
+        // Member ids are lower than their format's own, so this ends, and it recurses at
+        // most kMaxNesting deep.
         if (member >= FORMAT_USER_FIRST && (member = self(self, member)) == FORMAT_NONE)
           return FORMAT_NONE;
       }

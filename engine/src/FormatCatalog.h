@@ -49,6 +49,10 @@ class FormatCatalog {
  public:
   static constexpr int kMaxNameLength = 63;
   static constexpr int kMaxMembers = 65536;
+  // How deep user formats may nest (a format whose members are user formats is one deeper
+  // than the deepest of them). Every walk through members (importing, laying out values)
+  // recurses at most this deep.
+  static constexpr int kMaxNesting = 64;
 
   // Colour intensity of every format colour in the process: 1 (pale) to 10 (full, the
   // default); each channel becomes 255 - (255 - c) * v / 10. Values outside are clamped.
@@ -62,8 +66,9 @@ class FormatCatalog {
   // A user format: an equal one (same flags, dimensions and members; built-in arrays count)
   // is returned and gains the name, otherwise a new id. Names are cut to kMaxNameLength.
   // 0 for unusable input: negative dimensions, a member count outside 0..kMaxMembers, no
-  // member array, or a member id from FORMAT_USER_FIRST up that this catalogue does not hold
-  // (members of an enumeration are values and are not checked).
+  // member array, a member id from FORMAT_USER_FIRST up that this catalogue does not hold
+  // (members of an enumeration are values and are not checked), or nesting deeper than
+  // kMaxNesting.
   int Define(std::string_view name, int flags, int dims, const int* members, int memberCount);
   int Define(const FormatDescB& d);
   // The id in this catalogue of `source`'s format `id`: ids below FORMAT_USER_FIRST are the
@@ -95,6 +100,7 @@ class FormatCatalog {
     std::vector<std::string> names;
     std::string nameList;    // the names, each with its zero, and one more zero
     std::vector<int> members;
+    int nesting = 1;         // 1 + the deepest user member's
     FormatDescA description;
   };
   using Layout = std::tuple<int, int, std::vector<int>>;  // flags, dims, members

@@ -59,6 +59,8 @@ void LayPins(OwnedRecords& records, bool tableA, const std::vector<PinRecord>& p
   table.count = 0;
   for (std::size_t i = 0; i < pins.size(); ++i) {
     const int index = records.AppendPin(tableA, pins[i].format);
+    if (index < 0)
+      break;
     table.pins[index] = pins[i];
     table.pins[index].index = index;
     AssignText((tableA ? records.names()->tableANames : records.names()->tableBNames)[index], names[i]);

@@ -96,8 +96,8 @@ PinLayout DefaultPins(const GUID& clsid, int type) {
   return FrameworkPins(ElementClass::kPlain);
 }
 
-void LayPins(OwnedRecords& records, const PinLayout& pins) {
-  records.SetPins(pins.inputs.data(), static_cast<int>(pins.inputs.size()), pins.outputs.data(),
+bool LayPins(OwnedRecords& records, const PinLayout& pins) {
+  return records.SetPins(pins.inputs.data(), static_cast<int>(pins.inputs.size()), pins.outputs.data(),
                   static_cast<int>(pins.outputs.size()));
 }
 

@@ -31,7 +31,7 @@ PinLayout FrameworkPins(ElementClass kind);
 // standard in, standard out): whether its input 2 and output 1 are GUI pins or its own
 // depends on its class, which only its element file tells.
 PinLayout DefaultPins(const GUID& clsid, int type);
-void LayPins(OwnedRecords& records, const PinLayout& pins);
+bool LayPins(OwnedRecords& records, const PinLayout& pins);  // false: out of memory
 
 // The level's boundary gains a pin for every generic format the element brings.
 void AdoptGenericFormats(Instance& instance, Diagram& level, const Element& element);

@@ -132,8 +132,6 @@ int Instance::AddComponent(Diagram& level, int* outId, int* outIdentity) {
   element->level = &level;
   element->inner.reset(NewDiagram(&level, element.get()));
   element->identity = element->inner->number;
-  if (static_cast<int>(level.byId.size()) <= element->id)
-    level.byId.resize(element->id + 1, nullptr);
   level.byId[element->id] = element.get();
   if (outId)
     *outId = element->id;
@@ -153,8 +151,12 @@ int Instance::AddElement(Diagram& level, const GUID& clsid, int type, int* outId
       SUCCEEDED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_ITolqDll, library.put_void())) && library)
     created = library->CreateElement(type);
   if (FAILED(created)) {
+    // A library that refuses the type is as missing as one that cannot be created: its own
+    // HRESULT is no engine code, and goes only where asked for.
+    if (library && options.refusal)
+      *options.refusal = created;
     if (use == LibraryUse::kRequired)
-      return library ? created : ENGINE_E_LIBRARY;
+      return ENGINE_E_LIBRARY;
     library = nullptr;
   }
 
@@ -169,7 +171,8 @@ int Instance::AddElement(Diagram& level, const GUID& clsid, int type, int* outId
   element->library = std::move(library);
   element->deliveryTarget = created == S_OK ? element->library.get() : nullptr;
   element->records = std::make_unique<OwnedRecords>();
-  LayPins(*element->records, options.pins ? *options.pins : DefaultPins(clsid, type));
+  if (!LayPins(*element->records, options.pins ? *options.pins : DefaultPins(clsid, type)))
+    return ENGINE_E_OUTOFMEMORY;
   ComponentNode& record = element->record;
   record.elementId = element->id;
   record.identity = element->identity;
@@ -177,11 +180,10 @@ int Instance::AddElement(Diagram& level, const GUID& clsid, int type, int* outId
   record.symbol = element->records->symbol();
   record.descriptor = element->records->descriptor();
   NodeRegistry::Get().Register(record.descriptor, &record);
-  EnsureOutputLists(record);
+  if (!EnsureOutputLists(record))
+    return ENGINE_E_OUTOFMEMORY;
 
   Element* added = element.get();
-  if (static_cast<int>(level.byId.size()) <= added->id)
-    level.byId.resize(added->id + 1, nullptr);
   level.byId[added->id] = added;
   elementaries_.push_back(added);
   level.elements.push_back(std::move(element));
@@ -231,7 +233,12 @@ void Instance::DropWiresOf(Diagram& level, int id) {
 
 int Instance::CreateElement(DWORD c0, DWORD c1, DWORD c2, DWORD c3, int type, int* outId, int* outSecond) {
   Dispatcher::Call call(Dispatcher::Get());
-  return AddElement(cursor(), GuidFromWords(c0, c1, c2, c3), type, outId, outSecond);
+  // This slot answers with the library's own failure result.
+  HRESULT refusal = S_OK;
+  ElementOptions options;
+  options.refusal = &refusal;
+  const int rc = AddElement(cursor(), GuidFromWords(c0, c1, c2, c3), type, outId, outSecond, options);
+  return rc == ENGINE_E_LIBRARY && FAILED(refusal) ? static_cast<int>(refusal) : rc;
 }
 
 int Instance::RemoveElement(int elementId) { return RemoveElementOf(cursor(), elementId); }
@@ -245,7 +252,7 @@ int Instance::RemoveElementOf(Diagram& level, int elementId) {
   if (element->kind == KIND_ELEMENTARY)
     level.UnlinkNode(&element->record);
   ForgetIdentities(*element, elementaries_, diagrams_);
-  level.byId[elementId] = nullptr;
+  level.byId.erase(elementId);
   auto cut = std::find_if(cursor_.begin(), cursor_.end(), [element](Diagram* d) { return Contains(d, element); });
   cursor_.erase(cut, cursor_.end());
   auto it = std::find_if(level.elements.begin(), level.elements.end(),

@@ -30,6 +30,9 @@ struct ElementOptions {
   // Link its node and make its generic pins and wires, as the editor places an element.
   // Loaders restore all of that from the file instead.
   bool place = true;
+  // Set to the library's own result when it refused the type (AddElement then gives
+  // ENGINE_E_LIBRARY, as for a missing library).
+  HRESULT* refusal = nullptr;
 };
 
 class Instance final : public EngineInstance {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <unordered_map>
 
 #include "EditingNodes.h"
 #include "ModelCopy.h"
@@ -26,14 +27,14 @@ void WritePlace(ChunkWriter& out, const ComponentNode& node) {
   out.I32(node.rotation);
 }
 
-// The id a node is saved under: its element id, or -1 for a node of no element of the level.
-int SavedId(const Diagram& level, const ComponentNode* node) {
-  if (node == &level.boundary)
-    return 0;
+// The ids nodes are saved under: the boundary 0, a listed node its element id; a node of no
+// element of the level is missing (saved connections to it are dropped).
+std::unordered_map<const ComponentNode*, int> SavedIds(const Diagram& level) {
+  std::unordered_map<const ComponentNode*, int> ids{{&level.boundary, 0}};
   for (const ComponentNode* n = level.component.firstNode; n; n = n->next)
-    if (n == node)
-      return n->elementId > 0 && level.Find(n->elementId) ? n->elementId : -1;
-  return -1;
+    if (n->elementId > 0 && level.Find(n->elementId))
+      ids.emplace(n, n->elementId);
+  return ids;
 }
 
 void ReadSymbol(ChunkReader& in, SymbolData& symbol) {
@@ -186,15 +187,19 @@ void WriteLevelRecords(ChunkWriter& out, const Diagram& level) {
   std::vector<std::pair<const ComponentNode*, int>> lists{{&level.boundary, 0}};
   for (const ComponentNode* n : nodes)
     lists.emplace_back(n, n->elementId);
+  const std::unordered_map<const ComponentNode*, int> savedIds = SavedIds(level);
   std::vector<const ConnectionNode*> connections;
   std::vector<int> sources;
+  std::vector<int> targets;
   for (const auto& [node, id] : lists) {
     for (int pin = 0; node->outputLists && pin < node->outputListCount; ++pin) {
       for (const ConnectionNode* c = node->outputLists[pin]; c; c = c->next) {
-        if (SavedId(level, c->target) < 0)
+        const auto target = savedIds.find(c->target);
+        if (target == savedIds.end())
           continue;
         connections.push_back(c);
         sources.push_back(id);
+        targets.push_back(target->second);
       }
     }
   }
@@ -204,7 +209,7 @@ void WriteLevelRecords(ChunkWriter& out, const Diagram& level) {
     const ConnectionNode& c = *connections[i];
     out.I32(sources[i]);
     out.I32(c.sourcePin);
-    out.I32(SavedId(level, c.target));
+    out.I32(targets[i]);
     out.I32(c.targetPin);
     out.I32(c.format);
     out.I32(c.junctionBits);
@@ -263,29 +268,33 @@ bool CheckLevelRecords(const LevelRecords& records, const std::map<int, int>& so
   return true;
 }
 
-void RestoreSymbol(SymbolRecord& symbol, const SymbolData& data) {
+bool RestoreSymbol(SymbolRecord& symbol, const SymbolData& data) {
   if (!data.present)
-    return;
+    return true;
   SymbolRecord saved{};
   saved.infoText = data.infoText.empty() ? nullptr : const_cast<char*>(data.infoText.c_str());
   saved.width = data.width;
   saved.height = data.height;
   saved.imageSize = static_cast<int>(data.image.size());
   saved.image = data.image.empty() ? nullptr : const_cast<BYTE*>(data.image.data());
-  CopySymbol(symbol, saved);
+  return CopySymbol(symbol, saved);
 }
 
-void RestoreLevelRecords(Diagram& level, const LevelRecords& records) {
+bool RestoreLevelRecords(Diagram& level, const LevelRecords& records) {
   TypeDescriptor& d = *level.boundaryRecords.descriptor();
-  RestoreSymbol(*level.boundaryRecords.symbol(), records.symbol);
+  if (!RestoreSymbol(*level.boundaryRecords.symbol(), records.symbol))
+    return false;
   if (records.hasVendor) {
     if (!d.vendor)
       d.vendor = static_cast<VendorRecord*>(std::calloc(1, sizeof(VendorRecord)));
     if (!d.vendor)
-      std::abort();
+      return false;
     for (int i = 0; i < VENDOR_FIELD_COUNT; ++i) {
       std::free(d.vendor->texts[i]);
-      d.vendor->texts[i] = (records.vendorSet & (1u << i)) ? CopyTextOrAbort(records.vendor[i]) : nullptr;
+      const bool set = records.vendorSet & (1u << i);
+      d.vendor->texts[i] = set ? CopyText(records.vendor[i]) : nullptr;
+      if (set && !d.vendor->texts[i])
+        return false;
     }
   }
   FreeComments(d.comments);
@@ -295,12 +304,12 @@ void RestoreLevelRecords(Diagram& level, const LevelRecords& records) {
     model.text = const_cast<char*>(c.text.c_str());
     *tail = CopyComment(model);
     if (!*tail)
-      std::abort();
+      return false;
     tail = &(*tail)->next;
   }
   level.tabs = records.tabs;
   if (!records.hasNodes)
-    return;
+    return true;
 
   std::map<int, ComponentNode*> nodes{{0, &level.boundary}};
   while (ComponentNode* n = level.component.firstNode) {
@@ -312,7 +321,7 @@ void RestoreLevelRecords(Diagram& level, const LevelRecords& records) {
     Element* e = level.Find(saved.elementId);
     ComponentNode* node = e->kind == KIND_ELEMENTARY ? &e->record : MakeNodeFor(*e);
     if (!node)
-      std::abort();
+      return false;
     node->x = saved.x;
     node->y = saved.y;
     node->rect = saved.rect;
@@ -324,10 +333,11 @@ void RestoreLevelRecords(Diagram& level, const LevelRecords& records) {
     nodeTail = &node->next;
     nodes[saved.elementId] = node;
   }
+  ConnectionTails tails;
   for (const ConnectionData& saved : records.connections) {
     ConnectionNode* c = NodeRegistry::Get().NewConnection(static_cast<int>(saved.points.size()));
     if (!c)
-      std::abort();
+      return false;
     std::copy(saved.points.begin(), saved.points.end(), c->points);
     c->source = nodes.at(saved.sourceId);
     c->target = nodes.at(saved.targetId);
@@ -335,9 +345,10 @@ void RestoreLevelRecords(Diagram& level, const LevelRecords& records) {
     c->targetPin = saved.targetPin;
     c->sourcePin = saved.sourcePin;
     c->junctionBits = saved.junctionBits;
-    if (!AppendConnection(*c->source, saved.sourcePin, c))
+    if (!tails.Append(*c->source, saved.sourcePin, c))
       NodeRegistry::Get().FreeConnection(c);
   }
+  return true;
 }
 
 }  // namespace tolq::engine

@@ -77,8 +77,9 @@ bool ReadLevelChunk(const Chunk& chunk, LevelRecords& records);
 // record naming an id not in it makes the level unreadable.
 bool CheckLevelRecords(const LevelRecords& records, const std::map<int, int>& sourcePins);
 
-void RestoreSymbol(SymbolRecord& symbol, const SymbolData& data);
+// Both false when memory ran out; the level is then to be discarded with its instance.
+bool RestoreSymbol(SymbolRecord& symbol, const SymbolData& data);
 // The boundary's records and, when the file lists nodes, the node list and connections.
-void RestoreLevelRecords(Diagram& level, const LevelRecords& records);
+bool RestoreLevelRecords(Diagram& level, const LevelRecords& records);
 
 }  // namespace tolq::engine

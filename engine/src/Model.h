@@ -3,6 +3,7 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "Handles.h"
@@ -92,7 +93,9 @@ struct Diagram {
   ComponentRecord component{};  // {first node of the list, &boundary}
 
   std::vector<std::unique_ptr<Element>> elements;  // creation order; the editor first
-  std::vector<Element*> byId;                      // element id -> element (null: free)
+  // Element id -> element. Ids are never reused, so a level's highest id says nothing about
+  // its size: a table indexed by id would let one high id commit memory far beyond the model.
+  std::unordered_map<int, Element*> byId;
   int nextId = 1;
   std::vector<Wire> wires;
   std::map<int, TabStop> tabs;  // element id -> tab position
@@ -100,7 +103,8 @@ struct Diagram {
   std::vector<ScpuLevelRecord> chain;  // enclosing components, outermost first
 
   Element* Find(int id) const {
-    return id > 0 && id < static_cast<int>(byId.size()) ? byId[id] : nullptr;
+    const auto found = byId.find(id);
+    return found == byId.end() ? nullptr : found->second;
   }
   Element* Editor() const { return Find(ENGINE_INSTANCE_PATH_EDITOR); }
   void LinkNode(ComponentNode* node);

@@ -15,17 +15,23 @@ namespace tolq::engine {
 
 namespace {
 
-void CopyTable(OwnedRecords& to, bool tableA, const PinTable& from, char* const* fromNames) {
+bool CopyTable(OwnedRecords& to, bool tableA, const PinTable& from, char* const* fromNames) {
   PinTable& table = tableA ? to.descriptor()->tableA : to.descriptor()->tableB;
   table.count = 0;
-  const int count = std::clamp(from.count, 0, std::min(from.capacity, kMaxPinCapacity));
-  for (int i = 0; i < count && from.pins; ++i) {
+  const int count = from.pins ? std::clamp(from.count, 0, std::min(from.capacity, kMaxPinCapacity)) : 0;
+  if (!to.Reserve(tableA, count))
+    return false;
+  for (int i = 0; i < count; ++i) {
     const int index = to.AppendPin(tableA, from.pins[i].format);
+    if (index < 0)
+      return false;
     table.pins[index] = from.pins[i];
     table.pins[index].index = index;
     char** names = tableA ? to.names()->tableANames : to.names()->tableBNames;
-    AssignText(names[index], fromNames ? fromNames[i] : nullptr);
+    if (!AssignText(names[index], fromNames ? fromNames[i] : nullptr))
+      return false;
   }
+  return true;
 }
 
 }  // namespace
@@ -37,55 +43,59 @@ bool IsWithin(const Diagram* level, const Diagram& diagram) {
   return false;
 }
 
-void CopyDescriptor(OwnedRecords& to, const TypeDescriptor& from) {
+bool CopyDescriptor(OwnedRecords& to, const TypeDescriptor& from) {
   TypeDescriptor& d = *to.descriptor();
   d.flags = from.flags;
   d.pinStyle = from.pinStyle;
   const NameRecord* names = from.names;
-  AssignText(to.names()->name, names ? names->name : nullptr);
-  CopyTable(to, true, from.tableA, names ? names->tableANames : nullptr);
-  CopyTable(to, false, from.tableB, names ? names->tableBNames : nullptr);
+  if (!AssignText(to.names()->name, names ? names->name : nullptr) ||
+      !CopyTable(to, true, from.tableA, names ? names->tableANames : nullptr) ||
+      !CopyTable(to, false, from.tableB, names ? names->tableBNames : nullptr))
+    return false;
   if (names && names->functionNames) {
     const int functions = std::min(std::max(d.tableA.count, d.tableB.count),
                                    std::max(from.tableA.capacity, from.tableB.capacity));
     for (int i = 0; i < functions; ++i)
-      AssignText(to.names()->functionNames[i], names->functionNames[i]);
+      if (!AssignText(to.names()->functionNames[i], names->functionNames[i]))
+        return false;
   }
   if (from.vendor) {
     if (!d.vendor)
       d.vendor = static_cast<VendorRecord*>(std::calloc(1, sizeof(VendorRecord)));
     if (!d.vendor)
-      std::abort();
+      return false;
     for (int i = 0; i < VENDOR_FIELD_COUNT; ++i)
-      AssignText(d.vendor->texts[i], from.vendor->texts[i]);
+      if (!AssignText(d.vendor->texts[i], from.vendor->texts[i]))
+        return false;
   }
   FreeComments(d.comments);
   CommentRecord** tail = &d.comments;
   for (const CommentRecord* c = from.comments; c; c = c->next) {
     *tail = CopyComment(*c);
     if (!*tail)
-      std::abort();
+      return false;
     tail = &(*tail)->next;
   }
+  return true;
 }
 
-void CopySymbol(SymbolRecord& to, const SymbolRecord& from) {
-  AssignText(to.infoText, from.infoText);
+bool CopySymbol(SymbolRecord& to, const SymbolRecord& from) {
+  if (to.bitmap)
+    DeleteObject(to.bitmap);
+  to.bitmap = nullptr;  // made again from the image when a host loads the symbol
+  to.width = from.width;
+  to.height = from.height;
   std::free(to.image);
   to.image = nullptr;
   to.imageSize = 0;
   if (from.image && from.imageSize > 0) {
     to.image = static_cast<BYTE*>(std::malloc(from.imageSize));
     if (!to.image)
-      std::abort();
+      return false;
     std::memcpy(to.image, from.image, from.imageSize);
     to.imageSize = from.imageSize;
   }
-  if (to.bitmap)
-    DeleteObject(to.bitmap);
-  to.bitmap = nullptr;  // made again from the image when a host loads the symbol
-  to.width = from.width;
-  to.height = from.height;
+  return AssignText(to.infoText, from.infoText);
 }
 
 void CopyPlace(ComponentNode& to, const ComponentNode& from) {
@@ -108,6 +118,10 @@ ComponentNode* MakeNodeFor(const Element& e) {
 }
 
 int ModelCopier::CopyElement(const Element& from, Diagram& level, int* outId, int* outIdentity) {
+  return CopyElementInto(from, level, true, outId, outIdentity);
+}
+
+int ModelCopier::CopyElementInto(const Element& from, Diagram& level, bool place, int* outId, int* outIdentity) {
   int id = 0, identity = 0;
   if (from.kind == KIND_DIAGRAM) {
     if (!from.inner)
@@ -115,7 +129,12 @@ int ModelCopier::CopyElement(const Element& from, Diagram& level, int* outId, in
     if (int rc = CopyAsComponent(*from.inner, level, &id, &identity))
       return rc;
   } else {
-    if (int rc = target_.AddElement(level, from.libraryClsid, from.typeNumber, &id, &identity))
+    // A placeholder stays one in the copy, its stored state kept; any other element needs
+    // its library.
+    ElementOptions options;
+    options.library = from.placeholder ? LibraryUse::kOrPlaceholder : LibraryUse::kRequired;
+    options.place = place;
+    if (int rc = target_.AddElement(level, from.libraryClsid, from.typeNumber, &id, &identity, options))
       return rc;
     Element& copy = *level.Find(id);
     std::vector<BYTE> state = CurrentState(from);
@@ -123,9 +142,11 @@ int ModelCopier::CopyElement(const Element& from, Diagram& level, int* outId, in
       copy.library->LoadElement(state.empty() ? nullptr : state.data(), static_cast<int>(state.size()));
     copy.state = std::move(state);
     copy.hasSnapshot = true;
-    CopyDescriptor(*copy.records, *from.records->descriptor());
-    CopySymbol(*copy.records->symbol(), *from.records->symbol());
-    EnsureOutputLists(copy.record);
+    if (!CopyDescriptor(*copy.records, *from.records->descriptor()) ||
+        !CopySymbol(*copy.records->symbol(), *from.records->symbol()) || !EnsureOutputLists(copy.record)) {
+      target_.RemoveElementOf(level, id);
+      return ENGINE_E_OUTOFMEMORY;
+    }
   }
   Element& copy = *level.Find(id);
   CopyPlace(copy.record, from.record);
@@ -158,7 +179,8 @@ int ModelCopier::CopyLevel(const Diagram& from, Diagram& to) {
   if (!to.elements.empty() || IsWithin(&to, from))
     return ENGINE_E_INTERNAL;
   to.typeId = from.typeId;
-  CopySymbol(*to.boundaryRecords.symbol(), *from.boundaryRecords.symbol());
+  if (!CopySymbol(*to.boundaryRecords.symbol(), *from.boundaryRecords.symbol()))
+    return ENGINE_E_OUTOFMEMORY;
   CopyPlace(to.boundary, from.boundary);
 
   // Elements keep their ids: paths into the copy name the same elements.
@@ -171,14 +193,14 @@ int ModelCopier::CopyLevel(const Diagram& from, Diagram& to) {
   for (const Element* e : sources) {
     to.nextId = e->id;
     int id = 0;
-    if (int rc = CopyElement(*e, to, &id, nullptr))
+    if (int rc = CopyElementInto(*e, to, false, &id, nullptr))
       return rc;
   }
   to.nextId = std::max(from.nextId, to.nextId);
   // After the elements: creating them may have laid generic pins the source's boundary has
   // in its own order.
-  CopyDescriptor(to.boundaryRecords, *from.boundaryRecords.descriptor());
-  EnsureOutputLists(to.boundary);
+  if (!CopyDescriptor(to.boundaryRecords, *from.boundaryRecords.descriptor()) || !EnsureOutputLists(to.boundary))
+    return ENGINE_E_OUTOFMEMORY;
   to.wires = from.wires;
   to.tabs = from.tabs;
 
@@ -190,19 +212,22 @@ int ModelCopier::CopyLevel(const Diagram& from, Diagram& to) {
     to.component.firstNode = n->next;
     n->next = nullptr;
   }
+  ComponentNode** tail = &to.component.firstNode;
   for (const ComponentNode* n = from.component.firstNode; n; n = n->next) {
     Element* e = to.Find(n->elementId);
     if (!e || !listed.insert(e).second)
       continue;  // an element has one node in a level
     ComponentNode* node = e->kind == KIND_ELEMENTARY ? &e->record : MakeNodeFor(*e);
     if (!node)
-      std::abort();
+      return ENGINE_E_OUTOFMEMORY;
     CopyPlace(*node, *n);
     if (n->descriptor && node->descriptor && e->kind == KIND_DIAGRAM)
       node->descriptor->pinStyle = n->descriptor->pinStyle;
-    to.LinkNode(node);
+    *tail = node;  // linked in one pass, in the source's order
+    tail = &node->next;
     nodes[n] = node;
   }
+  ConnectionTails tails;
   for (const auto& [source, copy] : nodes) {
     for (int pin = 0; source->outputLists && pin < source->outputListCount; ++pin) {
       for (const ConnectionNode* c = source->outputLists[pin]; c; c = c->next) {
@@ -211,10 +236,10 @@ int ModelCopier::CopyLevel(const Diagram& from, Diagram& to) {
           continue;
         ConnectionNode* made = CopyConnection(*c);
         if (!made)
-          std::abort();
+          return ENGINE_E_OUTOFMEMORY;
         made->source = copy;
         made->target = target->second;
-        if (!AppendConnection(*copy, pin, made))
+        if (!tails.Append(*copy, pin, made))
           NodeRegistry::Get().FreeConnection(made);
       }
     }

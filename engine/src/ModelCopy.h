@@ -24,12 +24,17 @@ class ModelCopier {
   int CopyElement(const Element& from, Diagram& level, int* outId, int* outIdentity);
 
  private:
+  // `place`: link the copy's node and lay its generic pins, as the editor places an element;
+  // a copied level takes its node list, boundary and wires from the source instead.
+  int CopyElementInto(const Element& from, Diagram& level, bool place, int* outId, int* outIdentity);
+
   Instance& target_;
 };
 
 // Records copied between levels and elements.
-void CopyDescriptor(OwnedRecords& to, const TypeDescriptor& from);
-void CopySymbol(SymbolRecord& to, const SymbolRecord& from);
+// False when memory ran out; the records then hold part of the copy and are still sound.
+bool CopyDescriptor(OwnedRecords& to, const TypeDescriptor& from);
+bool CopySymbol(SymbolRecord& to, const SymbolRecord& from);
 void CopyPlace(ComponentNode& to, const ComponentNode& from);
 
 // A node made the way an editor makes one for element `e` of a level (kind 2: from its

@@ -1,5 +1,6 @@
 #include "Records.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -68,16 +69,24 @@ OwnedRecords::~OwnedRecords() {
 }
 
 // Through the registry: editors' nodes may share these arrays by pointer.
-void OwnedRecords::Grow(bool tableA, int capacity) {
+// Capacities double from 8, so that a table grown at once has the capacity (and the
+// output-list slots) it would have after growing pin by pin.
+bool OwnedRecords::Reserve(bool tableA, int count) {
   const PinTable& table = tableA ? descriptor_->tableA : descriptor_->tableB;
-  if (capacity > table.capacity && !NodeRegistry::Get().GrowTable(descriptor_, tableA, capacity))
-    std::abort();  // out of memory in a record the callers read in place
+  if (count <= table.capacity)
+    return true;
+  if (count > kMaxPinCapacity)
+    return false;
+  int capacity = table.capacity < 4 ? 8 : table.capacity;
+  while (capacity < count)
+    capacity *= 2;
+  return NodeRegistry::Get().GrowTable(descriptor_, tableA, std::min(capacity, kMaxPinCapacity));
 }
 
 int OwnedRecords::AppendPin(bool tableA, int format) {
   PinTable& table = tableA ? descriptor_->tableA : descriptor_->tableB;
-  if (table.count >= table.capacity)
-    Grow(tableA, table.capacity < 4 ? 8 : table.capacity * 2);
+  if (table.count >= table.capacity && !Reserve(tableA, table.count + 1))
+    return -1;
   const int index = table.count++;
   PinRecord& pin = table.pins[index];
   pin = PinRecord{};
@@ -91,23 +100,29 @@ int OwnedRecords::AppendPin(bool tableA, int format) {
   return index;
 }
 
-void OwnedRecords::SetPins(const int* inputs, int inputCount, const int* outputs, int outputCount) {
+bool OwnedRecords::SetPins(const int* inputs, int inputCount, const int* outputs, int outputCount) {
+  if (!Reserve(true, descriptor_->tableA.count + inputCount) || !Reserve(false, descriptor_->tableB.count + outputCount))
+    return false;
   for (int i = 0; i < inputCount; ++i)
-    AppendPin(true, inputs[i]);
+    if (AppendPin(true, inputs[i]) < 0)
+      return false;
   for (int i = 0; i < outputCount; ++i)
-    AppendPin(false, outputs[i]);
+    if (AppendPin(false, outputs[i]) < 0)
+      return false;
+  return true;
 }
 
-void EnsureOutputLists(ComponentNode& node) {
+bool EnsureOutputLists(ComponentNode& node) {
   const int wanted = node.descriptor ? node.descriptor->tableB.capacity : 0;
   if (wanted <= node.outputListCount && node.outputLists)
-    return;
+    return true;
   ConnectionNode** lists = node.outputLists ? Reallocate(node.outputLists, node.outputListCount, wanted)
                                             : Allocate<ConnectionNode*>(wanted);
   if (!lists)
-    std::abort();
+    return false;
   node.outputLists = lists;
   node.outputListCount = wanted;
+  return true;
 }
 
 void FreeOutputLists(ComponentNode& node) {

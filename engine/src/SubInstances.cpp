@@ -284,6 +284,7 @@ void Instance::PasteConnections(ComponentNode** createdNodes, const POINT* offse
     return;
   Diagram& level = cursor();
   const POINT shift = offset ? *offset : POINT{0, 0};
+  ConnectionTails tails;
   auto created = [&](const ComponentNode* index) -> ComponentNode* {
     const auto i = reinterpret_cast<intptr_t>(index);
     if (i < 0 || i >= entries)
@@ -307,7 +308,7 @@ void Instance::PasteConnections(ComponentNode** createdNodes, const POINT* offse
       made->points[i].x += shift.x;
       made->points[i].y += shift.y;
     }
-    AppendConnection(*source, c->sourcePin, made);
+    tails.Append(*source, c->sourcePin, made);
   }
   ModelChanged();
 }

@@ -13,6 +13,8 @@
 #include <string>
 
 #include "DiagramFile.h"
+#include "DiagramImageBuilder.h"
+#include "HeapUse.h"
 #include "EngineFixture.h"
 #include "EditingNodes.h"
 #include "EngineState.h"
@@ -166,7 +168,7 @@ class DiagramFileTest : public ServiceTest {
     wire->sourcePin = 1;
     wire->format = FORMAT_INTEGER;
     wire->junctionBits = 3;
-    ASSERT_TRUE(AppendConnection(*wire->source, 1, wire));
+    ASSERT_TRUE(ConnectionTails{}.Append(*wire->source, 1, wire));
   }
 };
 
@@ -456,6 +458,221 @@ TEST_F(DiagramFileTest, DamagedImagesNeverCrashAndLeaveNoInstance) {
   }
   EXPECT_GT(refused, 0);
   EXPECT_GT(loadedCount, 0);  // bits of positions, names and states change only values
+}
+
+
+// ---------------------------------------------------------------------------------------
+// Hostile files: each class of fault at its budget's limit and one past it, built field by
+// field. Each gives its clear code, commits memory bounded by the file's size, leaves no
+// instance behind, and the process goes on working (a new diagram saves and loads).
+// ---------------------------------------------------------------------------------------
+using Image = std::vector<std::uint8_t>;
+
+Image Finished(ChunkWriter& out) { return out.Finish(); }
+
+// A top level holding `pins` pins in table A of its boundary or of its one element.
+Image PinTable(int pins, bool onElement) {
+  ChunkWriter out(0, "");
+  BeginLevel(out, 1, onElement ? 2 : 1, onElement ? 0 : pins);
+  if (onElement)
+    WriteElement(out, 1, 1, testlib::CLSID_RecordingLibrary, testlib::kRecorder, pins);
+  return Finished(out);
+}
+
+// `levels` components, each holding one element with id `id` and next id `nextId`.
+Image HighIdsInManyLevels(int levels, int id, int nextId) {
+  ChunkWriter out(0, "");
+  BeginLevel(out, 1, levels + 1);
+  for (int i = 0; i < levels; ++i) {
+    BeginComponent(out, i + 1, i + 2);
+    BeginLevel(out, i + 2, nextId);
+    WriteElement(out, id, i + 1, testlib::CLSID_RecordingLibrary, testlib::kRecorder);
+    out.End();
+    out.End();
+  }
+  return Finished(out);
+}
+
+// Components inside components, `depth` levels below the top.
+Image NestedLevels(int depth) {
+  ChunkWriter out(0, "");
+  BeginLevel(out, 1, 2);
+  for (int i = 0; i < depth; ++i) {
+    BeginComponent(out, 1, i + 2);
+    BeginLevel(out, i + 2, i + 1 < depth ? 2 : 1);
+  }
+  return Finished(out);
+}
+
+// Two recorders with `count` drawn connections on one output pin.
+Image ConnectionsOnOnePin(int count) {
+  ChunkWriter out(0, "");
+  BeginLevel(out, 1, 3);
+  WriteElement(out, 1, 1, testlib::CLSID_RecordingLibrary, testlib::kRecorder, 1, 1);
+  WriteElement(out, 2, 2, testlib::CLSID_RecordingLibrary, testlib::kRecorder, 1, 1);
+  WriteConnections(out, {1, 2}, 1, 2, count);
+  return Finished(out);
+}
+
+Image FormatChain(int depth) {
+  ChunkWriter out(0, "");
+  WriteFormatChain(out, depth);
+  BeginLevel(out, 1, 1);
+  return Finished(out);
+}
+
+Image OneElement(const GUID& clsid, int type) {
+  ChunkWriter out(0, "");
+  BeginLevel(out, 1, 2);
+  WriteElement(out, 1, 1, clsid, type);
+  return Finished(out);
+}
+
+Image KeyedEmptyDiagram(const char* key) {
+  ChunkWriter out(0, key);
+  BeginLevel(out, 1, 1);
+  return Finished(out);
+}
+
+// The key's length made to swallow the rest of the body: nothing of the diagram is left.
+Image KeySwallowingTheBody() {
+  Image image = KeyedEmptyDiagram("K");
+  const std::uint32_t length = static_cast<std::uint32_t>(image.size() - sizeof(FileHeader) - 8);
+  std::memcpy(image.data() + sizeof(FileHeader) + 4, &length, sizeof length);
+  SealImage(image);
+  return image;
+}
+
+Image NewerVersion() {
+  Image image = KeyedEmptyDiagram("");
+  const std::uint32_t version = kFileVersion + 1;
+  std::memcpy(image.data() + offsetof(FileHeader, version), &version, sizeof version);
+  return image;
+}
+
+Image MagicThenText() {
+  const std::string text = "TOLQDGM1 ist hier nur der Anfang eines Textes, keine Datei.\r\n";
+  return Image(text.begin(), text.end());
+}
+
+void WriteFile(const std::string& path, const Image& image) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), image.size());
+}
+
+TEST_F(DiagramFileTest, HostileFilesGiveClearCodesWithinTheirBudgets) {
+  constexpr int kManyLevels = 300;
+  constexpr int kConnections = 20000;
+  struct Case {
+    const char* what;
+    Image image;
+    int open;  // OpenDiagram (under a foreign application key)
+    int load;  // LoadDiagram
+  };
+  const Case cases[] = {
+      // Pin tables: a table holds kMaxPinCapacity pins.
+      {"boundary pins at the limit", PinTable(kMaxPinCapacity, false), ENGINE_OK, ENGINE_OK},
+      {"boundary pins one past", PinTable(kMaxPinCapacity + 1, false), ENGINE_E_FORMAT, ENGINE_E_FORMAT},
+      {"element pins one past", PinTable(kMaxPinCapacity + 1, true), ENGINE_E_FORMAT, ENGINE_E_FORMAT},
+      // Element ids: high ids cost nothing; the next id is bounded.
+      {"highest ids in many levels", HighIdsInManyLevels(kManyLevels, kMaxElementId - 1, kMaxElementId), ENGINE_OK,
+       ENGINE_OK},
+      {"next id one past", HighIdsInManyLevels(1, 1, kMaxElementId + 1), ENGINE_E_FORMAT, ENGINE_E_FORMAT},
+      // Nesting of components.
+      {"nesting at the limit", NestedLevels(kMaxLevelNesting), ENGINE_OK, ENGINE_OK},
+      {"nesting one past", NestedLevels(kMaxLevelNesting + 1), ENGINE_E_FORMAT, ENGINE_E_FORMAT},
+      // Many records on one key: drawn connections on one pin load in linear time.
+      {"connections on one pin", ConnectionsOnOnePin(kConnections), ENGINE_OK, ENGINE_OK},
+      // Member chains of user formats.
+      {"format chain at the limit", FormatChain(FormatCatalog::kMaxNesting), ENGINE_OK, ENGINE_OK},
+      {"format chain one past", FormatChain(FormatCatalog::kMaxNesting + 1), ENGINE_E_FORMAT, ENGINE_E_FORMAT},
+      // A library that refuses the type.
+      {"type the library refuses", OneElement(testlib::CLSID_RecordingLibrary, testlib::kFails), ENGINE_W_REPLACED,
+       ENGINE_E_LIBRARY},
+      // The container first, then the version, then the structure, then the key.
+      {"magic, then text", MagicThenText(), ENGINE_E_FORMAT, ENGINE_E_FORMAT},
+      {"intact and newer", NewerVersion(), ENGINE_E_NEWER, ENGINE_E_NEWER},
+      {"key swallowing the body", KeySwallowingTheBody(), ENGINE_E_FORMAT, ENGINE_E_FORMAT},
+      {"sound body, foreign key", KeyedEmptyDiagram("Fremd"), ENGINE_E_KEY, ENGINE_OK},
+  };
+  Process().applicationKey = "Eigen";
+  const std::string path = TempPath("tolq_hostile.wvr");
+  const std::string healthy = TempPath("tolq_healthy.wvr");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(path, c.image);
+    const std::size_t before = Process().instances.size();
+    for (int opening = 0; opening < 2; ++opening) {
+      const double heapBefore = HeapBytesInUse();
+      EngineInstance* loaded = reinterpret_cast<EngineInstance*>(1);
+      const int rc = opening ? service->OpenDiagram(path.c_str(), &loaded) : service->LoadDiagram(path.c_str(), &loaded);
+      EXPECT_EQ(rc, opening ? c.open : c.load) << (opening ? "open" : "load");
+      EXPECT_EQ(loaded != nullptr, EngineSucceeded(rc, opening == 1));
+      // A level costs a few kilobytes of records however few bytes it takes in the file.
+      EXPECT_LT(HeapBytesInUse() - heapBefore, 64.0 * c.image.size() + (4 << 20));
+      if (loaded) {
+        if (std::string(c.what) == "connections on one pin") {
+          const ComponentNode& source = static_cast<Instance*>(loaded)->top().Find(1)->record;
+          int count = 0;
+          for (const ConnectionNode* w = source.outputLists[0]; w; w = w->next)
+            EXPECT_EQ(w->junctionBits, count++) << "saved order";
+          EXPECT_EQ(count, kConnections);
+        }
+        loaded->Release();
+      }
+      EXPECT_EQ(Process().instances.size(), before);
+    }
+    // Healthy afterwards: a new diagram saves and loads.
+    EngineInstance* fresh = nullptr;
+    ASSERT_EQ(service->NewDiagram(healthy.c_str(), &fresh), ENGINE_OK);
+    ASSERT_EQ(fresh->Save(healthy.c_str()), ENGINE_OK);
+    fresh->Release();
+    EngineInstance* again = nullptr;
+    EXPECT_EQ(service->LoadDiagram(healthy.c_str(), &again), ENGINE_OK);
+    if (again)
+      again->Release();
+  }
+  std::remove(path.c_str());
+  std::remove(healthy.c_str());
+}
+
+// Importing the deepest format of a chain (what pasting between diagrams does) nests no
+// deeper than the catalogue allows, and gives the same chain in the target.
+TEST_F(DiagramFileTest, DeepestFormatOfAChainImports) {
+  Instance* loaded = nullptr;
+  ASSERT_EQ(LoadDiagramImage(FormatChain(FormatCatalog::kMaxNesting), "chain.wvr", KeyCheck::kIgnoreKey, &loaded),
+            ENGINE_OK);
+  const int deepest = FORMAT_USER_FIRST + FormatCatalog::kMaxNesting - 1;
+  EXPECT_EQ(loaded->CopyConnectionFormat(deepest, instance), deepest);
+  EXPECT_STREQ(instance->GetFormatName(deepest), ("Glied" + std::to_string(FormatCatalog::kMaxNesting - 1)).c_str());
+  loaded->Release();
+}
+
+// Inserting an element file whose element the library refuses gives the placeholder
+// warning, as opening it does, and never the library's own HRESULT.
+TEST_F(DiagramFileTest, ElementFileWithARefusedTypeInsertsAPlaceholder) {
+  static constexpr GUID kUnregistered = {0x0BADC0DE, 0x1234, 0x4321, {1, 2, 3, 4, 5, 6, 7, 8}};
+  struct Case {
+    const char* what;
+    GUID clsid;
+    int type;
+  } cases[] = {
+      {"type refused", testlib::CLSID_RecordingLibrary, testlib::kFails},
+      {"library missing", kUnregistered, testlib::kRecorder},
+  };
+  AddEditor();
+  const std::string path = TempPath("tolq_refused.gec");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(path, OneElement(c.clsid, c.type));
+    int d[3] = {};
+    int identity = 0;
+    ASSERT_EQ(instance->LoadElementFile(path.c_str(), d, &identity), ENGINE_W_REPLACED);
+    const Element* component = instance->top().Find(d[0]);
+    ASSERT_NE(component, nullptr);
+    ASSERT_EQ(component->kind, KIND_DIAGRAM);
+    EXPECT_TRUE(component->inner->Find(1)->placeholder);
+  }
+  std::remove(path.c_str());
 }
 
 }  // namespace

@@ -115,7 +115,7 @@ class EditingTest : public ServiceTest {
     c->targetPin = toPin;
     c->format = FORMAT_INTEGER;
     c->junctionBits = junctions;
-    EXPECT_TRUE(AppendConnection(*from, pin, c));
+    EXPECT_TRUE(ConnectionTails{}.Append(*from, pin, c));
     EXPECT_EQ(instance->Connect(from->elementId, pin, to->elementId, toPin), ENGINE_OK);
     return c;
   }
@@ -823,7 +823,7 @@ TEST_F(EditingTest, ConnectionOnAnOutputSlotBeyondThePinCountSurvivesSaveAndLoad
   c->target = nb;
   c->sourcePin = slot;
   c->format = FORMAT_INTEGER;
-  ASSERT_TRUE(AppendConnection(*na, slot, c));
+  ASSERT_TRUE(ConnectionTails{}.Append(*na, slot, c));
 
   const std::string path = TempPath("tolq_slot.wvr");
   ASSERT_EQ(instance->Save(path.c_str()), ENGINE_OK);

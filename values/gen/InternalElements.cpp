@@ -1,5 +1,6 @@
 #include "InternalElements.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -88,7 +89,8 @@ HRESULT CCaseInternal::UnpackData() {
   if (n > 0) {
     Record outputs = NextRecord(*this);
     Record values = NextRecord(*this);
-    if (outputs.data && values.data && outputs.length >= 4 * n && values.length >= 4 * n) {
+    // The count is bounded by the records themselves (4 bytes per entry).
+    if (outputs.data && values.data && n <= outputs.length / 4 && n <= values.length / 4) {
       const auto* o = static_cast<const int32_t*>(outputs.data);
       const auto* v = static_cast<const int32_t*>(values.data);
       outputs_.assign(o, o + n);
@@ -334,24 +336,48 @@ HRESULT CCollector::PackData() {
   return CElemObject::PackData();
 }
 
+// A current state holds two records per slot (its present word, then its copy); the slots
+// are made as their records are found, so a stored count the state cannot back commits nothing.
 HRESULT CCollector::UnpackData() {
   const bool current = ReadVersionRecord(*this, kCollectorVersion, version_);
   Record count = NextRecord(*this);
-  if (count.HasWord())
-    Resize(count.Word());
-  if (current) {
-    for (Slot& s : slots_)
-      if (Record r = NextRecord(*this); r.HasWord())
-        s.present = r.Word();
-    for (Slot& s : slots_) {
-      Record r = NextRecord(*this);
-      const auto* bytes = static_cast<const std::byte*>(r.data);
-      if (bytes && r.length > 0)
-        s.copy.assign(bytes, bytes + r.length);
+  Resize(0);
+  if (count.HasWord()) {
+    const int32_t n = count.Word();
+    if (!WithinBudget(n))
+      return E_FAIL;
+    if (current) {
+      std::vector<Slot> read;
+      for (int32_t i = 0; i < n; ++i) {
+        Record r = NextRecord(*this);
+        if (!r.HasWord())
+          return E_FAIL;  // fewer slots stored than counted
+        read.emplace_back().present = r.Word();
+      }
+      for (Slot& s : read) {
+        Record r = NextRecord(*this);
+        const auto* bytes = static_cast<const std::byte*>(r.data);
+        if (bytes && r.length > 0)
+          s.copy.assign(bytes, bytes + r.length);
+      }
+      slots_ = std::move(read);
+    } else {
+      Resize(n);
     }
   }
   restorePending_ = !slots_.empty();
   return CElemObject::UnpackData();
+}
+
+bool CCollector::WithinBudget(int count) {
+  if (count < 0 || count > kMaxCollectorSlots)
+    return false;
+  if (count == 0 || containerId_ == 0)
+    return true;
+  // The container's inputs are numbered from 1 without gaps: the last slot's input must exist.
+  // A service that cannot answer (no instance yet) leaves the stated limit alone in force.
+  int format = 0;
+  return GetInputPinFormat(GetDiagramId(), containerId_, count, &format) != 1 || format != 0;
 }
 
 void CCollector::OnStandardMessage(BSTMESSAGE* msg) {
@@ -363,14 +389,19 @@ void CCollector::OnStandardMessage(BSTMESSAGE* msg) {
 }
 
 void CCollector::InCount(void* data) {
-  if (!busy_)
-    Resize(FirstWord(data));
+  const int count = std::max(FirstWord(data), 0);  // a negative count empties the collector
+  if (!busy_ && WithinBudget(count))
+    Resize(count);
 }
 
 // Stored copies were written with pointers into the saving process; the container's input
 // i + 1 tells the format of slot i, and the copy is walked again to set them.
 void CCollector::RestoreStoredSlots() {
   restorePending_ = false;
+  if (!WithinBudget(MemberCount())) {
+    Resize(0);  // stored for another container: more slots than this one has inputs
+    return;
+  }
   for (std::size_t i = 0; i < slots_.size(); ++i) {
     Slot& s = slots_[i];
     if (!s.present)

@@ -37,6 +37,10 @@ struct CaseTableRecord {
 static_assert(sizeof(CaseTableRecord) == 16 && offsetof(CaseTableRecord, entries) == 12);
 
 inline constexpr char kCollectorVersion[] = "Version 01.0002";
+// Slots a collector may hold: one per input of its container, whose pin table holds at most
+// this many pins. A stored or received count above it, or above the container's inputs once
+// the container is known, is refused.
+inline constexpr int kMaxCollectorSlots = 1 << 16;
 
 // Input 2 selector, input 3 value; the value goes out on the output of the first case whose
 // value equals the selector (outputs 1 to 8), else once on output 9.
@@ -156,6 +160,9 @@ class CCollector : public CElemObject, public CGenInt {
     std::unique_ptr<CMemoryBlock> block;
   };
   void Resize(int count);
+  // Whether `count` slots fit the budget: the stated limit, and the container's inputs when
+  // the container is known.
+  bool WithinBudget(int count);
   void RestoreStoredSlots();
   void Assemble();
 

@@ -680,6 +680,78 @@ TEST_F(Generation, CollectorRestoresStoredMembersAfterLoading) {
   }
 }
 
+// A collector's slot count is budgeted: by the records its stored state holds, by the stated
+// limit, and at run time by its container's inputs once the container is known.
+TEST_F(Generation, CollectorSlotCountsStayWithinTheirBudget) {
+  auto stateWith = [](int slots) {
+    gen::CCollector saved;
+    saved.InCount(&slots);
+    void* buffer = nullptr;
+    int length = 0;
+    EXPECT_EQ(saved.SaveState(&buffer, &length), 0);
+    std::vector<BYTE> state(static_cast<BYTE*>(buffer), static_cast<BYTE*>(buffer) + length);
+    CoTaskMemFree(buffer);
+    return state;
+  };
+  // The count record follows the version record {16, text}.
+  auto withCount = [](std::vector<BYTE> state, int32_t count) {
+    const auto version = std::search(state.begin(), state.end(), std::begin(gen::kCollectorVersion),
+                                     std::end(gen::kCollectorVersion) - 1);
+    EXPECT_NE(version, state.end());
+    std::memcpy(&*(version + 16 + 4), &count, 4);
+    return state;
+  };
+  const std::vector<BYTE> two = stateWith(2);
+  const struct {
+    const char* name;
+    std::vector<BYTE> state;
+    int loaded;      // LoadState's result
+    int slots;       // afterwards
+  } cases[] = {
+      {"as saved", two, 0, 2},
+      {"slots at the limit", stateWith(gen::kMaxCollectorSlots), 0, gen::kMaxCollectorSlots},
+      {"count one past the limit", withCount(two, gen::kMaxCollectorSlots + 1), E_FAIL, 0},
+      {"count beyond the records", withCount(two, 3), E_FAIL, 0},
+      {"a huge count", withCount(two, 0x01000000), E_FAIL, 0},
+      {"a negative count", withCount(two, -1), E_FAIL, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    gen::CCollector loaded;
+    EXPECT_EQ(loaded.LoadState(c.state.data(), static_cast<int>(c.state.size())), c.loaded);
+    EXPECT_EQ(loaded.MemberCount(), c.slots);
+    void* buffer = nullptr;
+    int length = 0;
+    EXPECT_EQ(loaded.SaveState(&buffer, &length), 0);  // saving what it holds stays cheap
+    CoTaskMemFree(buffer);
+  }
+
+  // At run time: the stated limit while the container is unknown, then its inputs.
+  gen::CCollector running;
+  int limit = gen::kMaxCollectorSlots, onePast = gen::kMaxCollectorSlots + 1;
+  running.InCount(&onePast);
+  EXPECT_EQ(running.MemberCount(), 0);
+  running.InCount(&limit);
+  EXPECT_EQ(running.MemberCount(), gen::kMaxCollectorSlots);
+
+  ASSERT_EQ(generator.BeginGeneration(instance->GetId(), container), 1);
+  int pin = 0;
+  generator.AddInputPin(FORMAT_INTEGER, 5, &pin, nullptr);
+  generator.AddInputPin(FORMAT_INTEGER, 5, &pin, nullptr);
+  ASSERT_EQ(generator.CommitGeneration(container), 1);
+  int instanceId = instance->GetId();
+  int containerNumber = Inner().number;
+  BSTMESSAGE id{STDMSG_INSTANCEID, nullptr, 0, &instanceId};
+  BSTMESSAGE data{STDMSG_ELEMENTDATA, nullptr, 0, &containerNumber};
+  running.OnStandardMessage(&id);
+  running.OnStandardMessage(&data);
+  int inputs = 2, morePins = 3;
+  running.InCount(&morePins);
+  EXPECT_EQ(running.MemberCount(), gen::kMaxCollectorSlots) << "a count the container has no inputs for";
+  running.InCount(&inputs);
+  EXPECT_EQ(running.MemberCount(), 2);
+}
+
 TEST_F(Generation, CaptionFacePositionsAndParentWiresAfterACommit) {
   // A first generation with an Integer input, wired from outside.
   ASSERT_EQ(generator.BeginGeneration(instance->GetId(), container), 1);
