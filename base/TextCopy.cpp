@@ -16,15 +16,6 @@ char* CopyText(std::string_view text) {
 
 char* CopyText(const char* text) { return text ? CopyText(std::string_view(text)) : nullptr; }
 
-char* CopyTextOrAbort(std::string_view text) {
-  char* copy = CopyText(text);
-  if (!copy)
-    std::abort();
-  return copy;
-}
-
-char* CopyTextOrAbort(const char* text) { return text ? CopyTextOrAbort(std::string_view(text)) : nullptr; }
-
 bool AssignText(char*& slot, std::string_view text) {
   std::free(slot);
   slot = text.empty() ? nullptr : CopyText(text);

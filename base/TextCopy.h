@@ -1,7 +1,6 @@
 // Texts that records hold: zero-terminated copies on the C heap, freed with std::free.
 //
 //   symbol->infoText = CopyText(text);           // null for a null text or when memory runs out
-//   slot = CopyTextOrAbort(loadedName);          // records read in place: never a missing text
 //   if (!AssignText(names->name, newName)) ...   // the one way a text slot takes a new text
 #pragma once
 #include <string_view>
@@ -10,11 +9,6 @@ namespace tolq {
 
 char* CopyText(const char* text);
 char* CopyText(std::string_view text);
-
-// For records that callers read in place, where a missing text would go unnoticed: ends the
-// program when memory runs out. A null text still copies to null.
-char* CopyTextOrAbort(const char* text);
-char* CopyTextOrAbort(std::string_view text);
 
 // The one way a record's text slot takes a new text (not "ReplaceText": the Windows headers
 // define that as a macro). Frees the slot's text and stores a copy of `text`. A null or

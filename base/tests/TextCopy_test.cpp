@@ -22,7 +22,7 @@ TEST(AssignText, EmptyAndMissingTextsLeaveTheSlotNull) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (bool wasSet : {false, true}) {
-      char* slot = wasSet ? tolq::CopyTextOrAbort("alt") : nullptr;
+      char* slot = wasSet ? tolq::CopyText("alt") : nullptr;
       tolq::AssignText(slot, c.text);
       if (c.expected)
         EXPECT_STREQ(slot, c.expected);

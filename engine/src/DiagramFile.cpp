@@ -324,13 +324,6 @@ struct InstanceRelease {
 };
 using InstanceHold = std::unique_ptr<Instance, InstanceRelease>;
 
-// False when memory ran out (the slot then holds no text).
-bool ReplaceText(char*& slot, const std::string& text) {
-  std::free(slot);
-  slot = text.empty() ? nullptr : CopyText(text);
-  return text.empty() || slot;
-}
-
 // The table is grown once to its saved size, which the reader bounded by kMaxPinCapacity.
 bool RestorePinTable(OwnedRecords& records, bool tableA, const std::vector<PinEntry>& pins) {
   TypeDescriptor& d = *records.descriptor();
@@ -344,7 +337,7 @@ bool RestorePinTable(OwnedRecords& records, bool tableA, const std::vector<PinEn
       return false;
     table.pins[index] = pin.record;
     table.pins[index].index = index;
-    if (!ReplaceText((tableA ? records.names()->tableANames : records.names()->tableBNames)[index], pin.name))
+    if (!AssignText((tableA ? records.names()->tableANames : records.names()->tableBNames)[index], pin.name))
       return false;
   }
   return true;
@@ -354,11 +347,11 @@ bool RestoreDescriptor(OwnedRecords& records, const DescriptorData& data) {
   TypeDescriptor& d = *records.descriptor();
   d.flags = data.flags;
   d.pinStyle = data.pinStyle;
-  if (!ReplaceText(records.names()->name, data.name) || !RestorePinTable(records, true, data.tableA) ||
+  if (!AssignText(records.names()->name, data.name) || !RestorePinTable(records, true, data.tableA) ||
       !RestorePinTable(records, false, data.tableB))
     return false;
   for (std::size_t i = 0; i < data.functionNames.size(); ++i)
-    if (!ReplaceText(records.names()->functionNames[i], data.functionNames[i]))
+    if (!AssignText(records.names()->functionNames[i], data.functionNames[i]))
       return false;
   return true;
 }
