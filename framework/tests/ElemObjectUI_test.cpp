@@ -347,6 +347,11 @@ class PickSegments : public Views {
       return 0;
     });
   }
+  // A test that made a run-time window leaves the library's run-time mode as it found it.
+  void TearDown() override {
+    tolq::DetectRuntimeMode();
+    Views::TearDown();
+  }
   FakeWindowRegistry registry_;
 };
 

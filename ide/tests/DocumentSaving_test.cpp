@@ -130,6 +130,11 @@ TEST_F(TestRunTest, AutoSaveWritesACopyUnderTheRecordedName) {
     written[std::string(call.Arg<const char*>(0)) + "|" + call.Arg<const char*>(1)] = call.Arg<const char*>(3);
     return TRUE;
   });
+  std::string savedTo;  // the name passed lives only during the call
+  instance_.SetHandler(FakeEngineInstance::kSaveCopy, [&](const FakeCall& call) -> intptr_t {
+    savedTo = call.Arg<const char*>(0);
+    return 0;
+  });
   HWND view0 = windows_.views[0];
   ASSERT_EQ(AutoSaveDocument(view0), 0);
   char name[300];
@@ -138,7 +143,7 @@ TEST_F(TestRunTest, AutoSaveWritesACopyUnderTheRecordedName) {
   const std::string copy = written[name];
   EXPECT_NE(copy.find("tqa"), std::string::npos);
   ASSERT_EQ(instance_.CallCount(FakeEngineInstance::kSaveCopy), 1);
-  EXPECT_EQ(instance_.LastCall(FakeEngineInstance::kSaveCopy)->Arg<const char*>(0), std::string(copy));
+  EXPECT_EQ(savedTo, copy);
   EXPECT_EQ(GetFileAttributesA(copy.c_str()), INVALID_FILE_ATTRIBUTES);  // only the name is kept
 }
 
