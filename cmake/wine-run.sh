@@ -5,6 +5,8 @@
 set -eu
 dir=${TOLQ_WINE_DIR:?TOLQ_WINE_DIR is not set}
 export WINEPREFIX="$dir/prefix" WINEARCH=win32 WINEDEBUG=-all
+# The German locale: ANSI code page 1252 and German common dialogs (as in wine-env.sh).
+export LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8
 DISPLAY=$(cat "$dir/display") || { echo "wine-run: no display; run wine-env.sh start first" >&2; exit 2; }
 export DISPLAY
 exec wine "$@"

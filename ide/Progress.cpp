@@ -7,8 +7,8 @@
 
 #include "AppState.h"
 #include "FrameBars.h"
+#include "IdeRes.h"
 #include "Module.h"
-#include "resource.h"
 
 namespace {
 

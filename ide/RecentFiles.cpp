@@ -1,7 +1,7 @@
 #include "RecentFiles.h"
 
+#include "IdeRes.h"
 #include "ServiceSettings.h"
-#include "resource.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "AppState.h"
 #include "DocumentRecord.h"
 #include "EngineServices.h"
+#include "IdeRes.h"
 #include "TolqMessages.h"
-#include "resource.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "AttachDiagram.h"
 #include "DocumentRecord.h"
 #include "FrameBars.h"
+#include "IdeRes.h"
 #include "TolqMessages.h"
 #include "ViewScrolling.h"
-#include "resource.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "ColorPage.h"
 #include "PropertySheet.h"
-#include "FrameworkDialogIds.h"
+#include "FrameworkRes.h"
 #include "Handles.h"
 #include "HostWindow.h"
 #include "Module.h"

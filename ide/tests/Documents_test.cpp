@@ -41,7 +41,7 @@
 #include "Progress.h"
 #include "ViewScrolling.h"
 #include "WindowRegistryHost.h"
-#include "resource.h"
+#include "IdeRes.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "Restore.h"
 #include "TolqMessages.h"
 #include "ViewScrolling.h"
-#include "resource.h"
+#include "IdeRes.h"
 
 namespace {
 

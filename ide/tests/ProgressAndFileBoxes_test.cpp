@@ -21,7 +21,7 @@
 #include "HostWindow.h"
 #include "Progress.h"
 #include "TolqMessages.h"
-#include "resource.h"
+#include "IdeRes.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "SampleDiagram.h"
 #include "ServiceSettings.h"
 #include "Startup.h"
-#include "resource.h"
+#include "IdeRes.h"
 
 namespace {
 

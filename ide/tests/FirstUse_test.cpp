@@ -1,0 +1,147 @@
+// A new user's first steps with the staged program, in a process of its own, under the
+// German locale: "Datei" > "Neu" proposes the default template of the program directory,
+// which gives an empty diagram "noname01.wvr"; it is saved through the "Speichern unter"
+// box and opened again through the "Öffnen" box.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <dlgs.h>
+
+#include <string>
+
+#include "EngineServices.h"
+#include "IdeRes.h"
+#include "SampleDiagram.h"
+#include "ServiceSettings.h"
+#include "StagedProgram.h"
+#include "Startup.h"
+#include "TolqEngine.h"
+
+namespace {
+
+using tolq::testing::FindProcessWindow;
+using tolq::testing::FindViewTitled;
+using tolq::testing::StagedProgram;
+using tolq::testing::ViewTitles;
+using tolq::testing::WindowTextOf;
+
+constexpr UINT kGermanCodePage = 1252;
+constexpr int kEditorElementId = 1;  // the diagram editor, the first element of every diagram
+constexpr DWORD kStartWait = 90000;  // emulated starts are slow
+constexpr DWORD kStepWait = 60000;
+
+// The file name field of a common file box (explorer style: a combo box; old style: an edit).
+HWND FileNameField(HWND box) {
+  HWND field = GetDlgItem(box, cmb13);
+  return field ? field : GetDlgItem(box, edt1);
+}
+
+// The program's file box: a dialog with a file name field (not a message box or progress).
+HWND FindFileBox(DWORD processId) {
+  HWND box = FindProcessWindow(processId, tolq::testing::kDialogClass);
+  return box && FileNameField(box) ? box : nullptr;
+}
+
+// The top-level nodes of a diagram file as the engine loads it: element ids, in order.
+std::string DiagramNodes(const std::string& path) {
+  SystemService* service = tolq::GetSystemService();
+  EngineInstance* instance = nullptr;
+  if (!service || service->OpenDiagram(path.c_str(), &instance) != ENGINE_OK || !instance)
+    return "cannot be opened";
+  std::string nodes;
+  const InfoRecord* info = instance->GetInfo();
+  for (const ComponentNode* node = info ? info->firstNode : nullptr; node; node = node->next)
+    nodes += std::to_string(node->elementId) + " ";
+  instance->Release();
+  return nodes;
+}
+
+class FirstUseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegDeleteTreeA(HKEY_CURRENT_USER, SettingsRoot().c_str());  // a first start
+    DeleteFileA(saved_.c_str());
+  }
+  void TearDown() override {
+    program_.End();
+    RegDeleteTreeA(HKEY_CURRENT_USER, SettingsRoot().c_str());
+    DeleteFileA(saved_.c_str());
+  }
+
+  // Starts the program; its frame, with the start-up picture sent away.
+  HWND StartFrame() {
+    if (!program_.Start(""))
+      return nullptr;
+    HWND frame = program_.WaitFor([&] { return FindProcessWindow(program_.Id(), kFrameClass); }, kStartWait);
+    if (HWND popup = FindProcessWindow(program_.Id(), kStartupPopupClass))
+      PostMessageA(popup, WM_KEYDOWN, VK_SPACE, 0);
+    return frame;
+  }
+
+  // A menu command of the frame, then the file box it shows.
+  HWND CommandBox(HWND frame, int command) {
+    PostMessageA(frame, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+    return program_.WaitFor([&] { return FindFileBox(program_.Id()); }, kStepWait);
+  }
+
+  // Types `name` into the box's file name field and presses its OK button.
+  static void Choose(HWND box, const std::string& name) {
+    if (!name.empty())
+      SetWindowTextA(FileNameField(box), name.c_str());
+    PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
+  }
+
+  HWND WaitForView(HWND frame, const std::string& title) {
+    return program_.WaitFor([&] { return FindViewTitled(GetDlgItem(frame, tolq::testing::kMdiClientId), title); },
+                            kStepWait);
+  }
+
+  const std::string template_ = tolq::testing::StageFolder() + "\\Tolqide\\noname.wvr";
+  const std::string saved_ = tolq::testing::TempPath("tolq_first_use.wvr");
+  StagedProgram program_;
+};
+
+TEST_F(FirstUseTest, NewFromTheProposedTemplateGivesAnEmptyDiagramThatIsSavedAndOpenedAgain) {
+  // The program runs as on the systems it is made for: the ANSI code page of the German
+  // locale, and the default template where the template folder setting points.
+  EXPECT_EQ(GetACP(), kGermanCodePage);
+  ASSERT_NE(GetFileAttributesA(template_.c_str()), INVALID_FILE_ATTRIBUTES) << template_;
+  EXPECT_EQ(DiagramNodes(template_), std::to_string(kEditorElementId) + " ");
+  tolq::ReleaseSystemService();
+
+  HWND frame = StartFrame();
+  ASSERT_NE(frame, nullptr);
+  HWND client = GetDlgItem(frame, tolq::testing::kMdiClientId);
+
+  // "Neu": the template chooser proposes the default template in the template folder; its
+  // own buttons speak German. Taken as proposed, the name resolves in the folder the box
+  // opened in, so a box opened anywhere else could not take it.
+  HWND chooser = CommandBox(frame, IDC_FILE_NEW);
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_EQ(WindowTextOf(FileNameField(chooser)), "noname.wvr");
+  EXPECT_EQ(WindowTextOf(GetDlgItem(chooser, IDCANCEL)), "Abbrechen");
+  Choose(chooser, "");
+  HWND view = WaitForView(frame, "noname01.wvr");
+  ASSERT_NE(view, nullptr) << ViewTitles(client) << " box: " << WindowTextOf(FindProcessWindow(program_.Id(), tolq::testing::kDialogClass));
+
+  // "Speichern": an untitled diagram goes through the save box, then carries its path.
+  HWND saveBox = CommandBox(frame, IDC_FILE_SAVE);
+  ASSERT_NE(saveBox, nullptr);
+  Choose(saveBox, saved_);
+  EXPECT_NE(WaitForView(frame, saved_), nullptr) << ViewTitles(client);
+  EXPECT_TRUE(program_.Close(frame));
+  EXPECT_EQ(DiagramNodes(saved_), std::to_string(kEditorElementId) + " ");
+  tolq::ReleaseSystemService();
+
+  // "Öffnen" in the next start: the saved diagram comes back in its windows.
+  frame = StartFrame();
+  ASSERT_NE(frame, nullptr);
+  client = GetDlgItem(frame, tolq::testing::kMdiClientId);
+  HWND openBox = CommandBox(frame, IDC_FILE_OPEN);
+  ASSERT_NE(openBox, nullptr);
+  Choose(openBox, saved_);
+  EXPECT_NE(WaitForView(frame, saved_), nullptr) << ViewTitles(client);
+  EXPECT_TRUE(program_.Close(frame));
+}
+
+}  // namespace
