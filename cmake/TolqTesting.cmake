@@ -12,7 +12,7 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(${TOLQ_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 
 set(TOLQ_WINE_DIR ${CMAKE_BINARY_DIR}/wine)
-set(TOLQ_TEST_TIMEOUT 120 CACHE STRING "seconds a test program may run")
+set(TOLQ_TEST_TIMEOUT 300 CACHE STRING "seconds a test program (all suites of a module) may run")
 
 add_test(NAME wine_start
   COMMAND bash -c "'${CMAKE_SOURCE_DIR}/cmake/wine-env.sh' start '${TOLQ_WINE_DIR}' && '${CMAKE_SOURCE_DIR}/cmake/wine-env.sh' register '${TOLQ_WINE_DIR}' '${TOLQ_STAGE_DIR}'")

@@ -47,7 +47,8 @@ bool RegisterClasses(const char* editorLibrary) {
     return false;
   HMODULE library = LoadLibraryA(editorLibrary);  // kept for the run
   using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
-  auto get = library ? reinterpret_cast<GetClassObject>(GetProcAddress(library, "DllGetClassObject")) : nullptr;
+  void* entry = library ? reinterpret_cast<void*>(GetProcAddress(library, "DllGetClassObject")) : nullptr;
+  auto get = reinterpret_cast<GetClassObject>(entry);
   IClassFactory* factory = nullptr;
   if (!get || FAILED(get(tolq::engine::CLSID_DiagramEditor, IID_IClassFactory, reinterpret_cast<void**>(&factory))))
     return false;
