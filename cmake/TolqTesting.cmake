@@ -40,26 +40,30 @@ function(tolq_add_test name)
     ENVIRONMENT "TOLQ_WINE_DIR=${TOLQ_WINE_DIR};TOLQ_STAGE_DIR=${TOLQ_STAGE_DIR}")
 endfunction()
 
-# tolq_add_test_dir(<name> <dir> TESTS <file>... [ALONE <file>...] [SOURCES <file>...]
-#                   [LIBS <target>...] [DEPENDS <target>...] [TIMEOUT <s>])
+# tolq_add_test_dir(<name> <dir> TESTS <file>... [SEPARATE <file>...] [ALONE <file>...]
+#                   [SOURCES <file>...] [LIBS <target>...] [DEPENDS <target>...] [TIMEOUT <s>])
 #   The listed *_test.cpp files of <dir> (TESTS) make one test program <name>, so that their
-#   suites cost one program start under the emulator. Every file of ALONE is a program
-#   <name>_<file> of its own that runs while no other test runs (suites that need the
-#   keyboard focus). SOURCES (shared fixtures, resource scripts) go into every program;
-#   LIBS, DEPENDS and TIMEOUT are those of tolq_add_test.
+#   suites cost one program start under the emulator. Every file of SEPARATE or ALONE is a
+#   program <name>_<file> of its own: SEPARATE for suites that need a fresh process (a
+#   library not yet loaded, window classes not yet registered), ALONE for suites that need
+#   the keyboard focus, which run while no other test runs. SOURCES (shared fixtures,
+#   resource scripts) go into every program; LIBS, DEPENDS and TIMEOUT are those of
+#   tolq_add_test.
 function(tolq_add_test_dir name dir)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "TESTS;ALONE;SOURCES;LIBS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "TESTS;SEPARATE;ALONE;SOURCES;LIBS;DEPENDS" ${ARGN})
   set(common LIBS ${ARG_LIBS} DEPENDS ${ARG_DEPENDS})
   if(ARG_TIMEOUT)
     list(APPEND common TIMEOUT ${ARG_TIMEOUT})
   endif()
   list(TRANSFORM ARG_TESTS PREPEND ${dir}/)
   tolq_add_test(${name} SOURCES ${ARG_TESTS} ${ARG_SOURCES} ${common})
-  foreach(test ${ARG_ALONE})
+  foreach(test ${ARG_SEPARATE} ${ARG_ALONE})
     get_filename_component(base ${test} NAME_WE)
     string(REGEX REPLACE "_test$" "" base ${base})
     tolq_add_test(${name}_${base} SOURCES ${dir}/${test} ${ARG_SOURCES} ${common})
-    tolq_run_alone(${name}_${base})
+    if(test IN_LIST ARG_ALONE)
+      tolq_run_alone(${name}_${base})
+    endif()
   endforeach()
 endfunction()
 

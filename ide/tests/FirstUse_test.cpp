@@ -78,16 +78,27 @@ class FirstUseTest : public ::testing::Test {
     return frame;
   }
 
-  // A menu command of the frame, then the file box it shows.
+  // A menu command of the frame, then the file box it shows, once it has filled its
+  // controls (the emulated box takes a while to list its folder).
   HWND CommandBox(HWND frame, int command) {
     PostMessageA(frame, WM_COMMAND, MAKEWPARAM(command, 0), 0);
-    return program_.WaitFor([&] { return FindFileBox(program_.Id()); }, kStepWait);
+    HWND box = program_.WaitFor([&] { return FindFileBox(program_.Id()); }, kStepWait);
+    if (box)
+      program_.WaitFor([&] { return WindowTextOf(GetDlgItem(box, IDCANCEL)).empty() ? nullptr : box; }, kStepWait);
+    return box;
+  }
+
+  // The box's file name once it shows one (the name it proposes).
+  std::string ProposedName(HWND box) const {
+    program_.WaitFor([&] { return WindowTextOf(FileNameField(box)).empty() ? nullptr : box; }, kStepWait);
+    return WindowTextOf(FileNameField(box));
   }
 
   // Types `name` into the box's file name field and presses its OK button.
   static void Choose(HWND box, const std::string& name) {
     if (!name.empty())
-      SetWindowTextA(FileNameField(box), name.c_str());
+      SendMessageTimeoutA(FileNameField(box), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()), SMTO_ABORTIFHUNG,
+                          30000, nullptr);
     PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
   }
 
@@ -118,7 +129,7 @@ TEST_F(FirstUseTest, NewFromTheProposedTemplateGivesAnEmptyDiagramThatIsSavedAnd
   // opened in, so a box opened anywhere else could not take it.
   HWND chooser = CommandBox(frame, IDC_FILE_NEW);
   ASSERT_NE(chooser, nullptr);
-  EXPECT_EQ(WindowTextOf(FileNameField(chooser)), "noname.wvr");
+  EXPECT_EQ(ProposedName(chooser), "noname.wvr");
   EXPECT_EQ(WindowTextOf(GetDlgItem(chooser, IDCANCEL)), "Abbrechen");
   Choose(chooser, "");
   HWND view = WaitForView(frame, "noname01.wvr");
@@ -127,6 +138,7 @@ TEST_F(FirstUseTest, NewFromTheProposedTemplateGivesAnEmptyDiagramThatIsSavedAnd
   // "Speichern": an untitled diagram goes through the save box, then carries its path.
   HWND saveBox = CommandBox(frame, IDC_FILE_SAVE);
   ASSERT_NE(saveBox, nullptr);
+  EXPECT_EQ(ProposedName(saveBox), "noname01.wvr");
   Choose(saveBox, saved_);
   EXPECT_NE(WaitForView(frame, saved_), nullptr) << ViewTitles(client);
   EXPECT_TRUE(program_.Close(frame));
