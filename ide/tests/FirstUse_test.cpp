@@ -36,11 +36,13 @@ HWND FileNameField(HWND box) {
   return field ? field : GetDlgItem(box, edt1);
 }
 
-// The program's file box: a dialog with a file name field (not a message box or progress).
-HWND FindFileBox(DWORD processId) {
-  HWND box = FindProcessWindow(processId, tolq::testing::kDialogClass);
-  return box && FileNameField(box) ? box : nullptr;
+// A common file box: a dialog with a file name field, a file type list and its buttons
+// (not a message box, nor one of the program's own dialogs).
+bool IsFileBox(HWND box) {
+  return FileNameField(box) && GetDlgItem(box, cmb1) && GetDlgItem(box, IDOK) && GetDlgItem(box, IDCANCEL);
 }
+
+HWND FindFileBox(DWORD processId) { return FindProcessWindow(processId, tolq::testing::kDialogClass, IsFileBox); }
 
 // The top-level nodes of a diagram file as the engine loads it: element ids, in order.
 std::string DiagramNodes(const std::string& path) {

@@ -27,6 +27,7 @@ inline std::string WindowTextOf(HWND window) {
 struct ProcessWindowSearch {
   DWORD processId;
   const char* className;
+  bool (*accept)(HWND);
   HWND found;
 };
 
@@ -36,15 +37,17 @@ inline BOOL CALLBACK MatchProcessWindow(HWND window, LPARAM data) {
   GetWindowThreadProcessId(window, &owner);
   char name[64] = {};
   GetClassNameA(window, name, sizeof name);
-  if (owner != search->processId || std::string(name) != search->className || !IsWindowVisible(window))
+  if (owner != search->processId || std::string(name) != search->className || !IsWindowVisible(window) ||
+      (search->accept && !search->accept(window)))
     return TRUE;
   search->found = window;
   return FALSE;
 }
 
-// The first visible top-level window of the process with the class, or null.
-inline HWND FindProcessWindow(DWORD processId, const char* className) {
-  ProcessWindowSearch search{processId, className, nullptr};
+// The first visible top-level window of the process with the class (and that `accept`
+// takes, if given), or null.
+inline HWND FindProcessWindow(DWORD processId, const char* className, bool (*accept)(HWND) = nullptr) {
+  ProcessWindowSearch search{processId, className, accept, nullptr};
   EnumWindows(MatchProcessWindow, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
