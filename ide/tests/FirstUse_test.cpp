@@ -109,19 +109,22 @@ class FirstUseTest : public ::testing::Test {
                             kStepWait);
   }
 
+  // The code page of the German locale, and the default template where the template folder
+  // setting points: an empty diagram with its editor.
+  void ExpectShippedTemplate() {
+    EXPECT_EQ(GetACP(), kGermanCodePage);
+    EXPECT_NE(GetFileAttributesA(template_.c_str()), INVALID_FILE_ATTRIBUTES) << template_;
+    EXPECT_EQ(DiagramNodes(template_), std::to_string(kEditorElementId) + " ");
+    tolq::ReleaseSystemService();
+  }
+
   const std::string template_ = tolq::testing::StageFolder() + "\\Tolqide\\noname.wvr";
   const std::string saved_ = tolq::testing::TempPath("tolq_first_use.wvr");
   StagedProgram program_;
 };
 
 TEST_F(FirstUseTest, NewTakesTheDefaultTemplateOfTheProgramDirectory) {
-  // The program runs as on the systems it is made for: the ANSI code page of the German
-  // locale, and the default template where the template folder setting points, an empty
-  // diagram with its editor.
-  EXPECT_EQ(GetACP(), kGermanCodePage);
-  ASSERT_NE(GetFileAttributesA(template_.c_str()), INVALID_FILE_ATTRIBUTES) << template_;
-  EXPECT_EQ(DiagramNodes(template_), std::to_string(kEditorElementId) + " ");
-  tolq::ReleaseSystemService();
+  ExpectShippedTemplate();
 
   // "Neu" from a control of the program takes the default template without asking: the
   // diagram is named after it ("noname01.wvr"); without a usable template the program would
@@ -140,12 +143,7 @@ TEST_F(FirstUseTest, NewTakesTheDefaultTemplateOfTheProgramDirectory) {
 // its texts read back empty and its OK button leaves no diagram): to be driven by input
 // instead, as the end-to-end journey of a user drives them.
 TEST_F(FirstUseTest, DISABLED_NewFromTheProposedTemplateGivesAnEmptyDiagramThatIsSavedAndOpenedAgain) {
-  // The program runs as on the systems it is made for: the ANSI code page of the German
-  // locale, and the default template where the template folder setting points.
-  EXPECT_EQ(GetACP(), kGermanCodePage);
-  ASSERT_NE(GetFileAttributesA(template_.c_str()), INVALID_FILE_ATTRIBUTES) << template_;
-  EXPECT_EQ(DiagramNodes(template_), std::to_string(kEditorElementId) + " ");
-  tolq::ReleaseSystemService();
+  ExpectShippedTemplate();
 
   HWND frame = StartFrame();
   ASSERT_NE(frame, nullptr);
