@@ -34,7 +34,7 @@ function(tolq_stage target)
   endif()
 endfunction()
 
-# tolq_add_com_dll(<target> DEF <file.def> SOURCES ... [LIBS ...])
+# tolq_add_dll(<target> DEF <file.def> SOURCES ... [LIBS ...])
 #   An in-process COM server or plain DLL with exports from its module definition file.
 function(tolq_add_dll target)
   cmake_parse_arguments(ARG "" "DEF" "SOURCES;LIBS" ${ARGN})
@@ -42,6 +42,79 @@ function(tolq_add_dll target)
   set_target_properties(${target} PROPERTIES PREFIX "")
   target_link_libraries(${target} PRIVATE ${ARG_LIBS})
   target_link_options(${target} PRIVATE -Wl,--enable-stdcall-fixup -Wl,--kill-at)
+endfunction()
+
+# tolq_component_library(<Name> ENTRY <file> DEF <file> RC <file> SUBDIR <dir>
+#     [SOURCES <file>... [STATIC <target>]] [LIBS <target>...] [HEADERS <target>]
+#     [ELEMENTS <description> <file name>...]
+#     [TESTS <file>... TEST_NAME <name> [TEST_SOURCES <file>...] [TEST_LIBS <target>...]
+#      [TEST_DEPENDS <target>...]])
+#   A component library: the DLL <Name> from its entry points (ENTRY, DEF), its resource
+#   script (RC) and its classes (SOURCES), built into SUBDIR of the program directory and
+#   registered there.
+#   STATIC      the classes form the static library <target> (include folder: the library's
+#               own), which the DLL and the tests link.
+#   HEADERS     an interface target for tests elsewhere that use the staged library: its
+#               include folder, and the DLL built before them.
+#   ELEMENTS    element files of the library made at build time: pairs of a description
+#               and a file name under gen\ (tolq_element_file).
+#   TESTS       the library's tests/*_test.cpp files: one program TEST_NAME
+#               (tolq_add_test_dir) with the library's include folder, built after the
+#               staged DLL and the element files. With STATIC it links the classes and
+#               compiles the resource script, so that they find the library's texts;
+#               without, it uses the registered DLL. TEST_SOURCES, TEST_LIBS and
+#               TEST_DEPENDS add shared fixtures, libraries and targets built before.
+function(tolq_component_library name)
+  cmake_parse_arguments(ARG "" "ENTRY;DEF;RC;SUBDIR;STATIC;HEADERS;TEST_NAME"
+                        "SOURCES;LIBS;ELEMENTS;TESTS;TEST_SOURCES;TEST_LIBS;TEST_DEPENDS" ${ARGN})
+  foreach(required ENTRY DEF RC SUBDIR)
+    if(NOT ARG_${required})
+      message(FATAL_ERROR "tolq_component_library(${name}): ${required} is missing")
+    endif()
+  endforeach()
+  set(folder ${CMAKE_CURRENT_SOURCE_DIR})
+  set(classes ${ARG_SOURCES})
+  set(links ${ARG_LIBS})
+  if(ARG_STATIC)
+    add_library(${ARG_STATIC} STATIC ${ARG_SOURCES})
+    target_include_directories(${ARG_STATIC} PUBLIC ${folder})
+    target_link_libraries(${ARG_STATIC} PUBLIC ${ARG_LIBS})
+    set(classes)
+    set(links ${ARG_STATIC} ${ARG_LIBS})
+  endif()
+  tolq_add_dll(${name} DEF ${folder}/${ARG_DEF} SOURCES ${ARG_ENTRY} ${classes} ${ARG_RC} LIBS ${links})
+  target_include_directories(${name} PRIVATE ${folder})
+  tolq_stage(${name} SUBDIR ${ARG_SUBDIR} REGISTER)
+
+  if(ARG_HEADERS)
+    add_library(${ARG_HEADERS} INTERFACE)
+    target_include_directories(${ARG_HEADERS} INTERFACE ${folder})
+    add_dependencies(${ARG_HEADERS} ${name})
+  endif()
+
+  set(elements ${ARG_ELEMENTS})
+  while(elements)
+    list(POP_FRONT elements description file)
+    if(NOT file)
+      message(FATAL_ERROR "tolq_component_library(${name}): ELEMENTS ${description} has no file name")
+    endif()
+    tolq_element_file(${description} ${file})
+  endwhile()
+
+  if(ARG_TESTS)
+    if(NOT ARG_TEST_NAME)
+      message(FATAL_ERROR "tolq_component_library(${name}): TESTS need a TEST_NAME")
+    endif()
+    set(sources ${ARG_TEST_SOURCES})
+    set(libs ${ARG_TEST_LIBS})
+    if(ARG_STATIC)
+      list(APPEND sources ${ARG_RC})
+      list(APPEND libs ${ARG_STATIC})
+    endif()
+    tolq_add_test_dir(${ARG_TEST_NAME} ${folder}/tests TESTS ${ARG_TESTS} SOURCES ${sources}
+                      LIBS ${libs} DEPENDS ${name} element_files ${ARG_TEST_DEPENDS})
+    target_include_directories(${ARG_TEST_NAME} PRIVATE ${folder})
+  endif()
 endfunction()
 
 function(tolq_finish_stage)

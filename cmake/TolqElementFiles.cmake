@@ -3,24 +3,49 @@
 #
 #   tolq_element_file(<description> <file name>)    e.g. tolq_element_file(Debuginfo.txt Debuginfo.gec)
 #
+# Templates, empty diagrams as the development environment makes a new one (its diagram
+# editor as the only element), are written by the same tool and staged below the program
+# directory:
+#
+#   tolq_template_file(<path> EDITOR <editor library target>)   e.g. Tolqide/noname.wvr
+#
 # All files are made in one run of the tool under Wine (tolq_finish_element_files, called
 # once at the end of the top-level CMakeLists).
 
 set_property(GLOBAL PROPERTY TOLQ_ELEMENT_FILES "")
+set_property(GLOBAL PROPERTY TOLQ_TEMPLATE_FILES "")
 
 function(tolq_element_file description name)
   get_filename_component(path ${description} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   set_property(GLOBAL APPEND PROPERTY TOLQ_ELEMENT_FILES "${path}" "${name}")
 endfunction()
 
+function(tolq_template_file path)
+  cmake_parse_arguments(ARG "" "EDITOR" "" ${ARGN})
+  if(NOT ARG_EDITOR)
+    message(FATAL_ERROR "tolq_template_file(${path}): EDITOR is missing")
+  endif()
+  set_property(GLOBAL APPEND PROPERTY TOLQ_TEMPLATE_FILES "${ARG_EDITOR}" "${path}")
+endfunction()
+
 function(tolq_finish_element_files)
   get_property(pairs GLOBAL PROPERTY TOLQ_ELEMENT_FILES)
-  if(NOT pairs)
+  get_property(templates GLOBAL PROPERTY TOLQ_TEMPLATE_FILES)
+  if(NOT pairs AND NOT templates)
     return()
   endif()
   set(args)
   set(outputs)
   set(descriptions)
+  while(templates)
+    list(POP_FRONT templates editor path)
+    set(file ${TOLQ_STAGE_DIR}/${path})
+    get_filename_component(folder ${file} DIRECTORY)
+    file(MAKE_DIRECTORY ${folder})
+    list(APPEND descriptions ${editor})
+    list(APPEND outputs ${file})
+    list(APPEND args --empty-diagram "Z:$<TARGET_FILE:${editor}>" "Z:${file}")
+  endwhile()
   while(pairs)
     list(POP_FRONT pairs description name)
     set(file ${TOLQ_STAGE_DIR}/gen/${name})
@@ -34,7 +59,7 @@ function(tolq_finish_element_files)
     COMMAND ${CMAKE_SOURCE_DIR}/cmake/run-build-tool.sh ${CMAKE_BINARY_DIR}/wine-tools
             "Z:$<TARGET_FILE:tolqmkfile>" ${args}
     DEPENDS tolqmkfile ${descriptions}
-    COMMENT "Writing element files: gen/*.gec"
+    COMMENT "Writing element files (gen/*.gec) and templates"
     VERBATIM)
   add_custom_target(element_files ALL DEPENDS ${outputs})
 endfunction()

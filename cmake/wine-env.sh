@@ -9,8 +9,9 @@ set -eu
 cmd=$1; mkdir -p "$2"; dir=$(cd "$2" && pwd)
 mkdir -p "$dir"
 export WINEPREFIX="$dir/prefix" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-# Wine takes its ANSI code page from the locale: a Latin one gives 1252.
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
+# Wine takes its ANSI code page and the language of its own dialogs from the locale: the
+# German one gives code page 1252 and German common dialogs (scripts/setup.sh makes it).
+export LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8
 
 # Wine's own output, and that of the services it leaves running, goes to a log: a process
 # that keeps the caller's stdout open would make CTest wait for it.

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "EditorStrings.h"
+#include "EditorRes.h"
 #include "ElemObjectUIEdit.h"
 #include "EngineServices.h"
 #include "MessageBox.h"

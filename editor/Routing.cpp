@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "EditorStrings.h"
+#include "EditorRes.h"
 #include "MessageBox.h"
 #include "Module.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "FrameworkDialogIds.h"
+#include "FrameworkRes.h"
 #include "Handles.h"
 #include "Module.h"
 #include "NumberText.h"

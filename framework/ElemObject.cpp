@@ -5,7 +5,7 @@
 
 #include "ElemObjectUI.h"
 #include "EngineServices.h"
-#include "FrameworkCoreIds.h"
+#include "FrameworkRes.h"
 #include "Handles.h"
 #include "MessageBox.h"
 #include "Module.h"

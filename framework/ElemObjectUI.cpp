@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "FrameworkCoreIds.h"
+#include "FrameworkRes.h"
 #include "Handles.h"
 #include "LibraryState.h"
 #include "MessageBox.h"

@@ -1,7 +1,7 @@
 #include "AppState.h"
 
+#include "IdeRes.h"
 #include "Module.h"
-#include "resource.h"
 
 AppState& App() {
   static AppState state;

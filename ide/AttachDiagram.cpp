@@ -8,10 +8,10 @@
 
 #include "AppState.h"
 #include "EngineServices.h"
+#include "IdeRes.h"
 #include "Progress.h"
 #include "TolqMessages.h"
 #include "WindowRegistryHost.h"
-#include "resource.h"
 
 namespace {
 

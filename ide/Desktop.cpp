@@ -5,9 +5,9 @@
 
 #include "AppState.h"
 #include "DocumentRecord.h"
+#include "IdeRes.h"
 #include "Module.h"
 #include "ServiceSettings.h"
-#include "resource.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <set>
 
-#include "AppEventDispatcher.h"
 #include "AppState.h"
 #include "AttachDiagram.h"
 #include "EngineServices.h"
 #include "FileDialogs.h"
+#include "IdeRes.h"
 #include "MessageBoxes.h"
 #include "Module.h"
 #include "Progress.h"
@@ -16,7 +16,6 @@
 #include "ServiceSettings.h"
 #include "TolqMessages.h"
 #include "WindowRegistryHost.h"
-#include "resource.h"
 
 namespace {
 

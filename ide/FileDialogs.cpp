@@ -5,9 +5,9 @@
 
 #include <initializer_list>
 
+#include "IdeRes.h"
 #include "Module.h"
 #include "ServiceSettings.h"
-#include "resource.h"
 
 namespace {
 constexpr const char* kFolderSetting = "FilesDir";

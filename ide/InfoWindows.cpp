@@ -8,8 +8,8 @@
 
 #include "AppState.h"
 #include "Handles.h"
+#include "IdeRes.h"
 #include "Module.h"
-#include "resource.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "AppState.h"
-#include "resource.h"
+#include "IdeRes.h"
 
 namespace {
 

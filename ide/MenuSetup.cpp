@@ -1,6 +1,6 @@
 #include "MenuSetup.h"
 
-#include "resource.h"
+#include "IdeRes.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "IdeRes.h"
 #include "MessageBox.h"
 #include "Module.h"
-#include "resource.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include "AppState.h"
 #include "FrameBars.h"
+#include "IdeRes.h"
 #include "Module.h"
 #include "NumberText.h"
-#include "resource.h"
 
 namespace {
 

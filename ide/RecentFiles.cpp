@@ -1,8 +1,8 @@
 #include "RecentFiles.h"
 
+#include "IdeRes.h"
 #include "NumberText.h"
 #include "ServiceSettings.h"
-#include "resource.h"
 
 namespace {
 

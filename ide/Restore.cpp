@@ -7,11 +7,11 @@
 #include "CommandLine.h"
 #include "DocumentWindows.h"
 #include "Documents.h"
+#include "IdeRes.h"
 #include "MessageBoxes.h"
 #include "Module.h"
 #include "ServiceSettings.h"
 #include "TolqMessages.h"
-#include "resource.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "Documents.h"
 #include "FrameBars.h"
 #include "Handles.h"
+#include "IdeRes.h"
 #include "TolqMessages.h"
 #include "WindowProcs.h"
-#include "resource.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "DocumentRecord.h"
 #include "EngineServices.h"
 #include "Handles.h"
+#include "IdeRes.h"
 #include "TolqMessages.h"
-#include "resource.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include "Documents.h"
 #include "EnginePump.h"
 #include "FileDialogs.h"
+#include "IdeRes.h"
 #include "MessageBoxes.h"
 #include "RecentFiles.h"
 #include "TestRuns.h"
 #include "TolqMessages.h"
-#include "resource.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include "DocumentRecord.h"
 #include "EngineServices.h"
+#include "IdeRes.h"
 #include "MessageBoxes.h"
 #include "TolqMessages.h"
-#include "resource.h"
 
 namespace {
 

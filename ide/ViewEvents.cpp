@@ -11,10 +11,10 @@
 #include "DocumentRecord.h"
 #include "FrameBars.h"
 #include "Handles.h"
+#include "IdeRes.h"
 #include "NumberText.h"
 #include "TolqMessages.h"
 #include "ViewScrolling.h"
-#include "resource.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "FrameBars.h"
 #include "Handles.h"
 #include "HostRequestPacking.h"
+#include "IdeRes.h"
 #include "Startup.h"
 #include "TolqMessages.h"
-#include "resource.h"
 
 namespace {
 

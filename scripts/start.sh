@@ -16,7 +16,9 @@ if [ ! -f "$build/stage/$program" ]; then
 fi
 export TOLQ_WINE_DIR=$winedir
 if [ -n "${DISPLAY:-}" ] && [ -z "${CI:-}" ]; then
-  exec env WINEPREFIX="$winedir/prefix" WINEARCH=win32 WINEDEBUG=-all wine "$build/stage/$program" "$@"
+  # The German locale, as under the private display (cmake/wine-run.sh).
+  exec env WINEPREFIX="$winedir/prefix" WINEARCH=win32 WINEDEBUG=-all LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 \
+    wine "$build/stage/$program" "$@"
 fi
 cd "$build/stage"
 "$top/cmake/wine-run.sh" "$build/stage/$program" "$@" &

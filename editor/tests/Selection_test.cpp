@@ -12,7 +12,7 @@
 #include "DiagramPins.h"
 #include "DiagramRenderer.h"
 #include "EditingViewFixture.h"
-#include "EditorStrings.h"
+#include "EditorRes.h"
 #include "EditorTestSupport.h"
 #include "ElemObjectUIEdit.h"
 #include "FakeEngine.h"

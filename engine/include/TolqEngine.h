@@ -219,14 +219,15 @@ inline constexpr DWORD SCPU_MAGIC = 0x55504353;  // "SCPU" in memory
 // element's own id. Id 1 at any level is that level's editor.
 using InstancePath = const int*;
 
-// 2.15 View transform: element (r, c) at byte 8 + 8 * (4r + c); points are column vectors.
+// View transform of an element face: element (r, c) at byte 8 + 8 * (4r + c); points are
+// column vectors.
 struct ViewTransform {
   int type;        // +0 TRANSFORM_*
   int reserved;    // +4 not written
   double m[4][4];  // +8 row by row
 };
 
-// 2.5 Pin record (40 bytes).
+// Pin record: one pin of a type descriptor's tables (40 bytes).
 struct PinRecord {
   int index;       // +0 own position
   int flag;        // +4 1 = flagged / used
@@ -245,7 +246,8 @@ struct PinTable {
   PinRecord* pins;
 };
 
-// 2.6 Name record (16 bytes). Arrays have the capacity of their table.
+// Name record: the names of a component and its pins (16 bytes). Arrays have the capacity
+// of their table.
 struct NameRecord {
   char* name;             // +0 component name / symbol tooltip
   char** tableANames;     // +4 names of the table-A pins ("output names" seen from outside)
@@ -253,7 +255,7 @@ struct NameRecord {
   char** functionNames;   // +12 function names (debug log's "Funktion")
 };
 
-// 2.8 Vendor record: 14 text pointers (display buffers 256 bytes, dates and times 30).
+// Vendor record of a library: 14 text pointers (display buffers 256 bytes, dates and times 30).
 enum VendorField {
   VENDOR_COMPANY, VENDOR_CITY, VENDOR_POSTCODE, VENDOR_STREET, VENDOR_COUNTRY, VENDOR_PHONE,
   VENDOR_FAX, VENDOR_EMAIL, VENDOR_INTERNET, VENDOR_CREATIONDATE, VENDOR_CREATIONTIME,
@@ -263,7 +265,7 @@ struct VendorRecord {
   char* texts[VENDOR_FIELD_COUNT];
 };
 
-// 2.4 Type descriptor (44 bytes).
+// Type descriptor: the pin tables and shape of a component type (44 bytes).
 struct TypeDescriptor {
   int flags;               // +0 TYPEFLAG_*
   int pinStyle;            // +4 PINSTYLE_*
@@ -274,7 +276,7 @@ struct TypeDescriptor {
   CommentRecord* comments; // +40 head of the comment list (boundary node)
 };
 
-// 2.7 Symbol record (28 bytes).
+// Symbol record: the picture of a component on the diagram (28 bytes).
 struct SymbolRecord {
   HBITMAP bitmap;          // +0 0 while not loaded
   int width;               // +4 pixels
@@ -285,8 +287,8 @@ struct SymbolRecord {
   BYTE* image;             // +24 complete BMP file image
 };
 
-// 2.3 Component node (64 bytes; also the engine records of GetComponentAt and the insert
-// description d). The editor copies exactly 64 bytes of a node.
+// Component node: one placed component of a diagram level (64 bytes; also the engine
+// records of GetComponentAt and the insert description d). The editor copies exactly 64 bytes of a node.
 struct ComponentNode {
   int elementId;                 // +0 per level: 0 boundary, 1 editor, >= 2 others
   int identity;                  // +4 kind 2: diagram number; kind 1: elementary number
@@ -303,7 +305,7 @@ struct ComponentNode {
   ComponentNode* next;           // +60 next node of the same diagram
 };
 
-// 2.10 Connection node (36 bytes).
+// Connection node: one wire between two pins (36 bytes).
 struct ConnectionNode {
   int pointCount;          // +0
   POINT* points;           // +4 view-0 logical
@@ -316,7 +318,7 @@ struct ConnectionNode {
   int junctionBits;        // +32
 };
 
-// 2.9 Comment record (88 bytes).
+// Comment record: a text placed on the diagram (88 bytes).
 struct CommentRecord {
   int x;                   // +0 anchor by alignment
   int y;                   // +4 top
@@ -328,19 +330,19 @@ struct CommentRecord {
   int height;              // +84
 };
 
-// 2.1 Info record (GetInfo).
+// Info record of an instance (GetInfo): where its node lists start.
 struct InfoRecord {
   ComponentNode* firstNode;  // +0 the editor's node; its next is the second node
   ComponentNode* root;       // +4 boundary node of the top level
 };
 
-// 2.2 Component record (GetComponent(n)).
+// Component record of diagram n of an instance (GetComponent(n)): its node list and boundary.
 struct ComponentRecord {
   ComponentNode* firstNode;  // +0 first node of diagram n's list (never the boundary)
   ComponentNode* boundary;   // +4 boundary node of diagram n ("diagram record")
 };
 
-// 2.11 Log.
+// Log of an instance: its entries and their severities.
 struct LogEntry {          // 28 bytes
   int kind;                // +0 LOGKIND_*
   int a;                   // +4 error: severity 0-4; others: sub-centre / from level
@@ -357,7 +359,7 @@ struct LogRecord {
   LogEntry* entries;       // +12
 };
 
-// 2.16 Format records.
+// Format records: the value formats known to the engine.
 struct FormatDescA {       // 20 bytes (EngineInstance 52)
   const char* names;       // +0 one or more zero-terminated names, ended by an empty one
   int flags;               // +4 FORMATFLAG_*
@@ -383,13 +385,13 @@ struct FormatStyle {
   int hatch;               // +8 the caller may overwrite it (pattern bitmap)
 };
 
-// 2.17 Copy-buffer entry (GetCopyEntries fills two parallel arrays of these words).
+// Copy-buffer entry (GetCopyEntries fills two parallel arrays of these words).
 struct CopyBufferEntry {
   int kind;                // 2 component with its own diagram, 1 elementary
   int index;               // identity word in the copy instance
 };
 
-// 2.18 Pin position on a face, fractions of width and height.
+// Pin position on a face, fractions of width and height.
 struct PinPosition {
   double x;
   double y;
@@ -423,7 +425,7 @@ struct Gui41Record {
   int count;                 // +24 n
 };
 
-// 2.19 Watch records (debug window messages 1067-1074).
+// Watch records (debug window messages 1067-1074).
 struct WatchAddRecord {      // lParam of HM_WATCHADD
   int instanceId;            // +0
   int key;                   // +4
@@ -461,7 +463,7 @@ struct PickList {
   PickListEntry* entries;
 };
 
-// 2.18 ActiveX builder records read by TypeLibraryMaker::SetModel.
+// ActiveX builder records read by TypeLibraryMaker::SetModel.
 struct PinAssignment {     // 532 bytes
   int pin;                 // +0
   char name[256];          // +4
@@ -490,7 +492,7 @@ struct ActiveXGenModelLayout {
   char version[12];             // +1092
 };
 
-// 2.18 Type-information records (OcxTypeInfoService, ComTypeInfoService).
+// Type-information records (OcxTypeInfoService, ComTypeInfoService).
 struct OcxParamDesc {            // 518 bytes
   USHORT vt;                     // +0 base VARIANT type
   USHORT modifier;               // +2 26 pointer, 27 safe array, 28 C array, 0
@@ -612,7 +614,7 @@ class SystemService : public IUnknown {
   virtual int __thiscall NewDiagram(const char* path, EngineInstance** out) = 0;  // 61 0, 2, 3 or 15
   virtual void __thiscall Reserved62() = 0;
   virtual void __thiscall Reserved63() = 0;
-  virtual void __thiscall SetProgramKeyList(const char* const* keys, int n) = 0;  // 64
+  virtual void __thiscall SetProgramKeyList(const char* const* keys, int flags) = 0;  // 64
   virtual void __thiscall SetApplicationKey(const char* key) = 0;           // 65
   virtual int __thiscall IsApplicationKey(const char* key) = 0;             // 66 exactly 0 or 1
 };
@@ -1024,7 +1026,7 @@ __CRT_UUID_DECL(ComTypeInfoService, 0x596F49E2, 0x2B87, 0x11D1, 0x9E, 0x16, 0x00
 __CRT_UUID_DECL(ITolqDll, 0x3463C118, 0x0DE3, 0x4D98, 0x98, 0x4E, 0xBF, 0x97, 0xFF, 0x5A, 0x12, 0xE8)
 
 // =======================================================================================
-// Layout checks (section 2 of the engine contract)
+// Layout checks of every record above
 // =======================================================================================
 #define TOLQ_AT(T, field, off) static_assert(offsetof(T, field) == (off), #T "::" #field)
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "EngineRes.h"
 #include "EngineState.h"
+#include "EngineTexts.h"
 #include "Instance.h"
 
 namespace tolq::engine {
@@ -101,7 +103,7 @@ DeliveryContext* Dispatcher::FindContext(SCPU* ctx) {
 bool Dispatcher::PassLoopGuard(Instance& instance, int depth) {
   if (depth > hardCap_) {
     if (!hardCapLogged_) {
-      instance.log().AddError(LOGSEVERITY_COMPONENT, "Endlosschleife: maximale Schachtelungstiefe erreicht");
+      instance.log().AddError(LOGSEVERITY_COMPONENT, EngineText(IDS_ENGINE_LOOP_DEPTH).c_str());
       hardCapLogged_ = true;
     }
     return false;
@@ -118,7 +120,7 @@ bool Dispatcher::PassLoopGuard(Instance& instance, int depth) {
     return true;
   }
   stopped_ = true;
-  instance.log().AddError(LOGSEVERITY_COMPONENT, "Endlosschleife");
+  instance.log().AddError(LOGSEVERITY_COMPONENT, EngineText(IDS_ENGINE_LOOP).c_str());
   return false;
 }
 

@@ -11,7 +11,9 @@
 #include "Delivery.h"
 #include "EditingNodes.h"
 #include "DiagramFile.h"
+#include "EngineRes.h"
 #include "EngineState.h"
+#include "EngineTexts.h"
 #include "FormatCatalog.h"
 #include "Instance.h"
 #include "MessageBox.h"
@@ -100,10 +102,10 @@ void SystemServiceImpl::SetColorIntensity(int v) {
   FormatCatalog::SetColorIntensity(v);
 }
 
-void SystemServiceImpl::SetProgramKeyList(const char* const* keys, int n) {
+void SystemServiceImpl::SetProgramKeyList(const char* const* keys, int flags) {
   ProcessState& p = Process();
   p.programKeys.clear();
-  p.programKeyFlags = n;  // the texts pass one key and a number (5 IDE, 8 run time)
+  p.programKeyFlags = flags;  // one key is passed, with the program's flags (5 IDE, 8 run time)
   if (keys && keys[0])
     p.programKeys.emplace_back(keys[0]);
 }
@@ -290,7 +292,8 @@ int SystemServiceImpl::GetInfoText(ComponentNode* node, char** outText) {
 void SystemServiceImpl::FreeText(char* text) { std::free(text); }
 
 void SystemServiceImpl::ShowAboutBox(HWND owner) {
-  ShowMessageBox(owner, "Tolq Engine", "Info über Tolq", MB_OK | MB_ICONINFORMATION);
+  ShowMessageBox(owner, EngineText(IDS_ENGINE_ABOUT_TEXT).c_str(), EngineText(IDS_ENGINE_ABOUT_CAPTION).c_str(),
+                 MB_OK | MB_ICONINFORMATION);
 }
 
 // --- Symbols and info texts ---------------------------------------------------------------

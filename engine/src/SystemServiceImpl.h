@@ -72,7 +72,7 @@ class SystemServiceImpl final : public ComObject<SystemService> {
   int __thiscall NewDiagram(const char* path, EngineInstance** out) override;
   void __thiscall Reserved62() override {}
   void __thiscall Reserved63() override {}
-  void __thiscall SetProgramKeyList(const char* const* keys, int n) override;
+  void __thiscall SetProgramKeyList(const char* const* keys, int flags) override;
   void __thiscall SetApplicationKey(const char* key) override;
   int __thiscall IsApplicationKey(const char* key) override;
 };

@@ -1,5 +1,5 @@
-// Slot conformance of the binding engine header (TolqEngine.h): the "Must show" test of
-// issue [A].
+// Slot conformance of the binding engine header (TolqEngine.h): every slot of every binding
+// class sits where the engine and its callers expect it, with the declared convention.
 //
 // The tables below restate every named slot of the engine contract: position, name,
 // calling convention, result and argument types. For each entry

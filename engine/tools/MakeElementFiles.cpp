@@ -1,20 +1,97 @@
-// tolqmkfile: writes element and component files from their text descriptions.
+// tolqmkfile: writes element and component files from their text descriptions, and empty
+// diagrams (templates) as the development environment makes a new one.
 //
-//   tolqmkfile <description> <file> [<description> <file> ...]
+//   tolqmkfile [<description> <file> | --empty-diagram <editor library> <file>] ...
 //
-// Run by the build (tolq_element_file in cmake/TolqElementFiles.cmake). Exit code 0 when
-// every file was written; otherwise each failure is reported as "<description>:<line>:
-// <reason>" and the code is 1.
+// Run by the build (tolq_element_file and tolq_template_file in
+// cmake/TolqElementFiles.cmake). Exit code 0 when every file was written; otherwise each
+// failure is reported as "<description>:<line>: <reason>" (or "<file>: <reason>") and the
+// code is 1.
+#include <windows.h>
+#include <objbase.h>
+
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "ClassTable.h"
 #include "ElementFile.h"
 #include "FileContainer.h"
+#include "GenericPins.h"
+#include "SystemServiceImpl.h"
+#include "TolqMessages.h"
 
 namespace {
+
+constexpr const char* kEmptyDiagram = "--empty-diagram";
+constexpr int kEditorElementType = 1;  // the diagram editor of the editor library
+
+// The engine's classes and the editor library's class object, registered in this process
+// for as long as it runs: the editor finds the engine's services as in a program.
+bool RegisterClasses(const char* editorLibrary) {
+  static bool registered = [] {
+    for (const tolq::engine::EngineClass* c = tolq::engine::kEngineClasses; c->clsid; ++c) {
+      IClassFactory* factory = tolq::engine::NewClassFactory(c->create);
+      DWORD cookie = 0;
+      const HRESULT hr = CoRegisterClassObject(*c->clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie);
+      factory->Release();
+      if (FAILED(hr))
+        return false;
+    }
+    return true;
+  }();
+  if (!registered)
+    return false;
+  HMODULE library = LoadLibraryA(editorLibrary);  // kept for the run
+  using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
+  void* entry = library ? reinterpret_cast<void*>(GetProcAddress(library, "DllGetClassObject")) : nullptr;
+  auto get = reinterpret_cast<GetClassObject>(entry);
+  IClassFactory* factory = nullptr;
+  if (!get || FAILED(get(tolq::engine::CLSID_DiagramEditor, IID_IClassFactory, reinterpret_cast<void**>(&factory))))
+    return false;
+  DWORD cookie = 0;
+  const HRESULT hr = CoRegisterClassObject(tolq::engine::CLSID_DiagramEditor, factory, CLSCTX_INPROC_SERVER,
+                                           REGCLS_MULTIPLEUSE, &cookie);
+  factory->Release();
+  return SUCCEEDED(hr);
+}
+
+// An empty diagram as the development environment makes a new one: the diagram editor as
+// its only element, set up for the top level, written by the engine's own writer.
+bool MakeEmptyDiagram(const char* editorLibrary, const char* filePath) {
+  if (!RegisterClasses(editorLibrary)) {
+    std::fprintf(stderr, "%s: the diagram editor of %s cannot be created\n", filePath, editorLibrary);
+    return false;
+  }
+  SystemService* service = nullptr;
+  EngineInstance* instance = nullptr;
+  if (SUCCEEDED(tolq::engine::CreateSystemService(IID_SystemService, reinterpret_cast<void**>(&service))))
+    service->NewDiagram(filePath, &instance);
+  if (!instance) {
+    if (service)
+      service->Release();
+    std::fprintf(stderr, "%s: no new diagram\n", filePath);
+    return false;
+  }
+  int editorId = 0;
+  int second = 0;
+  bool written = CreateElementOf(*instance, tolq::engine::CLSID_DiagramEditor, kEditorElementType, &editorId,
+                                 &second) == ENGINE_OK;
+  if (written) {
+    int32_t setup[4] = {editorId, second, 1, 1};
+    BSTMESSAGE editorSetup{STDMSG_ELEMENTDATA, nullptr, 0, setup};
+    instance->SendToElement(editorId, &editorSetup);
+    written = instance->Save(filePath) == ENGINE_OK;
+  }
+  instance->Release();
+  service->Release();
+  if (!written)
+    std::fprintf(stderr, "%s: cannot be written\n", filePath);
+  return written;
+}
 
 bool Make(const char* descriptionPath, const char* filePath) {
   std::ifstream in(descriptionPath, std::ios::binary);
@@ -44,12 +121,28 @@ bool Make(const char* descriptionPath, const char* filePath) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3 || argc % 2 != 1) {
-    std::fprintf(stderr, "usage: tolqmkfile <description> <file> [<description> <file> ...]\n");
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: tolqmkfile [<description> <file> | %s <editor library> <file>] ...\n",
+                 kEmptyDiagram);
     return 2;
   }
+  if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
+    return 2;
   bool ok = true;
-  for (int i = 1; i + 1 < argc; i += 2)
-    ok = Make(argv[i], argv[i + 1]) && ok;
+  int i = 1;
+  while (i < argc) {
+    if (std::strcmp(argv[i], kEmptyDiagram) == 0 && i + 2 < argc) {
+      ok = MakeEmptyDiagram(argv[i + 1], argv[i + 2]) && ok;
+      i += 3;
+    } else if (i + 1 < argc) {
+      ok = Make(argv[i], argv[i + 1]) && ok;
+      i += 2;
+    } else {
+      std::fprintf(stderr, "%s: no file to write\n", argv[i]);
+      ok = false;
+      ++i;
+    }
+  }
+  CoUninitialize();
   return ok ? 0 : 1;
 }

@@ -7,8 +7,8 @@
 
 #include "ColorPage.h"
 #include "PropertySheet.h"
+#include "FrameworkRes.h"
 #include "SheetDriver.h"
-#include "FrameworkDialogIds.h"
 #include "Handles.h"
 #include "HostWindow.h"
 #include "Module.h"

@@ -14,7 +14,7 @@
 
 #include "MessageBoxCapture.h"
 #include "TolqEngine.h"
-#include "../testlib/TolqTestLib.h"
+#include "TolqTestLib.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "FakeEngine.h"
 #include "Handles.h"
-#include "../testlib/TolqTestLib.h"
+#include "TolqTestLib.h"
 #include "Registration.h"
 
 namespace {

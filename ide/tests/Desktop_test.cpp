@@ -22,7 +22,7 @@
 #include "DocumentWindows.h"
 #include "Documents.h"
 #include "DocumentsFixture.h"
-#include "EditorStrings.h"
+#include "EditorRes.h"
 #include "EnginePump.h"
 #include "EngineServices.h"
 #include "FakeEngine.h"
@@ -42,7 +42,7 @@
 #include "TolqMessages.h"
 #include "ViewScrolling.h"
 #include "WindowRegistryHost.h"
-#include "resource.h"
+#include "IdeRes.h"
 
 using namespace tolq::testing;
 

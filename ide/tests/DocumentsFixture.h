@@ -23,7 +23,7 @@
 #include "DocumentWindows.h"
 #include "Desktop.h"
 #include "DocumentClient.h"
-#include "EditorStrings.h"
+#include "EditorRes.h"
 #include "Documents.h"
 #include "FrameBars.h"
 #include "InfoWindows.h"
@@ -44,7 +44,7 @@
 #include "Progress.h"
 #include "ViewScrolling.h"
 #include "WindowRegistryHost.h"
-#include "resource.h"
+#include "IdeRes.h"
 
 namespace tolq::testing {
 

@@ -22,7 +22,7 @@
 #include "DocumentWindows.h"
 #include "Documents.h"
 #include "DocumentsFixture.h"
-#include "EditorStrings.h"
+#include "EditorRes.h"
 #include "EnginePump.h"
 #include "EngineServices.h"
 #include "FakeEngine.h"
@@ -42,7 +42,7 @@
 #include "TolqMessages.h"
 #include "ViewScrolling.h"
 #include "WindowRegistryHost.h"
-#include "resource.h"
+#include "IdeRes.h"
 
 using namespace tolq::testing;
 
@@ -73,7 +73,7 @@ namespace {
 #include "DocumentWindows.h"
 #include "Desktop.h"
 #include "DocumentClient.h"
-#include "EditorStrings.h"
+#include "EditorRes.h"
 #include "Documents.h"
 #include "FrameBars.h"
 #include "InfoWindows.h"
@@ -93,7 +93,7 @@ namespace {
 #include "Progress.h"
 #include "ViewScrolling.h"
 #include "WindowRegistryHost.h"
-#include "resource.h"
+#include "IdeRes.h"
 
 TEST_F(DocumentsTest, AttachDiagramSendsTheAttachMessagesInOrder) {
   const DocumentWindows windows = CreateDocumentWindows(nullptr);

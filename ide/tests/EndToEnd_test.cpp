@@ -29,8 +29,8 @@
 #include "TolqMessages.h"
 #include "WindowPicture.h"
 #include "WindowRegistryHost.h"
-#include "resource.h"
-#include "../../framework/testlib/TolqTestLib.h"
+#include "IdeRes.h"
+#include "TolqTestLib.h"
 
 namespace {
 

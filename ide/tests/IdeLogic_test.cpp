@@ -21,7 +21,7 @@
 #include "TolqMessages.h"
 #include "ScopedAppState.h"
 #include "ViewScrolling.h"
-#include "resource.h"
+#include "IdeRes.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "Progress.h"
 #include "ScopedAppState.h"
 #include "TolqMessages.h"
-#include "resource.h"
+#include "IdeRes.h"
 
 namespace {
 

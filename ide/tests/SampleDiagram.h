@@ -13,7 +13,7 @@
 #include "EngineServices.h"
 #include "TolqEngine.h"
 #include "TolqMessages.h"
-#include "../../framework/testlib/TolqTestLib.h"
+#include "TolqTestLib.h"
 
 namespace tolq::testing {
 

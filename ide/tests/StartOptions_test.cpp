@@ -4,7 +4,7 @@
 #include "AppEventDispatcher.h"
 #include "CommandLine.h"
 #include "Startup.h"
-#include "resource.h"
+#include "IdeRes.h"
 
 namespace {
 

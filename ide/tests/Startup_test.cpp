@@ -20,7 +20,7 @@
 #include "ScopedAppState.h"
 #include "ServiceSettings.h"
 #include "Startup.h"
-#include "resource.h"
+#include "IdeRes.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "Formats.h"
-#include "GenResources.h"
+#include "GenRes.h"
 #include "MessageBox.h"
 
 namespace tolq::gen {

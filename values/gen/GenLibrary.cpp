@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "GenResources.h"
+#include "GenRes.h"
 #include "Generators.h"
 #include "InternalElements.h"
 #include "MessageBox.h"

@@ -2,7 +2,7 @@
 // confirmed; here they carry what the library needs to create them: their context menu.
 // Their settings, pages and generation steps are added class by class.
 #pragma once
-#include "GenResources.h"
+#include "GenRes.h"
 #include "Generator.h"
 
 namespace tolq::gen {

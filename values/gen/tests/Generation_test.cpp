@@ -19,7 +19,7 @@
 #include "ElementFile.h"
 #include "EngineState.h"
 #include "FormatCreate.h"
-#include "GenResources.h"
+#include "GenRes.h"
 #include "FakeMessageEngine.h"
 #include "MessageBoxCapture.h"
 #include "GenInt.h"

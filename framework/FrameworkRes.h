@@ -1,6 +1,19 @@
-// Resource ids of the framework dialogs (61500-61999), and of the shared colour page, whose
-// dialog and control ids every component library's property pages rely on.
+// Resource ids of the component framework: the texts of the core (61000-61499), the texts
+// of its dialogs (61500-61999), and the shared colour page, whose dialog and control ids
+// every component library's property pages rely on.
 #pragma once
+
+// ---- Core ----
+// Element objects and message dispatch.
+#define IDS_FW_CONTEXT_NOT_RETURNED 61000   // context not taken back after a delivery
+#define IDS_FW_CONTEXT_INVALID 61001        // output without a context
+// View device contexts.
+#define IDS_FW_VIEWDC_NOT_RELEASED 61010
+#define IDS_FW_VIEWDC_RELEASED_TOO_OFTEN 61011
+#define IDS_FW_VIEWDC_UNBALANCED 61012      // printf format: view, current count, count at entry
+#define IDS_FW_VIEWDC_INVALID 61013
+
+// ---- Dialogs ----
 
 // The colour page.
 #define IDD_COLOR_PAGE 156

@@ -6,7 +6,7 @@
 #include "Module.h"
 #include "StateBuffer.h"
 #include "TolqWatch.h"
-#include "WatchIds.h"
+#include "WatchRes.h"
 
 namespace {
 

@@ -1,0 +1,142 @@
+// The staged program (build/stage/Tolqide.exe) started as a user starts it, in a process of
+// its own, and watched from outside: its windows, the boxes it shows, its end.
+#pragma once
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "ServiceSettings.h"
+
+namespace tolq::testing {
+
+inline constexpr const char* kDialogClass = "#32770";  // common dialogs and message boxes
+inline constexpr int kMdiClientId = 1;                 // the frame's MDI client
+
+// The text of a window, also of another process's control (asked by WM_GETTEXT).
+inline std::string WindowTextOf(HWND window) {
+  char text[MAX_PATH] = {};
+  if (window)
+    SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 30000,
+                        nullptr);
+  return text;
+}
+
+struct ProcessWindowSearch {
+  DWORD processId;
+  const char* className;
+  bool (*accept)(HWND);
+  HWND found;
+};
+
+inline BOOL CALLBACK MatchProcessWindow(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<ProcessWindowSearch*>(data);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  char name[64] = {};
+  GetClassNameA(window, name, sizeof name);
+  if (owner != search->processId || std::string(name) != search->className || !IsWindowVisible(window) ||
+      (search->accept && !search->accept(window)))
+    return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+// The first visible top-level window of the process with the class (and that `accept`
+// takes, if given), or null.
+inline HWND FindProcessWindow(DWORD processId, const char* className, bool (*accept)(HWND) = nullptr) {
+  ProcessWindowSearch search{processId, className, accept, nullptr};
+  EnumWindows(MatchProcessWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The MDI child of `client` titled exactly `title`, or null.
+inline HWND FindViewTitled(HWND client, const std::string& title) {
+  for (HWND child = client ? GetWindow(client, GW_CHILD) : nullptr; child; child = GetWindow(child, GW_HWNDNEXT))
+    if (WindowTextOf(child) == title)
+      return child;
+  return nullptr;
+}
+
+inline std::string ViewTitles(HWND client) {
+  std::string titles;
+  for (HWND child = client ? GetWindow(client, GW_CHILD) : nullptr; child; child = GetWindow(child, GW_HWNDNEXT))
+    titles += "\"" + WindowTextOf(child) + "\" ";
+  return titles;
+}
+
+// The staged program directory as the program sees it (drive Z:).
+inline std::string StageFolder() {
+  const char* stage = std::getenv("TOLQ_STAGE_DIR");
+  std::string folder = stage ? std::string("Z:") + stage : std::string();
+  for (char& c : folder)
+    if (c == '/')
+      c = '\\';
+  return folder;
+}
+
+// One run of the staged program after another; the last one is ended (if still running)
+// when the object goes.
+class StagedProgram {
+ public:
+  ~StagedProgram() { End(); }
+
+  DWORD Id() const { return process_.dwProcessId; }
+
+  bool Start(const std::string& arguments) {
+    End();
+    const std::string folder = StageFolder();
+    std::string line = "\"" + folder + "\\Tolqide.exe\" " + arguments;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    return CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
+                          &process_) != FALSE;
+  }
+
+  void End() {
+    if (!process_.hProcess)
+      return;
+    if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT)
+      TerminateProcess(process_.hProcess, 1);
+    CloseHandle(process_.hProcess);
+    CloseHandle(process_.hThread);
+    process_ = PROCESS_INFORMATION{};
+  }
+
+  bool Running() const { return process_.hProcess && WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT; }
+
+  // Polls until `find` gives a window; null when the program ends or the time is up.
+  template <class Find>
+  HWND WaitFor(Find find, DWORD milliseconds) const {
+    const DWORD start = GetTickCount();
+    for (;;) {
+      if (HWND found = find())
+        return found;
+      if (!Running() || GetTickCount() - start > milliseconds)
+        return nullptr;
+      Sleep(100);
+    }
+  }
+
+  // A box of the program (a common dialog or a message box).
+  HWND WaitForBox(DWORD milliseconds) const {
+    return WaitFor([&] { return FindProcessWindow(Id(), kDialogClass); }, milliseconds);
+  }
+
+  // Closes the program's frame, answering no to questions; true when the process ended.
+  bool Close(HWND frame) {
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    const DWORD start = GetTickCount();
+    while (WaitForSingleObject(process_.hProcess, 200) == WAIT_TIMEOUT && GetTickCount() - start < 30000)
+      if (HWND box = FindProcessWindow(Id(), kDialogClass))
+        PostMessageA(box, WM_COMMAND, IDNO, 0);
+    return WaitForSingleObject(process_.hProcess, 0) == WAIT_OBJECT_0;
+  }
+
+ private:
+  PROCESS_INFORMATION process_{};
+};
+
+}  // namespace tolq::testing
