@@ -57,6 +57,7 @@ class CTolqDll : public ITolqDll {
  private:
   LONG refs_ = 0;
   CElemObjectUnknown* element_ = nullptr;
+  CElemObjectBase* framework_ = nullptr;  // element_ when it is a framework element: no virtual call
 };
 
 // Outstanding references to the library's objects plus server locks.

@@ -8,18 +8,20 @@
 #include <memory>
 #include <vector>
 
+#include "Instance.h"
 #include "Model.h"
 #include "TolqEngine.h"
 
 namespace tolq::engine {
 
-class Instance;
-
-// The engine's context of one delivery; the SCPU part is what the element sees.
+// The engine's context of one delivery; the SCPU part is what the element sees. A slot
+// keeps its level part (level, instance, level number and chain) while later deliveries at
+// the same depth stay on that level; ForgetLevel clears it when the diagram dies.
 struct DeliveryContext {
   SCPU scpu;
   Instance* instance;
   Diagram* level;
+  Element* target;  // the receiving element: the source of what it routes
 };
 static_assert(offsetof(DeliveryContext, scpu) == 0);
 
@@ -27,6 +29,8 @@ class Dispatcher {
  public:
   // Nesting depth that is never exceeded, whatever the thresholds say (protects the stack).
   static constexpr int kDepthLimit = 1024;
+  static constexpr int kDefaultMaxDepth = 256;
+  static constexpr int kDefaultMaxDeliveries = 1000000;
 
   // Marks one engine call from outside; the outermost one ends the loop-guard window and
   // runs the deferred work (element releases, retired fan-out tables, dying instances).
@@ -44,42 +48,58 @@ class Dispatcher {
     Dispatcher& d_;
   };
 
-  static Dispatcher& Get();
+  static Dispatcher& Get() { return instance_; }
 
   bool InCall() const { return calls_ > 0; }
-  int depth() const { return depth_; }
+  int depth() const { return static_cast<int>(top_ - contexts_); }
   // The context of the running delivery at nesting depth 1..depth().
-  const DeliveryContext* ContextAt(int d) const { return d >= 1 && d <= depth_ ? &contexts_[d] : nullptr; }
+  const DeliveryContext* ContextAt(int d) const { return d >= 1 && d <= depth() ? &contexts_[d] : nullptr; }
 
   // One delivery to input `input` of an elementary element; false when it was dropped.
-  bool Deliver(Instance& instance, Diagram& level, Element& target, int input, void* data, int size);
+  inline bool Deliver(Instance& instance, Diagram& level, Element& target, int input, void* data, int size);
   // Routes output `output` of `source`, an element of `level`.
-  void Route(Instance& instance, Diagram& level, Element& source, int output, void* data, int size);
-  // MessageEngine::RouteOutput: `ctx` must be a context of a delivery that is running.
-  HRESULT RouteOutput(SCPU* ctx, int elementId, int output, void* data, int size);
+  inline void Route(Instance& instance, Diagram& level, Element& source, int output, void* data, int size);
+  // MessageEngine::RouteOutput: `ctx` must be a context of a delivery that is running. The
+  // usual case, the receiving element of the innermost delivery routing, takes no search.
+  inline HRESULT RouteOutput(SCPU* ctx, int elementId, int output, void* data, int size);
 
   // Keeps something alive until the outermost call has returned.
   void Retire(std::unique_ptr<FanOutSet> set) { retiredTables_.push_back(std::move(set)); }
   void Retire(std::unique_ptr<Element> element) { retiredElements_.push_back(std::move(element)); }
   void RetireInstance(Instance* instance) { dyingInstances_.push_back(instance); }
   void RunDeferredWork();
+  // `level` is going away: no idle slot may keep it.
+  void ForgetLevel(const Diagram* level);
 
   // Thresholds of the loop guard (0 = default).
   void SetThresholds(int maxDepth, int maxDeliveries);
   int hardDepthCap() const { return hardCap_; }
 
  private:
-  Dispatcher();
+  constexpr Dispatcher() : contexts_{} {
+    for (int d = 0; d <= kDepthLimit + 1; ++d) {
+      contexts_[d].scpu.magic = d > 0 ? SCPU_MAGIC : 0;
+      contexts_[d].scpu.depth = d;
+    }
+  }
+  static Dispatcher instance_;
+
   DeliveryContext* FindContext(SCPU* ctx);
   bool PassLoopGuard(Instance& instance, int depth);
   void EndOutermostCall();
-  const FanOutSet& FanOutOf(Instance& instance, const Diagram& level, Element& source);
+  const FanOutSet& RebuildFanOut(Instance& instance, const Diagram& level, Element& source);
+  void EnterLevel(DeliveryContext& c, Instance& instance, Diagram& level);
+  void LogInput(Instance& instance, const Diagram& level, const Element& target, int input);
+  void LogOutput(Instance& instance, const Diagram& level, const Element& source, int output);
+  HRESULT RouteFromOuterContext(SCPU* ctx, int elementId, int output, void* data, int size);
 
-  int depth_ = 0;
+  DeliveryContext* top_ = &contexts_[0];   // the innermost running delivery; slot 0: none
+  DeliveryContext* depthGuard_ = &contexts_[kDefaultMaxDepth];  // the slot of the depth threshold
+  DeliveryContext* highWater_ = &contexts_[0];  // the deepest slot ever used
   int calls_ = 0;
-  int maxDepth_ = 256;
-  int maxDeliveries_ = 1000000;
-  int hardCap_ = 512;
+  int maxDepth_ = kDefaultMaxDepth;
+  int maxDeliveries_ = kDefaultMaxDeliveries;
+  int hardCap_ = 2 * kDefaultMaxDepth;
   int deliveries_ = 0;       // in the current outermost call
   bool asked_ = false;       // the loop callback was asked in this outermost call
   bool stopped_ = false;     // the callback said stop: drop the rest of this outermost call
@@ -93,5 +113,63 @@ class Dispatcher {
 // Resolves the fan-out of every output of `source` across component boundaries, in wire
 // order.
 std::unique_ptr<FanOutSet> BuildFanOut(const Diagram& level, const Element& source, unsigned version);
+
+// Logs a flow that left the level of its source for another one, across component
+// boundaries.
+void LogCrossing(Instance& instance, const Diagram& from, const Hop& hop);
+
+// ---- The hot path, compiled into the message engine's entry ---------------------------
+
+bool Dispatcher::Deliver(Instance& instance, Diagram& level, Element& target, int input, void* data, int size) {
+  ITolqDll* library = target.deliveryTarget;
+  if (!library || stopped_ || !instance.accepting()) [[unlikely]]
+    return false;
+  DeliveryContext* c = top_ + 1;
+  if (++deliveries_ > maxDeliveries_ || c > depthGuard_) [[unlikely]] {
+    if (!PassLoopGuard(instance, static_cast<int>(c - contexts_)) || stopped_)
+      return false;
+  }
+  if (c->level != &level) [[unlikely]]
+    EnterLevel(*c, instance, level);
+  c->scpu.elementId = target.id;
+  c->scpu.input = input;
+  c->target = &target;
+  if (instance.log().options() & LOGOPT_INPUTS) [[unlikely]]
+    LogInput(instance, level, target, input);
+  top_ = c;
+  library->DeliverMessage(&c->scpu, target.id, input, data, size);
+  top_ = c - 1;
+  return true;
+}
+
+void Dispatcher::Route(Instance& instance, Diagram& level, Element& source, int output, void* data, int size) {
+  const FanOutSet* set = source.fanOut.get();
+  if (!set || set->version != instance.wiringVersion()) [[unlikely]]
+    set = &RebuildFanOut(instance, level, source);
+  if (static_cast<unsigned>(output) >= set->ranges.size())
+    return;
+  const int options = instance.log().options();
+  if (options & LOGOPT_OUTPUTS) [[unlikely]]
+    LogOutput(instance, level, source, output);
+  const FanOutRange range = set->ranges[output];
+  for (const Hop* hop = range.first; hop != range.last; ++hop) {
+    if (hop->target) [[likely]] {
+      if ((options & LOGOPT_HIERARCHY) && hop->level != &level) [[unlikely]]
+        LogCrossing(instance, level, *hop);
+      Deliver(instance, *hop->level, *hop->target, hop->input, data, size);
+    } else {
+      instance.LeaveTopLevel(hop->input, data, size);
+    }
+  }
+}
+
+HRESULT Dispatcher::RouteOutput(SCPU* ctx, int elementId, int output, void* data, int size) {
+  if (ctx != &top_->scpu || ctx->elementId != elementId || top_ == contexts_) [[unlikely]]
+    return RouteFromOuterContext(ctx, elementId, output, data, size);
+  // A delivery is running, so the call that started it is still open: no Call here.
+  DeliveryContext* c = top_;
+  Route(*c->instance, *c->level, *c->target, output, data, size);
+  return S_OK;
+}
 
 }  // namespace tolq::engine
