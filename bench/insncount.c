@@ -77,7 +77,7 @@ static void on_syscall(qemu_plugin_id_t id, unsigned int vcpu, int64_t num, uint
   }
 }
 
-static void on_exit(qemu_plugin_id_t id, void* data) {
+static void on_end(qemu_plugin_id_t id, void* data) {
   (void)id, (void)data;
   window = -1;
   if (count_all)
@@ -116,6 +116,6 @@ QEMU_PLUGIN_EXPORT int qemu_plugin_install(qemu_plugin_id_t id, const qemu_info_
   }
   qemu_plugin_register_vcpu_tb_trans_cb(id, on_translate);
   qemu_plugin_register_vcpu_syscall_cb(id, on_syscall);
-  qemu_plugin_register_atexit_cb(id, on_exit, NULL);
+  qemu_plugin_register_atexit_cb(id, on_end, NULL);
   return 0;
 }

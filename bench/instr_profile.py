@@ -12,6 +12,7 @@ import sys
 
 ADDR2LINE = "i686-w64-mingw32-addr2line"
 OBJDUMP = "i686-w64-mingw32-objdump"
+CXXFILT = "c++filt"
 
 
 def image_base(path):
@@ -41,6 +42,23 @@ def modules(wine_log, exe):
                 if path:
                     found.append((int(m.group(2), 16), path))
     return sorted(found)
+
+
+def functions(path, addresses):
+    """The outermost function at each address (code inlined into it counts for it)."""
+    out = subprocess.run([ADDR2LINE, "-a", "-f", "-i", "-e", path] + ["%x" % a for a in addresses],
+                         capture_output=True, text=True).stdout.splitlines()
+    groups = []
+    for line in out:
+        if line.startswith("0x"):
+            groups.append([])
+        elif groups:
+            groups[-1].append(line)
+    mangled = [g[-2] if len(g) >= 2 else "??" for g in groups]
+    # The PE symbols lose the leading underscore of the Itanium names.
+    fixed = ["_" + m if m.startswith("Z") else m for m in mangled]
+    names = subprocess.run([CXXFILT], input="\n".join(fixed), capture_output=True, text=True).stdout.splitlines()
+    return [re.sub(r"\(.*", "", n).replace("tolq::engine::", "") for n in names] if len(names) == len(addresses) else mangled
 
 
 def main():
@@ -74,13 +92,8 @@ def main():
             for _, weight in entries:
                 per_function["(%s)" % path.rsplit("/", 1)[-1]] += weight
             continue
-        addresses = ["%x" % (a - base + preferred) for a, _ in entries]
-        out = subprocess.run([ADDR2LINE, "-f", "-C", "-e", path] + addresses, capture_output=True,
-                             text=True).stdout.splitlines()
-        names = out[0::2]
-        for (_, weight), name in zip(entries, names):
-            short = re.sub(r"\(.*", "", name)
-            per_function["%s [%s]" % (short, path.rsplit("/", 1)[-1])] += weight
+        for (_, weight), name in zip(entries, functions(path, [a - base + preferred for a, _ in entries])):
+            per_function["%s [%s]" % (name, path.rsplit("/", 1)[-1])] += weight
     if outside:
         per_function["(emulator or system code)"] += outside
     total = sum(per_function.values())

@@ -1,7 +1,5 @@
 #include "ElemObject.h"
 
-#include <intrin.h>
-
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -83,8 +81,12 @@ void CElemObjectBase::BuildInstancePath(const SCPU* context, int elementId) {
   path_.push_back(0);
 }
 
-// The thread id from the thread's own information block, without a call.
-bool CElemObjectBase::OnOwnerThread() const { return __readfsdword(0x24) == ownerThread_; }
+// The thread id from the thread's information block (its client id at 0x24), without a call.
+bool CElemObjectBase::OnOwnerThread() const {
+  DWORD thread;
+  asm("movl %%fs:0x24, %0" : "=r"(thread));
+  return thread == ownerThread_;
+}
 
 int CElemObjectBase::MessageToElObj(SCPU* context, int elementId, int input, void* data) {
   if (static_cast<unsigned>(input) >= handlerCount_)

@@ -56,12 +56,12 @@ class Dispatcher {
   const DeliveryContext* ContextAt(int d) const { return d >= 1 && d <= depth() ? &contexts_[d] : nullptr; }
 
   // One delivery to input `input` of an elementary element; false when it was dropped.
-  inline bool Deliver(Instance& instance, Diagram& level, Element& target, int input, void* data, int size);
+  [[gnu::always_inline]] inline bool Deliver(Instance& instance, Diagram& level, Element& target, int input, void* data, int size);
   // Routes output `output` of `source`, an element of `level`.
-  inline void Route(Instance& instance, Diagram& level, Element& source, int output, void* data, int size);
+  [[gnu::always_inline]] inline void Route(Instance& instance, Diagram& level, Element& source, int output, void* data, int size);
   // MessageEngine::RouteOutput: `ctx` must be a context of a delivery that is running. The
   // usual case, the receiving element of the innermost delivery routing, takes no search.
-  inline HRESULT RouteOutput(SCPU* ctx, int elementId, int output, void* data, int size);
+  [[gnu::always_inline]] inline HRESULT RouteOutput(SCPU* ctx, int elementId, int output, void* data, int size);
 
   // Keeps something alive until the outermost call has returned.
   void Retire(std::unique_ptr<FanOutSet> set) { retiredTables_.push_back(std::move(set)); }
