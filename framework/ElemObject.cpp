@@ -88,22 +88,9 @@ bool CElemObjectBase::OnOwnerThread() const {
   return thread == ownerThread_;
 }
 
-int CElemObjectBase::MessageToElObj(SCPU* context, int elementId, int input, void* data) {
-  if (static_cast<unsigned>(input) >= handlerCount_)
-    return 1;
-  if (path_.empty() && input == 1) [[unlikely]]
-    BuildInstancePath(context, elementId);
-  SCPU* const outer = context_;
-  context_ = context;
-  elementId_ = elementId;
-  (this->*handlers_[input])(data);
-  const bool returned = context_ == context;
-  context_ = outer;
-  if (!returned) [[unlikely]] {
-    ShowDispatchError(IDS_FW_CONTEXT_NOT_RETURNED);
-    return E_FAIL;
-  }
-  return 0;
+int CElemObjectBase::ReportContextNotReturned() {
+  ShowDispatchError(IDS_FW_CONTEXT_NOT_RETURNED);
+  return E_FAIL;
 }
 
 void CElemObjectBase::PushContext(SCPU* context) {
@@ -135,11 +122,16 @@ int CElemObjectBase::MessageFromElObj(int output, void* data, int size) {
   if (!context || !engine || windowRoute_ || !OnOwnerThread()) [[unlikely]]
     return SendSlowly(output, data, size);
   context_ = nullptr;  // a send while it routes is not inside this delivery
+  if (!sendDoneWanted_) [[likely]] {
+    engine->RouteOutput(context, elementId_, output, data, size);
+    context_ = context;
+    return 0;
+  }
   ++nesting_;
   engine->RouteOutput(context, elementId_, output, data, size);
   --nesting_;
   context_ = context;
-  if (sendDoneWanted_ && !inHook_ && nesting_ == 0) [[unlikely]] {
+  if (!inHook_ && nesting_ == 0) {
     inHook_ = true;
     OnSendDone();
     inHook_ = false;

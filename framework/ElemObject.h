@@ -109,6 +109,7 @@ class CElemObjectBase : public CElemObjectUnknown {
   void BuildInstancePath(const SCPU* context, int elementId);
   int SendThroughWindowRoute(int output, void* data, int size);
   int SendSlowly(int output, void* data, int size);
+  int ReportContextNotReturned();
   bool OnOwnerThread() const;
 
   const HandlerChain* handlerChain_ = nullptr;  // shared by every element of the class
@@ -127,6 +128,23 @@ class CElemObjectBase : public CElemObjectUnknown {
   int nesting_ = 0;
   bool sendDoneWanted_ = true;  // cleared by the first call of the empty OnSendDone
 };
+
+// The dispatch of one delivery, inline for the library server's entry.
+inline int CElemObjectBase::MessageToElObj(SCPU* context, int elementId, int input, void* data) {
+  if (static_cast<unsigned>(input) >= handlerCount_)
+    return 1;
+  if (path_.empty() && input == 1) [[unlikely]]
+    BuildInstancePath(context, elementId);
+  SCPU* const outer = context_;
+  context_ = context;
+  elementId_ = elementId;
+  (this->*handlers_[input])(data);
+  const bool returned = context_ == context;
+  context_ = outer;
+  if (!returned) [[unlikely]]
+    return ReportContextNotReturned();
+  return 0;
+}
 
 class CElemObject : public CElemObjectBase {
  public:

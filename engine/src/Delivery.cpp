@@ -70,6 +70,7 @@ std::unique_ptr<FanOutSet> BuildFanOut(const Diagram& level, const Element& sour
     Collect(level, id, output, set->hops, 0);
     ends[output] = set->hops.size();
   }
+  set->outputs = outputs;
   set->ranges.resize(outputs);
   const Hop* hops = set->hops.data();
   for (int output = 0; output < outputs; ++output)
@@ -81,7 +82,9 @@ constinit Dispatcher Dispatcher::instance_;
 
 void Dispatcher::SetThresholds(int maxDepth, int maxDeliveries) {
   maxDepth_ = maxDepth > 0 ? std::min(maxDepth, kDepthLimit) : kDefaultMaxDepth;
+  const int delivered = maxDeliveries_ - deliveriesLeft_;
   maxDeliveries_ = maxDeliveries > 0 ? maxDeliveries : kDefaultMaxDeliveries;
+  deliveriesLeft_ = maxDeliveries_ - delivered;
   hardCap_ = std::min(2 * maxDepth_, kDepthLimit);
   depthGuard_ = &contexts_[maxDepth_];
 }
@@ -126,14 +129,14 @@ bool Dispatcher::PassLoopGuard(Instance& instance, int depth) {
     return false;
   }
   if (!instance.running() || asked_) {
-    if (deliveries_ > maxDeliveries_)
-      deliveries_ = 0;
+    if (deliveriesLeft_ < 0)
+      deliveriesLeft_ = maxDeliveries_;
     return true;
   }
   asked_ = true;  // once per outermost call; the callback may deliver (std 4) re-entrantly
   const LoopWarningProc ask = Process().loopWarning;
   if (ask && ask() != 0) {
-    deliveries_ = 0;
+    deliveriesLeft_ = maxDeliveries_;
     return true;
   }
   stopped_ = true;
@@ -161,6 +164,27 @@ const FanOutSet& Dispatcher::RebuildFanOut(Instance& instance, const Diagram& le
     Retire(std::move(slot));  // a delivery further out may still walk it
   slot = std::move(fresh);
   return *slot;
+}
+
+void Dispatcher::RouteLogged(Instance& instance, Diagram& level, Element& source, int output, void* data, int size) {
+  const FanOutSet* set = source.fanOut.get();
+  if (!set || set->version != instance.wiringVersion())
+    set = &RebuildFanOut(instance, level, source);
+  if (static_cast<unsigned>(output) >= set->outputs)
+    return;
+  const int options = instance.log().options();
+  if (options & LOGOPT_OUTPUTS)
+    LogOutput(instance, level, source, output);
+  const FanOutRange range = set->ranges[output];
+  for (const Hop* hop = range.first; hop != range.last; ++hop) {
+    if (hop->target) {
+      if ((options & LOGOPT_HIERARCHY) && hop->level != &level)
+        LogCrossing(instance, level, *hop);
+      Deliver(instance, *hop->level, *hop->target, hop->input, data, size);
+    } else {
+      instance.LeaveTopLevel(hop->input, data, size);
+    }
+  }
 }
 
 HRESULT Dispatcher::RouteFromOuterContext(SCPU* ctx, int elementId, int output, void* data, int size) {
@@ -191,7 +215,7 @@ void Dispatcher::RunDeferredWork() {
 }
 
 void Dispatcher::EndOutermostCall() {
-  deliveries_ = 0;
+  deliveriesLeft_ = maxDeliveries_;
   asked_ = false;
   stopped_ = false;
   hardCapLogged_ = false;

@@ -2,8 +2,13 @@
 // fan-out tables (MessageEngine::RouteOutput and every host-started delivery end here).
 //
 // Deliveries are synchronous and nest strictly, so the context of the delivery at nesting
-// depth d is slot d of one process-wide array: pushing and popping is an index change, and
-// a context stays valid while every delivery nested inside it runs.
+// depth d is slot d of one process-wide array: pushing and popping moves a pointer to the
+// innermost slot, and a context stays valid while every delivery nested inside it runs.
+//
+// The short path, compiled into the message engine's entry: the receiving element of the
+// innermost delivery routes (the context names it, so no search), the fan-out table is
+// current, and the instance has nothing that asks for the full path (closed, dying, a log
+// option that records deliveries). Everything else goes the full way, out of line.
 #pragma once
 #include <memory>
 #include <vector>
@@ -91,6 +96,8 @@ class Dispatcher {
   void EnterLevel(DeliveryContext& c, Instance& instance, Diagram& level);
   void LogInput(Instance& instance, const Diagram& level, const Element& target, int input);
   void LogOutput(Instance& instance, const Diagram& level, const Element& source, int output);
+  // Route with the log options of the instance (and the checks of a closed one).
+  void RouteLogged(Instance& instance, Diagram& level, Element& source, int output, void* data, int size);
   HRESULT RouteFromOuterContext(SCPU* ctx, int elementId, int output, void* data, int size);
 
   DeliveryContext* top_ = &contexts_[0];   // the innermost running delivery; slot 0: none
@@ -100,7 +107,7 @@ class Dispatcher {
   int maxDepth_ = kDefaultMaxDepth;
   int maxDeliveries_ = kDefaultMaxDeliveries;
   int hardCap_ = 2 * kDefaultMaxDepth;
-  int deliveries_ = 0;       // in the current outermost call
+  int deliveriesLeft_ = kDefaultMaxDeliveries;  // before the loop guard: max - deliveries of the outermost call
   bool asked_ = false;       // the loop callback was asked in this outermost call
   bool stopped_ = false;     // the callback said stop: drop the rest of this outermost call
   bool hardCapLogged_ = false;
@@ -122,10 +129,11 @@ void LogCrossing(Instance& instance, const Diagram& from, const Hop& hop);
 
 bool Dispatcher::Deliver(Instance& instance, Diagram& level, Element& target, int input, void* data, int size) {
   ITolqDll* library = target.deliveryTarget;
-  if (!library || stopped_ || !instance.accepting()) [[unlikely]]
+  const unsigned slow = instance.slowPath();
+  if (!library || stopped_ || (slow && !instance.accepting())) [[unlikely]]
     return false;
   DeliveryContext* c = top_ + 1;
-  if (++deliveries_ > maxDeliveries_ || c > depthGuard_) [[unlikely]] {
+  if (--deliveriesLeft_ < 0 || c > depthGuard_) [[unlikely]] {
     if (!PassLoopGuard(instance, static_cast<int>(c - contexts_)) || stopped_)
       return false;
   }
@@ -134,7 +142,7 @@ bool Dispatcher::Deliver(Instance& instance, Diagram& level, Element& target, in
   c->scpu.elementId = target.id;
   c->scpu.input = input;
   c->target = &target;
-  if (instance.log().options() & LOGOPT_INPUTS) [[unlikely]]
+  if (slow && (instance.log().options() & LOGOPT_INPUTS)) [[unlikely]]
     LogInput(instance, level, target, input);
   top_ = c;
   library->DeliverMessage(&c->scpu, target.id, input, data, size);
@@ -143,23 +151,19 @@ bool Dispatcher::Deliver(Instance& instance, Diagram& level, Element& target, in
 }
 
 void Dispatcher::Route(Instance& instance, Diagram& level, Element& source, int output, void* data, int size) {
+  if (instance.slowPath()) [[unlikely]]
+    return RouteLogged(instance, level, source, output, data, size);
   const FanOutSet* set = source.fanOut.get();
   if (!set || set->version != instance.wiringVersion()) [[unlikely]]
     set = &RebuildFanOut(instance, level, source);
-  if (static_cast<unsigned>(output) >= set->ranges.size())
+  if (static_cast<unsigned>(output) >= set->outputs)
     return;
-  const int options = instance.log().options();
-  if (options & LOGOPT_OUTPUTS) [[unlikely]]
-    LogOutput(instance, level, source, output);
   const FanOutRange range = set->ranges[output];
   for (const Hop* hop = range.first; hop != range.last; ++hop) {
-    if (hop->target) [[likely]] {
-      if ((options & LOGOPT_HIERARCHY) && hop->level != &level) [[unlikely]]
-        LogCrossing(instance, level, *hop);
+    if (hop->target) [[likely]]
       Deliver(instance, *hop->level, *hop->target, hop->input, data, size);
-    } else {
+    else
       instance.LeaveTopLevel(hop->input, data, size);
-    }
   }
 }
 

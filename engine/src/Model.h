@@ -41,6 +41,7 @@ struct FanOutRange {
 // The resolved deliveries of every output of one element, valid for one wiring version.
 struct FanOutSet {
   unsigned version = 0;
+  unsigned outputs = 0;
   std::vector<Hop> hops;
   std::vector<FanOutRange> ranges;  // per output
 };
