@@ -113,8 +113,9 @@ void RunBoth(const char* name, const Chain& chain, int n, CounterWindow shortWin
 // The sample library's class object, from its DLL, registered for this process.
 bool RegisterSampleLibrary(const std::string& path, DWORD* cookie) {
   HMODULE module = LoadLibraryA(path.c_str());
-  auto get = module ? reinterpret_cast<HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**)>(
-                          GetProcAddress(module, "DllGetClassObject"))
+  using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
+  auto get = module ? reinterpret_cast<GetClassObject>(
+                          reinterpret_cast<void (*)()>(GetProcAddress(module, "DllGetClassObject")))
                     : nullptr;
   IClassFactory* factory = nullptr;
   if (!get || FAILED(get(CLSID_TolqTestLib, IID_IClassFactory, reinterpret_cast<void**>(&factory))))

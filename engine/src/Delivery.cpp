@@ -84,7 +84,8 @@ void Dispatcher::SetThresholds(int maxDepth, int maxDeliveries) {
   maxDepth_ = maxDepth > 0 ? std::min(maxDepth, kDepthLimit) : kDefaultMaxDepth;
   const int delivered = maxDeliveries_ - deliveriesLeft_;
   maxDeliveries_ = maxDeliveries > 0 ? maxDeliveries : kDefaultMaxDeliveries;
-  deliveriesLeft_ = maxDeliveries_ - delivered;
+  if (!stopped_)  // a stopped call keeps its spent budget
+    deliveriesLeft_ = maxDeliveries_ - delivered;
   hardCap_ = std::min(2 * maxDepth_, kDepthLimit);
   depthGuard_ = &contexts_[maxDepth_];
 }
@@ -140,6 +141,7 @@ bool Dispatcher::PassLoopGuard(Instance& instance, int depth) {
     return true;
   }
   stopped_ = true;
+  deliveriesLeft_ = kStoppedBudget;
   instance.log().AddError(LOGSEVERITY_COMPONENT, "Endlosschleife");
   return false;
 }
@@ -149,6 +151,12 @@ void Dispatcher::LogInput(Instance& instance, const Diagram& level, const Elemen
   const PinTable& inputs = target.records->descriptor()->tableA;
   instance.log().Add(LOGKIND_INPUT, SubCentre(level), input, FormatOf(inputs, input), names->name,
                      names->functionNames && input < inputs.capacity ? names->functionNames[input] : nullptr);
+}
+
+bool Dispatcher::DeliverFully(Instance& instance, Diagram& level, Element& target, int input, void* data, int size) {
+  if (stopped_ || !instance.accepting())
+    return false;
+  return Run(instance, level, target, *target.deliveryTarget, input, data, size, true);
 }
 
 void Dispatcher::LogOutput(Instance& instance, const Diagram& level, const Element& source, int output) {

@@ -10,6 +10,7 @@
 // current, and the instance has nothing that asks for the full path (closed, dying, a log
 // option that records deliveries). Everything else goes the full way, out of line.
 #pragma once
+#include <climits>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,7 @@ class Dispatcher {
   static constexpr int kDepthLimit = 1024;
   static constexpr int kDefaultMaxDepth = 256;
   static constexpr int kDefaultMaxDeliveries = 1000000;
+  static constexpr int kStoppedBudget = INT_MIN / 2;  // the delivery budget of a stopped call
 
   // Marks one engine call from outside; the outermost one ends the loop-guard window and
   // runs the deferred work (element releases, retired fan-out tables, dying instances).
@@ -95,6 +97,11 @@ class Dispatcher {
   const FanOutSet& RebuildFanOut(Instance& instance, const Diagram& level, Element& source);
   void EnterLevel(DeliveryContext& c, Instance& instance, Diagram& level);
   void LogInput(Instance& instance, const Diagram& level, const Element& target, int input);
+  // Deliver for an instance on the full path: closed, dying or logging.
+  bool DeliverFully(Instance& instance, Diagram& level, Element& target, int input, void* data, int size);
+  // The delivery itself, once the target takes it.
+  [[gnu::always_inline]] inline bool Run(Instance& instance, Diagram& level, Element& target, ITolqDll& library,
+                                         int input, void* data, int size, bool logInput);
   void LogOutput(Instance& instance, const Diagram& level, const Element& source, int output);
   // Route with the log options of the instance (and the checks of a closed one).
   void RouteLogged(Instance& instance, Diagram& level, Element& source, int output, void* data, int size);
@@ -129,23 +136,29 @@ void LogCrossing(Instance& instance, const Diagram& from, const Hop& hop);
 
 bool Dispatcher::Deliver(Instance& instance, Diagram& level, Element& target, int input, void* data, int size) {
   ITolqDll* library = target.deliveryTarget;
-  const unsigned slow = instance.slowPath();
-  if (!library || stopped_ || (slow && !instance.accepting())) [[unlikely]]
-    return false;
+  if (!library || instance.slowPath()) [[unlikely]]
+    return library && DeliverFully(instance, level, target, input, data, size);
+  return Run(instance, level, target, *library, input, data, size, false);
+}
+
+bool Dispatcher::Run(Instance& instance, Diagram& level, Element& target, ITolqDll& library, int input, void* data,
+                     int size, bool logInput) {
   DeliveryContext* c = top_ + 1;
+  // A stopped call has spent its budget: stopped_ is looked at only when the budget is out.
   if (--deliveriesLeft_ < 0 || c > depthGuard_) [[unlikely]] {
-    if (!PassLoopGuard(instance, static_cast<int>(c - contexts_)) || stopped_)
+    if (stopped_ || !PassLoopGuard(instance, static_cast<int>(c - contexts_)) || stopped_)
       return false;
   }
   if (c->level != &level) [[unlikely]]
     EnterLevel(*c, instance, level);
-  c->scpu.elementId = target.id;
+  const int id = target.id;
+  c->scpu.elementId = id;
   c->scpu.input = input;
   c->target = &target;
-  if (slow && (instance.log().options() & LOGOPT_INPUTS)) [[unlikely]]
+  if (logInput && (instance.log().options() & LOGOPT_INPUTS))
     LogInput(instance, level, target, input);
   top_ = c;
-  library->DeliverMessage(&c->scpu, target.id, input, data, size);
+  library.DeliverMessage(&c->scpu, id, input, data, size);
   top_ = c - 1;
   return true;
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -90,9 +91,10 @@ class HopTest : public EngineTest {
   }
   // Runs `once` the first time B receives a value.
   void OnFirstValueAtB(std::function<void(SCPU*)> once) {
-    Object(b).hook = [once, done = false](testlib::RecordingElement&, SCPU* ctx, int input, void*, int) mutable {
-      if (input == testlib::kValueInput && !done) {
-        done = true;
+    auto done = std::make_shared<bool>(false);  // the hook may be run from a copy
+    Object(b).hook = [once, done](testlib::RecordingElement&, SCPU* ctx, int input, void*, int) {
+      if (input == testlib::kValueInput && !*done) {
+        *done = true;
         once(ctx);
       }
     };
@@ -135,6 +137,14 @@ class HopTest : public EngineTest {
       if (delivery.input == testlib::kValueInput)
         seen.push_back({delivery.path, delivery.input, delivery.firstWord, delivery.depth});
     return seen;
+  }
+  // The instance running, the loop guard at these thresholds, its question answered with stop.
+  void RunWithLoopGuard(int maxDepth, int maxDeliveries) {
+    Dispatcher::Get().SetThresholds(maxDepth, maxDeliveries);
+    Process().loopWarning = &AnswerLoop;
+    loopAnswer = 0;
+    BSTMESSAGE start{STDMSG_START, nullptr, 0, nullptr};
+    instance->SendToRoot(&start);
   }
   int LogEntriesOf(int kind) {
     const LogRecord* log = instance->GetLog();
@@ -248,11 +258,7 @@ TEST_F(HopTest, EveryHopReachesWhatTheFullRoutingWouldReach) {
        [](const HopTest& t) { return std::vector<Seen>{{{t.b}, kIn, 7, 2}}; }, nullptr},
       {"the loop guard counts deliveries as before: the 51st of the call asks and stops",
        [](HopTest& t) {
-         Dispatcher::Get().SetThresholds(0, 50);
-         Process().loopWarning = &AnswerLoop;
-         loopAnswer = 0;
-         BSTMESSAGE start{STDMSG_START, nullptr, 0, nullptr};
-         t.instance->SendToRoot(&start);
+         t.RunWithLoopGuard(0, 50);
          t.Wire(t.a, kOut, t.b, kIn);
          std::vector<int> flood(200);
          for (int i = 0; i < 200; ++i)
@@ -268,11 +274,7 @@ TEST_F(HopTest, EveryHopReachesWhatTheFullRoutingWouldReach) {
        [](HopTest& t) { EXPECT_EQ(t.LogEntriesOf(LOGKIND_ERROR), 1); }},
       {"the loop guard stops a ping-pong at the depth threshold",
        [](HopTest& t) {
-         Dispatcher::Get().SetThresholds(16, 0);
-         Process().loopWarning = &AnswerLoop;
-         loopAnswer = 0;
-         BSTMESSAGE start{STDMSG_START, nullptr, 0, nullptr};
-         t.instance->SendToRoot(&start);
+         t.RunWithLoopGuard(16, 0);
          t.Wire(t.a, kOut, t.b, kIn);
          t.Wire(t.b, kOut, t.a, kIn);
          PassOn(t.Object(t.b));
