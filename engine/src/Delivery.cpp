@@ -90,9 +90,16 @@ void Dispatcher::SetThresholds(int maxDepth, int maxDeliveries) {
   depthGuard_ = &contexts_[maxDepth_];
 }
 
+void Dispatcher::ForgetShortPath(const Instance* instance) {
+  for (DeliveryContext* c = contexts_ + 1; c <= highWater_; ++c)
+    if (c->instance == instance)
+      c->cached = nullptr;
+}
+
 void Dispatcher::ForgetLevel(const Diagram* level) {
   for (DeliveryContext* c = top_ + 1; c <= highWater_; ++c) {
     if (c->level == level) {
+      c->cached = nullptr;
       c->level = nullptr;
       c->instance = nullptr;
       c->scpu.instance = nullptr;
@@ -108,7 +115,18 @@ void Dispatcher::EnterLevel(DeliveryContext& c, Instance& instance, Diagram& lev
   c.scpu.level = level.number;
   c.scpu.first = level.chain.data();
   c.scpu.last = level.chain.data() + level.chain.size();
+  c.cached = instance.slowPath() ? nullptr : &level;
   highWater_ = std::max(highWater_, &c);
+}
+
+bool Dispatcher::DeliverEntering(Instance& instance, Diagram& level, Element& target, int input, void* data,
+                                 int size) {
+  if (!target.deliveryTarget)
+    return false;
+  if (instance.slowPath())
+    return DeliverFully(instance, level, target, input, data, size);
+  EnterLevel(top_[1], instance, level);
+  return Run(instance, level, target, *target.deliveryTarget, input, data, size, false);
 }
 
 DeliveryContext* Dispatcher::FindContext(SCPU* ctx) {
@@ -156,6 +174,7 @@ void Dispatcher::LogInput(Instance& instance, const Diagram& level, const Elemen
 bool Dispatcher::DeliverFully(Instance& instance, Diagram& level, Element& target, int input, void* data, int size) {
   if (stopped_ || !instance.accepting())
     return false;
+  EnterLevel(top_[1], instance, level);
   return Run(instance, level, target, *target.deliveryTarget, input, data, size, true);
 }
 

@@ -28,6 +28,9 @@ struct DeliveryContext {
   Instance* instance;
   Diagram* level;
   Element* target;  // the receiving element: the source of what it routes
+  // The level whose part the slot holds while its instance takes the short path; cleared
+  // when the instance leaves it (closed, dying, logging) or the level dies.
+  const Diagram* cached;
 };
 static_assert(offsetof(DeliveryContext, scpu) == 0);
 
@@ -38,6 +41,7 @@ class Dispatcher {
   static constexpr int kDefaultMaxDepth = 256;
   static constexpr int kDefaultMaxDeliveries = 1000000;
   static constexpr int kStoppedBudget = INT_MIN / 2;  // the delivery budget of a stopped call
+  static constexpr int kNoElement = INT_MIN;          // the element id of slot 0
 
   // Marks one engine call from outside; the outermost one ends the loop-guard window and
   // runs the deferred work (element releases, retired fan-out tables, dying instances).
@@ -77,6 +81,8 @@ class Dispatcher {
   void RunDeferredWork();
   // `level` is going away: no idle slot may keep it.
   void ForgetLevel(const Diagram* level);
+  // `instance` takes the full path from now on: no slot may send its deliveries the short way.
+  void ForgetShortPath(const Instance* instance);
 
   // Thresholds of the loop guard (0 = default).
   void SetThresholds(int maxDepth, int maxDeliveries);
@@ -87,6 +93,7 @@ class Dispatcher {
     for (int d = 0; d <= kDepthLimit + 1; ++d) {
       contexts_[d].scpu.magic = d > 0 ? SCPU_MAGIC : 0;
       contexts_[d].scpu.depth = d;
+      contexts_[d].scpu.elementId = d > 0 ? 0 : kNoElement;
     }
   }
   static Dispatcher instance_;
@@ -96,6 +103,8 @@ class Dispatcher {
   void EndOutermostCall();
   const FanOutSet& RebuildFanOut(Instance& instance, const Diagram& level, Element& source);
   void EnterLevel(DeliveryContext& c, Instance& instance, Diagram& level);
+  // Deliver when the next slot does not hold `level` for the short path.
+  bool DeliverEntering(Instance& instance, Diagram& level, Element& target, int input, void* data, int size);
   void LogInput(Instance& instance, const Diagram& level, const Element& target, int input);
   // Deliver for an instance on the full path: closed, dying or logging.
   bool DeliverFully(Instance& instance, Diagram& level, Element& target, int input, void* data, int size);
@@ -136,8 +145,8 @@ void LogCrossing(Instance& instance, const Diagram& from, const Hop& hop);
 
 bool Dispatcher::Deliver(Instance& instance, Diagram& level, Element& target, int input, void* data, int size) {
   ITolqDll* library = target.deliveryTarget;
-  if (!library || instance.slowPath()) [[unlikely]]
-    return library && DeliverFully(instance, level, target, input, data, size);
+  if (!library || top_[1].cached != &level) [[unlikely]]
+    return DeliverEntering(instance, level, target, input, data, size);
   return Run(instance, level, target, *library, input, data, size, false);
 }
 
@@ -149,8 +158,6 @@ bool Dispatcher::Run(Instance& instance, Diagram& level, Element& target, ITolqD
     if (stopped_ || !PassLoopGuard(instance, static_cast<int>(c - contexts_)) || stopped_)
       return false;
   }
-  if (c->level != &level) [[unlikely]]
-    EnterLevel(*c, instance, level);
   const int id = target.id;
   c->scpu.elementId = id;
   c->scpu.input = input;
@@ -181,7 +188,8 @@ void Dispatcher::Route(Instance& instance, Diagram& level, Element& source, int 
 }
 
 HRESULT Dispatcher::RouteOutput(SCPU* ctx, int elementId, int output, void* data, int size) {
-  if (ctx != &top_->scpu || ctx->elementId != elementId || top_ == contexts_) [[unlikely]]
+  // Slot 0 never runs a delivery: its element id matches no element.
+  if (ctx != &top_->scpu || ctx->elementId != elementId) [[unlikely]]
     return RouteFromOuterContext(ctx, elementId, output, data, size);
   // A delivery is running, so the call that started it is still open: no Call here.
   DeliveryContext* c = top_;

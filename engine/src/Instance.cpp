@@ -114,6 +114,8 @@ void Instance::Destroy() {
 void Instance::NoteSlowPath() {
   constexpr int kLoggedDeliveries = LOGOPT_HIERARCHY | LOGOPT_INPUTS | LOGOPT_OUTPUTS;
   slowPath_ = closed_ || dying_ || (log_.options() & kLoggedDeliveries) != 0;
+  if (slowPath_)
+    Dispatcher::Get().ForgetShortPath(this);
 }
 
 void Instance::ModelChanged() {
