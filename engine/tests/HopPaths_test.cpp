@@ -89,6 +89,12 @@ class HopTest : public EngineTest {
         self.Send(ctx, testlib::kValueOutput, &v, sizeof v);
     };
   }
+  // A's output 2 wired to B, C and D; A sends the start value.
+  void FanOutFromA() {
+    for (int to : {b, c, d})
+      Wire(a, testlib::kValueOutput, to, testlib::kValueInput);
+    SendFromA({kStartValue});
+  }
   // Runs `once` the first time B receives a value.
   void OnFirstValueAtB(std::function<void(SCPU*)> once) {
     auto done = std::make_shared<bool>(false);  // the hook may be run from a copy
@@ -207,9 +213,7 @@ TEST_F(HopTest, EveryHopReachesWhatTheFullRoutingWouldReach) {
        [](const HopTest& t) { return std::vector<Seen>{{{t.b}, kIn, 7, 2}, {{t.c}, kIn, 9, 3}}; }, nullptr},
       {"logging switched on by an element in the middle of a fan-out",
        [](HopTest& t) {
-         for (int to : {t.b, t.c, t.d})
-           t.Wire(t.a, kOut, to, kIn);
-         t.SendFromA({kStartValue});
+         t.FanOutFromA();
          Instance* instance = t.instance;
          t.OnFirstValueAtB([instance](SCPU*) { instance->SetLogOptions(LOGOPT_INPUTS | LOGOPT_OUTPUTS); });
        },
@@ -237,18 +241,14 @@ TEST_F(HopTest, EveryHopReachesWhatTheFullRoutingWouldReach) {
        nullptr},
       {"an element removed during a fan-out gets nothing more",
        [](HopTest& t) {
-         for (int to : {t.b, t.c, t.d})
-           t.Wire(t.a, kOut, to, kIn);
-         t.SendFromA({kStartValue});
+         t.FanOutFromA();
          HopTest* test = &t;
          t.OnFirstValueAtB([test](SCPU*) { EXPECT_EQ(test->instance->RemoveElement(test->c), ENGINE_OK); });
        },
        [](const HopTest& t) { return std::vector<Seen>{{{t.b}, kIn, 7, 2}, {{t.d}, kIn, 7, 2}}; }, nullptr},
       {"the instance closed in the middle of a fan-out",
        [](HopTest& t) {
-         for (int to : {t.b, t.c, t.d})
-           t.Wire(t.a, kOut, to, kIn);
-         t.SendFromA({kStartValue});
+         t.FanOutFromA();
          Instance* instance = t.instance;
          t.OnFirstValueAtB([instance](SCPU*) {
            BSTMESSAGE close{STDMSG_CLOSE, nullptr, 0, nullptr};
