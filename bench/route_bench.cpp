@@ -1,87 +1,81 @@
-// Message cost of the engine's routing: a chain of K pass-through elements (Integer in,
-// Integer + 1 out) ending in a counting sink, driven N times by one element inside one
-// delivery. Prints route_ns_per_hop, a hop being one delivery to an element's input.
+// Message cost of a hop: chains of K pass-through elements ending in a counting sink, driven
+// N times by one element inside one delivery, a hop being one delivery to an element's input
+// and the output it sends on. Two chains:
+//   route      the engine's test library elements (COM only): the engine's own share
+//   component  the sample library's plain element (framework dispatch, TolqTestLib.dll)
+// Each chain runs at K = 5 and K = 20; the difference over 15·N hops leaves out what does not
+// grow with the chain. Prints route_ns_per_hop and component_ns_per_hop.
+//
+// Under bench/instr.sh the four runs are marked for the instruction counter
+// (bench/insncount.c): a system call the kernel does not know, made only when
+// TOLQ_INSTR_MARKS is set.
+//
+// Usage: route_bench [N] [path of TolqTestLib.dll]
 #include <windows.h>
 #include <objbase.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <vector>
+#include <string>
 
+#include "ClassTable.h"
 #include "Instance.h"
 #include "MessageEngineImpl.h"
 #include "RecordingLibrary.h"
+#include "TolqTestLib.h"
 
 using namespace tolq;
 
 namespace {
 
-int AddElement(engine::Instance& instance, int type) {
+constexpr int kShortChain = 5;
+constexpr int kLongChain = 20;
+constexpr int kPlainValueInput = 2;   // the sample library's plain element: its own first input
+constexpr int kPlainValueOutput = 1;  // and its own first output
+
+// Windows of the instruction counter, one per run; the numbers bench/instr.sh reads.
+enum CounterWindow { kUnmarked = -1, kRouteShort = 0, kRouteLong = 1, kComponentShort = 2, kComponentLong = 3 };
+constexpr int kMarkCall = 0x51c0;
+constexpr int kMarkBegin = 1, kMarkEnd = 2;
+
+bool marking = false;
+
+void Mark(int op, CounterWindow window) {
+  if (!marking || window == kUnmarked)
+    return;
+  int result;
+  asm volatile("int $0x80" : "=a"(result) : "a"(kMarkCall), "b"(op), "c"(int(window)) : "memory");
+}
+
+struct Chain {
+  GUID library;
+  int passType;
+  int input;
+  int output;
+};
+
+int AddElement(engine::Instance& instance, const GUID& library, int type) {
   int id = 0, identity = 0;
-  if (CreateElementOf(instance, testlib::CLSID_RecordingLibrary, type, &id, &identity) != ENGINE_OK) {
+  if (CreateElementOf(instance, library, type, &id, &identity) != ENGINE_OK) {
     std::fprintf(stderr, "route_bench: element type %d cannot be created\n", type);
     std::exit(1);
   }
   return id;
 }
 
-// Calibration: the same chain as plain virtual calls from one object to the next, without
-// an engine. Under an emulator this shows what one indirect call costs there.
-struct Link {
-  virtual void Take(int value) {
-    if (next) {
-      next->Take(value + 1);
-    } else {
-      ++count;
-      last = value;
-    }
-  }
-  Link* volatile next = nullptr;  // volatile: no devirtualising the chain away
-  int count = 0;
-  int last = 0;
-};
-
-double DirectNsPerHop(int k, int n) {
-  std::vector<Link> chain(k + 1);
-  for (int i = 0; i < k; ++i)
-    chain[i].next = &chain[i + 1];
-  Link* volatile first = &chain[0];
-  LARGE_INTEGER frequency, start, stop;
-  QueryPerformanceFrequency(&frequency);
-  QueryPerformanceCounter(&start);
-  for (int i = 0; i < n; ++i)
-    first->Take(i);
-  QueryPerformanceCounter(&stop);
-  if (chain[k].count != n)
-    std::exit(1);
-  return double(stop.QuadPart - start.QuadPart) * 1e9 / double(frequency.QuadPart) / (double(n) * (k + 1));
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  const int k = argc > 1 ? std::atoi(argv[1]) : 10;
-  const int n = argc > 2 ? std::atoi(argv[2]) : 1000000;
-  if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
-    return 2;
-  IClassFactory* factory = testlib::NewRecordingFactory();
-  DWORD cookie = 0;
-  CoRegisterClassObject(testlib::CLSID_RecordingLibrary, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie);
-  void* messageEngine = nullptr;
-  engine::CreateMessageEngine(IID_MessageEngine, &messageEngine);
-  testlib::SetMessageEngine(static_cast<MessageEngine*>(messageEngine));
-
+// Runs the chain of `k` elements N times; the seconds the N sends took.
+double Run(const Chain& chain, int k, int n, CounterWindow window) {
   engine::Instance* instance = engine::Instance::Create("bench");
-  const int driver = AddElement(*instance, testlib::kRecorder);
-  int previous = driver;
+  const int driver = AddElement(*instance, testlib::CLSID_RecordingLibrary, testlib::kRecorder);
+  int previous = driver, previousOutput = testlib::kValueOutput;
   for (int i = 0; i < k; ++i) {
-    const int next = AddElement(*instance, testlib::kPassThrough);
-    instance->Connect(previous, testlib::kValueOutput, next, testlib::kValueInput);
+    const int next = AddElement(*instance, chain.library, chain.passType);
+    instance->Connect(previous, previousOutput, next, chain.input);
     previous = next;
+    previousOutput = chain.output;
   }
-  const int sink = AddElement(*instance, testlib::kSink);
-  instance->Connect(previous, testlib::kValueOutput, sink, testlib::kValueInput);
+  const int sink = AddElement(*instance, testlib::CLSID_RecordingLibrary, testlib::kSink);
+  instance->Connect(previous, previousOutput, sink, testlib::kValueInput);
 
   LARGE_INTEGER frequency, start, stop;
   QueryPerformanceFrequency(&frequency);
@@ -90,8 +84,10 @@ int main(int argc, char** argv) {
     if (input != 1)
       return;
     QueryPerformanceCounter(&start);
+    Mark(kMarkBegin, window);
     for (int i = 0; i < n; ++i)
       self.Send(ctx, testlib::kValueOutput, &i, sizeof i);
+    Mark(kMarkEnd, window);
     QueryPerformanceCounter(&stop);
   };
   BSTMESSAGE go{100, nullptr, 0, nullptr};
@@ -100,15 +96,78 @@ int main(int argc, char** argv) {
   auto* counted = static_cast<testlib::RecordingElement*>(instance->top().Find(sink)->library.get());
   if (counted->count() != n || counted->lastValue() != n - 1 + k) {
     std::fprintf(stderr, "route_bench: the sink saw %d values, last %d\n", counted->count(), counted->lastValue());
-    return 1;
+    std::exit(1);
   }
-  const double seconds = double(stop.QuadPart - start.QuadPart) / double(frequency.QuadPart);
-  const double hops = double(n) * double(k + 1);
-  std::printf("route_ns_per_hop %.2f ns\n", seconds * 1e9 / hops);
-  std::printf("(K=%d, N=%d, %.0f deliveries in %.3f s)\n", k, n, hops, seconds);
-  std::printf("direct_call_ns_per_hop %.2f ns (the same chain as plain virtual calls)\n", DirectNsPerHop(k, n));
   instance->Release();
+  return double(stop.QuadPart - start.QuadPart) / double(frequency.QuadPart);
+}
+
+void RunBoth(const char* name, const Chain& chain, int n, CounterWindow shortWindow, CounterWindow longWindow) {
+  Run(chain, kShortChain, n / 10 + 1, kUnmarked);  // warms the code and the caches up
+  const double shortTime = Run(chain, kShortChain, n, shortWindow);
+  const double longTime = Run(chain, kLongChain, n, longWindow);
+  const double hops = double(n) * (kLongChain - kShortChain);
+  std::printf("%s_ns_per_hop %.2f ns\n", name, (longTime - shortTime) * 1e9 / hops);
+}
+
+// The sample library's class object, from its DLL, registered for this process.
+bool RegisterSampleLibrary(const std::string& path, DWORD* cookie) {
+  HMODULE module = LoadLibraryA(path.c_str());
+  using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
+  auto get = module ? reinterpret_cast<GetClassObject>(
+                          reinterpret_cast<void (*)()>(GetProcAddress(module, "DllGetClassObject")))
+                    : nullptr;
+  IClassFactory* factory = nullptr;
+  if (!get || FAILED(get(CLSID_TolqTestLib, IID_IClassFactory, reinterpret_cast<void**>(&factory))))
+    return false;
+  const HRESULT hr = CoRegisterClassObject(CLSID_TolqTestLib, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, cookie);
   factory->Release();
+  return SUCCEEDED(hr);
+}
+
+std::string SampleLibraryBesideBench() {
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string dir(path);
+  dir.resize(dir.find_last_of("\\/") + 1);
+  return dir + "..\\stage\\system\\TolqTest\\TolqTestLib.dll";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int n = argc > 1 ? std::atoi(argv[1]) : 100000;
+  const std::string sampleLibrary = argc > 2 ? argv[2] : SampleLibraryBesideBench();
+  marking = std::getenv("TOLQ_INSTR_MARKS") != nullptr;
+  if (n <= 0 || FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
+    return 2;
+  IClassFactory* recording = testlib::NewRecordingFactory();
+  DWORD recordingCookie = 0, engineCookie = 0, sampleCookie = 0;
+  CoRegisterClassObject(testlib::CLSID_RecordingLibrary, recording, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
+                        &recordingCookie);
+  IClassFactory* engineFactory = engine::NewClassFactory(&engine::CreateMessageEngine);
+  CoRegisterClassObject(CLSID_MessageEngine, engineFactory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &engineCookie);
+  void* messageEngine = nullptr;
+  engine::CreateMessageEngine(IID_MessageEngine, &messageEngine);
+  testlib::SetMessageEngine(static_cast<MessageEngine*>(messageEngine));
+
+  RunBoth("route", Chain{testlib::CLSID_RecordingLibrary, testlib::kPassThrough, testlib::kValueInput,
+                         testlib::kValueOutput}, n, kRouteShort, kRouteLong);
+  if (RegisterSampleLibrary(sampleLibrary, &sampleCookie)) {
+    RunBoth("component", Chain{CLSID_TolqTestLib, TESTLIB_PLAIN, kPlainValueInput, kPlainValueOutput}, n,
+            kComponentShort, kComponentLong);
+  } else {
+    std::fprintf(stderr, "route_bench: %s not loaded: no component chain\n", sampleLibrary.c_str());
+  }
+  std::printf("(N=%d, K=%d and %d)\n", n, kShortChain, kLongChain);
+  testlib::SetMessageEngine(nullptr);
+  static_cast<MessageEngine*>(messageEngine)->Release();
+  CoRevokeClassObject(recordingCookie);
+  CoRevokeClassObject(engineCookie);
+  if (sampleCookie)
+    CoRevokeClassObject(sampleCookie);
+  recording->Release();
+  engineFactory->Release();
   CoUninitialize();
   return 0;
 }

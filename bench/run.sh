@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Builds and runs the engine's benchmarks under Wine: bench/run.sh [K] [N]
-# Prints "route_ns_per_hop <value> ns", then Pure Data's figure for the same chain
-# (../shared/bench/pd_chain.sh; needs apt-get install puredata-core), then the load and save
-# figures of generated 1k and 10k diagrams (scale_bench).
+# Builds and runs the engine's benchmarks under Wine: bench/run.sh [N]
+# Prints route_ns_per_hop and component_ns_per_hop (route_bench), Pure Data's figure for the
+# same chain when pd is installed (bench/pd_chain.sh; apt-get install puredata-core), then the
+# load and save figures of generated 1k and 10k diagrams (scale_bench). Wall times under an
+# emulator compare badly with anything: bench/instr.sh counts instructions instead.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${TOLQ_BUILD_DIR:-$top/build}
-k=${1:-10}; n=${2:-1000000}
+n=${1:-100000}
 if [ ! -f "$build/CMakeCache.txt" ]; then
   "$top/scripts/setup.sh"
   cmake -S "$top" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-mingw32.cmake" >/dev/null
@@ -15,9 +16,9 @@ cmake --build "$build" --target route_bench scale_bench >/dev/null
 wine_dir=$build/wine-bench
 "$top/cmake/wine-env.sh" start "$wine_dir" >/dev/null
 trap '"$top/cmake/wine-env.sh" stop "$wine_dir"' EXIT
-TOLQ_WINE_DIR=$wine_dir "$top/cmake/wine-run.sh" "$build/bench/route_bench.exe" "$k" "$n"
+TOLQ_WINE_DIR=$wine_dir "$top/cmake/wine-run.sh" "$build/bench/route_bench.exe" "$n"
 if command -v pd >/dev/null; then
-  bash "$top/../shared/bench/pd_chain.sh" "$k" "$n"
+  "$top/bench/pd_chain.sh" time 20 "$n"
 else
   echo "pd: not installed (apt-get install puredata-core)"
 fi

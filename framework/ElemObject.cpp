@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <exception>
+#include <memory>
+#include <mutex>
 
 #include "ElemObjectUI.h"
 #include "EngineServices.h"
@@ -30,15 +32,42 @@ void ShowDispatchError(UINT textId) {
 // ---------------------------------------------------------------------------------------
 // CElemObjectBase
 // ---------------------------------------------------------------------------------------
-CElemObjectBase::CElemObjectBase() : ownerThread_(GetCurrentThreadId()) { contexts_.reserve(4); }
+// One flat handler table: the chain before the last UESet plus the table it appended.
+// Chains are made once per class and live as long as the module.
+struct CElemObjectBase::HandlerChain {
+  const HandlerChain* base;
+  const OBJ_PROC* appended;
+  int appendedCount;
+  std::vector<OBJ_PROC> entries;
+};
+
+CElemObjectBase::CElemObjectBase() : ownerThread_(GetCurrentThreadId()) {}
 
 CElemObjectBase::~CElemObjectBase() = default;
 
 int CElemObjectBase::UESet(const OBJ_PROC* table, int count) {
-  int first = 0;
-  for (const HandlerTable& t : tables_)
-    first += t.count;
-  tables_.push_back({table, count});
+  const int first = static_cast<int>(handlerCount_);
+  static std::mutex lock;
+  static std::vector<std::unique_ptr<HandlerChain>> chains;
+  std::lock_guard<std::mutex> hold(lock);
+  const HandlerChain* chain = nullptr;
+  for (const auto& c : chains) {
+    if (c->base == handlerChain_ && c->appended == table && c->appendedCount == count) {
+      chain = c.get();
+      break;
+    }
+  }
+  if (!chain) {
+    auto made = std::make_unique<HandlerChain>(HandlerChain{handlerChain_, table, count, {}});
+    if (handlerChain_)
+      made->entries = handlerChain_->entries;
+    made->entries.insert(made->entries.end(), table, table + count);
+    chain = made.get();
+    chains.push_back(std::move(made));
+  }
+  handlerChain_ = chain;
+  handlers_ = chain->entries.data();
+  handlerCount_ = static_cast<unsigned>(chain->entries.size());
   return first;
 }
 
@@ -52,37 +81,33 @@ void CElemObjectBase::BuildInstancePath(const SCPU* context, int elementId) {
   path_.push_back(0);
 }
 
-int CElemObjectBase::MessageToElObj(SCPU* context, int elementId, int input, void* data) {
-  if (path_.empty() && input == 1)
-    BuildInstancePath(context, elementId);
-  int index = input;
-  const HandlerTable* table = nullptr;
-  for (const HandlerTable& t : tables_) {
-    if (index < t.count) {
-      table = &t;
-      break;
-    }
-    index -= t.count;
-  }
-  if (!table || index < 0)
-    return 1;
-  PushContext(context);
-  elementId_ = elementId;
-  (this->*(table->entries[index]))(data);
-  if (!PopContext()) {
-    ShowDispatchError(IDS_FW_CONTEXT_NOT_RETURNED);
-    return E_FAIL;
-  }
-  return 0;
+// The thread id from the thread's information block (its client id at 0x24), without a call.
+bool CElemObjectBase::OnOwnerThread() const {
+  DWORD thread;
+  asm("movl %%fs:0x24, %0" : "=r"(thread));
+  return thread == ownerThread_;
 }
 
-void CElemObjectBase::PushContext(SCPU* context) { contexts_.push_back(context); }
+int CElemObjectBase::ReportContextNotReturned() {
+  ShowDispatchError(IDS_FW_CONTEXT_NOT_RETURNED);
+  return E_FAIL;
+}
+
+void CElemObjectBase::PushContext(SCPU* context) {
+  pushed_.push_back(context_);
+  context_ = context;
+}
 
 SCPU* CElemObjectBase::PopContext() {
-  if (GetCurrentThreadId() != ownerThread_ || contexts_.empty())
+  if (!OnOwnerThread() || !context_)
     return nullptr;
-  SCPU* top = contexts_.back();
-  contexts_.pop_back();
+  SCPU* top = context_;
+  if (pushed_.empty()) {
+    context_ = nullptr;
+  } else {
+    context_ = pushed_.back();
+    pushed_.pop_back();
+  }
   return top;
 }
 
@@ -92,6 +117,29 @@ void CElemObjectBase::SetWindowRoute(HWND target) {
 }
 
 int CElemObjectBase::MessageFromElObj(int output, void* data, int size) {
+  SCPU* const context = context_;
+  MessageEngine* const engine = tolq::HeldMessageEngine();
+  if (!context || !engine || windowRoute_ || !OnOwnerThread()) [[unlikely]]
+    return SendSlowly(output, data, size);
+  context_ = nullptr;  // a send while it routes is not inside this delivery
+  if (!sendDoneWanted_) [[likely]] {
+    engine->RouteOutput(context, elementId_, output, data, size);
+    context_ = context;
+    return 0;
+  }
+  ++nesting_;
+  engine->RouteOutput(context, elementId_, output, data, size);
+  --nesting_;
+  context_ = context;
+  if (!inHook_ && nesting_ == 0) {
+    inHook_ = true;
+    OnSendDone();
+    inHook_ = false;
+  }
+  return 0;
+}
+
+int CElemObjectBase::SendSlowly(int output, void* data, int size) {
   for (;;) {
     if (windowRoute_)
       return SendThroughWindowRoute(output, data, size);
@@ -99,16 +147,8 @@ int CElemObjectBase::MessageFromElObj(int output, void* data, int size) {
     if (!engine)
       return 2;
     if (SCPU* context = PopContext()) {
-      ++nesting_;
-      engine->RouteOutput(context, elementId_, output, data, size);
-      --nesting_;
       PushContext(context);
-      if (!inHook_ && nesting_ == 0) {
-        inHook_ = true;
-        OnSendDone();
-        inHook_ = false;
-      }
-      return 0;
+      return MessageFromElObj(output, data, size);
     }
     // No delivery of this element is being handled on this thread.
     auto* ui = dynamic_cast<CElemObjectUI*>(this);

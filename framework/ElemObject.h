@@ -12,7 +12,8 @@
 //
 // Delivery. The engine hands every message to MessageToElObj (through ITolqDll) with its
 // context; an output sent while a delivery is handled goes to the message engine with that
-// context. An output raised outside a delivery (timer, window procedure) of an element
+// context. The handlers of a class chain form one flat table (input -> handler), built once
+// per chain; the current context is one field, saved and restored around each delivery. An output raised outside a delivery (timer, window procedure) of an element
 // with views takes the window route: HM_DEFERREDOUTPUT to the host window of view 1, which
 // has the engine deliver it back as standard message 9 inside a context.
 //
@@ -54,7 +55,7 @@ class CElemObjectBase : public CElemObjectUnknown {
   CElemObjectBase(const CElemObjectBase&) = delete;
   CElemObjectBase& operator=(const CElemObjectBase&) = delete;
 
-  int MessageToElObj(SCPU* context, int elementId, int input, void* data) override;
+  int MessageToElObj(SCPU* context, int elementId, int input, void* data) final;
   int LoadState(const void* buffer, int length) override;
   int SaveState(void** buffer, int* length) override;
 
@@ -62,7 +63,8 @@ class CElemObjectBase : public CElemObjectUnknown {
   virtual HRESULT UnpackData() { return 0; }
   virtual HRESULT PackData() { return 0; }
   // Runs after the outermost output of a delivery has returned from the message engine.
-  virtual void OnSendDone() {}
+  // Classes that do not override it are not called.
+  virtual void OnSendDone() { sendDoneWanted_ = false; }
 
   // Appends a handler table; returns the global number of its first input.
   int UESet(const OBJ_PROC* table, int count);
@@ -70,8 +72,10 @@ class CElemObjectBase : public CElemObjectUnknown {
   // be created, E_FAIL neither a context nor a window route.
   int MessageFromElObj(int output, void* data, int size);
 
+  // Makes `context` the current one, the former kept below it.
   void PushContext(SCPU* context);
-  // The top context, or null (nothing removed) on a foreign thread or an empty stack.
+  // The current context, the one below it becoming current; null (nothing removed) on a
+  // foreign thread or without a context.
   SCPU* PopContext();
 
   // State buffer: records and section markers.
@@ -101,25 +105,46 @@ class CElemObjectBase : public CElemObjectUnknown {
   int DeliveredElementId() const { return elementId_; }
 
  private:
-  struct HandlerTable {
-    const OBJ_PROC* entries;
-    int count;
-  };
+  struct HandlerChain;
   void BuildInstancePath(const SCPU* context, int elementId);
   int SendThroughWindowRoute(int output, void* data, int size);
+  int SendSlowly(int output, void* data, int size);
+  int ReportContextNotReturned();
+  bool OnOwnerThread() const;
 
-  std::vector<HandlerTable> tables_;
+  const HandlerChain* handlerChain_ = nullptr;  // shared by every element of the class
+  const OBJ_PROC* handlers_ = nullptr;          // its flat table
+  unsigned handlerCount_ = 0;
   tolq::StateBuffer state_;
   bool stateFailed_ = false;       // a write ran out of memory
   DWORD ownerThread_;
   std::vector<int> path_;          // empty: not built yet
-  std::vector<SCPU*> contexts_;
+  SCPU* context_ = nullptr;     // of the delivery being handled; null while it routes
+  std::vector<SCPU*> pushed_;   // contexts below it, from PushContext
   int elementId_ = 0;
   bool windowRoute_ = false;
   bool inHook_ = false;
   HWND windowRouteTarget_ = nullptr;
   int nesting_ = 0;
+  bool sendDoneWanted_ = true;  // cleared by the first call of the empty OnSendDone
 };
+
+// The dispatch of one delivery, inline for the library server's entry.
+inline int CElemObjectBase::MessageToElObj(SCPU* context, int elementId, int input, void* data) {
+  if (static_cast<unsigned>(input) >= handlerCount_)
+    return 1;
+  if (path_.empty() && input == 1) [[unlikely]]
+    BuildInstancePath(context, elementId);
+  SCPU* const outer = context_;
+  context_ = context;
+  elementId_ = elementId;
+  (this->*handlers_[input])(data);
+  const bool returned = context_ == context;
+  context_ = outer;
+  if (!returned) [[unlikely]]
+    return ReportContextNotReturned();
+  return 0;
+}
 
 class CElemObject : public CElemObjectBase {
  public:

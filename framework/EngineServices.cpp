@@ -32,12 +32,18 @@ SystemService* GetSystemService() {
 
 void ReleaseSystemService() { systemService.reset(); }
 
+MessageEngine* detail::heldMessageEngine = nullptr;
+
 MessageEngine* GetMessageEngine() {
   if (!messageEngine)
     messageEngine = CreateInProcess<MessageEngine>(CLSID_MessageEngine, IID_MessageEngine);
-  return messageEngine.get();
+  detail::heldMessageEngine = messageEngine.get();
+  return detail::heldMessageEngine;
 }
 
-void ReleaseMessageEngine() { messageEngine.reset(); }
+void ReleaseMessageEngine() {
+  detail::heldMessageEngine = nullptr;
+  messageEngine.reset();
+}
 
 }  // namespace tolq

@@ -20,4 +20,11 @@ MessageEngine* GetMessageEngine();
 // Releases the held message engine, when there is one.
 void ReleaseMessageEngine();
 
+namespace detail {
+extern MessageEngine* heldMessageEngine;
+}
+// The message engine GetMessageEngine holds, without creating one: null before the first
+// creation and after the release.
+inline MessageEngine* HeldMessageEngine() { return detail::heldMessageEngine; }
+
 }  // namespace tolq

@@ -80,6 +80,7 @@ HRESULT STDMETHODCALLTYPE CTolqDll::CreateElement(int type) {
     return 1;
   delete element_;
   element_ = created;
+  framework_ = dynamic_cast<CElemObjectBase*>(created);
   return S_OK;
 }
 
@@ -101,6 +102,8 @@ HRESULT STDMETHODCALLTYPE CTolqDll::SaveElement(void** buf, int* len) {
 
 HRESULT STDMETHODCALLTYPE CTolqDll::DeliverMessage(SCPU* ctx, int elementId, int input, void* data,
                                                    int size) {
+  if (framework_) [[likely]]
+    return framework_->MessageToElObj(ctx, elementId, input, data);
   return element_ ? element_->MessageToElObj(ctx, elementId, input, data) : E_FAIL;
 }
 

@@ -49,6 +49,7 @@ class CTolqDll : public tolq::ComObject<ITolqDll> {
 
  private:
   CElemObjectUnknown* element_ = nullptr;
+  CElemObjectBase* framework_ = nullptr;  // element_ when it is a framework element: no virtual call
 };
 
 // The library's live objects plus server locks.

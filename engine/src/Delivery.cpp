@@ -48,8 +48,9 @@ int FormatOf(const PinTable& table, int pin) {
   return pin >= 0 && pin < table.count ? table.pins[pin].format : FORMAT_NONE;
 }
 
-// A flow that left the level of its source for another one, across component boundaries:
-// from and to nesting depth, and the component and input where it arrives.
+}  // namespace
+
+// Logged: from and to nesting depth, and the component and input where it arrives.
 void LogCrossing(Instance& instance, const Diagram& from, const Hop& hop) {
   const Diagram& to = *hop.level;
   const NameRecord* target = hop.target->records->names();
@@ -57,8 +58,6 @@ void LogCrossing(Instance& instance, const Diagram& from, const Hop& hop) {
   instance.log().Add(LOGKIND_HIERARCHY, from.depth, to.depth, SubCentre(to), to.boundaryRecords.names()->name,
                      target->tableANames && hop.input < inputs.capacity ? target->tableANames[hop.input] : nullptr);
 }
-
-}  // namespace
 
 std::unique_ptr<FanOutSet> BuildFanOut(const Diagram& level, const Element& source, unsigned version) {
   auto set = std::make_unique<FanOutSet>();
@@ -68,33 +67,75 @@ std::unique_ptr<FanOutSet> BuildFanOut(const Diagram& level, const Element& sour
   for (const Wire& w : level.wires)
     if (w.srcId == id)
       outputs = std::max(outputs, w.srcPin + 1);
-  set->ranges.resize(outputs);
+  std::vector<size_t> ends(outputs);
   for (int output = 0; output < outputs; ++output) {
-    const int begin = static_cast<int>(set->hops.size());
     Collect(level, id, output, set->hops, 0);
-    set->ranges[output] = {begin, static_cast<int>(set->hops.size())};
+    ends[output] = set->hops.size();
   }
+  set->outputs = outputs;
+  set->ranges.resize(outputs);
+  const Hop* hops = set->hops.data();
+  for (int output = 0; output < outputs; ++output)
+    set->ranges[output] = {hops + (output ? ends[output - 1] : 0), hops + ends[output]};
   return set;
 }
 
-Dispatcher& Dispatcher::Get() {
-  static Dispatcher dispatcher;
-  return dispatcher;
-}
-
-Dispatcher::Dispatcher() : contexts_{} { SetThresholds(0, 0); }
+constinit Dispatcher Dispatcher::instance_;
 
 void Dispatcher::SetThresholds(int maxDepth, int maxDeliveries) {
-  maxDepth_ = maxDepth > 0 ? std::min(maxDepth, kDepthLimit) : 256;
-  maxDeliveries_ = maxDeliveries > 0 ? maxDeliveries : 1000000;
+  maxDepth_ = maxDepth > 0 ? std::min(maxDepth, kDepthLimit) : kDefaultMaxDepth;
+  const int delivered = maxDeliveries_ - deliveriesLeft_;
+  maxDeliveries_ = maxDeliveries > 0 ? maxDeliveries : kDefaultMaxDeliveries;
+  if (!stopped_)  // a stopped call keeps its spent budget
+    deliveriesLeft_ = maxDeliveries_ - delivered;
   hardCap_ = std::min(2 * maxDepth_, kDepthLimit);
+  depthGuard_ = &contexts_[maxDepth_];
+}
+
+void Dispatcher::ForgetShortPath(const Instance* instance) {
+  for (DeliveryContext* c = contexts_ + 1; c <= highWater_; ++c)
+    if (c->instance == instance)
+      c->cached = nullptr;
+}
+
+void Dispatcher::ForgetLevel(const Diagram* level) {
+  for (DeliveryContext* c = top_ + 1; c <= highWater_; ++c) {
+    if (c->level == level) {
+      c->cached = nullptr;
+      c->level = nullptr;
+      c->instance = nullptr;
+      c->scpu.instance = nullptr;
+      c->scpu.first = c->scpu.last = nullptr;
+    }
+  }
+}
+
+void Dispatcher::EnterLevel(DeliveryContext& c, Instance& instance, Diagram& level) {
+  c.instance = &instance;
+  c.level = &level;
+  c.scpu.instance = &instance;
+  c.scpu.level = level.number;
+  c.scpu.first = level.chain.data();
+  c.scpu.last = level.chain.data() + level.chain.size();
+  c.cached = instance.slowPath() ? nullptr : &level;
+  highWater_ = std::max(highWater_, &c);
+}
+
+bool Dispatcher::DeliverEntering(Instance& instance, Diagram& level, Element& target, int input, void* data,
+                                 int size) {
+  if (!target.deliveryTarget)
+    return false;
+  if (instance.slowPath())
+    return DeliverFully(instance, level, target, input, data, size);
+  EnterLevel(top_[1], instance, level);
+  return Run(instance, level, target, *target.deliveryTarget, input, data, size, false);
 }
 
 DeliveryContext* Dispatcher::FindContext(SCPU* ctx) {
   const auto p = reinterpret_cast<uintptr_t>(ctx);
   const auto first = reinterpret_cast<uintptr_t>(&contexts_[1]);
-  const auto last = reinterpret_cast<uintptr_t>(&contexts_[depth_]);
-  if (depth_ == 0 || p < first || p > last || (p - first) % sizeof(DeliveryContext) != 0)
+  const auto last = reinterpret_cast<uintptr_t>(top_);
+  if (top_ == contexts_ || p < first || p > last || (p - first) % sizeof(DeliveryContext) != 0)
     return nullptr;
   auto* c = reinterpret_cast<DeliveryContext*>(ctx);
   return c->scpu.magic == SCPU_MAGIC ? c : nullptr;
@@ -109,78 +150,64 @@ bool Dispatcher::PassLoopGuard(Instance& instance, int depth) {
     return false;
   }
   if (!instance.running() || asked_) {
-    if (deliveries_ > maxDeliveries_)
-      deliveries_ = 0;
+    if (deliveriesLeft_ < 0)
+      deliveriesLeft_ = maxDeliveries_;
     return true;
   }
   asked_ = true;  // once per outermost call; the callback may deliver (std 4) re-entrantly
   const LoopWarningProc ask = Process().loopWarning;
   if (ask && ask() != 0) {
-    deliveries_ = 0;
+    deliveriesLeft_ = maxDeliveries_;
     return true;
   }
   stopped_ = true;
+  deliveriesLeft_ = kStoppedBudget;
   instance.log().AddError(LOGSEVERITY_COMPONENT, EngineText(IDS_ENGINE_LOOP).c_str());
   return false;
 }
 
-bool Dispatcher::Deliver(Instance& instance, Diagram& level, Element& target, int input, void* data, int size) {
-  ITolqDll* library = target.deliveryTarget;
-  if (!library || stopped_ || !instance.accepting())
-    return false;
-  const int depth = depth_ + 1;
-  if (++deliveries_ > maxDeliveries_ || depth > maxDepth_) {
-    if (!PassLoopGuard(instance, depth) || stopped_)
-      return false;
-  }
-  DeliveryContext& c = contexts_[depth];
-  c.scpu.magic = SCPU_MAGIC;
-  c.scpu.instance = &instance;
-  c.scpu.level = level.number;
-  c.scpu.elementId = target.id;
-  c.scpu.input = input;
-  c.scpu.depth = depth;
-  c.scpu.first = level.chain.data();
-  c.scpu.last = level.chain.data() + level.chain.size();
-  c.instance = &instance;
-  c.level = &level;
-  if (instance.log().options() & LOGOPT_INPUTS) [[unlikely]] {
-    const NameRecord* names = target.records->names();
-    const PinTable& inputs = target.records->descriptor()->tableA;
-    instance.log().Add(LOGKIND_INPUT, SubCentre(level), input, FormatOf(inputs, input), names->name,
-                       names->functionNames && input < inputs.capacity ? names->functionNames[input] : nullptr);
-  }
-  depth_ = depth;
-  library->DeliverMessage(&c.scpu, target.id, input, data, size);
-  depth_ = depth - 1;
-  return true;
+void Dispatcher::LogInput(Instance& instance, const Diagram& level, const Element& target, int input) {
+  const NameRecord* names = target.records->names();
+  const PinTable& inputs = target.records->descriptor()->tableA;
+  instance.log().Add(LOGKIND_INPUT, SubCentre(level), input, FormatOf(inputs, input), names->name,
+                     names->functionNames && input < inputs.capacity ? names->functionNames[input] : nullptr);
 }
 
-const FanOutSet& Dispatcher::FanOutOf(Instance& instance, const Diagram& level, Element& source) {
+bool Dispatcher::DeliverFully(Instance& instance, Diagram& level, Element& target, int input, void* data, int size) {
+  if (stopped_ || !instance.accepting())
+    return false;
+  EnterLevel(top_[1], instance, level);
+  return Run(instance, level, target, *target.deliveryTarget, input, data, size, true);
+}
+
+void Dispatcher::LogOutput(Instance& instance, const Diagram& level, const Element& source, int output) {
+  instance.log().Add(LOGKIND_OUTPUT, SubCentre(level), output,
+                     source.records ? FormatOf(source.records->descriptor()->tableB, output) : FORMAT_NONE,
+                     source.records ? source.records->names()->name : nullptr);
+}
+
+const FanOutSet& Dispatcher::RebuildFanOut(Instance& instance, const Diagram& level, Element& source) {
   std::unique_ptr<FanOutSet>& slot = source.fanOut;
-  if (!slot || slot->version != instance.wiringVersion()) [[unlikely]] {
-    auto fresh = BuildFanOut(level, source, instance.wiringVersion());
-    if (slot)
-      Retire(std::move(slot));  // a delivery further out may still walk it
-    slot = std::move(fresh);
-  }
+  auto fresh = BuildFanOut(level, source, instance.wiringVersion());
+  if (slot)
+    Retire(std::move(slot));  // a delivery further out may still walk it
+  slot = std::move(fresh);
   return *slot;
 }
 
-void Dispatcher::Route(Instance& instance, Diagram& level, Element& source, int output, void* data, int size) {
-  const FanOutSet& set = FanOutOf(instance, level, source);
-  if (output < 0 || output >= static_cast<int>(set.ranges.size()))
+void Dispatcher::RouteLogged(Instance& instance, Diagram& level, Element& source, int output, void* data, int size) {
+  const FanOutSet* set = source.fanOut.get();
+  if (!set || set->version != instance.wiringVersion())
+    set = &RebuildFanOut(instance, level, source);
+  if (static_cast<unsigned>(output) >= set->outputs)
     return;
   const int options = instance.log().options();
-  if (options & LOGOPT_OUTPUTS) [[unlikely]]
-    instance.log().Add(LOGKIND_OUTPUT, SubCentre(level), output,
-                       source.records ? FormatOf(source.records->descriptor()->tableB, output) : FORMAT_NONE,
-                       source.records ? source.records->names()->name : nullptr);
-  const Hop* hop = set.hops.data() + set.ranges[output].first;
-  const Hop* end = set.hops.data() + set.ranges[output].second;
-  for (; hop != end; ++hop) {
-    if (hop->target) [[likely]] {
-      if ((options & LOGOPT_HIERARCHY) && hop->level != &level) [[unlikely]]
+  if (options & LOGOPT_OUTPUTS)
+    LogOutput(instance, level, source, output);
+  const FanOutRange range = set->ranges[output];
+  for (const Hop* hop = range.first; hop != range.last; ++hop) {
+    if (hop->target) {
+      if ((options & LOGOPT_HIERARCHY) && hop->level != &level)
         LogCrossing(instance, level, *hop);
       Deliver(instance, *hop->level, *hop->target, hop->input, data, size);
     } else {
@@ -189,7 +216,7 @@ void Dispatcher::Route(Instance& instance, Diagram& level, Element& source, int 
   }
 }
 
-HRESULT Dispatcher::RouteOutput(SCPU* ctx, int elementId, int output, void* data, int size) {
+HRESULT Dispatcher::RouteFromOuterContext(SCPU* ctx, int elementId, int output, void* data, int size) {
   DeliveryContext* c = FindContext(ctx);
   if (!c)
     return E_INVALIDARG;
@@ -217,7 +244,7 @@ void Dispatcher::RunDeferredWork() {
 }
 
 void Dispatcher::EndOutermostCall() {
-  deliveries_ = 0;
+  deliveriesLeft_ = maxDeliveries_;
   asked_ = false;
   stopped_ = false;
   hardCapLogged_ = false;

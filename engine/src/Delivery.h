@@ -2,24 +2,35 @@
 // fan-out tables (MessageEngine::RouteOutput and every host-started delivery end here).
 //
 // Deliveries are synchronous and nest strictly, so the context of the delivery at nesting
-// depth d is slot d of one process-wide array: pushing and popping is an index change, and
-// a context stays valid while every delivery nested inside it runs.
+// depth d is slot d of one process-wide array: pushing and popping moves a pointer to the
+// innermost slot, and a context stays valid while every delivery nested inside it runs.
+//
+// The short path, compiled into the message engine's entry: the receiving element of the
+// innermost delivery routes (the context names it, so no search), the fan-out table is
+// current, and the instance has nothing that asks for the full path (closed, dying, a log
+// option that records deliveries). Everything else goes the full way, out of line.
 #pragma once
+#include <climits>
 #include <memory>
 #include <vector>
 
+#include "Instance.h"
 #include "Model.h"
 #include "TolqEngine.h"
 
 namespace tolq::engine {
 
-class Instance;
-
-// The engine's context of one delivery; the SCPU part is what the element sees.
+// The engine's context of one delivery; the SCPU part is what the element sees. A slot
+// keeps its level part (level, instance, level number and chain) while later deliveries at
+// the same depth stay on that level; ForgetLevel clears it when the diagram dies.
 struct DeliveryContext {
   SCPU scpu;
   Instance* instance;
   Diagram* level;
+  Element* target;  // the receiving element: the source of what it routes
+  // The level whose part the slot holds while its instance takes the short path; cleared
+  // when the instance leaves it (closed, dying, logging) or the level dies.
+  const Diagram* cached;
 };
 static_assert(offsetof(DeliveryContext, scpu) == 0);
 
@@ -27,6 +38,10 @@ class Dispatcher {
  public:
   // Nesting depth that is never exceeded, whatever the thresholds say (protects the stack).
   static constexpr int kDepthLimit = 1024;
+  static constexpr int kDefaultMaxDepth = 256;
+  static constexpr int kDefaultMaxDeliveries = 1000000;
+  static constexpr int kStoppedBudget = INT_MIN / 2;  // the delivery budget of a stopped call
+  static constexpr int kNoElement = INT_MIN;          // the element id of slot 0
 
   // Marks one engine call from outside; the outermost one ends the loop-guard window and
   // runs the deferred work (element releases, retired fan-out tables, dying instances).
@@ -44,43 +59,71 @@ class Dispatcher {
     Dispatcher& d_;
   };
 
-  static Dispatcher& Get();
+  static Dispatcher& Get() { return instance_; }
 
   bool InCall() const { return calls_ > 0; }
-  int depth() const { return depth_; }
+  int depth() const { return static_cast<int>(top_ - contexts_); }
   // The context of the running delivery at nesting depth 1..depth().
-  const DeliveryContext* ContextAt(int d) const { return d >= 1 && d <= depth_ ? &contexts_[d] : nullptr; }
+  const DeliveryContext* ContextAt(int d) const { return d >= 1 && d <= depth() ? &contexts_[d] : nullptr; }
 
   // One delivery to input `input` of an elementary element; false when it was dropped.
-  bool Deliver(Instance& instance, Diagram& level, Element& target, int input, void* data, int size);
+  [[gnu::always_inline]] inline bool Deliver(Instance& instance, Diagram& level, Element& target, int input, void* data, int size);
   // Routes output `output` of `source`, an element of `level`.
-  void Route(Instance& instance, Diagram& level, Element& source, int output, void* data, int size);
-  // MessageEngine::RouteOutput: `ctx` must be a context of a delivery that is running.
-  HRESULT RouteOutput(SCPU* ctx, int elementId, int output, void* data, int size);
+  [[gnu::always_inline]] inline void Route(Instance& instance, Diagram& level, Element& source, int output, void* data, int size);
+  // MessageEngine::RouteOutput: `ctx` must be a context of a delivery that is running. The
+  // usual case, the receiving element of the innermost delivery routing, takes no search.
+  [[gnu::always_inline]] inline HRESULT RouteOutput(SCPU* ctx, int elementId, int output, void* data, int size);
 
   // Keeps something alive until the outermost call has returned.
   void Retire(std::unique_ptr<FanOutSet> set) { retiredTables_.push_back(std::move(set)); }
   void Retire(std::unique_ptr<Element> element) { retiredElements_.push_back(std::move(element)); }
   void RetireInstance(Instance* instance) { dyingInstances_.push_back(instance); }
   void RunDeferredWork();
+  // `level` is going away: no idle slot may keep it.
+  void ForgetLevel(const Diagram* level);
+  // `instance` takes the full path from now on: no slot may send its deliveries the short way.
+  void ForgetShortPath(const Instance* instance);
 
   // Thresholds of the loop guard (0 = default).
   void SetThresholds(int maxDepth, int maxDeliveries);
   int hardDepthCap() const { return hardCap_; }
 
  private:
-  Dispatcher();
+  constexpr Dispatcher() : contexts_{} {
+    for (int d = 0; d <= kDepthLimit + 1; ++d) {
+      contexts_[d].scpu.magic = d > 0 ? SCPU_MAGIC : 0;
+      contexts_[d].scpu.depth = d;
+      contexts_[d].scpu.elementId = d > 0 ? 0 : kNoElement;
+    }
+  }
+  static Dispatcher instance_;
+
   DeliveryContext* FindContext(SCPU* ctx);
   bool PassLoopGuard(Instance& instance, int depth);
   void EndOutermostCall();
-  const FanOutSet& FanOutOf(Instance& instance, const Diagram& level, Element& source);
+  const FanOutSet& RebuildFanOut(Instance& instance, const Diagram& level, Element& source);
+  void EnterLevel(DeliveryContext& c, Instance& instance, Diagram& level);
+  // Deliver when the next slot does not hold `level` for the short path.
+  bool DeliverEntering(Instance& instance, Diagram& level, Element& target, int input, void* data, int size);
+  void LogInput(Instance& instance, const Diagram& level, const Element& target, int input);
+  // Deliver for an instance on the full path: closed, dying or logging.
+  bool DeliverFully(Instance& instance, Diagram& level, Element& target, int input, void* data, int size);
+  // The delivery itself, once the target takes it.
+  [[gnu::always_inline]] inline bool Run(Instance& instance, Diagram& level, Element& target, ITolqDll& library,
+                                         int input, void* data, int size, bool logInput);
+  void LogOutput(Instance& instance, const Diagram& level, const Element& source, int output);
+  // Route with the log options of the instance (and the checks of a closed one).
+  void RouteLogged(Instance& instance, Diagram& level, Element& source, int output, void* data, int size);
+  HRESULT RouteFromOuterContext(SCPU* ctx, int elementId, int output, void* data, int size);
 
-  int depth_ = 0;
+  DeliveryContext* top_ = &contexts_[0];   // the innermost running delivery; slot 0: none
+  DeliveryContext* depthGuard_ = &contexts_[kDefaultMaxDepth];  // the slot of the depth threshold
+  DeliveryContext* highWater_ = &contexts_[0];  // the deepest slot ever used
   int calls_ = 0;
-  int maxDepth_ = 256;
-  int maxDeliveries_ = 1000000;
-  int hardCap_ = 512;
-  int deliveries_ = 0;       // in the current outermost call
+  int maxDepth_ = kDefaultMaxDepth;
+  int maxDeliveries_ = kDefaultMaxDeliveries;
+  int hardCap_ = 2 * kDefaultMaxDepth;
+  int deliveriesLeft_ = kDefaultMaxDeliveries;  // before the loop guard: max - deliveries of the outermost call
   bool asked_ = false;       // the loop callback was asked in this outermost call
   bool stopped_ = false;     // the callback said stop: drop the rest of this outermost call
   bool hardCapLogged_ = false;
@@ -93,5 +136,65 @@ class Dispatcher {
 // Resolves the fan-out of every output of `source` across component boundaries, in wire
 // order.
 std::unique_ptr<FanOutSet> BuildFanOut(const Diagram& level, const Element& source, unsigned version);
+
+// Logs a flow that left the level of its source for another one, across component
+// boundaries.
+void LogCrossing(Instance& instance, const Diagram& from, const Hop& hop);
+
+// ---- The hot path, compiled into the message engine's entry ---------------------------
+
+bool Dispatcher::Deliver(Instance& instance, Diagram& level, Element& target, int input, void* data, int size) {
+  ITolqDll* library = target.deliveryTarget;
+  if (!library || top_[1].cached != &level) [[unlikely]]
+    return DeliverEntering(instance, level, target, input, data, size);
+  return Run(instance, level, target, *library, input, data, size, false);
+}
+
+bool Dispatcher::Run(Instance& instance, Diagram& level, Element& target, ITolqDll& library, int input, void* data,
+                     int size, bool logInput) {
+  DeliveryContext* c = top_ + 1;
+  // A stopped call has spent its budget: stopped_ is looked at only when the budget is out.
+  if (--deliveriesLeft_ < 0 || c > depthGuard_) [[unlikely]] {
+    if (stopped_ || !PassLoopGuard(instance, static_cast<int>(c - contexts_)) || stopped_)
+      return false;
+  }
+  const int id = target.id;
+  c->scpu.elementId = id;
+  c->scpu.input = input;
+  c->target = &target;
+  if (logInput && (instance.log().options() & LOGOPT_INPUTS))
+    LogInput(instance, level, target, input);
+  top_ = c;
+  library.DeliverMessage(&c->scpu, id, input, data, size);
+  top_ = c - 1;
+  return true;
+}
+
+void Dispatcher::Route(Instance& instance, Diagram& level, Element& source, int output, void* data, int size) {
+  if (instance.slowPath()) [[unlikely]]
+    return RouteLogged(instance, level, source, output, data, size);
+  const FanOutSet* set = source.fanOut.get();
+  if (!set || set->version != instance.wiringVersion()) [[unlikely]]
+    set = &RebuildFanOut(instance, level, source);
+  if (static_cast<unsigned>(output) >= set->outputs)
+    return;
+  const FanOutRange range = set->ranges[output];
+  for (const Hop* hop = range.first; hop != range.last; ++hop) {
+    if (hop->target) [[likely]]
+      Deliver(instance, *hop->level, *hop->target, hop->input, data, size);
+    else
+      instance.LeaveTopLevel(hop->input, data, size);
+  }
+}
+
+HRESULT Dispatcher::RouteOutput(SCPU* ctx, int elementId, int output, void* data, int size) {
+  // Slot 0 never runs a delivery: its element id matches no element.
+  if (ctx != &top_->scpu || ctx->elementId != elementId) [[unlikely]]
+    return RouteFromOuterContext(ctx, elementId, output, data, size);
+  // A delivery is running, so the call that started it is still open: no Call here.
+  DeliveryContext* c = top_;
+  Route(*c->instance, *c->level, *c->target, output, data, size);
+  return S_OK;
+}
 
 }  // namespace tolq::engine

@@ -98,6 +98,7 @@ ULONG Instance::Release() {
   Process().instances.erase(id_);
   if (Dispatcher::Get().InCall()) {
     dying_ = true;
+    NoteSlowPath();
     Dispatcher::Get().RetireInstance(this);
   } else {
     Destroy();
@@ -108,6 +109,13 @@ ULONG Instance::Release() {
 void Instance::Destroy() {
   Process().instances.erase(id_);
   delete this;
+}
+
+void Instance::NoteSlowPath() {
+  constexpr int kLoggedDeliveries = LOGOPT_HIERARCHY | LOGOPT_INPUTS | LOGOPT_OUTPUTS;
+  slowPath_ = closed_ || dying_ || (log_.options() & kLoggedDeliveries) != 0;
+  if (slowPath_)
+    Dispatcher::Get().ForgetShortPath(this);
 }
 
 void Instance::ModelChanged() {
@@ -717,6 +725,7 @@ void Instance::SendToRoot(BSTMESSAGE* m) {
   Broadcast(*top_, m);
   if (m->Message == STDMSG_CLOSE)
     closed_ = true;
+    NoteSlowPath();
 }
 
 void Instance::SendToNode(int elementId, BSTMESSAGE* m) {

@@ -66,6 +66,9 @@ class Instance final : public EngineInstance {
   EngineLog& log() { return log_; }
   bool running() const { return running_; }
   bool accepting() const { return !closed_ && !dying_; }
+  // Non-zero while the deliveries of the instance must take the full path: closed, dying,
+  // or a log option that records deliveries; kept by the setters of those states.
+  unsigned slowPath() const { return slowPath_; }
   // A standard message the engine watches passed the instance (std 3, 4, 7, 8, 10, 15).
   void NoteStandardMessage(const BSTMESSAGE& m);
   void NoteGuiMessage(const GUIMESSAGE& m);
@@ -179,7 +182,10 @@ class Instance final : public EngineInstance {
   void __thiscall LinkSubInstance(EngineInstance* sub) override;
   void __thiscall SubInstanceClosed() override;
   // 91-107
-  void __thiscall SetLogOptions(int bits) override { log_.set_options(bits); }
+  void __thiscall SetLogOptions(int bits) override {
+    log_.set_options(bits);
+    NoteSlowPath();
+  }
   int __thiscall GetLogOptions() override { return log_.options(); }
   const LogRecord* __thiscall GetLog() override { return log_.Record(); }
   void __thiscall ClearLog() override { log_.Clear(); }
@@ -218,6 +224,7 @@ class Instance final : public EngineInstance {
   Instance(int id, const char* fileName);
   ~Instance();
 
+  void NoteSlowPath();
   Diagram* NewDiagram(Diagram* parent, Element* owner);
   void ReleaseElement(std::unique_ptr<Element> element);
   void DropWiresOf(Diagram& level, int id);
@@ -252,6 +259,7 @@ class Instance final : public EngineInstance {
   bool stepping_ = false;
   bool closed_ = false;
   bool dying_ = false;
+  unsigned slowPath_ = 0;
   int displayMode_ = DISPLAYMODE_EDIT;
   HWND view0Window_ = nullptr;
   HWND viewWindows_[3] = {};

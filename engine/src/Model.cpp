@@ -1,5 +1,6 @@
 #include "Model.h"
 
+#include "Delivery.h"
 #include "EditingNodes.h"
 
 namespace tolq::engine {
@@ -23,6 +24,7 @@ Diagram::Diagram() {
 }
 
 Diagram::~Diagram() {
+  Dispatcher::Get().ForgetLevel(this);
   // The drawn model first, while every node it points at is still there: connections of
   // the boundary and of every listed node, and the nodes made for the editors.
   FreeConnectionsOf(boundary);

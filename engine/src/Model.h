@@ -33,11 +33,18 @@ struct Hop {
   int input;
 };
 
+// The hops of one output: [first, last) in the hops of its set.
+struct FanOutRange {
+  const Hop* first;
+  const Hop* last;
+};
+
 // The resolved deliveries of every output of one element, valid for one wiring version.
 struct FanOutSet {
   unsigned version = 0;
+  unsigned outputs = 0;
   std::vector<Hop> hops;
-  std::vector<std::pair<int, int>> ranges;  // per output: [begin, end) in hops
+  std::vector<FanOutRange> ranges;  // per output
 };
 
 struct Element {

@@ -1,0 +1,121 @@
+/* Instruction counter, a TCG plugin for qemu's user-mode emulator.
+ *
+ * Counts executed guest instructions per translation block (its instruction count times its
+ * executions). What is counted:
+ *   windows   the program marks windows by a system call the kernel does not know (number
+ *             kMarkCall, first argument kMarkBegin or kMarkEnd, second the window 0..kWindows-1);
+ *             only instructions inside a window are counted, each window on its own.
+ *   all=on    everything from the start, as window 0 (for programs that cannot mark).
+ * Output (file out=PATH, else the emulator's log), one line each:
+ *   window <id> <instructions>                         at each end mark, and at exit for all=on
+ *   block <address> <instructions> <execs per window>  at exit, blocks run inside a window
+ */
+#include <inttypes.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <qemu-plugin.h>
+
+QEMU_PLUGIN_EXPORT int qemu_plugin_version = QEMU_PLUGIN_VERSION;
+
+enum { kMarkCall = 0x51c0, kMarkBegin = 1, kMarkEnd = 2, kWindows = 4 };
+
+struct block {
+  uint64_t address;
+  uint64_t instructions;
+  uint64_t execs[kWindows];
+  struct block* next;
+};
+
+static struct block* blocks;  /* every translated block, newest first */
+static int window = -1;       /* the open window, -1 none */
+static uint64_t counted[kWindows];
+static FILE* out;
+static int count_all;
+
+static void on_block(unsigned int vcpu, void* data) {
+  struct block* b = data;
+  int w = __atomic_load_n(&window, __ATOMIC_RELAXED);
+  (void)vcpu;
+  if (w < 0)
+    return;
+  __atomic_fetch_add(&b->execs[w], 1, __ATOMIC_RELAXED);
+  __atomic_fetch_add(&counted[w], b->instructions, __ATOMIC_RELAXED);
+}
+
+static void on_translate(qemu_plugin_id_t id, struct qemu_plugin_tb* tb) {
+  struct block* b = calloc(1, sizeof *b);
+  (void)id;
+  if (!b)
+    return;
+  b->address = qemu_plugin_tb_vaddr(tb);
+  b->instructions = qemu_plugin_tb_n_insns(tb);
+  do
+    b->next = __atomic_load_n(&blocks, __ATOMIC_RELAXED);
+  while (!__atomic_compare_exchange_n(&blocks, &b->next, b, 0, __ATOMIC_RELEASE, __ATOMIC_RELAXED));
+  qemu_plugin_register_vcpu_tb_exec_cb(tb, on_block, QEMU_PLUGIN_CB_NO_REGS, b);
+}
+
+static void print_window(int w) {
+  fprintf(out, "window %d %" PRIu64 "\n", w, counted[w]);
+  fflush(out);
+}
+
+static void on_syscall(qemu_plugin_id_t id, unsigned int vcpu, int64_t num, uint64_t a1, uint64_t a2,
+                       uint64_t a3, uint64_t a4, uint64_t a5, uint64_t a6, uint64_t a7, uint64_t a8) {
+  (void)id, (void)vcpu, (void)a3, (void)a4, (void)a5, (void)a6, (void)a7, (void)a8;
+  if (num != kMarkCall || a2 >= kWindows)
+    return;
+  if (a1 == kMarkBegin) {
+    counted[a2] = 0;
+    __atomic_store_n(&window, (int)a2, __ATOMIC_RELAXED);
+  } else if (a1 == kMarkEnd) {
+    __atomic_store_n(&window, -1, __ATOMIC_RELAXED);
+    print_window((int)a2);
+  }
+}
+
+static void on_end(qemu_plugin_id_t id, void* data) {
+  (void)id, (void)data;
+  window = -1;
+  if (count_all)
+    print_window(0);
+  for (struct block* b = blocks; b; b = b->next) {
+    int any = 0;
+    for (int w = 0; w < kWindows; ++w)
+      any |= b->execs[w] != 0;
+    if (!any)
+      continue;
+    fprintf(out, "block %" PRIx64 " %" PRIu64, b->address, b->instructions);
+    for (int w = 0; w < kWindows; ++w)
+      fprintf(out, " %" PRIu64, b->execs[w]);
+    fputc('\n', out);
+  }
+  if (out != stderr)
+    fclose(out);
+}
+
+QEMU_PLUGIN_EXPORT int qemu_plugin_install(qemu_plugin_id_t id, const qemu_info_t* info, int argc,
+                                           char** argv) {
+  (void)info;
+  out = stderr;
+  for (int i = 0; i < argc; ++i) {
+    if (strncmp(argv[i], "out=", 4) == 0) {
+      out = fopen(argv[i] + 4, "w");
+      if (!out)
+        return -1;
+    } else if (strcmp(argv[i], "all=on") == 0) {
+      count_all = 1;
+      window = 0;
+    } else {
+      fprintf(stderr, "insncount: unknown option %s\n", argv[i]);
+      return -1;
+    }
+  }
+  qemu_plugin_register_vcpu_tb_trans_cb(id, on_translate);
+  qemu_plugin_register_vcpu_syscall_cb(id, on_syscall);
+  qemu_plugin_register_atexit_cb(id, on_end, NULL);
+  return 0;
+}

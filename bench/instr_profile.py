@@ -1,0 +1,107 @@
+#!/usr/bin/env python3
+"""Where the instructions of a hop go, by function: the blocks that bench/insncount.c counted
+in two windows (a short and a long chain), their difference per hop, mapped to functions
+through the modules' debug information (load addresses from Wine's loaddll trace).
+
+instr_profile.py COUNTS WINE_LOG EXE HOPS SHORT_WINDOW LONG_WINDOW
+"""
+import collections
+import re
+import subprocess
+import sys
+
+ADDR2LINE = "i686-w64-mingw32-addr2line"
+OBJDUMP = "i686-w64-mingw32-objdump"
+CXXFILT = "c++filt"
+
+
+def image_base(path):
+    out = subprocess.run([OBJDUMP, "-p", path], capture_output=True, text=True).stdout
+    m = re.search(r"^ImageBase\s+([0-9a-fA-F]+)", out, re.M)
+    return int(m.group(1), 16) if m else None
+
+
+def unix_path(windows_path):
+    p = windows_path.replace("\\\\", "\\")
+    if p[:2].upper() == "Z:":
+        return p[2:].replace("\\", "/")
+    return None
+
+
+def modules(wine_log, exe):
+    found = []
+    base = image_base(exe)
+    if base is not None:
+        found.append((base, exe))
+    pattern = re.compile(r'Loaded L"([^"]+)" at ([0-9A-Fa-f]+)')
+    with open(wine_log, errors="replace") as f:
+        for line in f:
+            m = pattern.search(line)
+            if m:
+                path = unix_path(m.group(1))
+                if path:
+                    found.append((int(m.group(2), 16), path))
+    return sorted(found)
+
+
+def functions(path, addresses):
+    """The outermost function at each address (code inlined into it counts for it)."""
+    out = subprocess.run([ADDR2LINE, "-a", "-f", "-i", "-e", path] + ["%x" % a for a in addresses],
+                         capture_output=True, text=True).stdout.splitlines()
+    groups = []
+    for line in out:
+        if line.startswith("0x"):
+            groups.append([])
+        elif groups:
+            groups[-1].append(line)
+    mangled = [g[-2] if len(g) >= 2 else "??" for g in groups]
+    # The PE symbols lose the leading underscore of the Itanium names.
+    fixed = ["_" + m if m.startswith("Z") else m for m in mangled]
+    names = subprocess.run([CXXFILT], input="\n".join(fixed), capture_output=True, text=True).stdout.splitlines()
+    return [re.sub(r"\(.*", "", n).replace("tolq::engine::", "") for n in names] if len(names) == len(addresses) else mangled
+
+
+def main():
+    counts, wine_log, exe, hops, short_w, long_w = sys.argv[1:7]
+    hops, short_w, long_w = float(hops), int(short_w), int(long_w)
+    blocks = []
+    with open(counts) as f:
+        for line in f:
+            word = line.split()
+            if word and word[0] == "block":
+                execs = [int(x) for x in word[3:]]
+                weight = int(word[2]) * (execs[long_w] - execs[short_w])
+                if weight > 0:
+                    blocks.append((int(word[1], 16), weight))
+    mods = modules(wine_log, exe)
+    by_module = collections.defaultdict(list)
+    outside = 0
+    for address, weight in blocks:
+        owner = None
+        for base, path in mods:
+            if base <= address:
+                owner = (base, path)
+        if owner and address - owner[0] < 0x4000000:
+            by_module[owner].append((address, weight))
+        else:
+            outside += weight
+    per_function = collections.Counter()
+    for (base, path), entries in by_module.items():
+        preferred = image_base(path)
+        if preferred is None:
+            for _, weight in entries:
+                per_function["(%s)" % path.rsplit("/", 1)[-1]] += weight
+            continue
+        for (_, weight), name in zip(entries, functions(path, [a - base + preferred for a, _ in entries])):
+            per_function["%s [%s]" % (name, path.rsplit("/", 1)[-1])] += weight
+    if outside:
+        per_function["(emulator or system code)"] += outside
+    total = sum(per_function.values())
+    print("profile: %.1f instructions per hop" % (total / hops))
+    for name, weight in per_function.most_common(30):
+        if weight / hops >= 0.5:
+            print("  %7.1f  %s" % (weight / hops, name))
+
+
+if __name__ == "__main__":
+    main()
