@@ -16,7 +16,7 @@
 #include "EngineFixture.h"
 #include "EngineState.h"
 #include "MessageEngineImpl.h"
-#include "../../framework/testlib/TolqTestLib.h"
+#include "TolqTestLib.h"
 
 namespace tolq::engine::testing {
 namespace {
