@@ -13,6 +13,7 @@
 #include "Desktop.h"
 #include "DocumentRecord.h"
 #include "DocumentWindows.h"
+#include "Documents.h"
 #include "EngineServices.h"
 #include "FileDialogs.h"
 #include "Handles.h"
@@ -25,8 +26,6 @@
 
 namespace {
 
-constexpr int kDefaultAutoSaveMinutes = 10;
-constexpr UINT kMillisecondsPerMinute = 60000;
 constexpr int kDefaultColorIntensity = 10;
 constexpr const char* kHomePage = "https://tolq.brantwick.example/";
 constexpr const char* kMailAddress = "mailto:tolq@brantwick.example";
@@ -69,15 +68,12 @@ bool ToggleOption(UINT command, const char* setting, bool current) {
 
 // Every open document with a user-interface view saves on its view-0 window's timer again.
 void RearmAutoSaveTimers() {
-  const bool on = ReadNumberSetting("AutoSave", 1) != 0;
-  const int minutes = ReadNumberSetting("AutoSaveTime", kDefaultAutoSaveMinutes);
   for (DocumentRecord* record = FirstDocumentRecord(); record; record = record->next) {
     HWND view0 = record->views[kDiagramView];
     if (!view0 || !record->views[kUserInterfaceView])
       continue;
     KillTimer(view0, reinterpret_cast<UINT_PTR>(view0));
-    if (on && minutes > 0)
-      SetTimer(view0, reinterpret_cast<UINT_PTR>(view0), static_cast<UINT>(minutes) * kMillisecondsPerMinute, nullptr);
+    ArmAutoSaveTimer(view0);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "AppState.h"
@@ -76,6 +77,42 @@ bool TakeBoundedField(HWND dialog, int control, int32_t limit, UINT message, int
   return false;
 }
 
+// A dialog that fills its controls, may react to its own controls, and on OK takes its
+// values: `ok` answers the result to end with, or kKeepOpen. Abbruch ends with 0.
+constexpr INT_PTR kKeepOpen = -1;
+struct DialogHandlers {
+  void (*init)(HWND dialog, LPARAM data);
+  INT_PTR (*ok)(HWND dialog);
+  void (*command)(HWND dialog, WPARAM wParam) = nullptr;
+};
+
+template <const DialogHandlers& handlers>
+INT_PTR CALLBACK CommonDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      KeepDialogData(dialog, lParam);
+      CenterWindowOn(dialog, App().frame);
+      handlers.init(dialog, lParam);
+      return TRUE;
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case IDOK:
+          if (const INT_PTR result = handlers.ok(dialog); result != kKeepOpen)
+            EndDialog(dialog, result);
+          return TRUE;
+        case IDCANCEL:
+          EndDialog(dialog, 0);
+          return TRUE;
+        default:
+          if (handlers.command)
+            handlers.command(dialog, wParam);
+          return TRUE;
+      }
+    default:
+      return FALSE;
+  }
+}
+
 // ----- Format choice -------------------------------------------------------------------
 
 void FillFormats(HWND combo) {
@@ -102,42 +139,30 @@ void EnableFormatOk(HWND dialog) {
   EnableWindow(GetDlgItem(dialog, IDOK), named);
 }
 
-INT_PTR CALLBACK FormatChoiceDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG: {
-      KeepDialogData(dialog, lParam);
-      PlaceWindowAt(dialog, App().frame, kFormatDialogOffsetX, kFormatDialogOffsetY);
-      HWND combo = GetDlgItem(dialog, IDC_FORMAT_LIST);
-      FillFormats(combo);
-      SendMessageA(combo, CB_SETCURSEL, 0, 0);
-      EnableFormatOk(dialog);
-      return TRUE;
-    }
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDC_FORMAT_LIST:
-          if (HIWORD(wParam) == CBN_SELCHANGE)
-            EnableFormatOk(dialog);
-          return TRUE;
-        case IDOK: {
-          HWND combo = GetDlgItem(dialog, IDC_FORMAT_LIST);
-          const LRESULT selected = SendMessageA(combo, CB_GETCURSEL, 0, 0);
-          if (selected == CB_ERR) {  // an empty list has nothing to take
-            EndDialog(dialog, 0);
-            return TRUE;
-          }
-          *DialogData<int32_t>(dialog) = static_cast<int32_t>(SendMessageA(combo, CB_GETITEMDATA, selected, 0));
-          EndDialog(dialog, IDOK);
-          return TRUE;
-        }
-        case IDCANCEL:
-          EndDialog(dialog, 0);
-          return TRUE;
-      }
-      break;
-  }
-  return FALSE;
+void InitFormatChoice(HWND dialog, LPARAM) {
+  PlaceWindowAt(dialog, App().frame, kFormatDialogOffsetX, kFormatDialogOffsetY);
+  HWND combo = GetDlgItem(dialog, IDC_FORMAT_LIST);
+  FillFormats(combo);
+  SendMessageA(combo, CB_SETCURSEL, 0, 0);
+  EnableFormatOk(dialog);
 }
+
+// The caller's variable takes the selected format; an empty list has nothing to take.
+INT_PTR TakeFormat(HWND dialog) {
+  HWND combo = GetDlgItem(dialog, IDC_FORMAT_LIST);
+  const LRESULT selected = SendMessageA(combo, CB_GETCURSEL, 0, 0);
+  if (selected == CB_ERR)
+    return 0;
+  *DialogData<int32_t>(dialog) = static_cast<int32_t>(SendMessageA(combo, CB_GETITEMDATA, selected, 0));
+  return IDOK;
+}
+
+void FormatChoiceCommand(HWND dialog, WPARAM wParam) {
+  if (LOWORD(wParam) == IDC_FORMAT_LIST && HIWORD(wParam) == CBN_SELCHANGE)
+    EnableFormatOk(dialog);
+}
+
+constexpr DialogHandlers kFormatChoice{InitFormatChoice, TakeFormat, FormatChoiceCommand};
 
 // ----- About ---------------------------------------------------------------------------
 
@@ -152,96 +177,67 @@ bool ProgramFileDate(SYSTEMTIME* date) {
   return file && GetFileTime(file.get(), nullptr, nullptr, &written) && FileTimeToSystemTime(&written, date);
 }
 
-INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  switch (message) {
-    case WM_INITDIALOG: {
-      CenterWindowOn(dialog, App().frame);
-      std::string line = LoadVersionText() + tolq::LoadText(IDS_BUILD_SUFFIX);
-      SYSTEMTIME date{};
-      if (ProgramFileDate(&date))
-        line += FormatBuildNumber(BuildNumber(date.wYear, DayOfYear(date)));
-      SetDlgItemTextA(dialog, IDC_ABOUT_VERSION, line.c_str());
-      SetDlgItemTextA(dialog, IDC_ABOUT_EMPTY, "");
-      return TRUE;
-    }
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
-        EndDialog(dialog, LOWORD(wParam) == IDOK ? IDOK : 0);
-        return TRUE;
-      }
-      break;
-  }
-  return FALSE;
+void InitAbout(HWND dialog, LPARAM) {
+  std::string line = LoadVersionText() + tolq::LoadText(IDS_BUILD_SUFFIX);
+  SYSTEMTIME date{};
+  if (ProgramFileDate(&date))
+    line += FormatBuildNumber(BuildNumber(date.wYear, DayOfYear(date)));
+  SetDlgItemTextA(dialog, IDC_ABOUT_VERSION, line.c_str());
+  SetDlgItemTextA(dialog, IDC_ABOUT_EMPTY, "");
 }
+
+constexpr DialogHandlers kAbout{InitAbout, [](HWND) -> INT_PTR { return IDOK; }};
 
 // ----- Automatic saving ----------------------------------------------------------------
 
-INT_PTR CALLBACK AutoSaveDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  switch (message) {
-    case WM_INITDIALOG: {
-      CenterWindowOn(dialog, App().frame);
-      const bool on = ReadClamped("", "AutoSave", 1, 0, 1) != 0;
-      Check(dialog, IDC_AUTOSAVE_ON, on);
-      SetDlgItemInt(dialog, IDC_AUTOSAVE_TIME,
-                    ReadClamped("", "AutoSaveTime", kDefaultAutoSaveMinutes, kMinAutoSaveMinutes, kMaxAutoSaveMinutes),
-                    FALSE);
-      EnableWindow(GetDlgItem(dialog, IDC_AUTOSAVE_TIME), on);
-      return TRUE;
-    }
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDC_AUTOSAVE_ON:
-          EnableWindow(GetDlgItem(dialog, IDC_AUTOSAVE_TIME), IsChecked(dialog, IDC_AUTOSAVE_ON));
-          return TRUE;
-        case IDOK: {
-          const bool on = IsChecked(dialog, IDC_AUTOSAVE_ON);
-          int32_t minutes = 0;
-          const bool inRange = ParseBoundedNumber(ItemText(dialog, IDC_AUTOSAVE_TIME, 16), kMaxAutoSaveMinutes, &minutes) &&
-                               minutes >= kMinAutoSaveMinutes;
-          if (on && !inRange) {
-            ShowErrorById(IDS_AUTOSAVE_RANGE);
-            SetFocus(GetDlgItem(dialog, IDC_AUTOSAVE_TIME));
-            return TRUE;
-          }
-          WriteSectionNumber("", "AutoSave", on ? 1 : 0);
-          WriteSectionNumber("", "AutoSaveTime", inRange ? minutes : kDefaultAutoSaveMinutes);
-          EndDialog(dialog, IDOK);
-          return TRUE;
-        }
-        case IDCANCEL:
-          EndDialog(dialog, 0);
-          return TRUE;
-      }
-      break;
-  }
-  return FALSE;
+void InitAutoSave(HWND dialog, LPARAM) {
+  const bool on = ReadClamped("", "AutoSave", 1, 0, 1) != 0;
+  Check(dialog, IDC_AUTOSAVE_ON, on);
+  SetDlgItemInt(dialog, IDC_AUTOSAVE_TIME,
+                ReadClamped("", "AutoSaveTime", kDefaultAutoSaveMinutes, kMinAutoSaveMinutes, kMaxAutoSaveMinutes),
+                FALSE);
+  EnableWindow(GetDlgItem(dialog, IDC_AUTOSAVE_TIME), on);
 }
+
+// While saving is on the time must lie in its range; off, a time outside it is stored as
+// the default.
+INT_PTR TakeAutoSave(HWND dialog) {
+  const bool on = IsChecked(dialog, IDC_AUTOSAVE_ON);
+  int32_t minutes = 0;
+  const bool inRange = ParseBoundedNumber(ItemText(dialog, IDC_AUTOSAVE_TIME, 16), kMaxAutoSaveMinutes, &minutes) &&
+                       minutes >= kMinAutoSaveMinutes;
+  if (on && !inRange) {
+    ShowErrorById(IDS_AUTOSAVE_RANGE);
+    SetFocus(GetDlgItem(dialog, IDC_AUTOSAVE_TIME));
+    return kKeepOpen;
+  }
+  WriteSectionNumber("", "AutoSave", on ? 1 : 0);
+  WriteSectionNumber("", "AutoSaveTime", inRange ? minutes : kDefaultAutoSaveMinutes);
+  return IDOK;
+}
+
+void AutoSaveCommand(HWND dialog, WPARAM wParam) {
+  if (LOWORD(wParam) == IDC_AUTOSAVE_ON)
+    EnableWindow(GetDlgItem(dialog, IDC_AUTOSAVE_TIME), IsChecked(dialog, IDC_AUTOSAVE_ON));
+}
+
+constexpr DialogHandlers kAutoSave{InitAutoSave, TakeAutoSave, AutoSaveCommand};
 
 // ----- Colour intensity ----------------------------------------------------------------
 
-INT_PTR CALLBACK ColorIntensityDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  switch (message) {
-    case WM_INITDIALOG:
-      CenterWindowOn(dialog, App().frame);
-      SendDlgItemMessageA(dialog, IDC_INTENSITY_BAR, TBM_SETRANGE, FALSE, MAKELPARAM(0, kMaxColorIntensity));
-      SendDlgItemMessageA(dialog, IDC_INTENSITY_BAR, TBM_SETPOS, TRUE,
-                          ReadClamped("", "ColorIntensity", kMaxColorIntensity, 0, kMaxColorIntensity));
-      return TRUE;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDOK:
-          WriteSectionNumber("", "ColorIntensity",
-                             static_cast<int>(SendDlgItemMessageA(dialog, IDC_INTENSITY_BAR, TBM_GETPOS, 0, 0)));
-          EndDialog(dialog, IDOK);
-          return TRUE;
-        case IDCANCEL:
-          EndDialog(dialog, 0);
-          return TRUE;
-      }
-      break;
-  }
-  return FALSE;
+void InitColorIntensity(HWND dialog, LPARAM) {
+  SendDlgItemMessageA(dialog, IDC_INTENSITY_BAR, TBM_SETRANGE, FALSE, MAKELPARAM(0, kMaxColorIntensity));
+  SendDlgItemMessageA(dialog, IDC_INTENSITY_BAR, TBM_SETPOS, TRUE,
+                      ReadClamped("", "ColorIntensity", kMaxColorIntensity, 0, kMaxColorIntensity));
 }
+
+INT_PTR TakeColorIntensity(HWND dialog) {
+  WriteSectionNumber("", "ColorIntensity",
+                     static_cast<int>(SendDlgItemMessageA(dialog, IDC_INTENSITY_BAR, TBM_GETPOS, 0, 0)));
+  return IDOK;
+}
+
+constexpr DialogHandlers kColorIntensity{InitColorIntensity, TakeColorIntensity};
 
 // ----- Page setup ----------------------------------------------------------------------
 
@@ -261,41 +257,30 @@ struct PageOption {
 };
 constexpr PageOption kPageOptions[] = {{"number", IDC_PAGE_NUMBER}, {"file", IDC_PAGE_FILE_NAME}, {"fit", IDC_PAGE_FIT}};
 
-INT_PTR CALLBACK PageSetupDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  switch (message) {
-    case WM_INITDIALOG: {
-      CenterWindowOn(dialog, App().frame);
-      for (const MarginField& margin : kMargins)
-        SetDlgItemInt(dialog, margin.control, ReadClamped(kPageSection, margin.name, 0, 0, kMaxMargin), FALSE);
-      const bool portrait = ReadSectionNumber(kPageSection, "orient", kLandscape) == kPortrait;
-      CheckRadioButton(dialog, IDC_PAGE_PORTRAIT, IDC_PAGE_LANDSCAPE, portrait ? IDC_PAGE_PORTRAIT : IDC_PAGE_LANDSCAPE);
-      for (const PageOption& option : kPageOptions)
-        Check(dialog, option.control, ReadClamped(kPageSection, option.name, 0, 0, 1) != 0);
-      return TRUE;
-    }
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDOK: {
-          int32_t values[std::size(kMargins)] = {};
-          for (size_t i = 0; i < std::size(kMargins); ++i)
-            if (!TakeBoundedField(dialog, kMargins[i].control, kMaxMargin, kMargins[i].message, &values[i]))
-              return TRUE;
-          for (size_t i = 0; i < std::size(kMargins); ++i)
-            WriteSectionNumber(kPageSection, kMargins[i].name, values[i]);
-          WriteSectionNumber(kPageSection, "orient", IsChecked(dialog, IDC_PAGE_PORTRAIT) ? kPortrait : kLandscape);
-          for (const PageOption& option : kPageOptions)
-            WriteSectionNumber(kPageSection, option.name, IsChecked(dialog, option.control) ? 1 : 0);
-          EndDialog(dialog, IDOK);
-          return TRUE;
-        }
-        case IDCANCEL:
-          EndDialog(dialog, 0);
-          return TRUE;
-      }
-      break;
-  }
-  return FALSE;
+void InitPageSetup(HWND dialog, LPARAM) {
+  for (const MarginField& margin : kMargins)
+    SetDlgItemInt(dialog, margin.control, ReadClamped(kPageSection, margin.name, 0, 0, kMaxMargin), FALSE);
+  const bool portrait = ReadSectionNumber(kPageSection, "orient", kLandscape) == kPortrait;
+  CheckRadioButton(dialog, IDC_PAGE_PORTRAIT, IDC_PAGE_LANDSCAPE, portrait ? IDC_PAGE_PORTRAIT : IDC_PAGE_LANDSCAPE);
+  for (const PageOption& option : kPageOptions)
+    Check(dialog, option.control, ReadClamped(kPageSection, option.name, 0, 0, 1) != 0);
 }
+
+// The first margin outside its range is refused; otherwise all eight values are written.
+INT_PTR TakePageSetup(HWND dialog) {
+  int32_t values[std::size(kMargins)] = {};
+  for (size_t i = 0; i < std::size(kMargins); ++i)
+    if (!TakeBoundedField(dialog, kMargins[i].control, kMaxMargin, kMargins[i].message, &values[i]))
+      return kKeepOpen;
+  for (size_t i = 0; i < std::size(kMargins); ++i)
+    WriteSectionNumber(kPageSection, kMargins[i].name, values[i]);
+  WriteSectionNumber(kPageSection, "orient", IsChecked(dialog, IDC_PAGE_PORTRAIT) ? kPortrait : kLandscape);
+  for (const PageOption& option : kPageOptions)
+    WriteSectionNumber(kPageSection, option.name, IsChecked(dialog, option.control) ? 1 : 0);
+  return IDOK;
+}
+
+constexpr DialogHandlers kPageSetup{InitPageSetup, TakePageSetup};
 
 // ----- Module properties ---------------------------------------------------------------
 
@@ -404,46 +389,37 @@ void ChooseProgramInto(HWND dialog, int control) {
     SetDlgItemTextA(dialog, control, ("\"" + path + "\"").c_str());
 }
 
-INT_PTR CALLBACK HelperProgramsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  switch (message) {
-    case WM_INITDIALOG:
-      CenterWindowOn(dialog, App().frame);
-      for (int control : {IDC_HELPER_TEXT_EDITOR, IDC_HELPER_ICON_EDITOR})
-        SendDlgItemMessageA(dialog, control, EM_LIMITTEXT, kHelperProgramCapacity, 0);
-      SetDlgItemTextA(dialog, IDC_HELPER_TEXT_EDITOR, ReadTextSetting("TextEditor").substr(0, kHelperProgramCapacity).c_str());
-      SetDlgItemTextA(dialog, IDC_HELPER_ICON_EDITOR, ReadTextSetting("IconEditor").substr(0, kHelperProgramCapacity).c_str());
-      return TRUE;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDC_HELPER_BROWSE_TEXT:
-          ChooseProgramInto(dialog, IDC_HELPER_TEXT_EDITOR);
-          return TRUE;
-        case IDC_HELPER_BROWSE_ICON:
-          ChooseProgramInto(dialog, IDC_HELPER_ICON_EDITOR);
-          return TRUE;
-        case IDOK: {
-          const std::string textEditor = ItemText(dialog, IDC_HELPER_TEXT_EDITOR, kHelperProgramCapacity);
-          const std::string iconEditor = ItemText(dialog, IDC_HELPER_ICON_EDITOR, kHelperProgramCapacity);
-          WriteTextSetting("TextEditor", textEditor);
-          WriteTextSetting("IconEditor", iconEditor);
-          // An emptied field keeps the editor in use; the next start chooses the default one.
-          if (SystemService* service = tolq::GetSystemService()) {
-            if (!iconEditor.empty())
-              service->SetIconEditor(iconEditor.c_str());
-            if (!textEditor.empty())
-              service->SetTextEditor(textEditor.c_str());
-          }
-          EndDialog(dialog, IDOK);
-          return TRUE;
-        }
-        case IDCANCEL:
-          EndDialog(dialog, 0);
-          return TRUE;
-      }
-      break;
+void InitHelperPrograms(HWND dialog, LPARAM) {
+  for (const auto& [control, setting] : {std::pair{IDC_HELPER_TEXT_EDITOR, "TextEditor"},
+                                         std::pair{IDC_HELPER_ICON_EDITOR, "IconEditor"}}) {
+    SendDlgItemMessageA(dialog, control, EM_LIMITTEXT, kHelperProgramCapacity, 0);
+    SetDlgItemTextA(dialog, control, ReadTextSetting(setting).substr(0, kHelperProgramCapacity).c_str());
   }
-  return FALSE;
 }
+
+INT_PTR TakeHelperPrograms(HWND dialog) {
+  const std::string textEditor = ItemText(dialog, IDC_HELPER_TEXT_EDITOR, kHelperProgramCapacity);
+  const std::string iconEditor = ItemText(dialog, IDC_HELPER_ICON_EDITOR, kHelperProgramCapacity);
+  WriteTextSetting("TextEditor", textEditor);
+  WriteTextSetting("IconEditor", iconEditor);
+  // An emptied field keeps the editor in use; the next start chooses the default one.
+  if (SystemService* service = tolq::GetSystemService()) {
+    if (!iconEditor.empty())
+      service->SetIconEditor(iconEditor.c_str());
+    if (!textEditor.empty())
+      service->SetTextEditor(textEditor.c_str());
+  }
+  return IDOK;
+}
+
+void HelperProgramsCommand(HWND dialog, WPARAM wParam) {
+  if (LOWORD(wParam) == IDC_HELPER_BROWSE_TEXT)
+    ChooseProgramInto(dialog, IDC_HELPER_TEXT_EDITOR);
+  else if (LOWORD(wParam) == IDC_HELPER_BROWSE_ICON)
+    ChooseProgramInto(dialog, IDC_HELPER_ICON_EDITOR);
+}
+
+constexpr DialogHandlers kHelperPrograms{InitHelperPrograms, TakeHelperPrograms, HelperProgramsCommand};
 
 // ----- Write back, tree options, print progress ----------------------------------------
 
@@ -478,36 +454,26 @@ constexpr TreeOption kTreeOptions[] = {{"TreeShowElem", IDC_TREE_SHOW_ELEMENTARY
                                        {"TreeShowSzNr", IDC_TREE_SHOW_SUBCENTRE},
                                        {"TreeShowInvObj", IDC_TREE_SHOW_INVISIBLE}};
 
-INT_PTR CALLBACK TreeOptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  switch (message) {
-    case WM_INITDIALOG:
-      CenterWindowOn(dialog, App().frame);
-      ShowWindow(GetDlgItem(dialog, IDC_TREE_SHOW_INVISIBLE), ReadNumberSetting("InternalUse", 0) ? SW_SHOW : SW_HIDE);
-      for (const TreeOption& option : kTreeOptions)
-        Check(dialog, option.control, ReadClamped("", option.name, 0, 0, 1) != 0);
-      return TRUE;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDOK: {
-          bool changed = false;
-          for (const TreeOption& option : kTreeOptions) {
-            const bool on = IsChecked(dialog, option.control);
-            if (on == (ReadClamped("", option.name, 0, 0, 1) != 0))
-              continue;
-            WriteSectionNumber("", option.name, on ? 1 : 0);
-            changed = true;
-          }
-          EndDialog(dialog, changed ? TRUE : FALSE);
-          return TRUE;
-        }
-        case IDCANCEL:
-          EndDialog(dialog, FALSE);
-          return TRUE;
-      }
-      break;
-  }
-  return FALSE;
+void InitTreeOptions(HWND dialog, LPARAM) {
+  ShowWindow(GetDlgItem(dialog, IDC_TREE_SHOW_INVISIBLE), ReadNumberSetting("InternalUse", 0) ? SW_SHOW : SW_HIDE);
+  for (const TreeOption& option : kTreeOptions)
+    Check(dialog, option.control, ReadClamped("", option.name, 0, 0, 1) != 0);
 }
+
+// Each option whose box differs is written; TRUE when at least one changed.
+INT_PTR TakeTreeOptions(HWND dialog) {
+  bool changed = false;
+  for (const TreeOption& option : kTreeOptions) {
+    const bool on = IsChecked(dialog, option.control);
+    if (on == (ReadClamped("", option.name, 0, 0, 1) != 0))
+      continue;
+    WriteSectionNumber("", option.name, on ? 1 : 0);
+    changed = true;
+  }
+  return changed ? TRUE : FALSE;
+}
+
+constexpr DialogHandlers kTreeOptionsDialog{InitTreeOptions, TakeTreeOptions};
 
 INT_PTR CALLBACK PrintProgressDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -534,22 +500,22 @@ INT_PTR CALLBACK PrintProgressDlgProc(HWND dialog, UINT message, WPARAM wParam, 
 INT_PTR ShowFormatChoice(HWND owner, UINT dialog, int32_t* formatId) {
   if (!formatId || (dialog != IDD_ADD_INPUT && dialog != IDD_ADD_OUTPUT))
     return 0;
-  return RunDialog(owner, dialog, FormatChoiceDlgProc, formatId);
+  return RunDialog(owner, dialog, CommonDlgProc<kFormatChoice>, formatId);
 }
 
-INT_PTR ShowAboutDialog(HWND owner) { return RunDialog(owner, IDD_ABOUT, AboutDlgProc, nullptr); }
-INT_PTR ShowAutoSaveDialog(HWND owner) { return RunDialog(owner, IDD_AUTOSAVE, AutoSaveDlgProc, nullptr); }
+INT_PTR ShowAboutDialog(HWND owner) { return RunDialog(owner, IDD_ABOUT, CommonDlgProc<kAbout>, nullptr); }
+INT_PTR ShowAutoSaveDialog(HWND owner) { return RunDialog(owner, IDD_AUTOSAVE, CommonDlgProc<kAutoSave>, nullptr); }
 INT_PTR ShowColorIntensityDialog(HWND owner) {
-  return RunDialog(owner, IDD_COLOR_INTENSITY, ColorIntensityDlgProc, nullptr);
+  return RunDialog(owner, IDD_COLOR_INTENSITY, CommonDlgProc<kColorIntensity>, nullptr);
 }
-INT_PTR ShowPageSetupDialog(HWND owner) { return RunDialog(owner, IDD_PAGE_SETUP, PageSetupDlgProc, nullptr); }
+INT_PTR ShowPageSetupDialog(HWND owner) { return RunDialog(owner, IDD_PAGE_SETUP, CommonDlgProc<kPageSetup>, nullptr); }
 INT_PTR ShowHelperProgramsDialog(HWND owner) {
-  return RunDialog(owner, IDD_HELPER_PROGRAMS, HelperProgramsDlgProc, nullptr);
+  return RunDialog(owner, IDD_HELPER_PROGRAMS, CommonDlgProc<kHelperPrograms>, nullptr);
 }
 int ShowWriteBackDialog(HWND owner) {
   return static_cast<int>(RunDialog(owner, IDD_WRITE_BACK, WriteBackDlgProc, nullptr));
 }
-INT_PTR ShowTreeOptionsDialog(HWND owner) { return RunDialog(owner, IDD_TREE_OPTIONS, TreeOptionsDlgProc, nullptr); }
+INT_PTR ShowTreeOptionsDialog(HWND owner) { return RunDialog(owner, IDD_TREE_OPTIONS, CommonDlgProc<kTreeOptionsDialog>, nullptr); }
 
 INT_PTR ShowModulePropertiesDialog(HWND owner, ModuleProperties* properties) {
   if (!properties)

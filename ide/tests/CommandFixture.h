@@ -21,6 +21,7 @@
 #include "MessageBoxCapture.h"
 #include "Startup.h"
 #include "TolqMessages.h"
+#include "ToolbarQueries.h"
 #include "Toolbars.h"
 #include "resource.h"
 
@@ -135,20 +136,9 @@ class CommandFixture : public ::testing::Test {
   bool PopupEnabled(UINT position) const {
     return (GetMenuState(menu_, position, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED)) == 0;
   }
-  // Whether the button of the command is enabled in the band of the rebar that has it.
   static bool ButtonEnabled(UINT command) {
-    HWND rebar = App().rebar;
-    const int bands = static_cast<int>(SendMessageA(rebar, RB_GETBANDCOUNT, 0, 0));
-    for (int index = 0; index < bands; ++index) {
-      REBARBANDINFOA band{};
-      band.cbSize = REBARBANDINFOA_V6_SIZE;
-      band.fMask = RBBIM_CHILD;
-      SendMessageA(rebar, RB_GETBANDINFOA, index, reinterpret_cast<LPARAM>(&band));
-      if (band.hwndChild && SendMessageA(band.hwndChild, TB_COMMANDTOINDEX, command, 0) != -1)
-        return SendMessageA(band.hwndChild, TB_ISBUTTONENABLED, command, 0) != 0;
-    }
-    ADD_FAILURE() << "no button " << command;
-    return false;
+    EXPECT_NE(ToolbarWithCommand(command), nullptr) << "no button " << command;
+    return ToolbarButtonEnabled(command);
   }
 
   FakeSystemService service_;

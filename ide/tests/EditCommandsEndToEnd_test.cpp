@@ -18,6 +18,7 @@
 #include "MessageBoxCapture.h"
 #include "SampleDiagram.h"
 #include "Startup.h"
+#include "ToolbarQueries.h"
 #include "Toolbars.h"
 #include "resource.h"
 
@@ -72,19 +73,7 @@ class EditCommandsEndToEndTest : public ::testing::Test {
   static bool MenuEnabled(UINT id) {
     return (GetMenuState(App().frameMenu, id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)) == 0;
   }
-  static bool ButtonEnabled(UINT id) {
-    HWND rebar = App().rebar;
-    const int bands = static_cast<int>(SendMessageA(rebar, RB_GETBANDCOUNT, 0, 0));
-    for (int index = 0; index < bands; ++index) {
-      REBARBANDINFOA band{};
-      band.cbSize = REBARBANDINFOA_V6_SIZE;
-      band.fMask = RBBIM_CHILD;
-      SendMessageA(rebar, RB_GETBANDINFOA, index, reinterpret_cast<LPARAM>(&band));
-      if (band.hwndChild && SendMessageA(band.hwndChild, TB_COMMANDTOINDEX, id, 0) != -1)
-        return SendMessageA(band.hwndChild, TB_ISBUTTONENABLED, id, 0) != 0;
-    }
-    return false;
-  }
+  static bool ButtonEnabled(UINT id) { return tolq::testing::ToolbarButtonEnabled(id); }
 
   tolq::UniqueWindow frame_;
   HWND client_ = nullptr;
