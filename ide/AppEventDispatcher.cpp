@@ -45,7 +45,11 @@ void CheckMenuItemBySetting(HMENU menu, UINT id, const char* setting) {
   CheckMenuItem(menu, id, MF_BYCOMMAND | (ReadNumberSetting(setting, 0) == 1 ? MF_CHECKED : MF_UNCHECKED));
 }
 
-void CentreOnScreen(HWND window, int width, int height);
+void CentreOnScreen(HWND window, int width, int height) {
+  int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+  int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+  SetWindowPos(window, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
 // The popup takes the picture's size, centred on the screen, and the picture to paint.
 void ShowSplashBitmap(HWND popup) {
@@ -58,12 +62,6 @@ void ShowSplashBitmap(HWND popup) {
   CentreOnScreen(popup, size.bmWidth, size.bmHeight);
   if (picture)
     SendMessageA(popup, WM_COMMAND, IDC_SPLASH_TAKE_BITMAP, reinterpret_cast<LPARAM>(picture));
-}
-
-void CentreOnScreen(HWND window, int width, int height) {
-  int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-  int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-  SetWindowPos(window, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 }  // namespace

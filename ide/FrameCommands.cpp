@@ -261,13 +261,16 @@ LRESULT CAppEventDispatcher::OnFrameCommand(int id, HWND control, HWND window) {
       int32_t formatId = 0;
       const bool input = id == IDC_INSERT_INPUT;
       if (ShowFormatChoice(window, input ? IDD_ADD_INPUT : IDD_ADD_OUTPUT, &formatId) > 0)
-        SendViewCommand(GetCurrentDocument(), kDiagramView, input ? kViewOpInsertInput : kViewOpInsertOutput, &formatId);
+        SendViewCommand(GetCurrentDocument(), kDiagramView, input ? kViewOpInsertInput : kViewOpInsertOutput,
+                        &formatId);
       return 0;
     }
     case IDC_WINDOW_CASCADE:
     case IDC_WINDOW_TILE:
     case IDC_WINDOW_ARRANGE_ICONS: {
-      const UINT message = id == IDC_WINDOW_CASCADE ? WM_MDICASCADE : id == IDC_WINDOW_TILE ? WM_MDITILE : WM_MDIICONARRANGE;
+      const UINT message = id == IDC_WINDOW_CASCADE ? WM_MDICASCADE
+                           : id == IDC_WINDOW_TILE  ? WM_MDITILE
+                                                    : WM_MDIICONARRANGE;
       if (app.mdiClient)
         SendMessageA(app.mdiClient, message, 0, 0);
       return 0;

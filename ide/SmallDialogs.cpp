@@ -125,7 +125,8 @@ void FillFormats(HWND combo) {
   if (!entries)
     return;
   for (int i = 0; i < count; ++i) {
-    const LRESULT index = SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entries[i].name ? entries[i].name : ""));
+    const char* name = entries[i].name ? entries[i].name : "";
+    const LRESULT index = SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
     if (index >= 0)
       SendMessageA(combo, CB_SETITEMDATA, index, entries[i].id);
   }
@@ -255,7 +256,8 @@ struct PageOption {
   const char* name;
   int control;
 };
-constexpr PageOption kPageOptions[] = {{"number", IDC_PAGE_NUMBER}, {"file", IDC_PAGE_FILE_NAME}, {"fit", IDC_PAGE_FIT}};
+constexpr PageOption kPageOptions[] = {
+    {"number", IDC_PAGE_NUMBER}, {"file", IDC_PAGE_FILE_NAME}, {"fit", IDC_PAGE_FIT}};
 
 void InitPageSetup(HWND dialog, LPARAM) {
   for (const MarginField& margin : kMargins)
@@ -515,7 +517,9 @@ INT_PTR ShowHelperProgramsDialog(HWND owner) {
 int ShowWriteBackDialog(HWND owner) {
   return static_cast<int>(RunDialog(owner, IDD_WRITE_BACK, WriteBackDlgProc, nullptr));
 }
-INT_PTR ShowTreeOptionsDialog(HWND owner) { return RunDialog(owner, IDD_TREE_OPTIONS, CommonDlgProc<kTreeOptionsDialog>, nullptr); }
+INT_PTR ShowTreeOptionsDialog(HWND owner) {
+  return RunDialog(owner, IDD_TREE_OPTIONS, CommonDlgProc<kTreeOptionsDialog>, nullptr);
+}
 
 INT_PTR ShowModulePropertiesDialog(HWND owner, ModuleProperties* properties) {
   if (!properties)

@@ -159,14 +159,14 @@ HWND CreateSwitchToolbar(HWND parent, HINSTANCE instance) {
   if (!toolbar)
     return nullptr;
   SendMessageA(toolbar, TB_SETBITMAPSIZE, 0, MAKELPARAM(0, 0));
-  static std::string text;
-  text = tolq::LoadText(IDS_DESIGNER_BUTTON);
+  std::string text = tolq::LoadText(IDS_DESIGNER_BUTTON);
+  text.push_back('\0');  // the list of strings ends with an empty one
   TBBUTTON button{};
   button.iBitmap = I_IMAGENONE;
   button.idCommand = IDC_START_DESIGNER;
   button.fsState = TBSTATE_ENABLED;
   button.fsStyle = BTNS_AUTOSIZE | BTNS_SHOWTEXT;
-  button.iString = reinterpret_cast<INT_PTR>(text.c_str());
+  button.iString = SendMessageA(toolbar, TB_ADDSTRINGA, 0, reinterpret_cast<LPARAM>(text.c_str()));
   SendMessageA(toolbar, TB_ADDBUTTONSA, 1, reinterpret_cast<LPARAM>(&button));
   SendMessageA(toolbar, TB_AUTOSIZE, 0, 0);
   return toolbar;

@@ -31,7 +31,8 @@ class DialogDriver {
   HWND Dialog() const { return dialog_; }
 
   static void Press(HWND dialog, int button) {
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, button)));
+    HWND control = GetDlgItem(dialog, button);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(control));
   }
   static void Type(HWND dialog, int control, const char* text) { SetDlgItemTextA(dialog, control, text); }
 

@@ -187,7 +187,8 @@ TEST_F(FrameCommandsTest, ActivationSetsEditItemsAndButtonsByHaltMarksAndCopyBuf
     const struct {
       UINT command;
       bool enabled;
-    } items[] = {{IDC_EDIT_CUT, c.cut}, {IDC_EDIT_COPY, c.copy}, {IDC_EDIT_DELETE, c.remove}, {IDC_EDIT_PASTE, c.paste}};
+    } items[] = {
+        {IDC_EDIT_CUT, c.cut}, {IDC_EDIT_COPY, c.copy}, {IDC_EDIT_DELETE, c.remove}, {IDC_EDIT_PASTE, c.paste}};
     for (const auto& item : items) {
       EXPECT_EQ(MenuEnabled(item.command), item.enabled) << item.command;
       EXPECT_EQ(ButtonEnabled(item.command), item.enabled) << item.command;

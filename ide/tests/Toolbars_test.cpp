@@ -66,12 +66,14 @@ TEST_F(ToolbarsTest, RebarCarriesSixBandsWithTheirButtonsAndOnlyTheImagesTheyUse
     UINT band;
     ButtonList buttons;  // command, image in the bar's own list
   } expected[] = {
-      {IDW_BAND_FILE, {{IDC_FILE_NEW, 0}, {IDC_FILE_OPEN, 1}, {IDC_FILE_SAVE, 2}, {IDC_FILE_SAVE_ALL, 3}, {IDC_PRINT, 4}}},
+      {IDW_BAND_FILE,
+       {{IDC_FILE_NEW, 0}, {IDC_FILE_OPEN, 1}, {IDC_FILE_SAVE, 2}, {IDC_FILE_SAVE_ALL, 3}, {IDC_PRINT, 4}}},
       {IDW_BAND_EDIT, {{IDC_EDIT_DELETE, 0}, {0, -1}, {IDC_EDIT_CUT, 1}, {IDC_EDIT_COPY, 2}, {IDC_EDIT_PASTE, 3}}},
       {IDW_BAND_INSERT,
        {{IDC_EDIT_COPY_GRAPHIC, 0}, {0, -1}, {IDC_INSERT_COMPONENT, 1}, {IDC_INSERT_INPUT, 2}, {IDC_INSERT_OUTPUT, 3}}},
       // Strip images 9, 10, 19 and 11: the bar keeps 9, 10, 11, 19 in that order.
-      {IDW_BAND_VIEW, {{IDC_VIEW_DIAGRAM, 0}, {IDC_VIEW_USER_INTERFACE, 1}, {IDC_VIEW_RUN, 3}, {IDC_DEBUG_CONTINUE, 2}}},
+      {IDW_BAND_VIEW,
+       {{IDC_VIEW_DIAGRAM, 0}, {IDC_VIEW_USER_INTERFACE, 1}, {IDC_VIEW_RUN, 3}, {IDC_DEBUG_CONTINUE, 2}}},
       {IDW_BAND_HELP, {{IDC_HELP_INDEX, 0}}},
       {IDW_BAND_SWITCH, {{IDC_START_DESIGNER, I_IMAGENONE}}},
   };
@@ -122,7 +124,8 @@ TEST_F(ToolbarsTest, DocumentCommandsAreGreyedWithoutADiagramAndEnabledWithOne) 
   CreateToolbars();
   EnableMenuItem(menu_, IDC_VIEW_DIAGRAM, MF_BYCOMMAND | MF_ENABLED);
   DisableDocumentCommands(menu_, frame_.hwnd());
-  for (UINT command : {IDC_FILE_SAVE, IDC_FILE_SAVE_AS, IDC_BUILD_WIN32, IDC_EXPORT, IDC_VIEW_DIAGRAM, IDC_VIEW_REFRESH})
+  for (UINT command :
+       {IDC_FILE_SAVE, IDC_FILE_SAVE_AS, IDC_BUILD_WIN32, IDC_EXPORT, IDC_VIEW_DIAGRAM, IDC_VIEW_REFRESH})
     EXPECT_FALSE(MenuEnabled(command)) << command;
   for (UINT popup : {1u, 2u, 4u, 6u})
     EXPECT_FALSE(PopupEnabled(popup)) << popup;
