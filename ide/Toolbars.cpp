@@ -27,18 +27,18 @@ constexpr DWORD kRebarStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPC
 constexpr int kSeparator = -1;
 constexpr int kSwitchBandIndex = 5;
 
-struct ButtonSpec {
+struct ButtonEntry {
   int command;      // kSeparator for a gap
   int stripImage;
   bool enabled = true;
 };
 
-struct BandSpec {
+struct BandEntry {
   UINT bandId;
-  std::initializer_list<ButtonSpec> buttons;
+  std::initializer_list<ButtonEntry> buttons;
 };
 
-const BandSpec kBands[] = {
+const BandEntry kBands[] = {
     {IDW_BAND_FILE,
      {{IDC_FILE_NEW, 0}, {IDC_FILE_OPEN, 1}, {IDC_FILE_SAVE, 2}, {IDC_FILE_SAVE_ALL, 3}, {IDC_PRINT, 20}}},
     {IDW_BAND_EDIT,
@@ -118,13 +118,13 @@ HWND NewToolbar(HWND parent, HINSTANCE instance, DWORD extraStyle, UINT id) {
 
 // A tool bar with the buttons of the bands: each button's image is its strip image's place
 // among the images the bar keeps.
-HWND CreateImageToolbar(HWND parent, HINSTANCE instance, UINT id, const std::vector<ButtonSpec>& buttons) {
+HWND CreateImageToolbar(HWND parent, HINSTANCE instance, UINT id, const std::vector<ButtonEntry>& buttons) {
   HWND toolbar = NewToolbar(parent, instance, 0, id);
   if (!toolbar)
     return nullptr;
   SendMessageA(toolbar, TB_SETBITMAPSIZE, 0, MAKELPARAM(kButtonImageSize, kButtonImageSize));
   std::vector<int> used;
-  for (const ButtonSpec& button : buttons)
+  for (const ButtonEntry& button : buttons)
     if (button.command != kSeparator)
       used.push_back(button.stripImage);
   std::sort(used.begin(), used.end());
@@ -136,7 +136,7 @@ HWND CreateImageToolbar(HWND parent, HINSTANCE instance, UINT id, const std::vec
   SendMessageA(toolbar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(normal));
   SendMessageA(toolbar, TB_SETDISABLEDIMAGELIST, 0, reinterpret_cast<LPARAM>(disabled));
   std::vector<TBBUTTON> added;
-  for (const ButtonSpec& button : buttons) {
+  for (const ButtonEntry& button : buttons) {
     TBBUTTON entry{};
     if (button.command == kSeparator) {
       entry.fsStyle = BTNS_SEP;
@@ -172,7 +172,7 @@ HWND CreateSwitchToolbar(HWND parent, HINSTANCE instance) {
   return toolbar;
 }
 
-std::vector<ButtonSpec> ButtonsOf(const BandSpec& band) { return {band.buttons.begin(), band.buttons.end()}; }
+std::vector<ButtonEntry> ButtonsOf(const BandEntry& band) { return {band.buttons.begin(), band.buttons.end()}; }
 
 void SetMenuCommands(HMENU menu, const UINT* commands, size_t count, UINT state) {
   for (size_t i = 0; i < count; ++i)
@@ -216,7 +216,7 @@ HWND CreateRebar(HWND frame, HINSTANCE instance) {
     DestroyWindow(rebar);
     return nullptr;
   }
-  for (const BandSpec& band : kBands)
+  for (const BandEntry& band : kBands)
     if (HWND toolbar = CreateImageToolbar(rebar, instance, band.bandId, ButtonsOf(band)))
       AddToolbarBand(rebar, toolbar, band.bandId);
   if (HWND toolbar = CreateSwitchToolbar(rebar, instance))
@@ -230,8 +230,8 @@ HWND CreateRebar(HWND frame, HINSTANCE instance) {
 }
 
 HWND CreateClassicToolbar(HWND frame, HINSTANCE instance) {
-  std::vector<ButtonSpec> buttons;
-  for (const BandSpec& band : kBands) {
+  std::vector<ButtonEntry> buttons;
+  for (const BandEntry& band : kBands) {
     if (!buttons.empty())
       buttons.push_back({kSeparator, 0});
     buttons.insert(buttons.end(), band.buttons.begin(), band.buttons.end());
