@@ -5,6 +5,7 @@
 
 #include "AppState.h"
 #include "AttachDiagram.h"
+#include "CommandState.h"
 #include "Desktop.h"
 #include "DocumentRecord.h"
 #include "DocumentWindows.h"
@@ -20,8 +21,10 @@
 #include "Module.h"
 #include "RecentFiles.h"
 #include "ServiceSettings.h"
+#include "Splash.h"
 #include "SymbolWindow.h"
 #include "TestRuns.h"
+#include "Toolbars.h"
 #include "TolqMessages.h"
 #include "ViewScrolling.h"
 #include "WindowRegistryHost.h"
@@ -46,6 +49,19 @@ void CentreOnScreen(HWND window, int width, int height) {
   int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
   int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
   SetWindowPos(window, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The popup takes the picture's size, centred on the screen, and the picture to paint.
+void ShowSplashBitmap(HWND popup) {
+  HBITMAP picture = DrawSplashBitmap(App().instance);
+  BITMAP size{};
+  if (!picture || !GetObjectA(picture, sizeof size, &size)) {
+    size.bmWidth = kSplashWidth;
+    size.bmHeight = kSplashHeight;
+  }
+  CentreOnScreen(popup, size.bmWidth, size.bmHeight);
+  if (picture)
+    SendMessageA(popup, WM_COMMAND, IDC_SPLASH_TAKE_BITMAP, reinterpret_cast<LPARAM>(picture));
 }
 
 }  // namespace
@@ -95,8 +111,20 @@ void CAppEventDispatcher::Exit() {
 }
 
 LRESULT CAppEventDispatcher::OnInitMenu(int popup, HMENU menu, HWND window, int source) {
-  if (popup)
+  if (source != kSourceFrame)
+    return 1;
+  if (popup) {
     UpdateMenuBitmaps(menu);
+    return 1;
+  }
+  if (App().mdiClient)
+    SendMessageA(App().mdiClient, WM_MDIREFRESHMENU, 0, 0);
+  if (App().frame)
+    DrawMenuBar(App().frame);
+  const DocumentRecord* current = GetCurrentDocument();
+  if (current)
+    MarkPinStyle(menu, DocumentPinStyle(current), true);
+  EnableMenuItem(menu, IDC_DEBUG_CONTINUE, MF_BYCOMMAND | (current && current->halted ? MF_ENABLED : MF_GRAYED));
   return 1;
 }
 
@@ -136,11 +164,10 @@ LRESULT CAppEventDispatcher::OnCommand(int zero, int id, HWND control, int code,
         SendMessageA(app.frame, HM_SYMBOLWINDOW, 0, 0);
       return 0;
     }
-    case IDC_WINDOW_CLOSE_ALL:
-      CloseAllDocumentWindows(ReadNumberSetting("SaveDesktop", 0) == 1);
-      return 0;
-    default:
-      return OnTestCommand(id, control);
+    default: {
+      const LRESULT result = OnTestCommand(id, control);
+      return result != kDefaultProcessing ? result : OnFrameCommand(id, control, window);
+    }
   }
 }
 
@@ -201,10 +228,16 @@ LRESULT CAppEventDispatcher::OpenChosenDocument() {
 }
 
 LRESULT CAppEventDispatcher::OnMdiActivate(int zero, HWND deactivated, HWND activated, int source) {
-  if (activated)
-    SelectDocumentView(activated, nullptr);
+  const DocumentRecord* record =
+      activated && SelectDocumentView(activated, nullptr) ? FindDocumentRecord(activated) : nullptr;
+  if (record && runMode_ == 0) {
+    const int view = FindViewIndex(record, activated);
+    EnableDocumentCommands(App().frameMenu, App().frame);
+    if (App().structureWindow)
+      SendMessageA(App().structureWindow, HM_DOCACTIVATED, view, reinterpret_cast<LPARAM>(record));
+    ShowDocumentCommandState(record, view);
+  }
   // The symbol window follows the activated document.
-  const DocumentRecord* record = activated ? FindDocumentRecord(activated) : nullptr;
   if (record && App().symbolWindow)
     SendMessageA(App().symbolWindow, kSymbolWindowShow, reinterpret_cast<WPARAM>(RootNodeOf(record->instance)),
                  reinterpret_cast<LPARAM>(record->views[kDiagramView]));
@@ -244,6 +277,7 @@ LRESULT CAppEventDispatcher::CloseDiagramWindow(int kind, HWND window) {
     if (record && IsWindow(window))
       DestroyDocumentWindows(DocumentWindows{{window, nullptr, nullptr}});
     CloseDocumentIfHidden(window);
+    AfterDiagramWindowClosed();
     return kDefaultProcessing;
   }
   if (view == kUserInterfaceView || view == kPrintView) {
@@ -257,6 +291,9 @@ LRESULT CAppEventDispatcher::CloseDiagramWindow(int kind, HWND window) {
   }
   if (record)
     OnCommand(0, IDC_TEST_STOP, nullptr, 0, App().frame, kSourceFrame);
+  if (!IsZoomed(window) && App().mdiClient)
+    SendMessageA(App().mdiClient, WM_MDIRESTORE, reinterpret_cast<WPARAM>(window), 0);
+  ClipCursor(nullptr);
   if (record && record->instance && record->instance->IsModified()) {
     switch (AskWarningYesNoCancel(record->fileName, IDS_DIAGRAM_CHANGED)) {
       case 1: {
@@ -288,7 +325,7 @@ LRESULT CAppEventDispatcher::OnCreate(const CREATESTRUCTA* create, HWND window, 
       AddTooltipTool(window);
       break;
     case kSourcePopup:
-      CentreOnScreen(window, kSplashWidth, kSplashHeight);
+      ShowSplashBitmap(window);
       break;
     default:
       break;
@@ -315,7 +352,7 @@ void CAppEventDispatcher::SetUpFrame(HWND frame) {
   CheckMenuItemBySetting(app.frameMenu, IDC_VIEW_TOOLTIPS, "ToolTips");
   app.toolTipsOn = ReadNumberSetting("ToolTips", 0) == 1;
   app.iconViewOn = ReadNumberSetting("IconView", 0) == 1;
-  DrawMenuBar(frame);
+  DisableDocumentCommands(app.frameMenu, frame);
   SetActiveWindow(frame);
 }
 
@@ -346,6 +383,9 @@ LRESULT CAppEventDispatcher::OnDestroy(HWND window, int source) {
     app.mdiClient = nullptr;
     app.statusBar = nullptr;
     app.tooltip = nullptr;
+    app.rebar = nullptr;
+    app.toolbar = nullptr;
+    ReleaseToolbarImages();
     CloseAllInfoWindows();
     PostQuitMessage(0);
   }
@@ -383,4 +423,17 @@ int CAppEventDispatcher::SetParameter(const DispatcherParameter* parameter) {
     default:
       return 0;
   }
+}
+
+// Once no document is left the symbol window shows nothing; once no window is left the
+// structure window forgets its document and the document commands are greyed.
+void CAppEventDispatcher::AfterDiagramWindowClosed() {
+  const AppState& app = App();
+  if (!FirstDocumentRecord() && IsWindow(app.symbolWindow))
+    SendMessageA(app.symbolWindow, kSymbolWindowShow, 0, 0);
+  if (!app.mdiClient || GetWindow(app.mdiClient, GW_CHILD))
+    return;
+  if (app.structureWindow)
+    SendMessageA(app.structureWindow, HM_DOCACTIVATED, 0, 0);
+  DisableDocumentCommands(app.frameMenu, app.frame);
 }

@@ -49,6 +49,8 @@ class CAppEventDispatcher final : public CEventDispatcher {
   LRESULT CloseFrame();
   LRESULT OpenForDirectRun();
   LRESULT OnTestCommand(int id, HWND control);
+  // The frame's commands that edit, insert, set options, arrange windows and show help.
+  LRESULT OnFrameCommand(int id, HWND control, HWND window);
   // A command from one of a document's view windows (its editor's context menus, its
   // controls, Esc): handed to the diagram; false when `window` is no view window.
   bool OnViewWindowCommand(int id, HWND control, int code, HWND window);
@@ -59,6 +61,7 @@ class CAppEventDispatcher final : public CEventDispatcher {
   void StopTest();
   void HandleViewTimer(UINT_PTR id, HWND window);
   LRESULT CloseDiagramWindow(int kind, HWND window);
+  void AfterDiagramWindowClosed();
 
   int runMode_ = 0;
   int startArgument_ = 0;

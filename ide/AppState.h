@@ -26,6 +26,10 @@ struct AppState {
   bool toolTipsOn = false;      // the option "ToolTips"
   bool iconViewOn = false;      // the option "IconView": the symbol window is shown
   HWND runWindow = nullptr;     // the window of the run-time library's last run request
+  HWND rebar = nullptr;         // the tool bars' rebar (common controls 4.71 and later)
+  HWND toolbar = nullptr;       // the single classic tool bar of older common controls
+  HWND structureWindow = nullptr;  // the structure tree beside the diagrams, once there is one
+  HWND debugWindow = nullptr;      // the debug window with the watch tree, once there is one
 };
 
 AppState& App();

@@ -3,6 +3,9 @@
 #include <cstring>
 #include <new>
 
+#include "AppState.h"
+#include "TolqMessages.h"
+
 namespace {
 
 constexpr int32_t kDiagramExtentWidth = 519;
@@ -139,6 +142,10 @@ bool SelectDocumentView(HWND window, SelectedView* selected) {
     ComponentNode* root = RootNodeOf(record->instance);
     selected->pinStyle = root && root->descriptor ? root->descriptor->pinStyle : PINSTYLE_INVISIBLE;
   }
+  // The debug window shows the watch points of the current document.
+  if (HWND debugWindow = App().debugWindow)
+    SendMessageA(debugWindow, HM_DOCACTIVATED, reinterpret_cast<WPARAM>(GetCurrentDocument()),
+                 reinterpret_cast<LPARAM>(record));
   SetCurrentDocument(record);
   return true;
 }

@@ -86,6 +86,15 @@ ChosenFile ShowFileBox(const FileBoxRequest& request) {
   return {path, std::string(path, dialog.nFileOffset)};
 }
 
+// An existing file, from the folder remembered under the setting, which the choice updates.
+std::string ChooseExistingFile(const char* folderSetting, const std::string& filter, UINT title,
+                               const char* extension) {
+  const ChosenFile chosen = ShowFileBox({FileBox::Open, FolderSetting(folderSetting), filter, title, extension});
+  if (!chosen.path.empty())
+    WriteTextSetting(folderSetting, chosen.folder);
+  return chosen.path;
+}
+
 }  // namespace
 
 std::string ChooseTemplateFile(const std::string& defaultTemplate) {
@@ -112,9 +121,20 @@ std::string ChooseSaveAsFile(const std::string& current) {
 }
 
 std::string ChooseDiagramFile() {
-  const ChosenFile chosen =
-      ShowFileBox({FileBox::Open, FolderSetting(kFolderSetting), DiagramFilter(), IDS_OPEN_DIAGRAM_TITLE, kDiagramExtension});
-  if (!chosen.path.empty())
-    WriteTextSetting(kFolderSetting, chosen.folder);
-  return chosen.path;
+  return ChooseExistingFile(kFolderSetting, DiagramFilter(), IDS_OPEN_DIAGRAM_TITLE, kDiagramExtension);
+}
+
+std::string ChooseInsertFile() {
+  const std::string filter = Filter({{IDS_FILTER_DIAGRAMS, kDiagramPattern}, {IDS_FILTER_APPLICATIONS, "*.exe"}});
+  return ChooseExistingFile("InsertDir", filter, IDS_INSERT_COMPONENT_TITLE, kDiagramExtension);
+}
+
+std::string ChooseComponentLibrary() {
+  return ChooseExistingFile("ComponentDir", Filter({{IDS_FILTER_COMPONENTS, "*.ocx; *.dll"}}),
+                            IDS_REGISTER_COMPONENT_TITLE, nullptr);
+}
+
+std::string ChooseProgramFile() {
+  return ShowFileBox({FileBox::Open, "", Filter({{IDS_FILTER_PROGRAMS, "*.exe"}}), IDS_CHOOSE_PROGRAM_TITLE, "exe"})
+      .path;
 }

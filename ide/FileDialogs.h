@@ -14,3 +14,11 @@ std::string ChooseExportFile();
 // Asks for the name to save a diagram under, starting with `current`'s file title; "" when
 // cancelled.
 std::string ChooseSaveAsFile(const std::string& current);
+// Asks for a component or application file to insert into a diagram, starting in the folder
+// of the last insert ("InsertDir"); "" when cancelled.
+std::string ChooseInsertFile();
+// Asks for a component library (OCX or DLL) to register, starting in the folder of the last
+// one ("ComponentDir"); "" when cancelled.
+std::string ChooseComponentLibrary();
+// Asks for a program (*.exe) to use as a helper; "" when cancelled.
+std::string ChooseProgramFile();

@@ -88,8 +88,9 @@ void ShowStatusText(UINT id) {
 }
 
 HWND CreateTooltipWindow(HWND frame, bool active) {
-  HWND tooltip = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, frame, nullptr, App().instance, nullptr);
+  HWND tooltip = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, frame, nullptr,
+                                 App().instance, nullptr);
   if (tooltip)
     SendMessageA(tooltip, TTM_ACTIVATE, active, 0);
   return tooltip;

@@ -127,7 +127,8 @@ int ReadSectionNumber(const char* section, const char* name, int fallback) {
   int type = kSettingNumber;
   int value = 0;
   int size = sizeof value;
-  if (!(service->ReadSetting(section, name, &type, &value, &size) & 0xFF) || type != kSettingNumber)
+  if (!(service->ReadSetting(section, name, &type, &value, &size) & 0xFF) || type != kSettingNumber ||
+      size != sizeof value)
     return fallback;
   return value;
 }

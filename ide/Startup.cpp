@@ -14,6 +14,7 @@
 #include "Handles.h"
 #include "IdeRes.h"
 #include "TolqMessages.h"
+#include "Toolbars.h"
 #include "WindowProcs.h"
 
 namespace {
@@ -204,6 +205,11 @@ bool CreateMainWindow(int showCommand) {
     return false;
   app.mdiClient = CreateMdiClient(frame);
   app.tooltip = CreateTooltipWindow(frame, app.toolTipsOn);
+  if (CommonControlsVersion() >= kRebarControlsVersion)
+    CreateRebar(frame, app.instance);
+  else
+    app.toolbar = CreateClassicToolbar(frame, app.instance);
+  DisableDocumentCommands(app.frameMenu, frame);
   app.statusBar = CreateStatusBar(frame);
   RECT client{};
   GetClientRect(frame, &client);  // the MDI client makes room for the status bar

@@ -6,6 +6,7 @@
 #include "AppEventDispatcher.h"
 #include "AppState.h"
 #include "AttachDiagram.h"
+#include "CommandState.h"
 #include "DocumentRecord.h"
 #include "Documents.h"
 #include "EnginePump.h"
@@ -199,13 +200,13 @@ LRESULT CAppEventDispatcher::OnTestCommand(int id, HWND control) {
       ResetActiveDiagram();
       return 0;
     case IDC_PINS_INVISIBLE:
-      SetPinStyle(PINSTYLE_INVISIBLE);
+      ChoosePinStyle(PINSTYLE_INVISIBLE);
       return 0;
     case IDC_PINS_LINE:
-      SetPinStyle(PINSTYLE_LINE);
+      ChoosePinStyle(PINSTYLE_LINE);
       return 0;
     case IDC_PINS_ARROW:
-      SetPinStyle(PINSTYLE_ARROW);
+      ChoosePinStyle(PINSTYLE_ARROW);
       return 0;
     case IDC_FILE_SAVE:
       return SaveDocument(*this, GetActiveDocumentWindow());

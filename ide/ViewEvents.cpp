@@ -1,5 +1,8 @@
 // The dispatcher's window events of the view windows: painting through the diagram, mouse
 // input as GUI messages, sizing, scrolling, the wheel, the cursor and control notifications.
+#include <windows.h>
+#include <commctrl.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -8,12 +11,14 @@
 #include "AppEventDispatcher.h"
 #include "AppState.h"
 #include "AttachDiagram.h"
+#include "CommandState.h"
 #include "DocumentRecord.h"
 #include "FrameBars.h"
 #include "Handles.h"
 #include "IdeRes.h"
 #include "NumberText.h"
 #include "TolqMessages.h"
+#include "Toolbars.h"
 #include "ViewScrolling.h"
 
 namespace {
@@ -48,8 +53,6 @@ struct ControlNotification {
 static_assert(sizeof(ControlNotification) == 20);
 // Commands above this id come from the editor's context menus.
 constexpr int kFirstEditorCommand = 30000;
-// The view command that cancels the editor's current action.
-constexpr int kViewOpCancel = 4;
 
 // Data of GUI message 42.
 struct ScrollNotification {
@@ -157,6 +160,9 @@ LRESULT CAppEventDispatcher::OnMouse(int kind, int keys, int x, int y, HWND wind
     MouseRecord mouse{MouseCode(kind), &point, view, keys};
     SendGui(record, GUIMSG_MOUSE, &point, view, &mouse);
   }
+  // Clicks and drags change what is marked; moves alone do not.
+  if (kind != kMouseMove)
+    RefreshEditState(true);
   if (kind == kMouseMove) {
     if (!App().toolTipsOn)
       SetTooltipText(nullptr);
@@ -188,10 +194,14 @@ LRESULT CAppEventDispatcher::LayOutFrame(int type, int width, int height) {
   if (type == SIZE_MINIMIZED || !app.statusBar || !app.mdiClient)
     return kDefaultProcessing;
   SizeStatusBar(app.statusBar, width);
+  SizeRebar(app.frame);
+  if (app.toolbar)
+    SendMessageA(app.toolbar, TB_AUTOSIZE, 0, 0);
   RECT bar{};
   if (IsWindowVisible(app.statusBar))
     GetWindowRect(app.statusBar, &bar);
-  MoveWindow(app.mdiClient, 0, 0, width, std::max(0L, height - (bar.bottom - bar.top)), TRUE);
+  const int top = ToolbarAreaHeight();
+  MoveWindow(app.mdiClient, 0, top, width, std::max(0L, height - top - (bar.bottom - bar.top)), TRUE);
   return 0;
 }
 
@@ -273,14 +283,20 @@ bool CAppEventDispatcher::OnViewWindowCommand(int id, HWND control, int code, HW
   if (control || id > kFirstEditorCommand) {
     ControlNotification command{code, control, view, id, nullptr};
     SendGui(record, GUIMSG_COMMAND, nullptr, view, &command);
-  } else if (id == IDC_CANCEL_ACTION && record->instance) {
-    struct ViewCommand cancel{EDMSG_VIEWCOMMAND, record->activeView, kViewOpCancel, nullptr};
-    record->instance->ViewCommand(&cancel);
+  } else if (id == IDC_CANCEL_ACTION) {
+    SendViewCommand(record, record->activeView, kViewOpCancel, nullptr);
   }
   return true;
 }
 
 LRESULT CAppEventDispatcher::OnNotify(HWND sender, int controlId, int code, NMHDR* data, HWND window, int source) {
+  if (source == kSourceFrame && code == static_cast<int>(TTN_GETDISPINFOA) && data) {
+    // A tool-bar button's tip: the string of its command.
+    auto* tip = reinterpret_cast<NMTTDISPINFOA*>(data);
+    tip->hinst = App().instance;
+    tip->lpszText = MAKEINTRESOURCEA(tip->hdr.idFrom);
+    return 0;
+  }
   if (source != kSourceDiagram)
     return 0;
   DocumentRecord* record = FindDocumentRecord(window);

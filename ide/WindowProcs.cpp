@@ -79,9 +79,14 @@ void DrawBitmapAt(HDC dc, HBITMAP bitmap) {
     SelectPalette(dc, previous, FALSE);
 }
 
+// The popup's picture; the program's name and version in text while it has none.
 void PaintStartupPopup(HWND popup) {
   tolq::PaintDc paint(popup);
   const HDC dc = paint.get();
+  if (auto picture = reinterpret_cast<HBITMAP>(GetWindowLongPtrA(popup, GWLP_USERDATA))) {
+    DrawBitmapAt(dc, picture);
+    return;
+  }
   RECT client;
   GetClientRect(popup, &client);
   std::string text = LoadProgramKey() + "\n\n" + LoadVersionText();
@@ -220,7 +225,7 @@ LRESULT CALLBACK FrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       auto* header = reinterpret_cast<NMHDR*>(lParam);
       if (!header)
         break;
-      if (dispatcher.OnNotify(header->hwndFrom, static_cast<int>(header->idFrom), header->code, nullptr, window,
+      if (dispatcher.OnNotify(header->hwndFrom, static_cast<int>(header->idFrom), header->code, header, window,
                               kSourceFrame) == kDefaultProcessing)
         return DefWindowProcA(window, message, wParam, lParam);
       return 0;
@@ -439,6 +444,7 @@ LRESULT CALLBACK StartupPopupWndProc(HWND window, UINT message, WPARAM wParam, L
       return 0;
     case WM_DESTROY:
       StartupPopup::Forget(window);
+      tolq::UniqueBitmap(reinterpret_cast<HBITMAP>(SetWindowLongPtrA(window, GWLP_USERDATA, 0)));
       dispatcher.OnDestroy(window, kSourcePopup);
       return 0;
     case WM_PAINT:
@@ -447,6 +453,8 @@ LRESULT CALLBACK StartupPopupWndProc(HWND window, UINT message, WPARAM wParam, L
     case WM_COMMAND:
       if (LOWORD(wParam) == IDC_SPLASH_ARM)
         StartupPopup::Arm(window);
+      if (LOWORD(wParam) == IDC_SPLASH_TAKE_BITMAP)  // the picture to paint from now on
+        tolq::UniqueBitmap(reinterpret_cast<HBITMAP>(SetWindowLongPtrA(window, GWLP_USERDATA, lParam)));
       return 0;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:

@@ -16,6 +16,7 @@
 #include "EngineServices.h"
 #include "FakeEngine.h"
 #include "FakeSettings.h"
+#include "FileBoxDriver.h"
 #include "FileDialogs.h"
 #include "FrameBars.h"
 #include "HostWindow.h"
@@ -28,6 +29,8 @@
 namespace {
 
 using tolq::testing::FakeSettings;
+using tolq::testing::FileBoxDriver;
+using tolq::testing::SeenFileBox;
 using tolq::testing::FakeSystemService;
 using tolq::testing::HostWindow;
 using tolq::testing::ScopedClassRegistration;
@@ -234,120 +237,6 @@ TEST_F(ProgressBarTest, EditorRequestsMoveTheBarAndOnlyTheEngineIsSilencedForWat
 // File boxes
 // ---------------------------------------------------------------------------------------
 
-// What a file box showed, read while it was open.
-struct SeenFileBox {
-  std::string title;
-  std::vector<std::string> filters;
-  std::string proposedName;
-};
-
-// Answers the next file box of this thread from the driver's timer: types `name` and presses OK, or
-// presses Cancel when `name` is null. Any further box (a question or complaint of the file
-// box) is cancelled and counted, and then the file box is cancelled too; when no box appears
-// in time, every visible window of the thread is closed, so that a box that cannot be driven
-// fails the test instead of hanging it.
-class FileBoxDriver {
- public:
-  explicit FileBoxDriver(const char* name) : name_(name) {}
-  FileBoxDriver(const FileBoxDriver&) = delete;
-  FileBoxDriver& operator=(const FileBoxDriver&) = delete;
-
-  const SeenFileBox& Seen() const { return seen_; }
-  bool Answered() const { return fileBox_ != nullptr; }
-  int OtherBoxes() const { return otherBoxes_; }
-
- private:
-  static constexpr DWORD kGiveUpMs = 30000;
-
-  static BOOL CALLBACK CollectDialog(HWND window, LPARAM list) {
-    char className[16] = {};
-    GetClassNameA(window, className, sizeof className);
-    if (IsWindowVisible(window) && strcmp(className, "#32770") == 0)
-      reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-    return TRUE;
-  }
-
-  static BOOL CALLBACK CloseVisible(HWND window, LPARAM) {
-    if (IsWindowVisible(window))
-      PostMessageA(window, WM_CLOSE, 0, 0);
-    return TRUE;
-  }
-
-  static std::vector<HWND> VisibleDialogs() {
-    std::vector<HWND> found;
-    EnumThreadWindows(GetCurrentThreadId(), CollectDialog, reinterpret_cast<LPARAM>(&found));
-    return found;
-  }
-
-  // The name field: a combo box in newer templates, an edit in older ones.
-  static HWND NameField(HWND box) {
-    for (int id : {cmb13, edt1})
-      if (HWND field = GetDlgItem(box, id); field && IsWindowVisible(field))
-        return field;
-    return nullptr;
-  }
-
-  static std::string TextOf(HWND window) {
-    char text[MAX_PATH] = {};
-    GetWindowTextA(window, text, sizeof text);
-    return text;
-  }
-
-  static void Press(HWND box, int button) {
-    PostMessageA(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, button)));
-  }
-
-  // Every tick of the driver (it has no steps of its own: each tick looks for the boxes).
-  void Tick() {
-    const std::vector<HWND> boxes = VisibleDialogs();
-    if (otherBoxes_ && boxes.size() == 1 && boxes[0] == fileBox_) {
-      Press(fileBox_, IDCANCEL);  // the file box refused the name: give up
-      return;
-    }
-    for (HWND box : boxes) {
-      if (box == fileBox_)
-        continue;
-      if (fileBox_) {
-        ++otherBoxes_;
-        Press(box, IDCANCEL);
-        continue;
-      }
-      fileBox_ = box;
-      Read(box);
-      HWND name = NameField(box);
-      if (name_ && name) {
-        SetWindowTextA(name, name_);
-        Press(box, IDOK);
-      } else {
-        Press(box, IDCANCEL);
-      }
-    }
-    if (!fileBox_ && GetTickCount() - start_ > kGiveUpMs)
-      EnumThreadWindows(GetCurrentThreadId(), CloseVisible, 0);
-  }
-
-  void Read(HWND box) {
-    seen_.title = TextOf(box);
-    HWND types = GetDlgItem(box, cmb1);
-    const int count = types ? static_cast<int>(SendMessageA(types, CB_GETCOUNT, 0, 0)) : 0;
-    for (int i = 0; i < count; ++i) {
-      char text[MAX_PATH] = {};
-      if (SendMessageA(types, CB_GETLBTEXTLEN, i, 0) < MAX_PATH)
-        SendMessageA(types, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
-      seen_.filters.push_back(text);
-    }
-    if (HWND name = NameField(box))
-      seen_.proposedName = TextOf(name);
-  }
-
-  const char* name_;
-  DWORD start_ = GetTickCount();
-  HWND fileBox_ = nullptr;
-  int otherBoxes_ = 0;
-  SeenFileBox seen_;
-  tolq::testing::SheetDriver driver_{{}, [this] { Tick(); }, 50};  // last: starts ticking
-};
-
 class FileBoxTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -409,6 +298,10 @@ const FileBoxCase kFileBoxCases[] = {
      "Wevra speichern unter", {"Wevras *.wvr"}, "", nullptr, false},
     {"export", "ExportDir", [](const std::string&) { return ChooseExportFile(); }, "bild",
      "Wevra exportieren als", {"Windows Metafile *.wmf", "Windows Enhanced Metafile *.emf"}, "", "bild.wmf", true},
+    {"insert a component", "InsertDir", [](const std::string&) { return ChooseInsertFile(); }, "vorhanden.wvr",
+     "Modan einfügen", {"Wevras *.wvr", "Tolq-Applikationen (Win32) *.exe"}, "", "vorhanden.wvr", true},
+    {"register a component library", "ComponentDir", [](const std::string&) { return ChooseComponentLibrary(); },
+     "vorhanden.wvr", "Komponente registrieren", {"Komponenten *.ocx; *.dll"}, "", "vorhanden.wvr", true},
 };
 
 std::string Lower(std::string text) {

@@ -1,0 +1,126 @@
+// The edit commands with the registered engine and diagram editor: after a click in the
+// diagram's window the menu items and tool-bar buttons of cut, copy and delete follow the
+// marks the editor publishes; the commands from the menu reach the editor's input.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+
+#include "AppEventDispatcher.h"
+#include "AppState.h"
+#include "CommandState.h"
+#include "DocumentClient.h"
+#include "DocumentRecord.h"
+#include "Documents.h"
+#include "EngineServices.h"
+#include "HostWindow.h"
+#include "MessageBoxCapture.h"
+#include "SampleDiagram.h"
+#include "Startup.h"
+#include "ToolbarQueries.h"
+#include "Toolbars.h"
+#include "IdeRes.h"
+
+namespace {
+
+using tolq::testing::HostWindow;
+using tolq::testing::MessageBoxCapture;
+using tolq::testing::TempPath;
+
+constexpr int kEditorViewInput = 4;  // the editor's input of the view commands
+constexpr UINT kTestPopupPosition = 4;
+
+// Deliveries at the editor's view-command input since the log was cleared.
+int ViewCommandDeliveries(EngineInstance* instance) {
+  int count = 0;
+  const LogRecord* log = instance->GetLog();
+  for (int i = 0; log && i < log->count; ++i)
+    count += log->entries[i].kind == LOGKIND_INPUT && log->entries[i].b == kEditorViewInput;
+  return count;
+}
+
+class EditCommandsEndToEndTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    App().instance = GetModuleHandleA(nullptr);
+    static const bool registered = RegisterWindowClasses();
+    ASSERT_TRUE(registered);
+  }
+  void SetUp() override {
+    ASSERT_NE(tolq::GetSystemService(), nullptr) << "TolqEngine.dll not registered?";
+    frame_.reset(CreateWindowExA(0, kFrameClass, "Tolqide", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 1000,
+                                 760, nullptr, nullptr, App().instance, nullptr));
+    ASSERT_TRUE(frame_);
+    client_ = tolq::testing::OpenDocumentClient(frame_.get());
+    ASSERT_NE(client_, nullptr);
+    HMENU menu = LoadMenuA(App().instance, MAKEINTRESOURCEA(IDM_MAINMENU));
+    DeleteMenu(menu, kTestPopupPosition, MF_BYPOSITION);
+    SetMenu(frame_.get(), menu);  // the frame destroys it
+    App().frameMenu = menu;
+    ASSERT_NE(CreateRebar(frame_.get(), App().instance), nullptr);
+  }
+  void TearDown() override {
+    tolq::testing::CloseDocumentClient(client_);
+    frame_.reset();
+    App().frameMenu = nullptr;
+    App().rebar = nullptr;
+    ReleaseToolbarImages();
+    MSG quit;
+    PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+  }
+
+  static bool MenuEnabled(UINT id) {
+    return (GetMenuState(App().frameMenu, id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)) == 0;
+  }
+  static bool ButtonEnabled(UINT id) { return tolq::testing::ToolbarButtonEnabled(id); }
+
+  tolq::UniqueWindow frame_;
+  HWND client_ = nullptr;
+};
+
+TEST_F(EditCommandsEndToEndTest, MarksEnableTheEditCommandsWhichReachTheEditor) {
+  MessageBoxCapture boxes;
+  const std::string path = TempPath("tolq_ide_edit_commands.wvr");
+  ASSERT_TRUE(tolq::testing::WriteSampleDiagramFile(path));
+  ShowWindow(frame_.get(), SW_SHOWNOACTIVATE);
+  ASSERT_EQ(OpenDocument(path.c_str(), OpenPlacement{}), 0);
+  DocumentRecord* record = FirstDocumentRecord();
+  ASSERT_NE(record, nullptr);
+  HWND view0 = record->views[kDiagramView];
+  SendMessageA(client_, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(view0), 0);
+  ASSERT_EQ(GetActiveDocumentWindow(), view0);
+  // Nothing marked yet: the edit commands are greyed, the insert commands offered.
+  for (UINT command : {IDC_EDIT_CUT, IDC_EDIT_COPY, IDC_EDIT_DELETE}) {
+    EXPECT_FALSE(MenuEnabled(command)) << command;
+    EXPECT_FALSE(ButtonEnabled(command)) << command;
+  }
+  EXPECT_TRUE(ButtonEnabled(IDC_INSERT_COMPONENT));
+
+  // The count the editor publishes for a marked component; the next click brings the edit
+  // commands up to date.
+  SetPropA(view0, "Sorva_Markierte_Bausteine", reinterpret_cast<HANDLE>(static_cast<intptr_t>(1)));
+  SendMessageA(view0, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  HostWindow::PumpPending();
+  for (UINT command : {IDC_EDIT_CUT, IDC_EDIT_COPY, IDC_EDIT_DELETE}) {
+    EXPECT_TRUE(MenuEnabled(command)) << command;
+    EXPECT_TRUE(ButtonEnabled(command)) << command;
+  }
+
+  // Copy and delete from the menu arrive at the editor's view-command input.
+  record->instance->SetLogOptions(LOGOPT_INPUTS);
+  record->instance->ClearLog();
+  SendMessageA(frame_.get(), WM_COMMAND, IDC_EDIT_COPY, 0);
+  SendMessageA(frame_.get(), WM_COMMAND, IDC_EDIT_DELETE, 0);
+  EXPECT_EQ(ViewCommandDeliveries(record->instance), 2);
+  // Halted at a watch point the diagram is not edited.
+  record->halted = 1;
+  record->instance->ClearLog();
+  SendMessageA(frame_.get(), WM_COMMAND, IDC_EDIT_DELETE, 0);
+  EXPECT_EQ(ViewCommandDeliveries(record->instance), 0);
+  record->halted = 0;
+  EXPECT_TRUE(boxes.Boxes().empty());
+  DeleteFileA(path.c_str());
+}
+
+}  // namespace
