@@ -990,8 +990,11 @@ void CElemObjectUIEdit::CancelTracking(int view) {
       if (HWND host = GetHwnd(0))
         RedrawWindow(host, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
       break;
-    case 9:
+    case kTrackDrawingConnection:
       DrawRubberLine();
+      break;
+    case kTrackPlacing:
+      DrawPlacementOutline();
       break;
     case 21: {
       GUIMESSAGE end{GUIMSG_TABORDEREND, nullptr, 1, nullptr};
