@@ -2,6 +2,7 @@
 // another component's input, refused between formats, and to a new diagram pin on the frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -140,6 +141,78 @@ TEST_F(DrawnConnections, AClickBesideEveryPinAndFrameKeepsDrawing) {
   Request(EDMSG_VIEWCOMMAND, 0, EDVIEW_CANCEL, nullptr);
   Click(OnValueInput({250, 100}));
   EXPECT_EQ(Connections(root_).size(), 1u) << "cancelled: the click on the input starts nothing";
+}
+
+// Two connected adders, copied and pasted by the host's view commands, then the copies
+// deleted again; what the engine saves is what the editor shows.
+TEST_F(DrawnConnections, CopyPasteAndDeleteThroughTheViewCommands) {
+  ComponentNode* a = placed_[0];
+  ComponentNode* b = placed_[1];
+  const int sum = PinCode(a, "Summe") - kCodeOutputFirst;
+  const int value = PinCode(b, "Wert") - kCodeInputFirst;
+  Click(OnOutput({100, 100}));
+  Click(OnValueInput({250, 100}));
+  ASSERT_EQ(Connections(root_).size(), 1u);
+  const std::vector<int> originals = ComponentIds();
+
+  // Each component (and the connection between them) in a rubber band, the second one added
+  // with Shift.
+  auto band = [&](POINT from, POINT to) {
+    Mouse(GUIMOUSE_LEFTDOWN, from);
+    Mouse(GUIMOUSE_MOVE, to);
+    Mouse(GUIMOUSE_LEFTUP, to);
+  };
+  auto marked = [&](const char* property) {
+    return static_cast<int>(reinterpret_cast<intptr_t>(GetPropA(host_.hwnd(), property)));
+  };
+  band({30, 30}, {170, 170});
+  EXPECT_EQ(marked(tolq::editor::kMarkedComponentsProperty), 1);
+  {
+    tolq::editor::testing::HeldKey shift(VK_SHIFT);
+    band({180, 30}, {330, 170});
+  }
+  ASSERT_EQ(marked(tolq::editor::kMarkedComponentsProperty), 2);
+  EXPECT_EQ(marked(tolq::editor::kMarkedConnectionsProperty), 1);
+
+  Request(EDMSG_VIEWCOMMAND, 0, EDVIEW_COPY, nullptr);
+  Request(EDMSG_VIEWCOMMAND, 0, EDVIEW_PASTE, nullptr);
+  const std::vector<int> afterPaste = ComponentIds();
+  ASSERT_EQ(afterPaste.size(), originals.size() + 2);
+  std::vector<int> fresh;
+  for (int id : afterPaste)
+    if (std::find(originals.begin(), originals.end(), id) == originals.end())
+      fresh.push_back(id);
+  ASSERT_EQ(fresh.size(), 2u) << "two new components with ids of their own";
+  int info = 0;
+  EXPECT_EQ(instance_->GetConnectionInfo(fresh[0], sum, fresh[1], value, &info), ENGINE_OK) << "the copied wire";
+  EXPECT_EQ(instance_->GetConnectionInfo(a->elementId, sum, b->elementId, value, &info), ENGINE_OK)
+      << "the originals keep theirs";
+  const std::vector<std::vector<int>> both{{a->elementId, sum, b->elementId, value},
+                                           {fresh[0], sum, fresh[1], value}};
+  std::vector<std::vector<int>> drawn = Connections(root_);
+  std::sort(drawn.begin(), drawn.end());
+  EXPECT_EQ(drawn, both);
+  EXPECT_EQ(marked(tolq::editor::kMarkedComponentsProperty), 2) << "the copies are the selection";
+
+  // Delete: the copies, their connection and their wire go; the originals stay.
+  Request(EDMSG_VIEWCOMMAND, 0, EDVIEW_DELETE, nullptr);
+  EXPECT_EQ(ComponentIds(), originals);
+  EXPECT_EQ(Connections(root_), (std::vector<std::vector<int>>{{a->elementId, sum, b->elementId, value}}));
+  EXPECT_NE(instance_->GetConnectionInfo(fresh[0], sum, fresh[1], value, &info), ENGINE_OK);
+  EXPECT_EQ(marked(tolq::editor::kMarkedComponentsProperty), 0);
+
+  // Saved, closed and opened again: what the editor showed.
+  tolq::editor::testing::TemporaryFile file("tolq_editor_pasted.wvr");
+  ASSERT_EQ(instance_->Save(file.c_str()), 0);
+  EngineInstance* reopened = nullptr;
+  ASSERT_EQ(service_->LoadDiagram(file.c_str(), &reopened), ENGINE_OK);
+  auto loaded = tolq::ComPtr<EngineInstance>::Adopt(reopened);
+  std::vector<int> loadedIds;
+  for (ComponentNode* n = loaded->GetComponent(1)->firstNode; n; n = n->next)
+    if (n->kind == KIND_DIAGRAM)
+      loadedIds.push_back(n->elementId);
+  EXPECT_EQ(loadedIds, originals);
+  EXPECT_EQ(Connections(loaded->GetComponent(1)), Connections(root_));
 }
 
 }  // namespace
