@@ -47,6 +47,11 @@ CElemObjectUIEdit::~CElemObjectUIEdit() {
   // The process-wide timer must not outlive the element it points to.
   if (g_autoScroll.element == this)
     StopAutoScroll();
+  // A drag under way ends with the element: the cursor is free again.
+  if (trackingState_ != kTrackIdle || screenDrag_.active) {
+    ClipCursor(nullptr);
+    ReleaseCapture();
+  }
   RemovePublishedCounts();
 }
 
@@ -966,6 +971,10 @@ void CElemObjectUIEdit::AutoScrollStep() {
 }
 
 void CElemObjectUIEdit::CancelTracking(int view) {
+  if (screenDrag_.active) {
+    DrawScreenDragRect();
+    screenDrag_ = ScreenDrag{};
+  }
   ClipCursor(nullptr);
   commentEditWindow_.reset();
   ReleaseCapture();

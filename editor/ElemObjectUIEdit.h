@@ -80,6 +80,10 @@ inline constexpr int kTrackIdle = 0, kTrackRubberBand = 1, kTrackRubberArmed = 2
 // Restriction bits of the pin operations: adding a diagram pin from one, and connecting
 // (or adding) from a component's pin.
 inline constexpr int kRestrictDiagramPinAdd = 0x1000, kRestrictComponentPins = 0x4000;
+// Class names of the windows a component may be dropped on: a diagram's view window (when its
+// document is not halted) and an application window.
+inline constexpr const char* kDiagramWindowClassPrefix = "SorvaMdiChild";
+inline constexpr const char* kApplicationWindowClassPrefix = "SORWindowClass";
 // How far the rubber line of a new connection starts outside a component's pin (a diagram
 // pin: one unit).
 inline constexpr int kRubberLineStub = 12;
@@ -392,12 +396,22 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
  protected:
   // Host requests: the view operations and the drop of the copy buffer (input 4).
   void ViewOperation(int view, int operation, void* data);
+  // The restriction mask: the bits of `bits` take their values from the request's word; a
+  // diagram passes them on to its components with diagrams of their own.
+  void ApplyRestrictions(const struct ViewCommand& request, int bits);
   void ArmPlacement(const char* path);
   void DropCopyBuffer(int view, const POINT* screen);
   // A screen point (the cursor without one) in a view's logical coordinates.
   POINT ViewPointOfScreen(int view, const POINT* screen);
   // The outline of the component being placed, centred on the current point (XOR).
   void DrawPlacementOutline();
+  // Dragging a component to another window (when it may not move inside the view): the
+  // component goes to the copy buffer, a rectangle follows the cursor on the screen, and
+  // the window it is released over gets a drop request when it takes drops.
+  void BeginScreenDrag(int view);
+  void TrackScreenDrag();
+  void EndScreenDrag(int view);
+  void DrawScreenDragRect();
   // The set-up of a component that entered the diagram: the views, the instance, the
   // transforms, the panels, the run mode and its own selection. `p` is where it was put
   // (view 0) and `view1` its offset in view 1.
@@ -529,6 +543,13 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   int progressFrom_ = 0, progressTo_ = 100;
   std::string placementPath_;
   RECT placementRect_{};
+  struct ScreenDrag {
+    bool active = false;
+    RECT rect{};          // about the origin
+    POINT cursor{};       // screen position of the drawn rectangle
+    HWND target = nullptr;
+  };
+  ScreenDrag screenDrag_;
   int pendingState_ = 0;
   POINT pinAnswer_{};
   ComponentNode* ownerAnswer_ = nullptr;

@@ -68,6 +68,10 @@ void CElemObjectUIEdit::OnEditInput1(void* data) {
     case EDMSG_VIEWCOMMAND:
       ViewOperation(request->view, request->param, request->data);
       return;
+    case EDMSG_RESTRICT:
+      if (request->data)
+        ApplyRestrictions(*request, *static_cast<const int*>(request->data));
+      return;
     case EDMSG_DROP:
       if (request->param == 1 && ValidView(request->view))
         DropCopyBuffer(request->view, static_cast<const POINT*>(request->data));
@@ -610,4 +614,23 @@ void CElemObjectUIEdit::DropCopyBuffer(int view, const POINT* screen) {
   }
   InsertComponentAt(p, true);
   NotifyHost(HM_CHANGED, kChangedGeneral, 0);
+}
+
+void CElemObjectUIEdit::ApplyRestrictions(const struct ViewCommand& request, int bits) {
+  CancelTracking(request.view);
+  restrictions_ = (restrictions_ & ~bits) | (request.param & bits);
+  const ComponentRecord* root = RootRecord();
+  if (GetLevel() == 0 && root) {
+    // Every component with a diagram of its own takes the same restrictions.
+    for (ComponentNode* node = root->firstNode; node && Instance(); node = node->next)
+      if (node->kind == KIND_DIAGRAM)
+        Instance()->SendToElement(node->elementId, &request);
+    RebuildPicks();
+  } else if (GetLevel() == 1) {
+    if (innerFace_ && !selectedInParent_)
+      RecreatePickSegment(0);
+    else
+      SetSelectionHandles(0);
+    SetSymbolPinPicks();
+  }
 }

@@ -1,8 +1,11 @@
 // The mouse state machine of the editing view: selecting with clicks and the rubber band,
 // moving the selection by drag. The hit result comes from the cursor query that precedes
 // every click (the host asks for the cursor whenever the mouse moves).
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ComponentNodes.h"
@@ -10,6 +13,7 @@
 #include "ElemObjectUIEdit.h"
 #include "EngineServices.h"
 #include "FrameGeometry.h"
+#include "Handles.h"
 #include "TolqMessages.h"
 #include "ViewMarks.h"
 
@@ -133,6 +137,11 @@ void CElemObjectUIEdit::LeftButtonDown(int view, POINT p, bool shift, bool ctrl)
 }
 
 void CElemObjectUIEdit::MouseMove(int view, POINT p, bool shift, bool ctrl) {
+  if (screenDrag_.active) {
+    TrackScreenDrag();
+    UpdateCursor(view);
+    return;
+  }
   const Raster raster = Rasters().EffectiveSymbol();
   const POINT step{raster.x, raster.y};
   switch (trackingState_) {
@@ -143,15 +152,15 @@ void CElemObjectUIEdit::MouseMove(int view, POINT p, bool shift, bool ctrl) {
         break;
       const POINT offset = SnapOffset(Offset(anchor_, p), step, rasterCorrection_, shift);
       current_ = Moved(anchor_, offset);
+      if (trackingState_ == kTrackPressedCopy && hit_.anyComponent && hit_.handle == HandleCode::None)
+        SendDown(GUIMESSAGE{GUIMSG_SELECT, nullptr, view, nullptr});   // the pressed one goes along
       RECT u{};
       if (!SelectionUnion(view, true, &u)) {
         trackingState_ = kTrackIdle;
         break;
       }
       if (trackingState_ == kTrackPressedCopy && !IsAllowed(kRestrictMove)) {
-        // Dragging a component to another window comes with the drop code.
-        ReleaseCapture();
-        trackingState_ = kTrackIdle;
+        BeginScreenDrag(view);
         break;
       }
       ClipCursorToView(view);
@@ -211,6 +220,11 @@ void CElemObjectUIEdit::MouseMove(int view, POINT p, bool shift, bool ctrl) {
 }
 
 void CElemObjectUIEdit::LeftButtonUp(int view, POINT p, bool shift, bool ctrl) {
+  if (screenDrag_.active) {
+    EndScreenDrag(view);
+    UpdateCursor(view);
+    return;
+  }
   const RECT at{p.x, p.y, p.x, p.y};
   switch (trackingState_) {
     case kTrackPressed: {
@@ -489,6 +503,95 @@ void CElemObjectUIEdit::ClipCursorToView(int view) {
   const RECT clip = GetViewClipRect(view);
   if (!IsRectEmpty(&clip))
     ClipCursor(&clip);
+}
+
+// ---------------------------------------------------------------------------------------
+// Dragging a component to another window
+// ---------------------------------------------------------------------------------------
+namespace {
+
+bool ClassBegins(HWND window, const char* prefix) {
+  char name[64] = {};
+  GetClassNameA(window, name, sizeof name);
+  return std::strncmp(name, prefix, std::strlen(prefix)) == 0;
+}
+
+}  // namespace
+
+void CElemObjectUIEdit::BeginScreenDrag(int view) {
+  trackingState_ = kTrackIdle;
+  const auto first = std::find_if(selection_.begin(), selection_.end(),
+                                  [view](const SelectionRecord& r) { return r.view == view && r.node; });
+  if (first == selection_.end() || !Instance()) {
+    ReleaseCapture();
+    return;
+  }
+  const LONG w = first->rect.right - first->rect.left, h = first->rect.bottom - first->rect.top;
+  screenDrag_.rect = RECT{-(w / 2), -(h / 2), w - w / 2, h - h / 2};
+  Instance()->BeginTransfer(first->node->elementId);
+  screenDrag_.active = true;
+  screenDrag_.target = nullptr;
+  GetCursorPos(&screenDrag_.cursor);
+  DrawScreenDragRect();
+  if (HWND window = GetHwnd(view))
+    SetCapture(window);
+}
+
+void CElemObjectUIEdit::DrawScreenDragRect() {
+  tolq::WindowDc screen(nullptr);
+  if (!screen.get())
+    return;
+  RECT r = screenDrag_.rect;
+  OffsetRect(&r, screenDrag_.cursor.x, screenDrag_.cursor.y);
+  DrawFocusRect(screen.get(), &r);
+}
+
+void CElemObjectUIEdit::TrackScreenDrag() {
+  DrawScreenDragRect();
+  GetCursorPos(&screenDrag_.cursor);
+  DrawScreenDragRect();
+  // The window under the cursor, or the first of its parents that takes drops.
+  screenDrag_.target = nullptr;
+  const POINT at = screenDrag_.cursor;
+  for (HWND window = WindowFromPoint(at); window; window = GetParent(window)) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process != GetCurrentProcessId())
+      break;   // windows of other programs take no drops
+    if (ClassBegins(window, kDiagramWindowClassPrefix)) {
+      RECT client{};
+      GetClientRect(window, &client);
+      POINT inside = at;
+      ScreenToClient(window, &inside);
+      if (PtInRect(&client, inside) && SendMessageA(window, HM_ISHALTED, 0, 0) == 0)
+        screenDrag_.target = window;
+      break;
+    }
+    if (ClassBegins(window, kApplicationWindowClassPrefix)) {
+      RECT bounds{};
+      GetWindowRect(window, &bounds);
+      if (PtInRect(&bounds, at))
+        screenDrag_.target = window;
+      break;
+    }
+  }
+}
+
+void CElemObjectUIEdit::EndScreenDrag(int view) {
+  DrawScreenDragRect();
+  screenDrag_.active = false;
+  ReleaseCapture();
+  ClipCursor(nullptr);
+  UnmarkAll(view, kMarkAll, nullptr);
+  if (HWND window = GetHwnd(view))
+    UpdateWindow(window);
+  HWND target = std::exchange(screenDrag_.target, nullptr);
+  if (target && IsWindow(target)) {
+    POINT at = screenDrag_.cursor;
+    SendMessageA(target, HM_DROPREQUEST, 1, reinterpret_cast<LPARAM>(&at));
+  } else {
+    MessageBeep(static_cast<UINT>(-1));
+  }
 }
 
 void CElemObjectUIEdit::DrawPlacementOutline() {

@@ -143,4 +143,89 @@ TEST_F(Insertion, HostRequestsWithBadRecordsChangeNothing) {
   }
 }
 
+// A view window of another diagram as the development environment makes it: its class marks
+// it as a drop target, it is not halted, and it hands a drop request to its diagram.
+class DropTargetWindow {
+ public:
+  explicit DropTargetWindow(EngineInstance* diagram) {
+    static const ATOM atom = [] {
+      WNDCLASSA wc{};
+      wc.lpfnWndProc = &DropTargetWindow::Proc;
+      wc.hInstance = GetModuleHandleA(nullptr);
+      wc.lpszClassName = "SorvaMdiChild-DropTest";
+      return RegisterClassA(&wc);
+    }();
+    window_.reset(CreateWindowExA(WS_EX_TOPMOST, MAKEINTATOM(atom), "", WS_POPUP | WS_VISIBLE, 500, 100, 300, 200,
+                                  nullptr, nullptr, GetModuleHandleA(nullptr), nullptr));
+    SetWindowLongPtrA(window_.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(diagram));
+  }
+  HWND hwnd() const { return window_.get(); }
+
+ private:
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* diagram = reinterpret_cast<EngineInstance*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (message == HM_ISHALTED)
+      return 0;
+    if (message == HM_DROPREQUEST && diagram) {
+      struct ViewCommand drop{EDMSG_DROP, 0, static_cast<int>(wParam), reinterpret_cast<void*>(lParam)};
+      diagram->ViewCommand(&drop);
+      return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+  }
+  tolq::UniqueWindow window_;
+};
+
+TEST_F(Insertion, AComponentThatMayNotMoveIsDraggedOntoAnotherDiagram) {
+  // The second diagram, shown in a window that takes drops.
+  EngineInstance* made = nullptr;
+  ASSERT_EQ(service_->NewDiagram("other.wvr", &made), ENGINE_OK);
+  auto other = tolq::ComPtr<EngineInstance>::Adopt(made);
+  int id = 0, identity = 0;
+  ASSERT_EQ(CreateElementOf(*other.get(), CLSID_TolqEdit, 1, &id, &identity), ENGINE_OK);
+  other->GetComponent(1)->boundary->rect = RECT{0, 0, 300, 200};
+  DropTargetWindow target(other.get());
+  UpdateWindow(target.hwnd());
+  tolq::testing::HostWindow::PumpPending();
+  HWND otherFrame = nullptr;
+  AttachTo(other.get(), target.hwnd(), &otherFrame);
+  auto countOf = [](EngineInstance* diagram) {
+    int count = 0;
+    for (ComponentNode* n = diagram->GetComponent(1)->firstNode; n; n = n->next)
+      count += n->kind == KIND_DIAGRAM ? 1 : 0;
+    return count;
+  };
+  const int otherBefore = countOf(other.get());
+  const std::vector<int> before = ComponentIds();
+
+  instance_->SetCopyComponents(nullptr, 0);
+  // Moving is forbidden in this diagram, as in the palette's.
+  int bits = tolq::editor::kRestrictMove;
+  Request(EDMSG_RESTRICT, 0, tolq::editor::kRestrictMove, &bits);
+  auto drag = [&](POINT screenEnd) {
+    Mouse(GUIMOUSE_LEFTDOWN, POINT{100, 100});
+    Mouse(GUIMOUSE_MOVE, POINT{120, 110});
+    EXPECT_EQ(GetCapture(), host_.hwnd()) << "the drag holds the mouse";
+    SetCursorPos(screenEnd.x, screenEnd.y);
+    tolq::testing::HostWindow::PumpPending();
+    Mouse(GUIMOUSE_MOVE, POINT{130, 110});
+    Mouse(GUIMOUSE_LEFTUP, POINT{130, 110});
+  };
+  drag(POINT{650, 200});
+  EXPECT_EQ(service_->GetCopyCount(), 1) << "the drag put the component in the copy buffer";
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  EXPECT_EQ(WindowFromPoint(cursor), target.hwnd()) << cursor.x << "," << cursor.y;
+  EXPECT_EQ(countOf(other.get()), otherBefore + 1) << "dropped into the other diagram";
+  EXPECT_EQ(ComponentIds(), before) << "the dragged one stays where it was";
+  EXPECT_EQ(GetCapture(), nullptr);
+
+  // Released where no window takes drops: nothing anywhere.
+  drag(POINT{450, 500});
+  EXPECT_EQ(countOf(other.get()), otherBefore + 1);
+  EXPECT_EQ(ComponentIds(), before);
+  EXPECT_EQ(GetCapture(), nullptr);
+  registry_->RemoveWindow(target.hwnd());
+}
+
 }  // namespace

@@ -116,7 +116,30 @@ class EngineEditor : public ::testing::Test {
     return node;
   }
 
-  void Attach() {
+  void Attach() { AttachTo(instance_.get(), host_.hwnd(), &frame_); }
+  // The attach sequence of a host for the diagram of `instance` in `window`.
+  void AttachTo(EngineInstance* instance, HWND window, HWND* frame) {
+    if (!registry_)
+      MakeRegistry();
+    registry_->AddWindow(window);
+    GUIMESSAGE hostWindow{GUIMSG_HOSTWINDOW, nullptr, 0, &window};
+    instance->SendGuiMessage(&hostWindow);
+    int instanceId = instance->GetId();
+    if (instance == instance_.get())
+      instanceId_ = instanceId;
+    BSTMESSAGE idMessage{STDMSG_INSTANCEID, nullptr, 0, &instanceId};
+    instance->SendToRoot(&idMessage);
+    tolq::SetIdentityTransform(&identity_);
+    instance->SetTransform(&identity_);
+    *frame = window;
+    GUIMESSAGE attach{GUIMSG_ATTACHHOST, frame, instanceId, registry_.get()};
+    instance->SendGuiMessage(&attach);
+    GUIMESSAGE display{GUIMSG_DISPLAYON, nullptr, 1, &zero_};
+    instance->SendGuiMessage(&display);
+    BSTMESSAGE editMode{STDMSG_DISPLAYMODE, nullptr, 1, window};
+    instance->SendToRoot(&editMode);
+  }
+  void MakeRegistry() {
     void* factory = nullptr;
     ASSERT_EQ(CoGetClassObject(CLSID_WindowRegistry, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, &factory),
               S_OK);
@@ -125,22 +148,6 @@ class EngineEditor : public ::testing::Test {
     ASSERT_EQ(registryFactory->CreateInstance(nullptr, IID_WindowRegistry, &made), S_OK);
     registry_ = tolq::ComPtr<WindowRegistry>::Adopt(static_cast<WindowRegistry*>(made));
     registry_->Init(0);
-    HWND window = host_.hwnd();
-    registry_->AddWindow(window);
-    GUIMESSAGE hostWindow{GUIMSG_HOSTWINDOW, nullptr, 0, &window};
-    instance_->SendGuiMessage(&hostWindow);
-    instanceId_ = instance_->GetId();
-    BSTMESSAGE idMessage{STDMSG_INSTANCEID, nullptr, 0, &instanceId_};
-    instance_->SendToRoot(&idMessage);
-    tolq::SetIdentityTransform(&identity_);
-    instance_->SetTransform(&identity_);
-    frame_ = window;
-    GUIMESSAGE attach{GUIMSG_ATTACHHOST, &frame_, instanceId_, registry_.get()};
-    instance_->SendGuiMessage(&attach);
-    GUIMESSAGE display{GUIMSG_DISPLAYON, nullptr, 1, &zero_};
-    instance_->SendGuiMessage(&display);
-    BSTMESSAGE editMode{STDMSG_DISPLAYMODE, nullptr, 1, window};
-    instance_->SendToRoot(&editMode);
   }
 
   // The host's mouse: a cursor query before every event, as the view window asks for the
