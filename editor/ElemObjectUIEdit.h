@@ -489,6 +489,9 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // Picks at the point (or in the rectangle) and hit-tests the copy of the pick list.
   std::vector<PickListEntry> PickAndHitTest(int view, const RECT& area, const POINT* point);
   void ForwardPickList(int view, std::vector<PickListEntry>& entries);
+  // The component at `p` selects itself, stacked components taking turns (a second turn when
+  // the first found no handle); `entries` is the pick list at `p` afterwards.
+  void SelectCycledAt(int view, POINT p, std::vector<PickListEntry>* entries);
   void ClipCursorToView(int view);
   // Union of the view's selected rectangles (and, in view 0, comments); `movedOnly` leaves
   // out view-1 records that do not move.

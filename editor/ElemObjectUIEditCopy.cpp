@@ -597,23 +597,15 @@ int CElemObjectUIEdit::DeleteMarked(int view) {
     BSTMESSAGE close{STDMSG_CLOSE, nullptr, 0, nullptr};
     instance->SendToNode(record.node->elementId, &close);
   }
-  // Ids of a list shift down as earlier entries are taken out.
-  auto renumber = [](std::vector<int>& ids, size_t after, int removed, int low, int high) {
-    for (size_t j = after + 1; j < ids.size(); ++j)
-      if (ids[j] > removed && ids[j] >= low && ids[j] <= high)
-        --ids[j];
-  };
   // 3. Comments: an empty text deletes one.
   if (markedComments_.Count() > 0) {
     DrawCommentMarks(true, nullptr);
     NotifyHost(HM_CHANGED, kChangedGeneral, 0);
-    std::vector<int> ids = markedComments_.Ids();
-    for (size_t i = 0; i < ids.size(); ++i) {
-      if (CommentRecord* c = FindCommentById(root, ids[i])) {
+    for (int id : CodesAsDeleted(markedComments_.Ids(), {{kCodeCommentFirst, kCodeCommentLast}})) {
+      if (CommentRecord* c = FindCommentById(root, id)) {
         const std::array<BYTE, kCommentFontRecordSize> none{};
         instance->SetComment(c, "", none.data(), nullptr, 0);
       }
-      renumber(ids, i, ids[i], kCodeCommentFirst, kCodeCommentLast);
     }
     markedComments_.Assign({});
     PublishCount(kMarkedCommentsProperty, 0);
@@ -622,9 +614,8 @@ int CElemObjectUIEdit::DeleteMarked(int view) {
   if (markedConnections_.Count() > 0) {
     DrawConnectionMarks(true);
     NotifyHost(HM_CHANGED, kChangedGeneral, 0);
-    std::vector<int> ids = markedConnections_.Ids();
-    for (size_t i = 0; i < ids.size(); ++i) {
-      if (ConnectionNode* c = FindConnectionById(root, ids[i])) {
+    for (int id : CodesAsDeleted(markedConnections_.Ids(), {{kCodeConnectionFirst, kCodeConnectionLast}})) {
+      if (ConnectionNode* c = FindConnectionById(root, id)) {
         const int source = c->source ? c->source->elementId : 0, target = c->target ? c->target->elementId : 0;
         instance->Disconnect(source, c->sourcePin, target, c->targetPin);
         const auto& watches = Watches().Entries();
@@ -635,7 +626,6 @@ int CElemObjectUIEdit::DeleteMarked(int view) {
         InvalidateView(2, &bounds, 1);
         RemoveConnection(root, c, true);
       }
-      renumber(ids, i, ids[i], kCodeConnectionFirst, kCodeConnectionLast);
     }
     markedConnections_.Assign({});
     PublishCount(kMarkedConnectionsProperty, 0);
@@ -644,16 +634,10 @@ int CElemObjectUIEdit::DeleteMarked(int view) {
   if (markedPins_.Count() > 0) {
     DrawPinMarks(true);
     NotifyHost(HM_CHANGED, kChangedGeneral, 0);
-    std::vector<int> codes = markedPins_.Ids();
-    for (size_t i = 0; i < codes.size(); ++i) {
-      const int code = codes[i];
-      if (code >= kCodeOutputFirst) {
-        DeleteBoundaryPin(true, code - kCodeOutputFirst);
-        renumber(codes, i, code, kCodeOutputFirst, kCodeOutputLast);
-      } else {
-        DeleteBoundaryPin(false, code - kCodeInputFirst);
-        renumber(codes, i, code, kCodeInputFirst, kCodeInputLast);
-      }
+    for (int code : CodesAsDeleted(markedPins_.Ids(), {{kCodeInputFirst, kCodeInputLast},
+                                                         {kCodeOutputFirst, kCodeOutputLast}})) {
+      const bool output = code >= kCodeOutputFirst;
+      DeleteBoundaryPin(output, code - (output ? kCodeOutputFirst : kCodeInputFirst));
     }
     markedPins_.Assign({});
     PublishCount(kMarkedPinsProperty, 0);

@@ -590,15 +590,7 @@ void CElemObjectUIEdit::DropCopyBuffer(int view, const POINT* screen) {
   ForwardPickList(view, entries);
   if (!selection_.empty())
     UnmarkAll(view, kMarkAll, nullptr);
-  for (int round = 0; round < 2; ++round) {
-    uint16_t cycle = static_cast<uint16_t>(hit_.cyclePickId);
-    POINT point = p;
-    SendDown(GUIMESSAGE{GUIMSG_INIT, &point, view, &cycle});
-    previousCyclePickId_ = hit_.cyclePickId;
-    entries = PickAndHitTest(view, at, &p);
-    if (hit_.handle != HandleCode::None)
-      break;
-  }
+  SelectCycledAt(view, p, &entries);
   ComponentNode* under = nullptr;
   if (hit_.handlePickId) {
     under = GetSelectedNode(hit_.handlePickId, 0);

@@ -282,15 +282,7 @@ void CElemObjectUIEdit::LeftButtonUp(int view, POINT p, bool shift, bool ctrl) {
       ReleaseCapture();
       UnmarkAll(view, kMarkAll, nullptr);
       std::vector<PickListEntry> entries = PickAndHitTest(view, at, &p);
-      for (int round = 0; round < 2; ++round) {
-        uint16_t cycle = static_cast<uint16_t>(hit_.cyclePickId);
-        POINT point = p;
-        SendDown(GUIMESSAGE{GUIMSG_INIT, &point, view, &cycle});
-        previousCyclePickId_ = hit_.cyclePickId;
-        entries = PickAndHitTest(view, at, &p);
-        if (hit_.handle != HandleCode::None)
-          break;
-      }
+      SelectCycledAt(view, p, &entries);
       ForwardPickList(view, entries);
       break;
     }
@@ -591,6 +583,19 @@ void CElemObjectUIEdit::EndScreenDrag(int view) {
     SendMessageA(target, HM_DROPREQUEST, 1, reinterpret_cast<LPARAM>(&at));
   } else {
     MessageBeep(static_cast<UINT>(-1));
+  }
+}
+
+void CElemObjectUIEdit::SelectCycledAt(int view, POINT p, std::vector<PickListEntry>* entries) {
+  const RECT at{p.x, p.y, p.x, p.y};
+  for (int round = 0; round < 2; ++round) {
+    uint16_t cycle = static_cast<uint16_t>(hit_.cyclePickId);
+    POINT point = p;
+    SendDown(GUIMESSAGE{GUIMSG_INIT, &point, view, &cycle});
+    previousCyclePickId_ = hit_.cyclePickId;
+    *entries = PickAndHitTest(view, at, &p);
+    if (hit_.handle != HandleCode::None)
+      break;
   }
 }
 

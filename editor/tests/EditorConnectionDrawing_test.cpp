@@ -1,5 +1,6 @@
 // Drawing connections with the mouse in a real engine diagram: from a component's output to
-// another component's input, refused between formats, and to a new diagram pin on the frame.
+// another component's input, refused between formats, and to a new diagram pin on the frame;
+// then the connected components copied, pasted and deleted through the host's view commands.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -9,6 +9,7 @@
 
 #include "ElemObjectUIEdit.h"
 #include "EngineEditorFixture.h"
+#include "MessageBoxCapture.h"
 #include "PickGeometry.h"
 
 namespace {
@@ -116,6 +117,28 @@ TEST_F(Insertion, ADraggedComponentIsDroppedFromTheCopyBuffer) {
   // A drop request whose word is not 1 is no drop.
   Request(EDMSG_DROP, 0, 0, &screen);
   EXPECT_EQ(ComponentIds().size(), before.size() + 1);
+}
+
+TEST_F(Insertion, ADropOnAComponentAsksWhetherToReplaceIt) {
+  instance_->BeginTransfer(placed_[0]->elementId);
+  const std::vector<int> before = ComponentIds();
+  POINT screen{100, 100};
+  ClientToScreen(host_.hwnd(), &screen);
+  struct Case {
+    int answer;
+    size_t added;   // "Ja" replaces, which is not offered yet: nothing changes
+  };
+  for (const Case& c : {Case{IDYES, 0}, Case{IDNO, 1}}) {
+    SCOPED_TRACE(c.answer);
+    tolq::testing::MessageBoxCapture boxes;
+    boxes.Script({c.answer});
+    Request(EDMSG_DROP, 0, 1, &screen);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "Wollen Sie die markierte Modan ersetzen?");
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Tolq");
+    EXPECT_EQ(boxes.Boxes()[0].flags & MB_YESNO, static_cast<UINT>(MB_YESNO));
+    EXPECT_EQ(ComponentIds().size(), before.size() + c.added);
+  }
 }
 
 TEST_F(Insertion, HostRequestsWithBadRecordsChangeNothing) {
