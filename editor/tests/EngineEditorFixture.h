@@ -91,6 +91,9 @@ class EngineEditor : public ::testing::Test {
     }
   }
   void TearDown() override {
+    // The copy buffer is the process's: it lets go of its copies before the engine goes.
+    if (instance_)
+      instance_->SetCopyComponents(nullptr, 0);
     if (registry_)
       registry_->RemoveWindow(host_.hwnd());
   }
