@@ -47,8 +47,8 @@ endfunction()
 # tolq_component_library(<Name> ENTRY <file> DEF <file> RC <file> SUBDIR <dir>
 #     [SOURCES <file>... [STATIC <target>]] [LIBS <target>...] [HEADERS <target>]
 #     [ELEMENTS <description> <file name>...]
-#     [TESTS <file>... TEST_NAME <name> [TEST_SOURCES <file>...] [TEST_LIBS <target>...]
-#      [TEST_DEPENDS <target>...]])
+#     [TESTS <file>... TEST_NAME <name> [TEST_SEPARATE <file>...] [TEST_ALONE <file>...]
+#      [TEST_SOURCES <file>...] [TEST_LIBS <target>...] [TEST_DEPENDS <target>...]])
 #   A component library: the DLL <Name> from its entry points (ENTRY, DEF), its resource
 #   script (RC) and its classes (SOURCES), built into SUBDIR of the program directory and
 #   registered there.
@@ -62,11 +62,12 @@ endfunction()
 #               (tolq_add_test_dir) with the library's include folder, built after the
 #               staged DLL and the element files. With STATIC it links the classes and
 #               compiles the resource script, so that they find the library's texts;
-#               without, it uses the registered DLL. TEST_SOURCES, TEST_LIBS and
+#               without, it uses the registered DLL. TEST_SEPARATE and TEST_ALONE are
+#               tolq_add_test_dir's SEPARATE and ALONE programs. TEST_SOURCES, TEST_LIBS and
 #               TEST_DEPENDS add shared fixtures, libraries and targets built before.
 function(tolq_component_library name)
   cmake_parse_arguments(ARG "" "ENTRY;DEF;RC;SUBDIR;STATIC;HEADERS;TEST_NAME"
-                        "SOURCES;LIBS;ELEMENTS;TESTS;TEST_SOURCES;TEST_LIBS;TEST_DEPENDS" ${ARGN})
+                        "SOURCES;LIBS;ELEMENTS;TESTS;TEST_SEPARATE;TEST_ALONE;TEST_SOURCES;TEST_LIBS;TEST_DEPENDS" ${ARGN})
   foreach(required ENTRY DEF RC SUBDIR)
     if(NOT ARG_${required})
       message(FATAL_ERROR "tolq_component_library(${name}): ${required} is missing")
@@ -111,9 +112,18 @@ function(tolq_component_library name)
       list(APPEND sources ${ARG_RC})
       list(APPEND libs ${ARG_STATIC})
     endif()
-    tolq_add_test_dir(${ARG_TEST_NAME} ${folder}/tests TESTS ${ARG_TESTS} SOURCES ${sources}
+    tolq_add_test_dir(${ARG_TEST_NAME} ${folder}/tests TESTS ${ARG_TESTS}
+                      SEPARATE ${ARG_TEST_SEPARATE} ALONE ${ARG_TEST_ALONE} SOURCES ${sources}
                       LIBS ${libs} DEPENDS ${name} element_files ${ARG_TEST_DEPENDS})
-    target_include_directories(${ARG_TEST_NAME} PRIVATE ${folder})
+    set(programs ${ARG_TEST_NAME})
+    foreach(test ${ARG_TEST_SEPARATE} ${ARG_TEST_ALONE})
+      get_filename_component(base ${test} NAME_WE)
+      string(REGEX REPLACE "_test$" "" base ${base})
+      list(APPEND programs ${ARG_TEST_NAME}_${base})
+    endforeach()
+    foreach(program ${programs})
+      target_include_directories(${program} PRIVATE ${folder})
+    endforeach()
   endif()
 endfunction()
 

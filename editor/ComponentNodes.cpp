@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "EngineServices.h"
+#include "PickGeometry.h"
 #include "ViewTransform.h"
 
 namespace tolq::editor {
@@ -21,6 +22,29 @@ int RotationKind(int rotation) {
   }
 }
 }  // namespace
+
+const PinRecord* PinOf(const ComponentNode* owner, int code) {
+  const TypeDescriptor* type = owner ? owner->descriptor : nullptr;
+  if (!type)
+    return nullptr;
+  const bool input = code < kCodeOutputFirst;
+  const PinTable& table = input ? type->tableA : type->tableB;
+  const int index = code - (input ? kCodeInputFirst : kCodeOutputFirst);
+  return table.pins && index >= 0 && index < table.count ? &table.pins[index] : nullptr;
+}
+
+const char* PinNameOf(const ComponentNode* owner, int code) {
+  const TypeDescriptor* type = owner ? owner->descriptor : nullptr;
+  const NameRecord* names = type ? type->names : nullptr;
+  if (!names)
+    return nullptr;
+  const bool input = code < kCodeOutputFirst;
+  const PinTable& table = input ? type->tableA : type->tableB;
+  char** list = input ? names->tableANames : names->tableBNames;
+  const int index = code - (input ? kCodeInputFirst : kCodeOutputFirst);
+  return list && index >= 0 && index < table.count ? list[index] : nullptr;
+}
+
 
 RECT ComputeSymbolRect(const ComponentNode& node) {
   const int w = node.symbol ? node.symbol->width : 0, h = node.symbol ? node.symbol->height : 0;

@@ -33,6 +33,11 @@ void AppendNode(ComponentRecord* root, ComponentNode* node);
 ComponentNode* CreateComponentNode(EngineInstance* instance, ComponentRecord* root, POINT point,
                                    const InsertDescription& description, bool link);
 
+// The pin record and the name of a node's pin by its pick code (inputs 2048 + i of the
+// input table, outputs 3072 + i of the output table); null when there is none.
+const PinRecord* PinOf(const ComponentNode* owner, int code);
+const char* PinNameOf(const ComponentNode* owner, int code);
+
 // Generic-format wires of a new node `n` (engine wires only; no connection node is drawn for
 // them): pins of formats -4096 to -1 between a component and the diagram that holds it,
 // -8192 to -4097 from elementary elements to components with a diagram of their own, and the

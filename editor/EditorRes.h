@@ -7,6 +7,10 @@
 #define IDS_ED_CAPTION 27
 #define IDS_ED_COMPONENT_MENU 3003
 #define IDS_ED_REMOVE_ALL_WATCHES 35005
+#define IDS_ED_INFO_CAPTION 12
+#define IDS_ED_NOT_COMPATIBLE 13
+#define IDS_ED_NOT_ALL_COMPATIBLE 15
+#define IDS_ED_REPLACE_MARKED 28
 
 // Context menus: each resource holds one popup, the menu that is shown.
 #define IDM_ED_BACKGROUND 108

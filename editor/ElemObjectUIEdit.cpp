@@ -48,6 +48,11 @@ CElemObjectUIEdit::~CElemObjectUIEdit() {
   // The process-wide timer must not outlive the element it points to.
   if (g_autoScroll.element == this)
     StopAutoScroll();
+  // A drag under way ends with the element: the cursor is free again.
+  if (trackingState_ != kTrackIdle || screenDrag_.active) {
+    ClipCursor(nullptr);
+    ReleaseCapture();
+  }
   RemovePublishedCounts();
 }
 
@@ -965,6 +970,10 @@ void CElemObjectUIEdit::AutoScrollStep() {
 }
 
 void CElemObjectUIEdit::CancelTracking(int view) {
+  if (screenDrag_.active) {
+    DrawScreenDragRect();
+    screenDrag_ = ScreenDrag{};
+  }
   ClipCursor(nullptr);
   commentEditWindow_.reset();
   ReleaseCapture();
@@ -989,8 +998,11 @@ void CElemObjectUIEdit::CancelTracking(int view) {
       if (HWND host = GetHwnd(0))
         RedrawWindow(host, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
       break;
-    case 9:
+    case kTrackDrawingConnection:
       DrawRubberLine();
+      break;
+    case kTrackPlacing:
+      DrawPlacementOutline();
       break;
     case 21: {
       GUIMESSAGE end{GUIMSG_TABORDEREND, nullptr, 1, nullptr};

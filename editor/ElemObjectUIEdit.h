@@ -3,7 +3,9 @@
 // the diagram in view 0, keeps the user-interface and print views in step, and reports to
 // the view-0 host window with the private host messages and four window properties.
 #pragma once
+#include <array>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -70,8 +72,21 @@ inline constexpr int kMarkComponents = 1, kMarkConnections = 2, kMarkComments = 
 
 // Mouse tracking states of the editing view (the ones the selection code names).
 inline constexpr int kTrackIdle = 0, kTrackRubberBand = 1, kTrackRubberArmed = 2, kTrackMoving = 3,
-                     kTrackPressed = 4, kTrackDrawingConnection = 9, kTrackPressedCopy = 15, kTrackCopying = 16,
-                     kTrackTabOrder = 21;
+                     kTrackPressed = 4, kTrackResizing = 5, kTrackResizeArmed = 6, kTrackPressedDiagramPin = 7,
+                     kTrackMovingDiagramPin = 8, kTrackDrawingConnection = 9, kTrackAddPinArmed = 10,
+                     kTrackAddingPin = 11, kTrackDraggingSegment = 12, kTrackPlaceArmed = 13, kTrackPlacing = 14,
+                     kTrackPressedCopy = 15, kTrackCopying = 16, kTrackExtent = 17, kTrackAreaBand = 18,
+                     kTrackAreaArmed = 19, kTrackCommentEdit = 20, kTrackTabOrder = 21;
+// Restriction bits of the pin operations: adding a diagram pin from one, and connecting
+// (or adding) from a component's pin.
+inline constexpr int kRestrictDiagramPinAdd = 0x1000, kRestrictComponentPins = 0x4000;
+// Class names of the windows a component may be dropped on: a diagram's view window (when its
+// document is not halted) and an application window.
+inline constexpr const char* kDiagramWindowClassPrefix = "SorvaMdiChild";
+inline constexpr const char* kApplicationWindowClassPrefix = "SORWindowClass";
+// How far the rubber line of a new connection starts outside a component's pin (a diagram
+// pin: one unit).
+inline constexpr int kRubberLineStub = 12;
 
 // Restriction bits of the context menus: a diagram pin's, a component's, the background's.
 inline constexpr int kRestrictBackgroundMenu = 0x2000000, kRestrictComponentMenu = 0x4000000,
@@ -98,6 +113,15 @@ bool AsyncKeyHeld(int virtualKey);
 inline constexpr int kSymbolPinZone = 14;
 // wParam of HM_CHANGED after a watch component was placed.
 inline constexpr WPARAM kChangedWatchInserted = 6;
+// wParam of HM_CHANGED: a general change, a component removed, a component inserted.
+inline constexpr WPARAM kChangedGeneral = 0, kChangedComponentRemoved = 5, kChangedComponentInserted = 6;
+// Progress kinds of the host's progress display.
+inline constexpr int kProgressCopy = 5, kProgressCut = 6, kProgressPaste = 7, kProgressDelete = 9,
+                     kProgressInsert = 11;
+// The named value that tells a paste the view the copy came from.
+inline constexpr const char* kLastCopyViewName = "LastCopyView";
+// A copy pasted into another view than its own keeps its places moved by this much.
+inline constexpr POINT kPasteElsewhereOffset{15, 15};
 
 }  // namespace tolq::editor
 
@@ -286,7 +310,16 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // Mouse state machine and context menus.
   int OnEditInputEvent(MOUSEMESSAGE* msg);
   void UpdateCursor(int view);
-  void CreateConnectionFromDrag(POINT end);
+  // Wires the start pin with the end pin (whichever is the output is the source) in the
+  // engine, feeds a watch point of the input, draws the new connection and hands a component
+  // pin's name to an unnamed diagram pin at the other end. False when the engine refused.
+  bool CreateConnectionFromDrag();
+  // The pin a connection is drawn from, with its owner (the boundary node for the diagram's
+  // own pins).
+  void SetStartPin(ComponentNode* owner, int code, int format) {
+    startPinOwner_ = owner, startPinCode_ = code, startPinFormat_ = format;
+  }
+  void SetEndPin(const EndPin& pin) { endPin_ = pin; }
   // GUI messages, commands and inputs.
   void OnEditGuiMessage(GUIMESSAGE* msg);
   // Selection, copy, paste and delete.
@@ -299,11 +332,17 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   const std::vector<tolq::editor::SelectionRecord>& Selection() const { return selection_; }
   // Level 1: this diagram stands selected in the enclosing one.
   bool SelectedInParent() const { return selectedInParent_; }
+  // Fills the copy buffer with the view's selected components, the connections between
+  // them and (view 0) the selected comments; 1 when something was copied.
   int CopyMarked(int view);
-  int PasteMarked(int view, POINT point);
+  // Pastes the copy buffer at `point` (with `align` the copied group's top-left corner lands
+  // there, else the copies keep their places moved by `point`); nonzero when pasted.
+  int PasteMarked(POINT point, bool align);
+  // Deletes the selection: components, their connections and watch points, selected
+  // connections, diagram pins and comments.
   int DeleteMarked(int view);
-  int CopyWholeDiagram();
-  void RotateMarked(int view, int orientation);
+  // Turns the first selected component of the view to `orientation` (quarter turns).
+  int RotateMarked(int view, int orientation);
   void ComputeRasterCorrection(int view, bool commentOnly);
   POINT RasterCorrectionValue() const { return rasterCorrection_; }
   void ComputeResizeRasterCorrection(int view);
@@ -313,6 +352,7 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   void DrawCommentMarks(bool erase, const RECT* clip);
   ComponentNode* GetSelectedNode(int pickId, int view) const;
   void BeginProgress(int textId);
+  void SetProgressRange(int from, int to);
   void SetProgressPos(int percent);
   void EndProgress(int textKind);
   // Text comments.
@@ -324,9 +364,26 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   bool ReplaceEverywhere(bool keepInstance);
   void RefreshPendingInstance();
   // Component insertion and removal.
-  ComponentNode* InsertComponentAt(POINT p);
-  int LoadComponentFile(const char* path);
+  // A component file loaded for placing: its held instance, the rectangle of its symbol
+  // about the origin, its type flags and its identity word; for a component that stands for
+  // one element, that element's class id and number.
+  struct LoadedComponent {
+    tolq::ComPtr<EngineInstance> instance;
+    RECT placement{};
+    int typeFlags = 0;
+    int identity = 0;
+    std::array<DWORD, 4> clsid{};
+    int number = 0;
+  };
+  // Loads an application (".exe") or a diagram or component file; nothing on failure.
+  std::optional<LoadedComponent> LoadComponentFile(const char* path);
+  // Inserts the component of the placement file (or, `fromCopy`, the copy buffer's single
+  // component) at `p`; 1 inserted.
+  int InsertComponentAt(POINT p, bool fromCopy);
+  // Inserts the copy buffer's components moved by `offset`; 1 when at least one was
+  // inserted (they become the selection).
   int PasteComponents(POINT offset);
+  // Takes a component and its watch components out of the diagram; 0 when it is not in it.
   int RemoveComponentNode(ComponentNode* node);
   // Connections following edits.
   void RerouteBoundaryPinConnections(int pinIndex, int direction, bool keepPoints);
@@ -337,6 +394,33 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   int ShowComponentDataSheet(ComponentNode* node);
 
  protected:
+  // Host requests: the view operations and the drop of the copy buffer (input 4).
+  void ViewOperation(int view, int operation, void* data);
+  // The restriction mask: the bits of `bits` take their values from the request's word; a
+  // diagram passes them on to its components with diagrams of their own.
+  void ApplyRestrictions(const struct ViewCommand& request, int bits);
+  void ArmPlacement(const char* path);
+  void DropCopyBuffer(int view, const POINT* screen);
+  // A screen point (the cursor without one) in a view's logical coordinates.
+  POINT ViewPointOfScreen(int view, const POINT* screen);
+  // The outline of the component being placed, centred on the current point (XOR).
+  void DrawPlacementOutline();
+  // Dragging a component to another window (when it may not move inside the view): the
+  // component goes to the copy buffer, a rectangle follows the cursor on the screen, and
+  // the window it is released over gets a drop request when it takes drops.
+  void BeginScreenDrag(int view);
+  void TrackScreenDrag();
+  void EndScreenDrag(int view);
+  void DrawScreenDragRect();
+  // The set-up of a component that entered the diagram: the views, the instance, the
+  // transforms, the panels, the run mode and its own selection. `p` is where it was put
+  // (view 0) and `view1` its offset in view 1.
+  enum class Entry { FromFile, FromCopy, Pasted };
+  void ConfigureNewComponent(ComponentNode* node, Entry entry, POINT p, POINT view1,
+                             const std::function<void(int step)>& progress);
+  // Whether the copy instance's component `copied` may enter the shown diagram (the checks
+  // of components that may occur only once).
+  bool MayInsert(EngineInstance* copyInstance, const ComponentRecord* copied);
   // Sends a private host message to the view-0 window.
   LRESULT NotifyHost(UINT message, WPARAM wParam, LPARAM lParam);
   ComponentNode* FindNodeById(int elementId) const;
@@ -375,6 +459,13 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   void LeftButtonUp(int view, POINT p, bool shift, bool ctrl);
   // Context menus: the right button chooses the menu, the commands carry it out.
   void RightButtonDown(int view, POINT p);
+  // Pins under the mouse: a press starts or ends a connection; a press on a frame side while
+  // a connection is drawn adds a diagram pin there and connects it.
+  void PressOnPin(int view, POINT p, bool ctrl);
+  void EndConnectionOnFrame(int view, POINT p, bool shift);
+  // The rubber line of a connection starts at the start pin (a diagram pin: `stub` 1).
+  void BeginRubberLine(POINT p, int stub);
+  void TakeOverPinName(ComponentNode* source, int outIndex, ComponentNode* target, int inIndex);
   // Loads the menu for what lies under the context point, its items fitted; null: none.
   HMENU ChooseContextMenu(int view);
   HMENU DiagramPinMenu();
@@ -398,6 +489,9 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // Picks at the point (or in the rectangle) and hit-tests the copy of the pick list.
   std::vector<PickListEntry> PickAndHitTest(int view, const RECT& area, const POINT* point);
   void ForwardPickList(int view, std::vector<PickListEntry>& entries);
+  // The component at `p` selects itself, stacked components taking turns (a second turn when
+  // the first found no handle); `entries` is the pick list at `p` afterwards.
+  void SelectCycledAt(int view, POINT p, std::vector<PickListEntry>* entries);
   void ClipCursorToView(int view);
   // Union of the view's selected rectangles (and, in view 0, comments); `movedOnly` leaves
   // out view-1 records that do not move.
@@ -450,6 +544,15 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   POINT contextPoint_{};
   std::optional<ContextPin> contextPin_;
   int progressFrom_ = 0, progressTo_ = 100;
+  std::string placementPath_;
+  RECT placementRect_{};
+  struct ScreenDrag {
+    bool active = false;
+    RECT rect{};          // about the origin
+    POINT cursor{};       // screen position of the drawn rectangle
+    HWND target = nullptr;
+  };
+  ScreenDrag screenDrag_;
   int pendingState_ = 0;
   POINT pinAnswer_{};
   ComponentNode* ownerAnswer_ = nullptr;
@@ -459,6 +562,7 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   bool hitSegmentVertical_ = false;
   EndPin endPin_;
   int startPinCode_ = 0, startPinFormat_ = 0;
+  ComponentNode* startPinOwner_ = nullptr;
   tolq::editor::PinSide pinAnswerSide_ = tolq::editor::PinSide::Right;
   tolq::ComPtr<EngineInstance> auxiliary_;
   COLORREF symbolHighlight_ = 0;

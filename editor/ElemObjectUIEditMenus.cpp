@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "ComponentNodes.h"
 #include "EditorRes.h"
 #include "ElemObjectUIEdit.h"
 #include "EngineServices.h"
@@ -50,28 +51,6 @@ void CheckAndDisable(HMENU menu, UINT id) {
 void CheckItemOf(HMENU menu, const UINT* items, int count, int index) {
   if (index >= 0 && index < count)
     CheckAndDisable(menu, items[index]);
-}
-
-const PinRecord* PinOf(const ComponentNode* owner, int code) {
-  const TypeDescriptor* type = owner ? owner->descriptor : nullptr;
-  if (!type)
-    return nullptr;
-  const bool input = code < kCodeOutputFirst;
-  const PinTable& table = input ? type->tableA : type->tableB;
-  const int index = code - (input ? kCodeInputFirst : kCodeOutputFirst);
-  return table.pins && index >= 0 && index < table.count ? &table.pins[index] : nullptr;
-}
-
-const char* PinNameOf(const ComponentNode* owner, int code) {
-  const TypeDescriptor* type = owner ? owner->descriptor : nullptr;
-  const NameRecord* names = type ? type->names : nullptr;
-  if (!names)
-    return nullptr;
-  const bool input = code < kCodeOutputFirst;
-  const PinTable& table = input ? type->tableA : type->tableB;
-  char** list = input ? names->tableANames : names->tableBNames;
-  const int index = code - (input ? kCodeInputFirst : kCodeOutputFirst);
-  return list && index >= 0 && index < table.count ? list[index] : nullptr;
 }
 
 }  // namespace

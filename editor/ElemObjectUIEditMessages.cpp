@@ -2,11 +2,16 @@
 // answers the host; at level 1 it stands for its sub-diagram as one component of the
 // enclosing diagram; deeper it mainly passes messages on.
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
 #include <cstdint>
 #include <iterator>
 
 #include "ComponentNodes.h"
 #include "DiagramRenderer.h"
+#include "EditorRes.h"
+#include "MessageBox.h"
 #include "ElemObjectUIEdit.h"
 #include "EngineServices.h"
 #include "Module.h"
@@ -59,6 +64,21 @@ void CElemObjectUIEdit::OnEditInput1(void* data) {
   }
   if (request->view == 1 && GetRunMode() == 2)
     return;
+  switch (request->message) {
+    case EDMSG_VIEWCOMMAND:
+      ViewOperation(request->view, request->param, request->data);
+      return;
+    case EDMSG_RESTRICT:
+      if (request->data)
+        ApplyRestrictions(*request, *static_cast<const int*>(request->data));
+      return;
+    case EDMSG_DROP:
+      if (request->param == 1 && ValidView(request->view))
+        DropCopyBuffer(request->view, static_cast<const POINT*>(request->data));
+      return;
+    default:
+      break;
+  }
   if (request->message == EDMSG_RASTER) {
     // Symbol raster in the low half, connection raster in the high half; a negative one
     // switches that raster off while keeping the stored value.
@@ -447,4 +467,162 @@ RECT CElemObjectUIEdit::GetViewClipRect(int view) const {
     IntersectRect(&r, &r, &within);
   }
   return r;
+}
+
+// ---------------------------------------------------------------------------------------
+// View commands of the hosts
+// ---------------------------------------------------------------------------------------
+POINT CElemObjectUIEdit::ViewPointOfScreen(int view, const POINT* screen) {
+  HWND window = GetHwnd(view);
+  POINT p{};
+  if (screen)
+    p = *screen;
+  else
+    GetCursorPos(&p);
+  if (!window)
+    return POINT{};
+  ScreenToClient(window, &p);
+  const int multiplier = view == 0 ? std::max(ZoomMultiplier(), 1) : 1;
+  const int divisor = view == 0 ? std::max(ZoomDivisor(), 1) : 1;
+  p = POINT{p.x * divisor / multiplier, p.y * divisor / multiplier};
+  return POINT{p.x + GetScrollPos(window, SB_HORZ), p.y + GetScrollPos(window, SB_VERT)};
+}
+
+void CElemObjectUIEdit::ViewOperation(int view, int operation, void* data) {
+  if (!ValidView(view))
+    return;
+  switch (operation) {
+    case EDVIEW_PLACECOMPONENT:
+      if (data)
+        ArmPlacement(static_cast<const char*>(data));
+      break;
+    case EDVIEW_CANCEL: {
+      CancelTracking(view);
+      GUIMESSAGE cancel{GUIMSG_CANCEL, nullptr, 0, nullptr};
+      SendGUIMessage(&cancel);
+      break;
+    }
+    case EDVIEW_DELETE:
+      if (trackingState_ == kTrackIdle)
+        DeleteMarked(view);
+      break;
+    case EDVIEW_COPY:
+      if (trackingState_ == kTrackIdle)
+        CopyMarked(view);
+      break;
+    case EDVIEW_PASTE: {
+      // At the cursor (the origin when it is outside the view), snapped; a copy of another
+      // view keeps its places, moved a little.
+      POINT p{};
+      if (HWND window = GetHwnd(view)) {
+        POINT cursor{};
+        GetCursorPos(&cursor);
+        ScreenToClient(window, &cursor);
+        RECT client{};
+        GetClientRect(window, &client);
+        if (PtInRect(&client, cursor))
+          p = ViewPointOfScreen(view, nullptr);
+      }
+      const Raster raster = Rasters().EffectiveSymbol();
+      p = SnapToSymbolRaster(p, POINT{raster.x, raster.y}, false);
+      int size = 0;
+      SystemService* system = tolq::GetSystemService();
+      const void* last = system ? system->GetNamedValue(kLastCopyViewName, &size) : nullptr;
+      if (last && size == sizeof(int32_t) && *static_cast<const int32_t*>(last) == view)
+        PasteMarked(p, true);
+      else
+        PasteMarked(kPasteElsewhereOffset, false);
+      break;
+    }
+    case EDVIEW_CUT:
+      if (trackingState_ != kTrackIdle)
+        break;
+      BeginProgress(kProgressCut);
+      progressFrom_ = 0, progressTo_ = 50;
+      CopyMarked(view);
+      progressFrom_ = 50, progressTo_ = 100;
+      DeleteMarked(view);
+      progressFrom_ = 0, progressTo_ = 100;
+      EndProgress(kProgressCut);
+      break;
+    default:
+      break;
+  }
+}
+
+void CElemObjectUIEdit::ArmPlacement(const char* path) {
+  EngineInstance* instance = Instance();
+  if (!instance || !path)
+    return;
+  placementPath_ = path;
+  instance->BeginModification();
+  const std::optional<LoadedComponent> loaded = LoadComponentFile(path);
+  if (!loaded)
+    return;   // the file cannot be placed: nothing is said
+  const ComponentRecord* diagram = loaded->instance->GetComponent(1);
+  if (!MayInsert(loaded->instance.get(), diagram)) {
+    tolq::ShowMessageBox(GetHwnd(0), tolq::LoadText(IDS_ED_NOT_COMPATIBLE).c_str(),
+                         tolq::LoadText(IDS_ED_INFO_CAPTION).c_str(), MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+  if (HWND window = GetHwnd(0)) {
+    if (IsIconic(window))
+      ShowWindow(window, SW_RESTORE);
+    BringWindowToTop(window);
+    UpdateWindow(window);
+  }
+  placementRect_ = loaded->placement;
+  ClipCursorToView(0);
+  trackingState_ = kTrackPlaceArmed;
+  trackingView_ = 0;
+}
+
+void CElemObjectUIEdit::DropCopyBuffer(int view, const POINT* screen) {
+  const POINT p = ViewPointOfScreen(view, screen);
+  if (view != 0) {
+    InsertComponentAt(p, true);
+    NotifyHost(HM_CHANGED, kChangedGeneral, 0);
+    return;
+  }
+  // A component under the point may be replaced by the copy instead.
+  const RECT at{p.x, p.y, p.x, p.y};
+  std::vector<PickListEntry> entries = PickAndHitTest(view, at, &p);
+  ForwardPickList(view, entries);
+  if (!selection_.empty())
+    UnmarkAll(view, kMarkAll, nullptr);
+  SelectCycledAt(view, p, &entries);
+  ComponentNode* under = nullptr;
+  if (hit_.handlePickId) {
+    under = GetSelectedNode(hit_.handlePickId, 0);
+    if (!under)
+      under = GetSelectedNode(hit_.handlePickId, 1);
+  }
+  if (under && tolq::ShowMessageBox(GetHwnd(0), tolq::LoadText(IDS_ED_REPLACE_MARKED).c_str(),
+                                    tolq::LoadText(IDS_ED_CAPTION).c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES) {
+    // Replacing is not offered yet: the answer changes nothing.
+    if (ReplaceComponent(true))
+      NotifyHost(HM_CHANGED, kChangedGeneral, 0);
+    return;
+  }
+  InsertComponentAt(p, true);
+  NotifyHost(HM_CHANGED, kChangedGeneral, 0);
+}
+
+void CElemObjectUIEdit::ApplyRestrictions(const struct ViewCommand& request, int bits) {
+  CancelTracking(request.view);
+  restrictions_ = (restrictions_ & ~bits) | (request.param & bits);
+  const ComponentRecord* root = RootRecord();
+  if (GetLevel() == 0 && root) {
+    // Every component with a diagram of its own takes the same restrictions.
+    for (ComponentNode* node = root->firstNode; node && Instance(); node = node->next)
+      if (node->kind == KIND_DIAGRAM)
+        Instance()->SendToElement(node->elementId, &request);
+    RebuildPicks();
+  } else if (GetLevel() == 1) {
+    if (innerFace_ && !selectedInParent_)
+      RecreatePickSegment(0);
+    else
+      SetSelectionHandles(0);
+    SetSymbolPinPicks();
+  }
 }

@@ -1,10 +1,19 @@
 // The mouse state machine of the editing view: selecting with clicks and the rubber band,
 // moving the selection by drag. The hit result comes from the cursor query that precedes
 // every click (the host asks for the cursor whenever the mouse moves).
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "ComponentNodes.h"
+#include "ConnectionModel.h"
 #include "ElemObjectUIEdit.h"
+#include "EngineServices.h"
+#include "FrameGeometry.h"
+#include "Handles.h"
 #include "TolqMessages.h"
 #include "ViewMarks.h"
 
@@ -46,16 +55,29 @@ int CElemObjectUIEdit::OnEditInputEvent(MOUSEMESSAGE* msg) {
 
 void CElemObjectUIEdit::LeftButtonDown(int view, POINT p, bool shift, bool ctrl) {
   trackingView_ = view;
-  if (trackingState_ != kTrackIdle) {
-    // Placing, tab order, area copies and comment editing are not handled here: the press
-    // ends what was under way.
+  if (trackingState_ == kTrackPlaceArmed)
+    return;   // the placement starts with a move into the view
+  if (trackingState_ == kTrackPlacing) {
+    SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+    ClipCursor(nullptr);
+    DrawPlacementOutline();
+    trackingState_ = kTrackIdle;
+    InsertComponentAt(p, false);
+    NotifyHost(HM_CHANGED, kChangedGeneral, 0);
+    return;
+  }
+  if (trackingState_ != kTrackIdle && trackingState_ != kTrackDrawingConnection) {
+    // The operations that end with a click of their own are handled by their state; every
+    // other press ends what was under way.
     CancelTracking(view);
     return;
   }
   if (hit_.pinCode) {
-    // A press on a pin unselects everything; drawing connections and adding pins from
-    // there come with the connection code.
-    UnmarkAll(view, kMarkAll, nullptr);
+    PressOnPin(view, p, ctrl);
+    return;
+  }
+  if (trackingState_ == kTrackDrawingConnection) {
+    EndConnectionOnFrame(view, p, shift);
     return;
   }
   const bool picked = hit_.anyComponent;
@@ -115,6 +137,11 @@ void CElemObjectUIEdit::LeftButtonDown(int view, POINT p, bool shift, bool ctrl)
 }
 
 void CElemObjectUIEdit::MouseMove(int view, POINT p, bool shift, bool ctrl) {
+  if (screenDrag_.active) {
+    TrackScreenDrag();
+    UpdateCursor(view);
+    return;
+  }
   const Raster raster = Rasters().EffectiveSymbol();
   const POINT step{raster.x, raster.y};
   switch (trackingState_) {
@@ -125,15 +152,15 @@ void CElemObjectUIEdit::MouseMove(int view, POINT p, bool shift, bool ctrl) {
         break;
       const POINT offset = SnapOffset(Offset(anchor_, p), step, rasterCorrection_, shift);
       current_ = Moved(anchor_, offset);
+      if (trackingState_ == kTrackPressedCopy && hit_.anyComponent && hit_.handle == HandleCode::None)
+        SendDown(GUIMESSAGE{GUIMSG_SELECT, nullptr, view, nullptr});   // the pressed one goes along
       RECT u{};
       if (!SelectionUnion(view, true, &u)) {
         trackingState_ = kTrackIdle;
         break;
       }
       if (trackingState_ == kTrackPressedCopy && !IsAllowed(kRestrictMove)) {
-        // Dragging a component to another window comes with the drop code.
-        ReleaseCapture();
-        trackingState_ = kTrackIdle;
+        BeginScreenDrag(view);
         break;
       }
       ClipCursorToView(view);
@@ -170,6 +197,21 @@ void CElemObjectUIEdit::MouseMove(int view, POINT p, bool shift, bool ctrl) {
       current_ = p;
       DrawRubberRectangle(view);
       break;
+    case kTrackDrawingConnection:
+      DrawRubberLine();
+      current_ = p;
+      DrawRubberLine();
+      break;
+    case kTrackPlaceArmed:
+      current_ = p;
+      DrawPlacementOutline();
+      trackingState_ = kTrackPlacing;
+      break;
+    case kTrackPlacing:
+      DrawPlacementOutline();
+      current_ = p;
+      DrawPlacementOutline();
+      break;
     default:
       break;
   }
@@ -178,6 +220,11 @@ void CElemObjectUIEdit::MouseMove(int view, POINT p, bool shift, bool ctrl) {
 }
 
 void CElemObjectUIEdit::LeftButtonUp(int view, POINT p, bool shift, bool ctrl) {
+  if (screenDrag_.active) {
+    EndScreenDrag(view);
+    UpdateCursor(view);
+    return;
+  }
   const RECT at{p.x, p.y, p.x, p.y};
   switch (trackingState_) {
     case kTrackPressed: {
@@ -235,26 +282,186 @@ void CElemObjectUIEdit::LeftButtonUp(int view, POINT p, bool shift, bool ctrl) {
       ReleaseCapture();
       UnmarkAll(view, kMarkAll, nullptr);
       std::vector<PickListEntry> entries = PickAndHitTest(view, at, &p);
-      for (int round = 0; round < 2; ++round) {
-        uint16_t cycle = static_cast<uint16_t>(hit_.cyclePickId);
-        POINT point = p;
-        SendDown(GUIMESSAGE{GUIMSG_INIT, &point, view, &cycle});
-        previousCyclePickId_ = hit_.cyclePickId;
-        entries = PickAndHitTest(view, at, &p);
-        if (hit_.handle != HandleCode::None)
-          break;
-      }
+      SelectCycledAt(view, p, &entries);
       ForwardPickList(view, entries);
       break;
     }
     case kTrackRubberArmed:
       ClipCursor(nullptr);
       break;
+    case kTrackPressedDiagramPin:
+      // A click on a diagram pin starts a connection there.
+      if (!IsAllowed(kRestrictComponentPins)) {
+        ClipCursor(nullptr);
+        break;
+      }
+      BeginRubberLine(p, 1);
+      break;
     default:
       break;
   }
-  trackingState_ = kTrackIdle;
+  // Connections end with a second click, placements with a click; the tab order counts clicks.
+  if (trackingState_ != kTrackPressedDiagramPin && trackingState_ != kTrackDrawingConnection &&
+      trackingState_ != kTrackPlaceArmed && trackingState_ != kTrackPlacing && trackingState_ != kTrackTabOrder)
+    trackingState_ = kTrackIdle;
   UpdateCursor(view);
+}
+
+// ---------------------------------------------------------------------------------------
+// Connections drawn from pin to pin
+// ---------------------------------------------------------------------------------------
+void CElemObjectUIEdit::PressOnPin(int view, POINT p, bool ctrl) {
+  UnmarkAll(view, kMarkAll, nullptr);
+  if (trackingState_ == kTrackDrawingConnection) {
+    if (!endPin_.valid) {
+      MessageBeep(static_cast<UINT>(-1));   // another format, or two pins of one direction
+      return;
+    }
+    ClipCursor(nullptr);
+    DrawRubberLine();
+    trackingState_ = kTrackIdle;
+    if (CreateConnectionFromDrag()) {
+      RebuildPicks();
+      NotifyHost(HM_CHANGED, 0, 0);
+    }
+    return;
+  }
+  const bool diagramPin = hit_.pinOwnerPickId == GetPickSegmentId(0);
+  if (!diagramPin && !IsAllowed(kRestrictComponentPins))
+    return;
+  ComponentNode* owner = PinOwnerNode(hit_.pinOwnerPickId);
+  const PinRecord* pin = PinOf(owner, hit_.pinCode);
+  if (!pin)
+    return;   // the owner did not answer, or the pin is not in its table
+  SetStartPin(owner, hit_.pinCode, pin->format);
+  ClipCursorToView(view);
+  anchor_ = current_ = p;
+  if (diagramPin) {
+    if (!ctrl)
+      trackingState_ = kTrackPressedDiagramPin;
+    else
+      ClipCursor(nullptr);   // adding a pin beside a diagram pin is not offered here
+    return;
+  }
+  BeginRubberLine(p, kRubberLineStub);
+}
+
+void CElemObjectUIEdit::BeginRubberLine(POINT p, int stub) {
+  const ComponentRecord* root = RootRecord();
+  POINT at{};
+  PinSide side = PinSide::Right;
+  const bool output = startPinCode_ >= kCodeOutputFirst;
+  const int index = startPinCode_ - (output ? kCodeOutputFirst : kCodeInputFirst);
+  if (root && startPinOwner_ == root->boundary) {
+    const PinRecord* pin = PinOf(startPinOwner_, startPinCode_);
+    if (!pin || !BoundaryPinAnchor(*pin, root->boundary->rect.right, root->boundary->rect.bottom, &at, &side))
+      at = p;
+  } else {
+    GetPinPoint(RootRecord(), startPinOwner_, index, output ? 1 : -1, &at, &side);
+  }
+  static constexpr POINT kAway[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};   // by side: right, bottom, left, top
+  const POINT away = kAway[static_cast<int>(side) & 3];
+  anchor_ = POINT{at.x + away.x * stub, at.y + away.y * stub};
+  current_ = p;
+  DrawRubberLine();
+  trackingState_ = kTrackDrawingConnection;
+}
+
+void CElemObjectUIEdit::EndConnectionOnFrame(int view, POINT p, bool shift) {
+  ComponentRecord* root = RootRecord();
+  const int margin = hit_.ownCode;
+  if (!root || !root->boundary || margin < static_cast<int>(FrameMargin::Right) ||
+      margin > static_cast<int>(FrameMargin::Bottom)) {
+    MessageBeep(static_cast<UINT>(-1));
+    return;
+  }
+  DrawRubberLine();
+  const Raster raster = Rasters().EffectiveConnection();
+  const POINT at = SnapAlongSide(p, margin, POINT{raster.x, raster.y}, shift);
+  // An input pin is fed from a new diagram input (a source inside the diagram), an output
+  // feeds a new diagram output.
+  const bool sourceInside = startPinCode_ < kCodeOutputFirst;
+  lastOwnCode_ = margin;
+  if (AddBoundaryPin(sourceInside, root->boundary, startPinFormat_, &at, false)) {
+    const PinTable& table = sourceInside ? root->boundary->descriptor->tableB : root->boundary->descriptor->tableA;
+    EndPin end;
+    end.ownerPickId = GetPickSegmentId(0);
+    end.code = (sourceInside ? kCodeOutputFirst : kCodeInputFirst) + table.count - 1;
+    end.owner = root->boundary;
+    end.format = startPinFormat_;
+    end.valid = true;
+    endPin_ = end;
+    CreateConnectionFromDrag();
+    RebuildPicks();
+    NotifyHost(HM_CHANGED, 0, 0);
+    if (HWND window = GetHwnd(0))
+      InvalidateViewRect(window, nullptr, FALSE);
+  }
+  trackingState_ = kTrackIdle;
+  ClipCursor(nullptr);
+  (void)view;
+}
+
+bool CElemObjectUIEdit::CreateConnectionFromDrag() {
+  ComponentRecord* root = RootRecord();
+  EngineInstance* instance = Instance();
+  if (!root || !instance)
+    return false;
+  struct End {
+    ComponentNode* node;
+    int code;
+  };
+  const End start{startPinOwner_, startPinCode_}, end{endPin_.owner, endPin_.code};
+  const bool startIsOutput = start.code >= kCodeOutputFirst;
+  const End& out = startIsOutput ? start : end;
+  const End& in = startIsOutput ? end : start;
+  if (!out.node || !in.node || out.code < kCodeOutputFirst || in.code >= kCodeOutputFirst)
+    return false;
+  const int outIndex = out.code - kCodeOutputFirst, inIndex = in.code - kCodeInputFirst;
+  const int sourceId = out.node->elementId, targetId = in.node->elementId;
+  const int result = instance->Connect(sourceId, outIndex, targetId, inIndex);
+  const auto& watches = Watches().Entries();
+  if (auto it = watches.find(WatchMap::Key(targetId, in.code)); it != watches.end()) {
+    int value = 0;
+    instance->GetConnectionInfo(sourceId, outIndex, targetId, inIndex, &value);
+    instance->ConnectWithInfo(sourceId, outIndex, it->second, kWatchInputPin, value);
+  }
+  if (result != ENGINE_OK || startPinFormat_ <= 0)
+    return false;
+  POINT route[kMaxRoutePoints]{};
+  int count = 0;
+  if (ComputeRoute(root, route, &count, out.node, in.node, outIndex, inIndex)) {
+    if (ConnectionNode* made = CreateConnection(root, out.node, outIndex, in.node, inIndex, route, count)) {
+      UpdateJunctionsOfNew(root, made);
+      const RECT bounds = RouteBounds(made);
+      InvalidateView(0, &bounds, 1);
+      InvalidateView(2, &bounds, 1);
+    }
+  }
+  TakeOverPinName(out.node, outIndex, in.node, inIndex);
+  return true;
+}
+
+void CElemObjectUIEdit::TakeOverPinName(ComponentNode* source, int outIndex, ComponentNode* target, int inIndex) {
+  SystemService* system = tolq::GetSystemService();
+  const ComponentRecord* root = RootRecord();
+  if (!system || !root || (source->elementId == 0) == (target->elementId == 0))
+    return;
+  const bool sourceIsDiagram = source->elementId == 0;
+  ComponentNode* diagram = sourceIsDiagram ? source : target;
+  ComponentNode* component = sourceIsDiagram ? target : source;
+  const int diagramCode = sourceIsDiagram ? kCodeOutputFirst + outIndex : kCodeInputFirst + inIndex;
+  const int componentCode = sourceIsDiagram ? kCodeInputFirst + inIndex : kCodeOutputFirst + outIndex;
+  const char* own = PinNameOf(diagram, diagramCode);
+  const char* other = PinNameOf(component, componentCode);
+  NameRecord* names = diagram->descriptor ? diagram->descriptor->names : nullptr;
+  if (!names || (own && *own) || !other || !*other)
+    return;
+  const std::string name(other);   // the name may live in the table the call replaces
+  if (sourceIsDiagram)
+    system->SetTableBPinName(names, outIndex, name.c_str());
+  else
+    system->SetTableAPinName(names, inIndex, name.c_str());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -288,6 +495,119 @@ void CElemObjectUIEdit::ClipCursorToView(int view) {
   const RECT clip = GetViewClipRect(view);
   if (!IsRectEmpty(&clip))
     ClipCursor(&clip);
+}
+
+// ---------------------------------------------------------------------------------------
+// Dragging a component to another window
+// ---------------------------------------------------------------------------------------
+namespace {
+
+bool ClassBegins(HWND window, const char* prefix) {
+  char name[64] = {};
+  GetClassNameA(window, name, sizeof name);
+  return std::strncmp(name, prefix, std::strlen(prefix)) == 0;
+}
+
+}  // namespace
+
+void CElemObjectUIEdit::BeginScreenDrag(int view) {
+  trackingState_ = kTrackIdle;
+  const auto first = std::find_if(selection_.begin(), selection_.end(),
+                                  [view](const SelectionRecord& r) { return r.view == view && r.node; });
+  if (first == selection_.end() || !Instance()) {
+    ReleaseCapture();
+    return;
+  }
+  const LONG w = first->rect.right - first->rect.left, h = first->rect.bottom - first->rect.top;
+  screenDrag_.rect = RECT{-(w / 2), -(h / 2), w - w / 2, h - h / 2};
+  Instance()->BeginTransfer(first->node->elementId);
+  screenDrag_.active = true;
+  screenDrag_.target = nullptr;
+  GetCursorPos(&screenDrag_.cursor);
+  DrawScreenDragRect();
+  if (HWND window = GetHwnd(view))
+    SetCapture(window);
+}
+
+void CElemObjectUIEdit::DrawScreenDragRect() {
+  tolq::WindowDc screen(nullptr);
+  if (!screen.get())
+    return;
+  RECT r = screenDrag_.rect;
+  OffsetRect(&r, screenDrag_.cursor.x, screenDrag_.cursor.y);
+  DrawFocusRect(screen.get(), &r);
+}
+
+void CElemObjectUIEdit::TrackScreenDrag() {
+  DrawScreenDragRect();
+  GetCursorPos(&screenDrag_.cursor);
+  DrawScreenDragRect();
+  // The window under the cursor, or the first of its parents that takes drops.
+  screenDrag_.target = nullptr;
+  const POINT at = screenDrag_.cursor;
+  for (HWND window = WindowFromPoint(at); window; window = GetParent(window)) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process != GetCurrentProcessId())
+      break;   // windows of other programs take no drops
+    if (ClassBegins(window, kDiagramWindowClassPrefix)) {
+      RECT client{};
+      GetClientRect(window, &client);
+      POINT inside = at;
+      ScreenToClient(window, &inside);
+      if (PtInRect(&client, inside) && SendMessageA(window, HM_ISHALTED, 0, 0) == 0)
+        screenDrag_.target = window;
+      break;
+    }
+    if (ClassBegins(window, kApplicationWindowClassPrefix)) {
+      RECT bounds{};
+      GetWindowRect(window, &bounds);
+      if (PtInRect(&bounds, at))
+        screenDrag_.target = window;
+      break;
+    }
+  }
+}
+
+void CElemObjectUIEdit::EndScreenDrag(int view) {
+  DrawScreenDragRect();
+  screenDrag_.active = false;
+  ReleaseCapture();
+  ClipCursor(nullptr);
+  UnmarkAll(view, kMarkAll, nullptr);
+  if (HWND window = GetHwnd(view))
+    UpdateWindow(window);
+  HWND target = std::exchange(screenDrag_.target, nullptr);
+  if (target && IsWindow(target)) {
+    POINT at = screenDrag_.cursor;
+    SendMessageA(target, HM_DROPREQUEST, 1, reinterpret_cast<LPARAM>(&at));
+  } else {
+    MessageBeep(static_cast<UINT>(-1));
+  }
+}
+
+void CElemObjectUIEdit::SelectCycledAt(int view, POINT p, std::vector<PickListEntry>* entries) {
+  const RECT at{p.x, p.y, p.x, p.y};
+  for (int round = 0; round < 2; ++round) {
+    uint16_t cycle = static_cast<uint16_t>(hit_.cyclePickId);
+    POINT point = p;
+    SendDown(GUIMESSAGE{GUIMSG_INIT, &point, view, &cycle});
+    previousCyclePickId_ = hit_.cyclePickId;
+    *entries = PickAndHitTest(view, at, &p);
+    if (hit_.handle != HandleCode::None)
+      break;
+  }
+}
+
+void CElemObjectUIEdit::DrawPlacementOutline() {
+  HDC dc = GetViewPaintDC(0);
+  if (!dc)
+    return;
+  RECT r = placementRect_;
+  OffsetRect(&r, current_.x, current_.y);
+  const RECT outline = OutlineRect(r);
+  DrawFocusRect(dc, &outline);
+  ReleaseViewPaintDC(0, dc);
 }
 
 void CElemObjectUIEdit::DrawRubberRectangle(int view) {

@@ -68,6 +68,20 @@ PickGroups SortPickList(PickList& list) {
   return groups;
 }
 
+std::vector<int> CodesAsDeleted(std::vector<int> codes, const std::vector<CodeRange>& ranges) {
+  for (size_t i = 0; i < codes.size(); ++i) {
+    const int code = codes[i];
+    const auto range = std::find_if(ranges.begin(), ranges.end(),
+                                    [code](const CodeRange& r) { return code >= r.low && code <= r.high; });
+    if (range == ranges.end())
+      continue;
+    for (size_t j = i + 1; j < codes.size(); ++j)
+      if (codes[j] > code && codes[j] >= range->low && codes[j] <= range->high)
+        --codes[j];
+  }
+  return codes;
+}
+
 bool SelectionRecordLess(const SelectionRecord& a, const SelectionRecord& b) {
   return a.pickId != b.pickId ? a.pickId < b.pickId : a.view < b.view;
 }

@@ -109,6 +109,15 @@ bool BeyondDragThreshold(POINT anchor, POINT p, SIZE doubleClick);
 // raster, at most half a raster step either way.
 POINT RasterCorrection(const RECT& r, POINT raster);
 
+// Marked codes deleted one after the other in list order: each deletion renumbers the later,
+// greater codes of its own range (the first range of `ranges` that holds it) one down. The
+// codes as they are deleted.
+struct CodeRange {
+  int low;
+  int high;
+};
+std::vector<int> CodesAsDeleted(std::vector<int> codes, const std::vector<CodeRange>& ranges);
+
 // The pick areas of the eight handles around a selected rectangle, in registration order.
 struct HandleArea {
   HandleCode code;

@@ -57,6 +57,11 @@ inline constexpr int EDMSG_EXTENT = 11;          // extent record
 inline constexpr int EDMSG_ELEMENTRECORD = 12;   // ElementRecord {id, identity, kind, link flag}
 inline constexpr int EDMSG_CONNECTIONPOINTS = 13;
 inline constexpr int EDMSG_RASTER = 14;          // packed raster
+// Operations of a view command (EDMSG_VIEWCOMMAND, in the param word).
+inline constexpr int EDVIEW_ADDDIAGRAMINPUT = 1, EDVIEW_ADDDIAGRAMOUTPUT = 2, EDVIEW_PLACECOMPONENT = 3,
+                     EDVIEW_CANCEL = 4, EDVIEW_DELETE = 5, EDVIEW_COPY = 6, EDVIEW_PASTE = 7, EDVIEW_CUT = 8,
+                     EDVIEW_COPYAREA = 9, EDVIEW_INFOTEXT = 10, EDVIEW_SYMBOL = 11, EDVIEW_IMPORTSYMBOL = 12,
+                     EDVIEW_COPYDIAGRAM = 13, EDVIEW_RASTERDIALOG = 14;
 
 // ---------------------------------------------------------------------------------------
 // GUI messages (GUIMESSAGE.Message; intParam = view unless stated).

@@ -223,8 +223,23 @@ void Instance::SetCopyConnections(ConnectionNode** list, int n) { CopyBuffer::Ge
 void Instance::SetCopyComments(CommentRecord** list, int n) { CopyBuffer::Get().SetComments(list, n); }
 
 void Instance::BeginTransfer(int elementId) {
-  if (elementId == 0 || cursor().Find(elementId))
-    transferSource_ = elementId;
+  if (elementId != 0 && !cursor().Find(elementId))
+    return;
+  transferSource_ = elementId;
+  if (elementId == 0)
+    return;
+  // The dragged component becomes the copy buffer's only entry, so that the window it is
+  // dropped on inserts it; nothing else of an earlier copy stays.
+  EngineInstance* copy = nullptr;
+  int copied = 0;
+  if (CopyComponents(&elementId, 1, "", &copy, &copied) != ENGINE_OK || !copy)
+    return;
+  copy->SetCopyComponents(&copied, 1);
+  CopyBuffer& buffer = CopyBuffer::Get();
+  buffer.SetConnections(nullptr, 0);
+  buffer.SetComments(nullptr, 0);
+  buffer.SetPositions(nullptr, 0);
+  copy->Release();   // the buffer holds its own reference
 }
 
 // ---------------------------------------------------------------------------------------
