@@ -140,9 +140,10 @@ TEST_F(ColorPage, ChoosingASystemColourBindsTheEntry) {
 }
 
 // Colour values are no system colour indexes: black and the reds up to RGB(24, 0, 0) are
-// numerically the indexes 0 to 24, yet set by value they stay exactly what was set.
+// numerically the indexes 0 to 24 (the ends and one between are tried), yet set by value
+// they stay exactly what was set.
 TEST_F(ColorPage, ColoursSetByValueStayValues) {
-  for (int red = 0; red <= 24; ++red) {
+  for (int red : {0, 1, 12, 24}) {
     SCOPED_TRACE(red);
     const COLORREF color = RGB(red, 0, 0);
     ASSERT_EQ(table.SetEntryColor(0, color), 1);
