@@ -10,7 +10,6 @@
 #include "EngineServices.h"
 #include "IdeRes.h"
 #include "Progress.h"
-#include "SymbolGeometry.h"
 #include "TolqMessages.h"
 #include "WindowRegistryHost.h"
 
@@ -231,9 +230,7 @@ int AttachDiagramWithRetry(const char* templatePath, HWND view0, HWND view1, HWN
     SystemService* service = tolq::GetSystemService();
     if (service && (!root->symbol || !root->symbol->bitmap))
       service->LoadSymbol(root);
-    // The root component takes the size of its symbol (none yet: nothing), not of the diagram.
-    const RECT symbol = root->symbol ? SymbolRectInclusive(*root->symbol) : RECT{};
-    int32_t size[2] = {symbol.right - symbol.left, symbol.bottom - symbol.top};
+    int32_t size[2] = {root->rect.right - root->rect.left, root->rect.bottom - root->rect.top};
     GUIMESSAGE symbolSize{GUIMSG_SIZE, nullptr, 0, size};
     record->instance->SendGuiToNode(root->elementId, &symbolSize);
   }

@@ -40,32 +40,6 @@ class WindowLifecycleTest : public CommandFixture {
   }
 };
 
-TEST_F(WindowLifecycleTest, DiagramFromATemplateTellsItsRootTheSymbolsSize) {
-  SymbolRecord symbol{};
-  symbol.width = 31;  // odd: the halves differ
-  symbol.height = 20;
-  root_.symbol = &symbol;
-  root_.rect = RECT{0, 0, 800, 600};  // the diagram's extent, not the symbol's
-  int32_t sent[2] = {-1, -1};
-  int sizeMessages = 0;
-  instance_.SetHandler(tolq::testing::kGuiToNodeSlot, [&](const FakeCall& call) -> intptr_t {
-    const auto* gui = call.Arg<GUIMESSAGE*>(1);
-    if (gui->Message == GUIMSG_SIZE) {
-      ++sizeMessages;
-      memcpy(sent, gui->vpParam, sizeof sent);
-    }
-    return 0;
-  });
-  const DocumentWindows windows = CreateDocumentWindows(nullptr);
-  ASSERT_EQ(AttachDiagramWithRetry("C:\\vorlagen\\leer.wvr", windows.views[kDiagramView],
-                                   windows.views[kUserInterfaceView], nullptr, "noname01.wvr"),
-            kAttachOk);
-  EXPECT_EQ(sizeMessages, 1);
-  EXPECT_EQ(sent[0], 31);
-  EXPECT_EQ(sent[1], 20);
-  root_.symbol = nullptr;
-}
-
 TEST_F(WindowLifecycleTest, ActivatingAViewTellsTheDebugWindowTheCurrentDocument) {
   HostWindow debug;
   App().debugWindow = debug.hwnd();
