@@ -12,6 +12,15 @@
 
 namespace tolq::testing {
 
+// The name field of a common file box: a combo box in newer templates, an edit in older ones.
+// Only the visible one takes the name: a template may keep the other one hidden.
+inline HWND FileBoxNameField(HWND box) {
+  for (int id : {cmb13, edt1})
+    if (HWND field = GetDlgItem(box, id); field && IsWindowVisible(field))
+      return field;
+  return nullptr;
+}
+
 // What a file box showed, read while it was open.
 struct SeenFileBox {
   std::string title;
@@ -57,14 +66,6 @@ class FileBoxDriver {
     return found;
   }
 
-  // The name field: a combo box in newer templates, an edit in older ones.
-  static HWND NameField(HWND box) {
-    for (int id : {cmb13, edt1})
-      if (HWND field = GetDlgItem(box, id); field && IsWindowVisible(field))
-        return field;
-    return nullptr;
-  }
-
   static std::string TextOf(HWND window) {
     char text[MAX_PATH] = {};
     GetWindowTextA(window, text, sizeof text);
@@ -92,7 +93,7 @@ class FileBoxDriver {
       }
       fileBox_ = box;
       Read(box);
-      HWND name = NameField(box);
+      HWND name = FileBoxNameField(box);
       if (name_ && name) {
         SetWindowTextA(name, name_);
         Press(box, IDOK);
@@ -114,7 +115,7 @@ class FileBoxDriver {
         SendMessageA(types, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
       seen_.filters.push_back(text);
     }
-    if (HWND name = NameField(box))
+    if (HWND name = FileBoxNameField(box))
       seen_.proposedName = TextOf(name);
   }
 

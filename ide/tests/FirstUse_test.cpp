@@ -10,6 +10,7 @@
 #include <string>
 
 #include "EngineServices.h"
+#include "FileBoxDriver.h"
 #include "IdeRes.h"
 #include "SampleDiagram.h"
 #include "ServiceSettings.h"
@@ -19,6 +20,7 @@
 
 namespace {
 
+using tolq::testing::FileBoxNameField;
 using tolq::testing::FindProcessWindow;
 using tolq::testing::FindViewTitled;
 using tolq::testing::StagedProgram;
@@ -30,16 +32,10 @@ constexpr int kEditorElementId = 1;  // the diagram editor, the first element of
 constexpr DWORD kStartWait = 90000;  // emulated starts are slow
 constexpr DWORD kStepWait = 60000;
 
-// The file name field of a common file box (explorer style: a combo box; old style: an edit).
-HWND FileNameField(HWND box) {
-  HWND field = GetDlgItem(box, cmb13);
-  return field ? field : GetDlgItem(box, edt1);
-}
-
 // A common file box: a dialog with a file name field, a file type list and its buttons
 // (not a message box, nor one of the program's own dialogs).
 bool IsFileBox(HWND box) {
-  return FileNameField(box) && GetDlgItem(box, cmb1) && GetDlgItem(box, IDOK) && GetDlgItem(box, IDCANCEL);
+  return FileBoxNameField(box) && GetDlgItem(box, cmb1) && GetDlgItem(box, IDOK) && GetDlgItem(box, IDCANCEL);
 }
 
 HWND FindFileBox(DWORD processId) { return FindProcessWindow(processId, tolq::testing::kDialogClass, IsFileBox); }
@@ -80,26 +76,29 @@ class FirstUseTest : public ::testing::Test {
     return frame;
   }
 
-  // A menu command of the frame, then the file box it shows, once it has filled its
-  // controls (the emulated box takes a while to list its folder).
+  // A menu command of the frame, then the file box it shows, once it answers with its
+  // texts: the box first found may still go away (the emulated box takes a while to settle),
+  // so it is looked up again until it answers.
   HWND CommandBox(HWND frame, int command) {
     PostMessageA(frame, WM_COMMAND, MAKEWPARAM(command, 0), 0);
-    HWND box = program_.WaitFor([&] { return FindFileBox(program_.Id()); }, kStepWait);
-    if (box)
-      program_.WaitFor([&] { return WindowTextOf(GetDlgItem(box, IDCANCEL)).empty() ? nullptr : box; }, kStepWait);
-    return box;
+    return program_.WaitFor(
+        [&] {
+          HWND box = FindFileBox(program_.Id());
+          return box && !WindowTextOf(GetDlgItem(box, IDCANCEL)).empty() ? box : nullptr;
+        },
+        kStepWait);
   }
 
   // The box's file name once it shows one (the name it proposes).
   std::string ProposedName(HWND box) const {
-    program_.WaitFor([&] { return WindowTextOf(FileNameField(box)).empty() ? nullptr : box; }, kStepWait);
-    return WindowTextOf(FileNameField(box));
+    program_.WaitFor([&] { return WindowTextOf(FileBoxNameField(box)).empty() ? nullptr : box; }, kStepWait);
+    return WindowTextOf(FileBoxNameField(box));
   }
 
   // Types `name` into the box's file name field and presses its OK button.
   static void Choose(HWND box, const std::string& name) {
     if (!name.empty())
-      SendMessageTimeoutA(FileNameField(box), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()), SMTO_ABORTIFHUNG,
+      SendMessageTimeoutA(FileBoxNameField(box), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()), SMTO_ABORTIFHUNG,
                           30000, nullptr);
     PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
   }
@@ -138,10 +137,11 @@ TEST_F(FirstUseTest, NewTakesTheDefaultTemplateOfTheProgramDirectory) {
   EXPECT_TRUE(program_.Close(frame));
 }
 
-// Driven through the program's common file boxes. Under the emulator the boxes of the
-// started program do not answer this process's WM_GETTEXT and WM_SETTEXT (the box is found,
-// its texts read back empty and its OK button leaves no diagram): to be driven by input
-// instead, as the end-to-end journey of a user drives them.
+// Driven through the program's common file boxes, as a user drives them: the proposed name
+// taken with OK, a typed name taken with OK. Disabled: under the emulator the template
+// chooser of the started program is seen once among its windows, but already gone when it
+// is asked (no window by then; no second box appears while the program keeps running), so
+// "Neu" leaves no diagram and nothing can be typed into the box.
 TEST_F(FirstUseTest, DISABLED_NewFromTheProposedTemplateGivesAnEmptyDiagramThatIsSavedAndOpenedAgain) {
   ExpectShippedTemplate();
 
