@@ -617,6 +617,32 @@ TEST_F(Generation, TestComponentSendsItsFixedRecords) {
 }
 
 
+// The state of a collector of two slots whose second holds the text "Hallo".
+std::vector<BYTE> CollectorStateWithText() {
+  gen::CCollector collector;
+  int two = 2;
+  collector.InCount(&two);
+  std::string hallo = "Hallo";
+  Text text{5, hallo.data()};
+  gen::MemberRecord member{FORMAT_STRING, 1, &text};
+  collector.InMember(&member);
+  void* buffer = nullptr;
+  int length = 0;
+  if (collector.SaveState(&buffer, &length) != 0)
+    return {};
+  std::vector<BYTE> state(static_cast<BYTE*>(buffer), static_cast<BYTE*>(buffer) + length);
+  CoTaskMemFree(buffer);
+  return state;
+}
+
+// Tells a collector its instance and its container, as the engine does when it starts.
+void StartCollector(gen::CCollector& collector, int instanceId, int containerNumber) {
+  BSTMESSAGE id{STDMSG_INSTANCEID, nullptr, 0, &instanceId};
+  BSTMESSAGE data{STDMSG_ELEMENTDATA, nullptr, 0, &containerNumber};
+  collector.OnStandardMessage(&id);
+  collector.OnStandardMessage(&data);
+}
+
 TEST_F(Generation, CollectorRestoresStoredMembersAfterLoading) {
   ASSERT_EQ(generator.BeginGeneration(instance->GetId(), container), 1);
   int pin = 0;
@@ -624,21 +650,8 @@ TEST_F(Generation, CollectorRestoresStoredMembersAfterLoading) {
   generator.AddInputPin(FORMAT_STRING, 5, &pin, nullptr);
   ASSERT_EQ(generator.CommitGeneration(container), 1);
 
-  std::vector<BYTE> state;
-  {
-    gen::CCollector saved;
-    int two = 2;
-    saved.InCount(&two);
-    std::string hallo = "Hallo";
-    Text text{5, hallo.data()};
-    gen::MemberRecord member{FORMAT_STRING, 1, &text};
-    saved.InMember(&member);
-    void* buffer = nullptr;
-    int length = 0;
-    ASSERT_EQ(saved.SaveState(&buffer, &length), 0);
-    state.assign(static_cast<BYTE*>(buffer), static_cast<BYTE*>(buffer) + length);
-    CoTaskMemFree(buffer);
-  }
+  std::vector<BYTE> state = CollectorStateWithText();
+  ASSERT_FALSE(state.empty());
   // The stored copy {5, pointer, "Hallo"}: its pointer is stale in any later process.
   const auto text = std::search(state.begin(), state.end(), std::begin("Hallo"), std::end("Hallo") - 1);
   ASSERT_NE(text, state.end());
@@ -656,12 +669,7 @@ TEST_F(Generation, CollectorRestoresStoredMembersAfterLoading) {
     ASSERT_EQ(loaded.LoadState(state.data(), static_cast<int>(state.size())), 0);
     tolq::testing::FakeScpuContext delivery({}, 5);  // sends go to the engine, which drops them
     loaded.PushContext(delivery.get());
-    int instanceId = instance->GetId();
-    int containerNumber = c.container;
-    BSTMESSAGE id{STDMSG_INSTANCEID, nullptr, 0, &instanceId};
-    BSTMESSAGE data{STDMSG_ELEMENTDATA, nullptr, 0, &containerNumber};
-    loaded.OnStandardMessage(&id);
-    loaded.OnStandardMessage(&data);
+    StartCollector(loaded, instance->GetId(), c.container);
     int number = 9;
     gen::MemberRecord member{FORMAT_INTEGER, 0, &number};
     loaded.InMember(&member);
@@ -690,21 +698,8 @@ TEST_F(Generation, CollectorDropsLyingStoredCopiesWhenAnInputArrives) {
   generator.AddInputPin(FORMAT_STRING, 5, &pin, nullptr);
   ASSERT_EQ(generator.CommitGeneration(container), 1);
 
-  std::vector<BYTE> saved;
-  {
-    gen::CCollector collector;
-    int two = 2;
-    collector.InCount(&two);
-    std::string hallo = "Hallo";
-    Text text{5, hallo.data()};
-    gen::MemberRecord member{FORMAT_STRING, 1, &text};
-    collector.InMember(&member);
-    void* buffer = nullptr;
-    int length = 0;
-    ASSERT_EQ(collector.SaveState(&buffer, &length), 0);
-    saved.assign(static_cast<BYTE*>(buffer), static_cast<BYTE*>(buffer) + length);
-    CoTaskMemFree(buffer);
-  }
+  const std::vector<BYTE> saved = CollectorStateWithText();
+  ASSERT_FALSE(saved.empty());
   // The stored copy {length, pointer, text}, preceded by its record's length word.
   const std::size_t textAt =
       std::search(saved.begin(), saved.end(), std::begin("Hallo"), std::end("Hallo") - 1) - saved.begin();
@@ -747,12 +742,7 @@ TEST_F(Generation, CollectorDropsLyingStoredCopiesWhenAnInputArrives) {
     ASSERT_EQ(loaded.LoadState(c.state.data(), static_cast<int>(c.state.size())), 0);
     tolq::testing::FakeScpuContext delivery({}, 5);  // sends go to the engine, which drops them
     loaded.PushContext(delivery.get());
-    int instanceId = instance->GetId();
-    int containerNumber = Inner().number;
-    BSTMESSAGE id{STDMSG_INSTANCEID, nullptr, 0, &instanceId};
-    BSTMESSAGE data{STDMSG_ELEMENTDATA, nullptr, 0, &containerNumber};
-    loaded.OnStandardMessage(&id);
-    loaded.OnStandardMessage(&data);
+    StartCollector(loaded, instance->GetId(), Inner().number);
     int number = 9;
     gen::MemberRecord first{FORMAT_INTEGER, 0, &number};
     loaded.InMember(&first);
