@@ -20,6 +20,10 @@ constexpr std::size_t kBitfieldMasksSize = 3 * sizeof(DWORD);
 constexpr WORD kBmpSignature = 0x4D42;  // "BM"
 // Largest pixel block accepted; keeps every size computation inside 32 bits.
 constexpr std::uint64_t kMaxImageBytes = 0x7FFFFFFF;
+// Largest pixel block that run-length bits may unfold to: a few bytes of them can describe
+// any size (an end-of-bitmap code leaves the rest empty), so the rows they fill are bounded
+// by this instead of by the bytes present.
+constexpr std::uint64_t kMaxRunLengthImageBytes = 16u << 20;
 
 // Where the parts of a sound image lie, and its header as a DIB carries it.
 struct BmpLayout {
@@ -76,7 +80,8 @@ bool ReadLayout(const void* image, std::size_t length, BmpLayout* layout) {
       break;
     case BI_RLE8:
     case BI_RLE4:
-      if (depth != (info.biCompression == BI_RLE8 ? 8 : 4) || info.biSizeImage == 0 || info.biSizeImage > bitsLength)
+      if (depth != (info.biCompression == BI_RLE8 ? 8 : 4) || info.biSizeImage == 0 ||
+          info.biSizeImage > bitsLength || static_cast<std::uint64_t>(pixelBytes) > kMaxRunLengthImageBytes)
         return false;
       break;
     case BI_BITFIELDS:
@@ -109,6 +114,64 @@ bool ReadLayout(const void* image, std::size_t length, BmpLayout* layout) {
                       file.bfOffBits,
                       bitsLength};
   return true;
+}
+
+// Unfolds BI_RLE8 or BI_RLE4 bits into bottom-up rows of `rows` (zeroed, the pixel block of
+// the header). Every read stays inside the `length` bytes and every write inside the rows:
+// pixels beyond a row's end are dropped, a code that would move beyond the last row or a
+// stream that ends early ends the picture, the rest stays 0.
+void DecodeRunLength(const BYTE* bits, std::size_t length, const BITMAPINFOHEADER& info, BYTE* rows) {
+  const bool fourBit = info.biCompression == BI_RLE4;
+  const std::size_t rowSize = DibRowSize(fourBit ? 4 : 8, info.biWidth);
+  const LONG width = info.biWidth, height = info.biHeight;
+  LONG column = 0, line = 0;
+  auto put = [&](BYTE index) {
+    if (column >= width || line >= height)
+      return;
+    BYTE* row = rows + line * rowSize;
+    if (!fourBit)
+      row[column] = index;
+    else if (column % 2 == 0)
+      row[column / 2] = static_cast<BYTE>((row[column / 2] & 0x0F) | (index << 4));
+    else
+      row[column / 2] = static_cast<BYTE>((row[column / 2] & 0xF0) | (index & 0x0F));
+    ++column;
+  };
+  // A pixel of a pair: both alternate nibbles at 4 bits, the byte itself at 8.
+  auto pixelOf = [fourBit](BYTE value, int position) -> BYTE {
+    return fourBit ? static_cast<BYTE>(position % 2 == 0 ? value >> 4 : value & 0x0F) : value;
+  };
+  constexpr BYTE kEscape = 0, kEndOfLine = 0, kEndOfBitmap = 1, kDelta = 2;
+  std::size_t at = 0;
+  while (line < height && length - at >= 2) {
+    const BYTE count = bits[at], value = bits[at + 1];
+    at += 2;
+    if (count != kEscape) {
+      for (int i = 0; i < count; ++i)
+        put(pixelOf(value, i));
+      continue;
+    }
+    if (value == kEndOfLine) {
+      column = 0, ++line;
+    } else if (value == kEndOfBitmap) {
+      return;
+    } else if (value == kDelta) {
+      if (length - at < 2)
+        return;
+      column = std::min<LONG>(column + bits[at], width);
+      line += bits[at + 1];
+      at += 2;
+    } else {
+      // An absolute run of `value` pixels, its bytes padded to a 16-bit boundary.
+      const std::size_t runBytes = fourBit ? (value + 1u) / 2 : value;
+      if (length - at < runBytes)
+        return;
+      for (int i = 0; i < value; ++i)
+        put(pixelOf(bits[at + (fourBit ? i / 2 : i)], i));
+      at += runBytes + (runBytes & 1);
+      at = std::min(at, length);
+    }
+  }
 }
 
 // Header and bits of a bitmap at the depth (0: its own); both null on failure. The sizes
@@ -232,16 +295,24 @@ int SplitBmpImage(const void* image, std::size_t length, void** bits, BITMAPINFO
     return 0;
   UniqueMalloc<BITMAPINFOHEADER> dibHeader(
       static_cast<BITMAPINFOHEADER*>(std::calloc(1, kInfoHeaderSize + layout.tableBytes)));
-  UniqueMalloc<BYTE> dibBits(static_cast<BYTE*>(std::malloc(std::max<std::size_t>(layout.bitsLength, 1))));
+  const bool runLength = layout.info.biCompression == BI_RLE8 || layout.info.biCompression == BI_RLE4;
+  UniqueMalloc<BYTE> dibBits(static_cast<BYTE*>(
+      runLength ? std::calloc(1, layout.pixelBytes) : std::malloc(std::max<std::size_t>(layout.bitsLength, 1))));
   if (!dibHeader || !dibBits)
     return 0;
   const auto* bytes = static_cast<const BYTE*>(image);
   *dibHeader = layout.info;
+  if (runLength) {
+    DecodeRunLength(bytes + layout.bitsOffset, layout.info.biSizeImage, layout.info, dibBits.get());
+    dibHeader->biCompression = BI_RGB;
+    dibHeader->biSizeImage = static_cast<DWORD>(layout.pixelBytes);
+  }
   // A shorter table leaves the rest zero.
   std::memcpy(reinterpret_cast<BYTE*>(dibHeader.get()) + kInfoHeaderSize, bytes + layout.tableOffset,
               layout.tablePresent);
   const BYTE* from = bytes + layout.bitsOffset;
-  std::memcpy(dibBits.get(), from, layout.bitsLength);
+  if (!runLength)
+    std::memcpy(dibBits.get(), from, layout.bitsLength);
   if (layout.topDown) {
     const std::size_t rowSize = layout.pixelBytes / layout.info.biHeight;
     for (LONG row = 0; row < layout.info.biHeight; ++row)

@@ -17,7 +17,8 @@
 //     the effective depth is 1, 4, 8, 16, 24 or 32 and an 8-bit picture names at most 256
 //     colours;
 //   - uncompressed (and BI_BITFIELDS at 16 or 32 bits, masks present) bits hold every row;
-//     run-length bits (BI_RLE8 at 8, BI_RLE4 at 4 bits) have a size within the bits;
+//     run-length bits (BI_RLE8 at 8, BI_RLE4 at 4 bits) have a size within the bits and
+//     unfold to at most 16 MiB of rows;
 //   - the pixel block stays below 2 GiB.
 // A colour table shorter than the depth asks for is taken as far as it is present; the rest
 // reads as black.
@@ -47,7 +48,8 @@ bool IsBmpImage(const void* image, std::size_t length);
 
 // Copies the DIB header (a 40-byte BITMAPINFOHEADER followed by its colour table or masks)
 // and the pixel bits (bottom-up, also for a top-down image) out of a BMP file image of
-// `length` bytes. Returns 1 with both blocks, or 0 with both null for an image that is not
+// `length` bytes. The bits always hold every row, uncompressed: run-length bits are unfolded
+// (the header then says BI_RGB), so that every reader of the DIB may read rows. Returns 1 with both blocks, or 0 with both null for an image that is not
 // sound.
 int SplitBmpImage(const void* image, std::size_t length, void** bits, BITMAPINFOHEADER** header);
 

@@ -17,6 +17,15 @@ constexpr std::uint64_t kMaxImageBytes = 0x7FFFFFFF;
 
 using UniquePalette = UniqueHandle<handle_traits::TypedGdi<HPALETTE>>;
 
+// Whether the bits of a DIB with this header are rows of its size that can be read pixel by
+// pixel: run-length bits (or any other compression) are not, and neither is a size out of
+// range.
+bool HoldsRows(const BITMAPINFOHEADER& header) {
+  const bool rows = header.biCompression == BI_RGB ||
+                    (header.biCompression == BI_BITFIELDS && (header.biBitCount == 16 || header.biBitCount == 32));
+  return rows && DibPixelBytes(header) >= 0;
+}
+
 const RGBQUAD* ColorTable(const BITMAPINFOHEADER* h) {
   return reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const BYTE*>(h) + h->biSize);
 }
@@ -130,9 +139,9 @@ HBITMAP BmpImageToBitmap(HDC dc, const void* image, std::size_t length, int* wid
 int CreateDibMask(const void* sourceBits, void* destinationBits, const BITMAPINFOHEADER* sourceHeader,
                   const BITMAPINFOHEADER* destinationHeader, int inverse) {
   const BITMAPINFOHEADER& h = *sourceHeader;
-  const std::int64_t size = DibPixelBytes(h);
-  if (size < 0)
+  if (!HoldsRows(h))
     return 0;
+  const std::int64_t size = DibPixelBytes(h);
   const int depth = DibStorageDepth(DibEffectiveDepth(h));
   const int rowSize = DibRowSize(depth, h.biWidth);
   const auto* src = static_cast<const BYTE*>(sourceBits);
@@ -196,7 +205,7 @@ int RotateDib(void** bits, BITMAPINFOHEADER** header, int kind) {
   if (kind < 1 || kind > 3)
     return 1;
   BITMAPINFOHEADER& h = **header;
-  if (DibPixelBytes(h) < 0)
+  if (!HoldsRows(h))
     return 0;
   const int depth = DibStorageDepth(DibEffectiveDepth(h));
   const int w = h.biWidth, ht = h.biHeight;

@@ -30,7 +30,7 @@ HBITMAP BmpImageToBitmap(HDC dc, const void* image, std::size_t length, int* wid
 // `inverse` the source's black pixels become white and all others black, without it the
 // source's white pixels become black and all others white (1-bit pictures are inverted
 // either way; 8-bit pictures use the indices nearest to black and white in each header's
-// palette). Returns 1, or 0 for a header this cannot read.
+// palette). Returns 1, or 0 for a header this cannot read or compressed bits.
 int CreateDibMask(const void* sourceBits, void* destinationBits, const BITMAPINFOHEADER* sourceHeader,
                   const BITMAPINFOHEADER* destinationHeader, int inverse);
 // The same with one header for both pictures.
@@ -42,7 +42,8 @@ inline int CreateDibMask(const void* sourceBits, void* destinationBits, const BI
 // Turns a DIB in place: kind 1 a quarter turn clockwise (the left edge becomes the top
 // edge), 2 a half turn, 3 a quarter turn counter-clockwise. *bits is replaced by a new block
 // and the header gets the new width, height and image size. Any other kind changes nothing.
-// Returns 1, or 0 (nothing changed) when the header cannot be read or memory runs out.
+// Returns 1, or 0 (nothing changed, no bit read) when the header cannot be read, its bits are
+// compressed (SplitBmpImage unfolds them) or memory runs out.
 int RotateDib(void** bits, BITMAPINFOHEADER** header, int kind);
 
 }  // namespace tolq

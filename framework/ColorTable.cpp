@@ -190,13 +190,21 @@ int CColorTable::Unpack(int withBasicColors, const void* image, std::size_t leng
       !IsComponent(head.red) || !IsComponent(head.green) || !IsComponent(head.blue))
     return 0;
 
+  // Every entry's source code is one this table defines: components read them directly.
+  const unsigned char* stored = in + basicBytes + sizeof head;
+  for (int i = 0; i < head.count; ++i) {
+    StoredEntry e;
+    std::memcpy(&e, stored + i * sizeof(StoredEntry), sizeof e);
+    if (e.source < kByValue || e.source > kLastSystem)
+      return 0;
+  }
+
   std::memcpy(basic_, in, basicBytes);
   std::memcpy(custom_, head.custom, sizeof custom_);
   nextCustom_ = head.nextCustom;
   red_ = head.red, green_ = head.green, blue_ = head.blue;
   current_ = head.current;
   std::memcpy(version_, head.version, sizeof version_);
-  const unsigned char* stored = in + basicBytes + sizeof head;
   for (int i = 0; i < head.count; ++i, stored += sizeof(StoredEntry)) {
     StoredEntry e;
     std::memcpy(&e, stored, sizeof e);

@@ -56,7 +56,7 @@ class CColorTable {
   // Reads an image of `length` bytes written by Pack with the same flag. Returns 0, reading
   // nothing, when the table has no entries or no current entry, and 0 with the table
   // unchanged for an image that is too short or holds more entries than the table, a current
-  // entry, next slot or defined colour out of range. The table keeps its own entry count; an
+  // entry, next slot, defined colour or an entry's source code out of range. The table keeps its own entry count; an
   // image with fewer entries leaves the later ones as they are.
   int Unpack(int withBasicColors, const void* image, std::size_t length);
 

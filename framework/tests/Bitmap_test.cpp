@@ -10,6 +10,7 @@
 
 #include "Bitmap.h"
 #include "Handles.h"
+#include "../../base/tests/GuardedBuffer.h"
 
 namespace {
 
@@ -441,6 +442,112 @@ TEST(Bitmap, MaskOfMonochromeInvertsEveryByte) {
     const auto* source = static_cast<const BYTE*>(dib.bits.get());
     for (int i = 0; i < 8; ++i)
       EXPECT_EQ(mask[i], static_cast<BYTE>(~source[i])) << i;
+  }
+}
+
+// Run-length pictures: a header of `width` x `height` at 8 bits (BI_RLE8, 16 colours) or
+// 4 bits (BI_RLE4), followed by its table and the stream.
+struct RunLengthHeader {
+  BITMAPINFOHEADER info;
+  RGBQUAD table[16];
+};
+
+RunLengthHeader RunLengthInfo(DWORD compression, int width, int height, std::size_t streamBytes) {
+  RunLengthHeader h{};
+  h.info.biSize = sizeof h.info;
+  h.info.biWidth = width;
+  h.info.biHeight = height;
+  h.info.biPlanes = 1;
+  h.info.biBitCount = compression == BI_RLE8 ? 8 : 4;
+  h.info.biCompression = compression;
+  h.info.biClrUsed = 16;
+  h.info.biSizeImage = static_cast<DWORD>(streamBytes);
+  for (int i = 0; i < 16; ++i)
+    h.table[i] = RGBQUAD{static_cast<BYTE>(16 * i), 0, 0, 0};
+  return h;
+}
+
+Bytes RunLengthImage(DWORD compression, int width, int height, const Bytes& stream) {
+  const RunLengthHeader h = RunLengthInfo(compression, width, height, stream.size());
+  return BuildBmpImage(&h.info, sizeof h, stream.data(), stream.size());
+}
+
+// A run-length symbol drawn turned: the one reader unfolds the stream (reading nothing behind
+// it, however it is cut or lies), and the turn reads rows that exist.
+TEST(Bitmap, RunLengthSymbolsUnfoldAndTurn) {
+  constexpr BYTE kEscape = 0, kEndOfLine = 0, kEndOfBitmap = 1, kDelta = 2;
+  struct Case {
+    const char* what;
+    DWORD compression;
+    Bytes stream;
+    std::vector<std::uint32_t> pixels;  // 4 x 2, bottom row first
+  } cases[] = {
+      {"runs and line ends", BI_RLE8, {3, 7, kEscape, kEndOfLine, 2, 9, kEscape, kEndOfBitmap},
+       {7, 7, 7, 0, 9, 9, 0, 0}},
+      {"padded absolute run", BI_RLE8, {kEscape, 3, 1, 2, 3, 0, kEscape, kEndOfLine, 1, 5, kEscape, kEndOfBitmap},
+       {1, 2, 3, 0, 5, 0, 0, 0}},
+      {"delta", BI_RLE8, {kEscape, kDelta, 1, 1, 2, 4, kEscape, kEndOfBitmap}, {0, 0, 0, 0, 0, 4, 4, 0}},
+      {"run past the row's end", BI_RLE8, {200, 6, 0, 0, 3, 1}, {6, 6, 6, 6, 1, 1, 1, 0}},
+      {"delta past the last row", BI_RLE8, {1, 3, kEscape, kDelta, 0, 200, 5, 5}, {3, 0, 0, 0, 0, 0, 0, 0}},
+      {"absolute run longer than the stream", BI_RLE8, {1, 8, kEscape, 200, 1, 2}, {8, 0, 0, 0, 0, 0, 0, 0}},
+      {"no end code", BI_RLE8, {2, 3}, {3, 3, 0, 0, 0, 0, 0, 0}},
+      {"delta cut short", BI_RLE8, {1, 1, kEscape, kDelta, 1}, {1, 0, 0, 0, 0, 0, 0, 0}},
+      {"endless line ends", BI_RLE8, Bytes(2000, 0), {0, 0, 0, 0, 0, 0, 0, 0}},
+      {"alternating nibbles", BI_RLE4, {3, 0x12, kEscape, kEndOfLine, 4, 0x34}, {1, 2, 1, 0, 3, 4, 3, 4}},
+      {"absolute nibbles, odd and padded", BI_RLE4, {kEscape, 5, 0x12, 0x34, 0x50, 0, 2, 0x99},
+       {1, 2, 3, 4, 0, 0, 0, 0}},
+      {"absolute nibbles longer than the stream", BI_RLE4, {kEscape, 255, 0x12}, {0, 0, 0, 0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes image = RunLengthImage(c.compression, 4, 2, c.stream);
+    GuardedBuffer guarded(image);
+    SplitDib dib;
+    void* rawBits = nullptr;
+    BITMAPINFOHEADER* rawHeader = nullptr;
+    ASSERT_EQ(SplitBmpImage(guarded.data(), image.size(), &rawBits, &rawHeader), 1);
+    dib.bits.reset(rawBits);
+    dib.header.reset(rawHeader);
+    EXPECT_EQ(dib.header->biCompression, static_cast<DWORD>(BI_RGB));
+    EXPECT_EQ(dib.header->biSizeImage, static_cast<DWORD>(2 * RowSize(c.compression == BI_RLE8 ? 8 : 4, 4)));
+    EXPECT_EQ(FromBits(*dib.header, dib.bits.get()).pixels, c.pixels);
+
+    void* bits = dib.bits.release();
+    BITMAPINFOHEADER* header = dib.header.get();
+    ASSERT_EQ(RotateDib(&bits, &header, 1), 1);
+    dib.bits.reset(bits);
+    const Picture turned = FromBits(*header, bits);
+    ASSERT_EQ(turned.width, 2);
+    ASSERT_EQ(turned.height, 4);
+    for (int y = 0; y < turned.height; ++y)
+      for (int x = 0; x < turned.width; ++x) {
+        auto [sx, sy] = SourceOf(1, x, y, 4, 2);
+        EXPECT_EQ(turned.At(x, y), c.pixels[sy * 4 + sx]) << x << "," << y;
+      }
+  }
+
+  // A few bytes of stream may describe any size: what they unfold to is bounded.
+  const Bytes huge = RunLengthImage(BI_RLE8, 8192, 4096, {kEscape, kEndOfBitmap});
+  EXPECT_FALSE(IsBmpImage(huge.data(), huge.size()));
+  const Bytes largest = RunLengthImage(BI_RLE8, 4096, 4096, {kEscape, kEndOfBitmap});
+  EXPECT_TRUE(IsBmpImage(largest.data(), largest.size()));
+}
+
+// Compressed bits handed straight to the pixel readers are not read as rows: the stream is
+// far shorter than the rows its header describes.
+TEST(Bitmap, PixelReadersRefuseCompressedBits) {
+  for (DWORD compression : {static_cast<DWORD>(BI_RLE8), static_cast<DWORD>(BI_RLE4)}) {
+    SCOPED_TRACE(compression == BI_RLE8 ? "8 bits" : "4 bits");
+    const Bytes stream{4, 1, 0, 1};
+    RunLengthHeader h = RunLengthInfo(compression, 64, 64, stream.size());
+    GuardedBuffer guarded(stream);
+    void* bits = guarded.data();
+    BITMAPINFOHEADER* header = &h.info;
+    EXPECT_EQ(RotateDib(&bits, &header, 1), 0);
+    EXPECT_EQ(bits, guarded.data());
+    EXPECT_EQ(h.info.biWidth, 64);
+    Bytes mask(64 * 64);
+    EXPECT_EQ(CreateDibMask(guarded.data(), mask.data(), &h.info, 0), 0);
   }
 }
 

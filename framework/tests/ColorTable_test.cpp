@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ColorTable.h"
+#include "../../base/tests/GuardedBuffer.h"
 
 namespace {
 
@@ -127,7 +128,11 @@ TEST(ColorTable, UnsoundImagesAreRefusedAndTheTableKept) {
     std::vector<unsigned char> image;
     std::size_t length;
   } cases[] = {
-      {"more entries than the table", patched(80, 3), good.size() + 58},
+      {"more entries than the table", [&] {
+         std::vector<unsigned char> image = patched(80, 3);
+         image.resize(good.size() + 58);
+         return image;
+       }(), good.size() + 58},
       {"hostile count", patched(80, 0x7FFFFFFF), good.size()},
       {"negative count", patched(80, -1), good.size()},
       {"one byte short", good, good.size() - 1},
@@ -136,13 +141,19 @@ TEST(ColorTable, UnsoundImagesAreRefusedAndTheTableKept) {
       {"no current entry", patched(84, -1), good.size()},
       {"next slot out of range", patched(64, 16), good.size()},
       {"defined red out of range", patched(68, 256), good.size()},
+      {"source code beyond the system colours", patched(98 + 58 + 4, CColorTable::kLastSystem + 1), good.size()},
+      {"negative source code", patched(98 + 4, -1), good.size()},
+      {"count one past what the bytes hold", patched(80, 2), good.size() - 58},
+      {"head without its entries", patched(80, 2), 98},
   };
   for (Case& c : cases) {
-    c.image.resize(std::max(c.image.size(), c.length));
+    // The image ends at a no-access page: a read past `length` ends the test program.
+    c.image.resize(c.length);
+    GuardedBuffer guarded(std::vector<BYTE>(c.image.begin(), c.image.end()));
     CColorTable t;
     t.InitEntries(2, kNames);
     const CColorTable before = t;
-    EXPECT_EQ(t.Unpack(0, c.image.data(), c.length), 0) << c.what;
+    EXPECT_EQ(t.Unpack(0, guarded.data(), c.length), 0) << c.what;
     ExpectSameTable(before, t);
   }
   CColorTable empty;

@@ -8,6 +8,7 @@
 #include "ElemObjectUI.h"
 #include "ElemObjectUIWindow.h"
 #include "ViewTransform.h"
+#include "../../base/tests/GuardedBuffer.h"
 
 namespace {
 
@@ -41,29 +42,6 @@ int32_t IntAt(const Bytes& b, size_t offset) {
   std::memcpy(&v, b.data() + offset, 4);
   return v;
 }
-
-// A buffer placed so that its last byte is the last readable byte before a no-access
-// page: a read past the end ends the test program instead of passing unnoticed.
-class GuardedBuffer {
- public:
-  explicit GuardedBuffer(const Bytes& bytes) {
-    SYSTEM_INFO info;
-    GetSystemInfo(&info);
-    page_ = info.dwPageSize;
-    base_ = static_cast<BYTE*>(VirtualAlloc(nullptr, 2 * page_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-    DWORD old;
-    VirtualProtect(base_ + page_, page_, PAGE_NOACCESS, &old);
-    data_ = base_ + page_ - bytes.size();
-    std::memcpy(data_, bytes.data(), bytes.size());
-  }
-  ~GuardedBuffer() { VirtualFree(base_, 0, MEM_RELEASE); }
-  const BYTE* data() const { return data_; }
-
- private:
-  DWORD page_;
-  BYTE* base_;
-  BYTE* data_;
-};
 
 // Elements whose state the tests set directly.
 class Plain : public CElemObject {

@@ -617,6 +617,32 @@ TEST_F(Generation, TestComponentSendsItsFixedRecords) {
 }
 
 
+// The state of a collector of two slots whose second holds the text "Hallo".
+std::vector<BYTE> CollectorStateWithText() {
+  gen::CCollector collector;
+  int two = 2;
+  collector.InCount(&two);
+  std::string hallo = "Hallo";
+  Text text{5, hallo.data()};
+  gen::MemberRecord member{FORMAT_STRING, 1, &text};
+  collector.InMember(&member);
+  void* buffer = nullptr;
+  int length = 0;
+  if (collector.SaveState(&buffer, &length) != 0)
+    return {};
+  std::vector<BYTE> state(static_cast<BYTE*>(buffer), static_cast<BYTE*>(buffer) + length);
+  CoTaskMemFree(buffer);
+  return state;
+}
+
+// Tells a collector its instance and its container, as the engine does when it starts.
+void StartCollector(gen::CCollector& collector, int instanceId, int containerNumber) {
+  BSTMESSAGE id{STDMSG_INSTANCEID, nullptr, 0, &instanceId};
+  BSTMESSAGE data{STDMSG_ELEMENTDATA, nullptr, 0, &containerNumber};
+  collector.OnStandardMessage(&id);
+  collector.OnStandardMessage(&data);
+}
+
 TEST_F(Generation, CollectorRestoresStoredMembersAfterLoading) {
   ASSERT_EQ(generator.BeginGeneration(instance->GetId(), container), 1);
   int pin = 0;
@@ -624,21 +650,8 @@ TEST_F(Generation, CollectorRestoresStoredMembersAfterLoading) {
   generator.AddInputPin(FORMAT_STRING, 5, &pin, nullptr);
   ASSERT_EQ(generator.CommitGeneration(container), 1);
 
-  std::vector<BYTE> state;
-  {
-    gen::CCollector saved;
-    int two = 2;
-    saved.InCount(&two);
-    std::string hallo = "Hallo";
-    Text text{5, hallo.data()};
-    gen::MemberRecord member{FORMAT_STRING, 1, &text};
-    saved.InMember(&member);
-    void* buffer = nullptr;
-    int length = 0;
-    ASSERT_EQ(saved.SaveState(&buffer, &length), 0);
-    state.assign(static_cast<BYTE*>(buffer), static_cast<BYTE*>(buffer) + length);
-    CoTaskMemFree(buffer);
-  }
+  std::vector<BYTE> state = CollectorStateWithText();
+  ASSERT_FALSE(state.empty());
   // The stored copy {5, pointer, "Hallo"}: its pointer is stale in any later process.
   const auto text = std::search(state.begin(), state.end(), std::begin("Hallo"), std::end("Hallo") - 1);
   ASSERT_NE(text, state.end());
@@ -656,12 +669,7 @@ TEST_F(Generation, CollectorRestoresStoredMembersAfterLoading) {
     ASSERT_EQ(loaded.LoadState(state.data(), static_cast<int>(state.size())), 0);
     tolq::testing::FakeScpuContext delivery({}, 5);  // sends go to the engine, which drops them
     loaded.PushContext(delivery.get());
-    int instanceId = instance->GetId();
-    int containerNumber = c.container;
-    BSTMESSAGE id{STDMSG_INSTANCEID, nullptr, 0, &instanceId};
-    BSTMESSAGE data{STDMSG_ELEMENTDATA, nullptr, 0, &containerNumber};
-    loaded.OnStandardMessage(&id);
-    loaded.OnStandardMessage(&data);
+    StartCollector(loaded, instance->GetId(), c.container);
     int number = 9;
     gen::MemberRecord member{FORMAT_INTEGER, 0, &number};
     loaded.InMember(&member);
@@ -677,6 +685,86 @@ TEST_F(Generation, CollectorRestoresStoredMembersAfterLoading) {
     EXPECT_EQ(first, 9);
     ASSERT_EQ(second.length, 5);
     EXPECT_EQ(std::string(second.text, 5), "Hallo");
+  }
+}
+
+// A running collector restores its stored copies when the first input arrives: a copy whose
+// lengths lie about its bytes is dropped (the structure waits for that member again), never
+// read beyond, and the collector goes on assembling what it receives.
+TEST_F(Generation, CollectorDropsLyingStoredCopiesWhenAnInputArrives) {
+  ASSERT_EQ(generator.BeginGeneration(instance->GetId(), container), 1);
+  int pin = 0;
+  generator.AddInputPin(FORMAT_INTEGER, 5, &pin, nullptr);
+  generator.AddInputPin(FORMAT_STRING, 5, &pin, nullptr);
+  ASSERT_EQ(generator.CommitGeneration(container), 1);
+
+  const std::vector<BYTE> saved = CollectorStateWithText();
+  ASSERT_FALSE(saved.empty());
+  // The stored copy {length, pointer, text}, preceded by its record's length word.
+  const std::size_t textAt =
+      std::search(saved.begin(), saved.end(), std::begin("Hallo"), std::end("Hallo") - 1) - saved.begin();
+  ASSERT_LT(textAt, saved.size());
+  const std::size_t copyAt = textAt - 8, recordLengthAt = copyAt - 4;
+  auto word = [](const std::vector<BYTE>& state, std::size_t at) {
+    int32_t value = 0;
+    std::memcpy(&value, &state[at], 4);
+    return value;
+  };
+  auto withWord = [](std::vector<BYTE> state, std::size_t at, int32_t value) {
+    std::memcpy(&state[at], &value, 4);
+    return state;
+  };
+  // The copy cut to its first `bytes` bytes, its record saying so.
+  auto cutCopy = [&](int32_t bytes) {
+    std::vector<BYTE> state = withWord(saved, recordLengthAt, bytes);
+    const int32_t stored = word(saved, recordLengthAt);
+    state.erase(state.begin() + copyAt + bytes, state.begin() + copyAt + stored);
+    return state;
+  };
+  ASSERT_EQ(word(saved, copyAt), 5);
+
+  const struct {
+    const char* name;
+    std::vector<BYTE> state;
+    bool restored;
+  } cases[] = {
+      {"as saved", saved, true},
+      {"text longer than the copy", withWord(saved, copyAt, 100), false},
+      {"text longer than any copy", withWord(saved, copyAt, 0x7FFFFFFF), false},
+      {"negative text length", withWord(saved, copyAt, -1), false},
+      {"copy cut inside the text", cutCopy(10), false},
+      {"copy cut inside its inline part", cutCopy(6), false},
+      {"copy of one byte", cutCopy(1), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    gen::CCollector loaded;
+    ASSERT_EQ(loaded.LoadState(c.state.data(), static_cast<int>(c.state.size())), 0);
+    tolq::testing::FakeScpuContext delivery({}, 5);  // sends go to the engine, which drops them
+    loaded.PushContext(delivery.get());
+    StartCollector(loaded, instance->GetId(), Inner().number);
+    int number = 9;
+    gen::MemberRecord first{FORMAT_INTEGER, 0, &number};
+    loaded.InMember(&first);
+    if (c.restored) {
+      ASSERT_EQ(loaded.Structure().size(), 12u);
+      Text text{};
+      std::memcpy(&text, loaded.Structure().data() + 4, 8);
+      ASSERT_EQ(text.length, 5);
+      EXPECT_EQ(std::string(text.text, 5), "Hallo");
+      continue;
+    }
+    EXPECT_TRUE(loaded.Structure().empty());
+    // The member sent again completes the structure.
+    std::string welt = "Welt";
+    Text text{4, welt.data()};
+    gen::MemberRecord second{FORMAT_STRING, 1, &text};
+    loaded.InMember(&second);
+    ASSERT_EQ(loaded.Structure().size(), 12u);
+    Text assembled{};
+    std::memcpy(&assembled, loaded.Structure().data() + 4, 8);
+    ASSERT_EQ(assembled.length, 4);
+    EXPECT_EQ(std::string(assembled.text, 4), "Welt");
   }
 }
 
