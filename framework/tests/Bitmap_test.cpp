@@ -10,7 +10,7 @@
 
 #include "Bitmap.h"
 #include "Handles.h"
-#include "../../base/tests/GuardedBuffer.h"
+#include "GuardedBuffer.h"
 
 namespace {
 

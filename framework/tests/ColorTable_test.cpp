@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ColorTable.h"
-#include "../../base/tests/GuardedBuffer.h"
+#include "GuardedBuffer.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "ElemObjectUI.h"
 #include "ElemObjectUIWindow.h"
 #include "ViewTransform.h"
-#include "../../base/tests/GuardedBuffer.h"
+#include "GuardedBuffer.h"
 
 namespace {
 
