@@ -17,6 +17,7 @@
 #include "FrameBars.h"
 #include "MessageBoxCapture.h"
 #include "SampleDiagram.h"
+#include "StagedProgram.h"
 #include "ScopedAppState.h"
 #include "ServiceSettings.h"
 #include "Startup.h"
@@ -29,7 +30,11 @@ using tolq::testing::FakeCallLog;
 using tolq::testing::FakeSystemService;
 using tolq::testing::FakeWindowRegistry;
 using tolq::testing::MessageBoxCapture;
+using tolq::testing::FindProcessWindow;
+using tolq::testing::kDialogClass;
 using tolq::testing::ScopedClassRegistration;
+using tolq::testing::StagedProgram;
+using tolq::testing::ViewTitles;
 
 void PumpPendingMessages() {
   MSG message;
@@ -215,44 +220,12 @@ TEST_F(StartupTest, StartsFrameThroughTheEngineAndEndsCleanly) {
 
 // ---- The staged program in a process of its own ----
 
-struct ProcessWindowSearch {
-  DWORD processId;
-  const char* className;
-  HWND found;
-};
-
-BOOL CALLBACK MatchProcessWindow(HWND window, LPARAM data) {
-  auto* search = reinterpret_cast<ProcessWindowSearch*>(data);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  char name[64] = {};
-  GetClassNameA(window, name, sizeof name);
-  if (owner != search->processId || std::string(name) != search->className)
-    return TRUE;
-  search->found = window;
-  return FALSE;
-}
-
-// The first top-level window of the process with the class, or null.
-HWND FindProcessWindow(DWORD processId, const char* className) {
-  ProcessWindowSearch search{processId, className, nullptr};
-  EnumWindows(MatchProcessWindow, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 // The MDI child of `client` whose title starts with `title`, or null.
-HWND FindViewTitled(HWND client, const std::string& title) {
+HWND FindViewStartingWith(HWND client, const std::string& title) {
   for (HWND child = client ? GetWindow(client, GW_CHILD) : nullptr; child; child = GetWindow(child, GW_HWNDNEXT))
     if (WindowText(child).rfind(title, 0) == 0)
       return child;
   return nullptr;
-}
-
-std::string ViewTitles(HWND client) {
-  std::string titles;
-  for (HWND child = client ? GetWindow(client, GW_CHILD) : nullptr; child; child = GetWindow(child, GW_HWNDNEXT))
-    titles += "\"" + WindowText(child) + "\" ";
-  return titles;
 }
 
 // The program started from the staged program directory with a command line; ended (if
@@ -260,12 +233,6 @@ std::string ViewTitles(HWND client) {
 class StagedProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* stage = std::getenv("TOLQ_STAGE_DIR");
-    ASSERT_NE(stage, nullptr);
-    stage_ = std::string("Z:") + stage;
-    for (char& c : stage_)
-      if (c == '/')
-        c = '\\';
     RegDeleteTreeA(HKEY_CURRENT_USER, SettingsRoot().c_str());  // a first start
     // with the option that records the desktop at the end
     const DWORD on = 1;
@@ -273,27 +240,8 @@ class StagedProgramTest : public ::testing::Test {
               ERROR_SUCCESS);
   }
   void TearDown() override {
-    EndProcess();
+    program_.End();
     RegDeleteTreeA(HKEY_CURRENT_USER, SettingsRoot().c_str());
-  }
-
-  void EndProcess() {
-    if (!process_.hProcess)
-      return;
-    if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT)
-      TerminateProcess(process_.hProcess, 1);
-    CloseHandle(process_.hProcess);
-    CloseHandle(process_.hThread);
-    process_ = PROCESS_INFORMATION{};
-  }
-
-  bool Start(const std::string& arguments) {
-    EndProcess();
-    std::string line = "\"" + stage_ + "\\Tolqide.exe\" " + arguments;
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    return CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, stage_.c_str(), &startup,
-                          &process_) != FALSE;
   }
 
   // Polls for a window of the program until `find` gives one; a message box of the program
@@ -304,26 +252,16 @@ class StagedProgramTest : public ::testing::Test {
     for (;;) {
       if (HWND found = find())
         return found;
-      if (HWND box = FindProcessWindow(process_.dwProcessId, "#32770")) {
+      if (HWND box = FindProcessWindow(program_.Id(), kDialogClass)) {
         ADD_FAILURE() << "the program shows a box: " << WindowText(box) << ": "
                       << WindowText(FindWindowExA(box, nullptr, "Static", nullptr)) << " "
                       << WindowText(GetWindow(FindWindowExA(box, nullptr, "Static", nullptr), GW_HWNDNEXT));
         return nullptr;
       }
-      if (WaitForSingleObject(process_.hProcess, 0) == WAIT_OBJECT_0 || GetTickCount() - start > milliseconds)
+      if (!program_.Running() || GetTickCount() - start > milliseconds)
         return nullptr;
       Sleep(100);
     }
-  }
-
-  // Closes the program's frame, answering no to questions; true when the process ended.
-  bool Close(HWND frame) {
-    PostMessageA(frame, WM_CLOSE, 0, 0);
-    const DWORD start = GetTickCount();
-    while (WaitForSingleObject(process_.hProcess, 200) == WAIT_TIMEOUT && GetTickCount() - start < 30000)
-      if (HWND box = FindProcessWindow(process_.dwProcessId, "#32770"))
-        PostMessageA(box, WM_COMMAND, IDNO, 0);
-    return WaitForSingleObject(process_.hProcess, 0) == WAIT_OBJECT_0;
   }
 
   // A text value of the program's settings root, read from the registry ("" when missing).
@@ -336,22 +274,21 @@ class StagedProgramTest : public ::testing::Test {
     return text;
   }
 
-  std::string stage_;
-  PROCESS_INFORMATION process_{};
+  StagedProgram program_;
 };
 
 TEST_F(StagedProgramTest, OpensAStoredDiagramCreatesANewOneAndRestoresTheDesktopAtTheNextStart) {
   const std::string path = tolq::testing::TempPath("tolq_ide_staged.wvr");
   ASSERT_TRUE(tolq::testing::WriteSampleDiagramFile(path)) << path;
   tolq::ReleaseSystemService();
-  ASSERT_TRUE(Start("\"" + path + "\""));
-  const DWORD id = process_.dwProcessId;
+  ASSERT_TRUE(program_.Start("\"" + path + "\""));
+  const DWORD id = program_.Id();
 
   // The frame, titled with the program's name, and the stored diagram in its window.
   HWND frame = WaitFor([&] { return FindProcessWindow(id, kFrameClass); }, 90000);
   ASSERT_NE(frame, nullptr);
   HWND client = nullptr;  // made after the frame
-  HWND view = WaitFor([&] { return FindViewTitled(client = GetDlgItem(frame, 1), path); }, 60000);
+  HWND view = WaitFor([&] { return FindViewStartingWith(client = GetDlgItem(frame, 1), path); }, 60000);
   ASSERT_NE(view, nullptr) << "frame " << WindowText(frame) << ", views: " << ViewTitles(client);
   EXPECT_EQ(WindowText(frame).rfind("Tolqide", 0), 0u) << WindowText(frame);
   EXPECT_EQ(WindowText(view), path);
@@ -361,22 +298,22 @@ TEST_F(StagedProgramTest, OpensAStoredDiagramCreatesANewOneAndRestoresTheDesktop
   // "Neu" from a control of the program (the menu item asks for a template first): a new
   // diagram in windows of its own, next to the stored one.
   PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_FILE_NEW, BN_CLICKED), reinterpret_cast<LPARAM>(client));
-  EXPECT_NE(WaitFor([&] { return FindViewTitled(client, "noname"); }, 60000), nullptr) << ViewTitles(client);
-  EXPECT_NE(FindViewTitled(client, path), nullptr);
+  EXPECT_NE(WaitFor([&] { return FindViewStartingWith(client, "noname"); }, 60000), nullptr) << ViewTitles(client);
+  EXPECT_NE(FindViewStartingWith(client, path), nullptr);
 
   // The end: the program closes, recording its desktop; a question about saving the new
   // diagram is answered no.
-  EXPECT_TRUE(Close(frame));
+  EXPECT_TRUE(program_.Close(frame));
   EXPECT_EQ(RootText("File1"), "&1 " + path);  // as the menu shows it
 
   // The next start without a file: the desktop brings the stored diagram back.
-  ASSERT_TRUE(Start(""));
-  frame = WaitFor([&] { return FindProcessWindow(process_.dwProcessId, kFrameClass); }, 90000);
+  ASSERT_TRUE(program_.Start(""));
+  frame = WaitFor([&] { return FindProcessWindow(program_.Id(), kFrameClass); }, 90000);
   ASSERT_NE(frame, nullptr);
-  view = WaitFor([&] { return FindViewTitled(client = GetDlgItem(frame, 1), path); }, 60000);
+  view = WaitFor([&] { return FindViewStartingWith(client = GetDlgItem(frame, 1), path); }, 60000);
   EXPECT_NE(view, nullptr) << ViewTitles(client);
-  EXPECT_EQ(FindViewTitled(client, "noname"), nullptr);  // never saved, so not restored
-  EXPECT_TRUE(Close(frame));
+  EXPECT_EQ(FindViewStartingWith(client, "noname"), nullptr);  // never saved, so not restored
+  EXPECT_TRUE(program_.Close(frame));
   EXPECT_EQ(RootText("File1"), "&1 " + path);  // as the menu shows it
   DeleteFileA(path.c_str());
 }
