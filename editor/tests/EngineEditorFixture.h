@@ -42,7 +42,26 @@ class HeldKey {
   WORD key_;
 };
 
-class EngineEditor : public ::testing::Test {
+// A new diagram of the registered engine whose editor element is TolqEdit's type 1.
+class NewEngineDiagram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(CoCreateInstance(CLSID_SystemService, nullptr, CLSCTX_INPROC_SERVER, IID_SystemService,
+                               service_.put_void()),
+              S_OK);
+    service_->SetLoopThresholds(0, 0);
+    EngineInstance* created = nullptr;
+    ASSERT_EQ(service_->NewDiagram("editor.wvr", &created), ENGINE_OK);
+    instance_ = tolq::ComPtr<EngineInstance>::Adopt(created);
+    int id = -1, identity = -1;
+    ASSERT_EQ(CreateElementOf(*instance_.get(), CLSID_TolqEdit, 1, &id, &identity), ENGINE_OK);
+  }
+
+  tolq::ComPtr<SystemService> service_;
+  tolq::ComPtr<EngineInstance> instance_;
+};
+
+class EngineEditor : public NewEngineDiagram {
  protected:
   static constexpr int kWidth = 400, kHeight = 300;
   // A component as it is placed: its element file (staged name), its centre and the size of
@@ -59,15 +78,9 @@ class EngineEditor : public ::testing::Test {
   virtual void Prepare(ComponentNode*) {}
 
   void SetUp() override {
-    ASSERT_EQ(CoCreateInstance(CLSID_SystemService, nullptr, CLSCTX_INPROC_SERVER, IID_SystemService,
-                               service_.put_void()),
-              S_OK);
-    service_->SetLoopThresholds(0, 0);
-    EngineInstance* created = nullptr;
-    ASSERT_EQ(service_->NewDiagram("editor.wvr", &created), ENGINE_OK);
-    instance_ = tolq::ComPtr<EngineInstance>::Adopt(created);
-    int id = -1, identity = -1;
-    ASSERT_EQ(CreateElementOf(*instance_.get(), CLSID_TolqEdit, 1, &id, &identity), ENGINE_OK);
+    NewEngineDiagram::SetUp();
+    if (HasFatalFailure())
+      return;
     root_ = instance_->GetComponent(1);
     ASSERT_NE(root_, nullptr);
     ASSERT_NE(root_->boundary, nullptr);
@@ -188,8 +201,6 @@ class EngineEditor : public ::testing::Test {
     return ids;
   }
 
-  tolq::ComPtr<SystemService> service_;
-  tolq::ComPtr<EngineInstance> instance_;
   ComponentRecord* root_ = nullptr;
   std::vector<ComponentNode*> placed_;
   tolq::testing::HostWindow host_;

@@ -15,6 +15,7 @@
 #include "EditorLibrary.h"
 #include "ElemObjectUIEdit.h"
 #include "ElemObjectUI.h"
+#include "EngineEditorFixture.h"
 #include "TolqMessages.h"
 #include "Handles.h"
 #include "Registration.h"
@@ -62,27 +63,15 @@ TEST(TolqEditLibrary, ElementsByClsidAndType) {
 
 namespace {
 
-// A new diagram of the registered engine whose editor element is TolqEdit's type 1.
-class EngineDiagram : public ::testing::Test {
+// A new diagram of the registered engine whose editor element is TolqEdit's type 1, and
+// elements added to it.
+class EngineDiagram : public tolq::editor::testing::NewEngineDiagram {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(CoCreateInstance(CLSID_SystemService, nullptr, CLSCTX_INPROC_SERVER, IID_SystemService,
-                               service_.put_void()),
-              S_OK);
-    service_->SetLoopThresholds(0, 0);
-    EngineInstance* created = nullptr;
-    ASSERT_EQ(service_->NewDiagram("editor.wvr", &created), ENGINE_OK);
-    instance_ = tolq::ComPtr<EngineInstance>::Adopt(created);
-    int id = -1, identity = -1;
-    ASSERT_EQ(CreateElementOf(*instance_.get(), CLSID_TolqEdit, 1, &id, &identity), ENGINE_OK);
-  }
   int Add(const CLSID& library, int type) {
     int id = -1, identity = -1;
     EXPECT_EQ(CreateElementOf(*instance_.get(), library, type, &id, &identity), ENGINE_OK);
     return id;
   }
-  tolq::ComPtr<SystemService> service_;
-  tolq::ComPtr<EngineInstance> instance_;
 };
 
 ComponentNode* NodeOf(const ComponentRecord* root, int elementId) {

@@ -16,6 +16,7 @@
 #include "EngineServices.h"
 #include "HostWindow.h"
 #include "MessageBoxCapture.h"
+#include "ProgramFrame.h"
 #include "SampleDiagram.h"
 #include "Startup.h"
 #include "ToolbarQueries.h"
@@ -40,20 +41,12 @@ int ViewCommandDeliveries(EngineInstance* instance) {
   return count;
 }
 
-class EditCommandsEndToEndTest : public ::testing::Test {
+class EditCommandsEndToEndTest : public tolq::testing::ProgramFrameTest {
  protected:
-  static void SetUpTestSuite() {
-    App().instance = GetModuleHandleA(nullptr);
-    static const bool registered = RegisterWindowClasses();
-    ASSERT_TRUE(registered);
-  }
   void SetUp() override {
-    ASSERT_NE(tolq::GetSystemService(), nullptr) << "TolqEngine.dll not registered?";
-    frame_.reset(CreateWindowExA(0, kFrameClass, "Tolqide", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 1000,
-                                 760, nullptr, nullptr, App().instance, nullptr));
-    ASSERT_TRUE(frame_);
-    client_ = tolq::testing::OpenDocumentClient(frame_.get());
-    ASSERT_NE(client_, nullptr);
+    ProgramFrameTest::SetUp();
+    if (HasFatalFailure())
+      return;
     HMENU menu = LoadMenuA(App().instance, MAKEINTRESOURCEA(IDM_MAINMENU));
     DeleteMenu(menu, kTestPopupPosition, MF_BYPOSITION);
     SetMenu(frame_.get(), menu);  // the frame destroys it
@@ -61,22 +54,16 @@ class EditCommandsEndToEndTest : public ::testing::Test {
     ASSERT_NE(CreateRebar(frame_.get(), App().instance), nullptr);
   }
   void TearDown() override {
-    tolq::testing::CloseDocumentClient(client_);
-    frame_.reset();
+    ProgramFrameTest::TearDown();
     App().frameMenu = nullptr;
     App().rebar = nullptr;
     ReleaseToolbarImages();
-    MSG quit;
-    PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
   }
 
   static bool MenuEnabled(UINT id) {
     return (GetMenuState(App().frameMenu, id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)) == 0;
   }
   static bool ButtonEnabled(UINT id) { return tolq::testing::ToolbarButtonEnabled(id); }
-
-  tolq::UniqueWindow frame_;
-  HWND client_ = nullptr;
 };
 
 TEST_F(EditCommandsEndToEndTest, MarksEnableTheEditCommandsWhichReachTheEditor) {

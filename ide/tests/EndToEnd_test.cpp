@@ -20,6 +20,7 @@
 #include "EngineServices.h"
 #include "HostWindow.h"
 #include "MessageBoxCapture.h"
+#include "ProgramFrame.h"
 #include "RecentFiles.h"
 #include "Restore.h"
 #include "SampleDiagram.h"
@@ -49,29 +50,8 @@ std::string TitleOf(HWND window) {
   return text;
 }
 
-class EndToEndTest : public ::testing::Test {
+class EndToEndTest : public tolq::testing::ProgramFrameTest {
  protected:
-  static void SetUpTestSuite() {
-    App().instance = GetModuleHandleA(nullptr);
-    static const bool registered = RegisterWindowClasses();  // once for every suite
-    ASSERT_TRUE(registered);
-  }
-  void SetUp() override {
-    ASSERT_NE(tolq::GetSystemService(), nullptr) << "TolqEngine.dll not registered?";
-    // The program's own frame, so that commands the views send to it reach the dispatcher.
-    frame_.reset(CreateWindowExA(0, kFrameClass, "Tolqide", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 1000,
-                                 760, nullptr, nullptr, App().instance, nullptr));
-    ASSERT_TRUE(frame_);
-    client_ = tolq::testing::OpenDocumentClient(frame_.get());
-    ASSERT_NE(client_, nullptr);
-  }
-  void TearDown() override {
-    tolq::testing::CloseDocumentClient(client_);  // with every view window in it
-    frame_.reset();
-    MSG quit;
-    PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);  // the frame's end of the program
-  }
-
   // Closes the document the way its last window going away does (the record is freed then).
   void CloseDocumentOf(const DocumentRecord* record) {
     const HWND view0 = record->views[kDiagramView];
@@ -82,8 +62,6 @@ class EndToEndTest : public ::testing::Test {
   }
 
   tolq::testing::ScopedAppState appState_;
-  tolq::UniqueWindow frame_;
-  HWND client_ = nullptr;
 };
 
 TEST_F(EndToEndTest, NewDiagramIsSavedAndOpenedAgainInItsWindows) {
