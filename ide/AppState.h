@@ -19,7 +19,6 @@ struct AppState {
   HACCEL runViewAccelerators = nullptr;
   HACCEL editFieldAccelerators = nullptr;
   HWND toolWindow = nullptr;  // the current tool window, given dialog-key handling
-  HWND startupPopup = nullptr;
   HWND symbolWindow = nullptr;  // the tool window that shows the active diagram's symbol
   HWND statusBar = nullptr;
   HWND tooltip = nullptr;       // one tooltip control for every view window
@@ -36,4 +35,6 @@ AppState& App();
 
 // The program key (string 701) and the version text (string 700).
 std::string LoadProgramKey();
+// The flags word the program passes with its key list: files carrying the program's key open.
+inline constexpr int kProgramKeyFlags = 5;
 std::string LoadVersionText();

@@ -33,7 +33,6 @@ namespace {
 constexpr int kOptionsMenuPosition = 5;
 constexpr int kWindowMenuPosition = 6;
 constexpr int kDefaultColourIntensity = 10;
-constexpr int kProgramKeyFlags = 5;
 constexpr const char* kApplicationWindowClass = "SORWindowClass";
 
 // Removes a separator left at the end of a popup.

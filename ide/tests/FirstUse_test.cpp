@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "AppState.h"
 #include "EngineServices.h"
 #include "FileBoxDriver.h"
 #include "IdeRes.h"
@@ -44,8 +45,16 @@ HWND FindFileBox(DWORD processId) { return FindProcessWindow(processId, tolq::te
 std::string DiagramNodes(const std::string& path) {
   SystemService* service = tolq::GetSystemService();
   EngineInstance* instance = nullptr;
-  if (!service || service->OpenDiagram(path.c_str(), &instance) != ENGINE_OK || !instance)
-    return "cannot be opened";
+  if (!service)
+    return "no engine";
+  // Files saved by the program carry its key: open them as the program does.
+  const std::string key = LoadProgramKey();
+  const char* keys[] = {key.c_str()};
+  service->SetProgramKeyList(keys, kProgramKeyFlags);
+  const int opened = service->OpenDiagram(path.c_str(), &instance);
+  if (opened != ENGINE_OK || !instance)
+    return "cannot be opened: " + std::to_string(opened) + " attributes " +
+           std::to_string(GetFileAttributesA(path.c_str()));
   std::string nodes;
   const InfoRecord* info = instance->GetInfo();
   for (const ComponentNode* node = info ? info->firstNode : nullptr; node; node = node->next)
@@ -138,11 +147,9 @@ TEST_F(FirstUseTest, NewTakesTheDefaultTemplateOfTheProgramDirectory) {
 }
 
 // Driven through the program's common file boxes, as a user drives them: the proposed name
-// taken with OK, a typed name taken with OK. Disabled: under the emulator the template
-// chooser of the started program is seen once among its windows, but already gone when it
-// is asked (no window by then; no second box appears while the program keeps running), so
-// "Neu" leaves no diagram and nothing can be typed into the box.
-TEST_F(FirstUseTest, DISABLED_NewFromTheProposedTemplateGivesAnEmptyDiagramThatIsSavedAndOpenedAgain) {
+// taken with OK, a typed name taken with OK. The start-up picture may still be up when the
+// template chooser opens; the chooser must outlive it.
+TEST_F(FirstUseTest, NewFromTheProposedTemplateGivesAnEmptyDiagramThatIsSavedAndOpenedAgain) {
   ExpectShippedTemplate();
 
   HWND frame = StartFrame();
