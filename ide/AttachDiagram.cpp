@@ -10,6 +10,7 @@
 #include "EngineServices.h"
 #include "IdeRes.h"
 #include "Progress.h"
+#include "SymbolGeometry.h"
 #include "TolqMessages.h"
 #include "WindowRegistryHost.h"
 
@@ -230,9 +231,14 @@ int AttachDiagramWithRetry(const char* templatePath, HWND view0, HWND view1, HWN
     SystemService* service = tolq::GetSystemService();
     if (service && (!root->symbol || !root->symbol->bitmap))
       service->LoadSymbol(root);
-    int32_t size[2] = {root->rect.right - root->rect.left, root->rect.bottom - root->rect.top};
-    GUIMESSAGE symbolSize{GUIMSG_SIZE, nullptr, 0, size};
-    record->instance->SendGuiToNode(root->elementId, &symbolSize);
+    // The root component takes the size of its symbol. A template without a symbol (the
+    // default one) keeps its root as it is: a size of nothing would collapse it.
+    if (root->symbol && root->symbol->width > 0 && root->symbol->height > 0) {
+      const RECT symbol = SymbolRectInclusive(*root->symbol);
+      int32_t size[2] = {symbol.right - symbol.left, symbol.bottom - symbol.top};
+      GUIMESSAGE symbolSize{GUIMSG_SIZE, nullptr, 0, size};
+      record->instance->SendGuiToNode(root->elementId, &symbolSize);
+    }
   }
   if (view0)
     SendMessageA(view0, HM_REFRESHTOOL, 0, 0);

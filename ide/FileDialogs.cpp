@@ -5,9 +5,8 @@
 
 #include <initializer_list>
 
-#include "AppState.h"
 #include "IdeRes.h"
-#include "Startup.h"
+#include "MessageBoxes.h"
 #include "Module.h"
 #include "ServiceSettings.h"
 
@@ -61,16 +60,6 @@ struct ChosenFile {
   std::string folder;  // the folder part of path, with its trailing backslash
 };
 
-// The box's owner: the active window, except the start-up picture, which closes when it
-// loses the focus and would take the box with it; the frame stands in for it.
-HWND FileBoxOwner() {
-  HWND active = GetActiveWindow();
-  char className[32] = {};
-  if (!active || (GetClassNameA(active, className, sizeof className) && lstrcmpiA(className, kStartupPopupClass) == 0))
-    return App().frame;
-  return active;
-}
-
 // Shows the common open or save box owned by the active window.
 ChosenFile ShowFileBox(const FileBoxRequest& request) {
   const std::string title = tolq::LoadText(request.title);
@@ -79,7 +68,7 @@ ChosenFile ShowFileBox(const FileBoxRequest& request) {
     GetFileTitleA(request.proposedFrom, path, MAX_PATH);
   OPENFILENAMEA dialog{};
   dialog.lStructSize = sizeof dialog;
-  dialog.hwndOwner = FileBoxOwner();
+  dialog.hwndOwner = ActiveBoxOwner();
   dialog.lpstrFilter = request.filter.c_str();
   dialog.lpstrFile = path;
   dialog.nMaxFile = MAX_PATH;

@@ -4,16 +4,18 @@
 #include <string>
 #include <vector>
 
+#include "AppState.h"
 #include "IdeRes.h"
 #include "MessageBox.h"
 #include "Module.h"
+#include "Startup.h"
 
 namespace {
 
 constexpr size_t kFormattedCapacity = 2048;
 
 int Show(const std::string& text, UINT captionId, UINT style) {
-  return tolq::ShowMessageBox(GetActiveWindow(), text.c_str(), tolq::LoadText(captionId).c_str(), style);
+  return tolq::ShowMessageBox(ActiveBoxOwner(), text.c_str(), tolq::LoadText(captionId).c_str(), style);
 }
 
 std::string WarningText(const char* text, UINT id) {
@@ -64,6 +66,14 @@ int AskQuestionFormatted(UINT captionId, UINT textId, const char* argument) {
 }
 
 void ShowInfoById(UINT id) { Show(tolq::LoadText(id), IDS_CAPTION_INFORMATION, MB_ICONINFORMATION | MB_OK); }
+
+HWND ActiveBoxOwner() {
+  HWND active = GetActiveWindow();
+  char className[32] = {};
+  if (!active || (GetClassNameA(active, className, sizeof className) && lstrcmpiA(className, kStartupPopupClass) == 0))
+    return App().frame;
+  return active;
+}
 
 HWND GetMessageBoxOwner() {
   static HWND owner = [] {

@@ -19,6 +19,10 @@ int AskWarningYesNoCancel(const char* text, UINT id);
 int AskQuestionFormatted(UINT captionId, UINT textId, const char* argument);
 void ShowInfoById(UINT id);
 
+// The owner of the program's boxes (message boxes, file boxes): the active window, except
+// the start-up picture, which closes when it loses the focus and would take the box with it;
+// the frame stands in for it.
+HWND ActiveBoxOwner();
 // The top-level window above the window active at the first call; kept from then on.
 HWND GetMessageBoxOwner();
 // Centres the window's client size over the reference (the screen when there is none or it

@@ -227,10 +227,15 @@ TEST_F(DocumentsTest, TemplateThatFailsTwiceLeavesNoDocument) {
 }
 
 TEST_F(DocumentsTest, TemplateAttachRenamesAndSizesTheSymbol) {
+  SymbolRecord symbol{};  // its picture not loaded yet
+  symbol.width = 100;
+  symbol.height = 50;
+  root_.symbol = &symbol;
   root_.rect = RECT{10, 20, 110, 70};
   ASSERT_EQ(AttachDiagramWithRetry("C:\\t\\noname.wvr", parent_.hwnd(), nullptr, nullptr, "noname03.wvr"), 0);
+  root_.symbol = nullptr;
   EXPECT_STREQ(FirstDocumentRecord()->fileName, "noname03.wvr");
-  EXPECT_EQ(service_.CallCount(FakeSystemService::kLoadSymbol), 1);  // the symbol was not loaded
+  EXPECT_EQ(service_.CallCount(FakeSystemService::kLoadSymbol), 1);
   EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kSendGuiToNode), 1);
 }
 

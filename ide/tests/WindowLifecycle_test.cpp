@@ -40,6 +40,48 @@ class WindowLifecycleTest : public CommandFixture {
   }
 };
 
+TEST_F(WindowLifecycleTest, DiagramFromATemplateTellsItsRootTheSymbolsSize) {
+  struct Case {
+    const char* what;
+    bool hasSymbol;
+    int width, height;  // of the symbol
+    int sizeMessages;   // GUI size messages to the root
+  };
+  const Case cases[] = {
+      {"odd symbol: the halves differ", true, 31, 20, 1},
+      {"no symbol: the root keeps its size", false, 0, 0, 0},
+      {"empty symbol: the root keeps its size", true, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SymbolRecord symbol{};
+    symbol.width = c.width;
+    symbol.height = c.height;
+    root_.symbol = c.hasSymbol ? &symbol : nullptr;
+    root_.rect = RECT{0, 0, 800, 600};  // the diagram's extent, not the symbol's
+    int32_t sent[2] = {-1, -1};
+    int sizeMessages = 0;
+    instance_.SetHandler(tolq::testing::kGuiToNodeSlot, [&](const FakeCall& call) -> intptr_t {
+      const auto* gui = call.Arg<GUIMESSAGE*>(1);
+      if (gui->Message == GUIMSG_SIZE) {
+        ++sizeMessages;
+        memcpy(sent, gui->vpParam, sizeof sent);
+      }
+      return 0;
+    });
+    const DocumentWindows windows = CreateDocumentWindows(nullptr);
+    ASSERT_EQ(AttachDiagramWithRetry("C:\\vorlagen\\leer.wvr", windows.views[kDiagramView],
+                                     windows.views[kUserInterfaceView], nullptr, "noname01.wvr"),
+              kAttachOk);
+    EXPECT_EQ(sizeMessages, c.sizeMessages);
+    if (c.sizeMessages) {
+      EXPECT_EQ(sent[0], c.width);
+      EXPECT_EQ(sent[1], c.height);
+    }
+    root_.symbol = nullptr;
+  }
+}
+
 TEST_F(WindowLifecycleTest, ActivatingAViewTellsTheDebugWindowTheCurrentDocument) {
   HostWindow debug;
   App().debugWindow = debug.hwnd();
@@ -95,8 +137,9 @@ TEST_F(WindowLifecycleTest, AWindowThatStaysOpenIsRestoredAndTheCursorFreed) {
   EXPECT_FALSE(IsIconic(view0));
   RECT after{};
   GetClipCursor(&after);
-  if (clipTakesEffect)
+  if (clipTakesEffect) {
     EXPECT_TRUE(EqualRect(&after, &free));
+  }
   ClipCursor(nullptr);
   instance_.SetResult(kModifiedSlot, 0);
 }
