@@ -8,6 +8,7 @@
 #include <prsht.h>
 
 #include <cstdlib>
+#include <deque>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -67,6 +68,12 @@ void SetUpProcessOnce() {
     return true;
   }();
   (void)done;
+}
+
+std::string ControlTextOf(HWND page, int id) {
+  char text[256] = {};
+  GetDlgItemTextA(page, id, text, sizeof text);
+  return text;
 }
 
 std::string TempPath(const char* name) {
@@ -238,9 +245,71 @@ class StringOpEngine : public ::testing::Test {
     return pins;
   }
 
+  // Opens the component's property sheet from its context menu command, as the host
+  // delivers it, while the steps drive the sheet's modal loop.
+  void RunSheet(int component, std::deque<tolq::testing::SheetDriver::Step> steps) {
+    tolq::testing::SheetDriver driver(std::move(steps));
+    sheetDriver = &driver;
+    int command = ID_STROP_PROPERTIES;
+    GUIMESSAGE menu{GUIMSG_MENUSELECT, Op(component).Self(), 0, &command};
+    Dispatcher::Call call(Dispatcher::Get());
+    Dispatcher::Get().Deliver(*instance, Inner(component), *Inner(component).Find(kStringOpElementId), 2, &menu,
+                              sizeof menu);
+    sheetDriver = nullptr;
+  }
+  // Sheet steps.
+  tolq::testing::SheetDriver::Step Choose(int function) {
+    return [this, function] {
+      sheetDriver->sheet = FindWindowA(nullptr, "Funktionen zum Verarbeiten von Text");
+      ASSERT_NE(sheetDriver->sheet, nullptr);
+      HWND page = PropSheet_GetCurrentPageHwnd(sheetDriver->sheet);
+      HWND combo = GetDlgItem(page, IDC_STROP_FUNCTIONS);
+      ASSERT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), kFunctionCount);
+      SendMessageA(combo, CB_SETCURSEL, function, 0);
+      SendMessageA(page, WM_COMMAND, MAKEWPARAM(IDC_STROP_FUNCTIONS, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+    };
+  }
+  // Goes to the settings page and works on it.
+  tolq::testing::SheetDriver::Step OnSettingsPage(std::function<void(HWND page)> work) {
+    return [this, work] {
+      PropSheet_SetCurSel(sheetDriver->sheet, nullptr, 1);
+      work(PropSheet_GetCurrentPageHwnd(sheetDriver->sheet));
+    };
+  }
+  tolq::testing::SheetDriver::Step Press(int button) {
+    return [this, button] { PropSheet_PressButton(sheetDriver->sheet, button); };
+  }
+  // The titles of the sheet's pages.
+  std::vector<std::string> PageTitles() {
+    HWND tabs = PropSheet_GetTabControl(sheetDriver->sheet);
+    std::vector<std::string> titles;
+    const int count = static_cast<int>(SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      char text[128] = {};
+      TCITEMA item{};
+      item.mask = TCIF_TEXT;
+      item.pszText = text;
+      item.cchTextMax = sizeof text;
+      SendMessageA(tabs, TCM_GETITEMA, i, reinterpret_cast<LPARAM>(&item));
+      titles.push_back(text);
+    }
+    return titles;
+  }
+
+  // The state an element of the library hands out.
+  static std::vector<BYTE> SavedState(const Element& e) {
+    void* buffer = nullptr;
+    int length = 0;
+    EXPECT_EQ(e.library->SaveElement(&buffer, &length), S_OK);
+    std::vector<BYTE> bytes(static_cast<BYTE*>(buffer), static_cast<BYTE*>(buffer) + length);
+    CoTaskMemFree(buffer);
+    return bytes;
+  }
+
   Instance* instance = nullptr;
   int sinks = 0;
   std::vector<Seen> seen;
+  tolq::testing::SheetDriver* sheetDriver = nullptr;
 };
 
 TEST(TolqStrOpCatalogue, CreatesItsTwoTypes) {
@@ -363,6 +432,308 @@ TEST_F(StringOpEngine, ElementOutsideAContainerGeneratesNothing) {
   EXPECT_EQ(op->ConfirmFunction(kFunctionLength), 0);
   EXPECT_EQ(op->FunctionIndex(), kFunctionLength);
   EXPECT_FALSE(op->HasFunctionObject());
+}
+
+// ---------------------------------------------------------------------------------------
+// The property sheet
+// ---------------------------------------------------------------------------------------
+TEST_F(StringOpEngine, SheetSwapsItsSettingsPageWithTheFunction) {
+  const int component = Place();
+  std::vector<std::vector<std::string>> titles;
+  auto note = [&] { titles.push_back(PageTitles()); };
+  RunSheet(component, {[&] { Choose(kFunctionNone)(); }, note, Choose(kFunctionPad), note, Choose(kFunctionUpper),
+                       note, Choose(kFunctionConcat), note, Press(PSBTN_CANCEL)});
+  const std::vector<std::vector<std::string>> expected = {{"Eigenschaften"},
+                                                          {"Eigenschaften", "Auffüllen auf bestimmte Länge"},
+                                                          {"Eigenschaften"},
+                                                          {"Eigenschaften", "Texte aneinander hängen"}};
+  EXPECT_EQ(titles, expected);
+  EXPECT_EQ(Op(component).FunctionIndex(), kFunctionNone);
+  EXPECT_EQ(Op(component).SheetIndex(), kFunctionNone);
+}
+
+TEST_F(StringOpEngine, OkOnTheSheetRegeneratesAndCancelKeepsTheFunction) {
+  const int component = Place();
+  // Padding with a fixed filler "*": its page stores the radio choices and the text.
+  RunSheet(component, {Choose(kFunctionPad), OnSettingsPage([](HWND page) {
+                         SendDlgItemMessageA(page, IDC_PAD_FILLER_FIX, BM_CLICK, 0, 0);
+                         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, IDC_PAD_FILLER_TEXT)));
+                         SetDlgItemTextA(page, IDC_PAD_FILLER_TEXT, "*");
+                       }),
+                       Press(PSBTN_OK)});
+  EXPECT_EQ(Op(component).FunctionIndex(), kFunctionPad);
+  EXPECT_EQ(Op(component).Settings(kFunctionPad)->GetValue(key::kFillerText), "*");
+  EXPECT_EQ(Op(component).Settings(kFunctionPad)->GetValue(key::kFillerFix), "1");
+  EXPECT_EQ(Op(component).Settings(kFunctionPad)->GetValue(key::kFillerEntry), "0");
+  const std::vector<std::pair<std::string, int>> padPins = {{"Urspungstext", 2}, {"Ausgangslänge", 3}};
+  EXPECT_EQ(Pins(component, true), padPins);
+  EXPECT_EQ(Caption(component), "Auffüllen auf bestimmte Länge");
+
+  // Switching to the join function and changing its page, then Cancel: nothing changes.
+  RunSheet(component, {Choose(kFunctionConcat), OnSettingsPage([](HWND page) {
+                         SendDlgItemMessageA(page, IDC_CONCAT_ENTRY, BM_CLICK, 0, 0);
+                       }),
+                       [&] { PropSheet_SetCurSel(sheetDriver->sheet, nullptr, 0); }, Choose(kFunctionReplace),
+                       Press(PSBTN_CANCEL)});
+  EXPECT_EQ(Op(component).FunctionIndex(), kFunctionPad);
+  EXPECT_EQ(Op(component).Settings(kFunctionConcat)->GetValue(key::kEntry), "0");
+  EXPECT_EQ(Op(component).Settings(kFunctionPad)->GetValue(key::kFillerText), "*");
+  EXPECT_EQ(Pins(component, true), padPins);
+
+  // The join function with five parts and the separator from an input.
+  RunSheet(component, {Choose(kFunctionConcat), OnSettingsPage([](HWND page) {
+                         EXPECT_EQ(ControlTextOf(page, IDC_CONCAT_PARTS), "2");
+                         EXPECT_TRUE(IsDlgButtonChecked(page, IDC_CONCAT_NONE));
+                         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, IDC_CONCAT_FILLER)));
+                         SendDlgItemMessageA(page, IDC_CONCAT_PARTS_SPIN, UDM_SETPOS32, 0, 5);
+                         SendDlgItemMessageA(page, IDC_CONCAT_ENTRY, BM_CLICK, 0, 0);
+                       }),
+                       Press(PSBTN_OK)});
+  EXPECT_EQ(Op(component).Settings(kFunctionConcat)->GetValue(key::kParts), "5");
+  EXPECT_EQ(Pins(component, true).size(), 6u);
+  EXPECT_EQ(Pins(component, true).back(), (std::pair<std::string, int>{"Füllzeichen", 3}));
+  EXPECT_EQ(Inner(component).boundaryRecords.symbol()->height, 44);
+
+  // "(Keine)": no pins.
+  RunSheet(component, {Choose(kFunctionNone), Press(PSBTN_OK)});
+  EXPECT_TRUE(Pins(component, true).empty());
+  EXPECT_EQ(Caption(component), "Funktionen zum Verarbeiten von Text");
+}
+
+// The two string operations of the user's greeting: a constant "Hallo " and a join of two
+// texts without separator, set on their sheets, wired, run, saved, loaded and run again.
+TEST_F(StringOpEngine, GreetingFromTwoStringOperationsRunsAgainAfterSavingAndLoading) {
+  const int constant = Place();
+  RunSheet(constant, {Choose(kFunctionConst),
+                      OnSettingsPage([](HWND page) { SetDlgItemTextA(page, IDC_CONST_TEXT, "Hallo "); }),
+                      Press(PSBTN_OK)});
+  const int join = Place();
+  RunSheet(join, {Choose(kFunctionConcat), OnSettingsPage([](HWND) {}), Press(PSBTN_OK)});
+  EXPECT_EQ(Caption(constant), "Konstanter Text \"Hallo \"");
+  EXPECT_EQ(Pins(constant, true), (std::vector<std::pair<std::string, int>>{{"Text ausgeben", 2}, {"Text ausgeben", 2}}));
+  EXPECT_EQ(Pins(constant, false), (std::vector<std::pair<std::string, int>>{{"Konstanter Text", 0}}));
+  EXPECT_EQ(Caption(join), "Texte aneinander hängen");
+  EXPECT_EQ(Pins(join, true), (std::vector<std::pair<std::string, int>>{{"1. Text", 2}, {"2. Text", 2}}));
+  EXPECT_EQ(Pins(join, false), (std::vector<std::pair<std::string, int>>{{"Zusammengesetzter Text", 0}}));
+
+  auto wireAndRun = [&] {
+    Chain(constant, 1, join, 1);
+    const int button = Source(constant, 2), edit = Source(join, 2);
+    Sink(join, 1, SinkKind::kText);
+    PutText(edit, "Welt");
+    Put(button, ImpulsData());
+  };
+  wireAndRun();
+  EXPECT_EQ(seen, (std::vector<Seen>{SeenText(0, "Hallo Welt")}));
+
+  const std::string path = TempPath("strop_gruss.wvr");
+  ASSERT_EQ(instance->Save(path.c_str()), ENGINE_OK);
+  instance->Release();
+  instance = nullptr;
+  ASSERT_EQ(tolq::engine::LoadDiagramFile(path.c_str(), tolq::engine::KeyCheck::kIgnoreKey, &instance), ENGINE_OK);
+  std::remove(path.c_str());
+
+  // Every element of the library packs the bytes it was loaded from.
+  int compared = 0;
+  for (int component : {constant, join})
+    for (const auto& e : Inner(component).elements)
+      if (IsEqualGUID(e->libraryClsid, CLSID_TolqStrOp)) {
+        SCOPED_TRACE(e->id);
+        ASSERT_FALSE(e->state.empty());
+        EXPECT_EQ(SavedState(*e), e->state);
+        ++compared;
+      }
+  EXPECT_EQ(compared, 2 * 3);  // each element with its two taggers
+  EXPECT_EQ(Op(constant).FunctionIndex(), kFunctionConst);
+  EXPECT_EQ(Op(constant).Settings(kFunctionConst)->GetValue(key::kText), "Hallo ");
+
+  Attach();
+  seen.clear();
+  sinks = 0;
+  wireAndRun();
+  EXPECT_EQ(seen, (std::vector<Seen>{SeenText(0, "Hallo Welt")}));
+}
+
+// ---------------------------------------------------------------------------------------
+// Stored state and element data that cannot be trusted
+// ---------------------------------------------------------------------------------------
+// A state buffer: the head, the component's own records, then the framework's sections.
+struct StateImage {
+  std::vector<std::vector<BYTE>> own;
+  std::vector<BYTE> sections;
+
+  static StateImage Of(const std::vector<BYTE>& bytes) {
+    StateImage image;
+    std::size_t at = 4;  // the head word -1
+    while (at + 4 <= bytes.size()) {
+      int32_t length = 0;
+      std::memcpy(&length, &bytes[at], 4);
+      if (length < 0)
+        break;
+      image.own.emplace_back(bytes.begin() + at + 4, bytes.begin() + at + 4 + length);
+      at += 4 + length;
+    }
+    image.sections.assign(bytes.begin() + at, bytes.end());
+    return image;
+  }
+  std::vector<BYTE> Bytes() const {
+    std::vector<BYTE> bytes(4, 0xFF);
+    for (const auto& record : own) {
+      const int32_t length = static_cast<int32_t>(record.size());
+      bytes.insert(bytes.end(), reinterpret_cast<const BYTE*>(&length), reinterpret_cast<const BYTE*>(&length) + 4);
+      bytes.insert(bytes.end(), record.begin(), record.end());
+    }
+    bytes.insert(bytes.end(), sections.begin(), sections.end());
+    return bytes;
+  }
+};
+
+std::vector<BYTE> Word(int32_t value) {
+  return std::vector<BYTE>(reinterpret_cast<const BYTE*>(&value), reinterpret_cast<const BYTE*>(&value) + 4);
+}
+std::vector<BYTE> Version(const char* text) {
+  std::vector<BYTE> v(16, 0);
+  std::memcpy(v.data(), text, std::strlen(text));
+  return v;
+}
+std::vector<BYTE> Entry(const char* text, bool terminated = true) {
+  std::vector<BYTE> e = Word(static_cast<int32_t>(std::strlen(text)));
+  e.insert(e.end(), text, text + std::strlen(text));
+  if (terminated)
+    e.push_back(0);
+  return e;
+}
+
+TEST_F(StringOpEngine, DamagedStringOpStateGivesDefaults) {
+  const int model = Place();
+  Configure(model, kFunctionConst, {{key::kText, "Hallo"}});
+  const StateImage valid = StateImage::Of(SavedState(*Inner(model).Find(kStringOpElementId)));
+  ASSERT_EQ(valid.own.size(), 3u);
+  auto with = [&](std::vector<std::vector<BYTE>> own, bool sections = true) {
+    StateImage image = valid;
+    image.own = std::move(own);
+    if (!sections)
+      image.sections.clear();
+    return image.Bytes();
+  };
+  const std::vector<BYTE> version = Version("Version 01.0000");
+  struct Case {
+    const char* name;
+    std::vector<BYTE> state;
+    int function;
+    const char* text;
+  };
+  std::vector<BYTE> truncated = with({version, Word(kFunctionConst)}, false);
+  truncated.resize(truncated.size() - 2);
+  const Case cases[] = {
+      {"valid", valid.Bytes(), kFunctionConst, "Hallo"},
+      {"another version", with({Version("Version 02.0000"), Word(kFunctionConst), Entry("Hallo")}), kFunctionNone, ""},
+      {"block ends inside the index", truncated, kFunctionNone, ""},
+      {"index record too short", with({version, {10, 0}, Entry("Hallo")}), kFunctionNone, ""},
+      {"version record too short", with({std::vector<BYTE>(version.begin(), version.begin() + 8)}), kFunctionNone, ""},
+      {"settings shorter than their first entry", with({version, Word(kFunctionConst), {5, 0, 0}}), kFunctionConst, ""},
+      {"text without terminator", with({version, Word(kFunctionConst), Entry("Hallo", false)}, false), kFunctionConst,
+       ""},
+      {"function 99", with({version, Word(99), Entry("Hallo")}), kFunctionNone, ""},
+      {"no records", with({}), kFunctionNone, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int component = Place();
+    Element& element = *Inner(component).Find(kStringOpElementId);
+    GuardedBuffer guarded(c.state);
+    element.library->LoadElement(guarded.data(), static_cast<int>(c.state.size()));
+    EXPECT_EQ(Op(component).FunctionIndex(), c.function);
+    EXPECT_EQ(Op(component).HasFunctionObject(), c.function != kFunctionNone);
+    EXPECT_EQ(Op(component).Settings(kFunctionConst)->GetValue(key::kText), c.text);
+  }
+}
+
+TEST_F(StringOpEngine, DamagedTaggerStateAndElementDataAreRefusedCleanly) {
+  const int component = Place();
+  Configure(component, kFunctionCompare);
+  Sink(component, 1, SinkKind::kNumber);
+  const int first = Source(component, 1), second = Source(component, 2);
+  auto compare = [&] {
+    seen.clear();
+    PutText(first, "abc");
+    PutText(second, "abc");
+    return seen.size();
+  };
+  ASSERT_EQ(compare(), 1u);
+
+  Element* tagger = nullptr;
+  for (const auto& e : Inner(component).elements)
+    if (auto* internal = dynamic_cast<CStringOpInternal*>(ObjectOf(*e)); internal && internal->Block().data.tag == 1)
+      tagger = e.get();
+  ASSERT_NE(tagger, nullptr);
+  const std::vector<BYTE> valid = SavedState(*tagger);
+  auto block = [&](const char* version, int32_t mode, int32_t tag, std::size_t size = sizeof(InternalBlock)) {
+    StateImage image = StateImage::Of(valid);
+    InternalBlock b{};
+    std::memcpy(b.version, version, std::strlen(version));
+    b.data = {mode, tag, FORMAT_STRING};
+    image.own = {std::vector<BYTE>(reinterpret_cast<BYTE*>(&b), reinterpret_cast<BYTE*>(&b) + size)};
+    return image.Bytes();
+  };
+  const struct {
+    const char* name;
+    std::vector<BYTE> state;
+    int32_t mode;  // the tagger's mode afterwards
+    std::size_t results;
+  } cases[] = {
+      {"mode 7 sends nothing", block("Version 01.0000", 7, 1), 7, 0},
+      {"valid", block("Version 01.0000", kModeTag, 1), kModeTag, 1},
+      {"untagging a plain value", block("Version 01.0000", kModeUntag, 1), kModeUntag, 0},
+      {"another version", block("Version 01.0001", 7, 1), kModeUntag, 0},
+      {"short block", block("Version 01.0000", kModeTag, 1, 20), kModeUntag, 0},
+  };
+  auto* internal = dynamic_cast<CStringOpInternal*>(ObjectOf(*tagger));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GuardedBuffer guarded(c.state);
+    tagger->library->LoadElement(guarded.data(), static_cast<int>(c.state.size()));
+    EXPECT_EQ(internal->Block().data.mode, c.mode);
+    EXPECT_EQ(compare(), c.results);
+  }
+
+  // Element data: mode 7 for the tagger, a function index of 99 for the element.
+  const InternalElementData seven{7, 1, FORMAT_STRING};
+  BSTMESSAGE data{STDMSG_ELEMENTDATA, nullptr, 0, const_cast<InternalElementData*>(&seven)};
+  {
+    Dispatcher::Call call(Dispatcher::Get());
+    Dispatcher::Get().Deliver(*instance, Inner(component), *tagger, 1, &data, sizeof data);
+  }
+  EXPECT_EQ(internal->Block().data.mode, 7);
+  EXPECT_EQ(compare(), 0u);
+
+  const StringOpElementData damaged{99, nullptr};
+  data.vpParam = const_cast<StringOpElementData*>(&damaged);
+  {
+    Dispatcher::Call call(Dispatcher::Get());
+    Dispatcher::Get().Deliver(*instance, Inner(component), *Inner(component).Find(kStringOpElementId), 1, &data,
+                              sizeof data);
+  }
+  EXPECT_EQ(Op(component).FunctionIndex(), kFunctionNone);
+  EXPECT_FALSE(Op(component).HasFunctionObject());
+}
+
+// Element data from the generation reaches a new element before any state: it runs the
+// function at once, with the settings of the element that generated it.
+TEST_F(StringOpEngine, ElementDataAloneStartsTheFunction) {
+  const int source = Place();
+  Configure(source, kFunctionConst, {{key::kText, "vorher"}});
+  const int component = Place();
+  const StringOpElementData record{kFunctionConst, Op(source).SettingsTableData()};
+  BSTMESSAGE data{STDMSG_ELEMENTDATA, nullptr, 0, const_cast<StringOpElementData*>(&record)};
+  {
+    Dispatcher::Call call(Dispatcher::Get());
+    Dispatcher::Get().Deliver(*instance, Inner(component), *Inner(component).Find(kStringOpElementId), 1, &data,
+                              sizeof data);
+  }
+  EXPECT_EQ(Op(component).FunctionIndex(), kFunctionConst);
+  EXPECT_TRUE(Op(component).HasFunctionObject());
+  EXPECT_EQ(Op(component).Settings(kFunctionConst)->GetValue(key::kText), "vorher");
 }
 
 TEST(StringOpFace, FramedGreenFieldWithItsText) {
