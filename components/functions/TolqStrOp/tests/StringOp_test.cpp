@@ -20,9 +20,11 @@
 #include "DiagramFile.h"
 #include "Generation.h"
 #include "GuardedBuffer.h"
+#include "InProcessEngine.h"
 #include "Instance.h"
 #include "LibraryServer.h"
 #include "MessageEngineImpl.h"
+#include "Module.h"
 #include "RecordingLibrary.h"
 #include "Registration.h"
 #include "SheetDriver.h"
@@ -39,36 +41,6 @@ using tolq::engine::Element;
 using tolq::engine::Instance;
 using tolq::testlib::RecordingElement;
 using namespace tolq::strop;
-
-void Register(REFCLSID clsid, IClassFactory* factory) {
-  DWORD cookie = 0;
-  ASSERT_EQ(CoRegisterClassObject(clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie), S_OK);
-  factory->Release();
-}
-
-std::string StagedProgramDirectory() {
-  const char* stage = std::getenv("TOLQ_STAGE_DIR");
-  EXPECT_NE(stage, nullptr);
-  return stage ? std::string("Z:") + stage + "\\" : std::string();
-}
-
-// The engine, TolqStrOp and the recording library in this process; element files as staged.
-void SetUpProcessOnce() {
-  static bool done = [] {
-    for (const auto* c = tolq::engine::kEngineClasses; c->clsid; ++c)
-      Register(*c->clsid, tolq::engine::NewClassFactory(c->create));
-    auto* library = new CTolqDllSrvFactory;
-    library->AddRef();
-    Register(CLSID_TolqStrOp, library);
-    Register(tolq::testlib::CLSID_RecordingLibrary, tolq::testlib::NewRecordingFactory());
-    void* engine = nullptr;
-    tolq::engine::CreateMessageEngine(IID_MessageEngine, &engine);
-    tolq::testlib::SetMessageEngine(static_cast<MessageEngine*>(engine));
-    tolq::engine::Process().programDirectory = StagedProgramDirectory();
-    return true;
-  }();
-  (void)done;
-}
 
 std::string ControlTextOf(HWND page, int id) {
   char text[256] = {};
@@ -112,7 +84,7 @@ enum class SinkKind { kText, kNumber, kTexts };
 class StringOpEngine : public ::testing::Test {
  public:
   void SetUp() override {
-    SetUpProcessOnce();
+    tolq::testing::StartEngineInProcess(CLSID_TolqStrOp);
     instance = Instance::Create("strop.wvr");
   }
   void TearDown() override {
@@ -325,6 +297,27 @@ TEST(TolqStrOpCatalogue, CreatesItsTwoTypes) {
     delete element;
   }
   EXPECT_TRUE(LibraryDllMain(nullptr, DLL_PROCESS_ATTACH, nullptr));
+
+  // The context menu and the texts that need care in the resource script.
+  tolq::UniqueMenu menu(LoadMenuA(tolq::ModuleInstance(), MAKEINTRESOURCEA(IDM_STROP)));
+  ASSERT_TRUE(menu);
+  char text[64] = {};
+  GetMenuStringA(menu.get(), 0, text, sizeof text, MF_BYPOSITION);
+  EXPECT_STREQ(text, "Sorvsteinmenü");
+  GetMenuStringA(GetSubMenu(menu.get(), 0), ID_STROP_PROPERTIES, text, sizeof text, MF_BYCOMMAND);
+  EXPECT_STREQ(text, "Eigenschaften");
+  const struct {
+    int id;
+    const char* text;
+  } texts[] = {{IDS_STROP_FUNCTION_FIRST, "(Keine)"},
+               {IDS_STROP_PROPOSAL_FIRST + 3, "\"Pipe\" '|'"},
+               {IDS_STROP_PROPOSAL_FIRST + 2, "Tabulator"},
+               {IDS_STROP_CHOOSE, "Wählen Sie die Funktion aus, die auf Texte ausgeführt werden soll:"},
+               {IDS_STROP_PAD_SOURCE, "Urspungstext"},
+               {IDS_STROP_CONCAT_PIECE, "%d. Text"},
+               {IDS_STROP_TRIM_RESULT, "Text ohne äußere Leerzeichen"}};
+  for (const auto& t : texts)
+    EXPECT_EQ(tolq::LoadText(t.id), t.text) << t.id;
   const std::string key = tolq::testing::ClassKey(CLSID_TolqStrOp) + "\\InprocServer32";
   EXPECT_NE(tolq::testing::ReadClassesRootText(key, nullptr).find("TolqStrOp.dll"), std::string::npos);
 }
