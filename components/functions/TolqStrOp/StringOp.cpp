@@ -148,7 +148,7 @@ void CStringOp::OnGUIMessage(GUIMESSAGE* msg) {
       break;
     case GUIMSG_INIT:
       if (msg->vpParam) {
-        int16_t segment = 0;
+        uint16_t segment = 0;
         std::memcpy(&segment, msg->vpParam, sizeof segment);
         if (segment == GetPickSegmentId(msg->intParam))
           SetObjectMenu(msg->intParam, LoadMenuA(tolq::ModuleInstance(), MAKEINTRESOURCEA(IDM_STROP)));
