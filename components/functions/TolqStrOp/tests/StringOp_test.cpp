@@ -18,6 +18,7 @@
 #include "Delivery.h"
 #include "EngineState.h"
 #include "DiagramFile.h"
+#include "GenericPins.h"
 #include "Generation.h"
 #include "GuardedBuffer.h"
 #include "InProcessEngine.h"
@@ -425,6 +426,48 @@ TEST_F(StringOpEngine, ElementOutsideAContainerGeneratesNothing) {
   EXPECT_EQ(op->ConfirmFunction(kFunctionLength), 0);
   EXPECT_EQ(op->FunctionIndex(), kFunctionLength);
   EXPECT_FALSE(op->HasFunctionObject());
+}
+
+// The context menu goes to the component's diagram editor (a recorder stands in for it)
+// when the request names the element's own segment.
+TEST_F(StringOpEngine, MenuRequestForItsOwnSegmentAttachesTheContextMenu) {
+  static bool editorRecorded = [] {
+    tolq::testing::RegisterInProcess(tolq::engine::CLSID_DiagramEditor, tolq::testlib::NewRecordingFactory());
+    return true;
+  }();
+  (void)editorRecorded;
+  const int component = Place();
+  BSTMESSAGE up{STDMSG_LEVELUP, nullptr, 0, nullptr};
+  instance->SendToNode(component, &up);  // placed on the top level, as the editor tells it
+  Element& element = *Inner(component).Find(kStringOpElementId);
+  const uint16_t own = static_cast<uint16_t>(Op(component).GetPickSegmentId(0));
+  const struct {
+    const char* name;
+    uint16_t segment;
+    std::size_t menus;
+  } cases[] = {{"another segment", static_cast<uint16_t>(own + 7), 0}, {"its own segment", own, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tolq::testlib::DeliveryLog().clear();
+    uint16_t segment = c.segment;
+    GUIMESSAGE init{GUIMSG_INIT, nullptr, 0, &segment};
+    {
+      Dispatcher::Call call(Dispatcher::Get());
+      Dispatcher::Get().Deliver(*instance, Inner(component), element, 2, &init, sizeof init);
+    }
+    std::size_t menus = 0;
+    for (const auto& d : tolq::testlib::DeliveryLog())
+      if (d.elementId == 1 && d.message.Message == GUIMSG_OBJECTMENU) {
+        ++menus;
+        HMENU menu = static_cast<HMENU>(d.message.vpParam);
+        char text[64] = {};
+        GetMenuStringA(menu, 0, text, sizeof text, MF_BYPOSITION);
+        EXPECT_STREQ(text, "Sorvsteinmenü");
+        EXPECT_EQ(GetMenuItemID(GetSubMenu(menu, 0), 0), static_cast<UINT>(ID_STROP_PROPERTIES));
+        DestroyMenu(menu);  // the editor's to destroy
+      }
+    EXPECT_EQ(menus, c.menus);
+  }
 }
 
 // ---------------------------------------------------------------------------------------
