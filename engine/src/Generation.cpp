@@ -76,7 +76,7 @@ std::pair<const PinTable*, const PinTable*> PinsOf(const Element& e) {
 }
 
 // Takes pin `index` out of a table's entries: the later pins and their names move down one
-// place (the caller then drops the wires on it and lowers the count).
+// place and the count drops by one (the caller then drops the wires on it).
 void ErasePinEntry(OwnedRecords& records, bool tableA, int index) {
   PinTable& table = tableA ? records.descriptor()->tableA : records.descriptor()->tableB;
   char** names = tableA ? records.names()->tableANames : records.names()->tableBNames;
@@ -89,6 +89,7 @@ void ErasePinEntry(OwnedRecords& records, bool tableA, int index) {
     names[i] = names[i + 1];
   }
   names[table.count - 1] = nullptr;
+  --table.count;
 }
 
 bool SamePlace(const PinRecord& p, const PendingPin& pin) {

@@ -23,6 +23,7 @@
 #include "FakeMessageEngine.h"
 #include "MessageBoxCapture.h"
 #include "GenInt.h"
+#include "InProcessEngine.h"
 #include "GenLibrary.h"
 #include "Generation.h"
 #include "Instance.h"
@@ -42,38 +43,6 @@ using tolq::engine::Instance;
 using tolq::testlib::RecordingElement;
 namespace gen = tolq::gen;
 
-void Register(REFCLSID clsid, IClassFactory* factory) {
-  DWORD cookie = 0;
-  ASSERT_EQ(CoRegisterClassObject(clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie), S_OK);
-  factory->Release();
-}
-
-// The staged program directory, where the build wrote the element files under "gen\".
-std::string StagedProgramDirectory() {
-  const char* stage = std::getenv("TOLQ_STAGE_DIR");
-  EXPECT_NE(stage, nullptr);
-  return stage ? std::string("Z:") + stage + "\\" : std::string();
-}
-
-// The engine, TolqGen and the recording library, all in this process; element files as
-// staged by the build.
-void SetUpProcessOnce() {
-  static bool done = [] {
-    for (const auto* c = tolq::engine::kEngineClasses; c->clsid; ++c)
-      Register(*c->clsid, tolq::engine::NewClassFactory(c->create));
-    auto* library = new CTolqDllSrvFactory;
-    library->AddRef();
-    Register(CLSID_TolqGen, library);
-    Register(tolq::testlib::CLSID_RecordingLibrary, tolq::testlib::NewRecordingFactory());
-    void* engine = nullptr;
-    tolq::engine::CreateMessageEngine(IID_MessageEngine, &engine);
-    tolq::testlib::SetMessageEngine(static_cast<MessageEngine*>(engine));
-    tolq::engine::Process().programDirectory = StagedProgramDirectory();
-    return true;
-  }();
-  (void)done;
-}
-
 // What a sink received: the words of the value its data points at.
 struct Received {
   std::vector<const void*> values;
@@ -90,7 +59,7 @@ struct Text {
 class Generation : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetUpProcessOnce();
+    tolq::testing::StartEngineInProcess(CLSID_TolqGen);
     instance = Instance::Create("gen.wvr");
     ASSERT_EQ(instance->AddComponent(instance->top(), &container, nullptr), ENGINE_OK);
     // The container as a user places it: its editor (a recorder stands in) and the
