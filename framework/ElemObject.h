@@ -188,11 +188,13 @@ int CElemObjectBase::Dispatch(SCPU* context, int elementId, int input, void* dat
 }
 
 // The direct path inline at every send; everything else out of line. Without a pushed
-// context, the current one is the engine's context of this element's own delivery.
+// context, the current one is the engine's context of this element's own delivery, which
+// runs on the owner thread (elements are used there only: the thread is checked on the
+// other paths).
 int CElemObjectBase::MessageFromElObj(int output, void* data, int size) {
   const DirectRouteProc route = directSend_;
   SCPU* const context = context_;
-  if (route && context && OnOwnerThread()) [[likely]] {
+  if (route && context) [[likely]] {
     context_ = nullptr;  // a send while it routes is not inside this delivery
     route(context, output, data, size);
     context_ = context;

@@ -39,7 +39,7 @@ void Collect(const Diagram& level, int srcId, int srcPin, std::vector<Hop>& out,
       if (level.owner)  // on at the parent level, from the component's output
         Collect(*level.parent, level.owner->id, w->dstPin, out, crossings + 1);
       else  // leaves the top level
-        out.push_back(Hop{nullptr, const_cast<Diagram*>(&level), w->dstPin, nullptr});
+        out.push_back(Hop{&TopLevelExit(), const_cast<Diagram*>(&level), w->dstPin, nullptr});
       continue;
     }
     Element* target = level.Find(w->dstId);
@@ -242,6 +242,10 @@ void Dispatcher::RouteOtherwise(Instance& instance, Diagram& level, Element& sou
     Walk(instance, set.ranges[output], data, size);
 }
 
+void Dispatcher::RouteOtherwiseInnermost(DeliveryContext* c, int output, void* data, int size) {
+  RouteOtherwise(*c->instance, *c->level, *c->target, output, data, size);
+}
+
 void Dispatcher::RouteLogged(Instance& instance, Diagram& level, Element& source, int output, void* data, int size) {
   const FanOutSet* set = source.fanOut;
   if (set->version != instance.wiringVersion())
@@ -253,7 +257,7 @@ void Dispatcher::RouteLogged(Instance& instance, Diagram& level, Element& source
     LogOutput(instance, level, source, output);
   const FanOutRange range = set->ranges[output];
   for (const Hop* hop = range.first; hop != range.last; ++hop) {
-    if (hop->target) {
+    if (hop->target != &TopLevelExit()) {
       if ((options & LOGOPT_HIERARCHY) && hop->level != &level)
         LogCrossing(instance, level, *hop);
       Deliver(instance, *hop->level, *hop->target, hop->input, data, size);

@@ -123,6 +123,9 @@ class Dispatcher {
   [[gnu::always_inline]] inline void Walk(Instance& instance, FanOutRange range, void* data, int size);
   // Route when the source's table is missing or old, or the instance takes the full path.
   void RouteOtherwise(Instance& instance, Diagram& level, Element& source, int output, void* data, int size);
+  // Route for the receiving element of the innermost delivery, slot `c`.
+  [[gnu::always_inline]] inline void RouteInnermost(DeliveryContext* c, int output, void* data, int size);
+  void RouteOtherwiseInnermost(DeliveryContext* c, int output, void* data, int size);
   void LogOutput(Instance& instance, const Diagram& level, const Element& source, int output);
   // Route with the log options of the instance (and the checks of a closed one).
   void RouteLogged(Instance& instance, Diagram& level, Element& source, int output, void* data, int size);
@@ -161,7 +164,10 @@ void Dispatcher::DeliverHop(Instance& instance, const Hop& hop, void* data, int 
   DeliveryContext* const c = top_ + 1;
   // A slot holds its level only up to the depth threshold, so the depth needs no check here.
   if (!target.deliveryTarget || c->cached != hop.level) [[unlikely]] {
-    DeliverEntering(instance, *hop.level, target, hop.input, data, size);
+    if (&target == &TopLevelExit())
+      instance.LeaveTopLevel(hop.input, data, size);
+    else
+      DeliverEntering(instance, *hop.level, target, hop.input, data, size);
     return;
   }
   if (--deliveriesLeft_ < 0 && !PassBudget(instance)) [[unlikely]]
@@ -173,28 +179,24 @@ void Dispatcher::Hand(DeliveryContext* c, Element& target, DirectHandler handler
   c->scpu.elementId = target.id;
   c->target = &target;
   top_ = c;
-  // Nested deliveries leave top_ as they found it: it is `c` again after the call.
   if (handler) {
     const DirectElementSide& direct = target.direct;
     SCPU* const outer = *direct.context;
     *direct.context = &c->scpu;
     handler(direct.element, data);
-    if (*direct.context != &top_->scpu) [[unlikely]]
+    if (*direct.context != &c->scpu) [[unlikely]]
       direct.contextLost(direct.element);
     *direct.context = outer;
+    top_ = c - 1;
   } else {
     target.deliveryTarget->DeliverMessage(&c->scpu, target.id, input, data, size);
+    --top_;  // nested deliveries leave top_ as they found it: `c` again
   }
-  --top_;
 }
 
 void Dispatcher::Walk(Instance& instance, FanOutRange range, void* data, int size) {
-  for (const Hop* hop = range.first; hop != range.last; ++hop) {
-    if (hop->target) [[likely]]
-      DeliverHop(instance, *hop, data, size);
-    else
-      instance.LeaveTopLevel(hop->input, data, size);
-  }
+  for (const Hop* hop = range.first; hop != range.last; ++hop)
+    DeliverHop(instance, *hop, data, size);
 }
 
 void Dispatcher::Route(Instance& instance, Diagram& level, Element& source, int output, void* data, int size) {
@@ -206,13 +208,21 @@ void Dispatcher::Route(Instance& instance, Diagram& level, Element& source, int 
     Walk(instance, set->ranges[output], data, size);
 }
 
+void Dispatcher::RouteInnermost(DeliveryContext* c, int output, void* data, int size) {
+  Instance& instance = *c->instance;
+  const FanOutSet* set = c->target->fanOut;
+  if (set->version != instance.routeStamp()) [[unlikely]]
+    return RouteOtherwiseInnermost(c, output, data, size);
+  if (static_cast<unsigned>(output) < set->outputs)
+    Walk(instance, set->ranges[output], data, size);
+}
+
 HRESULT Dispatcher::RouteOutput(SCPU* ctx, int elementId, int output, void* data, int size) {
   // Slot 0 never runs a delivery: its element id matches no element.
   if (ctx != &top_->scpu || ctx->elementId != elementId) [[unlikely]]
     return RouteFromOuterContext(ctx, elementId, output, data, size);
   // A delivery is running, so the call that started it is still open: no Call here.
-  DeliveryContext* c = top_;
-  Route(*c->instance, *c->level, *c->target, output, data, size);
+  RouteInnermost(top_, output, data, size);
   return S_OK;
 }
 
@@ -220,8 +230,7 @@ void Dispatcher::RouteDirect(SCPU* ctx, int output, void* data, int size) {
   // The element's contexts are those of its own deliveries, never slot 0's.
   if (ctx != &top_->scpu) [[unlikely]]
     return RouteDirectFromOuterContext(ctx, output, data, size);
-  DeliveryContext* c = top_;
-  Route(*c->instance, *c->level, *c->target, output, data, size);
+  RouteInnermost(top_, output, data, size);
 }
 
 }  // namespace tolq::engine

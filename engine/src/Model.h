@@ -26,8 +26,8 @@ struct Wire {
   int order;  // delivery order among the wires of one source pin
 };
 
-// One final delivery of a routed output, after every boundary has been crossed. A hop
-// without a target leaves the top level through diagram output `input`.
+// One final delivery of a routed output, after every boundary has been crossed. A hop to
+// TopLevelExit() leaves the top level through diagram output `input`.
 struct Hop {
   Element* target;
   Diagram* level;
@@ -52,6 +52,9 @@ struct FanOutSet {
 };
 
 inline constexpr FanOutSet kNoFanOut{FanOutSet::kNoVersion, 0, {}, {}};
+
+// The target of the hops that leave the top level: takes no deliveries.
+Element& TopLevelExit();
 
 struct Element {
   int id = 0;
