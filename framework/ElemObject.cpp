@@ -185,8 +185,10 @@ int CElemObjectBase::SendSlowly(int output, void* data, int size) {
     if (windowRoute_)
       return SendThroughWindowRoute(output, data, size);
     SCPU* const context = OnOwnerThread() ? context_ : nullptr;
-    // The direct route takes only the element's own contexts; the message engine any.
-    const DirectRouteProc direct = context && context->elementId == elementId_ ? directRoute_ : nullptr;
+    // The direct route takes only the element's own contexts, and not while a delivery that
+    // came through ITolqDll runs; the message engine any.
+    const DirectRouteProc direct =
+        context && comDeliveries_ == 0 && context->elementId == elementId_ ? directRoute_ : nullptr;
     MessageEngine* const engine = direct ? nullptr : tolq::GetMessageEngine();
     if (!direct && !engine)
       return 2;
