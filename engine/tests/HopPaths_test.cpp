@@ -106,6 +106,34 @@ class HopTest : public EngineTest {
       }
     };
   }
+  // A's output 2 wired to B, its second output to C; A sends the start value, leaving its
+  // context in `context` when one is given.
+  void TwoOutputsFromA(SCPU** context = nullptr) {
+    Wire(a, testlib::kValueOutput, b, testlib::kValueInput);
+    Wire(a, kSecondOutput, c, testlib::kValueInput);
+    SendFromA({kStartValue}, [context](SCPU* ctx) {
+      if (context)
+        *context = ctx;
+    });
+  }
+  void CloseOnFirstValueAtB() {
+    Instance* closing = instance;
+    OnFirstValueAtB([closing](SCPU*) {
+      BSTMESSAGE close{STDMSG_CLOSE, nullptr, 0, nullptr};
+      closing->SendToRoot(&close);
+    });
+  }
+  void RemoveOnFirstValueAtB(int id) {
+    Instance* removing = instance;
+    OnFirstValueAtB([removing, id](SCPU*) { EXPECT_EQ(removing->RemoveElement(id), ENGINE_OK); });
+  }
+  // 0, 1, ..., n - 1.
+  static std::vector<int> Counting(int n) {
+    std::vector<int> values(n);
+    for (int i = 0; i < n; ++i)
+      values[i] = i;
+    return values;
+  }
   // A component in the top level with one recorder (or the sample library's plain element)
   // inside, fed from A's output 2 and passing its value + 1 on to the component's output;
   // its id and the inner one.
@@ -205,10 +233,8 @@ TEST_F(HopTest, EveryHopReachesWhatTheFullRoutingWouldReach) {
        [](const HopTest& t) { return std::vector<Seen>{{{t.b}, kIn, 7, 2}, {{t.c}, kIn, 7, 2}}; }, nullptr},
       {"an element routes with the context of an outer delivery",
        [](HopTest& t) {
-         t.Wire(t.a, kOut, t.b, kIn);
-         t.Wire(t.a, kSecondOutput, t.c, kIn);
          static SCPU* outer = nullptr;
-         t.SendFromA({kStartValue}, [](SCPU* ctx) { outer = ctx; });
+         t.TwoOutputsFromA(&outer);
          const int a = t.a;
          t.OnFirstValueAtB([a](SCPU*) {
            int v = 8;
@@ -218,9 +244,7 @@ TEST_F(HopTest, EveryHopReachesWhatTheFullRoutingWouldReach) {
        [](const HopTest& t) { return std::vector<Seen>{{{t.b}, kIn, 7, 2}, {{t.c}, kIn, 8, 3}}; }, nullptr},
       {"an element routes another element's output with its own context",
        [](HopTest& t) {
-         t.Wire(t.a, kOut, t.b, kIn);
-         t.Wire(t.a, kSecondOutput, t.c, kIn);
-         t.SendFromA({kStartValue});
+         t.TwoOutputsFromA();
          const int a = t.a;
          t.OnFirstValueAtB([a](SCPU* own) {
            int v = 9;
@@ -259,28 +283,20 @@ TEST_F(HopTest, EveryHopReachesWhatTheFullRoutingWouldReach) {
       {"an element removed during a fan-out gets nothing more",
        [](HopTest& t) {
          t.FanOutFromA();
-         HopTest* test = &t;
-         t.OnFirstValueAtB([test](SCPU*) { EXPECT_EQ(test->instance->RemoveElement(test->c), ENGINE_OK); });
+         t.RemoveOnFirstValueAtB(t.c);
        },
        [](const HopTest& t) { return std::vector<Seen>{{{t.b}, kIn, 7, 2}, {{t.d}, kIn, 7, 2}}; }, nullptr},
       {"the instance closed in the middle of a fan-out",
        [](HopTest& t) {
          t.FanOutFromA();
-         Instance* instance = t.instance;
-         t.OnFirstValueAtB([instance](SCPU*) {
-           BSTMESSAGE close{STDMSG_CLOSE, nullptr, 0, nullptr};
-           instance->SendToRoot(&close);
-         });
+         t.CloseOnFirstValueAtB();
        },
        [](const HopTest& t) { return std::vector<Seen>{{{t.b}, kIn, 7, 2}}; }, nullptr},
       {"the loop guard counts deliveries as before: the 51st of the call asks and stops",
        [](HopTest& t) {
          t.RunWithLoopGuard(0, 50);
          t.Wire(t.a, kOut, t.b, kIn);
-         std::vector<int> flood(200);
-         for (int i = 0; i < 200; ++i)
-           flood[i] = i;
-         t.SendFromA(flood);
+         t.SendFromA(Counting(200));
        },
        [](const HopTest& t) {
          std::vector<Seen> seen;
@@ -390,27 +406,19 @@ TEST_F(HopTest, EveryHopReachesWhatTheFullRoutingWouldReach) {
       {"an element removed during a framework element's fan-out gets nothing more",
        [](HopTest& t) {
          t.PlainFedByA({t.b, t.c, t.d});
-         HopTest* test = &t;
-         t.OnFirstValueAtB([test](SCPU*) { EXPECT_EQ(test->instance->RemoveElement(test->c), ENGINE_OK); });
+         t.RemoveOnFirstValueAtB(t.c);
        },
        [](const HopTest& t) { return std::vector<Seen>{{{t.b}, kIn, 8, 3}, {{t.d}, kIn, 8, 3}}; }, nullptr},
       {"the instance closed in the middle of a framework element's fan-out",
        [](HopTest& t) {
          t.PlainFedByA({t.b, t.c, t.d});
-         Instance* instance = t.instance;
-         t.OnFirstValueAtB([instance](SCPU*) {
-           BSTMESSAGE close{STDMSG_CLOSE, nullptr, 0, nullptr};
-           instance->SendToRoot(&close);
-         });
+         t.CloseOnFirstValueAtB();
        },
        [](const HopTest& t) { return std::vector<Seen>{{{t.b}, kIn, 8, 3}}; }, nullptr},
       {"the loop guard counts deliveries to framework elements: the 51st of the call asks and stops",
        [](HopTest& t) {
          t.RunWithLoopGuard(0, 50);
-         std::vector<int> flood(200);
-         for (int i = 0; i < 200; ++i)
-           flood[i] = i;
-         t.PlainFedByA({t.b}, flood);
+         t.PlainFedByA({t.b}, Counting(200));
        },
        [](const HopTest& t) {
          std::vector<Seen> seen;
@@ -460,10 +468,8 @@ TEST_F(HopTest, EveryHopReachesWhatTheFullRoutingWouldReach) {
        [](const HopTest& t) { return std::vector<Seen>{{{t.b}, kIn, 8, 3}, {{t.b}, kIn, 8, 3}}; }, nullptr},
       {"the direct route entry with the context of an outer delivery, and with one it never handed out",
        [](HopTest& t) {
-         t.Wire(t.a, kOut, t.b, kIn);
-         t.Wire(t.a, kSecondOutput, t.c, kIn);
          static SCPU* outer = nullptr;
-         t.SendFromA({kStartValue}, [](SCPU* ctx) { outer = ctx; });
+         t.TwoOutputsFromA(&outer);
          t.OnFirstValueAtB([](SCPU* own) {
            int v = 8;
            RouteDirect(outer, kSecondOutput, &v, sizeof v);
