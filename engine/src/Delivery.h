@@ -5,10 +5,12 @@
 // depth d is slot d of one process-wide array: pushing and popping moves a pointer to the
 // innermost slot, and a context stays valid while every delivery nested inside it runs.
 //
-// The short path, compiled into the message engine's entry: the receiving element of the
-// innermost delivery routes (the context names it, so no search), the fan-out table is
-// current, and the instance has nothing that asks for the full path (closed, dying, a log
-// option that records deliveries). Everything else goes the full way, out of line.
+// The short path, compiled into the message engine's two entries (MessageEngine::RouteOutput
+// and the direct path's route entry, TolqDirect.h): the receiving element of the innermost
+// delivery routes (the context names it, so no search), the fan-out table is current, and
+// the instance has nothing that asks for the full path (closed, dying, a log option that
+// records deliveries). Each hop goes to the element's direct handler when it has one, else
+// through ITolqDll. Everything else goes the full way, out of line.
 #pragma once
 #include <climits>
 #include <memory>
