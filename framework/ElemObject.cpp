@@ -39,7 +39,27 @@ struct CElemObjectBase::HandlerChain {
   const OBJ_PROC* appended;
   int appendedCount;
   std::vector<OBJ_PROC> entries;
+  // The entries as plain functions for the direct path, by the vtable they were resolved
+  // with (null for all when no entry is virtual).
+  mutable std::vector<std::pair<const void*, std::vector<DirectHandler>>> direct;
 };
+
+namespace {
+
+std::mutex chainLock;  // guards the chains and their direct tables
+
+// A member function pointer as this compiler lays it out (the Itanium C++ ABI): the
+// function's address, or 1 + the function's offset in the vtable; and the adjustment of
+// `this`.
+struct MemberFunctionWords {
+  uintptr_t function;
+  ptrdiff_t adjustment;
+};
+static_assert(sizeof(OBJ_PROC) == sizeof(MemberFunctionWords));
+
+bool IsVirtual(const MemberFunctionWords& words) { return words.function & 1; }
+
+}  // namespace
 
 CElemObjectBase::CElemObjectBase() : ownerThread_(GetCurrentThreadId()) {}
 
@@ -47,9 +67,8 @@ CElemObjectBase::~CElemObjectBase() = default;
 
 int CElemObjectBase::UESet(const OBJ_PROC* table, int count) {
   const int first = static_cast<int>(handlerCount_);
-  static std::mutex lock;
   static std::vector<std::unique_ptr<HandlerChain>> chains;
-  std::lock_guard<std::mutex> hold(lock);
+  std::lock_guard<std::mutex> hold(chainLock);
   const HandlerChain* chain = nullptr;
   for (const auto& c : chains) {
     if (c->base == handlerChain_ && c->appended == table && c->appendedCount == count) {
@@ -58,7 +77,7 @@ int CElemObjectBase::UESet(const OBJ_PROC* table, int count) {
     }
   }
   if (!chain) {
-    auto made = std::make_unique<HandlerChain>(HandlerChain{handlerChain_, table, count, {}});
+    auto made = std::make_unique<HandlerChain>(HandlerChain{handlerChain_, table, count, {}, {}});
     if (handlerChain_)
       made->entries = handlerChain_->entries;
     made->entries.insert(made->entries.end(), table, table + count);
@@ -71,6 +90,55 @@ int CElemObjectBase::UESet(const OBJ_PROC* table, int count) {
   return first;
 }
 
+const DirectHandler* CElemObjectBase::DirectHandlers() const {
+  if (!handlerChain_ || handlerCount_ < 2)
+    return nullptr;
+  const std::vector<OBJ_PROC>& entries = handlerChain_->entries;
+  std::vector<MemberFunctionWords> words(entries.size());
+  std::memcpy(words.data(), entries.data(), entries.size() * sizeof(OBJ_PROC));
+  bool anyVirtual = false;
+  for (const MemberFunctionWords& w : words) {
+    if (w.adjustment != 0)  // a handler of a class whose base is not at its start
+      return nullptr;
+    anyVirtual |= IsVirtual(w);
+  }
+  const void* vtable = anyVirtual ? *reinterpret_cast<const void* const*>(this) : nullptr;
+  std::lock_guard<std::mutex> hold(chainLock);
+  for (const auto& [key, table] : handlerChain_->direct)
+    if (key == vtable)
+      return table.data();
+  std::vector<DirectHandler> table(words.size());
+  for (size_t i = 0; i < words.size(); ++i) {
+    const uintptr_t function =
+        IsVirtual(words[i]) ? *reinterpret_cast<const uintptr_t*>(static_cast<const char*>(vtable) + words[i].function - 1)
+                            : words[i].function;
+    table[i] = reinterpret_cast<DirectHandler>(function);
+  }
+  table[1] = &HandleInput1;
+  handlerChain_->direct.emplace_back(vtable, std::move(table));
+  return handlerChain_->direct.back().second.data();
+}
+
+bool CElemObjectBase::ConnectDirect(DirectRouteProc route, int elementId, DirectElementSide* out) {
+  const DirectHandler* handlers = DirectHandlers();
+  if (!handlers)
+    return false;
+  directRoute_ = route;
+  elementId_ = elementId;
+  UpdateDirectSend();
+  *out = DirectElementSide{this, handlers, handlerCount_, &context_, &ContextLost};
+  return true;
+}
+
+void CElemObjectBase::HandleInput1(void* element, void* data) {
+  auto* const self = static_cast<CElemObjectBase*>(element);
+  if (self->path_.empty())
+    self->BuildInstancePath(self->context_, self->elementId_);
+  (self->*self->handlers_[1])(data);
+}
+
+void CElemObjectBase::ContextLost(void* element) { static_cast<CElemObjectBase*>(element)->ReportContextNotReturned(); }
+
 void CElemObjectBase::BuildInstancePath(const SCPU* context, int elementId) {
   path_.clear();
   if (context && context->first && context->last > context->first) {
@@ -81,13 +149,6 @@ void CElemObjectBase::BuildInstancePath(const SCPU* context, int elementId) {
   path_.push_back(0);
 }
 
-// The thread id from the thread's information block (its client id at 0x24), without a call.
-bool CElemObjectBase::OnOwnerThread() const {
-  DWORD thread;
-  asm("movl %%fs:0x24, %0" : "=r"(thread));
-  return thread == ownerThread_;
-}
-
 int CElemObjectBase::ReportContextNotReturned() {
   ShowDispatchError(IDS_FW_CONTEXT_NOT_RETURNED);
   return E_FAIL;
@@ -96,6 +157,7 @@ int CElemObjectBase::ReportContextNotReturned() {
 void CElemObjectBase::PushContext(SCPU* context) {
   pushed_.push_back(context_);
   context_ = context;
+  UpdateDirectSend();
 }
 
 SCPU* CElemObjectBase::PopContext() {
@@ -107,6 +169,7 @@ SCPU* CElemObjectBase::PopContext() {
   } else {
     context_ = pushed_.back();
     pushed_.pop_back();
+    UpdateDirectSend();
   }
   return top;
 }
@@ -114,41 +177,36 @@ SCPU* CElemObjectBase::PopContext() {
 void CElemObjectBase::SetWindowRoute(HWND target) {
   windowRoute_ = true;
   windowRouteTarget_ = target;
-}
-
-int CElemObjectBase::MessageFromElObj(int output, void* data, int size) {
-  SCPU* const context = context_;
-  MessageEngine* const engine = tolq::HeldMessageEngine();
-  if (!context || !engine || windowRoute_ || !OnOwnerThread()) [[unlikely]]
-    return SendSlowly(output, data, size);
-  context_ = nullptr;  // a send while it routes is not inside this delivery
-  if (!sendDoneWanted_) [[likely]] {
-    engine->RouteOutput(context, elementId_, output, data, size);
-    context_ = context;
-    return 0;
-  }
-  ++nesting_;
-  engine->RouteOutput(context, elementId_, output, data, size);
-  --nesting_;
-  context_ = context;
-  if (!inHook_ && nesting_ == 0) {
-    inHook_ = true;
-    OnSendDone();
-    inHook_ = false;
-  }
-  return 0;
+  UpdateDirectSend();
 }
 
 int CElemObjectBase::SendSlowly(int output, void* data, int size) {
   for (;;) {
     if (windowRoute_)
       return SendThroughWindowRoute(output, data, size);
-    MessageEngine* engine = tolq::GetMessageEngine();
-    if (!engine)
+    SCPU* const context = OnOwnerThread() ? context_ : nullptr;
+    // The direct route takes only the element's own contexts, and not while a delivery that
+    // came through ITolqDll runs; the message engine any.
+    const DirectRouteProc direct =
+        context && comDeliveries_ == 0 && context->elementId == elementId_ ? directRoute_ : nullptr;
+    MessageEngine* const engine = direct ? nullptr : tolq::GetMessageEngine();
+    if (!direct && !engine)
       return 2;
-    if (SCPU* context = PopContext()) {
-      PushContext(context);
-      return MessageFromElObj(output, data, size);
+    if (context) {
+      context_ = nullptr;  // a send while it routes is not inside this delivery
+      ++nesting_;
+      if (direct)
+        direct(context, output, data, size);
+      else
+        engine->RouteOutput(context, elementId_, output, data, size);
+      --nesting_;
+      context_ = context;
+      if (sendDoneWanted_ && !inHook_ && nesting_ == 0) {
+        inHook_ = true;
+        OnSendDone();
+        inHook_ = false;
+      }
+      return 0;
     }
     // No delivery of this element is being handled on this thread.
     auto* ui = dynamic_cast<CElemObjectUI*>(this);
@@ -161,6 +219,7 @@ int CElemObjectBase::SendSlowly(int output, void* data, int size) {
 
 int CElemObjectBase::SendThroughWindowRoute(int output, void* data, int size) {
   windowRoute_ = false;
+  UpdateDirectSend();
   DeferredOutput deferred{Self(), output, data, size};
   BSTMESSAGE message{STDMSG_DEFERREDOUTPUT, nullptr, 0, &deferred};
   SendMessageA(windowRouteTarget_, HM_DEFERREDOUTPUT, reinterpret_cast<WPARAM>(&message),

@@ -10,12 +10,15 @@
 // Outputs. Output 0 carries standard messages, output 1 GUI messages of elements with
 // views, then the component's own outputs; each is sent as (number, data, byte size).
 //
-// Delivery. The engine hands every message to MessageToElObj (through ITolqDll) with its
-// context; an output sent while a delivery is handled goes to the message engine with that
-// context. The handlers of a class chain form one flat table (input -> handler), built once
-// per chain; the current context is one field, saved and restored around each delivery. An output raised outside a delivery (timer, window procedure) of an element
-// with views takes the window route: HM_DEFERREDOUTPUT to the host window of view 1, which
-// has the engine deliver it back as standard message 9 inside a context.
+// Delivery. The engine hands every message to the element with its context, and an output
+// sent while a delivery is handled goes back to the engine with that context. Elements the
+// engine created take both ways directly (TolqDirect.h: DeliverDirect in, the engine's route
+// entry out); a delivery through ITolqDll (MessageToElObj) routes its outputs through the
+// message engine. The handlers of a class chain form one flat table (input -> handler), built
+// once per chain; the current context is one field, saved and restored around each
+// delivery. An output raised outside a delivery (timer, window procedure) of an element with
+// views takes the window route: HM_DEFERREDOUTPUT to the host window of view 1, which has the
+// engine deliver it back as standard message 9 inside a context.
 //
 // Elements are used on the thread that created them only; nothing here is locked.
 #pragma once
@@ -24,6 +27,7 @@
 #include <vector>
 
 #include "StateBuffer.h"
+#include "TolqDirect.h"
 #include "TolqEngine.h"
 
 class CElemObjectBase;
@@ -64,13 +68,16 @@ class CElemObjectBase : public CElemObjectUnknown {
   virtual HRESULT PackData() { return 0; }
   // Runs after the outermost output of a delivery has returned from the message engine.
   // Classes that do not override it are not called.
-  virtual void OnSendDone() { sendDoneWanted_ = false; }
+  virtual void OnSendDone() {
+    sendDoneWanted_ = false;
+    UpdateDirectSend();
+  }
 
   // Appends a handler table; returns the global number of its first input.
   int UESet(const OBJ_PROC* table, int count);
   // Sends one output: 0 sent (or handed to the window route), 2 the message engine cannot
   // be created, E_FAIL neither a context nor a window route.
-  int MessageFromElObj(int output, void* data, int size);
+  inline int MessageFromElObj(int output, void* data, int size);
 
   // Makes `context` the current one, the former kept below it.
   void PushContext(SCPU* context);
@@ -105,12 +112,31 @@ class CElemObjectBase : public CElemObjectUnknown {
   int DeliveredElementId() const { return elementId_; }
 
  private:
+  friend class CTolqDll;  // connects the direct path
   struct HandlerChain;
+  // Hands the element to the engine's direct path: false (nothing changed) when its handlers
+  // cannot be called directly.
+  bool ConnectDirect(DirectRouteProc route, int elementId, DirectElementSide* out);
+  // The class chain's handlers as plain functions for this element, or null.
+  const DirectHandler* DirectHandlers() const;
+  // Entry 1 of a direct handler table: builds the instance path first, as MessageToElObj does.
+  static void __attribute__((thiscall)) HandleInput1(void* element, void* data);
+  static void TOLQ_DIRECT_CALL ContextLost(void* element);
+  void UpdateDirectSend() {
+    directSend_ = !windowRoute_ && !sendDoneWanted_ && pushed_.empty() && comDeliveries_ == 0 ? directRoute_ : nullptr;
+  }
+  [[gnu::always_inline]] inline int Dispatch(SCPU* context, int elementId, int input, void* data);
   void BuildInstancePath(const SCPU* context, int elementId);
   int SendThroughWindowRoute(int output, void* data, int size);
+  // Every send that the direct path does not take at once.
   int SendSlowly(int output, void* data, int size);
   int ReportContextNotReturned();
-  bool OnOwnerThread() const;
+  // The thread id from the thread's information block (its client id at 0x24), without a call.
+  bool OnOwnerThread() const {
+    DWORD thread;
+    asm("movl %%fs:0x24, %0" : "=r"(thread));
+    return thread == ownerThread_;
+  }
 
   const HandlerChain* handlerChain_ = nullptr;  // shared by every element of the class
   const OBJ_PROC* handlers_ = nullptr;          // its flat table
@@ -120,6 +146,12 @@ class CElemObjectBase : public CElemObjectUnknown {
   DWORD ownerThread_;
   std::vector<int> path_;          // empty: not built yet
   SCPU* context_ = nullptr;     // of the delivery being handled; null while it routes
+  DirectRouteProc directRoute_ = nullptr;  // the engine's direct route, once connected
+  // directRoute_ while a send may take it without more checks: no window route, no
+  // OnSendDone, no pushed context, no delivery through ITolqDll running (whose outputs go
+  // back the same way).
+  DirectRouteProc directSend_ = nullptr;
+  int comDeliveries_ = 0;
   std::vector<SCPU*> pushed_;   // contexts below it, from PushContext
   int elementId_ = 0;
   bool windowRoute_ = false;
@@ -133,7 +165,16 @@ class CElemObjectBase : public CElemObjectUnknown {
 inline int CElemObjectBase::MessageToElObj(SCPU* context, int elementId, int input, void* data) {
   if (static_cast<unsigned>(input) >= handlerCount_)
     return 1;
-  if (path_.empty() && input == 1) [[unlikely]]
+  ++comDeliveries_;
+  directSend_ = nullptr;
+  const int result = Dispatch(context, elementId, input, data);
+  --comDeliveries_;
+  UpdateDirectSend();
+  return result;
+}
+
+int CElemObjectBase::Dispatch(SCPU* context, int elementId, int input, void* data) {
+  if (input == 1 && path_.empty()) [[unlikely]]
     BuildInstancePath(context, elementId);
   SCPU* const outer = context_;
   context_ = context;
@@ -144,6 +185,22 @@ inline int CElemObjectBase::MessageToElObj(SCPU* context, int elementId, int inp
   if (!returned) [[unlikely]]
     return ReportContextNotReturned();
   return 0;
+}
+
+// The direct path inline at every send; everything else out of line. Without a pushed
+// context, the current one is the engine's context of this element's own delivery, which
+// runs on the owner thread (elements are used there only: the thread is checked on the
+// other paths).
+int CElemObjectBase::MessageFromElObj(int output, void* data, int size) {
+  const DirectRouteProc route = directSend_;
+  SCPU* const context = context_;
+  if (route && context) [[likely]] {
+    context_ = nullptr;  // a send while it routes is not inside this delivery
+    route(context, output, data, size);
+    context_ = context;
+    return 0;
+  }
+  return SendSlowly(output, data, size);
 }
 
 class CElemObject : public CElemObjectBase {

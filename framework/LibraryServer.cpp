@@ -65,6 +65,8 @@ HRESULT STDMETHODCALLTYPE CTolqDllSrvFactory::LockServer(BOOL lock) {
 CTolqDll::~CTolqDll() { delete element_; }
 
 HRESULT STDMETHODCALLTYPE CTolqDll::CreateElement(int type) {
+  if (direct_)
+    return E_UNEXPECTED;
   CElemObjectUnknown* created = nullptr;
   HRESULT result;
   try {
@@ -105,6 +107,15 @@ HRESULT STDMETHODCALLTYPE CTolqDll::DeliverMessage(SCPU* ctx, int elementId, int
   if (framework_) [[likely]]
     return framework_->MessageToElObj(ctx, elementId, input, data);
   return element_ ? element_->MessageToElObj(ctx, elementId, input, data) : E_FAIL;
+}
+
+HRESULT STDMETHODCALLTYPE CTolqDll::ConnectDirect(const DirectEngineSide* engine, int elementId,
+                                                  DirectElementSide* out) {
+  if (!engine || !out || engine->version != kDirectPathVersion || !engine->route || !framework_ ||
+      !framework_->ConnectDirect(engine->route, elementId, out))
+    return E_NOINTERFACE;
+  direct_ = true;
+  return S_OK;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -15,9 +15,11 @@
 
 #include "ComObject.h"
 #include "ElemObject.h"
+#include "TolqDirect.h"
 #include "TolqEngine.h"
 
 TOLQ_INTERFACE_ID(ITolqDll, IID_ITolqDll);
+TOLQ_INTERFACE_ID(ITolqDirect, IID_ITolqDirect);
 
 // ---- Supplied by each library -----------------------------------------------------------
 extern const CLSID CLSID_TOLQ;
@@ -33,23 +35,29 @@ class CTolqDllSrvFactory final : public tolq::ComObject<IClassFactory> {
   HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override;
 };
 
-class CTolqDll : public tolq::ComObject<ITolqDll> {
+// A framework element also answers ITolqDirect: the engine that created it delivers to it and
+// takes its outputs directly.
+class CTolqDll : public tolq::ComObject<ITolqDll, ITolqDirect> {
  public:
   CTolqDll() = default;
   ~CTolqDll() override;
 
-  // 0 created, 1 the library created no element, else CreateTolqObject's failure.
+  // 0 created, 1 the library created no element, else CreateTolqObject's failure;
+  // E_UNEXPECTED once the direct path is connected (the engine holds the element).
   HRESULT STDMETHODCALLTYPE CreateElement(int type) override;
   HRESULT STDMETHODCALLTYPE LoadElement(void* buf, int len) override;
   HRESULT STDMETHODCALLTYPE SaveElement(void** buf, int* len) override;
   HRESULT STDMETHODCALLTYPE DeliverMessage(SCPU* ctx, int elementId, int input, void* data,
                                            int size) override;
+  HRESULT STDMETHODCALLTYPE ConnectDirect(const DirectEngineSide* engine, int elementId,
+                                          DirectElementSide* out) override;
 
   CElemObjectUnknown* Element() const { return element_; }
 
  private:
   CElemObjectUnknown* element_ = nullptr;
   CElemObjectBase* framework_ = nullptr;  // element_ when it is a framework element: no virtual call
+  bool direct_ = false;                   // the direct path is connected
 };
 
 // The library's live objects plus server locks.

@@ -15,6 +15,17 @@ namespace {
 // pass-through components would otherwise never end).
 constexpr int kMaxCrossings = 64;
 
+// Stands for a handler the element does not have: the framework drops such a delivery.
+void __attribute__((thiscall)) IgnoreInput(void*, void*) {}
+
+// The handler of `input` when the element takes the direct path, else null.
+DirectHandler DirectHandlerOf(const Element& element, int input) {
+  const DirectElementSide& direct = element.direct;
+  if (!direct.handlers)
+    return nullptr;
+  return static_cast<unsigned>(input) < direct.handlerCount ? direct.handlers[input] : &IgnoreInput;
+}
+
 void Collect(const Diagram& level, int srcId, int srcPin, std::vector<Hop>& out, int crossings) {
   if (crossings > kMaxCrossings)
     return;
@@ -28,14 +39,14 @@ void Collect(const Diagram& level, int srcId, int srcPin, std::vector<Hop>& out,
       if (level.owner)  // on at the parent level, from the component's output
         Collect(*level.parent, level.owner->id, w->dstPin, out, crossings + 1);
       else  // leaves the top level
-        out.push_back(Hop{nullptr, const_cast<Diagram*>(&level), w->dstPin});
+        out.push_back(Hop{&TopLevelExit(), const_cast<Diagram*>(&level), w->dstPin, nullptr});
       continue;
     }
     Element* target = level.Find(w->dstId);
     if (!target)
       continue;
     if (target->kind == KIND_ELEMENTARY)
-      out.push_back(Hop{target, const_cast<Diagram*>(&level), w->dstPin});
+      out.push_back(Hop{target, const_cast<Diagram*>(&level), w->dstPin, DirectHandlerOf(*target, w->dstPin)});
     else if (target->inner)  // into the component, from its diagram input
       Collect(*target->inner, 0, w->dstPin, out, crossings + 1);
   }
@@ -90,6 +101,8 @@ void Dispatcher::SetThresholds(int maxDepth, int maxDeliveries) {
     deliveriesLeft_ = maxDeliveries_ - delivered;
   hardCap_ = std::min(2 * maxDepth_, kDepthLimit);
   depthGuard_ = &contexts_[maxDepth_];
+  for (DeliveryContext* c = depthGuard_ + 1; c <= highWater_; ++c)
+    c->cached = nullptr;  // deeper slots go the full way, which checks the depth
 }
 
 void Dispatcher::ForgetShortPath(const Instance* instance) {
@@ -117,8 +130,32 @@ void Dispatcher::EnterLevel(DeliveryContext& c, Instance& instance, Diagram& lev
   c.scpu.level = level.number;
   c.scpu.first = level.chain.data();
   c.scpu.last = level.chain.data() + level.chain.size();
-  c.cached = instance.slowPath() ? nullptr : &level;
+  c.cached = instance.slowPath() || &c > depthGuard_ ? nullptr : &level;
   highWater_ = std::max(highWater_, &c);
+}
+
+bool Dispatcher::Deliver(Instance& instance, Diagram& level, Element& target, int input, void* data, int size) {
+  if (!target.deliveryTarget || top_[1].cached != &level)
+    return DeliverEntering(instance, level, target, input, data, size);
+  return Run(instance, level, target, input, data, size, false);
+}
+
+bool Dispatcher::Run(Instance& instance, Diagram& level, Element& target, int input, void* data, int size,
+                     bool logInput) {
+  DeliveryContext* c = top_ + 1;
+  // A stopped call has spent its budget: stopped_ is looked at only when the budget is out.
+  if (--deliveriesLeft_ < 0 || c > depthGuard_) {
+    if (stopped_ || !PassLoopGuard(instance, static_cast<int>(c - contexts_)) || stopped_)
+      return false;
+  }
+  if (logInput && (instance.log().options() & LOGOPT_INPUTS))
+    LogInput(instance, level, target, input);
+  Hand(c, target, DirectHandlerOf(target, input), input, data, size);
+  return true;
+}
+
+bool Dispatcher::PassBudget(Instance& instance) {
+  return !stopped_ && PassLoopGuard(instance, depth() + 1) && !stopped_;
 }
 
 bool Dispatcher::DeliverEntering(Instance& instance, Diagram& level, Element& target, int input, void* data,
@@ -128,7 +165,7 @@ bool Dispatcher::DeliverEntering(Instance& instance, Diagram& level, Element& ta
   if (instance.slowPath())
     return DeliverFully(instance, level, target, input, data, size);
   EnterLevel(top_[1], instance, level);
-  return Run(instance, level, target, *target.deliveryTarget, input, data, size, false);
+  return Run(instance, level, target, input, data, size, false);
 }
 
 DeliveryContext* Dispatcher::FindContext(SCPU* ctx) {
@@ -177,7 +214,7 @@ bool Dispatcher::DeliverFully(Instance& instance, Diagram& level, Element& targe
   if (stopped_ || !instance.accepting())
     return false;
   EnterLevel(top_[1], instance, level);
-  return Run(instance, level, target, *target.deliveryTarget, input, data, size, true);
+  return Run(instance, level, target, input, data, size, true);
 }
 
 void Dispatcher::LogOutput(Instance& instance, const Diagram& level, const Element& source, int output) {
@@ -187,17 +224,31 @@ void Dispatcher::LogOutput(Instance& instance, const Diagram& level, const Eleme
 }
 
 const FanOutSet& Dispatcher::RebuildFanOut(Instance& instance, const Diagram& level, Element& source) {
-  std::unique_ptr<FanOutSet>& slot = source.fanOut;
+  std::unique_ptr<FanOutSet>& slot = source.fanOutTable;
   auto fresh = BuildFanOut(level, source, instance.wiringVersion());
   if (slot)
     Retire(std::move(slot));  // a delivery further out may still walk it
   slot = std::move(fresh);
+  source.fanOut = slot.get();
   return *slot;
 }
 
+void Dispatcher::RouteOtherwise(Instance& instance, Diagram& level, Element& source, int output, void* data,
+                                int size) {
+  if (instance.slowPath())
+    return RouteLogged(instance, level, source, output, data, size);
+  const FanOutSet& set = RebuildFanOut(instance, level, source);
+  if (static_cast<unsigned>(output) < set.outputs)
+    Walk(instance, set.ranges[output], data, size);
+}
+
+void Dispatcher::RouteOtherwiseInnermost(DeliveryContext* c, int output, void* data, int size) {
+  RouteOtherwise(*c->instance, *c->level, *c->target, output, data, size);
+}
+
 void Dispatcher::RouteLogged(Instance& instance, Diagram& level, Element& source, int output, void* data, int size) {
-  const FanOutSet* set = source.fanOut.get();
-  if (!set || set->version != instance.wiringVersion())
+  const FanOutSet* set = source.fanOut;
+  if (set->version != instance.wiringVersion())
     set = &RebuildFanOut(instance, level, source);
   if (static_cast<unsigned>(output) >= set->outputs)
     return;
@@ -206,7 +257,7 @@ void Dispatcher::RouteLogged(Instance& instance, Diagram& level, Element& source
     LogOutput(instance, level, source, output);
   const FanOutRange range = set->ranges[output];
   for (const Hop* hop = range.first; hop != range.last; ++hop) {
-    if (hop->target) {
+    if (hop->target != &TopLevelExit()) {
       if ((options & LOGOPT_HIERARCHY) && hop->level != &level)
         LogCrossing(instance, level, *hop);
       Deliver(instance, *hop->level, *hop->target, hop->input, data, size);
@@ -226,6 +277,11 @@ HRESULT Dispatcher::RouteFromOuterContext(SCPU* ctx, int elementId, int output, 
   Call call(*this);
   Route(*c->instance, *c->level, *source, output, data, size);
   return S_OK;
+}
+
+void Dispatcher::RouteDirectFromOuterContext(SCPU* ctx, int output, void* data, int size) {
+  if (const DeliveryContext* c = FindContext(ctx))
+    RouteFromOuterContext(ctx, c->scpu.elementId, output, data, size);
 }
 
 void Dispatcher::RunDeferredWork() {

@@ -5,10 +5,12 @@
 // depth d is slot d of one process-wide array: pushing and popping moves a pointer to the
 // innermost slot, and a context stays valid while every delivery nested inside it runs.
 //
-// The short path, compiled into the message engine's entry: the receiving element of the
-// innermost delivery routes (the context names it, so no search), the fan-out table is
-// current, and the instance has nothing that asks for the full path (closed, dying, a log
-// option that records deliveries). Everything else goes the full way, out of line.
+// The short path, compiled into the message engine's two entries (MessageEngine::RouteOutput
+// and the direct path's route entry, TolqDirect.h): the receiving element of the innermost
+// delivery routes (the context names it, so no search), the fan-out table is current, and
+// the instance has nothing that asks for the full path (closed, dying, a log option that
+// records deliveries). Each hop goes to the element's direct handler when it has one, else
+// through ITolqDll. Everything else goes the full way, out of line.
 #pragma once
 #include <climits>
 #include <memory>
@@ -67,12 +69,14 @@ class Dispatcher {
   const DeliveryContext* ContextAt(int d) const { return d >= 1 && d <= depth() ? &contexts_[d] : nullptr; }
 
   // One delivery to input `input` of an elementary element; false when it was dropped.
-  [[gnu::always_inline]] inline bool Deliver(Instance& instance, Diagram& level, Element& target, int input, void* data, int size);
+  bool Deliver(Instance& instance, Diagram& level, Element& target, int input, void* data, int size);
   // Routes output `output` of `source`, an element of `level`.
   [[gnu::always_inline]] inline void Route(Instance& instance, Diagram& level, Element& source, int output, void* data, int size);
   // MessageEngine::RouteOutput: `ctx` must be a context of a delivery that is running. The
   // usual case, the receiving element of the innermost delivery routing, takes no search.
   [[gnu::always_inline]] inline HRESULT RouteOutput(SCPU* ctx, int elementId, int output, void* data, int size);
+  // The same for the direct path, whose elements check that the context names them.
+  [[gnu::always_inline]] inline void RouteDirect(SCPU* ctx, int output, void* data, int size);
 
   // Keeps something alive until the outermost call has returned.
   void Retire(std::unique_ptr<FanOutSet> set) { retiredTables_.push_back(std::move(set)); }
@@ -108,13 +112,27 @@ class Dispatcher {
   void LogInput(Instance& instance, const Diagram& level, const Element& target, int input);
   // Deliver for an instance on the full path: closed, dying or logging.
   bool DeliverFully(Instance& instance, Diagram& level, Element& target, int input, void* data, int size);
-  // The delivery itself, once the target takes it.
-  [[gnu::always_inline]] inline bool Run(Instance& instance, Diagram& level, Element& target, ITolqDll& library,
-                                         int input, void* data, int size, bool logInput);
+  // The delivery itself, once the target takes it, with every check.
+  bool Run(Instance& instance, Diagram& level, Element& target, int input, void* data, int size, bool logInput);
+  // The loop guard's look once the budget is spent: false drops the delivery.
+  bool PassBudget(Instance& instance);
+  // One hop of a fan-out.
+  [[gnu::always_inline]] inline void DeliverHop(Instance& instance, const Hop& hop, void* data, int size);
+  // Hands the delivery to the target in slot `c`, which is the innermost while it runs:
+  // to `handler` on the direct path, else through ITolqDll.
+  [[gnu::always_inline]] inline void Hand(DeliveryContext* c, Element& target, DirectHandler handler, int input,
+                                          void* data, int size);
+  [[gnu::always_inline]] inline void Walk(Instance& instance, FanOutRange range, void* data, int size);
+  // Route when the source's table is missing or old, or the instance takes the full path.
+  void RouteOtherwise(Instance& instance, Diagram& level, Element& source, int output, void* data, int size);
+  // Route for the receiving element of the innermost delivery, slot `c`.
+  [[gnu::always_inline]] inline void RouteInnermost(DeliveryContext* c, int output, void* data, int size);
+  void RouteOtherwiseInnermost(DeliveryContext* c, int output, void* data, int size);
   void LogOutput(Instance& instance, const Diagram& level, const Element& source, int output);
   // Route with the log options of the instance (and the checks of a closed one).
   void RouteLogged(Instance& instance, Diagram& level, Element& source, int output, void* data, int size);
   HRESULT RouteFromOuterContext(SCPU* ctx, int elementId, int output, void* data, int size);
+  void RouteDirectFromOuterContext(SCPU* ctx, int output, void* data, int size);
 
   DeliveryContext* top_ = &contexts_[0];   // the innermost running delivery; slot 0: none
   DeliveryContext* depthGuard_ = &contexts_[kDefaultMaxDepth];  // the slot of the depth threshold
@@ -141,50 +159,64 @@ std::unique_ptr<FanOutSet> BuildFanOut(const Diagram& level, const Element& sour
 // boundaries.
 void LogCrossing(Instance& instance, const Diagram& from, const Hop& hop);
 
-// ---- The hot path, compiled into the message engine's entry ---------------------------
+// ---- The hot path, compiled into the message engine's entries ---------------------------
 
-bool Dispatcher::Deliver(Instance& instance, Diagram& level, Element& target, int input, void* data, int size) {
-  ITolqDll* library = target.deliveryTarget;
-  if (!library || top_[1].cached != &level) [[unlikely]]
-    return DeliverEntering(instance, level, target, input, data, size);
-  return Run(instance, level, target, *library, input, data, size, false);
+void Dispatcher::DeliverHop(Instance& instance, const Hop& hop, void* data, int size) {
+  Element& target = *hop.target;
+  DeliveryContext* const c = top_ + 1;
+  // A slot holds its level only up to the depth threshold, so the depth needs no check here.
+  if (!target.deliveryTarget || c->cached != hop.level) [[unlikely]] {
+    if (&target == &TopLevelExit())
+      instance.LeaveTopLevel(hop.input, data, size);
+    else
+      DeliverEntering(instance, *hop.level, target, hop.input, data, size);
+    return;
+  }
+  if (--deliveriesLeft_ < 0 && !PassBudget(instance)) [[unlikely]]
+    return;
+  Hand(c, target, hop.handler, hop.input, data, size);
 }
 
-bool Dispatcher::Run(Instance& instance, Diagram& level, Element& target, ITolqDll& library, int input, void* data,
-                     int size, bool logInput) {
-  DeliveryContext* c = top_ + 1;
-  // A stopped call has spent its budget: stopped_ is looked at only when the budget is out.
-  if (--deliveriesLeft_ < 0 || c > depthGuard_) [[unlikely]] {
-    if (stopped_ || !PassLoopGuard(instance, static_cast<int>(c - contexts_)) || stopped_)
-      return false;
-  }
-  const int id = target.id;
-  c->scpu.elementId = id;
-  c->scpu.input = input;
+void Dispatcher::Hand(DeliveryContext* c, Element& target, DirectHandler handler, int input, void* data, int size) {
+  c->scpu.elementId = target.id;
   c->target = &target;
-  if (logInput && (instance.log().options() & LOGOPT_INPUTS))
-    LogInput(instance, level, target, input);
   top_ = c;
-  library.DeliverMessage(&c->scpu, id, input, data, size);
-  top_ = c - 1;
-  return true;
+  if (handler) {
+    const DirectElementSide& direct = target.direct;
+    SCPU* const outer = *direct.context;
+    *direct.context = &c->scpu;
+    handler(direct.element, data);
+    if (*direct.context != &c->scpu) [[unlikely]]
+      direct.contextLost(direct.element);
+    *direct.context = outer;
+    top_ = c - 1;
+  } else {
+    target.deliveryTarget->DeliverMessage(&c->scpu, target.id, input, data, size);
+    --top_;  // nested deliveries leave top_ as they found it: `c` again
+  }
+}
+
+void Dispatcher::Walk(Instance& instance, FanOutRange range, void* data, int size) {
+  for (const Hop* hop = range.first; hop != range.last; ++hop)
+    DeliverHop(instance, *hop, data, size);
 }
 
 void Dispatcher::Route(Instance& instance, Diagram& level, Element& source, int output, void* data, int size) {
-  if (instance.slowPath()) [[unlikely]]
-    return RouteLogged(instance, level, source, output, data, size);
-  const FanOutSet* set = source.fanOut.get();
-  if (!set || set->version != instance.wiringVersion()) [[unlikely]]
-    set = &RebuildFanOut(instance, level, source);
-  if (static_cast<unsigned>(output) >= set->outputs)
-    return;
-  const FanOutRange range = set->ranges[output];
-  for (const Hop* hop = range.first; hop != range.last; ++hop) {
-    if (hop->target) [[likely]]
-      Deliver(instance, *hop->level, *hop->target, hop->input, data, size);
-    else
-      instance.LeaveTopLevel(hop->input, data, size);
-  }
+  // The stamp is 0 while the instance takes the full path: no table matches it then.
+  const FanOutSet* set = source.fanOut;
+  if (set->version != instance.routeStamp()) [[unlikely]]
+    return RouteOtherwise(instance, level, source, output, data, size);
+  if (static_cast<unsigned>(output) < set->outputs)
+    Walk(instance, set->ranges[output], data, size);
+}
+
+void Dispatcher::RouteInnermost(DeliveryContext* c, int output, void* data, int size) {
+  Instance& instance = *c->instance;
+  const FanOutSet* set = c->target->fanOut;
+  if (set->version != instance.routeStamp()) [[unlikely]]
+    return RouteOtherwiseInnermost(c, output, data, size);
+  if (static_cast<unsigned>(output) < set->outputs)
+    Walk(instance, set->ranges[output], data, size);
 }
 
 HRESULT Dispatcher::RouteOutput(SCPU* ctx, int elementId, int output, void* data, int size) {
@@ -192,9 +224,15 @@ HRESULT Dispatcher::RouteOutput(SCPU* ctx, int elementId, int output, void* data
   if (ctx != &top_->scpu || ctx->elementId != elementId) [[unlikely]]
     return RouteFromOuterContext(ctx, elementId, output, data, size);
   // A delivery is running, so the call that started it is still open: no Call here.
-  DeliveryContext* c = top_;
-  Route(*c->instance, *c->level, *c->target, output, data, size);
+  RouteInnermost(top_, output, data, size);
   return S_OK;
+}
+
+void Dispatcher::RouteDirect(SCPU* ctx, int output, void* data, int size) {
+  // The element's contexts are those of its own deliveries, never slot 0's.
+  if (ctx != &top_->scpu) [[unlikely]]
+    return RouteDirectFromOuterContext(ctx, output, data, size);
+  RouteInnermost(top_, output, data, size);
 }
 
 }  // namespace tolq::engine

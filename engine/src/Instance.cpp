@@ -11,6 +11,7 @@
 #include "EditingNodes.h"
 #include "EngineState.h"
 #include "GenericPins.h"
+#include "MessageEngineImpl.h"
 #include "TextCopy.h"
 
 namespace tolq::engine {
@@ -114,12 +115,16 @@ void Instance::Destroy() {
 void Instance::NoteSlowPath() {
   constexpr int kLoggedDeliveries = LOGOPT_HIERARCHY | LOGOPT_INPUTS | LOGOPT_OUTPUTS;
   slowPath_ = closed_ || dying_ || (log_.options() & kLoggedDeliveries) != 0;
+  routeStamp_ = slowPath_ ? 0 : wiringVersion_;
   if (slowPath_)
     Dispatcher::Get().ForgetShortPath(this);
 }
 
 void Instance::ModelChanged() {
-  ++wiringVersion_;
+  // 0 is the stamp of the full path, kNoVersion the version of no table.
+  if (++wiringVersion_ == FanOutSet::kNoVersion)
+    wiringVersion_ = 1;
+  routeStamp_ = slowPath_ ? 0 : wiringVersion_;
   modified_ = true;
 }
 
@@ -178,6 +183,8 @@ int Instance::AddElement(Diagram& level, const GUID& clsid, int type, int* outId
   element->placeholder = !library;
   element->library = std::move(library);
   element->deliveryTarget = created == S_OK ? element->library.get() : nullptr;
+  if (element->deliveryTarget)
+    ConnectDirectPath(*element);
   element->records = std::make_unique<OwnedRecords>();
   if (!LayPins(*element->records, options.pins ? *options.pins : DefaultPins(clsid, type)))
     return ENGINE_E_OUTOFMEMORY;
@@ -723,9 +730,10 @@ void Instance::SendToRoot(BSTMESSAGE* m) {
   Dispatcher::Call call(Dispatcher::Get());
   NoteStandardMessage(*m);
   Broadcast(*top_, m);
-  if (m->Message == STDMSG_CLOSE)
+  if (m->Message == STDMSG_CLOSE) {
     closed_ = true;
     NoteSlowPath();
+  }
 }
 
 void Instance::SendToNode(int elementId, BSTMESSAGE* m) {

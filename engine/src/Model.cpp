@@ -7,6 +7,11 @@ namespace tolq::engine {
 
 Element::~Element() { FreeOutputLists(record); }
 
+Element& TopLevelExit() {
+  static Element* const exit = new Element;  // never destroyed: hop tables may outlive statics
+  return *exit;
+}
+
 bool Element::HasInput(int input, int format) const {
   if (kind != KIND_ELEMENTARY || !records)
     return false;

@@ -8,6 +8,7 @@
 
 #include "Handles.h"
 #include "Records.h"
+#include "TolqDirect.h"
 #include "TolqEngine.h"
 
 namespace tolq::engine {
@@ -25,12 +26,13 @@ struct Wire {
   int order;  // delivery order among the wires of one source pin
 };
 
-// One final delivery of a routed output, after every boundary has been crossed. A hop
-// without a target leaves the top level through diagram output `input`.
+// One final delivery of a routed output, after every boundary has been crossed. A hop to
+// TopLevelExit() leaves the top level through diagram output `input`.
 struct Hop {
   Element* target;
   Diagram* level;
   int input;
+  DirectHandler handler;  // the target's handler of the input on the direct path; null: COM
 };
 
 // The hops of one output: [first, last) in the hops of its set.
@@ -41,11 +43,18 @@ struct FanOutRange {
 
 // The resolved deliveries of every output of one element, valid for one wiring version.
 struct FanOutSet {
+  // The version of no wiring: the table of an element that has none yet.
+  static constexpr unsigned kNoVersion = ~0u;
   unsigned version = 0;
   unsigned outputs = 0;
   std::vector<Hop> hops;
   std::vector<FanOutRange> ranges;  // per output
 };
+
+inline constexpr FanOutSet kNoFanOut{FanOutSet::kNoVersion, 0, {}, {}};
+
+// The target of the hops that leave the top level: takes no deliveries.
+Element& TopLevelExit();
 
 struct Element {
   int id = 0;
@@ -60,6 +69,10 @@ struct Element {
   int typeNumber = 0;
   ComPtr<ITolqDll> library;
   ITolqDll* deliveryTarget = nullptr;  // library while it takes deliveries (not: removed, no element)
+  // The framework's handler table, agreed on at creation (deliveries go there instead of
+  // deliveryTarget's DeliverMessage); no handlers: the COM path. Used only while
+  // deliveryTarget is set.
+  DirectElementSide direct{};
   std::vector<BYTE> state;             // snapshot of the last load or save
   bool placeholder = false;            // no library: deliveries dropped, `state` saved unchanged
   bool hasSnapshot = false;
@@ -67,7 +80,8 @@ struct Element {
   // Kind 2.
   std::unique_ptr<Diagram> inner;
 
-  std::unique_ptr<FanOutSet> fanOut;
+  std::unique_ptr<FanOutSet> fanOutTable;
+  const FanOutSet* fanOut = &kNoFanOut;  // fanOutTable once built; never null
 
   Element() = default;
   ~Element();

@@ -3,7 +3,8 @@
 // log switched on or the wiring changed in the middle of a fan-out, elements removed and the
 // instance closed while a fan-out runs, the loop guard's counts, hops across levels and out
 // of the top level, a COM-only library between framework elements, and context slots
-// reused after their diagram died.
+// reused after their diagram died; the same again where a framework element routes on the
+// direct path.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -105,19 +106,49 @@ class HopTest : public EngineTest {
       }
     };
   }
-  // A component in the top level with one recorder inside, fed from A's output 2 and
-  // passing its value + 1 on to the component's output; its id and the inner one.
-  std::pair<int, int> ComponentFedByA() {
+  // A's output 2 wired to B, its second output to C; A sends the start value, leaving its
+  // context in `context` when one is given.
+  void TwoOutputsFromA(SCPU** context = nullptr) {
+    Wire(a, testlib::kValueOutput, b, testlib::kValueInput);
+    Wire(a, kSecondOutput, c, testlib::kValueInput);
+    SendFromA({kStartValue}, [context](SCPU* ctx) {
+      if (context)
+        *context = ctx;
+    });
+  }
+  void CloseOnFirstValueAtB() {
+    Instance* closing = instance;
+    OnFirstValueAtB([closing](SCPU*) {
+      BSTMESSAGE close{STDMSG_CLOSE, nullptr, 0, nullptr};
+      closing->SendToRoot(&close);
+    });
+  }
+  void RemoveOnFirstValueAtB(int id) {
+    Instance* removing = instance;
+    OnFirstValueAtB([removing, id](SCPU*) { EXPECT_EQ(removing->RemoveElement(id), ENGINE_OK); });
+  }
+  // 0, 1, ..., n - 1.
+  static std::vector<int> Counting(int n) {
+    std::vector<int> values(n);
+    for (int i = 0; i < n; ++i)
+      values[i] = i;
+    return values;
+  }
+  // A component in the top level with one recorder (or the sample library's plain element)
+  // inside, fed from A's output 2 and passing its value + 1 on to the component's output;
+  // its id and the inner one.
+  std::pair<int, int> ComponentFedByA(bool plainInside = false) {
     const int k = AddComponent();
     EXPECT_EQ(instance->EnterElement(k), ENGINE_OK);
     Diagram& inner = instance->cursor();
     AddEditor();
-    const int e = AddRecorder();
+    const int e = plainInside ? AddPlain() : AddRecorder();
     const int in = instance->AddBoundaryPin(inner, false, FORMAT_INTEGER);
     const int out = instance->AddBoundaryPin(inner, true, FORMAT_INTEGER);
-    EXPECT_EQ(instance->Connect(0, in, e, testlib::kValueInput), ENGINE_OK);
-    EXPECT_EQ(instance->Connect(e, testlib::kValueOutput, 0, out), ENGINE_OK);
-    PassOn(Object(e, &inner));
+    EXPECT_EQ(instance->Connect(0, in, e, plainInside ? kPlainValueInput : testlib::kValueInput), ENGINE_OK);
+    EXPECT_EQ(instance->Connect(e, plainInside ? kPlainValueOutput : testlib::kValueOutput, 0, out), ENGINE_OK);
+    if (!plainInside)
+      PassOn(Object(e, &inner));
     EXPECT_EQ(instance->LeaveElement(), ENGINE_OK);
     EXPECT_EQ(instance->Connect(a, testlib::kValueOutput, k, in), ENGINE_OK);
     componentOutput = out;
@@ -135,6 +166,20 @@ class HopTest : public EngineTest {
     EXPECT_EQ(CreateElementOf(*instance, CLSID_TolqTestLib, TESTLIB_PLAIN, &id, &identity), ENGINE_OK)
         << "TolqTestLib.dll not registered?";
     return id;
+  }
+  // A plain element P fed from A's output 2, wired on to `targets`; A sends `values`.
+  int PlainFedByA(std::vector<int> targets, std::vector<int> values = {kStartValue}) {
+    const int p = AddPlain();
+    Wire(a, testlib::kValueOutput, p, kPlainValueInput);
+    for (int to : targets)
+      Wire(p, kPlainValueOutput, to, testlib::kValueInput);
+    SendFromA(values);
+    return p;
+  }
+  // The element took the direct path when it was created (its handlers are the engine's to call).
+  bool TakesDirectPath(int id, const Diagram* level = nullptr) {
+    const Element* e = (level ? *level : instance->top()).Find(id);
+    return e && e->direct.handlers;
   }
 
   std::vector<Seen> Values() const {
@@ -188,10 +233,8 @@ TEST_F(HopTest, EveryHopReachesWhatTheFullRoutingWouldReach) {
        [](const HopTest& t) { return std::vector<Seen>{{{t.b}, kIn, 7, 2}, {{t.c}, kIn, 7, 2}}; }, nullptr},
       {"an element routes with the context of an outer delivery",
        [](HopTest& t) {
-         t.Wire(t.a, kOut, t.b, kIn);
-         t.Wire(t.a, kSecondOutput, t.c, kIn);
          static SCPU* outer = nullptr;
-         t.SendFromA({kStartValue}, [](SCPU* ctx) { outer = ctx; });
+         t.TwoOutputsFromA(&outer);
          const int a = t.a;
          t.OnFirstValueAtB([a](SCPU*) {
            int v = 8;
@@ -201,9 +244,7 @@ TEST_F(HopTest, EveryHopReachesWhatTheFullRoutingWouldReach) {
        [](const HopTest& t) { return std::vector<Seen>{{{t.b}, kIn, 7, 2}, {{t.c}, kIn, 8, 3}}; }, nullptr},
       {"an element routes another element's output with its own context",
        [](HopTest& t) {
-         t.Wire(t.a, kOut, t.b, kIn);
-         t.Wire(t.a, kSecondOutput, t.c, kIn);
-         t.SendFromA({kStartValue});
+         t.TwoOutputsFromA();
          const int a = t.a;
          t.OnFirstValueAtB([a](SCPU* own) {
            int v = 9;
@@ -242,28 +283,20 @@ TEST_F(HopTest, EveryHopReachesWhatTheFullRoutingWouldReach) {
       {"an element removed during a fan-out gets nothing more",
        [](HopTest& t) {
          t.FanOutFromA();
-         HopTest* test = &t;
-         t.OnFirstValueAtB([test](SCPU*) { EXPECT_EQ(test->instance->RemoveElement(test->c), ENGINE_OK); });
+         t.RemoveOnFirstValueAtB(t.c);
        },
        [](const HopTest& t) { return std::vector<Seen>{{{t.b}, kIn, 7, 2}, {{t.d}, kIn, 7, 2}}; }, nullptr},
       {"the instance closed in the middle of a fan-out",
        [](HopTest& t) {
          t.FanOutFromA();
-         Instance* instance = t.instance;
-         t.OnFirstValueAtB([instance](SCPU*) {
-           BSTMESSAGE close{STDMSG_CLOSE, nullptr, 0, nullptr};
-           instance->SendToRoot(&close);
-         });
+         t.CloseOnFirstValueAtB();
        },
        [](const HopTest& t) { return std::vector<Seen>{{{t.b}, kIn, 7, 2}}; }, nullptr},
       {"the loop guard counts deliveries as before: the 51st of the call asks and stops",
        [](HopTest& t) {
          t.RunWithLoopGuard(0, 50);
          t.Wire(t.a, kOut, t.b, kIn);
-         std::vector<int> flood(200);
-         for (int i = 0; i < 200; ++i)
-           flood[i] = i;
-         t.SendFromA(flood);
+         t.SendFromA(Counting(200));
        },
        [](const HopTest& t) {
          std::vector<Seen> seen;
@@ -339,7 +372,115 @@ TEST_F(HopTest, EveryHopReachesWhatTheFullRoutingWouldReach) {
        },
        nullptr},
   };
-  for (const Case& c : cases) {
+  // The same situations where a framework element routes (the direct path), 8 being the
+  // start value + 1 from P.
+  const Case directCases[] = {
+      {"a framework element fans out on the direct path, in wire order",
+       [&components](HopTest& t) { components[0] = t.PlainFedByA({t.b, t.c, t.d}); },
+       [](const HopTest& t) { return std::vector<Seen>{{{t.b}, kIn, 8, 3}, {{t.c}, kIn, 8, 3}, {{t.d}, kIn, 8, 3}}; },
+       [&components](HopTest& t) { EXPECT_TRUE(t.TakesDirectPath(components[0])); }},
+      {"logging switched on in the middle of a framework element's fan-out",
+       [](HopTest& t) {
+         t.PlainFedByA({t.b, t.c, t.d});
+         Instance* instance = t.instance;
+         t.OnFirstValueAtB([instance](SCPU*) { instance->SetLogOptions(LOGOPT_INPUTS | LOGOPT_OUTPUTS); });
+       },
+       [](const HopTest& t) { return std::vector<Seen>{{{t.b}, kIn, 8, 3}, {{t.c}, kIn, 8, 3}, {{t.d}, kIn, 8, 3}}; },
+       [](HopTest& t) {
+         EXPECT_EQ(t.LogEntriesOf(LOGKIND_INPUT), 2);
+         EXPECT_EQ(t.LogEntriesOf(LOGKIND_OUTPUT), 0);
+       }},
+      {"a delivery rewires a framework element's fan-out: its next output takes the new wires",
+       [](HopTest& t) {
+         const int p = t.PlainFedByA({t.b, t.c}, {7, 8});
+         HopTest* test = &t;
+         t.OnFirstValueAtB([test, p](SCPU*) {
+           EXPECT_EQ(test->instance->Disconnect(p, kPlainValueOutput, test->c, kIn), ENGINE_OK);
+           EXPECT_EQ(test->instance->Connect(p, kPlainValueOutput, test->d, kIn), ENGINE_OK);
+         });
+       },
+       [](const HopTest& t) {
+         return std::vector<Seen>{{{t.b}, kIn, 8, 3}, {{t.c}, kIn, 8, 3}, {{t.b}, kIn, 9, 3}, {{t.d}, kIn, 9, 3}};
+       },
+       nullptr},
+      {"an element removed during a framework element's fan-out gets nothing more",
+       [](HopTest& t) {
+         t.PlainFedByA({t.b, t.c, t.d});
+         t.RemoveOnFirstValueAtB(t.c);
+       },
+       [](const HopTest& t) { return std::vector<Seen>{{{t.b}, kIn, 8, 3}, {{t.d}, kIn, 8, 3}}; }, nullptr},
+      {"the instance closed in the middle of a framework element's fan-out",
+       [](HopTest& t) {
+         t.PlainFedByA({t.b, t.c, t.d});
+         t.CloseOnFirstValueAtB();
+       },
+       [](const HopTest& t) { return std::vector<Seen>{{{t.b}, kIn, 8, 3}}; }, nullptr},
+      {"the loop guard counts deliveries to framework elements: the 51st of the call asks and stops",
+       [](HopTest& t) {
+         t.RunWithLoopGuard(0, 50);
+         t.PlainFedByA({t.b}, Counting(200));
+       },
+       [](const HopTest& t) {
+         std::vector<Seen> seen;
+         for (int i = 0; i < 24; ++i)  // the trigger is delivery 1, then P and B in turn
+           seen.push_back({{t.b}, kIn, i + 1, 3});
+         return seen;
+       },
+       [](HopTest& t) { EXPECT_EQ(t.LogEntriesOf(LOGKIND_ERROR), 1); }},
+      {"the loop guard stops a ping-pong through a framework element at the depth threshold, call after call",
+       [](HopTest& t) {
+         t.RunWithLoopGuard(16, 0);
+         const int p = t.PlainFedByA({t.b});
+         t.Wire(t.b, kOut, p, kPlainValueInput);
+         PassOn(t.Object(t.b));
+         t.Trigger();  // and once more below: no slot beyond the threshold may be left for the short path
+       },
+       [](const HopTest& t) {
+         std::vector<Seen> seen;
+         for (int call = 0; call < 2; ++call)
+           for (int depth = 3; depth <= 15; depth += 2)
+             seen.push_back({{t.b}, kIn, kStartValue + depth - 2, depth});
+         return seen;
+       },
+       [](HopTest& t) { EXPECT_EQ(t.LogEntriesOf(LOGKIND_ERROR), 2); }},
+      {"a framework element inside a component routes out of it",
+       [&components](HopTest& t) {
+         auto [k, p] = t.ComponentFedByA(true);
+         components[0] = k;
+         components[1] = p;
+         t.Wire(k, t.componentOutput, t.b, kIn);
+         t.SendFromA({kStartValue});
+       },
+       [](const HopTest& t) { return std::vector<Seen>{{{t.b}, kIn, 8, 3}}; },
+       [&components](HopTest& t) {
+         EXPECT_TRUE(t.TakesDirectPath(components[1], t.instance->top().Find(components[0])->inner.get()));
+       }},
+      {"a context slot used again after the diagram of a framework element died",
+       [](HopTest& t) {
+         auto [k1, p1] = t.ComponentFedByA(true);
+         t.Wire(k1, t.componentOutput, t.b, kIn);
+         t.SendFromA({kStartValue});
+         t.Trigger();
+         ASSERT_EQ(t.instance->RemoveElement(k1), ENGINE_OK);
+         auto [k2, p2] = t.ComponentFedByA(true);
+         t.Wire(k2, t.componentOutput, t.b, kIn);
+       },
+       [](const HopTest& t) { return std::vector<Seen>{{{t.b}, kIn, 8, 3}, {{t.b}, kIn, 8, 3}}; }, nullptr},
+      {"the direct route entry with the context of an outer delivery, and with one it never handed out",
+       [](HopTest& t) {
+         static SCPU* outer = nullptr;
+         t.TwoOutputsFromA(&outer);
+         t.OnFirstValueAtB([](SCPU* own) {
+           int v = 8;
+           RouteDirect(outer, kSecondOutput, &v, sizeof v);
+           SCPU foreign = *own;  // a copy: not the engine's slot
+           v = 9;
+           RouteDirect(&foreign, kSecondOutput, &v, sizeof v);
+         });
+       },
+       [](const HopTest& t) { return std::vector<Seen>{{{t.b}, kIn, 7, 2}, {{t.c}, kIn, 8, 3}}; }, nullptr},
+  };
+  auto run = [this](const Case& c) {
     SCOPED_TRACE(c.name);
     TearDown();
     SetUp();
@@ -348,7 +489,11 @@ TEST_F(HopTest, EveryHopReachesWhatTheFullRoutingWouldReach) {
     EXPECT_EQ(Values(), c.expected(*this));
     if (c.check)
       c.check(*this);
-  }
+  };
+  for (const Case& c : cases)
+    run(c);
+  for (const Case& c : directCases)
+    run(c);
 }
 
 }  // namespace

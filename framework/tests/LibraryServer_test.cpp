@@ -15,12 +15,29 @@ namespace {
 constexpr int kPlain = 4;
 constexpr int kNothing = 7;    // the library succeeds without an element
 constexpr int kRefused = 8;    // the library answers with its own failure
+constexpr int kSending = 9;    // sends its input's value + 1
+constexpr int kValueInput = 2;
+constexpr int kValueOutput = 1;
 int deletedElements = 0;
 
 class CountedElement : public CElemObject {
  public:
   ~CountedElement() override { ++deletedElements; }
 };
+
+class SendingElement : public CElemObject {
+ public:
+  SendingElement() { UESet(kInputs, 1); }
+  void IN_Value(void* data) {
+    value_ = *static_cast<int*>(data) + 1;
+    MessageFromElObj(kValueOutput, &value_, sizeof value_);
+  }
+
+ private:
+  static const OBJ_PROC kInputs[1];
+  int value_ = 0;
+};
+const OBJ_PROC SendingElement::kInputs[1] = {ToObjProc(&SendingElement::IN_Value)};
 }  // namespace
 
 HRESULT CreateTolqObject(int type, CElemObjectUnknown** element) {
@@ -32,6 +49,9 @@ HRESULT CreateTolqObject(int type, CElemObjectUnknown** element) {
       return NO_ERROR;
     case kRefused:
       return E_OUTOFMEMORY;
+    case kSending:
+      *element = new SendingElement;
+      return NO_ERROR;
     default:
       return E_FAIL;
   }
@@ -155,6 +175,83 @@ TEST(LibraryServer, LockCountHoldsAcrossThreads) {
   EXPECT_EQ(GetLibraryLockCount(), 1) << "only the factory is left";
   factory.reset();
   EXPECT_EQ(DllCanUnloadNow(), S_OK);
+}
+
+// What the direct route was handed.
+struct DirectSend {
+  SCPU* context;
+  int output;
+  int value;
+  bool operator==(const DirectSend&) const = default;
+};
+std::vector<DirectSend> directSends;
+void TOLQ_DIRECT_CALL RecordDirectSend(SCPU* ctx, int output, void* data, int) {
+  directSends.push_back({ctx, output, *static_cast<int*>(data)});
+}
+
+constexpr int kElementId = 5;
+
+TEST(LibraryServer, DirectPathIsConnectedOnlyForAFrameworkElementOfTheSameVersion) {
+  struct Case {
+    const char* name;
+    int type;
+    int version;
+    HRESULT expected;
+  };
+  const Case cases[] = {{"a framework element", kSending, kDirectPathVersion, S_OK},
+                        {"another version", kSending, kDirectPathVersion + 1, E_NOINTERFACE},
+                        {"no element", kNothing, kDirectPathVersion, E_NOINTERFACE}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto object = NewLibraryObject();
+    object->CreateElement(c.type);
+    tolq::ComPtr<ITolqDirect> direct;
+    ASSERT_EQ(object->QueryInterface(IID_ITolqDirect, direct.put_void()), S_OK);
+    const DirectEngineSide engine{c.version, &RecordDirectSend};
+    DirectElementSide side{};
+    EXPECT_EQ(direct->ConnectDirect(&engine, kElementId, &side), c.expected);
+    EXPECT_EQ(side.handlers != nullptr, c.expected == S_OK);
+    // Once connected the engine holds the element: no other is made.
+    EXPECT_EQ(object->CreateElement(kPlain), c.expected == S_OK ? E_UNEXPECTED : S_OK);
+  }
+}
+
+// The engine's side of one direct delivery (as TolqDirect.h describes it).
+void DeliverDirectly(const DirectElementSide& side, SCPU* context, int input, void* data) {
+  SCPU* const outer = *side.context;
+  *side.context = context;
+  side.handlers[input](side.element, data);
+  EXPECT_EQ(*side.context, context);
+  *side.context = outer;
+}
+
+TEST(LibraryServer, DirectDeliveriesRouteDirectlyAndDeliveriesThroughComDoNot) {
+  auto object = NewLibraryObject();
+  ASSERT_EQ(object->CreateElement(kSending), S_OK);
+  tolq::ComPtr<ITolqDirect> direct;
+  ASSERT_EQ(object->QueryInterface(IID_ITolqDirect, direct.put_void()), S_OK);
+  const DirectEngineSide engine{kDirectPathVersion, &RecordDirectSend};
+  DirectElementSide side{};
+  ASSERT_EQ(direct->ConnectDirect(&engine, kElementId, &side), S_OK);
+  ASSERT_GT(side.handlerCount, static_cast<unsigned>(kValueInput));
+  directSends.clear();
+  SCPU context{};
+  context.elementId = kElementId;
+  int value = 1;
+  DeliverDirectly(side, &context, kValueInput, &value);  // the first send looks everything up
+  value = 10;
+  DeliverDirectly(side, &context, kValueInput, &value);  // the short way
+  EXPECT_EQ(directSends, (std::vector<DirectSend>{{&context, kValueOutput, 2}, {&context, kValueOutput, 11}}));
+  // A delivery through ITolqDll sends back through the message engine, not directly.
+  value = 20;
+  object->DeliverMessage(&context, kElementId, kValueInput, &value, sizeof value);
+  EXPECT_EQ(directSends.size(), 2u);
+  // And the direct path takes over again afterwards.
+  value = 30;
+  DeliverDirectly(side, &context, kValueInput, &value);
+  ASSERT_EQ(directSends.size(), 3u);
+  EXPECT_EQ(directSends.back(), (DirectSend{&context, kValueOutput, 31}));
+  EXPECT_EQ(*side.context, nullptr);
 }
 
 TEST(LibraryServer, InfoGivesTheClsidAndTheClassCount) {
