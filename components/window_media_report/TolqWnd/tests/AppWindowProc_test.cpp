@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "AppWindowProc.h"
@@ -325,6 +327,73 @@ TEST_F(WindowTest, ClientSizeIsReportedOncePerSizeAndStatusBarsFollow) {
   outputs_.clear();
   SendMessageA(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(90, 90));
   EXPECT_EQ(Count(kOutputClientSize), 0) << "no size reports while editing";
+}
+
+TEST_F(WindowTest, ADiagramThatResizesOnTheSizeReportEndsWithTheSettledSize) {
+  Make(3);
+  Gui(GUIMSG_DISPLAYON);
+  const HWND window = element_->Window();
+  RunMode(kRunMode);
+  Pump();
+  outputs_.clear();
+  int depth = 0, deepest = 0;
+  onOutput_ = [&](int output) {
+    if (output != kOutputClientSize)
+      return;
+    deepest = std::max(deepest, ++depth);
+    MoveWindow(window, 10, 10, 300, 200, TRUE);  // the diagram answers every size with its own
+    --depth;
+  };
+  MoveWindow(window, 10, 10, 260, 180, TRUE);
+  onOutput_ = nullptr;
+  EXPECT_EQ(Count(kOutputClientSize), 2) << "the first size, then the diagram's";
+  EXPECT_EQ(deepest, 2);
+  RECT client{};
+  GetClientRect(window, &client);
+  AppWindowRectRecord last{};
+  std::memcpy(&last, Last(kOutputClientSize)->data.data(), sizeof last);
+  EXPECT_EQ(last.width, client.right);
+  EXPECT_EQ(last.height, client.bottom);
+}
+
+TEST_F(WindowTest, MovedWindowReturnsToItsPlaceAndChildrenTakeTheFocusByNumber) {
+  Make(4);
+  Gui(GUIMSG_DISPLAYON);
+  const HWND window = element_->Window();
+  RunMode(kRunMode);
+  Pump();
+  AppWindowRectRecord place{40, 50, 260, 170};
+  Input(kInputMoveTo, &place);
+  RECT frame{};
+  GetWindowRect(window, &frame);
+  EXPECT_EQ(frame.left, 40);
+  EXPECT_EQ(frame.top, 50);
+  EXPECT_EQ(frame.right - frame.left, 260);
+  MoveWindow(window, 5, 5, 100, 100, TRUE);
+  PostMessageA(window, AWM_SHOW, 0, 0);
+  Pump();
+  GetWindowRect(window, &frame);
+  EXPECT_EQ(frame.left, 40) << "showing it again puts it where it was moved";
+  EXPECT_EQ(frame.bottom - frame.top, 170);
+
+  std::vector<HWND> children;
+  for (int i = 1; i <= 3; ++i)
+    children.push_back(Child(window, "EDIT", WS_TABSTOP | WS_BORDER, i));
+  SetForegroundWindow(window);
+  std::vector<HWND> focused;
+  for (int n = 1; n <= 3; ++n) {
+    InputInt(kInputFocusChild, n);
+    focused.push_back(GetFocus());
+  }
+  std::vector<HWND> sortedFocused = focused, sortedChildren = children;
+  std::sort(sortedFocused.begin(), sortedFocused.end());
+  std::sort(sortedChildren.begin(), sortedChildren.end());
+  EXPECT_EQ(sortedFocused, sortedChildren) << "each number focuses another child";
+  for (int n : {0, 4, -1}) {
+    SCOPED_TRACE(n);
+    InputInt(kInputFocusChild, n);
+    EXPECT_EQ(GetFocus(), focused.back());
+  }
 }
 
 // ---------------------------------------------------------------------------------------

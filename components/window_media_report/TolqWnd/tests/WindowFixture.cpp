@@ -107,10 +107,13 @@ void WindowTest::SetUp() {
         sent.command = *static_cast<ControlNotifyRecord*>(sent.gui.vpParam);
     }
     outputs_.push_back(sent);
+    if (onOutput_)
+      onOutput_(output);
   });
 }
 
 void WindowTest::TearDown() {
+  onOutput_ = nullptr;
   element_.reset();
   host_.reset();
   diagramView_.reset();

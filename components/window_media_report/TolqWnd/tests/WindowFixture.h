@@ -82,6 +82,8 @@ class WindowTest : public ::testing::Test {
   std::unique_ptr<ViewWindow> diagramView_;
   std::unique_ptr<CWindow> element_;
   std::vector<SentOutput> outputs_;
+  // Runs inside every output's routing, after it was recorded (the diagram reacting).
+  std::function<void(int output)> onOutput_;
 };
 
 }  // namespace tolq::wnd::testing
