@@ -563,7 +563,8 @@ void CWindow::OnGUIMessage(GUIMESSAGE* msg) {
     case GUIMSG_MARKSINGLEOBJ: {
       const int view = msg->intParam;
       const auto* segment = static_cast<const unsigned short*>(msg->vpParam);
-      if (segment && view >= 0 && view < kViewCount && *segment == GetPickSegmentId(view) &&
+      if (segment && view >= 0 && view < kViewCount && GetPickSegmentId(view) != 0 &&
+          *segment == GetPickSegmentId(view) &&
           (view == 0 || IsMarked(view))) {
         if (!menu_)
           menu_.reset(LoadMenuA(ModuleInstance(), MAKEINTRESOURCEA(IDM_APPWINDOW)));
@@ -820,8 +821,7 @@ LRESULT CALLBACK AppWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     }
     case WM_ACTIVATE:
       element->TrackFocus(wParam);
-      if (element->GetRunMode() == kRunMode)
-        ForwardHotKeys(window, LOWORD(wParam) != WA_INACTIVE);
+      SendMessageA(window, AWM_HOTKEYS, LOWORD(wParam) != WA_INACTIVE, 0);
       return 0;
     case WM_SETFOCUS:
       element->TrackFocus(1);
@@ -877,7 +877,9 @@ LRESULT CALLBACK AppWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         return reinterpret_cast<LRESULT>(element->GetControlBrush(reinterpret_cast<HDC>(wParam)));
       return SendMessageA(reinterpret_cast<HWND>(lParam), message + AWM_REFLECT_CTLCOLOR_OFFSET, wParam, lParam);
     case AWM_HOTKEYS:
-      if (element->GetRunMode() == kRunMode)
+      // Hot keys are switched on only in run mode, but always off: the message that leaves
+      // run mode arrives when the mode has already changed.
+      if (element->GetRunMode() == kRunMode || LOWORD(wParam) == 0)
         ForwardHotKeys(window, LOWORD(wParam));
       return 0;
     case HM_SCROLLTO:

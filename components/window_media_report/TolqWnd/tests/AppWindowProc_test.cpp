@@ -17,17 +17,6 @@ constexpr DWORD kOwnExStyleBits = WS_EX_CLIENTEDGE | WS_EX_STATICEDGE | WS_EX_TR
 constexpr DWORD kDefaultStyle = 0x12CB0000;
 constexpr DWORD kDefaultExStyle = 0x00010200;
 
-std::string ClassOf(HWND window) {
-  char name[64] = "";
-  GetClassNameA(window, name, sizeof name);
-  return name;
-}
-
-std::string TextOf(HWND window) {
-  char text[128] = "";
-  GetWindowTextA(window, text, sizeof text);
-  return text;
-}
 
 HWND Child(HWND parent, const char* className, DWORD style, int id = 0) {
   return CreateWindowExA(0, className, "", WS_CHILD | WS_VISIBLE | style, 10, 10 + 30 * id, 80, 24, parent,
@@ -92,7 +81,7 @@ TEST_F(WindowTest, RunModeShowsATopLevelWindowWithTheComputedStyle) {
   EXPECT_EQ(GetAncestor(window, GA_PARENT), GetDesktopWindow());
   EXPECT_EQ(DWORD(GetWindowLongA(window, GWL_STYLE)) & kOwnStyleBits, kDefaultStyle);
   EXPECT_EQ(DWORD(GetWindowLongA(window, GWL_EXSTYLE)) & kOwnExStyleBits, kDefaultExStyle);
-  EXPECT_EQ(TextOf(window), "Kasse");
+  EXPECT_EQ(WindowText(window), "Kasse");
   EXPECT_TRUE(IsWindowVisible(window));
   EXPECT_EQ(Count(kOutputShown), 1);
   RECT frame{}, area{};
@@ -205,6 +194,24 @@ TEST_F(WindowTest, EscapeClosesOnlyWhenAsked) {
     EXPECT_EQ(Count(kOutputClosed), std::atoi(closeOnEsc));
     EXPECT_TRUE(GuiSent(GUIMSG_COMMAND).empty());
   }
+}
+
+TEST_F(WindowTest, HotKeysAreOnOnlyWhileRunning) {
+  Make(2);
+  Gui(GUIMSG_DISPLAYON);
+  const HWND window = element_->Window();
+  const HWND hotKey = Child(window, "SORVALHotKeyWindow", 0);
+  ASSERT_TRUE(hotKey);
+  const int before = HotKeyMessages();
+  SendMessageA(window, AWM_HOTKEYS, 1, 0);
+  EXPECT_EQ(HotKeyMessages(), before) << "not switched on while editing";
+  RunMode(kRunMode);
+  Pump();
+  EXPECT_GT(HotKeyMessages(), before);
+  EXPECT_EQ(LastHotKeyState(), 1u);
+  RunMode(kEditMode);
+  Pump();
+  EXPECT_EQ(LastHotKeyState(), 0u) << "switched off when the run ends";
 }
 
 // ---------------------------------------------------------------------------------------
@@ -409,7 +416,7 @@ TEST_F(WindowTest, NestedWindowComesFromATemplateThatParses) {
   ASSERT_TRUE(window) << "the dialog was created";
   EXPECT_EQ(ClassOf(window), APPWINDOW_CLASS);
   EXPECT_EQ(DWORD(GetWindowLongA(window, GWL_STYLE)) & 0x84, 0x84u);
-  EXPECT_EQ(TextOf(window), "Anwendungs-Fenster");
+  EXPECT_EQ(WindowText(window), "Anwendungs-Fenster");
   const std::vector<GUIMESSAGE> announced = GuiSent(GUIMSG_CONTAINER1);
   ASSERT_EQ(announced.size(), 1u);
   const HWND button = Child(window, "SORVAButton", WS_TABSTOP, 4);

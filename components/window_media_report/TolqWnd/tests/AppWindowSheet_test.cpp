@@ -16,11 +16,6 @@ constexpr int kStandardPage = 0;
 constexpr int kMorePage = 1;
 constexpr int kColourPage = 2;
 
-std::string WindowText(HWND window) {
-  char text[128] = "";
-  GetWindowTextA(window, text, sizeof text);
-  return text;
-}
 
 class SheetTest : public WindowTest {
  protected:

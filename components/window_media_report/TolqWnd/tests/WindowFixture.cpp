@@ -59,6 +59,18 @@ void RegisterStandInClasses() {
   (void)registered;
 }
 
+std::string WindowText(HWND window) {
+  char text[128] = "";
+  GetWindowTextA(window, text, sizeof text);
+  return text;
+}
+
+std::string ClassOf(HWND window) {
+  char name[64] = "";
+  GetClassNameA(window, name, sizeof name);
+  return name;
+}
+
 int HotKeyMessages() { return hotKeyMessages; }
 WPARAM LastHotKeyState() { return lastHotKeyState; }
 

@@ -47,6 +47,10 @@ class ViewWindow {
   UniqueWindow window_;
 };
 
+// A window's text and class name.
+std::string WindowText(HWND window);
+std::string ClassOf(HWND window);
+
 struct SentOutput {
   int output;
   std::vector<BYTE> data;  // the datum's bytes
