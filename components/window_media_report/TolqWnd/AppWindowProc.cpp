@@ -32,6 +32,7 @@ constexpr int kTrackLimit = 32767;
 constexpr int kTrackMinimum = 4;
 const RECT kLogicalRect{0, 0, 200, 200};
 constexpr int kNestedChildSize = 200;
+constexpr int kAttachedObjectFlags = 7;
 
 PressClock pressClock = nullptr;
 
@@ -557,7 +558,7 @@ void CWindow::OnGUIMessage(GUIMESSAGE* msg) {
       return;
     }
     case GUIMSG_ATTACHHOST:
-      SetObjectFlags(7, 1);
+      SetObjectFlags(kAttachedObjectFlags, 1);
       instanceId_ = msg->intParam;
       break;
     case GUIMSG_MARKSINGLEOBJ: {
@@ -585,6 +586,9 @@ void CWindow::OnGUIMessage(GUIMESSAGE* msg) {
 
 int CWindow::OnRunMode(int runMode) {
   disableCount_ = 0;
+  // The run view finds the window through this copy (the window property points at it).
+  if (hostCopy_)
+    hostCopy_ = GetHostWindow();
   const HWND window = Window();
   if (!window || !IsWindow(window))
     return 0;
