@@ -185,7 +185,7 @@ void WindowTest::SetProperty(int id, const char* text) {
 
 void WindowTest::RunMode(int mode) { Standard(STDMSG_DISPLAYMODE, mode, diagramView_->hwnd()); }
 
-void WindowTest::Pump() {
+void PumpMessages() {
   MSG msg;
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
     TranslateMessage(&msg);

@@ -47,6 +47,9 @@ class ViewWindow {
   UniqueWindow window_;
 };
 
+// Dispatches what waits in the thread's queue.
+void PumpMessages();
+
 // A window's text and class name.
 std::string WindowText(HWND window);
 std::string ClassOf(HWND window);
@@ -72,8 +75,7 @@ class WindowTest : public ::testing::Test {
   void InputInt(int input, int value) { Input(input, &value); }
   void SetProperty(int id, const char* text);
   void RunMode(int mode);
-  // Dispatches what waits in the thread's queue.
-  static void Pump();
+  static void Pump() { PumpMessages(); }
 
   int Count(int output) const;
   const SentOutput* Last(int output) const;
