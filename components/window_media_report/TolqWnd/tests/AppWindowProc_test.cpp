@@ -428,6 +428,32 @@ TEST_F(WindowTest, NestedWindowComesFromATemplateThatParses) {
   EXPECT_EQ(Count(kOutputClosed), 1);
 }
 
+TEST_F(WindowTest, ChildStyleWindowOpensInsideTheEnclosingWindow) {
+  const struct {
+    const char* style;
+    short senderLevel;
+    bool created;
+  } cases[] = {{"2", 1, true}, {"0", 1, false}, {"2", 2, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "style " << c.style << " from level " << c.senderLevel);
+    Make(2, 2);
+    SetProperty(kIdStyle, c.style);
+    ViewWindow enclosing;
+    LevelWindowRecord announced{c.senderLevel, enclosing.hwnd()};
+    Gui(GUIMSG_PANEL1, SHELL_VIEW, &announced);
+    const HWND window = element_->Window();
+    EXPECT_EQ(window != nullptr, c.created);
+    if (!window)
+      continue;
+    EXPECT_EQ(ParentOf(window), enclosing.hwnd());
+    EXPECT_TRUE(GetWindowLongA(window, GWL_STYLE) & WS_CHILD);
+    const std::vector<GUIMESSAGE> passedOn = GuiSent(GUIMSG_PANEL1);
+    ASSERT_EQ(passedOn.size(), 1u) << "the nested window announces itself to the level below";
+    Gui(GUIMSG_PANEL1CLEAR, SHELL_VIEW, &announced);
+    EXPECT_EQ(ParentOf(window), host_->hwnd()) << "back under the view when the enclosing window goes";
+  }
+}
+
 TEST_F(WindowTest, HostMessagesWithoutDataOrForOtherViewsChangeNothing) {
   Make(2);
   for (int message : {GUIMSG_PANEL1, GUIMSG_PANEL1CLEAR, GUIMSG_DISPLAYOFF})
