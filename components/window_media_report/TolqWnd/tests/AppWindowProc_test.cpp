@@ -11,11 +11,6 @@
 namespace tolq::wnd::testing {
 namespace {
 
-constexpr DWORD kOwnStyleBits = 0xFFFF00FF & ~DWORD(WS_CLIPSIBLINGS);
-constexpr DWORD kOwnExStyleBits = WS_EX_CLIENTEDGE | WS_EX_STATICEDGE | WS_EX_TRANSPARENT | WS_EX_RIGHT |
-                                  WS_EX_CONTEXTHELP | WS_EX_CONTROLPARENT;
-constexpr DWORD kDefaultStyle = 0x12CB0000;
-constexpr DWORD kDefaultExStyle = 0x00010200;
 
 
 HWND Child(HWND parent, const char* className, DWORD style, int id = 0) {

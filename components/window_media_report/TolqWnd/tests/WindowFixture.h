@@ -21,6 +21,14 @@ inline constexpr int kElementId = 7;
 inline constexpr int kInstanceId = 42;
 inline constexpr const char* kTestHostClass = "TolqWndTestHost";
 
+// The style bits the window's properties decide (the system adds WS_CLIPSIBLINGS), and the
+// styles of a window with the default properties.
+inline constexpr DWORD kOwnStyleBits = 0xFFFF00FF & ~DWORD(WS_CLIPSIBLINGS);
+inline constexpr DWORD kOwnExStyleBits = WS_EX_CLIENTEDGE | WS_EX_STATICEDGE | WS_EX_TRANSPARENT | WS_EX_RIGHT |
+                                         WS_EX_CONTEXTHELP | WS_EX_CONTROLPARENT;
+inline constexpr DWORD kDefaultStyle = 0x12CB0000;
+inline constexpr DWORD kDefaultExStyle = 0x00010200;
+
 // Registers "SORVAButton" (a BUTTON), "SORVAStatusbar" (a status bar) and
 // "SORVALHotKeyWindow" (records AWM_HOTKEYS) for this process, and the window class.
 void RegisterStandInClasses();
