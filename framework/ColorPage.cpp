@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 #include "FrameworkRes.h"
 #include "Handles.h"
@@ -16,13 +17,46 @@ namespace {
 constexpr int kColorIds[] = {IDC_COLOR_RED, IDC_COLOR_GREEN, IDC_COLOR_BLUE};
 constexpr int kSpinIds[] = {IDC_COLOR_RED_SPIN, IDC_COLOR_GREEN_SPIN, IDC_COLOR_BLUE_SPIN};
 
-// The open colour page: its table, the table as it was when the page opened, the sheet.
+constexpr ColorPageLayout MakeFrameworkLayout() {
+  ColorPageLayout layout{IDD_COLOR_PAGE, {}};
+  int n = 0;
+  for (int id = IDC_COLOR_FIRST; id <= IDC_COLOR_LAST; ++id)
+    layout.controlIds[n++] = id;
+  for (int id : {IDC_COLOR_RED, IDC_COLOR_GREEN, IDC_COLOR_BLUE, IDC_COLOR_RED_SPIN, IDC_COLOR_GREEN_SPIN,
+                 IDC_COLOR_BLUE_SPIN, IDC_COLOR_SELECTED, IDC_COLOR_ADD_DEFINED, IDC_COLOR_DEFINED,
+                 IDC_COLOR_SYSTEM, IDC_COLOR_ENTRY})
+    layout.controlIds[n++] = id;
+  return layout;
+}
+constexpr ColorPageLayout kFrameworkLayout = MakeFrameworkLayout();
+static_assert(kFrameworkLayout.controlIds[kColorPageControls - 1] == IDC_COLOR_ENTRY);
+
+// The layouts of the pages made so far, by dialog id (few: one per library page).
+std::vector<const ColorPageLayout*> knownLayouts;
+
+// The open colour page: its table, the table as it was when the page opened, the sheet,
+// and the layout of its template.
 struct ColorPageState {
   CColorTable* table = nullptr;
   std::optional<CColorTable> backup;
   HWND sheet = nullptr;
+  const ColorPageLayout* layout = &kFrameworkLayout;
 };
 ColorPageState state;
+
+// The page's own id of a control named by its framework id, and back (0 for none).
+int Ctl(int frameworkId) {
+  for (int i = 0; i < kColorPageControls; ++i)
+    if (kFrameworkLayout.controlIds[i] == frameworkId)
+      return state.layout->controlIds[i];
+  return 0;
+}
+int FrameworkIdOf(int pageId) {
+  for (int i = 0; i < kColorPageControls; ++i)
+    if (state.layout->controlIds[i] == pageId)
+      return kFrameworkLayout.controlIds[i];
+  return 0;
+}
 
 int CodeOfButton(int id) { return id - IDC_COLOR_FIRST + CColorTable::kFirstBasic; }
 int ButtonOfCode(int code) { return code - CColorTable::kFirstBasic + IDC_COLOR_FIRST; }
@@ -32,7 +66,7 @@ bool IsSystemCode(int code) { return code >= CColorTable::kFirstSystem && code <
 // Shows a colour on a button as a bitmap of the button's client size; the previous bitmap
 // is deleted.
 void Paint(HWND page, int id, COLORREF color) {
-  HWND button = GetDlgItem(page, id);
+  HWND button = GetDlgItem(page, Ctl(id));
   if (!button)
     return;
   RECT r;
@@ -52,13 +86,13 @@ void Paint(HWND page, int id, COLORREF color) {
 }
 
 void RemoveImage(HWND page, int id) {
-  if (HWND button = GetDlgItem(page, id))
+  if (HWND button = GetDlgItem(page, Ctl(id)))
     UniqueBitmap previous(reinterpret_cast<HBITMAP>(SendMessageA(button, BM_SETIMAGE, IMAGE_BITMAP, 0)));
 }
 
 void UncheckAll(HWND page) {
   for (int id = IDC_COLOR_FIRST; id <= IDC_COLOR_LAST; ++id)
-    CheckDlgButton(page, id, BST_UNCHECKED);
+    CheckDlgButton(page, Ctl(id), BST_UNCHECKED);
 }
 
 void PaintSlots(HWND page, const CColorTable& table) {
@@ -69,11 +103,11 @@ void PaintSlots(HWND page, const CColorTable& table) {
 // One defined-colour field, as a number clamped to 0..255; a clamped value is written back.
 int ReadComponent(HWND page, int i) {
   char text[32] = "";
-  GetDlgItemTextA(page, kColorIds[i], text, sizeof text);
+  GetDlgItemTextA(page, Ctl(kColorIds[i]), text, sizeof text);
   long value = std::strtol(text, nullptr, 10);
   long clamped = std::clamp(value, 0L, 255L);
   if (clamped != value)
-    SetDlgItemInt(page, kColorIds[i], static_cast<UINT>(clamped), FALSE);
+    SetDlgItemInt(page, Ctl(kColorIds[i]), static_cast<UINT>(clamped), FALSE);
   return static_cast<int>(clamped);
 }
 
@@ -81,7 +115,7 @@ int ReadComponent(HWND page, int i) {
 void ShowDefined(HWND page, CColorTable& table, COLORREF color) {
   table.SetDefinedColor(color);
   for (int i = 0; i < 3; ++i) {
-    SetDlgItemTextA(page, kColorIds[i], FormatInteger(table.GetDefinedComponent(i)).c_str());
+    SetDlgItemTextA(page, Ctl(kColorIds[i]), FormatInteger(table.GetDefinedComponent(i)).c_str());
   }
   // Setting the fields reads them back; the colour is the one asked for.
   table.SetDefinedColor(color);
@@ -89,22 +123,22 @@ void ShowDefined(HWND page, CColorTable& table, COLORREF color) {
 }
 
 void SelectSystemPosition(HWND page, int position) {
-  SendDlgItemMessageA(page, IDC_COLOR_SYSTEM, CB_SETCURSEL, position, 0);
+  SendDlgItemMessageA(page, Ctl(IDC_COLOR_SYSTEM), CB_SETCURSEL, position, 0);
 }
 
 void Refresh(HWND page, CColorTable& table, bool first) {
   ColorEntry& entry = *table.GetCurrent();
   UncheckAll(page);
-  SendDlgItemMessageA(page, IDC_COLOR_ENTRY, CB_SETCURSEL, table.GetCurrentEntry(), 0);
+  SendDlgItemMessageA(page, Ctl(IDC_COLOR_ENTRY), CB_SETCURSEL, table.GetCurrentEntry(), 0);
   PaintSlots(page, table);
   if (IsSlotCode(entry.SysColorLetter) && table.GetSlotColor(entry.SysColorLetter) == entry.Color)
-    CheckDlgButton(page, ButtonOfCode(entry.SysColorLetter), BST_CHECKED);
+    CheckDlgButton(page, Ctl(ButtonOfCode(entry.SysColorLetter)), BST_CHECKED);
   if (IsSystemCode(entry.SysColorLetter))
     entry.Color = GetSysColor(SysColorFromCode(entry.SysColorLetter));
   Paint(page, IDC_COLOR_SELECTED, entry.Color);
   ShowDefined(page, table, table.GetDefinedColor());
   if (first) {
-    HWND list = GetDlgItem(page, IDC_COLOR_SYSTEM);
+    HWND list = GetDlgItem(page, Ctl(IDC_COLOR_SYSTEM));
     for (int position = 0; position < kSystemColorPositions; ++position) {
       int item = static_cast<int>(SendMessageA(list, CB_ADDSTRING, 0,
                                                reinterpret_cast<LPARAM>(LoadText(IDS_SYSCOLOR_FIRST + position).c_str())));
@@ -116,17 +150,17 @@ void Refresh(HWND page, CColorTable& table, bool first) {
 
 void OnInitDialog(HWND page, CColorTable& table) {
   state.sheet = nullptr;
-  HWND entries = GetDlgItem(page, IDC_COLOR_ENTRY);
+  HWND entries = GetDlgItem(page, Ctl(IDC_COLOR_ENTRY));
   for (int i = 0; i < table.GetEntryCount(); ++i) {
     int item = static_cast<int>(SendMessageA(entries, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(table.GetEntry(i)->Name)));
     SendMessageA(entries, CB_SETITEMDATA, item, i);
   }
   for (int spin : kSpinIds)
-    SendDlgItemMessageA(page, spin, UDM_SETRANGE, 0, MAKELPARAM(255, 0));
+    SendDlgItemMessageA(page, Ctl(spin), UDM_SETRANGE, 0, MAKELPARAM(255, 0));
   state.backup = table;
   Refresh(page, table, true);
   for (int i = 0; i < 3; ++i)
-    SendDlgItemMessageA(page, kSpinIds[i], UDM_SETPOS, 0, MAKELPARAM(table.GetDefinedComponent(i), 0));
+    SendDlgItemMessageA(page, Ctl(kSpinIds[i]), UDM_SETPOS, 0, MAKELPARAM(table.GetDefinedComponent(i), 0));
 }
 
 void OnColorButton(HWND page, CColorTable& table, int id) {
@@ -145,7 +179,7 @@ void OnAddDefined(HWND page, CColorTable& table) {
   bool anyChecked = false;
   for (int k = 0; k < CColorTable::kCustomColors; ++k) {
     const int id = IDC_COLOR_FIRST_CUSTOM + k;
-    if (IsDlgButtonChecked(page, id) != BST_CHECKED)
+    if (IsDlgButtonChecked(page, Ctl(id)) != BST_CHECKED)
       continue;
     anyChecked = true;
     table.SetCustomColor(k, color);
@@ -165,8 +199,8 @@ void OnAddDefined(HWND page, CColorTable& table) {
 }
 
 int SelectedItemData(HWND page, int id) {
-  LRESULT item = SendDlgItemMessageA(page, id, CB_GETCURSEL, 0, 0);
-  return item == CB_ERR ? -1 : static_cast<int>(SendDlgItemMessageA(page, id, CB_GETITEMDATA, item, 0));
+  LRESULT item = SendDlgItemMessageA(page, Ctl(id), CB_GETCURSEL, 0, 0);
+  return item == CB_ERR ? -1 : static_cast<int>(SendDlgItemMessageA(page, Ctl(id), CB_GETITEMDATA, item, 0));
 }
 
 void OnSystemColor(HWND page, CColorTable& table) {
@@ -187,7 +221,7 @@ void OnSystemColor(HWND page, CColorTable& table) {
       ShowDefined(page, table, entry.Color);
     }
     if (IsSlotCode(entry.SysColorLetter))
-      CheckRadioButton(page, IDC_COLOR_FIRST, IDC_COLOR_LAST, ButtonOfCode(entry.SysColorLetter));
+      CheckRadioButton(page, Ctl(IDC_COLOR_FIRST), Ctl(IDC_COLOR_LAST), Ctl(ButtonOfCode(entry.SysColorLetter)));
   }
 }
 
@@ -256,18 +290,37 @@ INT_PTR OnNotify(HWND page, CColorTable& table, const NMHDR& header) {
 
 CColorTable* CurrentColorTable() { return state.table; }
 
+const ColorPageLayout& FrameworkColorPageLayout() { return kFrameworkLayout; }
+
+ColorPageLayout SequentialColorPageLayout(int dialogId, int firstId) {
+  ColorPageLayout layout{dialogId, {}};
+  for (int i = 0; i < kColorPageControls; ++i)
+    layout.controlIds[i] = firstId + i;
+  return layout;
+}
+
 UINT CALLBACK ColorPageCallback(HWND, UINT msg, LPPROPSHEETPAGEA page) {
-  if (msg == PSPCB_CREATE)
-    state.table = reinterpret_cast<CColorTable*>(page->lParam);
+  if (msg != PSPCB_CREATE)
+    return 1;
+  state.table = reinterpret_cast<CColorTable*>(page->lParam);
+  state.layout = &kFrameworkLayout;
+  if (IS_INTRESOURCE(page->pszTemplate)) {
+    const int dialogId = static_cast<int>(reinterpret_cast<ULONG_PTR>(page->pszTemplate));
+    for (const ColorPageLayout* layout : knownLayouts)
+      if (layout->dialogId == dialogId)
+        state.layout = layout;
+  }
   return 1;
 }
 
-void MakeColorPage(PROPSHEETPAGE* page, CColorTable* table, const char* title) {
+void MakeColorPage(PROPSHEETPAGE* page, CColorTable* table, const char* title, const ColorPageLayout& layout) {
+  if (std::find(knownLayouts.begin(), knownLayouts.end(), &layout) == knownLayouts.end())
+    knownLayouts.push_back(&layout);
   *page = PROPSHEETPAGE{};
   page->dwSize = sizeof *page;
   page->dwFlags = PSP_USETITLE | PSP_USECALLBACK;
   page->hInstance = ModuleInstance();
-  page->pszTemplate = MAKEINTRESOURCEA(IDD_COLOR_PAGE);
+  page->pszTemplate = MAKEINTRESOURCEA(layout.dialogId);
   page->pszTitle = title;
   page->pfnDlgProc = ColorPageDlgProc;
   page->pfnCallback = ColorPageCallback;
@@ -290,7 +343,7 @@ INT_PTR CALLBACK ColorPageDlgProc(HWND page, UINT msg, WPARAM wParam, LPARAM lPa
       OnInitDialog(page, *table);
       return TRUE;
     case WM_COMMAND:
-      return OnCommand(page, *table, LOWORD(wParam), HIWORD(wParam));
+      return OnCommand(page, *table, FrameworkIdOf(LOWORD(wParam)), HIWORD(wParam));
     case WM_NOTIFY:
       return OnNotify(page, *table, *reinterpret_cast<const NMHDR*>(lParam));
     default:

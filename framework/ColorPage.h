@@ -16,11 +16,29 @@
 
 namespace tolq {
 
+// The page's controls in this order: the 64 colour buttons (48 basic, 16 custom), the red,
+// green and blue fields, their up-down controls, the selected-colour button, the button
+// "Definierte Farbe hinzufügen", the defined-colour button, the system-colour list and the
+// entry list.
+inline constexpr int kColorPageControls = 75;
+
+// Where a page template puts those controls: a library may lay the page out in its own
+// resource with its own ids (the framework's own layout: dialog 156, ids 30001-30097).
+struct ColorPageLayout {
+  int dialogId;
+  int controlIds[kColorPageControls];
+};
+const ColorPageLayout& FrameworkColorPageLayout();
+// A layout whose ids follow one another from `firstId` in the order above.
+ColorPageLayout SequentialColorPageLayout(int dialogId, int firstId);
+
 INT_PTR CALLBACK ColorPageDlgProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam);
 UINT CALLBACK ColorPageCallback(HWND window, UINT msg, LPPROPSHEETPAGEA page);
 
-// Fills a page record for the colour page of `table`, titled `title`.
-void MakeColorPage(PROPSHEETPAGE* page, CColorTable* table, const char* title);
+// Fills a page record for the colour page of `table`, titled `title`, from the layout's
+// dialog. The layout must outlive every sheet that shows the page.
+void MakeColorPage(PROPSHEETPAGE* page, CColorTable* table, const char* title,
+                   const ColorPageLayout& layout = FrameworkColorPageLayout());
 
 // The table the colour page works on (null before a colour page was created).
 CColorTable* CurrentColorTable();

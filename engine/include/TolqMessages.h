@@ -224,3 +224,47 @@ inline constexpr UINT AWM_REFLECT_CTLCOLOR_OFFSET = 0x400;
 
 static_assert(HM_DEFERREDOUTPUT == WM_USER + 3 && HM_WATCHADD == WM_USER + 43 &&
               HM_WATCHSTOPMARK == WM_USER + 50 && HM_GUIMESSAGE == 1102);
+
+// ---------------------------------------------------------------------------------------
+// Application window (TolqWnd): its class, run-mode property and the records of its pins
+// and of the control notifications it passes to the components placed in it.
+// ---------------------------------------------------------------------------------------
+inline constexpr const char* APPWINDOW_CLASS = "SORWindowClass";
+// Window property of a level-1 application window: points to a 32-bit field that holds the
+// view-1 host window of its diagram.
+inline constexpr const char* APPWINDOW_RUNMODE_PROPERTY = "SORVA_RuntimeMode_Wnd";
+inline constexpr UINT AWM_REFLECT_CTLCOLOR_FIRST = WM_CTLCOLORMSGBOX + AWM_REFLECT_CTLCOLOR_OFFSET;  // 1330
+inline constexpr UINT AWM_REFLECT_CTLCOLOR_LAST = WM_CTLCOLORSTATIC + AWM_REFLECT_CTLCOLOR_OFFSET;   // 1336
+
+// The String datum of pins: {32-bit length, zero-terminated text}.
+struct PinString {
+  std::int32_t length;
+  const char* text;
+};
+static_assert(sizeof(PinString) == 8 && offsetof(PinString, text) == 4);
+
+// Input 4 of an application window: set the property with the id to the text.
+struct AppWindowPropertyRecord {
+  std::int32_t id;
+  PinString value;
+};
+static_assert(sizeof(AppWindowPropertyRecord) == 12 && offsetof(AppWindowPropertyRecord, value) == 4);
+
+// Input 8 (x, y, width, height) and output 6 (0, 0, client width, client height).
+struct AppWindowRectRecord {
+  std::int32_t x;
+  std::int32_t y;
+  std::int32_t width;
+  std::int32_t height;
+};
+static_assert(sizeof(AppWindowRectRecord) == 16 && offsetof(AppWindowRectRecord, height) == 12);
+
+// Data of GUI message 13 {13, null, 1, record} for a WM_COMMAND or WM_NOTIFY of a control.
+struct ControlNotifyRecord {
+  std::int32_t code;       // notification code
+  HWND control;            // the control (the sender of a WM_NOTIFY)
+  std::int32_t view;       // 1
+  std::int32_t id;         // control id
+  const NMHDR* notify;     // the WM_NOTIFY record, null for WM_COMMAND
+};
+static_assert(sizeof(ControlNotifyRecord) == 20 && offsetof(ControlNotifyRecord, notify) == 16);
