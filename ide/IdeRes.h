@@ -252,3 +252,14 @@
 #define IDC_INTENSITY_BAR 1075
 #define IDC_HELPER_BROWSE_TEXT 1079
 #define IDC_HELPER_BROWSE_ICON 1080
+
+// Component palette, structure tree and component info windows.
+#define IDD_PALETTE 149
+#define IDM_PALETTE 156
+#define IDC_PALETTE_CHOOSE 129
+#define IDC_PALETTE_REMOVE 130
+#define IDC_PALETTE_NEW 131
+#define IDC_PALETTE_RELOAD 132
+#define IDC_PALETTE_LEFT 169
+#define IDC_PALETTE_RIGHT 170
+#define IDC_PALETTE_STANDARD 174

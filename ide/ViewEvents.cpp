@@ -202,6 +202,10 @@ LRESULT CAppEventDispatcher::LayOutFrame(int type, int width, int height) {
     GetWindowRect(app.statusBar, &bar);
   const int top = ToolbarAreaHeight();
   MoveWindow(app.mdiClient, 0, top, width, std::max(0L, height - top - (bar.bottom - bar.top)), TRUE);
+  // The docked tool windows take their strips and place the MDI client between them.
+  for (HWND docked : {app.paletteWindow, app.structureWindow})
+    if (docked)
+      SendMessageA(docked, HM_TOOLLAYOUT, 0, 0);
   return 0;
 }
 
@@ -295,6 +299,12 @@ LRESULT CAppEventDispatcher::OnNotify(HWND sender, int controlId, int code, NMHD
     auto* tip = reinterpret_cast<NMTTDISPINFOA*>(data);
     tip->hinst = App().instance;
     tip->lpszText = MAKEINTRESOURCEA(tip->hdr.idFrom);
+    return 0;
+  }
+  if (source == kSourceFrame && code == static_cast<int>(RBN_HEIGHTCHANGE)) {
+    for (HWND docked : {App().paletteWindow, App().structureWindow})
+      if (docked)
+        SendMessageA(docked, HM_TOOLLAYOUT, 0, 0);
     return 0;
   }
   if (source != kSourceDiagram)
