@@ -14,6 +14,7 @@
 #include "CommandState.h"
 #include "DocumentRecord.h"
 #include "FrameBars.h"
+#include "FrameSplitters.h"
 #include "Handles.h"
 #include "IdeRes.h"
 #include "NumberText.h"
@@ -145,6 +146,8 @@ LRESULT CAppEventDispatcher::OnPaint(WPARAM wParam, HWND window, int source) {
 }
 
 LRESULT CAppEventDispatcher::OnMouse(int kind, int keys, int x, int y, HWND window, int source) {
+  if (source == kSourceFrame && TrackFrameSplitter(kind, POINT{x, y}))
+    return 0;
   if (source != kSourceDiagram)
     return kDefaultProcessing;
   if (runMode_ == 0 && (kind == kMouseLeftDown || kind == kMouseRightDown))

@@ -14,6 +14,7 @@
 #include "Registration.h"
 #include "DockLayout.h"
 #include "DocumentRecord.h"
+#include "FrameSplitters.h"
 #include "Documents.h"
 #include "EngineServices.h"
 #include "HostWindow.h"
@@ -68,6 +69,25 @@ TEST(DockLayout, MdiClientLiesBetweenTheDockedWindows) {
     EXPECT_TRUE(EqualRect(&area, &c.expected)) << area.left << "," << area.top << " " << area.right << ","
                                                 << area.bottom;
   }
+}
+
+TEST(DockLayout, SplitterStripsBetweenTheDockedWindows) {
+  const DockMetrics metrics{800, 30, 570, 160, 640, 100};
+  struct Case {
+    POINT at;
+    SplitterKind kind;
+  };
+  for (const Case& c : {Case{{159, 100}, SplitterKind::kNone}, Case{{160, 100}, SplitterKind::kPalette},
+                        Case{{163, 100}, SplitterKind::kPalette}, Case{{164, 100}, SplitterKind::kDebug},
+                        Case{{400, 100}, SplitterKind::kDebug}, Case{{636, 100}, SplitterKind::kDebug},
+                        Case{{637, 100}, SplitterKind::kTree}, Case{{639, 100}, SplitterKind::kTree},
+                        Case{{640, 100}, SplitterKind::kNone}, Case{{161, 29}, SplitterKind::kNone},
+                        Case{{161, 570}, SplitterKind::kNone}}) {
+    SCOPED_TRACE(testing::Message() << c.at.x << "," << c.at.y);
+    EXPECT_EQ(SplitterAt(metrics, c.at), c.kind);
+  }
+  // Without a tree the right edge is no splitter.
+  EXPECT_EQ(SplitterAt(DockMetrics{800, 30, 570, 160, 800, 0}, POINT{798, 100}), SplitterKind::kNone);
 }
 
 TEST(PaletteNames, TitlesAreBaseNamesWithoutExtension) {
@@ -243,6 +263,35 @@ TEST_F(PaletteTest, StoredWidthIsHeldToAThirdOfTheFrame) {
   WriteSectionText(section.c_str(), "RegisterSize", "300");
   ASSERT_NE(OpenPalette(), nullptr);
   EXPECT_EQ(PaletteWidth(), FrameWidth() / 5);
+}
+
+// The strip right of the palette is dragged: the palette takes the new width, at most a
+// third of the frame, and the MDI client follows.
+TEST_F(PaletteTest, SplitterDragGivesThePaletteItsWidth) {
+  ASSERT_NE(OpenPalette(), nullptr);
+  struct Case {
+    int releasedAt;
+    int width;
+  };
+  for (const Case& c : {Case{300, 300}, Case{900, FrameWidth() / 3}, Case{120, 120}}) {
+    SCOPED_TRACE(c.releasedAt);
+    const int strip = PaletteWidth() + 1;
+    SendMessageA(frame_.get(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(strip, 100));
+    EXPECT_EQ(GetCapture(), frame_.get());
+    SendMessageA(frame_.get(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(c.releasedAt, 100));
+    SendMessageA(frame_.get(), WM_LBUTTONUP, 0, MAKELPARAM(c.releasedAt, 100));
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(PaletteWidth(), c.width);
+    RECT client{};
+    GetWindowRect(client_, &client);
+    MapWindowPoints(nullptr, frame_.get(), reinterpret_cast<POINT*>(&client), 2);
+    EXPECT_EQ(client.left, c.width + kDockGap);
+  }
+  // A press elsewhere in the frame starts no drag.
+  SendMessageA(frame_.get(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(PaletteWidth() + 50, 100));
+  EXPECT_EQ(GetCapture(), nullptr);
+  ClosePalette();
+  EXPECT_EQ(ReadSectionNumber(ComputerSettingsSection().c_str(), "RegisterSize", -1), 120);
 }
 
 TEST_F(PaletteTest, RegistersComeBackAtTheNextStartAndMissingOnesAreDropped) {
