@@ -18,7 +18,8 @@ int RestoredDockWidth(int stored, bool present, int frameWidth) {
 RECT MdiClientArea(const DockMetrics& metrics) {
   const LONG left = metrics.paletteRight > 0 ? metrics.paletteRight + kDockGap : 0;
   const LONG right = metrics.treeLeft < metrics.frameWidth ? metrics.treeLeft - kDockGap : metrics.frameWidth;
-  const LONG bottom = metrics.bottom - metrics.debugHeight - kDockGap;
+  // The strip above the debug window is its splitter; without the window there is none.
+  const LONG bottom = metrics.bottom - (metrics.debugHeight > 0 ? metrics.debugHeight + kDockGap : 0);
   return RECT{left, metrics.top, std::max(left, right), std::max<LONG>(metrics.top, bottom)};
 }
 

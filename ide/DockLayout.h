@@ -23,7 +23,8 @@ int RestoredDockWidth(int stored, bool present, int frameWidth);
 // A width held to at most a third of the frame's client width (and at least 0).
 int ClampDockWidth(int width, int frameWidth);
 
-// The MDI client between the palette, the tree and the debug window.
+// The MDI client between the palette, the tree and the debug window (down to the status
+// bar while the debug window is hidden).
 RECT MdiClientArea(const DockMetrics& metrics);
 // The palette's rectangle for a width, and the tree's.
 RECT PaletteArea(const DockMetrics& metrics, int width);

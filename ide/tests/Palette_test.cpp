@@ -57,9 +57,9 @@ TEST(DockLayout, MdiClientLiesBetweenTheDockedWindows) {
     RECT expected;
   };
   const Case cases[] = {
-      {"nothing docked", {800, 30, 570, 0, 800, 0}, {0, 30, 800, 567}},
-      {"palette", {800, 30, 570, 160, 800, 0}, {163, 30, 800, 567}},
-      {"palette and tree", {800, 30, 570, 160, 640, 0}, {163, 30, 637, 567}},
+      {"nothing docked", {800, 30, 570, 0, 800, 0}, {0, 30, 800, 570}},
+      {"palette", {800, 30, 570, 160, 800, 0}, {163, 30, 800, 570}},
+      {"palette and tree", {800, 30, 570, 160, 640, 0}, {163, 30, 637, 570}},
       {"debug window shown", {800, 30, 570, 160, 640, 100}, {163, 30, 637, 467}},
       {"no room left", {100, 30, 40, 90, 95, 200}, {93, 30, 93, 30}},
   };
