@@ -14,6 +14,7 @@
 #include "Handles.h"
 #include "IdeRes.h"
 #include "Palette.h"
+#include "StructureTree.h"
 #include "TolqMessages.h"
 #include "Toolbars.h"
 #include "WindowProcs.h"
@@ -212,8 +213,10 @@ bool CreateMainWindow(int showCommand) {
     app.toolbar = CreateClassicToolbar(frame, app.instance);
   DisableDocumentCommands(app.frameMenu, frame);
   app.statusBar = CreateStatusBar(frame);
-  if (editMode)
+  if (editMode) {
     app.paletteWindow = CreatePaletteWindow(frame, app.instance);
+    app.structureWindow = CreateStructureTree(frame, app.instance);
+  }
   RECT client{};
   GetClientRect(frame, &client);  // the MDI client makes room for the status bar
   SendMessageA(frame, WM_SIZE, IsZoomed(frame) ? SIZE_MAXIMIZED : SIZE_RESTORED,

@@ -10,8 +10,6 @@
 #include <vector>
 
 #include "AppState.h"
-#include "CommandState.h"
-#include "Registration.h"
 #include "DockLayout.h"
 #include "DocumentRecord.h"
 #include "FrameSplitters.h"
@@ -21,6 +19,7 @@
 #include "IdeRes.h"
 #include "MessageBoxCapture.h"
 #include "Palette.h"
+#include "PlacedComponent.h"
 #include "ProgramFrame.h"
 #include "SampleDiagram.h"
 #include "ScopedAppState.h"
@@ -449,22 +448,7 @@ TEST_F(PaletteTest, ComponentIsDraggedFromARegisterIntoADiagram) {
   MessageBoxCapture boxes;
   // The register: a diagram into which the user placed a component from its file.
   constexpr POINT kPlaced{80, 260};
-  {
-    ASSERT_EQ(OpenDocument(files_[0].c_str(), OpenPlacement{}), 0);
-    DocumentRecord* made = FirstDocumentRecord();
-    HWND view = made->views[kDiagramView];
-    std::string adder = tolq::testing::StagedPath("gen/EditorTestAdder.gec");
-    SendViewCommand(made, kDiagramView, kViewOpInsertFile, adder.data());
-    SendMessageA(view, WM_MOUSEMOVE, 0, MAKELPARAM(kPlaced.x - 10, kPlaced.y - 10));
-    SendMessageA(view, WM_MOUSEMOVE, 0, MAKELPARAM(kPlaced.x, kPlaced.y));
-    SendMessageA(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(kPlaced.x, kPlaced.y));
-    SendMessageA(view, WM_LBUTTONUP, 0, MAKELPARAM(kPlaced.x, kPlaced.y));
-    ASSERT_EQ(made->instance->Save(files_[0].c_str()), 0);
-    SendMessageA(client_, WM_MDIDESTROY, reinterpret_cast<WPARAM>(made->views[kUserInterfaceView]), 0);
-    SendMessageA(client_, WM_MDIDESTROY, reinterpret_cast<WPARAM>(view), 0);
-    CloseDocumentIfHidden(view);
-    ASSERT_EQ(FirstDocumentRecord(), nullptr);
-  }
+  ASSERT_TRUE(tolq::testing::PlaceComponentInFile(client_, files_[0], "EditorTestAdder.gec", kPlaced));
   StoreRegisters(ComputerSettingsSection().c_str(), {files_[0]});
   ASSERT_NE(OpenPalette(), nullptr);
   HWND page = PalettePage(0);
