@@ -76,9 +76,9 @@ void InsertChildren(HWND tree, HTREEITEM parent, EngineInstance* instance, int n
   if (path.size() >= static_cast<size_t>(kMaxTreeDepth) || !path.insert(number).second)
     return;  // too deep, or a record that contains itself
   const ComponentRecord* record = instance->GetComponent(number);
-  int guard = 0;
-  for (const ComponentNode* node = record ? record->firstNode : nullptr; node && guard < 1 << 16;
-       node = node->next, ++guard) {
+  std::set<const ComponentNode*> seen;  // a node list that runs into itself ends there
+  for (const ComponentNode* node = record ? record->firstNode : nullptr; node && seen.insert(node).second;
+       node = node->next) {
     const char* name = NameOf(*node);
     if (name && std::string(name) == kDebugInfoName)
       continue;

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "Bitmap.h"
 #include "ComponentReplace.h"
 #include "InPlaceDiagrams.h"
+#include "StructureTree.h"
 #include "Desktop.h"
 #include "DocumentClient.h"
 #include "DocumentRecord.h"
@@ -338,6 +340,53 @@ TEST_F(ReplaceTest, WriteBackGoesToTheOpenedOccurrenceOrToAllOfThemUnlessTheRule
   EXPECT_EQ(WriteBackSubDiagram(&sub.record), 1);
   EXPECT_EQ(left.ReleaseCount(), before + 1);
   leftObject_ = nullptr;
+}
+
+// Depth and item count of a tree control's items below `item`.
+void Measure(HWND tree, HTREEITEM item, int depth, int* deepest, int* items) {
+  *deepest = std::max(*deepest, depth);
+  ++*items;
+  for (auto child = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD,
+                                                             reinterpret_cast<LPARAM>(item)));
+       child; child = reinterpret_cast<HTREEITEM>(
+                  SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(child))))
+    Measure(tree, child, depth + 1, deepest, items);
+}
+
+// Component records that lie: a sub-diagram that contains its parent, one that contains
+// itself, a node list that runs into itself and a chain deeper than any real diagram. The
+// structure tree shows what it can and stops.
+TEST_F(TestRunTest, StructureTreeStopsOnDamagedComponentRecords) {
+  FakeComponentTree tree;
+  tree.AddNode(1, KIND_DIAGRAM, 2, 5);
+  tree.AddNode(2, KIND_DIAGRAM, 1, 6);   // back to the top
+  tree.AddNode(2, KIND_DIAGRAM, 2, 7);   // into itself
+  tree.AddNode(1, KIND_DIAGRAM, 4, 8);
+  tree.AddNode(4, KIND_DIAGRAM, 3, 9);
+  tree.AddNode(1, KIND_DIAGRAM, 10, 10);
+  constexpr int kChain = 100;
+  for (int level = 10; level < 10 + kChain; ++level)
+    tree.AddNode(level, KIND_DIAGRAM, level + 1, 2);
+  tree.Install(instance_);
+  ComponentNode* looping = instance_.GetComponent(4)->firstNode;
+  looping->next = looping;
+
+  HWND window = CreateStructureTree(parent_.hwnd(), App().instance);
+  ASSERT_NE(window, nullptr);
+  DocumentRecord* record = FirstDocumentRecord();
+  SendMessageA(window, HM_DOCACTIVATED, 0, reinterpret_cast<LPARAM>(record));
+  ASSERT_NE(record->treeWindow, nullptr);
+  int deepest = 0;
+  int items = 0;
+  Measure(record->treeWindow,
+          reinterpret_cast<HTREEITEM>(SendMessageA(record->treeWindow, TVM_GETNEXTITEM, TVGN_ROOT, 0)), 0, &deepest,
+          &items);
+  EXPECT_EQ(deepest, kMaxTreeDepth) << "the chain is cut";
+  // The root; the top record's nodes 5 and 8; record 2's two nodes (not followed further);
+  // record 4's one node; the chain's items, one per level down to the cut.
+  EXPECT_EQ(items, 1 + 2 + 2 + 1 + kMaxTreeDepth);
+  looping->next = nullptr;
+  DestroyWindow(window);
 }
 
 }  // namespace
