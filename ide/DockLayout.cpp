@@ -76,3 +76,10 @@ void PlaceMdiClient() {
   const RECT area = MdiClientArea(CurrentDockMetrics());
   MoveWindow(client, area.left, area.top, area.right - area.left, area.bottom - area.top, TRUE);
 }
+
+HWND ShowDockedDialog(HINSTANCE instance, int templateId, HWND frame, DLGPROC procedure) {
+  HWND dialog = CreateDialogParamA(instance, MAKEINTRESOURCEA(templateId), frame, procedure, 0);
+  if (dialog)
+    ShowWindow(dialog, SW_SHOW);
+  return dialog;
+}

@@ -34,5 +34,8 @@ RECT TreeArea(const DockMetrics& metrics, int width);
 DockMetrics CurrentDockMetrics();
 // Places the MDI client by the current metrics.
 void PlaceMdiClient();
+// Creates a docked tool window from its dialog template (modeless, a child of the frame) and
+// shows it; null when it cannot be made.
+HWND ShowDockedDialog(HINSTANCE instance, int templateId, HWND frame, DLGPROC procedure);
 // The window's rectangle in the frame's client coordinates.
 RECT RectInFrame(HWND window);

@@ -484,10 +484,7 @@ HWND CreatePaletteWindow(HWND frame, HINSTANCE instance) {
     controls.dwICC = ICC_WIN95_CLASSES;
   InitCommonControlsEx(&controls);
   State().frame = frame;
-  HWND dialog = CreateDialogParamA(instance, MAKEINTRESOURCEA(IDD_PALETTE), frame, PaletteDlgProc, 0);
-  if (dialog)
-    ShowWindow(dialog, SW_SHOW);
-  return dialog;
+  return ShowDockedDialog(instance, IDD_PALETTE, frame, PaletteDlgProc);
 }
 
 INT_PTR CALLBACK PaletteDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

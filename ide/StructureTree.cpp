@@ -114,6 +114,76 @@ void FillTree(HWND tree, EngineInstance* instance, const TreeOptions& options) {
   SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
 }
 
+HTREEITEM Selected(HWND tree) {
+  return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+}
+
+// Calls `visit` with each child item of `parent` and its sub-centre number.
+template <class Visit>
+void ForEachChild(HWND tree, HTREEITEM parent, Visit visit) {
+  for (auto child = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD,
+                                                             reinterpret_cast<LPARAM>(parent)));
+       child; child = reinterpret_cast<HTREEITEM>(
+                  SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(child)))) {
+    TVITEMA item{};
+    item.mask = TVIF_PARAM | TVIF_IMAGE | TVIF_HANDLE;
+    item.hItem = child;
+    SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    visit(child, static_cast<int>(item.lParam), item.iImage);
+  }
+}
+
+// The children of the selected item whose numbers are listed get the marked image.
+void MarkChildren(HWND tree, const int32_t* numbers, int count) {
+  const std::set<int> marked(numbers, numbers + (numbers ? std::clamp(count, 0, 1 << 16) : 0));
+  ForEachChild(tree, Selected(tree), [&](HTREEITEM child, int subCentre, int image) {
+    const int plain = image % kTreeMarkedImage;
+    TVITEMA item{};
+    item.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_HANDLE;
+    item.hItem = child;
+    item.iImage = item.iSelectedImage = plain + (marked.count(subCentre) ? kTreeMarkedImage : 0);
+    SendMessageA(tree, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  });
+}
+
+void SelectChild(HWND tree, int subCentre) {
+  HTREEITEM found = nullptr;
+  ForEachChild(tree, Selected(tree), [&](HTREEITEM child, int number, int) {
+    if (number == subCentre && !found)
+      found = child;
+  });
+  if (found)
+    SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(found));
+}
+
+// The editor's reports to a document's tree: a component came, went or changed (the tree is
+// read again from the diagram), components were marked, one is to be selected.
+LRESULT CALLBACK TreeControlProc(HWND tree, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+  switch (message) {
+    case HM_TREEINSERT:
+    case HM_TREEDELETE:
+    case HM_TREEREPLACE:
+    case HM_TREEREFRESH: {
+      auto* record = reinterpret_cast<DocumentRecord*>(lParam);
+      if (record && record->root)
+        record = record->root;
+      if (record && record->treeWindow == tree)
+        FillTree(tree, record->instance, State().options);
+      return 0;
+    }
+    case HM_MARKED:
+      // wParam: the editor's pair {marked element ids, their count}.
+      if (const auto* pair = reinterpret_cast<const int32_t*>(wParam))
+        MarkChildren(tree, reinterpret_cast<const int32_t*>(static_cast<intptr_t>(pair[0])), pair[1]);
+      return 0;
+    case HM_TREESELECT:
+      SelectChild(tree, static_cast<int>(wParam));
+      return 0;
+    default:
+      return DefSubclassProc(tree, message, wParam, lParam);
+  }
+}
+
 HIMAGELIST MakeImages() {
   HIMAGELIST images = ImageList_Create(kImageSize, kImageSize, ILC_COLOR24 | ILC_MASK, 8, 0);
   for (int id : kImageBitmaps) {
@@ -179,6 +249,7 @@ void ShowDocument(DocumentRecord* record) {
       SendMessageA(tree, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
       SendMessageA(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(state.images));
       record->treeWindow = tree;
+      SetWindowSubclass(tree, TreeControlProc, 0, 0);
       FillTree(tree, record->instance, state.options);
     }
   }
@@ -276,10 +347,7 @@ HWND CreateStructureTree(HWND frame, HINSTANCE instance) {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_TREEVIEW_CLASSES};
   InitCommonControlsEx(&controls);
   state.images = MakeImages();
-  HWND dialog = CreateDialogParamA(instance, MAKEINTRESOURCEA(IDD_STRUCTURE_TREE), frame, TreeDlgProc, 0);
-  if (dialog)
-    ShowWindow(dialog, SW_SHOW);
-  return dialog;
+  return ShowDockedDialog(instance, IDD_STRUCTURE_TREE, frame, TreeDlgProc);
 }
 
 INT_PTR CALLBACK TreeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -185,16 +185,7 @@ class PaletteTest : public tolq::testing::ProgramFrameTest {
     }
     return texts;
   }
-  int PaletteWidth() const {
-    RECT rect{};
-    GetWindowRect(palette_, &rect);
-    return rect.right - rect.left;
-  }
-  int FrameWidth() const {
-    RECT client{};
-    GetClientRect(frame_.get(), &client);
-    return client.right;
-  }
+  int PaletteWidth() const { return WindowWidth(palette_); }
   // A right click on the register's tab, answered with `command` from its context menu.
   void RightClickTab(int index, UINT command) {
     HWND tabs = PaletteTabs();

@@ -13,18 +13,25 @@
 
 namespace tolq::testing {
 
-// `elementFile` is the staged name below gen/; false when a step fails.
+// Places a component from its element file (the staged name below gen/) at `at` in the
+// document's diagram, as the user does: the place command, a move into the view, a click.
+inline void PlaceComponent(DocumentRecord* record, const char* elementFile, POINT at) {
+  HWND view = record->views[kDiagramView];
+  std::string file = StagedPath((std::string("gen/") + elementFile).c_str());
+  SendViewCommand(record, kDiagramView, kViewOpInsertFile, file.data());
+  SendMessageA(view, WM_MOUSEMOVE, 0, MAKELPARAM(at.x - 10, at.y - 10));
+  SendMessageA(view, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+  SendMessageA(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+  SendMessageA(view, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+}
+
+// The same in the diagram file, saved; the document is closed again. False when a step fails.
 inline bool PlaceComponentInFile(HWND client, const std::string& diagram, const char* elementFile, POINT at) {
   if (OpenDocument(diagram.c_str(), OpenPlacement{}) != 0)
     return false;
   DocumentRecord* made = FirstDocumentRecord();
   HWND view = made->views[kDiagramView];
-  std::string file = StagedPath((std::string("gen/") + elementFile).c_str());
-  SendViewCommand(made, kDiagramView, kViewOpInsertFile, file.data());
-  SendMessageA(view, WM_MOUSEMOVE, 0, MAKELPARAM(at.x - 10, at.y - 10));
-  SendMessageA(view, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
-  SendMessageA(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
-  SendMessageA(view, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+  PlaceComponent(made, elementFile, at);
   const bool saved = made->instance->Save(diagram.c_str()) == 0;
   SendMessageA(client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(made->views[kUserInterfaceView]), 0);
   SendMessageA(client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(view), 0);

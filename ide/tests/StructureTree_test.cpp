@@ -72,18 +72,19 @@ TEST(StructureTreeText, SearchMatchesByTheFourModes) {
 struct Item {
   std::string text;
   int subCentre;
+  int image;
   std::vector<Item> children;
 };
 
 Item ReadItem(HWND tree, HTREEITEM handle) {
   char text[256] = {};
   TVITEMA item{};
-  item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_HANDLE;
+  item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_HANDLE;
   item.hItem = handle;
   item.pszText = text;
   item.cchTextMax = sizeof text;
   SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
-  Item read{text, static_cast<int>(item.lParam), {}};
+  Item read{text, static_cast<int>(item.lParam), item.iImage, {}};
   for (auto child = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD,
                                                              reinterpret_cast<LPARAM>(handle)));
        child; child = reinterpret_cast<HTREEITEM>(
@@ -108,16 +109,7 @@ class StructureTreeTest : public tolq::testing::ProgramFrameTest {
     RegDeleteTreeA(HKEY_CURRENT_USER, SettingsRoot().c_str());
     DeleteFileA(path_.c_str());
   }
-  int Width() const {
-    RECT rect{};
-    GetWindowRect(tree_, &rect);
-    return rect.right - rect.left;
-  }
-  int FrameWidth() const {
-    RECT client{};
-    GetClientRect(frame_.get(), &client);
-    return client.right;
-  }
+  int Width() const { return WindowWidth(tree_); }
   static void SetOptions(bool elementary, bool type, bool subCentre, bool invisible) {
     WriteSectionNumber("", "TreeShowElem", elementary);
     WriteSectionNumber("", "TreeShowType", type);
@@ -208,6 +200,47 @@ TEST_F(StructureTreeTest, WidthIsKeptPerComputerAndHeldToAThird) {
     EXPECT_EQ(App().structureWindow, nullptr);
     EXPECT_EQ(ReadSectionNumber(section.c_str(), "TreeSize", -1), c.width);
   }
+}
+
+// What the editor reports reaches the document's tree: a component placed in the diagram
+// appears, the marked ones get the marked image, one is selected on request.
+TEST_F(StructureTreeTest, TreeFollowsTheEditorsReports) {
+  tolq::testing::MessageBoxCapture boxes;
+  ASSERT_EQ(OpenDocument(path_.c_str(), OpenPlacement{}), 0);
+  DocumentRecord* record = FirstDocumentRecord();
+  tree_ = CreateStructureTree(frame_.get(), App().instance);
+  ASSERT_NE(tree_, nullptr);
+  SendMessageA(tree_, HM_DOCACTIVATED, 0, reinterpret_cast<LPARAM>(record));
+  SetOptions(true, false, true, false);
+  HWND tree = record->treeWindow;
+  auto rootItem = [&] { return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)); };
+  ASSERT_TRUE(ReadItem(tree, rootItem()).children.empty());
+
+  tolq::testing::PlaceComponent(record, "EditorTestAdder.gec", POINT{80, 260});
+  const Item afterPlacing = ReadItem(tree, rootItem());
+  ASSERT_EQ(afterPlacing.children.size(), 1u) << "the placed component appears without reopening";
+  const Item placed = afterPlacing.children[0];
+  EXPECT_EQ(placed.image, kTreeElementary + kTreeMarkedImage) << "the editor marks what it placed";
+
+  // The editor's marking: {element ids, count}.
+  struct Case {
+    std::vector<int32_t> ids;
+    int image;
+  };
+  for (const Case& c : {Case{{placed.subCentre}, kTreeElementary + kTreeMarkedImage}, Case{{}, kTreeElementary},
+                        Case{{placed.subCentre + 1}, kTreeElementary}}) {
+    SCOPED_TRACE(c.ids.size());
+    const int32_t pair[2] = {static_cast<int32_t>(reinterpret_cast<intptr_t>(c.ids.data())),
+                             static_cast<int32_t>(c.ids.size())};
+    SendMessageA(tree, HM_MARKED, reinterpret_cast<WPARAM>(pair), reinterpret_cast<LPARAM>(record));
+    EXPECT_EQ(ReadItem(tree, rootItem()).children[0].image, c.image);
+  }
+  SendMessageA(tree, HM_MARKED, 0, reinterpret_cast<LPARAM>(record));  // no pair: nothing happens
+
+  SendMessageA(tree, HM_TREESELECT, placed.subCentre, reinterpret_cast<LPARAM>(record));
+  const auto selected = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+  EXPECT_EQ(ReadItem(tree, selected).subCentre, placed.subCentre);
+  EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 }  // namespace
