@@ -456,7 +456,8 @@ std::string ComputerSettingsSection() {
 }
 
 std::string RegisterTitle(const std::string& path) {
-  std::string title = path.substr(path.find_last_of("\\/:") == std::string::npos ? 0 : path.find_last_of("\\/:") + 1);
+  const size_t folderEnd = path.find_last_of("\\/:");
+  std::string title = path.substr(folderEnd == std::string::npos ? 0 : folderEnd + 1);
   if (const size_t dot = title.rfind('.'); dot != std::string::npos)
     title.erase(dot);
   return title.substr(0, kMaxRegisterPath);
