@@ -184,6 +184,42 @@ LRESULT CALLBACK TreeControlProc(HWND tree, UINT message, WPARAM wParam, LPARAM 
   }
 }
 
+// A right click on a component of the diagram shown marks it there: alone, or with Shift
+// added to or taken from the marked ones.
+void MarkFromTree(HWND tree) {
+  TVHITTESTINFO hit{};
+  GetCursorPos(&hit.pt);
+  ScreenToClient(tree, &hit.pt);
+  const auto item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+  const HTREEITEM selected = Selected(tree);
+  if (!item || !selected ||
+      reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_PARENT, reinterpret_cast<LPARAM>(item))) !=
+          selected)
+    return;
+  DocumentRecord* record = FirstDocumentRecord();
+  while (record && record->treeWindow != tree)
+    record = record->next;
+  if (!record || !record->instance)
+    return;
+  int subCentre = 0;
+  int image = 0;
+  ForEachChild(tree, selected, [&](HTREEITEM child, int number, int shown) {
+    if (child == item) {
+      subCentre = number;
+      image = shown;
+    }
+  });
+  if (GetKeyState(VK_SHIFT) < 0) {
+    GUIMESSAGE toggle{image >= kTreeMarkedImage ? GUIMSG_UNSELECT : GUIMSG_SELECTONLY, nullptr, 0, nullptr};
+    record->instance->SendGuiToNode(subCentre, &toggle);
+    return;
+  }
+  GUIMESSAGE none{GUIMSG_UNSELECT, nullptr, 0, nullptr};
+  record->instance->SendGuiMessage(&none);
+  GUIMESSAGE one{GUIMSG_SELECTONLY, nullptr, 0, nullptr};
+  record->instance->SendGuiToNode(subCentre, &one);
+}
+
 HIMAGELIST MakeImages() {
   HIMAGELIST images = ImageList_Create(kImageSize, kImageSize, ILC_COLOR24 | ILC_MASK, 8, 0);
   for (int id : kImageBitmaps) {
@@ -370,6 +406,14 @@ INT_PTR CALLBACK TreeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
     case HM_DOCACTIVATED:
       ShowDocument(reinterpret_cast<DocumentRecord*>(lParam));
       return TRUE;
+    case WM_NOTIFY: {
+      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      if (header && header->code == static_cast<UINT>(NM_RCLICK) && header->hwndFrom == state.shown) {
+        MarkFromTree(header->hwndFrom);
+        return TRUE;
+      }
+      return FALSE;
+    }
     case WM_COMMAND:
       if (LOWORD(wParam) == IDC_TREE_OPTIONS) {
         if (ShowTreeOptionsDialog(App().frame ? App().frame : dialog) == 1)

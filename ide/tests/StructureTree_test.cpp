@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AppState.h"
+#include "CommandState.h"
 #include "DocumentRecord.h"
 #include "Documents.h"
 #include "MessageBoxCapture.h"
@@ -240,6 +241,52 @@ TEST_F(StructureTreeTest, TreeFollowsTheEditorsReports) {
   SendMessageA(tree, HM_TREESELECT, placed.subCentre, reinterpret_cast<LPARAM>(record));
   const auto selected = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
   EXPECT_EQ(ReadItem(tree, selected).subCentre, placed.subCentre);
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// A right click on a component's item marks it in the diagram; with Shift it is taken from
+// the marked ones again.
+TEST_F(StructureTreeTest, RightClickMarksTheComponentInTheDiagram) {
+  tolq::testing::MessageBoxCapture boxes;
+  ASSERT_TRUE(tolq::testing::PlaceComponentInFile(client_, path_, "EditorTestAdder.gec", POINT{80, 260}));
+  ASSERT_EQ(OpenDocument(path_.c_str(), OpenPlacement{}), 0);
+  DocumentRecord* record = FirstDocumentRecord();
+  tree_ = CreateStructureTree(frame_.get(), App().instance);
+  SendMessageA(tree_, HM_DOCACTIVATED, 0, reinterpret_cast<LPARAM>(record));
+  SetOptions(true, false, false, false);
+  HWND tree = record->treeWindow;
+  const auto root = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+  const auto child =
+      reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(root)));
+  ASSERT_NE(child, nullptr);
+  auto rightClick = [&](HTREEITEM item, bool shift) {
+    RECT rect{};
+    *reinterpret_cast<HTREEITEM*>(&rect) = item;
+    SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect));
+    POINT at{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    ClientToScreen(tree, &at);
+    SetCursorPos(at.x, at.y);
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    SetKeyboardState(keys);
+    NMHDR click{tree, 0, static_cast<UINT>(NM_RCLICK)};
+    SendMessageA(tree_, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&click));
+    keys[VK_SHIFT] = 0;
+    SetKeyboardState(keys);
+  };
+  struct Case {
+    const char* what;
+    HTREEITEM item;
+    bool shift;
+    int marked;
+  };
+  for (const Case& c : {Case{"the component", child, false, 1}, Case{"again with Shift", child, true, 0},
+                        Case{"with Shift while not marked", child, true, 1}, Case{"the root", root, false, 1}}) {
+    SCOPED_TRACE(c.what);
+    rightClick(c.item, c.shift);
+    EXPECT_EQ(ReadMarkedCounts(record->views[kDiagramView]).components, c.marked);
+  }
   EXPECT_TRUE(boxes.Boxes().empty());
 }
 
