@@ -120,6 +120,18 @@ class StructureTreeTest : public tolq::testing::ProgramFrameTest {
     RefreshStructureTrees();
   }
 
+  // The diagram file with a placed component, opened, and the tree window showing it.
+  DocumentRecord* OpenWithTree() {
+    if (!tolq::testing::PlaceComponentInFile(client_, path_, "EditorTestAdder.gec", POINT{80, 260}) ||
+        OpenDocument(path_.c_str(), OpenPlacement{}) != 0)
+      return nullptr;
+    DocumentRecord* record = FirstDocumentRecord();
+    tree_ = CreateStructureTree(frame_.get(), App().instance);
+    if (tree_)
+      SendMessageA(tree_, HM_DOCACTIVATED, 0, reinterpret_cast<LPARAM>(record));
+    return tree_ ? record : nullptr;
+  }
+
   tolq::testing::ScopedAppState appState_;
   HWND tree_ = nullptr;
   const std::string path_ = TempPath("tolq_tree_anlage.wvr");
@@ -127,13 +139,9 @@ class StructureTreeTest : public tolq::testing::ProgramFrameTest {
 
 TEST_F(StructureTreeTest, DocumentTreeFollowsTheOptions) {
   tolq::testing::MessageBoxCapture boxes;
-  ASSERT_TRUE(tolq::testing::PlaceComponentInFile(client_, path_, "EditorTestAdder.gec", POINT{80, 260}));
-  ASSERT_EQ(OpenDocument(path_.c_str(), OpenPlacement{}), 0);
-  DocumentRecord* record = FirstDocumentRecord();
-  tree_ = CreateStructureTree(frame_.get(), App().instance);
-  ASSERT_NE(tree_, nullptr);
+  DocumentRecord* record = OpenWithTree();
+  ASSERT_NE(record, nullptr);
   EXPECT_EQ(App().structureWindow, tree_);
-  SendMessageA(tree_, HM_DOCACTIVATED, 0, reinterpret_cast<LPARAM>(record));
   ASSERT_NE(record->treeWindow, nullptr);
   EXPECT_TRUE(IsWindowVisible(record->treeWindow));
 
@@ -248,11 +256,8 @@ TEST_F(StructureTreeTest, TreeFollowsTheEditorsReports) {
 // the marked ones again.
 TEST_F(StructureTreeTest, RightClickMarksTheComponentInTheDiagram) {
   tolq::testing::MessageBoxCapture boxes;
-  ASSERT_TRUE(tolq::testing::PlaceComponentInFile(client_, path_, "EditorTestAdder.gec", POINT{80, 260}));
-  ASSERT_EQ(OpenDocument(path_.c_str(), OpenPlacement{}), 0);
-  DocumentRecord* record = FirstDocumentRecord();
-  tree_ = CreateStructureTree(frame_.get(), App().instance);
-  SendMessageA(tree_, HM_DOCACTIVATED, 0, reinterpret_cast<LPARAM>(record));
+  DocumentRecord* record = OpenWithTree();
+  ASSERT_NE(record, nullptr);
   SetOptions(true, false, false, false);
   HWND tree = record->treeWindow;
   const auto root = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
