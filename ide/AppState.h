@@ -27,6 +27,7 @@ struct AppState {
   HWND runWindow = nullptr;     // the window of the run-time library's last run request
   HWND rebar = nullptr;         // the tool bars' rebar (common controls 4.71 and later)
   HWND toolbar = nullptr;       // the single classic tool bar of older common controls
+  HWND paletteWindow = nullptr;    // the component palette at the left, in edit mode
   HWND structureWindow = nullptr;  // the structure tree beside the diagrams, once there is one
   HWND debugWindow = nullptr;      // the debug window with the watch tree, once there is one
 };

@@ -81,35 +81,6 @@ bool ContainsBelow(EngineInstance* instance, int elementaryNumber, int recordNum
   return false;
 }
 
-// A component type of the new contents that may exist only once across all levels clashes
-// with a type of the target diagram outside the component being replaced; with more than
-// one occurrence it clashes at once.
-bool BreaksUniqueness(EngineInstance* contents, EngineInstance* target, int replaced, size_t occurrences) {
-  int contentsElementaries = 0;
-  int contentsRecords = 0;
-  contents->GetTableSizes(&contentsElementaries, &contentsRecords);
-  int targetElementaries = 0;
-  int targetRecords = 0;
-  target->GetTableSizes(&targetElementaries, &targetRecords);
-  for (int i = 1; i < contentsRecords; ++i) {
-    const ComponentRecord* record = contents->GetComponent(i);
-    if (!record)
-      continue;
-    const ComponentNode* inner = SecondNode(record);
-    if (!((FlagsOf(record->boundary) | FlagsOf(inner)) & TYPEFLAG_ONEINHIERARCHY))
-      continue;
-    if (occurrences > 1)
-      return true;
-    if (!inner || inner->kind != KIND_ELEMENTARY)
-      continue;
-    const LibraryType unique = ElementaryType(contents, inner->identity);
-    for (int j = 1; j < targetElementaries; ++j)
-      if (ElementaryType(target, j) == unique && !ContainsComponent(target, j, replaced))
-        return true;
-  }
-  return false;
-}
-
 // New contents that stand for one element of a per-level type may not sit next to another
 // component of the same kind, nor next to a second occurrence of the replaced component.
 bool ClashesWithNeighbours(EngineInstance* contents, EngineInstance* target, int replaced,
@@ -168,6 +139,67 @@ bool ContainsComponent(EngineInstance* instance, int elementaryNumber, int recor
   return instance && ContainsBelow(instance, elementaryNumber, recordNumber, 0);
 }
 
+bool HasUniqueType(EngineInstance* contents) {
+  if (!contents)
+    return false;
+  int elementaries = 0;
+  int records = 0;
+  contents->GetTableSizes(&elementaries, &records);
+  for (int i = 1; i < records; ++i) {
+    const ComponentRecord* record = contents->GetComponent(i);
+    if (record && ((FlagsOf(record->boundary) | FlagsOf(SecondNode(record))) & TYPEFLAG_ONEINHIERARCHY))
+      return true;
+  }
+  return false;
+}
+
+bool BreaksUniqueness(EngineInstance* contents, EngineInstance* target, int replaced, size_t occurrences) {
+  if (!contents || !target)
+    return false;
+  int contentsElementaries = 0;
+  int contentsRecords = 0;
+  contents->GetTableSizes(&contentsElementaries, &contentsRecords);
+  int targetElementaries = 0;
+  int targetRecords = 0;
+  target->GetTableSizes(&targetElementaries, &targetRecords);
+  for (int i = 1; i < contentsRecords; ++i) {
+    const ComponentRecord* record = contents->GetComponent(i);
+    if (!record)
+      continue;
+    const ComponentNode* inner = SecondNode(record);
+    if (!((FlagsOf(record->boundary) | FlagsOf(inner)) & TYPEFLAG_ONEINHIERARCHY))
+      continue;
+    if (occurrences > 1)
+      return true;
+    if (!inner || inner->kind != KIND_ELEMENTARY)
+      continue;
+    const LibraryType unique = ElementaryType(contents, inner->identity);
+    for (int j = 1; j < targetElementaries; ++j)
+      if (ElementaryType(target, j) == unique && !ContainsComponent(target, j, replaced))
+        return true;
+  }
+  return false;
+}
+
+void SendReplace(EngineInstance* target, int sourceInstanceId, const std::vector<std::vector<int>>& idPaths) {
+  std::vector<std::vector<int>> copies = idPaths;
+  std::vector<int*> paths;
+  std::vector<int> lengths;
+  for (std::vector<int>& path : copies) {
+    paths.push_back(path.data());
+    lengths.push_back(static_cast<int>(path.size()));
+  }
+  Gui41Record replace{-1, nullptr, sourceInstanceId, nullptr, paths.data(), lengths.data(),
+                      static_cast<int>(paths.size())};
+  GUIMESSAGE replaceMessage{GUIMSG_REPLACE, nullptr, 0, &replace};
+  target->SendGuiMessage(&replaceMessage);
+  GUIMESSAGE done{GUIMSG_REPLACEDONE, nullptr, 0, nullptr};
+  target->SendGuiMessage(&done);
+  // The engine may leave an object in the record; only one that is there is released.
+  if (replace.leftObject)
+    static_cast<EngineInstance*>(replace.leftObject)->Release();
+}
+
 int ReplaceComponentType(DocumentRecord* record, const char* file, int number) {
   SystemService* service = tolq::GetSystemService();
   if (!service || !record || !record->instance || !file)
@@ -187,20 +219,7 @@ int ReplaceComponentType(DocumentRecord* record, const char* file, int number) {
   std::vector<std::vector<int>> idPaths;
   for (const Occurrence& occurrence : occurrences)
     idPaths.emplace_back(occurrence.elementIds.begin() + 1, occurrence.elementIds.end());
-  std::vector<int*> paths;
-  std::vector<int> lengths;
-  for (std::vector<int>& path : idPaths) {
-    paths.push_back(path.data());
-    lengths.push_back(static_cast<int>(path.size()));
-  }
   target->Refresh();
-  Gui41Record replace{-1, nullptr, contents.instance->GetId(), nullptr, paths.data(), lengths.data(),
-                      static_cast<int>(paths.size())};
-  GUIMESSAGE replaceMessage{GUIMSG_REPLACE, nullptr, 0, &replace};
-  target->SendGuiMessage(&replaceMessage);
-  GUIMESSAGE done{GUIMSG_REPLACEDONE, nullptr, 0, nullptr};
-  target->SendGuiMessage(&done);
-  if (replace.leftObject)
-    static_cast<EngineInstance*>(replace.leftObject)->Release();
+  SendReplace(target, contents.instance->GetId(), idPaths);
   return 1;
 }

@@ -21,6 +21,15 @@ std::vector<Occurrence> CollectOccurrences(EngineInstance* instance, int start, 
 // Whether an elementary node of that number lies in the component record or, recursively,
 // in the records of its sub-diagram nodes.
 bool ContainsComponent(EngineInstance* instance, int elementaryNumber, int recordNumber);
+// Whether the diagram holds a component type that may exist only once across all levels.
+bool HasUniqueType(EngineInstance* contents);
+// Whether putting `contents` in place of component `replaced` of `target` would give a type
+// that may exist only once a second place: a unique type of the contents that the target
+// has outside the replaced component, or any unique type when it goes to several places.
+bool BreaksUniqueness(EngineInstance* contents, EngineInstance* target, int replaced, size_t occurrences);
+// Tells `target` to take the contents of the diagram with the instance id in every place
+// the element-id paths (below the top level) name, and that the replace is complete.
+void SendReplace(EngineInstance* target, int sourceInstanceId, const std::vector<std::vector<int>>& idPaths);
 // Replaces component type `number` of the document's diagram by the diagram in the file:
 // 1 done, 0 refused (with the German message) or not possible.
 int ReplaceComponentType(DocumentRecord* record, const char* file, int number);

@@ -83,6 +83,20 @@ void UnlinkDocumentRecord(DocumentRecord* record) {
   }
 }
 
+void MoveDocumentRecordToEnd(DocumentRecord* record) {
+  DocumentList& list = List();
+  DocumentRecord** link = &list.head;
+  while (*link && *link != record)
+    link = &(*link)->next;
+  if (!*link)
+    return;
+  *link = record->next;
+  while (*link)
+    link = &(*link)->next;
+  *link = record;
+  record->next = nullptr;
+}
+
 bool IsDocumentLinked(const DocumentRecord* record) {
   for (const DocumentRecord* r = List().head; r; r = r->next)
     if (r == record)

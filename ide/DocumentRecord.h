@@ -79,6 +79,9 @@ void SetDocumentFileName(DocumentRecord* record, const char* fileName);
 void LinkDocumentRecord(DocumentRecord* record);
 // Removes the record from the list; the current document is cleared when it was this one.
 void UnlinkDocumentRecord(DocumentRecord* record);
+// Moves a linked record to the end of the list (the palette's registers follow the user's
+// documents); a record not in the list stays out.
+void MoveDocumentRecordToEnd(DocumentRecord* record);
 bool IsDocumentLinked(const DocumentRecord* record);
 DocumentRecord* FirstDocumentRecord();
 // Forgets the list and the current document (start of the program; tests).

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <string>
 
 #include "AppState.h"
 #include "AttachDiagram.h"
@@ -15,6 +16,7 @@
 #include "RecentFiles.h"
 #include "ServiceSettings.h"
 #include "TolqMessages.h"
+#include "VendorInfo.h"
 #include "WindowRegistryHost.h"
 
 namespace {
@@ -185,13 +187,11 @@ int NewDocument(bool chooseTemplate) {
 void StampSaveTime(DocumentRecord* record) {
   if (!record || !record->instance)
     return;
-  char date[30] = {};
-  char time[30] = {};
-  GetDateFormatA(LOCALE_USER_DEFAULT, 0, nullptr, "dd'.'MM'.'yyyy", date, sizeof date);
-  GetTimeFormatA(LOCALE_SYSTEM_DEFAULT, TIME_FORCE24HOURFORMAT, nullptr, "HH':'mm':'ss", time, sizeof time);
+  const std::string date = CurrentDateText();
+  const std::string time = CurrentTimeText();
   const char* texts[VENDOR_FIELD_COUNT] = {};
-  texts[VENDOR_CHANGEDATE] = date;
-  texts[VENDOR_CHANGETIME] = time;
+  texts[VENDOR_CHANGEDATE] = date.c_str();
+  texts[VENDOR_CHANGETIME] = time.c_str();
   record->instance->SetVendorData(texts);
 }
 

@@ -103,7 +103,7 @@ void ShowInfoText(ComponentNode* node) {
   if (!text)
     return;
   const NameRecord* names = node->descriptor ? node->descriptor->names : nullptr;
-  ShowComponentInfo(names ? names->name : nullptr, text);
+  ShowInfoWindow(names ? names->name : nullptr, text);
   service->FreeText(text);
 }
 

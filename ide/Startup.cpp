@@ -13,6 +13,8 @@
 #include "FrameBars.h"
 #include "Handles.h"
 #include "IdeRes.h"
+#include "Palette.h"
+#include "StructureTree.h"
 #include "TolqMessages.h"
 #include "Toolbars.h"
 #include "WindowProcs.h"
@@ -211,6 +213,10 @@ bool CreateMainWindow(int showCommand) {
     app.toolbar = CreateClassicToolbar(frame, app.instance);
   DisableDocumentCommands(app.frameMenu, frame);
   app.statusBar = CreateStatusBar(frame);
+  if (editMode) {
+    app.paletteWindow = CreatePaletteWindow(frame, app.instance);
+    app.structureWindow = CreateStructureTree(frame, app.instance);
+  }
   RECT client{};
   GetClientRect(frame, &client);  // the MDI client makes room for the status bar
   SendMessageA(frame, WM_SIZE, IsZoomed(frame) ? SIZE_MAXIMIZED : SIZE_RESTORED,

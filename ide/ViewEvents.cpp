@@ -14,6 +14,7 @@
 #include "CommandState.h"
 #include "DocumentRecord.h"
 #include "FrameBars.h"
+#include "FrameSplitters.h"
 #include "Handles.h"
 #include "IdeRes.h"
 #include "NumberText.h"
@@ -145,6 +146,8 @@ LRESULT CAppEventDispatcher::OnPaint(WPARAM wParam, HWND window, int source) {
 }
 
 LRESULT CAppEventDispatcher::OnMouse(int kind, int keys, int x, int y, HWND window, int source) {
+  if (source == kSourceFrame && TrackFrameSplitter(kind, POINT{x, y}))
+    return 0;
   if (source != kSourceDiagram)
     return kDefaultProcessing;
   if (runMode_ == 0 && (kind == kMouseLeftDown || kind == kMouseRightDown))
@@ -202,6 +205,10 @@ LRESULT CAppEventDispatcher::LayOutFrame(int type, int width, int height) {
     GetWindowRect(app.statusBar, &bar);
   const int top = ToolbarAreaHeight();
   MoveWindow(app.mdiClient, 0, top, width, std::max(0L, height - top - (bar.bottom - bar.top)), TRUE);
+  // The docked tool windows take their strips and place the MDI client between them.
+  for (HWND docked : {app.paletteWindow, app.structureWindow})
+    if (docked)
+      SendMessageA(docked, HM_TOOLLAYOUT, 0, 0);
   return 0;
 }
 
@@ -295,6 +302,12 @@ LRESULT CAppEventDispatcher::OnNotify(HWND sender, int controlId, int code, NMHD
     auto* tip = reinterpret_cast<NMTTDISPINFOA*>(data);
     tip->hinst = App().instance;
     tip->lpszText = MAKEINTRESOURCEA(tip->hdr.idFrom);
+    return 0;
+  }
+  if (source == kSourceFrame && code == static_cast<int>(RBN_HEIGHTCHANGE)) {
+    for (HWND docked : {App().paletteWindow, App().structureWindow})
+      if (docked)
+        SendMessageA(docked, HM_TOOLLAYOUT, 0, 0);
     return 0;
   }
   if (source != kSourceDiagram)

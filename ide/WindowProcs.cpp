@@ -9,6 +9,7 @@
 #include "AttachDiagram.h"
 #include "DocumentRecord.h"
 #include "FrameBars.h"
+#include "FrameSplitters.h"
 #include "Handles.h"
 #include "HostRequestPacking.h"
 #include "IdeRes.h"
@@ -220,6 +221,10 @@ LRESULT CALLBACK FrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       break;
     case WM_RBUTTONDOWN:
       SendMessageA(window, WM_COMMAND, IDC_CANCEL_ACTION, 0);
+      break;
+    case WM_SETCURSOR:
+      if (reinterpret_cast<HWND>(wParam) == window && LOWORD(lParam) == HTCLIENT && SetFrameSplitterCursor(window))
+        return 1;
       break;
     case WM_NOTIFY: {
       auto* header = reinterpret_cast<NMHDR*>(lParam);

@@ -129,6 +129,25 @@ def splash(colours):
     return bmp(width, height, 4, VGA, list(reversed(rows)))
 
 
+# The structure tree's item images: invisible object, component with a diagram, elementary
+# component, component that may not be opened; each also marked (a red frame).
+TREE = [('tree_invisible', GREY), ('tree_subdiagram', NAVY), ('tree_elementary', DARKGREEN),
+        ('tree_noopen', OLIVE)]
+
+
+def tree_image(colour, marked):
+    top_down = [[WHITE] * SIZE for _ in range(SIZE)]
+    for y in range(3, 13):
+        for x in range(3, 13):
+            top_down[y][x] = colour
+    if marked:
+        for y in range(SIZE):
+            for x in range(SIZE):
+                if x in (0, 1, 14, 15) or y in (0, 1, 14, 15):
+                    top_down[y][x] = RED
+    return bmp(SIZE, SIZE, 4, VGA, list(reversed(top_down)))
+
+
 def main():
     mono = [(0, 0, 0), (255, 255, 255)]
     for disabled, picture, mask_name in ((False, 'toolbar_strip.bmp', 'toolbar_mask.bmp'),
@@ -138,6 +157,9 @@ def main():
         write(mask_name, bmp(SIZE * len(STRIP), SIZE, 1, mono, mask))
     write('splash16.bmp', splash(16))
     write('splash256.bmp', splash(256))
+    for name, colour in TREE:
+        write(name + '.bmp', tree_image(colour, False))
+        write(name + '_marked.bmp', tree_image(colour, True))
 
 
 if __name__ == '__main__':

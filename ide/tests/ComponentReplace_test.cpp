@@ -3,6 +3,7 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -15,6 +16,8 @@
 #include "AttachDiagram.h"
 #include "Bitmap.h"
 #include "ComponentReplace.h"
+#include "InPlaceDiagrams.h"
+#include "StructureTree.h"
 #include "Desktop.h"
 #include "DocumentClient.h"
 #include "DocumentRecord.h"
@@ -145,6 +148,7 @@ class ReplaceTest : public TestRunTest {
         paths_.clear();
         for (int i = 0; i < record->count; ++i)
           paths_.emplace_back(record->paths[i], record->paths[i] + record->pathLengths[i]);
+        const_cast<Gui41Record*>(record)->leftObject = leftObject_;
       }
       return 0;
     });
@@ -164,6 +168,7 @@ class ReplaceTest : public TestRunTest {
   std::vector<int> guiMessages_;
   std::vector<std::vector<int>> paths_;
   int replacedBy_ = 0;
+  void* leftObject_ = nullptr;  // what the engine leaves in the replace record
 };
 
 TEST_F(ReplaceTest, OccurrencesAreFoundThroughTheSubDiagrams) {
@@ -236,6 +241,152 @@ TEST_F(ReplaceTest, ReplacementGoesToEveryOccurrenceUnlessTheRulesForbidIt) {
   SendMessageA(windows_.views[0], HM_OPENSUB, 3, reinterpret_cast<LPARAM>(file));
   EXPECT_EQ(service_.CallCount(FakeSystemService::kOpenDiagram), opens);
   FirstDocumentRecord()->halted = 0;
+}
+
+// A sub-diagram opened in place of the document's diagram, reached by `path` from the root,
+// whose contents are the file's (instance 31).
+struct InPlaceSub {
+  std::vector<int32_t> path;
+  DocumentRecord record{};
+  InPlaceSub(DocumentRecord* root, EngineInstance* contents, std::vector<int32_t> ids) : path(std::move(ids)) {
+    record.instance = contents;
+    record.root = root;
+    record.subPath = path.data();
+    record.subPathLength = static_cast<int32_t>(path.size());
+  }
+};
+
+TEST_F(ReplaceTest, SubPathsResolveThroughTheRootsComponents) {
+  Contents(0, {5, 5});
+  struct Case {
+    std::vector<int32_t> path;
+    int number;
+  };
+  for (const Case& c : {Case{{6}, 3}, Case{{5, 9}, 3}, Case{{5}, 2}, Case{{8}, 4}, Case{{5, 77}, 0},
+                        Case{{7}, 0}, Case{{}, 0}, Case{std::vector<int32_t>(kMaxSubPathLength + 1, 5), 0}}) {
+    SCOPED_TRACE(c.path.size());
+    InPlaceSub sub(FirstDocumentRecord(), &contents_, c.path);
+    EXPECT_EQ(ResolveSubPath(&sub.record), c.number);
+  }
+  InPlaceSub orphan(nullptr, &contents_, {6});
+  EXPECT_EQ(ResolveSubPath(&orphan.record), 0);
+  EXPECT_EQ(WriteBackSubDiagram(&orphan.record), 1) << "nothing to write without a root";
+}
+
+TEST_F(ReplaceTest, WriteBackGoesToTheOpenedOccurrenceOrToAllOfThemUnlessTheRulesForbidIt) {
+  struct Case {
+    const char* what;
+    std::vector<int32_t> path;
+    FakeComponentTree::Type type;
+    int elementFlags;
+    bool all;
+    const char* refusal;  // the German message, or null when written
+    std::vector<std::vector<int>> paths;
+  };
+  const char* const kUniqueEverywhere =
+      "Die Änderungen können nicht gespeichert werden, da die Haupt-Wevra \neinen auch in der veränderten "
+      "Unter-Wevra existierenden Modan-Typen \nenthält, der nur einmal über alle Hierarchiestufen einer Wevra "
+      "\nexistieren darf.";
+  const char* const kUniqueInAll =
+      "Die Änderungen können nicht in alle gleichen Unter-Wevras \ngespeichert werden, da die veränderte "
+      "Unter-Wevra einen Modan-Typen \nenthält, der nur einmal über alle Hierarchiestufen einer Wevra \nexistieren "
+      "darf.";
+  const Case cases[] = {
+      {"the opened one", {5, 9}, {5, 5}, 0, false, nullptr, {{5, 9}}},
+      {"every occurrence", {5, 9}, {5, 5}, 0, true, nullptr, {{5, 9}, {6}}},
+      {"unique type into the opened one", {6}, {5, 5}, TYPEFLAG_ONEINHIERARCHY, false, nullptr, {{6}}},
+      {"unique type into both occurrences", {6}, {5, 5}, TYPEFLAG_ONEINHIERARCHY, true, kUniqueInAll, {}},
+      {"unique type the root has elsewhere", {5}, {7, 1}, TYPEFLAG_ONEINHIERARCHY, false, kUniqueEverywhere, {}},
+      {"unique type the root has only inside", {5}, {7, 2}, TYPEFLAG_ONEINHIERARCHY, true, nullptr, {{5}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    contentsTree_ = FakeComponentTree();
+    Contents(0, c.type, c.elementFlags);
+    guiMessages_.clear();
+    paths_.clear();
+    MessageBoxCapture boxes(IDOK);
+    InPlaceSub sub(FirstDocumentRecord(), &contents_, c.path);
+    const int done = c.all ? WriteBackAllOccurrences(&sub.record) : WriteBackSubDiagram(&sub.record);
+    if (c.refusal) {
+      EXPECT_EQ(done, 0);
+      EXPECT_TRUE(guiMessages_.empty());
+      ASSERT_EQ(boxes.Boxes().size(), 1u);
+      EXPECT_EQ(boxes.Boxes()[0].text, c.refusal);
+      EXPECT_EQ(sub.record.root, FirstDocumentRecord()) << "a refusal keeps the link";
+      continue;
+    }
+    EXPECT_EQ(done, 1);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(guiMessages_, (std::vector<int>{GUIMSG_REPLACE, GUIMSG_REPLACEDONE}));
+    EXPECT_EQ(replacedBy_, 31);
+    EXPECT_EQ(paths_, c.paths);
+    EXPECT_EQ(sub.record.root == nullptr, c.all) << "written into all, the sub-diagram stands alone";
+  }
+
+  // A path that no longer resolves writes nothing.
+  guiMessages_.clear();
+  InPlaceSub gone(FirstDocumentRecord(), &contents_, {5, 77});
+  EXPECT_EQ(WriteBackSubDiagram(&gone.record), 0);
+  EXPECT_EQ(WriteBackAllOccurrences(&gone.record), 0);
+  EXPECT_TRUE(guiMessages_.empty());
+
+  // An object the engine leaves in the record is released once; none is released otherwise.
+  FakeEngineInstance left{77};
+  left.AddRef();
+  leftObject_ = static_cast<EngineInstance*>(&left);
+  const int before = left.ReleaseCount();
+  InPlaceSub sub(FirstDocumentRecord(), &contents_, {6});
+  EXPECT_EQ(WriteBackSubDiagram(&sub.record), 1);
+  EXPECT_EQ(left.ReleaseCount(), before + 1);
+  leftObject_ = nullptr;
+}
+
+// Depth and item count of a tree control's items below `item`.
+void Measure(HWND tree, HTREEITEM item, int depth, int* deepest, int* items) {
+  *deepest = std::max(*deepest, depth);
+  ++*items;
+  for (auto child = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD,
+                                                             reinterpret_cast<LPARAM>(item)));
+       child; child = reinterpret_cast<HTREEITEM>(
+                  SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(child))))
+    Measure(tree, child, depth + 1, deepest, items);
+}
+
+// Component records that lie: a sub-diagram that contains its parent, one that contains
+// itself, a node list that runs into itself and a chain deeper than any real diagram. The
+// structure tree shows what it can and stops.
+TEST_F(TestRunTest, StructureTreeStopsOnDamagedComponentRecords) {
+  FakeComponentTree tree;
+  tree.AddNode(1, KIND_DIAGRAM, 2, 5);
+  tree.AddNode(2, KIND_DIAGRAM, 1, 6);   // back to the top
+  tree.AddNode(2, KIND_DIAGRAM, 2, 7);   // into itself
+  tree.AddNode(1, KIND_DIAGRAM, 4, 8);
+  tree.AddNode(4, KIND_DIAGRAM, 3, 9);
+  tree.AddNode(1, KIND_DIAGRAM, 10, 10);
+  constexpr int kChain = 100;
+  for (int level = 10; level < 10 + kChain; ++level)
+    tree.AddNode(level, KIND_DIAGRAM, level + 1, 2);
+  tree.Install(instance_);
+  ComponentNode* looping = instance_.GetComponent(4)->firstNode;
+  looping->next = looping;
+
+  HWND window = CreateStructureTree(parent_.hwnd(), App().instance);
+  ASSERT_NE(window, nullptr);
+  DocumentRecord* record = FirstDocumentRecord();
+  SendMessageA(window, HM_DOCACTIVATED, 0, reinterpret_cast<LPARAM>(record));
+  ASSERT_NE(record->treeWindow, nullptr);
+  int deepest = 0;
+  int items = 0;
+  Measure(record->treeWindow,
+          reinterpret_cast<HTREEITEM>(SendMessageA(record->treeWindow, TVM_GETNEXTITEM, TVGN_ROOT, 0)), 0, &deepest,
+          &items);
+  EXPECT_EQ(deepest, kMaxTreeDepth) << "the chain is cut";
+  // The root; the top record's nodes 5 and 8; record 2's two nodes (not followed further);
+  // record 4's one node; the chain's items, one per level down to the cut.
+  EXPECT_EQ(items, 1 + 2 + 2 + 1 + kMaxTreeDepth);
+  looping->next = nullptr;
+  DestroyWindow(window);
 }
 
 }  // namespace

@@ -192,16 +192,16 @@ TEST_F(EditorRequestTest, InfoTextOpensAnInformationWindowAndIsGivenBack) {
   SendMessageA(windows_.views[0], HM_SHOWINFO, 0, reinterpret_cast<LPARAM>(&node));  // no text
   EXPECT_EQ(service_.CallCount(FakeSystemService::kGetInfoText), 1);
   EXPECT_EQ(service_.CallCount(FakeSystemService::kFreeText), 0);
-  EXPECT_EQ(FindWindowA("TolqInfoWindow", nullptr), nullptr);
+  EXPECT_EQ(OpenInfoWindowCount(), 0);
 
   answer = infoText;
   EXPECT_EQ(SendMessageA(windows_.views[0], HM_SHOWINFO, 0, reinterpret_cast<LPARAM>(&node)), 1);
   ASSERT_EQ(service_.CallCount(FakeSystemService::kFreeText), 1);
   EXPECT_EQ(service_.LastCall(FakeSystemService::kFreeText)->Arg<char*>(0), infoText);
-  HWND info = FindWindowA("TolqInfoWindow", "Modan Info - Zähler");
+  HWND info = FindWindowA("#32770", "Modan Info - Zähler");
   ASSERT_NE(info, nullptr);
   char shown[64] = {};
-  GetWindowTextA(GetWindow(info, GW_CHILD), shown, sizeof shown);
+  GetWindowTextA(InfoWindowText(info), shown, sizeof shown);
   EXPECT_STREQ(shown, infoText);
   CloseAllInfoWindows();
   EXPECT_FALSE(IsWindow(info));

@@ -34,6 +34,17 @@ class ProgramFrameTest : public ::testing::Test {
     PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);  // the frame's end of the program
   }
 
+  int FrameWidth() const {
+    RECT client{};
+    GetClientRect(frame_.get(), &client);
+    return client.right;
+  }
+  static int WindowWidth(HWND window) {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    return rect.right - rect.left;
+  }
+
   tolq::UniqueWindow frame_;
   HWND client_ = nullptr;
 };

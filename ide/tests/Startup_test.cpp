@@ -16,6 +16,7 @@
 #include "FakeEngine.h"
 #include "FrameBars.h"
 #include "MessageBoxCapture.h"
+#include "Palette.h"
 #include "SampleDiagram.h"
 #include "StagedProgram.h"
 #include "ScopedAppState.h"
@@ -316,6 +317,51 @@ TEST_F(StagedProgramTest, OpensAStoredDiagramCreatesANewOneAndRestoresTheDesktop
   EXPECT_TRUE(program_.Close(frame));
   EXPECT_EQ(RootText("File1"), "&1 " + path);  // as the menu shows it
   DeleteFileA(path.c_str());
+}
+
+// The palette of the program as a user meets it again: the registers stored for this
+// computer come back (one that is missing is dropped), with the stored width, and what is
+// left is written back when the program ends.
+TEST_F(StagedProgramTest, PaletteRegistersAndWidthComeBackAtTheNextStart) {
+  const std::string good = tolq::testing::TempPath("tolq_ide_register.wvr");
+  const std::string missing = tolq::testing::TempPath("tolq_ide_register_missing.wvr");
+  ASSERT_TRUE(tolq::testing::WriteSampleDiagramFile(good)) << good;
+  InitServiceSettings(ModuleBaseName(App().instance), App().instance);
+  const std::string section = ComputerSettingsSection();
+  constexpr int kStoredWidth = 150;
+  WriteSectionNumber(section.c_str(), "RegisterSize", kStoredWidth);
+  WriteSectionNumber(section.c_str(), "Register", 2);
+  WriteSectionText(section.c_str(), "Register1", missing);
+  WriteSectionText(section.c_str(), "Register2", good);
+  tolq::ReleaseSystemService();
+
+  ASSERT_TRUE(program_.Start(""));
+  HWND frame = WaitFor([&] { return FindProcessWindow(program_.Id(), kFrameClass); }, 90000);
+  ASSERT_NE(frame, nullptr);
+  // The palette is the docked dialog with the tab control (the structure tree is the other).
+  auto paletteTabs = [&]() -> HWND {
+    for (HWND docked = FindWindowExA(frame, nullptr, kDialogClass, nullptr); docked;
+         docked = FindWindowExA(frame, docked, kDialogClass, nullptr))
+      if (HWND found = FindWindowExA(docked, nullptr, "SysTabControl32", nullptr))
+        return found;
+    return nullptr;
+  };
+  HWND tabs = WaitFor(paletteTabs, 60000);
+  ASSERT_NE(tabs, nullptr) << "the palette at the left";
+  EXPECT_EQ(SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0), 1) << "the missing register is dropped";
+  RECT palette{};
+  GetWindowRect(GetParent(tabs), &palette);
+  EXPECT_EQ(palette.right - palette.left, kStoredWidth);
+  if (HWND popup = FindProcessWindow(program_.Id(), kStartupPopupClass))
+    PostMessageA(popup, WM_KEYDOWN, VK_SPACE, 0);
+  ASSERT_TRUE(program_.Close(frame));
+
+  InitServiceSettings(ModuleBaseName(App().instance), App().instance);
+  EXPECT_EQ(ReadSectionNumber(section.c_str(), "Register", -1), 1);
+  EXPECT_EQ(ReadSectionText(section.c_str(), "Register1"), good);
+  EXPECT_EQ(ReadSectionNumber(section.c_str(), "RegisterSize", -1), kStoredWidth);
+  tolq::ReleaseSystemService();
+  DeleteFileA(good.c_str());
 }
 
 }  // namespace

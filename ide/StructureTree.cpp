@@ -1,0 +1,431 @@
+#include "StructureTree.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <set>
+
+#include "AppState.h"
+#include "DockLayout.h"
+#include "DocumentRecord.h"
+#include "IdeRes.h"
+#include "Palette.h"
+#include "ServiceSettings.h"
+#include "SmallDialogs.h"
+#include "TolqMessages.h"
+
+namespace {
+
+constexpr const char* kWidthName = "TreeSize";
+constexpr const char* kNoName = "noname";
+constexpr const char* kInvisibleName = "editor";
+constexpr int kMissingWidth = INT_MIN;
+constexpr int kInset = 4;
+constexpr UINT kTreeScrollTime = 100;
+constexpr int kImageSize = 16;
+constexpr int kImageBitmaps[] = {IDB_TREE_INVISIBLE, IDB_TREE_SUBDIAGRAM, IDB_TREE_ELEMENTARY, IDB_TREE_NOOPEN,
+                                 IDB_TREE_INVISIBLE_MARKED, IDB_TREE_SUBDIAGRAM_MARKED,
+                                 IDB_TREE_ELEMENTARY_MARKED, IDB_TREE_NOOPEN_MARKED};
+
+struct TreeState {
+  HWND dialog = nullptr;
+  HWND shown = nullptr;  // the tree control of the current document
+  HIMAGELIST images = nullptr;
+  TreeOptions options;
+};
+
+TreeState& State() {
+  static TreeState state;
+  return state;
+}
+
+bool Flag(const std::string& name) { return ReadNumberSetting(name.c_str(), 0) != 0; }
+
+const char* NameOf(const ComponentNode& node) {
+  const NameRecord* names = node.descriptor ? node.descriptor->names : nullptr;
+  return names ? names->name : nullptr;
+}
+
+int TypeFlags(const ComponentNode& node) { return node.descriptor ? node.descriptor->flags : 0; }
+
+HTREEITEM InsertItem(HWND tree, HTREEITEM parent, const std::string& text, TreeItemKind kind, int subCentre) {
+  TVINSERTSTRUCTA insert{};
+  insert.hParent = parent;
+  insert.hInsertAfter = TVI_LAST;
+  insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
+  insert.item.pszText = const_cast<char*>(text.c_str());
+  insert.item.iImage = insert.item.iSelectedImage = kind;
+  insert.item.lParam = subCentre;
+  return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+}
+
+int CALLBACK CompareSubCentres(LPARAM first, LPARAM second, LPARAM) {
+  return first < second ? -1 : first > second ? 1 : 0;
+}
+
+void SortChildren(HWND tree, HTREEITEM parent) {
+  TVSORTCB sort{parent, CompareSubCentres, 0};
+  SendMessageA(tree, TVM_SORTCHILDRENCB, 0, reinterpret_cast<LPARAM>(&sort));
+}
+
+// The items of the components of diagram record `number` under `parent`, recursively.
+void InsertChildren(HWND tree, HTREEITEM parent, EngineInstance* instance, int number, const TreeOptions& options,
+                    std::set<int>& path) {
+  if (path.size() >= static_cast<size_t>(kMaxTreeDepth) || !path.insert(number).second)
+    return;  // too deep, or a record that contains itself
+  const ComponentRecord* record = instance->GetComponent(number);
+  std::set<const ComponentNode*> seen;  // a node list that runs into itself ends there
+  for (const ComponentNode* node = record ? record->firstNode : nullptr; node && seen.insert(node).second;
+       node = node->next) {
+    const char* name = NameOf(*node);
+    if (name && std::string(name) == kDebugInfoName)
+      continue;
+    const TreeItemKind kind = TreeKindOf(*node);
+    if ((kind == kTreeElementary && !options.showElementary) || (kind == kTreeInvisible && !options.showInvisible))
+      continue;
+    const int type = instance->GetComponentNumber(node->identity);
+    HTREEITEM item = InsertItem(tree, parent, TreeItemText(name, kind, type, node->elementId, options), kind,
+                                node->elementId);
+    const bool hiddenChildren = (TypeFlags(*node) & TYPEFLAG_NOOPEN) && !options.showInvisible;
+    if (item && node->kind == KIND_DIAGRAM && !hiddenChildren)
+      InsertChildren(tree, item, instance, node->identity, options, path);
+  }
+  SortChildren(tree, parent);
+  path.erase(number);
+}
+
+// The whole tree of the document's diagram, the root expanded and selected.
+void FillTree(HWND tree, EngineInstance* instance, const TreeOptions& options) {
+  SendMessageA(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
+  const InfoRecord* info = instance ? instance->GetInfo() : nullptr;
+  if (!info || !info->root)
+    return;
+  const ComponentNode& root = *info->root;
+  HTREEITEM item = InsertItem(tree, TVI_ROOT,
+                              TreeItemText(NameOf(root), kTreeSubDiagram,
+                                           instance->GetComponentNumber(root.identity), 0, options),
+                              kTreeSubDiagram, 0);
+  std::set<int> path;
+  if (item)
+    InsertChildren(tree, item, instance, 1, options, path);
+  SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item));
+  SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+}
+
+HTREEITEM Selected(HWND tree) {
+  return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+}
+
+// Calls `visit` with each child item of `parent` and its sub-centre number.
+template <class Visit>
+void ForEachChild(HWND tree, HTREEITEM parent, Visit visit) {
+  for (auto child = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD,
+                                                             reinterpret_cast<LPARAM>(parent)));
+       child; child = reinterpret_cast<HTREEITEM>(
+                  SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(child)))) {
+    TVITEMA item{};
+    item.mask = TVIF_PARAM | TVIF_IMAGE | TVIF_HANDLE;
+    item.hItem = child;
+    SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    visit(child, static_cast<int>(item.lParam), item.iImage);
+  }
+}
+
+// The children of the selected item whose numbers are listed get the marked image.
+void MarkChildren(HWND tree, const int32_t* numbers, int count) {
+  const std::set<int> marked(numbers, numbers + (numbers ? std::clamp(count, 0, 1 << 16) : 0));
+  ForEachChild(tree, Selected(tree), [&](HTREEITEM child, int subCentre, int image) {
+    const int plain = image % kTreeMarkedImage;
+    TVITEMA item{};
+    item.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_HANDLE;
+    item.hItem = child;
+    item.iImage = item.iSelectedImage = plain + (marked.count(subCentre) ? kTreeMarkedImage : 0);
+    SendMessageA(tree, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  });
+}
+
+void SelectChild(HWND tree, int subCentre) {
+  HTREEITEM found = nullptr;
+  ForEachChild(tree, Selected(tree), [&](HTREEITEM child, int number, int) {
+    if (number == subCentre && !found)
+      found = child;
+  });
+  if (found)
+    SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(found));
+}
+
+// The editor's reports to a document's tree: a component came, went or changed (the tree is
+// read again from the diagram), components were marked, one is to be selected.
+LRESULT CALLBACK TreeControlProc(HWND tree, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+  switch (message) {
+    case HM_TREEINSERT:
+    case HM_TREEDELETE:
+    case HM_TREEREPLACE:
+    case HM_TREEREFRESH: {
+      auto* record = reinterpret_cast<DocumentRecord*>(lParam);
+      if (record && record->root)
+        record = record->root;
+      if (record && record->treeWindow == tree)
+        FillTree(tree, record->instance, State().options);
+      return 0;
+    }
+    case HM_MARKED:
+      // wParam: the editor's pair {marked element ids, their count}.
+      if (const auto* pair = reinterpret_cast<const int32_t*>(wParam))
+        MarkChildren(tree, reinterpret_cast<const int32_t*>(static_cast<intptr_t>(pair[0])), pair[1]);
+      return 0;
+    case HM_TREESELECT:
+      SelectChild(tree, static_cast<int>(wParam));
+      return 0;
+    default:
+      return DefSubclassProc(tree, message, wParam, lParam);
+  }
+}
+
+// A right click on a component of the diagram shown marks it there: alone, or with Shift
+// added to or taken from the marked ones.
+void MarkFromTree(HWND tree) {
+  TVHITTESTINFO hit{};
+  GetCursorPos(&hit.pt);
+  ScreenToClient(tree, &hit.pt);
+  const auto item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+  const HTREEITEM selected = Selected(tree);
+  if (!item || !selected ||
+      reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_PARENT, reinterpret_cast<LPARAM>(item))) !=
+          selected)
+    return;
+  DocumentRecord* record = FirstDocumentRecord();
+  while (record && record->treeWindow != tree)
+    record = record->next;
+  if (!record || !record->instance)
+    return;
+  int subCentre = 0;
+  int image = 0;
+  ForEachChild(tree, selected, [&](HTREEITEM child, int number, int shown) {
+    if (child == item) {
+      subCentre = number;
+      image = shown;
+    }
+  });
+  if (GetKeyState(VK_SHIFT) < 0) {
+    GUIMESSAGE toggle{image >= kTreeMarkedImage ? GUIMSG_UNSELECT : GUIMSG_SELECTONLY, nullptr, 0, nullptr};
+    record->instance->SendGuiToNode(subCentre, &toggle);
+    return;
+  }
+  GUIMESSAGE none{GUIMSG_UNSELECT, nullptr, 0, nullptr};
+  record->instance->SendGuiMessage(&none);
+  GUIMESSAGE one{GUIMSG_SELECTONLY, nullptr, 0, nullptr};
+  record->instance->SendGuiToNode(subCentre, &one);
+}
+
+HIMAGELIST MakeImages() {
+  HIMAGELIST images = ImageList_Create(kImageSize, kImageSize, ILC_COLOR24 | ILC_MASK, 8, 0);
+  for (int id : kImageBitmaps) {
+    HBITMAP bitmap = LoadBitmapA(App().instance, MAKEINTRESOURCEA(id));
+    ImageList_AddMasked(images, bitmap, RGB(255, 255, 255));
+    if (bitmap)
+      DeleteObject(bitmap);
+  }
+  return images;
+}
+
+RECT TreeControlArea(HWND dialog) {
+  RECT client{};
+  GetClientRect(dialog, &client);
+  RECT button{};
+  GetWindowRect(GetDlgItem(dialog, IDC_TREE_FIND), &button);
+  const int buttonHeight = button.bottom - button.top;
+  return RECT{kInset, kInset, std::max<LONG>(kInset, client.right - kInset),
+              std::max<LONG>(kInset, client.bottom - 2 * kInset - buttonHeight)};
+}
+
+void LayOut(HWND dialog) {
+  const RECT area = TreeControlArea(dialog);
+  for (DocumentRecord* record = FirstDocumentRecord(); record; record = record->next)
+    if (record->treeWindow)
+      MoveWindow(record->treeWindow, area.left, area.top, area.right - area.left, area.bottom - area.top, TRUE);
+  int x = area.left;
+  for (int id : {IDC_TREE_FIND, IDC_TREE_OPTIONS}) {
+    HWND button = GetDlgItem(dialog, id);
+    RECT bounds{};
+    GetWindowRect(button, &bounds);
+    SetWindowPos(button, nullptr, x, area.bottom + kInset, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    x += bounds.right - bounds.left + kInset;
+  }
+  PlaceMdiClient();
+}
+
+void PlaceAtRight(HWND dialog, int width) {
+  const RECT area = TreeArea(CurrentDockMetrics(), width);
+  MoveWindow(dialog, area.left, area.top, area.right - area.left, area.bottom - area.top, TRUE);
+}
+
+int Width(HWND dialog) {
+  RECT own{};
+  GetWindowRect(dialog, &own);
+  return own.right - own.left;
+}
+
+// Shows the tree of the document (of its root when it is opened in place), made on first use.
+void ShowDocument(DocumentRecord* record) {
+  TreeState& state = State();
+  if (record && record->root)
+    record = record->root;
+  HWND tree = record ? record->treeWindow : nullptr;
+  if (record && !tree && record->instance) {
+    const RECT area = TreeControlArea(state.dialog);
+    tree = CreateWindowExA(WS_EX_CLIENTEDGE, WC_TREEVIEWA, "",
+                           WS_CHILD | WS_BORDER | TVS_HASLINES | TVS_LINESATROOT | TVS_HASBUTTONS | TVS_SHOWSELALWAYS,
+                           area.left, area.top, area.right - area.left, area.bottom - area.top, state.dialog, nullptr,
+                           App().instance, nullptr);
+    if (tree) {
+      SendMessageA(tree, TVM_SETSCROLLTIME, kTreeScrollTime, 0);
+      SendMessageA(tree, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+      SendMessageA(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(state.images));
+      record->treeWindow = tree;
+      SetWindowSubclass(tree, TreeControlProc, 0, 0);
+      FillTree(tree, record->instance, state.options);
+    }
+  }
+  if (state.shown && state.shown != tree && IsWindow(state.shown))
+    ShowWindow(state.shown, SW_HIDE);
+  state.shown = tree;
+  if (tree)
+    ShowWindow(tree, SW_SHOW);
+}
+
+void Init(HWND dialog) {
+  TreeState& state = State();
+  state.dialog = dialog;
+  App().structureWindow = dialog;
+  const std::string section = ComputerSettingsSection();
+  const int stored = ReadSectionNumber(section.c_str(), kWidthName, kMissingWidth);
+  PlaceAtRight(dialog, RestoredDockWidth(stored, stored != kMissingWidth, CurrentDockMetrics().frameWidth));
+  LayOut(dialog);
+}
+
+void Destroy(HWND dialog) {
+  TreeState& state = State();
+  WriteSectionNumber(ComputerSettingsSection().c_str(), kWidthName, Width(dialog));
+  for (DocumentRecord* record = FirstDocumentRecord(); record; record = record->next)
+    record->treeWindow = nullptr;  // destroyed with the window
+  if (App().structureWindow == dialog)
+    App().structureWindow = nullptr;
+  if (state.images)
+    ImageList_Destroy(state.images);
+  state = TreeState{};
+}
+
+}  // namespace
+
+TreeOptions ReadTreeOptions() {
+  TreeOptions options;
+  options.showElementary = Flag("TreeShowElem");
+  options.showType = Flag("TreeShowType");
+  options.showSubCentre = Flag("TreeShowSzNr");
+  options.showInvisible = Flag("TreeShowInvObj") && Flag("InternalUse");
+  return options;
+}
+
+TreeItemKind TreeKindOf(const ComponentNode& node) {
+  const int flags = node.descriptor ? node.descriptor->flags : 0;
+  if (node.kind != KIND_DIAGRAM)
+    return kTreeInvisible;
+  if (flags & TYPEFLAG_NOOPEN)
+    return kTreeNoOpen;
+  if (flags & TYPEFLAG_SINGLEELEMENT)
+    return kTreeElementary;
+  return kTreeSubDiagram;
+}
+
+std::string TreeItemText(const char* name, TreeItemKind kind, int type, int subCentre, const TreeOptions& options) {
+  const char* shown = name && *name ? name : kind == kTreeInvisible ? kInvisibleName : kNoName;
+  char suffix[64] = {};
+  if (options.showSubCentre && options.showType)
+    std::snprintf(suffix, sizeof suffix, " [T%d - S%d]", type, subCentre);
+  else if (options.showSubCentre)
+    std::snprintf(suffix, sizeof suffix, " [S%d]", subCentre);
+  else if (options.showType)
+    std::snprintf(suffix, sizeof suffix, " [T%d]", type);
+  return std::string(shown) + suffix;
+}
+
+bool TreeTextMatches(const std::string& text, const std::string& search, bool matchCase, bool wholeName) {
+  std::string item = text;
+  std::string wanted = search;
+  if (!matchCase) {
+    CharLowerBuffA(item.data(), static_cast<DWORD>(item.size()));
+    CharLowerBuffA(wanted.data(), static_cast<DWORD>(wanted.size()));
+  }
+  return wholeName ? item == wanted : item.find(wanted) != std::string::npos;
+}
+
+std::string TreeLocationText(const std::vector<std::string>& ancestors) {
+  std::string location;
+  for (const std::string& ancestor : ancestors)
+    location += "<" + ancestor + ">";
+  return location;
+}
+
+void RefreshStructureTrees() {
+  TreeState& state = State();
+  state.options = ReadTreeOptions();
+  for (DocumentRecord* record = FirstDocumentRecord(); record; record = record->next)
+    if (record->treeWindow)
+      FillTree(record->treeWindow, record->instance, state.options);
+}
+
+HWND CreateStructureTree(HWND frame, HINSTANCE instance) {
+  TreeState& state = State();
+  state.options = ReadTreeOptions();
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_TREEVIEW_CLASSES};
+  InitCommonControlsEx(&controls);
+  state.images = MakeImages();
+  return ShowDockedDialog(instance, IDD_STRUCTURE_TREE, frame, TreeDlgProc);
+}
+
+INT_PTR CALLBACK TreeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  TreeState& state = State();
+  switch (message) {
+    case WM_INITDIALOG:
+      Init(dialog);
+      return TRUE;
+    case WM_SIZE:
+      if (state.dialog != dialog)
+        return FALSE;
+      if (wParam == kSplitterSizeType)
+        PlaceAtRight(dialog, ClampDockWidth(LOWORD(lParam), CurrentDockMetrics().frameWidth));
+      LayOut(dialog);
+      return TRUE;
+    case HM_TOOLLAYOUT:
+      PlaceAtRight(dialog, ClampDockWidth(Width(dialog), CurrentDockMetrics().frameWidth));
+      LayOut(dialog);
+      return TRUE;
+    case HM_DOCACTIVATED:
+      ShowDocument(reinterpret_cast<DocumentRecord*>(lParam));
+      return TRUE;
+    case WM_NOTIFY: {
+      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      if (header && header->code == static_cast<UINT>(NM_RCLICK) && header->hwndFrom == state.shown) {
+        MarkFromTree(header->hwndFrom);
+        return TRUE;
+      }
+      return FALSE;
+    }
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDC_TREE_OPTIONS) {
+        if (ShowTreeOptionsDialog(App().frame ? App().frame : dialog) == 1)
+          RefreshStructureTrees();
+        return TRUE;
+      }
+      return FALSE;
+    case WM_DESTROY:
+      if (state.dialog == dialog)
+        Destroy(dialog);
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}

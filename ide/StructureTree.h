@@ -1,0 +1,50 @@
+// The structure tree docked at the right of the frame: for the active document the
+// hierarchy of its diagram, the root and its components with diagrams of their own, and on
+// request elementary components and invisible objects. Each document has its own tree
+// control inside the one window.
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "TolqEngine.h"
+
+struct DocumentRecord;
+
+// The tree options of the settings ("TreeShowElem", "TreeShowType", "TreeShowSzNr",
+// "TreeShowInvObj"; the last only counts with "InternalUse").
+struct TreeOptions {
+  bool showElementary = false;
+  bool showType = false;
+  bool showSubCentre = false;
+  bool showInvisible = false;
+};
+TreeOptions ReadTreeOptions();
+
+// Item kinds, which are also the image indexes (plus kTreeMarkedImage while marked).
+enum TreeItemKind : int {
+  kTreeInvisible = 0,
+  kTreeSubDiagram = 1,
+  kTreeElementary = 2,
+  kTreeNoOpen = 3,
+};
+inline constexpr int kTreeMarkedImage = 4;
+// Walks below this depth are not followed (damaged or cyclic component records).
+inline constexpr int kMaxTreeDepth = 64;
+inline constexpr const char* kDebugInfoName = "__Debug__Info__";
+
+TreeItemKind TreeKindOf(const ComponentNode& node);
+// The item text: the name ("noname", for invisible objects "editor", when it has none) with
+// the type and sub-centre numbers the options ask for.
+std::string TreeItemText(const char* name, TreeItemKind kind, int type, int subCentre, const TreeOptions& options);
+// The find dialog's match of an item text against the search text.
+bool TreeTextMatches(const std::string& text, const std::string& search, bool matchCase, bool wholeName);
+// "<a><b>" for the ancestors a, b of an item, from the root down.
+std::string TreeLocationText(const std::vector<std::string>& ancestors);
+
+// Creates the window (modeless, a child of the frame) and shows it; null when it fails.
+HWND CreateStructureTree(HWND frame, HINSTANCE instance);
+INT_PTR CALLBACK TreeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// Reads the options again and brings every document's tree up to date.
+void RefreshStructureTrees();

@@ -1,0 +1,497 @@
+// The component palette with the registered engine and diagram editor: its width and
+// registers read from the settings at start and written back at the end, registers that
+// cannot be loaded dropped, the context menu's commands, and a component dragged from a
+// register into a diagram.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "AppState.h"
+#include "DockLayout.h"
+#include "DocumentRecord.h"
+#include "FrameSplitters.h"
+#include "Documents.h"
+#include "EngineServices.h"
+#include "HostWindow.h"
+#include "IdeRes.h"
+#include "MessageBoxCapture.h"
+#include "Palette.h"
+#include "PlacedComponent.h"
+#include "ProgramFrame.h"
+#include "SampleDiagram.h"
+#include "ScopedAppState.h"
+#include "ServiceSettings.h"
+#include "TolqMessages.h"
+
+namespace {
+
+using tolq::testing::HostWindow;
+using tolq::testing::MessageBoxCapture;
+using tolq::testing::TempPath;
+
+TEST(DockLayout, WidthsAtStartAndWhenTheFrameShrinks) {
+  struct Case {
+    int stored;
+    bool present;
+    int frameWidth;
+    int expected;
+  };
+  for (const Case& c : {Case{0, false, 1000, 200}, Case{250, true, 1000, 250}, Case{2000, true, 1200, 400},
+                        Case{400, true, 1200, 400}, Case{401, true, 1200, 400}, Case{-5, true, 1000, 200},
+                        Case{0, true, 1000, 200}, Case{300, true, 0, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.stored << " " << c.present << " " << c.frameWidth);
+    EXPECT_EQ(RestoredDockWidth(c.stored, c.present, c.frameWidth), c.expected);
+  }
+  EXPECT_EQ(ClampDockWidth(500, 900), 300);
+  EXPECT_EQ(ClampDockWidth(-1, 900), 0);
+}
+
+TEST(DockLayout, MdiClientLiesBetweenTheDockedWindows) {
+  struct Case {
+    const char* name;
+    DockMetrics metrics;
+    RECT expected;
+  };
+  const Case cases[] = {
+      {"nothing docked", {800, 30, 570, 0, 800, 0}, {0, 30, 800, 570}},
+      {"palette", {800, 30, 570, 160, 800, 0}, {163, 30, 800, 570}},
+      {"palette and tree", {800, 30, 570, 160, 640, 0}, {163, 30, 637, 570}},
+      {"debug window shown", {800, 30, 570, 160, 640, 100}, {163, 30, 637, 467}},
+      {"no room left", {100, 30, 40, 90, 95, 200}, {93, 30, 93, 30}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RECT area = MdiClientArea(c.metrics);
+    EXPECT_TRUE(EqualRect(&area, &c.expected)) << area.left << "," << area.top << " " << area.right << ","
+                                                << area.bottom;
+  }
+}
+
+TEST(DockLayout, SplitterStripsBetweenTheDockedWindows) {
+  const DockMetrics metrics{800, 30, 570, 160, 640, 100};
+  struct Case {
+    POINT at;
+    SplitterKind kind;
+  };
+  for (const Case& c : {Case{{159, 100}, SplitterKind::kNone}, Case{{160, 100}, SplitterKind::kPalette},
+                        Case{{163, 100}, SplitterKind::kPalette}, Case{{164, 100}, SplitterKind::kDebug},
+                        Case{{400, 100}, SplitterKind::kDebug}, Case{{636, 100}, SplitterKind::kDebug},
+                        Case{{637, 100}, SplitterKind::kTree}, Case{{639, 100}, SplitterKind::kTree},
+                        Case{{640, 100}, SplitterKind::kNone}, Case{{161, 29}, SplitterKind::kNone},
+                        Case{{161, 570}, SplitterKind::kNone}}) {
+    SCOPED_TRACE(testing::Message() << c.at.x << "," << c.at.y);
+    EXPECT_EQ(SplitterAt(metrics, c.at), c.kind);
+  }
+  // Without a tree the right edge is no splitter.
+  EXPECT_EQ(SplitterAt(DockMetrics{800, 30, 570, 160, 800, 0}, POINT{798, 100}), SplitterKind::kNone);
+}
+
+TEST(PaletteNames, TitlesAreBaseNamesWithoutExtension) {
+  struct Case {
+    const char* path;
+    const char* title;
+  };
+  for (const Case& c : {Case{"C:\\Tolq\\Register\\Grundlagen.wvr", "Grundlagen"}, Case{"Z:/tmp/a.b.wvr", "a.b"},
+                        Case{"Ohne", "Ohne"}, Case{"C:Laufwerk.wvr", "Laufwerk"}, Case{"", ""},
+                        Case{"C:\\ordner.x\\datei", "datei"}}) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(RegisterTitle(c.path), c.title);
+  }
+  const std::string section = ComputerSettingsSection();
+  EXPECT_GT(section.size(), std::string("\\Desktop").size());
+  EXPECT_EQ(section.substr(section.size() - 8), "\\Desktop");
+}
+
+// The commands the palette's context menu offered last, in order (0 for a separator), and
+// the one to choose.
+std::vector<UINT> offered;
+UINT chosen = 0;
+
+UINT RecordMenu(HMENU menu, POINT, HWND) {
+  offered.clear();
+  for (int i = 0; i < GetMenuItemCount(menu); ++i)
+    offered.push_back(GetMenuItemID(menu, i) == static_cast<UINT>(-1) ? 0 : GetMenuItemID(menu, i));
+  return chosen;
+}
+
+class PaletteTest : public tolq::testing::ProgramFrameTest {
+ protected:
+  void SetUp() override {
+    ProgramFrameTest::SetUp();
+    InitServiceSettings(ModuleBaseName(App().instance), App().instance);
+    ClearSettings();
+    ShowWindow(frame_.get(), SW_SHOWNOACTIVATE);
+    for (const std::string& path : files_)
+      ASSERT_TRUE(tolq::testing::WriteSampleDiagramFile(path)) << path;
+    SetPaletteMenuTracker(RecordMenu);
+  }
+  void TearDown() override {
+    ClosePalette();
+    SetPaletteMenuTracker(nullptr);
+    ProgramFrameTest::TearDown();
+    ClearSettings();
+    for (const std::string& path : files_)
+      DeleteFileA(path.c_str());
+  }
+  static void ClearSettings() {
+    RegDeleteTreeA(HKEY_CURRENT_USER, SettingsRoot().c_str());
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, SettingsRoot().c_str());
+  }
+  // The process ends and starts again: the settings service is set up anew.
+  static void NextStart() {
+    tolq::ReleaseSystemService();
+    InitServiceSettings(ModuleBaseName(App().instance), App().instance);
+  }
+
+  HWND OpenPalette() {
+    palette_ = CreatePaletteWindow(frame_.get(), App().instance);
+    return palette_;
+  }
+  void ClosePalette() {
+    if (palette_)
+      DestroyWindow(palette_);
+    palette_ = nullptr;
+  }
+
+  void StoreRegisters(const char* section, const std::vector<std::string>& paths) {
+    WriteSectionNumber(section, "Register", static_cast<int>(paths.size()));
+    for (size_t i = 0; i < paths.size(); ++i)
+      WriteSectionText(section, ("Register" + std::to_string(i + 1)).c_str(), paths[i]);
+  }
+  std::vector<std::string> StoredRegisters() const {
+    const std::string section = ComputerSettingsSection();
+    std::vector<std::string> paths;
+    const int count = ReadSectionNumber(section.c_str(), "Register", -1);
+    for (int n = 1; n <= count; ++n)
+      paths.push_back(ReadSectionText(section.c_str(), ("Register" + std::to_string(n)).c_str()));
+    return paths;
+  }
+
+  std::vector<std::string> TabTexts() const {
+    std::vector<std::string> texts;
+    HWND tabs = PaletteTabs();
+    const int count = static_cast<int>(SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      char text[300] = {};
+      TCITEMA item{};
+      item.mask = TCIF_TEXT;
+      item.pszText = text;
+      item.cchTextMax = sizeof text;
+      SendMessageA(tabs, TCM_GETITEMA, i, reinterpret_cast<LPARAM>(&item));
+      texts.push_back(text);
+    }
+    return texts;
+  }
+  int PaletteWidth() const { return WindowWidth(palette_); }
+  // A right click on the register's tab, answered with `command` from its context menu.
+  void RightClickTab(int index, UINT command) {
+    HWND tabs = PaletteTabs();
+    RECT tab{};
+    SendMessageA(tabs, TCM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&tab));
+    POINT at{(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2};
+    ClientToScreen(tabs, &at);
+    SetCursorPos(at.x, at.y);
+    chosen = command;
+    NMHDR click{tabs, 1, static_cast<UINT>(NM_RCLICK)};
+    SendMessageA(palette_, WM_NOTIFY, 1, reinterpret_cast<LPARAM>(&click));
+    chosen = 0;
+  }
+  static int DocumentCount() {
+    int count = 0;
+    for (DocumentRecord* record = FirstDocumentRecord(); record; record = record->next)
+      ++count;
+    return count;
+  }
+
+  tolq::testing::ScopedAppState appState_;
+  HWND palette_ = nullptr;
+  const std::vector<std::string> files_ = {TempPath("Grundlagen.wvr"), TempPath("Regelung.wvr"),
+                                           TempPath("Anzeige.wvr")};
+};
+
+TEST_F(PaletteTest, FreshSettingsGiveAFifthOfTheFrameAndOneEmptyTab) {
+  MessageBoxCapture boxes;
+  ASSERT_NE(OpenPalette(), nullptr);
+  EXPECT_EQ(App().paletteWindow, palette_);
+  EXPECT_EQ(PaletteWidth(), FrameWidth() / 5);
+  EXPECT_EQ(TabTexts(), std::vector<std::string>{""});
+  EXPECT_TRUE(PaletteRegisterPaths().empty());
+  // The MDI client starts right of the palette.
+  RECT client{};
+  GetWindowRect(client_, &client);
+  MapWindowPoints(nullptr, frame_.get(), reinterpret_cast<POINT*>(&client), 2);
+  EXPECT_EQ(client.left, PaletteWidth() + kDockGap);
+
+  // Without registers the menu offers only a new register and the standard ones.
+  RightClickTab(0, 0);
+  EXPECT_EQ(offered, (std::vector<UINT>{IDC_PALETTE_NEW, 0, IDC_PALETTE_STANDARD}));
+  ClosePalette();
+  EXPECT_EQ(App().paletteWindow, nullptr);
+  const std::string section = ComputerSettingsSection();
+  EXPECT_EQ(ReadSectionNumber(section.c_str(), "RegisterSize", -1), FrameWidth() / 5);
+  EXPECT_EQ(ReadSectionNumber(section.c_str(), "Register", -1), 0);
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(PaletteTest, StoredWidthIsHeldToAThirdOfTheFrame) {
+  const std::string section = ComputerSettingsSection();
+  struct Case {
+    int stored;
+    int expected;
+  };
+  for (const Case& c : {Case{2000, FrameWidth() / 3}, Case{150, 150}, Case{-40, FrameWidth() / 5}}) {
+    SCOPED_TRACE(c.stored);
+    WriteSectionNumber(section.c_str(), "RegisterSize", c.stored);
+    ASSERT_NE(OpenPalette(), nullptr);
+    EXPECT_EQ(PaletteWidth(), c.expected);
+    ClosePalette();
+  }
+  // A width of the wrong type counts as none.
+  WriteSectionText(section.c_str(), "RegisterSize", "300");
+  ASSERT_NE(OpenPalette(), nullptr);
+  EXPECT_EQ(PaletteWidth(), FrameWidth() / 5);
+}
+
+// The strip right of the palette is dragged: the palette takes the new width, at most a
+// third of the frame, and the MDI client follows.
+TEST_F(PaletteTest, SplitterDragGivesThePaletteItsWidth) {
+  ASSERT_NE(OpenPalette(), nullptr);
+  struct Case {
+    int releasedAt;
+    int width;
+  };
+  for (const Case& c : {Case{300, 300}, Case{900, FrameWidth() / 3}, Case{120, 120}}) {
+    SCOPED_TRACE(c.releasedAt);
+    const int strip = PaletteWidth() + 1;
+    SendMessageA(frame_.get(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(strip, 100));
+    EXPECT_EQ(GetCapture(), frame_.get());
+    SendMessageA(frame_.get(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(c.releasedAt, 100));
+    SendMessageA(frame_.get(), WM_LBUTTONUP, 0, MAKELPARAM(c.releasedAt, 100));
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(PaletteWidth(), c.width);
+    RECT client{};
+    GetWindowRect(client_, &client);
+    MapWindowPoints(nullptr, frame_.get(), reinterpret_cast<POINT*>(&client), 2);
+    EXPECT_EQ(client.left, c.width + kDockGap);
+  }
+  // A press elsewhere in the frame starts no drag.
+  SendMessageA(frame_.get(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(PaletteWidth() + 50, 100));
+  EXPECT_EQ(GetCapture(), nullptr);
+  ClosePalette();
+  EXPECT_EQ(ReadSectionNumber(ComputerSettingsSection().c_str(), "RegisterSize", -1), 120);
+}
+
+TEST_F(PaletteTest, RegistersComeBackAtTheNextStartAndMissingOnesAreDropped) {
+  MessageBoxCapture boxes;
+  const std::string missing = TempPath("tolq_palette_missing.wvr");
+  const std::string damaged = TempPath("tolq_palette_damaged.wvr");
+  {
+    tolq::UniqueFile file(CreateFileA(damaged.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    DWORD written = 0;
+    WriteFile(file.get(), "kein Diagramm", 13, &written, nullptr);
+  }
+  const std::string tooLong = "C:\\" + std::string(300, 'x') + ".wvr";
+  StoreRegisters(ComputerSettingsSection().c_str(), {files_[0], missing, tooLong, damaged, "", files_[1]});
+  ASSERT_NE(OpenPalette(), nullptr);
+  EXPECT_EQ(PaletteRegisterPaths(), (std::vector<std::string>{files_[0], files_[1]}));
+  EXPECT_EQ(TabTexts(), (std::vector<std::string>{"Grundlagen", "Regelung"}));
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
+
+  // Each register is a document of its own, shown in its page, after the user's documents,
+  // with nothing selectable or movable and its pins not drawn.
+  ASSERT_EQ(OpenDocument(files_[2].c_str(), OpenPlacement{}), 0);
+  DocumentRecord* first = FirstDocumentRecord();
+  ASSERT_NE(first, nullptr);
+  EXPECT_STREQ(first->fileName, files_[2].c_str());
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    HWND page = PalettePage(i);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(GetParent(page), PaletteTabs());
+    EXPECT_EQ(IsWindowVisible(page) != FALSE, i == 0);
+    DocumentRecord* record = FindDocumentRecord(page);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->views[kUserInterfaceView], nullptr);
+    EXPECT_EQ(RootNodeOf(record->instance)->descriptor->pinStyle, PINSTYLE_INVISIBLE);
+  }
+  EXPECT_EQ(DocumentCount(), 3);
+  CloseDocument(first);
+
+  ClosePalette();
+  EXPECT_EQ(FirstDocumentRecord(), nullptr) << "the registers' documents close with the palette";
+  EXPECT_EQ(StoredRegisters(), (std::vector<std::string>{files_[0], files_[1]}));
+
+  NextStart();
+  ASSERT_NE(OpenPalette(), nullptr);
+  EXPECT_EQ(PaletteRegisterPaths(), (std::vector<std::string>{files_[0], files_[1]}));
+  DeleteFileA(damaged.c_str());
+}
+
+TEST_F(PaletteTest, WithoutOwnSettingsTheSharedSectionIsRead) {
+  StoreRegisters("Desktop", {files_[1]});
+  ASSERT_NE(OpenPalette(), nullptr);
+  EXPECT_EQ(PaletteRegisterPaths(), std::vector<std::string>{files_[1]});
+  ClosePalette();
+  // From now on this computer has its own list.
+  StoreRegisters("Desktop", {files_[0], files_[2]});
+  ASSERT_NE(OpenPalette(), nullptr);
+  EXPECT_EQ(PaletteRegisterPaths(), std::vector<std::string>{files_[1]});
+}
+
+TEST_F(PaletteTest, ContextMenuCommandsChangeTheRegisters) {
+  MessageBoxCapture boxes;
+  StoreRegisters(ComputerSettingsSection().c_str(), {files_[0], files_[1], files_[2]});
+  ASSERT_NE(OpenPalette(), nullptr);
+  ASSERT_EQ(TabTexts(), (std::vector<std::string>{"Grundlagen", "Regelung", "Anzeige"}));
+
+  // The menu leaves out the moves that would leave the row.
+  struct MenuCase {
+    int tab;
+    std::vector<UINT> items;
+  };
+  const std::vector<UINT> all = {IDC_PALETTE_CHOOSE, IDC_PALETTE_RELOAD,  0, IDC_PALETTE_NEW, IDC_PALETTE_REMOVE,
+                                 IDC_PALETTE_LEFT,   IDC_PALETTE_RIGHT,   0, IDC_PALETTE_STANDARD};
+  auto without = [&](UINT command) {
+    std::vector<UINT> items = all;
+    items.erase(std::find(items.begin(), items.end(), command));
+    return items;
+  };
+  for (const MenuCase& c : {MenuCase{0, without(IDC_PALETTE_LEFT)}, MenuCase{1, all},
+                            MenuCase{2, without(IDC_PALETTE_RIGHT)}}) {
+    SCOPED_TRACE(c.tab);
+    RightClickTab(c.tab, 0);
+    EXPECT_EQ(offered, c.items);
+  }
+
+  // Moving the first register right and the last one left.
+  RightClickTab(0, IDC_PALETTE_RIGHT);
+  EXPECT_EQ(TabTexts(), (std::vector<std::string>{"Regelung", "Grundlagen", "Anzeige"}));
+  RightClickTab(2, IDC_PALETTE_LEFT);
+  EXPECT_EQ(TabTexts(), (std::vector<std::string>{"Regelung", "Anzeige", "Grundlagen"}));
+  EXPECT_EQ(PaletteRegisterPaths(), (std::vector<std::string>{files_[1], files_[2], files_[0]}));
+  for (int i = 0; i < 3; ++i)
+    EXPECT_STREQ(FindDocumentRecord(PalettePage(i))->fileName, PaletteRegisterPaths()[i].c_str());
+
+  // Reloading keeps the count; the page and its document are new.
+  const int documents = DocumentCount();
+  HWND before = PalettePage(1);
+  RightClickTab(1, IDC_PALETTE_RELOAD);
+  EXPECT_EQ(PaletteRegisterPaths().size(), 3u);
+  EXPECT_NE(PalettePage(1), before);
+  EXPECT_EQ(DocumentCount(), documents);
+  EXPECT_EQ(SendMessageA(PaletteTabs(), TCM_GETCURSEL, 0, 0), 1);
+
+  // A reload that fails shows its message and removes the register.
+  DeleteFileA(files_[2].c_str());
+  RightClickTab(1, IDC_PALETTE_RELOAD);
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].caption, "Fehler");
+  EXPECT_EQ(TabTexts(), (std::vector<std::string>{"Regelung", "Grundlagen"}));
+
+  // Removing every register leaves one empty tab and no register documents.
+  RightClickTab(0, IDC_PALETTE_REMOVE);
+  RightClickTab(0, IDC_PALETTE_REMOVE);
+  EXPECT_EQ(TabTexts(), std::vector<std::string>{""});
+  EXPECT_TRUE(PaletteRegisterPaths().empty());
+  EXPECT_EQ(DocumentCount(), 0);
+  ClosePalette();
+  EXPECT_TRUE(StoredRegisters().empty());
+}
+
+TEST_F(PaletteTest, StandardRegistersAreLoadedOnce) {
+  MessageBoxCapture boxes;
+  tolq::UniqueRegKey key;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, (SettingsRoot() + "\\Desktop").c_str(), 0, nullptr, 0,
+                            KEY_WRITE, nullptr, key.put(), nullptr),
+            ERROR_SUCCESS);
+  const DWORD count = 3;
+  RegSetValueExA(key.get(), "Register", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), sizeof count);
+  // The shared list names the same file twice (loaded once) and one that is missing.
+  StoreRegisters("Desktop", {files_[0], TempPath("tolq_palette_missing.wvr"), files_[0]});
+  StoreRegisters(ComputerSettingsSection().c_str(), {});
+  ASSERT_NE(OpenPalette(), nullptr);
+  ASSERT_TRUE(PaletteRegisterPaths().empty());
+
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    RightClickTab(0, IDC_PALETTE_STANDARD);
+    EXPECT_EQ(PaletteRegisterPaths(), std::vector<std::string>{files_[0]});
+    EXPECT_EQ(TabTexts(), std::vector<std::string>{"Grundlagen"});
+    EXPECT_EQ(boxes.Boxes().size(), round + 1u) << "the missing one is reported each time it is tried";
+  }
+}
+
+// The ids of the diagram's components.
+std::vector<int> ComponentIds(const DocumentRecord* record) {
+  std::vector<int> ids;
+  const InfoRecord* info = record->instance ? record->instance->GetInfo() : nullptr;
+  for (const ComponentNode* node = info ? info->firstNode : nullptr; node; node = node->next)
+    ids.push_back(node->elementId);
+  return ids;
+}
+
+// A press on a component of a register and a drag onto a diagram's window: the diagram
+// gets a copy of the component, the register stays as it was.
+TEST_F(PaletteTest, ComponentIsDraggedFromARegisterIntoADiagram) {
+  MessageBoxCapture boxes;
+  // The register: a diagram into which the user placed a component from its file.
+  constexpr POINT kPlaced{80, 260};
+  ASSERT_TRUE(tolq::testing::PlaceComponentInFile(client_, files_[0], "EditorTestAdder.gec", kPlaced));
+  StoreRegisters(ComputerSettingsSection().c_str(), {files_[0]});
+  ASSERT_NE(OpenPalette(), nullptr);
+  HWND page = PalettePage(0);
+  ASSERT_NE(page, nullptr);
+  DocumentRecord* reg = FindDocumentRecord(page);
+  const std::vector<int> registerBefore = ComponentIds(reg);
+  const ComponentNode* component = nullptr;
+  for (const ComponentNode* node = reg->instance->GetInfo()->firstNode; node; node = node->next)
+    if (PtInRect(&node->rect, kPlaced))
+      component = node;
+  ASSERT_NE(component, nullptr) << "the placed component is in the register";
+
+  ASSERT_EQ(OpenDocument(files_[2].c_str(), OpenPlacement{}), 0);
+  DocumentRecord* target = FirstDocumentRecord();
+  HWND view = target->views[kDiagramView];
+  SendMessageA(client_, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(view), 0);
+  UpdateWindow(frame_.get());
+  HostWindow::PumpPending();
+  const size_t targetBefore = ComponentIds(target).size();
+
+  // Pressed where the page shows the component, and moved a little: the drag begins.
+  const POINT press{(component->rect.left + component->rect.right) / 2,
+                    (component->rect.top + component->rect.bottom) / 2};
+  POINT screen = press;
+  ClientToScreen(page, &screen);
+  SetCursorPos(screen.x, screen.y);
+  ASSERT_EQ(WindowFromPoint(screen), page);
+  SendMessageA(page, WM_SETCURSOR, reinterpret_cast<WPARAM>(page), MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
+  SendMessageA(page, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
+  SendMessageA(page, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(press.x + 20, press.y + 10));
+  EXPECT_EQ(GetCapture(), page) << "the drag holds the mouse";
+
+  // Released over an empty place of the diagram's window.
+  RECT client{};
+  GetClientRect(view, &client);
+  POINT drop{client.right - 40, client.bottom - 30};
+  ClientToScreen(view, &drop);
+  SetCursorPos(drop.x, drop.y);
+  ASSERT_EQ(WindowFromPoint(drop), view);
+  HostWindow::PumpPending();
+  POINT inPage = drop;
+  ScreenToClient(page, &inPage);
+  SendMessageA(page, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(inPage.x, inPage.y));
+  SendMessageA(page, WM_LBUTTONUP, 0, MAKELPARAM(inPage.x, inPage.y));
+  HostWindow::PumpPending();
+
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_EQ(ComponentIds(target).size(), targetBefore + 1) << "dropped into the diagram";
+  EXPECT_EQ(ComponentIds(reg), registerBefore) << "the register keeps its component";
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
+  if (tolq::GetSystemService())
+    reg->instance->SetCopyComponents(nullptr, 0);  // the copy buffer lets go before the engine
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+// A diagram file with a component the user placed from its element file: opened in the
+// program's windows, the component placed through the host's "place component" command and
+// a click, saved and closed again.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "CommandState.h"
+#include "DocumentRecord.h"
+#include "Documents.h"
+#include "Registration.h"
+
+namespace tolq::testing {
+
+// Places a component from its element file (the staged name below gen/) at `at` in the
+// document's diagram, as the user does: the place command, a move into the view, a click.
+inline void PlaceComponent(DocumentRecord* record, const char* elementFile, POINT at) {
+  HWND view = record->views[kDiagramView];
+  std::string file = StagedPath((std::string("gen/") + elementFile).c_str());
+  SendViewCommand(record, kDiagramView, kViewOpInsertFile, file.data());
+  SendMessageA(view, WM_MOUSEMOVE, 0, MAKELPARAM(at.x - 10, at.y - 10));
+  SendMessageA(view, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+  SendMessageA(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+  SendMessageA(view, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+}
+
+// The same in the diagram file, saved; the document is closed again. False when a step fails.
+inline bool PlaceComponentInFile(HWND client, const std::string& diagram, const char* elementFile, POINT at) {
+  if (OpenDocument(diagram.c_str(), OpenPlacement{}) != 0)
+    return false;
+  DocumentRecord* made = FirstDocumentRecord();
+  HWND view = made->views[kDiagramView];
+  PlaceComponent(made, elementFile, at);
+  const bool saved = made->instance->Save(diagram.c_str()) == 0;
+  SendMessageA(client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(made->views[kUserInterfaceView]), 0);
+  SendMessageA(client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(view), 0);
+  CloseDocumentIfHidden(view);
+  return saved && FirstDocumentRecord() == nullptr;
+}
+
+}  // namespace tolq::testing
