@@ -53,6 +53,7 @@ CElemObjectUIEdit::~CElemObjectUIEdit() {
     ClipCursor(nullptr);
     ReleaseCapture();
   }
+  CloseCommentEdit();
   RemovePublishedCounts();
 }
 
@@ -319,9 +320,11 @@ void CElemObjectUIEdit::SetCommentText(const char* text) {
   CommentRecord* comment = editedComment_;
   if (comment) {
     const RECT rect{comment->x, comment->y, comment->x + comment->width, comment->y + comment->height};
-    instance->SetComment(comment, text, &commentFont_, &rect, comment->flags);
+    instance->SetComment(comment, text, &commentTemplate_, &rect, comment->flags);
+    if (!text || !*text)
+      comment = nullptr;   // an empty text removed it
   } else {
-    instance->SetComment(nullptr, text, &commentFont_, nullptr, 0);
+    instance->SetComment(nullptr, text, &commentTemplate_, nullptr, 0);
     const ComponentRecord* root = RootRecord();
     if (root && root->boundary && root->boundary->descriptor)
       for (CommentRecord* c = root->boundary->descriptor->comments; c; c = c->next)
@@ -333,8 +336,7 @@ void CElemObjectUIEdit::SetCommentText(const char* text) {
   }
   NotifyHost(HM_CHANGED, 0, 0);
   if (commentEditWindow_) {
-    commentEditWindow_.reset();
-    editedComment_ = nullptr;
+    CloseCommentEdit();
     if (HWND host = GetHwnd(0))
       RedrawWindow(host, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   }
@@ -975,7 +977,7 @@ void CElemObjectUIEdit::CancelTracking(int view) {
     screenDrag_ = ScreenDrag{};
   }
   ClipCursor(nullptr);
-  commentEditWindow_.reset();
+  CloseCommentEdit();
   ReleaseCapture();
   StopAutoScroll();
   switch (trackingState_) {
@@ -997,6 +999,20 @@ void CElemObjectUIEdit::CancelTracking(int view) {
       }
       if (HWND host = GetHwnd(0))
         RedrawWindow(host, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+      break;
+    case kTrackAreaBand:
+      DrawRubberRectangle(view);
+      break;
+    case kTrackMovingDiagramPin:
+    case kTrackAddingPin:
+      DrawPinOutline();
+      break;
+    case kTrackDraggingSegment:
+      DrawConnectionOutline();
+      segmentDrag_ = SegmentDrag{};
+      draggedConnection_ = 0;
+      if (HWND host = GetHwnd(0))
+        InvalidateViewRect(host, nullptr, FALSE);
       break;
     case kTrackDrawingConnection:
       DrawRubberLine();

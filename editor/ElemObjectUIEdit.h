@@ -15,6 +15,7 @@
 #include "PickGeometry.h"
 #include "ConnectionModel.h"
 #include "Routing.h"
+#include "ViewMarks.h"
 
 namespace tolq::editor {
 
@@ -114,7 +115,8 @@ inline constexpr int kSymbolPinZone = 14;
 // wParam of HM_CHANGED after a watch component was placed.
 inline constexpr WPARAM kChangedWatchInserted = 6;
 // wParam of HM_CHANGED: a general change, a component removed, a component inserted.
-inline constexpr WPARAM kChangedGeneral = 0, kChangedComponentRemoved = 5, kChangedComponentInserted = 6;
+inline constexpr WPARAM kChangedGeneral = 0, kChangedComponentRemoved = 5, kChangedComponentInserted = 6,
+                        kChangedOpeningPrevented = 8;
 // Progress kinds of the host's progress display.
 inline constexpr int kProgressCopy = 5, kProgressCut = 6, kProgressPaste = 7, kProgressDelete = 9,
                      kProgressInsert = 11;
@@ -294,6 +296,14 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
 
   // Comment editing: the comment whose text the edit window changes (null: a new one).
   void BeginCommentEdit(CommentRecord* comment) { editedComment_ = comment; }
+  // Opens the edit control over `comment` (null: a new comment at the context point) with
+  // its whole text selected and the focus in it.
+  void OpenCommentEdit(CommentRecord* comment);
+  HWND CommentEditWindow() const { return commentEditWindow_.get(); }
+  // Places and sizes the edit control after its text changed.
+  void SizeCommentEdit();
+  // Ends the editing without taking the text over (the control is destroyed).
+  void CloseCommentEdit();
   // The format of the pin whose context menu opened last: the watch input takes it over.
   void SetContextPinFormat(int format) { contextPinFormat_ = format; }
   // The pin whose context menu opened last (owner element id 0: a pin of the diagram).
@@ -355,6 +365,9 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   void SetProgressRange(int from, int to);
   void SetProgressPos(int percent);
   void EndProgress(int textKind);
+  // Puts the area between `a` and `b` of `dc` on the clipboard as a bitmap owned by `window`;
+  // false when nothing was put there.
+  bool CopyPaneBitmap(HWND window, HDC dc, POINT a, POINT b);
   // Text comments.
   void DrawComments(const RECT* clip);
   BOOL InvalidateComment(CommentRecord* comment);
@@ -400,6 +413,23 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // diagram passes them on to its components with diagrams of their own.
   void ApplyRestrictions(const struct ViewCommand& request, int bits);
   void ArmPlacement(const char* path);
+  // The diagram's symbol changed: the view's placement follows it and the host is told.
+  void RefreshSymbol();
+  // Asks for a bitmap file to import as the diagram's symbol; false when cancelled.
+  bool AskSymbolBitmap(std::string* path);
+  void ImportSymbol();
+  // Requests of other elements (input 4) on the diagram's pins and wires; each checks that
+  // what it names is there.
+  void AddDiagramPinRequest(int view, bool diagramInput, const void* data);
+  void DeleteDiagramPinRequest(bool diagramInput, const void* data);
+  void ConnectRequest(int view, const void* data);
+  void DisconnectRequest(int view, const void* data);
+  void ExtentRequest(void* data);
+  void ElementRecordRequest(const void* data);
+  void ConnectionPointsRequest(const void* data);
+  // The node of a wire's end by element id (0: the diagram's own pins); null when none.
+  ComponentNode* WireEnd(int elementId) const;
+  bool WirePinsExist(const struct WireRequest& request) const;
   void DropCopyBuffer(int view, const POINT* screen);
   // A screen point (the cursor without one) in a view's logical coordinates.
   POINT ViewPointOfScreen(int view, const POINT* screen);
@@ -459,12 +489,32 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   void LeftButtonUp(int view, POINT p, bool shift, bool ctrl);
   // Context menus: the right button chooses the menu, the commands carry it out.
   void RightButtonDown(int view, POINT p);
+  // A double click edits a comment's text, runs a component's first own command or shows the
+  // component in the host's tree.
+  void DoubleClick(int view, POINT p);
   // Pins under the mouse: a press starts or ends a connection; a press on a frame side while
   // a connection is drawn adds a diagram pin there and connects it.
-  void PressOnPin(int view, POINT p, bool ctrl);
+  void PressOnPin(int view, POINT p, bool shift, bool ctrl);
   void EndConnectionOnFrame(int view, POINT p, bool shift);
   // The rubber line of a connection starts at the start pin (a diagram pin: `stub` 1).
   void BeginRubberLine(POINT p, int stub);
+  // Diagram pins dragged along the frame or added beside a pin: the outline of the pin box
+  // follows the mouse along the frame's sides.
+  void DrawPinOutline();
+  void TrackPinOutline(int view, POINT p, bool shift);
+  void AddPinAtOutline(int view);
+  void EndPinMove(int view);
+  // A connection's segment dragged with the mouse (its outline drawn NOT-XOR).
+  void DrawConnectionOutline();
+  void TrackSegment(POINT p, bool shift);
+  void EndSegmentDrag();
+  // Resizing the selection by a handle of the grabbed component, within its limits.
+  void BeginResize(int view, POINT p);
+  void EndResize(int view, bool shift);
+  // The extent handle of the diagram's frame.
+  void BeginExtentDrag(int view);
+  void TrackExtent(int view, POINT p);
+  void EndExtentDrag(POINT p);
   void TakeOverPinName(ComponentNode* source, int outIndex, ComponentNode* target, int inIndex);
   // Loads the menu for what lies under the context point, its items fitted; null: none.
   HMENU ChooseContextMenu(int view);
@@ -478,6 +528,11 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // GUI message 13 at level 0; false when the command is not the editing view's own.
   bool ContextCommand(const tolq::editor::CommandRecord& command);
   void WatchContextPin();
+  // The diagram's pin style (none, line, arrow) from a menu command.
+  void SetPinStyle(TypeDescriptor& type, int style);
+  // Tab-order mode: the user clicks the window components of view 1 in their new order.
+  void BeginTabOrder();
+  void TabOrderClick(POINT p);
   void SwitchContextBreakpoint();
   void RemoveWatchPointsOf(ComponentNode* node);
   void RemoveAllWatchPoints();
@@ -518,7 +573,9 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   std::vector<tolq::editor::SelectionRecord> selection_;
   CommentRecord* editedComment_ = nullptr;
   tolq::UniqueWindow commentEditWindow_;
-  LOGFONTA commentFont_{};
+  // What the engine copies into a new comment (place, font, flags) and the font an edited one
+  // keeps: a whole comment record, as the engine reads one.
+  CommentRecord commentTemplate_{};
   int breakpointPinCode_ = -1;
   int breakpointElementId_ = -1;
   int boundaryBreakpointCode_ = -1;
@@ -574,6 +631,10 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   };
   std::vector<TabOrderEntry> tabOrder_;
   tolq::editor::SegmentDrag segmentDrag_;
+  int draggedConnection_ = 0;
+  int tabWindowCount_ = 0, tabOrderCounter_ = 0;
+  int extentHandle_ = 0;
+  tolq::editor::ResizeLimits resizeLimits_;
 };
 
 template <class OnUnmark>

@@ -260,7 +260,71 @@ void CElemObjectUIEdit::ForgetComponentMenu() {
 // Commands
 // ---------------------------------------------------------------------------------------
 bool CElemObjectUIEdit::ContextCommand(const CommandRecord& command) {
+  if (command.code == EN_CHANGE && command.control && command.control == commentEditWindow_.get()) {
+    SizeCommentEdit();
+    return true;
+  }
+  const ComponentRecord* root = RootRecord();
+  TypeDescriptor* diagramType = root && root->boundary ? root->boundary->descriptor : nullptr;
+  ComponentNode* firstSelected = selection_.empty() ? nullptr : selection_.front().node;
   switch (command.commandId) {
+    case IDC_ED_ARROW:
+    case IDC_ED_LINE:
+    case IDC_ED_INVISIBLE:
+      if (diagramType)
+        SetPinStyle(*diagramType, command.commandId == IDC_ED_ARROW  ? PINSTYLE_ARROW
+                                  : command.commandId == IDC_ED_LINE ? PINSTYLE_LINE
+                                                                     : PINSTYLE_INVISIBLE);
+      return true;
+    case IDC_ED_PANEL:
+    case IDC_ED_DIAGRAM:
+      if (HWND window = GetHwnd(command.commandId == IDC_ED_PANEL ? 1 : 0)) {
+        if (IsIconic(window) || (command.commandId == IDC_ED_PANEL && !IsWindowVisible(window))) {
+          ShowWindow(window, SW_SHOWNORMAL);
+          UpdateWindow(window);
+        }
+        BringWindowToTop(window);
+      }
+      return true;
+    case IDC_ED_PREVENT_OPENING:
+      if (diagramType) {
+        diagramType->flags ^= kTypeFlagNoOpening;
+        NotifyHost(HM_CHANGED, kChangedOpeningPrevented, 0);
+      }
+      return true;
+    case IDC_ED_EDIT_INFO:
+      ViewOperation(0, EDVIEW_INFOTEXT, nullptr);
+      return true;
+    case IDC_ED_EDIT_SYMBOL:
+      ViewOperation(0, EDVIEW_SYMBOL, nullptr);
+      return true;
+    case IDC_ED_IMPORT_SYMBOL:
+      ImportSymbol();
+      return true;
+    case IDC_ED_OPEN:
+      if (firstSelected)
+        if (HWND host = GetHwnd(0))
+          PostMessageA(host, HM_TREESELECT, 0, static_cast<LPARAM>(firstSelected->elementId));
+      return true;
+    case IDC_ED_OPEN_COPY:
+      if (firstSelected && Instance())
+        NotifyHost(HM_OPENCOMPONENT, static_cast<WPARAM>(Instance()->GetId()), reinterpret_cast<LPARAM>(firstSelected));
+      return true;
+    case IDC_ED_SHOW_INFO:
+      if (firstSelected)
+        NotifyHost(HM_SHOWINFO, 0, reinterpret_cast<LPARAM>(firstSelected));
+      return true;
+    case IDC_ED_ROTATE_NORMAL: RotateMarked(command.view, 0); return true;
+    case IDC_ED_ROTATE_RIGHT: RotateMarked(command.view, 1); return true;
+    case IDC_ED_ROTATE_LEFT: RotateMarked(command.view, 3); return true;
+    case IDC_ED_ROTATE_UPSIDE_DOWN: RotateMarked(command.view, 2); return true;
+    case IDC_ED_TAB_ORDER: BeginTabOrder(); return true;
+    case IDC_ED_NEW_COMMENT: {
+      const Raster raster = Rasters().EffectiveSymbol();
+      contextPoint_ = SnapToSymbolRaster(contextPoint_, POINT{raster.x, raster.y}, false);
+      OpenCommentEdit(nullptr);
+      return true;
+    }
     case IDC_ED_WATCH: WatchContextPin(); return true;
     case IDC_ED_REMOVE_COMPONENT_WATCHES:
       if (!hoverList_.empty())
@@ -271,6 +335,20 @@ bool CElemObjectUIEdit::ContextCommand(const CommandRecord& command) {
     case IDC_ED_BREAKPOINT: SwitchContextBreakpoint(); return true;
     default: return false;
   }
+}
+
+void CElemObjectUIEdit::SetPinStyle(TypeDescriptor& type, int style) {
+  const int before = type.pinStyle;
+  if (before == PINSTYLE_LINE && style == PINSTYLE_LINE)
+    return;
+  type.pinStyle = style;
+  if (before == PINSTYLE_INVISIBLE || style == PINSTYLE_INVISIBLE) {
+    // The pins appear or disappear: the components place them again.
+    SendDown(GUIMESSAGE{GUIMSG_VIEWCHANGED, nullptr, 0, nullptr});
+    RebuildPicks();
+  }
+  if (HWND window = GetHwnd(0))
+    InvalidateViewRect(window, nullptr, before == PINSTYLE_INVISIBLE && style != PINSTYLE_INVISIBLE ? FALSE : TRUE);
 }
 
 void CElemObjectUIEdit::WatchContextPin() {
