@@ -54,6 +54,7 @@ CElemObjectUIEdit::~CElemObjectUIEdit() {
     ReleaseCapture();
   }
   CloseCommentEdit();
+  WithdrawExtentPosts();
   RemovePublishedCounts();
 }
 
@@ -1065,6 +1066,40 @@ void CElemObjectUIEdit::GetPinPoint(ComponentRecord* record, ComponentNode* node
   *side = pinAnswerSide_;
 }
 
+void CElemObjectUIEdit::PanelRectangle(int pickId, const RECT& rect) {
+  auto it = std::find_if(panels_.begin(), panels_.end(), [pickId](const PanelArea& p) { return p.pickId == pickId; });
+  if (it == panels_.end())
+    panels_.push_back(PanelArea{pickId, rect});
+  else if (EqualRect(&it->rect, &rect))
+    return;
+  else
+    it->rect = rect;
+  RECT u{};
+  for (const PanelArea& panel : panels_)
+    UnionRect(&u, &u, &panel.rect);
+  panelExtent_ = ViewSize{u.right, u.bottom};
+  if (HWND window = GetHwnd(1)) {
+    if (panelExtentWindow_ && panelExtentWindow_ != window)
+      WithdrawExtentPosts();
+    panelExtentWindow_ = window;
+    PostMessageA(window, HM_SETEXTENT, reinterpret_cast<WPARAM>(&panelExtent_), 0);
+  }
+}
+
+void CElemObjectUIEdit::WithdrawExtentPosts() {
+  HWND window = std::exchange(panelExtentWindow_, nullptr);
+  if (!window || !IsWindow(window))
+    return;
+  // Other senders' extent posts go back into the queue as they were.
+  std::vector<MSG> others;
+  MSG posted{};
+  while (PeekMessageA(&posted, window, HM_SETEXTENT, HM_SETEXTENT, PM_REMOVE))
+    if (posted.wParam != reinterpret_cast<WPARAM>(&panelExtent_))
+      others.push_back(posted);
+  for (const MSG& other : others)
+    PostMessageA(other.hwnd, other.message, other.wParam, other.lParam);
+}
+
 void CElemObjectUIEdit::OnEditInput0(void* data) {
   const auto* msg = static_cast<const GUIMESSAGE*>(data);
   const int level = GetLevel();
@@ -1102,6 +1137,11 @@ void CElemObjectUIEdit::OnEditInput0(void* data) {
       return;
     default:
       break;
+  }
+  if (msg && msg->Message == GUIMSG_PANELRECT && level == 0) {
+    if (msg->vpParam)
+      PanelRectangle(msg->intParam, *static_cast<const RECT*>(msg->vpParam));
+    return;
   }
   if (msg && msg->Message == GUIMSG_OWNERNODE) {
     ownerAnswer_ = static_cast<ComponentNode*>(msg->vpParam);

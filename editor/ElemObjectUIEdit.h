@@ -108,6 +108,10 @@ using ContextMenuTracker = BOOL (*)(HMENU menu, UINT flags, int x, int y, HWND w
 // Sets the tracker of every editing view (null: the real popup menu); returns the previous one.
 ContextMenuTracker SetContextMenuTracker(ContextMenuTracker tracker);
 
+// The comment menu's item of a font's point size (6, 8, 12, 16, 20; any other size: the
+// item that asks for a size).
+UINT CommentSizeItem(const LOGFONTA& font);
+
 // Whether a key is held now (the asynchronous key state).
 bool AsyncKeyHeld(int virtualKey);
 // The zone around a symbol where its pins (and the highlight frame) are drawn.
@@ -404,6 +408,9 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   bool ReadViewValue(const char* name, void* value, int size);
   void StoreViewValue(const char* name, const void* value, int size);
   int IsInternalUse();
+  // A message box with a text and a caption of the library's string table (an id without a
+  // string: empty), owned by the active window; the box's answer.
+  int ShowStringMessage(UINT textId, UINT captionId, UINT style);
   int ShowComponentDataSheet(ComponentNode* node);
 
  protected:
@@ -480,6 +487,10 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   void ReportUnselected();
   // Reports 15 and 16 from the components, and mark rectangles (input 3).
   void SelectionReport(const GUIMESSAGE& msg);
+  // A panel's rectangle in view 1 (report 57): the union of all of them is the view's extent.
+  void PanelRectangle(int pickId, const RECT& rect);
+  // Takes the extent posts that still point at this view out of the view-1 window's queue.
+  void WithdrawExtentPosts();
   void MarkRectangle(const GUIMESSAGE& msg);
 
   // The mouse state machine.
@@ -519,6 +530,8 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // Loads the menu for what lies under the context point, its items fitted; null: none.
   HMENU ChooseContextMenu(int view);
   HMENU DiagramPinMenu();
+  // The comment menu with the comment's size, style and alignment checked.
+  HMENU CommentMenu(CommentRecord* comment);
   HMENU ComponentMenu(int view);
   HMENU BackgroundMenu(int view);
   // Remembers the pin under the context point and checks the watch items of its watch point.
@@ -632,6 +645,15 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   std::vector<TabOrderEntry> tabOrder_;
   tolq::editor::SegmentDrag segmentDrag_;
   int draggedConnection_ = 0;
+  // The rectangles of the panels shown in view 1 by pick id, and the extent of their union
+  // last posted to the view-1 window (the post points here until it is handled).
+  struct PanelArea {
+    int pickId;
+    RECT rect;
+  };
+  std::vector<PanelArea> panels_;
+  ViewSize panelExtent_{};
+  HWND panelExtentWindow_ = nullptr;
   int tabWindowCount_ = 0, tabOrderCounter_ = 0;
   int extentHandle_ = 0;
   tolq::editor::ResizeLimits resizeLimits_;

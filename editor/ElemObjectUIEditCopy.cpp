@@ -337,8 +337,7 @@ int CElemObjectUIEdit::PasteComponents(POINT q) {
     accepted.push_back(i);
   }
   if (conflict)
-    tolq::ShowMessageBox(GetHwnd(0), tolq::LoadText(IDS_ED_NOT_ALL_COMPATIBLE).c_str(),
-                         tolq::LoadText(IDS_ED_INFO_CAPTION).c_str(), MB_OK | MB_ICONINFORMATION);
+    ShowStringMessage(IDS_ED_NOT_ALL_COMPATIBLE, IDS_ED_INFO_CAPTION, MB_OK | MB_ICONINFORMATION);
   BeginProgress(kProgressPaste);
   const int from = progressFrom_, to = progressTo_;
   const int split = from + (to - from) * 70 / 100;
@@ -489,8 +488,7 @@ int CElemObjectUIEdit::InsertComponentAt(POINT p, bool fromCopy) {
       return 0;
     }
     if (kind == KIND_DIAGRAM && !MayInsert(copies.get(), copies->GetComponent(index))) {
-      tolq::ShowMessageBox(GetHwnd(0), tolq::LoadText(IDS_ED_NOT_COMPATIBLE).c_str(),
-                           tolq::LoadText(IDS_ED_INFO_CAPTION).c_str(), MB_OK | MB_ICONINFORMATION);
+      ShowStringMessage(IDS_ED_NOT_COMPATIBLE, IDS_ED_INFO_CAPTION, MB_OK | MB_ICONINFORMATION);
       EndProgress(kProgressInsert);
       return 0;
     }

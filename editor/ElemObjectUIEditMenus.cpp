@@ -55,6 +55,20 @@ void CheckItemOf(HMENU menu, const UINT* items, int count, int index) {
 
 }  // namespace
 
+UINT tolq::editor::CommentSizeItem(const LOGFONTA& font) {
+  HDC screen = GetDC(nullptr);
+  const int perInch = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+  if (screen)
+    ReleaseDC(nullptr, screen);
+  const int points = MulDiv(font.lfHeight < 0 ? -font.lfHeight : font.lfHeight, 72, perInch > 0 ? perInch : 96);
+  static constexpr std::pair<int, UINT> kSizes[] = {
+      {6, IDC_ED_SIZE_6}, {8, IDC_ED_SIZE_8}, {12, IDC_ED_SIZE_12}, {16, IDC_ED_SIZE_16}, {20, IDC_ED_SIZE_20}};
+  for (const auto& [size, item] : kSizes)
+    if (points == size)
+      return item;
+  return IDC_ED_FONT_SIZE;
+}
+
 ContextMenuTracker tolq::editor::SetContextMenuTracker(ContextMenuTracker tracker) {
   const ContextMenuTracker previous = g_tracker;
   g_tracker = tracker ? tracker : &TrackWithPopupMenu;
@@ -113,9 +127,33 @@ HMENU CElemObjectUIEdit::ChooseContextMenu(int view) {
 
   if (hit_.handle != HandleCode::None)
     return IsAllowed(kRestrictComponentMenu) ? ComponentMenu(view) : nullptr;
-  if (!IsAllowed(kRestrictBackgroundMenu) || (view == 0 && hit_.commentCode))
-    return nullptr;   // the comment menu is not among the library's resources
+  if (!IsAllowed(kRestrictBackgroundMenu))
+    return nullptr;
+  if (view == 0 && hit_.commentCode)
+    return CommentMenu(FindCommentById(RootRecord(), hit_.commentCode));
   return BackgroundMenu(view);
+}
+
+HMENU CElemObjectUIEdit::CommentMenu(CommentRecord* comment) {
+  if (!comment)
+    return nullptr;
+  HMENU menu = LoadContextMenu(IDM_ED_COMMENT);
+  if (!menu)
+    return nullptr;
+  GetCommentRect(comment);   // a comment without a font gets the default one
+  CheckMenuItem(menu, CommentSizeItem(comment->font), MF_BYCOMMAND | MF_CHECKED);
+  const LOGFONTA& font = comment->font;
+  if (font.lfWeight == FW_SEMIBOLD || font.lfWeight == FW_BOLD)
+    CheckMenuItem(menu, IDC_ED_BOLD, MF_BYCOMMAND | MF_CHECKED);
+  if (font.lfItalic)
+    CheckMenuItem(menu, IDC_ED_ITALIC, MF_BYCOMMAND | MF_CHECKED);
+  if (comment->flags & COMMENTFLAG_CAPITALS)
+    CheckMenuItem(menu, IDC_ED_CAPITALS, MF_BYCOMMAND | MF_CHECKED);
+  const UINT alignment = (comment->flags & COMMENTFLAG_CENTRED) ? IDC_ED_ALIGN_CENTRE
+                         : (comment->flags & COMMENTFLAG_RIGHT) ? IDC_ED_ALIGN_RIGHT
+                                                                : IDC_ED_ALIGN_LEFT;
+  CheckMenuItem(menu, alignment, MF_BYCOMMAND | MF_CHECKED);
+  return menu;
 }
 
 HMENU CElemObjectUIEdit::DiagramPinMenu() {
@@ -392,9 +430,7 @@ void CElemObjectUIEdit::RemoveWatchPointsOf(ComponentNode* node) {
 }
 
 void CElemObjectUIEdit::RemoveAllWatchPoints() {
-  const std::string text = tolq::LoadText(IDS_ED_REMOVE_ALL_WATCHES);
-  const std::string caption = tolq::LoadText(IDS_ED_CAPTION);
-  if (tolq::ShowMessageBox(GetHwnd(0), text.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+  if (ShowStringMessage(IDS_ED_REMOVE_ALL_WATCHES, IDS_ED_CAPTION, MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
   EngineInstance* instance = Instance();
   const ComponentRecord* root = RootRecord();
@@ -456,6 +492,13 @@ std::string CElemObjectUIEdit::WatchPinName(const ComponentNode* owner, int code
 void CElemObjectUIEdit::BeginProgress(int textId) { NotifyHost(HM_PROGRESSBEGIN, textId, 0); }
 
 void CElemObjectUIEdit::EndProgress(int textKind) { NotifyHost(HM_PROGRESSEND, textKind, 0); }
+
+int CElemObjectUIEdit::ShowStringMessage(UINT textId, UINT captionId, UINT style) {
+  char caption[256] = {}, text[2048] = {};
+  LoadStringA(tolq::ModuleInstance(), captionId, caption, sizeof caption);
+  LoadStringA(tolq::ModuleInstance(), textId, text, sizeof text);
+  return tolq::ShowMessageBox(GetActiveWindow(), text, caption, style);
+}
 
 int CElemObjectUIEdit::IsInternalUse() {
   SystemService* system = tolq::GetSystemService();

@@ -651,8 +651,7 @@ void CElemObjectUIEdit::ArmPlacement(const char* path) {
     return;   // the file cannot be placed: nothing is said
   const ComponentRecord* diagram = loaded->instance->GetComponent(1);
   if (!MayInsert(loaded->instance.get(), diagram)) {
-    tolq::ShowMessageBox(GetHwnd(0), tolq::LoadText(IDS_ED_NOT_COMPATIBLE).c_str(),
-                         tolq::LoadText(IDS_ED_INFO_CAPTION).c_str(), MB_OK | MB_ICONINFORMATION);
+    ShowStringMessage(IDS_ED_NOT_COMPATIBLE, IDS_ED_INFO_CAPTION, MB_OK | MB_ICONINFORMATION);
     return;
   }
   if (HWND window = GetHwnd(0)) {
@@ -687,8 +686,7 @@ void CElemObjectUIEdit::DropCopyBuffer(int view, const POINT* screen) {
     if (!under)
       under = GetSelectedNode(hit_.handlePickId, 1);
   }
-  if (under && tolq::ShowMessageBox(GetHwnd(0), tolq::LoadText(IDS_ED_REPLACE_MARKED).c_str(),
-                                    tolq::LoadText(IDS_ED_CAPTION).c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES) {
+  if (under && ShowStringMessage(IDS_ED_REPLACE_MARKED, IDS_ED_CAPTION, MB_YESNO | MB_ICONQUESTION) == IDYES) {
     // Replacing is not offered yet: the answer changes nothing.
     if (ReplaceComponent(true))
       NotifyHost(HM_CHANGED, kChangedGeneral, 0);
