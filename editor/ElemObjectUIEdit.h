@@ -349,6 +349,8 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // Fills the copy buffer with the view's selected components, the connections between
   // them and (view 0) the selected comments; 1 when something was copied.
   int CopyMarked(int view);
+  // Fills the copy buffer with every component, connection and comment of the diagram.
+  int CopyWholeDiagram();
   // Pastes the copy buffer at `point` (with `align` the copied group's top-left corner lands
   // there, else the copies keep their places moved by `point`); nonzero when pasted.
   int PasteMarked(POINT point, bool align);
@@ -458,6 +460,11 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // Whether the copy instance's component `copied` may enter the shown diagram (the checks
   // of components that may occur only once).
   bool MayInsert(EngineInstance* copyInstance, const ComponentRecord* copied);
+  // Hands `onto` the connections among `candidates` whose ends are both among `nodes`, as
+  // copy-buffer entries (ends as indexes into `nodes`, formats as `copy` knows them).
+  void SetCopiedConnections(EngineInstance* onto, EngineInstance* copy,
+                            const std::vector<const ConnectionNode*>& candidates,
+                            const std::vector<ComponentNode*>& nodes);
   // Sends a private host message to the view-0 window.
   LRESULT NotifyHost(UINT message, WPARAM wParam, LPARAM lParam);
   ComponentNode* FindNodeById(int elementId) const;

@@ -600,6 +600,10 @@ void CElemObjectUIEdit::ViewOperation(int view, int operation, void* data) {
         PasteMarked(kPasteElsewhereOffset, false);
       break;
     }
+    case EDVIEW_COPYDIAGRAM:
+      if (trackingState_ == kTrackIdle)
+        CopyWholeDiagram();
+      break;
     case EDVIEW_CUT:
       if (trackingState_ != kTrackIdle)
         break;

@@ -331,6 +331,34 @@ TEST_F(EditedDiagram, ADoubleClickOnAComponentShowsItInTheTree) {
   EXPECT_EQ(Marked(host_.hwnd(), tolq::editor::kMarkedComponentsProperty), 1);
 }
 
+TEST_F(EditedDiagram, TheWholeDiagramIsCopiedWithItsWiresAndComments) {
+  ComponentNode* a = placed_[0];
+  ComponentNode* b = placed_[1];
+  const int sum = PinCode(a, "Summe") - kCodeOutputFirst;
+  const int value = PinCode(b, "Wert") - kCodeInputFirst;
+  Click(OnOutput({100, 100}));
+  Click(OnValueInput({250, 100}));
+  CommentRecord model{};
+  model.x = 60;
+  model.y = 200;
+  instance_->SetComment(nullptr, "Notiz", &model, nullptr, 0);
+  const std::vector<int> originals = ComponentIds();
+
+  // Nothing selected: the whole diagram goes to the copy buffer, and a paste adds all of it.
+  Request(EDMSG_VIEWCOMMAND, 0, EDVIEW_COPYDIAGRAM, nullptr);
+  Request(EDMSG_VIEWCOMMAND, 0, EDVIEW_PASTE, nullptr);
+  const std::vector<int> after = ComponentIds();
+  ASSERT_EQ(after.size(), originals.size() * 2);
+  std::vector<int> fresh;
+  for (int id : after)
+    if (std::find(originals.begin(), originals.end(), id) == originals.end())
+      fresh.push_back(id);
+  ASSERT_EQ(fresh.size(), 2u);
+  EXPECT_TRUE(Wired(fresh[0], sum, fresh[1], value)) << "the copied wire";
+  EXPECT_EQ(Connections(root_).size(), 2u);
+  EXPECT_EQ(CommentTexts(), (std::vector<std::string>{"Notiz", "Notiz"}));
+}
+
 TEST_F(EditedDiagram, AnAreaIsCopiedAsAPicture) {
   Request(EDMSG_VIEWCOMMAND, 0, EDVIEW_COPYAREA, nullptr);
   Drag({40, 50}, {100, 80}, {160, 130});
