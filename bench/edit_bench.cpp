@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "BenchClock.h"
 #include "EditorHost.h"
 #include "EditorLibrary.h"
 #include "ElemObjectUIEditRun.h"
@@ -21,18 +22,9 @@ using namespace tolq::editor::testing;
 
 namespace {
 
-constexpr int kColumns = 50, kSpacingX = 80, kSpacingY = 60, kMargin = 60;
+using tolq::bench::NowMs;
 
-double NowMs() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  return double(now.QuadPart) * 1000.0 / double(frequency.QuadPart);
-}
+constexpr int kColumns = 50, kSpacingX = 80, kSpacingY = 60, kMargin = 60;
 
 [[noreturn]] void Fail(const char* what) {
   std::fprintf(stderr, "edit_bench: %s\n", what);

@@ -1335,11 +1335,7 @@ void CElemObjectUIEdit::MoveConnectionsWithComponents(int count, const Selection
   std::vector<ConnectionNode> rerouted;   // copies without points of the ones routed afresh
   ForEachConnection(root, [&](ConnectionNode* c, int) {
     if (!FollowComponentMove(root, c, moved, offset)) {
-      ConnectionNode copy = *c;
-      copy.points = nullptr;
-      copy.pointCount = 0;
-      copy.next = nullptr;
-      rerouted.push_back(copy);
+      rerouted.push_back(WithoutPoints(*c));
       RemoveConnection(root, c, true);
     }
     return true;

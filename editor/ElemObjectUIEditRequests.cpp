@@ -223,11 +223,7 @@ void CElemObjectUIEdit::RerouteBoundaryPinConnections(int pinIndex, int directio
     if (keepPoints) {
       RerouteConnection(root, c);   // its points offered for stretching
     } else {
-      ConnectionNode copy = *c;
-      copy.points = nullptr;
-      copy.pointCount = 0;
-      copy.next = nullptr;
-      copies.push_back(copy);
+      copies.push_back(WithoutPoints(*c));
     }
     RemoveConnection(root, c, true);
   }

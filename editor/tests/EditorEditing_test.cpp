@@ -98,8 +98,7 @@ class EditedDiagram : public DrawnConnections {
 TEST_F(EditedDiagram, OneRubberBandOverTwoComponentsSelectsBoth) {
   // Both adders, their pins and the connection between them lie in the band: each adder
   // must find itself in the pick list.
-  Click(OnOutput({100, 100}));
-  Click(OnValueInput({250, 100}));
+  DrawWireBetweenAdders();
   ASSERT_EQ(Connections(root_).size(), 1u);
   Band({30, 30}, {330, 170});
   EXPECT_EQ(Marked(host_.hwnd(), tolq::editor::kMarkedComponentsProperty), 2);
@@ -332,12 +331,7 @@ TEST_F(EditedDiagram, ADoubleClickOnAComponentShowsItInTheTree) {
 }
 
 TEST_F(EditedDiagram, TheWholeDiagramIsCopiedWithItsWiresAndComments) {
-  ComponentNode* a = placed_[0];
-  ComponentNode* b = placed_[1];
-  const int sum = PinCode(a, "Summe") - kCodeOutputFirst;
-  const int value = PinCode(b, "Wert") - kCodeInputFirst;
-  Click(OnOutput({100, 100}));
-  Click(OnValueInput({250, 100}));
+  DrawWireBetweenAdders();
   CommentRecord model{};
   model.x = 60;
   model.y = 200;
@@ -354,7 +348,7 @@ TEST_F(EditedDiagram, TheWholeDiagramIsCopiedWithItsWiresAndComments) {
     if (std::find(originals.begin(), originals.end(), id) == originals.end())
       fresh.push_back(id);
   ASSERT_EQ(fresh.size(), 2u);
-  EXPECT_TRUE(Wired(fresh[0], sum, fresh[1], value)) << "the copied wire";
+  EXPECT_TRUE(Wired(fresh[0], SumOutput(), fresh[1], ValueInput())) << "the copied wire";
   EXPECT_EQ(Connections(root_).size(), 2u);
   EXPECT_EQ(CommentTexts(), (std::vector<std::string>{"Notiz", "Notiz"}));
 }

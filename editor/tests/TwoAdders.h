@@ -62,6 +62,13 @@ class DrawnConnections : public EngineEditor {
       pin->y = l.y;
     }
   }
+  // The wire from the first adder's sum to the second's value, drawn with two clicks.
+  void DrawWireBetweenAdders() {
+    Click(OnOutput({100, 100}));
+    Click(OnValueInput({250, 100}));
+  }
+  int SumOutput() const { return PinCode(placed_[0], "Summe") - kCodeOutputFirst; }
+  int ValueInput() const { return PinCode(placed_[1], "Wert") - kCodeInputFirst; }
   // Points within the pick areas beside the pins of a component centred at `centre`.
   static POINT OnValueInput(POINT centre) { return {centre.x - kSize.cx / 2 - 6, centre.y - kSize.cy / 4}; }
   static POINT OnPulseInput(POINT centre) { return {centre.x - kSize.cx / 2 - 6, centre.y + kSize.cy / 4}; }
