@@ -430,14 +430,18 @@ int CElemObjectUIEdit::PasteComponents(POINT q) {
     NotifyHost(HM_CHANGED, kChangedComponentInserted, reinterpret_cast<LPARAM>(node));
     AdoptGenericFormats(root, node);
     BindGenericPins(root, node);
-    BSTMESSAGE settled{STDMSG_NONE, nullptr, 0, nullptr};
-    instance->SendToRoot(&settled);
     ConfigureNewComponent(node, Entry::Pasted, view0, view1, [&](int step) {
       static constexpr std::pair<int, float> kSteps[] = {{3, 0.3f}, {5, 0.4f}, {9, 0.6f}, {12, 0.8f}, {16, 0.9f}};
       for (const auto& [after, fraction] : kSteps)
         if (step == after)
           at(fraction);
     });
+  }
+  // The diagram's elements hear of the new ones once (the message asks nothing of them, and
+  // once per copy it would cost every element of the diagram per pasted component).
+  if (std::any_of(created.begin(), created.end(), [](ComponentNode* c) { return c != nullptr; })) {
+    BSTMESSAGE settled{STDMSG_NONE, nullptr, 0, nullptr};
+    instance->SendToRoot(&settled);
   }
   SetProgressPos(to);
   int result = 0;

@@ -353,6 +353,15 @@ TEST_F(EditedDiagram, TheWholeDiagramIsCopiedWithItsWiresAndComments) {
   EXPECT_EQ(CommentTexts(), (std::vector<std::string>{"Notiz", "Notiz"}));
 }
 
+TEST_F(EditedDiagram, ASymbolImportThatIsNotConfirmedChangesNothing) {
+  // Choosing the bitmap is not offered yet: the import counts as cancelled, and neither the
+  // symbol nor the diagram is said to have changed.
+  host_.ClearReceived();
+  Request(EDMSG_VIEWCOMMAND, 0, EDVIEW_IMPORTSYMBOL, nullptr);
+  EXPECT_EQ(Received(HM_REFRESHTOOL), 0);
+  EXPECT_EQ(Received(HM_CHANGED), 0);
+}
+
 TEST_F(EditedDiagram, AnAreaIsCopiedAsAPicture) {
   Request(EDMSG_VIEWCOMMAND, 0, EDVIEW_COPYAREA, nullptr);
   Drag({40, 50}, {100, 80}, {160, 130});
