@@ -279,6 +279,33 @@ TEST_F(EditedDiagram, ADiagramPinDraggedToAnotherSide) {
   EXPECT_EQ(DiagramInputs().pins[index].side, PINSIDE_TOP);
 }
 
+TEST_F(EditedDiagram, AConnectionSegmentIsDraggedWithTheMouse) {
+  ComponentNode* a = placed_[0];
+  ComponentNode* b = placed_[1];
+  WireRequest wire{a->elementId, SumOutput(), b->elementId, ValueInput(), FORMAT_INTEGER, 1};
+  Request(EDMSG_CONNECT, 0, 0, &wire);
+  ConnectionNode* c = OnlyConnection();
+  ASSERT_NE(c, nullptr);
+  const POINT first = c->points[0], last = c->points[c->pointCount - 1];
+  // A route over the adders: up, across at y 60, down again.
+  const LONG left = first.x + 20, right = last.x - 20;
+  std::vector<POINT> over{first, {left, first.y}, {left, 60}, {right, 60}, {right, last.y}, last};
+  ConnectionPointsRequest points{a->elementId, SumOutput(), b->elementId, ValueInput(),
+                                 static_cast<int>(over.size()), over.data()};
+  Request(EDMSG_CONNECTIONPOINTS, 0, 0, &points);
+  c = OnlyConnection();
+  ASSERT_EQ(c->pointCount, 6);
+  host_.ClearReceived();
+
+  Drag({(left + right) / 2, 60}, {(left + right) / 2, 50}, {(left + right) / 2, 40});
+  c = OnlyConnection();
+  ASSERT_EQ(c->pointCount, 6);
+  EXPECT_EQ(c->points[2].y, 40);
+  EXPECT_EQ(c->points[3].y, 40);
+  EXPECT_EQ(c->points[2].x, left) << "the segment moves across its own direction only";
+  EXPECT_EQ(Received(HM_CHANGED, 3), 1) << "a connection was edited";
+}
+
 TEST_F(EditedDiagram, ACommentIsEditedInPlace) {
   CommentRecord model{};
   model.x = 60;
