@@ -510,6 +510,9 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // A double click edits a comment's text, runs a component's first own command or shows the
   // component in the host's tree.
   void DoubleClick(int view, POINT p);
+  // The selection dragged with Ctrl and let go: copied to where it was let go, or, as one
+  // component over another selected one, offered as its replacement.
+  void CopyByDrag(int view, POINT p, bool shift);
   // Pins under the mouse: a press starts or ends a connection; a press on a frame side while
   // a connection is drawn adds a diagram pin there and connects it.
   void PressOnPin(int view, POINT p, bool shift, bool ctrl);

@@ -12,6 +12,7 @@
 
 #include "ComponentNodes.h"
 #include "ConnectionModel.h"
+#include "EditorRes.h"
 #include "ElemObjectUIEdit.h"
 #include "EngineServices.h"
 #include "FrameGeometry.h"
@@ -328,14 +329,11 @@ void CElemObjectUIEdit::LeftButtonUp(int view, POINT p, bool shift, bool ctrl) {
       break;
     }
     case kTrackCopying:
+    case kTrackMoving: {
       if (ctrl) {
-        // Copying by drag comes with the copy buffer's code: the outlines go, nothing moves.
-        ClipCursor(nullptr);
-        DrawSelectionOutlines(view);
+        CopyByDrag(view, p, shift);   // Ctrl held when let go: a copy, whatever the drag began as
         break;
       }
-      [[fallthrough]];
-    case kTrackMoving: {
       ClipCursor(nullptr);
       DrawSelectionOutlines(view);
       const POINT offset = Offset(anchor_, current_);
@@ -452,6 +450,49 @@ void CElemObjectUIEdit::DoubleClick(int view, POINT p) {
   if (!(typeFlags & (kTypeFlagNoOpening | kTypeFlagNoTreeSelect)))
     if (HWND host = GetHwnd(0))
       PostMessageA(host, HM_TREESELECT, static_cast<WPARAM>(first->node->elementId), 0);
+}
+
+void CElemObjectUIEdit::CopyByDrag(int view, POINT p, bool shift) {
+  ClipCursor(nullptr);
+  DrawSelectionOutlines(view);
+  dragOffset_ = POINT{};
+  trackingState_ = kTrackIdle;
+  SystemService* system = tolq::GetSystemService();
+  if (!system)
+    return;
+  progressFrom_ = 0, progressTo_ = 50;
+  const bool copied = CopyMarked(view) != 0;
+  progressFrom_ = 50, progressTo_ = 100;
+  if (copied) {
+    // One component let go over another selected one may replace it instead.
+    ComponentNode* under = nullptr;
+    if (system->GetCopyPositions(nullptr) == 1 && markedComments_.Count() == 0 && view == 0) {
+      const RECT at{p.x, p.y, p.x, p.y};
+      std::vector<PickListEntry> entries = PickAndHitTest(view, at, &p);
+      ForwardPickList(view, entries);
+      UnmarkAll(view, kMarkAll, nullptr);
+      SelectCycledAt(view, p, &entries);
+      if (hit_.handlePickId) {
+        under = GetSelectedNode(hit_.handlePickId, 0);
+        if (!under)
+          under = GetSelectedNode(hit_.handlePickId, 1);
+      }
+    }
+    if (under && ShowStringMessage(IDS_ED_REPLACE_MARKED, IDS_ED_CAPTION, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+      // Replacing is not offered yet: the answer changes nothing.
+      if (ReplaceComponent(true))
+        NotifyHost(HM_CHANGED, kChangedGeneral, 0);
+    } else {
+      const Raster raster = Rasters().EffectiveSymbol();
+      const POINT offset = SnapOffset(Offset(anchor_, current_), POINT{raster.x, raster.y}, rasterCorrection_, shift);
+      system->SetCopyPositions(nullptr, 0);
+      PasteMarked(offset, false);
+      POINT cursor{};
+      GetCursorPos(&cursor);
+      SetCursorPos(cursor.x, cursor.y);
+    }
+  }
+  progressFrom_ = 0, progressTo_ = 100;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -306,6 +306,25 @@ TEST_F(EditedDiagram, AConnectionSegmentIsDraggedWithTheMouse) {
   EXPECT_EQ(Received(HM_CHANGED, 3), 1) << "a connection was edited";
 }
 
+TEST_F(EditedDiagram, ACopyIsDraggedOffWithCtrl) {
+  const std::vector<int> originals = ComponentIds();
+  const RECT original = placed_[0]->rect;
+  {
+    tolq::editor::testing::HeldKey ctrl(VK_CONTROL);
+    Drag({100, 100}, {100, 150}, {100, 200});
+  }
+  ASSERT_EQ(ComponentIds().size(), originals.size() + 1) << "one copy where the drag ended";
+  const ComponentNode* copy = nullptr;
+  for (ComponentNode* n = root_->firstNode; n; n = n->next)
+    if (n->kind == KIND_DIAGRAM && std::find(originals.begin(), originals.end(), n->elementId) == originals.end())
+      copy = n;
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ((copy->rect.left + copy->rect.right) / 2, 100);
+  EXPECT_EQ((copy->rect.top + copy->rect.bottom) / 2, 200) << "moved by the drag";
+  EXPECT_TRUE(EqualRect(&placed_[0]->rect, &original)) << "the original stays";
+  EXPECT_EQ(Marked(host_.hwnd(), tolq::editor::kMarkedComponentsProperty), 1) << "the copy is the selection";
+}
+
 TEST_F(EditedDiagram, ACommentIsEditedInPlace) {
   CommentRecord model{};
   model.x = 60;
