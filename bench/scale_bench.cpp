@@ -16,6 +16,7 @@
 #include <vector>
 #include <string>
 
+#include "BenchClock.h"
 #include "DiagramFile.h"
 #include "Instance.h"
 #include "MessageEngineImpl.h"
@@ -28,18 +29,9 @@ using engine::testing::HeapBytesInUse;
 
 namespace {
 
-constexpr int kRuns = 3;
+using tolq::bench::NowMs;
 
-double NowMs() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  return double(now.QuadPart) * 1000.0 / double(frequency.QuadPart);
-}
+constexpr int kRuns = 3;
 
 // N recording elements in the top level, element i's output 2 wired to input 3 of the next.
 engine::Instance* Generate(int n) {

@@ -147,6 +147,14 @@ namespace {
 bool Same(POINT a, POINT b) { return a.x == b.x && a.y == b.y; }
 }  // namespace
 
+ConnectionNode WithoutPoints(const ConnectionNode& connection) {
+  ConnectionNode copy = connection;
+  copy.points = nullptr;
+  copy.pointCount = 0;
+  copy.next = nullptr;
+  return copy;
+}
+
 bool BeginSegmentDrag(ConnectionNode* connection, POINT mouse, POINT raster, SegmentDrag* drag) {
   int start = FindSegmentAt(connection, mouse);
   if (start < 0 || !drag)

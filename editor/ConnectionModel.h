@@ -34,6 +34,9 @@ ConnectionNode* CreateConnection(const ComponentRecord* root, ComponentNode* sou
                                  ComponentNode* target, int targetPin, const POINT* points, int count);
 // Unlinks `connection` from its source's list and, with `free`, gives it back to the engine.
 void RemoveConnection(const ComponentRecord* root, ConnectionNode* connection, bool free);
+// A copy of a connection's record without its points and its list link: what a route made
+// afresh for the same pins starts from.
+ConnectionNode WithoutPoints(const ConnectionNode& connection);
 
 // The inner segment i (1 to count - 3, from Pi to Pi+1) within 2 units of `p`, or -1. The
 // stubs at the pins never match.

@@ -53,6 +53,8 @@ CElemObjectUIEdit::~CElemObjectUIEdit() {
     ClipCursor(nullptr);
     ReleaseCapture();
   }
+  CloseCommentEdit();
+  WithdrawExtentPosts();
   RemovePublishedCounts();
 }
 
@@ -319,9 +321,11 @@ void CElemObjectUIEdit::SetCommentText(const char* text) {
   CommentRecord* comment = editedComment_;
   if (comment) {
     const RECT rect{comment->x, comment->y, comment->x + comment->width, comment->y + comment->height};
-    instance->SetComment(comment, text, &commentFont_, &rect, comment->flags);
+    instance->SetComment(comment, text, &commentTemplate_, &rect, comment->flags);
+    if (!text || !*text)
+      comment = nullptr;   // an empty text removed it
   } else {
-    instance->SetComment(nullptr, text, &commentFont_, nullptr, 0);
+    instance->SetComment(nullptr, text, &commentTemplate_, nullptr, 0);
     const ComponentRecord* root = RootRecord();
     if (root && root->boundary && root->boundary->descriptor)
       for (CommentRecord* c = root->boundary->descriptor->comments; c; c = c->next)
@@ -333,8 +337,7 @@ void CElemObjectUIEdit::SetCommentText(const char* text) {
   }
   NotifyHost(HM_CHANGED, 0, 0);
   if (commentEditWindow_) {
-    commentEditWindow_.reset();
-    editedComment_ = nullptr;
+    CloseCommentEdit();
     if (HWND host = GetHwnd(0))
       RedrawWindow(host, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   }
@@ -975,7 +978,7 @@ void CElemObjectUIEdit::CancelTracking(int view) {
     screenDrag_ = ScreenDrag{};
   }
   ClipCursor(nullptr);
-  commentEditWindow_.reset();
+  CloseCommentEdit();
   ReleaseCapture();
   StopAutoScroll();
   switch (trackingState_) {
@@ -997,6 +1000,20 @@ void CElemObjectUIEdit::CancelTracking(int view) {
       }
       if (HWND host = GetHwnd(0))
         RedrawWindow(host, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+      break;
+    case kTrackAreaBand:
+      DrawRubberRectangle(view);
+      break;
+    case kTrackMovingDiagramPin:
+    case kTrackAddingPin:
+      DrawPinOutline();
+      break;
+    case kTrackDraggingSegment:
+      DrawConnectionOutline();
+      segmentDrag_ = SegmentDrag{};
+      draggedConnection_ = 0;
+      if (HWND host = GetHwnd(0))
+        InvalidateViewRect(host, nullptr, FALSE);
       break;
     case kTrackDrawingConnection:
       DrawRubberLine();
@@ -1049,6 +1066,40 @@ void CElemObjectUIEdit::GetPinPoint(ComponentRecord* record, ComponentNode* node
   *side = pinAnswerSide_;
 }
 
+void CElemObjectUIEdit::PanelRectangle(int pickId, const RECT& rect) {
+  auto it = std::find_if(panels_.begin(), panels_.end(), [pickId](const PanelArea& p) { return p.pickId == pickId; });
+  if (it == panels_.end())
+    panels_.push_back(PanelArea{pickId, rect});
+  else if (EqualRect(&it->rect, &rect))
+    return;
+  else
+    it->rect = rect;
+  RECT u{};
+  for (const PanelArea& panel : panels_)
+    UnionRect(&u, &u, &panel.rect);
+  panelExtent_ = ViewSize{u.right, u.bottom};
+  if (HWND window = GetHwnd(1)) {
+    if (panelExtentWindow_ && panelExtentWindow_ != window)
+      WithdrawExtentPosts();
+    panelExtentWindow_ = window;
+    PostMessageA(window, HM_SETEXTENT, reinterpret_cast<WPARAM>(&panelExtent_), 0);
+  }
+}
+
+void CElemObjectUIEdit::WithdrawExtentPosts() {
+  HWND window = std::exchange(panelExtentWindow_, nullptr);
+  if (!window || !IsWindow(window))
+    return;
+  // Other senders' extent posts go back into the queue as they were.
+  std::vector<MSG> others;
+  MSG posted{};
+  while (PeekMessageA(&posted, window, HM_SETEXTENT, HM_SETEXTENT, PM_REMOVE))
+    if (posted.wParam != reinterpret_cast<WPARAM>(&panelExtent_))
+      others.push_back(posted);
+  for (const MSG& other : others)
+    PostMessageA(other.hwnd, other.message, other.wParam, other.lParam);
+}
+
 void CElemObjectUIEdit::OnEditInput0(void* data) {
   const auto* msg = static_cast<const GUIMESSAGE*>(data);
   const int level = GetLevel();
@@ -1086,6 +1137,11 @@ void CElemObjectUIEdit::OnEditInput0(void* data) {
       return;
     default:
       break;
+  }
+  if (msg && msg->Message == GUIMSG_PANELRECT && level == 0) {
+    if (msg->vpParam)
+      PanelRectangle(msg->intParam, *static_cast<const RECT*>(msg->vpParam));
+    return;
   }
   if (msg && msg->Message == GUIMSG_OWNERNODE) {
     ownerAnswer_ = static_cast<ComponentNode*>(msg->vpParam);
@@ -1279,11 +1335,7 @@ void CElemObjectUIEdit::MoveConnectionsWithComponents(int count, const Selection
   std::vector<ConnectionNode> rerouted;   // copies without points of the ones routed afresh
   ForEachConnection(root, [&](ConnectionNode* c, int) {
     if (!FollowComponentMove(root, c, moved, offset)) {
-      ConnectionNode copy = *c;
-      copy.points = nullptr;
-      copy.pointCount = 0;
-      copy.next = nullptr;
-      rerouted.push_back(copy);
+      rerouted.push_back(WithoutPoints(*c));
       RemoveConnection(root, c, true);
     }
     return true;

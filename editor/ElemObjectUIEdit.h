@@ -15,6 +15,7 @@
 #include "PickGeometry.h"
 #include "ConnectionModel.h"
 #include "Routing.h"
+#include "ViewMarks.h"
 
 namespace tolq::editor {
 
@@ -107,6 +108,10 @@ using ContextMenuTracker = BOOL (*)(HMENU menu, UINT flags, int x, int y, HWND w
 // Sets the tracker of every editing view (null: the real popup menu); returns the previous one.
 ContextMenuTracker SetContextMenuTracker(ContextMenuTracker tracker);
 
+// The comment menu's item of a font's point size (6, 8, 12, 16, 20; any other size: the
+// item that asks for a size).
+UINT CommentSizeItem(const LOGFONTA& font);
+
 // Whether a key is held now (the asynchronous key state).
 bool AsyncKeyHeld(int virtualKey);
 // The zone around a symbol where its pins (and the highlight frame) are drawn.
@@ -114,7 +119,8 @@ inline constexpr int kSymbolPinZone = 14;
 // wParam of HM_CHANGED after a watch component was placed.
 inline constexpr WPARAM kChangedWatchInserted = 6;
 // wParam of HM_CHANGED: a general change, a component removed, a component inserted.
-inline constexpr WPARAM kChangedGeneral = 0, kChangedComponentRemoved = 5, kChangedComponentInserted = 6;
+inline constexpr WPARAM kChangedGeneral = 0, kChangedComponentRemoved = 5, kChangedComponentInserted = 6,
+                        kChangedOpeningPrevented = 8;
 // Progress kinds of the host's progress display.
 inline constexpr int kProgressCopy = 5, kProgressCut = 6, kProgressPaste = 7, kProgressDelete = 9,
                      kProgressInsert = 11;
@@ -294,6 +300,14 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
 
   // Comment editing: the comment whose text the edit window changes (null: a new one).
   void BeginCommentEdit(CommentRecord* comment) { editedComment_ = comment; }
+  // Opens the edit control over `comment` (null: a new comment at the context point) with
+  // its whole text selected and the focus in it.
+  void OpenCommentEdit(CommentRecord* comment);
+  HWND CommentEditWindow() const { return commentEditWindow_.get(); }
+  // Places and sizes the edit control after its text changed.
+  void SizeCommentEdit();
+  // Ends the editing without taking the text over (the control is destroyed).
+  void CloseCommentEdit();
   // The format of the pin whose context menu opened last: the watch input takes it over.
   void SetContextPinFormat(int format) { contextPinFormat_ = format; }
   // The pin whose context menu opened last (owner element id 0: a pin of the diagram).
@@ -335,6 +349,8 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // Fills the copy buffer with the view's selected components, the connections between
   // them and (view 0) the selected comments; 1 when something was copied.
   int CopyMarked(int view);
+  // Fills the copy buffer with every component, connection and comment of the diagram.
+  int CopyWholeDiagram();
   // Pastes the copy buffer at `point` (with `align` the copied group's top-left corner lands
   // there, else the copies keep their places moved by `point`); nonzero when pasted.
   int PasteMarked(POINT point, bool align);
@@ -355,6 +371,9 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   void SetProgressRange(int from, int to);
   void SetProgressPos(int percent);
   void EndProgress(int textKind);
+  // Puts the area between `a` and `b` of `dc` on the clipboard as a bitmap owned by `window`;
+  // false when nothing was put there.
+  bool CopyPaneBitmap(HWND window, HDC dc, POINT a, POINT b);
   // Text comments.
   void DrawComments(const RECT* clip);
   BOOL InvalidateComment(CommentRecord* comment);
@@ -391,6 +410,9 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   bool ReadViewValue(const char* name, void* value, int size);
   void StoreViewValue(const char* name, const void* value, int size);
   int IsInternalUse();
+  // A message box with a text and a caption of the library's string table (an id without a
+  // string: empty), owned by the active window; the box's answer.
+  int ShowStringMessage(UINT textId, UINT captionId, UINT style);
   int ShowComponentDataSheet(ComponentNode* node);
 
  protected:
@@ -400,6 +422,23 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // diagram passes them on to its components with diagrams of their own.
   void ApplyRestrictions(const struct ViewCommand& request, int bits);
   void ArmPlacement(const char* path);
+  // The diagram's symbol changed: the view's placement follows it and the host is told.
+  void RefreshSymbol();
+  // Asks for a bitmap file to import as the diagram's symbol; false when cancelled.
+  bool AskSymbolBitmap(std::string* path);
+  void ImportSymbol();
+  // Requests of other elements (input 4) on the diagram's pins and wires; each checks that
+  // what it names is there.
+  void AddDiagramPinRequest(int view, bool diagramInput, const void* data);
+  void DeleteDiagramPinRequest(bool diagramInput, const void* data);
+  void ConnectRequest(int view, const void* data);
+  void DisconnectRequest(int view, const void* data);
+  void ExtentRequest(void* data);
+  void ElementRecordRequest(const void* data);
+  void ConnectionPointsRequest(const void* data);
+  // The node of a wire's end by element id (0: the diagram's own pins); null when none.
+  ComponentNode* WireEnd(int elementId) const;
+  bool WirePinsExist(const struct WireRequest& request) const;
   void DropCopyBuffer(int view, const POINT* screen);
   // A screen point (the cursor without one) in a view's logical coordinates.
   POINT ViewPointOfScreen(int view, const POINT* screen);
@@ -421,6 +460,11 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // Whether the copy instance's component `copied` may enter the shown diagram (the checks
   // of components that may occur only once).
   bool MayInsert(EngineInstance* copyInstance, const ComponentRecord* copied);
+  // Hands `onto` the connections among `candidates` whose ends are both among `nodes`, as
+  // copy-buffer entries (ends as indexes into `nodes`, formats as `copy` knows them).
+  void SetCopiedConnections(EngineInstance* onto, EngineInstance* copy,
+                            const std::vector<const ConnectionNode*>& candidates,
+                            const std::vector<ComponentNode*>& nodes);
   // Sends a private host message to the view-0 window.
   LRESULT NotifyHost(UINT message, WPARAM wParam, LPARAM lParam);
   ComponentNode* FindNodeById(int elementId) const;
@@ -450,6 +494,10 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   void ReportUnselected();
   // Reports 15 and 16 from the components, and mark rectangles (input 3).
   void SelectionReport(const GUIMESSAGE& msg);
+  // A panel's rectangle in view 1 (report 57): the union of all of them is the view's extent.
+  void PanelRectangle(int pickId, const RECT& rect);
+  // Takes the extent posts that still point at this view out of the view-1 window's queue.
+  void WithdrawExtentPosts();
   void MarkRectangle(const GUIMESSAGE& msg);
 
   // The mouse state machine.
@@ -459,16 +507,41 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   void LeftButtonUp(int view, POINT p, bool shift, bool ctrl);
   // Context menus: the right button chooses the menu, the commands carry it out.
   void RightButtonDown(int view, POINT p);
+  // A double click edits a comment's text, runs a component's first own command or shows the
+  // component in the host's tree.
+  void DoubleClick(int view, POINT p);
+  // The selection dragged with Ctrl and let go: copied to where it was let go, or, as one
+  // component over another selected one, offered as its replacement.
+  void CopyByDrag(int view, POINT p, bool shift);
   // Pins under the mouse: a press starts or ends a connection; a press on a frame side while
   // a connection is drawn adds a diagram pin there and connects it.
-  void PressOnPin(int view, POINT p, bool ctrl);
+  void PressOnPin(int view, POINT p, bool shift, bool ctrl);
   void EndConnectionOnFrame(int view, POINT p, bool shift);
   // The rubber line of a connection starts at the start pin (a diagram pin: `stub` 1).
   void BeginRubberLine(POINT p, int stub);
+  // Diagram pins dragged along the frame or added beside a pin: the outline of the pin box
+  // follows the mouse along the frame's sides.
+  void DrawPinOutline();
+  void TrackPinOutline(int view, POINT p, bool shift);
+  void AddPinAtOutline(int view);
+  void EndPinMove(int view);
+  // A connection's segment dragged with the mouse (its outline drawn NOT-XOR).
+  void DrawConnectionOutline();
+  void TrackSegment(POINT p, bool shift);
+  void EndSegmentDrag();
+  // Resizing the selection by a handle of the grabbed component, within its limits.
+  void BeginResize(int view, POINT p);
+  void EndResize(int view, bool shift);
+  // The extent handle of the diagram's frame.
+  void BeginExtentDrag(int view);
+  void TrackExtent(int view, POINT p);
+  void EndExtentDrag(POINT p);
   void TakeOverPinName(ComponentNode* source, int outIndex, ComponentNode* target, int inIndex);
   // Loads the menu for what lies under the context point, its items fitted; null: none.
   HMENU ChooseContextMenu(int view);
   HMENU DiagramPinMenu();
+  // The comment menu with the comment's size, style and alignment checked.
+  HMENU CommentMenu(CommentRecord* comment);
   HMENU ComponentMenu(int view);
   HMENU BackgroundMenu(int view);
   // Remembers the pin under the context point and checks the watch items of its watch point.
@@ -478,6 +551,11 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // GUI message 13 at level 0; false when the command is not the editing view's own.
   bool ContextCommand(const tolq::editor::CommandRecord& command);
   void WatchContextPin();
+  // The diagram's pin style (none, line, arrow) from a menu command.
+  void SetPinStyle(TypeDescriptor& type, int style);
+  // Tab-order mode: the user clicks the window components of view 1 in their new order.
+  void BeginTabOrder();
+  void TabOrderClick(POINT p);
   void SwitchContextBreakpoint();
   void RemoveWatchPointsOf(ComponentNode* node);
   void RemoveAllWatchPoints();
@@ -518,7 +596,9 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   std::vector<tolq::editor::SelectionRecord> selection_;
   CommentRecord* editedComment_ = nullptr;
   tolq::UniqueWindow commentEditWindow_;
-  LOGFONTA commentFont_{};
+  // What the engine copies into a new comment (place, font, flags) and the font an edited one
+  // keeps: a whole comment record, as the engine reads one.
+  CommentRecord commentTemplate_{};
   int breakpointPinCode_ = -1;
   int breakpointElementId_ = -1;
   int boundaryBreakpointCode_ = -1;
@@ -574,6 +654,19 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   };
   std::vector<TabOrderEntry> tabOrder_;
   tolq::editor::SegmentDrag segmentDrag_;
+  int draggedConnection_ = 0;
+  // The rectangles of the panels shown in view 1 by pick id, and the extent of their union
+  // last posted to the view-1 window (the post points here until it is handled).
+  struct PanelArea {
+    int pickId;
+    RECT rect;
+  };
+  std::vector<PanelArea> panels_;
+  ViewSize panelExtent_{};
+  HWND panelExtentWindow_ = nullptr;
+  int tabWindowCount_ = 0, tabOrderCounter_ = 0;
+  int extentHandle_ = 0;
+  tolq::editor::ResizeLimits resizeLimits_;
 };
 
 template <class OnUnmark>

@@ -165,37 +165,11 @@ int CElemObjectUIEdit::CopyMarked(int view) {
     copy->SetCopyComponents(copied.data(), k);
     copy->SetCopyConnections(nullptr, 0);
     SetProgressPos(to);
-    // A connection is copied when both of its ends are: its ends become indexes among the
-    // copied components.
-    auto indexOf = [&nodes](const ComponentNode* n) {
-      const auto it = std::find(nodes.begin(), nodes.end(), n);
-      return it == nodes.end() ? -1 : static_cast<int>(it - nodes.begin());
-    };
-    std::vector<ConnectionNode*> connections;
-    for (int code : markedConnections_.Ids()) {
-      const ConnectionNode* c = FindConnectionById(RootRecord(), code);
-      const int source = c ? indexOf(c->source) : -1, target = c ? indexOf(c->target) : -1;
-      if (source < 0 || target < 0)
-        continue;
-      ConnectionNode* entry = system->NewConnectionNode(c->pointCount);
-      if (!entry)
-        continue;
-      if (entry->points && c->points)
-        std::copy(c->points, c->points + c->pointCount, entry->points);
-      entry->pointCount = c->pointCount;
-      entry->source = reinterpret_cast<ComponentNode*>(static_cast<intptr_t>(source));
-      entry->target = reinterpret_cast<ComponentNode*>(static_cast<intptr_t>(target));
-      entry->format = instance->CopyConnectionFormat(c->format, copy.get());
-      entry->sourcePin = c->sourcePin;
-      entry->targetPin = c->targetPin;
-      entry->junctionBits = c->junctionBits;
-      connections.push_back(entry);
-    }
-    if (!connections.empty()) {
-      instance->SetCopyConnections(connections.data(), static_cast<int>(connections.size()));
-      for (ConnectionNode* c : connections)
-        system->FreeConnectionNode(c);
-    }
+    std::vector<const ConnectionNode*> marked;
+    for (int code : markedConnections_.Ids())
+      if (const ConnectionNode* c = FindConnectionById(RootRecord(), code))
+        marked.push_back(c);
+    SetCopiedConnections(instance, copy.get(), marked, nodes);
     result = 1;
   }
   int comments = 0;
@@ -222,6 +196,93 @@ int CElemObjectUIEdit::CopyMarked(int view) {
   if (!result)
     Beep();
   return result;
+}
+
+void CElemObjectUIEdit::SetCopiedConnections(EngineInstance* onto, EngineInstance* copy,
+                                             const std::vector<const ConnectionNode*>& candidates,
+                                             const std::vector<ComponentNode*>& nodes) {
+  SystemService* system = tolq::GetSystemService();
+  if (!system || !onto)
+    return;
+  // A connection is copied when both of its ends are: its ends become indexes among the
+  // copied components.
+  auto indexOf = [&nodes](const ComponentNode* n) {
+    const auto it = std::find(nodes.begin(), nodes.end(), n);
+    return it == nodes.end() ? -1 : static_cast<int>(it - nodes.begin());
+  };
+  std::vector<ConnectionNode*> connections;
+  for (const ConnectionNode* c : candidates) {
+    const int source = indexOf(c->source), target = indexOf(c->target);
+    if (source < 0 || target < 0)
+      continue;
+    ConnectionNode* entry = system->NewConnectionNode(c->pointCount);
+    if (!entry)
+      continue;
+    if (entry->points && c->points)
+      std::copy(c->points, c->points + c->pointCount, entry->points);
+    entry->pointCount = c->pointCount;
+    entry->source = reinterpret_cast<ComponentNode*>(static_cast<intptr_t>(source));
+    entry->target = reinterpret_cast<ComponentNode*>(static_cast<intptr_t>(target));
+    entry->format = Instance() ? Instance()->CopyConnectionFormat(c->format, copy) : c->format;
+    entry->sourcePin = c->sourcePin;
+    entry->targetPin = c->targetPin;
+    entry->junctionBits = c->junctionBits;
+    connections.push_back(entry);
+  }
+  if (connections.empty())
+    return;
+  onto->SetCopyConnections(connections.data(), static_cast<int>(connections.size()));
+  for (ConnectionNode* c : connections)
+    system->FreeConnectionNode(c);
+}
+
+int CElemObjectUIEdit::CopyWholeDiagram() {
+  SystemService* system = tolq::GetSystemService();
+  EngineInstance* instance = Instance();
+  ComponentRecord* root = RootRecord();
+  if (!system || !instance || !root)
+    return 0;
+  std::vector<RECT> positions;
+  std::vector<int> ids;
+  std::vector<ComponentNode*> nodes;
+  for (ComponentNode* node = root->firstNode; node; node = node->next) {
+    if (node->kind != KIND_DIAGRAM)
+      continue;
+    positions.push_back(GetSymbolRect(*node));
+    ids.push_back(node->elementId);
+    nodes.push_back(node);
+  }
+  const int k = static_cast<int>(ids.size());
+  if (k > 0) {
+    EngineInstance* made = nullptr;
+    instance->OpenSubInstance(0, "", &made);
+    const auto copy = tolq::ComPtr<EngineInstance>::Adopt(made);
+    if (!copy)
+      return 0;
+    copy->SetCopyComponents(ids.data(), k);
+    copy->SetCopyConnections(nullptr, 0);
+    std::vector<const ConnectionNode*> all;
+    for (int code = kCodeConnectionFirst; code <= kCodeConnectionLast; ++code) {
+      const ConnectionNode* c = FindConnectionById(root, code);
+      if (!c)
+        break;
+      all.push_back(c);
+    }
+    SetCopiedConnections(copy.get(), copy.get(), all, nodes);
+  } else {
+    instance->SetCopyComponents(nullptr, 0);
+  }
+  std::vector<CommentRecord*> comments;
+  if (root->boundary && root->boundary->descriptor)
+    for (CommentRecord* c = root->boundary->descriptor->comments; c; c = c->next) {
+      positions.push_back(GetCommentRect(c));
+      comments.push_back(c);
+    }
+  instance->SetCopyComments(comments.empty() ? nullptr : comments.data(), static_cast<int>(comments.size()));
+  system->SetCopyPositions(positions.data(), static_cast<int>(positions.size()));
+  const int32_t lastView = 0;
+  system->SetNamedValue(kLastCopyViewName, &lastView, sizeof lastView);
+  return 1;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -337,8 +398,7 @@ int CElemObjectUIEdit::PasteComponents(POINT q) {
     accepted.push_back(i);
   }
   if (conflict)
-    tolq::ShowMessageBox(GetHwnd(0), tolq::LoadText(IDS_ED_NOT_ALL_COMPATIBLE).c_str(),
-                         tolq::LoadText(IDS_ED_INFO_CAPTION).c_str(), MB_OK | MB_ICONINFORMATION);
+    ShowStringMessage(IDS_ED_NOT_ALL_COMPATIBLE, IDS_ED_INFO_CAPTION, MB_OK | MB_ICONINFORMATION);
   BeginProgress(kProgressPaste);
   const int from = progressFrom_, to = progressTo_;
   const int split = from + (to - from) * 70 / 100;
@@ -370,14 +430,18 @@ int CElemObjectUIEdit::PasteComponents(POINT q) {
     NotifyHost(HM_CHANGED, kChangedComponentInserted, reinterpret_cast<LPARAM>(node));
     AdoptGenericFormats(root, node);
     BindGenericPins(root, node);
-    BSTMESSAGE settled{STDMSG_NONE, nullptr, 0, nullptr};
-    instance->SendToRoot(&settled);
     ConfigureNewComponent(node, Entry::Pasted, view0, view1, [&](int step) {
       static constexpr std::pair<int, float> kSteps[] = {{3, 0.3f}, {5, 0.4f}, {9, 0.6f}, {12, 0.8f}, {16, 0.9f}};
       for (const auto& [after, fraction] : kSteps)
         if (step == after)
           at(fraction);
     });
+  }
+  // The diagram's elements hear of the new ones once (the message asks nothing of them, and
+  // once per copy it would cost every element of the diagram per pasted component).
+  if (std::any_of(created.begin(), created.end(), [](ComponentNode* c) { return c != nullptr; })) {
+    BSTMESSAGE settled{STDMSG_NONE, nullptr, 0, nullptr};
+    instance->SendToRoot(&settled);
   }
   SetProgressPos(to);
   int result = 0;
@@ -489,8 +553,7 @@ int CElemObjectUIEdit::InsertComponentAt(POINT p, bool fromCopy) {
       return 0;
     }
     if (kind == KIND_DIAGRAM && !MayInsert(copies.get(), copies->GetComponent(index))) {
-      tolq::ShowMessageBox(GetHwnd(0), tolq::LoadText(IDS_ED_NOT_COMPATIBLE).c_str(),
-                           tolq::LoadText(IDS_ED_INFO_CAPTION).c_str(), MB_OK | MB_ICONINFORMATION);
+      ShowStringMessage(IDS_ED_NOT_COMPATIBLE, IDS_ED_INFO_CAPTION, MB_OK | MB_ICONINFORMATION);
       EndProgress(kProgressInsert);
       return 0;
     }

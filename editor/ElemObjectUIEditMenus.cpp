@@ -55,6 +55,20 @@ void CheckItemOf(HMENU menu, const UINT* items, int count, int index) {
 
 }  // namespace
 
+UINT tolq::editor::CommentSizeItem(const LOGFONTA& font) {
+  HDC screen = GetDC(nullptr);
+  const int perInch = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+  if (screen)
+    ReleaseDC(nullptr, screen);
+  const int points = MulDiv(font.lfHeight < 0 ? -font.lfHeight : font.lfHeight, 72, perInch > 0 ? perInch : 96);
+  static constexpr std::pair<int, UINT> kSizes[] = {
+      {6, IDC_ED_SIZE_6}, {8, IDC_ED_SIZE_8}, {12, IDC_ED_SIZE_12}, {16, IDC_ED_SIZE_16}, {20, IDC_ED_SIZE_20}};
+  for (const auto& [size, item] : kSizes)
+    if (points == size)
+      return item;
+  return IDC_ED_FONT_SIZE;
+}
+
 ContextMenuTracker tolq::editor::SetContextMenuTracker(ContextMenuTracker tracker) {
   const ContextMenuTracker previous = g_tracker;
   g_tracker = tracker ? tracker : &TrackWithPopupMenu;
@@ -113,9 +127,33 @@ HMENU CElemObjectUIEdit::ChooseContextMenu(int view) {
 
   if (hit_.handle != HandleCode::None)
     return IsAllowed(kRestrictComponentMenu) ? ComponentMenu(view) : nullptr;
-  if (!IsAllowed(kRestrictBackgroundMenu) || (view == 0 && hit_.commentCode))
-    return nullptr;   // the comment menu is not among the library's resources
+  if (!IsAllowed(kRestrictBackgroundMenu))
+    return nullptr;
+  if (view == 0 && hit_.commentCode)
+    return CommentMenu(FindCommentById(RootRecord(), hit_.commentCode));
   return BackgroundMenu(view);
+}
+
+HMENU CElemObjectUIEdit::CommentMenu(CommentRecord* comment) {
+  if (!comment)
+    return nullptr;
+  HMENU menu = LoadContextMenu(IDM_ED_COMMENT);
+  if (!menu)
+    return nullptr;
+  GetCommentRect(comment);   // a comment without a font gets the default one
+  CheckMenuItem(menu, CommentSizeItem(comment->font), MF_BYCOMMAND | MF_CHECKED);
+  const LOGFONTA& font = comment->font;
+  if (font.lfWeight == FW_SEMIBOLD || font.lfWeight == FW_BOLD)
+    CheckMenuItem(menu, IDC_ED_BOLD, MF_BYCOMMAND | MF_CHECKED);
+  if (font.lfItalic)
+    CheckMenuItem(menu, IDC_ED_ITALIC, MF_BYCOMMAND | MF_CHECKED);
+  if (comment->flags & COMMENTFLAG_CAPITALS)
+    CheckMenuItem(menu, IDC_ED_CAPITALS, MF_BYCOMMAND | MF_CHECKED);
+  const UINT alignment = (comment->flags & COMMENTFLAG_CENTRED) ? IDC_ED_ALIGN_CENTRE
+                         : (comment->flags & COMMENTFLAG_RIGHT) ? IDC_ED_ALIGN_RIGHT
+                                                                : IDC_ED_ALIGN_LEFT;
+  CheckMenuItem(menu, alignment, MF_BYCOMMAND | MF_CHECKED);
+  return menu;
 }
 
 HMENU CElemObjectUIEdit::DiagramPinMenu() {
@@ -260,7 +298,71 @@ void CElemObjectUIEdit::ForgetComponentMenu() {
 // Commands
 // ---------------------------------------------------------------------------------------
 bool CElemObjectUIEdit::ContextCommand(const CommandRecord& command) {
+  if (command.code == EN_CHANGE && command.control && command.control == commentEditWindow_.get()) {
+    SizeCommentEdit();
+    return true;
+  }
+  const ComponentRecord* root = RootRecord();
+  TypeDescriptor* diagramType = root && root->boundary ? root->boundary->descriptor : nullptr;
+  ComponentNode* firstSelected = selection_.empty() ? nullptr : selection_.front().node;
   switch (command.commandId) {
+    case IDC_ED_ARROW:
+    case IDC_ED_LINE:
+    case IDC_ED_INVISIBLE:
+      if (diagramType)
+        SetPinStyle(*diagramType, command.commandId == IDC_ED_ARROW  ? PINSTYLE_ARROW
+                                  : command.commandId == IDC_ED_LINE ? PINSTYLE_LINE
+                                                                     : PINSTYLE_INVISIBLE);
+      return true;
+    case IDC_ED_PANEL:
+    case IDC_ED_DIAGRAM:
+      if (HWND window = GetHwnd(command.commandId == IDC_ED_PANEL ? 1 : 0)) {
+        if (IsIconic(window) || (command.commandId == IDC_ED_PANEL && !IsWindowVisible(window))) {
+          ShowWindow(window, SW_SHOWNORMAL);
+          UpdateWindow(window);
+        }
+        BringWindowToTop(window);
+      }
+      return true;
+    case IDC_ED_PREVENT_OPENING:
+      if (diagramType) {
+        diagramType->flags ^= kTypeFlagNoOpening;
+        NotifyHost(HM_CHANGED, kChangedOpeningPrevented, 0);
+      }
+      return true;
+    case IDC_ED_EDIT_INFO:
+      ViewOperation(0, EDVIEW_INFOTEXT, nullptr);
+      return true;
+    case IDC_ED_EDIT_SYMBOL:
+      ViewOperation(0, EDVIEW_SYMBOL, nullptr);
+      return true;
+    case IDC_ED_IMPORT_SYMBOL:
+      ImportSymbol();
+      return true;
+    case IDC_ED_OPEN:
+      if (firstSelected)
+        if (HWND host = GetHwnd(0))
+          PostMessageA(host, HM_TREESELECT, 0, static_cast<LPARAM>(firstSelected->elementId));
+      return true;
+    case IDC_ED_OPEN_COPY:
+      if (firstSelected && Instance())
+        NotifyHost(HM_OPENCOMPONENT, static_cast<WPARAM>(Instance()->GetId()), reinterpret_cast<LPARAM>(firstSelected));
+      return true;
+    case IDC_ED_SHOW_INFO:
+      if (firstSelected)
+        NotifyHost(HM_SHOWINFO, 0, reinterpret_cast<LPARAM>(firstSelected));
+      return true;
+    case IDC_ED_ROTATE_NORMAL: RotateMarked(command.view, 0); return true;
+    case IDC_ED_ROTATE_RIGHT: RotateMarked(command.view, 1); return true;
+    case IDC_ED_ROTATE_LEFT: RotateMarked(command.view, 3); return true;
+    case IDC_ED_ROTATE_UPSIDE_DOWN: RotateMarked(command.view, 2); return true;
+    case IDC_ED_TAB_ORDER: BeginTabOrder(); return true;
+    case IDC_ED_NEW_COMMENT: {
+      const Raster raster = Rasters().EffectiveSymbol();
+      contextPoint_ = SnapToSymbolRaster(contextPoint_, POINT{raster.x, raster.y}, false);
+      OpenCommentEdit(nullptr);
+      return true;
+    }
     case IDC_ED_WATCH: WatchContextPin(); return true;
     case IDC_ED_REMOVE_COMPONENT_WATCHES:
       if (!hoverList_.empty())
@@ -271,6 +373,20 @@ bool CElemObjectUIEdit::ContextCommand(const CommandRecord& command) {
     case IDC_ED_BREAKPOINT: SwitchContextBreakpoint(); return true;
     default: return false;
   }
+}
+
+void CElemObjectUIEdit::SetPinStyle(TypeDescriptor& type, int style) {
+  const int before = type.pinStyle;
+  if (before == PINSTYLE_LINE && style == PINSTYLE_LINE)
+    return;
+  type.pinStyle = style;
+  if (before == PINSTYLE_INVISIBLE || style == PINSTYLE_INVISIBLE) {
+    // The pins appear or disappear: the components place them again.
+    SendDown(GUIMESSAGE{GUIMSG_VIEWCHANGED, nullptr, 0, nullptr});
+    RebuildPicks();
+  }
+  if (HWND window = GetHwnd(0))
+    InvalidateViewRect(window, nullptr, before == PINSTYLE_INVISIBLE && style != PINSTYLE_INVISIBLE ? FALSE : TRUE);
 }
 
 void CElemObjectUIEdit::WatchContextPin() {
@@ -314,9 +430,7 @@ void CElemObjectUIEdit::RemoveWatchPointsOf(ComponentNode* node) {
 }
 
 void CElemObjectUIEdit::RemoveAllWatchPoints() {
-  const std::string text = tolq::LoadText(IDS_ED_REMOVE_ALL_WATCHES);
-  const std::string caption = tolq::LoadText(IDS_ED_CAPTION);
-  if (tolq::ShowMessageBox(GetHwnd(0), text.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+  if (ShowStringMessage(IDS_ED_REMOVE_ALL_WATCHES, IDS_ED_CAPTION, MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
   EngineInstance* instance = Instance();
   const ComponentRecord* root = RootRecord();
@@ -378,6 +492,13 @@ std::string CElemObjectUIEdit::WatchPinName(const ComponentNode* owner, int code
 void CElemObjectUIEdit::BeginProgress(int textId) { NotifyHost(HM_PROGRESSBEGIN, textId, 0); }
 
 void CElemObjectUIEdit::EndProgress(int textKind) { NotifyHost(HM_PROGRESSEND, textKind, 0); }
+
+int CElemObjectUIEdit::ShowStringMessage(UINT textId, UINT captionId, UINT style) {
+  char caption[256] = {}, text[2048] = {};
+  LoadStringA(tolq::ModuleInstance(), captionId, caption, sizeof caption);
+  LoadStringA(tolq::ModuleInstance(), textId, text, sizeof text);
+  return tolq::ShowMessageBox(GetActiveWindow(), text, caption, style);
+}
 
 int CElemObjectUIEdit::IsInternalUse() {
   SystemService* system = tolq::GetSystemService();

@@ -76,6 +76,32 @@ void CElemObjectUIEdit::OnEditInput1(void* data) {
       if (request->param == 1 && ValidView(request->view))
         DropCopyBuffer(request->view, static_cast<const POINT*>(request->data));
       return;
+    case EDMSG_ADDDIAGRAMOUTPUT:
+    case EDMSG_ADDDIAGRAMINPUT:
+      if (ValidView(request->view))
+        AddDiagramPinRequest(request->view, request->message == EDMSG_ADDDIAGRAMOUTPUT, request->data);
+      return;
+    case EDMSG_DELETEDIAGRAMINPUT:
+    case EDMSG_DELETEDIAGRAMOUTPUT:
+      DeleteDiagramPinRequest(request->message == EDMSG_DELETEDIAGRAMINPUT, request->data);
+      return;
+    case EDMSG_CONNECT:
+      if (ValidView(request->view))
+        ConnectRequest(request->view, request->data);
+      return;
+    case EDMSG_DISCONNECT:
+      if (ValidView(request->view))
+        DisconnectRequest(request->view, request->data);
+      return;
+    case EDMSG_EXTENT:
+      ExtentRequest(request->data);
+      return;
+    case EDMSG_ELEMENTRECORD:
+      ElementRecordRequest(request->data);
+      return;
+    case EDMSG_CONNECTIONPOINTS:
+      ConnectionPointsRequest(request->data);
+      return;
     default:
       break;
   }
@@ -435,6 +461,8 @@ void CElemObjectUIEdit::TransformOwnView(int view, const ViewTransform* transfor
 void CElemObjectUIEdit::UpdateCursor(int view) {
   CursorSituation s;
   s.blocked = IsBlocked() != 0;
+  s.externalDrag = screenDrag_.active;
+  s.validDropTarget = screenDrag_.target != nullptr;
   s.runModeView1 = view == 1 && GetRunMode() == 2;
   s.state = trackingState_;
   s.ctrl = KeyHeld(VK_CONTROL);
@@ -448,6 +476,8 @@ void CElemObjectUIEdit::UpdateCursor(int view) {
   s.anyComponent = hit_.anyComponent;
   s.startPinIsOutput = startPinCode_ >= kCodeOutputFirst;
   const CursorChoice choice = ChooseCursor(s);
+  if (!choice.library && choice.id == 0)
+    return;   // the component under the mouse keeps its own cursor
   HCURSOR cursor = choice.library ? LoadCursorA(tolq::ModuleInstance(), MAKEINTRESOURCEA(choice.id))
                                   : LoadCursorA(nullptr, MAKEINTRESOURCEA(choice.id));
   SetCursor(cursor ? cursor : LoadCursorA(nullptr, IDC_ARROW));
@@ -492,6 +522,42 @@ void CElemObjectUIEdit::ViewOperation(int view, int operation, void* data) {
   if (!ValidView(view))
     return;
   switch (operation) {
+    case EDVIEW_ADDDIAGRAMINPUT:
+    case EDVIEW_ADDDIAGRAMOUTPUT: {
+      // The new diagram pin's box follows the mouse along the frame until a click places it.
+      const ComponentRecord* root = RootRecord();
+      if (!root || !root->boundary || !data)
+        break;
+      CancelTracking(view);
+      const bool input = operation == EDVIEW_ADDDIAGRAMINPUT;
+      SetStartPin(root->boundary, input ? kCodeOutputFirst : kCodeInputFirst, *static_cast<const int32_t*>(data));
+      current_ = POINT{0, 0};
+      trackingState_ = kTrackAddingPin;
+      trackingView_ = view;
+      ClipCursorToView(view);
+      break;
+    }
+    case EDVIEW_COPYAREA:
+      CancelTracking(view);
+      trackingState_ = kTrackAreaArmed;
+      trackingView_ = view;
+      ClipCursorToView(view);
+      break;
+    case EDVIEW_INFOTEXT:
+      if (SystemService* system = tolq::GetSystemService(); system && DiagramRecord()) {
+        system->EditInfoText(DiagramRecord(), 0);
+        NotifyHost(HM_CHANGED, kChangedGeneral, 0);
+      }
+      break;
+    case EDVIEW_SYMBOL:
+      if (SystemService* system = tolq::GetSystemService(); system && DiagramRecord()) {
+        system->EditSymbol(DiagramRecord(), 0);
+        RefreshSymbol();
+      }
+      break;
+    case EDVIEW_IMPORTSYMBOL:
+      ImportSymbol();
+      break;
     case EDVIEW_PLACECOMPONENT:
       if (data)
         ArmPlacement(static_cast<const char*>(data));
@@ -534,6 +600,10 @@ void CElemObjectUIEdit::ViewOperation(int view, int operation, void* data) {
         PasteMarked(kPasteElsewhereOffset, false);
       break;
     }
+    case EDVIEW_COPYDIAGRAM:
+      if (trackingState_ == kTrackIdle)
+        CopyWholeDiagram();
+      break;
     case EDVIEW_CUT:
       if (trackingState_ != kTrackIdle)
         break;
@@ -550,6 +620,30 @@ void CElemObjectUIEdit::ViewOperation(int view, int operation, void* data) {
   }
 }
 
+void CElemObjectUIEdit::RefreshSymbol() {
+  if (ComponentNode* rootNode = DiagramRecord())
+    View(0).placement.rect = GetSymbolRect(*rootNode);
+  NotifyHost(HM_REFRESHTOOL, 0, 0);
+  NotifyHost(HM_CHANGED, kChangedGeneral, 0);
+}
+
+void CElemObjectUIEdit::ImportSymbol() {
+  SystemService* system = tolq::GetSystemService();
+  ComponentNode* rootNode = DiagramRecord();
+  std::string path;
+  if (!system || !rootNode || !AskSymbolBitmap(&path))
+    return;
+  if (rootNode->symbol && rootNode->symbol->bitmap) {
+    DeleteObject(rootNode->symbol->bitmap);
+    rootNode->symbol->bitmap = nullptr;
+  }
+  SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+  system->ImportSymbol(path.c_str(), rootNode);
+  RefreshSymbol();
+}
+
+bool CElemObjectUIEdit::AskSymbolBitmap(std::string*) { return false; }
+
 void CElemObjectUIEdit::ArmPlacement(const char* path) {
   EngineInstance* instance = Instance();
   if (!instance || !path)
@@ -561,8 +655,7 @@ void CElemObjectUIEdit::ArmPlacement(const char* path) {
     return;   // the file cannot be placed: nothing is said
   const ComponentRecord* diagram = loaded->instance->GetComponent(1);
   if (!MayInsert(loaded->instance.get(), diagram)) {
-    tolq::ShowMessageBox(GetHwnd(0), tolq::LoadText(IDS_ED_NOT_COMPATIBLE).c_str(),
-                         tolq::LoadText(IDS_ED_INFO_CAPTION).c_str(), MB_OK | MB_ICONINFORMATION);
+    ShowStringMessage(IDS_ED_NOT_COMPATIBLE, IDS_ED_INFO_CAPTION, MB_OK | MB_ICONINFORMATION);
     return;
   }
   if (HWND window = GetHwnd(0)) {
@@ -597,8 +690,7 @@ void CElemObjectUIEdit::DropCopyBuffer(int view, const POINT* screen) {
     if (!under)
       under = GetSelectedNode(hit_.handlePickId, 1);
   }
-  if (under && tolq::ShowMessageBox(GetHwnd(0), tolq::LoadText(IDS_ED_REPLACE_MARKED).c_str(),
-                                    tolq::LoadText(IDS_ED_CAPTION).c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES) {
+  if (under && ShowStringMessage(IDS_ED_REPLACE_MARKED, IDS_ED_CAPTION, MB_YESNO | MB_ICONQUESTION) == IDYES) {
     // Replacing is not offered yet: the answer changes nothing.
     if (ReplaceComponent(true))
       NotifyHost(HM_CHANGED, kChangedGeneral, 0);

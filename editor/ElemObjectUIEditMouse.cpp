@@ -2,7 +2,9 @@
 // moving the selection by drag. The hit result comes from the cursor query that precedes
 // every click (the host asks for the cursor whenever the mouse moves).
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -10,6 +12,7 @@
 
 #include "ComponentNodes.h"
 #include "ConnectionModel.h"
+#include "EditorRes.h"
 #include "ElemObjectUIEdit.h"
 #include "EngineServices.h"
 #include "FrameGeometry.h"
@@ -24,6 +27,9 @@ namespace {
 POINT Offset(POINT from, POINT to) { return POINT{to.x - from.x, to.y - from.y}; }
 POINT Moved(POINT p, POINT offset) { return POINT{p.x + offset.x, p.y + offset.y}; }
 bool Same(POINT a, POINT b) { return a.x == b.x && a.y == b.y; }
+
+constexpr WPARAM kLineFeed = 10;
+constexpr int kTypeFlagNoOpening = 0x01, kTypeFlagNoTreeSelect = 0x80;
 
 SIZE DoubleClickRect() { return SIZE{GetSystemMetrics(SM_CXDOUBLECLK), GetSystemMetrics(SM_CYDOUBLECLK)}; }
 
@@ -42,11 +48,7 @@ int CElemObjectUIEdit::OnEditInputEvent(MOUSEMESSAGE* msg) {
     case GUIMOUSE_MOVE: MouseMove(view, p, shift, ctrl); break;
     case GUIMOUSE_LEFTUP: LeftButtonUp(view, p, shift, ctrl); break;
     case GUIMOUSE_RIGHTDOWN: RightButtonDown(view, p); break;
-    case GUIMOUSE_DOUBLE:
-      // Double clicks come with their own code; a tracking operation ends.
-      if (trackingState_ != kTrackIdle)
-        CancelTracking(view);
-      break;
+    case GUIMOUSE_DOUBLE: DoubleClick(view, p); break;
     default:
       break;
   }
@@ -55,8 +57,28 @@ int CElemObjectUIEdit::OnEditInputEvent(MOUSEMESSAGE* msg) {
 
 void CElemObjectUIEdit::LeftButtonDown(int view, POINT p, bool shift, bool ctrl) {
   trackingView_ = view;
+  if (trackingState_ == kTrackCommentEdit) {
+    // A click elsewhere ends the editing with the text as it stands, then counts as usual.
+    if (HWND edit = commentEditWindow_.get())
+      SendMessageA(edit, WM_CHAR, kLineFeed, 0);
+    CloseCommentEdit();
+  }
   if (trackingState_ == kTrackPlaceArmed)
     return;   // the placement starts with a move into the view
+  if (trackingState_ == kTrackAreaArmed) {
+    trackingState_ = kTrackAreaBand;
+    anchor_ = current_ = p;
+    DrawRubberRectangle(view);
+    return;
+  }
+  if (trackingState_ == kTrackAddingPin) {
+    AddPinAtOutline(view);
+    return;
+  }
+  if (trackingState_ == kTrackTabOrder) {
+    TabOrderClick(p);
+    return;
+  }
   if (trackingState_ == kTrackPlacing) {
     SetCursor(LoadCursorA(nullptr, IDC_WAIT));
     ClipCursor(nullptr);
@@ -73,7 +95,7 @@ void CElemObjectUIEdit::LeftButtonDown(int view, POINT p, bool shift, bool ctrl)
     return;
   }
   if (hit_.pinCode) {
-    PressOnPin(view, p, ctrl);
+    PressOnPin(view, p, shift, ctrl);
     return;
   }
   if (trackingState_ == kTrackDrawingConnection) {
@@ -84,11 +106,20 @@ void CElemObjectUIEdit::LeftButtonDown(int view, POINT p, bool shift, bool ctrl)
   if (hit_.connectionCode) {
     if (!shift)
       UnmarkAll(view, kMarkAll, nullptr);
-    anchor_ = p;
+    anchor_ = current_ = p;
+    ConnectionNode* connection = FindConnectionById(RootRecord(), hit_.connectionCode);
+    if (view == 0 && connection && BeginSegmentDrag(connection, p)) {
+      draggedConnection_ = hit_.connectionCode;
+      ClipCursorToView(view);
+      DrawConnectionOutline();
+      trackingState_ = kTrackDraggingSegment;
+    }
     return;
   }
-  if (hit_.ownCode >= kCodeExtentRight && hit_.ownCode <= kCodeExtentCorner)
+  if (view == 0 && hit_.ownCode >= kCodeExtentRight && hit_.ownCode <= kCodeExtentCorner) {
+    BeginExtentDrag(view);
     return;
+  }
   if (shift) {
     if (picked) {
       if (IsAllowed(kRestrictSelect))
@@ -132,8 +163,9 @@ void CElemObjectUIEdit::LeftButtonDown(int view, POINT p, bool shift, bool ctrl)
     ComputeRasterCorrection(view, hit_.handle == HandleCode::None && !picked);
     anchor_ = current_ = p;
     trackingState_ = kTrackPressed;
+  } else if (IsAllowed(kRestrictSelect)) {
+    BeginResize(view, p);
   }
-  // Handles 2 to 9 (resizing) come with the resize code.
 }
 
 void CElemObjectUIEdit::MouseMove(int view, POINT p, bool shift, bool ctrl) {
@@ -192,7 +224,46 @@ void CElemObjectUIEdit::MouseMove(int view, POINT p, bool shift, bool ctrl) {
       current_ = p;
       DrawRubberRectangle(view);
       break;
+    case kTrackResizeArmed:
+      if (!BeyondDragThreshold(anchor_, p, DoubleClickRect()))
+        break;
+      trackingState_ = kTrackResizing;
+      current_ = Moved(anchor_, resizeLimits_.Clamp(SnapOffset(Offset(anchor_, p), step, rasterCorrection_, shift)));
+      DrawResizeOutlines(view);
+      break;
+    case kTrackResizing: {
+      const POINT after = resizeLimits_.Clamp(SnapOffset(Offset(anchor_, p), step, rasterCorrection_, shift));
+      if (Same(Offset(anchor_, current_), after))
+        break;
+      DrawResizeOutlines(view);
+      current_ = Moved(anchor_, after);
+      DrawResizeOutlines(view);
+      break;
+    }
+    case kTrackPressedDiagramPin:
+      current_ = p;
+      if (std::abs(p.x - anchor_.x) > 1 || std::abs(p.y - anchor_.y) > 1) {
+        trackingState_ = kTrackMovingDiagramPin;
+        DrawPinOutline();
+      }
+      break;
+    case kTrackAddPinArmed:
+      current_ = p;
+      DrawPinOutline();
+      trackingState_ = kTrackAddingPin;
+      break;
+    case kTrackMovingDiagramPin:
+    case kTrackAddingPin:
+      TrackPinOutline(view, p, shift);
+      break;
+    case kTrackDraggingSegment:
+      TrackSegment(p, shift);
+      break;
+    case kTrackExtent:
+      TrackExtent(view, p);
+      break;
     case kTrackRubberBand:
+    case kTrackAreaBand:
       DrawRubberRectangle(view);
       current_ = p;
       DrawRubberRectangle(view);
@@ -258,14 +329,11 @@ void CElemObjectUIEdit::LeftButtonUp(int view, POINT p, bool shift, bool ctrl) {
       break;
     }
     case kTrackCopying:
+    case kTrackMoving: {
       if (ctrl) {
-        // Copying by drag comes with the copy buffer's code: the outlines go, nothing moves.
-        ClipCursor(nullptr);
-        DrawSelectionOutlines(view);
+        CopyByDrag(view, p, shift);   // Ctrl held when let go: a copy, whatever the drag began as
         break;
       }
-      [[fallthrough]];
-    case kTrackMoving: {
       ClipCursor(nullptr);
       DrawSelectionOutlines(view);
       const POINT offset = Offset(anchor_, current_);
@@ -287,7 +355,36 @@ void CElemObjectUIEdit::LeftButtonUp(int view, POINT p, bool shift, bool ctrl) {
       break;
     }
     case kTrackRubberArmed:
+    case kTrackAddPinArmed:
       ClipCursor(nullptr);
+      break;
+    case kTrackResizeArmed:
+      ClipCursor(nullptr);
+      break;
+    case kTrackResizing:
+      EndResize(view, shift);
+      break;
+    case kTrackExtent:
+      EndExtentDrag(p);
+      break;
+    case kTrackAreaBand: {
+      ClipCursor(nullptr);
+      DrawRubberRectangle(view);
+      HWND window = GetHwnd(view);
+      if (HDC dc = window ? GetViewPaintDC(view) : nullptr) {
+        CopyPaneBitmap(window, dc, anchor_, p);
+        ReleaseViewPaintDC(view, dc);
+      }
+      break;
+    }
+    case kTrackDraggingSegment:
+      EndSegmentDrag();
+      break;
+    case kTrackMovingDiagramPin:
+      EndPinMove(view);
+      break;
+    case kTrackAddingPin:
+      AddPinAtOutline(view);
       break;
     case kTrackPressedDiagramPin:
       // A click on a diagram pin starts a connection there.
@@ -307,10 +404,101 @@ void CElemObjectUIEdit::LeftButtonUp(int view, POINT p, bool shift, bool ctrl) {
   UpdateCursor(view);
 }
 
+void CElemObjectUIEdit::DoubleClick(int view, POINT p) {
+  if (trackingState_ == kTrackDrawingConnection || trackingState_ == kTrackTabOrder)
+    return;
+  CancelTracking(view);
+  if (view == 0 && hit_.commentCode) {
+    if (CommentRecord* comment = FindCommentById(RootRecord(), hit_.commentCode)) {
+      UnmarkAll(0, kMarkComments, nullptr);
+      PickListEntry entry{GetPickSegmentId(0), hit_.commentCode};
+      PickList one{1, &entry};
+      UpdateMarkedComments(&one, MarkOperation::Add);
+      contextPoint_ = POINT{comment->x, comment->y};
+      OpenCommentEdit(comment);
+      return;
+    }
+  }
+  ForgetComponentMenu();
+  if (!hit_.anyComponent)
+    return;
+  const RECT at{p.x, p.y, p.x, p.y};
+  std::vector<PickListEntry> entries;
+  if (hit_.handle != HandleCode::None) {
+    UnmarkAll(view, kMarkAll, nullptr);
+    entries = PickAndHitTest(view, at, &p);
+    ForwardPickList(view, entries);
+  } else {
+    if (IsAllowed(kRestrictSelect))
+      UnmarkAll(view, kMarkAll, nullptr);
+    SelectCycledAt(view, p, &entries);
+  }
+  if (componentMenu_) {
+    // The component's first own command (such as its properties) is carried out.
+    HMENU first = GetSubMenu(componentMenu_, 0);
+    int command = first ? static_cast<int>(GetMenuItemID(first, 0)) : -1;
+    ForgetComponentMenu();
+    if (command != -1 && trackingState_ == kTrackIdle)
+      SendDown(GUIMESSAGE{GUIMSG_MENUSELECT, menuOwner_, view, &command});
+    return;
+  }
+  const auto first = std::find_if(selection_.begin(), selection_.end(),
+                                  [](const SelectionRecord& r) { return r.node != nullptr; });
+  if (first == selection_.end())
+    return;
+  const int typeFlags = first->node->descriptor ? first->node->descriptor->flags : 0;
+  if (!(typeFlags & (kTypeFlagNoOpening | kTypeFlagNoTreeSelect)))
+    if (HWND host = GetHwnd(0))
+      PostMessageA(host, HM_TREESELECT, static_cast<WPARAM>(first->node->elementId), 0);
+}
+
+void CElemObjectUIEdit::CopyByDrag(int view, POINT p, bool shift) {
+  ClipCursor(nullptr);
+  DrawSelectionOutlines(view);
+  dragOffset_ = POINT{};
+  trackingState_ = kTrackIdle;
+  SystemService* system = tolq::GetSystemService();
+  if (!system)
+    return;
+  progressFrom_ = 0, progressTo_ = 50;
+  const bool copied = CopyMarked(view) != 0;
+  progressFrom_ = 50, progressTo_ = 100;
+  if (copied) {
+    // One component let go over another selected one may replace it instead.
+    ComponentNode* under = nullptr;
+    if (system->GetCopyPositions(nullptr) == 1 && markedComments_.Count() == 0 && view == 0) {
+      const RECT at{p.x, p.y, p.x, p.y};
+      std::vector<PickListEntry> entries = PickAndHitTest(view, at, &p);
+      ForwardPickList(view, entries);
+      UnmarkAll(view, kMarkAll, nullptr);
+      SelectCycledAt(view, p, &entries);
+      if (hit_.handlePickId) {
+        under = GetSelectedNode(hit_.handlePickId, 0);
+        if (!under)
+          under = GetSelectedNode(hit_.handlePickId, 1);
+      }
+    }
+    if (under && ShowStringMessage(IDS_ED_REPLACE_MARKED, IDS_ED_CAPTION, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+      // Replacing is not offered yet: the answer changes nothing.
+      if (ReplaceComponent(true))
+        NotifyHost(HM_CHANGED, kChangedGeneral, 0);
+    } else {
+      const Raster raster = Rasters().EffectiveSymbol();
+      const POINT offset = SnapOffset(Offset(anchor_, current_), POINT{raster.x, raster.y}, rasterCorrection_, shift);
+      system->SetCopyPositions(nullptr, 0);
+      PasteMarked(offset, false);
+      POINT cursor{};
+      GetCursorPos(&cursor);
+      SetCursorPos(cursor.x, cursor.y);
+    }
+  }
+  progressFrom_ = 0, progressTo_ = 100;
+}
+
 // ---------------------------------------------------------------------------------------
 // Connections drawn from pin to pin
 // ---------------------------------------------------------------------------------------
-void CElemObjectUIEdit::PressOnPin(int view, POINT p, bool ctrl) {
+void CElemObjectUIEdit::PressOnPin(int view, POINT p, bool shift, bool ctrl) {
   UnmarkAll(view, kMarkAll, nullptr);
   if (trackingState_ == kTrackDrawingConnection) {
     if (!endPin_.valid) {
@@ -339,8 +527,14 @@ void CElemObjectUIEdit::PressOnPin(int view, POINT p, bool ctrl) {
   if (diagramPin) {
     if (!ctrl)
       trackingState_ = kTrackPressedDiagramPin;
+    else if (IsAllowed(kRestrictDiagramPinAdd))
+      trackingState_ = kTrackAddPinArmed;   // a new diagram pin beside this one
     else
-      ClipCursor(nullptr);   // adding a pin beside a diagram pin is not offered here
+      ClipCursor(nullptr);
+    return;
+  }
+  if (shift) {
+    trackingState_ = kTrackAddPinArmed;   // a diagram pin for this component pin
     return;
   }
   BeginRubberLine(p, kRubberLineStub);
@@ -465,6 +659,80 @@ void CElemObjectUIEdit::TakeOverPinName(ComponentNode* source, int outIndex, Com
 }
 
 // ---------------------------------------------------------------------------------------
+// Tab order of the window components in view 1
+// ---------------------------------------------------------------------------------------
+namespace {
+
+// The n-th child window of `parent` from the top of its z-order (1 the topmost).
+HWND NthChild(HWND parent, int n) {
+  HWND child = n >= 1 ? GetWindow(parent, GW_CHILD) : nullptr;
+  for (int i = 1; child && i < n; ++i)
+    child = GetWindow(child, GW_HWNDNEXT);
+  return child;
+}
+
+int ChildCount(HWND parent) {
+  int count = 0;
+  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    ++count;
+  return count;
+}
+
+constexpr UINT kZOrderOnly = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+
+}  // namespace
+
+void CElemObjectUIEdit::BeginTabOrder() {
+  HWND container = Container(0).record.window;
+  if (!container || !IsWindow(container))
+    return;
+  UnmarkAll(1, kMarkAll, nullptr);
+  tabWindowCount_ = ChildCount(container);
+  ApplyTabOrder();
+  SendDown(GUIMESSAGE{GUIMSG_BADGES, nullptr, 1, nullptr});
+  SetWindowPos(container, HWND_BOTTOM, 0, 0, 0, 0, kZOrderOnly);
+  tabOrderCounter_ = 0;
+  trackingState_ = kTrackTabOrder;
+  trackingView_ = 1;
+  ClipCursorToView(1);
+  NotifyHost(HM_CHANGED, kChangedGeneral, 0);
+}
+
+void CElemObjectUIEdit::TabOrderClick(POINT p) {
+  HWND container = Container(0).record.window;
+  HWND view1 = GetHwnd(1);
+  if (!container || !view1)
+    return;
+  SetWindowPos(container, HWND_BOTTOM, 0, 0, 0, 0, kZOrderOnly);
+  const POINT at{p.x - GetScrollPos(view1, SB_HORZ), p.y - GetScrollPos(view1, SB_VERT)};
+  HWND clicked = ChildWindowFromPoint(view1, at);
+  if (!clicked || clicked == container || clicked == view1)
+    return;
+  // The badge over a window component shows its place among the container's children.
+  char text[21] = {};
+  GetWindowTextA(clicked, text, sizeof text);
+  HWND component = NthChild(container, std::atoi(text));
+  if (!component)
+    return;
+  HWND after = tabOrderCounter_ == 0 ? HWND_TOP : NthChild(container, tabOrderCounter_);
+  if (after != component)
+    SetWindowPos(component, after ? after : HWND_TOP, 0, 0, 0, 0, kZOrderOnly);
+  UpdateWindow(view1);
+  SendDown(GUIMESSAGE{GUIMSG_BADGES, nullptr, 1, nullptr});
+  RedrawWindow(view1, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  if (tabOrderCounter_ < tabWindowCount_ - 1) {
+    ++tabOrderCounter_;
+    return;
+  }
+  // The last window has its place: the mode ends and the engine learns the new order.
+  trackingState_ = kTrackIdle;
+  GUIMESSAGE end{GUIMSG_TABORDEREND, nullptr, 1, nullptr};
+  OnEditGuiMessage(&end);
+  ApplyTabOrder();
+  RedrawWindow(view1, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
+// ---------------------------------------------------------------------------------------
 // Picking and feedback
 // ---------------------------------------------------------------------------------------
 std::vector<PickListEntry> CElemObjectUIEdit::PickAndHitTest(int view, const RECT& area, const POINT* point) {
@@ -487,7 +755,10 @@ std::vector<PickListEntry> CElemObjectUIEdit::PickAndHitTest(int view, const REC
 }
 
 void CElemObjectUIEdit::ForwardPickList(int view, std::vector<PickListEntry>& entries) {
-  PickList list{static_cast<int>(entries.size()), entries.data()};
+  // The components look for their own id by bisection: they get the list in id order as a
+  // whole, not in the editor's groups (each sorted on its own).
+  std::vector<PickListEntry> byId = InIdOrder(entries);
+  PickList list{static_cast<int>(byId.size()), byId.data()};
   SendDown(GUIMESSAGE{GUIMSG_PICKLIST, nullptr, view, &list});
 }
 

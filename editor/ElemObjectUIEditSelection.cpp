@@ -331,6 +331,24 @@ void CElemObjectUIEdit::ComputeRasterCorrection(int view, bool commentOnly) {
   rasterCorrection_ = RasterCorrection(r, POINT{raster.x, raster.y});
 }
 
+void CElemObjectUIEdit::ComputeResizeRasterCorrection(int view) {
+  int found = FindSelectionRecord(selection_.data(), static_cast<int>(selection_.size()), hit_.handlePickId, view);
+  for (size_t i = 0; i < selection_.size() && found < 0; ++i)
+    if (selection_[i].view == view)
+      found = static_cast<int>(i);
+  RECT r = found >= 0 ? selection_[found].rect : RECT{};
+  tolq::NormalizeRect(&r);
+  // The corrections of the edges the handle moves; the others stay 0.
+  const HandleCode h = grabbedHandle_;
+  const bool left = h == HandleCode::LeftEdge || h == HandleCode::BottomLeft || h == HandleCode::TopLeft;
+  const bool right = h == HandleCode::RightEdge || h == HandleCode::BottomRight || h == HandleCode::TopRight;
+  const bool top = h == HandleCode::TopEdge || h == HandleCode::TopLeft || h == HandleCode::TopRight;
+  const bool bottom = h == HandleCode::BottomEdge || h == HandleCode::BottomLeft || h == HandleCode::BottomRight;
+  const Raster raster = Rasters().EffectiveSymbol();
+  const RECT edges{left ? r.left : right ? r.right : 0, top ? r.top : bottom ? r.bottom : 0, 0, 0};
+  rasterCorrection_ = RasterCorrection(edges, POINT{raster.x, raster.y});
+}
+
 bool CElemObjectUIEdit::SelectionUnion(int view, bool movedOnly, RECT* u) const {
   bool any = false;
   auto add = [u, &any](const RECT& r) {

@@ -68,6 +68,11 @@ PickGroups SortPickList(PickList& list) {
   return groups;
 }
 
+std::vector<PickListEntry> InIdOrder(std::vector<PickListEntry> entries) {
+  std::stable_sort(entries.begin(), entries.end(), ByIdWord);
+  return entries;
+}
+
 std::vector<int> CodesAsDeleted(std::vector<int> codes, const std::vector<CodeRange>& ranges) {
   for (size_t i = 0; i < codes.size(); ++i) {
     const int code = codes[i];

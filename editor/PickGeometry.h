@@ -54,6 +54,8 @@ struct PickGroups {
 // Sorts by code, partitions into the groups above and sorts the other entries and each
 // group by id word.
 PickGroups SortPickList(PickList& list);
+// The entries as the components receive them: in id-word order as a whole (stable).
+std::vector<PickListEntry> InIdOrder(std::vector<PickListEntry> entries);
 // Index of the first entry of a list sorted by code whose code lies in [low, high]; -1 none.
 int FindCodeGroup(const PickList& list, int low, int high);
 // Index of the record of (pick id, view) in records sorted by pick id, then view; -1 none.

@@ -64,6 +64,52 @@ TEST_F(EditingView, RasterRequestsSetBothRastersUnlessTheViewRuns) {
   }
 }
 
+TEST_F(EditingView, PanelExtentsArePostedAndWithdrawnWithTheView) {
+  tolq::testing::HostWindow panels;
+  HWND window = panels.hwnd();
+  auto attach = [&](CElemObjectUIEdit& view) {
+    GUIMESSAGE host{GUIMSG_HOSTWINDOW, nullptr, 1, &window};
+    view.MessageToElObj(context_, 6, 2, &host);
+  };
+  auto report = [&](CElemObjectUIEdit& view, int pickId, RECT r) {
+    GUIMESSAGE panel{GUIMSG_PANELRECT, nullptr, pickId, &r};
+    view.MessageToElObj(context_, 6, 3, &panel);
+  };
+  // The extent posts waiting for the view-1 window, taken out of its queue (read at once: they
+  // point into the view).
+  auto waiting = [&] {
+    std::vector<std::pair<WPARAM, ViewSize>> found;
+    MSG posted{};
+    while (PeekMessageA(&posted, window, HM_SETEXTENT, HM_SETEXTENT, PM_REMOVE))
+      found.push_back({posted.wParam, posted.wParam == 1 ? ViewSize{} : *reinterpret_cast<const ViewSize*>(posted.wParam)});
+    return found;
+  };
+  attach(element_);
+  report(element_, 7, RECT{0, 0, 100, 50});
+  auto posts = waiting();
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].second.width, 100);
+  EXPECT_EQ(posts[0].second.height, 50);
+  report(element_, 7, RECT{0, 0, 100, 50});
+  EXPECT_TRUE(waiting().empty()) << "an unchanged rectangle posts nothing";
+  report(element_, 8, RECT{20, 10, 150, 40});
+  posts = waiting();
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].second.width, 150) << "the union of the panels";
+  EXPECT_EQ(posts[0].second.height, 50);
+
+  // A view destroyed before its post is handled takes the post with it; a post of another
+  // sender stays.
+  auto gone = std::make_unique<TestEdit>();
+  attach(*gone);
+  report(*gone, 3, RECT{0, 0, 30, 30});
+  PostMessageA(window, HM_SETEXTENT, 1, 0);
+  gone.reset();
+  posts = waiting();
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].first, WPARAM{1});
+}
+
 TEST_F(EditingView, MarkedListsArePublishedAsWindowProperties) {
   diagram_.Link(&diagram_.Node(0), 0, &diagram_.Node(1), 0, {{0, 0}, {10, 0}, {10, 10}, {20, 10}});
   // Three segments of one connection and one of another.

@@ -12,68 +12,16 @@
 #include "ElemObjectUIEdit.h"
 #include "EngineEditorFixture.h"
 #include "PickGeometry.h"
+#include "TwoAdders.h"
 
 namespace {
 
 using tolq::editor::PinNameOf;
-using tolq::editor::PinOf;
 using tolq::editor::kCodeInputFirst;
 using tolq::editor::kCodeOutputFirst;
-
-// The pick code of the pin of `node` named `name` (inputs first), or 0.
-int PinCode(const ComponentNode* node, const char* name) {
-  for (int first : {kCodeInputFirst, kCodeOutputFirst}) {
-    const PinTable& table = first == kCodeInputFirst ? node->descriptor->tableA : node->descriptor->tableB;
-    for (int i = 0; i < table.count; ++i) {
-      const char* pinName = PinNameOf(node, first + i);
-      if (pinName && std::strcmp(pinName, name) == 0)
-        return first + i;
-    }
-  }
-  return 0;
-}
-
-// The connections of the diagram as {source id, output, target id, input}.
-std::vector<std::vector<int>> Connections(const ComponentRecord* root) {
-  std::vector<std::vector<int>> found;
-  tolq::editor::ForEachConnection(root, [&](ConnectionNode* c, int) {
-    found.push_back({c->source ? c->source->elementId : -1, c->sourcePin, c->target ? c->target->elementId : -1,
-                     c->targetPin});
-    return true;
-  });
-  return found;
-}
-
-// Two adders side by side, each 60 by 40: inputs on the left edge ("Wert" at a quarter of
-// the height, "Puls" at three quarters), the output "Summe" in the middle of the right edge.
-class DrawnConnections : public tolq::editor::testing::EngineEditor {
- protected:
-  static constexpr SIZE kSize{60, 40};
-  std::vector<Placement> Placements() const override {
-    return {{"EditorTestAdder.gec", {100, 100}, kSize}, {"EditorTestAdder.gec", {250, 100}, kSize}};
-  }
-  void Prepare(ComponentNode* node) override {
-    struct Layout {
-      const char* name;
-      int side;
-      double x, y;
-    };
-    for (const Layout& l : {Layout{"Wert", PINSIDE_LEFT, 0.0, 0.25}, Layout{"Puls", PINSIDE_LEFT, 0.0, 0.75},
-                            Layout{"Summe", PINSIDE_RIGHT, 1.0, 0.5}}) {
-      const int code = PinCode(node, l.name);
-      ASSERT_NE(code, 0) << l.name;
-      auto* pin = const_cast<PinRecord*>(PinOf(node, code));
-      pin->present = 1;
-      pin->side = l.side;
-      pin->x = l.x;
-      pin->y = l.y;
-    }
-  }
-  // Points within the pick areas beside the pins of a component centred at `centre`.
-  static POINT OnValueInput(POINT centre) { return {centre.x - kSize.cx / 2 - 6, centre.y - kSize.cy / 4}; }
-  static POINT OnPulseInput(POINT centre) { return {centre.x - kSize.cx / 2 - 6, centre.y + kSize.cy / 4}; }
-  static POINT OnOutput(POINT centre) { return {centre.x + kSize.cx / 2 + 5, centre.y}; }
-};
+using tolq::editor::testing::Connections;
+using tolq::editor::testing::DrawnConnections;
+using tolq::editor::testing::PinCode;
 
 TEST_F(DrawnConnections, FromOutputToInputOfTheSameFormatAndToTheFrame) {
   ComponentNode* a = placed_[0];

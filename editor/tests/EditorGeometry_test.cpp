@@ -691,6 +691,50 @@ TEST(ViewMarks, ResizeOutlinesFollowTheGrabbedHandle) {
   EXPECT_EQ(Show(OutlineRect(RECT{50, 40, 10, 20})), Show(RECT{10, 20, 51, 41}));
 }
 
+TEST(ViewMarks, ResizeStaysWithinTheLimitsOfEverySelectedRecord) {
+  // The grabbed 40 x 20 record and a smaller one near the origin: growing to the left stops
+  // where the small one would reach x 0, shrinking where it would be 4 units wide or high.
+  const RECT grabbed{100, 50, 140, 70};
+  const std::vector<RECT> sizes{grabbed, RECT{10, 30, 30, 40}};
+  struct Case {
+    HandleCode handle;
+    POINT offset;
+    POINT expected;
+  };
+  const Case cases[] = {
+      {HandleCode::LeftEdge, {-30, 9}, {-20, 0}},
+      {HandleCode::LeftEdge, {40, 0}, {32, 0}},
+      {HandleCode::RightEdge, {-40, 5}, {-32, 0}},
+      {HandleCode::RightEdge, {500, 0}, {500, 0}},
+      {HandleCode::TopEdge, {3, -80}, {0, -50}},
+      {HandleCode::TopEdge, {0, 15}, {0, 12}},
+      {HandleCode::BottomRight, {-50, -50}, {-32, -12}},
+      {HandleCode::BottomRight, {10, 10}, {10, 10}},
+      {HandleCode::TopLeft, {-100, -100}, {-20, -50}},
+  };
+  for (const Case& c : cases) {
+    const POINT got = ComputeResizeLimits(sizes, grabbed, c.handle).Clamp(c.offset);
+    EXPECT_EQ(Show({got}), Show({c.expected})) << static_cast<int>(c.handle) << " " << Show({c.offset});
+  }
+  EXPECT_EQ(Show({ResizeAnchor(grabbed, HandleCode::TopLeft, POINT{101, 52})}), Show({POINT{100, 50}}));
+  EXPECT_EQ(Show({ResizeAnchor(grabbed, HandleCode::RightEdge, POINT{139, 60})}), Show({POINT{140, 60}}));
+}
+
+TEST(ViewMarks, ExtentHandleKeepsItsOtherEdgeAndStopsAt71) {
+  const POINT corner{379, 279};
+  struct Case {
+    int handle;
+    POINT p;
+    POINT expected;
+  };
+  const Case cases[] = {
+      {8, {5, 3}, {71, 71}},       {8, {200, 150}, {200, 150}}, {6, {5, 3}, {71, 279}},
+      {6, {500, 10}, {500, 279}},  {7, {5, 3}, {379, 71}},      {7, {70, 600}, {379, 600}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Show({ExtentHandlePoint(c.handle, c.p, corner)}), Show({c.expected})) << c.handle << " " << Show({c.p});
+}
+
 TEST(Comments, RectangleByAlignment) {
   const struct {
     const char* what;

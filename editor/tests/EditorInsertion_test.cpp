@@ -210,8 +210,8 @@ TEST_F(Insertion, AComponentThatMayNotMoveIsDraggedOntoAnotherDiagram) {
   DropTargetWindow target(other.get());
   UpdateWindow(target.hwnd());
   tolq::testing::HostWindow::PumpPending();
-  HWND otherFrame = nullptr;
-  AttachTo(other.get(), target.hwnd(), &otherFrame);
+  tolq::editor::testing::HostAttachment otherAttachment;
+  AttachTo(other.get(), target.hwnd(), &otherAttachment);
   auto countOf = [](EngineInstance* diagram) {
     int count = 0;
     for (ComponentNode* n = diagram->GetComponent(1)->firstNode; n; n = n->next)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ComponentNodes.h"
+#include "EditorHost.h"
 #include "EditorLibrary.h"
 #include "ElemObjectUIEditRun.h"
 #include "Handles.h"
@@ -112,58 +113,21 @@ class EngineEditor : public NewEngineDiagram {
   }
 
   ComponentNode* PlaceFromFile(const Placement& p) {
-    const std::string file = tolq::testing::StagedPath((std::string("gen/") + p.file).c_str());
-    InsertDescription d{};
-    int identity = 0;
-    const int loaded = instance_->LoadElementFile(file.c_str(), d.words, &identity);
-    if (loaded != ENGINE_OK && loaded != ENGINE_W_REPLACED)
-      return nullptr;
-    d.words[kDescriptionIdentity] = identity;
-    d.words[kDescriptionKind] = KIND_DIAGRAM;
-    ComponentNode* node = CreateComponentNode(instance_.get(), root_, p.centre, d, true);
-    if (!node)
-      return nullptr;
-    BindGenericPins(instance_.get(), *root_, *node);
-    BSTMESSAGE levelUp{STDMSG_LEVELUP, nullptr, 0, nullptr};
-    instance_->SendToNode(node->elementId, &levelUp);
-    int size[2] = {p.size.cx, p.size.cy};
-    GUIMESSAGE sized{GUIMSG_SIZE, nullptr, 0, size};
-    instance_->SendGuiToNode(node->elementId, &sized);
-    return node;
+    return PlaceComponentFromFile(instance_.get(), root_, p.file, p.centre, p.size);
   }
 
-  void Attach() { AttachTo(instance_.get(), host_.hwnd(), &frame_); }
+  void Attach() { AttachTo(instance_.get(), host_.hwnd(), &attachment_); }
   // The attach sequence of a host for the diagram of `instance` in `window`.
-  void AttachTo(EngineInstance* instance, HWND window, HWND* frame) {
+  void AttachTo(EngineInstance* instance, HWND window, HostAttachment* attachment) {
     if (!registry_)
       MakeRegistry();
-    registry_->AddWindow(window);
-    GUIMESSAGE hostWindow{GUIMSG_HOSTWINDOW, nullptr, 0, &window};
-    instance->SendGuiMessage(&hostWindow);
-    int instanceId = instance->GetId();
+    const int instanceId = attachment->Attach(instance, window, registry_.get());
     if (instance == instance_.get())
       instanceId_ = instanceId;
-    BSTMESSAGE idMessage{STDMSG_INSTANCEID, nullptr, 0, &instanceId};
-    instance->SendToRoot(&idMessage);
-    tolq::SetIdentityTransform(&identity_);
-    instance->SetTransform(&identity_);
-    *frame = window;
-    GUIMESSAGE attach{GUIMSG_ATTACHHOST, frame, instanceId, registry_.get()};
-    instance->SendGuiMessage(&attach);
-    GUIMESSAGE display{GUIMSG_DISPLAYON, nullptr, 1, &zero_};
-    instance->SendGuiMessage(&display);
-    BSTMESSAGE editMode{STDMSG_DISPLAYMODE, nullptr, 1, window};
-    instance->SendToRoot(&editMode);
   }
   void MakeRegistry() {
-    void* factory = nullptr;
-    ASSERT_EQ(CoGetClassObject(CLSID_WindowRegistry, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, &factory),
-              S_OK);
-    auto registryFactory = tolq::ComPtr<IClassFactory>::Adopt(static_cast<IClassFactory*>(factory));
-    void* made = nullptr;
-    ASSERT_EQ(registryFactory->CreateInstance(nullptr, IID_WindowRegistry, &made), S_OK);
-    registry_ = tolq::ComPtr<WindowRegistry>::Adopt(static_cast<WindowRegistry*>(made));
-    registry_->Init(0);
+    registry_ = MakeWindowRegistry();
+    ASSERT_TRUE(registry_);
   }
 
   // The host's mouse: a cursor query before every event, as the view window asks for the
@@ -206,9 +170,7 @@ class EngineEditor : public NewEngineDiagram {
   tolq::testing::HostWindow host_;
   tolq::ComPtr<WindowRegistry> registry_;
   int instanceId_ = 0;
-  ViewTransform identity_{};
-  HWND frame_ = nullptr;
-  int zero_ = 0;
+  HostAttachment attachment_;
 };
 
 // A temporary file path that is deleted again with the object.

@@ -1,0 +1,271 @@
+// Drags of the editing view that reshape the diagram: diagram pins moved along the frame or
+// added beside a pin, a connection's segment, the selection resized by a handle, the extent
+// of the frame, and an area of the view copied as a picture.
+#include <algorithm>
+#include <vector>
+
+#include "ComponentNodes.h"
+#include "ConnectionModel.h"
+#include "ElemObjectUIEdit.h"
+#include "FrameGeometry.h"
+#include "Handles.h"
+#include "TolqMessages.h"
+#include "ViewMarks.h"
+
+using namespace tolq::editor;
+
+namespace {
+
+// The pin box drawn while a diagram pin is moved or added.
+constexpr int kPinOutlineHalf = 4;
+// The extent's handle lies this far inside the frame's corner.
+constexpr int kExtentInset = 21;
+// wParam of HM_CHANGED after a diagram pin moved and after a connection was edited.
+constexpr WPARAM kChangedDiagramPinMoved = 1, kChangedConnectionEdited = 3;
+
+POINT Offset(POINT from, POINT to) { return POINT{to.x - from.x, to.y - from.y}; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Diagram pins
+// ---------------------------------------------------------------------------------------
+void CElemObjectUIEdit::DrawPinOutline() {
+  HDC dc = GetViewPaintDC(0);
+  if (!dc)
+    return;
+  const RECT box{current_.x - kPinOutlineHalf, current_.y - kPinOutlineHalf, current_.x + kPinOutlineHalf + 1,
+                 current_.y + kPinOutlineHalf + 1};
+  DrawFocusRect(dc, &box);
+  ReleaseViewPaintDC(0, dc);
+}
+
+void CElemObjectUIEdit::TrackPinOutline(int view, POINT p, bool shift) {
+  const RECT at{p.x, p.y, p.x, p.y};
+  PickAndHitTest(view, at, &p);   // the frame side under the mouse
+  DrawPinOutline();
+  const Raster raster = Rasters().EffectiveConnection();
+  current_ = SnapAlongSide(p, hit_.ownCode, POINT{raster.x, raster.y}, shift);
+  DrawPinOutline();
+}
+
+void CElemObjectUIEdit::AddPinAtOutline(int view) {
+  ComponentRecord* root = RootRecord();
+  UnmarkAll(view, kMarkAll, nullptr);
+  DrawPinOutline();
+  ClipCursor(nullptr);
+  trackingState_ = kTrackIdle;
+  if (!root || !root->boundary)
+    return;
+  // A diagram input (the boundary's output table) for a diagram input or a component's
+  // input; a diagram output otherwise.
+  const bool fromBoundary = startPinOwner_ == root->boundary;
+  const bool startIsOutput = startPinCode_ >= kCodeOutputFirst;
+  const bool intoOutputTable = fromBoundary ? startIsOutput : !startIsOutput;
+  lastOwnCode_ = hit_.ownCode;
+  if (AddBoundaryPin(intoOutputTable, root->boundary, startPinFormat_, &current_, false)) {
+    RebuildPicks();
+    NotifyHost(HM_CHANGED, kChangedGeneral, 0);
+    if (HWND window = GetHwnd(0))
+      InvalidateViewRect(window, nullptr, FALSE);
+  }
+}
+
+void CElemObjectUIEdit::EndPinMove(int view) {
+  DrawPinOutline();
+  ClipCursor(nullptr);
+  trackingState_ = kTrackIdle;
+  const ComponentRecord* root = RootRecord();
+  if (!root || !root->boundary || startPinOwner_ != root->boundary)
+    return;
+  const bool output = startPinCode_ >= kCodeOutputFirst;
+  const int index = startPinCode_ - (output ? kCodeOutputFirst : kCodeInputFirst);
+  const int direction = output ? -1 : 1;
+  int sideUnchanged = 0;
+  if (!MoveBoundaryPin(index, direction, current_, &sideUnchanged))
+    return;   // released beside the frame: the pin stays
+  RerouteBoundaryPinConnections(index, direction, false);
+  RebuildPicks();
+  NotifyHost(HM_CHANGED, kChangedDiagramPinMoved, 0);
+  if (HWND window = GetHwnd(0))
+    InvalidateViewRect(window, nullptr, FALSE);
+  (void)view;
+}
+
+// ---------------------------------------------------------------------------------------
+// Connection segments
+// ---------------------------------------------------------------------------------------
+void CElemObjectUIEdit::DrawConnectionOutline() {
+  const std::vector<POINT>& points = segmentDrag_.points;
+  if (points.size() < 2)
+    return;
+  HDC dc = GetViewPaintDC(0);
+  if (!dc)
+    return;
+  {
+    tolq::Rop2Scope inverting(dc, R2_NOTXORPEN);
+    tolq::SelectedObject pen(dc, GetStockObject(BLACK_PEN));
+    Polyline(dc, points.data(), static_cast<int>(points.size()));
+  }
+  ReleaseViewPaintDC(0, dc);
+}
+
+void CElemObjectUIEdit::TrackSegment(POINT p, bool shift) {
+  std::vector<POINT>& points = segmentDrag_.points;
+  const int start = segmentDrag_.start, end = segmentDrag_.end;
+  if (start < 0 || end >= static_cast<int>(points.size()) || start > end)
+    return;
+  DrawConnectionOutline();
+  const Raster raster = Rasters().EffectiveConnection();
+  const POINT snapped = SnapToConnectionRaster(p, POINT{raster.x, raster.y}, shift);
+  const bool vertical = points[start].x == points[end].x;
+  for (int i = start; i <= end; ++i) {
+    if (vertical)
+      points[i].x = snapped.x;
+    else
+      points[i].y = snapped.y;
+  }
+  DrawConnectionOutline();
+  current_ = p;
+}
+
+void CElemObjectUIEdit::EndSegmentDrag() {
+  ClipCursor(nullptr);
+  DrawConnectionOutline();
+  trackingState_ = kTrackIdle;
+  ComponentRecord* root = RootRecord();
+  ConnectionNode* connection = FindConnectionById(root, std::exchange(draggedConnection_, 0));
+  if (!connection)
+    return;
+  const RECT before = RouteBounds(connection);
+  CommitSegmentDrag(connection);
+  const RECT after = RouteBounds(connection);
+  for (int view : {0, 2}) {
+    InvalidateView(view, &before, 1);
+    InvalidateView(view, &after, 1);
+  }
+  segmentDrag_ = SegmentDrag{};
+  RebuildPicks();
+  NotifyHost(HM_CHANGED, kChangedConnectionEdited, 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// Resizing by a handle
+// ---------------------------------------------------------------------------------------
+void CElemObjectUIEdit::BeginResize(int view, POINT p) {
+  const int grabbed = FindSelectionRecord(selection_.data(), static_cast<int>(selection_.size()),
+                                          hit_.handlePickId, view);
+  if (grabbed < 0)
+    return;
+  const RECT r = selection_[grabbed].rect;
+  std::vector<RECT> sizes;
+  for (const SelectionRecord& record : selection_)
+    if (record.view == view && !(record.flags & kSelectionNotResizable))
+      sizes.push_back(record.rect);
+  grabbedHandle_ = hit_.handle;
+  grabbedSize_ = SIZE{r.right - r.left, r.bottom - r.top};
+  resizeLimits_ = ComputeResizeLimits(sizes, r, grabbedHandle_);
+  anchor_ = current_ = ResizeAnchor(r, grabbedHandle_, p);
+  ComputeResizeRasterCorrection(view);
+  ClipCursorToView(view);
+  trackingState_ = kTrackResizeArmed;
+  trackingView_ = view;
+}
+
+void CElemObjectUIEdit::EndResize(int view, bool shift) {
+  ClipCursor(nullptr);
+  DrawResizeOutlines(view);
+  trackingState_ = kTrackIdle;
+  if (grabbedSize_.cx <= 0 || grabbedSize_.cy <= 0)
+    return;
+  const Raster raster = Rasters().EffectiveSymbol();
+  const POINT offset = resizeLimits_.Clamp(
+      SnapOffset(Offset(anchor_, current_), POINT{raster.x, raster.y}, rasterCorrection_, shift));
+  const double sx = static_cast<double>(offset.x) / grabbedSize_.cx;
+  const double sy = static_cast<double>(offset.y) / grabbedSize_.cy;
+  auto scaled = [](LONG size, double scale) {
+    const double v = size * scale;
+    return static_cast<int>(v < 0 ? v - 0.5 : v + 0.5);
+  };
+  // Records first: the components' reports change the selection while they resize.
+  const std::vector<SelectionRecord> records = selection_;
+  for (const SelectionRecord& record : records) {
+    if (record.view != view || (record.flags & kSelectionNotResizable) || IsRectEmpty(&record.rect))
+      continue;
+    int size[2] = {scaled(record.rect.right - record.rect.left, sx), scaled(record.rect.bottom - record.rect.top, sy)};
+    uint16_t grab[2] = {static_cast<uint16_t>(record.pickId), static_cast<uint16_t>(grabbedHandle_)};
+    SendDown(GUIMESSAGE{GUIMSG_RESIZE, size, view, grab});
+  }
+  NotifyHost(HM_CHANGED, kChangedGeneral, 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// The extent of the frame
+// ---------------------------------------------------------------------------------------
+void CElemObjectUIEdit::BeginExtentDrag(int view) {
+  const ComponentRecord* root = RootRecord();
+  if (!root || !root->boundary)
+    return;
+  const RECT& frame = root->boundary->rect;
+  anchor_ = current_ = POINT{frame.right - kExtentInset, frame.bottom - kExtentInset};
+  extentHandle_ = hit_.ownCode;
+  ClipCursorToView(view);
+  trackingState_ = kTrackExtent;
+  trackingView_ = view;
+  DrawExtentOutline();
+}
+
+void CElemObjectUIEdit::TrackExtent(int view, POINT p) {
+  DrawExtentOutline();
+  current_ = ExtentHandlePoint(extentHandle_, p, anchor_);
+  DrawExtentOutline();
+  ViewSize grown{current_.x, current_.y};
+  NotifyHost(HM_GROWEXTENT, reinterpret_cast<WPARAM>(&grown), 0);
+  ClipCursorToView(view);
+}
+
+void CElemObjectUIEdit::EndExtentDrag(POINT p) {
+  DrawExtentOutline();
+  trackingState_ = kTrackIdle;
+  ClipCursor(nullptr);
+  current_ = ExtentHandlePoint(extentHandle_, p, anchor_);
+  ViewSize extent{current_.x, current_.y};
+  NotifyHost(HM_SETEXTENT, reinterpret_cast<WPARAM>(&extent), 0);
+  // The host gave the frame its new size: the diagram pins keep their places on it.
+  const ComponentRecord* root = RootRecord();
+  if (root && root->boundary && root->boundary->descriptor) {
+    const TypeDescriptor& type = *root->boundary->descriptor;
+    for (int i = 0; i < type.tableA.count; ++i)
+      RerouteBoundaryPinConnections(i, 1, true);
+    for (int i = 0; i < type.tableB.count; ++i)
+      RerouteBoundaryPinConnections(i, -1, true);
+  }
+  RebuildPicks();
+  if (HWND window = GetHwnd(0))
+    InvalidateViewRect(window, nullptr, TRUE);
+}
+
+// ---------------------------------------------------------------------------------------
+// An area as a picture
+// ---------------------------------------------------------------------------------------
+bool CElemObjectUIEdit::CopyPaneBitmap(HWND window, HDC dc, POINT a, POINT b) {
+  const int width = std::abs(b.x - a.x), height = std::abs(b.y - a.y);
+  if (!dc || width == 0 || height == 0)
+    return false;
+  tolq::UniqueMemoryDc memory(CreateCompatibleDC(dc));
+  tolq::UniqueBitmap bitmap(CreateCompatibleBitmap(dc, width, height));
+  if (!memory || !bitmap)
+    return false;
+  {
+    tolq::SelectedObject into(memory.get(), bitmap.get());
+    BitBlt(memory.get(), 0, 0, width, height, dc, std::min(a.x, b.x), std::min(a.y, b.y), SRCCOPY);
+  }
+  if (!OpenClipboard(window))
+    return false;
+  EmptyClipboard();
+  const bool put = SetClipboardData(CF_BITMAP, bitmap.get()) != nullptr;
+  if (put)
+    bitmap.release();   // the clipboard owns it now
+  CloseClipboard();
+  return put;
+}

@@ -1,0 +1,424 @@
+// Editing a real engine diagram with the mouse and with the requests of other elements: one
+// rubber band over two components, the extent handle, diagram pins added, moved and removed,
+// wires made and taken away on request, comments edited in place, a double click on a
+// component and an area of the view copied as a picture.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "EditorRequests.h"
+#include "EditorRes.h"
+#include "ElemObjectUIEdit.h"
+#include "EngineEditorFixture.h"
+#include "TwoAdders.h"
+
+namespace {
+
+using tolq::editor::ForEachConnection;
+using tolq::editor::PinOf;
+using tolq::editor::kCodeInputFirst;
+using tolq::editor::kCodeOutputFirst;
+using tolq::editor::testing::Connections;
+using tolq::editor::testing::DrawnConnections;
+using tolq::editor::testing::PinCode;
+
+int Marked(HWND window, const char* property) {
+  return static_cast<int>(reinterpret_cast<intptr_t>(GetPropA(window, property)));
+}
+
+// The sizes the editor reports with HM_GROWEXTENT and HM_SETEXTENT, read while the message is
+// handled (the record lives on the editor's stack).
+class ExtentRecorder {
+ public:
+  explicit ExtentRecorder(HWND window) : window_(window) {
+    SetPropA(window_, kSelf, this);
+    previous_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ExtentRecorder::Proc)));
+  }
+  ~ExtentRecorder() {
+    SetWindowLongPtrA(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
+    RemovePropA(window_, kSelf);
+  }
+  ExtentRecorder(const ExtentRecorder&) = delete;
+  ExtentRecorder& operator=(const ExtentRecorder&) = delete;
+
+  std::vector<ViewSize> grown, set;
+
+ private:
+  static constexpr const char* kSelf = "ExtentRecorder";
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = static_cast<ExtentRecorder*>(GetPropA(window, kSelf));
+    if (self && wParam && (message == HM_GROWEXTENT || message == HM_SETEXTENT))
+      (message == HM_GROWEXTENT ? self->grown : self->set).push_back(*reinterpret_cast<const ViewSize*>(wParam));
+    return CallWindowProcA(self ? self->previous_ : DefWindowProcA, window, message, wParam, lParam);
+  }
+  HWND window_;
+  WNDPROC previous_ = nullptr;
+};
+
+class EditedDiagram : public DrawnConnections {
+ protected:
+  void Band(POINT from, POINT to) {
+    Mouse(GUIMOUSE_LEFTDOWN, from);
+    Mouse(GUIMOUSE_MOVE, to);
+    Mouse(GUIMOUSE_LEFTUP, to);
+  }
+  void Drag(POINT from, POINT via, POINT to) {
+    Mouse(GUIMOUSE_LEFTDOWN, from);
+    Mouse(GUIMOUSE_MOVE, via);
+    Mouse(GUIMOUSE_MOVE, to);
+    Mouse(GUIMOUSE_LEFTUP, to);
+  }
+  const PinTable& DiagramInputs() const { return root_->boundary->descriptor->tableB; }
+  const PinTable& DiagramOutputs() const { return root_->boundary->descriptor->tableA; }
+  bool Wired(int source, int output, int target, int input) const {
+    int info = 0;
+    return instance_->GetConnectionInfo(source, output, target, input, &info) == ENGINE_OK;
+  }
+  ConnectionNode* OnlyConnection() const {
+    ConnectionNode* found = nullptr;
+    ForEachConnection(root_, [&](ConnectionNode* c, int) {
+      found = c;
+      return false;
+    });
+    return found;
+  }
+  HWND CommentEdit() const { return FindWindowExA(host_.hwnd(), nullptr, "EDIT", nullptr); }
+  std::vector<std::string> CommentTexts() const {
+    std::vector<std::string> texts;
+    for (CommentRecord* c = root_->boundary->descriptor->comments; c; c = c->next)
+      texts.emplace_back(c->text ? c->text : "");
+    return texts;
+  }
+};
+
+TEST_F(EditedDiagram, OneRubberBandOverTwoComponentsSelectsBoth) {
+  // Both adders, their pins and the connection between them lie in the band: each adder
+  // must find itself in the pick list.
+  DrawWireBetweenAdders();
+  ASSERT_EQ(Connections(root_).size(), 1u);
+  Band({30, 30}, {330, 170});
+  EXPECT_EQ(Marked(host_.hwnd(), tolq::editor::kMarkedComponentsProperty), 2);
+}
+
+TEST_F(EditedDiagram, TheExtentHandleStopsAt71) {
+  // The frame is 400 by 300: its handles lie 21 units inside the right and bottom edges.
+  struct Case {
+    const char* handle;
+    POINT grab;
+    ViewSize expected;
+  };
+  const Case cases[] = {
+      {"corner", {379, 279}, {71, 71}},
+      {"right edge", {379, 150}, {71, 279}},
+      {"bottom edge", {150, 279}, {379, 71}},
+  };
+  for (const Case& c : cases) {
+    ExtentRecorder extents(host_.hwnd());
+    Drag(c.grab, {200, 150}, {5, 3});
+    ASSERT_FALSE(extents.grown.empty()) << c.handle;
+    EXPECT_EQ(extents.grown.back().width, c.expected.width) << c.handle;
+    EXPECT_EQ(extents.grown.back().height, c.expected.height) << c.handle;
+    ASSERT_EQ(extents.set.size(), 1u) << c.handle;
+    EXPECT_EQ(extents.set.back().width, c.expected.width) << c.handle;
+    EXPECT_EQ(extents.set.back().height, c.expected.height) << c.handle;
+  }
+}
+
+TEST_F(EditedDiagram, DiagramPinsAndWiresOnRequest) {
+  ComponentNode* a = placed_[0];
+  ComponentNode* b = placed_[1];
+  const int sum = PinCode(a, "Summe") - kCodeOutputFirst;
+  const int value = PinCode(b, "Wert") - kCodeInputFirst;
+  const int inputsBefore = DiagramInputs().count, outputsBefore = DiagramOutputs().count;
+
+  // A diagram input on the left edge, half way down; a diagram output on the right edge.
+  DiagramPinRequest input{0.0, 0.5, FORMAT_INTEGER};
+  Request(EDMSG_ADDDIAGRAMOUTPUT, 0, 0, &input);
+  ASSERT_EQ(DiagramInputs().count, inputsBefore + 1);
+  const PinRecord& in = DiagramInputs().pins[inputsBefore];
+  EXPECT_EQ(in.side, PINSIDE_LEFT);
+  EXPECT_EQ(in.format, FORMAT_INTEGER);
+  EXPECT_DOUBLE_EQ(in.y, 0.5);
+  DiagramPinRequest output{1.0, 0.25, FORMAT_INTEGER};
+  Request(EDMSG_ADDDIAGRAMINPUT, 0, 0, &output);
+  ASSERT_EQ(DiagramOutputs().count, outputsBefore + 1);
+  EXPECT_EQ(DiagramOutputs().pins[outputsBefore].side, PINSIDE_RIGHT);
+
+  // Wires between the components and from the new diagram input, drawn and in the engine.
+  WireRequest adders{a->elementId, sum, b->elementId, value, FORMAT_INTEGER, 1};
+  Request(EDMSG_CONNECT, 0, 0, &adders);
+  EXPECT_TRUE(Wired(a->elementId, sum, b->elementId, value));
+  WireRequest fromDiagram{0, inputsBefore, a->elementId, PinCode(a, "Wert") - kCodeInputFirst, FORMAT_INTEGER, 1};
+  Request(EDMSG_CONNECT, 0, 0, &fromDiagram);
+  EXPECT_TRUE(Wired(0, inputsBefore, a->elementId, fromDiagram.input));
+  EXPECT_EQ(Connections(root_).size(), 2u);
+
+  // New points for the adders' connection: taken when its ends stay, refused otherwise.
+  ConnectionNode* between = nullptr;
+  ForEachConnection(root_, [&](ConnectionNode* c, int) {
+    if (c->source == a)
+      between = c;
+    return between == nullptr;
+  });
+  ASSERT_NE(between, nullptr);
+  ASSERT_GE(between->pointCount, 2);
+  const POINT first = between->points[0], last = between->points[between->pointCount - 1];
+  const POINT middle{(first.x + last.x) / 2, 60};
+  std::vector<POINT> detour{first, {middle.x, first.y}, middle, {middle.x, last.y}, last};
+  ConnectionPointsRequest moved{a->elementId, sum, b->elementId, value, static_cast<int>(detour.size()), detour.data()};
+  Request(EDMSG_CONNECTIONPOINTS, 0, 0, &moved);
+  between = nullptr;
+  ForEachConnection(root_, [&](ConnectionNode* c, int) {
+    if (c->source == a)
+      between = c;
+    return between == nullptr;
+  });
+  ASSERT_NE(between, nullptr);
+  ASSERT_EQ(between->pointCount, 5);
+  EXPECT_EQ(between->points[2].y, 60);
+  std::vector<POINT> elsewhere{{first.x, first.y + 5}, middle, last};
+  ConnectionPointsRequest refused{a->elementId, sum, b->elementId, value, 3, elsewhere.data()};
+  Request(EDMSG_CONNECTIONPOINTS, 0, 0, &refused);
+  EXPECT_EQ(between->pointCount, 5) << "the first point differs: nothing changes";
+
+  // Disconnecting takes the drawn connection and the engine's wire away.
+  Request(EDMSG_DISCONNECT, 0, 0, &adders);
+  EXPECT_FALSE(Wired(a->elementId, sum, b->elementId, value));
+  EXPECT_EQ(Connections(root_).size(), 1u);
+
+  // Removing the new diagram pins again (the wire from the input goes with it).
+  int inputIndex = inputsBefore, outputIndex = outputsBefore;
+  Request(EDMSG_DELETEDIAGRAMINPUT, 0, 0, &inputIndex);
+  Request(EDMSG_DELETEDIAGRAMOUTPUT, 0, 0, &outputIndex);
+  EXPECT_EQ(DiagramInputs().count, inputsBefore);
+  EXPECT_EQ(DiagramOutputs().count, outputsBefore);
+  EXPECT_TRUE(Connections(root_).empty());
+}
+
+TEST_F(EditedDiagram, RequestsThatNameNothingChangeNothing) {
+  ComponentNode* a = placed_[0];
+  ComponentNode* b = placed_[1];
+  const int sum = PinCode(a, "Summe") - kCodeOutputFirst;
+  const int value = PinCode(b, "Wert") - kCodeInputFirst;
+  WireRequest wire{a->elementId, sum, b->elementId, value, FORMAT_INTEGER, 1};
+  Request(EDMSG_CONNECT, 0, 0, &wire);
+  ASSERT_EQ(Connections(root_).size(), 1u);
+  const std::vector<std::vector<int>> connections = Connections(root_);
+  const int inputs = DiagramInputs().count, outputs = DiagramOutputs().count;
+  const int pointCount = OnlyConnection()->pointCount;
+
+  DiagramPinRequest outside{1.5, 0.5, FORMAT_INTEGER}, notANumber{0.0, std::nan(""), FORMAT_INTEGER};
+  WireRequest noSuchSource{999, sum, b->elementId, value, FORMAT_INTEGER, 1};
+  WireRequest noSuchOutput{a->elementId, 40, b->elementId, value, FORMAT_INTEGER, 1};
+  WireRequest negativeInput{a->elementId, sum, b->elementId, -1, FORMAT_INTEGER, 1};
+  WireRequest countZero{a->elementId, sum, b->elementId, value, FORMAT_INTEGER, 0};
+  int farIndex = 500, negativeIndex = -1;
+  POINT two[2] = {{0, 0}, {1, 1}};
+  ConnectionPointsRequest noPoints{a->elementId, sum, b->elementId, value, 0, two};
+  ConnectionPointsRequest nullPoints{a->elementId, sum, b->elementId, value, 2, nullptr};
+  ConnectionPointsRequest badOutput{a->elementId, 77, b->elementId, value, 2, two};
+  ConnectionPointsRequest tooMany{a->elementId, sum, b->elementId, value, 1 << 20, two};
+  ElementRecord noElement{4711, 0, KIND_DIAGRAM, 1};
+  struct Case {
+    const char* what;
+    int message;
+    int view;
+    void* data;
+  };
+  const Case cases[] = {
+      {"add input without data", EDMSG_ADDDIAGRAMOUTPUT, 0, nullptr},
+      {"add input beyond the frame", EDMSG_ADDDIAGRAMOUTPUT, 0, &outside},
+      {"add output at no number", EDMSG_ADDDIAGRAMINPUT, 0, &notANumber},
+      {"add input in view 5", EDMSG_ADDDIAGRAMOUTPUT, 5, &outside},
+      {"connect without data", EDMSG_CONNECT, 0, nullptr},
+      {"connect an unknown element", EDMSG_CONNECT, 0, &noSuchSource},
+      {"connect an output the source lacks", EDMSG_CONNECT, 0, &noSuchOutput},
+      {"connect a negative input", EDMSG_CONNECT, 0, &negativeInput},
+      {"disconnect with count 0", EDMSG_DISCONNECT, 0, &countZero},
+      {"disconnect an unknown element", EDMSG_DISCONNECT, 0, &noSuchSource},
+      {"delete a diagram input beyond the table", EDMSG_DELETEDIAGRAMINPUT, 0, &farIndex},
+      {"delete a negative diagram output", EDMSG_DELETEDIAGRAMOUTPUT, 0, &negativeIndex},
+      {"delete without data", EDMSG_DELETEDIAGRAMINPUT, 0, nullptr},
+      {"points: count 0", EDMSG_CONNECTIONPOINTS, 0, &noPoints},
+      {"points: none", EDMSG_CONNECTIONPOINTS, 0, &nullPoints},
+      {"points: output beyond the lists", EDMSG_CONNECTIONPOINTS, 0, &badOutput},
+      {"points: count beyond reason", EDMSG_CONNECTIONPOINTS, 0, &tooMany},
+      {"element record of no element", EDMSG_ELEMENTRECORD, 0, &noElement},
+      {"element record without data", EDMSG_ELEMENTRECORD, 0, nullptr},
+      {"extent without data", EDMSG_EXTENT, 0, nullptr},
+      {"unknown message", 99, 0, &wire},
+  };
+  for (const Case& c : cases) {
+    Request(c.message, c.view, 0, c.data);
+    EXPECT_EQ(Connections(root_), connections) << c.what;
+    EXPECT_EQ(DiagramInputs().count, inputs) << c.what;
+    EXPECT_EQ(DiagramOutputs().count, outputs) << c.what;
+    EXPECT_TRUE(Wired(a->elementId, sum, b->elementId, value)) << c.what;
+    EXPECT_EQ(OnlyConnection()->pointCount, pointCount) << c.what;
+  }
+}
+
+TEST_F(EditedDiagram, ADiagramPinDraggedToAnotherSide) {
+  const int index = DiagramInputs().count;
+  DiagramPinRequest input{0.0, 0.5, FORMAT_INTEGER};
+  Request(EDMSG_ADDDIAGRAMOUTPUT, 0, 0, &input);
+  ASSERT_EQ(DiagramInputs().count, index + 1);
+  host_.ClearReceived();
+  // From its place on the left edge (y 150) along the frame to the top edge.
+  Drag({9, 150}, {9, 100}, {200, 9});
+  const PinRecord& pin = DiagramInputs().pins[index];
+  EXPECT_EQ(pin.side, PINSIDE_TOP);
+  EXPECT_DOUBLE_EQ(pin.y, 0.0);
+  EXPECT_EQ(Received(HM_CHANGED, 1), 1) << "a diagram pin moved";
+  // Released beside the frame it stays where it is.
+  Drag({200, 9}, {200, 60}, {200, 150});
+  EXPECT_EQ(DiagramInputs().pins[index].side, PINSIDE_TOP);
+}
+
+TEST_F(EditedDiagram, AConnectionSegmentIsDraggedWithTheMouse) {
+  ComponentNode* a = placed_[0];
+  ComponentNode* b = placed_[1];
+  WireRequest wire{a->elementId, SumOutput(), b->elementId, ValueInput(), FORMAT_INTEGER, 1};
+  Request(EDMSG_CONNECT, 0, 0, &wire);
+  ConnectionNode* c = OnlyConnection();
+  ASSERT_NE(c, nullptr);
+  const POINT first = c->points[0], last = c->points[c->pointCount - 1];
+  // A route over the adders: up, across at y 60, down again.
+  const LONG left = first.x + 20, right = last.x - 20;
+  std::vector<POINT> over{first, {left, first.y}, {left, 60}, {right, 60}, {right, last.y}, last};
+  ConnectionPointsRequest points{a->elementId, SumOutput(), b->elementId, ValueInput(),
+                                 static_cast<int>(over.size()), over.data()};
+  Request(EDMSG_CONNECTIONPOINTS, 0, 0, &points);
+  c = OnlyConnection();
+  ASSERT_EQ(c->pointCount, 6);
+  host_.ClearReceived();
+
+  Drag({(left + right) / 2, 60}, {(left + right) / 2, 50}, {(left + right) / 2, 40});
+  c = OnlyConnection();
+  ASSERT_EQ(c->pointCount, 6);
+  EXPECT_EQ(c->points[2].y, 40);
+  EXPECT_EQ(c->points[3].y, 40);
+  EXPECT_EQ(c->points[2].x, left) << "the segment moves across its own direction only";
+  EXPECT_EQ(Received(HM_CHANGED, 3), 1) << "a connection was edited";
+}
+
+TEST_F(EditedDiagram, ACopyIsDraggedOffWithCtrl) {
+  const std::vector<int> originals = ComponentIds();
+  const RECT original = placed_[0]->rect;
+  {
+    tolq::editor::testing::HeldKey ctrl(VK_CONTROL);
+    Drag({100, 100}, {100, 150}, {100, 200});
+  }
+  ASSERT_EQ(ComponentIds().size(), originals.size() + 1) << "one copy where the drag ended";
+  const ComponentNode* copy = nullptr;
+  for (ComponentNode* n = root_->firstNode; n; n = n->next)
+    if (n->kind == KIND_DIAGRAM && std::find(originals.begin(), originals.end(), n->elementId) == originals.end())
+      copy = n;
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ((copy->rect.left + copy->rect.right) / 2, 100);
+  EXPECT_EQ((copy->rect.top + copy->rect.bottom) / 2, 200) << "moved by the drag";
+  EXPECT_TRUE(EqualRect(&placed_[0]->rect, &original)) << "the original stays";
+  EXPECT_EQ(Marked(host_.hwnd(), tolq::editor::kMarkedComponentsProperty), 1) << "the copy is the selection";
+}
+
+TEST_F(EditedDiagram, ACommentIsEditedInPlace) {
+  CommentRecord model{};
+  model.x = 60;
+  model.y = 200;
+  instance_->SetComment(nullptr, "Notiz", &model, nullptr, 0);
+  GUIMESSAGE changed{GUIMSG_VIEWCHANGED, nullptr, 0, nullptr};
+  instance_->SendGuiMessage(&changed);   // the comment's pick area
+
+  Mouse(GUIMOUSE_DOUBLE, {63, 204});
+  HWND edit = CommentEdit();
+  ASSERT_NE(edit, nullptr) << "a double click on the comment opens its edit field";
+  char text[32] = {};
+  GetWindowTextA(edit, text, sizeof text);
+  EXPECT_STREQ(text, "Notiz");
+  DWORD from = 1, to = 0;
+  SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+  EXPECT_EQ(from, 0u);
+  EXPECT_EQ(to, 5u) << "the whole text is selected";
+
+  // Ctrl+Enter (a line feed) takes the text over and ends the editing.
+  SetWindowTextA(edit, "Neue Notiz");
+  SendMessageA(edit, WM_CHAR, 10, 0);
+  EXPECT_FALSE(IsWindow(edit));
+  EXPECT_EQ(CommentTexts(), std::vector<std::string>{"Neue Notiz"});
+
+  // A new comment at the context point (the edited comment's place); a click elsewhere ends
+  // it with its text.
+  tolq::editor::CommandRecord command{0, nullptr, 0, IDC_ED_NEW_COMMENT};
+  GUIMESSAGE gui{GUIMSG_COMMAND, nullptr, 0, &command};
+  instance_->SendGuiMessage(&gui);
+  edit = CommentEdit();
+  ASSERT_NE(edit, nullptr);
+  SetWindowTextA(edit, "Zweite");
+  Click({350, 250});
+  EXPECT_FALSE(IsWindow(edit));
+  EXPECT_EQ(CommentTexts(), (std::vector<std::string>{"Neue Notiz", "Zweite"}));
+  EXPECT_EQ(root_->boundary->descriptor->comments->next->y, 200);
+}
+
+TEST_F(EditedDiagram, ADoubleClickOnAComponentShowsItInTheTree) {
+  host_.ClearReceived();
+  Mouse(GUIMOUSE_DOUBLE, {100, 100});
+  tolq::testing::HostWindow::PumpPending();
+  const auto& received = host_.Received();
+  const auto tree = std::find_if(received.begin(), received.end(),
+                                 [](const auto& m) { return m.message == HM_TREESELECT; });
+  ASSERT_NE(tree, received.end());
+  EXPECT_EQ(static_cast<int>(tree->wParam), placed_[0]->elementId);
+  EXPECT_EQ(Marked(host_.hwnd(), tolq::editor::kMarkedComponentsProperty), 1);
+}
+
+TEST_F(EditedDiagram, TheWholeDiagramIsCopiedWithItsWiresAndComments) {
+  DrawWireBetweenAdders();
+  CommentRecord model{};
+  model.x = 60;
+  model.y = 200;
+  instance_->SetComment(nullptr, "Notiz", &model, nullptr, 0);
+  const std::vector<int> originals = ComponentIds();
+
+  // Nothing selected: the whole diagram goes to the copy buffer, and a paste adds all of it.
+  Request(EDMSG_VIEWCOMMAND, 0, EDVIEW_COPYDIAGRAM, nullptr);
+  Request(EDMSG_VIEWCOMMAND, 0, EDVIEW_PASTE, nullptr);
+  const std::vector<int> after = ComponentIds();
+  ASSERT_EQ(after.size(), originals.size() * 2);
+  std::vector<int> fresh;
+  for (int id : after)
+    if (std::find(originals.begin(), originals.end(), id) == originals.end())
+      fresh.push_back(id);
+  ASSERT_EQ(fresh.size(), 2u);
+  EXPECT_TRUE(Wired(fresh[0], SumOutput(), fresh[1], ValueInput())) << "the copied wire";
+  EXPECT_EQ(Connections(root_).size(), 2u);
+  EXPECT_EQ(CommentTexts(), (std::vector<std::string>{"Notiz", "Notiz"}));
+}
+
+TEST_F(EditedDiagram, ASymbolImportThatIsNotConfirmedChangesNothing) {
+  // Choosing the bitmap is not offered yet: the import counts as cancelled, and neither the
+  // symbol nor the diagram is said to have changed.
+  host_.ClearReceived();
+  Request(EDMSG_VIEWCOMMAND, 0, EDVIEW_IMPORTSYMBOL, nullptr);
+  EXPECT_EQ(Received(HM_REFRESHTOOL), 0);
+  EXPECT_EQ(Received(HM_CHANGED), 0);
+}
+
+TEST_F(EditedDiagram, AnAreaIsCopiedAsAPicture) {
+  Request(EDMSG_VIEWCOMMAND, 0, EDVIEW_COPYAREA, nullptr);
+  Drag({40, 50}, {100, 80}, {160, 130});
+  ASSERT_TRUE(OpenClipboard(host_.hwnd()));
+  auto bitmap = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
+  BITMAP info{};
+  const bool found = bitmap && GetObjectA(bitmap, sizeof info, &info) == sizeof info;
+  CloseClipboard();
+  ASSERT_TRUE(found);
+  EXPECT_EQ(info.bmWidth, 120);
+  EXPECT_EQ(info.bmHeight, 80);
+}
+
+}  // namespace
