@@ -532,11 +532,15 @@ HRESULT CUIComponent::PackData() {
   WriteData(&count, sizeof count);
   std::vector<PropertyDescriptor> image;
   image.reserve(properties_.size());
-  for (const Property& entry : properties_)
-    image.push_back({static_cast<std::int32_t>(entry.name.size()), 0, entry.type,
-                     static_cast<std::int32_t>(entry.value.size()), 0, entry.flags, entry.id, entry.reserved});
-  WriteData(image.data(), static_cast<int>(image.size() * sizeof(PropertyDescriptor)));
   const bool hasFont = HasChosenFont();
+  for (const Property& entry : properties_) {
+    // A font entry stored as its description reads back with an empty text: its image says so.
+    const bool fontRecord = hasFont && entry.type == kTypeFont && entry.id == kPropFont;
+    image.push_back({static_cast<std::int32_t>(entry.name.size()), 0, entry.type,
+                     fontRecord ? 0 : static_cast<std::int32_t>(entry.value.size()), 0, entry.flags, entry.id,
+                     entry.reserved});
+  }
+  WriteData(image.data(), static_cast<int>(image.size() * sizeof(PropertyDescriptor)));
   for (const Property& entry : properties_) {
     WriteData(entry.name.c_str(), static_cast<int>(entry.name.size()) + 1);
     if (entry.type == kTypeFont && entry.id == kPropFont)

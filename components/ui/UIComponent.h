@@ -207,6 +207,7 @@ class CUIComponent : public CElemObjectUIWindow, public tolq::CPropertySheets {
   int ShowPropertySheet();
 
   const LOGFONTA& FontDescription() const { return logFont_; }
+  LOGFONTA& MutableFontDescription() { return logFont_; }
   bool HasChosenFont() const { return logFont_.lfHeight != 0 || logFont_.lfFaceName[0] != '\0'; }
   HFONT Font() const { return font_; }
   HBRUSH BackgroundBrush() const { return brush_.get(); }
@@ -291,7 +292,6 @@ class CUIComponent : public CElemObjectUIWindow, public tolq::CPropertySheets {
   // description takes the choice and property 10 is set with `placeholder`.
   bool ChooseControlFont(HWND owner, const char* placeholder);
   void SetToolTipWindow(HWND window) { toolTip_ = window; }
-  LOGFONTA& MutableFontDescription() { return logFont_; }
 
   // Reading helpers for the classes' own records.
   bool ReadVersion(const char* version);   // consumes the record when it matches
