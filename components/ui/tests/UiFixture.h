@@ -81,8 +81,8 @@ class UiFixture : public ::testing::Test {
     return component;
   }
 
-  void Gui(CUIComponent* component, int message, int view = 0, void* vpParam = nullptr) {
-    GUIMESSAGE msg{message, nullptr, view, vpParam};
+  void Gui(CUIComponent* component, int message, int view = 0, void* vpParam = nullptr, void* sender = nullptr) {
+    GUIMESSAGE msg{message, sender, view, vpParam};
     component->MessageToElObj(context_, kElementId, kInputGui, &msg);
   }
   void Standard(CUIComponent* component, int message, int intParam = 0, void* vpParam = nullptr) {
@@ -132,7 +132,8 @@ class UiFixture : public ::testing::Test {
   std::vector<SentOutput> outputs_;
   std::vector<std::unique_ptr<CUIComponent>> components_;
   CUIComponent* current_ = nullptr;
-  int lastSegment_ = 0x20;  // the component whose control notifications the host hands on
+  int lastSegment_ = 0x20;
+  int changedReports_ = 0;  // HM_CHANGED received by the host  // the component whose control notifications the host hands on
 
  private:
   void Record(int output, void* data, int size, bool deferred) {
@@ -173,6 +174,10 @@ class UiFixture : public ::testing::Test {
                                          nullptr};
         self->Gui(component, GUIMSG_COMMAND, SHELL_VIEW, &notification);
       }
+      return 0;
+    }
+    if (self && message == HM_CHANGED) {
+      ++self->changedReports_;
       return 0;
     }
     if (self && message == HM_DEFERREDOUTPUT && wParam) {
