@@ -5,6 +5,7 @@
 
 #include "Buttons.h"
 #include "Statics.h"
+#include "TextDisplay.h"
 
 namespace tolq::ui {
 namespace {
@@ -30,7 +31,7 @@ const CatalogueRow kCatalogue[] = {
     {26, nullptr}, {27, nullptr}, {28, nullptr}, {29, nullptr}, {30, nullptr}, {31, nullptr}, {32, nullptr},
     {kNumberTextbox2, nullptr},    {kNumberCheckbox2, nullptr}, {35, nullptr}, {36, nullptr}, {37, nullptr},
     {kNumberStaticFrame, Create<CStaticFrame>}, {kNumberCommandButton2, Create<CCommandButton2>},
-    {40, nullptr}, {41, nullptr}, {kNumberText, nullptr}, {43, nullptr}, {44, nullptr}, {kNumberText2, nullptr},
+    {40, nullptr}, {41, nullptr}, {kNumberText, Create<CText>}, {43, nullptr}, {44, nullptr}, {kNumberText2, Create<CText2>},
     {46, nullptr}, {47, nullptr}, {48, nullptr}, {49, nullptr}, {50, nullptr}, {51, nullptr}, {52, nullptr},
     {53, nullptr}, {kNumberLoadSave, nullptr},
 };

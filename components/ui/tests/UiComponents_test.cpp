@@ -586,6 +586,8 @@ TEST(SaveLoadSave, EveryClassGivesIdenticalBytes) {
       {kNumberCommandButton2, {{kPropCaption, "Auf"}, {kPropDefault, "1"}}, {}},
       {kNumberStaticText, {{kPropCaption, "Name:"}, {kPropNoWrap, "1"}}, {{kPropTextColor, 0}, {kPropBackColor, 1}}},
       {kNumberStaticFrame, {{kPropStaticEdge, "0"}}, {{kPropBackColor, 0}}},
+      {kNumberText, {{kPropText, "Anzeige"}, {kPropClientEdge, "0"}}, {{kPropTextColor, 0}, {kPropBackColor, 1}}},
+      {kNumberText2, {{kPropText, "Zweite"}}, {{kPropBackColor, 1}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
