@@ -6,6 +6,7 @@
 #include "Buttons.h"
 #include "Statics.h"
 #include "TextDisplay.h"
+#include "Textbox.h"
 
 namespace tolq::ui {
 namespace {
@@ -24,12 +25,12 @@ struct CatalogueRow {
 
 // Every type number of the catalogue, in order.
 const CatalogueRow kCatalogue[] = {
-    {kNumberTextbox, nullptr},     {kNumberListbox, nullptr},  {kNumberSlider, nullptr},
+    {kNumberTextbox, Create<CTextbox>},     {kNumberListbox, nullptr},  {kNumberSlider, nullptr},
     {kNumberSpinButton, nullptr},  {kNumberStaticText, Create<CStaticText>}, {kNumberGroup, nullptr},
     {kNumberComboBox, nullptr},    {kNumberMenu, nullptr},     {kNumberCommandButton, Create<CCommandButton>},
     {kNumberCheckBox, nullptr},    {kNumberRadioButton, nullptr}, {23, nullptr}, {24, nullptr}, {25, nullptr},
     {26, nullptr}, {27, nullptr}, {28, nullptr}, {29, nullptr}, {30, nullptr}, {31, nullptr}, {32, nullptr},
-    {kNumberTextbox2, nullptr},    {kNumberCheckbox2, nullptr}, {35, nullptr}, {36, nullptr}, {37, nullptr},
+    {kNumberTextbox2, Create<CTextbox2>},    {kNumberCheckbox2, nullptr}, {35, nullptr}, {36, nullptr}, {37, nullptr},
     {kNumberStaticFrame, Create<CStaticFrame>}, {kNumberCommandButton2, Create<CCommandButton2>},
     {40, nullptr}, {41, nullptr}, {kNumberText, Create<CText>}, {43, nullptr}, {44, nullptr}, {kNumberText2, Create<CText2>},
     {46, nullptr}, {47, nullptr}, {48, nullptr}, {49, nullptr}, {50, nullptr}, {51, nullptr}, {52, nullptr},
