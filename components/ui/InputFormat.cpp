@@ -440,7 +440,8 @@ std::string SendableText(const FormatSettings& settings, const std::string& text
   if (settings.category != kCategoryNumber)
     return text;
   sent = text;
-  if (settings.format == kNumberPercent)
+  // Only the display form ("50,00%") is turned back; a focused field shows the fraction.
+  if (settings.format == kNumberPercent && sent.find('%') != std::string::npos)
     sent = PercentToNumber(settings, StripNumberText(settings, sent));
   else if (settings.grouping)
     sent = StripNumberText(settings, sent);

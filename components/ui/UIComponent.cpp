@@ -535,10 +535,12 @@ HRESULT CUIComponent::PackData() {
   const bool hasFont = HasChosenFont();
   for (const Property& entry : properties_) {
     // A font entry stored as its description reads back with an empty text: its image says so.
+    // So does a text the class does not store.
     const bool fontRecord = hasFont && entry.type == kTypeFont && entry.id == kPropFont;
+    const bool unsaved = entry.type != kTypeFont && !IsPropertySaved(entry.id);
     image.push_back({static_cast<std::int32_t>(entry.name.size()), 0, entry.type,
-                     fontRecord ? 0 : static_cast<std::int32_t>(entry.value.size()), 0, entry.flags, entry.id,
-                     entry.reserved});
+                     fontRecord || unsaved ? 0 : static_cast<std::int32_t>(entry.value.size()), 0, entry.flags,
+                     entry.id, entry.reserved});
   }
   WriteData(image.data(), static_cast<int>(image.size() * sizeof(PropertyDescriptor)));
   for (const Property& entry : properties_) {

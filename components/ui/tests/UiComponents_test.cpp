@@ -8,6 +8,7 @@
 #include "BmpImage.h"
 #include "Catalogue.h"
 #include "Statics.h"
+#include "Textbox.h"
 #include "StateBuffer.h"
 #include "UiFixture.h"
 
@@ -588,6 +589,8 @@ TEST(SaveLoadSave, EveryClassGivesIdenticalBytes) {
       {kNumberStaticFrame, {{kPropStaticEdge, "0"}}, {{kPropBackColor, 0}}},
       {kNumberText, {{kPropText, "Anzeige"}, {kPropClientEdge, "0"}}, {{kPropTextColor, 0}, {kPropBackColor, 1}}},
       {kNumberText2, {{kPropText, "Zweite"}}, {{kPropBackColor, 1}}},
+      {kNumberTextbox, {{kPropText, "Eingabe"}, {kPropMask, "99-99"}, {kPropFormatCategory, "4"}}, {{kPropTextColor, 0}}},
+      {kNumberTextbox2, {{kPropText, "12,7"}, {kPropFormatCategory, "0"}, {kPropReadonly, "1"}}, {{kPropBackColor, 1}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);

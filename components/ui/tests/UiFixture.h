@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@ struct SentOutput {
   bool deferred;       // through the window route
   std::string text;    // a String datum's text
   int value;           // an Integer datum (or the pulse's 1)
+  double number = 0;   // a Float datum
 };
 
 class UiFixture : public ::testing::Test {
@@ -133,12 +135,15 @@ class UiFixture : public ::testing::Test {
   std::vector<std::unique_ptr<CUIComponent>> components_;
   CUIComponent* current_ = nullptr;
   int lastSegment_ = 0x20;
-  int changedReports_ = 0;  // HM_CHANGED received by the host  // the component whose control notifications the host hands on
+  int changedReports_ = 0;
+  std::set<int> floatOutputs_;  // outputs whose 8 bytes are a Float, not a String  // HM_CHANGED received by the host  // the component whose control notifications the host hands on
 
  private:
   void Record(int output, void* data, int size, bool deferred) {
     SentOutput sent{output, size, deferred, {}, 0};
-    if (size == static_cast<int>(sizeof(StringDatum)) && data) {
+    if (floatOutputs_.count(output) && size == static_cast<int>(sizeof(double)) && data) {
+      sent.number = *static_cast<const double*>(data);
+    } else if (size == static_cast<int>(sizeof(StringDatum)) && data) {
       const auto* datum = static_cast<const StringDatum*>(data);
       if (datum->text && datum->length >= 0)
         sent.text.assign(datum->text, static_cast<std::size_t>(datum->length));

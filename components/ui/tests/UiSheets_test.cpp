@@ -8,6 +8,8 @@
 #include "Buttons.h"
 #include "SheetDriver.h"
 #include "Statics.h"
+#include "TextDisplay.h"
+#include "Textbox.h"
 #include "UiFixture.h"
 #include "UiRes.h"
 
@@ -48,6 +50,8 @@ TEST_F(SheetCases, ApplyChangesTheControlAndCancelRestoresEverything) {
       {"push button", Maker<CCommandButton>(), IDC_BTN_MULTILINE, kPropMultiLine},
       {"static text", Maker<CStaticText>(), IDC_ST_NOPREFIX, kPropNoPrefix},
       {"frame", Maker<CStaticFrame>(), IDC_ST_TRANSPARENT, kPropTransparent},
+      {"text display", Maker<CText>(), IDC_TD_TRANSPARENT, kPropTransparent},
+      {"edit field", Maker<CTextbox2>(), IDC_TB_READONLY, kPropReadonly},
   };
   for (const SheetCase& c : cases) {
     SCOPED_TRACE(c.name);
