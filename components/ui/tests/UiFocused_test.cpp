@@ -1,5 +1,6 @@
-// The components' property sheets, opened from their context-menu command and driven by a
-// timer inside the sheet's modal loop. The sheets need the focus: the program runs alone.
+// Tests that need the keyboard focus, so the program runs alone on the display: the
+// components' property sheets, opened from their context-menu command and driven by a timer
+// inside the sheet's modal loop, and hot keys pressed on the real keyboard.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -123,6 +124,43 @@ TEST_F(Sheets, CancelledSheetReportsNothing) {
   });
   OpenSheet(label);
   EXPECT_EQ(changedReports_, 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// Hot keys from the keyboard
+// ---------------------------------------------------------------------------------------
+void PressKey(WORD key) {
+  INPUT inputs[2] = {};
+  inputs[0].type = inputs[1].type = INPUT_KEYBOARD;
+  inputs[0].ki.wVk = inputs[1].ki.wVk = key;
+  inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, inputs, sizeof(INPUT));
+}
+
+TEST_F(Sheets, ReturnClicksTheRunningButtonAndNeverReachesTheFocusedField) {
+  auto* button = Place<CCommandButton>(2);
+  SetProperty(button, kPropHotkey, "14");
+  auto* field = Place<CTextbox>(2);
+  SetProperty(field, kPropMultiLine, "1");
+  SetProperty(field, kPropWantReturn, "1");
+  HWND edit = field->GetObjectWindow(SHELL_VIEW);
+  ShowWindow(host(), SW_SHOW);
+  SetForegroundWindow(host());
+  SetFocus(edit);
+  ASSERT_EQ(GetFocus(), edit);
+  outputs_.clear();
+  PressKey(VK_RETURN);
+  const DWORD until = GetTickCount() + 5000;
+  while (OutputsOf(3).empty() && GetTickCount() < until) {
+    Pump();
+    Sleep(10);
+  }
+  Pump();
+  EXPECT_EQ(OutputsOf(3).size(), 1u);
+  EXPECT_EQ(Text(edit), "");
+  // Back in editing the key is free again: it reaches the field.
+  SetRunMode(button, 1);
+  EXPECT_TRUE(HotKeyTable().empty());
 }
 
 }  // namespace
