@@ -52,20 +52,8 @@ const PropertyDefault kCommandButtonProperties[] = {
     {"Hotkey", kTypeUnsigned, "0", kSettable, kPropHotkey},
 };
 
-bool IsOn(const VARIANT& value) {
-  switch (value.vt) {
-    case VT_BOOL: return value.boolVal != 0;
-    case VT_I4: return value.lVal != 0;
-    case VT_UI4: return value.ulVal != 0;
-    default: return false;
-  }
-}
 
 // The property page's check boxes and the properties they stand for.
-struct PageCheck {
-  int control;
-  int id;
-};
 constexpr PageCheck kButtonChecks[] = {
     {IDC_BTN_ENABLED, kPropEnabled},       {IDC_BTN_VISIBLE, kPropVisible},   {IDC_BTN_CLIENTEDGE, kPropClientEdge},
     {IDC_BTN_GROUP, kPropGroup},           {IDC_BTN_MULTILINE, kPropMultiLine}, {IDC_BTN_STATICEDGE, kPropStaticEdge},
@@ -251,7 +239,7 @@ void CCommandButton::OnGUIMessage(GUIMESSAGE* msg) {
 
 void CCommandButton::ApplyProperty(int id, const VARIANT& value) {
   HWND control = Control();
-  const bool on = IsOn(value);
+  const bool on = VariantIsOn(value);
   switch (id) {
     case kPropBackColor:
       if (IsSystemColorValue(GetIntProperty(kPropBackColor))) {
@@ -430,8 +418,7 @@ void CCommandButton::InitPropertyPage(HWND page) {
   PropertyToPageText(page, IDC_BTN_CAPTION, kPropCaption);
   PropertyToPageText(page, IDC_BTN_TOOLTIP, kPropTooltip);
   SendDlgItemMessageA(page, IDC_BTN_TOOLTIP, EM_LIMITTEXT, kToolTipLimit, 0);
-  for (const PageCheck& check : kButtonChecks)
-    PropertyToPageCheck(page, check.control, check.id);
+  PropertiesToPageChecks(page, kButtonChecks);
   CheckDlgButton(page, IDC_BTN_STRETCH, Stretch() ? BST_CHECKED : BST_UNCHECKED);
   static const std::string none = tolq::LoadText(IDS_HOTKEY_NONE);
   static const char* const keys[kHotKeyChoices] = {none.c_str(), "F1", "F2", "F3", "F4", "F5", "F6", "F7",
@@ -489,8 +476,7 @@ int CCommandButton::ApplyPropertyPage(HWND page) {
   SetChanged();
   PageTextToProperty(page, IDC_BTN_CAPTION, kPropCaption);
   PageTextToProperty(page, IDC_BTN_TOOLTIP, kPropTooltip);
-  for (const PageCheck& check : kButtonChecks)
-    PageCheckToProperty(page, check.control, check.id);
+  PageChecksToProperties(page, kButtonChecks);
   SetStretch(IsDlgButtonChecked(page, IDC_BTN_STRETCH) == BST_CHECKED);
   if (IsDlgButtonChecked(page, IDC_BTN_PICTUREMODE) != BST_CHECKED)
     SetPicture({});

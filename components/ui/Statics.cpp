@@ -17,7 +17,7 @@ constexpr char kStaticFrameVersion[] = "Version 01.0001";
 constexpr RECT kStaticTextRect{0, 0, 90, 30};
 constexpr DWORD kFrameType = 0x0A;  // SS_GRAYFRAME | SS_BLACKRECT: drawn only by edges and background
 constexpr int kEdgePixels = 6;
-constexpr int kTextColorEntry = 0, kBackColorEntry = 1, kFrameBackEntry = 0;
+constexpr int kFrameBackEntry = 0;
 
 const PropertyDefault kStaticTextProperties[] = {
     {"BackColor", kTypeInteger, "-1", kSettable, kPropBackColor},
@@ -63,10 +63,6 @@ const PropertyDefault kStaticFrameProperties[] = {
     {"TextColor", kTypeUnsigned, "0", kFixed, kPropTextColor},
 };
 
-struct PageCheck {
-  int control;
-  int id;
-};
 constexpr PageCheck kTextChecks[] = {
     {IDC_ST_ENABLED, kPropEnabled},       {IDC_ST_VISIBLE, kPropVisible},       {IDC_ST_CLIENTEDGE, kPropClientEdge},
     {IDC_ST_STATICEDGE, kPropStaticEdge}, {IDC_ST_MODALFRAME, kPropModalFrame}, {IDC_ST_GROUP, kPropGroup},
@@ -79,7 +75,6 @@ constexpr PageCheck kFrameChecks[] = {
     {IDC_ST_TRANSPARENT, kPropTransparent},
 };
 
-bool IsOn(const VARIANT& value) { return value.vt == VT_BOOL ? value.boolVal != 0 : false; }
 
 // Style bits shared by both classes; false when the id is not one of them.
 bool ApplySharedStyle(HWND control, int id, bool on) {
@@ -109,12 +104,7 @@ CStaticText::CStaticText() {
   SetInitialRect(kStaticTextRect);
   SetTypeCaption(tolq::LoadText(IDS_TYPE_STATICTEXT).c_str());
   SetProperties(kStaticTextProperties, static_cast<int>(std::size(kStaticTextProperties)));
-  SetSystemColorDefault(kPropBackColor, COLOR_BTNFACE);
-  SetSystemColorDefault(kPropTextColor, COLOR_WINDOWTEXT);
-  const std::string text = tolq::LoadText(IDS_COLOR_TEXT), back = tolq::LoadText(IDS_COLOR_BACK);
-  const char* names[] = {text.c_str(), back.c_str()};
-  const int sysColors[] = {COLOR_WINDOWTEXT, COLOR_BTNFACE};
-  InitColors(2, names, sysColors);
+  InitTextAndBackColors(COLOR_BTNFACE);
 }
 
 void CStaticText::IN_Caption(void* data) {
@@ -141,13 +131,10 @@ HRESULT CStaticText::UnpackData() {
     ReadColorTable();
   }
   const HRESULT result = CUIComponent::UnpackData();
-  if (withColors) {
-    ColorToProperty(kPropBackColor, kBackColorEntry);
-    ColorToProperty(kPropTextColor, kTextColorEntry);
-  } else {
-    PropertyToColor(kPropBackColor, kBackColorEntry);
-    PropertyToColor(kPropTextColor, kTextColorEntry);
-  }
+  if (withColors)
+    TextAndBackFromColors();
+  else
+    ColorsFromTextAndBack();
   return result;
 }
 
@@ -171,7 +158,7 @@ void CStaticText::ApplyStaticType() {
 
 void CStaticText::ApplyProperty(int id, const VARIANT& value) {
   HWND control = Control();
-  const bool on = IsOn(value);
+  const bool on = VariantIsOn(value);
   if (ApplySharedStyle(control, id, on))
     return;
   switch (id) {
@@ -222,8 +209,7 @@ void CStaticText::AddPropertyPages(PROPSHEETPAGE** pages, int* count) {
 
 void CStaticText::InitPropertyPage(HWND page) {
   PropertyToPageText(page, IDC_ST_CAPTION, kPropCaption);
-  for (const PageCheck& check : kTextChecks)
-    PropertyToPageCheck(page, check.control, check.id);
+  PropertiesToPageChecks(page, kTextChecks);
 }
 
 int CStaticText::OnPropertyPageMessage(HWND page, UINT msg, WPARAM wParam, LPARAM) {
@@ -235,10 +221,8 @@ int CStaticText::OnPropertyPageMessage(HWND page, UINT msg, WPARAM wParam, LPARA
 int CStaticText::ApplyPropertyPage(HWND page) {
   SetChanged();
   PageTextToProperty(page, IDC_ST_CAPTION, kPropCaption);
-  for (const PageCheck& check : kTextChecks)
-    PageCheckToProperty(page, check.control, check.id);
-  ColorToProperty(kPropBackColor, kBackColorEntry);
-  ColorToProperty(kPropTextColor, kTextColorEntry);
+  PageChecksToProperties(page, kTextChecks);
+  TextAndBackFromColors();
   return TRUE;
 }
 
@@ -312,7 +296,7 @@ void CStaticFrame::OnGUIMessage(GUIMESSAGE* msg) {
 
 void CStaticFrame::ApplyProperty(int id, const VARIANT& value) {
   HWND control = Control();
-  const bool on = IsOn(value);
+  const bool on = VariantIsOn(value);
   if (ApplySharedStyle(control, id, on))
     return;
   switch (id) {
@@ -352,14 +336,12 @@ void CStaticFrame::AddPropertyPages(PROPSHEETPAGE** pages, int* count) {
 }
 
 void CStaticFrame::InitPropertyPage(HWND page) {
-  for (const PageCheck& check : kFrameChecks)
-    PropertyToPageCheck(page, check.control, check.id);
+  PropertiesToPageChecks(page, kFrameChecks);
 }
 
 int CStaticFrame::ApplyPropertyPage(HWND page) {
   SetChanged();
-  for (const PageCheck& check : kFrameChecks)
-    PageCheckToProperty(page, check.control, check.id);
+  PageChecksToProperties(page, kFrameChecks);
   ColorToProperty(kPropBackColor, kFrameBackEntry);
   return TRUE;
 }

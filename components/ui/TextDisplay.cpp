@@ -15,7 +15,6 @@ namespace {
 
 constexpr char kTextVersion[] = "Version 01.0001";
 constexpr char kText2Version[] = "Version 01.0000";
-constexpr int kTextColorEntry = 0, kBackColorEntry = 1;
 constexpr int kRunning = 2, kEditing = 1;
 
 const PropertyDefault kTextProperties[] = {
@@ -32,10 +31,6 @@ const PropertyDefault kTextProperties[] = {
     {"Font", kTypeFont, "NULL", kSettable, kPropFont},
 };
 
-struct PageCheck {
-  int control;
-  int id;
-};
 constexpr PageCheck kTextChecks[] = {
     {IDC_TD_ENABLED, kPropEnabled},       {IDC_TD_VISIBLE, kPropVisible},       {IDC_TD_CLIENTEDGE, kPropClientEdge},
     {IDC_TD_STATICEDGE, kPropStaticEdge}, {IDC_TD_MODALFRAME, kPropModalFrame}, {IDC_TD_TRANSPARENT, kPropTransparent},
@@ -45,7 +40,6 @@ constexpr PageCheck kTextChecks[] = {
 const OBJ_PROC kTextInputs[] = {ToObjProc(&CText::IN_Text), ToObjProc(&CText::IN_Move)};
 const OBJ_PROC kText2Inputs[] = {ToObjProc(&CText2::IN_Repaint)};
 
-bool IsOn(const VARIANT& value) { return value.vt == VT_BOOL && value.boolVal != 0; }
 
 }  // namespace
 
@@ -77,12 +71,7 @@ CText::CText() {
   SetVersion(kComponentVersion);
   SetProperties(kTextProperties, static_cast<int>(std::size(kTextProperties)));
   SetTypeCaption(tolq::LoadText(IDS_TYPE_TEXTDISPLAY).c_str());
-  SetSystemColorDefault(kPropBackColor, COLOR_WINDOW);
-  SetSystemColorDefault(kPropTextColor, COLOR_WINDOWTEXT);
-  const std::string text = tolq::LoadText(IDS_COLOR_TEXT), back = tolq::LoadText(IDS_COLOR_BACK);
-  const char* names[] = {text.c_str(), back.c_str()};
-  const int sysColors[] = {COLOR_WINDOWTEXT, COLOR_WINDOW};
-  InitColors(2, names, sysColors);
+  InitTextAndBackColors(COLOR_WINDOW);
 }
 
 void CText::IN_Text(void* data) {
@@ -148,7 +137,7 @@ void CText::OnCreateWindow() {
 
 void CText::ApplyProperty(int id, const VARIANT& value) {
   HWND control = Control();
-  const bool on = IsOn(value);
+  const bool on = VariantIsOn(value);
   switch (id) {
     case kPropVisible:
       if (control)
@@ -221,13 +210,10 @@ HRESULT CText::UnpackData() {
   if (withColors)
     ReadColorTable();
   const HRESULT result = CUIComponent::UnpackData();
-  if (withColors) {
-    ColorToProperty(kPropBackColor, kBackColorEntry);
-    ColorToProperty(kPropTextColor, kTextColorEntry);
-  } else {
-    PropertyToColor(kPropBackColor, kBackColorEntry);
-    PropertyToColor(kPropTextColor, kTextColorEntry);
-  }
+  if (withColors)
+    TextAndBackFromColors();
+  else
+    ColorsFromTextAndBack();
   return result;
 }
 
@@ -239,8 +225,7 @@ void CText::AddPropertyPages(PROPSHEETPAGE** pages, int* count) {
 
 void CText::InitPropertyPage(HWND page) {
   PropertyToPageText(page, IDC_TD_TEXT, kPropText);
-  for (const PageCheck& check : kTextChecks)
-    PropertyToPageCheck(page, check.control, check.id);
+  PropertiesToPageChecks(page, kTextChecks);
 }
 
 int CText::OnPropertyPageMessage(HWND page, UINT msg, WPARAM wParam, LPARAM) {
@@ -252,10 +237,8 @@ int CText::OnPropertyPageMessage(HWND page, UINT msg, WPARAM wParam, LPARAM) {
 int CText::ApplyPropertyPage(HWND page) {
   SetChanged();
   PageTextToProperty(page, IDC_TD_TEXT, kPropText);
-  for (const PageCheck& check : kTextChecks)
-    PageCheckToProperty(page, check.control, check.id);
-  ColorToProperty(kPropBackColor, kBackColorEntry);
-  ColorToProperty(kPropTextColor, kTextColorEntry);
+  PageChecksToProperties(page, kTextChecks);
+  TextAndBackFromColors();
   return TRUE;
 }
 

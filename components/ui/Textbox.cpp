@@ -22,7 +22,6 @@ constexpr char kTextboxVersion[] = "Version 01.0003";
 constexpr char kTextboxColorVersions[][16] = {"Version 01.0001", "Version 01.0002"};
 constexpr char kTextbox2Version[] = "Version 01.0000";
 constexpr RECT kTextboxRect{0, 0, 90, 23};
-constexpr int kTextColorEntry = 0, kBackColorEntry = 1;
 constexpr int kMaxDecimals = 100;
 constexpr char kPlaceholderFont[] = "0000000000";
 
@@ -64,10 +63,6 @@ const PropertyDefault kTextboxProperties[] = {
     {"SaveText", kTypeBool, "1", kSettable, kPropSaveText},
 };
 
-struct PageCheck {
-  int control;
-  int id;
-};
 constexpr PageCheck kTextboxChecks[] = {
     {IDC_TB_ENABLED, kPropEnabled},         {IDC_TB_VISIBLE, kPropVisible},       {IDC_TB_GROUP, kPropGroup},
     {IDC_TB_TABSTOP, kPropTabStop},         {IDC_TB_MULTILINE, kPropMultiLine},   {IDC_TB_READONLY, kPropReadonly},
@@ -89,13 +84,6 @@ constexpr PageCombo kTextboxCombos[] = {
 const OBJ_PROC kTextboxInputs[] = {ToObjProc(&CTextbox::IN_Text), ToObjProc(&CTextbox::IN_Send)};
 const OBJ_PROC kTextbox2Inputs[] = {ToObjProc(&CTextbox2::IN_Integer), ToObjProc(&CTextbox2::IN_Float)};
 
-bool IsOn(const VARIANT& value) {
-  switch (value.vt) {
-    case VT_BOOL: return value.boolVal != 0;
-    case VT_I4: return value.lVal != 0;
-    default: return false;
-  }
-}
 
 int IntOf(const VARIANT& value) { return value.vt == VT_I4 ? value.lVal : 0; }
 
@@ -138,12 +126,7 @@ CTextbox::CTextbox() {
   SetInitialRect(kTextboxRect);
   SetTypeCaption(tolq::LoadText(IDS_TYPE_TEXTBOX).c_str());
   SetProperties(kTextboxProperties, static_cast<int>(std::size(kTextboxProperties)));
-  SetSystemColorDefault(kPropBackColor, COLOR_WINDOW);
-  SetSystemColorDefault(kPropTextColor, COLOR_WINDOWTEXT);
-  const std::string text = tolq::LoadText(IDS_COLOR_TEXT), back = tolq::LoadText(IDS_COLOR_BACK);
-  const char* names[] = {text.c_str(), back.c_str()};
-  const int sysColors[] = {COLOR_WINDOWTEXT, COLOR_WINDOW};
-  InitColors(2, names, sysColors);
+  InitTextAndBackColors(COLOR_WINDOW);
 }
 
 void CTextbox::IN_Text(void* data) {
@@ -290,7 +273,7 @@ void CTextbox::RecreateControl(DWORD style, DWORD exStyle) {
 
 void CTextbox::ApplyProperty(int id, const VARIANT& value) {
   HWND control = Control();
-  const bool on = IsOn(value);
+  const bool on = VariantIsOn(value);
   switch (id) {
     case kPropBackColor:
       SetBackgroundColor(GetIntProperty(kPropBackColor));
@@ -519,8 +502,7 @@ void CTextbox::InitPropertyPage(HWND page) {
     return;
   }
   PropertyToPageText(page, IDC_TB_TEXT, kPropText);
-  for (const PageCheck& check : kTextboxChecks)
-    PropertyToPageCheck(page, check.control, check.id);
+  PropertiesToPageChecks(page, kTextboxChecks);
   for (const PageCombo& combo : kTextboxCombos) {
     const std::vector<std::string> texts = ListTexts(combo.texts);
     std::vector<const char*> pointers;
@@ -572,12 +554,10 @@ int CTextbox::ApplyPropertyPage(HWND page) {
     ApplyFormat();
   } else {
     PageTextToProperty(page, IDC_TB_TEXT, kPropText);
-    for (const PageCheck& check : kTextboxChecks)
-      PageCheckToProperty(page, check.control, check.id);
+    PageChecksToProperties(page, kTextboxChecks);
     for (const PageCombo& combo : kTextboxCombos)
       PageComboToProperty(page, combo.control, combo.id);
-    ColorToProperty(kPropBackColor, kBackColorEntry);
-    ColorToProperty(kPropTextColor, kTextColorEntry);
+    TextAndBackFromColors();
   }
   if (Control() && GetBoolProperty(kPropVisible))
     ShowWindow(Control(), SW_SHOW);
@@ -604,13 +584,10 @@ HRESULT CTextbox::UnpackData() {
   if (withTable)
     ReadColorTable();
   const HRESULT result = CUIComponent::UnpackData();
-  if (current) {
-    ColorToProperty(kPropBackColor, kBackColorEntry);
-    ColorToProperty(kPropTextColor, kTextColorEntry);
-  } else {
-    PropertyToColor(kPropBackColor, kBackColorEntry);
-    PropertyToColor(kPropTextColor, kTextColorEntry);
-  }
+  if (current)
+    TextAndBackFromColors();
+  else
+    ColorsFromTextAndBack();
   return result;
 }
 

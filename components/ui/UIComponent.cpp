@@ -23,6 +23,15 @@ int UsableLength(const char* text, int length) {
   return end ? static_cast<int>(static_cast<const char*>(end) - text) : length;
 }
 
+bool VariantIsOn(const VARIANT& value) {
+  switch (value.vt) {
+    case VT_BOOL: return value.boolVal != 0;
+    case VT_I4: return value.lVal != 0;
+    case VT_UI4: return value.ulVal != 0;
+    default: return false;
+  }
+}
+
 bool TextIsTrue(const char* text) {
   return text && (lstrcmpiA(text, "TRUE") == 0 || std::atoi(text) != 0);
 }
@@ -241,6 +250,25 @@ void CUIComponent::InitColors(int count, const char* const* names, const int* sy
     entry->Color = GetSysColor(sysColors[i]);
     entry->SysColorLetter = tolq::LetterFromSysColor(sysColors[i]);
   }
+}
+
+void CUIComponent::InitTextAndBackColors(int backSysColor) {
+  SetSystemColorDefault(kPropBackColor, backSysColor);
+  SetSystemColorDefault(kPropTextColor, COLOR_WINDOWTEXT);
+  const std::string text = tolq::LoadText(IDS_COLOR_TEXT), back = tolq::LoadText(IDS_COLOR_BACK);
+  const char* names[] = {text.c_str(), back.c_str()};
+  const int sysColors[] = {COLOR_WINDOWTEXT, backSysColor};
+  InitColors(2, names, sysColors);
+}
+
+void CUIComponent::TextAndBackFromColors() {
+  ColorToProperty(kPropBackColor, 1);
+  ColorToProperty(kPropTextColor, 0);
+}
+
+void CUIComponent::ColorsFromTextAndBack() {
+  PropertyToColor(kPropBackColor, 1);
+  PropertyToColor(kPropTextColor, 0);
 }
 
 void CUIComponent::SetBackgroundColor(int value) {

@@ -125,6 +125,15 @@ struct StringDatum {
 };
 static_assert(sizeof(StringDatum) == 8);
 
+// A check box of a property page and the boolean property it shows.
+struct PageCheck {
+  int control;
+  int id;
+};
+
+// The on/off value of a boolean, integer or unsigned property value.
+bool VariantIsOn(const VARIANT& value);
+
 // The length of a String's text that may be read: the given length clamped to the text's
 // own length; -1 for a null text or a negative length.
 int UsableLength(const char* text, int length);
@@ -230,6 +239,16 @@ class CUIComponent : public CElemObjectUIWindow, public tolq::CPropertySheets {
   void PropertyToPageCheck(HWND page, int control, int id) const;
   void PropertyToPageText(HWND page, int control, int id) const;
   void PropertyToPageCombo(HWND page, int control, int id, int count, const char* const* texts) const;
+  template <std::size_t N>
+  void PropertiesToPageChecks(HWND page, const PageCheck (&checks)[N]) const {
+    for (const PageCheck& check : checks)
+      PropertyToPageCheck(page, check.control, check.id);
+  }
+  template <std::size_t N>
+  void PageChecksToProperties(HWND page, const PageCheck (&checks)[N]) {
+    for (const PageCheck& check : checks)
+      PageCheckToProperty(page, check.control, check.id);
+  }
 
   // ---- Property sheet (CPropertySheets) -------------------------------------------------
   void OnInitDialog(HWND page) override { InitPropertyPage(page); }
@@ -264,6 +283,13 @@ class CUIComponent : public CElemObjectUIWindow, public tolq::CPropertySheets {
   const RECT& InitialRect() const { return initialRect_; }
   void SetTypeCaption(const char* caption) { typeCaption_ = caption; }
   void InitColors(int count, const char* const* names, const int* sysColors);
+  // The two colours of the text components: entry 0 "Textfarbe" (property 3, the window
+  // text colour) and entry 1 "Hintergrundfarbe" (property 1, the given system colour).
+  void InitTextAndBackColors(int backSysColor);
+  // Those two properties from the colour table (after the colour page or a stored table),
+  // or the table from the properties (a stored block without table).
+  void TextAndBackFromColors();
+  void ColorsFromTextAndBack();
 
   // The creation recipe: the control at 0,0 size 0 in view 1, adopted, styled, every
   // property applied. Null when the window could not be created.

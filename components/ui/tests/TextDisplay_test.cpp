@@ -9,6 +9,7 @@
 #include "UiFixture.h"
 
 namespace {
+using tolq::ui::testing::Save;
 using tolq::ui::testing::UiFixture;
 using namespace tolq::ui;
 
@@ -119,14 +120,6 @@ TEST_F(TextDisplays, TextInputSetsTheProperty) {
   EXPECT_TRUE(OutputsOf(3).empty());
 }
 
-std::vector<BYTE> Save(CElemObjectUnknown& element) {
-  void* buffer = nullptr;
-  int length = 0;
-  EXPECT_EQ(element.SaveState(&buffer, &length), 0);
-  std::vector<BYTE> bytes(static_cast<BYTE*>(buffer), static_cast<BYTE*>(buffer) + length);
-  CoTaskMemFree(buffer);
-  return bytes;
-}
 
 TEST(TextDisplayBlocks, RoundTripAndOlderDisplayBlocks) {
   CText2 writer;

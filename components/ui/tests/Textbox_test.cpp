@@ -12,6 +12,7 @@
 #include "WindowMap.h"
 
 namespace {
+using tolq::ui::testing::Save;
 using tolq::ui::testing::UiFixture;
 using namespace tolq::ui;
 
@@ -160,14 +161,6 @@ TEST_F(EditFields, RecreatedFieldKeepsTextPlaceAndSettings) {
   EXPECT_TRUE(GetWindowLongA(now, GWL_STYLE) & ES_READONLY);
 }
 
-std::vector<BYTE> Save(CElemObjectUnknown& element) {
-  void* buffer = nullptr;
-  int length = 0;
-  EXPECT_EQ(element.SaveState(&buffer, &length), 0);
-  std::vector<BYTE> bytes(static_cast<BYTE*>(buffer), static_cast<BYTE*>(buffer) + length);
-  CoTaskMemFree(buffer);
-  return bytes;
-}
 
 TEST(EditFieldBlocks, TextIsStoredOnlyWhenAskedAndNotForPasswords) {
   struct Case {

@@ -13,6 +13,7 @@
 #include "UiFixture.h"
 
 namespace {
+using tolq::ui::testing::Save;
 using tolq::ui::testing::UiFixture;
 using namespace tolq::ui;
 
@@ -172,14 +173,6 @@ TEST_F(Properties, SystemColourDefaultIsTheCurrentColourMarked) {
 // ---------------------------------------------------------------------------------------
 // Stored property blocks
 // ---------------------------------------------------------------------------------------
-std::vector<BYTE> Save(CElemObjectUnknown& element) {
-  void* buffer = nullptr;
-  int length = 0;
-  EXPECT_EQ(element.SaveState(&buffer, &length), 0);
-  std::vector<BYTE> bytes(static_cast<BYTE*>(buffer), static_cast<BYTE*>(buffer) + length);
-  CoTaskMemFree(buffer);
-  return bytes;
-}
 
 int Load(CElemObjectUnknown& element, const std::vector<BYTE>& bytes) {
   return element.LoadState(bytes.data(), static_cast<int>(bytes.size()));

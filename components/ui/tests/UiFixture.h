@@ -35,6 +35,16 @@ struct SentOutput {
   double number = 0;   // a Float datum
 };
 
+// The state block the element writes.
+inline std::vector<BYTE> Save(CElemObjectUnknown& element) {
+  void* buffer = nullptr;
+  int length = 0;
+  EXPECT_EQ(element.SaveState(&buffer, &length), 0);
+  std::vector<BYTE> bytes(static_cast<BYTE*>(buffer), static_cast<BYTE*>(buffer) + length);
+  CoTaskMemFree(buffer);
+  return bytes;
+}
+
 class UiFixture : public ::testing::Test {
  protected:
   static constexpr int kElementId = 6;
