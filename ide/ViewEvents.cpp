@@ -43,26 +43,8 @@ struct PaintRecord {
 };
 static_assert(sizeof(PaintRecord) == 20);
 
-// Data of GUI message 13.
-struct ControlNotification {
-  int32_t code;
-  HWND control;
-  int32_t view;
-  int32_t controlId;
-  NMHDR* header;
-};
-static_assert(sizeof(ControlNotification) == 20);
 // Commands above this id come from the editor's context menus.
 constexpr int kFirstEditorCommand = 30000;
-
-// Data of GUI message 42.
-struct ScrollNotification {
-  int32_t code;
-  HWND scrollBar;
-  int32_t vertical;
-  int32_t position;
-};
-static_assert(sizeof(ScrollNotification) == 16);
 
 int MouseCode(int kind) {
   switch (kind) {

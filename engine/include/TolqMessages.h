@@ -219,6 +219,29 @@ struct ViewSize {
 static_assert(sizeof(ViewSize) == 8 && offsetof(ViewSize, height) == 4);
 static_assert(sizeof(RECT) == 16 && sizeof(POINT) == 8);
 
+// Data of GUIMSG_COMMAND: a child control's WM_COMMAND (header null) or WM_NOTIFY (header
+// the notification record) handed back to the diagram by its host.
+struct ControlNotification {
+  std::int32_t code;      // notification code (high word of wParam, or NMHDR code)
+  HWND control;
+  std::int32_t view;      // 0 to 2
+  std::int32_t controlId;
+  NMHDR* header;
+};
+static_assert(sizeof(ControlNotification) == 20 && offsetof(ControlNotification, control) == 4 &&
+              offsetof(ControlNotification, view) == 8 && offsetof(ControlNotification, header) == 16);
+
+// Data of GUIMSG_FORWARD: a child control's WM_HSCROLL / WM_VSCROLL.
+// Host scroll codes: 0 bottom, 1 end, 2 line down, 3 line up, 4 page down, 5 page up,
+// 6 thumb position, 7 thumb track, 8 top.
+struct ScrollNotification {
+  std::int32_t code;
+  HWND scrollBar;
+  std::int32_t vertical;  // 1 vertical, 0 horizontal
+  std::int32_t position;
+};
+static_assert(sizeof(ScrollNotification) == 16 && offsetof(ScrollNotification, position) == 12);
+
 // WM_CTLCOLOR* re-sent to the asking child with 0x400 added (1330 to 1336).
 inline constexpr UINT AWM_REFLECT_CTLCOLOR_OFFSET = 0x400;
 

@@ -1,0 +1,70 @@
+#include "Catalogue.h"
+
+#include <cstring>
+#include <new>
+
+#include "Buttons.h"
+#include "Statics.h"
+#include "TextDisplay.h"
+#include "Textbox.h"
+
+namespace tolq::ui {
+namespace {
+
+using Creator = CElemObjectUnknown* (*)();
+
+template <class C>
+CElemObjectUnknown* Create() {
+  return new (std::nothrow) C;
+}
+
+struct CatalogueRow {
+  int type;
+  Creator create;  // null: a class of a later part of the library
+};
+
+// Every type number of the catalogue, in order.
+const CatalogueRow kCatalogue[] = {
+    {kNumberTextbox, Create<CTextbox>},     {kNumberListbox, nullptr},  {kNumberSlider, nullptr},
+    {kNumberSpinButton, nullptr},  {kNumberStaticText, Create<CStaticText>}, {kNumberGroup, nullptr},
+    {kNumberComboBox, nullptr},    {kNumberMenu, nullptr},     {kNumberCommandButton, Create<CCommandButton>},
+    {kNumberCheckBox, nullptr},    {kNumberRadioButton, nullptr}, {23, nullptr}, {24, nullptr}, {25, nullptr},
+    {26, nullptr}, {27, nullptr}, {28, nullptr}, {29, nullptr}, {30, nullptr}, {31, nullptr}, {32, nullptr},
+    {kNumberTextbox2, Create<CTextbox2>},    {kNumberCheckbox2, nullptr}, {35, nullptr}, {36, nullptr}, {37, nullptr},
+    {kNumberStaticFrame, Create<CStaticFrame>}, {kNumberCommandButton2, Create<CCommandButton2>},
+    {40, nullptr}, {41, nullptr}, {kNumberText, Create<CText>}, {43, nullptr}, {44, nullptr}, {kNumberText2, Create<CText2>},
+    {46, nullptr}, {47, nullptr}, {48, nullptr}, {49, nullptr}, {50, nullptr}, {51, nullptr}, {52, nullptr},
+    {53, nullptr}, {kNumberLoadSave, nullptr},
+};
+static_assert(sizeof kCatalogue / sizeof kCatalogue[0] == kClassCount);
+
+const CatalogueRow* FindRow(int type) {
+  for (const CatalogueRow& row : kCatalogue)
+    if (row.type == type)
+      return &row;
+  return nullptr;
+}
+
+}  // namespace
+
+bool IsCatalogueType(int type) { return FindRow(type) != nullptr; }
+
+HRESULT CreateUiObject(int type, CElemObjectUnknown** element) {
+  const CatalogueRow* row = FindRow(type);
+  if (!row || !row->create || !element)
+    return E_FAIL;
+  CElemObjectUnknown* made = row->create();
+  if (!made)
+    return E_OUTOFMEMORY;
+  *element = made;
+  return S_OK;
+}
+
+int FindCharIndex(const char* text, char character) {
+  if (!text || !*text)
+    return -1;
+  const char* found = std::strchr(text, character);
+  return found && character ? static_cast<int>(found - text) : -1;
+}
+
+}  // namespace tolq::ui

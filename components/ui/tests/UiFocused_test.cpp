@@ -1,0 +1,166 @@
+// Tests that need the keyboard focus, so the program runs alone on the display: the
+// components' property sheets, opened from their context-menu command and driven by a timer
+// inside the sheet's modal loop, and hot keys pressed on the real keyboard.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "Buttons.h"
+#include "SheetDriver.h"
+#include "Statics.h"
+#include "TextDisplay.h"
+#include "Textbox.h"
+#include "UiFixture.h"
+#include "UiRes.h"
+
+namespace {
+using tolq::testing::SheetDriver;
+using tolq::ui::testing::UiFixture;
+using namespace tolq::ui;
+
+class Sheets : public UiFixture {
+ protected:
+  // Opens the component's sheet through GUI message 30 with the properties command.
+  void OpenSheet(CUIComponent* component) {
+    int command = kPropertiesCommand;
+    // The editor hands the command of the component's own menu back with the component as sender.
+    Gui(component, GUIMSG_MENUSELECT, SHELL_VIEW, &command, component->Self());
+  }
+  static HWND Page(HWND sheet) { return PropSheet_GetCurrentPageHwnd(sheet); }
+};
+
+struct SheetCase {
+  const char* name;
+  std::function<CUIComponent*(Sheets&)> place;
+  int checkControl;  // a check box of the first page
+  int id;            // its property
+};
+
+class SheetCases : public Sheets {
+ protected:
+  // Places the component of the case.
+  template <class C>
+  static std::function<CUIComponent*(Sheets&)> Maker() {
+    return [](Sheets& fixture) -> CUIComponent* { return static_cast<SheetCases&>(fixture).Place<C>(); };
+  }
+};
+
+TEST_F(SheetCases, ApplyChangesTheControlAndCancelRestoresEverything) {
+  const SheetCase cases[] = {
+      {"push button", Maker<CCommandButton>(), IDC_BTN_MULTILINE, kPropMultiLine},
+      {"static text", Maker<CStaticText>(), IDC_ST_NOPREFIX, kPropNoPrefix},
+      {"frame", Maker<CStaticFrame>(), IDC_ST_TRANSPARENT, kPropTransparent},
+      {"text display", Maker<CText>(), IDC_TD_TRANSPARENT, kPropTransparent},
+      {"edit field", Maker<CTextbox2>(), IDC_TB_READONLY, kPropReadonly},
+  };
+  for (const SheetCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CUIComponent* component = c.place(*this);
+    const std::string before = component->GetPropertyText(c.id);
+    std::string applied = "<not applied>";
+    SheetDriver driver({
+        [&] {
+          driver.sheet = tolq::CPropertySheets::SheetWindow();
+          SendDlgItemMessageA(Page(driver.sheet), c.checkControl, BM_CLICK, 0, 0);
+        },
+        [&] { SendMessageA(driver.sheet, PSM_PRESSBUTTON, PSBTN_APPLYNOW, 0); },
+        [&] {
+          applied = component->GetPropertyText(c.id);
+          SendMessageA(driver.sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+        },
+    });
+    OpenSheet(component);
+    EXPECT_NE(applied, "<not applied>");
+    EXPECT_NE(applied, before);
+    EXPECT_EQ(component->GetPropertyText(c.id), before);
+  }
+}
+
+TEST_F(Sheets, PushButtonCaptionAppliedThenCancelled) {
+  auto* button = Place<CCommandButton>();
+  HWND control = button->GetObjectWindow(SHELL_VIEW);
+  std::string shownAfterApply;
+  SheetDriver driver({
+      [&] {
+        driver.sheet = tolq::CPropertySheets::SheetWindow();
+        SetDlgItemTextA(Page(driver.sheet), IDC_BTN_CAPTION, "Neu");
+      },
+      [&] { SendMessageA(driver.sheet, PSM_PRESSBUTTON, PSBTN_APPLYNOW, 0); },
+      [&] {
+        shownAfterApply = Text(control);
+        SendMessageA(driver.sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+      },
+  });
+  OpenSheet(button);
+  EXPECT_EQ(shownAfterApply, "Neu");
+  EXPECT_EQ(Text(control), "Default");
+  EXPECT_STREQ(button->GetPropertyText(kPropCaption), "Default");
+}
+
+TEST_F(Sheets, OkReportsTheChangeToTheHost) {
+  auto* button = Place<CCommandButton>();
+  HWND control = button->GetObjectWindow(SHELL_VIEW);
+  changedReports_ = 0;
+  SheetDriver driver({
+      [&] {
+        driver.sheet = tolq::CPropertySheets::SheetWindow();
+        SendDlgItemMessageA(Page(driver.sheet), IDC_BTN_DEFAULT, BM_CLICK, 0, 0);
+      },
+      [&] { SendMessageA(driver.sheet, PSM_PRESSBUTTON, PSBTN_OK, 0); },
+  });
+  OpenSheet(button);
+  EXPECT_STREQ(button->GetPropertyText(kPropDefault), "1");
+  EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(control, GWL_STYLE)) & 0xF, static_cast<DWORD>(BS_DEFPUSHBUTTON));
+  EXPECT_GT(changedReports_, 0);
+}
+
+TEST_F(Sheets, CancelledSheetReportsNothing) {
+  auto* label = Place<CStaticText>();
+  changedReports_ = 0;
+  SheetDriver driver({
+      [&] { driver.sheet = tolq::CPropertySheets::SheetWindow(); },
+      [&] { SendMessageA(driver.sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0); },
+  });
+  OpenSheet(label);
+  EXPECT_EQ(changedReports_, 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// Hot keys from the keyboard
+// ---------------------------------------------------------------------------------------
+void PressKey(WORD key) {
+  INPUT inputs[2] = {};
+  inputs[0].type = inputs[1].type = INPUT_KEYBOARD;
+  inputs[0].ki.wVk = inputs[1].ki.wVk = key;
+  inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, inputs, sizeof(INPUT));
+}
+
+TEST_F(Sheets, ReturnClicksTheRunningButtonAndNeverReachesTheFocusedField) {
+  auto* button = Place<CCommandButton>(2);
+  SetProperty(button, kPropHotkey, "14");
+  auto* field = Place<CTextbox>(2);
+  SetProperty(field, kPropMultiLine, "1");
+  SetProperty(field, kPropWantReturn, "1");
+  HWND edit = field->GetObjectWindow(SHELL_VIEW);
+  ShowWindow(host(), SW_SHOW);
+  SetForegroundWindow(host());
+  SetFocus(edit);
+  ASSERT_EQ(GetFocus(), edit);
+  outputs_.clear();
+  PressKey(VK_RETURN);
+  const DWORD until = GetTickCount() + 5000;
+  while (OutputsOf(3).empty() && GetTickCount() < until) {
+    Pump();
+    Sleep(10);
+  }
+  Pump();
+  EXPECT_EQ(OutputsOf(3).size(), 1u);
+  EXPECT_EQ(Text(edit), "");
+  // Back in editing the key is free again: it reaches the field.
+  SetRunMode(button, 1);
+  EXPECT_TRUE(HotKeyTable().empty());
+}
+
+}  // namespace
