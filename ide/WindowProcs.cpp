@@ -12,6 +12,7 @@
 #include "Handles.h"
 #include "HostRequestPacking.h"
 #include "IdeRes.h"
+#include "StartPicture.h"
 #include "Startup.h"
 #include "TolqMessages.h"
 
@@ -59,25 +60,6 @@ class StartupPopup {
   static inline HWND armedPopup_ = nullptr;
   static inline HHOOK hook_ = nullptr;
 };
-
-// Draws the bitmap at the origin, through the palette of its colour table when it has one.
-void DrawBitmapAt(HDC dc, HBITMAP bitmap) {
-  BITMAP info{};
-  GetObjectA(bitmap, sizeof info, &info);
-  tolq::UniqueMemoryDc memory(CreateCompatibleDC(dc));
-  if (!memory)
-    return;
-  tolq::SelectedObject selected(memory.get(), bitmap);
-  tolq::UniqueGdiObject palette(CreatePaletteFromDc(memory.get()));
-  HPALETTE previous = nullptr;
-  if (palette) {
-    previous = SelectPalette(dc, static_cast<HPALETTE>(palette.get()), FALSE);
-    RealizePalette(dc);
-  }
-  BitBlt(dc, 0, 0, info.bmWidth, info.bmHeight, memory.get(), 0, 0, SRCCOPY);
-  if (previous)
-    SelectPalette(dc, previous, FALSE);
-}
 
 // The popup's picture; the program's name and version in text while it has none.
 void PaintStartupPopup(HWND popup) {
@@ -411,29 +393,6 @@ LRESULT CALLBACK TabCtrlWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
   if (!IsWindow(window))
     return 0;
   return DefWindowProcA(window, message, wParam, lParam);
-}
-
-// The start picture: the bitmap handed over at creation is drawn once, then deleted.
-LRESULT CALLBACK RuntimeInitWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_CREATE: {
-      const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-      SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-      return 0;
-    }
-    case WM_PAINT: {
-      tolq::PaintDc paint(window);
-      tolq::UniqueBitmap bitmap(reinterpret_cast<HBITMAP>(SetWindowLongPtrA(window, GWLP_USERDATA, 0)));
-      if (bitmap)
-        DrawBitmapAt(paint.get(), bitmap.get());
-      return 0;
-    }
-    case WM_DESTROY:
-      tolq::UniqueBitmap(reinterpret_cast<HBITMAP>(SetWindowLongPtrA(window, GWLP_USERDATA, 0)));
-      return 0;
-    default:
-      return DefWindowProcA(window, message, wParam, lParam);
-  }
 }
 
 LRESULT CALLBACK StartupPopupWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
