@@ -252,3 +252,14 @@
 #define IDC_INTENSITY_BAR 1075
 #define IDC_HELPER_BROWSE_TEXT 1079
 #define IDC_HELPER_BROWSE_ICON 1080
+
+// Building applications: the build command's texts and the builder's progress.
+#define IDS_BUILD_FAILED 1814
+#define IDS_BUILD_TITLE 1815
+#define IDS_BUILD_DONE 1817
+#define IDS_BUILDER_MISSING 1820
+#define IDS_FILTER_MODULES_68K 1869
+#define IDS_FILTER_MODULES_X86 1870
+#define IDS_FILTER_DLM_68K 1880
+#define IDS_FILTER_DLM_X86 1881
+#define IDS_PROGRESS_BUILD 1898

@@ -149,6 +149,28 @@ inline constexpr int GUIMOUSE_DOUBLE = 3;
 inline constexpr int GUIMOUSE_RIGHTDOWN = 4;
 inline constexpr int GUIMOUSE_MOVE = 10;
 
+// Data of GUIMSG_COMMAND: a control's WM_COMMAND notification ({code, control, view, id,
+// null}) or a WM_NOTIFY ({code, sender, view, sender's id, the NMHDR}).
+struct ControlNotification {
+  std::int32_t code;
+  HWND control;
+  std::int32_t view;
+  std::int32_t controlId;
+  NMHDR* header;
+};
+static_assert(sizeof(ControlNotification) == 20 && offsetof(ControlNotification, controlId) == 12);
+
+// Data of GUIMSG_FORWARD (42) from the hosts: a control's scroll, with the hosts' scroll
+// codes 0 bottom, 1 end of scrolling, 2 line down, 3 line up, 4 page down, 5 page up,
+// 6 thumb position, 7 thumb track, 8 top.
+struct ScrollNotification {
+  std::int32_t code;
+  HWND scrollBar;
+  std::int32_t vertical;  // 1 vertical, 0 horizontal
+  std::int32_t position;
+};
+static_assert(sizeof(ScrollNotification) == 16 && offsetof(ScrollNotification, position) == 12);
+
 // ---------------------------------------------------------------------------------------
 // Private window messages (WM_USER + 2 and up).
 // ---------------------------------------------------------------------------------------
