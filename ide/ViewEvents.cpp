@@ -50,26 +50,7 @@ LRESULT CAppEventDispatcher::OnPaint(WPARAM wParam, HWND window, int source) {
     return kDefaultProcessing;
   const int previousView = record->activeView;
   record->activeView = view;
-  tolq::PaintDc paint(window);
-  const HDC dc = paint.get();
-  const POINT origin{record->horizontal[view].position, record->vertical[view].position};
-  POINT previousOrigin{};
-  SetWindowOrgEx(dc, origin.x, origin.y, &previousOrigin);
-  PaintRecord record3{paint.area(), dc};
-  OffsetRect(&record3.clip, origin.x - previousOrigin.x, origin.y - previousOrigin.y);
-  InflateRect(&record3.clip, 2, 2);
-  SetZoomMapping(dc, record->zoom[view]);
-  if (paint.paint().fErase)
-    FillRect(dc, &record3.clip, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  if (!IsRectEmpty(&record3.clip)) {
-    SendGui(record, GUIMSG_PAINT, nullptr, view, &record3);
-    if (!afterPaintUnderWay_ && !IsRectEmpty(&record3.clip)) {
-      afterPaintUnderWay_ = true;
-      SendMessageA(window, HM_AFTERPAINT, reinterpret_cast<WPARAM>(&record3.clip), 0);
-      afterPaintUnderWay_ = false;
-    }
-  }
-  SetWindowOrgEx(dc, 0, 0, nullptr);
+  PaintViewWindow(record, view, window, false, afterPaintUnderWay_);
   record->activeView = previousView;
   return 0;
 }

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "EventDispatcher.h"
+#include "Handles.h"
+#include "TolqMessages.h"
 
 POINT LogicalPoint(const DocumentRecord* record, int view, int x, int y) {
   const double zoom = record->zoom[view] > 0 ? record->zoom[view] : 1.0;
@@ -38,4 +40,33 @@ void SetZoomMapping(HDC dc, double zoom) {
   SetWindowExtEx(dc, window.cx, window.cy, nullptr);
   SetViewportExtEx(dc, viewport.cx, viewport.cy, nullptr);
   SetViewportOrgEx(dc, 0, 0, nullptr);
+}
+
+RECT PaintViewWindow(DocumentRecord* record, int view, HWND window, bool full, bool& afterPaintUnderWay) {
+  tolq::PaintDc paint(window);
+  const HDC dc = paint.get();
+  const POINT origin{record->horizontal[view].position, record->vertical[view].position};
+  POINT previousOrigin{};
+  SetWindowOrgEx(dc, origin.x, origin.y, &previousOrigin);
+  PaintRecord contents{paint.area(), dc};
+  OffsetRect(&contents.clip, origin.x - previousOrigin.x, origin.y - previousOrigin.y);
+  InflateRect(&contents.clip, 2, 2);
+  SetZoomMapping(dc, record->zoom[view]);
+  if (paint.paint().fErase)
+    FillRect(dc, &contents.clip, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  if (full)
+    contents.clip = RECT{-32768, -32768, 32767, 32767};
+  RECT painted{};
+  if (!IsRectEmpty(&contents.clip) && record->instance) {
+    GUIMESSAGE message{GUIMSG_PAINT, nullptr, view, &contents};
+    record->instance->SendGuiMessage(&message);
+    if (!afterPaintUnderWay) {
+      afterPaintUnderWay = true;
+      SendMessageA(window, HM_AFTERPAINT, reinterpret_cast<WPARAM>(&contents.clip), 0);
+      afterPaintUnderWay = false;
+    }
+    painted = contents.clip;
+  }
+  SetWindowOrgEx(dc, 0, 0, nullptr);
+  return painted;
 }

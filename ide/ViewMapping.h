@@ -32,3 +32,8 @@ int MouseCode(int kind);
 // The view's zoom as the extents of an anisotropic mapping: 1.0 maps 1:1, 1.5 maps 2:3 and
 // 2.0 maps 1:2; other zooms keep the extents.
 void SetZoomMapping(HDC dc, double zoom);
+// Paints the view window through its diagram: the window origin at the view's scroll
+// position, the zoom mapping, the white background when the paint asks for it, GUI message 3
+// with the clip (the whole coordinate range when `full`), then HM_AFTERPAINT to the window
+// unless one is under way. Returns the clip painted, empty when nothing was.
+RECT PaintViewWindow(DocumentRecord* record, int view, HWND window, bool full, bool& afterPaintUnderWay);

@@ -119,7 +119,7 @@ LRESULT CRuntimeDispatcher::OnClose(int kind, int flags, HWND window, int source
     if (window && IsWindow(window) && state.mdiClient)
       SendMessageA(state.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(window), 0);
     if (window)
-      CloseDocumentIfHidden(window);
+      CloseRuntimeDocumentIfHidden(window);
     return kDefaultProcessing;
   }
   const int active = ActiveViewOf(record);
@@ -144,7 +144,7 @@ LRESULT CRuntimeDispatcher::OnClose(int kind, int flags, HWND window, int source
       continue;
     if (state.mdiClient)
       SendMessageA(state.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(other), 0);
-    CloseDocumentIfHidden(other);
+    CloseRuntimeDocumentIfHidden(other);
   }
   return kCloseThenAskAgain;
 }

@@ -218,34 +218,9 @@ int RepaintWindow(HWND window, bool full) {
     return 10;
   const int previousView = record->activeView;
   record->activeView = view;
-  {
-    tolq::PaintDc paint(window);
-    const HDC dc = paint.get();
-    const POINT origin{record->horizontal[view].position, record->vertical[view].position};
-    POINT previousOrigin{};
-    SetWindowOrgEx(dc, origin.x, origin.y, &previousOrigin);
-    PaintRecord contents{paint.area(), dc};
-    OffsetRect(&contents.clip, origin.x - previousOrigin.x, origin.y - previousOrigin.y);
-    InflateRect(&contents.clip, 2, 2);
-    SetZoomMapping(dc, record->zoom[view]);
-    if (paint.paint().fErase)
-      FillRect(dc, &contents.clip, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    if (full)
-      contents.clip = RECT{-32768, -32768, 32767, 32767};
-    if (!IsRectEmpty(&contents.clip)) {
-      GUIMESSAGE paintMessage{GUIMSG_PAINT, nullptr, view, &contents};
-      record->instance->SendGuiMessage(&paintMessage);
-      if (!state.afterPaintUnderWay) {
-        state.afterPaintUnderWay = true;
-        SendMessageA(window, HM_AFTERPAINT, reinterpret_cast<WPARAM>(&contents.clip), 0);
-        state.afterPaintUnderWay = false;
-      }
-      if (view == kDiagramView && state.toolWindow && IsWindow(state.toolWindow))
-        RedrawWindow(state.toolWindow, &contents.clip, nullptr,
-                     RDW_FRAME | RDW_ERASENOW | RDW_ERASE | RDW_INVALIDATE);
-    }
-    SetWindowOrgEx(dc, 0, 0, nullptr);
-  }
+  const RECT painted = PaintViewWindow(record, view, window, full, state.afterPaintUnderWay);
+  if (!IsRectEmpty(&painted) && view == kDiagramView && state.toolWindow && IsWindow(state.toolWindow))
+    RedrawWindow(state.toolWindow, &painted, nullptr, RDW_FRAME | RDW_ERASENOW | RDW_ERASE | RDW_INVALIDATE);
   record->activeView = previousView;
   return 0;
 }
@@ -291,7 +266,7 @@ void FitWindowToDiagram(HWND window, HWND mdiClient) {
                SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-int CloseDocumentIfHidden(HWND window) {
+int CloseRuntimeDocumentIfHidden(HWND window) {
   DocumentRecord* record = FindDocumentRecordSlow(window);
   if (!record)
     return 1;

@@ -200,7 +200,7 @@ void CRuntimeDispatcher::Exit() {
       UnlinkDocumentRecord(head);
       CloseRuntimeDocument(head);
     } else {
-      CloseDocumentIfHidden(window);
+      CloseRuntimeDocumentIfHidden(window);
     }
     DocumentRecord* next = FirstDocumentRecord();
     if (next == head)

@@ -141,7 +141,7 @@ bool RuntimeProcessRunning();
 int RepaintWindow(HWND window, bool full);
 void ShowAndActivate(HWND window, int showCommand);
 void FitWindowToDiagram(HWND window, HWND mdiClient);
-int CloseDocumentIfHidden(HWND window);
+int CloseRuntimeDocumentIfHidden(HWND window);
 int CloseRuntimeDocument(DocumentRecord* record);
 void ReleaseCopyBuffer();
 // The pump thread: starts it once; Stop clears the flag and waits, handling the sends it
