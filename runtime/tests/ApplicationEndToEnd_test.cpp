@@ -231,5 +231,51 @@ TEST_F(ApplicationEndToEnd, AnUnpatchedStubReportsThatNoApplicationIsThere) {
   DeleteFileA(path.c_str());
 }
 
+// Takes the run-time key away for its lifetime and puts the installed version's folder back
+// afterwards, also when the test fails.
+class RuntimeKeyRemoved {
+ public:
+  RuntimeKeyRemoved() {
+    char folder[MAX_PATH] = {};
+    DWORD size = sizeof folder;
+    if (RegGetValueA(HKEY_LOCAL_MACHINE, kInstalledVersionKey, "ModanDir", RRF_RT_REG_SZ, nullptr, folder, &size) ==
+        ERROR_SUCCESS)
+      folder_ = folder;
+    removed_ = RegDeleteTreeA(HKEY_LOCAL_MACHINE, kRuntimeKeyName) == ERROR_SUCCESS;
+  }
+  ~RuntimeKeyRemoved() {
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kInstalledVersionKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
+      return;
+    RegSetValueExA(key, "ModanDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder_.c_str()),
+                   static_cast<DWORD>(folder_.size() + 1));
+    RegCloseKey(key);
+  }
+  RuntimeKeyRemoved(const RuntimeKeyRemoved&) = delete;
+  RuntimeKeyRemoved& operator=(const RuntimeKeyRemoved&) = delete;
+  bool Removed() const { return removed_ && !folder_.empty(); }
+
+ private:
+  static constexpr const char* kRuntimeKeyName = "SOFTWARE\\Brantwick\\Tolq RTL";
+  static constexpr const char* kInstalledVersionKey = "SOFTWARE\\Brantwick\\Tolq RTL\\Version 1.0";
+  std::string folder_;
+  bool removed_ = false;
+};
+
+TEST_F(ApplicationEndToEnd, WithoutTheRuntimeKeyTheProgramEndsSilently) {
+  ASSERT_EQ(buildResult_, 1);
+  // A box would keep the program from ending: the exit within the time shows there was none.
+  DWORD exitCode = 0;
+  {
+    RuntimeKeyRemoved noKey;
+    ASSERT_TRUE(noKey.Removed());
+    BuiltProgram program(*built_);
+    ASSERT_TRUE(program.Start());
+    exitCode = program.WaitForExit();
+  }
+  EXPECT_EQ(exitCode, kExitAfterRun);
+}
+
 }  // namespace
 }  // namespace tolq::testing
