@@ -82,40 +82,6 @@ void PaintStartupPopup(HWND popup) {
   DrawTextA(dc, text.c_str(), -1, &box, DT_CENTER | DT_WORDBREAK);
 }
 
-// Hands a packed private message to the dispatcher; false when the window does not pack it.
-bool ForwardHostRequest(HostWindowKind kind, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  PackedHostRequest packed;
-  if (!packed.Pack(kind, message, wParam, lParam))
-    return false;
-  GetDispatcher().OnHostRequest(window, packed.Request());
-  return true;
-}
-
-int MouseKindOf(UINT message) {
-  switch (message) {
-    case WM_LBUTTONDOWN: return kMouseLeftDown;
-    case WM_LBUTTONUP: return kMouseLeftUp;
-    case WM_RBUTTONDOWN: return kMouseRightDown;
-    default: return kMouseMove;
-  }
-}
-
-// The scroll position of a view's bar or of the scrolling control; the thumb's track
-// position while it is dragged.
-int ScrollPositionOf(HWND window, WPARAM wParam, LPARAM lParam, bool horizontal) {
-  HWND control = reinterpret_cast<HWND>(lParam);
-  HWND owner = control ? control : window;
-  const int bar = control ? SB_CTL : (horizontal ? SB_HORZ : SB_VERT);
-  if (LOWORD(wParam) == SB_THUMBTRACK) {
-    SCROLLINFO info{};
-    info.cbSize = sizeof info;
-    info.fMask = SIF_TRACKPOS;
-    return GetScrollInfo(owner, bar, &info) ? info.nTrackPos : HIWORD(wParam);
-  }
-  const int position = GetScrollPos(owner, bar);
-  return position != 0 ? position : HIWORD(wParam);
-}
-
 bool RangeExceedsPage(HWND window, int bar) {
   SCROLLINFO info{};
   info.cbSize = sizeof info;
@@ -142,17 +108,6 @@ LRESULT ReflectControlColour(HWND window, UINT message, WPARAM wParam, LPARAM lP
       return brush;
   }
   return ViewDefault(window, message, wParam, lParam);
-}
-
-// Close of a view window. A result of kCloseThenAskAgain lets the default close run and asks
-// the dispatcher once more with kind 2.
-LRESULT CloseView(HWND window, int kind, int flags, UINT message, WPARAM wParam, LPARAM lParam) {
-  CAppEventDispatcher& dispatcher = GetDispatcher();
-  const LRESULT result = dispatcher.OnClose(kind, flags, window, kSourceDiagram);
-  if (result != kCloseThenAskAgain)
-    return result;
-  const LRESULT byDefault = ViewDefault(window, message, wParam, lParam);
-  return dispatcher.OnClose(kCloseAgain, flags, window, kSourceDiagram) ? byDefault : 0;
 }
 
 LRESULT MouseWheel(HWND window, WPARAM wParam, LPARAM lParam) {
@@ -241,7 +196,7 @@ LRESULT CALLBACK FrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
                          kSourceFrame);
       return 0;
     default:
-      ForwardHostRequest(HostWindowKind::kFrame, window, message, wParam, lParam);
+      ForwardHostRequest(GetDispatcher(), HostWindowKind::kFrame, window, message, wParam, lParam);
       break;
   }
   if (!IsWindow(window))
@@ -270,9 +225,9 @@ LRESULT CALLBACK MdiChildWndProc(HWND window, UINT message, WPARAM wParam, LPARA
           PostMessageA(App().frame, WM_CLOSE, 0, 0);
         return 0;
       }
-      return CloseView(window, 0, 0, message, wParam, lParam);
+      return CloseViewWindow(dispatcher, window, 0, 0, ViewDefault, message, wParam, lParam);
     case WM_QUERYENDSESSION:
-      return CloseView(window, 1, SessionEndFlags(wParam, lParam), message, wParam, lParam);
+      return CloseViewWindow(dispatcher, window, 1, SessionEndFlags(wParam, lParam), ViewDefault, message, wParam, lParam);
     case WM_SETCURSOR:
       if (LRESULT result = dispatcher.OnSetCursor(LOWORD(lParam), HIWORD(lParam), reinterpret_cast<HWND>(wParam),
                                                   window, kSourceDiagram))
@@ -341,7 +296,7 @@ LRESULT CALLBACK MdiChildWndProc(HWND window, UINT message, WPARAM wParam, LPARA
       break;
     }
     case HM_SHOWINFO:
-      ForwardHostRequest(HostWindowKind::kView, window, message, wParam, lParam);
+      ForwardHostRequest(GetDispatcher(), HostWindowKind::kView, window, message, wParam, lParam);
       return 1;
     case HM_ISHALTED: {
       const DocumentRecord* record = FindDocumentRecord(window);
@@ -349,10 +304,10 @@ LRESULT CALLBACK MdiChildWndProc(HWND window, UINT message, WPARAM wParam, LPARA
     }
     case HM_SETTOOLWINDOW:
       App().toolWindow = reinterpret_cast<HWND>(wParam);
-      ForwardHostRequest(HostWindowKind::kView, window, message, wParam, lParam);
+      ForwardHostRequest(GetDispatcher(), HostWindowKind::kView, window, message, wParam, lParam);
       break;
     default:
-      ForwardHostRequest(HostWindowKind::kView, window, message, wParam, lParam);
+      ForwardHostRequest(GetDispatcher(), HostWindowKind::kView, window, message, wParam, lParam);
       break;
   }
   return ViewDefault(window, message, wParam, lParam);
@@ -387,7 +342,7 @@ LRESULT CALLBACK TabCtrlWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
                          kSourceDiagram);
       return 0;
     default:
-      ForwardHostRequest(HostWindowKind::kPaletteTabs, window, message, wParam, lParam);
+      ForwardHostRequest(GetDispatcher(), HostWindowKind::kPaletteTabs, window, message, wParam, lParam);
       break;
   }
   if (!IsWindow(window))

@@ -58,46 +58,6 @@ LRESULT ViewDefault(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefMDIChildProcA(window, message, wParam, lParam);
 }
 
-bool ForwardHostRequest(HostWindowKind kind, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  PackedHostRequest packed;
-  if (!packed.Pack(kind, message, wParam, lParam))
-    return false;
-  RuntimeDispatcher().OnHostRequest(window, packed.Request());
-  return true;
-}
-
-int MouseKindOf(UINT message) {
-  switch (message) {
-    case WM_LBUTTONDOWN: return kMouseLeftDown;
-    case WM_LBUTTONUP: return kMouseLeftUp;
-    case WM_RBUTTONDOWN: return kMouseRightDown;
-    default: return kMouseMove;
-  }
-}
-
-int ScrollPositionOf(HWND window, WPARAM wParam, LPARAM lParam, bool horizontal) {
-  HWND control = reinterpret_cast<HWND>(lParam);
-  HWND owner = control ? control : window;
-  const int bar = control ? SB_CTL : (horizontal ? SB_HORZ : SB_VERT);
-  if (LOWORD(wParam) == SB_THUMBTRACK) {
-    SCROLLINFO info{};
-    info.cbSize = sizeof info;
-    info.fMask = SIF_TRACKPOS;
-    return GetScrollInfo(owner, bar, &info) ? info.nTrackPos : HIWORD(wParam);
-  }
-  const int position = GetScrollPos(owner, bar);
-  return position != 0 ? position : HIWORD(wParam);
-}
-
-LRESULT CloseView(HWND window, int kind, int flags, UINT message, WPARAM wParam, LPARAM lParam) {
-  CRuntimeDispatcher& dispatcher = RuntimeDispatcher();
-  const LRESULT result = dispatcher.OnClose(kind, flags, window, kSourceDiagram);
-  if (result != kCloseThenAskAgain)
-    return result;
-  const LRESULT byDefault = ViewDefault(window, message, wParam, lParam);
-  return dispatcher.OnClose(kCloseAgain, flags, window, kSourceDiagram) ? byDefault : 0;
-}
-
 }  // namespace
 
 bool RegisterRuntimeClasses() {
@@ -221,7 +181,7 @@ LRESULT CALLBACK RuntimeFrameWndProc(HWND window, UINT message, WPARAM wParam, L
       SendMessageA(window, WM_COMMAND, kCommandCancel, 0);
       break;
     default:
-      ForwardHostRequest(HostWindowKind::kFrame, window, message, wParam, lParam);
+      ForwardHostRequest(RuntimeDispatcher(), HostWindowKind::kFrame, window, message, wParam, lParam);
       break;
   }
   return DefaultFrame(window, message, wParam, lParam);
@@ -251,9 +211,9 @@ LRESULT CALLBACK RuntimeMdiChildWndProc(HWND window, UINT message, WPARAM wParam
       }
       if (DocumentRecord* record = FindDocumentRecord(window))
         record->activeView = kDiagramView;
-      return CloseView(window, 0, 0, message, wParam, lParam);
+      return CloseViewWindow(dispatcher, window, 0, 0, ViewDefault, message, wParam, lParam);
     case WM_QUERYENDSESSION:
-      return CloseView(window, 1, SessionEndFlags(wParam, lParam), message, wParam, lParam);
+      return CloseViewWindow(dispatcher, window, 1, SessionEndFlags(wParam, lParam), ViewDefault, message, wParam, lParam);
     case WM_SETCURSOR:
       if (LRESULT result = dispatcher.OnSetCursor(LOWORD(lParam), HIWORD(lParam), reinterpret_cast<HWND>(wParam),
                                                   window, kSourceDiagram))
@@ -325,15 +285,15 @@ LRESULT CALLBACK RuntimeMdiChildWndProc(HWND window, UINT message, WPARAM wParam
     }
     case HM_SETTOOLWINDOW:
       Runtime().dialogWindow = reinterpret_cast<HWND>(wParam);
-      ForwardHostRequest(HostWindowKind::kView, window, message, wParam, lParam);
+      ForwardHostRequest(RuntimeDispatcher(), HostWindowKind::kView, window, message, wParam, lParam);
       break;
     case HM_SHOWINFO:
-      ForwardHostRequest(HostWindowKind::kView, window, message, wParam, lParam);
+      ForwardHostRequest(RuntimeDispatcher(), HostWindowKind::kView, window, message, wParam, lParam);
       return 1;
     case HM_ISHALTED:
       return 0;  // a run of the run time never stands at a watch point
     default:
-      ForwardHostRequest(HostWindowKind::kView, window, message, wParam, lParam);
+      ForwardHostRequest(RuntimeDispatcher(), HostWindowKind::kView, window, message, wParam, lParam);
       break;
   }
   return ViewDefault(window, message, wParam, lParam);
