@@ -73,13 +73,22 @@ class BuiltProgram {
   PROCESS_INFORMATION process_{};
 };
 
-// The text and caption of a message box of another process; OK answers it.
+// The text and caption of a message box of another process; OK answers it. A box may be
+// visible a moment before it has its texts: they are read again until both are there.
 struct SeenBox {
   std::string caption;
   std::string text;
 };
 inline SeenBox ReadAndAnswerBox(HWND box) {
-  SeenBox seen{WindowTextOf(box), WindowTextOf(GetDlgItem(box, kMessageBoxTextId))};
+  constexpr DWORD kTextTimeout = 20000;
+  const DWORD start = GetTickCount();
+  SeenBox seen;
+  for (;;) {
+    seen = SeenBox{WindowTextOf(box), WindowTextOf(GetDlgItem(box, kMessageBoxTextId))};
+    if ((!seen.caption.empty() && !seen.text.empty()) || !IsWindow(box) || GetTickCount() - start > kTextTimeout)
+      break;
+    Sleep(100);
+  }
   PostMessageA(box, WM_COMMAND, IDOK, 0);
   return seen;
 }
