@@ -244,13 +244,20 @@ class RuntimeKeyRemoved {
     removed_ = RegDeleteTreeA(HKEY_LOCAL_MACHINE, kRuntimeKeyName) == ERROR_SUCCESS;
   }
   ~RuntimeKeyRemoved() {
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, kRuntimeKeyName);
+    AddVersion("Version 1.0", folder_);
+  }
+  // A version subkey with its folder, as an installation writes it.
+  static bool AddVersion(const std::string& name, const std::string& folder) {
     HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kInstalledVersionKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
+    const std::string path = std::string(kRuntimeKeyName) + "\\" + name;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
         ERROR_SUCCESS)
-      return;
-    RegSetValueExA(key, "ModanDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder_.c_str()),
-                   static_cast<DWORD>(folder_.size() + 1));
+      return false;
+    const bool written = RegSetValueExA(key, "ModanDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                                        static_cast<DWORD>(folder.size() + 1)) == ERROR_SUCCESS;
     RegCloseKey(key);
+    return written;
   }
   RuntimeKeyRemoved(const RuntimeKeyRemoved&) = delete;
   RuntimeKeyRemoved& operator=(const RuntimeKeyRemoved&) = delete;
@@ -275,6 +282,95 @@ TEST_F(ApplicationEndToEnd, WithoutTheRuntimeKeyTheProgramEndsSilently) {
     exitCode = program.WaitForExit();
   }
   EXPECT_EQ(exitCode, kExitAfterRun);
+}
+
+// The Windows path of a file of the build tree.
+std::string BuildTreePath(const char* file) {
+  std::string path = std::string("Z:") + file;
+  for (char& c : path)
+    if (c == '/')
+      c = '\\';
+  return path;
+}
+
+std::string ReadText(const std::string& path) {
+  const std::vector<unsigned char> bytes = ReadFileBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// The stub under the run-time key's versions, with a logging stand-in for the run-time
+// library in three folders: "A" and "B" named by versions, "C" beside the program.
+TEST_F(ApplicationEndToEnd, TheStubTakesTheRunTimeOfTheHighestVersion) {
+  const std::string root = *folder_ + "\\stub";
+  const std::string a = root + "\\A", b = root + "\\B", c = root + "\\C";
+  for (const std::string& folder : {root, a, b, c}) {
+    CreateDirectoryA(folder.c_str(), nullptr);
+    if (folder != root)
+      ASSERT_TRUE(CopyFileA(BuildTreePath(FAKE_RUNTIME_FILE).c_str(), (folder + "\\tolqrt.dll").c_str(), FALSE));
+  }
+  const std::string program = c + "\\program.exe";
+  ASSERT_TRUE(CopyFileA(StagedPath("stub/apstub.stu").c_str(), program.c_str(), FALSE));
+  const std::string log = root + "\\calls.log";
+  SetEnvironmentVariableA("TOLQ_FAKE_RT_LOG", log.c_str());
+  struct Version {
+    const char* name;
+    const std::string* folder;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Version> versions;
+    bool key;
+    const char* accept;
+    std::string calls;
+    DWORD exitCode;
+  };
+  const Case cases[] = {
+      {"the higher number wins", {{"Version 1.0", &a}, {"Version 2.0", &b}}, true, "1",
+       "2 " + b + "\n1 " + b + "\n3 " + b + "\n", kExitAfterRun},
+      {"the same number: the first enumerated", {{"Version 1.5", &a}, {"Version 1.50", &b}}, true, "1",
+       "2 " + a + "\n1 " + a + "\n3 " + a + "\n", kExitAfterRun},
+      {"a long name ends the scan", {{"Version 1.0", &a}, {"Version 2.0 of the year", &b}, {"Version 2.5", &b}},
+       true, "1", "2 " + a + "\n1 " + a + "\n3 " + a + "\n", kExitAfterRun},
+      {"only 0.0: by name beside the program", {{"Version 0.0", &a}}, true, "1",
+       "2 " + c + "\n1 " + c + "\n3 " + c + "\n", kExitAfterRun},
+      {"an empty key: by name", {}, true, "1", "2 " + c + "\n1 " + c + "\n3 " + c + "\n", kExitAfterRun},
+      {"no key: nothing", {}, false, "1", "", kExitAfterRun},
+      {"refused: leave is still called", {{"Version 1.0", &a}}, true, "0", "2 " + a + "\n3 " + a + "\n", 0},
+  };
+  RuntimeKeyRemoved keep;
+  ASSERT_TRUE(keep.Removed());
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Brantwick\\Tolq RTL");
+    if (k.key) {
+      HKEY key = nullptr;
+      ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Brantwick\\Tolq RTL", 0, nullptr, 0, KEY_WRITE,
+                                nullptr, &key, nullptr),
+                ERROR_SUCCESS);
+      RegCloseKey(key);
+    }
+    for (const Version& v : k.versions)
+      ASSERT_TRUE(RuntimeKeyRemoved::AddVersion(v.name, *v.folder));
+    DeleteFileA(log.c_str());
+    SetEnvironmentVariableA("TOLQ_FAKE_RT_ACCEPT", k.accept);
+    BuiltProgram started(program);
+    ASSERT_TRUE(started.Start());
+    if (k.exitCode == 0) {
+      HWND box = started.WaitForBox();
+      ASSERT_NE(box, nullptr);
+      EXPECT_EQ(ReadAndAnswerBox(box).caption, "Fehler");
+    }
+    EXPECT_EQ(started.WaitForExit(), k.exitCode);
+    EXPECT_EQ(ReadText(log), k.calls);
+  }
+  SetEnvironmentVariableA("TOLQ_FAKE_RT_LOG", nullptr);
+  SetEnvironmentVariableA("TOLQ_FAKE_RT_ACCEPT", nullptr);
+  for (const std::string& folder : {a, b, c})
+    DeleteFileA((folder + "\\tolqrt.dll").c_str());
+  DeleteFileA(program.c_str());
+  DeleteFileA(log.c_str());
+  for (const std::string& folder : {a, b, c, root})
+    RemoveDirectoryA(folder.c_str());
 }
 
 }  // namespace
