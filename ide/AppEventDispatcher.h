@@ -4,6 +4,7 @@
 #include <string>
 
 #include "EventDispatcher.h"
+#include "ViewMapping.h"
 
 class CAppEventDispatcher final : public CEventDispatcher {
  public:
@@ -76,7 +77,5 @@ class CAppEventDispatcher final : public CEventDispatcher {
 };
 
 CAppEventDispatcher& GetDispatcher();
-// The point of a view window's client area in the view's logical units (zoom and scroll).
-POINT LogicalPoint(const struct DocumentRecord* record, int view, int x, int y);
 // The MDI child that is active in the frame, or null.
 HWND GetActiveDocumentWindow();

@@ -4,6 +4,7 @@
 #include <commdlg.h>
 
 #include <initializer_list>
+#include <iterator>
 
 #include "IdeRes.h"
 #include "MessageBoxes.h"
@@ -58,6 +59,7 @@ struct FileBoxRequest {
 struct ChosenFile {
   std::string path;    // empty when the user cancelled
   std::string folder;  // the folder part of path, with its trailing backslash
+  int filterIndex = 0;  // 1 for the first entry of the filter
 };
 
 // Shows the common open or save box owned by the active window.
@@ -84,7 +86,7 @@ ChosenFile ShowFileBox(const FileBoxRequest& request) {
     if (!GetSaveFileNameA(&dialog))
       return {};
   }
-  return {path, std::string(path, dialog.nFileOffset)};
+  return {path, std::string(path, dialog.nFileOffset), static_cast<int>(dialog.nFilterIndex)};
 }
 
 // An existing file, from the folder remembered under the setting, which the choice updates.
@@ -138,4 +140,42 @@ std::string ChooseComponentLibrary() {
 std::string ChooseProgramFile() {
   return ShowFileBox({FileBox::Open, "", Filter({{IDS_FILTER_PROGRAMS, "*.exe"}}), IDS_CHOOSE_PROGRAM_TITLE, "exe"})
       .path;
+}
+
+std::string ChooseBuildTarget(const std::string& documentName, unsigned availableTypes, int* buildType) {
+  struct BuildFilter {
+    unsigned bit;
+    UINT description;
+    const char* pattern;
+    int type;
+  };
+  static constexpr BuildFilter kBuildFilters[] = {
+      {1, IDS_FILTER_APPLICATIONS, "*.exe", 1}, {2, IDS_FILTER_MODULES_68K, "*.*", 2},
+      {4, IDS_FILTER_MODULES_X86, "*.*", 3},    {16, IDS_FILTER_DLM_X86, "*.*", 5},
+      {8, IDS_FILTER_DLM_68K, "*.*", 4},
+  };
+  std::string filter;
+  int types[std::size(kBuildFilters)] = {};
+  size_t entries = 0;
+  for (const BuildFilter& entry : kBuildFilters) {
+    if (!(availableTypes & entry.bit))
+      continue;
+    filter += Filter({{entry.description, entry.pattern}});
+    filter.pop_back();  // one closing zero after the last pair
+    types[entries++] = entry.type;
+  }
+  filter.push_back('\0');
+  // The proposed name is the document's base name: no folder, no extension.
+  std::string baseName = documentName.substr(documentName.find_last_of("\\/") + 1);
+  baseName = baseName.substr(0, baseName.rfind('.'));
+  const ChosenFile chosen = ShowFileBox({FileBox::Save, FolderSetting("GenDir"), filter, IDS_BUILD_TITLE, nullptr,
+                                         baseName.empty() ? nullptr : baseName.c_str()});
+  if (chosen.path.empty())
+    return {};
+  WriteTextSetting("GenDir", chosen.folder);
+  if (buildType)
+    *buildType = chosen.filterIndex >= 1 && static_cast<size_t>(chosen.filterIndex) <= entries
+                     ? types[chosen.filterIndex - 1]
+                     : (entries ? types[0] : 0);
+  return chosen.path;
 }

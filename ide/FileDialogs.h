@@ -22,3 +22,8 @@ std::string ChooseInsertFile();
 std::string ChooseComponentLibrary();
 // Asks for a program (*.exe) to use as a helper; "" when cancelled.
 std::string ChooseProgramFile();
+// Asks for the file to build from the document named `documentName` (its base name is
+// proposed), starting in the folder of the last build ("GenDir"); one filter entry per
+// available builder (StubBits), and `buildType` gets the builder of the entry chosen.
+// "" when cancelled.
+std::string ChooseBuildTarget(const std::string& documentName, unsigned availableTypes, int* buildType);

@@ -9,6 +9,7 @@
 
 #include "AppEventDispatcher.h"
 #include "AppState.h"
+#include "BuildCommand.h"
 #include "CommandState.h"
 #include "Desktop.h"
 #include "DocumentRecord.h"
@@ -217,6 +218,8 @@ LRESULT CAppEventDispatcher::OnFrameCommand(int id, HWND control, HWND window) {
     case IDC_SAVE_SYMBOL_GROUP:
       ShowInfoById(IDS_NOT_IMPLEMENTED);
       return kDefaultProcessing;
+    case IDC_BUILD_WIN32:
+      return BuildWin32ApplicationCommand();
     case IDC_OPT_REGISTER_COMPONENT: {
       const std::string path = ChooseComponentLibrary();
       if (path.empty())

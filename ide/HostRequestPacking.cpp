@@ -120,3 +120,44 @@ int SessionEndFlags(WPARAM wParam, LPARAM lParam) {
     flags += 4;
   return flags;
 }
+
+bool ForwardHostRequest(CEventDispatcher& dispatcher, HostWindowKind kind, HWND window, UINT message,
+                        WPARAM wParam, LPARAM lParam) {
+  PackedHostRequest packed;
+  if (!packed.Pack(kind, message, wParam, lParam))
+    return false;
+  dispatcher.OnHostRequest(window, packed.Request());
+  return true;
+}
+
+int MouseKindOf(UINT message) {
+  switch (message) {
+    case WM_LBUTTONDOWN: return kMouseLeftDown;
+    case WM_LBUTTONUP: return kMouseLeftUp;
+    case WM_RBUTTONDOWN: return kMouseRightDown;
+    default: return kMouseMove;
+  }
+}
+
+int ScrollPositionOf(HWND window, WPARAM wParam, LPARAM lParam, bool horizontal) {
+  HWND control = reinterpret_cast<HWND>(lParam);
+  HWND owner = control ? control : window;
+  const int bar = control ? SB_CTL : (horizontal ? SB_HORZ : SB_VERT);
+  if (LOWORD(wParam) == SB_THUMBTRACK) {
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_TRACKPOS;
+    return GetScrollInfo(owner, bar, &info) ? info.nTrackPos : HIWORD(wParam);
+  }
+  const int position = GetScrollPos(owner, bar);
+  return position != 0 ? position : HIWORD(wParam);
+}
+
+LRESULT CloseViewWindow(CEventDispatcher& dispatcher, HWND window, int kind, int flags, WindowDefaultProc defaultProc,
+                        UINT message, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = dispatcher.OnClose(kind, flags, window, kSourceDiagram);
+  if (result != kCloseThenAskAgain)
+    return result;
+  const LRESULT byDefault = defaultProc(window, message, wParam, lParam);
+  return dispatcher.OnClose(kCloseAgain, flags, window, kSourceDiagram) ? byDefault : 0;
+}

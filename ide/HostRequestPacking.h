@@ -32,3 +32,18 @@ int MouseKeys(WPARAM mouseKeys);
 int MapScrollCode(int scrollBarCode);
 // The flags of a session-end query: 1, +1 when it may end, +4 at log-off.
 int SessionEndFlags(WPARAM wParam, LPARAM lParam);
+
+// Hands a packed private message to the dispatcher's host-request operation; false when
+// windows of this kind do not hand it on.
+bool ForwardHostRequest(CEventDispatcher& dispatcher, HostWindowKind kind, HWND window, UINT message,
+                        WPARAM wParam, LPARAM lParam);
+// The dispatcher's mouse kind of a mouse message (a move for all but the button messages).
+int MouseKindOf(UINT message);
+// The scroll position of a view's bar or of the scrolling control (lParam); the thumb's track
+// position while it is dragged; the high word of wParam when the bar says 0.
+int ScrollPositionOf(HWND window, WPARAM wParam, LPARAM lParam, bool horizontal);
+// Close of a view window: a result of kCloseThenAskAgain lets `defaultProc` close it and asks
+// the dispatcher once more with kind 2.
+using WindowDefaultProc = LRESULT (*)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CloseViewWindow(CEventDispatcher& dispatcher, HWND window, int kind, int flags, WindowDefaultProc defaultProc,
+                        UINT message, WPARAM wParam, LPARAM lParam);

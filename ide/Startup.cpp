@@ -15,6 +15,7 @@
 #include "IdeRes.h"
 #include "Palette.h"
 #include "StructureTree.h"
+#include "StartPicture.h"
 #include "TolqMessages.h"
 #include "Toolbars.h"
 #include "WindowProcs.h"
@@ -286,16 +287,3 @@ bool TranslateAppMessage(MSG* message) {
 
 void ExitApplication(int exitCode) { GetDispatcher().Exit(); }
 
-HPALETTE CreatePaletteFromDc(HDC dc) {
-  RGBQUAD colours[256];
-  const UINT count = GetDIBColorTable(dc, 0, 256, colours);
-  if (count == 0)
-    return nullptr;
-  std::vector<BYTE> storage(sizeof(LOGPALETTE) + count * sizeof(PALETTEENTRY));
-  auto* palette = reinterpret_cast<LOGPALETTE*>(storage.data());
-  palette->palVersion = 0x300;
-  palette->palNumEntries = static_cast<WORD>(count);
-  for (UINT i = 0; i < count; ++i)
-    palette->palPalEntry[i] = PALETTEENTRY{colours[i].rgbRed, colours[i].rgbGreen, colours[i].rgbBlue, 0};
-  return CreatePalette(palette);
-}

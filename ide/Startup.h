@@ -29,7 +29,3 @@ bool RegisterNewComponentLibraries(const char* libraryName);
 // that of the current document (0 when there is none).
 int ChooseAcceleratorTable(std::string_view activeClass, std::string_view messageClass,
                            int currentDisplayMode);
-
-// A logical palette of the colour table of the DIB section selected into the device context;
-// null when it has none.
-HPALETTE CreatePaletteFromDc(HDC dc);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "DocumentRecord.h"
+#include "EngineCycles.h"
 #include "EngineServices.h"
 #include "IdeRes.h"
 #include "MessageBoxes.h"
@@ -10,31 +11,12 @@
 
 namespace {
 
-BOOL CALLBACK RepaintWindowProc(HWND window, LPARAM) {
-  UpdateWindow(window);
-  return TRUE;
-}
-
 EngineInstance* CurrentInstance() {
   DocumentRecord* current = GetCurrentDocument();
   return current ? current->instance : nullptr;
 }
 
 }  // namespace
-
-bool ProcessRunningDiagrams() {
-  bool ran = false;
-  for (DocumentRecord* record = FirstDocumentRecord(); record; record = record->next) {
-    if (!record->running || !record->instance)
-      continue;
-    record->instance->ProcessCycle();
-    record->instance->Refresh();
-    ran = true;
-  }
-  if (ran)
-    EnumThreadWindows(GetCurrentThreadId(), RepaintWindowProc, 0);
-  return ran;
-}
 
 int ResetActiveDiagram() {
   EngineInstance* instance = CurrentInstance();
@@ -91,21 +73,7 @@ int __stdcall AskContinueLoop() {
 }
 
 void ReleaseCopyBuffer(bool release) {
-  SystemService* service = release ? tolq::GetSystemService() : nullptr;
-  if (service) {
-    const int count = service->GetCopyCount();
-    if (count > 0) {
-      std::vector<int> kinds(count);
-      std::vector<int> indexes(count);
-      const int id = service->GetCopyEntries(kinds.data(), indexes.data());
-      EngineInstance* copy = nullptr;
-      if (id >= 0)
-        service->GetObjectById(id, &copy);
-      if (copy) {
-        copy->Release();  // the reference just handed out
-        copy->Release();  // the one the copy buffer held
-      }
-    }
-  }
+  if (release)
+    ReleaseCopyBufferInstance();
   tolq::ReleaseSystemService();
 }

@@ -4,9 +4,8 @@
 #pragma once
 #include <windows.h>
 
-// One cycle of every running diagram, newest first, then the thread's windows are brought
-// up to date; true when at least one runs.
-bool ProcessRunningDiagrams();
+#include "EngineCycles.h"
+
 // On the current document; 14 without one.
 int ResetActiveDiagram();
 int StepActiveDiagram();

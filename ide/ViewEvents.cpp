@@ -20,6 +20,7 @@
 #include "NumberText.h"
 #include "TolqMessages.h"
 #include "Toolbars.h"
+#include "ViewMapping.h"
 #include "ViewScrolling.h"
 
 namespace {
@@ -27,37 +28,8 @@ namespace {
 constexpr int kWheelNotch = 120;
 constexpr int kClientHitTest = HTCLIENT;
 
-// Mouse record of GUI message 8.
-struct MouseRecord {
-  int32_t code;
-  POINT* point;
-  int32_t view;
-  int32_t keys;
-};
-static_assert(sizeof(MouseRecord) == 16);
-
-// Paint record of GUI message 3: the clip rectangle in logical units and the device context.
-struct PaintRecord {
-  RECT clip;
-  HDC dc;
-};
-static_assert(sizeof(PaintRecord) == 20);
-
 // Commands above this id come from the editor's context menus.
 constexpr int kFirstEditorCommand = 30000;
-
-int MouseCode(int kind) {
-  switch (kind) {
-    case kMouseLeftDown: return 1;
-    case kMouseLeftUp: return 2;
-    case kMouseDoubleClick: return 3;
-    case kMouseRightDown: return 4;
-    case 4: return 5;
-    case 5: return 6;
-    case kMouseMove: return 10;
-    default: return 0;
-  }
-}
 
 std::string FormatPoint(POINT point) {
   return "(" + tolq::FormatInteger(point.x) + "/" + tolq::FormatInteger(point.y) + ")";
@@ -70,31 +42,7 @@ int SendGui(DocumentRecord* record, int message, void* sender, int intParam, voi
   return record->instance->SendGuiMessage(&gui);
 }
 
-// The view's zoom as the extents of an anisotropic mapping; other zooms keep the extents.
-void SetZoomMapping(HDC dc, double zoom) {
-  SetMapMode(dc, MM_ANISOTROPIC);
-  SIZE window{0, 0};
-  SIZE viewport{0, 0};
-  if (zoom == 1.0)
-    window = viewport = SIZE{1, 1};
-  else if (zoom == 1.5)
-    window = SIZE{2, 2}, viewport = SIZE{3, 3};
-  else if (zoom == 2.0)
-    window = SIZE{1, 1}, viewport = SIZE{2, 2};
-  else
-    return;
-  SetWindowExtEx(dc, window.cx, window.cy, nullptr);
-  SetViewportExtEx(dc, viewport.cx, viewport.cy, nullptr);
-  SetViewportOrgEx(dc, 0, 0, nullptr);
-}
-
 }  // namespace
-
-POINT LogicalPoint(const DocumentRecord* record, int view, int x, int y) {
-  const double zoom = record->zoom[view] > 0 ? record->zoom[view] : 1.0;
-  return POINT{static_cast<LONG>(std::trunc(x / zoom + record->horizontal[view].position)),
-               static_cast<LONG>(std::trunc(y / zoom + record->vertical[view].position))};
-}
 
 LRESULT CAppEventDispatcher::OnPaint(WPARAM wParam, HWND window, int source) {
   DocumentRecord* record = source == kSourceDiagram ? FindDocumentRecord(window) : nullptr;
@@ -103,26 +51,7 @@ LRESULT CAppEventDispatcher::OnPaint(WPARAM wParam, HWND window, int source) {
     return kDefaultProcessing;
   const int previousView = record->activeView;
   record->activeView = view;
-  tolq::PaintDc paint(window);
-  const HDC dc = paint.get();
-  const POINT origin{record->horizontal[view].position, record->vertical[view].position};
-  POINT previousOrigin{};
-  SetWindowOrgEx(dc, origin.x, origin.y, &previousOrigin);
-  PaintRecord record3{paint.area(), dc};
-  OffsetRect(&record3.clip, origin.x - previousOrigin.x, origin.y - previousOrigin.y);
-  InflateRect(&record3.clip, 2, 2);
-  SetZoomMapping(dc, record->zoom[view]);
-  if (paint.paint().fErase)
-    FillRect(dc, &record3.clip, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  if (!IsRectEmpty(&record3.clip)) {
-    SendGui(record, GUIMSG_PAINT, nullptr, view, &record3);
-    if (!afterPaintUnderWay_ && !IsRectEmpty(&record3.clip)) {
-      afterPaintUnderWay_ = true;
-      SendMessageA(window, HM_AFTERPAINT, reinterpret_cast<WPARAM>(&record3.clip), 0);
-      afterPaintUnderWay_ = false;
-    }
-  }
-  SetWindowOrgEx(dc, 0, 0, nullptr);
+  PaintViewWindow(record, view, window, false, afterPaintUnderWay_);
   record->activeView = previousView;
   return 0;
 }

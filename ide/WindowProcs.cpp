@@ -13,6 +13,7 @@
 #include "Handles.h"
 #include "HostRequestPacking.h"
 #include "IdeRes.h"
+#include "StartPicture.h"
 #include "Startup.h"
 #include "TolqMessages.h"
 
@@ -61,25 +62,6 @@ class StartupPopup {
   static inline HHOOK hook_ = nullptr;
 };
 
-// Draws the bitmap at the origin, through the palette of its colour table when it has one.
-void DrawBitmapAt(HDC dc, HBITMAP bitmap) {
-  BITMAP info{};
-  GetObjectA(bitmap, sizeof info, &info);
-  tolq::UniqueMemoryDc memory(CreateCompatibleDC(dc));
-  if (!memory)
-    return;
-  tolq::SelectedObject selected(memory.get(), bitmap);
-  tolq::UniqueGdiObject palette(CreatePaletteFromDc(memory.get()));
-  HPALETTE previous = nullptr;
-  if (palette) {
-    previous = SelectPalette(dc, static_cast<HPALETTE>(palette.get()), FALSE);
-    RealizePalette(dc);
-  }
-  BitBlt(dc, 0, 0, info.bmWidth, info.bmHeight, memory.get(), 0, 0, SRCCOPY);
-  if (previous)
-    SelectPalette(dc, previous, FALSE);
-}
-
 // The popup's picture; the program's name and version in text while it has none.
 void PaintStartupPopup(HWND popup) {
   tolq::PaintDc paint(popup);
@@ -99,40 +81,6 @@ void PaintStartupPopup(HWND popup) {
   box = client;
   box.top = (client.bottom - height) / 2;
   DrawTextA(dc, text.c_str(), -1, &box, DT_CENTER | DT_WORDBREAK);
-}
-
-// Hands a packed private message to the dispatcher; false when the window does not pack it.
-bool ForwardHostRequest(HostWindowKind kind, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  PackedHostRequest packed;
-  if (!packed.Pack(kind, message, wParam, lParam))
-    return false;
-  GetDispatcher().OnHostRequest(window, packed.Request());
-  return true;
-}
-
-int MouseKindOf(UINT message) {
-  switch (message) {
-    case WM_LBUTTONDOWN: return kMouseLeftDown;
-    case WM_LBUTTONUP: return kMouseLeftUp;
-    case WM_RBUTTONDOWN: return kMouseRightDown;
-    default: return kMouseMove;
-  }
-}
-
-// The scroll position of a view's bar or of the scrolling control; the thumb's track
-// position while it is dragged.
-int ScrollPositionOf(HWND window, WPARAM wParam, LPARAM lParam, bool horizontal) {
-  HWND control = reinterpret_cast<HWND>(lParam);
-  HWND owner = control ? control : window;
-  const int bar = control ? SB_CTL : (horizontal ? SB_HORZ : SB_VERT);
-  if (LOWORD(wParam) == SB_THUMBTRACK) {
-    SCROLLINFO info{};
-    info.cbSize = sizeof info;
-    info.fMask = SIF_TRACKPOS;
-    return GetScrollInfo(owner, bar, &info) ? info.nTrackPos : HIWORD(wParam);
-  }
-  const int position = GetScrollPos(owner, bar);
-  return position != 0 ? position : HIWORD(wParam);
 }
 
 bool RangeExceedsPage(HWND window, int bar) {
@@ -161,17 +109,6 @@ LRESULT ReflectControlColour(HWND window, UINT message, WPARAM wParam, LPARAM lP
       return brush;
   }
   return ViewDefault(window, message, wParam, lParam);
-}
-
-// Close of a view window. A result of kCloseThenAskAgain lets the default close run and asks
-// the dispatcher once more with kind 2.
-LRESULT CloseView(HWND window, int kind, int flags, UINT message, WPARAM wParam, LPARAM lParam) {
-  CAppEventDispatcher& dispatcher = GetDispatcher();
-  const LRESULT result = dispatcher.OnClose(kind, flags, window, kSourceDiagram);
-  if (result != kCloseThenAskAgain)
-    return result;
-  const LRESULT byDefault = ViewDefault(window, message, wParam, lParam);
-  return dispatcher.OnClose(kCloseAgain, flags, window, kSourceDiagram) ? byDefault : 0;
 }
 
 LRESULT MouseWheel(HWND window, WPARAM wParam, LPARAM lParam) {
@@ -264,7 +201,7 @@ LRESULT CALLBACK FrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
                          kSourceFrame);
       return 0;
     default:
-      ForwardHostRequest(HostWindowKind::kFrame, window, message, wParam, lParam);
+      ForwardHostRequest(GetDispatcher(), HostWindowKind::kFrame, window, message, wParam, lParam);
       break;
   }
   if (!IsWindow(window))
@@ -293,9 +230,9 @@ LRESULT CALLBACK MdiChildWndProc(HWND window, UINT message, WPARAM wParam, LPARA
           PostMessageA(App().frame, WM_CLOSE, 0, 0);
         return 0;
       }
-      return CloseView(window, 0, 0, message, wParam, lParam);
+      return CloseViewWindow(dispatcher, window, 0, 0, ViewDefault, message, wParam, lParam);
     case WM_QUERYENDSESSION:
-      return CloseView(window, 1, SessionEndFlags(wParam, lParam), message, wParam, lParam);
+      return CloseViewWindow(dispatcher, window, 1, SessionEndFlags(wParam, lParam), ViewDefault, message, wParam, lParam);
     case WM_SETCURSOR:
       if (LRESULT result = dispatcher.OnSetCursor(LOWORD(lParam), HIWORD(lParam), reinterpret_cast<HWND>(wParam),
                                                   window, kSourceDiagram))
@@ -364,7 +301,7 @@ LRESULT CALLBACK MdiChildWndProc(HWND window, UINT message, WPARAM wParam, LPARA
       break;
     }
     case HM_SHOWINFO:
-      ForwardHostRequest(HostWindowKind::kView, window, message, wParam, lParam);
+      ForwardHostRequest(GetDispatcher(), HostWindowKind::kView, window, message, wParam, lParam);
       return 1;
     case HM_ISHALTED: {
       const DocumentRecord* record = FindDocumentRecord(window);
@@ -372,10 +309,10 @@ LRESULT CALLBACK MdiChildWndProc(HWND window, UINT message, WPARAM wParam, LPARA
     }
     case HM_SETTOOLWINDOW:
       App().toolWindow = reinterpret_cast<HWND>(wParam);
-      ForwardHostRequest(HostWindowKind::kView, window, message, wParam, lParam);
+      ForwardHostRequest(GetDispatcher(), HostWindowKind::kView, window, message, wParam, lParam);
       break;
     default:
-      ForwardHostRequest(HostWindowKind::kView, window, message, wParam, lParam);
+      ForwardHostRequest(GetDispatcher(), HostWindowKind::kView, window, message, wParam, lParam);
       break;
   }
   return ViewDefault(window, message, wParam, lParam);
@@ -410,35 +347,12 @@ LRESULT CALLBACK TabCtrlWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
                          kSourceDiagram);
       return 0;
     default:
-      ForwardHostRequest(HostWindowKind::kPaletteTabs, window, message, wParam, lParam);
+      ForwardHostRequest(GetDispatcher(), HostWindowKind::kPaletteTabs, window, message, wParam, lParam);
       break;
   }
   if (!IsWindow(window))
     return 0;
   return DefWindowProcA(window, message, wParam, lParam);
-}
-
-// The start picture: the bitmap handed over at creation is drawn once, then deleted.
-LRESULT CALLBACK RuntimeInitWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_CREATE: {
-      const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-      SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-      return 0;
-    }
-    case WM_PAINT: {
-      tolq::PaintDc paint(window);
-      tolq::UniqueBitmap bitmap(reinterpret_cast<HBITMAP>(SetWindowLongPtrA(window, GWLP_USERDATA, 0)));
-      if (bitmap)
-        DrawBitmapAt(paint.get(), bitmap.get());
-      return 0;
-    }
-    case WM_DESTROY:
-      tolq::UniqueBitmap(reinterpret_cast<HBITMAP>(SetWindowLongPtrA(window, GWLP_USERDATA, 0)));
-      return 0;
-    default:
-      return DefWindowProcA(window, message, wParam, lParam);
-  }
 }
 
 LRESULT CALLBACK StartupPopupWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

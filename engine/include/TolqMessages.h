@@ -149,6 +149,28 @@ inline constexpr int GUIMOUSE_DOUBLE = 3;
 inline constexpr int GUIMOUSE_RIGHTDOWN = 4;
 inline constexpr int GUIMOUSE_MOVE = 10;
 
+// Data of GUIMSG_COMMAND: a control's WM_COMMAND notification ({code, control, view, id,
+// null}) or a WM_NOTIFY ({code, sender, view, sender's id, the NMHDR}).
+struct ControlNotification {
+  std::int32_t code;
+  HWND control;
+  std::int32_t view;
+  std::int32_t controlId;
+  NMHDR* header;
+};
+static_assert(sizeof(ControlNotification) == 20 && offsetof(ControlNotification, controlId) == 12);
+
+// Data of GUIMSG_FORWARD (42) from the hosts: a control's scroll, with the hosts' scroll
+// codes 0 bottom, 1 end of scrolling, 2 line down, 3 line up, 4 page down, 5 page up,
+// 6 thumb position, 7 thumb track, 8 top.
+struct ScrollNotification {
+  std::int32_t code;
+  HWND scrollBar;
+  std::int32_t vertical;  // 1 vertical, 0 horizontal
+  std::int32_t position;
+};
+static_assert(sizeof(ScrollNotification) == 16 && offsetof(ScrollNotification, position) == 12);
+
 // ---------------------------------------------------------------------------------------
 // Private window messages (WM_USER + 2 and up).
 // ---------------------------------------------------------------------------------------
@@ -219,29 +241,6 @@ struct ViewSize {
 static_assert(sizeof(ViewSize) == 8 && offsetof(ViewSize, height) == 4);
 static_assert(sizeof(RECT) == 16 && sizeof(POINT) == 8);
 
-// Data of GUIMSG_COMMAND: a child control's WM_COMMAND (header null) or WM_NOTIFY (header
-// the notification record) handed back to the diagram by its host.
-struct ControlNotification {
-  std::int32_t code;      // notification code (high word of wParam, or NMHDR code)
-  HWND control;
-  std::int32_t view;      // 0 to 2
-  std::int32_t controlId;
-  NMHDR* header;
-};
-static_assert(sizeof(ControlNotification) == 20 && offsetof(ControlNotification, control) == 4 &&
-              offsetof(ControlNotification, view) == 8 && offsetof(ControlNotification, header) == 16);
-
-// Data of GUIMSG_FORWARD: a child control's WM_HSCROLL / WM_VSCROLL.
-// Host scroll codes: 0 bottom, 1 end, 2 line down, 3 line up, 4 page down, 5 page up,
-// 6 thumb position, 7 thumb track, 8 top.
-struct ScrollNotification {
-  std::int32_t code;
-  HWND scrollBar;
-  std::int32_t vertical;  // 1 vertical, 0 horizontal
-  std::int32_t position;
-};
-static_assert(sizeof(ScrollNotification) == 16 && offsetof(ScrollNotification, position) == 12);
-
 // WM_CTLCOLOR* re-sent to the asking child with 0x400 added (1330 to 1336).
 inline constexpr UINT AWM_REFLECT_CTLCOLOR_OFFSET = 0x400;
 
@@ -282,12 +281,3 @@ struct AppWindowRectRecord {
 };
 static_assert(sizeof(AppWindowRectRecord) == 16 && offsetof(AppWindowRectRecord, height) == 12);
 
-// Data of GUI message 13 {13, null, 1, record} for a WM_COMMAND or WM_NOTIFY of a control.
-struct ControlNotifyRecord {
-  std::int32_t code;       // notification code
-  HWND control;            // the control (the sender of a WM_NOTIFY)
-  std::int32_t view;       // 1
-  std::int32_t id;         // control id
-  const NMHDR* notify;     // the WM_NOTIFY record, null for WM_COMMAND
-};
-static_assert(sizeof(ControlNotifyRecord) == 20 && offsetof(ControlNotifyRecord, notify) == 16);

@@ -1,9 +1,12 @@
 // The component classes and library entry points of TolqTestLib.
 #include "TolqTestLib.h"
 
+#include <cstdio>
+
 #include "ElemObjectUIWindow.h"
 #include "LibraryServer.h"
 #include "LibraryState.h"
+#include "Module.h"
 
 extern const CLSID CLSID_TOLQ = CLSID_TolqTestLib;
 
@@ -40,11 +43,115 @@ class CTestWindow : public CElemObjectUIWindow {
   void OnGUIMessage(GUIMESSAGE* msg) override { CElemObjectUIWindow::OnGUIMessage(msg); }
 };
 
+// The application window in the run mode (see TolqTestLib.h). The window property
+// "SORVA_RuntimeMode_Wnd" points to the field holding the diagram's view-1 window, by which
+// the run time finds the application's windows.
+class CTestAppWindow : public CElemObjectUI {
+ public:
+  CTestAppWindow() { UESet(kInputs, 1); }
+  ~CTestAppWindow() override {
+    if (window_) {
+      RemovePropA(window_, kRuntimeModeProperty);
+      SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
+      DestroyWindow(window_);
+    }
+  }
+
+  void IN_Title(void* data) {
+    if (!data)
+      return;
+    title_ = *static_cast<int*>(data);
+    ShowTitle();
+  }
+
+  void OnStandardMessage(BSTMESSAGE* msg) override {
+    if (msg->Message != STDMSG_DISPLAYMODE)
+      return;
+    if (msg->intParam == DISPLAYMODE_RUN)
+      Show();
+    else if (window_)
+      ShowWindow(window_, SW_HIDE);
+  }
+
+  static bool RegisterWindowClass() {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = WindowProc;
+    windowClass.hInstance = tolq::ModuleInstance();
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+    windowClass.lpszClassName = TESTLIB_APPWINDOW_CLASS;
+    return RegisterClassA(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+  }
+  static void UnregisterWindowClass() { UnregisterClassA(TESTLIB_APPWINDOW_CLASS, tolq::ModuleInstance()); }
+
+ private:
+  static constexpr const char* kRuntimeModeProperty = "SORVA_RuntimeMode_Wnd";
+
+  void Show() {
+    view1_ = GetHwnd(SHELL_VIEW);
+    if (!window_ && RegisterWindowClass()) {
+      window_ = CreateWindowExA(0, TESTLIB_APPWINDOW_CLASS, "", WS_OVERLAPPEDWINDOW, 100, 100, 320, 200, nullptr,
+                                nullptr, tolq::ModuleInstance(), nullptr);
+      if (!window_)
+        return;
+      SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+      CreateWindowExA(0, "BUTTON", "OK", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 40, 40, 120, 40, window_,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(TESTLIB_APPWINDOW_BUTTON)),
+                      tolq::ModuleInstance(), nullptr);
+      SetPropA(window_, kRuntimeModeProperty, &view1_);
+      ShowTitle();
+    }
+    if (window_) {
+      ShowWindow(window_, SW_SHOW);
+      UpdateWindow(window_);
+    }
+  }
+
+  void ShowTitle() {
+    if (!window_)
+      return;
+    char text[16];
+    snprintf(text, sizeof text, "%d", title_);
+    SetWindowTextA(window_, text);
+  }
+
+  void Clicked() {
+    ++clicks_;
+    SetPostMode();
+    MessageFromElObj(TESTLIB_APPWINDOW_CLICKS, &clicks_, sizeof clicks_);
+  }
+
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<CTestAppWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    switch (message) {
+      case WM_COMMAND:
+        if (self && LOWORD(wParam) == TESTLIB_APPWINDOW_BUTTON && HIWORD(wParam) == BN_CLICKED)
+          self->Clicked();
+        return 0;
+      case WM_CLOSE:
+        // The application ends through the diagram's view; the element destroys its window.
+        if (self && self->view1_)
+          PostMessageA(self->view1_, WM_CLOSE, 0, 0);
+        return 0;
+      default:
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+  }
+
+  static const OBJ_PROC kInputs[1];
+  HWND window_ = nullptr;
+  HWND view1_ = nullptr;  // the property points here
+  int clicks_ = 0;
+  int title_ = 0;
+};
+const OBJ_PROC CTestAppWindow::kInputs[1] = {ToObjProc(&CTestAppWindow::IN_Title)};
+
 }  // namespace
 
 CElemObjectUnknown* Create_CTestPlain() { return new CTestPlain; }
 CElemObjectUnknown* Create_CTestView() { return new CTestView; }
 CElemObjectUnknown* Create_CTestWindow() { return new CTestWindow; }
+CElemObjectUnknown* Create_CTestAppWindow() { return new CTestAppWindow; }
 
 HRESULT CreateTolqObject(int type, CElemObjectUnknown** element) {
   switch (type) {
@@ -56,6 +163,9 @@ HRESULT CreateTolqObject(int type, CElemObjectUnknown** element) {
       return NO_ERROR;
     case TESTLIB_WINDOW:
       *element = Create_CTestWindow();
+      return NO_ERROR;
+    case TESTLIB_APPWINDOW:
+      *element = Create_CTestAppWindow();
       return NO_ERROR;
     case 10: case 11: case 13: case 14: case 17:
       *element = Create_CTestPlain();
@@ -71,7 +181,11 @@ HRESULT CreateTolqObject(int type, CElemObjectUnknown** element) {
 
 int GetTolqObjectCount() { return TESTLIB_CLASS_COUNT; }
 
-BOOL LibraryDllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
+BOOL LibraryDllMain(HINSTANCE, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_DETACH)
+    CTestAppWindow::UnregisterWindowClass();
+  return TRUE;
+}
 
 // For the tests: whether the library was attached in run-time mode.
 extern "C" int __stdcall TestLibIsRuntimeMode() { return tolq::IsRuntimeMode() ? 1 : 0; }

@@ -6,8 +6,17 @@
 inline constexpr CLSID CLSID_TolqTestLib = {0x6A0C8E52, 0x3B1D, 0x4F7E,
                                             {0x9C, 0x25, 0x7D, 0x4E, 0x1B, 0x2A, 0x9F, 0x31}};
 
-// 43 classes numbered 4 to 54 with gaps; the others repeat the plain element.
+// 44 classes numbered 4 to 54 with gaps; the others repeat the plain element.
 inline constexpr int TESTLIB_PLAIN = 4;    // input 2: int n -> output 1: n + 1
 inline constexpr int TESTLIB_VIEW = 5;     // views only
 inline constexpr int TESTLIB_WINDOW = 9;   // a button in view 1; a click sends a pulse on output 2
-inline constexpr int TESTLIB_CLASS_COUNT = 43;
+// An application window in the run mode: a top-level window of class "SORWindowClass" with a
+// push button. A click sends the number of clicks so far (int) on output 2 by the window
+// route; an int on input 3 becomes the window's title in decimal; closing the window closes
+// the diagram's view-1 window.
+inline constexpr int TESTLIB_APPWINDOW = 12;
+inline constexpr int TESTLIB_APPWINDOW_CLICKS = 2;  // output
+inline constexpr int TESTLIB_APPWINDOW_TITLE = 3;   // input
+inline constexpr int TESTLIB_APPWINDOW_BUTTON = 100;  // control id of the push button
+inline constexpr const char* TESTLIB_APPWINDOW_CLASS = "SORWindowClass";
+inline constexpr int TESTLIB_CLASS_COUNT = 44;

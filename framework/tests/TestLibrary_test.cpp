@@ -79,7 +79,7 @@ TEST(TestLibrary, ExportsOfTheLoadedLibrary) {
   auto unregisterServer = reinterpret_cast<Plain>(reinterpret_cast<void*>(GetProcAddress(module.get(), "DllUnregisterServer")));
   ASSERT_TRUE(getInfo && registerServer && unregisterServer);
   GUID clsid{};
-  EXPECT_EQ(getInfo(&clsid), 43);
+  EXPECT_EQ(getInfo(&clsid), 44);
   EXPECT_TRUE(IsEqualGUID(clsid, CLSID_TolqTestLib));
 
   EXPECT_EQ(unregisterServer(), S_OK);

@@ -786,7 +786,7 @@ LRESULT CWindow::OnControlCommand(int code, HWND control, int id, const NMHDR* n
       PostMessageA(window, WM_CLOSE, 0, 0);
     return 0;
   }
-  ControlNotifyRecord record{code, control, SHELL_VIEW, id, notify};
+  ControlNotification record{code, control, SHELL_VIEW, id, const_cast<NMHDR*>(notify)};
   GUIMESSAGE command{GUIMSG_COMMAND, nullptr, SHELL_VIEW, &record};
   if (control && IsWindow(control) &&
       SendMessageA(control, HM_GUIMESSAGE, 0, reinterpret_cast<LPARAM>(&command)) != 0)

@@ -169,9 +169,9 @@ TEST_F(WindowTest, EnterClicksTheFocusedOrTheEnabledDefaultButton) {
     ASSERT_EQ(commands.size(), 1u);
     const SentOutput* sent = Last(1);
     EXPECT_EQ(sent->command.control, c.fromDefault ? defaultButton : plainButton);
-    EXPECT_EQ(sent->command.id, c.expectedId);
+    EXPECT_EQ(sent->command.controlId, c.expectedId);
     EXPECT_EQ(sent->command.view, SHELL_VIEW);
-    EXPECT_EQ(sent->command.notify, nullptr);
+    EXPECT_EQ(sent->command.header, nullptr);
   }
 }
 

@@ -116,7 +116,7 @@ void WindowTest::SetUp() {
     if (output == 1 && size == int(sizeof(GUIMESSAGE))) {
       sent.gui = *static_cast<GUIMESSAGE*>(data);
       if (sent.gui.Message == GUIMSG_COMMAND && sent.gui.vpParam)
-        sent.command = *static_cast<ControlNotifyRecord*>(sent.gui.vpParam);
+        sent.command = *static_cast<ControlNotification*>(sent.gui.vpParam);
     }
     outputs_.push_back(sent);
     if (onOutput_)

@@ -67,7 +67,7 @@ struct SentOutput {
   std::vector<BYTE> data;  // the datum's bytes
   std::string text;        // output 5: the string
   GUIMESSAGE gui{};        // output 1
-  ControlNotifyRecord command{};  // output 1, GUI message 13
+  ControlNotification command{};  // output 1, GUI message 13
 };
 
 class WindowTest : public ::testing::Test {

@@ -1,0 +1,307 @@
+// The application's document in the run time: its two view windows, the load with the start
+// picture, the switch to the run view and the start, the engine pump, painting and closing.
+#include <windows.h>
+
+#include "AppState.h"
+#include "AttachDiagram.h"
+#include "DocumentRecord.h"
+#include "EngineCycles.h"
+#include "Handles.h"
+#include "RuntimeHost.h"
+#include "RuntimeRes.h"
+#include "TolqMessages.h"
+#include "ViewMapping.h"
+#include "WindowRegistryHost.h"
+
+namespace {
+
+constexpr const char* kDiagramViewClass = "SorvaMdiChild";
+constexpr const char* kRunViewClass = "SorvaMdiChild-Runtime";
+constexpr const char* kDiagramViewTitle = "Test";
+constexpr const char* kRunViewTitle = "SORVA Runtime ";
+constexpr const char* kApplicationWindowProperty = "SORVA_RuntimeMode_Wnd";
+constexpr int kMaxDiagramCoordinate = 0x3FFF;
+constexpr int kTicksBetweenPauses = 4;
+constexpr DWORD kProgramPathSize = 512;
+
+void DestroyViews(const RuntimeViews& views) {
+  HWND client = Runtime().mdiClient;
+  for (HWND view : {views.view0, views.view1}) {
+    if (!view || !IsWindow(view))
+      continue;
+    if (client)
+      SendMessageA(client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(view), 0);
+    if (IsWindow(view))
+      DestroyWindow(view);
+  }
+}
+
+DWORD WINAPI RuntimeWorkerThread(void* parameter) {
+  auto* flag = static_cast<std::atomic<int32_t>*>(parameter);
+  RuntimeState& state = Runtime();
+  int sent = 0;
+  while (flag->load()) {
+    HWND frame = state.frame.load();
+    if (frame && !state.pumpPaused.load()) {
+      SendMessageA(frame, HM_ENGINETICK, 0, 0);
+      ++sent;
+    } else {
+      sent = kTicksBetweenPauses;
+    }
+    if (sent >= kTicksBetweenPauses) {
+      Sleep(1);
+      sent = 0;
+    }
+  }
+  if (state.mode == kStubModeEmbedded && state.module)
+    FreeLibraryAndExitThread(state.module, 0);
+  return 0;
+}
+
+struct WindowsOfView1 {
+  HWND view1;
+};
+
+// Restores and raises the application windows that belong to this run view.
+BOOL CALLBACK RaiseApplicationWindow(HWND window, LPARAM parameter) {
+  const auto* search = reinterpret_cast<const WindowsOfView1*>(parameter);
+  const auto* view1 = static_cast<const HWND*>(GetPropA(window, kApplicationWindowProperty));
+  if (view1 && *view1 == search->view1) {
+    if (IsIconic(window))
+      ShowWindow(window, SW_RESTORE);
+    BringWindowToTop(window);
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+LoadReaction ReactionToLoadCode(int code) {
+  switch (code) {
+    case kAttachOk: return LoadReaction::kRun;
+    case kAttachDamagedFile: return LoadReaction::kFileMissing;
+    case kAttachInsertOnly: return LoadReaction::kInsertOnly;
+    default: return LoadReaction::kLoadFailed;
+  }
+}
+
+bool StartPumpThread() {
+  RuntimeState& state = Runtime();
+  if (state.pumpThread)
+    return true;
+  state.pumpThread = CreateThread(nullptr, 0, RuntimeWorkerThread, &state.pumpFlag, 0, nullptr);
+  if (!state.pumpThread)
+    return false;
+  SetThreadPriority(state.pumpThread, THREAD_PRIORITY_BELOW_NORMAL);
+  return true;
+}
+
+void StopPumpThread(bool wait) {
+  RuntimeState& state = Runtime();
+  state.pumpFlag = 0;
+  HANDLE thread = state.pumpThread;
+  state.pumpThread = nullptr;
+  if (!thread)
+    return;
+  if (wait) {
+    // The pump may be blocked in its send to the frame: handle the sends while waiting.
+    while (MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_SENDMESSAGE) != WAIT_OBJECT_0) {
+      MSG message;
+      PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+  }
+  CloseHandle(thread);
+}
+
+RuntimeViews CreateRuntimeDocumentWindows(const char* title) {
+  RuntimeState& state = Runtime();
+  RuntimeViews views;
+  const DWORD style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_THICKFRAME | WS_SYSMENU;
+  views.view0 = CreateWindowExA(0, kDiagramViewClass, kDiagramViewTitle, style, CW_USEDEFAULT, CW_USEDEFAULT,
+                                CW_USEDEFAULT, CW_USEDEFAULT, state.mdiClient, nullptr, state.hostInstance, nullptr);
+  views.view1 = CreateWindowExA(0, kRunViewClass, kRunViewTitle, style, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                CW_USEDEFAULT, state.mdiClient, nullptr, state.hostInstance, nullptr);
+  return views;
+}
+
+LRESULT OpenRuntimeApplication() {
+  RuntimeState& state = Runtime();
+  state.title = "Tolq RTSYS V1.0";
+  const RuntimeViews views = CreateRuntimeDocumentWindows(state.title.c_str());
+  state.runView = views.view1;
+  char program[kProgramPathSize] = {};
+  GetModuleFileNameA(state.hostInstance, program, kProgramPathSize - 1);
+  int code;
+  if (state.mode == kStubModeEmbedded) {
+    code = AttachApplicationView(program, views.view0, views.view1, state.startArgument);
+  } else {
+    state.pumpPaused = true;
+    code = AttachDiagramWithLogo(program, views.view0, views.view1, state.startArgument);
+    state.pumpPaused = false;
+  }
+  switch (ReactionToLoadCode(code)) {
+    case LoadReaction::kRun:
+      for (HWND view : {views.view0, views.view1})
+        SetWindowTextA(view, state.title.c_str());
+      ShowAndActivate(views.view0, SW_SHOW);
+      ShowAndActivate(views.view1, SW_SHOW);
+      InvalidateRect(views.view1, nullptr, TRUE);
+      RepaintWindow(views.view1, true);
+      for (HWND hidden : {state.frame.load(), views.view0, views.view1})
+        if (hidden)
+          ShowWindow(hidden, SW_HIDE);
+      break;
+    case LoadReaction::kFileMissing:
+    case LoadReaction::kLoadFailed:
+      DestroyViews(views);
+      state.runView = nullptr;
+      ShowRuntimeError(ReactionToLoadCode(code) == LoadReaction::kFileMissing ? IDS_RT_FILE_MISSING
+                                                                              : IDS_RT_LOAD_FAILED);
+      PostQuitMessage(0);
+      return 1;
+    case LoadReaction::kInsertOnly:
+      ShowRuntimeError(IDS_RT_INSERT_ONLY);
+      break;
+  }
+  if (views.view0 && IsWindow(views.view0) && !IsZoomed(views.view0))
+    FitWindowToDiagram(views.view0, state.mdiClient);
+  return 0;
+}
+
+void SwitchToRunView() {
+  RuntimeState& state = Runtime();
+  HWND active = ActiveDiagramWindow();
+  DocumentRecord* record = active ? FindDocumentRecord(active) : nullptr;
+  if (!record)
+    return;
+  RuntimeDispatcher().OnMdiActivate(0, nullptr, active, kSourceDiagram);
+  HWND view1 = record->views[kUserInterfaceView];
+  if (record->displayMode == DISPLAYMODE_EDIT) {
+    if (view1 && IsWindowVisible(view1))
+      ShowWindow(view1, SW_HIDE);
+    else if (state.runView)
+      ShowWindow(state.runView, SW_SHOW);
+    BSTMESSAGE runMode{STDMSG_DISPLAYMODE, nullptr, DISPLAYMODE_RUN, record->views[kDiagramView]};
+    SendToDiagram(active, &runMode);
+    RepaintWindow(active, true);
+  } else if (view1) {
+    WindowsOfView1 search{view1};
+    EnumThreadWindows(GetWindowThreadProcessId(view1, nullptr), RaiseApplicationWindow,
+                      reinterpret_cast<LPARAM>(&search));
+  }
+  record->displayMode = DISPLAYMODE_RUN;
+  if (!record->running)
+    if (HWND frame = state.frame.load())
+      SendMessageA(frame, WM_COMMAND, kCommandStart, 0);
+  if (state.runView)
+    ShowWindow(state.runView, SW_HIDE);
+}
+
+void StartRuntimeRun(HWND window) {
+  RuntimeState& state = Runtime();
+  HWND active = ActiveDiagramWindow();
+  BSTMESSAGE prepare{STDMSG_PREPARESTEP, nullptr, 0, nullptr};
+  SendToDiagram(active, &prepare);
+  BSTMESSAGE start{STDMSG_START, nullptr, 0, nullptr};
+  SendToDiagram(active, &start);
+  if (!state.runTimer && window)
+    state.runTimer = SetTimer(window, kRunTimerId, kRunTimerMilliseconds, nullptr);
+}
+
+bool RuntimeProcessRunning() { return ProcessRunningDiagrams(); }
+
+int RepaintWindow(HWND window, bool full) {
+  RuntimeState& state = Runtime();
+  DocumentRecord* record = window ? FindDocumentRecord(window) : nullptr;
+  const int view = FindViewIndex(record, window);
+  if (view < 0 || !RootNodeOf(record->instance))
+    return 10;
+  const int previousView = record->activeView;
+  record->activeView = view;
+  const RECT painted = PaintViewWindow(record, view, window, full, state.afterPaintUnderWay);
+  if (!IsRectEmpty(&painted) && view == kDiagramView && state.toolWindow && IsWindow(state.toolWindow))
+    RedrawWindow(state.toolWindow, &painted, nullptr, RDW_FRAME | RDW_ERASENOW | RDW_ERASE | RDW_INVALIDATE);
+  record->activeView = previousView;
+  return 0;
+}
+
+void ShowAndActivate(HWND window, int showCommand) {
+  if (!window || !IsWindow(window))
+    return;
+  RECT client{};
+  GetClientRect(window, &client);
+  SendMessageA(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+  ShowWindow(window, showCommand);
+  if (showCommand == SW_HIDE)
+    return;
+  UpdateWindow(window);
+  if (HWND parent = GetParent(window))
+    SendMessageA(parent, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+}
+
+void FitWindowToDiagram(HWND window, HWND mdiClient) {
+  DocumentRecord* record = FindDocumentRecord(window);
+  const int view = FindViewIndex(record, window);
+  if (view < 0)
+    return;
+  RECT area{};
+  if (view == kUserInterfaceView) {
+    area = RECT{0, 0, record->horizontal[view].extent, record->vertical[view].extent};
+  } else if (ComponentNode* root = RootNodeOf(record->instance)) {
+    area = root->rect;
+  } else {
+    return;
+  }
+  if (area.right > kMaxDiagramCoordinate)
+    area.right = kMaxDiagramCoordinate;
+  if (area.bottom > kMaxDiagramCoordinate)
+    area.bottom = kMaxDiagramCoordinate;
+  AdjustWindowRect(&area, WS_OVERLAPPEDWINDOW | WS_HSCROLL | WS_VSCROLL | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, FALSE);
+  RECT placed{};
+  GetWindowRect(window, &placed);
+  POINT corner{placed.left, placed.top};
+  if (mdiClient && (GetWindowLongA(window, GWL_STYLE) & WS_CHILD))
+    ScreenToClient(mdiClient, &corner);
+  SetWindowPos(window, nullptr, corner.x, corner.y, area.right - area.left, area.bottom - area.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+int CloseRuntimeDocumentIfHidden(HWND window) {
+  DocumentRecord* record = FindDocumentRecordSlow(window);
+  if (!record)
+    return 1;
+  for (HWND view : record->views)
+    if (view && IsWindow(view) && IsWindowVisible(view))
+      return 0;
+  if (GetCurrentDocument() == record)
+    SetCurrentDocument(nullptr);
+  if (record->instance) {
+    BSTMESSAGE close{STDMSG_CLOSE, nullptr, 4, nullptr};
+    record->instance->SendToRoot(&close);
+  }
+  UnlinkDocumentRecord(record);
+  CloseRuntimeDocument(record);
+  return 0;
+}
+
+int CloseRuntimeDocument(DocumentRecord* record) {
+  if (!record)
+    return 0;
+  WindowRegistry* registry = GetWindowRegistry();
+  for (HWND& view : record->views) {
+    if (view && registry)
+      registry->RemoveWindow(view);
+    view = nullptr;
+  }
+  if (record->treeWindow && IsWindow(record->treeWindow))
+    DestroyWindow(record->treeWindow);
+  record->treeWindow = nullptr;
+  HWND frame = Runtime().frame.load();
+  if (HWND titled = record->fileName[0] ? FindWindowA(nullptr, record->fileName) : nullptr;
+      titled && frame && GetParent(titled) == frame)
+    SendMessageA(titled, WM_CLOSE, 0, 0);
+  FreeDocumentRecord(record);
+  return 0;
+}
+
+void ReleaseCopyBuffer() { ReleaseCopyBufferInstance(); }

@@ -1,0 +1,15 @@
+// Entry point of the run-time library: keeps its module handle, and ends an embedded run
+// time that its caller did not end.
+#include <windows.h>
+
+#include "RuntimeHost.h"
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) {
+    Runtime().module = instance;
+    DisableThreadLibraryCalls(instance);
+  } else if (reason == DLL_PROCESS_DETACH && Runtime().mode == kStubModeEmbedded) {
+    RuntimeDispatcher().Exit();
+  }
+  return TRUE;
+}

@@ -1,0 +1,146 @@
+// The run time's decisions that need no window: the hand-off record of the stub, the start
+// parameters, what a load code means to the user, and the marker's offset digits.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "AttachDiagram.h"
+#include "RuntimeHost.h"
+#include "StubInfo.h"
+
+int CheckStubInfo(const StubInfoRecord* record);
+
+namespace {
+
+StubInfoRecord Record(int32_t size, const char* version, int32_t mode = kStubModeApplication,
+                      int32_t offset = 53248) {
+  StubInfoRecord record{};
+  record.size = size;
+  record.dataOffset = offset;
+  std::memcpy(record.marker, "YYYSORVAYYYSORVA00053248", kStubMarkerLength);
+  std::strncpy(record.version, version, sizeof record.version);
+  record.mode = mode;
+  return record;
+}
+
+class RuntimeLogic : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetRuntimeState(); }
+  void TearDown() override { ResetRuntimeState(); }
+};
+
+TEST_F(RuntimeLogic, StubInfoRecordsAreJudgedBySizeAndVersionNumber) {
+  struct Case {
+    const char* name;
+    int32_t size;
+    const char* version;
+    int32_t mode;
+    int accepted;
+    int32_t modeAfter;
+    int32_t usersAfter;
+  };
+  const Case cases[] = {
+      {"short layout, no version check", kStubInfoWithoutVersion, "Version 9.9", kStubModeEmbedded, 1,
+       kStubModeApplication, 0},
+      {"same version", kStubInfoWithVersion, "Version 1.0", kStubModeApplication, 1, kStubModeApplication, 0},
+      {"older version", kStubInfoWithVersion, "Version 0.9", kStubModeApplication, 1, kStubModeApplication, 0},
+      {"newer minor", kStubInfoWithVersion, "Version 1.1", kStubModeApplication, 0, kStubModeApplication, 0},
+      {"newer by number, not by bytes", kStubInfoWithVersion, "Version 10.0", kStubModeApplication, 0,
+       kStubModeApplication, 0},
+      {"full layout", kStubInfoWithMode, "Version 1.0", kStubModeApplication, 1, kStubModeApplication, 1},
+      {"full layout refused still counts", kStubInfoWithMode, "Version 1.1", kStubModeEmbedded, 0, kStubModeEmbedded,
+       1},
+      {"no version number", kStubInfoWithVersion, "Release", kStubModeApplication, 0, kStubModeApplication, 0},
+      {"unknown size", 40, "Version 1.0", kStubModeApplication, 0, kStubModeApplication, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetRuntimeState();
+    const StubInfoRecord record = Record(c.size, c.version, c.mode);
+    EXPECT_EQ(CheckStubInfo(&record), c.accepted);
+    EXPECT_EQ(Runtime().mode, c.modeAfter);
+    EXPECT_EQ(Runtime().users, c.usersAfter);
+    // Offset and marker are kept before the size is judged, also when refused.
+    EXPECT_EQ(Runtime().dataOffset, 53248);
+    EXPECT_STREQ(Runtime().marker, "YYYSORVAYYYSORVA00053248");
+  }
+}
+
+TEST_F(RuntimeLogic, NullAndUnterminatedStubInfoAreRefused) {
+  EXPECT_EQ(CheckStubInfo(nullptr), 0);
+  EXPECT_EQ(Runtime().dataOffset, 0);
+  StubInfoRecord record = Record(kStubInfoWithVersion, "");
+  std::memset(record.version, '1', sizeof record.version);
+  EXPECT_EQ(CheckStubInfo(&record), 0);
+  StubInfoRecord marker = Record(kStubInfoWithoutVersion, "");
+  std::memset(marker.marker, 'Z', sizeof marker.marker);  // no terminator: cut to 24 characters
+  EXPECT_EQ(CheckStubInfo(&marker), 1);
+  EXPECT_EQ(std::strlen(Runtime().marker), static_cast<size_t>(kStubMarkerLength));
+}
+
+TEST_F(RuntimeLogic, StartParametersOfTypesOneToFiveAreTaken) {
+  EXPECT_EQ(Runtime().title, "Tolq RTSYS V1.0");
+  const int32_t runMode = kRunModeApplication;
+  const int32_t offset = 4096;
+  struct Case {
+    DispatcherParameter parameter;
+    int result;
+  };
+  const Case cases[] = {
+      {{kParamRunMode, &runMode}, 1},       {{kParamFileName, "Titel"}, 1},
+      {{kParamStartArg, &offset}, 1},       {{kParamStubMarker, "YYYSORVAYYYSORVA00004096"}, 1},
+      {{kParamIgnored, &offset}, 1},        {{6, &offset}, 0},
+      {{kParamFileName, nullptr}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parameter.type);
+    EXPECT_EQ(RuntimeDispatcher().SetParameter(&c.parameter), c.result);
+  }
+  EXPECT_EQ(RuntimeDispatcher().SetParameter(nullptr), 1);
+  EXPECT_EQ(RuntimeDispatcher().RunMode(), kRunModeApplication);
+  EXPECT_EQ(Runtime().title, "Titel");
+  EXPECT_EQ(Runtime().startArgument, offset);
+  EXPECT_STREQ(Runtime().marker, "YYYSORVAYYYSORVA00004096");
+}
+
+TEST_F(RuntimeLogic, LoadCodesDecideWhetherTheApplicationRuns) {
+  struct Case {
+    int engineCode;
+    LoadReaction reaction;
+  };
+  const Case cases[] = {
+      {ENGINE_OK, LoadReaction::kRun},
+      {ENGINE_E_FILE, LoadReaction::kFileMissing},
+      {ENGINE_E_KEY, LoadReaction::kInsertOnly},
+      {ENGINE_E_FORMAT, LoadReaction::kLoadFailed},
+      {ENGINE_E_NEWER, LoadReaction::kLoadFailed},
+      {ENGINE_E_LIBRARY, LoadReaction::kLoadFailed},
+      {ENGINE_E_OUTOFMEMORY, LoadReaction::kLoadFailed},
+      {ENGINE_E_INTERNAL, LoadReaction::kLoadFailed},
+      {99, LoadReaction::kLoadFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.engineCode);
+    EXPECT_EQ(ReactionToLoadCode(MapOpenCode(c.engineCode)), c.reaction);
+  }
+}
+
+TEST_F(RuntimeLogic, TheMarkerDigitsGiveTheDataOffset) {
+  struct Case {
+    const char* marker;
+    int32_t offset;
+  };
+  const Case cases[] = {
+      {"YYYSORVAYYYSORVA00053248", 53248}, {"ZZZSORVAZZZSORVA00000000", 0},
+      {"YYYSORVAYYYSORVA0012x456", 12},    {"YYYSORVAYYYSORVA99999999", 99999999},
+      {"YYYSORVAYYYSORVA-0000001", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.marker);
+    EXPECT_EQ(StubMarkerOffset(c.marker), c.offset);
+  }
+}
+
+}  // namespace
