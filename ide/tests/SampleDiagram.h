@@ -36,12 +36,18 @@ inline ComponentNode* FindNode(EngineInstance& instance, int elementId) {
   return nullptr;
 }
 
-// Adds, places and connects the two elements; false when any step fails.
-inline bool AddSampleElements(EngineInstance& instance, SampleElements* out) {
+// What the sample's two elements are: wired plain elements (no face of their own), or
+// elements with views only (a face in the diagram that a click picks; no pins).
+enum class SampleComponents { kWiredPlain, kViewsOnly };
+
+// Adds and places the two elements and connects plain ones; false when any step fails.
+inline bool AddSampleElements(EngineInstance& instance, SampleElements* out,
+                              SampleComponents components = SampleComponents::kWiredPlain) {
+  const int type = components == SampleComponents::kWiredPlain ? TESTLIB_PLAIN : TESTLIB_VIEW;
   int ids[2] = {};
   for (int i = 0; i < 2; ++i) {
     int identity = 0;
-    if (CreateElementOf(instance, CLSID_TolqTestLib, TESTLIB_PLAIN, &ids[i], &identity) != ENGINE_OK)
+    if (CreateElementOf(instance, CLSID_TolqTestLib, type, &ids[i], &identity) != ENGINE_OK)
       return false;
     ComponentNode* node = FindNode(instance, ids[i]);
     if (!node)
@@ -49,6 +55,10 @@ inline bool AddSampleElements(EngineInstance& instance, SampleElements* out) {
     node->x = kSamplePlaces[i].x;
     node->y = kSamplePlaces[i].y;
     tolq::editor::UpdateNodeRect(node);
+  }
+  if (components == SampleComponents::kViewsOnly) {
+    *out = SampleElements{ids[0], ids[1]};
+    return true;
   }
   ComponentNode* source = FindNode(instance, ids[0]);
   ComponentNode* target = FindNode(instance, ids[1]);
@@ -68,7 +78,8 @@ inline bool AddSampleElements(EngineInstance& instance, SampleElements* out) {
 }
 
 // A new diagram with its editor element and the sample elements, saved to `path`.
-inline bool WriteSampleDiagramFile(const std::string& path) {
+inline bool WriteSampleDiagramFile(const std::string& path,
+                                   SampleComponents components = SampleComponents::kWiredPlain) {
   SystemService* service = tolq::GetSystemService();
   EngineInstance* instance = nullptr;
   if (!service || service->NewDiagram(path.c_str(), &instance) != ENGINE_OK || !instance)
@@ -90,7 +101,7 @@ inline bool WriteSampleDiagramFile(const std::string& path) {
   GUIMESSAGE attach{GUIMSG_ATTACHHOST, nullptr, instance->GetId(), nullptr};
   instance->SendGuiMessage(&attach);
   SampleElements elements;
-  written = written && AddSampleElements(*instance, &elements) && instance->Save(path.c_str()) == ENGINE_OK;
+  written = written && AddSampleElements(*instance, &elements, components) && instance->Save(path.c_str()) == ENGINE_OK;
   instance->Release();
   return written;
 }
