@@ -52,7 +52,8 @@ int ComponentCount(EngineInstance* instance) {
   return count;
 }
 
-// A key held while the view reads the asynchronous key state.
+// A key held while the view reads the asynchronous key state. The state follows the input
+// only once the system has taken it in: each press waits (a bounded while) until it shows.
 class HeldShift {
  public:
   HeldShift() { Press(0); }
@@ -61,21 +62,46 @@ class HeldShift {
   HeldShift& operator=(const HeldShift&) = delete;
 
  private:
+  static constexpr int kStateChecks = 200;
+  static constexpr DWORD kCheckPauseMs = 5;
+
   static void Press(DWORD flags) {
     INPUT input{};
     input.type = INPUT_KEYBOARD;
     input.ki.wVk = VK_SHIFT;
     input.ki.dwFlags = flags;
     SendInput(1, &input, sizeof input);
+    const bool down = (flags & KEYEVENTF_KEYUP) == 0;
+    for (int check = 0; check < kStateChecks; ++check) {
+      HostWindow::PumpPending();
+      if (((GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0) == down)
+        return;
+      Sleep(kCheckPauseMs);
+    }
+    ADD_FAILURE() << "the shift key's state did not follow the input";
   }
 };
+
+// The cursor placed over a point of the view, and the system's report of the move taken in.
+// That report brings the key state the display saw, which undoes a key pressed with
+// SendInput: a held key is pressed only once the cursor stands where it clicks.
+void PlaceCursor(HWND view, POINT client) {
+  constexpr int kSettleRounds = 3;
+  constexpr DWORD kSettlePauseMs = 10;
+  POINT screen = client;
+  ClientToScreen(view, &screen);
+  SetCursorPos(screen.x, screen.y);
+  for (int round = 0; round < kSettleRounds; ++round) {
+    HostWindow::PumpPending();
+    Sleep(kSettlePauseMs);
+  }
+  HostWindow::PumpPending();
+}
 
 // A left click as the view window gets it from the mouse: the cursor placed over the point,
 // the cursor query, then the button pressed and released there.
 void ClickView(HWND view, POINT client, WPARAM keys = 0) {
-  POINT screen = client;
-  ClientToScreen(view, &screen);
-  SetCursorPos(screen.x, screen.y);
+  PlaceCursor(view, client);
   const LPARAM at = MAKELPARAM(client.x, client.y);
   SendMessageA(view, WM_MOUSEMOVE, keys, at);
   SendMessageA(view, WM_SETCURSOR, reinterpret_cast<WPARAM>(view), MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
@@ -179,6 +205,7 @@ TEST_F(EditCommandsEndToEndTest, ClickedComponentsAreCutPastedAndDeletedFromTheM
   ASSERT_EQ(logical.y, first.y);
 
   ClickView(view0, first);
+  PlaceCursor(view0, second);
   {
     HeldShift shift;
     ClickView(view0, second, MK_SHIFT);
