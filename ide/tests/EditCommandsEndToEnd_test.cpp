@@ -41,6 +41,76 @@ int ViewCommandDeliveries(EngineInstance* instance) {
   return count;
 }
 
+constexpr int kEditorElementId = 1;  // the diagram editor, the first element of every diagram
+
+// The diagram's components, without the editor's own element.
+int ComponentCount(EngineInstance* instance) {
+  int count = 0;
+  const InfoRecord* info = instance->GetInfo();
+  for (const ComponentNode* node = info ? info->firstNode : nullptr; node; node = node->next)
+    count += node->elementId != kEditorElementId;
+  return count;
+}
+
+// A key held while the view reads the asynchronous key state. The state follows the input
+// only once the system has taken it in: each press waits (a bounded while) until it shows.
+class HeldShift {
+ public:
+  HeldShift() { Press(0); }
+  ~HeldShift() { Press(KEYEVENTF_KEYUP); }
+  HeldShift(const HeldShift&) = delete;
+  HeldShift& operator=(const HeldShift&) = delete;
+
+ private:
+  static constexpr int kStateChecks = 200;
+  static constexpr DWORD kCheckPauseMs = 5;
+
+  static void Press(DWORD flags) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = VK_SHIFT;
+    input.ki.dwFlags = flags;
+    SendInput(1, &input, sizeof input);
+    const bool down = (flags & KEYEVENTF_KEYUP) == 0;
+    for (int check = 0; check < kStateChecks; ++check) {
+      HostWindow::PumpPending();
+      if (((GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0) == down)
+        return;
+      Sleep(kCheckPauseMs);
+    }
+    ADD_FAILURE() << "the shift key's state did not follow the input";
+  }
+};
+
+// The cursor placed over a point of the view, and the system's report of the move taken in.
+// That report brings the key state the display saw, which undoes a key pressed with
+// SendInput: a held key is pressed only once the cursor stands where it clicks.
+void PlaceCursor(HWND view, POINT client) {
+  constexpr int kSettleRounds = 3;
+  constexpr DWORD kSettlePauseMs = 10;
+  POINT screen = client;
+  ClientToScreen(view, &screen);
+  SetCursorPos(screen.x, screen.y);
+  for (int round = 0; round < kSettleRounds; ++round) {
+    HostWindow::PumpPending();
+    Sleep(kSettlePauseMs);
+  }
+  HostWindow::PumpPending();
+}
+
+// A left click as the view window gets it from the mouse: the cursor placed over the point,
+// the cursor query, then the button pressed and released there.
+void ClickView(HWND view, POINT client, WPARAM keys = 0) {
+  PlaceCursor(view, client);
+  const LPARAM at = MAKELPARAM(client.x, client.y);
+  SendMessageA(view, WM_MOUSEMOVE, keys, at);
+  SendMessageA(view, WM_SETCURSOR, reinterpret_cast<WPARAM>(view), MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
+  SendMessageA(view, WM_LBUTTONDOWN, keys | MK_LBUTTON, at);
+  SendMessageA(view, WM_SETCURSOR, reinterpret_cast<WPARAM>(view), MAKELPARAM(HTCLIENT, WM_LBUTTONUP));
+  SendMessageA(view, WM_LBUTTONUP, keys, at);
+  HostWindow::PumpPending();
+}
+
 class EditCommandsEndToEndTest : public tolq::testing::ProgramFrameTest {
  protected:
   void SetUp() override {
@@ -106,6 +176,64 @@ TEST_F(EditCommandsEndToEndTest, MarksEnableTheEditCommandsWhichReachTheEditor) 
   SendMessageA(frame_.get(), WM_COMMAND, IDC_EDIT_DELETE, 0);
   EXPECT_EQ(ViewCommandDeliveries(record->instance), 0);
   record->halted = 0;
+  EXPECT_TRUE(boxes.Boxes().empty());
+  DeleteFileA(path.c_str());
+}
+
+// Two components selected by clicks on the view window, then cut, paste and delete from the
+// menu: each acts on the diagram through the editor, and the commands follow the marks.
+TEST_F(EditCommandsEndToEndTest, ClickedComponentsAreCutPastedAndDeletedFromTheMenu) {
+  MessageBoxCapture boxes;
+  const std::string path = TempPath("tolq_ide_edit_clicks.wvr");
+  ASSERT_TRUE(tolq::testing::WriteSampleDiagramFile(path, tolq::testing::SampleComponents::kViewsOnly));
+  ShowWindow(frame_.get(), SW_SHOW);
+  ASSERT_EQ(OpenDocument(path.c_str(), OpenPlacement{}), 0);
+  DocumentRecord* record = FirstDocumentRecord();
+  ASSERT_NE(record, nullptr);
+  HWND view0 = record->views[kDiagramView];
+  SendMessageA(client_, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(view0), 0);
+  ShowWindow(view0, SW_SHOW);
+  UpdateWindow(view0);
+  HostWindow::PumpPending();
+  ASSERT_EQ(ComponentCount(record->instance), 2);
+
+  // The components' centres in the view's client area (the view is not scrolled).
+  const POINT first = tolq::testing::kSamplePlaces[0];
+  const POINT second = tolq::testing::kSamplePlaces[1];
+  const POINT logical = LogicalPoint(record, kDiagramView, first.x, first.y);
+  ASSERT_EQ(logical.x, first.x);
+  ASSERT_EQ(logical.y, first.y);
+
+  ClickView(view0, first);
+  PlaceCursor(view0, second);
+  {
+    HeldShift shift;
+    ClickView(view0, second, MK_SHIFT);
+  }
+  EXPECT_EQ(reinterpret_cast<intptr_t>(GetPropA(view0, "Sorva_Markierte_Bausteine")), 2);
+  for (UINT command : {IDC_EDIT_CUT, IDC_EDIT_COPY, IDC_EDIT_DELETE}) {
+    EXPECT_TRUE(MenuEnabled(command)) << command;
+    EXPECT_TRUE(ButtonEnabled(command)) << command;
+  }
+
+  SendMessageA(frame_.get(), WM_COMMAND, IDC_EDIT_CUT, 0);
+  HostWindow::PumpPending();
+  EXPECT_EQ(ComponentCount(record->instance), 0);
+  EXPECT_TRUE(MenuEnabled(IDC_EDIT_PASTE));
+  EXPECT_TRUE(ButtonEnabled(IDC_EDIT_PASTE));
+
+  // Pasted where the mouse is, with room for both.
+  POINT pasteAt{20, 20};
+  ClientToScreen(view0, &pasteAt);
+  SetCursorPos(pasteAt.x, pasteAt.y);
+  SendMessageA(frame_.get(), WM_COMMAND, IDC_EDIT_PASTE, 0);
+  HostWindow::PumpPending();
+  EXPECT_EQ(ComponentCount(record->instance), 2);
+
+  // The pasted components are the marked ones: delete takes them away again.
+  SendMessageA(frame_.get(), WM_COMMAND, IDC_EDIT_DELETE, 0);
+  HostWindow::PumpPending();
+  EXPECT_EQ(ComponentCount(record->instance), 0);
   EXPECT_TRUE(boxes.Boxes().empty());
   DeleteFileA(path.c_str());
 }

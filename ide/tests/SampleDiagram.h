@@ -1,6 +1,7 @@
 // A small diagram for the end-to-end tests, made with the registered engine and the diagram
 // editor's own node and connection code: two plain test-library elements side by side, the
-// first one's output wired to the second one's input and drawn as a connection.
+// first one's output wired to the second one's input and drawn as a connection; or two
+// components placed from their element file as the editor inserts them, which clicks select.
 #pragma once
 #include <windows.h>
 
@@ -11,9 +12,11 @@
 #include "ComponentNodes.h"
 #include "ConnectionModel.h"
 #include "EngineServices.h"
+#include "Registration.h"
 #include "TolqEngine.h"
 #include "TolqMessages.h"
 #include "TolqTestLib.h"
+#include "ViewTransform.h"
 
 namespace tolq::testing {
 
@@ -36,8 +39,59 @@ inline ComponentNode* FindNode(EngineInstance& instance, int elementId) {
   return nullptr;
 }
 
-// Adds, places and connects the two elements; false when any step fails.
-inline bool AddSampleElements(EngineInstance& instance, SampleElements* out) {
+// What the sample's two elements are: wired plain elements (no face of their own), or
+// components with views only, inserted from their element file as a user inserts them: each
+// a diagram of its own around the test library's view element, with a face sized and placed
+// in the diagram's view that a click picks (no pins). The views take their place and size
+// from the element's placement, not from its node: a node's place alone leaves no face.
+enum class SampleComponents { kWiredPlain, kViewsOnly };
+
+inline constexpr const char* kSampleViewFile = "gen/EditorTestView.gec";
+inline constexpr SIZE kSampleFaceSize{60, 40};
+
+// A component from a staged element file, made as the diagram editor inserts one: its node
+// at `centre`, its element brought to the component's level, its face sized, and its
+// diagram-view placement at `centre` (kept in the file with the component).
+inline ComponentNode* PlaceSampleComponent(EngineInstance& instance, const char* stagedFile, POINT centre) {
+  ComponentRecord* root = instance.GetComponent(1);
+  if (!root)
+    return nullptr;
+  tolq::editor::InsertDescription description{};
+  int identity = 0;
+  const int loaded = instance.LoadElementFile(StagedPath(stagedFile).c_str(), description.words, &identity);
+  if (loaded != ENGINE_OK && loaded != ENGINE_W_REPLACED)
+    return nullptr;
+  description.words[tolq::editor::kDescriptionIdentity] = identity;
+  description.words[tolq::editor::kDescriptionKind] = KIND_DIAGRAM;
+  ComponentNode* node = tolq::editor::CreateComponentNode(&instance, root, centre, description, true);
+  if (!node)
+    return nullptr;
+  tolq::editor::BindGenericPins(&instance, *root, *node);
+  BSTMESSAGE levelUp{STDMSG_LEVELUP, nullptr, 0, nullptr};
+  instance.SendToNode(node->elementId, &levelUp);
+  int size[2] = {kSampleFaceSize.cx, kSampleFaceSize.cy};
+  GUIMESSAGE sized{GUIMSG_SIZE, nullptr, 0, size};
+  instance.SendGuiToNode(node->elementId, &sized);
+  ViewTransform placed{};
+  tolq::SetTranslateTransform(&placed, centre.x, centre.y);
+  instance.SetElementTransform(node->elementId, 0, &placed);
+  return node;
+}
+
+// Adds and places the two elements and connects plain ones; false when any step fails.
+inline bool AddSampleElements(EngineInstance& instance, SampleElements* out,
+                              SampleComponents components = SampleComponents::kWiredPlain) {
+  if (components == SampleComponents::kViewsOnly) {
+    int ids[2] = {};
+    for (int i = 0; i < 2; ++i) {
+      const ComponentNode* node = PlaceSampleComponent(instance, kSampleViewFile, kSamplePlaces[i]);
+      if (!node)
+        return false;
+      ids[i] = node->elementId;
+    }
+    *out = SampleElements{ids[0], ids[1]};
+    return true;
+  }
   int ids[2] = {};
   for (int i = 0; i < 2; ++i) {
     int identity = 0;
@@ -68,7 +122,8 @@ inline bool AddSampleElements(EngineInstance& instance, SampleElements* out) {
 }
 
 // A new diagram with its editor element and the sample elements, saved to `path`.
-inline bool WriteSampleDiagramFile(const std::string& path) {
+inline bool WriteSampleDiagramFile(const std::string& path,
+                                   SampleComponents components = SampleComponents::kWiredPlain) {
   SystemService* service = tolq::GetSystemService();
   EngineInstance* instance = nullptr;
   if (!service || service->NewDiagram(path.c_str(), &instance) != ENGINE_OK || !instance)
@@ -90,7 +145,7 @@ inline bool WriteSampleDiagramFile(const std::string& path) {
   GUIMESSAGE attach{GUIMSG_ATTACHHOST, nullptr, instance->GetId(), nullptr};
   instance->SendGuiMessage(&attach);
   SampleElements elements;
-  written = written && AddSampleElements(*instance, &elements) && instance->Save(path.c_str()) == ENGINE_OK;
+  written = written && AddSampleElements(*instance, &elements, components) && instance->Save(path.c_str()) == ENGINE_OK;
   instance->Release();
   return written;
 }
