@@ -138,6 +138,20 @@ DocumentRecord* GetCurrentDocument() { return List().current; }
 
 void SetCurrentDocument(DocumentRecord* record) { List().current = record; }
 
+bool DetachHiddenDocument(DocumentRecord* record) {
+  for (HWND view : record->views)
+    if (view && IsWindow(view) && IsWindowVisible(view))
+      return false;
+  if (GetCurrentDocument() == record)
+    SetCurrentDocument(nullptr);
+  if (record->instance) {
+    BSTMESSAGE close{STDMSG_CLOSE, nullptr, 4, nullptr};
+    record->instance->SendToRoot(&close);
+  }
+  UnlinkDocumentRecord(record);
+  return true;
+}
+
 ComponentNode* RootNodeOf(EngineInstance* instance) {
   InfoRecord* info = instance ? instance->GetInfo() : nullptr;
   return info ? info->root : nullptr;

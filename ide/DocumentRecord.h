@@ -92,6 +92,10 @@ DocumentRecord* FindDocumentRecord(HWND window);
 int FindViewIndex(const DocumentRecord* record, HWND window);
 DocumentRecord* GetCurrentDocument();
 void SetCurrentDocument(DocumentRecord* record);
+// Once none of the record's views is visible: the record stops being the current document, its
+// diagram is told to close and the record leaves the list. False, with nothing changed, while
+// a view still shows.
+bool DetachHiddenDocument(DocumentRecord* record);
 
 struct SelectedView {
   int horizontalPosition;

@@ -6,6 +6,7 @@
 #include "AppEventDispatcher.h"
 #include "AppState.h"
 #include "DocumentRecord.h"
+#include "ViewWindowMessages.h"
 
 namespace {
 
@@ -125,15 +126,8 @@ void FitWindowToExtent(HWND window) {
 }
 
 void ShowDocumentWindow(HWND window, int showCommand) {
-  if (!window || !IsWindow(window))
+  if (!ShowSizedWindow(window, showCommand))
     return;
-  RECT client;
-  GetClientRect(window, &client);
-  SendMessageA(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
-  ShowWindow(window, showCommand);
-  if (showCommand == SW_HIDE)
-    return;
-  UpdateWindow(window);
   if (HWND parent = GetParent(window); parent && IsMdiChild(window))
     SendMessageA(parent, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
 }

@@ -199,15 +199,8 @@ int CloseDocumentIfHidden(HWND window) {
   DocumentRecord* record = FindDocumentRecord(window);
   if (!record)
     return 1;
-  for (HWND view : record->views)
-    if (view && IsWindow(view) && IsWindowVisible(view))
-      return 0;
-  if (GetCurrentDocument() == record)
-    SetCurrentDocument(nullptr);
-  BSTMESSAGE close{STDMSG_CLOSE, nullptr, 4, nullptr};
-  if (record->instance)
-    record->instance->SendToRoot(&close);
-  UnlinkDocumentRecord(record);
+  if (!DetachHiddenDocument(record))
+    return 0;
   if (!record->halted)
     return CloseDocument(record);
   record->closePending = 1;

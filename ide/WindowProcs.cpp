@@ -16,10 +16,13 @@
 #include "StartPicture.h"
 #include "Startup.h"
 #include "TolqMessages.h"
+#include "ViewWindowMessages.h"
 
 namespace {
 
 LRESULT DefaultFrame(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!IsWindow(window))
+    return 0;
   return DefFrameProcA(window, App().mdiClient, message, wParam, lParam);
 }
 
@@ -131,62 +134,38 @@ LRESULT MouseWheel(HWND window, WPARAM wParam, LPARAM lParam) {
 LRESULT CALLBACK FrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   CAppEventDispatcher& dispatcher = GetDispatcher();
   switch (message) {
-    case WM_CREATE:
-      dispatcher.OnCreate(reinterpret_cast<const CREATESTRUCTA*>(lParam), window, kSourceFrame);
-      break;
-    case WM_DESTROY:
-      dispatcher.OnDestroy(window, kSourceFrame);
-      break;
     case WM_SIZE: {
       const int type = wParam <= SIZE_MAXHIDE ? static_cast<int>(wParam) : SIZE_RESTORED;
       if (dispatcher.OnSize(type, LOWORD(lParam), HIWORD(lParam), window, kSourceFrame) != kDefaultProcessing)
         return 0;  // the status bar and the MDI client are laid out
-      break;  // the default fits the MDI client into the frame
+      return DefaultFrame(window, message, wParam, lParam);  // it fits the MDI client into the frame
     }
-    case WM_CLOSE:
-      if (dispatcher.OnClose(0, 0, window, kSourceFrame) != kDefaultProcessing)
-        return 0;
-      break;
-    case WM_QUERYENDSESSION:
-      if (dispatcher.OnClose(0, SessionEndFlags(wParam, lParam), window, kSourceFrame) != kDefaultProcessing)
-        return 0;
-      break;
     case WM_ACTIVATEAPP:
       if (!wParam)
         if (HWND document = GetActiveDocumentWindow())
           SendMessageA(document, WM_COMMAND, IDC_CANCEL_ACTION, 0);
-      break;
+      return DefaultFrame(window, message, wParam, lParam);
     case WM_RBUTTONDOWN:
       SendMessageA(window, WM_COMMAND, IDC_CANCEL_ACTION, 0);
-      break;
+      return DefaultFrame(window, message, wParam, lParam);
     case WM_SETCURSOR:
       if (reinterpret_cast<HWND>(wParam) == window && LOWORD(lParam) == HTCLIENT && SetFrameSplitterCursor(window))
         return 1;
-      break;
+      return DefaultFrame(window, message, wParam, lParam);
     case WM_NOTIFY: {
       auto* header = reinterpret_cast<NMHDR*>(lParam);
       if (!header)
-        break;
+        return DefaultFrame(window, message, wParam, lParam);
       if (dispatcher.OnNotify(header->hwndFrom, static_cast<int>(header->idFrom), header->code, header, window,
                               kSourceFrame) == kDefaultProcessing)
         return DefWindowProcA(window, message, wParam, lParam);
       return 0;
     }
-    case WM_COMMAND: {
-      LRESULT result = dispatcher.OnCommand(0, LOWORD(wParam), reinterpret_cast<HWND>(lParam), HIWORD(wParam),
-                                            window, kSourceFrame);
-      if (result != kDefaultProcessing)
-        return result;
-      break;
-    }
-    case WM_TIMER:
-      dispatcher.OnTimer(wParam, window, kSourceFrame);
-      return 0;
     case WM_INITMENU:
     case WM_INITMENUPOPUP:
       dispatcher.OnInitMenu(message == WM_INITMENUPOPUP ? 1 : 0, reinterpret_cast<HMENU>(wParam), window,
                             kSourceFrame);
-      break;
+      return DefaultFrame(window, message, wParam, lParam);
     case WM_MENUSELECT: {
       // The command's own string names it; popups, the system menu and a closed menu say "ready".
       const UINT item = LOWORD(wParam);
@@ -194,79 +173,20 @@ LRESULT CALLBACK FrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       ShowStatusText((flags & (MF_POPUP | MF_SYSMENU)) || item == 0 ? IDS_READY : item);
       return 0;
     }
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-      dispatcher.OnMouse(MouseKindOf(message), MouseKeys(wParam), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), window,
-                         kSourceFrame);
-      return 0;
     default:
-      ForwardHostRequest(GetDispatcher(), HostWindowKind::kFrame, window, message, wParam, lParam);
-      break;
+      return DispatchFrameWindowMessage(dispatcher, window, message, wParam, lParam, DefaultFrame);
   }
-  if (!IsWindow(window))
-    return 0;
-  return DefaultFrame(window, message, wParam, lParam);
 }
 
 LRESULT CALLBACK MdiChildWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  CAppEventDispatcher& dispatcher = GetDispatcher();
   switch (message) {
-    case WM_CREATE:
-      dispatcher.OnCreate(reinterpret_cast<const CREATESTRUCTA*>(lParam), window, kSourceDiagram);
-      break;
-    case WM_DESTROY:
-      dispatcher.OnDestroy(window, kSourceDiagram);
-      break;
-    case WM_SIZE:
-      dispatcher.OnSize(static_cast<int>(wParam), LOWORD(lParam), HIWORD(lParam), window, kSourceDiagram);
-      break;
-    case WM_PAINT:
-      dispatcher.OnPaint(wParam, window, kSourceDiagram);
-      break;
     case WM_CLOSE:
       if (App().directRun) {
         if (App().frame)
           PostMessageA(App().frame, WM_CLOSE, 0, 0);
         return 0;
       }
-      return CloseViewWindow(dispatcher, window, 0, 0, ViewDefault, message, wParam, lParam);
-    case WM_QUERYENDSESSION:
-      return CloseViewWindow(dispatcher, window, 1, SessionEndFlags(wParam, lParam), ViewDefault, message, wParam, lParam);
-    case WM_SETCURSOR:
-      if (LRESULT result = dispatcher.OnSetCursor(LOWORD(lParam), HIWORD(lParam), reinterpret_cast<HWND>(wParam),
-                                                  window, kSourceDiagram))
-        return result;
       break;
-    case WM_NOTIFY: {
-      auto* header = reinterpret_cast<NMHDR*>(lParam);
-      if (header)
-        dispatcher.OnNotify(header->hwndFrom, static_cast<int>(wParam), header->code, header, window,
-                            kSourceDiagram);
-      break;
-    }
-    case WM_NCHITTEST: {
-      const LRESULT hit = ViewDefault(window, message, wParam, lParam);
-      dispatcher.OnNcHitTest(hit, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), window, kSourceDiagram);
-      return hit;
-    }
-    case WM_COMMAND:
-      dispatcher.OnCommand(0, LOWORD(wParam), reinterpret_cast<HWND>(lParam), HIWORD(wParam), window,
-                           kSourceDiagram);
-      return 0;
-    case WM_TIMER:
-      dispatcher.OnTimer(wParam, window, kSourceDiagram);
-      return 0;
-    case WM_HSCROLL:
-    case WM_VSCROLL:
-    case HM_HSCROLLCHILD:
-    case HM_VSCROLLCHILD: {
-      const bool horizontal = message == WM_HSCROLL || message == HM_HSCROLLCHILD;
-      dispatcher.OnScroll(horizontal ? 1 : 0, MapScrollCode(LOWORD(wParam)),
-                          ScrollPositionOf(window, wParam, lParam, horizontal), reinterpret_cast<HWND>(lParam),
-                          window, kSourceDiagram);
-      break;
-    }
     case WM_CTLCOLORMSGBOX:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
@@ -275,47 +195,19 @@ LRESULT CALLBACK MdiChildWndProc(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_CTLCOLORSCROLLBAR:
     case WM_CTLCOLORSTATIC:
       return ReflectControlColour(window, message, wParam, lParam);
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-    case WM_RBUTTONDOWN:
-      dispatcher.OnMouse(MouseKindOf(message), MouseKeys(wParam), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), window,
-                         kSourceDiagram);
-      return 0;
-    case WM_LBUTTONDBLCLK:
-      // Double clicks with Ctrl or Shift held are not passed on.
-      if (wParam == MK_LBUTTON)
-        dispatcher.OnMouse(kMouseDoubleClick, 0, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), window,
-                           kSourceDiagram);
-      return 0;
     case WM_MOUSEWHEEL:
       return MouseWheel(window, wParam, lParam);
-    case WM_MDIACTIVATE:
-      dispatcher.OnMdiActivate(0, reinterpret_cast<HWND>(wParam), reinterpret_cast<HWND>(lParam), kSourceDiagram);
-      return 0;
-    case HM_EDITMODE: {
-      BSTMESSAGE editMode{STDMSG_DISPLAYMODE, nullptr, DISPLAYMODE_EDIT, window};
-      SendToDiagram(window, &editMode);
-      if (DocumentRecord* record = FindDocumentRecord(window))
-        record->displayMode = DISPLAYMODE_EDIT;
-      break;
-    }
-    case HM_SHOWINFO:
-      ForwardHostRequest(GetDispatcher(), HostWindowKind::kView, window, message, wParam, lParam);
-      return 1;
     case HM_ISHALTED: {
       const DocumentRecord* record = FindDocumentRecord(window);
       return record && record->halted ? 1 : 0;
     }
     case HM_SETTOOLWINDOW:
       App().toolWindow = reinterpret_cast<HWND>(wParam);
-      ForwardHostRequest(GetDispatcher(), HostWindowKind::kView, window, message, wParam, lParam);
       break;
     default:
-      ForwardHostRequest(GetDispatcher(), HostWindowKind::kView, window, message, wParam, lParam);
       break;
   }
-  return ViewDefault(window, message, wParam, lParam);
+  return DispatchViewWindowMessage(GetDispatcher(), window, message, wParam, lParam, ViewDefault);
 }
 
 LRESULT CALLBACK TabCtrlWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

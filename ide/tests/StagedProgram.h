@@ -24,6 +24,34 @@ inline std::string WindowTextOf(HWND window) {
   return text;
 }
 
+// Ends a started process that still runs with `exitCode` and closes its handles.
+inline void EndStartedProcess(PROCESS_INFORMATION& process, UINT exitCode) {
+  if (!process.hProcess)
+    return;
+  if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT)
+    TerminateProcess(process.hProcess, exitCode);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  process = PROCESS_INFORMATION{};
+}
+
+inline bool StartedProcessRunning(const PROCESS_INFORMATION& process) {
+  return process.hProcess && WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+// Polls until `find` gives a window; null when the process ends or the time is up.
+template <class Find>
+HWND WaitWhileRunning(const PROCESS_INFORMATION& process, Find find, DWORD milliseconds) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    if (HWND found = find())
+      return found;
+    if (!StartedProcessRunning(process) || GetTickCount() - start > milliseconds)
+      return nullptr;
+    Sleep(100);
+  }
+}
+
 struct ProcessWindowSearch {
   DWORD processId;
   const char* className;
@@ -95,29 +123,14 @@ class StagedProgram {
                           &process_) != FALSE;
   }
 
-  void End() {
-    if (!process_.hProcess)
-      return;
-    if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT)
-      TerminateProcess(process_.hProcess, 1);
-    CloseHandle(process_.hProcess);
-    CloseHandle(process_.hThread);
-    process_ = PROCESS_INFORMATION{};
-  }
+  void End() { EndStartedProcess(process_, 1); }
 
-  bool Running() const { return process_.hProcess && WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT; }
+  bool Running() const { return StartedProcessRunning(process_); }
 
   // Polls until `find` gives a window; null when the program ends or the time is up.
   template <class Find>
   HWND WaitFor(Find find, DWORD milliseconds) const {
-    const DWORD start = GetTickCount();
-    for (;;) {
-      if (HWND found = find())
-        return found;
-      if (!Running() || GetTickCount() - start > milliseconds)
-        return nullptr;
-      Sleep(100);
-    }
+    return WaitWhileRunning(process_, find, milliseconds);
   }
 
   // A box of the program (a common dialog or a message box).

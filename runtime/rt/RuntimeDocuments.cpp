@@ -11,6 +11,7 @@
 #include "RuntimeRes.h"
 #include "TolqMessages.h"
 #include "ViewMapping.h"
+#include "ViewWindowMessages.h"
 #include "WindowRegistryHost.h"
 
 namespace {
@@ -226,15 +227,8 @@ int RepaintWindow(HWND window, bool full) {
 }
 
 void ShowAndActivate(HWND window, int showCommand) {
-  if (!window || !IsWindow(window))
+  if (!ShowSizedWindow(window, showCommand))
     return;
-  RECT client{};
-  GetClientRect(window, &client);
-  SendMessageA(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
-  ShowWindow(window, showCommand);
-  if (showCommand == SW_HIDE)
-    return;
-  UpdateWindow(window);
   if (HWND parent = GetParent(window))
     SendMessageA(parent, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
 }
@@ -270,16 +264,8 @@ int CloseRuntimeDocumentIfHidden(HWND window) {
   DocumentRecord* record = FindDocumentRecordSlow(window);
   if (!record)
     return 1;
-  for (HWND view : record->views)
-    if (view && IsWindow(view) && IsWindowVisible(view))
-      return 0;
-  if (GetCurrentDocument() == record)
-    SetCurrentDocument(nullptr);
-  if (record->instance) {
-    BSTMESSAGE close{STDMSG_CLOSE, nullptr, 4, nullptr};
-    record->instance->SendToRoot(&close);
-  }
-  UnlinkDocumentRecord(record);
+  if (!DetachHiddenDocument(record))
+    return 0;
   CloseRuntimeDocument(record);
   return 0;
 }

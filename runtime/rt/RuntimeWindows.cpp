@@ -9,6 +9,7 @@
 #include "RuntimeHost.h"
 #include "StartPicture.h"
 #include "TolqMessages.h"
+#include "ViewWindowMessages.h"
 
 namespace {
 
@@ -116,31 +117,17 @@ bool CreateRuntimeFrame() {
 LRESULT CALLBACK RuntimeFrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   CRuntimeDispatcher& dispatcher = RuntimeDispatcher();
   switch (message) {
-    case WM_CREATE:
-      dispatcher.OnCreate(reinterpret_cast<const CREATESTRUCTA*>(lParam), window, kSourceFrame);
-      break;
-    case WM_DESTROY:
-      dispatcher.OnDestroy(window, kSourceFrame);
-      break;
     case WM_SIZE:
       return dispatcher.OnSize(static_cast<int>(wParam), LOWORD(lParam), HIWORD(lParam), window, kSourceFrame);
-    case WM_CLOSE:
-      if (dispatcher.OnClose(0, 0, window, kSourceFrame) != kDefaultProcessing)
-        return 0;
-      break;
-    case WM_QUERYENDSESSION:
-      if (dispatcher.OnClose(0, SessionEndFlags(wParam, lParam), window, kSourceFrame) != kDefaultProcessing)
-        return 0;
-      break;
     case WM_ACTIVATEAPP:
       if (!wParam)
         if (HWND document = ActiveDiagramWindow())
           SendMessageA(document, WM_COMMAND, kCommandCancel, 0);
-      break;
+      return DefaultFrame(window, message, wParam, lParam);
     case WM_NOTIFY: {
       auto* header = reinterpret_cast<NMHDR*>(lParam);
       if (!header)
-        break;
+        return DefaultFrame(window, message, wParam, lParam);
       LRESULT result;
       if (static_cast<int>(header->code) == kToolTipTextCode) {
         static char toolTipText[kToolTipTextSize + 1];
@@ -158,50 +145,19 @@ LRESULT CALLBACK RuntimeFrameWndProc(HWND window, UINT message, WPARAM wParam, L
         return DefWindowProcA(window, message, wParam, lParam);
       return 0;
     }
-    case WM_COMMAND: {
-      const LRESULT result = dispatcher.OnCommand(0, LOWORD(wParam), reinterpret_cast<HWND>(lParam), HIWORD(wParam),
-                                                  window, kSourceFrame);
-      if (result != kDefaultProcessing)
-        return result;
-      break;
-    }
-    case WM_TIMER:
-      dispatcher.OnTimer(wParam, window, kSourceFrame);
-      return 0;
     case WM_INITMENU:
       dispatcher.OnInitMenu(0, reinterpret_cast<HMENU>(wParam), window, kSourceFrame);
-      break;
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-      dispatcher.OnMouse(MouseKindOf(message), MouseKeys(wParam), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), window,
-                         kSourceFrame);
-      return 0;
+      return DefaultFrame(window, message, wParam, lParam);
     case WM_RBUTTONDOWN:
       SendMessageA(window, WM_COMMAND, kCommandCancel, 0);
-      break;
+      return DefaultFrame(window, message, wParam, lParam);
     default:
-      ForwardHostRequest(RuntimeDispatcher(), HostWindowKind::kFrame, window, message, wParam, lParam);
-      break;
+      return DispatchFrameWindowMessage(dispatcher, window, message, wParam, lParam, DefaultFrame);
   }
-  return DefaultFrame(window, message, wParam, lParam);
 }
 
 LRESULT CALLBACK RuntimeMdiChildWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  CRuntimeDispatcher& dispatcher = RuntimeDispatcher();
   switch (message) {
-    case WM_CREATE:
-      dispatcher.OnCreate(reinterpret_cast<const CREATESTRUCTA*>(lParam), window, kSourceDiagram);
-      break;
-    case WM_DESTROY:
-      dispatcher.OnDestroy(window, kSourceDiagram);
-      break;
-    case WM_SIZE:
-      dispatcher.OnSize(static_cast<int>(wParam), LOWORD(lParam), HIWORD(lParam), window, kSourceDiagram);
-      break;
-    case WM_PAINT:
-      dispatcher.OnPaint(wParam, window, kSourceDiagram);
-      break;
     case WM_CLOSE:
       if (Runtime().mode != kStubModeEmbedded) {
         // The application ends through its frame; the view itself stays.
@@ -211,43 +167,7 @@ LRESULT CALLBACK RuntimeMdiChildWndProc(HWND window, UINT message, WPARAM wParam
       }
       if (DocumentRecord* record = FindDocumentRecord(window))
         record->activeView = kDiagramView;
-      return CloseViewWindow(dispatcher, window, 0, 0, ViewDefault, message, wParam, lParam);
-    case WM_QUERYENDSESSION:
-      return CloseViewWindow(dispatcher, window, 1, SessionEndFlags(wParam, lParam), ViewDefault, message, wParam, lParam);
-    case WM_SETCURSOR:
-      if (LRESULT result = dispatcher.OnSetCursor(LOWORD(lParam), HIWORD(lParam), reinterpret_cast<HWND>(wParam),
-                                                  window, kSourceDiagram))
-        return result;
       break;
-    case WM_NOTIFY: {
-      auto* header = reinterpret_cast<NMHDR*>(lParam);
-      if (header)
-        dispatcher.OnNotify(header->hwndFrom, static_cast<int>(wParam), header->code, header, window,
-                            kSourceDiagram);
-      break;
-    }
-    case WM_NCHITTEST: {
-      const LRESULT hit = ViewDefault(window, message, wParam, lParam);
-      dispatcher.OnNcHitTest(hit, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), window, kSourceDiagram);
-      return hit;
-    }
-    case WM_COMMAND:
-      dispatcher.OnCommand(0, LOWORD(wParam), reinterpret_cast<HWND>(lParam), HIWORD(wParam), window,
-                           kSourceDiagram);
-      return 0;
-    case WM_TIMER:
-      dispatcher.OnTimer(wParam, window, kSourceDiagram);
-      return 0;
-    case WM_HSCROLL:
-    case WM_VSCROLL:
-    case HM_HSCROLLCHILD:
-    case HM_VSCROLLCHILD: {
-      const bool horizontal = message == WM_HSCROLL || message == HM_HSCROLLCHILD;
-      dispatcher.OnScroll(horizontal ? 1 : 0, MapScrollCode(LOWORD(wParam)),
-                          ScrollPositionOf(window, wParam, lParam, horizontal), reinterpret_cast<HWND>(lParam),
-                          window, kSourceDiagram);
-      break;
-    }
     case WM_CTLCOLORMSGBOX:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
@@ -258,45 +178,17 @@ LRESULT CALLBACK RuntimeMdiChildWndProc(HWND window, UINT message, WPARAM wParam
       HWND control = reinterpret_cast<HWND>(lParam);
       if (control && control != window)
         return SendMessageA(control, message + kReflectedMessageOffset, wParam, lParam);
-      break;
-    }
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-    case WM_RBUTTONDOWN:
-      dispatcher.OnMouse(MouseKindOf(message), MouseKeys(wParam), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), window,
-                         kSourceDiagram);
-      return 0;
-    case WM_LBUTTONDBLCLK:
-      // Only a double click with nothing but the left button held is passed on.
-      if (wParam == MK_LBUTTON)
-        dispatcher.OnMouse(kMouseDoubleClick, 0, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), window,
-                           kSourceDiagram);
-      return 0;
-    case WM_MDIACTIVATE:
-      dispatcher.OnMdiActivate(0, reinterpret_cast<HWND>(wParam), reinterpret_cast<HWND>(lParam), kSourceDiagram);
-      return 0;
-    case HM_EDITMODE: {
-      BSTMESSAGE editMode{STDMSG_DISPLAYMODE, nullptr, DISPLAYMODE_EDIT, window};
-      SendToDiagram(window, &editMode);
-      if (DocumentRecord* record = FindDocumentRecord(window))
-        record->displayMode = DISPLAYMODE_EDIT;
-      break;
+      return ViewDefault(window, message, wParam, lParam);
     }
     case HM_SETTOOLWINDOW:
       Runtime().dialogWindow = reinterpret_cast<HWND>(wParam);
-      ForwardHostRequest(RuntimeDispatcher(), HostWindowKind::kView, window, message, wParam, lParam);
       break;
-    case HM_SHOWINFO:
-      ForwardHostRequest(RuntimeDispatcher(), HostWindowKind::kView, window, message, wParam, lParam);
-      return 1;
     case HM_ISHALTED:
       return 0;  // a run of the run time never stands at a watch point
     default:
-      ForwardHostRequest(RuntimeDispatcher(), HostWindowKind::kView, window, message, wParam, lParam);
       break;
   }
-  return ViewDefault(window, message, wParam, lParam);
+  return DispatchViewWindowMessage(RuntimeDispatcher(), window, message, wParam, lParam, ViewDefault);
 }
 
 LRESULT CALLBACK RuntimeSplashWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -29,19 +29,12 @@ class BuiltProgram {
   }
 
   DWORD Id() const { return process_.dwProcessId; }
-  bool Running() const { return process_.hProcess && WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT; }
+  bool Running() const { return StartedProcessRunning(process_); }
 
   // Polls until `find` gives a window; null when the program ends or the time is up.
   template <class Find>
   HWND WaitFor(Find find, DWORD milliseconds = kProgramTimeout) const {
-    const DWORD start = GetTickCount();
-    for (;;) {
-      if (HWND found = find())
-        return found;
-      if (!Running() || GetTickCount() - start > milliseconds)
-        return nullptr;
-      Sleep(100);
-    }
+    return WaitWhileRunning(process_, find, milliseconds);
   }
 
   HWND WaitForWindow(const char* className) const {
@@ -58,15 +51,7 @@ class BuiltProgram {
     return code;
   }
 
-  void End() {
-    if (!process_.hProcess)
-      return;
-    if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT)
-      TerminateProcess(process_.hProcess, 99);
-    CloseHandle(process_.hProcess);
-    CloseHandle(process_.hThread);
-    process_ = PROCESS_INFORMATION{};
-  }
+  void End() { EndStartedProcess(process_, 99); }
 
  private:
   std::string path_;
