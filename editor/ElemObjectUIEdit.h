@@ -380,6 +380,12 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   int SetCommentFontSize(int pointSize);
   // Component replacement.
   bool ReplaceComponent(bool keepInstance);
+  // The selected component whose handle the last hit picked (view 0, else view 1); null
+  // without one.
+  ComponentNode* HandleHitNode() const;
+  // With a component under a dropped copy, asks whether to replace it; true when the answer
+  // was yes (then the copy is not placed).
+  bool ReplaceOnRequest(const ComponentNode* under);
   bool ReplaceEverywhere(bool keepInstance);
   void RefreshPendingInstance();
   // Component insertion and removal.

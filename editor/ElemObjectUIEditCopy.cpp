@@ -817,3 +817,19 @@ std::optional<CElemObjectUIEdit::LoadedComponent> CElemObjectUIEdit::LoadCompone
 // Replacing a component comes with the replacement dialogs; until then the request is
 // answered as cancelled and nothing changes.
 bool CElemObjectUIEdit::ReplaceComponent(bool) { return false; }
+
+ComponentNode* CElemObjectUIEdit::HandleHitNode() const {
+  if (!hit_.handlePickId)
+    return nullptr;
+  ComponentNode* node = GetSelectedNode(hit_.handlePickId, 0);
+  return node ? node : GetSelectedNode(hit_.handlePickId, 1);
+}
+
+bool CElemObjectUIEdit::ReplaceOnRequest(const ComponentNode* under) {
+  if (!under || ShowStringMessage(IDS_ED_REPLACE_MARKED, IDS_ED_CAPTION, MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return false;
+  // Replacing is not offered yet: the answer changes nothing.
+  if (ReplaceComponent(true))
+    NotifyHost(HM_CHANGED, kChangedGeneral, 0);
+  return true;
+}

@@ -684,18 +684,8 @@ void CElemObjectUIEdit::DropCopyBuffer(int view, const POINT* screen) {
   if (!selection_.empty())
     UnmarkAll(view, kMarkAll, nullptr);
   SelectCycledAt(view, p, &entries);
-  ComponentNode* under = nullptr;
-  if (hit_.handlePickId) {
-    under = GetSelectedNode(hit_.handlePickId, 0);
-    if (!under)
-      under = GetSelectedNode(hit_.handlePickId, 1);
-  }
-  if (under && ShowStringMessage(IDS_ED_REPLACE_MARKED, IDS_ED_CAPTION, MB_YESNO | MB_ICONQUESTION) == IDYES) {
-    // Replacing is not offered yet: the answer changes nothing.
-    if (ReplaceComponent(true))
-      NotifyHost(HM_CHANGED, kChangedGeneral, 0);
+  if (ReplaceOnRequest(HandleHitNode()))
     return;
-  }
   InsertComponentAt(p, true);
   NotifyHost(HM_CHANGED, kChangedGeneral, 0);
 }

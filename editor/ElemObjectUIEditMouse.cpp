@@ -472,17 +472,9 @@ void CElemObjectUIEdit::CopyByDrag(int view, POINT p, bool shift) {
       ForwardPickList(view, entries);
       UnmarkAll(view, kMarkAll, nullptr);
       SelectCycledAt(view, p, &entries);
-      if (hit_.handlePickId) {
-        under = GetSelectedNode(hit_.handlePickId, 0);
-        if (!under)
-          under = GetSelectedNode(hit_.handlePickId, 1);
-      }
+      under = HandleHitNode();
     }
-    if (under && ShowStringMessage(IDS_ED_REPLACE_MARKED, IDS_ED_CAPTION, MB_YESNO | MB_ICONQUESTION) == IDYES) {
-      // Replacing is not offered yet: the answer changes nothing.
-      if (ReplaceComponent(true))
-        NotifyHost(HM_CHANGED, kChangedGeneral, 0);
-    } else {
+    if (!ReplaceOnRequest(under)) {
       const Raster raster = Rasters().EffectiveSymbol();
       const POINT offset = SnapOffset(Offset(anchor_, current_), POINT{raster.x, raster.y}, rasterCorrection_, shift);
       system->SetCopyPositions(nullptr, 0);

@@ -301,9 +301,7 @@ void CCommandButton::ApplyProperty(int id, const VARIANT& value) {
 
 HBRUSH CCommandButton::GetBackgroundBrush(HDC dc) {
   SetBkMode(dc, TRANSPARENT);
-  SetBkColor(dc, ColorOfValue(GetIntProperty(kPropBackColor)));
-  SetTextColor(dc, ColorOfValue(GetIntProperty(kPropTextColor)));
-  return BackgroundBrush() ? BackgroundBrush() : kNoBrush;
+  return ControlColors(dc, true);
 }
 
 // ---- Hot key --------------------------------------------------------------------------

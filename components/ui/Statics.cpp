@@ -196,15 +196,11 @@ void CStaticText::ApplyProperty(int id, const VARIANT& value) {
 
 HBRUSH CStaticText::GetBackgroundBrush(HDC dc) {
   SetBkMode(dc, TRANSPARENT);
-  SetBkColor(dc, ColorOfValue(GetIntProperty(kPropBackColor)));
-  SetTextColor(dc, ColorOfValue(GetIntProperty(kPropTextColor)));
-  return BackgroundBrush() ? BackgroundBrush() : kNoBrush;
+  return ControlColors(dc, true);
 }
 
 void CStaticText::AddPropertyPages(PROPSHEETPAGE** pages, int* count) {
-  pageTitle_ = tolq::LoadText(IDS_PAGE_PROPERTIES);
-  AddPage(pages, count, IDD_STATICTEXT, pageTitle_.c_str());
-  AddColorPage(pages, count);
+  AddPropertiesPages(pages, count, IDD_STATICTEXT);
 }
 
 void CStaticText::InitPropertyPage(HWND page) {
@@ -213,17 +209,11 @@ void CStaticText::InitPropertyPage(HWND page) {
 }
 
 int CStaticText::OnPropertyPageMessage(HWND page, UINT msg, WPARAM wParam, LPARAM) {
-  if (msg == WM_COMMAND && LOWORD(wParam) == IDC_ST_FONT && HIWORD(wParam) == BN_CLICKED)
-    ChooseControlFont(page, "0000000000");
-  return 0;
+  return OnFontButton(page, msg, wParam, IDC_ST_FONT);
 }
 
 int CStaticText::ApplyPropertyPage(HWND page) {
-  SetChanged();
-  PageTextToProperty(page, IDC_ST_CAPTION, kPropCaption);
-  PageChecksToProperties(page, kTextChecks);
-  TextAndBackFromColors();
-  return TRUE;
+  return ApplyTextPage(page, IDC_ST_CAPTION, kPropCaption, kTextChecks);
 }
 
 // ---- CStaticFrame ---------------------------------------------------------------------
@@ -325,14 +315,11 @@ void CStaticFrame::ApplyProperty(int id, const VARIANT& value) {
 
 HBRUSH CStaticFrame::GetBackgroundBrush(HDC dc) {
   SetBkMode(dc, TRANSPARENT);
-  SetBkColor(dc, ColorOfValue(GetIntProperty(kPropBackColor)));
-  return BackgroundBrush() ? BackgroundBrush() : kNoBrush;
+  return ControlColors(dc, false);
 }
 
 void CStaticFrame::AddPropertyPages(PROPSHEETPAGE** pages, int* count) {
-  pageTitle_ = tolq::LoadText(IDS_PAGE_PROPERTIES);
-  AddPage(pages, count, IDD_STATICFRAME, pageTitle_.c_str());
-  AddColorPage(pages, count);
+  AddPropertiesPages(pages, count, IDD_STATICFRAME);
 }
 
 void CStaticFrame::InitPropertyPage(HWND page) {

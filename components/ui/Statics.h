@@ -42,7 +42,6 @@ class CStaticText : public CUIComponent {
 
  private:
   void ApplyStaticType();
-  std::string pageTitle_;
 };
 
 class CStaticFrame : public CUIComponent {
@@ -71,7 +70,6 @@ class CStaticFrame : public CUIComponent {
 
  private:
   void SetEdgePickArea();
-  std::string pageTitle_;
 };
 
 }  // namespace tolq::ui

@@ -171,11 +171,7 @@ void CText::ApplyProperty(int id, const VARIANT& value) {
   }
 }
 
-HBRUSH CText::GetBackgroundBrush(HDC dc) {
-  SetBkColor(dc, ColorOfValue(GetIntProperty(kPropBackColor)));
-  SetTextColor(dc, ColorOfValue(GetIntProperty(kPropTextColor)));
-  return BackgroundBrush() ? BackgroundBrush() : kNoBrush;
-}
+HBRUSH CText::GetBackgroundBrush(HDC dc) { return ControlColors(dc, true); }
 
 void CText::PaintDisplay(HWND window) {
   tolq::PaintDc paint(window);
@@ -218,9 +214,7 @@ HRESULT CText::UnpackData() {
 }
 
 void CText::AddPropertyPages(PROPSHEETPAGE** pages, int* count) {
-  pageTitle_ = tolq::LoadText(IDS_PAGE_PROPERTIES);
-  AddPage(pages, count, IDD_TEXTDISPLAY, pageTitle_.c_str());
-  AddColorPage(pages, count);
+  AddPropertiesPages(pages, count, IDD_TEXTDISPLAY);
 }
 
 void CText::InitPropertyPage(HWND page) {
@@ -229,18 +223,10 @@ void CText::InitPropertyPage(HWND page) {
 }
 
 int CText::OnPropertyPageMessage(HWND page, UINT msg, WPARAM wParam, LPARAM) {
-  if (msg == WM_COMMAND && LOWORD(wParam) == IDC_TD_FONT && HIWORD(wParam) == BN_CLICKED)
-    ChooseControlFont(page, "0000000000");
-  return 0;
+  return OnFontButton(page, msg, wParam, IDC_TD_FONT);
 }
 
-int CText::ApplyPropertyPage(HWND page) {
-  SetChanged();
-  PageTextToProperty(page, IDC_TD_TEXT, kPropText);
-  PageChecksToProperties(page, kTextChecks);
-  TextAndBackFromColors();
-  return TRUE;
-}
+int CText::ApplyPropertyPage(HWND page) { return ApplyTextPage(page, IDC_TD_TEXT, kPropText, kTextChecks); }
 
 // ---- CText2 ---------------------------------------------------------------------------
 CText2::CText2() { UESet(kText2Inputs, 1); }
@@ -261,8 +247,7 @@ HRESULT CText2::PackData() {
 
 HRESULT CText2::UnpackData() {
   // A first record that is not this class's version is the display's own version record.
-  if (NextRecordIs(kText2Version))
-    SkipRecord();
+  ReadVersion(kText2Version);
   return CText::UnpackData();
 }
 

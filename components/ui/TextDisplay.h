@@ -61,7 +61,6 @@ class CText : public CUIComponent {
   void MoveToRemembered();
   bool moved_ = false;
   MoveRecord movedRect_{};
-  std::string pageTitle_;
 };
 
 class CText2 : public CText {

@@ -378,9 +378,7 @@ HBRUSH CTextbox::GetBackgroundBrush(HDC dc) {
   HWND control = Control();
   if (control && !(GetWindowLongA(control, GWL_STYLE) & ES_MULTILINE))
     SetBkMode(dc, TRANSPARENT);
-  SetBkColor(dc, ColorOfValue(GetIntProperty(kPropBackColor)));
-  SetTextColor(dc, ColorOfValue(GetIntProperty(kPropTextColor)));
-  return BackgroundBrush() ? BackgroundBrush() : kNoBrush;
+  return ControlColors(dc, true);
 }
 
 bool CTextbox::IsPropertySaved(int id) const {
@@ -441,10 +439,8 @@ void CTextbox::OnControlFocus(UINT message, WPARAM) {
 
 // ---- Pages ----------------------------------------------------------------------------
 void CTextbox::AddPropertyPages(PROPSHEETPAGE** pages, int* count) {
-  pageTitle_ = tolq::LoadText(IDS_PAGE_PROPERTIES);
   formatTitle_ = tolq::LoadText(IDS_PAGE_FORMAT);
-  AddPage(pages, count, IDD_TEXTBOX, pageTitle_.c_str());
-  AddColorPage(pages, count);
+  AddPropertiesPages(pages, count, IDD_TEXTBOX);
   AddPage(pages, count, IDD_TEXTBOX_FORMAT, formatTitle_.c_str());
 }
 
@@ -635,8 +631,7 @@ HRESULT CTextbox2::PackData() {
 }
 
 HRESULT CTextbox2::UnpackData() {
-  if (NextRecordIs(kTextbox2Version))
-    SkipRecord();
+  ReadVersion(kTextbox2Version);
   return CTextbox::UnpackData();
 }
 

@@ -92,7 +92,7 @@ class CTextbox : public CUIComponent {
   void ShowMultiLineChoices(HWND page);
 
   bool writingBack_ = false;  // the text being stored came from the control
-  std::string pageTitle_, formatTitle_;
+  std::string formatTitle_;
 };
 
 class CTextbox2 : public CTextbox {

@@ -420,6 +420,25 @@ void CUIComponent::AddPage(PROPSHEETPAGE** pages, int* count, int dialog, const 
   ++*count;
 }
 
+void CUIComponent::AddPropertiesPages(PROPSHEETPAGE** pages, int* count, int dialog) {
+  propertiesTitle_ = PageText(IDS_PAGE_PROPERTIES);
+  AddPage(pages, count, dialog, propertiesTitle_.c_str());
+  AddColorPage(pages, count);
+}
+
+int CUIComponent::OnFontButton(HWND page, UINT msg, WPARAM wParam, int fontButton) {
+  if (msg == WM_COMMAND && LOWORD(wParam) == fontButton && HIWORD(wParam) == BN_CLICKED)
+    ChooseControlFont(page, "0000000000");
+  return 0;
+}
+
+HBRUSH CUIComponent::ControlColors(HDC dc, bool withText) {
+  SetBkColor(dc, ColorOfValue(GetIntProperty(kPropBackColor)));
+  if (withText)
+    SetTextColor(dc, ColorOfValue(GetIntProperty(kPropTextColor)));
+  return BackgroundBrush() ? BackgroundBrush() : kNoBrush;
+}
+
 void CUIComponent::AddColorPage(PROPSHEETPAGE** pages, int* count) {
   if (colors_.GetEntryCount() <= 0)
     return;

@@ -275,6 +275,12 @@ class CUIComponent : public CElemObjectUIWindow, public tolq::CPropertySheets {
   // colour table of entries, the shared colour page.
   void AddPage(PROPSHEETPAGE** pages, int* count, int dialog, const char* title);
   void AddColorPage(PROPSHEETPAGE** pages, int* count);
+  // The component's "Eigenschaften" page (dialog `dialog`), then the colour page.
+  void AddPropertiesPages(PROPSHEETPAGE** pages, int* count, int dialog);
+  // A click on the page's font button opens the font dialog; always 0.
+  int OnFontButton(HWND page, UINT msg, WPARAM wParam, int fontButton);
+  // The back colour (and the text colour when `withText`) on `dc`; the component's brush.
+  HBRUSH ControlColors(HDC dc, bool withText);
 
   // Construction of the classes.
   void SetProperties(const PropertyDefault* table, int count);
@@ -290,6 +296,16 @@ class CUIComponent : public CElemObjectUIWindow, public tolq::CPropertySheets {
   // or the table from the properties (a stored block without table).
   void TextAndBackFromColors();
   void ColorsFromTextAndBack();
+  // The apply of a page of one text field and check boxes, with the text and back colours
+  // from the colour page.
+  template <std::size_t N>
+  int ApplyTextPage(HWND page, int textControl, int textId, const PageCheck (&checks)[N]) {
+    SetChanged();
+    PageTextToProperty(page, textControl, textId);
+    PageChecksToProperties(page, checks);
+    TextAndBackFromColors();
+    return TRUE;
+  }
 
   // The creation recipe: the control at 0,0 size 0 in view 1, adopted, styled, every
   // property applied. Null when the window could not be created.
@@ -334,6 +350,7 @@ class CUIComponent : public CElemObjectUIWindow, public tolq::CPropertySheets {
   std::string version_ = kComponentVersion;
   RECT initialRect_{0, 0, 100, 120};
   std::string typeCaption_;
+  std::string propertiesTitle_;
   std::vector<Property> properties_;
   tolq::UniqueBrush brush_;
   LOGFONTA logFont_{};

@@ -188,14 +188,14 @@ Bytes SavedEditorState() {
   CElemObjectUIEdit editor;
   editor.Rasters().SetStored({20, 25}, {-1, 4});
   editor.Watches().Set(WatchMap::Key(7, 3074), 12);
-  return SaveOf(editor);
+  return SavedState(editor);
 }
 
 TEST(EditorData, PassesItsStateThroughUnchanged) {
   const Bytes state = SavedEditorState();
   CElemObjectEditData data;
   ASSERT_EQ(data.LoadState(state.data(), static_cast<int>(state.size())), 0);
-  EXPECT_EQ(SaveOf(data), state);
+  EXPECT_EQ(SavedState(data), state);
 }
 
 TEST(EditorData, NeverLoadedSavesNothing) {
@@ -216,7 +216,7 @@ TEST(EditorData, ShortAndDamagedBuffersKeepWhatTheyHold) {
     Bytes head;
     PutWord(head, -1);
     empty.LoadState(head.data(), 4);
-    fresh = SaveOf(empty);
+    fresh = SavedState(empty);
   }
   ASSERT_EQ(fresh.size(), 4u + 8u + 22u);
   const Bytes state = SavedEditorState();
@@ -234,7 +234,7 @@ TEST(EditorData, ShortAndDamagedBuffersKeepWhatTheyHold) {
     SCOPED_TRACE(c.name);
     CElemObjectEditData data;
     data.LoadState(c.input.data(), static_cast<int>(c.input.size()));
-    const Bytes saved = SaveOf(data);
+    const Bytes saved = SavedState(data);
     ASSERT_GE(saved.size(), fresh.size());
     EXPECT_TRUE(std::equal(fresh.end() - 30, fresh.end(), saved.end() - 30));
   }

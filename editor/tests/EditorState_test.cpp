@@ -18,7 +18,7 @@ class InspectableBase : public CElemObjectUIEditBase {
 // The framework's sections of a fresh element, without the head word.
 Bytes FrameworkSections() {
   CElemObjectUIEditRun run;
-  const Bytes saved = SaveOf(run);
+  const Bytes saved = SavedState(run);
   return Bytes(saved.begin() + 4, saved.end());
 }
 
@@ -57,12 +57,12 @@ TEST(EditorState, OldRecordIsWrittenBackInTheNewVersion) {
   EXPECT_EQ(element.Rasters().EffectiveConnection().x, 5);
   EXPECT_TRUE(element.Watches().Entries().empty());
 
-  EXPECT_EQ(SaveOf(element), StateWith({RasterRecordBytes("EdVers. 01.0001", -1, 7, 5, 5), WatchRecord({}), {}}));
+  EXPECT_EQ(SavedState(element), StateWith({RasterRecordBytes("EdVers. 01.0001", -1, 7, 5, 5), WatchRecord({}), {}}));
 }
 
 TEST(EditorState, NewElementWritesDefaults) {
   CElemObjectUIEdit element;
-  EXPECT_EQ(SaveOf(element), StateWith({RasterRecordBytes("EdVers. 01.0001", 10, 10, 5, 5), WatchRecord({}), {}}));
+  EXPECT_EQ(SavedState(element), StateWith({RasterRecordBytes("EdVers. 01.0001", 10, 10, 5, 5), WatchRecord({}), {}}));
 }
 
 TEST(EditorState, WatchKeysRoundTripInSignedOrder) {
@@ -78,7 +78,7 @@ TEST(EditorState, WatchKeysRoundTripInSignedOrder) {
   EXPECT_EQ(WatchMap::Key(7, 3074), 7LL * 4294967296LL + 3074);
   EXPECT_EQ(WatchMap::Key(-1, 2048), -4294967296LL + 2048);
 
-  EXPECT_EQ(SaveOf(element),
+  EXPECT_EQ(SavedState(element),
             StateWith({RasterRecordBytes("EdVers. 01.0001", 20, 20, -3, 4),
                        WatchRecord({{2048, -1, 71}, {3072, 0, 72}, {3074, 7, 73}}), {}}));
 }
@@ -129,7 +129,7 @@ TEST(EditorState, RunViewPassesOverTheEditorRecord) {
   PutWord(expected, -1);
   const Bytes sections = FrameworkSections();
   expected.insert(expected.end(), sections.begin(), sections.end());
-  EXPECT_EQ(SaveOf(run), expected);
+  EXPECT_EQ(SavedState(run), expected);
 }
 
 TEST(EditorState, ScaleGuardResetsRunawayScales) {
@@ -146,7 +146,7 @@ TEST(EditorState, ScaleGuardResetsRunawayScales) {
     saved.Object(SHELL_VIEW)->type = TRANSFORM_SCALE;
     saved.Object(SHELL_VIEW)->m[0][0] = c.x;
     saved.Object(SHELL_VIEW)->m[1][1] = c.y;
-    const Bytes state = SaveOf(saved);
+    const Bytes state = SavedState(saved);
     InspectableBase loaded;
     loaded.LoadState(state.data(), static_cast<int>(state.size()));
     EXPECT_EQ(loaded.Object(SHELL_VIEW)->m[0][0], c.expectX);

@@ -10,6 +10,7 @@
 
 #include "EngineServices.h"
 #include "FakeEngine.h"
+#include "SavedState.h"
 
 namespace tolq::editor::testing {
 
@@ -35,16 +36,7 @@ inline Bytes RasterRecordBytes(const char* text, int32_t sx, int32_t sy, int32_t
   return record;
 }
 
-// The saved state of an element, as a byte vector.
-template <class Element>
-Bytes SaveOf(Element& element) {
-  void* buffer = nullptr;
-  int length = 0;
-  EXPECT_EQ(element.SaveState(&buffer, &length), 0);
-  Bytes bytes(static_cast<BYTE*>(buffer), static_cast<BYTE*>(buffer) + length);
-  CoTaskMemFree(buffer);
-  return bytes;
-}
+using ::tolq::testing::SavedState;
 
 // The slots an engine object was called through in order, leaving out reference counting.
 inline std::vector<int> CalledSlots(const tolq::testing::FakeObject& object) {

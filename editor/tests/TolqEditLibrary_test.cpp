@@ -18,6 +18,7 @@
 #include "EngineEditorFixture.h"
 #include "TolqMessages.h"
 #include "Handles.h"
+#include "HeldShift.h"
 #include "Registration.h"
 #include "TolqEngine.h"
 #include "TolqTestLib.h"
@@ -26,6 +27,7 @@
 namespace {
 
 std::string ClsidKey() { return tolq::testing::ClassKey(CLSID_TolqEdit); }
+using tolq::testing::HeldShift;
 using tolq::testing::ReadClassesRootText;
 
 TEST(TolqEditLibrary, RegisteredAsInProcServer) {
@@ -232,22 +234,6 @@ class MarkedIdsWindow {
   }
   tolq::UniqueWindow window_;
   static inline WNDPROC previous_ = nullptr;
-};
-
-// Shift held for the element, which reads the asynchronous key state.
-class HeldShift {
- public:
-  HeldShift() { Press(0); }
-  ~HeldShift() { Press(KEYEVENTF_KEYUP); }
-
- private:
-  static void Press(DWORD flags) {
-    INPUT input{};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = VK_SHIFT;
-    input.ki.dwFlags = flags;
-    SendInput(1, &input, sizeof input);
-  }
 };
 
 // Two components from an element file on a new diagram attached to a host's view window:

@@ -34,6 +34,8 @@ class TestDiagram {
 
   bool ok() const { return instance_ != nullptr; }
   EngineInstance* operator->() const { return instance_; }
+  EngineInstance* get() const { return instance_; }
+  SystemService* service() const { return service_; }
 
   // An element of the library's type in the top level; its element id.
   int Add(const GUID& library, int type) {
@@ -44,12 +46,14 @@ class TestDiagram {
 
   // GUI input 2 and GUI output 1 of an element with views, written into its node's
   // descriptor as an element file lays them (the engine hands GUI messages to GUI pins only).
-  void LabelGuiPins(int id) {
+  void LabelGuiPins(int id, bool input = true, bool output = true) {
     for (ComponentNode* node = instance_->GetInfo()->firstNode; node; node = node->next) {
       if (node->elementId != id)
         continue;
-      Label(node->descriptor->tableA, kGuiInput);
-      Label(node->descriptor->tableB, kGuiOutput);
+      if (input)
+        Label(node->descriptor->tableA, kGuiInput);
+      if (output)
+        Label(node->descriptor->tableB, kGuiOutput);
       return;
     }
     ADD_FAILURE() << "no node for element " << id;

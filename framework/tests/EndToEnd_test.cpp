@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "MessageBoxCapture.h"
+#include "TestDiagram.h"
 #include "TolqEngine.h"
 #include "TolqTestLib.h"
 
@@ -31,65 +32,21 @@ constexpr int kGuiOutput = 1;      // GUI messages of an element with views (fra
 constexpr int kPlainValueInput = 2;   // type 4: its own first input (after reset and standard)
 constexpr int kPlainValueOutput = 1;  // type 4: its own first output (after standard)
 
-class EngineDiagram {
+class EngineDiagram : public tolq::testing::TestDiagram {
  public:
-  EngineDiagram() {
-    void* object = nullptr;
-    HRESULT hr = CoCreateInstance(CLSID_SystemService, nullptr, CLSCTX_INPROC_SERVER,
-                                  IID_SystemService, &object);
-    EXPECT_TRUE(SUCCEEDED(hr) && object) << "TolqEngine.dll not registered? hr=" << std::hex << hr;
-    service_ = static_cast<SystemService*>(object);
-    if (!service_)
-      return;
-    service_->SetLoopThresholds(0, 0);
-    EXPECT_EQ(service_->NewDiagram("endtoend.wvr", &instance_), ENGINE_OK);
-  }
-  ~EngineDiagram() {
-    if (instance_)
-      instance_->Release();
-    if (service_)
-      service_->Release();
-  }
-  EngineDiagram(const EngineDiagram&) = delete;
-  EngineDiagram& operator=(const EngineDiagram&) = delete;
-
-  bool ok() const { return instance_ != nullptr; }
-  EngineInstance* operator->() const { return instance_; }
-  EngineInstance* get() const { return instance_; }
+  EngineDiagram() : TestDiagram("endtoend.wvr") {}
 
   // A sample-library element of `type` in the top level; its element id.
-  int Add(int type) {
-    int id = -1, identity = -1;
-    EXPECT_EQ(CreateElementOf(*instance_, CLSID_TolqTestLib, type, &id, &identity), ENGINE_OK)
-        << "type " << type;
-    return id;
-  }
-
-  // Pins the element's class has but the engine cannot know without an element file: GUI
-  // input 2 and GUI output 1 of an element with views, written into its node's descriptor as
-  // an element file would lay them. (The engine hands GUI messages only to GUI inputs.)
-  void LabelGuiPins(int id, bool input, bool output) {
-    for (ComponentNode* node = instance_->GetInfo()->firstNode; node; node = node->next) {
-      if (node->elementId != id)
-        continue;
-      TypeDescriptor& d = *node->descriptor;
-      if (input)
-        Label(d.tableA, 2);
-      if (output)
-        Label(d.tableB, 1);
-      return;
-    }
-    ADD_FAILURE() << "no node for element " << id;
-  }
+  int Add(int type) { return TestDiagram::Add(CLSID_TolqTestLib, type); }
 
   void StartLog() {
-    instance_->SetLogOptions(LOGOPT_INPUTS | LOGOPT_OUTPUTS | LOGOPT_ERRORS);
-    instance_->ClearLog();
+    get()->SetLogOptions(LOGOPT_INPUTS | LOGOPT_OUTPUTS | LOGOPT_ERRORS);
+    get()->ClearLog();
   }
   // The routed steps logged since StartLog; errors fail the test.
   std::vector<Step> Steps() const {
     std::vector<Step> steps;
-    const LogRecord* log = instance_->GetLog();
+    const LogRecord* log = get()->GetLog();
     if (!log)
       return steps;
     for (int i = 0; i < log->count; ++i) {
@@ -105,17 +62,6 @@ class EngineDiagram {
     }
     return steps;
   }
-
- private:
-  static void Label(PinTable& table, int pin) {
-    ASSERT_GT(table.capacity, pin);
-    ASSERT_GE(table.count, pin);
-    table.pins[pin] = PinRecord{pin, 1, 0, PINSIDE_LEFT, 0.0, 0.5, FORMAT_GUIMESSAGE, 0};
-    table.count = pin + 1 > table.count ? pin + 1 : table.count;
-  }
-
-  SystemService* service_ = nullptr;
-  EngineInstance* instance_ = nullptr;
 };
 
 // --- One element's output at another's input ----------------------------------------------

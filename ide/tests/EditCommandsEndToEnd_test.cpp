@@ -14,6 +14,7 @@
 #include "DocumentRecord.h"
 #include "Documents.h"
 #include "EngineServices.h"
+#include "HeldShift.h"
 #include "HostWindow.h"
 #include "MessageBoxCapture.h"
 #include "ProgramFrame.h"
@@ -25,6 +26,7 @@
 
 namespace {
 
+using tolq::testing::HeldShift;
 using tolq::testing::HostWindow;
 using tolq::testing::MessageBoxCapture;
 using tolq::testing::TempPath;
@@ -51,36 +53,6 @@ int ComponentCount(EngineInstance* instance) {
     count += node->elementId != kEditorElementId;
   return count;
 }
-
-// A key held while the view reads the asynchronous key state. The state follows the input
-// only once the system has taken it in: each press waits (a bounded while) until it shows.
-class HeldShift {
- public:
-  HeldShift() { Press(0); }
-  ~HeldShift() { Press(KEYEVENTF_KEYUP); }
-  HeldShift(const HeldShift&) = delete;
-  HeldShift& operator=(const HeldShift&) = delete;
-
- private:
-  static constexpr int kStateChecks = 200;
-  static constexpr DWORD kCheckPauseMs = 5;
-
-  static void Press(DWORD flags) {
-    INPUT input{};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = VK_SHIFT;
-    input.ki.dwFlags = flags;
-    SendInput(1, &input, sizeof input);
-    const bool down = (flags & KEYEVENTF_KEYUP) == 0;
-    for (int check = 0; check < kStateChecks; ++check) {
-      HostWindow::PumpPending();
-      if (((GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0) == down)
-        return;
-      Sleep(kCheckPauseMs);
-    }
-    ADD_FAILURE() << "the shift key's state did not follow the input";
-  }
-};
 
 // The cursor placed over a point of the view, and the system's report of the move taken in.
 // That report brings the key state the display saw, which undoes a key pressed with

@@ -9,7 +9,7 @@
 #include "UiFixture.h"
 
 namespace {
-using tolq::ui::testing::Save;
+using tolq::ui::testing::SavedState;
 using tolq::ui::testing::UiFixture;
 using namespace tolq::ui;
 
@@ -126,18 +126,18 @@ TEST(TextDisplayBlocks, RoundTripAndOlderDisplayBlocks) {
   writer.SetPropertyById(kPropText, 5, "Hallo");
   writer.Colors().SetEntryColor(1, RGB(0, 0, 255));
   writer.ColorToProperty(kPropBackColor, 1);
-  const std::vector<BYTE> block = Save(writer);
+  const std::vector<BYTE> block = SavedState(writer);
   CText2 reader;
   ASSERT_EQ(reader.LoadState(block.data(), static_cast<int>(block.size())), 0);
   EXPECT_STREQ(reader.GetPropertyText(kPropText), "Hallo");
   EXPECT_EQ(reader.GetIntProperty(kPropBackColor), static_cast<int>(RGB(0, 0, 255)));
-  EXPECT_EQ(Save(reader), block);
+  EXPECT_EQ(SavedState(reader), block);
   // A first display's block read by the second display: the same texts and colours.
   CText older;
   older.SetPropertyById(kPropText, 3, "Alt");
   older.SetPropertyById(kPropBackColor, 5, "65280");
   older.PropertyToColor(kPropBackColor, 1);
-  const std::vector<BYTE> olderBlock = Save(older);
+  const std::vector<BYTE> olderBlock = SavedState(older);
   CText2 fromOlder;
   ASSERT_EQ(fromOlder.LoadState(olderBlock.data(), static_cast<int>(olderBlock.size())), 0);
   EXPECT_STREQ(fromOlder.GetPropertyText(kPropText), "Alt");

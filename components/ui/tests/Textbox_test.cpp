@@ -12,7 +12,7 @@
 #include "WindowMap.h"
 
 namespace {
-using tolq::ui::testing::Save;
+using tolq::ui::testing::SavedState;
 using tolq::ui::testing::UiFixture;
 using namespace tolq::ui;
 
@@ -174,11 +174,11 @@ TEST(EditFieldBlocks, TextIsStoredOnlyWhenAskedAndNotForPasswords) {
     writer.SetPropertyById(kPropText, 6, "geheim");
     writer.SetPropertyById(kPropSaveText, 1, c.saveText);
     writer.SetPropertyById(kPropFormat, 1, c.format);
-    const std::vector<BYTE> block = Save(writer);
+    const std::vector<BYTE> block = SavedState(writer);
     CTextbox2 reader;
     ASSERT_EQ(reader.LoadState(block.data(), static_cast<int>(block.size())), 0);
     EXPECT_STREQ(reader.GetPropertyText(kPropText), c.loaded);
-    EXPECT_EQ(Save(reader), block);
+    EXPECT_EQ(SavedState(reader), block);
   }
 }
 

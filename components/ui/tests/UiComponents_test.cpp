@@ -13,7 +13,7 @@
 #include "UiFixture.h"
 
 namespace {
-using tolq::ui::testing::Save;
+using tolq::ui::testing::SavedState;
 using tolq::ui::testing::UiFixture;
 using namespace tolq::ui;
 
@@ -184,7 +184,7 @@ TEST(StoredProperties, BlocksOfAnotherTableSizeKeepDefaultsAndReadPastExtras) {
     const std::string text = "s" + std::to_string(i);
     writer.SetPropertyById(1000 + i, static_cast<int>(text.size()), text.c_str());
   }
-  const std::vector<BYTE> block = Save(writer);
+  const std::vector<BYTE> block = SavedState(writer);
   struct Case {
     int readerEntries;
   };
@@ -199,7 +199,7 @@ TEST(StoredProperties, BlocksOfAnotherTableSizeKeepDefaultsAndReadPastExtras) {
     // The framework's window section behind the records is still found: saving again gives
     // the writer's bytes whenever the tables agree.
     if (c.readerEntries == 20)
-      EXPECT_EQ(Save(reader), block);
+      EXPECT_EQ(SavedState(reader), block);
   }
 }
 
@@ -208,7 +208,7 @@ TEST(StoredProperties, StoredEntriesAreMatchedByIdNotByPosition) {
   TableComponent writer;
   writer.SetPropertyById(kPropCaption, 3, "Neu");
   writer.SetPropertyById(kPropEnabled, 1, "0");
-  const std::vector<BYTE> block = Save(writer);
+  const std::vector<BYTE> block = SavedState(writer);
   TableComponent reader({{"Font", kTypeFont, "NULL", kSettable, kPropFont},
                          {"Caption", kTypeText, "Default", kSettable, kPropCaption},
                          {"Enabled", kTypeBool, "1", kSettable, kPropEnabled}});
@@ -224,7 +224,7 @@ TEST(StoredProperties, FontEntryIsSixtyBytesOnlyWithAChosenFont) {
   TableComponent withFont;
   withFont.MutableFontDescription().lfHeight = -13;
   std::strcpy(withFont.MutableFontDescription().lfFaceName, "Arial");
-  const std::vector<BYTE> plainBlock = Save(plain), fontBlock = Save(withFont);
+  const std::vector<BYTE> plainBlock = SavedState(plain), fontBlock = SavedState(withFont);
   EXPECT_EQ(fontBlock.size(), plainBlock.size() + sizeof(LOGFONTA));
   TableComponent reader;
   ASSERT_EQ(Load(reader, fontBlock), 0);
@@ -270,7 +270,7 @@ class BlockWriter {
 // The records between the state head and the framework's sections of a saved block.
 std::vector<BYTE> Framed(const std::vector<BYTE>& records) {
   TableComponent plain;
-  const std::vector<BYTE> saved = Save(plain);
+  const std::vector<BYTE> saved = SavedState(plain);
   const BYTE windowSection[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFD, 0xFF, 0xFF, 0xFF};
   std::size_t tail = 4;
   while (tail + 8 <= saved.size() && std::memcmp(&saved[tail], windowSection, 8) != 0)
@@ -533,7 +533,7 @@ TEST(StaticFrameBlock, OlderVersionWithoutTableFallsBackToDefaults) {
   // without a table loses the component's version record, and every property its value.
   CStaticFrame writer;
   writer.SetPropertyById(kPropClientEdge, 1, "0");
-  std::vector<BYTE> block = Save(writer);
+  std::vector<BYTE> block = SavedState(writer);
   // Replace version and colour table by a single "Version 01.0000" record.
   std::vector<BYTE> crafted = BlockWriter().Version("Version 01.0000").bytes();
   int offset = 0;
@@ -603,11 +603,11 @@ TEST(SaveLoadSave, EveryClassGivesIdenticalBytes) {
     }
     component->MutableFontDescription().lfHeight = -11;
     std::strcpy(component->MutableFontDescription().lfFaceName, "Arial");
-    const std::vector<BYTE> saved = Save(*first);
+    const std::vector<BYTE> saved = SavedState(*first);
     ASSERT_EQ(CreateUiObject(c.type, &made), S_OK);
     std::unique_ptr<CElemObjectUnknown> second(made);
     ASSERT_EQ(Load(*second, saved), 0);
-    EXPECT_EQ(Save(*second), saved);
+    EXPECT_EQ(SavedState(*second), saved);
     auto* loaded = dynamic_cast<CUIComponent*>(second.get());
     for (auto [id, text] : c.properties)
       EXPECT_STREQ(loaded->GetPropertyText(id), text) << id;
@@ -623,7 +623,7 @@ TEST(SaveLoadSave, DamagedPictureIsDropped) {
   picture.resize(picture.size() - 10);  // truncated pixel bits
   writer.SetPicture(picture);
   CCommandButton reader;
-  ASSERT_EQ(Load(reader, Save(writer)), 0);
+  ASSERT_EQ(Load(reader, SavedState(writer)), 0);
   EXPECT_TRUE(reader.Picture().empty());
   EXPECT_STREQ(reader.GetPropertyText(kPropCaption), "Default");
 }

@@ -17,6 +17,7 @@
 #include "FakeMessageEngine.h"
 #include "FakeWindowRegistry.h"
 #include "Handles.h"
+#include "SavedState.h"
 #include "SubclassRegistry.h"
 #include "TolqMessages.h"
 #include "UIComponent.h"
@@ -35,15 +36,7 @@ struct SentOutput {
   double number = 0;   // a Float datum
 };
 
-// The state block the element writes.
-inline std::vector<BYTE> Save(CElemObjectUnknown& element) {
-  void* buffer = nullptr;
-  int length = 0;
-  EXPECT_EQ(element.SaveState(&buffer, &length), 0);
-  std::vector<BYTE> bytes(static_cast<BYTE*>(buffer), static_cast<BYTE*>(buffer) + length);
-  CoTaskMemFree(buffer);
-  return bytes;
-}
+using ::tolq::testing::SavedState;
 
 class UiFixture : public ::testing::Test {
  protected:

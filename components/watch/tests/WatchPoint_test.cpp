@@ -15,6 +15,7 @@
 
 #include "Handles.h"
 #include "MessageBoxCapture.h"
+#include "TestDiagram.h"
 #include "TolqEngine.h"
 #include "TolqTestLib.h"
 #include "TolqWatch.h"
@@ -166,64 +167,17 @@ class DebugDisplay {
 };
 
 // A diagram with the sample library's plain element P feeding the watch point W.
-class WatchedDiagram {
+class WatchedDiagram : public tolq::testing::TestDiagram {
  public:
-  WatchedDiagram() {
-    void* object = nullptr;
-    HRESULT hr = CoCreateInstance(CLSID_SystemService, nullptr, CLSCTX_INPROC_SERVER, IID_SystemService, &object);
-    EXPECT_TRUE(SUCCEEDED(hr) && object) << "TolqEngine.dll not registered? hr=" << std::hex << hr;
-    service_ = static_cast<SystemService*>(object);
-    if (service_) {
-      EXPECT_EQ(service_->NewDiagram("watch.wvr", &instance_), ENGINE_OK);
-    }
-  }
-  ~WatchedDiagram() {
-    if (instance_)
-      instance_->Release();
-    if (service_)
-      service_->Release();
-  }
-  WatchedDiagram(const WatchedDiagram&) = delete;
-  WatchedDiagram& operator=(const WatchedDiagram&) = delete;
+  WatchedDiagram() : TestDiagram("watch.wvr") {}
 
-  bool ok() const { return instance_ != nullptr; }
-  EngineInstance* operator->() const { return instance_; }
-  SystemService* service() const { return service_; }
-
-  int Add(const CLSID& library, int type) {
-    int id = -1, identity = -1;
-    EXPECT_EQ(CreateElementOf(*instance_, library, type, &id, &identity), ENGINE_OK);
-    return id;
-  }
-  // The GUI input 2 (and output 1) an element file lays for an element with views; here
-  // written into the node's descriptor so that the engine hands GUI messages to input 2.
-  void LabelGuiPins(int id) {
-    for (ComponentNode* node = instance_->GetInfo()->firstNode; node; node = node->next) {
-      if (node->elementId != id)
-        continue;
-      Label(node->descriptor->tableA, 2);
-      Label(node->descriptor->tableB, 1);
-    }
-  }
   void Standard(int id, int message, int intParam = 0, void* vpParam = nullptr) {
     BSTMESSAGE m{message, nullptr, intParam, vpParam};
     if (id == 0)
-      instance_->SendToRoot(&m);
+      get()->SendToRoot(&m);
     else
-      instance_->SendToNode(id, &m);
+      get()->SendToNode(id, &m);
   }
-
- private:
-  static void Label(PinTable& table, int pin) {
-    ASSERT_GT(table.capacity, pin);
-    ASSERT_GE(table.count, pin);
-    table.pins[pin] = PinRecord{pin, 1, 0, PINSIDE_LEFT, 0.0, 0.5, FORMAT_GUIMESSAGE, 0};
-    if (table.count <= pin)
-      table.count = pin + 1;
-  }
-
-  SystemService* service_ = nullptr;
-  EngineInstance* instance_ = nullptr;
 };
 
 // P's own input takes a GUI message's first word n and sends n + 1 on to W.

@@ -32,6 +32,7 @@
 #include "MessageEngineImpl.h"
 #include "RecordingLibrary.h"
 #include "Registration.h"
+#include "SavedState.h"
 #include "TestComponent.h"
 
 namespace {
@@ -743,12 +744,7 @@ TEST_F(Generation, CollectorSlotCountsStayWithinTheirBudget) {
   auto stateWith = [](int slots) {
     gen::CCollector saved;
     saved.InCount(&slots);
-    void* buffer = nullptr;
-    int length = 0;
-    EXPECT_EQ(saved.SaveState(&buffer, &length), 0);
-    std::vector<BYTE> state(static_cast<BYTE*>(buffer), static_cast<BYTE*>(buffer) + length);
-    CoTaskMemFree(buffer);
-    return state;
+    return tolq::testing::SavedState(saved);
   };
   // The count record follows the version record {16, text}.
   auto withCount = [](std::vector<BYTE> state, int32_t count) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "AppWindow.h"
+#include "SavedState.h"
 #include "WindowFixture.h"
 
 namespace tolq::wnd::testing {
@@ -107,14 +108,7 @@ TEST_F(WindowTest, EndOfSessionIsAllowedOnlyWhenTheWindowClosedAtOnce) {
 // ---------------------------------------------------------------------------------------
 // State
 // ---------------------------------------------------------------------------------------
-std::vector<BYTE> Save(CWindow& element) {
-  void* buffer = nullptr;
-  int length = 0;
-  EXPECT_EQ(element.SaveState(&buffer, &length), 0);
-  std::vector<BYTE> bytes(static_cast<BYTE*>(buffer), static_cast<BYTE*>(buffer) + length);
-  CoTaskMemFree(buffer);
-  return bytes;
-}
+using ::tolq::testing::SavedState;
 
 TEST_F(WindowTest, SavedStateKeepsEveryEntryOfALaterType) {
   Make(2);
@@ -124,7 +118,7 @@ TEST_F(WindowTest, SavedStateKeepsEveryEntryOfALaterType) {
   SetProperty(kIdCloseOnEsc, "1");
   element_->Colors().SetEntryColor(kColorEntryBackground, RGB(10, 20, 30));
   element_->TakeBackColorFromTable();
-  const std::vector<BYTE> state = Save(*element_);
+  const std::vector<BYTE> state = SavedState(*element_);
   CWindow2 loaded;
   ASSERT_EQ(loaded.LoadState(state.data(), static_cast<int>(state.size())), 0);
   ASSERT_EQ(loaded.Properties().Count(), kExtendedCount);
@@ -221,7 +215,7 @@ TEST_F(WindowTest, StoredStatesOfEveryVersionAndDamageLoadWithinBounds) {
   };
   // The framework's sections of a type-1 window at level 1.
   Make(1);
-  const std::vector<BYTE> sections = Save(*element_);
+  const std::vector<BYTE> sections = SavedState(*element_);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Make(c.type);
