@@ -10,6 +10,9 @@
 #define IDS_ED_INFO_CAPTION 12
 #define IDS_ED_NOT_COMPATIBLE 13
 #define IDS_ED_NOT_ALL_COMPATIBLE 15
+#define IDS_ED_NOT_REPLACEABLE 14
+#define IDS_ED_FUNCTION_UNDOCUMENTED 16
+#define IDS_ED_CONNECTION 18
 #define IDS_ED_REPLACE_MARKED 28
 
 // Context menus: each resource holds one popup, the menu that is shown.

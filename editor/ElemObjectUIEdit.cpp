@@ -1135,6 +1135,44 @@ void CElemObjectUIEdit::OnEditInput0(void* data) {
       else
         SendUp(*msg);
       return;
+    case GUIMSG_VIEWRECORDS2:
+      if (level == 0)
+        StoreObjectTransforms(static_cast<const ViewPlacement*>(msg->vpParam));
+      else
+        SendUp(*msg);
+      return;
+    case GUIMSG_REPLACE:
+      if (level != 0)
+        SendUp(*msg);
+      else if (msg->vpParam)
+        StorePendingReplacement(*static_cast<const Gui41Record*>(msg->vpParam));
+      return;
+    case GUIMSG_ADOPTWINDOW: {
+      // A control window of a panel: no parent at the top, else the panel's container.
+      HWND window = static_cast<HWND>(msg->vpParam);
+      HWND container = GetContainerWindowHandle();
+      if (level == 0)
+        SetParent(window, nullptr);
+      else if (container && container != window)
+        SetParent(window, container);
+      else
+        SendUp(*msg);
+      return;
+    }
+    case GUIMSG_PANEL1:
+    case GUIMSG_PANEL2:
+      AnnounceEditorPanel(msg->Message == GUIMSG_PANEL1 ? 0 : 1, const_cast<GUIMESSAGE*>(msg));
+      return;
+    case GUIMSG_RESETSCALE:
+      ResetViewScale(msg->intParam);
+      return;
+    case GUIMSG_WATCHNOTICE76: {
+      // The breakpoint shown {pin code, element id} and the watch map, for the components.
+      int location[2] = {breakpointPinCode_, breakpointElementId_};
+      SendDown(GUIMESSAGE{GUIMSG_WATCHNOTICE75, nullptr, static_cast<int>(reinterpret_cast<intptr_t>(location)),
+                          &Watches()});
+      return;
+    }
     default:
       break;
   }

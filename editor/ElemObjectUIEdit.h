@@ -85,6 +85,8 @@ inline constexpr int kRestrictDiagramPinAdd = 0x1000, kRestrictComponentPins = 0
 // document is not halted) and an application window.
 inline constexpr const char* kDiagramWindowClassPrefix = "SorvaMdiChild";
 inline constexpr const char* kApplicationWindowClassPrefix = "SORWindowClass";
+// The named value that holds a view window's zoom {divisor, multiplier}.
+inline constexpr const char* kZoomValueName = "Zoom";
 // How far the rubber line of a new connection starts outside a component's pin (a diagram
 // pin: one unit).
 inline constexpr int kRubberLineStub = 12;
@@ -92,6 +94,9 @@ inline constexpr int kRubberLineStub = 12;
 // Restriction bits of the context menus: a diagram pin's, a component's, the background's.
 inline constexpr int kRestrictBackgroundMenu = 0x2000000, kRestrictComponentMenu = 0x4000000,
                      kRestrictDiagramPinMenu = 0x8000000;
+
+// The styles of a comment that its menu switches on and off.
+enum class CommentStyle { Bold, Italic, Capitals };
 
 // The record of GUI message 13: a command of a context menu or a control's notification.
 struct CommandRecord {
@@ -388,6 +393,20 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   bool ReplaceOnRequest(const ComponentNode* under);
   bool ReplaceEverywhere(bool keepInstance);
   void RefreshPendingInstance();
+  // The replacement about to happen (GUI message 41 or a drop): its state, a copy of the
+  // target's 64-byte record or the id paths of every occurrence, and the copy's instance id.
+  struct PendingReplacement {
+    int state = 0;
+    std::optional<ComponentNode> target;
+    int instanceId = 0;
+    std::vector<std::vector<int>> paths;
+  };
+  const PendingReplacement& Pending() const { return pending_; }
+  void StorePendingReplacement(const Gui41Record& record);
+  // The object transforms of the component whose context menu opened last (views 0 to 2).
+  const ViewTransform& StoredObjectTransform(int view) const { return storedTransforms_[view]; }
+  // The last breakpoint shown: (pin code, element id); (-1, -1) when none.
+  POINT BreakpointLocation() const { return POINT{breakpointPinCode_, breakpointElementId_}; }
   // Component insertion and removal.
   // A component file loaded for placing: its held instance, the rectangle of its symbol
   // about the origin, its type flags and its identity word; for a component that stands for
@@ -410,16 +429,33 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   int PasteComponents(POINT offset);
   // Takes a component and its watch components out of the diagram; 0 when it is not in it.
   int RemoveComponentNode(ComponentNode* node);
+  // The same for many in one walk over the diagram; `progress` hears the count removed after
+  // each. Returns that count.
+  int RemoveComponentNodes(const std::vector<ComponentNode*>& nodes, const std::function<void(int removed)>& progress);
   // Connections following edits.
   void RerouteBoundaryPinConnections(int pinIndex, int direction, bool keepPoints);
   // File dialogs, settings, dialogs and the data sheet.
   bool ReadViewValue(const char* name, void* value, int size);
+  bool ReadViewValue(const char* name, void* value, int size, HWND window);
   void StoreViewValue(const char* name, const void* value, int size);
   int IsInternalUse();
   // A message box with a text and a caption of the library's string table (an id without a
   // string: empty), owned by the active window; the box's answer.
   int ShowStringMessage(UINT textId, UINT captionId, UINT style);
   int ShowComponentDataSheet(ComponentNode* node);
+  bool AskReplacementFile(std::string* path);
+  bool AskSaveAsFile(std::string* path);
+  // The tooltip dialogs (117 symbol, 118 diagram output, 119 diagram input) on `text`; false: cancelled.
+  bool AskTooltipText(int dialogId, std::string* text);
+  // The raster dialog on MAKELONG (symbol raster, connection raster); 0 when cancelled.
+  int AskRaster(HWND owner, int packed);
+  void ShowDebugWindow();
+  // Formatting of the comment under the context menu: its alignment (0 left, or
+  // COMMENTFLAG_RIGHT, COMMENTFLAG_CENTRED), a style switched, a size or a font chosen in a dialog.
+  void SetCommentAlignment(int alignmentFlag);
+  void ToggleCommentStyle(tolq::editor::CommentStyle style);
+  void ChooseCommentFontSize();
+  void ChooseCommentFont();
 
  protected:
   // Host requests: the view operations and the drop of the copy buffer (input 4).
@@ -457,6 +493,13 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   void TrackScreenDrag();
   void EndScreenDrag(int view);
   void DrawScreenDragRect();
+  // The dragged rectangle scaled by the zoom stored for `window`.
+  RECT ScreenDragRectFor(HWND window);
+  // Posts the cursor's position to the view window as a mouse move, so that what follows the
+  // mouse is drawn at once.
+  void RepostCursor(int view);
+  // While moving in view 1: the view's extent grows to hold the moved components.
+  void GrowView1Extent(POINT offset);
   // The set-up of a component that entered the diagram: the views, the instance, the
   // transforms, the panels, the run mode and its own selection. `p` is where it was put
   // (view 0) and `view1` its offset in view 1.
@@ -464,8 +507,10 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   void ConfigureNewComponent(ComponentNode* node, Entry entry, POINT p, POINT view1,
                              const std::function<void(int step)>& progress);
   // Whether the copy instance's component `copied` may enter the shown diagram (the checks
-  // of components that may occur only once).
-  bool MayInsert(EngineInstance* copyInstance, const ComponentRecord* copied);
+  // of components that may occur only once); `replaced`, when found as the one of its class,
+  // does not count.
+  bool MayInsert(EngineInstance* copyInstance, const ComponentRecord* copied,
+                 const ComponentNode* replaced = nullptr);
   // Hands `onto` the connections among `candidates` whose ends are both among `nodes`, as
   // copy-buffer entries (ends as indexes into `nodes`, formats as `copy` knows them).
   void SetCopiedConnections(EngineInstance* onto, EngineInstance* copy,
@@ -482,6 +527,21 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
 
   // GUI messages of the editing view.
   void AttachEditor(GUIMESSAGE* msg);
+  void ResizeByHandle(const GUIMESSAGE* msg);
+  void ShowBreakpointAt(int watchElementId);
+  void RemoveWatchesOfDeleted();
+  void RemoveWatchesAsked();
+  void StoreObjectTransforms(const ViewPlacement* records);
+  void ResetViewScale(int view);
+  void AnnounceEditorPanel(int index, GUIMESSAGE* msg);
+  // Commands whose work starts with a file or text dialog.
+  void ReplaceFromFile();
+  void SaveSubDiagramAs();
+  void EditTooltip(bool diagramPin);
+  void EditRaster(int view, bool store);
+  void ReplaceTypeOf(bool inMainDiagram);
+  // The tooltip of what the last hit test found: a component's function, a pin, a connection.
+  std::string TooltipText();
   void ViewChanged(GUIMESSAGE* msg);
   void CursorQuery(GUIMESSAGE* msg);
   void PaintMessage(GUIMESSAGE* msg);
@@ -634,7 +694,8 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   RECT placementRect_{};
   struct ScreenDrag {
     bool active = false;
-    RECT rect{};          // about the origin
+    RECT rect{};          // about the origin, as drawn
+    RECT unscaled{};      // about the origin, in the dragged view's units
     POINT cursor{};       // screen position of the drawn rectangle
     HWND target = nullptr;
   };
@@ -651,6 +712,11 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   ComponentNode* startPinOwner_ = nullptr;
   tolq::editor::PinSide pinAnswerSide_ = tolq::editor::PinSide::Right;
   tolq::ComPtr<EngineInstance> auxiliary_;
+  PendingReplacement pending_;
+  std::array<ViewTransform, kViewCount> storedTransforms_{};
+  char tooltip_[256]{};
+  // Paths handed to the host by a posted message: they live until the next one.
+  std::string postedPath_;
   COLORREF symbolHighlight_ = 0;
   std::vector<int> replacedOccurrence_;
   // Entries reported by the components while the tab order is collected.

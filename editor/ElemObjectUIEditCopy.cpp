@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "ComponentNodes.h"
@@ -346,7 +348,8 @@ int CElemObjectUIEdit::PasteMarked(POINT p, bool align) {
   return result;
 }
 
-bool CElemObjectUIEdit::MayInsert(EngineInstance* copies, const ComponentRecord* copied) {
+bool CElemObjectUIEdit::MayInsert(EngineInstance* copies, const ComponentRecord* copied,
+                                  const ComponentNode* replaced) {
   EngineInstance* instance = Instance();
   const ComponentRecord* shown = RootRecord();
   if (!copies || !copied || !instance || !shown)
@@ -357,9 +360,12 @@ bool CElemObjectUIEdit::MayInsert(EngineInstance* copies, const ComponentRecord*
   if (!(flags & (TYPEFLAG_ONEPERLEVEL | TYPEFLAG_ONEPERLEVELLIB)))
     return true;
   const ComponentClass c = ClassOfDiagram(copies, copied);
-  if ((flags & TYPEFLAG_ONEPERLEVEL) && HoldsClass(instance, shown, c, false, false, nullptr))
+  // The component about to be replaced may be the one of its class already there.
+  ComponentNode* found = nullptr;
+  if ((flags & TYPEFLAG_ONEPERLEVEL) && HoldsClass(instance, shown, c, false, false, &found) && found != replaced)
     return false;
-  if ((flags & TYPEFLAG_ONEPERLEVELLIB) && HoldsClass(instance, shown, c, true, false, nullptr))
+  found = nullptr;
+  if ((flags & TYPEFLAG_ONEPERLEVELLIB) && HoldsClass(instance, shown, c, true, false, &found) && found != replaced)
     return false;
   return true;
 }
@@ -604,39 +610,93 @@ int CElemObjectUIEdit::InsertComponentAt(POINT p, bool fromCopy) {
 // ---------------------------------------------------------------------------------------
 // Removal
 // ---------------------------------------------------------------------------------------
-int CElemObjectUIEdit::RemoveComponentNode(ComponentNode* x) {
+int CElemObjectUIEdit::RemoveComponentNode(ComponentNode* x) { return RemoveComponentNodes({x}, nullptr) > 0; }
+
+int CElemObjectUIEdit::RemoveComponentNodes(const std::vector<ComponentNode*>& nodes,
+                                            const std::function<void(int removed)>& progress) {
   SystemService* system = tolq::GetSystemService();
   EngineInstance* instance = Instance();
   ComponentRecord* root = RootRecord();
-  if (!system || !instance || !root || !x)
+  if (!system || !instance || !root)
     return 0;
-  ComponentNode* previous = nullptr;
-  ComponentNode* at = root->firstNode;
-  while (at && at != x)
-    previous = at, at = at->next;
-  if (!at)
-    return 0;
-  NotifyHost(HM_CHANGED, kChangedComponentRemoved, x->elementId);
-  CollectNodeConnections(root, x, nullptr);
-  if (previous)
-    previous->next = x->next;
-  else
-    root->firstNode = x->next;
-  x->next = nullptr;
-  // Its watch points go with it, watch components first.
-  const int id = x->elementId;
-  std::vector<std::pair<int64_t, int>> watched;
+  // One walk over the diagram finds every node by id and tells which of the asked ones are in it.
+  std::unordered_map<int, ComponentNode*> byId;
+  for (ComponentNode* node = root->firstNode; node; node = node->next)
+    byId.emplace(node->elementId, node);
+  std::unordered_map<int, std::vector<std::pair<int64_t, int>>> watchesOf;
   for (const auto& [key, watchId] : Watches().Entries())
-    if (static_cast<int>(key >> 32) == id)
-      watched.emplace_back(key, watchId);
-  for (const auto& [key, watchId] : watched) {
-    if (ComponentNode* watch = FindNodeById(watchId))
-      RemoveComponentNode(watch);
-    Watches().Remove(key);
+    watchesOf[static_cast<int>(key >> 32)].emplace_back(key, watchId);
+  // The nodes that go, each after the watch components of its pins.
+  struct Removal {
+    ComponentNode* node;
+    std::vector<std::pair<int64_t, ComponentNode*>> watches;
+  };
+  std::vector<Removal> removals;
+  std::unordered_set<const ComponentNode*> leaving;
+  for (ComponentNode* x : nodes) {
+    if (!x || leaving.count(x))
+      continue;
+    auto found = byId.find(x->elementId);
+    if (found == byId.end() || found->second != x)
+      continue;
+    Removal removal{x, {}};
+    if (auto watched = watchesOf.find(x->elementId); watched != watchesOf.end()) {
+      for (const auto& [key, watchId] : watched->second) {
+        auto watch = byId.find(watchId);
+        ComponentNode* watchNode = watch != byId.end() && !leaving.count(watch->second) ? watch->second : nullptr;
+        if (watchNode)
+          leaving.insert(watchNode);
+        removal.watches.emplace_back(key, watchNode);
+      }
+    }
+    leaving.insert(x);
+    removals.push_back(std::move(removal));
   }
-  instance->RemoveElement(id);
-  system->FreeNode(x, 0);
-  return 1;
+  if (removals.empty())
+    return 0;
+  // Their connections go in one walk over all connections, then the nodes leave the list.
+  std::vector<ConnectionNode*> touching;
+  ForEachConnection(root, [&](ConnectionNode* c, int) {
+    if (leaving.count(c->source) || leaving.count(c->target))
+      touching.push_back(c);
+    return true;
+  });
+  for (ConnectionNode* c : touching) {
+    const RECT bounds = RouteBounds(c);
+    InvalidateView(0, &bounds, 1);
+    InvalidateView(2, &bounds, 1);
+    RemoveConnection(root, c, true);
+  }
+  for (ComponentNode** link = &root->firstNode; *link;) {
+    if (leaving.count(*link)) {
+      ComponentNode* gone = *link;
+      *link = gone->next;
+      gone->next = nullptr;
+    } else {
+      link = &(*link)->next;
+    }
+  }
+  int removed = 0;
+  auto dispose = [&](ComponentNode* node) {
+    NotifyHost(HM_CHANGED, kChangedComponentRemoved, node->elementId);
+    instance->RemoveElement(node->elementId);
+    system->FreeNode(node, 0);
+  };
+  for (const Removal& removal : removals) {
+    const int id = removal.node->elementId;
+    NotifyHost(HM_CHANGED, kChangedComponentRemoved, id);
+    for (const auto& [key, watchNode] : removal.watches) {
+      if (watchNode)
+        dispose(watchNode);
+      Watches().Remove(key);
+    }
+    instance->RemoveElement(id);
+    system->FreeNode(removal.node, 0);
+    ++removed;
+    if (progress)
+      progress(removed);
+  }
+  return removed;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -709,21 +769,21 @@ int CElemObjectUIEdit::DeleteMarked(int view) {
   if (!selection_.empty()) {
     NotifyHost(HM_CHANGED, kChangedGeneral, 0);
     const std::vector<SelectionRecord> records = selection_;
-    const int m = static_cast<int>(std::count_if(records.begin(), records.end(),
-                                                 [](const SelectionRecord& r) { return r.view == 0; }));
+    std::vector<ComponentNode*> leaving;
+    for (const SelectionRecord& record : records)
+      if (record.view == 0)
+        leaving.push_back(record.node);
+    const int m = static_cast<int>(leaving.size());
     BeginProgress(kProgressDelete);
     const int from = progressFrom_, to = progressTo_;
-    int k = 0;
+    RemoveComponentNodes(leaving, [&](int k) {
+      SetProgressRange(from + (to - from) * (k - 1) / m, from + k * (to - from) / m);
+    });
     for (const SelectionRecord& record : records) {
-      if (m > 0)
-        SetProgressRange(from + (to - from) * k / m, from + (k + 1) * (to - from) / m);
       if (record.view == 1) {
         const RECT empty{};
         GUIMESSAGE panel{GUIMSG_PANELRECT, nullptr, record.pickId, const_cast<RECT*>(&empty)};
         OnEditInput0(&panel);
-      } else if (record.view == 0) {
-        RemoveComponentNode(record.node);
-        ++k;
       }
       if (GetHwnd(record.view)) {
         RECT r = record.rect;
@@ -813,10 +873,6 @@ std::optional<CElemObjectUIEdit::LoadedComponent> CElemObjectUIEdit::LoadCompone
   loaded.identity = own->identity;
   return loaded;
 }
-
-// Replacing a component comes with the replacement dialogs; until then the request is
-// answered as cancelled and nothing changes.
-bool CElemObjectUIEdit::ReplaceComponent(bool) { return false; }
 
 ComponentNode* CElemObjectUIEdit::HandleHitNode() const {
   if (!hit_.handlePickId)

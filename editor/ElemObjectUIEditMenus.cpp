@@ -36,6 +36,9 @@ constexpr int kGuiContextMenuOpening = 39;
 // The rotation items by quarter turns 0 to 3.
 constexpr UINT kRotationItems[] = {IDC_ED_ROTATE_NORMAL, IDC_ED_ROTATE_RIGHT, IDC_ED_ROTATE_UPSIDE_DOWN,
                                    IDC_ED_ROTATE_LEFT};
+// The point sizes of the comment menu's size items, in item order.
+constexpr int kCommentSizes[] = {6, 8, 12, 16, 20};
+static_assert(IDC_ED_SIZE_20 - IDC_ED_SIZE_6 + 1 == std::size(kCommentSizes));
 // The pin-style items by style 0 to 2.
 constexpr UINT kPinStyleItems[] = {IDC_ED_INVISIBLE, IDC_ED_LINE, IDC_ED_ARROW};
 
@@ -371,6 +374,37 @@ bool CElemObjectUIEdit::ContextCommand(const CommandRecord& command) {
     case IDC_ED_REMOVE_WATCHES: RemoveAllWatchPoints(); return true;
     case IDC_ED_WATCH_ALL_PINS: WatchAllPins(); return true;
     case IDC_ED_BREAKPOINT: SwitchContextBreakpoint(); return true;
+    case IDC_ED_COMPONENT_DATA:
+      if (firstSelected)
+        ShowComponentDataSheet(firstSelected);
+      return true;
+    case IDC_ED_DIAGRAM_DATA:
+      if (DiagramRecord())
+        ShowComponentDataSheet(DiagramRecord());
+      return true;
+    case IDC_ED_PIN_TOOLTIP: EditTooltip(true); return true;
+    case IDC_ED_SYMBOL_TOOLTIP: EditTooltip(false); return true;
+    case IDC_ED_REPLACE: ReplaceFromFile(); return true;
+    case IDC_ED_SAVE_AS: SaveSubDiagramAs(); return true;
+    case IDC_ED_DEBUG_INFO: ShowDebugWindow(); return true;
+    case IDC_ED_RASTER: EditRaster(command.view, true); return true;
+    case IDC_ED_ALIGN_LEFT: SetCommentAlignment(0); return true;
+    case IDC_ED_ALIGN_RIGHT: SetCommentAlignment(COMMENTFLAG_RIGHT); return true;
+    case IDC_ED_ALIGN_CENTRE: SetCommentAlignment(COMMENTFLAG_CENTRED); return true;
+    case IDC_ED_BOLD: ToggleCommentStyle(CommentStyle::Bold); return true;
+    case IDC_ED_ITALIC: ToggleCommentStyle(CommentStyle::Italic); return true;
+    case IDC_ED_CAPITALS: ToggleCommentStyle(CommentStyle::Capitals); return true;
+    case IDC_ED_SIZE_6:
+    case IDC_ED_SIZE_8:
+    case IDC_ED_SIZE_12:
+    case IDC_ED_SIZE_16:
+    case IDC_ED_SIZE_20:
+      SetCommentFontSize(kCommentSizes[command.commandId - IDC_ED_SIZE_6]);
+      return true;
+    case IDC_ED_FONT_SIZE: ChooseCommentFontSize(); return true;
+    case IDC_ED_FONT: ChooseCommentFont(); return true;
+    case IDC_ED_REPLACE_SUB: ReplaceTypeOf(false); return true;
+    case IDC_ED_REPLACE_MAIN: ReplaceTypeOf(true); return true;
     default: return false;
   }
 }

@@ -203,10 +203,41 @@ void CElemObjectUIEdit::OnEditGuiMessage(GUIMESSAGE* msg) {
       if (view == GetPickSegmentId(0))
         SendUp(GUIMESSAGE{GUIMSG_OWNERNODE, nullptr, 0, DiagramRecord()});
       break;
+    case GUIMSG_RESIZE:
+      ResizeByHandle(msg);
+      break;
     case GUIMSG_DELETING:
+      if (level == 0)
+        RemoveWatchesOfDeleted();
+      if (level <= 1)
+        SendDown(*msg);
+      break;
     case GUIMSG_CANCEL:
       if (level <= 1)
         SendDown(*msg);
+      break;
+    case GUIMSG_VIEWRECORDS1:
+      if (level == 0)
+        StoreObjectTransforms(static_cast<const ViewPlacement*>(msg->vpParam));
+      else if (msg->vpParam && msg->vpParam == DiagramRecord())
+        SendUp(GUIMESSAGE{GUIMSG_VIEWRECORDS2, nullptr, 0, const_cast<ViewPlacement*>(GetPlacement(0))});
+      break;
+    case GUIMSG_REPLACE:
+      if (msg->vpParam)
+        StorePendingReplacement(*static_cast<const Gui41Record*>(msg->vpParam));
+      break;
+    case GUIMSG_DRAWSYMBOL:
+      if (level == 0 && msg->vpParam) {
+        HWND window = static_cast<HWND>(msg->vpParam);
+        DrawSymbol(0, window, nullptr);
+        DrawSymbolPins(0, window, nullptr);
+      }
+      break;
+    case GUIMSG_REMOVEWATCHES:
+      RemoveWatchesAsked();
+      break;
+    case GUIMSG_BREAKLOCATION:
+      ShowBreakpointAt(msg->intParam);
       break;
     case GUIMSG_ZOOM:
       SendDown(*msg);
@@ -319,6 +350,8 @@ void CElemObjectUIEdit::PaintMessage(GUIMESSAGE* msg) {
     }
     if (view == 0 && trackingState_ == kTrackDrawingConnection)
       DrawRubberLine();
+    if ((view == 0 || view == 2) && record)
+      DrawComments(&record->rect);
     return;
   }
   if (level > 2 || drawSuppressed_)
@@ -346,8 +379,11 @@ void CElemObjectUIEdit::AfterPaint(GUIMESSAGE* msg) {
     RECT r = record.rect;
     DrawMarkFrame(view, &r, record.flags, true);
   }
-  if (view == 0)
+  if (view == 0) {
     DrawConnectionMarks(false);
+    DrawPinMarks(false);
+    DrawCommentMarks(false, &paint);
+  }
   if (trackingState_ == kTrackTabOrder)
     SendDown(GUIMESSAGE{GUIMSG_BADGES, nullptr, 1, nullptr});
 }
@@ -385,10 +421,20 @@ void CElemObjectUIEdit::CursorQuery(GUIMESSAGE* msg) {
   }
   if (level > 0)
     return;
-  if (point && (trackingState_ == kTrackIdle || trackingState_ == 8 || trackingState_ == kTrackDrawingConnection)) {
+  std::string text;
+  if (point && (trackingState_ == kTrackIdle || trackingState_ == kTrackMovingDiagramPin ||
+                trackingState_ == kTrackDrawingConnection)) {
     std::vector<PickListEntry> entries = PickAndHitTest(view, RECT{point->x, point->y, point->x, point->y}, point);
     hoverList_.clear();
     ForwardPickList(view, entries);
+    if (trackingState_ == kTrackIdle)
+      text = TooltipText();
+  }
+  // While a connection is drawn the tooltip stays as it is; other drags clear it.
+  if (trackingState_ != kTrackDrawingConnection) {
+    tooltip_[text.copy(tooltip_, sizeof tooltip_ - 1)] = '\0';
+    if (HWND window = GetHwnd(view))
+      SendMessageA(window, HM_TOOLTIP, reinterpret_cast<WPARAM>(tooltip_), 0);
   }
   UpdateCursor(view);
 }
@@ -604,6 +650,9 @@ void CElemObjectUIEdit::ViewOperation(int view, int operation, void* data) {
       if (trackingState_ == kTrackIdle)
         CopyWholeDiagram();
       break;
+    case EDVIEW_RASTERDIALOG:
+      EditRaster(view, false);
+      break;
     case EDVIEW_CUT:
       if (trackingState_ != kTrackIdle)
         break;
@@ -642,7 +691,6 @@ void CElemObjectUIEdit::ImportSymbol() {
   RefreshSymbol();
 }
 
-bool CElemObjectUIEdit::AskSymbolBitmap(std::string*) { return false; }
 
 void CElemObjectUIEdit::ArmPlacement(const char* path) {
   EngineInstance* instance = Instance();

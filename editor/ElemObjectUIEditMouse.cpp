@@ -202,6 +202,7 @@ void CElemObjectUIEdit::MouseMove(int view, POINT p, bool shift, bool ctrl) {
         UpdateWindow(window);
       dragOffset_ = offset;
       DrawSelectionOutlines(view);
+      RepostCursor(view);
       break;
     }
     case kTrackMoving:
@@ -216,6 +217,8 @@ void CElemObjectUIEdit::MouseMove(int view, POINT p, bool shift, bool ctrl) {
       DrawSelectionOutlines(view);
       current_ = Moved(anchor_, after);
       dragOffset_ = after;
+      if (view == 1)
+        GrowView1Extent(after);
       DrawSelectionOutlines(view);
       break;
     }
@@ -786,10 +789,54 @@ void CElemObjectUIEdit::BeginScreenDrag(int view) {
   Instance()->BeginTransfer(first->node->elementId);
   screenDrag_.active = true;
   screenDrag_.target = nullptr;
+  screenDrag_.unscaled = screenDrag_.rect;
   GetCursorPos(&screenDrag_.cursor);
   DrawScreenDragRect();
   if (HWND window = GetHwnd(view))
     SetCapture(window);
+  RepostCursor(view);
+}
+
+void CElemObjectUIEdit::RepostCursor(int view) {
+  HWND window = GetHwnd(view);
+  POINT cursor{};
+  if (!window || !GetCursorPos(&cursor))
+    return;
+  ScreenToClient(window, &cursor);
+  PostMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(cursor.x, cursor.y));
+}
+
+void CElemObjectUIEdit::GrowView1Extent(POINT offset) {
+  bool grown = false;
+  for (const SelectionRecord& record : selection_) {
+    if (record.view != 1 || (record.flags & kSelectionNotMovedView1))
+      continue;
+    if (record.rect.right + offset.x > panelExtent_.width)
+      panelExtent_.width = record.rect.right + offset.x, grown = true;
+    if (record.rect.bottom + offset.y > panelExtent_.height)
+      panelExtent_.height = record.rect.bottom + offset.y, grown = true;
+  }
+  if (!grown)
+    return;
+  ViewSize extent = panelExtent_;
+  if (HWND window = GetHwnd(1))
+    SendMessageA(window, HM_GROWEXTENT, reinterpret_cast<WPARAM>(&extent), 0);
+}
+
+RECT CElemObjectUIEdit::ScreenDragRectFor(HWND window) {
+  // Sizes as the window under the cursor shows them: times its zoom multiplier, divided by its
+  // divisor; without a zoom stored for it they stay.
+  struct Zoom {
+    int32_t divisor;
+    int32_t multiplier;
+  } zoom{};
+  RECT r = screenDrag_.unscaled;
+  if (!window || !ReadViewValue(kZoomValueName, &zoom, sizeof zoom, window) || zoom.divisor <= 0 ||
+      zoom.multiplier <= 0)
+    return r;
+  const LONG w = (r.right - r.left) * zoom.multiplier / zoom.divisor;
+  const LONG h = (r.bottom - r.top) * zoom.multiplier / zoom.divisor;
+  return RECT{-(w / 2), -(h / 2), w - w / 2, h - h / 2};
 }
 
 void CElemObjectUIEdit::DrawScreenDragRect() {
@@ -804,10 +851,18 @@ void CElemObjectUIEdit::DrawScreenDragRect() {
 void CElemObjectUIEdit::TrackScreenDrag() {
   DrawScreenDragRect();
   GetCursorPos(&screenDrag_.cursor);
-  DrawScreenDragRect();
   // The window under the cursor, or the first of its parents that takes drops.
   screenDrag_.target = nullptr;
   const POINT at = screenDrag_.cursor;
+  struct Redraw {
+    CElemObjectUIEdit& view;
+    POINT at;
+    ~Redraw() {
+      view.screenDrag_.rect = view.ScreenDragRectFor(view.screenDrag_.target ? view.screenDrag_.target
+                                                                              : WindowFromPoint(at));
+      view.DrawScreenDragRect();
+    }
+  } redraw{*this, at};
   for (HWND window = WindowFromPoint(at); window; window = GetParent(window)) {
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);

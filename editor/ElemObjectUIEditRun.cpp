@@ -51,9 +51,6 @@ void CElemObjectUIEditRun::GuardViewScale() {
 namespace {
 
 constexpr int kMessageLevelNone = -0x10000;   // no record: matches no level
-// Object flags of a level-1 editor whose diagram shows in a panel of the enclosing one.
-constexpr int kPanel1Flags = 4;
-constexpr int kPanel2Flags = 768;
 
 // The 16-bit message level at the start of the record that vpParam points to.
 int MessageLevel(const GUIMESSAGE* msg) {

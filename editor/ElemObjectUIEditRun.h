@@ -45,6 +45,10 @@ struct ContainerEntry {
   ContainerRecord record{};
   bool active = false;
 };
+// Object flags of a level-1 editor whose diagram shows in panel 1 or panel 2 of the
+// enclosing one.
+inline constexpr int kPanel1Flags = 4;
+inline constexpr int kPanel2Flags = 768;
 
 }  // namespace tolq::editor
 
@@ -82,6 +86,7 @@ class CElemObjectUIEditRun : public CElemObjectUI {
                           : tolq::editor::DiagramIdentity{};
   }
   ComponentRecord* RootRecord() const { return root_; }
+  void ActivateContainer(int index) { containers_[index].active = true; }
   // Introduces the editors of the sub-diagrams below the record's diagram to the instance.
   void RunSetup(const tolq::editor::SetupRecord& setup);
   // Output 2: up to the editor of the enclosing diagram.

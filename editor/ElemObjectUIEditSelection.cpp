@@ -72,8 +72,9 @@ void CElemObjectUIEdit::SelectionReport(const GUIMESSAGE& msg) {
     const int found =
         FindSelectionRecord(selection_.data(), static_cast<int>(selection_.size()), reported->pickId, reported->view);
     if (found < 0) {
-      selection_.push_back(*reported);
-      std::sort(selection_.begin(), selection_.end(), SelectionRecordLess);
+      // In order at once: components pasted one after another come last, so no sort is needed.
+      selection_.insert(std::upper_bound(selection_.begin(), selection_.end(), *reported, SelectionRecordLess),
+                        *reported);
     } else {
       selection_[found].rect = reported->rect;
       selection_[found].flags = reported->flags;

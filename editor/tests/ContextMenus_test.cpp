@@ -104,6 +104,7 @@ class ContextMenus : public SelectingView {
   std::vector<std::vector<int>> guiToNode_;   // {element id, message, intParam} of SendGuiToNode
   ComponentNode watchNode_{}, watchRecord_{};
   bool breakpointSet_ = false;
+  NameRecord names_{};
 };
 
 }  // namespace
@@ -293,5 +294,99 @@ TEST_F(ContextMenus, RemovingAllWatchPointsAsksFirst) {
       EXPECT_EQ(removed, (std::vector<int>{21, 22}));
       EXPECT_EQ(told, std::vector<int>{3}) << "the watched component hears of it, the diagram has no node";
     }
+  }
+}
+
+TEST_F(ContextMenus, AFiredBreakpointIsShownAtItsPin) {
+  // Watch 21 at output 0 of component 3, watch 22 at the diagram's input 0.
+  element_.Watches().Set(WatchMap::Key(3, 3072), 21);
+  element_.Watches().Set(WatchMap::Key(0, 2048), 22);
+  struct Step {
+    const char* what;
+    int watchId;
+    std::vector<std::vector<int>> told;   // {element id, message, pin code} in order
+    POINT location;                       // {pin code, element id}
+  };
+  const Step steps[] = {
+      {"a component's pin", 21, {{3, 74, 3072}}, {3072, 3}},
+      {"the diagram's pin: the component hears its breakpoint is gone", 22, {{3, 74, -1}}, {2048, 0}},
+      {"a watch that no entry names only clears", 99, {}, {2048, 0}},
+      {"the component's pin again", 21, {{3, 74, 3072}}, {3072, 3}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    guiToNode_.clear();
+    GUIMESSAGE fired{GUIMSG_BREAKLOCATION, nullptr, step.watchId, nullptr};
+    element_.MessageToElObj(context_, 6, 2, &fired);
+    EXPECT_EQ(guiToNode_, step.told);
+    EXPECT_EQ(element_.BreakpointLocation().x, step.location.x);
+    EXPECT_EQ(element_.BreakpointLocation().y, step.location.y);
+  }
+}
+
+TEST_F(ContextMenus, RemovingEveryWatchPointAsksFirst) {
+  for (int answer : {IDNO, IDYES}) {
+    SCOPED_TRACE(answer);
+    element_.Watches().Set(WatchMap::Key(3, 3072), 21);
+    element_.Watches().Set(WatchMap::Key(0, 2048), 22);
+    tolq::testing::MessageBoxCapture boxes;
+    boxes.Script({answer});
+    instance_.ClearCalls();
+    GUIMESSAGE removeAll{GUIMSG_REMOVEWATCHES, nullptr, 0, nullptr};
+    element_.MessageToElObj(context_, 6, 2, &removeAll);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "Wollen Sie alle Überwachungspunkte entfernen?");
+    EXPECT_EQ(boxes.Boxes()[0].flags, UINT(MB_YESNO | MB_ICONQUESTION));
+    std::vector<int> removed;
+    for (const auto& call : instance_.Calls())
+      if (call.slot == FakeEngineInstance::kRemoveElement)
+        removed.push_back(call.Arg<int>(0));
+    EXPECT_EQ(removed, answer == IDYES ? (std::vector<int>{22, 21}) : std::vector<int>{});   // in key order
+    EXPECT_EQ(element_.Watches().Entries().size(), answer == IDYES ? 0u : 2u);
+  }
+}
+
+TEST_F(ContextMenus, DeletedComponentsTakeTheirWatchPointsAlong) {
+  Click(POINT{160, 60});   // component 3
+  ASSERT_EQ(SelectedIds(), std::vector<int>{3});
+  element_.Watches().Set(WatchMap::Key(3, 3072), 21);
+  element_.Watches().Set(WatchMap::Key(3, 2048), 22);
+  element_.Watches().Set(WatchMap::Key(2, 3072), 23);
+  instance_.ClearCalls();
+  forwarded_.clear();
+  GUIMESSAGE deleting{GUIMSG_DELETING, nullptr, 0, nullptr};
+  element_.MessageToElObj(context_, 6, 2, &deleting);
+  std::vector<int> removed;
+  for (const auto& call : instance_.Calls())
+    if (call.slot == FakeEngineInstance::kRemoveElement)
+      removed.push_back(call.Arg<int>(0));
+  EXPECT_EQ(removed, (std::vector<int>{22, 21}));   // in key order
+  ASSERT_EQ(element_.Watches().Entries().size(), 1u);
+  EXPECT_EQ(element_.Watches().Entries().begin()->second, 23);
+  EXPECT_EQ(forwarded_, std::vector<int>{GUIMSG_DELETING});
+}
+
+TEST_F(ContextMenus, CommandsWhoseDialogIsCancelledChangeNothing) {
+  Click(POINT{160, 60});   // component 3 selected
+  diagram_.boundaryType.names = &names_;
+  // Each of these opens a dialog or a sheet first; cancelled, nothing reaches the engine or host.
+  const int commands[] = {IDC_ED_COMPONENT_DATA, IDC_ED_DIAGRAM_DATA, IDC_ED_PIN_TOOLTIP, IDC_ED_SYMBOL_TOOLTIP,
+                          IDC_ED_REPLACE,        IDC_ED_SAVE_AS,      IDC_ED_DEBUG_INFO,  IDC_ED_RASTER,
+                          IDC_ED_ALIGN_LEFT,     IDC_ED_ALIGN_RIGHT,  IDC_ED_ALIGN_CENTRE, IDC_ED_BOLD,
+                          IDC_ED_ITALIC,         IDC_ED_CAPITALS,     IDC_ED_SIZE_6,      IDC_ED_SIZE_20,
+                          IDC_ED_FONT_SIZE,      IDC_ED_FONT,         IDC_ED_REPLACE_SUB, IDC_ED_REPLACE_MAIN};
+  const Raster symbol = element_.Rasters().StoredSymbol();
+  for (int id : commands) {
+    SCOPED_TRACE(id);
+    instance_.ClearCalls();
+    system_.ClearCalls();
+    host_.ClearReceived();
+    forwarded_.clear();
+    Command(id);
+    EXPECT_TRUE(Slots().empty());
+    EXPECT_TRUE(system_.Calls().empty());
+    EXPECT_TRUE(host_.Received().empty());
+    EXPECT_TRUE(forwarded_.empty()) << "the editor's own command is not passed on";
+    EXPECT_EQ(element_.Rasters().StoredSymbol().x, symbol.x);
   }
 }

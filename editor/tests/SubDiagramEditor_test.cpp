@@ -189,3 +189,45 @@ TEST_F(SubDiagramEditor, AnswersQueriesAboutItsOwnNode) {
     }
   }
 }
+
+TEST_F(SubDiagramEditor, ResizesByAHandleWhileSelected) {
+  PickListEntry own{kOwnSegment, 1};
+  PickList marking{1, &own};
+  Gui(GUIMSG_PICKLIST, 0, &marking);
+  Gui(GUIMSG_SELECT, 0, nullptr);
+  ASSERT_TRUE(element_.SelectedInParent());
+  const RECT before = lastRecord_.rect;   // {-30, -20, 29, 19}
+  struct ResizeRequest {
+    int16_t pickId;
+    int32_t handle;
+  };
+  struct Case {
+    const char* what;
+    int16_t pickId;
+    HandleCode handle;
+    POINT offset;
+    RECT expected;   // relative to the rectangle before: left, top, right, bottom moved by
+    bool reported;
+  };
+  const Case cases[] = {
+      {"the right edge", kOwnSegment, HandleCode::RightEdge, {10, 5}, {0, 0, 10, 0}, true},
+      {"the top-left corner", kOwnSegment, HandleCode::TopLeft, {-4, -6}, {-4, -6, 0, 0}, true},
+      {"the bottom edge", kOwnSegment, HandleCode::BottomEdge, {7, 8}, {0, 0, 0, 8}, true},
+      {"the body moves nothing", kOwnSegment, HandleCode::Body, {7, 8}, {0, 0, 0, 0}, true},
+      {"another segment's handle", kOwnSegment + 1, HandleCode::RightEdge, {10, 0}, {0, 0, 0, 0}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RECT start = lastRecord_.rect;
+    up_.clear();
+    ResizeRequest request{c.pickId, static_cast<int32_t>(c.handle)};
+    POINT offset = c.offset;
+    GUIMESSAGE resize{GUIMSG_RESIZE, &offset, 0, &request};
+    element_.MessageToElObj(context_, 6, 2, &resize);
+    EXPECT_EQ(up_, c.reported ? std::vector<int>{GUIMSG_SELECT} : std::vector<int>{});
+    const RECT expected{start.left + c.expected.left, start.top + c.expected.top, start.right + c.expected.right,
+                        start.bottom + c.expected.bottom};
+    EXPECT_EQ(Show(lastRecord_.rect), Show(expected));
+  }
+  EXPECT_NE(Show(lastRecord_.rect), Show(before));
+}

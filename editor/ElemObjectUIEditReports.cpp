@@ -1,0 +1,245 @@
+// GUI messages and component reports of the editing view that change its own state: resizing
+// the sub-diagram by a handle, breakpoints and watch points, the transforms stored for the
+// rotation menu, the pending replacement, scale resets and the panels of view 1.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "EditorRes.h"
+#include "ElemObjectUIEdit.h"
+#include "EngineServices.h"
+#include "Handles.h"
+#include "TolqMessages.h"
+#include "ViewTransform.h"
+
+using namespace tolq::editor;
+
+namespace {
+
+// GUI message 20: the pick id of the grabbed segment and the handle.
+struct ResizeRequest {
+  int16_t pickId;
+  int32_t handle;
+};
+static_assert(sizeof(ResizeRequest) == 8 && offsetof(ResizeRequest, handle) == 4);
+
+// GUI message 74 tells a component where a breakpoint is shown (pin code; -1: nowhere).
+constexpr int kGuiBreakpointShown = 74;
+constexpr int kNoBreakpoint = -1;
+// Limits of a pending replacement's id paths read from another element.
+constexpr int kMaxOccurrences = 65536;
+constexpr int kMaxPathDepth = 1024;
+
+// The rectangle `r` moved by the handle by `offset` (the other handles move nothing).
+RECT ResizedByHandle(RECT r, HandleCode handle, POINT offset) {
+  switch (handle) {
+    case HandleCode::LeftEdge: r.left += offset.x; break;
+    case HandleCode::RightEdge: r.right += offset.x; break;
+    case HandleCode::TopEdge: r.top += offset.y; break;
+    case HandleCode::BottomEdge: r.bottom += offset.y; break;
+    case HandleCode::BottomLeft: r.left += offset.x, r.bottom += offset.y; break;
+    case HandleCode::BottomRight: r.right += offset.x, r.bottom += offset.y; break;
+    case HandleCode::TopLeft: r.left += offset.x, r.top += offset.y; break;
+    case HandleCode::TopRight: r.right += offset.x, r.top += offset.y; break;
+    default: break;
+  }
+  return r;
+}
+
+void BoxCorners(const RECT& r, float out[6]) {
+  out[0] = static_cast<float>(r.left), out[1] = static_cast<float>(r.top), out[2] = 0.0f;
+  out[3] = static_cast<float>(r.right), out[4] = static_cast<float>(r.bottom), out[5] = 1.0f;
+}
+
+POINT ScrollOf(HWND window) { return POINT{GetScrollPos(window, SB_HORZ), GetScrollPos(window, SB_VERT)}; }
+
+}  // namespace
+
+void CElemObjectUIEdit::ResizeByHandle(const GUIMESSAGE* msg) {
+  const int view = msg->intParam;
+  const auto* offset = static_cast<const POINT*>(msg->pSender);
+  const auto* request = static_cast<const ResizeRequest*>(msg->vpParam);
+  if (!ValidView(view) || !offset || !request || !selectedInParent_ || request->pickId != GetPickSegmentId(view) ||
+      IsRectEmpty(&ownRects_[view]))
+    return;
+  ViewPlacement& placement = View(view).placement;
+  if (!placement.object || !placement.current)
+    return;
+  const RECT before = MappedOwnRect(view);
+  const RECT after = ResizedByHandle(before, static_cast<HandleCode>(request->handle), *offset);
+  float from[6], to[6];
+  BoxCorners(before, from);
+  BoxCorners(after, to);
+  ViewTransform box{};
+  tolq::SetBoxTransform(&box, from, to);
+  const ViewTransform oldObject = *placement.object;
+  tolq::ComposeTransform(placement.object, &box, &oldObject);
+  if (view == 1 && (GetObjectFlags() & kSelectionNotMovedView1))
+    for (int row = 0; row < 3; ++row)
+      placement.object->m[row][3] = 0.0;
+  if (placement.base)
+    tolq::ComposeTransform(placement.current, placement.base, placement.object);
+  else
+    *placement.current = *placement.object;
+  SetSelectionHandles(view);
+  ShowPickSegment(view, 1);
+  if (view == 0 && innerFace_) {
+    SetSelectionHandles(0);
+    SetSymbolPinPicks();
+  }
+  if (view == 1) {
+    RECT mapped = MappedOwnRect(1);
+    SendUp(GUIMESSAGE{GUIMSG_PANELRECT, nullptr, GetPickSegmentId(1), &mapped});
+  }
+  SelectionRecord record = OwnSelectionRecord(view);
+  SendUp(GUIMESSAGE{GUIMSG_SELECT, nullptr, view, &record});
+  SendDown(GUIMESSAGE{GUIMSG_VIEWCHANGED, nullptr, view, nullptr});
+  HWND window = GetHwnd(view);
+  if (!window)
+    return;
+  // The old place is wiped with the window's background, then old and new are painted again.
+  RECT old = before;
+  InflateRect(&old, 1, 1);
+  if (HDC dc = GetViewPaintDC(view)) {
+    if (auto brush = reinterpret_cast<HBRUSH>(GetClassLongPtrA(window, GCLP_HBRBACKGROUND)))
+      FillRect(dc, &old, brush);
+    ReleaseViewPaintDC(view, dc);
+  }
+  const RECT mappedAfter = MappedOwnRect(view);
+  RECT both{};
+  UnionRect(&both, &before, &mappedAfter);
+  const POINT scroll = ScrollOf(window);
+  OffsetRect(&both, -scroll.x, -scroll.y);
+  InflateRect(&both, 1, 1);
+  InvalidateViewRect(window, &both, FALSE);
+}
+
+void CElemObjectUIEdit::ShowBreakpointAt(int watchElementId) {
+  const ComponentRecord* root = RootRecord();
+  EngineInstance* instance = Instance();
+  if (!root || !instance)
+    return;
+  ComponentNode* boundary = root->boundary;
+  if (ComponentNode* node = breakpointElementId_ > 0 ? FindNodeById(breakpointElementId_) : nullptr) {
+    GUIMESSAGE hidden{kGuiBreakpointShown, nullptr, kNoBreakpoint, nullptr};
+    instance->SendGuiToNode(node->elementId, &hidden);
+    InvalidatePinMarker(true, breakpointPinCode_, node);
+  } else {
+    const int previous = boundaryBreakpointCode_;
+    boundaryBreakpointCode_ = kNoBreakpoint;
+    if (previous >= kCodeInputFirst)
+      InvalidatePinMarker(false, previous, boundary);
+  }
+  for (const auto& [key, watchId] : Watches().Entries()) {
+    if (watchId != watchElementId)
+      continue;
+    const int elementId = static_cast<int32_t>(key >> 32);
+    const int code = static_cast<int32_t>(key & 0xFFFFFFFF);
+    if (elementId > 0) {
+      ComponentNode* node = FindNodeById(elementId);
+      if (!node)
+        continue;
+      breakpointPinCode_ = code, breakpointElementId_ = elementId;
+      GUIMESSAGE shown{kGuiBreakpointShown, nullptr, code, nullptr};
+      instance->SendGuiToNode(elementId, &shown);
+      InvalidatePinMarker(true, code, node);
+    } else {
+      breakpointPinCode_ = code, breakpointElementId_ = elementId;
+      boundaryBreakpointCode_ = code;
+      InvalidatePinMarker(false, code, boundary);
+    }
+  }
+}
+
+void CElemObjectUIEdit::RemoveWatchesOfDeleted() {
+  if (Watches().Entries().empty() || selection_.empty() || !selection_.front().node)
+    return;
+  const int elementId = selection_.front().node->elementId;
+  std::vector<int64_t> keys;
+  for (const auto& [key, watchId] : Watches().Entries())
+    if (static_cast<int32_t>(key >> 32) == elementId)
+      keys.push_back(key);
+  for (const int64_t key : keys) {
+    RemoveWatchComponent(Watches().Entries().at(key));
+    Watches().Remove(key);
+  }
+}
+
+void CElemObjectUIEdit::RemoveWatchesAsked() {
+  if (ShowStringMessage(IDS_ED_REMOVE_ALL_WATCHES, IDS_ED_CAPTION, MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return;
+  const auto entries = Watches().Entries();
+  for (const auto& [key, watchId] : entries)
+    RemoveWatchComponent(watchId);
+  Watches().Clear();
+  if (HWND window = GetHwnd(0))
+    InvalidateViewRect(window, nullptr, TRUE);
+}
+
+void CElemObjectUIEdit::StoreObjectTransforms(const ViewPlacement* records) {
+  if (!records)
+    return;
+  for (int view = 0; view < kViewCount; ++view)
+    if (records[view].object)
+      storedTransforms_[view] = *records[view].object;
+}
+
+void CElemObjectUIEdit::StorePendingReplacement(const Gui41Record& record) {
+  pending_ = PendingReplacement{};
+  pending_.state = record.state;
+  pending_.instanceId = record.sourceInstanceId;
+  pendingState_ = record.state;
+  RefreshPendingInstance();
+  if (record.target) {
+    ComponentNode copy{};
+    std::memcpy(&copy, record.target, sizeof copy);
+    pending_.target = copy;
+    return;
+  }
+  // Every occurrence of a type: one id path per occurrence, as deep as its depth says.
+  if (!record.paths || !record.pathLengths || record.count <= 0 || record.count > kMaxOccurrences)
+    return;
+  pending_.paths.resize(record.count);
+  for (int i = 0; i < record.count; ++i) {
+    const int depth = record.pathLengths[i];
+    const int* path = record.paths[i];
+    if (path && depth > 0 && depth <= kMaxPathDepth)
+      pending_.paths[i].assign(path, path + depth);
+  }
+}
+
+void CElemObjectUIEdit::ResetViewScale(int view) {
+  if (!ValidView(view))
+    return;
+  ViewPlacement& placement = View(view).placement;
+  if (placement.object)
+    for (int i = 0; i < 4; ++i)
+      placement.object->m[i][i] = 1.0;
+  if (placement.base) {
+    GUIMESSAGE changed{GUIMSG_VIEWCHANGED, nullptr, view, nullptr};
+    IN_GUIMessage(&changed);
+  }
+}
+
+void CElemObjectUIEdit::AnnounceEditorPanel(int index, GUIMESSAGE* msg) {
+  const bool first = index == 0;
+  const int level = GetLevel();
+  short messageLevel = 0;
+  if (msg->vpParam)
+    std::memcpy(&messageLevel, msg->vpParam, sizeof messageLevel);
+  CElemObjectUIEditRun::OnEditInput0(msg);
+  if (first && msg->vpParam && messageLevel == level && level == 2) {
+    // The panel's own area in view 1 is picked as a whole and marked as the element's.
+    const RECT own = ownRects_[1];
+    const POINT outline[5] = {{own.left, own.top}, {own.right, own.top}, {own.right, own.bottom},
+                              {own.left, own.bottom}, {own.left, own.top}};
+    SetPickPolygon(1, 1, FM_OUTLINE, 5, outline);
+    View(1).markRect = own;
+    RECT reported = own;
+    SendUp(GUIMESSAGE{GUIMSG_MARKRECT, nullptr, 1, &reported});
+  }
+  if (level == 1) {
+    ActivateContainer(index);
+    AdoptObjectFlags(first ? kPanel1Flags : kPanel2Flags);
+  }
+}

@@ -1,0 +1,321 @@
+// GUI messages and component reports of the editing view: where each goes at each level,
+// what the view keeps of them, and the tooltip of the cursor query.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "EditingViewFixture.h"
+#include "EditorTestSupport.h"
+#include "ElemObjectUIEdit.h"
+#include "ElemObjectUIEditRun.h"
+#include "FakeEngine.h"
+#include "TolqMessages.h"
+
+using namespace tolq::editor;
+using namespace tolq::editor::testing;
+using tolq::testing::FakeEngineInstance;
+
+namespace {
+
+constexpr int kInputGui = 2;
+constexpr int kInputComponents = 3;
+constexpr int kDown = 1, kUp = 2;
+
+struct Sent {
+  int output;
+  int message;
+  bool operator==(const Sent&) const = default;
+};
+
+void PrintTo(const Sent& s, std::ostream* os) { *os << "{out " << s.output << ", " << s.message << "}"; }
+
+// A fresh editing view at a level, with what it sends on outputs 1 and 2 recorded.
+class EditorAtLevel : public WithEngine {
+ protected:
+  void SetUp() override {
+    engine_.OnRouteOutput([this](SCPU*, int, int output, void* data, int size) {
+      if (size == int(sizeof(GUIMESSAGE)))
+        sent_.push_back({output, static_cast<GUIMESSAGE*>(data)->Message});
+    });
+  }
+  void MakeAt(int level) {
+    element_ = std::make_unique<CElemObjectUIEdit>();
+    for (int i = 0; i < level; ++i) {
+      BSTMESSAGE up{STDMSG_LEVELUP, nullptr, 0, nullptr};
+      element_->MessageToElObj(context_, 6, 1, &up);
+    }
+    sent_.clear();
+  }
+  std::vector<Sent> Deliver(int input, int message, int intParam, void* data) {
+    sent_.clear();
+    GUIMESSAGE msg{message, nullptr, intParam, data};
+    element_->MessageToElObj(context_, 6, input, &msg);
+    return sent_;
+  }
+
+  std::unique_ptr<CElemObjectUIEdit> element_;
+  std::vector<Sent> sent_;
+};
+
+}  // namespace
+
+TEST_F(EditorAtLevel, RoutesByLevel) {
+  // `messageLevel` is the 16-bit level the record at vpParam starts with.
+  struct Case {
+    int input;
+    int level;
+    int message;
+    int messageLevel;
+    int intParam;
+    std::vector<Sent> expected;
+    bool withRecord = true;   // else vpParam is null
+  };
+  const Case cases[] = {
+      // Tab order: the top two levels pass it on; deeper only with a shown panel.
+      {kInputGui, 0, GUIMSG_ZORDER, 0, 1, {{kDown, GUIMSG_ZORDER}}},
+      {kInputGui, 1, GUIMSG_ZORDER, 0, 1, {{kDown, GUIMSG_ZORDER}}},
+      {kInputGui, 2, GUIMSG_ZORDER, 0, 1, {}},
+      {kInputGui, 1, GUIMSG_BADGES, 0, 1, {{kDown, GUIMSG_BADGES}}},
+      {kInputGui, 2, GUIMSG_BADGES, 0, 1, {}},
+      {kInputGui, 0, GUIMSG_TABORDEREND, 0, 1, {{kDown, GUIMSG_TABORDEREND}}},
+      {kInputGui, 2, GUIMSG_TABORDEREND, 0, 1, {}},
+      // Restoring the z-order: down to one level below the message's.
+      {kInputGui, 2, GUIMSG_ZRESTORE, 1, 1, {{kDown, GUIMSG_ZRESTORE}}},
+      {kInputGui, 2, GUIMSG_ZRESTORE, 0, 1, {}},
+      // View-1 drawing of a level: that level and the one above it.
+      {kInputGui, 1, GUIMSG_DRAWVIEW1, 0, 2, {{kDown, GUIMSG_DRAWVIEW1}}},
+      {kInputGui, 2, GUIMSG_DRAWVIEW1, 0, 2, {{kDown, GUIMSG_DRAWVIEW1}}},
+      {kInputGui, 0, GUIMSG_DRAWVIEW1, 0, 2, {}},
+      {kInputGui, 2, GUIMSG_FORWARDLEVEL2, 0, 0, {{kDown, GUIMSG_FORWARDLEVEL2}}},
+      {kInputGui, 1, GUIMSG_FORWARDLEVEL2, 0, 0, {}},
+      {kInputGui, 1, GUIMSG_DISPLAYON, 0, 0, {{kDown, GUIMSG_DISPLAYON}}},
+      {kInputGui, 2, GUIMSG_DISPLAYOFF, 0, 0, {}},
+      {kInputGui, 1, GUIMSG_CONTAINER1CLEAR, 0, 0, {{kDown, GUIMSG_PANEL1CLEAR}}},
+      {kInputGui, 1, GUIMSG_CONTAINER2, 1, 0, {{kDown, GUIMSG_CONTAINER2}}},
+      {kInputGui, 2, GUIMSG_CONTAINER2CLEAR, 0, 0, {}},
+      // Deleting components: passed on by the top two levels.
+      {kInputGui, 1, GUIMSG_DELETING, 0, 0, {{kDown, GUIMSG_DELETING}}, false},
+      {kInputGui, 2, GUIMSG_DELETING, 0, 0, {}, false},
+      // Resizing by a handle needs the element selected in the enclosing diagram.
+      {kInputGui, 1, GUIMSG_RESIZE, 0, 0, {}, false},
+      // The view records of a component: kept at the top, not the element's own elsewhere.
+      {kInputGui, 0, GUIMSG_VIEWRECORDS1, 0, 0, {}, false},
+      {kInputGui, 1, GUIMSG_VIEWRECORDS1, 0, 0, {}, false},
+      {kInputGui, 0, GUIMSG_BREAKLOCATION, 0, 9, {}, false},
+      // Reports of the components.
+      {kInputComponents, 0, GUIMSG_VIEWRECORDS2, 0, 0, {}, false},
+      {kInputComponents, 1, GUIMSG_VIEWRECORDS2, 0, 0, {{kUp, GUIMSG_VIEWRECORDS2}}, false},
+      {kInputComponents, 0, GUIMSG_REPLACE, 0, 0, {}, false},
+      {kInputComponents, 2, GUIMSG_REPLACE, 0, 0, {{kUp, GUIMSG_REPLACE}}, false},
+      {kInputComponents, 0, GUIMSG_ADOPTWINDOW, 0, 0, {}, false},
+      {kInputComponents, 1, GUIMSG_ADOPTWINDOW, 0, 0, {{kUp, GUIMSG_ADOPTWINDOW}}, false},   // no container
+      {kInputComponents, 1, GUIMSG_OBJECTFLAGS, 0, 0, {}},
+      {kInputComponents, 0, GUIMSG_RESETSCALE, 0, 0, {}, false},
+      {kInputComponents, 2, GUIMSG_WATCHNOTICE76, 0, 0, {{kDown, GUIMSG_WATCHNOTICE75}}},
+      {kInputComponents, 1, GUIMSG_PANEL2, 1, 0, {{kUp, GUIMSG_PANEL2}, {kDown, GUIMSG_BASETRANSFORM},
+                                                  {kDown, GUIMSG_VIEWCHANGED}}},
+      {kInputComponents, 1, GUIMSG_PANEL2, 2, 0, {{kDown, GUIMSG_BASETRANSFORM}, {kDown, GUIMSG_CONTAINER2}}},
+      {kInputComponents, 1, GUIMSG_PANEL2, 3, 0, {}},
+      {kInputComponents, 1, GUIMSG_CONTAINER2, 2, 0, {{kDown, GUIMSG_BASETRANSFORM}, {kDown, GUIMSG_CONTAINER2}}},
+      {kInputComponents, 0, GUIMSG_DRAWVIEW1, 0, 0, {{kUp, GUIMSG_DRAWVIEW1}}},
+      {kInputComponents, 0, 500, 0, 0, {{kUp, 500}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "input " << c.input << " level " << c.level << " message " << c.message
+                                      << " at level " << c.messageLevel);
+    MakeAt(c.level);
+    // The record: a level word followed by a window, or the object flags.
+    ContainerRecord record{c.messageLevel, nullptr};
+    EXPECT_EQ(Deliver(c.input, c.message, c.intParam, c.withRecord ? &record : nullptr), c.expected);
+  }
+}
+
+TEST_F(EditorAtLevel, ASubDiagramShowingAPanelTakesThePanelsObjectFlags) {
+  struct Case {
+    int message;
+    int messageLevel;
+    int flags;
+  };
+  // Whether the panel is its own or one level deeper, the level-1 editor takes the flags.
+  for (const Case c : {Case{GUIMSG_PANEL1, 1, kPanel1Flags}, Case{GUIMSG_PANEL1, 2, kPanel1Flags},
+                       Case{GUIMSG_PANEL2, 1, kPanel2Flags}, Case{GUIMSG_PANEL2, 2, kPanel2Flags}}) {
+    SCOPED_TRACE(::testing::Message() << c.message << " at level " << c.messageLevel);
+    MakeAt(1);
+    ContainerRecord record{c.messageLevel, nullptr};
+    Deliver(kInputComponents, c.message, 0, &record);
+    EXPECT_EQ(element_->GetObjectFlags(), c.flags);
+    EXPECT_TRUE(element_->Container(c.message == GUIMSG_PANEL1 ? 0 : 1).active);
+  }
+}
+
+TEST_F(EditorAtLevel, KeepsTheViewRecordsOfTheComponentUnderTheMenu) {
+  ViewTransform transforms[3]{};
+  ViewPlacement records[3]{};
+  for (int v = 0; v < 3; ++v) {
+    transforms[v].m[0][3] = 10.0 * (v + 1);
+    records[v].object = &transforms[v];
+  }
+  for (int input : {kInputGui, kInputComponents}) {
+    SCOPED_TRACE(input);
+    MakeAt(0);
+    Deliver(input, input == kInputGui ? GUIMSG_VIEWRECORDS1 : GUIMSG_VIEWRECORDS2, 0, records);
+    for (int v = 0; v < 3; ++v)
+      EXPECT_EQ(element_->StoredObjectTransform(v).m[0][3], 10.0 * (v + 1)) << "view " << v;
+    transforms[0].m[0][3] = -1.0;
+    EXPECT_EQ(element_->StoredObjectTransform(0).m[0][3], 10.0) << "a copy is kept";
+    transforms[0].m[0][3] = 10.0;
+  }
+}
+
+TEST_F(EditorAtLevel, KeepsItsOwnCopyOfAPendingReplacement) {
+  MakeAt(0);
+  ComponentNode target{};
+  target.elementId = 7;
+  target.identity = 3;
+  Gui41Record record{0, &target, 12, nullptr, nullptr, nullptr, 0};
+  Deliver(kInputGui, GUIMSG_REPLACE, 0, &record);
+  target.elementId = 99;   // the sender's record is gone after the message
+  ASSERT_TRUE(element_->Pending().target.has_value());
+  EXPECT_EQ(element_->Pending().target->elementId, 7);
+  EXPECT_EQ(element_->Pending().target->identity, 3);
+  EXPECT_EQ(element_->Pending().instanceId, 12);
+
+  // Without a target: the id path of every occurrence, each as deep as its depth.
+  int first[] = {2, 5}, second[] = {4, 6, 8};
+  int* paths[] = {first, second};
+  int depths[] = {2, 3};
+  Gui41Record everywhere{-1, nullptr, 13, nullptr, paths, depths, 2};
+  Deliver(kInputComponents, GUIMSG_REPLACE, 0, &everywhere);
+  first[0] = 0, second[2] = 0;
+  EXPECT_FALSE(element_->Pending().target.has_value());
+  EXPECT_EQ(element_->Pending().state, -1);
+  EXPECT_EQ(element_->Pending().paths, (std::vector<std::vector<int>>{{2, 5}, {4, 6, 8}}));
+}
+
+TEST_F(EditorAtLevel, IgnoresDamagedPendingReplacements) {
+  int path[] = {2, 5};
+  int* paths[] = {path, nullptr};
+  int depths[] = {2, 2};
+  int badDepths[] = {-3, 1 << 20};
+  struct Case {
+    const char* what;
+    Gui41Record record;
+    std::vector<std::vector<int>> kept;
+  };
+  const Case cases[] = {
+      {"no occurrences", {0, nullptr, 1, nullptr, paths, depths, 0}, {}},
+      {"a negative count", {0, nullptr, 1, nullptr, paths, depths, -4}, {}},
+      {"no paths", {0, nullptr, 1, nullptr, nullptr, depths, 2}, {}},
+      {"no depths", {0, nullptr, 1, nullptr, paths, nullptr, 2}, {}},
+      {"a missing path", {0, nullptr, 1, nullptr, paths, depths, 2}, {{2, 5}, {}}},
+      {"negative and huge depths", {0, nullptr, 1, nullptr, paths, badDepths, 2}, {{}, {}}},
+  };
+  MakeAt(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Gui41Record record = c.record;
+    Deliver(kInputGui, GUIMSG_REPLACE, 0, &record);
+    EXPECT_EQ(element_->Pending().paths, c.kept);
+  }
+  // No record at all changes nothing.
+  Deliver(kInputComponents, GUIMSG_REPLACE, 0, nullptr);
+  Deliver(kInputGui, GUIMSG_REPLACE, 0, nullptr);
+}
+
+TEST_F(EditorAtLevel, ResetsTheScaleOfAView) {
+  MakeAt(1);
+  ViewTransform* object = element_->GetPlacement(1)->object;
+  ASSERT_NE(object, nullptr);
+  object->m[0][0] = 3.0, object->m[1][1] = 0.5, object->m[0][3] = 40.0, object->m[0][1] = 0.25;
+  Deliver(kInputComponents, GUIMSG_RESETSCALE, 1, nullptr);
+  EXPECT_EQ(object->m[0][0], 1.0);
+  EXPECT_EQ(object->m[1][1], 1.0);
+  EXPECT_EQ(object->m[2][2], 1.0);
+  EXPECT_EQ(object->m[3][3], 1.0);
+  EXPECT_EQ(object->m[0][3], 40.0) << "the place stays";
+  EXPECT_EQ(object->m[0][1], 0.25);
+  Deliver(kInputComponents, GUIMSG_RESETSCALE, 7, nullptr);   // no such view
+}
+
+// ---------------------------------------------------------------------------------------
+// The tooltip of the cursor query
+// ---------------------------------------------------------------------------------------
+namespace {
+
+class CursorTooltip : public SelectingView {
+ protected:
+  void SetUp() override {
+    SelectingView::SetUp();
+    pins_ = {{12, 3072, RECT{230, 60, 236, 66}},     // output 0 of the second component
+             {12, 3073, RECT{230, 80, 236, 86}},     // its output 1
+             {1, 2048, RECT{0, 140, 6, 160}}};       // the diagram's first output
+    outputNames_[0] = const_cast<char*>("Summe");
+    outputNames_[1] = const_cast<char*>("");
+    componentNames_.tableBNames = outputNames_;
+    diagram_.components[1].type.names = &componentNames_;
+    diagram_.components[1].outputs[0].format = 11;
+    diagram_.components[1].outputs[1].format = 21;
+    diagramNames_[0] = const_cast<char*>("Ergebnis");
+    boundaryNames_.tableANames = diagramNames_;
+    diagram_.boundaryType.names = &boundaryNames_;
+    diagram_.boundaryType.tableA = {1, 1, boundaryPins_};
+    boundaryPins_[0].format = 30;
+    instance_.SetHandler(FakeEngineInstance::kGetFormatDescription, [this](const FakeCall& call) {
+      switch (call.Arg<int>(0)) {
+        case 11: return reinterpret_cast<intptr_t>(&number_);
+        case 21: return reinterpret_cast<intptr_t>(&twoNames_);
+        default: return intptr_t{0};
+      }
+    });
+  }
+  // The text of the HM_TOOLTIP the query sends, or "(none)".
+  std::string QueryAt(POINT p) {
+    host_.ClearReceived();
+    GUIMESSAGE query{GUIMSG_CURSORQUERY, &p, 0, nullptr};
+    element_.MessageToElObj(context_, 6, 2, &query);
+    for (const auto& received : host_.Received())
+      if (received.message == HM_TOOLTIP)
+        return reinterpret_cast<const char*>(received.wParam);
+    return "(none)";
+  }
+
+  char* outputNames_[2]{};
+  char* diagramNames_[1]{};
+  NameRecord componentNames_{}, boundaryNames_{};
+  PinRecord boundaryPins_[1]{};
+  FormatDescA number_{"Zahl\0", 0, 0, 0, nullptr};
+  FormatDescA twoNames_{"Zahl\0Text\0", 0, 0, 0, nullptr};
+};
+
+}  // namespace
+
+TEST_F(CursorTooltip, NamesWhatLiesUnderTheCursor) {
+  struct Case {
+    const char* what;
+    POINT at;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"a named pin and its format", {232, 62}, "Summe (Zahl)"},
+      {"a pin without a name, its format with two names", {232, 82}, "nicht dokumentiert (Zahl, Text)"},
+      {"a pin of the diagram, its format without names", {2, 150}, "Ergebnis"},
+      {"a component's body", {170, 70}, ""},
+      {"empty space", {300, 250}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(QueryAt(c.at), c.text);
+  }
+}
+
+TEST_F(CursorTooltip, StaysWhileAConnectionIsDrawnAndIsEmptiedByOtherDrags) {
+  EXPECT_EQ(QueryAt(POINT{232, 62}), "Summe (Zahl)");
+  element_.SetTrackingState(kTrackDrawingConnection, 0);
+  EXPECT_EQ(QueryAt(POINT{232, 62}), "(none)");
+  element_.SetTrackingState(kTrackRubberBand, 0);
+  EXPECT_EQ(QueryAt(POINT{232, 62}), "");
+  element_.SetTrackingState(kTrackIdle, 0);
+}
