@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -419,6 +420,49 @@ TEST_F(EditedDiagram, AnAreaIsCopiedAsAPicture) {
   ASSERT_TRUE(found);
   EXPECT_EQ(info.bmWidth, 120);
   EXPECT_EQ(info.bmHeight, 80);
+}
+
+TEST_F(EditedDiagram, TheCopiedPictureHoldsThePixelsOfTheArea) {
+  // A pattern on the shown view window: white, a red block and a blue block.
+  HWND window = host_.hwnd();
+  SetWindowPos(window, HWND_TOPMOST, 0, 0, 400, 300, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  UpdateWindow(window);
+  struct Block {
+    RECT rect;
+    COLORREF colour;
+  };
+  const Block blocks[] = {{{0, 0, 300, 200}, RGB(255, 255, 255)},
+                          {{60, 60, 100, 90}, RGB(255, 0, 0)},
+                          {{120, 100, 150, 125}, RGB(0, 0, 255)}};
+  {
+    tolq::WindowDc dc(window);
+    for (const Block& block : blocks) {
+      tolq::UniqueBrush brush(CreateSolidBrush(block.colour));
+      FillRect(dc.get(), &block.rect, brush.get());
+    }
+  }
+  Request(EDMSG_VIEWCOMMAND, 0, EDVIEW_COPYAREA, nullptr);
+  Drag({40, 50}, {100, 80}, {160, 130});
+  ASSERT_TRUE(OpenClipboard(window));
+  auto bitmap = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
+  ASSERT_NE(bitmap, nullptr);
+  tolq::UniqueMemoryDc memory(CreateCompatibleDC(nullptr));
+  std::optional<tolq::SelectedObject> selected(std::in_place, memory.get(), bitmap);
+  // Probes in the picture, with the colour of the view window at that place (offset by the
+  // area's top-left corner, (40, 50)).
+  struct Probe {
+    POINT at;
+    COLORREF colour;
+  };
+  const Probe probes[] = {{{5, 5}, RGB(255, 255, 255)},  {{25, 15}, RGB(255, 0, 0)},  {{59, 39}, RGB(255, 0, 0)},
+                          {{60, 40}, RGB(255, 255, 255)}, {{85, 55}, RGB(0, 0, 255)}, {{105, 70}, RGB(0, 0, 255)},
+                          {{115, 75}, RGB(255, 255, 255)}};
+  for (const Probe& probe : probes)
+    EXPECT_EQ(GetPixel(memory.get(), probe.at.x, probe.at.y), probe.colour)
+        << "at " << probe.at.x << "," << probe.at.y;
+  selected.reset();
+  CloseClipboard();
+  ShowWindow(window, SW_HIDE);
 }
 
 }  // namespace
