@@ -144,3 +144,52 @@ TEST_F(SelectingView, DraggingMovesTheSelectionByTheSnappedOffset) {
   element_.MessageToElObj(context_, 6, 2, &arrow);
   EXPECT_EQ(moves, (std::vector<std::vector<int>>{{2, GUIMSG_TRANSFORM, 0, 1}}));
 }
+
+namespace {
+
+// The extents that HM_GROWEXTENT carries to the view-1 window (the record lives only while
+// the message is handled).
+std::vector<ViewSize> g_grownExtents;
+WNDPROC g_view1Proc = nullptr;
+LRESULT CALLBACK KeepGrownExtents(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == HM_GROWEXTENT && wParam)
+    g_grownExtents.push_back(*reinterpret_cast<const ViewSize*>(wParam));
+  return CallWindowProcA(g_view1Proc, hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+TEST_F(SelectingView, MovingInTheUserInterfaceViewGrowsItsExtent) {
+  tolq::testing::HostWindow view1;
+  HWND window = view1.hwnd();
+  GUIMESSAGE attach{GUIMSG_HOSTWINDOW, nullptr, 1, &window};
+  element_.MessageToElObj(context_, 6, 2, &attach);
+  g_grownExtents.clear();
+  g_view1Proc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&KeepGrownExtents)));
+  auto mouse = [&](int event, POINT p) {
+    MOUSEMESSAGE record{event, &p, 1, nullptr};
+    GUIMESSAGE gui{GUIMSG_MOUSE, nullptr, 1, &record};
+    element_.MessageToElObj(context_, 6, 2, &gui);
+  };
+  // The first component (40, 40, 100, 100), selected in view 1, is being moved: the extent
+  // follows its right and bottom edges and never shrinks.
+  SelectionRecord selected{1, 11, 0, RECT{40, 40, 100, 100}, &diagram_.Node(0), 0, 0};
+  GUIMESSAGE report{GUIMSG_SELECT, nullptr, 1, &selected};
+  element_.MessageToElObj(context_, 6, 3, &report);
+  element_.SetTrackingState(kTrackMoving, 1);
+  element_.SetTrackingPoints(POINT{60, 60}, POINT{60, 60});
+  mouse(GUIMOUSE_MOVE, POINT{90, 60});
+  mouse(GUIMOUSE_MOVE, POINT{160, 120});
+  mouse(GUIMOUSE_MOVE, POINT{100, 70});
+  element_.CancelTracking(1);
+  SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_view1Proc));
+  ASSERT_FALSE(g_grownExtents.empty());
+  const ViewSize last = g_grownExtents.back();
+  EXPECT_EQ(last.width, 200);
+  EXPECT_EQ(last.height, 160);
+  for (size_t i = 1; i < g_grownExtents.size(); ++i) {
+    EXPECT_GE(g_grownExtents[i].width, g_grownExtents[i - 1].width);
+    EXPECT_GE(g_grownExtents[i].height, g_grownExtents[i - 1].height);
+  }
+}
