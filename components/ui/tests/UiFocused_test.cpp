@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Buttons.h"
+#include "Checks.h"
 #include "SheetDriver.h"
 #include "Statics.h"
 #include "TextDisplay.h"
@@ -53,6 +54,10 @@ TEST_F(SheetCases, ApplyChangesTheControlAndCancelRestoresEverything) {
       {"frame", Maker<CStaticFrame>(), IDC_ST_TRANSPARENT, kPropTransparent},
       {"text display", Maker<CText>(), IDC_TD_TRANSPARENT, kPropTransparent},
       {"edit field", Maker<CTextbox2>(), IDC_TB_READONLY, kPropReadonly},
+      {"check box", Maker<CCheckBox>(), IDC_CB_TRISTATE, kPropTriState},
+      {"second check box", Maker<CCheckbox2>(), IDC_CB_LEFTTEXT, kPropLeftText},
+      {"radio button", Maker<CRadioButton>(), IDC_RB_PUSHLIKE, kPropPushLike},
+      {"group frame", Maker<CGroup>(), IDC_GB_STATICEDGE, kPropStaticEdge},
   };
   for (const SheetCase& c : cases) {
     SCOPED_TRACE(c.name);
