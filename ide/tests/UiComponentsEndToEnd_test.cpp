@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
@@ -21,6 +22,7 @@
 #include "PlacedComponent.h"
 #include "RecordingLibrary.h"
 #include "ProgramFrame.h"
+#include "SampleDiagram.h"
 #include "ScopedAppState.h"
 #include "IdeRes.h"
 
@@ -137,8 +139,9 @@ struct Payload {
 
 // What a sink heard, by element id.
 struct Heard {
-  std::vector<BYTE> bytes;  // the datum; for a String its text
+  std::vector<BYTE> bytes;  // the last datum; for a String its text
   int size = 0;
+  std::vector<int> integers;  // every Integer, in order
 };
 
 class WiredComponents : public UiComponentsEndToEnd {
@@ -188,6 +191,8 @@ class WiredComponents : public UiComponentsEndToEnd {
         heard->bytes.assign(datum->text, datum->text + datum->length);
       } else if (size > 0 && size <= 8) {
         heard->bytes.assign(static_cast<const BYTE*>(data), static_cast<const BYTE*>(data) + size);
+        if (size == 4)
+          heard->integers.push_back(*static_cast<const int*>(data));
       }
     };
     ASSERT_EQ(instance->Connect(component, output, id, kRecorderInput), ENGINE_OK);
@@ -236,6 +241,8 @@ TEST_F(WiredComponents, TypedNumbersTextsAndPropertiesTravelOverTheWires) {
   const int field = Place(record, "Textbox2.gec", POINT{120, 100});
   const int label = Place(record, "StaticText.gec", POINT{280, 100});
   const int button = Place(record, "CommandButton.gec", POINT{120, 220});
+  const int box = Place(record, "Checkbox2.gec", POINT{280, 220});
+  ASSERT_GT(box, 0);
   ASSERT_GT(field, 0);
   ASSERT_GT(label, 0);
   ASSERT_GT(button, 0);
@@ -249,6 +256,10 @@ TEST_F(WiredComponents, TypedNumbersTextsAndPropertiesTravelOverTheWires) {
   const int caption = Source(instance, label, 7);
   const int setProperty = Source(instance, button, 3);
   const int askProperty = Source(instance, button, 4);
+  Heard state, decided;
+  Sink(instance, box, 3, &state, false);
+  Sink(instance, box, 4, &decided, false);
+  const int boxProperty = Source(instance, box, 3);
 
   SendMessageA(client_, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(record->views[kDiagramView]), 0);
   Command(IDC_VIEW_RUN);
@@ -259,7 +270,9 @@ TEST_F(WiredComponents, TypedNumbersTextsAndPropertiesTravelOverTheWires) {
   const std::vector<HWND> buttons = ControlsOf(record->views[kUserInterfaceView], kButtonClass);
   ASSERT_EQ(edits.size(), 1u);
   ASSERT_EQ(statics.size(), 1u);
-  ASSERT_EQ(buttons.size(), 1u);
+  ASSERT_EQ(buttons.size(), 2u);
+  const HWND boxControl = (GetWindowLongA(buttons[0], GWL_STYLE) & BS_TYPEMASK) == BS_PUSHBUTTON ? buttons[1] : buttons[0];
+  const HWND buttonControl = boxControl == buttons[0] ? buttons[1] : buttons[0];
 
   // A number typed with a German comma into a field of the number category (format
   // category 0, property 276), sent on the pulse of input 8.
@@ -288,15 +301,50 @@ TEST_F(WiredComponents, TypedNumbersTextsAndPropertiesTravelOverTheWires) {
   // Input 3 {90, "Los"} changes the button's caption; input 4 {90} answers it on output 2.
   const PropertyRecord setCaption{90, {3, "Los"}};
   SendNow(instance, setProperty, &setCaption, sizeof setCaption);
-  GetWindowTextA(buttons[0], shown, sizeof shown);
+  GetWindowTextA(buttonControl, shown, sizeof shown);
   EXPECT_STREQ(shown, "Los");
   const int32_t captionId = 90;
   SendNow(instance, askProperty, &captionId, sizeof captionId);
   EXPECT_EQ(Text(property), "Los");
 
+  // A three-state second check box clicked three times: 4 = 1 and 3 = 1, then 3 = 2, then
+  // 4 = 0 and 3 = 0.
+  const PropertyRecord triState{205, {1, "1"}};
+  SendNow(instance, boxProperty, &triState, sizeof triState);
+  for (int click = 0; click < 3; ++click) {
+    SendMessageA(boxControl, BM_CLICK, 0, 0);
+    HostWindow::PumpPending();
+  }
+  EXPECT_EQ(state.integers, (std::vector<int>{1, 2, 0}));
+  EXPECT_EQ(decided.integers, (std::vector<int>{1, 0}));
+
   Command(IDC_TEST_STOP);
   Command(IDC_VIEW_DIAGRAM);
+
+  // Saved and opened again: the controls come back with the texts and styles they had.
+  const std::string path = tolq::testing::TempPath("tolq_ui_components.wvr");
+  DeleteFileA(path.c_str());
+  ASSERT_EQ(instance->Save(path.c_str()), ENGINE_OK);
+  for (HWND view : {record->views[kUserInterfaceView], record->views[kDiagramView]})
+    SendMessageA(client_, WM_MDIDESTROY, reinterpret_cast<WPARAM>(view), 0);
+  CloseDocumentIfHidden(record->views[kDiagramView]);
+  HostWindow::PumpPending();
+  ASSERT_EQ(OpenDocument(path.c_str(), OpenPlacement{}), 0);
+  DocumentRecord* reopened = FirstDocumentRecord();
+  ASSERT_NE(reopened, nullptr);
+  HostWindow::PumpPending();
+  std::vector<std::string> texts;
+  for (const char* className : {"SORVAStatic", kButtonClass})
+    for (HWND control : ControlsOf(reopened->views[kUserInterfaceView], className)) {
+      GetWindowTextA(control, shown, sizeof shown);
+      texts.push_back(shown);
+      if ((GetWindowLongA(control, GWL_STYLE) & BS_TYPEMASK) == BS_AUTO3STATE)
+        texts.push_back("three states");
+    }
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ(texts, (std::vector<std::string>{"Default", "Los", "Neu", "three states"}));
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
+  DeleteFileA(path.c_str());
 }
 
 }  // namespace
