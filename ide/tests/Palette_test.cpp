@@ -200,6 +200,31 @@ class PaletteTest : public tolq::testing::ProgramFrameTest {
     SendMessageA(palette_, WM_NOTIFY, 1, reinterpret_cast<LPARAM>(&click));
     chosen = 0;
   }
+  // The register of files_[0] with one component placed from its element file, shown on
+  // the palette's first page: that page, and the component's node (null when a step failed).
+  const ComponentNode* RegisterWithComponent(const char* elementFile, POINT placed, HWND* page) {
+    *page = nullptr;
+    if (!tolq::testing::PlaceComponentInFile(client_, files_[0], elementFile, placed))
+      return nullptr;
+    StoreRegisters(ComputerSettingsSection().c_str(), {files_[0]});
+    if (!OpenPalette() || !(*page = PalettePage(0)))
+      return nullptr;
+    const DocumentRecord* reg = FindDocumentRecord(*page);
+    for (const ComponentNode* node = reg ? reg->instance->GetInfo()->firstNode : nullptr; node; node = node->next)
+      if (PtInRect(&node->rect, placed))
+        return node;
+    return nullptr;
+  }
+  // The diagram file opened in its window, maximized: its document.
+  DocumentRecord* OpenMaximized(const std::string& file) {
+    if (OpenDocument(file.c_str(), OpenPlacement{}) != 0)
+      return nullptr;
+    DocumentRecord* record = FirstDocumentRecord();
+    SendMessageA(client_, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(record->views[kDiagramView]), 0);
+    UpdateWindow(frame_.get());
+    HostWindow::PumpPending();
+    return record;
+  }
   // A press on the page where it shows the component, a small move (the drag begins, the
   // page holds the mouse), and the release over an empty place of the view.
   void DragIntoView(HWND page, const ComponentNode* component, HWND view) {
@@ -465,26 +490,15 @@ std::vector<int> ComponentIds(const DocumentRecord* record) {
 TEST_F(PaletteTest, ComponentIsDraggedFromARegisterIntoADiagram) {
   MessageBoxCapture boxes;
   // The register: a diagram into which the user placed a component from its file.
-  constexpr POINT kPlaced{80, 260};
-  ASSERT_TRUE(tolq::testing::PlaceComponentInFile(client_, files_[0], "EditorTestAdder.gec", kPlaced));
-  StoreRegisters(ComputerSettingsSection().c_str(), {files_[0]});
-  ASSERT_NE(OpenPalette(), nullptr);
-  HWND page = PalettePage(0);
-  ASSERT_NE(page, nullptr);
+  HWND page = nullptr;
+  const ComponentNode* component = RegisterWithComponent("EditorTestAdder.gec", POINT{80, 260}, &page);
+  ASSERT_NE(component, nullptr) << "the placed component is in the register";
   DocumentRecord* reg = FindDocumentRecord(page);
   const std::vector<int> registerBefore = ComponentIds(reg);
-  const ComponentNode* component = nullptr;
-  for (const ComponentNode* node = reg->instance->GetInfo()->firstNode; node; node = node->next)
-    if (PtInRect(&node->rect, kPlaced))
-      component = node;
-  ASSERT_NE(component, nullptr) << "the placed component is in the register";
 
-  ASSERT_EQ(OpenDocument(files_[2].c_str(), OpenPlacement{}), 0);
-  DocumentRecord* target = FirstDocumentRecord();
+  DocumentRecord* target = OpenMaximized(files_[2]);
+  ASSERT_NE(target, nullptr);
   HWND view = target->views[kDiagramView];
-  SendMessageA(client_, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(view), 0);
-  UpdateWindow(frame_.get());
-  HostWindow::PumpPending();
   const size_t targetBefore = ComponentIds(target).size();
 
   ASSERT_NO_FATAL_FAILURE(DragIntoView(page, component, view));
@@ -509,25 +523,13 @@ BOOL CALLBACK CollectButton(HWND child, LPARAM found) {
 // user-interface view, and in the run view a click on it leaves on its output 3 once.
 TEST_F(PaletteTest, PushButtonFromARegisterClicksInTheRunView) {
   MessageBoxCapture boxes;
-  constexpr POINT kPlaced{80, 260};
-  ASSERT_TRUE(tolq::testing::PlaceComponentInFile(client_, files_[0], "CommandButton.gec", kPlaced));
-  StoreRegisters(ComputerSettingsSection().c_str(), {files_[0]});
-  ASSERT_NE(OpenPalette(), nullptr);
-  HWND page = PalettePage(0);
-  ASSERT_NE(page, nullptr);
+  HWND page = nullptr;
+  const ComponentNode* component = RegisterWithComponent("CommandButton.gec", POINT{80, 260}, &page);
+  ASSERT_NE(component, nullptr) << "the placed button is in the register";
   DocumentRecord* reg = FindDocumentRecord(page);
-  const ComponentNode* component = nullptr;
-  for (const ComponentNode* node = reg->instance->GetInfo()->firstNode; node; node = node->next)
-    if (PtInRect(&node->rect, kPlaced))
-      component = node;
-  ASSERT_NE(component, nullptr);
-
-  ASSERT_EQ(OpenDocument(files_[2].c_str(), OpenPlacement{}), 0);
-  DocumentRecord* target = FirstDocumentRecord();
+  DocumentRecord* target = OpenMaximized(files_[2]);
+  ASSERT_NE(target, nullptr);
   HWND view = target->views[kDiagramView];
-  SendMessageA(client_, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(view), 0);
-  UpdateWindow(frame_.get());
-  HostWindow::PumpPending();
   ASSERT_NO_FATAL_FAILURE(DragIntoView(page, component, view));
 
   std::vector<HWND> buttons;
