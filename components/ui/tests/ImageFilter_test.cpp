@@ -200,6 +200,30 @@ TEST_F(ImageFilter, WithoutTheLibraryNothingIsRead) {
   EXPECT_FALSE(ImageFilterLoaded());
 }
 
+TEST_F(ImageFilter, CopyBesideTheComponentsIsTakenFirst) {
+  // Off the search path, but in the folder of the module holding the components (here the
+  // test program): the pictures load from there.
+  SetEnvironmentVariableA("PATH", oldPath_.c_str());
+  char program[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, program, MAX_PATH);
+  std::string beside(program);
+  beside.resize(beside.find_last_of('\\') + 1);
+  beside += "tmqfiltp.dll";
+  ASSERT_TRUE(CopyFileA(tolq::testing::StagedPath("system/TolqUiEx/tmqfiltp.dll").c_str(), beside.c_str(), FALSE));
+  const std::vector<BYTE> jpeg = EncodedPicture(GUID_ContainerFormatJpeg);
+  void* image = nullptr;
+  int size = 0;
+  HGLOBAL memory = ReadMemoryJpegAsDib(jpeg.data(), static_cast<int>(jpeg.size()), &image, &size, 4, 2);
+  EXPECT_FALSE(ImageFilterLoaded());
+  const std::vector<BYTE> bmp = TakeFilterImage(memory, image, size);
+  EXPECT_TRUE(DeleteFileA(beside.c_str()));  // given back after the call
+  ASSERT_TRUE(tolq::IsBmpImage(bmp.data(), bmp.size()));
+  SIZE shown{};
+  PixelOf(bmp, 0, 0, &shown);
+  EXPECT_EQ(shown.cx, 4);
+  EXPECT_EQ(shown.cy, 2);
+}
+
 TEST_F(ImageFilter, JpegFileEntryPoint) {
   // Looked up by the components but called by none of them: reached directly.
   tolq::UniqueModule library(LoadLibraryA(tolq::testing::StagedPath("system/TolqUiEx/tmqfiltp.dll").c_str()));
