@@ -218,12 +218,8 @@ int CCommandButton::DestroyObjectWindow() {
 
 void CCommandButton::OnGUIMessage(GUIMESSAGE* msg) {
   const bool placing = msg->Message == GUIMSG_VIEWCHANGED && msg->intParam == SHELL_VIEW && Control();
-  if (msg->Message == GUIMSG_COMMAND && msg->vpParam) {
-    const auto* notification = static_cast<const ControlNotification*>(msg->vpParam);
-    if (ValidView(notification->view) && notification->control &&
-        notification->control == GetObjectWindow(notification->view) && notification->code == BN_CLICKED)
-      OnClicked();
-  }
+  if (IsOwnNotification(msg, BN_CLICKED))
+    OnClicked();
   CButton::OnGUIMessage(msg);
   if (placing && Control()) {
     RECT client;

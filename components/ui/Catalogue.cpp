@@ -4,6 +4,7 @@
 #include <new>
 
 #include "Buttons.h"
+#include "Checks.h"
 #include "Statics.h"
 #include "TextDisplay.h"
 #include "Textbox.h"
@@ -26,11 +27,11 @@ struct CatalogueRow {
 // Every type number of the catalogue, in order.
 const CatalogueRow kCatalogue[] = {
     {kNumberTextbox, Create<CTextbox>},     {kNumberListbox, nullptr},  {kNumberSlider, nullptr},
-    {kNumberSpinButton, nullptr},  {kNumberStaticText, Create<CStaticText>}, {kNumberGroup, nullptr},
+    {kNumberSpinButton, nullptr},  {kNumberStaticText, Create<CStaticText>}, {kNumberGroup, Create<CGroup>},
     {kNumberComboBox, nullptr},    {kNumberMenu, nullptr},     {kNumberCommandButton, Create<CCommandButton>},
-    {kNumberCheckBox, nullptr},    {kNumberRadioButton, nullptr}, {23, nullptr}, {24, nullptr}, {25, nullptr},
+    {kNumberCheckBox, Create<CCheckBox>},    {kNumberRadioButton, Create<CRadioButton>}, {23, nullptr}, {24, nullptr}, {25, nullptr},
     {26, nullptr}, {27, nullptr}, {28, nullptr}, {29, nullptr}, {30, nullptr}, {31, nullptr}, {32, nullptr},
-    {kNumberTextbox2, Create<CTextbox2>},    {kNumberCheckbox2, nullptr}, {35, nullptr}, {36, nullptr}, {37, nullptr},
+    {kNumberTextbox2, Create<CTextbox2>},    {kNumberCheckbox2, Create<CCheckbox2>}, {35, nullptr}, {36, nullptr}, {37, nullptr},
     {kNumberStaticFrame, Create<CStaticFrame>}, {kNumberCommandButton2, Create<CCommandButton2>},
     {40, nullptr}, {41, nullptr}, {kNumberText, Create<CText>}, {43, nullptr}, {44, nullptr}, {kNumberText2, Create<CText2>},
     {46, nullptr}, {47, nullptr}, {48, nullptr}, {49, nullptr}, {50, nullptr}, {51, nullptr}, {52, nullptr},

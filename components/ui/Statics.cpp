@@ -16,7 +16,6 @@ constexpr char kStaticTextOlderVersion[] = "Version 01.0001";
 constexpr char kStaticFrameVersion[] = "Version 01.0001";
 constexpr RECT kStaticTextRect{0, 0, 90, 30};
 constexpr DWORD kFrameType = 0x0A;  // SS_GRAYFRAME | SS_BLACKRECT: drawn only by edges and background
-constexpr int kEdgePixels = 6;
 constexpr int kFrameBackEntry = 0;
 
 const PropertyDefault kStaticTextProperties[] = {
@@ -252,30 +251,6 @@ HRESULT CStaticFrame::UnpackData() {
 void CStaticFrame::OnCreateWindow() {
   CreateControl("STATIC", kStaticClass, "", WS_CLIPSIBLINGS | WS_CLIPCHILDREN | kFrameType, 0);
   SetEdgePickArea();
-}
-
-void CStaticFrame::EdgeStrips(const RECT& rect, int width, int height, RECT strips[4]) {
-  strips[0] = {rect.left, rect.top, rect.left + width, rect.bottom};
-  strips[1] = {rect.left, rect.top, rect.right, rect.top + height};
-  strips[2] = {rect.right - width, rect.top, rect.right, rect.bottom};
-  strips[3] = {rect.left, rect.bottom - height, rect.right, rect.bottom};
-}
-
-void CStaticFrame::SetEdgePickArea() {
-  const RECT& rect = InitialRect();
-  RecreatePickSegment(SHELL_VIEW);
-  UpdateSegmentTransform(SHELL_VIEW);
-  const POINT corners[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};
-  POINT mapped[2] = {};
-  MapViewPoints(SHELL_VIEW, 2, corners, mapped);
-  const int logicalWidth = rect.right - rect.left, logicalHeight = rect.bottom - rect.top;
-  const int mappedWidth = std::abs(mapped[1].x - mapped[0].x), mappedHeight = std::abs(mapped[1].y - mapped[0].y);
-  const int stripWidth = mappedWidth > 0 ? std::max(logicalWidth * kEdgePixels / mappedWidth, 1) : kEdgePixels;
-  const int stripHeight = mappedHeight > 0 ? std::max(logicalHeight * kEdgePixels / mappedHeight, 1) : kEdgePixels;
-  RECT strips[4];
-  EdgeStrips(rect, stripWidth, stripHeight, strips);
-  for (const RECT& strip : strips)
-    SetPickRect(SHELL_VIEW, 1, FM_OUTLINE, &strip);
 }
 
 void CStaticFrame::OnGUIMessage(GUIMESSAGE* msg) {

@@ -59,17 +59,11 @@ class CStaticFrame : public CUIComponent {
   bool ErasesBackground() const override { return false; }
   void SetVisible(int) override {}
 
-  // The four edge strips of a rectangle, each `width` wide (left, top, right, bottom).
-  static void EdgeStrips(const RECT& rect, int width, int height, RECT strips[4]);
-
  protected:
   void AddPropertyPages(PROPSHEETPAGE** pages, int* count) override;
   void InitPropertyPage(HWND page) override;
   int OnPropertyPageMessage(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) override { return 0; }
   int ApplyPropertyPage(HWND page) override;
-
- private:
-  void SetEdgePickArea();
 };
 
 }  // namespace tolq::ui

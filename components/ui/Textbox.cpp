@@ -87,21 +87,6 @@ const OBJ_PROC kTextbox2Inputs[] = {ToObjProc(&CTextbox2::IN_Integer), ToObjProc
 
 int IntOf(const VARIANT& value) { return value.vt == VT_I4 ? value.lVal : 0; }
 
-// The entries of a '|'-separated list text.
-std::vector<std::string> ListTexts(UINT id) {
-  std::vector<std::string> texts;
-  const std::string all = tolq::LoadText(id);
-  std::size_t from = 0;
-  while (from <= all.size()) {
-    const std::size_t bar = all.find('|', from);
-    texts.push_back(all.substr(from, bar == std::string::npos ? std::string::npos : bar - from));
-    if (bar == std::string::npos)
-      break;
-    from = bar + 1;
-  }
-  return texts;
-}
-
 DWORD AutoScrollStyle(int value) {
   switch (value) {
     case 1: return ES_AUTOHSCROLL;

@@ -60,6 +60,36 @@ std::string PageText(UINT id) { return tolq::LoadText(id); }
 
 }  // namespace
 
+std::vector<std::string> ListTexts(UINT id) {
+  std::vector<std::string> texts;
+  const std::string all = tolq::LoadText(id);
+  std::size_t from = 0;
+  while (from <= all.size()) {
+    const std::size_t bar = all.find('|', from);
+    texts.push_back(all.substr(from, bar == std::string::npos ? std::string::npos : bar - from));
+    if (bar == std::string::npos)
+      break;
+    from = bar + 1;
+  }
+  return texts;
+}
+
+bool CUIComponent::IsOwnNotification(const GUIMESSAGE* msg, int code) const {
+  if (msg->Message != GUIMSG_COMMAND || !msg->vpParam)
+    return false;
+  const auto* notification = static_cast<const ControlNotification*>(msg->vpParam);
+  return ValidView(notification->view) && notification->control &&
+         notification->control == GetObjectWindow(notification->view) && notification->code == code;
+}
+
+void CUIComponent::PropertyToPageComboList(HWND page, int control, int id, UINT listText) const {
+  const std::vector<std::string> texts = ListTexts(listText);
+  std::vector<const char*> pointers;
+  for (const std::string& text : texts)
+    pointers.push_back(text.c_str());
+  PropertyToPageCombo(page, control, id, static_cast<int>(pointers.size()), pointers.data());
+}
+
 CUIComponent::CUIComponent() { UESet(kComponentInputs, 4); }
 
 CUIComponent::~CUIComponent() {
@@ -367,6 +397,33 @@ bool CUIComponent::ChooseControlFont(HWND owner, const char* placeholder) {
 void CUIComponent::RelayToolTipEvent(const MSG& message) const {
   if (toolTip_ && IsWindow(toolTip_))
     SendMessageA(toolTip_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&message));
+}
+
+// ---- Pick area along the edges ------------------------------------------------------
+int CUIComponent::EdgeStripUnits(int units, int mapped, int pixels) {
+  if (mapped <= 0)
+    return pixels;
+  return std::max(std::abs(units) * pixels / mapped, 1);
+}
+
+void CUIComponent::SetEdgePickArea() {
+  constexpr int kEdgePixels = 6;
+  const RECT& rect = initialRect_;
+  RecreatePickSegment(SHELL_VIEW);
+  UpdateSegmentTransform(SHELL_VIEW);
+  const POINT corners[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};
+  POINT mapped[2] = {};
+  MapViewPoints(SHELL_VIEW, 2, corners, mapped);
+  const int stripWidth = EdgeStripUnits(rect.right - rect.left, std::abs(mapped[1].x - mapped[0].x), kEdgePixels);
+  const int stripHeight = EdgeStripUnits(rect.bottom - rect.top, std::abs(mapped[1].y - mapped[0].y), kEdgePixels);
+  const RECT strips[4] = {
+      {rect.left, rect.top, rect.left + stripWidth, rect.bottom},     // left
+      {rect.left, rect.top, rect.right, rect.top + stripHeight},      // top
+      {rect.right - stripWidth, rect.top, rect.right, rect.bottom},   // right
+      {rect.left, rect.bottom - stripHeight, rect.right, rect.bottom},  // bottom
+  };
+  for (const RECT& strip : strips)
+    SetPickRect(SHELL_VIEW, 1, FM_OUTLINE, &strip);
 }
 
 // ---- GUI messages ---------------------------------------------------------------------

@@ -125,6 +125,13 @@ struct StringDatum {
 };
 static_assert(sizeof(StringDatum) == 8);
 
+// A style bit of the control that a boolean property switches (GWL_STYLE or GWL_EXSTYLE).
+struct StyleBit {
+  int id;
+  int index;
+  DWORD bits;
+};
+
 // A check box of a property page and the boolean property it shows.
 struct PageCheck {
   int control;
@@ -137,6 +144,9 @@ bool VariantIsOn(const VARIANT& value);
 // The length of a String's text that may be read: the given length clamped to the text's
 // own length; -1 for a null text or a negative length.
 int UsableLength(const char* text, int length);
+
+// The entries of a '|'-separated list text of the resources.
+std::vector<std::string> ListTexts(UINT id);
 
 // Property text rules: true for "TRUE" in any case or a nonzero integer.
 bool TextIsTrue(const char* text);
@@ -226,6 +236,10 @@ class CUIComponent : public CElemObjectUIWindow, public tolq::CPropertySheets {
   const char* TypeCaption() const { return typeCaption_.c_str(); }
   void RelayToolTipEvent(const MSG& message) const;
 
+  // The width in the component's units of a strip of `pixels` device pixels, for an extent
+  // of `units` shown as `mapped` pixels; at least 1 (the pixels themselves when unmapped).
+  static int EdgeStripUnits(int units, int mapped, int pixels);
+
   // ---- Colours --------------------------------------------------------------------------
   void SetSystemColorDefault(int id, int sysColor);
   void ColorToProperty(int id, int colorIndex);
@@ -239,6 +253,8 @@ class CUIComponent : public CElemObjectUIWindow, public tolq::CPropertySheets {
   void PropertyToPageCheck(HWND page, int control, int id) const;
   void PropertyToPageText(HWND page, int control, int id) const;
   void PropertyToPageCombo(HWND page, int control, int id, int count, const char* const* texts) const;
+  // The combo box filled from a '|'-separated list text, the property's entry selected.
+  void PropertyToPageComboList(HWND page, int control, int id, UINT listText) const;
   template <std::size_t N>
   void PropertiesToPageChecks(HWND page, const PageCheck (&checks)[N]) const {
     for (const PageCheck& check : checks)
@@ -319,6 +335,21 @@ class CUIComponent : public CElemObjectUIWindow, public tolq::CPropertySheets {
   // refreshes its frame.
   void SetStyleBits(int index, DWORD bits, bool on);
   HWND Control() const { return GetObjectWindow(SHELL_VIEW); }
+  // Sets or clears the style bit of the table row for `id`; false when no row names it.
+  template <std::size_t N>
+  bool ApplyStyleBit(const StyleBit (&table)[N], int id, bool on) {
+    for (const StyleBit& row : table)
+      if (row.id == id) {
+        SetStyleBits(row.index, row.bits, on);
+        return true;
+      }
+    return false;
+  }
+  // GUI message 13 with notification `code` from the component's own control in its view.
+  bool IsOwnNotification(const GUIMESSAGE* msg, int code) const;
+  // The pick area of view 1 reduced to four strips along the initial rectangle's edges,
+  // each six device pixels wide at the view's present scale.
+  void SetEdgePickArea();
 
   void SendPropertyText(int length, const char* text);
   // Output senders.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "AppEventDispatcher.h"
 #include "AppState.h"
 #include "DockLayout.h"
 #include "DocumentRecord.h"
@@ -198,6 +199,57 @@ class PaletteTest : public tolq::testing::ProgramFrameTest {
     NMHDR click{tabs, 1, static_cast<UINT>(NM_RCLICK)};
     SendMessageA(palette_, WM_NOTIFY, 1, reinterpret_cast<LPARAM>(&click));
     chosen = 0;
+  }
+  // The register of files_[0] with one component placed from its element file, shown on
+  // the palette's first page: that page, and the component's node (null when a step failed).
+  const ComponentNode* RegisterWithComponent(const char* elementFile, POINT placed, HWND* page) {
+    *page = nullptr;
+    if (!tolq::testing::PlaceComponentInFile(client_, files_[0], elementFile, placed))
+      return nullptr;
+    StoreRegisters(ComputerSettingsSection().c_str(), {files_[0]});
+    if (!OpenPalette() || !(*page = PalettePage(0)))
+      return nullptr;
+    const DocumentRecord* reg = FindDocumentRecord(*page);
+    for (const ComponentNode* node = reg ? reg->instance->GetInfo()->firstNode : nullptr; node; node = node->next)
+      if (PtInRect(&node->rect, placed))
+        return node;
+    return nullptr;
+  }
+  // The diagram file opened in its window, maximized: its document.
+  DocumentRecord* OpenMaximized(const std::string& file) {
+    if (OpenDocument(file.c_str(), OpenPlacement{}) != 0)
+      return nullptr;
+    DocumentRecord* record = FirstDocumentRecord();
+    SendMessageA(client_, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(record->views[kDiagramView]), 0);
+    UpdateWindow(frame_.get());
+    HostWindow::PumpPending();
+    return record;
+  }
+  // A press on the page where it shows the component, a small move (the drag begins, the
+  // page holds the mouse), and the release over an empty place of the view.
+  void DragIntoView(HWND page, const ComponentNode* component, HWND view) {
+    const POINT press{(component->rect.left + component->rect.right) / 2,
+                      (component->rect.top + component->rect.bottom) / 2};
+    POINT screen = press;
+    ClientToScreen(page, &screen);
+    SetCursorPos(screen.x, screen.y);
+    ASSERT_EQ(WindowFromPoint(screen), page);
+    SendMessageA(page, WM_SETCURSOR, reinterpret_cast<WPARAM>(page), MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
+    SendMessageA(page, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
+    SendMessageA(page, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(press.x + 20, press.y + 10));
+    EXPECT_EQ(GetCapture(), page) << "the drag holds the mouse";
+    RECT client{};
+    GetClientRect(view, &client);
+    POINT drop{client.right - 40, client.bottom - 30};
+    ClientToScreen(view, &drop);
+    SetCursorPos(drop.x, drop.y);
+    ASSERT_EQ(WindowFromPoint(drop), view);
+    HostWindow::PumpPending();
+    POINT inPage = drop;
+    ScreenToClient(page, &inPage);
+    SendMessageA(page, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(inPage.x, inPage.y));
+    SendMessageA(page, WM_LBUTTONUP, 0, MAKELPARAM(inPage.x, inPage.y));
+    HostWindow::PumpPending();
   }
   static int DocumentCount() {
     int count = 0;
@@ -438,57 +490,69 @@ std::vector<int> ComponentIds(const DocumentRecord* record) {
 TEST_F(PaletteTest, ComponentIsDraggedFromARegisterIntoADiagram) {
   MessageBoxCapture boxes;
   // The register: a diagram into which the user placed a component from its file.
-  constexpr POINT kPlaced{80, 260};
-  ASSERT_TRUE(tolq::testing::PlaceComponentInFile(client_, files_[0], "EditorTestAdder.gec", kPlaced));
-  StoreRegisters(ComputerSettingsSection().c_str(), {files_[0]});
-  ASSERT_NE(OpenPalette(), nullptr);
-  HWND page = PalettePage(0);
-  ASSERT_NE(page, nullptr);
+  HWND page = nullptr;
+  const ComponentNode* component = RegisterWithComponent("EditorTestAdder.gec", POINT{80, 260}, &page);
+  ASSERT_NE(component, nullptr) << "the placed component is in the register";
   DocumentRecord* reg = FindDocumentRecord(page);
   const std::vector<int> registerBefore = ComponentIds(reg);
-  const ComponentNode* component = nullptr;
-  for (const ComponentNode* node = reg->instance->GetInfo()->firstNode; node; node = node->next)
-    if (PtInRect(&node->rect, kPlaced))
-      component = node;
-  ASSERT_NE(component, nullptr) << "the placed component is in the register";
 
-  ASSERT_EQ(OpenDocument(files_[2].c_str(), OpenPlacement{}), 0);
-  DocumentRecord* target = FirstDocumentRecord();
+  DocumentRecord* target = OpenMaximized(files_[2]);
+  ASSERT_NE(target, nullptr);
   HWND view = target->views[kDiagramView];
-  SendMessageA(client_, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(view), 0);
-  UpdateWindow(frame_.get());
-  HostWindow::PumpPending();
   const size_t targetBefore = ComponentIds(target).size();
 
-  // Pressed where the page shows the component, and moved a little: the drag begins.
-  const POINT press{(component->rect.left + component->rect.right) / 2,
-                    (component->rect.top + component->rect.bottom) / 2};
-  POINT screen = press;
-  ClientToScreen(page, &screen);
-  SetCursorPos(screen.x, screen.y);
-  ASSERT_EQ(WindowFromPoint(screen), page);
-  SendMessageA(page, WM_SETCURSOR, reinterpret_cast<WPARAM>(page), MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
-  SendMessageA(page, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
-  SendMessageA(page, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(press.x + 20, press.y + 10));
-  EXPECT_EQ(GetCapture(), page) << "the drag holds the mouse";
-
-  // Released over an empty place of the diagram's window.
-  RECT client{};
-  GetClientRect(view, &client);
-  POINT drop{client.right - 40, client.bottom - 30};
-  ClientToScreen(view, &drop);
-  SetCursorPos(drop.x, drop.y);
-  ASSERT_EQ(WindowFromPoint(drop), view);
-  HostWindow::PumpPending();
-  POINT inPage = drop;
-  ScreenToClient(page, &inPage);
-  SendMessageA(page, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(inPage.x, inPage.y));
-  SendMessageA(page, WM_LBUTTONUP, 0, MAKELPARAM(inPage.x, inPage.y));
-  HostWindow::PumpPending();
+  ASSERT_NO_FATAL_FAILURE(DragIntoView(page, component, view));
 
   EXPECT_EQ(GetCapture(), nullptr);
   EXPECT_EQ(ComponentIds(target).size(), targetBefore + 1) << "dropped into the diagram";
   EXPECT_EQ(ComponentIds(reg), registerBefore) << "the register keeps its component";
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
+  if (tolq::GetSystemService())
+    reg->instance->SetCopyComponents(nullptr, 0);  // the copy buffer lets go before the engine
+}
+
+BOOL CALLBACK CollectButton(HWND child, LPARAM found) {
+  char name[32] = {};
+  GetClassNameA(child, name, sizeof name);
+  if (std::string(name) == "SORVAButton")
+    reinterpret_cast<std::vector<HWND>*>(found)->push_back(child);
+  return TRUE;
+}
+
+// A push button dragged from a register into a diagram shows its control in the diagram's
+// user-interface view, and in the run view a click on it leaves on its output 3 once.
+TEST_F(PaletteTest, PushButtonFromARegisterClicksInTheRunView) {
+  MessageBoxCapture boxes;
+  HWND page = nullptr;
+  const ComponentNode* component = RegisterWithComponent("CommandButton.gec", POINT{80, 260}, &page);
+  ASSERT_NE(component, nullptr) << "the placed button is in the register";
+  DocumentRecord* reg = FindDocumentRecord(page);
+  DocumentRecord* target = OpenMaximized(files_[2]);
+  ASSERT_NE(target, nullptr);
+  HWND view = target->views[kDiagramView];
+  ASSERT_NO_FATAL_FAILURE(DragIntoView(page, component, view));
+
+  std::vector<HWND> buttons;
+  EnumChildWindows(target->views[kUserInterfaceView], CollectButton, reinterpret_cast<LPARAM>(&buttons));
+  ASSERT_EQ(buttons.size(), 1u) << "the dropped button's control";
+
+  SendMessageA(client_, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(view), 0);
+  auto command = [](int id) { GetDispatcher().OnCommand(0, id, nullptr, 0, nullptr, kSourceFrame); };
+  command(IDC_VIEW_RUN);
+  HostWindow::PumpPending();
+  ASSERT_EQ(target->running, 1);
+  target->instance->SetLogOptions(LOGOPT_OUTPUTS);
+  target->instance->ClearLog();
+  SendMessageA(buttons[0], BM_CLICK, 0, 0);
+  HostWindow::PumpPending();
+  std::vector<int> outputs;  // the components' own outputs (0 and 1 carry messages)
+  const LogRecord* log = target->instance->GetLog();
+  for (int i = 0; log && i < log->count; ++i)
+    if (log->entries[i].kind == LOGKIND_OUTPUT && log->entries[i].b >= 2)
+      outputs.push_back(log->entries[i].b);
+  EXPECT_EQ(outputs, std::vector<int>{3});
+  command(IDC_TEST_STOP);
+  command(IDC_VIEW_DIAGRAM);
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
   if (tolq::GetSystemService())
     reg->instance->SetCopyComponents(nullptr, 0);  // the copy buffer lets go before the engine

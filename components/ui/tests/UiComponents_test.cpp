@@ -7,6 +7,7 @@
 #include "Buttons.h"
 #include "BmpImage.h"
 #include "Catalogue.h"
+#include "Checks.h"
 #include "Statics.h"
 #include "Textbox.h"
 #include "StateBuffer.h"
@@ -584,6 +585,10 @@ TEST(SaveLoadSave, EveryClassGivesIdenticalBytes) {
       {kNumberText2, {{kPropText, "Zweite"}}, {{kPropBackColor, 1}}},
       {kNumberTextbox, {{kPropText, "Eingabe"}, {kPropMask, "99-99"}, {kPropFormatCategory, "4"}}, {{kPropTextColor, 0}}},
       {kNumberTextbox2, {{kPropText, "12,7"}, {kPropFormatCategory, "0"}, {kPropReadonly, "1"}}, {{kPropBackColor, 1}}},
+      {kNumberCheckBox, {{kPropCaption, "Ja"}, {kPropTriState, "1"}, {kPropValue, "2"}}, {{kPropTextColor, 0}, {kPropBackColor, 1}}},
+      {kNumberCheckbox2, {{kPropCaption, "Zwei"}, {kPropValue, "1"}, {kPropLeftText, "1"}}, {{kPropBackColor, 1}}},
+      {kNumberRadioButton, {{kPropCaption, "Eins"}, {kPropValue, "1"}, {kPropGroup, "1"}}, {}},
+      {kNumberGroup, {{kPropCaption, "Auswahl"}, {kPropAlignment, "2"}, {kPropBackColor, "255"}}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);

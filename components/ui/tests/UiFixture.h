@@ -34,6 +34,7 @@ struct SentOutput {
   std::string text;    // a String datum's text
   int value;           // an Integer datum (or the pulse's 1)
   double number = 0;   // a Float datum
+  const void* element = nullptr;  // the sender of a deferred output
 };
 
 using ::tolq::testing::SavedState;
@@ -142,8 +143,9 @@ class UiFixture : public ::testing::Test {
   std::set<int> floatOutputs_;  // outputs whose 8 bytes are a Float, not a String  // HM_CHANGED received by the host  // the component whose control notifications the host hands on
 
  private:
-  void Record(int output, void* data, int size, bool deferred) {
+  void Record(int output, void* data, int size, bool deferred, const void* element = nullptr) {
     SentOutput sent{output, size, deferred, {}, 0};
+    sent.element = element;
     if (floatOutputs_.count(output) && size == static_cast<int>(sizeof(double)) && data) {
       sent.number = *static_cast<const double*>(data);
     } else if (size == static_cast<int>(sizeof(StringDatum)) && data) {
@@ -191,7 +193,7 @@ class UiFixture : public ::testing::Test {
     if (self && message == HM_DEFERREDOUTPUT && wParam) {
       const auto* standard = reinterpret_cast<const BSTMESSAGE*>(wParam);
       if (const auto* deferred = static_cast<const DeferredOutput*>(standard->vpParam))
-        self->Record(deferred->output, deferred->data, deferred->size, true);
+        self->Record(deferred->output, deferred->data, deferred->size, true, deferred->element);
       return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);

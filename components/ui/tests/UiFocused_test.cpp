@@ -7,6 +7,8 @@
 #include <string>
 
 #include "Buttons.h"
+#include "Checks.h"
+#include "Pictures.h"
 #include "SheetDriver.h"
 #include "Statics.h"
 #include "TextDisplay.h"
@@ -38,7 +40,7 @@ struct SheetCase {
 };
 
 class SheetCases : public Sheets {
- protected:
+ public:
   // Places the component of the case.
   template <class C>
   static std::function<CUIComponent*(Sheets&)> Maker() {
@@ -53,6 +55,10 @@ TEST_F(SheetCases, ApplyChangesTheControlAndCancelRestoresEverything) {
       {"frame", Maker<CStaticFrame>(), IDC_ST_TRANSPARENT, kPropTransparent},
       {"text display", Maker<CText>(), IDC_TD_TRANSPARENT, kPropTransparent},
       {"edit field", Maker<CTextbox2>(), IDC_TB_READONLY, kPropReadonly},
+      {"check box", Maker<CCheckBox>(), IDC_CB_TRISTATE, kPropTriState},
+      {"second check box", Maker<CCheckbox2>(), IDC_CB_LEFTTEXT, kPropLeftText},
+      {"radio button", Maker<CRadioButton>(), IDC_RB_PUSHLIKE, kPropPushLike},
+      {"group frame", Maker<CGroup>(), IDC_GB_STATICEDGE, kPropStaticEdge},
   };
   for (const SheetCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -164,3 +170,75 @@ TEST_F(Sheets, ReturnClicksTheRunningButtonAndNeverReachesTheFocusedField) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------
+// The system's font and file boxes, each only opened and cancelled
+// ---------------------------------------------------------------------------------------
+// The modal box of this thread in front of `behind` (null: none).
+HWND OpenBox(HWND behind) {
+  HWND active = GetActiveWindow();
+  char name[16] = {};
+  if (!active || active == behind || GetClassNameA(active, name, sizeof name) <= 0)
+    return nullptr;
+  return std::string(name) == "#32770" ? active : nullptr;
+}
+
+TEST_F(Sheets, FontBoxOfEveryPageOpensAndCancelLeavesTheFont) {
+  struct Case {
+    const char* name;
+    std::function<CUIComponent*(Sheets&)> place;
+    int fontButton;
+  };
+  const Case cases[] = {
+      {"check box", SheetCases::Maker<CCheckBox>(), IDC_CB_FONT},
+      {"radio button", SheetCases::Maker<CRadioButton>(), IDC_RB_FONT},
+      {"group frame", SheetCases::Maker<CGroup>(), IDC_GB_FONT},
+      {"static text", SheetCases::Maker<CStaticText>(), IDC_ST_FONT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CUIComponent* component = c.place(*this);
+    bool boxSeen = false;
+    // Each later tick closes the font box while it is open, then the sheet.
+    SheetDriver driver(
+        {[&] {
+          driver.sheet = tolq::CPropertySheets::SheetWindow();
+          // Returns once the font box is closed; the later ticks run inside its loop.
+          SendDlgItemMessageA(Page(driver.sheet), c.fontButton, BM_CLICK, 0, 0);
+        }},
+        [&] {
+          if (HWND box = OpenBox(driver.sheet)) {
+            boxSeen = true;
+            PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+          } else if (driver.sheet && IsWindow(driver.sheet)) {
+            PostMessageA(driver.sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+          }
+        });
+    OpenSheet(component);
+    EXPECT_TRUE(boxSeen);
+    EXPECT_STREQ(component->GetPropertyText(kPropFont), "NULL");
+    EXPECT_FALSE(component->HasChosenFont());
+  }
+}
+
+TEST_F(Sheets, PictureFileBoxesOpenAndCancelLeaveTheName) {
+  struct Case {
+    const char* name;
+    bool (*choose)(char*, int);
+  };
+  const Case cases[] = {{"bitmap", ChooseBitmapFile}, {"picture", ChoosePictureFile}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool boxSeen = false;
+    SheetDriver driver({}, [&] {
+      if (HWND box = OpenBox(host())) {
+        boxSeen = true;
+        PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+      }
+    });
+    char path[MAX_PATH] = "bild.bmp";
+    EXPECT_FALSE(c.choose(path, sizeof path));
+    EXPECT_TRUE(boxSeen);
+    EXPECT_STREQ(path, "bild.bmp");
+  }
+}

@@ -1,0 +1,246 @@
+// The image-filter library as the components reach it: TIFF and JPEG pictures written by the
+// system's encoders into a temporary folder, read back through the staged filter library.
+#include <gtest/gtest.h>
+
+#include <objbase.h>
+#include <wincodec.h>
+
+#include <string>
+#include <vector>
+
+#include "Bitmap.h"
+#include "BmpImage.h"
+#include "Handles.h"
+#include "Pictures.h"
+#include "Registration.h"
+
+namespace {
+using namespace tolq::ui;
+
+constexpr UINT kWidth = 16, kHeight = 8;
+
+// A 16 x 8 picture, red on the left half and blue on the right, encoded as `format`.
+std::vector<BYTE> EncodedPicture(const GUID& format) {
+  std::vector<BYTE> pixels(kWidth * kHeight * 3);
+  for (UINT y = 0; y < kHeight; ++y)
+    for (UINT x = 0; x < kWidth; ++x) {
+      BYTE* pixel = &pixels[(y * kWidth + x) * 3];  // blue, green, red
+      pixel[0] = x < kWidth / 2 ? 0 : 255;
+      pixel[2] = x < kWidth / 2 ? 255 : 0;
+    }
+  tolq::ComPtr<IWICImagingFactory> factory;
+  CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                   factory.put_void());
+  tolq::ComPtr<IStream> stream;
+  CreateStreamOnHGlobal(nullptr, TRUE, stream.put());
+  tolq::ComPtr<IWICBitmapEncoder> encoder;
+  tolq::ComPtr<IWICBitmapFrameEncode> frame;
+  WICPixelFormatGUID pixelFormat = GUID_WICPixelFormat24bppBGR;
+  if (!factory || !stream || FAILED(factory->CreateEncoder(format, nullptr, encoder.put())) ||
+      FAILED(encoder->Initialize(stream.get(), WICBitmapEncoderNoCache)) ||
+      FAILED(encoder->CreateNewFrame(frame.put(), nullptr)) || FAILED(frame->Initialize(nullptr)) ||
+      FAILED(frame->SetSize(kWidth, kHeight)) || FAILED(frame->SetPixelFormat(&pixelFormat)) ||
+      !IsEqualGUID(pixelFormat, GUID_WICPixelFormat24bppBGR) ||
+      FAILED(frame->WritePixels(kHeight, kWidth * 3, static_cast<UINT>(pixels.size()), pixels.data())) ||
+      FAILED(frame->Commit()) || FAILED(encoder->Commit()))
+    return {};
+  HGLOBAL memory = nullptr;
+  GetHGlobalFromStream(stream.get(), &memory);
+  STATSTG stat{};
+  stream->Stat(&stat, STATFLAG_NONAME);
+  const auto* bytes = static_cast<const BYTE*>(GlobalLock(memory));
+  std::vector<BYTE> encoded(bytes, bytes + stat.cbSize.LowPart);
+  GlobalUnlock(memory);
+  return encoded;
+}
+
+std::string TempFile(const char* name, const std::vector<BYTE>& content) {
+  char folder[MAX_PATH];
+  GetTempPathA(MAX_PATH, folder);
+  const std::string path = std::string(folder) + name;
+  tolq::UniqueFile file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  DWORD written = 0;
+  if (!content.empty())
+    WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+  return path;
+}
+
+// The colour of a pixel of a BMP file image; CLR_INVALID when it is no bitmap.
+COLORREF PixelOf(const std::vector<BYTE>& image, int x, int y, SIZE* size) {
+  tolq::WindowDc screen(nullptr);
+  int width = 0, height = 0;
+  tolq::UniqueBitmap bitmap(tolq::BmpImageToBitmap(screen.get(), image.data(), image.size(), &width, &height, nullptr));
+  if (!bitmap)
+    return CLR_INVALID;
+  *size = {width, height};
+  tolq::UniqueMemoryDc dc(CreateCompatibleDC(screen.get()));
+  HGDIOBJ old = SelectObject(dc.get(), bitmap.get());
+  const COLORREF color = GetPixel(dc.get(), x, y);
+  SelectObject(dc.get(), old);
+  return color;
+}
+
+bool Near(COLORREF color, COLORREF expected) {
+  const int tolerance = 48;
+  return std::abs(GetRValue(color) - GetRValue(expected)) < tolerance &&
+         std::abs(GetGValue(color) - GetGValue(expected)) < tolerance &&
+         std::abs(GetBValue(color) - GetBValue(expected)) < tolerance;
+}
+
+// The staged filter library's folder on the search path for the test's length.
+class ImageFilter : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    char old[32767];
+    const DWORD length = GetEnvironmentVariableA("PATH", old, sizeof old);
+    oldPath_.assign(old, length);
+    std::string folder = tolq::testing::StagedPath("system/TolqUiEx/tmqfiltp.dll");
+    folder.resize(folder.find_last_of('\\'));
+    SetEnvironmentVariableA("PATH", (folder + ";" + oldPath_).c_str());
+  }
+  void TearDown() override {
+    SetEnvironmentVariableA("PATH", oldPath_.c_str());
+    CoUninitialize();
+  }
+  std::string oldPath_;
+};
+
+TEST_F(ImageFilter, TiffAndJpegFilesAndJpegBytesBecomeBitmaps) {
+  const std::vector<BYTE> tiff = EncodedPicture(GUID_ContainerFormatTiff);
+  const std::vector<BYTE> jpeg = EncodedPicture(GUID_ContainerFormatJpeg);
+  ASSERT_FALSE(tiff.empty());
+  ASSERT_FALSE(jpeg.empty());
+  struct Case {
+    const char* name;
+    std::vector<BYTE> content;
+    bool fromMemory;
+    int width, height;  // asked of the memory read
+    SIZE expected;
+  };
+  const Case cases[] = {
+      {"tiff file", tiff, false, 0, 0, {16, 8}},
+      {"jpeg bytes", jpeg, true, 0, 0, {16, 8}},
+      {"jpeg bytes scaled", jpeg, true, 8, 4, {8, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    void* image = nullptr;
+    int size = 0;
+    HGLOBAL memory = c.fromMemory
+                         ? ReadMemoryJpegAsDib(c.content.data(), static_cast<int>(c.content.size()), &image, &size,
+                                               c.width, c.height)
+                         : ReadTiffAsDib(TempFile("tolq_filter.tif", c.content).c_str(), &image, &size);
+    EXPECT_FALSE(ImageFilterLoaded());  // held for the one call only
+    ASSERT_NE(memory, nullptr);
+    const std::vector<BYTE> bmp = TakeFilterImage(memory, image, size);
+    ASSERT_TRUE(tolq::IsBmpImage(bmp.data(), bmp.size()));
+    SIZE shown{};
+    EXPECT_TRUE(Near(PixelOf(bmp, 1, 1, &shown), RGB(255, 0, 0)));
+    EXPECT_TRUE(Near(PixelOf(bmp, c.expected.cx - 2, c.expected.cy - 2, &shown), RGB(0, 0, 255)));
+    EXPECT_EQ(shown.cx, c.expected.cx);
+    EXPECT_EQ(shown.cy, c.expected.cy);
+  }
+}
+
+TEST_F(ImageFilter, FilesAndBytesItCannotReadGiveNothing) {
+  const std::vector<BYTE> jpeg = EncodedPicture(GUID_ContainerFormatJpeg);
+  const std::vector<BYTE> text = {'k', 'e', 'i', 'n', ' ', 'B', 'i', 'l', 'd'};
+  std::vector<BYTE> bmp(64, 0);
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  struct Case {
+    const char* name;
+    const char* file;  // null: no file at all
+    std::vector<BYTE> content;
+  };
+  const Case cases[] = {
+      {"missing file", nullptr, {}},
+      {"empty file", "tolq_empty.tif", {}},
+      {"text file", "tolq_text.tif", text},
+      {"jpeg read as tiff", "tolq_jpeg.tif", jpeg},
+      {"damaged bitmap", "tolq_bitmap.tif", bmp},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    void* image = reinterpret_cast<void*>(0x1234);
+    int size = -7;
+    const std::string path = c.file ? TempFile(c.file, c.content) : std::string("Z:\\no\\such\\picture.tif");
+    EXPECT_EQ(ReadTiffAsDib(path.c_str(), &image, &size), nullptr);
+    EXPECT_EQ(image, reinterpret_cast<void*>(0x1234));
+    EXPECT_EQ(size, -7);
+  }
+  struct MemoryCase {
+    const char* name;
+    std::vector<BYTE> bytes;
+    int count;
+  };
+  const MemoryCase memoryCases[] = {
+      {"no bytes", {}, 0},
+      {"negative count", jpeg, -1},
+      {"text", text, static_cast<int>(text.size())},
+      {"jpeg cut to its head", jpeg, 20},
+  };
+  for (const MemoryCase& c : memoryCases) {
+    SCOPED_TRACE(c.name);
+    void* image = nullptr;
+    int size = 0;
+    HGLOBAL memory = ReadMemoryJpegAsDib(c.bytes.empty() ? nullptr : c.bytes.data(), c.count, &image, &size, 0, 0);
+    EXPECT_EQ(memory, nullptr);
+    TakeFilterImage(memory, image, size);
+  }
+}
+
+TEST_F(ImageFilter, WithoutTheLibraryNothingIsRead) {
+  SetEnvironmentVariableA("PATH", oldPath_.c_str());
+  const std::vector<BYTE> jpeg = EncodedPicture(GUID_ContainerFormatJpeg);
+  void* image = nullptr;
+  int size = 0;
+  EXPECT_EQ(ReadMemoryJpegAsDib(jpeg.data(), static_cast<int>(jpeg.size()), &image, &size, 0, 0), nullptr);
+  EXPECT_FALSE(ImageFilterLoaded());
+}
+
+TEST_F(ImageFilter, CopyBesideTheComponentsIsTakenFirst) {
+  // Off the search path, but in the folder of the module holding the components (here the
+  // test program): the pictures load from there.
+  SetEnvironmentVariableA("PATH", oldPath_.c_str());
+  char program[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, program, MAX_PATH);
+  std::string beside(program);
+  beside.resize(beside.find_last_of('\\') + 1);
+  beside += "tmqfiltp.dll";
+  ASSERT_TRUE(CopyFileA(tolq::testing::StagedPath("system/TolqUiEx/tmqfiltp.dll").c_str(), beside.c_str(), FALSE));
+  const std::vector<BYTE> jpeg = EncodedPicture(GUID_ContainerFormatJpeg);
+  void* image = nullptr;
+  int size = 0;
+  HGLOBAL memory = ReadMemoryJpegAsDib(jpeg.data(), static_cast<int>(jpeg.size()), &image, &size, 4, 2);
+  EXPECT_FALSE(ImageFilterLoaded());
+  const std::vector<BYTE> bmp = TakeFilterImage(memory, image, size);
+  EXPECT_TRUE(DeleteFileA(beside.c_str()));  // given back after the call
+  ASSERT_TRUE(tolq::IsBmpImage(bmp.data(), bmp.size()));
+  SIZE shown{};
+  PixelOf(bmp, 0, 0, &shown);
+  EXPECT_EQ(shown.cx, 4);
+  EXPECT_EQ(shown.cy, 2);
+}
+
+TEST_F(ImageFilter, JpegFileEntryPoint) {
+  // Looked up by the components but called by none of them: reached directly.
+  tolq::UniqueModule library(LoadLibraryA(tolq::testing::StagedPath("system/TolqUiEx/tmqfiltp.dll").c_str()));
+  ASSERT_TRUE(library);
+  const auto jpegFile = reinterpret_cast<GetJpegAsDibProc>(GetProcAddress(library.get(), "GetJpegAsDIB"));
+  ASSERT_NE(jpegFile, nullptr);
+  const std::string path = TempFile("tolq_filter.jpg", EncodedPicture(GUID_ContainerFormatJpeg));
+  void* image = nullptr;
+  int size = 0;
+  HGLOBAL memory = jpegFile(path.c_str(), &image, &size);
+  ASSERT_NE(memory, nullptr);
+  const std::vector<BYTE> bmp = TakeFilterImage(memory, image, size);
+  SIZE shown{};
+  EXPECT_TRUE(Near(PixelOf(bmp, 1, 1, &shown), RGB(255, 0, 0)));
+  EXPECT_EQ(shown.cx, 16);
+  EXPECT_EQ(jpegFile(TempFile("tolq_filter_tiff.jpg", EncodedPicture(GUID_ContainerFormatTiff)).c_str(), &image, &size),
+            nullptr);
+}
+
+}  // namespace
