@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Private Wine environment of a build tree: one Xvfb display and one 32-bit prefix.
 #   wine-env.sh start    DIR          start Xvfb (if not running) and create the prefix
-#   wine-env.sh register DIR STAGE    register the staged COM servers and the run-time key
+#   wine-env.sh register DIR STAGE    register the staged COM servers, the run-time key and
+#                                     the palette's standard registers
 #   wine-env.sh stop     DIR          stop the wineserver and Xvfb
 # The prefix is created under the display, before any other wine command, so that the
 # wineserver it starts can open windows.
@@ -52,6 +53,21 @@ register() {
   done < "$stage/register.lst"
   wine reg add "HKLM\\SOFTWARE\\Brantwick\\Tolq RTL\\Version 1.0" /v ModanDir /d "$(winpath "$stage")" /f \
     >>"$log" 2>&1
+  standard_registers "$stage/standard-registers.lst"
+}
+
+# The standard registers: their count under the machine's settings key, their paths
+# "Register<n>" in the user's settings section "Desktop".
+standard_registers() {
+  [ -f "$1" ] || return 0
+  local root file n=0
+  { IFS= read -r root
+    while IFS= read -r file; do
+      [ -n "$file" ] || continue
+      n=$((n + 1))
+      wine reg add "HKCU\\$root\\Desktop" /v "Register$n" /d "$(winpath "$file")" /f >>"$log" 2>&1 </dev/null
+    done; } < "$1"
+  wine reg add "HKLM\\$root\\Desktop" /v Register /t REG_DWORD /d "$n" /f >>"$log" 2>&1
 }
 
 stop() {
