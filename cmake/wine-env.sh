@@ -25,7 +25,9 @@ start() {
   if ! xvfb_alive; then
     rm -f "$dir/display"
     exec 3> "$dir/displayfd"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset >"$dir/xvfb.log" 2>&1 &
+    # The frame buffer is kept as an image file in DIR (Xvfb_screen0), so that tests can
+    # take pictures of the whole display, with the windows of every process.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -fbdir "$dir" -nolisten tcp -noreset >"$dir/xvfb.log" 2>&1 &
     echo $! > "$dir/xvfb.pid"
     exec 3>&-
     for _ in $(seq 100); do [ -s "$dir/displayfd" ] && break; sleep 0.1; done
