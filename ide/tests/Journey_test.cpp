@@ -142,6 +142,29 @@ int TabCount(HWND tabs) {
   return static_cast<int>(count);
 }
 
+// Where the standard registers hold their components (centres of the symbols in the page).
+constexpr POINT kRegisterPlace0{64, 32};
+constexpr int kRegisterPitch = 48;
+constexpr POINT RegisterPlace(int index) { return POINT{kRegisterPlace0.x, kRegisterPlace0.y + index * kRegisterPitch}; }
+constexpr POINT kTextboxPlace = RegisterPlace(6);
+
+// The page of the register shown: the window over the tab control's display area.
+HWND RegisterPage(HWND tabs) {
+  RECT area{};
+  GetClientRect(tabs, &area);
+  POINT inside{area.left + 20, area.top + 20};
+  ClientToScreen(tabs, &inside);
+  HWND page = WindowFromPoint(inside);
+  return page != tabs ? page : nullptr;
+}
+
+// A component dragged from a register's page into a diagram's window.
+void DragComponent(HWND page, POINT from, HWND diagram, POINT to) {
+  ClientToScreen(page, &from);
+  ClientToScreen(diagram, &to);
+  Drag(from, to, 10);
+}
+
 class JourneyTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -224,6 +247,23 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
     for (int i = 0; i < kStandardRegisterCount; ++i)
       EXPECT_EQ(TabText(tabs, i), titles[i]);
     SaveScreen("journey_1_registers.bmp");
+  }
+  {
+    StepClock clock("2 build the program");
+    PressKey('D', VK_MENU);
+    ASSERT_NE(WaitForWindow(kMenuClass), nullptr);
+    PressKey('N');
+    ASSERT_NE(WaitForFileBox(), nullptr);
+    PressKey(VK_RETURN);
+    HWND diagram = WaitForView(frame, "noname02.wvr");
+    ASSERT_NE(diagram, nullptr) << ViewTitles(Client(frame));
+    Click(CentreOnScreen(tabs, TabRect(tabs, 1)));
+    Sleep(2000);
+    HWND page = RegisterPage(tabs);
+    ASSERT_NE(page, nullptr);
+    DragComponent(page, kTextboxPlace, diagram, POINT{120, 80});
+    Sleep(3000);
+    SaveScreen("debug_2.bmp");
   }
 }
 

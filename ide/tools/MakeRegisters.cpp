@@ -1,7 +1,7 @@
 // tolqmkreg: writes the standard registers of the palette, diagrams holding one component of
 // every placeable type of a component library, placed as the user places them: the diagram
 // is opened in the program's own windows and each component file is placed with the editor's
-// place command and a click, in rows of kColumns.
+// place command and a click, in a grid.
 //
 //   tolqmkreg <template> <element folder> (--register <file> <component file>...)...
 //
@@ -41,10 +41,11 @@ extern "C" __declspec(dllexport) int TolqMessageBoxHook(HWND, const char* text, 
 namespace {
 
 constexpr const char* kRegisterOption = "--register";
-// The grid the components are placed in: narrow enough for the palette's page.
-constexpr int kColumns = 2;
-constexpr POINT kFirstPlace{16, 16};
-constexpr SIZE kPitch{128, 96};
+// The grid the components are placed in (the click places a symbol's centre): one column, so
+// that the palette's narrow page shows every symbol whole.
+constexpr int kColumns = 1;
+constexpr POINT kFirstPlace{64, 32};
+constexpr SIZE kPitch{128, 48};
 
 struct RegisterJob {
   std::string file;
