@@ -13,12 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "AppState.h"
+#include "EngineServices.h"
 #include "FileBoxDriver.h"
 #include "ServiceSettings.h"
 #include "StagedProgram.h"
 #include "StandardRegisters.h"
 #include "Startup.h"
 #include "UserInput.h"
+#include "TolqEngine.h"
 #include "WindowPicture.h"
 
 namespace {
@@ -71,6 +74,18 @@ HWND FindChild(HWND parent, const char* className) {
   ChildSearch search{className, nullptr};
   EnumChildWindows(parent, MatchChild, reinterpret_cast<LPARAM>(&search));
   return search.found;
+}
+
+// Characters into a field of a common file box, posted as the keyboard's characters: the
+// test display's keyboard layout need not have the path's characters where the program's
+// code page puts them.
+void TypeIntoField(HWND field, const std::string& text) {
+  if (HWND edit = FindChild(field, "Edit"))  // the edit field of a combo box
+    field = edit;
+  PostMessageA(field, EM_SETSEL, 0, -1);  // the proposed name is replaced
+  for (char c : text)
+    PostMessageA(field, WM_CHAR, static_cast<unsigned char>(c), 1);
+  SendMessageTimeoutA(field, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 30000, nullptr);  // all taken
 }
 
 // Memory in the program's process, for the control messages that pass a record by address.
@@ -146,7 +161,38 @@ int TabCount(HWND tabs) {
 constexpr POINT kRegisterPlace0{64, 32};
 constexpr int kRegisterPitch = 48;
 constexpr POINT RegisterPlace(int index) { return POINT{kRegisterPlace0.x, kRegisterPlace0.y + index * kRegisterPitch}; }
-constexpr POINT kTextboxPlace = RegisterPlace(6);
+// The registers' tabs and the components' places in them.
+constexpr int kTextTab = 0;
+constexpr int kControlsTab = 1;
+constexpr int kTextOperationIndex = 0;
+constexpr int kButtonIndex = 0;
+constexpr int kTextDisplayIndex = 4;
+constexpr int kTextboxIndex = 6;
+
+// The names of the components a user placed in a diagram file (not its editor), in order,
+// as the engine reads the file.
+std::vector<std::string> ComponentNames(const std::string& path) {
+  constexpr int kFirstPlacedId = 2;  // 0 is the boundary, 1 the editor
+  std::vector<std::string> names;
+  SystemService* service = tolq::GetSystemService();
+  EngineInstance* instance = nullptr;
+  if (!service)
+    return {"no engine"};
+  const std::string key = LoadProgramKey();  // files saved by the program carry its key
+  const char* keys[] = {key.c_str()};
+  service->SetProgramKeyList(keys, kProgramKeyFlags);
+  if (service->OpenDiagram(path.c_str(), &instance) != ENGINE_OK || !instance)
+    return {"cannot be opened"};
+  const InfoRecord* info = instance->GetInfo();
+  for (const ComponentNode* node = info ? info->firstNode : nullptr; node; node = node->next)
+    if (node->elementId >= kFirstPlacedId)
+      names.push_back(node->descriptor && node->descriptor->names && node->descriptor->names->name
+                          ? node->descriptor->names->name
+                          : "?");
+  instance->Release();
+  tolq::ReleaseSystemService();
+  return names;
+}
 
 // The page of the register shown: the window over the tab control's display area.
 HWND RegisterPage(HWND tabs) {
@@ -165,6 +211,17 @@ void DragComponent(HWND page, POINT from, HWND diagram, POINT to) {
   Drag(from, to, 10);
 }
 
+// A fresh folder for the files of the journey.
+std::string JourneyFolder() {
+  char temp[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, temp);
+  const std::string folder = std::string(temp) + "tolq_journey\\";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  for (const char* name : {"GrussFenster.wvr", "Gruss.wvr", "Gruss.exe"})
+    DeleteFileA((folder + name).c_str());
+  return folder;
+}
+
 class JourneyTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -175,6 +232,8 @@ class JourneyTest : public ::testing::Test {
     ASSERT_TRUE(InstallStandardRegisters(ReadStandardRegisterList()));
   }
   void TearDown() override {
+    if (HasFailure())
+      SaveScreen("journey_failure.bmp");
     program_.End();
     RegDeleteTreeA(HKEY_CURRENT_USER, SettingsRoot().c_str());
     RegDeleteTreeA(HKEY_LOCAL_MACHINE, SettingsRoot().c_str());
@@ -212,7 +271,36 @@ class JourneyTest : public ::testing::Test {
         kStepWait);
   }
 
+  // Opens a menu (`open` does what opens it) once the program answers, and chooses the item
+  // by its key, until `done` gives a window: a key pressed while the menu was still being
+  // made goes astray, as a user's would, who then tries again.
+  template <class Open, class Done>
+  HWND ChooseFromMenu(HWND frame, Open open, WORD key, Done done) {
+    constexpr int kAttempts = 3;
+    constexpr DWORD kChoiceWait = 45000;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+      program_.WaitFor([&] { return FindProcessWindow(program_.Id(), kMenuClass) ? nullptr : frame; }, kStepWait);
+      SendMessageTimeoutA(frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kStepWait, nullptr);
+      open();
+      if (!WaitForWindow(kMenuClass))
+        continue;
+      Sleep(kInputPause);
+      PressKey(key);
+      if (HWND result = program_.WaitFor(done, kChoiceWait))
+        return result;
+      PressKey(VK_ESCAPE);
+    }
+    return nullptr;
+  }
+  // An item of the frame's "Datei" menu, chosen by its key.
+  template <class Done>
+  HWND ChooseFromFileMenu(HWND frame, WORD key, Done done) {
+    return ChooseFromMenu(frame, [] { PressKey('D', VK_MENU); }, key, done);
+  }
+
   StagedProgram program_;
+  const std::string folder_ = JourneyFolder();
+  const std::string subDiagram_ = folder_ + "GrussFenster.wvr";
 };
 
 TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
@@ -223,10 +311,7 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
     frame = StartProgram();
     ASSERT_NE(frame, nullptr);
     // "Datei" > "Neu" from the keyboard; the template chooser proposes the default template.
-    PressKey('D', VK_MENU);
-    ASSERT_NE(WaitForWindow(kMenuClass), nullptr) << "the file menu opens";
-    PressKey('N');
-    HWND chooser = WaitForFileBox();
+    HWND chooser = ChooseFromFileMenu(frame, 'N', [&] { return WaitForFileBox(); });
     ASSERT_NE(chooser, nullptr);
     EXPECT_EQ(WindowTextOf(FileBoxNameField(chooser)), "noname.wvr");
     PressKey(VK_RETURN);
@@ -237,10 +322,9 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
     ASSERT_NE(tabs, nullptr);
     EXPECT_EQ(TabCount(tabs), 1);
     const POINT tab = CentreOnScreen(tabs, TabRect(tabs, 0));
-    Click(tab, MouseButton::kRight);
-    ASSERT_NE(WaitForWindow(kMenuClass), nullptr) << "the palette's menu opens";
-    PressKey('S');
-    ASSERT_NE(program_.WaitFor([&] { return TabCount(tabs) == kStandardRegisterCount ? tabs : nullptr; }, kStepWait),
+    ASSERT_NE(ChooseFromMenu(
+                  frame, [&] { Click(tab, MouseButton::kRight); }, 'S',
+                  [&] { return TabCount(tabs) == kStandardRegisterCount ? tabs : nullptr; }),
               nullptr)
         << TabCount(tabs) << " tabs";
     const std::vector<std::string> titles{"Textfunktionen", "Bedienelemente", "Fenster"};
@@ -250,20 +334,39 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
   }
   {
     StepClock clock("2 build the program");
-    PressKey('D', VK_MENU);
-    ASSERT_NE(WaitForWindow(kMenuClass), nullptr);
-    PressKey('N');
-    ASSERT_NE(WaitForFileBox(), nullptr);
+    // A second new diagram; from the registers an edit field, a push button, a text display
+    // and two text operations, each dragged onto it.
+    ASSERT_NE(ChooseFromFileMenu(frame, 'N', [&] { return WaitForFileBox(); }), nullptr);
     PressKey(VK_RETURN);
     HWND diagram = WaitForView(frame, "noname02.wvr");
     ASSERT_NE(diagram, nullptr) << ViewTitles(Client(frame));
-    Click(CentreOnScreen(tabs, TabRect(tabs, 1)));
-    Sleep(2000);
-    HWND page = RegisterPage(tabs);
-    ASSERT_NE(page, nullptr);
-    DragComponent(page, kTextboxPlace, diagram, POINT{120, 80});
-    Sleep(3000);
-    SaveScreen("debug_2.bmp");
+    struct Placing {
+      int tab;
+      int index;  // in the register
+      POINT at;   // in the diagram's window
+    };
+    const Placing placings[] = {
+        {kControlsTab, kTextboxIndex, {80, 60}},    {kControlsTab, kButtonIndex, {80, 140}},
+        {kControlsTab, kTextDisplayIndex, {380, 100}}, {kTextTab, kTextOperationIndex, {200, 40}},
+        {kTextTab, kTextOperationIndex, {230, 120}},
+    };
+    for (const Placing& placing : placings) {
+      Click(CentreOnScreen(tabs, TabRect(tabs, placing.tab)));
+      HWND page = program_.WaitFor([&] { return RegisterPage(tabs); }, kStepWait);
+      ASSERT_NE(page, nullptr);
+      DragComponent(page, RegisterPlace(placing.index), diagram, placing.at);
+    }
+
+    // Saved as "GrussFenster.wvr" through "Datei" > "Speichern unter".
+    HWND saveBox = ChooseFromFileMenu(frame, 'U', [&] { return WaitForFileBox(); });
+    ASSERT_NE(saveBox, nullptr);
+    TypeIntoField(FileBoxNameField(saveBox), subDiagram_);
+    PressKey(VK_RETURN);
+    ASSERT_NE(WaitForView(frame, subDiagram_), nullptr) << ViewTitles(Client(frame));
+    EXPECT_EQ(ComponentNames(subDiagram_),
+              (std::vector<std::string>{"Textbox", "CommandButton", "Text", "Funktionen zum Verarbeiten von Text",
+                                        "Funktionen zum Verarbeiten von Text"}));
+    SaveScreen("journey_2_program.bmp");
   }
 }
 
