@@ -221,6 +221,17 @@ int MakeElementFileImage(const ElementDescription& d, std::vector<std::uint8_t>*
       return rc;
   }
   boundary.descriptor()->flags = d.flags | (d.componentFile ? 0 : TYPEFLAG_SINGLEELEMENT);
+  // The described pins spread evenly along their sides of the face, so that each can be
+  // told apart and wired.
+  for (PinTable* table : {&boundary.descriptor()->tableA, &boundary.descriptor()->tableB}) {
+    int shown = 0;
+    for (int i = 0; i < table->count; ++i)
+      shown += table->pins[i].present ? 1 : 0;
+    int k = 0;
+    for (int i = 0; i < table->count; ++i)
+      if (table->pins[i].present)
+        table->pins[i].y = static_cast<double>(++k) / (shown + 1);
+  }
   if (!d.symbol.image.empty()) {
     SymbolRecord drawn{};
     drawn.width = d.symbol.width;

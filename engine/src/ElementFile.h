@@ -10,7 +10,8 @@
 //   input    3 Wert         one own input: format id, then the name (the rest of the line)
 //   output   3 Ergebnis     one own output
 //   symbol   48 24 Knopf    the symbol a diagram shows: width, height, then the caption
-//                           (drawn by the writing tool; without it the component has none)
+//                           (drawn by the writing tool, at least 8 pixels high per pin of
+//                           the fuller side; without it the component has none)
 //
 // Lines are "key value"; empty lines and lines starting with '#' are skipped; the text is
 // UTF-8 and names are stored in Windows-1252.

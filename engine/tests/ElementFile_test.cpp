@@ -127,6 +127,10 @@ TEST_F(EngineTest, ElementFilesHoldTheEditorTheElementAndItsPinsWiredThrough) {
     EXPECT_STREQ(NameOr(boundary.names->tableBNames, 4), "a");
     EXPECT_STREQ(NameOr(boundary.names->tableBNames, 5), "b");
     EXPECT_STREQ(NameOr(boundary.names->tableANames, 2), "Summe");
+    // The described pins spread along their side: two inputs at a third and two thirds.
+    EXPECT_DOUBLE_EQ(boundary.tableB.pins[4].y, 1.0 / 3);
+    EXPECT_DOUBLE_EQ(boundary.tableB.pins[5].y, 2.0 / 3);
+    EXPECT_DOUBLE_EQ(boundary.tableA.pins[2].y, 0.5);
     const TypeDescriptor& own = *element.records->descriptor();
     EXPECT_EQ(own.tableA.count, c.firstOwnInput + 2);
     EXPECT_EQ(own.tableB.count, c.firstOwnOutput + 1);

@@ -10,6 +10,7 @@
 #include <windows.h>
 #include <objbase.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -30,6 +31,7 @@ namespace {
 
 constexpr const char* kEmptyDiagram = "--empty-diagram";
 constexpr int kEditorElementType = 1;  // the diagram editor of the editor library
+constexpr int kPinPitch = 8;           // least distance of a symbol's pins, in pixels
 
 // The engine's classes and the editor library's class object, registered in this process
 // for as long as it runs: the editor finds the engine's services as in a program.
@@ -137,6 +139,9 @@ bool Make(const char* descriptionPath, const char* filePath) {
     std::fprintf(stderr, "%s:%d: %s\n", descriptionPath, line, reason.c_str());
     return false;
   }
+  // Room for the pins of the fuller side.
+  const std::size_t pins = std::max(description.inputs.size(), description.outputs.size());
+  description.symbol.height = std::max(description.symbol.height, kPinPitch * static_cast<int>(pins + 1));
   if (!DrawSymbol(&description.symbol)) {
     std::fprintf(stderr, "%s: the symbol cannot be drawn\n", descriptionPath);
     return false;

@@ -157,10 +157,14 @@ int TabCount(HWND tabs) {
   return static_cast<int>(count);
 }
 
-// Where the standard registers hold their components (centres of the symbols in the page).
-constexpr POINT kRegisterPlace0{64, 32};
-constexpr int kRegisterPitch = 48;
-constexpr POINT RegisterPlace(int index) { return POINT{kRegisterPlace0.x, kRegisterPlace0.y + index * kRegisterPitch}; }
+// Where the standard registers hold their components (centres of the symbols in the page,
+// two to a row).
+constexpr POINT kRegisterPlace0{60, 50};
+constexpr SIZE kRegisterPitch{110, 100};
+constexpr POINT RegisterPlace(int index) {
+  return POINT{kRegisterPlace0.x + (index % 2) * kRegisterPitch.cx, kRegisterPlace0.y + (index / 2) * kRegisterPitch.cy};
+}
+
 // The registers' tabs and the components' places in them.
 constexpr int kTextTab = 0;
 constexpr int kControlsTab = 1;

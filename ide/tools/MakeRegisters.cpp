@@ -41,11 +41,12 @@ extern "C" __declspec(dllexport) int TolqMessageBoxHook(HWND, const char* text, 
 namespace {
 
 constexpr const char* kRegisterOption = "--register";
-// The grid the components are placed in (the click places a symbol's centre): one column, so
-// that the palette's narrow page shows every symbol whole.
-constexpr int kColumns = 1;
-constexpr POINT kFirstPlace{64, 32};
-constexpr SIZE kPitch{128, 48};
+// The grid the components are placed in (the click places a symbol's centre; the raster is
+// 10 pixels): two columns of symbols up to 80 pixels wide and 90 high, so that the palette's
+// narrow page shows every symbol whole.
+constexpr int kColumns = 2;
+constexpr POINT kFirstPlace{60, 50};
+constexpr SIZE kPitch{110, 100};
 
 struct RegisterJob {
   std::string file;
