@@ -15,6 +15,7 @@ set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -c 65001")
 set(TOLQ_STAGE_DIR ${CMAKE_BINARY_DIR}/stage CACHE INTERNAL "staged program directory")
 file(MAKE_DIRECTORY ${TOLQ_STAGE_DIR})
 set_property(GLOBAL PROPERTY TOLQ_REGISTER_LIST "")
+set_property(GLOBAL PROPERTY TOLQ_REGISTER_TARGETS "")
 
 # tolq_stage(<target> [SUBDIR <dir>] [REGISTER])
 #   Builds <target> into the program directory (optionally below SUBDIR); REGISTER adds it
@@ -31,6 +32,7 @@ function(tolq_stage target)
     PREFIX "")
   if(ARG_REGISTER)
     set_property(GLOBAL APPEND PROPERTY TOLQ_REGISTER_LIST "$<TARGET_FILE:${target}>")
+    set_property(GLOBAL APPEND PROPERTY TOLQ_REGISTER_TARGETS ${target})
   endif()
 endfunction()
 

@@ -9,11 +9,22 @@
 #
 #   tolq_template_file(<path> EDITOR <editor library target>)   e.g. Tolqide/noname.wvr
 #
+# The standard registers of the palette, diagrams holding one component of each placeable
+# type of a library, are placed by tolqmkreg in the program's own windows, after the staged
+# COM servers are registered, and staged below Register/ in the order of the calls. The
+# registration step (cmake/wine-env.sh register) lists them for "load standard registers"
+# from standard-registers.lst (first line: the settings root; then one file per line):
+#
+#   tolq_register_diagram(<file name> COMPONENTS <component file> ...)
+#   tolq_standard_register_root(<settings root>)       the program's, set once
+#
 # All files are made in one run of the tool under Wine (tolq_finish_element_files, called
 # once at the end of the top-level CMakeLists).
 
 set_property(GLOBAL PROPERTY TOLQ_ELEMENT_FILES "")
 set_property(GLOBAL PROPERTY TOLQ_TEMPLATE_FILES "")
+set_property(GLOBAL PROPERTY TOLQ_REGISTER_DIAGRAMS "")
+set_property(GLOBAL PROPERTY TOLQ_STANDARD_REGISTER_ROOT "")
 
 function(tolq_element_file description name)
   get_filename_component(path ${description} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
@@ -26,6 +37,53 @@ function(tolq_template_file path)
     message(FATAL_ERROR "tolq_template_file(${path}): EDITOR is missing")
   endif()
   set_property(GLOBAL APPEND PROPERTY TOLQ_TEMPLATE_FILES "${ARG_EDITOR}" "${path}")
+endfunction()
+
+function(tolq_register_diagram name)
+  cmake_parse_arguments(ARG "" "" "COMPONENTS" ${ARGN})
+  if(NOT ARG_COMPONENTS)
+    message(FATAL_ERROR "tolq_register_diagram(${name}): COMPONENTS are missing")
+  endif()
+  string(REPLACE ";" "|" components "${ARG_COMPONENTS}")
+  set_property(GLOBAL APPEND PROPERTY TOLQ_REGISTER_DIAGRAMS "${name}" "${components}")
+endfunction()
+
+function(tolq_standard_register_root root)
+  set_property(GLOBAL PROPERTY TOLQ_STANDARD_REGISTER_ROOT "${root}")
+endfunction()
+
+# The standard registers, after the element files and templates they are made from.
+function(tolq_finish_register_diagrams element_outputs)
+  get_property(registers GLOBAL PROPERTY TOLQ_REGISTER_DIAGRAMS)
+  get_property(root GLOBAL PROPERTY TOLQ_STANDARD_REGISTER_ROOT)
+  if(NOT registers)
+    return()
+  endif()
+  if(NOT root)
+    message(FATAL_ERROR "standard registers without tolq_standard_register_root()")
+  endif()
+  get_property(servers GLOBAL PROPERTY TOLQ_REGISTER_TARGETS)
+  set(folder ${TOLQ_STAGE_DIR}/Register)
+  file(MAKE_DIRECTORY ${folder})
+  set(args)
+  set(outputs)
+  set(listed "${root}")
+  while(registers)
+    list(POP_FRONT registers name components)
+    string(REPLACE "|" ";" components "${components}")
+    list(APPEND outputs ${folder}/${name})
+    list(APPEND args --register "Z:${folder}/${name}" ${components})
+    string(APPEND listed "\n${folder}/${name}")
+  endwhile()
+  add_custom_command(OUTPUT ${outputs}
+    COMMAND ${CMAKE_SOURCE_DIR}/cmake/make-registers.sh ${CMAKE_BINARY_DIR}/wine-tools ${TOLQ_STAGE_DIR}
+            "Z:$<TARGET_FILE:tolqmkreg>" "Z:${TOLQ_STAGE_DIR}/Tolqide/noname.wvr" "Z:${TOLQ_STAGE_DIR}/gen"
+            ${args}
+    DEPENDS tolqmkreg ${servers} ${element_outputs} ${CMAKE_SOURCE_DIR}/cmake/make-registers.sh
+    COMMENT "Placing the standard registers (Register/*.wvr)"
+    VERBATIM)
+  add_custom_target(register_diagrams ALL DEPENDS ${outputs})
+  file(GENERATE OUTPUT ${TOLQ_STAGE_DIR}/standard-registers.lst CONTENT "${listed}\n")
 endfunction()
 
 function(tolq_finish_element_files)
@@ -62,4 +120,5 @@ function(tolq_finish_element_files)
     COMMENT "Writing element files (gen/*.gec) and templates"
     VERBATIM)
   add_custom_target(element_files ALL DEPENDS ${outputs})
+  tolq_finish_register_diagrams("${outputs}")
 endfunction()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Private Wine environment of a build tree: one Xvfb display and one 32-bit prefix.
 #   wine-env.sh start    DIR          start Xvfb (if not running) and create the prefix
-#   wine-env.sh register DIR STAGE    register the staged COM servers and the run-time key
+#   wine-env.sh register DIR STAGE    register the staged COM servers, the run-time key and
+#                                     the palette's standard registers
 #   wine-env.sh stop     DIR          stop the wineserver and Xvfb
 # The prefix is created under the display, before any other wine command, so that the
 # wineserver it starts can open windows.
@@ -24,7 +25,9 @@ start() {
   if ! xvfb_alive; then
     rm -f "$dir/display"
     exec 3> "$dir/displayfd"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset >"$dir/xvfb.log" 2>&1 &
+    # The frame buffer is kept as an image file in DIR (Xvfb_screen0), so that tests can
+    # take pictures of the whole display, with the windows of every process.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -fbdir "$dir" -nolisten tcp -noreset >"$dir/xvfb.log" 2>&1 &
     echo $! > "$dir/xvfb.pid"
     exec 3>&-
     for _ in $(seq 100); do [ -s "$dir/displayfd" ] && break; sleep 0.1; done
@@ -52,6 +55,21 @@ register() {
   done < "$stage/register.lst"
   wine reg add "HKLM\\SOFTWARE\\Brantwick\\Tolq RTL\\Version 1.0" /v ModanDir /d "$(winpath "$stage")" /f \
     >>"$log" 2>&1
+  standard_registers "$stage/standard-registers.lst"
+}
+
+# The standard registers: their count under the machine's settings key, their paths
+# "Register<n>" in the user's settings section "Desktop".
+standard_registers() {
+  [ -f "$1" ] || return 0
+  local root file n=0
+  { IFS= read -r root
+    while IFS= read -r file; do
+      [ -n "$file" ] || continue
+      n=$((n + 1))
+      wine reg add "HKCU\\$root\\Desktop" /v "Register$n" /d "$(winpath "$file")" /f >>"$log" 2>&1 </dev/null
+    done; } < "$1"
+  wine reg add "HKLM\\$root\\Desktop" /v Register /t REG_DWORD /d "$n" /f >>"$log" 2>&1
 }
 
 stop() {

@@ -8,6 +8,7 @@
 
 #include "DiagramFile.h"
 #include "Instance.h"
+#include "ModelCopy.h"
 #include "TextCopy.h"
 
 namespace tolq::engine {
@@ -80,6 +81,25 @@ bool ParsePin(std::string_view value, DescribedPin* pin, std::string* error) {
   return true;
 }
 
+// "width height caption": the symbol's size and the text drawn on it.
+bool ParseSymbol(std::string_view value, DescribedSymbol* symbol, std::string* error) {
+  const auto first = value.find_first_of(" \t");
+  const std::string_view rest = first == std::string_view::npos ? std::string_view{} : Trim(value.substr(first));
+  const auto second = rest.find_first_of(" \t");
+  if (!ParseNumber(value.substr(0, first), &symbol->width) || !ParseNumber(rest.substr(0, second), &symbol->height) ||
+      symbol->width <= 0 || symbol->height <= 0 || symbol->width > kMaxDescribedSymbolSide ||
+      symbol->height > kMaxDescribedSymbolSide) {
+    *error = "a symbol needs a width and a height of 1 to 256";
+    return false;
+  }
+  if (!ToWindows1252(second == std::string_view::npos ? std::string_view{} : Trim(rest.substr(second)),
+                     &symbol->caption)) {
+    *error = "the symbol caption is not UTF-8 or has characters Windows-1252 lacks";
+    return false;
+  }
+  return true;
+}
+
 bool ParseLine(std::string_view key, std::string_view value, ElementDescription& d, std::string* error) {
   if (key == "name") {
     if (ToWindows1252(value, &d.name) && !d.name.empty())
@@ -111,6 +131,8 @@ bool ParseLine(std::string_view key, std::string_view value, ElementDescription&
     *error = "the flags need a number";
   } else if (key == "input" || key == "output") {
     return ParsePin(value, &(key == "input" ? d.inputs : d.outputs).emplace_back(), error);
+  } else if (key == "symbol") {
+    return ParseSymbol(value, &d.symbol, error);
   } else {
     *error = "unknown key";
   }
@@ -199,6 +221,26 @@ int MakeElementFileImage(const ElementDescription& d, std::vector<std::uint8_t>*
       return rc;
   }
   boundary.descriptor()->flags = d.flags | (d.componentFile ? 0 : TYPEFLAG_SINGLEELEMENT);
+  // The described pins spread evenly along their sides of the face, so that each can be
+  // told apart and wired.
+  for (PinTable* table : {&boundary.descriptor()->tableA, &boundary.descriptor()->tableB}) {
+    int shown = 0;
+    for (int i = 0; i < table->count; ++i)
+      shown += table->pins[i].present ? 1 : 0;
+    int k = 0;
+    for (int i = 0; i < table->count; ++i)
+      if (table->pins[i].present)
+        table->pins[i].y = static_cast<double>(++k) / (shown + 1);
+  }
+  if (!d.symbol.image.empty()) {
+    SymbolRecord drawn{};
+    drawn.width = d.symbol.width;
+    drawn.height = d.symbol.height;
+    drawn.imageSize = static_cast<int>(d.symbol.image.size());
+    drawn.image = const_cast<BYTE*>(d.symbol.image.data());
+    if (!CopySymbol(*boundary.symbol(), drawn))
+      return ENGINE_E_OUTOFMEMORY;
+  }
 
   const FormatCatalog builtInFormats;
   std::vector<StateSnapshot> states;

@@ -9,6 +9,9 @@
 //   flags    0x00           further type flags of the component
 //   input    3 Wert         one own input: format id, then the name (the rest of the line)
 //   output   3 Ergebnis     one own output
+//   symbol   48 24 Knopf    the symbol a diagram shows: width, height, then the caption
+//                           (drawn by the writing tool, at least 8 pixels high per pin of
+//                           the fuller side; without it the component has none)
 //
 // Lines are "key value"; empty lines and lines starting with '#' are skipped; the text is
 // UTF-8 and names are stored in Windows-1252.
@@ -33,6 +36,13 @@ struct DescribedPin {
   std::string name;  // Windows-1252
 };
 
+struct DescribedSymbol {
+  int width = 0;  // 0: no symbol
+  int height = 0;
+  std::string caption;        // Windows-1252
+  std::vector<std::uint8_t> image;  // the BMP file image, drawn by the writer
+};
+
 struct ElementDescription {
   std::string name;  // Windows-1252
   GUID library{};
@@ -42,7 +52,11 @@ struct ElementDescription {
   int flags = 0;
   std::vector<DescribedPin> inputs;
   std::vector<DescribedPin> outputs;
+  DescribedSymbol symbol;
 };
+
+// Largest symbol a description may ask for, in pixels per side.
+inline constexpr int kMaxDescribedSymbolSide = 256;
 
 // 0, or the 1-based number of the first line that is wrong (its reason in *error). A
 // description without a name, library or type is wrong at its last line + 1.

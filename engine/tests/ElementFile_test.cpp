@@ -40,6 +40,12 @@ TEST(ElementDescription, LinesAreCheckedAndTheFirstWrongOneNamed) {
       {"empty name", std::string("name\n") + kRecorderClass + "type 1\n", 1},
       {"no type", std::string("name X\n") + kRecorderClass, 3},
       {"empty text", "", 2},
+      {"symbol with caption", head + "symbol 80 24 Eingabefeld 2\n", 0},
+      {"symbol without caption", head + "symbol 1 256\n", 0},
+      {"symbol without height", head + "symbol 80\n", 4},
+      {"symbol of width 0", head + "symbol 0 24 A\n", 4},
+      {"symbol taller than 256", head + "symbol 80 257 A\n", 4},
+      {"symbol caption outside Windows-1252", head + "symbol 80 24 \xCE\xA9\n", 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -121,6 +127,10 @@ TEST_F(EngineTest, ElementFilesHoldTheEditorTheElementAndItsPinsWiredThrough) {
     EXPECT_STREQ(NameOr(boundary.names->tableBNames, 4), "a");
     EXPECT_STREQ(NameOr(boundary.names->tableBNames, 5), "b");
     EXPECT_STREQ(NameOr(boundary.names->tableANames, 2), "Summe");
+    // The described pins spread along their side: two inputs at a third and two thirds.
+    EXPECT_DOUBLE_EQ(boundary.tableB.pins[4].y, 1.0 / 3);
+    EXPECT_DOUBLE_EQ(boundary.tableB.pins[5].y, 2.0 / 3);
+    EXPECT_DOUBLE_EQ(boundary.tableA.pins[2].y, 0.5);
     const TypeDescriptor& own = *element.records->descriptor();
     EXPECT_EQ(own.tableA.count, c.firstOwnInput + 2);
     EXPECT_EQ(own.tableB.count, c.firstOwnOutput + 1);
@@ -142,6 +152,33 @@ TEST_F(EngineTest, ElementFilesHoldTheEditorTheElementAndItsPinsWiredThrough) {
       EXPECT_EQ(loaded->GetConnectionInfo(w.src, w.srcPin, w.dst, w.dstPin, nullptr), ENGINE_OK)
           << w.src << ':' << w.srcPin << " -> " << w.dst << ':' << w.dstPin;
     EXPECT_EQ(loaded->IsModified(), 0);
+    loaded->Release();
+  }
+}
+
+// A described symbol, drawn by the writer, is the symbol of the placed component: the
+// diagram's own symbol record carries its size and image; without one there is none.
+TEST_F(EngineTest, ElementFilesCarryTheDrawnSymbol) {
+  const std::string text = std::string("name Rechner\n") + kRecorderClass + "type 2\nsymbol 3 2 R\n";
+  ElementDescription d;
+  ASSERT_EQ(ParseElementDescription(text, &d, nullptr), 0);
+  EXPECT_EQ(d.symbol.caption, "R");
+  const std::vector<std::uint8_t> drawn = {'B', 'M', 1, 2, 3, 4, 5};
+  for (const bool withImage : {true, false}) {
+    SCOPED_TRACE(withImage);
+    d.symbol.image = withImage ? drawn : std::vector<std::uint8_t>{};
+    std::vector<std::uint8_t> image;
+    ASSERT_EQ(MakeElementFileImage(d, &image), ENGINE_OK);
+    Instance* loaded = nullptr;
+    ASSERT_EQ(LoadDiagramImage(image, "Rechner.gec", KeyCheck::kIgnoreKey, &loaded), ENGINE_OK);
+    const SymbolRecord& symbol = *loaded->top().boundaryRecords.symbol();
+    if (withImage) {
+      EXPECT_EQ(symbol.width, 3);
+      EXPECT_EQ(symbol.height, 2);
+      EXPECT_EQ(std::vector<std::uint8_t>(symbol.image, symbol.image + symbol.imageSize), drawn);
+    } else {
+      EXPECT_EQ(symbol.imageSize, 0);
+    }
     loaded->Release();
   }
 }

@@ -10,6 +10,7 @@
 #include <windows.h>
 #include <objbase.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -17,9 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "BmpImage.h"
 #include "ClassTable.h"
 #include "ElementFile.h"
 #include "FileContainer.h"
+#include "Handles.h"
 #include "GenericPins.h"
 #include "SystemServiceImpl.h"
 #include "TolqMessages.h"
@@ -28,6 +31,7 @@ namespace {
 
 constexpr const char* kEmptyDiagram = "--empty-diagram";
 constexpr int kEditorElementType = 1;  // the diagram editor of the editor library
+constexpr int kPinPitch = 8;           // least distance of a symbol's pins, in pixels
 
 // The engine's classes and the editor library's class object, registered in this process
 // for as long as it runs: the editor finds the engine's services as in a program.
@@ -93,6 +97,35 @@ bool MakeEmptyDiagram(const char* editorLibrary, const char* filePath) {
   return written;
 }
 
+// The symbol a description asks for: a raised face with its caption, as a 24-bit BMP image.
+bool DrawSymbol(tolq::engine::DescribedSymbol* symbol) {
+  if (symbol->width <= 0)
+    return true;
+  tolq::UniqueMemoryDc memory(CreateCompatibleDC(nullptr));
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = symbol->width;
+  info.bmiHeader.biHeight = symbol->height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  void* bits = nullptr;
+  tolq::UniqueBitmap bitmap(CreateDIBSection(memory.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!memory || !bitmap)
+    return false;
+  {
+    tolq::SelectedObject selected(memory.get(), bitmap.get());
+    RECT face{0, 0, symbol->width, symbol->height};
+    FillRect(memory.get(), &face, GetSysColorBrush(COLOR_BTNFACE));
+    DrawEdge(memory.get(), &face, EDGE_RAISED, BF_RECT | BF_ADJUST);
+    tolq::SelectedObject font(memory.get(), GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(memory.get(), TRANSPARENT);
+    SetTextColor(memory.get(), GetSysColor(COLOR_BTNTEXT));
+    DrawTextA(memory.get(), symbol->caption.c_str(), -1, &face, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  }
+  symbol->image = tolq::BmpImageOfBitmap(bitmap.get(), 24);
+  return !symbol->image.empty();
+}
+
 bool Make(const char* descriptionPath, const char* filePath) {
   std::ifstream in(descriptionPath, std::ios::binary);
   if (!in) {
@@ -104,6 +137,13 @@ bool Make(const char* descriptionPath, const char* filePath) {
   std::string reason;
   if (const int line = tolq::engine::ParseElementDescription(text, &description, &reason)) {
     std::fprintf(stderr, "%s:%d: %s\n", descriptionPath, line, reason.c_str());
+    return false;
+  }
+  // Room for the pins of the fuller side.
+  const std::size_t pins = std::max(description.inputs.size(), description.outputs.size());
+  description.symbol.height = std::max(description.symbol.height, kPinPitch * static_cast<int>(pins + 1));
+  if (!DrawSymbol(&description.symbol)) {
+    std::fprintf(stderr, "%s: the symbol cannot be drawn\n", descriptionPath);
     return false;
   }
   std::vector<std::uint8_t> image;

@@ -25,6 +25,7 @@
 #include "SampleDiagram.h"
 #include "ScopedAppState.h"
 #include "ServiceSettings.h"
+#include "StandardRegisters.h"
 #include "TolqMessages.h"
 
 namespace {
@@ -473,6 +474,66 @@ TEST_F(PaletteTest, StandardRegistersAreLoadedOnce) {
     EXPECT_EQ(PaletteRegisterPaths(), std::vector<std::string>{files_[0]});
     EXPECT_EQ(TabTexts(), std::vector<std::string>{"Grundlagen"});
     EXPECT_EQ(boxes.Boxes().size(), round + 1u) << "the missing one is reported each time it is tried";
+  }
+}
+
+// The components a user placed in a diagram (not its editor): their names and rectangles.
+struct PlacedComponents {
+  std::vector<std::string> names;
+  std::vector<RECT> rects;
+};
+
+PlacedComponents PlacedIn(const DocumentRecord* record) {
+  constexpr int kFirstPlacedId = 2;  // 0 is the boundary, 1 the editor
+  PlacedComponents placed;
+  const InfoRecord* info = record && record->instance ? record->instance->GetInfo() : nullptr;
+  for (const ComponentNode* node = info ? info->firstNode : nullptr; node; node = node->next) {
+    if (node->elementId < kFirstPlacedId)
+      continue;
+    const NameRecord* names = node->descriptor ? node->descriptor->names : nullptr;
+    placed.names.push_back(names && names->name ? names->name : "?");
+    placed.rects.push_back(node->rect);
+  }
+  return placed;
+}
+
+// The registers the program directory ships, as the registration step lists them: "load
+// standard registers" shows each as a tab named after its file, holding one component of
+// every placeable type of its library, each where a press takes only it.
+TEST_F(PaletteTest, ShippedStandardRegistersHoldEveryPlaceableComponentOfTheirLibrary) {
+  struct Case {
+    const char* title;
+    std::vector<std::string> components;
+  };
+  const Case cases[] = {
+      {"Textfunktionen", {"Funktionen zum Verarbeiten von Text"}},
+      {"Bedienelemente",
+       {"CommandButton", "CommandButton2", "StaticText", "StaticFrame", "Text", "Text2", "Textbox", "Textbox2"}},
+      {"Fenster", {"Fenster", "Fenster2", "Fenster3", "Fenster4"}},
+  };
+  MessageBoxCapture boxes;
+  const tolq::testing::StandardRegisterList list = tolq::testing::ReadStandardRegisterList();
+  EXPECT_EQ(list.root, SettingsRoot()) << "listed under the program's own settings";
+  ASSERT_TRUE(tolq::testing::InstallStandardRegisters(list));
+  ASSERT_NE(OpenPalette(), nullptr);
+  RightClickTab(0, IDC_PALETTE_STANDARD);
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
+
+  std::vector<std::string> titles;
+  for (const Case& c : cases)
+    titles.push_back(c.title);
+  ASSERT_EQ(TabTexts(), titles);
+  EXPECT_EQ(PaletteRegisterPaths(), list.files);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].title);
+    const PlacedComponents placed = PlacedIn(FindDocumentRecord(PalettePage(static_cast<int>(i))));
+    EXPECT_EQ(placed.names, cases[i].components);
+    for (size_t a = 0; a < placed.rects.size(); ++a)
+      for (size_t b = a + 1; b < placed.rects.size(); ++b) {
+        RECT overlap{};
+        EXPECT_FALSE(IntersectRect(&overlap, &placed.rects[a], &placed.rects[b]))
+            << placed.names[a] << " lies on " << placed.names[b];
+      }
   }
 }
 

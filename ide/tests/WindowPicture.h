@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@ namespace tolq::testing {
 
 class WindowPicture {
  public:
+  WindowPicture() = default;
   explicit WindowPicture(HWND window) {
     RECT client{};
     GetClientRect(window, &client);
@@ -35,6 +38,45 @@ class WindowPicture {
     DeleteDC(memory);
     DeleteObject(bitmap);
     ReleaseDC(window, source);
+  }
+
+  // The whole display as the X server shows it, with the windows of every process: read from
+  // the server's frame buffer file (its XWD image in the folder that TOLQ_WINE_DIR names, see
+  // cmake/wine-env.sh). An empty picture when there is none.
+  static WindowPicture OfDisplay() {
+    WindowPicture picture;
+    const char* folder = std::getenv("TOLQ_WINE_DIR");
+    if (!folder)
+      return picture;
+    std::ifstream in(std::string("Z:") + folder + "/Xvfb_screen0", std::ios::binary);
+    std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The header: 25 big-endian 32-bit fields, then the window name; then the colour map.
+    constexpr size_t kFields = 25;
+    enum Field { kHeaderSize, kWidth = 4, kHeight = 5, kByteOrder = 7, kBitsPerPixel = 11, kBytesPerLine = 12,
+                 kColours = 19 };
+    constexpr size_t kColourEntrySize = 12;
+    if (file.size() < kFields * 4)
+      return picture;
+    auto field = [&](int index) {
+      const unsigned char* at = &file[static_cast<size_t>(index) * 4];
+      return static_cast<uint32_t>(at[0]) << 24 | at[1] << 16 | at[2] << 8 | at[3];
+    };
+    const uint64_t width = field(kWidth), height = field(kHeight), line = field(kBytesPerLine);
+    const uint64_t start = static_cast<uint64_t>(field(kHeaderSize)) + uint64_t{field(kColours)} * kColourEntrySize;
+    if (field(kBitsPerPixel) != 32 || width == 0 || width > 16384 || height > 16384 || line < width * 4 ||
+        start + line * height > file.size())
+      return picture;
+    const bool mostSignificantFirst = field(kByteOrder) != 0;
+    picture.width_ = static_cast<int>(width);
+    picture.height_ = static_cast<int>(height);
+    picture.pixels_.resize(width * height);
+    for (uint64_t y = 0; y < height; ++y)
+      for (uint64_t x = 0; x < width; ++x) {
+        const unsigned char* at = &file[start + y * line + x * 4];
+        picture.pixels_[y * width + x] = mostSignificantFirst ? (at[1] << 16 | at[2] << 8 | at[3])
+                                                              : (at[2] << 16 | at[1] << 8 | at[0]);
+      }
+    return picture;
   }
 
   int Width() const { return width_; }

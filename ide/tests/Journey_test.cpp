@@ -1,0 +1,377 @@
+// A user's journey with the staged program, from an empty diagram to a running application,
+// driven from outside as a user drives it: the mouse and the keyboard through the system's
+// input queue, and only what a user sees read back (window texts, control states, pixels of
+// the screen, the files written). Each step prints its (emulated) time; a picture of the
+// screen after the main steps is saved beside the test program for a person to look at.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+#include <dlgs.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "AppState.h"
+#include "EngineServices.h"
+#include "FileBoxDriver.h"
+#include "ServiceSettings.h"
+#include "StagedProgram.h"
+#include "StandardRegisters.h"
+#include "Startup.h"
+#include "UserInput.h"
+#include "TolqEngine.h"
+#include "WindowPicture.h"
+
+namespace {
+
+using namespace tolq::testing;
+
+constexpr DWORD kStartWait = 120000;  // emulated starts are slow
+constexpr DWORD kStepWait = 60000;
+constexpr const char* kMenuClass = "#32768";
+constexpr const char* kTabClass = "SysTabControl32";
+constexpr int kStandardRegisterCount = 3;
+
+// The step's time, printed when the step ends (for a person; no test asserts a time).
+class StepClock {
+ public:
+  explicit StepClock(const char* name) : name_(name), start_(GetTickCount()) {}
+  ~StepClock() { std::printf("journey step %-34s %8.1f s\n", name_, (GetTickCount() - start_) / 1000.0); }
+
+ private:
+  const char* name_;
+  DWORD start_;
+};
+
+// A picture of the whole screen beside the test program.
+void SaveScreen(const char* name) {
+  char module[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, module, MAX_PATH);
+  std::string path(module);
+  path.erase(path.find_last_of("\\/") + 1);
+  WindowPicture::OfDisplay().WriteBmp(path + name);
+}
+
+struct ChildSearch {
+  const char* className;
+  HWND found;
+};
+
+BOOL CALLBACK MatchChild(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<ChildSearch*>(data);
+  char name[64] = {};
+  GetClassNameA(window, name, sizeof name);
+  if (std::string(name) != search->className || !IsWindowVisible(window))
+    return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+// The first visible descendant of `parent` with the class, or null.
+HWND FindChild(HWND parent, const char* className) {
+  ChildSearch search{className, nullptr};
+  EnumChildWindows(parent, MatchChild, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Characters into a field of a common file box, posted as the keyboard's characters: the
+// test display's keyboard layout need not have the path's characters where the program's
+// code page puts them.
+void TypeIntoField(HWND field, const std::string& text) {
+  if (HWND edit = FindChild(field, "Edit"))  // the edit field of a combo box
+    field = edit;
+  PostMessageA(field, EM_SETSEL, 0, -1);  // the proposed name is replaced
+  for (char c : text)
+    PostMessageA(field, WM_CHAR, static_cast<unsigned char>(c), 1);
+  SendMessageTimeoutA(field, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 30000, nullptr);  // all taken
+}
+
+// Memory in the program's process, for the control messages that pass a record by address.
+class RemoteMemory {
+ public:
+  RemoteMemory(DWORD processId, size_t size)
+      : process_(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId)),
+        address_(process_ ? VirtualAllocEx(process_, nullptr, size, MEM_COMMIT, PAGE_READWRITE) : nullptr) {}
+  ~RemoteMemory() {
+    if (address_)
+      VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
+    if (process_)
+      CloseHandle(process_);
+  }
+  RemoteMemory(const RemoteMemory&) = delete;
+  RemoteMemory& operator=(const RemoteMemory&) = delete;
+
+  void* Address() const { return address_; }
+  bool Write(const void* data, size_t size, size_t offset = 0) const {
+    return address_ && WriteProcessMemory(process_, static_cast<char*>(address_) + offset, data, size, nullptr);
+  }
+  bool Read(void* data, size_t size, size_t offset = 0) const {
+    return address_ && ReadProcessMemory(process_, static_cast<char*>(address_) + offset, data, size, nullptr);
+  }
+
+ private:
+  HANDLE process_;
+  void* address_;
+};
+
+DWORD ProcessOf(HWND window) {
+  DWORD id = 0;
+  GetWindowThreadProcessId(window, &id);
+  return id;
+}
+
+// A tab's rectangle in the tab control's client area (empty when there is no such tab).
+RECT TabRect(HWND tabs, int index) {
+  RemoteMemory remote(ProcessOf(tabs), sizeof(RECT));
+  RECT rect{};
+  DWORD_PTR ok = 0;
+  SendMessageTimeoutA(tabs, TCM_GETITEMRECT, index, reinterpret_cast<LPARAM>(remote.Address()), SMTO_ABORTIFHUNG,
+                      30000, &ok);
+  if (!ok || !remote.Read(&rect, sizeof rect))
+    return RECT{};
+  return rect;
+}
+
+std::string TabText(HWND tabs, int index) {
+  constexpr int kTextSize = 260;
+  RemoteMemory remote(ProcessOf(tabs), sizeof(TCITEMA) + kTextSize);
+  TCITEMA item{};
+  item.mask = TCIF_TEXT;
+  item.pszText = static_cast<char*>(remote.Address()) + sizeof item;
+  item.cchTextMax = kTextSize;
+  char text[kTextSize] = {};
+  DWORD_PTR ok = 0;
+  if (!remote.Write(&item, sizeof item) || !remote.Write(text, sizeof text, sizeof item))
+    return "?";
+  SendMessageTimeoutA(tabs, TCM_GETITEMA, index, reinterpret_cast<LPARAM>(remote.Address()), SMTO_ABORTIFHUNG,
+                      30000, &ok);
+  remote.Read(text, sizeof text - 1, sizeof item);
+  return ok ? text : "?";
+}
+
+int TabCount(HWND tabs) {
+  DWORD_PTR count = 0;
+  SendMessageTimeoutA(tabs, TCM_GETITEMCOUNT, 0, 0, SMTO_ABORTIFHUNG, 30000, &count);
+  return static_cast<int>(count);
+}
+
+// Where the standard registers hold their components (centres of the symbols in the page,
+// two to a row).
+constexpr POINT kRegisterPlace0{60, 50};
+constexpr SIZE kRegisterPitch{110, 100};
+constexpr POINT RegisterPlace(int index) {
+  return POINT{kRegisterPlace0.x + (index % 2) * kRegisterPitch.cx, kRegisterPlace0.y + (index / 2) * kRegisterPitch.cy};
+}
+
+// The registers' tabs and the components' places in them.
+constexpr int kTextTab = 0;
+constexpr int kControlsTab = 1;
+constexpr int kTextOperationIndex = 0;
+constexpr int kButtonIndex = 0;
+constexpr int kTextDisplayIndex = 4;
+constexpr int kTextboxIndex = 6;
+
+// The names of the components a user placed in a diagram file (not its editor), in order,
+// as the engine reads the file.
+std::vector<std::string> ComponentNames(const std::string& path) {
+  constexpr int kFirstPlacedId = 2;  // 0 is the boundary, 1 the editor
+  std::vector<std::string> names;
+  SystemService* service = tolq::GetSystemService();
+  EngineInstance* instance = nullptr;
+  if (!service)
+    return {"no engine"};
+  const std::string key = LoadProgramKey();  // files saved by the program carry its key
+  const char* keys[] = {key.c_str()};
+  service->SetProgramKeyList(keys, kProgramKeyFlags);
+  if (service->OpenDiagram(path.c_str(), &instance) != ENGINE_OK || !instance)
+    return {"cannot be opened"};
+  const InfoRecord* info = instance->GetInfo();
+  for (const ComponentNode* node = info ? info->firstNode : nullptr; node; node = node->next)
+    if (node->elementId >= kFirstPlacedId)
+      names.push_back(node->descriptor && node->descriptor->names && node->descriptor->names->name
+                          ? node->descriptor->names->name
+                          : "?");
+  instance->Release();
+  tolq::ReleaseSystemService();
+  return names;
+}
+
+// The page of the register shown: the window over the tab control's display area.
+HWND RegisterPage(HWND tabs) {
+  RECT area{};
+  GetClientRect(tabs, &area);
+  POINT inside{area.left + 20, area.top + 20};
+  ClientToScreen(tabs, &inside);
+  HWND page = WindowFromPoint(inside);
+  return page != tabs ? page : nullptr;
+}
+
+// A component dragged from a register's page into a diagram's window.
+void DragComponent(HWND page, POINT from, HWND diagram, POINT to) {
+  ClientToScreen(page, &from);
+  ClientToScreen(diagram, &to);
+  Drag(from, to, 10);
+}
+
+// A fresh folder for the files of the journey.
+std::string JourneyFolder() {
+  char temp[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, temp);
+  const std::string folder = std::string(temp) + "tolq_journey\\";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  for (const char* name : {"GrussFenster.wvr", "Gruss.wvr", "Gruss.exe"})
+    DeleteFileA((folder + name).c_str());
+  return folder;
+}
+
+class JourneyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // A user's first start on a machine as installed: no settings of the user's own, the
+    // standard registers listed by the registration.
+    RegDeleteTreeA(HKEY_CURRENT_USER, SettingsRoot().c_str());
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, SettingsRoot().c_str());
+    ASSERT_TRUE(InstallStandardRegisters(ReadStandardRegisterList()));
+  }
+  void TearDown() override {
+    if (HasFailure())
+      SaveScreen("journey_failure.bmp");
+    program_.End();
+    RegDeleteTreeA(HKEY_CURRENT_USER, SettingsRoot().c_str());
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, SettingsRoot().c_str());
+  }
+
+  // Starts the program and sends the start-up picture away with a key; the frame.
+  HWND StartProgram() {
+    if (!program_.Start(""))
+      return nullptr;
+    HWND frame = program_.WaitFor([&] { return FindProcessWindow(program_.Id(), kFrameClass); }, kStartWait);
+    if (program_.WaitFor([&] { return FindProcessWindow(program_.Id(), kStartupPopupClass); }, 5000))
+      PressKey(VK_SPACE);
+    program_.WaitFor([&] { return FindProcessWindow(program_.Id(), kStartupPopupClass) ? nullptr : frame; },
+                     kStepWait);
+    return frame;
+  }
+
+  HWND Client(HWND frame) const { return GetDlgItem(frame, kMdiClientId); }
+
+  HWND WaitForView(HWND frame, const std::string& title) {
+    return program_.WaitFor([&] { return FindViewTitled(Client(frame), title); }, kStepWait);
+  }
+
+  HWND WaitForWindow(const char* className) {
+    return program_.WaitFor([&] { return FindProcessWindow(program_.Id(), className); }, kStepWait);
+  }
+
+  // A common file box of the program once it answers with its texts.
+  HWND WaitForFileBox() {
+    return program_.WaitFor(
+        [&] {
+          HWND box = FindProcessWindow(program_.Id(), kDialogClass);
+          return box && FileBoxNameField(box) && !WindowTextOf(GetDlgItem(box, IDCANCEL)).empty() ? box : nullptr;
+        },
+        kStepWait);
+  }
+
+  // Opens a menu (`open` does what opens it) once the program answers, and chooses the item
+  // by its key, until `done` gives a window: a key pressed while the menu was still being
+  // made goes astray, as a user's would, who then tries again.
+  template <class Open, class Done>
+  HWND ChooseFromMenu(HWND frame, Open open, WORD key, Done done) {
+    constexpr int kAttempts = 3;
+    constexpr DWORD kChoiceWait = 45000;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+      program_.WaitFor([&] { return FindProcessWindow(program_.Id(), kMenuClass) ? nullptr : frame; }, kStepWait);
+      SendMessageTimeoutA(frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kStepWait, nullptr);
+      open();
+      if (!WaitForWindow(kMenuClass))
+        continue;
+      Sleep(kInputPause);
+      PressKey(key);
+      if (HWND result = program_.WaitFor(done, kChoiceWait))
+        return result;
+      PressKey(VK_ESCAPE);
+    }
+    return nullptr;
+  }
+  // An item of the frame's "Datei" menu, chosen by its key.
+  template <class Done>
+  HWND ChooseFromFileMenu(HWND frame, WORD key, Done done) {
+    return ChooseFromMenu(frame, [] { PressKey('D', VK_MENU); }, key, done);
+  }
+
+  StagedProgram program_;
+  const std::string folder_ = JourneyFolder();
+  const std::string subDiagram_ = folder_ + "GrussFenster.wvr";
+};
+
+TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
+  HWND frame = nullptr;
+  HWND tabs = nullptr;
+  {
+    StepClock clock("1 start, new diagram, registers");
+    frame = StartProgram();
+    ASSERT_NE(frame, nullptr);
+    // "Datei" > "Neu" from the keyboard; the template chooser proposes the default template.
+    HWND chooser = ChooseFromFileMenu(frame, 'N', [&] { return WaitForFileBox(); });
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(WindowTextOf(FileBoxNameField(chooser)), "noname.wvr");
+    PressKey(VK_RETURN);
+    ASSERT_NE(WaitForView(frame, "noname01.wvr"), nullptr) << ViewTitles(Client(frame));
+
+    // The palette's context menu on its only (empty) tab: "&Standardregister laden".
+    tabs = FindChild(frame, kTabClass);
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(TabCount(tabs), 1);
+    const POINT tab = CentreOnScreen(tabs, TabRect(tabs, 0));
+    ASSERT_NE(ChooseFromMenu(
+                  frame, [&] { Click(tab, MouseButton::kRight); }, 'S',
+                  [&] { return TabCount(tabs) == kStandardRegisterCount ? tabs : nullptr; }),
+              nullptr)
+        << TabCount(tabs) << " tabs";
+    const std::vector<std::string> titles{"Textfunktionen", "Bedienelemente", "Fenster"};
+    for (int i = 0; i < kStandardRegisterCount; ++i)
+      EXPECT_EQ(TabText(tabs, i), titles[i]);
+    SaveScreen("journey_1_registers.bmp");
+  }
+  {
+    StepClock clock("2 build the program");
+    // A second new diagram; from the registers an edit field, a push button, a text display
+    // and two text operations, each dragged onto it.
+    ASSERT_NE(ChooseFromFileMenu(frame, 'N', [&] { return WaitForFileBox(); }), nullptr);
+    PressKey(VK_RETURN);
+    HWND diagram = WaitForView(frame, "noname02.wvr");
+    ASSERT_NE(diagram, nullptr) << ViewTitles(Client(frame));
+    struct Placing {
+      int tab;
+      int index;  // in the register
+      POINT at;   // in the diagram's window
+    };
+    const Placing placings[] = {
+        {kControlsTab, kTextboxIndex, {80, 60}},    {kControlsTab, kButtonIndex, {80, 140}},
+        {kControlsTab, kTextDisplayIndex, {380, 100}}, {kTextTab, kTextOperationIndex, {200, 40}},
+        {kTextTab, kTextOperationIndex, {230, 120}},
+    };
+    for (const Placing& placing : placings) {
+      Click(CentreOnScreen(tabs, TabRect(tabs, placing.tab)));
+      HWND page = program_.WaitFor([&] { return RegisterPage(tabs); }, kStepWait);
+      ASSERT_NE(page, nullptr);
+      DragComponent(page, RegisterPlace(placing.index), diagram, placing.at);
+    }
+
+    // Saved as "GrussFenster.wvr" through "Datei" > "Speichern unter".
+    HWND saveBox = ChooseFromFileMenu(frame, 'U', [&] { return WaitForFileBox(); });
+    ASSERT_NE(saveBox, nullptr);
+    TypeIntoField(FileBoxNameField(saveBox), subDiagram_);
+    PressKey(VK_RETURN);
+    ASSERT_NE(WaitForView(frame, subDiagram_), nullptr) << ViewTitles(Client(frame));
+    EXPECT_EQ(ComponentNames(subDiagram_),
+              (std::vector<std::string>{"Textbox", "CommandButton", "Text", "Funktionen zum Verarbeiten von Text",
+                                        "Funktionen zum Verarbeiten von Text"}));
+    SaveScreen("journey_2_program.bmp");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+// A user's hands for tests that drive a program in another process: the mouse moved and
+// pressed and keys typed through the system's input queue (SendInput), as the display would
+// deliver them, so that the program also sees the cursor position and key states it asks for.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+namespace tolq::testing {
+
+// Time for the program to take an input before the next one (the emulated program is slow
+// to pick up input; a press and release too close together may be merged).
+inline constexpr DWORD kInputPause = 150;
+
+inline void SendOne(INPUT input) {
+  SendInput(1, &input, sizeof input);
+  Sleep(kInputPause);
+}
+
+inline INPUT MouseInput(DWORD flags) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = flags;
+  return input;
+}
+
+// Moves the cursor to the screen point; the move reaches the window below it.
+inline void MoveMouse(POINT screen) {
+  SetCursorPos(screen.x, screen.y);
+  INPUT input = MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE);
+  input.mi.dx = MulDiv(screen.x, 65536, GetSystemMetrics(SM_CXSCREEN));
+  input.mi.dy = MulDiv(screen.y, 65536, GetSystemMetrics(SM_CYSCREEN));
+  SendOne(input);
+}
+
+enum class MouseButton { kLeft, kRight };
+
+inline void PressButton(MouseButton button) {
+  SendOne(MouseInput(button == MouseButton::kLeft ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_RIGHTDOWN));
+}
+inline void ReleaseButton(MouseButton button) {
+  SendOne(MouseInput(button == MouseButton::kLeft ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_RIGHTUP));
+}
+
+inline void Click(POINT screen, MouseButton button = MouseButton::kLeft) {
+  MoveMouse(screen);
+  PressButton(button);
+  ReleaseButton(button);
+}
+
+// Pressed at `from`, moved in steps to `to`, released there.
+inline void Drag(POINT from, POINT to, int steps = 6) {
+  MoveMouse(from);
+  PressButton(MouseButton::kLeft);
+  for (int step = 1; step <= steps; ++step)
+    MoveMouse(POINT{from.x + (to.x - from.x) * step / steps, from.y + (to.y - from.y) * step / steps});
+  ReleaseButton(MouseButton::kLeft);
+}
+
+inline INPUT KeyInput(WORD key, bool up) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = key;
+  input.ki.wScan = static_cast<WORD>(MapVirtualKeyA(key, MAPVK_VK_TO_VSC));
+  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  return input;
+}
+
+// A key pressed and released, with the modifier (VK_MENU, VK_CONTROL, VK_SHIFT) held if given.
+inline void PressKey(WORD key, WORD modifier = 0) {
+  if (modifier)
+    SendOne(KeyInput(modifier, false));
+  SendOne(KeyInput(key, false));
+  SendOne(KeyInput(key, true));
+  if (modifier)
+    SendOne(KeyInput(modifier, true));
+}
+
+// Types the text key by key (letters, digits, space and what the keyboard layout has).
+inline void TypeText(const std::string& text) {
+  for (char c : text) {
+    const SHORT scan = VkKeyScanA(c);
+    const WORD key = LOBYTE(scan);
+    PressKey(key, (HIBYTE(scan) & 1) ? VK_SHIFT : 0);
+  }
+}
+
+inline POINT CentreOnScreen(HWND window, const RECT& client) {
+  POINT centre{(client.left + client.right) / 2, (client.top + client.bottom) / 2};
+  ClientToScreen(window, &centre);
+  return centre;
+}
+
+inline POINT CentreOnScreen(HWND window) {
+  RECT client{};
+  GetClientRect(window, &client);
+  return CentreOnScreen(window, client);
+}
+
+}  // namespace tolq::testing
