@@ -13,6 +13,7 @@
 #include "ElemObjectUIEditBase.h"
 #include "Handles.h"
 #include "PickGeometry.h"
+#include "PinMatching.h"
 #include "ConnectionModel.h"
 #include "Routing.h"
 #include "ViewMarks.h"
@@ -376,6 +377,8 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   bool CopyPaneBitmap(HWND window, HDC dc, POINT a, POINT b);
   // Text comments.
   void DrawComments(const RECT* clip);
+  // Draws the comments (all but the edited one) into `dc`, whose origin is the view's.
+  void DrawCommentsInto(HDC dc, const RECT* clip);
   BOOL InvalidateComment(CommentRecord* comment);
   int SetCommentFontSize(int pointSize);
   // Component replacement.
@@ -421,6 +424,38 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   int ShowStringMessage(UINT textId, UINT captionId, UINT style);
   int ShowComponentDataSheet(ComponentNode* node);
 
+  // ---- Replacement, comment formatting, file choosers, dialogs, debug log and data sheet.
+  // The commands of the context menus that these serve (replace, save as, tooltips, debug
+  // window, rasters, comment formats, data sheets); false for any other command.
+  bool ExtraCommand(const tolq::editor::CommandRecord& command);
+  // Stores the pending replacement of a replace request (GUI or input-3 message 41).
+  void StorePendingReplacement(const Gui41Record& record);
+  // The pending replacement: whether one waits, its target's element id (0 for the type-wide
+  // one), its occurrences' id paths and the instance it takes the new component from.
+  bool ReplacementPending() const { return replacement_.active; }
+  EngineInstance* PendingInstance() const { return auxiliary_.get(); }
+  // "Replace component": asks for the file, checks it and replaces the first selected one.
+  bool ReplaceSelectedComponent();
+  // "Replace type": asks for the file and hands the type replacement to the host (the
+  // sub-diagram only: sent; the whole hierarchy: posted).
+  bool ReplaceSelectedType(bool wholeHierarchy);
+  // Asks for a file; the offset of the file name in the path, 0 when cancelled.
+  int AskReplacementFile(std::string* path);
+  int AskSaveAsFile(std::string* path);
+  // "Save as" of the first selected component's diagram.
+  bool SaveSelectedSubDiagram();
+  // Comment formatting (alignment, style, sizes) of the comment under the context menu.
+  bool FormatComment(int commandId);
+  CommentRecord* ContextComment() const;
+  // The raster dialog: with `store` the chosen symbol raster is kept per window as well.
+  bool RasterDialog(int view, bool store);
+  // The tooltip dialogs: the diagram's symbol text, or a diagram pin's name.
+  bool EditSymbolTooltip();
+  bool EditPinTooltip();
+  // The modeless debug-log window (created once, then brought to the top).
+  HWND ShowDebugWindow();
+  HWND DebugWindow() const { return debugWindow_; }
+
  protected:
   // Host requests: the view operations and the drop of the copy buffer (input 4).
   void ViewOperation(int view, int operation, void* data);
@@ -464,8 +499,10 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   void ConfigureNewComponent(ComponentNode* node, Entry entry, POINT p, POINT view1,
                              const std::function<void(int step)>& progress);
   // Whether the copy instance's component `copied` may enter the shown diagram (the checks
-  // of components that may occur only once).
-  bool MayInsert(EngineInstance* copyInstance, const ComponentRecord* copied);
+  // of components that may occur only once; `replaced`, the component it is to replace,
+  // does not count).
+  bool MayInsert(EngineInstance* copyInstance, const ComponentRecord* copied,
+                 const ComponentNode* replaced = nullptr);
   // Hands `onto` the connections among `candidates` whose ends are both among `nodes`, as
   // copy-buffer entries (ends as indexes into `nodes`, formats as `copy` knows them).
   void SetCopiedConnections(EngineInstance* onto, EngineInstance* copy,
@@ -673,6 +710,26 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   int tabWindowCount_ = 0, tabOrderCounter_ = 0;
   int extentHandle_ = 0;
   tolq::editor::ResizeLimits resizeLimits_;
+  // The pending replacement (the auxiliary instance is auxiliary_).
+  struct PendingReplacement {
+    bool active = false;
+    int state = 0;
+    bool hasTarget = false;
+    std::array<int32_t, 16> target{};   // the target record; word 0 is its element id
+    int instanceId = 0;
+    std::vector<std::vector<int>> paths;  // per occurrence: element ids from the diagram down
+  };
+  PendingReplacement replacement_;
+  bool InsertReplacement(ComponentRecord* record, ComponentNode* old, const int* description, bool keep,
+                         int depth, const std::vector<int>& path, ComponentNode** made);
+  // The collected connections of a replaced component follow the new one's pins (those
+  // without a pin are dropped); all collected nodes are given back.
+  void RewireReplaced(ComponentRecord* record, ComponentNode* made,
+                      const std::vector<tolq::editor::RankedConnection>& ranked,
+                      std::vector<tolq::editor::CollectedConnection>& collected);
+  // The collected connections go back into their lists unchanged.
+  void RestoreConnections(ComponentRecord* record, std::vector<tolq::editor::CollectedConnection>& collected);
+  HWND debugWindow_ = nullptr;
 };
 
 template <class OnUnmark>

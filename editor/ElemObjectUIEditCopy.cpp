@@ -346,7 +346,8 @@ int CElemObjectUIEdit::PasteMarked(POINT p, bool align) {
   return result;
 }
 
-bool CElemObjectUIEdit::MayInsert(EngineInstance* copies, const ComponentRecord* copied) {
+bool CElemObjectUIEdit::MayInsert(EngineInstance* copies, const ComponentRecord* copied,
+                                  const ComponentNode* replaced) {
   EngineInstance* instance = Instance();
   const ComponentRecord* shown = RootRecord();
   if (!copies || !copied || !instance || !shown)
@@ -357,9 +358,11 @@ bool CElemObjectUIEdit::MayInsert(EngineInstance* copies, const ComponentRecord*
   if (!(flags & (TYPEFLAG_ONEPERLEVEL | TYPEFLAG_ONEPERLEVELLIB)))
     return true;
   const ComponentClass c = ClassOfDiagram(copies, copied);
-  if ((flags & TYPEFLAG_ONEPERLEVEL) && HoldsClass(instance, shown, c, false, false, nullptr))
+  ComponentNode* found = nullptr;
+  if ((flags & TYPEFLAG_ONEPERLEVEL) && HoldsClass(instance, shown, c, false, false, &found) && found != replaced)
     return false;
-  if ((flags & TYPEFLAG_ONEPERLEVELLIB) && HoldsClass(instance, shown, c, true, false, nullptr))
+  found = nullptr;
+  if ((flags & TYPEFLAG_ONEPERLEVELLIB) && HoldsClass(instance, shown, c, true, false, &found) && found != replaced)
     return false;
   return true;
 }
@@ -814,10 +817,6 @@ std::optional<CElemObjectUIEdit::LoadedComponent> CElemObjectUIEdit::LoadCompone
   return loaded;
 }
 
-// Replacing a component comes with the replacement dialogs; until then the request is
-// answered as cancelled and nothing changes.
-bool CElemObjectUIEdit::ReplaceComponent(bool) { return false; }
-
 ComponentNode* CElemObjectUIEdit::HandleHitNode() const {
   if (!hit_.handlePickId)
     return nullptr;
@@ -828,8 +827,12 @@ ComponentNode* CElemObjectUIEdit::HandleHitNode() const {
 bool CElemObjectUIEdit::ReplaceOnRequest(const ComponentNode* under) {
   if (!under || ShowStringMessage(IDS_ED_REPLACE_MARKED, IDS_ED_CAPTION, MB_YESNO | MB_ICONQUESTION) != IDYES)
     return false;
-  // Replacing is not offered yet: the answer changes nothing.
+  // The copy buffer's component takes the place of the one under the drop.
+  replacement_ = PendingReplacement{};
+  replacement_.hasTarget = true;
+  replacement_.target[0] = under->elementId;
   if (ReplaceComponent(true))
     NotifyHost(HM_CHANGED, kChangedGeneral, 0);
+  replacement_ = PendingReplacement{};
   return true;
 }

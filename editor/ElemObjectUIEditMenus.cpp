@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ComponentNodes.h"
+#include "EditDialogs.h"
 #include "EditorRes.h"
 #include "ElemObjectUIEdit.h"
 #include "EngineServices.h"
@@ -494,10 +495,7 @@ void CElemObjectUIEdit::BeginProgress(int textId) { NotifyHost(HM_PROGRESSBEGIN,
 void CElemObjectUIEdit::EndProgress(int textKind) { NotifyHost(HM_PROGRESSEND, textKind, 0); }
 
 int CElemObjectUIEdit::ShowStringMessage(UINT textId, UINT captionId, UINT style) {
-  char caption[256] = {}, text[2048] = {};
-  LoadStringA(tolq::ModuleInstance(), captionId, caption, sizeof caption);
-  LoadStringA(tolq::ModuleInstance(), textId, text, sizeof text);
-  return tolq::ShowMessageBox(GetActiveWindow(), text, caption, style);
+  return tolq::editor::ShowLibraryMessage(textId, captionId, style);
 }
 
 int CElemObjectUIEdit::IsInternalUse() {

@@ -642,8 +642,6 @@ void CElemObjectUIEdit::ImportSymbol() {
   RefreshSymbol();
 }
 
-bool CElemObjectUIEdit::AskSymbolBitmap(std::string*) { return false; }
-
 void CElemObjectUIEdit::ArmPlacement(const char* path) {
   EngineInstance* instance = Instance();
   if (!instance || !path)
