@@ -372,7 +372,7 @@ bool CElemObjectUIEdit::ContextCommand(const CommandRecord& command) {
     case IDC_ED_REMOVE_WATCHES: RemoveAllWatchPoints(); return true;
     case IDC_ED_WATCH_ALL_PINS: WatchAllPins(); return true;
     case IDC_ED_BREAKPOINT: SwitchContextBreakpoint(); return true;
-    default: return false;
+    default: return ExtraCommand(command);
   }
 }
 

@@ -235,6 +235,12 @@ void CElemObjectUIEdit::OnEditGuiMessage(GUIMESSAGE* msg) {
       if (level != 0 || !msg->vpParam || !ContextCommand(*static_cast<const CommandRecord*>(msg->vpParam)))
         CElemObjectUIEditRun::OnGUIMessage(msg);
       break;
+    case GUIMSG_REPLACE:
+      if (level == 0 && msg->vpParam)
+        StorePendingReplacement(*static_cast<const Gui41Record*>(msg->vpParam));
+      else
+        CElemObjectUIEditRun::OnGUIMessage(msg);
+      break;
     case GUIMSG_REPLACEDONE: {
       BSTMESSAGE done{STDMSG_NONE, nullptr, 0, nullptr};
       MessageFromElObj(0, &done, sizeof done);
