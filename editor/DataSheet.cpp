@@ -13,19 +13,10 @@
 #include "ElemObjectUIEdit.h"
 #include "EngineServices.h"
 #include "Module.h"
+#include "VendorSettings.h"
 
 namespace tolq::editor {
 namespace {
-
-// The settings names of the address fields, in the order they are written.
-struct VendorSetting {
-  const char* name;
-  VendorField field;
-};
-constexpr VendorSetting kVendorSettings[] = {
-    {"Name", VENDOR_COMPANY}, {"City", VENDOR_CITY},   {"Street", VENDOR_STREET},
-    {"Zip", VENDOR_POSTCODE}, {"Country", VENDOR_COUNTRY}, {"Phone", VENDOR_PHONE},
-    {"Fax", VENDOR_FAX},      {"Email", VENDOR_EMAIL},   {"Internet", VENDOR_INTERNET}};
 
 // The edit fields of the vendor page and the component page's date fields.
 struct VendorControl {
@@ -206,10 +197,10 @@ void StoreVendorDefaults(EngineInstance* instance, const VendorTexts& vendor, bo
     instance->SetVendorData(texts);
   if (!asDefault)
     return;
-  for (const VendorSetting& setting : kVendorSettings) {
+  for (const VendorSettingName& setting : kVendorSettingNames) {
     char buffer[kVendorTextSize] = {};
     lstrcpynA(buffer, vendor.texts[setting.field].c_str(), sizeof buffer);
-    system->WriteSetting(kVendorSection, setting.name, kSettingText, buffer, sizeof buffer);
+    system->WriteSetting(kVendorSettingsSection, setting.name, kSettingText, buffer, sizeof buffer);
   }
 }
 

@@ -33,7 +33,6 @@ struct VendorTexts {
 };
 // Hands the texts to the engine and, with `asDefault`, writes the nine address fields to the
 // "Vendor" settings by name.
-inline constexpr const char* kVendorSection = "Vendor";
 void StoreVendorDefaults(EngineInstance* instance, const VendorTexts& vendor, bool asDefault);
 
 }  // namespace tolq::editor

@@ -48,10 +48,19 @@ std::string ItemText(HWND dialog, int id) {
 }
 
 BOOL RunChooseFont(CHOOSEFONTA* choose) { return ChooseFontA(choose); }
+
+// "Abbruch" and closing end every modal dialog here with 0.
+bool Cancelled(UINT message, WPARAM wParam) {
+  return message == WM_CLOSE || (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL);
+}
 FontDialogRunner g_fontRunner = &RunChooseFont;
 
 // ---- Raster dialog (128)
 INT_PTR CALLBACK RasterDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (Cancelled(message, wParam)) {
+    EndDialog(dialog, 0);
+    return TRUE;
+  }
   switch (message) {
     case WM_INITDIALOG: {
       const RasterFields fields = RasterFieldsOf(static_cast<LONG>(lParam));
@@ -87,15 +96,9 @@ INT_PTR CALLBACK RasterDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
           EndDialog(dialog, answer.packed);
           return TRUE;
         }
-        case IDCANCEL:
-          EndDialog(dialog, 0);
-          return TRUE;
         default:
           return FALSE;
       }
-    case WM_CLOSE:
-      EndDialog(dialog, 0);
-      return TRUE;
     default:
       return FALSE;
   }
@@ -103,6 +106,10 @@ INT_PTR CALLBACK RasterDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
 
 // ---- Font size dialog (139)
 INT_PTR CALLBACK FontSizeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (Cancelled(message, wParam)) {
+    EndDialog(dialog, 0);
+    return TRUE;
+  }
   switch (message) {
     case WM_INITDIALOG:
       SendDlgItemMessageA(dialog, IDC_ED_FONT_SIZE_SPIN, UDM_SETRANGE32, kFontSizeMin, kFontSizeMax);
@@ -120,14 +127,7 @@ INT_PTR CALLBACK FontSizeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         EndDialog(dialog, *size);
         return TRUE;
       }
-      if (LOWORD(wParam) == IDCANCEL) {
-        EndDialog(dialog, 0);
-        return TRUE;
-      }
       return FALSE;
-    case WM_CLOSE:
-      EndDialog(dialog, 0);
-      return TRUE;
     default:
       return FALSE;
   }
@@ -135,6 +135,10 @@ INT_PTR CALLBACK FontSizeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 
 // ---- Tooltip dialogs (117-119): the parameter is the caller's text.
 INT_PTR CALLBACK TooltipDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (Cancelled(message, wParam)) {
+    EndDialog(dialog, 0);
+    return TRUE;
+  }
   switch (message) {
     case WM_INITDIALOG: {
       SetWindowLongPtrA(dialog, DWLP_USER, lParam);
@@ -150,14 +154,7 @@ INT_PTR CALLBACK TooltipDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         EndDialog(dialog, 1);
         return TRUE;
       }
-      if (LOWORD(wParam) == IDCANCEL) {
-        EndDialog(dialog, 0);
-        return TRUE;
-      }
       return FALSE;
-    case WM_CLOSE:
-      EndDialog(dialog, 0);
-      return TRUE;
     default:
       return FALSE;
   }

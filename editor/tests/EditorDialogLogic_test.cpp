@@ -134,8 +134,9 @@ TEST(RasterDialog, FieldsFromThePackedValueAndTheAnswerOfOk) {
     SCOPED_TRACE(c.what);
     const RasterAnswer answer = RasterAnswerOf(c.symbolOn, c.symbol, c.connectionOn, c.connection);
     EXPECT_EQ(answer.badField, c.badField);
-    if (!c.badField)
+    if (!c.badField) {
       EXPECT_EQ(answer.packed, c.packed);
+    }
   }
 }
 

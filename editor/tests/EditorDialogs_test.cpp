@@ -534,3 +534,134 @@ TEST_F(EditingView, VendorDefaultsGoToTheEngineAndByNameToTheSettings) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------------------
+// The font-size dialog, the tooltip dialog and the debug window's title
+// ---------------------------------------------------------------------------------------
+HWND DialogTitled(const char* title) { return FindWindowA(nullptr, title); }
+void PressIn(const char* title, int id) {
+  if (HWND dialog = DialogTitled(title))
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+}
+
+TEST_F(CommentFormats, TheSizeDialogRefusesSizesOutOfRangeAndSetsTheChosenOne) {
+  PointAtComment();
+  tolq::testing::MessageBoxCapture boxes;
+  boxes.Script({IDOK});
+  std::string shown;
+  tolq::testing::SheetDriver driver({
+      [&] {
+        char text[16] = {};
+        GetDlgItemTextA(DialogTitled("Schriftgröße"), IDC_ED_FONT_SIZE_VALUE, text, sizeof text);
+        shown = text;
+        SetDlgItemTextA(DialogTitled("Schriftgröße"), IDC_ED_FONT_SIZE_VALUE, "2");
+        PressIn("Schriftgröße", IDOK);
+      },
+      [&] {
+        SetDlgItemTextA(DialogTitled("Schriftgröße"), IDC_ED_FONT_SIZE_VALUE, "16");
+        PressIn("Schriftgröße", IDOK);
+      },
+  }, [] { PressIn("Schriftgröße", IDCANCEL); });
+  EXPECT_TRUE(element_.FormatComment(IDC_ED_FONT_SIZE));
+  EXPECT_EQ(shown, "8") << "the current size of an 11-pixel font";
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text, "Die Fontgröße muß zwischen 3 und 300 liegen.");
+  EXPECT_EQ(comment_.record.font.lfHeight, -21);
+
+  // Cancelled: nothing changes.
+  tolq::testing::SheetDriver cancel({[] { PressIn("Schriftgröße", IDCANCEL); }},
+                                    [] { PressIn("Schriftgröße", IDCANCEL); });
+  EXPECT_FALSE(element_.FormatComment(IDC_ED_FONT_SIZE));
+  EXPECT_EQ(comment_.record.font.lfHeight, -21);
+}
+
+TEST_F(EditingView, TheSymbolTooltipIsEditedInItsDialog) {
+  char name[] = "alt";
+  NameRecord names{name, nullptr, nullptr, nullptr};
+  diagram_.boundaryType.names = &names;
+  std::string set;
+  system_.SetHandler(FakeSystemService::kSetSymbolName, [&](const FakeCall& call) {
+    set = call.Arg<const char*>(1);
+    return 0;
+  });
+  std::string shown;
+  tolq::testing::SheetDriver driver({[&] {
+    HWND dialog = DialogTitled("Symboltooltip ändern");
+    char text[32] = {};
+    GetDlgItemTextA(dialog, IDC_ED_TOOLTIP_TEXT, text, sizeof text);
+    shown = text;
+    SetDlgItemTextA(dialog, IDC_ED_TOOLTIP_TEXT, "Zähler");
+    PressIn("Symboltooltip ändern", IDOK);
+  }}, [] { PressIn("Symboltooltip ändern", IDCANCEL); });
+  EXPECT_TRUE(element_.EditSymbolTooltip());
+  EXPECT_EQ(shown, "alt");
+  EXPECT_EQ(set, "Zähler");
+  tolq::testing::SheetDriver cancel({[] { PressIn("Symboltooltip ändern", IDCANCEL); }},
+                                    [] { PressIn("Symboltooltip ändern", IDCANCEL); });
+  set.clear();
+  EXPECT_FALSE(element_.EditSymbolTooltip());
+  EXPECT_EQ(set, "");
+}
+
+TEST_F(DebugLogView, TheCommandOpensOneWindowTitledAfterTheView) {
+  system_.RegisterInstance(5, &instance_);
+  SetWindowTextA(host_.hwnd(), "Wevra1");
+  window_ = element_.ShowDebugWindow();
+  ASSERT_NE(window_, nullptr);
+  char title[128] = {};
+  GetWindowTextA(window_, title, sizeof title);
+  EXPECT_STREQ(title, "Debug-Info: Wevra1");
+  EXPECT_TRUE(IsWindowVisible(window_));
+  SetWindowTextA(host_.hwnd(), "Wevra2");
+  EXPECT_EQ(element_.ShowDebugWindow(), window_) << "a second command keeps the window";
+  GetWindowTextA(window_, title, sizeof title);
+  EXPECT_STREQ(title, "Debug-Info: Wevra2");
+  system_.UnregisterInstance(5);
+}
+
+// ---------------------------------------------------------------------------------------
+// The data sheet itself
+// ---------------------------------------------------------------------------------------
+HWND SheetWindow() { return FindWindowA(nullptr, "Modan-Daten"); }
+
+TEST_F(EditingView, TheDiagramsSheetHandsItsVendorDataOnAndKeepsItAsDefault) {
+  diagram_.boundaryType.flags = TYPEFLAG_ONEPERLEVEL;
+  int writes = 0;
+  system_.SetHandler(FakeSystemService::kWriteSetting, [&](const FakeCall&) { return ++writes, 1; });
+  std::string company;
+  instance_.SetHandler(FakeEngineInstance::kSetVendorData, [&](const FakeCall& call) {
+    company = call.Arg<const char* const*>(0)[VENDOR_COMPANY];
+    return 0;
+  });
+  bool oneChecked = false, openingChecked = false;
+  std::string memory;
+  tolq::testing::SheetDriver driver({
+      [&] {
+        HWND sheet = SheetWindow();
+        ASSERT_NE(sheet, nullptr);
+        HWND page = reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+        oneChecked = IsDlgButtonChecked(page, IDC_ED_DATA_ONE_PER_LEVEL) == BST_CHECKED;
+        openingChecked = IsDlgButtonChecked(page, IDC_ED_DATA_NO_OPENING) == BST_CHECKED;
+        char text[64] = {};
+        GetDlgItemTextA(page, IDC_ED_DATA_MEMORY, text, sizeof text);
+        memory = text;
+        SendMessageA(sheet, PSM_SETCURSEL, 1, 0);
+      },
+      [&] {
+        HWND page = reinterpret_cast<HWND>(SendMessageA(SheetWindow(), PSM_GETCURRENTPAGEHWND, 0, 0));
+        SetDlgItemTextA(page, IDC_ED_VENDOR_NAME, "Tolq GmbH");
+        CheckDlgButton(page, IDC_ED_VENDOR_DEFAULT, BST_CHECKED);
+        PostMessageA(SheetWindow(), PSM_PRESSBUTTON, PSBTN_OK, 0);
+      },
+  }, [] { if (HWND sheet = SheetWindow()) PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0); });
+  EXPECT_EQ(element_.ShowComponentDataSheet(&diagram_.boundary), 1);
+  EXPECT_TRUE(oneChecked);
+  EXPECT_TRUE(openingChecked);
+  EXPECT_EQ(memory, "0 Bytes");
+  EXPECT_EQ(company, "Tolq GmbH");
+  EXPECT_EQ(writes, 9);
+}
+
+}  // namespace
