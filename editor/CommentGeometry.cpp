@@ -13,6 +13,12 @@ LOGFONTA DefaultCommentFont() {
   return font;
 }
 
+bool CommentFontUsable(const LOGFONTA& font) {
+  constexpr LONG kMaxHeight = 32767;
+  return std::memchr(font.lfFaceName, '\0', sizeof font.lfFaceName) != nullptr && font.lfFaceName[0] != '\0' &&
+         font.lfHeight != 0 && font.lfHeight >= -kMaxHeight && font.lfHeight <= kMaxHeight;
+}
+
 RECT CommentRect(const CommentRecord& c) {
   const int w = c.width, h = c.height;
   if (c.flags & COMMENTFLAG_CENTRED) {

@@ -9,6 +9,9 @@ namespace tolq::editor {
 
 // Arial, 11 units high, normal weight, default character set.
 LOGFONTA DefaultCommentFont();
+// Whether a comment's stored font can be used: a face name terminated within its field and
+// a height of 1 to 32767 units either way (else the default font is taken).
+bool CommentFontUsable(const LOGFONTA& font);
 // The rectangle of the measured text (width and height) at the comment's anchor: centred
 // on x, ending at x when right-aligned, else starting at x; y is the top.
 RECT CommentRect(const CommentRecord& comment);

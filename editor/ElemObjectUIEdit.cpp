@@ -71,15 +71,6 @@ ComponentNode* CElemObjectUIEdit::FindNodeById(int elementId) const {
   return nullptr;
 }
 
-void CElemObjectUIEdit::OnSendDone() {
-  if (pendingState_ == 1 && auxiliary_) {
-    BSTMESSAGE close{STDMSG_CLOSE, nullptr, 4, nullptr};
-    auxiliary_->SendToRoot(&close);
-    auxiliary_.reset();
-  }
-  pendingState_ = 0;
-}
-
 namespace {
 
 // The device context a symbol is drawn into: a window's own (origin in the middle of its
@@ -241,7 +232,7 @@ void CElemObjectUIEdit::ApplyTabOrder() {
 RECT CElemObjectUIEdit::GetCommentRect(CommentRecord* comment) {
   if (!comment)
     return RECT{};
-  if (comment->font.lfFaceName[0] == '\0') {
+  if (!CommentFontUsable(comment->font)) {
     comment->width = 0;
     comment->font = DefaultCommentFont();
   }

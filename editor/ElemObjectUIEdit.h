@@ -13,6 +13,7 @@
 #include "ElemObjectUIEditBase.h"
 #include "Handles.h"
 #include "PickGeometry.h"
+#include "PinMatching.h"
 #include "ConnectionModel.h"
 #include "Routing.h"
 #include "ViewMarks.h"
@@ -94,9 +95,6 @@ inline constexpr int kRubberLineStub = 12;
 // Restriction bits of the context menus: a diagram pin's, a component's, the background's.
 inline constexpr int kRestrictBackgroundMenu = 0x2000000, kRestrictComponentMenu = 0x4000000,
                      kRestrictDiagramPinMenu = 0x8000000;
-
-// The styles of a comment that its menu switches on and off.
-enum class CommentStyle { Bold, Italic, Capitals };
 
 // The record of GUI message 13: a command of a context menu or a control's notification.
 struct CommandRecord {
@@ -381,6 +379,8 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   bool CopyPaneBitmap(HWND window, HDC dc, POINT a, POINT b);
   // Text comments.
   void DrawComments(const RECT* clip);
+  // Draws the comments (all but the edited one) into `dc`, whose origin is the view's.
+  void DrawCommentsInto(HDC dc, const RECT* clip);
   BOOL InvalidateComment(CommentRecord* comment);
   int SetCommentFontSize(int pointSize);
   // Component replacement.
@@ -393,16 +393,18 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   bool ReplaceOnRequest(const ComponentNode* under);
   bool ReplaceEverywhere(bool keepInstance);
   void RefreshPendingInstance();
-  // The replacement about to happen (GUI message 41 or a drop): its state, a copy of the
-  // target's 64-byte record or the id paths of every occurrence, and the copy's instance id.
+  // The replacement about to happen (GUI message 41 or a drop): whether one waits, its state,
+  // a copy of the target's 64-byte record (word 0 its element id) or the id paths of every
+  // occurrence from the diagram down, and the copy's instance id.
   struct PendingReplacement {
+    bool active = false;
     int state = 0;
-    std::optional<ComponentNode> target;
+    bool hasTarget = false;
+    std::array<int32_t, 16> target{};
     int instanceId = 0;
     std::vector<std::vector<int>> paths;
   };
-  const PendingReplacement& Pending() const { return pending_; }
-  void StorePendingReplacement(const Gui41Record& record);
+  const PendingReplacement& Pending() const { return replacement_; }
   // The object transforms of the component whose context menu opened last (views 0 to 2).
   const ViewTransform& StoredObjectTransform(int view) const { return storedTransforms_[view]; }
   // The last breakpoint shown: (pin code, element id); (-1, -1) when none.
@@ -443,19 +445,38 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // string: empty), owned by the active window; the box's answer.
   int ShowStringMessage(UINT textId, UINT captionId, UINT style);
   int ShowComponentDataSheet(ComponentNode* node);
-  bool AskReplacementFile(std::string* path);
-  bool AskSaveAsFile(std::string* path);
-  // The tooltip dialogs (117 symbol, 118 diagram output, 119 diagram input) on `text`; false: cancelled.
-  bool AskTooltipText(int dialogId, std::string* text);
-  // The raster dialog on MAKELONG (symbol raster, connection raster); 0 when cancelled.
-  int AskRaster(HWND owner, int packed);
-  void ShowDebugWindow();
-  // Formatting of the comment under the context menu: its alignment (0 left, or
-  // COMMENTFLAG_RIGHT, COMMENTFLAG_CENTRED), a style switched, a size or a font chosen in a dialog.
-  void SetCommentAlignment(int alignmentFlag);
-  void ToggleCommentStyle(tolq::editor::CommentStyle style);
-  void ChooseCommentFontSize();
-  void ChooseCommentFont();
+
+  // ---- Replacement, comment formatting, file choosers, dialogs, debug log and data sheet.
+  // The commands of the context menus that these serve (replace, save as, tooltips, debug
+  // window, rasters, comment formats, data sheets); false for any other command.
+  bool ExtraCommand(const tolq::editor::CommandRecord& command);
+  // Stores the pending replacement of a replace request (GUI or input-3 message 41).
+  void StorePendingReplacement(const Gui41Record& record);
+  // The pending replacement: whether one waits, its target's element id (0 for the type-wide
+  // one), its occurrences' id paths and the instance it takes the new component from.
+  bool ReplacementPending() const { return replacement_.active; }
+  EngineInstance* PendingInstance() const { return auxiliary_.get(); }
+  // "Replace component": asks for the file, checks it and replaces the first selected one.
+  bool ReplaceSelectedComponent();
+  // "Replace type": asks for the file and hands the type replacement to the host (the
+  // sub-diagram only: sent; the whole hierarchy: posted).
+  bool ReplaceSelectedType(bool wholeHierarchy);
+  // Asks for a file; the offset of the file name in the path, 0 when cancelled.
+  int AskReplacementFile(std::string* path);
+  int AskSaveAsFile(std::string* path);
+  // "Save as" of the first selected component's diagram.
+  bool SaveSelectedSubDiagram();
+  // Comment formatting (alignment, style, sizes) of the comment under the context menu.
+  bool FormatComment(int commandId);
+  CommentRecord* ContextComment() const;
+  // The raster dialog: with `store` the chosen symbol raster is kept per window as well.
+  bool RasterDialog(int view, bool store);
+  // The tooltip dialogs: the diagram's symbol text, or a diagram pin's name.
+  bool EditSymbolTooltip();
+  bool EditPinTooltip();
+  // The modeless debug-log window (created once, then brought to the top).
+  HWND ShowDebugWindow();
+  HWND DebugWindow() const { return debugWindow_; }
 
  protected:
   // Host requests: the view operations and the drop of the copy buffer (input 4).
@@ -507,8 +528,8 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   void ConfigureNewComponent(ComponentNode* node, Entry entry, POINT p, POINT view1,
                              const std::function<void(int step)>& progress);
   // Whether the copy instance's component `copied` may enter the shown diagram (the checks
-  // of components that may occur only once); `replaced`, when found as the one of its class,
-  // does not count.
+  // of components that may occur only once; `replaced`, the component it is to replace,
+  // does not count).
   bool MayInsert(EngineInstance* copyInstance, const ComponentRecord* copied,
                  const ComponentNode* replaced = nullptr);
   // Hands `onto` the connections among `candidates` whose ends are both among `nodes`, as
@@ -534,12 +555,6 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   void StoreObjectTransforms(const ViewPlacement* records);
   void ResetViewScale(int view);
   void AnnounceEditorPanel(int index, GUIMESSAGE* msg);
-  // Commands whose work starts with a file or text dialog.
-  void ReplaceFromFile();
-  void SaveSubDiagramAs();
-  void EditTooltip(bool diagramPin);
-  void EditRaster(int view, bool store);
-  void ReplaceTypeOf(bool inMainDiagram);
   // The tooltip of what the last hit test found: a component's function, a pin, a connection.
   std::string TooltipText();
   void ViewChanged(GUIMESSAGE* msg);
@@ -712,7 +727,6 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   ComponentNode* startPinOwner_ = nullptr;
   tolq::editor::PinSide pinAnswerSide_ = tolq::editor::PinSide::Right;
   tolq::ComPtr<EngineInstance> auxiliary_;
-  PendingReplacement pending_;
   std::array<ViewTransform, kViewCount> storedTransforms_{};
   char tooltip_[256]{};
   // Paths handed to the host by a posted message: they live until the next one.
@@ -739,6 +753,18 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   int tabWindowCount_ = 0, tabOrderCounter_ = 0;
   int extentHandle_ = 0;
   tolq::editor::ResizeLimits resizeLimits_;
+  // The pending replacement (the auxiliary instance is auxiliary_).
+  PendingReplacement replacement_;
+  bool InsertReplacement(ComponentRecord* record, ComponentNode* old, const int* description, bool keep,
+                         int depth, const std::vector<int>& path, ComponentNode** made);
+  // The collected connections of a replaced component follow the new one's pins (those
+  // without a pin are dropped); all collected nodes are given back.
+  void RewireReplaced(ComponentRecord* record, ComponentNode* made,
+                      const std::vector<tolq::editor::RankedConnection>& ranked,
+                      std::vector<tolq::editor::CollectedConnection>& collected);
+  // The collected connections go back into their lists unchanged.
+  void RestoreConnections(ComponentRecord* record, std::vector<tolq::editor::CollectedConnection>& collected);
+  HWND debugWindow_ = nullptr;
 };
 
 template <class OnUnmark>

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ComponentNodes.h"
+#include "EditDialogs.h"
 #include "EditorRes.h"
 #include "ElemObjectUIEdit.h"
 #include "EngineServices.h"
@@ -374,38 +375,7 @@ bool CElemObjectUIEdit::ContextCommand(const CommandRecord& command) {
     case IDC_ED_REMOVE_WATCHES: RemoveAllWatchPoints(); return true;
     case IDC_ED_WATCH_ALL_PINS: WatchAllPins(); return true;
     case IDC_ED_BREAKPOINT: SwitchContextBreakpoint(); return true;
-    case IDC_ED_COMPONENT_DATA:
-      if (firstSelected)
-        ShowComponentDataSheet(firstSelected);
-      return true;
-    case IDC_ED_DIAGRAM_DATA:
-      if (DiagramRecord())
-        ShowComponentDataSheet(DiagramRecord());
-      return true;
-    case IDC_ED_PIN_TOOLTIP: EditTooltip(true); return true;
-    case IDC_ED_SYMBOL_TOOLTIP: EditTooltip(false); return true;
-    case IDC_ED_REPLACE: ReplaceFromFile(); return true;
-    case IDC_ED_SAVE_AS: SaveSubDiagramAs(); return true;
-    case IDC_ED_DEBUG_INFO: ShowDebugWindow(); return true;
-    case IDC_ED_RASTER: EditRaster(command.view, true); return true;
-    case IDC_ED_ALIGN_LEFT: SetCommentAlignment(0); return true;
-    case IDC_ED_ALIGN_RIGHT: SetCommentAlignment(COMMENTFLAG_RIGHT); return true;
-    case IDC_ED_ALIGN_CENTRE: SetCommentAlignment(COMMENTFLAG_CENTRED); return true;
-    case IDC_ED_BOLD: ToggleCommentStyle(CommentStyle::Bold); return true;
-    case IDC_ED_ITALIC: ToggleCommentStyle(CommentStyle::Italic); return true;
-    case IDC_ED_CAPITALS: ToggleCommentStyle(CommentStyle::Capitals); return true;
-    case IDC_ED_SIZE_6:
-    case IDC_ED_SIZE_8:
-    case IDC_ED_SIZE_12:
-    case IDC_ED_SIZE_16:
-    case IDC_ED_SIZE_20:
-      SetCommentFontSize(kCommentSizes[command.commandId - IDC_ED_SIZE_6]);
-      return true;
-    case IDC_ED_FONT_SIZE: ChooseCommentFontSize(); return true;
-    case IDC_ED_FONT: ChooseCommentFont(); return true;
-    case IDC_ED_REPLACE_SUB: ReplaceTypeOf(false); return true;
-    case IDC_ED_REPLACE_MAIN: ReplaceTypeOf(true); return true;
-    default: return false;
+    default: return ExtraCommand(command);
   }
 }
 
@@ -528,10 +498,7 @@ void CElemObjectUIEdit::BeginProgress(int textId) { NotifyHost(HM_PROGRESSBEGIN,
 void CElemObjectUIEdit::EndProgress(int textKind) { NotifyHost(HM_PROGRESSEND, textKind, 0); }
 
 int CElemObjectUIEdit::ShowStringMessage(UINT textId, UINT captionId, UINT style) {
-  char caption[256] = {}, text[2048] = {};
-  LoadStringA(tolq::ModuleInstance(), captionId, caption, sizeof caption);
-  LoadStringA(tolq::ModuleInstance(), textId, text, sizeof text);
-  return tolq::ShowMessageBox(GetActiveWindow(), text, caption, style);
+  return tolq::editor::ShowLibraryMessage(textId, captionId, style);
 }
 
 int CElemObjectUIEdit::IsInternalUse() {

@@ -651,7 +651,7 @@ void CElemObjectUIEdit::ViewOperation(int view, int operation, void* data) {
         CopyWholeDiagram();
       break;
     case EDVIEW_RASTERDIALOG:
-      EditRaster(view, false);
+      RasterDialog(view, false);
       break;
     case EDVIEW_CUT:
       if (trackingState_ != kTrackIdle)
@@ -690,7 +690,6 @@ void CElemObjectUIEdit::ImportSymbol() {
   system->ImportSymbol(path.c_str(), rootNode);
   RefreshSymbol();
 }
-
 
 void CElemObjectUIEdit::ArmPlacement(const char* path) {
   EngineInstance* instance = Instance();

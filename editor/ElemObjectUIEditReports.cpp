@@ -26,9 +26,6 @@ static_assert(sizeof(ResizeRequest) == 8 && offsetof(ResizeRequest, handle) == 4
 // GUI message 74 tells a component where a breakpoint is shown (pin code; -1: nowhere).
 constexpr int kGuiBreakpointShown = 74;
 constexpr int kNoBreakpoint = -1;
-// Limits of a pending replacement's id paths read from another element.
-constexpr int kMaxOccurrences = 65536;
-constexpr int kMaxPathDepth = 1024;
 
 // The rectangle `r` moved by the handle by `offset` (the other handles move nothing).
 RECT ResizedByHandle(RECT r, HandleCode handle, POINT offset) {
@@ -182,30 +179,6 @@ void CElemObjectUIEdit::StoreObjectTransforms(const ViewPlacement* records) {
   for (int view = 0; view < kViewCount; ++view)
     if (records[view].object)
       storedTransforms_[view] = *records[view].object;
-}
-
-void CElemObjectUIEdit::StorePendingReplacement(const Gui41Record& record) {
-  pending_ = PendingReplacement{};
-  pending_.state = record.state;
-  pending_.instanceId = record.sourceInstanceId;
-  pendingState_ = record.state;
-  RefreshPendingInstance();
-  if (record.target) {
-    ComponentNode copy{};
-    std::memcpy(&copy, record.target, sizeof copy);
-    pending_.target = copy;
-    return;
-  }
-  // Every occurrence of a type: one id path per occurrence, as deep as its depth says.
-  if (!record.paths || !record.pathLengths || record.count <= 0 || record.count > kMaxOccurrences)
-    return;
-  pending_.paths.resize(record.count);
-  for (int i = 0; i < record.count; ++i) {
-    const int depth = record.pathLengths[i];
-    const int* path = record.paths[i];
-    if (path && depth > 0 && depth <= kMaxPathDepth)
-      pending_.paths[i].assign(path, path + depth);
-  }
 }
 
 void CElemObjectUIEdit::ResetViewScale(int view) {

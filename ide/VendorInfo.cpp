@@ -5,22 +5,11 @@
 #include "DocumentRecord.h"
 #include "ServiceSettings.h"
 #include "TolqEngine.h"
+#include "VendorSettings.h"
 
 namespace {
 
-constexpr const char* kVendorSection = "Vendor";
 constexpr size_t kMaxVendorText = 256;
-
-struct VendorSetting {
-  const char* name;
-  int field;
-};
-// In the order they are read; each goes to its own field of the record.
-constexpr VendorSetting kVendorFields[] = {
-    {"Name", VENDOR_COMPANY}, {"City", VENDOR_CITY},   {"Street", VENDOR_STREET},
-    {"Zip", VENDOR_POSTCODE}, {"Country", VENDOR_COUNTRY}, {"Phone", VENDOR_PHONE},
-    {"Fax", VENDOR_FAX},      {"Email", VENDOR_EMAIL}, {"Internet", VENDOR_INTERNET},
-};
 
 }  // namespace
 
@@ -38,8 +27,8 @@ std::string CurrentTimeText() {
 
 void StoreVendorInfo(DocumentRecord* record) {
   std::string values[VENDOR_FIELD_COUNT];
-  for (const VendorSetting& vendor : kVendorFields)
-    values[vendor.field] = ReadSectionText(kVendorSection, vendor.name).substr(0, kMaxVendorText);
+  for (const VendorSettingName& vendor : kVendorSettingNames)
+    values[vendor.field] = ReadSectionText(kVendorSettingsSection, vendor.name).substr(0, kMaxVendorText);
   values[VENDOR_CREATIONDATE] = values[VENDOR_CHANGEDATE] = CurrentDateText();
   values[VENDOR_CREATIONTIME] = values[VENDOR_CHANGETIME] = CurrentTimeText();
   const char* texts[VENDOR_FIELD_COUNT] = {};

@@ -18,6 +18,7 @@
 #include "FakeEngine.h"
 #include "HostWindow.h"
 #include "MessageBoxCapture.h"
+#include "SheetDriver.h"
 #include "TolqMessages.h"
 
 using namespace tolq::editor;
@@ -366,6 +367,21 @@ TEST_F(ContextMenus, DeletedComponentsTakeTheirWatchPointsAlong) {
   EXPECT_EQ(forwarded_, std::vector<int>{GUIMSG_DELETING});
 }
 
+namespace {
+
+BOOL CALLBACK CancelIfDialog(HWND window, LPARAM) {
+  char cls[16] = {};
+  GetClassNameA(window, cls, sizeof cls);
+  if (lstrcmpA(cls, "#32770") == 0 && IsWindowEnabled(window) && IsWindowVisible(window))
+    PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+  return TRUE;
+}
+
+// Presses Cancel in every enabled dialog window of this thread.
+void CancelDialogsOfThisThread() { EnumThreadWindows(GetCurrentThreadId(), CancelIfDialog, 0); }
+
+}  // namespace
+
 TEST_F(ContextMenus, CommandsWhoseDialogIsCancelledChangeNothing) {
   Click(POINT{160, 60});   // component 3 selected
   diagram_.boundaryType.names = &names_;
@@ -382,7 +398,13 @@ TEST_F(ContextMenus, CommandsWhoseDialogIsCancelledChangeNothing) {
     system_.ClearCalls();
     host_.ClearReceived();
     forwarded_.clear();
-    Command(id);
+    {
+      // Whatever dialog, file box or sheet the command opens is cancelled.
+      tolq::testing::SheetDriver cancel({}, [] { CancelDialogsOfThisThread(); });
+      Command(id);
+    }
+    if (HWND debugLog = element_.DebugWindow())
+      DestroyWindow(debugLog);
     EXPECT_TRUE(Slots().empty());
     EXPECT_TRUE(system_.Calls().empty());
     EXPECT_TRUE(host_.Received().empty());

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "../../ide/tests/FileBoxDriver.h"
+
 #include "EditorRequests.h"
 #include "EditorRes.h"
 #include "ElemObjectUIEdit.h"
@@ -401,10 +403,12 @@ TEST_F(EditedDiagram, TheWholeDiagramIsCopiedWithItsWiresAndComments) {
 }
 
 TEST_F(EditedDiagram, ASymbolImportThatIsNotConfirmedChangesNothing) {
-  // Choosing the bitmap is not offered yet: the import counts as cancelled, and neither the
-  // symbol nor the diagram is said to have changed.
+  // The bitmap box is cancelled: neither the symbol nor the diagram is said to have changed.
   host_.ClearReceived();
+  tolq::testing::FileBoxDriver files(nullptr);
   Request(EDMSG_VIEWCOMMAND, 0, EDVIEW_IMPORTSYMBOL, nullptr);
+  EXPECT_TRUE(files.Answered());
+  EXPECT_EQ(files.Seen().title, "Symbol importieren");
   EXPECT_EQ(Received(HM_REFRESHTOOL), 0);
   EXPECT_EQ(Received(HM_CHANGED), 0);
 }

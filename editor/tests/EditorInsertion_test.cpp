@@ -122,11 +122,12 @@ TEST_F(Insertion, ADraggedComponentIsDroppedFromTheCopyBuffer) {
 TEST_F(Insertion, ADropOnAComponentAsksWhetherToReplaceIt) {
   instance_->BeginTransfer(placed_[0]->elementId);
   const std::vector<int> before = ComponentIds();
+  const int underId = placed_[0]->elementId;
   POINT screen{100, 100};
   ClientToScreen(host_.hwnd(), &screen);
   struct Case {
     int answer;
-    size_t added;   // "Ja" replaces, which is not offered yet: nothing changes
+    size_t added;   // "Ja" replaces the component under the drop by the copy
   };
   for (const Case& c : {Case{IDYES, 0}, Case{IDNO, 1}}) {
     SCOPED_TRACE(c.answer);
@@ -138,6 +139,10 @@ TEST_F(Insertion, ADropOnAComponentAsksWhetherToReplaceIt) {
     EXPECT_EQ(boxes.Boxes()[0].caption, "Tolq");
     EXPECT_EQ(boxes.Boxes()[0].flags & MB_YESNO, static_cast<UINT>(MB_YESNO));
     EXPECT_EQ(ComponentIds().size(), before.size() + c.added);
+    if (c.answer == IDYES) {
+      const std::vector<int> now = ComponentIds();
+      EXPECT_EQ(std::find(now.begin(), now.end(), underId), now.end()) << "the one under the drop was replaced";
+    }
   }
 }
 

@@ -178,9 +178,9 @@ TEST_F(EditorAtLevel, KeepsItsOwnCopyOfAPendingReplacement) {
   Gui41Record record{0, &target, 12, nullptr, nullptr, nullptr, 0};
   Deliver(kInputGui, GUIMSG_REPLACE, 0, &record);
   target.elementId = 99;   // the sender's record is gone after the message
-  ASSERT_TRUE(element_->Pending().target.has_value());
-  EXPECT_EQ(element_->Pending().target->elementId, 7);
-  EXPECT_EQ(element_->Pending().target->identity, 3);
+  ASSERT_TRUE(element_->Pending().hasTarget);
+  EXPECT_EQ(element_->Pending().target[0], 7);   // element id
+  EXPECT_EQ(element_->Pending().target[1], 3);   // identity
   EXPECT_EQ(element_->Pending().instanceId, 12);
 
   // Without a target: the id path of every occurrence, each as deep as its depth.
@@ -190,7 +190,7 @@ TEST_F(EditorAtLevel, KeepsItsOwnCopyOfAPendingReplacement) {
   Gui41Record everywhere{-1, nullptr, 13, nullptr, paths, depths, 2};
   Deliver(kInputComponents, GUIMSG_REPLACE, 0, &everywhere);
   first[0] = 0, second[2] = 0;
-  EXPECT_FALSE(element_->Pending().target.has_value());
+  EXPECT_FALSE(element_->Pending().hasTarget);
   EXPECT_EQ(element_->Pending().state, -1);
   EXPECT_EQ(element_->Pending().paths, (std::vector<std::vector<int>>{{2, 5}, {4, 6, 8}}));
 }
@@ -210,8 +210,9 @@ TEST_F(EditorAtLevel, IgnoresDamagedPendingReplacements) {
       {"a negative count", {0, nullptr, 1, nullptr, paths, depths, -4}, {}},
       {"no paths", {0, nullptr, 1, nullptr, nullptr, depths, 2}, {}},
       {"no depths", {0, nullptr, 1, nullptr, paths, nullptr, 2}, {}},
-      {"a missing path", {0, nullptr, 1, nullptr, paths, depths, 2}, {{2, 5}, {}}},
-      {"negative and huge depths", {0, nullptr, 1, nullptr, paths, badDepths, 2}, {{}, {}}},
+      {"a huge count", {0, nullptr, 1, nullptr, paths, depths, 1 << 30}, {}},
+      {"a missing path", {0, nullptr, 1, nullptr, paths, depths, 2}, {{2, 5}}},
+      {"negative and huge depths", {0, nullptr, 1, nullptr, paths, badDepths, 2}, {}},
   };
   MakeAt(0);
   for (const Case& c : cases) {
