@@ -345,7 +345,6 @@ void CElemObjectUIEdit::PaintMessage(GUIMESSAGE* msg) {
       if (HDC dc = GetViewDC(0)) {
         DiagramRenderer renderer(dc, Instance(), root->boundary->descriptor->pinStyle);
         renderer.DrawConnectionsInRect(root, record->rect, nullptr);
-        DrawCommentsInto(dc, &record->rect);
       }
       ReleaseViewDC(0);
     }
