@@ -91,6 +91,15 @@ inline void WriteFileBytes(const std::string& path, const std::vector<unsigned c
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+// The Windows path of a file of the build tree.
+inline std::string BuildTreePath(const char* file) {
+  std::string path = std::string("Z:") + file;
+  for (char& c : path)
+    if (c == '/')
+      c = '\\';
+  return path;
+}
+
 // A folder of the temporary folder named after the prefix and this process.
 inline std::string ScratchFolder(const char* prefix) {
   char temp[MAX_PATH] = {};

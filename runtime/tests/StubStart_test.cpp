@@ -88,15 +88,6 @@ TEST_F(StubStart, WithoutTheRuntimeKeyTheProgramEndsSilently) {
   EXPECT_EQ(exitCode, kExitAfterRun);
 }
 
-// The Windows path of a file of the build tree.
-std::string BuildTreePath(const char* file) {
-  std::string path = std::string("Z:") + file;
-  for (char& c : path)
-    if (c == '/')
-      c = '\\';
-  return path;
-}
-
 std::string ReadText(const std::string& path) {
   const std::vector<unsigned char> bytes = ReadFileBytes(path);
   return std::string(bytes.begin(), bytes.end());
