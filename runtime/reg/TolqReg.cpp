@@ -10,11 +10,10 @@
 #include <string>
 
 #include "Handles.h"
+#include "StubInfo.h"
 
 namespace {
 
-constexpr const char* kRuntimeKey = "SOFTWARE\\Brantwick\\Tolq RTL";
-constexpr const char* kRuntimeFolderValue = "ModanDir";
 constexpr DWORD kKeyNameSize = 260;
 constexpr HRESULT kRegisterFailed = E_UNEXPECTED;
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -166,6 +168,64 @@ TEST_F(StubStart, TheStubTakesTheRunTimeOfTheHighestVersion) {
   DeleteFileA(log.c_str());
   for (const std::string& folder : {a, b, c, root})
     RemoveDirectoryA(folder.c_str());
+}
+
+// The record the stub hands to ordinal 2, as bytes: size 72, the offset read from the marker's
+// digits, the marker itself, the version text, zero padding and mode 0.
+TEST_F(StubStart, TheStubHandsOverItsRecordWithTheOffsetOfItsMarker) {
+  const std::string runtime = folder_ + "\\rt";
+  CreateDirectoryA(runtime.c_str(), nullptr);
+  ASSERT_TRUE(CopyFileA(BuildTreePath(FAKE_RUNTIME_FILE).c_str(), (runtime + "\\tolqrt.dll").c_str(), FALSE));
+  const std::string dump = folder_ + "\\record.bin";
+  SetEnvironmentVariableA("TOLQ_FAKE_RT_RECORD", dump.c_str());
+  struct Case {
+    const char* marker;  // null: the stub as shipped
+    int32_t offset;
+  };
+  const Case cases[] = {
+      {"YYYSORVAYYYSORVA00053248", 53248},
+      {nullptr, 0},
+      {"YYYSORVAYYYSORVA0012x456", 12},  // the number ends at the first other character
+  };
+  {
+    RuntimeKeyRemoved keep;
+    ASSERT_TRUE(AddRuntimeVersion(kInstalledRuntimeVersion, runtime));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.marker ? c.marker : "unpatched");
+      const std::string program = StubCopy("record.exe");
+      std::vector<unsigned char> bytes = ReadFileBytes(program);
+      const std::string image(bytes.begin(), bytes.end());
+      const size_t at = image.find("ZZZSORVAZZZSORVA00000000");
+      ASSERT_NE(at, std::string::npos);
+      if (c.marker)
+        std::memcpy(bytes.data() + at, c.marker, std::strlen(c.marker));
+      WriteFileBytes(program, bytes);
+      DeleteFileA(dump.c_str());
+      BuiltProgram started(program);
+      ASSERT_TRUE(started.Start());
+      EXPECT_EQ(started.WaitForExit(), kExitAfterRun);
+      const std::vector<unsigned char> record = ReadFileBytes(dump);
+      ASSERT_EQ(record.size(), 72u);
+      auto word = [&](size_t offset) {
+        int32_t value = 0;
+        std::memcpy(&value, record.data() + offset, sizeof value);
+        return value;
+      };
+      auto text = [&](size_t offset, size_t size) {
+        return std::string(reinterpret_cast<const char*>(record.data() + offset), size);
+      };
+      EXPECT_EQ(word(0), 72);
+      EXPECT_EQ(word(4), c.offset);
+      EXPECT_EQ(text(8, 25), std::string(c.marker ? c.marker : "ZZZSORVAZZZSORVA00000000") + '\0');
+      EXPECT_EQ(text(33, 32), std::string("Version 1.0") + std::string(21, '\0'));
+      EXPECT_EQ(text(65, 3), std::string(3, '\0'));
+      EXPECT_EQ(word(68), 0);
+    }
+  }
+  SetEnvironmentVariableA("TOLQ_FAKE_RT_RECORD", nullptr);
+  DeleteFileA(dump.c_str());
+  DeleteFileA((runtime + "\\tolqrt.dll").c_str());
+  RemoveDirectoryA(runtime.c_str());
 }
 
 }  // namespace
