@@ -3,6 +3,7 @@
 // application window) with the staged stub. Prints app_first_window_ms. Needs the staged
 // libraries registered and the run-time key written (wine-env.sh register).
 #include <windows.h>
+#include <objbase.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -53,6 +54,7 @@ HWND FirstVisibleWindow(DWORD processId) {
 }  // namespace
 
 int main() {
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   const std::string folder = ScratchFolder("tolq-app-start-");
   const std::string program = folder + "\\clicks.exe";
   {
