@@ -76,9 +76,11 @@ int main() {
     if (!window)
       Fail("no window");
     times.push_back(shown - start);
-    if (HWND application = FindProcessWindow(started.Id(), TESTLIB_APPWINDOW_CLASS))
+    // Closing the application window ends the program.
+    if (HWND application = started.WaitForWindow(TESTLIB_APPWINDOW_CLASS))
       PostMessageA(application, WM_CLOSE, 0, 0);
-    started.WaitForExit();
+    if (started.WaitForExit() == STILL_ACTIVE)
+      Fail("the program did not end");
   }
   std::sort(times.begin(), times.end());
   std::printf("app_first_window_ms %.0f ms\n", times[kStarts / 2]);
