@@ -136,5 +136,38 @@ TEST_F(ApplicationEndToEnd, DamagedApplicationDataShowsTheLoadErrorAndEnds) {
   }
 }
 
+// A host that embeds the run time (mode 1) with the application data appended to its own file:
+// the start returns at once, the first document runs on request, and only the last of two
+// leaves stops the run time, which then unloads itself.
+TEST_F(ApplicationEndToEnd, AnEmbeddingHostStartsTheRunTimeAndTheLastLeaveStopsIt) {
+  // The engine appends the application to a copy of the host, as the builder does to a stub.
+  const std::string path = *folder_ + "\\host.exe";
+  ASSERT_TRUE(CopyFileA(BuildTreePath(EMBEDDED_HOST_FILE).c_str(), path.c_str(), FALSE));
+  const size_t offset = ReadFileBytes(path).size();
+  {
+    DocumentRecordPtr record = NewClickDiagram();
+    ASSERT_TRUE(record);
+    ASSERT_EQ(WriteApplicationData(path.c_str(), record.get(), 0), ENGINE_OK);
+  }
+  const std::string log = *folder_ + "\\host.log";
+  DeleteFileA(log.c_str());
+  SetEnvironmentVariableA("TOLQ_HOST_LOG", log.c_str());
+  BuiltProgram program(path, std::to_string(offset) + " " + StageFolder() + "\\tolqrt.dll");
+  ASSERT_TRUE(program.Start());
+  EXPECT_EQ(program.WaitForExit(), 0u);
+  SetEnvironmentVariableA("TOLQ_HOST_LOG", nullptr);
+  const std::vector<unsigned char> logged = ReadFileBytes(log);
+  EXPECT_EQ(std::string(logged.begin(), logged.end()),
+            "check 1 1\n"
+            "run 0\n"
+            "first document yes\n"
+            "application window yes\n"
+            "one left: loaded yes, window yes\n"
+            "both left: loaded no, window no\n");
+  program.End();
+  DeleteFileA(log.c_str());
+  DeleteFileA(path.c_str());
+}
+
 }  // namespace
 }  // namespace tolq::testing

@@ -17,13 +17,14 @@ inline constexpr int kMessageBoxTextId = 0xFFFF;
 
 class BuiltProgram {
  public:
-  explicit BuiltProgram(std::string path) : path_(std::move(path)) {}
+  explicit BuiltProgram(std::string path, std::string arguments = {})
+      : path_(std::move(path)), arguments_(std::move(arguments)) {}
   ~BuiltProgram() { End(); }
   BuiltProgram(const BuiltProgram&) = delete;
   BuiltProgram& operator=(const BuiltProgram&) = delete;
 
   bool Start() {
-    std::string line = "\"" + path_ + "\"";
+    std::string line = "\"" + path_ + "\"" + (arguments_.empty() ? "" : " " + arguments_);
     std::string folder = path_.substr(0, path_.find_last_of('\\'));
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
@@ -58,6 +59,7 @@ class BuiltProgram {
 
  private:
   std::string path_;
+  std::string arguments_;
   PROCESS_INFORMATION process_{};
 };
 
