@@ -173,9 +173,14 @@ std::string ChooseBuildTarget(const std::string& documentName, unsigned availabl
   if (chosen.path.empty())
     return {};
   WriteTextSetting("GenDir", chosen.folder);
+  const int chosenType = chosen.filterIndex >= 1 && static_cast<size_t>(chosen.filterIndex) <= entries
+                             ? types[chosen.filterIndex - 1]
+                             : (entries ? types[0] : 0);
   if (buildType)
-    *buildType = chosen.filterIndex >= 1 && static_cast<size_t>(chosen.filterIndex) <= entries
-                     ? types[chosen.filterIndex - 1]
-                     : (entries ? types[0] : 0);
-  return chosen.path;
+    *buildType = chosenType;
+  // A Win32 program named without an extension could not be started: it gets ".exe".
+  std::string path = chosen.path;
+  if (chosenType == 1 && path.find('.', path.find_last_of("\\/") + 1) == std::string::npos)
+    path += ".exe";
+  return path;
 }

@@ -2,14 +2,16 @@
 // time that its caller did not end.
 #include <windows.h>
 
+#include "DocumentRecord.h"
 #include "RuntimeHost.h"
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {
     Runtime().module = instance;
     DisableThreadLibraryCalls(instance);
-  } else if (reason == DLL_PROCESS_DETACH && Runtime().mode == kStubModeEmbedded) {
-    RuntimeDispatcher().Exit();
+  } else if (reason == DLL_PROCESS_DETACH && Runtime().mode == kStubModeEmbedded &&
+             (Runtime().pumpFlag || FirstDocumentRecord())) {
+    RuntimeDispatcher().Exit();  // unloaded without the last leave
   }
   return TRUE;
 }

@@ -179,20 +179,17 @@ void CRuntimeDispatcher::Startup() {
 
 void CRuntimeDispatcher::Exit() {
   RuntimeState& state = Runtime();
-  if (state.pumpFlag) {
+  const bool pumping = state.pumpFlag != 0;
+  const bool embedded = state.mode == kStubModeEmbedded;
+  if (pumping) {
     if (HWND frame = state.frame.load(); frame && state.runTimer)
       KillTimer(frame, state.runTimer);
     state.runTimer = 0;
-    if (state.mode == kStubModeEmbedded) {
-      // The pump ends by itself and unloads the library as its very last step.
-      StopPumpThread(false);
-      if (HWND frame = state.frame.load(); frame && IsWindow(frame))
-        DestroyWindow(frame);
-      return;
+    if (!embedded) {
+      if (HWND active = GetActiveWindow())
+        ShowWindow(active, SW_HIDE);
+      StopPumpThread(true);
     }
-    if (HWND active = GetActiveWindow())
-      ShowWindow(active, SW_HIDE);
-    StopPumpThread(true);
   }
   for (DocumentRecord* head = FirstDocumentRecord(); head;) {
     HWND window = head->views[kDiagramView] ? head->views[kDiagramView] : head->views[kUserInterfaceView];
@@ -214,6 +211,10 @@ void CRuntimeDispatcher::Exit() {
     DestroyWindow(frame);
   state.frame = nullptr;
   UnregisterRuntimeClasses();
+  // Embedded, the host's thread closes everything above (the documents' windows are its own);
+  // only then is the pump told to end, which unloads the library as its very last step.
+  if (pumping && embedded)
+    StopPumpThread(false);
 }
 
 HWND ActiveDiagramWindow() {

@@ -136,11 +136,7 @@ void ShowRefusal(HINSTANCE instance) {
 }  // namespace
 
 int StubWinMain(HINSTANCE instance, HINSTANCE previous, char* commandLine, int showCommand) {
-  StubInfoRecord record;
-  record.size = 0;
-  record.dataOffset = 0;
-  memset(record.marker, 0, sizeof record.marker);
-  memset(record.version, 0, sizeof record.version);
+  StubInfoRecord record{};
   StubLoader loader;
   loader.StubInit();
   loader.LocateRuntime();

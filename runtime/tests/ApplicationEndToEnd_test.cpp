@@ -7,13 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "ApplicationBuilder.h"
 #include "BuiltProgram.h"
+#include "ClickDiagram.h"
 #include "DocumentRecord.h"
 #include "EngineServices.h"
 #include "Registration.h"
@@ -25,93 +24,15 @@
 namespace tolq::testing {
 namespace {
 
-constexpr POINT kWindowElementPlace{160, 120};
-// The editor hands the GUI messages of the hosts (the view windows among them) on its GUI
-// output to the GUI input of each element with views wired to it.
-constexpr int kEditorGuiOutput = 1;
-constexpr int kElementGuiInput = 2;
 constexpr const char* kFileMissingText = "Die gewählte Datei existiert nicht.";
 constexpr const char* kLoadFailedText = "Die Applikation wird wegen eines Fehlers beim Laden beendet.";
-constexpr const char* kNoApplicationText = "Es liegt keine gültige Tolq-Applikation vor! \nDas Programm wird beendet!";
 constexpr DWORD kExitAfterRun = 1;
-
-std::vector<unsigned char> ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFileBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string ScratchFolder() {
-  char temp[MAX_PATH] = {};
-  GetTempPathA(MAX_PATH, temp);
-  std::string folder = std::string(temp) + "tolq-built-" + std::to_string(GetCurrentProcessId());
-  CreateDirectoryA(folder.c_str(), nullptr);
-  return folder;
-}
-
-// A new diagram with its editor element and the application window, whose click output is
-// wired to its own title input; held by a document record as the program holds it.
-DocumentRecordPtr NewClickDiagram() {
-  SystemService* service = tolq::GetSystemService();
-  EngineInstance* instance = nullptr;
-  if (!service || service->NewDiagram("clicks.wvr", &instance) != ENGINE_OK || !instance)
-    return nullptr;
-  DocumentRecordPtr record(NewDocumentRecord(nullptr, nullptr, nullptr, "clicks.wvr"));
-  record->instance = instance;
-  int editorId = 0;
-  int second = 0;
-  if (CreateElementOf(*instance, kSampleEditorClsid, 1, &editorId, &second) != ENGINE_OK)
-    return nullptr;
-  int32_t setup[4] = {editorId, second, 1, 1};
-  BSTMESSAGE editorSetup{STDMSG_ELEMENTDATA, nullptr, 0, setup};
-  instance->SendToElement(editorId, &editorSetup);
-  InfoRecord* info = instance->GetInfo();
-  if (!info || !info->root)
-    return nullptr;
-  info->root->rect = kSampleExtent;
-  service->LoadSymbol(info->root);
-  GUIMESSAGE attach{GUIMSG_ATTACHHOST, nullptr, instance->GetId(), nullptr};
-  instance->SendGuiMessage(&attach);
-  int window = 0;
-  int identity = 0;
-  if (CreateElementOf(*instance, CLSID_TolqTestLib, TESTLIB_APPWINDOW, &window, &identity) != ENGINE_OK)
-    return nullptr;
-  if (ComponentNode* node = FindNode(*instance, window)) {
-    node->x = kWindowElementPlace.x;
-    node->y = kWindowElementPlace.y;
-    tolq::editor::UpdateNodeRect(node);
-  }
-  if (instance->Connect(editorId, kEditorGuiOutput, window, kElementGuiInput) != ENGINE_OK ||
-      instance->Connect(window, TESTLIB_APPWINDOW_CLICKS, window, TESTLIB_APPWINDOW_TITLE) != ENGINE_OK)
-    return nullptr;
-  return record;
-}
-
-// Clicks the control with the mouse, as a user does.
-void ClickWith(HWND control) {
-  RECT area{};
-  GetWindowRect(control, &area);
-  SetForegroundWindow(GetAncestor(control, GA_ROOT));
-  SetCursorPos((area.left + area.right) / 2, (area.top + area.bottom) / 2);
-  INPUT presses[2] = {};
-  presses[0].type = presses[1].type = INPUT_MOUSE;
-  presses[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  presses[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  SendInput(2, presses, sizeof(INPUT));
-}
-
-bool WaitForTitle(const BuiltProgram& program, HWND window, const std::string& title) {
-  return program.WaitFor([&] { return WindowTextOf(window) == title ? window : nullptr; }, kProgramTimeout) != nullptr;
-}
 
 class ApplicationEndToEnd : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    folder_ = new std::string(ScratchFolder());
+    ASSERT_TRUE(RestoreInstalledRuntimeKey());
+    folder_ = new std::string(ScratchFolder("tolq-built-"));
     built_ = new std::string(*folder_ + "\\clicks.exe");
     stubSize_ = static_cast<long>(ReadFileBytes(StagedPath("stub/apstub.stu")).size());
     DocumentRecordPtr record = NewClickDiagram();
@@ -215,162 +136,37 @@ TEST_F(ApplicationEndToEnd, DamagedApplicationDataShowsTheLoadErrorAndEnds) {
   }
 }
 
-TEST_F(ApplicationEndToEnd, AnUnpatchedStubReportsThatNoApplicationIsThere) {
-  const std::string path = *folder_ + "\\unpatched.exe";
-  ASSERT_TRUE(CopyFileA(StagedPath("stub/apstub.stu").c_str(), path.c_str(), FALSE));
-  BuiltProgram program(path);
-  ASSERT_TRUE(program.Start());
-  HWND box = program.WaitForBox();
-  ASSERT_NE(box, nullptr) << "no box; exit code " << program.WaitForExit(0);
-  const SeenBox seen = ReadAndAnswerBox(box);
-  EXPECT_EQ(seen.caption, "Systemfehler");
-  EXPECT_EQ(seen.text.substr(0, std::string(kNoApplicationText).size()), kNoApplicationText) << seen.text;
-  EXPECT_EQ(program.WaitForExit(), kExitAfterRun);
-  EXPECT_EQ(FindProcessWindow(program.Id(), kDialogClass), nullptr);
-  program.End();
-  DeleteFileA(path.c_str());
-}
-
-// Takes the run-time key away for its lifetime and puts the installed version's folder back
-// afterwards, also when the test fails.
-class RuntimeKeyRemoved {
- public:
-  RuntimeKeyRemoved() {
-    char folder[MAX_PATH] = {};
-    DWORD size = sizeof folder;
-    if (RegGetValueA(HKEY_LOCAL_MACHINE, kInstalledVersionKey, "ModanDir", RRF_RT_REG_SZ, nullptr, folder, &size) ==
-        ERROR_SUCCESS)
-      folder_ = folder;
-    removed_ = RegDeleteTreeA(HKEY_LOCAL_MACHINE, kRuntimeKeyName) == ERROR_SUCCESS;
-  }
-  ~RuntimeKeyRemoved() {
-    RegDeleteTreeA(HKEY_LOCAL_MACHINE, kRuntimeKeyName);
-    AddVersion("Version 1.0", folder_);
-  }
-  // A version subkey with its folder, as an installation writes it.
-  static bool AddVersion(const std::string& name, const std::string& folder) {
-    HKEY key = nullptr;
-    const std::string path = std::string(kRuntimeKeyName) + "\\" + name;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
-        ERROR_SUCCESS)
-      return false;
-    const bool written = RegSetValueExA(key, "ModanDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
-                                        static_cast<DWORD>(folder.size() + 1)) == ERROR_SUCCESS;
-    RegCloseKey(key);
-    return written;
-  }
-  RuntimeKeyRemoved(const RuntimeKeyRemoved&) = delete;
-  RuntimeKeyRemoved& operator=(const RuntimeKeyRemoved&) = delete;
-  bool Removed() const { return removed_ && !folder_.empty(); }
-
- private:
-  static constexpr const char* kRuntimeKeyName = "SOFTWARE\\Brantwick\\Tolq RTL";
-  static constexpr const char* kInstalledVersionKey = "SOFTWARE\\Brantwick\\Tolq RTL\\Version 1.0";
-  std::string folder_;
-  bool removed_ = false;
-};
-
-TEST_F(ApplicationEndToEnd, WithoutTheRuntimeKeyTheProgramEndsSilently) {
-  ASSERT_EQ(buildResult_, 1);
-  // A box would keep the program from ending: the exit within the time shows there was none.
-  DWORD exitCode = 0;
+// A host that embeds the run time (mode 1) with the application data appended to its own file:
+// the start returns at once, the first document runs on request, and only the last of two
+// leaves stops the run time, which then unloads itself.
+TEST_F(ApplicationEndToEnd, AnEmbeddingHostStartsTheRunTimeAndTheLastLeaveStopsIt) {
+  // The engine appends the application to a copy of the host, as the builder does to a stub.
+  const std::string path = *folder_ + "\\host.exe";
+  ASSERT_TRUE(CopyFileA(BuildTreePath(EMBEDDED_HOST_FILE).c_str(), path.c_str(), FALSE));
+  const size_t offset = ReadFileBytes(path).size();
   {
-    RuntimeKeyRemoved noKey;
-    ASSERT_TRUE(noKey.Removed());
-    BuiltProgram program(*built_);
-    ASSERT_TRUE(program.Start());
-    exitCode = program.WaitForExit();
+    DocumentRecordPtr record = NewClickDiagram();
+    ASSERT_TRUE(record);
+    ASSERT_EQ(WriteApplicationData(path.c_str(), record.get(), 0), ENGINE_OK);
   }
-  EXPECT_EQ(exitCode, kExitAfterRun);
-}
-
-// The Windows path of a file of the build tree.
-std::string BuildTreePath(const char* file) {
-  std::string path = std::string("Z:") + file;
-  for (char& c : path)
-    if (c == '/')
-      c = '\\';
-  return path;
-}
-
-std::string ReadText(const std::string& path) {
-  const std::vector<unsigned char> bytes = ReadFileBytes(path);
-  return std::string(bytes.begin(), bytes.end());
-}
-
-// The stub under the run-time key's versions, with a logging stand-in for the run-time
-// library in three folders: "A" and "B" named by versions, "C" beside the program.
-TEST_F(ApplicationEndToEnd, TheStubTakesTheRunTimeOfTheHighestVersion) {
-  const std::string root = *folder_ + "\\stub";
-  const std::string a = root + "\\A", b = root + "\\B", c = root + "\\C";
-  for (const std::string& folder : {root, a, b, c}) {
-    CreateDirectoryA(folder.c_str(), nullptr);
-    if (folder != root)
-      ASSERT_TRUE(CopyFileA(BuildTreePath(FAKE_RUNTIME_FILE).c_str(), (folder + "\\tolqrt.dll").c_str(), FALSE));
-  }
-  const std::string program = c + "\\program.exe";
-  ASSERT_TRUE(CopyFileA(StagedPath("stub/apstub.stu").c_str(), program.c_str(), FALSE));
-  const std::string log = root + "\\calls.log";
-  SetEnvironmentVariableA("TOLQ_FAKE_RT_LOG", log.c_str());
-  struct Version {
-    const char* name;
-    const std::string* folder;
-  };
-  struct Case {
-    const char* name;
-    std::vector<Version> versions;
-    bool key;
-    const char* accept;
-    std::string calls;
-    DWORD exitCode;
-  };
-  const Case cases[] = {
-      {"the higher number wins", {{"Version 1.0", &a}, {"Version 2.0", &b}}, true, "1",
-       "2 " + b + "\n1 " + b + "\n3 " + b + "\n", kExitAfterRun},
-      {"the same number: the first enumerated", {{"Version 1.5", &a}, {"Version 1.50", &b}}, true, "1",
-       "2 " + a + "\n1 " + a + "\n3 " + a + "\n", kExitAfterRun},
-      {"a long name ends the scan", {{"Version 1.0", &a}, {"Version 2.0 of the year", &b}, {"Version 2.5", &b}},
-       true, "1", "2 " + a + "\n1 " + a + "\n3 " + a + "\n", kExitAfterRun},
-      {"only 0.0: by name beside the program", {{"Version 0.0", &a}}, true, "1",
-       "2 " + c + "\n1 " + c + "\n3 " + c + "\n", kExitAfterRun},
-      {"an empty key: by name", {}, true, "1", "2 " + c + "\n1 " + c + "\n3 " + c + "\n", kExitAfterRun},
-      {"no key: nothing", {}, false, "1", "", kExitAfterRun},
-      {"refused: leave is still called", {{"Version 1.0", &a}}, true, "0", "2 " + a + "\n3 " + a + "\n", 0},
-  };
-  RuntimeKeyRemoved keep;
-  ASSERT_TRUE(keep.Removed());
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.name);
-    RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Brantwick\\Tolq RTL");
-    if (k.key) {
-      HKEY key = nullptr;
-      ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Brantwick\\Tolq RTL", 0, nullptr, 0, KEY_WRITE,
-                                nullptr, &key, nullptr),
-                ERROR_SUCCESS);
-      RegCloseKey(key);
-    }
-    for (const Version& v : k.versions)
-      ASSERT_TRUE(RuntimeKeyRemoved::AddVersion(v.name, *v.folder));
-    DeleteFileA(log.c_str());
-    SetEnvironmentVariableA("TOLQ_FAKE_RT_ACCEPT", k.accept);
-    BuiltProgram started(program);
-    ASSERT_TRUE(started.Start());
-    if (k.exitCode == 0) {
-      HWND box = started.WaitForBox();
-      ASSERT_NE(box, nullptr);
-      EXPECT_EQ(ReadAndAnswerBox(box).caption, "Fehler");
-    }
-    EXPECT_EQ(started.WaitForExit(), k.exitCode);
-    EXPECT_EQ(ReadText(log), k.calls);
-  }
-  SetEnvironmentVariableA("TOLQ_FAKE_RT_LOG", nullptr);
-  SetEnvironmentVariableA("TOLQ_FAKE_RT_ACCEPT", nullptr);
-  for (const std::string& folder : {a, b, c})
-    DeleteFileA((folder + "\\tolqrt.dll").c_str());
-  DeleteFileA(program.c_str());
+  const std::string log = *folder_ + "\\host.log";
   DeleteFileA(log.c_str());
-  for (const std::string& folder : {a, b, c, root})
-    RemoveDirectoryA(folder.c_str());
+  SetEnvironmentVariableA("TOLQ_HOST_LOG", log.c_str());
+  BuiltProgram program(path, std::to_string(offset) + " " + StageFolder() + "\\tolqrt.dll");
+  ASSERT_TRUE(program.Start());
+  EXPECT_EQ(program.WaitForExit(), 0u);
+  SetEnvironmentVariableA("TOLQ_HOST_LOG", nullptr);
+  const std::vector<unsigned char> logged = ReadFileBytes(log);
+  EXPECT_EQ(std::string(logged.begin(), logged.end()),
+            "check 1 1\n"
+            "run 0\n"
+            "first document yes\n"
+            "application window yes\n"
+            "one left: loaded yes, window yes\n"
+            "both left: loaded no, window no\n");
+  program.End();
+  DeleteFileA(log.c_str());
+  DeleteFileA(path.c_str());
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 #pragma once
 #include <windows.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "StagedProgram.h"
 
@@ -14,13 +17,14 @@ inline constexpr int kMessageBoxTextId = 0xFFFF;
 
 class BuiltProgram {
  public:
-  explicit BuiltProgram(std::string path) : path_(std::move(path)) {}
+  explicit BuiltProgram(std::string path, std::string arguments = {})
+      : path_(std::move(path)), arguments_(std::move(arguments)) {}
   ~BuiltProgram() { End(); }
   BuiltProgram(const BuiltProgram&) = delete;
   BuiltProgram& operator=(const BuiltProgram&) = delete;
 
   bool Start() {
-    std::string line = "\"" + path_ + "\"";
+    std::string line = "\"" + path_ + "\"" + (arguments_.empty() ? "" : " " + arguments_);
     std::string folder = path_.substr(0, path_.find_last_of('\\'));
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
@@ -55,6 +59,7 @@ class BuiltProgram {
 
  private:
   std::string path_;
+  std::string arguments_;
   PROCESS_INFORMATION process_{};
 };
 
@@ -76,6 +81,76 @@ inline SeenBox ReadAndAnswerBox(HWND box) {
   }
   PostMessageA(box, WM_COMMAND, IDOK, 0);
   return seen;
+}
+
+inline std::vector<unsigned char> ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteFileBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The Windows path of a file of the build tree.
+inline std::string BuildTreePath(const char* file) {
+  std::string path = std::string("Z:") + file;
+  for (char& c : path)
+    if (c == '/')
+      c = '\\';
+  return path;
+}
+
+// A folder of the temporary folder named after the prefix and this process.
+inline std::string ScratchFolder(const char* prefix) {
+  char temp[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, temp);
+  std::string folder = std::string(temp) + prefix + std::to_string(GetCurrentProcessId());
+  CreateDirectoryA(folder.c_str(), nullptr);
+  return folder;
+}
+
+// Clicks the control with the mouse, as a user does.
+inline void ClickWith(HWND control) {
+  RECT area{};
+  GetWindowRect(control, &area);
+  SetForegroundWindow(GetAncestor(control, GA_ROOT));
+  SetCursorPos((area.left + area.right) / 2, (area.top + area.bottom) / 2);
+  INPUT presses[2] = {};
+  presses[0].type = presses[1].type = INPUT_MOUSE;
+  presses[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  presses[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(2, presses, sizeof(INPUT));
+}
+
+inline bool WaitForTitle(const BuiltProgram& program, HWND window, const std::string& title) {
+  return program.WaitFor([&] { return WindowTextOf(window) == title ? window : nullptr; }) != nullptr;
+}
+
+inline constexpr const char* kRuntimeKeyName = "SOFTWARE\\Brantwick\\Tolq RTL";
+inline constexpr const char* kInstalledRuntimeVersion = "Version 1.0";
+
+// A version subkey of the run-time key with its folder, as an installation writes it.
+inline bool AddRuntimeVersion(const std::string& name, const std::string& folder) {
+  HKEY key = nullptr;
+  const std::string path = std::string(kRuntimeKeyName) + "\\" + name;
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS)
+    return false;
+  const bool written = RegSetValueExA(key, "ModanDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                                      static_cast<DWORD>(folder.size() + 1)) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return written;
+}
+
+// Puts the run-time key back as the installation wrote it: only the installed version, naming
+// the staged program folder. A run that was killed while a test had changed the key would
+// otherwise leave other versions behind (such as one naming a stand-in library of a scratch
+// folder), which every built program of the next run would choose.
+inline bool RestoreInstalledRuntimeKey() {
+  RegDeleteTreeA(HKEY_LOCAL_MACHINE, kRuntimeKeyName);
+  return AddRuntimeVersion(kInstalledRuntimeVersion, StageFolder());
 }
 
 }  // namespace tolq::testing

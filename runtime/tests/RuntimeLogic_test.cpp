@@ -1,5 +1,6 @@
 // The run time's decisions that need no window: the hand-off record of the stub, the start
-// parameters, what a load code means to the user, and the marker's offset digits.
+// parameters, what a load code means to the user, the marker's offset digits, and the run
+// timer that drives running diagrams.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -7,6 +8,9 @@
 #include <cstring>
 
 #include "AttachDiagram.h"
+#include "DocumentRecord.h"
+#include "FakeEngine.h"
+#include "Handles.h"
 #include "RuntimeHost.h"
 #include "StubInfo.h"
 
@@ -141,6 +145,51 @@ TEST_F(RuntimeLogic, TheMarkerDigitsGiveTheDataOffset) {
     SCOPED_TRACE(c.marker);
     EXPECT_EQ(StubMarkerOffset(c.marker), c.offset);
   }
+}
+
+// The run timer is set once however often a run starts; at its tick it drives every running
+// diagram and stops itself when none runs.
+TEST_F(RuntimeLogic, TheRunTimerDrivesRunningDiagramsAndStopsWhenNoneRuns) {
+  struct Case {
+    const char* name;
+    bool listed;
+    int32_t running;
+    bool timerKept;
+    int cycles;
+  };
+  const Case cases[] = {
+      {"no document", false, 0, false, 0},
+      {"a halted document", true, 0, false, 0},
+      {"a running document", true, 1, true, 1},
+  };
+  tolq::UniqueWindow frame(CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(frame);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetRuntimeState();
+    ResetDocumentList();
+    tolq::testing::FakeEngineInstance instance;
+    DocumentRecord* record = NewDocumentRecord(nullptr, nullptr, nullptr, "run.wvr");
+    record->instance = &instance;
+    record->running = c.running;
+    if (c.listed)
+      LinkDocumentRecord(record);
+    StartRuntimeRun(frame.get());
+    const UINT_PTR timer = Runtime().runTimer;
+    EXPECT_NE(timer, 0u);
+    StartRuntimeRun(frame.get());
+    EXPECT_EQ(Runtime().runTimer, timer);
+    RuntimeDispatcher().OnTimer(timer, frame.get(), kSourceFrame);
+    EXPECT_EQ(Runtime().runTimer != 0, c.timerKept);
+    EXPECT_EQ(instance.CallCount(tolq::testing::FakeEngineInstance::kProcessCycle), c.cycles);
+    // A timer still set can be killed once more; a stopped one cannot.
+    EXPECT_EQ(KillTimer(frame.get(), timer) != FALSE, c.timerKept);
+    if (c.listed)
+      UnlinkDocumentRecord(record);
+    record->instance = nullptr;
+    FreeDocumentRecord(record);
+  }
+  ResetDocumentList();
 }
 
 }  // namespace

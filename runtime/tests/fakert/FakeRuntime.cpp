@@ -1,11 +1,14 @@
 // A stand-in for the run-time library in the stub's tests: ordinals 1 to 3 append one line
 // each to the log file named by TOLQ_FAKE_RT_LOG ("<ordinal> <folder of this library>");
-// ordinal 2 answers the number in TOLQ_FAKE_RT_ACCEPT (1 when it is not set).
+// ordinal 2 answers the number in TOLQ_FAKE_RT_ACCEPT (1 when it is not set) and writes the
+// record it was handed, as bytes, to the file named by TOLQ_FAKE_RT_RECORD.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "StubInfo.h"
 
 namespace {
 
@@ -38,8 +41,14 @@ int WINAPI FakeRun(HINSTANCE, HINSTANCE, char*, int) {
   return 0;
 }
 
-int WINAPI FakeCheckStubInfo(const void*) {
+int WINAPI FakeCheckStubInfo(const StubInfoRecord* record) {
   Log(2);
+  char file[MAX_PATH] = {};
+  if (record && GetEnvironmentVariableA("TOLQ_FAKE_RT_RECORD", file, MAX_PATH))
+    if (FILE* dump = std::fopen(file, "wb")) {
+      std::fwrite(record, sizeof *record, 1, dump);
+      std::fclose(dump);
+    }
   char accept[16] = {};
   return GetEnvironmentVariableA("TOLQ_FAKE_RT_ACCEPT", accept, sizeof accept) ? std::atoi(accept) : 1;
 }

@@ -1,0 +1,258 @@
+// The registration library: registers the component libraries of an installation as COM
+// servers. The program loads it at each start and calls RegisterNewCOMDlls, which registers a
+// library only when it is newer than the file registered for its class id.
+//
+// It loads and runs every "*.dll" of the folders it scans: those folders must be writable by
+// administrators only.
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "Handles.h"
+#include "StubInfo.h"
+
+namespace {
+
+constexpr DWORD kKeyNameSize = 260;
+constexpr HRESULT kRegisterFailed = E_UNEXPECTED;
+
+HMODULE g_module = nullptr;
+// Set by RegisterNewCOMDlls and kept while the library stays loaded, so that a later
+// RegisterCOMDlls of the same load also compares versions.
+bool g_newOnly = false;
+
+using RegistrationExport = HRESULT(STDAPICALLTYPE*)();
+using GetInfoExport = int(STDAPICALLTYPE*)(GUID*);
+
+template <class Export>
+Export FindExport(HMODULE module, const char* name) {
+  return reinterpret_cast<Export>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+tolq::UniqueModule LoadComponentLibrary(const std::string& path) {
+  return tolq::UniqueModule(LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+}
+
+bool EndsWithNoCase(const std::string& text, const char* ending) {
+  const size_t length = strlen(ending);
+  return text.size() >= length && lstrcmpiA(text.c_str() + text.size() - length, ending) == 0;
+}
+
+// The file version of the version resource's root block, major word first; 0 without one.
+uint64_t FileVersionOf(const std::string& path) {
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
+  if (size == 0)
+    return 0;
+  std::string block(size, '\0');
+  if (!GetFileVersionInfoA(path.c_str(), 0, size, block.data()))
+    return 0;
+  void* value = nullptr;
+  UINT length = 0;
+  if (!VerQueryValueA(block.data(), "\\", &value, &length) || !value || length < sizeof(VS_FIXEDFILEINFO))
+    return 0;
+  const auto* info = static_cast<const VS_FIXEDFILEINFO*>(value);
+  if (info->dwSignature != VS_FFI_SIGNATURE)
+    return 0;
+  return (static_cast<uint64_t>(info->dwFileVersionMS) << 32) | info->dwFileVersionLS;
+}
+
+// The last-write time; 0 when the file cannot be opened for reading.
+FILETIME LastWriteOf(const std::string& path) {
+  FILETIME written{};
+  tolq::UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!file || !GetFileTime(file.get(), nullptr, nullptr, &written))
+    return FILETIME{};
+  return written;
+}
+
+// Both exports: unregister, then register; only the register export: register; else nothing.
+void RegisterPlain(const std::string& path) {
+  tolq::UniqueModule library = LoadComponentLibrary(path);
+  if (!library)
+    return;
+  auto registerServer = FindExport<RegistrationExport>(library.get(), "DllRegisterServer");
+  auto unregisterServer = FindExport<RegistrationExport>(library.get(), "DllUnregisterServer");
+  if (!registerServer)
+    return;
+  if (unregisterServer)
+    unregisterServer();
+  registerServer();
+}
+
+// The registry form of the class id's InprocServer32 key.
+std::string ServerKeyName(const GUID& clsid) {
+  wchar_t wide[40] = {};
+  if (!StringFromGUID2(clsid, wide, 40))
+    return {};
+  char narrow[40] = {};
+  WideCharToMultiByte(CP_ACP, 0, wide, -1, narrow, sizeof narrow, nullptr, nullptr);
+  return std::string("CLSID\\") + narrow + "\\InprocServer32";
+}
+
+// The path registered under the key; empty when there is none or it is not a text.
+std::string RegisteredPath(const std::string& keyName) {
+  char path[MAX_PATH] = {};
+  DWORD size = sizeof path;
+  if (RegGetValueA(HKEY_CLASSES_ROOT, keyName.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, path, &size) != ERROR_SUCCESS)
+    return {};
+  return path;
+}
+
+// Registers the library when it is newer than the file registered for its class id: a
+// higher version, or the same version written later. The key is created only to register.
+HRESULT RegisterComponentDll(const std::string& path) {
+  const uint64_t version = FileVersionOf(path);
+  const FILETIME written = LastWriteOf(path);
+  GUID clsid{};
+  {
+    tolq::UniqueModule library = LoadComponentLibrary(path);
+    if (!library)
+      return kRegisterFailed;
+    auto getInfo = FindExport<GetInfoExport>(library.get(), "DllGetInfo");
+    if (!getInfo)
+      return kRegisterFailed;
+    getInfo(&clsid);
+  }
+  const std::string keyName = ServerKeyName(clsid);
+  if (keyName.empty())
+    return kRegisterFailed;
+  const std::string registered = RegisteredPath(keyName);
+  if (!registered.empty()) {
+    const uint64_t registeredVersion = FileVersionOf(registered);
+    if (registeredVersion > version)
+      return S_OK;
+    if (registeredVersion == version) {
+      const FILETIME registeredWritten = LastWriteOf(registered);
+      if (CompareFileTime(&registeredWritten, &written) != -1)
+        return S_OK;
+    }
+  }
+  HKEY created = nullptr;
+  if (RegCreateKeyExA(HKEY_CLASSES_ROOT, keyName.c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &created,
+                      nullptr) != ERROR_SUCCESS)
+    return kRegisterFailed;
+  tolq::UniqueRegKey key(created);
+  RegisterPlain(path);
+  return S_OK;
+}
+
+void RegisterFound(const std::string& path, bool compareVersions) {
+  if (path.size() >= MAX_PATH)
+    return;
+  if (compareVersions)
+    RegisterComponentDll(path);
+  else
+    RegisterPlain(path);
+}
+
+// Calls `visit` with the name of every entry matching the pattern; whether the search could
+// be closed (false when nothing was found).
+template <class Visit>
+bool ForEachEntry(const std::string& pattern, Visit visit) {
+  if (pattern.size() >= MAX_PATH)
+    return false;
+  WIN32_FIND_DATAA found{};
+  HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE)
+    return false;
+  do {
+    visit(found);
+  } while (FindNextFileA(search, &found));
+  return FindClose(search) != FALSE;
+}
+
+bool IsFolder(const WIN32_FIND_DATAA& entry) { return (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
+
+// Every "*.dll" file directly in the folder (which ends with a backslash).
+bool RegisterFolder(const std::string& folder, bool compareVersions) {
+  return ForEachEntry(folder + "*.dll", [&](const WIN32_FIND_DATAA& entry) {
+    if (!IsFolder(entry) && EndsWithNoCase(entry.cFileName, ".dll"))
+      RegisterFound(folder + entry.cFileName, compareVersions);
+  });
+}
+
+// Place 1: each folder under "system\" beside this library, except those beginning with ".".
+bool RegisterOwnSystemFolders() {
+  char own[MAX_PATH] = {};
+  const DWORD length = GetModuleFileNameA(g_module, own, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH)
+    return false;
+  std::string system(own);
+  system = system.substr(0, system.find_last_of('\\') + 1) + "system\\";
+  bool closed = ForEachEntry(system + "*.*", [&](const WIN32_FIND_DATAA& entry) {
+    if (IsFolder(entry) && entry.cFileName[0] != '.')
+      RegisterFolder(system + entry.cFileName + "\\", g_newOnly);
+  });
+  return closed;
+}
+
+// Place 2: for each installed run time, its folder itself (through ".") and each folder in it.
+bool RegisterRuntimeFolders() {
+  HKEY opened = nullptr;
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kRuntimeKey, 0, nullptr, 0, KEY_READ, nullptr, &opened, nullptr) !=
+      ERROR_SUCCESS)
+    return false;
+  tolq::UniqueRegKey runtimes(opened);
+  bool closed = false;
+  for (DWORD index = 0;; ++index) {
+    char name[kKeyNameSize] = {};
+    DWORD nameSize = kKeyNameSize;
+    if (RegEnumKeyExA(runtimes.get(), index, name, &nameSize, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+      break;
+    char folder[MAX_PATH] = {};
+    DWORD size = sizeof folder;
+    if (RegGetValueA(runtimes.get(), name, kRuntimeFolderValue, RRF_RT_REG_SZ, nullptr, folder, &size) !=
+        ERROR_SUCCESS)
+      continue;
+    const std::string base = std::string(folder) + "\\";
+    closed = ForEachEntry(base + "*.*", [&](const WIN32_FIND_DATAA& entry) {
+      if (!IsFolder(entry) || strcmp(entry.cFileName, "..") == 0)
+        return;
+      // "." is the run time's folder itself, registered by its plain path.
+      RegisterFolder(strcmp(entry.cFileName, ".") == 0 ? base : base + entry.cFileName + "\\", g_newOnly);
+    });
+  }
+  return closed;
+}
+
+// Place 3: "tolq*.dll" of the system directory, always registered again.
+bool RegisterSystemDirectoryLibraries() {
+  char directory[MAX_PATH] = {};
+  const UINT length = GetSystemDirectoryA(directory, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH)
+    return false;
+  const std::string base = std::string(directory) + "\\";
+  return ForEachEntry(base + "tolq*.dll", [&](const WIN32_FIND_DATAA& entry) {
+    if (!IsFolder(entry) && EndsWithNoCase(entry.cFileName, ".dll"))
+      RegisterFound(base + entry.cFileName, false);
+  });
+}
+
+}  // namespace
+
+extern "C" {
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, void*) {
+  if (reason == DLL_PROCESS_ATTACH) {
+    g_module = instance;
+    DisableThreadLibraryCalls(instance);
+  }
+  return TRUE;
+}
+
+// Registers every library found; nonzero when the last search could be closed.
+BOOL WINAPI RegisterCOMDlls() {
+  RegisterOwnSystemFolders();
+  RegisterRuntimeFolders();
+  return RegisterSystemDirectoryLibraries();
+}
+
+BOOL WINAPI RegisterNewCOMDlls() {
+  g_newOnly = true;
+  return RegisterCOMDlls();
+}
+
+}  // extern "C"

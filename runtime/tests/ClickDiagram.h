@@ -1,0 +1,59 @@
+// The diagram of the built-program tests: the sample library's application window with its
+// click output wired to its own title input, so that every click shows the count so far.
+#pragma once
+#include <windows.h>
+
+#include "DocumentRecord.h"
+#include "EngineServices.h"
+#include "Registration.h"
+#include "SampleDiagram.h"
+#include "TolqEngine.h"
+#include "TolqTestLib.h"
+
+namespace tolq::testing {
+
+inline constexpr POINT kWindowElementPlace{160, 120};
+// The editor hands the GUI messages of the hosts (the view windows among them) on its GUI
+// output to the GUI input of each element with views wired to it.
+inline constexpr int kEditorGuiOutput = 1;
+inline constexpr int kElementGuiInput = 2;
+
+// A new diagram with its editor element and the application window, whose click output is
+// wired to its own title input; held by a document record as the program holds it.
+inline DocumentRecordPtr NewClickDiagram() {
+  SystemService* service = tolq::GetSystemService();
+  EngineInstance* instance = nullptr;
+  if (!service || service->NewDiagram("clicks.wvr", &instance) != ENGINE_OK || !instance)
+    return nullptr;
+  DocumentRecordPtr record(NewDocumentRecord(nullptr, nullptr, nullptr, "clicks.wvr"));
+  record->instance = instance;
+  int editorId = 0;
+  int second = 0;
+  if (CreateElementOf(*instance, kSampleEditorClsid, 1, &editorId, &second) != ENGINE_OK)
+    return nullptr;
+  int32_t setup[4] = {editorId, second, 1, 1};
+  BSTMESSAGE editorSetup{STDMSG_ELEMENTDATA, nullptr, 0, setup};
+  instance->SendToElement(editorId, &editorSetup);
+  InfoRecord* info = instance->GetInfo();
+  if (!info || !info->root)
+    return nullptr;
+  info->root->rect = kSampleExtent;
+  service->LoadSymbol(info->root);
+  GUIMESSAGE attach{GUIMSG_ATTACHHOST, nullptr, instance->GetId(), nullptr};
+  instance->SendGuiMessage(&attach);
+  int window = 0;
+  int identity = 0;
+  if (CreateElementOf(*instance, CLSID_TolqTestLib, TESTLIB_APPWINDOW, &window, &identity) != ENGINE_OK)
+    return nullptr;
+  if (ComponentNode* node = FindNode(*instance, window)) {
+    node->x = kWindowElementPlace.x;
+    node->y = kWindowElementPlace.y;
+    tolq::editor::UpdateNodeRect(node);
+  }
+  if (instance->Connect(editorId, kEditorGuiOutput, window, kElementGuiInput) != ENGINE_OK ||
+      instance->Connect(window, TESTLIB_APPWINDOW_CLICKS, window, TESTLIB_APPWINDOW_TITLE) != ENGINE_OK)
+    return nullptr;
+  return record;
+}
+
+}  // namespace tolq::testing
