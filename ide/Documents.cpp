@@ -346,11 +346,11 @@ int AutoSaveDocument(HWND window) {
 }
 
 int OpenComponentWindows(const DocumentWindows& windows, const int* elementId, const std::string& name,
-                         bool standalone, DocumentRecord* parent) {
+                         bool standalone, DocumentRecord* parent, int depth) {
   if (!parent)
     parent = GetCurrentDocument();
   const int result = AttachSubDiagram(windows.views[0], windows.views[1], windows.views[2], parent, elementId,
-                                      name.c_str(), 1, standalone);
+                                      name.c_str(), depth, standalone);
   if (result != kAttachOk) {
     StepBackUntitledName();
     DestroyDocumentWindows(windows);

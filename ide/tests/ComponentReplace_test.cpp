@@ -28,6 +28,7 @@
 #include "EnginePump.h"
 #include "EngineServices.h"
 #include "FakeEngine.h"
+#include "DialogDriver.h"
 #include "FakeSettings.h"
 #include "FrameBars.h"
 #include "Handles.h"
@@ -39,6 +40,7 @@
 #include "Progress.h"
 #include "Restore.h"
 #include "ServiceSettings.h"
+#include "SmallDialogs.h"
 #include "Startup.h"
 #include "TestRuns.h"
 #include "TolqMessages.h"
@@ -340,6 +342,165 @@ TEST_F(ReplaceTest, WriteBackGoesToTheOpenedOccurrenceOrToAllOfThemUnlessTheRule
   EXPECT_EQ(WriteBackSubDiagram(&sub.record), 1);
   EXPECT_EQ(left.ReleaseCount(), before + 1);
   leftObject_ = nullptr;
+}
+
+// Where a window stands inside the MDI client.
+RECT PlaceOf(HWND window) {
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  GetWindowPlacement(window, &placement);
+  return placement.rcNormalPosition;
+}
+
+bool operator==(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != FALSE; }
+
+// The window's own visibility (the test's host window stays hidden).
+bool Shown(HWND window) { return IsWindow(window) && (GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE); }
+
+// Sub-diagrams opened in place of the document: the fake engine hands out the contents
+// (instance 31) for the component opened.
+class InPlaceTest : public ReplaceTest {
+ protected:
+  void SetUp() override {
+    ReplaceTest::SetUp();
+    instance_.SetOutInstance(FakeEngineInstance::kOpenSubInstance, &contents_);
+    parent_ = FirstDocumentRecord();
+    ShowDocumentWindow(parent_->views[kDiagramView], SW_SHOW);
+    MoveWindow(parent_->views[kDiagramView], 30, 20, 300, 200, TRUE);
+  }
+  // Answers the write-back question with the button, ticking "all" first when asked to.
+  static DialogDriver Answer(int button, bool all) {
+    return DialogDriver([=](HWND dialog, int) {
+      if (all)
+        CheckDlgButton(dialog, IDC_WRITE_BACK_ALL, BST_CHECKED);
+      DialogDriver::Press(dialog, button);
+      return true;
+    });
+  }
+  bool IsOpen(DocumentRecord* record) const { return IsDocumentLinked(record); }
+
+  DocumentRecord* parent_ = nullptr;
+};
+
+TEST_F(InPlaceTest, SubDiagramTakesTheParentsPlaceAndGivesItBack) {
+  Contents(0, {5, 5});
+  MessageBoxCapture boxes;
+  HWND parentView = parent_->views[kDiagramView];
+  const RECT before = PlaceOf(parentView);
+  const bool userInterfaceShown = Shown(parent_->views[kUserInterfaceView]);
+  DocumentRecord* sub = OpenSubDiagramInPlace(parent_, {5, 9}, false);
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(sub->root, parent_);
+  EXPECT_EQ(parent_->child, sub);
+  ASSERT_EQ(sub->subPathLength, 2);
+  EXPECT_EQ((std::vector<int>(sub->subPath, sub->subPath + 2)), (std::vector<int>{5, 9})) << "the whole path";
+  // The engine stands on the level that holds the component while it is opened.
+  EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kEnterElement), 1);
+  EXPECT_EQ(instance_.LastCall(FakeEngineInstance::kEnterElement)->Arg<int>(0), 5);
+  EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kLeaveElement), 1);
+  EXPECT_EQ(instance_.LastCall(FakeEngineInstance::kOpenSubInstance)->Arg<int>(0), 9);
+  EXPECT_FALSE(Shown(parentView));
+  EXPECT_TRUE(Shown(sub->views[kDiagramView]));
+  EXPECT_TRUE(PlaceOf(sub->views[kDiagramView]) == before);
+  EXPECT_EQ(Shown(sub->views[kUserInterfaceView]), userInterfaceShown) << "shown or hidden like the parent's";
+  EXPECT_FALSE(Shown(parent_->views[kUserInterfaceView]));
+
+  // Moved meanwhile: the parent comes back where the sub-diagram stood.
+  MoveWindow(sub->views[kDiagramView], 50, 40, 320, 210, TRUE);
+  const RECT moved = PlaceOf(sub->views[kDiagramView]);
+  HWND subView = sub->views[kDiagramView];
+  EXPECT_EQ(CloseSubDiagramChain(sub), 1);
+  EXPECT_FALSE(IsWindow(subView));
+  EXPECT_FALSE(IsOpen(sub));
+  EXPECT_EQ(parent_->child, nullptr);
+  EXPECT_TRUE(Shown(parentView));
+  EXPECT_TRUE(PlaceOf(parentView) == moved);
+  EXPECT_TRUE(boxes.Boxes().empty()) << "unchanged: nothing asked";
+  EXPECT_TRUE(guiMessages_.empty()) << "nothing written";
+
+  // A path the engine cannot walk opens nothing.
+  instance_.SetResult(FakeEngineInstance::kEnterElement, ENGINE_E_INTERNAL);
+  EXPECT_EQ(OpenSubDiagramInPlace(parent_, {5, 9}, false), nullptr);
+  EXPECT_EQ(parent_->child, nullptr);
+  EXPECT_TRUE(Shown(parentView));
+  instance_.SetResult(FakeEngineInstance::kEnterElement, 0);
+}
+
+// A changed sub-diagram asks on closing whether its changes go back into the main diagram:
+// into the opened place, into every place, or nowhere; a write the rules forbid keeps it open.
+TEST_F(InPlaceTest, ClosingAChangedSubDiagramAsksWhetherToWriteBack) {
+  const char* const kUniqueEverywhere =
+      "Die Änderungen können nicht gespeichert werden, da die Haupt-Wevra \neinen auch in der veränderten "
+      "Unter-Wevra existierenden Modan-Typen \nenthält, der nur einmal über alle Hierarchiestufen einer Wevra "
+      "\nexistieren darf.";
+  struct Case {
+    const char* what;
+    std::vector<int> path;
+    FakeComponentTree::Type type;
+    int elementFlags;
+    int button;
+    bool all;
+    bool closed;
+    std::vector<std::vector<int>> written;
+    bool writtenBack, writtenIntoAll;  // the answers remembered for the closing pass
+    const char* box;
+  };
+  const Case cases[] = {
+      {"no", {5, 9}, {5, 5}, 0, IDNO, false, true, {}, false, false, nullptr},
+      {"escape", {5, 9}, {5, 5}, 0, IDCANCEL, false, true, {}, false, false, nullptr},
+      {"yes", {5, 9}, {5, 5}, 0, IDYES, false, true, {{5, 9}}, true, false, nullptr},
+      {"yes, into all", {5, 9}, {5, 5}, 0, IDYES, true, true, {{5, 9}, {6}}, false, true, nullptr},
+      {"yes, but a unique type the root has elsewhere", {5}, {7, 1}, TYPEFLAG_ONEINHIERARCHY, IDYES, false, false,
+       {}, false, false, kUniqueEverywhere},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    contentsTree_ = FakeComponentTree();
+    Contents(0, c.type, c.elementFlags);
+    contents_.SetResult(FakeEngineInstance::kIsModified, 1);
+    DocumentRecord* sub = OpenSubDiagramInPlace(parent_, c.path, false);
+    ASSERT_NE(sub, nullptr);
+    guiMessages_.clear();
+    paths_.clear();
+    MessageBoxCapture boxes(IDOK);
+    int closed = 0;
+    {
+      DialogDriver driver = Answer(c.button, c.all);
+      closed = CloseSubDiagramChain(sub);
+      EXPECT_TRUE(driver.Found()) << "the question was asked";
+    }
+    EXPECT_EQ(closed, c.closed ? 1 : 0);
+    EXPECT_EQ(paths_, c.written);
+    EXPECT_EQ(TakeWriteBackAnswer(), c.writtenBack);
+    EXPECT_EQ(TakeWriteAllAnswer(), c.writtenIntoAll);
+    EXPECT_FALSE(TakeWriteBackAnswer() || TakeWriteAllAnswer()) << "taking an answer clears it";
+    EXPECT_EQ(boxes.Boxes().size(), c.box ? 1u : 0u);
+    if (c.box && !boxes.Boxes().empty())
+      EXPECT_EQ(boxes.Boxes()[0].text, c.box);
+    EXPECT_EQ(IsOpen(sub), !c.closed);
+    EXPECT_EQ(Shown(parent_->views[kDiagramView]), c.closed);
+    if (!c.closed) {
+      EXPECT_EQ(parent_->child, sub) << "the chain stays";
+      EXPECT_TRUE(Shown(sub->views[kDiagramView]));
+      contents_.SetResult(FakeEngineInstance::kIsModified, 0);
+      ASSERT_EQ(CloseSubDiagramChain(sub), 1);
+    }
+    EXPECT_EQ(parent_->child, nullptr);
+  }
+  contents_.SetResult(FakeEngineInstance::kIsModified, 0);
+}
+
+// The user closes the window of the sub-diagram: the chain closes, then the main diagram.
+TEST_F(InPlaceTest, ClosingTheSubDiagramsWindowClosesTheDocument) {
+  Contents(0, {5, 5});
+  MessageBoxCapture boxes;
+  DocumentRecord* sub = OpenSubDiagramInPlace(parent_, {6}, false);
+  ASSERT_NE(sub, nullptr);
+  SendMessageA(sub->views[kDiagramView], WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsOpen(sub));
+  EXPECT_FALSE(IsOpen(parent_));
+  EXPECT_EQ(MdiChildCount(), 0);
+  EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 // Depth and item count of a tree control's items below `item`.
