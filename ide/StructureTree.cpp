@@ -434,11 +434,21 @@ int Width(HWND dialog) {
 }
 
 // Shows the tree of the document (of its root when it is opened in place), made on first use.
+// The document whose tree shows the record: its root when it is opened in place (also while
+// it opens, before it knows its root).
+DocumentRecord* TreeOwner(DocumentRecord* record) {
+  if (!record || record->root)
+    return record ? record->root : nullptr;
+  for (DocumentRecord* other = FirstDocumentRecord(); other; other = other->next)
+    if (other->child == record)
+      return other->root ? other->root : other;
+  return record;
+}
+
 void ShowDocument(DocumentRecord* record) {
   TreeState& state = State();
   QuietSelection quiet;
-  if (record && record->root)
-    record = record->root;
+  record = TreeOwner(record);
   HWND tree = record ? record->treeWindow : nullptr;
   if (record && !tree && record->instance) {
     const RECT area = TreeControlArea(state.dialog);

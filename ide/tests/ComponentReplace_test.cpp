@@ -364,9 +364,9 @@ class InPlaceTest : public ReplaceTest {
   void SetUp() override {
     ReplaceTest::SetUp();
     instance_.SetOutInstance(FakeEngineInstance::kOpenSubInstance, &contents_);
-    parent_ = FirstDocumentRecord();
-    ShowDocumentWindow(parent_->views[kDiagramView], SW_SHOW);
-    MoveWindow(parent_->views[kDiagramView], 30, 20, 300, 200, TRUE);
+    document_ = FirstDocumentRecord();
+    ShowDocumentWindow(document_->views[kDiagramView], SW_SHOW);
+    MoveWindow(document_->views[kDiagramView], 30, 20, 300, 200, TRUE);
   }
   // Answers the write-back question with the button, ticking "all" first when asked to.
   static DialogDriver Answer(int button, bool all) {
@@ -379,19 +379,39 @@ class InPlaceTest : public ReplaceTest {
   }
   bool IsOpen(DocumentRecord* record) const { return IsDocumentLinked(record); }
 
-  DocumentRecord* parent_ = nullptr;
+  DocumentRecord* document_ = nullptr;
 };
+
+HTREEITEM SelectedItem(HWND tree) {
+  return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+}
+
+// The sub-centre numbers of the item's children.
+std::vector<int> ChildNumbers(HWND tree, HTREEITEM item) {
+  std::vector<int> numbers;
+  for (auto child = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD,
+                                                             reinterpret_cast<LPARAM>(item)));
+       child; child = reinterpret_cast<HTREEITEM>(
+                  SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(child)))) {
+    TVITEMA read{};
+    read.mask = TVIF_PARAM | TVIF_HANDLE;
+    read.hItem = child;
+    SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&read));
+    numbers.push_back(static_cast<int>(read.lParam));
+  }
+  return numbers;
+}
 
 TEST_F(InPlaceTest, SubDiagramTakesTheParentsPlaceAndGivesItBack) {
   Contents(0, {5, 5});
   MessageBoxCapture boxes;
-  HWND parentView = parent_->views[kDiagramView];
+  HWND parentView = document_->views[kDiagramView];
   const RECT before = PlaceOf(parentView);
-  const bool userInterfaceShown = Shown(parent_->views[kUserInterfaceView]);
-  DocumentRecord* sub = OpenSubDiagramInPlace(parent_, {5, 9}, false);
+  const bool userInterfaceShown = Shown(document_->views[kUserInterfaceView]);
+  DocumentRecord* sub = OpenSubDiagramInPlace(document_, {5, 9}, false);
   ASSERT_NE(sub, nullptr);
-  EXPECT_EQ(sub->root, parent_);
-  EXPECT_EQ(parent_->child, sub);
+  EXPECT_EQ(sub->root, document_);
+  EXPECT_EQ(document_->child, sub);
   ASSERT_EQ(sub->subPathLength, 2);
   EXPECT_EQ((std::vector<int>(sub->subPath, sub->subPath + 2)), (std::vector<int>{5, 9})) << "the whole path";
   // The engine stands on the level that holds the component while it is opened.
@@ -403,7 +423,7 @@ TEST_F(InPlaceTest, SubDiagramTakesTheParentsPlaceAndGivesItBack) {
   EXPECT_TRUE(Shown(sub->views[kDiagramView]));
   EXPECT_TRUE(PlaceOf(sub->views[kDiagramView]) == before);
   EXPECT_EQ(Shown(sub->views[kUserInterfaceView]), userInterfaceShown) << "shown or hidden like the parent's";
-  EXPECT_FALSE(Shown(parent_->views[kUserInterfaceView]));
+  EXPECT_FALSE(Shown(document_->views[kUserInterfaceView]));
 
   // Moved meanwhile: the parent comes back where the sub-diagram stood.
   MoveWindow(sub->views[kDiagramView], 50, 40, 320, 210, TRUE);
@@ -412,7 +432,7 @@ TEST_F(InPlaceTest, SubDiagramTakesTheParentsPlaceAndGivesItBack) {
   EXPECT_EQ(CloseSubDiagramChain(sub), 1);
   EXPECT_FALSE(IsWindow(subView));
   EXPECT_FALSE(IsOpen(sub));
-  EXPECT_EQ(parent_->child, nullptr);
+  EXPECT_EQ(document_->child, nullptr);
   EXPECT_TRUE(Shown(parentView));
   EXPECT_TRUE(PlaceOf(parentView) == moved);
   EXPECT_TRUE(boxes.Boxes().empty()) << "unchanged: nothing asked";
@@ -420,8 +440,8 @@ TEST_F(InPlaceTest, SubDiagramTakesTheParentsPlaceAndGivesItBack) {
 
   // A path the engine cannot walk opens nothing.
   instance_.SetResult(FakeEngineInstance::kEnterElement, ENGINE_E_INTERNAL);
-  EXPECT_EQ(OpenSubDiagramInPlace(parent_, {5, 9}, false), nullptr);
-  EXPECT_EQ(parent_->child, nullptr);
+  EXPECT_EQ(OpenSubDiagramInPlace(document_, {5, 9}, false), nullptr);
+  EXPECT_EQ(document_->child, nullptr);
   EXPECT_TRUE(Shown(parentView));
   instance_.SetResult(FakeEngineInstance::kEnterElement, 0);
 }
@@ -458,7 +478,7 @@ TEST_F(InPlaceTest, ClosingAChangedSubDiagramAsksWhetherToWriteBack) {
     contentsTree_ = FakeComponentTree();
     Contents(0, c.type, c.elementFlags);
     contents_.SetResult(FakeEngineInstance::kIsModified, 1);
-    DocumentRecord* sub = OpenSubDiagramInPlace(parent_, c.path, false);
+    DocumentRecord* sub = OpenSubDiagramInPlace(document_, c.path, false);
     ASSERT_NE(sub, nullptr);
     guiMessages_.clear();
     paths_.clear();
@@ -478,14 +498,14 @@ TEST_F(InPlaceTest, ClosingAChangedSubDiagramAsksWhetherToWriteBack) {
     if (c.box && !boxes.Boxes().empty())
       EXPECT_EQ(boxes.Boxes()[0].text, c.box);
     EXPECT_EQ(IsOpen(sub), !c.closed);
-    EXPECT_EQ(Shown(parent_->views[kDiagramView]), c.closed);
+    EXPECT_EQ(Shown(document_->views[kDiagramView]), c.closed);
     if (!c.closed) {
-      EXPECT_EQ(parent_->child, sub) << "the chain stays";
+      EXPECT_EQ(document_->child, sub) << "the chain stays";
       EXPECT_TRUE(Shown(sub->views[kDiagramView]));
       contents_.SetResult(FakeEngineInstance::kIsModified, 0);
       ASSERT_EQ(CloseSubDiagramChain(sub), 1);
     }
-    EXPECT_EQ(parent_->child, nullptr);
+    EXPECT_EQ(document_->child, nullptr);
   }
   contents_.SetResult(FakeEngineInstance::kIsModified, 0);
 }
@@ -494,13 +514,83 @@ TEST_F(InPlaceTest, ClosingAChangedSubDiagramAsksWhetherToWriteBack) {
 TEST_F(InPlaceTest, ClosingTheSubDiagramsWindowClosesTheDocument) {
   Contents(0, {5, 5});
   MessageBoxCapture boxes;
-  DocumentRecord* sub = OpenSubDiagramInPlace(parent_, {6}, false);
+  DocumentRecord* sub = OpenSubDiagramInPlace(document_, {6}, false);
   ASSERT_NE(sub, nullptr);
   SendMessageA(sub->views[kDiagramView], WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsOpen(sub));
-  EXPECT_FALSE(IsOpen(parent_));
+  EXPECT_FALSE(IsOpen(document_));
   EXPECT_EQ(MdiChildCount(), 0);
   EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// Selecting an item of the structure tree opens its sub-diagram in the document's place and
+// closes what was open there; the item shows the open sub-diagram's state, and the root's
+// again when its changes are dropped; a close the rules refuse keeps the selection.
+TEST_F(InPlaceTest, SelectingATreeItemOpensItsSubDiagramInPlace) {
+  Contents(0, {5, 5});
+  contentsTree_.AddNode(1, KIND_DIAGRAM, 2, 11);  // what the opened sub-diagram holds
+  HWND window = CreateStructureTree(parent_.hwnd(), App().instance);
+  ASSERT_NE(window, nullptr);
+  SendMessageA(window, HM_DOCACTIVATED, 0, reinterpret_cast<LPARAM>(document_));
+  HWND tree = document_->treeWindow;
+  ASSERT_NE(tree, nullptr);
+  auto select = [&](const std::vector<int>& path) {
+    HTREEITEM item = FindTreeItem(tree, path);
+    ASSERT_NE(item, nullptr);
+    SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+  };
+  auto openPath = [&]() -> std::vector<int> {
+    const DocumentRecord* sub = document_->child;
+    return sub ? std::vector<int>(sub->subPath, sub->subPath + sub->subPathLength) : std::vector<int>{};
+  };
+
+  struct Step {
+    std::vector<int> select;
+    std::vector<int> open;  // the path of the sub-diagram in the document's place
+  };
+  for (const Step& step : {Step{{5, 9}, {5, 9}}, Step{{6}, {6}}, Step{{}, {}}, Step{{5}, {5}}}) {
+    SCOPED_TRACE(testing::Message() << "select " << step.select.size() << " levels down");
+    MessageBoxCapture boxes;
+    select(step.select);
+    EXPECT_EQ(openPath(), step.open);
+    EXPECT_EQ(GetTreeItemPath(tree, SelectedItem(tree)), step.select);
+    EXPECT_EQ(Shown(document_->views[kDiagramView]), step.open.empty());
+    EXPECT_TRUE(boxes.Boxes().empty());
+  }
+  // The editor of the open sub-diagram reports a change: its item shows what it holds now.
+  ASSERT_NE(document_->child, nullptr);
+  EXPECT_EQ(ChildNumbers(tree, FindTreeItem(tree, {5})), (std::vector<int>{9}));
+  SendMessageA(tree, HM_TREEREFRESH, 0, reinterpret_cast<LPARAM>(document_->child));
+  EXPECT_EQ(ChildNumbers(tree, FindTreeItem(tree, {5})), (std::vector<int>{11}));
+  EXPECT_EQ(GetTreeItemPath(tree, SelectedItem(tree)), (std::vector<int>{5})) << "the selection stays";
+  // Its changes dropped: the item shows the main diagram's component again.
+  contents_.SetResult(FakeEngineInstance::kIsModified, 1);
+  {
+    DialogDriver driver = Answer(IDNO, false);
+    select({});
+  }
+  EXPECT_EQ(document_->child, nullptr);
+  EXPECT_EQ(ChildNumbers(tree, FindTreeItem(tree, {5})), (std::vector<int>{9}));
+  EXPECT_TRUE(paths_.empty());
+
+  // A write the rules refuse keeps the sub-diagram open and its item selected.
+  contentsTree_ = FakeComponentTree();
+  Contents(0, {7, 1}, TYPEFLAG_ONEINHIERARCHY);
+  contents_.SetResult(FakeEngineInstance::kIsModified, 0);
+  select({5});
+  contents_.SetResult(FakeEngineInstance::kIsModified, 1);
+  {
+    MessageBoxCapture boxes(IDOK);
+    DialogDriver driver = Answer(IDYES, false);
+    select({6});
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+  }
+  EXPECT_EQ(openPath(), (std::vector<int>{5}));
+  EXPECT_EQ(GetTreeItemPath(tree, SelectedItem(tree)), (std::vector<int>{5}));
+  contents_.SetResult(FakeEngineInstance::kIsModified, 0);
+  select({});
+  EXPECT_EQ(document_->child, nullptr);
+  DestroyWindow(window);
 }
 
 // Depth and item count of a tree control's items below `item`.
