@@ -165,6 +165,8 @@ int NewDocument(bool chooseTemplate) {
   if (windows.views[kDiagramView] && windows.views[kUserInterfaceView]) {
     result = AttachDiagramWithRetry(templatePath.c_str(), windows.views[0], windows.views[1], windows.views[2],
                                     name.c_str());
+    if (result == kAttachOk)
+      StoreVendorInfo(FindDocumentRecordSlow(windows.views[kDiagramView]));
     if (result != kAttachOk) {
       StepBackUntitledName();
       if (result != kAttachNoMemory) {

@@ -244,6 +244,8 @@ bool CloseInPlaceWindow(HWND window, LPARAM lParam) {
     closed = CloseSubDiagramChain(first) != 0;
     if (!closed)
       root->child = first;
+    TakeWriteBackAnswer();
+    TakeWriteAllAnswer();
   }
   if (closed && IsDocumentLinked(root) && root->views[kDiagramView])
     SendMessageA(root->views[kDiagramView], WM_CLOSE, 0, 0);

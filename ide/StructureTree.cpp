@@ -18,6 +18,7 @@
 #include "ServiceSettings.h"
 #include "SmallDialogs.h"
 #include "TolqMessages.h"
+#include "TreeFind.h"
 
 namespace {
 
@@ -305,18 +306,6 @@ void MarkFromTree(HWND tree) {
   record->instance->SendGuiToNode(subCentre, &one);
 }
 
-// Items that open: the root, components with a diagram of their own, and with invisible
-// objects shown also single-element components and those that are not to be opened.
-bool Opens(HWND tree, HTREEITEM item) {
-  if (!item)
-    return false;
-  if (item == RootItem(tree))
-    return true;
-  const TreeItemKind kind = static_cast<TreeItemKind>(ReadItem(tree, item).iImage % kTreeMarkedImage);
-  return kind == kTreeSubDiagram ||
-         (State().options.showInvisible && (kind == kTreeElementary || kind == kTreeNoOpen));
-}
-
 void ActivateDocumentView(DocumentRecord* record) {
   const int active = std::clamp<int>(record->activeView, 0, kViewCount - 1);
   HWND shown = record->views[active];
@@ -360,7 +349,7 @@ void OpenSelected(HWND tree, HTREEITEM previous, HTREEITEM selected) {
   DocumentRecord* record = DocumentOfTree(tree);
   if (!record || !record->instance)
     return;
-  if (!Opens(tree, selected)) {
+  if (!TreeItemOpens(tree, selected)) {
     Reselect(tree, previous);
     return;
   }
@@ -545,6 +534,18 @@ std::string TreeLocationText(const std::vector<std::string>& ancestors) {
   return location;
 }
 
+bool TreeItemOpens(HWND tree, HTREEITEM item) {
+  if (!tree || !item)
+    return false;
+  if (item == RootItem(tree))
+    return true;
+  const TreeItemKind kind = static_cast<TreeItemKind>(ReadItem(tree, item).iImage % kTreeMarkedImage);
+  return kind == kTreeSubDiagram ||
+         (State().options.showInvisible && (kind == kTreeElementary || kind == kTreeNoOpen));
+}
+
+HWND ShownStructureTree() { return State().shown; }
+
 HTREEITEM FindTreeItem(HWND tree, const std::vector<int>& path) {
   HTREEITEM item = tree ? RootItem(tree) : nullptr;
   for (int subCentre : path) {
@@ -660,6 +661,10 @@ INT_PTR CALLBACK TreeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
       return FALSE;
     }
     case WM_COMMAND:
+      if (LOWORD(wParam) == IDC_TREE_FIND) {
+        ShowTreeFindDialog(dialog);
+        return TRUE;
+      }
       if (LOWORD(wParam) == IDC_TREE_OPTIONS) {
         if (ShowTreeOptionsDialog(App().frame ? App().frame : dialog) == 1)
           RefreshStructureTrees();
@@ -671,6 +676,6 @@ INT_PTR CALLBACK TreeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
         Destroy(dialog);
       return FALSE;
     default:
-      return FALSE;
+      return HandleTreeFindMessage(message, lParam) ? TRUE : FALSE;
   }
 }

@@ -59,6 +59,12 @@ std::vector<int> GetTreeItemPath(HWND tree, HTREEITEM item);
 // expanded; an item whose component is gone is deleted.
 void RebuildTreeItem(HWND tree, HTREEITEM item, EngineInstance* instance);
 
+// Whether selecting the item opens it: the root, components with a diagram of their own,
+// and with invisible objects shown also the components of the other kinds.
+bool TreeItemOpens(HWND tree, HTREEITEM item);
+// The tree control shown for the active document, or null.
+HWND ShownStructureTree();
+
 // Selects the root item of the document's tree, which closes the sub-diagrams opened in its
 // place; true when they are closed.
 bool SelectStructureTreeRoot(DocumentRecord* root);

@@ -165,6 +165,7 @@ using tolq::testing::ScopedClassRegistration;
   X(EngineInstance, 80, GetComponentNumber, __thiscall, int, int) \
   X(EngineInstance, 82, GetTableSizes, __thiscall, void, int*, int*) \
   X(EngineInstance, 83, BeginModification, __thiscall, void) \
+  X(EngineInstance, 84, StampVendorData, __thiscall, void, const char* const*) \
   X(EngineInstance, 85, EndModification, __thiscall, void) \
   X(EngineInstance, 88, PinTablesChanged, __thiscall, void, int) \
   X(EngineInstance, 89, LinkSubInstance, __thiscall, void, EngineInstance*) \

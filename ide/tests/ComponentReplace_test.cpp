@@ -3,6 +3,7 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <dlgs.h>
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -18,6 +19,7 @@
 #include "ComponentReplace.h"
 #include "InPlaceDiagrams.h"
 #include "StructureTree.h"
+#include "TreeFind.h"
 #include "Desktop.h"
 #include "DocumentClient.h"
 #include "DocumentRecord.h"
@@ -85,6 +87,15 @@ class FakeComponentTree {
     boundaries_[record].descriptor = &descriptor;
   }
   void AddElementary(int identity, Type type) { elementaries_[identity] = type; }
+  // Names the component of the node with the element id in the record.
+  void Name(int record, int elementId, const char* name) {
+    auto& names = *names_.emplace_back(std::make_unique<NameRecord>());
+    names = NameRecord{};
+    names.name = const_cast<char*>(name);
+    for (ComponentNode* node = records_[record].firstNode; node; node = node->next)
+      if (node->elementId == elementId)
+        node->descriptor->names = &names;
+  }
 
   void Install(FakeEngineInstance& instance) {
     instance.SetHandler(FakeEngineInstance::kGetComponent, [this](const FakeCall& call) -> intptr_t {
@@ -115,7 +126,14 @@ class FakeComponentTree {
   std::map<int, Type> elementaries_;
   std::vector<std::unique_ptr<ComponentNode>> nodes_;
   std::vector<std::unique_ptr<TypeDescriptor>> descriptors_;
+  std::vector<std::unique_ptr<NameRecord>> names_;
 };
+
+// The refusal of a write-back: the root has a type elsewhere that may exist only once.
+const char* const kUniqueEverywhere =
+    "Die Änderungen können nicht gespeichert werden, da die Haupt-Wevra \neinen auch in der veränderten "
+    "Unter-Wevra existierenden Modan-Typen \nenthält, der nur einmal über alle Hierarchiestufen einer Wevra "
+    "\nexistieren darf.";
 
 // Target diagram: the top record holds sub-diagram 2 (element 5), sub-diagram 3 (element 6),
 // elementary 2 (type 7/1) and the single-element sub-diagram 4 (element 8, holding an element
@@ -285,10 +303,6 @@ TEST_F(ReplaceTest, WriteBackGoesToTheOpenedOccurrenceOrToAllOfThemUnlessTheRule
     const char* refusal;  // the German message, or null when written
     std::vector<std::vector<int>> paths;
   };
-  const char* const kUniqueEverywhere =
-      "Die Änderungen können nicht gespeichert werden, da die Haupt-Wevra \neinen auch in der veränderten "
-      "Unter-Wevra existierenden Modan-Typen \nenthält, der nur einmal über alle Hierarchiestufen einer Wevra "
-      "\nexistieren darf.";
   const char* const kUniqueInAll =
       "Die Änderungen können nicht in alle gleichen Unter-Wevras \ngespeichert werden, da die veränderte "
       "Unter-Wevra einen Modan-Typen \nenthält, der nur einmal über alle Hierarchiestufen einer Wevra \nexistieren "
@@ -449,10 +463,6 @@ TEST_F(InPlaceTest, SubDiagramTakesTheParentsPlaceAndGivesItBack) {
 // A changed sub-diagram asks on closing whether its changes go back into the main diagram:
 // into the opened place, into every place, or nowhere; a write the rules forbid keeps it open.
 TEST_F(InPlaceTest, ClosingAChangedSubDiagramAsksWhetherToWriteBack) {
-  const char* const kUniqueEverywhere =
-      "Die Änderungen können nicht gespeichert werden, da die Haupt-Wevra \neinen auch in der veränderten "
-      "Unter-Wevra existierenden Modan-Typen \nenthält, der nur einmal über alle Hierarchiestufen einer Wevra "
-      "\nexistieren darf.";
   struct Case {
     const char* what;
     std::vector<int> path;
@@ -590,6 +600,99 @@ TEST_F(InPlaceTest, SelectingATreeItemOpensItsSubDiagramInPlace) {
   contents_.SetResult(FakeEngineInstance::kIsModified, 0);
   select({});
   EXPECT_EQ(document_->child, nullptr);
+  DestroyWindow(window);
+}
+
+// The find dialog over the tree: the four match modes, the hits with their places, and a hit
+// opening its component or its parent component in the document's place.
+TEST_F(InPlaceTest, FindDialogListsTheMatchingComponentsAndOpensThem) {
+  Contents(0, {5, 5});
+  target_.Name(1, 5, "Hauptpumpe");
+  target_.Name(1, 6, "Pumpe");
+  target_.Name(2, 9, "Pumpe");
+  HWND window = CreateStructureTree(parent_.hwnd(), App().instance);
+  ASSERT_NE(window, nullptr);
+  SendMessageA(window, HM_DOCACTIVATED, 0, reinterpret_cast<LPARAM>(document_));
+  SendMessageA(window, WM_COMMAND, IDC_TREE_FIND, 0);
+  HWND find = TreeFindDialog();
+  ASSERT_NE(find, nullptr);
+  SendMessageA(window, WM_COMMAND, IDC_TREE_FIND, 0);
+  EXPECT_EQ(TreeFindDialog(), find) << "one find dialog";
+  HWND list = GetDlgItem(find, IDC_TREE_FIND_HITS);
+  ASSERT_NE(list, nullptr);
+  auto rows = [&] {
+    std::vector<std::vector<std::string>> read;
+    const int count = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < count; ++row) {
+      std::vector<std::string> cells;
+      for (int column = 0; column < 3; ++column) {
+        char text[256] = {};
+        LVITEMA item{};
+        item.iSubItem = column;
+        item.pszText = text;
+        item.cchTextMax = sizeof text;
+        SendMessageA(list, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+        cells.push_back(text);
+      }
+      read.push_back(cells);
+    }
+    return read;
+  };
+  using Rows = std::vector<std::vector<std::string>>;
+  struct Case {
+    bool matchCase;
+    bool wholeName;
+    Rows hits;
+  };
+  const Case cases[] = {
+      {false, false,
+       {{"1", "Hauptpumpe", "<noname>"}, {"2", "Pumpe", "<noname><Hauptpumpe>"}, {"3", "Pumpe", "<noname>"}}},
+      {false, true, {{"1", "Pumpe", "<noname><Hauptpumpe>"}, {"2", "Pumpe", "<noname>"}}},
+      {true, false, {{"1", "Hauptpumpe", "<noname>"}}},
+      {true, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << c.matchCase << " whole " << c.wholeName);
+    MessageBoxCapture boxes(IDOK);
+    SetDlgItemTextA(find, edt1, "pumpe");
+    CheckDlgButton(find, chx1, c.wholeName ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(find, chx2, c.matchCase ? BST_CHECKED : BST_UNCHECKED);
+    DialogDriver::Press(find, IDOK);
+    EXPECT_EQ(rows(), c.hits);
+    if (c.hits.empty()) {
+      ASSERT_EQ(boxes.Boxes().size(), 1u);
+      EXPECT_EQ(boxes.Boxes()[0].text,
+                "Es wurden keine Modans gefunden, die den angegebenen Kriterien entsprechen.");
+    } else {
+      EXPECT_TRUE(boxes.Boxes().empty());
+    }
+  }
+
+  // The hits of the first search; the second one (Pumpe inside Hauptpumpe) is opened, then
+  // its parent component.
+  CheckDlgButton(find, chx1, BST_UNCHECKED);
+  CheckDlgButton(find, chx2, BST_UNCHECKED);
+  DialogDriver::Press(find, IDOK);
+  LVITEMA chosen{};
+  chosen.stateMask = chosen.state = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageA(list, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&chosen));
+  struct Step {
+    int command;
+    std::vector<int> open;
+  };
+  for (const Step& step : {Step{IDC_TREE_OPEN_ITEM, {5, 9}}, Step{IDC_TREE_OPEN_PARENT, {5}}}) {
+    SCOPED_TRACE(step.command);
+    SendMessageA(find, WM_COMMAND, step.command, 0);
+    ASSERT_NE(document_->child, nullptr);
+    EXPECT_EQ((std::vector<int>(document_->child->subPath, document_->child->subPath + document_->child->subPathLength)),
+              step.open);
+  }
+  SendMessageA(document_->treeWindow, TVM_SELECTITEM, TVGN_CARET,
+               reinterpret_cast<LPARAM>(FindTreeItem(document_->treeWindow, {})));
+  EXPECT_EQ(document_->child, nullptr);
+  DialogDriver::Press(find, IDCANCEL);
+  EXPECT_EQ(TreeFindDialog(), nullptr);
+  EXPECT_FALSE(IsWindow(find));
   DestroyWindow(window);
 }
 
