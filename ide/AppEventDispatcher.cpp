@@ -16,6 +16,7 @@
 #include "FrameBars.h"
 #include "IdeRes.h"
 #include "InfoWindows.h"
+#include "InPlaceDiagrams.h"
 #include "MenuBitmaps.h"
 #include "MessageBoxes.h"
 #include "Module.h"
@@ -294,7 +295,11 @@ LRESULT CAppEventDispatcher::CloseDiagramWindow(int kind, HWND window) {
   if (!IsZoomed(window) && App().mdiClient)
     SendMessageA(App().mdiClient, WM_MDIRESTORE, reinterpret_cast<WPARAM>(window), 0);
   ClipCursor(nullptr);
-  if (record && record->instance && record->instance->IsModified()) {
+  if (record && record->root) {
+    // A sub-diagram opened in place has no file: its changes go back into the root, if wanted.
+    if (record->instance && record->instance->IsModified() && !WriteBackOnClose(record))
+      return 0;
+  } else if (record && record->instance && record->instance->IsModified()) {
     switch (AskWarningYesNoCancel(record->fileName, IDS_DIAGRAM_CHANGED)) {
       case 1: {
         // The save's result decides whether the window may close.

@@ -3,6 +3,7 @@
 #include "ComponentReplace.h"
 
 #include <cstring>
+#include <set>
 
 #include "DocumentRecord.h"
 #include "EngineServices.h"
@@ -133,6 +134,25 @@ std::vector<Occurrence> CollectOccurrences(EngineInstance* instance, int start, 
   if (instance)
     OccurrenceWalk{instance, wanted, found, {}}.Visit(start, 0);
   return found;
+}
+
+int ResolveElementPath(EngineInstance* instance, const std::vector<int>& elementIds) {
+  if (!instance || elementIds.size() > kMaxDepth)
+    return 0;
+  int number = kTopRecord;
+  for (int elementId : elementIds) {
+    const ComponentRecord* record = instance->GetComponent(number);
+    std::set<const ComponentNode*> seen;  // a node list that runs into itself ends there
+    const ComponentNode* found = nullptr;
+    for (const ComponentNode* node = record ? record->firstNode : nullptr; node && !found && seen.insert(node).second;
+         node = node->next)
+      if (node->kind == KIND_DIAGRAM && node->elementId == elementId)
+        found = node;
+    if (!found)
+      return 0;
+    number = found->identity;
+  }
+  return number;
 }
 
 bool ContainsComponent(EngineInstance* instance, int elementaryNumber, int recordNumber) {

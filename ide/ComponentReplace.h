@@ -18,6 +18,9 @@ struct Occurrence {
 // Every sub-diagram node with the wanted number below the component record `start`; nodes
 // that may not be opened (or stand for one element) are not searched through.
 std::vector<Occurrence> CollectOccurrences(EngineInstance* instance, int start, int wanted);
+// The component-record number reached from the top record by following the sub-diagram
+// nodes with these element ids (the top record for none); 0 when a step is not found.
+int ResolveElementPath(EngineInstance* instance, const std::vector<int>& elementIds);
 // Whether an elementary node of that number lies in the component record or, recursively,
 // in the records of its sub-diagram nodes.
 bool ContainsComponent(EngineInstance* instance, int elementaryNumber, int recordNumber);

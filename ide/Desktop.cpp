@@ -6,6 +6,7 @@
 #include "AppState.h"
 #include "DocumentRecord.h"
 #include "IdeRes.h"
+#include "InPlaceDiagrams.h"
 #include "Module.h"
 #include "ServiceSettings.h"
 
@@ -90,5 +91,8 @@ bool CloseAllDocumentWindows(bool saveDesktop) {
   for (HWND child : children)
     if (!CloseOneWindow(child, pass))
       break;
+  // The write-back answers given during the pass end with it.
+  TakeWriteBackAnswer();
+  TakeWriteAllAnswer();
   return !pass.refused;
 }

@@ -79,6 +79,13 @@ void UnlinkDocumentRecord(DocumentRecord* record) {
     record->next = nullptr;
     if (list.current == record)
       list.current = nullptr;
+    // No record of an in-place chain keeps pointing at one that leaves.
+    for (DocumentRecord* other = list.head; other; other = other->next) {
+      if (other->child == record)
+        other->child = nullptr;
+      if (other->root == record)
+        other->root = nullptr;
+    }
     return;
   }
 }

@@ -165,6 +165,8 @@ int NewDocument(bool chooseTemplate) {
   if (windows.views[kDiagramView] && windows.views[kUserInterfaceView]) {
     result = AttachDiagramWithRetry(templatePath.c_str(), windows.views[0], windows.views[1], windows.views[2],
                                     name.c_str());
+    if (result == kAttachOk)
+      StoreVendorInfo(FindDocumentRecordSlow(windows.views[kDiagramView]));
     if (result != kAttachOk) {
       StepBackUntitledName();
       if (result != kAttachNoMemory) {
@@ -346,11 +348,11 @@ int AutoSaveDocument(HWND window) {
 }
 
 int OpenComponentWindows(const DocumentWindows& windows, const int* elementId, const std::string& name,
-                         bool standalone, DocumentRecord* parent) {
+                         bool standalone, DocumentRecord* parent, int depth) {
   if (!parent)
     parent = GetCurrentDocument();
   const int result = AttachSubDiagram(windows.views[0], windows.views[1], windows.views[2], parent, elementId,
-                                      name.c_str(), 1, standalone);
+                                      name.c_str(), depth, standalone);
   if (result != kAttachOk) {
     StepBackUntitledName();
     DestroyDocumentWindows(windows);

@@ -35,9 +35,10 @@ void ShowOpenError(int attachResult);
 
 // A component's sub-diagram in the three windows: attached, titled and shown; on failure the
 // windows are destroyed and the German message shown. `standalone` keeps the new document
-// unlinked from its parent (the current document when none is given).
+// unlinked from its parent (the current document when none is given). `depth` counts the
+// levels from the root's diagram down to the sub-diagram.
 int OpenComponentWindows(const DocumentWindows& windows, const int* elementId, const std::string& name,
-                         bool standalone, DocumentRecord* parent);
+                         bool standalone, DocumentRecord* parent, int depth = 1);
 
 // Titles of the views: the name, then the view's suffix.
 void TitleDocumentWindows(const DocumentWindows& windows, const std::string& name);

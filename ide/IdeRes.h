@@ -278,6 +278,14 @@
 #define IDS_WRITE_BACK_UNIQUE 1890
 #define IDS_WRITE_BACK_ALL_UNIQUE 1891
 
+// The structure tree's find dialog and its result list's menu.
+#define IDD_TREE_FIND 198
+#define IDC_TREE_FIND_HITS 1009
+#define IDM_TREE_FIND 157
+#define IDC_TREE_OPEN_ITEM 171
+#define IDC_TREE_OPEN_PARENT 172
+#define IDS_TREE_NOTHING_FOUND 1889
+
 // Building applications: the build command's texts and the builder's progress.
 #define IDS_BUILD_FAILED 1814
 #define IDS_BUILD_TITLE 1815

@@ -8,13 +8,17 @@
 #include <set>
 
 #include "AppState.h"
+#include "ComponentReplace.h"
 #include "DockLayout.h"
 #include "DocumentRecord.h"
+#include "DocumentWindows.h"
+#include "InPlaceDiagrams.h"
 #include "IdeRes.h"
 #include "Palette.h"
 #include "ServiceSettings.h"
 #include "SmallDialogs.h"
 #include "TolqMessages.h"
+#include "TreeFind.h"
 
 namespace {
 
@@ -34,12 +38,38 @@ struct TreeState {
   HWND shown = nullptr;  // the tree control of the current document
   HIMAGELIST images = nullptr;
   TreeOptions options;
+  int quiet = 0;                // selection changes are not acted upon while above 0
+  bool replaceSuppressed = false;  // reports of replaced components are ignored meanwhile
 };
 
 TreeState& State() {
   static TreeState state;
   return state;
 }
+
+// Selection changes made by the tree's own work do not open anything.
+class QuietSelection {
+ public:
+  QuietSelection() { ++State().quiet; }
+  ~QuietSelection() { --State().quiet; }
+  QuietSelection(const QuietSelection&) = delete;
+  QuietSelection& operator=(const QuietSelection&) = delete;
+};
+
+// Keeps the frame from drawing while the windows of a document change places.
+class FrozenDrawing {
+ public:
+  explicit FrozenDrawing(HWND window) : locked_(window && LockWindowUpdate(window)) {}
+  ~FrozenDrawing() {
+    if (locked_)
+      LockWindowUpdate(nullptr);
+  }
+  FrozenDrawing(const FrozenDrawing&) = delete;
+  FrozenDrawing& operator=(const FrozenDrawing&) = delete;
+
+ private:
+  bool locked_;
+};
 
 bool Flag(const std::string& name) { return ReadNumberSetting(name.c_str(), 0) != 0; }
 
@@ -96,35 +126,17 @@ void InsertChildren(HWND tree, HTREEITEM parent, EngineInstance* instance, int n
   path.erase(number);
 }
 
-// The whole tree of the document's diagram, the root expanded and selected.
-void FillTree(HWND tree, EngineInstance* instance, const TreeOptions& options) {
-  SendMessageA(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
-  const InfoRecord* info = instance ? instance->GetInfo() : nullptr;
-  if (!info || !info->root)
-    return;
-  const ComponentNode& root = *info->root;
-  HTREEITEM item = InsertItem(tree, TVI_ROOT,
-                              TreeItemText(NameOf(root), kTreeSubDiagram,
-                                           instance->GetComponentNumber(root.identity), 0, options),
-                              kTreeSubDiagram, 0);
-  std::set<int> path;
-  if (item)
-    InsertChildren(tree, item, instance, 1, options, path);
-  SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item));
-  SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+HTREEITEM NextItem(HWND tree, UINT relation, HTREEITEM item) {
+  return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(item)));
 }
 
-HTREEITEM Selected(HWND tree) {
-  return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
-}
+HTREEITEM RootItem(HWND tree) { return NextItem(tree, TVGN_ROOT, nullptr); }
+HTREEITEM Selected(HWND tree) { return NextItem(tree, TVGN_CARET, nullptr); }
 
 // Calls `visit` with each child item of `parent` and its sub-centre number.
 template <class Visit>
 void ForEachChild(HWND tree, HTREEITEM parent, Visit visit) {
-  for (auto child = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD,
-                                                             reinterpret_cast<LPARAM>(parent)));
-       child; child = reinterpret_cast<HTREEITEM>(
-                  SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(child)))) {
+  for (HTREEITEM child = NextItem(tree, TVGN_CHILD, parent); child; child = NextItem(tree, TVGN_NEXT, child)) {
     TVITEMA item{};
     item.mask = TVIF_PARAM | TVIF_IMAGE | TVIF_HANDLE;
     item.hItem = child;
@@ -133,10 +145,31 @@ void ForEachChild(HWND tree, HTREEITEM parent, Visit visit) {
   }
 }
 
-// The children of the selected item whose numbers are listed get the marked image.
-void MarkChildren(HWND tree, const int32_t* numbers, int count) {
-  const std::set<int> marked(numbers, numbers + (numbers ? std::clamp(count, 0, 1 << 16) : 0));
-  ForEachChild(tree, Selected(tree), [&](HTREEITEM child, int subCentre, int image) {
+TVITEMA ReadItem(HWND tree, HTREEITEM handle, char* text = nullptr, int size = 0) {
+  TVITEMA item{};
+  item.mask = TVIF_PARAM | TVIF_IMAGE | TVIF_HANDLE | (text ? TVIF_TEXT : 0);
+  item.hItem = handle;
+  item.pszText = text;
+  item.cchTextMax = size;
+  SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  return item;
+}
+
+void DeleteChildren(HWND tree, HTREEITEM parent) {
+  while (HTREEITEM child = NextItem(tree, TVGN_CHILD, parent))
+    if (!SendMessageA(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(child)))
+      break;
+}
+
+void Reselect(HWND tree, HTREEITEM item) {
+  QuietSelection quiet;
+  SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+}
+
+// The children of the item get the marked image when their numbers are listed, else the
+// plain one.
+void MarkChildrenOf(HWND tree, HTREEITEM parent, const std::set<int>& marked) {
+  ForEachChild(tree, parent, [&](HTREEITEM child, int subCentre, int image) {
     const int plain = image % kTreeMarkedImage;
     TVITEMA item{};
     item.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_HANDLE;
@@ -144,6 +177,55 @@ void MarkChildren(HWND tree, const int32_t* numbers, int count) {
     item.iImage = item.iSelectedImage = plain + (marked.count(subCentre) ? kTreeMarkedImage : 0);
     SendMessageA(tree, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
   });
+}
+
+void MarkChildren(HWND tree, const int32_t* numbers, int count) {
+  const std::set<int> marked(numbers, numbers + (numbers ? std::clamp(count, 0, 1 << 16) : 0));
+  MarkChildrenOf(tree, Selected(tree), marked);
+}
+
+DocumentRecord* DocumentOfTree(HWND tree) {
+  for (DocumentRecord* record = FirstDocumentRecord(); record; record = record->next)
+    if (record->treeWindow == tree)
+      return record;
+  return nullptr;
+}
+
+// The open sub-diagram's current state under its item, in place of the root's.
+void ShowOpenSubDiagram(HWND tree, const DocumentRecord* record) {
+  HTREEITEM item = Selected(tree);
+  if (!record->child || !record->child->instance || !item || item == RootItem(tree))
+    return;
+  QuietSelection quiet;
+  DeleteChildren(tree, item);
+  std::set<int> walked;
+  InsertChildren(tree, item, record->child->instance, kTopRecordNumber, State().options, walked);
+  SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item));
+}
+
+// The whole tree of the document's diagram, the root expanded; the item selected before
+// (the root in a new tree) is selected again.
+void FillTree(HWND tree, DocumentRecord* record) {
+  QuietSelection quiet;
+  const std::vector<int> selectedPath = GetTreeItemPath(tree, Selected(tree));
+  SendMessageA(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
+  EngineInstance* instance = record ? record->instance : nullptr;
+  const InfoRecord* info = instance ? instance->GetInfo() : nullptr;
+  if (!info || !info->root)
+    return;
+  const TreeOptions& options = State().options;
+  const ComponentNode& root = *info->root;
+  HTREEITEM item = InsertItem(tree, TVI_ROOT,
+                              TreeItemText(NameOf(root), kTreeSubDiagram,
+                                           instance->GetComponentNumber(root.identity), 0, options),
+                              kTreeSubDiagram, 0);
+  std::set<int> path;
+  if (item)
+    InsertChildren(tree, item, instance, kTopRecordNumber, options, path);
+  SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item));
+  HTREEITEM again = FindTreeItem(tree, selectedPath);
+  SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(again ? again : item));
+  ShowOpenSubDiagram(tree, record);
 }
 
 void SelectChild(HWND tree, int subCentre) {
@@ -160,15 +242,21 @@ void SelectChild(HWND tree, int subCentre) {
 // read again from the diagram), components were marked, one is to be selected.
 LRESULT CALLBACK TreeControlProc(HWND tree, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
   switch (message) {
+    case HM_TREESUPPRESS:
+      State().replaceSuppressed = wParam != 0;
+      return 0;
+    case HM_TREEREPLACE:
+      if (State().replaceSuppressed)
+        return 0;
+      [[fallthrough]];
     case HM_TREEINSERT:
     case HM_TREEDELETE:
-    case HM_TREEREPLACE:
     case HM_TREEREFRESH: {
       auto* record = reinterpret_cast<DocumentRecord*>(lParam);
       if (record && record->root)
         record = record->root;
       if (record && record->treeWindow == tree)
-        FillTree(tree, record->instance, State().options);
+        FillTree(tree, record);
       return 0;
     }
     case HM_MARKED:
@@ -196,9 +284,7 @@ void MarkFromTree(HWND tree) {
       reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_PARENT, reinterpret_cast<LPARAM>(item))) !=
           selected)
     return;
-  DocumentRecord* record = FirstDocumentRecord();
-  while (record && record->treeWindow != tree)
-    record = record->next;
+  DocumentRecord* record = DocumentOfTree(tree);
   if (!record || !record->instance)
     return;
   int subCentre = 0;
@@ -218,6 +304,74 @@ void MarkFromTree(HWND tree) {
   record->instance->SendGuiMessage(&none);
   GUIMESSAGE one{GUIMSG_SELECTONLY, nullptr, 0, nullptr};
   record->instance->SendGuiToNode(subCentre, &one);
+}
+
+void ActivateDocumentView(DocumentRecord* record) {
+  const int active = std::clamp<int>(record->activeView, 0, kViewCount - 1);
+  HWND shown = record->views[active];
+  HWND window = shown && (GetWindowLongA(shown, GWL_STYLE) & WS_VISIBLE) ? shown : record->views[kDiagramView];
+  if (window && App().mdiClient)
+    SendMessageA(App().mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+}
+
+// Closes what is open in the document's place. When the changes of a closed sub-diagram
+// were dropped, the item it was opened from shows the root's diagram again.
+bool CloseOpenSubDiagrams(HWND tree, DocumentRecord* record, HTREEITEM previous) {
+  DocumentRecord* chain = record->child;
+  if (!chain)
+    return true;
+  const std::vector<int> previousPath = GetTreeItemPath(tree, previous);
+  if (previous)
+    MarkChildrenOf(tree, previous, {});
+  DocumentRecord* innermost = chain;
+  for (int depth = 0; innermost->child && depth < kMaxTreeDepth; ++depth)
+    innermost = innermost->child;
+  const bool modified = innermost->instance && innermost->instance->IsModified();
+  record->child = nullptr;
+  if (!CloseSubDiagramChain(chain)) {
+    if (IsDocumentLinked(chain))
+      record->child = chain;
+    return false;
+  }
+  const bool writtenBack = TakeWriteBackAnswer();
+  const bool writtenIntoAll = TakeWriteAllAnswer();
+  if (modified && !writtenBack && !writtenIntoAll)
+    if (HTREEITEM item = FindTreeItem(tree, previousPath))
+      RebuildTreeItem(tree, item, record->instance);
+  return true;
+}
+
+// A new item was selected: whatever is open in the document's place closes, and the item's
+// sub-diagram opens there.
+void OpenSelected(HWND tree, HTREEITEM previous, HTREEITEM selected) {
+  if (State().quiet)
+    return;
+  DocumentRecord* record = DocumentOfTree(tree);
+  if (!record || !record->instance)
+    return;
+  if (!TreeItemOpens(tree, selected)) {
+    Reselect(tree, previous);
+    return;
+  }
+  WaitCursor wait;
+  FrozenDrawing frozen(App().frame);
+  const std::vector<int> path = GetTreeItemPath(tree, selected);
+  if (!CloseOpenSubDiagrams(tree, record, previous)) {
+    Reselect(tree, previous);
+    return;
+  }
+  // Rebuilt items have new handles: the selection follows the path.
+  HTREEITEM target = FindTreeItem(tree, path);
+  if (target != Selected(tree))
+    Reselect(tree, target ? target : RootItem(tree));
+  if (path.empty() || !target) {
+    ActivateDocumentView(record);
+    return;
+  }
+  GUIMESSAGE marking{GUIMSG_MARKEDREQUEST, nullptr, 0, nullptr};
+  record->instance->SendGuiMessage(&marking);
+  if (!OpenSubDiagramInPlace(record, path, false))
+    Reselect(tree, RootItem(tree));  // an item that cannot be opened is not selected
 }
 
 HIMAGELIST MakeImages() {
@@ -269,10 +423,21 @@ int Width(HWND dialog) {
 }
 
 // Shows the tree of the document (of its root when it is opened in place), made on first use.
+// The document whose tree shows the record: its root when it is opened in place (also while
+// it opens, before it knows its root).
+DocumentRecord* TreeOwner(DocumentRecord* record) {
+  if (!record || record->root)
+    return record ? record->root : nullptr;
+  for (DocumentRecord* other = FirstDocumentRecord(); other; other = other->next)
+    if (other->child == record)
+      return other->root ? other->root : other;
+  return record;
+}
+
 void ShowDocument(DocumentRecord* record) {
   TreeState& state = State();
-  if (record && record->root)
-    record = record->root;
+  QuietSelection quiet;
+  record = TreeOwner(record);
   HWND tree = record ? record->treeWindow : nullptr;
   if (record && !tree && record->instance) {
     const RECT area = TreeControlArea(state.dialog);
@@ -286,7 +451,7 @@ void ShowDocument(DocumentRecord* record) {
       SendMessageA(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(state.images));
       record->treeWindow = tree;
       SetWindowSubclass(tree, TreeControlProc, 0, 0);
-      FillTree(tree, record->instance, state.options);
+      FillTree(tree, record);
     }
   }
   if (state.shown && state.shown != tree && IsWindow(state.shown))
@@ -369,12 +534,86 @@ std::string TreeLocationText(const std::vector<std::string>& ancestors) {
   return location;
 }
 
+bool TreeItemOpens(HWND tree, HTREEITEM item) {
+  if (!tree || !item)
+    return false;
+  if (item == RootItem(tree))
+    return true;
+  const TreeItemKind kind = static_cast<TreeItemKind>(ReadItem(tree, item).iImage % kTreeMarkedImage);
+  return kind == kTreeSubDiagram ||
+         (State().options.showInvisible && (kind == kTreeElementary || kind == kTreeNoOpen));
+}
+
+HWND ShownStructureTree() { return State().shown; }
+
+HTREEITEM FindTreeItem(HWND tree, const std::vector<int>& path) {
+  HTREEITEM item = tree ? RootItem(tree) : nullptr;
+  for (int subCentre : path) {
+    HTREEITEM found = nullptr;
+    if (item)
+      ForEachChild(tree, item, [&](HTREEITEM child, int number, int) {
+        if (number == subCentre && !found)
+          found = child;
+      });
+    item = found;
+  }
+  return item;
+}
+
+std::vector<int> GetTreeItemPath(HWND tree, HTREEITEM item) {
+  std::vector<int> path;
+  for (HTREEITEM parent = item ? NextItem(tree, TVGN_PARENT, item) : nullptr;
+       parent && path.size() <= static_cast<size_t>(kMaxTreeDepth); item = parent, parent = NextItem(tree, TVGN_PARENT, item))
+    path.insert(path.begin(), static_cast<int>(ReadItem(tree, item).lParam));
+  return path;
+}
+
+void RebuildTreeItem(HWND tree, HTREEITEM item, EngineInstance* instance) {
+  if (!tree || !item || !instance)
+    return;
+  QuietSelection quiet;
+  const int number = ResolveElementPath(instance, GetTreeItemPath(tree, item));
+  if (!number) {
+    SendMessageA(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(item));
+    return;
+  }
+  const int image = ReadItem(tree, item).iImage;
+  DeleteChildren(tree, item);
+  const bool hiddenChildren = image % kTreeMarkedImage == kTreeNoOpen && !State().options.showInvisible;
+  std::set<int> walked;
+  if (!hiddenChildren)
+    InsertChildren(tree, item, instance, number, State().options, walked);
+  SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item));
+}
+
+bool SelectStructureTreeRoot(DocumentRecord* root) {
+  HWND tree = root ? root->treeWindow : nullptr;
+  HTREEITEM rootItem = tree ? RootItem(tree) : nullptr;
+  if (!rootItem)
+    return false;
+  HTREEITEM selected = Selected(tree);
+  if (selected == rootItem)
+    CloseOpenSubDiagrams(tree, root, selected);  // nothing changes selection: close directly
+  else
+    SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(rootItem));
+  return !root->child && Selected(tree) == rootItem;
+}
+
+void RefreshStructureTreeAlong(DocumentRecord* root, const std::vector<std::vector<int>>& paths) {
+  HWND tree = root ? root->treeWindow : nullptr;
+  if (!tree || !root->instance)
+    return;
+  for (const std::vector<int>& path : paths)
+    if (HTREEITEM item = FindTreeItem(tree, path))
+      RebuildTreeItem(tree, item, root->instance);
+}
+
 void RefreshStructureTrees() {
   TreeState& state = State();
   state.options = ReadTreeOptions();
   for (DocumentRecord* record = FirstDocumentRecord(); record; record = record->next)
     if (record->treeWindow)
-      FillTree(record->treeWindow, record->instance, state.options);
+      FillTree(record->treeWindow, record);
 }
 
 HWND CreateStructureTree(HWND frame, HINSTANCE instance) {
@@ -408,13 +647,24 @@ INT_PTR CALLBACK TreeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
       return TRUE;
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-      if (header && header->code == static_cast<UINT>(NM_RCLICK) && header->hwndFrom == state.shown) {
+      if (!header || header->hwndFrom != state.shown)
+        return FALSE;
+      if (header->code == static_cast<UINT>(NM_RCLICK)) {
         MarkFromTree(header->hwndFrom);
+        return TRUE;
+      }
+      if (header->code == static_cast<UINT>(TVN_SELCHANGEDA) || header->code == static_cast<UINT>(TVN_SELCHANGEDW)) {
+        const auto* change = reinterpret_cast<const NMTREEVIEWA*>(lParam);
+        OpenSelected(header->hwndFrom, change->itemOld.hItem, change->itemNew.hItem);
         return TRUE;
       }
       return FALSE;
     }
     case WM_COMMAND:
+      if (LOWORD(wParam) == IDC_TREE_FIND) {
+        ShowTreeFindDialog(dialog);
+        return TRUE;
+      }
       if (LOWORD(wParam) == IDC_TREE_OPTIONS) {
         if (ShowTreeOptionsDialog(App().frame ? App().frame : dialog) == 1)
           RefreshStructureTrees();
@@ -426,6 +676,6 @@ INT_PTR CALLBACK TreeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
         Destroy(dialog);
       return FALSE;
     default:
-      return FALSE;
+      return HandleTreeFindMessage(message, lParam) ? TRUE : FALSE;
   }
 }

@@ -4,6 +4,7 @@
 // control inside the one window.
 #pragma once
 #include <windows.h>
+#include <commctrl.h>
 
 #include <string>
 #include <vector>
@@ -42,6 +43,33 @@ std::string TreeItemText(const char* name, TreeItemKind kind, int type, int subC
 bool TreeTextMatches(const std::string& text, const std::string& search, bool matchCase, bool wholeName);
 // "<a><b>" for the ancestors a, b of an item, from the root down.
 std::string TreeLocationText(const std::vector<std::string>& ancestors);
+
+// Told to the document's tree control while a sub-diagram is written back: wParam nonzero
+// ignores the reports of replaced components, 0 heeds them again.
+inline constexpr UINT HM_TREESUPPRESS = 1055;
+// The component record of a diagram's top level.
+inline constexpr int kTopRecordNumber = 1;
+
+// The item reached from the root by the sub-centre numbers of `path` (top level first; the
+// root itself for an empty path), or null.
+HTREEITEM FindTreeItem(HWND tree, const std::vector<int>& path);
+// The sub-centre numbers from the top level down to the item (the root excluded).
+std::vector<int> GetTreeItemPath(HWND tree, HTREEITEM item);
+// The item's children again from the component its path reaches in the diagram, the item
+// expanded; an item whose component is gone is deleted.
+void RebuildTreeItem(HWND tree, HTREEITEM item, EngineInstance* instance);
+
+// Whether selecting the item opens it: the root, components with a diagram of their own,
+// and with invisible objects shown also the components of the other kinds.
+bool TreeItemOpens(HWND tree, HTREEITEM item);
+// The tree control shown for the active document, or null.
+HWND ShownStructureTree();
+
+// Selects the root item of the document's tree, which closes the sub-diagrams opened in its
+// place; true when they are closed.
+bool SelectStructureTreeRoot(DocumentRecord* root);
+// The items of the root document's tree reached by the paths show the diagram again.
+void RefreshStructureTreeAlong(DocumentRecord* root, const std::vector<std::vector<int>>& paths);
 
 // Creates the window (modeless, a child of the frame) and shows it; null when it fails.
 HWND CreateStructureTree(HWND frame, HINSTANCE instance);

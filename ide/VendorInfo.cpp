@@ -34,6 +34,7 @@ void StoreVendorInfo(DocumentRecord* record) {
   const char* texts[VENDOR_FIELD_COUNT] = {};
   for (int i = 0; i < VENDOR_FIELD_COUNT; ++i)
     texts[i] = values[i].c_str();
+  // The stamp belongs to making the diagram: an untouched new diagram is not changed by it.
   if (record && record->instance)
-    record->instance->SetVendorData(texts);
+    record->instance->StampVendorData(texts);
 }

@@ -10,5 +10,5 @@ std::string CurrentDateText();
 std::string CurrentTimeText();
 
 // Hands the document's instance the vendor defaults, each by its field, with the current
-// date and time as created and changed.
+// date and time as created and changed; the diagram does not count as changed by it.
 void StoreVendorInfo(DocumentRecord* record);

@@ -13,6 +13,7 @@
 #include "Handles.h"
 #include "HostRequestPacking.h"
 #include "IdeRes.h"
+#include "InPlaceDiagrams.h"
 #include "StartPicture.h"
 #include "Startup.h"
 #include "TolqMessages.h"
@@ -186,6 +187,8 @@ LRESULT CALLBACK MdiChildWndProc(HWND window, UINT message, WPARAM wParam, LPARA
           PostMessageA(App().frame, WM_CLOSE, 0, 0);
         return 0;
       }
+      if (CloseInPlaceWindow(window, lParam))
+        return 0;
       break;
     case WM_CTLCOLORMSGBOX:
     case WM_CTLCOLOREDIT:

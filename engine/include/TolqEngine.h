@@ -727,7 +727,9 @@ class EngineInstance {
   virtual void __thiscall Reserved81() = 0;
   virtual void __thiscall GetTableSizes(int* elementaryTableSize, int* diagramTableSize) = 0;  // 82
   virtual void __thiscall BeginModification() = 0;                          // 83 idempotent, marks modified
-  virtual void __thiscall Reserved84() = 0;
+  // 84 the vendor texts as SetVendorData, the modified mark left as it is: the stamp a new
+  // diagram is made with
+  virtual void __thiscall StampVendorData(const char* const* texts) = 0;
   virtual void __thiscall EndModification() = 0;                            // 85
   virtual void __thiscall Reserved86() = 0;
   virtual void __thiscall Reserved87() = 0;

@@ -570,20 +570,27 @@ int Instance::LeaveElement() {
 }
 
 void Instance::SetVendorData(const char* const* texts) {
+  if (StoreVendorTexts(texts))
+    modified_ = true;
+}
+
+void Instance::StampVendorData(const char* const* texts) { StoreVendorTexts(texts); }
+
+bool Instance::StoreVendorTexts(const char* const* texts) {
   if (!texts)
-    return;
+    return false;
   TypeDescriptor* d = cursor().boundaryRecords.descriptor();
   if (!d->vendor)
     d->vendor = static_cast<VendorRecord*>(std::calloc(1, sizeof(VendorRecord)));
   if (!d->vendor)
-    return;
+    return false;
   for (int i = 0; i < VENDOR_FIELD_COUNT; ++i) {
     if (!texts[i])
       continue;
     std::free(d->vendor->texts[i]);
     d->vendor->texts[i] = CopyText(texts[i]);
   }
-  modified_ = true;
+  return true;
 }
 
 void Instance::SetInfoText(const char* text) {

@@ -176,7 +176,7 @@ class Instance final : public EngineInstance {
   void __thiscall Reserved81() override {}
   void __thiscall GetTableSizes(int* elementaryTableSize, int* diagramTableSize) override;
   void __thiscall BeginModification() override;
-  void __thiscall Reserved84() override {}
+  void __thiscall StampVendorData(const char* const* texts) override;
   void __thiscall EndModification() override;
   void __thiscall Reserved86() override {}
   void __thiscall Reserved87() override {}
@@ -227,6 +227,8 @@ class Instance final : public EngineInstance {
   ~Instance();
 
   void NoteSlowPath();
+  // The current level's vendor texts (a null entry keeps its text); false when none was kept.
+  bool StoreVendorTexts(const char* const* texts);
   Diagram* NewDiagram(Diagram* parent, Element* owner);
   void ReleaseElement(std::unique_ptr<Element> element);
   void DropWiresOf(Diagram& level, int id);

@@ -212,6 +212,39 @@ TEST_F(DiagramFileTest, SaveClearsTheModifiedFlagAndSaveCopyDoesNot) {
   std::remove(path.c_str());
 }
 
+// Vendor texts set by the user change the diagram; the stamp a new diagram is made with does
+// not, whether the diagram was changed before or not.
+TEST_F(DiagramFileTest, VendorStampKeepsTheModifiedMark) {
+  AddEditor();
+  const std::string path = TempPath("tolq_vendor_stamp.wvr");
+  struct Case {
+    const char* what;
+    bool changedBefore;
+    bool stamp;
+    int modified;
+  };
+  for (const Case& c : {Case{"set", false, false, 1}, Case{"stamped", false, true, 0},
+                        Case{"stamped after a change", true, true, 1}}) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(instance->Save(path.c_str()), ENGINE_OK);
+    if (c.changedBefore)
+      instance->BeginModification();
+    const char* texts[VENDOR_FIELD_COUNT] = {"Brantwick", nullptr, "50667"};
+    texts[VENDOR_CREATIONDATE] = c.what;
+    if (c.stamp)
+      instance->StampVendorData(texts);
+    else
+      instance->SetVendorData(texts);
+    EXPECT_EQ(instance->IsModified(), c.modified);
+    const VendorRecord* vendor = instance->GetInfo()->root->descriptor->vendor;
+    ASSERT_NE(vendor, nullptr);
+    EXPECT_STREQ(vendor->texts[VENDOR_COMPANY], "Brantwick");
+    EXPECT_STREQ(vendor->texts[VENDOR_CREATIONDATE], c.what);
+    instance->EndModification();
+  }
+  std::remove(path.c_str());
+}
+
 TEST_F(DiagramFileTest, ApplicationKeyDecidesWhetherOpenAccepts) {
   struct Case {
     const char* savedUnder;

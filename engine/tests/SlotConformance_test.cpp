@@ -165,6 +165,7 @@ using tolq::testing::ScopedClassRegistration;
   X(EngineInstance, 80, GetComponentNumber, __thiscall, int, int) \
   X(EngineInstance, 82, GetTableSizes, __thiscall, void, int*, int*) \
   X(EngineInstance, 83, BeginModification, __thiscall, void) \
+  X(EngineInstance, 84, StampVendorData, __thiscall, void, const char* const*) \
   X(EngineInstance, 85, EndModification, __thiscall, void) \
   X(EngineInstance, 88, PinTablesChanged, __thiscall, void, int) \
   X(EngineInstance, 89, LinkSubInstance, __thiscall, void, EngineInstance*) \
@@ -364,7 +365,7 @@ TEST(SlotConformance, EveryNamedSlotOfEveryBindingClassIsAtItsPosition) {
       I_FORMAT_DESCRIPTION_SLOTS(POSITION_ENTRY) I_FORMAT_LIST_SLOTS(POSITION_ENTRY)
       OCX_TYPE_INFO_SERVICE_SLOTS(POSITION_ENTRY) COM_TYPE_INFO_SERVICE_SLOTS(POSITION_ENTRY)
       I_TOLQ_DLL_SLOTS(POSITION_ENTRY)};
-  EXPECT_EQ(std::size(entries), 230u);
+  EXPECT_EQ(std::size(entries), 231u);
   for (const PositionEntry& e : entries)
     EXPECT_EQ(e.headerSlot, e.slot) << e.cls << "::" << e.name;
   // The IUnknown slots of the COM classes.
@@ -557,7 +558,7 @@ TEST(SlotConformance, SystemServiceRawSlots) {
 
 TEST(SlotConformance, EngineInstanceRawSlots) {
   FakeEngineInstance fake(7);
-  EXPECT_EQ(std::size(kEngineInstanceEntries), 90u);
+  EXPECT_EQ(std::size(kEngineInstanceEntries), 91u);
   // AddRef and Release answer the reference count rather than a scripted result.
   CheckRawSlots(static_cast<EngineInstance*>(&fake), fake, kEngineInstanceEntries,
                 [](int slot) { return slot > 1; });

@@ -251,7 +251,7 @@ class FakeEngineInstance : public EngineInstance, public FakeObject {
   TOLQ_FAKE_THISCALL(void, GetTableSizes, (int* elementaryTableSize, int* diagramTableSize),
                      elementaryTableSize, diagramTableSize)
   TOLQ_FAKE_THISCALL(void, BeginModification, ())
-  TOLQ_FAKE_THISCALL(void, Reserved84, ())
+  TOLQ_FAKE_THISCALL(void, StampVendorData, (const char* const* texts), texts)
   TOLQ_FAKE_THISCALL(void, EndModification, ())
   TOLQ_FAKE_THISCALL(void, Reserved86, ())
   TOLQ_FAKE_THISCALL(void, Reserved87, ())

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <dlgs.h>
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -18,6 +19,7 @@
 #include "ComponentReplace.h"
 #include "InPlaceDiagrams.h"
 #include "StructureTree.h"
+#include "TreeFind.h"
 #include "Desktop.h"
 #include "DocumentClient.h"
 #include "DocumentRecord.h"
@@ -28,6 +30,7 @@
 #include "EnginePump.h"
 #include "EngineServices.h"
 #include "FakeEngine.h"
+#include "DialogDriver.h"
 #include "FakeSettings.h"
 #include "FrameBars.h"
 #include "Handles.h"
@@ -39,6 +42,7 @@
 #include "Progress.h"
 #include "Restore.h"
 #include "ServiceSettings.h"
+#include "SmallDialogs.h"
 #include "Startup.h"
 #include "TestRuns.h"
 #include "TolqMessages.h"
@@ -83,6 +87,15 @@ class FakeComponentTree {
     boundaries_[record].descriptor = &descriptor;
   }
   void AddElementary(int identity, Type type) { elementaries_[identity] = type; }
+  // Names the component of the node with the element id in the record.
+  void Name(int record, int elementId, const char* name) {
+    auto& names = *names_.emplace_back(std::make_unique<NameRecord>());
+    names = NameRecord{};
+    names.name = const_cast<char*>(name);
+    for (ComponentNode* node = records_[record].firstNode; node; node = node->next)
+      if (node->elementId == elementId)
+        node->descriptor->names = &names;
+  }
 
   void Install(FakeEngineInstance& instance) {
     instance.SetHandler(FakeEngineInstance::kGetComponent, [this](const FakeCall& call) -> intptr_t {
@@ -113,7 +126,14 @@ class FakeComponentTree {
   std::map<int, Type> elementaries_;
   std::vector<std::unique_ptr<ComponentNode>> nodes_;
   std::vector<std::unique_ptr<TypeDescriptor>> descriptors_;
+  std::vector<std::unique_ptr<NameRecord>> names_;
 };
+
+// The refusal of a write-back: the root has a type elsewhere that may exist only once.
+const char* const kUniqueEverywhere =
+    "Die Änderungen können nicht gespeichert werden, da die Haupt-Wevra \neinen auch in der veränderten "
+    "Unter-Wevra existierenden Modan-Typen \nenthält, der nur einmal über alle Hierarchiestufen einer Wevra "
+    "\nexistieren darf.";
 
 // Target diagram: the top record holds sub-diagram 2 (element 5), sub-diagram 3 (element 6),
 // elementary 2 (type 7/1) and the single-element sub-diagram 4 (element 8, holding an element
@@ -283,10 +303,6 @@ TEST_F(ReplaceTest, WriteBackGoesToTheOpenedOccurrenceOrToAllOfThemUnlessTheRule
     const char* refusal;  // the German message, or null when written
     std::vector<std::vector<int>> paths;
   };
-  const char* const kUniqueEverywhere =
-      "Die Änderungen können nicht gespeichert werden, da die Haupt-Wevra \neinen auch in der veränderten "
-      "Unter-Wevra existierenden Modan-Typen \nenthält, der nur einmal über alle Hierarchiestufen einer Wevra "
-      "\nexistieren darf.";
   const char* const kUniqueInAll =
       "Die Änderungen können nicht in alle gleichen Unter-Wevras \ngespeichert werden, da die veränderte "
       "Unter-Wevra einen Modan-Typen \nenthält, der nur einmal über alle Hierarchiestufen einer Wevra \nexistieren "
@@ -340,6 +356,344 @@ TEST_F(ReplaceTest, WriteBackGoesToTheOpenedOccurrenceOrToAllOfThemUnlessTheRule
   EXPECT_EQ(WriteBackSubDiagram(&sub.record), 1);
   EXPECT_EQ(left.ReleaseCount(), before + 1);
   leftObject_ = nullptr;
+}
+
+// Where a window stands inside the MDI client.
+RECT PlaceOf(HWND window) {
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  GetWindowPlacement(window, &placement);
+  return placement.rcNormalPosition;
+}
+
+bool operator==(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != FALSE; }
+
+// The window's own visibility (the test's host window stays hidden).
+bool Shown(HWND window) { return IsWindow(window) && (GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE); }
+
+// Sub-diagrams opened in place of the document: the fake engine hands out the contents
+// (instance 31) for the component opened.
+class InPlaceTest : public ReplaceTest {
+ protected:
+  void SetUp() override {
+    ReplaceTest::SetUp();
+    instance_.SetOutInstance(FakeEngineInstance::kOpenSubInstance, &contents_);
+    document_ = FirstDocumentRecord();
+    ShowDocumentWindow(document_->views[kDiagramView], SW_SHOW);
+    MoveWindow(document_->views[kDiagramView], 30, 20, 300, 200, TRUE);
+  }
+  // Answers the write-back question with the button, ticking "all" first when asked to.
+  static DialogDriver Answer(int button, bool all) {
+    return DialogDriver([=](HWND dialog, int) {
+      if (all)
+        CheckDlgButton(dialog, IDC_WRITE_BACK_ALL, BST_CHECKED);
+      DialogDriver::Press(dialog, button);
+      return true;
+    });
+  }
+  bool IsOpen(DocumentRecord* record) const { return IsDocumentLinked(record); }
+
+  DocumentRecord* document_ = nullptr;
+};
+
+HTREEITEM SelectedItem(HWND tree) {
+  return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+}
+
+// The sub-centre numbers of the item's children.
+std::vector<int> ChildNumbers(HWND tree, HTREEITEM item) {
+  std::vector<int> numbers;
+  for (auto child = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD,
+                                                             reinterpret_cast<LPARAM>(item)));
+       child; child = reinterpret_cast<HTREEITEM>(
+                  SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(child)))) {
+    TVITEMA read{};
+    read.mask = TVIF_PARAM | TVIF_HANDLE;
+    read.hItem = child;
+    SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&read));
+    numbers.push_back(static_cast<int>(read.lParam));
+  }
+  return numbers;
+}
+
+TEST_F(InPlaceTest, SubDiagramTakesTheParentsPlaceAndGivesItBack) {
+  Contents(0, {5, 5});
+  MessageBoxCapture boxes;
+  HWND parentView = document_->views[kDiagramView];
+  const RECT before = PlaceOf(parentView);
+  const bool userInterfaceShown = Shown(document_->views[kUserInterfaceView]);
+  DocumentRecord* sub = OpenSubDiagramInPlace(document_, {5, 9}, false);
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(sub->root, document_);
+  EXPECT_EQ(document_->child, sub);
+  ASSERT_EQ(sub->subPathLength, 2);
+  EXPECT_EQ((std::vector<int>(sub->subPath, sub->subPath + 2)), (std::vector<int>{5, 9})) << "the whole path";
+  // The engine stands on the level that holds the component while it is opened.
+  EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kEnterElement), 1);
+  EXPECT_EQ(instance_.LastCall(FakeEngineInstance::kEnterElement)->Arg<int>(0), 5);
+  EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kLeaveElement), 1);
+  EXPECT_EQ(instance_.LastCall(FakeEngineInstance::kOpenSubInstance)->Arg<int>(0), 9);
+  EXPECT_FALSE(Shown(parentView));
+  EXPECT_TRUE(Shown(sub->views[kDiagramView]));
+  EXPECT_TRUE(PlaceOf(sub->views[kDiagramView]) == before);
+  EXPECT_EQ(Shown(sub->views[kUserInterfaceView]), userInterfaceShown) << "shown or hidden like the parent's";
+  EXPECT_FALSE(Shown(document_->views[kUserInterfaceView]));
+
+  // Moved meanwhile: the parent comes back where the sub-diagram stood.
+  MoveWindow(sub->views[kDiagramView], 50, 40, 320, 210, TRUE);
+  const RECT moved = PlaceOf(sub->views[kDiagramView]);
+  HWND subView = sub->views[kDiagramView];
+  EXPECT_EQ(CloseSubDiagramChain(sub), 1);
+  EXPECT_FALSE(IsWindow(subView));
+  EXPECT_FALSE(IsOpen(sub));
+  EXPECT_EQ(document_->child, nullptr);
+  EXPECT_TRUE(Shown(parentView));
+  EXPECT_TRUE(PlaceOf(parentView) == moved);
+  EXPECT_TRUE(boxes.Boxes().empty()) << "unchanged: nothing asked";
+  EXPECT_TRUE(guiMessages_.empty()) << "nothing written";
+
+  // A path the engine cannot walk opens nothing.
+  instance_.SetResult(FakeEngineInstance::kEnterElement, ENGINE_E_INTERNAL);
+  EXPECT_EQ(OpenSubDiagramInPlace(document_, {5, 9}, false), nullptr);
+  EXPECT_EQ(document_->child, nullptr);
+  EXPECT_TRUE(Shown(parentView));
+  instance_.SetResult(FakeEngineInstance::kEnterElement, 0);
+}
+
+// A changed sub-diagram asks on closing whether its changes go back into the main diagram:
+// into the opened place, into every place, or nowhere; a write the rules forbid keeps it open.
+TEST_F(InPlaceTest, ClosingAChangedSubDiagramAsksWhetherToWriteBack) {
+  struct Case {
+    const char* what;
+    std::vector<int> path;
+    FakeComponentTree::Type type;
+    int elementFlags;
+    int button;
+    bool all;
+    bool closed;
+    std::vector<std::vector<int>> written;
+    bool writtenBack, writtenIntoAll;  // the answers remembered for the closing pass
+    const char* box;
+  };
+  const Case cases[] = {
+      {"no", {5, 9}, {5, 5}, 0, IDNO, false, true, {}, false, false, nullptr},
+      {"escape", {5, 9}, {5, 5}, 0, IDCANCEL, false, true, {}, false, false, nullptr},
+      {"yes", {5, 9}, {5, 5}, 0, IDYES, false, true, {{5, 9}}, true, false, nullptr},
+      {"yes, into all", {5, 9}, {5, 5}, 0, IDYES, true, true, {{5, 9}, {6}}, false, true, nullptr},
+      {"yes, but a unique type the root has elsewhere", {5}, {7, 1}, TYPEFLAG_ONEINHIERARCHY, IDYES, false, false,
+       {}, false, false, kUniqueEverywhere},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    contentsTree_ = FakeComponentTree();
+    Contents(0, c.type, c.elementFlags);
+    contents_.SetResult(FakeEngineInstance::kIsModified, 1);
+    DocumentRecord* sub = OpenSubDiagramInPlace(document_, c.path, false);
+    ASSERT_NE(sub, nullptr);
+    guiMessages_.clear();
+    paths_.clear();
+    MessageBoxCapture boxes(IDOK);
+    int closed = 0;
+    {
+      DialogDriver driver = Answer(c.button, c.all);
+      closed = CloseSubDiagramChain(sub);
+      EXPECT_TRUE(driver.Found()) << "the question was asked";
+    }
+    EXPECT_EQ(closed, c.closed ? 1 : 0);
+    EXPECT_EQ(paths_, c.written);
+    EXPECT_EQ(TakeWriteBackAnswer(), c.writtenBack);
+    EXPECT_EQ(TakeWriteAllAnswer(), c.writtenIntoAll);
+    EXPECT_FALSE(TakeWriteBackAnswer() || TakeWriteAllAnswer()) << "taking an answer clears it";
+    EXPECT_EQ(boxes.Boxes().size(), c.box ? 1u : 0u);
+    if (c.box && !boxes.Boxes().empty())
+      EXPECT_EQ(boxes.Boxes()[0].text, c.box);
+    EXPECT_EQ(IsOpen(sub), !c.closed);
+    EXPECT_EQ(Shown(document_->views[kDiagramView]), c.closed);
+    if (!c.closed) {
+      EXPECT_EQ(document_->child, sub) << "the chain stays";
+      EXPECT_TRUE(Shown(sub->views[kDiagramView]));
+      contents_.SetResult(FakeEngineInstance::kIsModified, 0);
+      ASSERT_EQ(CloseSubDiagramChain(sub), 1);
+    }
+    EXPECT_EQ(document_->child, nullptr);
+  }
+  contents_.SetResult(FakeEngineInstance::kIsModified, 0);
+}
+
+// The user closes the window of the sub-diagram: the chain closes, then the main diagram.
+TEST_F(InPlaceTest, ClosingTheSubDiagramsWindowClosesTheDocument) {
+  Contents(0, {5, 5});
+  MessageBoxCapture boxes;
+  DocumentRecord* sub = OpenSubDiagramInPlace(document_, {6}, false);
+  ASSERT_NE(sub, nullptr);
+  SendMessageA(sub->views[kDiagramView], WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsOpen(sub));
+  EXPECT_FALSE(IsOpen(document_));
+  EXPECT_EQ(MdiChildCount(), 0);
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// Selecting an item of the structure tree opens its sub-diagram in the document's place and
+// closes what was open there; the item shows the open sub-diagram's state, and the root's
+// again when its changes are dropped; a close the rules refuse keeps the selection.
+TEST_F(InPlaceTest, SelectingATreeItemOpensItsSubDiagramInPlace) {
+  Contents(0, {5, 5});
+  contentsTree_.AddNode(1, KIND_DIAGRAM, 2, 11);  // what the opened sub-diagram holds
+  HWND window = CreateStructureTree(parent_.hwnd(), App().instance);
+  ASSERT_NE(window, nullptr);
+  SendMessageA(window, HM_DOCACTIVATED, 0, reinterpret_cast<LPARAM>(document_));
+  HWND tree = document_->treeWindow;
+  ASSERT_NE(tree, nullptr);
+  auto select = [&](const std::vector<int>& path) {
+    HTREEITEM item = FindTreeItem(tree, path);
+    ASSERT_NE(item, nullptr);
+    SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+  };
+  auto openPath = [&]() -> std::vector<int> {
+    const DocumentRecord* sub = document_->child;
+    return sub ? std::vector<int>(sub->subPath, sub->subPath + sub->subPathLength) : std::vector<int>{};
+  };
+
+  struct Step {
+    std::vector<int> select;
+    std::vector<int> open;  // the path of the sub-diagram in the document's place
+  };
+  for (const Step& step : {Step{{5, 9}, {5, 9}}, Step{{6}, {6}}, Step{{}, {}}, Step{{5}, {5}}}) {
+    SCOPED_TRACE(testing::Message() << "select " << step.select.size() << " levels down");
+    MessageBoxCapture boxes;
+    select(step.select);
+    EXPECT_EQ(openPath(), step.open);
+    EXPECT_EQ(GetTreeItemPath(tree, SelectedItem(tree)), step.select);
+    EXPECT_EQ(Shown(document_->views[kDiagramView]), step.open.empty());
+    EXPECT_TRUE(boxes.Boxes().empty());
+  }
+  // The editor of the open sub-diagram reports a change: its item shows what it holds now.
+  ASSERT_NE(document_->child, nullptr);
+  EXPECT_EQ(ChildNumbers(tree, FindTreeItem(tree, {5})), (std::vector<int>{9}));
+  SendMessageA(tree, HM_TREEREFRESH, 0, reinterpret_cast<LPARAM>(document_->child));
+  EXPECT_EQ(ChildNumbers(tree, FindTreeItem(tree, {5})), (std::vector<int>{11}));
+  EXPECT_EQ(GetTreeItemPath(tree, SelectedItem(tree)), (std::vector<int>{5})) << "the selection stays";
+  // Its changes dropped: the item shows the main diagram's component again.
+  contents_.SetResult(FakeEngineInstance::kIsModified, 1);
+  {
+    DialogDriver driver = Answer(IDNO, false);
+    select({});
+  }
+  EXPECT_EQ(document_->child, nullptr);
+  EXPECT_EQ(ChildNumbers(tree, FindTreeItem(tree, {5})), (std::vector<int>{9}));
+  EXPECT_TRUE(paths_.empty());
+
+  // A write the rules refuse keeps the sub-diagram open and its item selected.
+  contentsTree_ = FakeComponentTree();
+  Contents(0, {7, 1}, TYPEFLAG_ONEINHIERARCHY);
+  contents_.SetResult(FakeEngineInstance::kIsModified, 0);
+  select({5});
+  contents_.SetResult(FakeEngineInstance::kIsModified, 1);
+  {
+    MessageBoxCapture boxes(IDOK);
+    DialogDriver driver = Answer(IDYES, false);
+    select({6});
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+  }
+  EXPECT_EQ(openPath(), (std::vector<int>{5}));
+  EXPECT_EQ(GetTreeItemPath(tree, SelectedItem(tree)), (std::vector<int>{5}));
+  contents_.SetResult(FakeEngineInstance::kIsModified, 0);
+  select({});
+  EXPECT_EQ(document_->child, nullptr);
+  DestroyWindow(window);
+}
+
+// The find dialog over the tree: the four match modes, the hits with their places, and a hit
+// opening its component or its parent component in the document's place.
+TEST_F(InPlaceTest, FindDialogListsTheMatchingComponentsAndOpensThem) {
+  Contents(0, {5, 5});
+  target_.Name(1, 5, "Hauptpumpe");
+  target_.Name(1, 6, "Pumpe");
+  target_.Name(2, 9, "Pumpe");
+  HWND window = CreateStructureTree(parent_.hwnd(), App().instance);
+  ASSERT_NE(window, nullptr);
+  SendMessageA(window, HM_DOCACTIVATED, 0, reinterpret_cast<LPARAM>(document_));
+  SendMessageA(window, WM_COMMAND, IDC_TREE_FIND, 0);
+  HWND find = TreeFindDialog();
+  ASSERT_NE(find, nullptr);
+  SendMessageA(window, WM_COMMAND, IDC_TREE_FIND, 0);
+  EXPECT_EQ(TreeFindDialog(), find) << "one find dialog";
+  HWND list = GetDlgItem(find, IDC_TREE_FIND_HITS);
+  ASSERT_NE(list, nullptr);
+  auto rows = [&] {
+    std::vector<std::vector<std::string>> read;
+    const int count = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < count; ++row) {
+      std::vector<std::string> cells;
+      for (int column = 0; column < 3; ++column) {
+        char text[256] = {};
+        LVITEMA item{};
+        item.iSubItem = column;
+        item.pszText = text;
+        item.cchTextMax = sizeof text;
+        SendMessageA(list, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+        cells.push_back(text);
+      }
+      read.push_back(cells);
+    }
+    return read;
+  };
+  using Rows = std::vector<std::vector<std::string>>;
+  struct Case {
+    bool matchCase;
+    bool wholeName;
+    Rows hits;
+  };
+  const Case cases[] = {
+      {false, false,
+       {{"1", "Hauptpumpe", "<noname>"}, {"2", "Pumpe", "<noname><Hauptpumpe>"}, {"3", "Pumpe", "<noname>"}}},
+      {false, true, {{"1", "Pumpe", "<noname><Hauptpumpe>"}, {"2", "Pumpe", "<noname>"}}},
+      {true, false, {{"1", "Hauptpumpe", "<noname>"}}},
+      {true, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << c.matchCase << " whole " << c.wholeName);
+    MessageBoxCapture boxes(IDOK);
+    SetDlgItemTextA(find, edt1, "pumpe");
+    CheckDlgButton(find, chx1, c.wholeName ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(find, chx2, c.matchCase ? BST_CHECKED : BST_UNCHECKED);
+    DialogDriver::Press(find, IDOK);
+    EXPECT_EQ(rows(), c.hits);
+    if (c.hits.empty()) {
+      ASSERT_EQ(boxes.Boxes().size(), 1u);
+      EXPECT_EQ(boxes.Boxes()[0].text,
+                "Es wurden keine Modans gefunden, die den angegebenen Kriterien entsprechen.");
+    } else {
+      EXPECT_TRUE(boxes.Boxes().empty());
+    }
+  }
+
+  // The hits of the first search; the second one (Pumpe inside Hauptpumpe) is opened, then
+  // its parent component.
+  CheckDlgButton(find, chx1, BST_UNCHECKED);
+  CheckDlgButton(find, chx2, BST_UNCHECKED);
+  DialogDriver::Press(find, IDOK);
+  LVITEMA chosen{};
+  chosen.stateMask = chosen.state = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageA(list, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&chosen));
+  struct Step {
+    int command;
+    std::vector<int> open;
+  };
+  for (const Step& step : {Step{IDC_TREE_OPEN_ITEM, {5, 9}}, Step{IDC_TREE_OPEN_PARENT, {5}}}) {
+    SCOPED_TRACE(step.command);
+    SendMessageA(find, WM_COMMAND, step.command, 0);
+    ASSERT_NE(document_->child, nullptr);
+    EXPECT_EQ((std::vector<int>(document_->child->subPath, document_->child->subPath + document_->child->subPathLength)),
+              step.open);
+  }
+  SendMessageA(document_->treeWindow, TVM_SELECTITEM, TVGN_CARET,
+               reinterpret_cast<LPARAM>(FindTreeItem(document_->treeWindow, {})));
+  EXPECT_EQ(document_->child, nullptr);
+  DialogDriver::Press(find, IDCANCEL);
+  EXPECT_EQ(TreeFindDialog(), nullptr);
+  EXPECT_FALSE(IsWindow(find));
+  DestroyWindow(window);
 }
 
 // Depth and item count of a tree control's items below `item`.

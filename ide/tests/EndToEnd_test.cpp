@@ -323,6 +323,53 @@ class NextStartTest : public EndToEndTest {
   std::vector<char> bytes_;
 };
 
+// A new diagram made from the template carries the user's vendor defaults; untouched it closes
+// without a question, changed it asks whether to save.
+TEST_F(NextStartTest, UntouchedNewDiagramClosesWithoutAQuestion) {
+  // The template where a new diagram is made from: an empty diagram saved there.
+  char folder[MAX_PATH] = {};
+  tolq::GetSystemService()->GetProgramDirectory(folder, MAX_PATH);
+  const std::string templateFolder = std::string(folder) + LoadProgramKey();
+  const std::string templatePath = templateFolder + "\\noname.wvr";
+  const bool hadTemplate = GetFileAttributesA(templatePath.c_str()) != INVALID_FILE_ATTRIBUTES;
+  if (!hadTemplate) {
+    CreateDirectoryA(templateFolder.c_str(), nullptr);
+    ASSERT_EQ(NewDocument(), 0);
+    ASSERT_EQ(FirstDocumentRecord()->instance->Save(templatePath.c_str()), 0);
+    CloseDocumentOf(FirstDocumentRecord());
+  }
+  WriteSectionText("Vendor", "Name", "Brantwick GmbH");
+  struct Case {
+    const char* what;
+    bool change;
+    size_t questions;
+  };
+  for (const Case& c : {Case{"untouched", false, 0}, Case{"changed", true, 1}}) {
+    SCOPED_TRACE(c.what);
+    MessageBoxCapture boxes(IDNO);
+    ASSERT_EQ(NewDocument(), 0);
+    DocumentRecord* created = FirstDocumentRecord();
+    ASSERT_NE(created, nullptr);
+    const VendorRecord* vendor = created->instance->GetInfo()->root->descriptor->vendor;
+    ASSERT_NE(vendor, nullptr) << "made from the template and stamped";
+    EXPECT_STREQ(vendor->texts[VENDOR_COMPANY], "Brantwick GmbH");
+    EXPECT_EQ(created->instance->IsModified(), 0);
+    if (c.change) {
+      created->instance->BeginModification();
+      created->instance->EndModification();
+    }
+    SendMessageA(created->views[kDiagramView], WM_CLOSE, 0, 0);
+    EXPECT_EQ(FirstDocumentRecord(), nullptr) << "closed";
+    ASSERT_EQ(boxes.Boxes().size(), c.questions);
+    if (c.questions)
+      EXPECT_NE(boxes.Boxes()[0].text.find("Diese Wevra wurde verändert."), std::string::npos);
+  }
+  if (!hadTemplate) {
+    DeleteFileA(templatePath.c_str());
+    RemoveDirectoryA(templateFolder.c_str());
+  }
+}
+
 TEST_F(NextStartTest, RecentFilesAndDesktopComeBack) {
   MessageBoxCapture boxes;
   const std::string other = TempPath("tolq_ide_other.wvr");

@@ -197,7 +197,7 @@ TEST_F(DocumentsTest, VendorDefaultsAreHandedToTheDiagramByField) {
   for (const auto& [name, value] : vendor)
     settings.SetText("Vendor", name, value);
   std::vector<std::string> handed;
-  instance_.SetHandler(FakeEngineInstance::kSetVendorData, [&](const FakeCall& call) -> intptr_t {
+  instance_.SetHandler(FakeEngineInstance::kStampVendorData, [&](const FakeCall& call) -> intptr_t {
     const char* const* texts = call.Arg<const char* const*>(0);
     for (int i = 0; i < VENDOR_FIELD_COUNT; ++i)
       handed.push_back(texts[i] ? texts[i] : "<null>");

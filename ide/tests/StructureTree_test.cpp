@@ -10,6 +10,7 @@
 
 #include "AppState.h"
 #include "CommandState.h"
+#include "DialogDriver.h"
 #include "DocumentRecord.h"
 #include "Documents.h"
 #include "MessageBoxCapture.h"
@@ -246,9 +247,28 @@ TEST_F(StructureTreeTest, TreeFollowsTheEditorsReports) {
   }
   SendMessageA(tree, HM_MARKED, 0, reinterpret_cast<LPARAM>(record));  // no pair: nothing happens
 
+  // A single-element component opens only while invisible objects are shown; otherwise the
+  // selection stays where it was.
+  auto selectedItem = [&] { return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)); };
   SendMessageA(tree, HM_TREESELECT, placed.subCentre, reinterpret_cast<LPARAM>(record));
-  const auto selected = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+  EXPECT_EQ(selectedItem(), rootItem()) << "not opened";
+  EXPECT_EQ(record->child, nullptr);
+  SetOptions(true, false, true, true);
+  SendMessageA(tree, HM_TREESELECT, placed.subCentre, reinterpret_cast<LPARAM>(record));
+  const auto selected = selectedItem();
   EXPECT_EQ(ReadItem(tree, selected).subCentre, placed.subCentre);
+  ASSERT_NE(record->child, nullptr) << "opened in the document's place";
+  EXPECT_EQ(record->child->root, record);
+  {
+    // Asked whether to write back (the engine reports the sub-diagram changed by its
+    // attach): nothing is written.
+    tolq::testing::DialogDriver question([](HWND dialog, int) {
+      tolq::testing::DialogDriver::Press(dialog, IDNO);
+      return true;
+    });
+    SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(rootItem()));
+  }
+  EXPECT_EQ(record->child, nullptr) << "closed again from the root";
   EXPECT_TRUE(boxes.Boxes().empty());
 }
 
