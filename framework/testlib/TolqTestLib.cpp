@@ -203,7 +203,7 @@ HRESULT CreateTolqObject(int type, CElemObjectUnknown** element) {
     case TESTLIB_PULSETEXT_159:
       *element = Create_CTestPulseText(kRequestCloseId);
       return NO_ERROR;
-    case 10: case 11: case 13: case 14: case 17:
+    case 10: case 11: case 17:
       *element = Create_CTestPlain();
       return NO_ERROR;
     default:

@@ -6,7 +6,7 @@
 inline constexpr CLSID CLSID_TolqTestLib = {0x6A0C8E52, 0x3B1D, 0x4F7E,
                                             {0x9C, 0x25, 0x7D, 0x4E, 0x1B, 0x2A, 0x9F, 0x31}};
 
-// 46 classes numbered 4 to 54 with gaps; the others repeat the plain element.
+// 44 classes numbered 4 to 54 with gaps; the others repeat the plain element.
 inline constexpr int TESTLIB_PLAIN = 4;    // input 2: int n -> output 1: n + 1
 inline constexpr int TESTLIB_VIEW = 5;     // views only
 inline constexpr int TESTLIB_WINDOW = 9;   // a button in view 1; a click sends a pulse on output 2
@@ -21,10 +21,10 @@ inline constexpr int TESTLIB_APPWINDOW_BUTTON = 100;  // control id of the push 
 inline constexpr const char* TESTLIB_APPWINDOW_CLASS = "SORWindowClass";
 // Counts the pulses on input 2 and sends the count as a text with a property id on output 1:
 // {int id, {int length, char* text}}, the record that sets a property by id; then the count
-// as an int on output 2. Type 15 names property 90 (a caption), type 16 property 159.
-inline constexpr int TESTLIB_PULSETEXT = 15;
-inline constexpr int TESTLIB_PULSETEXT_159 = 16;
+// as an int on output 2. Type 13 names property 90 (a caption), type 14 property 159.
+inline constexpr int TESTLIB_PULSETEXT = 13;
+inline constexpr int TESTLIB_PULSETEXT_159 = 14;
 inline constexpr int TESTLIB_PULSETEXT_PULSES = 2;  // input
 inline constexpr int TESTLIB_PULSETEXT_OUTPUT = 1;
 inline constexpr int TESTLIB_PULSETEXT_COUNT = 2;   // output
-inline constexpr int TESTLIB_CLASS_COUNT = 46;
+inline constexpr int TESTLIB_CLASS_COUNT = 44;

@@ -223,6 +223,11 @@ HWND RuntimeFrameOf(const BuiltProgram& program) {
   return search.found;
 }
 
+// Starts the built program and waits for its application window; null when none came.
+HWND StartAndWaitForWindow(BuiltProgram& program) {
+  return program.Start() ? program.WaitForWindow(kApplicationWindowClass) : nullptr;
+}
+
 bool WaitForTitle(const BuiltProgram& program, HWND window, const std::string& title) {
   return program.WaitFor([&] { return WindowTextOf(window) == title ? window : nullptr; }, kProgramTimeout) != nullptr;
 }
@@ -284,8 +289,7 @@ TEST_F(ApplicationEndToEnd, TheBuiltFileCarriesItsOffsetAndTheApplicationBehindT
 TEST_F(ApplicationEndToEnd, ClicksOnTheButtonInTheApplicationWindowReachTheDiagramAndClosingEndsTheProgram) {
   ASSERT_EQ(buildResult_, 1);
   BuiltProgram program(*built_);
-  ASSERT_TRUE(program.Start());
-  HWND window = program.WaitForWindow(kApplicationWindowClass);
+  HWND window = StartAndWaitForWindow(program);
   ASSERT_NE(window, nullptr) << "no application window; exit code " << program.WaitForExit(0);
   HWND button = program.WaitFor([&] { return FindWindowExA(window, nullptr, kButtonClass, nullptr); });
   ASSERT_NE(button, nullptr) << "the push button is not in the application window";
@@ -306,8 +310,7 @@ TEST_F(ApplicationEndToEnd, ClicksOnTheButtonInTheApplicationWindowReachTheDiagr
 TEST_F(ApplicationEndToEnd, TheRunViewCommandRestoresTheMinimisedApplicationWindow) {
   ASSERT_EQ(buildResult_, 1);
   BuiltProgram program(*built_);
-  ASSERT_TRUE(program.Start());
-  HWND window = program.WaitForWindow(kApplicationWindowClass);
+  HWND window = StartAndWaitForWindow(program);
   ASSERT_NE(window, nullptr) << "no application window; exit code " << program.WaitForExit(0);
   EXPECT_NE(GetPropA(window, kApplicationWindowProperty), nullptr);
   HWND frame = RuntimeFrameOf(program);
