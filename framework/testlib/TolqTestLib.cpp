@@ -2,6 +2,7 @@
 #include "TolqTestLib.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "ElemObjectUIWindow.h"
 #include "LibraryServer.h"
@@ -28,6 +29,32 @@ class CTestPlain : public CElemObject {
 const OBJ_PROC CTestPlain::kInputs[1] = {ToObjProc(&CTestPlain::IN_Value)};
 
 class CTestView : public CElemObjectUI {};
+
+// Pulses counted into a property text (see TolqTestLib.h).
+class CTestPulseText : public CElemObject {
+ public:
+  explicit CTestPulseText(int id) : id_(id) { UESet(kInputs, 1); }
+  void IN_Pulse(void*) {
+    ++pulses_;
+    std::snprintf(text_, sizeof text_, "%d", pulses_);
+    Record record{id_, static_cast<int>(std::strlen(text_)), text_};
+    MessageFromElObj(TESTLIB_PULSETEXT_OUTPUT, &record, sizeof record);
+    MessageFromElObj(TESTLIB_PULSETEXT_COUNT, &pulses_, sizeof pulses_);
+  }
+
+ private:
+  struct Record {
+    int id;
+    int length;
+    const char* text;
+  };
+  static_assert(sizeof(Record) == 12);
+  static const OBJ_PROC kInputs[1];
+  const int id_;
+  int pulses_ = 0;
+  char text_[16] = {};
+};
+const OBJ_PROC CTestPulseText::kInputs[1] = {ToObjProc(&CTestPulseText::IN_Pulse)};
 
 // A push button in view 1; a click sends a pulse on its own output (output 2).
 class CTestWindow : public CElemObjectUIWindow {
@@ -152,8 +179,11 @@ CElemObjectUnknown* Create_CTestPlain() { return new CTestPlain; }
 CElemObjectUnknown* Create_CTestView() { return new CTestView; }
 CElemObjectUnknown* Create_CTestWindow() { return new CTestWindow; }
 CElemObjectUnknown* Create_CTestAppWindow() { return new CTestAppWindow; }
+CElemObjectUnknown* Create_CTestPulseText(int id) { return new CTestPulseText(id); }
 
 HRESULT CreateTolqObject(int type, CElemObjectUnknown** element) {
+  constexpr int kCaptionId = 90;
+  constexpr int kRequestCloseId = 159;
   switch (type) {
     case TESTLIB_PLAIN:
       *element = Create_CTestPlain();
@@ -167,7 +197,13 @@ HRESULT CreateTolqObject(int type, CElemObjectUnknown** element) {
     case TESTLIB_APPWINDOW:
       *element = Create_CTestAppWindow();
       return NO_ERROR;
-    case 10: case 11: case 13: case 14: case 17:
+    case TESTLIB_PULSETEXT:
+      *element = Create_CTestPulseText(kCaptionId);
+      return NO_ERROR;
+    case TESTLIB_PULSETEXT_159:
+      *element = Create_CTestPulseText(kRequestCloseId);
+      return NO_ERROR;
+    case 10: case 11: case 17:
       *element = Create_CTestPlain();
       return NO_ERROR;
     default:

@@ -19,4 +19,12 @@ inline constexpr int TESTLIB_APPWINDOW_CLICKS = 2;  // output
 inline constexpr int TESTLIB_APPWINDOW_TITLE = 3;   // input
 inline constexpr int TESTLIB_APPWINDOW_BUTTON = 100;  // control id of the push button
 inline constexpr const char* TESTLIB_APPWINDOW_CLASS = "SORWindowClass";
+// Counts the pulses on input 2 and sends the count as a text with a property id on output 1:
+// {int id, {int length, char* text}}, the record that sets a property by id; then the count
+// as an int on output 2. Type 13 names property 90 (a caption), type 14 property 159.
+inline constexpr int TESTLIB_PULSETEXT = 13;
+inline constexpr int TESTLIB_PULSETEXT_159 = 14;
+inline constexpr int TESTLIB_PULSETEXT_PULSES = 2;  // input
+inline constexpr int TESTLIB_PULSETEXT_OUTPUT = 1;
+inline constexpr int TESTLIB_PULSETEXT_COUNT = 2;   // output
 inline constexpr int TESTLIB_CLASS_COUNT = 44;

@@ -1,7 +1,9 @@
 // A diagram built into a stand-alone program and run as its own process: the stub finds the
 // run-time library through the run-time key of the test prefix, the run time loads the
-// application appended to the program and runs it. The diagram holds the sample library's
-// application window with its click output wired to its own title input.
+// application appended to the program and runs it. The diagram holds an application window
+// with a push button in it; the button's clicks, counted by a test-library element, set the
+// window's title by property id. Once shown, the window asks the diagram before it closes
+// (property 159), and the diagram closes it on the first request (input 3 with 1).
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -12,7 +14,7 @@
 
 #include "ApplicationBuilder.h"
 #include "BuiltProgram.h"
-#include "ClickDiagram.h"
+#include "Catalogue.h"
 #include "DocumentRecord.h"
 #include "EngineServices.h"
 #include "Registration.h"
@@ -20,13 +22,171 @@
 #include "StagedProgram.h"
 #include "TolqEngine.h"
 #include "TolqTestLib.h"
+#include "TolqWnd.h"
 
 namespace tolq::testing {
 namespace {
 
+constexpr POINT kWindowElementPlace{160, 120};
+constexpr POINT kButtonElementPlace{260, 120};
+constexpr POINT kCounterElementPlaces[] = {{360, 120}, {360, 200}, {360, 280}};
+// The editor hands the GUI messages of the hosts (the view windows among them) on its GUI
+// output to the GUI input of each element with views wired to it, and takes theirs on its
+// element input.
+constexpr int kEditorGuiOutput = 1;
+constexpr int kEditorElementInput = 3;
+constexpr int kElementGuiInput = 2;
+constexpr int kElementGuiOutput = 1;
+// Pins of the application window (type 2) and of the push button.
+constexpr int kWindowOpen = 3;
+constexpr int kWindowSetProperty = 4;
+constexpr int kWindowCloseRequested = 2;
+constexpr int kWindowShown = 3;
+constexpr int kButtonClicked = 3;
+constexpr const char* kApplicationWindowClass = "SORWindowClass";
+constexpr const char* kButtonClass = "SORVAButton";
+constexpr const char* kApplicationWindowProperty = "SORVA_RuntimeMode_Wnd";
+constexpr const char* kRuntimeFrameClass = "DRAVOLIN";
+constexpr WPARAM kCommandSwitchToRunView = 1002;
 constexpr const char* kFileMissingText = "Die gewählte Datei existiert nicht.";
 constexpr const char* kLoadFailedText = "Die Applikation wird wegen eines Fehlers beim Laden beendet.";
 constexpr DWORD kExitAfterRun = 1;
+
+// Makes pin `pin` of the table a GUI-message pin, as an element file lays the GUI pins of an
+// element with views (the engine hands its own GUI messages to such pins only).
+bool LabelGuiPin(PinTable& table, int pin) {
+  if (table.capacity <= pin || table.count < pin)
+    return false;
+  table.pins[pin] = PinRecord{pin, 1, 0, PINSIDE_LEFT, 0.0, 0.5, FORMAT_GUIMESSAGE, 0};
+  if (table.count <= pin)
+    table.count = pin + 1;
+  return true;
+}
+
+// An element of the library's type placed at `place` in the diagram and brought to the top
+// level (level 1), as the editor inserts one; 0 when it failed. The level is stored with the
+// element: the application window takes its kind (top-level window or nested dialog) from
+// it. An element with views gets its GUI pins. Its controls stand where the element's view-1
+// place says, counted from the enclosing window's outer corner (here the corner itself).
+enum class Views { kNone, kOwn };
+int PlaceElement(EngineInstance& instance, const GUID& library, int type, POINT place, Views views = Views::kNone) {
+  int id = 0;
+  int identity = 0;
+  if (CreateElementOf(instance, library, type, &id, &identity) != ENGINE_OK)
+    return 0;
+  BSTMESSAGE levelUp{STDMSG_LEVELUP, nullptr, 0, nullptr};
+  instance.SendToNode(id, &levelUp);
+  ComponentNode* node = FindNode(instance, id);
+  if (!node)
+    return 0;
+  node->x = place.x;
+  node->y = place.y;
+  tolq::editor::UpdateNodeRect(node);
+  if (views == Views::kOwn && (!LabelGuiPin(node->descriptor->tableA, kElementGuiInput) ||
+                                !LabelGuiPin(node->descriptor->tableB, kElementGuiOutput)))
+    return 0;
+  return id;
+}
+
+// A new diagram with its editor element, an application window and a push button, both
+// wired to the editor's GUI pins, and three pulse counters: the button's clicks into the
+// window's caption, the window's first show into its close question, its close requests
+// into its open input (the first request, 1, closes it). Held by a document record as the
+// program holds it.
+DocumentRecordPtr NewClickDiagram() {
+  SystemService* service = tolq::GetSystemService();
+  EngineInstance* instance = nullptr;
+  if (!service || service->NewDiagram("clicks.wvr", &instance) != ENGINE_OK || !instance)
+    return nullptr;
+  DocumentRecordPtr record(NewDocumentRecord(nullptr, nullptr, nullptr, "clicks.wvr"));
+  record->instance = instance;
+  int editorId = 0;
+  int second = 0;
+  if (CreateElementOf(*instance, kSampleEditorClsid, 1, &editorId, &second) != ENGINE_OK)
+    return nullptr;
+  int32_t setup[4] = {editorId, second, 1, 1};
+  BSTMESSAGE editorSetup{STDMSG_ELEMENTDATA, nullptr, 0, setup};
+  instance->SendToElement(editorId, &editorSetup);
+  InfoRecord* info = instance->GetInfo();
+  if (!info || !info->root)
+    return nullptr;
+  info->root->rect = kSampleExtent;
+  service->LoadSymbol(info->root);
+  GUIMESSAGE attach{GUIMSG_ATTACHHOST, nullptr, instance->GetId(), nullptr};
+  instance->SendGuiMessage(&attach);
+  const int window = PlaceElement(*instance, CLSID_TolqWnd, TOLQWND_WINDOW2, kWindowElementPlace, Views::kOwn);
+  const int button = PlaceElement(*instance, tolq::ui::kLibraryClsid, tolq::ui::kNumberCommandButton,
+                                  kButtonElementPlace, Views::kOwn);
+  const int clicks = PlaceElement(*instance, CLSID_TolqTestLib, TESTLIB_PULSETEXT, kCounterElementPlaces[0]);
+  const int shows = PlaceElement(*instance, CLSID_TolqTestLib, TESTLIB_PULSETEXT_159, kCounterElementPlaces[1]);
+  const int requests = PlaceElement(*instance, CLSID_TolqTestLib, TESTLIB_PULSETEXT, kCounterElementPlaces[2]);
+  if (!window || !button || !clicks || !shows || !requests)
+    return nullptr;
+  for (int element : {window, button})
+    if (instance->Connect(editorId, kEditorGuiOutput, element, kElementGuiInput) != ENGINE_OK ||
+        instance->Connect(element, kElementGuiOutput, editorId, kEditorElementInput) != ENGINE_OK)
+      return nullptr;
+  struct Wire {
+    int from, output, to, input;
+  };
+  const Wire wires[] = {
+      {button, kButtonClicked, clicks, TESTLIB_PULSETEXT_PULSES},
+      {clicks, TESTLIB_PULSETEXT_OUTPUT, window, kWindowSetProperty},
+      {window, kWindowShown, shows, TESTLIB_PULSETEXT_PULSES},
+      {shows, TESTLIB_PULSETEXT_OUTPUT, window, kWindowSetProperty},
+      {window, kWindowCloseRequested, requests, TESTLIB_PULSETEXT_PULSES},
+      {requests, TESTLIB_PULSETEXT_COUNT, window, kWindowOpen},
+  };
+  for (const Wire& w : wires)
+    if (instance->Connect(w.from, w.output, w.to, w.input) != ENGINE_OK)
+      return nullptr;
+  return record;
+}
+
+// Whether the window is visible on the screen: the run time opens the application window
+// out of sight and shows it once the run has started.
+bool ShownOnScreen(HWND window) {
+  RECT area{};
+  GetWindowRect(window, &area);
+  return IsWindowVisible(window) && area.left < GetSystemMetrics(SM_CXSCREEN) &&
+         area.top < GetSystemMetrics(SM_CYSCREEN) && area.right > 0 && area.bottom > 0;
+}
+
+// Presses and releases Enter in the foreground window.
+void PressEnter() {
+  INPUT keys[2] = {};
+  keys[0].type = keys[1].type = INPUT_KEYBOARD;
+  keys[0].ki.wVk = keys[1].ki.wVk = VK_RETURN;
+  keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, keys, sizeof(INPUT));
+}
+
+// The run time's frame window of the program (a program of run mode 0 keeps it hidden).
+struct FrameSearch {
+  DWORD processId;
+  HWND found;
+};
+BOOL CALLBACK MatchRuntimeFrame(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<FrameSearch*>(data);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  char name[64] = {};
+  GetClassNameA(window, name, sizeof name);
+  if (owner != search->processId || std::string(name) != kRuntimeFrameClass)
+    return TRUE;
+  search->found = window;
+  return FALSE;
+}
+HWND RuntimeFrameOf(const BuiltProgram& program) {
+  FrameSearch search{program.Id(), nullptr};
+  EnumWindows(MatchRuntimeFrame, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Starts the built program and waits for its application window; null when none came.
+HWND StartAndWaitForWindow(BuiltProgram& program) {
+  return program.Start() ? program.WaitForWindow(kApplicationWindowClass) : nullptr;
+}
 
 class ApplicationEndToEnd : public ::testing::Test {
  protected:
@@ -83,19 +243,40 @@ TEST_F(ApplicationEndToEnd, TheBuiltFileCarriesItsOffsetAndTheApplicationBehindT
   EXPECT_EQ(std::string(bytes.begin() + stubSize_, bytes.begin() + stubSize_ + 4), "TOLQ");
 }
 
-TEST_F(ApplicationEndToEnd, ClicksOnTheApplicationWindowReachItsTitleAndClosingEndsTheProgram) {
+TEST_F(ApplicationEndToEnd, ClicksOnTheButtonInTheApplicationWindowReachTheDiagramAndClosingEndsTheProgram) {
   ASSERT_EQ(buildResult_, 1);
   BuiltProgram program(*built_);
-  ASSERT_TRUE(program.Start());
-  HWND window = program.WaitForWindow(TESTLIB_APPWINDOW_CLASS);
+  HWND window = StartAndWaitForWindow(program);
   ASSERT_NE(window, nullptr) << "no application window; exit code " << program.WaitForExit(0);
-  HWND button = GetDlgItem(window, TESTLIB_APPWINDOW_BUTTON);
-  ASSERT_NE(button, nullptr);
-  EXPECT_EQ(WindowTextOf(window), "0");
+  HWND button = program.WaitFor([&] { return FindWindowExA(window, nullptr, kButtonClass, nullptr); });
+  ASSERT_NE(button, nullptr) << "the push button is not in the application window";
+  ASSERT_TRUE(program.WaitFor([&] { return ShownOnScreen(window) && IsWindowVisible(button) ? button : nullptr; }));
+  EXPECT_EQ(WindowTextOf(window), "Anwendungs-Fenster");
   ClickWith(button);
   EXPECT_TRUE(WaitForTitle(program, window, "1")) << WindowTextOf(window);
   ClickWith(button);
   EXPECT_TRUE(WaitForTitle(program, window, "2")) << WindowTextOf(window);
+  PressEnter();
+  EXPECT_TRUE(WaitForTitle(program, window, "3")) << "Enter did not click the default button";
+  PostMessageA(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(program.WaitForExit(), kExitAfterRun);
+}
+
+// Command 1002 while the application runs restores and raises its window, found by the
+// window property that points at the run view.
+TEST_F(ApplicationEndToEnd, TheRunViewCommandRestoresTheMinimisedApplicationWindow) {
+  ASSERT_EQ(buildResult_, 1);
+  BuiltProgram program(*built_);
+  HWND window = StartAndWaitForWindow(program);
+  ASSERT_NE(window, nullptr) << "no application window; exit code " << program.WaitForExit(0);
+  EXPECT_NE(GetPropA(window, kApplicationWindowProperty), nullptr);
+  HWND frame = RuntimeFrameOf(program);
+  ASSERT_NE(frame, nullptr);
+  ShowWindow(window, SW_MINIMIZE);
+  ASSERT_TRUE(program.WaitFor([&] { return IsIconic(window) ? window : nullptr; }));
+  PostMessageA(frame, WM_COMMAND, kCommandSwitchToRunView, 0);
+  EXPECT_TRUE(program.WaitFor([&] { return IsIconic(window) ? nullptr : window; }))
+      << "the application window stayed minimised";
   PostMessageA(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(program.WaitForExit(), kExitAfterRun);
 }

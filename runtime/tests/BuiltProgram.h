@@ -111,10 +111,17 @@ inline std::string ScratchFolder(const char* prefix) {
   return folder;
 }
 
-// Clicks the control with the mouse, as a user does.
+// Clicks the control with the mouse, as a user does: a child control in the middle of its
+// part that its parent's client area shows.
 inline void ClickWith(HWND control) {
   RECT area{};
   GetWindowRect(control, &area);
+  if (HWND parent = (GetWindowLongA(control, GWL_STYLE) & WS_CHILD) ? GetParent(control) : nullptr) {
+    RECT client{};
+    GetClientRect(parent, &client);
+    MapWindowPoints(parent, HWND_DESKTOP, reinterpret_cast<POINT*>(&client), 2);
+    IntersectRect(&area, &area, &client);
+  }
   SetForegroundWindow(GetAncestor(control, GA_ROOT));
   SetCursorPos((area.left + area.right) / 2, (area.top + area.bottom) / 2);
   INPUT presses[2] = {};

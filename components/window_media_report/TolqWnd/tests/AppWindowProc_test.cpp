@@ -92,6 +92,66 @@ TEST_F(WindowTest, RunModeShowsATopLevelWindowWithTheComputedStyle) {
   EXPECT_FALSE(IsWindowEnabled(window));
 }
 
+// A child-style window at the top level runs inside a popup of its own, centred on the work
+// area; leaving the run, and closing the window while running, destroy that popup.
+TEST_F(WindowTest, AChildStyleWindowRunsInACentredCarrierThatGoesWithIt) {
+  const struct {
+    const char* name;
+    bool closeWhileRunning;
+  } cases[] = {{"back to editing", false}, {"closed while running", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make(2);
+    SetProperty(kIdStyle, "2");
+    Gui(GUIMSG_DISPLAYON);
+    const HWND window = element_->Window();
+    ASSERT_TRUE(window);
+    RunMode(kRunMode);
+    Pump();
+    const HWND carrier = GetParent(window);
+    ASSERT_TRUE(carrier && carrier != host_->hwnd());
+    EXPECT_EQ(ClassOf(carrier), "Static");
+    EXPECT_EQ(GetAncestor(carrier, GA_PARENT), GetDesktopWindow());
+    RECT frame{}, placed{}, area{};
+    GetWindowRect(window, &frame);
+    GetWindowRect(carrier, &placed);
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+    EXPECT_EQ(placed.left, (area.right - (frame.right - frame.left)) / 2);
+    EXPECT_EQ(placed.top, (area.bottom - (frame.bottom - frame.top)) / 2);
+    if (c.closeWhileRunning) {
+      short sublevel = 0;
+      Gui(GUIMSG_DISPLAYOFF, SHELL_VIEW, &sublevel);
+      EXPECT_FALSE(IsWindow(window));
+    } else {
+      RunMode(kEditMode);
+      EXPECT_EQ(GetParent(window), host_->hwnd());
+    }
+    EXPECT_FALSE(IsWindow(carrier));
+    element_.reset();
+  }
+}
+
+// A window created hidden stays hidden when the run starts; showing it later through its
+// input leaves it where it was.
+TEST_F(WindowTest, AHiddenWindowShowsLaterInPlace) {
+  Make(2);
+  SetProperty(kIdVisible, "0");
+  Gui(GUIMSG_DISPLAYON);
+  const HWND window = element_->Window();
+  ASSERT_TRUE(window);
+  RunMode(kRunMode);
+  Pump();
+  EXPECT_FALSE(IsWindowVisible(window));
+  RECT before{};
+  GetWindowRect(window, &before);
+  InputInt(kInputVisible, 1);
+  Pump();
+  EXPECT_TRUE(IsWindowVisible(window));
+  RECT after{};
+  GetWindowRect(window, &after);
+  EXPECT_TRUE(EqualRect(&before, &after));
+}
+
 // ---------------------------------------------------------------------------------------
 // Colours
 // ---------------------------------------------------------------------------------------

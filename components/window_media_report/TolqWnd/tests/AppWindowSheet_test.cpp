@@ -145,5 +145,52 @@ TEST_F(SheetTest, OnlyLaterTypesOfferTheirCheckBoxes) {
   }
 }
 
+// The context menu of the element in the diagram view: a pick on its own segment offers
+// "Eigenschaften", and choosing it opens the sheet; a pick on another segment offers nothing.
+TEST_F(SheetTest, TheContextMenuOffersTheSheetAndOpensIt) {
+  constexpr int kOwnSegment = 0x23;
+  tolq::testing::FakeWindowRegistry registry;
+  registry.SetHandler(tolq::testing::FakeWindowRegistry::kCreateSegment, [](const tolq::testing::FakeCall& call) {
+    *call.Arg<int*>(0) = kOwnSegment;
+    return S_OK;
+  });
+  Make(2);
+  GUIMESSAGE attach{GUIMSG_ATTACHHOST, nullptr, kInstanceId, registry.Get()};
+  element_->MessageToElObj(context_, kElementId, 2, &attach);
+  const struct {
+    unsigned short segment;
+    bool offered;
+  } picks[] = {{kOwnSegment + 1, false}, {kOwnSegment, true}};
+  for (const auto& pick : picks) {
+    SCOPED_TRACE(pick.segment);
+    outputs_.clear();
+    unsigned short segment = pick.segment;
+    Gui(GUIMSG_MARKSINGLEOBJ, 0, &segment);
+    const std::vector<GUIMESSAGE> menus = GuiSent(GUIMSG_OBJECTMENU);
+    ASSERT_EQ(menus.size(), pick.offered ? 1u : 0u);
+  }
+  const GUIMESSAGE offer = GuiSent(GUIMSG_OBJECTMENU).front();
+  const HMENU menu = static_cast<HMENU>(offer.vpParam);
+  ASSERT_EQ(GetMenuItemCount(menu), 1);
+  char text[64] = {};
+  GetMenuStringA(menu, 0, text, sizeof text, MF_BYPOSITION);
+  EXPECT_STREQ(text, "Eigenschaften");
+  EXPECT_EQ(GetMenuItemID(menu, 0), UINT(IDC_PROPERTIES_COMMAND));
+
+  std::string caption;
+  SheetDriver driver({
+      [&] {
+        driver.sheet = GetActiveWindow();
+        caption = WindowText(driver.sheet);
+      },
+      [&] { Press(driver, PSBTN_CANCEL); },
+  });
+  int command = IDC_PROPERTIES_COMMAND;
+  GUIMESSAGE choose{GUIMSG_MENUSELECT, offer.pSender, 0, &command};
+  element_->MessageToElObj(context_, kElementId, 2, &choose);
+  EXPECT_EQ(caption, "Eigenschaften von Fenster");
+  element_.reset();  // gives back its segment while the registry is there
+}
+
 }  // namespace
 }  // namespace tolq::wnd::testing

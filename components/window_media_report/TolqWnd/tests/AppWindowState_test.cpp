@@ -85,6 +85,97 @@ TEST_F(WindowTest, DisableCountFollowsItsOwnInstanceOnly) {
   EXPECT_EQ(element_->AdjustDisableCount(0, kInstanceId), 0) << "a disabled window stays disabled";
 }
 
+// Two modal windows of one diagram over its main window, beside a window of another
+// diagram: each modal window that opens disables every other window of its diagram, and
+// closing it gives back one step.
+TEST_F(WindowTest, ModalWindowsDisableTheOtherWindowsOfTheirDiagramOnly) {
+  Make(2);
+  Gui(GUIMSG_DISPLAYON);
+  RunMode(kRunMode);
+  Pump();
+  CWindow& main = *element_;
+  std::unique_ptr<CWindow> other = MakeAnother(2, 2, kInstanceId + 1);
+  std::unique_ptr<CWindow> first = MakeAnother(2, 2, kInstanceId);
+  std::unique_ptr<CWindow> second = MakeAnother(2, 2, kInstanceId);
+  for (CWindow* modal : {first.get(), second.get()})
+    SetPropertyOf(*modal, kIdStyle, "3");
+  short sublevel = 1;
+  for (CWindow* nested : {other.get(), first.get(), second.get()})
+    StandardTo(*nested, STDMSG_DISPLAYMODE, kRunMode, diagramView_->hwnd());
+  struct Expected {
+    int main, first, second, other;
+  };
+  const auto expect = [&](const char* step, Expected counters) {
+    SCOPED_TRACE(step);
+    Pump();
+    const struct {
+      CWindow* element;
+      int counter;
+    } windows[] = {{&main, counters.main}, {first.get(), counters.first}, {second.get(), counters.second},
+                   {other.get(), counters.other}};
+    for (const auto& w : windows) {
+      if (!w.element->Window())
+        continue;
+      EXPECT_EQ(w.element->DisableCount(), w.counter);
+      EXPECT_EQ(IsWindowEnabled(w.element->Window()) != 0, w.counter == 0);
+    }
+  };
+  GuiTo(*other, GUIMSG_DISPLAYON, &sublevel);
+  ASSERT_TRUE(other->Window());
+  GuiTo(*first, GUIMSG_DISPLAYON, &sublevel);
+  ASSERT_TRUE(first->Window());
+  expect("first open", {1, 0, 0, 0});
+  GuiTo(*second, GUIMSG_DISPLAYON, &sublevel);
+  ASSERT_TRUE(second->Window());
+  expect("second open", {2, 1, 0, 0});
+  SetForegroundWindow(second->Window());
+  int close = kCommandClose;
+  InputTo(*second, kInputOpen, &close);
+  expect("second closed", {1, 0, 0, 0});
+  SetForegroundWindow(first->Window());
+  InputTo(*first, kInputOpen, &close);
+  expect("first closed", {0, 0, 0, 0});
+  second.reset();
+  first.reset();
+  other.reset();
+}
+
+// A halt at a watch point (standard message 23) disables a running top-level window; the
+// end of the halt (24) enables it again only when it was enabled and the diagram still runs.
+TEST_F(WindowTest, AHaltDisablesTheWindowAndItsEndGivesBackTheFormerState) {
+  const struct {
+    const char* name;
+    bool enabledBefore;
+    int modeAtEnd;
+    bool enabledAfter;
+  } cases[] = {
+      {"enabled, still running", true, kRunMode, true},
+      {"disabled before", false, kRunMode, false},
+      {"back in the editing view", true, kEditMode, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make(2);
+    Gui(GUIMSG_DISPLAYON);
+    RunMode(kRunMode);
+    Pump();
+    const HWND window = element_->Window();
+    ASSERT_TRUE(window);
+    EnableWindow(window, c.enabledBefore);
+    Standard(STDMSG_BLOCK);
+    EXPECT_FALSE(IsWindowEnabled(window));
+    if (c.modeAtEnd != kRunMode)
+      RunMode(c.modeAtEnd);
+    Standard(STDMSG_UNBLOCK);
+    EXPECT_EQ(IsWindowEnabled(window) != 0, c.enabledAfter);
+    // A second end without a halt changes nothing.
+    EnableWindow(window, FALSE);
+    Standard(STDMSG_UNBLOCK);
+    EXPECT_FALSE(IsWindowEnabled(window));
+    element_.reset();
+  }
+}
+
 TEST_F(WindowTest, EndOfSessionIsAllowedOnlyWhenTheWindowClosedAtOnce) {
   const struct {
     const char* requestClose;

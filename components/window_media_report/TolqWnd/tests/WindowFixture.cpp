@@ -136,21 +136,59 @@ void WindowTest::TearDown() {
   SetPressClock(nullptr);
 }
 
-void WindowTest::Make(int type, int level, const char* hostClass) {
+namespace {
+
+std::unique_ptr<CWindow> NewWindowElement(int type) {
   switch (type) {
     case 1:
-      element_ = std::make_unique<CWindow>();
-      break;
+      return std::make_unique<CWindow>();
     case 2:
-      element_ = std::make_unique<CWindow2>();
-      break;
+      return std::make_unique<CWindow2>();
     case 3:
-      element_ = std::make_unique<CWindow3>();
-      break;
+      return std::make_unique<CWindow3>();
     default:
-      element_ = std::make_unique<CWindow4>();
-      break;
+      return std::make_unique<CWindow4>();
   }
+}
+
+}  // namespace
+
+std::unique_ptr<CWindow> WindowTest::MakeAnother(int type, int level, int instanceId) {
+  std::unique_ptr<CWindow> element = NewWindowElement(type);
+  HWND views[] = {diagramView_->hwnd(), host_->hwnd()};
+  for (int view : {0, SHELL_VIEW}) {
+    GUIMESSAGE host{GUIMSG_HOSTWINDOW, nullptr, view, &views[view]};
+    element->MessageToElObj(context_, kElementId, 2, &host);
+  }
+  for (int i = 0; i < level; ++i)
+    StandardTo(*element, STDMSG_LEVELUP);
+  StandardTo(*element, STDMSG_DISPLAYMODE, kEditMode, diagramView_->hwnd());
+  GUIMESSAGE attach{GUIMSG_ATTACHHOST, nullptr, instanceId, nullptr};
+  element->MessageToElObj(context_, kElementId, 2, &attach);
+  return element;
+}
+
+void WindowTest::GuiTo(CWindow& element, int message, void* vpParam) {
+  GUIMESSAGE msg{message, nullptr, SHELL_VIEW, vpParam};
+  element.MessageToElObj(context_, kElementId, 2, &msg);
+}
+
+void WindowTest::StandardTo(CWindow& element, int message, int intParam, void* vpParam) {
+  BSTMESSAGE msg{message, nullptr, intParam, vpParam};
+  element.MessageToElObj(context_, kElementId, 1, &msg);
+}
+
+void WindowTest::InputTo(CWindow& element, int input, void* data) {
+  element.MessageToElObj(context_, kElementId, input, data);
+}
+
+void WindowTest::SetPropertyOf(CWindow& element, int id, const char* text) {
+  AppWindowPropertyRecord record{id, {static_cast<std::int32_t>(std::strlen(text)), text}};
+  InputTo(element, kInputSetProperty, &record);
+}
+
+void WindowTest::Make(int type, int level, const char* hostClass) {
+  element_ = NewWindowElement(type);
   host_ = std::make_unique<ViewWindow>(hostClass);
   diagramView_ = std::make_unique<ViewWindow>();
   host_->OnDeferred([this](BSTMESSAGE* msg) { element_->MessageToElObj(context_, kElementId, 1, msg); });
@@ -178,10 +216,7 @@ void WindowTest::Standard(int message, int intParam, void* vpParam) {
 
 void WindowTest::Input(int input, void* data) { element_->MessageToElObj(context_, kElementId, input, data); }
 
-void WindowTest::SetProperty(int id, const char* text) {
-  AppWindowPropertyRecord record{id, {static_cast<std::int32_t>(std::strlen(text)), text}};
-  Input(kInputSetProperty, &record);
-}
+void WindowTest::SetProperty(int id, const char* text) { SetPropertyOf(*element_, id, text); }
 
 void WindowTest::RunMode(int mode) { Standard(STDMSG_DISPLAYMODE, mode, diagramView_->hwnd()); }
 

@@ -85,6 +85,14 @@ class WindowTest : public ::testing::Test {
   void RunMode(int mode);
   static void Pump() { PumpMessages(); }
 
+  // Another window element of the type on the same host windows, at the level, attached with
+  // the instance id; driven by the *To functions below.
+  std::unique_ptr<CWindow> MakeAnother(int type, int level, int instanceId);
+  void GuiTo(CWindow& element, int message, void* vpParam = nullptr);
+  void StandardTo(CWindow& element, int message, int intParam = 0, void* vpParam = nullptr);
+  void InputTo(CWindow& element, int input, void* data);
+  void SetPropertyOf(CWindow& element, int id, const char* text);
+
   int Count(int output) const;
   const SentOutput* Last(int output) const;
   std::vector<GUIMESSAGE> GuiSent(int message) const;
