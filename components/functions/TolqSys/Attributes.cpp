@@ -79,13 +79,8 @@ HRESULT CFileAttributes::PackData() {
 
 void CFileAttributes::InPath(void* data) {
   Guarded([&] {
-    const int32_t length = WireLength(data);
-    std::string text = WireText(data);
-    if (length < 1 || length > kPathField || text.empty()) {
+    if (!TakeFieldText(data, kPathField, &path_))
       SendBool(kResultOutput, false);
-      return;
-    }
-    path_ = std::move(text);
   });
 }
 

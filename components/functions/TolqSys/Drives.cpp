@@ -120,7 +120,7 @@ void CDriveAttributes::InReadFree(void*) {
 
 std::string CDriveAttributes::ReadType() const {
   CriticalErrorsOff quiet;
-  const UINT type = GetDriveTypeA(root_.empty() ? nullptr : root_.c_str());
+  const UINT type = GetDriveTypeA(root_.c_str());
   return tolq::LoadText(IDS_SYS_DRIVE_TYPE_FIRST + (type < kDriveTypeCount ? type : DRIVE_UNKNOWN));
 }
 
@@ -284,13 +284,8 @@ HRESULT CEnvironmentVariable::PackData() {
 
 void CEnvironmentVariable::InName(void* data) {
   Guarded([&] {
-    const int32_t length = WireLength(data);
-    std::string text = WireText(data);
-    if (length < 1 || length > kPathField || text.empty()) {
+    if (!TakeFieldText(data, kPathField, &name_))
       SendBool(kResultOutput, false);
-      return;
-    }
-    name_ = std::move(text);
   });
 }
 
@@ -363,13 +358,7 @@ void CEnumEnvironment::InList(void*) {
         r.value = {static_cast<int32_t>(value.size()), value.c_str()};
       records.push_back(r);
     }
-    int32_t count = static_cast<int32_t>(records.size());
-    struct {
-      int32_t dimensions;
-      int32_t* count;
-      Record* records;
-    } array{1, &count, records.data()};
-    MessageFromElObj(2, &array, sizeof array);
+    SendArray(*this, 2, records.data(), static_cast<int32_t>(records.size()));
   });
 }
 

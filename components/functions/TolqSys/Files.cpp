@@ -29,18 +29,6 @@ constexpr int kSpecialFolders[] = {
 constexpr int kSpecialFolderCount = static_cast<int>(std::size(kSpecialFolders));
 static_assert(kSpecialFolderCount == 17);
 
-// A path input: taken when its length member is 1 to `limit` and it has a text.
-bool TakePath(const void* data, int limit, std::string* path) {
-  const int32_t length = WireLength(data);
-  if (length < 1 || length > limit)
-    return false;
-  std::string text = WireText(data);
-  if (text.empty())
-    return false;
-  *path = std::move(text);
-  return true;
-}
-
 // The process's current directory, or false when it cannot be read into 260 characters.
 bool CurrentDirectory(std::string* directory) {
   char buffer[kPathBuffer] = {};
@@ -89,8 +77,8 @@ HRESULT CFile::PackData() {
   return CSysElement::PackData();
 }
 
-void CFile::InSource(void* data) { Guarded([&] { TakePath(data, kPathField, &source_); }); }
-void CFile::InTarget(void* data) { Guarded([&] { TakePath(data, kPathField, &target_); }); }
+void CFile::InSource(void* data) { Guarded([&] { TakeFieldText(data, kPathField, &source_); }); }
+void CFile::InTarget(void* data) { Guarded([&] { TakeFieldText(data, kPathField, &target_); }); }
 
 void CFile::InCopy(void*) {
   Guarded([&] {
@@ -155,7 +143,7 @@ HRESULT CDirectory::PackData() {
 
 void CDirectory::InName(void* data) {
   Guarded([&] {
-    if (!TakePath(data, kDirectoryField, &name_)) {
+    if (!TakeFieldText(data, kDirectoryField, &name_)) {
       name_.clear();
       SendBool(kResultOutput, false);
     }
@@ -296,8 +284,8 @@ HRESULT CFileSearch::PackData() {
   return CSysElement::PackData();
 }
 
-void CFileSearch::InDirectory(void* data) { Guarded([&] { TakePath(data, kPathField, &directory_); }); }
-void CFileSearch::InMask(void* data) { Guarded([&] { TakePath(data, kPathField, &mask_); }); }
+void CFileSearch::InDirectory(void* data) { Guarded([&] { TakeFieldText(data, kPathField, &directory_); }); }
+void CFileSearch::InMask(void* data) { Guarded([&] { TakeFieldText(data, kPathField, &mask_); }); }
 void CFileSearch::InSubdirectories(void* data) { subdirectories_ = WireInteger(data); }
 
 void CFileSearch::Walk(std::vector<std::string>* paths, std::vector<int32_t>* lengths) {

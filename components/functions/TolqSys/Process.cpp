@@ -60,13 +60,7 @@ void CCommandLine::InRead(void*) {
     std::vector<WireString> elements(arguments.size());
     for (std::size_t i = 0; i < arguments.size(); ++i)
       elements[i] = {static_cast<int32_t>(arguments[i].size()) + 1, arguments[i].c_str()};
-    int32_t count = static_cast<int32_t>(elements.size());
-    struct {
-      int32_t dimensions;
-      int32_t* count;
-      WireString* elements;
-    } array{1, &count, elements.data()};
-    MessageFromElObj(kArgumentsOutput, &array, sizeof array);
+    SendArray(*this, kArgumentsOutput, elements.data(), static_cast<int32_t>(elements.size()));
   });
 }
 

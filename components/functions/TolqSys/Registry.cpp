@@ -104,14 +104,7 @@ bool CRegistry::EnsureOpen() { return key_ || Open(); }
 void CRegistry::InPath(void* data) {
   Guarded([&] {
     key_.reset();
-    const int32_t length = WireLength(data);
-    std::string text = WireText(data);
-    if (length < 1 || length > kDirectoryField || text.empty()) {
-      SendBool(kResultOutput, false);
-      return;
-    }
-    path_ = std::move(text);
-    SendBool(kResultOutput, Open());
+    SendBool(kResultOutput, TakeFieldText(data, kDirectoryField, &path_) && Open());
   });
 }
 
@@ -276,13 +269,7 @@ void CRegistry::InListValues(void*) {
     for (const Entry& e : entries)
       records.push_back({{static_cast<int32_t>(e.name.size()), e.name.c_str()},
                          {e.length, e.data.c_str()}});
-    int32_t count = static_cast<int32_t>(records.size());
-    struct {
-      int32_t dimensions;
-      int32_t* count;
-      Record* records;
-    } array{1, &count, records.data()};
-    MessageFromElObj(kValuesOutput, &array, sizeof array);
+    SendArray(*this, kValuesOutput, records.data(), static_cast<int32_t>(records.size()));
     SendBool(kResultOutput, true);
   });
 }

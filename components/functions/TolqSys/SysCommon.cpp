@@ -40,6 +40,27 @@ int32_t WireInteger(const void* data) {
   return value;
 }
 
+bool TakeFieldText(const void* data, int limit, std::string* field) {
+  const int32_t length = WireLength(data);
+  if (length < 1 || length > limit)
+    return false;
+  std::string text = WireText(data);
+  if (text.empty())
+    return false;
+  *field = std::move(text);
+  return true;
+}
+
+void SendArray(CElemObjectBase& element, int output, const void* elements, int32_t count) {
+  struct {
+    int32_t dimensions;
+    int32_t* count;
+    const void* elements;
+  } array{1, &count, elements};
+  static_assert(sizeof array == 12);
+  element.MessageFromElObj(output, &array, sizeof array);
+}
+
 // ---- State records -----------------------------------------------------------------------
 bool StateReader::Version() {
   const void* data = nullptr;
@@ -313,14 +334,7 @@ void CSysElement::SendTexts(int output, const std::vector<std::string>& texts, c
   std::vector<WireString> elements(texts.size());
   for (std::size_t i = 0; i < texts.size(); ++i)
     elements[i] = {i < lengths.size() ? lengths[i] : static_cast<int32_t>(texts[i].size()), texts[i].c_str()};
-  int32_t count = static_cast<int32_t>(elements.size());
-  struct {
-    int32_t dimensions;
-    int32_t* count;
-    WireString* elements;
-  } array{1, &count, elements.data()};
-  static_assert(sizeof array == 12);
-  MessageFromElObj(output, &array, sizeof array);
+  SendArray(*this, output, elements.data(), static_cast<int32_t>(elements.size()));
 }
 
 }  // namespace tolq::sys

@@ -41,6 +41,12 @@ int32_t WireLength(const void* data);
 std::string WireText(const void* data);
 // The 32-bit value of an Integer or bool input (0 without data).
 int32_t WireInteger(const void* data);
+// A text for a field of `limit` characters: taken into *field when the length member is 1 to
+// `limit` and there is a text; false (the field unchanged) otherwise.
+bool TakeFieldText(const void* data, int limit, std::string* field);
+
+// Sends a one-dimensional array {1, &count, elements} of `count` records.
+void SendArray(CElemObjectBase& element, int output, const void* elements, int32_t count);
 
 // ---- State records -----------------------------------------------------------------------
 // Reads the element's own records in order; every reader leaves its field unchanged when the

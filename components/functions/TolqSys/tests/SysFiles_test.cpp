@@ -245,6 +245,18 @@ TEST_F(SysSearch, RecursiveSearchSendsFullPathsAndSkipsDottedDirectories) {
   EXPECT_STREQ(after, before);
 }
 
+TEST_F(SysSearch, AMatchInADriveRootHasALengthOneLargerThanItsPath) {
+  // Q: is a folder of the tests linked as a drive by the test set-up.
+  const std::string file = "q:\\wurzel " + std::to_string(GetCurrentProcessId()) + ".txt";
+  WriteFileText(file, "");
+  const std::vector<Sent> sent = Search("q:\\", "wurzel *.txt", 1);
+  DeleteFileA(file.c_str());
+  ASSERT_EQ(sent.size(), 1u);
+  ASSERT_EQ(sent[0].texts.size(), 1u);
+  EXPECT_EQ(sent[0].lengths[0], static_cast<int32_t>(sent[0].texts[0].size()) + 1);
+  EXPECT_EQ(sent[0].texts[0], file) << "the root and the name, without a doubled backslash";
+}
+
 TEST_F(SysSearch, NothingIsSentWithoutMatchesOrDirectory) {
   EXPECT_TRUE(Search(root_, "*.xyz", 0).empty());
   EXPECT_TRUE(Search(root_, "*.xyz", 1).empty());
