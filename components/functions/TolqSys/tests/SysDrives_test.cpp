@@ -229,46 +229,5 @@ TEST_F(SysEnvironment, EnumerationListsTheEnvironmentTakenAtLoad) {
     EXPECT_FALSE(entry.first.empty());
 }
 
-// ---- Help ----
-struct HelpCall {
-  std::string path;
-  UINT command;
-  ULONG_PTR data;
-};
-std::vector<HelpCall> helpCalls;
-BOOL WINAPI NoteHelp(HWND, LPCSTR path, UINT command, ULONG_PTR data) {
-  helpCalls.push_back({path, command, data});
-  return TRUE;
-}
-
-TEST_F(SysDrives, HelpCallsWinHelpOnlyWithAnActiveWindow) {
-  helpCalls.clear();
-  SysCalls().winHelp = &NoteHelp;
-  auto* help = Make<CHelp>();
-  Text(help, 3, "C:\\Hilfe\\tolq.hlp");
-  TextInput empty("", 0);
-  Input(help, 3, empty.data());
-  EXPECT_EQ(help->Path(), "C:\\Hilfe\\tolq.hlp");
-  ShowWindow(host(), SW_SHOW);
-  SetActiveWindow(host());
-  const bool active = GetActiveWindow() != nullptr;
-  Input(help, 4);
-  Number(help, 5, 42);
-  SetActiveWindow(nullptr);
-  ShowWindow(host(), SW_HIDE);
-  SetActiveWindow(nullptr);
-  if (GetActiveWindow() == nullptr) {
-    Input(help, 4);  // no active window: nothing
-  }
-  SysCalls().winHelp = &::WinHelpA;
-  ASSERT_TRUE(active);
-  ASSERT_EQ(helpCalls.size(), 2u);
-  EXPECT_EQ(helpCalls[0].path, "C:\\Hilfe\\tolq.hlp");
-  EXPECT_EQ(helpCalls[0].command, static_cast<UINT>(HELP_CONTENTS));
-  EXPECT_EQ(helpCalls[1].command, static_cast<UINT>(HELP_CONTEXT));
-  EXPECT_EQ(helpCalls[1].data, 42u);
-  EXPECT_TRUE(Take().empty());
-}
-
 }  // namespace
 }  // namespace tolq::sys::testing

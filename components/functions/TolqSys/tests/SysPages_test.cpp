@@ -46,6 +46,24 @@ std::string TabTitle(HWND sheet) {
   return text;
 }
 
+// The visible dialog of this thread that `owner` owns (the open sheet), or null. Found by
+// ownership, not activation: another program on the display may hold the focus.
+BOOL CALLBACK NoteSheet(HWND window, LPARAM search) {
+  auto* found = reinterpret_cast<std::pair<HWND, HWND>*>(search);
+  char name[16] = {};
+  GetClassNameA(window, name, sizeof name);
+  if (std::strcmp(name, "#32770") == 0 && IsWindowVisible(window) && GetWindow(window, GW_OWNER) == found->first) {
+    found->second = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+HWND FindSheet(HWND owner) {
+  std::pair<HWND, HWND> search{owner, nullptr};
+  EnumThreadWindows(GetCurrentThreadId(), &NoteSheet, reinterpret_cast<LPARAM>(&search));
+  return search.second;
+}
+
 // Browse functions that answer with a fixed path and note how they were called.
 struct BrowseLog {
   std::vector<std::string> calls;
@@ -80,19 +98,26 @@ class SysPages : public SysFixture {
   // presses OK or Cancel. Returns the sheet's caption and page title as "caption|title".
   std::string Run(CSysElement* component, const std::function<void(HWND page)>& onPage, bool ok) {
     std::string seen;
-    SheetDriver driver({
-        [&] {
-          driver.sheet = GetActiveWindow();
-          HWND page = reinterpret_cast<HWND>(SendMessageA(driver.sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
-          seen = WindowText(driver.sheet) + "|" + TabTitle(driver.sheet);
-          EXPECT_EQ(GetWindow(driver.sheet, GW_OWNER), host());
-          EXPECT_FALSE(IsWindowVisible(GetDlgItem(driver.sheet, 0x3021)))  // the sheet's Apply button
-              << "Apply is left out";
-          if (page)
-            onPage(page);
+    SheetDriver driver(
+        {
+            [&] { driver.sheet = FindSheet(host()); },
+            [&] {
+              if (!driver.sheet)
+                driver.sheet = FindSheet(host());
+              ASSERT_NE(driver.sheet, nullptr);
+              HWND page = reinterpret_cast<HWND>(SendMessageA(driver.sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+              seen = WindowText(driver.sheet) + "|" + TabTitle(driver.sheet);
+              EXPECT_FALSE(IsWindowVisible(GetDlgItem(driver.sheet, 0x3021)))  // the sheet's Apply button
+                  << "Apply is left out";
+              if (page)
+                onPage(page);
+            },
+            [&] { SendMessageA(driver.sheet, PSM_PRESSBUTTON, ok ? PSBTN_OK : PSBTN_CANCEL, 0); },
         },
-        [&] { SendMessageA(driver.sheet, PSM_PRESSBUTTON, ok ? PSBTN_OK : PSBTN_CANCEL, 0); },
-    });
+        [&] {  // whatever happened, the sheet closes
+          if (HWND sheet = driver.sheet ? driver.sheet : FindSheet(host()))
+            PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+        });
     // The menu command as the host delivers it: the element itself as the sender.
     int32_t command = ID_SYS_PROPERTIES;
     GUIMESSAGE menu{GUIMSG_MENUSELECT, component->Self(), 0, &command};
@@ -289,6 +314,47 @@ TEST_F(SysPages, HelpPageTakesThePath) {
   EXPECT_EQ(Run(help, [&](HWND page) { Click(page, IDC_SYS_BROWSE1); }, true), "Hilfe aufrufen|Eigenschaften");
   EXPECT_EQ(browseLog.calls, (std::vector<std::string>{"Hilfedateien|*.hlp|c:\\|hlp|1"}));
   EXPECT_EQ(help->Path(), "C:\\gew\xE4hlt.datei");
+}
+
+// ---- Help ----
+struct HelpCall {
+  std::string path;
+  UINT command;
+  ULONG_PTR data;
+};
+std::vector<HelpCall> helpCalls;
+BOOL WINAPI NoteHelp(HWND, LPCSTR path, UINT command, ULONG_PTR data) {
+  helpCalls.push_back({path, command, data});
+  return TRUE;
+}
+
+TEST_F(SysPages, HelpCallsWinHelpOnlyWithAnActiveWindow) {
+  helpCalls.clear();
+  SysCalls().winHelp = &NoteHelp;
+  auto* help = Make<CHelp>();
+  Text(help, 3, "C:\\Hilfe\\tolq.hlp");
+  TextInput empty("", 0);
+  Input(help, 3, empty.data());
+  EXPECT_EQ(help->Path(), "C:\\Hilfe\\tolq.hlp");
+  ShowWindow(host(), SW_SHOW);
+  SetActiveWindow(host());
+  const bool active = GetActiveWindow() != nullptr;
+  Input(help, 4);
+  Number(help, 5, 42);
+  SetActiveWindow(nullptr);
+  ShowWindow(host(), SW_HIDE);
+  SetActiveWindow(nullptr);
+  if (GetActiveWindow() == nullptr) {
+    Input(help, 4);  // no active window: nothing
+  }
+  SysCalls().winHelp = &::WinHelpA;
+  ASSERT_TRUE(active);
+  ASSERT_EQ(helpCalls.size(), 2u);
+  EXPECT_EQ(helpCalls[0].path, "C:\\Hilfe\\tolq.hlp");
+  EXPECT_EQ(helpCalls[0].command, static_cast<UINT>(HELP_CONTENTS));
+  EXPECT_EQ(helpCalls[1].command, static_cast<UINT>(HELP_CONTEXT));
+  EXPECT_EQ(helpCalls[1].data, 42u);
+  EXPECT_TRUE(Take().empty());
 }
 
 BOOL WINAPI CancelOpenFile(LPOPENFILENAMEA record) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "EngineServices.h"
 #include "GuardedBuffer.h"
 #include "SysFixture.h"
 #include "SysLibrary.h"
@@ -67,7 +68,14 @@ void Configure(int type, CElemObjectBase* element) {
   }
 }
 
-TEST(SysState, EveryTypeReadsBackWhatItWrote) {
+// The registry's path input reports on its output outside any delivery here: the message
+// engine that the framework finds for it is let go after each test.
+class SysState : public ::testing::Test {
+ protected:
+  void TearDown() override { tolq::ReleaseMessageEngine(); }
+};
+
+TEST_F(SysState, EveryTypeReadsBackWhatItWrote) {
   for (int type = 1; type <= kSysClassCount; ++type) {
     SCOPED_TRACE(type);
     auto written = New(type);
@@ -94,7 +102,7 @@ std::vector<BYTE> VersionedHead() {
   return block;
 }
 
-TEST(SysState, DamagedBlocksGiveDefaultsOrWhatTheyHold) {
+TEST_F(SysState, DamagedBlocksGiveDefaultsOrWhatTheyHold) {
   for (int type = 1; type <= kSysClassCount; ++type) {
     SCOPED_TRACE(type);
     auto configured = New(type);
@@ -136,7 +144,7 @@ TEST(SysState, DamagedBlocksGiveDefaultsOrWhatTheyHold) {
   }
 }
 
-TEST(SysState, ShortRecordsLeaveTheFieldsAndUnterminatedTextsAreTakenWhole) {
+TEST_F(SysState, ShortRecordsLeaveTheFieldsAndUnterminatedTextsAreTakenWhole) {
   std::vector<BYTE> block = VersionedHead();
   auto append = [&](std::vector<BYTE> bytes) {
     const int32_t length = static_cast<int32_t>(bytes.size());
