@@ -79,6 +79,11 @@ struct File {
   static Handle Invalid() { return INVALID_HANDLE_VALUE; }
   static void Close(Handle h) { CloseHandle(h); }
 };
+struct Find {
+  using Handle = HANDLE;
+  static Handle Invalid() { return INVALID_HANDLE_VALUE; }
+  static void Close(Handle h) { FindClose(h); }
+};
 }  // namespace handle_traits
 
 using UniqueWindow = UniqueHandle<handle_traits::Simple<HWND, DestroyWindow>>;
@@ -87,6 +92,8 @@ using UniqueMemoryDc = UniqueHandle<handle_traits::Simple<HDC, DeleteDC>>;
 using UniqueModule = UniqueHandle<handle_traits::Simple<HMODULE, FreeLibrary>>;
 using UniqueKernelHandle = UniqueHandle<handle_traits::Simple<HANDLE, CloseHandle>>;
 using UniqueFile = UniqueHandle<handle_traits::File>;
+// A file search of FindFirstFile, ended with FindClose.
+using UniqueFind = UniqueHandle<handle_traits::Find>;
 using UniqueRegKey = UniqueHandle<handle_traits::RegKey>;
 using UniqueGdiObject = UniqueHandle<handle_traits::Gdi>;
 using UniqueBitmap = UniqueHandle<handle_traits::TypedGdi<HBITMAP>>;

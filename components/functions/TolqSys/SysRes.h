@@ -1,0 +1,81 @@
+// Resource ids of TolqSys: the context menu, the property pages with their controls, and
+// the texts.
+#pragma once
+
+#define IDM_SYS 101
+#define ID_SYS_PROPERTIES 40001
+
+// Pages.
+#define IDD_SYS_PROCESS 102
+#define IDD_SYS_DRIVE 104
+#define IDD_SYS_FILE_ATTRIBUTES 105
+#define IDD_SYS_DIRECTORY 106
+#define IDD_SYS_FILE 107
+#define IDD_SYS_REGISTRY 108
+#define IDD_SYS_FILE_SEARCH 110
+#define IDD_SYS_INSERT_ATTRIBUTES 111
+#define IDD_SYS_DIRECTORY_NAMES 112
+#define IDD_SYS_HELP 117
+
+// Controls.
+#define IDC_SYS_SHOW_MODE 1000
+#define IDC_SYS_EDIT1 1001
+#define IDC_SYS_EDIT2 1002
+#define IDC_SYS_EDIT3 1003
+#define IDC_SYS_LIST 1009
+#define IDC_SYS_ACCESS_LIST 1010
+#define IDC_SYS_OVERWRITE 1011
+#define IDC_SYS_KEEP 1012
+#define IDC_SYS_SEARCH_DIRECTORY 1013
+#define IDC_SYS_SEARCH_MASK 1014
+#define IDC_SYS_SEARCH_SUBDIRECTORIES 1015
+#define IDC_SYS_BROWSE_ATTRIBUTES 1016
+#define IDC_SYS_BROWSE1 1017
+#define IDC_SYS_BROWSE2 1018
+#define IDC_SYS_BROWSE_FOLDER 1020
+#define IDC_SYS_BROWSE_FOLDER2 1021
+#define IDC_SYS_HIDDEN 1022
+#define IDC_SYS_READONLY 1023
+#define IDC_SYS_SYSTEM 1024
+#define IDC_SYS_ARCHIVE 1026
+#define IDC_SYS_TEMPORARY 1028
+#define IDC_SYS_OFFLINE 1029
+#define IDC_SYS_NORMAL 1030
+#define IDC_SYS_COMPRESSED 1031
+#define IDC_SYS_SIZE_TEXT 1033
+#define IDC_SYS_CREATED_TEXT 1034
+#define IDC_SYS_WRITTEN_TEXT 1035
+#define IDC_SYS_ACCESSED_TEXT 1036
+#define IDC_SYS_LABEL_TEXT 1037
+#define IDC_SYS_TYPE_TEXT 1038
+#define IDC_SYS_FREE_TEXT 1039
+
+// Texts: sheet captions and page titles.
+#define IDS_SYS_TITLE_PROPERTIES 2
+#define IDS_SYS_TITLE_STANDARD 3
+#define IDS_SYS_CAPTION_PROCESS 10
+#define IDS_SYS_CAPTION_DIRECTORY 11
+#define IDS_SYS_CAPTION_DIRECTORY_NAMES 12
+#define IDS_SYS_CAPTION_DRIVE 13
+#define IDS_SYS_CAPTION_FILE 14
+#define IDS_SYS_CAPTION_FILE_ATTRIBUTES 15
+#define IDS_SYS_CAPTION_FILE_SEARCH 16
+#define IDS_SYS_CAPTION_HELP 17
+#define IDS_SYS_CAPTION_REGISTRY 18
+// Browse filters.
+#define IDS_SYS_FILTER_PROGRAMS 20
+#define IDS_SYS_FILTER_ALL 21
+#define IDS_SYS_FILTER_HELP 22
+// Show modes 1-3 (index 0-2).
+#define IDS_SYS_SHOW_MODE_FIRST 30
+// Special folders 1-17 (index 0-16).
+#define IDS_SYS_FOLDER_FIRST 40
+// Drive types 0-6.
+#define IDS_SYS_DRIVE_TYPE_FIRST 60
+#define IDS_SYS_KBYTE 67
+#define IDS_SYS_BYTE 68
+// Attribute names, in the order of the attribute table (read-only first).
+#define IDS_SYS_ATTRIBUTE_FIRST 70
+// Registry roots 0-6 and access rights 0-2.
+#define IDS_SYS_ROOT_FIRST 80
+#define IDS_SYS_ACCESS_FIRST 90
