@@ -222,15 +222,26 @@ int MakeElementFileImage(const ElementDescription& d, std::vector<std::uint8_t>*
   }
   boundary.descriptor()->flags = d.flags | (d.componentFile ? 0 : TYPEFLAG_SINGLEELEMENT);
   // The described pins spread evenly along their sides of the face, so that each can be
-  // told apart and wired.
-  for (PinTable* table : {&boundary.descriptor()->tableA, &boundary.descriptor()->tableB}) {
+  // told apart and wired: the inputs (table B of the boundary) on the left, the outputs
+  // (table A) on the right, as for a component built from a diagram.
+  struct FaceSide {
+    PinTable* table;
+    int side;
+    double x;
+  };
+  for (const FaceSide& face : {FaceSide{&boundary.descriptor()->tableA, PINSIDE_RIGHT, 1.0},
+                               FaceSide{&boundary.descriptor()->tableB, PINSIDE_LEFT, 0.0}}) {
+    PinTable* table = face.table;
     int shown = 0;
     for (int i = 0; i < table->count; ++i)
       shown += table->pins[i].present ? 1 : 0;
     int k = 0;
-    for (int i = 0; i < table->count; ++i)
+    for (int i = 0; i < table->count; ++i) {
+      table->pins[i].side = face.side;
+      table->pins[i].x = face.x;
       if (table->pins[i].present)
         table->pins[i].y = static_cast<double>(++k) / (shown + 1);
+    }
   }
   if (!d.symbol.image.empty()) {
     SymbolRecord drawn{};

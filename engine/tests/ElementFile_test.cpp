@@ -131,6 +131,15 @@ TEST_F(EngineTest, ElementFilesHoldTheEditorTheElementAndItsPinsWiredThrough) {
     EXPECT_DOUBLE_EQ(boundary.tableB.pins[4].y, 1.0 / 3);
     EXPECT_DOUBLE_EQ(boundary.tableB.pins[5].y, 2.0 / 3);
     EXPECT_DOUBLE_EQ(boundary.tableA.pins[2].y, 0.5);
+    // Inputs on the left of the face, outputs on the right.
+    for (int i = 0; i < boundary.tableB.count; ++i) {
+      EXPECT_EQ(boundary.tableB.pins[i].side, PINSIDE_LEFT) << "input " << i;
+      EXPECT_DOUBLE_EQ(boundary.tableB.pins[i].x, 0.0) << "input " << i;
+    }
+    for (int i = 0; i < boundary.tableA.count; ++i) {
+      EXPECT_EQ(boundary.tableA.pins[i].side, PINSIDE_RIGHT) << "output " << i;
+      EXPECT_DOUBLE_EQ(boundary.tableA.pins[i].x, 1.0) << "output " << i;
+    }
     const TypeDescriptor& own = *element.records->descriptor();
     EXPECT_EQ(own.tableA.count, c.firstOwnInput + 2);
     EXPECT_EQ(own.tableB.count, c.firstOwnOutput + 1);

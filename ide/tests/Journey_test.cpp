@@ -170,8 +170,8 @@ constexpr int kTextTab = 0;
 constexpr int kControlsTab = 1;
 constexpr int kTextOperationIndex = 0;
 constexpr int kButtonIndex = 0;
-constexpr int kTextDisplayIndex = 4;
-constexpr int kTextboxIndex = 6;
+constexpr int kTextDisplayIndex = 8;
+constexpr int kTextboxIndex = 10;
 
 // The names of the components a user placed in a diagram file (not its editor), in order,
 // as the engine reads the file.

@@ -508,7 +508,8 @@ TEST_F(PaletteTest, ShippedStandardRegistersHoldEveryPlaceableComponentOfTheirLi
   const Case cases[] = {
       {"Textfunktionen", {"Funktionen zum Verarbeiten von Text"}},
       {"Bedienelemente",
-       {"CommandButton", "CommandButton2", "StaticText", "StaticFrame", "Text", "Text2", "Textbox", "Textbox2"}},
+       {"CommandButton", "CommandButton2", "CheckBox", "Checkbox2", "RadioButton", "Group", "StaticText",
+        "StaticFrame", "Text", "Text2", "Textbox", "Textbox2"}},
       {"Fenster", {"Fenster", "Fenster2", "Fenster3", "Fenster4"}},
   };
   MessageBoxCapture boxes;
