@@ -20,6 +20,10 @@ void PositionNearCursor(HWND window);
 int PointsToPixels(int points);
 int PixelsToPoints(int height);
 
+// The hourglass while a long edit runs, and the arrow again after it.
+inline void WaitCursor() { SetCursor(LoadCursorA(nullptr, IDC_WAIT)); }
+inline void ArrowCursor() { SetCursor(LoadCursorA(nullptr, IDC_ARROW)); }
+
 // A message box with a text and a caption of the library's string table, owned by the
 // active window.
 int ShowLibraryMessage(UINT textId, UINT captionId, UINT style);

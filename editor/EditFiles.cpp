@@ -7,6 +7,7 @@
 #include <string>
 
 #include "EditSettings.h"
+#include "EditDialogs.h"
 #include "EditorRes.h"
 #include "ElemObjectUIEdit.h"
 #include "ElemObjectUIEditRun.h"
@@ -37,9 +38,6 @@ std::string DiagramFilterName() {
   LoadStringA(tolq::ModuleInstance(), IDS_ED_DIAGRAM_FILES, name, sizeof name);
   return name;
 }
-
-void WaitCursor() { SetCursor(LoadCursorA(nullptr, IDC_WAIT)); }
-void ArrowCursor() { SetCursor(LoadCursorA(nullptr, IDC_ARROW)); }
 
 }  // namespace
 

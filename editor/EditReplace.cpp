@@ -11,6 +11,7 @@
 
 #include "ComponentNodes.h"
 #include "ConnectionModel.h"
+#include "EditDialogs.h"
 #include "EditorRes.h"
 #include "ElemObjectUIEdit.h"
 #include "EngineServices.h"
@@ -32,9 +33,6 @@ constexpr int kOccurrenceShare = 96, kOccurrenceStart = 2;
 constexpr int kMaxOccurrenceDepth = 64;
 // More occurrences than this in one request are taken for a damaged record.
 constexpr int kMaxOccurrences = 65536;
-
-void WaitCursor() { SetCursor(LoadCursorA(nullptr, IDC_WAIT)); }
-void ArrowCursor() { SetCursor(LoadCursorA(nullptr, IDC_ARROW)); }
 
 ComponentNode* FindIn(const ComponentRecord* record, int elementId) {
   for (ComponentNode* n = record ? record->firstNode : nullptr; n; n = n->next)
@@ -104,13 +102,12 @@ void CElemObjectUIEdit::OnSendDone() {
     ReplaceComponent(false);
   }
   if (auxiliary_) {
-    if (pendingState_ == 1 || replacement_.state == 1) {
+    if (replacement_.state == 1) {
       BSTMESSAGE close{STDMSG_CLOSE, nullptr, 4, nullptr};
       auxiliary_->SendToRoot(&close);
     }
     auxiliary_.reset();
   }
-  pendingState_ = 0;
   replacement_ = PendingReplacement{};
 }
 

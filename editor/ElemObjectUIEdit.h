@@ -715,7 +715,6 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
     HWND target = nullptr;
   };
   ScreenDrag screenDrag_;
-  int pendingState_ = 0;
   POINT pinAnswer_{};
   ComponentNode* ownerAnswer_ = nullptr;
   tolq::editor::HitResult hit_;

@@ -31,8 +31,6 @@ ContextMenuTracker g_tracker = &TrackWithPopupMenu;
 constexpr int kTypeFlagNoOpening = 0x01, kTypeFlagNoTreeSelect = 0x80;
 constexpr int kStartProgressWatches = 12;
 constexpr int kGuiWatchesRemoved = 71;
-// Tells the components that a context menu for the node in vpParam is about to open.
-constexpr int kGuiContextMenuOpening = 39;
 
 // The rotation items by quarter turns 0 to 3.
 constexpr UINT kRotationItems[] = {IDC_ED_ROTATE_NORMAL, IDC_ED_ROTATE_RIGHT, IDC_ED_ROTATE_UPSIDE_DOWN,
@@ -188,7 +186,7 @@ HMENU CElemObjectUIEdit::ComponentMenu(int view) {
       DeleteMenu(menu, IDC_ED_OPEN_COPY, MF_BYCOMMAND);
       DeleteMenu(menu, IDC_ED_OPEN, MF_BYCOMMAND);
     }
-    SendDown(GUIMESSAGE{kGuiContextMenuOpening, nullptr, 0, node});
+    SendDown(GUIMESSAGE{GUIMSG_VIEWRECORDS1, nullptr, 0, node});
     if (record && (record->flags & kSelectionNoQuarterTurns)) {
       DeleteMenu(menu, IDC_ED_ROTATE_RIGHT, MF_BYCOMMAND);
       DeleteMenu(menu, IDC_ED_ROTATE_LEFT, MF_BYCOMMAND);
@@ -203,7 +201,7 @@ HMENU CElemObjectUIEdit::ComponentMenu(int view) {
     DeleteMenu(Popup(menu), 0, MF_BYPOSITION);
     DeleteMenu(Popup(menu), 0, MF_BYPOSITION);
   } else {
-    SendDown(GUIMESSAGE{kGuiContextMenuOpening, nullptr, 1, node});
+    SendDown(GUIMESSAGE{GUIMSG_VIEWRECORDS1, nullptr, 1, node});
   }
   return menu;
 }

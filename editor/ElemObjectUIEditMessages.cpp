@@ -220,7 +220,7 @@ void CElemObjectUIEdit::OnEditGuiMessage(GUIMESSAGE* msg) {
       if (level == 0)
         StoreObjectTransforms(static_cast<const ViewPlacement*>(msg->vpParam));
       else if (msg->vpParam && msg->vpParam == DiagramRecord())
-        SendUp(GUIMESSAGE{GUIMSG_VIEWRECORDS2, nullptr, 0, const_cast<ViewPlacement*>(GetPlacement(0))});
+        ReportViewRecords();
       break;
     case GUIMSG_REPLACE:
       if (msg->vpParam)

@@ -1,5 +1,6 @@
 #include "ElemObjectUIEditRun.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -129,6 +130,16 @@ void CElemObjectUIEditRun::StoreContainer(int index, const GUIMESSAGE* msg) {
     std::memcpy(&containers_[index].record, msg->vpParam, sizeof(ContainerRecord));
 }
 
+void CElemObjectUIEditRun::ReportViewRecords() {
+  // The framework keeps each view's record with the rest of that view's data: a copy of the
+  // three in a row is handed up, read before the send returns.
+  std::array<ViewPlacement, kViewCount> records{};
+  for (int view = 0; view < kViewCount; ++view)
+    if (const ViewPlacement* placement = GetPlacement(view))
+      records[view] = *placement;
+  SendUp(GUIMESSAGE{GUIMSG_VIEWRECORDS2, nullptr, 0, records.data()});
+}
+
 void CElemObjectUIEditRun::OnStandardMessage(BSTMESSAGE* msg) {
   switch (msg->Message) {
     case STDMSG_DISPLAYMODE:
@@ -140,7 +151,7 @@ void CElemObjectUIEditRun::OnStandardMessage(BSTMESSAGE* msg) {
       root_ = nullptr;
       break;
     case STDMSG_REPORTVIEWS:
-      SendUp(GUIMESSAGE{GUIMSG_VIEWRECORDS2, nullptr, 0, const_cast<ViewPlacement*>(GetPlacement(0))});
+      ReportViewRecords();
       break;
     default:
       break;

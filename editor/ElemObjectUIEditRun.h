@@ -91,6 +91,9 @@ class CElemObjectUIEditRun : public CElemObjectUI {
   void RunSetup(const tolq::editor::SetupRecord& setup);
   // Output 2: up to the editor of the enclosing diagram.
   void SendUp(const GUIMESSAGE& msg);
+  // GUI message 40 up: the three view records side by side (views 0, 1, 2), as the
+  // enclosing editor reads them.
+  void ReportViewRecords();
   // Output 1: down to the components, optionally renumbered.
   void SendDown(const GUIMESSAGE& msg, int renumbered = 0);
   // Resets a view-1 object scale that has run away (above 1e8 in x or y) to 1.0.

@@ -318,4 +318,25 @@ TEST_F(RunViewRouting, StandardMessages) {
   EXPECT_EQ(sent_, (std::vector<Sent>{{2, GUIMSG_VIEWRECORDS2, 0}}));
 }
 
+TEST_F(RunViewRouting, ReportedViewRecordsHoldTheThreeViewsSideBySide) {
+  // The enclosing editor reads records[0], [1] and [2] of what comes up.
+  std::vector<ViewPlacement> reported;
+  engine_.OnRouteOutput([&](SCPU*, int, int, void* data, int size) {
+    const auto* msg = static_cast<GUIMESSAGE*>(data);
+    if (size == int(sizeof(GUIMESSAGE)) && msg->Message == GUIMSG_VIEWRECORDS2 && msg->vpParam) {
+      const auto* records = static_cast<const ViewPlacement*>(msg->vpParam);
+      reported.assign(records, records + kViewCount);
+    }
+  });
+  BSTMESSAGE report{STDMSG_REPORTVIEWS, nullptr, 0, nullptr};
+  element_.MessageToElObj(context_, 6, 1, &report);
+  ASSERT_EQ(reported.size(), static_cast<size_t>(kViewCount));
+  for (int view = 0; view < kViewCount; ++view) {
+    const ViewPlacement* own = element_.GetPlacement(view);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(reported[view].object, own->object) << "view " << view;
+    EXPECT_EQ(reported[view].current, own->current) << "view " << view;
+  }
+}
+
 }  // namespace
