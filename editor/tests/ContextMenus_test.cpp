@@ -385,7 +385,8 @@ void CancelDialogsOfThisThread() { EnumThreadWindows(GetCurrentThreadId(), Cance
 TEST_F(ContextMenus, CommandsWhoseDialogIsCancelledChangeNothing) {
   Click(POINT{160, 60});   // component 3 selected
   diagram_.boundaryType.names = &names_;
-  // Each of these opens a dialog or a sheet first; cancelled, nothing reaches the engine or host.
+  // Each of these opens a dialog or a sheet first; cancelled, nothing reaches the diagram or host
+  // and no setting is written.
   const int commands[] = {IDC_ED_COMPONENT_DATA, IDC_ED_DIAGRAM_DATA, IDC_ED_PIN_TOOLTIP, IDC_ED_SYMBOL_TOOLTIP,
                           IDC_ED_REPLACE,        IDC_ED_SAVE_AS,      IDC_ED_DEBUG_INFO,  IDC_ED_RASTER,
                           IDC_ED_ALIGN_LEFT,     IDC_ED_ALIGN_RIGHT,  IDC_ED_ALIGN_CENTRE, IDC_ED_BOLD,
@@ -406,7 +407,11 @@ TEST_F(ContextMenus, CommandsWhoseDialogIsCancelledChangeNothing) {
     if (HWND debugLog = element_.DebugWindow())
       DestroyWindow(debugLog);
     EXPECT_TRUE(Slots().empty());
-    EXPECT_TRUE(system_.Calls().empty());
+    // Reading settings to seed a dialog is fine; nothing is written.
+    for (int writing : {FakeSystemService::kWriteSetting, FakeSystemService::kDeleteSetting,
+                        FakeSystemService::kSetNamedValue, FakeSystemService::kSetTableAPinName,
+                        FakeSystemService::kSetTableBPinName, FakeSystemService::kSetSymbolName})
+      EXPECT_EQ(system_.CallCount(writing), 0) << "system service slot " << writing;
     EXPECT_TRUE(host_.Received().empty());
     EXPECT_TRUE(forwarded_.empty()) << "the editor's own command is not passed on";
     EXPECT_EQ(element_.Rasters().StoredSymbol().x, symbol.x);

@@ -15,6 +15,7 @@
 #include "ApplicationBuilder.h"
 #include "BuiltProgram.h"
 #include "Catalogue.h"
+#include "ClickDiagram.h"
 #include "DocumentRecord.h"
 #include "EngineServices.h"
 #include "Registration.h"
@@ -27,15 +28,11 @@
 namespace tolq::testing {
 namespace {
 
-constexpr POINT kWindowElementPlace{160, 120};
 constexpr POINT kButtonElementPlace{260, 120};
 constexpr POINT kCounterElementPlaces[] = {{360, 120}, {360, 200}, {360, 280}};
-// The editor hands the GUI messages of the hosts (the view windows among them) on its GUI
-// output to the GUI input of each element with views wired to it, and takes theirs on its
+// The elements with views send their GUI messages on their GUI output to the editor's
 // element input.
-constexpr int kEditorGuiOutput = 1;
 constexpr int kEditorElementInput = 3;
-constexpr int kElementGuiInput = 2;
 constexpr int kElementGuiOutput = 1;
 // Pins of the application window (type 2) and of the push button.
 constexpr int kWindowOpen = 3;
@@ -93,7 +90,7 @@ int PlaceElement(EngineInstance& instance, const GUID& library, int type, POINT 
 // window's caption, the window's first show into its close question, its close requests
 // into its open input (the first request, 1, closes it). Held by a document record as the
 // program holds it.
-DocumentRecordPtr NewClickDiagram() {
+DocumentRecordPtr NewWindowAndButtonDiagram() {
   SystemService* service = tolq::GetSystemService();
   EngineInstance* instance = nullptr;
   if (!service || service->NewDiagram("clicks.wvr", &instance) != ENGINE_OK || !instance)
@@ -195,7 +192,7 @@ class ApplicationEndToEnd : public ::testing::Test {
     folder_ = new std::string(ScratchFolder("tolq-built-"));
     built_ = new std::string(*folder_ + "\\clicks.exe");
     stubSize_ = static_cast<long>(ReadFileBytes(StagedPath("stub/apstub.stu")).size());
-    DocumentRecordPtr record = NewClickDiagram();
+    DocumentRecordPtr record = NewWindowAndButtonDiagram();
     ASSERT_TRUE(record);
     ComponentNode* root = RootNodeOf(record->instance);
     ASSERT_TRUE(root && root->descriptor);
