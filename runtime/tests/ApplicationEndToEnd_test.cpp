@@ -91,26 +91,11 @@ int PlaceElement(EngineInstance& instance, const GUID& library, int type, POINT 
 // into its open input (the first request, 1, closes it). Held by a document record as the
 // program holds it.
 DocumentRecordPtr NewWindowAndButtonDiagram() {
-  SystemService* service = tolq::GetSystemService();
-  EngineInstance* instance = nullptr;
-  if (!service || service->NewDiagram("clicks.wvr", &instance) != ENGINE_OK || !instance)
-    return nullptr;
-  DocumentRecordPtr record(NewDocumentRecord(nullptr, nullptr, nullptr, "clicks.wvr"));
-  record->instance = instance;
   int editorId = 0;
-  int second = 0;
-  if (CreateElementOf(*instance, kSampleEditorClsid, 1, &editorId, &second) != ENGINE_OK)
+  DocumentRecordPtr record = NewEditedDiagram(&editorId);
+  if (!record)
     return nullptr;
-  int32_t setup[4] = {editorId, second, 1, 1};
-  BSTMESSAGE editorSetup{STDMSG_ELEMENTDATA, nullptr, 0, setup};
-  instance->SendToElement(editorId, &editorSetup);
-  InfoRecord* info = instance->GetInfo();
-  if (!info || !info->root)
-    return nullptr;
-  info->root->rect = kSampleExtent;
-  service->LoadSymbol(info->root);
-  GUIMESSAGE attach{GUIMSG_ATTACHHOST, nullptr, instance->GetId(), nullptr};
-  instance->SendGuiMessage(&attach);
+  EngineInstance* instance = record->instance;
   const int window = PlaceElement(*instance, CLSID_TolqWnd, TOLQWND_WINDOW2, kWindowElementPlace, Views::kOwn);
   const int button = PlaceElement(*instance, tolq::ui::kLibraryClsid, tolq::ui::kNumberCommandButton,
                                   kButtonElementPlace, Views::kOwn);

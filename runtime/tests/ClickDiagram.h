@@ -18,22 +18,21 @@ inline constexpr POINT kWindowElementPlace{160, 120};
 inline constexpr int kEditorGuiOutput = 1;
 inline constexpr int kElementGuiInput = 2;
 
-// A new diagram with its editor element and the application window, whose click output is
-// wired to its own title input; held by a document record as the program holds it.
-inline DocumentRecordPtr NewClickDiagram() {
+// A new diagram "clicks.wvr" with its editor element set up and attached, held by a document
+// record as the program holds it; `editorId` is the editor's element id. Null on failure.
+inline DocumentRecordPtr NewEditedDiagram(int* editorId) {
   SystemService* service = tolq::GetSystemService();
   EngineInstance* instance = nullptr;
   if (!service || service->NewDiagram("clicks.wvr", &instance) != ENGINE_OK || !instance)
     return nullptr;
   DocumentRecordPtr record(NewDocumentRecord(nullptr, nullptr, nullptr, "clicks.wvr"));
   record->instance = instance;
-  int editorId = 0;
   int second = 0;
-  if (CreateElementOf(*instance, kSampleEditorClsid, 1, &editorId, &second) != ENGINE_OK)
+  if (CreateElementOf(*instance, kSampleEditorClsid, 1, editorId, &second) != ENGINE_OK)
     return nullptr;
-  int32_t setup[4] = {editorId, second, 1, 1};
+  int32_t setup[4] = {*editorId, second, 1, 1};
   BSTMESSAGE editorSetup{STDMSG_ELEMENTDATA, nullptr, 0, setup};
-  instance->SendToElement(editorId, &editorSetup);
+  instance->SendToElement(*editorId, &editorSetup);
   InfoRecord* info = instance->GetInfo();
   if (!info || !info->root)
     return nullptr;
@@ -41,6 +40,17 @@ inline DocumentRecordPtr NewClickDiagram() {
   service->LoadSymbol(info->root);
   GUIMESSAGE attach{GUIMSG_ATTACHHOST, nullptr, instance->GetId(), nullptr};
   instance->SendGuiMessage(&attach);
+  return record;
+}
+
+// A new diagram with its editor element and the application window, whose click output is
+// wired to its own title input; held by a document record as the program holds it.
+inline DocumentRecordPtr NewClickDiagram() {
+  int editorId = 0;
+  DocumentRecordPtr record = NewEditedDiagram(&editorId);
+  if (!record)
+    return nullptr;
+  EngineInstance* instance = record->instance;
   int window = 0;
   int identity = 0;
   if (CreateElementOf(*instance, CLSID_TolqTestLib, TESTLIB_APPWINDOW, &window, &identity) != ENGINE_OK)
