@@ -175,6 +175,8 @@ void ConnectGenericPins(EngineInstance* instance, const ComponentNode& a, const 
     return;
   const bool acrossLevels = &a != &b && (a.elementId == 0 || b.elementId == 0);
   const bool elementToDiagram = a.kind == KIND_ELEMENTARY && b.kind != KIND_ELEMENTARY;
+  if (!acrossLevels && !elementToDiagram)
+    return;   // two components of one level share no generic pins (a paste asks this of every pair)
   WireFlagged(instance, a, b, [&](int f) {
     return (f >= kFrameworkFormatLow && acrossLevels) ||
            (elementToDiagram && f >= kElementFormatLow && f <= kElementFormatHigh);

@@ -63,4 +63,16 @@ void Diagram::UnlinkNode(ComponentNode* node) {
   }
 }
 
+const std::vector<std::uint32_t>& WireList::From(int srcId) const {
+  static const std::vector<std::uint32_t> kNone;
+  if (stale_) {
+    bySource_.clear();
+    for (std::uint32_t i = 0; i < wires_.size(); ++i)
+      bySource_[wires_[i].srcId].push_back(i);
+    stale_ = false;
+  }
+  const auto found = bySource_.find(srcId);
+  return found == bySource_.end() ? kNone : found->second;
+}
+
 }  // namespace tolq::engine

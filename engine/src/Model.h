@@ -1,6 +1,7 @@
 // The diagram model of one engine instance: levels (diagrams), their elements and engine
 // wires, and the per-output fan-out tables that message delivery walks.
 #pragma once
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -24,6 +25,57 @@ struct Wire {
   int dstId;
   int dstPin;
   int order;  // delivery order among the wires of one source pin
+};
+
+// The wires of one level in the order they were made (the order they are saved in), with an
+// index by source element, so that wiring and delivery look at the wires of one source
+// instead of walking every wire of the level. Appending keeps the index; a removal leaves it
+// stale until the next lookup rebuilds it. Pins and order may change in place, the source
+// element never.
+class WireList {
+ public:
+  using const_iterator = std::vector<Wire>::const_iterator;
+
+  WireList() = default;
+  explicit WireList(std::vector<Wire> wires) : wires_(std::move(wires)), stale_(true) {}
+
+  const_iterator begin() const { return wires_.begin(); }
+  const_iterator end() const { return wires_.end(); }
+  std::size_t size() const { return wires_.size(); }
+  bool empty() const { return wires_.empty(); }
+  const Wire& operator[](std::size_t i) const { return wires_[i]; }
+
+  void Add(const Wire& wire) {
+    wires_.push_back(wire);
+    if (!stale_)
+      bySource_[wire.srcId].push_back(static_cast<std::uint32_t>(wires_.size() - 1));
+  }
+  template <class Predicate>
+  std::size_t EraseIf(Predicate&& predicate) {
+    const std::size_t removed = std::erase_if(wires_, predicate);
+    if (removed)
+      Invalidate();
+    return removed;
+  }
+  // Changes pins or order of the wires in place; `change` must keep each wire's source element.
+  template <class Function>
+  void Change(Function&& change) {
+    for (Wire& wire : wires_)
+      change(wire);
+  }
+  // Positions of the wires leaving element `srcId` (0: the boundary), in making order.
+  const std::vector<std::uint32_t>& From(int srcId) const;
+  Wire& At(std::uint32_t position) { return wires_[position]; }
+
+ private:
+  void Invalidate() {
+    stale_ = true;
+    bySource_.clear();
+  }
+
+  std::vector<Wire> wires_;
+  mutable std::unordered_map<int, std::vector<std::uint32_t>> bySource_;
+  mutable bool stale_ = false;
 };
 
 // One final delivery of a routed output, after every boundary has been crossed. A hop to
@@ -118,7 +170,7 @@ struct Diagram {
   // its size: a table indexed by id would let one high id commit memory far beyond the model.
   std::unordered_map<int, Element*> byId;
   int nextId = 1;
-  std::vector<Wire> wires;
+  WireList wires;
   std::map<int, TabStop> tabs;  // element id -> tab position
 
   std::vector<ScpuLevelRecord> chain;  // enclosing components, outermost first
