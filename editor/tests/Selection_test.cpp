@@ -145,6 +145,48 @@ TEST_F(SelectingView, DraggingMovesTheSelectionByTheSnappedOffset) {
   EXPECT_EQ(moves, (std::vector<std::vector<int>>{{2, GUIMSG_TRANSFORM, 0, 1}}));
 }
 
+// While the selection moves the cursor is clipped so that the selection cannot leave the
+// diagram to the left or top: no further than the grab offset from the view's corner, less
+// the raster correction while snapping; with Shift held the correction stays out. The clip
+// is renewed on every move (following Shift) and released with the button.
+TEST_F(SelectingView, TheCursorClipKeepsTheMovedSelectionInsideTheDiagram) {
+  components_[0].rect = RECT{47, 44, 107, 104};   // raster 10: a correction of (3, -4)
+  Click(POINT{60, 60});
+  ASSERT_EQ(SelectedIds(), std::vector<int>{2});
+  POINT corner{0, 0};
+  ClientToScreen(host_.hwnd(), &corner);
+  struct Case {
+    const char* what;
+    bool shift;
+    POINT least;   // logical: the grab offset (13, 16), less the correction unless Shift is held
+  };
+  const Case cases[] = {{"snapping", false, {10, 20}}, {"Shift held", true, {13, 16}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_shiftHeld = false;   // Shift at the press would toggle the selection
+    Mouse(GUIMOUSE_LEFTDOWN, POINT{60, 60});
+    g_shiftHeld = c.shift;
+    Mouse(GUIMOUSE_MOVE, POINT{83, 77});
+    ASSERT_EQ(element_.TrackingState(), kTrackMoving);
+    RECT clip{};
+    GetClipCursor(&clip);
+    EXPECT_EQ(clip.left, corner.x + c.least.x);
+    EXPECT_EQ(clip.top, corner.y + c.least.y);
+    g_shiftHeld = !c.shift;   // the clip follows Shift on the next move
+    Mouse(GUIMOUSE_MOVE, POINT{95, 90});
+    GetClipCursor(&clip);
+    const POINT other = cases[c.shift ? 0 : 1].least;
+    EXPECT_EQ(clip.left, corner.x + other.x);
+    EXPECT_EQ(clip.top, corner.y + other.y);
+    Mouse(GUIMOUSE_LEFTUP, POINT{95, 90});
+    GetClipCursor(&clip);
+    EXPECT_EQ(clip.left, GetSystemMetrics(SM_XVIRTUALSCREEN)) << "released";
+    EXPECT_EQ(clip.top, GetSystemMetrics(SM_YVIRTUALSCREEN));
+    components_[0].rect = RECT{47, 44, 107, 104};
+  }
+  g_shiftHeld = false;
+}
+
 namespace {
 
 // The extents that HM_GROWEXTENT carries to the view-1 window (the record lives only while
