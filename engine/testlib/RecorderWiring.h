@@ -1,18 +1,22 @@
 // Recorders wired to a placed component in a real engine: a source that feeds one of the
 // component's own inputs and the wire from one of its own outputs to a recorder; placing an
-// element file of the staged "gen" folder, feeding a source and the state an element saves.
+// element file of the staged "gen" folder, feeding a source, finding a component's library
+// element, saving and reopening the diagram and the state an element saves.
 // For test programs that link the engine and the recording library.
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Delivery.h"
+#include "DiagramFile.h"
 #include "EngineState.h"
 #include "Generation.h"
 #include "Instance.h"
+#include "LibraryServer.h"
 #include "RecordingLibrary.h"
 
 namespace tolq::testlib {
@@ -71,6 +75,34 @@ inline std::vector<BYTE> SavedElementState(const tolq::engine::Element& element)
   std::vector<BYTE> bytes(static_cast<BYTE*>(buffer), static_cast<BYTE*>(buffer) + length);
   CoTaskMemFree(buffer);
   return bytes;
+}
+
+// The element of the library `clsid` inside the top-level component `component`, or null.
+inline const tolq::engine::Element* LibraryElement(tolq::engine::Instance& instance, int component, REFCLSID clsid) {
+  for (const auto& e : instance.top().Find(component)->inner->elements)
+    if (IsEqualGUID(e->libraryClsid, clsid))
+      return e.get();
+  return nullptr;
+}
+
+// That element's object as class C, or null.
+template <class C>
+C* LibraryObject(tolq::engine::Instance& instance, int component, REFCLSID clsid) {
+  const tolq::engine::Element* e = LibraryElement(instance, component, clsid);
+  return e && e->library ? dynamic_cast<C*>(static_cast<CTolqDll*>(e->library.get())->Element()) : nullptr;
+}
+
+// Saves the diagram as `fileName` in the temporary folder, releases it and opens the file
+// again into *instance.
+inline void SaveAndReopen(tolq::engine::Instance** instance, const char* fileName) {
+  char temp[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, temp);
+  const std::string path = std::string(temp) + fileName;
+  ASSERT_EQ((*instance)->Save(path.c_str()), ENGINE_OK);
+  (*instance)->Release();
+  *instance = nullptr;
+  ASSERT_EQ(tolq::engine::LoadDiagramFile(path.c_str(), tolq::engine::KeyCheck::kIgnoreKey, instance), ENGINE_OK);
+  std::remove(path.c_str());
 }
 
 }  // namespace tolq::testlib

@@ -13,6 +13,7 @@
 
 #include "ElemObjectUI.h"
 #include "Handles.h"
+#include "PropertySheet.h"
 
 namespace tolq::facc {
 
@@ -43,7 +44,7 @@ using ChooseFileFunction = int (*)(HWND owner, std::string* path);
 int ChooseFile(HWND owner, std::string* path);
 ChooseFileFunction& FileChooser();
 
-class CFileAccess : public CElemObjectUI {
+class CFileAccess : public CElemObjectUI, public tolq::CPropertySheets {
  public:
   static constexpr int kStatusOutput = 2, kDataOutput = 3, kWrittenOutput = 4, kEndOutput = 5, kSizeOutput = 6;
   CFileAccess();
@@ -59,15 +60,19 @@ class CFileAccess : public CElemObjectUI {
   virtual void InDisposition(void* data);
   virtual void InSize(void* data);
 
-  // The property sheet, modal over the active window: PropertySheetA's result.
-  INT_PTR ShowProperties();
-  // Page procedure hooks.
-  void InitPage(HWND page);
-  void ApplyPage(HWND page);
+  // The property sheet, modal over the active window: PropertySheetA's result; a result
+  // above 0 reports the change to the host.
+  int ShowProperties();
+  void OnInitDialog(HWND page) override;
+  int ProcessWindowMessage(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) override;
+  int OnApplyDialog(HWND page) override;
 
   const std::string& Name() const { return name_; }
   int32_t Disposition() const { return disposition_; }
   bool IsOpen() const { return static_cast<bool>(file_); }
+
+ protected:
+  void InsertPropertySheets(PROPSHEETPAGE** sheets, int* cPages) override;
 
  private:
   void SendStatus(Status status);
@@ -76,6 +81,7 @@ class CFileAccess : public CElemObjectUI {
   int32_t disposition_ = OPEN_ALWAYS;
   int32_t shareMode_ = FILE_SHARE_READ;
   int32_t reserved_ = 0;
+  std::string pageTitle_;  // while the sheet is shown
 };
 
 // Converters of numbers into 4-byte streams: input 2 in memory order, input 3 reversed.

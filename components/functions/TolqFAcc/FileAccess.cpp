@@ -4,6 +4,7 @@
 #include <commdlg.h>
 #include <prsht.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -187,114 +188,57 @@ void CFileAccess::InSize(void*) {
 }
 
 // ---- The property sheet ------------------------------------------------------------------
-namespace {
+void CFileAccess::InsertPropertySheets(PROPSHEETPAGE** sheets, int* cPages) {
+  CPropertySheets::InsertPropertySheets(sheets, cPages);
+  auto* grown = static_cast<PROPSHEETPAGE*>(std::realloc(*sheets, sizeof(PROPSHEETPAGE) * (*cPages + 1)));
+  if (!grown)
+    return;
+  *sheets = grown;
+  PROPSHEETPAGE& page = grown[(*cPages)++];
+  page = PROPSHEETPAGE{};
+  page.dwFlags = PSP_USETITLE;
+  page.hInstance = tolq::ModuleInstance();
+  page.pszTemplate = MAKEINTRESOURCEA(IDD_FACC_PAGE);
+  page.pszTitle = pageTitle_.c_str();
+}
 
-// The component whose page is being created; the page takes it over on WM_INITDIALOG.
-CFileAccess* pageOwner = nullptr;
+void CFileAccess::OnInitDialog(HWND page) {
+  Guarded([&] {
+    SendDlgItemMessageA(page, IDC_FACC_NAME, EM_LIMITTEXT, kNameField, 0);
+    if (!name_.empty())
+      SetDlgItemTextA(page, IDC_FACC_NAME, name_.c_str());
+    for (std::size_t i = 0; i < std::size(kDispositions); ++i)
+      CheckDlgButton(page, kDispositionButtons[i], kDispositions[i] == disposition_ ? BST_CHECKED : BST_UNCHECKED);
+  });
+}
 
-UINT CALLBACK PageCallback(HWND, UINT message, LPPROPSHEETPAGEA page) {
-  if (message == PSPCB_CREATE && page)
-    pageOwner = reinterpret_cast<CFileAccess*>(page->lParam);
+int CFileAccess::ProcessWindowMessage(HWND page, UINT msg, WPARAM wParam, LPARAM) {
+  Guarded([&] {
+    if (msg != WM_COMMAND || LOWORD(wParam) != IDC_FACC_BROWSE || HIWORD(wParam) != BN_CLICKED)
+      return;
+    std::string path;
+    if (FileChooser()(GetActiveWindow(), &path))
+      SetDlgItemTextA(page, IDC_FACC_NAME, path.c_str());
+  });
+  return 0;
+}
+
+int CFileAccess::OnApplyDialog(HWND page) {
+  Guarded([&] {
+    for (std::size_t i = 0; i < std::size(kDispositions); ++i)
+      if (IsDlgButtonChecked(page, kDispositionButtons[i]) == BST_CHECKED)
+        disposition_ = kDispositions[i];
+    char text[kNameField + 1] = {};
+    GetDlgItemTextA(page, IDC_FACC_NAME, text, sizeof text);
+    name_.assign(text, strnlen(text, sizeof text));
+  });
   return 1;
 }
 
-CFileAccess* OwnerOf(HWND page) { return reinterpret_cast<CFileAccess*>(GetWindowLongPtrA(page, DWLP_USER)); }
-
-// The sheet, as the page learns it from its activation notices.
-constexpr char kSheetProperty[] = "TolqFAccSheet";
-
-INT_PTR CALLBACK PageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
-  INT_PTR answer = FALSE;
-  Guarded([&] {
-    switch (message) {
-      case WM_INITDIALOG: {
-        CFileAccess* owner = pageOwner;
-        if (!owner && lParam)
-          owner = reinterpret_cast<CFileAccess*>(reinterpret_cast<const PROPSHEETPAGEA*>(lParam)->lParam);
-        SetWindowLongPtrA(page, DWLP_USER, reinterpret_cast<LONG_PTR>(owner));
-        SendDlgItemMessageA(page, IDC_FACC_NAME, EM_LIMITTEXT, kNameField, 0);
-        if (owner)
-          owner->InitPage(page);
-        answer = TRUE;
-        break;
-      }
-      case WM_COMMAND: {
-        const int control = LOWORD(wParam), notification = HIWORD(wParam);
-        if (control == IDC_FACC_BROWSE && notification == BN_CLICKED) {
-          std::string path;
-          if (FileChooser()(GetActiveWindow(), &path))
-            SetDlgItemTextA(page, IDC_FACC_NAME, path.c_str());
-        }
-        if (notification == 0 || notification == 1 || notification == EN_CHANGE) {
-          if (HWND sheet = static_cast<HWND>(GetPropA(page, kSheetProperty)))
-            SendMessageA(sheet, PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
-        }
-        break;
-      }
-      case WM_NOTIFY: {
-        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-        if (!header)
-          break;
-        if (header->code == static_cast<UINT>(PSN_SETACTIVE) || header->code == static_cast<UINT>(PSN_KILLACTIVE)) {
-          SetPropA(page, kSheetProperty, header->hwndFrom);
-        } else if (header->code == static_cast<UINT>(PSN_APPLY)) {
-          if (CFileAccess* owner = OwnerOf(page))
-            owner->ApplyPage(page);
-          SetWindowLongPtrA(page, DWLP_MSGRESULT, PSNRET_NOERROR);
-          answer = TRUE;
-        } else if (header->code == static_cast<UINT>(PSN_QUERYCANCEL)) {
-          SetWindowLongPtrA(page, DWLP_MSGRESULT, 0);
-          answer = TRUE;
-        }
-        break;
-      }
-      case WM_DESTROY: RemovePropA(page, kSheetProperty); break;
-      default: break;
-    }
-  });
-  return answer;
-}
-
-}  // namespace
-
-void CFileAccess::InitPage(HWND page) {
-  if (!name_.empty())
-    SetDlgItemTextA(page, IDC_FACC_NAME, name_.c_str());
-  for (std::size_t i = 0; i < std::size(kDispositions); ++i)
-    CheckDlgButton(page, kDispositionButtons[i], kDispositions[i] == disposition_ ? BST_CHECKED : BST_UNCHECKED);
-}
-
-void CFileAccess::ApplyPage(HWND page) {
-  for (std::size_t i = 0; i < std::size(kDispositions); ++i)
-    if (IsDlgButtonChecked(page, kDispositionButtons[i]) == BST_CHECKED)
-      disposition_ = kDispositions[i];
-  char text[kNameField + 1] = {};
-  GetDlgItemTextA(page, IDC_FACC_NAME, text, sizeof text);
-  name_.assign(text, strnlen(text, sizeof text));
-}
-
-INT_PTR CFileAccess::ShowProperties() {
+int CFileAccess::ShowProperties() {
+  pageTitle_ = tolq::LoadText(IDS_FACC_TITLE);
   const std::string caption = tolq::LoadText(IDS_FACC_CAPTION);
-  const std::string title = tolq::LoadText(IDS_FACC_TITLE);
-  PROPSHEETPAGEA page{};
-  page.dwSize = sizeof page;
-  page.dwFlags = PSP_USETITLE | PSP_USECALLBACK;
-  page.hInstance = tolq::ModuleInstance();
-  page.pszTemplate = MAKEINTRESOURCEA(IDD_FACC_PAGE);
-  page.pfnDlgProc = &PageProc;
-  page.pszTitle = title.c_str();
-  page.lParam = reinterpret_cast<LPARAM>(this);
-  page.pfnCallback = &PageCallback;
-  PROPSHEETHEADERA header{};
-  header.dwSize = sizeof header;
-  header.dwFlags = PSH_PROPSHEETPAGE;
-  header.hwndParent = GetActiveWindow();
-  header.hInstance = tolq::ModuleInstance();
-  header.pszCaption = caption.c_str();
-  header.nPages = 1;
-  header.ppsp = &page;
-  const INT_PTR result = PropertySheetA(&header);
-  pageOwner = nullptr;
+  const int result = ShowPropertyPage(GetActiveWindow(), caption.c_str());
   if (result > 0)
     SetChanged();
   return result;

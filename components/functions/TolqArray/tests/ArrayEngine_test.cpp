@@ -54,8 +54,6 @@ const TypeInfo& Info(int type) {
 // Own inputs: the array, index and index array of one dimension; indices and the array else.
 int OwnInputs(const TypeInfo& t) { return t.dimensions == 1 ? 3 : t.dimensions + 1; }
 int OwnOutputs(const TypeInfo& t) { return t.dimensions == 1 ? 2 : 1; }
-// The own input of the array.
-int ArrayInput(const TypeInfo& t) { return t.dimensions == 1 ? 1 : t.dimensions + 1; }
 
 // One output as it arrived: its elements as numbers or texts, and the count of an array.
 struct Seen {
@@ -107,10 +105,7 @@ class ArrayEngine : public ::testing::Test {
   }
   Diagram& Inner(int component) { return *instance->top().Find(component)->inner; }
   const Element* ArrayElement(int component) {
-    for (const auto& e : Inner(component).elements)
-      if (IsEqualGUID(e->libraryClsid, CLSID_TolqArray))
-        return e.get();
-    return nullptr;
+    return tolq::testlib::LibraryElement(*instance, component, CLSID_TolqArray);
   }
   struct Placed {
     int component;
@@ -126,7 +121,7 @@ class ArrayEngine : public ::testing::Test {
           *instance, [this, k, kind](RecordingElement&, SCPU*, int input, void* data, int) {
             if (input != tolq::testlib::kValueInput || !data)
               return;
-            Seen s{k};
+            Seen s{k, {}, {}, {}};
             if (k == 2) {  // the sub-array
               ArrayValue array{};
               std::memcpy(&array, data, sizeof array);
@@ -154,7 +149,7 @@ class ArrayEngine : public ::testing::Test {
 };
 
 Seen Numbers(int output, std::vector<double> numbers, int32_t count = -1) {
-  Seen s{output, std::move(numbers)};
+  Seen s{output, std::move(numbers), {}, {}};
   if (count >= 0)
     s.lengths = {count};
   return s;
@@ -163,7 +158,7 @@ Seen Numbers(int output, std::vector<double> numbers, int32_t count = -1) {
 TEST_F(ArrayEngine, EveryElementFilePlacesItsComponentWithItsPins) {
   for (const TypeInfo& t : kTypes) {
     SCOPED_TRACE(t.name);
-    const Placed placed{tolq::testlib::PlaceElementFile(*instance, std::string("TolqArray_") + t.name + ".gec")};
+    const Placed placed{tolq::testlib::PlaceElementFile(*instance, std::string("TolqArray_") + t.name + ".gec"), {}};
     ASSERT_NE(ArrayElement(placed.component), nullptr);
     const auto* descriptor = Inner(placed.component).boundaryRecords.descriptor();
     EXPECT_EQ(tolq::engine::OwnPinCount(descriptor->tableB), OwnInputs(t));
@@ -295,14 +290,7 @@ TEST_F(ArrayEngine, SavedDiagramGivesEveryElementItsStateBytesBack) {
     components.push_back(placed.component);
     before.push_back(tolq::testlib::SavedElementState(*ArrayElement(placed.component)));
   }
-  char temp[MAX_PATH] = {};
-  GetTempPathA(MAX_PATH, temp);
-  const std::string path = std::string(temp) + "tolqarray_zustand.wvr";
-  ASSERT_EQ(instance->Save(path.c_str()), ENGINE_OK);
-  instance->Release();
-  instance = nullptr;
-  ASSERT_EQ(tolq::engine::LoadDiagramFile(path.c_str(), tolq::engine::KeyCheck::kIgnoreKey, &instance), ENGINE_OK);
-  std::remove(path.c_str());
+  tolq::testlib::SaveAndReopen(&instance, "tolqarray_zustand.wvr");
   for (std::size_t i = 0; i < components.size(); ++i) {
     SCOPED_TRACE(kTypes[i].name);
     const Element* e = ArrayElement(components[i]);

@@ -118,23 +118,21 @@ class DateEngine : public ::testing::Test {
   }
   Diagram& Inner(int component) { return *instance->top().Find(component)->inner; }
   const Element* DateElement(int component) {
-    for (const auto& e : Inner(component).elements)
-      if (IsEqualGUID(e->libraryClsid, CLSID_TolqDate))
-        return e.get();
-    return nullptr;
+    return tolq::testlib::LibraryElement(*instance, component, CLSID_TolqDate);
   }
   template <class C>
   C* Object(int component) {
-    const Element* e = DateElement(component);
-    return e && e->library ? dynamic_cast<C*>(static_cast<CTolqDll*>(e->library.get())->Element()) : nullptr;
+    return tolq::testlib::LibraryObject<C>(*instance, component, CLSID_TolqDate);
   }
   // A placed component with a source on every own input and a recorder on every own output.
   struct Placed {
     int component;
     std::vector<int> sources;  // by own input - 1
   };
-  Placed PlaceWired(int type) {
-    Placed placed{Place(type), {}};
+  Placed PlaceWired(int type) { return Wire(Place(type), type); }
+  // Sources and recorders for a component that is already placed.
+  Placed Wire(int component, int type) {
+    Placed placed{component, {}};
     for (int k = 1; k <= kOwnPins[type - 1][0]; ++k)
       placed.sources.push_back(tolq::testlib::Source(*instance, placed.component, k));
     for (int k = 1; k <= kOwnPins[type - 1][1]; ++k) {
@@ -181,19 +179,6 @@ class DateEngine : public ::testing::Test {
       case In::kPulse: tolq::testlib::Feed(*instance, source, reinterpret_cast<void*>(1), 4); break;
     }
   }
-  // Saves the diagram, reopens it and gives the top level's elements back.
-  void SaveAndReopen(const char* fileName) {
-    char temp[MAX_PATH] = {};
-    GetTempPathA(MAX_PATH, temp);
-    const std::string path = std::string(temp) + fileName;
-    ASSERT_EQ(instance->Save(path.c_str()), ENGINE_OK);
-    instance->Release();
-    instance = nullptr;
-    seen.clear();
-    ASSERT_EQ(tolq::engine::LoadDiagramFile(path.c_str(), tolq::engine::KeyCheck::kIgnoreKey, &instance), ENGINE_OK);
-    std::remove(path.c_str());
-  }
-
   FixedClock clock_;
   const Clock* former_ = nullptr;
   Instance* instance = nullptr;
@@ -323,7 +308,8 @@ TEST_F(DateEngine, SavedDiagramKeepsStateAndWaitingInputs) {
     before.push_back(tolq::testlib::SavedElementState(*DateElement(p.component)));
   EXPECT_EQ(before[kTypeTagesnummer - 1].size() - before[kTypeDatum - 1].size(), 24u);
 
-  SaveAndReopen("tolqdate_zustand.wvr");
+  tolq::testlib::SaveAndReopen(&instance, "tolqdate_zustand.wvr");
+  seen.clear();
   for (std::size_t i = 0; i < placed.size(); ++i) {
     SCOPED_TRACE(kClasses[i]);
     const Element* e = DateElement(placed[i].component);
@@ -340,6 +326,13 @@ TEST_F(DateEngine, SavedDiagramKeepsStateAndWaitingInputs) {
   const YearDayFields weekday = Object<CWochentag>(placed[kTypeWochentag - 1].component)->Fields();
   EXPECT_EQ(weekday.yearReceived, 1);
   EXPECT_EQ(weekday.year, 2024);
+
+  // Wired anew, each collecting component completes with its one missing input.
+  Feed(Wire(placed[kTypeTagesnummer - 1].component, kTypeTagesnummer), N(2, 5));
+  Feed(Wire(placed[kTypeWochentag - 1].component, kTypeWochentag), N(2, 91));
+  Feed(Wire(placed[kTypeTagImMonat - 1].component, kTypeTagImMonat), N(1, 2024));
+  Feed(Wire(placed[kTypeMonat - 1].component, kTypeMonat), N(2, 32));
+  EXPECT_EQ(seen, (std::vector<Seen>{Number(1, 152), Number(1, 1), Number(1, 12), Number(2, 31), Number(1, 2)}));
 }
 
 // ---- State blocks fed straight to the component objects ----------------------------------
@@ -419,6 +412,12 @@ TEST(DateState, DamagedRecordsGiveDefaultsOrWhatTheyHold) {
   CSchaltjahr leap;
   LoadOwnRecord(leap, Record(kGood, {2024}, 1));
   EXPECT_EQ(leap.Year(), 0);
+  // Reset forgets what the day number collected.
+  CTagesnummer reset;
+  LoadOwnRecord(reset, Record(kGood, {31, 5, 2024, 1, 1, 0}));
+  reset.MessageToElObj(nullptr, 0, 0, nullptr);
+  EXPECT_EQ(reset.Fields().dayReceived + reset.Fields().monthReceived, 0);
+  EXPECT_EQ(reset.Fields().day, 0);
   CSchaltjahr shortVersion;
   LoadOwnRecord(shortVersion, std::vector<BYTE>(kGood, kGood + 10));
   EXPECT_EQ(shortVersion.Year(), 0);

@@ -123,15 +123,11 @@ class FAccEngine : public ::testing::Test {
   }
   Diagram& Inner(int component) { return *instance->top().Find(component)->inner; }
   const Element* FAccElement(int component) {
-    for (const auto& e : Inner(component).elements)
-      if (IsEqualGUID(e->libraryClsid, CLSID_TolqFAcc))
-        return e.get();
-    return nullptr;
+    return tolq::testlib::LibraryElement(*instance, component, CLSID_TolqFAcc);
   }
   template <class C>
   C* Object(int component) {
-    const Element* e = FAccElement(component);
-    return e && e->library ? dynamic_cast<C*>(static_cast<CTolqDll*>(e->library.get())->Element()) : nullptr;
+    return tolq::testlib::LibraryObject<C>(*instance, component, CLSID_TolqFAcc);
   }
   struct Placed {
     int component;
@@ -403,14 +399,7 @@ TEST_F(FAccEngine, SavedDiagramGivesEveryElementItsStateBytesBack) {
   for (int component : components)
     before.push_back(tolq::testlib::SavedElementState(*FAccElement(component)));
 
-  char temp[MAX_PATH] = {};
-  GetTempPathA(MAX_PATH, temp);
-  const std::string path = std::string(temp) + "tolqfacc_zustand.wvr";
-  ASSERT_EQ(instance->Save(path.c_str()), ENGINE_OK);
-  instance->Release();
-  instance = nullptr;
-  ASSERT_EQ(tolq::engine::LoadDiagramFile(path.c_str(), tolq::engine::KeyCheck::kIgnoreKey, &instance), ENGINE_OK);
-  std::remove(path.c_str());
+  tolq::testlib::SaveAndReopen(&instance, "tolqfacc_zustand.wvr");
   for (std::size_t i = 0; i < components.size(); ++i) {
     SCOPED_TRACE(kClasses[i]);
     const Element* e = FAccElement(components[i]);

@@ -160,14 +160,7 @@ TEST_F(SysEngine, SavedDiagramGivesEveryElementItsStateBytesBack) {
   for (int component : components)
     before.push_back(SavedBytes(*SysElement(component)));
 
-  char temp[MAX_PATH] = {};
-  GetTempPathA(MAX_PATH, temp);
-  const std::string path = std::string(temp) + "tolqsys_zustand.wvr";
-  ASSERT_EQ(instance->Save(path.c_str()), ENGINE_OK);
-  instance->Release();
-  instance = nullptr;
-  ASSERT_EQ(tolq::engine::LoadDiagramFile(path.c_str(), tolq::engine::KeyCheck::kIgnoreKey, &instance), ENGINE_OK);
-  std::remove(path.c_str());
+  tolq::testlib::SaveAndReopen(&instance, "tolqsys_zustand.wvr");
   for (std::size_t i = 0; i < components.size(); ++i) {
     SCOPED_TRACE(kClasses[i]);
     const Element* e = SysElement(components[i]);
