@@ -42,8 +42,8 @@ bool ArrayCopy::Take(const ArrayValue& array) {
   if (bytes > PTRDIFF_MAX)
     return false;
   try {
-    values_.resize(static_cast<std::size_t>(bytes));
-    std::memcpy(values_.data(), array.elements, static_cast<std::size_t>(bytes));
+    const auto* from = static_cast<const std::byte*>(array.elements);
+    values_.assign(from, from + static_cast<std::size_t>(bytes));
     std::copy(sizes, sizes + dimensions_, sizes_);
     count_ = static_cast<int32_t>(count);
     if (kind_ == ElementKind::kString && !TakeTexts()) {

@@ -53,6 +53,25 @@ void COneDimArray::InIndex(void* data) {
   });
 }
 
+namespace {
+
+// The values of the valid ones of `count` 1-based indices, in their order, `Bytes` each;
+// returns how many were kept.
+template <int Bytes>
+int32_t SelectValues(const ArrayCopy& copy, const std::byte* indices, int32_t count, std::byte* selected) {
+  int32_t kept = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t index = 0;
+    std::memcpy(&index, indices + static_cast<std::size_t>(i) * sizeof index, sizeof index);
+    if (index < 1 || index > copy.Count())
+      continue;
+    std::memcpy(selected + static_cast<std::size_t>(kept++) * Bytes, copy.Element(index - 1), Bytes);
+  }
+  return kept;
+}
+
+}  // namespace
+
 void COneDimArray::InIndexArray(void* data) {
   Guarded([&] {
     const ArrayValue indices = WireArray(data);
@@ -60,19 +79,10 @@ void COneDimArray::InIndexArray(void* data) {
     if (ElementCount(indices, 1, &count) <= 0)
       return;
     const int bytes = ElementBytes(copy_.Kind());
-    std::vector<std::byte> selected;
-    selected.reserve(static_cast<std::size_t>(count) * static_cast<std::size_t>(bytes));
+    std::vector<std::byte> selected(static_cast<std::size_t>(count) * static_cast<std::size_t>(bytes));
     const auto* wanted = static_cast<const std::byte*>(indices.elements);
-    for (int32_t i = 0; i < count; ++i) {
-      int32_t index = 0;
-      std::memcpy(&index, wanted + static_cast<std::size_t>(i) * sizeof index, sizeof index);
-      const int64_t position = copy_.Position(&index);
-      if (position < 0)
-        continue;
-      const auto* value = static_cast<const std::byte*>(copy_.Element(position));
-      selected.insert(selected.end(), value, value + bytes);
-    }
-    int32_t kept = static_cast<int32_t>(selected.size() / static_cast<std::size_t>(bytes));
+    int32_t kept = bytes == 8 ? SelectValues<8>(copy_, wanted, count, selected.data())
+                              : SelectValues<4>(copy_, wanted, count, selected.data());
     if (kept == 0)
       return;
     ArrayValue subArray{1, &kept, selected.data()};
