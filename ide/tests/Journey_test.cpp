@@ -32,7 +32,7 @@ constexpr DWORD kStartWait = 120000;  // emulated starts are slow
 constexpr DWORD kStepWait = 60000;
 constexpr const char* kMenuClass = "#32768";
 constexpr const char* kTabClass = "SysTabControl32";
-constexpr int kStandardRegisterCount = 3;
+constexpr int kStandardRegisterCount = 6;
 
 // The step's time, printed when the step ends (for a person; no test asserts a time).
 class StepClock {
@@ -331,7 +331,8 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
                   [&] { return TabCount(tabs) == kStandardRegisterCount ? tabs : nullptr; }),
               nullptr)
         << TabCount(tabs) << " tabs";
-    const std::vector<std::string> titles{"Textfunktionen", "Bedienelemente", "Fenster"};
+    const std::vector<std::string> titles{"Textfunktionen", "Bedienelemente", "Fenster",
+                                          "Datum",          "Arrays",         "Dateizugriff"};
     for (int i = 0; i < kStandardRegisterCount; ++i)
       EXPECT_EQ(TabText(tabs, i), titles[i]);
     SaveScreen("journey_1_registers.bmp");
