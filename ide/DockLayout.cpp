@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "AppState.h"
+#include "DebugWindow.h"
 #include "Toolbars.h"
 
 int ClampDockWidth(int width, int frameWidth) {
@@ -73,6 +74,7 @@ void PlaceMdiClient() {
   HWND client = App().mdiClient;
   if (!client)
     return;
+  PlaceDebugWindow();
   const RECT area = MdiClientArea(CurrentDockMetrics());
   MoveWindow(client, area.left, area.top, area.right - area.left, area.bottom - area.top, TRUE);
 }
