@@ -15,8 +15,12 @@
 #include "DocumentRecord.h"
 #include "EngineCycles.h"
 #include "FakeEngine.h"
+#include "EngineServices.h"
+#include "FakeSettings.h"
 #include "IdeRes.h"
 #include "Module.h"
+#include "Palette.h"
+#include "ServiceSettings.h"
 #include "MessageBoxCapture.h"
 #include "ScopedAppState.h"
 #include "TestDiagram.h"
@@ -91,6 +95,7 @@ class DebugWindowTest : public ::testing::Test {
     }
     ResetDocumentList();
     DestroyWindow(frame_);
+    tolq::ReleaseSystemService();
   }
 
   DocumentRecord* OpenDocument(FakeEngineInstance& engine, const char* name) {
@@ -708,6 +713,7 @@ class RealWatchTest : public ::testing::Test {
       Close(record);
     ResetDocumentList();
     App().frame = nullptr;
+    tolq::ReleaseSystemService();
   }
 
   // A document for the diagram, shown in its own view window, running, with the watch
@@ -826,6 +832,61 @@ TEST_F(RealWatchTest, ValuesHaltsAndTheTreeBlockTravelThroughTheWatchComponent) 
   }
   DeleteFileA(path.c_str());
   EXPECT_TRUE(boxes_.Boxes().empty());
+}
+
+// The debug window's height and visibility come from the computer's settings and go back
+// there when it closes; values of the wrong type count as missing.
+TEST(DebugWindowSettings, HeightAndVisibilityAreKeptPerComputer) {
+  tolq::ReleaseSystemService();  // the settings go to the recording service below
+  ScopedAppState appState;
+  FakeSystemService service;
+  ScopedClassRegistration registration{CLSID_SystemService, &service};
+  FakeSettings settings{service};
+  const std::string section = ComputerSettingsSection();
+  enum class Stored { kNumber, kText, kMissing };
+  const struct {
+    const char* what;
+    Stored size;
+    Stored show;
+    int showValue;
+    int height;  // the frame's window is 600 high: a fifth less 4 without a usable value
+    bool shown;
+  } cases[] = {
+      {"both stored", Stored::kNumber, Stored::kNumber, 0, 100, false},
+      {"text values", Stored::kText, Stored::kText, 0, 116, true},
+      {"nothing stored", Stored::kMissing, Stored::kMissing, 0, 116, true},
+      {"shown", Stored::kNumber, Stored::kNumber, 1, 100, true},
+  };
+  for (const auto& c : cases) {
+    DeleteSetting(section.c_str(), kDebugSizeSetting);
+    DeleteSetting(section.c_str(), kShowDebugSetting);
+    if (c.size == Stored::kNumber)
+      WriteSectionNumber(section.c_str(), kDebugSizeSetting, 100);
+    if (c.size == Stored::kText)
+      settings.SetText(section.c_str(), kDebugSizeSetting, "100");
+    if (c.show == Stored::kNumber)
+      WriteSectionNumber(section.c_str(), kShowDebugSetting, c.showValue);
+    if (c.show == Stored::kText)
+      settings.SetText(section.c_str(), kShowDebugSetting, "0");
+    tolq::UniqueWindow frame(CreateWindowExA(0, "STATIC", "Tolqide", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, nullptr,
+                                             nullptr, GetModuleHandleA(nullptr), nullptr));
+    App().frame = frame.get();
+    HWND debug = CreateDebugWindow(frame.get(), GetModuleHandleA(nullptr));
+    ASSERT_NE(debug, nullptr) << c.what;
+    RECT rect{};
+    GetWindowRect(debug, &rect);
+    EXPECT_EQ(rect.bottom - rect.top, c.height) << c.what;
+    EXPECT_EQ((GetWindowLongA(debug, GWL_STYLE) & WS_VISIBLE) != 0, c.shown) << c.what;
+    EXPECT_EQ(GetDebugWindowHeight(), c.shown ? c.height : 0) << c.what;
+    ShowDebugWindow(!c.shown);
+    DestroyWindow(debug);
+    EXPECT_EQ(settings.Number(section.c_str(), kShowDebugSetting), c.shown ? 0 : 1)
+        << c.what << " [" << settings.Text(section.c_str(), kShowDebugSetting) << "]";
+    EXPECT_EQ(settings.Number(section.c_str(), kDebugSizeSetting), c.height)
+        << c.what << " [" << settings.Text(section.c_str(), kDebugSizeSetting) << "] " << section;
+    App().frame = nullptr;
+  }
+  tolq::ReleaseSystemService();
 }
 
 TEST(DebugWindowLayout, SplitAndHeightFollowTheirBounds) {
