@@ -11,6 +11,7 @@
 #include "AppState.h"
 #include "BuildCommand.h"
 #include "CommandState.h"
+#include "DebugWindow.h"
 #include "Desktop.h"
 #include "DocumentRecord.h"
 #include "DocumentWindows.h"
@@ -19,6 +20,7 @@
 #include "FileDialogs.h"
 #include "Handles.h"
 #include "MessageBoxes.h"
+#include "Printing.h"
 #include "ServiceSettings.h"
 #include "SmallDialogs.h"
 #include "TolqMessages.h"
@@ -234,6 +236,16 @@ LRESULT CAppEventDispatcher::OnFrameCommand(int id, HWND control, HWND window) {
       if (DocumentRecord* current = GetCurrentDocument())
         current->halted = 0;
       return kDefaultProcessing;
+    case IDC_DEBUG_SHOW_WINDOW:
+      ShowDebugWindow(!DebugWindowShown());
+      return 0;
+    case IDC_DEBUG_RESET_VALUES:
+      ResetActiveWatchValues();
+      return 0;
+    case IDC_PRINT:
+      if (DocumentRecord* current = GetCurrentDocument())
+        PrintView(current->views[kDiagramView]);
+      return 0;
     case IDC_VIEW_REFRESH:
       for (DocumentRecord* record = FirstDocumentRecord(); record; record = record->next) {
         const int view = record->activeView >= 0 && record->activeView < kViewCount ? record->activeView : kDiagramView;

@@ -8,6 +8,7 @@
 #include "AppEventDispatcher.h"
 #include "AppState.h"
 #include "CommandLine.h"
+#include "DebugWindow.h"
 #include "DocumentRecord.h"
 #include "Documents.h"
 #include "FrameBars.h"
@@ -217,6 +218,7 @@ bool CreateMainWindow(int showCommand) {
   if (editMode) {
     app.paletteWindow = CreatePaletteWindow(frame, app.instance);
     app.structureWindow = CreateStructureTree(frame, app.instance);
+    CreateDebugWindow(frame, app.instance);
   }
   RECT client{};
   GetClientRect(frame, &client);  // the MDI client makes room for the status bar
