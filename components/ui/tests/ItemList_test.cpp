@@ -476,8 +476,9 @@ class HoldingList : public ItemLists {
     auto owned = std::make_unique<C>();
     C* component = owned.get();
     components_.push_back(std::move(owned));
-    if (!block.empty())  // a stored component is loaded before it meets its views
+    if (!block.empty()) {  // a stored component is loaded before it meets its views
       EXPECT_EQ(component->LoadState(block.data(), static_cast<int>(block.size())), 0);
+    }
     HWND hostWindow = host();
     Gui(component, GUIMSG_HOSTWINDOW, SHELL_VIEW, &hostWindow);
     Gui(component, GUIMSG_ATTACHHOST, 0, registry_.Get());
