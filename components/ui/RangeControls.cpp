@@ -76,18 +76,6 @@ const OBJ_PROC kScrollInputs[] = {
     ToObjProc(&CScrollbar::IN_SetScrollState), ToObjProc(&CScrollbar::IN_SendScrollState),
 };
 
-// The integer of at most kPageNumberChars characters of a page edit (0 when there is none).
-int PageNumber(HWND page, int control) {
-  char text[kPageNumberChars + 1] = {};
-  GetDlgItemTextA(page, control, text, sizeof text);
-  return std::atoi(text);
-}
-
-void SetIntProperty(CUIComponent& component, int id, int value) {
-  const std::string text = std::to_string(value);
-  component.SetPropertyById(id, static_cast<int>(text.size()), text.c_str());
-}
-
 const char* StandardPageTitle() {
   static const std::string title = tolq::LoadText(IDS_PAGE_STANDARD);
   return title.c_str();
@@ -118,27 +106,63 @@ int ScrolledPosition(int code, int position, int minimum, int maximum, int thumb
   }
 }
 
+// ---- CRangeComponent ------------------------------------------------------------------
+CRangeComponent::CRangeComponent(const RECT& rect, UINT caption, const PropertyDefault* table, int count) {
+  UESet(nullptr, 0);
+  SetInitialRect(rect);
+  SetTypeCaption(tolq::LoadText(caption).c_str());
+  SetProperties(table, count);
+}
+
+HRESULT CRangeComponent::PackData() {
+  WriteVersionOnlyBlock(*this);
+  return CUIComponent::PackData();
+}
+
+HRESULT CRangeComponent::UnpackData() {
+  ReadVersionOnlyBlock(*this);
+  return CUIComponent::UnpackData();
+}
+
+const ScrollNotification* CRangeComponent::OwnScroll(const GUIMESSAGE* msg) const {
+  if (msg->Message != GUIMSG_FORWARD || !msg->vpParam || !ValidView(msg->intParam))
+    return nullptr;
+  const auto* scroll = static_cast<const ScrollNotification*>(msg->vpParam);
+  HWND control = GetObjectWindow(msg->intParam);
+  return control && scroll->scrollBar == control ? scroll : nullptr;
+}
+
+bool CRangeComponent::ApplyShowAndEnable(HWND control, int id, bool on) {
+  if (id == kPropVisible)
+    ShowWindow(control, on ? SW_SHOW : SW_HIDE);
+  else if (id == kPropEnabled)
+    EnableWindow(control, on);
+  else
+    return false;
+  return true;
+}
+
+void CRangeComponent::SetIntProperty(int id, int value) {
+  const std::string text = std::to_string(value);
+  SetPropertyById(id, static_cast<int>(text.size()), text.c_str());
+}
+
+int CRangeComponent::PageNumber(HWND page, int control) {
+  char text[kPageNumberChars + 1] = {};
+  GetDlgItemTextA(page, control, text, sizeof text);
+  return std::atoi(text);
+}
+
 bool ProgressRangeAccepted(int minimum, int maximum, int step) {
   const long long span = static_cast<long long>(maximum) - minimum;
   return minimum < maximum && step > 0 && (span < 0 ? -span : span) >= step;
 }
 
 // ---- CProgressbar ---------------------------------------------------------------------
-CProgressbar::CProgressbar() {
+CProgressbar::CProgressbar()
+    : CRangeComponent(kProgressRect, IDS_TYPE_PROGRESSBAR, kProgressProperties,
+                      static_cast<int>(std::size(kProgressProperties))) {
   UESet(kProgressInputs, static_cast<int>(std::size(kProgressInputs)));
-  SetInitialRect(kProgressRect);
-  SetTypeCaption(tolq::LoadText(IDS_TYPE_PROGRESSBAR).c_str());
-  SetProperties(kProgressProperties, static_cast<int>(std::size(kProgressProperties)));
-}
-
-HRESULT CProgressbar::PackData() {
-  WriteVersionOnlyBlock(*this);
-  return CUIComponent::PackData();
-}
-
-HRESULT CProgressbar::UnpackData() {
-  ReadVersionOnlyBlock(*this);
-  return CUIComponent::UnpackData();
 }
 
 void CProgressbar::OnCreateWindow() { CreateControl(PROGRESS_CLASSA, kProgressbarClass, "", 0, 0); }
@@ -148,7 +172,7 @@ void CProgressbar::ApplyProperty(int id, const VARIANT& value) {
   const bool on = VariantIsOn(value);
   if (control && ApplyStyleBit(kProgressStyles, id, on))
     return;
-  if (!control)
+  if (!control || ApplyShowAndEnable(control, id, on))
     return;
   switch (id) {
     case kPropRangeValue:
@@ -162,12 +186,6 @@ void CProgressbar::ApplyProperty(int id, const VARIANT& value) {
       break;
     case kPropStep:
       SendMessageA(control, PBM_SETSTEP, static_cast<WPARAM>(GetIntProperty(kPropStep)), 0);
-      break;
-    case kPropVisible:
-      ShowWindow(control, on ? SW_SHOW : SW_HIDE);
-      break;
-    case kPropEnabled:
-      EnableWindow(control, on);
       break;
     default:
       break;
@@ -193,12 +211,12 @@ void CProgressbar::StepIt() {
   if (!control)
     return;
   SendMessageA(control, PBM_STEPIT, 0, 0);
-  SetIntProperty(*this, kPropRangeValue, static_cast<int>(SendMessageA(control, PBM_GETPOS, 0, 0)));
+  SetIntProperty(kPropRangeValue, static_cast<int>(SendMessageA(control, PBM_GETPOS, 0, 0)));
 }
 
-void CProgressbar::SetValue(int value) { SetIntProperty(*this, kPropRangeValue, value); }
-void CProgressbar::SetMinimum(int value) { SetIntProperty(*this, kPropMinimum, value); }
-void CProgressbar::SetMaximum(int value) { SetIntProperty(*this, kPropMaximum, value); }
+void CProgressbar::SetValue(int value) { SetIntProperty(kPropRangeValue, value); }
+void CProgressbar::SetMinimum(int value) { SetIntProperty(kPropMinimum, value); }
+void CProgressbar::SetMaximum(int value) { SetIntProperty(kPropMaximum, value); }
 
 void CProgressbar::AddPropertyPages(PROPSHEETPAGE** pages, int* count) {
   AddPage(pages, count, IDD_PROGRESSBAR, StandardPageTitle());
@@ -226,21 +244,9 @@ int CProgressbar::ApplyPropertyPage(HWND page) {
 }
 
 // ---- CScrollbar -----------------------------------------------------------------------
-CScrollbar::CScrollbar() {
+CScrollbar::CScrollbar()
+    : CRangeComponent(kScrollRect, IDS_TYPE_SCROLLBAR, kScrollProperties, static_cast<int>(std::size(kScrollProperties))) {
   UESet(kScrollInputs, static_cast<int>(std::size(kScrollInputs)));
-  SetInitialRect(kScrollRect);
-  SetTypeCaption(tolq::LoadText(IDS_TYPE_SCROLLBAR).c_str());
-  SetProperties(kScrollProperties, static_cast<int>(std::size(kScrollProperties)));
-}
-
-HRESULT CScrollbar::PackData() {
-  WriteVersionOnlyBlock(*this);
-  return CUIComponent::PackData();
-}
-
-HRESULT CScrollbar::UnpackData() {
-  ReadVersionOnlyBlock(*this);
-  return CUIComponent::UnpackData();
 }
 
 void CScrollbar::OnCreateWindow() {
@@ -276,15 +282,9 @@ void CScrollbar::ApplyProperty(int id, const VARIANT& value) {
   const bool on = VariantIsOn(value);
   if (!control)
     return;
-  if (ApplyStyleBit(kScrollStyles, id, on))
+  if (ApplyStyleBit(kScrollStyles, id, on) || ApplyShowAndEnable(control, id, on))
     return;
   switch (id) {
-    case kPropVisible:
-      ShowWindow(control, on ? SW_SHOW : SW_HIDE);
-      break;
-    case kPropEnabled:
-      EnableWindow(control, on);
-      break;
     case kPropKind: {
       const DWORD style = static_cast<DWORD>(GetWindowLongA(control, GWL_STYLE));
       const DWORD wanted = GetIntProperty(kPropKind) != 0 ? (style | SBS_VERT) : (style & ~static_cast<DWORD>(SBS_VERT));
@@ -302,19 +302,16 @@ void CScrollbar::ApplyProperty(int id, const VARIANT& value) {
 }
 
 void CScrollbar::OnGUIMessage(GUIMESSAGE* msg) {
-  if (msg->Message == GUIMSG_FORWARD && msg->vpParam && ValidView(msg->intParam)) {
-    const auto* scroll = static_cast<const ScrollNotification*>(msg->vpParam);
-    HWND control = GetObjectWindow(msg->intParam);
-    if (control && scroll->scrollBar == control) {
-      const int position = static_cast<int>(SendMessageA(control, SBM_GETPOS, 0, 0));
-      INT minimum = 0, maximum = 0;
-      SendMessageA(control, SBM_GETRANGE, reinterpret_cast<WPARAM>(&minimum), reinterpret_cast<LPARAM>(&maximum));
-      const int moved = ScrolledPosition(scroll->code, position, minimum, maximum, scroll->position);
-      SendMessageA(control, SBM_SETPOS, static_cast<WPARAM>(moved), TRUE);
-      // The control keeps the position within its range and page: it sends what it holds.
-      if (scroll->vertical == 0 || scroll->vertical == 1)
-        SendInteger(kOutputPosition, static_cast<int>(SendMessageA(control, SBM_GETPOS, 0, 0)));
-    }
+  if (const ScrollNotification* scroll = OwnScroll(msg)) {
+    HWND control = scroll->scrollBar;
+    const int position = static_cast<int>(SendMessageA(control, SBM_GETPOS, 0, 0));
+    INT minimum = 0, maximum = 0;
+    SendMessageA(control, SBM_GETRANGE, reinterpret_cast<WPARAM>(&minimum), reinterpret_cast<LPARAM>(&maximum));
+    const int moved = ScrolledPosition(scroll->code, position, minimum, maximum, scroll->position);
+    SendMessageA(control, SBM_SETPOS, static_cast<WPARAM>(moved), TRUE);
+    // The control keeps the position within its range and page: it sends what it holds.
+    if (scroll->vertical == 0 || scroll->vertical == 1)
+      SendInteger(kOutputPosition, static_cast<int>(SendMessageA(control, SBM_GETPOS, 0, 0)));
   }
   CUIComponent::OnGUIMessage(msg);
 }
@@ -330,8 +327,8 @@ void CScrollbar::SetScrollState(const ScrollState& state) {
   if (state.minimum > state.maximum)
     return;
   // The range first, the whole state last, so that no intermediate range moves the position.
-  SetIntProperty(*this, kPropMinimum, state.minimum);
-  SetIntProperty(*this, kPropMaximum, state.maximum);
+  SetIntProperty(kPropMinimum, state.minimum);
+  SetIntProperty(kPropMaximum, state.maximum);
   HWND control = Control();
   if (!control)
     return;

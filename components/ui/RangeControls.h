@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "TolqMessages.h"
 #include "UIComponent.h"
 
 namespace tolq::ui {
@@ -65,12 +66,29 @@ struct ScrollState {
 };
 static_assert(sizeof(ScrollState) == 16);
 
-class CProgressbar : public CUIComponent {
+// The base of the range controls: the version-only record, the scroll notifications of the
+// component's own control, and what their property code shares.
+class CRangeComponent : public CUIComponent {
+ public:
+  HRESULT UnpackData() override;
+  HRESULT PackData() override;
+
+ protected:
+  CRangeComponent(const RECT& rect, UINT caption, const PropertyDefault* table, int count);
+  int OnPropertyPageMessage(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) override { return 0; }
+  // The record of GUI message 42 when it comes from the component's own control, else null.
+  const ScrollNotification* OwnScroll(const GUIMESSAGE* msg) const;
+  // Visible and Enabled on the control; false for another id.
+  static bool ApplyShowAndEnable(HWND control, int id, bool on);
+  void SetIntProperty(int id, int value);
+  // The integer of at most 9 characters of a page edit (0 when it holds none).
+  static int PageNumber(HWND page, int control);
+};
+
+class CProgressbar : public CRangeComponent {
  public:
   CProgressbar();
 
-  HRESULT UnpackData() override;
-  HRESULT PackData() override;
   void OnCreateWindow() override;
   void ApplyProperty(int id, const VARIANT& value) override;
 
@@ -86,16 +104,13 @@ class CProgressbar : public CUIComponent {
  protected:
   void AddPropertyPages(PROPSHEETPAGE** pages, int* count) override;
   void InitPropertyPage(HWND page) override;
-  int OnPropertyPageMessage(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) override { return 0; }
   int ApplyPropertyPage(HWND page) override;
 };
 
-class CScrollbar : public CUIComponent {
+class CScrollbar : public CRangeComponent {
  public:
   CScrollbar();
 
-  HRESULT UnpackData() override;
-  HRESULT PackData() override;
   void OnCreateWindow() override;
   void OnGUIMessage(GUIMESSAGE* msg) override;
   void ApplyProperty(int id, const VARIANT& value) override;
@@ -112,7 +127,6 @@ class CScrollbar : public CUIComponent {
  protected:
   void AddPropertyPages(PROPSHEETPAGE** pages, int* count) override;
   void InitPropertyPage(HWND page) override;
-  int OnPropertyPageMessage(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) override { return 0; }
   int ApplyPropertyPage(HWND page) override;
 
  private:

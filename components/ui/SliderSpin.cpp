@@ -18,7 +18,6 @@ constexpr RECT kSpinRect{0, 0, 30, 20};
 constexpr DWORD kSliderStyle = TBS_AUTOTICKS | TBS_BOTH;
 constexpr DWORD kSpinStyle = UDS_ARROWKEYS;
 static_assert((WS_CHILD | WS_VISIBLE | kSliderStyle) == 0x50000009 && (WS_CHILD | WS_VISIBLE | kSpinStyle) == 0x50000020);
-constexpr int kPageNumberChars = 9;
 constexpr int kPageNumberLimit = 7;
 constexpr int kRunning = 2;
 
@@ -104,17 +103,6 @@ const OBJ_PROC kSliderInputs[] = {
 // returns at once. The components run on the user-interface thread only.
 bool sliderBusy = false;
 
-void SetIntProperty(CUIComponent& component, int id, int value) {
-  const std::string text = std::to_string(value);
-  component.SetPropertyById(id, static_cast<int>(text.size()), text.c_str());
-}
-
-int PageNumber(HWND page, int control) {
-  char text[kPageNumberChars + 1] = {};
-  GetDlgItemTextA(page, control, text, sizeof text);
-  return std::atoi(text);
-}
-
 const char* PropertiesPageTitle() {
   static const std::string title = tolq::LoadText(IDS_PAGE_PROPERTIES);
   return title.c_str();
@@ -144,21 +132,9 @@ SpinDirection SpinDirectionOf(int old, int position, int lower, int upper) {
 }
 
 // ---- CSlider --------------------------------------------------------------------------
-CSlider::CSlider() {
+CSlider::CSlider()
+    : CRangeComponent(kSliderRect, IDS_TYPE_SLIDER, kSliderProperties, static_cast<int>(std::size(kSliderProperties))) {
   UESet(kSliderInputs, static_cast<int>(std::size(kSliderInputs)));
-  SetInitialRect(kSliderRect);
-  SetTypeCaption(tolq::LoadText(IDS_TYPE_SLIDER).c_str());
-  SetProperties(kSliderProperties, static_cast<int>(std::size(kSliderProperties)));
-}
-
-HRESULT CSlider::PackData() {
-  WriteVersionOnlyBlock(*this);
-  return CUIComponent::PackData();
-}
-
-HRESULT CSlider::UnpackData() {
-  ReadVersionOnlyBlock(*this);
-  return CUIComponent::UnpackData();
 }
 
 SliderScale CSlider::Scale() const {
@@ -221,7 +197,7 @@ void CSlider::ApplyProperty(int id, const VARIANT& value) {
   if (!control)
     return;
   const bool on = VariantIsOn(value);
-  if (ApplyStyleBit(kSliderStyles, id, on))
+  if (ApplyStyleBit(kSliderStyles, id, on) || ApplyShowAndEnable(control, id, on))
     return;
   switch (id) {
     case kPropMinimum:
@@ -248,31 +224,24 @@ void CSlider::ApplyProperty(int id, const VARIANT& value) {
       }
       break;
     }
-    case kPropVisible:
-      ShowWindow(control, on ? SW_SHOW : SW_HIDE);
-      break;
-    case kPropEnabled:
-      EnableWindow(control, on);
-      break;
     default:
       break;
   }
 }
 
 void CSlider::OnGUIMessage(GUIMESSAGE* msg) {
-  if (msg->Message == GUIMSG_FORWARD && msg->vpParam && ValidView(msg->intParam)) {
-    const auto* scroll = static_cast<const ScrollNotification*>(msg->vpParam);
-    HWND control = GetObjectWindow(msg->intParam);
+  if (const ScrollNotification* scroll = OwnScroll(msg)) {
+    HWND control = scroll->scrollBar;
     const bool reported = scroll->code == kScrollBottom || scroll->code == kScrollEnd ||
                           scroll->code == kScrollThumbPosition || scroll->code == kScrollThumbTrack;
-    if (control && scroll->scrollBar == control && reported) {
+    if (reported) {
       const int track = static_cast<int>(SendMessageA(control, TBM_GETPOS, 0, 0));
       if (track != lastTrack_) {
         lastTrack_ = track;
         const int k = IsVertical() ? FlippedTrack(static_cast<int>(SendMessageA(control, TBM_GETRANGEMAX, 0, 0)), track) : track;
         const int sent = Scale().ValueOf(k);
         SendInteger(kOutputValue, sent);
-        SetIntProperty(*this, kPropPosition, sent);
+        SetIntProperty(kPropPosition, sent);
       }
     }
   }
@@ -295,7 +264,7 @@ void CSlider::IN_Position(void* data) {
 void CSlider::SetMinimum(int value) {
   if (value >= GetIntProperty(kPropMaximum))
     return;
-  SetIntProperty(*this, kPropMinimum, value);
+  SetIntProperty(kPropMinimum, value);
   if (HWND control = Control())
     SendMessageA(control, TBM_SETRANGEMAX, TRUE, Scale().TrackCount());
 }
@@ -303,14 +272,14 @@ void CSlider::SetMinimum(int value) {
 void CSlider::SetMaximum(int value) {
   if (GetIntProperty(kPropMinimum) >= value)
     return;
-  SetIntProperty(*this, kPropMaximum, value);
+  SetIntProperty(kPropMaximum, value);
 }
 
 void CSlider::SetPosition(int value) {
   const SliderScale scale = Scale();
   if (value < scale.minimum || value > scale.maximum)
     return;
-  SetIntProperty(*this, kPropPosition, value);
+  SetIntProperty(kPropPosition, value);
   if (sending_)
     return;
   const int track = scale.TrackOf(value);
@@ -359,21 +328,9 @@ int CSlider::ApplyPropertyPage(HWND page) {
 }
 
 // ---- CSpinButton ----------------------------------------------------------------------
-CSpinButton::CSpinButton() {
+CSpinButton::CSpinButton()
+    : CRangeComponent(kSpinRect, IDS_TYPE_SPINBUTTON, kSpinProperties, static_cast<int>(std::size(kSpinProperties))) {
   UESet(nullptr, 0);
-  SetInitialRect(kSpinRect);
-  SetTypeCaption(tolq::LoadText(IDS_TYPE_SPINBUTTON).c_str());
-  SetProperties(kSpinProperties, static_cast<int>(std::size(kSpinProperties)));
-}
-
-HRESULT CSpinButton::PackData() {
-  WriteVersionOnlyBlock(*this);
-  return CUIComponent::PackData();
-}
-
-HRESULT CSpinButton::UnpackData() {
-  ReadVersionOnlyBlock(*this);
-  return CUIComponent::UnpackData();
 }
 
 void CSpinButton::ApplyRange() {
@@ -394,7 +351,7 @@ void CSpinButton::ApplyProperty(int id, const VARIANT& value) {
   if (!control)
     return;
   const bool on = VariantIsOn(value);
-  if (ApplyStyleBit(kSpinStyles, id, on))
+  if (ApplyStyleBit(kSpinStyles, id, on) || ApplyShowAndEnable(control, id, on))
     return;
   switch (id) {
     case kPropMinimum:
@@ -403,17 +360,11 @@ void CSpinButton::ApplyProperty(int id, const VARIANT& value) {
       ApplyRange();
       const LRESULT now = SendMessageA(control, UDM_GETPOS, 0, 0);
       if (now != old)
-        SetIntProperty(*this, kPropPosition, LOWORD(now));
+        SetIntProperty(kPropPosition, LOWORD(now));
       break;
     }
     case kPropPosition:
       SendMessageA(control, UDM_SETPOS, 0, MAKELONG(static_cast<WORD>(GetIntProperty(kPropPosition)), 0));
-      break;
-    case kPropVisible:
-      ShowWindow(control, on ? SW_SHOW : SW_HIDE);
-      break;
-    case kPropEnabled:
-      EnableWindow(control, on);
       break;
     default:
       break;
@@ -421,13 +372,12 @@ void CSpinButton::ApplyProperty(int id, const VARIANT& value) {
 }
 
 void CSpinButton::OnGUIMessage(GUIMESSAGE* msg) {
-  if (msg->Message == GUIMSG_FORWARD && msg->vpParam && ValidView(msg->intParam)) {
-    const auto* scroll = static_cast<const ScrollNotification*>(msg->vpParam);
-    HWND control = GetObjectWindow(msg->intParam);
-    if (control && scroll->scrollBar == control && scroll->code == kScrollThumbPosition) {
+  if (const ScrollNotification* scroll = OwnScroll(msg)) {
+    HWND control = scroll->scrollBar;
+    if (scroll->code == kScrollThumbPosition) {
       const int old = GetIntProperty(kPropPosition);
       const int position = LOWORD(SendMessageA(control, UDM_GETPOS, 0, 0));
-      SetIntProperty(*this, kPropPosition, position);
+      SetIntProperty(kPropPosition, position);
       const LRESULT range = SendMessageA(control, UDM_GETRANGE, 0, 0);
       const bool down = SpinDirectionOf(old, position, HIWORD(range), LOWORD(range)) == SpinDirection::kDown;
       SendPulse(down ? kOutputDown : kOutputUp);

@@ -55,12 +55,10 @@ inline int FlippedTrack(int rangeMaximum, int track) { return rangeMaximum - tra
 enum class SpinDirection { kDown, kUp };
 SpinDirection SpinDirectionOf(int old, int position, int lower, int upper);
 
-class CSlider : public CUIComponent {
+class CSlider : public CRangeComponent {
  public:
   CSlider();
 
-  HRESULT UnpackData() override;
-  HRESULT PackData() override;
   void OnCreateWindow() override;
   void OnGUIMessage(GUIMESSAGE* msg) override;
   void ApplyProperty(int id, const VARIANT& value) override;
@@ -81,7 +79,6 @@ class CSlider : public CUIComponent {
  protected:
   void AddPropertyPages(PROPSHEETPAGE** pages, int* count) override;
   void InitPropertyPage(HWND page) override;
-  int OnPropertyPageMessage(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) override { return 0; }
   int ApplyPropertyPage(HWND page) override;
 
  private:
@@ -94,12 +91,10 @@ class CSlider : public CUIComponent {
   int lastTrack_ = 0;
 };
 
-class CSpinButton : public CUIComponent {
+class CSpinButton : public CRangeComponent {
  public:
   CSpinButton();
 
-  HRESULT UnpackData() override;
-  HRESULT PackData() override;
   void OnCreateWindow() override;
   void OnGUIMessage(GUIMESSAGE* msg) override;
   int OnRunMode(int runMode) override;
@@ -112,7 +107,6 @@ class CSpinButton : public CUIComponent {
  protected:
   void AddPropertyPages(PROPSHEETPAGE** pages, int* count) override;
   void InitPropertyPage(HWND page) override;
-  int OnPropertyPageMessage(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) override { return 0; }
   int ApplyPropertyPage(HWND page) override;
 
  private:

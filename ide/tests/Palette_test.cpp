@@ -509,7 +509,8 @@ TEST_F(PaletteTest, ShippedStandardRegistersHoldEveryPlaceableComponentOfTheirLi
       {"Textfunktionen", {"Funktionen zum Verarbeiten von Text"}},
       {"Bedienelemente",
        {"CommandButton", "CommandButton2", "CheckBox", "Checkbox2", "RadioButton", "Group", "StaticText",
-        "StaticFrame", "Text", "Text2", "Textbox", "Textbox2"}},
+        "StaticFrame", "Text", "Text2", "Textbox", "Textbox2",
+        "ComboBox", "ComboBox2", "Listbox", "Listbox2", "Progressbar", "Scrollbar", "Slider", "SpinButton"}},
       {"Fenster", {"Fenster", "Fenster2", "Fenster3", "Fenster4"}},
   };
   MessageBoxCapture boxes;
