@@ -5,6 +5,10 @@
 
 #include "Buttons.h"
 #include "Checks.h"
+#include "ComboBox.h"
+#include "ListBox.h"
+#include "RangeControls.h"
+#include "SliderSpin.h"
 #include "Statics.h"
 #include "TextDisplay.h"
 #include "Textbox.h"
@@ -39,6 +43,22 @@ const CatalogueRow kCatalogue[] = {
 };
 static_assert(sizeof kCatalogue / sizeof kCatalogue[0] == kClassCount);
 
+// The creators of the list and range controls and the list and tree views, which take the
+// place of the catalogue's empty rows.
+const CatalogueRow kListControls[] = {
+    {kNumberComboBox, Create<CComboBox>}, {kNumberComboBox2, Create<CComboBox2>},
+    {kNumberListbox, Create<CListbox>},   {kNumberListbox2, Create<CListbox2>},
+    {kNumberProgressbar, Create<CProgressbar>}, {kNumberScrollbar, Create<CScrollbar>},
+    {kNumberSlider, Create<CSlider>},     {kNumberSpinButton, Create<CSpinButton>},
+};
+
+const CatalogueRow* FindListControl(int type) {
+  for (const CatalogueRow& row : kListControls)
+    if (row.type == type)
+      return &row;
+  return nullptr;
+}
+
 const CatalogueRow* FindRow(int type) {
   for (const CatalogueRow& row : kCatalogue)
     if (row.type == type)
@@ -52,6 +72,8 @@ bool IsCatalogueType(int type) { return FindRow(type) != nullptr; }
 
 HRESULT CreateUiObject(int type, CElemObjectUnknown** element) {
   const CatalogueRow* row = FindRow(type);
+  if (const CatalogueRow* listControl = row ? FindListControl(type) : nullptr)
+    row = listControl;
   if (!row || !row->create || !element)
     return E_FAIL;
   CElemObjectUnknown* made = row->create();

@@ -32,6 +32,17 @@ enum ComponentType : int {
   kNumberLoadSave = 54,
 };
 
+// Type numbers of the list and range controls and the list and tree views.
+enum ListControlType : int {
+  kNumberScrollbar = 23,
+  kNumberProgressbar = 24,
+  kNumberListenanzeige = 29,
+  kNumberListbox2 = 30,
+  kNumberComboBox2 = 31,
+  kNumberListenanzeige2 = 32,
+  kNumberTreeView = 50,
+};
+
 // A new element of the class: S_OK (with the element), E_FAIL for a number outside the
 // catalogue or a class this library does not build yet (the element untouched),
 // E_OUTOFMEMORY when the class's creator made nothing.
