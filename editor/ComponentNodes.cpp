@@ -210,9 +210,12 @@ void ChainGuiPinsToFirstNode(EngineInstance* instance, const ComponentNode& n, c
 }
 
 void BindGenericPins(EngineInstance* instance, const ComponentRecord& root, const ComponentNode& n) {
-  int count = 0;
-  for (const ComponentNode* x = root.firstNode; x; x = x->next, ++count)
-    ConnectGenericPins(instance, n, *x);
+  // Only an element shares generic pins with the other nodes of its level (its element
+  // formats with every component); a component shares them with the boundary alone.
+  if (n.kind == KIND_ELEMENTARY)
+    for (const ComponentNode* x = root.firstNode; x; x = x->next)
+      ConnectGenericPins(instance, n, *x);
+  const int count = !root.firstNode ? 0 : root.firstNode->next ? 2 : 1;
   if (root.boundary)
     ConnectGenericPins(instance, n, *root.boundary);
   if (count == 1 && root.boundary)

@@ -224,20 +224,14 @@ int Instance::AddBoundaryPin(Diagram& level, bool tableA, int format) {
 int Instance::AddWire(Diagram& level, int srcId, int srcPin, int dstId, int dstPin, const int* order) {
   if (srcPin < 0 || dstPin < 0 || (srcId != 0 && !level.Find(srcId)) || (dstId != 0 && !level.Find(dstId)))
     return ENGINE_E_INTERNAL;
-  int next = 1;
-  for (const std::uint32_t position : level.wires.From(srcId)) {
-    Wire& w = level.wires.At(position);
-    if (w.srcPin != srcPin)
-      continue;
-    if (w.dstId == dstId && w.dstPin == dstPin) {
-      if (order && w.order != *order) {
-        w.order = *order;
-        ModelChanged();
-      }
-      return ENGINE_OK;
+  if (const std::uint32_t existing = level.wires.Find(srcId, srcPin, dstId, dstPin); existing != WireList::kNone) {
+    if (order && level.wires[existing].order != *order) {
+      level.wires.SetOrder(existing, *order);
+      ModelChanged();
     }
-    next = std::max(next, w.order + 1);
+    return ENGINE_OK;
   }
+  const int next = level.wires.NextOrder(srcId, srcPin);
   level.wires.Add(Wire{srcId, srcPin, dstId, dstPin, order ? *order : next});
   ModelChanged();
   return ENGINE_OK;

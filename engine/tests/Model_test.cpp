@@ -309,7 +309,8 @@ TEST_F(EngineTest, NodesTheEditorMakesAreFreedWithoutTheSharedTables) {
 }
 
 // The index of a level's wires by source answers as a walk over every wire would, after
-// appends, removals (which leave it stale), in-place pin changes and a whole new list.
+// appends, removals (which leave it stale), in-place pin changes and a whole new list; so
+// do the lookup of one wire by its ends and the next delivery order of a source pin.
 TEST(WireListTest, IndexBySourceAgreesWithTheWiresAfterEveryChange) {
   enum class Step { kAdd, kEraseSource, kErasePin, kRenumber, kReplace };
   struct Case {
@@ -368,7 +369,19 @@ TEST(WireListTest, IndexBySourceAgreesWithTheWiresAfterEveryChange) {
         EXPECT_EQ(wires[position].dstId, expected[position].dstId);
         EXPECT_EQ(wires[position].srcPin, expected[position].srcPin);
       }
+      for (int pin = 0; pin <= 2; ++pin) {
+        int highest = 0;
+        for (const Wire& w : expected)
+          if (w.srcId == source && w.srcPin == pin)
+            highest = std::max(highest, w.order);
+        EXPECT_EQ(wires.NextOrder(source, pin), highest + 1) << "source " << source << " pin " << pin;
+      }
     }
+    for (std::uint32_t i = 0; i < expected.size(); ++i) {
+      const Wire& w = expected[i];
+      EXPECT_EQ(wires.Find(w.srcId, w.srcPin, w.dstId, w.dstPin), i);
+    }
+    EXPECT_EQ(wires.Find(9, 0, 2, 0), WireList::kNone);
   }
 }
 
