@@ -5,6 +5,10 @@
 
 #include "Buttons.h"
 #include "Checks.h"
+#include "FileDialogs.h"
+#include "MenuBar.h"
+#include "MessageBoxes.h"
+#include "StatusBar.h"
 #include "Statics.h"
 #include "TextDisplay.h"
 #include "Textbox.h"
@@ -39,6 +43,21 @@ const CatalogueRow kCatalogue[] = {
 };
 static_assert(sizeof kCatalogue / sizeof kCatalogue[0] == kClassCount);
 
+// Dialogs, bars, pictures, menus and the other classes without a control of their own.
+const CatalogueRow kDialogsAndBarsRows[] = {
+    {kNumberMessageBox, Create<CMessageBox>},   {kNumberMessageBoxHelp, Create<CMessageBoxHelp>},
+    {kNumberMessageBox2, Create<CMessageBox2>}, {kNumberColorChooser, Create<CColorChooser>},
+    {kNumberLoadSave, Create<CLoadSave>},       {kNumberMenu, Create<CMenu>},
+    {kNumberStatusBar, Create<CStatusleiste>},
+};
+
+const CatalogueRow* FindDialogsAndBarsRow(int type) {
+  for (const CatalogueRow& row : kDialogsAndBarsRows)
+    if (row.type == type)
+      return &row;
+  return nullptr;
+}
+
 const CatalogueRow* FindRow(int type) {
   for (const CatalogueRow& row : kCatalogue)
     if (row.type == type)
@@ -52,6 +71,8 @@ bool IsCatalogueType(int type) { return FindRow(type) != nullptr; }
 
 HRESULT CreateUiObject(int type, CElemObjectUnknown** element) {
   const CatalogueRow* row = FindRow(type);
+  if (const CatalogueRow* later = row ? FindDialogsAndBarsRow(type) : nullptr)
+    row = later;
   if (!row || !row->create || !element)
     return E_FAIL;
   CElemObjectUnknown* made = row->create();

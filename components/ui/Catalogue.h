@@ -32,6 +32,15 @@ enum ComponentType : int {
   kNumberLoadSave = 54,
 };
 
+// Type numbers of the dialogs, bars, pictures, menus and their helpers.
+enum DialogsAndBarsType : int {
+  kNumberMessageBox = 35,
+  kNumberMessageBoxHelp = 36,
+  kNumberMessageBox2 = 46,
+  kNumberColorChooser = 53,
+  kNumberStatusBar = 27,
+};
+
 // A new element of the class: S_OK (with the element), E_FAIL for a number outside the
 // catalogue or a class this library does not build yet (the element untouched),
 // E_OUTOFMEMORY when the class's creator made nothing.
