@@ -6,9 +6,11 @@
 #include "Buttons.h"
 #include "Checks.h"
 #include "FileDialogs.h"
+#include "ImageList.h"
 #include "MenuBar.h"
 #include "MessageBoxes.h"
 #include "StatusBar.h"
+#include "ToolBar.h"
 #include "Statics.h"
 #include "TextDisplay.h"
 #include "Textbox.h"
@@ -48,7 +50,8 @@ const CatalogueRow kDialogsAndBarsRows[] = {
     {kNumberMessageBox, Create<CMessageBox>},   {kNumberMessageBoxHelp, Create<CMessageBoxHelp>},
     {kNumberMessageBox2, Create<CMessageBox2>}, {kNumberColorChooser, Create<CColorChooser>},
     {kNumberLoadSave, Create<CLoadSave>},       {kNumberMenu, Create<CMenu>},
-    {kNumberStatusBar, Create<CStatusleiste>},
+    {kNumberStatusBar, Create<CStatusleiste>},  {kNumberImageList, Create<CAbbildungsliste>},
+    {kNumberToolBar, Create<CSymbolleiste>},
 };
 
 const CatalogueRow* FindDialogsAndBarsRow(int type) {

@@ -39,6 +39,8 @@ enum DialogsAndBarsType : int {
   kNumberMessageBox2 = 46,
   kNumberColorChooser = 53,
   kNumberStatusBar = 27,
+  kNumberImageList = 26,
+  kNumberToolBar = 28,
 };
 
 // A new element of the class: S_OK (with the element), E_FAIL for a number outside the

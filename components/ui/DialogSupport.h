@@ -47,16 +47,16 @@ void TerminateField(char (&field)[N]) {
 // The text of a dialog control, at most size - 1 characters, into a field.
 void ControlTextToField(HWND dialog, int control, char* field, std::size_t size);
 
-// The library's sheet options with kNoApplyButton for the lifetime of the scope (a sheet
-// without the button that applies at once), put back as they were afterwards.
-class NoApplyButtonScope {
+// The library's sheet options with more options added for the lifetime of the scope (e.g. a
+// sheet without the button that applies at once), put back as they were afterwards.
+class SheetOptionsScope {
  public:
-  NoApplyButtonScope() : previous_(tolq::CPropertySheets::GetSheetOptions()) {
-    tolq::CPropertySheets::SetSheetOptions(previous_ | tolq::CPropertySheets::kNoApplyButton);
+  explicit SheetOptionsScope(unsigned added) : previous_(tolq::CPropertySheets::GetSheetOptions()) {
+    tolq::CPropertySheets::SetSheetOptions(previous_ | added);
   }
-  ~NoApplyButtonScope() { tolq::CPropertySheets::SetSheetOptions(previous_); }
-  NoApplyButtonScope(const NoApplyButtonScope&) = delete;
-  NoApplyButtonScope& operator=(const NoApplyButtonScope&) = delete;
+  ~SheetOptionsScope() { tolq::CPropertySheets::SetSheetOptions(previous_); }
+  SheetOptionsScope(const SheetOptionsScope&) = delete;
+  SheetOptionsScope& operator=(const SheetOptionsScope&) = delete;
 
  private:
   unsigned previous_;

@@ -210,7 +210,7 @@ void CLoadSave::OnGUIMessage(GUIMESSAGE* msg) {
 
 int CLoadSave::ShowSheet(HWND parent) {
   const std::string caption = tolq::LoadText(IDS_PAGE_PROPERTIES);
-  NoApplyButtonScope noApply;
+  SheetOptionsScope noApply(tolq::CPropertySheets::kNoApplyButton);
   const int result = ShowPropertyPage(parent, caption.c_str());
   if (result > 0)
     SetChanged();
