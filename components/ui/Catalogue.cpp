@@ -7,6 +7,7 @@
 #include "Checks.h"
 #include "FileDialogs.h"
 #include "ImageList.h"
+#include "InputTools.h"
 #include "MenuBar.h"
 #include "MessageBoxes.h"
 #include "StatusBar.h"
@@ -51,7 +52,8 @@ const CatalogueRow kDialogsAndBarsRows[] = {
     {kNumberMessageBox2, Create<CMessageBox2>}, {kNumberColorChooser, Create<CColorChooser>},
     {kNumberLoadSave, Create<CLoadSave>},       {kNumberMenu, Create<CMenu>},
     {kNumberStatusBar, Create<CStatusleiste>},  {kNumberImageList, Create<CAbbildungsliste>},
-    {kNumberToolBar, Create<CSymbolleiste>},
+    {kNumberToolBar, Create<CSymbolleiste>},    {kNumberCursor, Create<CCursor>},
+    {kNumberRemoveInput, Create<CRemoveInput>},
 };
 
 const CatalogueRow* FindDialogsAndBarsRow(int type) {

@@ -41,6 +41,8 @@ enum DialogsAndBarsType : int {
   kNumberStatusBar = 27,
   kNumberImageList = 26,
   kNumberToolBar = 28,
+  kNumberCursor = 47,
+  kNumberRemoveInput = 48,
 };
 
 // A new element of the class: S_OK (with the element), E_FAIL for a number outside the
