@@ -6,6 +6,7 @@
 #include "Buttons.h"
 #include "Checks.h"
 #include "FileDialogs.h"
+#include "HotKeys.h"
 #include "ImageList.h"
 #include "InputTools.h"
 #include "MenuBar.h"
@@ -53,7 +54,8 @@ const CatalogueRow kDialogsAndBarsRows[] = {
     {kNumberLoadSave, Create<CLoadSave>},       {kNumberMenu, Create<CMenu>},
     {kNumberStatusBar, Create<CStatusleiste>},  {kNumberImageList, Create<CAbbildungsliste>},
     {kNumberToolBar, Create<CSymbolleiste>},    {kNumberCursor, Create<CCursor>},
-    {kNumberRemoveInput, Create<CRemoveInput>},
+    {kNumberRemoveInput, Create<CRemoveInput>}, {kNumberHotKey, Create<CHotKey>},
+    {kNumberHotKey2, Create<CHotKey2>},
 };
 
 const CatalogueRow* FindDialogsAndBarsRow(int type) {

@@ -43,6 +43,8 @@ enum DialogsAndBarsType : int {
   kNumberToolBar = 28,
   kNumberCursor = 47,
   kNumberRemoveInput = 48,
+  kNumberHotKey = 49,
+  kNumberHotKey2 = 52,
 };
 
 // A new element of the class: S_OK (with the element), E_FAIL for a number outside the

@@ -297,3 +297,9 @@
 #define IDC_TB_ADJUSTABLE 30159
 #define IDC_TB_WIDTH 1070
 #define IDC_TB_HEIGHT 30126
+
+// Hot-key dialog.
+#define IDD_HOTKEY 178
+#define IDC_HK_FIELD 1070
+#define IDC_HK_OK 30210
+#define IDC_HK_CANCEL 30211
