@@ -5,6 +5,7 @@
 
 #include "Buttons.h"
 #include "Checks.h"
+#include "Calendar.h"
 #include "FileDialogs.h"
 #include "HotKeys.h"
 #include "ImageList.h"
@@ -55,7 +56,7 @@ const CatalogueRow kDialogsAndBarsRows[] = {
     {kNumberStatusBar, Create<CStatusleiste>},  {kNumberImageList, Create<CAbbildungsliste>},
     {kNumberToolBar, Create<CSymbolleiste>},    {kNumberCursor, Create<CCursor>},
     {kNumberRemoveInput, Create<CRemoveInput>}, {kNumberHotKey, Create<CHotKey>},
-    {kNumberHotKey2, Create<CHotKey2>},
+    {kNumberHotKey2, Create<CHotKey2>},         {kNumberCalendar, Create<CCalender>},
 };
 
 const CatalogueRow* FindDialogsAndBarsRow(int type) {

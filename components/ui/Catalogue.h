@@ -45,6 +45,7 @@ enum DialogsAndBarsType : int {
   kNumberRemoveInput = 48,
   kNumberHotKey = 49,
   kNumberHotKey2 = 52,
+  kNumberCalendar = 37,
 };
 
 // A new element of the class: S_OK (with the element), E_FAIL for a number outside the

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "Calendar.h"
 #include "Catalogue.h"
 #include "FileDialogs.h"
 #include "HotKeys.h"
@@ -35,7 +36,7 @@ TEST(CatalogueRows, NumbersMakeTheirClassesAndFreshStatesRoundTrip) {
       {17, Is<CMenu>},          {26, Is<CAbbildungsliste>}, {27, Is<CStatusleiste>}, {28, Is<CSymbolleiste>},
       {35, Is<CMessageBox>},    {36, Is<CMessageBoxHelp>},  {46, Is<CMessageBox2>},  {47, Is<CCursor>},
       {48, Is<CRemoveInput>},   {49, Is<CHotKey>},          {52, Is<CHotKey2>},      {53, Is<CColorChooser>},
-      {54, Is<CLoadSave>},
+      {54, Is<CLoadSave>},      {37, Is<CCalender>},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
