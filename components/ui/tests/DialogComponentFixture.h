@@ -77,6 +77,13 @@ class DialogComponentFixture : public UiFixture {
     return sent;
   }
 
+  // Appends one state record {length, bytes} to a hand-made state block.
+  static void AppendRecord(std::vector<BYTE>* bytes, const void* data, int length) {
+    bytes->insert(bytes->end(), reinterpret_cast<const BYTE*>(&length), reinterpret_cast<const BYTE*>(&length) + 4);
+    if (length > 0)
+      bytes->insert(bytes->end(), static_cast<const BYTE*>(data), static_cast<const BYTE*>(data) + length);
+  }
+
   // The page shown by a property sheet.
   static HWND CurrentPage(HWND sheet) {
     return reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));

@@ -185,24 +185,20 @@ TEST_F(ImageLists, StoredStripRoundTripAndDamagedBlocks) {
   EXPECT_EQ(Colors(loaded->List()), (std::vector<COLORREF>{kRed, kGreen, kBlue}));
   EXPECT_EQ(SavedState(*loaded), saved);
 
-  auto record = [](std::vector<BYTE>* bytes, const void* data, int length) {
-    bytes->insert(bytes->end(), reinterpret_cast<const BYTE*>(&length), reinterpret_cast<const BYTE*>(&length) + 4);
-    bytes->insert(bytes->end(), static_cast<const BYTE*>(data), static_cast<const BYTE*>(data) + length);
-  };
   auto block = [&](const std::vector<BYTE>& strip, std::vector<RECT> rects) {
     std::vector<BYTE> bytes(4, 0xFF);
-    record(&bytes, "Version 01.0000", 16);
+    AppendRecord(&bytes, "Version 01.0000", 16);
     const std::int16_t count = static_cast<std::int16_t>(rects.size() + 5);  // claims more than follow
     const std::int32_t mode = 1;
     const std::int16_t size = 24, position = 9;
-    record(&bytes, &count, 2);
-    record(&bytes, &mode, 4);
-    record(&bytes, &size, 2);
-    record(&bytes, &size, 2);
-    record(&bytes, &position, 2);
-    record(&bytes, strip.data(), static_cast<int>(strip.size()));
+    AppendRecord(&bytes, &count, 2);
+    AppendRecord(&bytes, &mode, 4);
+    AppendRecord(&bytes, &size, 2);
+    AppendRecord(&bytes, &size, 2);
+    AppendRecord(&bytes, &position, 2);
+    AppendRecord(&bytes, strip.data(), static_cast<int>(strip.size()));
     for (const RECT& rect : rects)
-      record(&bytes, &rect, sizeof rect);
+      AppendRecord(&bytes, &rect, sizeof rect);
     return bytes;
   };
   std::vector<BYTE> strip;

@@ -240,19 +240,15 @@ TEST_F(Menus, StoredListRoundTripAndDamagedBlocks) {
   EXPECT_EQ(SavedState(*loaded), saved);
 
   // Records written by hand: the count claims more items than follow, short fields.
-  auto record = [](std::vector<BYTE>* bytes, const void* data, int length) {
-    bytes->insert(bytes->end(), reinterpret_cast<const BYTE*>(&length), reinterpret_cast<const BYTE*>(&length) + 4);
-    bytes->insert(bytes->end(), static_cast<const BYTE*>(data), static_cast<const BYTE*>(data) + length);
-  };
   std::vector<BYTE> damaged(4, 0xFF);
-  record(&damaged, "Version 01.0000", 16);
+  AppendRecord(&damaged, "Version 01.0000", 16);
   const std::int32_t count = 1000;
-  record(&damaged, &count, 4);
-  record(&damaged, "Kurz", 4);  // text without terminator, shorter than its field
+  AppendRecord(&damaged, &count, 4);
+  AppendRecord(&damaged, "Kurz", 4);  // text without terminator, shorter than its field
   const std::int16_t shortLevel = 1;
-  record(&damaged, &shortLevel, 2);  // shorter than its four bytes
+  AppendRecord(&damaged, &shortLevel, 2);  // shorter than its four bytes
   const std::int32_t id = 12;
-  record(&damaged, &id, 4);
+  AppendRecord(&damaged, &id, 4);
   auto* read = Make<CMenu>();
   read->SetItems(SampleItems());
   read->LoadState(damaged.data(), static_cast<int>(damaged.size()));
@@ -262,8 +258,8 @@ TEST_F(Menus, StoredListRoundTripAndDamagedBlocks) {
   EXPECT_EQ(read->Items()[0].id, 12);
 
   std::vector<BYTE> otherVersion(4, 0xFF);
-  record(&otherVersion, "Version 02.0000", 16);
-  record(&otherVersion, &count, 4);
+  AppendRecord(&otherVersion, "Version 02.0000", 16);
+  AppendRecord(&otherVersion, &count, 4);
   auto* kept = Make<CMenu>();
   kept->SetItems(SampleItems());
   kept->LoadState(otherVersion.data(), static_cast<int>(otherVersion.size()));

@@ -134,18 +134,14 @@ TEST_F(StatusBars, StoredPartsRoundTripAndDamagedBlocks) {
   EXPECT_EQ(Shown(loaded, 0), "links");
   EXPECT_EQ(SavedState(*loaded), saved);
 
-  auto record = [](std::vector<BYTE>* bytes, const void* data, int length) {
-    bytes->insert(bytes->end(), reinterpret_cast<const BYTE*>(&length), reinterpret_cast<const BYTE*>(&length) + 4);
-    bytes->insert(bytes->end(), static_cast<const BYTE*>(data), static_cast<const BYTE*>(data) + length);
-  };
   std::vector<BYTE> damaged(4, 0xFF);
-  record(&damaged, "Version 01.0000", 16);
+  AppendRecord(&damaged, "Version 01.0000", 16);
   const std::int16_t count = 200;  // far more parts than follow
-  record(&damaged, &count, 2);
+  AppendRecord(&damaged, &count, 2);
   const std::int16_t width = 70;
-  record(&damaged, &width, 2);
+  AppendRecord(&damaged, &width, 2);
   const std::string unterminated(400, 'u');
-  record(&damaged, unterminated.data(), static_cast<int>(unterminated.size()));
+  AppendRecord(&damaged, unterminated.data(), static_cast<int>(unterminated.size()));
   auto* read = Place<CStatusleiste>(2);
   read->LoadState(damaged.data(), static_cast<int>(damaged.size()));
   ASSERT_EQ(read->Parts().size(), 1u);

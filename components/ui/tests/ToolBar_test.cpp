@@ -167,21 +167,17 @@ TEST_F(ToolBars, StoredButtonsRoundTripAndDamagedBlocks) {
   EXPECT_EQ(SendMessageA(Control(loaded), TB_BUTTONCOUNT, 0, 0), 3);
   EXPECT_EQ(SavedState(*loaded), saved);
 
-  auto record = [](std::vector<BYTE>* bytes, const void* data, int length) {
-    bytes->insert(bytes->end(), reinterpret_cast<const BYTE*>(&length), reinterpret_cast<const BYTE*>(&length) + 4);
-    bytes->insert(bytes->end(), static_cast<const BYTE*>(data), static_cast<const BYTE*>(data) + length);
-  };
   std::vector<BYTE> damaged(4, 0xFF);
-  record(&damaged, "Version 01.0000", 16);
+  AppendRecord(&damaged, "Version 01.0000", 16);
   for (std::uint16_t word : {500, 1, 16, 16}) // a count far beyond the records
-    record(&damaged, &word, 2);
+    AppendRecord(&damaged, &word, 2);
   ToolbarButtonRecord first = Button(3, "").record;
   first.data = 0xDEADBEEF;  // never handed to the bar
-  record(&damaged, &first, sizeof first);
+  AppendRecord(&damaged, &first, sizeof first);
   const std::uint16_t claimed = 9000;  // more than the tool tip record holds
-  record(&damaged, &claimed, 2);
-  record(&damaged, "Tipp", 4);  // no terminator
-  record(&damaged, &first, 12);  // a button record cut short
+  AppendRecord(&damaged, &claimed, 2);
+  AppendRecord(&damaged, "Tipp", 4);  // no terminator
+  AppendRecord(&damaged, &first, 12);  // a button record cut short
   auto* read = Place<CSymbolleiste>(2);
   read->LoadState(damaged.data(), static_cast<int>(damaged.size()));
   ASSERT_EQ(read->Buttons().size(), 1u);
