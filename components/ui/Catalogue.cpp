@@ -12,6 +12,7 @@
 #include "InputTools.h"
 #include "MenuBar.h"
 #include "MessageBoxes.h"
+#include "StartScreen.h"
 #include "StatusBar.h"
 #include "ToolBar.h"
 #include "Statics.h"
@@ -57,6 +58,7 @@ const CatalogueRow kDialogsAndBarsRows[] = {
     {kNumberToolBar, Create<CSymbolleiste>},    {kNumberCursor, Create<CCursor>},
     {kNumberRemoveInput, Create<CRemoveInput>}, {kNumberHotKey, Create<CHotKey>},
     {kNumberHotKey2, Create<CHotKey2>},         {kNumberCalendar, Create<CCalender>},
+    {kNumberStartScreen, Create<CStartScreen>},
 };
 
 const CatalogueRow* FindDialogsAndBarsRow(int type) {

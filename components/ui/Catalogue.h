@@ -46,6 +46,7 @@ enum DialogsAndBarsType : int {
   kNumberHotKey = 49,
   kNumberHotKey2 = 52,
   kNumberCalendar = 37,
+  kNumberStartScreen = 51,
 };
 
 // A new element of the class: S_OK (with the element), E_FAIL for a number outside the

@@ -509,7 +509,9 @@ TEST_F(PaletteTest, ShippedStandardRegistersHoldEveryPlaceableComponentOfTheirLi
       {"Textfunktionen", {"Funktionen zum Verarbeiten von Text"}},
       {"Bedienelemente",
        {"CommandButton", "CommandButton2", "CheckBox", "Checkbox2", "RadioButton", "Group", "StaticText",
-        "StaticFrame", "Text", "Text2", "Textbox", "Textbox2"}},
+        "StaticFrame", "Text", "Text2", "Textbox", "Textbox2",
+        "Menu", "MessageBox", "MessageBox2", "MessageBoxHelp", "LoadSave", "ColorChooser", "StatusBar", "ImageList",
+        "ToolBar", "Cursor", "RemoveInput", "HotKey", "HotKey2", "Calendar", "StartScreen"}},
       {"Fenster", {"Fenster", "Fenster2", "Fenster3", "Fenster4"}},
   };
   MessageBoxCapture boxes;

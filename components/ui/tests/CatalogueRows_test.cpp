@@ -15,6 +15,7 @@
 #include "MenuBar.h"
 #include "MessageBoxes.h"
 #include "SavedState.h"
+#include "StartScreen.h"
 #include "StatusBar.h"
 #include "ToolBar.h"
 
@@ -36,7 +37,7 @@ TEST(CatalogueRows, NumbersMakeTheirClassesAndFreshStatesRoundTrip) {
       {17, Is<CMenu>},          {26, Is<CAbbildungsliste>}, {27, Is<CStatusleiste>}, {28, Is<CSymbolleiste>},
       {35, Is<CMessageBox>},    {36, Is<CMessageBoxHelp>},  {46, Is<CMessageBox2>},  {47, Is<CCursor>},
       {48, Is<CRemoveInput>},   {49, Is<CHotKey>},          {52, Is<CHotKey2>},      {53, Is<CColorChooser>},
-      {54, Is<CLoadSave>},      {37, Is<CCalender>},
+      {54, Is<CLoadSave>},      {37, Is<CCalender>}, {51, Is<CStartScreen>},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
