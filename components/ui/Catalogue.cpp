@@ -9,6 +9,16 @@
 #include "ListBox.h"
 #include "RangeControls.h"
 #include "SliderSpin.h"
+#include "Calendar.h"
+#include "FileDialogs.h"
+#include "HotKeys.h"
+#include "ImageList.h"
+#include "InputTools.h"
+#include "MenuBar.h"
+#include "MessageBoxes.h"
+#include "StartScreen.h"
+#include "StatusBar.h"
+#include "ToolBar.h"
 #include "Statics.h"
 #include "TextDisplay.h"
 #include "Textbox.h"
@@ -52,19 +62,27 @@ const CatalogueRow kListControls[] = {
     {kNumberSlider, Create<CSlider>},     {kNumberSpinButton, Create<CSpinButton>},
 };
 
-const CatalogueRow* FindListControl(int type) {
-  for (const CatalogueRow& row : kListControls)
+// Dialogs, bars, pictures, menus and the other classes without a control of their own.
+const CatalogueRow kDialogsAndBarsRows[] = {
+    {kNumberMessageBox, Create<CMessageBox>},   {kNumberMessageBoxHelp, Create<CMessageBoxHelp>},
+    {kNumberMessageBox2, Create<CMessageBox2>}, {kNumberColorChooser, Create<CColorChooser>},
+    {kNumberLoadSave, Create<CLoadSave>},       {kNumberMenu, Create<CMenu>},
+    {kNumberStatusBar, Create<CStatusleiste>},  {kNumberImageList, Create<CAbbildungsliste>},
+    {kNumberToolBar, Create<CSymbolleiste>},    {kNumberCursor, Create<CCursor>},
+    {kNumberRemoveInput, Create<CRemoveInput>}, {kNumberHotKey, Create<CHotKey>},
+    {kNumberHotKey2, Create<CHotKey2>},         {kNumberCalendar, Create<CCalender>},
+    {kNumberStartScreen, Create<CStartScreen>},
+};
+
+template <std::size_t N>
+const CatalogueRow* FindIn(const CatalogueRow (&rows)[N], int type) {
+  for (const CatalogueRow& row : rows)
     if (row.type == type)
       return &row;
   return nullptr;
 }
 
-const CatalogueRow* FindRow(int type) {
-  for (const CatalogueRow& row : kCatalogue)
-    if (row.type == type)
-      return &row;
-  return nullptr;
-}
+const CatalogueRow* FindRow(int type) { return FindIn(kCatalogue, type); }
 
 }  // namespace
 
@@ -72,8 +90,10 @@ bool IsCatalogueType(int type) { return FindRow(type) != nullptr; }
 
 HRESULT CreateUiObject(int type, CElemObjectUnknown** element) {
   const CatalogueRow* row = FindRow(type);
-  if (const CatalogueRow* listControl = row ? FindListControl(type) : nullptr)
-    row = listControl;
+  // Rows filled by the later tables take the place of the catalogue's empty ones.
+  for (const CatalogueRow* later : {FindIn(kListControls, type), FindIn(kDialogsAndBarsRows, type)})
+    if (row && later)
+      row = later;
   if (!row || !row->create || !element)
     return E_FAIL;
   CElemObjectUnknown* made = row->create();

@@ -43,6 +43,23 @@ enum ListControlType : int {
   kNumberTreeView = 50,
 };
 
+// Type numbers of the dialogs, bars, pictures, menus and their helpers.
+enum DialogsAndBarsType : int {
+  kNumberMessageBox = 35,
+  kNumberMessageBoxHelp = 36,
+  kNumberMessageBox2 = 46,
+  kNumberColorChooser = 53,
+  kNumberStatusBar = 27,
+  kNumberImageList = 26,
+  kNumberToolBar = 28,
+  kNumberCursor = 47,
+  kNumberRemoveInput = 48,
+  kNumberHotKey = 49,
+  kNumberHotKey2 = 52,
+  kNumberCalendar = 37,
+  kNumberStartScreen = 51,
+};
+
 // A new element of the class: S_OK (with the element), E_FAIL for a number outside the
 // catalogue or a class this library does not build yet (the element untouched),
 // E_OUTOFMEMORY when the class's creator made nothing.
