@@ -8,6 +8,7 @@
 #include "EngineServices.h"
 #include "Handles.h"
 #include "IdeRes.h"
+#include "ModuleBuilder.h"
 #include "Progress.h"
 #include "ServiceSettings.h"
 
@@ -24,18 +25,6 @@ constexpr PALETTEENTRY kIconColours[16] = {
     {128, 128, 128, 0}, {255, 0, 0, 0},   {0, 255, 0, 0},   {255, 255, 0, 0},
     {0, 0, 255, 0},     {255, 0, 255, 0}, {0, 255, 255, 0}, {255, 255, 255, 0},
 };
-
-void MakeWritable(const char* path) {
-  const DWORD attributes = GetFileAttributesA(path);
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-    SetFileAttributesA(path, attributes & ~FILE_ATTRIBUTE_READONLY);
-}
-
-int DeleteTarget(const char* target) {
-  MakeWritable(target);
-  DeleteFileA(target);
-  return 0;
-}
 
 // Reads the whole file; false when it cannot be read or is too large for a stub.
 bool ReadWhole(HANDLE file, std::vector<unsigned char>& image) {
@@ -85,6 +74,18 @@ bool PrepareTarget(const std::string& stubPath, const char* target, const Docume
 }
 
 }  // namespace
+
+void MakeWritable(const char* path) {
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+    SetFileAttributesA(path, attributes & ~FILE_ATTRIBUTE_READONLY);
+}
+
+int DeleteTarget(const char* target) {
+  MakeWritable(target);
+  DeleteFileA(target);
+  return 0;
+}
 
 const unsigned char* FindByteSequence(const unsigned char* buffer, long length, const unsigned char* sequence,
                                       long sequenceLength) {
@@ -165,6 +166,8 @@ int BuildApplicationFromStub(const std::string& stubPath, const char* target, co
 }
 
 int BuildApplication(const char* target, const DocumentRecord* document, int buildType) {
+  if (IsModuleBuild(buildType))
+    return BuildModule(target, document, buildType, ModuleBuildSettings{ModuleFolder(App().instance) + "stub\\"});
   if (buildType != kBuildWin32Application) {
     if (target)
       DeleteTarget(target);

@@ -220,6 +220,10 @@ LRESULT CAppEventDispatcher::OnFrameCommand(int id, HWND control, HWND window) {
       return kDefaultProcessing;
     case IDC_BUILD_WIN32:
       return BuildWin32ApplicationCommand();
+    case IDC_BUILD_OS9:
+      return BuildModuleCommand();
+    case IDC_BUILD_DLM:
+      return BuildDlmCommand();
     case IDC_OPT_REGISTER_COMPONENT: {
       const std::string path = ChooseComponentLibrary();
       if (path.empty())
