@@ -46,36 +46,17 @@ std::string FormatIdentifier(const FormatDescA* description) {
   return MakeIdentifier(name.c_str());
 }
 
-struct DiagramPin {
-  int format;
-  std::string identifier;
-};
-
 struct DiagramPins {
   std::vector<DiagramPin> inputs;
   std::vector<DiagramPin> outputs;
 };
 
-// The diagram's inputs are table B of its boundary, its outputs table A.
+// The pins with their names as identifiers.
 DiagramPins ReadPins(EngineInstance* instance) {
-  const InfoRecord* info = instance->GetInfo();
-  const ComponentNode* root = info ? info->root : nullptr;
-  const TypeDescriptor* descriptor = root ? root->descriptor : nullptr;
-  const NameRecord* names = descriptor ? descriptor->names : nullptr;
-  auto nameOf = [&](bool input, int index) -> const char* {
-    if (!names)
-      return nullptr;
-    char** list = input ? names->tableBNames : names->tableANames;
-    const int capacity = input ? descriptor->tableB.capacity : descriptor->tableA.capacity;
-    return list && index < capacity ? list[index] : nullptr;
-  };
-  DiagramPins pins;
-  const int inputs = instance->GetInputCount(1, KIND_DIAGRAM);
-  for (int i = 0; i < inputs; ++i)
-    pins.inputs.push_back({instance->GetInputFormat(1, i, KIND_DIAGRAM), MakeIdentifier(nameOf(true, i))});
-  const int outputs = instance->GetOutputCount(1, KIND_DIAGRAM);
-  for (int i = 0; i < outputs; ++i)
-    pins.outputs.push_back({instance->GetOutputFormat(1, i, KIND_DIAGRAM), MakeIdentifier(nameOf(false, i))});
+  DiagramPins pins{ReadDiagramPins(instance, true), ReadDiagramPins(instance, false)};
+  for (auto* list : {&pins.inputs, &pins.outputs})
+    for (DiagramPin& pin : *list)
+      pin.name = MakeIdentifier(pin.name.c_str());
   return pins;
 }
 
@@ -136,9 +117,9 @@ std::string HeaderText(EngineInstance* instance, const std::string& name, const 
       if (pin.format <= 0)
         continue;
       if (pin.format == FORMAT_IMPULS)
-        text += Format("\tvoid Msg%s%s_%02d();\r\n", direction, pin.identifier.c_str(), static_cast<int>(i));
+        text += Format("\tvoid Msg%s%s_%02d();\r\n", direction, pin.name.c_str(), static_cast<int>(i));
       else
-        text += Format("\tvoid Msg%s%s_%02d(%s* pData);\r\n", direction, pin.identifier.c_str(), static_cast<int>(i),
+        text += Format("\tvoid Msg%s%s_%02d(%s* pData);\r\n", direction, pin.name.c_str(), static_cast<int>(i),
                        DlmTypeName(instance, pin.format).c_str());
     }
   };
@@ -170,10 +151,10 @@ std::string SourceText(EngineInstance* instance, const std::string& name, const 
       if (pin.format <= 0)
         continue;
       if (pin.format == FORMAT_IMPULS)
-        text += Format("\t\tcase %d:\r\n\t\t\tMsgFrom%s_%02d();\r\n\t\t\tbreak;\r\n", index, pin.identifier.c_str(), index);
+        text += Format("\t\tcase %d:\r\n\t\t\tMsgFrom%s_%02d();\r\n\t\t\tbreak;\r\n", index, pin.name.c_str(), index);
       else
         text += Format("\t\tcase %d:\r\n\t\t\tMsgFrom%s_%02d((%s*)pData);\r\n\t\t\tbreak;\r\n", index,
-                       pin.identifier.c_str(), index, DlmTypeName(instance, pin.format).c_str());
+                       pin.name.c_str(), index, DlmTypeName(instance, pin.format).c_str());
     }
     text += "\t}\r\n";
   }
@@ -188,10 +169,10 @@ std::string SourceText(EngineInstance* instance, const std::string& name, const 
         continue;
       if (pin.format == FORMAT_IMPULS)
         text += Format("void CDLM%s::MsgTo%s_%02d()\r\n{\r\n\tMessageToSorvstein(%d, 0);\r\n}\r\n\r\n", n,
-                       pin.identifier.c_str(), index, index);
+                       pin.name.c_str(), index, index);
       else
         text += Format("void CDLM%s::MsgTo%s_%02d(%s* pData)\r\n{\r\n\tMessageToSorvstein(%d, (void*) pData);\r\n}\r\n\r\n",
-                       n, pin.identifier.c_str(), index, DlmTypeName(instance, pin.format).c_str(), index);
+                       n, pin.name.c_str(), index, DlmTypeName(instance, pin.format).c_str(), index);
     }
   }
   if (hasOutputs) {
@@ -204,10 +185,10 @@ std::string SourceText(EngineInstance* instance, const std::string& name, const 
         continue;
       if (pin.format == FORMAT_IMPULS)
         text += Format("void CDLM%s::MsgFrom%s_%02d()\r\n{\r\n\t// Insert your Code here!\r\n}\r\n\r\n", n,
-                       pin.identifier.c_str(), index);
+                       pin.name.c_str(), index);
       else
         text += Format("void CDLM%s::MsgFrom%s_%02d(%s* pData)\r\n{\r\n\t// Insert your Code here!\r\n}\r\n\r\n", n,
-                       pin.identifier.c_str(), index, DlmTypeName(instance, pin.format).c_str());
+                       pin.name.c_str(), index, DlmTypeName(instance, pin.format).c_str());
     }
   }
   return text;
@@ -219,6 +200,25 @@ void WriteText(const std::string& path, const std::string& text) {
 }
 
 }  // namespace
+
+std::vector<DiagramPin> ReadDiagramPins(EngineInstance* instance, bool inputs) {
+  std::vector<DiagramPin> pins;
+  if (!instance)
+    return pins;
+  const InfoRecord* info = instance->GetInfo();
+  const ComponentNode* root = info ? info->root : nullptr;
+  const TypeDescriptor* descriptor = root ? root->descriptor : nullptr;
+  const NameRecord* names = descriptor ? descriptor->names : nullptr;
+  char** list = names ? (inputs ? names->tableBNames : names->tableANames) : nullptr;
+  const int capacity = descriptor ? (inputs ? descriptor->tableB.capacity : descriptor->tableA.capacity) : 0;
+  const int count = inputs ? instance->GetInputCount(1, KIND_DIAGRAM) : instance->GetOutputCount(1, KIND_DIAGRAM);
+  for (int i = 0; i < count; ++i) {
+    const int format = inputs ? instance->GetInputFormat(1, i, KIND_DIAGRAM) : instance->GetOutputFormat(1, i, KIND_DIAGRAM);
+    const char* name = list && i < capacity ? list[i] : nullptr;
+    pins.push_back({format, name ? name : ""});
+  }
+  return pins;
+}
 
 std::string MakeIdentifier(const char* name) {
   if (!name || !*name)

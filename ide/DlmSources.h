@@ -10,6 +10,14 @@
 // User formats nested deeper than this are not followed.
 inline constexpr int kDeepestUserFormat = 32;
 
+// One diagram input or output: its format id and its name (empty when it has none).
+struct DiagramPin {
+  int format;
+  std::string name;
+};
+// The diagram's inputs (table B of its boundary) or outputs (table A), in pin order.
+std::vector<DiagramPin> ReadDiagramPins(EngineInstance* instance, bool inputs);
+
 // The name as a C identifier: "NoName" for none, a leading "_" before a digit, and "_" for
 // every character that is not an ASCII letter or digit.
 std::string MakeIdentifier(const char* name);

@@ -18,11 +18,13 @@
 #include "DlmSources.h"
 #include "FakeEngine.h"
 #include "ModuleBuilder.h"
+#include "PinsDiagram.h"
 
 namespace {
 
 using tolq::testing::FakeCall;
 using tolq::testing::FakeEngineInstance;
+using tolq::testing::PinsDiagram;
 
 constexpr size_t kStubSize = 600;
 constexpr size_t kDataSize = 400;  // the engine's write makes the file 1000 bytes long
@@ -273,71 +275,6 @@ TEST(DlmSources, MakeIdentifierReplacesWhatIsNoIdentifierCharacter) {
   }
 }
 
-// A diagram for the generator: its pins with names and formats, and user formats by id.
-class DlmDiagram {
- public:
-  struct Pin {
-    const char* name;
-    int format;
-  };
-  struct UserFormat {
-    const char* name;
-    int flags;
-    std::vector<int> members;
-  };
-
-  DlmDiagram(std::vector<Pin> inputs, std::vector<Pin> outputs, std::map<int, UserFormat> formats)
-      : inputs_(std::move(inputs)), outputs_(std::move(outputs)), formats_(std::move(formats)) {
-    for (const Pin& pin : inputs_)
-      inputNames_.push_back(const_cast<char*>(pin.name));
-    for (const Pin& pin : outputs_)
-      outputNames_.push_back(const_cast<char*>(pin.name));
-    names_.tableBNames = inputNames_.data();
-    names_.tableANames = outputNames_.data();
-    descriptor_.tableB.capacity = static_cast<int>(inputs_.size());
-    descriptor_.tableA.capacity = static_cast<int>(outputs_.size());
-    descriptor_.names = &names_;
-    root_.descriptor = &descriptor_;
-    info_.root = &root_;
-    for (auto& [id, format] : formats_) {
-      FormatDescA& d = descriptions_[id];
-      formatNames_[id] = std::string(format.name) + '\0';
-      d.names = formatNames_[id].c_str();
-      d.flags = format.flags;
-      d.memberCount = static_cast<int>(format.members.size());
-      d.members = format.members.data();
-    }
-    instance_.SetResultPtr(FakeEngineInstance::kGetInfo, &info_);
-    instance_.SetResult(FakeEngineInstance::kGetInputCount, static_cast<intptr_t>(inputs_.size()));
-    instance_.SetResult(FakeEngineInstance::kGetOutputCount, static_cast<intptr_t>(outputs_.size()));
-    instance_.SetHandler(FakeEngineInstance::kGetInputFormat,
-                         [&](const FakeCall& call) -> intptr_t { return inputs_.at(call.Arg<int>(1)).format; });
-    instance_.SetHandler(FakeEngineInstance::kGetOutputFormat,
-                         [&](const FakeCall& call) -> intptr_t { return outputs_.at(call.Arg<int>(1)).format; });
-    instance_.SetHandler(FakeEngineInstance::kGetFormatDescription, [&](const FakeCall& call) -> intptr_t {
-      const auto found = descriptions_.find(call.Arg<int>(0));
-      return found == descriptions_.end() ? 0 : reinterpret_cast<intptr_t>(&found->second);
-    });
-  }
-  DlmDiagram(const DlmDiagram&) = delete;
-  DlmDiagram& operator=(const DlmDiagram&) = delete;
-  EngineInstance* instance() { return &instance_; }
-
- private:
-  std::vector<Pin> inputs_;
-  std::vector<Pin> outputs_;
-  std::map<int, UserFormat> formats_;
-  std::map<int, std::string> formatNames_;
-  std::map<int, FormatDescA> descriptions_;
-  std::vector<char*> inputNames_;
-  std::vector<char*> outputNames_;
-  NameRecord names_{};
-  TypeDescriptor descriptor_{};
-  ComponentNode root_{};
-  InfoRecord info_{};
-  FakeEngineInstance instance_;
-};
-
 constexpr int kOuter = 300;
 constexpr int kInner = 301;
 constexpr int kList = 302;
@@ -345,8 +282,8 @@ constexpr int kChoice = 303;
 constexpr int kCount = 304;
 constexpr int kFlagsAlias = 0x1001;
 
-DlmDiagram GoldenDiagram() {
-  return DlmDiagram({{"Start", FORMAT_IMPULS}, {"2 Wert", kOuter}, {"frei", FORMAT_NONE}, {"Liste", kList}},
+PinsDiagram GoldenDiagram() {
+  return PinsDiagram({{"Start", FORMAT_IMPULS}, {"2 Wert", kOuter}, {"frei", FORMAT_NONE}, {"Liste", kList}},
                     {{"Ergebnis", FORMAT_FLOAT}, {"Fertig", FORMAT_IMPULS}, {"Wahl", kChoice}},
                     {{kOuter, {"Au\xDF" "en", FORMATFLAG_STRUCT, {kInner, FORMAT_STRING, kCount}}},
                      {kInner, {"Innen", FORMATFLAG_STRUCT, {FORMAT_INTEGER, FORMAT_BOOL}}},
@@ -356,7 +293,7 @@ DlmDiagram GoldenDiagram() {
 }
 
 TEST(DlmSources, TheGeneratedFilesEqualTheGoldenOnes) {
-  DlmDiagram diagram = GoldenDiagram();
+  PinsDiagram diagram = GoldenDiagram();
   char temp[MAX_PATH] = {};
   GetTempPathA(MAX_PATH, temp);
   const std::string target = std::string(temp) + "abc";
@@ -371,7 +308,7 @@ TEST(DlmSources, TheGeneratedFilesEqualTheGoldenOnes) {
 }
 
 TEST(DlmSources, WithoutOutputsAndUserFormatsTheirSectionsAreLeftOut) {
-  DlmDiagram diagram({{"Start", FORMAT_IMPULS}}, {{"leer", FORMAT_NONE}}, {});
+  PinsDiagram diagram({{"Start", FORMAT_IMPULS}}, {{"leer", FORMAT_NONE}}, {});
   const DlmSourceTexts texts = MakeDlmSources(diagram.instance(), "abc");
   EXPECT_EQ(texts.header.find("Nonstandard datatypes"), std::string::npos);
   EXPECT_NE(texts.header.find("class CDLMabc : public CDLModule {\r\n"), std::string::npos);
@@ -386,7 +323,7 @@ TEST(DlmSources, WithoutOutputsAndUserFormatsTheirSectionsAreLeftOut) {
 }
 
 TEST(DlmSources, ANameThatIsNoIdentifierNamesTheFilesButNotTheClass) {
-  DlmDiagram diagram({}, {}, {});
+  PinsDiagram diagram({}, {}, {});
   const DlmSourceTexts texts = MakeDlmSources(diagram.instance(), "my dlm.x");
   EXPECT_NE(texts.header.find("// my dlm.x.h\r\n"), std::string::npos);
   EXPECT_NE(texts.header.find("class CDLMmy_dlm_x : public CDLModule"), std::string::npos);
@@ -398,7 +335,7 @@ TEST(DlmSources, ANameThatIsNoIdentifierNamesTheFilesButNotTheClass) {
 TEST(DlmSources, UserFormatsFollowTheFormatsTheyHoldAndRecursionEnds) {
   struct Case {
     const char* what;
-    std::map<int, DlmDiagram::UserFormat> formats;
+    std::map<int, PinsDiagram::UserFormat> formats;
     std::vector<int> collected;  // from kOuter, then kOuter again and a built-in id
     std::vector<int> expected;
   };
@@ -423,7 +360,7 @@ TEST(DlmSources, UserFormatsFollowTheFormatsTheyHoldAndRecursionEnds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    DlmDiagram diagram({}, {}, c.formats);
+    PinsDiagram diagram({}, {}, c.formats);
     UserFormatList list(diagram.instance());
     for (int id : c.collected)
       list.Collect(id);
@@ -432,7 +369,7 @@ TEST(DlmSources, UserFormatsFollowTheFormatsTheyHoldAndRecursionEnds) {
 }
 
 TEST(DlmSources, TypeNamesOfTheBuiltInAndUserFormats) {
-  DlmDiagram diagram({}, {}, {{300, {"Gr\xF6\xDF" "e", FORMATFLAG_STRUCT, {}}}});
+  PinsDiagram diagram({}, {}, {{300, {"Gr\xF6\xDF" "e", FORMATFLAG_STRUCT, {}}}});
   struct Case {
     int format;
     const char* name;
