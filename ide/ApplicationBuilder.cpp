@@ -44,8 +44,24 @@ bool WriteWhole(HANDLE file, const std::vector<unsigned char>& image) {
          written == image.size();
 }
 
-// Copies the stub over the target, patches its marker and paints its icon; false on failure.
-bool PrepareTarget(const std::string& stubPath, const char* target, const DocumentRecord* document) {
+
+
+}  // namespace
+
+void MakeWritable(const char* path) {
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+    SetFileAttributesA(path, attributes & ~FILE_ATTRIBUTE_READONLY);
+}
+
+int DeleteTarget(const char* target) {
+  MakeWritable(target);
+  DeleteFileA(target);
+  return 0;
+}
+
+bool PrepareStubCopy(const std::string& stubPath, const char* target, const DocumentRecord* document,
+                     const char* markerPrefix) {
   MakeWritable(target);
   if (!CopyFileA(stubPath.c_str(), target, FALSE))
     return false;
@@ -63,7 +79,7 @@ bool PrepareTarget(const std::string& stubPath, const char* target, const Docume
   if (!marker)
     return false;
   char patched[kStubMarkerSize + 1];
-  snprintf(patched, sizeof patched, "YYYSORVAYYYSORVA%08ld", size);
+  snprintf(patched, sizeof patched, "%s%08ld", markerPrefix, size);
   memcpy(marker, patched, kStubMarkerSize);
   const std::vector<unsigned char> blank(kIconPixelRunSize, 0xFF);
   auto* pixels = const_cast<unsigned char*>(
@@ -71,20 +87,6 @@ bool PrepareTarget(const std::string& stubPath, const char* target, const Docume
   if (!pixels || !PaintSymbolIntoStub(pixels, document))
     return false;
   return WriteWhole(file.get(), image);
-}
-
-}  // namespace
-
-void MakeWritable(const char* path) {
-  const DWORD attributes = GetFileAttributesA(path);
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-    SetFileAttributesA(path, attributes & ~FILE_ATTRIBUTE_READONLY);
-}
-
-int DeleteTarget(const char* target) {
-  MakeWritable(target);
-  DeleteFileA(target);
-  return 0;
 }
 
 const unsigned char* FindByteSequence(const unsigned char* buffer, long length, const unsigned char* sequence,
@@ -158,7 +160,7 @@ int WriteApplicationData(const char* target, const DocumentRecord* document, UIN
 int BuildApplicationFromStub(const std::string& stubPath, const char* target, const DocumentRecord* document) {
   if (!target || !*target)
     return 0;
-  if (!PrepareTarget(stubPath, target, document))
+  if (!PrepareStubCopy(stubPath, target, document, kApplicationMarkerPrefix))
     return DeleteTarget(target);
   if (WriteApplicationData(target, document, IDS_PROGRESS_BUILD) != ENGINE_OK)
     return DeleteTarget(target);

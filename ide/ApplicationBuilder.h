@@ -40,6 +40,14 @@ HPALETTE CreateIconPalette();
 // Paints the document's symbol into the icon pixel run (kIconPixelRunSize bytes); false when
 // the diagram has no usable symbol.
 bool PaintSymbolIntoStub(unsigned char* pixelRun, const DocumentRecord* document);
+// The marker's first 16 characters after patching, for applications and for controls; the
+// stub's size follows in 8 digits.
+inline constexpr char kApplicationMarkerPrefix[] = "YYYSORVAYYYSORVA";
+inline constexpr char kControlMarkerPrefix[] = "ZZZSORVAZZZSORVA";
+// Copies the stub over the target, patches its marker with the prefix and the stub's size and
+// paints the icon; false on failure (the target may then be left half made).
+bool PrepareStubCopy(const std::string& stubPath, const char* target, const DocumentRecord* document,
+                     const char* markerPrefix);
 // Lets the engine append the application data to the target, with bit 0 of the root's type
 // flags set for the time of the write and the progress text shown; the engine's result (0 ok).
 int WriteApplicationData(const char* target, const DocumentRecord* document, UINT progressTextId);
