@@ -10,6 +10,7 @@
 #include "AppEventDispatcher.h"
 #include "AppState.h"
 #include "BuildCommand.h"
+#include "DesignerLaunch.h"
 #include "CommandState.h"
 #include "Desktop.h"
 #include "DocumentRecord.h"
@@ -224,6 +225,9 @@ LRESULT CAppEventDispatcher::OnFrameCommand(int id, HWND control, HWND window) {
       return BuildModuleCommand();
     case IDC_BUILD_DLM:
       return BuildDlmCommand();
+    case IDC_START_DESIGNER:
+      StartComponentDesigner();
+      return 0;
     case IDC_OPT_REGISTER_COMPONENT: {
       const std::string path = ChooseComponentLibrary();
       if (path.empty())
