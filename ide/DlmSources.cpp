@@ -60,6 +60,14 @@ DiagramPins ReadPins(EngineInstance* instance) {
   return pins;
 }
 
+// Calls emit(pin, index) for each pin that has a format.
+template <class Emit>
+void ForEachUsed(const std::vector<DiagramPin>& pins, Emit emit) {
+  for (size_t i = 0; i < pins.size(); ++i)
+    if (pins[i].format > 0)
+      emit(pins[i], static_cast<int>(i));
+}
+
 bool AnyUsed(const std::vector<DiagramPin>& pins) {
   return std::any_of(pins.begin(), pins.end(), [](const DiagramPin& pin) { return pin.format > 0; });
 }
@@ -112,16 +120,13 @@ std::string HeaderText(EngineInstance* instance, const std::string& name, const 
   text += Format("public:\r\n\tCDLM%s();\r\n", n);
   text += "\tvoid MessageFromSorvstein(int32_t anr, void* pData);\r\n";
   auto declare = [&](const std::vector<DiagramPin>& list, const char* direction) {
-    for (size_t i = 0; i < list.size(); ++i) {
-      const DiagramPin& pin = list[i];
-      if (pin.format <= 0)
-        continue;
+    ForEachUsed(list, [&](const DiagramPin& pin, int index) {
       if (pin.format == FORMAT_IMPULS)
-        text += Format("\tvoid Msg%s%s_%02d();\r\n", direction, pin.name.c_str(), static_cast<int>(i));
+        text += Format("\tvoid Msg%s%s_%02d();\r\n", direction, pin.name.c_str(), index);
       else
-        text += Format("\tvoid Msg%s%s_%02d(%s* pData);\r\n", direction, pin.name.c_str(), static_cast<int>(i),
+        text += Format("\tvoid Msg%s%s_%02d(%s* pData);\r\n", direction, pin.name.c_str(), index,
                        DlmTypeName(instance, pin.format).c_str());
-    }
+    });
   };
   declare(pins.inputs, "To");
   declare(pins.outputs, "From");
@@ -145,51 +150,39 @@ std::string SourceText(EngineInstance* instance, const std::string& name, const 
   const bool hasOutputs = AnyUsed(pins.outputs);
   if (hasOutputs) {
     text += "\tswitch(anr) {\r\n";
-    for (size_t i = 0; i < pins.outputs.size(); ++i) {
-      const DiagramPin& pin = pins.outputs[i];
-      const int index = static_cast<int>(i);
-      if (pin.format <= 0)
-        continue;
+    ForEachUsed(pins.outputs, [&](const DiagramPin& pin, int index) {
       if (pin.format == FORMAT_IMPULS)
         text += Format("\t\tcase %d:\r\n\t\t\tMsgFrom%s_%02d();\r\n\t\t\tbreak;\r\n", index, pin.name.c_str(), index);
       else
         text += Format("\t\tcase %d:\r\n\t\t\tMsgFrom%s_%02d((%s*)pData);\r\n\t\t\tbreak;\r\n", index,
                        pin.name.c_str(), index, DlmTypeName(instance, pin.format).c_str());
-    }
+    });
     text += "\t}\r\n";
   }
   text += "}\r\n\r\n";
   if (AnyUsed(pins.inputs)) {
     text += kSlashes;
     text += "// Funktions for all sorvagram inputs\r\n\r\n";
-    for (size_t i = 0; i < pins.inputs.size(); ++i) {
-      const DiagramPin& pin = pins.inputs[i];
-      const int index = static_cast<int>(i);
-      if (pin.format <= 0)
-        continue;
+    ForEachUsed(pins.inputs, [&](const DiagramPin& pin, int index) {
       if (pin.format == FORMAT_IMPULS)
         text += Format("void CDLM%s::MsgTo%s_%02d()\r\n{\r\n\tMessageToSorvstein(%d, 0);\r\n}\r\n\r\n", n,
                        pin.name.c_str(), index, index);
       else
         text += Format("void CDLM%s::MsgTo%s_%02d(%s* pData)\r\n{\r\n\tMessageToSorvstein(%d, (void*) pData);\r\n}\r\n\r\n",
                        n, pin.name.c_str(), index, DlmTypeName(instance, pin.format).c_str(), index);
-    }
+    });
   }
   if (hasOutputs) {
     text += kSlashes;
     text += "// Funktions for all sorvagram outputs\r\n\r\n";
-    for (size_t i = 0; i < pins.outputs.size(); ++i) {
-      const DiagramPin& pin = pins.outputs[i];
-      const int index = static_cast<int>(i);
-      if (pin.format <= 0)
-        continue;
+    ForEachUsed(pins.outputs, [&](const DiagramPin& pin, int index) {
       if (pin.format == FORMAT_IMPULS)
         text += Format("void CDLM%s::MsgFrom%s_%02d()\r\n{\r\n\t// Insert your Code here!\r\n}\r\n\r\n", n,
                        pin.name.c_str(), index);
       else
         text += Format("void CDLM%s::MsgFrom%s_%02d(%s* pData)\r\n{\r\n\t// Insert your Code here!\r\n}\r\n\r\n", n,
                        pin.name.c_str(), index, DlmTypeName(instance, pin.format).c_str());
-    }
+    });
   }
   return text;
 }
