@@ -10,6 +10,7 @@
 #include "AppEventDispatcher.h"
 #include "AppState.h"
 #include "BuildCommand.h"
+#include "DesignerLaunch.h"
 #include "CommandState.h"
 #include "DebugWindow.h"
 #include "Desktop.h"
@@ -222,6 +223,13 @@ LRESULT CAppEventDispatcher::OnFrameCommand(int id, HWND control, HWND window) {
       return kDefaultProcessing;
     case IDC_BUILD_WIN32:
       return BuildWin32ApplicationCommand();
+    case IDC_BUILD_OS9:
+      return BuildModuleCommand();
+    case IDC_BUILD_DLM:
+      return BuildDlmCommand();
+    case IDC_START_DESIGNER:
+      StartComponentDesigner();
+      return 0;
     case IDC_OPT_REGISTER_COMPONENT: {
       const std::string path = ChooseComponentLibrary();
       if (path.empty())
