@@ -28,14 +28,8 @@ StateRecord NextRecord(CElemObjectBase& element) {
   return r;
 }
 
-// Whether the record holds the version text (taken up to its first zero or its end).
 bool HoldsVersion(const StateRecord& r, const char (&version)[16]) {
-  if (!r.data)
-    return false;
-  const auto* bytes = static_cast<const char*>(r.data);
-  const void* zero = std::memchr(bytes, 0, r.length);
-  const std::size_t length = zero ? static_cast<const char*>(zero) - bytes : r.length;
-  return std::string(bytes, length) == version;
+  return RecordHoldsText(r.data, r.length, version);
 }
 
 void WriteBlob(CElemObjectBase& element, const CBlob& blob) {
@@ -202,13 +196,8 @@ void CCalculator::ReadVariables(const void* data, int length) {
 void CCalculator::ReadTree(std::int32_t rootClass, const void* data, int length) {
   tree_.reset();
   try {
-    std::unique_ptr<CKnoten> root = CreateNode(rootClass);
-    if (!root)
-      ThrowWrongVersion("CKnoten::Read");
-    CBlob blob(data, length);
-    root->Read(blob);
-    root->SetVariables(&variables_);
-    tree_ = std::move(root);
+    tree_ = ReadStoredTree(rootClass, data, length);
+    tree_->SetVariables(&variables_);
   } catch (const CException& e) {
     ShowFormulaError(e);
   }

@@ -8,15 +8,6 @@ namespace tolq::fgen2 {
 
 namespace {
 
-bool IsVersion(const void* data, int length, const char (&version)[16]) {
-  if (!data || length <= 0)
-    return false;
-  const auto* bytes = static_cast<const char*>(data);
-  const void* zero = std::memchr(bytes, 0, length);
-  const std::size_t size = zero ? static_cast<const char*>(zero) - bytes : length;
-  return std::string(bytes, size) == version;
-}
-
 const CVar* FindByName(const CVarList& list, const char* name) {
   for (int i = 1; i <= list.GetCount(); ++i) {
     if (std::strcmp(list.Get(i)->GetName(), name) == 0)
@@ -153,8 +144,8 @@ void FormulaSettings::Unpack(const RecordReader& read, const ErrorReport& report
     }
   };
   next();
-  const bool withAllSet = IsVersion(data, length, kGeneratorVersion);
-  if (!withAllSet && !IsVersion(data, length, kGeneratorVersionWithoutAllSet))
+  const bool withAllSet = RecordHoldsText(data, length, kGeneratorVersion);
+  if (!withAllSet && !RecordHoldsText(data, length, kGeneratorVersionWithoutAllSet))
     return;
 
   next();
@@ -186,13 +177,8 @@ void FormulaSettings::Unpack(const RecordReader& read, const ErrorReport& report
       std::memcpy(&rootClass, data, sizeof rootClass);
     next();
     try {
-      std::unique_ptr<CKnoten> root = CreateNode(rootClass);
-      if (!root)
-        ThrowWrongVersion("CKnoten::Read");
-      CBlob blob(data, length);
-      root->Read(blob);
-      root->SetVariables(&variables_);
-      tree_ = std::move(root);
+      tree_ = ReadStoredTree(rootClass, data, length);
+      tree_->SetVariables(&variables_);
     } catch (const CException& e) {
       report(e);
     }

@@ -14,6 +14,15 @@ void ThrowWrongVersion(const char* context) {
   throw CException(kErrorWrongVersion, context, kWrongVersion);
 }
 
+bool RecordHoldsText(const void* data, int length, const char* text) {
+  if (!data || length <= 0)
+    return false;
+  const auto* bytes = static_cast<const char*>(data);
+  const void* zero = std::memchr(bytes, 0, length);
+  const std::size_t size = zero ? static_cast<const char*>(zero) - bytes : length;
+  return std::string(bytes, size) == text;
+}
+
 void WriteVersion(CBlob& blob) { blob.WriteData(kObjectVersion, sizeof kObjectVersion); }
 
 void CheckVersion(CBlob& blob, const char* context) {

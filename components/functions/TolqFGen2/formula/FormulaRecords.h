@@ -35,6 +35,9 @@ bool ReadByte(CBlob& blob);
 // A text record: nothing for an empty record, else the bytes up to the first zero or the end.
 std::optional<std::string> ReadText(CBlob& blob);
 
+// Whether the bytes, taken up to their first zero or their end, are the text.
+bool RecordHoldsText(const void* data, int length, const char* text);
+
 [[noreturn]] void ThrowWrongVersion(const char* context);
 
 }  // namespace tolq::fgen2

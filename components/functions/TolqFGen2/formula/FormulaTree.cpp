@@ -102,6 +102,15 @@ std::unique_ptr<CKnoten> CreateNode(std::int32_t nodeClass) {
   }
 }
 
+std::unique_ptr<CKnoten> ReadStoredTree(std::int32_t rootClass, const void* data, int length) {
+  std::unique_ptr<CKnoten> root = CreateNode(rootClass);
+  if (!root)
+    ThrowWrongVersion("CKnoten::Read");
+  CBlob blob(data, length);
+  root->Read(blob);
+  return root;
+}
+
 std::unique_ptr<CKnoten> CopyTree(const CKnoten& root) {
   CBlob blob;
   root.Write(blob);

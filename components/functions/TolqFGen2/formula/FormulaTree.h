@@ -128,6 +128,10 @@ class CKnoten : public IIOData {
 
 // A new empty node of the class, or null for any other class code.
 std::unique_ptr<CKnoten> CreateNode(std::int32_t nodeClass);
+// A tree stored by its owner as {root class} and one record of the root's records: the
+// root made from the class and read from the record's bytes. Throws like Read; a class
+// that makes no node is a wrong version.
+std::unique_ptr<CKnoten> ReadStoredTree(std::int32_t rootClass, const void* data, int length);
 // A deep copy through the stored form (unbound). Throws like Write and Read.
 std::unique_ptr<CKnoten> CopyTree(const CKnoten& root);
 
