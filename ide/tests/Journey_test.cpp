@@ -454,13 +454,27 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
         << TabCount(tabs) << " tabs";
     for (const char* title : {kTextRegister, kControlsRegister, kWindowRegister})
       EXPECT_GE(FindTab(tabs, title), 0) << title;
-    // The tabs are seen on the display: each shows the face colour of the controls somewhere
-    // (a part of the frame that is never drawn shows only the bare display).
+    // The tabs in the strip's width are seen on the display (the others scroll in): each shows
+    // the face colour of the controls somewhere (a part of the frame that is never drawn shows
+    // only the bare display).
     const WindowPicture screen = WindowPicture::OfDisplay();
-    for (int index = 0; index < registerCount; ++index) {
-      const RECT tabArea = ScreenRect(tabs, TabRect(tabs, index));
-      EXPECT_GT(screen.Count(Rgb(GetSysColor(COLOR_BTNFACE)), tabArea), 0) << TabText(tabs, index);
+    RECT strip{};
+    GetClientRect(tabs, &strip);
+    if (HWND arrows = FindWindowExA(tabs, nullptr, "msctls_updown32", nullptr); arrows && IsWindowVisible(arrows)) {
+      RECT covered{};
+      GetWindowRect(arrows, &covered);
+      MapWindowPoints(nullptr, tabs, reinterpret_cast<POINT*>(&covered), 2);
+      strip.right = covered.left;   // the arrows scroll the rest of the tabs in
     }
+    int shown = 0;
+    for (int index = 0; index < registerCount; ++index) {
+      const RECT tab = TabRect(tabs, index);
+      if (IsRectEmpty(&tab) || tab.right > strip.right)
+        continue;   // scrolled out of the strip
+      ++shown;
+      EXPECT_GT(screen.Count(Rgb(GetSysColor(COLOR_BTNFACE)), ScreenRect(tabs, tab)), 0) << TabText(tabs, index);
+    }
+    EXPECT_GE(shown, 1) << "tabs within the strip";
     SaveScreen("journey_1_registers.bmp");
   }
   {
