@@ -33,11 +33,14 @@ function(tolq_add_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT ${TOLQ_TEST_TIMEOUT})
   endif()
+  # The program ends itself a little before CTest would kill it, naming the test it was in:
+  # output of a killed program is lost.
+  math(EXPR watchdog "${ARG_TIMEOUT} - 20")
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES
     FIXTURES_REQUIRED wine
     TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "TOLQ_WINE_DIR=${TOLQ_WINE_DIR};TOLQ_STAGE_DIR=${TOLQ_STAGE_DIR}")
+    ENVIRONMENT "TOLQ_WINE_DIR=${TOLQ_WINE_DIR};TOLQ_STAGE_DIR=${TOLQ_STAGE_DIR};TOLQ_TEST_WATCHDOG=${watchdog}")
 endfunction()
 
 # tolq_add_test_dir(<name> <dir> TESTS <file>... [SEPARATE <file>...] [ALONE <file>...]

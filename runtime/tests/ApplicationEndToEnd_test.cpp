@@ -134,6 +134,24 @@ bool ShownOnScreen(HWND window) {
          area.top < GetSystemMetrics(SM_CYSCREEN) && area.right > 0 && area.bottom > 0;
 }
 
+// The window once it is shown on the screen and has kept its place for a few polls in a row:
+// a click aimed while the run time still places it could land beside the button.
+HWND SettledOnScreen(const BuiltProgram& program, HWND window) {
+  constexpr int kStablePolls = 3;
+  RECT last{};
+  int stable = 0;
+  return program.WaitFor([&]() -> HWND {
+    RECT now{};
+    if (!ShownOnScreen(window) || !GetWindowRect(window, &now)) {
+      stable = 0;
+      return nullptr;
+    }
+    stable = EqualRect(&now, &last) ? stable + 1 : 0;
+    last = now;
+    return stable >= kStablePolls ? window : nullptr;
+  });
+}
+
 // Presses and releases Enter in the foreground window.
 void PressEnter() {
   INPUT keys[2] = {};
@@ -232,14 +250,17 @@ TEST_F(ApplicationEndToEnd, ClicksOnTheButtonInTheApplicationWindowReachTheDiagr
   ASSERT_NE(window, nullptr) << "no application window; exit code " << program.WaitForExit(0);
   HWND button = program.WaitFor([&] { return FindWindowExA(window, nullptr, kButtonClass, nullptr); });
   ASSERT_NE(button, nullptr) << "the push button is not in the application window";
-  ASSERT_TRUE(program.WaitFor([&] { return ShownOnScreen(window) && IsWindowVisible(button) ? button : nullptr; }));
+  ASSERT_TRUE(program.WaitFor([&] { return IsWindowVisible(button) ? button : nullptr; }));
+  ASSERT_TRUE(SettledOnScreen(program, window));
   EXPECT_EQ(WindowTextOf(window), "Anwendungs-Fenster");
+  // Each step waits for the one before: a click that went astray is reported at once instead
+  // of every later step waiting out its time.
   ClickWith(button);
-  EXPECT_TRUE(WaitForTitle(program, window, "1")) << WindowTextOf(window);
+  ASSERT_TRUE(WaitForTitle(program, window, "1")) << WindowTextOf(window);
   ClickWith(button);
-  EXPECT_TRUE(WaitForTitle(program, window, "2")) << WindowTextOf(window);
+  ASSERT_TRUE(WaitForTitle(program, window, "2")) << WindowTextOf(window);
   PressEnter();
-  EXPECT_TRUE(WaitForTitle(program, window, "3")) << "Enter did not click the default button";
+  ASSERT_TRUE(WaitForTitle(program, window, "3")) << "Enter did not click the default button";
   PostMessageA(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(program.WaitForExit(), kExitAfterRun);
 }
@@ -254,6 +275,8 @@ TEST_F(ApplicationEndToEnd, TheRunViewCommandRestoresTheMinimisedApplicationWind
   EXPECT_NE(GetPropA(window, kApplicationWindowProperty), nullptr);
   HWND frame = RuntimeFrameOf(program);
   ASSERT_NE(frame, nullptr);
+  // Minimised only once the run has shown it: before that the command has nothing to restore.
+  ASSERT_TRUE(SettledOnScreen(program, window));
   ShowWindow(window, SW_MINIMIZE);
   ASSERT_TRUE(program.WaitFor([&] { return IsIconic(window) ? window : nullptr; }));
   PostMessageA(frame, WM_COMMAND, kCommandSwitchToRunView, 0);
