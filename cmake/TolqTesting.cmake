@@ -35,7 +35,7 @@ function(tolq_add_test name)
   endif()
   # The program ends itself a little before CTest would kill it, naming the test it was in:
   # output of a killed program is lost.
-  math(EXPR watchdog "${ARG_TIMEOUT} - 20")
+  math(EXPR watchdog "${ARG_TIMEOUT} - 15")
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES
     FIXTURES_REQUIRED wine

@@ -1104,6 +1104,9 @@ void CElemObjectUIEdit::OnEditInput0(void* data) {
       return;
     case GUIMSG_OBJECTMENU:
       if (level == 0) {
+        // Each offer hands over a menu of its own; one offered before is no longer shown.
+        if (componentMenu_ != static_cast<HMENU>(msg->vpParam))
+          ForgetComponentMenu();
         componentMenu_ = static_cast<HMENU>(msg->vpParam);
         menuOwner_ = msg->pSender;
       } else {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 
 #include "FrameworkRes.h"
@@ -381,6 +382,21 @@ void CElemObjectUI::SetObjectMenu(int view, HMENU menu) {
   GUIMESSAGE request{GUIMSG_OBJECTMENU, Self(), view, menu};
   SendGUIMessage(&request);
   InvalidateView(view, nullptr, 0);
+}
+
+bool CElemObjectUI::IsOwnSegment(const GUIMESSAGE& msg) const {
+  if (!msg.vpParam || !ValidView(msg.intParam))
+    return false;
+  uint16_t segment = 0;
+  std::memcpy(&segment, msg.vpParam, sizeof segment);
+  return segment == static_cast<uint16_t>(GetPickSegmentId(msg.intParam));
+}
+
+void CElemObjectUI::OfferMenu(int view, int menuResource) {
+  if (GetLevel() != 1)
+    return;
+  if (HMENU menu = LoadMenuA(tolq::ModuleInstance(), MAKEINTRESOURCEA(menuResource)))
+    SetObjectMenu(view, menu);
 }
 
 void CElemObjectUI::SetObjectFlags(int bits, int set) {

@@ -76,6 +76,12 @@ class CElemObjectUI : public CElemObject {
   const ViewPlacement* GetPlacement(int view) const;
   void SetMarkRect(int view, const RECT* rect);
   void SetObjectMenu(int view, HMENU menu);
+  // Whether a GUI message's 16-bit segment id names this element's own pick segment in the
+  // message's view (how a host asks for a component's context menu).
+  bool IsOwnSegment(const GUIMESSAGE& msg) const;
+  // Hands the host menu resource `menuResource` of this module, loaded anew, as the context
+  // menu for the view: the host destroys it once it has shown it.
+  void OfferMenu(int view, int menuResource);
   void SetObjectFlags(int bits, int set);
   int GetObjectFlags() const { return objectFlags_; }
   void InvalidateView(int view, const RECT* rect, int erase);

@@ -12,13 +12,8 @@
 namespace tolq::ui {
 
 void ElementMenu::OnInit(CElemObjectUI* element, const GUIMESSAGE* msg) {
-  const auto* segment = static_cast<const short*>(msg->vpParam);
-  const int view = msg->intParam;
-  if (!segment || view < 0 || view >= kViewCount || *segment != static_cast<short>(element->GetPickSegmentId(view)))
-    return;
-  if (!menu_)
-    menu_.reset(LoadMenuA(tolq::ModuleInstance(), MAKEINTRESOURCEA(IDM_COMPONENT_MENU)));
-  element->SetObjectMenu(view, menu_.get());
+  if (element->IsOwnSegment(*msg))
+    element->OfferMenu(msg->intParam, IDM_COMPONENT_MENU);
 }
 
 bool ElementMenu::IsPropertiesCommand(const GUIMESSAGE* msg) {

@@ -22,9 +22,6 @@ class ElementMenu {
   void OnInit(CElemObjectUI* element, const GUIMESSAGE* msg);
   // Whether the GUI message is the menu's "Eigenschaften" command (GUI message 30).
   static bool IsPropertiesCommand(const GUIMESSAGE* msg);
-
- private:
-  tolq::UniqueMenu menu_;
 };
 
 // Appends one page (dialog of this library, title, the provider as page parameter) to the

@@ -284,11 +284,8 @@ HBRUSH CItemList::GetBackgroundBrush(HDC dc) {
 
 bool CItemList::HandleMenu(GUIMESSAGE* msg, int menu, int propertiesCommand, int clearCommand) {
   if (msg->Message == GUIMSG_INIT) {
-    const auto* segment = static_cast<const short*>(msg->vpParam);
-    if (segment && ValidView(msg->intParam) && *segment == static_cast<short>(GetPickSegmentId(msg->intParam))) {
-      if (!menu_)
-        menu_.reset(LoadMenuA(tolq::ModuleInstance(), MAKEINTRESOURCEA(menu)));
-      SetObjectMenu(msg->intParam, menu_.get());
+    if (IsOwnSegment(*msg)) {
+      OfferMenu(msg->intParam, menu);
       CElemObjectUIWindow::OnGUIMessage(msg);
       return true;
     }

@@ -183,7 +183,6 @@ class CItemList : public CUIComponent {
   bool withData_;
   ItemListOutputs outputs_;
   std::vector<std::string> saved_;
-  tolq::UniqueMenu menu_;
   std::vector<ListItem> itemsBackup_;
   std::vector<std::string> savedBackup_;
 };

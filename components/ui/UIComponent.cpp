@@ -432,16 +432,10 @@ void CUIComponent::OnGUIMessage(GUIMESSAGE* msg) {
     case GUIMSG_ATTACHHOST:
       SetObjectFlags(4, 1);
       break;
-    case GUIMSG_INIT: {
-      const auto* segment = static_cast<const short*>(msg->vpParam);
-      if (segment && ValidView(msg->intParam) && *segment == static_cast<short>(GetPickSegmentId(msg->intParam)))
-      {
-        if (!menu_)
-          menu_.reset(LoadMenuA(tolq::ModuleInstance(), MAKEINTRESOURCEA(IDM_COMPONENT_MENU)));
-        SetObjectMenu(msg->intParam, menu_.get());
-      }
+    case GUIMSG_INIT:
+      if (IsOwnSegment(*msg))
+        OfferMenu(msg->intParam, IDM_COMPONENT_MENU);
       break;
-    }
     case GUIMSG_MENUSELECT:
       if (msg->vpParam && *static_cast<const int*>(msg->vpParam) == kPropertiesCommand)
         ShowPropertySheet();

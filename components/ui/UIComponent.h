@@ -389,7 +389,6 @@ class CUIComponent : public CElemObjectUIWindow, public tolq::CPropertySheets {
   tolq::CColorTable colors_;
   WNDPROC baseProc_ = nullptr;
   HWND toolTip_ = nullptr;
-  tolq::UniqueMenu menu_;  // the context menu, loaded on first request
 
   friend class PropertyBackup;
 };

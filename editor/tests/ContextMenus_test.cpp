@@ -461,3 +461,21 @@ TEST_F(ContextMenus, AComponentsOwnCommandReachesTheComponentThatGaveTheMenuOnce
   EXPECT_EQ(selections.size(), 1u);
   EXPECT_EQ(passedOn, std::vector<int>{kOwnCommand});
 }
+
+// A component hands over a new menu with every offer; the editor keeps the newest and destroys
+// the one it replaces (and the kept one once it is done with it).
+TEST_F(ContextMenus, ALaterOfferedComponentMenuReplacesAndDestroysTheEarlierOne) {
+  int owner = 0;
+  HMENU offers[2] = {CreateMenu(), CreateMenu()};
+  for (HMENU menu : offers) {
+    GUIMESSAGE handOver{GUIMSG_OBJECTMENU, &owner, 0, menu};
+    element_.MessageToElObj(context_, 6, 3, &handOver);
+  }
+  EXPECT_FALSE(IsMenu(offers[0]));
+  EXPECT_TRUE(IsMenu(offers[1]));
+  GUIMESSAGE again{GUIMSG_OBJECTMENU, &owner, 0, offers[1]};
+  element_.MessageToElObj(context_, 6, 3, &again);
+  EXPECT_TRUE(IsMenu(offers[1])) << "the same menu offered twice is kept";
+  Mouse(GUIMOUSE_RIGHTDOWN, POINT{300, 250});  // a context menu on empty ground forgets it
+  EXPECT_FALSE(IsMenu(offers[1]));
+}

@@ -147,12 +147,8 @@ void CStringOp::OnGUIMessage(GUIMESSAGE* msg) {
       SetDiagramId(msg->intParam);
       break;
     case GUIMSG_INIT:
-      if (msg->vpParam) {
-        uint16_t segment = 0;
-        std::memcpy(&segment, msg->vpParam, sizeof segment);
-        if (segment == GetPickSegmentId(msg->intParam))
-          SetObjectMenu(msg->intParam, LoadMenuA(tolq::ModuleInstance(), MAKEINTRESOURCEA(IDM_STROP)));
-      }
+      if (IsOwnSegment(*msg))
+        OfferMenu(msg->intParam, IDM_STROP);
       break;
     case GUIMSG_MENUSELECT:
       if (msg->vpParam) {

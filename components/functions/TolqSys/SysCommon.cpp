@@ -294,11 +294,9 @@ void CSysElement::OnGUIMessage(GUIMESSAGE* msg) {
   if (!msg)
     return;
   Guarded([&] {
-    if (msg->Message == GUIMSG_INIT && msg->vpParam) {
-      uint16_t segment = 0;
-      std::memcpy(&segment, msg->vpParam, sizeof segment);
-      if (segment == GetPickSegmentId(msg->intParam))
-        SetObjectMenu(msg->intParam, LoadMenuA(tolq::ModuleInstance(), MAKEINTRESOURCEA(IDM_SYS)));
+    if (msg->Message == GUIMSG_INIT) {
+      if (IsOwnSegment(*msg))
+        OfferMenu(msg->intParam, IDM_SYS);
     } else if (msg->Message == GUIMSG_MENUSELECT && msg->vpParam) {
       int32_t command = 0;
       std::memcpy(&command, msg->vpParam, sizeof command);

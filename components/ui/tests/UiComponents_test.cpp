@@ -340,6 +340,31 @@ TEST_F(PushButtons, ClickSendsOnePulse) {
   EXPECT_EQ(clicks[0].value, 1);
 }
 
+// Every request for the context menu hands over a menu of its own, which the host destroys
+// after showing it: the next request must not hand over the destroyed one again.
+TEST_F(PushButtons, EachMenuRequestHandsOverAFreshMenuTheHostMayDestroy) {
+  auto* button = Place<CCommandButton>(1);
+  std::vector<HMENU> offered;
+  engine_.OnRouteOutput([&](SCPU*, int, int output, void* data, int size) {
+    const auto* msg = static_cast<const GUIMESSAGE*>(data);
+    if (output == 1 && size == static_cast<int>(sizeof(GUIMESSAGE)) && msg->Message == GUIMSG_OBJECTMENU)
+      offered.push_back(static_cast<HMENU>(msg->vpParam));
+  });
+  unsigned short own = static_cast<unsigned short>(button->GetPickSegmentId(0));
+  unsigned short other = static_cast<unsigned short>(own + 1);
+  Gui(button, GUIMSG_INIT, 0, &other);
+  EXPECT_TRUE(offered.empty());
+  for (int request = 0; request < 2; ++request) {
+    SCOPED_TRACE(request);
+    Gui(button, GUIMSG_INIT, 0, &own);
+    ASSERT_EQ(offered.size(), static_cast<std::size_t>(request + 1));
+    const HMENU menu = offered.back();
+    ASSERT_TRUE(IsMenu(menu));
+    EXPECT_EQ(GetMenuItemID(GetSubMenu(menu, 0), 0), static_cast<UINT>(kPropertiesCommand));
+    DestroyMenu(menu);  // as the host does once the menu is shown
+  }
+}
+
 TEST_F(PushButtons, CaptionIsSetAndAskedThroughTheirInputs) {
   auto* button = Place<CCommandButton>(2);
   SetProperty(button, kPropCaption, "Los");

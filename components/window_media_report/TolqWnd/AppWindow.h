@@ -176,7 +176,6 @@ class CWindow : public CElemObjectUIWindow {
   int disableCount_ = 0;
   HWND lastFocus_ = nullptr;
   int wasEnabled_ = 0;
-  UniqueMenu menu_;
 };
 
 class CWindow2 : public CWindow {

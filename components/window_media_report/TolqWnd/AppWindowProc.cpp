@@ -563,15 +563,8 @@ void CWindow::OnGUIMessage(GUIMESSAGE* msg) {
       break;
     case GUIMSG_MARKSINGLEOBJ: {
       const int view = msg->intParam;
-      const auto* segment = static_cast<const unsigned short*>(msg->vpParam);
-      if (segment && view >= 0 && view < kViewCount && GetPickSegmentId(view) != 0 &&
-          *segment == GetPickSegmentId(view) &&
-          (view == 0 || IsMarked(view))) {
-        if (!menu_)
-          menu_.reset(LoadMenuA(ModuleInstance(), MAKEINTRESOURCEA(IDM_APPWINDOW)));
-        if (menu_)
-          SetObjectMenu(view, GetSubMenu(menu_.get(), 0));
-      }
+      if (IsOwnSegment(*msg) && GetPickSegmentId(view) != 0 && (view == 0 || IsMarked(view)))
+        OfferMenu(view, IDM_APPWINDOW);
       break;
     }
     case GUIMSG_MENUSELECT:

@@ -169,13 +169,17 @@ TEST_F(SheetTest, TheContextMenuOffersTheSheetAndOpensIt) {
     const std::vector<GUIMESSAGE> menus = GuiSent(GUIMSG_OBJECTMENU);
     ASSERT_EQ(menus.size(), pick.offered ? 1u : 0u);
   }
+  // The host shows the first popup of the menu handed over and destroys the menu afterwards.
   const GUIMESSAGE offer = GuiSent(GUIMSG_OBJECTMENU).front();
-  const HMENU menu = static_cast<HMENU>(offer.vpParam);
-  ASSERT_EQ(GetMenuItemCount(menu), 1);
+  const UniqueMenu menu(static_cast<HMENU>(offer.vpParam));
   char text[64] = {};
-  GetMenuStringA(menu, 0, text, sizeof text, MF_BYPOSITION);
+  GetMenuStringA(menu.get(), 0, text, sizeof text, MF_BYPOSITION);
+  EXPECT_STREQ(text, "Sorvsteinmenü");
+  const HMENU popup = GetSubMenu(menu.get(), 0);
+  ASSERT_EQ(GetMenuItemCount(popup), 1);
+  GetMenuStringA(popup, 0, text, sizeof text, MF_BYPOSITION);
   EXPECT_STREQ(text, "Eigenschaften");
-  EXPECT_EQ(GetMenuItemID(menu, 0), UINT(IDC_PROPERTIES_COMMAND));
+  EXPECT_EQ(GetMenuItemID(popup, 0), UINT(IDC_PROPERTIES_COMMAND));
 
   std::string caption;
   SheetDriver driver({
