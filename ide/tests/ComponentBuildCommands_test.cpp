@@ -1,9 +1,10 @@
-// The frame's command that builds the active diagram into an ActiveX control: without the
-// control stub in the program folder it only tells so; with it the wizard runs, the save box
-// asks for the control under its own title, filter and folder setting, and the built control
-// (a copy of the stub with its marker patched) is reported. A cancelled wizard ends the
-// command quietly. The stub is put into the program folder for the test only, so the test
-// runs alone.
+// The frame's commands that build the active diagram into an ActiveX control, an OS-9 module
+// or a dynamic link module. The control: without the control stub in the program folder the
+// command only tells so; with it the wizard runs, the save box asks for the control under its
+// own title, filter and folder setting, and the built control (a copy of the stub with its
+// marker patched) is reported; a cancelled wizard ends the command quietly. The modules: the
+// save box, the module properties, the module tool's runs and the report. The stubs and the
+// tool's stand-in are put into the program folder for the test only, so the test runs alone.
 #include <windows.h>
 #include <prsht.h>
 
@@ -11,9 +12,12 @@
 
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "ActiveXWizard.h"
+#include "ApplicationBuilder.h"
 #include "CommandFixture.h"
 #include "FileBoxDriver.h"
 #include "Handles.h"
@@ -26,6 +30,7 @@ using tolq::testing::FileBoxNameField;
 using tolq::testing::MessageBoxCapture;
 using tolq::testing::SheetDriver;
 
+constexpr DWORD kGiveUpMs = 60000;
 constexpr char kControlMarkerPrefix[] = "ZZZSORVAZZZSORVA";
 constexpr char kBuilderMissing[] = "Auf Ihrem System ist kein ActiveX-Builder installiert.";
 constexpr char kBuildDonePrefix[] = "Das ActiveX Control wurde erfolgreich erstellt.";
@@ -60,13 +65,23 @@ BOOL CALLBACK FindFileBoxWindow(HWND window, LPARAM out) {
   return TRUE;
 }
 
+BOOL CALLBACK FindVisibleDialog(HWND window, LPARAM out) {
+  char className[16] = {};
+  GetClassNameA(window, className, sizeof className);
+  if (IsWindowVisible(window) && std::string(className) == "#32770") {
+    *reinterpret_cast<HWND*>(out) = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 HWND FindThreadWindow(WNDENUMPROC match) {
   HWND found = nullptr;
   EnumThreadWindows(GetCurrentThreadId(), match, reinterpret_cast<LPARAM>(&found));
   return found;
 }
 
-class ControlBuildCommand : public tolq::testing::CommandFixture {
+class ComponentBuildCommands : public tolq::testing::CommandFixture {
  protected:
   void SetUp() override {
     CommandFixture::SetUp();
@@ -77,7 +92,10 @@ class ControlBuildCommand : public tolq::testing::CommandFixture {
     DeleteFileA(target_.c_str());
   }
   void TearDown() override {
-    DeleteFileA((stubFolder_ + "\\axstub.stu").c_str());
+    for (const char* file : {"axstub.stu", "mod68k.stu", "dlmx86.stu", "fixmod.exe", "fixmod.log"})
+      DeleteFileA((stubFolder_ + "\\" + file).c_str());
+    for (const char* suffix : {".h", ".cpp"})
+      DeleteFileA((target_ + suffix).c_str());
     RemoveDirectoryA(stubFolder_.c_str());
     DeleteFileA(target_.c_str());
     DeleteWizardModel();
@@ -97,12 +115,22 @@ class ControlBuildCommand : public tolq::testing::CommandFixture {
     ASSERT_TRUE(CopyFileA(WindowsPath(TOLQ_AXSTUB_STANDIN).c_str(), (stubFolder_ + "\\axstub.stu").c_str(), FALSE));
   }
 
+  // An OS-9 stub with the marker once and one blank icon run, and the module tool.
+  void InstallModuleStub(const char* file) {
+    InstallStub();
+    std::string stub(600, '\x11');
+    stub.replace(40, kStubMarkerSize, kUnpatchedStubMarker);
+    stub.replace(80, kIconPixelRunSize / 32, kIconPixelRunSize / 32, '\xFF');
+    std::ofstream(stubFolder_ + "\\" + file, std::ios::binary) << stub;
+    ASSERT_TRUE(CopyFileA(WindowsPath(TOLQ_FIXMOD_STANDIN).c_str(), (stubFolder_ + "\\fixmod.exe").c_str(), FALSE));
+  }
+
   std::string stubFolder_;
   std::string target_;
   SymbolRecord symbol_{};
 };
 
-TEST_F(ControlBuildCommand, WithoutTheStubTheCommandOnlyTellsSo) {
+TEST_F(ComponentBuildCommands, WithoutTheStubTheCommandOnlyTellsSo) {
   OpenDocument();
   MessageBoxCapture boxes;
   EXPECT_EQ(Command(IDC_BUILD_ACTIVEX), 0);
@@ -111,7 +139,7 @@ TEST_F(ControlBuildCommand, WithoutTheStubTheCommandOnlyTellsSo) {
   EXPECT_EQ(WizardModel(), nullptr);
 }
 
-TEST_F(ControlBuildCommand, TheWizardAndTheSaveBoxLeadToTheBuiltControl) {
+TEST_F(ComponentBuildCommands, TheWizardAndTheSaveBoxLeadToTheBuiltControl) {
   InstallStub();
   OpenDocument();
   MessageBoxCapture boxes;
@@ -163,7 +191,7 @@ TEST_F(ControlBuildCommand, TheWizardAndTheSaveBoxLeadToTheBuiltControl) {
   EXPECT_STREQ(CharLowerA(folder.data()), CharLowerA(expectedFolder.data()));
 }
 
-TEST_F(ControlBuildCommand, ACancelledWizardEndsTheCommandQuietly) {
+TEST_F(ComponentBuildCommands, ACancelledWizardEndsTheCommandQuietly) {
   InstallStub();
   OpenDocument();
   MessageBoxCapture boxes;
@@ -177,6 +205,70 @@ TEST_F(ControlBuildCommand, ACancelledWizardEndsTheCommandQuietly) {
   EXPECT_EQ(Command(IDC_BUILD_ACTIVEX), 0);
   EXPECT_TRUE(boxes.Boxes().empty());
   EXPECT_EQ(GetFileAttributesA(target_.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(ComponentBuildCommands, ModuleCommandsAskForTheTargetAndThePropertiesAndRunTheTool) {
+  struct Case {
+    int command;
+    const char* stub;
+    const char* filter;
+    const char* lastOption;
+    const char* donePrefix;
+  };
+  const Case cases[] = {
+      {IDC_BUILD_OS9, "mod68k.stu", "Tolq Modules (OS/9 68K) *.*", "-us=4096", "Die Applikation wurde erfolgreich"},
+      {IDC_BUILD_DLM, "dlmx86.stu", "Tolq Dynamic Link Modules (OS/9 x86) *.*", "-us=4",
+       "Das Tolq Dynamic Link Module (DLM) wurde erfolgreich"},
+  };
+  OpenDocument();
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.stub);
+    InstallModuleStub(test.stub);
+    MessageBoxCapture boxes;
+    std::string filter;
+    bool propertiesShown = false;
+    // Each tick answers what is open: the save box once, then the module properties.
+    bool targetChosen = false;
+    const DWORD start = GetTickCount();
+    SheetDriver driver({}, [&] {
+      if (!targetChosen) {
+        if (HWND box = FindThreadWindow(FindFileBoxWindow); box && FileBoxNameField(box)) {
+          char text[MAX_PATH] = {};
+          GetDlgItemTextA(box, cmb1, text, sizeof text);
+          filter = text;
+          SetWindowTextA(FileBoxNameField(box), target_.c_str());
+          PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
+          targetChosen = true;
+        }
+      } else if (HWND properties = FindWindowA("#32770", "Modul-Eigenschaften");
+                 properties && IsWindowVisible(properties) && !propertiesShown) {
+        propertiesShown = true;
+        PostMessageA(properties, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(properties, IDOK)));
+      }
+      if (GetTickCount() - start > kGiveUpMs)  // a box that cannot be driven fails the test
+        if (HWND box = FindThreadWindow(FindVisibleDialog))
+          PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(Command(test.command), 0);
+    EXPECT_EQ(filter, test.filter);
+    EXPECT_TRUE(propertiesShown);
+    std::istringstream log(ReadBytes(stubFolder_ + "\\fixmod.log"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(log, line);)
+      lines.push_back(line);
+    ASSERT_EQ(lines.size(), 6u);
+    const std::string quotedTarget = "\"" + target_ + "\"";
+    EXPECT_NE(lines.back().find(std::string(test.lastOption) + " " + quotedTarget), std::string::npos) << lines.back();
+    ASSERT_FALSE(boxes.Boxes().empty());
+    EXPECT_EQ(boxes.Boxes().back().text.rfind(test.donePrefix, 0), 0u) << boxes.Boxes().back().text;
+    const std::string image = ReadBytes(target_);
+    ASSERT_GE(image.size(), 8u);
+    EXPECT_EQ(image.substr(image.size() - 4), std::string(4, '\0'));
+    // The next case's save box would ask before overwriting.
+    for (const std::string& file : {stubFolder_ + "\\" + test.stub, stubFolder_ + "\\fixmod.log", target_})
+      DeleteFileA(file.c_str());
+  }
 }
 
 }  // namespace
