@@ -37,21 +37,6 @@ std::string ReadText(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-BOOL CALLBACK FindSheetWindow(HWND window, LPARAM out) {
-  if (IsWindowVisible(window) && SendMessageA(window, PSM_GETCURRENTPAGEHWND, 0, 0)) {
-    *reinterpret_cast<HWND*>(out) = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-// The sheet of this thread: the visible window that answers with a current page.
-HWND FindSheet() {
-  HWND found = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), FindSheetWindow, reinterpret_cast<LPARAM>(&found));
-  return found;
-}
-
 HWND CurrentPage(HWND sheet) { return reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)); }
 
 std::vector<std::string> ListItems(HWND page, int list) {
@@ -125,7 +110,7 @@ TEST_F(ActiveXWizardTest, AssignsAMethodAPropertyAndAnEventAndSavesThemOnFinish)
   MessageBoxCapture boxes;
   SheetDriver driver({
       [&] {
-        driver.sheet = FindSheet();
+        driver.sheet = tolq::testing::FindThreadSheet();
         ASSERT_NE(driver.sheet, nullptr);
         HWND page = CurrentPage(driver.sheet);
         // A diagram without settings starts from its pins and the default names.
@@ -225,7 +210,7 @@ TEST_F(ActiveXWizardTest, TheNextRunStartsFromTheSavedSettings) {
   std::string className;
   SheetDriver driver({
       [&] {
-        driver.sheet = FindSheet();
+        driver.sheet = tolq::testing::FindThreadSheet();
         ASSERT_NE(driver.sheet, nullptr);
         className = ItemText(CurrentPage(driver.sheet), IDC_AX_CLASS_NAME);
         Press(driver.sheet, PSBTN_NEXT);
@@ -263,7 +248,7 @@ TEST_F(ActiveXWizardTest, FinishWithIncompleteGeneralFieldsShowsTheMessageAndSta
     bool stillOnEvents = false;
     SheetDriver driver({
         [&] {
-          driver.sheet = FindSheet();
+          driver.sheet = tolq::testing::FindThreadSheet();
           ASSERT_NE(driver.sheet, nullptr);
           HWND page = CurrentPage(driver.sheet);
           // Emptied fields keep the model's value: the edits themselves are checked.
@@ -308,7 +293,7 @@ TEST_F(ActiveXWizardTest, ADoubleClickRenamesTheEntryInTheNameEditor) {
     std::vector<std::string> listed;
     SheetDriver driver({
         [&] {
-          driver.sheet = FindSheet();
+          driver.sheet = tolq::testing::FindThreadSheet();
           ASSERT_NE(driver.sheet, nullptr);
           Press(driver.sheet, PSBTN_NEXT);
         },
@@ -344,7 +329,7 @@ TEST_F(ActiveXWizardTest, RemovingAGetFreesItsOutputAndEndsTheWaitForItsPut) {
   bool putEnabled = true;
   SheetDriver driver({
       [&] {
-        driver.sheet = FindSheet();
+        driver.sheet = tolq::testing::FindThreadSheet();
         ASSERT_NE(driver.sheet, nullptr);
         Press(driver.sheet, PSBTN_NEXT);
       },

@@ -47,14 +47,6 @@ std::string ReadBytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-BOOL CALLBACK FindSheetWindow(HWND window, LPARAM out) {
-  if (IsWindowVisible(window) && SendMessageA(window, PSM_GETCURRENTPAGEHWND, 0, 0)) {
-    *reinterpret_cast<HWND*>(out) = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 BOOL CALLBACK FindFileBoxWindow(HWND window, LPARAM out) {
   char className[16] = {};
   GetClassNameA(window, className, sizeof className);
@@ -148,7 +140,7 @@ TEST_F(ComponentBuildCommands, TheWizardAndTheSaveBoxLeadToTheBuiltControl) {
   std::string filter;
   SheetDriver driver({
       [&] {
-        driver.sheet = FindThreadWindow(FindSheetWindow);
+        driver.sheet = tolq::testing::FindThreadSheet();
         ASSERT_NE(driver.sheet, nullptr);
         HWND page = reinterpret_cast<HWND>(SendMessageA(driver.sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
         SetDlgItemTextA(page, IDC_AX_LIBRARY_NAME, "TolqBib");
@@ -197,7 +189,7 @@ TEST_F(ComponentBuildCommands, ACancelledWizardEndsTheCommandQuietly) {
   MessageBoxCapture boxes;
   SheetDriver driver({
       [&] {
-        driver.sheet = FindThreadWindow(FindSheetWindow);
+        driver.sheet = tolq::testing::FindThreadSheet();
         ASSERT_NE(driver.sheet, nullptr);
         PostMessageA(driver.sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
       },
