@@ -25,7 +25,8 @@ static_assert(offsetof(CActiveXGenModel, zero) == offsetof(ActiveXGenModelLayout
 static_assert(offsetof(CActiveXGenModel, className) == offsetof(ActiveXGenModelLayout, className));
 static_assert(offsetof(CActiveXGenModel, typeLibName) == offsetof(ActiveXGenModelLayout, typeLibName));
 static_assert(offsetof(CActiveXGenModel, reserved) == offsetof(ActiveXGenModelLayout, reserved));
-static_assert(offsetof(CActiveXGenModel, errorList) == offsetof(ActiveXGenModelLayout, errorList));
+static_assert(offsetof(CActiveXGenModel, errors) == offsetof(ActiveXGenModelLayout, errorList));
+static_assert(sizeof(CError) == sizeof(ActiveXGenModelLayout::errorList));
 static_assert(offsetof(CActiveXGenModel, newSettings) == offsetof(ActiveXGenModelLayout, newSettingsFlag));
 static_assert(offsetof(CActiveXGenModel, version) == offsetof(ActiveXGenModelLayout, version));
 static_assert(sizeof(CActiveXGenModel) == 1104 && offsetof(CActiveXGenModel, table) == 24 &&
@@ -132,6 +133,12 @@ void CopyField(char* field, size_t size, const char* text) {
   const size_t length = text ? strnlen(text, size - 1) : 0;
   std::memcpy(field, text ? text : "", length);
   std::memset(field + length, 0, size - length);
+}
+
+int CError::Add(const ErrorEntry& entry) {
+  entries.push_back(entry);
+  entries.back().text[sizeof entry.text - 1] = '\0';
+  return static_cast<int>(entries.size());
 }
 
 int CModel::Load(const char*) { return 1; }

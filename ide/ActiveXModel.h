@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "DocumentRecord.h"
 
@@ -26,6 +27,32 @@ inline constexpr size_t kLongestVersion = 9;
 inline constexpr int kLastOfferedFormat = 17;  // formats above cannot be offered by a control
 inline constexpr char kSettingsHeader[] = "SORVAAXC1.00";
 inline constexpr char kDefaultVersion[] = "1.0";
+
+// One problem found while the builder ran.
+struct ErrorEntry {
+  int number;
+  int kind;
+  char text[kModelNameSize];
+};
+
+// The problems found while the builder ran, with a code for the whole run.
+class CError {
+ public:
+  CError() = default;
+  virtual ~CError() = default;
+  CError(const CError&) = delete;
+  CError& operator=(const CError&) = delete;
+
+  // Appends a copy; the number of entries now.
+  int Add(const ErrorEntry& entry);
+  void SetCode(int value) { code = value; }
+  int Code() const { return code; }
+  const std::vector<ErrorEntry>& Entries() const { return entries; }
+
+ private:
+  std::vector<ErrorEntry> entries;
+  int code = 0;
+};
 
 class CModel {
  public:
@@ -43,7 +70,7 @@ class CModel {
   ~CModel() = default;
 };
 
-class CActiveXGenModel : public CModel {
+class CActiveXGenModel final : public CModel {
  public:
   // Empty names, version "1.0"; the document's record is copied with a reference of the
   // model's own to its instance.
@@ -93,7 +120,7 @@ class CActiveXGenModel : public CModel {
   char className[kModelNameSize] = {};
   char typeLibName[kModelNameSize] = {};
   BYTE reserved[40] = {};
-  BYTE errorList[20] = {};
+  CError errors;
   int newSettings = 0;
   char version[kModelVersionSize] = {};
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "ActiveXWizard.h"
 #include "AppState.h"
 #include "AttachDiagram.h"
 #include "CommandState.h"
@@ -106,6 +107,7 @@ int CAppEventDispatcher::Init(HINSTANCE instance, HINSTANCE previous, const char
 
 void CAppEventDispatcher::Exit() {
   Pump().Stop();
+  DeleteWizardModel();
   ReleaseCopyBuffer(true);
   ReleaseWindowRegistry();
   ReleaseMenuBitmaps(App().mainMenu.get());

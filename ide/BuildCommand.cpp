@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "ActiveXBuilder.h"
+#include "ActiveXWizard.h"
 #include "AppEventDispatcher.h"
 #include "AppState.h"
 #include "ApplicationBuilder.h"
@@ -11,6 +13,7 @@
 #include "IdeRes.h"
 #include "MenuSetup.h"
 #include "MessageBoxes.h"
+#include "Module.h"
 #include "ServiceSettings.h"
 
 namespace {
@@ -28,13 +31,19 @@ constexpr BuildCommandKind kModuleBuild{kStubModule68k | kStubModuleX86, IDS_BUI
 constexpr BuildCommandKind kDlmBuild{kStubDlm68k | kStubDlmX86, IDS_DLM_BUILDER_MISSING, IDS_DLM_BUILD_DONE,
                                      IDS_DLM_BUILD_FAILED};
 
-LRESULT RunBuildCommand(const BuildCommandKind& kind) {
+// The document a build command works on: a sub-diagram is built through its top level.
+DocumentRecord* DocumentToBuild() {
   HWND active = GetActiveDocumentWindow();
   DocumentRecord* document = active ? FindDocumentRecord(active) : GetCurrentDocument();
+  if (document && document->root && document->root != document)
+    document = document->root;
+  return document;
+}
+
+LRESULT RunBuildCommand(const BuildCommandKind& kind) {
+  DocumentRecord* document = DocumentToBuild();
   if (!document)
     return 0;
-  if (document->root && document->root != document)
-    document = document->root;
   const unsigned available = PresentStubs(ModuleFolder(App().instance)) & kind.stubs;
   if (!available) {
     ShowInfoById(kind.missing);
@@ -65,3 +74,30 @@ LRESULT BuildWin32ApplicationCommand() { return RunBuildCommand(kWin32Build); }
 LRESULT BuildModuleCommand() { return RunBuildCommand(kModuleBuild); }
 
 LRESULT BuildDlmCommand() { return RunBuildCommand(kDlmBuild); }
+
+LRESULT BuildActiveXControlCommand() {
+  DocumentRecord* document = DocumentToBuild();
+  if (!document)
+    return 0;
+  if (!(PresentStubs(ModuleFolder(App().instance)) & kStubActiveX)) {
+    ShowInfoById(IDS_CONTROL_BUILDER_MISSING);
+    return 0;
+  }
+  const std::string diagramName = document->fileName;
+  CActiveXGenModel* model = nullptr;
+  if (!RunActiveXBuilderWizard(diagramName.c_str(), tolq::ModuleInstance(), document, &model) || !model)
+    return 0;
+  const std::string target = ChooseActiveXFile(diagramName);
+  if (target.empty())
+    return 0;
+  int built = 0;
+  {
+    WaitCursor wait;
+    built = BuildActiveXControl(target.c_str(), document, *model);
+  }
+  if (built)
+    ShowInfoById(IDS_CONTROL_BUILD_DONE);
+  else
+    ShowErrorById(IDS_CONTROL_BUILD_FAILED);
+  return 0;
+}

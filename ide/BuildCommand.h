@@ -9,3 +9,6 @@ LRESULT BuildWin32ApplicationCommand();
 // file type; cancelling the module properties ends the command quietly.
 LRESULT BuildModuleCommand();
 LRESULT BuildDlmCommand();
+// Runs the ActiveX builder's wizard, asks for the control and builds it; a cancelled wizard
+// or file box ends the command quietly. 0.
+LRESULT BuildActiveXControlCommand();

@@ -142,6 +142,24 @@ std::string ChooseProgramFile() {
       .path;
 }
 
+namespace {
+// The name proposed for a build: the document's base name, no folder, no extension.
+std::string BaseNameOf(const std::string& documentName) {
+  std::string baseName = documentName.substr(documentName.find_last_of("\\/") + 1);
+  return baseName.substr(0, baseName.rfind('.'));
+}
+}  // namespace
+
+std::string ChooseActiveXFile(const std::string& documentName) {
+  const std::string baseName = BaseNameOf(documentName);
+  const ChosenFile chosen =
+      ShowFileBox({FileBox::Save, FolderSetting("ActiveXGenDir"), Filter({{IDS_FILTER_CONTROLS, "*.dll"}}),
+                   IDS_ACTIVEX_TARGET_TITLE, "dll", baseName.empty() ? nullptr : baseName.c_str()});
+  if (!chosen.path.empty())
+    WriteTextSetting("ActiveXGenDir", chosen.folder);
+  return chosen.path;
+}
+
 std::string ChooseBuildTarget(const std::string& documentName, unsigned availableTypes, int* buildType) {
   struct BuildFilter {
     unsigned bit;
@@ -165,9 +183,7 @@ std::string ChooseBuildTarget(const std::string& documentName, unsigned availabl
     types[entries++] = entry.type;
   }
   filter.push_back('\0');
-  // The proposed name is the document's base name: no folder, no extension.
-  std::string baseName = documentName.substr(documentName.find_last_of("\\/") + 1);
-  baseName = baseName.substr(0, baseName.rfind('.'));
+  const std::string baseName = BaseNameOf(documentName);
   const ChosenFile chosen = ShowFileBox({FileBox::Save, FolderSetting("GenDir"), filter, IDS_BUILD_TITLE, nullptr,
                                          baseName.empty() ? nullptr : baseName.c_str()});
   if (chosen.path.empty())

@@ -27,3 +27,7 @@ std::string ChooseProgramFile();
 // available builder (StubBits), and `buildType` gets the builder of the entry chosen.
 // "" when cancelled.
 std::string ChooseBuildTarget(const std::string& documentName, unsigned availableTypes, int* buildType);
+// Asks for the ActiveX control to build from the document named `documentName` (its base name
+// is proposed), starting in the folder of the last control ("ActiveXGenDir"); "" when
+// cancelled.
+std::string ChooseActiveXFile(const std::string& documentName);

@@ -227,6 +227,8 @@ LRESULT CAppEventDispatcher::OnFrameCommand(int id, HWND control, HWND window) {
       return BuildModuleCommand();
     case IDC_BUILD_DLM:
       return BuildDlmCommand();
+    case IDC_BUILD_ACTIVEX:
+      return BuildActiveXControlCommand();
     case IDC_START_DESIGNER:
       StartComponentDesigner();
       return 0;

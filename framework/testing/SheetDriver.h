@@ -65,4 +65,20 @@ class SheetDriver {
   UINT_PTR timer_ = 0;
 };
 
+// The visible property sheet of this thread (the window that answers with a current page).
+inline HWND FindThreadSheet() {
+  struct Search {
+    static BOOL CALLBACK Match(HWND window, LPARAM out) {
+      if (IsWindowVisible(window) && SendMessageA(window, PSM_GETCURRENTPAGEHWND, 0, 0)) {
+        *reinterpret_cast<HWND*>(out) = window;
+        return FALSE;
+      }
+      return TRUE;
+    }
+  };
+  HWND found = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), Search::Match, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
 }  // namespace tolq::testing

@@ -4,6 +4,8 @@
 // leave no target, and the DLM's wrapper sources against golden files.
 #include <windows.h>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -19,6 +21,7 @@
 #include "FakeEngine.h"
 #include "ModuleBuilder.h"
 #include "PinsDiagram.h"
+#include "SampleDiagram.h"
 
 namespace {
 
@@ -177,6 +180,35 @@ TEST_F(ModuleBuilder, EachTypeRunsTheToolWithTheStartValuesAndPatchesTheHeaderSi
     EXPECT_EQ(Exists(target_ + ".h"), c.sources);
     EXPECT_EQ(Exists(target_ + ".cpp"), c.sources);
   }
+}
+
+// A diagram of the registered engine, written by the engine itself behind the stub.
+TEST_F(ModuleBuilder, ARealDiagramIsWrittenBehindTheStubWithItsSizeInTheHeader) {
+  tolq::ReleaseSystemService();  // no service cached from a test that registered a fake one
+  SystemService* service = tolq::GetSystemService();
+  ASSERT_NE(service, nullptr);
+  EngineInstance* instance = nullptr;
+  ASSERT_EQ(service->NewDiagram("abc.wvr", &instance), ENGINE_OK);
+  ASSERT_NE(instance, nullptr);
+  tolq::testing::SampleElements elements;
+  EXPECT_TRUE(tolq::testing::AddSampleElements(*instance, &elements));
+  DocumentRecord record{};
+  record.instance = instance;
+  const int built = BuildModule(target_.c_str(), &record, kBuildModule68k, settings_);
+  instance->Release();
+  tolq::ReleaseSystemService();
+  ASSERT_EQ(built, 1);
+  EXPECT_EQ(ToolLog().size(), 6u);
+  const std::vector<unsigned char> image = ReadBytes(target_);
+  ASSERT_GT(image.size(), kStubSize + 4);
+  const uint32_t header = (uint32_t{image[4]} << 24) | (uint32_t{image[5]} << 16) | (uint32_t{image[6]} << 8) | image[7];
+  EXPECT_EQ(header, image.size());
+  EXPECT_EQ(image[0], 0x11);
+  EXPECT_EQ(image[kStubSize - 1], 0x11);
+  EXPECT_EQ(std::vector<unsigned char>(image.end() - 4, image.end()), std::vector<unsigned char>(4, 0));
+  // The application data the engine wrote is the diagram, not a copy of the stub.
+  EXPECT_NE(std::count(image.begin() + kStubSize, image.end() - 4, 0x11),
+            static_cast<std::ptrdiff_t>(image.size() - kStubSize - 4));
 }
 
 TEST_F(ModuleBuilder, TheEditedPropertiesReachTheTool) {
