@@ -138,13 +138,6 @@ void CGenerator::OnGUIMessage(GUIMESSAGE* msg) {
   CElemObjectUI::OnGUIMessage(msg);
 }
 
-bool CGenerator::Generate() {
-  container_ = nullptr;
-  GUIMESSAGE request{GUIMSG_DIAGRAMREQUEST, nullptr, 0, nullptr};
-  SendGUIMessage(&request);
-  return container_ != nullptr;
-}
-
 // ---- Property sheet ----------------------------------------------------------------------
 int CGenerator::ShowProperties() {
   pageTitles_[0] = tolq::LoadText(IDS_FORMULA_PAGE);

@@ -13,6 +13,7 @@
 
 #include "ElemObjectUI.h"
 #include "FGen2Library.h"
+#include "FormulaPlan.h"
 #include "FormulaSettings.h"
 #include "Handles.h"
 #include "PropertySheet.h"
@@ -52,6 +53,8 @@ class CGenerator : public CElemObjectUI, public tolq::CPropertySheets, private F
   void RestoreProperties() override;
 
  protected:
+  // Sends on the GUI output (the generation's requests and its replacement record).
+  virtual int SendGui(GUIMESSAGE* msg) { return SendGUIMessage(msg); }
   void CopyProperties() override;
   void FreeCopiedProperties() override;
   void InsertPropertySheets(PROPSHEETPAGE** sheets, int* cPages) override;
@@ -60,6 +63,17 @@ class CGenerator : public CElemObjectUI, public tolq::CPropertySheets, private F
   const CKnoten* HeldTree() const override { return settings_.Tree(); }
   const CVarList& HeldVariables() const override { return settings_.Variables(); }
   bool HeldAllSetOption() const override { return settings_.AllSet(); }
+
+  // The steps of Generate.
+  bool PrepareGeneration(const ComponentNode& container);
+  void RemoveInnerElements();
+  // The new element's id, or 0 when the file was not inserted.
+  int InsertElementFile(const char* name);
+  void SendConfiguration(int element, void* data);
+  void PlacePin(int request, const PlannedPin& pin);
+  void BuildInnerWiring(int calculator);
+  void DrawFace();
+  void CommitGeneration(ComponentNode& container);
 
   int LeaveFormulaPage(HWND page);
   void FillVariableList(HWND page);
