@@ -78,12 +78,7 @@ std::vector<std::string> ComboItems(HWND combo) {
 }
 
 const CVar* Named(const FormulaSettings& settings, const char* name) {
-  const CVarList& list = settings.Variables();
-  for (int i = 1; i <= list.GetCount(); ++i) {
-    if (std::strcmp(list.Get(i)->GetName(), name) == 0)
-      return list.Get(i);
-  }
-  return nullptr;
+  return FindByName(settings.Variables(), name);
 }
 
 class FormulaSheet : public ::testing::Test {

@@ -214,19 +214,26 @@ class FormulaEngine : public ::testing::Test {
     return w;
   }
 
+  // The hypotenuse of 3 and 4 (the holder's formula f(x, y) = SQRT(x^2 + y^2)): nothing is
+  // sent before the start pulse, 5.0 on it.
+  Wired ExpectFiveOnThePulse(const void* holder) {
+    const Wired w = Build(holder, {kTypeInteger, kTypeFloat}, kTypeFloat);
+    PutInt(w.variables[0], 3);
+    PutFloat(w.variables[1], 4.0);
+    EXPECT_TRUE(seen.empty());
+    Pulse(w.start);
+    EXPECT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen.empty() ? 0.0 : seen[0].number, 5.0);
+    return w;
+  }
+
   Instance* instance = nullptr;
   std::vector<Seen> seen;
 };
 
 TEST_F(FormulaEngine, ValuesWaitForTheStartPulse) {
   TestHolder holder("f(x, y) = SQRT(x^2 + y^2)");
-  const Wired w = Build(holder, {kTypeInteger, kTypeFloat}, kTypeFloat);
-  PutInt(w.variables[0], 3);
-  PutFloat(w.variables[1], 4.0);
-  EXPECT_TRUE(seen.empty());
-  Pulse(w.start);
-  ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0].number, 5.0);
+  const Wired w = ExpectFiveOnThePulse(&holder);
   // The values stay for the next pulse.
   Pulse(w.start);
   ASSERT_EQ(seen.size(), 2u);
@@ -396,13 +403,7 @@ TEST_F(FormulaEngine, PlacedFormulaComponentHandsItsFormulaToTheCalculator) {
   FormulaSettings& settings = generator->Settings();
   ASSERT_TRUE(settings.LeaveFormulaPage("f(x, y) = SQRT(x^2 + y^2)").mayLeave);
   ASSERT_TRUE(settings.MayApply());
-  const Wired w = Build(generator->Identity(), {kTypeInteger, kTypeFloat}, kTypeFloat);
-  PutInt(w.variables[0], 3);
-  PutFloat(w.variables[1], 4.0);
-  EXPECT_TRUE(seen.empty());
-  Pulse(w.start);
-  ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0].number, 5.0);
+  ExpectFiveOnThePulse(generator->Identity());
 }
 
 TEST_F(FormulaEngine, WireTextsWithDamagedFieldsAreReadByTheirText) {
