@@ -524,6 +524,7 @@ TEST_F(PaletteTest, ShippedStandardRegistersHoldEveryPlaceableComponentOfTheirLi
       {"Dateizugriff",
        {"Dateizugriff", "Integer zu Bytestrom", "Float zu Bytestrom", "Bytestrom zu Integer", "Bytestrom zu Float",
         "Gr\xF6\xDF" "e einer Zahl"}},
+      {"Formeln", {"Formelgenerator"}},
   };
   MessageBoxCapture boxes;
   const tolq::testing::StandardRegisterList list = tolq::testing::ReadStandardRegisterList();

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "FormulaComponent.h"
 #include "FormulaElements.h"
 
 namespace tolq::fgen2 {
@@ -19,6 +20,7 @@ std::vector<const void*> gInFlight;
 
 HRESULT CreateFGen2Element(int type, CElemObjectUnknown** element) {
   switch (type) {
+    case kTypeGenerator: *element = new (std::nothrow) CGenerator; return S_OK;
     case kTypeKonverter: *element = new (std::nothrow) CKonverter; return S_OK;
     case kTypeCalculator: *element = new (std::nothrow) CCalculator; return S_OK;
     default: return E_FAIL;

@@ -8,14 +8,6 @@ namespace tolq::fgen2 {
 
 namespace {
 
-const CVar* FindByName(const CVarList& list, const char* name) {
-  for (int i = 1; i <= list.GetCount(); ++i) {
-    if (std::strcmp(list.Get(i)->GetName(), name) == 0)
-      return list.Get(i);
-  }
-  return nullptr;
-}
-
 void WriteBlobRecord(const FormulaSettings::RecordWriter& write, const CBlob& blob) {
   const void* data = nullptr;
   int size = 0;
@@ -24,6 +16,14 @@ void WriteBlobRecord(const FormulaSettings::RecordWriter& write, const CBlob& bl
 }
 
 }  // namespace
+
+const CVar* FindByName(const CVarList& list, const char* name) {
+  for (int i = 1; i <= list.GetCount(); ++i) {
+    if (std::strcmp(list.Get(i)->GetName(), name) == 0)
+      return list.Get(i);
+  }
+  return nullptr;
+}
 
 std::vector<std::int32_t> TypeChoices(std::int32_t mask) {
   std::vector<std::int32_t> choices;

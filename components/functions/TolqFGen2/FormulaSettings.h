@@ -79,6 +79,9 @@ class FormulaSettings {
   } backup_;
 };
 
+// The variable of the list with this name (compared byte for byte), or null.
+const CVar* FindByName(const CVarList& list, const char* name);
+
 // The type codes a variable with this mask may take, in the order the type list adds them.
 std::vector<std::int32_t> TypeChoices(std::int32_t mask);
 

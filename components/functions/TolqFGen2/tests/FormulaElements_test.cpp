@@ -13,6 +13,7 @@
 
 #include "Delivery.h"
 #include "FGen2Library.h"
+#include "FormulaComponent.h"
 #include "Formats.h"
 #include "FormulaElements.h"
 #include "FormulaParser.h"
@@ -113,12 +114,13 @@ class FormulaEngine : public ::testing::Test {
       SendElementData(component, *element, &record);
     return component;
   }
-  int Calculator(const TestHolder& holder) {
+  // A calculator configured from the formula component (or stand-in) `holder` points to.
+  int Calculator(const void* holder) {
     const int component = Place("Calculator.gec");
     Element* element = nullptr;
     ObjectIn<CCalculator>(component, &element);
     if (element)
-      SendElementData(component, *element, const_cast<TestHolder*>(&holder));
+      SendElementData(component, *element, const_cast<void*>(holder));
     return component;
   }
   int AddRecorder(RecordingElement::Hook hook) {
@@ -193,6 +195,9 @@ class FormulaEngine : public ::testing::Test {
     int start;
   };
   Wired Build(const TestHolder& holder, std::vector<std::int32_t> types, std::int32_t resultType) {
+    return Build(static_cast<const void*>(&holder), std::move(types), resultType);
+  }
+  Wired Build(const void* holder, std::vector<std::int32_t> types, std::int32_t resultType) {
     Wired w;
     w.calculator = Calculator(holder);
     for (std::size_t i = 0; i < types.size(); ++i) {
@@ -209,19 +214,26 @@ class FormulaEngine : public ::testing::Test {
     return w;
   }
 
+  // The hypotenuse of 3 and 4 (the holder's formula f(x, y) = SQRT(x^2 + y^2)): nothing is
+  // sent before the start pulse, 5.0 on it.
+  Wired ExpectFiveOnThePulse(const void* holder) {
+    const Wired w = Build(holder, {kTypeInteger, kTypeFloat}, kTypeFloat);
+    PutInt(w.variables[0], 3);
+    PutFloat(w.variables[1], 4.0);
+    EXPECT_TRUE(seen.empty());
+    Pulse(w.start);
+    EXPECT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen.empty() ? 0.0 : seen[0].number, 5.0);
+    return w;
+  }
+
   Instance* instance = nullptr;
   std::vector<Seen> seen;
 };
 
 TEST_F(FormulaEngine, ValuesWaitForTheStartPulse) {
   TestHolder holder("f(x, y) = SQRT(x^2 + y^2)");
-  const Wired w = Build(holder, {kTypeInteger, kTypeFloat}, kTypeFloat);
-  PutInt(w.variables[0], 3);
-  PutFloat(w.variables[1], 4.0);
-  EXPECT_TRUE(seen.empty());
-  Pulse(w.start);
-  ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0].number, 5.0);
+  const Wired w = ExpectFiveOnThePulse(&holder);
   // The values stay for the next pulse.
   Pulse(w.start);
   ASSERT_EQ(seen.size(), 2u);
@@ -367,6 +379,33 @@ TEST_F(FormulaEngine, ForeignDataIsIgnored) {
   EXPECT_TRUE(seen.empty());
 }
 
+TEST_F(FormulaEngine, PlacedFormulaComponentHandsItsFormulaToTheCalculator) {
+  const int component = Place("TolqFGen2_Formel.gec");
+  Element* element = nullptr;
+  CGenerator* generator = ObjectIn<CGenerator>(component, &element);
+  ASSERT_NE(generator, nullptr);
+  EXPECT_EQ(element->id, 2);
+
+  // The host attaches the view: the component holds the diagram's instance until it closes.
+  {
+    GUIMESSAGE attach{GUIMSG_ATTACHHOST, nullptr, instance->GetId(), nullptr};
+    Dispatcher::Call call(Dispatcher::Get());
+    Dispatcher::Get().Deliver(*instance, Inner(component), *element, 2, &attach, sizeof attach);
+  }
+  EXPECT_EQ(generator->HeldInstance(), instance);
+  {
+    BSTMESSAGE close{STDMSG_CLOSE, nullptr, 0, nullptr};
+    Dispatcher::Call call(Dispatcher::Get());
+    Dispatcher::Get().Deliver(*instance, Inner(component), *element, 1, &close, sizeof close);
+  }
+  EXPECT_EQ(generator->HeldInstance(), nullptr);
+
+  FormulaSettings& settings = generator->Settings();
+  ASSERT_TRUE(settings.LeaveFormulaPage("f(x, y) = SQRT(x^2 + y^2)").mayLeave);
+  ASSERT_TRUE(settings.MayApply());
+  ExpectFiveOnThePulse(generator->Identity());
+}
+
 TEST_F(FormulaEngine, WireTextsWithDamagedFieldsAreReadByTheirText) {
   TestHolder holder("a & \"!\"");
   holder.Variables().Get(1)->SetTrigger(true);
@@ -386,7 +425,7 @@ TEST(FormulaLibrary, CatalogueHasThreeTypes) {
   EXPECT_EQ(CreateTolqObject(4, &element), E_FAIL);
   EXPECT_EQ(CreateTolqObject(0, &element), E_FAIL);
   EXPECT_EQ(GetTolqObjectCount(), 3);
-  for (int type : {kTypeKonverter, kTypeCalculator}) {
+  for (int type : {kTypeGenerator, kTypeKonverter, kTypeCalculator}) {
     element = nullptr;
     ASSERT_EQ(CreateTolqObject(type, &element), S_OK);
     ASSERT_NE(element, nullptr);

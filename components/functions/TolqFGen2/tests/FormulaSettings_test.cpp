@@ -15,12 +15,7 @@ using namespace tolq::fgen2;
 using tolq::CException;
 
 const CVar* Named(const FormulaSettings& settings, const char* name) {
-  const CVarList& list = settings.Variables();
-  for (int i = 1; i <= list.GetCount(); ++i) {
-    if (std::strcmp(list.Get(i)->GetName(), name) == 0)
-      return list.Get(i);
-  }
-  return nullptr;
+  return FindByName(settings.Variables(), name);
 }
 
 TEST(FormulaSettings, BadFormulasKeepTheUserOnThePage) {
