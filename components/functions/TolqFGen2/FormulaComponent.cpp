@@ -114,12 +114,8 @@ void CGenerator::OnGUIMessage(GUIMESSAGE* msg) {
       }
       break;
     case GUIMSG_INIT:
-      if (msg->vpParam) {
-        std::uint16_t segment = 0;
-        std::memcpy(&segment, msg->vpParam, sizeof segment);
-        if (segment == GetPickSegmentId(msg->intParam))
-          SetObjectMenu(msg->intParam, LoadMenuA(tolq::ModuleInstance(), MAKEINTRESOURCEA(IDM_FORMULA)));
-      }
+      if (IsOwnSegment(*msg))
+        OfferMenu(msg->intParam, IDM_FORMULA);
       break;
     case GUIMSG_DIAGRAMRECORD:
       container_ = msg->vpParam;
