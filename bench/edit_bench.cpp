@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "BenchClock.h"
+#include "InstrMarks.h"
 #include "EditorHost.h"
 #include "EditorLibrary.h"
 #include "ElemObjectUIEditRun.h"
@@ -23,6 +24,14 @@ using namespace tolq::editor::testing;
 namespace {
 
 using tolq::bench::NowMs;
+
+// Windows of the instruction counter (bench/insncount.c; TOLQ_INSTR_MARKS): bench/instr_profile.py
+// over windows 0 and 1 (or 2 and 3) shows by function what grows from 1k to 4k.
+struct CounterWindows {
+  int paste;
+  int remove;
+};
+constexpr CounterWindows kSmallWindows{0, 2}, kLargeWindows{1, 3};
 
 constexpr int kColumns = 50, kSpacingX = 80, kSpacingY = 60, kMargin = 60;
 
@@ -40,7 +49,7 @@ class Bench {
  public:
   explicit Bench(SystemService* service) : service_(service) {}
 
-  Timing Run(int n) {
+  Timing Run(int n, CounterWindows windows) {
     EngineInstance* created = nullptr;
     if (service_->NewDiagram("edit_bench.wvr", &created) != ENGINE_OK)
       Fail("no new diagram");
@@ -84,12 +93,16 @@ class Bench {
 
     const int before = Count(root);
     double start = NowMs();
+    marks_.Begin(windows.paste);
     Command(instance.get(), EDVIEW_PASTE);
+    marks_.End(windows.paste);
     const double pasteMs = NowMs() - start;
     if (Count(root) != before + n)
       Fail("the paste did not insert every copy");
     start = NowMs();
+    marks_.Begin(windows.remove);
     Command(instance.get(), EDVIEW_DELETE);
+    marks_.End(windows.remove);
     const double deleteMs = NowMs() - start;
     if (Count(root) != before)
       Fail("the delete did not remove every copy");
@@ -119,6 +132,7 @@ class Bench {
   }
 
   SystemService* service_;
+  tolq::bench::InstrMarks marks_;
 };
 
 }  // namespace
@@ -132,10 +146,10 @@ int main() {
       Fail("no registered engine");
     service->SetLoopThresholds(0, 0);
     Bench bench(service.get());
-    const Timing small = bench.Run(1000);
+    const Timing small = bench.Run(1000, kSmallWindows);
     std::printf("paste_1k_ms %.1f ms\n", small.pasteMs);
     std::printf("delete_1k_ms %.1f ms\n", small.deleteMs);
-    const Timing large = bench.Run(4000);
+    const Timing large = bench.Run(4000, kLargeWindows);
     std::printf("paste_4k_ms %.1f ms\n", large.pasteMs);
     std::printf("delete_4k_ms %.1f ms\n", large.deleteMs);
     std::printf("paste_4k_to_1k %.2f ratio\n", small.pasteMs > 0 ? large.pasteMs / small.pasteMs : 0.0);

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "ClassTable.h"
+#include "InstrMarks.h"
 #include "Instance.h"
 #include "MessageEngineImpl.h"
 #include "RecordingLibrary.h"
@@ -34,18 +35,8 @@ constexpr int kPlainValueInput = 2;   // the sample library's plain element: its
 constexpr int kPlainValueOutput = 1;  // and its own first output
 
 // Windows of the instruction counter, one per run; the numbers bench/instr.sh reads.
-enum CounterWindow { kUnmarked = -1, kRouteShort = 0, kRouteLong = 1, kComponentShort = 2, kComponentLong = 3 };
-constexpr int kMarkCall = 0x51c0;
-constexpr int kMarkBegin = 1, kMarkEnd = 2;
-
-bool marking = false;
-
-void Mark(int op, CounterWindow window) {
-  if (!marking || window == kUnmarked)
-    return;
-  int result;
-  asm volatile("int $0x80" : "=a"(result) : "a"(kMarkCall), "b"(op), "c"(int(window)) : "memory");
-}
+enum CounterWindow { kUnmarked = bench::InstrMarks::kNone, kRouteShort = 0, kRouteLong = 1, kComponentShort = 2, kComponentLong = 3 };
+const bench::InstrMarks marks;
 
 struct Chain {
   GUID library;
@@ -84,10 +75,10 @@ double Run(const Chain& chain, int k, int n, CounterWindow window) {
     if (input != 1)
       return;
     QueryPerformanceCounter(&start);
-    Mark(kMarkBegin, window);
+    marks.Begin(window);
     for (int i = 0; i < n; ++i)
       self.Send(ctx, testlib::kValueOutput, &i, sizeof i);
-    Mark(kMarkEnd, window);
+    marks.End(window);
     QueryPerformanceCounter(&stop);
   };
   BSTMESSAGE go{100, nullptr, 0, nullptr};
@@ -138,7 +129,6 @@ std::string SampleLibraryBesideBench() {
 int main(int argc, char** argv) {
   const int n = argc > 1 ? std::atoi(argv[1]) : 100000;
   const std::string sampleLibrary = argc > 2 ? argv[2] : SampleLibraryBesideBench();
-  marking = std::getenv("TOLQ_INSTR_MARKS") != nullptr;
   if (n <= 0 || FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
     return 2;
   IClassFactory* recording = testlib::NewRecordingFactory();

@@ -3,8 +3,10 @@
 # Prints route_ns_per_hop and component_ns_per_hop (route_bench), Pure Data's figure for the
 # same chain when pd is installed (bench/pd_chain.sh; apt-get install puredata-core), then the
 # load and save figures of generated 1k and 10k diagrams (scale_bench), the text functions
-# over 1 MB against std::string (text_bench), then the editor's paste and delete of 1k and 4k
-# components (edit_bench), and the time a built program takes to show its first window
+# over 1 MB against std::string (text_bench), the array components against plain C++
+# copies (array_bench), the formula engine against plain C++ (formula_bench), then the
+# editor's paste and delete of 1k and 4k components (edit_bench), the debug window's
+# value reports (watch_bench), and the time a built program takes to show its first window
 # (app_start). Wall times under an
 # emulator compare badly with anything: bench/instr.sh counts instructions instead.
 set -eu
@@ -15,7 +17,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   "$top/scripts/setup.sh"
   cmake -S "$top" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-mingw32.cmake" >/dev/null
 fi
-cmake --build "$build" --target route_bench scale_bench text_bench edit_bench app_start >/dev/null
+cmake --build "$build" --target route_bench scale_bench text_bench array_bench formula_bench edit_bench app_start watch_bench >/dev/null
 wine_dir=$build/wine-bench
 "$top/cmake/wine-env.sh" start "$wine_dir" >/dev/null
 trap '"$top/cmake/wine-env.sh" stop "$wine_dir"' EXIT
@@ -27,6 +29,9 @@ else
 fi
 TOLQ_WINE_DIR=$wine_dir "$top/cmake/wine-run.sh" "$build/bench/scale_bench.exe"
 TOLQ_WINE_DIR=$wine_dir "$top/cmake/wine-run.sh" "$build/bench/text_bench.exe"
+TOLQ_WINE_DIR=$wine_dir "$top/cmake/wine-run.sh" "$build/bench/array_bench.exe"
+TOLQ_WINE_DIR=$wine_dir "$top/cmake/wine-run.sh" "$build/bench/watch_bench.exe"
+TOLQ_WINE_DIR=$wine_dir "$top/cmake/wine-run.sh" "$build/bench/formula_bench.exe"
 "$top/cmake/wine-env.sh" register "$wine_dir" "$build/stage" >/dev/null
 TOLQ_WINE_DIR=$wine_dir TOLQ_STAGE_DIR=$build/stage "$top/cmake/wine-run.sh" "$build/bench/edit_bench.exe"
 TOLQ_WINE_DIR=$wine_dir TOLQ_STAGE_DIR=$build/stage "$top/cmake/wine-run.sh" "$build/bench/app_start.exe"

@@ -49,7 +49,7 @@ engine::Instance* Generate(int n) {
     object->state.assign(16, static_cast<BYTE>(i));
   }
   for (int i = 0; i < n; ++i)
-    top.wires.push_back(engine::Wire{ids[i], 2, ids[(i + 1) % n], 3, 1});
+    top.wires.Add(engine::Wire{ids[i], 2, ids[(i + 1) % n], 3, 1});
   instance->ModelChanged();
   return instance;
 }

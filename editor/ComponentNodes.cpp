@@ -175,6 +175,8 @@ void ConnectGenericPins(EngineInstance* instance, const ComponentNode& a, const 
     return;
   const bool acrossLevels = &a != &b && (a.elementId == 0 || b.elementId == 0);
   const bool elementToDiagram = a.kind == KIND_ELEMENTARY && b.kind != KIND_ELEMENTARY;
+  if (!acrossLevels && !elementToDiagram)
+    return;   // two components of one level share no generic pins (a paste asks this of every pair)
   WireFlagged(instance, a, b, [&](int f) {
     return (f >= kFrameworkFormatLow && acrossLevels) ||
            (elementToDiagram && f >= kElementFormatLow && f <= kElementFormatHigh);
@@ -208,9 +210,12 @@ void ChainGuiPinsToFirstNode(EngineInstance* instance, const ComponentNode& n, c
 }
 
 void BindGenericPins(EngineInstance* instance, const ComponentRecord& root, const ComponentNode& n) {
-  int count = 0;
-  for (const ComponentNode* x = root.firstNode; x; x = x->next, ++count)
-    ConnectGenericPins(instance, n, *x);
+  // Only an element shares generic pins with the other nodes of its level (its element
+  // formats with every component); a component shares them with the boundary alone.
+  if (n.kind == KIND_ELEMENTARY)
+    for (const ComponentNode* x = root.firstNode; x; x = x->next)
+      ConnectGenericPins(instance, n, *x);
+  const int count = !root.firstNode ? 0 : root.firstNode->next ? 2 : 1;
   if (root.boundary)
     ConnectGenericPins(instance, n, *root.boundary);
   if (count == 1 && root.boundary)

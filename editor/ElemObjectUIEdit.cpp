@@ -909,9 +909,9 @@ void CElemObjectUIEdit::DrawResizeOutlines(int view) {
 void CElemObjectUIEdit::DrawTrackingFeedback() {
   switch (trackingState_) {
     case kTrackRubberBand: DrawRubberRectangle(trackingView_); break;
-    case 3: case 16: DrawSelectionOutlines(trackingView_); break;
-    case 5: DrawResizeOutlines(trackingView_); break;
-    case 17: DrawExtentOutline(); break;
+    case kTrackMoving: case kTrackCopying: DrawSelectionOutlines(trackingView_); break;
+    case kTrackResizing: DrawResizeOutlines(trackingView_); break;
+    case kTrackExtent: DrawExtentOutline(); break;
     default: break;   // the outlines of the other states belong to their tracking code
   }
 }
@@ -976,14 +976,14 @@ void CElemObjectUIEdit::CancelTracking(int view) {
     case kTrackRubberBand:
       DrawRubberRectangle(view);
       break;
-    case 3:
-    case 16:
+    case kTrackMoving:
+    case kTrackCopying:
       DrawSelectionOutlines(view);
       break;
-    case 5:
+    case kTrackResizing:
       DrawResizeOutlines(view);
       break;
-    case 17:
+    case kTrackExtent:
       DrawExtentOutline();
       if (const ComponentRecord* root = RootRecord(); root && root->boundary) {
         ViewSize extent{root->boundary->rect.right - kExtentOrigin, root->boundary->rect.bottom - kExtentOrigin};
@@ -1012,7 +1012,7 @@ void CElemObjectUIEdit::CancelTracking(int view) {
     case kTrackPlacing:
       DrawPlacementOutline();
       break;
-    case 21: {
+    case kTrackTabOrder: {
       GUIMESSAGE end{GUIMSG_TABORDEREND, nullptr, 1, nullptr};
       SendGUIMessage(&end);
       break;

@@ -505,6 +505,8 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   void DropCopyBuffer(int view, const POINT* screen);
   // A screen point (the cursor without one) in a view's logical coordinates.
   POINT ViewPointOfScreen(int view, const POINT* screen);
+  // A view's logical point on the screen (the inverse of ViewPointOfScreen).
+  POINT ScreenPointOfView(int view, POINT logical);
   // The outline of the component being placed, centred on the current point (XOR).
   void DrawPlacementOutline();
   // Dragging a component to another window (when it may not move inside the view): the
@@ -652,6 +654,9 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // the first found no handle); `entries` is the pick list at `p` afterwards.
   void SelectCycledAt(int view, POINT p, std::vector<PickListEntry>* entries);
   void ClipCursorToView(int view);
+  // The clip while the selection moves: inside the view, and not so far left or up that the
+  // selection would leave the diagram (the grab offset from the start of the move).
+  void ClipCursorForMove(int view, bool shift);
   // Union of the view's selected rectangles (and, in view 0, comments); `movedOnly` leaves
   // out view-1 records that do not move.
   bool SelectionUnion(int view, bool movedOnly, RECT* u) const;
@@ -698,6 +703,7 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   int trackingView_ = 0;
   POINT anchor_{}, current_{};
   POINT dragOffset_{};
+  POINT moveGrab_{};   // anchor minus the selection's top-left corner when a move starts
   tolq::editor::HandleCode grabbedHandle_ = tolq::editor::HandleCode::None;
   SIZE grabbedSize_{};
   int lastOwnCode_ = tolq::editor::kCodeBackground;

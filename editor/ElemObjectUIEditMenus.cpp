@@ -29,6 +29,7 @@ BOOL TrackWithPopupMenu(HMENU menu, UINT flags, int x, int y, HWND window) {
 ContextMenuTracker g_tracker = &TrackWithPopupMenu;
 
 constexpr int kTypeFlagNoOpening = 0x01, kTypeFlagNoTreeSelect = 0x80;
+constexpr int kFirstComponentCommand = 40000;  // the commands of components' own menus start here
 constexpr int kStartProgressWatches = 12;
 constexpr int kGuiWatchesRemoved = 71;
 
@@ -300,6 +301,14 @@ void CElemObjectUIEdit::ForgetComponentMenu() {
 // Commands
 // ---------------------------------------------------------------------------------------
 bool CElemObjectUIEdit::ContextCommand(const CommandRecord& command) {
+  if (command.commandId >= kFirstComponentCommand && menuOwner_) {
+    // A command of the component's own menu goes to the component that handed it over, once.
+    int id = command.commandId;
+    void* owner = menuOwner_;
+    menuOwner_ = nullptr;
+    SendDown(GUIMESSAGE{GUIMSG_MENUSELECT, owner, command.view, &id});
+    return true;
+  }
   if (command.code == EN_CHANGE && command.control && command.control == commentEditWindow_.get()) {
     SizeCommentEdit();
     return true;

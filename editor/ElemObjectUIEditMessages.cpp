@@ -564,6 +564,18 @@ POINT CElemObjectUIEdit::ViewPointOfScreen(int view, const POINT* screen) {
   return POINT{p.x + GetScrollPos(window, SB_HORZ), p.y + GetScrollPos(window, SB_VERT)};
 }
 
+POINT CElemObjectUIEdit::ScreenPointOfView(int view, POINT logical) {
+  HWND window = GetHwnd(view);
+  if (!window)
+    return POINT{};
+  const int multiplier = view == 0 ? std::max(ZoomMultiplier(), 1) : 1;
+  const int divisor = view == 0 ? std::max(ZoomDivisor(), 1) : 1;
+  POINT p{(logical.x - GetScrollPos(window, SB_HORZ)) * multiplier / divisor,
+          (logical.y - GetScrollPos(window, SB_VERT)) * multiplier / divisor};
+  ClientToScreen(window, &p);
+  return p;
+}
+
 void CElemObjectUIEdit::ViewOperation(int view, int operation, void* data) {
   if (!ValidView(view))
     return;

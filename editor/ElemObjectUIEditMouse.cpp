@@ -195,7 +195,8 @@ void CElemObjectUIEdit::MouseMove(int view, POINT p, bool shift, bool ctrl) {
         BeginScreenDrag(view);
         break;
       }
-      ClipCursorToView(view);
+      moveGrab_ = POINT{anchor_.x - u.left, anchor_.y - u.top};
+      ClipCursorForMove(view, shift);
       trackingState_ = trackingState_ == kTrackPressed ? kTrackMoving : kTrackCopying;
       trackingView_ = view;
       if (HWND window = GetHwnd(view))
@@ -215,6 +216,7 @@ void CElemObjectUIEdit::MouseMove(int view, POINT p, bool shift, bool ctrl) {
       if (HWND window = GetHwnd(view))
         UpdateWindow(window);
       DrawSelectionOutlines(view);
+      ClipCursorForMove(view, shift);
       current_ = Moved(anchor_, after);
       dragOffset_ = after;
       if (view == 1)
@@ -761,6 +763,16 @@ void CElemObjectUIEdit::ClipCursorToView(int view) {
   const RECT clip = GetViewClipRect(view);
   if (!IsRectEmpty(&clip))
     ClipCursor(&clip);
+}
+
+void CElemObjectUIEdit::ClipCursorForMove(int view, bool shift) {
+  RECT clip = GetViewClipRect(view);
+  if (IsRectEmpty(&clip))
+    return;
+  const POINT least = ScreenPointOfView(view, LeastMoveCursor(moveGrab_, rasterCorrection_, shift));
+  clip.left = std::clamp(least.x, clip.left, clip.right - 1);
+  clip.top = std::clamp(least.y, clip.top, clip.bottom - 1);
+  ClipCursor(&clip);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -97,8 +97,18 @@ void CElemObjectUIEdit::MarkRectangle(const GUIMESSAGE& msg) {
   if (!msg.vpParam || v < 0 || v >= kViewCount)
     return;
   const RECT rect = *static_cast<const RECT*>(msg.vpParam);
+  if (GetLevel() == 2 && v == 1) {
+    // The panel's own area in the enclosing diagram's view 1: outlined when the panel is announced.
+    POINT corners[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};
+    if (const ViewTransform* object = View(1).placement.object)
+      tolq::TransformPoints(object, 2, corners, corners);
+    RECT mapped{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+    tolq::NormalizeRect(&mapped);
+    ownRects_[1] = mapped;
+    return;
+  }
   if (GetLevel() != 1)
-    return;   // the panel rectangle of level 2 comes with the panels
+    return;
   ownRects_[v] = rect;
   View(v).markRect = rect;
   if (v != 0) {

@@ -237,6 +237,10 @@ POINT SnapOffset(POINT offset, POINT raster, POINT correction, bool shift) {
                raster.y * TruncDiv(offset.y, raster.y) + correction.y};
 }
 
+POINT LeastMoveCursor(POINT grab, POINT correction, bool shift) {
+  return shift ? grab : POINT{grab.x - correction.x, grab.y - correction.y};
+}
+
 bool BeyondDragThreshold(POINT anchor, POINT p, SIZE doubleClick) {
   return std::abs(p.x - anchor.x) >= doubleClick.cx / 2 || std::abs(p.y - anchor.y) >= doubleClick.cy / 2;
 }

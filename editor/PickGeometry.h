@@ -104,6 +104,10 @@ POINT SnapToSymbolRaster(POINT p, POINT raster, bool shift);
 POINT SnapToConnectionRaster(POINT p, POINT raster, bool shift);
 POINT SnapAlongSide(POINT p, int ownCode, POINT raster, bool shift);
 POINT SnapOffset(POINT offset, POINT raster, POINT correction, bool shift);
+// The least logical cursor point while a selection moves: the grab offset (the anchor minus
+// the selection's top-left corner), so that the selection cannot leave the diagram to the
+// left or top; the raster correction is taken off only while snapping (Shift up).
+POINT LeastMoveCursor(POINT grab, POINT correction, bool shift);
 
 // Whether a press at `anchor` has become a drag at `p`: half the double-click rectangle.
 bool BeyondDragThreshold(POINT anchor, POINT p, SIZE doubleClick);

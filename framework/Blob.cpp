@@ -1,5 +1,6 @@
 #include "Blob.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <ctime>
@@ -49,7 +50,10 @@ int CBlob::WriteData(const void* data, int length) {
   if (length < 0 || static_cast<std::size_t>(length) > INT_MAX - kLengthBytes - bytes_.size())
     ThrowOutOfMemory("CBlob::WriteData");
   try {
-    bytes_.reserve(bytes_.size() + kLengthBytes + length);
+    // Grows by doubling, so that many small records cost linear time.
+    const std::size_t needed = bytes_.size() + kLengthBytes + length;
+    if (needed > bytes_.capacity())
+      bytes_.reserve(std::max(needed, std::min<std::size_t>(2 * bytes_.capacity(), INT_MAX)));
   } catch (const std::bad_alloc&) {
     ThrowOutOfMemory("CBlob::WriteData");
   }

@@ -6,6 +6,7 @@
 #include "AppState.h"
 #include "AttachDiagram.h"
 #include "CommandState.h"
+#include "DebugWindow.h"
 #include "Desktop.h"
 #include "DocumentRecord.h"
 #include "DocumentWindows.h"
@@ -377,8 +378,10 @@ LRESULT CAppEventDispatcher::OnTimer(UINT_PTR id, HWND window, int source) {
 }
 
 LRESULT CAppEventDispatcher::OnDestroy(HWND window, int source) {
-  if (source == kSourceDiagram)
+  if (source == kSourceDiagram) {
     KillTimer(window, reinterpret_cast<UINT_PTR>(window));
+    DestroyWatchTree(window);
+  }
   if (source == kSourceFrame) {
     AppState& app = App();
     Pump().SetFrame(nullptr);

@@ -8,6 +8,7 @@
 #include "EngineServices.h"
 #include "Handles.h"
 #include "IdeRes.h"
+#include "ModuleBuilder.h"
 #include "Progress.h"
 #include "ServiceSettings.h"
 
@@ -24,18 +25,6 @@ constexpr PALETTEENTRY kIconColours[16] = {
     {128, 128, 128, 0}, {255, 0, 0, 0},   {0, 255, 0, 0},   {255, 255, 0, 0},
     {0, 0, 255, 0},     {255, 0, 255, 0}, {0, 255, 255, 0}, {255, 255, 255, 0},
 };
-
-void MakeWritable(const char* path) {
-  const DWORD attributes = GetFileAttributesA(path);
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-    SetFileAttributesA(path, attributes & ~FILE_ATTRIBUTE_READONLY);
-}
-
-int DeleteTarget(const char* target) {
-  MakeWritable(target);
-  DeleteFileA(target);
-  return 0;
-}
 
 // Reads the whole file; false when it cannot be read or is too large for a stub.
 bool ReadWhole(HANDLE file, std::vector<unsigned char>& image) {
@@ -55,8 +44,24 @@ bool WriteWhole(HANDLE file, const std::vector<unsigned char>& image) {
          written == image.size();
 }
 
-// Copies the stub over the target, patches its marker and paints its icon; false on failure.
-bool PrepareTarget(const std::string& stubPath, const char* target, const DocumentRecord* document) {
+
+
+}  // namespace
+
+void MakeWritable(const char* path) {
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+    SetFileAttributesA(path, attributes & ~FILE_ATTRIBUTE_READONLY);
+}
+
+int DeleteTarget(const char* target) {
+  MakeWritable(target);
+  DeleteFileA(target);
+  return 0;
+}
+
+bool PrepareStubCopy(const std::string& stubPath, const char* target, const DocumentRecord* document,
+                     const char* markerPrefix) {
   MakeWritable(target);
   if (!CopyFileA(stubPath.c_str(), target, FALSE))
     return false;
@@ -74,7 +79,7 @@ bool PrepareTarget(const std::string& stubPath, const char* target, const Docume
   if (!marker)
     return false;
   char patched[kStubMarkerSize + 1];
-  snprintf(patched, sizeof patched, "YYYSORVAYYYSORVA%08ld", size);
+  snprintf(patched, sizeof patched, "%s%08ld", markerPrefix, size);
   memcpy(marker, patched, kStubMarkerSize);
   const std::vector<unsigned char> blank(kIconPixelRunSize, 0xFF);
   auto* pixels = const_cast<unsigned char*>(
@@ -83,8 +88,6 @@ bool PrepareTarget(const std::string& stubPath, const char* target, const Docume
     return false;
   return WriteWhole(file.get(), image);
 }
-
-}  // namespace
 
 const unsigned char* FindByteSequence(const unsigned char* buffer, long length, const unsigned char* sequence,
                                       long sequenceLength) {
@@ -157,7 +160,7 @@ int WriteApplicationData(const char* target, const DocumentRecord* document, UIN
 int BuildApplicationFromStub(const std::string& stubPath, const char* target, const DocumentRecord* document) {
   if (!target || !*target)
     return 0;
-  if (!PrepareTarget(stubPath, target, document))
+  if (!PrepareStubCopy(stubPath, target, document, kApplicationMarkerPrefix))
     return DeleteTarget(target);
   if (WriteApplicationData(target, document, IDS_PROGRESS_BUILD) != ENGINE_OK)
     return DeleteTarget(target);
@@ -165,6 +168,8 @@ int BuildApplicationFromStub(const std::string& stubPath, const char* target, co
 }
 
 int BuildApplication(const char* target, const DocumentRecord* document, int buildType) {
+  if (IsModuleBuild(buildType))
+    return BuildModule(target, document, buildType, ModuleBuildSettings{ModuleFolder(App().instance) + "stub\\"});
   if (buildType != kBuildWin32Application) {
     if (target)
       DeleteTarget(target);

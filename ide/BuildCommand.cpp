@@ -13,16 +13,31 @@
 #include "MessageBoxes.h"
 #include "ServiceSettings.h"
 
-LRESULT BuildWin32ApplicationCommand() {
+namespace {
+
+struct BuildCommandKind {
+  unsigned stubs;  // the builds offered, each when its stub is present
+  UINT missing;
+  UINT done;
+  UINT failed;
+};
+
+constexpr BuildCommandKind kWin32Build{kStubApplication, IDS_BUILDER_MISSING, IDS_BUILD_DONE, IDS_BUILD_FAILED};
+constexpr BuildCommandKind kModuleBuild{kStubModule68k | kStubModuleX86, IDS_BUILDER_MISSING, IDS_BUILD_DONE,
+                                        IDS_BUILD_FAILED};
+constexpr BuildCommandKind kDlmBuild{kStubDlm68k | kStubDlmX86, IDS_DLM_BUILDER_MISSING, IDS_DLM_BUILD_DONE,
+                                     IDS_DLM_BUILD_FAILED};
+
+LRESULT RunBuildCommand(const BuildCommandKind& kind) {
   HWND active = GetActiveDocumentWindow();
   DocumentRecord* document = active ? FindDocumentRecord(active) : GetCurrentDocument();
   if (!document)
     return 0;
   if (document->root && document->root != document)
     document = document->root;
-  const unsigned available = PresentStubs(ModuleFolder(App().instance)) & kStubApplication;
+  const unsigned available = PresentStubs(ModuleFolder(App().instance)) & kind.stubs;
   if (!available) {
-    ShowInfoById(IDS_BUILDER_MISSING);
+    ShowInfoById(kind.missing);
     return 0;
   }
   int buildType = kBuildDeleteTarget;
@@ -34,9 +49,19 @@ LRESULT BuildWin32ApplicationCommand() {
     WaitCursor wait;
     built = BuildApplication(target.c_str(), document, buildType);
   }
+  if (built == kBuildCancelled)
+    return 0;
   if (built)
-    ShowInfoById(IDS_BUILD_DONE);
+    ShowInfoById(kind.done);
   else
-    ShowErrorById(IDS_BUILD_FAILED);
+    ShowErrorById(kind.failed);
   return 0;
 }
+
+}  // namespace
+
+LRESULT BuildWin32ApplicationCommand() { return RunBuildCommand(kWin32Build); }
+
+LRESULT BuildModuleCommand() { return RunBuildCommand(kModuleBuild); }
+
+LRESULT BuildDlmCommand() { return RunBuildCommand(kDlmBuild); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "AppState.h"
+#include "DebugWindow.h"
 #include "Toolbars.h"
 
 int ClampDockWidth(int width, int frameWidth) {
@@ -61,7 +62,8 @@ DockMetrics CurrentDockMetrics() {
   metrics.treeLeft = metrics.frameWidth;
   if (app.structureWindow && (GetWindowLongA(app.structureWindow, GWL_STYLE) & WS_CHILD))
     metrics.treeLeft = RectInFrame(app.structureWindow).left;
-  if (app.debugWindow && IsWindowVisible(app.debugWindow)) {
+  // The debug window's own visibility counts, also while the frame is not shown yet.
+  if (app.debugWindow && (GetWindowLongA(app.debugWindow, GWL_STYLE) & WS_VISIBLE)) {
     RECT debug{};
     GetWindowRect(app.debugWindow, &debug);
     metrics.debugHeight = debug.bottom - debug.top;
@@ -73,6 +75,7 @@ void PlaceMdiClient() {
   HWND client = App().mdiClient;
   if (!client)
     return;
+  PlaceDebugWindow();
   const RECT area = MdiClientArea(CurrentDockMetrics());
   MoveWindow(client, area.left, area.top, area.right - area.left, area.bottom - area.top, TRUE);
 }

@@ -17,7 +17,8 @@ BOOL CALLBACK RepaintWindowProc(HWND window, LPARAM) {
 bool ProcessRunningDiagrams() {
   bool ran = false;
   for (DocumentRecord* record = FirstDocumentRecord(); record; record = record->next) {
-    if (!record->running || !record->instance)
+    // A diagram halted at a watch point runs no cycle until it continues.
+    if (!record->running || !record->instance || record->halted)
       continue;
     record->instance->ProcessCycle();
     record->instance->Refresh();

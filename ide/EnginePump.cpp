@@ -15,7 +15,8 @@ bool EnginePump::Start() {
   if (thread_)
     return true;
   diagramsRun_.reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
-  if (!diagramsRun_)
+  unpaused_.reset(CreateEventA(nullptr, TRUE, pauses_.load() > 0 ? FALSE : TRUE, nullptr));
+  if (!diagramsRun_ || !unpaused_)
     return false;
   keepRunning_.store(true);
   thread_.reset(CreateThread(nullptr, 0, ThreadProc, this, 0, nullptr));
@@ -32,6 +33,7 @@ void EnginePump::Stop() {
     return;
   keepRunning_.store(false);
   SetEvent(diagramsRun_.get());
+  SetEvent(unpaused_.get());
   HANDLE thread = thread_.get();
   while (MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_SENDMESSAGE) != WAIT_OBJECT_0) {
     MSG message;
@@ -39,6 +41,7 @@ void EnginePump::Stop() {
   }
   thread_.reset();
   diagramsRun_.reset();
+  unpaused_.reset();
 }
 
 void EnginePump::Wake() {
@@ -51,6 +54,16 @@ void EnginePump::Idle() {
     ResetEvent(diagramsRun_.get());
 }
 
+void EnginePump::Pause() {
+  if (pauses_.fetch_add(1) == 0 && unpaused_)
+    ResetEvent(unpaused_.get());
+}
+
+void EnginePump::Resume() {
+  if (pauses_.fetch_sub(1) == 1 && unpaused_)
+    SetEvent(unpaused_.get());
+}
+
 DWORD WINAPI EnginePump::ThreadProc(void* pump) {
   static_cast<EnginePump*>(pump)->Run();
   return 0;
@@ -59,9 +72,12 @@ DWORD WINAPI EnginePump::ThreadProc(void* pump) {
 void EnginePump::Run() {
   int ticks = 0;
   while (keepRunning_.load()) {
-    WaitForSingleObject(diagramsRun_.get(), INFINITE);
+    const HANDLE ready[] = {diagramsRun_.get(), unpaused_.get()};
+    WaitForMultipleObjects(2, ready, TRUE, INFINITE);
     if (!keepRunning_.load())
       break;
+    if (pauses_.load() > 0)
+      continue;
     if (HWND frame = frame_.load())
       SendMessageA(frame, HM_ENGINETICK, 0, 0);
     if (++ticks >= kTicksBetweenPauses) {

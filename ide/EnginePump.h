@@ -27,6 +27,11 @@ class EnginePump {
   void Wake();
   // No diagram runs: the thread waits for the next Wake.
   void Idle();
+  // While paused (counted, Pause and Resume in pairs) the thread sends no ticks, even while a
+  // diagram runs; a tick already on its way is still delivered.
+  void Pause();
+  void Resume();
+  bool Paused() const { return pauses_.load() > 0; }
 
  private:
   static DWORD WINAPI ThreadProc(void* pump);
@@ -34,8 +39,22 @@ class EnginePump {
 
   std::atomic<bool> keepRunning_{false};
   std::atomic<HWND> frame_{nullptr};
+  std::atomic<int> pauses_{0};
   tolq::UniqueKernelHandle diagramsRun_;  // manual-reset event, set while a diagram runs
+  tolq::UniqueKernelHandle unpaused_;     // manual-reset event, set while not paused
   tolq::UniqueKernelHandle thread_;
 };
 
 EnginePump& Pump();
+
+// Pauses the pump for its lifetime.
+class PumpPause {
+ public:
+  explicit PumpPause(EnginePump& pump) : pump_(pump) { pump_.Pause(); }
+  ~PumpPause() { pump_.Resume(); }
+  PumpPause(const PumpPause&) = delete;
+  PumpPause& operator=(const PumpPause&) = delete;
+
+ private:
+  EnginePump& pump_;
+};

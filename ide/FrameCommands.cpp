@@ -10,7 +10,9 @@
 #include "AppEventDispatcher.h"
 #include "AppState.h"
 #include "BuildCommand.h"
+#include "DesignerLaunch.h"
 #include "CommandState.h"
+#include "DebugWindow.h"
 #include "Desktop.h"
 #include "DocumentRecord.h"
 #include "DocumentWindows.h"
@@ -19,6 +21,7 @@
 #include "FileDialogs.h"
 #include "Handles.h"
 #include "MessageBoxes.h"
+#include "Printing.h"
 #include "ServiceSettings.h"
 #include "SmallDialogs.h"
 #include "TolqMessages.h"
@@ -220,6 +223,13 @@ LRESULT CAppEventDispatcher::OnFrameCommand(int id, HWND control, HWND window) {
       return kDefaultProcessing;
     case IDC_BUILD_WIN32:
       return BuildWin32ApplicationCommand();
+    case IDC_BUILD_OS9:
+      return BuildModuleCommand();
+    case IDC_BUILD_DLM:
+      return BuildDlmCommand();
+    case IDC_START_DESIGNER:
+      StartComponentDesigner();
+      return 0;
     case IDC_OPT_REGISTER_COMPONENT: {
       const std::string path = ChooseComponentLibrary();
       if (path.empty())
@@ -234,6 +244,16 @@ LRESULT CAppEventDispatcher::OnFrameCommand(int id, HWND control, HWND window) {
       if (DocumentRecord* current = GetCurrentDocument())
         current->halted = 0;
       return kDefaultProcessing;
+    case IDC_DEBUG_SHOW_WINDOW:
+      ShowDebugWindow(!DebugWindowShown());
+      return 0;
+    case IDC_DEBUG_RESET_VALUES:
+      ResetActiveWatchValues();
+      return 0;
+    case IDC_PRINT:
+      if (DocumentRecord* current = GetCurrentDocument())
+        PrintView(current->views[kDiagramView]);
+      return 0;
     case IDC_VIEW_REFRESH:
       for (DocumentRecord* record = FirstDocumentRecord(); record; record = record->next) {
         const int view = record->activeView >= 0 && record->activeView < kViewCount ? record->activeView : kDiagramView;

@@ -1,5 +1,7 @@
 #include "FrameSplitters.h"
 
+#include <algorithm>
+
 #include "AppState.h"
 #include "EventDispatcher.h"
 #include "Palette.h"
@@ -27,8 +29,10 @@ bool TrackFrameSplitter(int mouseKind, POINT at) {
   if (!app.frame)
     return false;
   if (mouseKind == kMouseLeftDown) {
-    const SplitterKind kind = SplitterAt(CurrentDockMetrics(), at);
-    if (kind != SplitterKind::kPalette && kind != SplitterKind::kTree)
+    const DockMetrics metrics = CurrentDockMetrics();
+    const SplitterKind kind = SplitterAt(metrics, at);
+    const bool debugSplitter = kind == SplitterKind::kDebug && metrics.debugHeight > 0 && app.debugWindow;
+    if (kind != SplitterKind::kPalette && kind != SplitterKind::kTree && !debugSplitter)
       return false;
     dragging = kind;
     SetCapture(app.frame);
@@ -42,6 +46,12 @@ bool TrackFrameSplitter(int mouseKind, POINT at) {
   dragging = SplitterKind::kNone;
   if (GetCapture() == app.frame)
     ReleaseCapture();
+  if (kind == SplitterKind::kDebug) {
+    // The debug window takes the strip below the dropped splitter.
+    if (app.debugWindow)
+      SendMessageA(app.debugWindow, WM_SIZE, kSplitterSizeType, MAKELPARAM(0, std::max(0L, at.y)));
+    return true;
+  }
   const int frameWidth = CurrentDockMetrics().frameWidth;
   HWND docked = kind == SplitterKind::kPalette ? app.paletteWindow : app.structureWindow;
   const int width = ClampDockWidth(kind == SplitterKind::kPalette ? at.x : frameWidth - at.x, frameWidth);

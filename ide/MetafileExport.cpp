@@ -97,9 +97,18 @@ bool ExportView(HWND window, const char* file, bool enhanced, const RECT* region
   SetWindowOrgEx(dc, exported.left, exported.top, nullptr);
   FillRect(dc, &exported, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
 
+  // The diagram draws the region from its corner: the view's scroll positions stand there
+  // while it paints and go back afterwards.
+  ViewScroll& horizontal = record->horizontal[view];
+  ViewScroll& vertical = record->vertical[view];
+  const POINT scrolled{horizontal.position, vertical.position};
+  horizontal.position = exported.left;
+  vertical.position = exported.top;
   PaintRecord paint{exported, dc};
   GUIMESSAGE message{GUIMSG_PAINT, nullptr, kDiagramView, &paint};
   record->instance->SendGuiMessage(&message);
+  horizontal.position = scrolled.x;
+  vertical.position = scrolled.y;
 
   UniqueEnhMetaFile metafile(CloseEnhMetaFile(dc));
   if (!metafile)

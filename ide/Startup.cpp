@@ -8,6 +8,7 @@
 #include "AppEventDispatcher.h"
 #include "AppState.h"
 #include "CommandLine.h"
+#include "DebugWindow.h"
 #include "DocumentRecord.h"
 #include "Documents.h"
 #include "FrameBars.h"
@@ -58,6 +59,17 @@ HWND CreateStartupPopup(const char* title, DWORD exStyle, HWND owner) {
   return CreateWindowExA(exStyle, kStartupPopupClass, title, WS_POPUP | WS_VISIBLE, CW_USEDEFAULT,
                          CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, App().instance,
                          nullptr);
+}
+
+// The frame's restored place: the work area. The frame starts maximized, and a display
+// without a window manager keeps a maximized window at the size it was created with: from a
+// default (smaller) size, the part of the maximized frame beyond it (the palette's tabs, the
+// status bar) would never be drawn.
+RECT FrameRestoredPlace() {
+  RECT work{};
+  if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0))
+    work = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  return work;
 }
 
 HWND CreateMdiClient(HWND frame) {
@@ -200,9 +212,10 @@ bool CreateMainWindow(int showCommand) {
     RegisterNewComponentLibraries(kRegistrationLibrary);
   }
 
+  const RECT place = FrameRestoredPlace();
   HWND frame = CreateWindowExA(0, kFrameClass, programName.c_str(),
-                               WS_OVERLAPPEDWINDOW | WS_MAXIMIZE | WS_CLIPCHILDREN, CW_USEDEFAULT,
-                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, app.instance,
+                               WS_OVERLAPPEDWINDOW | WS_MAXIMIZE | WS_CLIPCHILDREN, place.left, place.top,
+                               place.right - place.left, place.bottom - place.top, nullptr, nullptr, app.instance,
                                nullptr);
   if (!frame)
     return false;
@@ -217,6 +230,7 @@ bool CreateMainWindow(int showCommand) {
   if (editMode) {
     app.paletteWindow = CreatePaletteWindow(frame, app.instance);
     app.structureWindow = CreateStructureTree(frame, app.instance);
+    CreateDebugWindow(frame, app.instance);
   }
   RECT client{};
   GetClientRect(frame, &client);  // the MDI client makes room for the status bar

@@ -5,6 +5,20 @@
 
 #include "Buttons.h"
 #include "Checks.h"
+#include "ComboBox.h"
+#include "ListBox.h"
+#include "RangeControls.h"
+#include "SliderSpin.h"
+#include "Calendar.h"
+#include "FileDialogs.h"
+#include "HotKeys.h"
+#include "ImageList.h"
+#include "InputTools.h"
+#include "MenuBar.h"
+#include "MessageBoxes.h"
+#include "StartScreen.h"
+#include "StatusBar.h"
+#include "ToolBar.h"
 #include "Statics.h"
 #include "TextDisplay.h"
 #include "Textbox.h"
@@ -39,12 +53,36 @@ const CatalogueRow kCatalogue[] = {
 };
 static_assert(sizeof kCatalogue / sizeof kCatalogue[0] == kClassCount);
 
-const CatalogueRow* FindRow(int type) {
-  for (const CatalogueRow& row : kCatalogue)
+// The creators of the list and range controls and the list and tree views, which take the
+// place of the catalogue's empty rows.
+const CatalogueRow kListControls[] = {
+    {kNumberComboBox, Create<CComboBox>}, {kNumberComboBox2, Create<CComboBox2>},
+    {kNumberListbox, Create<CListbox>},   {kNumberListbox2, Create<CListbox2>},
+    {kNumberProgressbar, Create<CProgressbar>}, {kNumberScrollbar, Create<CScrollbar>},
+    {kNumberSlider, Create<CSlider>},     {kNumberSpinButton, Create<CSpinButton>},
+};
+
+// Dialogs, bars, pictures, menus and the other classes without a control of their own.
+const CatalogueRow kDialogsAndBarsRows[] = {
+    {kNumberMessageBox, Create<CMessageBox>},   {kNumberMessageBoxHelp, Create<CMessageBoxHelp>},
+    {kNumberMessageBox2, Create<CMessageBox2>}, {kNumberColorChooser, Create<CColorChooser>},
+    {kNumberLoadSave, Create<CLoadSave>},       {kNumberMenu, Create<CMenu>},
+    {kNumberStatusBar, Create<CStatusleiste>},  {kNumberImageList, Create<CAbbildungsliste>},
+    {kNumberToolBar, Create<CSymbolleiste>},    {kNumberCursor, Create<CCursor>},
+    {kNumberRemoveInput, Create<CRemoveInput>}, {kNumberHotKey, Create<CHotKey>},
+    {kNumberHotKey2, Create<CHotKey2>},         {kNumberCalendar, Create<CCalender>},
+    {kNumberStartScreen, Create<CStartScreen>},
+};
+
+template <std::size_t N>
+const CatalogueRow* FindIn(const CatalogueRow (&rows)[N], int type) {
+  for (const CatalogueRow& row : rows)
     if (row.type == type)
       return &row;
   return nullptr;
 }
+
+const CatalogueRow* FindRow(int type) { return FindIn(kCatalogue, type); }
 
 }  // namespace
 
@@ -52,6 +90,10 @@ bool IsCatalogueType(int type) { return FindRow(type) != nullptr; }
 
 HRESULT CreateUiObject(int type, CElemObjectUnknown** element) {
   const CatalogueRow* row = FindRow(type);
+  // Rows filled by the later tables take the place of the catalogue's empty ones.
+  for (const CatalogueRow* later : {FindIn(kListControls, type), FindIn(kDialogsAndBarsRows, type)})
+    if (row && later)
+      row = later;
   if (!row || !row->create || !element)
     return E_FAIL;
   CElemObjectUnknown* made = row->create();

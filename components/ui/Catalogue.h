@@ -32,6 +32,34 @@ enum ComponentType : int {
   kNumberLoadSave = 54,
 };
 
+// Type numbers of the list and range controls and the list and tree views.
+enum ListControlType : int {
+  kNumberScrollbar = 23,
+  kNumberProgressbar = 24,
+  kNumberListenanzeige = 29,
+  kNumberListbox2 = 30,
+  kNumberComboBox2 = 31,
+  kNumberListenanzeige2 = 32,
+  kNumberTreeView = 50,
+};
+
+// Type numbers of the dialogs, bars, pictures, menus and their helpers.
+enum DialogsAndBarsType : int {
+  kNumberMessageBox = 35,
+  kNumberMessageBoxHelp = 36,
+  kNumberMessageBox2 = 46,
+  kNumberColorChooser = 53,
+  kNumberStatusBar = 27,
+  kNumberImageList = 26,
+  kNumberToolBar = 28,
+  kNumberCursor = 47,
+  kNumberRemoveInput = 48,
+  kNumberHotKey = 49,
+  kNumberHotKey2 = 52,
+  kNumberCalendar = 37,
+  kNumberStartScreen = 51,
+};
+
 // A new element of the class: S_OK (with the element), E_FAIL for a number outside the
 // catalogue or a class this library does not build yet (the element untouched),
 // E_OUTOFMEMORY when the class's creator made nothing.

@@ -420,3 +420,44 @@ TEST_F(ContextMenus, CommandsWhoseDialogIsCancelledChangeNothing) {
     EXPECT_EQ(element_.Rasters().StoredSymbol().x, symbol.x);
   }
 }
+
+// A command of a component's own menu (40000 and above) goes to the component that handed the
+// menu over, as a menu selection, once; with no such component the command is passed on.
+TEST_F(ContextMenus, AComponentsOwnCommandReachesTheComponentThatGaveTheMenuOnce) {
+  constexpr int kOwnCommand = 40001;
+  struct Selection {
+    void* owner;
+    int view;
+    int command;
+  };
+  std::vector<Selection> selections;
+  std::vector<int> passedOn;
+  engine_.OnRouteOutput([&](SCPU* context, int, int output, void* data, int size) {
+    if (output != 1 || size != int(sizeof(GUIMESSAGE)))
+      return;
+    const auto& msg = *static_cast<GUIMESSAGE*>(data);
+    if (msg.Message == GUIMSG_MENUSELECT)
+      selections.push_back({msg.pSender, msg.intParam, *static_cast<const int*>(msg.vpParam)});
+    else if (msg.Message == GUIMSG_COMMAND)
+      passedOn.push_back(static_cast<const CommandRecord*>(msg.vpParam)->commandId);
+    Answer(context, msg);
+  });
+  HMENU own = CreatePopupMenu();
+  HMENU bar = CreateMenu();
+  AppendMenuA(own, MF_STRING, kOwnCommand, "Eigenschaften");
+  AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(own), "Sorvsteinmenü");
+  int owner = 0;  // stands for the component's element object
+  GUIMESSAGE handOver{GUIMSG_OBJECTMENU, &owner, 0, bar};
+  element_.MessageToElObj(context_, 6, 3, &handOver);
+
+  Command(kOwnCommand);
+  ASSERT_EQ(selections.size(), 1u);
+  EXPECT_EQ(selections[0].owner, &owner);
+  EXPECT_EQ(selections[0].view, 0);
+  EXPECT_EQ(selections[0].command, kOwnCommand);
+  EXPECT_TRUE(passedOn.empty());
+
+  Command(kOwnCommand);  // the owner is forgotten after its command
+  EXPECT_EQ(selections.size(), 1u);
+  EXPECT_EQ(passedOn, std::vector<int>{kOwnCommand});
+}

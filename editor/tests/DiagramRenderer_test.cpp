@@ -189,26 +189,6 @@ TEST(Rendering, SymbolPinsPointAtTheSymbolOrAwayFromIt) {
 
 namespace {
 
-// A BMP file image of 2 x 2 pixels: red, green on top; blue, yellow below.
-std::vector<BYTE> FourColourBmp() {
-  const BYTE rows[] = {0xFF, 0, 0,    0, 0xFF, 0xFF, 0, 0,    // bottom: blue, yellow
-                       0, 0, 0xFF,    0, 0xFF, 0,    0, 0};   // top: red, green
-  BITMAPFILEHEADER file{};
-  BITMAPINFOHEADER info{};
-  file.bfType = 0x4D42;
-  file.bfOffBits = sizeof file + sizeof info;
-  file.bfSize = file.bfOffBits + sizeof rows;
-  info.biSize = sizeof info;
-  info.biWidth = info.biHeight = 2;
-  info.biPlanes = 1;
-  info.biBitCount = 24;
-  info.biSizeImage = sizeof rows;
-  std::vector<BYTE> image(reinterpret_cast<BYTE*>(&file), reinterpret_cast<BYTE*>(&file) + sizeof file);
-  image.insert(image.end(), reinterpret_cast<BYTE*>(&info), reinterpret_cast<BYTE*>(&info) + sizeof info);
-  image.insert(image.end(), rows, rows + sizeof rows);
-  return image;
-}
-
 constexpr COLORREF kRed = RGB(255, 0, 0), kPureGreen = RGB(0, 255, 0), kYellow = RGB(255, 255, 0);
 
 }  // namespace

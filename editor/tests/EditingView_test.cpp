@@ -500,6 +500,113 @@ TEST_F(EditingView, TabOrderIsCollectedFromTheComponentsAndHandedToTheEngine) {
   EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kSetTabPosition), 2) << "the list starts empty every time";
 }
 
+// The tab-order mode as the user meets it: command 30016 from the user-interface view's menu,
+// then a click on the badge over each window component in the order wanted. Three control
+// windows stand in for the components: each answers the z-order question with its place
+// among the container's children and shows that place on its badge.
+class TabOrderMode : public EditingView {
+ protected:
+  static constexpr int kComponents = 3;
+  static constexpr int kIds[kComponents] = {7, 9, 11};
+  static constexpr int kBadgeSize = 20, kBadgeStep = 60;
+
+  void SetUp() override {
+    EditingView::SetUp();
+    HWND view1 = view1_.hwnd();
+    GUIMESSAGE host{GUIMSG_HOSTWINDOW, nullptr, 1, &view1};
+    element_.MessageToElObj(context_, 6, 2, &host);
+    BSTMESSAGE editing{STDMSG_DISPLAYMODE, nullptr, DISPLAYMODE_EDIT, host_.hwnd()};
+    element_.MessageToElObj(context_, 6, 1, &editing);
+    panel_.reset(CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 0, 100, 300, 100, view1, nullptr,
+                                 nullptr, nullptr));
+    for (int i = 0; i < kComponents; ++i) {
+      controls_[i].reset(CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, i * kBadgeStep, 0, 40, 20,
+                                         panel_.get(), nullptr, nullptr, nullptr));
+      badges_[i].reset(CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, i * kBadgeStep, 0, kBadgeSize,
+                                       kBadgeSize, view1, nullptr, nullptr, nullptr));
+    }
+    ContainerRecord container{0, panel_.get()};
+    GUIMESSAGE announce{GUIMSG_PANEL1, nullptr, 0, &container};
+    element_.MessageToElObj(context_, 6, 3, &announce);
+    engine_.OnRouteOutput([this](SCPU* context, int, int output, void* data, int) {
+      const auto* msg = static_cast<GUIMESSAGE*>(data);
+      if (output != 1)
+        return;
+      if (msg->Message == GUIMSG_ZORDER)
+        for (int i = 0; i < kComponents; ++i) {
+          GUIMESSAGE report{GUIMSG_ZORDER, nullptr, Place(i), const_cast<int*>(&kIds[i])};
+          element_.MessageToElObj(context, 6, 3, &report);
+        }
+      if (msg->Message == GUIMSG_BADGES)
+        for (int i = 0; i < kComponents; ++i)
+          SetWindowTextA(badges_[i].get(), std::to_string(Place(i) + 1).c_str());
+      if (msg->Message == GUIMSG_TABORDEREND)
+        ++endings_;
+    });
+  }
+  // The component's place among the container's children from the top, 0 the first.
+  int Place(int component) const {
+    int place = 0;
+    for (HWND child = GetWindow(panel_.get(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT), ++place)
+      if (child == controls_[component].get())
+        return place;
+    return -1;
+  }
+  void ClickBadge(int component) {
+    POINT p{component * kBadgeStep + kBadgeSize / 2, kBadgeSize / 2};
+    for (int event : {GUIMOUSE_LEFTDOWN, GUIMOUSE_LEFTUP}) {
+      MOUSEMESSAGE mouse{event, &p, 1, nullptr};
+      GUIMESSAGE gui{GUIMSG_MOUSE, nullptr, 1, &mouse};
+      element_.MessageToElObj(context_, 6, 2, &gui);
+    }
+  }
+  std::vector<int> TabPositions() const {
+    std::vector<int> ids;
+    for (const auto& call : instance_.Calls())
+      if (call.slot == FakeEngineInstance::kSetTabPosition) {
+        EXPECT_EQ(call.args[4], static_cast<int32_t>(ids.size()));
+        ids.push_back(call.args[2]);
+      }
+    return ids;
+  }
+
+  tolq::testing::HostWindow view1_;
+  tolq::UniqueWindow panel_;
+  tolq::UniqueWindow controls_[kComponents];
+  tolq::UniqueWindow badges_[kComponents];
+  int endings_ = 0;
+};
+
+TEST_F(TabOrderMode, ClickedBadgesGiveTheControlsTheirOrderAndTheEngineTheTabPositions) {
+  element_.PushContext(context_);
+  CommandRecord command{0, nullptr, 1, IDC_ED_TAB_ORDER};
+  GUIMESSAGE start{GUIMSG_COMMAND, nullptr, 1, &command};
+  element_.MessageToElObj(context_, 6, 2, &start);
+  instance_.ClearCalls();
+  for (int i = 0; i < kComponents; ++i)
+    EXPECT_EQ(GetWindowTextLengthA(badges_[i].get()), 1) << "every component shows its badge";
+
+  // Clicked in an order other than their creation: 11, 7, 9.
+  const int order[kComponents] = {2, 0, 1};
+  for (int k = 0; k < kComponents; ++k) {
+    ClickBadge(order[k]);
+    EXPECT_EQ(Place(order[k]), k) << "click " << k;
+    EXPECT_EQ(endings_, k + 1 == kComponents ? 1 : 0) << "the mode ends after the last click only";
+  }
+  EXPECT_EQ(TabPositions(), (std::vector<int>{11, 7, 9}));
+  RECT clip{}, screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  GetClipCursor(&clip);
+  EXPECT_TRUE(EqualRect(&clip, &screen)) << "the cursor is free again";
+  EXPECT_EQ(GetCapture(), nullptr);
+
+  // A further click is an ordinary one again: the order stays.
+  instance_.ClearCalls();
+  ClickBadge(0);
+  EXPECT_EQ(Place(2), 0);
+  EXPECT_TRUE(TabPositions().empty());
+  element_.PopContext();
+}
+
 TEST_F(EditingView, PinPointsInAReplacedOccurrenceAreAskedAlongItsPath) {
   std::vector<int> path;
   int message = 0;

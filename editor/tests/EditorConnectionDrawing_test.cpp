@@ -12,6 +12,7 @@
 #include "ElemObjectUIEdit.h"
 #include "EngineEditorFixture.h"
 #include "PickGeometry.h"
+#include "RecordersInDiagram.h"
 #include "TwoAdders.h"
 
 namespace {
@@ -78,6 +79,32 @@ TEST_F(DrawnConnections, FromOutputToInputOfTheSameFormatAndToTheFrame) {
   auto loaded = tolq::ComPtr<EngineInstance>::Adopt(reopened);
   EXPECT_EQ(loaded->GetConnectionInfo(a->elementId, sum, b->elementId, value, &info), ENGINE_OK);
   EXPECT_EQ(loaded->GetConnectionInfo(a->elementId, sum, 0, before, &info), ENGINE_OK);
+}
+
+// At run time the drawn wire carries values: a number sent into the first adder comes out of
+// it one greater, travels the wire into the second adder and leaves that one greater again.
+TEST_F(DrawnConnections, AValueSentOnTheDrawnWireArrivesAtTheInput) {
+  using tolq::testlib::Heard;
+  tolq::testlib::RegisterRecordingLibrary();
+  DrawWireBetweenAdders();
+  ASSERT_EQ(Connections(root_).size(), 1u);
+  ComponentNode* a = placed_[0];
+  ComponentNode* b = placed_[1];
+  const int source = tolq::testlib::SourceInto(instance_.get(), a->elementId, ValueInput());
+  Heard fromA, fromB;
+  tolq::testlib::SinkFrom(instance_.get(), a->elementId, SumOutput(), &fromA);
+  tolq::testlib::SinkFrom(instance_.get(), b->elementId, SumOutput(), &fromB);
+
+  const int sent = 40;
+  tolq::testlib::SendNow(instance_.get(), source, &sent, sizeof sent);
+  EXPECT_EQ(fromA.integers, std::vector<int>{41});
+  EXPECT_EQ(fromB.integers, std::vector<int>{42}) << "through the drawn wire into the second adder";
+
+  // Without the wire nothing reaches the second adder.
+  instance_->Disconnect(a->elementId, SumOutput(), b->elementId, ValueInput());
+  tolq::testlib::SendNow(instance_.get(), source, &sent, sizeof sent);
+  EXPECT_EQ(fromA.integers, (std::vector<int>{41, 41}));
+  EXPECT_EQ(fromB.integers, std::vector<int>{42});
 }
 
 TEST_F(DrawnConnections, AClickBesideEveryPinAndFrameKeepsDrawing) {

@@ -60,4 +60,24 @@ class WithEngine : public ::testing::Test {
   SCPU* context_ = engine_.MakeContext({3, 4});
 };
 
+// A BMP file image of 2 x 2 pixels: red, green on top; blue, yellow below.
+inline std::vector<BYTE> FourColourBmp() {
+  const BYTE rows[] = {0xFF, 0, 0,    0, 0xFF, 0xFF, 0, 0,    // bottom: blue, yellow
+                       0, 0, 0xFF,    0, 0xFF, 0,    0, 0};   // top: red, green
+  BITMAPFILEHEADER file{};
+  BITMAPINFOHEADER info{};
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof file + sizeof info;
+  file.bfSize = file.bfOffBits + sizeof rows;
+  info.biSize = sizeof info;
+  info.biWidth = info.biHeight = 2;
+  info.biPlanes = 1;
+  info.biBitCount = 24;
+  info.biSizeImage = sizeof rows;
+  std::vector<BYTE> image(reinterpret_cast<BYTE*>(&file), reinterpret_cast<BYTE*>(&file) + sizeof file);
+  image.insert(image.end(), reinterpret_cast<BYTE*>(&info), reinterpret_cast<BYTE*>(&info) + sizeof info);
+  image.insert(image.end(), rows, rows + sizeof rows);
+  return image;
+}
+
 }  // namespace tolq::editor::testing

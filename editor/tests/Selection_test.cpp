@@ -145,6 +145,134 @@ TEST_F(SelectingView, DraggingMovesTheSelectionByTheSnappedOffset) {
   EXPECT_EQ(moves, (std::vector<std::vector<int>>{{2, GUIMSG_TRANSFORM, 0, 1}}));
 }
 
+// While the selection moves the cursor is clipped so that the selection cannot leave the
+// diagram to the left or top: no further than the grab offset from the view's corner, less
+// the raster correction while snapping; with Shift held the correction stays out. The clip
+// is renewed on every move (following Shift) and released with the button.
+TEST_F(SelectingView, TheCursorClipKeepsTheMovedSelectionInsideTheDiagram) {
+  components_[0].rect = RECT{47, 44, 107, 104};   // raster 10: a correction of (3, -4)
+  Click(POINT{60, 60});
+  ASSERT_EQ(SelectedIds(), std::vector<int>{2});
+  POINT corner{0, 0};
+  ClientToScreen(host_.hwnd(), &corner);
+  struct Case {
+    const char* what;
+    bool shift;
+    POINT least;   // logical: the grab offset (13, 16), less the correction unless Shift is held
+  };
+  const Case cases[] = {{"snapping", false, {10, 20}}, {"Shift held", true, {13, 16}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_shiftHeld = false;   // Shift at the press would toggle the selection
+    Mouse(GUIMOUSE_LEFTDOWN, POINT{60, 60});
+    g_shiftHeld = c.shift;
+    Mouse(GUIMOUSE_MOVE, POINT{83, 77});
+    ASSERT_EQ(element_.TrackingState(), kTrackMoving);
+    RECT clip{};
+    GetClipCursor(&clip);
+    EXPECT_EQ(clip.left, corner.x + c.least.x);
+    EXPECT_EQ(clip.top, corner.y + c.least.y);
+    g_shiftHeld = !c.shift;   // the clip follows Shift on the next move
+    Mouse(GUIMOUSE_MOVE, POINT{95, 90});
+    GetClipCursor(&clip);
+    const POINT other = cases[c.shift ? 0 : 1].least;
+    EXPECT_EQ(clip.left, corner.x + other.x);
+    EXPECT_EQ(clip.top, corner.y + other.y);
+    Mouse(GUIMOUSE_LEFTUP, POINT{95, 90});
+    GetClipCursor(&clip);
+    EXPECT_EQ(clip.left, GetSystemMetrics(SM_XVIRTUALSCREEN)) << "released";
+    EXPECT_EQ(clip.top, GetSystemMetrics(SM_YVIRTUALSCREEN));
+    components_[0].rect = RECT{47, 44, 107, 104};
+  }
+  g_shiftHeld = false;
+}
+
+// A sub-diagram two levels down shows its panel in the top diagram's view 1: its mark
+// rectangle of view 1 is taken through its view-1 placement, and when the panel is announced
+// at its own level that area becomes its pick outline (five points, closed) and is reported
+// up as its mark rectangle.
+TEST_F(SelectingView, APanelTwoLevelsDownIsPickedByItsOwnOutline) {
+  for (int up = 0; up < 2; ++up) {
+    BSTMESSAGE levelUp{STDMSG_LEVELUP, nullptr, 0, nullptr};
+    element_.MessageToElObj(context_, 6, 1, &levelUp);
+  }
+  ASSERT_EQ(element_.GetLevel(), 2);
+  std::vector<POINT> outline;
+  registry_.SetHandler(FakeWindowRegistry::kPolyline, [&outline](const FakeCall& call) {
+    const int count = *call.Arg<const int*>(0);
+    const float* triples = call.Arg<const float*>(1);
+    for (int i = 0; i < count; ++i)
+      outline.push_back(POINT{static_cast<LONG>(triples[3 * i]), static_cast<LONG>(triples[3 * i + 1])});
+    return 0;
+  });
+  std::vector<RECT> reported;
+  engine_.OnRouteOutput([&reported](SCPU*, int, int output, void* data, int) {
+    const auto* msg = static_cast<const GUIMESSAGE*>(data);
+    if (output == 2 && msg->Message == GUIMSG_MARKRECT && msg->vpParam)
+      reported.push_back(*static_cast<const RECT*>(msg->vpParam));
+  });
+
+  RECT panel{30, 20, 130, 80};
+  GUIMESSAGE mark{GUIMSG_MARKRECT, nullptr, 1, &panel};
+  element_.MessageToElObj(context_, 6, 3, &mark);
+  struct PanelRecord {
+    short level;
+    HWND container;
+  } announced{2, host_.hwnd()};
+  GUIMESSAGE announce{GUIMSG_PANEL1, nullptr, 0, &announced};
+  element_.MessageToElObj(context_, 6, 3, &announce);
+
+  const std::vector<POINT> expected{{30, 20}, {130, 20}, {130, 80}, {30, 80}, {30, 20}};
+  ASSERT_EQ(outline.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i)
+    EXPECT_TRUE(outline[i].x == expected[i].x && outline[i].y == expected[i].y) << "corner " << i;
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(Show(reported[0]), Show(panel));
+
+  // Announced for another level, the panel is not this element's own: no outline.
+  outline.clear();
+  announced.level = 3;
+  element_.MessageToElObj(context_, 6, 3, &announce);
+  EXPECT_TRUE(outline.empty());
+}
+
+// Message 43 draws the diagram's symbol into a window the host names (the palette's and the
+// structure window's pictures of a component): at level 0 only.
+TEST_F(SelectingView, TheSymbolIsDrawnIntoANamedWindowAtTheTopLevelOnly) {
+  const std::vector<BYTE> image = FourColourBmp();
+  SymbolRecord symbol{};
+  symbol.width = symbol.height = 2;
+  symbol.image = const_cast<BYTE*>(image.data());
+  symbol.imageSize = static_cast<int>(image.size());
+  diagram_.boundary.symbol = &symbol;
+  GUIMESSAGE attach{GUIMSG_ATTACHHOST, nullptr, 5, static_cast<WindowRegistry*>(&registry_)};
+  element_.MessageToElObj(context_, 6, 2, &attach);
+
+  auto redPixels = [](HWND window) {
+    tolq::WindowDc dc(window);
+    int count = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x)
+        count += GetPixel(dc.get(), x, y) == RGB(255, 0, 0) ? 1 : 0;
+    return count;
+  };
+  for (int level : {0, 1}) {
+    SCOPED_TRACE(level);
+    if (level == 1) {
+      BSTMESSAGE levelUp{STDMSG_LEVELUP, nullptr, 0, nullptr};
+      element_.MessageToElObj(context_, 6, 1, &levelUp);
+    }
+    tolq::UniqueWindow picture(CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40,
+                                               nullptr, nullptr, nullptr, nullptr));
+    UpdateWindow(picture.get());
+    HWND target = picture.get();
+    GUIMESSAGE draw{GUIMSG_DRAWSYMBOL, nullptr, 0, target};
+    element_.MessageToElObj(context_, 6, 2, &draw);
+    EXPECT_EQ(redPixels(target), level == 0 ? 1 : 0) << "the symbol's red pixel";
+  }
+  diagram_.boundary.symbol = nullptr;
+}
+
 namespace {
 
 // The extents that HM_GROWEXTENT carries to the view-1 window (the record lives only while

@@ -6,6 +6,7 @@
 #include "MessageEngineImpl.h"
 #include "ModuleLock.h"
 #include "SystemServiceImpl.h"
+#include "TypeLibraryMaker.h"
 #include "WindowRegistry.h"
 
 namespace tolq::engine {
@@ -47,6 +48,7 @@ const EngineClass kEngineClasses[] = {
     {&CLSID_PinPlacement, "PinPlacement", &CreatePinPlacement},
     {&CLSID_PinDefinition, "PinDefinition", &CreatePinDefinition},
     {&CLSID_FormatDescription, "FormatDescription", &CreateFormatDescription},
+    {&CLSID_TypeLibraryMaker, "TypeLibraryMaker", &CreateTypeLibraryMaker},
     {nullptr, nullptr, nullptr},
 };
 

@@ -30,8 +30,8 @@ void Collect(const Diagram& level, int srcId, int srcPin, std::vector<Hop>& out,
   if (crossings > kMaxCrossings)
     return;
   std::vector<const Wire*> wires;
-  for (const Wire& w : level.wires)
-    if (w.srcId == srcId && w.srcPin == srcPin)
+  for (const std::uint32_t position : level.wires.From(srcId))
+    if (const Wire& w = level.wires[position]; w.srcPin == srcPin)
       wires.push_back(&w);
   std::stable_sort(wires.begin(), wires.end(), [](const Wire* a, const Wire* b) { return a->order < b->order; });
   for (const Wire* w : wires) {
@@ -75,9 +75,8 @@ std::unique_ptr<FanOutSet> BuildFanOut(const Diagram& level, const Element& sour
   set->version = version;
   const int id = source.id;
   int outputs = 0;
-  for (const Wire& w : level.wires)
-    if (w.srcId == id)
-      outputs = std::max(outputs, w.srcPin + 1);
+  for (const std::uint32_t position : level.wires.From(id))
+    outputs = std::max(outputs, level.wires[position].srcPin + 1);
   std::vector<size_t> ends(outputs);
   for (int output = 0; output < outputs; ++output) {
     Collect(level, id, output, set->hops, 0);

@@ -472,7 +472,7 @@ class ModelBuilder {
     RestorePlace(level.boundary, data.place);
     if (!EnsureOutputLists(level.boundary))
       return false;
-    level.wires = data.wires;
+    level.wires = WireList(data.wires);
 
     std::map<int, std::size_t> position;
     for (std::size_t i = 0; i < data.elements.size(); ++i)

@@ -256,11 +256,11 @@ void Transaction::ApplyPins(Instance& instance, Diagram& container, bool input) 
   own.resize(std::min(own.size(), wanted.size()));
 
   auto dropWiresOn = [&](int index) {
-    std::erase_if(container.wires, [&](const Wire& w) {
+    container.wires.EraseIf([&](const Wire& w) {
       return tableA ? (w.dstId == 0 && w.dstPin == index) : (w.srcId == 0 && w.srcPin == index);
     });
     if (Element* owner = container.owner)
-      std::erase_if(container.parent->wires, [&](const Wire& w) {
+      container.parent->wires.EraseIf([&](const Wire& w) {
         return tableA ? (w.srcId == owner->id && w.srcPin == index) : (w.dstId == owner->id && w.dstPin == index);
       });
   };
@@ -305,7 +305,7 @@ Element* Transaction::CreateElement(Instance& instance, Diagram& container, cons
   element.hasSnapshot = true;
 
   // Creation laid the default pins and wired them; the element file's pins replace them.
-  std::erase_if(container.wires, [id](const Wire& w) { return w.srcId == id || w.dstId == id; });
+  container.wires.EraseIf([id](const Wire& w) { return w.srcId == id || w.dstId == id; });
   LayPins(*element.records, true, e.pins.inputs, e.pins.inputNames);
   LayPins(*element.records, false, e.pins.outputs, e.pins.outputNames);
   EnsureOutputLists(element.record);

@@ -224,26 +224,21 @@ int Instance::AddBoundaryPin(Diagram& level, bool tableA, int format) {
 int Instance::AddWire(Diagram& level, int srcId, int srcPin, int dstId, int dstPin, const int* order) {
   if (srcPin < 0 || dstPin < 0 || (srcId != 0 && !level.Find(srcId)) || (dstId != 0 && !level.Find(dstId)))
     return ENGINE_E_INTERNAL;
-  int next = 1;
-  for (Wire& w : level.wires) {
-    if (w.srcId != srcId || w.srcPin != srcPin)
-      continue;
-    if (w.dstId == dstId && w.dstPin == dstPin) {
-      if (order && w.order != *order) {
-        w.order = *order;
-        ModelChanged();
-      }
-      return ENGINE_OK;
+  if (const std::uint32_t existing = level.wires.Find(srcId, srcPin, dstId, dstPin); existing != WireList::kNone) {
+    if (order && level.wires[existing].order != *order) {
+      level.wires.SetOrder(existing, *order);
+      ModelChanged();
     }
-    next = std::max(next, w.order + 1);
+    return ENGINE_OK;
   }
-  level.wires.push_back(Wire{srcId, srcPin, dstId, dstPin, order ? *order : next});
+  const int next = level.wires.NextOrder(srcId, srcPin);
+  level.wires.Add(Wire{srcId, srcPin, dstId, dstPin, order ? *order : next});
   ModelChanged();
   return ENGINE_OK;
 }
 
 void Instance::DropWiresOf(Diagram& level, int id) {
-  std::erase_if(level.wires, [id](const Wire& w) { return w.srcId == id || w.dstId == id; });
+  level.wires.EraseIf([id](const Wire& w) { return w.srcId == id || w.dstId == id; });
 }
 
 int Instance::CreateElement(DWORD c0, DWORD c1, DWORD c2, DWORD c3, int type, int* outId, int* outSecond) {
@@ -289,7 +284,7 @@ int Instance::ConnectWithInfo(int srcId, int srcPin, int dstId, int dstPin, int 
 
 int Instance::Disconnect(int srcId, int srcPin, int dstId, int dstPin) {
   Diagram& level = cursor();
-  const auto removed = std::erase_if(level.wires, [&](const Wire& w) {
+  const auto removed = level.wires.EraseIf([&](const Wire& w) {
     return w.srcId == srcId && w.srcPin == srcPin && w.dstId == dstId && w.dstPin == dstPin;
   });
   if (removed == 0)
@@ -328,11 +323,12 @@ static void RemoveBoundaryPin(Diagram& level, bool tableA, int index) {
                            : level.boundaryRecords.descriptor()->tableB;
   if (index < 0 || index >= table.count)
     return;
-  auto renumber = [index](std::vector<Wire>& wires, auto isOnPin, auto pinOf) {
-    std::erase_if(wires, [&](const Wire& w) { return isOnPin(w) && pinOf(w) == index; });
-    for (Wire& w : wires)
+  auto renumber = [index](WireList& wires, auto isOnPin, auto pinOf) {
+    wires.EraseIf([&](const Wire& w) { return isOnPin(w) && pinOf(w) == index; });
+    wires.Change([&](Wire& w) {
       if (isOnPin(w) && pinOf(w) > index)
         --pinOf(w);
+    });
   };
   if (tableA) {
     renumber(level.wires, [](const Wire& w) { return w.dstId == 0; }, [](auto& w) -> auto& { return w.dstPin; });
@@ -359,15 +355,15 @@ static void RemoveElementPin(Diagram& level, Element& element, bool tableA, int 
   if (index < 0 || index >= table.count)
     return;
   const int id = element.id;
-  std::erase_if(level.wires, [&](const Wire& w) {
+  level.wires.EraseIf([&](const Wire& w) {
     return tableA ? w.dstId == id && w.dstPin == index : w.srcId == id && w.srcPin == index;
   });
-  for (Wire& w : level.wires) {
+  level.wires.Change([&](Wire& w) {
     if (tableA && w.dstId == id && w.dstPin > index)
       --w.dstPin;
     if (!tableA && w.srcId == id && w.srcPin > index)
       --w.srcPin;
-  }
+  });
 }
 
 // The table the caller changed, as it sees the node: its own node of the element when the

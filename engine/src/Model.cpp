@@ -1,5 +1,7 @@
 #include "Model.h"
 
+#include <algorithm>
+
 #include "Delivery.h"
 #include "EditingNodes.h"
 
@@ -61,6 +63,47 @@ void Diagram::UnlinkNode(ComponentNode* node) {
       return;
     }
   }
+}
+
+void WireList::Add(const Wire& wire) {
+  wires_.push_back(wire);
+  if (!stale_)
+    Index(static_cast<std::uint32_t>(wires_.size() - 1));
+}
+
+void WireList::Index(std::uint32_t position) const {
+  const Wire& w = wires_[position];
+  bySource_[w.srcId].push_back(position);
+  byEnds_.emplace(Ends{w.srcId, w.srcPin, w.dstId, w.dstPin}, position);
+  int& highest = highestOrder_.try_emplace(PinKey(w.srcId, w.srcPin), w.order).first->second;
+  highest = std::max(highest, w.order);
+}
+
+void WireList::Rebuild() const {
+  if (!stale_)
+    return;
+  for (std::uint32_t i = 0; i < wires_.size(); ++i)
+    Index(i);
+  stale_ = false;
+}
+
+const std::vector<std::uint32_t>& WireList::From(int srcId) const {
+  static const std::vector<std::uint32_t> kNoWires;
+  Rebuild();
+  const auto found = bySource_.find(srcId);
+  return found == bySource_.end() ? kNoWires : found->second;
+}
+
+std::uint32_t WireList::Find(int srcId, int srcPin, int dstId, int dstPin) const {
+  Rebuild();
+  const auto found = byEnds_.find(Ends{srcId, srcPin, dstId, dstPin});
+  return found == byEnds_.end() ? kNone : found->second;
+}
+
+int WireList::NextOrder(int srcId, int srcPin) const {
+  Rebuild();
+  const auto found = highestOrder_.find(PinKey(srcId, srcPin));
+  return found == highestOrder_.end() ? 1 : std::max(1, found->second + 1);
 }
 
 }  // namespace tolq::engine

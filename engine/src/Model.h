@@ -1,6 +1,7 @@
 // The diagram model of one engine instance: levels (diagrams), their elements and engine
 // wires, and the per-output fan-out tables that message delivery walks.
 #pragma once
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -24,6 +25,83 @@ struct Wire {
   int dstId;
   int dstPin;
   int order;  // delivery order among the wires of one source pin
+};
+
+// The wires of one level in the order they were made (the order they are saved in), indexed
+// so that wiring and delivery look at the wires of one source, or find one wire, instead of
+// walking every wire of the level: by source element, by both ends, and the highest order of
+// each source pin. Appending keeps the indexes; any other change leaves them stale until the
+// next lookup rebuilds them.
+class WireList {
+ public:
+  using const_iterator = std::vector<Wire>::const_iterator;
+  static constexpr std::uint32_t kNone = ~0u;
+
+  WireList() = default;
+  explicit WireList(std::vector<Wire> wires) : wires_(std::move(wires)), stale_(true) {}
+
+  const_iterator begin() const { return wires_.begin(); }
+  const_iterator end() const { return wires_.end(); }
+  std::size_t size() const { return wires_.size(); }
+  bool empty() const { return wires_.empty(); }
+  const Wire& operator[](std::size_t i) const { return wires_[i]; }
+
+  void Add(const Wire& wire);
+  template <class Predicate>
+  std::size_t EraseIf(Predicate&& predicate) {
+    const std::size_t removed = std::erase_if(wires_, predicate);
+    if (removed)
+      Invalidate();
+    return removed;
+  }
+  // Changes pins or order of the wires in place.
+  template <class Function>
+  void Change(Function&& change) {
+    for (Wire& wire : wires_)
+      change(wire);
+    Invalidate();
+  }
+  void SetOrder(std::uint32_t position, int order) {
+    wires_[position].order = order;
+    Invalidate();
+  }
+  // Positions of the wires leaving element `srcId` (0: the boundary), in making order.
+  const std::vector<std::uint32_t>& From(int srcId) const;
+  // The position of the wire between these pins, or kNone.
+  std::uint32_t Find(int srcId, int srcPin, int dstId, int dstPin) const;
+  // One more than the highest order among the wires of the source pin; 1 when it has none.
+  int NextOrder(int srcId, int srcPin) const;
+
+ private:
+  struct Ends {
+    int srcId, srcPin, dstId, dstPin;
+    bool operator==(const Ends&) const = default;
+  };
+  struct EndsHash {
+    std::size_t operator()(const Ends& e) const {
+      std::size_t h = static_cast<std::uint32_t>(e.srcId);
+      for (int part : {e.srcPin, e.dstId, e.dstPin})
+        h = h * 1000003u ^ static_cast<std::uint32_t>(part);
+      return h;
+    }
+  };
+  static std::uint64_t PinKey(int id, int pin) {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(id)) << 32 | static_cast<std::uint32_t>(pin);
+  }
+  void Index(std::uint32_t position) const;
+  void Rebuild() const;
+  void Invalidate() {
+    stale_ = true;
+    bySource_.clear();
+    byEnds_.clear();
+    highestOrder_.clear();
+  }
+
+  std::vector<Wire> wires_;
+  mutable std::unordered_map<int, std::vector<std::uint32_t>> bySource_;
+  mutable std::unordered_map<Ends, std::uint32_t, EndsHash> byEnds_;
+  mutable std::unordered_map<std::uint64_t, int> highestOrder_;
+  mutable bool stale_ = false;
 };
 
 // One final delivery of a routed output, after every boundary has been crossed. A hop to
@@ -118,7 +196,7 @@ struct Diagram {
   // its size: a table indexed by id would let one high id commit memory far beyond the model.
   std::unordered_map<int, Element*> byId;
   int nextId = 1;
-  std::vector<Wire> wires;
+  WireList wires;
   std::map<int, TabStop> tabs;  // element id -> tab position
 
   std::vector<ScpuLevelRecord> chain;  // enclosing components, outermost first

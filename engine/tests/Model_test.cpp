@@ -3,6 +3,7 @@
 // message engine objects, and bad input on every path (an error result, never a crash).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "EngineState.h"
@@ -305,6 +306,83 @@ TEST_F(EngineTest, NodesTheEditorMakesAreFreedWithoutTheSharedTables) {
   service->FreeConnectionNode(c);
   service->FreeNode(reinterpret_cast<ComponentNode*>(0x1234), 0);  // an id, not a record
   EXPECT_EQ(service->NewConnectionNode(-1), nullptr);
+}
+
+// The index of a level's wires by source answers as a walk over every wire would, after
+// appends, removals (which leave it stale), in-place pin changes and a whole new list; so
+// do the lookup of one wire by its ends and the next delivery order of a source pin.
+TEST(WireListTest, IndexBySourceAgreesWithTheWiresAfterEveryChange) {
+  enum class Step { kAdd, kEraseSource, kErasePin, kRenumber, kReplace };
+  struct Case {
+    Step step;
+    Wire wire;  // the wire added, or the source (and pin) erased or renumbered
+  };
+  constexpr int kBoundary = 0;
+  const Case cases[] = {
+      {Step::kAdd, {2, 0, 3, 1, 1}},         {Step::kAdd, {2, 0, 4, 1, 2}},
+      {Step::kAdd, {kBoundary, 1, 2, 0, 1}}, {Step::kAdd, {3, 1, kBoundary, 0, 1}},
+      {Step::kAdd, {2, 1, 3, 2, 1}},         {Step::kErasePin, {2, 0, 0, 0, 0}},
+      {Step::kAdd, {2, 0, 5, 1, 3}},         {Step::kRenumber, {2, 1, 0, 0, 0}},
+      {Step::kEraseSource, {3, 0, 0, 0, 0}}, {Step::kAdd, {3, 2, 2, 0, 1}},
+      {Step::kReplace, {}},                  {Step::kAdd, {4, 0, 2, 3, 1}},
+  };
+  WireList wires;
+  std::vector<Wire> expected;
+  for (const Case& c : cases) {
+    switch (c.step) {
+      case Step::kAdd:
+        wires.Add(c.wire);
+        expected.push_back(c.wire);
+        break;
+      case Step::kEraseSource:
+        wires.EraseIf([&](const Wire& w) { return w.srcId == c.wire.srcId; });
+        std::erase_if(expected, [&](const Wire& w) { return w.srcId == c.wire.srcId; });
+        break;
+      case Step::kErasePin: {
+        auto onPin = [&](const Wire& w) { return w.srcId == c.wire.srcId && w.srcPin == c.wire.srcPin; };
+        wires.EraseIf(onPin);
+        std::erase_if(expected, onPin);
+        break;
+      }
+      case Step::kRenumber: {
+        auto down = [&](Wire& w) {
+          if (w.srcId == c.wire.srcId && w.srcPin >= c.wire.srcPin)
+            --w.srcPin;
+        };
+        wires.Change(down);
+        std::for_each(expected.begin(), expected.end(), down);
+        break;
+      }
+      case Step::kReplace:
+        expected = {{kBoundary, 0, 2, 0, 1}, {2, 0, kBoundary, 0, 1}, {2, 0, 3, 0, 2}};
+        wires = WireList(expected);
+        break;
+    }
+    ASSERT_EQ(wires.size(), expected.size());
+    for (int source = kBoundary; source <= 5; ++source) {
+      std::vector<std::uint32_t> walked;
+      for (std::uint32_t i = 0; i < expected.size(); ++i)
+        if (expected[i].srcId == source)
+          walked.push_back(i);
+      EXPECT_EQ(wires.From(source), walked) << "source " << source << " after step " << static_cast<int>(c.step);
+      for (std::uint32_t position : wires.From(source)) {
+        EXPECT_EQ(wires[position].dstId, expected[position].dstId);
+        EXPECT_EQ(wires[position].srcPin, expected[position].srcPin);
+      }
+      for (int pin = 0; pin <= 2; ++pin) {
+        int highest = 0;
+        for (const Wire& w : expected)
+          if (w.srcId == source && w.srcPin == pin)
+            highest = std::max(highest, w.order);
+        EXPECT_EQ(wires.NextOrder(source, pin), highest + 1) << "source " << source << " pin " << pin;
+      }
+    }
+    for (std::uint32_t i = 0; i < expected.size(); ++i) {
+      const Wire& w = expected[i];
+      EXPECT_EQ(wires.Find(w.srcId, w.srcPin, w.dstId, w.dstPin), i);
+    }
+    EXPECT_EQ(wires.Find(9, 0, 2, 0), WireList::kNone);
+  }
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 
 #include "FakeEngine.h"
 #include "TolqEngine.h"
+#include "TypeLibraryMaker.h"
 
 using tolq::testing::FakeCall;
 using tolq::testing::FakeEngineInstance;
@@ -611,6 +612,35 @@ TEST(SlotConformance, IUnknownSlotsOfTheComFakes) {
   CheckRawIUnknown<WindowRegistry>(
       &registry, [](WindowRegistry* p) { return static_cast<FakeWindowRegistry*>(p)->RefCount(); },
       IID_WindowRegistry);
+}
+
+// The engine's own type-library maker, through its raw vtable at slots 6, 14 and 15: each
+// call leaves the stack pointer where it was, and the result tells that the arguments arrived
+// in their places (a refused value, a missing path, a call before its turn).
+TEST(SlotConformance, TypeLibraryMakerRawSlots) {
+  TypeLibraryMaker* maker = nullptr;
+  ASSERT_EQ(tolq::engine::CreateTypeLibraryMaker(IID_TypeLibraryMaker, reinterpret_cast<void**>(&maker)), S_OK);
+  void** vtable = *reinterpret_cast<void***>(maker);
+  using SetVersionFn = HRESULT(__stdcall*)(TypeLibraryMaker*, int, int);
+  using CreateFn = HRESULT(__stdcall*)(TypeLibraryMaker*, int, const char*, const char*, int);
+  using SetModelFn = HRESULT(__stdcall*)(TypeLibraryMaker*, const void*);
+  const ActiveXGenModelLayout model{};
+  HRESULT hr = S_OK;
+  EXPECT_EQ((CallMeasuringEsp<HRESULT, SetModelFn>(&hr, 8, vtable[15], maker, &model)), 0);
+  EXPECT_EQ(hr, E_UNEXPECTED);
+  EXPECT_EQ((CallMeasuringEsp<HRESULT, SetVersionFn>(&hr, 12, vtable[6], maker, 2, -5)), 0);
+  EXPECT_EQ(hr, E_INVALIDARG);
+  EXPECT_EQ((CallMeasuringEsp<HRESULT, SetVersionFn>(&hr, 12, vtable[6], maker, 2, 5)), 0);
+  EXPECT_EQ(hr, S_OK);
+  EXPECT_EQ((CallMeasuringEsp<HRESULT, CreateFn>(&hr, 20, vtable[14], maker, 7, nullptr, "Lib", 0)), 0);
+  EXPECT_EQ(hr, E_INVALIDARG);
+  EXPECT_EQ((CallMeasuringEsp<HRESULT, CreateFn>(&hr, 20, vtable[14], maker, -1, "x.dll", "Lib", 1)), 0);
+  EXPECT_EQ(hr, S_OK);
+  EXPECT_EQ((CallMeasuringEsp<HRESULT, SetModelFn>(&hr, 8, vtable[15], maker, nullptr)), 0);
+  EXPECT_EQ(hr, E_POINTER);
+  EXPECT_EQ((CallMeasuringEsp<HRESULT, SetModelFn>(&hr, 8, vtable[15], maker, &model)), 0);
+  EXPECT_EQ(hr, E_INVALIDARG);  // no instance -1
+  maker->Release();
 }
 
 // The measurement itself: a callee that removes fewer bytes than the caller pushed, or a

@@ -67,4 +67,37 @@ TEST(EnginePumpTest, TicksReachTheFrameOnlyWhileDiagramsRunAndStopDoesNotBlock) 
   EXPECT_FALSE(pump.Running());
 }
 
+// Ticks the pump sends while the thread takes sent messages for about the given time.
+size_t TicksWithin(HostWindow& frame, int milliseconds) {
+  frame.ClearReceived();
+  for (int waited = 0; waited < milliseconds; waited += 10) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_SENDMESSAGE);
+    HostWindow::PumpPending();
+  }
+  size_t ticks = 0;
+  for (const auto& received : frame.Received())
+    ticks += received.message == HM_ENGINETICK ? 1 : 0;
+  return ticks;
+}
+
+TEST(EnginePumpTest, APauseHoldsTheTicksBackUntilItsLastResume) {
+  HostWindow frame;
+  EnginePump pump;
+  pump.SetFrame(frame.hwnd());
+  ASSERT_TRUE(pump.Start());
+  pump.Wake();
+  ASSERT_GT(TicksWithin(frame, 300), 0u);
+  {
+    PumpPause outer(pump);
+    PumpPause inner(pump);
+    TicksWithin(frame, 50);  // a tick already on its way when the pause began
+    EXPECT_EQ(TicksWithin(frame, 300), 0u);
+    EXPECT_TRUE(pump.Paused());
+  }
+  EXPECT_FALSE(pump.Paused());
+  EXPECT_GT(TicksWithin(frame, 1000), 0u);
+  pump.Stop();
+  EXPECT_FALSE(pump.Running());
+}
+
 }  // namespace

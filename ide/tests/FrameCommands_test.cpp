@@ -8,10 +8,12 @@
 #include <utility>
 
 #include "CommandState.h"
+#include "DebugWindow.h"
 #include "DialogDriver.h"
 #include "EngineServices.h"
 #include "FileBoxDriver.h"
 #include "ServiceSettings.h"
+#include "WatchTree.h"
 
 namespace {
 
@@ -334,6 +336,62 @@ TEST_F(FrameCommandsTest, OptionsFlipTheirSettingAndCheckMark) {
     EXPECT_EQ(settings_.Number("", setting), 0);
     EXPECT_FALSE(MenuChecked(command));
   }
+}
+
+// Command 194 given while the run stands at a watch point, as the user gives it.
+void CALLBACK ContinueCommand(HWND frame, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(frame, timer);
+  GetDispatcher().OnCommand(0, IDC_DEBUG_CONTINUE, nullptr, 0, frame, kSourceFrame);
+}
+
+// The debug commands with the real debug window: 190 hides and shows it, 191 drops the
+// values of the active document's watches, and 194 ends a halt at a watch point.
+TEST_F(FrameCommandsTest, DebugCommandsShowTheWindowResetValuesAndContinueAHalt) {
+  HWND debug = CreateDebugWindow(frame_.hwnd(), App().instance);
+  ASSERT_NE(debug, nullptr);
+  OpenDocument();
+  record_->displayMode = DISPLAYMODE_RUN;
+  SendMessageA(debug, HM_DOCACTIVATED, 0, reinterpret_cast<LPARAM>(record_));
+
+  ShowDebugWindow(true);
+  EXPECT_TRUE(MenuChecked(IDC_DEBUG_SHOW_WINDOW));
+  RECT shown{};
+  GetWindowRect(client_, &shown);
+  Command(IDC_DEBUG_SHOW_WINDOW);
+  EXPECT_FALSE(DebugWindowShown());
+  EXPECT_FALSE(MenuChecked(IDC_DEBUG_SHOW_WINDOW));
+  EXPECT_EQ(GetDebugWindowHeight(), 0);
+  RECT hidden{};
+  GetWindowRect(client_, &hidden);
+  EXPECT_GT(hidden.bottom, shown.bottom) << "the MDI client takes the debug window's room";
+  Command(IDC_DEBUG_SHOW_WINDOW);
+  EXPECT_TRUE(DebugWindowShown());
+  EXPECT_TRUE(MenuChecked(IDC_DEBUG_SHOW_WINDOW));
+
+  WatchAddRecord add{7, 3, 0, "Zahl", -1};
+  SendMessageA(debug, HM_WATCHADD, FORMAT_INTEGER, reinterpret_cast<LPARAM>(&add));
+  ASSERT_EQ(add.index, 0);
+  WatchTree* tree = WatchTreeOf(record_);
+  ASSERT_NE(tree, nullptr);
+  const int32_t value = 12;
+  WatchValueRecord report{0, &value, FORMAT_INTEGER, nullptr, 0};
+  SendMessageA(debug, HM_WATCHVALUE, reinterpret_cast<WPARAM>(&report), 7);
+  EXPECT_EQ(tree->FormatWatchValue(tree->WatchItem(0)), "12");
+  Command(IDC_DEBUG_RESET_VALUES);
+  EXPECT_EQ(tree->ItemKind(tree->WatchItem(0)), WatchKind::kNone);
+
+  std::vector<int> standard;
+  instance_.SetHandler(tolq::testing::FakeEngineInstance::kSendToRoot, [&](const FakeCall& call) -> intptr_t {
+    standard.push_back(call.Arg<BSTMESSAGE*>(0)->Message);
+    return 0;
+  });
+  SetTimer(frame_.hwnd(), 1, 10, ContinueCommand);
+  report.halt = 1;
+  SendMessageA(debug, HM_WATCHVALUE, reinterpret_cast<WPARAM>(&report), 7);
+  EXPECT_EQ(standard, (std::vector<int>{STDMSG_BLOCK, STDMSG_UNBLOCK}));
+  EXPECT_EQ(record_->halted, 0);
+  EXPECT_EQ(tree->FormatWatchValue(tree->WatchItem(0)), "12");
+  DestroyWindow(debug);
 }
 
 TEST_F(FrameCommandsTest, SymbolGroupsAreNotThereYetAndRegisteringRefusesWhatIsNoComponentLibrary) {

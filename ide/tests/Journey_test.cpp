@@ -32,7 +32,22 @@ constexpr DWORD kStartWait = 120000;  // emulated starts are slow
 constexpr DWORD kStepWait = 60000;
 constexpr const char* kMenuClass = "#32768";
 constexpr const char* kTabClass = "SysTabControl32";
-constexpr int kStandardRegisterCount = 3;
+constexpr POINT kFirstMenuItem{40, 11};  // a point of a menu's first item from its corner
+constexpr int kAwayFromMenu = -30;       // above a context menu opened at the cursor
+
+// The registers and the names of the components the journey takes from them.
+constexpr const char* kTextRegister = "Textfunktionen";
+constexpr const char* kControlsRegister = "Bedienelemente";
+constexpr const char* kWindowRegister = "Fenster";
+constexpr const char* kTextOperationName = "Funktionen zum Verarbeiten von Text";
+constexpr const char* kTextboxName = "Textbox";
+constexpr const char* kButtonName = "CommandButton";
+constexpr const char* kTextDisplayName = "Text";
+
+// The text the constant gives, and the text operations as their sheets name them.
+constexpr const char* kConstantText = "Hallo ";
+constexpr const char* kConstantName = "Konstanter Text \"Hallo \"";
+constexpr const char* kJoinName = "Texte aneinander hängen";
 
 // The step's time, printed when the step ends (for a person; no test asserts a time).
 class StepClock {
@@ -151,51 +166,87 @@ std::string TabText(HWND tabs, int index) {
   return ok ? text : "?";
 }
 
+// A rectangle of the window's client area on the screen.
+RECT ScreenRect(HWND window, const RECT& client) {
+  POINT corners[2] = {{client.left, client.top}, {client.right, client.bottom}};
+  ClientToScreen(window, &corners[0]);
+  ClientToScreen(window, &corners[1]);
+  return RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+}
+
+// A colour of the system as the pictures hold it (0xRRGGBB).
+uint32_t Rgb(COLORREF colour) { return GetRValue(colour) << 16 | GetGValue(colour) << 8 | GetBValue(colour); }
+
 int TabCount(HWND tabs) {
   DWORD_PTR count = 0;
   SendMessageTimeoutA(tabs, TCM_GETITEMCOUNT, 0, 0, SMTO_ABORTIFHUNG, 30000, &count);
   return static_cast<int>(count);
 }
 
-// Where the standard registers hold their components (centres of the symbols in the page,
-// two to a row).
-constexpr POINT kRegisterPlace0{60, 50};
-constexpr SIZE kRegisterPitch{110, 100};
-constexpr POINT RegisterPlace(int index) {
-  return POINT{kRegisterPlace0.x + (index % 2) * kRegisterPitch.cx, kRegisterPlace0.y + (index / 2) * kRegisterPitch.cy};
+// A tab of the palette by its caption; -1 when there is none.
+int FindTab(HWND tabs, const std::string& caption) {
+  for (int index = 0, count = TabCount(tabs); index < count; ++index)
+    if (TabText(tabs, index) == caption)
+      return index;
+  return -1;
 }
 
-// The registers' tabs and the components' places in them.
-constexpr int kTextTab = 0;
-constexpr int kControlsTab = 1;
-constexpr int kTextOperationIndex = 0;
-constexpr int kButtonIndex = 0;
-constexpr int kTextDisplayIndex = 8;
-constexpr int kTextboxIndex = 10;
+// A component of a diagram file (not its editor) as the engine reads the file: its name and
+// the centre of its symbol.
+struct PlacedComponent {
+  std::string name;
+  POINT centre;
+};
 
-// The names of the components a user placed in a diagram file (not its editor), in order,
-// as the engine reads the file.
-std::vector<std::string> ComponentNames(const std::string& path) {
+// The components a user placed in a diagram file (not its editor), in order, as the engine
+// reads the file; empty when the file cannot be opened.
+std::vector<PlacedComponent> PlacedComponents(const std::string& path) {
   constexpr int kFirstPlacedId = 2;  // 0 is the boundary, 1 the editor
-  std::vector<std::string> names;
+  std::vector<PlacedComponent> components;
   SystemService* service = tolq::GetSystemService();
   EngineInstance* instance = nullptr;
   if (!service)
-    return {"no engine"};
+    return components;
   const std::string key = LoadProgramKey();  // files saved by the program carry its key
   const char* keys[] = {key.c_str()};
   service->SetProgramKeyList(keys, kProgramKeyFlags);
-  if (service->OpenDiagram(path.c_str(), &instance) != ENGINE_OK || !instance)
-    return {"cannot be opened"};
-  const InfoRecord* info = instance->GetInfo();
-  for (const ComponentNode* node = info ? info->firstNode : nullptr; node; node = node->next)
-    if (node->elementId >= kFirstPlacedId)
-      names.push_back(node->descriptor && node->descriptor->names && node->descriptor->names->name
-                          ? node->descriptor->names->name
-                          : "?");
-  instance->Release();
+  if (service->OpenDiagram(path.c_str(), &instance) == ENGINE_OK && instance) {
+    const InfoRecord* info = instance->GetInfo();
+    for (const ComponentNode* node = info ? info->firstNode : nullptr; node; node = node->next) {
+      if (node->elementId < kFirstPlacedId)
+        continue;
+      const NameRecord* names = node->descriptor ? node->descriptor->names : nullptr;
+      components.push_back(PlacedComponent{names && names->name ? names->name : "?", POINT{node->x, node->y}});
+    }
+    instance->Release();
+  }
   tolq::ReleaseSystemService();
+  return components;
+}
+
+std::vector<std::string> ComponentNames(const std::string& path) {
+  std::vector<std::string> names;
+  for (const PlacedComponent& component : PlacedComponents(path))
+    names.push_back(component.name);
   return names;
+}
+
+// The first component with the name; null when there is none.
+const PlacedComponent* FindComponent(const std::vector<PlacedComponent>& components, const std::string& name) {
+  for (const PlacedComponent& component : components)
+    if (component.name == name)
+      return &component;
+  return nullptr;
+}
+
+// The file of the standard register shown under the caption (the file's name), as the
+// program directory lists it; empty when there is none.
+std::string RegisterFile(const std::string& caption) {
+  const std::string ending = "\\" + caption + ".wvr";
+  for (const std::string& file : ReadStandardRegisterList().files)
+    if (file.size() >= ending.size() && file.compare(file.size() - ending.size(), ending.size(), ending) == 0)
+      return file;
+  return {};
 }
 
 // The page of the register shown: the window over the tab control's display area.
@@ -302,6 +353,74 @@ class JourneyTest : public ::testing::Test {
     return ChooseFromMenu(frame, [] { PressKey('D', VK_MENU); }, key, done);
   }
 
+  // A text operation's property sheet, opened from its context menu by "Eigenschaften", the
+  // only item of the component's own submenu "&Modan", the menu's first item; the function
+  // chosen by the key of its initial in the list (which has the focus), and the sheet's second
+  // page, which the choice adds, shown; the sheet, or null. Keys did not reach the diagram's
+  // context menu on the test display: the menu is driven by the mouse.
+  HWND ChooseTextFunction(HWND diagram, POINT at, WORD initial, const std::string& function) {
+    constexpr int kAttempts = 3;
+    constexpr DWORD kChoiceWait = 45000;
+    ClientToScreen(diagram, &at);
+    HWND frame = GetAncestor(diagram, GA_ROOT);
+    auto findSheet = [&] {
+      HWND box = FindProcessWindow(program_.Id(), kDialogClass);
+      return box && FindChild(box, "ComboBox") ? box : nullptr;
+    };
+    HWND sheet = nullptr;
+    for (int attempt = 0; attempt < kAttempts && !sheet; ++attempt) {
+      program_.WaitFor([&] { return FindProcessWindow(program_.Id(), kMenuClass) ? nullptr : frame; }, kStepWait);
+      SendMessageTimeoutA(frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kStepWait, nullptr);
+      Click(at, MouseButton::kRight);
+      HWND menu = WaitForWindow(kMenuClass);
+      if (!menu)
+        continue;
+      ClickFirstMenuItem(menu);
+      HWND own = program_.WaitFor([&] { return FindOtherMenu(menu); }, kStepWait);
+      if (own)
+        ClickFirstMenuItem(own);
+      sheet = program_.WaitFor(findSheet, kChoiceWait);
+      if (!sheet && FindProcessWindow(program_.Id(), kMenuClass))
+        Click(POINT{at.x, at.y + kAwayFromMenu});  // a click beside the menu closes it
+    }
+    if (!sheet)
+      return nullptr;
+    HWND pages = FindChild(sheet, kTabClass);
+    Sleep(kInputPause);
+    PressKey(initial);
+    if (!pages || !program_.WaitFor([&] { return TabCount(pages) == 2 ? pages : nullptr; }, kStepWait))
+      return nullptr;
+    EXPECT_EQ(TabText(pages, 1), function);
+    Click(CentreOnScreen(pages, TabRect(pages, 1)));
+    return sheet;
+  }
+
+  // A visible menu of the program other than `menu` (its submenu); null when there is none.
+  HWND FindOtherMenu(HWND menu) const {
+    for (HWND window = GetTopWindow(nullptr); window; window = GetWindow(window, GW_HWNDNEXT)) {
+      char name[64] = {};
+      GetClassNameA(window, name, sizeof name);
+      if (window != menu && IsWindowVisible(window) && ProcessOf(window) == program_.Id() &&
+          std::string(name) == kMenuClass)
+        return window;
+    }
+    return nullptr;
+  }
+
+  // A click on the first item of a shown menu.
+  static void ClickFirstMenuItem(HWND menu) {
+    RECT area{};
+    GetWindowRect(menu, &area);
+    Sleep(kInputPause);
+    Click(POINT{area.left + kFirstMenuItem.x, area.top + kFirstMenuItem.y});
+  }
+
+  // The sheet confirmed with its "OK" button; true once it has closed.
+  bool ConfirmSheet(HWND sheet) {
+    Click(CentreOnScreen(GetDlgItem(sheet, IDOK)));
+    return program_.WaitFor([&] { return IsWindow(sheet) ? nullptr : GetDesktopWindow(); }, kStepWait) != nullptr;
+  }
+
   StagedProgram program_;
   const std::string folder_ = JourneyFolder();
   const std::string subDiagram_ = folder_ + "GrussFenster.wvr";
@@ -321,19 +440,41 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
     PressKey(VK_RETURN);
     ASSERT_NE(WaitForView(frame, "noname01.wvr"), nullptr) << ViewTitles(Client(frame));
 
-    // The palette's context menu on its only (empty) tab: "&Standardregister laden".
+    // The palette's context menu on its only (empty) tab: "&Standardregister laden" gives a
+    // tab for every register the program directory lists.
     tabs = FindChild(frame, kTabClass);
     ASSERT_NE(tabs, nullptr);
     EXPECT_EQ(TabCount(tabs), 1);
     const POINT tab = CentreOnScreen(tabs, TabRect(tabs, 0));
+    const int registerCount = static_cast<int>(ReadStandardRegisterList().files.size());
     ASSERT_NE(ChooseFromMenu(
                   frame, [&] { Click(tab, MouseButton::kRight); }, 'S',
-                  [&] { return TabCount(tabs) == kStandardRegisterCount ? tabs : nullptr; }),
+                  [&] { return TabCount(tabs) == registerCount ? tabs : nullptr; }),
               nullptr)
         << TabCount(tabs) << " tabs";
-    const std::vector<std::string> titles{"Textfunktionen", "Bedienelemente", "Fenster"};
-    for (int i = 0; i < kStandardRegisterCount; ++i)
-      EXPECT_EQ(TabText(tabs, i), titles[i]);
+    for (const char* title : {kTextRegister, kControlsRegister, kWindowRegister})
+      EXPECT_GE(FindTab(tabs, title), 0) << title;
+    // The tabs in the strip's width are seen on the display (the others scroll in): each shows
+    // the face colour of the controls somewhere (a part of the frame that is never drawn shows
+    // only the bare display).
+    const WindowPicture screen = WindowPicture::OfDisplay();
+    RECT strip{};
+    GetClientRect(tabs, &strip);
+    if (HWND arrows = FindWindowExA(tabs, nullptr, "msctls_updown32", nullptr); arrows && IsWindowVisible(arrows)) {
+      RECT covered{};
+      GetWindowRect(arrows, &covered);
+      MapWindowPoints(nullptr, tabs, reinterpret_cast<POINT*>(&covered), 2);
+      strip.right = covered.left;   // the arrows scroll the rest of the tabs in
+    }
+    int shown = 0;
+    for (int index = 0; index < registerCount; ++index) {
+      const RECT tab = TabRect(tabs, index);
+      if (IsRectEmpty(&tab) || tab.right > strip.right)
+        continue;   // scrolled out of the strip
+      ++shown;
+      EXPECT_GT(screen.Count(Rgb(GetSysColor(COLOR_BTNFACE)), ScreenRect(tabs, tab)), 0) << TabText(tabs, index);
+    }
+    EXPECT_GE(shown, 1) << "tabs within the strip";
     SaveScreen("journey_1_registers.bmp");
   }
   {
@@ -345,21 +486,42 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
     HWND diagram = WaitForView(frame, "noname02.wvr");
     ASSERT_NE(diagram, nullptr) << ViewTitles(Client(frame));
     struct Placing {
-      int tab;
-      int index;  // in the register
-      POINT at;   // in the diagram's window
+      const char* tab;
+      const char* component;  // its name in the register
+      POINT at;               // in the diagram's window
     };
     const Placing placings[] = {
-        {kControlsTab, kTextboxIndex, {80, 60}},    {kControlsTab, kButtonIndex, {80, 140}},
-        {kControlsTab, kTextDisplayIndex, {380, 100}}, {kTextTab, kTextOperationIndex, {200, 40}},
-        {kTextTab, kTextOperationIndex, {230, 120}},
+        {kControlsRegister, kTextboxName, {80, 60}},      {kControlsRegister, kButtonName, {80, 140}},
+        {kControlsRegister, kTextDisplayName, {380, 100}}, {kTextRegister, kTextOperationName, {200, 40}},
+        {kTextRegister, kTextOperationName, {230, 120}},
     };
     for (const Placing& placing : placings) {
-      Click(CentreOnScreen(tabs, TabRect(tabs, placing.tab)));
+      const int index = FindTab(tabs, placing.tab);
+      ASSERT_GE(index, 0) << placing.tab;
+      const std::vector<PlacedComponent> shown = PlacedComponents(RegisterFile(placing.tab));
+      const PlacedComponent* component = FindComponent(shown, placing.component);
+      ASSERT_NE(component, nullptr) << placing.tab << ": " << placing.component;
+      Click(CentreOnScreen(tabs, TabRect(tabs, index)));
       HWND page = program_.WaitFor([&] { return RegisterPage(tabs); }, kStepWait);
       ASSERT_NE(page, nullptr);
-      DragComponent(page, RegisterPlace(placing.index), diagram, placing.at);
+      DragComponent(page, component->centre, diagram, placing.at);
     }
+
+    // The first text operation gives the constant text "Hallo ", the second joins two texts
+    // without a separator (as its page proposes).
+    HWND constant = ChooseTextFunction(diagram, placings[3].at, 'K', "Konstanter Text");
+    ASSERT_NE(constant, nullptr);
+    HWND constantText = program_.WaitFor([&] { return FindChild(constant, "Edit"); }, kStepWait);
+    ASSERT_NE(constantText, nullptr);
+    TypeIntoField(constantText, kConstantText);
+    EXPECT_NE(program_.WaitFor([&] { return WindowTextOf(constantText) == kConstantText ? constantText : nullptr; },
+                               kStepWait),
+              nullptr)
+        << WindowTextOf(constantText);
+    ASSERT_TRUE(ConfirmSheet(constant));
+    HWND join = ChooseTextFunction(diagram, placings[4].at, 'T', kJoinName);
+    ASSERT_NE(join, nullptr);
+    ASSERT_TRUE(ConfirmSheet(join));
 
     // Saved as "GrussFenster.wvr" through "Datei" > "Speichern unter".
     HWND saveBox = ChooseFromFileMenu(frame, 'U', [&] { return WaitForFileBox(); });
@@ -368,8 +530,7 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
     PressKey(VK_RETURN);
     ASSERT_NE(WaitForView(frame, subDiagram_), nullptr) << ViewTitles(Client(frame));
     EXPECT_EQ(ComponentNames(subDiagram_),
-              (std::vector<std::string>{"Textbox", "CommandButton", "Text", "Funktionen zum Verarbeiten von Text",
-                                        "Funktionen zum Verarbeiten von Text"}));
+              (std::vector<std::string>{kTextboxName, kButtonName, kTextDisplayName, kConstantName, kJoinName}));
     SaveScreen("journey_2_program.bmp");
   }
 }

@@ -105,6 +105,37 @@ TEST_F(TestRunTest, ViewsAreExportedAsEnhancedOrPlaceableMetafiles) {
   EXPECT_FALSE(ExportView(parent_.hwnd(), emf.c_str(), true, nullptr));
 }
 
+// While the diagram paints a region into the metafile, the view stands scrolled to the
+// region's corner; afterwards it is where it was.
+TEST_F(TestRunTest, ExportingARegionLeavesTheViewWhereItWas) {
+  DocumentRecord* record = FirstDocumentRecord();
+  const int view = record->activeView;
+  record->horizontal[view].position = 40;
+  record->vertical[view].position = 20;
+  POINT whilePainting{-1, -1};
+  instance_.SetHandler(FakeEngineInstance::kSendGuiMessage, [&](const FakeCall& call) -> intptr_t {
+    if (call.Arg<GUIMESSAGE*>(0)->Message == GUIMSG_PAINT)
+      whilePainting = POINT{record->horizontal[view].position, record->vertical[view].position};
+    return 0;
+  });
+  char folder[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, folder);
+  const std::string emf = std::string(folder) + "region.emf";
+  RECT region{100, 50, 300, 150};
+  ASSERT_TRUE(ExportView(windows_.views[0], emf.c_str(), true, &region));
+  EXPECT_EQ(whilePainting.x, 100);
+  EXPECT_EQ(whilePainting.y, 50);
+  EXPECT_EQ(record->horizontal[view].position, 40);
+  EXPECT_EQ(record->vertical[view].position, 20);
+  tolq::UniqueHandle<tolq::handle_traits::Simple<HENHMETAFILE, DeleteEnhMetaFile>> loaded(GetEnhMetaFileA(emf.c_str()));
+  ASSERT_TRUE(loaded);
+  ENHMETAHEADER header{};
+  GetEnhMetaFileHeader(loaded.get(), sizeof header, &header);
+  EXPECT_LE(header.rclBounds.right - header.rclBounds.left, region.right - region.left)
+      << "the picture stays within the region";
+  DeleteFileA(emf.c_str());
+}
+
 TEST(PlaceableHeader, ChecksumCancelsTheWordsBeforeIt) {
   const RECTL bounds{-3, 4, 500, 700};
   const PlaceableMetafileHeader header = MakePlaceableHeader(bounds, 96);

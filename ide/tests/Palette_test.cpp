@@ -509,8 +509,21 @@ TEST_F(PaletteTest, ShippedStandardRegistersHoldEveryPlaceableComponentOfTheirLi
       {"Textfunktionen", {"Funktionen zum Verarbeiten von Text"}},
       {"Bedienelemente",
        {"CommandButton", "CommandButton2", "CheckBox", "Checkbox2", "RadioButton", "Group", "StaticText",
-        "StaticFrame", "Text", "Text2", "Textbox", "Textbox2"}},
+        "StaticFrame", "Text", "Text2", "Textbox", "Textbox2",
+        "ComboBox", "ComboBox2", "Listbox", "Listbox2", "Progressbar", "Scrollbar", "Slider", "SpinButton",
+        "Menu", "MessageBox", "MessageBox2", "MessageBoxHelp", "LoadSave", "ColorChooser", "StatusBar", "ImageList",
+        "ToolBar", "Cursor", "RemoveInput", "HotKey", "HotKey2", "Calendar", "StartScreen"}},
       {"Fenster", {"Fenster", "Fenster2", "Fenster3", "Fenster4"}},
+      {"Datum",
+       {"Schaltjahr", "Tagesnummer", "Monat", "Monatsname zu Zahl", "Zahl zu Monatsname", "Wochentag zu Zahl",
+        "Zahl zu Wochentag", "Wochentag", "Datum", "Tag im Monat", "Ostersonntag", "Datum splitten", "Heute", "Jetzt",
+        "Jetzt mit Millisekunden", "Millisekunden seit Windows-Start"}},
+      {"Arrays",
+       {"Integer aus Array", "Float aus Array", "String aus Array", "Integer aus Array 2D", "Float aus Array 2D",
+        "String aus Array 2D", "Integer aus Array 3D", "Float aus Array 3D", "String aus Array 3D"}},
+      {"Dateizugriff",
+       {"Dateizugriff", "Integer zu Bytestrom", "Float zu Bytestrom", "Bytestrom zu Integer", "Bytestrom zu Float",
+        "Gr\xF6\xDF" "e einer Zahl"}},
   };
   MessageBoxCapture boxes;
   const tolq::testing::StandardRegisterList list = tolq::testing::ReadStandardRegisterList();

@@ -13,6 +13,7 @@
 
 #include "AppEventDispatcher.h"
 #include "AppState.h"
+#include "DockLayout.h"
 #include "FakeEngine.h"
 #include "FrameBars.h"
 #include "MessageBoxCapture.h"
@@ -160,7 +161,8 @@ TEST_F(StartupTest, StartsFrameThroughTheEngineAndEndsCleanly) {
   GetClassNameA(client, className, sizeof className);
   EXPECT_STREQ(className, "MDIClient");
 
-  // The status bar: four panes along the bottom, the MDI client ending above it; a menu
+  // The status bar: four panes along the bottom, the debug window on it and the MDI client
+  // ending above that (above the status bar while the debug window is hidden); a menu
   // selection of a popup says "ready".
   HWND statusBar = App().statusBar;
   ASSERT_NE(statusBar, nullptr);
@@ -170,7 +172,17 @@ TEST_F(StartupTest, StartsFrameThroughTheEngineAndEndsCleanly) {
   RECT barRect{};
   GetWindowRect(client, &clientRect);
   GetWindowRect(statusBar, &barRect);
-  EXPECT_EQ(clientRect.bottom, barRect.top);
+  HWND debug = App().debugWindow;
+  ASSERT_NE(debug, nullptr);
+  RECT debugRect{};
+  GetWindowRect(debug, &debugRect);
+  if (IsWindowVisible(debug)) {
+    EXPECT_EQ(debugRect.bottom, barRect.top);
+    EXPECT_EQ(clientRect.bottom, debugRect.top - kDockGap);
+    EXPECT_EQ(debugRect.left, clientRect.left);
+  } else {
+    EXPECT_EQ(clientRect.bottom, barRect.top);
+  }
   SendMessageA(frame, WM_MENUSELECT, MAKEWPARAM(0, MF_POPUP), reinterpret_cast<LPARAM>(GetMenu(frame)));
   EXPECT_EQ(StatusPaneText(kStatusPaneMessage), "Bereit ");
   EXPECT_NE(App().tooltip, nullptr);

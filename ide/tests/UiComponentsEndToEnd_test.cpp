@@ -20,7 +20,7 @@
 #include "HostWindow.h"
 #include "MessageBoxCapture.h"
 #include "PlacedComponent.h"
-#include "RecordingLibrary.h"
+#include "RecordersInDiagram.h"
 #include "ProgramFrame.h"
 #include "SampleDiagram.h"
 #include "ScopedAppState.h"
@@ -123,37 +123,17 @@ TEST_F(UiComponentsEndToEnd, PlacedButtonAndCheckBoxSendTheirClicksWhileRunning)
 // ---------------------------------------------------------------------------------------
 // Wired to recording elements: values into and out of the components
 // ---------------------------------------------------------------------------------------
-using tolq::testlib::RecordingElement;
 
 // A component placed from an element file has the editor's generic pins first: its own
 // inputs start at 4 for the element's input 3, its own outputs at 2 as the element's.
 int DiagramInput(int elementInput) { return elementInput + 1; }
-constexpr int kRecorderInput = 3;   // a recorder hears its input 3
-constexpr int kRecorderOutput = 2;  // and speaks on its output 2
-constexpr int kSendNow = 0x7001;    // standard message that makes a source speak
-
-struct Payload {
-  const void* data;
-  int size;
-};
-
-// What a sink heard, by element id.
-struct Heard {
-  std::vector<BYTE> bytes;  // the last datum; for a String its text
-  int size = 0;
-  std::vector<int> integers;  // every Integer, in order
-};
+using tolq::testlib::Heard;
 
 class WiredComponents : public UiComponentsEndToEnd {
  protected:
   static void SetUpTestSuite() {
     UiComponentsEndToEnd::SetUpTestSuite();
-    DWORD cookie = 0;
-    IClassFactory* factory = tolq::testlib::NewRecordingFactory();
-    ASSERT_EQ(CoRegisterClassObject(tolq::testlib::CLSID_RecordingLibrary, factory, CLSCTX_INPROC_SERVER,
-                                    REGCLS_MULTIPLEUSE, &cookie),
-              S_OK);
-    factory->Release();
+    tolq::testlib::RegisterRecordingLibrary();
   }
 
   // The id of the component placed from the file at `at`.
@@ -170,53 +150,16 @@ class WiredComponents : public UiComponentsEndToEnd {
     ADD_FAILURE() << file << " not placed";
     return -1;
   }
-  RecordingElement* AddRecorder(EngineInstance* instance, int* id) {
-    int identity = 0;
-    EXPECT_EQ(CreateElementOf(*instance, tolq::testlib::CLSID_RecordingLibrary, tolq::testlib::kRecorder, id,
-                              &identity),
-              ENGINE_OK);
-    return RecordingElement::Live().empty() ? nullptr : RecordingElement::Live().back();
-  }
   // A recorder hearing the component's output; what arrives is kept in `heard`.
-  void Sink(EngineInstance* instance, int component, int output, Heard* heard, bool text) {
-    int id = 0;
-    RecordingElement* sink = AddRecorder(instance, &id);
-    ASSERT_NE(sink, nullptr);
-    sink->hook = [heard, text](RecordingElement&, SCPU*, int input, void* data, int size) {
-      if (input != kRecorderInput || !data)
-        return;
-      heard->size = size;
-      if (text && size == 8) {
-        const auto* datum = static_cast<const PinString*>(data);
-        heard->bytes.assign(datum->text, datum->text + datum->length);
-      } else if (size > 0 && size <= 8) {
-        heard->bytes.assign(static_cast<const BYTE*>(data), static_cast<const BYTE*>(data) + size);
-        if (size == 4)
-          heard->integers.push_back(*static_cast<const int*>(data));
-      }
-    };
-    ASSERT_EQ(instance->Connect(component, output, id, kRecorderInput), ENGINE_OK);
+  static void Sink(EngineInstance* instance, int component, int output, Heard* heard, bool text) {
+    tolq::testlib::SinkFrom(instance, component, output, heard, text);
   }
-  // A recorder that sends the payload into the component's input when told (SendNow).
-  int Source(EngineInstance* instance, int component, int elementInput) {
-    int id = 0;
-    RecordingElement* source = AddRecorder(instance, &id);
-    EXPECT_NE(source, nullptr);
-    if (source)
-      source->hook = [](RecordingElement& self, SCPU* ctx, int input, void* data, int) {
-        const auto* message = static_cast<const BSTMESSAGE*>(data);
-        if (input == 1 && message && message->Message == kSendNow && message->vpParam) {
-          const auto* payload = static_cast<const Payload*>(message->vpParam);
-          self.Send(ctx, kRecorderOutput, const_cast<void*>(payload->data), payload->size);
-        }
-      };
-    EXPECT_EQ(instance->Connect(id, kRecorderOutput, component, DiagramInput(elementInput)), ENGINE_OK);
-    return id;
+  // A recorder that sends into the component's input for the element's input when told.
+  static int Source(EngineInstance* instance, int component, int elementInput) {
+    return tolq::testlib::SourceInto(instance, component, DiagramInput(elementInput));
   }
   static void SendNow(EngineInstance* instance, int source, const void* data, int size) {
-    Payload payload{data, size};
-    BSTMESSAGE message{kSendNow, nullptr, 0, &payload};
-    instance->SendToNode(source, &message);
+    tolq::testlib::SendNow(instance, source, data, size);
     HostWindow::PumpPending();
   }
   static std::string Text(const Heard& heard) { return std::string(heard.bytes.begin(), heard.bytes.end()); }

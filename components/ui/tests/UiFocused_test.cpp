@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Buttons.h"
 #include "Checks.h"
@@ -15,6 +16,11 @@
 #include "Textbox.h"
 #include "UiFixture.h"
 #include "UiRes.h"
+
+#include "ComboBox.h"
+#include "ListBox.h"
+#include "RangeControls.h"
+#include "SliderSpin.h"
 
 namespace {
 using tolq::testing::SheetDriver;
@@ -59,6 +65,15 @@ TEST_F(SheetCases, ApplyChangesTheControlAndCancelRestoresEverything) {
       {"second check box", Maker<CCheckbox2>(), IDC_CB_LEFTTEXT, kPropLeftText},
       {"radio button", Maker<CRadioButton>(), IDC_RB_PUSHLIKE, kPropPushLike},
       {"group frame", Maker<CGroup>(), IDC_GB_STATICEDGE, kPropStaticEdge},
+
+      {"combo box", Maker<CComboBox>(), IDC_CO_AUTOHSCROLL, kPropAutoHScroll},
+      {"second combo box", Maker<CComboBox2>(), IDC_CO_AUTOFOCUS, kPropAutoFocusAfterInsert},
+      {"list box", Maker<CListbox>(), IDC_LB_MODALFRAME, kPropModalFrame},
+      {"second list box", Maker<CListbox2>(), IDC_LB_HSCROLL, kPropHorizontalScroll},
+      {"progress bar", Maker<CProgressbar>(), IDC_PB_TRANSPARENT, kPropTransparent},
+      {"scroll bar", Maker<CScrollbar>(), IDC_SB_GROUP, kPropGroup},
+      {"slider", Maker<CSlider>(), IDC_SL_GROUP, kPropGroup},
+      {"spin button", Maker<CSpinButton>(), IDC_SP_WRAP, kPropWrap},
   };
   for (const SheetCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -130,6 +145,102 @@ TEST_F(Sheets, CancelledSheetReportsNothing) {
   });
   OpenSheet(label);
   EXPECT_EQ(changedReports_, 0);
+}
+
+TEST_F(Sheets, ItemLinesReplaceTheItemsAndCancelPutsThemBack) {
+  struct Case {
+    const char* name;
+    bool combo;
+  };
+  const Case cases[] = {{"combo box", true}, {"list box", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CItemList* list = c.combo ? static_cast<CItemList*>(Place<CComboBox2>()) : Place<CListbox2>();
+    SetProperty(list, kPropSort, "0");
+    HWND control = list->GetObjectWindow(SHELL_VIEW);
+    for (const char* text : {"alt", "bleibt"})
+      SendMessageA(control, list->Messages().add, 0, reinterpret_cast<LPARAM>(text));
+    const int edit = c.combo ? IDC_CO_ITEMS : IDC_LB_ITEMS;
+    const int save = c.combo ? IDC_CO_SAVECONTENT : IDC_LB_SAVECONTENT;
+    std::vector<std::string> applied;
+    int savedChecked = -1;
+    std::vector<std::string> savedList;
+    SheetDriver driver({
+        [&] {
+          driver.sheet = tolq::CPropertySheets::SheetWindow();
+          // Typed text: a multi-line edit reports no change for WM_SETTEXT.
+          HWND field = GetDlgItem(Page(driver.sheet), edit);
+          SendMessageA(field, EM_SETSEL, 0, -1);
+          SendMessageA(field, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("a\r\n\r\nb\r\n"));
+        },
+        [&] {
+          savedChecked = static_cast<int>(IsDlgButtonChecked(Page(driver.sheet), save));
+          SendMessageA(driver.sheet, PSM_PRESSBUTTON, PSBTN_APPLYNOW, 0);
+        },
+        [&] {
+          for (const ListItem& item : ReadListItems(list->GetObjectWindow(SHELL_VIEW), list->Messages()))
+            applied.push_back(item.text);
+          savedList = list->SavedItems();
+          SendMessageA(driver.sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+        },
+    });
+    int command = c.combo ? IDC_COMBO_PROPERTIES : IDC_LIST_PROPERTIES;
+    Gui(list, GUIMSG_MENUSELECT, SHELL_VIEW, &command, list->Self());
+    EXPECT_EQ(savedChecked, BST_CHECKED);
+    EXPECT_EQ(applied, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(savedList, (std::vector<std::string>{"a", "b"}));
+    std::vector<std::string> after;
+    for (const ListItem& item : ReadListItems(list->GetObjectWindow(SHELL_VIEW), list->Messages()))
+      after.push_back(item.text);
+    EXPECT_EQ(after, (std::vector<std::string>{"alt", "bleibt"}));
+    EXPECT_TRUE(list->SavedItems().empty());
+    EXPECT_STREQ(list->GetPropertyText(kPropSaveContent), "0");
+  }
+}
+
+TEST_F(Sheets, RangePagesRefuseBadRanges) {
+  struct Case {
+    const char* name;
+    bool slider;
+    const char* minimum;
+    const char* maximum;
+    const char* step;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"progress equal limits", false, "5", "5", "2", false},
+      {"progress step 0", false, "0", "10", "0", false},
+      {"progress step beyond the span", false, "0", "2", "3", false},
+      {"progress whole span", false, "0", "10", "10", true},
+      {"slider empty minimum", true, "", "10", "2", false},
+      {"slider equal limits", true, "5", "5", "2", false},
+      {"slider step 0", true, "0", "10", "0", false},
+      {"slider step beyond the span", true, "0", "2", "3", false},
+      {"slider text", true, "abc", "10", "2", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CUIComponent* component = c.slider ? static_cast<CUIComponent*>(Place<CSlider>()) : Place<CProgressbar>();
+    const int ids[3] = {c.slider ? IDC_SL_MINIMUM : IDC_PB_MINIMUM, c.slider ? IDC_SL_MAXIMUM : IDC_PB_MAXIMUM,
+                        c.slider ? IDC_SL_STEP : IDC_PB_STEP};
+    std::string stepAfterApply;
+    SheetDriver driver({
+        [&] {
+          driver.sheet = tolq::CPropertySheets::SheetWindow();
+          HWND page = Page(driver.sheet);
+          SetDlgItemTextA(page, ids[0], c.minimum);
+          SetDlgItemTextA(page, ids[1], c.maximum);
+          SetDlgItemTextA(page, ids[2], c.step);
+        },
+        [&] { SendMessageA(driver.sheet, PSM_PRESSBUTTON, PSBTN_APPLYNOW, 0); },
+        [&] {
+          stepAfterApply = component->GetPropertyText(kPropStep);
+          SendMessageA(driver.sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+        },
+    });
+    OpenSheet(component);
+    EXPECT_EQ(stepAfterApply == c.step, c.accepted) << stepAfterApply;
+  }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -26,6 +26,7 @@
 #include "LibraryServer.h"
 #include "MessageEngineImpl.h"
 #include "Module.h"
+#include "RecorderWiring.h"
 #include "RecordingLibrary.h"
 #include "Registration.h"
 #include "SheetDriver.h"
@@ -134,25 +135,9 @@ class StringOpEngine : public ::testing::Test {
   }
 
   // Recorders at the top level.
-  int AddRecorder(RecordingElement::Hook hook) {
-    int id = 0;
-    EXPECT_EQ(instance->AddElement(instance->top(), tolq::testlib::CLSID_RecordingLibrary, tolq::testlib::kRecorder,
-                                   &id, nullptr),
-              ENGINE_OK);
-    static_cast<RecordingElement*>(instance->top().Find(id)->library.get())->hook = std::move(hook);
-    return id;
-  }
+  int AddRecorder(RecordingElement::Hook hook) { return tolq::testlib::AddRecorder(*instance, std::move(hook)); }
   // A source whose input 3 leaves on its output 2, wired to the component's own input k.
-  int Source(int component, int k) {
-    const int id = AddRecorder([](RecordingElement& self, SCPU* ctx, int input, void* data, int size) {
-      if (input == 3)
-        self.Send(ctx, 2, data, size);
-    });
-    const int pin = tolq::engine::OwnPinIndex(Inner(component).boundaryRecords.descriptor()->tableB, k);
-    EXPECT_GE(pin, 0) << k;
-    instance->AddWire(instance->top(), id, 2, component, pin, nullptr);
-    return id;
-  }
+  int Source(int component, int k) { return tolq::testlib::Source(*instance, component, k); }
   // A sink on the component's own output k that notes what arrives, in arrival order.
   int Sink(int component, int k, SinkKind kind) {
     const int number = sinks++;

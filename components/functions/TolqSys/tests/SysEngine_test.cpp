@@ -16,6 +16,7 @@
 #include "InProcessEngine.h"
 #include "Instance.h"
 #include "LibraryServer.h"
+#include "RecorderWiring.h"
 #include "RecordingLibrary.h"
 #include "SysElements.h"
 #include "SysFixture.h"
@@ -78,25 +79,8 @@ class SysEngine : public ::testing::Test {
     const Element* e = SysElement(component);
     return e && e->library ? dynamic_cast<C*>(static_cast<CTolqDll*>(e->library.get())->Element()) : nullptr;
   }
-  int AddRecorder(RecordingElement::Hook hook) {
-    int id = 0;
-    EXPECT_EQ(instance->AddElement(instance->top(), tolq::testlib::CLSID_RecordingLibrary, tolq::testlib::kRecorder,
-                                   &id, nullptr),
-              ENGINE_OK);
-    static_cast<RecordingElement*>(instance->top().Find(id)->library.get())->hook = std::move(hook);
-    return id;
-  }
-  // A recorder whose input 3 leaves on its output 2, wired to the component's own input k.
-  int Source(int component, int k) {
-    const int id = AddRecorder([](RecordingElement& self, SCPU* ctx, int input, void* data, int size) {
-      if (input == 3)
-        self.Send(ctx, 2, data, size);
-    });
-    const int pin = tolq::engine::OwnPinIndex(Inner(component).boundaryRecords.descriptor()->tableB, k);
-    EXPECT_GE(pin, 0) << k;
-    instance->AddWire(instance->top(), id, 2, component, pin, nullptr);
-    return id;
-  }
+  int AddRecorder(RecordingElement::Hook hook) { return tolq::testlib::AddRecorder(*instance, std::move(hook)); }
+  int Source(int component, int k) { return tolq::testlib::Source(*instance, component, k); }
   enum class As { kNumber, kText, kTexts };
   // A recorder on the component's own output k.
   void Sink(int component, int k, As as) {
@@ -176,14 +160,7 @@ TEST_F(SysEngine, SavedDiagramGivesEveryElementItsStateBytesBack) {
   for (int component : components)
     before.push_back(SavedBytes(*SysElement(component)));
 
-  char temp[MAX_PATH] = {};
-  GetTempPathA(MAX_PATH, temp);
-  const std::string path = std::string(temp) + "tolqsys_zustand.wvr";
-  ASSERT_EQ(instance->Save(path.c_str()), ENGINE_OK);
-  instance->Release();
-  instance = nullptr;
-  ASSERT_EQ(tolq::engine::LoadDiagramFile(path.c_str(), tolq::engine::KeyCheck::kIgnoreKey, &instance), ENGINE_OK);
-  std::remove(path.c_str());
+  tolq::testlib::SaveAndReopen(&instance, "tolqsys_zustand.wvr");
   for (std::size_t i = 0; i < components.size(); ++i) {
     SCOPED_TRACE(kClasses[i]);
     const Element* e = SysElement(components[i]);

@@ -1,0 +1,13 @@
+// The library entry points of TolqArray.
+#include "ArrayLibrary.h"
+#include "LibraryServer.h"
+
+extern const CLSID CLSID_TOLQ = CLSID_TolqArray;
+
+HRESULT CreateTolqObject(int type, CElemObjectUnknown** element) {
+  return tolq::array::CreateArrayElement(type, element);
+}
+
+int GetTolqObjectCount() { return tolq::array::kArrayClassCount; }
+
+BOOL LibraryDllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }

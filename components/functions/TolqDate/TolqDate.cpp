@@ -1,0 +1,13 @@
+// The library entry points of TolqDate.
+#include "DateLibrary.h"
+#include "LibraryServer.h"
+
+extern const CLSID CLSID_TOLQ = CLSID_TolqDate;
+
+HRESULT CreateTolqObject(int type, CElemObjectUnknown** element) {
+  return tolq::date::CreateDateElement(type, element);
+}
+
+int GetTolqObjectCount() { return tolq::date::kDateClassCount; }
+
+BOOL LibraryDllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }

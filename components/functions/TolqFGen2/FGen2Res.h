@@ -1,0 +1,2 @@
+// Resource ids of TolqFGen2.
+#pragma once

@@ -1,0 +1,525 @@
+// The calculator and the converters in a real engine: each placed from its element file,
+// configured by standard message 12, wired between recorders that feed the pins and note
+// what leaves; their state blocks saved, loaded and damaged.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "Delivery.h"
+#include "FGen2Library.h"
+#include "Formats.h"
+#include "FormulaElements.h"
+#include "FormulaParser.h"
+#include "Generation.h"
+#include "InProcessEngine.h"
+#include "Instance.h"
+#include "LibraryServer.h"
+#include "MessageBoxCapture.h"
+#include "RecordingLibrary.h"
+#include "TolqMessages.h"
+
+namespace {
+
+using tolq::engine::Diagram;
+using tolq::engine::Dispatcher;
+using tolq::engine::Element;
+using tolq::engine::Instance;
+using tolq::CBlob;
+using tolq::testlib::RecordingElement;
+using namespace tolq::fgen2;
+
+// The own pin of an inserted element file on either side: the first.
+constexpr int kOwnPin = 1;
+
+// A formula as a formula component hands it over.
+class TestHolder : public FormulaHolder {
+ public:
+  explicit TestHolder(const char* formula, bool allSet = false) : allSet_(allSet) {
+    tree_ = ParseFormula(formula, &variables_);
+    if (tree_) {
+      tree_->SetVariables(&variables_);
+      tree_->ResolveType();
+    }
+    RegisterHolder(this, this);
+  }
+  ~TestHolder() { UnregisterHolder(this); }
+  const CKnoten* HeldTree() const override { return tree_.get(); }
+  const CVarList& HeldVariables() const override { return variables_; }
+  bool HeldAllSetOption() const override { return allSet_; }
+  CVarList& Variables() { return variables_; }
+
+ private:
+  bool allSet_;
+  CVarList variables_;
+  std::unique_ptr<CKnoten> tree_;
+};
+
+// What arrived at the sink: the raw value read by the output's type.
+struct Seen {
+  std::int32_t integer = 0;
+  double number = 0;
+  std::string text;
+};
+
+class FormulaEngine : public ::testing::Test {
+ public:
+  void SetUp() override {
+    tolq::testing::StartEngineInProcess(CLSID_TolqFGen2);
+    instance = Instance::Create("fgen2.wvr");
+    ASSERT_NE(instance, nullptr);
+  }
+  void TearDown() override {
+    if (instance)
+      instance->Release();
+  }
+
+  int Place(const char* file) {
+    const std::string path = tolq::engine::Process().programDirectory + "gen\\" + file;
+    int desc[4] = {}, identity = 0;
+    EXPECT_EQ(instance->LoadElementFile(path.c_str(), desc, &identity), ENGINE_OK) << file;
+    return desc[0];
+  }
+  Diagram& Inner(int component) { return *instance->top().Find(component)->inner; }
+  template <class T>
+  T* ObjectIn(int component, Element** found = nullptr) {
+    for (const auto& e : Inner(component).elements) {
+      if (!e->library)
+        continue;
+      if (auto* object = dynamic_cast<T*>(static_cast<CTolqDll*>(e->library.get())->Element())) {
+        if (found)
+          *found = e.get();
+        return object;
+      }
+    }
+    ADD_FAILURE() << "no element of the class";
+    return nullptr;
+  }
+  void SendElementData(int component, Element& element, void* data) {
+    BSTMESSAGE msg{STDMSG_ELEMENTDATA, nullptr, 0, data};
+    Dispatcher::Call call(Dispatcher::Get());
+    Dispatcher::Get().Deliver(*instance, Inner(component), element, 1, &msg, sizeof msg);
+  }
+  int Converter(ConverterRecord record) {
+    const int component = Place("Konverter.gec");
+    Element* element = nullptr;
+    ObjectIn<CKonverter>(component, &element);
+    if (element)
+      SendElementData(component, *element, &record);
+    return component;
+  }
+  int Calculator(const TestHolder& holder) {
+    const int component = Place("Calculator.gec");
+    Element* element = nullptr;
+    ObjectIn<CCalculator>(component, &element);
+    if (element)
+      SendElementData(component, *element, const_cast<TestHolder*>(&holder));
+    return component;
+  }
+  int AddRecorder(RecordingElement::Hook hook) {
+    int id = 0;
+    EXPECT_EQ(instance->AddElement(instance->top(), tolq::testlib::CLSID_RecordingLibrary,
+                                   tolq::testlib::kRecorder, &id, nullptr),
+              ENGINE_OK);
+    static_cast<RecordingElement*>(instance->top().Find(id)->library.get())->hook = std::move(hook);
+    return id;
+  }
+  int InPin(int component) {
+    const int pin = tolq::engine::OwnPinIndex(Inner(component).boundaryRecords.descriptor()->tableB, kOwnPin);
+    EXPECT_GE(pin, 0);
+    return pin;
+  }
+  int OutPin(int component) {
+    const int pin = tolq::engine::OwnPinIndex(Inner(component).boundaryRecords.descriptor()->tableA, kOwnPin);
+    EXPECT_GE(pin, 0);
+    return pin;
+  }
+  // A recorder whose input 3 leaves on its output 2, wired to the component's input.
+  int Source(int component) {
+    const int id = AddRecorder([](RecordingElement& self, SCPU* ctx, int input, void* data, int size) {
+      if (input == 3)
+        self.Send(ctx, 2, data, size);
+    });
+    instance->AddWire(instance->top(), id, 2, component, InPin(component), nullptr);
+    return id;
+  }
+  void Chain(int from, int to) {
+    instance->AddWire(instance->top(), from, OutPin(from), to, InPin(to), nullptr);
+  }
+  // A recorder on the component's output that notes each value as the type gives it.
+  void Sink(int component, std::int32_t type) {
+    const int id = AddRecorder([this, type](RecordingElement&, SCPU*, int input, void* data, int) {
+      if (input != 3 || !data)
+        return;
+      Seen s;
+      switch (type) {
+        case kTypeFloat: std::memcpy(&s.number, data, 8); break;
+        case kTypeString: {
+          const auto* v = static_cast<const tolq::StringValue*>(data);
+          s.integer = v->length;
+          s.text = v->text ? v->text : "(null)";
+          break;
+        }
+        default: std::memcpy(&s.integer, data, 4); break;
+      }
+      seen.push_back(s);
+    });
+    instance->AddWire(instance->top(), component, OutPin(component), id, 3, nullptr);
+  }
+  void Put(int source, void* value) {
+    Dispatcher::Call call(Dispatcher::Get());
+    Dispatcher::Get().Deliver(*instance, instance->top(), *instance->top().Find(source), 3, value, 4);
+  }
+  void PutInt(int source, std::int32_t value) { Put(source, &value); }
+  void PutFloat(int source, double value) { Put(source, &value); }
+  void Pulse(int source) { Put(source, ImpulsData()); }
+  void Reset(int component) {
+    Element* element = nullptr;
+    ObjectIn<CCalculator>(component, &element);
+    Dispatcher::Call call(Dispatcher::Get());
+    Dispatcher::Get().Deliver(*instance, Inner(component), *element, 0, nullptr, 0);
+  }
+
+  // A calculator for the holder's formula with one source per variable, a start source and
+  // a sink of the type on its output.
+  struct Wired {
+    int calculator;
+    std::vector<int> variables;
+    int start;
+  };
+  Wired Build(const TestHolder& holder, std::vector<std::int32_t> types, std::int32_t resultType) {
+    Wired w;
+    w.calculator = Calculator(holder);
+    for (std::size_t i = 0; i < types.size(); ++i) {
+      const int converter = Converter({static_cast<std::int32_t>(i) + 1, kModeInputSide, types[i]});
+      Chain(converter, w.calculator);
+      w.variables.push_back(Source(converter));
+    }
+    const int start = Converter({kStartPulseIndex, kModeInputSide, kTypeUnknown});
+    Chain(start, w.calculator);
+    w.start = Source(start);
+    const int output = Converter({kOutputSideIndex, kModeOutputSide, resultType});
+    Chain(w.calculator, output);
+    Sink(output, resultType);
+    return w;
+  }
+
+  Instance* instance = nullptr;
+  std::vector<Seen> seen;
+};
+
+TEST_F(FormulaEngine, ValuesWaitForTheStartPulse) {
+  TestHolder holder("f(x, y) = SQRT(x^2 + y^2)");
+  const Wired w = Build(holder, {kTypeInteger, kTypeFloat}, kTypeFloat);
+  PutInt(w.variables[0], 3);
+  PutFloat(w.variables[1], 4.0);
+  EXPECT_TRUE(seen.empty());
+  Pulse(w.start);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].number, 5.0);
+  // The values stay for the next pulse.
+  Pulse(w.start);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1].number, 5.0);
+}
+
+TEST_F(FormulaEngine, AllSetOptionWaitsForEveryVariable) {
+  TestHolder holder("x - y", true);
+  const Wired w = Build(holder, {kTypeInteger, kTypeInteger}, kTypeInteger);
+  PutInt(w.variables[0], 10);
+  EXPECT_TRUE(seen.empty());
+  PutInt(w.variables[1], 4);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].integer, 6);
+  PutInt(w.variables[1], 1);
+  EXPECT_EQ(seen.size(), 1u);
+  PutInt(w.variables[0], 20);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1].integer, 19);
+}
+
+TEST_F(FormulaEngine, TriggerVariableCalculatesAtOnce) {
+  TestHolder holder("a & \" kg\"");
+  holder.Variables().Get(1)->SetTrigger(true);
+  const Wired w = Build(holder, {kTypeInteger}, kTypeString);
+  PutInt(w.variables[0], 5);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].text, "5 kg");
+  EXPECT_EQ(seen[0].integer, 4);
+}
+
+TEST_F(FormulaEngine, ResultsAreConvertedToTheOutputType) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* formula;
+    std::int32_t type;
+    std::int32_t integer;
+    double number;
+  } cases[] = {
+      {"7 / 2", kTypeFloat, 0, 3.5},
+      {"1 / 0", kTypeFloat, 0, inf},
+      {"MAX(1, 2)", kTypeInteger, 2, 0},
+      {"2.9 * 1", kTypeInteger, 2, 0},
+      {"(0-2147483647-1) % (0-1)", kTypeInteger, 0, 0},
+      {"!40", kTypeInteger, 0, 0},
+      {"3 * 2", kTypeFloat, 0, 6},
+      {"1 < 2", kTypeBool, 1, 0},
+  };
+  tolq::testing::MessageBoxCapture boxes;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.formula);
+    seen.clear();
+    TestHolder holder(c.formula);
+    const Wired w = Build(holder, {}, c.type);
+    Pulse(w.start);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].integer, c.integer);
+    EXPECT_EQ(seen[0].number, c.number);
+  }
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(FormulaEngine, CalculationErrorShowsOneBoxAndSendsTheEmptyValue) {
+  const struct {
+    const char* formula;
+    std::int32_t variableType;
+    std::int32_t resultType;
+    const char* caption;
+    const char* text;
+  } cases[] = {
+      {"x % 0", kTypeInteger, kTypeInteger, "operator%", "Integerdivision durch 0"},
+      {"x + 1", kTypeString, kTypeFloat, "operator+", "Falscher Datentyp"},
+      {"SQRT(x) & \"\"", kTypeString, kTypeString, "CFunktion::Calculate() - sqrt",
+       "Falscher Datentyp"},
+      {"x > 1", kTypeString, kTypeBool, "operator>", "Falscher Datentyp"},
+  };
+  char text[] = "5";
+  tolq::StringValue textValue{1, text};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.formula);
+    seen.clear();
+    tolq::testing::MessageBoxCapture boxes;
+    TestHolder holder(c.formula);
+    const Wired w = Build(holder, {c.variableType}, c.resultType);
+    if (c.variableType == kTypeInteger)
+      PutInt(w.variables[0], 5);
+    else
+      Put(w.variables[0], &textValue);
+    EXPECT_TRUE(seen.empty());
+    Pulse(w.start);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].integer, 0);
+    EXPECT_EQ(seen[0].number, 0.0);
+    EXPECT_EQ(seen[0].text, "");
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].caption, c.caption);
+    EXPECT_EQ(boxes.Boxes()[0].text, c.text);
+  }
+}
+
+TEST_F(FormulaEngine, ResetClearsTheValues) {
+  TestHolder holder("x + 1", true);
+  const Wired w = Build(holder, {kTypeInteger}, kTypeInteger);
+  PutInt(w.variables[0], 41);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].integer, 42);
+  Reset(w.calculator);
+  const CVar* x = ObjectIn<CCalculator>(w.calculator)->Variables().Get(1);
+  ASSERT_NE(x, nullptr);
+  EXPECT_FALSE(x->IsSet());
+  EXPECT_EQ(x->GetValue().AsInt(), 0);
+  EXPECT_EQ(x->GetType(), kTypeInteger);
+  Pulse(w.start);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1].integer, 1);
+}
+
+TEST_F(FormulaEngine, ForeignDataIsIgnored) {
+  TestHolder holder("x + 1");
+  const Wired w = Build(holder, {kTypeInteger}, kTypeInteger);
+  // A plain Integer wired straight into the calculator and into the output converter.
+  const int stray = AddRecorder([](RecordingElement& self, SCPU* ctx, int input, void* data, int size) {
+    if (input == 3)
+      self.Send(ctx, 2, data, size);
+  });
+  instance->AddWire(instance->top(), stray, 2, w.calculator, InPin(w.calculator), nullptr);
+  PutInt(stray, 7);
+  EXPECT_TRUE(seen.empty());
+
+  // Standard message 12 whose data is no formula component leaves the calculator as it was.
+  Element* element = nullptr;
+  CCalculator* calculator = ObjectIn<CCalculator>(w.calculator, &element);
+  int notAComponent = 5;
+  SendElementData(w.calculator, *element, &notAComponent);
+  EXPECT_NE(calculator->Tree(), nullptr);
+  EXPECT_EQ(calculator->Variables().GetCount(), 1);
+
+  // A value before any tree is stored, and nothing is sent.
+  TestHolder none("1 +");
+  const Wired empty = Build(none, {kTypeInteger}, kTypeInteger);
+  PutInt(empty.variables[0], 3);
+  Pulse(empty.start);
+  EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(FormulaEngine, WireTextsWithDamagedFieldsAreReadByTheirText) {
+  TestHolder holder("a & \"!\"");
+  holder.Variables().Get(1)->SetTrigger(true);
+  const Wired w = Build(holder, {kTypeString}, kTypeString);
+  char text[] = "ab";
+  tolq::StringValue values[] = {{-5, text}, {1000, text}, {2, nullptr}};
+  for (auto& value : values)
+    Put(w.variables[0], &value);
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].text, "ab!");
+  EXPECT_EQ(seen[1].text, "ab!");
+  EXPECT_EQ(seen[2].text, "!");
+}
+
+TEST(FormulaLibrary, CatalogueHasThreeTypes) {
+  CElemObjectUnknown* element = nullptr;
+  EXPECT_EQ(CreateTolqObject(4, &element), E_FAIL);
+  EXPECT_EQ(CreateTolqObject(0, &element), E_FAIL);
+  EXPECT_EQ(GetTolqObjectCount(), 3);
+  for (int type : {kTypeKonverter, kTypeCalculator}) {
+    element = nullptr;
+    ASSERT_EQ(CreateTolqObject(type, &element), S_OK);
+    ASSERT_NE(element, nullptr);
+    delete element;
+  }
+}
+
+// --- state blocks ---
+
+std::vector<unsigned char> Save(CElemObjectUnknown& element) {
+  void* buffer = nullptr;
+  int length = 0;
+  EXPECT_EQ(element.SaveState(&buffer, &length), 0);
+  std::vector<unsigned char> bytes(static_cast<unsigned char*>(buffer),
+                                   static_cast<unsigned char*>(buffer) + length);
+  CoTaskMemFree(buffer);
+  return bytes;
+}
+
+TEST(FormulaState, CalculatorAndConverterStatesLoadByteExactly) {
+  TestHolder holder("f(x, y) = SQRT(x^2 + y^2) * 2 + MAX(x, y, 3)", true);
+  holder.Variables().Get(2)->SetTrigger(true);
+  CCalculator calculator;
+  BSTMESSAGE msg{STDMSG_ELEMENTDATA, nullptr, 0, &holder};
+  calculator.OnStandardMessage(&msg);
+  const std::vector<unsigned char> saved = Save(calculator);
+
+  CCalculator loaded;
+  ASSERT_EQ(loaded.LoadState(saved.data(), static_cast<int>(saved.size())), 0);
+  EXPECT_TRUE(loaded.AllSetOption());
+  ASSERT_NE(loaded.Tree(), nullptr);
+  ASSERT_EQ(loaded.Variables().GetCount(), 2);
+  EXPECT_TRUE(loaded.Variables().IsTrigger(2));
+  EXPECT_EQ(Save(loaded), saved);
+
+  CKonverter converter;
+  ConverterRecord record{3, kModeOutputSide, kTypeString};
+  BSTMESSAGE configure{STDMSG_ELEMENTDATA, nullptr, 0, &record};
+  converter.OnStandardMessage(&configure);
+  const std::vector<unsigned char> converterState = Save(converter);
+  CKonverter loadedConverter;
+  ASSERT_EQ(loadedConverter.LoadState(converterState.data(), static_cast<int>(converterState.size())), 0);
+  EXPECT_EQ(loadedConverter.Record().index, 3);
+  EXPECT_EQ(loadedConverter.Record().type, kTypeString);
+  EXPECT_EQ(Save(loadedConverter), converterState);
+}
+
+// A calculator whose state is whatever records the test gives.
+class ForgedCalculator : public CCalculator {
+ public:
+  explicit ForgedCalculator(std::vector<std::string> records) : records_(std::move(records)) {}
+  HRESULT PackData() override {
+    for (const std::string& r : records_)
+      WriteData(r.data(), static_cast<int>(r.size()));
+    return CElemObject::PackData();
+  }
+
+ private:
+  std::vector<std::string> records_;
+};
+
+std::string Bytes(const void* data, std::size_t size) {
+  return std::string(static_cast<const char*>(data), size);
+}
+std::string Int32(std::int32_t value) { return Bytes(&value, 4); }
+std::string BlobOf(const IIOData& object) {
+  CBlob blob;
+  object.Write(blob);
+  const void* data = nullptr;
+  int size = 0;
+  blob.GetBuffer(&data, &size);
+  return Bytes(data, size);
+}
+
+TEST(FormulaState, DamagedCalculatorBlocksAreRefusedCleanly) {
+  TestHolder holder("x * 2");
+  const std::string version = Bytes("Version 01.0001", 16);
+  const std::string list = BlobOf(holder.Variables());
+  const std::string tree = BlobOf(*holder.HeldTree());
+  const std::string rootClass = Int32(holder.HeldTree()->GetClass());
+  // A tree 100000 levels deep: unary minus over unary minus.
+  std::string deep;
+  {
+    CBlob blob;
+    const std::int32_t unary = kClassUnary;
+    for (int i = 0; i < 100000; ++i) {
+      blob.WriteData("Version 1.00000", 16);
+      blob.WriteData("Version 1.00000", 16);
+      const std::int32_t fields[] = {kClassUnary, kTokenNegate, kTypeFloat};
+      for (std::int32_t f : fields)
+        blob.WriteData(&f, 4);
+      blob.WriteData("\1", 1);
+      blob.WriteData(&unary, 4);
+    }
+    const void* data = nullptr;
+    int size = 0;
+    blob.GetBuffer(&data, &size);
+    deep = Bytes(data, size);
+  }
+  std::string hugeCount = list;
+  const std::int32_t maxCount = INT32_MAX;
+  std::memcpy(hugeCount.data() + 4 + 16 + 4, &maxCount, 4);  // the count record's bytes
+
+  const struct {
+    const char* name;
+    std::vector<std::string> records;
+    int boxes;
+    bool tree;
+    int variables;
+  } cases[] = {
+      {"complete", {version, "\1", list, rootClass, tree}, 0, true, 1},
+      {"old version without option", {Bytes("Version 01.0000", 16), list, rootClass, tree}, 0, true, 1},
+      {"other version", {Bytes("Version 01.0002", 16), "\1", list, rootClass, tree}, 0, false, 0},
+      {"text without terminator", {"Version 01.0001XYZ", "\1", list, rootClass, tree}, 0, false, 0},
+      {"truncated after the option", {version, "\1"}, 0, false, 0},
+      {"truncated list", {version, "\1", list.substr(0, list.size() / 2), rootClass, tree}, 1, true, 0},
+      {"count 2^31-1", {version, "\1", hugeCount, rootClass, tree}, 1, true, 0},
+      {"unknown class", {version, "\1", list, Int32(77), tree}, 1, false, 1},
+      {"short class record", {version, "\1", list, "\5", tree}, 1, false, 1},
+      {"tree without its record", {version, "\1", list, rootClass}, 1, false, 1},
+      {"100000 levels", {version, "\1", list, Int32(kClassUnary), deep}, 1, false, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ForgedCalculator forged(c.records);
+    const std::vector<unsigned char> state = Save(forged);
+    tolq::testing::MessageBoxCapture boxes;
+    CCalculator calculator;
+    calculator.LoadState(state.data(), static_cast<int>(state.size()));
+    EXPECT_EQ(static_cast<int>(boxes.Boxes().size()), c.boxes);
+    EXPECT_EQ(calculator.Tree() != nullptr, c.tree);
+    EXPECT_EQ(calculator.Variables().GetCount(), c.variables);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+// Recorders wired to a placed component in a real engine: a source that feeds one of the
+// component's own inputs and the wire from one of its own outputs to a recorder; placing an
+// element file of the staged "gen" folder, feeding a source, finding a component's library
+// element, saving and reopening the diagram and the state an element saves.
+// For test programs that link the engine and the recording library.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Delivery.h"
+#include "DiagramFile.h"
+#include "EngineState.h"
+#include "Generation.h"
+#include "Instance.h"
+#include "LibraryServer.h"
+#include "RecordingLibrary.h"
+
+namespace tolq::testlib {
+
+// A recorder at the top level of `instance` running `hook` on every delivery; its id.
+inline int AddRecorder(tolq::engine::Instance& instance, RecordingElement::Hook hook) {
+  int id = 0;
+  EXPECT_EQ(instance.AddElement(instance.top(), CLSID_RecordingLibrary, kRecorder, &id, nullptr), ENGINE_OK);
+  static_cast<RecordingElement*>(instance.top().Find(id)->library.get())->hook = std::move(hook);
+  return id;
+}
+
+// A recorder whose input 3 leaves on its output 2, wired to own input k of the top-level
+// component `component`; its id.
+inline int Source(tolq::engine::Instance& instance, int component, int k) {
+  const int id = AddRecorder(instance, [](RecordingElement& self, SCPU* ctx, int input, void* data, int size) {
+    if (input == kValueInput)
+      self.Send(ctx, kValueOutput, data, size);
+  });
+  const auto& inner = *instance.top().Find(component)->inner;
+  const int pin = tolq::engine::OwnPinIndex(inner.boundaryRecords.descriptor()->tableB, k);
+  EXPECT_GE(pin, 0) << k;
+  instance.AddWire(instance.top(), id, kValueOutput, component, pin, nullptr);
+  return id;
+}
+
+// Wires own output k of the top-level component `component` to input 3 of `recorder`.
+inline void WireToRecorder(tolq::engine::Instance& instance, int component, int k, int recorder) {
+  const auto& inner = *instance.top().Find(component)->inner;
+  const int pin = tolq::engine::OwnPinIndex(inner.boundaryRecords.descriptor()->tableA, k);
+  EXPECT_GE(pin, 0) << k;
+  instance.AddWire(instance.top(), component, pin, recorder, kValueInput, nullptr);
+}
+
+// Places the element file `name` of the staged "gen" folder at the top level as the palette
+// does; the new component's id.
+inline int PlaceElementFile(tolq::engine::Instance& instance, const std::string& name) {
+  const std::string path = tolq::engine::Process().programDirectory + "gen\\" + name;
+  int desc[4] = {}, identity = 0;
+  EXPECT_EQ(instance.LoadElementFile(path.c_str(), desc, &identity), ENGINE_OK) << path;
+  return desc[0];
+}
+
+// Delivers `data` to a source made by Source(), which passes it on to its component.
+inline void Feed(tolq::engine::Instance& instance, int source, void* data, int size) {
+  tolq::engine::Dispatcher::Call call(tolq::engine::Dispatcher::Get());
+  tolq::engine::Dispatcher::Get().Deliver(instance, instance.top(), *instance.top().Find(source), kValueInput, data,
+                                          size);
+}
+
+// The state block the element's library object hands out now.
+inline std::vector<BYTE> SavedElementState(const tolq::engine::Element& element) {
+  void* buffer = nullptr;
+  int length = 0;
+  EXPECT_EQ(element.library->SaveElement(&buffer, &length), S_OK);
+  std::vector<BYTE> bytes(static_cast<BYTE*>(buffer), static_cast<BYTE*>(buffer) + length);
+  CoTaskMemFree(buffer);
+  return bytes;
+}
+
+// The element of the library `clsid` inside the top-level component `component`, or null.
+inline const tolq::engine::Element* LibraryElement(tolq::engine::Instance& instance, int component, REFCLSID clsid) {
+  for (const auto& e : instance.top().Find(component)->inner->elements)
+    if (IsEqualGUID(e->libraryClsid, clsid))
+      return e.get();
+  return nullptr;
+}
+
+// That element's object as class C, or null.
+template <class C>
+C* LibraryObject(tolq::engine::Instance& instance, int component, REFCLSID clsid) {
+  const tolq::engine::Element* e = LibraryElement(instance, component, clsid);
+  return e && e->library ? dynamic_cast<C*>(static_cast<CTolqDll*>(e->library.get())->Element()) : nullptr;
+}
+
+// Saves the diagram as `fileName` in the temporary folder, releases it and opens the file
+// again into *instance.
+inline void SaveAndReopen(tolq::engine::Instance** instance, const char* fileName) {
+  char temp[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, temp);
+  const std::string path = std::string(temp) + fileName;
+  ASSERT_EQ((*instance)->Save(path.c_str()), ENGINE_OK);
+  (*instance)->Release();
+  *instance = nullptr;
+  ASSERT_EQ(tolq::engine::LoadDiagramFile(path.c_str(), tolq::engine::KeyCheck::kIgnoreKey, instance), ENGINE_OK);
+  std::remove(path.c_str());
+}
+
+}  // namespace tolq::testlib

@@ -1,0 +1,444 @@
+// The type-library maker on a copy of the control stub's stand-in (a real DLL): the library
+// embedded as resource "TYPELIB" #1 and read back through oleaut32 (names, version, the
+// dispinterface's functions with their VARIANT types, the event interface, the coclass), the
+// marker's digits naming the file size afterwards, GUIDs kept across builds, and the models
+// that cannot be described.
+#include <windows.h>
+#include <oaidl.h>
+#include <oleauto.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "EngineFixture.h"
+#include "Handles.h"
+#include "TypeLibraryMaker.h"
+
+namespace tolq::engine {
+namespace {
+
+using testing::EngineTest;
+using testing::TempPath;
+
+constexpr GUID kRootType = {0x1A2B3C4D, 0x1111, 0x2222, {0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA}};
+constexpr char kPatchedStubMarker[] = "ZZZSORVAZZZSORVA00012345";
+
+enum Direction { kIn = 1, kOut = 2 };
+enum Role { kNone = 0, kMethod = 1, kEvent = 2, kGet = 3, kPut = 4 };
+
+PinAssignment Entry(int pin, int direction, int role, int partner, const char* name, const char* text = "") {
+  PinAssignment entry{};
+  entry.pin = pin;
+  entry.direction = direction;
+  entry.role = role;
+  entry.partner = partner;
+  std::strncpy(entry.name, name, sizeof entry.name - 1);
+  std::strncpy(entry.text, text, sizeof entry.text - 1);
+  return entry;
+}
+
+std::string StubStandIn() {
+  std::string path = TOLQ_AXSTUB_STANDIN;
+  for (char& c : path)
+    if (c == '/')
+      c = '\\';
+  return "Z:" + path;
+}
+
+std::vector<char> ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+std::string Narrow(BSTR text) {
+  std::string narrow;
+  for (UINT i = 0; text && i < SysStringLen(text); ++i)
+    narrow += static_cast<char>(text[i]);
+  return narrow;
+}
+
+std::string NameOf(ITypeInfo* info, MEMBERID id) {
+  BSTR name = nullptr;
+  if (FAILED(info->GetDocumentation(id, &name, nullptr, nullptr, nullptr)))
+    return {};
+  const std::string narrow = Narrow(name);
+  SysFreeString(name);
+  return narrow;
+}
+
+// One function of a dispinterface as the library describes it.
+struct Function {
+  std::string name;
+  INVOKEKIND kind;
+  MEMBERID id;
+  std::vector<VARTYPE> parameters;  // VT_SAFEARRAY parameters as VT_ARRAY | element
+  VARTYPE result;
+  bool operator==(const Function& other) const {
+    return name == other.name && kind == other.kind && id == other.id && parameters == other.parameters &&
+           result == other.result;
+  }
+};
+
+void PrintTo(const Function& function, std::ostream* out) {
+  *out << function.name << " kind " << function.kind << " id " << function.id << " result " << function.result
+       << " (";
+  for (VARTYPE type : function.parameters)
+    *out << type << " ";
+  *out << ")";
+}
+
+constexpr MEMBERID kInheritedMembers = 0x60000000;
+
+VARTYPE TypeOf(const TYPEDESC& desc) {
+  return desc.vt == VT_SAFEARRAY && desc.lptdesc ? static_cast<VARTYPE>(VT_ARRAY | desc.lptdesc->vt) : desc.vt;
+}
+
+std::vector<Function> FunctionsOf(ITypeInfo* info) {
+  std::vector<Function> functions;
+  TYPEATTR* attributes = nullptr;
+  if (FAILED(info->GetTypeAttr(&attributes)))
+    return functions;
+  for (UINT i = 0; i < attributes->cFuncs; ++i) {
+    FUNCDESC* desc = nullptr;
+    if (FAILED(info->GetFuncDesc(i, &desc)))
+      continue;
+    if ((desc->memid & kInheritedMembers) == kInheritedMembers) {  // IUnknown and IDispatch
+      info->ReleaseFuncDesc(desc);
+      continue;
+    }
+    Function function{NameOf(info, desc->memid), desc->invkind, desc->memid, {}, TypeOf(desc->elemdescFunc.tdesc)};
+    for (SHORT p = 0; p < desc->cParams; ++p)
+      function.parameters.push_back(TypeOf(desc->lprgelemdescParam[p].tdesc));
+    functions.push_back(function);
+    info->ReleaseFuncDesc(desc);
+  }
+  info->ReleaseTypeAttr(attributes);
+  return functions;
+}
+
+// What a built control's library holds.
+struct ReadBack {
+  std::string libraryName;
+  WORD major = 0;
+  WORD minor = 0;
+  std::map<std::string, TYPEKIND> kinds;  // type name -> kind
+  std::map<std::string, GUID> guids;      // type name -> GUID, and "" for the library
+  std::vector<Function> methods;          // of I<class>
+  std::vector<Function> events;           // of _I<class>Events
+  std::vector<int> coclassFlags;          // implemented-type flags of the coclass
+};
+
+ReadBack ReadLibrary(const std::string& path, const std::string& className) {
+  ReadBack back;
+  ComPtr<ITypeLib> library;
+  EXPECT_EQ(LoadTypeLibEx(Wide(path).c_str(), REGKIND_NONE, library.put()), S_OK);
+  if (!library)
+    return back;
+  BSTR name = nullptr;
+  library->GetDocumentation(-1, &name, nullptr, nullptr, nullptr);
+  back.libraryName = Narrow(name);
+  SysFreeString(name);
+  TLIBATTR* attributes = nullptr;
+  if (SUCCEEDED(library->GetLibAttr(&attributes))) {
+    back.major = attributes->wMajorVerNum;
+    back.minor = attributes->wMinorVerNum;
+    back.guids[""] = attributes->guid;
+    library->ReleaseTLibAttr(attributes);
+  }
+  for (UINT i = 0; i < library->GetTypeInfoCount(); ++i) {
+    ComPtr<ITypeInfo> info;
+    TYPEKIND kind{};
+    if (FAILED(library->GetTypeInfo(i, info.put())) || FAILED(library->GetTypeInfoType(i, &kind)))
+      continue;
+    const std::string typeName = NameOf(info.get(), MEMBERID_NIL);
+    back.kinds[typeName] = kind;
+    TYPEATTR* typeAttributes = nullptr;
+    if (SUCCEEDED(info->GetTypeAttr(&typeAttributes))) {
+      back.guids[typeName] = typeAttributes->guid;
+      const WORD implemented = typeAttributes->cImplTypes;
+      info->ReleaseTypeAttr(typeAttributes);
+      if (kind == TKIND_COCLASS)
+        for (UINT k = 0; k < implemented; ++k) {
+          INT flags = 0;
+          info->GetImplTypeFlags(k, &flags);
+          back.coclassFlags.push_back(flags);
+        }
+    }
+    if (typeName == "I" + className)
+      back.methods = FunctionsOf(info.get());
+    if (typeName == "_I" + className + "Events")
+      back.events = FunctionsOf(info.get());
+  }
+  return back;
+}
+
+class TypeLibraryMakerTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    instance->top().typeId = kRootType;
+    const int inputFormats[] = {FORMAT_INTEGER, FORMAT_IMPULS, FORMAT_STRING, FORMAT_BOOL, FORMAT_FLOAT1};
+    for (int format : inputFormats)
+      instance->AddBoundaryPin(instance->top(), false, format);
+    const int outputFormats[] = {FORMAT_FLOAT, FORMAT_IMPULS, FORMAT_INT1};
+    for (int format : outputFormats)
+      instance->AddBoundaryPin(instance->top(), true, format);
+    target_ = TempPath("tolq-control.dll");
+    entries_ = {
+        Entry(0, kIn, kMethod, 0, "Start Wert", "startet"),
+        Entry(1, kIn, kGet, 0, "Wert"),
+        Entry(2, kIn, kPut, 1, "Setzen"),
+        Entry(3, kIn, kMethod, 0, "2 Schalter"),
+        Entry(4, kIn, kNone, 0, "frei"),
+        Entry(0, kOut, kGet, 1, "Wert aus"),
+        Entry(1, kOut, kEvent, 0, "Fertig"),
+        Entry(2, kOut, kEvent, 0, "Liste"),
+    };
+    model_.table = entries_.data();
+    model_.count = static_cast<int>(entries_.size());
+    std::strcpy(model_.className, "Regler");
+    std::strcpy(model_.typeLibName, "ReglerLib");
+    std::strcpy(model_.version, "2.5");
+  }
+  void TearDown() override {
+    DeleteFileA(target_.c_str());
+    DeleteFileA((target_ + ".tlb").c_str());
+    EngineTest::TearDown();
+  }
+
+  // A fresh copy of the stub with its marker patched as the builder does.
+  void CopyStub() {
+    ASSERT_TRUE(CopyFileA(StubStandIn().c_str(), target_.c_str(), FALSE));
+    ASSERT_TRUE(PatchMarkerWithFileSize(target_));
+  }
+
+  HRESULT Build(const char* libraryName, int newSettings) {
+    ComPtr<TypeLibraryMaker> maker;
+    EXPECT_EQ(CreateTypeLibraryMaker(IID_TypeLibraryMaker, maker.put_void()), S_OK);
+    HRESULT hr = maker->CreateTypeLibrary(instance->GetId(), target_.c_str(), libraryName, newSettings);
+    if (SUCCEEDED(hr))
+      hr = maker->SetVersion(2, 5);
+    if (SUCCEEDED(hr))
+      hr = maker->SetModel(&model_);
+    return hr;
+  }
+
+  std::string target_;
+  std::vector<PinAssignment> entries_;
+  ActiveXGenModelLayout model_{};
+};
+
+TEST_F(TypeLibraryMakerTest, EmbedsTheLibraryOfTheChosenRolesAndRepatchesTheMarker) {
+  CopyStub();
+  ASSERT_EQ(Build("ReglerLib", 0), S_OK);
+  EXPECT_EQ(GetFileAttributesA((target_ + ".tlb").c_str()), INVALID_FILE_ATTRIBUTES);
+
+  // The marker's digits name the size of the control with the library in it.
+  const std::vector<char> bytes = ReadFileBytes(target_);
+  const std::string image(bytes.begin(), bytes.end());
+  const size_t marker = image.find("ZZZSORVAZZZSORVA");
+  ASSERT_NE(marker, std::string::npos);
+  char digits[9] = {};
+  snprintf(digits, sizeof digits, "%08u", static_cast<unsigned>(bytes.size()));
+  EXPECT_EQ(image.substr(marker + 16, 8), digits);
+
+  // The resource is there for a loader.
+  {
+    HMODULE control = LoadLibraryExA(target_.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(control, nullptr);
+    EXPECT_NE(FindResourceA(control, MAKEINTRESOURCEA(1), "TYPELIB"), nullptr);
+    FreeLibrary(control);
+  }
+
+  const ReadBack back = ReadLibrary(target_, "Regler");
+  EXPECT_EQ(back.libraryName, "ReglerLib");
+  EXPECT_EQ(back.major, 2);
+  EXPECT_EQ(back.minor, 5);
+  EXPECT_EQ(back.kinds.at("Regler"), TKIND_COCLASS);
+  EXPECT_EQ(back.kinds.at("IRegler"), TKIND_DISPATCH);
+  EXPECT_EQ(back.kinds.at("_IReglerEvents"), TKIND_DISPATCH);
+  const std::vector<Function> methods = {
+      {"Start_Wert", INVOKE_FUNC, 1, {VT_I4}, VT_VOID},
+      {"Wert", INVOKE_PROPERTYGET, 2, {}, VT_R8},
+      {"_2_Schalter", INVOKE_FUNC, 3, {VT_BOOL}, VT_VOID},
+      {"Wert", INVOKE_PROPERTYPUT, 2, {VT_BSTR}, VT_VOID},
+  };
+  EXPECT_EQ(back.methods, methods);
+  const std::vector<Function> events = {
+      {"Fertig", INVOKE_FUNC, 1, {}, VT_VOID},
+      {"Liste", INVOKE_FUNC, 2, {VT_ARRAY | VT_I4}, VT_VOID},
+  };
+  EXPECT_EQ(back.events, events);
+  EXPECT_EQ(back.coclassFlags, (std::vector<int>{IMPLTYPEFLAG_FDEFAULT, IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE}));
+}
+
+TEST_F(TypeLibraryMakerTest, RebuildsKeepTheGuidsUnlessTheSettingsAreNew) {
+  CopyStub();
+  ASSERT_EQ(Build("ReglerLib", 0), S_OK);
+  const ReadBack first = ReadLibrary(target_, "Regler");
+  CopyStub();
+  ASSERT_EQ(Build("ReglerLib", 0), S_OK);
+  const ReadBack second = ReadLibrary(target_, "Regler");
+  CopyStub();
+  ASSERT_EQ(Build("ReglerLib", 1), S_OK);
+  const ReadBack fresh = ReadLibrary(target_, "Regler");
+  ASSERT_EQ(first.guids.size(), 4u);
+  for (const auto& [name, guid] : first.guids) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(IsEqualGUID(second.guids.at(name), guid));
+    EXPECT_FALSE(IsEqualGUID(fresh.guids.at(name), guid));
+  }
+  // The four GUIDs differ from each other.
+  for (const auto& [name, guid] : first.guids)
+    for (const auto& [otherName, other] : first.guids)
+      if (name != otherName)
+        EXPECT_FALSE(IsEqualGUID(guid, other)) << name << " " << otherName;
+}
+
+TEST_F(TypeLibraryMakerTest, ALibraryThatCannotBeEmbeddedStaysBesideTheTarget) {
+  std::ofstream(target_, std::ios::binary) << "kein Programm";
+  ASSERT_EQ(Build("ReglerLib", 0), S_OK);
+  const ReadBack back = ReadLibrary(target_ + ".tlb", "Regler");
+  EXPECT_EQ(back.libraryName, "ReglerLib");
+}
+
+TEST_F(TypeLibraryMakerTest, ModelsThatCannotBeDescribedFail) {
+  struct Case {
+    const char* what;
+    int count;
+    bool table;
+    std::vector<PinAssignment> entries;
+  };
+  const Case cases[] = {
+      {"negative count", -1, true, {}},
+      {"huge count", 1 << 30, true, {}},
+      {"no table", 3, false, {}},
+      {"get without its output", 1, true, {Entry(1, kIn, kGet, 7, "Wert")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CopyStub();
+    std::vector<PinAssignment> entries = c.entries;
+    entries.resize(std::max<size_t>(entries.size(), 1));
+    model_.table = c.table ? entries.data() : nullptr;
+    model_.count = c.count;
+    EXPECT_TRUE(FAILED(Build("ReglerLib", 0)));
+    EXPECT_EQ(GetFileAttributesA((target_ + ".tlb").c_str()), INVALID_FILE_ATTRIBUTES);
+  }
+}
+
+TEST_F(TypeLibraryMakerTest, NamesBecomeUniqueIdentifiersAndAnEmptyTableStillBuilds) {
+  entries_ = {
+      Entry(0, kIn, kMethod, 0, "Gr\xF6\xDF" "e"), Entry(3, kIn, kMethod, 0, "Gr\xF6\xDF" "e"),
+      Entry(2, kIn, kPut, 4, "Gr_e"),             Entry(0, kOut, kEvent, 0, ""),
+  };
+  model_.table = entries_.data();
+  model_.count = static_cast<int>(entries_.size());
+  std::strcpy(model_.className, "Mein Regler");
+  CopyStub();
+  ASSERT_EQ(Build("Meine Lib", 0), S_OK);
+  ReadBack back = ReadLibrary(target_, "Mein_Regler");
+  EXPECT_EQ(back.libraryName, "Meine_Lib");
+  ASSERT_EQ(back.methods.size(), 3u);
+  EXPECT_EQ(back.methods[0].name, "Gr__e");
+  EXPECT_EQ(back.methods[1].name, "Gr__e_2");
+  EXPECT_EQ(back.methods[2].name, "Gr_e");  // a put without its get stands alone
+  ASSERT_EQ(back.events.size(), 1u);
+  EXPECT_EQ(back.events[0].name, "NoName");
+
+  model_.count = 0;
+  CopyStub();
+  ASSERT_EQ(Build("Meine Lib", 0), S_OK);
+  back = ReadLibrary(target_, "Mein_Regler");
+  EXPECT_EQ(back.kinds.size(), 3u);
+  EXPECT_TRUE(back.methods.empty());
+  EXPECT_TRUE(back.events.empty());
+}
+
+TEST_F(TypeLibraryMakerTest, CallsOutOfOrderAndBadArgumentsAreRefused) {
+  ComPtr<TypeLibraryMaker> maker;
+  ASSERT_EQ(CreateTypeLibraryMaker(IID_TypeLibraryMaker, maker.put_void()), S_OK);
+  EXPECT_EQ(maker->SetModel(&model_), E_UNEXPECTED);
+  EXPECT_EQ(maker->CreateTypeLibrary(instance->GetId(), nullptr, "Lib", 0), E_INVALIDARG);
+  EXPECT_EQ(maker->CreateTypeLibrary(instance->GetId(), "", "Lib", 0), E_INVALIDARG);
+  EXPECT_EQ(maker->SetVersion(-1, 0), E_INVALIDARG);
+  EXPECT_EQ(maker->SetVersion(1, 70000), E_INVALIDARG);
+  EXPECT_EQ(maker->SetModel(nullptr), E_POINTER);
+  EXPECT_EQ(maker->CreateTypeLibrary(instance->GetId() + 1000, target_.c_str(), "Lib", 0), S_OK);
+  EXPECT_EQ(maker->SetModel(&model_), E_INVALIDARG);  // no such instance
+}
+
+TEST(TypeLibraryMaker, VariantTypesOfTheFormats) {
+  struct Case {
+    int format;
+    VARTYPE type;
+  };
+  const Case cases[] = {
+      {FORMAT_BOOL, VT_BOOL},          {FORMAT_INTEGER, VT_I4},          {FORMAT_FLOAT, VT_R8},
+      {FORMAT_STRING, VT_BSTR},        {FORMAT_IMPULS, VT_EMPTY},        {FORMAT_FLOAT3, VT_ARRAY | VT_R8},
+      {FORMAT_INTX, VT_ARRAY | VT_I4}, {FORMAT_STRING1, VT_ARRAY | VT_BSTR}, {FORMAT_MEMBLOCK, VT_VARIANT},
+      {300, VT_VARIANT},               {FORMAT_NONE, VT_VARIANT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    EXPECT_EQ(VariantTypeOfFormat(c.format), c.type);
+  }
+}
+
+TEST(TypeLibraryMaker, NameBasedGuidsDependOnTheSpaceAndTheName) {
+  GUID a{}, b{}, c{}, d{};
+  ASSERT_TRUE(NameBasedGuid(kRootType, "class\nRegler", &a));
+  ASSERT_TRUE(NameBasedGuid(kRootType, "class\nRegler", &b));
+  ASSERT_TRUE(NameBasedGuid(kRootType, "class\nRegler2", &c));
+  ASSERT_TRUE(NameBasedGuid(GUID{}, "class\nRegler", &d));
+  EXPECT_TRUE(IsEqualGUID(a, b));
+  EXPECT_FALSE(IsEqualGUID(a, c));
+  EXPECT_FALSE(IsEqualGUID(a, d));
+  EXPECT_EQ(a.Data3 >> 12, 5);          // version 5
+  EXPECT_EQ(a.Data4[0] & 0xC0, 0x80);   // the standard variant
+}
+
+TEST(TypeLibraryMaker, TheMarkerIsPatchedOnlyWhereItsDigitsFollow) {
+  struct Case {
+    const char* what;
+    std::string content;
+    bool patched;
+    size_t at;
+  };
+  const std::string marker = kPatchedStubMarker;
+  const Case cases[] = {
+      {"marker", "abc" + marker + "xyz", true, 3},
+      {"first whole marker", "ZZZSORVAZZZSORVA12" + std::string(6, 'x') + marker, true, 24},
+      {"no digits", "ZZZSORVAZZZSORVAabcdefgh", false, 0},
+      {"cut short", "abcZZZSORVAZZZSORVA0001", false, 0},
+      {"empty", "", false, 0},
+  };
+  const std::string path = TempPath("tolq-marker.bin");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.content;
+    EXPECT_EQ(PatchMarkerWithFileSize(path), c.patched);
+    const std::vector<char> bytes = ReadFileBytes(path);
+    const std::string after(bytes.begin(), bytes.end());
+    if (c.patched) {
+      char digits[9] = {};
+      snprintf(digits, sizeof digits, "%08u", static_cast<unsigned>(c.content.size()));
+      EXPECT_EQ(after.substr(c.at + 16, 8), digits);
+      EXPECT_EQ(after.size(), c.content.size());
+    } else {
+      EXPECT_EQ(after, c.content);
+    }
+  }
+  DeleteFileA(path.c_str());
+}
+
+}  // namespace
+}  // namespace tolq::engine
