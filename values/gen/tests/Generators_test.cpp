@@ -576,6 +576,8 @@ struct StateImage {
     while (image.own.size() < records && at + 4 <= bytes.size()) {
       int32_t length = 0;
       std::memcpy(&length, &bytes[at], 4);
+      if (length < 0 || static_cast<std::size_t>(length) > bytes.size() - at - 4)
+        break;
       image.own.emplace_back(bytes.begin() + at + 4, bytes.begin() + at + 4 + length);
       at += 4 + length;
     }
@@ -638,6 +640,12 @@ TEST_F(GeneratorEngine, DamagedDistributorStatesKeepTheDefaultDirection) {
       {"value record missing", "VerteilerGeordnet.gec", with({version, table, name}), false},
       {"name without terminator", "VerteilerGeordnet.gec",
        with({version, table, std::vector<BYTE>(name.begin(), name.end() - 1), one}), true},
+      // A table that names far more entries than the records that follow: only the first
+      // entry is read, and a state larger than a page is read to its end, not past it.
+      {"table of a thousand entries", "VerteilerGeordnet.gec",
+       with({version, std::vector<BYTE>(1000 * sizeof(gen::PropertyEntry), 0), name, one}), true},
+      {"table of a thousand entries and nothing after it", "VerteilerGeordnet.gec",
+       with({version, std::vector<BYTE>(1000 * sizeof(gen::PropertyEntry), 0xFF)}), false},
       // The simple distributor's own version comes first.
       {"simple", "Verteiler.gec", with({Version("Version 01.0000"), version, table, name, one}), true},
       {"simple without its own version", "Verteiler.gec", with({version, table, name, one}), false},
