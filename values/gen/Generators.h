@@ -4,6 +4,7 @@
 #pragma once
 #include "GenRes.h"
 #include "Generator.h"
+#include "Case.h"
 #include "Converters.h"
 #include "Distributors.h"
 #include "FormatSize.h"
@@ -24,9 +25,7 @@ class CGeneratorCollector final : public CMenuGenerator<IDM_GEN_COLLECTOR> {};
 class CGeneratorSplitter final : public CMenuGenerator<IDM_GEN_SPLITTER> {};
 class CGeneratorSequencer final : public CMenuGenerator<IDM_GEN_SEQUENCER> {};
 class CGeneratorEnqueuer final : public CMenuGenerator<IDM_GEN_ENQUEUER> {};
-class CGeneratorCase final : public CMenuGenerator<IDM_GEN_CASE> {};
 class CGeneratorStateMem final : public CMenuGenerator<IDM_GEN_STATE_MEM> {};
-class CGeneratorCaseControl final : public CMenuGenerator<IDM_GEN_CASE_CONTROL> {};
 class CGeneratorKreuzverteiler final : public CMenuGenerator<IDM_GEN_KREUZVERTEILER> {};
 
 }  // namespace tolq::gen

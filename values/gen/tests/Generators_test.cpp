@@ -17,6 +17,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "Case.h"
 #include "ClassTable.h"
 #include "Converters.h"
 #include "Delivery.h"
@@ -800,6 +801,196 @@ TEST_F(GeneratorEngine, FormatSizeSetUpOnItsSheet) {
 }
 
 // ---------------------------------------------------------------------------------------
+// Case branch and case control
+// ---------------------------------------------------------------------------------------
+const std::vector<gen::CaseChoice> kThreeCases = {{10, "zehn"}, {20, "zwanzig"}, {-5, "minus"}};
+
+TEST_F(GeneratorEngine, CaseBranchRoutesEachFormatByTheSelector) {
+  const int branch = Place("Fallverzweigung.gec");
+  auto& generator = Generator<gen::CGeneratorCase>(branch);
+  ASSERT_TRUE(generator.Set(kThreeCases, {FORMAT_INTEGER, FORMAT_STRING}));
+  ASSERT_EQ(generator.Generate(), 1);
+  EXPECT_EQ(Pins(branch, true), (std::vector<Pin>{{"Auswahl", FORMAT_INTEGER, PINSIDE_LEFT},
+                                                  {"1. Eingang", FORMAT_INTEGER, PINSIDE_LEFT},
+                                                  {"2. Eingang", FORMAT_STRING, PINSIDE_LEFT}}));
+  EXPECT_EQ(Pins(branch, false), (std::vector<Pin>{{"zehn", FORMAT_INTEGER, PINSIDE_RIGHT},
+                                                   {"zehn", FORMAT_STRING, PINSIDE_RIGHT},
+                                                   {"zwanzig", FORMAT_INTEGER, PINSIDE_RIGHT},
+                                                   {"zwanzig", FORMAT_STRING, PINSIDE_RIGHT},
+                                                   {"minus", FORMAT_INTEGER, PINSIDE_RIGHT},
+                                                   {"minus", FORMAT_STRING, PINSIDE_RIGHT},
+                                                   {"Default", FORMAT_INTEGER, PINSIDE_RIGHT},
+                                                   {"Default", FORMAT_STRING, PINSIDE_RIGHT},
+                                                   {"Fall", FORMAT_INTEGER, PINSIDE_BOTTOM}}));
+  const Face face = FaceOf(branch);
+  EXPECT_EQ(face.width, 38);
+  EXPECT_EQ(face.height, 90);
+  EXPECT_EQ(face.At(1, 1), gen::kFaceHighlight);
+  EXPECT_EQ(face.At(33, 4), gen::kFaceInk);  // the plus sign
+
+  const int selector = Source(branch, 1), number = Source(branch, 2), text = Source(branch, 3);
+  for (int k = 1; k <= 9; ++k)
+    Sink(branch, k, 4, k % 2 == 0 && k < 9);  // sink k - 1 on output k
+  const struct {
+    int32_t selector;
+    bool textValue;
+    int sink;  // of the value; the selector always reaches "Fall" (sink 8) first
+  } cases[] = {{10, false, 0}, {20, false, 2}, {-5, false, 4}, {7, false, 6},
+               {10, true, 1},  {-5, true, 5},  {0, true, 7}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.selector);
+    arrivals.clear();
+    int32_t chosen = c.selector;
+    Put(selector, &chosen);
+    int32_t value = 42;
+    std::string copy = "abc";
+    StringValue word{3, copy.data()};
+    Put(c.textValue ? text : number, c.textValue ? static_cast<void*>(&word) : &value);
+    ASSERT_EQ(arrivals.size(), 2u);
+    EXPECT_EQ(arrivals[0].sink, 8);
+    EXPECT_EQ(WordOf(arrivals[0]), c.selector);
+    EXPECT_EQ(arrivals[1].sink, c.sink);
+    if (c.textValue)
+      EXPECT_EQ(arrivals[1].text, "abc");
+    else
+      EXPECT_EQ(WordOf(arrivals[1]), 42);
+  }
+
+  // The lists survive saving and loading.
+  const std::vector<BYTE> state = StateOf(generator);
+  const int other = Place("Fallverzweigung.gec");
+  GuardedBuffer guarded(state);
+  Inner(other).Find(kGeneratorElementId)->library->LoadElement(guarded.data(), static_cast<int>(state.size()));
+  auto& loaded = Generator<gen::CGeneratorCase>(other);
+  ASSERT_EQ(loaded.Cases().size(), 3u);
+  EXPECT_STREQ(loaded.Cases()[1].text, "zwanzig");
+  EXPECT_EQ(loaded.Cases()[2].value, -5);
+  EXPECT_EQ(loaded.Cases()[2].output, 3);
+  EXPECT_EQ(loaded.Formats(), (std::vector<int32_t>{FORMAT_INTEGER, FORMAT_STRING}));
+  EXPECT_FALSE(loaded.Set(std::vector<gen::CaseChoice>(9, {1, "x"}), {FORMAT_INTEGER}));
+  EXPECT_EQ(loaded.Cases().size(), 3u);
+}
+
+TEST_F(GeneratorEngine, CaseControlSendsTheValueAndItsConstant) {
+  const int control = Place("Fallsteuerung.gec");
+  auto& generator = Generator<gen::CGeneratorCaseControl>(control);
+  generator.Set({{5, "fünf"}, {7, "sieben"}}, {FORMAT_INTEGER, FORMAT_STRING, FORMAT_FLOAT});
+  ASSERT_EQ(generator.Generate(), 1);
+  const std::vector<Pin> inputs = Pins(control, true);
+  ASSERT_EQ(inputs.size(), 6u);
+  EXPECT_EQ(inputs[0], (Pin{"fünf", FORMAT_INTEGER, PINSIDE_LEFT}));
+  EXPECT_EQ(inputs[5], (Pin{"sieben", FORMAT_FLOAT, PINSIDE_LEFT}));
+  EXPECT_EQ(Pins(control, false), (std::vector<Pin>{{"Konstanter Wert", FORMAT_INTEGER, PINSIDE_TOP},
+                                                    {"1. Ausgang", FORMAT_INTEGER, PINSIDE_RIGHT},
+                                                    {"2. Ausgang", FORMAT_STRING, PINSIDE_RIGHT},
+                                                    {"3. Ausgang", FORMAT_FLOAT, PINSIDE_RIGHT}}));
+  const Face face = FaceOf(control);
+  EXPECT_EQ(face.width, 39);
+  EXPECT_EQ(face.height, 70);
+
+  const int second = Source(control, 4), first = Source(control, 1);
+  Sink(control, 1, 4);
+  Sink(control, 2, 4);
+  const struct {
+    int source;
+    int32_t constant;
+  } cases[] = {{second, 7}, {first, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.constant);
+    arrivals.clear();
+    int32_t value = 42;
+    Put(c.source, &value);
+    ASSERT_EQ(arrivals.size(), 2u);
+    EXPECT_EQ(arrivals[0].sink, 0);
+    EXPECT_EQ(WordOf(arrivals[0]), c.constant);
+    EXPECT_EQ(arrivals[1].sink, 1);
+    EXPECT_EQ(WordOf(arrivals[1]), 42);
+  }
+}
+
+std::vector<BYTE> Word(int32_t w) { return Bytes(w); }
+std::vector<BYTE> Entries(const std::vector<gen::CaseChoice>& choices, int output0) {
+  std::vector<BYTE> bytes;
+  for (std::size_t i = 0; i < choices.size(); ++i) {
+    gen::CaseEntry e{};
+    std::snprintf(e.text, sizeof e.text, "%s", choices[i].text.c_str());
+    e.value = choices[i].value;
+    e.output = output0 ? static_cast<int32_t>(i) + 1 : 0;
+    const std::vector<BYTE> one = Bytes(e);
+    bytes.insert(bytes.end(), one.begin(), one.end());
+  }
+  return bytes;
+}
+
+TEST_F(GeneratorEngine, DamagedCaseStatesLeaveTheListsEmpty) {
+  const std::vector<BYTE> version = Version("Version 01.0000"), two = Word(2);
+  const std::vector<BYTE> formats = [] {
+    std::vector<BYTE> f = Word(FORMAT_INTEGER), s = Word(FORMAT_STRING);
+    f.insert(f.end(), s.begin(), s.end());
+    return f;
+  }();
+  const std::vector<BYTE> cases = Entries(kThreeCases, 1);
+  std::vector<BYTE> unended = Entries({{1, ""}}, 1);
+  std::fill(unended.begin(), unended.begin() + 256, 'x');
+  const std::vector<BYTE> generatorVersion = Version("Version 01.0000");
+  const struct {
+    const char* name;
+    std::vector<std::vector<BYTE>> own;
+    std::size_t cases;
+  } table[] = {
+      {"valid", {version, Word(0), Word(3), two, formats, cases}, 3},
+      {"another version", {Version("Version 09.0000"), Word(0), Word(3), two, formats, cases}, 3},
+      {"case count above the records", {version, Word(0), Word(4), two, formats, cases}, 0},
+      {"format count above the record", {version, Word(0), Word(3), Word(3), formats, cases}, 0},
+      {"negative case count", {version, Word(0), Word(-1), two, formats, cases}, 0},
+      {"huge format count", {version, Word(0), Word(3), Word(0x7FFFFFFF), formats, cases}, 0},
+      {"nine cases", {version, Word(0), Word(9), two, formats, Entries(std::vector<gen::CaseChoice>(9, {1, "a"}), 1)}, 0},
+      {"cases record missing", {version, Word(0), Word(3), two, formats}, 0},
+      {"text without its end", {version, Word(0), Word(1), two, formats, unended}, 1},
+  };
+  for (const auto& c : table) {
+    SCOPED_TRACE(c.name);
+    StateImage image;
+    image.own = c.own;
+    image.own.push_back(generatorVersion);
+    const std::vector<BYTE> state = image.Bytes();
+    const int branch = Place("Fallverzweigung.gec");
+    GuardedBuffer guarded(state);
+    Inner(branch).Find(kGeneratorElementId)->library->LoadElement(guarded.data(), static_cast<int>(state.size()));
+    const auto& loaded = Generator<gen::CGeneratorCase>(branch).Cases();
+    ASSERT_EQ(loaded.size(), c.cases);
+    for (const auto& e : loaded)
+      EXPECT_LT(std::strlen(e.text), sizeof e.text);
+  }
+
+  const std::vector<BYTE> constant = Entries({{5, "fünf"}}, 0);
+  const struct {
+    const char* name;
+    std::vector<std::vector<BYTE>> own;
+    std::size_t constants, formats;
+  } controls[] = {
+      {"valid", {version, Word(1), Word(1), Word(FORMAT_INTEGER), constant}, 1, 1},
+      {"format count missing", {version}, 0, 0},
+      {"constant count above its records", {version, Word(1), Word(2), Word(FORMAT_INTEGER), constant}, 0, 0},
+      {"format count above its records", {version, Word(1000000), Word(1), Word(FORMAT_INTEGER), constant}, 0, 0},
+      {"negative constant count", {version, Word(1), Word(-3), Word(FORMAT_INTEGER)}, 0, 0},
+      {"short constant record", {version, Word(1), Word(1), Word(FORMAT_INTEGER), std::vector<BYTE>(100, 'x')}, 0, 0},
+  };
+  for (const auto& c : controls) {
+    SCOPED_TRACE(c.name);
+    StateImage image;
+    image.own = c.own;
+    const std::vector<BYTE> state = image.Bytes();
+    const int control = Place("Fallsteuerung.gec");
+    GuardedBuffer guarded(state);
+    Inner(control).Find(kGeneratorElementId)->library->LoadElement(guarded.data(), static_cast<int>(state.size()));
+    auto& loaded = Generator<gen::CGeneratorCaseControl>(control);
+    EXPECT_EQ(loaded.Constants().size(), c.constants);
+    EXPECT_EQ(loaded.Formats().size(), c.formats);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
 // Generators without a container
 // ---------------------------------------------------------------------------------------
 TEST_F(GeneratorEngine, GeneratorsOutsideAContainerGenerateNothing) {
@@ -816,6 +1007,9 @@ TEST_F(GeneratorEngine, GeneratorsOutsideAContainerGenerateNothing) {
        [](CElemObjectUnknown& e) { return dynamic_cast<gen::CGeneratorFormatSize&>(e).Generate(); }},
       {gen::GEN_TYPE_DISTRIBUTOR,
        [](CElemObjectUnknown& e) { return dynamic_cast<gen::CGeneratorDistributor&>(e).Generate(); }},
+      {gen::GEN_TYPE_CASE, [](CElemObjectUnknown& e) { return dynamic_cast<gen::CGeneratorCase&>(e).Generate(); }},
+      {gen::GEN_TYPE_CASE_CONTROL,
+       [](CElemObjectUnknown& e) { return dynamic_cast<gen::CGeneratorCaseControl&>(e).Generate(); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
