@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include <commctrl.h>
+#include <prsht.h>
+
+#include "MessageBox.h"
 #include "Module.h"
 #include "NumberText.h"
 #include "TolqMessages.h"
@@ -73,12 +78,265 @@ int LabelTop(double first, double last, int height, int lift) {
   return static_cast<int>(y1 + (y2 - y1) * 0.5) - lift;
 }
 
+constexpr int kEntryTextLimit = 255;
+constexpr int kBranchValueDigits = 8;
+
 }  // namespace
+
+const CCaseListGenerator::SheetIds kCaseSheet = {
+    IDD_GEN_CASE_CASES,   IDC_GEN_CASE_LIST,        IDC_GEN_CASE_VALUE,        IDC_GEN_CASE_TEXT,
+    IDC_GEN_CASE_ADD,     IDC_GEN_CASE_DELETE,      IDD_GEN_CASE_FORMATS,      IDC_GEN_CASE_FORMAT_LIST,
+    IDC_GEN_CASE_FORMAT,  IDC_GEN_CASE_FORMAT_ADD,  IDC_GEN_CASE_FORMAT_DELETE, IDC_GEN_CASE_CREATE,
+    IDS_GEN_CASE_CAPTION, IDS_GEN_CASE_TITLE,       200};
+const CCaseListGenerator::SheetIds kControlSheet = {
+    IDD_GEN_CTRL_CONSTANTS, IDC_GEN_CTRL_LIST,        IDC_GEN_CTRL_VALUE,         IDC_GEN_CTRL_TEXT,
+    IDC_GEN_CTRL_ADD,       IDC_GEN_CTRL_DELETE,      IDD_GEN_CTRL_FORMATS,       IDC_GEN_CTRL_FORMAT_LIST,
+    IDC_GEN_CTRL_FORMAT,    IDC_GEN_CTRL_FORMAT_ADD,  IDC_GEN_CTRL_FORMAT_DELETE, IDC_GEN_CTRL_CREATE,
+    IDS_GEN_CTRL_CAPTION,   IDS_GEN_CTRL_TITLE,       kEntryTextLimit};
+
+// ---------------------------------------------------------------------------------------
+// CCaseListGenerator: the sheet
+// ---------------------------------------------------------------------------------------
+bool CCaseListGenerator::SheetWanted() const {
+  return IsBranch() ? !entries_.empty() && !formats_.empty() : !formats_.empty();
+}
+
+void CCaseListGenerator::ShowProperties() {
+  workEntries_.clear();
+  workFormats_.clear();
+  if (!entries_.empty() && !formats_.empty()) {
+    workEntries_ = entries_;
+    workFormats_ = formats_;
+  }
+  editing_ = !IsBranch() || !workEntries_.empty();
+  const SheetPage pages[] = {{ids_.entriesPage, nullptr}, {ids_.formatsPage, nullptr}};
+  if (ShowSheet(LoadText(ids_.caption).c_str(), pages, 2) && Confirmed() && SheetWanted())
+    Generate();
+}
+
+std::string CCaseListGenerator::LineOf(const CaseEntry& entry) const {
+  char line[300] = {};
+  std::snprintf(line, sizeof line, IsBranch() ? "%d \t %s " : "%d \t %s", static_cast<int>(entry.value), entry.text);
+  return line;
+}
+
+void CCaseListGenerator::FillEntryList(HWND page) {
+  HWND list = GetDlgItem(page, ids_.entryList);
+  SendMessageA(list, LB_RESETCONTENT, 0, 0);
+  for (std::size_t i = 0; i < workEntries_.size(); ++i) {
+    if (IsBranch())
+      workEntries_[i].output = static_cast<int32_t>(i) + 1;
+    SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(LineOf(workEntries_[i]).c_str()));
+  }
+}
+
+void CCaseListGenerator::FillFormatList(HWND page) {
+  HWND list = GetDlgItem(page, ids_.formatList);
+  SendMessageA(list, LB_RESETCONTENT, 0, 0);
+  int count = 0;
+  FormatListEntry* known = nullptr;
+  ListFormats(InstanceId(), &count, &known);
+  for (const int32_t format : workFormats_) {
+    const char* name = " ";
+    for (int i = 0; known && i < count; ++i)
+      if (known[i].id == format && known[i].name)
+        name = known[i].name;
+    const LRESULT item = SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+    SendMessageA(list, LB_SETITEMDATA, item, format);
+  }
+}
+
+void CCaseListGenerator::EnableEntries(HWND page, bool enable) {
+  for (const int control : {ids_.valueEdit, ids_.textEdit, ids_.entryList, ids_.deleteEntry})
+    EnableWindow(GetDlgItem(page, control), enable);
+}
+
+void CCaseListGenerator::OnPageInit(HWND page, int dialog) {
+  NewFormatCreator(page);
+  if (dialog == ids_.entriesPage) {
+    SendDlgItemMessageA(page, ids_.valueEdit, EM_LIMITTEXT, 6, 0);
+    SendDlgItemMessageA(page, ids_.textEdit, EM_LIMITTEXT, ids_.textLimit, 0);
+    FillEntryList(page);
+    if (!editing_) {
+      showing_ = true;
+      SetDlgItemTextA(page, ids_.valueEdit, "1");
+      SetDlgItemTextA(page, ids_.textEdit, LoadText(IDS_GEN_CASE_FIRST_TEXT).c_str());
+      showing_ = false;
+      EnableEntries(page, false);
+    }
+  } else if (dialog == ids_.formatsPage) {
+    FillFormats(GetDlgItem(page, ids_.formatCombo), -1, true, [](int) { return true; });
+    FillFormatList(page);
+  }
+}
+
+void CCaseListGenerator::OnNewFormat(HWND page, int dialog, int format) {
+  if (dialog == ids_.formatsPage)
+    FillFormats(GetDlgItem(page, ids_.formatCombo), format, true, [](int) { return true; });
+}
+
+void CCaseListGenerator::ShowEntry(HWND page, int index) {
+  showing_ = true;
+  if (index >= 0 && index < static_cast<int>(workEntries_.size())) {
+    SendDlgItemMessageA(page, ids_.entryList, LB_SETCURSEL, index, 0);
+    SetDlgItemTextA(page, ids_.valueEdit, tolq::FormatInteger(workEntries_[index].value).c_str());
+    SetDlgItemTextA(page, ids_.textEdit, workEntries_[index].text);
+  } else {
+    SetDlgItemTextA(page, ids_.valueEdit, "");
+    SetDlgItemTextA(page, ids_.textEdit, "");
+  }
+  showing_ = false;
+}
+
+void CCaseListGenerator::AddEntry(HWND page) {
+  if (!editing_) {
+    editing_ = true;
+    EnableEntries(page, true);
+    return;
+  }
+  if (IsBranch() && workEntries_.size() >= static_cast<std::size_t>(CGeneratorCase::kMaxCases)) {
+    tolq::ShowMessageBox(page, LoadText(IDS_GEN_CASE_TOO_MANY).c_str(), LoadText(IDS_GEN_CASE_INFO).c_str(),
+                         MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+  char typed[kEntryTextLimit + 1] = {};
+  GetDlgItemTextA(page, ids_.valueEdit, typed, sizeof typed);
+  const int value = std::atoi(typed);
+  const bool selected = SendDlgItemMessageA(page, ids_.entryList, LB_GETCURSEL, 0, 0) != LB_ERR;
+  CaseChoice choice{value, {}};
+  if (selected || (!IsBranch() && value == 0)) {
+    choice.value = workEntries_.empty() ? 0 : workEntries_.back().value + 1;
+  } else {
+    GetDlgItemTextA(page, ids_.textEdit, typed, sizeof typed);
+    choice.text = typed;
+  }
+  if (choice.text.empty()) {
+    char text[64] = {};
+    std::snprintf(text, sizeof text, LoadText(IDS_GEN_CASE_AUTO_TEXT).c_str(), static_cast<int>(choice.value));
+    choice.text = text;
+  }
+  workEntries_.push_back(EntryOf(choice, IsBranch() ? static_cast<int>(workEntries_.size()) + 1 : 0));
+  SendDlgItemMessageA(page, ids_.entryList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(LineOf(workEntries_.back()).c_str()));
+  ShowEntry(page, static_cast<int>(workEntries_.size()) - 1);
+  if (!IsBranch()) {
+    HWND edit = GetDlgItem(page, ids_.valueEdit);
+    SetFocus(edit);
+    SendMessageA(edit, EM_SETSEL, 0, -1);
+  }
+}
+
+void CCaseListGenerator::DeleteEntry(HWND page) {
+  const LRESULT selected = SendDlgItemMessageA(page, ids_.entryList, LB_GETCURSEL, 0, 0);
+  if (selected == LB_ERR || selected >= static_cast<LRESULT>(workEntries_.size()))
+    return;
+  workEntries_.erase(workEntries_.begin() + selected);
+  FillEntryList(page);
+  ShowEntry(page, std::min(static_cast<int>(selected), static_cast<int>(workEntries_.size()) - 1));
+}
+
+void CCaseListGenerator::EditEntry(HWND page, int control) {
+  const LRESULT selected = SendDlgItemMessageA(page, ids_.entryList, LB_GETCURSEL, 0, 0);
+  if (showing_ || !editing_ || selected == LB_ERR || selected >= static_cast<LRESULT>(workEntries_.size()))
+    return;
+  CaseEntry& entry = workEntries_[selected];
+  char text[kEntryTextLimit + 1] = {};
+  GetDlgItemTextA(page, control, text, sizeof text);
+  if (control == ids_.valueEdit) {
+    if (IsBranch() && std::strlen(text) > static_cast<std::size_t>(kBranchValueDigits)) {
+      text[kBranchValueDigits] = '\0';
+      showing_ = true;
+      SetDlgItemTextA(page, control, text);
+      showing_ = false;
+    }
+    entry.value = std::atoi(text);
+  } else {
+    std::memcpy(entry.text, text, sizeof text);
+  }
+  HWND list = GetDlgItem(page, ids_.entryList);
+  SendMessageA(list, LB_DELETESTRING, selected, 0);
+  SendMessageA(list, LB_INSERTSTRING, selected, reinterpret_cast<LPARAM>(LineOf(entry).c_str()));
+  SendMessageA(list, LB_SETCURSEL, selected, 0);
+}
+
+void CCaseListGenerator::AddFormat(HWND page) {
+  HWND combo = GetDlgItem(page, ids_.formatCombo);
+  const int format = SelectedFormat(combo);
+  if (format != -1) {
+    workFormats_.push_back(format);
+    FillFormatList(page);
+  }
+  SetFocus(combo);
+}
+
+void CCaseListGenerator::DeleteFormat(HWND page) {
+  HWND list = GetDlgItem(page, ids_.formatList);
+  const LRESULT selected = SendMessageA(list, LB_GETCURSEL, 0, 0);
+  if (selected == LB_ERR || selected >= static_cast<LRESULT>(workFormats_.size()))
+    return;
+  workFormats_.erase(workFormats_.begin() + selected);
+  FillFormatList(page);
+  if (!IsBranch()) {
+    SendMessageA(list, LB_SETCURSEL, selected, 0);
+    SetFocus(list);
+  }
+}
+
+void CCaseListGenerator::OnPageCommand(HWND page, int, int control, int code) {
+  if (code == BN_CLICKED) {
+    if (control == ids_.addEntry)
+      AddEntry(page);
+    else if (control == ids_.deleteEntry)
+      DeleteEntry(page);
+    else if (control == ids_.addFormat)
+      AddFormat(page);
+    else if (control == ids_.deleteFormat)
+      DeleteFormat(page);
+    else if (control == ids_.createFormat)
+      OpenFormatCreator(page);
+    else
+      return;
+    SendMessageA(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
+  } else if (code == LBN_SELCHANGE && control == ids_.entryList) {
+    ShowEntry(page, static_cast<int>(SendDlgItemMessageA(page, control, LB_GETCURSEL, 0, 0)));
+  } else if (code == EN_CHANGE && (control == ids_.valueEdit || control == ids_.textEdit)) {
+    EditEntry(page, control);
+  }
+}
+
+bool CCaseListGenerator::Acceptable(HWND page, int dialog) {
+  if (dialog == ids_.entriesPage ? workEntries_.empty() : workFormats_.empty())
+    return false;
+  bool unique = true;
+  for (std::size_t i = 0; i < workEntries_.size(); ++i)
+    for (std::size_t k = 0; k < workEntries_.size(); ++k) {
+      const bool other = IsBranch() ? k < i : k > i;
+      if (other && workEntries_[k].value == workEntries_[i].value) {
+        tolq::ShowMessageBox(page, LoadText(IDS_GEN_CASE_NOT_UNIQUE).c_str(), LoadText(ids_.title).c_str(), MB_OK);
+        unique = false;
+        break;
+      }
+    }
+  return unique;
+}
+
+LRESULT CCaseListGenerator::OnPageNotify(HWND page, int dialog, NMHDR* notice, bool* handled) {
+  if (notice->code != static_cast<UINT>(PSN_APPLY))
+    return 0;
+  *handled = true;
+  if (!Acceptable(page, dialog)) {
+    SetConfirmed(false);
+    return PSNRET_INVALID_NOCHANGEPAGE;
+  }
+  entries_ = workEntries_;
+  formats_ = workFormats_;
+  SetConfirmed(true);
+  return PSNRET_NOERROR;
+}
 
 // ---------------------------------------------------------------------------------------
 // CGeneratorCase
 // ---------------------------------------------------------------------------------------
-CGeneratorCase::CGeneratorCase() {
+CGeneratorCase::CGeneratorCase() : CCaseListGenerator(kCaseSheet) {
   UESet(kCaseInputs, 1);
   InitVersion(version_, kGenVersion);
 }
@@ -86,19 +344,19 @@ CGeneratorCase::CGeneratorCase() {
 bool CGeneratorCase::Set(const std::vector<CaseChoice>& cases, const std::vector<int>& formats) {
   if (cases.size() > static_cast<std::size_t>(kMaxCases))
     return false;
-  cases_.clear();
+  entries_.clear();
   for (std::size_t i = 0; i < cases.size(); ++i)
-    cases_.push_back(EntryOf(cases[i], static_cast<int>(i) + 1));
+    entries_.push_back(EntryOf(cases[i], static_cast<int>(i) + 1));
   formats_.assign(formats.begin(), formats.end());
   return true;
 }
 
 HRESULT CGeneratorCase::PackData() {
-  const int32_t caseCount = static_cast<int32_t>(cases_.size());
+  const int32_t caseCount = static_cast<int32_t>(entries_.size());
   const int32_t formatCount = static_cast<int32_t>(formats_.size());
   WriteVersionAndWords(*this, version_, &reserved_, &caseCount, &formatCount);
   WriteData(formats_.data(), 4 * formatCount);
-  WriteData(cases_.data(), static_cast<int>(sizeof(CaseEntry)) * caseCount);
+  WriteData(entries_.data(), static_cast<int>(sizeof(CaseEntry)) * caseCount);
   return CGenerator::PackData();
 }
 
@@ -115,7 +373,7 @@ HRESULT CGeneratorCase::UnpackData() {
       ReadArray(cases, caseCount, &readCases)) {
     EndTexts(readCases);
     formats_ = std::move(readFormats);
-    cases_ = std::move(readCases);
+    entries_ = std::move(readCases);
   }
   return CGenerator::UnpackData();
 }
@@ -123,6 +381,8 @@ HRESULT CGeneratorCase::UnpackData() {
 void CGeneratorCase::OnGUIMessage(GUIMESSAGE* msg) {
   CGenerator::OnGUIMessage(msg);
   OfferMenu(msg, kMenu, kCaseView);
+  if (IsCommand(msg, ID_GEN_PROPERTIES))
+    ShowProperties();
 }
 
 int CGeneratorCase::Generate() {
@@ -136,10 +396,10 @@ int CGeneratorCase::Generate() {
   BuildPins();
   ConnectPins();
   DrawFace();
-  table_.count = static_cast<int32_t>(cases_.size());
+  table_.count = static_cast<int32_t>(entries_.size());
   table_.unused[0] = static_cast<int32_t>(formats_.size());
   table_.unused[1] = 0;
-  table_.entries = cases_.data();
+  table_.entries = entries_.data();
   for (const int element : caseElements_)
     SetElementData(GetGenerationHandle(), element, &table_);
   Commit();
@@ -147,7 +407,7 @@ int CGeneratorCase::Generate() {
 }
 
 void CGeneratorCase::BuildPins() {
-  const int caseCount = static_cast<int>(cases_.size());
+  const int caseCount = static_cast<int>(entries_.size());
   const int formatCount = static_cast<int>(formats_.size());
   DeleteInputsAbove(1);  // the selector stays with its wiring
   DeleteOutputsAbove(0);
@@ -162,7 +422,7 @@ void CGeneratorCase::BuildPins() {
   }
   const std::string fallback = LoadText(IDS_GEN_CASE_DEFAULT);
   for (int g = 0; g <= caseCount; ++g) {
-    const char* name = g < caseCount ? cases_[g].text : fallback.c_str();
+    const char* name = g < caseCount ? entries_[g].text : fallback.c_str();
     for (int j = 0; j < formatCount; ++j)
       AddOutputPin(formats_[j], PINSIDE_RIGHT, &pin, name);
     AddPinGap(PINSIDE_RIGHT);
@@ -171,7 +431,7 @@ void CGeneratorCase::BuildPins() {
 }
 
 void CGeneratorCase::ConnectPins() {
-  const int caseCount = static_cast<int>(cases_.size());
+  const int caseCount = static_cast<int>(entries_.size());
   const int formatCount = static_cast<int>(formats_.size());
   for (int j = 0; j < formatCount; ++j)
     Connect(0, j + 2, caseElements_[j], kCaseValueIn);
@@ -186,7 +446,7 @@ void CGeneratorCase::ConnectPins() {
 }
 
 void CGeneratorCase::DrawFace() {
-  const int caseCount = static_cast<int>(cases_.size());
+  const int caseCount = static_cast<int>(entries_.size());
   const int formatCount = static_cast<int>(formats_.size());
   const int height = ((caseCount + 1) * formatCount + 1) * 10;
   std::vector<FaceLabel> labels;
@@ -196,7 +456,7 @@ void CGeneratorCase::DrawFace() {
     GetOutputPinPosition((g + 1) * formatCount, &last);
     const int top = LabelTop(first.y, last.y, height, 5);
     if (g < caseCount) {
-      const std::string text = tolq::FormatInteger(cases_[g].value);
+      const std::string text = tolq::FormatInteger(entries_[g].value);
       labels.push_back({19 - 2 * static_cast<int>(text.size()), top, text});
     } else {
       const std::string text = LoadText(IDS_GEN_CASE_DEFAULT);
@@ -214,25 +474,25 @@ void CGeneratorCase::DrawFace() {
 // ---------------------------------------------------------------------------------------
 // CGeneratorCaseControl
 // ---------------------------------------------------------------------------------------
-CGeneratorCaseControl::CGeneratorCaseControl() {
+CGeneratorCaseControl::CGeneratorCaseControl() : CCaseListGenerator(kControlSheet) {
   UESet(nullptr, 0);
   InitVersion(version_, kGenVersion);
 }
 
 void CGeneratorCaseControl::Set(const std::vector<CaseChoice>& constants, const std::vector<int>& formats) {
-  constants_.clear();
+  entries_.clear();
   for (const CaseChoice& c : constants)
-    constants_.push_back(EntryOf(c, 0));
+    entries_.push_back(EntryOf(c, 0));
   formats_.assign(formats.begin(), formats.end());
 }
 
 HRESULT CGeneratorCaseControl::PackData() {
   const int32_t formatCount = static_cast<int32_t>(formats_.size());
-  const int32_t constantCount = static_cast<int32_t>(constants_.size());
+  const int32_t constantCount = static_cast<int32_t>(entries_.size());
   WriteVersionAndWords(*this, version_, &formatCount, &constantCount);
   for (const int32_t& format : formats_)
     WriteData(&format, 4);
-  for (const CaseEntry& constant : constants_)
+  for (const CaseEntry& constant : entries_)
     WriteData(&constant, sizeof constant);
   return CGenerator::PackData();
 }
@@ -266,7 +526,7 @@ HRESULT CGeneratorCaseControl::UnpackData() {
     if (whole) {
       EndTexts(constants);
       formats_ = std::move(formats);
-      constants_ = std::move(constants);
+      entries_ = std::move(constants);
     }
   }
   return CGenerator::UnpackData();
@@ -275,12 +535,14 @@ HRESULT CGeneratorCaseControl::UnpackData() {
 void CGeneratorCaseControl::OnGUIMessage(GUIMESSAGE* msg) {
   CGenerator::OnGUIMessage(msg);
   OfferMenu(msg, kMenu);
+  if (IsCommand(msg, ID_GEN_PROPERTIES))
+    ShowProperties();
 }
 
 int CGeneratorCaseControl::Generate() {
   if (!BeginOnContainer())
     return 0;
-  constantElements_.assign(constants_.size(), -1);
+  constantElements_.assign(entries_.size(), -1);
   for (int& element : constantElements_) {
     int second = 0;
     LoadElement(kConstantFile, &element, &second);
@@ -288,14 +550,14 @@ int CGeneratorCaseControl::Generate() {
   BuildPins();
   ConnectPins();
   DrawFace();
-  for (std::size_t k = 0; k < constants_.size(); ++k)
-    SetElementData(GetGenerationHandle(), constantElements_[k], &constants_[k].value);
+  for (std::size_t k = 0; k < entries_.size(); ++k)
+    SetElementData(GetGenerationHandle(), constantElements_[k], &entries_[k].value);
   Commit();
   return 1;
 }
 
 void CGeneratorCaseControl::BuildPins() {
-  const int constantCount = static_cast<int>(constants_.size());
+  const int constantCount = static_cast<int>(entries_.size());
   const int formatCount = static_cast<int>(formats_.size());
   DeleteInputsAbove(0);
   DeleteOutputsAbove(0);
@@ -311,13 +573,13 @@ void CGeneratorCaseControl::BuildPins() {
   }
   for (int k = 0; k < constantCount; ++k) {
     for (int j = 0; j < formatCount; ++j)
-      AddInputPin(formats_[j], PINSIDE_LEFT, &pin, constants_[k].text);
+      AddInputPin(formats_[j], PINSIDE_LEFT, &pin, entries_[k].text);
     AddPinGap(PINSIDE_LEFT);
   }
 }
 
 void CGeneratorCaseControl::ConnectPins() {
-  const int constantCount = static_cast<int>(constants_.size());
+  const int constantCount = static_cast<int>(entries_.size());
   const int formatCount = static_cast<int>(formats_.size());
   for (int k = 0; k < constantCount; ++k)
     for (int j = 0; j < formatCount; ++j)
@@ -330,7 +592,7 @@ void CGeneratorCaseControl::ConnectPins() {
 }
 
 void CGeneratorCaseControl::DrawFace() {
-  const int constantCount = static_cast<int>(constants_.size());
+  const int constantCount = static_cast<int>(entries_.size());
   const int formatCount = static_cast<int>(formats_.size());
   const int height = (constantCount * formatCount + 1) * 10;
   std::vector<FaceLabel> labels;
@@ -338,7 +600,7 @@ void CGeneratorCaseControl::DrawFace() {
     PinPosition first{}, last{};
     GetInputPinPosition(k * formatCount + 1, &first);
     GetInputPinPosition((k + 1) * formatCount, &last);
-    const std::string text = tolq::FormatInteger(constants_[k].value);
+    const std::string text = tolq::FormatInteger(entries_[k].value);
     labels.push_back({19 - 2 * static_cast<int>(text.size()), LabelTop(first.y, last.y, height, 4), text});
   }
   HandOverFace(kFaceWidth, height, [&](FaceCanvas& face) {

@@ -58,16 +58,19 @@ INT_PTR CALLBACK PageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
       auto* notice = reinterpret_cast<NMHDR*>(lParam);
       if (!notice)
         return FALSE;
+      // A page that answers the apply notification itself may refuse it.
+      bool handled = false;
+      const LRESULT answer = generator->OnPageNotify(page, dialog, notice, &handled);
+      if (handled) {
+        SetWindowLongPtrA(page, DWLP_MSGRESULT, answer);
+        return TRUE;
+      }
       if (notice->code == static_cast<UINT>(PSN_APPLY)) {
         generator->OnPageApply(page, dialog);
         SetWindowLongPtrA(page, DWLP_MSGRESULT, PSNRET_NOERROR);
         return TRUE;
       }
-      bool handled = false;
-      const LRESULT answer = generator->OnPageNotify(page, dialog, notice, &handled);
-      if (handled)
-        SetWindowLongPtrA(page, DWLP_MSGRESULT, answer);
-      return handled;
+      return FALSE;
     }
     default:
       return FALSE;

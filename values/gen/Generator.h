@@ -131,7 +131,7 @@ class CGenerator : public CElemObjectUI, public CGenInt {
   virtual void OnPageApply(HWND page, int dialog) {}
   // A format made in the format dialog (0: none).
   virtual void OnNewFormat(HWND page, int dialog, int format) {}
-  // Any other notification; its answer when `handled` is set.
+  // Any notification, before the apply hook; its answer when `handled` is set.
   virtual LRESULT OnPageNotify(HWND page, int dialog, NMHDR* notice, bool* handled) { return 0; }
 
  protected:

@@ -34,6 +34,7 @@
 #include "Instance.h"
 #include "LibraryServer.h"
 #include "Memory.h"
+#include "MessageBoxCapture.h"
 #include "RecordingLibrary.h"
 #include "SheetDriver.h"
 #include "TolqMessages.h"
@@ -869,6 +870,67 @@ TEST_F(GeneratorEngine, CaseBranchRoutesEachFormatByTheSelector) {
   EXPECT_EQ(loaded.Formats(), (std::vector<int32_t>{FORMAT_INTEGER, FORMAT_STRING}));
   EXPECT_FALSE(loaded.Set(std::vector<gen::CaseChoice>(9, {1, "x"}), {FORMAT_INTEGER}));
   EXPECT_EQ(loaded.Cases().size(), 3u);
+}
+
+TEST_F(GeneratorEngine, CaseBranchSetUpOnItsSheet) {
+  const int branch = Place("Fallverzweigung.gec");
+  tolq::testing::MessageBoxCapture boxes;
+  auto click = [](HWND page, int button) { SendDlgItemMessageA(page, button, BM_CLICK, 0, 0); };
+  const char* caption = "Eigenschaften von Fallverzweigung";
+  RunSheet(branch, ID_GEN_PROPERTIES,
+           {OnPage(caption,
+                   [&](HWND page) {
+                     // Editing starts with the first press; a typed case, then numbered ones.
+                     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, IDC_GEN_CASE_VALUE)));
+                     EXPECT_EQ(Selected(page, IDC_GEN_CASE_TEXT), "Beschreibung");
+                     click(page, IDC_GEN_CASE_ADD);
+                     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, IDC_GEN_CASE_VALUE)));
+                     SetDlgItemTextA(page, IDC_GEN_CASE_VALUE, "10");
+                     SetDlgItemTextA(page, IDC_GEN_CASE_TEXT, "zehn");
+                     for (int k = 0; k < 9; ++k)
+                       click(page, IDC_GEN_CASE_ADD);
+                     EXPECT_EQ(SendDlgItemMessageA(page, IDC_GEN_CASE_LIST, LB_GETCOUNT, 0, 0), 8);
+                     for (int k = 0; k < 5; ++k)
+                       click(page, IDC_GEN_CASE_DELETE);
+                     EXPECT_EQ(Selected(page, IDC_GEN_CASE_TEXT), "Fall 12");
+                     SetDlgItemTextA(page, IDC_GEN_CASE_VALUE, "10");  // the first case's value
+                   }),
+            Press(PSBTN_OK),
+            OnPage(caption,
+                   [&](HWND page) {
+                     EXPECT_EQ(boxes.Boxes().size(), 2u);
+                     SetDlgItemTextA(page, IDC_GEN_CASE_VALUE, "30");
+                     PropSheet_SetCurSel(sheetDriver->sheet, nullptr, 1);
+                   }),
+            OnPage(caption,
+                   [&](HWND page) {
+                     Choose(page, IDC_GEN_CASE_FORMAT, "Integer");
+                     click(page, IDC_GEN_CASE_FORMAT_ADD);
+                   }),
+            Press(PSBTN_OK)});
+  ASSERT_EQ(boxes.Boxes().size(), 2u);
+  EXPECT_EQ(boxes.Boxes()[0].text, "Es sind maximal 8 Fälle möglich.");
+  EXPECT_EQ(boxes.Boxes()[0].caption, "Information");
+  EXPECT_EQ(boxes.Boxes()[1].text, "Alle Werte wurden nicht eindeutig angegeben !");
+  EXPECT_EQ(boxes.Boxes()[1].caption, "Fallverzweigung");
+  EXPECT_EQ(Pins(branch, false), (std::vector<Pin>{{"zehn", FORMAT_INTEGER, PINSIDE_RIGHT},
+                                                   {"Fall 11", FORMAT_INTEGER, PINSIDE_RIGHT},
+                                                   {"Fall 12", FORMAT_INTEGER, PINSIDE_RIGHT},
+                                                   {"Default", FORMAT_INTEGER, PINSIDE_RIGHT},
+                                                   {"Fall", FORMAT_INTEGER, PINSIDE_BOTTOM}}));
+  const auto& cases = Generator<gen::CGeneratorCase>(branch).Cases();
+  ASSERT_EQ(cases.size(), 3u);
+  EXPECT_EQ(cases[2].value, 30);
+  EXPECT_EQ(cases[2].output, 3);
+
+  const int selector = Source(branch, 1), value = Source(branch, 2);
+  for (int k = 1; k <= 4; ++k)
+    Sink(branch, k, 4);
+  int32_t chosen = 30, number = 5;
+  Put(selector, &chosen);
+  Put(value, &number);
+  ASSERT_EQ(arrivals.size(), 1u);
+  EXPECT_EQ(arrivals[0].sink, 2);
 }
 
 TEST_F(GeneratorEngine, CaseControlSendsTheValueAndItsConstant) {
