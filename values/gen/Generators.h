@@ -5,6 +5,7 @@
 #include "GenRes.h"
 #include "Generator.h"
 #include "Case.h"
+#include "Collector.h"
 #include "Converters.h"
 #include "Distributors.h"
 #include "FormatSize.h"
@@ -21,7 +22,6 @@ class CMenuGenerator : public CGenerator {
   ~CMenuGenerator() override = default;
 };
 
-class CGeneratorCollector final : public CMenuGenerator<IDM_GEN_COLLECTOR> {};
 class CGeneratorSplitter final : public CMenuGenerator<IDM_GEN_SPLITTER> {};
 class CGeneratorSequencer final : public CMenuGenerator<IDM_GEN_SEQUENCER> {};
 class CGeneratorEnqueuer final : public CMenuGenerator<IDM_GEN_ENQUEUER> {};

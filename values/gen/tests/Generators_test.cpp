@@ -19,6 +19,7 @@
 
 #include "Case.h"
 #include "ClassTable.h"
+#include "Collector.h"
 #include "Converters.h"
 #include "Delivery.h"
 #include "DiagramFile.h"
@@ -1053,6 +1054,72 @@ TEST_F(GeneratorEngine, DamagedCaseStatesLeaveTheListsEmpty) {
 }
 
 // ---------------------------------------------------------------------------------------
+// Collector
+// ---------------------------------------------------------------------------------------
+TEST_F(GeneratorEngine, CollectorAssemblesItsStructureOnceEveryMemberArrived) {
+  const int members[] = {FORMAT_INTEGER, FORMAT_STRING};
+  FormatDescriptionRecord description{const_cast<char*>("Messpunkt"), FORMATFLAG_STRUCT, 0, 2,
+                                      const_cast<int*>(members)};
+  const int collector = Place("FormatSammler.gec");
+  auto& generator = Generator<gen::CGeneratorCollector>(collector);
+  int structure = 0;
+  ASSERT_EQ(generator.CreateFormat(instance->GetId(), &description, &structure), 1);
+  generator.SetStructureFormat(FORMAT_INTEGER);
+  EXPECT_EQ(generator.Generate(), 0) << "a built-in format is no structure";
+  generator.SetStructureFormat(structure);
+  ASSERT_EQ(generator.Generate(), 1);
+  EXPECT_EQ(Pins(collector, true), (std::vector<Pin>{{"1. Komponente", FORMAT_INTEGER, PINSIDE_LEFT},
+                                                     {"2. Komponente", FORMAT_STRING, PINSIDE_LEFT}}));
+  const std::vector<Pin> outputs = Pins(collector, false);
+  ASSERT_EQ(outputs.size(), 1u);
+  EXPECT_EQ(outputs[0].name, "Struktur");
+  EXPECT_GE(outputs[0].format, gen::CGeneratorCollector::kFirstUserFormat);
+  const Face face = FaceOf(collector);
+  EXPECT_EQ(face.width, 20);
+  EXPECT_EQ(face.height, 24);
+
+  const int first = Source(collector, 1), second = Source(collector, 2);
+  Sink(collector, 1, 12);
+  int32_t number = 7;
+  std::string text = "ab";
+  StringValue word{2, text.data()};
+  Put(first, &number);
+  EXPECT_TRUE(arrivals.empty()) << "the second member is missing";
+  Put(second, &word);
+  ASSERT_EQ(arrivals.size(), 1u);
+  EXPECT_EQ(WordOf(arrivals[0]), 7);
+  int32_t length = 0;
+  std::memcpy(&length, arrivals[0].inlinePart.data() + 4, 4);
+  EXPECT_EQ(length, 2);
+
+  // The element ids survive saving; a state whose count outruns its records is no state.
+  const std::vector<BYTE> state = StateOf(generator);
+  const StateImage valid = StateImage::Of(state, 5);
+  ASSERT_EQ(valid.own.size(), 5u);  // version, count, two slots, collector
+  const struct {
+    const char* name;
+    std::vector<std::vector<BYTE>> own;
+    int count;
+  } cases[] = {
+      {"valid", valid.own, 2},
+      {"count above its records", {valid.own[0], Bytes(int32_t{3}), valid.own[2], valid.own[3], valid.own[4]}, 0},
+      {"huge count", {valid.own[0], Bytes(int32_t{0x7FFFFFFF}), valid.own[2]}, 0},
+      {"negative count", {valid.own[0], Bytes(int32_t{-2}), valid.own[2], valid.own[3], valid.own[4]}, 0},
+      {"empty", {valid.own[0], {}}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StateImage image = valid;
+    image.own = c.own;
+    const std::vector<BYTE> bytes = image.Bytes();
+    const int other = Place("FormatSammler.gec");
+    GuardedBuffer guarded(bytes);
+    Inner(other).Find(kGeneratorElementId)->library->LoadElement(guarded.data(), static_cast<int>(bytes.size()));
+    EXPECT_EQ(Generator<gen::CGeneratorCollector>(other).MemberCount(), c.count);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
 // Generators without a container
 // ---------------------------------------------------------------------------------------
 TEST_F(GeneratorEngine, GeneratorsOutsideAContainerGenerateNothing) {
@@ -1069,6 +1136,8 @@ TEST_F(GeneratorEngine, GeneratorsOutsideAContainerGenerateNothing) {
        [](CElemObjectUnknown& e) { return dynamic_cast<gen::CGeneratorFormatSize&>(e).Generate(); }},
       {gen::GEN_TYPE_DISTRIBUTOR,
        [](CElemObjectUnknown& e) { return dynamic_cast<gen::CGeneratorDistributor&>(e).Generate(); }},
+      {gen::GEN_TYPE_COLLECTOR,
+       [](CElemObjectUnknown& e) { return dynamic_cast<gen::CGeneratorCollector&>(e).Generate(); }},
       {gen::GEN_TYPE_CASE, [](CElemObjectUnknown& e) { return dynamic_cast<gen::CGeneratorCase&>(e).Generate(); }},
       {gen::GEN_TYPE_CASE_CONTROL,
        [](CElemObjectUnknown& e) { return dynamic_cast<gen::CGeneratorCaseControl&>(e).Generate(); }},
