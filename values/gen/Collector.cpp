@@ -20,6 +20,9 @@ constexpr char kCollectorFile[] = "collector.gec";
 enum : int { kSlotValueIn = 1, kSlotFormatIn = 2, kSlotIndexIn = 3, kSlotOut = 1 };
 enum : int { kCollectorCountIn = 1, kCollectorMemberIn = 2, kCollectorOut = 1 };
 constexpr int kContainingElement = 1;
+// Format flags of what the page does not offer: arrays, and a bare union bit.
+constexpr int32_t kNotAStructure = 0x1000 | 0x2000;
+constexpr int32_t kOnlyUnionBit = 0x8000;
 
 }  // namespace
 
@@ -82,8 +85,46 @@ void CGeneratorCollector::OnStandardMessage(BSTMESSAGE* msg) {
 void CGeneratorCollector::OnGUIMessage(GUIMESSAGE* msg) {
   CGenerator::OnGUIMessage(msg);
   OfferMenu(msg, kMenu);
+  if (IsCommand(msg, ID_GEN_PROPERTIES_40001))
+    ShowProperties();
   if (msg && msg->Message == GUIMSG_NODERECORD && !formatsSent_)
     SendFormats();
+}
+
+void CGeneratorCollector::ShowProperties() {
+  const SheetPage pages[] = {{IDD_GEN_COLLECTOR, nullptr}};
+  if (ShowSheet(LoadText(IDS_GEN_COLL_CAPTION).c_str(), pages, 1) && Confirmed() && structure_ != -1) {
+    UpdateHostWindow();
+    Generate();
+  }
+}
+
+void CGeneratorCollector::FillStructures(HWND page, int format) {
+  FillFormats(GetDlgItem(page, IDC_GEN_COLL_FORMAT), format, false, [this](int id) {
+    FormatDescriptionRecord description{};
+    if (id < kFirstUserFormat || GetFormat(InstanceId(), id, &description) != 1)
+      return false;
+    return (description.flags & kNotAStructure) == 0 && description.flags != kOnlyUnionBit;
+  });
+}
+
+void CGeneratorCollector::OnPageInit(HWND page, int) {
+  NewFormatCreator(page);
+  FillStructures(page, BoundaryOutputFormat(1));
+}
+
+void CGeneratorCollector::OnNewFormat(HWND page, int, int format) { FillStructures(page, format); }
+
+void CGeneratorCollector::OnPageCommand(HWND page, int, int control, int code) {
+  if (control == IDC_GEN_COLL_CREATE && code == BN_CLICKED)
+    OpenFormatCreator(page);
+}
+
+void CGeneratorCollector::OnPageApply(HWND page, int) {
+  const int format = SelectedFormat(GetDlgItem(page, IDC_GEN_COLL_FORMAT));
+  SetConfirmed(format != -1);
+  if (format != -1)
+    structure_ = format;
 }
 
 void CGeneratorCollector::SendFormats() {

@@ -41,10 +41,18 @@ class CGeneratorCollector final : public CGenerator {
   int CollectorElement() const { return collector_; }
   // Rebuilds the container: 1, or 0 without a container or for a built-in format.
   int Generate();
+  void ShowProperties();
+
+  void OnPageInit(HWND page, int dialog) override;
+  void OnPageCommand(HWND page, int dialog, int control, int code) override;
+  void OnPageApply(HWND page, int dialog) override;
+  void OnNewFormat(HWND page, int dialog, int format) override;
 
  private:
   void DrawFace();
   void FillDataRecord();
+  // The structures and unions of the diagram, `format` selected.
+  void FillStructures(HWND page, int format);
   // After loading: the slots' formats and the collector's container, once.
   void SendFormats();
 

@@ -1064,10 +1064,23 @@ TEST_F(GeneratorEngine, CollectorAssemblesItsStructureOnceEveryMemberArrived) {
   auto& generator = Generator<gen::CGeneratorCollector>(collector);
   int structure = 0;
   ASSERT_EQ(generator.CreateFormat(instance->GetId(), &description, &structure), 1);
+  const int arrayMembers[] = {FORMAT_INTEGER};
+  FormatDescriptionRecord arrayDescription{const_cast<char*>("Zahlenreihe"), FORMATFLAG_ARRAY, 1, 1,
+                                           const_cast<int*>(arrayMembers)};
+  int array = 0;
+  ASSERT_EQ(generator.CreateFormat(instance->GetId(), &arrayDescription, &array), 1);
   generator.SetStructureFormat(FORMAT_INTEGER);
   EXPECT_EQ(generator.Generate(), 0) << "a built-in format is no structure";
-  generator.SetStructureFormat(structure);
-  ASSERT_EQ(generator.Generate(), 1);
+  // The page offers the structure, not the array nor a built-in format.
+  RunSheet(collector, ID_GEN_PROPERTIES_40001,
+           {OnPage("Eigenschaften von Format-Sammler",
+                   [](HWND page) {
+                     HWND combo = GetDlgItem(page, IDC_GEN_COLL_FORMAT);
+                     EXPECT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 1);
+                     Choose(page, IDC_GEN_COLL_FORMAT, "Messpunkt");
+                   }),
+            Press(PSBTN_OK)});
+  EXPECT_EQ(generator.StructureFormat(), structure);
   EXPECT_EQ(Pins(collector, true), (std::vector<Pin>{{"1. Komponente", FORMAT_INTEGER, PINSIDE_LEFT},
                                                      {"2. Komponente", FORMAT_STRING, PINSIDE_LEFT}}));
   const std::vector<Pin> outputs = Pins(collector, false);
