@@ -113,6 +113,12 @@ class GeneratorEngine : public ::testing::Test {
     return *g;
   }
 
+  // Loads a state into the container's generator from a guarded copy.
+  void LoadGenerator(int component, const std::vector<BYTE>& state) {
+    GuardedBuffer guarded(state);
+    Inner(component).Find(kGeneratorElementId)->library->LoadElement(guarded.data(), static_cast<int>(state.size()));
+  }
+
   // The names and formats of the container's own inputs or outputs.
   struct Pin {
     std::string name;
@@ -861,8 +867,7 @@ TEST_F(GeneratorEngine, CaseBranchRoutesEachFormatByTheSelector) {
   // The lists survive saving and loading.
   const std::vector<BYTE> state = StateOf(generator);
   const int other = Place("Fallverzweigung.gec");
-  GuardedBuffer guarded(state);
-  Inner(other).Find(kGeneratorElementId)->library->LoadElement(guarded.data(), static_cast<int>(state.size()));
+  LoadGenerator(other, state);
   auto& loaded = Generator<gen::CGeneratorCase>(other);
   ASSERT_EQ(loaded.Cases().size(), 3u);
   EXPECT_STREQ(loaded.Cases()[1].text, "zwanzig");
@@ -1018,8 +1023,7 @@ TEST_F(GeneratorEngine, DamagedCaseStatesLeaveTheListsEmpty) {
     image.own.push_back(generatorVersion);
     const std::vector<BYTE> state = image.Bytes();
     const int branch = Place("Fallverzweigung.gec");
-    GuardedBuffer guarded(state);
-    Inner(branch).Find(kGeneratorElementId)->library->LoadElement(guarded.data(), static_cast<int>(state.size()));
+    LoadGenerator(branch, state);
     const auto& loaded = Generator<gen::CGeneratorCase>(branch).Cases();
     ASSERT_EQ(loaded.size(), c.cases);
     for (const auto& e : loaded)
@@ -1045,8 +1049,7 @@ TEST_F(GeneratorEngine, DamagedCaseStatesLeaveTheListsEmpty) {
     image.own = c.own;
     const std::vector<BYTE> state = image.Bytes();
     const int control = Place("Fallsteuerung.gec");
-    GuardedBuffer guarded(state);
-    Inner(control).Find(kGeneratorElementId)->library->LoadElement(guarded.data(), static_cast<int>(state.size()));
+    LoadGenerator(control, state);
     auto& loaded = Generator<gen::CGeneratorCaseControl>(control);
     EXPECT_EQ(loaded.Constants().size(), c.constants);
     EXPECT_EQ(loaded.Formats().size(), c.formats);
@@ -1126,8 +1129,7 @@ TEST_F(GeneratorEngine, CollectorAssemblesItsStructureOnceEveryMemberArrived) {
     image.own = c.own;
     const std::vector<BYTE> bytes = image.Bytes();
     const int other = Place("FormatSammler.gec");
-    GuardedBuffer guarded(bytes);
-    Inner(other).Find(kGeneratorElementId)->library->LoadElement(guarded.data(), static_cast<int>(bytes.size()));
+    LoadGenerator(other, bytes);
     EXPECT_EQ(Generator<gen::CGeneratorCollector>(other).MemberCount(), c.count);
   }
 }
