@@ -131,6 +131,10 @@ bool ParseLine(std::string_view key, std::string_view value, ElementDescription&
     *error = "the flags need a number";
   } else if (key == "input" || key == "output") {
     return ParsePin(value, &(key == "input" ? d.inputs : d.outputs).emplace_back(), error);
+  } else if (key == "inner-input" || key == "inner-output") {
+    DescribedPin& pin = (key == "inner-input" ? d.inputs : d.outputs).emplace_back();
+    pin.shown = false;
+    return ParsePin(value, &pin, error);
   } else if (key == "symbol") {
     return ParseSymbol(value, &d.symbol, error);
   } else {
@@ -206,17 +210,21 @@ int MakeElementFileImage(const ElementDescription& d, std::vector<std::uint8_t>*
   AssignText(boundary.names()->name, d.name);
   for (std::size_t k = 0; k < d.inputs.size(); ++k) {
     const int input = firstInput + static_cast<int>(k);
+    AssignText(own.names()->tableANames[input], d.inputs[k].name);
+    if (!d.inputs[k].shown)
+      continue;
     const int pin = instance->AddBoundaryPin(top, false, d.inputs[k].format);
     AssignText(boundary.names()->tableBNames[pin], d.inputs[k].name);
-    AssignText(own.names()->tableANames[input], d.inputs[k].name);
     if (int rc = instance->AddWire(top, 0, pin, element, input, nullptr))
       return rc;
   }
   for (std::size_t k = 0; k < d.outputs.size(); ++k) {
     const int output = firstOutput + static_cast<int>(k);
+    AssignText(own.names()->tableBNames[output], d.outputs[k].name);
+    if (!d.outputs[k].shown)
+      continue;
     const int pin = instance->AddBoundaryPin(top, true, d.outputs[k].format);
     AssignText(boundary.names()->tableANames[pin], d.outputs[k].name);
-    AssignText(own.names()->tableBNames[output], d.outputs[k].name);
     if (int rc = instance->AddWire(top, element, output, 0, pin, nullptr))
       return rc;
   }

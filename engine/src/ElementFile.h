@@ -9,6 +9,8 @@
 //   flags    0x00           further type flags of the component
 //   input    3 Wert         one own input: format id, then the name (the rest of the line)
 //   output   3 Ergebnis     one own output
+//   inner-input  3 Wert     one own input the component does not show (its generator
+//   inner-output 3 Wert     wires it); own pins number in the order of all four keys
 //   symbol   48 24 Knopf    the symbol a diagram shows: width, height, then the caption
 //                           (drawn by the writing tool, at least 8 pixels high per pin of
 //                           the fuller side; without it the component has none)
@@ -34,6 +36,7 @@ namespace tolq::engine {
 struct DescribedPin {
   int format = FORMAT_NONE;
   std::string name;  // Windows-1252
+  bool shown = true;  // also a pin of the component, wired to the element's
 };
 
 struct DescribedSymbol {

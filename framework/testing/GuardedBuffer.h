@@ -1,6 +1,6 @@
 // A copy of some bytes placed so that its last byte is the last readable byte before a
 // no-access page: a read past the end ends the test program instead of passing unnoticed.
-// Holds at most one page.
+// The readable part is as many pages as the bytes need.
 #pragma once
 #include <windows.h>
 
@@ -12,21 +12,27 @@ class GuardedBuffer {
   explicit GuardedBuffer(const std::vector<BYTE>& bytes) {
     SYSTEM_INFO info;
     GetSystemInfo(&info);
-    page_ = info.dwPageSize;
-    base_ = static_cast<BYTE*>(VirtualAlloc(nullptr, 2 * page_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    const SIZE_T page = info.dwPageSize;
+    const SIZE_T readable = (bytes.size() + page - 1) / page * page;
+    const SIZE_T reserved = (readable ? readable : page) + page;
+    base_ = static_cast<BYTE*>(VirtualAlloc(nullptr, reserved, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    if (!base_)
+      return;
     DWORD old;
-    VirtualProtect(base_ + page_, page_, PAGE_NOACCESS, &old);
-    data_ = base_ + page_ - bytes.size();
+    VirtualProtect(base_ + reserved - page, page, PAGE_NOACCESS, &old);
+    data_ = base_ + reserved - page - bytes.size();
     if (!bytes.empty())
       std::memcpy(data_, bytes.data(), bytes.size());
   }
-  ~GuardedBuffer() { VirtualFree(base_, 0, MEM_RELEASE); }
+  ~GuardedBuffer() {
+    if (base_)
+      VirtualFree(base_, 0, MEM_RELEASE);
+  }
   GuardedBuffer(const GuardedBuffer&) = delete;
   GuardedBuffer& operator=(const GuardedBuffer&) = delete;
   BYTE* data() const { return data_; }
 
  private:
-  DWORD page_;
-  BYTE* base_;
-  BYTE* data_;
+  BYTE* base_ = nullptr;
+  BYTE* data_ = nullptr;
 };

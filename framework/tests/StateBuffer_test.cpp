@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -394,6 +395,26 @@ TEST(StateBufferReading, ShortElementRecordKeepsTheLevel) {
   Plain element;
   EXPECT_EQ(element.LoadState(bytes.data(), int(bytes.size())), 0);
   EXPECT_EQ(element.GetLevel(), 0);
+}
+
+// The guard sits right behind the copy whatever its size, also beyond one page.
+TEST(StateBufferReading, GuardedCopiesEndAtTheGuardPage) {
+  for (size_t size : {size_t{0}, size_t{1}, size_t{4096}, size_t{4097}, size_t{36000}}) {
+    SCOPED_TRACE(size);
+    Bytes bytes(size);
+    for (size_t i = 0; i < size; ++i)
+      bytes[i] = BYTE(i * 7);
+    GuardedBuffer guarded(bytes);
+    ASSERT_NE(guarded.data(), nullptr);
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), guarded.data()));
+    MEMORY_BASIC_INFORMATION behind{}, first{};
+    ASSERT_NE(VirtualQuery(guarded.data() + size, &behind, sizeof behind), 0u);
+    EXPECT_EQ(behind.Protect, DWORD{PAGE_NOACCESS});
+    if (size) {
+      ASSERT_NE(VirtualQuery(guarded.data(), &first, sizeof first), 0u);
+      EXPECT_EQ(first.Protect, DWORD{PAGE_READWRITE});
+    }
+  }
 }
 
 TEST(StateBufferReading, TruncatedBuffersLeaveDefaultsAndStayInside) {

@@ -1,9 +1,16 @@
 // The generator classes of TolqGen. Each rebuilds its container when its settings are
-// confirmed; here they carry what the library needs to create them: their context menu.
-// Their settings, pages and generation steps are added class by class.
+// confirmed. The ones below carry only what the library needs to create them: their
+// context menu.
 #pragma once
 #include "GenRes.h"
 #include "Generator.h"
+#include "Case.h"
+#include "Collector.h"
+#include "Converters.h"
+#include "Distributors.h"
+#include "FormatSize.h"
+#include "IfElse.h"
+#include "Memory.h"
 
 namespace tolq::gen {
 
@@ -15,20 +22,10 @@ class CMenuGenerator : public CGenerator {
   ~CMenuGenerator() override = default;
 };
 
-class CGeneratorCollector final : public CMenuGenerator<IDM_GEN_COLLECTOR> {};
 class CGeneratorSplitter final : public CMenuGenerator<IDM_GEN_SPLITTER> {};
 class CGeneratorSequencer final : public CMenuGenerator<IDM_GEN_SEQUENCER> {};
 class CGeneratorEnqueuer final : public CMenuGenerator<IDM_GEN_ENQUEUER> {};
-class CGeneratorDistributor final : public CMenuGenerator<IDM_GEN_DISTRIBUTOR> {};
-class CGeneratorCase final : public CMenuGenerator<IDM_GEN_CASE> {};
-class CGeneratorDistributorSimple final : public CMenuGenerator<IDM_GEN_DISTRIBUTOR> {};
-class CGeneratorConvToImpuls final : public CMenuGenerator<IDM_GEN_CONV_TO_IMPULS> {};
 class CGeneratorStateMem final : public CMenuGenerator<IDM_GEN_STATE_MEM> {};
-class CGeneratorIfElse final : public CMenuGenerator<IDM_GEN_IF_ELSE> {};
-class CGeneratorCaseControl final : public CMenuGenerator<IDM_GEN_CASE_CONTROL> {};
-class CGeneratorFormatSize final : public CMenuGenerator<IDM_GEN_FORMAT_SIZE> {};
 class CGeneratorKreuzverteiler final : public CMenuGenerator<IDM_GEN_KREUZVERTEILER> {};
-class CGeneratorMemory2 final : public CMenuGenerator<IDM_GEN_MEMORY2> {};
-class CGeneratorConvert final : public CMenuGenerator<IDM_GEN_CONVERT> {};
 
 }  // namespace tolq::gen

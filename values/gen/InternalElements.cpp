@@ -11,45 +11,6 @@ namespace tolq::gen {
 
 namespace {
 
-// The next record of the state being read: {data, length}; data null when none is left.
-struct Record {
-  const void* data = nullptr;
-  int length = 0;
-  bool HasWord() const { return data && length >= 4; }
-  int32_t Word() const { return FirstWord(data); }
-};
-
-Record NextRecord(CElemObjectBase& e) {
-  Record r;
-  e.GetDataPtr(&r.data, &r.length);
-  return r;
-}
-
-void InitVersion(char (&version)[16], const char* text) {
-  std::memset(version, 0, sizeof version);
-  std::memcpy(version, text, std::strlen(text) + 1);
-}
-
-// Writes the version record, then one word record per field.
-template <class... Words>
-void WriteVersionAndWords(CElemObjectBase& e, const char (&version)[16], const Words*... words) {
-  e.WriteData(version, sizeof version);
-  (e.WriteData(words, 4), ...);
-}
-
-// Reads the version record, then one word record into each of the given fields.
-template <class... Words>
-void ReadVersionAndWords(CElemObjectBase& e, char (&version)[16], const char* expected, Words*... words) {
-  ReadVersionRecord(e, expected, version);
-  auto read = [&e](int32_t* word) {
-    Record r = NextRecord(e);
-    if (r.HasWord())
-      *word = r.Word();
-    return r.HasWord();
-  };
-  (read(words), ...);
-}
-
 const OBJ_PROC kCaseInputs[] = {ToObjProc(&CCaseInternal::InSelector), ToObjProc(&CCaseInternal::InValue)};
 const OBJ_PROC kConstantInputs[] = {ToObjProc(&CConstant::InTrigger), ToObjProc(&CConstant::InValue)};
 const OBJ_PROC kElemCollInputs[] = {ToObjProc(&CElemColl::InValue), ToObjProc(&CElemColl::InFormat),
