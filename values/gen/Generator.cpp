@@ -180,13 +180,8 @@ void CGenerator::UpdateHostWindow() {
 }
 
 void CGenerator::OfferMenu(const GUIMESSAGE* msg, int menu, int view) {
-  if (!msg || msg->Message != GUIMSG_INIT || !msg->vpParam)
-    return;
-  uint16_t segment = 0;
-  std::memcpy(&segment, msg->vpParam, sizeof segment);
-  if (segment != static_cast<uint16_t>(GetPickSegmentId(msg->intParam)))
-    return;
-  SetObjectMenu(view < 0 ? msg->intParam : view, LoadMenuA(tolq::ModuleInstance(), MAKEINTRESOURCEA(menu)));
+  if (msg && msg->Message == GUIMSG_INIT && IsOwnSegment(*msg))
+    CElemObjectUI::OfferMenu(view < 0 ? msg->intParam : view, menu);
 }
 
 bool CGenerator::IsCommand(const GUIMESSAGE* msg, int command) {

@@ -143,6 +143,7 @@ class CGenerator : public CElemObjectUI, public CGenInt {
 
   // The context-menu request (GUI message 21) for the element's segment in the message's
   // view sets `menu` as object menu of `view` (-1: the message's view).
+  using CElemObjectUI::OfferMenu;
   void OfferMenu(const GUIMESSAGE* msg, int menu, int view = -1);
   // A menu selection (GUI message 30) of `command`.
   static bool IsCommand(const GUIMESSAGE* msg, int command);
