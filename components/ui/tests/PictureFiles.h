@@ -1,0 +1,63 @@
+// Picture files for the tests: a small two-coloured picture encoded by the system's encoders
+// (TIFF, JPEG, BMP) and files in the temporary folder.
+#pragma once
+#include <windows.h>
+#include <objbase.h>
+#include <wincodec.h>
+
+#include <string>
+#include <vector>
+
+#include "Handles.h"
+
+namespace tolq::ui::testing {
+
+inline constexpr UINT kEncodedWidth = 16, kEncodedHeight = 8;
+
+// A 16 x 8 picture, red on the left half and blue on the right, encoded as `format`.
+inline std::vector<BYTE> EncodedPicture(const GUID& format) {
+  std::vector<BYTE> pixels(kEncodedWidth * kEncodedHeight * 3);
+  for (UINT y = 0; y < kEncodedHeight; ++y)
+    for (UINT x = 0; x < kEncodedWidth; ++x) {
+      BYTE* pixel = &pixels[(y * kEncodedWidth + x) * 3];  // blue, green, red
+      pixel[0] = x < kEncodedWidth / 2 ? 0 : 255;
+      pixel[2] = x < kEncodedWidth / 2 ? 255 : 0;
+    }
+  tolq::ComPtr<IWICImagingFactory> factory;
+  CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                   factory.put_void());
+  tolq::ComPtr<IStream> stream;
+  CreateStreamOnHGlobal(nullptr, TRUE, stream.put());
+  tolq::ComPtr<IWICBitmapEncoder> encoder;
+  tolq::ComPtr<IWICBitmapFrameEncode> frame;
+  WICPixelFormatGUID pixelFormat = GUID_WICPixelFormat24bppBGR;
+  if (!factory || !stream || FAILED(factory->CreateEncoder(format, nullptr, encoder.put())) ||
+      FAILED(encoder->Initialize(stream.get(), WICBitmapEncoderNoCache)) ||
+      FAILED(encoder->CreateNewFrame(frame.put(), nullptr)) || FAILED(frame->Initialize(nullptr)) ||
+      FAILED(frame->SetSize(kEncodedWidth, kEncodedHeight)) || FAILED(frame->SetPixelFormat(&pixelFormat)) ||
+      !IsEqualGUID(pixelFormat, GUID_WICPixelFormat24bppBGR) ||
+      FAILED(frame->WritePixels(kEncodedHeight, kEncodedWidth * 3, static_cast<UINT>(pixels.size()), pixels.data())) ||
+      FAILED(frame->Commit()) || FAILED(encoder->Commit()))
+    return {};
+  HGLOBAL memory = nullptr;
+  GetHGlobalFromStream(stream.get(), &memory);
+  STATSTG stat{};
+  stream->Stat(&stat, STATFLAG_NONAME);
+  const auto* bytes = static_cast<const BYTE*>(GlobalLock(memory));
+  std::vector<BYTE> encoded(bytes, bytes + stat.cbSize.LowPart);
+  GlobalUnlock(memory);
+  return encoded;
+}
+
+inline std::string TempFile(const char* name, const std::vector<BYTE>& content) {
+  char folder[MAX_PATH];
+  GetTempPathA(MAX_PATH, folder);
+  const std::string path = std::string(folder) + name;
+  tolq::UniqueFile file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  DWORD written = 0;
+  if (!content.empty())
+    WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+  return path;
+}
+
+}  // namespace tolq::ui::testing
