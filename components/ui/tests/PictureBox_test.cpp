@@ -17,14 +17,15 @@
 #include "PictureBox.h"
 #include "PictureFiles.h"
 #include "Registration.h"
-#include "UiFixture.h"
+#include "DialogComponentFixture.h"
+#include "UiRes.h"
 
 namespace {
 using tolq::ui::testing::EncodedPicture;
 using tolq::ui::testing::SavedState;
 using tolq::ui::testing::SentOutput;
 using tolq::ui::testing::TempFile;
-using tolq::ui::testing::UiFixture;
+using tolq::ui::testing::DialogComponentFixture;
 using namespace tolq::ui;
 
 constexpr COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255), kGreen = RGB(0, 255, 0),
@@ -209,10 +210,10 @@ TEST(PictureCatalogue, NumbersMakeTheirClasses) {
 }
 
 // ---- Components on the stand-in view host --------------------------------------------
-class PictureBoxes : public UiFixture {
+class PictureBoxes : public DialogComponentFixture {
  protected:
   void SetUp() override {
-    UiFixture::SetUp();
+    DialogComponentFixture::SetUp();
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     char old[32767];
     const DWORD length = GetEnvironmentVariableA("PATH", old, sizeof old);
@@ -224,7 +225,7 @@ class PictureBoxes : public UiFixture {
   void TearDown() override {
     for (const std::string& file : files_)
       DeleteFileA(file.c_str());
-    UiFixture::TearDown();
+    DialogComponentFixture::TearDown();
     SetEnvironmentVariableA("PATH", oldPath_.c_str());
     CoUninitialize();
   }
@@ -406,6 +407,74 @@ TEST_F(PictureBoxes, TileRowInputs) {
   EXPECT_TRUE(Near(Shown(row, 28, 8), kBlue));
   EXPECT_TRUE(Near(Shown(row, 36, 8), kRed));
   EXPECT_TRUE(Near(Shown(row, 60, 8), kBlue));
+}
+
+TEST_F(PictureBoxes, PageAppliesAndCancelRestores) {
+  auto* picture = Place<CBitmap2>(1);
+  const std::string first = File("page-first.bmp", BmpFile());
+  const std::string second = File("page-second.jpg", EncodedPicture(GUID_ContainerFormatJpeg));
+  Load(picture, CBitmap2::kInputLoadPicture, first);
+  const std::vector<BYTE> firstData = picture->PictureA().data;
+  {
+    DialogDriver driver([&](HWND sheet, int) {
+      HWND page = CurrentPage(sheet);
+      EXPECT_EQ(IsDlgButtonChecked(page, IDC_PIC_VISIBLE), BST_CHECKED);
+      EXPECT_EQ(IsDlgButtonChecked(page, IDC_PIC_PICTURESIZE), BST_CHECKED);
+      EXPECT_EQ(IsDlgButtonChecked(page, IDC_PIC_PROPORTIONAL), BST_UNCHECKED);
+      EXPECT_TRUE(IsWindowVisible(GetDlgItem(page, IDC_PIC_LOAD)));
+      HWND colors = GetDlgItem(page, IDC_PIC_TRANSPARENTCOLOR);
+      EXPECT_EQ(SendMessageA(colors, CB_GETCOUNT, 0, 0), 3);
+      EXPECT_NE(SendDlgItemMessageA(page, IDC_PIC_PREVIEW, BM_GETIMAGE, IMAGE_BITMAP, 0), 0);  // the preview
+      SendMessageA(colors, CB_SETCURSEL, kTransparentBlack, 0);
+      Click(page, IDC_PIC_PROPORTIONAL);
+      Click(page, IDC_PIC_SAVECONTENT);
+      PressSheetButton(sheet, PSBTN_OK);
+      return true;
+    });
+    PropertiesCommand(picture);
+    EXPECT_TRUE(driver.Found());
+  }
+  EXPECT_EQ(picture->GetIntProperty(kPropDrawTransparent), kTransparentBlack);
+  EXPECT_TRUE(picture->Proportional());
+  EXPECT_STREQ(picture->GetPropertyText(kPropSavePicture), "0");
+
+  {
+    // A picture loaded on the page and changed settings go again with Cancel.
+    DialogDriver driver([&](HWND sheet, int) {
+      HWND page = CurrentPage(sheet);
+      EXPECT_TRUE(picture->LoadPictureFile(second.c_str(), false));
+      Click(page, IDC_PIC_PROPORTIONAL);
+      Click(page, IDC_PIC_VISIBLE);
+      PressSheetButton(sheet, PSBTN_CANCEL);
+      return true;
+    });
+    PropertiesCommand(picture);
+    EXPECT_TRUE(driver.Found());
+  }
+  EXPECT_EQ(picture->PictureA().data, firstData);
+  EXPECT_EQ(picture->PictureA().kind, kPictureBmpImage);
+  EXPECT_TRUE(picture->Proportional());
+  EXPECT_TRUE(picture->GetBoolProperty(kPropVisible));
+}
+
+TEST_F(PictureBoxes, TileRowPageHidesThePictureControls) {
+  auto* row = Place<CBitmapReihe>(1);
+  int count = 3;
+  Input(row, CBitmapReihe::kInputTileCount, &count);
+  DialogDriver driver([&](HWND sheet, int) {
+    HWND page = CurrentPage(sheet);
+    for (int hidden : {IDC_PIC_LOAD, IDC_PIC_PREVIEW, IDC_PIC_PICTURESIZE, IDC_PIC_PROPORTIONAL, IDC_PIC_SAVECONTENT,
+                       IDC_PIC_TRANSPARENTCOLOR})
+      EXPECT_FALSE(IsWindowVisible(GetDlgItem(page, hidden))) << hidden;
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(page, IDC_PIC_VISIBLE)));
+    int changed = 7;
+    Input(row, CBitmapReihe::kInputTileCount, &changed);
+    PressSheetButton(sheet, PSBTN_CANCEL);
+    return true;
+  });
+  PropertiesCommand(row);
+  EXPECT_TRUE(driver.Found());
+  EXPECT_EQ(row->TileCount(), 3);  // the row's record comes back with Cancel
 }
 
 // ---- Stored state ---------------------------------------------------------------------
