@@ -379,6 +379,12 @@ LRESULT CALLBACK CBitmap::PictureWindowProc(HWND window, UINT message, WPARAM wP
         return 0;
       }
       break;
+    case WM_PRINTCLIENT:
+      if (self && wParam) {
+        self->PaintClient(reinterpret_cast<HDC>(wParam), window);
+        return 0;
+      }
+      break;
     case WM_NCDESTROY:
       if (kept)
         SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(kept));
