@@ -5,6 +5,7 @@
 #include <objbase.h>
 #include <wincodec.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,29 +36,21 @@ COLORREF PixelOf(const std::vector<BYTE>& image, int x, int y, SIZE* size) {
   return color;
 }
 
-bool Near(COLORREF color, COLORREF expected) {
-  const int tolerance = 48;
-  return std::abs(GetRValue(color) - GetRValue(expected)) < tolerance &&
-         std::abs(GetGValue(color) - GetGValue(expected)) < tolerance &&
-         std::abs(GetBValue(color) - GetBValue(expected)) < tolerance;
-}
+bool Near(COLORREF color, COLORREF expected) { return tolq::ui::testing::NearColor(color, expected); }
 
 // The staged filter library's folder on the search path for the test's length.
 class ImageFilter : public ::testing::Test {
  protected:
   void SetUp() override {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    char old[32767];
-    const DWORD length = GetEnvironmentVariableA("PATH", old, sizeof old);
-    oldPath_.assign(old, length);
-    std::string folder = tolq::testing::StagedPath("system/TolqUiEx/tmqfiltp.dll");
-    folder.resize(folder.find_last_of('\\'));
-    SetEnvironmentVariableA("PATH", (folder + ";" + oldPath_).c_str());
+    filter_ = std::make_unique<tolq::ui::testing::FilterOnSearchPath>();
+    oldPath_ = filter_->OldPath();
   }
   void TearDown() override {
-    SetEnvironmentVariableA("PATH", oldPath_.c_str());
+    filter_.reset();
     CoUninitialize();
   }
+  std::unique_ptr<tolq::ui::testing::FilterOnSearchPath> filter_;
   std::string oldPath_;
 };
 

@@ -31,12 +31,7 @@ using namespace tolq::ui;
 constexpr COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255), kGreen = RGB(0, 255, 0),
                    kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0);
 
-bool Near(COLORREF color, COLORREF expected) {
-  const int tolerance = 48;
-  return std::abs(GetRValue(color) - GetRValue(expected)) < tolerance &&
-         std::abs(GetGValue(color) - GetGValue(expected)) < tolerance &&
-         std::abs(GetBValue(color) - GetBValue(expected)) < tolerance;
-}
+bool Near(COLORREF color, COLORREF expected) { return tolq::ui::testing::NearColor(color, expected); }
 
 // A memory device context with a 32-bit bitmap of the size.
 class Canvas {
@@ -215,18 +210,13 @@ class PictureBoxes : public DialogComponentFixture {
   void SetUp() override {
     DialogComponentFixture::SetUp();
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    char old[32767];
-    const DWORD length = GetEnvironmentVariableA("PATH", old, sizeof old);
-    oldPath_.assign(old, length);
-    std::string folder = tolq::testing::StagedPath("system/TolqUiEx/tmqfiltp.dll");
-    folder.resize(folder.find_last_of('\\'));
-    SetEnvironmentVariableA("PATH", (folder + ";" + oldPath_).c_str());
+    filter_ = std::make_unique<tolq::ui::testing::FilterOnSearchPath>();
   }
   void TearDown() override {
     for (const std::string& file : files_)
       DeleteFileA(file.c_str());
     DialogComponentFixture::TearDown();
-    SetEnvironmentVariableA("PATH", oldPath_.c_str());
+    filter_.reset();
     CoUninitialize();
   }
   std::string File(const char* name, const std::vector<BYTE>& content) {
@@ -254,7 +244,7 @@ class PictureBoxes : public DialogComponentFixture {
   }
   static std::vector<BYTE> BmpFile() { return EncodedPicture(GUID_ContainerFormatBmp); }
 
-  std::string oldPath_;
+  std::unique_ptr<tolq::ui::testing::FilterOnSearchPath> filter_;
   std::vector<std::string> files_;
 };
 

@@ -5,10 +5,12 @@
 #include <objbase.h>
 #include <wincodec.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "Handles.h"
+#include "Registration.h"
 
 namespace tolq::ui::testing {
 
@@ -59,5 +61,34 @@ inline std::string TempFile(const char* name, const std::vector<BYTE>& content) 
     WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
   return path;
 }
+
+
+// Whether two colours are alike (decoders and stretching shift colours a little).
+inline bool NearColor(COLORREF color, COLORREF expected) {
+  const int tolerance = 48;
+  return std::abs(GetRValue(color) - GetRValue(expected)) < tolerance &&
+         std::abs(GetGValue(color) - GetGValue(expected)) < tolerance &&
+         std::abs(GetBValue(color) - GetBValue(expected)) < tolerance;
+}
+
+// The staged filter library's folder on the search path while the object lives.
+class FilterOnSearchPath {
+ public:
+  FilterOnSearchPath() {
+    std::vector<char> old(32767);
+    const DWORD length = GetEnvironmentVariableA("PATH", old.data(), static_cast<DWORD>(old.size()));
+    oldPath_.assign(old.data(), length);
+    std::string folder = tolq::testing::StagedPath("system/TolqUiEx/tmqfiltp.dll");
+    folder.resize(folder.find_last_of('\\'));
+    SetEnvironmentVariableA("PATH", (folder + ";" + oldPath_).c_str());
+  }
+  ~FilterOnSearchPath() { SetEnvironmentVariableA("PATH", oldPath_.c_str()); }
+  FilterOnSearchPath(const FilterOnSearchPath&) = delete;
+  FilterOnSearchPath& operator=(const FilterOnSearchPath&) = delete;
+  const std::string& OldPath() const { return oldPath_; }
+
+ private:
+  std::string oldPath_;
+};
 
 }  // namespace tolq::ui::testing
