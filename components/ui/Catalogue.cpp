@@ -23,6 +23,8 @@
 #include "TextDisplay.h"
 #include "Textbox.h"
 
+#include "PictureBox.h"
+
 namespace tolq::ui {
 namespace {
 
@@ -74,6 +76,12 @@ const CatalogueRow kDialogsAndBarsRows[] = {
     {kNumberStartScreen, Create<CStartScreen>},
 };
 
+// The picture components.
+const CatalogueRow kPictureRows[] = {
+    {kNumberBitmap, Create<CBitmap>},   {kNumberBitmap2, Create<CBitmap2>}, {kNumberBitmap3, Create<CBitmap3>},
+    {kNumberBitmap4, Create<CBitmap4>}, {kNumberBitmapReihe, Create<CBitmapReihe>},
+};
+
 template <std::size_t N>
 const CatalogueRow* FindIn(const CatalogueRow (&rows)[N], int type) {
   for (const CatalogueRow& row : rows)
@@ -94,6 +102,8 @@ HRESULT CreateUiObject(int type, CElemObjectUnknown** element) {
   for (const CatalogueRow* later : {FindIn(kListControls, type), FindIn(kDialogsAndBarsRows, type)})
     if (row && later)
       row = later;
+  if (const CatalogueRow* picture = FindIn(kPictureRows, type); row && picture)
+    row = picture;
   if (!row || !row->create || !element)
     return E_FAIL;
   CElemObjectUnknown* made = row->create();

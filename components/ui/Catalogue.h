@@ -60,6 +60,15 @@ enum DialogsAndBarsType : int {
   kNumberStartScreen = 51,
 };
 
+// Type numbers of the picture components.
+enum PictureType : int {
+  kNumberBitmap = 25,
+  kNumberBitmap2 = 40,
+  kNumberBitmap3 = 41,
+  kNumberBitmap4 = 43,
+  kNumberBitmapReihe = 44,
+};
+
 // A new element of the class: S_OK (with the element), E_FAIL for a number outside the
 // catalogue or a class this library does not build yet (the element untouched),
 // E_OUTOFMEMORY when the class's creator made nothing.

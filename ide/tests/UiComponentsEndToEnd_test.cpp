@@ -13,6 +13,7 @@
 
 #include "AppEventDispatcher.h"
 #include "AppState.h"
+#include "BmpImage.h"
 #include "DocumentClient.h"
 #include "DocumentRecord.h"
 #include "Documents.h"
@@ -288,6 +289,106 @@ TEST_F(WiredComponents, TypedNumbersTextsAndPropertiesTravelOverTheWires) {
   EXPECT_EQ(texts, (std::vector<std::string>{"Default", "Los", "Neu", "three states"}));
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
   DeleteFileA(path.c_str());
+}
+
+// ---------------------------------------------------------------------------------------
+// A picture in the application window
+// ---------------------------------------------------------------------------------------
+
+struct ThreadSearch {
+  const char* className;
+  std::vector<HWND> found;
+};
+BOOL CALLBACK CollectInTopLevel(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<ThreadSearch*>(data);
+  for (HWND control : ControlsOf(window, search->className))
+    search->found.push_back(control);
+  return TRUE;
+}
+// The controls of the class anywhere in the thread's windows.
+std::vector<HWND> ThreadControlsOf(const char* className) {
+  ThreadSearch search{className, {}};
+  EnumThreadWindows(GetCurrentThreadId(), CollectInTopLevel, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// A 40 x 30 BMP file in one colour.
+std::string SolidBmpFile(const char* name, BYTE blue, BYTE green, BYTE red) {
+  BITMAPINFOHEADER header{sizeof header, 40, 30, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  std::vector<BYTE> bits(static_cast<std::size_t>(120 * 30));
+  for (std::size_t i = 0; i + 2 < bits.size(); i += 3) {
+    bits[i] = blue;
+    bits[i + 1] = green;
+    bits[i + 2] = red;
+  }
+  const std::vector<BYTE> image = tolq::BuildBmpImage(&header, sizeof header, bits.data(), bits.size());
+  const std::string path = tolq::testing::TempPath(name);
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  WriteFile(file, image.data(), static_cast<DWORD>(image.size()), &written, nullptr);
+  CloseHandle(file);
+  return path;
+}
+
+// The colour the control paints at its client's centre, drawn into a memory bitmap.
+COLORREF PaintedCentre(HWND control) {
+  RECT client{};
+  GetClientRect(control, &client);
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  SendMessageA(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+  const COLORREF colour = GetPixel(memory, client.right / 2, client.bottom / 2);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return colour;
+}
+
+TEST_F(WiredComponents, PictureInTheApplicationWindowShowsItsFileAndReportsClicks) {
+  MessageBoxCapture boxes;
+  const std::string red = SolidBmpFile("tolq_e2e_red.bmp", 0, 0, 255);
+  ASSERT_EQ(NewDocument(), 0);
+  DocumentRecord* record = FirstDocumentRecord();
+  ASSERT_NE(record, nullptr);
+  EngineInstance* instance = record->instance;
+  ShowWindow(frame_.get(), SW_SHOWNOACTIVATE);
+  SendMessageA(client_, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(record->views[kDiagramView]), 0);
+  HostWindow::PumpPending();
+  const int window = Place(record, "AppWindow2.gec", POINT{60, 40});
+  const int picture = Place(record, "Bitmap2.gec", POINT{120, 110});
+  ASSERT_GT(window, 0);
+  ASSERT_GT(picture, 0);
+  const int load = Source(instance, picture, 7);
+
+  SendMessageA(client_, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(record->views[kDiagramView]), 0);
+  instance->SetLogOptions(LOGOPT_OUTPUTS);
+  Command(IDC_VIEW_RUN);
+  HostWindow::PumpPending();
+  ASSERT_EQ(record->running, 1);
+  const std::vector<HWND> pictures = ThreadControlsOf("SORVAPictureBox");
+  ASSERT_EQ(pictures.size(), 1u);
+  const HWND control = pictures[0];
+  char rootClass[64] = {};
+  GetClassNameA(GetAncestor(control, GA_ROOT), rootClass, sizeof rootClass);
+  EXPECT_STREQ(rootClass, "SORWindowClass") << "the picture stands in the application window";
+
+  const PinString path{static_cast<int32_t>(red.size()), red.c_str()};
+  SendNow(instance, load, &path, sizeof path);
+  EXPECT_EQ(PaintedCentre(control), RGB(255, 0, 0));
+
+  instance->ClearLog();
+  SendMessageA(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+  SendMessageA(control, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+  HostWindow::PumpPending();
+  EXPECT_EQ(SentOutputs(instance), (std::vector<int>{3, 4})) << "pressed, then released";
+
+  Command(IDC_TEST_STOP);
+  Command(IDC_VIEW_DIAGRAM);
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
+  DeleteFileA(red.c_str());
 }
 
 }  // namespace

@@ -5,65 +5,21 @@
 #include <objbase.h>
 #include <wincodec.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Bitmap.h"
 #include "BmpImage.h"
 #include "Handles.h"
+#include "PictureFiles.h"
 #include "Pictures.h"
 #include "Registration.h"
 
 namespace {
 using namespace tolq::ui;
-
-constexpr UINT kWidth = 16, kHeight = 8;
-
-// A 16 x 8 picture, red on the left half and blue on the right, encoded as `format`.
-std::vector<BYTE> EncodedPicture(const GUID& format) {
-  std::vector<BYTE> pixels(kWidth * kHeight * 3);
-  for (UINT y = 0; y < kHeight; ++y)
-    for (UINT x = 0; x < kWidth; ++x) {
-      BYTE* pixel = &pixels[(y * kWidth + x) * 3];  // blue, green, red
-      pixel[0] = x < kWidth / 2 ? 0 : 255;
-      pixel[2] = x < kWidth / 2 ? 255 : 0;
-    }
-  tolq::ComPtr<IWICImagingFactory> factory;
-  CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                   factory.put_void());
-  tolq::ComPtr<IStream> stream;
-  CreateStreamOnHGlobal(nullptr, TRUE, stream.put());
-  tolq::ComPtr<IWICBitmapEncoder> encoder;
-  tolq::ComPtr<IWICBitmapFrameEncode> frame;
-  WICPixelFormatGUID pixelFormat = GUID_WICPixelFormat24bppBGR;
-  if (!factory || !stream || FAILED(factory->CreateEncoder(format, nullptr, encoder.put())) ||
-      FAILED(encoder->Initialize(stream.get(), WICBitmapEncoderNoCache)) ||
-      FAILED(encoder->CreateNewFrame(frame.put(), nullptr)) || FAILED(frame->Initialize(nullptr)) ||
-      FAILED(frame->SetSize(kWidth, kHeight)) || FAILED(frame->SetPixelFormat(&pixelFormat)) ||
-      !IsEqualGUID(pixelFormat, GUID_WICPixelFormat24bppBGR) ||
-      FAILED(frame->WritePixels(kHeight, kWidth * 3, static_cast<UINT>(pixels.size()), pixels.data())) ||
-      FAILED(frame->Commit()) || FAILED(encoder->Commit()))
-    return {};
-  HGLOBAL memory = nullptr;
-  GetHGlobalFromStream(stream.get(), &memory);
-  STATSTG stat{};
-  stream->Stat(&stat, STATFLAG_NONAME);
-  const auto* bytes = static_cast<const BYTE*>(GlobalLock(memory));
-  std::vector<BYTE> encoded(bytes, bytes + stat.cbSize.LowPart);
-  GlobalUnlock(memory);
-  return encoded;
-}
-
-std::string TempFile(const char* name, const std::vector<BYTE>& content) {
-  char folder[MAX_PATH];
-  GetTempPathA(MAX_PATH, folder);
-  const std::string path = std::string(folder) + name;
-  tolq::UniqueFile file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-  DWORD written = 0;
-  if (!content.empty())
-    WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
-  return path;
-}
+using tolq::ui::testing::EncodedPicture;
+using tolq::ui::testing::TempFile;
 
 // The colour of a pixel of a BMP file image; CLR_INVALID when it is no bitmap.
 COLORREF PixelOf(const std::vector<BYTE>& image, int x, int y, SIZE* size) {
@@ -80,29 +36,21 @@ COLORREF PixelOf(const std::vector<BYTE>& image, int x, int y, SIZE* size) {
   return color;
 }
 
-bool Near(COLORREF color, COLORREF expected) {
-  const int tolerance = 48;
-  return std::abs(GetRValue(color) - GetRValue(expected)) < tolerance &&
-         std::abs(GetGValue(color) - GetGValue(expected)) < tolerance &&
-         std::abs(GetBValue(color) - GetBValue(expected)) < tolerance;
-}
+bool Near(COLORREF color, COLORREF expected) { return tolq::ui::testing::NearColor(color, expected); }
 
 // The staged filter library's folder on the search path for the test's length.
 class ImageFilter : public ::testing::Test {
  protected:
   void SetUp() override {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    char old[32767];
-    const DWORD length = GetEnvironmentVariableA("PATH", old, sizeof old);
-    oldPath_.assign(old, length);
-    std::string folder = tolq::testing::StagedPath("system/TolqUiEx/tmqfiltp.dll");
-    folder.resize(folder.find_last_of('\\'));
-    SetEnvironmentVariableA("PATH", (folder + ";" + oldPath_).c_str());
+    filter_ = std::make_unique<tolq::ui::testing::FilterOnSearchPath>();
+    oldPath_ = filter_->OldPath();
   }
   void TearDown() override {
-    SetEnvironmentVariableA("PATH", oldPath_.c_str());
+    filter_.reset();
     CoUninitialize();
   }
+  std::unique_ptr<tolq::ui::testing::FilterOnSearchPath> filter_;
   std::string oldPath_;
 };
 
