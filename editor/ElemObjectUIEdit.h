@@ -560,6 +560,12 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // The tooltip of what the last hit test found: a component's function, a pin, a connection.
   std::string TooltipText();
   void ViewChanged(GUIMESSAGE* msg);
+  // Level 1: the own rectangles taken from the placement (after attaching or resizing).
+  void TakeOwnRectFromPlacement();
+  // Level 1: a face of another size (the component was generated anew) gives the placement
+  // its size, about the same centre; true when it changed.
+  bool AdoptFaceSize(const ComponentNode& node);
+  void RememberFaceSize();
   void CursorQuery(GUIMESSAGE* msg);
   void PaintMessage(GUIMESSAGE* msg);
   void AfterPaint(GUIMESSAGE* msg);
@@ -695,6 +701,7 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   bool drawSuppressed_ = false;
   bool breakpointFlag_ = false;
   RECT ownRects_[kViewCount]{};
+  SIZE faceSize_{};   // of the node's face when the placement last took it
   POINT rasterCorrection_{};
   std::vector<ComponentNode*> hoverList_;
   void* menuOwner_ = nullptr;

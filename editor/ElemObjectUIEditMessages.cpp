@@ -60,6 +60,7 @@ void CElemObjectUIEdit::OnEditInput1(void* data) {
     return;
   if (request->message == kSetupMessage) {
     CElemObjectUIEditRun::OnEditInput1(data);
+    RememberFaceSize();
     return;
   }
   if (request->view == 1 && GetRunMode() == 2)
@@ -291,14 +292,8 @@ void CElemObjectUIEdit::AttachEditor(GUIMESSAGE* msg) {
     RebuildPicks();
   }
   if (level == 1) {
-    RECT own{};
-    GetObjectRect(&own);
-    ownRects_[0] = own;
-    View(0).markRect = own;
-    int size[2] = {own.right - own.left, own.bottom - own.top};
-    SendDown(GUIMESSAGE{GUIMSG_SIZE, nullptr, 0, size});
-    ownRects_[0].right -= 1, ownRects_[0].bottom -= 1;
-    View(0).markRect = ownRects_[0];
+    RememberFaceSize();
+    TakeOwnRectFromPlacement();
   }
   SendDown(*msg);
   if (level == 1) {
@@ -329,9 +324,56 @@ void CElemObjectUIEdit::ViewChanged(GUIMESSAGE* msg) {
     ShowPickSegment(view, selectedInParent_ || Container(0).active);
     return;
   }
-  if (rootNode)
+  const bool ownPicks = innerFace_ && !selectedInParent_;
+  if (rootNode) {
+    if (AdoptFaceSize(*rootNode)) {
+      if (!ownPicks)
+        RecreatePickSegment(0);   // the picks of the old size go
+      if (selectedInParent_) {
+        SelectionRecord record = OwnSelectionRecord(0);
+        SendUp(GUIMESSAGE{GUIMSG_SELECT, nullptr, 0, &record});
+      }
+    }
     rootNode->rect = MappedRect(0, GetPlacement(0)->rect);
-  RefreshViewZeroPicks(innerFace_ && !selectedInParent_);
+  }
+  RefreshViewZeroPicks(ownPicks);
+}
+
+void CElemObjectUIEdit::TakeOwnRectFromPlacement() {
+  RECT own{};
+  GetObjectRect(&own);
+  ownRects_[0] = own;
+  View(0).markRect = own;
+  int size[2] = {own.right - own.left, own.bottom - own.top};
+  SendDown(GUIMESSAGE{GUIMSG_SIZE, nullptr, 0, size});
+  ownRects_[0].right -= 1, ownRects_[0].bottom -= 1;
+  View(0).markRect = ownRects_[0];
+}
+
+void CElemObjectUIEdit::RememberFaceSize() {
+  if (GetLevel() != 1)
+    return;
+  if (const ComponentNode* node = DiagramRecord(); node && node->symbol)
+    faceSize_ = SIZE{node->symbol->width, node->symbol->height};
+}
+
+bool CElemObjectUIEdit::AdoptFaceSize(const ComponentNode& node) {
+  if (!node.symbol || node.symbol->width <= 0 || node.symbol->height <= 0)
+    return false;
+  const SIZE face{node.symbol->width, node.symbol->height};
+  const bool known = faceSize_.cx > 0 && faceSize_.cy > 0;
+  if (!known || (face.cx == faceSize_.cx && face.cy == faceSize_.cy)) {
+    faceSize_ = face;   // the placement was sized with this face (or by its host)
+    return false;
+  }
+  faceSize_ = face;
+  ViewPlacement& placement = View(0).placement;
+  placement.rect.left = placement.centreX - face.cx / 2;
+  placement.rect.top = placement.centreY - face.cy / 2;
+  placement.rect.right = placement.rect.left + face.cx;
+  placement.rect.bottom = placement.rect.top + face.cy;
+  TakeOwnRectFromPlacement();
+  return true;
 }
 
 void CElemObjectUIEdit::PaintMessage(GUIMESSAGE* msg) {

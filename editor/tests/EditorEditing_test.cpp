@@ -14,6 +14,7 @@
 
 #include "EditorRequests.h"
 #include "EditorRes.h"
+#include "Handles.h"
 #include "ElemObjectUIEdit.h"
 #include "EngineEditorFixture.h"
 #include "TwoAdders.h"
@@ -307,6 +308,46 @@ TEST_F(EditedDiagram, AConnectionSegmentIsDraggedWithTheMouse) {
   EXPECT_EQ(c->points[3].y, 40);
   EXPECT_EQ(c->points[2].x, left) << "the segment moves across its own direction only";
   EXPECT_EQ(Received(HM_CHANGED, 3), 1) << "a connection was edited";
+}
+
+TEST_F(EditedDiagram, AFaceGeneratedAnewGivesTheComponentItsSize) {
+  // A generator gives both adders (one type) a smaller face; once the views are told, each
+  // component's rectangle is the new face about the old centre, and its pins are picked
+  // beside the new face.
+  ComponentNode* a = placed_[0];
+  ComponentNode* b = placed_[1];
+  ASSERT_TRUE(a->symbol && b->symbol);
+  const SIZE oldFaces[] = {{a->symbol->width, a->symbol->height}, {b->symbol->width, b->symbol->height}};
+  const tolq::ScopeExit restore([&] {
+    a->symbol->width = oldFaces[0].cx, a->symbol->height = oldFaces[0].cy;
+    b->symbol->width = oldFaces[1].cx, b->symbol->height = oldFaces[1].cy;
+  });
+  constexpr SIZE kNewFace{30, 16};
+  std::vector<POINT> centres;
+  for (ComponentNode* node : {a, b}) {
+    centres.push_back(POINT{(node->rect.left + node->rect.right) / 2, (node->rect.top + node->rect.bottom) / 2});
+    node->symbol->width = kNewFace.cx, node->symbol->height = kNewFace.cy;
+  }
+  GUIMESSAGE changed{GUIMSG_VIEWCHANGED, nullptr, 0, nullptr};
+  instance_->SendGuiMessage(&changed);
+  for (size_t i = 0; i < centres.size(); ++i) {
+    const RECT& rect = placed_[i]->rect;
+    EXPECT_EQ(rect.right - rect.left, kNewFace.cx) << i;
+    EXPECT_EQ(rect.bottom - rect.top, kNewFace.cy) << i;
+    EXPECT_EQ((rect.left + rect.right) / 2, centres[i].x) << i;
+    EXPECT_EQ((rect.top + rect.bottom) / 2, centres[i].y) << i;
+  }
+
+  // A wire from the output beside the first new face to the value input (a quarter down the
+  // left edge) beside the second.
+  Click(POINT{a->rect.right + 5, centres[0].y});
+  Click(POINT{b->rect.left - 6, b->rect.top + kNewFace.cy / 4});
+  EXPECT_EQ(Connections(root_), (std::vector<std::vector<int>>{{a->elementId, SumOutput(), b->elementId,
+                                                                ValueInput()}}));
+
+  // The views told again without a new face leave the sizes as they are.
+  instance_->SendGuiMessage(&changed);
+  EXPECT_EQ(a->rect.right - a->rect.left, kNewFace.cx);
 }
 
 TEST_F(EditedDiagram, ACopyIsDraggedOffWithCtrl) {

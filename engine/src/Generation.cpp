@@ -7,6 +7,7 @@
 #include "BmpImage.h"
 #include "Delivery.h"
 #include "DiagramFile.h"
+#include "EditingNodes.h"
 #include "EngineState.h"
 #include "GenericPins.h"
 #include "Instance.h"
@@ -285,6 +286,8 @@ void Transaction::ApplyPins(Instance& instance, Diagram& container, bool input) 
     }
     AssignText((tableA ? records.names()->tableANames : records.names()->tableBNames)[index], wanted[k].name);
   }
+  // The component's node outside (and every other sharer of the table) counts the new pins.
+  NodeRegistry::Get().SyncSharers(*table);
   EnsureOutputLists(container.boundary);
 }
 

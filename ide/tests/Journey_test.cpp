@@ -3,13 +3,18 @@
 // input queue, and only what a user sees read back (window texts, control states, pixels of
 // the screen, the files written). Each step prints its (emulated) time; a picture of the
 // screen after the main steps is saved beside the test program for a person to look at.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <commctrl.h>
 #include <dlgs.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,10 +49,28 @@ constexpr const char* kTextboxName = "Textbox";
 constexpr const char* kButtonName = "CommandButton";
 constexpr const char* kTextDisplayName = "Text";
 
-// The text the constant gives, and the text operations as their sheets name them.
+// The application window of the program and where the journey places it and the greeting
+// in the first diagram; a place where that diagram is empty.
+constexpr const char* kWindowName = "Fenster2";
+constexpr POINT kWindowPlace{80, 60};
+constexpr POINT kGreetingPlace{80, 150};
+constexpr POINT kEmptyPlace{300, 20};
+
 constexpr const char* kConstantText = "Hallo ";
+// The text operations as their sheets named them.
 constexpr const char* kConstantName = "Konstanter Text \"Hallo \"";
 constexpr const char* kJoinName = "Texte aneinander hängen";
+
+// The components of the greeting in the order they are placed, and the pins wired.
+enum GreetingComponent : size_t { kTextbox, kButton, kTextDisplay, kConstant, kJoin };
+constexpr const char* kClickedPin = "Geklickt";
+constexpr const char* kSendTextPin = "Text senden";
+constexpr const char* kTextPin = "Text";
+constexpr const char* kConstantPulsePin = "Text ausgeben";  // the pulse; a text input has the name too
+constexpr const char* kConstantTextPin = "Konstanter Text";
+constexpr const char* kFirstTextPin = "1. Text";
+constexpr const char* kSecondTextPin = "2. Text";
+constexpr const char* kJoinedTextPin = "Zusammengesetzter Text";
 
 // The step's time, printed when the step ends (for a person; no test asserts a time).
 class StepClock {
@@ -191,52 +214,173 @@ int FindTab(HWND tabs, const std::string& caption) {
   return -1;
 }
 
-// A component of a diagram file (not its editor) as the engine reads the file: its name and
-// the centre of its symbol.
+// A pin of a placed component as the diagram shows it: its name and the middle of the area
+// a click picks it by, in view-0 coordinates.
+struct PlacedPin {
+  std::string name;
+  bool input;
+  int format;
+  POINT at;
+};
+
+// A component of a diagram file (not its editor) as the engine reads the file.
 struct PlacedComponent {
   std::string name;
   POINT centre;
+  std::vector<PlacedPin> pins;
+
+  // The pin of the direction with the name (and the format, unless 0); null when there is none.
+  const PlacedPin* Pin(const std::string& pinName, bool input, int format = 0) const {
+    for (const PlacedPin& pin : pins)
+      if (pin.input == input && pin.name == pinName && (!format || pin.format == format))
+        return &pin;
+    return nullptr;
+  }
 };
 
-// The components a user placed in a diagram file (not its editor), in order, as the engine
-// reads the file; empty when the file cannot be opened.
-std::vector<PlacedComponent> PlacedComponents(const std::string& path) {
-  constexpr int kFirstPlacedId = 2;  // 0 is the boundary, 1 the editor
+// The pins of one table of a placed node, each at the middle of its pick area, which lies
+// outside the symbol on the pin's side.
+void AddPins(const ComponentNode& node, const PinTable& table, char** names, bool input,
+             std::vector<PlacedPin>& pins) {
+  constexpr int kPickDepth = 6;  // half the pick area's depth
+  const int width = node.rect.right - node.rect.left;
+  const int height = node.rect.bottom - node.rect.top;
+  for (int i = 0; table.pins && i < table.count; ++i) {
+    const PinRecord& pin = table.pins[i];
+    if (!pin.present)
+      continue;
+    POINT at{node.rect.left + std::min(static_cast<int>(width * pin.x), width - 1),
+             node.rect.top + std::min(static_cast<int>(height * pin.y), height - 1)};
+    switch (pin.side & 3) {
+      case PINSIDE_RIGHT: at.x += kPickDepth; break;
+      case PINSIDE_BOTTOM: at.y += kPickDepth; break;
+      case PINSIDE_LEFT: at.x -= kPickDepth; break;
+      default: at.y -= kPickDepth; break;
+    }
+    pins.push_back(PlacedPin{names && names[i] ? names[i] : "", input, pin.format, at});
+  }
+}
+
+// The point of the pin drawn nearest above or below `at` (a screen point beside a symbol,
+// where only pins are drawn on the white diagram), so that a click meets the pin as the user
+// sees it; `at` when none is drawn there.
+POINT OnDrawnPin(const WindowPicture& screen, POINT at) {
+  constexpr int kReach = 8;
+  constexpr uint32_t kBackground = 0xFFFFFF;
+  for (int away = 0; away <= kReach; ++away)
+    for (int y : {at.y + away, at.y - away})
+      if (screen.At(at.x, y) != kBackground)
+        return POINT{at.x, y};
+  return at;
+}
+
+// A wire of a diagram file: the components by their place in PlacedDiagram::components,
+// the pins by name.
+struct PlacedWire {
+  size_t source;
+  std::string output;
+  size_t target;
+  std::string input;
+
+  bool operator==(const PlacedWire& other) const {
+    return source == other.source && output == other.output && target == other.target && input == other.input;
+  }
+};
+
+std::ostream& operator<<(std::ostream& out, const PlacedWire& wire) {
+  return out << wire.source << "." << wire.output << " -> " << wire.target << "." << wire.input;
+}
+
+// What a user placed in a diagram file (not its editor) and the wires between, in order, as
+// the engine reads the file; empty when the file cannot be opened.
+struct PlacedDiagram {
   std::vector<PlacedComponent> components;
+  std::vector<PlacedWire> wires;
+};
+
+PlacedDiagram ReadPlacedDiagram(const std::string& path) {
+  constexpr int kFirstPlacedId = 2;  // 0 is the boundary, 1 the editor
+  PlacedDiagram diagram;
   SystemService* service = tolq::GetSystemService();
   EngineInstance* instance = nullptr;
   if (!service)
-    return components;
+    return diagram;
   const std::string key = LoadProgramKey();  // files saved by the program carry its key
   const char* keys[] = {key.c_str()};
   service->SetProgramKeyList(keys, kProgramKeyFlags);
   if (service->OpenDiagram(path.c_str(), &instance) == ENGINE_OK && instance) {
     const InfoRecord* info = instance->GetInfo();
-    for (const ComponentNode* node = info ? info->firstNode : nullptr; node; node = node->next) {
-      if (node->elementId < kFirstPlacedId)
-        continue;
-      const NameRecord* names = node->descriptor ? node->descriptor->names : nullptr;
-      components.push_back(PlacedComponent{names && names->name ? names->name : "?", POINT{node->x, node->y}});
+    std::vector<const ComponentNode*> nodes;
+    for (const ComponentNode* node = info ? info->firstNode : nullptr; node; node = node->next)
+      if (node->elementId >= kFirstPlacedId)
+        nodes.push_back(node);
+    auto indexOf = [&](const ComponentNode* node) {
+      return static_cast<size_t>(std::find(nodes.begin(), nodes.end(), node) - nodes.begin());
+    };
+    auto pinName = [](char** names, const PinTable& table, int pin) {
+      return names && pin >= 0 && pin < table.count && names[pin] ? std::string(names[pin]) : std::string("?");
+    };
+    for (const ComponentNode* node : nodes) {
+      const TypeDescriptor* type = node->descriptor;
+      const NameRecord* names = type ? type->names : nullptr;
+      PlacedComponent component{names && names->name ? names->name : "?", POINT{node->x, node->y}, {}};
+      if (type) {
+        AddPins(*node, type->tableA, names ? names->tableANames : nullptr, true, component.pins);
+        AddPins(*node, type->tableB, names ? names->tableBNames : nullptr, false, component.pins);
+      }
+      diagram.components.push_back(component);
+      for (int output = 0; type && node->outputLists && output < node->outputListCount; ++output)
+        for (const ConnectionNode* wire = node->outputLists[output]; wire; wire = wire->next) {
+          const TypeDescriptor* targetType = wire->target ? wire->target->descriptor : nullptr;
+          diagram.wires.push_back(PlacedWire{
+              indexOf(node), pinName(names ? names->tableBNames : nullptr, type->tableB, output),
+              indexOf(wire->target),
+              targetType ? pinName(targetType->names ? targetType->names->tableANames : nullptr, targetType->tableA,
+                                   wire->targetPin)
+                         : "?"});
+        }
     }
     instance->Release();
   }
   tolq::ReleaseSystemService();
-  return components;
+  return diagram;
+}
+
+// The pins of the components with their places, for a message.
+std::string PinPlaces(const PlacedDiagram& diagram) {
+  std::ostringstream out;
+  for (const PlacedComponent& component : diagram.components) {
+    out << component.name << " at " << component.centre.x << "," << component.centre.y << ":";
+    for (const PlacedPin& pin : component.pins)
+      out << " [" << (pin.input ? "in " : "out ") << pin.name << " " << pin.format << " " << pin.at.x << ","
+          << pin.at.y << "]";
+    out << "\n";
+  }
+  return out.str();
 }
 
 std::vector<std::string> ComponentNames(const std::string& path) {
   std::vector<std::string> names;
-  for (const PlacedComponent& component : PlacedComponents(path))
+  for (const PlacedComponent& component : ReadPlacedDiagram(path).components)
     names.push_back(component.name);
   return names;
 }
 
-// The first component with the name; null when there is none.
-const PlacedComponent* FindComponent(const std::vector<PlacedComponent>& components, const std::string& name) {
+// The component with the name in a diagram file: the `occurrence`th of that name; null when
+// there is none.
+const PlacedComponent* FindComponent(const std::vector<PlacedComponent>& components, const std::string& name,
+                                     int occurrence = 0) {
   for (const PlacedComponent& component : components)
-    if (component.name == name)
+    if (component.name == name && occurrence-- == 0)
       return &component;
   return nullptr;
+}
+
+// When the file was last written (zero when there is no such file).
+FILETIME LastWritten(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data);
+  return data.ftLastWriteTime;
 }
 
 // The file of the standard register shown under the caption (the file's name), as the
@@ -264,6 +408,18 @@ void DragComponent(HWND page, POINT from, HWND diagram, POINT to) {
   ClientToScreen(page, &from);
   ClientToScreen(diagram, &to);
   Drag(from, to, 10);
+}
+
+// The visible top-level windows of a process (class and text), for a message.
+std::string ShownWindows(DWORD processId) {
+  std::string shown;
+  for (HWND window = GetTopWindow(nullptr); window; window = GetWindow(window, GW_HWNDNEXT)) {
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    if (IsWindowVisible(window) && ProcessOf(window) == processId)
+      shown += std::string(" [") + name + " \"" + WindowTextOf(window) + "\"]";
+  }
+  return shown;
 }
 
 // A fresh folder for the files of the journey.
@@ -356,8 +512,8 @@ class JourneyTest : public ::testing::Test {
   // A text operation's property sheet, opened from its context menu by "Eigenschaften", the
   // only item of the component's own submenu "&Modan", the menu's first item; the function
   // chosen by the key of its initial in the list (which has the focus), and the sheet's second
-  // page, which the choice adds, shown; the sheet, or null. Keys did not reach the diagram's
-  // context menu on the test display: the menu is driven by the mouse.
+  // page, which the choice adds, shown; the sheet, or null. The context menu belongs to the
+  // diagram's view, whose thread has not the keyboard: it is driven by the mouse.
   HWND ChooseTextFunction(HWND diagram, POINT at, WORD initial, const std::string& function) {
     constexpr int kAttempts = 3;
     constexpr DWORD kChoiceWait = 45000;
@@ -419,6 +575,29 @@ class JourneyTest : public ::testing::Test {
   bool ConfirmSheet(HWND sheet) {
     Click(CentreOnScreen(GetDlgItem(sheet, IDOK)));
     return program_.WaitFor([&] { return IsWindow(sheet) ? nullptr : GetDesktopWindow(); }, kStepWait) != nullptr;
+  }
+
+  // A wire drawn from the pin at `from` to the pin at `to` (view-0 points of the diagram's
+  // window): a click on each, the mouse moved between them.
+  void DrawWire(HWND diagram, POINT from, POINT to) {
+    ClientToScreen(diagram, &from);
+    ClientToScreen(diagram, &to);
+    const WindowPicture screen = WindowPicture::OfDisplay();
+    from = OnDrawnPin(screen, from);
+    to = OnDrawnPin(screen, to);
+    Click(from);
+    MoveMouse(POINT{(from.x + to.x) / 2, (from.y + to.y) / 2});
+    MoveMouse(to);
+    Click(to);
+    PressKey(VK_ESCAPE);  // a wire left unfinished (a missed pin) would hold the cursor in the view
+    SendMessageTimeoutA(diagram, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kStepWait, nullptr);
+  }
+
+  // The diagram window active in the frame's client area.
+  HWND ActiveView(HWND frame) const {
+    DWORD_PTR active = 0;
+    SendMessageTimeoutA(Client(frame), WM_MDIGETACTIVE, 0, 0, SMTO_ABORTIFHUNG, kStepWait, &active);
+    return reinterpret_cast<HWND>(active);
   }
 
   StagedProgram program_;
@@ -498,8 +677,8 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
     for (const Placing& placing : placings) {
       const int index = FindTab(tabs, placing.tab);
       ASSERT_GE(index, 0) << placing.tab;
-      const std::vector<PlacedComponent> shown = PlacedComponents(RegisterFile(placing.tab));
-      const PlacedComponent* component = FindComponent(shown, placing.component);
+      const PlacedDiagram shown = ReadPlacedDiagram(RegisterFile(placing.tab));
+      const PlacedComponent* component = FindComponent(shown.components, placing.component);
       ASSERT_NE(component, nullptr) << placing.tab << ": " << placing.component;
       Click(CentreOnScreen(tabs, TabRect(tabs, index)));
       HWND page = program_.WaitFor([&] { return RegisterPage(tabs); }, kStepWait);
@@ -522,6 +701,7 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
     HWND join = ChooseTextFunction(diagram, placings[4].at, 'T', kJoinName);
     ASSERT_NE(join, nullptr);
     ASSERT_TRUE(ConfirmSheet(join));
+    SaveScreen("journey_2_functions.bmp");
 
     // Saved as "GrussFenster.wvr" through "Datei" > "Speichern unter".
     HWND saveBox = ChooseFromFileMenu(frame, 'U', [&] { return WaitForFileBox(); });
@@ -531,6 +711,74 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
     ASSERT_NE(WaitForView(frame, subDiagram_), nullptr) << ViewTitles(Client(frame));
     EXPECT_EQ(ComponentNames(subDiagram_),
               (std::vector<std::string>{kTextboxName, kButtonName, kTextDisplayName, kConstantName, kJoinName}));
+
+    // The wires, each drawn by a click on the output's pin and one on the input's, with the
+    // places of the pins as the saved file gives them; then saved again.
+    const PlacedDiagram placed = ReadPlacedDiagram(subDiagram_);
+    ASSERT_EQ(placed.components.size(), std::size(placings));
+    const PlacedWire wires[] = {
+        {kButton, kClickedPin, kTextbox, kSendTextPin},
+        {kButton, kClickedPin, kConstant, kConstantPulsePin},
+        {kConstant, kConstantTextPin, kJoin, kFirstTextPin},
+        {kTextbox, kTextPin, kJoin, kSecondTextPin},
+        {kJoin, kJoinedTextPin, kTextDisplay, kTextPin},
+    };
+    for (const PlacedWire& wire : wires) {
+      const PlacedPin* output = placed.components[wire.source].Pin(wire.output, false);
+      const PlacedPin* input =
+          placed.components[wire.target].Pin(wire.input, true, wire.input == kConstantPulsePin ? FORMAT_IMPULS : 0);
+      ASSERT_TRUE(output && input) << wire;
+      DrawWire(diagram, output->at, input->at);
+    }
+    const FILETIME before = LastWritten(subDiagram_);
+    ASSERT_NE(ChooseFromFileMenu(frame, 'S',
+                                 [&] {
+                                   const FILETIME now = LastWritten(subDiagram_);
+                                   return CompareFileTime(&before, &now) ? frame : nullptr;
+                                 }),
+              nullptr);
+    EXPECT_THAT(ReadPlacedDiagram(subDiagram_).wires, ::testing::UnorderedElementsAreArray(wires))
+        << PinPlaces(placed);
+
+    // In the first diagram an application window, and the greeting inserted as a component
+    // beside it, so that the greeting's controls lie one level below the window: "Einfügen" >
+    // "Modan ..." by its short cut Ctrl+B (the menu's keys did not open it once a view had the
+    // focus), the saved file chosen, placed by a click. The views side by side first, so that
+    // a click reaches the first diagram.
+    ASSERT_NE(ChooseFromMenu(
+                  frame, [] { PressKey('F', VK_MENU); }, 'N', [&] { return frame; }),
+              nullptr);
+    HWND main = WaitForView(frame, "noname01.wvr");
+    ASSERT_NE(main, nullptr);
+    SendMessageTimeoutA(frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kStepWait, nullptr);
+    Click(CentreOnScreen(main, RECT{kEmptyPlace.x, kEmptyPlace.y, kEmptyPlace.x, kEmptyPlace.y}));
+    ASSERT_NE(program_.WaitFor([&] { return ActiveView(frame) == main ? main : nullptr; }, kStepWait), nullptr);
+    {
+      const int index = FindTab(tabs, kWindowRegister);
+      ASSERT_GE(index, 0);
+      const PlacedDiagram shown = ReadPlacedDiagram(RegisterFile(kWindowRegister));
+      const PlacedComponent* window = FindComponent(shown.components, kWindowName);
+      ASSERT_NE(window, nullptr);
+      Click(CentreOnScreen(tabs, TabRect(tabs, index)));
+      HWND page = program_.WaitFor([&] { return RegisterPage(tabs); }, kStepWait);
+      ASSERT_NE(page, nullptr);
+      DragComponent(page, window->centre, main, kWindowPlace);
+    }
+    SendMessageTimeoutA(frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kStepWait, nullptr);
+    PressKey('B', VK_CONTROL);
+    HWND insertBox = WaitForFileBox();
+    ASSERT_NE(insertBox, nullptr) << ShownWindows(program_.Id());
+    TypeIntoField(FileBoxNameField(insertBox), subDiagram_);
+    PressKey(VK_RETURN);
+    ASSERT_NE(program_.WaitFor([&] { return FindProcessWindow(program_.Id(), kDialogClass) ? nullptr : main; },
+                               kStepWait),
+              nullptr);
+    SendMessageTimeoutA(frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kStepWait, nullptr);
+    POINT greeting = kGreetingPlace;
+    ClientToScreen(main, &greeting);
+    MoveMouse(POINT{greeting.x - 20, greeting.y - 20});
+    Click(greeting);
+    SendMessageTimeoutA(main, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kStepWait, nullptr);
     SaveScreen("journey_2_program.bmp");
   }
 }

@@ -96,6 +96,12 @@ class WindowPicture {
     return out.good();
   }
 
+  // The colour (0xRRGGBB) of a pixel; 0 outside the picture.
+  uint32_t At(int x, int y) const {
+    return x >= 0 && y >= 0 && x < width_ && y < height_ ? pixels_[static_cast<size_t>(y) * width_ + x] & 0xFFFFFF
+                                                         : 0;
+  }
+
   // Pixels of the colour (0xRRGGBB) in the rectangle, clipped to the picture.
   int Count(uint32_t colour, const RECT& within) const {
     int count = 0;

@@ -16,6 +16,7 @@
 #include "ClassTable.h"
 #include "Delivery.h"
 #include "DiagramFile.h"
+#include "EditingNodes.h"
 #include "ElementFile.h"
 #include "EngineState.h"
 #include "FormatCreate.h"
@@ -876,6 +877,41 @@ TEST_F(Generation, CaptionFacePositionsAndParentWiresAfterACommit) {
   EXPECT_EQ(symbol.width, 40);
   EXPECT_EQ(symbol.height, 30);
   EXPECT_GT(symbol.imageSize, 0);
+}
+
+TEST_F(Generation, TheNodeAnEditorDrawsTheComponentByCountsTheCommittedPins) {
+  // An editor's node of the placed component shares the container's pin tables (mirrored).
+  // A commit that adds more pins than the tables held grows them: the node then finds and
+  // counts every pin, or the editor would neither draw nor pick the new ones.
+  tolq::engine::NodeRegistry& registry = tolq::engine::NodeRegistry::Get();
+  ComponentNode* node = registry.NewNode();
+  ASSERT_NE(node, nullptr);
+  const tolq::ScopeExit release([&] { registry.FreeNode(node); });
+  tolq::engine::FillNodeFrom(*instance->GetComponentAt(Inner().number, KIND_DIAGRAM), *node);
+
+  constexpr int kInputs = 12, kOutputs = 3;   // beyond a table's first capacity
+  ASSERT_EQ(generator.BeginGeneration(instance->GetId(), container), 1);
+  int pin = 0;
+  for (int k = 0; k < kInputs; ++k)
+    generator.AddInputPin(FORMAT_STRING, 5, &pin, nullptr);
+  for (int k = 0; k < kOutputs; ++k)
+    generator.AddOutputPin(FORMAT_STRING, 5, &pin, nullptr);
+  ASSERT_EQ(generator.CommitGeneration(container), 1);
+
+  const TypeDescriptor& own = *Inner().boundaryRecords.descriptor();
+  struct Shared {
+    const char* what;
+    const PinTable& outside;
+    const PinTable& inside;
+    int added;
+  };
+  for (const Shared& shared : {Shared{"inputs", node->descriptor->tableA, own.tableB, kInputs},
+                               Shared{"outputs", node->descriptor->tableB, own.tableA, kOutputs}}) {
+    EXPECT_EQ(tolq::engine::OwnPinCount(shared.inside), shared.added) << shared.what;
+    EXPECT_EQ(shared.outside.pins, shared.inside.pins) << shared.what;
+    EXPECT_EQ(shared.outside.count, shared.inside.count) << shared.what;
+    EXPECT_EQ(shared.outside.capacity, shared.inside.capacity) << shared.what;
+  }
 }
 
 // ---------------------------------------------------------------------------------------
