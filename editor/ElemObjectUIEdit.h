@@ -547,6 +547,10 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   void PublishCount(const char* property, int count);
   // HM_MARKED with the element ids of the view-0 selection, and their count as property.
   void PublishSelection();
+  // While the returned guard lives, the components' selection reports change the selection
+  // without publishing it: an operation that selects or unselects many publishes once at
+  // its end (each publish costs the whole selection).
+  tolq::ScopeExit<std::function<void()>> HoldSelectionReports();
 
   // GUI messages of the editing view.
   void AttachEditor(GUIMESSAGE* msg);
@@ -686,6 +690,7 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
 
   tolq::editor::MarkedList markedConnections_, markedComments_, markedPins_;
   std::vector<tolq::editor::SelectionRecord> selection_;
+  int selectionReportsHeld_ = 0;
   CommentRecord* editedComment_ = nullptr;
   tolq::UniqueWindow commentEditWindow_;
   // What the engine copies into a new comment (place, font, flags) and the font an edited one

@@ -308,7 +308,12 @@ int CElemObjectUIEdit::PasteMarked(POINT p, bool align) {
   const int lastView = last && size == sizeof(int32_t) ? *static_cast<const int32_t*>(last) : 0;
   const int comments = system->GetCopyCommentCount();
   ShowWaitCursor();
-  const int pasted = PasteComponents(p);
+  int pasted = 0;
+  {
+    // Each pasted component reports its selection; the selection is published once below.
+    const auto held = HoldSelectionReports();
+    pasted = PasteComponents(p);
+  }
   if (lastView == 1)
     p = kPasteElsewhereOffset;
   if (comments == 0 && pasted == 0) {
@@ -708,6 +713,8 @@ int CElemObjectUIEdit::DeleteMarked(int view) {
   if (!instance || !root)
     return 0;
   ShowWaitCursor();
+  // The components' reports while they go change the selection; step 7 publishes it.
+  const auto held = HoldSelectionReports();
   // 1. The components hear of it first: their watch points go.
   if (!selection_.empty()) {
     GUIMESSAGE deleting{GUIMSG_DELETING, nullptr, view, nullptr};

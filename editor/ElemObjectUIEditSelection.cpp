@@ -89,7 +89,13 @@ void CElemObjectUIEdit::SelectionReport(const GUIMESSAGE& msg) {
     if (selection_.empty())
       selection_.shrink_to_fit();
   }
-  PublishSelection();
+  if (selectionReportsHeld_ == 0)
+    PublishSelection();
+}
+
+tolq::ScopeExit<std::function<void()>> CElemObjectUIEdit::HoldSelectionReports() {
+  ++selectionReportsHeld_;
+  return tolq::ScopeExit<std::function<void()>>([this] { --selectionReportsHeld_; });
 }
 
 void CElemObjectUIEdit::MarkRectangle(const GUIMESSAGE& msg) {

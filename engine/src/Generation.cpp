@@ -308,7 +308,7 @@ Element* Transaction::CreateElement(Instance& instance, Diagram& container, cons
   element.hasSnapshot = true;
 
   // Creation laid the default pins and wired them; the element file's pins replace them.
-  container.wires.EraseIf([id](const Wire& w) { return w.srcId == id || w.dstId == id; });
+  container.wires.EraseOf(id);
   LayPins(*element.records, true, e.pins.inputs, e.pins.inputNames);
   LayPins(*element.records, false, e.pins.outputs, e.pins.outputNames);
   EnsureOutputLists(element.record);

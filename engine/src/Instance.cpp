@@ -150,7 +150,7 @@ int Instance::AddComponent(Diagram& level, int* outId, int* outIdentity) {
     *outId = element->id;
   if (outIdentity)
     *outIdentity = element->identity;
-  level.elements.push_back(std::move(element));
+  level.Append(std::move(element));
   ModelChanged();
   return ENGINE_OK;
 }
@@ -201,7 +201,7 @@ int Instance::AddElement(Diagram& level, const GUID& clsid, int type, int* outId
   Element* added = element.get();
   level.byId[added->id] = added;
   elementaries_.push_back(added);
-  level.elements.push_back(std::move(element));
+  level.Append(std::move(element));
   if (options.place) {
     level.LinkNode(&added->record);
     AdoptGenericFormats(*this, level, *added);
@@ -238,7 +238,7 @@ int Instance::AddWire(Diagram& level, int srcId, int srcPin, int dstId, int dstP
 }
 
 void Instance::DropWiresOf(Diagram& level, int id) {
-  level.wires.EraseIf([id](const Wire& w) { return w.srcId == id || w.dstId == id; });
+  level.wires.EraseOf(id);
 }
 
 int Instance::CreateElement(DWORD c0, DWORD c1, DWORD c2, DWORD c3, int type, int* outId, int* outSecond) {
@@ -265,10 +265,7 @@ int Instance::RemoveElementOf(Diagram& level, int elementId) {
   level.byId.erase(elementId);
   auto cut = std::find_if(cursor_.begin(), cursor_.end(), [element](Diagram* d) { return Contains(d, element); });
   cursor_.erase(cut, cursor_.end());
-  auto it = std::find_if(level.elements.begin(), level.elements.end(),
-                         [element](const std::unique_ptr<Element>& e) { return e.get() == element; });
-  std::unique_ptr<Element> removed = std::move(*it);
-  level.elements.erase(it);
+  std::unique_ptr<Element> removed = level.Take(element);
   ModelChanged();
   ReleaseElement(std::move(removed));
   return ENGINE_OK;

@@ -1,6 +1,7 @@
 #include "Model.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "Delivery.h"
 #include "EditingNodes.h"
@@ -47,6 +48,22 @@ Diagram::~Diagram() {
   FreeOutputLists(boundary);
 }
 
+void Diagram::Append(std::unique_ptr<Element> element) {
+  element->sequence = nextSequence++;
+  elements.push_back(std::move(element));
+}
+
+std::unique_ptr<Element> Diagram::Take(const Element* element) {
+  // The list is in making order, so the sequence numbers rise along it.
+  const auto it = std::lower_bound(elements.begin(), elements.end(), element->sequence,
+                                   [](const std::unique_ptr<Element>& e, unsigned sequence) { return e->sequence < sequence; });
+  if (it == elements.end() || it->get() != element)
+    return nullptr;
+  std::unique_ptr<Element> taken = std::move(*it);
+  elements.erase(it);
+  return taken;
+}
+
 void Diagram::LinkNode(ComponentNode* node) {
   node->next = nullptr;
   ComponentNode** link = &component.firstNode;
@@ -73,25 +90,93 @@ void WireList::Add(const Wire& wire) {
 
 void WireList::Index(std::uint32_t position) const {
   const Wire& w = wires_[position];
-  bySource_[w.srcId].push_back(position);
+  bySource_[w.srcId].positions.push_back(position);
+  byTarget_[w.dstId].positions.push_back(position);
   byEnds_.emplace(Ends{w.srcId, w.srcPin, w.dstId, w.dstPin}, position);
-  int& highest = highestOrder_.try_emplace(PinKey(w.srcId, w.srcPin), w.order).first->second;
-  highest = std::max(highest, w.order);
+  const auto [at, added] = highestOrder_.try_emplace(PinKey{w.srcId, w.srcPin}, Highest{w.order, true});
+  if (!added && at->second.known)
+    at->second.order = std::max(at->second.order, w.order);
 }
 
 void WireList::Rebuild() const {
   if (!stale_)
     return;
   for (std::uint32_t i = 0; i < wires_.size(); ++i)
-    Index(i);
+    if (!IsHole(wires_[i]))
+      Index(i);
   stale_ = false;
+}
+
+void WireList::Erase(std::uint32_t position) {
+  Wire& w = wires_[position];
+  if (!stale_) {
+    ++bySource_[w.srcId].holes;
+    ++byTarget_[w.dstId].holes;
+    byEnds_.erase(Ends{w.srcId, w.srcPin, w.dstId, w.dstPin});
+    // The pin's highest order is counted again when it is next asked for.
+    if (auto highest = highestOrder_.find(PinKey{w.srcId, w.srcPin});
+        highest != highestOrder_.end() && highest->second.order == w.order)
+      highest->second.known = false;
+  }
+  w.srcId = kHoleId;
+  ++holes_;
+}
+
+void WireList::Squeeze() {
+  if (holes_ > size()) {
+    DropHoles();
+    Invalidate();
+  }
+}
+
+void WireList::DropHoles() {
+  std::erase_if(wires_, IsHole);
+  holes_ = 0;
+}
+
+std::size_t WireList::EraseOf(int id) {
+  Rebuild();
+  // A self-wire is listed under both ends: its position is erased once.
+  std::vector<std::uint32_t> going;
+  for (auto* index : {&bySource_, &byTarget_})
+    if (const auto found = index->find(id); found != index->end())
+      for (const std::uint32_t position : found->second.positions)
+        if (!IsHole(wires_[position]))
+          going.push_back(position);
+  std::sort(going.begin(), going.end());
+  going.erase(std::unique(going.begin(), going.end()), going.end());
+  for (const std::uint32_t position : going)
+    Erase(position);
+  bySource_.erase(id);
+  byTarget_.erase(id);
+  Squeeze();
+  return going.size();
+}
+
+void WireList::SetOrder(std::uint32_t position, int order) {
+  Wire& w = wires_[position];
+  if (!stale_) {
+    Highest& highest = highestOrder_.at(PinKey{w.srcId, w.srcPin});
+    if (order > highest.order)
+      highest.order = order;
+    else if (w.order == highest.order)
+      highest.known = false;
+  }
+  w.order = order;
 }
 
 const std::vector<std::uint32_t>& WireList::From(int srcId) const {
   static const std::vector<std::uint32_t> kNoWires;
   Rebuild();
   const auto found = bySource_.find(srcId);
-  return found == bySource_.end() ? kNoWires : found->second;
+  if (found == bySource_.end())
+    return kNoWires;
+  Positions& list = found->second;
+  if (list.holes) {
+    std::erase_if(list.positions, [this](std::uint32_t position) { return IsHole(wires_[position]); });
+    list.holes = 0;
+  }
+  return list.positions;
 }
 
 std::uint32_t WireList::Find(int srcId, int srcPin, int dstId, int dstPin) const {
@@ -102,8 +187,23 @@ std::uint32_t WireList::Find(int srcId, int srcPin, int dstId, int dstPin) const
 
 int WireList::NextOrder(int srcId, int srcPin) const {
   Rebuild();
-  const auto found = highestOrder_.find(PinKey(srcId, srcPin));
-  return found == highestOrder_.end() ? 1 : std::max(1, found->second + 1);
+  const auto found = highestOrder_.find(PinKey{srcId, srcPin});
+  if (found == highestOrder_.end())
+    return 1;
+  Highest& highest = found->second;
+  if (!highest.known) {
+    // The wire with the highest order went: the pin's remaining wires tell.
+    std::optional<int> order;
+    for (const std::uint32_t position : From(srcId))
+      if (const Wire& w = wires_[position]; w.srcPin == srcPin)
+        order = std::max(order.value_or(w.order), w.order);
+    if (!order) {
+      highestOrder_.erase(found);
+      return 1;
+    }
+    highest = Highest{*order, true};
+  }
+  return std::max(1, highest.order + 1);
 }
 
 }  // namespace tolq::engine

@@ -1,7 +1,9 @@
 // The diagram model of one engine instance: levels (diagrams), their elements and engine
 // wires, and the per-output fan-out tables that message delivery walks.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -28,43 +30,84 @@ struct Wire {
 };
 
 // The wires of one level in the order they were made (the order they are saved in), indexed
-// so that wiring and delivery look at the wires of one source, or find one wire, instead of
-// walking every wire of the level: by source element, by both ends, and the highest order of
-// each source pin. Appending keeps the indexes; any other change leaves them stale until the
-// next lookup rebuilds them.
+// so that wiring, removal and delivery look at the wires of one element, or find one wire,
+// instead of walking every wire of the level: by source element, by target element, by both
+// ends, and the highest order of each source pin. A wire is addressed by its position, which
+// stays valid until the wire goes: removing marks the place as a hole and takes the wire out
+// of the indexes; the holes are squeezed out (and the indexes built again) once they outnumber
+// the wires, so a removal costs the wires of the elements it touches, not the level's.
+// Changing pins in place leaves the indexes stale until the next lookup rebuilds them.
 class WireList {
  public:
-  using const_iterator = std::vector<Wire>::const_iterator;
   static constexpr std::uint32_t kNone = ~0u;
 
-  WireList() = default;
-  explicit WireList(std::vector<Wire> wires) : wires_(std::move(wires)), stale_(true) {}
+  // Walks the wires in making order, passing over the holes.
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = Wire;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const Wire*;
+    using reference = const Wire&;
 
-  const_iterator begin() const { return wires_.begin(); }
-  const_iterator end() const { return wires_.end(); }
-  std::size_t size() const { return wires_.size(); }
-  bool empty() const { return wires_.empty(); }
-  const Wire& operator[](std::size_t i) const { return wires_[i]; }
+    const_iterator() = default;
+    const_iterator(const Wire* at, const Wire* end) : at_(at), end_(end) { Skip(); }
+    reference operator*() const { return *at_; }
+    pointer operator->() const { return at_; }
+    const_iterator& operator++() {
+      ++at_;
+      Skip();
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator before = *this;
+      ++*this;
+      return before;
+    }
+    bool operator==(const const_iterator& other) const { return at_ == other.at_; }
+
+   private:
+    void Skip() {
+      while (at_ != end_ && IsHole(*at_))
+        ++at_;
+    }
+    const Wire* at_ = nullptr;
+    const Wire* end_ = nullptr;
+  };
+
+  WireList() = default;
+  explicit WireList(std::vector<Wire> wires) : wires_(std::move(wires)), stale_(true) { DropHoles(); }
+
+  const_iterator begin() const { return {wires_.data(), wires_.data() + wires_.size()}; }
+  const_iterator end() const { return {wires_.data() + wires_.size(), wires_.data() + wires_.size()}; }
+  std::size_t size() const { return wires_.size() - holes_; }
+  bool empty() const { return size() == 0; }
+  // The wire at a position that From or Find gave.
+  const Wire& operator[](std::size_t position) const { return wires_[position]; }
 
   void Add(const Wire& wire);
   template <class Predicate>
   std::size_t EraseIf(Predicate&& predicate) {
-    const std::size_t removed = std::erase_if(wires_, predicate);
-    if (removed)
-      Invalidate();
+    std::size_t removed = 0;
+    for (std::uint32_t i = 0; i < wires_.size(); ++i)
+      if (!IsHole(wires_[i]) && predicate(static_cast<const Wire&>(wires_[i]))) {
+        Erase(i);
+        ++removed;
+      }
+    Squeeze();
     return removed;
   }
+  // Removes the wires from and to element `id`; the count removed.
+  std::size_t EraseOf(int id);
   // Changes pins or order of the wires in place.
   template <class Function>
   void Change(Function&& change) {
     for (Wire& wire : wires_)
-      change(wire);
+      if (!IsHole(wire))
+        change(wire);
     Invalidate();
   }
-  void SetOrder(std::uint32_t position, int order) {
-    wires_[position].order = order;
-    Invalidate();
-  }
+  void SetOrder(std::uint32_t position, int order);
   // Positions of the wires leaving element `srcId` (0: the boundary), in making order.
   const std::vector<std::uint32_t>& From(int srcId) const;
   // The position of the wire between these pins, or kNone.
@@ -73,6 +116,10 @@ class WireList {
   int NextOrder(int srcId, int srcPin) const;
 
  private:
+  // A hole's source id; no element has it.
+  static constexpr int kHoleId = -0x7fffffff - 1;
+  static bool IsHole(const Wire& w) { return w.srcId == kHoleId; }
+
   struct Ends {
     int srcId, srcPin, dstId, dstPin;
     bool operator==(const Ends&) const = default;
@@ -85,22 +132,48 @@ class WireList {
       return h;
     }
   };
-  static std::uint64_t PinKey(int id, int pin) {
-    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(id)) << 32 | static_cast<std::uint32_t>(pin);
-  }
+  // Source pins by id and pin. The standard hash of a 64-bit key keeps only its low word
+  // where size_t is 32 bits wide, which would put every source's pin 0 into one bucket.
+  struct PinKey {
+    int id, pin;
+    bool operator==(const PinKey&) const = default;
+  };
+  struct PinKeyHash {
+    std::size_t operator()(const PinKey& k) const {
+      return static_cast<std::uint32_t>(k.id) * 2654435761u ^ static_cast<std::uint32_t>(k.pin);
+    }
+  };
+  // The positions of one element's wires, in making order; `holes` of them are removed
+  // wires, dropped at the next look.
+  struct Positions {
+    std::vector<std::uint32_t> positions;
+    std::uint32_t holes = 0;
+  };
+  // Highest order of a source pin; `known` false after the wire that had it went.
+  struct Highest {
+    int order;
+    bool known;
+  };
+
   void Index(std::uint32_t position) const;
   void Rebuild() const;
+  void Erase(std::uint32_t position);
+  void Squeeze();
+  void DropHoles();
   void Invalidate() {
     stale_ = true;
     bySource_.clear();
+    byTarget_.clear();
     byEnds_.clear();
     highestOrder_.clear();
   }
 
   std::vector<Wire> wires_;
-  mutable std::unordered_map<int, std::vector<std::uint32_t>> bySource_;
+  std::size_t holes_ = 0;
+  mutable std::unordered_map<int, Positions> bySource_;
+  mutable std::unordered_map<int, Positions> byTarget_;
   mutable std::unordered_map<Ends, std::uint32_t, EndsHash> byEnds_;
-  mutable std::unordered_map<std::uint64_t, int> highestOrder_;
+  mutable std::unordered_map<PinKey, Highest, PinKeyHash> highestOrder_;
   mutable bool stale_ = false;
 };
 
@@ -139,6 +212,7 @@ struct Element {
   int kind = KIND_ELEMENTARY;
   int identity = 0;  // kind 1: elementary number; kind 2: diagram number
   Diagram* level = nullptr;
+  unsigned sequence = 0;  // place in the level's making order (Diagram::Append)
 
   // Kind 1.
   ComponentNode record{};              // engine record (GetComponentAt(identity, 1))
@@ -192,6 +266,7 @@ struct Diagram {
   ComponentRecord component{};  // {first node of the list, &boundary}
 
   std::vector<std::unique_ptr<Element>> elements;  // creation order; the editor first
+  unsigned nextSequence = 0;
   // Element id -> element. Ids are never reused, so a level's highest id says nothing about
   // its size: a table indexed by id would let one high id commit memory far beyond the model.
   std::unordered_map<int, Element*> byId;
@@ -206,6 +281,10 @@ struct Diagram {
     return found == byId.end() ? nullptr : found->second;
   }
   Element* Editor() const { return Find(ENGINE_INSTANCE_PATH_EDITOR); }
+  // Appends to `elements`; Take finds an element there without walking the list and
+  // hands it out of it (null when it is not this level's).
+  void Append(std::unique_ptr<Element> element);
+  std::unique_ptr<Element> Take(const Element* element);
   void LinkNode(ComponentNode* node);
   void UnlinkNode(ComponentNode* node);
 };

@@ -52,7 +52,7 @@ PickWindow::PickWindow() { hits_.reserve(kInitialHitCapacity); }
 
 PickSegment* PickWindow::Find(int id) const {
   const auto found = byId_.find(id);
-  return found == byId_.end() ? nullptr : found->second;
+  return found == byId_.end() ? nullptr : found->second.segment;
 }
 
 int PickWindow::NextFreeId() {
@@ -67,9 +67,10 @@ int PickWindow::NextFreeId() {
 PickSegment& PickWindow::AddSegment(int id) {
   auto segment = std::make_unique<PickSegment>(id);
   PickSegment& added = *segment;
-  byId_.emplace(id, &added);
+  const unsigned sequence = nextSequence_++;
+  byId_.emplace(id, Located{&added, sequence});
   try {
-    segments_.push_back(std::move(segment));
+    segments_.push_back(Slot{sequence, std::move(segment)});
   } catch (...) {
     byId_.erase(id);
     throw;
@@ -107,14 +108,20 @@ HRESULT PickWindow::OpenSegment(int id) {
 void PickWindow::CloseSegment() { open_ = nullptr; }
 
 HRESULT PickWindow::DeleteSegment(int id) {
-  PickSegment* segment = Find(id);
-  if (!segment)
+  const auto found = byId_.find(id);
+  if (found == byId_.end())
     return kUnknownSegment;
-  if (open_ == segment)
+  const Located located = found->second;
+  if (open_ == located.segment)
     open_ = nullptr;
-  byId_.erase(id);
-  segments_.erase(std::find_if(segments_.begin(), segments_.end(),
-                               [segment](const auto& s) { return s.get() == segment; }));
+  byId_.erase(found);
+  const auto slot = std::lower_bound(segments_.begin(), segments_.end(), located.sequence,
+                                     [](const Slot& s, unsigned sequence) { return s.sequence < sequence; });
+  slot->segment.reset();
+  if (++holes_ > segments_.size() - holes_) {
+    std::erase_if(segments_, [](const Slot& s) { return !s.segment; });
+    holes_ = 0;
+  }
   return S_OK;
 }
 
@@ -156,8 +163,9 @@ void PickWindow::SetAperture(double halfWidth, double halfHeight) {
 PickList PickWindow::Pick(double x, double y) {
   hits_.clear();
   const PickBox aperture = PickBox::Around(x, y, apertureHalfWidth_, apertureHalfHeight_);
-  for (const auto& segment : segments_)
-    segment->CollectHits(aperture, hits_);
+  for (const Slot& slot : segments_)
+    if (slot.segment)
+      slot.segment->CollectHits(aperture, hits_);
   return {static_cast<int>(hits_.size()), hits_.data()};
 }
 

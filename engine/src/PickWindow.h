@@ -87,12 +87,25 @@ class PickWindow {
 
  private:
   PickSegment* Find(int id) const;
+  struct Located {
+    PickSegment* segment;
+    unsigned sequence;
+  };
   int NextFreeId();
   PickSegment& AddSegment(int id);
 
-  // Creation order; a pointer per segment so that the index below stays valid.
-  std::vector<std::unique_ptr<PickSegment>> segments_;
-  std::unordered_map<int, PickSegment*> byId_;
+  // Creation order (`sequence` rises along the list); a pointer per segment so that the
+  // index below stays valid. A deleted segment leaves a hole (null) that keeps its place in
+  // the order; the holes are squeezed out once they outnumber the segments, so deleting many
+  // segments one by one neither walks nor moves the rest each time.
+  struct Slot {
+    unsigned sequence;
+    std::unique_ptr<PickSegment> segment;
+  };
+  std::vector<Slot> segments_;
+  unsigned nextSequence_ = 0;
+  std::size_t holes_ = 0;
+  std::unordered_map<int, Located> byId_;
   int idCursor_ = 0;  // the id handed out last by CreateSegment
 
   PickSegment* open_ = nullptr;

@@ -309,13 +309,15 @@ TEST_F(EngineTest, NodesTheEditorMakesAreFreedWithoutTheSharedTables) {
 }
 
 // The index of a level's wires by source answers as a walk over every wire would, after
-// appends, removals (which leave it stale), in-place pin changes and a whole new list; so
-// do the lookup of one wire by its ends and the next delivery order of a source pin.
+// appends, removals (by predicate and by element, which leave holes until they outnumber
+// the wires), in-place pin and order changes and a whole new list; so do the walk in making
+// order, the lookup of one wire by its ends and the next delivery order of a source pin.
 TEST(WireListTest, IndexBySourceAgreesWithTheWiresAfterEveryChange) {
-  enum class Step { kAdd, kEraseSource, kErasePin, kRenumber, kReplace };
+  enum class Step { kAdd, kEraseSource, kErasePin, kEraseElement, kRenumber, kSetOrder, kReplace };
   struct Case {
     Step step;
-    Wire wire;  // the wire added, or the source (and pin) erased or renumbered
+    Wire wire;  // the wire added, or the source (and pin) erased or renumbered; the element
+                // erased; the ends and new order of the wire reordered
   };
   constexpr int kBoundary = 0;
   const Case cases[] = {
@@ -325,9 +327,21 @@ TEST(WireListTest, IndexBySourceAgreesWithTheWiresAfterEveryChange) {
       {Step::kAdd, {2, 0, 5, 1, 3}},         {Step::kRenumber, {2, 1, 0, 0, 0}},
       {Step::kEraseSource, {3, 0, 0, 0, 0}}, {Step::kAdd, {3, 2, 2, 0, 1}},
       {Step::kReplace, {}},                  {Step::kAdd, {4, 0, 2, 3, 1}},
+      // An element's wires as source and as target, and one from itself to itself, go; the
+      // highest order of a pin goes with its wire, and a raised order counts.
+      {Step::kAdd, {5, 0, 5, 1, 1}},         {Step::kAdd, {2, 1, 5, 0, 1}},
+      {Step::kAdd, {5, 0, 3, 0, 2}},         {Step::kAdd, {2, 1, 4, 0, 2}},
+      {Step::kEraseElement, {5, 0, 0, 0, 0}}, {Step::kAdd, {2, 1, 3, 1, 2}},
+      {Step::kSetOrder, {2, 1, 3, 1, 5}},    {Step::kSetOrder, {2, 1, 3, 1, 1}},
+      {Step::kEraseElement, {4, 0, 0, 0, 0}}, {Step::kEraseElement, {9, 0, 0, 0, 0}},
+      {Step::kEraseElement, {kBoundary, 0, 0, 0, 0}}, {Step::kAdd, {2, 1, 4, 1, 1}},
   };
   WireList wires;
   std::vector<Wire> expected;
+  auto same = [](const Wire& a, const Wire& b) {
+    return a.srcId == b.srcId && a.srcPin == b.srcPin && a.dstId == b.dstId && a.dstPin == b.dstPin &&
+           a.order == b.order;
+  };
   for (const Case& c : cases) {
     switch (c.step) {
       case Step::kAdd:
@@ -344,6 +358,12 @@ TEST(WireListTest, IndexBySourceAgreesWithTheWiresAfterEveryChange) {
         std::erase_if(expected, onPin);
         break;
       }
+      case Step::kEraseElement: {
+        auto touches = [&](const Wire& w) { return w.srcId == c.wire.srcId || w.dstId == c.wire.srcId; };
+        EXPECT_EQ(wires.EraseOf(c.wire.srcId), static_cast<std::size_t>(std::count_if(expected.begin(), expected.end(), touches)));
+        std::erase_if(expected, touches);
+        break;
+      }
       case Step::kRenumber: {
         auto down = [&](Wire& w) {
           if (w.srcId == c.wire.srcId && w.srcPin >= c.wire.srcPin)
@@ -353,36 +373,78 @@ TEST(WireListTest, IndexBySourceAgreesWithTheWiresAfterEveryChange) {
         std::for_each(expected.begin(), expected.end(), down);
         break;
       }
+      case Step::kSetOrder: {
+        const Wire& w = c.wire;
+        const std::uint32_t position = wires.Find(w.srcId, w.srcPin, w.dstId, w.dstPin);
+        ASSERT_NE(position, WireList::kNone);
+        wires.SetOrder(position, w.order);
+        for (Wire& e : expected)
+          if (e.srcId == w.srcId && e.srcPin == w.srcPin && e.dstId == w.dstId && e.dstPin == w.dstPin)
+            e.order = w.order;
+        break;
+      }
       case Step::kReplace:
         expected = {{kBoundary, 0, 2, 0, 1}, {2, 0, kBoundary, 0, 1}, {2, 0, 3, 0, 2}};
         wires = WireList(expected);
         break;
     }
-    ASSERT_EQ(wires.size(), expected.size());
+    const int step = static_cast<int>(&c - cases);
+    ASSERT_EQ(wires.size(), expected.size()) << "step " << step;
+    EXPECT_EQ(wires.empty(), expected.empty());
+    std::vector<Wire> walked(wires.begin(), wires.end());
+    ASSERT_EQ(walked.size(), expected.size()) << "step " << step;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+      EXPECT_TRUE(same(walked[i], expected[i])) << "making order, wire " << i << " after step " << step;
     for (int source = kBoundary; source <= 5; ++source) {
-      std::vector<std::uint32_t> walked;
-      for (std::uint32_t i = 0; i < expected.size(); ++i)
-        if (expected[i].srcId == source)
-          walked.push_back(i);
-      EXPECT_EQ(wires.From(source), walked) << "source " << source << " after step " << static_cast<int>(c.step);
-      for (std::uint32_t position : wires.From(source)) {
-        EXPECT_EQ(wires[position].dstId, expected[position].dstId);
-        EXPECT_EQ(wires[position].srcPin, expected[position].srcPin);
-      }
+      std::vector<const Wire*> from;
+      for (const Wire& w : expected)
+        if (w.srcId == source)
+          from.push_back(&w);
+      const std::vector<std::uint32_t>& listed = wires.From(source);
+      ASSERT_EQ(listed.size(), from.size()) << "source " << source << " after step " << step;
+      for (std::size_t i = 0; i < from.size(); ++i)
+        EXPECT_TRUE(same(wires[listed[i]], *from[i])) << "source " << source << " after step " << step;
       for (int pin = 0; pin <= 2; ++pin) {
         int highest = 0;
         for (const Wire& w : expected)
           if (w.srcId == source && w.srcPin == pin)
             highest = std::max(highest, w.order);
-        EXPECT_EQ(wires.NextOrder(source, pin), highest + 1) << "source " << source << " pin " << pin;
+        EXPECT_EQ(wires.NextOrder(source, pin), highest + 1) << "source " << source << " pin " << pin << " step " << step;
       }
     }
-    for (std::uint32_t i = 0; i < expected.size(); ++i) {
-      const Wire& w = expected[i];
-      EXPECT_EQ(wires.Find(w.srcId, w.srcPin, w.dstId, w.dstPin), i);
+    for (const Wire& w : expected) {
+      const std::uint32_t position = wires.Find(w.srcId, w.srcPin, w.dstId, w.dstPin);
+      ASSERT_NE(position, WireList::kNone);
+      EXPECT_TRUE(same(wires[position], w)) << "step " << step;
     }
     EXPECT_EQ(wires.Find(9, 0, 2, 0), WireList::kNone);
   }
+}
+
+// Removing most wires one element at a time squeezes the holes out; what stays keeps its
+// making order and its indexes, and new wires index after the survivors.
+TEST(WireListTest, ManyRemovalsKeepTheSurvivorsInMakingOrder) {
+  constexpr int kEditor = 1, kFirst = 2, kCount = 200;
+  WireList wires;
+  for (int id = kFirst; id < kFirst + kCount; ++id) {
+    wires.Add(Wire{kEditor, 1, id, 0, wires.NextOrder(kEditor, 1)});
+    wires.Add(Wire{id, 1, kEditor, 2, 1});
+  }
+  for (int id = kFirst; id < kFirst + kCount; ++id)
+    if (id % 10 != 0)
+      EXPECT_EQ(wires.EraseOf(id), 2u);
+  ASSERT_EQ(wires.size(), 2u * kCount / 10);
+  int previous = 0;
+  for (const Wire& w : wires) {
+    const int element = w.srcId == kEditor ? w.dstId : w.srcId;
+    EXPECT_EQ(element % 10, 0);
+    EXPECT_GE(element, previous);
+    previous = element;
+  }
+  EXPECT_EQ(wires.From(kEditor).size(), static_cast<std::size_t>(kCount / 10));
+  EXPECT_EQ(wires.NextOrder(kEditor, 1), kCount);  // the last survivor, id 200, has order 199
+  EXPECT_EQ(wires.EraseOf(kFirst + kCount - 2), 2u);
+  EXPECT_EQ(wires.NextOrder(kEditor, 1), kCount - 10);
 }
 
 }  // namespace

@@ -271,6 +271,34 @@ TEST(WindowRegistryTest, PickListFollowsSegmentCreationThenAreaOrder) {
   EXPECT_EQ((Hits{{b, 20}, {c, 30}, {a, 12}}), host.PickAt(5, 5));
 }
 
+// Deleting most of a window's segments one by one (past the point where their room is
+// given back) keeps the others in creation order; a deleted one is unknown, and made again
+// it comes last.
+TEST(WindowRegistryTest, DeletingMostSegmentsKeepsTheOthersInCreationOrder) {
+  constexpr int kSegments = 12, kKeptEvery = 4, kFirstPickId = 100;
+  PickHost host;
+  const Area underPoint = RectOutline(0, 0, 10, 10);
+  std::vector<int> segments;
+  for (int i = 0; i < kSegments; ++i) {
+    segments.push_back(host.NewSegment());
+    host.AddArea(segments.back(), kFirstPickId + i, underPoint);
+  }
+  Hits kept;
+  for (int i = 0; i < kSegments; ++i) {
+    if (i % kKeptEvery == kKeptEvery - 1)
+      kept.push_back({segments[i], kFirstPickId + i});
+    else
+      host.Ok(host->DeleteSegment(segments[i], kView));
+  }
+  EXPECT_EQ(kept, host.PickAt(5, 5));
+  EXPECT_NE(S_OK, host->DeleteSegment(segments[0], kView));
+  host.Ok(host->BeginSegment(segments[0], kView));
+  host.Ok(host->CloseSegment(kView));
+  host.AddArea(segments[0], kFirstPickId, underPoint);
+  kept.push_back({segments[0], kFirstPickId});
+  EXPECT_EQ(kept, host.PickAt(5, 5));
+}
+
 TEST(WindowRegistryTest, PickListOfOneWindowSurvivesPicksOnAnother) {
   PickHost host;
   host.Ok(host->AddWindow(kOtherView));
