@@ -7,6 +7,8 @@
 #include "Checks.h"
 #include "ComboBox.h"
 #include "ListBox.h"
+
+#include "ListView.h"
 #include "RangeControls.h"
 #include "SliderSpin.h"
 #include "Calendar.h"
@@ -60,6 +62,8 @@ const CatalogueRow kListControls[] = {
     {kNumberListbox, Create<CListbox>},   {kNumberListbox2, Create<CListbox2>},
     {kNumberProgressbar, Create<CProgressbar>}, {kNumberScrollbar, Create<CScrollbar>},
     {kNumberSlider, Create<CSlider>},     {kNumberSpinButton, Create<CSpinButton>},
+
+    {kNumberListenanzeige, Create<CListenanzeige>}, {kNumberListenanzeige2, Create<CListenanzeige2>},
 };
 
 // Dialogs, bars, pictures, menus and the other classes without a control of their own.
