@@ -613,12 +613,17 @@ TEST_F(ListViewPages, ColumnButtonsKeepTheColumnNumberInRange) {
 }
 
 TEST_F(ListViewPages, RowPageRefusesWithoutColumnsAndEditsRows) {
+  // The activation is refused while there are no columns.
   auto* empty = PlaceView({});
   HWND rowsPage = MakePage(IDD_LISTVIEW_ROWS);
-  EXPECT_FALSE(empty->FillRowPage(rowsPage));
+  NMHDR activate{GetParent(rowsPage), 0, static_cast<UINT>(PSN_SETACTIVE)};
+  EXPECT_EQ(empty->ProcessWindowMessage(rowsPage, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&activate)), TRUE);
+  EXPECT_EQ(GetWindowLongPtrA(rowsPage, DWLP_MSGRESULT), -1);
 
   auto* view = PlaceView({"A", "B"}, {{"a", "1"}, {"b", "2"}});
-  ASSERT_TRUE(view->FillRowPage(rowsPage));
+  SetWindowLongPtrA(rowsPage, DWLP_MSGRESULT, 0);
+  EXPECT_EQ(view->ProcessWindowMessage(rowsPage, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&activate)), 0);
+  EXPECT_EQ(GetWindowLongPtrA(rowsPage, DWLP_MSGRESULT), 0);
   HWND list = GetDlgItem(rowsPage, IDC_LV_ROWS);
   EXPECT_EQ(Shown(list, 2), (Table{{"a", "1"}, {"b", "2"}}));
   const std::string added = tolq::LoadText(IDS_LV_NEW_ROW);
