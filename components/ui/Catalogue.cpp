@@ -9,6 +9,7 @@
 #include "ListBox.h"
 
 #include "ListView.h"
+#include "TreeView.h"
 #include "RangeControls.h"
 #include "SliderSpin.h"
 #include "Calendar.h"
@@ -64,6 +65,7 @@ const CatalogueRow kListControls[] = {
     {kNumberSlider, Create<CSlider>},     {kNumberSpinButton, Create<CSpinButton>},
 
     {kNumberListenanzeige, Create<CListenanzeige>}, {kNumberListenanzeige2, Create<CListenanzeige2>},
+    {kNumberTreeView, Create<CTreeView>},
 };
 
 // Dialogs, bars, pictures, menus and the other classes without a control of their own.
