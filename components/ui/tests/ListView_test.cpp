@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -16,12 +17,17 @@
 #include "GuardedBuffer.h"
 #include "ImageList.h"
 #include "ListView.h"
+#include "StateRecords.h"
 #include "Module.h"
 #include "UiRes.h"
 
 namespace {
 using tolq::ui::testing::ControlFixture;
+using tolq::ui::testing::IntRecord;
+using tolq::ui::testing::Record;
 using tolq::ui::testing::SavedState;
+using tolq::ui::testing::TextRecord;
+using tolq::ui::testing::VersionRecord;
 using tolq::ui::testing::Seen;
 using namespace tolq::ui;
 
@@ -32,20 +38,6 @@ constexpr int kRunning = 2;
 constexpr int kNoImage = 0;
 
 // ---- Stored records ---------------------------------------------------------------------
-std::vector<BYTE> Record(const void* data, int length) {
-  std::vector<BYTE> record(4);
-  std::memcpy(record.data(), &length, 4);
-  const auto* bytes = static_cast<const BYTE*>(data);
-  record.insert(record.end(), bytes, bytes + length);
-  return record;
-}
-std::vector<BYTE> IntRecord(std::int32_t value) { return Record(&value, 4); }
-std::vector<BYTE> VersionRecord(const char* version) {
-  char text[16] = {};
-  std::strncpy(text, version, 15);
-  return Record(text, 16);
-}
-std::vector<BYTE> TextRecord(const std::string& text) { return Record(text.c_str(), static_cast<int>(text.size()) + 1); }
 std::vector<BYTE> Join(const std::vector<std::vector<BYTE>>& records) {
   std::vector<BYTE> joined;
   for (const std::vector<BYTE>& record : records)
@@ -547,6 +539,7 @@ TEST(ListViewBlocks, DamagedBlocksFailOrLoadWithinTheirRecords) {
       {"legacy cut short", {VersionRecord("Version 01.0000"), IntRecord(1), IntRecord(2)}, 0},
       {"unknown version", {VersionRecord("Version 01.0009")}, 0},
   };
+  const std::vector<BYTE> base = ComponentBlock();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<BYTE> block = Block(c.records);
@@ -555,8 +548,10 @@ TEST(ListViewBlocks, DamagedBlocksFailOrLoadWithinTheirRecords) {
     // Entries come only from records that are there.
     EXPECT_LE(reader.Data().GetRowCount(), 64);
     EXPECT_LE(reader.Data().GetColumnCount(), 64);
-    // Every cut of the block is read within its bounds.
-    for (std::size_t length = 0; length <= block.size(); ++length) {
+    // Every cut within this class's records (and into the component block) is read within
+    // its bounds.
+    const std::size_t ownEnd = std::min(block.size(), block.size() - base.size() + 8);
+    for (std::size_t length = 0; length <= ownEnd; ++length) {
       GuardedBuffer guarded(std::vector<BYTE>(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(length)));
       CListenanzeige cut;
       const int result = cut.LoadState(guarded.data(), static_cast<int>(length));

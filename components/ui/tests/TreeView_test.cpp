@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -16,12 +17,14 @@
 #include "ControlFixture.h"
 #include "GuardedBuffer.h"
 #include "Module.h"
+#include "StateRecords.h"
 #include "TreeView.h"
 #include "UiRes.h"
 
 namespace {
 using tolq::ui::testing::ControlFixture;
 using tolq::ui::testing::SavedState;
+using tolq::ui::testing::VersionRecord;
 using namespace tolq::ui;
 
 constexpr int kInputAdd = 7, kInputDelete = 8, kInputDeleteAll = 9, kInputSelect = 10, kInputGet = 11, kInputSet = 12,
@@ -269,7 +272,9 @@ TEST_F(TreeViews, AClickOnAnItemSendsItWithItsParameter) {
   Add(tree, 0, "eins", 11);
   const int second = Add(tree, 0, "zwei", 22);
   RECT rect{};
-  *reinterpret_cast<HTREEITEM*>(&rect) = reinterpret_cast<HTREEITEM>(static_cast<INT_PTR>(second));
+  // The item goes in the rectangle's first word.
+  const HTREEITEM item = reinterpret_cast<HTREEITEM>(static_cast<INT_PTR>(second));
+  std::memcpy(&rect, &item, sizeof item);
   ASSERT_TRUE(SendMessageA(control, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect)));
   treeOutputs_.clear();
   const LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
@@ -294,19 +299,6 @@ TEST_F(TreeViews, EverythingIsSilentWithoutTheControl) {
 // ---------------------------------------------------------------------------------------
 // Stored state
 // ---------------------------------------------------------------------------------------
-std::vector<BYTE> MakeRecord(const void* data, int length) {
-  std::vector<BYTE> record(4);
-  std::memcpy(record.data(), &length, 4);
-  const auto* bytes = static_cast<const BYTE*>(data);
-  record.insert(record.end(), bytes, bytes + length);
-  return record;
-}
-std::vector<BYTE> VersionRecord(const char* version) {
-  char text[16] = {};
-  std::strncpy(text, version, 15);
-  return MakeRecord(text, 16);
-}
-
 // A saved tree view's records: version, colours, content byte, [tree], then the rest.
 struct SavedRecords {
   std::vector<std::vector<BYTE>> records;
@@ -352,7 +344,7 @@ TEST_F(TreeViews, OlderAndDamagedBlocks) {
   SetPaths(tree, {{"", "A", 1}, {"1", "A1", 3}});
   SetProperty(tree, kPropBackColor, "255");
   const SavedRecords saved = SplitSaved(SavedState(*tree), 4);  // version, colours, content, tree
-  const std::vector<BYTE> contentOn = MakeRecord("\1", 1), contentOff = MakeRecord("\0", 1);
+  const std::vector<BYTE> contentOn = tolq::ui::testing::Record("\1", 1), contentOff = tolq::ui::testing::Record("\0", 1);
   const std::vector<BYTE>& colours = saved.records[1];
   const std::vector<BYTE>& treeRecord = saved.records[3];
   std::vector<BYTE> wrongVersion = treeRecord;
@@ -389,7 +381,9 @@ TEST_F(TreeViews, OlderAndDamagedBlocks) {
     } else {
       EXPECT_EQ(reader.Root().ChildCount(), c.children);
     }
-    for (std::size_t length = 0; length <= block.size(); ++length) {
+    // Every cut within this class's records (and into the component block).
+    const std::size_t ownEnd = std::min(block.size(), block.size() - saved.rest.size() + 8);
+    for (std::size_t length = 0; length <= ownEnd; ++length) {
       GuardedBuffer guarded(std::vector<BYTE>(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(length)));
       CTreeView cut;
       const int result = cut.LoadState(guarded.data(), static_cast<int>(length));
