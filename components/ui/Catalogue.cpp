@@ -7,6 +7,9 @@
 #include "Checks.h"
 #include "ComboBox.h"
 #include "ListBox.h"
+
+#include "ListView.h"
+#include "TreeView.h"
 #include "RangeControls.h"
 #include "SliderSpin.h"
 #include "Calendar.h"
@@ -62,6 +65,9 @@ const CatalogueRow kListControls[] = {
     {kNumberListbox, Create<CListbox>},   {kNumberListbox2, Create<CListbox2>},
     {kNumberProgressbar, Create<CProgressbar>}, {kNumberScrollbar, Create<CScrollbar>},
     {kNumberSlider, Create<CSlider>},     {kNumberSpinButton, Create<CSpinButton>},
+
+    {kNumberListenanzeige, Create<CListenanzeige>}, {kNumberListenanzeige2, Create<CListenanzeige2>},
+    {kNumberTreeView, Create<CTreeView>},
 };
 
 // Dialogs, bars, pictures, menus and the other classes without a control of their own.

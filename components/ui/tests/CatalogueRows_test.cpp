@@ -11,6 +11,8 @@
 #include "FileDialogs.h"
 #include "HotKeys.h"
 #include "ImageList.h"
+#include "ListView.h"
+#include "TreeView.h"
 #include "InputTools.h"
 #include "MenuBar.h"
 #include "MessageBoxes.h"
@@ -38,6 +40,8 @@ TEST(CatalogueRows, NumbersMakeTheirClassesAndFreshStatesRoundTrip) {
       {35, Is<CMessageBox>},    {36, Is<CMessageBoxHelp>},  {46, Is<CMessageBox2>},  {47, Is<CCursor>},
       {48, Is<CRemoveInput>},   {49, Is<CHotKey>},          {52, Is<CHotKey2>},      {53, Is<CColorChooser>},
       {54, Is<CLoadSave>},      {37, Is<CCalender>}, {51, Is<CStartScreen>},
+
+      {29, Is<CListenanzeige>}, {32, Is<CListenanzeige2>}, {50, Is<CTreeView>},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);

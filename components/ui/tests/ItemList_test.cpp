@@ -13,11 +13,16 @@
 #include "ControlFixture.h"
 #include "GuardedBuffer.h"
 #include "ListBox.h"
+#include "StateRecords.h"
 #include "WindowMap.h"
 
 namespace {
 using tolq::ui::testing::ControlFixture;
+using tolq::ui::testing::IntRecord;
+using tolq::ui::testing::Record;
 using tolq::ui::testing::SavedState;
+using tolq::ui::testing::TextRecord;
+using tolq::ui::testing::VersionRecord;
 using tolq::ui::testing::Seen;
 using tolq::ui::testing::SeenItem;
 using namespace tolq::ui;
@@ -617,23 +622,6 @@ TEST(ComboPick, ClosedHeightFollowsTheMapping) {
 // ---------------------------------------------------------------------------------------
 // Stored blocks
 // ---------------------------------------------------------------------------------------
-std::vector<BYTE> Record(const void* data, int length) {
-  std::vector<BYTE> record(4);
-  std::memcpy(record.data(), &length, 4);
-  const auto* bytes = static_cast<const BYTE*>(data);
-  record.insert(record.end(), bytes, bytes + length);
-  return record;
-}
-std::vector<BYTE> IntRecord(std::int32_t value) { return Record(&value, 4); }
-std::vector<BYTE> VersionRecord(const char* version) {
-  char text[16] = {};
-  std::strncpy(text, version, 15);
-  return Record(text, 16);
-}
-std::vector<BYTE> TextRecord(const std::string& text, bool terminated = true) {
-  return Record(text.c_str(), static_cast<int>(text.size()) + (terminated ? 1 : 0));
-}
-
 // The bytes of a record without its length.
 std::vector<BYTE> Payload(const std::vector<BYTE>& record) { return std::vector<BYTE>(record.begin() + 4, record.end()); }
 
