@@ -193,6 +193,29 @@ TEST_F(DiagramFileTest, SavedTwoLevelDiagramLoadsBackAlike) {
   std::remove(path.c_str());
 }
 
+// A loaded level lists its elements in saved order, whatever order loading made them in;
+// every one of them can be removed again.
+TEST_F(DiagramFileTest, EveryElementOfALoadedDiagramCanBeRemoved) {
+  BuildTwoLevels();
+  const std::string path = TempPath("tolq_remove_loaded.wvr");
+  ASSERT_EQ(instance->Save(path.c_str()), ENGINE_OK);
+  EngineInstance* loaded = nullptr;
+  ASSERT_EQ(service->LoadDiagram(path.c_str(), &loaded), ENGINE_OK);
+  auto& copy = *static_cast<Instance*>(loaded);
+  std::vector<int> ids;
+  for (const auto& element : copy.top().elements)
+    if (element->id != ENGINE_INSTANCE_PATH_EDITOR)
+      ids.push_back(element->id);
+  ASSERT_FALSE(ids.empty());
+  for (int id : ids) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(copy.RemoveElementOf(copy.top(), id), ENGINE_OK);
+    EXPECT_EQ(copy.top().Find(id), nullptr);
+  }
+  loaded->Release();
+  std::remove(path.c_str());
+}
+
 TEST_F(DiagramFileTest, SaveClearsTheModifiedFlagAndSaveCopyDoesNot) {
   AddEditor();
   const int a = AddRecorder();
