@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -109,23 +107,12 @@ TEST_F(WindowTest, ModalWindowsDisableTheOtherWindowsOfTheirDiagramOnly) {
   };
   const auto expect = [&](const char* step, Expected counters) {
     SCOPED_TRACE(step);
+    Pump();
     const struct {
       CWindow* element;
       int counter;
     } windows[] = {{&main, counters.main}, {first.get(), counters.first}, {second.get(), counters.second},
                    {other.get(), counters.other}};
-    // A closing window gives its step back through posted messages: pumped until the
-    // counters settle, for a while.
-    constexpr int kSettleRounds = 50;
-    for (int round = 0; round < kSettleRounds; ++round) {
-      Pump();
-      const bool settled = std::all_of(std::begin(windows), std::end(windows), [](const auto& w) {
-        return !w.element->Window() || w.element->DisableCount() == w.counter;
-      });
-      if (settled)
-        break;
-      Sleep(100);
-    }
     for (const auto& w : windows) {
       if (!w.element->Window())
         continue;
