@@ -19,12 +19,17 @@
 #include "EngineFixture.h"
 #include "Handles.h"
 #include "TypeLibraryMaker.h"
+#include "TypeLibraryReadBack.h"
 
 namespace tolq::engine {
 namespace {
 
 using testing::EngineTest;
 using testing::TempPath;
+using tolq::testing::Function;
+using tolq::testing::ReadBack;
+using tolq::testing::ReadLibrary;
+using tolq::testing::Wide;
 
 constexpr GUID kRootType = {0x1A2B3C4D, 0x1111, 0x2222, {0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA}};
 constexpr char kPatchedStubMarker[] = "ZZZSORVAZZZSORVA00012345";
@@ -54,130 +59,6 @@ std::string StubStandIn() {
 std::vector<char> ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<char>(std::istreambuf_iterator<char>(in), {});
-}
-
-std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
-
-std::string Narrow(BSTR text) {
-  std::string narrow;
-  for (UINT i = 0; text && i < SysStringLen(text); ++i)
-    narrow += static_cast<char>(text[i]);
-  return narrow;
-}
-
-std::string NameOf(ITypeInfo* info, MEMBERID id) {
-  BSTR name = nullptr;
-  if (FAILED(info->GetDocumentation(id, &name, nullptr, nullptr, nullptr)))
-    return {};
-  const std::string narrow = Narrow(name);
-  SysFreeString(name);
-  return narrow;
-}
-
-// One function of a dispinterface as the library describes it.
-struct Function {
-  std::string name;
-  INVOKEKIND kind;
-  MEMBERID id;
-  std::vector<VARTYPE> parameters;  // VT_SAFEARRAY parameters as VT_ARRAY | element
-  VARTYPE result;
-  bool operator==(const Function& other) const {
-    return name == other.name && kind == other.kind && id == other.id && parameters == other.parameters &&
-           result == other.result;
-  }
-};
-
-void PrintTo(const Function& function, std::ostream* out) {
-  *out << function.name << " kind " << function.kind << " id " << function.id << " result " << function.result
-       << " (";
-  for (VARTYPE type : function.parameters)
-    *out << type << " ";
-  *out << ")";
-}
-
-constexpr MEMBERID kInheritedMembers = 0x60000000;
-
-VARTYPE TypeOf(const TYPEDESC& desc) {
-  return desc.vt == VT_SAFEARRAY && desc.lptdesc ? static_cast<VARTYPE>(VT_ARRAY | desc.lptdesc->vt) : desc.vt;
-}
-
-std::vector<Function> FunctionsOf(ITypeInfo* info) {
-  std::vector<Function> functions;
-  TYPEATTR* attributes = nullptr;
-  if (FAILED(info->GetTypeAttr(&attributes)))
-    return functions;
-  for (UINT i = 0; i < attributes->cFuncs; ++i) {
-    FUNCDESC* desc = nullptr;
-    if (FAILED(info->GetFuncDesc(i, &desc)))
-      continue;
-    if ((desc->memid & kInheritedMembers) == kInheritedMembers) {  // IUnknown and IDispatch
-      info->ReleaseFuncDesc(desc);
-      continue;
-    }
-    Function function{NameOf(info, desc->memid), desc->invkind, desc->memid, {}, TypeOf(desc->elemdescFunc.tdesc)};
-    for (SHORT p = 0; p < desc->cParams; ++p)
-      function.parameters.push_back(TypeOf(desc->lprgelemdescParam[p].tdesc));
-    functions.push_back(function);
-    info->ReleaseFuncDesc(desc);
-  }
-  info->ReleaseTypeAttr(attributes);
-  return functions;
-}
-
-// What a built control's library holds.
-struct ReadBack {
-  std::string libraryName;
-  WORD major = 0;
-  WORD minor = 0;
-  std::map<std::string, TYPEKIND> kinds;  // type name -> kind
-  std::map<std::string, GUID> guids;      // type name -> GUID, and "" for the library
-  std::vector<Function> methods;          // of I<class>
-  std::vector<Function> events;           // of _I<class>Events
-  std::vector<int> coclassFlags;          // implemented-type flags of the coclass
-};
-
-ReadBack ReadLibrary(const std::string& path, const std::string& className) {
-  ReadBack back;
-  ComPtr<ITypeLib> library;
-  EXPECT_EQ(LoadTypeLibEx(Wide(path).c_str(), REGKIND_NONE, library.put()), S_OK);
-  if (!library)
-    return back;
-  BSTR name = nullptr;
-  library->GetDocumentation(-1, &name, nullptr, nullptr, nullptr);
-  back.libraryName = Narrow(name);
-  SysFreeString(name);
-  TLIBATTR* attributes = nullptr;
-  if (SUCCEEDED(library->GetLibAttr(&attributes))) {
-    back.major = attributes->wMajorVerNum;
-    back.minor = attributes->wMinorVerNum;
-    back.guids[""] = attributes->guid;
-    library->ReleaseTLibAttr(attributes);
-  }
-  for (UINT i = 0; i < library->GetTypeInfoCount(); ++i) {
-    ComPtr<ITypeInfo> info;
-    TYPEKIND kind{};
-    if (FAILED(library->GetTypeInfo(i, info.put())) || FAILED(library->GetTypeInfoType(i, &kind)))
-      continue;
-    const std::string typeName = NameOf(info.get(), MEMBERID_NIL);
-    back.kinds[typeName] = kind;
-    TYPEATTR* typeAttributes = nullptr;
-    if (SUCCEEDED(info->GetTypeAttr(&typeAttributes))) {
-      back.guids[typeName] = typeAttributes->guid;
-      const WORD implemented = typeAttributes->cImplTypes;
-      info->ReleaseTypeAttr(typeAttributes);
-      if (kind == TKIND_COCLASS)
-        for (UINT k = 0; k < implemented; ++k) {
-          INT flags = 0;
-          info->GetImplTypeFlags(k, &flags);
-          back.coclassFlags.push_back(flags);
-        }
-    }
-    if (typeName == "I" + className)
-      back.methods = FunctionsOf(info.get());
-    if (typeName == "_I" + className + "Events")
-      back.events = FunctionsOf(info.get());
-  }
-  return back;
 }
 
 class TypeLibraryMakerTest : public EngineTest {

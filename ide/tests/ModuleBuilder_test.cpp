@@ -20,6 +20,7 @@
 #include "DlmSources.h"
 #include "FakeEngine.h"
 #include "ModuleBuilder.h"
+#include "PinnedDiagram.h"
 #include "PinsDiagram.h"
 #include "SampleDiagram.h"
 
@@ -209,6 +210,51 @@ TEST_F(ModuleBuilder, ARealDiagramIsWrittenBehindTheStubWithItsSizeInTheHeader) 
   // The application data the engine wrote is the diagram, not a copy of the stub.
   EXPECT_NE(std::count(image.begin() + kStubSize, image.end() - 4, 0x11),
             static_cast<std::ptrdiff_t>(image.size() - kStubSize - 4));
+}
+
+// A DLM of a diagram of the registered engine with named pins: the tool's runs, the header
+// size of the real image, and the wrappers of the pins.
+TEST_F(ModuleBuilder, ADlmOfARealDiagramWithPinsGetsTheWrappersOfItsPins) {
+  const std::vector<tolq::testing::PinnedPin> inputs = {{"Start", FORMAT_IMPULS}, {"2 Wert", FORMAT_INTEGER}};
+  const std::vector<tolq::testing::PinnedPin> outputs = {{"Ergebnis", FORMAT_FLOAT}, {"Fertig", FORMAT_IMPULS}};
+  tolq::ReleaseSystemService();
+  tolq::ComPtr<EngineInstance> diagram = tolq::testing::MakePinnedDiagram("abc.wvr", inputs, outputs);
+  ASSERT_TRUE(diagram);
+  DocumentRecord record{};
+  record.instance = diagram.get();
+  const int built = BuildModule(target_.c_str(), &record, kBuildDlmX86, settings_);
+  record.instance = nullptr;
+  diagram.reset();
+  tolq::ReleaseSystemService();
+  ASSERT_EQ(built, 1);
+  const std::vector<std::string> log = ToolLog();
+  ASSERT_EQ(log.size(), 6u);
+  EXPECT_EQ(log.front(), ExpectedLine("-un=abc.mod"));
+  EXPECT_EQ(log.back(), ExpectedLine("-us=4"));
+  const std::vector<unsigned char> image = ReadBytes(target_);
+  ASSERT_GT(image.size(), kStubSize + 4);
+  const uint32_t header = image[4] | (uint32_t{image[5]} << 8) | (uint32_t{image[6]} << 16) | (uint32_t{image[7]} << 24);
+  EXPECT_EQ(header, image.size());
+  EXPECT_EQ(std::vector<unsigned char>(image.end() - 4, image.end()), std::vector<unsigned char>(4, 0));
+
+  // The wrappers call the diagram's pins by the engine's numbers, behind its generic pins
+  // (inputs 0-3, outputs 0-1), which get none.
+  const std::string wrapperHeader = ReadText(target_ + ".h"), source = ReadText(target_ + ".cpp");
+  const struct {
+    const std::string* text;
+    const char* part;
+  } parts[] = {
+      {&wrapperHeader, "\tvoid MsgToStart_04();\r\n\tvoid MsgTo_2_Wert_05(int32_t* pData);\r\n"
+                "\tvoid MsgFromErgebnis_02(float_t* pData);\r\n\tvoid MsgFromFertig_03();\r\n};"},
+      {&source, "\t\tcase 2:\r\n\t\t\tMsgFromErgebnis_02((float_t*)pData);\r\n\t\t\tbreak;\r\n"
+                "\t\tcase 3:\r\n\t\t\tMsgFromFertig_03();\r\n\t\t\tbreak;\r\n\t}"},
+      {&source, "void CDLMabc_mod::MsgToStart_04()\r\n{\r\n\tMessageToSorvstein(4, 0);\r\n}"},
+      {&source, "void CDLMabc_mod::MsgTo_2_Wert_05(int32_t* pData)\r\n{\r\n\tMessageToSorvstein(5, (void*) pData);"},
+  };
+  for (const auto& part : parts)
+    EXPECT_NE(part.text->find(part.part), std::string::npos) << part.part << "\n in\n" << *part.text;
+  EXPECT_EQ(wrapperHeader.find("_00"), std::string::npos);
+  EXPECT_EQ(source.find("_00"), std::string::npos);
 }
 
 TEST_F(ModuleBuilder, TheEditedPropertiesReachTheTool) {

@@ -1,0 +1,201 @@
+// A control built from a real diagram of the registered engine: the wizard's pages driven
+// from a timer assign a method, a property get with its put and an event to the diagram's
+// pins, the builder copies the control stub's stand-in and the engine's type-library maker
+// embeds the library, which is read back through oleaut32; later builds from the same
+// settings keep the library's GUIDs.
+#include <windows.h>
+#include <prsht.h>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "ActiveXBuilder.h"
+#include "ActiveXWizard.h"
+#include "IdeRes.h"
+#include "MessageBoxCapture.h"
+#include "PinnedDiagram.h"
+#include "SheetDriver.h"
+#include "TypeLibraryReadBack.h"
+
+namespace {
+
+using tolq::testing::Function;
+using tolq::testing::MessageBoxCapture;
+using tolq::testing::ReadBack;
+using tolq::testing::SheetDriver;
+
+constexpr char kClass[] = "TolqCtl";
+constexpr char kLibrary[] = "TolqBib";
+
+std::string TempPath(const std::string& name) {
+  char temp[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, temp);
+  return std::string(temp) + name;
+}
+
+std::string WindowsPath(std::string path) {
+  for (char& c : path)
+    if (c == '/')
+      c = '\\';
+  return "Z:" + path;
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+HWND CurrentPage(HWND sheet) { return reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)); }
+
+void Select(HWND page, int list, const char* text) {
+  const LRESULT index = SendDlgItemMessageA(page, list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                            reinterpret_cast<LPARAM>(text));
+  ASSERT_NE(index, LB_ERR) << text;
+  SendDlgItemMessageA(page, list, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  SendMessageA(page, WM_COMMAND, MAKEWPARAM(list, LBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(page, list)));
+}
+
+void Click(HWND page, int button) {
+  SendMessageA(page, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page, button)));
+}
+
+void Press(HWND sheet, int button) { PostMessageA(sheet, PSM_PRESSBUTTON, button, 0); }
+
+class ActiveXControlFromDiagram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tolq::ReleaseSystemService();
+    diagram_ = tolq::testing::MakePinnedDiagram(
+        "axcontrol.wvr", {{"Start Wert", FORMAT_INTEGER}, {"Wert", FORMAT_FLOAT}, {"Setzen", FORMAT_FLOAT}},
+        {{"Ergebnis", FORMAT_FLOAT}, {"Fertig", FORMAT_IMPULS}});
+    ASSERT_TRUE(diagram_);
+    record_.instance = diagram_.get();
+    DeleteFileA(settings_.c_str());
+  }
+  void TearDown() override {
+    DeleteWizardModel();
+    record_.instance = nullptr;
+    diagram_.reset();
+    tolq::ReleaseSystemService();
+    for (const std::string& file : {settings_, target_, target_ + ".tlb"})
+      DeleteFileA(file.c_str());
+  }
+
+  // The wizard with the steps of the test; its model.
+  CActiveXGenModel* Wizard(std::deque<SheetDriver::Step> steps) {
+    steps.push_front([this] {
+      sheet_ = tolq::testing::FindThreadSheet();
+      ASSERT_NE(sheet_, nullptr);
+    });
+    SheetDriver driver(std::move(steps));
+    CActiveXGenModel* model = nullptr;
+    EXPECT_NE(RunActiveXBuilderWizard(diagramPath_.c_str(), GetModuleHandleA(nullptr), &record_, &model), 0);
+    return model;
+  }
+  // Finishes the wizard as its settings stand.
+  CActiveXGenModel* WizardUnchanged() {
+    return Wizard({[this] { Press(sheet_, PSBTN_FINISH); }});
+  }
+  // The control built by the wizard's model, read back.
+  ReadBack Build(const CActiveXGenModel& model) {
+    EXPECT_EQ(BuildActiveXControlFromStub(WindowsPath(TOLQ_AXSTUB_STANDIN), target_.c_str(), &record_, model), 1);
+    EXPECT_EQ(GetFileAttributesA((target_ + ".tlb").c_str()), INVALID_FILE_ATTRIBUTES) << "the library is embedded";
+    return tolq::testing::ReadLibrary(target_, kClass);
+  }
+
+  tolq::ComPtr<EngineInstance> diagram_;
+  DocumentRecord record_{};
+  HWND sheet_ = nullptr;
+  std::string diagramPath_ = TempPath("axcontrol.wvr");
+  std::string settings_ = TempPath("axcontrol.axc");
+  std::string target_ = TempPath("tolq-diagram-control-" + std::to_string(GetCurrentProcessId()) + ".dll");
+};
+
+TEST_F(ActiveXControlFromDiagram, TheWizardsChoicesBecomeTheControlsTypeLibrary) {
+  MessageBoxCapture boxes;
+  CActiveXGenModel* model = Wizard({
+      [this] {
+        HWND page = CurrentPage(sheet_);
+        SetDlgItemTextA(page, IDC_AX_LIBRARY_NAME, kLibrary);
+        SetDlgItemTextA(page, IDC_AX_CLASS_NAME, kClass);
+        SetDlgItemTextA(page, IDC_AX_VERSION, "2.5");
+        Press(sheet_, PSBTN_NEXT);
+      },
+      [this] {
+        HWND page = CurrentPage(sheet_);
+        Select(page, IDC_AX_FREE_INPUTS, "Start Wert");
+        Click(page, IDC_AX_ADD_METHOD);
+        Press(sheet_, PSBTN_NEXT);
+      },
+      [this] {
+        HWND page = CurrentPage(sheet_);
+        Select(page, IDC_AX_FREE_INPUTS, "Wert");
+        Select(page, IDC_AX_FREE_OUTPUTS, "Ergebnis");
+        Click(page, IDC_AX_ADD_GET);
+        Select(page, IDC_AX_FREE_INPUTS, "Setzen");
+        Click(page, IDC_AX_ADD_PUT);
+        Press(sheet_, PSBTN_NEXT);
+      },
+      [this] {
+        HWND page = CurrentPage(sheet_);
+        Select(page, IDC_AX_FREE_OUTPUTS, "Fertig");
+        Click(page, IDC_AX_ADD_EVENT);
+        Press(sheet_, PSBTN_FINISH);
+      },
+  });
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(model->newSettings, 1) << "no settings were there before";
+  const std::string settings = ReadText(settings_);
+  // The counts are the diagram's, its generic pins included; the entries name the engine's pins.
+  const std::string header = "SORVAAXC1.00\r\n" + std::to_string(diagram_->GetInputCount(1, 2)) + "\r\n" +
+                             std::to_string(diagram_->GetOutputCount(1, 2)) + "\r\nTolqBib\r\nTolqCtl\r\n2.5\r\n5\r\n";
+  EXPECT_EQ(settings.rfind(header, 0), 0u) << settings;
+  EXPECT_NE(settings.find("Start\x15Wert"), std::string::npos);
+
+  const ReadBack built = Build(*model);
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
+  EXPECT_EQ(built.libraryName, kLibrary);
+  EXPECT_EQ(built.major, 2);
+  EXPECT_EQ(built.minor, 5);
+  EXPECT_EQ(built.kinds.at(kClass), TKIND_COCLASS);
+  EXPECT_EQ(built.kinds.at("ITolqCtl"), TKIND_DISPATCH);
+  EXPECT_EQ(built.kinds.at("_ITolqCtlEvents"), TKIND_DISPATCH);
+  const std::vector<Function> methods = {
+      {"Start_Wert", INVOKE_FUNC, 1, {VT_I4}, VT_VOID},
+      {"Wert", INVOKE_PROPERTYGET, 2, {}, VT_R8},
+      {"Wert", INVOKE_PROPERTYPUT, 2, {VT_R8}, VT_VOID},
+  };
+  EXPECT_EQ(built.methods, methods);
+  const std::vector<Function> events = {{"Fertig", INVOKE_FUNC, 1, {}, VT_VOID}};
+  EXPECT_EQ(built.events, events);
+  // The marker names where the application data begins: behind the embedded library.
+  const std::string control = ReadText(target_);
+  const size_t marker = control.find("ZZZSORVAZZZSORVA");
+  ASSERT_NE(marker, std::string::npos);
+  const size_t dataAt = std::stoul(control.substr(marker + 16, 8));
+  EXPECT_LT(dataAt, control.size());
+  EXPECT_GT(dataAt, ReadText(WindowsPath(TOLQ_AXSTUB_STANDIN)).size());
+
+  // The next runs read the settings: built again without a change, the GUIDs stay.
+  CActiveXGenModel* again = WizardUnchanged();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->newSettings, 0);
+  EXPECT_STREQ(again->className, kClass);
+  const ReadBack second = Build(*again);
+  const ReadBack third = Build(*WizardUnchanged());
+  ASSERT_EQ(second.guids.size(), 4u);
+  for (const auto& [name, guid] : second.guids) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(IsEqualGUID(third.guids.at(name), guid));
+  }
+  EXPECT_EQ(third.methods, methods);
+  EXPECT_EQ(third.events, events);
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+}  // namespace
