@@ -11,6 +11,7 @@
 #include <string>
 
 #include "GenLibrary.h"
+#include "Handles.h"
 #include "Module.h"
 #include "TolqMessages.h"
 
@@ -66,16 +67,19 @@ void Layout(HWND window, MatrixView& view) {
 }
 
 void Paint(HWND window, const MatrixView& view) {
-  PAINTSTRUCT ps{};
-  HDC dc = BeginPaint(window, &ps);
+  tolq::PaintDc paint(window);
+  HDC dc = paint.get();
   RECT client{};
   GetClientRect(window, &client);
   FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   const int columns = std::min(static_cast<int>(client.right) / kMatrixPitch + 1,
                                static_cast<int>(view.matrix->GetColumns()) - view.column);
-  const int rows = std::min(static_cast<int>(client.bottom) / kMatrixPitch + 1, static_cast<int>(view.matrix->GetRows()) - view.row);
-  if (columns > 0 && rows > 0) {
-    const HGDIOBJ pen = SelectObject(dc, GetStockObject(BLACK_PEN));
+  const int rows =
+      std::min(static_cast<int>(client.bottom) / kMatrixPitch + 1, static_cast<int>(view.matrix->GetRows()) - view.row);
+  if (columns <= 0 || rows <= 0)
+    return;
+  {
+    tolq::SelectedObject pen(dc, GetStockObject(BLACK_PEN));
     for (int k = 0; k <= columns; ++k) {
       MoveToEx(dc, k * kMatrixPitch, 0, nullptr);
       LineTo(dc, k * kMatrixPitch, rows * kMatrixPitch);
@@ -84,16 +88,14 @@ void Paint(HWND window, const MatrixView& view) {
       MoveToEx(dc, 0, k * kMatrixPitch, nullptr);
       LineTo(dc, columns * kMatrixPitch, k * kMatrixPitch);
     }
-    SelectObject(dc, pen);
-    for (int r = 0; r < rows; ++r) {
-      for (int c = 0; c < columns; ++c) {
-        const bool set = view.matrix->Get(r + 1 + view.row, c + 1 + view.column) != 0;
-        const RECT cell{c * kMatrixPitch + 1, r * kMatrixPitch + 1, (c + 1) * kMatrixPitch, (r + 1) * kMatrixPitch};
-        FillRect(dc, &cell, static_cast<HBRUSH>(GetStockObject(set ? GRAY_BRUSH : WHITE_BRUSH)));
-      }
+  }
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      const bool set = view.matrix->Get(r + 1 + view.row, c + 1 + view.column) != 0;
+      const RECT cell{c * kMatrixPitch + 1, r * kMatrixPitch + 1, (c + 1) * kMatrixPitch, (r + 1) * kMatrixPitch};
+      FillRect(dc, &cell, static_cast<HBRUSH>(GetStockObject(set ? GRAY_BRUSH : WHITE_BRUSH)));
     }
   }
-  EndPaint(window, &ps);
 }
 
 void Scroll(HWND window, int bar, int code, int thumb, int& position, int page, int count) {

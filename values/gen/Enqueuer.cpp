@@ -91,6 +91,12 @@ int64_t ProductOf(const int32_t* sizes, int count) {
   return product;
 }
 
+// The element format of an array description: its last member (FORMAT_NONE without one).
+int ElementOf(const FormatDescriptionRecord& description) {
+  return description.members && description.memberCount > 0 ? description.members[description.memberCount - 1]
+                                                             : FORMAT_NONE;
+}
+
 }  // namespace
 
 bool IsOfferedArrayFormat(CGenInt& service, int context, int format) {
@@ -150,7 +156,7 @@ HRESULT CGeneratorEnqueuer::UnpackData() {
     if (r.HasWord())
       *field = r.Word();
   }
-  Discard();
+  Clear();
   std::vector<Slot> slots;
   bool slotsComplete = false;
   Record r = NextRecord(*this);
@@ -361,10 +367,9 @@ void CGeneratorEnqueuer::SendArray(void* data) {
   if (restorePending_)
     RestoreLoadedCopies();
   FormatDescriptionRecord description{};
-  if (GetFormat(InstanceId(), diagramArrayFormat_, &description) != 1 || !description.members ||
-      description.memberCount <= ARRAY_ELEMENT_MEMBER)
+  if (GetFormat(InstanceId(), diagramArrayFormat_, &description) != 1 || ElementOf(description) == FORMAT_NONE)
     return;
-  const int baseFormat = description.members[ARRAY_ELEMENT_MEMBER];
+  const int baseFormat = ElementOf(description);
   bool send = true;
   if (!hasData_)
     header_ = {header_.dimensionCount, sizes_.data(), nullptr};  // no element arrived
@@ -385,10 +390,11 @@ int CGeneratorEnqueuer::ElementFormatOf(int arrayFormat) {
     return BuiltinElementFormat(arrayFormat);
   const int handle = GetGenerationHandle();
   FormatDescriptionRecord description{};
-  if (GetFormat(handle, arrayFormat, &description) != 1 || !description.members ||
-      description.memberCount <= ARRAY_ELEMENT_MEMBER)
+  if (GetFormat(handle, arrayFormat, &description) != 1)
     return FORMAT_NONE;
-  const int element = description.members[ARRAY_ELEMENT_MEMBER];
+  const int element = ElementOf(description);
+  if (element == FORMAT_NONE)
+    return FORMAT_NONE;
   if (description.dimensions <= 1)
     return element;
   // An array of one dimension less, named after its elements.
@@ -493,10 +499,9 @@ int CGeneratorSequencer::BaseElementSize(int arrayFormat) {
   if (IsBuiltinArrayFormat(arrayFormat))
     return tolq::BuiltinArrayElementSize(arrayFormat);
   FormatDescriptionRecord description{};
-  if (GetFormat(InstanceId(), arrayFormat, &description) != 1 || !description.members ||
-      description.memberCount <= ARRAY_ELEMENT_MEMBER)
+  if (GetFormat(InstanceId(), arrayFormat, &description) != 1 || ElementOf(description) == FORMAT_NONE)
     return 0;
-  return InlineSizeOf(description.members[ARRAY_ELEMENT_MEMBER], InstanceId());
+  return InlineSizeOf(ElementOf(description), InstanceId());
 }
 
 // An array of more dimensions is sequenced along its first: every element is the array of
@@ -555,9 +560,8 @@ int CGeneratorSequencer::Generate() {
     element = BuiltinElementFormat(arrayFormat_);
   } else {
     FormatDescriptionRecord description{};
-    if (GetFormat(GetGenerationHandle(), arrayFormat_, &description) == 1 && description.members &&
-        description.memberCount > ARRAY_ELEMENT_MEMBER) {
-      element = description.members[ARRAY_ELEMENT_MEMBER];
+    if (GetFormat(GetGenerationHandle(), arrayFormat_, &description) == 1 && ElementOf(description) != FORMAT_NONE) {
+      element = ElementOf(description);
       if (description.dimensions >= 2) {
         int32_t members[3] = {FORMAT_INTEGER, FORMAT_INTEGER, element};
         std::string name = LoadText(IDS_GEN_ENQ_USER_FORMAT);

@@ -6,6 +6,7 @@
 
 #include "CrossDistributor.h"
 #include "Enqueuer.h"
+#include "Module.h"
 #include "Splitter.h"
 
 namespace {
@@ -26,6 +27,12 @@ std::vector<PinPlace> Places(Diagram& inner, bool inputs) {
 
 class FlowGenerators : public GeneratorEngine {
  public:
+  // The library registers the matrix view's class when it is loaded; this program links it.
+  void SetUp() override {
+    GeneratorEngine::SetUp();
+    static const bool registered = gen::RegisterMatrixWindowClass(tolq::ModuleInstance());
+    ASSERT_TRUE(registered);
+  }
   // A structure {Integer, String} of the diagram.
   int PointFormat() {
     static const int members[] = {FORMAT_INTEGER, FORMAT_STRING};
@@ -235,8 +242,8 @@ struct SentArray {
 TEST_F(FlowGenerators, EnqueuerBuildsAUserArrayOfIntegersAndKeepsItAcrossItsState) {
   const int enqueuer = Place("Enqueuer.gec");
   auto& enq = Generator<gen::CGeneratorEnqueuer>(enqueuer);
-  const int members[] = {FORMAT_INTEGER};
-  FormatDescriptionRecord description{const_cast<char*>("Zahlenreihe"), FORMATFLAG_ARRAY, 1, 1,
+  const int members[] = {FORMAT_INTEGER, FORMAT_INTEGER, FORMAT_INTEGER};
+  FormatDescriptionRecord description{const_cast<char*>("Zahlenreihe"), FORMATFLAG_ARRAY, 1, 3,
                                       const_cast<int*>(members)};
   int row = 0;
   ASSERT_EQ(enq.CreateFormat(instance->GetId(), &description, &row), 1);
@@ -279,14 +286,20 @@ TEST_F(FlowGenerators, EnqueuerBuildsAUserArrayOfIntegersAndKeepsItAcrossItsStat
   LoadGenerator(copy, state);
   EXPECT_EQ(loaded.StoredElements(), 1);
   EXPECT_EQ(loaded.Count(), 3);
+  instance->AddWire(instance->top(), copy,
+                    tolq::engine::OwnPinIndex(Inner(copy).boundaryRecords.descriptor()->tableA, 1), sink, 3, nullptr);
+  const int sendCopy = Source(copy, 4);
 
+  PutWord(sendCopy, 1);
   PutWord(send, 1);
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].dimensions, 1);
-  EXPECT_EQ(sent[0].sizes, (std::vector<int32_t>{3}));
-  EXPECT_EQ(sent[0].words, (std::vector<int32_t>{0, 7, 0}));
+  ASSERT_EQ(sent.size(), 2u);
+  for (const SentArray& s : sent) {
+    EXPECT_EQ(s.dimensions, 1);
+    EXPECT_EQ(s.sizes, (std::vector<int32_t>{3}));
+    EXPECT_EQ(s.words, (std::vector<int32_t>{0, 7, 0}));
+  }
   PutWord(send, 1);
-  EXPECT_EQ(sent.size(), 1u) << "a second send without a new count";
+  EXPECT_EQ(sent.size(), 2u) << "a second send without a new count";
 }
 
 TEST_F(FlowGenerators, EnqueuerBuildsTwoDimensionsFromEqualRows) {
@@ -365,19 +378,20 @@ TEST_F(FlowGenerators, DamagedEnqueuerStatesCollectNothing) {
   const struct {
     const char* name;
     std::vector<std::vector<BYTE>> own;
-    int stored;
+    int stored;   // as loaded
+    int relocated;  // once the diagram is attached
   } cases[] = {
-      {"valid", o, 1},
-      {"another version", [&] { auto v = o; v[0] = Version("Version 01.0000"); return v; }(), 0},
-      {"count above its records", with({o[7], o[8], o[9], o[10], o[11], o[12]}, Word(1000)), 0},
-      {"huge count", with({o[7], o[8], o[9], o[10], o[11], o[12]}, Word(0x7FFFFFFF)), 0},
-      {"element record longer than its copy", with({elementRecord(400), o[8], o[9], o[10], o[11], o[12]}), 0},
-      {"negative element size", with({elementRecord(-4), o[8], o[9], o[10], o[11], o[12]}), 0},
-      {"dimension count above its records", with({o[7], o[8], o[9], o[10], hugeDims, o[12]}), 0},
-      {"dimension record missing", with({o[7], o[8], o[9], o[10]}), 0},
-      {"dimension record short", with({o[7], o[8], o[9], o[10], Word(1), o[12]}), 0},
-      {"no elements", with({{}, {}}), 0},
-      {"copy that does not fit the format", with({elementRecord(2), {1, 2}, o[9], o[10], dims12, o[12]}), 0},
+      {"valid", o, 1, 1},
+      {"another version", [&] { auto v = o; v[0] = Version("Version 01.0000"); return v; }(), 0, 0},
+      {"count above its records", with({o[7], o[8], o[9], o[10], o[11], o[12]}, Word(1000)), 0, 0},
+      {"huge count", with({o[7], o[8], o[9], o[10], o[11], o[12]}, Word(0x7FFFFFFF)), 0, 0},
+      {"element record longer than its copy", with({elementRecord(400), o[8], o[9], o[10], o[11], o[12]}), 0, 0},
+      {"negative element size", with({elementRecord(-4), o[8], o[9], o[10], o[11], o[12]}), 0, 0},
+      {"dimension count above its records", with({o[7], o[8], o[9], o[10], hugeDims, o[12]}), 0, 0},
+      {"dimension record missing", with({o[7], o[8], o[9], o[10]}), 0, 0},
+      {"dimension record short", with({o[7], o[8], o[9], o[10], Word(1), o[12]}), 0, 0},
+      {"no elements", with({{}, {}}), 0, 0},
+      {"copy that does not fit the format", with({elementRecord(2), {1, 2}, o[9], o[10], dims12, o[12]}), 1, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -388,10 +402,11 @@ TEST_F(FlowGenerators, DamagedEnqueuerStatesCollectNothing) {
     loaded.SetArrayFormat(FORMAT_INT1);
     ASSERT_EQ(loaded.Generate(), 1);
     LoadGenerator(other, image.Bytes());
-    int32_t send = 1;
-    loaded.SendArray(&send);  // relocates what was loaded, and sends only a whole array
-    EXPECT_EQ(loaded.StoredElements(), 0);
-    EXPECT_LE(loaded.Count(), c.stored ? 2 : 0x7FFFFFFF);
+    EXPECT_EQ(loaded.StoredElements(), c.stored);
+    EXPECT_EQ(loaded.Collecting(), c.stored > 0);
+    GUIMESSAGE attach{GUIMSG_ATTACHHOST, nullptr, instance->GetId(), nullptr};
+    DeliverGui(other, &attach);
+    EXPECT_EQ(loaded.StoredElements(), c.relocated);
   }
 }
 
@@ -623,7 +638,7 @@ TEST_F(FlowGenerators, MatrixViewScrollsALargeMatrixByItsPage) {
   matrix.SetRows(50);
   matrix.SetColumns(50);
   HWND view = CreateWindowExA(0, gen::kMatrixWindowClass, "", WS_POPUP | WS_VSCROLL | WS_HSCROLL, 0, 0, 100, 100,
-                              nullptr, nullptr, GetModuleHandleA(nullptr), &matrix);
+                              nullptr, nullptr, tolq::ModuleInstance(), &matrix);
   ASSERT_NE(view, nullptr);
   SendMessageA(view, gen::kMatrixLayoutMessage, 0, 0);
   const LONG style = GetWindowLongA(view, GWL_STYLE);
@@ -649,6 +664,47 @@ TEST_F(FlowGenerators, MatrixViewScrollsALargeMatrixByItsPage) {
   SendMessageA(view, WM_LBUTTONUP, 0, MAKELPARAM(7, 7));
   EXPECT_EQ(matrix.Get(1, 2), 1);
   DestroyWindow(view);
+}
+
+TEST_F(FlowGenerators, OutsideAContainerNothingIsGenerated) {
+  const struct {
+    int type;
+    std::function<int(CElemObjectUnknown&)> generate;
+  } cases[] = {
+      {gen::GEN_TYPE_SPLITTER,
+       [](CElemObjectUnknown& e) {
+         auto& g = dynamic_cast<gen::CGeneratorSplitter&>(e);
+         g.SetStructureFormat(300);
+         return g.Generate();
+       }},
+      {gen::GEN_TYPE_ENQUEUER,
+       [](CElemObjectUnknown& e) {
+         auto& g = dynamic_cast<gen::CGeneratorEnqueuer&>(e);
+         g.SetArrayFormat(FORMAT_INT1);
+         return g.Generate();
+       }},
+      {gen::GEN_TYPE_SEQUENCER,
+       [](CElemObjectUnknown& e) {
+         auto& g = dynamic_cast<gen::CGeneratorSequencer&>(e);
+         g.SetArrayFormat(FORMAT_INT1);
+         return g.Generate();
+       }},
+      {gen::GEN_TYPE_KREUZVERTEILER,
+       [](CElemObjectUnknown& e) { return dynamic_cast<gen::CGeneratorKreuzverteiler&>(e).Generate(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    CElemObjectUnknown* element = nullptr;
+    ASSERT_EQ(gen::CreateGenElement(c.type, &element), S_OK);
+    EXPECT_EQ(c.generate(*element), 0);
+    delete element;
+  }
+  // Formats that are no arrays are refused inside a container too.
+  const int enqueuer = Place("Enqueuer.gec");
+  for (const int format : {FORMAT_INTEGER, FORMAT_IMPULS, 200}) {
+    Generator<gen::CGeneratorEnqueuer>(enqueuer).SetArrayFormat(format);
+    EXPECT_EQ(Generator<gen::CGeneratorEnqueuer>(enqueuer).Generate(), 0) << format;
+  }
 }
 
 }  // namespace
