@@ -30,8 +30,11 @@ class FlowGenerators : public GeneratorEngine {
   // The library registers the matrix view's class when it is loaded; this program links it.
   void SetUp() override {
     GeneratorEngine::SetUp();
-    static const bool registered = gen::RegisterMatrixWindowClass(tolq::ModuleInstance());
-    ASSERT_TRUE(registered);
+    ASSERT_TRUE(gen::RegisterMatrixWindowClass(tolq::ModuleInstance()));
+  }
+  void TearDown() override {
+    gen::UnregisterMatrixWindowClass(tolq::ModuleInstance());
+    GeneratorEngine::TearDown();
   }
   // A structure {Integer, String} of the diagram.
   int PointFormat() {
@@ -137,7 +140,8 @@ TEST_F(FlowGenerators, SplitterOptionStaysAfterCancelAndSurvivesItsState) {
       {"valid", own, 2, true},
       {"older version", {Version("Version 01.0000"), own[1], own[2], own[3], own[4], own[5]}, 2, false},
       {"no members", {own[0], {}, own[5]}, 0, true},
-      {"count above its records", {own[0], Word(3), own[2], own[3], own[4], own[5]}, 0, false},
+      // Three would take the splitter id and the option as slots: five outrun the records.
+      {"count above its records", {own[0], Word(5), own[2], own[3], own[4], own[5]}, 0, false},
       {"huge count", {own[0], Word(0x7FFFFFFF), own[2]}, 0, false},
       {"negative count", {own[0], Word(-2), own[2], own[3], own[4], own[5]}, 0, false},
       {"slot record of two words", {own[0], own[1], Word(0x40000), own[3], own[4], own[5]}, 0, false},

@@ -266,7 +266,6 @@ double NumberOf(const Arrival& a) {
   return number;
 }
 
-// ---------------------------------------------------------------------------------------
 // A state buffer: the head, the own records, then the framework's sections.
 struct StateImage {
   std::vector<std::vector<BYTE>> own;
