@@ -3,6 +3,8 @@
 #include <new>
 
 #include "GenRes.h"
+
+#include "CrossDistributor.h"
 #include "Generators.h"
 #include "InternalElements.h"
 #include "MessageBox.h"
@@ -53,7 +55,7 @@ enum class ClassState { kNotRegistered, kRegistered, kFailed, kFailureShown };
 ClassState matrixClass = ClassState::kNotRegistered;
 
 LRESULT CALLBACK MatrixWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcA(window, message, wParam, lParam);
+  return MatrixViewProc(window, message, wParam, lParam);
 }
 
 }  // namespace

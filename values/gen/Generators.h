@@ -12,6 +12,10 @@
 #include "IfElse.h"
 #include "Memory.h"
 
+#include "CrossDistributor.h"
+#include "Enqueuer.h"
+#include "Splitter.h"
+
 namespace tolq::gen {
 
 // A generator whose context menu is the menu resource `kMenuId` (0: none).
@@ -22,10 +26,6 @@ class CMenuGenerator : public CGenerator {
   ~CMenuGenerator() override = default;
 };
 
-class CGeneratorSplitter final : public CMenuGenerator<IDM_GEN_SPLITTER> {};
-class CGeneratorSequencer final : public CMenuGenerator<IDM_GEN_SEQUENCER> {};
-class CGeneratorEnqueuer final : public CMenuGenerator<IDM_GEN_ENQUEUER> {};
 class CGeneratorStateMem final : public CMenuGenerator<IDM_GEN_STATE_MEM> {};
-class CGeneratorKreuzverteiler final : public CMenuGenerator<IDM_GEN_KREUZVERTEILER> {};
 
 }  // namespace tolq::gen

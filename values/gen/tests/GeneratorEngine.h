@@ -1,0 +1,316 @@
+// The fixture of the generator tests: a real engine in the process, containers placed from
+// their staged component files, recorders feeding their inputs and keeping their outputs,
+// faces read back from the bitmap the generation service stored, states taken apart and
+// loaded from guarded copies.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+#include <prsht.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "ClassTable.h"
+#include "Delivery.h"
+#include "DiagramFile.h"
+#include "EngineState.h"
+#include "Formats.h"
+#include "GenLibrary.h"
+#include "GenRes.h"
+#include "Generation.h"
+#include "GuardedBuffer.h"
+#include "InProcessEngine.h"
+#include "Instance.h"
+#include "LibraryServer.h"
+#include "MessageBoxCapture.h"
+#include "RecordingLibrary.h"
+#include "SheetDriver.h"
+#include "TolqMessages.h"
+
+namespace {
+
+using tolq::engine::Diagram;
+using tolq::engine::Dispatcher;
+using tolq::engine::Element;
+using tolq::engine::Instance;
+using tolq::testlib::RecordingElement;
+namespace gen = tolq::gen;
+using tolq::ArrayValue;
+using tolq::StringValue;
+
+// The generator element inside every container: after the editor, element 1.
+constexpr int kGeneratorElementId = 2;
+
+std::string TempPath(const char* name) {
+  char folder[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, folder);
+  return std::string(folder) + name;
+}
+
+// What reached a sink, read while it was sent.
+struct Arrival {
+  int sink;
+  std::vector<BYTE> inlinePart;  // the first bytes the data points at (none for a pulse)
+  std::string text;              // for String values: the text its pointer names
+  int size = 0;
+  bool pulse = false;
+};
+
+class GeneratorEngine : public ::testing::Test {
+ public:
+  void SetUp() override {
+    tolq::testing::StartEngineInProcess(CLSID_TolqGen);
+    instance = Instance::Create("generators.wvr");
+  }
+  void TearDown() override {
+    if (instance)
+      instance->Release();
+  }
+
+  // Places a container from its staged component file and introduces it as the hosts do.
+  int Place(const char* file) {
+    const std::string path = tolq::engine::Process().programDirectory + "gen\\" + file;
+    int desc[4] = {}, identity = 0;
+    EXPECT_EQ(instance->LoadElementFile(path.c_str(), desc, &identity), ENGINE_OK) << file;
+    Attach(desc[0]);
+    return desc[0];
+  }
+  // The instance id to every element, and the node record to the generator.
+  void Attach(int component) {
+    int id = instance->GetId();
+    BSTMESSAGE instanceId{STDMSG_INSTANCEID, nullptr, 0, &id};
+    instance->SendToRoot(&instanceId);
+    GUIMESSAGE node{GUIMSG_NODERECORD, nullptr, instance->GetId(), &Inner(component).boundary};
+    DeliverGui(component, &node);
+  }
+  void DeliverGui(int component, GUIMESSAGE* msg) {
+    Dispatcher::Call call(Dispatcher::Get());
+    Dispatcher::Get().Deliver(*instance, Inner(component), *Inner(component).Find(kGeneratorElementId), 2, msg,
+                              sizeof *msg);
+  }
+  Diagram& Inner(int component) { return *instance->top().Find(component)->inner; }
+  static CElemObjectUnknown* ObjectOf(const Element& e) {
+    return e.library ? static_cast<CTolqDll*>(e.library.get())->Element() : nullptr;
+  }
+  template <class G>
+  G& Generator(int component) {
+    const Element* e = Inner(component).Find(kGeneratorElementId);
+    G* g = e ? dynamic_cast<G*>(ObjectOf(*e)) : nullptr;
+    EXPECT_NE(g, nullptr) << typeid(G).name();
+    return *g;
+  }
+
+  // Loads a state into the container's generator from a guarded copy.
+  void LoadGenerator(int component, const std::vector<BYTE>& state) {
+    GuardedBuffer guarded(state);
+    Inner(component).Find(kGeneratorElementId)->library->LoadElement(guarded.data(), static_cast<int>(state.size()));
+  }
+
+  // The names and formats of the container's own inputs or outputs.
+  struct Pin {
+    std::string name;
+    int format;
+    int side;
+    bool operator==(const Pin&) const = default;
+  };
+  std::vector<Pin> Pins(int component, bool inputs) {
+    const auto& records = Inner(component).boundaryRecords;
+    const PinTable& table = inputs ? records.descriptor()->tableB : records.descriptor()->tableA;
+    char** names = inputs ? records.names()->tableBNames : records.names()->tableANames;
+    std::vector<Pin> pins;
+    for (int k = 1; k <= tolq::engine::OwnPinCount(table); ++k) {
+      const int i = tolq::engine::OwnPinIndex(table, k);
+      pins.push_back({names[i] ? names[i] : "", table.pins[i].format, table.pins[i].side});
+    }
+    return pins;
+  }
+  // The face the generation stored: its size and its pixels.
+  struct Face {
+    int width = 0, height = 0;
+    std::vector<COLORREF> pixels;
+    COLORREF At(int x, int y) const { return pixels[y * width + x]; }
+  };
+  Face FaceOf(int component) {
+    Face face;
+    const SymbolRecord* symbol = Inner(component).boundaryRecords.symbol();
+    if (!symbol || !symbol->bitmap)
+      return face;
+    face.width = symbol->width;
+    face.height = symbol->height;
+    tolq::UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
+    tolq::SelectedObject selected(dc.get(), symbol->bitmap);
+    for (int y = 0; y < face.height; ++y)
+      for (int x = 0; x < face.width; ++x)
+        face.pixels.push_back(GetPixel(dc.get(), x, y));
+    return face;
+  }
+
+  // Recorders at the top level.
+  int AddRecorder(RecordingElement::Hook hook) {
+    int id = 0;
+    EXPECT_EQ(instance->AddElement(instance->top(), tolq::testlib::CLSID_RecordingLibrary, tolq::testlib::kRecorder,
+                                   &id, nullptr),
+              ENGINE_OK);
+    static_cast<RecordingElement*>(instance->top().Find(id)->library.get())->hook = std::move(hook);
+    return id;
+  }
+  // A source whose input 3 leaves on its output 2, wired to the container's own input k.
+  int Source(int component, int k) {
+    const int id = AddRecorder([](RecordingElement& self, SCPU* ctx, int input, void* data, int size) {
+      if (input == 3)
+        self.Send(ctx, 2, data, size);
+    });
+    const int pin = tolq::engine::OwnPinIndex(Inner(component).boundaryRecords.descriptor()->tableB, k);
+    EXPECT_GE(pin, 0) << k;
+    instance->AddWire(instance->top(), id, 2, component, pin, nullptr);
+    return id;
+  }
+  // A sink on the container's own output k; `textValue` reads the text of a String.
+  int Sink(int component, int k, int inlineBytes, bool textValue = false) {
+    const int number = sinks++;
+    const int id = AddRecorder([this, number, inlineBytes, textValue](RecordingElement&, SCPU*, int input, void* data,
+                                                                      int size) {
+      if (input != 3)
+        return;
+      Arrival a{number};
+      a.size = size;
+      a.pulse = IsImpuls(data, size);
+      if (!a.pulse && data) {
+        const auto* bytes = static_cast<const BYTE*>(data);
+        a.inlinePart.assign(bytes, bytes + inlineBytes);
+        if (textValue) {
+          const auto* value = static_cast<const StringValue*>(data);
+          if (value->text && value->length >= 0)
+            a.text.assign(value->text, value->length);
+        }
+      }
+      arrivals.push_back(a);
+    });
+    const int pin = tolq::engine::OwnPinIndex(Inner(component).boundaryRecords.descriptor()->tableA, k);
+    EXPECT_GE(pin, 0) << k;
+    instance->AddWire(instance->top(), component, pin, id, 3, nullptr);
+    return id;
+  }
+  void Put(int source, void* value) {
+    Dispatcher::Call call(Dispatcher::Get());
+    Dispatcher::Get().Deliver(*instance, instance->top(), *instance->top().Find(source), 3, value, 4);
+  }
+  int WiresOnto(int component) {
+    int n = 0;
+    for (const auto& w : instance->top().wires)
+      n += w.dstId == component ? 1 : 0;
+    return n;
+  }
+
+  // Opens the generator's sheet from its context-menu command while the steps drive it.
+  void RunSheet(int component, int command, std::deque<tolq::testing::SheetDriver::Step> steps) {
+    tolq::testing::SheetDriver driver(std::move(steps));
+    sheetDriver = &driver;
+    int32_t chosen = command;
+    GUIMESSAGE menu{GUIMSG_MENUSELECT, ObjectOf(*Inner(component).Find(kGeneratorElementId)), 0, &chosen};
+    DeliverGui(component, &menu);
+    sheetDriver = nullptr;
+  }
+  tolq::testing::SheetDriver::Step OnPage(const char* caption, std::function<void(HWND page)> work) {
+    return [this, caption, work] {
+      sheetDriver->sheet = FindWindowA(nullptr, caption);
+      ASSERT_NE(sheetDriver->sheet, nullptr) << caption;
+      work(PropSheet_GetCurrentPageHwnd(sheetDriver->sheet));
+    };
+  }
+  tolq::testing::SheetDriver::Step Press(int button) {
+    return [this, button] { PropSheet_PressButton(sheetDriver->sheet, button); };
+  }
+  static void Choose(HWND page, int combo, const char* name) {
+    HWND box = GetDlgItem(page, combo);
+    const LRESULT item = SendMessageA(box, CB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>(name));
+    ASSERT_NE(item, CB_ERR) << name;
+    SendMessageA(box, CB_SETCURSEL, item, 0);
+    SendMessageA(page, WM_COMMAND, MAKEWPARAM(combo, CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
+  }
+  static std::string Selected(HWND page, int combo) {
+    char text[128] = {};
+    GetDlgItemTextA(page, combo, text, sizeof text);
+    return text;
+  }
+
+  Instance* instance = nullptr;
+  int sinks = 0;
+  std::vector<Arrival> arrivals;
+  tolq::testing::SheetDriver* sheetDriver = nullptr;
+};
+
+template <class T>
+std::vector<BYTE> Bytes(const T& value) {
+  const auto* p = reinterpret_cast<const BYTE*>(&value);
+  return std::vector<BYTE>(p, p + sizeof value);
+}
+int32_t WordOf(const Arrival& a) {
+  int32_t word = 0;
+  if (a.inlinePart.size() >= 4)
+    std::memcpy(&word, a.inlinePart.data(), 4);
+  return word;
+}
+double NumberOf(const Arrival& a) {
+  double number = 0;
+  if (a.inlinePart.size() >= 8)
+    std::memcpy(&number, a.inlinePart.data(), 8);
+  return number;
+}
+
+// A state buffer: the head, the own records, then the framework's sections.
+struct StateImage {
+  std::vector<std::vector<BYTE>> own;
+  std::vector<BYTE> sections;
+
+  // The first `records` records of the element's own are taken apart.
+  static StateImage Of(const std::vector<BYTE>& bytes, std::size_t records) {
+    StateImage image;
+    std::size_t at = 4;  // the head word
+    while (image.own.size() < records && at + 4 <= bytes.size()) {
+      int32_t length = 0;
+      std::memcpy(&length, &bytes[at], 4);
+      if (length < 0 || static_cast<std::size_t>(length) > bytes.size() - at - 4)
+        break;
+      image.own.emplace_back(bytes.begin() + at + 4, bytes.begin() + at + 4 + length);
+      at += 4 + length;
+    }
+    image.sections.assign(bytes.begin() + at, bytes.end());
+    return image;
+  }
+  std::vector<BYTE> Bytes() const {
+    std::vector<BYTE> bytes(4, 0xFF);
+    for (const auto& record : own) {
+      const int32_t length = static_cast<int32_t>(record.size());
+      bytes.insert(bytes.end(), reinterpret_cast<const BYTE*>(&length), reinterpret_cast<const BYTE*>(&length) + 4);
+      bytes.insert(bytes.end(), record.begin(), record.end());
+    }
+    bytes.insert(bytes.end(), sections.begin(), sections.end());
+    return bytes;
+  }
+};
+std::vector<BYTE> Version(const char* text) {
+  std::vector<BYTE> v(16, 0);
+  std::memcpy(v.data(), text, std::strlen(text));
+  return v;
+}
+std::vector<BYTE> Text(const char* text) { return std::vector<BYTE>(text, text + std::strlen(text) + 1); }
+std::vector<BYTE> StateOf(CElemObjectUnknown& e) {
+  void* buffer = nullptr;
+  int length = 0;
+  EXPECT_EQ(e.SaveState(&buffer, &length), 0);
+  std::vector<BYTE> bytes(static_cast<BYTE*>(buffer), static_cast<BYTE*>(buffer) + length);
+  CoTaskMemFree(buffer);
+  return bytes;
+}
+
+
+}  // namespace
