@@ -26,6 +26,19 @@ constexpr const char* kStartPictureClass = "RUNTIMEINITWINDOW";
 // Progress range the engine's own loading takes; the attach fills the rest.
 constexpr int kLoadProgressEnd = 82;
 
+// A sub-diagram is a copy of its component as the parent holds it: the copy's elements were
+// taken back to the top level and their transforms reset by the attach, which their states
+// show although the user changed nothing yet. Saving the copy once, to a file thrown away,
+// makes the attached states the ones later changes are measured against.
+void TakeAttachedStateAsUnchanged(EngineInstance* instance) {
+  char folder[MAX_PATH] = {};
+  char name[MAX_PATH] = {};
+  if (!GetTempPathA(MAX_PATH, folder) || !GetTempFileNameA(folder, "tqa", 0, name))
+    return;
+  instance->Save(name);
+  DeleteFileA(name);
+}
+
 // Sends the attach messages of one record in the order its caller chooses.
 class AttachSequence {
  public:
@@ -316,6 +329,7 @@ int AttachSubDiagram(HWND view0, HWND view1, HWND view2, DocumentRecord* parent,
   attach.Transform();
   attach.UserInterfaceSetUp();
   attach.DisplayMode(DISPLAYMODE_EDIT);
+  TakeAttachedStateAsUnchanged(sub);
   return kAttachOk;
 }
 

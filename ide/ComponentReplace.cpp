@@ -40,11 +40,24 @@ const ComponentNode* SecondNode(const ComponentRecord* record) {
   return record && record->firstNode ? record->firstNode->next : nullptr;
 }
 
+// The type id of a sub-diagram record; null for a record without a type of its own.
+GUID DiagramType(EngineInstance* instance, int number) {
+  GUID type{};
+  instance->GetComponentClsid(reinterpret_cast<DWORD*>(&type), number, KIND_DIAGRAM);
+  return type;
+}
+
 struct OccurrenceWalk {
   EngineInstance* instance;
   int wanted;
+  GUID wantedType;
   std::vector<Occurrence>& found;
   Occurrence path;
+
+  bool IsWanted(int number) const {
+    return number == wanted ||
+           (!IsEqualGUID(wantedType, GUID{}) && IsEqualGUID(DiagramType(instance, number), wantedType));
+  }
 
   void Visit(int number, int elementId) {
     const ComponentRecord* record = instance->GetComponent(number);
@@ -55,7 +68,7 @@ struct OccurrenceWalk {
     for (const ComponentNode* node = record->firstNode; node; node = node->next) {
       if (node->kind != KIND_DIAGRAM)
         continue;
-      if (node->identity == wanted) {
+      if (IsWanted(node->identity)) {
         Occurrence occurrence = path;
         occurrence.numbers.push_back(node->identity);
         occurrence.elementIds.push_back(node->elementId);
@@ -132,7 +145,7 @@ struct InstanceReference {
 std::vector<Occurrence> CollectOccurrences(EngineInstance* instance, int start, int wanted) {
   std::vector<Occurrence> found;
   if (instance)
-    OccurrenceWalk{instance, wanted, found, {}}.Visit(start, 0);
+    OccurrenceWalk{instance, wanted, DiagramType(instance, wanted), found, {}}.Visit(start, 0);
   return found;
 }
 

@@ -15,8 +15,10 @@ struct Occurrence {
   std::vector<int> elementIds;
 };
 
-// Every sub-diagram node with the wanted number below the component record `start`; nodes
-// that may not be opened (or stand for one element) are not searched through.
+// Every sub-diagram node of the wanted component below the component record `start`: a node
+// with the wanted number, or one whose diagram has the same type (each placed component
+// has a record of its own, the type id tells which are the same component); nodes that may
+// not be opened (or stand for one element) are not searched through.
 std::vector<Occurrence> CollectOccurrences(EngineInstance* instance, int start, int wanted);
 // The component-record number reached from the top record by following the sub-diagram
 // nodes with these element ids (the top record for none); 0 when a step is not found.

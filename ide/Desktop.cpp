@@ -30,6 +30,19 @@ bool CloseOneWindow(HWND window, ClosePass& pass) {
   if (!record)
     return true;
   const int view = FindViewIndex(record, window);
+  // A window of a diagram with sub-diagrams open in its place: the sub-diagrams close first
+  // (asking whether to write back) and give the main diagram's windows their places; the
+  // main diagram's window of the same view is then closed and recorded under its own name.
+  DocumentRecord* root = record->root ? record->root : record;
+  if (DocumentRecord* first = root->child) {
+    root->child = nullptr;
+    if (!CloseSubDiagramChain(first)) {
+      root->child = first;
+      pass.refused = true;
+      return false;
+    }
+    return view < 0 || view >= kViewCount || CloseOneWindow(root->views[view], pass);
+  }
   record->activeView = view;
   const bool recorded = pass.saveDesktop && IsWindowVisible(window);
   int state = 0;

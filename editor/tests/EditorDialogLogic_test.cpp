@@ -14,6 +14,7 @@
 #include "EditSettings.h"
 #include "EditorRes.h"
 #include "PinMatching.h"
+#include "../../ide/tests/FileBoxDriver.h"
 
 using namespace tolq::editor;
 
@@ -255,6 +256,46 @@ TEST(FileBoxes, FilterFolderAndChosenFolder) {
   EXPECT_EQ(FolderOfChoice(chosen, 0), "");
   EXPECT_EQ(FolderOfChoice(chosen, 99), "") << "an offset past the path is no folder";
   EXPECT_EQ(ViewValueKey("SorvsteinRaster", reinterpret_cast<HWND>(1234)), "SorvsteinRaster1234");
+}
+
+// The save box starts with the title of the path it is given, in that path's folder; a path
+// without a folder, or none, starts in the default folder. A name typed there lands in it.
+TEST(FileBoxes, TheSaveBoxStartsWithTheGivenPathsTitleAndFolder) {
+  char temp[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, temp);
+  const std::string given = std::string(temp) + "tolq_save_given\\";
+  const std::string fallback = std::string(temp) + "tolq_save_default\\";
+  for (const std::string& folder : {given, fallback})
+    CreateDirectoryA(folder.c_str(), nullptr);
+  struct Case {
+    const char* what;
+    std::string path;
+    const char* proposedTitle;  // without its extension, which the system may hide
+    std::string folder;         // where the typed name lands
+  };
+  const Case cases[] = {
+      {"path with a folder", given + "alt.wvr", "alt", given},
+      {"bare file name", "alt.wvr", "alt", fallback},
+      {"no path", "", "", fallback},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string path = c.path;
+    int offset = 0;
+    std::string proposed;
+    {
+      tolq::testing::FileBoxDriver files("neu.wvr");
+      offset = SaveFileDialog("Wevras", "*.wvr", fallback, "wvr", &path, 0);
+      ASSERT_TRUE(files.Answered());
+      EXPECT_EQ(files.OtherBoxes(), 0);
+      proposed = files.Seen().proposedName;
+    }
+    EXPECT_EQ(proposed.substr(0, proposed.find('.')), c.proposedTitle) << proposed;
+    EXPECT_EQ(path, c.folder + "neu.wvr");
+    EXPECT_EQ(offset, static_cast<int>(c.folder.size()));
+  }
+  for (const std::string& folder : {given, fallback})
+    RemoveDirectoryA(folder.c_str());
 }
 
 // ---------------------------------------------------------------------------------------

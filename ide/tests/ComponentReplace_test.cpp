@@ -87,6 +87,8 @@ class FakeComponentTree {
     boundaries_[record].descriptor = &descriptor;
   }
   void AddElementary(int identity, Type type) { elementaries_[identity] = type; }
+  // The type id (its first word) of a sub-diagram record; records without one have none.
+  void SetRecordType(int record, int type) { recordTypes_[record] = type; }
   // Names the component of the node with the element id in the record.
   void Name(int record, int elementId, const char* name) {
     auto& names = *names_.emplace_back(std::make_unique<NameRecord>());
@@ -105,6 +107,11 @@ class FakeComponentTree {
     instance.SetHandler(FakeEngineInstance::kGetComponentClsid, [this](const FakeCall& call) -> intptr_t {
       DWORD* out = call.Arg<DWORD*>(0);
       memset(out, 0, sizeof(GUID));
+      if (call.Arg<int>(2) == KIND_DIAGRAM) {
+        if (auto found = recordTypes_.find(call.Arg<int>(1)); found != recordTypes_.end())
+          out[0] = found->second;
+        return 0;
+      }
       if (auto found = elementaries_.find(call.Arg<int>(1)); found != elementaries_.end())
         out[0] = found->second.library;
       return 0;
@@ -124,6 +131,7 @@ class FakeComponentTree {
   std::map<int, ComponentRecord> records_;
   std::map<int, ComponentNode> boundaries_;
   std::map<int, Type> elementaries_;
+  std::map<int, int> recordTypes_;
   std::vector<std::unique_ptr<ComponentNode>> nodes_;
   std::vector<std::unique_ptr<TypeDescriptor>> descriptors_;
   std::vector<std::unique_ptr<NameRecord>> names_;
@@ -201,6 +209,30 @@ TEST_F(ReplaceTest, OccurrencesAreFoundThroughTheSubDiagrams) {
   EXPECT_TRUE(ContainsComponent(&instance_, 1, 2));   // through record 3
   EXPECT_FALSE(ContainsComponent(&instance_, 2, 2));  // elementary 2 sits in the top record
   EXPECT_TRUE(CollectOccurrences(&instance_, 1, 77).empty());
+
+  // Components placed each with a record of their own are the same component by their type.
+  struct Case {
+    const char* what;
+    std::map<int, int> recordTypes;
+    std::vector<std::vector<int>> elementIds;
+  };
+  const Case cases[] = {
+      {"no types: by number", {}, {{0, 5, 9}, {0, 6}}},
+      {"record 4 of the same type", {{3, 0x33}, {4, 0x33}}, {{0, 5, 9}, {0, 6}, {0, 8}}},
+      {"record 4 of another type", {{3, 0x33}, {4, 0x44}}, {{0, 5, 9}, {0, 6}}},
+      {"only the other record typed", {{4, 0x33}}, {{0, 5, 9}, {0, 6}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int record : {2, 3, 4})
+      target_.SetRecordType(record, c.recordTypes.count(record) ? c.recordTypes.at(record) : 0);
+    std::vector<std::vector<int>> ids;
+    for (const Occurrence& occurrence : CollectOccurrences(&instance_, 1, 3))
+      ids.push_back(occurrence.elementIds);
+    EXPECT_EQ(ids, c.elementIds);
+  }
+  for (int record : {2, 3, 4})
+    target_.SetRecordType(record, 0);
 }
 
 TEST_F(ReplaceTest, ReplacementGoesToEveryOccurrenceUnlessTheRulesForbidIt) {
@@ -531,6 +563,35 @@ TEST_F(InPlaceTest, ClosingTheSubDiagramsWindowClosesTheDocument) {
   EXPECT_FALSE(IsOpen(document_));
   EXPECT_EQ(MdiChildCount(), 0);
   EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// Closing every window with the desktop recorded: the sub-diagram's window stands for its
+// main diagram, which is recorded once, under its own name, where the sub-diagram stood.
+TEST_F(InPlaceTest, ClosingAllRecordsTheMainDiagramInItsSubDiagramsPlace) {
+  Contents(0, {5, 5});
+  FakeSettings settings(service_);
+  settings.SetText("", "SaveDesktop", "");
+  ShowWindow(parent_.hwnd(), SW_SHOWNA);
+  MessageBoxCapture boxes;
+  const std::string mainName = document_->fileName;
+  DocumentRecord* sub = OpenSubDiagramInPlace(document_, {5, 9}, false);
+  ASSERT_NE(sub, nullptr);
+  ASSERT_STRNE(sub->fileName, mainName.c_str());
+  MoveWindow(sub->views[kDiagramView], 50, 40, 320, 210, TRUE);
+  ASSERT_TRUE(CloseAllDocumentWindows(true));
+  EXPECT_EQ(FirstDocumentRecord(), nullptr);
+  EXPECT_EQ(MdiChildCount(), 0);
+  const int recorded = settings.Number("Desktop", "WindowNumber");
+  ASSERT_GE(recorded, 1);
+  int diagramViews = 0;
+  for (int number = 1; number <= recorded; ++number) {
+    const std::string section = "Desktop\\Window" + std::to_string(number);
+    EXPECT_EQ(settings.Text(section.c_str(), "Name").rfind(mainName, 0), 0u) << settings.Text(section.c_str(), "Name");
+    diagramViews += settings.Number(section.c_str(), "View") == kDiagramView;
+  }
+  EXPECT_EQ(diagramViews, 1);
+  EXPECT_TRUE(boxes.Boxes().empty());
+  ShowWindow(parent_.hwnd(), SW_HIDE);
 }
 
 // Selecting an item of the structure tree opens its sub-diagram in the document's place and

@@ -8,17 +8,20 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "AppEventDispatcher.h"
 #include "AppState.h"
 #include "Desktop.h"
+#include "DialogDriver.h"
 #include "DocumentClient.h"
 #include "DocumentRecord.h"
 #include "Documents.h"
 #include "EngineServices.h"
 #include "HostWindow.h"
+#include "InPlaceDiagrams.h"
 #include "MessageBoxCapture.h"
 #include "ProgramFrame.h"
 #include "RecentFiles.h"
@@ -36,6 +39,7 @@
 namespace {
 
 using tolq::testing::DescribeDiagram;
+using tolq::testing::DialogDriver;
 using tolq::testing::FileBytes;
 using tolq::testing::HostWindow;
 using tolq::testing::MessageBoxCapture;
@@ -295,6 +299,132 @@ TEST_F(EndToEndTest, DiagramStaysEqualThroughSaveCloseReopenAndSaveAs) {
   EXPECT_TRUE(boxes.Boxes().empty());
   for (const std::string& path : {first, renamed})
     DeleteFileA(path.c_str());
+}
+
+// The components of the diagram's top level, left to right, each with the number of nodes
+// its own diagram holds (a written-back component has a new element id but keeps its place).
+struct PlacedComponents {
+  std::vector<int> ids;
+  std::vector<int> innerNodes;
+};
+
+PlacedComponents ComponentsOf(EngineInstance& instance) {
+  std::map<int, std::pair<int, int>> byPlace;  // x -> {element id, inner nodes}
+  const InfoRecord* info = instance.GetInfo();
+  for (const ComponentNode* node = info ? info->firstNode : nullptr; node; node = node->next) {
+    if (node->kind != KIND_DIAGRAM)
+      continue;
+    int inner = 0;
+    if (const ComponentRecord* record = instance.GetComponent(node->identity))
+      for (const ComponentNode* n = record->firstNode; n; n = n->next)
+        ++inner;
+    byPlace[node->x] = {node->elementId, inner};
+  }
+  PlacedComponents placed;
+  for (const auto& [x, component] : byPlace) {
+    placed.ids.push_back(component.first);
+    placed.innerNodes.push_back(component.second);
+  }
+  return placed;
+}
+
+// Answers the write-back question with the button, for the opened place only.
+DialogDriver AnswerWriteBack(int button) {
+  return DialogDriver([=](HWND dialog, int) {
+    CheckDlgButton(dialog, IDC_WRITE_BACK_ALL, BST_UNCHECKED);
+    DialogDriver::Press(dialog, button);
+    return true;
+  });
+}
+
+// A component's diagram opened in place of the main diagram with the registered engine: it
+// counts as unchanged until edited (closing it untouched asks nothing); an edit is written
+// back into the opened place or dropped; the main diagram saved and opened again holds what
+// was written.
+TEST_F(EndToEndTest, SubDiagramOpenedInPlaceIsWrittenBackIntoTheMainDiagram) {
+  const std::string path = TempPath("tolq_ide_in_place.wvr");
+  ASSERT_TRUE(tolq::testing::WriteSampleDiagramFile(path, tolq::testing::SampleComponents::kViewsOnly));
+  ASSERT_EQ(OpenDocument(path.c_str(), OpenPlacement{}), 0);
+  DocumentRecord* root = FirstDocumentRecord();
+  ASSERT_NE(root, nullptr);
+  const PlacedComponents original = ComponentsOf(*root->instance);
+  ASSERT_EQ(original.ids.size(), 2u);
+  const int inner = original.innerNodes[0];
+  ASSERT_EQ(original.innerNodes, (std::vector<int>{inner, inner}));
+  auto openInPlace = [&](int index) {
+    DocumentRecord* sub = OpenSubDiagramInPlace(root, {ComponentsOf(*root->instance).ids.at(index)}, false);
+    EXPECT_NE(sub, nullptr);
+    if (sub)
+      EXPECT_EQ(sub->instance->IsModified(), 0) << "nothing changed yet";
+    return sub;
+  };
+  auto addElement = [](DocumentRecord* sub) {
+    int id = 0;
+    int identity = 0;
+    EXPECT_EQ(CreateElementOf(*sub->instance, CLSID_TolqTestLib, TESTLIB_PLAIN, &id, &identity), ENGINE_OK);
+    EXPECT_EQ(sub->instance->IsModified(), 1);
+  };
+  // Closes the chain as one closing pass does, answering the question when one comes.
+  auto close = [&](DocumentRecord* sub, int button, bool* asked) {
+    int closed = 0;
+    {
+      DialogDriver driver = AnswerWriteBack(button);
+      closed = CloseSubDiagramChain(sub);
+      *asked = driver.Found();
+    }
+    TakeWriteBackAnswer();
+    TakeWriteAllAnswer();
+    return closed;
+  };
+  bool asked = false;
+
+  {
+    SCOPED_TRACE("untouched");
+    MessageBoxCapture boxes;
+    DocumentRecord* sub = openInPlace(0);
+    ASSERT_NE(sub, nullptr);
+    EXPECT_FALSE(IsShown(root->views[kDiagramView]));
+    EXPECT_EQ(close(sub, IDYES, &asked), 1);
+    EXPECT_FALSE(asked) << "closed without a question";
+    EXPECT_EQ(root->child, nullptr);
+    EXPECT_EQ(ComponentsOf(*root->instance).innerNodes, original.innerNodes);
+    EXPECT_EQ(root->instance->IsModified(), 0);
+    EXPECT_TRUE(boxes.Boxes().empty());
+  }
+  // Each opened place takes its own edit; a dropped edit changes nothing.
+  struct Step {
+    const char* what;
+    int component;
+    int button;
+    std::vector<int> innerNodes;  // after the close
+  };
+  const Step steps[] = {
+      {"into the first place", 0, IDYES, {inner + 1, inner}},
+      {"dropped", 1, IDNO, {inner + 1, inner}},
+      {"into the second place", 1, IDYES, {inner + 1, inner + 1}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    MessageBoxCapture boxes;
+    DocumentRecord* sub = openInPlace(step.component);
+    ASSERT_NE(sub, nullptr);
+    addElement(sub);
+    EXPECT_EQ(close(sub, step.button, &asked), 1);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(root->child, nullptr);
+    EXPECT_EQ(ComponentsOf(*root->instance).innerNodes, step.innerNodes);
+    EXPECT_TRUE(boxes.Boxes().empty());
+  }
+  EXPECT_TRUE(IsShown(root->views[kDiagramView]));
+  EXPECT_EQ(root->instance->IsModified(), 1);
+  ASSERT_EQ(SaveDocumentTo(root->views[kDiagramView], path.c_str()), 0);
+  CloseDocumentOf(root);
+  ASSERT_EQ(OpenDocument(path.c_str(), OpenPlacement{}), 0);
+  DocumentRecord* reopened = FirstDocumentRecord();
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(ComponentsOf(*reopened->instance).innerNodes, (std::vector<int>{inner + 1, inner + 1}));
+  CloseDocumentOf(reopened);
+  DeleteFileA(path.c_str());
 }
 
 // The program's settings as the start-up hands them to the real system service, emptied
