@@ -117,7 +117,9 @@ void StopPumpThread(bool wait) {
 RuntimeViews CreateRuntimeDocumentWindows(const char* title) {
   RuntimeState& state = Runtime();
   RuntimeViews views;
-  const DWORD style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_THICKFRAME | WS_SYSMENU;
+  // Plain popups: a frame or caption would hold the run view at the smallest tracking size
+  // instead of the one pixel it is moved to off the screen.
+  const DWORD style = WS_POPUP | WS_VISIBLE;
   views.view0 = CreateWindowExA(0, kDiagramViewClass, kDiagramViewTitle, style, CW_USEDEFAULT, CW_USEDEFAULT,
                                 CW_USEDEFAULT, CW_USEDEFAULT, state.mdiClient, nullptr, state.hostInstance, nullptr);
   views.view1 = CreateWindowExA(0, kRunViewClass, kRunViewTitle, style, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ApplicationBuilder.h"
+#include "BmpImage.h"
 #include "BuiltProgram.h"
 #include "Catalogue.h"
 #include "ClickDiagram.h"
@@ -48,6 +49,8 @@ constexpr WPARAM kCommandSwitchToRunView = 1002;
 constexpr const char* kFileMissingText = "Die gewählte Datei existiert nicht.";
 constexpr const char* kLoadFailedText = "Die Applikation wird wegen eines Fehlers beim Laden beendet.";
 constexpr DWORD kExitAfterRun = 1;
+constexpr const char* kStartPictureClass = "RUNTIMEINITWINDOW";
+constexpr SIZE kStartPictureSize{48, 30};
 
 // Makes pin `pin` of the table a GUI-message pin, as an element file lays the GUI pins of an
 // element with views (the engine hands its own GUI messages to such pins only).
@@ -210,6 +213,16 @@ class ApplicationEndToEnd : public ::testing::Test {
     delete folder_;
   }
 
+  // A copy of the embedding host at `path` with the stand-in diagram appended by the engine,
+  // as the builder appends it to a stub; `offset` is where the application data begins.
+  static bool HostWithApplication(const std::string& path, size_t* offset) {
+    if (!CopyFileA(BuildTreePath(EMBEDDED_HOST_FILE).c_str(), path.c_str(), FALSE))
+      return false;
+    *offset = ReadFileBytes(path).size();
+    DocumentRecordPtr record = NewClickDiagram();
+    return record && WriteApplicationData(path.c_str(), record.get(), 0) == ENGINE_OK;
+  }
+
   // A copy of the built program changed by `change`, in the scratch folder.
   static std::string ChangedCopy(const char* name, void (*change)(std::vector<unsigned char>&, long stubSize)) {
     std::vector<unsigned char> bytes = ReadFileBytes(*built_);
@@ -286,6 +299,63 @@ TEST_F(ApplicationEndToEnd, TheRunViewCommandRestoresTheMinimisedApplicationWind
   EXPECT_EQ(program.WaitForExit(), kExitAfterRun);
 }
 
+// A grey picture of the size as a BMP file image.
+std::vector<unsigned char> StartPictureImage(SIZE size) {
+  constexpr int kBytesPerPixel = 3;
+  constexpr unsigned char kGrey = 0x80;
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof header;
+  header.biWidth = size.cx;
+  header.biHeight = size.cy;
+  header.biPlanes = 1;
+  header.biBitCount = 24;
+  header.biCompression = BI_RGB;
+  const size_t row = (static_cast<size_t>(size.cx) * kBytesPerPixel + 3) & ~static_cast<size_t>(3);
+  const std::vector<unsigned char> bits(row * static_cast<size_t>(size.cy), kGrey);
+  const std::vector<BYTE> image = tolq::BuildBmpImage(&header, sizeof header, bits.data(), bits.size());
+  return std::vector<unsigned char>(image.begin(), image.end());
+}
+
+// A picture named like the program with ".lgo" is shown centred while the application loads
+// and is gone once the application runs.
+TEST_F(ApplicationEndToEnd, TheStartPictureBesideTheProgramShowsWhileTheApplicationLoads) {
+  ASSERT_EQ(buildResult_, 1);
+  const std::string path = *folder_ + "\\logo.exe";
+  const std::string picture = *folder_ + "\\logo.lgo";
+  ASSERT_TRUE(CopyFileA(built_->c_str(), path.c_str(), FALSE));
+  WriteFileBytes(picture, StartPictureImage(kStartPictureSize));
+  BuiltProgram program(path);
+  ASSERT_TRUE(program.Start());
+  // The picture lives only while the application loads: looked for without a pause.
+  HWND shown = nullptr;
+  RECT placed{};
+  const DWORD start = GetTickCount();
+  while (program.Running() && GetTickCount() - start < kProgramTimeout) {
+    if ((shown = FindProcessWindow(program.Id(), kStartPictureClass)) != nullptr) {
+      GetWindowRect(shown, &placed);
+      break;
+    }
+    if (FindProcessWindow(program.Id(), kApplicationWindowClass))
+      break;
+  }
+  ASSERT_NE(shown, nullptr) << "no start picture before the application window";
+  EXPECT_EQ(placed.right - placed.left, kStartPictureSize.cx);
+  EXPECT_EQ(placed.bottom - placed.top, kStartPictureSize.cy);
+  EXPECT_EQ(placed.left, (GetSystemMetrics(SM_CXFULLSCREEN) - kStartPictureSize.cx) / 2);
+  EXPECT_EQ(placed.top, (GetSystemMetrics(SM_CYFULLSCREEN) - kStartPictureSize.cy) / 2);
+  HWND window = program.WaitForWindow(kApplicationWindowClass);
+  ASSERT_NE(window, nullptr) << "no application window; exit code " << program.WaitForExit(0);
+  // The application's window exists already during the load; once the run shows it on the
+  // screen the load has ended.
+  ASSERT_TRUE(SettledOnScreen(program, window));
+  EXPECT_FALSE(IsWindow(shown)) << "the start picture stayed after the load";
+  PostMessageA(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(program.WaitForExit(), kExitAfterRun);
+  program.End();
+  DeleteFileA(picture.c_str());
+  DeleteFileA(path.c_str());
+}
+
 TEST_F(ApplicationEndToEnd, DamagedApplicationDataShowsTheLoadErrorAndEnds) {
   ASSERT_EQ(buildResult_, 1);
   struct Case {
@@ -326,15 +396,9 @@ TEST_F(ApplicationEndToEnd, DamagedApplicationDataShowsTheLoadErrorAndEnds) {
 // the start returns at once, the first document runs on request, and only the last of two
 // leaves stops the run time, which then unloads itself.
 TEST_F(ApplicationEndToEnd, AnEmbeddingHostStartsTheRunTimeAndTheLastLeaveStopsIt) {
-  // The engine appends the application to a copy of the host, as the builder does to a stub.
   const std::string path = *folder_ + "\\host.exe";
-  ASSERT_TRUE(CopyFileA(BuildTreePath(EMBEDDED_HOST_FILE).c_str(), path.c_str(), FALSE));
-  const size_t offset = ReadFileBytes(path).size();
-  {
-    DocumentRecordPtr record = NewClickDiagram();
-    ASSERT_TRUE(record);
-    ASSERT_EQ(WriteApplicationData(path.c_str(), record.get(), 0), ENGINE_OK);
-  }
+  size_t offset = 0;
+  ASSERT_TRUE(HostWithApplication(path, &offset));
   const std::string log = *folder_ + "\\host.log";
   DeleteFileA(log.c_str());
   SetEnvironmentVariableA("TOLQ_HOST_LOG", log.c_str());
@@ -350,6 +414,37 @@ TEST_F(ApplicationEndToEnd, AnEmbeddingHostStartsTheRunTimeAndTheLastLeaveStopsI
             "application window yes\n"
             "one left: loaded yes, window yes\n"
             "both left: loaded no, window no\n");
+  program.End();
+  DeleteFileA(log.c_str());
+  DeleteFileA(path.c_str());
+}
+
+// Embedded, a load that fails shows the run time's box as well; the start reports no
+// document and the host goes on to its end.
+TEST_F(ApplicationEndToEnd, AnEmbeddingHostWithDamagedApplicationDataShowsTheLoadError) {
+  const std::string path = *folder_ + "\\damagedhost.exe";
+  size_t offset = 0;
+  ASSERT_TRUE(HostWithApplication(path, &offset));
+  std::vector<unsigned char> bytes = ReadFileBytes(path);
+  bytes.resize(offset + (bytes.size() - offset) / 2);
+  WriteFileBytes(path, bytes);
+  const std::string log = *folder_ + "\\damagedhost.log";
+  DeleteFileA(log.c_str());
+  SetEnvironmentVariableA("TOLQ_HOST_LOG", log.c_str());
+  BuiltProgram program(path, std::to_string(offset) + " " + StageFolder() + "\\tolqrt.dll");
+  ASSERT_TRUE(program.Start());
+  SetEnvironmentVariableA("TOLQ_HOST_LOG", nullptr);
+  HWND box = program.WaitForBox();
+  ASSERT_NE(box, nullptr) << "no box; exit code " << program.WaitForExit(0);
+  const SeenBox seen = ReadAndAnswerBox(box);
+  EXPECT_EQ(seen.caption, "Fehler");
+  EXPECT_EQ(seen.text, kLoadFailedText);
+  EXPECT_NE(program.WaitForExit(), STILL_ACTIVE);
+  const std::vector<unsigned char> logged = ReadFileBytes(log);
+  EXPECT_EQ(std::string(logged.begin(), logged.end()),
+            "check 1 1\n"
+            "run 0\n"
+            "first document no\n");
   program.End();
   DeleteFileA(log.c_str());
   DeleteFileA(path.c_str());

@@ -97,6 +97,9 @@ std::string ReadText(const std::string& path) {
 
 // The stub under the run-time key's versions, with a logging stand-in for the run-time
 // library in three folders: "A" and "B" named by versions, "C" beside the program.
+// Longer than any folder value the stub reads.
+constexpr size_t kLongFolderName = 600;
+
 TEST_F(StubStart, TheStubTakesTheRunTimeOfTheHighestVersion) {
   const std::string root = folder_ + "\\stub";
   const std::string a = root + "\\A", b = root + "\\B", c = root + "\\C";
@@ -106,6 +109,7 @@ TEST_F(StubStart, TheStubTakesTheRunTimeOfTheHighestVersion) {
       ASSERT_TRUE(CopyFileA(BuildTreePath(FAKE_RUNTIME_FILE).c_str(), (folder + "\\tolqrt.dll").c_str(), FALSE));
   }
   const std::string program = c + "\\program.exe";
+  const std::string tooLong = a + "\\" + std::string(kLongFolderName, 'x');
   ASSERT_TRUE(CopyFileA(StagedPath("stub/apstub.stu").c_str(), program.c_str(), FALSE));
   const std::string log = root + "\\calls.log";
   SetEnvironmentVariableA("TOLQ_FAKE_RT_LOG", log.c_str());
@@ -131,6 +135,10 @@ TEST_F(StubStart, TheStubTakesTheRunTimeOfTheHighestVersion) {
       {"only 0.0: by name beside the program", {{"Version 0.0", &a}}, true, "1",
        "2 " + c + "\n1 " + c + "\n3 " + c + "\n", kExitAfterRun},
       {"an empty key: by name", {}, true, "1", "2 " + c + "\n1 " + c + "\n3 " + c + "\n", kExitAfterRun},
+      {"no number and a negative one: by name", {{"Version x.y", &a}, {"Version -2.0", &b}}, true, "1",
+       "2 " + c + "\n1 " + c + "\n3 " + c + "\n", kExitAfterRun},
+      {"a folder longer than the stub reads: by name", {{"Version 3.0", &tooLong}}, true, "1",
+       "2 " + c + "\n1 " + c + "\n3 " + c + "\n", kExitAfterRun},
       {"no key: nothing", {}, false, "1", "", kExitAfterRun},
       {"refused: leave is still called", {{"Version 1.0", &a}}, true, "0", "2 " + a + "\n3 " + a + "\n", 0},
   };

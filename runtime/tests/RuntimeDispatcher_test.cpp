@@ -1,0 +1,691 @@
+// The run time's dispatcher as its window procedures drive it: a hidden frame with its MDI
+// client, the application's two view windows and a recording engine instance behind them.
+// Mouse, command, notification and scroll messages become the diagram's GUI messages; host
+// requests reach the instance or are accepted without action; deactivation cancels; closing
+// ends the program in its own mode; and the open command attaches in its fixed order.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "AttachDiagram.h"
+#include "DocumentRecord.h"
+#include "EngineServices.h"
+#include "FakeClassRegistration.h"
+#include "FakeEngine.h"
+#include "Handles.h"
+#include "MessageBoxCapture.h"
+#include "RuntimeHost.h"
+#include "TolqMessages.h"
+#include "ViewMapping.h"
+#include "WindowRegistryHost.h"
+
+namespace tolq::testing {
+namespace {
+
+constexpr int kInstanceId = 7;
+constexpr int32_t kDataOffset = 53248;
+constexpr int kFullClipLow = -32768;
+constexpr int kFullClipHigh = 32767;
+
+// A message as the instance saw it during the call, with the records it points to copied
+// (they live on the caller's stack).
+struct SeenMessage {
+  int slot;
+  int message;
+  void* sender;
+  int intParam;
+  void* data;
+  MouseRecord mouse;
+  POINT point;
+  ControlNotification command;
+  ScrollNotification scroll;
+  RECT clip;
+};
+
+class RuntimeWindows : public ::testing::Test {
+ protected:
+  RuntimeWindows() {
+    service_.ShareLog(log_);
+    registry_.ShareLog(log_);
+    instance_.ShareLog(log_);
+    root_.rect = RECT{0, 0, 400, 300};
+    info_.root = &root_;
+    info_.firstNode = &root_;
+    instance_.SetResultPtr(FakeEngineInstance::kGetInfo, &info_);
+    for (int slot : {FakeEngineInstance::kSendToRoot, FakeEngineInstance::kSendGuiMessage})
+      instance_.SetHandler(slot, [this](const FakeCall& call) -> intptr_t {
+        Remember(call.slot, call.Arg<BSTMESSAGE*>(0));
+        return 0;
+      });
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(serviceRegistration_.Registered());
+    ASSERT_TRUE(registryRegistration_.Registered());
+    ResetRuntimeState();
+    ResetDocumentList();
+    tolq::ReleaseSystemService();  // the next use finds the fake
+    ReleaseWindowRegistry();
+    RuntimeState& state = Runtime();
+    state.hostInstance = GetModuleHandleA(nullptr);
+    ASSERT_TRUE(RegisterRuntimeClasses());
+    ASSERT_TRUE(CreateRuntimeFrame());
+    ASSERT_NE(CreateWindowRegistry(), nullptr);
+    RuntimeDispatcher().SetRunMode(kRunModeApplication);
+    frame_ = state.frame.load();
+    log_.Clear();
+    seen_.clear();
+  }
+
+  void TearDown() override {
+    RuntimeState& state = Runtime();
+    state.mode = kStubModeEmbedded;  // the frame's end posts no quit into the test's queue
+    for (HWND view : {views_.view0, views_.view1, foreign_})
+      if (view && IsWindow(view))
+        DestroyWindow(view);
+    while (DocumentRecord* record = FirstDocumentRecord()) {
+      UnlinkDocumentRecord(record);
+      record->instance = nullptr;
+      FreeDocumentRecord(record);
+    }
+    if (frame_ && IsWindow(frame_))
+      DestroyWindow(frame_);
+    DrainQuit();
+    UnregisterRuntimeClasses();
+    ReleaseWindowRegistry();
+    tolq::ReleaseSystemService();
+    ResetDocumentList();
+    ResetRuntimeState();
+  }
+
+  // The application's views with the instance behind them, as a finished open leaves them:
+  // the run view active, the windows hidden.
+  void OpenViews() {
+    views_ = CreateRuntimeDocumentWindows("Test");
+    ASSERT_TRUE(views_.view0 && views_.view1);
+    for (HWND view : {views_.view0, views_.view1})
+      ShowWindow(view, SW_HIDE);
+    record_ = NewDocumentRecord(views_.view0, views_.view1, nullptr, "app.exe");
+    ASSERT_NE(record_, nullptr);
+    record_->instance = &instance_;
+    record_->activeView = kUserInterfaceView;
+    record_->displayMode = DISPLAYMODE_RUN;
+    LinkDocumentRecord(record_);
+    Runtime().runView = views_.view1;
+    // A view window of the same class that shows no document.
+    foreign_ = CreateWindowExA(0, "SorvaMdiChild-Runtime", "", WS_POPUP, 0, 0, 10, 10, Runtime().mdiClient, nullptr,
+                               Runtime().hostInstance, nullptr);
+    ASSERT_NE(foreign_, nullptr);
+    log_.Clear();
+    seen_.clear();
+  }
+
+  void Remember(int slot, BSTMESSAGE* m) {
+    SeenMessage seen{slot, m->Message, m->pSender, m->intParam, m->vpParam, {}, {}, {}, {}, {}};
+    if (slot == FakeEngineInstance::kSendGuiMessage) {
+      if (m->Message == GUIMSG_MOUSE && m->vpParam) {
+        seen.mouse = *static_cast<MouseRecord*>(m->vpParam);
+        seen.point = *seen.mouse.point;
+      } else if (m->Message == GUIMSG_CURSORQUERY && m->pSender) {
+        const auto* pair = static_cast<const int32_t*>(m->pSender);
+        seen.point = POINT{pair[0], pair[1]};
+      } else if (m->Message == GUIMSG_COMMAND && m->vpParam) {
+        seen.command = *static_cast<ControlNotification*>(m->vpParam);
+      } else if (m->Message == GUIMSG_FORWARD && m->vpParam) {
+        seen.scroll = *static_cast<ScrollNotification*>(m->vpParam);
+      } else if (m->Message == GUIMSG_PAINT && m->vpParam) {
+        seen.clip = static_cast<PaintRecord*>(m->vpParam)->clip;
+      }
+    }
+    seen_.push_back(seen);
+  }
+
+  // The calls that change something, in order: "Kind.slot" plus the message number of
+  // standard and GUI messages; paints are left out (they follow the display's own timing).
+  std::vector<std::string> Sequence() const {
+    const std::set<int> queries = {FakeEngineInstance::kAddRef, FakeEngineInstance::kRelease,
+                                   FakeEngineInstance::kGetInfo, FakeEngineInstance::kGetId};
+    std::vector<std::string> sequence;
+    size_t message = 0;
+    for (const FakeCall& call : log_.Calls()) {
+      const bool instance = call.objectKind == std::string("EngineInstance");
+      if (instance && (queries.count(call.slot) || (ignoreCancels_ && call.slot == FakeEngineInstance::kViewCommand)))
+        continue;
+      std::string entry = Entry(call.objectKind, call.slot);
+      if (instance &&
+          (call.slot == FakeEngineInstance::kSendToRoot || call.slot == FakeEngineInstance::kSendGuiMessage)) {
+        const SeenMessage& seen = seen_.at(message++);
+        if (call.slot == FakeEngineInstance::kSendGuiMessage && seen.message == GUIMSG_PAINT)
+          continue;
+        entry += ":" + std::to_string(seen.message);
+      }
+      sequence.push_back(entry);
+    }
+    return sequence;
+  }
+  static std::string Entry(const char* kind, int slot) { return std::string(kind) + "." + std::to_string(slot); }
+  static std::string Service(int slot) { return Entry("SystemService", slot); }
+  static std::string Registry(int slot) { return Entry("WindowRegistry", slot); }
+  static std::string Instance(int slot) { return Entry("EngineInstance", slot); }
+  static std::string ToRoot(int message) {
+    return Instance(FakeEngineInstance::kSendToRoot) + ":" + std::to_string(message);
+  }
+  static std::string Gui(int message) {
+    return Instance(FakeEngineInstance::kSendGuiMessage) + ":" + std::to_string(message);
+  }
+
+  std::vector<int> StandardMessages() const {
+    std::vector<int> messages;
+    for (const SeenMessage& m : seen_)
+      if (m.slot == FakeEngineInstance::kSendToRoot)
+        messages.push_back(m.message);
+    return messages;
+  }
+  std::vector<SeenMessage> GuiMessages(int message) const {
+    std::vector<SeenMessage> found;
+    for (const SeenMessage& m : seen_)
+      if (m.slot == FakeEngineInstance::kSendGuiMessage && m.message == message)
+        found.push_back(m);
+    return found;
+  }
+
+  // Handles the queued messages; true when a WM_QUIT was among them.
+  static bool PumpUntilQuit() {
+    constexpr int kRounds = 50;
+    for (int round = 0; round < kRounds; ++round) {
+      MSG message;
+      while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT)
+          return true;
+        DispatchMessageA(&message);
+      }
+      Sleep(1);
+    }
+    return false;
+  }
+  static bool DrainQuit() {
+    MSG message;
+    bool quit = false;
+    while (PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
+      quit = true;
+    return quit;
+  }
+
+  FakeCallLog log_;
+  FakeSystemService service_;
+  FakeWindowRegistry registry_;
+  FakeEngineInstance instance_{kInstanceId};
+  ScopedClassRegistration serviceRegistration_{CLSID_SystemService, &service_};
+  ScopedClassRegistration registryRegistration_{CLSID_WindowRegistry, &registry_};
+  ComponentNode root_{};
+  InfoRecord info_{};
+  std::vector<SeenMessage> seen_;
+  HWND frame_ = nullptr;
+  RuntimeViews views_;
+  HWND foreign_ = nullptr;
+  DocumentRecord* record_ = nullptr;
+  // Showing and hiding the views may deactivate the program, which cancels in the run view.
+  bool ignoreCancels_ = false;
+};
+
+enum class Target { kRunView, kDiagramView, kForeignView, kFrame };
+
+HWND TargetWindow(Target target, const RuntimeViews& views, HWND foreign, HWND frame) {
+  switch (target) {
+    case Target::kRunView: return views.view1;
+    case Target::kDiagramView: return views.view0;
+    case Target::kForeignView: return foreign;
+    case Target::kFrame: return frame;
+  }
+  return nullptr;
+}
+
+// The view command's record, read while the call runs.
+struct SeenViewCommand {
+  int count = 0;
+  ViewCommand last{};
+};
+void RecordViewCommands(FakeEngineInstance& instance, SeenViewCommand& seen) {
+  instance.SetHandler(FakeEngineInstance::kViewCommand, [&seen](const FakeCall& call) -> intptr_t {
+    ++seen.count;
+    seen.last = *call.Arg<const ViewCommand*>(0);
+    return 0;
+  });
+}
+
+TEST_F(RuntimeWindows, MouseMessagesReachTheDiagramInLogicalUnitsOfTheActiveView) {
+  OpenViews();
+  constexpr int kNoCall = -1;
+  struct Case {
+    const char* name;
+    Target target;
+    UINT message;
+    WPARAM keys;
+    double zoom;
+    POINT client;
+    int code;
+    POINT logical;
+    int keysSeen;
+  };
+  const Case cases[] = {
+      {"left down", Target::kRunView, WM_LBUTTONDOWN, MK_LBUTTON, 1.0, {10, 5}, GUIMOUSE_LEFTDOWN, {110, 45}, 0},
+      {"left up with Ctrl", Target::kRunView, WM_LBUTTONUP, MK_CONTROL, 1.0, {10, 5}, GUIMOUSE_LEFTUP, {110, 45}, 1},
+      {"right down with Shift", Target::kRunView, WM_RBUTTONDOWN, MK_RBUTTON | MK_SHIFT, 1.0, {0, 0},
+       GUIMOUSE_RIGHTDOWN, {100, 40}, 2},
+      {"move with Ctrl and Shift", Target::kRunView, WM_MOUSEMOVE, MK_CONTROL | MK_SHIFT, 1.0, {3, 4}, GUIMOUSE_MOVE,
+       {103, 44}, 3},
+      {"zoom 2 halves and truncates", Target::kRunView, WM_LBUTTONDOWN, MK_LBUTTON, 2.0, {11, 7}, GUIMOUSE_LEFTDOWN,
+       {105, 43}, 0},
+      {"zoom 1.5", Target::kRunView, WM_LBUTTONDOWN, MK_LBUTTON, 1.5, {10, 5}, GUIMOUSE_LEFTDOWN, {106, 43}, 0},
+      {"double click", Target::kRunView, WM_LBUTTONDBLCLK, MK_LBUTTON, 1.0, {10, 5}, GUIMOUSE_DOUBLE, {110, 45}, 0},
+      {"double click with Shift", Target::kRunView, WM_LBUTTONDBLCLK, MK_LBUTTON | MK_SHIFT, 1.0, {10, 5}, kNoCall,
+       {}, 0},
+      {"double click with Ctrl", Target::kRunView, WM_LBUTTONDBLCLK, MK_LBUTTON | MK_CONTROL, 1.0, {10, 5}, kNoCall,
+       {}, 0},
+      // The active view counts, whichever of the document's windows had the mouse.
+      {"on view 0", Target::kDiagramView, WM_LBUTTONDOWN, MK_LBUTTON, 1.0, {10, 5}, GUIMOUSE_LEFTDOWN, {110, 45}, 0},
+      {"a view without document", Target::kForeignView, WM_LBUTTONDOWN, MK_LBUTTON, 1.0, {10, 5}, kNoCall, {}, 0},
+      {"the frame", Target::kFrame, WM_LBUTTONDOWN, MK_LBUTTON, 1.0, {10, 5}, kNoCall, {}, 0},
+  };
+  record_->horizontal[kUserInterfaceView].position = 100;
+  record_->vertical[kUserInterfaceView].position = 40;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    seen_.clear();
+    record_->zoom[kUserInterfaceView] = c.zoom;
+    const LRESULT result = SendMessageA(TargetWindow(c.target, views_, foreign_, frame_), c.message, c.keys,
+                                        MAKELPARAM(c.client.x, c.client.y));
+    EXPECT_EQ(result, 0);
+    const std::vector<SeenMessage> mice = GuiMessages(GUIMSG_MOUSE);
+    if (c.code == kNoCall) {
+      EXPECT_TRUE(mice.empty());
+      continue;
+    }
+    ASSERT_EQ(mice.size(), 1u);
+    const SeenMessage& mouse = mice[0];
+    EXPECT_EQ(mouse.intParam, kUserInterfaceView);
+    EXPECT_EQ(mouse.sender, mouse.mouse.point);
+    EXPECT_EQ(mouse.mouse.code, c.code);
+    EXPECT_EQ(mouse.mouse.view, kUserInterfaceView);
+    EXPECT_EQ(mouse.mouse.keys, c.keysSeen);
+    EXPECT_EQ(mouse.point.x, c.logical.x);
+    EXPECT_EQ(mouse.point.y, c.logical.y);
+  }
+}
+
+// Controls in the views report their commands, notifications and forwarded scrolls to the
+// diagram; menu commands of the view are only the cancel or a component's own (above 30000).
+TEST_F(RuntimeWindows, ControlCommandsNotificationsAndScrollsBecomeGuiMessages) {
+  OpenViews();
+  tolq::UniqueWindow control(CreateWindowExA(0, "BUTTON", "", WS_CHILD, 0, 0, 10, 10, views_.view1, nullptr,
+                                             nullptr, nullptr));
+  tolq::UniqueWindow inner(CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, 5, 5, control.get(), nullptr, nullptr,
+                                           nullptr));
+  tolq::UniqueWindow diagramControl(CreateWindowExA(0, "BUTTON", "", WS_CHILD, 0, 0, 10, 10, views_.view0,
+                                                    nullptr, nullptr, nullptr));
+  ASSERT_TRUE(control && inner && diagramControl);
+  SeenViewCommand viewCommands;
+  RecordViewCommands(instance_, viewCommands);
+  enum class Seen { kNothing, kCommand, kCancel, kScroll };
+  struct Case {
+    const char* name;
+    Target target;
+    UINT message;
+    WPARAM wParam;
+    HWND sender;
+    Seen seen;
+    int code;
+    int view;
+    int id;
+    int vertical;
+    int position;
+  };
+  const Case cases[] = {
+      {"a control's click", Target::kRunView, WM_COMMAND, MAKEWPARAM(12, BN_CLICKED), control.get(), Seen::kCommand,
+       BN_CLICKED, kUserInterfaceView, 12, 0, 0},
+      {"a control in view 0", Target::kDiagramView, WM_COMMAND, MAKEWPARAM(7, BN_SETFOCUS), diagramControl.get(),
+       Seen::kCommand, BN_SETFOCUS, kDiagramView, 7, 0, 0},
+      {"a component's menu command", Target::kRunView, WM_COMMAND, MAKEWPARAM(30001, 0), nullptr, Seen::kCommand, 0,
+       kUserInterfaceView, 30001, 0, 0},
+      {"the cancel command", Target::kRunView, WM_COMMAND, MAKEWPARAM(kCommandCancel, 0), nullptr, Seen::kCancel, 0,
+       kUserInterfaceView, 0, 0, 0},
+      {"another menu command", Target::kRunView, WM_COMMAND, MAKEWPARAM(500, 0), nullptr, Seen::kNothing, 0, 0, 0, 0,
+       0},
+      {"the highest menu command", Target::kRunView, WM_COMMAND, MAKEWPARAM(kHighestMenuCommand, 0), nullptr,
+       Seen::kNothing, 0, 0, 0, 0, 0},
+      {"a click in a view without document", Target::kForeignView, WM_COMMAND, MAKEWPARAM(12, BN_CLICKED),
+       control.get(), Seen::kNothing, 0, 0, 0, 0, 0},
+      {"a forwarded vertical scroll", Target::kRunView, HM_VSCROLLCHILD, MAKEWPARAM(SB_LINEDOWN, 33), inner.get(),
+       Seen::kScroll, 2, kUserInterfaceView, 0, 1, 33},
+      {"a forwarded horizontal scroll", Target::kRunView, HM_HSCROLLCHILD, MAKEWPARAM(SB_PAGEUP, 9), inner.get(),
+       Seen::kScroll, 5, kUserInterfaceView, 0, 0, 9},
+      {"a direct child's own scroll", Target::kRunView, WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 33), control.get(),
+       Seen::kNothing, 0, 0, 0, 0, 0},
+      {"the view's own scroll bar", Target::kRunView, WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 33), nullptr,
+       Seen::kNothing, 0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log_.Clear();
+    seen_.clear();
+    viewCommands = {};
+    SendMessageA(TargetWindow(c.target, views_, foreign_, frame_), c.message, c.wParam,
+                 reinterpret_cast<LPARAM>(c.sender));
+    const std::vector<SeenMessage> commands = GuiMessages(GUIMSG_COMMAND);
+    const std::vector<SeenMessage> scrolls = GuiMessages(GUIMSG_FORWARD);
+    const int cancels = viewCommands.count;
+    EXPECT_EQ(commands.size(), c.seen == Seen::kCommand ? 1u : 0u);
+    EXPECT_EQ(scrolls.size(), c.seen == Seen::kScroll ? 1u : 0u);
+    EXPECT_EQ(cancels, c.seen == Seen::kCancel ? 1 : 0);
+    if (c.seen == Seen::kCommand && commands.size() == 1) {
+      const ControlNotification& command = commands[0].command;
+      EXPECT_EQ(commands[0].intParam, c.view);
+      EXPECT_EQ(command.code, c.code);
+      EXPECT_EQ(command.control, c.sender);
+      EXPECT_EQ(command.view, c.view);
+      EXPECT_EQ(command.controlId, c.id);
+      EXPECT_EQ(command.header, nullptr);
+    }
+    if (c.seen == Seen::kScroll && scrolls.size() == 1) {
+      EXPECT_EQ(scrolls[0].intParam, kUserInterfaceView);
+      EXPECT_EQ(scrolls[0].scroll.code, c.code);
+      EXPECT_EQ(scrolls[0].scroll.scrollBar, c.sender);
+      EXPECT_EQ(scrolls[0].scroll.vertical, c.vertical);
+      EXPECT_EQ(scrolls[0].scroll.position, c.position);
+    }
+    if (c.seen == Seen::kCancel && viewCommands.count == 1) {
+      EXPECT_EQ(viewCommands.last.message, EDMSG_VIEWCOMMAND);
+      EXPECT_EQ(viewCommands.last.view, c.view);
+      EXPECT_EQ(viewCommands.last.param, EDVIEW_CANCEL);
+    }
+  }
+
+  // A notification carries its header and the sender's id.
+  seen_.clear();
+  NMHDR header{control.get(), 12, static_cast<UINT>(NM_CLICK)};
+  SendMessageA(views_.view1, WM_NOTIFY, 12, reinterpret_cast<LPARAM>(&header));
+  const std::vector<SeenMessage> notes = GuiMessages(GUIMSG_COMMAND);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].command.code, static_cast<int32_t>(NM_CLICK));
+  EXPECT_EQ(notes[0].command.control, control.get());
+  EXPECT_EQ(notes[0].command.view, kUserInterfaceView);
+  EXPECT_EQ(notes[0].command.controlId, 12);
+  EXPECT_EQ(notes[0].command.header, &header);
+}
+
+TEST_F(RuntimeWindows, HostRequestsReachTheInstanceOrAreAcceptedWithoutAction) {
+  OpenViews();
+  SeenViewCommand viewCommands;
+  RecordViewCommands(instance_, viewCommands);
+  BSTMESSAGE output{STDMSG_DEFERREDOUTPUT, nullptr, 0, nullptr};
+  const int path[] = {2, 5, 0};
+  struct Case {
+    const char* name;
+    Target target;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"deferred output along a path", Target::kRunView, HM_DEFERREDOUTPUT, reinterpret_cast<WPARAM>(&output),
+       reinterpret_cast<LPARAM>(path), {Instance(FakeEngineInstance::kDeliverMessage)}},
+      {"deferred output without path", Target::kRunView, HM_DEFERREDOUTPUT, reinterpret_cast<WPARAM>(&output), 0,
+       {ToRoot(STDMSG_DEFERREDOUTPUT)}},
+      {"deferred output without message", Target::kRunView, HM_DEFERREDOUTPUT, 0, reinterpret_cast<LPARAM>(path),
+       {}},
+      {"deferred output to a view without document", Target::kForeignView, HM_DEFERREDOUTPUT,
+       reinterpret_cast<WPARAM>(&output), 0, {}},
+      {"changed", Target::kRunView, HM_CHANGED, 0, 0, {Instance(FakeEngineInstance::kRefresh)}},
+      {"scroll to", Target::kRunView, HM_SCROLLTO, 30, 40, {Instance(FakeEngineInstance::kViewCommand)}},
+      {"cursor query", Target::kRunView, HM_SETCURSOR, 0, MAKELPARAM(5, 6), {Gui(GUIMSG_CURSORQUERY)}},
+      {"forwarded pick list", Target::kRunView, HM_GUIFORWARD, 0, 1234, {Gui(GUIMSG_PICKLIST)}},
+      {"end of an unknown instance", Target::kFrame, HM_ENDINSTANCE, kInstanceId + 1, 0, {}},
+      {"extent", Target::kRunView, HM_SETEXTENT, 0, 0, {}},
+      {"tool tip", Target::kRunView, HM_TOOLTIP, 0, 0, {}},
+      {"show rectangle", Target::kRunView, HM_SHOWRECT, 0, 0, {}},
+      {"after paint", Target::kRunView, HM_AFTERPAINT, 0, 0, {}},
+      {"open component", Target::kRunView, HM_OPENCOMPONENT, 0, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log_.Clear();
+    seen_.clear();
+    viewCommands = {};
+    SendMessageA(TargetWindow(c.target, views_, foreign_, frame_), c.message, c.wParam, c.lParam);
+    EXPECT_EQ(Sequence(), c.calls) << log_.Describe();
+  }
+
+  // The words handed on.
+  log_.Clear();
+  SendMessageA(views_.view1, HM_DEFERREDOUTPUT, reinterpret_cast<WPARAM>(&output), reinterpret_cast<LPARAM>(path));
+  const FakeCall* delivered = instance_.LastCall(FakeEngineInstance::kDeliverMessage);
+  ASSERT_NE(delivered, nullptr);
+  EXPECT_EQ(delivered->Arg<const int*>(0), path);
+  EXPECT_EQ(delivered->Arg<BSTMESSAGE*>(1), &output);
+  viewCommands = {};
+  SendMessageA(views_.view1, HM_SCROLLTO, 30, 40);
+  ASSERT_EQ(viewCommands.count, 1);
+  EXPECT_EQ(viewCommands.last.message, EDMSG_DROP);
+  EXPECT_EQ(viewCommands.last.view, kUserInterfaceView);
+  EXPECT_EQ(viewCommands.last.param, 30);
+  EXPECT_EQ(viewCommands.last.data, reinterpret_cast<void*>(40));
+  seen_.clear();
+  SendMessageA(views_.view1, HM_SETCURSOR, 0, MAKELPARAM(5, 6));
+  const std::vector<SeenMessage> cursor = GuiMessages(GUIMSG_CURSORQUERY);
+  ASSERT_EQ(cursor.size(), 1u);
+  EXPECT_EQ(cursor[0].intParam, kUserInterfaceView);
+  EXPECT_EQ(cursor[0].point.x, 5);
+  EXPECT_EQ(cursor[0].point.y, 6);
+  seen_.clear();
+  SendMessageA(views_.view1, HM_GUIFORWARD, 0, 1234);
+  const std::vector<SeenMessage> forwarded = GuiMessages(GUIMSG_PICKLIST);
+  ASSERT_EQ(forwarded.size(), 1u);
+  EXPECT_EQ(forwarded[0].intParam, kUserInterfaceView);
+  EXPECT_EQ(forwarded[0].data, reinterpret_cast<void*>(1234));
+}
+
+TEST_F(RuntimeWindows, DeactivatingTheProgramCancelsInTheRunView) {
+  OpenViews();
+  SeenViewCommand viewCommands;
+  RecordViewCommands(instance_, viewCommands);
+  SendMessageA(frame_, WM_ACTIVATEAPP, TRUE, 0);
+  EXPECT_EQ(viewCommands.count, 0);
+  SendMessageA(frame_, WM_ACTIVATEAPP, FALSE, 0);
+  ASSERT_EQ(viewCommands.count, 1);
+  EXPECT_EQ(viewCommands.last.message, EDMSG_VIEWCOMMAND);
+  EXPECT_EQ(viewCommands.last.view, kUserInterfaceView);
+  EXPECT_EQ(viewCommands.last.param, EDVIEW_CANCEL);
+  EXPECT_EQ(viewCommands.last.data, nullptr);
+  // Without a run view there is nothing to cancel.
+  Runtime().runView = nullptr;
+  SendMessageA(frame_, WM_ACTIVATEAPP, FALSE, 0);
+  EXPECT_EQ(viewCommands.count, 1);
+}
+
+// The start command starts the diagram once and sets one run timer however often it comes.
+TEST_F(RuntimeWindows, TheStartCommandTwiceStartsOnceWithOneTimer) {
+  OpenViews();
+  SendMessageA(frame_, WM_COMMAND, kCommandStart, 0);
+  const UINT_PTR timer = Runtime().runTimer;
+  EXPECT_NE(timer, 0u);
+  SendMessageA(frame_, WM_COMMAND, kCommandStart, 0);
+  EXPECT_EQ(Runtime().runTimer, timer);
+  EXPECT_EQ(StandardMessages(), (std::vector<int>{STDMSG_PREPARESTEP, STDMSG_START, STDMSG_PREPARESTEP}));
+  EXPECT_EQ(record_->running, 1);
+}
+
+// Stand-alone, closing the run view ends the whole program through its frame.
+TEST_F(RuntimeWindows, ClosingTheRunViewEndsTheStandAloneProgram) {
+  OpenViews();
+  Runtime().mode = kStubModeApplication;
+  DrainQuit();
+  EXPECT_EQ(SendMessageA(views_.view1, WM_CLOSE, 0, 0), 0);
+  EXPECT_TRUE(IsWindow(views_.view1)) << "the view closed itself instead of the program";
+  EXPECT_TRUE(IsWindow(frame_));
+  EXPECT_TRUE(PumpUntilQuit());
+  EXPECT_FALSE(IsWindow(frame_));
+  EXPECT_EQ(StandardMessages(), std::vector<int>{});
+}
+
+// Embedded, closing the run view closes only the document: it is told to close and leaves
+// the list; the frame stays and the host's loop goes on.
+TEST_F(RuntimeWindows, ClosingTheRunViewOfAnEmbeddedRunTimeClosesOnlyTheDocument) {
+  OpenViews();
+  Runtime().mode = kStubModeEmbedded;
+  DrainQuit();
+  SendMessageA(views_.view1, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(views_.view1));
+  EXPECT_EQ(FirstDocumentRecord(), nullptr);
+  EXPECT_EQ(StandardMessages(), std::vector<int>{STDMSG_CLOSE});
+  EXPECT_TRUE(IsWindow(frame_));
+  EXPECT_FALSE(PumpUntilQuit());
+}
+
+// ---------------------------------------------------------------------------------------
+// The open command (1006): load and attach in a fixed order, then the switch to the run view
+// ---------------------------------------------------------------------------------------
+class RuntimeOpen : public RuntimeWindows {
+ protected:
+  void SetUp() override {
+    RuntimeWindows::SetUp();
+    ignoreCancels_ = true;
+    Runtime().startArgument = kDataOffset;
+    service_.SetOutInstance(FakeSystemService::kLoadApplication, &instance_);
+    service_.SetHandler(FakeSystemService::kLoadApplication, [this](const FakeCall& call) -> intptr_t {
+      loadedFrom_ = call.Arg<const char*>(0);
+      offsetSeen_ = call.Arg<const int*>(1)[0];
+      pausedDuringLoad_ = Runtime().pumpPaused.load();
+      return loadCode_;
+    });
+  }
+  void TearDown() override {
+    if (DocumentRecord* record = FirstDocumentRecord()) {
+      views_.view0 = record->views[kDiagramView];
+      views_.view1 = record->views[kUserInterfaceView];
+    }
+    RuntimeWindows::TearDown();
+  }
+  LRESULT Open() { return RuntimeDispatcher().OnCommand(0, kCommandOpen, nullptr, 0, frame_, kSourceFrame); }
+
+  std::string loadedFrom_;
+  int offsetSeen_ = 0;
+  bool pausedDuringLoad_ = false;
+  int loadCode_ = ENGINE_OK;
+};
+
+TEST_F(RuntimeOpen, StandAloneTheApplicationIsAttachedInItsOrderAndThenStarted) {
+  ASSERT_EQ(Open(), 0);
+  const std::vector<std::string> attach = {Service(FakeSystemService::kLoadApplication),
+                                           Registry(FakeWindowRegistry::kAddWindow),
+                                           Registry(FakeWindowRegistry::kAddWindow),
+                                           Gui(GUIMSG_HOSTWINDOW),
+                                           Gui(GUIMSG_HOSTWINDOW),
+                                           ToRoot(STDMSG_INSTANCEID),
+                                           ToRoot(STDMSG_DISPLAYMODE),
+                                           Gui(GUIMSG_ATTACHHOST),
+                                           Instance(FakeEngineInstance::kSetTransform),
+                                           Gui(GUIMSG_DISPLAYON),
+                                           ToRoot(STDMSG_DISPLAYMODE)};
+  EXPECT_EQ(Sequence(), attach) << log_.Describe();
+  char program[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, program, MAX_PATH);
+  EXPECT_EQ(loadedFrom_, program);
+  EXPECT_EQ(offsetSeen_, kDataOffset);
+  EXPECT_TRUE(pausedDuringLoad_) << "the pump went on while the application loaded";
+  EXPECT_FALSE(Runtime().pumpPaused.load());
+
+  DocumentRecord* record = FirstDocumentRecord();
+  ASSERT_NE(record, nullptr);
+  HWND view1 = record->views[kUserInterfaceView];
+  EXPECT_EQ(Runtime().runView, view1);
+  // The run view is painted whole once; then the frame and both views are hidden, the run
+  // view one pixel beyond the screen's work area.
+  bool fullPaint = false;
+  for (const SeenMessage& paint : GuiMessages(GUIMSG_PAINT))
+    fullPaint = fullPaint || (paint.intParam == kUserInterfaceView && paint.clip.left == kFullClipLow &&
+                              paint.clip.right == kFullClipHigh);
+  EXPECT_TRUE(fullPaint);
+  for (HWND hidden : {frame_, record->views[kDiagramView], view1})
+    EXPECT_FALSE(IsWindowVisible(hidden));
+  RECT placed{};
+  GetWindowRect(view1, &placed);
+  EXPECT_EQ(placed.left, GetSystemMetrics(SM_CXFULLSCREEN) + 1);
+  EXPECT_EQ(placed.top, GetSystemMetrics(SM_CYFULLSCREEN) + 1);
+  EXPECT_EQ(placed.right - placed.left, 1);
+  EXPECT_EQ(placed.bottom - placed.top, 1);
+
+  // The switch to the run view: run mode, then prepare and start.
+  log_.Clear();
+  seen_.clear();
+  RuntimeDispatcher().OnCommand(0, kCommandSwitchToRunView, nullptr, 0, frame_, kSourceFrame);
+  EXPECT_EQ(Sequence(), (std::vector<std::string>{ToRoot(STDMSG_DISPLAYMODE), ToRoot(STDMSG_PREPARESTEP),
+                                                  ToRoot(STDMSG_START)}))
+      << log_.Describe();
+  ASSERT_FALSE(seen_.empty());
+  EXPECT_EQ(seen_[0].intParam, DISPLAYMODE_RUN);
+  EXPECT_EQ(record->displayMode, DISPLAYMODE_RUN);
+  EXPECT_FALSE(IsWindowVisible(view1));
+}
+
+TEST_F(RuntimeOpen, EmbeddedTheApplicationSetsUpItsRootElementWithoutPausingThePump) {
+  Runtime().mode = kStubModeEmbedded;
+  ASSERT_EQ(Open(), 0);
+  const std::vector<std::string> attach = {Service(FakeSystemService::kLoadApplication),
+                                           Registry(FakeWindowRegistry::kAddWindow),
+                                           Registry(FakeWindowRegistry::kAddWindow),
+                                           ToRoot(STDMSG_LEVELUP),
+                                           Gui(GUIMSG_HOSTWINDOW),
+                                           Gui(GUIMSG_HOSTWINDOW),
+                                           ToRoot(STDMSG_INSTANCEID),
+                                           ToRoot(STDMSG_DISPLAYMODE),
+                                           Instance(FakeEngineInstance::kSendToElement),
+                                           Gui(GUIMSG_ATTACHHOST),
+                                           Instance(FakeEngineInstance::kSetTransform),
+                                           Gui(GUIMSG_DISPLAYON),
+                                           ToRoot(STDMSG_DISPLAYMODE)};
+  EXPECT_EQ(Sequence(), attach) << log_.Describe();
+  EXPECT_EQ(offsetSeen_, kDataOffset);
+  EXPECT_FALSE(pausedDuringLoad_);
+}
+
+// What a failed load tells the user, and whether the program goes on.
+TEST_F(RuntimeOpen, LoadCodesShowTheirTextAndEndTheProgramOrGoOn) {
+  struct Case {
+    int engineCode;
+    const char* text;
+    LRESULT result;
+    bool quits;
+  };
+  const Case cases[] = {
+      {ENGINE_E_FILE, "Die gewählte Datei existiert nicht.", 1, true},
+      {ENGINE_E_FORMAT, "Die Applikation wird wegen eines Fehlers beim Laden beendet.", 1, true},
+      {ENGINE_E_LIBRARY, "Die Applikation wird wegen eines Fehlers beim Laden beendet.", 1, true},
+      {ENGINE_E_KEY, "Diese Datei läßt sich nicht öffnen, sie kann aber in ein Sorvagramm eingefügt werden.", 0,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.engineCode);
+    DrainQuit();
+    loadCode_ = c.engineCode;
+    MessageBoxCapture boxes;
+    EXPECT_EQ(Open(), c.result);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Fehler");
+    EXPECT_EQ(boxes.Boxes()[0].text, c.text);
+    EXPECT_EQ(DrainQuit(), c.quits);
+    EXPECT_EQ(FirstDocumentRecord(), nullptr);
+    EXPECT_EQ(instance_.RefBalance(), 0);
+    if (c.quits) {
+      EXPECT_EQ(Runtime().runView, nullptr);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tolq::testing
