@@ -11,6 +11,7 @@
 #include "FormatSize.h"
 #include "IfElse.h"
 #include "Memory.h"
+#include "StateMemory.h"
 
 namespace tolq::gen {
 
@@ -25,7 +26,6 @@ class CMenuGenerator : public CGenerator {
 class CGeneratorSplitter final : public CMenuGenerator<IDM_GEN_SPLITTER> {};
 class CGeneratorSequencer final : public CMenuGenerator<IDM_GEN_SEQUENCER> {};
 class CGeneratorEnqueuer final : public CMenuGenerator<IDM_GEN_ENQUEUER> {};
-class CGeneratorStateMem final : public CMenuGenerator<IDM_GEN_STATE_MEM> {};
 class CGeneratorKreuzverteiler final : public CMenuGenerator<IDM_GEN_KREUZVERTEILER> {};
 
 }  // namespace tolq::gen
