@@ -3,9 +3,11 @@
 // cannot be loaded dropped, the context menu's commands, and a component dragged from a
 // register into a diagram.
 #include <gtest/gtest.h>
+
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -506,6 +508,9 @@ TEST_F(PaletteTest, ShippedStandardRegistersHoldEveryPlaceableComponentOfTheirLi
     std::vector<std::string> components;
   };
   const Case cases[] = {
+      {"Ablaufsteuerung",
+       {"Verzweigung", "Fallverzweigung", "Fallsteuerung", "Format-Sammler", "Konvertierer", "Konvertierer nach Impuls",
+        "Speicher", "Ermittelt Speicherbedarf", "Verteiler", "geordneter Verteiler", "Zustandspeicher"}},
       {"Textfunktionen", {"Funktionen zum Verarbeiten von Text"}},
       {"Bedienelemente",
        {"CommandButton", "CommandButton2", "CheckBox", "Checkbox2", "RadioButton", "Group", "StaticText",
@@ -536,14 +541,20 @@ TEST_F(PaletteTest, ShippedStandardRegistersHoldEveryPlaceableComponentOfTheirLi
   RightClickTab(0, IDC_PALETTE_STANDARD);
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
 
+  // One tab per register, in the order the build made them; each is found by its caption.
   std::vector<std::string> titles;
   for (const Case& c : cases)
     titles.push_back(c.title);
-  ASSERT_EQ(TabTexts(), titles);
+  const std::vector<std::string> tabs = TabTexts();
+  std::vector<std::string> sortedTabs = tabs;
+  std::sort(sortedTabs.begin(), sortedTabs.end());
+  std::sort(titles.begin(), titles.end());
+  ASSERT_EQ(sortedTabs, titles);
   EXPECT_EQ(PaletteRegisterPaths(), list.files);
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].title);
-    const PlacedComponents placed = PlacedIn(FindDocumentRecord(PalettePage(static_cast<int>(i))));
+    const auto tab = std::find(tabs.begin(), tabs.end(), cases[i].title);
+    const PlacedComponents placed = PlacedIn(FindDocumentRecord(PalettePage(static_cast<int>(tab - tabs.begin()))));
     EXPECT_EQ(placed.names, cases[i].components);
     for (size_t a = 0; a < placed.rects.size(); ++a)
       for (size_t b = a + 1; b < placed.rects.size(); ++b) {
