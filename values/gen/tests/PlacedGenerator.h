@@ -35,6 +35,14 @@ inline void Attach(tolq::engine::Instance& instance, int component) {
                             *Inner(instance, component).Find(kGeneratorElementId), 2, &node, sizeof node);
 }
 
+// Delivers a GUI message to the container's generator, as a host's view does.
+inline void DeliverGui(tolq::engine::Instance& instance, int component, GUIMESSAGE* msg) {
+  using tolq::engine::Dispatcher;
+  Dispatcher::Call call(Dispatcher::Get());
+  Dispatcher::Get().Deliver(instance, Inner(instance, component),
+                            *Inner(instance, component).Find(kGeneratorElementId), 2, msg, sizeof *msg);
+}
+
 // Places the staged component file and introduces the container; its id.
 inline int PlaceGenerator(tolq::engine::Instance& instance, const char* file) {
   const int component = tolq::testlib::PlaceElementFile(instance, file);

@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
+#include <prsht.h>
 
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
 #include "GenLibrary.h"
+#include "GenRes.h"
 #include "GuardedBuffer.h"
 #include "InProcessEngine.h"
 #include "Instance.h"
@@ -19,6 +23,7 @@
 #include "RecorderWiring.h"
 #include "RecordingLibrary.h"
 #include "SavedState.h"
+#include "SheetDriver.h"
 #include "StateMemory.h"
 #include "TolqMessages.h"
 
@@ -196,6 +201,67 @@ TEST_F(StateMemoryEngine, SavedDiagramKeepsStatesAndRegeneratesWithoutLeftovers)
   EXPECT_EQ(GenericElements(component), 6);
   for (const int32_t id : memories)
     EXPECT_EQ(Inner(component).Find(id), nullptr) << id;
+}
+
+// The page: the formats 1 to 4 to choose from, states added and one deleted, the mode by its
+// radio button; OK generates, Cancel keeps the pins as they were (the mode was set at once).
+TEST_F(StateMemoryEngine, SetUpOnItsPage) {
+  const int component = Place();
+  tolq::testing::SheetDriver* driver = nullptr;
+  const auto page = [&] {
+    driver->sheet = FindWindowA(nullptr, "Eigenschaften Zustandspeicher");
+    EXPECT_NE(driver->sheet, nullptr);
+    return PropSheet_GetCurrentPageHwnd(driver->sheet);
+  };
+  const auto choose = [](HWND p, const char* name) {
+    HWND combo = GetDlgItem(p, IDC_GEN_STATE_FORMAT);
+    const LRESULT item = SendMessageA(combo, CB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>(name));
+    ASSERT_NE(item, CB_ERR) << name;
+    SendMessageA(combo, CB_SETCURSEL, item, 0);
+    SendMessageA(GetDlgItem(p, IDC_GEN_STATE_ADD), BM_CLICK, 0, 0);
+  };
+  const auto open = [&](std::deque<tolq::testing::SheetDriver::Step> steps) {
+    tolq::testing::SheetDriver sheet(std::move(steps));
+    driver = &sheet;
+    int32_t command = ID_GEN_PROPERTIES;
+    GUIMESSAGE menu{GUIMSG_MENUSELECT, &Generator(component), 0, &command};
+    tolq::gen::testing::DeliverGui(*instance, component, &menu);
+    driver = nullptr;
+  };
+  open({[&] {
+          HWND p = page();
+          HWND list = GetDlgItem(p, IDC_GEN_STATE_LIST);
+          EXPECT_EQ(SendMessageA(GetDlgItem(p, IDC_GEN_STATE_FORMAT), CB_GETCOUNT, 0, 0), 4);
+          EXPECT_EQ(IsDlgButtonChecked(p, IDC_GEN_STATE_IMMEDIATE), BST_CHECKED);
+          EXPECT_FALSE(IsWindowEnabled(GetDlgItem(p, IDC_GEN_STATE_DELETE)));
+          choose(p, "bool");
+          choose(p, "Integer");
+          choose(p, "String");
+          SendMessageA(list, LB_SETCURSEL, 0, 0);
+          SendMessageA(p, WM_COMMAND, MAKEWPARAM(IDC_GEN_STATE_LIST, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+          EXPECT_TRUE(IsWindowEnabled(GetDlgItem(p, IDC_GEN_STATE_DELETE)));
+          SendMessageA(GetDlgItem(p, IDC_GEN_STATE_DELETE), BM_CLICK, 0, 0);
+          EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 2);
+          SendMessageA(GetDlgItem(p, IDC_GEN_STATE_ON_REQUEST), BM_CLICK, 0, 0);
+        },
+        [&] { PropSheet_PressButton(driver->sheet, PSBTN_OK); }});
+  CGeneratorStateMem& generator = Generator(component);
+  EXPECT_EQ(generator.OutputMode(), Mode::kOnRequest);
+  EXPECT_EQ(generator.Ids(CGeneratorStateMem::kFormats), (std::vector<int32_t>{kIntegerState, kStringState}));
+  const std::vector<std::string> inputs = {"Zustand ausgeben", "neuer Zustand 1", "neuer Zustand 2"};
+  EXPECT_EQ(PinNames(component, true), inputs);
+  EXPECT_EQ(GenericElements(component), 6);
+
+  open({[&] {
+          HWND p = page();
+          EXPECT_EQ(IsDlgButtonChecked(p, IDC_GEN_STATE_ON_REQUEST), BST_CHECKED);
+          EXPECT_EQ(SendMessageA(GetDlgItem(p, IDC_GEN_STATE_LIST), LB_GETCOUNT, 0, 0), 2);
+          choose(p, "Float");
+          SendMessageA(GetDlgItem(p, IDC_GEN_STATE_IMMEDIATE), BM_CLICK, 0, 0);
+        },
+        [&] { PropSheet_PressButton(driver->sheet, PSBTN_CANCEL); }});
+  EXPECT_EQ(generator.OutputMode(), Mode::kImmediate);
+  EXPECT_EQ(PinNames(component, true), inputs);
 }
 
 // A generated container copied and pasted through the copy buffer regenerates in its new
