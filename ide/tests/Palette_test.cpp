@@ -546,10 +546,7 @@ TEST_F(PaletteTest, ShippedStandardRegistersHoldEveryPlaceableComponentOfTheirLi
   for (const Case& c : cases)
     titles.push_back(c.title);
   const std::vector<std::string> tabs = TabTexts();
-  std::vector<std::string> sortedTabs = tabs;
-  std::sort(sortedTabs.begin(), sortedTabs.end());
-  std::sort(titles.begin(), titles.end());
-  ASSERT_EQ(sortedTabs, titles);
+  ASSERT_EQ(tabs, titles);
   EXPECT_EQ(PaletteRegisterPaths(), list.files);
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].title);
