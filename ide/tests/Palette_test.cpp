@@ -508,9 +508,6 @@ TEST_F(PaletteTest, ShippedStandardRegistersHoldEveryPlaceableComponentOfTheirLi
     std::vector<std::string> components;
   };
   const Case cases[] = {
-      {"Ablaufsteuerung",
-       {"Verzweigung", "Fallverzweigung", "Fallsteuerung", "Format-Sammler", "Konvertierer", "Konvertierer nach Impuls",
-        "Speicher", "Ermittelt Speicherbedarf", "Verteiler", "geordneter Verteiler", "Zustandspeicher"}},
       {"Textfunktionen", {"Funktionen zum Verarbeiten von Text"}},
       {"Bedienelemente",
        {"CommandButton", "CommandButton2", "CheckBox", "Checkbox2", "RadioButton", "Group", "StaticText",
@@ -532,6 +529,9 @@ TEST_F(PaletteTest, ShippedStandardRegistersHoldEveryPlaceableComponentOfTheirLi
        {"Dateizugriff", "Integer zu Bytestrom", "Float zu Bytestrom", "Bytestrom zu Integer", "Bytestrom zu Float",
         "Gr\xF6\xDF" "e einer Zahl"}},
       {"Formeln", {"Formelgenerator"}},
+      {"Ablaufsteuerung",
+       {"Verzweigung", "Fallverzweigung", "Fallsteuerung", "Format-Sammler", "Konvertierer", "Konvertierer nach Impuls",
+        "Speicher", "Ermittelt Speicherbedarf", "Verteiler", "geordneter Verteiler", "Zustandspeicher"}},
   };
   MessageBoxCapture boxes;
   const tolq::testing::StandardRegisterList list = tolq::testing::ReadStandardRegisterList();

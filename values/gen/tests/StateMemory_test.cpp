@@ -138,6 +138,19 @@ TEST_F(StateMemoryEngine, GeneratesItsPinsFaceAndThreeGenericElementsPerState) {
   EXPECT_EQ(symbol->width, 26);
   EXPECT_EQ(symbol->height, 36);
   EXPECT_EQ(GenericElements(component), 6);
+  // Per state its if-else, to-pulse and memory element of the state's format.
+  const struct {
+    CGeneratorStateMem::Array array;
+    int types[2];  // Integer, String
+  } loaded[] = {{CGeneratorStateMem::kIfElse, {12, 13}},
+                {CGeneratorStateMem::kPulse, {1, 3}},
+                {CGeneratorStateMem::kMemory, {8, 9}}};
+  for (const auto& l : loaded)
+    for (int k = 0; k < 2; ++k) {
+      const auto* element = Inner(component).Find(generator.Ids(l.array)[static_cast<std::size_t>(k)]);
+      ASSERT_NE(element, nullptr) << l.array << " " << k;
+      EXPECT_EQ(element->typeNumber, l.types[k]) << l.array << " " << k;
+    }
   // N + 1 + N + 1 + N + N + N + N² + N + N wires for N = 2 between own pins of the generic
   // elements (inputs from 2, outputs from 1) and the boundary; the engine's wires of their
   // framework pins come besides.
