@@ -330,8 +330,14 @@ void Transaction::MakeWire(Instance& instance, Diagram& container, const Pending
   } else if (const Element* e = container.Find(w.toElement)) {
     to = OwnPinIndex(*PinsOf(*e).first, w.toPin);
   }
-  if (from >= 0 && to >= 0)
-    instance.AddWire(container, w.fromElement, from, w.toElement, to, nullptr);
+  if (from < 0 || to < 0)
+    return;
+  // A wire the previous generation left on pins that kept their format is made again in this
+  // commit's order: one output delivers in the order its connections were made.
+  container.wires.EraseIf([&](const Wire& x) {
+    return x.srcId == w.fromElement && x.srcPin == from && x.dstId == w.toElement && x.dstPin == to;
+  });
+  instance.AddWire(container, w.fromElement, from, w.toElement, to, nullptr);
 }
 
 void Transaction::ApplyCaptionAndFace(Diagram& container) {

@@ -9,6 +9,7 @@
 
 #include "DiagramFile.h"
 #include "EditingNodes.h"
+#include "Generation.h"
 #include "TextCopy.h"
 
 namespace tolq::engine {
@@ -175,6 +176,13 @@ int ModelCopier::CopyAsComponent(const Diagram& from, Diagram& level, int* outId
   return ENGINE_OK;
 }
 
+void ModelCopier::CarryGeneratedMark(const Diagram& from, const Element& e, const Diagram& to, int copyId) {
+  Generations& generations = Generations::Get();
+  if (sourceInstanceId_ != kNoSourceInstance && e.kind == KIND_ELEMENTARY &&
+      generations.IsGenerated(sourceInstanceId_, from.number, e.id))
+    generations.MarkGenerated(target_.GetId(), to.number, copyId);
+}
+
 int ModelCopier::CopyLevel(const Diagram& from, Diagram& to) {
   if (!to.elements.empty() || IsWithin(&to, from))
     return ENGINE_E_INTERNAL;
@@ -195,6 +203,7 @@ int ModelCopier::CopyLevel(const Diagram& from, Diagram& to) {
     int id = 0;
     if (int rc = CopyElementInto(*e, to, false, &id, nullptr))
       return rc;
+    CarryGeneratedMark(from, *e, to, id);
   }
   to.nextId = std::max(from.nextId, to.nextId);
   // After the elements: creating them may have laid generic pins the source's boundary has

@@ -8,7 +8,9 @@
 //   copier.CopyElement(*element, target.cursor(), &id, &n);        // one element of a level
 //
 // The copy shares nothing with the source; element ids inside copied levels stay as they were,
-// diagram and elementary numbers are the target's next ones.
+// diagram and elementary numbers are the target's next ones. Given the source instance, the
+// elements a generation made inside a copied level stay marked as such in the copy, so that
+// the next commit on a pasted container removes them as it would the source's.
 #pragma once
 #include "Instance.h"
 
@@ -17,6 +19,8 @@ namespace tolq::engine {
 class ModelCopier {
  public:
   explicit ModelCopier(Instance& target) : target_(target) {}
+  // `sourceInstanceId`: the instance the copied levels belong to.
+  ModelCopier(Instance& target, int sourceInstanceId) : target_(target), sourceInstanceId_(sourceInstanceId) {}
 
   // `to` must be an empty level of the target (no elements).
   int CopyLevel(const Diagram& from, Diagram& to);
@@ -28,7 +32,12 @@ class ModelCopier {
   // a copied level takes its node list, boundary and wires from the source instead.
   int CopyElementInto(const Element& from, Diagram& level, bool place, int* outId, int* outIdentity);
 
+  // Marks the copy `copyId` in `to` as made by a generation when `e` of `from` is.
+  void CarryGeneratedMark(const Diagram& from, const Element& e, const Diagram& to, int copyId);
+
   Instance& target_;
+  int sourceInstanceId_ = kNoSourceInstance;
+  static constexpr int kNoSourceInstance = -1;
 };
 
 // Records copied between levels and elements.

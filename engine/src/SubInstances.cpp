@@ -106,7 +106,7 @@ int Instance::OpenSubInstance(int elementId, const char* name, EngineInstance** 
   }
   Dispatcher::Call call(Dispatcher::Get());
   InstanceHold copy(Create(name));
-  if (int rc = ModelCopier(*copy).CopyLevel(*from, copy->top()))
+  if (int rc = ModelCopier(*copy, GetId()).CopyLevel(*from, copy->top()))
     return rc;
   copy->modified_ = false;
   *out = copy.release();
@@ -119,7 +119,7 @@ int Instance::CreateComponentFile(const char* path, EngineInstance** out) {
   *out = nullptr;
   Dispatcher::Call call(Dispatcher::Get());
   InstanceHold copy(Create(path));
-  if (int rc = ModelCopier(*copy).CopyLevel(*top_, copy->top()))
+  if (int rc = ModelCopier(*copy, GetId()).CopyLevel(*top_, copy->top()))
     return rc;
   *out = copy.release();
   return ENGINE_OK;
@@ -183,7 +183,7 @@ int Instance::CopyComponents(const int* ids, int k, const char* name, EngineInst
   std::map<int, int> copied;
   for (int i = 0; i < k; ++i) {
     int id = 0;
-    if (int rc = ModelCopier(*copy).CopyElement(*level.Find(ids[i]), top, &id, nullptr))
+    if (int rc = ModelCopier(*copy, GetId()).CopyElement(*level.Find(ids[i]), top, &id, nullptr))
       return rc;
     copied[ids[i]] = id;
   }
@@ -251,7 +251,7 @@ int Instance::InsertCopyEntry(int entry, int* outId, int* outIdentity) {
   if (!source || entry < 0 || entry >= buffer.EntryCount())
     return ENGINE_E_INTERNAL;
   const CopyBufferEntry& e = buffer.entries()[entry];
-  ModelCopier copier(*this);
+  ModelCopier copier(*this, source->GetId());
   if (e.kind == KIND_DIAGRAM) {
     const Diagram* from = source->DiagramAt(e.index);
     if (!from)
@@ -359,7 +359,7 @@ int Instance::LoadElementFile(const char* path, int* desc, int* outIdentity) {
   InstanceHold file(loaded);
   Dispatcher::Call call(Dispatcher::Get());
   int id = 0, identity = 0;
-  if (int copied = ModelCopier(*this).CopyAsComponent(file->top(), cursor(), &id, &identity))
+  if (int copied = ModelCopier(*this, file->GetId()).CopyAsComponent(file->top(), cursor(), &id, &identity))
     return copied;
   if (desc)
     desc[0] = id;

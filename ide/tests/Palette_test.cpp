@@ -3,9 +3,11 @@
 // cannot be loaded dropped, the context menu's commands, and a component dragged from a
 // register into a diagram.
 #include <gtest/gtest.h>
+
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -527,6 +529,10 @@ TEST_F(PaletteTest, ShippedStandardRegistersHoldEveryPlaceableComponentOfTheirLi
        {"Dateizugriff", "Integer zu Bytestrom", "Float zu Bytestrom", "Bytestrom zu Integer", "Bytestrom zu Float",
         "Gr\xF6\xDF" "e einer Zahl"}},
       {"Formeln", {"Formelgenerator"}},
+      {"Ablaufsteuerung",
+       {"Verzweigung", "Fallverzweigung", "Fallsteuerung", "Format-Sammler", "Konvertierer", "Konvertierer nach Impuls",
+        "Speicher", "Ermittelt Speicherbedarf", "Verteiler", "geordneter Verteiler", "Zustandspeicher",
+        "Format-Splitter", "Enqueuer", "Sequencer", "Kreuzverteiler"}},
   };
   MessageBoxCapture boxes;
   const tolq::testing::StandardRegisterList list = tolq::testing::ReadStandardRegisterList();
@@ -536,14 +542,17 @@ TEST_F(PaletteTest, ShippedStandardRegistersHoldEveryPlaceableComponentOfTheirLi
   RightClickTab(0, IDC_PALETTE_STANDARD);
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
 
+  // One tab per register, in the order the build made them; each is found by its caption.
   std::vector<std::string> titles;
   for (const Case& c : cases)
     titles.push_back(c.title);
-  ASSERT_EQ(TabTexts(), titles);
+  const std::vector<std::string> tabs = TabTexts();
+  ASSERT_EQ(tabs, titles);
   EXPECT_EQ(PaletteRegisterPaths(), list.files);
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].title);
-    const PlacedComponents placed = PlacedIn(FindDocumentRecord(PalettePage(static_cast<int>(i))));
+    const auto tab = std::find(tabs.begin(), tabs.end(), cases[i].title);
+    const PlacedComponents placed = PlacedIn(FindDocumentRecord(PalettePage(static_cast<int>(tab - tabs.begin()))));
     EXPECT_EQ(placed.names, cases[i].components);
     for (size_t a = 0; a < placed.rects.size(); ++a)
       for (size_t b = a + 1; b < placed.rects.size(); ++b) {

@@ -1,6 +1,5 @@
 // The generator classes of TolqGen. Each rebuilds its container when its settings are
-// confirmed. The ones below carry only what the library needs to create them: their
-// context menu.
+// confirmed.
 #pragma once
 #include "GenRes.h"
 #include "Generator.h"
@@ -11,21 +10,7 @@
 #include "FormatSize.h"
 #include "IfElse.h"
 #include "Memory.h"
-
+#include "StateMemory.h"
 #include "CrossDistributor.h"
 #include "Enqueuer.h"
 #include "Splitter.h"
-
-namespace tolq::gen {
-
-// A generator whose context menu is the menu resource `kMenuId` (0: none).
-template <int kMenuId>
-class CMenuGenerator : public CGenerator {
- public:
-  static constexpr int kMenu = kMenuId;
-  ~CMenuGenerator() override = default;
-};
-
-class CGeneratorStateMem final : public CMenuGenerator<IDM_GEN_STATE_MEM> {};
-
-}  // namespace tolq::gen
