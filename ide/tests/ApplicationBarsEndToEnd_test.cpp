@@ -51,13 +51,7 @@ HWND ShownApplicationWindow() {
   return found;
 }
 
-std::string PartTextOf(HWND bar, int index) {
-  const LRESULT length = LOWORD(SendMessageA(bar, SB_GETTEXTLENGTHA, index, 0));
-  std::string text(static_cast<size_t>(length) + 1, '\0');
-  SendMessageA(bar, SB_GETTEXTA, index, reinterpret_cast<LPARAM>(text.data()));
-  text.resize(static_cast<size_t>(length));
-  return text;
-}
+std::string PartTextOf(HWND bar, int index) { return ControlItemText(bar, SB_GETTEXTLENGTHA, SB_GETTEXTA, index); }
 
 class ApplicationBars : public WiredComponents {};
 

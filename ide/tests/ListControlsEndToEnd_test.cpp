@@ -84,16 +84,6 @@ void ItemSink(EngineInstance* instance, int component, int output, std::vector<S
   ASSERT_EQ(instance->Connect(component, output, id, tolq::testlib::kValueInput), ENGINE_OK);
 }
 
-std::string ItemText(HWND control, UINT lengthMessage, UINT textMessage, int index) {
-  const LRESULT length = SendMessageA(control, lengthMessage, index, 0);
-  if (length < 0)
-    return {};
-  std::string text(static_cast<size_t>(length) + 1, '\0');
-  SendMessageA(control, textMessage, index, reinterpret_cast<LPARAM>(text.data()));
-  text.resize(static_cast<size_t>(length));
-  return text;
-}
-
 LPARAM CentreOf(const RECT& rect) { return MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2); }
 
 class ListControls : public WiredComponents {};
@@ -148,7 +138,7 @@ TEST_F(ListControls, KeysAndClicksOnTheControlsReachTheWiredComponents) {
   ASSERT_EQ(comboChosen.size(), 1u);
   const int chosen = static_cast<int>(SendMessageA(combos[0], CB_GETCURSEL, 0, 0));
   EXPECT_EQ(chosen, 2);
-  EXPECT_EQ(comboChosen[0], (SeenItem{ItemText(combos[0], CB_GETLBTEXTLEN, CB_GETLBTEXT, chosen), chosen + 1,
+  EXPECT_EQ(comboChosen[0], (SeenItem{ControlItemText(combos[0], CB_GETLBTEXTLEN, CB_GETLBTEXT, chosen), chosen + 1,
                                       static_cast<int>(SendMessageA(combos[0], CB_GETITEMDATA, chosen, 0))}));
 
   // A list box made multi-selecting over its property input: a click on item 2 and a click
@@ -166,9 +156,9 @@ TEST_F(ListControls, KeysAndClicksOnTheControlsReachTheWiredComponents) {
     HostWindow::PumpPending();
   }
   SendNow(instance, listSend, reinterpret_cast<void*>(1), 4);
-  const std::vector<SeenItem> expected{{ItemText(lists[0], LB_GETTEXTLEN, LB_GETTEXT, 1), 2,
+  const std::vector<SeenItem> expected{{ControlItemText(lists[0], LB_GETTEXTLEN, LB_GETTEXT, 1), 2,
                                         static_cast<int>(SendMessageA(lists[0], LB_GETITEMDATA, 1, 0))},
-                                       {ItemText(lists[0], LB_GETTEXTLEN, LB_GETTEXT, 4), 5,
+                                       {ControlItemText(lists[0], LB_GETTEXTLEN, LB_GETTEXT, 4), 5,
                                         static_cast<int>(SendMessageA(lists[0], LB_GETITEMDATA, 4, 0))}};
   EXPECT_EQ(listSelected, expected);
 

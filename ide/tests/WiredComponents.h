@@ -50,6 +50,19 @@ inline std::vector<HWND> ControlsOf(HWND window, const char* className) {
   return search.found;
 }
 
+// The text of item `index` of a control asked with its length first (a list's, a combo box's,
+// a status bar's: the low word of the answer); "" when the control has no such item.
+inline std::string ControlItemText(HWND control, UINT lengthMessage, UINT textMessage, int index) {
+  const LRESULT answer = SendMessageA(control, lengthMessage, static_cast<WPARAM>(index), 0);
+  if (answer < 0)
+    return {};
+  const size_t length = LOWORD(answer);
+  std::string text(length + 1, '\0');
+  SendMessageA(control, textMessage, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(length);
+  return text;
+}
+
 inline constexpr int kFirstComponentOutput = 2;  // outputs 0 and 1 carry the standard and GUI messages
 
 // The component outputs the diagram's elements sent since the log was cleared, in order.
