@@ -191,6 +191,7 @@ TEST_F(ListControls, KeysAndClicksOnTheControlsReachTheWiredComponents) {
   const std::int32_t position = 4;
   SendNow(instance, sliderPosition, &position, sizeof position);
   const LRESULT thumb = SendMessageA(sliders[0], TBM_GETPOS, 0, 0);
+  EXPECT_EQ(thumb, position) << "a horizontal slider of steps of one: the thumb stands at the value";
   slid.integers.clear();
   SendMessageA(sliders[0], WM_KEYDOWN, VK_RIGHT, 0);
   SendMessageA(sliders[0], WM_KEYUP, VK_RIGHT, 0);
