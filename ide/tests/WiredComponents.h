@@ -1,0 +1,219 @@
+// The fixture of the end-to-end tests of the user-interface library in the program's
+// document windows: a diagram placed from element files, run in the run view, its components
+// wired to recording elements that feed their inputs and keep what leaves their outputs.
+#pragma once
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "AppEventDispatcher.h"
+#include "AppState.h"
+#include "BmpImage.h"
+#include "DocumentClient.h"
+#include "DocumentRecord.h"
+#include "Documents.h"
+#include "EngineServices.h"
+#include "HostWindow.h"
+#include "IdeRes.h"
+#include "PlacedComponent.h"
+#include "ProgramFrame.h"
+#include "RecordersInDiagram.h"
+#include "SampleDiagram.h"
+#include "ScopedAppState.h"
+
+namespace tolq::testing {
+
+inline constexpr char kButtonClass[] = "SORVAButton";
+
+struct ChildSearch {
+  const char* className;
+  std::vector<HWND> found;
+};
+
+inline BOOL CALLBACK CollectChild(HWND child, LPARAM data) {
+  auto* search = reinterpret_cast<ChildSearch*>(data);
+  char name[64] = {};
+  GetClassNameA(child, name, sizeof name);
+  if (lstrcmpiA(name, search->className) == 0)
+    search->found.push_back(child);
+  return TRUE;
+}
+
+// The controls of the class below the window, in creation order.
+inline std::vector<HWND> ControlsOf(HWND window, const char* className) {
+  ChildSearch search{className, {}};
+  EnumChildWindows(window, CollectChild, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The text of item `index` of a control asked with its length first (a list's, a combo box's,
+// a status bar's: the low word of the answer); "" when the control has no such item.
+inline std::string ControlItemText(HWND control, UINT lengthMessage, UINT textMessage, int index) {
+  const LRESULT answer = SendMessageA(control, lengthMessage, static_cast<WPARAM>(index), 0);
+  if (answer < 0)
+    return {};
+  const size_t length = LOWORD(answer);
+  std::string text(length + 1, '\0');
+  SendMessageA(control, textMessage, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(length);
+  return text;
+}
+
+inline constexpr int kFirstComponentOutput = 2;  // outputs 0 and 1 carry the standard and GUI messages
+
+// The component outputs the diagram's elements sent since the log was cleared, in order.
+inline std::vector<int> SentOutputs(EngineInstance* instance) {
+  std::vector<int> outputs;
+  const LogRecord* log = instance->GetLog();
+  for (int i = 0; log && i < log->count; ++i)
+    if (log->entries[i].kind == LOGKIND_OUTPUT && log->entries[i].b >= kFirstComponentOutput)
+      outputs.push_back(log->entries[i].b);
+  return outputs;
+}
+
+class UiComponentsEndToEnd : public tolq::testing::ProgramFrameTest {
+ protected:
+  static void Command(int id) { GetDispatcher().OnCommand(0, id, nullptr, 0, nullptr, kSourceFrame); }
+  // What a click on the control sends, the diagram running.
+  static std::vector<int> Click(EngineInstance* instance, HWND control) {
+    instance->ClearLog();
+    SendMessageA(control, BM_CLICK, 0, 0);
+    HostWindow::PumpPending();
+    return SentOutputs(instance);
+  }
+
+  tolq::testing::ScopedAppState appState_;
+};
+
+// ---------------------------------------------------------------------------------------
+// Wired to recording elements: values into and out of the components
+// ---------------------------------------------------------------------------------------
+
+// A component placed from an element file has the editor's generic pins first: its own
+// inputs start at 4 for the element's input 3, its own outputs at 2 as the element's.
+inline int DiagramInput(int elementInput) { return elementInput + 1; }
+using tolq::testlib::Heard;
+
+class WiredComponents : public UiComponentsEndToEnd {
+ protected:
+  static void SetUpTestSuite() {
+    UiComponentsEndToEnd::SetUpTestSuite();
+    tolq::testlib::RegisterRecordingLibrary();
+  }
+
+  // The id of the component placed from the file at `at`.
+  int Place(DocumentRecord* record, const char* file, POINT at) {
+    std::set<int> before;
+    const InfoRecord* info = record->instance->GetInfo();
+    for (const ComponentNode* node = info->firstNode; node; node = node->next)
+      before.insert(node->elementId);
+    tolq::testing::PlaceComponent(record, file, at);
+    HostWindow::PumpPending();
+    for (const ComponentNode* node = record->instance->GetInfo()->firstNode; node; node = node->next)
+      if (!before.count(node->elementId))
+        return node->elementId;
+    ADD_FAILURE() << file << " not placed";
+    return -1;
+  }
+  // A recorder hearing the component's output; what arrives is kept in `heard`.
+  static void Sink(EngineInstance* instance, int component, int output, Heard* heard, bool text) {
+    tolq::testlib::SinkFrom(instance, component, output, heard, text);
+  }
+  // A recorder that sends into the component's input for the element's input when told.
+  static int Source(EngineInstance* instance, int component, int elementInput) {
+    return tolq::testlib::SourceInto(instance, component, DiagramInput(elementInput));
+  }
+  static void SendNow(EngineInstance* instance, int source, const void* data, int size) {
+    tolq::testlib::SendNow(instance, source, data, size);
+    HostWindow::PumpPending();
+  }
+  // A new document with its diagram view maximised on the shown frame; null when none opened.
+  DocumentRecord* NewMaximisedDocument() {
+    if (NewDocument() != 0)
+      return nullptr;
+    DocumentRecord* record = FirstDocumentRecord();
+    if (!record)
+      return nullptr;
+    ShowWindow(frame_.get(), SW_SHOWNOACTIVATE);
+    SendMessageA(client_, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(record->views[kDiagramView]), 0);
+    HostWindow::PumpPending();
+    return record;
+  }
+  // Starts the diagram in the run view; whether it runs.
+  bool Run(DocumentRecord* record) {
+    SendMessageA(client_, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(record->views[kDiagramView]), 0);
+    Command(IDC_VIEW_RUN);
+    HostWindow::PumpPending();
+    return record->running == 1;
+  }
+  static void Stop() {
+    Command(IDC_TEST_STOP);
+    Command(IDC_VIEW_DIAGRAM);
+  }
+  static std::string Text(const Heard& heard) { return std::string(heard.bytes.begin(), heard.bytes.end()); }
+  template <class T>
+  static T Value(const Heard& heard) {
+    T value{};
+    if (heard.bytes.size() == sizeof value)
+      std::memcpy(&value, heard.bytes.data(), sizeof value);
+    return value;
+  }
+};
+
+struct ThreadSearch {
+  const char* className;
+  std::vector<HWND> found;
+};
+inline BOOL CALLBACK CollectInTopLevel(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<ThreadSearch*>(data);
+  for (HWND control : ControlsOf(window, search->className))
+    search->found.push_back(control);
+  return TRUE;
+}
+// The controls of the class anywhere in the thread's windows.
+inline std::vector<HWND> ThreadControlsOf(const char* className) {
+  ThreadSearch search{className, {}};
+  EnumThreadWindows(GetCurrentThreadId(), CollectInTopLevel, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// A 40 x 30 BMP file in one colour.
+inline std::string SolidBmpFile(const char* name, BYTE blue, BYTE green, BYTE red) {
+  BITMAPINFOHEADER header{sizeof header, 40, 30, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  std::vector<BYTE> bits(static_cast<std::size_t>(120 * 30));
+  for (std::size_t i = 0; i + 2 < bits.size(); i += 3) {
+    bits[i] = blue;
+    bits[i + 1] = green;
+    bits[i + 2] = red;
+  }
+  const std::vector<BYTE> image = tolq::BuildBmpImage(&header, sizeof header, bits.data(), bits.size());
+  const std::string path = tolq::testing::TempPath(name);
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  WriteFile(file, image.data(), static_cast<DWORD>(image.size()), &written, nullptr);
+  CloseHandle(file);
+  return path;
+}
+
+// The colour the control paints at its client's centre, drawn into a memory bitmap.
+inline COLORREF PaintedCentre(HWND control) {
+  RECT client{};
+  GetClientRect(control, &client);
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  SendMessageA(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+  const COLORREF colour = GetPixel(memory, client.right / 2, client.bottom / 2);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return colour;
+}
+
+}  // namespace tolq::testing
