@@ -1,4 +1,3 @@
-#include <cstdio>
 // GUI and standard messages of the editing view. At level 0 the view paints the diagram and
 // answers the host; at level 1 it stands for its sub-diagram as one component of the
 // enclosing diagram; deeper it mainly passes messages on.
@@ -381,21 +380,15 @@ void CElemObjectUIEdit::PaintMessage(GUIMESSAGE* msg) {
   const int level = GetLevel();
   const int view = msg->intParam;
   const auto* record = static_cast<const DrawRecord*>(msg->vpParam);
-  if (record) fprintf(stderr, "PAINTDBG level %d view %d type %lu root %p\n", level, view, (unsigned long)GetObjectType(record->hdc), (const void*)RootRecord());
   if (level == 0) {
     SendDown(*msg);
     const ComponentRecord* root = RootRecord();
     if (view == 0 && record && root && root->boundary && root->boundary->descriptor) {
-      // A metafile or a printer page gets the connections in its own device context; the
-      // screen gets them through the view's.
-      const bool offScreen = record->hdc && (GetObjectType(record->hdc) == OBJ_ENHMETADC ||
-                                             GetDeviceCaps(record->hdc, TECHNOLOGY) == DT_RASPRINTER);
-      if (HDC dc = offScreen ? record->hdc : GetViewDC(0)) {
+      if (HDC dc = GetViewDC(0)) {
         DiagramRenderer renderer(dc, Instance(), root->boundary->descriptor->pinStyle);
         renderer.DrawConnectionsInRect(root, record->rect, nullptr);
       }
-      if (!offScreen)
-        ReleaseViewDC(0);
+      ReleaseViewDC(0);
     }
     if (view == 0 && trackingState_ == kTrackDrawingConnection)
       DrawRubberLine();

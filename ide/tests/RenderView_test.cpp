@@ -1,6 +1,7 @@
 // The renderings of a view: what the diagram is told to draw and into what device context for
 // a paint, a full paint and a metafile, the results of renderings that cannot run, the zoom's
-// extents, the symbol window drawn again where a paint covered it, and the date stamp bitmap.
+// extents, the symbol window drawn again where a paint covered it, the date stamp bitmap, and
+// command 157 printing every page and copy on the test prefix's file printer.
 #include <gtest/gtest.h>
 
 #include <windows.h>
