@@ -73,7 +73,6 @@ class CAppEventDispatcher final : public CEventDispatcher {
   HWND stepWindow_ = nullptr;  // the view window of the pending single step
   int wheelSum_ = 0;           // wheel turns below a full notch
   bool sizing_ = false;        // a view's size change is being handled
-  bool afterPaintUnderWay_ = false;
 };
 
 CAppEventDispatcher& GetDispatcher();

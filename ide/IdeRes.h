@@ -304,6 +304,7 @@
 #define IDB_WATCH_GLASSES 238
 #define IDB_WATCH_GLASSES_HALT 239
 #define IDB_WATCH_LINE 240
+#define IDB_TIMESTAMP 166  // the date stamp a new diagram gets (34 x 22)
 #define IDC_WATCH_INT_DECIMAL 181
 #define IDC_WATCH_INT_HEX 182
 #define IDC_WATCH_INT_BOTH 183

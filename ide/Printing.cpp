@@ -15,6 +15,7 @@
 #include "ServiceSettings.h"
 #include "SmallDialogs.h"
 #include "TolqMessages.h"
+#include "RenderView.h"
 #include "ViewMapping.h"
 
 namespace {
@@ -25,12 +26,41 @@ UINT printDoneDelay = 2000;
 
 volatile LONG printAbort = 0;
 HWND progressDialog = nullptr;
+PrintJob job;
+HDC jobPrinter = nullptr;  // the job's device context until the job ends
+std::string printOutputFile;
+// What the last job did: pages printed, and whether it stopped early.
+int lastPrinted = 0;
+bool lastAborted = false;
 
 }  // namespace
 
 void SetPrintDoneDelay(UINT milliseconds) { printDoneDelay = milliseconds; }
 
+void SetPrintOutputFile(const char* file) { printOutputFile = file ? file : ""; }
+
+void SetPrintAbort(bool abort) { InterlockedExchange(&printAbort, abort ? 1 : 0); }
+
+const PrintJob& GetPrintJob() { return job; }
+
+BOOL CALLBACK PrintAbortProc(HDC, int error) {
+  if (error != 0)
+    SetPrintAbort(true);
+  MSG message{};
+  while (progressDialog && !printAbort && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (!IsDialogMessageA(progressDialog, &message)) {
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+  }
+  return printAbort ? FALSE : TRUE;
+}
+
 namespace {
+
+int ActiveViewOf(const DocumentRecord& record) {
+  return record.activeView >= 0 && record.activeView < kViewCount ? record.activeView : kDiagramView;
+}
 
 int ReadBounded(const char* name, int fallback, int low, int high) {
   return std::clamp(ReadSectionNumber(kPageSetupSection, name, fallback), low, high);
@@ -43,19 +73,6 @@ int Scaled(int device, const PrintMapping& mapping, bool horizontal) {
     return device;
   const int scaled = MulDiv(device, window, viewport);
   return scaled == -1 && device != 0 ? device : scaled;
-}
-
-BOOL CALLBACK PrintAbortProc(HDC, int error) {
-  if (error != 0)
-    InterlockedExchange(&printAbort, 1);
-  MSG message{};
-  while (progressDialog && !printAbort && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (!IsDialogMessageA(progressDialog, &message)) {
-      TranslateMessage(&message);
-      DispatchMessageA(&message);
-    }
-  }
-  return printAbort ? FALSE : TRUE;
 }
 
 void CALLBACK CloseFinishedProgress(HWND dialog, UINT, UINT_PTR timer, DWORD) {
@@ -81,8 +98,9 @@ class PrinterSink : public PageSink {
       SetDlgItemTextA(progressDialog, IDC_PRINT_PAGE, Formatted(IDS_PRINT_PAGE_OF, tile.page, tile.copy).c_str());
     if (StartPage(dc_) <= 0)
       return false;
-    record_->horizontal[kDiagramView].position = tile.x;
-    record_->vertical[kDiagramView].position = tile.y;
+    const int view = ActiveViewOf(*record_);
+    record_->horizontal[view].position = tile.x;
+    record_->vertical[view].position = tile.y;
     const int originX = layout_.leftMargin - page_.offsetX;
     const int originY = layout_.topMargin - page_.offsetY;
     SetMapMode(dc_, MM_ANISOTROPIC);
@@ -93,8 +111,8 @@ class PrinterSink : public PageSink {
     tolq::UniqueRegion clip(CreateRectRgn(originX, originY, page_.physicalWidth - layout_.rightMargin - page_.offsetX,
                                           page_.physicalHeight - layout_.bottomMargin - page_.offsetY));
     SelectClipRgn(dc_, clip.get());
-    PaintRecord paint{RECT{SHRT_MIN, SHRT_MIN, SHRT_MAX, SHRT_MAX}, dc_};
-    GUIMESSAGE message{GUIMSG_PAINT, nullptr, kDiagramView, &paint};
+    PaintRecord paint{GetPaintClipRect(), dc_};
+    GUIMESSAGE message{GUIMSG_PAINT, nullptr, view, &paint};
     if (record_->instance)
       record_->instance->SendGuiMessage(&message);
     SelectClipRgn(dc_, nullptr);
@@ -138,11 +156,11 @@ class PrinterSink : public PageSink {
 };
 
 // The print dialog: the printer's device context and the pages wanted, or null.
-HDC ChoosePrinter(const PageSetupValues& setup, PrintJobPages* job) {
+HDC ChoosePrinter(const PageSetupValues& setup, bool showDialog, PrintJobPages* job) {
   PRINTDLGA dialog{};
   dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = GetActiveWindow();
-  dialog.Flags = PD_NOSELECTION | (setup.fit ? PD_NOPAGENUMS : 0);
+  dialog.Flags = PD_NOSELECTION | (setup.fit ? PD_NOPAGENUMS : 0) | (showDialog ? 0 : PD_RETURNDEFAULT);
   dialog.nFromPage = dialog.nToPage = dialog.nMinPage = 1;
   dialog.nMaxPage = setup.fit ? 1 : 1000;
   dialog.nCopies = 1;
@@ -297,57 +315,82 @@ int RunPrintLoop(const std::vector<PrintTile>& tiles, PageSink& sink, bool* abor
   return printed;
 }
 
-bool PrintView(HWND window) {
-  DocumentRecord* record = FindDocumentRecord(window);
-  if (!record || !record->instance || !RootNodeOf(record->instance))
+bool BeginPrintJob(const DocumentRecord* record, bool showDialog) {
+  EndPrintJob();
+  job = PrintJob{};
+  lastPrinted = 0;
+  lastAborted = false;
+  if (!record)
     return false;
   const PageSetupValues setup = ReadPageSetupValues();
-  PrintJobPages job;
-  HDC dc = ChoosePrinter(setup, &job);
+  HDC dc = ChoosePrinter(setup, showDialog, &job.pages);
   if (!dc)
     return false;
-  tolq::ScopeExit deleteDc([dc] { DeleteDC(dc); });
-  InterlockedExchange(&printAbort, 0);
-  SetAbortProc(dc, PrintAbortProc);
-  DOCINFOA document{sizeof document, record->fileName, nullptr, nullptr, 0};
-  if (StartDocA(dc, &document) <= 0)
-    return false;
-  const int activeView = record->activeView;
-  record->activeView = kDiagramView;
-  const int viewWidth = record->horizontal[kDiagramView].extent;
-  const int viewHeight = record->vertical[kDiagramView].extent;
-  const int scrollX = record->horizontal[kDiagramView].position;
-  const int scrollY = record->vertical[kDiagramView].position;
   const PrinterPage page = ReadPrinterPage(dc);
-  if (page.physicalWidth <= 0 || page.physicalHeight <= 0 || page.dpiX <= 0 || page.dpiY <= 0) {
-    AbortDoc(dc);
-    record->activeView = activeView;
+  DOCINFOA document{sizeof document, record->fileName, printOutputFile.empty() ? nullptr : printOutputFile.c_str(),
+                    nullptr, 0};
+  if (page.physicalWidth <= 0 || page.physicalHeight <= 0 || page.dpiX <= 0 || page.dpiY <= 0 ||
+      StartDocA(dc, &document) <= 0) {
+    DeleteDC(dc);
     return false;
   }
-  const PrintMapping mapping = MapPrintPage(page, setup, viewWidth, viewHeight);
-  const PrintLayout layout = LayOutPrintPages(page, setup, mapping);
-  const std::vector<PrintTile> tiles = PlanPrintTiles(viewWidth, viewHeight, layout.pageWidth, layout.pageHeight, job);
+  const int view = ActiveViewOf(*record);
+  job.dc = jobPrinter = dc;
+  job.mapping = MapPrintPage(page, setup, record->horizontal[view].extent, record->vertical[view].extent);
+  return true;
+}
 
+void PrintDiagramPages(DocumentRecord* record) {
+  if (!job.dc || !record)
+    return;
+  const int view = ActiveViewOf(*record);
+  SetPrintAbort(false);
+  SetAbortProc(job.dc, PrintAbortProc);
   progressDialog = CreatePrintProgressDialog(GetActiveWindow(), &printAbort);
+  SetPrintAbort(false);
   if (progressDialog)
     SendDlgItemMessageA(progressDialog, IDC_PRINT_BAR, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
-  PrinterSink sink(dc, record, page, mapping, layout, setup);
-  bool aborted = false;
-  const int printed = RunPrintLoop(tiles, sink, &aborted);
-  if (aborted)
-    AbortDoc(dc);
-  else
-    EndDoc(dc);
+
+  const PageSetupValues setup = ReadPageSetupValues();
+  const int viewWidth = record->horizontal[view].extent;
+  const int viewHeight = record->vertical[view].extent;
+  const int scrollX = record->horizontal[view].position;
+  const int scrollY = record->vertical[view].position;
+  const PrinterPage page = ReadPrinterPage(job.dc);
+  const PrintLayout layout = LayOutPrintPages(page, setup, job.mapping);
+  const std::vector<PrintTile> tiles = PlanPrintTiles(viewWidth, viewHeight, layout.pageWidth, layout.pageHeight, job.pages);
+  PrinterSink sink(job.dc, record, page, job.mapping, layout, setup);
+  lastPrinted = RunPrintLoop(tiles, sink, &lastAborted);
+  if (lastAborted)
+    job.dc = nullptr;  // the end of the job aborts the document
+
   if (progressDialog && IsWindow(progressDialog)) {
     EnableWindow(GetDlgItem(progressDialog, IDCANCEL), FALSE);
-    if (aborted || printDoneDelay == 0)
+    if (lastAborted || printDoneDelay == 0)
       DestroyWindow(progressDialog);
     else
       SetTimer(progressDialog, 1, printDoneDelay, CloseFinishedProgress);
   }
   progressDialog = nullptr;
-  record->horizontal[kDiagramView].position = scrollX;
-  record->vertical[kDiagramView].position = scrollY;
-  record->activeView = activeView;
-  return !aborted && printed > 0;
+  record->horizontal[view].position = scrollX;
+  record->vertical[view].position = scrollY;
+}
+
+void EndPrintJob() {
+  if (!jobPrinter)
+    return;
+  if (job.dc)
+    EndDoc(jobPrinter);
+  else
+    AbortDoc(jobPrinter);
+  DeleteDC(jobPrinter);
+  jobPrinter = nullptr;
+  job.dc = nullptr;
+}
+
+bool PrintView(HWND window) {
+  // Printing always renders the diagram view.
+  const DocumentRecord* record = FindDocumentRecord(window);
+  HWND diagram = record && record->views[kDiagramView] ? record->views[kDiagramView] : window;
+  return RenderView(diagram, RenderMode::kPrint) == kRenderDone && lastPrinted > 0 && !lastAborted;
 }

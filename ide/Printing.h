@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "DocumentRecord.h"
+
 // The values of the settings section "PageSetup" (missing or damaged values: defaults).
 struct PageSetupValues {
   bool fit = false;
@@ -107,6 +109,29 @@ int RunPrintLoop(const std::vector<PrintTile>& tiles, PageSink& sink, bool* abor
 // program waits on a timer, the user interface goes on.
 void SetPrintDoneDelay(UINT milliseconds);
 
+// The print job of a rendering: the printer's device context (null once the job is to be
+// aborted), the pages the print dialog gave, and the mapping of the view onto the printer.
+struct PrintJob {
+  HDC dc = nullptr;
+  PrintJobPages pages;
+  PrintMapping mapping;
+};
+const PrintJob& GetPrintJob();
+
+// Shows the print dialog (or takes the default printer with `showDialog` false), starts the
+// document and maps the view of `record` onto the printer. False when there is nothing to
+// print on (cancelled, no printer, the printer refused the document).
+bool BeginPrintJob(const DocumentRecord* record, bool showDialog = true);
+// The pages of the active view of `record` on the job's printer, with the progress dialog.
+void PrintDiagramPages(DocumentRecord* record);
+// Ends the document, or aborts it when the job lost its device context; deletes the context.
+void EndPrintJob();
+// The abort procedure of every print: dispatches the progress dialog's messages; 0 to stop.
+BOOL CALLBACK PrintAbortProc(HDC printer, int error);
+void SetPrintAbort(bool abort);
+
 // Command 157: prints the diagram view of the window's document on the printer the print
 // dialog gives. False when nothing was printed.
 bool PrintView(HWND window);
+// The file the next print job writes instead of the printer's port (tests; null: the port).
+void SetPrintOutputFile(const char* file);

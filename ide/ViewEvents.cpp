@@ -18,6 +18,7 @@
 #include "Handles.h"
 #include "IdeRes.h"
 #include "NumberText.h"
+#include "RenderView.h"
 #include "TolqMessages.h"
 #include "Toolbars.h"
 #include "ViewMapping.h"
@@ -49,10 +50,7 @@ LRESULT CAppEventDispatcher::OnPaint(WPARAM wParam, HWND window, int source) {
   const int view = FindViewIndex(record, window);
   if (view < 0 || !RootNodeOf(record->instance))
     return kDefaultProcessing;
-  const int previousView = record->activeView;
-  record->activeView = view;
-  PaintViewWindow(record, view, window, false, afterPaintUnderWay_);
-  record->activeView = previousView;
+  RenderView(window, RenderMode::kPaint);
   return 0;
 }
 

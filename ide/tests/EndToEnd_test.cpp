@@ -16,6 +16,7 @@
 #include "AppState.h"
 #include "Desktop.h"
 #include "DialogDriver.h"
+#include "Handles.h"
 #include "DocumentClient.h"
 #include "DocumentRecord.h"
 #include "Documents.h"
@@ -23,8 +24,10 @@
 #include "HostWindow.h"
 #include "InPlaceDiagrams.h"
 #include "MessageBoxCapture.h"
+#include "MetafileExport.h"
 #include "ProgramFrame.h"
 #include "RecentFiles.h"
+#include "RenderView.h"
 #include "Restore.h"
 #include "SampleDiagram.h"
 #include "ScopedAppState.h"
@@ -136,6 +139,114 @@ TEST_F(EndToEndTest, StoredDiagramIsDrawnInItsWindow) {
                    tolq::testing::kSamplePlaces[1].y - 10};
   EXPECT_GE(picture.Count(0x000000, piece), piece.bottom - piece.top) << "connection";
   EXPECT_TRUE(boxes.Boxes().empty());
+  DeleteFileA(path.c_str());
+}
+
+// The drawing records of an enhanced metafile by kind, without the frame records of every
+// metafile (header, end of file, mapping and clip set-up).
+int CALLBACK CountDrawingRecord(HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM data) {
+  auto* kinds = reinterpret_cast<std::map<DWORD, int>*>(data);
+  switch (record->iType) {
+    case EMR_HEADER: case EMR_EOF: case EMR_SETMAPMODE: case EMR_SETWINDOWEXTEX:
+    case EMR_SETVIEWPORTEXTEX: case EMR_SETWINDOWORGEX: case EMR_SETVIEWPORTORGEX:
+    case EMR_INTERSECTCLIPRECT: case EMR_SAVEDC: case EMR_RESTOREDC: case EMR_SELECTOBJECT:
+    case EMR_DELETEOBJECT: case EMR_CREATEPEN: case EMR_CREATEBRUSHINDIRECT: case EMR_SETBKMODE:
+    case EMR_SETTEXTCOLOR: case EMR_SETBKCOLOR: case EMR_SETROP2: case EMR_EXTCREATEFONTINDIRECTW:
+    case EMR_SETTEXTALIGN: case EMR_SELECTCLIPPATH: case EMR_EXTSELECTCLIPRGN: case EMR_SETPOLYFILLMODE:
+    case EMR_SETSTRETCHBLTMODE: case EMR_MODIFYWORLDTRANSFORM: case EMR_SETWORLDTRANSFORM:
+    case EMR_SETICMMODE: case EMR_SETMITERLIMIT: case EMR_SETBRUSHORGEX: case EMR_EXTCREATEPEN:
+      break;
+    default:
+      ++(*kinds)[record->iType];
+  }
+  return 1;
+}
+
+std::map<DWORD, int> DrawingRecords(HENHMETAFILE metafile) {
+  std::map<DWORD, int> kinds;
+  EnumEnhMetaFile(nullptr, metafile, CountDrawingRecord, &kinds, nullptr);
+  return kinds;
+}
+
+int RecordCount(const std::map<DWORD, int>& kinds) {
+  int count = 0;
+  for (const auto& [kind, n] : kinds)
+    count += n;
+  return count;
+}
+
+// A region of a stored diagram exported through its view: the enhanced metafile holds what
+// the editor drew of the components there and is as large as the region; the placeable
+// Windows metafile's header checks; the view is where it was.
+TEST_F(EndToEndTest, ARegionOfTheDiagramIsExportedWithItsDrawing) {
+  MessageBoxCapture boxes;
+  const std::string path = TempPath("tolq_ide_export.wvr");
+  ASSERT_TRUE(tolq::testing::WriteSampleDiagramFile(path));
+  ASSERT_EQ(OpenDocument(path.c_str(), OpenPlacement{}), 0);
+  DocumentRecord* record = FirstDocumentRecord();
+  ASSERT_NE(record, nullptr);
+  HWND view = record->views[kDiagramView];
+  // Shown and drawn on the screen first, as a user sees the diagram before exporting it.
+  ShowWindow(frame_.get(), SW_SHOWNOACTIVATE);
+  RedrawWindow(view, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  HostWindow::PumpPending();
+  record->horizontal[kDiagramView].position = 7;
+  record->vertical[kDiagramView].position = 3;
+  const std::string emf = TempPath("tolq_ide_export.emf");
+  const std::string wmf = TempPath("tolq_ide_export.wmf");
+  using UniqueEnhMetaFile = tolq::UniqueHandle<tolq::handle_traits::Simple<HENHMETAFILE, DeleteEnhMetaFile>>;
+
+  // The two components and the connection between them, and a corner of the diagram with
+  // nothing in it.
+  const RECT components{60, 60, 400, 260};
+  const RECT emptyCorner{400, 10, 470, 60};
+  std::map<DWORD, int> drawn[2];
+  int index = 0;
+  for (const RECT& region : {components, emptyCorner}) {
+    SCOPED_TRACE(region.left);
+    DeleteFileA(emf.c_str());
+    ASSERT_EQ(RenderView(view, RenderMode::kMetafile, emf.c_str(), true, &region), kRenderDone);
+    UniqueEnhMetaFile metafile(GetEnhMetaFileA(emf.c_str()));
+    ASSERT_TRUE(metafile);
+    ENHMETAHEADER header{};
+    GetEnhMetaFileHeader(metafile.get(), sizeof header, &header);
+    // Bounds are inclusive device pixels: the region's white ground covers all of it.
+    EXPECT_EQ(header.rclBounds.left, 0);
+    EXPECT_EQ(header.rclBounds.top, 0);
+    EXPECT_EQ(header.rclBounds.right + 1, region.right - region.left);
+    EXPECT_EQ(header.rclBounds.bottom + 1, region.bottom - region.top);
+    drawn[index++] = DrawingRecords(metafile.get());
+    EXPECT_EQ(record->horizontal[kDiagramView].position, 7);
+    EXPECT_EQ(record->vertical[kDiagramView].position, 3);
+  }
+  // The diagram drew into the metafile over the region's white ground: where its components
+  // are, and in a corner with its frame.
+  for (const std::map<DWORD, int>& kinds : drawn)
+    EXPECT_GT(RecordCount(kinds), 1) << "the diagram's drawing";
+
+  // The same region as a placeable Windows metafile.
+  DeleteFileA(wmf.c_str());
+  ASSERT_EQ(RenderView(view, RenderMode::kMetafile, wmf.c_str(), false, &components), kRenderDone);
+  const std::vector<char> bytes = FileBytes(wmf);
+  ASSERT_GT(bytes.size(), sizeof(PlaceableMetafileHeader) + 18);
+  PlaceableMetafileHeader header{};
+  std::memcpy(&header, bytes.data(), sizeof header);
+  EXPECT_EQ(header.key, kPlaceableKey);
+  tolq::WindowDc screen(nullptr);
+  EXPECT_EQ(header.unitsPerInch, GetDeviceCaps(screen.get(), LOGPIXELSY));
+  uint16_t words[11];
+  std::memcpy(words, bytes.data(), sizeof words);
+  uint16_t sum = 0;
+  for (uint16_t word : words)
+    sum ^= word;
+  EXPECT_EQ(sum, 0);
+  EXPECT_EQ(header.right - header.left + 1, components.right - components.left);
+  EXPECT_EQ(header.bottom - header.top + 1, components.bottom - components.top);
+  EXPECT_EQ(record->horizontal[kDiagramView].position, 7);
+  EXPECT_EQ(record->vertical[kDiagramView].position, 3);
+  EXPECT_TRUE(boxes.Boxes().empty());
+  DeleteFileA(emf.c_str());
+  DeleteFileA(wmf.c_str());
   DeleteFileA(path.c_str());
 }
 
