@@ -21,6 +21,7 @@
 #include "AppState.h"
 #include "EngineServices.h"
 #include "FileBoxDriver.h"
+#include "IdeRes.h"
 #include "ServiceSettings.h"
 #include "StagedProgram.h"
 #include "StandardRegisters.h"
@@ -71,6 +72,10 @@ constexpr const char* kConstantTextPin = "Konstanter Text";
 constexpr const char* kFirstTextPin = "1. Text";
 constexpr const char* kSecondTextPin = "2. Text";
 constexpr const char* kJoinedTextPin = "Zusammengesetzter Text";
+
+// The run: the application window's class; the tool bars of the frame.
+constexpr const char* kApplicationWindowClass = "SORWindowClass";
+constexpr const char* kToolbarClass = "ToolbarWindow32";
 
 // The step's time, printed when the step ends (for a person; no test asserts a time).
 class StepClock {
@@ -199,6 +204,15 @@ RECT ScreenRect(HWND window, const RECT& client) {
 
 // A colour of the system as the pictures hold it (0xRRGGBB).
 uint32_t Rgb(COLORREF colour) { return GetRValue(colour) << 16 | GetGValue(colour) << 8 | GetBValue(colour); }
+
+// Whether the window lies on the screen and is visible: a run opens the application window
+// out of sight and shows it once it has started.
+bool ShownOnScreen(HWND window) {
+  RECT area{};
+  GetWindowRect(window, &area);
+  return IsWindowVisible(window) && area.left < GetSystemMetrics(SM_CXSCREEN) &&
+         area.top < GetSystemMetrics(SM_CYSCREEN) && area.right > 0 && area.bottom > 0;
+}
 
 int TabCount(HWND tabs) {
   DWORD_PTR count = 0;
@@ -422,6 +436,48 @@ std::string ShownWindows(DWORD processId) {
   return shown;
 }
 
+// The tool bar of a frame with the button of a command, and the button's place in it.
+struct ToolbarButtonSearch {
+  int command;
+  HWND bar;
+  int index;
+};
+
+BOOL CALLBACK MatchToolbarButton(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<ToolbarButtonSearch*>(data);
+  char name[64] = {};
+  GetClassNameA(window, name, sizeof name);
+  DWORD_PTR index = static_cast<DWORD_PTR>(-1);
+  if (std::string(name) != kToolbarClass || !IsWindowVisible(window) ||
+      !SendMessageTimeoutA(window, TB_COMMANDTOINDEX, search->command, 0, SMTO_ABORTIFHUNG, 30000, &index) ||
+      static_cast<int>(index) < 0)
+    return TRUE;
+  search->bar = window;
+  search->index = static_cast<int>(index);
+  return FALSE;
+}
+
+// A program's application window once it is shown on the screen and has kept its place for a
+// few polls in a row (a click aimed while it is still being placed could go beside it).
+HWND WaitForSettledApplicationWindow(const StagedProgram& program) {
+  constexpr int kStablePolls = 3;
+  RECT last{};
+  int stable = 0;
+  return program.WaitFor(
+      [&]() -> HWND {
+        HWND window = FindProcessWindow(program.Id(), kApplicationWindowClass, ShownOnScreen);
+        RECT now{};
+        if (!window || !GetWindowRect(window, &now)) {
+          stable = 0;
+          return nullptr;
+        }
+        stable = EqualRect(&now, &last) ? stable + 1 : 0;
+        last = now;
+        return stable >= kStablePolls ? window : nullptr;
+      },
+      kStartWait);
+}
+
 // A fresh folder for the files of the journey.
 std::string JourneyFolder() {
   char temp[MAX_PATH] = {};
@@ -598,6 +654,45 @@ class JourneyTest : public ::testing::Test {
     DWORD_PTR active = 0;
     SendMessageTimeoutA(Client(frame), WM_MDIGETACTIVE, 0, 0, SMTO_ABORTIFHUNG, kStepWait, &active);
     return reinterpret_cast<HWND>(active);
+  }
+
+  // A click on the button of the command in the frame's tool bars; false when no tool bar
+  // shows it.
+  bool ClickToolbarButton(HWND frame, int command) {
+    ToolbarButtonSearch search{command, nullptr, -1};
+    EnumChildWindows(frame, MatchToolbarButton, reinterpret_cast<LPARAM>(&search));
+    if (!search.bar)
+      return false;
+    RemoteMemory remote(ProcessOf(search.bar), sizeof(RECT));
+    RECT button{};
+    DWORD_PTR ok = 0;
+    SendMessageTimeoutA(search.bar, TB_GETITEMRECT, search.index, reinterpret_cast<LPARAM>(remote.Address()),
+                        SMTO_ABORTIFHUNG, 30000, &ok);
+    if (!ok || !remote.Read(&button, sizeof button) || IsRectEmpty(&button))
+      return false;
+    Click(CentreOnScreen(search.bar, button));
+    return true;
+  }
+
+  // A test run in the run view, which its tool bar button "Laufzeitansicht" shows and starts:
+  // the application window opens on the screen (the screen's picture then saved under the
+  // name); then the run is stopped with F10 and the diagram shown again through the
+  // user-interface view, which takes the window back.
+  void RunInRunView(HWND frame, const char* picture) {
+    ASSERT_TRUE(ClickToolbarButton(frame, IDC_VIEW_RUN));
+    HWND window = WaitForSettledApplicationWindow(program_);
+    SaveScreen(picture);
+    ASSERT_NE(window, nullptr) << ShownWindows(program_.Id());
+    PressKey(VK_F10);
+    ASSERT_TRUE(ClickToolbarButton(frame, IDC_VIEW_USER_INTERFACE));
+    EXPECT_NE(program_.WaitFor(
+                  [&] {
+                    return FindProcessWindow(program_.Id(), kApplicationWindowClass, ShownOnScreen) ? nullptr : frame;
+                  },
+                  kStepWait),
+              nullptr)
+        << ShownWindows(program_.Id());
+    ASSERT_TRUE(ClickToolbarButton(frame, IDC_VIEW_DIAGRAM));
   }
 
   StagedProgram program_;
@@ -780,6 +875,10 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
     Click(greeting);
     SendMessageTimeoutA(main, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kStepWait, nullptr);
     SaveScreen("journey_2_program.bmp");
+  }
+  {
+    StepClock clock("3 test run");
+    RunInRunView(frame, "journey_3_run.bmp");
   }
 }
 
