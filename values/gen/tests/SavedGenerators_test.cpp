@@ -18,8 +18,10 @@
 #include "CrossDistributor.h"
 #include "Distributors.h"
 #include "Enqueuer.h"
+#include "EngineState.h"
 #include "FormatSize.h"
 #include "GenLibrary.h"
+#include "Handles.h"
 #include "IfElse.h"
 #include "InProcessEngine.h"
 #include "Memory.h"
@@ -231,6 +233,54 @@ const Row kRows[] = {
      3, {}, {N(1, 11), N(2, 22)}, {Word(1, 11), Word(3, 22)}},
 };
 
+// A private copy of the staged "gen" folder with the element file `missing` renamed; the
+// engine's element-file lookup reads it while this lives. The shared folder stays as it is
+// for the test programs that run beside this one.
+class PrivateElementFolder {
+ public:
+  explicit PrivateElementFolder(const char* missing) : staged_(tolq::engine::Process().programDirectory) {
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    root_ = std::string(temp) + "tolq_elemente_" + std::to_string(GetCurrentProcessId()) + "\\";
+    CreateDirectoryA(root_.c_str(), nullptr);
+    CreateDirectoryA((root_ + "gen").c_str(), nullptr);
+    for (const std::string& name : Files(staged_ + "gen\\"))
+      copied_ += CopyFileA((staged_ + "gen\\" + name).c_str(), (root_ + "gen\\" + name).c_str(), FALSE) ? 1 : 0;
+    const std::string file = root_ + "gen\\" + missing;
+    renamed_ = MoveFileA(file.c_str(), (file + ".alt").c_str()) != FALSE;
+    tolq::engine::Process().programDirectory = root_;
+  }
+  ~PrivateElementFolder() {
+    tolq::engine::Process().programDirectory = staged_;
+    for (const std::string& name : Files(root_ + "gen\\"))
+      DeleteFileA((root_ + "gen\\" + name).c_str());
+    RemoveDirectoryA((root_ + "gen").c_str());
+    RemoveDirectoryA(root_.c_str());
+  }
+  PrivateElementFolder(const PrivateElementFolder&) = delete;
+  PrivateElementFolder& operator=(const PrivateElementFolder&) = delete;
+
+  bool Ready() const { return copied_ > 1 && renamed_; }
+
+ private:
+  static std::vector<std::string> Files(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found{};
+    const tolq::UniqueFind search(FindFirstFileA((folder + "*").c_str(), &found));
+    if (!search)
+      return names;
+    do {
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        names.emplace_back(found.cFileName);
+    } while (FindNextFileA(search.get(), &found));
+    return names;
+  }
+
+  std::string staged_, root_;
+  int copied_ = 0;
+  bool renamed_ = false;
+};
+
 class SavedGenerators : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -355,6 +405,46 @@ TEST_F(SavedGenerators, OneOfEachRunsTheSameTableAfterReopeningAndRegeneratesWit
     EXPECT_EQ(GeneratedElements(*instance, components[i]).size(), firstCommit[i].size());
     EXPECT_EQ(Run(kRows[i], sources[i]), kRows[i].expected);
   }
+}
+
+// The splitter's pulse elements cannot be loaded: the generation still commits the slots and
+// the splitter, the members leave through their outputs, the pulse outputs stay silent, and the
+// diagram saves and reopens with the same elements. A later generation with every file finds
+// the full set again.
+TEST_F(SavedGenerators, GenerationWithAMissingElementFileCommitsWhatItHasAndTheDiagramReopens) {
+  const int component = PlaceGenerator(*instance, "FormatSplitter.gec");
+  auto& splitter = GeneratorOf<CGeneratorSplitter>(*instance, component);
+  splitter.SetPulses(true);
+  splitter.SetStructureFormat(PointFormat(splitter, *instance));
+  std::vector<int> committed;
+  {
+    PrivateElementFolder folder("GeneratorConvToImpuls.gec");
+    ASSERT_TRUE(folder.Ready());
+    ASSERT_EQ(splitter.Generate(), 1);
+    committed = GeneratedElements(*instance, component);
+  }
+  EXPECT_EQ(committed.size(), 3u) << "two member slots and the splitter";
+  const std::vector<std::string> outputs = {"Start der Ausgabe", "1. Ausgang", "2. Ausgang", "Ende der Ausgabe"};
+  EXPECT_EQ(PinNames(*instance, component, false), outputs);
+  const Row membersOnly{"FormatSplitter.gec", nullptr, 4, {{3, Shape::kText}}, {Point(1, 7, "ab")},
+                        {Word(2, 7), Text(3, "ab")}};
+  EXPECT_EQ(Run(membersOnly, Wire(membersOnly, component)), membersOnly.expected);
+
+  tolq::testlib::SaveAndReopen(&instance, "element_fehlt.wvr");
+  ASSERT_NE(instance, nullptr);
+  Attach(*instance, component);
+  EXPECT_EQ(GeneratedElements(*instance, component), committed);
+  EXPECT_EQ(PinNames(*instance, component, false), outputs);
+  const std::vector<int> sources = Wire(membersOnly, component);
+  EXPECT_EQ(Run(membersOnly, sources), membersOnly.expected);
+
+  auto& reopened = GeneratorOf<CGeneratorSplitter>(*instance, component);
+  reopened.SetStructureFormat(PointFormat(reopened, *instance));
+  ASSERT_EQ(reopened.Generate(), 1);
+  EXPECT_EQ(GeneratedElements(*instance, component).size(), 5u);
+  for (const int id : committed)
+    EXPECT_EQ(Inner(*instance, component).Find(id), nullptr) << id;
+  EXPECT_EQ(Run(membersOnly, sources), (std::vector<Seen>{Pulse(1), Word(2, 7), Text(3, "ab"), Pulse(4)}));
 }
 
 }  // namespace
