@@ -22,6 +22,7 @@
 #include "Delivery.h"
 #include "DiagramFile.h"
 #include "EngineState.h"
+#include "FaceReadBack.h"
 #include "Formats.h"
 #include "GenLibrary.h"
 #include "GenRes.h"
@@ -136,24 +137,12 @@ class GeneratorEngine : public ::testing::Test {
     return pins;
   }
   // The face the generation stored: its size and its pixels.
-  struct Face {
-    int width = 0, height = 0;
-    std::vector<COLORREF> pixels;
-    COLORREF At(int x, int y) const { return pixels[y * width + x]; }
-  };
+  using Face = tolq::gen::testing::Face;
   Face FaceOf(int component) {
-    Face face;
     const SymbolRecord* symbol = Inner(component).boundaryRecords.symbol();
-    if (!symbol || !symbol->bitmap)
-      return face;
-    face.width = symbol->width;
-    face.height = symbol->height;
-    tolq::UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
-    tolq::SelectedObject selected(dc.get(), symbol->bitmap);
-    for (int y = 0; y < face.height; ++y)
-      for (int x = 0; x < face.width; ++x)
-        face.pixels.push_back(GetPixel(dc.get(), x, y));
-    return face;
+    if (!symbol)
+      return Face{};
+    return tolq::gen::testing::ReadFace(symbol->bitmap, symbol->width, symbol->height);
   }
 
   // Recorders at the top level.
