@@ -10,6 +10,7 @@
 
 #include "FakeCallLog.h"
 #include "FakeEngine.h"
+#include "TolqMessages.h"
 
 namespace tolq::testing::calls {
 
@@ -44,6 +45,25 @@ std::vector<std::string> Sequence(const FakeCallLog& log, const std::vector<Seen
     sequence.push_back(entry);
   }
   return sequence;
+}
+
+// Loading an application into two view windows: the load, both windows registered, the level,
+// the host windows, the instance id and display mode, the editor introduced, attached, placed
+// and shown.
+inline std::vector<std::string> ApplicationAttach() {
+  return {Service(FakeSystemService::kLoadApplication),
+          Registry(FakeWindowRegistry::kAddWindow),
+          Registry(FakeWindowRegistry::kAddWindow),
+          ToRoot(STDMSG_LEVELUP),
+          Gui(GUIMSG_HOSTWINDOW),
+          Gui(GUIMSG_HOSTWINDOW),
+          ToRoot(STDMSG_INSTANCEID),
+          ToRoot(STDMSG_DISPLAYMODE),
+          Instance(FakeEngineInstance::kSendToElement),
+          Gui(GUIMSG_ATTACHHOST),
+          Instance(FakeEngineInstance::kSetTransform),
+          Gui(GUIMSG_DISPLAYON),
+          ToRoot(STDMSG_DISPLAYMODE)};
 }
 
 }  // namespace tolq::testing::calls

@@ -619,20 +619,7 @@ TEST_F(RuntimeOpen, StandAloneTheApplicationIsAttachedInItsOrderAndThenStarted) 
 TEST_F(RuntimeOpen, EmbeddedTheApplicationSetsUpItsRootElementWithoutPausingThePump) {
   Runtime().mode = kStubModeEmbedded;
   ASSERT_EQ(Open(), 0);
-  const std::vector<std::string> attach = {Service(FakeSystemService::kLoadApplication),
-                                           Registry(FakeWindowRegistry::kAddWindow),
-                                           Registry(FakeWindowRegistry::kAddWindow),
-                                           ToRoot(STDMSG_LEVELUP),
-                                           Gui(GUIMSG_HOSTWINDOW),
-                                           Gui(GUIMSG_HOSTWINDOW),
-                                           ToRoot(STDMSG_INSTANCEID),
-                                           ToRoot(STDMSG_DISPLAYMODE),
-                                           Instance(FakeEngineInstance::kSendToElement),
-                                           Gui(GUIMSG_ATTACHHOST),
-                                           Instance(FakeEngineInstance::kSetTransform),
-                                           Gui(GUIMSG_DISPLAYON),
-                                           ToRoot(STDMSG_DISPLAYMODE)};
-  EXPECT_EQ(Sequence(), attach) << log_.Describe();
+  EXPECT_EQ(Sequence(), calls::ApplicationAttach()) << log_.Describe();
   EXPECT_EQ(offsetSeen_, kDataOffset);
   EXPECT_FALSE(pausedDuringLoad_);
 }
