@@ -36,7 +36,9 @@ start() {
   fi
   export DISPLAY=$(cat "$dir/display")
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    wineboot -i >>"$log" 2>&1
+    # On a heavily loaded machine a first boot is now and then killed before it ends; a
+    # second boot of the same prefix finishes what the first began.
+    wineboot -i >>"$log" 2>&1 || { sleep 2; wineboot -i >>"$log" 2>&1; }
   fi
   # Keep the wineserver alive between test programs: one start instead of one per test.
   wineserver -p >>"$log" 2>&1 || true
