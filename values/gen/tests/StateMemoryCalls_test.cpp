@@ -76,6 +76,14 @@ class StateMemoryCalls : public ::testing::Test {
     return calls;
   }
 
+  // The connections the generation made, in order.
+  std::vector<Wire> Wired() const {
+    std::vector<Wire> wired;
+    for (const FakeCall* call : CallsOf(&fake.service, Service::kConnect))
+      wired.push_back({call->args[1], call->args[2], call->args[3], call->args[4]});
+    return wired;
+  }
+
   FakeGeneration fake;
   CGeneratorStateMem generator;
   std::vector<std::string> loaded;  // the element files, in load order
@@ -154,10 +162,7 @@ TEST_F(StateMemoryCalls, GeneratesInOrderAndWiresTheBurstPresettingTheConditions
                                                "Face", "ElementData", "Commit"}))
         << fake.log.Describe();
 
-    std::vector<Wire> wired;
-    for (const FakeCall* call : CallsOf(&fake.service, Service::kConnect))
-      wired.push_back({call->args[1], call->args[2], call->args[3], call->args[4]});
-    EXPECT_EQ(wired, wiring);
+    EXPECT_EQ(Wired(), wiring);
 
     // The condition of each if-else (its input 2) in the generation's context, element 1 the
     // containing one.
@@ -198,10 +203,7 @@ TEST_F(StateMemoryCalls, AStateWithAnElementThatDidNotLoadIsLeftUnwired) {
     SCOPED_TRACE(file);
     missing = file;
     ASSERT_EQ(Generate(Mode::kImmediate, {FORMAT_INTEGER, FORMAT_STRING}), 1);
-    std::vector<Wire> wired;
-    for (const FakeCall* call : CallsOf(&fake.service, Service::kConnect))
-      wired.push_back({call->args[1], call->args[2], call->args[3], call->args[4]});
-    EXPECT_EQ(wired, wiring);
+    EXPECT_EQ(Wired(), wiring);
     const auto presets = CallsOf(&fake.service, Service::kPresetElementInput);
     ASSERT_EQ(presets.size(), 1u);
     EXPECT_EQ(presets[0]->args[2], i2);
