@@ -401,7 +401,8 @@ int CGeneratorCase::Generate() {
   table_.unused[1] = 0;
   table_.entries = entries_.data();
   for (const int element : caseElements_)
-    SetElementData(GetGenerationHandle(), element, &table_);
+    if (IsLoaded(element))
+      SetElementData(GetGenerationHandle(), element, &table_);
   Commit();
   return 1;
 }
@@ -430,18 +431,23 @@ void CGeneratorCase::BuildPins() {
   AddOutputPin(FORMAT_INTEGER, PINSIDE_BOTTOM, &pin, LoadText(IDS_GEN_CASE_SELECTOR).c_str());
 }
 
+// A format whose case element did not load keeps its pins without wires; the selector still
+// reaches the "Fall" output.
 void CGeneratorCase::ConnectPins() {
   const int caseCount = static_cast<int>(entries_.size());
   const int formatCount = static_cast<int>(formats_.size());
-  for (int j = 0; j < formatCount; ++j)
-    Connect(0, j + 2, caseElements_[j], kCaseValueIn);
-  for (int j = 0; j < formatCount; ++j)
+  const auto each = [&](auto body) {
+    for (int j = 0; j < formatCount; ++j)
+      if (IsLoaded(caseElements_[j]))
+        body(j, caseElements_[j]);
+  };
+  each([&](int j, int element) { Connect(0, j + 2, element, kCaseValueIn); });
+  each([&](int j, int element) {
     for (int g = 0; g < caseCount; ++g)
-      Connect(caseElements_[j], g + 1, 0, g * formatCount + j + 1);
-  for (int j = 0; j < formatCount; ++j)
-    Connect(caseElements_[j], kCaseDefaultOut, 0, caseCount * formatCount + j + 1);
-  for (int j = 0; j < formatCount; ++j)
-    Connect(0, 1, caseElements_[j], kCaseSelectorIn);
+      Connect(element, g + 1, 0, g * formatCount + j + 1);
+  });
+  each([&](int j, int element) { Connect(element, kCaseDefaultOut, 0, caseCount * formatCount + j + 1); });
+  each([&](int, int element) { Connect(0, 1, element, kCaseSelectorIn); });
   Connect(0, 1, 0, (caseCount + 1) * formatCount + 1);
 }
 
@@ -551,7 +557,8 @@ int CGeneratorCaseControl::Generate() {
   ConnectPins();
   DrawFace();
   for (std::size_t k = 0; k < entries_.size(); ++k)
-    SetElementData(GetGenerationHandle(), constantElements_[k], &entries_[k].value);
+    if (IsLoaded(constantElements_[k]))
+      SetElementData(GetGenerationHandle(), constantElements_[k], &entries_[k].value);
   Commit();
   return 1;
 }
@@ -578,14 +585,17 @@ void CGeneratorCaseControl::BuildPins() {
   }
 }
 
+// A constant whose element did not load is not sent; its inputs still pass their values on.
 void CGeneratorCaseControl::ConnectPins() {
   const int constantCount = static_cast<int>(entries_.size());
   const int formatCount = static_cast<int>(formats_.size());
   for (int k = 0; k < constantCount; ++k)
-    for (int j = 0; j < formatCount; ++j)
-      Connect(0, k * formatCount + j + 1, constantElements_[k], kConstantTriggerIn);
+    if (IsLoaded(constantElements_[k]))
+      for (int j = 0; j < formatCount; ++j)
+        Connect(0, k * formatCount + j + 1, constantElements_[k], kConstantTriggerIn);
   for (int k = 0; k < constantCount; ++k)
-    Connect(constantElements_[k], kConstantOut, 0, 1);
+    if (IsLoaded(constantElements_[k]))
+      Connect(constantElements_[k], kConstantOut, 0, 1);
   for (int k = 0; k < constantCount; ++k)
     for (int j = 0; j < formatCount; ++j)
       Connect(0, k * formatCount + j + 1, 0, j + 2);

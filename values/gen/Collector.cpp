@@ -85,9 +85,10 @@ void CGeneratorCollector::SendFormats() {
   diagramFormats_.assign(slots_.size(), 0);
   for (std::size_t k = 0; k < slots_.size(); ++k) {
     GetInputPinFormat(instance, own, static_cast<int>(k) + 1, &diagramFormats_[k]);
-    PresetElementInput(instance, own, slots_[k], kSlotFormatIn, &diagramFormats_[k]);
+    if (IsLoaded(slots_[k]))
+      PresetElementInput(instance, own, slots_[k], kSlotFormatIn, &diagramFormats_[k]);
   }
-  if (!slots_.empty() && own != 0) {
+  if (!slots_.empty() && own != 0 && IsLoaded(join_)) {
     container_ = own;
     SetElementData(instance, join_, &container_);
   }
@@ -111,22 +112,30 @@ int CGeneratorCollector::Generate() {
   }
   AddOutputPin(generated_, PINSIDE_RIGHT, &pin, LoadText(IDS_GEN_COLL_STRUCTURE).c_str());
 
+  // An element that did not load takes no wires and no presets.
   for (int k = 0; k < n; ++k)
-    Connect(slots_[k], kSlotOut, join_, kCollectorMemberIn);
-  Connect(join_, kCollectorOut, 0, 1);
+    if (IsLoaded(slots_[k]) && IsLoaded(join_))
+      Connect(slots_[k], kSlotOut, join_, kCollectorMemberIn);
+  if (IsLoaded(join_))
+    Connect(join_, kCollectorOut, 0, 1);
   for (int k = 0; k < n; ++k)
-    Connect(0, k + 1, slots_[k], kSlotValueIn);
+    if (IsLoaded(slots_[k]))
+      Connect(0, k + 1, slots_[k], kSlotValueIn);
 
   FillDataRecord();
   const int handle = GetGenerationHandle();
-  PresetElementInput(handle, kContainingElement, join_, kCollectorCountIn, &record_.count);
+  if (IsLoaded(join_))
+    PresetElementInput(handle, kContainingElement, join_, kCollectorCountIn, &record_.count);
   indices_.resize(n);
   diagramFormats_.assign(n, 0);
   for (int k = 0; k < n; ++k) {
     indices_[k] = k;
-    PresetElementInput(handle, kContainingElement, slots_[k], kSlotIndexIn, &indices_[k]);
+    const bool loaded = IsLoaded(slots_[k]);
+    if (loaded)
+      PresetElementInput(handle, kContainingElement, slots_[k], kSlotIndexIn, &indices_[k]);
     ImportFormat(handle, formats_[k], InstanceId(), &diagramFormats_[k]);
-    PresetElementInput(handle, kContainingElement, slots_[k], kSlotFormatIn, &diagramFormats_[k]);
+    if (loaded)
+      PresetElementInput(handle, kContainingElement, slots_[k], kSlotFormatIn, &diagramFormats_[k]);
   }
   SetElementData(handle, GetElementId(), &record_);
   DrawFace();

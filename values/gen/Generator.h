@@ -36,6 +36,11 @@ inline ThreeWords FirstThreeWords(const void* data) {
 }
 static_assert(sizeof(ThreeWords) == 12);
 
+// An internal element whose element file could not be loaded comes back from the generation
+// with id 0, the container's own. Such an element takes no wires, presets or element data:
+// made with id 0 they would land on the container's own pins. Ids below 0 name no element.
+inline bool IsLoaded(int element) { return element > 0; }
+
 // Sends a value (the pointer to its inline part) on `output`.
 inline int SendValue(CElemObjectBase& element, int output, const void* value) {
   return element.MessageFromElObj(output, const_cast<void*>(value), 4);

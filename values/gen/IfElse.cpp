@@ -35,7 +35,11 @@ HRESULT CGeneratorIfElse::UnpackData() {
 
 void CGeneratorIfElse::SetCondition(void* data) { condition_ = FirstWord(data); }
 
-void CGeneratorIfElse::OnValue(void* data) { SendValue(*this, condition_ != 0 ? kTrueOutput : kFalseOutput, data); }
+// A message without data is no value: nothing is passed on.
+void CGeneratorIfElse::OnValue(void* data) {
+  if (data)
+    SendValue(*this, condition_ != 0 ? kTrueOutput : kFalseOutput, data);
+}
 
 void CGeneratorIfElse::OnGUIMessage(GUIMESSAGE* msg) {
   CGenerator::OnGUIMessage(msg);

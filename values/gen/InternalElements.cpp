@@ -79,7 +79,10 @@ void CCaseInternal::OnStandardMessage(BSTMESSAGE* msg) {
 
 void CCaseInternal::InSelector(void* data) { selector_ = FirstWord(data); }
 
+// A message without data is no value: nothing is routed.
 void CCaseInternal::InValue(void* data) {
+  if (!data)
+    return;
   for (std::size_t i = 0; i < values_.size(); ++i) {
     if (values_[i] != selector_)
       continue;
@@ -392,12 +395,14 @@ void CCollector::InMember(void* data) {
     return;
   void* value = nullptr;
   std::memcpy(&value, &w.c, sizeof value);
+  if (!value)
+    return;  // a member without data is no member: the structure waits for a value
 
   Slot& s = slots_[w.b];
   s.present = 1;
   s.block.reset();
   auto block = std::make_unique<CMemoryBlock>(value, GetDiagramId(), 1);
-  if (value && block->Build(w.a, nullptr)) {
+  if (block->Build(w.a, nullptr)) {
     int size = 0;
     block->Size(size, block->GetRoot());
     std::vector<std::byte> copy(size);

@@ -110,12 +110,14 @@ void CGeneratorSplitter::SendFormats() {
   const int instance = InstanceId();
   const int own = OwnDiagram();
   structureInDiagram_ = BoundaryInputFormat(kStructureInput);
-  PresetElementInput(instance, own, join_, kSplitterFormatIn, &structureInDiagram_);
+  if (IsLoaded(join_))
+    PresetElementInput(instance, own, join_, kSplitterFormatIn, &structureInDiagram_);
   const int first = pulses_ ? 2 : 1;
   slotPresets_.assign(slots_.size(), ThreeWords{});
   for (std::size_t k = 0; k < slots_.size(); ++k) {
     slotPresets_[k] = {BoundaryOutputFormat(first + static_cast<int>(k)), static_cast<int32_t>(k), 0};
-    PresetElementInput(instance, own, slots_[k], kSlotIn, &slotPresets_[k]);
+    if (IsLoaded(slots_[k]))
+      PresetElementInput(instance, own, slots_[k], kSlotIn, &slotPresets_[k]);
   }
   formatsSent_ = true;
 }
@@ -145,43 +147,41 @@ int CGeneratorSplitter::Generate() {
   AddInputPin(generated_, PINSIDE_LEFT, &pin, LoadText(IDS_GEN_COLL_STRUCTURE).c_str());
 
   // The structure reaches the start pulse first, the splitter second and the end pulse last:
-  // the engine delivers in the order the wires were made. An element whose file could not be
-  // loaded has id 0, the container's own: its wires are left out instead of landing on the
-  // container's pins.
-  const auto loaded = [](int element) { return element != 0; };
+  // the engine delivers in the order the wires were made. An element that did not load takes
+  // no wires.
   const int first = pulses ? 2 : 1;
-  if (pulses && loaded(startPulse_)) {
+  if (pulses && IsLoaded(startPulse_)) {
     Connect(0, kStructureInput, startPulse_, kPulseIn);
     Connect(startPulse_, kPulseOut, 0, 1);
   }
   for (int k = 0; k < n; ++k)
-    if (loaded(join_) && loaded(slots_[k]))
+    if (IsLoaded(join_) && IsLoaded(slots_[k]))
       Connect(join_, kSplitterOut, slots_[k], kSlotIn);
-  if (loaded(join_))
+  if (IsLoaded(join_))
     Connect(0, kStructureInput, join_, kSplitterStructureIn);
   for (int k = 0; k < n; ++k)
-    if (loaded(slots_[k]))
+    if (IsLoaded(slots_[k]))
       Connect(slots_[k], kSlotOut, 0, first + k);
-  if (loaded(join_))
+  if (IsLoaded(join_))
     Connect(GetElementId(), kOwnOutput, join_, kSplitterRecordIn);
-  if (pulses && loaded(endPulse_)) {
+  if (pulses && IsLoaded(endPulse_)) {
     Connect(0, kStructureInput, endPulse_, kPulseIn);
     Connect(endPulse_, kPulseOut, 0, n + 2);
   }
 
   FillDataRecord();
   const int handle = GetGenerationHandle();
-  if (loaded(join_))
+  if (IsLoaded(join_))
     PresetElementInput(handle, kContainingElement, join_, kSplitterCountIn, &record_.count);
   slotPresets_.assign(n, ThreeWords{});
   for (int k = 0; k < n; ++k) {
     ImportFormat(handle, formats_[k], InstanceId(), &slotPresets_[k].a);
     slotPresets_[k].b = k;
-    if (loaded(slots_[k]))
+    if (IsLoaded(slots_[k]))
       PresetElementInput(handle, kContainingElement, slots_[k], kSlotIn, &slotPresets_[k]);
   }
   ImportFormat(handle, generated_, InstanceId(), &structureInDiagram_);
-  if (loaded(join_))
+  if (IsLoaded(join_))
     PresetElementInput(handle, kContainingElement, join_, kSplitterFormatIn, &structureInDiagram_);
   SetElementData(handle, GetElementId(), &record_);
   DrawFace();

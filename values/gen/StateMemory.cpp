@@ -68,7 +68,7 @@ void CGeneratorStateMem::ResizeIds(std::size_t count) {
 }
 
 bool CGeneratorStateMem::HasElements(std::size_t k) const {
-  return arrays_[kIfElse][k] != 0 && arrays_[kPulse][k] != 0 && arrays_[kMemory][k] != 0;
+  return IsLoaded(arrays_[kIfElse][k]) && IsLoaded(arrays_[kPulse][k]) && IsLoaded(arrays_[kMemory][k]);
 }
 
 void CGeneratorStateMem::FillDataRecord() {

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Case.h"
@@ -315,11 +317,17 @@ class SavedGenerators : public ::testing::Test {
               Read(shape, data, s);
             if (!s.pulse && data)
               std::memcpy(&s.word, data, 4);
+            if (!s.pulse && (!data || (!plain && shape == Shape::kText && !WholeText(data))))
+              damaged.push_back(k);
             seen.push_back(s);
           });
       tolq::testlib::WireToRecorder(*instance, component, k, recorder);
     }
     return sources;
+  }
+  static bool WholeText(const void* data) {
+    const auto* value = static_cast<const StringValue*>(data);
+    return value->text && value->length >= 0;
   }
   static void Read(Shape shape, const void* data, Seen& s) {
     switch (shape) {
@@ -368,6 +376,7 @@ class SavedGenerators : public ::testing::Test {
 
   Instance* instance = nullptr;
   std::vector<Seen> seen;
+  std::vector<int> damaged;  // outputs that sent a null value or a String without its text
 };
 
 TEST_F(SavedGenerators, OneOfEachRunsTheSameTableAfterReopeningAndRegeneratesWithoutLeftovers) {
@@ -445,6 +454,126 @@ TEST_F(SavedGenerators, GenerationWithAMissingElementFileCommitsWhatItHasAndTheD
   for (const int id : committed)
     EXPECT_EQ(Inner(*instance, component).Find(id), nullptr) << id;
   EXPECT_EQ(Run(membersOnly, sources), (std::vector<Seen>{Pulse(1), Word(2, 7), Text(3, "ab"), Pulse(4)}));
+}
+
+// The wires inside a container from one of its own inputs straight to one of its own
+// outputs: (own input, own output), numbered from 1 as the generators number them.
+std::vector<std::pair<int, int>> OwnWires(Instance& instance, int component) {
+  const auto& records = Inner(instance, component).boundaryRecords;
+  const auto own = [](const PinTable& table, int index) {
+    for (int k = 1; k <= tolq::engine::OwnPinCount(table); ++k)
+      if (tolq::engine::OwnPinIndex(table, k) == index)
+        return k;
+    return 0;
+  };
+  std::vector<std::pair<int, int>> wires;
+  for (const tolq::engine::Wire& wire : Inner(instance, component).wires)
+    if (wire.srcId == 0 && wire.dstId == 0)
+      wires.emplace_back(own(records.descriptor()->tableB, wire.srcPin), own(records.descriptor()->tableA, wire.dstPin));
+  return wires;
+}
+
+// Damaged values on the inputs of every generator: a null data pointer on each input the row
+// feeds, and on its text inputs a String with a negative length and one without its text.
+// Nothing the generators' elements send is a null value or a String that is not whole; an
+// output wired straight to an own input carries what the input got.
+TEST_F(SavedGenerators, DamagedInputValuesLeaveNoDamagedValues) {
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.file);
+    const int component = PlaceGenerator(*instance, row.file);
+    ASSERT_EQ(row.generate(*GeneratorObject(*instance, component), *instance), 1);
+    const std::vector<int> sources = Wire(row, component);
+    damaged.clear();
+    for (const In& in : row.inputs) {
+      const int source = sources[static_cast<std::size_t>(in.input - 1)];
+      tolq::testlib::Feed(*instance, source, nullptr, 4);
+      if (in.kind != In::kText)
+        continue;
+      char text[] = "ab";
+      StringValue negative{-1, text}, withoutText{3, nullptr};
+      tolq::testlib::Feed(*instance, source, &negative, sizeof negative);
+      tolq::testlib::Feed(*instance, source, &withoutText, sizeof withoutText);
+    }
+    for (const auto& wire : OwnWires(*instance, component))
+      damaged.erase(std::remove(damaged.begin(), damaged.end(), wire.second), damaged.end());
+    EXPECT_TRUE(damaged.empty()) << ::testing::PrintToString(damaged);
+  }
+}
+
+// One generation per row whose element file `missing` cannot be loaded, each in a private
+// element folder of its own: the elements it still makes, what its inputs bring out without the
+// missing ones, and the wires it makes between the container's own pins, which are the same
+// with every file present: a wire meant for a missing element would be one more of them.
+struct MissingFileRow {
+  const char* container;
+  const char* missing;
+  std::size_t made, full;  // elements made without the file, and with it
+  std::vector<std::pair<int, int>> ownWires;  // (own input, own output)
+  std::vector<Seen> expected;  // for the row of kRows with the same container
+};
+
+const MissingFileRow kMissingFileRows[] = {
+    {"Fallverzweigung.gec", "caseInternal.gec", 0, 1, {{1, 5}}, {Word(5, 20), Word(5, 7)}},
+    {"Fallsteuerung.gec", "constant.gec", 0, 2, {{1, 2}, {2, 2}}, {Word(2, 42), Word(2, 3)}},
+    {"FormatSammler.gec", "collector.gec", 2, 3, {}, {}},
+    {"FormatSammler.gec", "elemColl.gec", 1, 3, {}, {}},
+    {"FormatSplitter.gec", "splitter.gec", 4, 5, {}, {Pulse(1), Pulse(4)}},
+};
+
+const Row& RowOf(const char* container) {
+  return *std::find_if(std::begin(kRows), std::end(kRows),
+                       [container](const Row& row) { return std::strcmp(row.file, container) == 0; });
+}
+
+
+TEST_F(SavedGenerators, ElementsWhoseFileIsMissingGetNoWiresOnTheContainersOwnPins) {
+  std::vector<int> components;
+  std::vector<std::vector<int>> committed;
+  for (const MissingFileRow& m : kMissingFileRows) {
+    SCOPED_TRACE(std::string(m.container) + " without " + m.missing);
+    const Row& row = RowOf(m.container);
+    const int component = PlaceGenerator(*instance, row.file);
+    components.push_back(component);
+    {
+      PrivateElementFolder folder(m.missing);
+      ASSERT_TRUE(folder.Ready());
+      ASSERT_EQ(row.generate(*GeneratorObject(*instance, component), *instance), 1);
+    }
+    committed.push_back(GeneratedElements(*instance, component));
+    EXPECT_EQ(committed.back().size(), m.made);
+    EXPECT_EQ(OwnWires(*instance, component), m.ownWires);
+    const Row without{row.file, nullptr, row.outputs, row.shaped, row.inputs, m.expected};
+    EXPECT_EQ(Run(without, Wire(without, component)), m.expected);
+  }
+
+  tolq::testlib::SaveAndReopen(&instance, "elemente_fehlen.wvr");
+  ASSERT_NE(instance, nullptr);
+  std::vector<std::vector<int>> sources;
+  for (std::size_t i = 0; i < std::size(kMissingFileRows); ++i) {
+    const MissingFileRow& m = kMissingFileRows[i];
+    SCOPED_TRACE(std::string(m.container) + " without " + m.missing + ", reopened");
+    const Row& row = RowOf(m.container);
+    Attach(*instance, components[i]);
+    EXPECT_EQ(GeneratedElements(*instance, components[i]), committed[i]);
+    EXPECT_EQ(OwnWires(*instance, components[i]), m.ownWires);
+    const Row without{row.file, nullptr, row.outputs, row.shaped, row.inputs, m.expected};
+    sources.push_back(Wire(without, components[i]));
+    EXPECT_EQ(Run(without, sources[i]), m.expected);
+  }
+
+  // With every file present a later generation makes every element in place of the first
+  // commit's and runs the full table through the same outside wires.
+  for (std::size_t i = 0; i < std::size(kMissingFileRows); ++i) {
+    const MissingFileRow& m = kMissingFileRows[i];
+    SCOPED_TRACE(std::string(m.container) + " with " + m.missing + " again");
+    const Row& row = RowOf(m.container);
+    ASSERT_EQ(row.generate(*GeneratorObject(*instance, components[i]), *instance), 1);
+    EXPECT_EQ(GeneratedElements(*instance, components[i]).size(), m.full);
+    for (const int id : committed[i])
+      EXPECT_EQ(Inner(*instance, components[i]).Find(id), nullptr) << id;
+    EXPECT_EQ(OwnWires(*instance, components[i]), m.ownWires);
+    EXPECT_EQ(Run(row, sources[i]), row.expected);
+  }
 }
 
 }  // namespace

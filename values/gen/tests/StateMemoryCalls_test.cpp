@@ -76,6 +76,14 @@ class StateMemoryCalls : public ::testing::Test {
     return calls;
   }
 
+  // The connections the generation made, in order.
+  std::vector<Wire> Wired() const {
+    std::vector<Wire> wired;
+    for (const FakeCall* call : CallsOf(&fake.service, Service::kConnect))
+      wired.push_back({call->args[1], call->args[2], call->args[3], call->args[4]});
+    return wired;
+  }
+
   FakeGeneration fake;
   CGeneratorStateMem generator;
   std::vector<std::string> loaded;  // the element files, in load order
@@ -154,10 +162,7 @@ TEST_F(StateMemoryCalls, GeneratesInOrderAndWiresTheBurstPresettingTheConditions
                                                "Face", "ElementData", "Commit"}))
         << fake.log.Describe();
 
-    std::vector<Wire> wired;
-    for (const FakeCall* call : CallsOf(&fake.service, Service::kConnect))
-      wired.push_back({call->args[1], call->args[2], call->args[3], call->args[4]});
-    EXPECT_EQ(wired, wiring);
+    EXPECT_EQ(Wired(), wiring);
 
     // The condition of each if-else (its input 2) in the generation's context, element 1 the
     // containing one.
@@ -174,6 +179,35 @@ TEST_F(StateMemoryCalls, GeneratesInOrderAndWiresTheBurstPresettingTheConditions
     const int32_t handle = CallsOf(&fake.service, Service::kLoadElement)[0]->args[0];
     EXPECT_EQ(fake.service.InputPins(handle), (std::vector<int>{FORMAT_IMPULS, FORMAT_INTEGER, FORMAT_STRING}));
     EXPECT_EQ(fake.service.OutputPins(handle).size(), 4u);
+  }
+}
+
+TEST_F(StateMemoryCalls, AStateWithAnElementThatDidNotLoadIsLeftUnwired) {
+  // The service answers id 0, the container's own, for one file; the others number on.
+  const char* missing = nullptr;
+  fake.service.SetHandler(Service::kLoadElement, [this, &missing](const FakeCall& call) -> intptr_t {
+    const std::string file = call.Arg<const char*>(1);
+    loaded.push_back(file);
+    *call.Arg<int*>(3) = 0;
+    *call.Arg<int*>(4) = file == missing ? 0 : nextElement++;
+    *call.Arg<int*>(5) = 0;
+    return file == missing ? S_FALSE : S_OK;
+  });
+  // The String state's I, P and M take 102..104 in every row: the request and its burst alone.
+  const int i2 = kFirstElement + 2, p2 = i2 + 1, m2 = i2 + 2;
+  const std::vector<Wire> wiring = {
+      {p2, 1, 0, 1}, {0, 1, 0, 1}, {0, 1, m2, 1}, {0, 1, 0, 4}, {0, 3, m2, 2},
+      {0, 3, i2, 1}, {i2, 1, p2, 1}, {p2, 1, m2, 1}, {m2, 1, 0, 3}, {p2, 1, 0, 4},
+  };
+  for (const char* file : {"int_ifelse.gec", "intToImpuls.gec", "MemoryInt.gec"}) {
+    SCOPED_TRACE(file);
+    missing = file;
+    ASSERT_EQ(Generate(Mode::kImmediate, {FORMAT_INTEGER, FORMAT_STRING}), 1);
+    EXPECT_EQ(Wired(), wiring);
+    const auto presets = CallsOf(&fake.service, Service::kPresetElementInput);
+    ASSERT_EQ(presets.size(), 1u);
+    EXPECT_EQ(presets[0]->args[2], i2);
+    EXPECT_EQ(CallsOf(&fake.transaction, Transaction::kCommit).size(), 1u);
   }
 }
 
