@@ -96,7 +96,8 @@ std::string ModuleToolLine(const std::string& tool, const std::string& option, c
 std::string ModuleNameOption(const std::string& target) {
   const size_t slash = target.find_last_of("\\/");
   const std::string file = slash == std::string::npos ? target : target.substr(slash + 1);
-  return "-un=" + file;
+  // A name with a blank stays one argument of the tool.
+  return "-un=" + (file.find_first_of(" \t") == std::string::npos ? file : Quoted(file));
 }
 
 std::string StackOption(int buildType, const ModuleProperties& properties) {

@@ -332,6 +332,7 @@ TEST(ModuleTool, SwapToBigEndianPutsTheMostSignificantByteFirst) {
 TEST(ModuleTool, TheModuleNameIsTheTargetsFileNameWithItsExtension) {
   EXPECT_EQ(ModuleNameOption("C:\\a b\\abc.mod"), "-un=abc.mod");
   EXPECT_EQ(ModuleNameOption("C:\\a.b\\abc"), "-un=abc");
+  EXPECT_EQ(ModuleNameOption("C:\\a\\mein modul.mod"), "-un=\"mein modul.mod\"");
   EXPECT_EQ(ModuleToolLine("C:\\x y\\fixmod", "-ue=1", "C:\\t u\\abc"), "\"C:\\x y\\fixmod\" -ue=1 \"C:\\t u\\abc\"");
 }
 
