@@ -16,6 +16,7 @@
 
 #include "ActiveXBuilder.h"
 #include "ActiveXWizard.h"
+#include "ApplicationBuilder.h"
 #include "IdeRes.h"
 #include "MessageBoxCapture.h"
 #include "PinnedDiagram.h"
@@ -180,6 +181,10 @@ TEST_F(ActiveXControlFromDiagram, TheWizardsChoicesBecomeTheControlsTypeLibrary)
   const size_t dataAt = std::stoul(control.substr(marker + 16, 8));
   EXPECT_LT(dataAt, control.size());
   EXPECT_GT(dataAt, ReadText(WindowsPath(TOLQ_AXSTUB_STANDIN)).size());
+  // The stub's blank icon holds the diagram's symbol now.
+  const std::string blankIcon(kIconPixelRunSize, '\xFF');
+  ASSERT_NE(ReadText(WindowsPath(TOLQ_AXSTUB_STANDIN)).find(blankIcon), std::string::npos);
+  EXPECT_EQ(control.find(blankIcon), std::string::npos);
 
   // The next runs read the settings: built again without a change, the GUIDs of the first
   // build (made while no settings file was there) stay.
