@@ -96,7 +96,8 @@ std::string ModuleToolLine(const std::string& tool, const std::string& option, c
 std::string ModuleNameOption(const std::string& target) {
   const size_t slash = target.find_last_of("\\/");
   const std::string file = slash == std::string::npos ? target : target.substr(slash + 1);
-  return "-un=" + file;
+  // A name with a blank stays one argument of the tool.
+  return "-un=" + (file.find_first_of(" \t") == std::string::npos ? file : Quoted(file));
 }
 
 std::string StackOption(int buildType, const ModuleProperties& properties) {
@@ -131,13 +132,11 @@ ToolRun RunAndWait(const std::string& commandLine, DWORD timeout) {
   tolq::UniqueKernelHandle threadHandle(process.hThread);
   // Engine ticks would run diagram cycles inside the waiting below.
   PumpPause pause(Pump());
-  DWORD exitCode = kStillRunning;
   for (DWORD waited = 0;; waited += kModuleToolPoll) {
     Sleep(kModuleToolPoll);
-    if (!GetExitCodeProcess(processHandle.get(), &exitCode))
-      return ToolRun::kFailed;
-    // A process may itself end with code 259: its handle being signalled tells for sure.
-    if (exitCode != kStillRunning || WaitForSingleObject(processHandle.get(), 0) == WAIT_OBJECT_0)
+    // Only the signalled handle tells the end (a process may itself end with code 259), and
+    // the exit code is read after it: read before, it could be the running process's 259.
+    if (WaitForSingleObject(processHandle.get(), 0) == WAIT_OBJECT_0)
       break;
     if (waited >= timeout) {
       TerminateProcess(processHandle.get(), 1);
@@ -146,6 +145,9 @@ ToolRun RunAndWait(const std::string& commandLine, DWORD timeout) {
     }
     TakeOneOrdinaryMessage();
   }
+  DWORD exitCode = kStillRunning;
+  if (!GetExitCodeProcess(processHandle.get(), &exitCode))
+    return ToolRun::kFailed;
   return exitCode == 0 ? ToolRun::kDone : ToolRun::kFailed;
 }
 

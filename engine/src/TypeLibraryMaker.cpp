@@ -226,13 +226,15 @@ class TypeLibraryMakerImpl final : public ComObject<TypeLibraryMaker> {
   HRESULT STDMETHODCALLTYPE Reserved12() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Reserved13() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE CreateTypeLibrary(int instanceId, const char* targetPath, const char* typeLibName,
-                                              int newSettingsFlag) override {
+                                              int /*newSettingsFlag*/) override {
     if (!targetPath || !*targetPath)
       return E_INVALIDARG;
     instanceId_ = instanceId;
     target_ = targetPath;
     libraryName_ = typeLibName ? Field(typeLibName) : std::string();
-    fresh_ = newSettingsFlag != 0;
+    // The GUIDs are derived from the names whether the settings are new or not: fresh ones
+    // would be kept nowhere, and the next build of the same settings could not give the
+    // control its identity back.
     created_ = true;
     return S_OK;
   }
@@ -260,16 +262,11 @@ class TypeLibraryMakerImpl final : public ComObject<TypeLibraryMaker> {
       description.libraryName = IdentifierOf(libraryName_.c_str(), libraryName_.size());
     LibraryGuids guids{};
     const std::string names = description.className + "\n" + description.libraryName;
-    if (fresh_) {
-      if (FAILED(CoCreateGuid(&guids.library)) || FAILED(CoCreateGuid(&guids.dispatch)) ||
-          FAILED(CoCreateGuid(&guids.events)) || FAILED(CoCreateGuid(&guids.coclass)))
-        return E_FAIL;
-    } else if (!NameBasedGuid(top.typeId, "library\n" + names, &guids.library) ||
-               !NameBasedGuid(top.typeId, "interface\n" + names, &guids.dispatch) ||
-               !NameBasedGuid(top.typeId, "events\n" + names, &guids.events) ||
-               !NameBasedGuid(top.typeId, "class\n" + names, &guids.coclass)) {
+    if (!NameBasedGuid(top.typeId, "library\n" + names, &guids.library) ||
+        !NameBasedGuid(top.typeId, "interface\n" + names, &guids.dispatch) ||
+        !NameBasedGuid(top.typeId, "events\n" + names, &guids.events) ||
+        !NameBasedGuid(top.typeId, "class\n" + names, &guids.coclass))
       return E_FAIL;
-    }
     const std::string libraryPath = target_ + ".tlb";
     HRESULT hr = BuildLibrary(description, guids, major_, minor_, Wide(libraryPath));
     if (FAILED(hr)) {
@@ -287,7 +284,6 @@ class TypeLibraryMakerImpl final : public ComObject<TypeLibraryMaker> {
   int instanceId_ = 0;
   std::string target_;
   std::string libraryName_;
-  bool fresh_ = false;
   bool created_ = false;
   int major_ = 1;
   int minor_ = 0;

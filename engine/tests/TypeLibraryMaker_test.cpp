@@ -161,21 +161,27 @@ TEST_F(TypeLibraryMakerTest, EmbedsTheLibraryOfTheChosenRolesAndRepatchesTheMark
   EXPECT_EQ(back.coclassFlags, (std::vector<int>{IMPLTYPEFLAG_FDEFAULT, IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE}));
 }
 
-TEST_F(TypeLibraryMakerTest, RebuildsKeepTheGuidsUnlessTheSettingsAreNew) {
+TEST_F(TypeLibraryMakerTest, RebuildsKeepTheGuidsAndOtherNamesGiveOthers) {
   CopyStub();
   ASSERT_EQ(Build("ReglerLib", 0), S_OK);
   const ReadBack first = ReadLibrary(target_, "Regler");
-  CopyStub();
-  ASSERT_EQ(Build("ReglerLib", 0), S_OK);
-  const ReadBack second = ReadLibrary(target_, "Regler");
-  CopyStub();
-  ASSERT_EQ(Build("ReglerLib", 1), S_OK);
-  const ReadBack fresh = ReadLibrary(target_, "Regler");
   ASSERT_EQ(first.guids.size(), 4u);
-  for (const auto& [name, guid] : first.guids) {
-    SCOPED_TRACE(name);
-    EXPECT_TRUE(IsEqualGUID(second.guids.at(name), guid));
-    EXPECT_FALSE(IsEqualGUID(fresh.guids.at(name), guid));
+  // New settings (none read before the first build) derive the GUIDs as every later build
+  // does; another library name is another library.
+  const struct {
+    const char* libraryName;
+    int newSettings;
+    bool same;
+  } kCases[] = {{"ReglerLib", 0, true}, {"ReglerLib", 1, true}, {"ReglerLib2", 0, false}, {"ReglerLib2", 1, false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.libraryName) + " " + std::to_string(c.newSettings));
+    CopyStub();
+    ASSERT_EQ(Build(c.libraryName, c.newSettings), S_OK);
+    const ReadBack again = ReadLibrary(target_, "Regler");
+    for (const auto& [name, guid] : first.guids) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(IsEqualGUID(again.guids.at(name), guid), c.same);
+    }
   }
   // The four GUIDs differ from each other.
   for (const auto& [name, guid] : first.guids)

@@ -16,6 +16,7 @@
 
 #include "ActiveXBuilder.h"
 #include "ActiveXWizard.h"
+#include "ApplicationBuilder.h"
 #include "IdeRes.h"
 #include "MessageBoxCapture.h"
 #include "PinnedDiagram.h"
@@ -180,21 +181,44 @@ TEST_F(ActiveXControlFromDiagram, TheWizardsChoicesBecomeTheControlsTypeLibrary)
   const size_t dataAt = std::stoul(control.substr(marker + 16, 8));
   EXPECT_LT(dataAt, control.size());
   EXPECT_GT(dataAt, ReadText(WindowsPath(TOLQ_AXSTUB_STANDIN)).size());
+  // The stub's blank icon holds the diagram's symbol now.
+  const std::string blankIcon(kIconPixelRunSize, '\xFF');
+  ASSERT_NE(ReadText(WindowsPath(TOLQ_AXSTUB_STANDIN)).find(blankIcon), std::string::npos);
+  EXPECT_EQ(control.find(blankIcon), std::string::npos);
 
-  // The next runs read the settings: built again without a change, the GUIDs stay.
+  // The next runs read the settings: built again without a change, the GUIDs of the first
+  // build (made while no settings file was there) stay.
   CActiveXGenModel* again = WizardUnchanged();
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->newSettings, 0);
   EXPECT_STREQ(again->className, kClass);
   const ReadBack second = Build(*again);
   const ReadBack third = Build(*WizardUnchanged());
-  ASSERT_EQ(second.guids.size(), 4u);
-  for (const auto& [name, guid] : second.guids) {
+  ASSERT_EQ(built.guids.size(), 4u);
+  for (const auto& [name, guid] : built.guids) {
     SCOPED_TRACE(name);
+    EXPECT_TRUE(IsEqualGUID(second.guids.at(name), guid));
     EXPECT_TRUE(IsEqualGUID(third.guids.at(name), guid));
   }
   EXPECT_EQ(third.methods, methods);
   EXPECT_EQ(third.events, events);
+
+  // Another library name makes another library: new GUIDs, which the next build keeps.
+  CActiveXGenModel* changed = Wizard({[this] {
+    SetDlgItemTextA(CurrentPage(sheet_), IDC_AX_LIBRARY_NAME, "TolqBib2");
+    Press(sheet_, PSBTN_FINISH);
+  }});
+  ASSERT_NE(changed, nullptr);
+  EXPECT_NE(ReadText(settings_).find("\r\nTolqBib2\r\n"), std::string::npos);
+  const ReadBack fourth = Build(*changed);
+  EXPECT_EQ(fourth.libraryName, "TolqBib2");
+  const ReadBack fifth = Build(*WizardUnchanged());
+  for (const auto& [name, guid] : built.guids) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(IsEqualGUID(fourth.guids.at(name), guid));
+    EXPECT_TRUE(IsEqualGUID(fifth.guids.at(name), fourth.guids.at(name)));
+  }
+  EXPECT_EQ(fourth.methods, methods);
   EXPECT_TRUE(boxes.Boxes().empty());
 }
 

@@ -112,9 +112,10 @@ TEST_F(DesignerLaunchTest, TheNewestVersionIsStartedAndARunningOneRestored) {
   ShowWindow(designer, SW_MINIMIZE);
   EXPECT_TRUE(IsIconic(designer));
   EXPECT_EQ(StartComponentDesigner(), DesignerLaunch::kActivated);
-  for (int i = 0; i < kWaitSteps && IsIconic(designer); ++i)
+  for (int i = 0; i < kWaitSteps && (IsIconic(designer) || GetForegroundWindow() != designer); ++i)
     Sleep(50);
   EXPECT_FALSE(IsIconic(designer));
+  EXPECT_EQ(GetForegroundWindow(), designer);
   EXPECT_EQ(ReadText(DesignerLog()), Line("v20") + "\n");  // no second start
   EXPECT_TRUE(boxes.Boxes().empty());
 }

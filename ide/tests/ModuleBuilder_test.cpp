@@ -163,7 +163,8 @@ TEST_F(ModuleBuilder, EachTypeRunsTheToolWithTheStartValuesAndPatchesTheHeaderSi
     DeleteFileA((stubs_ + "fixmod.log").c_str());
     DeleteFileA((target_ + ".h").c_str());
     DeleteFileA((target_ + ".cpp").c_str());
-    ASSERT_EQ(BuildModule(target_.c_str(), &document_, c.buildType, settings_), 1);
+    // The tool's runs logged tell a failed run (fewer than five) from a failed write (five).
+    ASSERT_EQ(BuildModule(target_.c_str(), &document_, c.buildType, settings_), 1) << ReadText(stubs_ + "fixmod.log");
     const std::vector<std::string> expected = {
         ExpectedLine("-un=abc.mod"), ExpectedLine("-ue=1"),   ExpectedLine("-up=555"),
         ExpectedLine("-uo=1.0"),     ExpectedLine("-ua=8001"), ExpectedLine(c.stackOption),
@@ -198,7 +199,7 @@ TEST_F(ModuleBuilder, ARealDiagramIsWrittenBehindTheStubWithItsSizeInTheHeader) 
   const int built = BuildModule(target_.c_str(), &record, kBuildModule68k, settings_);
   instance->Release();
   tolq::ReleaseSystemService();
-  ASSERT_EQ(built, 1);
+  ASSERT_EQ(built, 1) << ReadText(stubs_ + "fixmod.log");
   EXPECT_EQ(ToolLog().size(), 6u);
   const std::vector<unsigned char> image = ReadBytes(target_);
   ASSERT_GT(image.size(), kStubSize + 4);
@@ -332,6 +333,7 @@ TEST(ModuleTool, SwapToBigEndianPutsTheMostSignificantByteFirst) {
 TEST(ModuleTool, TheModuleNameIsTheTargetsFileNameWithItsExtension) {
   EXPECT_EQ(ModuleNameOption("C:\\a b\\abc.mod"), "-un=abc.mod");
   EXPECT_EQ(ModuleNameOption("C:\\a.b\\abc"), "-un=abc");
+  EXPECT_EQ(ModuleNameOption("C:\\a\\mein modul.mod"), "-un=\"mein modul.mod\"");
   EXPECT_EQ(ModuleToolLine("C:\\x y\\fixmod", "-ue=1", "C:\\t u\\abc"), "\"C:\\x y\\fixmod\" -ue=1 \"C:\\t u\\abc\"");
 }
 
