@@ -6,8 +6,9 @@
 # over 1 MB against std::string (text_bench), the array components against plain C++
 # copies (array_bench), the formula engine against plain C++ (formula_bench), then the
 # editor's paste and delete of 1k and 4k components (edit_bench), the debug window's
-# value reports (watch_bench), and the time a built program takes to show its first window
-# (app_start). Wall times under an
+# value reports (watch_bench), the time a built program takes to show its first window
+# (app_start), and the development environment's start with and without the registration
+# library (ide_start). Wall times under an
 # emulator compare badly with anything: bench/instr.sh counts instructions instead.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,7 +18,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   "$top/scripts/setup.sh"
   cmake -S "$top" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-mingw32.cmake" >/dev/null
 fi
-cmake --build "$build" --target route_bench scale_bench text_bench array_bench formula_bench edit_bench app_start watch_bench >/dev/null
+cmake --build "$build" --target route_bench scale_bench text_bench array_bench formula_bench edit_bench app_start ide_start watch_bench >/dev/null
 wine_dir=$build/wine-bench
 "$top/cmake/wine-env.sh" start "$wine_dir" >/dev/null
 trap '"$top/cmake/wine-env.sh" stop "$wine_dir"' EXIT
@@ -35,3 +36,4 @@ TOLQ_WINE_DIR=$wine_dir "$top/cmake/wine-run.sh" "$build/bench/formula_bench.exe
 "$top/cmake/wine-env.sh" register "$wine_dir" "$build/stage" >/dev/null
 TOLQ_WINE_DIR=$wine_dir TOLQ_STAGE_DIR=$build/stage "$top/cmake/wine-run.sh" "$build/bench/edit_bench.exe"
 TOLQ_WINE_DIR=$wine_dir TOLQ_STAGE_DIR=$build/stage "$top/cmake/wine-run.sh" "$build/bench/app_start.exe"
+TOLQ_WINE_DIR=$wine_dir TOLQ_STAGE_DIR=$build/stage "$top/cmake/wine-run.sh" "$build/bench/ide_start.exe"

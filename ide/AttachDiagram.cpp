@@ -337,7 +337,7 @@ namespace {
 
 // The start picture: a popup showing the ".lgo" file beside the loaded one while it loads.
 // The popup paints the bitmap once and deletes it; one never painted is deleted with it.
-tolq::UniqueWindow ShowStartPicture(const char* file) {
+tolq::UniqueWindow ShowStartPicture(const char* file, HWND owner) {
   tolq::UniqueFile picture(CreateFileA(StartPictureName(file).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                        OPEN_EXISTING, 0, nullptr));
   if (!picture)
@@ -358,7 +358,7 @@ tolq::UniqueWindow ShowStartPicture(const char* file) {
   const int left = (GetSystemMetrics(SM_CXFULLSCREEN) - width) / 2;
   const int top = (GetSystemMetrics(SM_CYFULLSCREEN) - height) / 2;
   tolq::UniqueWindow popup(CreateWindowExA(0, kStartPictureClass, nullptr, WS_POPUP | WS_VISIBLE | WS_BORDER, left,
-                                           top, width, height, App().frame, nullptr, App().instance,
+                                           top, width, height, owner, nullptr, App().instance,
                                            bitmap.get()));
   if (!popup)
     return {};
@@ -425,7 +425,11 @@ int AttachForRun(const char* file, HWND view0, HWND view1, int startArgument, bo
 }  // namespace
 
 int AttachDiagramWithLogo(const char* file, HWND view0, HWND view1, int startArgument) {
-  tolq::UniqueWindow startPicture = ShowStartPicture(file);
+  return AttachDiagramWithLogo(file, view0, view1, startArgument, App().frame);
+}
+
+int AttachDiagramWithLogo(const char* file, HWND view0, HWND view1, int startArgument, HWND pictureOwner) {
+  tolq::UniqueWindow startPicture = ShowStartPicture(file, pictureOwner);
   return AttachForRun(file, view0, view1, startArgument, false);
 }
 

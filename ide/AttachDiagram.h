@@ -57,5 +57,8 @@ int AttachSubDiagram(HWND view0, HWND view1, HWND view2, DocumentRecord* parent,
 // Direct run: loads the diagram (or, with a start argument, the application data of the
 // program file) while its start picture is shown, and attaches it for the run view.
 int AttachDiagramWithLogo(const char* file, HWND view0, HWND view1, int startArgument);
+// The same with the start picture owned by `pictureOwner` instead of the program's frame (a
+// host with a frame of its own).
+int AttachDiagramWithLogo(const char* file, HWND view0, HWND view1, int startArgument, HWND pictureOwner);
 // Attaches a loaded diagram or application to a run view kept off-screen.
 int AttachApplicationView(const char* file, HWND view0, HWND view1, int startArgument);

@@ -2,11 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include "MessageBoxWatch.h"
+
 namespace tolq::testing {
 
 namespace {
 MessageBoxCapture* g_active = nullptr;
+std::function<void()>& BoxWatch() {
+  static std::function<void()> look;
+  return look;
 }
+}
+
+void WatchMessageBoxes(std::function<void()> look) { BoxWatch() = std::move(look); }
 
 MessageBoxCapture::MessageBoxCapture(int defaultAnswer)
     : defaultAnswer_(defaultAnswer), previous_(g_active) {
@@ -29,6 +37,8 @@ int MessageBoxCapture::Answer(HWND owner, const char* text, const char* caption,
 }
 
 int DispatchMessageBox(HWND owner, const char* text, const char* caption, UINT flags) {
+  if (BoxWatch())
+    BoxWatch()();
   if (g_active)
     return g_active->Answer(owner, text, caption, flags);
   ADD_FAILURE() << "unexpected message box \"" << (caption ? caption : "") << "\": "

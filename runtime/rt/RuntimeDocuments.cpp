@@ -139,7 +139,7 @@ LRESULT OpenRuntimeApplication() {
     code = AttachApplicationView(program, views.view0, views.view1, state.startArgument);
   } else {
     state.pumpPaused = true;
-    code = AttachDiagramWithLogo(program, views.view0, views.view1, state.startArgument);
+    code = AttachDiagramWithLogo(program, views.view0, views.view1, state.startArgument, state.frame.load());
     state.pumpPaused = false;
   }
   switch (ReactionToLoadCode(code)) {

@@ -328,11 +328,13 @@ TEST_F(ApplicationEndToEnd, TheStartPictureBesideTheProgramShowsWhileTheApplicat
   ASSERT_TRUE(program.Start());
   // The picture lives only while the application loads: looked for without a pause.
   HWND shown = nullptr;
+  HWND owner = nullptr;
   RECT placed{};
   const DWORD start = GetTickCount();
   while (program.Running() && GetTickCount() - start < kProgramTimeout) {
     if ((shown = FindProcessWindow(program.Id(), kStartPictureClass)) != nullptr) {
       GetWindowRect(shown, &placed);
+      owner = GetWindow(shown, GW_OWNER);
       break;
     }
     if (FindProcessWindow(program.Id(), kApplicationWindowClass))
@@ -343,6 +345,8 @@ TEST_F(ApplicationEndToEnd, TheStartPictureBesideTheProgramShowsWhileTheApplicat
   EXPECT_EQ(placed.bottom - placed.top, kStartPictureSize.cy);
   EXPECT_EQ(placed.left, (GetSystemMetrics(SM_CXFULLSCREEN) - kStartPictureSize.cx) / 2);
   EXPECT_EQ(placed.top, (GetSystemMetrics(SM_CYFULLSCREEN) - kStartPictureSize.cy) / 2);
+  // Owned by the run time's hidden frame.
+  EXPECT_EQ(owner, RuntimeFrameOf(program));
   HWND window = program.WaitForWindow(kApplicationWindowClass);
   ASSERT_NE(window, nullptr) << "no application window; exit code " << program.WaitForExit(0);
   // The application's window exists already during the load; once the run shows it on the

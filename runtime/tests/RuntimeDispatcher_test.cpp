@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "AttachDiagram.h"
+#include "BmpImage.h"
 #include "CallSequence.h"
 #include "DocumentRecord.h"
 #include "EngineServices.h"
@@ -20,10 +21,13 @@
 #include "FakeEngine.h"
 #include "Handles.h"
 #include "MessageBoxCapture.h"
+#include "MessageBoxWatch.h"
 #include "RuntimeHost.h"
 #include "TolqMessages.h"
 #include "ViewMapping.h"
 #include "WindowRegistryHost.h"
+
+extern "C" int WINAPI RuntimeRun(HINSTANCE instance, HINSTANCE previous, char* commandLine, int showCommand);
 
 namespace tolq::testing {
 namespace {
@@ -473,6 +477,93 @@ TEST_F(RuntimeWindows, HostRequestsReachTheInstanceOrAreAcceptedWithoutAction) {
   EXPECT_EQ(forwarded[0].data, reinterpret_cast<void*>(1234));
 }
 
+// The cursor over a view or a control in it: the diagram is asked at the cursor's logical
+// point of that view; the run view of a running application leaves the cursor to the
+// default; a disabled control still gets its mouse message.
+TEST_F(RuntimeWindows, TheCursorIsAskedForAndADisabledControlGetsItsMouseMessage) {
+  OpenViews();
+  POINT cursor{};
+  ASSERT_TRUE(GetCursorPos(&cursor));
+  // Both views lie under the cursor, which stands at (10, 6) of their client areas.
+  constexpr POINT kAtClient{10, 6};
+  for (HWND view : {views_.view0, views_.view1, foreign_})
+    SetWindowPos(view, nullptr, cursor.x - kAtClient.x, cursor.y - kAtClient.y, 80, 60, SWP_NOZORDER | SWP_NOACTIVATE);
+  auto child = [](HWND parent, bool enabled) {
+    tolq::UniqueWindow window(CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | (enabled ? 0 : WS_DISABLED), 0,
+                                              0, 40, 40, parent, nullptr, nullptr, nullptr));
+    return window;
+  };
+  tolq::UniqueWindow enabled0 = child(views_.view0, true);
+  tolq::UniqueWindow disabled0 = child(views_.view0, false);
+  tolq::UniqueWindow enabled1 = child(views_.view1, true);
+  tolq::UniqueWindow disabled1 = child(views_.view1, false);
+  tolq::UniqueWindow nested = child(enabled0.get(), true);
+  tolq::UniqueWindow foreignChild = child(foreign_, true);
+  ASSERT_TRUE(enabled0 && disabled0 && enabled1 && disabled1 && nested && foreignChild);
+  record_->horizontal[kDiagramView].position = 100;
+  record_->vertical[kDiagramView].position = 40;
+  record_->zoom[kUserInterfaceView] = 2.0;
+  record_->horizontal[kUserInterfaceView].position = 7;
+  record_->vertical[kUserInterfaceView].position = 3;
+  constexpr int kNotAsked = -1;
+  struct Case {
+    const char* name;
+    HWND target;
+    HWND under;
+    WORD hit;
+    int displayMode;
+    LRESULT result;
+    int viewAsked;  // kNotAsked: no GUI message
+    POINT logical;
+    bool posted;
+  };
+  const Case cases[] = {
+      {"an enabled control in view 0", views_.view0, enabled0.get(), HTCLIENT, DISPLAYMODE_RUN, 1, kDiagramView,
+       {110, 46}, false},
+      {"a disabled control in view 0", views_.view0, disabled0.get(), HTCLIENT, DISPLAYMODE_RUN, 1, kDiagramView,
+       {110, 46}, true},
+      {"a control two levels down, any hit", views_.view0, nested.get(), HTBORDER, DISPLAYMODE_RUN, 1, kDiagramView,
+       {110, 46}, false},
+      {"view 0 itself", views_.view0, views_.view0, HTCLIENT, DISPLAYMODE_RUN, 1, kDiagramView, {110, 46}, false},
+      {"view 0 outside its client area", views_.view0, views_.view0, HTBORDER, DISPLAYMODE_RUN, 0, kNotAsked, {},
+       false},
+      {"the running run view leaves it to the default", views_.view1, enabled1.get(), HTCLIENT, DISPLAYMODE_RUN, 0,
+       kUserInterfaceView, {12, 6}, false},
+      {"also for a disabled control", views_.view1, disabled1.get(), HTCLIENT, DISPLAYMODE_RUN, 0,
+       kUserInterfaceView, {12, 6}, false},
+      {"the run view in edit mode", views_.view1, enabled1.get(), HTCLIENT, DISPLAYMODE_EDIT, 1, kUserInterfaceView,
+       {12, 6}, false},
+      {"a disabled control of the run view in edit mode", views_.view1, disabled1.get(), HTCLIENT, DISPLAYMODE_EDIT,
+       1, kUserInterfaceView, {12, 6}, true},
+      {"a control of a view without document", foreign_, foreignChild.get(), HTCLIENT, DISPLAYMODE_RUN, 0, kNotAsked,
+       {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    seen_.clear();
+    record_->displayMode = c.displayMode;
+    EXPECT_EQ(SendMessageA(c.target, WM_SETCURSOR, reinterpret_cast<WPARAM>(c.under),
+                           MAKELPARAM(c.hit, WM_LBUTTONDOWN)),
+              c.result);
+    const std::vector<SeenMessage> asked = GuiMessages(GUIMSG_CURSORQUERY);
+    EXPECT_EQ(asked.size(), c.viewAsked == kNotAsked ? 0u : 1u);
+    if (c.viewAsked != kNotAsked && asked.size() == 1) {
+      EXPECT_EQ(asked[0].intParam, c.viewAsked);
+      EXPECT_EQ(asked[0].point.x, c.logical.x);
+      EXPECT_EQ(asked[0].point.y, c.logical.y);
+      EXPECT_EQ(asked[0].data, nullptr);
+    }
+    MSG posted{};
+    const bool found = PeekMessageA(&posted, c.under, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE) != FALSE;
+    EXPECT_EQ(found, c.posted);
+    if (found && c.posted) {
+      POINT at = cursor;
+      ScreenToClient(c.under, &at);
+      EXPECT_EQ(posted.lParam, MAKELPARAM(at.x, at.y));
+    }
+  }
+}
+
 TEST_F(RuntimeWindows, DeactivatingTheProgramCancelsInTheRunView) {
   OpenViews();
   SeenViewCommand viewCommands;
@@ -624,6 +715,35 @@ TEST_F(RuntimeOpen, EmbeddedTheApplicationSetsUpItsRootElementWithoutPausingTheP
   EXPECT_FALSE(pausedDuringLoad_);
 }
 
+// The start picture beside the program is shown while the application loads, owned by the
+// run time's own frame (the run time has no development environment's frame to lend it).
+TEST_F(RuntimeOpen, TheStartPictureIsOwnedByTheRunTimesFrameWhileTheApplicationLoads) {
+  char program[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, program, MAX_PATH);
+  const std::string picture = StartPictureName(program);
+  BITMAPINFOHEADER header{sizeof header, 4, 2, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  const std::vector<unsigned char> bits(4 * 3 * 2, 0x80);  // rows of 12 bytes, no padding
+  const std::vector<BYTE> image = tolq::BuildBmpImage(&header, sizeof header, bits.data(), bits.size());
+  {
+    tolq::UniqueFile file(CreateFileA(picture.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    ASSERT_TRUE(file);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(file.get(), image.data(), static_cast<DWORD>(image.size()), &written, nullptr));
+  }
+  tolq::ScopeExit removePicture([&] { DeleteFileA(picture.c_str()); });
+  HWND shown = nullptr;
+  HWND owner = nullptr;
+  service_.SetHandler(FakeSystemService::kLoadApplication, [&](const FakeCall&) -> intptr_t {
+    shown = FindWindowExA(nullptr, nullptr, "RUNTIMEINITWINDOW", nullptr);
+    owner = shown ? GetWindow(shown, GW_OWNER) : nullptr;
+    return ENGINE_OK;
+  });
+  ASSERT_EQ(Open(), 0);
+  ASSERT_NE(shown, nullptr) << "no start picture while the application loaded";
+  EXPECT_EQ(owner, frame_);
+  EXPECT_FALSE(IsWindow(shown)) << "the start picture stayed after the load";
+}
+
 // What a failed load tells the user, and whether the program goes on.
 TEST_F(RuntimeOpen, LoadCodesShowTheirTextAndEndTheProgramOrGoOn) {
   struct Case {
@@ -655,6 +775,70 @@ TEST_F(RuntimeOpen, LoadCodesShowTheirTextAndEndTheProgramOrGoOn) {
       EXPECT_EQ(Runtime().runView, nullptr);
     }
   }
+}
+
+// ---------------------------------------------------------------------------------------
+// Ordinal 1 for a program without application data (the stub as shipped, never patched).
+// ---------------------------------------------------------------------------------------
+// Only the window registry is made and the pump started before the box; no window class,
+// no frame, no engine call; after it the program ends.
+TEST(RuntimeStart, AProgramWithoutApplicationReportsItAfterStartingOnlyRegistryAndPump) {
+  FakeCallLog log;
+  FakeSystemService service;
+  FakeWindowRegistry registry;
+  service.ShareLog(log);
+  registry.ShareLog(log);
+  ScopedClassRegistration serviceRegistration{CLSID_SystemService, &service};
+  ScopedClassRegistration registryRegistration{CLSID_WindowRegistry, &registry};
+  ASSERT_TRUE(serviceRegistration.Registered() && registryRegistration.Registered());
+  ResetRuntimeState();
+  ResetDocumentList();
+  tolq::ReleaseSystemService();
+  ReleaseWindowRegistry();
+  ASSERT_EQ(Runtime().dataOffset, 0);
+  // The calls that do something (creation, reference counts and interface queries aside).
+  auto work = [&log] {
+    std::vector<std::string> calls;
+    for (const FakeCall& call : log.Calls())
+      if (call.slot > 2)
+        calls.push_back(calls::Entry(call.objectKind, call.slot));
+    return calls;
+  };
+  struct AtBox {
+    std::vector<std::string> calls;
+    bool pumping = false;
+    bool frame = false;
+    bool classes = false;
+  } atBox;
+  MessageBoxCapture boxes;
+  tolq::ScopeExit unwatch([] { WatchMessageBoxes({}); });
+  WatchMessageBoxes([&] {
+    WNDCLASSEXA frameClass{sizeof frameClass};
+    atBox = {work(), Runtime().pumpThread != nullptr && Runtime().pumpFlag.load() == 1, Runtime().frame.load() != nullptr,
+             GetClassInfoExA(GetModuleHandleA(nullptr), "DRAVOLIN", &frameClass) != FALSE};
+  });
+  char commandLine[] = "";
+  EXPECT_EQ(RuntimeRun(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWNORMAL), 0);
+  MSG quit{};
+  EXPECT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the program was not ended";
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].caption, "Systemfehler");
+  EXPECT_EQ(boxes.Boxes()[0].text,
+            "Es liegt keine gültige Tolq-Applikation vor! \nDas Programm wird beendet!\n\n");
+  EXPECT_EQ(boxes.Boxes()[0].flags & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
+  EXPECT_EQ(atBox.calls, std::vector<std::string>{calls::Registry(FakeWindowRegistry::kInit)}) << log.Describe();
+  EXPECT_TRUE(atBox.pumping) << "the pump was not running when the box came";
+  EXPECT_FALSE(atBox.frame);
+  EXPECT_FALSE(atBox.classes);
+  // Afterwards the pump is stopped, and the exit only asked for a copy buffer to release.
+  EXPECT_EQ(Runtime().pumpThread, nullptr);
+  std::vector<std::string> atEnd = atBox.calls;
+  atEnd.push_back(calls::Service(FakeSystemService::kGetCopyCount));
+  EXPECT_EQ(work(), atEnd) << log.Describe();
+  EXPECT_EQ(FirstDocumentRecord(), nullptr);
+  tolq::ReleaseSystemService();
+  ReleaseWindowRegistry();
+  ResetRuntimeState();
 }
 
 }  // namespace

@@ -95,6 +95,26 @@ std::string ReadText(const std::string& path) {
   return std::string(bytes.begin(), bytes.end());
 }
 
+// A version subkey whose folder value has the registry type `type`: REG_SZ as installed,
+// REG_BINARY with the folder's bytes and no terminator, REG_DWORD with the number 1.
+bool AddRuntimeVersionOfType(const std::string& name, const std::string& folder, DWORD type) {
+  if (type == REG_SZ)
+    return AddRuntimeVersion(name, folder);
+  HKEY key = nullptr;
+  const std::string path = std::string(kRuntimeKeyName) + "\\" + name;
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS)
+    return false;
+  const DWORD number = 1;
+  const bool binary = type == REG_BINARY;
+  const LONG written =
+      RegSetValueExA(key, "ModanDir", 0, type,
+                     binary ? reinterpret_cast<const BYTE*>(folder.data()) : reinterpret_cast<const BYTE*>(&number),
+                     binary ? static_cast<DWORD>(folder.size()) : static_cast<DWORD>(sizeof number));
+  RegCloseKey(key);
+  return written == ERROR_SUCCESS;
+}
+
 // The stub under the run-time key's versions, with a logging stand-in for the run-time
 // library in three folders: "A" and "B" named by versions, "C" beside the program.
 // Longer than any folder value the stub reads.
@@ -113,9 +133,12 @@ TEST_F(StubStart, TheStubTakesTheRunTimeOfTheHighestVersion) {
   ASSERT_TRUE(CopyFileA(StagedPath("stub/apstub.stu").c_str(), program.c_str(), FALSE));
   const std::string log = root + "\\calls.log";
   SetEnvironmentVariableA("TOLQ_FAKE_RT_LOG", log.c_str());
+  // The folder value as the registry holds it: a text, the text's bytes without terminator,
+  // or a number (whose bytes the stub reads as a text all the same).
   struct Version {
     const char* name;
     const std::string* folder;
+    DWORD type = REG_SZ;
   };
   struct Case {
     const char* name;
@@ -139,6 +162,10 @@ TEST_F(StubStart, TheStubTakesTheRunTimeOfTheHighestVersion) {
        "2 " + c + "\n1 " + c + "\n3 " + c + "\n", kExitAfterRun},
       {"a folder longer than the stub reads: by name", {{"Version 3.0", &tooLong}}, true, "1",
        "2 " + c + "\n1 " + c + "\n3 " + c + "\n", kExitAfterRun},
+      {"a folder as bytes without terminator", {{"Version 1.0", &a, REG_BINARY}}, true, "1",
+       "2 " + a + "\n1 " + a + "\n3 " + a + "\n", kExitAfterRun},
+      {"a number: no such folder, and no load by name", {{"Version 1.0", &a, REG_DWORD}}, true, "1", "",
+       kExitAfterRun},
       {"no key: nothing", {}, false, "1", "", kExitAfterRun},
       {"refused: leave is still called", {{"Version 1.0", &a}}, true, "0", "2 " + a + "\n3 " + a + "\n", 0},
   };
@@ -155,7 +182,7 @@ TEST_F(StubStart, TheStubTakesTheRunTimeOfTheHighestVersion) {
       RegCloseKey(key);
     }
     for (const Version& v : k.versions)
-      ASSERT_TRUE(AddRuntimeVersion(v.name, *v.folder));
+      ASSERT_TRUE(AddRuntimeVersionOfType(v.name, *v.folder, v.type));
     DeleteFileA(log.c_str());
     SetEnvironmentVariableA("TOLQ_FAKE_RT_ACCEPT", k.accept);
     BuiltProgram started(program);

@@ -3,8 +3,28 @@
 // shared section holds; its exit code is the procedure's result (255 when it could not run).
 #include <windows.h>
 
+// With "-window" it only opens a top-level window of its own and destroys it again, so that
+// a shell hook installed by another process sees the window go.
+int OpenAndDestroyWindow() {
+  constexpr DWORD kShownMilliseconds = 500;
+  HWND window = CreateWindowExA(0, "STATIC", "probe", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100, nullptr,
+                                nullptr, nullptr, nullptr);
+  if (!window)
+    return 255;
+  for (const DWORD start = GetTickCount(); GetTickCount() - start < kShownMilliseconds;) {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+      DispatchMessageA(&message);
+    Sleep(10);
+  }
+  DestroyWindow(window);
+  return 0;
+}
+
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
   constexpr int kNotRun = 255;
+  if (lstrcmpA(commandLine, "-window") == 0)
+    return OpenAndDestroyWindow();
   HMODULE library = LoadLibraryA(commandLine);
   if (!library)
     return kNotRun;
