@@ -94,29 +94,19 @@ TEST_F(TypeIdentityTest, SavesCopiesAndPlacementsKeepTheType) {
   const GUID componentType = InnerOf(*instance, c).typeId;
   const GUID topType = instance->top().typeId;
 
+  const std::string saved = File("tolq_type_saved.wvr");
+  ASSERT_EQ(instance->Save(saved.c_str()), ENGINE_OK);
+  Instance* loaded = nullptr;
+  ASSERT_EQ(LoadDiagramFile(saved.c_str(), KeyCheck::kIgnoreKey, &loaded), ENGINE_OK);
+  Held reopened(loaded);
+
   struct Case {
     const char* what;
     GUID expected;
     std::function<GUID()> carry;
   } cases[] = {
-      {"saved and reopened: the top", topType,
-       [&] {
-         const std::string path = File("tolq_type_saved.wvr");
-         EXPECT_EQ(instance->Save(path.c_str()), ENGINE_OK);
-         Instance* loaded = nullptr;
-         EXPECT_EQ(LoadDiagramFile(path.c_str(), KeyCheck::kIgnoreKey, &loaded), ENGINE_OK);
-         Held hold(loaded);
-         return loaded ? loaded->top().typeId : kNoType;
-       }},
-      {"saved and reopened: the component", componentType,
-       [&] {
-         const std::string path = File("tolq_type_saved2.wvr");
-         EXPECT_EQ(instance->Save(path.c_str()), ENGINE_OK);
-         Instance* loaded = nullptr;
-         EXPECT_EQ(LoadDiagramFile(path.c_str(), KeyCheck::kIgnoreKey, &loaded), ENGINE_OK);
-         Held hold(loaded);
-         return loaded ? InnerOf(*loaded, c).typeId : kNoType;
-       }},
+      {"saved and reopened: the top", topType, [&] { return loaded->top().typeId; }},
+      {"saved and reopened: the component", componentType, [&] { return InnerOf(*loaded, c).typeId; }},
       {"opened as a sub-instance", componentType,
        [&] {
          EngineInstance* sub = nullptr;
