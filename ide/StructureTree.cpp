@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <map>
 #include <set>
 
 #include "AppState.h"
@@ -100,28 +101,57 @@ void SortChildren(HWND tree, HTREEITEM parent) {
   SendMessageA(tree, TVM_SORTCHILDRENCB, 0, reinterpret_cast<LPARAM>(&sort));
 }
 
+// Whether a component of a diagram gets an item with these options.
+bool ShowsItem(const ComponentNode& node, const TreeOptions& options) {
+  const char* name = NameOf(node);
+  if (name && std::string(name) == kDebugInfoName)
+    return false;
+  const TreeItemKind kind = TreeKindOf(node);
+  return !(kind == kTreeElementary && !options.showElementary) && !(kind == kTreeInvisible && !options.showInvisible);
+}
+
+// Whether the item of this component lists what its diagram holds.
+bool ShowsChildren(const ComponentNode& node, const TreeOptions& options) {
+  return node.kind == KIND_DIAGRAM && (!(TypeFlags(node) & TYPEFLAG_NOOPEN) || options.showInvisible);
+}
+
+std::string ItemTextOf(const ComponentNode& node, TreeItemKind kind, EngineInstance* instance, int subCentre,
+                       const TreeOptions& options) {
+  return TreeItemText(NameOf(node), kind, instance->GetComponentNumber(node.identity), subCentre, options);
+}
+
+// The components of diagram record `number` that get items, by sub-centre number.
+std::map<int, const ComponentNode*> ShownChildren(EngineInstance* instance, int number, const TreeOptions& options) {
+  std::map<int, const ComponentNode*> shown;
+  const ComponentRecord* record = instance->GetComponent(number);
+  std::set<const ComponentNode*> seen;  // a node list that runs into itself ends there
+  for (const ComponentNode* node = record ? record->firstNode : nullptr; node && seen.insert(node).second;
+       node = node->next)
+    if (ShowsItem(*node, options))
+      shown.emplace(node->elementId, node);
+  return shown;
+}
+
+void InsertChildren(HWND tree, HTREEITEM parent, EngineInstance* instance, int number, const TreeOptions& options,
+                    std::set<int>& path);
+
+HTREEITEM InsertComponentItem(HWND tree, HTREEITEM parent, const ComponentNode& node, EngineInstance* instance,
+                              const TreeOptions& options, std::set<int>& path) {
+  const TreeItemKind kind = TreeKindOf(node);
+  HTREEITEM item =
+      InsertItem(tree, parent, ItemTextOf(node, kind, instance, node.elementId, options), kind, node.elementId);
+  if (item && ShowsChildren(node, options))
+    InsertChildren(tree, item, instance, node.identity, options, path);
+  return item;
+}
+
 // The items of the components of diagram record `number` under `parent`, recursively.
 void InsertChildren(HWND tree, HTREEITEM parent, EngineInstance* instance, int number, const TreeOptions& options,
                     std::set<int>& path) {
   if (path.size() >= static_cast<size_t>(kMaxTreeDepth) || !path.insert(number).second)
     return;  // too deep, or a record that contains itself
-  const ComponentRecord* record = instance->GetComponent(number);
-  std::set<const ComponentNode*> seen;  // a node list that runs into itself ends there
-  for (const ComponentNode* node = record ? record->firstNode : nullptr; node && seen.insert(node).second;
-       node = node->next) {
-    const char* name = NameOf(*node);
-    if (name && std::string(name) == kDebugInfoName)
-      continue;
-    const TreeItemKind kind = TreeKindOf(*node);
-    if ((kind == kTreeElementary && !options.showElementary) || (kind == kTreeInvisible && !options.showInvisible))
-      continue;
-    const int type = instance->GetComponentNumber(node->identity);
-    HTREEITEM item = InsertItem(tree, parent, TreeItemText(name, kind, type, node->elementId, options), kind,
-                                node->elementId);
-    const bool hiddenChildren = (TypeFlags(*node) & TYPEFLAG_NOOPEN) && !options.showInvisible;
-    if (item && node->kind == KIND_DIAGRAM && !hiddenChildren)
-      InsertChildren(tree, item, instance, node->identity, options, path);
-  }
+  for (const auto& [subCentre, node] : ShownChildren(instance, number, options))
+    InsertComponentItem(tree, parent, *node, instance, options, path);
   SortChildren(tree, parent);
   path.erase(number);
 }
@@ -228,6 +258,147 @@ void FillTree(HWND tree, DocumentRecord* record) {
   ShowOpenSubDiagram(tree, record);
 }
 
+DocumentRecord* TreeOwner(DocumentRecord* record);
+
+void SetItemLook(HWND tree, HTREEITEM handle, const std::string& text, TreeItemKind kind) {
+  const bool marked = ReadItem(tree, handle).iImage >= kTreeMarkedImage;
+  TVITEMA item{};
+  item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_HANDLE;
+  item.hItem = handle;
+  item.pszText = const_cast<char*>(text.c_str());
+  item.iImage = item.iSelectedImage = kind + (marked ? kTreeMarkedImage : 0);
+  SendMessageA(tree, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+}
+
+// What an item shows: the component, the instance that holds it and the number of its
+// diagram record (0: none).
+struct ItemSource {
+  const ComponentNode* node = nullptr;
+  EngineInstance* instance = nullptr;
+  int record = 0;
+};
+
+// Brings the item in line with its component: text and image (the marked state kept) and,
+// with children, the children of its diagram, existing ones updated, new ones inserted, the
+// ones gone or no longer shown deleted, sorted. The selected item (not the root) shows the
+// diagram of the sub-diagram opened in its place when there is one.
+void UpdateItem(HWND tree, HTREEITEM item, ItemSource source, int subCentre, bool withChildren,
+                const DocumentRecord* inPlace, std::set<int>& path) {
+  const bool isRoot = item == RootItem(tree);
+  const TreeOptions& options = State().options;
+  ItemSource look = source;
+  ItemSource below = source;
+  std::set<int> ownPath;  // record numbers of the sub-diagram open in the item's place
+  std::set<int>* walked = &path;
+  if (inPlace && inPlace->instance && source.instance != inPlace->instance && !isRoot && item == Selected(tree)) {
+    below = ItemSource{source.node, inPlace->instance, kTopRecordNumber};
+    const InfoRecord* info = inPlace->instance->GetInfo();
+    if (info && info->root)
+      look = below = ItemSource{info->root, inPlace->instance, kTopRecordNumber};
+    inPlace = nullptr;
+    walked = &ownPath;
+  }
+  const TreeItemKind kind = isRoot ? kTreeSubDiagram : TreeKindOf(*look.node);
+  SetItemLook(tree, item, ItemTextOf(*look.node, kind, look.instance, subCentre, options), kind);
+  if (!withChildren)
+    return;
+  std::map<int, const ComponentNode*> wanted;
+  const bool walk = below.record && (isRoot || ShowsChildren(*below.node, options)) &&
+                    walked->size() < static_cast<size_t>(kMaxTreeDepth) && walked->insert(below.record).second;
+  if (walk)
+    wanted = ShownChildren(below.instance, below.record, options);
+  std::vector<HTREEITEM> gone;
+  ForEachChild(tree, item, [&](HTREEITEM child, int number, int) {
+    const auto found = wanted.find(number);
+    if (found == wanted.end()) {
+      gone.push_back(child);
+      return;
+    }
+    const ComponentNode* node = found->second;
+    wanted.erase(found);
+    UpdateItem(tree, child, ItemSource{node, below.instance, node->kind == KIND_DIAGRAM ? node->identity : 0}, number,
+               true, inPlace, *walked);
+  });
+  for (HTREEITEM child : gone)
+    SendMessageA(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(child));
+  for (const auto& [number, node] : wanted)
+    InsertComponentItem(tree, item, *node, below.instance, options, *walked);
+  SortChildren(tree, item);
+  if (walk)
+    walked->erase(below.record);
+}
+
+// The component an item stands for in the document's diagram: the root component for the
+// root item, else the node its path reaches.
+ItemSource SourceOf(HWND tree, HTREEITEM item, EngineInstance* instance) {
+  const InfoRecord* info = instance ? instance->GetInfo() : nullptr;
+  if (!info || !info->root || !item)
+    return {};
+  std::vector<int> path = GetTreeItemPath(tree, item);
+  if (path.empty())
+    return ItemSource{info->root, instance, kTopRecordNumber};
+  const int subCentre = path.back();
+  path.pop_back();
+  const int holder = path.empty() ? kTopRecordNumber : ResolveElementPath(instance, path);
+  const ComponentRecord* record = holder ? instance->GetComponent(holder) : nullptr;
+  std::set<const ComponentNode*> seen;
+  for (const ComponentNode* node = record ? record->firstNode : nullptr; node && seen.insert(node).second;
+       node = node->next)
+    if (node->elementId == subCentre)
+      return ItemSource{node, instance, node->kind == KIND_DIAGRAM ? node->identity : 0};
+  return {};
+}
+
+// The item and, with children, everything below it again from the document's diagram; an
+// item whose component is gone is deleted (the selected one stays until the selection moves).
+void UpdateTreeItem(HWND tree, HTREEITEM item, DocumentRecord* record, bool withChildren) {
+  if (!tree || !item || !record || !record->instance)
+    return;
+  QuietSelection quiet;
+  const ItemSource source = SourceOf(tree, item, record->instance);
+  if (!source.node) {
+    if (item != Selected(tree))
+      SendMessageA(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(item));
+    return;
+  }
+  std::set<int> path;
+  UpdateItem(tree, item, source, static_cast<int>(ReadItem(tree, item).lParam), withChildren, record->child, path);
+  // The root and the item open in the document's place show what they hold, also when
+  // their first children came only now.
+  if (withChildren && (item == RootItem(tree) || item == Selected(tree)))
+    SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item));
+}
+
+// The selected item's text and image from the root component of the document that reports
+// (the sub-diagram open in its place, or the document itself); a sub-diagram's report also
+// brings the item's children in line with it.
+void RefreshSelectedItem(HWND tree, DocumentRecord* reporting, DocumentRecord* owner) {
+  HTREEITEM item = Selected(tree);
+  if (!item)
+    return;
+  QuietSelection quiet;
+  if (reporting != owner && item != RootItem(tree)) {
+    UpdateTreeItem(tree, item, owner, true);
+    return;
+  }
+  const InfoRecord* info = reporting->instance ? reporting->instance->GetInfo() : nullptr;
+  if (!info || !info->root)
+    return;
+  const TreeItemKind kind = item == RootItem(tree) ? kTreeSubDiagram : TreeKindOf(*info->root);
+  const int subCentre = static_cast<int>(ReadItem(tree, item).lParam);
+  SetItemLook(tree, item, ItemTextOf(*info->root, kind, reporting->instance, subCentre, State().options), kind);
+}
+
+void DeleteChildItem(HWND tree, int subCentre) {
+  HTREEITEM found = nullptr;
+  ForEachChild(tree, Selected(tree), [&](HTREEITEM child, int number, int) {
+    if (number == subCentre && !found)
+      found = child;
+  });
+  if (found)
+    SendMessageA(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(found));
+}
+
 void SelectChild(HWND tree, int subCentre) {
   HTREEITEM found = nullptr;
   ForEachChild(tree, Selected(tree), [&](HTREEITEM child, int number, int) {
@@ -238,8 +409,9 @@ void SelectChild(HWND tree, int subCentre) {
     SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(found));
 }
 
-// The editor's reports to a document's tree: a component came, went or changed (the tree is
-// read again from the diagram), components were marked, one is to be selected.
+// The editor's reports to a document's tree: a component came, went or changed (the items
+// concerned follow the diagram, the others stay as they are), components were marked, one
+// is to be selected.
 LRESULT CALLBACK TreeControlProc(HWND tree, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
   switch (message) {
     case HM_TREESUPPRESS:
@@ -252,11 +424,18 @@ LRESULT CALLBACK TreeControlProc(HWND tree, UINT message, WPARAM wParam, LPARAM 
     case HM_TREEINSERT:
     case HM_TREEDELETE:
     case HM_TREEREFRESH: {
-      auto* record = reinterpret_cast<DocumentRecord*>(lParam);
-      if (record && record->root)
-        record = record->root;
-      if (record && record->treeWindow == tree)
-        FillTree(tree, record);
+      auto* reporting = reinterpret_cast<DocumentRecord*>(lParam);
+      DocumentRecord* owner = TreeOwner(reporting);
+      if (!reporting || !owner || owner->treeWindow != tree)
+        return 0;
+      if (!RootItem(tree))
+        FillTree(tree, owner);
+      else if (message == HM_TREEDELETE)
+        DeleteChildItem(tree, static_cast<int>(wParam));
+      else if (message == HM_TREEREFRESH)
+        RefreshSelectedItem(tree, reporting, owner);
+      else
+        UpdateTreeItem(tree, Selected(tree), owner, true);
       return 0;
     }
     case HM_MARKED:
@@ -611,9 +790,20 @@ void RefreshStructureTreeAlong(DocumentRecord* root, const std::vector<std::vect
 void RefreshStructureTrees() {
   TreeState& state = State();
   state.options = ReadTreeOptions();
-  for (DocumentRecord* record = FirstDocumentRecord(); record; record = record->next)
-    if (record->treeWindow)
-      FillTree(record->treeWindow, record);
+  WaitCursor wait;
+  for (DocumentRecord* record = FirstDocumentRecord(); record; record = record->next) {
+    HWND tree = record->treeWindow;
+    if (!tree)
+      continue;
+    if (HTREEITEM root = RootItem(tree))
+      UpdateTreeItem(tree, root, record, true);
+    else
+      FillTree(tree, record);
+  }
+  if (DocumentRecord* shown = DocumentOfTree(state.shown); shown && shown->instance) {
+    GUIMESSAGE marking{GUIMSG_MARKEDREQUEST, nullptr, 0, nullptr};
+    shown->instance->SendGuiMessage(&marking);
+  }
 }
 
 HWND CreateStructureTree(HWND frame, HINSTANCE instance) {

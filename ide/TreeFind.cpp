@@ -222,19 +222,62 @@ void SelectRowUnderCursor(HWND list) {
   SendMessageA(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
 }
 
-void ShowHitMenu(HWND dialog, HWND list) {
-  SelectRowUnderCursor(list);
+// The menu of the result list at `at` (screen), for the selected hit.
+void ShowHitMenuAt(HWND dialog, HWND list, POINT at) {
   HMENU menu = LoadMenuA(App().instance, MAKEINTRESOURCEA(IDM_TREE_FIND));
   HMENU popup = menu ? GetSubMenu(menu, 0) : nullptr;
   if (popup) {
     for (UINT command : {IDC_TREE_OPEN_ITEM, IDC_TREE_OPEN_PARENT})
       EnableMenuItem(popup, command, MF_BYCOMMAND | (CommandItem(list, command) ? MF_ENABLED : MF_GRAYED));
-    POINT at{};
-    GetCursorPos(&at);
     TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, dialog, nullptr);
   }
   if (menu)
     DestroyMenu(menu);
+}
+
+void ShowHitMenu(HWND dialog, HWND list) {
+  SelectRowUnderCursor(list);
+  POINT at{};
+  GetCursorPos(&at);
+  ShowHitMenuAt(dialog, list, at);
+}
+
+// The row keys work on: the selected one, else the focused one, which becomes selected.
+int KeyboardRow(HWND list) {
+  int row = static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+  if (row >= 0)
+    return row;
+  row = static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+  if (row < 0 && SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) > 0)
+    row = 0;
+  if (row >= 0) {
+    LVITEMA item{};
+    item.stateMask = item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageA(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
+  }
+  return row;
+}
+
+// The menu key (or Shift+F10) in the result list: the menu below the row keys work on.
+void ShowHitMenuByKey(HWND dialog, HWND list) {
+  const int row = KeyboardRow(list);
+  RECT bounds{};
+  bounds.left = LVIR_LABEL;
+  if (row < 0 || !SendMessageA(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&bounds)))
+    GetClientRect(list, &bounds);
+  POINT at{bounds.left, bounds.bottom};
+  ClientToScreen(list, &at);
+  ShowHitMenuAt(dialog, list, at);
+}
+
+// Enter while the result list has the focus opens the hit (the search button takes it
+// elsewhere); false when it is not the list's.
+bool OpenHitByKey(HWND dialog) {
+  HWND list = GetDlgItem(dialog, IDC_TREE_FIND_HITS);
+  if (!list || GetFocus() != list || KeyboardRow(list) < 0)
+    return false;
+  OpenHit(list, IDC_TREE_OPEN_ITEM);
+  return true;
 }
 
 }  // namespace
@@ -310,11 +353,20 @@ UINT_PTR CALLBACK TreeFindHookProc(HWND dialog, UINT message, WPARAM wParam, LPA
         SelectRowUnderCursor(header->hwndFrom);
       return 0;
     }
+    case WM_CONTEXTMENU:
+      // From the keyboard only (no position); a click reached the list's own notification.
+      if (lParam == -1 && reinterpret_cast<HWND>(wParam) == GetDlgItem(dialog, IDC_TREE_FIND_HITS)) {
+        ShowHitMenuByKey(dialog, reinterpret_cast<HWND>(wParam));
+        return TRUE;
+      }
+      return 0;
     case WM_COMMAND:
       if (LOWORD(wParam) == IDC_TREE_OPEN_ITEM || LOWORD(wParam) == IDC_TREE_OPEN_PARENT) {
         OpenHit(GetDlgItem(dialog, IDC_TREE_FIND_HITS), LOWORD(wParam));
         return TRUE;
       }
+      if (LOWORD(wParam) == IDOK && OpenHitByKey(dialog))
+        return TRUE;
       return 0;
     default:
       return 0;

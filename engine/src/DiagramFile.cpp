@@ -14,6 +14,7 @@
 #include "GeneratedMarks.h"
 #include "LevelRecordsFile.h"
 #include "TextCopy.h"
+#include "TypeLibraryMaker.h"
 
 namespace tolq::engine {
 
@@ -22,6 +23,10 @@ namespace {
 static_assert(sizeof(PinRecord) == 40, "pin records are saved as they are");
 static_assert(sizeof(Wire) == 20, "wires are saved as they are");
 static_assert(sizeof(RECT) == 16, "node rectangles are saved as they are");
+
+// Files written before levels carried a type id: such a level's id is derived from the file
+// and its diagram number in this namespace.
+constexpr GUID kUntypedLevelSpace = {0x6B1E34D2, 0x93A7, 0x4C55, {0x8E, 0x0F, 0x21, 0xD4, 0x7A, 0x3C, 0x95, 0x6E}};
 
 // Elements carry no flags in this version; the field keeps room for the placeholder and
 // generated-internal marks.
@@ -376,9 +381,21 @@ void Collect(const DiagramData& level, std::vector<Placed>& components, std::vec
   }
 }
 
+// The file as a name that does not change with the way it was written: full path, lower case.
+std::string FileKey(const char* fileName) {
+  char full[MAX_PATH] = {};
+  std::string key = fileName ? fileName : "";
+  const DWORD length = key.empty() ? 0 : GetFullPathNameA(key.c_str(), MAX_PATH, full, nullptr);
+  if (length > 0 && length < MAX_PATH)
+    key = full;
+  if (!key.empty())
+    CharLowerBuffA(key.data(), static_cast<DWORD>(key.size()));
+  return key;
+}
+
 class ModelBuilder {
  public:
-  explicit ModelBuilder(Instance& instance) : instance_(instance) {}
+  ModelBuilder(Instance& instance, const char* fileName) : instance_(instance), fileKey_(FileKey(fileName)) {}
 
   // Elements built as placeholders, their libraries missing.
   int placeholders() const { return placeholders_; }
@@ -399,9 +416,11 @@ class ModelBuilder {
     for (const Placed& e : elements)
       if (int rc = AddElement(e))
         return rc;
-    for (const auto& [data, level] : levels_)
+    for (const auto& [data, level] : levels_) {
       if (!FinishLevel(*data, *level))
         return ENGINE_E_OUTOFMEMORY;
+      TakeTypeId(*data, *level);
+    }
     // Nodes share the pin tables of finished levels.
     for (const auto& [data, level] : levels_)
       if (!RestoreLevelRecords(*level, data->records))
@@ -463,9 +482,17 @@ class ModelBuilder {
     instance_.log().AddError(LOGSEVERITY_COMPONENT, text);
   }
 
+  // The saved type id; a level saved without one gets the same id each time its file is
+  // loaded (so that a component file placed twice is one type), else the new level's own.
+  void TakeTypeId(const DiagramData& data, Diagram& level) const {
+    if (!IsEqualGUID(data.typeId, GUID{}))
+      level.typeId = data.typeId;
+    else if (!fileKey_.empty())
+      NameBasedGuid(kUntypedLevelSpace, fileKey_ + "\n" + std::to_string(data.number), &level.typeId);
+  }
+
   // Creation laid default pins; the file's own replace them.
   static bool FinishLevel(const DiagramData& data, Diagram& level) {
-    level.typeId = data.typeId;
     level.nextId = data.nextId;
     if (!RestoreDescriptor(level.boundaryRecords, data.boundary))
       return false;
@@ -499,6 +526,7 @@ class ModelBuilder {
   }
 
   Instance& instance_;
+  const std::string fileKey_;
   std::map<const DiagramData*, Diagram*> levels_;
   int placeholders_ = 0;
 };
@@ -553,7 +581,7 @@ int LoadOpened(FileImage& file, const char* fileName, KeyCheck keys, Instance** 
     return ENGINE_E_KEY;
 
   InstanceHold instance(Instance::Create(fileName));
-  ModelBuilder builder(*instance);
+  ModelBuilder builder(*instance, fileName);
   if (int rc = builder.Build(top))
     return rc;
   if (!RestoreFormats(formats, *instance))

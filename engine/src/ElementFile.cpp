@@ -10,6 +10,7 @@
 #include "Instance.h"
 #include "ModelCopy.h"
 #include "TextCopy.h"
+#include "TypeLibraryMaker.h"
 
 namespace tolq::engine {
 
@@ -187,6 +188,8 @@ int MakeElementFileImage(const ElementDescription& d, std::vector<std::uint8_t>*
   };
   std::unique_ptr<Instance, Release> instance(Instance::Create(d.name.c_str()));
   Diagram& top = instance->top();
+  // The same description gives the same component type in every build.
+  NameBasedGuid(d.library, "element\n" + std::to_string(d.type) + "\n" + d.name, &top.typeId);
   ElementOptions options;
   options.library = LibraryUse::kPlaceholderOnly;
   if (int rc = instance->AddElement(top, CLSID_DiagramEditor, 1, nullptr, nullptr, options))

@@ -81,6 +81,9 @@ Diagram* Instance::NewDiagram(Diagram* parent, Element* owner) {
   d->owner = owner;
   d->depth = parent ? parent->depth + 1 : 0;
   d->boundary.identity = d->number;
+  // A level made here is a component type of its own until a file or a copy gives it the
+  // type it stands for.
+  CoCreateGuid(&d->typeId);
   if (parent) {
     d->chain = parent->chain;
     d->chain.push_back(ScpuLevelRecord{d->number, d->number, &d->boundary, owner->id});
@@ -567,7 +570,11 @@ void Instance::SetVendorData(const char* const* texts) {
     modified_ = true;
 }
 
-void Instance::StampVendorData(const char* const* texts) { StoreVendorTexts(texts); }
+// The stamp a diagram made from a template gets: it is a new diagram, not the template's type.
+void Instance::StampVendorData(const char* const* texts) {
+  StoreVendorTexts(texts);
+  CoCreateGuid(&top_->typeId);
+}
 
 bool Instance::StoreVendorTexts(const char* const* texts) {
   if (!texts)

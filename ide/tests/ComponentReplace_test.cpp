@@ -757,6 +757,70 @@ TEST_F(InPlaceTest, FindDialogListsTheMatchingComponentsAndOpensThem) {
   DestroyWindow(window);
 }
 
+// The find dialog worked by keys as the program's message loop hands them to it: Enter in the
+// search field searches, Enter in the result list opens the selected hit (the first one
+// when none is selected) instead of searching again, Escape closes the dialog.
+TEST_F(InPlaceTest, FindDialogIsWorkedByKeys) {
+  Contents(0, {5, 5});
+  target_.Name(1, 5, "Hauptpumpe");
+  target_.Name(2, 9, "Pumpe");
+  HWND window = CreateStructureTree(parent_.hwnd(), App().instance);
+  ASSERT_NE(window, nullptr);
+  SendMessageA(window, HM_DOCACTIVATED, 0, reinterpret_cast<LPARAM>(document_));
+  SendMessageA(window, WM_COMMAND, IDC_TREE_FIND, 0);
+  HWND find = TreeFindDialog();
+  ASSERT_NE(find, nullptr);
+  HWND list = GetDlgItem(find, IDC_TREE_FIND_HITS);
+  HWND field = GetDlgItem(find, edt1);
+  ASSERT_TRUE(list && field);
+  auto press = [&](HWND focus, WPARAM key) {
+    SetFocus(focus);
+    MSG down{focus, WM_KEYDOWN, key, 1, 0, {}};
+    EXPECT_TRUE(IsDialogMessageA(find, &down)) << key;
+    MSG up{focus, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001), 0, {}};
+    if (IsWindow(find))
+      IsDialogMessageA(find, &up);
+  };
+  auto openPath = [&]() -> std::vector<int> {
+    const DocumentRecord* sub = document_->child;
+    return sub ? std::vector<int>(sub->subPath, sub->subPath + sub->subPathLength) : std::vector<int>{};
+  };
+  auto selectRow = [&](int row) {
+    LVITEMA none{};
+    none.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
+    if (row < 0)
+      return;
+    LVITEMA chosen{};
+    chosen.stateMask = chosen.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageA(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&chosen));
+  };
+
+  MessageBoxCapture boxes(IDOK);
+  SetWindowTextA(field, "pumpe");
+  press(field, VK_RETURN);
+  ASSERT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 2) << "Hauptpumpe, and Pumpe inside it";
+  struct Case {
+    int selected;  // -1: none
+    std::vector<int> open;
+  };
+  for (const Case& c : {Case{1, {5, 9}}, Case{-1, {5}}}) {
+    SCOPED_TRACE(c.selected);
+    selectRow(c.selected);
+    press(list, VK_RETURN);
+    EXPECT_EQ(openPath(), c.open);
+    EXPECT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 2) << "no new search";
+  }
+  EXPECT_TRUE(boxes.Boxes().empty());
+  SendMessageA(document_->treeWindow, TVM_SELECTITEM, TVGN_CARET,
+               reinterpret_cast<LPARAM>(FindTreeItem(document_->treeWindow, {})));
+  EXPECT_EQ(document_->child, nullptr);
+  press(list, VK_ESCAPE);
+  EXPECT_EQ(TreeFindDialog(), nullptr);
+  EXPECT_FALSE(IsWindow(find));
+  DestroyWindow(window);
+}
+
 // Depth and item count of a tree control's items below `item`.
 void Measure(HWND tree, HTREEITEM item, int depth, int* deepest, int* items) {
   *deepest = std::max(*deepest, depth);

@@ -538,6 +538,94 @@ TEST_F(EndToEndTest, SubDiagramOpenedInPlaceIsWrittenBackIntoTheMainDiagram) {
   DeleteFileA(path.c_str());
 }
 
+// Answers the write-back question with Yes for every place of the same component.
+DialogDriver AnswerWriteBackIntoAll() {
+  return DialogDriver([](HWND dialog, int) {
+    CheckDlgButton(dialog, IDC_WRITE_BACK_ALL, BST_CHECKED);
+    DialogDriver::Press(dialog, IDYES);
+    return true;
+  });
+}
+
+// The same component placed twice from its file is one type although each place has a
+// diagram of its own: an edit of one place written back into every place changes both, and
+// the main diagram saved and opened again holds it; a type that may exist only once is not
+// written into two places (the sub-diagram stays open).
+TEST_F(EndToEndTest, EditWrittenBackIntoEveryPlaceOfTheSameComponent) {
+  const std::string path = TempPath("tolq_ide_every_place.wvr");
+  ASSERT_TRUE(tolq::testing::WriteSampleDiagramFile(path, tolq::testing::SampleComponents::kViewsOnly));
+  ASSERT_EQ(OpenDocument(path.c_str(), OpenPlacement{}), 0);
+  DocumentRecord* root = FirstDocumentRecord();
+  ASSERT_NE(root, nullptr);
+  const PlacedComponents original = ComponentsOf(*root->instance);
+  ASSERT_EQ(original.ids.size(), 2u);
+  const int inner = original.innerNodes[0];
+  auto openFirst = [&] {
+    DocumentRecord* sub = OpenSubDiagramInPlace(root, {ComponentsOf(*root->instance).ids.at(0)}, false);
+    EXPECT_NE(sub, nullptr);
+    if (sub) {
+      int id = 0;
+      int identity = 0;
+      EXPECT_EQ(CreateElementOf(*sub->instance, CLSID_TolqTestLib, TESTLIB_PLAIN, &id, &identity), ENGINE_OK);
+    }
+    return sub;
+  };
+  auto closeIntoAll = [&](DocumentRecord* sub) {
+    int closed = 0;
+    {
+      DialogDriver driver = AnswerWriteBackIntoAll();
+      closed = CloseSubDiagramChain(sub);
+      EXPECT_TRUE(driver.Found());
+    }
+    TakeWriteBackAnswer();
+    TakeWriteAllAnswer();
+    return closed;
+  };
+
+  {
+    SCOPED_TRACE("into every place");
+    MessageBoxCapture boxes;
+    DocumentRecord* sub = openFirst();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(closeIntoAll(sub), 1);
+    EXPECT_EQ(root->child, nullptr);
+    EXPECT_EQ(ComponentsOf(*root->instance).innerNodes, (std::vector<int>{inner + 1, inner + 1}));
+    EXPECT_TRUE(boxes.Boxes().empty());
+  }
+  ASSERT_EQ(SaveDocumentTo(root->views[kDiagramView], path.c_str()), 0);
+  CloseDocumentOf(root);
+  ASSERT_EQ(OpenDocument(path.c_str(), OpenPlacement{}), 0);
+  root = FirstDocumentRecord();
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(ComponentsOf(*root->instance).innerNodes, (std::vector<int>{inner + 1, inner + 1}));
+
+  {
+    SCOPED_TRACE("a type that may exist only once");
+    for (int id : ComponentsOf(*root->instance).ids) {
+      const ComponentNode* node = tolq::testing::FindNode(*root->instance, id);
+      ASSERT_NE(node, nullptr);
+      const ComponentRecord* record = root->instance->GetComponent(node->identity);
+      ASSERT_TRUE(record && record->boundary && record->boundary->descriptor);
+      record->boundary->descriptor->flags |= TYPEFLAG_ONEINHIERARCHY;
+    }
+    MessageBoxCapture boxes;
+    DocumentRecord* sub = openFirst();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(closeIntoAll(sub), 0) << "refused: the sub-diagram stays";
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_NE(boxes.Boxes()[0].text.find("nicht in alle gleichen Unter-Wevras"), std::string::npos)
+        << boxes.Boxes()[0].text;
+    EXPECT_EQ(root->child, sub);
+    EXPECT_EQ(ComponentsOf(*root->instance).innerNodes, (std::vector<int>{inner + 1, inner + 1}));
+    DialogDriver drop = AnswerWriteBack(IDNO);
+    EXPECT_EQ(CloseSubDiagramChain(sub), 1);
+    TakeWriteBackAnswer();
+    TakeWriteAllAnswer();
+  }
+  CloseDocumentOf(root);
+  DeleteFileA(path.c_str());
+}
+
 // The program's settings as the start-up hands them to the real system service, emptied
 // before and after each test; `NextStart` gives the service back and sets it up again, as
 // a new process would.

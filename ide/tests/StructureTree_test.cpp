@@ -13,6 +13,7 @@
 #include "DialogDriver.h"
 #include "DocumentRecord.h"
 #include "Documents.h"
+#include "EngineServices.h"
 #include "MessageBoxCapture.h"
 #include "Palette.h"
 #include "PlacedComponent.h"
@@ -269,6 +270,53 @@ TEST_F(StructureTreeTest, TreeFollowsTheEditorsReports) {
     SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(rootItem()));
   }
   EXPECT_EQ(record->child, nullptr) << "closed again from the root";
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// The editor's reports change the tree item by item: a placed component is added beside the
+// items that are there (they keep their state), a removed one goes alone, and a refresh
+// gives the selected item the diagram's current name.
+TEST_F(StructureTreeTest, ReportsChangeTheTreeItemByItem) {
+  tolq::testing::MessageBoxCapture boxes;
+  DocumentRecord* record = OpenWithTree();
+  ASSERT_NE(record, nullptr);
+  SetOptions(true, false, true, false);
+  HWND tree = record->treeWindow;
+  auto rootItem = [&] { return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)); };
+  auto firstChild = [&] {
+    return reinterpret_cast<HTREEITEM>(
+        SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(rootItem())));
+  };
+  auto isBold = [&](HTREEITEM item) {
+    return (SendMessageA(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), TVIS_BOLD) & TVIS_BOLD) != 0;
+  };
+  ASSERT_EQ(ReadItem(tree, rootItem()).children.size(), 1u);
+  const int first = ReadItem(tree, firstChild()).subCentre;
+  // A state only the item itself carries: an item made again would not have it.
+  TVITEMA bold{};
+  bold.mask = TVIF_STATE | TVIF_HANDLE;
+  bold.hItem = firstChild();
+  bold.state = bold.stateMask = TVIS_BOLD;
+  SendMessageA(tree, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&bold));
+
+  tolq::testing::PlaceComponent(record, "EditorTestAdder.gec", POINT{260, 120});
+  const Item afterPlacing = ReadItem(tree, rootItem());
+  ASSERT_EQ(afterPlacing.children.size(), 2u) << "the placed component is added";
+  EXPECT_EQ(afterPlacing.children[0].subCentre, first);
+  EXPECT_LT(afterPlacing.children[0].subCentre, afterPlacing.children[1].subCentre);
+  EXPECT_TRUE(isBold(firstChild())) << "the item that was there stays";
+
+  SendMessageA(tree, HM_TREEDELETE, afterPlacing.children[1].subCentre, reinterpret_cast<LPARAM>(record));
+  ASSERT_EQ(ReadItem(tree, rootItem()).children.size(), 1u);
+  EXPECT_EQ(ReadItem(tree, firstChild()).subCentre, first);
+  EXPECT_TRUE(isBold(firstChild()));
+
+  const InfoRecord* info = record->instance->GetInfo();
+  ASSERT_TRUE(info && info->root && info->root->descriptor);
+  tolq::GetSystemService()->SetSymbolName(info->root->descriptor->names, "Anlage");
+  SendMessageA(tree, HM_TREEREFRESH, 0, reinterpret_cast<LPARAM>(record));
+  EXPECT_EQ(ReadItem(tree, rootItem()).text, "Anlage [S0]");
+  EXPECT_TRUE(isBold(firstChild()));
   EXPECT_TRUE(boxes.Boxes().empty());
 }
 
