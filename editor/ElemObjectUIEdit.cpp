@@ -428,6 +428,11 @@ void CElemObjectUIEdit::AddWatchPoint(int elementId, int pinCode, int firstValue
     NotifyHost(HM_CHANGED, kChangedWatchInserted, reinterpret_cast<LPARAM>(watch));
     AdoptGenericFormats(RootRecord(), watch);
     BindGenericPins(RootRecord(), watch);
+    // The watch component reports to the debug window under the diagram's instance id, which
+    // the hosts told the diagram's elements before this one was placed.
+    int instanceId = instance->GetId();
+    BSTMESSAGE introduce{STDMSG_INSTANCEID, nullptr, 0, &instanceId};
+    instance->SendToNode(watch->elementId, &introduce);
     BSTMESSAGE configure{kStandardWatchConfig, nullptr, firstValue, secondValue};
     instance->SendToNode(watch->elementId, &configure);
     Watches().Set(key, watch->elementId);

@@ -383,17 +383,26 @@ void CElemObjectUIEdit::PaintMessage(GUIMESSAGE* msg) {
   if (level == 0) {
     SendDown(*msg);
     const ComponentRecord* root = RootRecord();
+    // The connections and comments go where the components went: into the paint's own
+    // device context (a printer page or a metafile has no window to draw through), else into
+    // the view window's.
+    const HDC paintDc = record ? record->hdc : nullptr;
     if (view == 0 && record && root && root->boundary && root->boundary->descriptor) {
-      if (HDC dc = GetViewDC(0)) {
+      if (HDC dc = paintDc ? paintDc : GetViewDC(0)) {
         DiagramRenderer renderer(dc, Instance(), root->boundary->descriptor->pinStyle);
         renderer.DrawConnectionsInRect(root, record->rect, nullptr);
       }
-      ReleaseViewDC(0);
+      if (!paintDc)
+        ReleaseViewDC(0);
     }
     if (view == 0 && trackingState_ == kTrackDrawingConnection)
       DrawRubberLine();
-    if ((view == 0 || view == 2) && record)
-      DrawComments(&record->rect);
+    if ((view == 0 || view == 2) && record) {
+      if (paintDc)
+        DrawCommentsInto(paintDc, &record->rect);
+      else
+        DrawComments(&record->rect);
+    }
     return;
   }
   if (level > 2 || drawSuppressed_)

@@ -72,8 +72,12 @@ class ContextMenus : public SelectingView {
       return 0;
     });
     instance_.SetHandler(FakeEngineInstance::kSendToNode, [this](const FakeCall& call) {
-      if (const auto* msg = call.Arg<const BSTMESSAGE*>(1))
+      if (const auto* msg = call.Arg<const BSTMESSAGE*>(1)) {
         lastToNode_ = *msg;
+        const int value = msg->Message == STDMSG_INSTANCEID && msg->vpParam ? *static_cast<const int*>(msg->vpParam)
+                                                                            : msg->intParam;
+        standardToNode_.push_back({call.Arg<int>(0), msg->Message, value});
+      }
       return 0;
     });
     // The watch component answers the breakpoint query with its flag on input 3.
@@ -102,6 +106,7 @@ class ContextMenus : public SelectingView {
 
   ContextMenuTracker previousTracker_ = nullptr;
   BSTMESSAGE lastToNode_{};
+  std::vector<std::vector<int>> standardToNode_;   // {element id, message, id told or intParam}
   std::vector<std::vector<int>> guiToNode_;   // {element id, message, intParam} of SendGuiToNode
   ComponentNode watchNode_{}, watchRecord_{};
   bool breakpointSet_ = false;
@@ -196,8 +201,14 @@ TEST_F(ContextMenus, WatchAndBreakpointCommandsActOnThePinOfTheMenu) {
   EXPECT_TRUE(element_.Watches().Entries().empty());
 
   Mouse(GUIMOUSE_RIGHTDOWN, POINT{233, 63});
+  standardToNode_.clear();
   Command(IDC_ED_WATCH);
   ASSERT_EQ(element_.Watches().Entries().count(key), 1u);
+  // The new watch component learns the diagram's instance id before it is configured: it
+  // reports to the debug window under that id.
+  ASSERT_GE(standardToNode_.size(), 2u);
+  EXPECT_EQ(standardToNode_[0], (std::vector<int>{kWatchId, STDMSG_INSTANCEID, instance_.GetId()}));
+  EXPECT_EQ(standardToNode_[1][1], kStandardWatchConfig);
   EXPECT_EQ(element_.Watches().Entries().at(key), kWatchId);
   EXPECT_EQ(instance_.LastCall(FakeEngineInstance::kConnectWithInfo)->args,
             (std::vector<int32_t>{3, 0, kWatchId, 4, 0}));

@@ -74,6 +74,30 @@ class EngineDiagram : public tolq::editor::testing::NewEngineDiagram {
     EXPECT_EQ(CreateElementOf(*instance_.get(), library, type, &id, &identity), ENGINE_OK);
     return id;
   }
+  // The attach sequence of a host for a view window of w by h: the window, the instance id,
+  // the host itself. The window goes with the fixture.
+  HWND AttachHostWindow(int w, int h) {
+    host_.reset(CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, w, h, nullptr, nullptr, GetModuleHandleA(nullptr),
+                                nullptr));
+    HWND window = host_.get();
+    GUIMESSAGE hostWindow{GUIMSG_HOSTWINDOW, nullptr, 0, &window};
+    instance_->SendGuiMessage(&hostWindow);
+    int instanceId = instance_->GetId();
+    BSTMESSAGE idMessage{STDMSG_INSTANCEID, nullptr, 0, &instanceId};
+    instance_->SendToRoot(&idMessage);
+    HWND frame = window;
+    GUIMESSAGE attach{GUIMSG_ATTACHHOST, &frame, instanceId, nullptr};
+    instance_->SendGuiMessage(&attach);
+    return window;
+  }
+  // GUI 3 for the whole of view 0 into the device context.
+  void PaintInto(HDC dc, const RECT& all) {
+    DrawRecord paint{all, dc};
+    GUIMESSAGE paintMessage{GUIMSG_PAINT, nullptr, 0, &paint};
+    instance_->SendGuiMessage(&paintMessage);
+  }
+
+  tolq::UniqueWindow host_;
 };
 
 ComponentNode* NodeOf(const ComponentRecord* root, int elementId) {
@@ -102,18 +126,7 @@ TEST_F(EngineDiagram, AttachedEditorPaintsTheFrameBand) {
   root->boundary->rect = RECT{0, 0, 400, 300};
   const int w = 400, h = 300;
 
-  // The attach sequence of a host: view windows, the instance id, the host itself.
-  tolq::UniqueWindow view(CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, w, h, nullptr, nullptr,
-                                          GetModuleHandleA(nullptr), nullptr));
-  HWND window = view.get();
-  GUIMESSAGE hostWindow{GUIMSG_HOSTWINDOW, nullptr, 0, &window};
-  instance_->SendGuiMessage(&hostWindow);
-  int instanceId = instance_->GetId();
-  BSTMESSAGE idMessage{STDMSG_INSTANCEID, nullptr, 0, &instanceId};
-  instance_->SendToRoot(&idMessage);
-  HWND frame = window;
-  GUIMESSAGE attach{GUIMSG_ATTACHHOST, &frame, instanceId, nullptr};
-  instance_->SendGuiMessage(&attach);
+  AttachHostWindow(w, h);
 
   // Paint into a memory context through the engine.
   HDC screen = GetDC(nullptr);
@@ -123,9 +136,7 @@ TEST_F(EngineDiagram, AttachedEditorPaintsTheFrameBand) {
   tolq::SelectedObject selected(dc.get(), bitmap.get());
   const RECT all{0, 0, w, h};
   FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  DrawRecord paint{all, dc.get()};
-  GUIMESSAGE paintMessage{GUIMSG_PAINT, nullptr, 0, &paint};
-  instance_->SendGuiMessage(&paintMessage);
+  PaintInto(dc.get(), all);
 
   EXPECT_EQ(GetPixel(dc.get(), 20, h / 2) & 0xFFFFFF, RGB(255, 255, 0)) << "left bar";
   EXPECT_EQ(GetPixel(dc.get(), w / 2, 20) & 0xFFFFFF, RGB(255, 255, 0)) << "top bar";
@@ -203,6 +214,60 @@ TEST_F(EngineDiagram, ConnectionsOfTheConnectionModelReachTheEngineAndItsFile) {
   tolq::editor::RemoveConnection(root, first, true);
   EXPECT_EQ(source->outputLists[1], nullptr);
   DeleteFileA(path.c_str());
+}
+
+// The connections are drawn into the device context of the paint, as the components are: a
+// memory bitmap and an enhanced metafile (which has no window to draw through) get them.
+TEST_F(EngineDiagram, ConnectionsArePaintedIntoThePaintsOwnContext) {
+  ComponentRecord* root = instance_->GetComponent(1);
+  ASSERT_NE(root, nullptr);
+  ASSERT_NE(root->boundary, nullptr);
+  root->boundary->descriptor->pinStyle = PINSTYLE_LINE;
+  constexpr int w = 300, h = 250;
+  root->boundary->rect = RECT{0, 0, w, h};
+  AttachHostWindow(w, h);
+  const int a = Add(CLSID_TolqTestLib, TESTLIB_PLAIN);
+  const int b = Add(CLSID_TolqTestLib, TESTLIB_PLAIN);
+  for (int id : {a, b}) {
+    TypeDescriptor* type = NodeOf(root, id)->descriptor;
+    for (auto [table, pin, side] : {std::tuple{&type->tableB, 1, PINSIDE_RIGHT}, std::tuple{&type->tableA, 2, PINSIDE_LEFT}}) {
+      ASSERT_GT(table->capacity, pin);
+      table->pins[pin] = PinRecord{pin, 1, 0, side, side == PINSIDE_RIGHT ? 1.0 : 0.0, 0.5, FORMAT_INTEGER, 0};
+      table->count = std::max(table->count, pin + 1);
+    }
+  }
+  // A vertical run at x 150 from y 100 to 200, away from the components.
+  const POINT route[] = {{100, 100}, {150, 100}, {150, 200}, {200, 200}};
+  ASSERT_NE(tolq::editor::CreateConnection(root, NodeOf(root, a), 1, NodeOf(root, b), 2, route, 4), nullptr);
+  ASSERT_EQ(instance_->Connect(a, 1, b, 2), ENGINE_OK);
+
+  const RECT all{0, 0, w, h};
+  HDC screen = GetDC(nullptr);
+  // Whether the picture in the memory context shows the line at the middle of its run.
+  auto lineAtRun = [&](auto draw) {
+    tolq::UniqueMemoryDc dc(CreateCompatibleDC(screen));
+    tolq::UniqueBitmap bitmap(CreateCompatibleBitmap(screen, w, h));
+    tolq::SelectedObject selected(dc.get(), bitmap.get());
+    FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    draw(dc.get());
+    for (int x = 148; x <= 152; ++x)
+      if ((GetPixel(dc.get(), x, 150) & 0xFFFFFF) != RGB(255, 255, 255))
+        return true;
+    return false;
+  };
+  EXPECT_TRUE(lineAtRun([&](HDC dc) { PaintInto(dc, all); })) << "a memory bitmap";
+
+  // The metafile's frame in 0.01 mm for the screen's resolution: played back 1:1.
+  const RECT frame{0, 0, MulDiv(w, GetDeviceCaps(screen, HORZSIZE) * 100, GetDeviceCaps(screen, HORZRES)),
+                   MulDiv(h, GetDeviceCaps(screen, VERTSIZE) * 100, GetDeviceCaps(screen, VERTRES))};
+  HDC recording = CreateEnhMetaFileA(screen, nullptr, &frame, nullptr);
+  ASSERT_NE(recording, nullptr);
+  PaintInto(recording, all);
+  tolq::UniqueHandle<tolq::handle_traits::Simple<HENHMETAFILE, DeleteEnhMetaFile>> metafile(
+      CloseEnhMetaFile(recording));
+  ASSERT_TRUE(metafile);
+  EXPECT_TRUE(lineAtRun([&](HDC dc) { PlayEnhMetaFile(dc, metafile.get(), &all); })) << "an enhanced metafile";
+  ReleaseDC(nullptr, screen);
 }
 
 // A view window of a host: it keeps the element ids of the last HM_MARKED, whose array

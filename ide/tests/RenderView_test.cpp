@@ -1,13 +1,16 @@
 // The renderings of a view: what the diagram is told to draw and into what device context for
 // a paint, a full paint and a metafile, the results of renderings that cannot run, the zoom's
 // extents, the symbol window drawn again where a paint covered it, the date stamp bitmap, and
-// command 157 printing every page and copy on the test prefix's file printer.
+// command 157 printing every page and copy on the test prefix's file printer, and nothing
+// printed without a printer.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <dlgs.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -22,6 +25,7 @@
 #include "Handles.h"
 #include "HostWindow.h"
 #include "IdeRes.h"
+#include "MessageBoxCapture.h"
 #include "Printing.h"
 #include "RenderView.h"
 #include "TimestampBitmap.h"
@@ -304,3 +308,83 @@ TEST_F(RenderViewTest, Command157PrintsEveryPageAndCopyOnThePrinter) {
 }
 
 }  // namespace
+
+namespace {
+
+// Takes the test prefix's printer away (it is the only one); false when it cannot.
+bool RemoveFilePrinter() {
+  PRINTER_DEFAULTSA access{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  HANDLE printer = nullptr;
+  if (!OpenPrinterA(const_cast<char*>(kFilePrinterName), &printer, &access))
+    return GetLastError() == ERROR_INVALID_PRINTER_NAME;  // not there
+  const BOOL deleted = DeletePrinter(printer);
+  ClosePrinter(printer);
+  return deleted != FALSE;
+}
+
+int InstalledPrinters() {
+  DWORD needed = 0, count = 0;
+  EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &count);
+  std::vector<BYTE> buffer(needed + 1);
+  if (!EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &count))
+    return 0;
+  return static_cast<int>(count);
+}
+
+BOOL CALLBACK CollectStaticText(HWND child, LPARAM texts) {
+  char name[16] = {};
+  GetClassNameA(child, name, sizeof name);
+  char text[256] = {};
+  if (lstrcmpiA(name, "Static") == 0 && GetWindowTextA(child, text, sizeof text) > 0)
+    reinterpret_cast<std::vector<std::string>*>(texts)->push_back(text);
+  return TRUE;
+}
+
+}  // namespace
+
+// Without any printer, printing ends before anything is drawn: the rendering reports that the
+// printer could not be prepared, command 157 prints nothing and shows no message of the
+// program's own (only what the print dialog itself says, which is closed here).
+TEST_F(RenderViewTest, WithoutAPrinterNothingIsPrinted) {
+  SetPrintDoneDelay(0);
+  ASSERT_TRUE(RemoveFilePrinter());
+  if (InstalledPrinters() != 0) {
+    InstallFilePrinter();
+    GTEST_SKIP() << "the prefix has printers of its own";
+  }
+  MessageBoxCapture boxes;
+  const std::string output = TempPath("tolq_no_printer.ps");
+  DeleteFileA(output.c_str());
+  SetPrintOutputFile(output.c_str());
+  std::vector<std::string> shown;
+  struct Attempt {
+    const char* what;
+    std::function<int()> print;
+    int result;
+  };
+  const Attempt attempts[] = {
+      {"rendering", [&] { return RenderView(record_->views[kDiagramView], RenderMode::kPrint); }, kRenderNotPrepared},
+      {"command 157", [&] { Command(IDC_PRINT); return kRenderNotPrepared; }, kRenderNotPrepared},
+  };
+  for (const Attempt& attempt : attempts) {
+    SCOPED_TRACE(attempt.what);
+    paints_.clear();
+    {
+      // Whatever the print dialog shows is answered; the texts are kept for the log.
+      DialogDriver driver([&](HWND dialog, int) {
+        EnumChildWindows(dialog, CollectStaticText, reinterpret_cast<LPARAM>(&shown));
+        DialogDriver::Press(dialog, IDOK);
+        DialogDriver::Press(dialog, IDCANCEL);
+        return false;
+      });
+      EXPECT_EQ(attempt.print(), attempt.result);
+    }
+    EXPECT_TRUE(paints_.empty()) << "nothing was drawn";
+    EXPECT_EQ(GetFileAttributesA(output.c_str()), INVALID_FILE_ATTRIBUTES) << "nothing was printed";
+  }
+  SetPrintOutputFile(nullptr);
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes().size();
+  for (const std::string& text : shown)
+    std::printf("[ print dialog ] %s\n", text.c_str());
+  EXPECT_TRUE(InstallFilePrinter()) << "the printer is back for the other tests";
+}
