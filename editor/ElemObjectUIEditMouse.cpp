@@ -430,9 +430,14 @@ void CElemObjectUIEdit::DoubleClick(int view, POINT p) {
   const RECT at{p.x, p.y, p.x, p.y};
   std::vector<PickListEntry> entries;
   if (hit_.handle != HandleCode::None) {
+    // A selected component under the point (the first click of a double click selects it):
+    // it is chosen anew, so that it hands over its menu as an unselected one does.
+    uint16_t chosen = static_cast<uint16_t>(hit_.handlePickId);
     UnmarkAll(view, kMarkAll, nullptr);
     entries = PickAndHitTest(view, at, &p);
     ForwardPickList(view, entries);
+    POINT point = p;
+    SendDown(GUIMESSAGE{GUIMSG_INIT, &point, view, &chosen});
   } else {
     if (IsAllowed(kRestrictSelect))
       UnmarkAll(view, kMarkAll, nullptr);
