@@ -430,9 +430,16 @@ void CElemObjectUIEdit::DoubleClick(int view, POINT p) {
   const RECT at{p.x, p.y, p.x, p.y};
   std::vector<PickListEntry> entries;
   if (hit_.handle != HandleCode::None) {
+    // A selected component under the point (the first click of a double click selects it):
+    // it is chosen anew, so that it hands over its menu as an unselected one does. The
+    // handle belongs to the selection's frame; the component answers to its own pick id.
+    uint16_t chosen = static_cast<uint16_t>(hit_.cyclePickId);
     UnmarkAll(view, kMarkAll, nullptr);
     entries = PickAndHitTest(view, at, &p);
     ForwardPickList(view, entries);
+    POINT point = p;
+    SendDown(GUIMESSAGE{GUIMSG_INIT, &point, view, &chosen});
+    previousCyclePickId_ = chosen;
   } else {
     if (IsAllowed(kRestrictSelect))
       UnmarkAll(view, kMarkAll, nullptr);

@@ -37,16 +37,6 @@ void DestroyList(HIMAGELIST list) {
   ImageList_Destroy(list);
 }
 
-// A copy of picture `index` of the list as a bitmap of the screen's format.
-HBITMAP CopyPicture(HIMAGELIST list, int index) {
-  IMAGEINFO info{};
-  if (!list || !ImageList_GetImageInfo(list, index, &info))
-    return nullptr;
-  tolq::WindowDc screen(nullptr);
-  BitmapPart part{info.hbmImage, {}, info.rcImage};
-  return CopyBitmapRect(screen.get(), part);
-}
-
 const OBJ_PROC kImageListInputs[] = {ToObjProc(&CAbbildungsliste::IN_SendList),
                                      ToObjProc(&CAbbildungsliste::IN_SendCount)};
 
@@ -57,6 +47,15 @@ int ReadSizeField(HWND page, int control) {
 }
 
 }  // namespace
+
+HBITMAP CopyImageListPicture(HIMAGELIST list, int index) {
+  IMAGEINFO info{};
+  if (!list || index < 0 || index >= ImageList_GetImageCount(list) || !ImageList_GetImageInfo(list, index, &info))
+    return nullptr;
+  tolq::WindowDc screen(nullptr);
+  BitmapPart part{info.hbmImage, {}, info.rcImage};
+  return CopyBitmapRect(screen.get(), part);
+}
 
 void AddIssuedImageList(HIMAGELIST list) {
   if (list)
@@ -352,7 +351,7 @@ void CAbbildungsliste::ShowPage(HWND page) {
     const int index = firstShown_ + i;
     HBITMAP image = nullptr;
     if (list_ && index < count_) {
-      tolq::UniqueBitmap picture(CopyPicture(list_, index));
+      tolq::UniqueBitmap picture(CopyImageListPicture(list_, index));
       RECT client{};
       GetClientRect(button, &client);
       if (picture)

@@ -33,6 +33,9 @@ namespace tolq::ui {
 void AddIssuedImageList(HIMAGELIST list);
 void RemoveIssuedImageList(HIMAGELIST list);
 bool IsIssuedImageList(HIMAGELIST list);
+// A copy of picture `index` of the list as a bitmap of the screen's format; null when the
+// list has no such picture.
+HBITMAP CopyImageListPicture(HIMAGELIST list, int index);
 
 enum ImageSizeMode : std::int32_t { kSizeUserDefined = 0, kSizeFromFirstPicture = 1 };
 inline constexpr int kPreviewButtons = 4;

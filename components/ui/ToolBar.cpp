@@ -8,6 +8,7 @@
 
 #include "ImageList.h"
 #include "Module.h"
+#include "Pictures.h"
 #include "StateBuffer.h"
 #include "TolqMessages.h"
 #include "UiRes.h"
@@ -368,6 +369,7 @@ void CSymbolleiste::ShowCurrentButton(HWND page) {
       EnableWindow(GetDlgItem(page, control), FALSE);
     for (const StateCheck& check : kStateChecks)
       CheckDlgButton(page, check.control, BST_UNCHECKED);
+    ShowPreview(page, nullptr);
     return;
   }
   const bool separator = (button->record.style & TBSTYLE_SEP) != 0;
@@ -393,6 +395,30 @@ void CSymbolleiste::ShowCurrentButton(HWND page) {
   HWND imageUpDown = GetDlgItem(page, IDC_TB_BTN_IMAGE);
   SendMessageA(imageUpDown, UDM_SETRANGE32, images ? 1 : 0, images);
   SendMessageA(imageUpDown, UDM_SETPOS32, 0, images ? button->record.image + 1 : 0);
+  ShowPreview(page, button);
+}
+
+// The button's picture stretched over the preview; the preview's own image for a separator,
+// without an image list or for a picture the list does not have.
+void CSymbolleiste::ShowPreview(HWND page, const ToolbarButton* button) {
+  HWND preview = GetDlgItem(page, IDC_TB_BTN_PREVIEW);
+  if (!preview)
+    return;
+  tolq::UniqueBitmap shown;
+  if (button && !(button->record.style & TBSTYLE_SEP) && imageList_) {
+    tolq::UniqueBitmap picture(CopyImageListPicture(imageList_, button->record.image));
+    int width = 0, height = 0;
+    ImageList_GetIconSize(imageList_, &width, &height);
+    RECT client{};
+    GetClientRect(preview, &client);
+    if (picture && width > 0 && height > 0) {
+      tolq::WindowDc screen(nullptr);
+      shown.reset(StretchBitmap(screen.get(), picture.get(), client.right, client.bottom, width, height));
+    }
+  }
+  SendMessageA(preview, BM_SETIMAGE, IMAGE_BITMAP,
+               reinterpret_cast<LPARAM>(shown ? shown.get() : previewOwnImage_));
+  previewImage_ = std::move(shown);  // the former picture goes once the button let it go
 }
 
 void CSymbolleiste::InitPropertyPage(HWND page) {
@@ -404,6 +430,8 @@ void CSymbolleiste::InitPropertyPage(HWND page) {
     ShowCurrentButton(page);
     return;
   }
+  previewOwnImage_ = reinterpret_cast<HBITMAP>(
+      SendDlgItemMessageA(page, IDC_TB_BTN_PREVIEW, BM_GETIMAGE, IMAGE_BITMAP, 0));
   HWND combo = GetDlgItem(page, IDC_TB_BTN_COMMAND);
   if (HWND container = GetContainerWindow(); container && IsMenu(GetMenu(container)))
     CollectMenuCommands(GetMenu(container), combo, 0);

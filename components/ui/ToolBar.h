@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Handles.h"
 #include "UIComponent.h"
 
 namespace tolq::ui {
@@ -104,6 +105,7 @@ class CSymbolleiste : public CUIComponent {
 
  private:
   void ShowCurrentButton(HWND page);
+  void ShowPreview(HWND page, const ToolbarButton* button);
   void SetIndexRange(HWND page) const;
   ToolbarButton* Current();
 
@@ -114,6 +116,8 @@ class CSymbolleiste : public CUIComponent {
   ToolbarButtons backupButtons_;
   int backupWidth_ = 16, backupHeight_ = 16, backupCurrent_ = 0;
   std::string buttonsTitle_, generalTitle_;
+  HBITMAP previewOwnImage_ = nullptr;  // the preview button's image before the page showed one
+  tolq::UniqueBitmap previewImage_;
 };
 
 }  // namespace tolq::ui

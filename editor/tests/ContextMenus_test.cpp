@@ -1,6 +1,7 @@
 // Context menus on the right button and their watch-point and breakpoint commands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -489,4 +490,68 @@ TEST_F(ContextMenus, ALaterOfferedComponentMenuReplacesAndDestroysTheEarlierOne)
   EXPECT_TRUE(IsMenu(offers[1])) << "the same menu offered twice is kept";
   Mouse(GUIMOUSE_RIGHTDOWN, POINT{300, 250});  // a context menu on empty ground forgets it
   EXPECT_FALSE(IsMenu(offers[1]));
+}
+
+// A double click on a component carries out the first command of the menu the component
+// hands over when it is chosen, whether it was selected before or not: alone, after a click
+// on it (what a user's double click is: press, release, double click), after a click on
+// another component. Each gesture runs the command of the component under the point once.
+TEST_F(ContextMenus, ADoubleClickRunsTheFirstCommandOfTheComponentUnderThePoint) {
+  constexpr int kFirstCommand = 40001, kSecondCommand = 40002;
+  constexpr POINT kOnFirst{70, 70}, kOnSecond{170, 70};
+  struct Case {
+    const char* what;
+    std::vector<POINT> clicksBefore;
+    POINT doubleClicked;
+    int16_t expectedSegment;
+  };
+  const Case cases[] = {
+      {"nothing selected", {}, kOnFirst, 11},
+      {"a click on it first", {kOnFirst}, kOnFirst, 11},
+      {"two clicks on it first", {kOnFirst, kOnFirst}, kOnFirst, 11},
+      {"a click on the other one first", {kOnSecond}, kOnFirst, 11},
+      {"the second one after a click on it", {kOnSecond}, kOnSecond, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Each stand-in hands over a menu of its own when it is chosen (GUI message 21 with its
+    // segment), as the components do; a menu selection names the one that gave the menu.
+    std::vector<std::pair<int16_t, int>> ran;  // {segment of the owner, command}
+    int owners[2] = {};                        // stand for the components' element objects
+    engine_.OnRouteOutput([&](SCPU* context, int, int output, void* data, int size) {
+      if (output != 1 || size != int(sizeof(GUIMESSAGE)))
+        return;
+      const auto& msg = *static_cast<GUIMESSAGE*>(data);
+      Answer(context, msg);
+      if (msg.Message == GUIMSG_MENUSELECT && msg.pSender && msg.vpParam)
+        ran.emplace_back(static_cast<int16_t>(*static_cast<const int*>(msg.pSender)),
+                         *static_cast<const int*>(msg.vpParam));
+      if (msg.Message != GUIMSG_INIT || !msg.vpParam)
+        return;
+      for (StandInComponent& component : components_) {
+        if (*static_cast<const uint16_t*>(msg.vpParam) != uint16_t(component.segment))
+          continue;
+        HMENU own = CreatePopupMenu();
+        HMENU bar = CreateMenu();
+        AppendMenuA(own, MF_STRING, kFirstCommand, "Eigenschaften");
+        AppendMenuA(own, MF_STRING, kSecondCommand, "Alle Einträge löschen");
+        AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(own), "Modan");
+        int* owner = &owners[&component - components_.data()];
+        *owner = component.segment;
+        GUIMESSAGE handOver{GUIMSG_OBJECTMENU, owner, msg.intParam, bar};
+        element_.MessageToElObj(context, 6, 3, &handOver);
+      }
+    });
+    for (POINT at : c.clicksBefore)
+      Click(at);
+    Mouse(GUIMOUSE_DOUBLE, c.doubleClicked);
+    Mouse(GUIMOUSE_LEFTUP, c.doubleClicked);
+    EXPECT_EQ(ran, (std::vector<std::pair<int16_t, int>>{{c.expectedSegment, kFirstCommand}}));
+    EXPECT_EQ(std::count_if(components_.begin(), components_.end(),
+                            [](const StandInComponent& s) { return s.selected; }),
+              1)
+        << "the double-clicked component is the selection";
+    Mouse(GUIMOUSE_LEFTDOWN, POINT{300, 250});  // empty ground: nothing selected for the next case
+    Mouse(GUIMOUSE_LEFTUP, POINT{300, 250});
+  }
 }

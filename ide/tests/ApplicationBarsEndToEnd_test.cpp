@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "../../components/ui/UiRes.h"
+#include "DialogDriver.h"
 #include "MessageBoxCapture.h"
 #include "WiredComponents.h"
 
@@ -185,6 +187,48 @@ TEST_F(CalendarInDiagram, AClickedDayIsSentAsTheSelection) {
   EXPECT_EQ(ranges.size(), 1u) << "one selection for one click";
   EXPECT_EQ(ranges.back(), std::make_pair(std::string(expected), std::string(expected)));
   Stop();
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
+}
+
+// ---------------------------------------------------------------------------------------
+// A sheet opened by a double click on the component's symbol
+// ---------------------------------------------------------------------------------------
+
+HWND PageOf(HWND sheet) { return reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)); }
+void ClickOn(HWND page, int control) { SendMessageA(GetDlgItem(page, control), BM_CLICK, 0, 0); }
+
+class SheetsInDiagram : public WiredComponents {};
+
+// The calendar's sheet opened by a double click on its symbol: Apply changes the calendar at
+// once, Cancel afterwards puts it back as it was before the sheet opened.
+TEST_F(SheetsInDiagram, ADoubleClickOnTheCalendarOpensItsSheetAndCancelUndoesAnApply) {
+  MessageBoxCapture boxes;
+  DocumentRecord* record = NewMaximisedDocument();
+  ASSERT_NE(record, nullptr);
+  const int calendar = Place(record, "Calendar.gec", POINT{300, 160});
+  ASSERT_GT(calendar, 0);
+  const std::vector<HWND> shown = ControlsOf(record->views[kUserInterfaceView], kCalendarClass);
+  ASSERT_EQ(shown.size(), 1u);
+  auto weekNumbers = [&shown] { return (GetWindowLongA(shown[0], GWL_STYLE) & MCS_WEEKNUMBERS) != 0; };
+  ASSERT_FALSE(weekNumbers());
+
+  bool appliedShown = false;
+  {
+    DialogDriver driver([&](HWND sheet, int step) {
+      if (step == 0) {
+        ClickOn(PageOf(sheet), IDC_CAL_WEEKNUMBERS);
+        PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_APPLYNOW, 0);
+        return false;
+      }
+      appliedShown = weekNumbers();
+      PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+      return true;
+    });
+    ASSERT_TRUE(DoubleClickSymbol(record, calendar));
+    EXPECT_TRUE(driver.Found()) << "the double click opened no sheet";
+  }
+  EXPECT_TRUE(appliedShown) << "Apply shows the week numbers";
+  EXPECT_FALSE(weekNumbers()) << "Cancel takes them away again";
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
 }
 

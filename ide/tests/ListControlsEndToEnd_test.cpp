@@ -11,6 +11,7 @@
 #include <ostream>
 #include <utility>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "MessageBoxCapture.h"
@@ -199,6 +200,141 @@ TEST_F(ListControls, KeysAndClicksOnTheControlsReachTheWiredComponents) {
   ASSERT_FALSE(slid.integers.empty());
   EXPECT_EQ(SendMessageA(sliders[0], TBM_GETPOS, 0, 0), thumb + 1);
   EXPECT_EQ(slid.integers.front(), position + 1) << "a step of one by default";
+
+  Stop();
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
+}
+
+// ---------------------------------------------------------------------------------------
+// A list view and a tree view: rows and items sent over wires, clicked while running
+// ---------------------------------------------------------------------------------------
+
+constexpr int kListViewInsert = 9, kListViewSelectedRow = 4;
+constexpr int kTreeSetItems = 13, kTreeGetItems = 14, kTreeItem = 4, kTreeItems = 5;
+constexpr std::int32_t kPropListViewView = 51;
+constexpr char kListViewListStyle[] = "3";  // rows side by side, each as wide as its text
+
+// {row, column, String, image}: what the list view's InsertItem takes.
+struct ListViewCell {
+  std::int32_t row, column;
+  PinString text;
+  std::int32_t image;
+};
+// {parent path, text, parameter}: an element of the tree's item arrays.
+struct TreeEntry {
+  PinString parent;
+  PinString text;
+  std::int32_t parameter;
+};
+struct TreeEntryArray {
+  std::int32_t dimensions;
+  const std::int32_t* sizes;
+  const TreeEntry* elements;
+};
+// {item, text, parameter}: what the tree sends for an item.
+struct TreeItemSent {
+  std::int32_t item;
+  PinString text;
+  std::int32_t parameter;
+};
+using Triple = std::tuple<std::string, std::string, int>;
+
+PinString Pin(const char* text) { return PinString{static_cast<std::int32_t>(std::strlen(text)), text}; }
+std::string TextOf(const PinString& text) { return text.text ? std::string(text.text, text.length) : std::string(); }
+
+// A click on a control that follows the mouse in a loop of its own after the press (to tell
+// a click from a drag): the release waits in the queue.
+void ClickInControl(HWND control, LPARAM at) {
+  PostMessageA(control, WM_LBUTTONUP, 0, at);
+  SendMessageA(control, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  HostWindow::PumpPending();
+}
+
+TEST_F(ListControls, RowsAndTreeItemsSentOverWiresAreClickedWhileRunning) {
+  MessageBoxCapture boxes;
+  DocumentRecord* record = NewMaximisedDocument();
+  ASSERT_NE(record, nullptr);
+  EngineInstance* instance = record->instance;
+  const int listView = Place(record, "Listenanzeige2.gec", POINT{120, 80});
+  const int tree = Place(record, "TreeView.gec", POINT{320, 80});
+  ASSERT_GT(listView, 0);
+  ASSERT_GT(tree, 0);
+  Heard rows;
+  Sink(instance, listView, kListViewSelectedRow, &rows, false);
+  std::vector<Triple> treeItems;
+  std::vector<std::pair<HTREEITEM, Triple>> treeChosen;
+  for (const int output : {kTreeItem, kTreeItems}) {
+    int id = 0;
+    RecordingElement* sink = tolq::testlib::AddRecorderTo(instance, &id);
+    ASSERT_NE(sink, nullptr);
+    sink->hook = [&, output](RecordingElement&, SCPU*, int input, void* data, int size) {
+      if (input != tolq::testlib::kValueInput || !data)
+        return;
+      if (output == kTreeItem && size == sizeof(TreeItemSent)) {
+        const auto* item = static_cast<const TreeItemSent*>(data);
+        treeChosen.push_back({reinterpret_cast<HTREEITEM>(static_cast<INT_PTR>(item->item)),
+                              {"", TextOf(item->text), item->parameter}});
+      } else if (output == kTreeItems && size == sizeof(TreeEntryArray)) {
+        const auto* array = static_cast<const TreeEntryArray*>(data);
+        for (int i = 0; array->dimensions == 1 && array->sizes && i < *array->sizes; ++i)
+          treeItems.emplace_back(TextOf(array->elements[i].parent), TextOf(array->elements[i].text),
+                                 array->elements[i].parameter);
+      }
+    };
+    ASSERT_EQ(instance->Connect(tree, output, id, tolq::testlib::kValueInput), ENGINE_OK);
+  }
+  const int listInsert = Source(instance, listView, kListViewInsert);
+  const int listProperty = Source(instance, listView, kSetProperty);
+  const int treeSet = Source(instance, tree, kTreeSetItems);
+  const int treeGet = Source(instance, tree, kTreeGetItems);
+
+  ASSERT_TRUE(Run(record));
+  HWND view = record->views[kUserInterfaceView];
+  const std::vector<HWND> listViews = ControlsOf(view, "SORVAListview");
+  const std::vector<HWND> trees = ControlsOf(view, "SORVATreeView");
+  ASSERT_EQ(listViews.size(), 1u);
+  ASSERT_EQ(trees.size(), 1u);
+
+  // Three rows shown as a list; a click on the second one sends its row.
+  const PropertyRecord asList{kPropListViewView, Pin(kListViewListStyle)};
+  SendNow(instance, listProperty, &asList, sizeof asList);
+  const char* const texts[] = {"Anton", "Berta", "Cäsar"};
+  for (int row = 1; row <= 3; ++row) {
+    const ListViewCell cell{row, 1, Pin(texts[row - 1]), 0};
+    SendNow(instance, listInsert, &cell, sizeof cell);
+  }
+  ASSERT_EQ(SendMessageA(listViews[0], LVM_GETITEMCOUNT, 0, 0), 3);
+  RECT rowRect{};
+  rowRect.left = LVIR_LABEL;
+  ASSERT_TRUE(SendMessageA(listViews[0], LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&rowRect)));
+  rows.integers.clear();
+  ClickInControl(listViews[0], CentreOf(rowRect));
+  EXPECT_EQ(SendMessageA(listViews[0], LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 1);
+  ASSERT_FALSE(rows.integers.empty()) << "no row sent for the click";
+  EXPECT_EQ(rows.integers.back(), 2);
+
+  // The tree from an array; an item whose parent does not exist is left out; the items read
+  // back in the tree's order; a click on the second top item sends it.
+  const TreeEntry entries[] = {{Pin(""), Pin("A"), 1}, {Pin(""), Pin("B"), 2}, {Pin("1"), Pin("A1"), 3},
+                               {Pin("9"), Pin("X"), 4}};
+  const std::int32_t count = static_cast<std::int32_t>(std::size(entries));
+  const TreeEntryArray array{1, &count, entries};
+  SendNow(instance, treeSet, &array, sizeof array);
+  SendNow(instance, treeGet, reinterpret_cast<void*>(1), 4);
+  EXPECT_EQ(treeItems, (std::vector<Triple>{{"", "A", 1}, {"1", "A1", 3}, {"", "B", 2}}));
+  HWND treeControl = trees[0];
+  const auto first = reinterpret_cast<HTREEITEM>(SendMessageA(treeControl, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+  const auto second = reinterpret_cast<HTREEITEM>(SendMessageA(treeControl, TVM_GETNEXTITEM, TVGN_NEXT,
+                                                               reinterpret_cast<LPARAM>(first)));
+  ASSERT_NE(second, nullptr);
+  RECT itemRect{};
+  std::memcpy(&itemRect, &second, sizeof second);  // the item goes in where its rectangle comes out
+  ASSERT_TRUE(SendMessageA(treeControl, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&itemRect)));
+  treeChosen.clear();
+  ClickInControl(treeControl, CentreOf(itemRect));
+  ASSERT_EQ(treeChosen.size(), 1u) << "one report for one click";
+  EXPECT_EQ(treeChosen[0].first, second);
+  EXPECT_EQ(treeChosen[0].second, (Triple{"", "B", 2}));
 
   Stop();
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AppEventDispatcher.h"
@@ -130,6 +131,41 @@ class WiredComponents : public UiComponentsEndToEnd {
   static void SendNow(EngineInstance* instance, int source, const void* data, int size) {
     tolq::testlib::SendNow(instance, source, data, size);
     HostWindow::PumpPending();
+  }
+  // A user's double click on the centre of the component's symbol in the diagram view, as
+  // the system delivers it: press, release, double click, release, each after the view's
+  // cursor query (the view asks where the pointer stands, so the pointer is put there first).
+  // The component's first own command runs; a property sheet it opens blocks until a
+  // SheetDriver closes it. False when the symbol is not found or not on the screen.
+  static bool DoubleClickSymbol(DocumentRecord* record, int component) {
+    HWND view = record->views[kDiagramView];
+    const ComponentNode* node = record->instance->GetInfo()->firstNode;
+    while (node && node->elementId != component)
+      node = node->next;
+    if (!node || !view)
+      return false;
+    const double zoom = record->zoom[kDiagramView] > 0 ? record->zoom[kDiagramView] : 1.0;
+    POINT at{static_cast<LONG>((node->x - record->horizontal[kDiagramView].position) * zoom),
+             static_cast<LONG>((node->y - record->vertical[kDiagramView].position) * zoom)};
+    POINT screen = at;
+    ClientToScreen(view, &screen);
+    SetCursorPos(screen.x, screen.y);
+    HostWindow::PumpPending();  // the move the new position makes
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    if (cursor.x != screen.x || cursor.y != screen.y || WindowFromPoint(screen) != view)
+      return false;
+    const LPARAM where = MAKELPARAM(at.x, at.y);
+    const std::pair<UINT, WPARAM> gesture[] = {{WM_LBUTTONDOWN, MK_LBUTTON},
+                                               {WM_LBUTTONUP, 0},
+                                               {WM_LBUTTONDBLCLK, MK_LBUTTON},
+                                               {WM_LBUTTONUP, 0}};
+    for (const auto& [message, keys] : gesture) {
+      SendMessageA(view, WM_SETCURSOR, reinterpret_cast<WPARAM>(view), MAKELPARAM(HTCLIENT, message));
+      SendMessageA(view, message, keys, where);
+      HostWindow::PumpPending();
+    }
+    return true;
   }
   // A new document with its diagram view maximised on the shown frame; null when none opened.
   DocumentRecord* NewMaximisedDocument() {

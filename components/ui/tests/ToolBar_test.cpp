@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,94 @@ TEST_F(ToolBars, ButtonPageAddsDeletesAndCancelRestores) {
   }
   EXPECT_EQ(Ids(bar->Buttons()), "0 2 3 ");
   EXPECT_EQ(SendMessageA(Control(bar), TB_BUTTONCOUNT, 0, 0), 3);
+}
+
+// A 16 x 16 picture in one colour.
+tolq::UniqueBitmap SolidPicture(COLORREF colour) {
+  tolq::WindowDc screen(nullptr);
+  tolq::UniqueBitmap picture(CreateCompatibleBitmap(screen.get(), 16, 16));
+  HDC memory = CreateCompatibleDC(screen.get());
+  HGDIOBJ old = SelectObject(memory, picture.get());
+  HBRUSH brush = CreateSolidBrush(colour);
+  const RECT all{0, 0, 16, 16};
+  FillRect(memory, &all, brush);
+  DeleteObject(brush);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  return picture;
+}
+
+// The colour at the centre of the preview button's image; none without an image.
+std::optional<COLORREF> PreviewColour(HWND page) {
+  auto image = reinterpret_cast<HBITMAP>(SendDlgItemMessageA(page, IDC_TB_BTN_PREVIEW, BM_GETIMAGE, IMAGE_BITMAP, 0));
+  BITMAP info{};
+  if (!image || !GetObjectA(image, sizeof info, &info))
+    return std::nullopt;
+  tolq::WindowDc screen(nullptr);
+  HDC memory = CreateCompatibleDC(screen.get());
+  HGDIOBJ old = SelectObject(memory, image);
+  const COLORREF colour = GetPixel(memory, info.bmWidth / 2, info.bmHeight / 2);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  return colour;
+}
+
+void MoveUpDown(HWND page, int control, int position, int delta) {
+  SendMessageA(GetDlgItem(page, control), UDM_SETPOS32, 0, position);
+  NMUPDOWN change{{GetDlgItem(page, control), static_cast<UINT_PTR>(control), static_cast<UINT>(UDN_DELTAPOS)},
+                  position, delta};
+  SendMessageA(page, WM_NOTIFY, control, reinterpret_cast<LPARAM>(&change));
+}
+
+// The button page's preview shows the current button's picture from the image list, and
+// nothing for a separator, a picture the list does not have or a bar without a list.
+TEST_F(ToolBars, ButtonPagePreviewShowsTheCurrentButtonsPicture) {
+  constexpr COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255);
+  HIMAGELIST list = ImageList_Create(16, 16, ILC_COLOR24, 2, 1);
+  for (COLORREF colour : {kRed, kBlue}) {
+    tolq::UniqueBitmap picture = SolidPicture(colour);
+    ImageList_Add(list, picture.get(), nullptr);
+  }
+  AddIssuedImageList(list);
+  auto buttons = ToolbarButtons{Button(0, ""), Button(1, ""), Button(2, "", TBSTYLE_SEP), Button(3, "")};
+  buttons[1].record.image = 1;
+  buttons[3].record.image = 7;
+  struct Case {
+    int position;  // of the button made current, 1-based
+    std::optional<COLORREF> shown;
+  };
+  const Case cases[] = {{1, kRed}, {2, kBlue}, {3, std::nullopt}, {4, std::nullopt}, {1, kRed}};
+  for (bool withList : {true, false}) {
+    SCOPED_TRACE(withList ? "with the list" : "without a list");
+    auto* bar = Bar(buttons);
+    if (withList)
+      Integer(bar, CSymbolleiste::kInputImageList, static_cast<int>(reinterpret_cast<INT_PTR>(list)));
+    std::vector<std::optional<COLORREF>> seen;
+    std::optional<COLORREF> afterImageChange;
+    {
+      DialogDriver driver([&](HWND sheet, int) {
+        HWND page = CurrentPage(sheet);
+        int current = 1;
+        for (const Case& c : cases) {
+          MoveUpDown(page, IDC_TB_BTN_INDEX, current, c.position - current);
+          current = c.position;
+          seen.push_back(PreviewColour(page));
+        }
+        MoveUpDown(page, IDC_TB_BTN_IMAGE, 1, 1);  // the first button takes the second picture
+        afterImageChange = PreviewColour(page);
+        PressSheetButton(sheet, PSBTN_CANCEL);
+        return true;
+      });
+      PropertiesCommand(bar);
+      EXPECT_TRUE(driver.Found());
+    }
+    for (size_t i = 0; i < std::size(cases); ++i)
+      EXPECT_EQ(seen[i], withList ? cases[i].shown : std::nullopt) << "button " << cases[i].position;
+    EXPECT_EQ(afterImageChange, withList ? std::optional<COLORREF>(kBlue) : std::nullopt);
+    components_.clear();
+  }
+  RemoveIssuedImageList(list);
+  ImageList_Destroy(list);
 }
 
 }  // namespace
