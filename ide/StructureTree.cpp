@@ -389,23 +389,23 @@ void RefreshSelectedItem(HWND tree, DocumentRecord* reporting, DocumentRecord* o
   SetItemLook(tree, item, ItemTextOf(*info->root, kind, reporting->instance, subCentre, State().options), kind);
 }
 
-void DeleteChildItem(HWND tree, int subCentre) {
+// The child of the selected item with that sub-centre number, or null.
+HTREEITEM ChildOfSelected(HWND tree, int subCentre) {
   HTREEITEM found = nullptr;
   ForEachChild(tree, Selected(tree), [&](HTREEITEM child, int number, int) {
     if (number == subCentre && !found)
       found = child;
   });
-  if (found)
+  return found;
+}
+
+void DeleteChildItem(HWND tree, int subCentre) {
+  if (HTREEITEM found = ChildOfSelected(tree, subCentre))
     SendMessageA(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(found));
 }
 
 void SelectChild(HWND tree, int subCentre) {
-  HTREEITEM found = nullptr;
-  ForEachChild(tree, Selected(tree), [&](HTREEITEM child, int number, int) {
-    if (number == subCentre && !found)
-      found = child;
-  });
-  if (found)
+  if (HTREEITEM found = ChildOfSelected(tree, subCentre))
     SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(found));
 }
 

@@ -425,6 +425,17 @@ class InPlaceTest : public ReplaceTest {
   }
   bool IsOpen(DocumentRecord* record) const { return IsDocumentLinked(record); }
 
+  // The structure tree window showing the document, with its find dialog open; null when
+  // the window cannot be made.
+  HWND ShowTreeWithFindDialog() {
+    HWND window = CreateStructureTree(parent_.hwnd(), App().instance);
+    if (!window)
+      return nullptr;
+    SendMessageA(window, HM_DOCACTIVATED, 0, reinterpret_cast<LPARAM>(document_));
+    SendMessageA(window, WM_COMMAND, IDC_TREE_FIND, 0);
+    return window;
+  }
+
   DocumentRecord* document_ = nullptr;
 };
 
@@ -671,10 +682,8 @@ TEST_F(InPlaceTest, FindDialogListsTheMatchingComponentsAndOpensThem) {
   target_.Name(1, 5, "Hauptpumpe");
   target_.Name(1, 6, "Pumpe");
   target_.Name(2, 9, "Pumpe");
-  HWND window = CreateStructureTree(parent_.hwnd(), App().instance);
+  HWND window = ShowTreeWithFindDialog();
   ASSERT_NE(window, nullptr);
-  SendMessageA(window, HM_DOCACTIVATED, 0, reinterpret_cast<LPARAM>(document_));
-  SendMessageA(window, WM_COMMAND, IDC_TREE_FIND, 0);
   HWND find = TreeFindDialog();
   ASSERT_NE(find, nullptr);
   SendMessageA(window, WM_COMMAND, IDC_TREE_FIND, 0);
@@ -764,10 +773,8 @@ TEST_F(InPlaceTest, FindDialogIsWorkedByKeys) {
   Contents(0, {5, 5});
   target_.Name(1, 5, "Hauptpumpe");
   target_.Name(2, 9, "Pumpe");
-  HWND window = CreateStructureTree(parent_.hwnd(), App().instance);
+  HWND window = ShowTreeWithFindDialog();
   ASSERT_NE(window, nullptr);
-  SendMessageA(window, HM_DOCACTIVATED, 0, reinterpret_cast<LPARAM>(document_));
-  SendMessageA(window, WM_COMMAND, IDC_TREE_FIND, 0);
   HWND find = TreeFindDialog();
   ASSERT_NE(find, nullptr);
   HWND list = GetDlgItem(find, IDC_TREE_FIND_HITS);

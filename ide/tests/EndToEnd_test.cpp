@@ -439,10 +439,21 @@ PlacedComponents ComponentsOf(EngineInstance& instance) {
   return placed;
 }
 
-// Answers the write-back question with the button, for the opened place only.
-DialogDriver AnswerWriteBack(int button) {
+// The sample diagram with two components placed from the same element file, written to the
+// path and opened; null when a step fails.
+DocumentRecord* OpenTwoPlacedComponents(const std::string& path) {
+  if (!tolq::testing::WriteSampleDiagramFile(path, tolq::testing::SampleComponents::kViewsOnly) ||
+      OpenDocument(path.c_str(), OpenPlacement{}) != 0)
+    return nullptr;
+  DocumentRecord* root = FirstDocumentRecord();
+  return root && ComponentsOf(*root->instance).ids.size() == 2 ? root : nullptr;
+}
+
+// Answers the write-back question with the button, for the opened place only or for every
+// place of the same component.
+DialogDriver AnswerWriteBack(int button, bool everyPlace = false) {
   return DialogDriver([=](HWND dialog, int) {
-    CheckDlgButton(dialog, IDC_WRITE_BACK_ALL, BST_UNCHECKED);
+    CheckDlgButton(dialog, IDC_WRITE_BACK_ALL, everyPlace ? BST_CHECKED : BST_UNCHECKED);
     DialogDriver::Press(dialog, button);
     return true;
   });
@@ -454,12 +465,9 @@ DialogDriver AnswerWriteBack(int button) {
 // was written.
 TEST_F(EndToEndTest, SubDiagramOpenedInPlaceIsWrittenBackIntoTheMainDiagram) {
   const std::string path = TempPath("tolq_ide_in_place.wvr");
-  ASSERT_TRUE(tolq::testing::WriteSampleDiagramFile(path, tolq::testing::SampleComponents::kViewsOnly));
-  ASSERT_EQ(OpenDocument(path.c_str(), OpenPlacement{}), 0);
-  DocumentRecord* root = FirstDocumentRecord();
+  DocumentRecord* root = OpenTwoPlacedComponents(path);
   ASSERT_NE(root, nullptr);
   const PlacedComponents original = ComponentsOf(*root->instance);
-  ASSERT_EQ(original.ids.size(), 2u);
   const int inner = original.innerNodes[0];
   ASSERT_EQ(original.innerNodes, (std::vector<int>{inner, inner}));
   auto openInPlace = [&](int index) {
@@ -538,27 +546,15 @@ TEST_F(EndToEndTest, SubDiagramOpenedInPlaceIsWrittenBackIntoTheMainDiagram) {
   DeleteFileA(path.c_str());
 }
 
-// Answers the write-back question with Yes for every place of the same component.
-DialogDriver AnswerWriteBackIntoAll() {
-  return DialogDriver([](HWND dialog, int) {
-    CheckDlgButton(dialog, IDC_WRITE_BACK_ALL, BST_CHECKED);
-    DialogDriver::Press(dialog, IDYES);
-    return true;
-  });
-}
-
 // The same component placed twice from its file is one type although each place has a
 // diagram of its own: an edit of one place written back into every place changes both, and
 // the main diagram saved and opened again holds it; a type that may exist only once is not
 // written into two places (the sub-diagram stays open).
 TEST_F(EndToEndTest, EditWrittenBackIntoEveryPlaceOfTheSameComponent) {
   const std::string path = TempPath("tolq_ide_every_place.wvr");
-  ASSERT_TRUE(tolq::testing::WriteSampleDiagramFile(path, tolq::testing::SampleComponents::kViewsOnly));
-  ASSERT_EQ(OpenDocument(path.c_str(), OpenPlacement{}), 0);
-  DocumentRecord* root = FirstDocumentRecord();
+  DocumentRecord* root = OpenTwoPlacedComponents(path);
   ASSERT_NE(root, nullptr);
   const PlacedComponents original = ComponentsOf(*root->instance);
-  ASSERT_EQ(original.ids.size(), 2u);
   const int inner = original.innerNodes[0];
   auto openFirst = [&] {
     DocumentRecord* sub = OpenSubDiagramInPlace(root, {ComponentsOf(*root->instance).ids.at(0)}, false);
@@ -573,7 +569,7 @@ TEST_F(EndToEndTest, EditWrittenBackIntoEveryPlaceOfTheSameComponent) {
   auto closeIntoAll = [&](DocumentRecord* sub) {
     int closed = 0;
     {
-      DialogDriver driver = AnswerWriteBackIntoAll();
+      DialogDriver driver = AnswerWriteBack(IDYES, true);
       closed = CloseSubDiagramChain(sub);
       EXPECT_TRUE(driver.Found());
     }
