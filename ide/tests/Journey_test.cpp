@@ -50,12 +50,16 @@ constexpr const char* kTextboxName = "Textbox";
 constexpr const char* kButtonName = "CommandButton";
 constexpr const char* kTextDisplayName = "Text";
 
-// The application window of the program and where the journey places it and the greeting
-// in the first diagram; a place where that diagram is empty.
+// The application window of the program; where the journey places one and the greeting in
+// the first diagram; a place where that diagram is empty.
 constexpr const char* kWindowName = "Fenster2";
 constexpr POINT kWindowPlace{80, 60};
 constexpr POINT kGreetingPlace{80, 150};
 constexpr POINT kEmptyPlace{300, 20};
+
+// The application window's page and switch that set it to open on the whole screen.
+constexpr const char* kMorePropertiesPage = "Weitere Eigenschaften";
+constexpr const char* kFullScreenBox = "als Vollbild öffnen";
 
 constexpr const char* kConstantText = "Hallo ";
 // The text operations as their sheets named them.
@@ -73,9 +77,14 @@ constexpr const char* kFirstTextPin = "1. Text";
 constexpr const char* kSecondTextPin = "2. Text";
 constexpr const char* kJoinedTextPin = "Zusammengesetzter Text";
 
-// The run: the application window's class; the tool bars of the frame.
+// The run: the application window and the classes of the greeting's controls in it; what
+// the user types.
 constexpr const char* kApplicationWindowClass = "SORWindowClass";
+constexpr const char* kEditClass = "SORVAEdit";
+constexpr const char* kButtonClass = "SORVAButton";
+constexpr const char* kTextDisplayClass = "SORVATextAnzeige";
 constexpr const char* kToolbarClass = "ToolbarWindow32";
+constexpr const char* kTypedName = "Welt";
 
 // The step's time, printed when the step ends (for a person; no test asserts a time).
 class StepClock {
@@ -163,6 +172,26 @@ DWORD ProcessOf(HWND window) {
   DWORD id = 0;
   GetWindowThreadProcessId(window, &id);
   return id;
+}
+
+struct TextSearch {
+  const std::string& text;
+  HWND found;
+};
+
+BOOL CALLBACK MatchText(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<TextSearch*>(data);
+  if (!IsWindowVisible(window) || WindowTextOf(window) != search->text)
+    return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+// The first visible descendant of `parent` showing the text, or null.
+HWND FindChildShowing(HWND parent, const std::string& text) {
+  TextSearch search{text, nullptr};
+  EnumChildWindows(parent, MatchText, reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }
 
 // A tab's rectangle in the tab control's client area (empty when there is no such tab).
@@ -457,9 +486,28 @@ BOOL CALLBACK MatchToolbarButton(HWND window, LPARAM data) {
   return FALSE;
 }
 
+// Adds the class, visibility and place of a child window to a text.
+BOOL CALLBACK AddChildClass(HWND child, LPARAM data) {
+  char name[64] = {};
+  GetClassNameA(child, name, sizeof name);
+  RECT area{};
+  GetWindowRect(child, &area);
+  *reinterpret_cast<std::string*>(data) += std::string(" [") + name + (IsWindowVisible(child) ? "" : " hidden") +
+                                           " " + std::to_string(area.left) + "," + std::to_string(area.top) + "]";
+  return TRUE;
+}
+
+// The classes of the window's descendants, their visibility and places, for a message.
+std::string ChildClasses(HWND window) {
+  std::string classes;
+  EnumChildWindows(window, AddChildClass, reinterpret_cast<LPARAM>(&classes));
+  return classes;
+}
+
 // A program's application window once it is shown on the screen and has kept its place for a
 // few polls in a row (a click aimed while it is still being placed could go beside it).
-HWND WaitForSettledApplicationWindow(const StagedProgram& program) {
+template <class Program>
+HWND WaitForSettledApplicationWindow(const Program& program) {
   constexpr int kStablePolls = 3;
   RECT last{};
   int stable = 0;
@@ -476,6 +524,27 @@ HWND WaitForSettledApplicationWindow(const StagedProgram& program) {
         return stable >= kStablePolls ? window : nullptr;
       },
       kStartWait);
+}
+
+// The greeting used in a program's shown application window: its edit field, push button and
+// text display are controls of the window; the name typed into the edit field shows there and
+// the button is clicked. The display, or null.
+template <class Program>
+HWND Greet(const Program& program, HWND window) {
+  HWND edit = FindChild(window, kEditClass);
+  HWND button = FindChild(window, kButtonClass);
+  HWND display = FindChild(window, kTextDisplayClass);
+  EXPECT_TRUE(edit && button && display) << "controls in the application window:" << ChildClasses(window);
+  if (!edit || !button || !display)
+    return nullptr;
+  Click(CentreOnScreen(edit));
+  TypeText(kTypedName);
+  if (!program.WaitFor([&] { return WindowTextOf(edit) == kTypedName ? edit : nullptr; }, kStepWait)) {
+    ADD_FAILURE() << "typed into the edit field, it shows \"" << WindowTextOf(edit) << "\"";
+    return nullptr;
+  }
+  Click(CentreOnScreen(button));
+  return display;
 }
 
 // A fresh folder for the files of the journey.
@@ -565,19 +634,18 @@ class JourneyTest : public ::testing::Test {
     return ChooseFromMenu(frame, [] { PressKey('D', VK_MENU); }, key, done);
   }
 
-  // A text operation's property sheet, opened from its context menu by "Eigenschaften", the
-  // only item of the component's own submenu "&Modan", the menu's first item; the function
-  // chosen by the key of its initial in the list (which has the focus), and the sheet's second
-  // page, which the choice adds, shown; the sheet, or null. The context menu belongs to the
-  // diagram's view, whose thread has not the keyboard: it is driven by the mouse.
-  HWND ChooseTextFunction(HWND diagram, POINT at, WORD initial, const std::string& function) {
+  // A placed component's property sheet, opened from its context menu by "Eigenschaften", the
+  // first item of the component's own submenu, the menu's first item; the sheet once it shows
+  // its pages, or null. The context menu belongs to the diagram's view, whose thread has not
+  // the keyboard: it is driven by the mouse.
+  HWND OpenPropertySheet(HWND diagram, POINT at) {
     constexpr int kAttempts = 3;
     constexpr DWORD kChoiceWait = 45000;
     ClientToScreen(diagram, &at);
     HWND frame = GetAncestor(diagram, GA_ROOT);
     auto findSheet = [&] {
       HWND box = FindProcessWindow(program_.Id(), kDialogClass);
-      return box && FindChild(box, "ComboBox") ? box : nullptr;
+      return box && FindChild(box, kTabClass) ? box : nullptr;
     };
     HWND sheet = nullptr;
     for (int attempt = 0; attempt < kAttempts && !sheet; ++attempt) {
@@ -595,7 +663,15 @@ class JourneyTest : public ::testing::Test {
       if (!sheet && FindProcessWindow(program_.Id(), kMenuClass))
         Click(POINT{at.x, at.y + kAwayFromMenu});  // a click beside the menu closes it
     }
-    if (!sheet)
+    return sheet;
+  }
+
+  // A text operation's property sheet; the function chosen by the key of its initial in the
+  // list (which has the focus), and the sheet's second page, which the choice adds, shown; the
+  // sheet, or null.
+  HWND ChooseTextFunction(HWND diagram, POINT at, WORD initial, const std::string& function) {
+    HWND sheet = OpenPropertySheet(diagram, at);
+    if (!sheet || !program_.WaitFor([&] { return FindChild(sheet, "ComboBox"); }, kStepWait))
       return nullptr;
     HWND pages = FindChild(sheet, kTabClass);
     Sleep(kInputPause);
@@ -675,14 +751,16 @@ class JourneyTest : public ::testing::Test {
   }
 
   // A test run in the run view, which its tool bar button "Laufzeitansicht" shows and starts:
-  // the application window opens on the screen (the screen's picture then saved under the
-  // name); then the run is stopped with F10 and the diagram shown again through the
-  // user-interface view, which takes the window back.
-  void RunInRunView(HWND frame, const char* picture) {
+  // the application window opens on the screen with the greeting's controls in it, the name is
+  // typed and the button clicked (the screen's picture then saved under the name); then the run is stopped with F10 and the
+  // diagram shown again through the user-interface view, which takes the window back.
+  void RunGreeting(HWND frame, const char* picture) {
     ASSERT_TRUE(ClickToolbarButton(frame, IDC_VIEW_RUN));
     HWND window = WaitForSettledApplicationWindow(program_);
-    SaveScreen(picture);
     ASSERT_NE(window, nullptr) << ShownWindows(program_.Id());
+    HWND display = Greet(program_, window);
+    SaveScreen(picture);
+    ASSERT_NE(display, nullptr);
     PressKey(VK_F10);
     ASSERT_TRUE(ClickToolbarButton(frame, IDC_VIEW_USER_INTERFACE));
     EXPECT_NE(program_.WaitFor(
@@ -693,6 +771,13 @@ class JourneyTest : public ::testing::Test {
               nullptr)
         << ShownWindows(program_.Id());
     ASSERT_TRUE(ClickToolbarButton(frame, IDC_VIEW_DIAGRAM));
+  }
+
+  // A point of the window's title bar, where a click activates it.
+  static POINT CaptionOf(HWND window) {
+    RECT area{};
+    GetWindowRect(window, &area);
+    return POINT{(area.left + area.right) / 2, area.top + GetSystemMetrics(SM_CYCAPTION) / 2};
   }
 
   StagedProgram program_;
@@ -753,8 +838,9 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
   }
   {
     StepClock clock("2 build the program");
-    // A second new diagram; from the registers an edit field, a push button, a text display
-    // and two text operations, each dragged onto it.
+    // A second new diagram; from the registers an edit field, a push button, a text display,
+    // two text operations and the application window the controls show in, each dragged onto
+    // it.
     ASSERT_NE(ChooseFromFileMenu(frame, 'N', [&] { return WaitForFileBox(); }), nullptr);
     PressKey(VK_RETURN);
     HWND diagram = WaitForView(frame, "noname02.wvr");
@@ -767,7 +853,7 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
     const Placing placings[] = {
         {kControlsRegister, kTextboxName, {80, 60}},      {kControlsRegister, kButtonName, {80, 140}},
         {kControlsRegister, kTextDisplayName, {380, 100}}, {kTextRegister, kTextOperationName, {200, 40}},
-        {kTextRegister, kTextOperationName, {230, 120}},
+        {kTextRegister, kTextOperationName, {230, 120}},   {kWindowRegister, kWindowName, {380, 200}},
     };
     for (const Placing& placing : placings) {
       const int index = FindTab(tabs, placing.tab);
@@ -796,6 +882,32 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
     HWND join = ChooseTextFunction(diagram, placings[4].at, 'T', kJoinName);
     ASSERT_NE(join, nullptr);
     ASSERT_TRUE(ConfirmSheet(join));
+    // The application window set to open on the whole screen, so that every control has room
+    // in it: "als Vollbild öffnen" on the sheet's page "Weitere Eigenschaften".
+    HWND windowSheet = OpenPropertySheet(diagram, placings[5].at);
+    ASSERT_NE(windowSheet, nullptr) << ShownWindows(program_.Id());
+    {
+      HWND pages = FindChild(windowSheet, kTabClass);
+      const int more = FindTab(pages, kMorePropertiesPage);
+      ASSERT_GE(more, 0) << kMorePropertiesPage;
+      Click(CentreOnScreen(pages, TabRect(pages, more)));
+      HWND fullScreen = program_.WaitFor([&] { return FindChildShowing(windowSheet, kFullScreenBox); }, kStepWait);
+      ASSERT_NE(fullScreen, nullptr) << kFullScreenBox;
+      Click(CentreOnScreen(fullScreen));
+      EXPECT_NE(program_.WaitFor(
+                    [&] {
+                      DWORD_PTR state = BST_UNCHECKED;
+                      SendMessageTimeoutA(fullScreen, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, kStepWait, &state);
+                      return state == BST_CHECKED ? fullScreen : nullptr;
+                    },
+                    kStepWait),
+                nullptr);
+      ASSERT_TRUE(ConfirmSheet(windowSheet));
+    }
+    // The diagram's view made active again by a click on its title bar.
+    Click(CaptionOf(diagram));
+    ASSERT_NE(program_.WaitFor([&] { return ActiveView(frame) == diagram ? diagram : nullptr; }, kStepWait),
+              nullptr);
     SaveScreen("journey_2_functions.bmp");
 
     // Saved as "GrussFenster.wvr" through "Datei" > "Speichern unter".
@@ -805,7 +917,8 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
     PressKey(VK_RETURN);
     ASSERT_NE(WaitForView(frame, subDiagram_), nullptr) << ViewTitles(Client(frame));
     EXPECT_EQ(ComponentNames(subDiagram_),
-              (std::vector<std::string>{kTextboxName, kButtonName, kTextDisplayName, kConstantName, kJoinName}));
+              (std::vector<std::string>{kTextboxName, kButtonName, kTextDisplayName, kConstantName, kJoinName,
+                                        kWindowName}));
 
     // The wires, each drawn by a click on the output's pin and one on the input's, with the
     // places of the pins as the saved file gives them; then saved again.
@@ -836,7 +949,7 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
         << PinPlaces(placed);
 
     // In the first diagram an application window, and the greeting inserted as a component
-    // beside it, so that the greeting's controls lie one level below the window: "Einfügen" >
+    // beside it (its sub-diagram below the window): "Einfügen" >
     // "Modan ..." by its short cut Ctrl+B (the menu's keys did not open it once a view had the
     // focus), the saved file chosen, placed by a click. The views side by side first, so that
     // a click reaches the first diagram.
@@ -875,10 +988,20 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
     Click(greeting);
     SendMessageTimeoutA(main, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kStepWait, nullptr);
     SaveScreen("journey_2_program.bmp");
+
+    // The program is the greeting's diagram: its controls lie on the level of its window, where
+    // they show. A click on its view's title bar makes it the active one.
+    HWND program = FindViewTitled(Client(frame), subDiagram_);
+    ASSERT_NE(program, nullptr) << ViewTitles(Client(frame));
+    Click(CaptionOf(program));
+    ASSERT_NE(program_.WaitFor([&] { return ActiveView(frame) == program ? program : nullptr; }, kStepWait),
+              nullptr);
   }
   {
     StepClock clock("3 test run");
-    RunInRunView(frame, "journey_3_run.bmp");
+    RunGreeting(frame, "journey_3_run.bmp");
+    if (HasFatalFailure())
+      return;
   }
 }
 
