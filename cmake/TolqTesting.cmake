@@ -76,3 +76,10 @@ endfunction()
 function(tolq_run_alone)
   set_tests_properties(${ARGN} PROPERTIES RUN_SERIAL ON)
 endfunction()
+
+# tolq_share_settings(<test> ...)
+#   Tests that clear the program's settings key in the registry between their cases: one
+#   at a time, or one clears what another has just written.
+function(tolq_share_settings)
+  set_tests_properties(${ARGN} PROPERTIES RESOURCE_LOCK tolq_settings)
+endfunction()

@@ -248,20 +248,7 @@ TEST_F(DocumentsTest, RunViewAttachesShowTheStartPictureWhileLoading) {
   seen_.clear();
   service_.SetOutInstance(FakeSystemService::kLoadApplication, &instance_);
   ASSERT_EQ(AttachApplicationView("C:\\p\\app.exe", view0.get(), view1.get(), 4096), 0);
-  const std::vector<std::string> application = {Service(FakeSystemService::kLoadApplication),
-                                                Registry(FakeWindowRegistry::kAddWindow),
-                                                Registry(FakeWindowRegistry::kAddWindow),
-                                                ToRoot(STDMSG_LEVELUP),
-                                                Gui(GUIMSG_HOSTWINDOW),
-                                                Gui(GUIMSG_HOSTWINDOW),
-                                                ToRoot(STDMSG_INSTANCEID),
-                                                ToRoot(STDMSG_DISPLAYMODE),
-                                                Instance(FakeEngineInstance::kSendToElement),
-                                                Gui(GUIMSG_ATTACHHOST),
-                                                Instance(FakeEngineInstance::kSetTransform),
-                                                Gui(GUIMSG_DISPLAYON),
-                                                ToRoot(STDMSG_DISPLAYMODE)};
-  EXPECT_EQ(Sequence(), application) << log_.Describe();
+  EXPECT_EQ(Sequence(), calls::ApplicationAttach()) << log_.Describe();
   CloseDocument(FirstDocumentRecord());
   service_.SetResult(FakeSystemService::kLoadApplication, ENGINE_W_REPLACED);
   EXPECT_EQ(AttachApplicationView("C:\\p\\app.exe", view0.get(), view1.get(), 4096), 1);

@@ -22,6 +22,7 @@
 #include "DocumentRecord.h"
 #include "DocumentWindows.h"
 #include "Desktop.h"
+#include "CallSequence.h"
 #include "DocumentClient.h"
 #include "EditorRes.h"
 #include "Documents.h"
@@ -47,6 +48,13 @@
 #include "IdeRes.h"
 
 namespace tolq::testing {
+
+using calls::Entry;
+using calls::Gui;
+using calls::Instance;
+using calls::Registry;
+using calls::Service;
+using calls::ToRoot;
 
 inline constexpr int kInstanceId = 7;
 
@@ -119,36 +127,11 @@ class DocumentsTest : public ::testing::Test {
     seen_.push_back(seen);
   }
 
-  // The calls that change something, in order: "Kind.slot" plus the message number of
-  // standard and GUI messages.
+  // The calls that change something, in order (queries and reference counting left out).
   std::vector<std::string> Sequence() const {
-    const std::set<int> queries = {FakeEngineInstance::kAddRef, FakeEngineInstance::kRelease,
-                                   FakeEngineInstance::kGetInfo, FakeEngineInstance::kGetComponent,
-                                   FakeEngineInstance::kGetId};
-    std::vector<std::string> sequence;
-    size_t message = 0;
-    for (const FakeCall& call : log_.Calls()) {
-      const bool instance = call.objectKind == std::string("EngineInstance");
-      if (instance && queries.count(call.slot))
-        continue;  // reference counting and queries
-      std::string entry = Entry(call.objectKind, call.slot);
-      if (instance &&
-          (call.slot == FakeEngineInstance::kSendToRoot || call.slot == FakeEngineInstance::kSendGuiMessage))
-        entry += ":" + std::to_string(seen_.at(message++).message);
-      sequence.push_back(entry);
-    }
-    return sequence;
-  }
-  // Entries of the sequence.
-  static std::string Entry(const char* kind, int slot) { return std::string(kind) + "." + std::to_string(slot); }
-  static std::string Service(int slot) { return Entry("SystemService", slot); }
-  static std::string Registry(int slot) { return Entry("WindowRegistry", slot); }
-  static std::string Instance(int slot) { return Entry("EngineInstance", slot); }
-  static std::string ToRoot(int message) {
-    return Instance(FakeEngineInstance::kSendToRoot) + ":" + std::to_string(message);
-  }
-  static std::string Gui(int message) {
-    return Instance(FakeEngineInstance::kSendGuiMessage) + ":" + std::to_string(message);
+    return calls::Sequence(log_, seen_,
+                           {FakeEngineInstance::kAddRef, FakeEngineInstance::kRelease, FakeEngineInstance::kGetInfo,
+                            FakeEngineInstance::kGetComponent, FakeEngineInstance::kGetId});
   }
 
   int MdiChildCount() const {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "AttachDiagram.h"
+#include "CallSequence.h"
 #include "DocumentRecord.h"
 #include "EngineServices.h"
 #include "FakeClassRegistration.h"
@@ -26,6 +27,12 @@
 
 namespace tolq::testing {
 namespace {
+
+using calls::Gui;
+using calls::Instance;
+using calls::Registry;
+using calls::Service;
+using calls::ToRoot;
 
 constexpr int kInstanceId = 7;
 constexpr int32_t kDataOffset = 53248;
@@ -148,35 +155,11 @@ class RuntimeWindows : public ::testing::Test {
   // The calls that change something, in order: "Kind.slot" plus the message number of
   // standard and GUI messages; paints are left out (they follow the display's own timing).
   std::vector<std::string> Sequence() const {
-    const std::set<int> queries = {FakeEngineInstance::kAddRef, FakeEngineInstance::kRelease,
-                                   FakeEngineInstance::kGetInfo, FakeEngineInstance::kGetId};
-    std::vector<std::string> sequence;
-    size_t message = 0;
-    for (const FakeCall& call : log_.Calls()) {
-      const bool instance = call.objectKind == std::string("EngineInstance");
-      if (instance && (queries.count(call.slot) || (ignoreCancels_ && call.slot == FakeEngineInstance::kViewCommand)))
-        continue;
-      std::string entry = Entry(call.objectKind, call.slot);
-      if (instance &&
-          (call.slot == FakeEngineInstance::kSendToRoot || call.slot == FakeEngineInstance::kSendGuiMessage)) {
-        const SeenMessage& seen = seen_.at(message++);
-        if (call.slot == FakeEngineInstance::kSendGuiMessage && seen.message == GUIMSG_PAINT)
-          continue;
-        entry += ":" + std::to_string(seen.message);
-      }
-      sequence.push_back(entry);
-    }
-    return sequence;
-  }
-  static std::string Entry(const char* kind, int slot) { return std::string(kind) + "." + std::to_string(slot); }
-  static std::string Service(int slot) { return Entry("SystemService", slot); }
-  static std::string Registry(int slot) { return Entry("WindowRegistry", slot); }
-  static std::string Instance(int slot) { return Entry("EngineInstance", slot); }
-  static std::string ToRoot(int message) {
-    return Instance(FakeEngineInstance::kSendToRoot) + ":" + std::to_string(message);
-  }
-  static std::string Gui(int message) {
-    return Instance(FakeEngineInstance::kSendGuiMessage) + ":" + std::to_string(message);
+    std::set<int> ignored = {FakeEngineInstance::kAddRef, FakeEngineInstance::kRelease, FakeEngineInstance::kGetInfo,
+                             FakeEngineInstance::kGetId};
+    if (ignoreCancels_)
+      ignored.insert(FakeEngineInstance::kViewCommand);
+    return calls::Sequence(log_, seen_, ignored, {GUIMSG_PAINT});
   }
 
   std::vector<int> StandardMessages() const {
@@ -636,20 +619,7 @@ TEST_F(RuntimeOpen, StandAloneTheApplicationIsAttachedInItsOrderAndThenStarted) 
 TEST_F(RuntimeOpen, EmbeddedTheApplicationSetsUpItsRootElementWithoutPausingThePump) {
   Runtime().mode = kStubModeEmbedded;
   ASSERT_EQ(Open(), 0);
-  const std::vector<std::string> attach = {Service(FakeSystemService::kLoadApplication),
-                                           Registry(FakeWindowRegistry::kAddWindow),
-                                           Registry(FakeWindowRegistry::kAddWindow),
-                                           ToRoot(STDMSG_LEVELUP),
-                                           Gui(GUIMSG_HOSTWINDOW),
-                                           Gui(GUIMSG_HOSTWINDOW),
-                                           ToRoot(STDMSG_INSTANCEID),
-                                           ToRoot(STDMSG_DISPLAYMODE),
-                                           Instance(FakeEngineInstance::kSendToElement),
-                                           Gui(GUIMSG_ATTACHHOST),
-                                           Instance(FakeEngineInstance::kSetTransform),
-                                           Gui(GUIMSG_DISPLAYON),
-                                           ToRoot(STDMSG_DISPLAYMODE)};
-  EXPECT_EQ(Sequence(), attach) << log_.Describe();
+  EXPECT_EQ(Sequence(), calls::ApplicationAttach()) << log_.Describe();
   EXPECT_EQ(offsetSeen_, kDataOffset);
   EXPECT_FALSE(pausedDuringLoad_);
 }

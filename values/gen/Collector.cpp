@@ -20,9 +20,6 @@ constexpr char kCollectorFile[] = "collector.gec";
 enum : int { kSlotValueIn = 1, kSlotFormatIn = 2, kSlotIndexIn = 3, kSlotOut = 1 };
 enum : int { kCollectorCountIn = 1, kCollectorMemberIn = 2, kCollectorOut = 1 };
 constexpr int kContainingElement = 1;
-// Format flags of what the page does not offer: arrays, and a bare union bit.
-constexpr int32_t kNotAStructure = 0x1000 | 0x2000;
-constexpr int32_t kOnlyUnionBit = 0x8000;
 
 }  // namespace
 
@@ -31,55 +28,17 @@ CGeneratorCollector::CGeneratorCollector() {
   InitVersion(version_, kGenVersion);
 }
 
-void CGeneratorCollector::FillDataRecord() {
-  count_ = static_cast<int32_t>(slots_.size());
-  record_ = {count_, slots_.data(), seconds_.data(), formats_.data(), generated_, collector_};
-}
-
 HRESULT CGeneratorCollector::PackData() {
   WriteData(version_, sizeof version_);
-  const int32_t n = static_cast<int32_t>(slots_.size());
-  if (n > 0) {
-    WriteData(&n, 4);
-    for (const int32_t& slot : slots_)
-      WriteData(&slot, 4);
-    WriteData(&collector_, 4);
-  } else {
-    WriteData(nullptr, 0);
-  }
+  PackMembers();
   return CGenerator::PackData();
 }
 
-// The slot ids are taken only when every one of them and the collector id follow the count,
-// each a record of one word (the records after them are longer).
 HRESULT CGeneratorCollector::UnpackData() {
   ReadVersionRecord(*this, kGenVersion, version_);
-  auto oneWord = [](const Record& r) { return r.data && r.length == 4; };
-  const Record count = NextRecord(*this);
-  if (oneWord(count) && count.Word() > 0 && count.Word() <= kMaxCollectorSlots) {
-    std::vector<int32_t> slots;
-    Record r;
-    for (int32_t k = 0; k < count.Word() && oneWord(r = NextRecord(*this)); ++k)
-      slots.push_back(r.Word());
-    const Record collector = slots.size() == static_cast<std::size_t>(count.Word()) ? NextRecord(*this) : Record{};
-    if (oneWord(collector)) {
-      slots_ = std::move(slots);
-      collector_ = collector.Word();
-    }
-  }
+  UnpackMembers();
   formatsSent_ = false;
   return CGenerator::UnpackData();
-}
-
-void CGeneratorCollector::OnStandardMessage(BSTMESSAGE* msg) {
-  if (msg && msg->Message == STDMSG_ELEMENTDATA && msg->vpParam) {
-    const auto* data = static_cast<const CollectorDataRecord*>(msg->vpParam);
-    if (data != &record_ && data->count >= 0 && data->count <= kMaxCollectorSlots && (data->slots || !data->count)) {
-      slots_.assign(data->slots, data->slots + data->count);
-      collector_ = data->collector;
-    }
-  }
-  CGenerator::OnStandardMessage(msg);
 }
 
 void CGeneratorCollector::OnGUIMessage(GUIMESSAGE* msg) {
@@ -99,21 +58,14 @@ void CGeneratorCollector::ShowProperties() {
   }
 }
 
-void CGeneratorCollector::FillStructures(HWND page, int format) {
-  FillFormats(GetDlgItem(page, IDC_GEN_COLL_FORMAT), format, false, [this](int id) {
-    FormatDescriptionRecord description{};
-    if (id < kFirstUserFormat || GetFormat(InstanceId(), id, &description) != 1)
-      return false;
-    return (description.flags & kNotAStructure) == 0 && description.flags != kOnlyUnionBit;
-  });
-}
-
 void CGeneratorCollector::OnPageInit(HWND page, int) {
   NewFormatCreator(page);
-  FillStructures(page, BoundaryOutputFormat(1));
+  FillStructures(GetDlgItem(page, IDC_GEN_COLL_FORMAT), BoundaryOutputFormat(1));
 }
 
-void CGeneratorCollector::OnNewFormat(HWND page, int, int format) { FillStructures(page, format); }
+void CGeneratorCollector::OnNewFormat(HWND page, int, int format) {
+  FillStructures(GetDlgItem(page, IDC_GEN_COLL_FORMAT), format);
+}
 
 void CGeneratorCollector::OnPageCommand(HWND page, int, int control, int code) {
   if (control == IDC_GEN_COLL_CREATE && code == BN_CLICKED)
@@ -137,7 +89,7 @@ void CGeneratorCollector::SendFormats() {
   }
   if (!slots_.empty() && own != 0) {
     container_ = own;
-    SetElementData(instance, collector_, &container_);
+    SetElementData(instance, join_, &container_);
   }
   formatsSent_ = true;
 }
@@ -145,18 +97,7 @@ void CGeneratorCollector::SendFormats() {
 int CGeneratorCollector::Generate() {
   if (structure_ < kFirstUserFormat || !BeginOnContainer())
     return 0;
-  generated_ = Import(structure_);
-  FormatDescriptionRecord description{};
-  GetFormat(GetGenerationHandle(), generated_, &description);
-  const int n = description.members && description.memberCount > 0 && description.memberCount <= kMaxCollectorSlots
-                    ? description.memberCount
-                    : 0;
-  formats_.assign(description.members, description.members + n);
-  slots_.assign(n, -1);
-  seconds_.assign(n, 0);
-  for (int k = 0; k < n; ++k)
-    LoadElement(kSlotFile, &slots_[k], &seconds_[k]);
-  LoadElement(kCollectorFile, &collector_, &collectorSecond_);
+  const int n = LoadMembers(kSlotFile, kCollectorFile);
 
   DeleteInputsAbove(0);
   DeleteOutputsAbove(0);
@@ -171,14 +112,14 @@ int CGeneratorCollector::Generate() {
   AddOutputPin(generated_, PINSIDE_RIGHT, &pin, LoadText(IDS_GEN_COLL_STRUCTURE).c_str());
 
   for (int k = 0; k < n; ++k)
-    Connect(slots_[k], kSlotOut, collector_, kCollectorMemberIn);
-  Connect(collector_, kCollectorOut, 0, 1);
+    Connect(slots_[k], kSlotOut, join_, kCollectorMemberIn);
+  Connect(join_, kCollectorOut, 0, 1);
   for (int k = 0; k < n; ++k)
     Connect(0, k + 1, slots_[k], kSlotValueIn);
 
   FillDataRecord();
   const int handle = GetGenerationHandle();
-  PresetElementInput(handle, kContainingElement, collector_, kCollectorCountIn, &record_.count);
+  PresetElementInput(handle, kContainingElement, join_, kCollectorCountIn, &record_.count);
   indices_.resize(n);
   diagramFormats_.assign(n, 0);
   for (int k = 0; k < n; ++k) {

@@ -29,9 +29,6 @@ enum : int { kPulseIn = 1, kPulseOut = 1 };
 constexpr int kOwnOutput = 1;
 constexpr int kStructureInput = 1;  // the container's only input
 constexpr int kContainingElement = 1;
-// Format flags of what the page does not offer: arrays, and a bare union bit.
-constexpr int32_t kNotAStructure = 0x1000 | 0x2000;
-constexpr int32_t kOnlyUnionBit = 0x8000;
 
 }  // namespace
 
@@ -40,66 +37,25 @@ CGeneratorSplitter::CGeneratorSplitter() {
   InitVersion(version_, kSplitterVersion);
 }
 
-void CGeneratorSplitter::FillDataRecord() {
-  count_ = static_cast<int32_t>(slots_.size());
-  record_ = {count_, slots_.data(), seconds_.data(), formats_.data(), generated_, splitter_};
-}
-
 HRESULT CGeneratorSplitter::PackData() {
   WriteData(version_, sizeof version_);
-  const int32_t n = static_cast<int32_t>(slots_.size());
-  if (n > 0) {
-    WriteData(&n, 4);
-    for (const int32_t& slot : slots_)
-      WriteData(&slot, 4);
-    WriteData(&splitter_, 4);
-  } else {
-    WriteData(nullptr, 0);
-  }
+  PackMembers();
   WriteData(&pulses_, 4);
   return CGenerator::PackData();
 }
 
-// The slot ids are taken only when every one of them and the splitter id follow the count,
-// each a record of one word. The option follows them in the current version only; after
-// records that do not add up it is not looked for.
+// The option follows the slot list in the current version only; after records that do not
+// add up it is not looked for.
 HRESULT CGeneratorSplitter::UnpackData() {
   const bool current = ReadVersionRecord(*this, kSplitterVersion, version_);
-  auto oneWord = [](const Record& r) { return r.data && r.length == 4; };
-  bool consistent = false;
-  const Record count = NextRecord(*this);
-  if (count.data && count.length == 0) {
-    consistent = true;  // no members
-  } else if (oneWord(count) && count.Word() > 0 && count.Word() <= kMaxCollectorSlots) {
-    std::vector<int32_t> slots;
-    Record r;
-    for (int32_t k = 0; k < count.Word() && oneWord(r = NextRecord(*this)); ++k)
-      slots.push_back(r.Word());
-    const Record splitter = slots.size() == static_cast<std::size_t>(count.Word()) ? NextRecord(*this) : Record{};
-    if (oneWord(splitter)) {
-      slots_ = std::move(slots);
-      splitter_ = splitter.Word();
-      consistent = true;
-    }
-  }
+  const bool consistent = UnpackMembers();
   if (current && consistent) {
     const Record option = NextRecord(*this);
-    if (oneWord(option))
+    if (option.data && option.length == 4)
       pulses_ = option.Word() != 0 ? 1 : 0;
   }
   formatsSent_ = false;
   return CGenerator::UnpackData();
-}
-
-void CGeneratorSplitter::OnStandardMessage(BSTMESSAGE* msg) {
-  if (msg && msg->Message == STDMSG_ELEMENTDATA && msg->vpParam) {
-    const auto* data = static_cast<const SplitterDataRecord*>(msg->vpParam);
-    if (data != &record_ && data->count >= 0 && data->count <= kMaxCollectorSlots && (data->slots || !data->count)) {
-      slots_.assign(data->slots, data->slots + data->count);
-      splitter_ = data->collector;
-    }
-  }
-  CGenerator::OnStandardMessage(msg);
 }
 
 void CGeneratorSplitter::OnGUIMessage(GUIMESSAGE* msg) {
@@ -107,7 +63,7 @@ void CGeneratorSplitter::OnGUIMessage(GUIMESSAGE* msg) {
   OfferMenu(msg, kMenu);
   if (IsCommand(msg, ID_GEN_PROPERTIES_40005))
     ShowProperties();
-  if (msg && msg->Message == GUIMSG_NODERECORD && !formatsSent_ && splitter_ >= 0)
+  if (msg && msg->Message == GUIMSG_NODERECORD && !formatsSent_ && join_ >= 0)
     SendFormats();
 }
 
@@ -118,28 +74,21 @@ void CGeneratorSplitter::ShowProperties() {
     Generate();
 }
 
-void CGeneratorSplitter::FillStructures(HWND page, int format) {
-  FillFormats(GetDlgItem(page, IDC_GEN_SPLIT_FORMAT), format, false, [this](int id) {
-    FormatDescriptionRecord description{};
-    if (id < kFirstUserFormat || GetFormat(InstanceId(), id, &description) != 1)
-      return false;
-    return (description.flags & kNotAStructure) == 0 && description.flags != kOnlyUnionBit;
-  });
-}
-
 void CGeneratorSplitter::OnPageInit(HWND page, int) {
   NewFormatCreator(page);
   CheckDlgButton(page, IDC_GEN_SPLIT_PULSES, pulses_ ? BST_CHECKED : BST_UNCHECKED);
-  FillStructures(page, BoundaryInputFormat(kStructureInput));
+  FillStructures(GetDlgItem(page, IDC_GEN_SPLIT_FORMAT), BoundaryInputFormat(kStructureInput));
 }
 
 LRESULT CGeneratorSplitter::OnPageNotify(HWND page, int, NMHDR* notice, bool*) {
   if (notice->code == static_cast<UINT>(PSN_SETACTIVE))
-    FillStructures(page, BoundaryInputFormat(kStructureInput));
+    FillStructures(GetDlgItem(page, IDC_GEN_SPLIT_FORMAT), BoundaryInputFormat(kStructureInput));
   return 0;
 }
 
-void CGeneratorSplitter::OnNewFormat(HWND page, int, int format) { FillStructures(page, format); }
+void CGeneratorSplitter::OnNewFormat(HWND page, int, int format) {
+  FillStructures(GetDlgItem(page, IDC_GEN_SPLIT_FORMAT), format);
+}
 
 void CGeneratorSplitter::OnPageCommand(HWND page, int, int control, int code) {
   if (control == IDC_GEN_SPLIT_CREATE && code == BN_CLICKED)
@@ -161,7 +110,7 @@ void CGeneratorSplitter::SendFormats() {
   const int instance = InstanceId();
   const int own = OwnDiagram();
   structureInDiagram_ = BoundaryInputFormat(kStructureInput);
-  PresetElementInput(instance, own, splitter_, kSplitterFormatIn, &structureInDiagram_);
+  PresetElementInput(instance, own, join_, kSplitterFormatIn, &structureInDiagram_);
   const int first = pulses_ ? 2 : 1;
   slotPresets_.assign(slots_.size(), ThreeWords{});
   for (std::size_t k = 0; k < slots_.size(); ++k) {
@@ -174,18 +123,7 @@ void CGeneratorSplitter::SendFormats() {
 int CGeneratorSplitter::Generate() {
   if (structure_ < kFirstUserFormat || !BeginOnContainer())
     return 0;
-  generated_ = Import(structure_);
-  FormatDescriptionRecord description{};
-  GetFormat(GetGenerationHandle(), generated_, &description);
-  const int n = description.members && description.memberCount > 0 && description.memberCount <= kMaxCollectorSlots
-                    ? description.memberCount
-                    : 0;
-  formats_.assign(description.members, description.members + n);
-  slots_.assign(n, -1);
-  seconds_.assign(n, 0);
-  for (int k = 0; k < n; ++k)
-    LoadElement(kSlotFile, &slots_[k], &seconds_[k]);
-  LoadElement(kSplitterFile, &splitter_, &splitterSecond_);
+  const int n = LoadMembers(kSlotFile, kSplitterFile);
   LoadElement(kPulseFile, &startPulse_, &pulseSecond_);
   LoadElement(kPulseFile, &endPulse_, &pulseSecond_);
 
@@ -207,34 +145,44 @@ int CGeneratorSplitter::Generate() {
   AddInputPin(generated_, PINSIDE_LEFT, &pin, LoadText(IDS_GEN_COLL_STRUCTURE).c_str());
 
   // The structure reaches the start pulse first, the splitter second and the end pulse last:
-  // the engine delivers in the order the wires were made.
+  // the engine delivers in the order the wires were made. An element whose file could not be
+  // loaded has id 0, the container's own: its wires are left out instead of landing on the
+  // container's pins.
+  const auto loaded = [](int element) { return element != 0; };
   const int first = pulses ? 2 : 1;
-  if (pulses) {
+  if (pulses && loaded(startPulse_)) {
     Connect(0, kStructureInput, startPulse_, kPulseIn);
     Connect(startPulse_, kPulseOut, 0, 1);
   }
   for (int k = 0; k < n; ++k)
-    Connect(splitter_, kSplitterOut, slots_[k], kSlotIn);
-  Connect(0, kStructureInput, splitter_, kSplitterStructureIn);
+    if (loaded(join_) && loaded(slots_[k]))
+      Connect(join_, kSplitterOut, slots_[k], kSlotIn);
+  if (loaded(join_))
+    Connect(0, kStructureInput, join_, kSplitterStructureIn);
   for (int k = 0; k < n; ++k)
-    Connect(slots_[k], kSlotOut, 0, first + k);
-  Connect(GetElementId(), kOwnOutput, splitter_, kSplitterRecordIn);
-  if (pulses) {
+    if (loaded(slots_[k]))
+      Connect(slots_[k], kSlotOut, 0, first + k);
+  if (loaded(join_))
+    Connect(GetElementId(), kOwnOutput, join_, kSplitterRecordIn);
+  if (pulses && loaded(endPulse_)) {
     Connect(0, kStructureInput, endPulse_, kPulseIn);
     Connect(endPulse_, kPulseOut, 0, n + 2);
   }
 
   FillDataRecord();
   const int handle = GetGenerationHandle();
-  PresetElementInput(handle, kContainingElement, splitter_, kSplitterCountIn, &record_.count);
+  if (loaded(join_))
+    PresetElementInput(handle, kContainingElement, join_, kSplitterCountIn, &record_.count);
   slotPresets_.assign(n, ThreeWords{});
   for (int k = 0; k < n; ++k) {
     ImportFormat(handle, formats_[k], InstanceId(), &slotPresets_[k].a);
     slotPresets_[k].b = k;
-    PresetElementInput(handle, kContainingElement, slots_[k], kSlotIn, &slotPresets_[k]);
+    if (loaded(slots_[k]))
+      PresetElementInput(handle, kContainingElement, slots_[k], kSlotIn, &slotPresets_[k]);
   }
   ImportFormat(handle, generated_, InstanceId(), &structureInDiagram_);
-  PresetElementInput(handle, kContainingElement, splitter_, kSplitterFormatIn, &structureInDiagram_);
+  if (loaded(join_))
+    PresetElementInput(handle, kContainingElement, join_, kSplitterFormatIn, &structureInDiagram_);
   SetElementData(handle, GetElementId(), &record_);
   DrawFace();
   Commit();

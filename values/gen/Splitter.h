@@ -7,35 +7,25 @@
 #include <cstdint>
 #include <vector>
 
-#include "Collector.h"
 #include "GenRes.h"
-#include "Generator.h"
+#include "MemberGenerator.h"
 
 namespace tolq::gen {
 
-// The splitter's element data has the collector's layout: member count, slot ids and the
-// splitter element id at byte 20.
-using SplitterDataRecord = CollectorDataRecord;
-
-class CGeneratorSplitter final : public CGenerator {
+class CGeneratorSplitter final : public CMemberGenerator {
  public:
   static constexpr int kMenu = IDM_GEN_SPLITTER;
-  static constexpr int kFirstUserFormat = 256;
   static constexpr int kFaceWidth = 20;
 
   CGeneratorSplitter();
 
   HRESULT UnpackData() override;
   HRESULT PackData() override;
-  void OnStandardMessage(BSTMESSAGE* msg) override;
   void OnGUIMessage(GUIMESSAGE* msg) override;
 
-  void SetStructureFormat(int format) { structure_ = format; }
-  int StructureFormat() const { return structure_; }
   void SetPulses(bool pulses) { pulses_ = pulses ? 1 : 0; }
   bool Pulses() const { return pulses_ != 0; }
-  int MemberCount() const { return static_cast<int>(slots_.size()); }
-  int SplitterElement() const { return splitter_; }
+  int SplitterElement() const { return join_; }
   // Rebuilds the container: 1, or 0 without a container or for a built-in format.
   int Generate();
   void ShowProperties();
@@ -51,25 +41,15 @@ class CGeneratorSplitter final : public CGenerator {
 
  private:
   void DrawFace();
-  void FillDataRecord();
-  void FillStructures(HWND page, int format);
   // After loading: the formats of the splitter and its slots, once.
   void SendFormats();
 
   char version_[16] = {};
-  int32_t structure_ = -1;
-  int32_t reserved_[2] = {};
-  std::vector<int32_t> slots_, seconds_, formats_;
   std::vector<ThreeWords> slotPresets_;
-  int32_t generated_ = 0;
-  int32_t splitter_ = -1;
-  int32_t splitterSecond_ = 0;
   int32_t startPulse_ = -1, endPulse_ = -1, pulseSecond_ = 0;
   int32_t pulses_ = 0;
   bool formatsSent_ = false;
-  int32_t count_ = 0;
   int32_t structureInDiagram_ = 0;
-  SplitterDataRecord record_{};
 };
 
 }  // namespace tolq::gen

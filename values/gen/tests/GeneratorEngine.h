@@ -22,6 +22,7 @@
 #include "Delivery.h"
 #include "DiagramFile.h"
 #include "EngineState.h"
+#include "FaceReadBack.h"
 #include "Formats.h"
 #include "GenLibrary.h"
 #include "GenRes.h"
@@ -32,10 +33,13 @@
 #include "LibraryServer.h"
 #include "MessageBoxCapture.h"
 #include "RecordingLibrary.h"
+#include "SavedState.h"
 #include "SheetDriver.h"
 #include "TolqMessages.h"
 
 namespace {
+
+using tolq::testing::StateImage;
 
 using tolq::engine::Diagram;
 using tolq::engine::Dispatcher;
@@ -133,24 +137,12 @@ class GeneratorEngine : public ::testing::Test {
     return pins;
   }
   // The face the generation stored: its size and its pixels.
-  struct Face {
-    int width = 0, height = 0;
-    std::vector<COLORREF> pixels;
-    COLORREF At(int x, int y) const { return pixels[y * width + x]; }
-  };
+  using Face = tolq::gen::testing::Face;
   Face FaceOf(int component) {
-    Face face;
     const SymbolRecord* symbol = Inner(component).boundaryRecords.symbol();
-    if (!symbol || !symbol->bitmap)
-      return face;
-    face.width = symbol->width;
-    face.height = symbol->height;
-    tolq::UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
-    tolq::SelectedObject selected(dc.get(), symbol->bitmap);
-    for (int y = 0; y < face.height; ++y)
-      for (int x = 0; x < face.width; ++x)
-        face.pixels.push_back(GetPixel(dc.get(), x, y));
-    return face;
+    if (!symbol)
+      return Face{};
+    return tolq::gen::testing::ReadFace(symbol->bitmap, symbol->width, symbol->height);
   }
 
   // Recorders at the top level.
@@ -266,37 +258,6 @@ double NumberOf(const Arrival& a) {
   return number;
 }
 
-// A state buffer: the head, the own records, then the framework's sections.
-struct StateImage {
-  std::vector<std::vector<BYTE>> own;
-  std::vector<BYTE> sections;
-
-  // The first `records` records of the element's own are taken apart.
-  static StateImage Of(const std::vector<BYTE>& bytes, std::size_t records) {
-    StateImage image;
-    std::size_t at = 4;  // the head word
-    while (image.own.size() < records && at + 4 <= bytes.size()) {
-      int32_t length = 0;
-      std::memcpy(&length, &bytes[at], 4);
-      if (length < 0 || static_cast<std::size_t>(length) > bytes.size() - at - 4)
-        break;
-      image.own.emplace_back(bytes.begin() + at + 4, bytes.begin() + at + 4 + length);
-      at += 4 + length;
-    }
-    image.sections.assign(bytes.begin() + at, bytes.end());
-    return image;
-  }
-  std::vector<BYTE> Bytes() const {
-    std::vector<BYTE> bytes(4, 0xFF);
-    for (const auto& record : own) {
-      const int32_t length = static_cast<int32_t>(record.size());
-      bytes.insert(bytes.end(), reinterpret_cast<const BYTE*>(&length), reinterpret_cast<const BYTE*>(&length) + 4);
-      bytes.insert(bytes.end(), record.begin(), record.end());
-    }
-    bytes.insert(bytes.end(), sections.begin(), sections.end());
-    return bytes;
-  }
-};
 std::vector<BYTE> Version(const char* text) {
   std::vector<BYTE> v(16, 0);
   std::memcpy(v.data(), text, std::strlen(text));

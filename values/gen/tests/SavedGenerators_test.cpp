@@ -15,58 +15,88 @@
 #include "Case.h"
 #include "Collector.h"
 #include "Converters.h"
+#include "CrossDistributor.h"
 #include "Distributors.h"
+#include "Enqueuer.h"
+#include "EngineState.h"
 #include "FormatSize.h"
 #include "GenLibrary.h"
+#include "Handles.h"
 #include "IfElse.h"
 #include "InProcessEngine.h"
 #include "Memory.h"
 #include "PlacedGenerator.h"
 #include "RecordingLibrary.h"
+#include "Splitter.h"
 #include "StateMemory.h"
 
 namespace tolq::gen::testing {
 namespace {
 
+using tolq::ArrayValue;
 using tolq::StringValue;
 using tolq::engine::Instance;
 using tolq::testlib::RecordingElement;
 
-// A value for an own input of a container: a number, a text or a pulse.
+// A value for an own input of a container: a number, a text, a pulse, a Float, a one-row
+// Float array or a {Integer, String} structure.
 struct In {
-  enum Kind { kNumber, kText, kPulse };
+  enum Kind { kNumber, kText, kPulse, kFloat, kFloatArray, kPoint };
   int input;
   Kind kind;
   int32_t number = 0;
   const char* text = "";
+  std::vector<double> reals = {};
 };
 In N(int input, int32_t number) { return In{input, In::kNumber, number}; }
 In T(int input, const char* text) { return In{input, In::kText, 0, text}; }
 In P(int input) { return In{input, In::kPulse}; }
+In F(int input, double real) { return In{input, In::kFloat, 0, "", {real}}; }
+In FA(int input, std::vector<double> reals) { return In{input, In::kFloatArray, 0, "", std::move(reals)}; }
+In Point(int input, int32_t number, const char* text) { return In{input, In::kPoint, number, text}; }
 
-// An output as it arrived: a pulse, the first word of a value, or the text of a String.
+// How an output's value is read beyond its first word.
+enum class Shape { kText, kFloat, kFloatArray };
+struct Shaped {
+  int output;
+  Shape shape;
+};
+
+// An output as it arrived: a pulse, the first word of a value, the text of a String, the
+// number of a Float or the elements of a one-row Float array.
 struct Seen {
   int output;
   bool pulse = false;
   int32_t word = 0;
   std::string text;
+  std::vector<double> reals = {};
   bool operator==(const Seen&) const = default;
 };
 std::ostream& operator<<(std::ostream& out, const Seen& s) {
-  return out << "{out " << s.output << (s.pulse ? ", pulse" : "") << ", " << s.word << ", \"" << s.text << "\"}";
+  out << "{out " << s.output << (s.pulse ? ", pulse" : "") << ", " << s.word << ", \"" << s.text << "\"";
+  for (const double r : s.reals)
+    out << ", " << r;
+  return out << "}";
 }
 Seen Pulse(int output) { return Seen{output, true, 0, {}}; }
 Seen Word(int output, int32_t word) { return Seen{output, false, word, {}}; }
 Seen Text(int output, const char* text) {
   return Seen{output, false, static_cast<int32_t>(std::strlen(text)), text};
 }
+Seen Real(int output, double real) {
+  int32_t low = 0;
+  std::memcpy(&low, &real, 4);
+  return Seen{output, false, low, {}, {real}};
+}
+// The first word of an array is its dimension count.
+Seen RealRow(int output, std::vector<double> reals) { return Seen{output, false, 1, {}, std::move(reals)}; }
 
 struct Row {
   const char* file;
   // Sets the generator up and generates: its answer.
   std::function<int(CElemObjectUnknown&, Instance&)> generate;
   int outputs;
-  std::vector<int> textOutputs;
+  std::vector<Shaped> shaped;
   std::vector<In> inputs;
   std::vector<Seen> expected;
 };
@@ -77,6 +107,23 @@ G& As(CElemObjectUnknown& object) {
 }
 
 const std::vector<CaseChoice> kCases = {{10, "zehn"}, {20, "zwanzig"}, {-5, "minus"}};
+
+// The diagram's structure {Integer, String}: made by the first generation that needs it,
+// found by every later one.
+int PointFormat(CGenerator& generator, Instance& instance) {
+  const int members[] = {FORMAT_INTEGER, FORMAT_STRING};
+  FormatDescriptionRecord description{const_cast<char*>("Messpunkt"), FORMATFLAG_STRUCT, 0, 2,
+                                      const_cast<int*>(members)};
+  int structure = 0, count = 0;
+  FormatListEntry* entries = nullptr;
+  generator.ListFormats(instance.GetId(), &count, &entries);
+  for (int i = 0; entries && i < count; ++i)
+    if (std::strcmp(entries[i].name, "Messpunkt") == 0)
+      structure = entries[i].id;
+  if (!structure)
+    generator.CreateFormat(instance.GetId(), &description, &structure);
+  return structure;
+}
 
 const Row kRows[] = {
     {"Verzweigung.gec",
@@ -99,29 +146,41 @@ const Row kRows[] = {
      2, {}, {N(2, 42), N(1, 3)}, {Word(1, 7), Word(2, 42), Word(1, 5), Word(2, 3)}},
     {"FormatSammler.gec",
      [](CElemObjectUnknown& g, Instance& instance) {
-       const int members[] = {FORMAT_INTEGER, FORMAT_STRING};
-       FormatDescriptionRecord description{const_cast<char*>("Messpunkt"), FORMATFLAG_STRUCT, 0, 2,
-                                           const_cast<int*>(members)};
        auto& collector = As<CGeneratorCollector>(g);
-       // The structure made for the first generation is the diagram's from then on.
-       int structure = 0, count = 0;
-       FormatListEntry* entries = nullptr;
-       collector.ListFormats(instance.GetId(), &count, &entries);
-       for (int i = 0; entries && i < count; ++i)
-         if (std::strcmp(entries[i].name, "Messpunkt") == 0)
-           structure = entries[i].id;
-       if (!structure)
-         collector.CreateFormat(instance.GetId(), &description, &structure);
-       collector.SetStructureFormat(structure);
+       collector.SetStructureFormat(PointFormat(collector, instance));
        return collector.Generate();
      },
      1, {}, {N(1, 7), T(2, "ab")}, {Word(1, 7)}},
+    {"FormatSplitter.gec",
+     [](CElemObjectUnknown& g, Instance& instance) {
+       auto& splitter = As<CGeneratorSplitter>(g);
+       splitter.SetPulses(true);
+       splitter.SetStructureFormat(PointFormat(splitter, instance));
+       return splitter.Generate();
+     },
+     4, {{3, Shape::kText}}, {Point(1, 7, "ab")}, {Pulse(1), Word(2, 7), Text(3, "ab"), Pulse(4)}},
+    // Count, then each position before its element, then the send flag.
+    {"Enqueuer.gec",
+     [](CElemObjectUnknown& g, Instance&) {
+       As<CGeneratorEnqueuer>(g).SetArrayFormat(FORMAT_FLOAT1);
+       return As<CGeneratorEnqueuer>(g).Generate();
+     },
+     1, {{1, Shape::kFloatArray}}, {N(2, 2), N(3, 1), F(1, 1.5), N(3, 2), F(1, 2.5), N(4, 1)},
+     {RealRow(1, {1.5, 2.5})}},
+    // The count, every position followed by its element, then the last-element flag.
+    {"Sequencer.gec",
+     [](CElemObjectUnknown& g, Instance&) {
+       As<CGeneratorSequencer>(g).SetArrayFormat(FORMAT_FLOAT1);
+       return As<CGeneratorSequencer>(g).Generate();
+     },
+     4, {{4, Shape::kFloat}}, {FA(1, {1.5, 2.5})},
+     {Word(1, 2), Word(2, 1), Real(4, 1.5), Word(2, 2), Real(4, 2.5), Word(3, 1)}},
     {"Konvertierer.gec",
      [](CElemObjectUnknown& g, Instance&) {
        As<CGeneratorConvert>(g).SetFormats(FORMAT_INTEGER, FORMAT_STRING);
        return As<CGeneratorConvert>(g).Generate();
      },
-     1, {1}, {N(1, 42), N(1, -7)}, {Text(1, "42"), Text(1, "-7")}},
+     1, {{1, Shape::kText}}, {N(1, 42), N(1, -7)}, {Text(1, "42"), Text(1, "-7")}},
     {"KonvertiererImpuls.gec",
      [](CElemObjectUnknown& g, Instance&) {
        As<CGeneratorConvToImpuls>(g).SetInputFormat(FORMAT_INTEGER);
@@ -159,7 +218,67 @@ const Row kRows[] = {
        states.SetStates({FORMAT_INTEGER, FORMAT_STRING});
        return states.Generate();
      },
-     4, {3}, {N(2, 7), T(3, "ab"), P(1)}, {Pulse(1), Word(2, 7), Text(3, "ab"), Pulse(4)}},
+     4, {{3, Shape::kText}}, {N(2, 7), T(3, "ab"), P(1)}, {Pulse(1), Word(2, 7), Text(3, "ab"), Pulse(4)}},
+    // Rows are outputs, columns inputs: (1, 1) and (3, 2) set.
+    {"Kreuzverteiler.gec",
+     [](CElemObjectUnknown& g, Instance&) {
+       auto& cross = As<CGeneratorKreuzverteiler>(g);
+       cross.SetFormat(FORMAT_INTEGER);
+       cross.Matrix().SetRows(3);
+       cross.Matrix().SetColumns(2);
+       cross.Matrix().Set(1, 1, 1);
+       cross.Matrix().Set(3, 2, 1);
+       return cross.Generate();
+     },
+     3, {}, {N(1, 11), N(2, 22)}, {Word(1, 11), Word(3, 22)}},
+};
+
+// A private copy of the staged "gen" folder with the element file `missing` renamed; the
+// engine's element-file lookup reads it while this lives. The shared folder stays as it is
+// for the test programs that run beside this one.
+class PrivateElementFolder {
+ public:
+  explicit PrivateElementFolder(const char* missing) : staged_(tolq::engine::Process().programDirectory) {
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    root_ = std::string(temp) + "tolq_elemente_" + std::to_string(GetCurrentProcessId()) + "\\";
+    CreateDirectoryA(root_.c_str(), nullptr);
+    CreateDirectoryA((root_ + "gen").c_str(), nullptr);
+    for (const std::string& name : Files(staged_ + "gen\\"))
+      copied_ += CopyFileA((staged_ + "gen\\" + name).c_str(), (root_ + "gen\\" + name).c_str(), FALSE) ? 1 : 0;
+    const std::string file = root_ + "gen\\" + missing;
+    renamed_ = MoveFileA(file.c_str(), (file + ".alt").c_str()) != FALSE;
+    tolq::engine::Process().programDirectory = root_;
+  }
+  ~PrivateElementFolder() {
+    tolq::engine::Process().programDirectory = staged_;
+    for (const std::string& name : Files(root_ + "gen\\"))
+      DeleteFileA((root_ + "gen\\" + name).c_str());
+    RemoveDirectoryA((root_ + "gen").c_str());
+    RemoveDirectoryA(root_.c_str());
+  }
+  PrivateElementFolder(const PrivateElementFolder&) = delete;
+  PrivateElementFolder& operator=(const PrivateElementFolder&) = delete;
+
+  bool Ready() const { return copied_ > 1 && renamed_; }
+
+ private:
+  static std::vector<std::string> Files(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found{};
+    const tolq::UniqueFind search(FindFirstFileA((folder + "*").c_str(), &found));
+    if (!search)
+      return names;
+    do {
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        names.emplace_back(found.cFileName);
+    } while (FindNextFileA(search.get(), &found));
+    return names;
+  }
+
+  std::string staged_, root_;
+  int copied_ = 0;
+  bool renamed_ = false;
 };
 
 class SavedGenerators : public ::testing::Test {
@@ -184,23 +303,42 @@ class SavedGenerators : public ::testing::Test {
         source = tolq::testlib::Source(*instance, component, in.input);
     }
     for (int k = 1; k <= row.outputs; ++k) {
-      const bool text = std::find(row.textOutputs.begin(), row.textOutputs.end(), k) != row.textOutputs.end();
+      const auto shaped = std::find_if(row.shaped.begin(), row.shaped.end(), [k](const Shaped& o) { return o.output == k; });
+      const bool plain = shaped == row.shaped.end();
+      const Shape shape = plain ? Shape::kText : shaped->shape;
       const int recorder = tolq::testlib::AddRecorder(
-          *instance, [this, k, text](RecordingElement&, SCPU*, int input, void* data, int size) {
+          *instance, [this, k, plain, shape](RecordingElement&, SCPU*, int input, void* data, int size) {
             if (input != tolq::testlib::kValueInput)
               return;
             Seen s{k, IsImpuls(data, size), 0, {}};
-            if (!s.pulse && data) {
+            if (!s.pulse && data && !plain)
+              Read(shape, data, s);
+            if (!s.pulse && data)
               std::memcpy(&s.word, data, 4);
-              const auto* value = static_cast<const StringValue*>(data);
-              if (text && value->text && value->length >= 0)
-                s.text.assign(value->text, static_cast<std::size_t>(value->length));
-            }
             seen.push_back(s);
           });
       tolq::testlib::WireToRecorder(*instance, component, k, recorder);
     }
     return sources;
+  }
+  static void Read(Shape shape, const void* data, Seen& s) {
+    switch (shape) {
+      case Shape::kText: {
+        const auto* value = static_cast<const StringValue*>(data);
+        if (value->text && value->length >= 0)
+          s.text.assign(value->text, static_cast<std::size_t>(value->length));
+        break;
+      }
+      case Shape::kFloat: s.reals.push_back(*static_cast<const double*>(data)); break;
+      case Shape::kFloatArray: {
+        const auto* array = static_cast<const ArrayValue*>(data);
+        if (array->dimensionCount == 1 && array->sizes && array->elements && array->sizes[0] >= 0) {
+          const auto* reals = static_cast<const double*>(array->elements);
+          s.reals.assign(reals, reals + array->sizes[0]);
+        }
+        break;
+      }
+    }
   }
   std::vector<Seen> Run(const Row& row, const std::vector<int>& sources) {
     seen.clear();
@@ -209,10 +347,20 @@ class SavedGenerators : public ::testing::Test {
       std::string text = in.text;
       StringValue value{static_cast<int32_t>(text.size()), text.data()};
       int32_t number = in.number;
+      std::vector<double> reals = in.reals;
+      int32_t length = static_cast<int32_t>(reals.size());
+      ArrayValue array{1, &length, reals.data()};
+      struct {
+        int32_t number;
+        StringValue text;
+      } point{number, value};
       switch (in.kind) {
         case In::kNumber: tolq::testlib::Feed(*instance, source, &number, 4); break;
-        case In::kText: tolq::testlib::Feed(*instance, source, &value, 4); break;
+        case In::kText: tolq::testlib::Feed(*instance, source, &value, sizeof value); break;
         case In::kPulse: tolq::testlib::Feed(*instance, source, ImpulsData(), IMPULS_SIZE); break;
+        case In::kFloat: tolq::testlib::Feed(*instance, source, reals.data(), sizeof(double)); break;
+        case In::kFloatArray: tolq::testlib::Feed(*instance, source, &array, sizeof array); break;
+        case In::kPoint: tolq::testlib::Feed(*instance, source, &point, sizeof point); break;
       }
     }
     return seen;
@@ -257,6 +405,46 @@ TEST_F(SavedGenerators, OneOfEachRunsTheSameTableAfterReopeningAndRegeneratesWit
     EXPECT_EQ(GeneratedElements(*instance, components[i]).size(), firstCommit[i].size());
     EXPECT_EQ(Run(kRows[i], sources[i]), kRows[i].expected);
   }
+}
+
+// The splitter's pulse elements cannot be loaded: the generation still commits the slots and
+// the splitter, the members leave through their outputs, the pulse outputs stay silent, and the
+// diagram saves and reopens with the same elements. A later generation with every file finds
+// the full set again.
+TEST_F(SavedGenerators, GenerationWithAMissingElementFileCommitsWhatItHasAndTheDiagramReopens) {
+  const int component = PlaceGenerator(*instance, "FormatSplitter.gec");
+  auto& splitter = GeneratorOf<CGeneratorSplitter>(*instance, component);
+  splitter.SetPulses(true);
+  splitter.SetStructureFormat(PointFormat(splitter, *instance));
+  std::vector<int> committed;
+  {
+    PrivateElementFolder folder("GeneratorConvToImpuls.gec");
+    ASSERT_TRUE(folder.Ready());
+    ASSERT_EQ(splitter.Generate(), 1);
+    committed = GeneratedElements(*instance, component);
+  }
+  EXPECT_EQ(committed.size(), 3u) << "two member slots and the splitter";
+  const std::vector<std::string> outputs = {"Start der Ausgabe", "1. Ausgang", "2. Ausgang", "Ende der Ausgabe"};
+  EXPECT_EQ(PinNames(*instance, component, false), outputs);
+  const Row membersOnly{"FormatSplitter.gec", nullptr, 4, {{3, Shape::kText}}, {Point(1, 7, "ab")},
+                        {Word(2, 7), Text(3, "ab")}};
+  EXPECT_EQ(Run(membersOnly, Wire(membersOnly, component)), membersOnly.expected);
+
+  tolq::testlib::SaveAndReopen(&instance, "element_fehlt.wvr");
+  ASSERT_NE(instance, nullptr);
+  Attach(*instance, component);
+  EXPECT_EQ(GeneratedElements(*instance, component), committed);
+  EXPECT_EQ(PinNames(*instance, component, false), outputs);
+  const std::vector<int> sources = Wire(membersOnly, component);
+  EXPECT_EQ(Run(membersOnly, sources), membersOnly.expected);
+
+  auto& reopened = GeneratorOf<CGeneratorSplitter>(*instance, component);
+  reopened.SetStructureFormat(PointFormat(reopened, *instance));
+  ASSERT_EQ(reopened.Generate(), 1);
+  EXPECT_EQ(GeneratedElements(*instance, component).size(), 5u);
+  for (const int id : committed)
+    EXPECT_EQ(Inner(*instance, component).Find(id), nullptr) << id;
+  EXPECT_EQ(Run(membersOnly, sources), (std::vector<Seen>{Pulse(1), Word(2, 7), Text(3, "ab"), Pulse(4)}));
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "Module.h"
 #include "RecorderWiring.h"
 #include "RecordingLibrary.h"
+#include "SavedState.h"
 #include "Registration.h"
 #include "SheetDriver.h"
 #include "StrOpLibrary.h"
@@ -36,6 +37,8 @@
 #include "TolqMessages.h"
 
 namespace {
+
+using tolq::testing::StateImage;
 
 using tolq::engine::Diagram;
 using tolq::engine::Dispatcher;
@@ -575,40 +578,10 @@ TEST_F(StringOpEngine, GreetingFromTwoStringOperationsRunsAgainAfterSavingAndLoa
   EXPECT_EQ(seen, (std::vector<Seen>{SeenText(0, "Hallo Welt")}));
 }
 
+
 // ---------------------------------------------------------------------------------------
 // Stored state and element data that cannot be trusted
 // ---------------------------------------------------------------------------------------
-// A state buffer: the head, the component's own records, then the framework's sections.
-struct StateImage {
-  std::vector<std::vector<BYTE>> own;
-  std::vector<BYTE> sections;
-
-  static StateImage Of(const std::vector<BYTE>& bytes) {
-    StateImage image;
-    std::size_t at = 4;  // the head word -1
-    while (at + 4 <= bytes.size()) {
-      int32_t length = 0;
-      std::memcpy(&length, &bytes[at], 4);
-      if (length < 0)
-        break;
-      image.own.emplace_back(bytes.begin() + at + 4, bytes.begin() + at + 4 + length);
-      at += 4 + length;
-    }
-    image.sections.assign(bytes.begin() + at, bytes.end());
-    return image;
-  }
-  std::vector<BYTE> Bytes() const {
-    std::vector<BYTE> bytes(4, 0xFF);
-    for (const auto& record : own) {
-      const int32_t length = static_cast<int32_t>(record.size());
-      bytes.insert(bytes.end(), reinterpret_cast<const BYTE*>(&length), reinterpret_cast<const BYTE*>(&length) + 4);
-      bytes.insert(bytes.end(), record.begin(), record.end());
-    }
-    bytes.insert(bytes.end(), sections.begin(), sections.end());
-    return bytes;
-  }
-};
-
 std::vector<BYTE> Word(int32_t value) {
   return std::vector<BYTE>(reinterpret_cast<const BYTE*>(&value), reinterpret_cast<const BYTE*>(&value) + 4);
 }
