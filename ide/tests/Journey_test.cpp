@@ -8,9 +8,11 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <tlhelp32.h>
 #include <dlgs.h>
 
 #include <algorithm>
+#include <map>
 #include <cstdio>
 #include <iterator>
 #include <ostream>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "AppState.h"
+#include "BuiltProgram.h"
 #include "EngineServices.h"
 #include "FileBoxDriver.h"
 #include "IdeRes.h"
@@ -78,13 +81,15 @@ constexpr const char* kSecondTextPin = "2. Text";
 constexpr const char* kJoinedTextPin = "Zusammengesetzter Text";
 
 // The run: the application window and the classes of the greeting's controls in it; what
-// the user types.
+// the user types and what the display then shows.
 constexpr const char* kApplicationWindowClass = "SORWindowClass";
 constexpr const char* kEditClass = "SORVAEdit";
 constexpr const char* kButtonClass = "SORVAButton";
 constexpr const char* kTextDisplayClass = "SORVATextAnzeige";
 constexpr const char* kToolbarClass = "ToolbarWindow32";
 constexpr const char* kTypedName = "Welt";
+constexpr const char* kGreeting = "Hallo Welt";
+constexpr DWORD kExitAfterClose = 1;  // a built program's exit code once its window is closed
 
 // The step's time, printed when the step ends (for a person; no test asserts a time).
 class StepClock {
@@ -241,6 +246,126 @@ bool ShownOnScreen(HWND window) {
   GetWindowRect(window, &area);
   return IsWindowVisible(window) && area.left < GetSystemMetrics(SM_CXSCREEN) &&
          area.top < GetSystemMetrics(SM_CYSCREEN) && area.right > 0 && area.bottom > 0;
+}
+
+// Where a text is drawn in an area: pixels that differ from the area's background.
+class InkMask {
+ public:
+  // The pixels of `area` of the screen that differ from the area's most common colour.
+  static InkMask OfScreen(const WindowPicture& screen, const RECT& area) {
+    std::map<uint32_t, int> colours;
+    for (long y = area.top; y < area.bottom; ++y)
+      for (long x = area.left; x < area.right; ++x)
+        ++colours[screen.At(x, y)];
+    uint32_t background = 0;
+    int most = -1;
+    for (const auto& [colour, count] : colours)
+      if (count > most) {
+        background = colour;
+        most = count;
+      }
+    InkMask mask(area.right - area.left, area.bottom - area.top);
+    for (int y = 0; y < mask.height_; ++y)
+      for (int x = 0; x < mask.width_; ++x)
+        mask.Set(x, y, screen.At(area.left + x, area.top + y) != background);
+    return mask;
+  }
+
+  // The text as a text display paints it into an area of the size: one line, centred, in the
+  // default font of the controls.
+  static InkMask OfText(const std::string& text, SIZE size) {
+    InkMask mask(size.cx, size.cy);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = size.cx;
+    info.bmiHeader.biHeight = -size.cy;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap && bits) {
+      HGDIOBJ previousBitmap = SelectObject(memory, bitmap);
+      HGDIOBJ previousFont = SelectObject(memory, GetStockObject(DEFAULT_GUI_FONT));
+      RECT area{0, 0, size.cx, size.cy};
+      FillRect(memory, &area, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+      SetBkMode(memory, TRANSPARENT);
+      SetTextColor(memory, RGB(0, 0, 0));
+      DrawTextA(memory, text.c_str(), -1, &area, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+      GdiFlush();
+      const auto* pixels = static_cast<const uint32_t*>(bits);
+      for (int y = 0; y < size.cy; ++y)
+        for (int x = 0; x < size.cx; ++x)
+          mask.Set(x, y, (pixels[static_cast<size_t>(y) * size.cx + x] & 0xFFFFFF) != 0xFFFFFF);
+      SelectObject(memory, previousFont);
+      SelectObject(memory, previousBitmap);
+      DeleteObject(bitmap);
+    }
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return mask;
+  }
+
+  int Count() const { return static_cast<int>(std::count(set_.begin(), set_.end(), true)); }
+
+  // The pixels in which two masks differ once their inks' corners are laid on each other.
+  int Differences(const InkMask& other) const {
+    const RECT mine = Box();
+    const RECT theirs = other.Box();
+    const int width = std::max(mine.right - mine.left, theirs.right - theirs.left);
+    const int height = std::max(mine.bottom - mine.top, theirs.bottom - theirs.top);
+    int differences = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        differences += At(mine.left + x, mine.top + y) != other.At(theirs.left + x, theirs.top + y);
+    return differences;
+  }
+
+ private:
+  InkMask(int width, int height)
+      : width_(std::max(width, 0)), height_(std::max(height, 0)), set_(static_cast<size_t>(width_) * height_) {}
+  void Set(int x, int y, bool ink) { set_[static_cast<size_t>(y) * width_ + x] = ink; }
+  bool At(int x, int y) const {
+    return x >= 0 && y >= 0 && x < width_ && y < height_ && set_[static_cast<size_t>(y) * width_ + x];
+  }
+  // The smallest rectangle holding all the ink (empty without ink).
+  RECT Box() const {
+    RECT box{width_, height_, 0, 0};
+    for (int y = 0; y < height_; ++y)
+      for (int x = 0; x < width_; ++x)
+        if (At(x, y))
+          box = RECT{std::min<long>(box.left, x), std::min<long>(box.top, y), std::max<long>(box.right, x + 1),
+                     std::max<long>(box.bottom, y + 1)};
+    return box.right > box.left ? box : RECT{};
+  }
+
+  int width_;
+  int height_;
+  std::vector<bool> set_;
+};
+
+// The display's client area on the screen shows the text as the display paints it (a few
+// pixels of rounding aside); only the part inside the window that holds the display is seen.
+::testing::AssertionResult ShowsText(HWND display, const std::string& text) {
+  RECT client{};
+  GetClientRect(display, &client);
+  RECT seen = ScreenRect(display, client);
+  if (HWND holder = GetParent(display)) {
+    RECT holderClient{};
+    GetClientRect(holder, &holderClient);
+    const RECT inHolder = ScreenRect(holder, holderClient);
+    IntersectRect(&seen, &seen, &inHolder);
+  }
+  const InkMask shown = InkMask::OfScreen(WindowPicture::OfDisplay(), seen);
+  const InkMask expected = InkMask::OfText(text, SIZE{client.right, client.bottom});
+  const int differences = shown.Differences(expected);
+  if (expected.Count() > 0 && differences <= expected.Count() / 10)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the display's " << shown.Count() << " ink pixels differ in "
+                                       << differences << " from the " << expected.Count() << " of \"" << text
+                                       << "\"";
 }
 
 int TabCount(HWND tabs) {
@@ -526,9 +651,9 @@ HWND WaitForSettledApplicationWindow(const Program& program) {
       kStartWait);
 }
 
-// The greeting used in a program's shown application window: its edit field, push button and
-// text display are controls of the window; the name typed into the edit field shows there and
-// the button is clicked. The display, or null.
+// The greeting used in a program's shown application window: the name typed into its edit
+// field, its button clicked, its display read; the display once it shows the greeting, else
+// null.
 template <class Program>
 HWND Greet(const Program& program, HWND window) {
   HWND edit = FindChild(window, kEditClass);
@@ -537,14 +662,33 @@ HWND Greet(const Program& program, HWND window) {
   EXPECT_TRUE(edit && button && display) << "controls in the application window:" << ChildClasses(window);
   if (!edit || !button || !display)
     return nullptr;
+  // What the field still shows (a diagram saved after a run keeps its text) is taken back
+  // from its end first.
   Click(CentreOnScreen(edit));
+  PressKey(VK_END);
+  for (size_t left = WindowTextOf(edit).size(); left > 0; --left)
+    PressKey(VK_BACK);
   TypeText(kTypedName);
   if (!program.WaitFor([&] { return WindowTextOf(edit) == kTypedName ? edit : nullptr; }, kStepWait)) {
     ADD_FAILURE() << "typed into the edit field, it shows \"" << WindowTextOf(edit) << "\"";
     return nullptr;
   }
   Click(CentreOnScreen(button));
-  return display;
+  return program.WaitFor([&] { return ShowsText(display, kGreeting) ? display : nullptr; }, kStepWait);
+}
+
+// Whether a process runs from the executable file of the name.
+bool ProcessRunsFrom(const std::string& executable) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE)
+    return false;
+  PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  bool found = false;
+  for (BOOL more = Process32First(snapshot, &entry); more && !found; more = Process32Next(snapshot, &entry))
+    found = lstrcmpiA(entry.szExeFile, executable.c_str()) == 0;
+  CloseHandle(snapshot);
+  return found;
 }
 
 // A fresh folder for the files of the journey.
@@ -750,9 +894,71 @@ class JourneyTest : public ::testing::Test {
     return true;
   }
 
+  // The greeting's controls arranged in the user-interface view of the active diagram, shown by
+  // the tool bar button "Bedienoberfläche", so that all lie in the application window: each
+  // dragged by its middle to its place in the window (the text display lay beyond the window's
+  // right edge where it was dropped). The window once every control lies inside it, or null.
+  HWND ArrangeControlsInWindow(HWND frame) {
+    constexpr DWORD kHold = 1500;  // the view takes a press it is passed later than the press
+    constexpr int kSteps = 8;
+    struct Place {
+      const char* className;
+      POINT corner;  // in the window
+    };
+    const Place places[] = {{kEditClass, {8, 34}}, {kButtonClass, {8, 104}}, {kTextDisplayClass, {94, 34}}};
+    HWND diagram = ActiveView(frame);
+    if (!ClickToolbarButton(frame, IDC_VIEW_USER_INTERFACE))
+      return nullptr;
+    HWND view = program_.WaitFor(
+        [&] {
+          HWND active = ActiveView(frame);
+          return active != diagram && FindChild(active, kApplicationWindowClass) ? active : nullptr;
+        },
+        kStepWait);
+    if (!view)
+      return nullptr;
+    HWND window = FindChild(view, kApplicationWindowClass);
+    RECT area{};
+    GetWindowRect(window, &area);
+    std::vector<HWND> controls;
+    for (const Place& place : places) {
+      HWND control = FindChild(view, place.className);
+      EXPECT_NE(control, nullptr) << place.className << ChildClasses(view);
+      if (!control)
+        return nullptr;
+      controls.push_back(control);
+      RECT shown{};
+      GetWindowRect(control, &shown);
+      const POINT from{(shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2};
+      const POINT to{area.left + place.corner.x + (shown.right - shown.left) / 2,
+                     area.top + place.corner.y + (shown.bottom - shown.top) / 2};
+      MoveMouse(from);
+      PressButton(MouseButton::kLeft);
+      Sleep(kHold);
+      for (int step = 1; step <= kSteps; ++step)
+        MoveMouse(POINT{from.x + (to.x - from.x) * step / kSteps, from.y + (to.y - from.y) * step / kSteps});
+      Sleep(kHold);
+      ReleaseButton(MouseButton::kLeft);
+      Sleep(kHold);
+      SendMessageTimeoutA(view, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kStepWait, nullptr);
+    }
+    return program_.WaitFor(
+        [&] {
+          for (HWND control : controls) {
+            RECT shown{};
+            RECT covered{};
+            GetWindowRect(control, &shown);
+            if (!IntersectRect(&covered, &area, &shown) || !EqualRect(&covered, &shown))
+              return static_cast<HWND>(nullptr);
+          }
+          return window;
+        },
+        kStepWait);
+  }
+
   // A test run in the run view, which its tool bar button "Laufzeitansicht" shows and starts:
-  // the application window opens on the screen with the greeting's controls in it, the name is
-  // typed and the button clicked (the screen's picture then saved under the name); then the run is stopped with F10 and the
+  // the application window opens on the screen with the greeting's controls in it and greets
+  // (the screen's picture then saved under the name); then the run is stopped with F10 and the
   // diagram shown again through the user-interface view, which takes the window back.
   void RunGreeting(HWND frame, const char* picture) {
     ASSERT_TRUE(ClickToolbarButton(frame, IDC_VIEW_RUN));
@@ -760,7 +966,7 @@ class JourneyTest : public ::testing::Test {
     ASSERT_NE(window, nullptr) << ShownWindows(program_.Id());
     HWND display = Greet(program_, window);
     SaveScreen(picture);
-    ASSERT_NE(display, nullptr);
+    ASSERT_NE(display, nullptr) << ShowsText(FindChild(window, kTextDisplayClass), kGreeting).message();
     PressKey(VK_F10);
     ASSERT_TRUE(ClickToolbarButton(frame, IDC_VIEW_USER_INTERFACE));
     EXPECT_NE(program_.WaitFor(
@@ -783,6 +989,8 @@ class JourneyTest : public ::testing::Test {
   StagedProgram program_;
   const std::string folder_ = JourneyFolder();
   const std::string subDiagram_ = folder_ + "GrussFenster.wvr";
+  const std::string savedDiagram_ = folder_ + "Gruss.wvr";
+  const std::string builtProgram_ = folder_ + "Gruss.exe";
 };
 
 TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
@@ -882,8 +1090,8 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
     HWND join = ChooseTextFunction(diagram, placings[4].at, 'T', kJoinName);
     ASSERT_NE(join, nullptr);
     ASSERT_TRUE(ConfirmSheet(join));
-    // The application window set to open on the whole screen, so that every control has room
-    // in it: "als Vollbild öffnen" on the sheet's page "Weitere Eigenschaften".
+    // The application window set to open on the whole screen: "als Vollbild öffnen" on the
+    // sheet's page "Weitere Eigenschaften".
     HWND windowSheet = OpenPropertySheet(diagram, placings[5].at);
     ASSERT_NE(windowSheet, nullptr) << ShownWindows(program_.Id());
     {
@@ -996,12 +1204,81 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
     Click(CaptionOf(program));
     ASSERT_NE(program_.WaitFor([&] { return ActiveView(frame) == program ? program : nullptr; }, kStepWait),
               nullptr);
+    // The text display was dropped beyond the window's right edge: the controls are arranged
+    // in the window.
+    ASSERT_NE(ArrangeControlsInWindow(frame), nullptr) << ChildClasses(ActiveView(frame));
+    SaveScreen("journey_2_interface.bmp");
   }
   {
     StepClock clock("3 test run");
     RunGreeting(frame, "journey_3_run.bmp");
     if (HasFatalFailure())
       return;
+  }
+  {
+    StepClock clock("4 save as, close, open again");
+    // Saved as "Gruss.wvr" through "Datei" > "Speichern unter", closed with Ctrl+F4, opened
+    // again from the first recent file of "Datei": the same run greets the same.
+    HWND saveBox = ChooseFromFileMenu(frame, 'U', [&] { return WaitForFileBox(); });
+    ASSERT_NE(saveBox, nullptr);
+    TypeIntoField(FileBoxNameField(saveBox), savedDiagram_);
+    PressKey(VK_RETURN);
+    HWND view = WaitForView(frame, savedDiagram_);
+    ASSERT_NE(view, nullptr) << ViewTitles(Client(frame));
+    SendMessageTimeoutA(frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kStepWait, nullptr);
+    PressKey(VK_F4, VK_CONTROL);
+    ASSERT_NE(program_.WaitFor([&] { return FindViewTitled(Client(frame), savedDiagram_) ? nullptr : frame; },
+                               kStepWait),
+              nullptr)
+        << ViewTitles(Client(frame));
+    ASSERT_NE(ChooseFromFileMenu(frame, '1', [&] { return FindViewTitled(Client(frame), savedDiagram_); }), nullptr)
+        << ViewTitles(Client(frame));
+    RunGreeting(frame, "journey_4_reopened.bmp");
+    if (HasFatalFailure())
+      return;
+  }
+  {
+    StepClock clock("5 build and start the program");
+    // "Datei" > "Applikation erstellen" > "Win32-Applikation ...": the program's name typed
+    // into the target's box, the builder's report answered.
+    HWND targetBox = ChooseFromMenu(
+        frame,
+        [&] {
+          PressKey('D', VK_MENU);
+          if (WaitForWindow(kMenuClass)) {
+            Sleep(kInputPause);
+            PressKey('E');
+            program_.WaitFor([&] { return FindOtherMenu(FindProcessWindow(program_.Id(), kMenuClass)); }, kStepWait);
+          }
+        },
+        'W', [&] { return WaitForFileBox(); });
+    ASSERT_NE(targetBox, nullptr) << ShownWindows(program_.Id());
+    TypeIntoField(FileBoxNameField(targetBox), builtProgram_);
+    PressKey(VK_RETURN);
+    HWND report = program_.WaitFor(
+        [&] {
+          HWND box = FindProcessWindow(program_.Id(), kDialogClass);
+          return box && GetDlgItem(box, kMessageBoxTextId) ? box : nullptr;
+        },
+        kStartWait);
+    ASSERT_NE(report, nullptr) << ShownWindows(program_.Id());
+    const SeenBox seen = ReadAndAnswerBox(report);
+    std::printf("builder's report: %s: %s\n", seen.caption.c_str(), seen.text.c_str());
+    ASSERT_NE(GetFileAttributesA(builtProgram_.c_str()), INVALID_FILE_ATTRIBUTES) << seen.text;
+
+    // The program started on its own: its application window shows the greeting's controls
+    // and greets; closed with Alt+F4 it ends with exit code 1 and leaves no process behind.
+    ASSERT_TRUE(RestoreInstalledRuntimeKey());
+    BuiltProgram built(builtProgram_);
+    ASSERT_TRUE(built.Start());
+    HWND window = WaitForSettledApplicationWindow(built);
+    ASSERT_NE(window, nullptr) << ShownWindows(built.Id());
+    HWND display = Greet(built, window);
+    SaveScreen("journey_5_built.bmp");
+    ASSERT_NE(display, nullptr) << ShowsText(FindChild(window, kTextDisplayClass), kGreeting).message();
+    PressKey(VK_F4, VK_MENU);
+    EXPECT_EQ(built.WaitForExit(kStepWait), kExitAfterClose);
+    EXPECT_FALSE(ProcessRunsFrom("Gruss.exe"));
   }
 }
 
