@@ -979,6 +979,22 @@ class JourneyTest : public ::testing::Test {
     ASSERT_TRUE(ClickToolbarButton(frame, IDC_VIEW_DIAGRAM));
   }
 
+  // A stand-in window once the program has ended (null while it runs); a question whether to
+  // save a changed diagram is answered "Nein" with a click.
+  HWND Ended() const {
+    constexpr DWORD kPoll = 100;
+    const DWORD start = GetTickCount();
+    while (program_.Running() && GetTickCount() - start < kStepWait) {
+      HWND box = FindProcessWindow(program_.Id(), kDialogClass);
+      if (HWND no = box ? GetDlgItem(box, IDNO) : nullptr; no && IsWindowVisible(no)) {
+        Click(CentreOnScreen(no));
+        program_.WaitFor([&] { return IsWindow(box) ? nullptr : GetDesktopWindow(); }, kStepWait);
+      }
+      Sleep(kPoll);
+    }
+    return program_.Running() ? nullptr : GetDesktopWindow();
+  }
+
   // A point of the window's title bar, where a click activates it.
   static POINT CaptionOf(HWND window) {
     RECT area{};
@@ -1279,6 +1295,16 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
     PressKey(VK_F4, VK_MENU);
     EXPECT_EQ(built.WaitForExit(kStepWait), kExitAfterClose);
     EXPECT_FALSE(ProcessRunsFrom("Gruss.exe"));
+  }
+  {
+    StepClock clock("6 second start");
+    // The program ended through "Datei" > "Beenden" (the first diagram, never saved, given up)
+    // and started again: the first recent file of "Datei" is the saved program, which it opens.
+    ASSERT_NE(ChooseFromFileMenu(frame, 'B', [&] { return Ended(); }), nullptr) << ShownWindows(program_.Id());
+    frame = StartProgram();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(ChooseFromFileMenu(frame, '1', [&] { return FindViewTitled(Client(frame), savedDiagram_); }), nullptr)
+        << ViewTitles(Client(frame));
   }
 }
 
