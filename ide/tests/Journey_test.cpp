@@ -732,6 +732,21 @@ class JourneyTest : public ::testing::Test {
   }
 
   HWND Client(HWND frame) const { return GetDlgItem(frame, kMdiClientId); }
+  static int ViewCount(HWND client) {
+    int count = 0;
+    for (HWND child = client ? GetWindow(client, GW_CHILD) : nullptr; child; child = GetWindow(child, GW_HWNDNEXT))
+      ++count;
+    return count;
+  }
+  // The option "SaveDesktop" as the program wrote it, or -1.
+  static int SaveDesktopSetting() {
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    if (RegGetValueA(HKEY_CURRENT_USER, SettingsRoot().c_str(), "SaveDesktop", RRF_RT_REG_DWORD, nullptr, &value,
+                     &size) != ERROR_SUCCESS)
+      return -1;
+    return static_cast<int>(value);
+  }
 
   HWND WaitForView(HWND frame, const std::string& title) {
     return program_.WaitFor([&] { return FindViewTitled(Client(frame), title); }, kStepWait);
@@ -1298,11 +1313,24 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
   }
   {
     StepClock clock("6 second start");
-    // The program ended through "Datei" > "Beenden" (the first diagram, never saved, given up)
-    // and started again: the first recent file of "Datei" is the saved program, which it opens.
+    // "Optionen" > "Desktop beim Beenden speichern" switched on, the program ended through
+    // "Datei" > "Beenden" (the first diagram, never saved, given up) and started again: the
+    // saved program is open again where it was left; closed, it is the first recent file of
+    // "Datei", which opens it.
+    ASSERT_NE(ChooseFromMenu(
+                  frame, [] { PressKey('O', VK_MENU); }, 'D',
+                  [&] { return SaveDesktopSetting() == 1 ? frame : nullptr; }),
+              nullptr);
     ASSERT_NE(ChooseFromFileMenu(frame, 'B', [&] { return Ended(); }), nullptr) << ShownWindows(program_.Id());
     frame = StartProgram();
     ASSERT_NE(frame, nullptr);
+    ASSERT_NE(WaitForView(frame, savedDiagram_), nullptr) << "desktop as it was left: " << ViewTitles(Client(frame));
+    for (int open = ViewCount(Client(frame)); open > 0 && FindViewTitled(Client(frame), savedDiagram_); --open) {
+      SendMessageTimeoutA(frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kStepWait, nullptr);
+      PressKey(VK_F4, VK_CONTROL);
+      program_.WaitFor([&] { return ViewCount(Client(frame)) < open ? frame : nullptr; }, kStepWait);
+    }
+    ASSERT_EQ(FindViewTitled(Client(frame), savedDiagram_), nullptr) << ViewTitles(Client(frame));
     ASSERT_NE(ChooseFromFileMenu(frame, '1', [&] { return FindViewTitled(Client(frame), savedDiagram_); }), nullptr)
         << ViewTitles(Client(frame));
   }
