@@ -8,9 +8,11 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <tlhelp32.h>
 #include <dlgs.h>
 
 #include <algorithm>
+#include <map>
 #include <cstdio>
 #include <iterator>
 #include <ostream>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "AppState.h"
+#include "BuiltProgram.h"
 #include "EngineServices.h"
 #include "FileBoxDriver.h"
 #include "IdeRes.h"
@@ -50,12 +53,16 @@ constexpr const char* kTextboxName = "Textbox";
 constexpr const char* kButtonName = "CommandButton";
 constexpr const char* kTextDisplayName = "Text";
 
-// The application window of the program and where the journey places it and the greeting
-// in the first diagram; a place where that diagram is empty.
+// The application window of the program; where the journey places one and the greeting in
+// the first diagram; a place where that diagram is empty.
 constexpr const char* kWindowName = "Fenster2";
 constexpr POINT kWindowPlace{80, 60};
 constexpr POINT kGreetingPlace{80, 150};
 constexpr POINT kEmptyPlace{300, 20};
+
+// The application window's page and switch that set it to open on the whole screen.
+constexpr const char* kMorePropertiesPage = "Weitere Eigenschaften";
+constexpr const char* kFullScreenBox = "als Vollbild öffnen";
 
 constexpr const char* kConstantText = "Hallo ";
 // The text operations as their sheets named them.
@@ -73,9 +80,16 @@ constexpr const char* kFirstTextPin = "1. Text";
 constexpr const char* kSecondTextPin = "2. Text";
 constexpr const char* kJoinedTextPin = "Zusammengesetzter Text";
 
-// The run: the application window's class; the tool bars of the frame.
+// The run: the application window and the classes of the greeting's controls in it; what
+// the user types and what the display then shows.
 constexpr const char* kApplicationWindowClass = "SORWindowClass";
+constexpr const char* kEditClass = "SORVAEdit";
+constexpr const char* kButtonClass = "SORVAButton";
+constexpr const char* kTextDisplayClass = "SORVATextAnzeige";
 constexpr const char* kToolbarClass = "ToolbarWindow32";
+constexpr const char* kTypedName = "Welt";
+constexpr const char* kGreeting = "Hallo Welt";
+constexpr DWORD kExitAfterClose = 1;  // a built program's exit code once its window is closed
 
 // The step's time, printed when the step ends (for a person; no test asserts a time).
 class StepClock {
@@ -165,6 +179,26 @@ DWORD ProcessOf(HWND window) {
   return id;
 }
 
+struct TextSearch {
+  const std::string& text;
+  HWND found;
+};
+
+BOOL CALLBACK MatchText(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<TextSearch*>(data);
+  if (!IsWindowVisible(window) || WindowTextOf(window) != search->text)
+    return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+// The first visible descendant of `parent` showing the text, or null.
+HWND FindChildShowing(HWND parent, const std::string& text) {
+  TextSearch search{text, nullptr};
+  EnumChildWindows(parent, MatchText, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 // A tab's rectangle in the tab control's client area (empty when there is no such tab).
 RECT TabRect(HWND tabs, int index) {
   RemoteMemory remote(ProcessOf(tabs), sizeof(RECT));
@@ -212,6 +246,126 @@ bool ShownOnScreen(HWND window) {
   GetWindowRect(window, &area);
   return IsWindowVisible(window) && area.left < GetSystemMetrics(SM_CXSCREEN) &&
          area.top < GetSystemMetrics(SM_CYSCREEN) && area.right > 0 && area.bottom > 0;
+}
+
+// Where a text is drawn in an area: pixels that differ from the area's background.
+class InkMask {
+ public:
+  // The pixels of `area` of the screen that differ from the area's most common colour.
+  static InkMask OfScreen(const WindowPicture& screen, const RECT& area) {
+    std::map<uint32_t, int> colours;
+    for (long y = area.top; y < area.bottom; ++y)
+      for (long x = area.left; x < area.right; ++x)
+        ++colours[screen.At(x, y)];
+    uint32_t background = 0;
+    int most = -1;
+    for (const auto& [colour, count] : colours)
+      if (count > most) {
+        background = colour;
+        most = count;
+      }
+    InkMask mask(area.right - area.left, area.bottom - area.top);
+    for (int y = 0; y < mask.height_; ++y)
+      for (int x = 0; x < mask.width_; ++x)
+        mask.Set(x, y, screen.At(area.left + x, area.top + y) != background);
+    return mask;
+  }
+
+  // The text as a text display paints it into an area of the size: one line, centred, in the
+  // default font of the controls.
+  static InkMask OfText(const std::string& text, SIZE size) {
+    InkMask mask(size.cx, size.cy);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = size.cx;
+    info.bmiHeader.biHeight = -size.cy;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap && bits) {
+      HGDIOBJ previousBitmap = SelectObject(memory, bitmap);
+      HGDIOBJ previousFont = SelectObject(memory, GetStockObject(DEFAULT_GUI_FONT));
+      RECT area{0, 0, size.cx, size.cy};
+      FillRect(memory, &area, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+      SetBkMode(memory, TRANSPARENT);
+      SetTextColor(memory, RGB(0, 0, 0));
+      DrawTextA(memory, text.c_str(), -1, &area, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+      GdiFlush();
+      const auto* pixels = static_cast<const uint32_t*>(bits);
+      for (int y = 0; y < size.cy; ++y)
+        for (int x = 0; x < size.cx; ++x)
+          mask.Set(x, y, (pixels[static_cast<size_t>(y) * size.cx + x] & 0xFFFFFF) != 0xFFFFFF);
+      SelectObject(memory, previousFont);
+      SelectObject(memory, previousBitmap);
+      DeleteObject(bitmap);
+    }
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return mask;
+  }
+
+  int Count() const { return static_cast<int>(std::count(set_.begin(), set_.end(), true)); }
+
+  // The pixels in which two masks differ once their inks' corners are laid on each other.
+  int Differences(const InkMask& other) const {
+    const RECT mine = Box();
+    const RECT theirs = other.Box();
+    const int width = std::max(mine.right - mine.left, theirs.right - theirs.left);
+    const int height = std::max(mine.bottom - mine.top, theirs.bottom - theirs.top);
+    int differences = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        differences += At(mine.left + x, mine.top + y) != other.At(theirs.left + x, theirs.top + y);
+    return differences;
+  }
+
+ private:
+  InkMask(int width, int height)
+      : width_(std::max(width, 0)), height_(std::max(height, 0)), set_(static_cast<size_t>(width_) * height_) {}
+  void Set(int x, int y, bool ink) { set_[static_cast<size_t>(y) * width_ + x] = ink; }
+  bool At(int x, int y) const {
+    return x >= 0 && y >= 0 && x < width_ && y < height_ && set_[static_cast<size_t>(y) * width_ + x];
+  }
+  // The smallest rectangle holding all the ink (empty without ink).
+  RECT Box() const {
+    RECT box{width_, height_, 0, 0};
+    for (int y = 0; y < height_; ++y)
+      for (int x = 0; x < width_; ++x)
+        if (At(x, y))
+          box = RECT{std::min<long>(box.left, x), std::min<long>(box.top, y), std::max<long>(box.right, x + 1),
+                     std::max<long>(box.bottom, y + 1)};
+    return box.right > box.left ? box : RECT{};
+  }
+
+  int width_;
+  int height_;
+  std::vector<bool> set_;
+};
+
+// The display's client area on the screen shows the text as the display paints it (a few
+// pixels of rounding aside); only the part inside the window that holds the display is seen.
+::testing::AssertionResult ShowsText(HWND display, const std::string& text) {
+  RECT client{};
+  GetClientRect(display, &client);
+  RECT seen = ScreenRect(display, client);
+  if (HWND holder = GetParent(display)) {
+    RECT holderClient{};
+    GetClientRect(holder, &holderClient);
+    const RECT inHolder = ScreenRect(holder, holderClient);
+    IntersectRect(&seen, &seen, &inHolder);
+  }
+  const InkMask shown = InkMask::OfScreen(WindowPicture::OfDisplay(), seen);
+  const InkMask expected = InkMask::OfText(text, SIZE{client.right, client.bottom});
+  const int differences = shown.Differences(expected);
+  if (expected.Count() > 0 && differences <= expected.Count() / 10)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the display's " << shown.Count() << " ink pixels differ in "
+                                       << differences << " from the " << expected.Count() << " of \"" << text
+                                       << "\"";
 }
 
 int TabCount(HWND tabs) {
@@ -457,9 +611,28 @@ BOOL CALLBACK MatchToolbarButton(HWND window, LPARAM data) {
   return FALSE;
 }
 
+// Adds the class, visibility and place of a child window to a text.
+BOOL CALLBACK AddChildClass(HWND child, LPARAM data) {
+  char name[64] = {};
+  GetClassNameA(child, name, sizeof name);
+  RECT area{};
+  GetWindowRect(child, &area);
+  *reinterpret_cast<std::string*>(data) += std::string(" [") + name + (IsWindowVisible(child) ? "" : " hidden") +
+                                           " " + std::to_string(area.left) + "," + std::to_string(area.top) + "]";
+  return TRUE;
+}
+
+// The classes of the window's descendants, their visibility and places, for a message.
+std::string ChildClasses(HWND window) {
+  std::string classes;
+  EnumChildWindows(window, AddChildClass, reinterpret_cast<LPARAM>(&classes));
+  return classes;
+}
+
 // A program's application window once it is shown on the screen and has kept its place for a
 // few polls in a row (a click aimed while it is still being placed could go beside it).
-HWND WaitForSettledApplicationWindow(const StagedProgram& program) {
+template <class Program>
+HWND WaitForSettledApplicationWindow(const Program& program) {
   constexpr int kStablePolls = 3;
   RECT last{};
   int stable = 0;
@@ -476,6 +649,46 @@ HWND WaitForSettledApplicationWindow(const StagedProgram& program) {
         return stable >= kStablePolls ? window : nullptr;
       },
       kStartWait);
+}
+
+// The greeting used in a program's shown application window: the name typed into its edit
+// field, its button clicked, its display read; the display once it shows the greeting, else
+// null.
+template <class Program>
+HWND Greet(const Program& program, HWND window) {
+  HWND edit = FindChild(window, kEditClass);
+  HWND button = FindChild(window, kButtonClass);
+  HWND display = FindChild(window, kTextDisplayClass);
+  EXPECT_TRUE(edit && button && display) << "controls in the application window:" << ChildClasses(window);
+  if (!edit || !button || !display)
+    return nullptr;
+  // What the field still shows (a diagram saved after a run keeps its text) is taken back
+  // from its end first.
+  Click(CentreOnScreen(edit));
+  PressKey(VK_END);
+  for (size_t left = WindowTextOf(edit).size(); left > 0; --left)
+    PressKey(VK_BACK);
+  TypeText(kTypedName);
+  if (!program.WaitFor([&] { return WindowTextOf(edit) == kTypedName ? edit : nullptr; }, kStepWait)) {
+    ADD_FAILURE() << "typed into the edit field, it shows \"" << WindowTextOf(edit) << "\"";
+    return nullptr;
+  }
+  Click(CentreOnScreen(button));
+  return program.WaitFor([&] { return ShowsText(display, kGreeting) ? display : nullptr; }, kStepWait);
+}
+
+// Whether a process runs from the executable file of the name.
+bool ProcessRunsFrom(const std::string& executable) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE)
+    return false;
+  PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  bool found = false;
+  for (BOOL more = Process32First(snapshot, &entry); more && !found; more = Process32Next(snapshot, &entry))
+    found = lstrcmpiA(entry.szExeFile, executable.c_str()) == 0;
+  CloseHandle(snapshot);
+  return found;
 }
 
 // A fresh folder for the files of the journey.
@@ -519,6 +732,21 @@ class JourneyTest : public ::testing::Test {
   }
 
   HWND Client(HWND frame) const { return GetDlgItem(frame, kMdiClientId); }
+  static int ViewCount(HWND client) {
+    int count = 0;
+    for (HWND child = client ? GetWindow(client, GW_CHILD) : nullptr; child; child = GetWindow(child, GW_HWNDNEXT))
+      ++count;
+    return count;
+  }
+  // The option "SaveDesktop" as the program wrote it, or -1.
+  static int SaveDesktopSetting() {
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    if (RegGetValueA(HKEY_CURRENT_USER, SettingsRoot().c_str(), "SaveDesktop", RRF_RT_REG_DWORD, nullptr, &value,
+                     &size) != ERROR_SUCCESS)
+      return -1;
+    return static_cast<int>(value);
+  }
 
   HWND WaitForView(HWND frame, const std::string& title) {
     return program_.WaitFor([&] { return FindViewTitled(Client(frame), title); }, kStepWait);
@@ -565,19 +793,18 @@ class JourneyTest : public ::testing::Test {
     return ChooseFromMenu(frame, [] { PressKey('D', VK_MENU); }, key, done);
   }
 
-  // A text operation's property sheet, opened from its context menu by "Eigenschaften", the
-  // only item of the component's own submenu "&Modan", the menu's first item; the function
-  // chosen by the key of its initial in the list (which has the focus), and the sheet's second
-  // page, which the choice adds, shown; the sheet, or null. The context menu belongs to the
-  // diagram's view, whose thread has not the keyboard: it is driven by the mouse.
-  HWND ChooseTextFunction(HWND diagram, POINT at, WORD initial, const std::string& function) {
+  // A placed component's property sheet, opened from its context menu by "Eigenschaften", the
+  // first item of the component's own submenu, the menu's first item; the sheet once it shows
+  // its pages, or null. The context menu belongs to the diagram's view, whose thread has not
+  // the keyboard: it is driven by the mouse.
+  HWND OpenPropertySheet(HWND diagram, POINT at) {
     constexpr int kAttempts = 3;
     constexpr DWORD kChoiceWait = 45000;
     ClientToScreen(diagram, &at);
     HWND frame = GetAncestor(diagram, GA_ROOT);
     auto findSheet = [&] {
       HWND box = FindProcessWindow(program_.Id(), kDialogClass);
-      return box && FindChild(box, "ComboBox") ? box : nullptr;
+      return box && FindChild(box, kTabClass) ? box : nullptr;
     };
     HWND sheet = nullptr;
     for (int attempt = 0; attempt < kAttempts && !sheet; ++attempt) {
@@ -595,7 +822,15 @@ class JourneyTest : public ::testing::Test {
       if (!sheet && FindProcessWindow(program_.Id(), kMenuClass))
         Click(POINT{at.x, at.y + kAwayFromMenu});  // a click beside the menu closes it
     }
-    if (!sheet)
+    return sheet;
+  }
+
+  // A text operation's property sheet; the function chosen by the key of its initial in the
+  // list (which has the focus), and the sheet's second page, which the choice adds, shown; the
+  // sheet, or null.
+  HWND ChooseTextFunction(HWND diagram, POINT at, WORD initial, const std::string& function) {
+    HWND sheet = OpenPropertySheet(diagram, at);
+    if (!sheet || !program_.WaitFor([&] { return FindChild(sheet, "ComboBox"); }, kStepWait))
       return nullptr;
     HWND pages = FindChild(sheet, kTabClass);
     Sleep(kInputPause);
@@ -674,15 +909,79 @@ class JourneyTest : public ::testing::Test {
     return true;
   }
 
+  // The greeting's controls arranged in the user-interface view of the active diagram, shown by
+  // the tool bar button "Bedienoberfläche", so that all lie in the application window: each
+  // dragged by its middle to its place in the window (the text display lay beyond the window's
+  // right edge where it was dropped). The window once every control lies inside it, or null.
+  HWND ArrangeControlsInWindow(HWND frame) {
+    constexpr DWORD kHold = 1500;  // the view takes a press it is passed later than the press
+    constexpr int kSteps = 8;
+    struct Place {
+      const char* className;
+      POINT corner;  // in the window
+    };
+    const Place places[] = {{kEditClass, {8, 34}}, {kButtonClass, {8, 104}}, {kTextDisplayClass, {94, 34}}};
+    HWND diagram = ActiveView(frame);
+    if (!ClickToolbarButton(frame, IDC_VIEW_USER_INTERFACE))
+      return nullptr;
+    HWND view = program_.WaitFor(
+        [&] {
+          HWND active = ActiveView(frame);
+          return active != diagram && FindChild(active, kApplicationWindowClass) ? active : nullptr;
+        },
+        kStepWait);
+    if (!view)
+      return nullptr;
+    HWND window = FindChild(view, kApplicationWindowClass);
+    RECT area{};
+    GetWindowRect(window, &area);
+    std::vector<HWND> controls;
+    for (const Place& place : places) {
+      HWND control = FindChild(view, place.className);
+      EXPECT_NE(control, nullptr) << place.className << ChildClasses(view);
+      if (!control)
+        return nullptr;
+      controls.push_back(control);
+      RECT shown{};
+      GetWindowRect(control, &shown);
+      const POINT from{(shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2};
+      const POINT to{area.left + place.corner.x + (shown.right - shown.left) / 2,
+                     area.top + place.corner.y + (shown.bottom - shown.top) / 2};
+      MoveMouse(from);
+      PressButton(MouseButton::kLeft);
+      Sleep(kHold);
+      for (int step = 1; step <= kSteps; ++step)
+        MoveMouse(POINT{from.x + (to.x - from.x) * step / kSteps, from.y + (to.y - from.y) * step / kSteps});
+      Sleep(kHold);
+      ReleaseButton(MouseButton::kLeft);
+      Sleep(kHold);
+      SendMessageTimeoutA(view, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kStepWait, nullptr);
+    }
+    return program_.WaitFor(
+        [&] {
+          for (HWND control : controls) {
+            RECT shown{};
+            RECT covered{};
+            GetWindowRect(control, &shown);
+            if (!IntersectRect(&covered, &area, &shown) || !EqualRect(&covered, &shown))
+              return static_cast<HWND>(nullptr);
+          }
+          return window;
+        },
+        kStepWait);
+  }
+
   // A test run in the run view, which its tool bar button "Laufzeitansicht" shows and starts:
-  // the application window opens on the screen (the screen's picture then saved under the
-  // name); then the run is stopped with F10 and the diagram shown again through the
-  // user-interface view, which takes the window back.
-  void RunInRunView(HWND frame, const char* picture) {
+  // the application window opens on the screen with the greeting's controls in it and greets
+  // (the screen's picture then saved under the name); then the run is stopped with F10 and the
+  // diagram shown again through the user-interface view, which takes the window back.
+  void RunGreeting(HWND frame, const char* picture) {
     ASSERT_TRUE(ClickToolbarButton(frame, IDC_VIEW_RUN));
     HWND window = WaitForSettledApplicationWindow(program_);
-    SaveScreen(picture);
     ASSERT_NE(window, nullptr) << ShownWindows(program_.Id());
+    HWND display = Greet(program_, window);
+    SaveScreen(picture);
+    ASSERT_NE(display, nullptr) << ShowsText(FindChild(window, kTextDisplayClass), kGreeting).message();
     PressKey(VK_F10);
     ASSERT_TRUE(ClickToolbarButton(frame, IDC_VIEW_USER_INTERFACE));
     EXPECT_NE(program_.WaitFor(
@@ -695,9 +994,34 @@ class JourneyTest : public ::testing::Test {
     ASSERT_TRUE(ClickToolbarButton(frame, IDC_VIEW_DIAGRAM));
   }
 
+  // A stand-in window once the program has ended (null while it runs); a question whether to
+  // save a changed diagram is answered "Nein" with a click.
+  HWND Ended() const {
+    constexpr DWORD kPoll = 100;
+    const DWORD start = GetTickCount();
+    while (program_.Running() && GetTickCount() - start < kStepWait) {
+      HWND box = FindProcessWindow(program_.Id(), kDialogClass);
+      if (HWND no = box ? GetDlgItem(box, IDNO) : nullptr; no && IsWindowVisible(no)) {
+        Click(CentreOnScreen(no));
+        program_.WaitFor([&] { return IsWindow(box) ? nullptr : GetDesktopWindow(); }, kStepWait);
+      }
+      Sleep(kPoll);
+    }
+    return program_.Running() ? nullptr : GetDesktopWindow();
+  }
+
+  // A point of the window's title bar, where a click activates it.
+  static POINT CaptionOf(HWND window) {
+    RECT area{};
+    GetWindowRect(window, &area);
+    return POINT{(area.left + area.right) / 2, area.top + GetSystemMetrics(SM_CYCAPTION) / 2};
+  }
+
   StagedProgram program_;
   const std::string folder_ = JourneyFolder();
   const std::string subDiagram_ = folder_ + "GrussFenster.wvr";
+  const std::string savedDiagram_ = folder_ + "Gruss.wvr";
+  const std::string builtProgram_ = folder_ + "Gruss.exe";
 };
 
 TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
@@ -753,8 +1077,9 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
   }
   {
     StepClock clock("2 build the program");
-    // A second new diagram; from the registers an edit field, a push button, a text display
-    // and two text operations, each dragged onto it.
+    // A second new diagram; from the registers an edit field, a push button, a text display,
+    // two text operations and the application window the controls show in, each dragged onto
+    // it.
     ASSERT_NE(ChooseFromFileMenu(frame, 'N', [&] { return WaitForFileBox(); }), nullptr);
     PressKey(VK_RETURN);
     HWND diagram = WaitForView(frame, "noname02.wvr");
@@ -767,7 +1092,7 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
     const Placing placings[] = {
         {kControlsRegister, kTextboxName, {80, 60}},      {kControlsRegister, kButtonName, {80, 140}},
         {kControlsRegister, kTextDisplayName, {380, 100}}, {kTextRegister, kTextOperationName, {200, 40}},
-        {kTextRegister, kTextOperationName, {230, 120}},
+        {kTextRegister, kTextOperationName, {230, 120}},   {kWindowRegister, kWindowName, {380, 200}},
     };
     for (const Placing& placing : placings) {
       const int index = FindTab(tabs, placing.tab);
@@ -796,6 +1121,32 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
     HWND join = ChooseTextFunction(diagram, placings[4].at, 'T', kJoinName);
     ASSERT_NE(join, nullptr);
     ASSERT_TRUE(ConfirmSheet(join));
+    // The application window set to open on the whole screen: "als Vollbild öffnen" on the
+    // sheet's page "Weitere Eigenschaften".
+    HWND windowSheet = OpenPropertySheet(diagram, placings[5].at);
+    ASSERT_NE(windowSheet, nullptr) << ShownWindows(program_.Id());
+    {
+      HWND pages = FindChild(windowSheet, kTabClass);
+      const int more = FindTab(pages, kMorePropertiesPage);
+      ASSERT_GE(more, 0) << kMorePropertiesPage;
+      Click(CentreOnScreen(pages, TabRect(pages, more)));
+      HWND fullScreen = program_.WaitFor([&] { return FindChildShowing(windowSheet, kFullScreenBox); }, kStepWait);
+      ASSERT_NE(fullScreen, nullptr) << kFullScreenBox;
+      Click(CentreOnScreen(fullScreen));
+      EXPECT_NE(program_.WaitFor(
+                    [&] {
+                      DWORD_PTR state = BST_UNCHECKED;
+                      SendMessageTimeoutA(fullScreen, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, kStepWait, &state);
+                      return state == BST_CHECKED ? fullScreen : nullptr;
+                    },
+                    kStepWait),
+                nullptr);
+      ASSERT_TRUE(ConfirmSheet(windowSheet));
+    }
+    // The diagram's view made active again by a click on its title bar.
+    Click(CaptionOf(diagram));
+    ASSERT_NE(program_.WaitFor([&] { return ActiveView(frame) == diagram ? diagram : nullptr; }, kStepWait),
+              nullptr);
     SaveScreen("journey_2_functions.bmp");
 
     // Saved as "GrussFenster.wvr" through "Datei" > "Speichern unter".
@@ -805,7 +1156,8 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
     PressKey(VK_RETURN);
     ASSERT_NE(WaitForView(frame, subDiagram_), nullptr) << ViewTitles(Client(frame));
     EXPECT_EQ(ComponentNames(subDiagram_),
-              (std::vector<std::string>{kTextboxName, kButtonName, kTextDisplayName, kConstantName, kJoinName}));
+              (std::vector<std::string>{kTextboxName, kButtonName, kTextDisplayName, kConstantName, kJoinName,
+                                        kWindowName}));
 
     // The wires, each drawn by a click on the output's pin and one on the input's, with the
     // places of the pins as the saved file gives them; then saved again.
@@ -836,7 +1188,7 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
         << PinPlaces(placed);
 
     // In the first diagram an application window, and the greeting inserted as a component
-    // beside it, so that the greeting's controls lie one level below the window: "Einfügen" >
+    // beside it (its sub-diagram below the window): "Einfügen" >
     // "Modan ..." by its short cut Ctrl+B (the menu's keys did not open it once a view had the
     // focus), the saved file chosen, placed by a click. The views side by side first, so that
     // a click reaches the first diagram.
@@ -875,10 +1227,112 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
     Click(greeting);
     SendMessageTimeoutA(main, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kStepWait, nullptr);
     SaveScreen("journey_2_program.bmp");
+
+    // The program is the greeting's diagram: its controls lie on the level of its window, where
+    // they show. A click on its view's title bar makes it the active one.
+    HWND program = FindViewTitled(Client(frame), subDiagram_);
+    ASSERT_NE(program, nullptr) << ViewTitles(Client(frame));
+    Click(CaptionOf(program));
+    ASSERT_NE(program_.WaitFor([&] { return ActiveView(frame) == program ? program : nullptr; }, kStepWait),
+              nullptr);
+    // The text display was dropped beyond the window's right edge: the controls are arranged
+    // in the window.
+    ASSERT_NE(ArrangeControlsInWindow(frame), nullptr) << ChildClasses(ActiveView(frame));
+    SaveScreen("journey_2_interface.bmp");
   }
   {
     StepClock clock("3 test run");
-    RunInRunView(frame, "journey_3_run.bmp");
+    RunGreeting(frame, "journey_3_run.bmp");
+    if (HasFatalFailure())
+      return;
+  }
+  {
+    StepClock clock("4 save as, close, open again");
+    // Saved as "Gruss.wvr" through "Datei" > "Speichern unter", closed with Ctrl+F4, opened
+    // again from the first recent file of "Datei": the same run greets the same.
+    HWND saveBox = ChooseFromFileMenu(frame, 'U', [&] { return WaitForFileBox(); });
+    ASSERT_NE(saveBox, nullptr);
+    TypeIntoField(FileBoxNameField(saveBox), savedDiagram_);
+    PressKey(VK_RETURN);
+    HWND view = WaitForView(frame, savedDiagram_);
+    ASSERT_NE(view, nullptr) << ViewTitles(Client(frame));
+    SendMessageTimeoutA(frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kStepWait, nullptr);
+    PressKey(VK_F4, VK_CONTROL);
+    ASSERT_NE(program_.WaitFor([&] { return FindViewTitled(Client(frame), savedDiagram_) ? nullptr : frame; },
+                               kStepWait),
+              nullptr)
+        << ViewTitles(Client(frame));
+    ASSERT_NE(ChooseFromFileMenu(frame, '1', [&] { return FindViewTitled(Client(frame), savedDiagram_); }), nullptr)
+        << ViewTitles(Client(frame));
+    RunGreeting(frame, "journey_4_reopened.bmp");
+    if (HasFatalFailure())
+      return;
+  }
+  {
+    StepClock clock("5 build and start the program");
+    // "Datei" > "Applikation erstellen" > "Win32-Applikation ...": the program's name typed
+    // into the target's box, the builder's report answered.
+    HWND targetBox = ChooseFromMenu(
+        frame,
+        [&] {
+          PressKey('D', VK_MENU);
+          if (WaitForWindow(kMenuClass)) {
+            Sleep(kInputPause);
+            PressKey('E');
+            program_.WaitFor([&] { return FindOtherMenu(FindProcessWindow(program_.Id(), kMenuClass)); }, kStepWait);
+          }
+        },
+        'W', [&] { return WaitForFileBox(); });
+    ASSERT_NE(targetBox, nullptr) << ShownWindows(program_.Id());
+    TypeIntoField(FileBoxNameField(targetBox), builtProgram_);
+    PressKey(VK_RETURN);
+    HWND report = program_.WaitFor(
+        [&] {
+          HWND box = FindProcessWindow(program_.Id(), kDialogClass);
+          return box && GetDlgItem(box, kMessageBoxTextId) ? box : nullptr;
+        },
+        kStartWait);
+    ASSERT_NE(report, nullptr) << ShownWindows(program_.Id());
+    const SeenBox seen = ReadAndAnswerBox(report);
+    std::printf("builder's report: %s: %s\n", seen.caption.c_str(), seen.text.c_str());
+    ASSERT_NE(GetFileAttributesA(builtProgram_.c_str()), INVALID_FILE_ATTRIBUTES) << seen.text;
+
+    // The program started on its own: its application window shows the greeting's controls
+    // and greets; closed with Alt+F4 it ends with exit code 1 and leaves no process behind.
+    ASSERT_TRUE(RestoreInstalledRuntimeKey());
+    BuiltProgram built(builtProgram_);
+    ASSERT_TRUE(built.Start());
+    HWND window = WaitForSettledApplicationWindow(built);
+    ASSERT_NE(window, nullptr) << ShownWindows(built.Id());
+    HWND display = Greet(built, window);
+    SaveScreen("journey_5_built.bmp");
+    ASSERT_NE(display, nullptr) << ShowsText(FindChild(window, kTextDisplayClass), kGreeting).message();
+    PressKey(VK_F4, VK_MENU);
+    EXPECT_EQ(built.WaitForExit(kStepWait), kExitAfterClose);
+    EXPECT_FALSE(ProcessRunsFrom("Gruss.exe"));
+  }
+  {
+    StepClock clock("6 second start");
+    // "Optionen" > "Desktop beim Beenden speichern" switched on, the program ended through
+    // "Datei" > "Beenden" (the first diagram, never saved, given up) and started again: the
+    // saved program is open again where it was left; closed, it is the first recent file of
+    // "Datei", which opens it.
+    ASSERT_NE(ChooseFromMenu(
+                  frame, [] { PressKey('O', VK_MENU); }, 'D',
+                  [&] { return SaveDesktopSetting() == 1 ? frame : nullptr; }),
+              nullptr);
+    ASSERT_NE(ChooseFromFileMenu(frame, 'B', [&] { return Ended(); }), nullptr) << ShownWindows(program_.Id());
+    frame = StartProgram();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(WaitForView(frame, savedDiagram_), nullptr) << "desktop as it was left: " << ViewTitles(Client(frame));
+    for (int open = ViewCount(Client(frame)); open > 0 && FindViewTitled(Client(frame), savedDiagram_); --open) {
+      SendMessageTimeoutA(frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kStepWait, nullptr);
+      PressKey(VK_F4, VK_CONTROL);
+      program_.WaitFor([&] { return ViewCount(Client(frame)) < open ? frame : nullptr; }, kStepWait);
+    }
+    ASSERT_EQ(FindViewTitled(Client(frame), savedDiagram_), nullptr) << ViewTitles(Client(frame));
+    ASSERT_NE(ChooseFromFileMenu(frame, '1', [&] { return FindViewTitled(Client(frame), savedDiagram_); }), nullptr)
+        << ViewTitles(Client(frame));
   }
 }
 

@@ -95,7 +95,9 @@ class CWindow : public CElemObjectUIWindow {
   virtual void InitPropertyPage(HWND page);
   int OnPropertyPageCommand(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
   virtual int ApplyPropertyPage(HWND page);
-  void OpenPropertySheet();
+  // The sheet, owned by the window of the view its menu was chosen in (activation goes back
+  // there when it closes).
+  void OpenPropertySheet(int view = 0);
 
   // Properties.
   PropertyTable& Properties() { return properties_; }

@@ -569,7 +569,7 @@ void CWindow::OnGUIMessage(GUIMESSAGE* msg) {
     }
     case GUIMSG_MENUSELECT:
       if (msg->vpParam && *static_cast<const int*>(msg->vpParam) == IDC_PROPERTIES_COMMAND)
-        OpenPropertySheet();
+        OpenPropertySheet(msg->intParam);
       break;
     default:
       break;

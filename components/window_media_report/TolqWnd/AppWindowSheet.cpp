@@ -105,11 +105,11 @@ void ApplyTitleBarRule(HWND page) {
   }
 }
 
-void ShowModal(CWindow& element, PROPSHEETPAGEA* pages) {
+void ShowModal(CWindow& element, HWND owner, PROPSHEETPAGEA* pages) {
   PROPSHEETHEADERA header{};
   header.dwSize = kHeaderRecordSize;
   header.dwFlags = PSH_PROPSHEETPAGE;
-  header.hwndParent = GetActiveWindow();
+  header.hwndParent = IsWindow(owner) ? owner : GetActiveWindow();
   header.hInstance = ModuleInstance();
   const std::string caption = LoadText(IDS_APP_SHEET_CAPTION);
   header.pszCaption = caption.c_str();
@@ -139,7 +139,7 @@ void RestoreSavedProperties() {
 
 }  // namespace
 
-void CWindow::OpenPropertySheet() {
+void CWindow::OpenPropertySheet(int view) {
   const std::string titles[kPageCount] = {LoadText(IDS_APP_PAGE_STANDARD), LoadText(IDS_APP_PAGE_MORE),
                                           LoadText(IDS_APP_PAGE_COLORS)};
   const int dialogs[] = {IDD_APPWINDOW_STANDARD, IDD_APPWINDOW_MORE};
@@ -160,7 +160,7 @@ void CWindow::OpenPropertySheet() {
   BYTE packed[kPageCount * kPageRecordSize];
   for (int i = 0; i < kPageCount; ++i)
     std::memcpy(packed + i * kPageRecordSize, &pages[i], kPageRecordSize);
-  ShowModal(*this, reinterpret_cast<PROPSHEETPAGEA*>(packed));
+  ShowModal(*this, GetHwnd(view), reinterpret_cast<PROPSHEETPAGEA*>(packed));
 }
 
 UINT CALLBACK AppPageCallback(HWND, UINT message, LPPROPSHEETPAGEA page) {

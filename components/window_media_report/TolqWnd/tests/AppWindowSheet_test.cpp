@@ -146,7 +146,8 @@ TEST_F(SheetTest, OnlyLaterTypesOfferTheirCheckBoxes) {
 }
 
 // The context menu of the element in the diagram view: a pick on its own segment offers
-// "Eigenschaften", and choosing it opens the sheet; a pick on another segment offers nothing.
+// "Eigenschaften", and choosing it opens the sheet, owned by the diagram view even while
+// another window is the active one; a pick on another segment offers nothing.
 TEST_F(SheetTest, TheContextMenuOffersTheSheetAndOpensIt) {
   constexpr int kOwnSegment = 0x23;
   tolq::testing::FakeWindowRegistry registry;
@@ -182,17 +183,21 @@ TEST_F(SheetTest, TheContextMenuOffersTheSheetAndOpensIt) {
   EXPECT_EQ(GetMenuItemID(popup, 0), UINT(IDC_PROPERTIES_COMMAND));
 
   std::string caption;
+  HWND owner = nullptr;
   SheetDriver driver({
       [&] {
         driver.sheet = GetActiveWindow();
         caption = WindowText(driver.sheet);
+        owner = GetWindow(driver.sheet, GW_OWNER);
       },
       [&] { Press(driver, PSBTN_CANCEL); },
   });
+  SetActiveWindow(host_->hwnd());
   int command = IDC_PROPERTIES_COMMAND;
   GUIMESSAGE choose{GUIMSG_MENUSELECT, offer.pSender, 0, &command};
   element_->MessageToElObj(context_, kElementId, 2, &choose);
   EXPECT_EQ(caption, "Eigenschaften von Fenster");
+  EXPECT_EQ(owner, diagramView_->hwnd());
   element_.reset();  // gives back its segment while the registry is there
 }
 
