@@ -13,7 +13,9 @@
 
 #include "EditDebugLog.h"
 #include "EditorRes.h"
+#include "EngineServices.h"
 #include "ElemObjectUIEdit.h"
+#include "EditorTestSupport.h"
 #include "EngineEditorFixture.h"
 #include "RecordersInDiagram.h"
 #include "Registration.h"
@@ -24,6 +26,7 @@
 namespace {
 
 using tolq::editor::testing::DrawnConnections;
+using tolq::editor::testing::ListViewColumn;
 using tolq::editor::testing::PinCode;
 
 class RealDiagramSheets : public DrawnConnections {
@@ -39,6 +42,7 @@ class RealDiagramSheets : public DrawnConnections {
       service_->SetSettingsRoot("");
     RegDeleteTreeA(HKEY_CURRENT_USER, kSettingsRoot);
     DrawnConnections::TearDown();
+    tolq::ReleaseSystemService();   // the editor took the real one in this process
   }
   void Command(int id) {
     tolq::editor::CommandRecord command{0, nullptr, 0, id};
@@ -163,19 +167,7 @@ class RealDiagramLog : public RealDiagramSheets {
     RealDiagramSheets::TearDown();
   }
   std::vector<std::string> Column(int column) const {
-    HWND list = GetDlgItem(window_, IDC_ED_LOG_LIST);
-    std::vector<std::string> texts;
-    const int count = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-      char text[2048] = {};
-      LVITEMA item{};
-      item.iSubItem = column;
-      item.pszText = text;
-      item.cchTextMax = sizeof text;
-      SendMessageA(list, LVM_GETITEMTEXTA, i, reinterpret_cast<LPARAM>(&item));
-      texts.push_back(text);
-    }
-    return texts;
+    return ListViewColumn(GetDlgItem(window_, IDC_ED_LOG_LIST), column);
   }
   // The numbers the engine's log holds now, as the list shows them.
   std::vector<std::string> EngineNumbers() const {
