@@ -222,6 +222,7 @@ bool CElemObjectUIEdit::InsertReplacement(ComponentRecord* record, ComponentNode
   instance->SendToRoot(&settled);
   if (depth == 1) {
     ConfigureNewComponent(node, keep ? Entry::FromCopy : Entry::FromFile, place, place, [](int) {});
+    SettleFirstViewOneRecord();
   } else {
     // A component of a sub-diagram: it learns its level, instance and run mode; the views of
     // this editor do not show it.

@@ -529,6 +529,8 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   enum class Entry { FromFile, FromCopy, Pasted };
   void ConfigureNewComponent(ComponentNode* node, Entry entry, POINT p, POINT view1,
                              const std::function<void(int step)>& progress);
+  // The component of the first view-1 selection record with a face settles its size there.
+  void SettleFirstViewOneRecord();
   // Whether the copy instance's component `copied` may enter the shown diagram (the checks
   // of components that may occur only once; `replaced`, the component it is to replace,
   // does not count).

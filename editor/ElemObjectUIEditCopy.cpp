@@ -597,6 +597,16 @@ int CElemObjectUIEdit::InsertComponentAt(POINT p, bool fromCopy) {
       if (step == after)
         SetProgressPos(percent);
   });
+  SettleFirstViewOneRecord();
+  ApplyTabOrder();
+  EndProgress(kProgressInsert);
+  return 1;
+}
+
+void CElemObjectUIEdit::SettleFirstViewOneRecord() {
+  EngineInstance* instance = Instance();
+  if (!instance)
+    return;
   for (const SelectionRecord& record : selection_) {
     if (record.view != 1 || IsRectEmpty(&record.rect))
       continue;
@@ -607,9 +617,6 @@ int CElemObjectUIEdit::InsertComponentAt(POINT p, bool fromCopy) {
       instance->SendGuiToNode(record.node->elementId, &settle);
     break;
   }
-  ApplyTabOrder();
-  EndProgress(kProgressInsert);
-  return 1;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -417,19 +417,7 @@ class DebugLogView : public EditingView {
       entries_.push_back(LogEntry{LOGKIND_INPUT, 1, 2, 3, name_, nullptr, sequence_++});
   }
   std::vector<std::string> Column(int column) const {
-    HWND list = GetDlgItem(window_, IDC_ED_LOG_LIST);
-    std::vector<std::string> texts;
-    const int count = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-      char text[2048] = {};
-      LVITEMA item{};
-      item.iSubItem = column;
-      item.pszText = text;
-      item.cchTextMax = sizeof text;
-      SendMessageA(list, LVM_GETITEMTEXTA, i, reinterpret_cast<LPARAM>(&item));
-      texts.push_back(text);
-    }
-    return texts;
+    return ListViewColumn(GetDlgItem(window_, IDC_ED_LOG_LIST), column);
   }
   void Poll() { SendMessageA(window_, WM_TIMER, kDebugLogTimer, 0); }
 

@@ -4,6 +4,8 @@
 // component and an area of the view copied as a picture.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -11,12 +13,16 @@
 #include <vector>
 
 #include "../../ide/tests/FileBoxDriver.h"
+#include "../../ide/tests/UserInput.h"
 
 #include "EditorRequests.h"
+#include "BmpImage.h"
+#include "CommentGeometry.h"
 #include "EditorRes.h"
 #include "Handles.h"
 #include "ElemObjectUIEdit.h"
 #include "EngineEditorFixture.h"
+#include "SheetDriver.h"
 #include "TwoAdders.h"
 
 namespace {
@@ -508,6 +514,183 @@ TEST_F(EditedDiagram, TheCopiedPictureHoldsThePixelsOfTheArea) {
   selected.reset();
   CloseClipboard();
   ShowWindow(window, SW_HIDE);
+}
+
+}  // namespace
+
+namespace {
+
+// The view shown on the screen; its context menus are closed again at once and their
+// commands given as the host hands them on.
+class ShownEditor : public EditedDiagram {
+ protected:
+  void SetUp() override {
+    EditedDiagram::SetUp();
+    SetWindowPos(host_.hwnd(), HWND_TOP, 0, 0, kWidth, kHeight, SWP_SHOWWINDOW);
+    SetForegroundWindow(host_.hwnd());
+    tolq::testing::HostWindow::PumpPending();
+  }
+  void TearDown() override {
+    ShowWindow(host_.hwnd(), SW_HIDE);
+    EditedDiagram::TearDown();
+  }
+  void RightClick(POINT p) {
+    tolq::testing::SheetDriver closer({[] { EndMenu(); }}, [] { EndMenu(); });
+    Mouse(GUIMOUSE_RIGHTDOWN, p);
+  }
+  void Command(int id) {
+    tolq::editor::CommandRecord command{0, nullptr, 0, id};
+    GUIMESSAGE gui{GUIMSG_COMMAND, nullptr, 0, &command};
+    instance_->SendGuiMessage(&gui);
+  }
+  CommentRecord* OnlyComment() const { return root_->boundary->descriptor->comments; }
+  // A right click inside the comment's text, then the command of its menu.
+  void FormatCommand(int id) {
+    const CommentRecord* c = OnlyComment();
+    const RECT r = tolq::editor::CommentRect(*c);
+    RightClick(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    Command(id);
+  }
+};
+
+// A comment typed by the user, formatted through its context menu's commands, and kept in
+// the file with its font and flags.
+TEST_F(ShownEditor, ACommentCommittedWithCtrlEnterFormattedAndKeptWithItsFont) {
+  // A right click on empty ground, then "new comment": the edit field opens with the focus.
+  RightClick(POINT{200, 220});
+  Command(IDC_ED_NEW_COMMENT);
+  HWND edit = CommentEdit();
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(GetFocus(), edit);
+  tolq::testing::TypeText("Notiz");
+  tolq::testing::HostWindow::PumpPending();
+  char typed[32] = {};
+  GetWindowTextA(edit, typed, sizeof typed);
+  EXPECT_STREQ(typed, "Notiz");
+  EXPECT_TRUE(CommentTexts().empty()) << "nothing taken over while typing";
+
+  // Ctrl+Enter takes the text over.
+  tolq::testing::PressKey(VK_RETURN, VK_CONTROL);
+  tolq::testing::HostWindow::PumpPending();
+  EXPECT_FALSE(IsWindow(edit));
+  ASSERT_EQ(CommentTexts(), std::vector<std::string>{"Notiz"});
+  GUIMESSAGE changed{GUIMSG_VIEWCHANGED, nullptr, 0, nullptr};
+  instance_->SendGuiMessage(&changed);   // the host recomposes the view: the comment's pick area
+
+  // Centred, bold and 16 points through the comment's menu.
+  FormatCommand(IDC_ED_ALIGN_CENTRE);
+  FormatCommand(IDC_ED_BOLD);
+  FormatCommand(IDC_ED_SIZE_16);
+  CommentRecord* c = OnlyComment();
+  const int sixteenPoints = -MulDiv(16, GetDeviceCaps(tolq::WindowDc(nullptr).get(), LOGPIXELSY), 72);
+  EXPECT_EQ(c->flags, COMMENTFLAG_CENTRED);
+  EXPECT_EQ(c->font.lfWeight, FW_BOLD);
+  EXPECT_EQ(c->font.lfHeight, sixteenPoints);
+
+  // Saved and opened again: the text with its font and flags.
+  tolq::editor::testing::TemporaryFile file("tolq_editor_comment.wvr");
+  ASSERT_EQ(instance_->Save(file.c_str()), 0);
+  EngineInstance* reopened = nullptr;
+  ASSERT_EQ(service_->LoadDiagram(file.c_str(), &reopened), ENGINE_OK);
+  auto loaded = tolq::ComPtr<EngineInstance>::Adopt(reopened);
+  const CommentRecord* kept = loaded->GetComponent(1)->boundary->descriptor->comments;
+  ASSERT_NE(kept, nullptr);
+  EXPECT_STREQ(kept->text, "Notiz");
+  EXPECT_EQ(kept->next, nullptr);
+  EXPECT_EQ(kept->flags, COMMENTFLAG_CENTRED);
+  EXPECT_EQ(kept->x, c->x);
+  EXPECT_EQ(kept->y, c->y);
+  EXPECT_STREQ(kept->font.lfFaceName, "Arial");
+  EXPECT_EQ(kept->font.lfHeight, sixteenPoints);
+  EXPECT_EQ(kept->font.lfWeight, FW_BOLD);
+}
+
+// The tooltip of a diagram output edited in its dialog from the pin's menu: the pin takes the
+// name, the host hears of it, and the file keeps it.
+TEST_F(ShownEditor, ADiagramPinsTooltipIsEditedFromItsMenu) {
+  const PinTable& outputs = DiagramOutputs();
+  const int before = outputs.count;
+  Click(OnOutput({100, 100}));
+  Click(POINT{9, 150});
+  ASSERT_EQ(outputs.count, before + 1);
+  const int code = kCodeInputFirst + before;
+  RightClick(POINT{9, 150});
+  host_.ClearReceived();
+  std::string shown, title;
+  // The dialog of either kind of pin, so that a wrong one ends the test instead of waiting.
+  static const auto tooltipDialog = [](std::string* seen) {
+    for (const char* caption : {"Ausgangstooltip ändern", "Eingangstooltip ändern"})
+      if (HWND dialog = FindWindowA(nullptr, caption)) {
+        if (seen)
+          *seen = caption;
+        return dialog;
+      }
+    return HWND{};
+  };
+  tolq::testing::SheetDriver driver(
+      {[&] {
+        HWND dialog = tooltipDialog(&title);
+        ASSERT_NE(dialog, nullptr);
+        char text[64] = {};
+        GetDlgItemTextA(dialog, IDC_ED_TOOLTIP_TEXT, text, sizeof text);
+        shown = text;
+        SetDlgItemTextA(dialog, IDC_ED_TOOLTIP_TEXT, "Ergebnis");
+        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      }},
+      [] {
+        if (HWND dialog = tooltipDialog(nullptr))
+          PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+      });
+  Command(IDC_ED_PIN_TOOLTIP);
+  EXPECT_EQ(title, "Ausgangstooltip ändern") << "the diagram's output";
+  EXPECT_EQ(shown, "Summe");
+  const char* name = tolq::editor::PinNameOf(root_->boundary, code);
+  EXPECT_STREQ(name ? name : "", "Ergebnis");
+  EXPECT_GE(Received(HM_CHANGED, 2), 1);
+
+  tolq::editor::testing::TemporaryFile file("tolq_editor_pin_tooltip.wvr");
+  ASSERT_EQ(instance_->Save(file.c_str()), 0);
+  EngineInstance* reopened = nullptr;
+  ASSERT_EQ(service_->LoadDiagram(file.c_str(), &reopened), ENGINE_OK);
+  auto loaded = tolq::ComPtr<EngineInstance>::Adopt(reopened);
+  const char* kept = tolq::editor::PinNameOf(loaded->GetComponent(1)->boundary, code);
+  EXPECT_STREQ(kept ? kept : "", "Ergebnis");
+}
+
+// A bitmap chosen in the file box becomes the diagram's symbol; the file keeps it.
+TEST_F(ShownEditor, AnImportedSymbolIsTheDiagramsAndStaysInTheFile) {
+  BITMAPINFOHEADER header{sizeof header, 40, 30, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  const std::vector<BYTE> bits(static_cast<std::size_t>(120 * 30), 0x80);
+  const std::vector<BYTE> image = tolq::BuildBmpImage(&header, sizeof header, bits.data(), bits.size());
+  tolq::editor::testing::TemporaryFile bmp("tolq_editor_symbol.bmp");
+  {
+    tolq::UniqueFile out(CreateFileA(bmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(out.get(), image.data(), static_cast<DWORD>(image.size()), &written, nullptr));
+  }
+  host_.ClearReceived();
+  tolq::testing::FileBoxDriver files(bmp.c_str());
+  Request(EDMSG_VIEWCOMMAND, 0, EDVIEW_IMPORTSYMBOL, nullptr);
+  ASSERT_TRUE(files.Answered());
+  const SymbolRecord* symbol = root_->boundary->symbol;
+  ASSERT_NE(symbol, nullptr);
+  EXPECT_EQ(symbol->width, 40);
+  EXPECT_EQ(symbol->height, 30);
+  EXPECT_EQ(symbol->imageSize, static_cast<int>(image.size()));
+  EXPECT_EQ(Received(HM_REFRESHTOOL), 1);
+  EXPECT_GE(Received(HM_CHANGED), 1);
+
+  tolq::editor::testing::TemporaryFile file("tolq_editor_symbol.wvr");
+  ASSERT_EQ(instance_->Save(file.c_str()), 0);
+  EngineInstance* reopened = nullptr;
+  ASSERT_EQ(service_->LoadDiagram(file.c_str(), &reopened), ENGINE_OK);
+  auto loaded = tolq::ComPtr<EngineInstance>::Adopt(reopened);
+  const SymbolRecord* kept = loaded->GetComponent(1)->boundary->symbol;
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->width, 40);
+  EXPECT_EQ(kept->height, 30);
+  ASSERT_EQ(kept->imageSize, static_cast<int>(image.size()));
+  EXPECT_EQ(std::vector<BYTE>(kept->image, kept->image + kept->imageSize), image);
 }
 
 }  // namespace

@@ -16,14 +16,13 @@
 
 namespace tolq::editor::testing {
 
-// The component of a staged element file (under gen/) placed at `centre` with a face of
-// `size`, wired to the diagram's generic pins; null when the file cannot be placed.
-inline ComponentNode* PlaceComponentFromFile(EngineInstance* instance, ComponentRecord* root, const char* file,
+// The component of a component or element file placed at `centre` with a face of `size`,
+// wired to the diagram's generic pins; null when the file cannot be placed.
+inline ComponentNode* PlaceComponentFromPath(EngineInstance* instance, ComponentRecord* root, const char* path,
                                              POINT centre, SIZE size) {
-  const std::string path = tolq::testing::StagedPath((std::string("gen/") + file).c_str());
   InsertDescription d{};
   int identity = 0;
-  const int loaded = instance->LoadElementFile(path.c_str(), d.words, &identity);
+  const int loaded = instance->LoadElementFile(path, d.words, &identity);
   if (loaded != ENGINE_OK && loaded != ENGINE_W_REPLACED)
     return nullptr;
   d.words[kDescriptionIdentity] = identity;
@@ -38,6 +37,13 @@ inline ComponentNode* PlaceComponentFromFile(EngineInstance* instance, Component
   GUIMESSAGE sized{GUIMSG_SIZE, nullptr, 0, face};
   instance->SendGuiToNode(node->elementId, &sized);
   return node;
+}
+
+// The component of a staged element file (under gen/), placed as PlaceComponentFromPath does.
+inline ComponentNode* PlaceComponentFromFile(EngineInstance* instance, ComponentRecord* root, const char* file,
+                                             POINT centre, SIZE size) {
+  const std::string path = tolq::testing::StagedPath((std::string("gen/") + file).c_str());
+  return PlaceComponentFromPath(instance, root, path.c_str(), centre, size);
 }
 
 // A window registry of the registered graphics host; null when there is none.

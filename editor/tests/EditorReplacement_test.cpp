@@ -13,6 +13,7 @@
 #include "ElemObjectUIEdit.h"
 #include "EngineEditorFixture.h"
 #include "MessageBoxCapture.h"
+#include "RecordersInDiagram.h"
 #include "TwoAdders.h"
 
 using namespace tolq::editor;
@@ -126,6 +127,68 @@ TEST_F(Replacement, TheMenuCommandReplacesAComponentAndItsWiresFollowThePins) {
   EXPECT_GE(Received(HM_PROGRESSEND, 8), 1);
 }
 
+// At run time the kept wires carry values through the new component: a number sent into the
+// first source comes out of it one greater, goes through the triple's first input (one
+// greater again) and reaches the sink, whose sum a recorder hears.
+TEST_F(Replacement, AValueSentAtRunTimeFlowsThroughTheNewComponent) {
+  using tolq::testlib::Heard;
+  tolq::testlib::RegisterRecordingLibrary();
+  WirePair();
+  const int source = tolq::testlib::SourceInto(instance_.get(), Source()->elementId, Input(Source(), "Wert"));
+  Heard atSink;
+  tolq::testlib::SinkFrom(instance_.get(), Sink()->elementId, Output(Sink(), "Summe"), &atSink);
+  const int sent = 40;
+  tolq::testlib::SendNow(instance_.get(), source, &sent, sizeof sent);
+  ASSERT_EQ(atSink.integers, std::vector<int>{43}) << "through the pair before the replacement";
+
+  const std::vector<int> before = ComponentIds();
+  Click(kPair);
+  const std::string triple = Staged("EditorTestTriple.gec");
+  tolq::testing::FileBoxDriver files(triple.c_str());
+  Command(IDC_ED_REPLACE);
+  const std::vector<int> added = NewIds(before);
+  ASSERT_EQ(added.size(), 1u);
+  ComponentNode* made = NodeOf(added[0]);
+  ASSERT_NE(made, nullptr);
+  Heard atTriple;
+  tolq::testlib::SinkFrom(instance_.get(), made->elementId, Output(made, "Summe"), &atTriple);
+
+  atSink.integers.clear();
+  tolq::testlib::SendNow(instance_.get(), source, &sent, sizeof sent);
+  EXPECT_EQ(atTriple.integers, std::vector<int>{42}) << "the triple's sum";
+  EXPECT_EQ(atSink.integers, std::vector<int>{43}) << "through the triple into the sink";
+}
+
+// "Save as" of a selected component writes its own diagram to the chosen file: opened from
+// there it is a diagram with the component's pins; the diagram it came from keeps it.
+TEST_F(Replacement, TheSelectedComponentIsSavedAsADiagramOfItsOwn) {
+  WirePair();
+  const std::vector<int> ids = ComponentIds();
+  Click(kPair);
+  TemporaryFile target("tolq_editor_saved_pair.wvr");
+  DeleteFileA(target.c_str());
+  tolq::testing::FileBoxDriver files(target.c_str());
+  Command(IDC_ED_SAVE_AS);
+  ASSERT_TRUE(files.Answered());
+  EXPECT_EQ(files.Seen().title, "Speichern unter");
+  EngineInstance* opened = nullptr;
+  ASSERT_EQ(service_->LoadDiagram(target.c_str(), &opened), ENGINE_OK);
+  auto saved = tolq::ComPtr<EngineInstance>::Adopt(opened);
+  const ComponentNode* boundary = saved->GetComponent(1)->boundary;
+  ASSERT_NE(boundary, nullptr);
+  for (const char* pin : {"A", "B", "Summe", "Puls"})
+    EXPECT_NE(PinCode(boundary, pin), 0) << pin;
+  EXPECT_EQ(ComponentIds(), ids);
+  EXPECT_EQ(NodeOf(Pair()->elementId), Pair());
+
+  // Cancelled, nothing is written.
+  DeleteFileA(target.c_str());
+  tolq::testing::FileBoxDriver cancelled(nullptr);
+  Command(IDC_ED_SAVE_AS);
+  EXPECT_TRUE(cancelled.Answered());
+  EXPECT_EQ(GetFileAttributesA(target.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 TEST_F(Replacement, AFileThatCannotBeLoadedOrCancellingChangesNothing) {
   WirePair();
   const std::vector<int> ids = ComponentIds();
@@ -190,6 +253,143 @@ TEST_F(Replacement, TheTypeIsReplacedInEveryOccurrenceWithEqualShares) {
   }
   EXPECT_EQ(triples, 2);
   EXPECT_EQ(pairs, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The replacement fixture with a holder: a component of its own diagram file in which a
+// pair's sum feeds an adder.
+class NestedReplacement : public Replacement {
+ protected:
+  static constexpr POINT kHolder{60, 250};
+  void SetUp() override {
+    Replacement::SetUp();
+    if (HasFatalFailure())
+      return;
+    MakeHolderFile();
+    if (HasFatalFailure())
+      return;
+    holder_ = PlaceComponentFromPath(instance_.get(), root_, holderFile_.c_str(), kHolder, SIZE{40, 30});
+    ASSERT_NE(holder_, nullptr);
+    ASSERT_EQ(holder_->kind, KIND_DIAGRAM);
+  }
+
+  // The holder's diagram: a pair and an adder, the pair's sum wired to the adder's value.
+  void MakeHolderFile() {
+    EngineInstance* created = nullptr;
+    ASSERT_EQ(service_->NewDiagram("holder.wvr", &created), ENGINE_OK);
+    auto holder = tolq::ComPtr<EngineInstance>::Adopt(created);
+    int id = -1, identity = -1;
+    ASSERT_EQ(CreateElementOf(*holder.get(), CLSID_TolqEdit, 1, &id, &identity), ENGINE_OK);
+    ComponentRecord* root = holder->GetComponent(1);
+    ASSERT_NE(root, nullptr);
+    ComponentNode* pair = PlaceComponentFromFile(holder.get(), root, "EditorTestPair.gec", {100, 100}, {40, 30});
+    ComponentNode* adder = PlaceComponentFromFile(holder.get(), root, "EditorTestAdder.gec", {250, 100}, {40, 30});
+    ASSERT_NE(pair, nullptr);
+    ASSERT_NE(adder, nullptr);
+    const int out = Output(pair, "Summe"), in = Input(adder, "Wert");
+    ASSERT_EQ(holder->Connect(pair->elementId, out, adder->elementId, in), ENGINE_OK);
+    const POINT points[2] = {{125, 100}, {225, 100}};
+    ASSERT_NE(CreateConnection(root, pair, out, adder, in, points, 2), nullptr);
+    ASSERT_EQ(holder->Save(holderFile_.c_str()), 0);
+  }
+  // The level of the holder's diagram in `instance`.
+  static ComponentRecord* HolderLevel(EngineInstance* instance, const ComponentNode* holder) {
+    return instance->GetComponent(holder->identity);
+  }
+  // The first component of `record` that has a pin named `first` and one named `second`.
+  static ComponentNode* WithPins(const ComponentRecord* record, const char* first, const char* second) {
+    for (ComponentNode* n = record ? record->firstNode : nullptr; n; n = n->next)
+      if (n->kind == KIND_DIAGRAM && PinCode(n, first) != 0 && PinCode(n, second) != 0)
+        return n;
+    return nullptr;
+  }
+  // The replacement of every occurrence in `paths` by the triple's file, as the development
+  // environment asks for it.
+  void ReplaceOccurrences(std::vector<std::vector<int>> paths) {
+    EngineInstance* loaded = nullptr;
+    const std::string triple = Staged("EditorTestTriple.gec");
+    ASSERT_EQ(service_->LoadDiagram(triple.c_str(), &loaded), ENGINE_OK);
+    auto contents = tolq::ComPtr<EngineInstance>::Adopt(loaded);
+    std::vector<int*> starts;
+    std::vector<int> lengths;
+    for (std::vector<int>& path : paths) {
+      starts.push_back(path.data());
+      lengths.push_back(static_cast<int>(path.size()));
+    }
+    Gui41Record replace{-1, nullptr, contents->GetId(), nullptr, starts.data(), lengths.data(),
+                        static_cast<int>(paths.size())};
+    GUIMESSAGE pending{GUIMSG_REPLACE, nullptr, 0, &replace};
+    instance_->SendGuiMessage(&pending);
+    GUIMESSAGE done{GUIMSG_REPLACEDONE, nullptr, 0, nullptr};
+    instance_->SendGuiMessage(&done);
+  }
+
+  TemporaryFile holderFile_{"tolq_editor_holder.wvr"};
+  ComponentNode* holder_ = nullptr;
+};
+
+// A pair in the main diagram and one inside the holder are both replaced; inside the holder
+// the triple keeps the wire to the adder, the saved diagram holds the triple in both places,
+// and at run time the triple carries values inside the holder.
+TEST_F(NestedReplacement, AnOccurrenceInsideASubDiagramIsReplacedAndKeepsItsWire) {
+  WirePair();
+  ComponentRecord* level = HolderLevel(instance_.get(), holder_);
+  ASSERT_NE(level, nullptr);
+  ComponentNode* innerPair = WithPins(level, "B", "Puls");
+  ComponentNode* innerAdder = WithPins(level, "Wert", "Puls");
+  ASSERT_NE(innerPair, nullptr);
+  ASSERT_NE(innerAdder, nullptr);
+  const int holderId = holder_->elementId, innerPairId = innerPair->elementId, adderId = innerAdder->elementId;
+  const int adderValue = Input(innerAdder, "Wert"), adderSum = Output(innerAdder, "Summe");
+  ASSERT_EQ(Connections(level).size(), 1u) << "the holder's own wire came with it";
+  const POINT innerPlace{innerPair->x, innerPair->y};
+
+  ReplaceOccurrences({{Pair()->elementId}, {holderId, innerPairId}});
+
+  EXPECT_EQ(WithPins(root_, "B", "Puls"), OtherPair()) << "only the named occurrences go";
+  ComponentNode* innerTriple = WithPins(level, "C", "Summe");
+  ASSERT_NE(innerTriple, nullptr);
+  EXPECT_EQ(WithPins(level, "B", "Puls"), nullptr);
+  EXPECT_EQ(innerTriple->x, innerPlace.x);
+  EXPECT_EQ(innerTriple->y, innerPlace.y);
+  const int tripleSum = Output(innerTriple, "Summe");
+  const std::vector<std::vector<int>> innerWires{{innerTriple->elementId, tripleSum, adderId, adderValue}};
+  EXPECT_EQ(Connections(level), innerWires);
+
+  // Saved and opened again: triples at both places, no pair left where they stood.
+  TemporaryFile saved("tolq_editor_nested.wvr");
+  ASSERT_EQ(instance_->Save(saved.c_str()), 0);
+  EngineInstance* reopened = nullptr;
+  ASSERT_EQ(service_->LoadDiagram(saved.c_str(), &reopened), ENGINE_OK);
+  auto again = tolq::ComPtr<EngineInstance>::Adopt(reopened);
+  const ComponentNode* holderAgain = nullptr;
+  for (ComponentNode* n = again->GetComponent(1)->firstNode; n; n = n->next)
+    if (n->elementId == holderId)
+      holderAgain = n;
+  ASSERT_NE(holderAgain, nullptr);
+  const ComponentRecord* levelAgain = HolderLevel(again.get(), holderAgain);
+  ASSERT_NE(levelAgain, nullptr);
+  EXPECT_NE(WithPins(levelAgain, "C", "Summe"), nullptr);
+  EXPECT_EQ(WithPins(levelAgain, "B", "Puls"), nullptr);
+  EXPECT_EQ(Connections(levelAgain).size(), 1u);
+
+  ASSERT_EQ(instance_->EnterElement(holderId), ENGINE_OK);
+  EXPECT_TRUE(EngineWire(innerTriple->elementId, tripleSum, adderId, adderValue));
+
+  // Inside the holder a number sent into the triple's first input leaves it one greater and
+  // the adder one greater again.
+  tolq::testlib::RegisterRecordingLibrary();
+  const int source =
+      tolq::testlib::SourceInto(instance_.get(), innerTriple->elementId, Input(innerTriple, "A"));
+  tolq::testlib::Heard heard;
+  tolq::testlib::SinkFrom(instance_.get(), adderId, adderSum, &heard);
+  const int sent = 7;
+  tolq::testlib::SendNow(instance_.get(), source, &sent, sizeof sent);
+  EXPECT_EQ(heard.integers, std::vector<int>{9});
+  instance_->LeaveElement();
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 // with a recording message engine.
 #pragma once
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "EngineServices.h"
@@ -15,6 +17,22 @@
 namespace tolq::editor::testing {
 
 using Bytes = std::vector<BYTE>;
+
+// The texts of one column of a list view, line by line.
+inline std::vector<std::string> ListViewColumn(HWND list, int column) {
+  std::vector<std::string> texts;
+  const int count = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    char text[2048] = {};
+    LVITEMA item{};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    SendMessageA(list, LVM_GETITEMTEXTA, i, reinterpret_cast<LPARAM>(&item));
+    texts.push_back(text);
+  }
+  return texts;
+}
 
 inline void PutWord(Bytes& out, int32_t word) {
   const BYTE* p = reinterpret_cast<const BYTE*>(&word);
