@@ -136,6 +136,10 @@ bool CDriveAttributes::ReadLabel(std::string* label) const {
   if (root_.empty())
     return false;
   CriticalErrorsOff quiet;
+  // A drive whose root cannot be reached (no medium, a vanished share) has no label, even
+  // where the system still answers the volume query from what it remembers of the drive.
+  if (GetFileAttributesA(root_.c_str()) == INVALID_FILE_ATTRIBUTES)
+    return false;
   char name[kLabelBuffer] = {};
   if (!GetVolumeInformationA(root_.c_str(), name, kLabelBuffer, nullptr, nullptr, nullptr, nullptr, 0))
     return false;
