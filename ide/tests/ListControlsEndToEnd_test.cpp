@@ -804,9 +804,9 @@ SheetWork::Stage PressWithNodes(std::size_t nodes, int button) {
   };
 }
 
-// The tree view's node page: a node added and confirmed with OK shows in the control; one
-// added and applied shows at once, and Cancel takes it away again; the running tree sends
-// the kept node, and the saved diagram opened again shows it.
+// The tree view's node page: a node added and confirmed with OK shows in the control; on the
+// running diagram's sheet one added and applied shows and is sent at once, and Cancel takes
+// it away again; the saved diagram opened again shows the kept node.
 TEST_F(ListControls, NodesOfTheTreeViewsSheetApplyCancelAndStay) {
   MessageBoxCapture boxes;
   DocumentRecord* record = NewMaximisedDocument();
@@ -839,12 +839,23 @@ TEST_F(ListControls, NodesOfTheTreeViewsSheetApplyCancelAndStay) {
   }
   EXPECT_EQ(TopItems(shown[0]), std::vector<std::string>{"Anfang"}) << "OK shows the node";
 
+  // The running diagram's sheet, opened from its symbol: Apply shows the new node in the
+  // running control at once and the tree sends it; Cancel takes it away again.
+  ASSERT_TRUE(Run(record));
+  const std::vector<HWND> running = ControlsOf(record->views[kUserInterfaceView], kTreeViewClass);
+  ASSERT_EQ(running.size(), 1u);
+  SendMessageA(client_, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(record->views[kDiagramView]), 0);
+  HostWindow::PumpPending();
   std::vector<std::string> applied;
+  std::vector<Triple> sentApplied;
   {
     SheetWork work(AddTopNode("Neu", "2") + std::vector<SheetWork::Stage>{
                                                 PressWithNodes(2, PSBTN_APPLYNOW),
-                                                [&applied, &shown] {
-                                                  applied = TopItems(shown[0]);
+                                                [&] {
+                                                  applied = TopItems(running[0]);
+                                                  SendNow(instance, getItems, reinterpret_cast<void*>(1), 4);
+                                                  sentApplied = sent;
+                                                  sent.clear();
                                                   PostMessageA(FindThreadSheet(), PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
                                                   return true;
                                                 },
@@ -852,10 +863,10 @@ TEST_F(ListControls, NodesOfTheTreeViewsSheetApplyCancelAndStay) {
     ASSERT_TRUE(DoubleClickSymbol(record, tree));
     EXPECT_TRUE(work.Done()) << "stuck at stage " << work.Reached();
   }
+  ASSERT_EQ(record->running, 1);
   EXPECT_EQ(applied, (std::vector<std::string>{"Anfang", "Neu"})) << "Apply shows the new node at once";
-  EXPECT_EQ(TopItems(shown[0]), std::vector<std::string>{"Anfang"}) << "Cancel takes it away again";
-
-  ASSERT_TRUE(Run(record));
+  EXPECT_EQ(sentApplied, (std::vector<Triple>{{"", "Anfang", 1}, {"", "Neu", 2}}));
+  EXPECT_EQ(TopItems(running[0]), std::vector<std::string>{"Anfang"}) << "Cancel takes it away again";
   SendNow(instance, getItems, reinterpret_cast<void*>(1), 4);
   EXPECT_EQ(sent, (std::vector<Triple>{{"", "Anfang", 1}}));
   Stop();
