@@ -150,16 +150,8 @@ TEST_F(WiredComponents, TypedNumbersTextsAndPropertiesTravelOverTheWires) {
 
   // Saved and opened again: the controls come back with the texts and styles they had.
   const std::string path = tolq::testing::TempPath("tolq_ui_components.wvr");
-  DeleteFileA(path.c_str());
-  ASSERT_EQ(instance->Save(path.c_str()), ENGINE_OK);
-  for (HWND view : {record->views[kUserInterfaceView], record->views[kDiagramView]})
-    SendMessageA(client_, WM_MDIDESTROY, reinterpret_cast<WPARAM>(view), 0);
-  CloseDocumentIfHidden(record->views[kDiagramView]);
-  HostWindow::PumpPending();
-  ASSERT_EQ(OpenDocument(path.c_str(), OpenPlacement{}), 0);
-  DocumentRecord* reopened = FirstDocumentRecord();
+  DocumentRecord* reopened = SaveCloseReopen(record, path);
   ASSERT_NE(reopened, nullptr);
-  HostWindow::PumpPending();
   std::vector<std::string> texts;
   for (const char* className : {"SORVAStatic", kButtonClass})
     for (HWND control : ControlsOf(reopened->views[kUserInterfaceView], className)) {

@@ -190,6 +190,22 @@ class WiredComponents : public UiComponentsEndToEnd {
     Command(IDC_TEST_STOP);
     Command(IDC_VIEW_DIAGRAM);
   }
+  // The document saved at `path`, its windows closed and the file opened again: the
+  // reopened document, or null when one of the steps failed.
+  DocumentRecord* SaveCloseReopen(DocumentRecord* record, const std::string& path) {
+    DeleteFileA(path.c_str());
+    if (record->instance->Save(path.c_str()) != ENGINE_OK)
+      return nullptr;
+    HWND diagram = record->views[kDiagramView];
+    for (HWND view : {record->views[kUserInterfaceView], diagram})
+      SendMessageA(client_, WM_MDIDESTROY, reinterpret_cast<WPARAM>(view), 0);
+    CloseDocumentIfHidden(diagram);
+    HostWindow::PumpPending();
+    if (OpenDocument(path.c_str(), OpenPlacement{}) != 0)
+      return nullptr;
+    HostWindow::PumpPending();
+    return FirstDocumentRecord();
+  }
   static std::string Text(const Heard& heard) { return std::string(heard.bytes.begin(), heard.bytes.end()); }
   template <class T>
   static T Value(const Heard& heard) {
