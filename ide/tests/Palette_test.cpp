@@ -30,6 +30,7 @@
 #include "ServiceSettings.h"
 #include "StandardRegisters.h"
 #include "TolqMessages.h"
+#include "WindowPicture.h"
 
 namespace {
 
@@ -465,7 +466,7 @@ TEST_F(PaletteTest, ContextMenuCommandsChangeTheRegisters) {
 // a file that is no diagram gives one German message and no tab.
 TEST_F(PaletteTest, RegisterAddedFromADiagramFileShowsItsComponents) {
   constexpr POINT kPlaced{80, 100};
-  ASSERT_TRUE(tolq::testing::PlaceComponentInFile(client_, files_[0], "EditorTestAdder.gec", kPlaced));
+  ASSERT_TRUE(tolq::testing::PlaceComponentInFile(client_, files_[0], "CommandButton.gec", kPlaced));
   const std::string damaged = TempPath("tolq_palette_kein.wvr");
   {
     tolq::UniqueFile file(CreateFileA(damaged.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
@@ -516,6 +517,12 @@ TEST_F(PaletteTest, RegisterAddedFromADiagramFileShowsItsComponents) {
   RECT inside{};
   IntersectRect(&inside, &client, &shown->rect);
   EXPECT_TRUE(EqualRect(&inside, &shown->rect) != FALSE);
+  // Drawn there: its place in the page is not all background.
+  UpdateWindow(page);
+  const tolq::testing::WindowPicture picture(page);
+  const uint32_t background = picture.At(client.right - 2, client.bottom - 2);
+  const RECT& face = shown->rect;
+  EXPECT_LT(picture.Count(background, face), (face.right - face.left) * (face.bottom - face.top));
   ClosePalette();
   EXPECT_EQ(StoredRegisters(), (std::vector<std::string>{files_[1], files_[0]}));
   DeleteFileA(damaged.c_str());
