@@ -1,6 +1,8 @@
-// The shift key held for a scope, for code that reads the asynchronous key state. The state
-// follows the input only once the system has taken it in: each press waits (a bounded while)
-// until it shows.
+// Keys held for a scope. HeldShift: the shift key pressed through the system's input, for
+// code that reads the asynchronous key state; the state follows the input only once the
+// system has taken it in, so each press waits (a bounded while) until it shows.
+// ThreadKeyState: a key up or down in this thread's own key state only, as GetKeyState reads
+// it while a message is handled; no input reaches the system or another program.
 #pragma once
 #include <windows.h>
 
@@ -36,6 +38,27 @@ class HeldShift {
     }
     ADD_FAILURE() << "the shift key's state did not follow the input";
   }
+};
+
+class ThreadKeyState {
+ public:
+  ThreadKeyState(int key, bool down) : key_(key) { Set(down ? kDown : 0); }
+  ~ThreadKeyState() { Set(0); }
+  ThreadKeyState(const ThreadKeyState&) = delete;
+  ThreadKeyState& operator=(const ThreadKeyState&) = delete;
+
+ private:
+  static constexpr BYTE kDown = 0x80;
+  static constexpr int kKeyCount = 256;
+
+  void Set(BYTE state) const {
+    BYTE keys[kKeyCount] = {};
+    GetKeyboardState(keys);
+    keys[key_] = state;
+    SetKeyboardState(keys);
+  }
+
+  int key_;
 };
 
 }  // namespace tolq::testing

@@ -36,6 +36,8 @@
 #include "Handles.h"
 #include "HostWindow.h"
 #include "InfoWindows.h"
+#include "HeldShift.h"
+#include "MenuChooser.h"
 #include "MessageBoxCapture.h"
 #include "MessageBoxes.h"
 #include "MetafileExport.h"
@@ -825,6 +827,114 @@ TEST_F(InPlaceTest, FindDialogIsWorkedByKeys) {
   press(list, VK_ESCAPE);
   EXPECT_EQ(TreeFindDialog(), nullptr);
   EXPECT_FALSE(IsWindow(find));
+  DestroyWindow(window);
+}
+
+// The hit menu asked for by keys in the result list, as the program's message loop hands the
+// keys to the find dialog: the menu key or Shift+F10 opens it below the row keys work on (the
+// first row, selected, when none is), with both commands enabled, and the command chosen
+// from it opens that hit or its parent component.
+TEST_F(InPlaceTest, FindDialogsHitMenuOpensByKeys) {
+  Contents(0, {5, 5});
+  target_.Name(1, 5, "Hauptpumpe");
+  target_.Name(2, 9, "Pumpe");
+  HWND window = ShowTreeWithFindDialog();
+  ASSERT_NE(window, nullptr);
+  HWND find = TreeFindDialog();
+  ASSERT_NE(find, nullptr);
+  HWND list = GetDlgItem(find, IDC_TREE_FIND_HITS);
+  ASSERT_NE(list, nullptr);
+  MessageBoxCapture boxes(IDOK);
+  SetDlgItemTextA(find, edt1, "pumpe");
+  DialogDriver::Press(find, IDOK);
+  ASSERT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 2) << "Hauptpumpe, and Pumpe inside it";
+
+  auto selectRow = [&](int row) {
+    LVITEMA none{};
+    none.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
+    if (row < 0)
+      return;
+    LVITEMA chosen{};
+    chosen.stateMask = chosen.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageA(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&chosen));
+  };
+  auto selectedRow = [&] {
+    return static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+  };
+  // Where a menu below the row opens: the left edge of its label, its bottom edge.
+  auto belowRow = [&](int row) {
+    RECT bounds{};
+    bounds.left = LVIR_LABEL;
+    SendMessageA(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&bounds));
+    POINT at{bounds.left, bounds.bottom};
+    ClientToScreen(list, &at);
+    return at;
+  };
+  auto openPath = [&]() -> std::vector<int> {
+    const DocumentRecord* sub = document_->child;
+    return sub ? std::vector<int>(sub->subPath, sub->subPath + sub->subPathLength) : std::vector<int>{};
+  };
+  // The key as the message loop hands it over: to the dialog first, which passes it on to
+  // the focused list.
+  auto deliver = [&](UINT message, WPARAM key) {
+    MSG msg{list, message, key, 1, 0, {}};
+    if (!IsDialogMessageA(find, &msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+  };
+
+  enum class Key { kMenu, kShiftF10 };
+  constexpr LPARAM kFromKeyboard = -1;  // a context menu asked for without a mouse position
+  struct Case {
+    const char* name;
+    Key key;
+    int selected;  // -1: none
+    UINT command;
+    int menuRow;   // the row the menu opens below, selected then
+    std::vector<int> open;
+  };
+  const Case cases[] = {
+      {"Shift+F10 with no row selected", Key::kShiftF10, -1, IDC_TREE_OPEN_ITEM, 0, {5}},
+      {"menu key on Pumpe, open it", Key::kMenu, 1, IDC_TREE_OPEN_ITEM, 1, {5, 9}},
+      {"menu key on Pumpe, open its parent", Key::kMenu, 1, IDC_TREE_OPEN_PARENT, 1, {5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SendMessageA(document_->treeWindow, TVM_SELECTITEM, TVGN_CARET,
+                 reinterpret_cast<LPARAM>(FindTreeItem(document_->treeWindow, {})));
+    ASSERT_EQ(document_->child, nullptr);
+    selectRow(c.selected);
+    SetFocus(list);
+    {
+      MenuChooser chooser(c.command, find);
+      if (c.key == Key::kMenu) {
+        // What the system makes of the menu key released over the list (the emulator's
+        // window procedure does not make it itself).
+        deliver(WM_KEYDOWN, VK_APPS);
+        SendMessageA(list, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list), kFromKeyboard);
+      } else {
+        ThreadKeyState shift(VK_SHIFT, true);
+        deliver(WM_SYSKEYDOWN, VK_F10);
+      }
+      ASSERT_TRUE(chooser.Seen()) << "no menu opened";
+      EXPECT_TRUE(chooser.Enabled(IDC_TREE_OPEN_ITEM));
+      EXPECT_TRUE(chooser.Enabled(IDC_TREE_OPEN_PARENT));
+      const POINT at = belowRow(c.menuRow);
+      EXPECT_EQ(chooser.Place().left, at.x);
+      EXPECT_EQ(chooser.Place().top, at.y);
+      EXPECT_TRUE(chooser.Chosen());
+    }
+    EXPECT_EQ(selectedRow(), c.menuRow);
+    HostWindow::PumpPending();  // the chosen command
+    EXPECT_EQ(openPath(), c.open);
+  }
+  EXPECT_TRUE(boxes.Boxes().empty());
+  SendMessageA(document_->treeWindow, TVM_SELECTITEM, TVGN_CARET,
+               reinterpret_cast<LPARAM>(FindTreeItem(document_->treeWindow, {})));
+  DialogDriver::Press(find, IDCANCEL);
+  EXPECT_EQ(TreeFindDialog(), nullptr);
   DestroyWindow(window);
 }
 

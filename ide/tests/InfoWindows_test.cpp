@@ -11,6 +11,7 @@
 #include "DocumentRecord.h"
 #include "DocumentsFixture.h"
 #include "FakeSettings.h"
+#include "Handles.h"
 #include "InfoWindows.h"
 #include "VendorInfo.h"
 
@@ -131,6 +132,52 @@ TEST_F(InfoWindowTest, ButtonAndTextAreLaidOutInTheWindow) {
     EXPECT_EQ(text.right - text.left, client.right - 8);
     EXPECT_EQ(text.bottom - text.top, client.bottom - (button.bottom - button.top) - 12);
   }
+}
+
+// A third of the screen each way, centred over the active window that owns it (over the
+// screen without one); an information window that is active hands its owner on, so that
+// closing it never takes another one with it.
+TEST_F(InfoWindowTest, PlacedAThirdOfTheScreenOverItsOwner) {
+  const SIZE third{GetSystemMetrics(SM_CXSCREEN) / 3, GetSystemMetrics(SM_CYSCREEN) / 3};
+  using Corners = std::vector<LONG>;  // left, top, right, bottom
+  auto rectOf = [](HWND window) {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    return rect;
+  };
+  auto placeOf = [&](HWND window) {
+    const RECT rect = rectOf(window);
+    return Corners{rect.left, rect.top, rect.right, rect.bottom};
+  };
+  auto centred = [&](const RECT& around) {
+    const LONG x = (around.left + around.right - third.cx) / 2;
+    const LONG y = (around.top + around.bottom - third.cy) / 2;
+    return Corners{x, y, x + third.cx, y + third.cy};
+  };
+
+  SetActiveWindow(nullptr);
+  HWND alone = ShowInfoWindow("Pumpe", "x");
+  ASSERT_NE(alone, nullptr);
+  EXPECT_EQ(GetWindow(alone, GW_OWNER), nullptr);
+  EXPECT_EQ(placeOf(alone), centred(RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}));
+  CloseInfoWindow(alone);
+
+  tolq::UniqueWindow owner(CreateWindowExA(0, "STATIC", "Tolqide", WS_POPUP | WS_VISIBLE, 100, 80, 600, 400,
+                                           nullptr, nullptr, GetModuleHandleA(nullptr), nullptr));
+  ASSERT_TRUE(owner);
+  SetActiveWindow(owner.get());
+  HWND first = ShowInfoWindow("Pumpe", "x");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(GetWindow(first, GW_OWNER), owner.get());
+  EXPECT_EQ(placeOf(first), centred(rectOf(owner.get())));
+
+  SetActiveWindow(first);
+  HWND second = ShowInfoWindow("Ventil", "y");
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(GetWindow(second, GW_OWNER), owner.get()) << "not owned by the first information window";
+  CloseInfoWindow(first);
+  EXPECT_TRUE(IsWindow(second));
+  CloseInfoWindow(second);
 }
 
 TEST(InfoOleCallback, CountsInterfacesAndFixedAnswers) {

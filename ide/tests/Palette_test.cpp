@@ -18,6 +18,7 @@
 #include "FrameSplitters.h"
 #include "Documents.h"
 #include "EngineServices.h"
+#include "FileBoxDriver.h"
 #include "HostWindow.h"
 #include "IdeRes.h"
 #include "MessageBoxCapture.h"
@@ -29,6 +30,7 @@
 #include "ServiceSettings.h"
 #include "StandardRegisters.h"
 #include "TolqMessages.h"
+#include "WindowPicture.h"
 
 namespace {
 
@@ -229,8 +231,9 @@ class PaletteTest : public tolq::testing::ProgramFrameTest {
     return record;
   }
   // A press on the page where it shows the component, a small move (the drag begins, the
-  // page holds the mouse), and the release over an empty place of the view.
-  void DragIntoView(HWND page, const ComponentNode* component, HWND view) {
+  // page holds the mouse), and the release over an empty place of the view, at `*dropped`
+  // in the view's client coordinates when given.
+  void DragIntoView(HWND page, const ComponentNode* component, HWND view, POINT* dropped = nullptr) {
     const POINT press{(component->rect.left + component->rect.right) / 2,
                       (component->rect.top + component->rect.bottom) / 2};
     POINT screen = press;
@@ -244,6 +247,8 @@ class PaletteTest : public tolq::testing::ProgramFrameTest {
     RECT client{};
     GetClientRect(view, &client);
     POINT drop{client.right - 40, client.bottom - 30};
+    if (dropped)
+      *dropped = drop;
     ClientToScreen(view, &drop);
     SetCursorPos(drop.x, drop.y);
     ASSERT_EQ(WindowFromPoint(drop), view);
@@ -456,6 +461,73 @@ TEST_F(PaletteTest, ContextMenuCommandsChangeTheRegisters) {
   EXPECT_TRUE(StoredRegisters().empty());
 }
 
+// "Neues Register ..." with a diagram file chosen in the file box: the register gets a tab of
+// its own after the others, named after the file, and its page shows the file's component;
+// a file that is no diagram gives one German message and no tab.
+TEST_F(PaletteTest, RegisterAddedFromADiagramFileShowsItsComponents) {
+  constexpr POINT kPlaced{80, 100};
+  ASSERT_TRUE(tolq::testing::PlaceComponentInFile(client_, files_[0], "CommandButton.gec", kPlaced));
+  const std::string damaged = TempPath("tolq_palette_kein.wvr");
+  {
+    tolq::UniqueFile file(CreateFileA(damaged.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    DWORD written = 0;
+    WriteFile(file.get(), "kein Diagramm", 13, &written, nullptr);
+  }
+  StoreRegisters(ComputerSettingsSection().c_str(), {files_[1]});
+  ASSERT_NE(OpenPalette(), nullptr);
+  struct Case {
+    const char* what;
+    std::string file;
+    std::vector<std::string> tabs;
+    size_t boxes;
+  };
+  const Case cases[] = {
+      {"no diagram", damaged, {"Regelung"}, 1},
+      {"a diagram with a component", files_[0], {"Regelung", "Grundlagen"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MessageBoxCapture boxes;
+    {
+      tolq::testing::FileBoxDriver box(c.file.c_str());
+      RightClickTab(0, IDC_PALETTE_NEW);
+      EXPECT_TRUE(box.Answered());
+    }
+    EXPECT_EQ(TabTexts(), c.tabs);
+    ASSERT_EQ(boxes.Boxes().size(), c.boxes);
+    if (c.boxes) {
+      EXPECT_EQ(boxes.Boxes()[0].caption, "Fehler");
+    }
+  }
+  EXPECT_EQ(PaletteRegisterPaths(), (std::vector<std::string>{files_[1], files_[0]}));
+  EXPECT_EQ(SendMessageA(PaletteTabs(), TCM_GETCURSEL, 0, 0), 1);
+  HWND page = PalettePage(1);
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(IsWindowVisible(page));
+  const DocumentRecord* reg = FindDocumentRecord(page);
+  ASSERT_NE(reg, nullptr);
+  const ComponentNode* shown = nullptr;
+  for (const ComponentNode* node = reg->instance->GetInfo()->firstNode; node; node = node->next)
+    if (PtInRect(&node->rect, kPlaced))
+      shown = node;
+  ASSERT_NE(shown, nullptr) << "the file's component is in the register";
+  // Within what the page shows (the page is as wide as the palette).
+  RECT client{};
+  GetClientRect(page, &client);
+  RECT inside{};
+  IntersectRect(&inside, &client, &shown->rect);
+  EXPECT_TRUE(EqualRect(&inside, &shown->rect) != FALSE);
+  // Drawn there: its place in the page is not all background.
+  UpdateWindow(page);
+  const tolq::testing::WindowPicture picture(page);
+  const uint32_t background = picture.At(client.right - 2, client.bottom - 2);
+  const RECT& face = shown->rect;
+  EXPECT_LT(picture.Count(background, face), (face.right - face.left) * (face.bottom - face.top));
+  ClosePalette();
+  EXPECT_EQ(StoredRegisters(), (std::vector<std::string>{files_[1], files_[0]}));
+  DeleteFileA(damaged.c_str());
+}
+
 TEST_F(PaletteTest, StandardRegistersAreLoadedOnce) {
   MessageBoxCapture boxes;
   tolq::UniqueRegKey key;
@@ -578,25 +650,42 @@ std::vector<int> ComponentIds(const DocumentRecord* record) {
 }
 
 // A press on a component of a register and a drag onto a diagram's window: the diagram
-// gets a copy of the component, the register stays as it was.
+// gets a copy of the component where it was dropped and counts as changed, the register
+// stays as it was.
 TEST_F(PaletteTest, ComponentIsDraggedFromARegisterIntoADiagram) {
   MessageBoxCapture boxes;
   // The register: a diagram into which the user placed a component from its file.
   HWND page = nullptr;
   const ComponentNode* component = RegisterWithComponent("EditorTestAdder.gec", POINT{80, 260}, &page);
   ASSERT_NE(component, nullptr) << "the placed component is in the register";
+  ASSERT_TRUE(component->descriptor && component->descriptor->names && component->descriptor->names->name);
+  const std::string componentName = component->descriptor->names->name;
   DocumentRecord* reg = FindDocumentRecord(page);
   const std::vector<int> registerBefore = ComponentIds(reg);
 
   DocumentRecord* target = OpenMaximized(files_[2]);
   ASSERT_NE(target, nullptr);
   HWND view = target->views[kDiagramView];
-  const size_t targetBefore = ComponentIds(target).size();
+  const std::vector<int> targetBefore = ComponentIds(target);
+  ASSERT_EQ(target->instance->IsModified(), 0);
 
-  ASSERT_NO_FATAL_FAILURE(DragIntoView(page, component, view));
+  POINT dropped{};
+  ASSERT_NO_FATAL_FAILURE(DragIntoView(page, component, view, &dropped));
 
   EXPECT_EQ(GetCapture(), nullptr);
-  EXPECT_EQ(ComponentIds(target).size(), targetBefore + 1) << "dropped into the diagram";
+  const std::vector<int> targetAfter = ComponentIds(target);
+  ASSERT_EQ(targetAfter.size(), targetBefore.size() + 1) << "dropped into the diagram";
+  const ComponentNode* inserted = nullptr;
+  for (const ComponentNode* node = target->instance->GetInfo()->firstNode; node; node = node->next)
+    if (std::find(targetBefore.begin(), targetBefore.end(), node->elementId) == targetBefore.end())
+      inserted = node;
+  ASSERT_NE(inserted, nullptr);
+  ASSERT_TRUE(inserted->descriptor && inserted->descriptor->names && inserted->descriptor->names->name);
+  EXPECT_EQ(std::string(inserted->descriptor->names->name), componentName) << "a copy of the dragged component";
+  EXPECT_TRUE(PtInRect(&inserted->rect, dropped))
+      << "placed at " << inserted->rect.left << "," << inserted->rect.top << "-" << inserted->rect.right << ","
+      << inserted->rect.bottom << ", dropped at " << dropped.x << "," << dropped.y;
+  EXPECT_EQ(target->instance->IsModified(), 1);
   EXPECT_EQ(ComponentIds(reg), registerBefore) << "the register keeps its component";
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
   if (tolq::GetSystemService())

@@ -1,6 +1,6 @@
 // A diagram file with a component the user placed from its element file: opened in the
 // program's windows, the component placed through the host's "place component" command and
-// a click, saved and closed again.
+// a click, saved and closed again; a diagram file placed as a component the same way.
 #pragma once
 #include <windows.h>
 
@@ -13,11 +13,11 @@
 
 namespace tolq::testing {
 
-// Places a component from its element file (the staged name below gen/) at `at` in the
-// document's diagram, as the user does: the place command, a move into the view, a click.
-inline void PlaceComponent(DocumentRecord* record, const char* elementFile, POINT at) {
+// Places a component from a component file (an element file or a diagram file, full path) at
+// `at` in the document's diagram, as the user does: the place command, a move into the view,
+// a click.
+inline void PlaceComponentFromFile(DocumentRecord* record, std::string file, POINT at) {
   HWND view = record->views[kDiagramView];
-  std::string file = StagedPath((std::string("gen/") + elementFile).c_str());
   SendViewCommand(record, kDiagramView, kViewOpInsertFile, file.data());
   SendMessageA(view, WM_MOUSEMOVE, 0, MAKELPARAM(at.x - 10, at.y - 10));
   SendMessageA(view, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
@@ -25,17 +25,28 @@ inline void PlaceComponent(DocumentRecord* record, const char* elementFile, POIN
   SendMessageA(view, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
 }
 
+// The same from an element file, by its staged name below gen/.
+inline void PlaceComponent(DocumentRecord* record, const char* elementFile, POINT at) {
+  PlaceComponentFromFile(record, StagedPath((std::string("gen/") + elementFile).c_str()), at);
+}
+
+// Closes the document as its windows going away do; true when it is gone.
+inline bool CloseDocumentWindows(HWND client, DocumentRecord* record) {
+  HWND view = record->views[kDiagramView];
+  SendMessageA(client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(record->views[kUserInterfaceView]), 0);
+  SendMessageA(client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(view), 0);
+  CloseDocumentIfHidden(view);
+  return !IsDocumentLinked(record);
+}
+
 // The same in the diagram file, saved; the document is closed again. False when a step fails.
 inline bool PlaceComponentInFile(HWND client, const std::string& diagram, const char* elementFile, POINT at) {
   if (OpenDocument(diagram.c_str(), OpenPlacement{}) != 0)
     return false;
   DocumentRecord* made = FirstDocumentRecord();
-  HWND view = made->views[kDiagramView];
   PlaceComponent(made, elementFile, at);
   const bool saved = made->instance->Save(diagram.c_str()) == 0;
-  SendMessageA(client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(made->views[kUserInterfaceView]), 0);
-  SendMessageA(client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(view), 0);
-  CloseDocumentIfHidden(view);
+  CloseDocumentWindows(client, made);
   return saved && FirstDocumentRecord() == nullptr;
 }
 

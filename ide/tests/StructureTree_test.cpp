@@ -14,6 +14,7 @@
 #include "DocumentRecord.h"
 #include "Documents.h"
 #include "EngineServices.h"
+#include "HeldShift.h"
 #include "MessageBoxCapture.h"
 #include "Palette.h"
 #include "PlacedComponent.h"
@@ -182,6 +183,20 @@ TEST_F(StructureTreeTest, DocumentTreeFollowsTheOptions) {
     }
   }
 
+  // The placed component renamed to the debugger's own name: no item, whatever the options.
+  for (const ComponentNode* node = record->instance->GetInfo()->firstNode; node; node = node->next)
+    if (TreeKindOf(*node) == kTreeElementary)
+      tolq::GetSystemService()->SetSymbolName(node->descriptor->names, kDebugInfoName);
+  SetOptions(true, true, true, true);
+  {
+    const auto root =
+        reinterpret_cast<HTREEITEM>(SendMessageA(record->treeWindow, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+    const Item read = ReadItem(record->treeWindow, root);
+    EXPECT_EQ(read.children.size(), 3u) << "the editor and the two plain elements";
+    for (const Item& child : read.children)
+      EXPECT_EQ(child.text.find(kDebugInfoName), std::string::npos) << child.text;
+  }
+
   // The last window gone: no tree is current.
   SendMessageA(tree_, HM_DOCACTIVATED, 0, 0);
   EXPECT_FALSE(IsWindowVisible(record->treeWindow));
@@ -339,14 +354,9 @@ TEST_F(StructureTreeTest, RightClickMarksTheComponentInTheDiagram) {
     POINT at{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
     ClientToScreen(tree, &at);
     SetCursorPos(at.x, at.y);
-    BYTE keys[256] = {};
-    GetKeyboardState(keys);
-    keys[VK_SHIFT] = shift ? 0x80 : 0;
-    SetKeyboardState(keys);
+    tolq::testing::ThreadKeyState held(VK_SHIFT, shift);
     NMHDR click{tree, 0, static_cast<UINT>(NM_RCLICK)};
     SendMessageA(tree_, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&click));
-    keys[VK_SHIFT] = 0;
-    SetKeyboardState(keys);
   };
   struct Case {
     const char* what;

@@ -16,6 +16,7 @@
 #include "ComponentNodes.h"
 #include "DebugWindow.h"
 #include "EditorRes.h"
+#include "MenuChooser.h"
 #include "MessageBoxCapture.h"
 #include "PickGeometry.h"
 #include "WatchTree.h"
@@ -24,10 +25,8 @@
 namespace tolq::testing {
 namespace {
 
-constexpr const char* kMenuClass = "#32768";
-constexpr UINT kMenuOfWindow = 0x01E1;  // MN_GETHMENU: the menu a menu window shows
-constexpr UINT kMenuWait = 50;          // ms until the open menu is looked at
-constexpr UINT kOnlyLook = 0;           // a menu only looked at, nothing chosen
+constexpr UINT kHaltWait = 50;  // ms until the halted diagram is worked on
+constexpr UINT kOnlyLook = MenuChooser::kOnlyLook;
 
 // The field for numbers: its pins as the user sees them, its element's inputs and outputs.
 constexpr const char* kFieldFile = "Textbox2.gec";
@@ -38,62 +37,6 @@ constexpr int kFieldIntegerOutput = 5;
 constexpr const char* kButtonFile = "CommandButton.gec";
 constexpr const char* kButtonClicked = "Geklickt";
 constexpr const char* kEditClass = "SORVAEdit";
-
-// ---------------------------------------------------------------------------------------
-// A context menu chosen from while it is open
-// ---------------------------------------------------------------------------------------
-
-// What the last open menu offered (id -> MF_CHECKED / MF_GRAYED) and whether the wanted item
-// was chosen: the menu is closed and its command sent to its window, as a click on the item does.
-struct MenuChoice {
-  UINT wanted = 0;
-  HWND owner = nullptr;
-  bool seen = false;
-  bool chosen = false;
-  std::map<UINT, UINT> items;
-};
-MenuChoice g_choice;
-
-void CollectMenuItems(HMENU menu, std::map<UINT, UINT>* items) {
-  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-    if (HMENU sub = GetSubMenu(menu, i)) {
-      CollectMenuItems(sub, items);
-      continue;
-    }
-    const UINT id = GetMenuItemID(menu, i);
-    if (id != 0 && id != UINT(-1))
-      (*items)[id] = GetMenuState(menu, i, MF_BYPOSITION) & (MF_CHECKED | MF_GRAYED);
-  }
-}
-
-BOOL CALLBACK FindShownMenu(HWND window, LPARAM found) {
-  char name[16] = {};
-  GetClassNameA(window, name, sizeof name);
-  if (IsWindowVisible(window) && std::strcmp(name, kMenuClass) == 0) {
-    *reinterpret_cast<HWND*>(found) = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-void CALLBACK ChooseFromOpenMenu(HWND, UINT, UINT_PTR timer, DWORD) {
-  HWND menuWindow = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), FindShownMenu, reinterpret_cast<LPARAM>(&menuWindow));
-  if (!menuWindow)
-    return;  // not open yet
-  KillTimer(nullptr, timer);
-  g_choice.seen = true;
-  g_choice.items.clear();
-  if (HMENU menu = reinterpret_cast<HMENU>(SendMessageA(menuWindow, kMenuOfWindow, 0, 0)))
-    CollectMenuItems(menu, &g_choice.items);
-  EndMenu();
-  const auto it = g_choice.items.find(g_choice.wanted);
-  if (it != g_choice.items.end() && !(it->second & MF_GRAYED)) {
-    g_choice.chosen = true;
-    PostMessageA(g_choice.owner, WM_COMMAND, MAKEWPARAM(g_choice.wanted, 0), 0);
-  }
-}
-
 
 // ---------------------------------------------------------------------------------------
 // The frame's menu, as the menu bar offers it
@@ -215,16 +158,14 @@ class WatchEndToEnd : public WiredComponents {
                                    bool* chosen) {
     HWND view = record->views[kDiagramView];
     const POINT at = BesidePin(record, component, pin);
-    g_choice = MenuChoice{command, view};
-    const UINT_PTR timer = SetTimer(nullptr, 0, kMenuWait, ChooseFromOpenMenu);
+    MenuChooser chooser(command, view);
     SendMessageA(view, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
     SendMessageA(view, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
     SendMessageA(view, WM_RBUTTONUP, 0, MAKELPARAM(at.x, at.y));
-    KillTimer(nullptr, timer);
     HostWindow::PumpPending();
-    *chosen = g_choice.chosen;
-    EXPECT_TRUE(g_choice.seen) << "no menu opened on the pin " << pin << " at " << at.x << "," << at.y;
-    return g_choice.items;
+    *chosen = chooser.Chosen();
+    EXPECT_TRUE(chooser.Seen()) << "no menu opened on the pin " << pin << " at " << at.x << "," << at.y;
+    return chooser.Items();
   }
 
   // Places a watch point on the pin through the editor's menu.
@@ -390,7 +331,7 @@ TEST_F(WatchEndToEnd, ABreakpointHaltsOneDiagramWhileAnotherRunsOnUntilTheMenuCo
     seen.item = OpenFrameMenuAt(frame_.get(), IDC_DEBUG_CONTINUE);
     seen.continued = ChooseFromFrameMenu(frame_.get(), IDC_DEBUG_CONTINUE);
   };
-  SetTimer(nullptr, 0, kMenuWait, RunWhileHalted);
+  SetTimer(nullptr, 0, kHaltWait, RunWhileHalted);
   SendText(halting, "42");
   g_whileHalted = nullptr;
 
