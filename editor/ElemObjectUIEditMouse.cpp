@@ -450,8 +450,10 @@ void CElemObjectUIEdit::DoubleClick(int view, POINT p) {
     HMENU first = GetSubMenu(componentMenu_, 0);
     int command = first ? static_cast<int>(GetMenuItemID(first, 0)) : -1;
     ForgetComponentMenu();
+    void* owner = menuOwner_;
+    menuOwner_ = nullptr;  // its command is carried out here, not by a later one
     if (command != -1 && trackingState_ == kTrackIdle)
-      SendDown(GUIMESSAGE{GUIMSG_MENUSELECT, menuOwner_, view, &command});
+      SendDown(GUIMESSAGE{GUIMSG_MENUSELECT, owner, view, &command});
     return;
   }
   const auto first = std::find_if(selection_.begin(), selection_.end(),

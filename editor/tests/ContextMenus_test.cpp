@@ -474,6 +474,59 @@ TEST_F(ContextMenus, AComponentsOwnCommandReachesTheComponentThatGaveTheMenuOnce
   EXPECT_EQ(passedOn, std::vector<int>{kOwnCommand});
 }
 
+// While the user-interface view runs, its commands are the running application's (its menu
+// bar, its tool bars): a component's menu handed over before does not take them; the
+// diagram view's commands still reach the component that gave the menu.
+TEST_F(ContextMenus, CommandsOfTheRunningUserInterfaceViewAreNotTakenByAComponentsMenu) {
+  constexpr int kOwnCommand = 40001;
+  struct Case {
+    const char* what;
+    int runMode;
+    int view;
+    bool selection;  // the command reached the owner as a menu selection, else it was passed on
+  };
+  const Case cases[] = {
+      {"user-interface view while running", DISPLAYMODE_RUN, 1, false},
+      {"diagram view while running", DISPLAYMODE_RUN, 0, true},
+      {"user-interface view while editing", DISPLAYMODE_EDIT, 1, true},
+      {"diagram view while editing", DISPLAYMODE_EDIT, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int selections = 0;
+    std::vector<int> passedOn;
+    engine_.OnRouteOutput([&](SCPU* context, int, int output, void* data, int size) {
+      if (output != 1 || size != int(sizeof(GUIMESSAGE)))
+        return;
+      const auto& msg = *static_cast<GUIMESSAGE*>(data);
+      if (msg.Message == GUIMSG_MENUSELECT)
+        ++selections;
+      else if (msg.Message == GUIMSG_COMMAND)
+        passedOn.push_back(static_cast<const CommandRecord*>(msg.vpParam)->commandId);
+      Answer(context, msg);
+    });
+    BSTMESSAGE mode{STDMSG_DISPLAYMODE, nullptr, c.runMode, host_.hwnd()};
+    element_.MessageToElObj(context_, 6, 1, &mode);
+    HMENU own = CreatePopupMenu();
+    HMENU bar = CreateMenu();
+    AppendMenuA(own, MF_STRING, kOwnCommand, "Eigenschaften");
+    AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(own), "Modan");
+    int owner = 0;
+    GUIMESSAGE handOver{GUIMSG_OBJECTMENU, &owner, c.view, bar};
+    element_.MessageToElObj(context_, 6, 3, &handOver);
+
+    CommandRecord record{0, nullptr, c.view, kOwnCommand};
+    GUIMESSAGE gui{GUIMSG_COMMAND, nullptr, c.view, &record};
+    element_.MessageToElObj(context_, 6, 2, &gui);
+    EXPECT_EQ(selections, c.selection ? 1 : 0);
+    EXPECT_EQ(passedOn, c.selection ? std::vector<int>{} : std::vector<int>{kOwnCommand});
+    // A menu not taken is taken by a command of the diagram view, before the next case.
+    CommandRecord after{0, nullptr, 0, kOwnCommand};
+    GUIMESSAGE again{GUIMSG_COMMAND, nullptr, 0, &after};
+    element_.MessageToElObj(context_, 6, 2, &again);
+  }
+}
+
 // A component hands over a new menu with every offer; the editor keeps the newest and destroys
 // the one it replaces (and the kept one once it is done with it).
 TEST_F(ContextMenus, ALaterOfferedComponentMenuReplacesAndDestroysTheEarlierOne) {

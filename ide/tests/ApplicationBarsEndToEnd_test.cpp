@@ -1,9 +1,13 @@
-// A status bar in the running application window of a diagram of the program's windows, and
-// a calendar: the parts and texts sent over the wires show in the real bar and are answered,
-// and a day clicked on the running calendar is sent as its selection.
+// Bars, menus and hot keys in the running application window of a diagram of the program's
+// windows, and a calendar: the parts and texts sent over the wires show in the real status bar
+// and are answered; chosen menu items, clicked tool-bar buttons and pressed keys leave on the
+// components' outputs; an image list wired to the tool bar gives its buttons their pictures; a
+// day clicked on the running calendar is sent as its selection; the components' sheets apply
+// and cancel.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
+#include <dlgs.h>
 
 #include <cstdint>
 #include <cstring>
@@ -115,6 +119,293 @@ TEST_F(ApplicationBars, StatusBarInTheRunningApplicationWindowShowsAndAnswersIts
 }
 
 // ---------------------------------------------------------------------------------------
+// A menu bar on the running application window
+// ---------------------------------------------------------------------------------------
+
+constexpr int kMenuChosen = 2;
+constexpr int kMenuCommandBase = 40000;
+
+HWND PageOf(HWND sheet) { return reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)); }
+void ClickOn(HWND page, int control) { SendMessageA(GetDlgItem(page, control), BM_CLICK, 0, 0); }
+
+// The command ids of the menu's items, depth first (a submenu's in braces).
+std::string MenuCommands(HMENU menu) {
+  std::string listed;
+  const int count = GetMenuItemCount(menu);
+  for (int i = 0; i < count; ++i) {
+    if (HMENU sub = GetSubMenu(menu, i))
+      listed += "{" + MenuCommands(sub) + "}";
+    else
+      listed += std::to_string(GetMenuItemID(menu, i)) + " ";
+  }
+  return listed;
+}
+
+class MenuInApplicationWindow : public WiredComponents {
+ protected:
+  // New items with the texts and ids given, typed into the menu editor that a double click
+  // on the component's symbol opens, confirmed with OK; whether the editor opened.
+  bool EditMenu(DocumentRecord* record, int menu, const std::vector<std::pair<const char*, int>>& items) {
+    DialogDriver driver([&](HWND sheet, int) {
+      HWND page = PageOf(sheet);
+      for (const auto& [text, id] : items) {
+        ClickOn(page, IDC_MENU_NEW);
+        SetDlgItemTextA(page, IDC_MENU_TEXT, text);
+        SetDlgItemTextA(page, IDC_MENU_ID, std::to_string(id).c_str());
+      }
+      PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+      return true;
+    });
+    return DoubleClickSymbol(record, menu) && driver.Found();
+  }
+};
+
+// Each chosen item sends its id, the first command after the start as every later one; a
+// command that is not one of the menu's items sends nothing.
+TEST_F(MenuInApplicationWindow, ChosenItemsSendTheirIdsFromTheFirstCommandOn) {
+  MessageBoxCapture boxes;
+  DocumentRecord* record = NewMaximisedDocument();
+  ASSERT_NE(record, nullptr);
+  EngineInstance* instance = record->instance;
+  const int window = Place(record, "AppWindow2.gec", POINT{80, 60});
+  const int menu = Place(record, "Menu.gec", POINT{300, 140});
+  ASSERT_GT(window, 0);
+  ASSERT_GT(menu, 0);
+  ASSERT_TRUE(EditMenu(record, menu, {{"Sieben", 7}, {"Acht", 8}})) << "the double click opened no menu editor";
+  Heard chosen;
+  Sink(instance, menu, kMenuChosen, &chosen, false);
+
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start == 0 ? "first start" : "started again");
+    // The menu component chosen in the diagram hands its own menu over to the editor first.
+    ASSERT_TRUE(ClickSymbol(record, menu));
+    ASSERT_TRUE(Run(record));
+    HWND application = ShownApplicationWindow();
+    ASSERT_NE(application, nullptr);
+    ASSERT_EQ(MenuCommands(GetMenu(application)), "40007 40008 ");
+    chosen.integers.clear();
+    constexpr int kUnknownItem = kMenuCommandBase + 9, kForeignCommand = 7;
+    for (int command : {kMenuCommandBase + 7, kMenuCommandBase + 8, kMenuCommandBase + 7, kUnknownItem, kForeignCommand}) {
+      // What the menu sends when the user chooses an item.
+      PostMessageA(application, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+      HostWindow::PumpPending();
+    }
+    EXPECT_EQ(chosen.integers, (std::vector<int>{7, 8, 7}));
+    Stop();
+  }
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
+}
+
+// ---------------------------------------------------------------------------------------
+// A tool bar whose buttons show the pictures of an image list
+// ---------------------------------------------------------------------------------------
+
+constexpr char kToolbarClass[] = "ToolbarWindow32";
+constexpr int kToolbarImageList = 8, kToolbarClicked = 3;
+constexpr int kImageListSend = 3, kImageListOut = 2;
+
+std::vector<HWND> VisibleDialogs() {
+  struct Search {
+    static BOOL CALLBACK Collect(HWND window, LPARAM list) {
+      char name[16] = {};
+      GetClassNameA(window, name, sizeof name);
+      if (IsWindowVisible(window) && lstrcmpA(name, "#32770") == 0)
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+      return TRUE;
+    }
+  };
+  std::vector<HWND> found;
+  EnumThreadWindows(GetCurrentThreadId(), Search::Collect, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// The colour the tool bar paints at the centre of its button.
+COLORREF ButtonCentre(HWND bar, int index) {
+  RECT button{};
+  SendMessageA(bar, TB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&button));
+  RECT client{};
+  GetClientRect(bar, &client);
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  SendMessageA(bar, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+  const COLORREF colour = GetPixel(memory, (button.left + button.right) / 2, (button.top + button.bottom) / 2);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return colour;
+}
+
+class ToolbarInApplicationWindow : public WiredComponents {
+ protected:
+  // Buttons added on the tool bar's button page, opened by a double click on its symbol.
+  bool AddButtons(DocumentRecord* record, int bar, int count) {
+    DialogDriver driver([&](HWND sheet, int) {
+      for (int i = 0; i < count; ++i)
+        ClickOn(PageOf(sheet), IDC_TB_BTN_ADD);
+      PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+      return true;
+    });
+    return DoubleClickSymbol(record, bar) && driver.Found();
+  }
+  // Pictures inserted on the image list's page, each chosen in the file box its insert
+  // button opens; the sheet confirmed with OK.
+  bool AddPictures(DocumentRecord* record, int images, const std::vector<std::string>& files) {
+    std::size_t next = 0;
+    bool waiting = false, answered = false;  // for the file box of the last insert
+    HWND sheet = nullptr;
+    DialogDriver driver([&](HWND found, int) {
+      if (!sheet)
+        sheet = found;
+      for (HWND box : VisibleDialogs())
+        if (box != sheet) {
+          if (!answered) {
+            HWND name = GetDlgItem(box, cmb13) && IsWindowVisible(GetDlgItem(box, cmb13)) ? GetDlgItem(box, cmb13)
+                                                                                          : GetDlgItem(box, edt1);
+            SetWindowTextA(name, files[next - 1].c_str());
+            PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
+            answered = true;
+          }
+          return false;
+        }
+      if (waiting && !answered)
+        return false;  // the file box has not opened yet
+      waiting = false;
+      if (next < files.size()) {
+        ++next;
+        waiting = true;
+        answered = false;
+        PostMessageA(GetDlgItem(PageOf(sheet), IDC_IL_INSERT), BM_CLICK, 0, 0);
+        return false;
+      }
+      PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+      return true;
+    });
+    return DoubleClickSymbol(record, images) && driver.Found();
+  }
+};
+
+// The image list's output 2 wired to the tool bar's input 8: the buttons show its pictures;
+// a click on the second button sends its id on output 3.
+TEST_F(ToolbarInApplicationWindow, ButtonsShowTheImageListsPicturesAndClicksSendTheirIds) {
+  MessageBoxCapture boxes;
+  const std::string red = SolidBmpFile("tolq_e2e_tool_red.bmp", 0, 0, 255);
+  const std::string blue = SolidBmpFile("tolq_e2e_tool_blue.bmp", 255, 0, 0);
+  DocumentRecord* record = NewMaximisedDocument();
+  ASSERT_NE(record, nullptr);
+  EngineInstance* instance = record->instance;
+  const int window = Place(record, "AppWindow2.gec", POINT{80, 60});
+  const int bar = Place(record, "ToolBar.gec", POINT{300, 140});
+  const int images = Place(record, "ImageList.gec", POINT{300, 260});
+  ASSERT_GT(window, 0);
+  ASSERT_GT(bar, 0);
+  ASSERT_GT(images, 0);
+  ASSERT_TRUE(AddButtons(record, bar, 2)) << "the double click opened no button page";
+  ASSERT_TRUE(AddPictures(record, images, {red, blue})) << "the double click opened no image list page";
+  ASSERT_EQ(instance->Connect(images, kImageListOut, bar, DiagramInput(kToolbarImageList)), ENGINE_OK);
+  const int sendList = Source(instance, images, kImageListSend);
+  Heard clicked;
+  Sink(instance, bar, kToolbarClicked, &clicked, false);
+
+  ASSERT_TRUE(Run(record));
+  HWND application = ShownApplicationWindow();
+  ASSERT_NE(application, nullptr);
+  const std::vector<HWND> bars = ControlsOf(application, kToolbarClass);
+  ASSERT_EQ(bars.size(), 1u) << "the tool bar stands in the application window";
+  ASSERT_EQ(SendMessageA(bars[0], TB_BUTTONCOUNT, 0, 0), 2);
+  EXPECT_EQ(SendMessageA(bars[0], TB_GETIMAGELIST, 0, 0), 0);
+  EXPECT_NE(ButtonCentre(bars[0], 0), RGB(255, 0, 0)) << "no picture without a list";
+
+  SendNow(instance, sendList, reinterpret_cast<void*>(1), 4);
+  EXPECT_NE(SendMessageA(bars[0], TB_GETIMAGELIST, 0, 0), 0) << "the list arrived over the wire";
+  // New buttons show the list's first picture.
+  EXPECT_EQ(ButtonCentre(bars[0], 0), RGB(255, 0, 0));
+  EXPECT_EQ(ButtonCentre(bars[0], 1), RGB(255, 0, 0));
+
+  // The user's click on the second button, where the bar shows it.
+  RECT second{};
+  SendMessageA(bars[0], TB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&second));
+  const LPARAM at = MAKELPARAM((second.left + second.right) / 2, (second.top + second.bottom) / 2);
+  SendMessageA(bars[0], WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageA(bars[0], WM_LBUTTONUP, 0, at);
+  HostWindow::PumpPending();
+  EXPECT_EQ(clicked.integers, std::vector<int>{1});
+  Stop();
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
+  DeleteFileA(red.c_str());
+  DeleteFileA(blue.c_str());
+}
+
+// ---------------------------------------------------------------------------------------
+// A hot key pressed on the keyboard
+// ---------------------------------------------------------------------------------------
+
+constexpr int kHotKeyPressed = 2, kHotKeyReleased = 3;
+constexpr WORD kChosenKey = 'K';
+
+void Key(WORD key, bool up) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = key;
+  input.ki.wScan = static_cast<WORD>(MapVirtualKeyA(key, MAPVK_VK_TO_VSC));
+  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  SendInput(1, &input, sizeof input);
+  // The key reaches the thread's queue asynchronously.
+  for (int wait = 0; wait < 20; ++wait) {
+    Sleep(50);
+    HostWindow::PumpPending();
+  }
+}
+
+class HotKeyInApplicationWindow : public WiredComponents {};
+
+// The key chosen in the component's dialog, pressed and released on the keyboard while the
+// application window is active: output 2 on the press, 3 on the release; nothing once the
+// window has switched its hot keys off.
+TEST_F(HotKeyInApplicationWindow, TheKeyPressedSendsPressAndRelease) {
+  MessageBoxCapture boxes;
+  DocumentRecord* record = NewMaximisedDocument();
+  ASSERT_NE(record, nullptr);
+  EngineInstance* instance = record->instance;
+  const int window = Place(record, "AppWindow2.gec", POINT{80, 60});
+  const int hotKey = Place(record, "HotKey2.gec", POINT{300, 140});
+  ASSERT_GT(window, 0);
+  ASSERT_GT(hotKey, 0);
+  {
+    DialogDriver driver([](HWND dialog, int) {
+      SendDlgItemMessageA(dialog, IDC_HK_FIELD, WM_KEYDOWN, kChosenKey, 0);
+      PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_HK_OK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_HK_OK)));
+      return true;
+    });
+    ASSERT_TRUE(DoubleClickSymbol(record, hotKey));
+    ASSERT_TRUE(driver.Found()) << "the double click opened no key dialog";
+  }
+  ASSERT_TRUE(Run(record));
+  HWND application = ShownApplicationWindow();
+  ASSERT_NE(application, nullptr);
+  SetForegroundWindow(application);
+  HostWindow::PumpPending();
+  ASSERT_EQ(GetForegroundWindow(), application);
+  instance->SetLogOptions(LOGOPT_OUTPUTS);
+  instance->ClearLog();
+  Key(kChosenKey, false);
+  EXPECT_EQ(SentOutputs(instance), std::vector<int>{kHotKeyPressed});
+  instance->ClearLog();
+  Key(kChosenKey, true);
+  EXPECT_EQ(SentOutputs(instance), std::vector<int>{kHotKeyReleased});
+
+  SendMessageA(application, AWM_HOTKEYS, 0, 0);
+  instance->ClearLog();
+  Key(kChosenKey, false);
+  Key(kChosenKey, true);
+  EXPECT_EQ(SentOutputs(instance), std::vector<int>{}) << "switched off by the window";
+  Stop();
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
+}
+
+// ---------------------------------------------------------------------------------------
 // A calendar: a day clicked while running
 // ---------------------------------------------------------------------------------------
 
@@ -194,9 +485,6 @@ TEST_F(CalendarInDiagram, AClickedDayIsSentAsTheSelection) {
 // A sheet opened by a double click on the component's symbol
 // ---------------------------------------------------------------------------------------
 
-HWND PageOf(HWND sheet) { return reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)); }
-void ClickOn(HWND page, int control) { SendMessageA(GetDlgItem(page, control), BM_CLICK, 0, 0); }
-
 class SheetsInDiagram : public WiredComponents {};
 
 // The calendar's sheet opened by a double click on its symbol: Apply changes the calendar at
@@ -231,5 +519,68 @@ TEST_F(SheetsInDiagram, ADoubleClickOnTheCalendarOpensItsSheetAndCancelUndoesAnA
   EXPECT_FALSE(weekNumbers()) << "Cancel takes them away again";
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
 }
+
+
+// The sheets of the status bar, the picture, the tool bar and the menu, each opened by a
+// double click on the component's symbol: Apply changes the component at once, Cancel
+// afterwards puts it back as it was before the sheet opened.
+struct SheetCase {
+  const char* file;
+  const char* controlClass;  // the control shown in the user-interface view
+  const char* container;     // an application window placed first, or null
+  int pageControl;           // the button clicked on the first page
+  int (*probe)(HWND control);
+  int before, applied;
+};
+int ClientEdgeOf(HWND control) { return (GetWindowLongA(control, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) ? 1 : 0; }
+int ButtonCountOf(HWND bar) { return static_cast<int>(SendMessageA(bar, TB_BUTTONCOUNT, 0, 0)); }
+int MenuItemsOf(HWND window) { return GetMenuItemCount(GetMenu(window)); }
+
+class SheetApplyAndCancel : public WiredComponents, public ::testing::WithParamInterface<SheetCase> {};
+
+TEST_P(SheetApplyAndCancel, ApplyChangesTheComponentAndCancelPutsItBack) {
+  const SheetCase& c = GetParam();
+  MessageBoxCapture boxes;
+  DocumentRecord* record = NewMaximisedDocument();
+  ASSERT_NE(record, nullptr);
+  if (c.container) {
+    ASSERT_GT(Place(record, c.container, POINT{60, 40}), 0);
+  }
+  const int component = Place(record, c.file, POINT{300, 160});
+  ASSERT_GT(component, 0);
+  const std::vector<HWND> shown = ControlsOf(record->views[kUserInterfaceView], c.controlClass);
+  ASSERT_EQ(shown.size(), 1u);
+  ASSERT_EQ(c.probe(shown[0]), c.before);
+
+  int applied = c.before - 1;
+  {
+    DialogDriver driver([&](HWND sheet, int step) {
+      if (step == 0) {
+        ClickOn(PageOf(sheet), c.pageControl);
+        PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_APPLYNOW, 0);
+        return false;
+      }
+      applied = c.probe(shown[0]);
+      PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+      return true;
+    });
+    ASSERT_TRUE(DoubleClickSymbol(record, component));
+    EXPECT_TRUE(driver.Found()) << "the double click opened no sheet";
+  }
+  EXPECT_EQ(applied, c.applied) << "Apply changes the component";
+  EXPECT_EQ(c.probe(shown[0]), c.before) << "Cancel puts it back";
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Components, SheetApplyAndCancel,
+    ::testing::Values(SheetCase{"StatusBar.gec", kStatusBarClass, nullptr, IDC_SB_CLIENTEDGE, ClientEdgeOf, 1, 0},
+                      SheetCase{"Bitmap2.gec", "SORVAPictureBox", nullptr, IDC_PIC_CLIENTEDGE, ClientEdgeOf, 1, 0},
+                      SheetCase{"ToolBar.gec", kToolbarClass, nullptr, IDC_TB_BTN_ADD, ButtonCountOf, 0, 1},
+                      SheetCase{"Menu.gec", kApplicationWindowClass, "AppWindow2.gec", IDC_MENU_NEW, MenuItemsOf, -1, 1}),
+    [](const ::testing::TestParamInfo<SheetCase>& info) {
+      std::string name = info.param.file;
+      return name.substr(0, name.find('.'));
+    });
 
 }  // namespace

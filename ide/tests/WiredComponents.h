@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <utility>
@@ -138,6 +139,15 @@ class WiredComponents : public UiComponentsEndToEnd {
   // The component's first own command runs; a property sheet it opens blocks until a
   // SheetDriver closes it. False when the symbol is not found or not on the screen.
   static bool DoubleClickSymbol(DocumentRecord* record, int component) {
+    return GestureOnSymbol(record, component,
+                           {{WM_LBUTTONDOWN, MK_LBUTTON}, {WM_LBUTTONUP, 0}, {WM_LBUTTONDBLCLK, MK_LBUTTON}, {WM_LBUTTONUP, 0}});
+  }
+  // A single click on the symbol: the component is selected (and hands over its menu).
+  static bool ClickSymbol(DocumentRecord* record, int component) {
+    return GestureOnSymbol(record, component, {{WM_LBUTTONDOWN, MK_LBUTTON}, {WM_LBUTTONUP, 0}});
+  }
+  static bool GestureOnSymbol(DocumentRecord* record, int component,
+                              std::initializer_list<std::pair<UINT, WPARAM>> gesture) {
     HWND view = record->views[kDiagramView];
     const ComponentNode* node = record->instance->GetInfo()->firstNode;
     while (node && node->elementId != component)
@@ -156,10 +166,6 @@ class WiredComponents : public UiComponentsEndToEnd {
     if (cursor.x != screen.x || cursor.y != screen.y || WindowFromPoint(screen) != view)
       return false;
     const LPARAM where = MAKELPARAM(at.x, at.y);
-    const std::pair<UINT, WPARAM> gesture[] = {{WM_LBUTTONDOWN, MK_LBUTTON},
-                                               {WM_LBUTTONUP, 0},
-                                               {WM_LBUTTONDBLCLK, MK_LBUTTON},
-                                               {WM_LBUTTONUP, 0}};
     for (const auto& [message, keys] : gesture) {
       SendMessageA(view, WM_SETCURSOR, reinterpret_cast<WPARAM>(view), MAKELPARAM(HTCLIENT, message));
       SendMessageA(view, message, keys, where);

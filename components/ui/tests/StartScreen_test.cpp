@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
 #include <string>
 #include <vector>
 
@@ -30,7 +32,7 @@ class StartScreens : public DialogComponentFixture {
     DeleteFileA(path_.c_str());
     DialogComponentFixture::TearDown();
   }
-  // A BMP file of the size.
+  // A BMP file of the size (each call replaces the file).
   const char* PictureFile(int width, int height) {
     BITMAPINFOHEADER header{};
     header.biSize = sizeof header;
@@ -108,6 +110,49 @@ TEST_F(StartScreens, UnreadablePicturesOpenNoPopupAndStoredPictureRoundTrips) {
   EXPECT_EQ(loaded->Width(), 12);
   EXPECT_EQ(loaded->Height(), 8);
   EXPECT_EQ(SavedState(*loaded), saved);
+}
+
+// The picture chosen while the sheet is open shows at once; Cancel gives the picture back
+// that the component had before the sheet opened, OK keeps the new one and reports the change.
+TEST_F(StartScreens, SheetCancelGivesThePictureBackAndOkKeepsTheNewOne) {
+  struct Case {
+    const char* name;
+    int button;
+    int width, height;  // of the picture afterwards
+    int changes;
+  };
+  const Case cases[] = {{"Cancel", PSBTN_CANCEL, 40, 30, 0}, {"OK", PSBTN_OK, 12, 8, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* start = Make<CStartScreen>(2);
+    ASSERT_TRUE(start->LoadBitmapFile(PictureFile(40, 30)));
+    const std::vector<BYTE> before = start->Data();
+    changedReports_ = 0;
+    int shownWidth = 0;
+    {
+      DialogDriver driver([&](HWND sheet, int) {
+        // What the page's load button does once the file is chosen.
+        EXPECT_TRUE(start->LoadBitmapFile(PictureFile(12, 8)));
+        shownWidth = start->Width();
+        PressSheetButton(sheet, c.button);
+        return true;
+      });
+      PropertiesCommand(start);
+      EXPECT_TRUE(driver.Found());
+    }
+    EXPECT_EQ(shownWidth, 12);
+    EXPECT_EQ(start->Width(), c.width);
+    EXPECT_EQ(start->Height(), c.height);
+    EXPECT_EQ(start->Data() == before, c.button == PSBTN_CANCEL);
+    EXPECT_EQ(changedReports_, c.changes);
+    // The popup shows the picture kept.
+    Pulse(start, CStartScreen::kInputShow);
+    ASSERT_NE(start->Popup(), nullptr);
+    RECT shown{};
+    GetWindowRect(start->Popup(), &shown);
+    EXPECT_EQ(shown.right - shown.left, c.width);
+    SendMessageA(start->Popup(), WM_LBUTTONDOWN, MK_LBUTTON, 0);  // closes it, giving the capture back
+  }
 }
 
 }  // namespace
