@@ -327,6 +327,7 @@ void CElemObjectUIEdit::SetCommentText(const char* text) {
     InvalidateView(0, nullptr, 1);
   }
   NotifyHost(HM_CHANGED, 0, 0);
+  RebuildPicks();   // a new, changed or removed comment is hit where it is now
   if (commentEditWindow_) {
     CloseCommentEdit();
     if (HWND host = GetHwnd(0))
