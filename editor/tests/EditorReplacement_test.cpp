@@ -347,9 +347,17 @@ TEST_F(NestedReplacement, AnOccurrenceInsideASubDiagramIsReplacedAndKeepsItsWire
   ASSERT_EQ(Connections(level).size(), 1u) << "the holder's own wire came with it";
   const POINT innerPlace{innerPair->x, innerPair->y};
 
+  host_.ClearReceived();
   ReplaceOccurrences({{Pair()->elementId}, {holderId, innerPairId}});
 
   EXPECT_EQ(WithPins(root_, "B", "Puls"), OtherPair()) << "only the named occurrences go";
+  // One share of 48 % for each, the one inside the holder as well.
+  std::vector<std::pair<WPARAM, LPARAM>> ranges;
+  for (const auto& m : host_.Received())
+    if (m.message == HM_PROGRESSRANGE)
+      ranges.emplace_back(m.wParam, m.lParam);
+  EXPECT_NE(std::find(ranges.begin(), ranges.end(), std::pair<WPARAM, LPARAM>{2, 50}), ranges.end());
+  EXPECT_NE(std::find(ranges.begin(), ranges.end(), std::pair<WPARAM, LPARAM>{50, 98}), ranges.end());
   ComponentNode* innerTriple = WithPins(level, "C", "Summe");
   ASSERT_NE(innerTriple, nullptr);
   EXPECT_EQ(WithPins(level, "B", "Puls"), nullptr);
