@@ -327,6 +327,7 @@ void CElemObjectUIEdit::SetCommentText(const char* text) {
     InvalidateView(0, nullptr, 1);
   }
   NotifyHost(HM_CHANGED, 0, 0);
+  RebuildPicks(CommentSizes::Keep);   // a new, changed or removed comment is hit where it is now
   if (commentEditWindow_) {
     CloseCommentEdit();
     if (HWND host = GetHwnd(0))
@@ -743,7 +744,7 @@ void CElemObjectUIEdit::DeleteBoundaryPin(bool output, int b) {
     system->SetTableAPinName(nameRecord, last, "");
 }
 
-void CElemObjectUIEdit::RebuildPicks() {
+void CElemObjectUIEdit::RebuildPicks(CommentSizes sizes) {
   RecreatePickSegment(0);
   const ComponentRecord* root = RootRecord();
   if (!root || !root->boundary || !root->boundary->descriptor ||
@@ -752,8 +753,10 @@ void CElemObjectUIEdit::RebuildPicks() {
   const ComponentNode& boundary = *root->boundary;
   int commentId = kFirstCommentId;
   for (CommentRecord* c = boundary.descriptor->comments; c; c = c->next, ++commentId) {
-    c->width = 0;   // measured afresh
-    const RECT area = GetCommentRect(c);
+    CommentRecord copy = *c;
+    CommentRecord* measured = sizes == CommentSizes::Remeasure ? c : &copy;
+    measured->width = 0;   // measured afresh
+    const RECT area = GetCommentRect(measured);
     SetPickRect(0, commentId, FM_OUTLINE, &area);
   }
   for (const auto& areas : {FramePickAreas(boundary.rect.right, boundary.rect.bottom, IsAllowed(0x1)),

@@ -260,8 +260,11 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // direction -1 output table, 1 input table; false when the point lies in no margin.
   bool MoveBoundaryPin(int pinIndex, int direction, POINT point, int* sideUnchanged);
   void DeleteBoundaryPin(bool output, int pinIndex);
-  // Registers the pick areas of the frame, the diagram pins and the connections.
-  void RebuildPicks();
+  // Registers the pick areas of the comments, the frame, the diagram pins and the
+  // connections. The comments are measured afresh; with Keep their records keep the sizes
+  // they hold (the areas are measured on copies).
+  enum class CommentSizes { Remeasure, Keep };
+  void RebuildPicks(CommentSizes sizes = CommentSizes::Remeasure);
   // True when the operation bit is not restricted for this view.
   bool IsAllowed(int bit) const { return (restrictions_ & bit) == 0; }
   void SetRestrictions(int mask) { restrictions_ = mask; }

@@ -642,6 +642,62 @@ TEST_F(EditingView, PinPointsInAReplacedOccurrenceAreAskedAlongItsPath) {
             (std::vector<std::pair<int, int>>{{leave, 0}, {leave, 0}, {deliver, 0}, {enter, 5}, {enter, 8}}));
 }
 
+// A replacing component that shows itself in the user-interface view settles its size there
+// once: GUI 20 with no size change and the bottom-right handle of its first view-1 record.
+TEST_F(EditingView, AReplacingComponentSettlesItsSizeOnItsFirstViewOneRecord) {
+  ComponentNode made{}, record{};
+  ServeWatchComponent(&made, &record);   // the node the system makes for the new component
+  constexpr int kMadeId = 9, kMadeIdentity = 4;
+  constexpr int16_t kViewOneSegment = 21, kOtherSegment = 22;
+  instance_.SetHandler(FakeEngineInstance::kPrepareReplacement, [](const FakeCall& call) {
+    int* description = call.Arg<int*>(0);
+    description[0] = kMadeId;
+    description[kDescriptionIdentity] = kMadeIdentity;
+    description[kDescriptionKind] = KIND_DIAGRAM;
+    return 0;
+  });
+  struct Resize {
+    int elementId, view;
+    int grab[2];
+    int delta[2];
+    bool operator==(const Resize& o) const {
+      return elementId == o.elementId && view == o.view && grab[0] == o.grab[0] && grab[1] == o.grab[1] &&
+             delta[0] == o.delta[0] && delta[1] == o.delta[1];
+    }
+  };
+  std::vector<Resize> resizes;
+  // Selected as a newly placed component is (GUI 53), it reports a record in view 0 and two
+  // in view 1, the first of them empty.
+  instance_.SetHandler(FakeEngineInstance::kSendGuiToNode, [&](const FakeCall& call) {
+    const GUIMESSAGE* g = call.Arg<GUIMESSAGE*>(1);
+    if (g->Message == GUIMSG_SELECTONLY) {
+      const SelectionRecord reports[] = {{0, kOtherSegment, 0, RECT{20, 20, 60, 50}, &made, 0, 0},
+                                         {1, kOtherSegment, 0, RECT{}, &made, 0, 0},
+                                         {1, kViewOneSegment, 0, RECT{10, 10, 70, 40}, &made, 0, 0}};
+      for (const SelectionRecord& r : reports) {
+        SelectionRecord copy = r;
+        GUIMESSAGE report{GUIMSG_SELECT, nullptr, r.view, &copy};
+        element_.MessageToElObj(context_, 6, 3, &report);
+      }
+    } else if (g->Message == GUIMSG_RESIZE) {
+      const auto* grab = static_cast<const uint16_t*>(g->vpParam);
+      const auto* delta = static_cast<const int*>(g->pSender);
+      resizes.push_back({call.Arg<int>(0), g->intParam, {grab ? grab[0] : -1, grab ? grab[1] : -1},
+                         {delta ? delta[0] : -1, delta ? delta[1] : -1}});
+    }
+    return 0;
+  });
+  ComponentNode target{};
+  target.elementId = diagram_.Node(1).elementId;
+  element_.StorePendingReplacement(Gui41Record{0, &target, 12, nullptr, nullptr, nullptr, 0});
+  ASSERT_TRUE(element_.ReplaceComponent(false));
+  EXPECT_EQ(made.elementId, kMadeId);
+  ASSERT_EQ(resizes.size(), 1u);
+  EXPECT_TRUE((resizes[0] == Resize{kMadeId, 1, {kViewOneSegment, static_cast<int>(HandleCode::BottomRight)}, {0, 0}}))
+      << resizes[0].elementId << " view " << resizes[0].view << " grab " << resizes[0].grab[0] << ","
+      << resizes[0].grab[1];
+}
+
 TEST_F(EditingView, CommentRectangleIsMeasuredWithTheDefaultFont) {
   char text[] = "Zähler läuft";
   CommentRecord c{};

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <dlgs.h>
 
 #include <algorithm>
 #include <cmath>
@@ -544,6 +545,28 @@ class ShownEditor : public EditedDiagram {
     instance_->SendGuiMessage(&gui);
   }
   CommentRecord* OnlyComment() const { return root_->boundary->descriptor->comments; }
+  // A comment typed into the edit field of "new comment" and committed with Ctrl+Enter.
+  void TypeComment(POINT at, const char* text) {
+    RightClick(at);
+    Command(IDC_ED_NEW_COMMENT);
+    ASSERT_NE(CommentEdit(), nullptr);
+    tolq::testing::TypeText(text);
+    tolq::testing::PressKey(VK_RETURN, VK_CONTROL);
+    tolq::testing::HostWindow::PumpPending();
+    ASSERT_EQ(CommentEdit(), nullptr);
+  }
+  // The file saved and opened again: its first comment's record, kept with the instance.
+  const CommentRecord* SavedAndReopenedComment(const char* name) {
+    tolq::editor::testing::TemporaryFile file(name);
+    if (instance_->Save(file.c_str()) != 0)
+      return nullptr;
+    EngineInstance* reopened = nullptr;
+    if (service_->LoadDiagram(file.c_str(), &reopened) != ENGINE_OK)
+      return nullptr;
+    reopened_ = tolq::ComPtr<EngineInstance>::Adopt(reopened);
+    return reopened_->GetComponent(1)->boundary->descriptor->comments;
+  }
+  tolq::ComPtr<EngineInstance> reopened_;
   // A right click inside the comment's text, then the command of its menu.
   void FormatCommand(int id) {
     const CommentRecord* c = OnlyComment();
@@ -574,8 +597,6 @@ TEST_F(ShownEditor, ACommentCommittedWithCtrlEnterFormattedAndKeptWithItsFont) {
   tolq::testing::HostWindow::PumpPending();
   EXPECT_FALSE(IsWindow(edit));
   ASSERT_EQ(CommentTexts(), std::vector<std::string>{"Notiz"});
-  GUIMESSAGE changed{GUIMSG_VIEWCHANGED, nullptr, 0, nullptr};
-  instance_->SendGuiMessage(&changed);   // the host recomposes the view: the comment's pick area
 
   // Centred, bold and 16 points through the comment's menu.
   FormatCommand(IDC_ED_ALIGN_CENTRE);
@@ -603,6 +624,108 @@ TEST_F(ShownEditor, ACommentCommittedWithCtrlEnterFormattedAndKeptWithItsFont) {
   EXPECT_STREQ(kept->font.lfFaceName, "Arial");
   EXPECT_EQ(kept->font.lfHeight, sixteenPoints);
   EXPECT_EQ(kept->font.lfWeight, FW_BOLD);
+}
+
+// The font dialog of a comment's menu, driven by its controls: the face and size chosen
+// there become the comment's font, and the file keeps them.
+TEST_F(ShownEditor, TheFontChosenInTheFontDialogIsTheCommentsAndStaysInTheFile) {
+  TypeComment(POINT{200, 220}, "Schrift");
+  ASSERT_NE(OnlyComment(), nullptr);
+  const LOGFONTA before = OnlyComment()->font;
+  // The comment's menu first: its closer is a timer driver of its own, and one driver runs at
+  // a time.
+  const RECT r = tolq::editor::CommentRect(*OnlyComment());
+  RightClick(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  constexpr int kChosenPoints = 20;
+  std::string initialFace, chosenFace;
+  bool sizeListed = false, commentFaceListed = false;
+  // The common dialog's controls: the face, style and size lists.
+  static const auto fontDialog = [] {
+    struct Search {
+      static BOOL CALLBACK Match(HWND window, LPARAM out) {
+        char name[16] = {};
+        GetClassNameA(window, name, sizeof name);
+        if (IsWindowVisible(window) && std::string(name) == "#32770" && GetDlgItem(window, cmb1) &&
+            GetDlgItem(window, cmb3)) {
+          *reinterpret_cast<HWND*>(out) = window;
+          return FALSE;
+        }
+        return TRUE;
+      }
+    };
+    HWND found = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), Search::Match, reinterpret_cast<LPARAM>(&found));
+    return found;
+  };
+  static const auto choose = [](HWND dialog, int list, int index) {
+    HWND combo = GetDlgItem(dialog, list);
+    SendMessageA(combo, CB_SETCURSEL, index, 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(list, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+  };
+  static const auto itemText = [](HWND combo, int index) {
+    char text[LF_FACESIZE + 8] = {};
+    if (SendMessageA(combo, CB_GETLBTEXTLEN, index, 0) < static_cast<LRESULT>(sizeof text))
+      SendMessageA(combo, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text));
+    return std::string(text);
+  };
+  // Each tick does the next thing once the dialog is shown (it is made before it shows):
+  // face and style, then size and OK; a dialog still open after that is cancelled.
+  int phase = 0;
+  tolq::testing::SheetDriver driver({}, [&] {
+    HWND dialog = fontDialog();
+    if (!dialog)
+      return;
+    if (phase == 0) {
+      HWND faces = GetDlgItem(dialog, cmb1);
+      const int selected = static_cast<int>(SendMessageA(faces, CB_GETCURSEL, 0, 0));
+      if (selected >= 0)
+        initialFace = itemText(faces, selected);
+      // Another face than the comment's: a plain one when the system has it.
+      const int count = static_cast<int>(SendMessageA(faces, CB_GETCOUNT, 0, 0));
+      int pick = -1;
+      for (int i = 0; i < count; ++i) {
+        const std::string face = itemText(faces, i);
+        commentFaceListed = commentFaceListed || face == before.lfFaceName;
+        if (face.empty() || face[0] == '@' || face == before.lfFaceName)
+          continue;
+        if (pick < 0 || face == "Tahoma" || face == "Courier New")
+          pick = i;
+      }
+      if (pick >= 0) {
+        chosenFace = itemText(faces, pick);
+        choose(dialog, cmb1, pick);
+        choose(dialog, cmb2, 0);
+      }
+    } else if (phase == 1) {
+      HWND sizes = GetDlgItem(dialog, cmb3);
+      const std::string points = std::to_string(kChosenPoints);
+      const int at = static_cast<int>(
+          SendMessageA(sizes, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(points.c_str())));
+      sizeListed = at >= 0;
+      if (sizeListed)
+        choose(dialog, cmb3, at);
+      PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(sizeListed && !chosenFace.empty() ? IDOK : IDCANCEL, BN_CLICKED), 0);
+    } else {
+      PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    }
+    ++phase;
+  });
+  Command(IDC_ED_FONT);
+  ASSERT_FALSE(chosenFace.empty()) << "no other face offered";
+  ASSERT_TRUE(sizeListed) << "the dialog was not driven to its end";
+  if (commentFaceListed)
+    EXPECT_EQ(initialFace, before.lfFaceName) << "the dialog starts with the comment's font";
+  const int chosenHeight = -MulDiv(kChosenPoints, GetDeviceCaps(tolq::WindowDc(nullptr).get(), LOGPIXELSY), 72);
+  const CommentRecord* c = OnlyComment();
+  EXPECT_EQ(c->font.lfFaceName, chosenFace);
+  EXPECT_EQ(c->font.lfHeight, chosenHeight);
+  EXPECT_STREQ(c->text, "Schrift");
+
+  const CommentRecord* kept = SavedAndReopenedComment("tolq_editor_comment_font.wvr");
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->font.lfFaceName, chosenFace);
+  EXPECT_EQ(kept->font.lfHeight, chosenHeight);
+  EXPECT_EQ(kept->font.lfWeight, c->font.lfWeight);
 }
 
 // The tooltip of a diagram output edited in its dialog from the pin's menu: the pin takes the

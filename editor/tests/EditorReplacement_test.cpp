@@ -347,9 +347,17 @@ TEST_F(NestedReplacement, AnOccurrenceInsideASubDiagramIsReplacedAndKeepsItsWire
   ASSERT_EQ(Connections(level).size(), 1u) << "the holder's own wire came with it";
   const POINT innerPlace{innerPair->x, innerPair->y};
 
+  host_.ClearReceived();
   ReplaceOccurrences({{Pair()->elementId}, {holderId, innerPairId}});
 
   EXPECT_EQ(WithPins(root_, "B", "Puls"), OtherPair()) << "only the named occurrences go";
+  // One share of 48 % for each, the one inside the holder as well.
+  std::vector<std::pair<WPARAM, LPARAM>> ranges;
+  for (const auto& m : host_.Received())
+    if (m.message == HM_PROGRESSRANGE)
+      ranges.emplace_back(m.wParam, m.lParam);
+  EXPECT_NE(std::find(ranges.begin(), ranges.end(), std::pair<WPARAM, LPARAM>{2, 50}), ranges.end());
+  EXPECT_NE(std::find(ranges.begin(), ranges.end(), std::pair<WPARAM, LPARAM>{50, 98}), ranges.end());
   ComponentNode* innerTriple = WithPins(level, "C", "Summe");
   ASSERT_NE(innerTriple, nullptr);
   EXPECT_EQ(WithPins(level, "B", "Puls"), nullptr);
@@ -390,6 +398,60 @@ TEST_F(NestedReplacement, AnOccurrenceInsideASubDiagramIsReplacedAndKeepsItsWire
   tolq::testlib::SendNow(instance_.get(), source, &sent, sizeof sent);
   EXPECT_EQ(heard.integers, std::vector<int>{9});
   instance_->LeaveElement();
+}
+
+// An occurrence whose content is already the file's keeps its node, at the top and inside
+// the holder; the engine says so for each of them, and a changed occurrence beside them is
+// replaced.
+TEST_F(NestedReplacement, OccurrencesWithTheFilesContentKeepTheirNodes) {
+  WirePair();
+  ComponentRecord* level = HolderLevel(instance_.get(), holder_);
+  ASSERT_NE(level, nullptr);
+  const int holderId = holder_->elementId;
+  ReplaceOccurrences({{Pair()->elementId}, {holderId, WithPins(level, "B", "Puls")->elementId}});
+  ComponentNode* topTriple = WithPins(root_, "C", "Summe");
+  ComponentNode* innerTriple = WithPins(level, "C", "Summe");
+  ASSERT_NE(topTriple, nullptr);
+  ASSERT_NE(innerTriple, nullptr);
+  const int topId = topTriple->elementId, innerId = innerTriple->elementId, otherId = OtherPair()->elementId;
+
+  // The engine's answer for each occurrence, the triple's file prepared as the source.
+  EngineInstance* loaded = nullptr;
+  ASSERT_EQ(service_->LoadDiagram(Staged("EditorTestTriple.gec").c_str(), &loaded), ENGINE_OK);
+  auto contents = tolq::ComPtr<EngineInstance>::Adopt(loaded);
+  struct Case {
+    const char* what;
+    std::vector<int> path;
+  };
+  const Case kept[] = {{"top level", {topId}}, {"inside the holder", {holderId, innerId}}};
+  for (const Case& c : kept) {
+    SCOPED_TRACE(c.what);
+    contents->PrepareSource();
+    int description[16] = {c.path.back()};
+    int count = -1, first[16] = {}, second[16] = {};
+    EXPECT_EQ(instance_->PrepareNestedReplacement(description, c.path.data(), static_cast<int>(c.path.size()),
+                                                  &count, first, second),
+              ENGINE_S_UNCHANGED);
+    EXPECT_EQ(description[0], c.path.back());
+  }
+
+  // Through the editor: both triples stay as they are with their wires, the pair goes.
+  std::vector<std::vector<int>> topWires = Connections(root_);
+  std::sort(topWires.begin(), topWires.end());
+  const std::vector<std::vector<int>> innerWires = Connections(level);
+  ReplaceOccurrences({{topId}, {holderId, innerId}, {otherId}});
+  EXPECT_EQ(NodeOf(topId), topTriple);
+  EXPECT_EQ(WithPins(level, "C", "Summe"), innerTriple);
+  EXPECT_EQ(innerTriple->elementId, innerId);
+  EXPECT_EQ(NodeOf(otherId), nullptr) << "the pair is replaced";
+  std::vector<std::vector<int>> wires = Connections(root_);
+  std::sort(wires.begin(), wires.end());
+  EXPECT_EQ(wires, topWires) << "the pair beside had none";
+  EXPECT_EQ(Connections(level), innerWires);
+  int triples = 0;
+  for (ComponentNode* n = root_->firstNode; n; n = n->next)
+    triples += n->kind == KIND_DIAGRAM && PinCode(n, "C") != 0 ? 1 : 0;
+  EXPECT_EQ(triples, 2);
 }
 
 }  // namespace

@@ -1,19 +1,25 @@
-// The data sheets and the debug log of a real engine diagram: the sheet of a placed component
-// with what the engine and the registry know of it, the diagram's own sheet whose vendor data
-// reach the engine and the settings, and the debug-log window following the engine's log
-// while values run through the diagram.
+// The data sheets, the debug log, the file boxes and the raster dialog of a real engine
+// diagram: the sheet of a placed component with what the engine and the registry know of it,
+// the diagram's own sheet whose vendor data reach the engine and the settings, the debug-log
+// window following the engine's log while values run through the diagram, the folders the
+// file boxes keep in the settings store, and the rasters with the value kept per window.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <commctrl.h>
 #include <prsht.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "../../ide/tests/FileBoxDriver.h"
+#include "BmpImage.h"
 #include "EditDebugLog.h"
+#include "EditSettings.h"
 #include "EditorRes.h"
 #include "EngineServices.h"
+#include "Handles.h"
 #include "ElemObjectUIEdit.h"
 #include "EditorTestSupport.h"
 #include "EngineEditorFixture.h"
@@ -246,6 +252,178 @@ TEST_F(RealDiagramLog, FollowsTheEnginesLogAndClearsItWithTheList) {
   EXPECT_EQ(Column(0), again);
   ASSERT_FALSE(again.empty());
   EXPECT_EQ(std::stoi(again.front()), std::stoi(afterTen.back()) + 1);
+}
+
+// ---------------------------------------------------------------------------------------
+// The file boxes' folders and the rasters, kept by the real settings store and named values
+// ---------------------------------------------------------------------------------------
+class RealDiagramFolders : public RealDiagramSheets {
+ protected:
+  void SetUp() override {
+    RealDiagramSheets::SetUp();
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    chosen_ = std::string(temp) + "tolq-editor-ordner\\";
+    elsewhere_ = std::string(temp) + "tolq-editor-anderswo\\";
+    CreateDirectoryA(chosen_.c_str(), nullptr);
+    CreateDirectoryA(elsewhere_.c_str(), nullptr);
+    GetCurrentDirectoryA(MAX_PATH, previousDirectory_);
+    // A box without a remembered folder opens in the current one, which holds none of the files.
+    SetCurrentDirectoryA(elsewhere_.c_str());
+  }
+  void TearDown() override {
+    SetCurrentDirectoryA(previousDirectory_);
+    for (const char* name : {kBitmap, kEmptyDiagram, kSaved})
+      DeleteFileA((chosen_ + name).c_str());
+    RemoveDirectoryA(chosen_.c_str());
+    RemoveDirectoryA(elsewhere_.c_str());
+    RealDiagramSheets::TearDown();
+  }
+  void WriteFile(const char* name, const std::vector<BYTE>& bytes) const {
+    tolq::UniqueFile out(CreateFileA((chosen_ + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    DWORD written = 0;
+    ASSERT_TRUE(::WriteFile(out.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+  }
+  static std::string Lower(std::string text) {
+    CharLowerBuffA(text.data(), static_cast<DWORD>(text.size()));
+    return text;
+  }
+
+  static constexpr const char* kBitmap = "bild.bmp";
+  static constexpr const char* kEmptyDiagram = "leer.wvr";   // loads as nothing: the replacement ends
+  static constexpr const char* kSaved = "teil.wvr";
+  std::string chosen_, elsewhere_;
+  char previousDirectory_[MAX_PATH] = {};
+};
+
+// A file chosen in a folder writes that folder to the chooser's setting; the next box of the
+// same chooser opens there, so that a bare name typed into it is found in that folder.
+TEST_F(RealDiagramFolders, EachFileBoxOpensWhereItsLastChoiceWas) {
+  BITMAPINFOHEADER header{sizeof header, 8, 8, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  const std::vector<BYTE> bits(static_cast<std::size_t>(24 * 8), 0x40);
+  WriteFile(kBitmap, tolq::BuildBmpImage(&header, sizeof header, bits.data(), bits.size()));
+  WriteFile(kEmptyDiagram, {});
+  Click(POINT{100, 100});   // the adder: the component the commands work on
+  struct Case {
+    const char* what;
+    const char* setting;
+    const char* file;
+    std::function<void()> run;
+    bool writes;   // the choice is a file that the command writes
+  };
+  const Case cases[] = {
+      {"symbol import", tolq::editor::kBitmapDirSetting, kBitmap,
+       [&] { Request(EDMSG_VIEWCOMMAND, 0, EDVIEW_IMPORTSYMBOL, nullptr); }, false},
+      {"replacement", tolq::editor::kReplaceDirSetting, kEmptyDiagram, [&] { Command(IDC_ED_REPLACE); }, false},
+      {"save as", tolq::editor::kFilesDirSetting, kSaved, [&] { Command(IDC_ED_SAVE_AS); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Setting("", c.setting), "<none>");
+    const std::string full = chosen_ + c.file;
+    {
+      tolq::testing::FileBoxDriver files(full.c_str());
+      c.run();
+      ASSERT_TRUE(files.Answered());
+      EXPECT_EQ(files.OtherBoxes(), 0);
+    }
+    EXPECT_EQ(Lower(Setting("", c.setting)), Lower(chosen_));
+    if (c.writes)
+      ASSERT_TRUE(DeleteFileA(full.c_str())) << "written where it was chosen";
+    // The bare name: found (or written) only when the box opened in the remembered folder.
+    {
+      tolq::testing::FileBoxDriver files(c.file);
+      c.run();
+      ASSERT_TRUE(files.Answered());
+      EXPECT_EQ(files.OtherBoxes(), 0) << "the box did not find the file where it opened";
+    }
+    EXPECT_EQ(Lower(Setting("", c.setting)), Lower(chosen_));
+    if (c.writes)
+      EXPECT_NE(GetFileAttributesA(full.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesA((elsewhere_ + c.file).c_str()), INVALID_FILE_ATTRIBUTES);
+  }
+}
+
+// The raster dialog of the command keeps the symbol raster for the window ("SorvsteinRaster"
+// followed by the window handle, 8 bytes); the view operation's dialog sets the rasters as
+// well but keeps nothing; each dialog starts with the rasters the last one set.
+TEST_F(RealDiagramFolders, TheRasterCommandKeepsTheSymbolRasterForTheWindowTheViewOperationDoesNot) {
+  const std::string key = tolq::editor::ViewValueKey(tolq::editor::kSymbolRasterValue, host_.hwnd());
+  static const auto dialog = [] { return FindWindowA(nullptr, "Rastereinstellung"); };
+  static const auto press = [](int id) {
+    if (HWND d = dialog())
+      PostMessageA(d, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+  };
+  static const auto set = [](int box, bool on, int edit, const char* value) {
+    HWND d = dialog();
+    CheckDlgButton(d, box, on ? BST_CHECKED : BST_UNCHECKED);
+    SendMessageA(d, WM_COMMAND, MAKEWPARAM(box, BN_CLICKED), 0);
+    SetDlgItemTextA(d, edit, value);
+  };
+  struct Shown {
+    bool symbolOn = false, connectionOn = true;
+    int symbol = 0, connection = 0;
+  };
+  static const auto read = [](Shown* shown) {
+    HWND d = dialog();
+    shown->symbolOn = IsDlgButtonChecked(d, IDC_ED_RASTER_SYMBOL_ON) == BST_CHECKED;
+    shown->symbol = static_cast<int>(GetDlgItemInt(d, IDC_ED_RASTER_SYMBOL_VALUE, nullptr, TRUE));
+    shown->connectionOn = IsDlgButtonChecked(d, IDC_ED_RASTER_CONNECTION_ON) == BST_CHECKED;
+    shown->connection = static_cast<int>(GetDlgItemInt(d, IDC_ED_RASTER_CONNECTION_VALUE, nullptr, TRUE));
+  };
+  auto kept = [&] {
+    int size = 0;
+    const auto* value = static_cast<const int32_t*>(service_->GetNamedValue(key.c_str(), &size));
+    return value && size == 2 * static_cast<int>(sizeof(int32_t)) ? std::vector<int32_t>{value[0], value[1]}
+                                                                   : std::vector<int32_t>{};
+  };
+
+  // "&Raster ...": symbol raster 4 on, connection raster off.
+  {
+    tolq::testing::SheetDriver driver({[&] {
+                                         ASSERT_NE(dialog(), nullptr);
+                                         set(IDC_ED_RASTER_SYMBOL_ON, true, IDC_ED_RASTER_SYMBOL_VALUE, "4");
+                                         set(IDC_ED_RASTER_CONNECTION_ON, false, IDC_ED_RASTER_CONNECTION_VALUE, "0");
+                                         press(IDOK);
+                                       }},
+                                      [] { press(IDCANCEL); });
+    Command(IDC_ED_RASTER);
+  }
+  EXPECT_EQ(kept(), (std::vector<int32_t>{4, 4}));
+
+  // The view operation: it starts with 4 on and the connection raster off (1), sets 7, and
+  // the kept value stays.
+  Shown second;
+  {
+    tolq::testing::SheetDriver driver({[&] {
+                                         ASSERT_NE(dialog(), nullptr);
+                                         read(&second);
+                                         set(IDC_ED_RASTER_SYMBOL_ON, true, IDC_ED_RASTER_SYMBOL_VALUE, "7");
+                                         press(IDOK);
+                                       }},
+                                      [] { press(IDCANCEL); });
+    Request(EDMSG_VIEWCOMMAND, 0, EDVIEW_RASTERDIALOG, nullptr);
+  }
+  EXPECT_TRUE(second.symbolOn);
+  EXPECT_EQ(second.symbol, 4);
+  EXPECT_FALSE(second.connectionOn);
+  EXPECT_EQ(second.connection, 1);
+  EXPECT_EQ(kept(), (std::vector<int32_t>{4, 4})) << "the view operation keeps nothing";
+
+  // The command's dialog again starts with 7; cancelled, it keeps nothing either.
+  Shown third;
+  {
+    tolq::testing::SheetDriver driver({[&] {
+                                         ASSERT_NE(dialog(), nullptr);
+                                         read(&third);
+                                         press(IDCANCEL);
+                                       }},
+                                      [] { press(IDCANCEL); });
+    Command(IDC_ED_RASTER);
+  }
+  EXPECT_TRUE(third.symbolOn);
+  EXPECT_EQ(third.symbol, 7);
+  EXPECT_EQ(kept(), (std::vector<int32_t>{4, 4}));
 }
 
 }  // namespace

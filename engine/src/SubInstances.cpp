@@ -1,6 +1,8 @@
 // Instance operations that copy model parts: sub-instances, the copy buffer's copy and paste,
 // inserting component files, and replacement.
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <set>
 #include <sstream>
@@ -35,8 +37,37 @@ bool IsListed(const Diagram& level, const ComponentNode* node) {
   return false;
 }
 
+// The part of an element's state that says what the element is, not where it is shown. A
+// state in the component framework's layout (a head word -1, the component's own records
+// {length, bytes}, then the sections {-1, id} the framework appends for the window, view
+// and element objects: z-order, view placement and nesting level) counts up to the first
+// section; any other state counts whole. A record running past the end counts the state
+// whole as well.
+std::vector<BYTE> ContentOfState(const std::vector<BYTE>& state) {
+  constexpr std::int32_t kHead = -1, kSectionMark = -1;
+  auto word = [&](size_t at, std::int32_t* value) {
+    if (at + sizeof *value > state.size())
+      return false;
+    std::memcpy(value, state.data() + at, sizeof *value);
+    return true;
+  };
+  std::int32_t value = 0;
+  if (!word(0, &value) || value != kHead)
+    return state;
+  size_t at = sizeof value;
+  while (word(at, &value)) {
+    if (value == kSectionMark)
+      return std::vector<BYTE>(state.begin(), state.begin() + static_cast<std::ptrdiff_t>(at));
+    if (value < 0 || static_cast<size_t>(value) > state.size() - at - sizeof value)
+      return state;
+    at += sizeof value + static_cast<size_t>(value);
+  }
+  return state;
+}
+
 // What two levels must share to count as the same content: elements with their classes and
-// states, wires, and the boundary's pins.
+// own states, wires, and the boundary's pins. Where a level is shown (its elements' view
+// placement and nesting level) does not count.
 void DescribeContent(std::ostream& out, const Diagram& level) {
   const TypeDescriptor& d = *level.boundaryRecords.descriptor();
   out << "A" << d.tableA.count << "B" << d.tableB.count;
@@ -48,7 +79,7 @@ void DescribeContent(std::ostream& out, const Diagram& level) {
     out << " e" << e->id << ':' << e->kind;
     if (e->kind == KIND_ELEMENTARY) {
       out << ':' << e->libraryClsid.Data1 << ':' << e->typeNumber << ':';
-      for (BYTE b : CurrentState(*e))
+      for (BYTE b : ContentOfState(CurrentState(*e)))
         out << int(b) << '.';
     } else if (e->inner) {
       out << '{';

@@ -314,6 +314,52 @@ TEST_F(EditingTest, SubInstanceEditsReachTheParentOnlyThroughReplacement) {
   sub->Release();
 }
 
+// Whether an occurrence keeps its node depends on what its elements are, not on where they
+// are shown: in the component framework's state layout (head -1, the component's records,
+// then the sections the framework appends) only the records before the first section count.
+TEST_F(EditingTest, AnOccurrenceKeepsItsNodeWhenOnlyWhereItIsShownDiffers) {
+  // A state in the framework's layout: the component's records, then a section {-1, -1}
+  // holding the nesting level.
+  auto framework = [](std::vector<BYTE> own, BYTE level) {
+    std::vector<BYTE> state{0xFF, 0xFF, 0xFF, 0xFF};
+    const BYTE length = static_cast<BYTE>(own.size());
+    state.insert(state.end(), {length, 0, 0, 0});
+    state.insert(state.end(), own.begin(), own.end());
+    state.insert(state.end(), {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 4, 0, 0, 0, level, 0, 0, 0});
+    return state;
+  };
+  struct Case {
+    const char* what;
+    std::vector<BYTE> occurrence, source;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"the same records at another level", framework({1, 2}, 1), framework({1, 2}, 0), true},
+      {"the same records at the same level", framework({1, 2}, 1), framework({1, 2}, 1), true},
+      {"other records", framework({1, 2}, 1), framework({1, 3}, 1), false},
+      {"a state of another layout", {4, 0, 0, 0, 1}, {4, 0, 0, 0, 2}, false},
+      {"a damaged record length", {0xFF, 0xFF, 0xFF, 0xFF, 40, 0, 0, 0, 1}, {0xFF, 0xFF, 0xFF, 0xFF, 40, 0, 0, 0, 2},
+       false},
+  };
+  AddEditor();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int occurrence = AddAdder("Alt", c.occurrence);
+    EngineInstance* opened = nullptr;
+    ASSERT_EQ(instance->OpenSubInstance(occurrence, "", &opened), ENGINE_OK);
+    auto& source = *static_cast<Instance*>(opened);
+    Object(2, &source.top()).state = c.source;
+    source.PrepareSource();
+    int d[16] = {occurrence};
+    int count = 0;
+    int path[] = {occurrence};
+    EXPECT_EQ(instance->PrepareNestedReplacement(d, path, 1, &count, nullptr, nullptr),
+              c.kept ? ENGINE_S_UNCHANGED : ENGINE_OK);
+    EXPECT_EQ(instance->top().Find(occurrence) != nullptr, c.kept);
+    opened->Release();
+  }
+}
+
 TEST_F(EditingTest, ComponentFileIsACopyThatTakesTheGeneratedClass) {
   constexpr GUID kGenerated = {0x11223344, 0x5566, 0x4788, {0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF, 0x01}};
   AddEditor();
