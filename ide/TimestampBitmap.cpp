@@ -29,8 +29,9 @@ int DrawTimestampBitmap(const DocumentRecord* record) {
     DrawTextA(memory.get(), date, -1, &dateLine, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     DrawTextA(memory.get(), time, -1, &timeLine, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   }
-  // The engine keeps a copy of its own.
+  // The engine keeps a copy of its own. The stamp comes with making the diagram: it does not
+  // count as a change.
   if (record && record->instance)
-    record->instance->SetSymbolBitmap(bitmap.get());
+    record->instance->StampSymbolBitmap(bitmap.get());
   return 0;
 }

@@ -14,6 +14,7 @@
 
 #include "DiagramFile.h"
 #include "DiagramImageBuilder.h"
+#include "Handles.h"
 #include "HeapUse.h"
 #include "EngineFixture.h"
 #include "EditingNodes.h"
@@ -263,6 +264,46 @@ TEST_F(DiagramFileTest, VendorStampKeepsTheModifiedMark) {
     ASSERT_NE(vendor, nullptr);
     EXPECT_STREQ(vendor->texts[VENDOR_COMPANY], "Brantwick");
     EXPECT_STREQ(vendor->texts[VENDOR_CREATIONDATE], c.what);
+    instance->EndModification();
+  }
+  std::remove(path.c_str());
+}
+
+// A symbol set by the user changes the diagram; the date stamp a new diagram is made with
+// becomes its symbol as well but does not; a bitmap that cannot be read is not taken.
+TEST_F(DiagramFileTest, SymbolStampKeepsTheModifiedMark) {
+  AddEditor();
+  const std::string path = TempPath("tolq_symbol_stamp.wvr");
+  constexpr SIZE kStamp{34, 22};
+  struct Case {
+    const char* what;
+    bool changedBefore;
+    bool stamp;
+    bool readable;
+    int modified;
+  };
+  for (const Case& c : {Case{"set", false, false, true, 1}, Case{"stamped", false, true, true, 0},
+                        Case{"stamped after a change", true, true, true, 1},
+                        Case{"unreadable stamp", false, true, false, 0},
+                        Case{"unreadable set", false, false, false, 0}}) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(instance->Save(path.c_str()), ENGINE_OK);
+    SymbolRecord& symbol = *instance->top().boundaryRecords.symbol();
+    const int sizeBefore = symbol.imageSize;
+    if (c.changedBefore)
+      instance->BeginModification();
+    tolq::UniqueBitmap bitmap(c.readable ? CreateBitmap(kStamp.cx, kStamp.cy, 1, 32, nullptr) : nullptr);
+    if (c.stamp)
+      instance->StampSymbolBitmap(bitmap.get());
+    else
+      instance->SetSymbolBitmap(bitmap.get());
+    EXPECT_EQ(instance->IsModified(), c.modified);
+    if (c.readable) {
+      EXPECT_EQ(symbol.width, kStamp.cx);
+      EXPECT_EQ(symbol.height, kStamp.cy);
+    } else {
+      EXPECT_EQ(symbol.imageSize, sizeBefore);
+    }
     instance->EndModification();
   }
   std::remove(path.c_str());

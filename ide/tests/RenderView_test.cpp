@@ -29,6 +29,7 @@
 #include "Printing.h"
 #include "RenderView.h"
 #include "TimestampBitmap.h"
+#include "WindowPicture.h"
 #include "TolqMessages.h"
 #include "ViewMapping.h"
 
@@ -227,21 +228,16 @@ TEST_F(RenderViewTest, TheSymbolWindowIsDrawnAgainWhereThePaintCoveredIt) {
 TEST_F(RenderViewTest, ADiagramGetsTheDateStampBitmapWithDateAndTime) {
   BITMAP seen{};
   int dark = 0;
-  instance_.SetHandler(FakeEngineInstance::kSetSymbolBitmap, [&](const FakeCall& call) -> intptr_t {
+  instance_.SetHandler(FakeEngineInstance::kStampSymbolBitmap, [&](const FakeCall& call) -> intptr_t {
     HBITMAP bitmap = call.Arg<HBITMAP>(0);
     GetObjectA(bitmap, sizeof seen, &seen);
-    // The texts: dark pixels in the date's and the time's lines.
-    tolq::WindowDc screen(nullptr);
-    tolq::UniqueMemoryDc memory(CreateCompatibleDC(screen.get()));
-    tolq::SelectedObject selected(memory.get(), bitmap);
-    for (int y = 2; y < 19; ++y)
-      for (int x = 1; x < 32; ++x)
-        if (GetRValue(GetPixel(memory.get(), x, y)) < 100)
-          ++dark;
+    // The texts: dark pixels on the light face inside the grey frame.
+    dark = DarkPixels(bitmap);
     return 0;
   });
   EXPECT_EQ(DrawTimestampBitmap(record_), 0);
-  ASSERT_EQ(instance_.CallCount(FakeEngineInstance::kSetSymbolBitmap), 1);
+  ASSERT_EQ(instance_.CallCount(FakeEngineInstance::kStampSymbolBitmap), 1);
+  EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kSetSymbolBitmap), 0) << "the stamp is no change";
   EXPECT_EQ(seen.bmWidth, kTimestampSize.cx);
   EXPECT_EQ(seen.bmHeight, kTimestampSize.cy);
   EXPECT_GT(dark, 20) << "date and time are drawn";
