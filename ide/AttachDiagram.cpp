@@ -11,7 +11,6 @@
 #include "IdeRes.h"
 #include "Progress.h"
 #include "SymbolGeometry.h"
-#include "TimestampBitmap.h"
 #include "TolqMessages.h"
 #include "WindowRegistryHost.h"
 
@@ -254,9 +253,6 @@ int AttachDiagramWithRetry(const char* templatePath, HWND view0, HWND view1, HWN
       record->instance->SendGuiToNode(root->elementId, &symbolSize);
     }
   }
-  // The date stamp becomes the diagram's symbol after the root took the template's size: it
-  // resizes nothing, so that the new diagram counts as unchanged until the user changes it.
-  DrawTimestampBitmap(record);
   if (view0)
     SendMessageA(view0, HM_REFRESHTOOL, 0, 0);
   return kAttachOk;

@@ -237,8 +237,6 @@ TEST_F(DocumentsTest, TemplateAttachRenamesAndSizesTheSymbol) {
   EXPECT_STREQ(FirstDocumentRecord()->fileName, "noname03.wvr");
   EXPECT_EQ(service_.CallCount(FakeSystemService::kLoadSymbol), 1);
   EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kSendGuiToNode), 1);
-  EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kStampSymbolBitmap), 1) << "stamped with date and time";
-  EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kSetSymbolBitmap), 0);
 }
 
 TEST_F(DocumentsTest, EndRequestAsksToSaveUnderANewName) {
