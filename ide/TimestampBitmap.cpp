@@ -29,9 +29,8 @@ int DrawTimestampBitmap(const DocumentRecord* record) {
     DrawTextA(memory.get(), date, -1, &dateLine, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     DrawTextA(memory.get(), time, -1, &timeLine, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   }
-  // The engine keeps a copy of its own. The stamp comes with making the diagram: it does not
-  // count as a change.
+  // The engine keeps a copy of its own.
   if (record && record->instance)
-    record->instance->StampSymbolBitmap(bitmap.get());
+    record->instance->SetSymbolBitmap(bitmap.get());
   return 0;
 }

@@ -87,16 +87,11 @@ void Instance::SetTabPosition(int a, int b, int elementId, int c, int position) 
 }
 
 void Instance::SetSymbolBitmap(HBITMAP bmp) {
-  if (StoreSymbolBitmap(bmp))
-    modified_ = true;
-}
-
-void Instance::StampSymbolBitmap(HBITMAP bmp) { StoreSymbolBitmap(bmp); }
-
-bool Instance::StoreSymbolBitmap(HBITMAP bmp) {
   const std::vector<BYTE> image = BmpImageOfBitmap(bmp, kSymbolImageDepth);
-  return !image.empty() &&
-         SetSymbolImage(*top_->boundaryRecords.symbol(), image.data(), static_cast<int>(image.size())) == ENGINE_OK;
+  if (image.empty())
+    return;
+  if (SetSymbolImage(*top_->boundaryRecords.symbol(), image.data(), static_cast<int>(image.size())) == ENGINE_OK)
+    modified_ = true;
 }
 
 void Instance::LoadSymbolState(const void* bytes, int length) {

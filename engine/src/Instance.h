@@ -88,7 +88,7 @@ class Instance final : public EngineInstance {
   int __thiscall WriteToFile(const char* path, int flag) override;
   int __thiscall Save(const char* path) override;
   int __thiscall SaveCopy(const char* path) override;
-  void __thiscall StampSymbolBitmap(HBITMAP bmp) override;
+  void __thiscall TakeAsUnchanged() override;
   void __thiscall SetSymbolBitmap(HBITMAP bmp) override;
   int __thiscall IsModified() override;
   void __thiscall Refresh() override;
@@ -229,8 +229,6 @@ class Instance final : public EngineInstance {
   void NoteSlowPath();
   // The current level's vendor texts (a null entry keeps its text); false when none was kept.
   bool StoreVendorTexts(const char* const* texts);
-  // The top level's symbol drawn from a copy of the bitmap; false when it was not taken.
-  bool StoreSymbolBitmap(HBITMAP bmp);
   Diagram* NewDiagram(Diagram* parent, Element* owner);
   void ReleaseElement(std::unique_ptr<Element> element);
   void DropWiresOf(Diagram& level, int id);

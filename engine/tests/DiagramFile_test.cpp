@@ -269,44 +269,26 @@ TEST_F(DiagramFileTest, VendorStampKeepsTheModifiedMark) {
   std::remove(path.c_str());
 }
 
-// A symbol set by the user changes the diagram; the date stamp a new diagram is made with
-// becomes its symbol as well but does not; a bitmap that cannot be read is not taken.
-TEST_F(DiagramFileTest, SymbolStampKeepsTheModifiedMark) {
+// A diagram just made (stamped, sized) is taken as it stands: unchanged, as after a save,
+// though nothing is written; later changes count again.
+TEST_F(DiagramFileTest, TakenAsUnchangedTheDiagramCountsAsSavedWithoutWriting) {
   AddEditor();
-  const std::string path = TempPath("tolq_symbol_stamp.wvr");
-  constexpr SIZE kStamp{34, 22};
-  struct Case {
-    const char* what;
-    bool changedBefore;
-    bool stamp;
-    bool readable;
-    int modified;
-  };
-  for (const Case& c : {Case{"set", false, false, true, 1}, Case{"stamped", false, true, true, 0},
-                        Case{"stamped after a change", true, true, true, 1},
-                        Case{"unreadable stamp", false, true, false, 0},
-                        Case{"unreadable set", false, false, false, 0}}) {
-    SCOPED_TRACE(c.what);
-    ASSERT_EQ(instance->Save(path.c_str()), ENGINE_OK);
-    SymbolRecord& symbol = *instance->top().boundaryRecords.symbol();
-    const int sizeBefore = symbol.imageSize;
-    if (c.changedBefore)
-      instance->BeginModification();
-    tolq::UniqueBitmap bitmap(c.readable ? CreateBitmap(kStamp.cx, kStamp.cy, 1, 32, nullptr) : nullptr);
-    if (c.stamp)
-      instance->StampSymbolBitmap(bitmap.get());
-    else
-      instance->SetSymbolBitmap(bitmap.get());
-    EXPECT_EQ(instance->IsModified(), c.modified);
-    if (c.readable) {
-      EXPECT_EQ(symbol.width, kStamp.cx);
-      EXPECT_EQ(symbol.height, kStamp.cy);
-    } else {
-      EXPECT_EQ(symbol.imageSize, sizeBefore);
-    }
-    instance->EndModification();
-  }
+  const int a = AddRecorder();
+  const std::string path = TempPath("tolq_taken_as_unchanged.wvr");
+  ASSERT_EQ(instance->Save(path.c_str()), ENGINE_OK);
   std::remove(path.c_str());
+  tolq::UniqueBitmap stamp(CreateBitmap(34, 22, 1, 32, nullptr));
+  instance->SetSymbolBitmap(stamp.get());
+  Object(a).state = {4};  // an element changed as well, as the editor's size is by the stamp
+  EXPECT_EQ(instance->IsModified(), 1);
+  instance->TakeAsUnchanged();
+  EXPECT_EQ(instance->IsModified(), 0);
+  EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES) << "nothing written";
+  Object(a).state = {5};
+  EXPECT_EQ(instance->IsModified(), 1) << "a later change counts";
+  instance->TakeAsUnchanged();
+  instance->SetSymbolBitmap(stamp.get());
+  EXPECT_EQ(instance->IsModified(), 1);
 }
 
 TEST_F(DiagramFileTest, ApplicationKeyDecidesWhetherOpenAccepts) {

@@ -103,7 +103,7 @@ using tolq::testing::ScopedClassRegistration;
   X(EngineInstance, 5, WriteToFile, __thiscall, int, const char*, int) \
   X(EngineInstance, 6, Save, __thiscall, int, const char*) \
   X(EngineInstance, 7, SaveCopy, __thiscall, int, const char*) \
-  X(EngineInstance, 8, StampSymbolBitmap, __thiscall, void, HBITMAP) \
+  X(EngineInstance, 8, TakeAsUnchanged, __thiscall, void) \
   X(EngineInstance, 9, SetSymbolBitmap, __thiscall, void, HBITMAP) \
   X(EngineInstance, 10, IsModified, __thiscall, int) \
   X(EngineInstance, 11, Refresh, __thiscall, void) \
