@@ -380,8 +380,14 @@ ComponentNode* CElemObjectUIEdit::PlaceWatchComponent() {
   description.words[kDescriptionKind] = KIND_DIAGRAM;
   description.words[kDescriptionRotation] = 0;
   ComponentNode* node = CreateComponentNode(instance, RootRecord(), kWatchComponentPlace, description, true);
-  if (!node)
+  if (!node) {
     instance->RemoveElement(description.ElementId());   // the engine does not keep what the diagram cannot show
+    return nullptr;
+  }
+  // As any component placed from its file, its elements learn that they sit one level below
+  // this editor: its own editor passes the watch point's answers up to here.
+  BSTMESSAGE levelUp{STDMSG_LEVELUP, nullptr, 0, nullptr};
+  instance->SendToNode(node->elementId, &levelUp);
   return node;
 }
 

@@ -232,6 +232,8 @@ HMENU CElemObjectUIEdit::BackgroundMenu(int view) {
 }
 
 void CElemObjectUIEdit::RememberContextPin(ComponentNode* owner, HMENU menu) {
+  // A pin without a watch point has no breakpoint, whatever the last menu showed.
+  breakpointFlag_ = false;
   if (!owner)
     return;   // no component answered for the pin: its commands have nothing to act on
   const PinRecord* pin = PinOf(owner, hit_.pinCode);
@@ -244,7 +246,6 @@ void CElemObjectUIEdit::RememberContextPin(ComponentNode* owner, HMENU menu) {
     return;
   CheckMenuItem(menu, IDC_ED_WATCH, MF_BYCOMMAND | MF_CHECKED);
   // The watch component answers with the breakpoint flag on input 3.
-  breakpointFlag_ = false;
   if (EngineInstance* instance = Instance()) {
     GUIMESSAGE ask{GUIMSG_BREAKFLAG, nullptr, 0, nullptr};
     instance->SendGuiToNode(it->second, &ask);

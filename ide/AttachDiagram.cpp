@@ -11,6 +11,7 @@
 #include "IdeRes.h"
 #include "Progress.h"
 #include "SymbolGeometry.h"
+#include "TimestampBitmap.h"
 #include "TolqMessages.h"
 #include "WindowRegistryHost.h"
 
@@ -240,6 +241,7 @@ int AttachDiagramWithRetry(const char* templatePath, HWND view0, HWND view1, HWN
   }
   DocumentRecord* record = FindDocumentRecordSlow(view0);
   SetDocumentFileName(record, newName);
+  DrawTimestampBitmap(record);
   if (ComponentNode* root = record ? RootNodeOf(record->instance) : nullptr) {
     SystemService* service = tolq::GetSystemService();
     if (service && (!root->symbol || !root->symbol->bitmap))
@@ -253,6 +255,10 @@ int AttachDiagramWithRetry(const char* templatePath, HWND view0, HWND view1, HWN
       record->instance->SendGuiToNode(root->elementId, &symbolSize);
     }
   }
+  // Made, stamped and sized, the new diagram is as its template left it: untouched until the
+  // user changes it.
+  if (record && record->instance)
+    record->instance->TakeAsUnchanged();
   if (view0)
     SendMessageA(view0, HM_REFRESHTOOL, 0, 0);
   return kAttachOk;

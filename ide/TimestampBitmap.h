@@ -8,5 +8,5 @@
 inline constexpr SIZE kTimestampSize{34, 22};
 
 // Draws the current date and time into a copy of the bitmap and hands it to the document's
-// engine instance, which keeps a copy of its own. 0.
+// engine instance as the diagram's symbol, which the engine keeps a copy of. 0.
 int DrawTimestampBitmap(const DocumentRecord* record);

@@ -205,11 +205,13 @@ TEST_F(ContextMenus, WatchAndBreakpointCommandsActOnThePinOfTheMenu) {
   standardToNode_.clear();
   Command(IDC_ED_WATCH);
   ASSERT_EQ(element_.Watches().Entries().count(key), 1u);
-  // The new watch component learns the diagram's instance id before it is configured: it
+  // The new watch component learns its level below this editor (its own editor passes the
+  // watch point's answers up) and the diagram's instance id before it is configured: it
   // reports to the debug window under that id.
-  ASSERT_GE(standardToNode_.size(), 2u);
-  EXPECT_EQ(standardToNode_[0], (std::vector<int>{kWatchId, STDMSG_INSTANCEID, instance_.GetId()}));
-  EXPECT_EQ(standardToNode_[1][1], kStandardWatchConfig);
+  ASSERT_GE(standardToNode_.size(), 3u);
+  EXPECT_EQ(standardToNode_[0], (std::vector<int>{kWatchId, STDMSG_LEVELUP, 0}));
+  EXPECT_EQ(standardToNode_[1], (std::vector<int>{kWatchId, STDMSG_INSTANCEID, instance_.GetId()}));
+  EXPECT_EQ(standardToNode_[2][1], kStandardWatchConfig);
   EXPECT_EQ(element_.Watches().Entries().at(key), kWatchId);
   EXPECT_EQ(instance_.LastCall(FakeEngineInstance::kConnectWithInfo)->args,
             (std::vector<int32_t>{3, 0, kWatchId, 4, 0}));
@@ -238,6 +240,17 @@ TEST_F(ContextMenus, WatchAndBreakpointCommandsActOnThePinOfTheMenu) {
   Command(IDC_ED_WATCH);
   EXPECT_TRUE(element_.Watches().Entries().empty());
   EXPECT_EQ(instance_.LastCall(FakeEngineInstance::kRemoveElement)->Arg<int>(0), kWatchId);
+
+  // A pin without a watch point, its menu opened right after one that showed a set
+  // breakpoint: the breakpoint is set there, not taken away.
+  element_.Watches().Set(key, kWatchId);
+  breakpointSet_ = true;
+  Mouse(GUIMOUSE_RIGHTDOWN, POINT{233, 63});
+  Mouse(GUIMOUSE_RIGHTDOWN, POINT{3, 150});
+  Command(IDC_ED_BREAKPOINT);
+  const BSTMESSAGE sent = LastStandardToNode();
+  EXPECT_EQ(sent.Message, kStandardWatchActive);
+  EXPECT_EQ(sent.intParam, 1);
 }
 
 TEST_F(ContextMenus, WatchingAllPinsOfAComponentWatchesThePresentOnesWithProgress) {

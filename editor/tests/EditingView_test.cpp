@@ -237,12 +237,12 @@ TEST_F(EditingView, WatchPointActivationAddsItWhenMissing) {
   for (const auto& call : instance_.Calls())
     if (call.slot == FakeEngineInstance::kSendToNode)
       sent.push_back({call.Arg<BSTMESSAGE*>(1) ? 0 : -1, call.Arg<int>(0)});
-  ASSERT_EQ(sent.size(), 3u);   // the instance id, the configuration, then the switch
+  ASSERT_EQ(sent.size(), 4u);   // the level, the instance id, the configuration, then the switch
   EXPECT_EQ(instance_.LastCall(FakeEngineInstance::kSendToNode)->Arg<int>(0), 9);
   EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kLoadElementFile), 1);
   element_.SetWatchPointActive(3, 3072, false, 0, nullptr, &diagram_.Node(1));
   EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kLoadElementFile), 1);   // present: not added again
-  EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kSendToNode), 4);
+  EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kSendToNode), 5);
 }
 
 TEST_F(EditingView, CommentCommitWithAnEmptyTextStillReportsTheChange) {

@@ -634,7 +634,9 @@ class EngineInstance {
   virtual int __thiscall WriteToFile(const char* path, int flag) = 0;       // 5 append app data; 0 ok
   virtual int __thiscall Save(const char* path) = 0;                        // 6 nonzero = failure
   virtual int __thiscall SaveCopy(const char* path) = 0;                    // 7 auto-save, keeps modified
-  virtual void __thiscall Reserved8() = 0;
+  // 8 the diagram as it stands counts as unchanged, as after a save (nothing is written): a
+  // diagram just made from its template, stamped and sized, is untouched
+  virtual void __thiscall TakeAsUnchanged() = 0;
   // 9 SetSymbolBitmap (also SetTimestampBitmap, SetFaceBitmap): engine copies; caller deletes
   virtual void __thiscall SetSymbolBitmap(HBITMAP bmp) = 0;
   virtual int __thiscall IsModified() = 0;                                  // 10 exactly 0 or 1

@@ -609,6 +609,18 @@ int WriteDiagramImage(Instance& instance, const FormatCatalog& formats, std::uin
   return ENGINE_OK;
 }
 
+namespace {
+
+// Every element's state as written becomes the one it is compared with for changes.
+void KeepAsSaved(std::vector<StateSnapshot>* states) {
+  for (StateSnapshot& s : *states) {
+    s.element->state = std::move(s.state);
+    s.element->hasSnapshot = true;
+  }
+}
+
+}  // namespace
+
 int SaveDiagramFile(Instance& instance, const FormatCatalog& formats, const char* path, DiagramWrite mode) {
   if (!path || !*path)
     return ENGINE_E_FILE;
@@ -618,12 +630,17 @@ int SaveDiagramFile(Instance& instance, const FormatCatalog& formats, const char
     return rc;
   if (int rc = SaveFileSafely(path, image, HostProgress()))
     return rc;
-  if (mode == DiagramWrite::kSave) {
-    for (StateSnapshot& s : states) {
-      s.element->state = std::move(s.state);
-      s.element->hasSnapshot = true;
-    }
-  }
+  if (mode == DiagramWrite::kSave)
+    KeepAsSaved(&states);
+  return ENGINE_OK;
+}
+
+int TakeDiagramAsSaved(Instance& instance, const FormatCatalog& formats) {
+  std::vector<std::uint8_t> image;
+  std::vector<StateSnapshot> states;
+  if (int rc = WriteDiagramImage(instance, formats, 0, &image, &states))
+    return rc;
+  KeepAsSaved(&states);
   return ENGINE_OK;
 }
 

@@ -69,6 +69,8 @@ int WriteDiagramImage(Instance& instance, const FormatCatalog& formats, std::uin
 
 // Writes the image safely to `path` (0 or ENGINE_E_FILE); the previous file survives any failure.
 int SaveDiagramFile(Instance& instance, const FormatCatalog& formats, const char* path, DiagramWrite mode);
+// The states of every element taken as the saved ones, as a save would, writing nothing.
+int TakeDiagramAsSaved(Instance& instance, const FormatCatalog& formats);
 
 // Application data: the image appended to a prepared program (0 or ENGINE_E_FILE), and read
 // back from `offset` (0: where the program's marker says). The key is not checked.

@@ -914,6 +914,10 @@ int Instance::Save(const char* path) {
     modified_ = false;
   return rc;
 }
+void Instance::TakeAsUnchanged() {
+  if (TakeDiagramAsSaved(*this, formats_) == ENGINE_OK)
+    modified_ = false;
+}
 int Instance::SaveCopy(const char* path) { return SaveDiagramFile(*this, formats_, path, DiagramWrite::kCopy); }
 
 // ---------------------------------------------------------------------------------------

@@ -88,7 +88,7 @@ class Instance final : public EngineInstance {
   int __thiscall WriteToFile(const char* path, int flag) override;
   int __thiscall Save(const char* path) override;
   int __thiscall SaveCopy(const char* path) override;
-  void __thiscall Reserved8() override {}
+  void __thiscall TakeAsUnchanged() override;
   void __thiscall SetSymbolBitmap(HBITMAP bmp) override;
   int __thiscall IsModified() override;
   void __thiscall Refresh() override;

@@ -14,6 +14,7 @@
 
 #include "DiagramFile.h"
 #include "DiagramImageBuilder.h"
+#include "Handles.h"
 #include "HeapUse.h"
 #include "EngineFixture.h"
 #include "EditingNodes.h"
@@ -266,6 +267,28 @@ TEST_F(DiagramFileTest, VendorStampKeepsTheModifiedMark) {
     instance->EndModification();
   }
   std::remove(path.c_str());
+}
+
+// A diagram just made (stamped, sized) is taken as it stands: unchanged, as after a save,
+// though nothing is written; later changes count again.
+TEST_F(DiagramFileTest, TakenAsUnchangedTheDiagramCountsAsSavedWithoutWriting) {
+  AddEditor();
+  const int a = AddRecorder();
+  const std::string path = TempPath("tolq_taken_as_unchanged.wvr");
+  ASSERT_EQ(instance->Save(path.c_str()), ENGINE_OK);
+  std::remove(path.c_str());
+  tolq::UniqueBitmap stamp(CreateBitmap(34, 22, 1, 32, nullptr));
+  instance->SetSymbolBitmap(stamp.get());
+  Object(a).state = {4};  // an element changed as well, as the editor's size is by the stamp
+  EXPECT_EQ(instance->IsModified(), 1);
+  instance->TakeAsUnchanged();
+  EXPECT_EQ(instance->IsModified(), 0);
+  EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES) << "nothing written";
+  Object(a).state = {5};
+  EXPECT_EQ(instance->IsModified(), 1) << "a later change counts";
+  instance->TakeAsUnchanged();
+  instance->SetSymbolBitmap(stamp.get());
+  EXPECT_EQ(instance->IsModified(), 1);
 }
 
 TEST_F(DiagramFileTest, ApplicationKeyDecidesWhetherOpenAccepts) {

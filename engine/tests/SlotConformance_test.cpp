@@ -103,6 +103,7 @@ using tolq::testing::ScopedClassRegistration;
   X(EngineInstance, 5, WriteToFile, __thiscall, int, const char*, int) \
   X(EngineInstance, 6, Save, __thiscall, int, const char*) \
   X(EngineInstance, 7, SaveCopy, __thiscall, int, const char*) \
+  X(EngineInstance, 8, TakeAsUnchanged, __thiscall, void) \
   X(EngineInstance, 9, SetSymbolBitmap, __thiscall, void, HBITMAP) \
   X(EngineInstance, 10, IsModified, __thiscall, int) \
   X(EngineInstance, 11, Refresh, __thiscall, void) \
@@ -366,7 +367,7 @@ TEST(SlotConformance, EveryNamedSlotOfEveryBindingClassIsAtItsPosition) {
       I_FORMAT_DESCRIPTION_SLOTS(POSITION_ENTRY) I_FORMAT_LIST_SLOTS(POSITION_ENTRY)
       OCX_TYPE_INFO_SERVICE_SLOTS(POSITION_ENTRY) COM_TYPE_INFO_SERVICE_SLOTS(POSITION_ENTRY)
       I_TOLQ_DLL_SLOTS(POSITION_ENTRY)};
-  EXPECT_EQ(std::size(entries), 231u);
+  EXPECT_EQ(std::size(entries), 232u);
   for (const PositionEntry& e : entries)
     EXPECT_EQ(e.headerSlot, e.slot) << e.cls << "::" << e.name;
   // The IUnknown slots of the COM classes.
@@ -559,7 +560,7 @@ TEST(SlotConformance, SystemServiceRawSlots) {
 
 TEST(SlotConformance, EngineInstanceRawSlots) {
   FakeEngineInstance fake(7);
-  EXPECT_EQ(std::size(kEngineInstanceEntries), 91u);
+  EXPECT_EQ(std::size(kEngineInstanceEntries), 92u);
   // AddRef and Release answer the reference count rather than a scripted result.
   CheckRawSlots(static_cast<EngineInstance*>(&fake), fake, kEngineInstanceEntries,
                 [](int slot) { return slot > 1; });

@@ -153,7 +153,7 @@ class FakeEngineInstance : public EngineInstance, public FakeObject {
   TOLQ_FAKE_THISCALL(int, WriteToFile, (const char* path, int flag), path, flag)
   TOLQ_FAKE_THISCALL(int, Save, (const char* path), path)
   TOLQ_FAKE_THISCALL(int, SaveCopy, (const char* path), path)
-  TOLQ_FAKE_THISCALL(void, Reserved8, ())
+  TOLQ_FAKE_THISCALL(void, TakeAsUnchanged, ())
   TOLQ_FAKE_THISCALL(void, SetSymbolBitmap, (HBITMAP bmp), bmp)
   TOLQ_FAKE_THISCALL(int, IsModified, ())
   TOLQ_FAKE_THISCALL(void, Refresh, ())

@@ -237,6 +237,8 @@ TEST_F(DocumentsTest, TemplateAttachRenamesAndSizesTheSymbol) {
   EXPECT_STREQ(FirstDocumentRecord()->fileName, "noname03.wvr");
   EXPECT_EQ(service_.CallCount(FakeSystemService::kLoadSymbol), 1);
   EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kSendGuiToNode), 1);
+  EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kSetSymbolBitmap), 1) << "stamped with date and time";
+  EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kTakeAsUnchanged), 1) << "made, the diagram is untouched";
 }
 
 TEST_F(DocumentsTest, EndRequestAsksToSaveUnderANewName) {

@@ -33,6 +33,7 @@
 #include "ScopedAppState.h"
 #include "ServiceSettings.h"
 #include "Startup.h"
+#include "TimestampBitmap.h"
 #include "TolqMessages.h"
 #include "WindowPicture.h"
 #include "WindowRegistryHost.h"
@@ -41,6 +42,7 @@
 
 namespace {
 
+using tolq::testing::DarkPixels;
 using tolq::testing::DescribeDiagram;
 using tolq::testing::DialogDriver;
 using tolq::testing::FileBytes;
@@ -678,7 +680,17 @@ TEST_F(NextStartTest, UntouchedNewDiagramClosesWithoutAQuestion) {
     const VendorRecord* vendor = created->instance->GetInfo()->root->descriptor->vendor;
     ASSERT_NE(vendor, nullptr) << "made from the template and stamped";
     EXPECT_STREQ(vendor->texts[VENDOR_COMPANY], "Brantwick GmbH");
+    // Its symbol is the date stamp: date and time in dark lines.
+    const SymbolRecord* symbol = created->instance->GetInfo()->root->symbol;
+    ASSERT_NE(symbol, nullptr);
+    EXPECT_EQ(symbol->width, kTimestampSize.cx);
+    EXPECT_EQ(symbol->height, kTimestampSize.cy);
+    ASSERT_NE(symbol->bitmap, nullptr);
+    EXPECT_GT(DarkPixels(symbol->bitmap), 20) << "date and time are drawn";
     EXPECT_EQ(created->instance->IsModified(), 0);
+    char title[MAX_PATH] = {};
+    GetWindowTextA(created->views[kDiagramView], title, sizeof title);
+    EXPECT_EQ(std::strchr(title, '*'), nullptr) << title;
     if (c.change) {
       created->instance->BeginModification();
       created->instance->EndModification();

@@ -29,6 +29,7 @@
 #include "Printing.h"
 #include "RenderView.h"
 #include "TimestampBitmap.h"
+#include "WindowPicture.h"
 #include "TolqMessages.h"
 #include "ViewMapping.h"
 
@@ -230,14 +231,8 @@ TEST_F(RenderViewTest, ADiagramGetsTheDateStampBitmapWithDateAndTime) {
   instance_.SetHandler(FakeEngineInstance::kSetSymbolBitmap, [&](const FakeCall& call) -> intptr_t {
     HBITMAP bitmap = call.Arg<HBITMAP>(0);
     GetObjectA(bitmap, sizeof seen, &seen);
-    // The texts: dark pixels in the date's and the time's lines.
-    tolq::WindowDc screen(nullptr);
-    tolq::UniqueMemoryDc memory(CreateCompatibleDC(screen.get()));
-    tolq::SelectedObject selected(memory.get(), bitmap);
-    for (int y = 2; y < 19; ++y)
-      for (int x = 1; x < 32; ++x)
-        if (GetRValue(GetPixel(memory.get(), x, y)) < 100)
-          ++dark;
+    // The texts: dark pixels on the light face inside the grey frame.
+    dark = DarkPixels(bitmap);
     return 0;
   });
   EXPECT_EQ(DrawTimestampBitmap(record_), 0);

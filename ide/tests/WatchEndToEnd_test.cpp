@@ -87,6 +87,12 @@ void CALLBACK RunWhileHalted(HWND, UINT, UINT_PTR timer, DWORD) {
     g_whileHalted();
 }
 
+// The same from a timer that goes on until it is killed: for as many halts as may come.
+void CALLBACK WhileHaltedEachTime(HWND, UINT, UINT_PTR, DWORD) {
+  if (g_whileHalted)
+    g_whileHalted();
+}
+
 // ---------------------------------------------------------------------------------------
 // Fixture: the program's frame with its menu and debug window, diagrams with real components
 // ---------------------------------------------------------------------------------------
@@ -348,6 +354,52 @@ TEST_F(WatchEndToEnd, ABreakpointHaltsOneDiagramWhileAnotherRunsOnUntilTheMenuCo
   EXPECT_FALSE(OpenFrameMenuAt(frame_.get(), IDC_DEBUG_CONTINUE).enabled);
   Stop();
   EXPECT_EQ(boxes_.Boxes().size(), 1u) << "no message beside the run view's";
+}
+
+// The breakpoint item of the pin's menu shows whether the watch component halts there: chosen
+// once it sets the breakpoint and shows its check mark, chosen again it takes the breakpoint
+// away (the watch point stays), and the value then passes without a halt.
+TEST_F(WatchEndToEnd, TheBreakpointItemShowsTheWatchComponentsFlagAndASecondChoiceClearsIt) {
+  const Diagram diagram = NewDiagram();
+  ASSERT_GT(diagram.field, 0);
+  bool chosen = false;
+  // The second pin's menu opens right after one that showed a set breakpoint.
+  const struct {
+    const char* pin;
+    UINT shownBefore;  // the breakpoint item's check mark when the menu opens
+  } steps[] = {{kFieldText, 0}, {kFieldInteger, 0}, {kFieldText, MF_CHECKED}, {kFieldInteger, MF_CHECKED}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(std::string(step.pin) + (step.shownBefore ? " cleared" : " set"));
+    auto items = ChooseOnPin(diagram.record, diagram.field, step.pin, IDC_ED_BREAKPOINT, &chosen);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(items[IDC_ED_BREAKPOINT], step.shownBefore);
+    items = ChooseOnPin(diagram.record, diagram.field, step.pin, kOnlyLook, &chosen);
+    EXPECT_EQ(items[IDC_ED_BREAKPOINT], step.shownBefore ? 0u : UINT(MF_CHECKED));
+    EXPECT_EQ(items[IDC_ED_WATCH], UINT(MF_CHECKED)) << "the watch point stays";
+  }
+  Heard integer;
+  Sink(diagram.record->instance, diagram.field, kFieldIntegerOutput, &integer, false);
+  ASSERT_TRUE(Run(diagram.record));
+
+  // Should the diagram halt after all, each halt's own loop counts it and lets it go on.
+  int halts = 0;
+  g_whileHalted = [&] {
+    if (diagram.record->halted) {
+      ++halts;
+      ChooseFromFrameMenu(frame_.get(), IDC_DEBUG_CONTINUE);
+    }
+  };
+  const UINT_PTR timer = SetTimer(nullptr, 0, kMenuWait, WhileHaltedEachTime);
+  SendText(diagram, "42");
+  KillTimer(nullptr, timer);
+  g_whileHalted = nullptr;
+  EXPECT_EQ(halts, 0) << "no halt at a cleared breakpoint";
+  EXPECT_EQ(integer.integers, std::vector<int>{42});
+  WatchTree* tree = WatchTreeOf(diagram.record);
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(tree->FormatWatchValue(WatchNamed(tree, kFieldText)), "\"42\"");
+  Stop();
+  EXPECT_TRUE(boxes_.Boxes().empty());
 }
 
 // "Debugfenster anzeigen" hides and shows the debug window with its check mark, the MDI client

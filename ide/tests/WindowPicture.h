@@ -1,5 +1,6 @@
 // A picture of a window's client area as the window shows it, for screenshots in tests: read
-// back from the window's own device context, saved as a BMP file, and searched for colours.
+// back from the window's own device context, saved as a BMP file, and searched for colours;
+// the dark pixels of a bitmap.
 #pragma once
 #include <windows.h>
 
@@ -11,6 +12,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "Handles.h"
 
 namespace tolq::testing {
 
@@ -127,5 +130,21 @@ class WindowPicture {
   int height_ = 0;
   std::vector<uint32_t> pixels_;  // 0x00RRGGBB
 };
+
+// The pixels of a bitmap whose red part is below the middle: text drawn in black on a light
+// face shows as some of them.
+inline int DarkPixels(HBITMAP bitmap) {
+  constexpr int kDarkRed = 100;
+  BITMAP size{};
+  if (!GetObjectA(bitmap, sizeof size, &size))
+    return 0;
+  tolq::UniqueMemoryDc memory(CreateCompatibleDC(nullptr));
+  tolq::SelectedObject selected(memory.get(), bitmap);
+  int dark = 0;
+  for (int y = 0; y < size.bmHeight; ++y)
+    for (int x = 0; x < size.bmWidth; ++x)
+      dark += GetRValue(GetPixel(memory.get(), x, y)) < kDarkRed ? 1 : 0;
+  return dark;
+}
 
 }  // namespace tolq::testing
