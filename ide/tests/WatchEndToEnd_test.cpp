@@ -389,7 +389,7 @@ TEST_F(WatchEndToEnd, TheBreakpointItemShowsTheWatchComponentsFlagAndASecondChoi
       ChooseFromFrameMenu(frame_.get(), IDC_DEBUG_CONTINUE);
     }
   };
-  const UINT_PTR timer = SetTimer(nullptr, 0, kMenuWait, WhileHaltedEachTime);
+  const UINT_PTR timer = SetTimer(nullptr, 0, MenuChooser::kDefaultIntervalMs, WhileHaltedEachTime);
   SendText(diagram, "42");
   KillTimer(nullptr, timer);
   g_whileHalted = nullptr;
