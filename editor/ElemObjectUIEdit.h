@@ -267,6 +267,8 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   void RebuildPicks(CommentSizes sizes = CommentSizes::Remeasure);
   // True when the operation bit is not restricted for this view.
   bool IsAllowed(int bit) const { return (restrictions_ & bit) == 0; }
+  // The user-interface view of a running diagram: the running application's own window.
+  bool IsRunningApplicationView(int view) const { return view == 1 && GetRunMode() == DISPLAYMODE_RUN; }
   void SetRestrictions(int mask) { restrictions_ = mask; }
   // The frame margin (own code) found by the last hit test.
   void SetLastOwnCode(int code) { lastOwnCode_ = code; }

@@ -304,8 +304,7 @@ void CElemObjectUIEdit::ForgetComponentMenu() {
 bool CElemObjectUIEdit::ContextCommand(const CommandRecord& command) {
   // While the user-interface view runs it shows no context menus: its commands are those of
   // the running application (its menu bar, its tool bars) and go on to the components.
-  const bool runningView = command.view == 1 && GetRunMode() == 2;
-  if (command.commandId >= kFirstComponentCommand && menuOwner_ && !runningView) {
+  if (command.commandId >= kFirstComponentCommand && menuOwner_ && !IsRunningApplicationView(command.view)) {
     // A command of the component's own menu goes to the component that handed it over, once.
     int id = command.commandId;
     void* owner = menuOwner_;

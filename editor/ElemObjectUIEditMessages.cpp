@@ -63,7 +63,7 @@ void CElemObjectUIEdit::OnEditInput1(void* data) {
     RememberFaceSize();
     return;
   }
-  if (request->view == 1 && GetRunMode() == 2)
+  if (IsRunningApplicationView(request->view))
     return;
   switch (request->message) {
     case EDMSG_VIEWCOMMAND:
@@ -419,7 +419,7 @@ void CElemObjectUIEdit::PaintMessage(GUIMESSAGE* msg) {
 
 void CElemObjectUIEdit::AfterPaint(GUIMESSAGE* msg) {
   const int view = msg->intParam;
-  if (GetLevel() != 0 || (view == 1 && GetRunMode() == 2) || !msg->vpParam)
+  if (GetLevel() != 0 || IsRunningApplicationView(view) || !msg->vpParam)
     return;
   const RECT paint = *static_cast<const RECT*>(msg->vpParam);
   for (SelectionRecord& record : selection_) {
