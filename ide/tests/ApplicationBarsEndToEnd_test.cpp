@@ -59,6 +59,20 @@ HWND ShownApplicationWindow() {
 
 std::string PartTextOf(HWND bar, int index) { return ControlItemText(bar, SB_GETTEXTLENGTHA, SB_GETTEXTA, index); }
 
+// The parts' widths sent to the status bar's parts input (fed by `source`).
+void SendPartWidths(EngineInstance* instance, int source, const std::vector<std::int32_t>& widths) {
+  const std::int32_t partCount = static_cast<std::int32_t>(widths.size());
+  const IntArray parts{1, &partCount, widths.data()};
+  tolq::testlib::SendNow(instance, source, &parts, sizeof parts);
+  HostWindow::PumpPending();
+}
+// The text of the part (counted from 1) sent to the status bar's part-text input.
+void SendPartText(EngineInstance* instance, int source, std::int32_t part, const char* text) {
+  const PartText sent{part, {static_cast<std::int32_t>(std::strlen(text)), text}};
+  tolq::testlib::SendNow(instance, source, &sent, sizeof sent);
+  HostWindow::PumpPending();
+}
+
 class ApplicationBars : public WiredComponents {};
 
 TEST_F(ApplicationBars, StatusBarInTheRunningApplicationWindowShowsAndAnswersItsParts) {
@@ -84,10 +98,7 @@ TEST_F(ApplicationBars, StatusBarInTheRunningApplicationWindowShowsAndAnswersIts
 
   // Three parts; the second one's text set and asked for; parts the bar does not have change
   // nothing and answer "".
-  const std::int32_t partCount = 3;
-  const std::int32_t widths[] = {100, 50, 80};
-  const IntArray parts{1, &partCount, widths};
-  SendNow(instance, setParts, &parts, sizeof parts);
+  SendPartWidths(instance, setParts, {100, 50, 80});
   int edges[4] = {};
   ASSERT_EQ(SendMessageA(statusBars[0], SB_GETPARTS, 4, reinterpret_cast<LPARAM>(edges)), 3);
   EXPECT_EQ((std::vector<int>{edges[0], edges[1], edges[2]}), (std::vector<int>{100, 150, 230}));
@@ -105,8 +116,7 @@ TEST_F(ApplicationBars, StatusBarInTheRunningApplicationWindowShowsAndAnswersIts
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.part);
-    const PartText sent{c.part, {static_cast<std::int32_t>(std::strlen(c.text)), c.text}};
-    SendNow(instance, setPartText, &sent, sizeof sent);
+    SendPartText(instance, setPartText, c.part, c.text);
     EXPECT_EQ((std::vector<std::string>{PartTextOf(statusBars[0], 0), PartTextOf(statusBars[0], 1),
                                          PartTextOf(statusBars[0], 2)}),
               c.shown);
@@ -139,61 +149,6 @@ std::string MenuCommands(HMENU menu) {
       listed += std::to_string(GetMenuItemID(menu, i)) + " ";
   }
   return listed;
-}
-
-class MenuInApplicationWindow : public WiredComponents {
- protected:
-  // New items with the texts and ids given, typed into the menu editor that a double click
-  // on the component's symbol opens, confirmed with OK; whether the editor opened.
-  bool EditMenu(DocumentRecord* record, int menu, const std::vector<std::pair<const char*, int>>& items) {
-    DialogDriver driver([&](HWND sheet, int) {
-      HWND page = PageOf(sheet);
-      for (const auto& [text, id] : items) {
-        ClickOn(page, IDC_MENU_NEW);
-        SetDlgItemTextA(page, IDC_MENU_TEXT, text);
-        SetDlgItemTextA(page, IDC_MENU_ID, std::to_string(id).c_str());
-      }
-      PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
-      return true;
-    });
-    return DoubleClickSymbol(record, menu) && driver.Found();
-  }
-};
-
-// Each chosen item sends its id, the first command after the start as every later one; a
-// command that is not one of the menu's items sends nothing.
-TEST_F(MenuInApplicationWindow, ChosenItemsSendTheirIdsFromTheFirstCommandOn) {
-  MessageBoxCapture boxes;
-  DocumentRecord* record = NewMaximisedDocument();
-  ASSERT_NE(record, nullptr);
-  EngineInstance* instance = record->instance;
-  const int window = Place(record, "AppWindow2.gec", POINT{80, 60});
-  const int menu = Place(record, "Menu.gec", POINT{300, 140});
-  ASSERT_GT(window, 0);
-  ASSERT_GT(menu, 0);
-  ASSERT_TRUE(EditMenu(record, menu, {{"Sieben", 7}, {"Acht", 8}})) << "the double click opened no menu editor";
-  Heard chosen;
-  Sink(instance, menu, kMenuChosen, &chosen, false);
-
-  for (int start = 0; start < 2; ++start) {
-    SCOPED_TRACE(start == 0 ? "first start" : "started again");
-    // The menu component chosen in the diagram hands its own menu over to the editor first.
-    ASSERT_TRUE(ClickSymbol(record, menu));
-    ASSERT_TRUE(Run(record));
-    HWND application = ShownApplicationWindow();
-    ASSERT_NE(application, nullptr);
-    ASSERT_EQ(MenuCommands(GetMenu(application)), "40007 40008 ");
-    chosen.integers.clear();
-    constexpr int kUnknownItem = kMenuCommandBase + 9, kForeignCommand = 7;
-    for (int command : {kMenuCommandBase + 7, kMenuCommandBase + 8, kMenuCommandBase + 7, kUnknownItem, kForeignCommand}) {
-      // What the menu sends when the user chooses an item.
-      PostMessageA(application, WM_COMMAND, MAKEWPARAM(command, 0), 0);
-      HostWindow::PumpPending();
-    }
-    EXPECT_EQ(chosen.integers, (std::vector<int>{7, 8, 7}));
-    Stop();
-  }
-  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -238,8 +193,46 @@ COLORREF ButtonCentre(HWND bar, int index) {
   return colour;
 }
 
-class ToolbarInApplicationWindow : public WiredComponents {
+// ---------------------------------------------------------------------------------------
+// A hot key pressed on the keyboard
+// ---------------------------------------------------------------------------------------
+
+constexpr int kHotKeyPressed = 2, kHotKeyReleased = 3;
+constexpr WORD kChosenKey = 'K';
+
+void Key(WORD key, bool up) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = key;
+  input.ki.wScan = static_cast<WORD>(MapVirtualKeyA(key, MAPVK_VK_TO_VSC));
+  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  SendInput(1, &input, sizeof input);
+  // The key reaches the thread's queue asynchronously.
+  for (int wait = 0; wait < 20; ++wait) {
+    Sleep(50);
+    HostWindow::PumpPending();
+  }
+}
+
+// The steps of the bars' tests: the components made ready in the diagram before it runs,
+// the user's clicks and keys while it runs.
+class BarsInApplicationWindow : public WiredComponents {
  protected:
+  // New items with the texts and ids given, typed into the menu editor that a double click
+  // on the component's symbol opens, confirmed with OK; whether the editor opened.
+  bool EditMenu(DocumentRecord* record, int menu, const std::vector<std::pair<const char*, int>>& items) {
+    DialogDriver driver([&](HWND sheet, int) {
+      HWND page = PageOf(sheet);
+      for (const auto& [text, id] : items) {
+        ClickOn(page, IDC_MENU_NEW);
+        SetDlgItemTextA(page, IDC_MENU_TEXT, text);
+        SetDlgItemTextA(page, IDC_MENU_ID, std::to_string(id).c_str());
+      }
+      PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+      return true;
+    });
+    return DoubleClickSymbol(record, menu) && driver.Found();
+  }
   // Buttons added on the tool bar's button page, opened by a double click on its symbol.
   bool AddButtons(DocumentRecord* record, int bar, int count) {
     DialogDriver driver([&](HWND sheet, int) {
@@ -285,7 +278,87 @@ class ToolbarInApplicationWindow : public WiredComponents {
     });
     return DoubleClickSymbol(record, images) && driver.Found();
   }
+  // The key typed into the key dialog a double click on the hot key's symbol opens,
+  // confirmed with OK; whether the dialog opened.
+  static bool ChooseHotKey(DocumentRecord* record, int hotKey, WORD key) {
+    DialogDriver driver([key](HWND dialog, int) {
+      SendDlgItemMessageA(dialog, IDC_HK_FIELD, WM_KEYDOWN, key, 0);
+      PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_HK_OK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_HK_OK)));
+      return true;
+    });
+    return DoubleClickSymbol(record, hotKey) && driver.Found();
+  }
+  // The user's click on the tool bar's button, where the bar shows it.
+  static void ClickButton(HWND bar, int index) {
+    RECT button{};
+    SendMessageA(bar, TB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&button));
+    const LPARAM at = MAKELPARAM((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+    SendMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageA(bar, WM_LBUTTONUP, 0, at);
+    HostWindow::PumpPending();
+  }
+  // The key pressed and released on the keyboard with the application window in front: the
+  // hot key sends its press and its release; nothing once the window has switched its hot
+  // keys off.
+  static void PressAndReleaseHotKey(EngineInstance* instance, HWND application, WORD key) {
+    SetForegroundWindow(application);
+    HostWindow::PumpPending();
+    ASSERT_EQ(GetForegroundWindow(), application);
+    instance->SetLogOptions(LOGOPT_OUTPUTS);
+    instance->ClearLog();
+    Key(key, false);
+    EXPECT_EQ(SentOutputs(instance), std::vector<int>{kHotKeyPressed});
+    instance->ClearLog();
+    Key(key, true);
+    EXPECT_EQ(SentOutputs(instance), std::vector<int>{kHotKeyReleased});
+
+    SendMessageA(application, AWM_HOTKEYS, 0, 0);
+    instance->ClearLog();
+    Key(key, false);
+    Key(key, true);
+    EXPECT_EQ(SentOutputs(instance), std::vector<int>{}) << "switched off by the window";
+  }
 };
+
+class MenuInApplicationWindow : public BarsInApplicationWindow {};
+
+// Each chosen item sends its id, the first command after the start as every later one; a
+// command that is not one of the menu's items sends nothing.
+TEST_F(MenuInApplicationWindow, ChosenItemsSendTheirIdsFromTheFirstCommandOn) {
+  MessageBoxCapture boxes;
+  DocumentRecord* record = NewMaximisedDocument();
+  ASSERT_NE(record, nullptr);
+  EngineInstance* instance = record->instance;
+  const int window = Place(record, "AppWindow2.gec", POINT{80, 60});
+  const int menu = Place(record, "Menu.gec", POINT{300, 140});
+  ASSERT_GT(window, 0);
+  ASSERT_GT(menu, 0);
+  ASSERT_TRUE(EditMenu(record, menu, {{"Sieben", 7}, {"Acht", 8}})) << "the double click opened no menu editor";
+  Heard chosen;
+  Sink(instance, menu, kMenuChosen, &chosen, false);
+
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start == 0 ? "first start" : "started again");
+    // The menu component chosen in the diagram hands its own menu over to the editor first.
+    ASSERT_TRUE(ClickSymbol(record, menu));
+    ASSERT_TRUE(Run(record));
+    HWND application = ShownApplicationWindow();
+    ASSERT_NE(application, nullptr);
+    ASSERT_EQ(MenuCommands(GetMenu(application)), "40007 40008 ");
+    chosen.integers.clear();
+    constexpr int kUnknownItem = kMenuCommandBase + 9, kForeignCommand = 7;
+    for (int command : {kMenuCommandBase + 7, kMenuCommandBase + 8, kMenuCommandBase + 7, kUnknownItem, kForeignCommand}) {
+      // What the menu sends when the user chooses an item.
+      PostMessageA(application, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+      HostWindow::PumpPending();
+    }
+    EXPECT_EQ(chosen.integers, (std::vector<int>{7, 8, 7}));
+    Stop();
+  }
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
+}
+
+class ToolbarInApplicationWindow : public BarsInApplicationWindow {};
 
 // The image list's output 2 wired to the tool bar's input 8: the buttons show its pictures;
 // a click on the second button sends its id on output 3.
@@ -324,13 +397,7 @@ TEST_F(ToolbarInApplicationWindow, ButtonsShowTheImageListsPicturesAndClicksSend
   EXPECT_EQ(ButtonCentre(bars[0], 0), RGB(255, 0, 0));
   EXPECT_EQ(ButtonCentre(bars[0], 1), RGB(255, 0, 0));
 
-  // The user's click on the second button, where the bar shows it.
-  RECT second{};
-  SendMessageA(bars[0], TB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&second));
-  const LPARAM at = MAKELPARAM((second.left + second.right) / 2, (second.top + second.bottom) / 2);
-  SendMessageA(bars[0], WM_LBUTTONDOWN, MK_LBUTTON, at);
-  SendMessageA(bars[0], WM_LBUTTONUP, 0, at);
-  HostWindow::PumpPending();
+  ClickButton(bars[0], 1);
   EXPECT_EQ(clicked.integers, std::vector<int>{1});
   Stop();
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
@@ -338,28 +405,7 @@ TEST_F(ToolbarInApplicationWindow, ButtonsShowTheImageListsPicturesAndClicksSend
   DeleteFileA(blue.c_str());
 }
 
-// ---------------------------------------------------------------------------------------
-// A hot key pressed on the keyboard
-// ---------------------------------------------------------------------------------------
-
-constexpr int kHotKeyPressed = 2, kHotKeyReleased = 3;
-constexpr WORD kChosenKey = 'K';
-
-void Key(WORD key, bool up) {
-  INPUT input{};
-  input.type = INPUT_KEYBOARD;
-  input.ki.wVk = key;
-  input.ki.wScan = static_cast<WORD>(MapVirtualKeyA(key, MAPVK_VK_TO_VSC));
-  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-  SendInput(1, &input, sizeof input);
-  // The key reaches the thread's queue asynchronously.
-  for (int wait = 0; wait < 20; ++wait) {
-    Sleep(50);
-    HostWindow::PumpPending();
-  }
-}
-
-class HotKeyInApplicationWindow : public WiredComponents {};
+class HotKeyInApplicationWindow : public BarsInApplicationWindow {};
 
 // The key chosen in the component's dialog, pressed and released on the keyboard while the
 // application window is active: output 2 on the press, 3 on the release; nothing once the
@@ -373,37 +419,99 @@ TEST_F(HotKeyInApplicationWindow, TheKeyPressedSendsPressAndRelease) {
   const int hotKey = Place(record, "HotKey2.gec", POINT{300, 140});
   ASSERT_GT(window, 0);
   ASSERT_GT(hotKey, 0);
-  {
-    DialogDriver driver([](HWND dialog, int) {
-      SendDlgItemMessageA(dialog, IDC_HK_FIELD, WM_KEYDOWN, kChosenKey, 0);
-      PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_HK_OK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_HK_OK)));
-      return true;
-    });
-    ASSERT_TRUE(DoubleClickSymbol(record, hotKey));
-    ASSERT_TRUE(driver.Found()) << "the double click opened no key dialog";
-  }
+  ASSERT_TRUE(ChooseHotKey(record, hotKey, kChosenKey)) << "the double click opened no key dialog";
   ASSERT_TRUE(Run(record));
   HWND application = ShownApplicationWindow();
   ASSERT_NE(application, nullptr);
-  SetForegroundWindow(application);
-  HostWindow::PumpPending();
-  ASSERT_EQ(GetForegroundWindow(), application);
-  instance->SetLogOptions(LOGOPT_OUTPUTS);
-  instance->ClearLog();
-  Key(kChosenKey, false);
-  EXPECT_EQ(SentOutputs(instance), std::vector<int>{kHotKeyPressed});
-  instance->ClearLog();
-  Key(kChosenKey, true);
-  EXPECT_EQ(SentOutputs(instance), std::vector<int>{kHotKeyReleased});
-
-  SendMessageA(application, AWM_HOTKEYS, 0, 0);
-  instance->ClearLog();
-  Key(kChosenKey, false);
-  Key(kChosenKey, true);
-  EXPECT_EQ(SentOutputs(instance), std::vector<int>{}) << "switched off by the window";
+  PressAndReleaseHotKey(instance, application, kChosenKey);
   Stop();
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
 }
+
+// ---------------------------------------------------------------------------------------
+// The bars, the menu and a hot key together in one running application window
+// ---------------------------------------------------------------------------------------
+
+class AllBarsInApplicationWindow : public BarsInApplicationWindow {};
+
+// One application window holds the menu bar, the status bar, the tool bar fed by an image
+// list and a hot key: each answers in it as it does alone, and what one of them does reaches
+// no other one (the tool bar's button commands are not the menu's items).
+TEST_F(AllBarsInApplicationWindow, MenuStatusBarToolBarAndHotKeyAnswerInTheOneWindow) {
+  MessageBoxCapture boxes;
+  const std::string red = SolidBmpFile("tolq_e2e_all_red.bmp", 0, 0, 255);
+  const std::string blue = SolidBmpFile("tolq_e2e_all_blue.bmp", 255, 0, 0);
+  DocumentRecord* record = NewMaximisedDocument();
+  ASSERT_NE(record, nullptr);
+  EngineInstance* instance = record->instance;
+  const int window = Place(record, "AppWindow2.gec", POINT{80, 60});
+  const int menu = Place(record, "Menu.gec", POINT{300, 140});
+  const int status = Place(record, "StatusBar.gec", POINT{300, 260});
+  const int bar = Place(record, "ToolBar.gec", POINT{500, 140});
+  const int images = Place(record, "ImageList.gec", POINT{500, 260});
+  const int hotKey = Place(record, "HotKey2.gec", POINT{300, 380});
+  for (int placed : {window, menu, status, bar, images, hotKey})
+    ASSERT_GT(placed, 0);
+  ASSERT_TRUE(EditMenu(record, menu, {{"Sieben", 7}, {"Acht", 8}})) << "the double click opened no menu editor";
+  ASSERT_TRUE(AddButtons(record, bar, 2)) << "the double click opened no button page";
+  ASSERT_TRUE(AddPictures(record, images, {red, blue})) << "the double click opened no image list page";
+  ASSERT_TRUE(ChooseHotKey(record, hotKey, kChosenKey)) << "the double click opened no key dialog";
+  ASSERT_EQ(instance->Connect(images, kImageListOut, bar, DiagramInput(kToolbarImageList)), ENGINE_OK);
+  Heard chosen, clicked, partText;
+  Sink(instance, menu, kMenuChosen, &chosen, false);
+  Sink(instance, bar, kToolbarClicked, &clicked, false);
+  Sink(instance, status, kStatusPartText, &partText, true);
+  const int sendList = Source(instance, images, kImageListSend);
+  const int setParts = Source(instance, status, kStatusSetParts);
+  const int setPartText = Source(instance, status, kStatusSetPartText);
+  const int askPartText = Source(instance, status, kStatusAskPartText);
+
+  ASSERT_TRUE(ClickSymbol(record, menu));
+  ASSERT_TRUE(Run(record));
+  HWND application = ShownApplicationWindow();
+  ASSERT_NE(application, nullptr);
+  const std::vector<HWND> bars = ControlsOf(application, kToolbarClass);
+  const std::vector<HWND> statusBars = ControlsOf(application, kStatusBarClass);
+  ASSERT_EQ(bars.size(), 1u) << "the tool bar stands in the application window";
+  ASSERT_EQ(statusBars.size(), 1u) << "the status bar stands in the application window";
+  ASSERT_EQ(MenuCommands(GetMenu(application)), "40007 40008 ");
+
+  // A chosen menu item; a command that is no item of the menu sends nothing.
+  constexpr int kForeignCommand = 7;
+  for (int command : {kMenuCommandBase + 7, kForeignCommand}) {
+    PostMessageA(application, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+    HostWindow::PumpPending();
+  }
+  EXPECT_EQ(chosen.integers, std::vector<int>{7});
+
+  // The image list over the wire: the buttons show its first picture; the second one clicked.
+  ASSERT_EQ(SendMessageA(bars[0], TB_BUTTONCOUNT, 0, 0), 2);
+  EXPECT_EQ(SendMessageA(bars[0], TB_GETIMAGELIST, 0, 0), 0);
+  SendNow(instance, sendList, reinterpret_cast<void*>(1), 4);
+  EXPECT_NE(SendMessageA(bars[0], TB_GETIMAGELIST, 0, 0), 0) << "the list arrived over the wire";
+  EXPECT_EQ(ButtonCentre(bars[0], 1), RGB(255, 0, 0));
+  ClickButton(bars[0], 1);
+  EXPECT_EQ(clicked.integers, std::vector<int>{1});
+  EXPECT_EQ(chosen.integers, std::vector<int>{7}) << "the button's command is no menu item";
+
+  // The second part's text set over the wire, shown and answered.
+  SendPartWidths(instance, setParts, {100, 50, 80});
+  SendPartText(instance, setPartText, 2, "x");
+  EXPECT_EQ(PartTextOf(statusBars[0], 1), "x");
+  const std::int32_t asked = 2;
+  SendNow(instance, askPartText, &asked, sizeof asked);
+  EXPECT_EQ(Text(partText), "x");
+
+  // The hot key pressed and released with the window in front.
+  PressAndReleaseHotKey(instance, application, kChosenKey);
+  EXPECT_EQ(chosen.integers, std::vector<int>{7}) << "the keys choose no menu item";
+  EXPECT_EQ(clicked.integers, std::vector<int>{1}) << "the keys click no button";
+  Stop();
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
+  DeleteFileA(red.c_str());
+  DeleteFileA(blue.c_str());
+}
+
 
 // ---------------------------------------------------------------------------------------
 // A calendar: a day clicked while running
