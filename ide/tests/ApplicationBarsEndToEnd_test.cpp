@@ -178,19 +178,7 @@ std::vector<HWND> VisibleDialogs() {
 COLORREF ButtonCentre(HWND bar, int index) {
   RECT button{};
   SendMessageA(bar, TB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&button));
-  RECT client{};
-  GetClientRect(bar, &client);
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  SendMessageA(bar, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
-  const COLORREF colour = GetPixel(memory, (button.left + button.right) / 2, (button.top + button.bottom) / 2);
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return colour;
+  return PaintedAt(bar, POINT{(button.left + button.right) / 2, (button.top + button.bottom) / 2});
 }
 
 // ---------------------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "DocumentRecord.h"
 #include "Documents.h"
 #include "EngineServices.h"
+#include "Handles.h"
 #include "HostWindow.h"
 #include "IdeRes.h"
 #include "PlacedComponent.h"
@@ -257,21 +258,23 @@ inline std::string SolidBmpFile(const char* name, BYTE blue, BYTE green, BYTE re
   return path;
 }
 
-// The colour the control paints at its client's centre, drawn into a memory bitmap.
+// The colour the control paints at the point of its client area, drawn into a memory bitmap.
+inline COLORREF PaintedAt(HWND control, POINT at) {
+  RECT client{};
+  GetClientRect(control, &client);
+  const tolq::WindowDc screen(nullptr);
+  const tolq::UniqueMemoryDc memory(CreateCompatibleDC(screen.get()));
+  const tolq::UniqueBitmap bitmap(CreateCompatibleBitmap(screen.get(), client.right, client.bottom));
+  const tolq::SelectedObject selected(memory.get(), bitmap.get());
+  SendMessageA(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory.get()), PRF_CLIENT);
+  return GetPixel(memory.get(), at.x, at.y);
+}
+
+// The colour the control paints at its client's centre.
 inline COLORREF PaintedCentre(HWND control) {
   RECT client{};
   GetClientRect(control, &client);
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  SendMessageA(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
-  const COLORREF colour = GetPixel(memory, client.right / 2, client.bottom / 2);
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return colour;
+  return PaintedAt(control, POINT{client.right / 2, client.bottom / 2});
 }
 
 }  // namespace tolq::testing
