@@ -20,6 +20,7 @@
 #include "../../components/ui/UiRes.h"
 #include "MessageBoxCapture.h"
 #include "SheetDriver.h"
+#include "TreeTexts.h"
 #include "WiredComponents.h"
 
 namespace {
@@ -608,17 +609,9 @@ int RowCount(HWND list) { return static_cast<int>(SendMessageA(list, LVM_GETITEM
 // The texts of the tree's top items, in order.
 std::vector<std::string> TopItems(HWND tree) {
   std::vector<std::string> texts;
-  auto item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
-  for (; item; item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
-    char text[256] = {};
-    TVITEMA read{};
-    read.mask = TVIF_TEXT;
-    read.hItem = item;
-    read.pszText = text;
-    read.cchTextMax = sizeof text;
-    SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&read));
-    texts.emplace_back(text);
-  }
+  using tolq::testing::RelatedTreeItem;
+  for (HTREEITEM item = RelatedTreeItem(tree, TVGN_ROOT); item; item = RelatedTreeItem(tree, TVGN_NEXT, item))
+    texts.push_back(tolq::testing::TreeItemText(tree, item));
   return texts;
 }
 

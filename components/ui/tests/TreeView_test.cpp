@@ -18,6 +18,7 @@
 #include "GuardedBuffer.h"
 #include "Module.h"
 #include "StateRecords.h"
+#include "TreeTexts.h"
 #include "TreeView.h"
 #include "UiRes.h"
 
@@ -139,19 +140,13 @@ class TreeViews : public ControlFixture {
   // The texts of the control's top-level items and their children, in control order.
   static std::vector<std::string> Shown(HWND tree, HTREEITEM parent = nullptr) {
     std::vector<std::string> texts;
-    for (auto item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, parent ? TVGN_CHILD : TVGN_ROOT,
-                                                              reinterpret_cast<LPARAM>(parent)));
-         item; item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
-      char text[64] = {};
-      TVITEMA read{};
-      read.mask = TVIF_TEXT;
-      read.hItem = item;
-      read.pszText = text;
-      read.cchTextMax = sizeof text;
-      SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&read));
+    using tolq::testing::RelatedTreeItem;
+    for (HTREEITEM item = RelatedTreeItem(tree, parent ? TVGN_CHILD : TVGN_ROOT, parent); item;
+         item = RelatedTreeItem(tree, TVGN_NEXT, item)) {
+      const std::string text = tolq::testing::TreeItemText(tree, item);
       texts.push_back(text);
       for (const std::string& child : Shown(tree, item))
-        texts.push_back(std::string(text) + "/" + child);
+        texts.push_back(text + "/" + child);
     }
     return texts;
   }
