@@ -11,6 +11,28 @@ add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601 _WIN32_IE=0x0600 NOMIN
 add_link_options(-static -static-libgcc -static-libstdc++)
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -c 65001")
 
+# Precompiled headers: the platform's and the standard library's headers that nearly every
+# source includes, compiled once (tolq_pch) and reused by the libraries with many sources
+# (tolq_precompile). Every source still includes what it uses.
+set(TOLQ_PCH_HEADERS
+  $<$<COMPILE_LANGUAGE:CXX>:<windows.h$<ANGLE-R>>
+  $<$<COMPILE_LANGUAGE:CXX>:<commctrl.h$<ANGLE-R>>
+  $<$<COMPILE_LANGUAGE:CXX>:<algorithm$<ANGLE-R>>
+  $<$<COMPILE_LANGUAGE:CXX>:<cstring$<ANGLE-R>>
+  $<$<COMPILE_LANGUAGE:CXX>:<functional$<ANGLE-R>>
+  $<$<COMPILE_LANGUAGE:CXX>:<map$<ANGLE-R>>
+  $<$<COMPILE_LANGUAGE:CXX>:<memory$<ANGLE-R>>
+  $<$<COMPILE_LANGUAGE:CXX>:<string$<ANGLE-R>>
+  $<$<COMPILE_LANGUAGE:CXX>:<vector$<ANGLE-R>>)
+add_library(tolq_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch/Pch.cpp)
+target_precompile_headers(tolq_pch PRIVATE ${TOLQ_PCH_HEADERS})
+
+function(tolq_precompile)
+  foreach(target ${ARGN})
+    target_precompile_headers(${target} REUSE_FROM tolq_pch)
+  endforeach()
+endfunction()
+
 # The installed program directory: Tolqide.exe, the run-time, stub\, system\<library>\, gen\.
 set(TOLQ_STAGE_DIR ${CMAKE_BINARY_DIR}/stage CACHE INTERNAL "staged program directory")
 file(MAKE_DIRECTORY ${TOLQ_STAGE_DIR})

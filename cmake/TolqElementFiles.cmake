@@ -19,7 +19,20 @@
 #   tolq_standard_register_root(<settings root>)       the program's, set once
 #
 # All files are made in one run of the tool under Wine (tolq_finish_element_files, called
-# once at the end of the top-level CMakeLists).
+# once at the end of the top-level CMakeLists), on the build tools' own prefix
+# (build/wine-tools). That prefix is booted by a step of its own that needs nothing built, so
+# that the slow first boot under the emulator runs beside the compilers. The register step
+# keeps the prefix, registered as on a user's machine, as the snapshot the tests start from.
+
+set(TOLQ_WINE_TOOLS_DIR ${CMAKE_BINARY_DIR}/wine-tools)
+set(TOLQ_WINE_TOOLS_BOOTED ${TOLQ_WINE_TOOLS_DIR}/booted.stamp)
+add_custom_command(OUTPUT ${TOLQ_WINE_TOOLS_BOOTED}
+  COMMAND ${CMAKE_SOURCE_DIR}/cmake/wine-env.sh start ${TOLQ_WINE_TOOLS_DIR} > /dev/null
+  COMMAND ${CMAKE_SOURCE_DIR}/cmake/wine-env.sh stop ${TOLQ_WINE_TOOLS_DIR}
+  COMMAND ${CMAKE_COMMAND} -E touch ${TOLQ_WINE_TOOLS_BOOTED}
+  DEPENDS ${CMAKE_SOURCE_DIR}/cmake/wine-env.sh
+  COMMENT "Booting the build tools' Wine prefix"
+  VERBATIM)
 
 set_property(GLOBAL PROPERTY TOLQ_ELEMENT_FILES "")
 set_property(GLOBAL PROPERTY TOLQ_TEMPLATE_FILES "")
@@ -80,6 +93,7 @@ function(tolq_finish_register_diagrams element_outputs)
             "Z:$<TARGET_FILE:tolqmkreg>" "Z:${TOLQ_STAGE_DIR}/Tolqide/noname.wvr" "Z:${TOLQ_STAGE_DIR}/gen"
             ${args}
     DEPENDS tolqmkreg ${servers} ${element_outputs} ${CMAKE_SOURCE_DIR}/cmake/make-registers.sh
+            ${TOLQ_WINE_TOOLS_BOOTED}
     COMMENT "Placing the standard registers (Register/*.wvr)"
     VERBATIM)
   add_custom_target(register_diagrams ALL DEPENDS ${outputs})
@@ -116,7 +130,7 @@ function(tolq_finish_element_files)
   add_custom_command(OUTPUT ${outputs}
     COMMAND ${CMAKE_SOURCE_DIR}/cmake/run-build-tool.sh ${CMAKE_BINARY_DIR}/wine-tools
             "Z:$<TARGET_FILE:tolqmkfile>" ${args}
-    DEPENDS tolqmkfile ${descriptions}
+    DEPENDS tolqmkfile ${descriptions} ${TOLQ_WINE_TOOLS_BOOTED}
     COMMENT "Writing element files (gen/*.gec) and templates"
     VERBATIM)
   add_custom_target(element_files ALL DEPENDS ${outputs})

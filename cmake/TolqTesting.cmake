@@ -1,8 +1,10 @@
 # GoogleTest cross-built from the Debian sources, and test programs run by CTest through Wine.
 #
-# All tests of one run share one Xvfb display and one private prefix under the build tree
-# (fixture "wine"): the first test starts them and registers the staged COM servers, the
-# last one stops them.
+# The test programs of a run share one Xvfb display and one private prefix under the build
+# tree (fixture "wine"): the first test starts them, registers the staged COM servers and
+# keeps the registered prefix as a snapshot; the last one stops them. A program that needs
+# the screen, the keyboard focus or a registry to itself runs on a display and in a copy of
+# the snapshot of its own (tolq_own_prefix), side by side with the others.
 
 enable_testing()
 
@@ -11,24 +13,53 @@ set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(${TOLQ_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 
+# Test programs are built without debug information, and link without the libraries' own:
+# most of a test file's compile time and of a test program's link went into it.
+function(tolq_test_compile_options target)
+  target_compile_options(${target} PRIVATE -g0)
+  target_link_options(${target} PRIVATE -Wl,--strip-debug)
+endfunction()
+
+# The test programs' precompiled header: the common one and GoogleTest.
+add_library(tolq_test_pch STATIC ${CMAKE_SOURCE_DIR}/cmake/pch/Pch.cpp)
+tolq_test_compile_options(tolq_test_pch)
+target_link_libraries(tolq_test_pch PRIVATE GTest::gtest)
+target_precompile_headers(tolq_test_pch PRIVATE ${TOLQ_PCH_HEADERS} $<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h$<ANGLE-R>>)
+
 set(TOLQ_WINE_DIR ${CMAKE_BINARY_DIR}/wine)
 set(TOLQ_TEST_TIMEOUT 300 CACHE STRING "seconds a test program (all suites of a module) may run")
 
+set(wine_env ${CMAKE_SOURCE_DIR}/cmake/wine-env.sh)
+# The prefix is a fresh copy of the one the build registered its servers in (the build tools'
+# snapshot, see TolqElementFiles.cmake); without it, it is booted and registered here.
+set(tools_snapshot ${CMAKE_BINARY_DIR}/wine-tools/snapshot)
 add_test(NAME wine_start
-  COMMAND bash -c "'${CMAKE_SOURCE_DIR}/cmake/wine-env.sh' start '${TOLQ_WINE_DIR}' && '${CMAKE_SOURCE_DIR}/cmake/wine-env.sh' register '${TOLQ_WINE_DIR}' '${TOLQ_STAGE_DIR}'")
-set_tests_properties(wine_start PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
-add_test(NAME wine_stop COMMAND ${CMAKE_SOURCE_DIR}/cmake/wine-env.sh stop ${TOLQ_WINE_DIR})
+  COMMAND bash -c "'${wine_env}' reap '${TOLQ_WINE_DIR}' && '${wine_env}' start '${TOLQ_WINE_DIR}' '${tools_snapshot}' && if [ ! -e '${TOLQ_WINE_DIR}/snapshot' ]; then '${wine_env}' register '${TOLQ_WINE_DIR}' '${TOLQ_STAGE_DIR}' && '${wine_env}' snapshot '${TOLQ_WINE_DIR}'; fi")
+set_tests_properties(wine_start PROPERTIES FIXTURES_SETUP wine TIMEOUT 600)
+# Fails when a program with a prefix of its own left anything behind (and ends it).
+add_test(NAME wine_stop COMMAND ${wine_env} stop ${TOLQ_WINE_DIR})
 set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine)
+# A program with a prefix of its own killed as CTest kills one at its time-out leaves nothing.
+add_executable(tolq_hang ${CMAKE_SOURCE_DIR}/cmake/tests/Hang.cpp)
+add_test(NAME wine_own_prefix_cleanup
+  COMMAND ${CMAKE_SOURCE_DIR}/cmake/tests/own-prefix-cleanup.sh ${TOLQ_WINE_DIR} $<TARGET_FILE:tolq_hang>)
+set_tests_properties(wine_own_prefix_cleanup PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300)
+
+# What the test programs load when they run (staged libraries, element files, registers):
+# built with everything else, but not before the programs' own sources are compiled.
+add_custom_target(tolq_test_needs ALL)
 
 # tolq_add_test(<name> SOURCES <file>... [LIBS <target>...] [DEPENDS <target>...] [TIMEOUT <s>])
-#   One GoogleTest program, run as one CTest test under Wine; DEPENDS are built before it
-#   (staged libraries, element files the program loads).
+#   One GoogleTest program, run as one CTest test under Wine; DEPENDS are built before the
+#   tests run (staged libraries, element files the program loads), not before it compiles.
 function(tolq_add_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:tolq_testmain>)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} tolq_testsupport GTest::gtest GTest::gmock)
+  target_precompile_headers(${name} REUSE_FROM tolq_test_pch)
+  tolq_test_compile_options(${name})
   if(ARG_DEPENDS)
-    add_dependencies(${name} ${ARG_DEPENDS})
+    add_dependencies(tolq_test_needs ${ARG_DEPENDS})
   endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT ${TOLQ_TEST_TIMEOUT})
@@ -49,7 +80,7 @@ endfunction()
 #   suites cost one program start under the emulator. Every file of SEPARATE or ALONE is a
 #   program <name>_<file> of its own: SEPARATE for suites that need a fresh process (a
 #   library not yet loaded, window classes not yet registered), ALONE for suites that need
-#   the keyboard focus, which run while no other test runs. SOURCES (shared fixtures,
+#   the keyboard focus or the screen, which run on a display of their own (tolq_run_alone). SOURCES (shared fixtures,
 #   resource scripts) go into every program; LIBS, DEPENDS and TIMEOUT are those of
 #   tolq_add_test.
 function(tolq_add_test_dir name dir)
@@ -70,16 +101,33 @@ function(tolq_add_test_dir name dir)
   endforeach()
 endfunction()
 
+# tolq_own_prefix(<test> ...)
+#   Programs that run on an Xvfb display and in a Wine prefix of their own, a copy of the
+#   registered prefix (cmake/wine-run.sh with TOLQ_OWN_DISPLAY): for what needs the screen
+#   or the keyboard focus, and for what changes registrations or keys other programs read.
+#   Such a program sets up there whatever else it needs and takes none of the shared
+#   prefix's locks.
+function(tolq_own_prefix)
+  set_property(TEST ${ARGN} APPEND PROPERTY ENVIRONMENT TOLQ_OWN_DISPLAY=1)
+endfunction()
+
 # tolq_run_alone(<test> ...)
-#   Tests whose windows need the keyboard focus: all programs share one display, so these
-#   run while no other test runs.
+#   Tests whose windows need the keyboard focus or the screen to themselves: alone on a
+#   display of their own.
 function(tolq_run_alone)
-  set_tests_properties(${ARGN} PROPERTIES RUN_SERIAL ON)
+  tolq_own_prefix(${ARGN})
+endfunction()
+
+# tolq_share(<resource> <test> ...)
+#   Tests that use one thing that a prefix of their own does not make private (a folder of
+#   the build tree, a server): one at a time.
+function(tolq_share resource)
+  set_property(TEST ${ARGN} APPEND PROPERTY RESOURCE_LOCK ${resource})
 endfunction()
 
 # tolq_share_settings(<test> ...)
-#   Tests that clear the program's settings key in the registry between their cases: one
-#   at a time, or one clears what another has just written.
+#   Tests in the shared prefix that clear the program's settings key in the registry between
+#   their cases: one at a time, or one clears what another has just written.
 function(tolq_share_settings)
-  set_tests_properties(${ARGN} PROPERTIES RESOURCE_LOCK tolq_settings)
+  tolq_share(tolq_settings ${ARGN})
 endfunction()

@@ -3,19 +3,47 @@
 # CTest uses this as the cross-compiling emulator; TOLQ_WINE_DIR names the state folder
 # that "wine-env.sh start" prepared (prefix, display number).
 #
+# With TOLQ_OWN_DISPLAY=1 the program gets a prefix and a display of its own instead (a copy
+# of the registered prefix, see wine-env.sh own), which are ended and removed when it ends,
+# however it ends: at its exit here, by a time-out of its own a little before CTest's
+# (TOLQ_TEST_WATCHDOG), or by a watcher outside the process tree if this script is killed.
+# The program and the processes it starts see that folder as TOLQ_WINE_DIR.
+#
 # The program's output goes through a file, shown when it ends: a Wine service the program
 # happens to start (the desktop process, the crash debugger) inherits its output and may
 # outlive it, and CTest would wait for such a process to close the output it reads.
 set -eu
+here=$(cd "$(dirname "$0")" && pwd)
 dir=${TOLQ_WINE_DIR:?TOLQ_WINE_DIR is not set}
+own=
+out=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")
+finish() {
+  cat "$out"; rm -f "$out"
+  if [ -n "$own" ]; then "$here/wine-env.sh" own-stop "$own"; fi
+}
+trap finish EXIT
+trap 'exit 143' TERM INT
+
+limit=()
+if [ "${TOLQ_OWN_DISPLAY:-0}" = 1 ]; then
+  name=$(basename "$1"); name=${name%.exe}
+  own=$("$here/wine-env.sh" own "$dir" "$name" $$) || exit 2
+  setsid -f "$here/wine-env.sh" watch $$ "$own" >/dev/null 2>&1 </dev/null
+  dir=$own
+  export TOLQ_WINE_DIR=$own
+  if [ -n "${TOLQ_TEST_WATCHDOG:-}" ]; then
+    limit=(timeout -k 3 $((TOLQ_TEST_WATCHDOG + 7)))
+  fi
+fi
+
 export WINEPREFIX="$dir/prefix" WINEARCH=win32 WINEDEBUG=-all
 # The German locale: ANSI code page 1252 and German common dialogs (as in wine-env.sh).
 export LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8
 DISPLAY=$(cat "$dir/display") || { echo "wine-run: no display; run wine-env.sh start first" >&2; exit 2; }
 export DISPLAY
-out=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")
-trap 'cat "$out"; rm -f "$out"' EXIT
-trap 'exit 143' TERM INT
 rc=0
-wine "$@" >"$out" 2>&1 </dev/null || rc=$?
+"${limit[@]}" wine "$@" >"$out" 2>&1 </dev/null || rc=$?
+if [ "$rc" = 124 ] && [ ${#limit[@]} -gt 0 ]; then
+  echo "wine-run: ended after ${limit[3]} s, before the test's time-out" >>"$out"
+fi
 exit $rc

@@ -1,10 +1,20 @@
 #!/usr/bin/env bash
 # Configures and builds every deliverable into build/stage (the program directory).
+# Uses the compiler cache when the machine has one (ccache, installed by setup.sh), its cache
+# outside the clone, so that another clone on the same machine reuses it; CCACHE_DISABLE=1
+# builds without it.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${TOLQ_BUILD_DIR:-$top/build}
 "$top/scripts/setup.sh"
 if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-mingw32.cmake" >/dev/null
+  launcher=()
+  if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  fi
+  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-mingw32.cmake" \
+    "${launcher[@]}" >/dev/null
 fi
+# Paths below the clone are hashed relative to it, so that clones in other folders share hits.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$top} CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 cmake --build "$build" -j"$(nproc)"
