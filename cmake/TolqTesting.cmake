@@ -14,20 +14,18 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(${TOLQ_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 
 # Test programs are built without debug information, and link without the libraries' own:
-# most of a test file's compile time and of a test program's link went into it.
+# most of a test file's compile time and of a test program's link went into it. (A
+# precompiled header does not pay here: a test file's time goes into its own test bodies,
+# and loading the header with GoogleTest took longer than parsing it.)
 function(tolq_test_compile_options target)
   target_compile_options(${target} PRIVATE -g0)
   target_link_options(${target} PRIVATE -Wl,--strip-debug)
 endfunction()
 
-# The test programs' precompiled header: the common one and GoogleTest.
-add_library(tolq_test_pch STATIC ${CMAKE_SOURCE_DIR}/cmake/pch/Pch.cpp)
-tolq_test_compile_options(tolq_test_pch)
-target_link_libraries(tolq_test_pch PRIVATE GTest::gtest)
-target_precompile_headers(tolq_test_pch PRIVATE ${TOLQ_PCH_HEADERS} $<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h$<ANGLE-R>>)
-
 set(TOLQ_WINE_DIR ${CMAKE_BINARY_DIR}/wine)
-set(TOLQ_TEST_TIMEOUT 300 CACHE STRING "seconds a test program (all suites of a module) may run")
+# Generous: the time-out finds a program that hangs; on a loaded two-core machine a big
+# in-process program takes several times what it takes alone.
+set(TOLQ_TEST_TIMEOUT 600 CACHE STRING "seconds a test program (all suites of a module) may run")
 
 set(wine_env ${CMAKE_SOURCE_DIR}/cmake/wine-env.sh)
 # The prefix is a fresh copy of the one the build registered its servers in (the build tools'
@@ -56,7 +54,6 @@ function(tolq_add_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:tolq_testmain>)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} tolq_testsupport GTest::gtest GTest::gmock)
-  target_precompile_headers(${name} REUSE_FROM tolq_test_pch)
   tolq_test_compile_options(${name})
   if(ARG_DEPENDS)
     add_dependencies(tolq_test_needs ${ARG_DEPENDS})
@@ -68,9 +65,11 @@ function(tolq_add_test name)
   # output of a killed program is lost.
   math(EXPR watchdog "${ARG_TIMEOUT} - 15")
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  # A program with a longer time-out is a long one: CTest starts it among the first.
   set_tests_properties(${name} PROPERTIES
     FIXTURES_REQUIRED wine
     TIMEOUT ${ARG_TIMEOUT}
+    COST ${ARG_TIMEOUT}
     ENVIRONMENT "TOLQ_WINE_DIR=${TOLQ_WINE_DIR};TOLQ_STAGE_DIR=${TOLQ_STAGE_DIR};TOLQ_TEST_WATCHDOG=${watchdog}")
 endfunction()
 
@@ -123,11 +122,4 @@ endfunction()
 #   the build tree, a server): one at a time.
 function(tolq_share resource)
   set_property(TEST ${ARGN} APPEND PROPERTY RESOURCE_LOCK ${resource})
-endfunction()
-
-# tolq_share_settings(<test> ...)
-#   Tests in the shared prefix that clear the program's settings key in the registry between
-#   their cases: one at a time, or one clears what another has just written.
-function(tolq_share_settings)
-  tolq_share(tolq_settings ${ARGN})
 endfunction()

@@ -77,32 +77,51 @@ start() {
   echo "wine-env: display $DISPLAY, prefix $WINEPREFIX"
 }
 
+# Every server in one regsvr32 run and every value in one registry import: each Wine process
+# start costs seconds under the emulator. A failed run is repeated server by server, to name
+# the one that failed.
 register() {
   local dir=$1 stage=$2
   export WINEPREFIX="$dir/prefix" DISPLAY=$(cat "$dir/display")
-  local log="$dir/wine.log"
+  local log="$dir/wine.log" dll
+  local servers=()
   while IFS= read -r dll; do
-    [ -n "$dll" ] || continue
-    wine regsvr32 /s "$(winpath "$dll")" >>"$log" 2>&1 || { echo "wine-env: regsvr32 failed for $dll" >&2; exit 1; }
+    [ -n "$dll" ] && servers+=("$(winpath "$dll")")
   done < "$stage/register.lst"
-  wine reg add "HKLM\\SOFTWARE\\Brantwick\\Tolq RTL\\Version 1.0" /v ModanDir /d "$(winpath "$stage")" /f \
-    >>"$log" 2>&1
-  standard_registers "$log" "$stage/standard-registers.lst"
+  if [ ${#servers[@]} -gt 0 ] && ! wine regsvr32 /s "${servers[@]}" >>"$log" 2>&1; then
+    for dll in "${servers[@]}"; do
+      wine regsvr32 /s "$dll" >>"$log" 2>&1 || { echo "wine-env: regsvr32 failed for $dll" >&2; exit 1; }
+    done
+  fi
+  local values="$dir/register.reg"
+  { echo "REGEDIT4"
+    echo
+    echo "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Brantwick\\Tolq RTL\\Version 1.0]"
+    echo "\"ModanDir\"=\"$(regtext "$(winpath "$stage")")\""
+    standard_registers "$stage/standard-registers.lst"
+  } > "$values"
+  wine regedit /S "$(winpath "$values")" >>"$log" 2>&1 || { echo "wine-env: the registry import failed" >&2; exit 1; }
 }
 
+# A text as a value of a registry file: backslashes and quotes escaped.
+regtext() { local t=${1//\\/\\\\}; printf '%s' "${t//\"/\\\"}"; }
+
 # The standard registers: their count under the machine's settings key, their paths
-# "Register<n>" in the user's settings section "Desktop".
+# "Register<n>" in the user's settings section "Desktop" (lines of a registry file).
 standard_registers() {
-  local log=$1
-  [ -f "$2" ] || return 0
+  [ -f "$1" ] || return 0
   local root file n=0
   { IFS= read -r root
+    echo
+    echo "[HKEY_CURRENT_USER\\$root\\Desktop]"
     while IFS= read -r file; do
       [ -n "$file" ] || continue
       n=$((n + 1))
-      wine reg add "HKCU\\$root\\Desktop" /v "Register$n" /d "$(winpath "$file")" /f >>"$log" 2>&1 </dev/null
-    done; } < "$2"
-  wine reg add "HKLM\\$root\\Desktop" /v Register /t REG_DWORD /d "$n" /f >>"$log" 2>&1
+      echo "\"Register$n\"=\"$(regtext "$(winpath "$file")")\""
+    done; } < "$1"
+  echo
+  echo "[HKEY_LOCAL_MACHINE\\$root\\Desktop]"
+  printf '"Register"=dword:%08x\n' "$n"
 }
 
 # The snapshot is taken while no program runs in the prefix and after its wineserver wrote

@@ -5,8 +5,8 @@
 #
 # With TOLQ_OWN_DISPLAY=1 the program gets a prefix and a display of its own instead (a copy
 # of the registered prefix, see wine-env.sh own), which are ended and removed when it ends,
-# however it ends: at its exit here, by a time-out of its own a little before CTest's
-# (TOLQ_TEST_WATCHDOG), or by a watcher outside the process tree if this script is killed.
+# however it ends: at its exit here, by the time-out below, or by a watcher outside the
+# process tree if this script is killed.
 # The program and the processes it starts see that folder as TOLQ_WINE_DIR.
 #
 # The program's output goes through a file, shown when it ends: a Wine service the program
@@ -24,16 +24,19 @@ finish() {
 trap finish EXIT
 trap 'exit 143' TERM INT
 
-limit=()
 if [ "${TOLQ_OWN_DISPLAY:-0}" = 1 ]; then
   name=$(basename "$1"); name=${name%.exe}
   own=$("$here/wine-env.sh" own "$dir" "$name" $$) || exit 2
   setsid -f "$here/wine-env.sh" watch $$ "$own" >/dev/null 2>&1 </dev/null
   dir=$own
   export TOLQ_WINE_DIR=$own
-  if [ -n "${TOLQ_TEST_WATCHDOG:-}" ]; then
-    limit=(timeout -k 3 $((TOLQ_TEST_WATCHDOG + 7)))
-  fi
+fi
+# A test program ends itself after TOLQ_TEST_WATCHDOG seconds, naming the test it was in;
+# if it has not ended a little later, it is ended here, while there is time to show its
+# output before CTest's time-out (which kills this script and loses the output).
+limit=()
+if [ -n "${TOLQ_TEST_WATCHDOG:-}" ]; then
+  limit=(timeout -k 3 $((TOLQ_TEST_WATCHDOG + 7)))
 fi
 
 export WINEPREFIX="$dir/prefix" WINEARCH=win32 WINEDEBUG=-all

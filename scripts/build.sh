@@ -16,5 +16,7 @@ if [ ! -f "$build/build.ninja" ]; then
     "${launcher[@]}" >/dev/null
 fi
 # Paths below the clone are hashed relative to it, so that clones in other folders share hits.
+# Sources with the precompiled header are cached too.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$top} CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 cmake --build "$build" -j"$(nproc)"
