@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "ApplicationBuilder.h"
 #include "BenchClock.h"
 #include "BuiltProgram.h"
 #include "ClickDiagram.h"
 #include "EngineServices.h"
+#include "ide/builders/ApplicationBuilder.h"
 
 namespace {
 

@@ -10,14 +10,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "AppState.h"
 #include "BenchClock.h"
-#include "DebugWindow.h"
-#include "DocumentRecord.h"
 #include "FakeEngine.h"
-#include "IdeRes.h"
 #include "TolqMessages.h"
-#include "WatchTree.h"
+#include "ide/core/AppState.h"
+#include "ide/core/DocumentRecord.h"
+#include "ide/core/IdeRes.h"
+#include "ide/run/DebugWindow.h"
+#include "ide/run/WatchTree.h"
 
 namespace {
 

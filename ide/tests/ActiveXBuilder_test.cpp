@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "ActiveXBuilder.h"
-#include "ApplicationBuilder.h"
 #include "ComObject.h"
 #include "FakeEngine.h"
 #include "Handles.h"
 #include "MessageBoxCapture.h"
+#include "ide/builders/ActiveXBuilder.h"
+#include "ide/builders/ApplicationBuilder.h"
 
 TOLQ_INTERFACE_ID(TypeLibraryMaker, IID_TypeLibraryMaker);
 

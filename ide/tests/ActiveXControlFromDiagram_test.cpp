@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "ActiveXBuilder.h"
-#include "ActiveXWizard.h"
-#include "ApplicationBuilder.h"
-#include "IdeRes.h"
 #include "MessageBoxCapture.h"
 #include "PinnedDiagram.h"
 #include "SheetDriver.h"
 #include "TypeLibraryReadBack.h"
+#include "ide/builders/ActiveXBuilder.h"
+#include "ide/builders/ActiveXWizard.h"
+#include "ide/builders/ApplicationBuilder.h"
+#include "ide/core/IdeRes.h"
 
 namespace {
 

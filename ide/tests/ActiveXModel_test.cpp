@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "ActiveXModel.h"
 #include "PinsDiagram.h"
+#include "ide/builders/ActiveXModel.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "ActiveXWizard.h"
-#include "IdeRes.h"
 #include "MessageBoxCapture.h"
 #include "PinsDiagram.h"
 #include "SheetDriver.h"
+#include "ide/builders/ActiveXWizard.h"
+#include "ide/core/IdeRes.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "ApplicationBuilder.h"
 #include "FakeEngine.h"
 #include "Handles.h"
+#include "ide/builders/ApplicationBuilder.h"
 
 namespace {
 

@@ -16,21 +16,21 @@
 #include <string>
 #include <vector>
 
-#include "ActiveXWizard.h"
-#include "AppState.h"
-#include "ApplicationBuilder.h"
-#include "DocumentRecord.h"
-#include "Documents.h"
 #include "FileBoxDriver.h"
-#include "IdeRes.h"
-#include "MenuSetup.h"
 #include "MessageBoxCapture.h"
 #include "PinnedDiagram.h"
 #include "ProgramFrame.h"
 #include "ScopedAppState.h"
-#include "ServiceSettings.h"
 #include "SheetDriver.h"
 #include "TypeLibraryReadBack.h"
+#include "ide/builders/ActiveXWizard.h"
+#include "ide/builders/ApplicationBuilder.h"
+#include "ide/core/AppState.h"
+#include "ide/core/DocumentRecord.h"
+#include "ide/core/IdeRes.h"
+#include "ide/documents/Documents.h"
+#include "ide/shell/MenuSetup.h"
+#include "ide/shell/ServiceSettings.h"
 
 namespace {
 

@@ -9,21 +9,21 @@
 
 #include <vector>
 
-#include "AppEventDispatcher.h"
-#include "AppState.h"
-#include "AttachDiagram.h"
 #include "DocumentClient.h"
-#include "DocumentRecord.h"
-#include "DocumentWindows.h"
 #include "FakeEngine.h"
 #include "FakeSettings.h"
 #include "HostWindow.h"
 #include "MessageBoxCapture.h"
-#include "Startup.h"
 #include "TolqMessages.h"
 #include "ToolbarQueries.h"
-#include "Toolbars.h"
-#include "IdeRes.h"
+#include "ide/core/AppState.h"
+#include "ide/core/AttachDiagram.h"
+#include "ide/core/DocumentRecord.h"
+#include "ide/core/IdeRes.h"
+#include "ide/documents/DocumentWindows.h"
+#include "ide/shell/AppEventDispatcher.h"
+#include "ide/shell/Startup.h"
+#include "ide/shell/Toolbars.h"
 
 namespace tolq::testing {
 

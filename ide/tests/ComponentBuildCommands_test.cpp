@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "ActiveXWizard.h"
-#include "ApplicationBuilder.h"
 #include "CommandFixture.h"
 #include "FileBoxDriver.h"
 #include "Handles.h"
-#include "ServiceSettings.h"
 #include "SheetDriver.h"
+#include "ide/builders/ActiveXWizard.h"
+#include "ide/builders/ApplicationBuilder.h"
+#include "ide/shell/ServiceSettings.h"
 
 namespace {
 

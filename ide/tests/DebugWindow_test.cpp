@@ -10,25 +10,25 @@
 #include <string>
 #include <vector>
 
-#include "AppState.h"
-#include "DebugWindow.h"
-#include "DocumentRecord.h"
-#include "EngineCycles.h"
-#include "FakeEngine.h"
 #include "EngineServices.h"
+#include "FakeEngine.h"
 #include "FakeSettings.h"
-#include "IdeRes.h"
-#include "Module.h"
-#include "Palette.h"
-#include "ServiceSettings.h"
 #include "MessageBoxCapture.h"
+#include "Module.h"
 #include "ScopedAppState.h"
 #include "TestDiagram.h"
 #include "TolqMessages.h"
 #include "TolqTestLib.h"
 #include "TolqWatch.h"
-#include "WatchState.h"
-#include "WatchTree.h"
+#include "ide/core/AppState.h"
+#include "ide/core/DocumentRecord.h"
+#include "ide/core/EngineCycles.h"
+#include "ide/core/IdeRes.h"
+#include "ide/run/DebugWindow.h"
+#include "ide/run/WatchState.h"
+#include "ide/run/WatchTree.h"
+#include "ide/shell/Palette.h"
+#include "ide/shell/ServiceSettings.h"
 
 namespace tolq::testing {
 namespace {

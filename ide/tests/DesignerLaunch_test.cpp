@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "DesignerLaunch.h"
 #include "Handles.h"
 #include "MessageBoxCapture.h"
+#include "ide/builders/DesignerLaunch.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #pragma once
 #include <windows.h>
 
-#include "AppState.h"
-#include "DocumentRecord.h"
-#include "Documents.h"
 #include "EngineServices.h"
-#include "WindowRegistryHost.h"
+#include "ide/core/AppState.h"
+#include "ide/core/DocumentRecord.h"
+#include "ide/core/WindowRegistryHost.h"
+#include "ide/documents/Documents.h"
 
 namespace tolq::testing {
 

@@ -7,22 +7,22 @@
 
 #include <string>
 
-#include "AppEventDispatcher.h"
-#include "AppState.h"
-#include "CommandState.h"
 #include "DocumentClient.h"
-#include "DocumentRecord.h"
-#include "Documents.h"
 #include "EngineServices.h"
 #include "HeldShift.h"
 #include "HostWindow.h"
 #include "MessageBoxCapture.h"
 #include "ProgramFrame.h"
 #include "SampleDiagram.h"
-#include "Startup.h"
 #include "ToolbarQueries.h"
-#include "Toolbars.h"
-#include "IdeRes.h"
+#include "ide/core/AppState.h"
+#include "ide/core/DocumentRecord.h"
+#include "ide/core/IdeRes.h"
+#include "ide/documents/Documents.h"
+#include "ide/shell/AppEventDispatcher.h"
+#include "ide/shell/CommandState.h"
+#include "ide/shell/Startup.h"
+#include "ide/shell/Toolbars.h"
 
 namespace {
 

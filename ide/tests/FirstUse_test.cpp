@@ -9,15 +9,15 @@
 
 #include <string>
 
-#include "AppState.h"
 #include "EngineServices.h"
 #include "FileBoxDriver.h"
-#include "IdeRes.h"
 #include "SampleDiagram.h"
-#include "ServiceSettings.h"
 #include "StagedProgram.h"
-#include "Startup.h"
 #include "TolqEngine.h"
+#include "ide/core/AppState.h"
+#include "ide/core/IdeRes.h"
+#include "ide/shell/ServiceSettings.h"
+#include "ide/shell/Startup.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <utility>
 
-#include "CommandState.h"
-#include "DebugWindow.h"
 #include "DialogDriver.h"
 #include "EngineServices.h"
 #include "FileBoxDriver.h"
-#include "ServiceSettings.h"
-#include "WatchTree.h"
+#include "ide/run/DebugWindow.h"
+#include "ide/run/WatchTree.h"
+#include "ide/shell/CommandState.h"
+#include "ide/shell/ServiceSettings.h"
 
 namespace {
 

@@ -5,23 +5,23 @@
 #include <string>
 #include <vector>
 
-#include "AppState.h"
-#include "AttachDiagram.h"
-#include "CommandLine.h"
-#include "DocumentRecord.h"
-#include "Documents.h"
 #include "Handles.h"
-#include "HostRequestPacking.h"
-#include "MenuBitmaps.h"
-#include "MenuSetup.h"
-#include "RecentFiles.h"
-#include "MessageBoxes.h"
-#include "Progress.h"
-#include "Restore.h"
-#include "TolqMessages.h"
 #include "ScopedAppState.h"
-#include "ViewScrolling.h"
-#include "IdeRes.h"
+#include "TolqMessages.h"
+#include "ide/core/AppState.h"
+#include "ide/core/AttachDiagram.h"
+#include "ide/core/DocumentRecord.h"
+#include "ide/core/HostRequestPacking.h"
+#include "ide/core/IdeRes.h"
+#include "ide/core/Progress.h"
+#include "ide/dialogs/MessageBoxes.h"
+#include "ide/documents/Documents.h"
+#include "ide/documents/RecentFiles.h"
+#include "ide/documents/Restore.h"
+#include "ide/documents/ViewScrolling.h"
+#include "ide/shell/CommandLine.h"
+#include "ide/shell/MenuBitmaps.h"
+#include "ide/shell/MenuSetup.h"
 
 namespace {
 

@@ -12,12 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "DocumentRecord.h"
-#include "Documents.h"
 #include "EditorRes.h"
 #include "EngineServices.h"
 #include "HostWindow.h"
-#include "InfoWindows.h"
 #include "MenuChooser.h"
 #include "MessageBoxCapture.h"
 #include "PlacedComponent.h"
@@ -25,6 +22,9 @@
 #include "Registration.h"
 #include "SampleDiagram.h"
 #include "ScopedAppState.h"
+#include "ide/core/DocumentRecord.h"
+#include "ide/dialogs/InfoWindows.h"
+#include "ide/documents/Documents.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "DocumentRecord.h"
 #include "DocumentsFixture.h"
 #include "FakeSettings.h"
 #include "Handles.h"
-#include "InfoWindows.h"
-#include "VendorInfo.h"
+#include "ide/core/DocumentRecord.h"
+#include "ide/dialogs/InfoWindows.h"
+#include "ide/documents/VendorInfo.h"
 
 using namespace tolq::testing;
 

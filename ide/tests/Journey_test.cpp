@@ -20,18 +20,18 @@
 #include <string>
 #include <vector>
 
-#include "AppState.h"
 #include "BuiltProgram.h"
 #include "EngineServices.h"
 #include "FileBoxDriver.h"
-#include "IdeRes.h"
-#include "ServiceSettings.h"
 #include "StagedProgram.h"
 #include "StandardRegisters.h"
-#include "Startup.h"
-#include "UserInput.h"
 #include "TolqEngine.h"
+#include "UserInput.h"
 #include "WindowPicture.h"
+#include "ide/core/AppState.h"
+#include "ide/core/IdeRes.h"
+#include "ide/shell/ServiceSettings.h"
+#include "ide/shell/Startup.h"
 
 namespace {
 

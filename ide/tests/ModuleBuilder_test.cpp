@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "ApplicationBuilder.h"
-#include "DlmSources.h"
 #include "FakeEngine.h"
-#include "ModuleBuilder.h"
 #include "PinnedDiagram.h"
 #include "PinsDiagram.h"
 #include "SampleDiagram.h"
+#include "ide/builders/ApplicationBuilder.h"
+#include "ide/builders/DlmSources.h"
+#include "ide/builders/ModuleBuilder.h"
 
 namespace {
 

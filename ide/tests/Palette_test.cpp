@@ -11,26 +11,26 @@
 #include <string>
 #include <vector>
 
-#include "AppEventDispatcher.h"
-#include "AppState.h"
-#include "DockLayout.h"
-#include "DocumentRecord.h"
-#include "FrameSplitters.h"
-#include "Documents.h"
 #include "EngineServices.h"
 #include "FileBoxDriver.h"
 #include "HostWindow.h"
-#include "IdeRes.h"
 #include "MessageBoxCapture.h"
-#include "Palette.h"
 #include "PlacedComponent.h"
 #include "ProgramFrame.h"
 #include "SampleDiagram.h"
 #include "ScopedAppState.h"
-#include "ServiceSettings.h"
 #include "StandardRegisters.h"
 #include "TolqMessages.h"
 #include "WindowPicture.h"
+#include "ide/core/AppState.h"
+#include "ide/core/DocumentRecord.h"
+#include "ide/core/IdeRes.h"
+#include "ide/documents/Documents.h"
+#include "ide/shell/AppEventDispatcher.h"
+#include "ide/shell/DockLayout.h"
+#include "ide/shell/FrameSplitters.h"
+#include "ide/shell/Palette.h"
+#include "ide/shell/ServiceSettings.h"
 
 namespace {
 

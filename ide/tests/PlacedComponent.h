@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "CommandState.h"
-#include "DocumentRecord.h"
-#include "Documents.h"
 #include "Registration.h"
+#include "ide/core/DocumentRecord.h"
+#include "ide/documents/Documents.h"
+#include "ide/shell/CommandState.h"
 
 namespace tolq::testing {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "Printing.h"
+#include "ide/documents/Printing.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "AppState.h"
 #include "DocumentClient.h"
 #include "EngineServices.h"
 #include "Handles.h"
-#include "Startup.h"
+#include "ide/core/AppState.h"
+#include "ide/shell/Startup.h"
 
 namespace tolq::testing {
 

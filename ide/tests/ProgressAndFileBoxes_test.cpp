@@ -11,20 +11,20 @@
 #include <string>
 #include <vector>
 
-#include "AppEventDispatcher.h"
-#include "AppState.h"
 #include "EngineServices.h"
 #include "FakeEngine.h"
 #include "FakeSettings.h"
 #include "FileBoxDriver.h"
-#include "FileDialogs.h"
-#include "FrameBars.h"
 #include "HostWindow.h"
-#include "SheetDriver.h"
-#include "Progress.h"
 #include "ScopedAppState.h"
+#include "SheetDriver.h"
 #include "TolqMessages.h"
-#include "IdeRes.h"
+#include "ide/core/AppState.h"
+#include "ide/core/FrameBars.h"
+#include "ide/core/IdeRes.h"
+#include "ide/core/Progress.h"
+#include "ide/dialogs/FileDialogs.h"
+#include "ide/shell/AppEventDispatcher.h"
 
 namespace {
 

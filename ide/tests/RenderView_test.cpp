@@ -16,22 +16,22 @@
 #include <string>
 #include <vector>
 
-#include "AppState.h"
-#include "DocumentRecord.h"
 #include "DialogDriver.h"
 #include "DocumentsFixture.h"
 #include "FakeEngine.h"
 #include "FilePrinter.h"
 #include "Handles.h"
 #include "HostWindow.h"
-#include "IdeRes.h"
 #include "MessageBoxCapture.h"
-#include "Printing.h"
-#include "RenderView.h"
-#include "TimestampBitmap.h"
-#include "WindowPicture.h"
 #include "TolqMessages.h"
-#include "ViewMapping.h"
+#include "WindowPicture.h"
+#include "ide/core/AppState.h"
+#include "ide/core/DocumentRecord.h"
+#include "ide/core/IdeRes.h"
+#include "ide/core/TimestampBitmap.h"
+#include "ide/core/ViewMapping.h"
+#include "ide/documents/Printing.h"
+#include "ide/documents/RenderView.h"
 
 using namespace tolq::testing;
 

@@ -5,7 +5,7 @@
 #pragma once
 #include <windows.h>
 
-#include "AppState.h"
+#include "ide/core/AppState.h"
 
 namespace tolq::testing {
 

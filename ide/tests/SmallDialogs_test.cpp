@@ -8,16 +8,16 @@
 
 #include <string>
 
-#include "AppState.h"
 #include "DialogDriver.h"
 #include "EngineServices.h"
 #include "FakeEngine.h"
 #include "FakeSettings.h"
 #include "HostWindow.h"
 #include "MessageBoxCapture.h"
-#include "ServiceSettings.h"
-#include "SmallDialogs.h"
-#include "IdeRes.h"
+#include "ide/core/AppState.h"
+#include "ide/core/IdeRes.h"
+#include "ide/dialogs/SmallDialogs.h"
+#include "ide/shell/ServiceSettings.h"
 
 namespace {
 

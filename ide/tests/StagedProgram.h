@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "ServiceSettings.h"
+#include "ide/shell/ServiceSettings.h"
 
 namespace tolq::testing {
 

@@ -1,10 +1,11 @@
 // Reading the command line, the dispatcher's start parameters and the accelerator choice.
 #include <gtest/gtest.h>
 
-#include "AppEventDispatcher.h"
-#include "CommandLine.h"
-#include "Startup.h"
-#include "IdeRes.h"
+#include "ide/core/IdeRes.h"
+#include "ide/shell/AppEventDispatcher.h"
+#include "ide/shell/CommandLine.h"
+#include "ide/shell/MessageTranslation.h"
+#include "ide/shell/Startup.h"
 
 namespace {
 
@@ -68,6 +69,10 @@ TEST(DispatcherParameters, AcceptsTypesOneToFiveOnly) {
   EXPECT_EQ(dispatcher.FileName(), "C:\\a b.wvr");
   EXPECT_EQ(dispatcher.StartArgument(), 7);
   EXPECT_EQ(dispatcher.StubMarker(), "ZZZSORVAZZZSORVA00000000");
+  // The run mode is the program's, not this dispatcher's: editing again for the tests after.
+  int editing = 0;
+  DispatcherParameter back{kParamRunMode, &editing};
+  dispatcher.SetParameter(&back);
 }
 
 TEST(DispatcherParameters, FileNameIsCutToItsBuffer) {

@@ -4,7 +4,7 @@
 
 #include "FakeEngine.h"
 #include "MessageBoxCapture.h"
-#include "Startup.h"
+#include "ide/shell/Startup.h"
 
 namespace {
 

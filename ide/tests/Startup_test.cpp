@@ -11,19 +11,19 @@
 #include <string>
 #include <vector>
 
-#include "AppEventDispatcher.h"
-#include "AppState.h"
-#include "DockLayout.h"
 #include "FakeEngine.h"
-#include "FrameBars.h"
 #include "MessageBoxCapture.h"
-#include "Palette.h"
 #include "SampleDiagram.h"
-#include "StagedProgram.h"
 #include "ScopedAppState.h"
-#include "ServiceSettings.h"
-#include "Startup.h"
-#include "IdeRes.h"
+#include "StagedProgram.h"
+#include "ide/core/AppState.h"
+#include "ide/core/FrameBars.h"
+#include "ide/core/IdeRes.h"
+#include "ide/shell/AppEventDispatcher.h"
+#include "ide/shell/DockLayout.h"
+#include "ide/shell/Palette.h"
+#include "ide/shell/ServiceSettings.h"
+#include "ide/shell/Startup.h"
 
 namespace {
 

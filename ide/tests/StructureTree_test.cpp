@@ -8,22 +8,22 @@
 #include <string>
 #include <vector>
 
-#include "AppState.h"
-#include "CommandState.h"
 #include "DialogDriver.h"
-#include "DocumentRecord.h"
-#include "Documents.h"
 #include "EngineServices.h"
 #include "HeldShift.h"
 #include "MessageBoxCapture.h"
-#include "Palette.h"
 #include "PlacedComponent.h"
 #include "ProgramFrame.h"
 #include "SampleDiagram.h"
 #include "ScopedAppState.h"
-#include "ServiceSettings.h"
-#include "StructureTree.h"
 #include "TolqMessages.h"
+#include "ide/core/AppState.h"
+#include "ide/core/DocumentRecord.h"
+#include "ide/documents/Documents.h"
+#include "ide/run/StructureTree.h"
+#include "ide/shell/CommandState.h"
+#include "ide/shell/Palette.h"
+#include "ide/shell/ServiceSettings.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "AppState.h"
+#include "ide/core/AppState.h"
 
 namespace tolq::testing {
 

@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "ComponentNodes.h"
-#include "DebugWindow.h"
 #include "EditorRes.h"
 #include "MenuChooser.h"
 #include "MessageBoxCapture.h"
 #include "PickGeometry.h"
-#include "WatchTree.h"
 #include "WiredComponents.h"
+#include "ide/run/DebugWindow.h"
+#include "ide/run/WatchTree.h"
 
 namespace tolq::testing {
 namespace {

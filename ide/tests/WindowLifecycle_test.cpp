@@ -9,9 +9,9 @@
 #include <string>
 
 #include "MessageBoxCapture.h"
-#include "Splash.h"
-#include "SymbolWindow.h"
 #include "WindowPicture.h"
+#include "ide/documents/SymbolWindow.h"
+#include "ide/shell/Splash.h"
 
 namespace {
 

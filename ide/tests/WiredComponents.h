@@ -12,21 +12,21 @@
 #include <utility>
 #include <vector>
 
-#include "AppEventDispatcher.h"
-#include "AppState.h"
 #include "BmpImage.h"
 #include "DocumentClient.h"
-#include "DocumentRecord.h"
-#include "Documents.h"
 #include "EngineServices.h"
 #include "Handles.h"
 #include "HostWindow.h"
-#include "IdeRes.h"
 #include "PlacedComponent.h"
 #include "ProgramFrame.h"
 #include "RecordersInDiagram.h"
 #include "SampleDiagram.h"
 #include "ScopedAppState.h"
+#include "ide/core/AppState.h"
+#include "ide/core/DocumentRecord.h"
+#include "ide/core/IdeRes.h"
+#include "ide/documents/Documents.h"
+#include "ide/shell/AppEventDispatcher.h"
 
 namespace tolq::testing {
 

@@ -17,14 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "AppState.h"
-#include "CommandState.h"
-#include "DocumentRecord.h"
-#include "Documents.h"
 #include "EngineServices.h"
-#include "ServiceSettings.h"
-#include "Startup.h"
-#include "WindowRegistryHost.h"
+#include "ide/core/AppState.h"
+#include "ide/core/DocumentRecord.h"
+#include "ide/core/WindowRegistryHost.h"
+#include "ide/documents/Documents.h"
+#include "ide/shell/CommandState.h"
+#include "ide/shell/ServiceSettings.h"
+#include "ide/shell/Startup.h"
 
 // A box would wait for a user the build does not have: its text goes to the error output
 // and the answer is the first button.

@@ -2,11 +2,11 @@
 // windows, its commands and the host requests that matter while an application runs.
 #include <windows.h>
 
-#include "AttachDiagram.h"
-#include "DocumentRecord.h"
 #include "RuntimeHost.h"
 #include "TolqMessages.h"
-#include "ViewMapping.h"
+#include "ide/core/AttachDiagram.h"
+#include "ide/core/DocumentRecord.h"
+#include "ide/core/ViewMapping.h"
 
 namespace {
 

@@ -2,17 +2,17 @@
 // picture, the switch to the run view and the start, the engine pump, painting and closing.
 #include <windows.h>
 
-#include "AppState.h"
-#include "AttachDiagram.h"
-#include "DocumentRecord.h"
-#include "EngineCycles.h"
 #include "Handles.h"
 #include "RuntimeHost.h"
 #include "RuntimeRes.h"
 #include "TolqMessages.h"
-#include "ViewMapping.h"
-#include "ViewWindowMessages.h"
-#include "WindowRegistryHost.h"
+#include "ide/core/AppState.h"
+#include "ide/core/AttachDiagram.h"
+#include "ide/core/DocumentRecord.h"
+#include "ide/core/EngineCycles.h"
+#include "ide/core/ViewMapping.h"
+#include "ide/core/ViewWindowMessages.h"
+#include "ide/core/WindowRegistryHost.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // time that its caller did not end.
 #include <windows.h>
 
-#include "DocumentRecord.h"
 #include "RuntimeHost.h"
+#include "ide/core/DocumentRecord.h"
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {

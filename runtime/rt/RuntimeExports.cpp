@@ -6,14 +6,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "AppState.h"
 #include "EngineServices.h"
 #include "MessageBox.h"
 #include "Module.h"
 #include "RuntimeHost.h"
 #include "RuntimeRes.h"
 #include "TolqMessages.h"
-#include "WindowRegistryHost.h"
+#include "ide/core/AppState.h"
+#include "ide/core/WindowRegistryHost.h"
 
 namespace {
 

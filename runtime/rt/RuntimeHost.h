@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 
-#include "DocumentRecord.h"
-#include "EventDispatcher.h"
 #include "StubInfo.h"
+#include "ide/core/DocumentRecord.h"
+#include "ide/core/EventDispatcher.h"
 
 // Run modes of the dispatcher.
 enum RuntimeRunMode : int32_t {

@@ -4,12 +4,12 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
-#include "AttachDiagram.h"
-#include "HostRequestPacking.h"
 #include "RuntimeHost.h"
-#include "StartPicture.h"
 #include "TolqMessages.h"
-#include "ViewWindowMessages.h"
+#include "ide/core/AttachDiagram.h"
+#include "ide/core/HostRequestPacking.h"
+#include "ide/core/StartPicture.h"
+#include "ide/core/ViewWindowMessages.h"
 
 namespace {
 

@@ -12,12 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "ApplicationBuilder.h"
 #include "BmpImage.h"
 #include "BuiltProgram.h"
 #include "Catalogue.h"
 #include "ClickDiagram.h"
-#include "DocumentRecord.h"
 #include "EngineServices.h"
 #include "Registration.h"
 #include "SampleDiagram.h"
@@ -25,6 +23,8 @@
 #include "TolqEngine.h"
 #include "TolqTestLib.h"
 #include "TolqWnd.h"
+#include "ide/builders/ApplicationBuilder.h"
+#include "ide/core/DocumentRecord.h"
 
 namespace tolq::testing {
 namespace {

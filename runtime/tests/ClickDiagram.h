@@ -3,12 +3,12 @@
 #pragma once
 #include <windows.h>
 
-#include "DocumentRecord.h"
 #include "EngineServices.h"
 #include "Registration.h"
 #include "SampleDiagram.h"
 #include "TolqEngine.h"
 #include "TolqTestLib.h"
+#include "ide/core/DocumentRecord.h"
 
 namespace tolq::testing {
 

@@ -12,10 +12,10 @@
 #include "ClickDiagram.h"
 #include "EngineServices.h"
 #include "FileBoxDriver.h"
-#include "IdeRes.h"
 #include "StagedProgram.h"
-#include "Startup.h"
 #include "TolqTestLib.h"
+#include "ide/core/IdeRes.h"
+#include "ide/shell/WindowClasses.h"
 
 namespace tolq::testing {
 namespace {

@@ -12,10 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "AttachDiagram.h"
 #include "BmpImage.h"
 #include "CallSequence.h"
-#include "DocumentRecord.h"
 #include "EngineServices.h"
 #include "FakeClassRegistration.h"
 #include "FakeEngine.h"
@@ -24,8 +22,10 @@
 #include "MessageBoxWatch.h"
 #include "RuntimeHost.h"
 #include "TolqMessages.h"
-#include "ViewMapping.h"
-#include "WindowRegistryHost.h"
+#include "ide/core/AttachDiagram.h"
+#include "ide/core/DocumentRecord.h"
+#include "ide/core/ViewMapping.h"
+#include "ide/core/WindowRegistryHost.h"
 
 extern "C" int WINAPI RuntimeRun(HINSTANCE instance, HINSTANCE previous, char* commandLine, int showCommand);
 

@@ -7,12 +7,12 @@
 
 #include <cstring>
 
-#include "AttachDiagram.h"
-#include "DocumentRecord.h"
 #include "FakeEngine.h"
 #include "Handles.h"
 #include "RuntimeHost.h"
 #include "StubInfo.h"
+#include "ide/core/AttachDiagram.h"
+#include "ide/core/DocumentRecord.h"
 
 int CheckStubInfo(const StubInfoRecord* record);
 

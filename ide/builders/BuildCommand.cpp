@@ -1,0 +1,102 @@
+#include "ide/builders/BuildCommand.h"
+
+#include <string>
+
+#include "Module.h"
+#include "ide/builders/ActiveXBuilder.h"
+#include "ide/builders/ActiveXWizard.h"
+#include "ide/builders/ApplicationBuilder.h"
+#include "ide/core/AppState.h"
+#include "ide/core/DocumentRecord.h"
+#include "ide/core/IdeRes.h"
+#include "ide/dialogs/FileDialogs.h"
+#include "ide/dialogs/MessageBoxes.h"
+#include "ide/documents/DocumentWindows.h"
+#include "ide/shell/MenuSetup.h"
+#include "ide/shell/ServiceSettings.h"
+
+namespace {
+
+struct BuildCommandKind {
+  unsigned stubs;  // the builds offered, each when its stub is present
+  UINT missing;
+  UINT done;
+  UINT failed;
+};
+
+constexpr BuildCommandKind kWin32Build{kStubApplication, IDS_BUILDER_MISSING, IDS_BUILD_DONE, IDS_BUILD_FAILED};
+constexpr BuildCommandKind kModuleBuild{kStubModule68k | kStubModuleX86, IDS_BUILDER_MISSING, IDS_BUILD_DONE,
+                                        IDS_BUILD_FAILED};
+constexpr BuildCommandKind kDlmBuild{kStubDlm68k | kStubDlmX86, IDS_DLM_BUILDER_MISSING, IDS_DLM_BUILD_DONE,
+                                     IDS_DLM_BUILD_FAILED};
+
+// The document a build command works on: a sub-diagram is built through its top level.
+DocumentRecord* DocumentToBuild() {
+  HWND active = GetActiveDocumentWindow();
+  DocumentRecord* document = active ? FindDocumentRecord(active) : GetCurrentDocument();
+  if (document && document->root && document->root != document)
+    document = document->root;
+  return document;
+}
+
+LRESULT RunBuildCommand(const BuildCommandKind& kind) {
+  DocumentRecord* document = DocumentToBuild();
+  if (!document)
+    return 0;
+  const unsigned available = PresentStubs(ModuleFolder(App().instance)) & kind.stubs;
+  if (!available) {
+    ShowInfoById(kind.missing);
+    return 0;
+  }
+  int buildType = kBuildDeleteTarget;
+  const std::string target = ChooseBuildTarget(document->fileName, available, &buildType);
+  if (target.empty())
+    return 0;
+  int built = 0;
+  {
+    WaitCursor wait;
+    built = BuildApplication(target.c_str(), document, buildType);
+  }
+  if (built == kBuildCancelled)
+    return 0;
+  if (built)
+    ShowInfoById(kind.done);
+  else
+    ShowErrorById(kind.failed);
+  return 0;
+}
+
+}  // namespace
+
+LRESULT BuildWin32ApplicationCommand() { return RunBuildCommand(kWin32Build); }
+
+LRESULT BuildModuleCommand() { return RunBuildCommand(kModuleBuild); }
+
+LRESULT BuildDlmCommand() { return RunBuildCommand(kDlmBuild); }
+
+LRESULT BuildActiveXControlCommand() {
+  DocumentRecord* document = DocumentToBuild();
+  if (!document)
+    return 0;
+  if (!(PresentStubs(ModuleFolder(App().instance)) & kStubActiveX)) {
+    ShowInfoById(IDS_CONTROL_BUILDER_MISSING);
+    return 0;
+  }
+  const std::string diagramName = document->fileName;
+  CActiveXGenModel* model = nullptr;
+  if (!RunActiveXBuilderWizard(diagramName.c_str(), tolq::ModuleInstance(), document, &model) || !model)
+    return 0;
+  const std::string target = ChooseActiveXFile(diagramName);
+  if (target.empty())
+    return 0;
+  int built = 0;
+  {
+    WaitCursor wait;
+    built = BuildActiveXControl(target.c_str(), document, *model);
+  }
+  if (built)
+    ShowInfoById(IDS_CONTROL_BUILD_DONE);
+  else
+    ShowErrorById(IDS_CONTROL_BUILD_FAILED);
+  return 0;
+}

@@ -1,0 +1,192 @@
+#include "ide/builders/ModuleBuilder.h"
+
+#include <cstdio>
+
+#include "Handles.h"
+#include "ide/builders/ApplicationBuilder.h"
+#include "ide/builders/DlmSources.h"
+#include "ide/core/IdeRes.h"
+#include "ide/run/EnginePump.h"
+
+namespace {
+
+constexpr const char* kModuleTool = "fixmod";
+constexpr int32_t kStartPermissions = 0x555;
+constexpr int32_t kStartGroup = 1;
+constexpr int32_t kStackBase = 4096;
+constexpr DWORD kStillRunning = 259;
+constexpr size_t kHeaderSizeOffset = 4;
+
+struct StubOfType {
+  int buildType;
+  const char* file;
+};
+constexpr StubOfType kModuleStubs[] = {
+    {kBuildModule68k, "mod68k.stu"},
+    {kBuildModuleX86, "modx86.stu"},
+    {kBuildDlm68k, "dlm68k.stu"},
+    {kBuildDlmX86, "dlmx86.stu"},
+};
+
+bool Is68k(int buildType) { return buildType == kBuildModule68k || buildType == kBuildDlm68k; }
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string Printed(const char* format, int value) {
+  char text[32];
+  snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+// Patches the file size + 4 in at offset 4 and appends four zero bytes; a target that cannot
+// be opened is left as it is.
+void WriteHeaderSize(const char* target, int buildType) {
+  tolq::UniqueFile file(CreateFileA(target, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!file)
+    return;
+  const DWORD size = GetFileSize(file.get(), nullptr);
+  if (size == INVALID_FILE_SIZE)
+    return;
+  uint32_t header = size + 4;
+  if (Is68k(buildType))
+    SwapToBigEndian(&header, 1);
+  DWORD written = 0;
+  if (SetFilePointer(file.get(), kHeaderSizeOffset, nullptr, FILE_BEGIN) != kHeaderSizeOffset ||
+      !WriteFile(file.get(), &header, sizeof header, &written, nullptr))
+    return;
+  const uint32_t zero = 0;
+  if (SetFilePointer(file.get(), 0, nullptr, FILE_END) != INVALID_SET_FILE_POINTER)
+    WriteFile(file.get(), &zero, sizeof zero, &written, nullptr);
+}
+
+// Takes the first waiting message when it is an ordinary one; private messages (and the
+// request to quit) stay queued for after the build.
+void TakeOneOrdinaryMessage() {
+  MSG message;
+  if (!PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE) || message.message >= WM_USER || message.message == WM_QUIT)
+    return;
+  if (PeekMessageA(&message, message.hwnd, message.message, message.message, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+}
+
+}  // namespace
+
+bool IsModuleBuild(int buildType) { return buildType >= kBuildModule68k && buildType <= kBuildDlmX86; }
+
+bool IsDlmBuild(int buildType) { return buildType == kBuildDlm68k || buildType == kBuildDlmX86; }
+
+ModuleProperties StartModuleProperties(int buildType) {
+  ModuleProperties properties{};
+  properties.permissions = kStartPermissions;
+  properties.userId = 0;
+  properties.group = kStartGroup;
+  properties.stackSize = 0;
+  properties.revision = 1;
+  properties.edition = 1;
+  properties.stackEditable = IsDlmBuild(buildType) ? 0 : 1;
+  return properties;
+}
+
+std::string ModuleToolLine(const std::string& tool, const std::string& option, const std::string& target) {
+  return Quoted(tool) + " " + option + " " + Quoted(target);
+}
+
+std::string ModuleNameOption(const std::string& target) {
+  const size_t slash = target.find_last_of("\\/");
+  const std::string file = slash == std::string::npos ? target : target.substr(slash + 1);
+  // A name with a blank stays one argument of the tool.
+  return "-un=" + (file.find_first_of(" \t") == std::string::npos ? file : Quoted(file));
+}
+
+std::string StackOption(int buildType, const ModuleProperties& properties) {
+  if (IsDlmBuild(buildType))
+    return "-us=4";
+  // The dialog keeps the additional stack at most 2147479551, so the sum fits.
+  return Printed("-us=%d", properties.stackSize + kStackBase);
+}
+
+void SwapToBigEndian(uint32_t* words, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t word = words[i];
+    unsigned char* bytes = reinterpret_cast<unsigned char*>(&words[i]);
+    bytes[0] = static_cast<unsigned char>(word >> 24);
+    bytes[1] = static_cast<unsigned char>(word >> 16);
+    bytes[2] = static_cast<unsigned char>(word >> 8);
+    bytes[3] = static_cast<unsigned char>(word);
+  }
+}
+
+ToolRun RunAndWait(const std::string& commandLine, DWORD timeout) {
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_HIDE;
+  PROCESS_INFORMATION process{};
+  std::string line = commandLine;
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr, nullptr,
+                      &startup, &process))
+    return ToolRun::kNotStarted;
+  tolq::UniqueKernelHandle processHandle(process.hProcess);
+  tolq::UniqueKernelHandle threadHandle(process.hThread);
+  // Engine ticks would run diagram cycles inside the waiting below.
+  PumpPause pause(Pump());
+  for (DWORD waited = 0;; waited += kModuleToolPoll) {
+    Sleep(kModuleToolPoll);
+    // Only the signalled handle tells the end (a process may itself end with code 259), and
+    // the exit code is read after it: read before, it could be the running process's 259.
+    if (WaitForSingleObject(processHandle.get(), 0) == WAIT_OBJECT_0)
+      break;
+    if (waited >= timeout) {
+      TerminateProcess(processHandle.get(), 1);
+      WaitForSingleObject(processHandle.get(), INFINITE);
+      return ToolRun::kTimedOut;
+    }
+    TakeOneOrdinaryMessage();
+  }
+  DWORD exitCode = kStillRunning;
+  if (!GetExitCodeProcess(processHandle.get(), &exitCode))
+    return ToolRun::kFailed;
+  return exitCode == 0 ? ToolRun::kDone : ToolRun::kFailed;
+}
+
+int BuildModule(const char* target, const DocumentRecord* document, int buildType,
+                const ModuleBuildSettings& settings) {
+  const StubOfType* stub = nullptr;
+  for (const StubOfType& entry : kModuleStubs)
+    if (entry.buildType == buildType)
+      stub = &entry;
+  if (!target || !*target || !stub)
+    return 0;
+  ModuleProperties properties = StartModuleProperties(buildType);
+  if (settings.editProperties && settings.editProperties(GetActiveWindow(), &properties) != IDOK)
+    return kBuildCancelled;
+
+  const std::string stubPath = settings.stubFolder + stub->file;
+  MakeWritable(target);
+  if (!CopyFileA(stubPath.c_str(), target, FALSE))
+    return DeleteTarget(target);
+  MakeWritable(target);
+
+  const std::string tool = settings.stubFolder + kModuleTool;
+  const std::string headerOptions[] = {
+      ModuleNameOption(target),
+      Printed("-ue=%d", properties.edition),
+      Printed("-up=%x", properties.permissions),
+      Printed("-uo=%d", properties.group) + Printed(".%d", properties.userId),
+      Printed("-ua=80%02x", properties.revision),
+  };
+  for (const std::string& option : headerOptions)
+    if (RunAndWait(ModuleToolLine(tool, option, target), settings.toolTimeout) != ToolRun::kDone)
+      return DeleteTarget(target);
+  if (WriteApplicationData(target, document, IDS_PROGRESS_BUILD) != ENGINE_OK)
+    return DeleteTarget(target);
+  WriteHeaderSize(target, buildType);
+  if (RunAndWait(ModuleToolLine(tool, StackOption(buildType, properties), target), settings.toolTimeout) !=
+      ToolRun::kDone)
+    return DeleteTarget(target);
+  if (IsDlmBuild(buildType))
+    GenerateDlmSources(document, target);
+  return 1;
+}

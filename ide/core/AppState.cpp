@@ -1,0 +1,12 @@
+#include "ide/core/AppState.h"
+
+#include "Module.h"
+#include "ide/core/IdeRes.h"
+
+AppState& App() {
+  static AppState state;
+  return state;
+}
+
+std::string LoadProgramKey() { return tolq::LoadText(IDS_PROGRAM_KEY); }
+std::string LoadVersionText() { return tolq::LoadText(IDS_VERSION); }

@@ -1,0 +1,146 @@
+#include "ide/core/ViewWindowMessages.h"
+
+#include <windowsx.h>
+
+#include "TolqMessages.h"
+#include "ide/core/AttachDiagram.h"
+#include "ide/core/DocumentRecord.h"
+
+LRESULT DispatchViewWindowMessage(CEventDispatcher& dispatcher, HWND window, UINT message, WPARAM wParam,
+                                  LPARAM lParam, WindowDefaultProc defaultProc) {
+  switch (message) {
+    case WM_CREATE:
+      dispatcher.OnCreate(reinterpret_cast<const CREATESTRUCTA*>(lParam), window, kSourceDiagram);
+      break;
+    case WM_DESTROY:
+      dispatcher.OnDestroy(window, kSourceDiagram);
+      break;
+    case WM_SIZE:
+      dispatcher.OnSize(static_cast<int>(wParam), LOWORD(lParam), HIWORD(lParam), window, kSourceDiagram);
+      break;
+    case WM_PAINT:
+      dispatcher.OnPaint(wParam, window, kSourceDiagram);
+      break;
+    case WM_CLOSE:
+      return CloseViewWindow(dispatcher, window, 0, 0, defaultProc, message, wParam, lParam);
+    case WM_QUERYENDSESSION:
+      return CloseViewWindow(dispatcher, window, 1, SessionEndFlags(wParam, lParam), defaultProc, message, wParam, lParam);
+    case WM_SETCURSOR:
+      if (LRESULT result = dispatcher.OnSetCursor(LOWORD(lParam), HIWORD(lParam), reinterpret_cast<HWND>(wParam),
+                                                  window, kSourceDiagram))
+        return result;
+      break;
+    case WM_NOTIFY: {
+      auto* header = reinterpret_cast<NMHDR*>(lParam);
+      if (header)
+        dispatcher.OnNotify(header->hwndFrom, static_cast<int>(wParam), header->code, header, window,
+                            kSourceDiagram);
+      break;
+    }
+    case WM_NCHITTEST: {
+      const LRESULT hit = defaultProc(window, message, wParam, lParam);
+      dispatcher.OnNcHitTest(hit, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), window, kSourceDiagram);
+      return hit;
+    }
+    case WM_COMMAND:
+      dispatcher.OnCommand(0, LOWORD(wParam), reinterpret_cast<HWND>(lParam), HIWORD(wParam), window,
+                           kSourceDiagram);
+      return 0;
+    case WM_TIMER:
+      dispatcher.OnTimer(wParam, window, kSourceDiagram);
+      return 0;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+    case HM_HSCROLLCHILD:
+    case HM_VSCROLLCHILD: {
+      const bool horizontal = message == WM_HSCROLL || message == HM_HSCROLLCHILD;
+      dispatcher.OnScroll(horizontal ? 1 : 0, MapScrollCode(LOWORD(wParam)),
+                          ScrollPositionOf(window, wParam, lParam, horizontal), reinterpret_cast<HWND>(lParam),
+                          window, kSourceDiagram);
+      break;
+    }
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+      dispatcher.OnMouse(MouseKindOf(message), MouseKeys(wParam), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), window,
+                         kSourceDiagram);
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      // Double clicks with Ctrl or Shift held are not passed on.
+      if (wParam == MK_LBUTTON)
+        dispatcher.OnMouse(kMouseDoubleClick, 0, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), window,
+                           kSourceDiagram);
+      return 0;
+    case WM_MDIACTIVATE:
+      dispatcher.OnMdiActivate(0, reinterpret_cast<HWND>(wParam), reinterpret_cast<HWND>(lParam), kSourceDiagram);
+      return 0;
+    case HM_EDITMODE: {
+      BSTMESSAGE editMode{STDMSG_DISPLAYMODE, nullptr, DISPLAYMODE_EDIT, window};
+      SendToDiagram(window, &editMode);
+      if (DocumentRecord* record = FindDocumentRecord(window))
+        record->displayMode = DISPLAYMODE_EDIT;
+      break;
+    }
+    case HM_SHOWINFO:
+      ForwardHostRequest(dispatcher, HostWindowKind::kView, window, message, wParam, lParam);
+      return 1;
+    default:
+      ForwardHostRequest(dispatcher, HostWindowKind::kView, window, message, wParam, lParam);
+      break;
+  }
+  return defaultProc(window, message, wParam, lParam);
+}
+
+LRESULT DispatchFrameWindowMessage(CEventDispatcher& dispatcher, HWND window, UINT message, WPARAM wParam,
+                                   LPARAM lParam, WindowDefaultProc defaultProc) {
+  switch (message) {
+    case WM_CREATE:
+      dispatcher.OnCreate(reinterpret_cast<const CREATESTRUCTA*>(lParam), window, kSourceFrame);
+      break;
+    case WM_DESTROY:
+      dispatcher.OnDestroy(window, kSourceFrame);
+      break;
+    case WM_CLOSE:
+      if (dispatcher.OnClose(0, 0, window, kSourceFrame) != kDefaultProcessing)
+        return 0;
+      break;
+    case WM_QUERYENDSESSION:
+      if (dispatcher.OnClose(0, SessionEndFlags(wParam, lParam), window, kSourceFrame) != kDefaultProcessing)
+        return 0;
+      break;
+    case WM_COMMAND: {
+      const LRESULT result = dispatcher.OnCommand(0, LOWORD(wParam), reinterpret_cast<HWND>(lParam), HIWORD(wParam),
+                                                  window, kSourceFrame);
+      if (result != kDefaultProcessing)
+        return result;
+      break;
+    }
+    case WM_TIMER:
+      dispatcher.OnTimer(wParam, window, kSourceFrame);
+      return 0;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+      dispatcher.OnMouse(MouseKindOf(message), MouseKeys(wParam), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), window,
+                         kSourceFrame);
+      return 0;
+    default:
+      ForwardHostRequest(dispatcher, HostWindowKind::kFrame, window, message, wParam, lParam);
+      break;
+  }
+  return defaultProc(window, message, wParam, lParam);
+}
+
+bool ShowSizedWindow(HWND window, int showCommand) {
+  if (!window || !IsWindow(window))
+    return false;
+  RECT client{};
+  GetClientRect(window, &client);
+  SendMessageA(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+  ShowWindow(window, showCommand);
+  if (showCommand == SW_HIDE)
+    return false;
+  UpdateWindow(window);
+  return true;
+}

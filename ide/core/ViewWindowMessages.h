@@ -1,0 +1,23 @@
+// What both hosts share of their windows: the messages the frame and every view window hand to
+// the dispatcher in the same way, and showing a view.
+#pragma once
+#include <windows.h>
+
+#include "ide/core/EventDispatcher.h"
+#include "ide/core/HostRequestPacking.h"
+
+// Handles `message` for a view window and returns its result; messages it does not know are
+// forwarded as host requests and end in `defaultProc`. The host handles before it what differs
+// between hosts: the control colours, the wheel, the halt query and the conditions of a close.
+LRESULT DispatchViewWindowMessage(CEventDispatcher& dispatcher, HWND window, UINT message, WPARAM wParam,
+                                  LPARAM lParam, WindowDefaultProc defaultProc);
+
+// The same for the frame: its creation, end, close, commands, timer and mouse; other messages
+// are forwarded as host requests and end in `defaultProc`. The host handles before it the
+// layout, notifications, menus and the cancel of a running action.
+LRESULT DispatchFrameWindowMessage(CEventDispatcher& dispatcher, HWND window, UINT message, WPARAM wParam,
+                                   LPARAM lParam, WindowDefaultProc defaultProc);
+
+// Sizes `window` once more to its present client area, shows it with `showCommand` and paints
+// it at once; false when it is no window or was hidden, so there is nothing to activate.
+bool ShowSizedWindow(HWND window, int showCommand);

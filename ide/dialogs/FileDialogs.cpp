@@ -1,0 +1,202 @@
+#include "ide/dialogs/FileDialogs.h"
+
+#include <windows.h>
+#include <commdlg.h>
+
+#include <initializer_list>
+#include <iterator>
+
+#include "Module.h"
+#include "ide/core/IdeRes.h"
+#include "ide/dialogs/MessageBoxes.h"
+#include "ide/shell/ServiceSettings.h"
+
+namespace {
+constexpr const char* kFolderSetting = "FilesDir";
+constexpr const char* kDiagramPattern = "*.wvr";
+constexpr const char* kDiagramExtension = "wvr";
+
+// A folder remembered in the settings, without its trailing backslash.
+std::string FolderSetting(const char* name) {
+  std::string folder = ReadTextSetting(name);
+  if (!folder.empty() && folder.back() == '\\')
+    folder.pop_back();
+  return folder;
+}
+
+struct FilterEntry {
+  UINT description;     // string resource
+  const char* pattern;  // e.g. "*.wvr"
+};
+
+// The box's filter: per entry the description, a blank and the pattern as the shown name,
+// then the pattern, each zero-terminated; one more zero at the end.
+std::string Filter(std::initializer_list<FilterEntry> entries) {
+  std::string filter;
+  for (const FilterEntry& entry : entries) {
+    filter += tolq::LoadText(entry.description) + " " + entry.pattern;
+    filter.push_back('\0');
+    filter += entry.pattern;
+    filter.push_back('\0');
+  }
+  filter.push_back('\0');
+  return filter;
+}
+
+std::string DiagramFilter(UINT description = IDS_FILTER_DIAGRAMS) { return Filter({{description, kDiagramPattern}}); }
+
+enum class FileBox { Open, Save };
+
+struct FileBoxRequest {
+  FileBox kind;
+  std::string folder;                   // where the box starts; empty: the current folder
+  std::string filter;                   // zero-terminated description/pattern pairs
+  UINT title;                           // string resource of the caption
+  const char* extension;                // appended when the user types none
+  const char* proposedFrom = nullptr;   // path whose file title is proposed as name
+};
+
+struct ChosenFile {
+  std::string path;    // empty when the user cancelled
+  std::string folder;  // the folder part of path, with its trailing backslash
+  int filterIndex = 0;  // 1 for the first entry of the filter
+};
+
+// Shows the common open or save box owned by the active window.
+ChosenFile ShowFileBox(const FileBoxRequest& request) {
+  const std::string title = tolq::LoadText(request.title);
+  char path[MAX_PATH] = {};
+  if (request.proposedFrom)
+    GetFileTitleA(request.proposedFrom, path, MAX_PATH);
+  OPENFILENAMEA dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = ActiveBoxOwner();
+  dialog.lpstrFilter = request.filter.c_str();
+  dialog.lpstrFile = path;
+  dialog.nMaxFile = MAX_PATH;
+  dialog.lpstrInitialDir = request.folder.empty() ? nullptr : request.folder.c_str();
+  dialog.lpstrTitle = title.c_str();
+  dialog.lpstrDefExt = request.extension;
+  if (request.kind == FileBox::Open) {
+    dialog.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+    if (!GetOpenFileNameA(&dialog))
+      return {};
+  } else {
+    dialog.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+    if (!GetSaveFileNameA(&dialog))
+      return {};
+  }
+  return {path, std::string(path, dialog.nFileOffset), static_cast<int>(dialog.nFilterIndex)};
+}
+
+// An existing file, from the folder remembered under the setting, which the choice updates.
+std::string ChooseExistingFile(const char* folderSetting, const std::string& filter, UINT title,
+                               const char* extension) {
+  const ChosenFile chosen = ShowFileBox({FileBox::Open, FolderSetting(folderSetting), filter, title, extension});
+  if (!chosen.path.empty())
+    WriteTextSetting(folderSetting, chosen.folder);
+  return chosen.path;
+}
+
+}  // namespace
+
+std::string ChooseTemplateFile(const std::string& defaultTemplate) {
+  return ShowFileBox({FileBox::Open, FolderSetting("TemplateDir"), DiagramFilter(IDS_FILTER_TEMPLATES),
+                      IDS_NEW_FILE_TITLE, kDiagramExtension, defaultTemplate.c_str()})
+      .path;
+}
+
+std::string ChooseExportFile() {
+  const std::string filter = Filter({{IDS_FILTER_WMF, "*.wmf"}, {IDS_FILTER_EMF, "*.emf"}});
+  const ChosenFile chosen = ShowFileBox({FileBox::Save, FolderSetting("ExportDir"), filter, IDS_EXPORT_TITLE, "wmf"});
+  if (!chosen.path.empty())
+    WriteTextSetting("ExportDir", chosen.folder);
+  return chosen.path;
+}
+
+std::string ChooseSaveAsFile(const std::string& current) {
+  const ChosenFile chosen = ShowFileBox({FileBox::Save, FolderSetting(kFolderSetting), DiagramFilter(),
+                                         IDS_SAVE_AS_TITLE, kDiagramExtension,
+                                         current.empty() ? nullptr : current.c_str()});
+  if (!chosen.path.empty())
+    WriteTextSetting(kFolderSetting, chosen.folder);
+  return chosen.path;
+}
+
+std::string ChooseDiagramFile() {
+  return ChooseExistingFile(kFolderSetting, DiagramFilter(), IDS_OPEN_DIAGRAM_TITLE, kDiagramExtension);
+}
+
+std::string ChooseInsertFile() {
+  const std::string filter = Filter({{IDS_FILTER_DIAGRAMS, kDiagramPattern}, {IDS_FILTER_APPLICATIONS, "*.exe"}});
+  return ChooseExistingFile("InsertDir", filter, IDS_INSERT_COMPONENT_TITLE, kDiagramExtension);
+}
+
+std::string ChooseComponentLibrary() {
+  return ChooseExistingFile("ComponentDir", Filter({{IDS_FILTER_COMPONENTS, "*.ocx; *.dll"}}),
+                            IDS_REGISTER_COMPONENT_TITLE, nullptr);
+}
+
+std::string ChooseProgramFile() {
+  return ShowFileBox({FileBox::Open, "", Filter({{IDS_FILTER_PROGRAMS, "*.exe"}}), IDS_CHOOSE_PROGRAM_TITLE, "exe"})
+      .path;
+}
+
+namespace {
+// The name proposed for a build: the document's base name, no folder, no extension.
+std::string BaseNameOf(const std::string& documentName) {
+  std::string baseName = documentName.substr(documentName.find_last_of("\\/") + 1);
+  return baseName.substr(0, baseName.rfind('.'));
+}
+}  // namespace
+
+std::string ChooseActiveXFile(const std::string& documentName) {
+  const std::string baseName = BaseNameOf(documentName);
+  const ChosenFile chosen =
+      ShowFileBox({FileBox::Save, FolderSetting("ActiveXGenDir"), Filter({{IDS_FILTER_CONTROLS, "*.dll"}}),
+                   IDS_ACTIVEX_TARGET_TITLE, "dll", baseName.empty() ? nullptr : baseName.c_str()});
+  if (!chosen.path.empty())
+    WriteTextSetting("ActiveXGenDir", chosen.folder);
+  return chosen.path;
+}
+
+std::string ChooseBuildTarget(const std::string& documentName, unsigned availableTypes, int* buildType) {
+  struct BuildFilter {
+    unsigned bit;
+    UINT description;
+    const char* pattern;
+    int type;
+  };
+  static constexpr BuildFilter kBuildFilters[] = {
+      {1, IDS_FILTER_APPLICATIONS, "*.exe", 1}, {2, IDS_FILTER_MODULES_68K, "*.*", 2},
+      {4, IDS_FILTER_MODULES_X86, "*.*", 3},    {16, IDS_FILTER_DLM_X86, "*.*", 5},
+      {8, IDS_FILTER_DLM_68K, "*.*", 4},
+  };
+  std::string filter;
+  int types[std::size(kBuildFilters)] = {};
+  size_t entries = 0;
+  for (const BuildFilter& entry : kBuildFilters) {
+    if (!(availableTypes & entry.bit))
+      continue;
+    filter += Filter({{entry.description, entry.pattern}});
+    filter.pop_back();  // one closing zero after the last pair
+    types[entries++] = entry.type;
+  }
+  filter.push_back('\0');
+  const std::string baseName = BaseNameOf(documentName);
+  const ChosenFile chosen = ShowFileBox({FileBox::Save, FolderSetting("GenDir"), filter, IDS_BUILD_TITLE, nullptr,
+                                         baseName.empty() ? nullptr : baseName.c_str()});
+  if (chosen.path.empty())
+    return {};
+  WriteTextSetting("GenDir", chosen.folder);
+  const int chosenType = chosen.filterIndex >= 1 && static_cast<size_t>(chosen.filterIndex) <= entries
+                             ? types[chosen.filterIndex - 1]
+                             : (entries ? types[0] : 0);
+  if (buildType)
+    *buildType = chosenType;
+  // A Win32 program named without an extension could not be started: it gets ".exe".
+  std::string path = chosen.path;
+  if (chosenType == 1 && path.find('.', path.find_last_of("\\/") + 1) == std::string::npos)
+    path += ".exe";
+  return path;
+}

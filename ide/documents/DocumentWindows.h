@@ -1,0 +1,52 @@
+// The view windows of a document: creation, size fitted to the diagram, showing, and the
+// hourglass shown during long operations.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "TolqMessages.h"
+
+inline constexpr const char* kDiagramViewClass = "SorvaMdiChild";
+inline constexpr const char* kUserInterfaceViewClass = "SorvaMdiChildShell";
+inline constexpr const char* kRunViewClass = "SorvaMdiChild-Runtime";
+
+struct DocumentWindows {
+  HWND views[3] = {};
+};
+
+// Creates the view windows of a new document, hidden: MDI children in edit mode, popups
+// owned by the MDI client in direct-run mode. `placement` may be null (default place with
+// a 520 x 400 client area). View 2 is never created.
+DocumentWindows CreateDocumentWindows(const RECT* placement);
+// Destroys the windows of a document that could not be attached.
+void DestroyDocumentWindows(const DocumentWindows& windows);
+// The MDI child that is active in the frame, or null; in a direct run (no MDI children) the
+// run window.
+HWND GetActiveDocumentWindow();
+
+// Sizes the window to its view's extent (at most 16383), keeping its top-left corner.
+void FitWindowToExtent(HWND window);
+// The view's extents become the size plus a margin (for view 0 also the diagram's and the
+// print view's); the window then fits its scroll bars.
+void SetViewExtent(const ViewSize& size, HWND window);
+// The same, but extents only grow.
+void GrowViewExtent(const ViewSize& size, HWND window);
+
+// Shows the window with the command; any command but SW_HIDE also activates it.
+void ShowDocumentWindow(HWND window, int showCommand);
+// The first child (in enumeration order) whose title equals `title` exactly, or null.
+HWND FindChildByTitle(HWND parent, const char* title);
+
+// Shows the hourglass for its lifetime and puts the previous cursor back.
+class WaitCursor {
+ public:
+  WaitCursor();
+  ~WaitCursor();
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+
+ private:
+  HCURSOR previous_;
+};

@@ -1,0 +1,45 @@
+// Scroll bars of the view windows: which bars a view needs at its zoom and client size, and
+// how a scroll code moves a view. The arithmetic is kept apart from the windows so that it
+// can be checked on its own.
+#pragma once
+#include <windows.h>
+
+#include "ide/core/DocumentRecord.h"
+
+// Scroll codes the window procedures hand to the dispatcher (mapped from SB_*).
+enum ViewScrollCode : int {
+  kScrollToEnd = 0,
+  kScrollEnded = 1,
+  kScrollLineDown = 2,
+  kScrollLineUp = 3,
+  kScrollPageDown = 4,
+  kScrollPageUp = 5,
+  kScrollThumbPosition = 6,
+  kScrollThumbTrack = 7,
+  kScrollToTop = 8,
+};
+
+// Thickness of the scroll bars in pixels.
+struct ScrollBarMetrics {
+  int verticalBarWidth;     // SM_CXVSCROLL
+  int horizontalBarHeight;  // SM_CYHSCROLL
+};
+ScrollBarMetrics SystemScrollBarMetrics();
+
+struct ScrollBarLayout {
+  bool repaint;            // the whole view must be drawn again
+  bool horizontalLowered;  // the horizontal position had to be pulled back
+  bool verticalLowered;
+};
+
+// Chooses the bars for a client area of cw x ch pixels and fits pages and positions; the
+// pages differ from their extents by even numbers and the positions stay even.
+ScrollBarLayout LayOutScrollBars(ViewScroll& horizontal, ViewScroll& vertical, double zoom, int clientWidth,
+                                 int clientHeight, const ScrollBarMetrics& metrics);
+// The position a scroll code leads to (`position` is the thumb's for the thumb codes).
+int NextScrollPosition(const ViewScroll& scroll, int code, int position);
+
+// Lays out the bars of the record's view and sets them on its window; returns the positions.
+POINT UpdateViewScrollBars(DocumentRecord* record, int view, int clientWidth, int clientHeight);
+// Moves the view by the code, scrolls the window's contents and returns the new position.
+int ScrollView(HWND window, int bar, ViewScroll& scroll, int code, int position);

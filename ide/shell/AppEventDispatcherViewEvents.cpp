@@ -1,0 +1,231 @@
+// The dispatcher's window events of the view windows: painting through the diagram, mouse
+// input as GUI messages, sizing, scrolling, the wheel, the cursor and control notifications.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "Handles.h"
+#include "NumberText.h"
+#include "TolqMessages.h"
+#include "ide/core/AppState.h"
+#include "ide/core/AttachDiagram.h"
+#include "ide/core/DocumentRecord.h"
+#include "ide/core/FrameBars.h"
+#include "ide/core/IdeRes.h"
+#include "ide/core/ViewMapping.h"
+#include "ide/documents/RenderView.h"
+#include "ide/documents/ViewScrolling.h"
+#include "ide/shell/AppEventDispatcher.h"
+#include "ide/shell/CommandState.h"
+#include "ide/shell/FrameSplitters.h"
+#include "ide/shell/Toolbars.h"
+
+namespace {
+
+constexpr int kWheelNotch = 120;
+constexpr int kClientHitTest = HTCLIENT;
+
+// Commands above this id come from the editor's context menus.
+constexpr int kFirstEditorCommand = 30000;
+
+std::string FormatPoint(POINT point) {
+  return "(" + tolq::FormatInteger(point.x) + "/" + tolq::FormatInteger(point.y) + ")";
+}
+
+int SendGui(DocumentRecord* record, int message, void* sender, int intParam, void* data) {
+  if (!record || !record->instance)
+    return 10;
+  GUIMESSAGE gui{message, sender, intParam, data};
+  return record->instance->SendGuiMessage(&gui);
+}
+
+}  // namespace
+
+LRESULT CAppEventDispatcher::OnPaint(WPARAM wParam, HWND window, int source) {
+  DocumentRecord* record = source == kSourceDiagram ? FindDocumentRecord(window) : nullptr;
+  const int view = FindViewIndex(record, window);
+  if (view < 0 || !RootNodeOf(record->instance))
+    return kDefaultProcessing;
+  RenderView(window, RenderMode::kPaint);
+  return 0;
+}
+
+LRESULT CAppEventDispatcher::OnMouse(int kind, int keys, int x, int y, HWND window, int source) {
+  if (source == kSourceFrame && TrackFrameSplitter(kind, POINT{x, y}))
+    return 0;
+  if (source != kSourceDiagram)
+    return kDefaultProcessing;
+  if (App().runMode == 0 && (kind == kMouseLeftDown || kind == kMouseRightDown))
+    BringWindowToTop(window);
+  DocumentRecord* record = FindDocumentRecord(window);
+  const int view = FindViewIndex(record, window);
+  if (view < 0)
+    return kDefaultProcessing;
+  POINT point = LogicalPoint(record, view, x, y);
+  if (record->displayMode == DISPLAYMODE_EDIT || view == kDiagramView)
+    SetStatusPaneText(kStatusPanePoint, FormatPoint(point));
+  if (!record->halted) {
+    MouseRecord mouse{MouseCode(kind), &point, view, keys};
+    SendGui(record, GUIMSG_MOUSE, &point, view, &mouse);
+  }
+  // Clicks and drags change what is marked; moves alone do not.
+  if (kind != kMouseMove)
+    RefreshEditState(true);
+  if (kind == kMouseMove) {
+    if (!App().toolTipsOn)
+      SetTooltipText(nullptr);
+    ShowTooltipIfChanged(window);
+  }
+  return kDefaultProcessing;
+}
+
+LRESULT CAppEventDispatcher::OnSize(int type, int width, int height, HWND window, int source) {
+  if (source == kSourceFrame)
+    return LayOutFrame(type, width, height);
+  if (source != kSourceDiagram || type == SIZE_MINIMIZED || sizing_)
+    return kDefaultProcessing;
+  DocumentRecord* record = FindDocumentRecord(window);
+  const int view = FindViewIndex(record, window);
+  if (view < 0)
+    return kDefaultProcessing;
+  sizing_ = true;
+  UpdateViewScrollBars(record, view, width, height);
+  sizing_ = false;
+  if (view == kDiagramView && App().symbolWindow)
+    PostMessageA(App().symbolWindow, HM_REFRESHTOOL, 0, 0);
+  return kDefaultProcessing;
+}
+
+// The status bar along the bottom of the frame, the MDI client above it.
+LRESULT CAppEventDispatcher::LayOutFrame(int type, int width, int height) {
+  const AppState& app = App();
+  if (type == SIZE_MINIMIZED || !app.statusBar || !app.mdiClient)
+    return kDefaultProcessing;
+  SizeStatusBar(app.statusBar, width);
+  SizeRebar(app.frame);
+  if (app.toolbar)
+    SendMessageA(app.toolbar, TB_AUTOSIZE, 0, 0);
+  RECT bar{};
+  if (IsWindowVisible(app.statusBar))
+    GetWindowRect(app.statusBar, &bar);
+  const int top = ToolbarAreaHeight();
+  MoveWindow(app.mdiClient, 0, top, width, std::max(0L, height - top - (bar.bottom - bar.top)), TRUE);
+  // The docked tool windows take their strips and place the MDI client between them.
+  for (HWND docked : {app.paletteWindow, app.structureWindow})
+    if (docked)
+      SendMessageA(docked, HM_TOOLLAYOUT, 0, 0);
+  return 0;
+}
+
+LRESULT CAppEventDispatcher::OnScroll(int horizontal, int code, int position, HWND control, HWND window,
+                                      int source) {
+  if (source != kSourceDiagram)
+    return kDefaultProcessing;
+  DocumentRecord* record = FindDocumentRecord(window);
+  const int view = FindViewIndex(record, window);
+  if (view < 0)
+    return kDefaultProcessing;
+  if (control && control != window) {
+    // A component's own scroll bar: the component reacts, the view stays where it is.
+    ScrollNotification scroll{code, control, horizontal ? 0 : 1, position};
+    SendGui(record, GUIMSG_FORWARD, nullptr, 1, &scroll);
+    return kDefaultProcessing;
+  }
+  ViewScroll& state = horizontal ? record->horizontal[view] : record->vertical[view];
+  if (!state.barShown)
+    return kDefaultProcessing;
+  ScrollView(window, horizontal ? SB_HORZ : SB_VERT, state, code, position);
+  UpdateWindow(window);
+  return kDefaultProcessing;
+}
+
+LRESULT CAppEventDispatcher::OnMouseWheel(int horizontal, int position, int delta, HWND window, int source) {
+  wheelSum_ += delta;
+  if (wheelSum_ > -kWheelNotch && wheelSum_ < kWheelNotch)
+    return kDefaultProcessing;
+  wheelSum_ = 0;
+  DocumentRecord* record = FindDocumentRecord(window);
+  const int view = FindViewIndex(record, window);
+  if (view < 0)
+    return kDefaultProcessing;
+  ViewScroll& state = horizontal ? record->horizontal[view] : record->vertical[view];
+  if (state.barShown)
+    ScrollView(window, horizontal ? SB_HORZ : SB_VERT, state, delta > 0 ? kScrollLineUp : kScrollLineDown, 0);
+  UpdateWindow(window);
+  return kDefaultProcessing;
+}
+
+LRESULT CAppEventDispatcher::OnSetCursor(int hit, int mouseMessage, HWND under, HWND window, int source) {
+  HWND view = under;
+  DocumentRecord* record = FindDocumentRecord(view);
+  if (record) {
+    if (hit != kClientHitTest)
+      return 0;
+  } else {
+    while (view && !record) {
+      view = GetParent(view);
+      record = FindDocumentRecord(view);
+    }
+    if (!record)
+      return 0;
+  }
+  const int index = FindViewIndex(record, view);
+  POINT cursor;
+  GetCursorPos(&cursor);
+  ScreenToClient(view, &cursor);
+  POINT point = LogicalPoint(record, index, cursor.x, cursor.y);
+  SendGui(record, GUIMSG_CURSORQUERY, &point, index, nullptr);
+  if (record->displayMode == DISPLAYMODE_RUN && index == kUserInterfaceView)
+    return 0;
+  if (IsWindowEnabled(under))
+    return 1;
+  // A disabled control of a component: its click goes to the window that asked.
+  POINT client;
+  GetCursorPos(&client);
+  ScreenToClient(window, &client);
+  PostMessageA(window, static_cast<UINT>(mouseMessage), 0, MAKELPARAM(client.x, client.y));
+  return 1;
+}
+
+bool CAppEventDispatcher::OnViewWindowCommand(int id, HWND control, int code, HWND window) {
+  DocumentRecord* record = FindDocumentRecord(window);
+  const int view = FindViewIndex(record, window);
+  if (view < 0)
+    return false;
+  if (control || id > kFirstEditorCommand) {
+    ControlNotification command{code, control, view, id, nullptr};
+    SendGui(record, GUIMSG_COMMAND, nullptr, view, &command);
+  } else if (id == IDC_CANCEL_ACTION) {
+    SendViewCommand(record, record->activeView, kViewOpCancel, nullptr);
+  }
+  return true;
+}
+
+LRESULT CAppEventDispatcher::OnNotify(HWND sender, int controlId, int code, NMHDR* data, HWND window, int source) {
+  if (source == kSourceFrame && code == static_cast<int>(TTN_GETDISPINFOA) && data) {
+    // A tool-bar button's tip: the string of its command.
+    auto* tip = reinterpret_cast<NMTTDISPINFOA*>(data);
+    tip->hinst = App().instance;
+    tip->lpszText = MAKEINTRESOURCEA(tip->hdr.idFrom);
+    return 0;
+  }
+  if (source == kSourceFrame && code == static_cast<int>(RBN_HEIGHTCHANGE)) {
+    for (HWND docked : {App().paletteWindow, App().structureWindow})
+      if (docked)
+        SendMessageA(docked, HM_TOOLLAYOUT, 0, 0);
+    return 0;
+  }
+  if (source != kSourceDiagram)
+    return 0;
+  DocumentRecord* record = FindDocumentRecord(window);
+  const int view = FindViewIndex(record, window);
+  if (view < 0)
+    return 0;
+  ControlNotification notification{code, sender, view, controlId, data};
+  SendGui(record, GUIMSG_COMMAND, nullptr, view, &notification);
+  return 0;
+}
