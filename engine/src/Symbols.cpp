@@ -7,6 +7,7 @@
 
 #include "BmpImage.h"
 #include "Handles.h"
+#include "ProgramStart.h"
 #include "TextCopy.h"
 
 namespace tolq::engine {
@@ -46,20 +47,18 @@ bool WriteBytes(const std::string& path, const std::vector<BYTE>& bytes) {
 }
 
 
-// The program quoted unless the setting already quotes it, then the file, quoted.
-std::string CommandLine(const std::string& program, const std::string& file) {
-  std::string line = program.front() == '"' ? program : "\"" + program + "\"";
-  return line + " \"" + file + "\"";
-}
-
+// The editor is started by its full path, found by the one program rule (never in the
+// current directory, which is the folder of the last diagram a file box opened).
 bool RunAndWait(const std::string& program, const std::string& file) {
-  if (program.empty())
+  const std::optional<ProgramStart> start = ProgramStartOf(program, "\"" + file + "\"", SystemProgramLookup());
+  if (!start)
     return false;
-  std::string line = CommandLine(program, file);
+  std::string line = start->commandLine;
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+  if (!CreateProcessA(start->application.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &info))
     return false;
   UniqueKernelHandle process(info.hProcess);
   UniqueKernelHandle thread(info.hThread);
