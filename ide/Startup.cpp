@@ -15,6 +15,7 @@
 #include "Handles.h"
 #include "IdeRes.h"
 #include "Palette.h"
+#include "ServiceSettings.h"
 #include "StructureTree.h"
 #include "StartPicture.h"
 #include "TolqMessages.h"
@@ -184,7 +185,9 @@ bool RegisterWindowClasses() {
 }
 
 bool RegisterNewComponentLibraries(const char* libraryName) {
-  tolq::UniqueModule library(LoadLibraryA(libraryName));
+  // By its full path beside the program: a library of that name elsewhere is never loaded.
+  const std::string path = ModuleFolder(nullptr) + libraryName;
+  tolq::UniqueModule library(LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
   if (!library)
     return false;
   using RegisterProc = void(WINAPI*)();

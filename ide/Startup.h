@@ -20,8 +20,9 @@ bool CreateMainWindow(int showCommand);
 bool TranslateAppMessage(MSG* message);
 void ExitApplication(int exitCode);
 
-// Calls RegisterNewCOMDlls of the registration library when the library and the export
-// exist; returns whether it was called.
+// Calls RegisterNewCOMDlls of the registration library (a file name, loaded from the
+// program's own folder only) when the library and the export exist; returns whether it was
+// called.
 bool RegisterNewComponentLibraries(const char* libraryName);
 
 // The accelerator table (resource id) for a message: `activeClass` is the class of the
