@@ -30,14 +30,24 @@ HBITMAP DefaultSymbol() {
   return bitmap;
 }
 
+// A new, empty file of the temporary folder with the extension, created exclusively: a file
+// planted under the name is never written or read. GetTempFileNameA reserves a unique base
+// name; the file with the extension is created with CREATE_NEW beside it. Empty on failure.
 std::string TempFileName(const char* extension) {
-  static unsigned counter = 0;
   char dir[MAX_PATH] = {};
   const DWORD length = GetTempPathA(MAX_PATH, dir);
-  if (length == 0 || length >= MAX_PATH)
+  if (length == 0 || length >= MAX_PATH - 14)
     return {};
-  return std::string(dir) + "tolqedit" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++counter) +
-         extension;
+  char reserved[MAX_PATH] = {};
+  if (!GetTempFileNameA(dir, "tqe", 0, reserved))
+    return {};
+  std::string path(reserved);
+  path.erase(path.rfind('.'));
+  path += extension;
+  UniqueFile created(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY,
+                                 nullptr));
+  DeleteFileA(reserved);
+  return created ? path : std::string();
 }
 
 bool WriteBytes(const std::string& path, const std::vector<BYTE>& bytes) {
