@@ -88,8 +88,9 @@ TEST(FileReplacement, TheTargetChangesOnlyByACommit) {
       } else {
         EXPECT_EQ(file.Status(), tolq::FileReplacement::State::kReadOnlyTarget);
       }
-      if (c.end == End::kCommit)
+      if (c.end == End::kCommit) {
         EXPECT_EQ(file.Commit(), c.ready);
+      }
     }
     if (c.after) {
       EXPECT_EQ(ReadAll(target), c.after);
@@ -97,8 +98,9 @@ TEST(FileReplacement, TheTargetChangesOnlyByACommit) {
     } else {
       EXPECT_TRUE(folder.Names().empty());
     }
-    if (c.before == Before::kReadOnlyOld)
+    if (c.before == Before::kReadOnlyOld) {
       EXPECT_TRUE(tolq::IsReadOnlyFile(target));
+    }
   }
 }
 
