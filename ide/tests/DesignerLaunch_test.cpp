@@ -198,15 +198,17 @@ TEST_F(DesignerLaunchTest, AnUnquotedValueNamingNoProgramIsRefusedNotCutAtABlank
   CreateDirectoryA(folder.c_str(), nullptr);
   const std::string decoy = folder + "\\Mein.exe";
   const std::string decoyLog = folder + "\\designer.log";
+  DeleteFileA(decoyLog.c_str());
   ASSERT_TRUE(CopyFileA(FakeDesigner().c_str(), decoy.c_str(), FALSE));
   DesignerLaunch launch;
+  std::vector<std::string> texts;
   {
     DesignerKey machine(HKEY_LOCAL_MACHINE);
     machine.Add("Version 1.0", REG_SZ, folder + "\\Mein Designer\\designer.exe v1");
     MessageBoxCapture boxes;
     launch = StartComponentDesigner();
-    ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_EQ(boxes.Boxes()[0].text, "Der Modan Designer konnte leider nicht gestartet werden.");
+    for (const auto& box : boxes.Boxes())
+      texts.push_back(box.text);
   }
   if (launch == DesignerLaunch::kStarted)
     CloseDesigner(WaitForDesigner());  // the decoy: its log is written before its window shows
@@ -215,6 +217,7 @@ TEST_F(DesignerLaunchTest, AnUnquotedValueNamingNoProgramIsRefusedNotCutAtABlank
   DeleteFileA(decoy.c_str());
   RemoveDirectoryA(folder.c_str());
   EXPECT_EQ(launch, DesignerLaunch::kStartFailed);
+  EXPECT_EQ(texts, std::vector<std::string>{"Der Modan Designer konnte leider nicht gestartet werden."});
   EXPECT_FALSE(decoyRan) << "the decoy Mein.exe was started";
 }
 
