@@ -87,12 +87,6 @@ std::optional<SplitCommand> Split(const std::string& command, const ProgramLooku
 
 }  // namespace
 
-std::string QuotedArgument(const std::string& text) {
-  if (!text.empty() && text.find_first_of(" \t") == std::string::npos)
-    return text;
-  return "\"" + text + "\"";
-}
-
 std::optional<ProgramStart> ProgramStartOf(const std::string& command, const std::string& arguments,
                                            const ProgramLookup& lookup, bool expand) {
   const std::string text = expand && lookup.expand ? lookup.expand(command) : command;

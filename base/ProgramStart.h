@@ -46,7 +46,4 @@ ProgramLookup SystemProgramLookup();
 std::optional<ProgramStart> ProgramStartOf(const std::string& command, const std::string& arguments,
                                            const ProgramLookup& lookup, bool expand = false);
 
-// The text quoted when it holds a blank or a tab (or is empty), as one command-line argument.
-std::string QuotedArgument(const std::string& text);
-
 }  // namespace tolq
