@@ -15,8 +15,9 @@ BOOL RunCommonDialog(OPENFILENAMEA* dialog, bool save) {
 
 FileDialogRunner g_runner = &RunCommonDialog;
 
-constexpr DWORD kOpenFlags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-constexpr DWORD kSaveFlags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
+constexpr DWORD kOpenFlags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+constexpr DWORD kSaveFlags =
+    OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
 constexpr int kTitleSize = 256;
 
 // Runs the box; the file-name offset of the choice, 0 when cancelled.

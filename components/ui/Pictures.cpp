@@ -73,9 +73,13 @@ void LoadImageFilter() {
   HMODULE module = LoadLibraryExA(own.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (!module) {
     // The system search path without the current directory: a planted copy there is not taken.
+    // The host's own setting comes back afterwards; when it had none (or the empty one, which
+    // reads the same), the current directory stays out.
+    char previous[MAX_PATH] = {};
+    const DWORD length = GetDllDirectoryA(MAX_PATH, previous);
     SetDllDirectoryA("");
     module = LoadLibraryA((std::string(kImageFilterName) + ".dll").c_str());
-    SetDllDirectoryA(nullptr);
+    SetDllDirectoryA(length > 0 && length < MAX_PATH ? previous : "");
   }
   if (!module)
     return;

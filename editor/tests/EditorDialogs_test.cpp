@@ -362,7 +362,7 @@ TEST_F(RasterDialogView, TheReplacementBoxRemembersItsFolder) {
   EXPECT_EQ(g_seenFolder, "C:\\x");
   EXPECT_EQ(g_seenFilter, std::string("Wevras *.wvr\0*.wvr\0\0", 20) + '\0');
   EXPECT_EQ(g_seenTitle, "Modan ersetzen");
-  EXPECT_EQ(g_seenBox.Flags, DWORD{0x81804});
+  EXPECT_EQ(g_seenBox.Flags, DWORD{0x81804 | OFN_NOCHANGEDIR});
   EXPECT_EQ(g_seenBox.lStructSize, DWORD{OPENFILENAME_SIZE_VERSION_400A});
 
   // A stored folder without a terminator in its size, or too long, is not used; a cancel

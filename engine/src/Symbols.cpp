@@ -7,6 +7,7 @@
 
 #include "BmpImage.h"
 #include "Handles.h"
+#include "ProgramStart.h"
 #include "TextCopy.h"
 
 namespace tolq::engine {
@@ -29,14 +30,24 @@ HBITMAP DefaultSymbol() {
   return bitmap;
 }
 
+// A new, empty file of the temporary folder with the extension, created exclusively: a file
+// planted under the name is never written or read. GetTempFileNameA reserves a unique base
+// name; the file with the extension is created with CREATE_NEW beside it. Empty on failure.
 std::string TempFileName(const char* extension) {
-  static unsigned counter = 0;
   char dir[MAX_PATH] = {};
   const DWORD length = GetTempPathA(MAX_PATH, dir);
-  if (length == 0 || length >= MAX_PATH)
+  if (length == 0 || length >= MAX_PATH - 14)
     return {};
-  return std::string(dir) + "tolqedit" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++counter) +
-         extension;
+  char reserved[MAX_PATH] = {};
+  if (!GetTempFileNameA(dir, "tqe", 0, reserved))
+    return {};
+  std::string path(reserved);
+  path.erase(path.rfind('.'));
+  path += extension;
+  UniqueFile created(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY,
+                                 nullptr));
+  DeleteFileA(reserved);
+  return created ? path : std::string();
 }
 
 bool WriteBytes(const std::string& path, const std::vector<BYTE>& bytes) {
@@ -46,20 +57,18 @@ bool WriteBytes(const std::string& path, const std::vector<BYTE>& bytes) {
 }
 
 
-// The program quoted unless the setting already quotes it, then the file, quoted.
-std::string CommandLine(const std::string& program, const std::string& file) {
-  std::string line = program.front() == '"' ? program : "\"" + program + "\"";
-  return line + " \"" + file + "\"";
-}
-
+// The editor is started by its full path, found by the one program rule (never in the
+// current directory, which is the folder of the last diagram a file box opened).
 bool RunAndWait(const std::string& program, const std::string& file) {
-  if (program.empty())
+  const std::optional<ProgramStart> start = ProgramStartOf(program, "\"" + file + "\"", SystemProgramLookup());
+  if (!start)
     return false;
-  std::string line = CommandLine(program, file);
+  std::string line = start->commandLine;
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+  if (!CreateProcessA(start->application.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &info))
     return false;
   UniqueKernelHandle process(info.hProcess);
   UniqueKernelHandle thread(info.hThread);

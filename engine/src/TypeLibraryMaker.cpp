@@ -148,7 +148,10 @@ HRESULT BuildLibrary(const LibraryDescription& description, const LibraryGuids& 
                      const std::wstring& path) {
   ComPtr<ITypeLib> standard;
   ComPtr<ITypeInfo> dispatchBase;
-  HRESULT hr = LoadTypeLib(L"stdole2.tlb", standard.put());
+  // The standard OLE library through its registration: by its bare file name the search
+  // would look in the current directory too.
+  constexpr GUID kStandardOleLibrary = {0x00020430, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+  HRESULT hr = LoadRegTypeLib(kStandardOleLibrary, 2, 0, LOCALE_NEUTRAL, standard.put());
   if (FAILED(hr) || FAILED(hr = standard->GetTypeInfoOfGuid(IID_IDispatch, dispatchBase.put())))
     return hr;
   ComPtr<ICreateTypeLib2> library;

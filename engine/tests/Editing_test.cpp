@@ -770,6 +770,27 @@ TEST_F(EditingTest, SymbolsComeFromImagesFilesAndBitmaps) {
   EXPECT_STREQ(root.infoText, "Hilfe");
   service->SetTextEditor("no-such-editor.exe");
   EXPECT_NE(service->EditInfoText(&instance->top().boundary, 0), ENGINE_OK);
+  // A helper of that name found only in the current directory (a folder a file box opened)
+  // is never started.
+  {
+    std::string quick = std::string("Z:") + TOLQ_QUICK_PROGRAM;
+    for (char& c : quick)
+      if (c == '/')
+        c = '\\';
+    const std::string folder = TempPath("tolq-planted");
+    const std::string planted = folder + "\\tolqhelfer.exe";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    ASSERT_TRUE(CopyFileA(quick.c_str(), planted.c_str(), FALSE)) << quick;
+    char previous[MAX_PATH] = {};
+    GetCurrentDirectoryA(MAX_PATH, previous);
+    ASSERT_TRUE(SetCurrentDirectoryA(folder.c_str()));
+    service->SetTextEditor("tolqhelfer.exe");
+    const int edited = service->EditInfoText(&instance->top().boundary, 0);
+    SetCurrentDirectoryA(previous);
+    DeleteFileA(planted.c_str());
+    RemoveDirectoryA(folder.c_str());
+    EXPECT_NE(edited, ENGINE_OK) << "the helper planted in the current directory was started";
+  }
 
   // A helper that leaves the file as it is: the text and the image come back unchanged, and
   // the diagram counts as edited.

@@ -392,6 +392,10 @@ void CActiveXGenModel::SetVersionText(const char* text) {
 }
 
 std::string SettingsPathFor(const std::string& diagramPath) {
+  // A diagram not yet saved has a bare name: its settings would land in whatever folder is
+  // current.
+  if (diagramPath.find_first_of("\\/:") == std::string::npos)
+    return {};
   return diagramPath.substr(0, diagramPath.size() >= 3 ? diagramPath.size() - 3 : 0) + "axc";
 }
 

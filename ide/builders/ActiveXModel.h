@@ -128,7 +128,8 @@ class CActiveXGenModel final : public CModel {
   void ReplaceTable(PinAssignment* entries, int entryCount);
 };
 
-// The settings file of a diagram: its path with the last three characters replaced by "axc".
+// The settings file of a diagram: its path with the last three characters replaced by "axc";
+// empty for a diagram without folder (one not yet saved), which keeps no settings file.
 std::string SettingsPathFor(const std::string& diagramPath);
 // A version text the general page accepts: digits and punctuation, at least one of the latter.
 bool IsValidVersion(const char* version);

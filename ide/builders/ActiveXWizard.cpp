@@ -537,7 +537,7 @@ int RunActiveXBuilderWizard(const char* diagramPath, HINSTANCE instance, const D
   DeleteWizardModel();
   g_wizard.model = new CActiveXGenModel(document);
   const std::string settings = SettingsPathFor(diagramPath ? diagramPath : "");
-  g_wizard.settingsMissing = !g_wizard.model->Load(settings.c_str());
+  g_wizard.settingsMissing = settings.empty() || !g_wizard.model->Load(settings.c_str());
   g_wizard.finished = false;
   for (CActiveXGenController*& controller : g_wizard.controllers)
     controller = new CActiveXGenController(g_wizard.model);
@@ -566,7 +566,7 @@ int RunActiveXBuilderWizard(const char* diagramPath, HINSTANCE instance, const D
   const INT_PTR result = PropertySheetA(&header);
   // Some systems answer 0 to Finish as well: the finish check tells it.
   const int finished = g_wizard.finished ? (result > 0 ? static_cast<int>(result) : 1) : 0;
-  if (finished)
+  if (finished && !settings.empty())
     g_wizard.model->Save(settings.c_str());
   DestroyWizardViews();
   if (model)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "EngineServices.h"
+#include "FileReplacement.h"
 #include "Handles.h"
 #include "ide/builders/ModuleBuilder.h"
 #include "ide/core/AppState.h"
@@ -160,11 +161,16 @@ int WriteApplicationData(const char* target, const DocumentRecord* document, UIN
 int BuildApplicationFromStub(const std::string& stubPath, const char* target, const DocumentRecord* document) {
   if (!target || !*target)
     return 0;
-  if (!PrepareStubCopy(stubPath, target, document, kApplicationMarkerPrefix))
-    return DeleteTarget(target);
-  if (WriteApplicationData(target, document, IDS_PROGRESS_BUILD) != ENGINE_OK)
-    return DeleteTarget(target);
-  return 1;
+  // Made beside the target and moved over it after the last step: a failed build leaves an
+  // existing program as it was; a read-only one is refused, never made writable.
+  tolq::FileReplacement file(target);
+  if (!file.Ready())
+    return 0;
+  if (!PrepareStubCopy(stubPath, file.Path().c_str(), document, kApplicationMarkerPrefix))
+    return 0;
+  if (WriteApplicationData(file.Path().c_str(), document, IDS_PROGRESS_BUILD) != ENGINE_OK)
+    return 0;
+  return file.Commit() ? 1 : 0;
 }
 
 int BuildApplication(const char* target, const DocumentRecord* document, int buildType) {

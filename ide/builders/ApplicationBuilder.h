@@ -58,8 +58,10 @@ void MakeWritable(const char* path);
 int DeleteTarget(const char* target);
 
 // Builds the target from the stub of the build type in the program folder: 1 on success, 0 on
-// failure, when the target has been deleted; kBuildCancelled when the user cancelled the
-// module properties (the target untouched). Type 0 deletes the target.
+// failure; kBuildCancelled when the user cancelled the module properties (the target
+// untouched). A Win32 program is made beside the target and replaces it only when complete,
+// so a failure leaves an existing target as it was; a read-only target is refused, never
+// made writable. Type 0 deletes the target.
 int BuildApplication(const char* target, const DocumentRecord* document, int buildType);
 // The same from the stub file given.
 int BuildApplicationFromStub(const std::string& stubPath, const char* target, const DocumentRecord* document);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Handles.h"
+#include "ProgramStart.h"
 #include "ide/core/IdeRes.h"
 #include "ide/dialogs/MessageBoxes.h"
 #include "ide/shell/WindowClasses.h"
@@ -103,11 +104,15 @@ DesignerLaunch StartComponentDesigner() {
     ShowErrorById(IDS_DESIGNER_NOT_INSTALLED);
     return DesignerLaunch::kNotInstalled;
   }
+  // A value that neither quotes its program nor names an existing one is refused: the system's
+  // own search would try "C:\Program.exe" for an unquoted "C:\Program Files\...".
+  const std::optional<tolq::ProgramStart> start = tolq::ProgramStartOf(commandLine, "", tolq::SystemProgramLookup());
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &process)) {
+  std::string line = start ? start->commandLine : std::string();
+  if (!start || !CreateProcessA(start->application.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                nullptr, &startup, &process)) {
     ShowErrorById(IDS_DESIGNER_START_FAILED);
     return DesignerLaunch::kStartFailed;
   }

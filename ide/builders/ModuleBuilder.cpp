@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "FileReplacement.h"
 #include "Handles.h"
+#include "ProgramStart.h"
 #include "ide/builders/ApplicationBuilder.h"
 #include "ide/builders/DlmSources.h"
 #include "ide/core/IdeRes.h"
@@ -124,9 +126,11 @@ ToolRun RunAndWait(const std::string& commandLine, DWORD timeout) {
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = SW_HIDE;
   PROCESS_INFORMATION process{};
+  // The tool by its full path as the application name; the line stays as the caller quoted it.
+  const std::optional<tolq::ProgramStart> start = tolq::ProgramStartOf(commandLine, "", tolq::SystemProgramLookup());
   std::string line = commandLine;
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr, nullptr,
-                      &startup, &process))
+  if (!start || !CreateProcessA(start->application.c_str(), line.data(), nullptr, nullptr, FALSE,
+                                NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup, &process))
     return ToolRun::kNotStarted;
   tolq::UniqueKernelHandle processHandle(process.hProcess);
   tolq::UniqueKernelHandle threadHandle(process.hThread);
@@ -164,7 +168,9 @@ int BuildModule(const char* target, const DocumentRecord* document, int buildTyp
     return kBuildCancelled;
 
   const std::string stubPath = settings.stubFolder + stub->file;
-  MakeWritable(target);
+  // A read-only target is refused, never made writable.
+  if (tolq::IsReadOnlyFile(target))
+    return 0;
   if (!CopyFileA(stubPath.c_str(), target, FALSE))
     return DeleteTarget(target);
   MakeWritable(target);

@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 #include <iterator>
+#include <vector>
 
 #include "Module.h"
 #include "ide/core/IdeRes.h"
@@ -54,6 +55,10 @@ struct FileBoxRequest {
   UINT title;                           // string resource of the caption
   const char* extension;                // appended when the user types none
   const char* proposedFrom = nullptr;   // path whose file title is proposed as name
+  // When set, the extension of each filter entry in its order (null: none), which the box
+  // adds to a name typed without one, in step with the entry the user picks; `extension`
+  // is then unused.
+  const std::vector<const char*>* extensionByFilter = nullptr;
 };
 
 struct ChosenFile {
@@ -61,6 +66,25 @@ struct ChosenFile {
   std::string folder;  // the folder part of path, with its trailing backslash
   int filterIndex = 0;  // 1 for the first entry of the filter
 };
+
+// The extension of the filter entry (1 for the first), or null.
+const char* ExtensionOfEntry(const std::vector<const char*>& extensions, DWORD entry) {
+  return entry >= 1 && entry <= extensions.size() ? extensions[entry - 1] : nullptr;
+}
+
+// The box's hook: when the user picks another filter entry, that entry's extension becomes
+// the one the box adds, so that the overwrite question sees the name that will be written.
+UINT_PTR CALLBACK KeepExtensionInStep(HWND hook, UINT message, WPARAM, LPARAM lParam) {
+  if (message != WM_NOTIFY)
+    return 0;
+  const auto* notify = reinterpret_cast<const OFNOTIFYA*>(lParam);
+  if (notify->hdr.code != CDN_TYPECHANGE || !notify->lpOFN)
+    return 0;
+  const auto* extensions = reinterpret_cast<const std::vector<const char*>*>(notify->lpOFN->lCustData);
+  const char* extension = extensions ? ExtensionOfEntry(*extensions, notify->lpOFN->nFilterIndex) : nullptr;
+  SendMessageA(GetParent(hook), CDM_SETDEFEXT, 0, reinterpret_cast<LPARAM>(extension ? extension : ""));
+  return 0;
+}
 
 // Shows the common open or save box owned by the active window.
 ChosenFile ShowFileBox(const FileBoxRequest& request) {
@@ -77,12 +101,21 @@ ChosenFile ShowFileBox(const FileBoxRequest& request) {
   dialog.lpstrInitialDir = request.folder.empty() ? nullptr : request.folder.c_str();
   dialog.lpstrTitle = title.c_str();
   dialog.lpstrDefExt = request.extension;
+  if (request.extensionByFilter) {
+    dialog.nFilterIndex = 1;
+    dialog.lpstrDefExt = ExtensionOfEntry(*request.extensionByFilter, 1);
+    dialog.lCustData = reinterpret_cast<LPARAM>(request.extensionByFilter);
+    dialog.lpfnHook = KeepExtensionInStep;
+    dialog.Flags |= OFN_ENABLEHOOK;
+  }
+  // OFN_NOCHANGEDIR: the current directory stays where the program started, never a folder of
+  // the user's files (a program planted there would otherwise be found by name).
   if (request.kind == FileBox::Open) {
-    dialog.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+    dialog.Flags |= OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR;
     if (!GetOpenFileNameA(&dialog))
       return {};
   } else {
-    dialog.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+    dialog.Flags |= OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR;
     if (!GetSaveFileNameA(&dialog))
       return {};
   }
@@ -174,6 +207,9 @@ std::string ChooseBuildTarget(const std::string& documentName, unsigned availabl
   };
   std::string filter;
   int types[std::size(kBuildFilters)] = {};
+  // A Win32 program named without an extension could not be started: it gets ".exe", added
+  // by the box itself before it asks whether to replace an existing file.
+  std::vector<const char*> extensions;
   size_t entries = 0;
   for (const BuildFilter& entry : kBuildFilters) {
     if (!(availableTypes & entry.bit))
@@ -181,11 +217,14 @@ std::string ChooseBuildTarget(const std::string& documentName, unsigned availabl
     filter += Filter({{entry.description, entry.pattern}});
     filter.pop_back();  // one closing zero after the last pair
     types[entries++] = entry.type;
+    extensions.push_back(entry.type == 1 ? "exe" : nullptr);
   }
   filter.push_back('\0');
   const std::string baseName = BaseNameOf(documentName);
-  const ChosenFile chosen = ShowFileBox({FileBox::Save, FolderSetting("GenDir"), filter, IDS_BUILD_TITLE, nullptr,
-                                         baseName.empty() ? nullptr : baseName.c_str()});
+  FileBoxRequest request{FileBox::Save, FolderSetting("GenDir"), filter, IDS_BUILD_TITLE, nullptr,
+                         baseName.empty() ? nullptr : baseName.c_str()};
+  request.extensionByFilter = &extensions;
+  const ChosenFile chosen = ShowFileBox(request);
   if (chosen.path.empty())
     return {};
   WriteTextSetting("GenDir", chosen.folder);
@@ -194,7 +233,7 @@ std::string ChooseBuildTarget(const std::string& documentName, unsigned availabl
                              : (entries ? types[0] : 0);
   if (buildType)
     *buildType = chosenType;
-  // A Win32 program named without an extension could not be started: it gets ".exe".
+  // A name the box left without extension (one ending in a dot) gets it here as well.
   std::string path = chosen.path;
   if (chosenType == 1 && path.find('.', path.find_last_of("\\/") + 1) == std::string::npos)
     path += ".exe";

@@ -333,9 +333,10 @@ int AutoSaveDocument(HWND window) {
   if (copy.empty()) {
     char folder[MAX_PATH] = {};
     char name[MAX_PATH] = {};
+    // The file GetTempFileNameA made is kept for the copy: deleted, its name could be taken
+    // by another file before the copy is written.
     if (!GetTempPathA(MAX_PATH, folder) || !GetTempFileNameA(folder, kAutoSavePrefix, 0, name))
       return 11;
-    DeleteFileA(name);
     copy = name;
     WriteSectionText(kAutoSaveSection, valueName.c_str(), copy);
   }

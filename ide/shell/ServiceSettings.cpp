@@ -2,6 +2,7 @@
 
 #include "EngineServices.h"
 #include "Handles.h"
+#include "ProgramStart.h"
 #include "ide/core/AppState.h"
 
 namespace {
@@ -10,8 +11,16 @@ constexpr int kPathCapacity = 260;
 // Sections are small; the limit only guards against a service that never stops.
 constexpr int kMaxEnumeratedSettings = 4096;
 
-// The default value of a key under HKEY_CLASSES_ROOT, or "".
-std::string ReadClassesRootDefault(const char* subkey) {
+// The program a command names, by its full path ("" when it names none): the registered
+// commands of HKEY_CLASSES_ROOT, and the settings, whose text may be a bare name.
+std::string ProgramOfCommand(const std::string& command, bool expand) {
+  const std::optional<tolq::ProgramStart> start =
+      tolq::ProgramStartOf(command, "", tolq::SystemProgramLookup(), expand);
+  return start ? start->application : std::string();
+}
+
+// The program of the registered command under HKEY_CLASSES_ROOT, or "".
+std::string RegisteredProgram(const char* subkey) {
   tolq::UniqueRegKey key;
   if (RegOpenKeyExA(HKEY_CLASSES_ROOT, subkey, 0, KEY_READ, key.put()) != ERROR_SUCCESS)
     return {};
@@ -22,31 +31,38 @@ std::string ReadClassesRootDefault(const char* subkey) {
           ERROR_SUCCESS ||
       (type != REG_SZ && type != REG_EXPAND_SZ))
     return {};
-  return buffer;
+  return ProgramOfCommand(buffer, type == REG_EXPAND_SZ);
 }
 
-// A registered command line without its argument part (cut at the last blank).
-std::string ProgramOfCommand(std::string command) {
-  if (auto blank = command.rfind(' '); blank != std::string::npos)
-    command.erase(blank);
-  return command;
+// The program of the system folder with that name.
+std::string SystemProgram(const char* name) {
+  char folder[MAX_PATH] = {};
+  const UINT length = GetSystemDirectoryA(folder, MAX_PATH);
+  return length > 0 && length < MAX_PATH ? std::string(folder) + "\\" + name : std::string();
 }
 
-// The editor of `setting`; when it is not set, the registered command of the first of
-// `commandKeys` that has one, else `fallback`. The result is written back.
+// The editor of `setting`, by its full path when it names a program (a user's text that names
+// none is kept: starting it fails); when it is not set, the program of the registered command
+// of the first of `commandKeys` that has one, else the system folder's `fallback`. A changed
+// choice is written back.
 std::string ChooseEditor(const char* setting, std::initializer_list<const char*> commandKeys,
                          const char* fallback) {
-  std::string editor = ReadTextSetting(setting);
-  if (editor.empty()) {
+  const std::string stored = ReadTextSetting(setting);
+  std::string editor = stored;
+  if (!stored.empty()) {
+    if (std::string program = ProgramOfCommand(stored, false); !program.empty())
+      editor = program;
+  } else {
     for (const char* key : commandKeys) {
-      editor = ProgramOfCommand(ReadClassesRootDefault(key));
+      editor = RegisteredProgram(key);
       if (!editor.empty())
         break;
     }
     if (editor.empty())
-      editor = fallback;
-    WriteTextSetting(setting, editor);
+      editor = SystemProgram(fallback);
   }
+  if (editor != stored)
+    WriteTextSetting(setting, editor);
   return editor;
 }
 

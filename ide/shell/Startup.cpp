@@ -19,6 +19,7 @@
 #include "ide/shell/CommandLine.h"
 #include "ide/shell/MessageTranslation.h"
 #include "ide/shell/Palette.h"
+#include "ide/shell/ServiceSettings.h"
 #include "ide/shell/Toolbars.h"
 #include "ide/shell/WindowProcs.h"
 
@@ -154,7 +155,9 @@ bool RegisterWindowClasses() {
 }
 
 bool RegisterNewComponentLibraries(const char* libraryName) {
-  tolq::UniqueModule library(LoadLibraryA(libraryName));
+  // By its full path beside the program: a library of that name elsewhere is never loaded.
+  const std::string path = ModuleFolder(nullptr) + libraryName;
+  tolq::UniqueModule library(LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
   if (!library)
     return false;
   using RegisterProc = void(WINAPI*)();

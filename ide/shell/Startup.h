@@ -16,6 +16,7 @@ bool RegisterWindowClasses();
 bool CreateMainWindow(int showCommand);
 void ExitApplication(int exitCode);
 
-// Calls RegisterNewCOMDlls of the registration library when the library and the export
-// exist; returns whether it was called.
+// Calls RegisterNewCOMDlls of the registration library (a file name, loaded from the
+// program's own folder only) when the library and the export exist; returns whether it was
+// called.
 bool RegisterNewComponentLibraries(const char* libraryName);

@@ -262,11 +262,13 @@ TEST(ActiveXRules, VersionTexts) {
   }
 }
 
-TEST(ActiveXRules, TheSettingsFileReplacesTheLastThreeCharacters) {
+TEST(ActiveXRules, TheSettingsFileReplacesTheLastThreeCharactersOfAPathWithFolder) {
   EXPECT_EQ(SettingsPathFor("C:\\d\\x.wvr"), "C:\\d\\x.axc");
-  EXPECT_EQ(SettingsPathFor("x.wvr"), "x.axc");
   EXPECT_EQ(SettingsPathFor("C:\\d\\x.w"), "C:\\d\\axc");
-  EXPECT_EQ(SettingsPathFor("ab"), "axc");
+  // An untitled diagram's bare name keeps no settings file in the current directory.
+  EXPECT_EQ(SettingsPathFor("x.wvr"), "");
+  EXPECT_EQ(SettingsPathFor("noname01.wvr"), "");
+  EXPECT_EQ(SettingsPathFor("ab"), "");
 }
 
 }  // namespace

@@ -149,7 +149,7 @@ TEST_F(ApplicationBuilder, ColoursMatchTheNearestIconColour) {
   }
 }
 
-TEST_F(ApplicationBuilder, FailuresLeaveNoTargetAndTheRootFlagsAsTheyWere) {
+TEST_F(ApplicationBuilder, FailuresLeaveNoTargetOrTheOldOneAsItWasAndTheRootFlagsAsTheyWere) {
   struct Case {
     const char* name;
     StubShape stub;
@@ -163,15 +163,25 @@ TEST_F(ApplicationBuilder, FailuresLeaveNoTargetAndTheRootFlagsAsTheyWere) {
       {"engine write fails", StubShape::kComplete, ENGINE_E_FILE, true},
       {"no symbol", StubShape::kComplete, ENGINE_OK, false},
   };
+  const std::vector<unsigned char> old(300, 0x5A);  // a program built before
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    WriteBytes(stub_, MakeStub(c.stub));
-    instance_.SetResult(FakeEngineInstance::kWriteToFile, c.engineResult);
-    root_.symbol = c.symbol ? &symbol_ : nullptr;
-    EXPECT_EQ(BuildApplicationFromStub(stub_, target_.c_str(), &document_), 0);
-    EXPECT_FALSE(Exists(target_));
-    EXPECT_EQ(descriptor_.flags, kRootFlags);
+    for (bool oldTarget : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (oldTarget ? ", over an old program" : ""));
+      DeleteFileA(target_.c_str());
+      if (oldTarget)
+        WriteBytes(target_, old);
+      WriteBytes(stub_, MakeStub(c.stub));
+      instance_.SetResult(FakeEngineInstance::kWriteToFile, c.engineResult);
+      root_.symbol = c.symbol ? &symbol_ : nullptr;
+      EXPECT_EQ(BuildApplicationFromStub(stub_, target_.c_str(), &document_), 0);
+      if (oldTarget)
+        EXPECT_EQ(ReadBytes(target_), old) << "the old program was changed";
+      else
+        EXPECT_FALSE(Exists(target_));
+      EXPECT_EQ(descriptor_.flags, kRootFlags);
+    }
   }
+  DeleteFileA(target_.c_str());
   root_.symbol = &symbol_;
   instance_.SetResult(FakeEngineInstance::kWriteToFile, ENGINE_OK);
   EXPECT_EQ(BuildApplicationFromStub(stub_ + ".missing", target_.c_str(), &document_), 0);
@@ -179,12 +189,14 @@ TEST_F(ApplicationBuilder, FailuresLeaveNoTargetAndTheRootFlagsAsTheyWere) {
   EXPECT_EQ(BuildApplication(target_.c_str(), &document_, kBuildDeleteTarget), 0);
 }
 
-TEST_F(ApplicationBuilder, AReadOnlyTargetIsOverwritten) {
-  WriteBytes(target_, std::vector<unsigned char>(100, 0x22));
+TEST_F(ApplicationBuilder, AReadOnlyTargetIsRefusedAndKept) {
+  const std::vector<unsigned char> old(100, 0x22);
+  WriteBytes(target_, old);
   ASSERT_TRUE(SetFileAttributesA(target_.c_str(), FILE_ATTRIBUTE_READONLY));
-  EXPECT_EQ(BuildApplicationFromStub(stub_, target_.c_str(), &document_), 1);
-  EXPECT_EQ(ReadBytes(target_).size(), kStubSize);
-  EXPECT_EQ(GetFileAttributesA(target_.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  EXPECT_EQ(BuildApplicationFromStub(stub_, target_.c_str(), &document_), 0);
+  EXPECT_EQ(ReadBytes(target_), old);
+  EXPECT_NE(GetFileAttributesA(target_.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kWriteToFile), 0);
 }
 
 TEST(FindByteSequence, FindsTheFirstWholeOccurrence) {

@@ -189,6 +189,38 @@ TEST_F(DesignerLaunchTest, MissingOrBrokenInstallationsAreTold) {
   }
 }
 
+TEST_F(DesignerLaunchTest, AnUnquotedValueNamingNoProgramIsRefusedNotCutAtABlank) {
+  // "...\Mein Designer\designer.exe" does not exist; "...\Mein.exe" beside its folder does,
+  // and the system's own search would start it with the rest as arguments.
+  char temp[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, temp);
+  const std::string folder = std::string(temp) + "tolq-designer-" + std::to_string(GetCurrentProcessId());
+  CreateDirectoryA(folder.c_str(), nullptr);
+  const std::string decoy = folder + "\\Mein.exe";
+  const std::string decoyLog = folder + "\\designer.log";
+  DeleteFileA(decoyLog.c_str());
+  ASSERT_TRUE(CopyFileA(FakeDesigner().c_str(), decoy.c_str(), FALSE));
+  DesignerLaunch launch;
+  std::vector<std::string> texts;
+  {
+    DesignerKey machine(HKEY_LOCAL_MACHINE);
+    machine.Add("Version 1.0", REG_SZ, folder + "\\Mein Designer\\designer.exe v1");
+    MessageBoxCapture boxes;
+    launch = StartComponentDesigner();
+    for (const auto& box : boxes.Boxes())
+      texts.push_back(box.text);
+  }
+  if (launch == DesignerLaunch::kStarted)
+    CloseDesigner(WaitForDesigner());  // the decoy: its log is written before its window shows
+  const bool decoyRan = !ReadText(decoyLog).empty();
+  DeleteFileA(decoyLog.c_str());
+  DeleteFileA(decoy.c_str());
+  RemoveDirectoryA(folder.c_str());
+  EXPECT_EQ(launch, DesignerLaunch::kStartFailed);
+  EXPECT_EQ(texts, std::vector<std::string>{"Der Modan Designer konnte leider nicht gestartet werden."});
+  EXPECT_FALSE(decoyRan) << "the decoy Mein.exe was started";
+}
+
 TEST(DesignerVersion, TheNumberAfterTheLastBlank) {
   struct Case {
     const char* name;

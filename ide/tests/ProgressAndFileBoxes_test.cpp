@@ -1,6 +1,8 @@
 // The progress bar in the status bar of a hidden frame (its life from the first begin until
 // the removal timer, the texts, the operation whose engine progress is ignored) and the
-// common open and save boxes, driven by a timer of the test thread while they are shown.
+// common open and save boxes, driven by a timer of the test thread while they are shown: the
+// extension a box adds comes before its overwrite question, and no box moves the current
+// directory.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -247,12 +249,15 @@ class FileBoxTest : public ::testing::Test {
     folder_ = std::string(temp) + "tolq-dateiboxen\\";
     CreateDirectoryA(folder_.c_str(), nullptr);
     existing_ = folder_ + "vorhanden.wvr";
-    HANDLE file = CreateFileA(existing_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    CloseHandle(file);
+    for (const std::string& path : {existing_, folder_ + "vorhanden.exe"}) {
+      HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+      ASSERT_NE(file, INVALID_HANDLE_VALUE);
+      CloseHandle(file);
+    }
   }
   void TearDown() override {
     DeleteFileA(existing_.c_str());
+    DeleteFileA((folder_ + "vorhanden.exe").c_str());
     RemoveDirectoryA(folder_.c_str());
     tolq::ReleaseSystemService();
   }
@@ -264,6 +269,9 @@ class FileBoxTest : public ::testing::Test {
   std::string folder_;
   std::string existing_;
 };
+
+// The build types a target box offers: the Win32 program only.
+constexpr unsigned kBuildApplicationOnly = 1;
 
 // One chooser, answered with a typed name (or cancelled), and what it must show and give.
 struct FileBoxCase {
@@ -302,6 +310,12 @@ const FileBoxCase kFileBoxCases[] = {
      "Modan einfügen", {"Wevras *.wvr", "Tolq-Applikationen (Win32) *.exe"}, "", "vorhanden.wvr", true},
     {"register a component library", "ComponentDir", [](const std::string&) { return ChooseComponentLibrary(); },
      "vorhanden.wvr", "Komponente registrieren", {"Komponenten *.ocx; *.dll"}, "", "vorhanden.wvr", true},
+    {"build a program, extension added", "GenDir",
+     [](const std::string&) { return ChooseBuildTarget("C:\\irgendwo\\Ablauf.wvr", kBuildApplicationOnly, nullptr); },
+     "neu", "Tolq-Applikation erstellen", {"Tolq-Applikationen (Win32) *.exe"}, "Ablauf", "neu.exe", true},
+    {"build a program named without extension over an existing one asks first", "GenDir",
+     [](const std::string&) { return ChooseBuildTarget("C:\\irgendwo\\Ablauf.wvr", kBuildApplicationOnly, nullptr); },
+     "vorhanden", "Tolq-Applikation erstellen", {"Tolq-Applikationen (Win32) *.exe"}, "Ablauf", nullptr, false, 1},
 };
 
 std::string Lower(std::string text) {
@@ -312,6 +326,8 @@ std::string Lower(std::string text) {
 TEST_F(FileBoxTest, ChoosersShowTheirTextsStartInTheRememberedFolderAndRememberTheChoice) {
   // Remembered without the backslash, so that a folder written back (with it) shows.
   const std::string remembered = folder_.substr(0, folder_.size() - 1);
+  char current[MAX_PATH] = {};
+  GetCurrentDirectoryA(MAX_PATH, current);
   for (const FileBoxCase& c : kFileBoxCases) {
     SCOPED_TRACE(c.name);
     settings_.SetText("", c.folderSetting, remembered);
@@ -330,6 +346,10 @@ TEST_F(FileBoxTest, ChoosersShowTheirTextsStartInTheRememberedFolderAndRememberT
     EXPECT_EQ(Lower(result), c.chosen ? Lower(folder_ + c.chosen) : "");
     const std::string folderAfter = settings_.Text("", c.folderSetting);
     EXPECT_EQ(Lower(folderAfter), Lower(c.writesFolderBack ? folder_ : remembered));
+    // The box leaves the current directory where it was, never in a folder of the user's files.
+    char after[MAX_PATH] = {};
+    GetCurrentDirectoryA(MAX_PATH, after);
+    EXPECT_STREQ(after, current);
   }
 }
 

@@ -1,6 +1,7 @@
 // Reading the command line, the dispatcher's start parameters and the accelerator choice.
 #include <gtest/gtest.h>
 
+#include "StagedProgram.h"
 #include "ide/core/IdeRes.h"
 #include "ide/shell/AppEventDispatcher.h"
 #include "ide/shell/CommandLine.h"
@@ -107,6 +108,25 @@ TEST(AcceleratorChoice, PicksTableByWindowClasses) {
 TEST(RegistrationLibrary, IsSkippedWhenLibraryOrExportIsMissing) {
   EXPECT_FALSE(RegisterNewComponentLibraries("NoSuchRegistrationLibrary.dll"));
   EXPECT_FALSE(RegisterNewComponentLibraries("kernel32.dll"));
+}
+
+TEST(RegistrationLibrary, IsLoadedFromTheProgramsFolderOnly) {
+  // A copy in the current directory (a folder a file box opened) is not loaded by its name.
+  char temp[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, temp);
+  const std::string folder = std::string(temp) + "tolq-regload-" + std::to_string(GetCurrentProcessId());
+  const std::string planted = folder + "\\TolqRegKopie.dll";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  ASSERT_TRUE(CopyFileA((tolq::testing::StageFolder() + "\\" + kRegistrationLibrary).c_str(), planted.c_str(), FALSE))
+      << "the staged registration library";
+  char previous[MAX_PATH] = {};
+  GetCurrentDirectoryA(MAX_PATH, previous);
+  ASSERT_TRUE(SetCurrentDirectoryA(folder.c_str()));
+  const bool called = RegisterNewComponentLibraries("TolqRegKopie.dll");
+  SetCurrentDirectoryA(previous);
+  DeleteFileA(planted.c_str());
+  RemoveDirectoryA(folder.c_str());
+  EXPECT_FALSE(called) << "the current directory's copy was loaded";
 }
 
 }  // namespace

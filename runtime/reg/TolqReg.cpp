@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "Handles.h"
@@ -189,11 +190,36 @@ bool RegisterOwnSystemFolders() {
   return closed;
 }
 
+// The folder a run time's "ModanDir" value names, as an absolute path ending in a backslash,
+// when it may be scanned: an existing folder on a local drive. An empty value (the root of
+// the current drive), a relative one (below the current directory) and a network path are
+// never scanned: the libraries found there would be loaded.
+std::optional<std::string> ScannableRuntimeFolder(const std::string& value) {
+  const bool drivePath = value.size() >= 3 && value[1] == ':' && (value[2] == '\\' || value[2] == '/') &&
+                         ((value[0] >= 'A' && value[0] <= 'Z') || (value[0] >= 'a' && value[0] <= 'z'));
+  if (!drivePath)
+    return std::nullopt;
+  char full[MAX_PATH] = {};
+  const DWORD length = GetFullPathNameA(value.c_str(), MAX_PATH, full, nullptr);
+  if (length == 0 || length >= MAX_PATH - 1)
+    return std::nullopt;
+  std::string folder(full, length);
+  if (folder.back() != '\\')
+    folder.push_back('\\');
+  const char root[] = {folder[0], ':', '\\', '\0'};
+  if (GetDriveTypeA(root) == DRIVE_REMOTE)
+    return std::nullopt;
+  const DWORD attributes = GetFileAttributesA(folder.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+    return std::nullopt;
+  return folder;
+}
+
 // Place 2: for each installed run time, its folder itself (through ".") and each folder in it.
+// The run-time key is only read here: it is opened, never created.
 bool RegisterRuntimeFolders() {
   HKEY opened = nullptr;
-  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kRuntimeKey, 0, nullptr, 0, KEY_READ, nullptr, &opened, nullptr) !=
-      ERROR_SUCCESS)
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRuntimeKey, 0, KEY_READ, &opened) != ERROR_SUCCESS)
     return false;
   tolq::UniqueRegKey runtimes(opened);
   bool closed = false;
@@ -207,7 +233,10 @@ bool RegisterRuntimeFolders() {
     if (RegGetValueA(runtimes.get(), name, kRuntimeFolderValue, RRF_RT_REG_SZ, nullptr, folder, &size) !=
         ERROR_SUCCESS)
       continue;
-    const std::string base = std::string(folder) + "\\";
+    const std::optional<std::string> scanned = ScannableRuntimeFolder(folder);
+    if (!scanned)
+      continue;
+    const std::string& base = *scanned;
     closed = ForEachEntry(base + "*.*", [&](const WIN32_FIND_DATAA& entry) {
       if (!IsFolder(entry) || strcmp(entry.cFileName, "..") == 0)
         return;

@@ -163,5 +163,7 @@ int StubWinMain(HINSTANCE instance, HINSTANCE previous, char* commandLine, int s
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand) {
+  // Libraries loaded by name never come from the current directory.
+  SetDllDirectoryA("");
   return StubWinMain(instance, previous, commandLine, showCommand);
 }

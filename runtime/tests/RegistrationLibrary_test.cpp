@@ -25,6 +25,7 @@ constexpr const char* kVersion1 = REG_FIXTURE_V1_FILE;
 constexpr const char* kVersion2 = REG_FIXTURE_V2_FILE;
 constexpr const char* kUnregisterOnly = REG_FIXTURE_UNREGISTER_ONLY_FILE;
 constexpr const char* kSystemFixture = REG_FIXTURE_SYSTEM_FILE;
+constexpr const char* kProbe = REG_FIXTURE_PROBE_FILE;  // logs each load of it
 constexpr const char* kClassKeys[] = {
     "CLSID\\{7D1C6A40-52B3-4E1F-9A7C-3B1E0D5F0001}",
     "CLSID\\{7D1C6A40-52B3-4E1F-9A7C-3B1E0D5F0002}",
@@ -32,6 +33,8 @@ constexpr const char* kClassKeys[] = {
 };
 constexpr const char* kScratchVersion = "Version 0.5";  // below the installed one: never chosen
 constexpr const char* kBadVersion = "Version 0.4";      // its folder value is not a text
+constexpr const char* kEmptyVersion = "Version 0.3";    // its folder value is empty
+constexpr const char* kRelativeVersion = "Version 0.2";  // its folder value is relative
 constexpr const char* kSystemFixtureName = "tolqregfix.dll";
 constexpr LONGLONG kHour = 36000000000LL;  // in file-time units
 
@@ -70,7 +73,7 @@ class RegistrationLibrary : public ::testing::Test {
   void RemoveKeys() {
     for (const char* key : kClassKeys)
       RegDeleteTreeA(HKEY_CLASSES_ROOT, key);
-    for (const char* version : {kScratchVersion, kBadVersion})
+    for (const char* version : {kScratchVersion, kBadVersion, kEmptyVersion, kRelativeVersion})
       RegDeleteTreeA(HKEY_LOCAL_MACHINE, (std::string(kRuntimeKeyName) + "\\" + version).c_str());
   }
 
@@ -222,6 +225,34 @@ TEST_F(RegistrationLibrary, LibrariesOfTheSystemDirectoryAreRegisteredAgainEvery
   const std::vector<std::string> twice{registerCall, registerCall, unregisterCall, unregisterCall};
   EXPECT_EQ(Run({"RegisterNewCOMDlls", "RegisterNewCOMDlls"}), twice);
   EXPECT_EQ(Registered(2), systemFixture_);
+}
+
+TEST_F(RegistrationLibrary, EmptyAndRelativeFolderValuesAreNeverScanned) {
+  // The current directory holds the folder the relative value names, and the root of its
+  // drive a folder with a probe: an empty value would scan every folder of that root.
+  char previous[MAX_PATH] = {};
+  GetCurrentDirectoryA(MAX_PATH, previous);
+  ASSERT_TRUE(SetCurrentDirectoryA(root_.c_str()));
+  const std::string rootFolder = root_.substr(0, 3) + "tolq-reg-root-" + std::to_string(GetCurrentProcessId());
+  CreateDirectoryA(rootFolder.c_str(), nullptr);
+  CreateDirectoryA((root_ + "\\relativ").c_str(), nullptr);
+  CreateDirectoryA((root_ + "\\relativ\\sub").c_str(), nullptr);
+  ASSERT_FALSE(Place(kProbe, rootFolder + "\\probe.dll").empty());
+  ASSERT_FALSE(Place(kProbe, "relativ\\probe.dll").empty());
+  ASSERT_FALSE(Place(kProbe, "relativ\\sub\\probe.dll").empty());
+  ASSERT_TRUE(AddRuntimeVersion(kEmptyVersion, ""));
+  ASSERT_TRUE(AddRuntimeVersion(kRelativeVersion, "relativ"));
+
+  const std::vector<std::string> calls = Run({"RegisterNewCOMDlls", "RegisterCOMDlls"});
+  SetCurrentDirectoryA(previous);
+  for (const std::string& file : placed_)
+    DeleteFileA(file.c_str());
+  placed_.clear();
+  RemoveDirectoryA(rootFolder.c_str());
+  RemoveDirectoryA((root_ + "\\relativ\\sub").c_str());
+  RemoveDirectoryA((root_ + "\\relativ").c_str());
+  for (const std::string& call : calls)
+    EXPECT_EQ(call.find("probe.dll"), std::string::npos) << call;
 }
 
 }  // namespace

@@ -108,27 +108,26 @@ void CCreateProcess::SetShowMode(int32_t mode) {
   show_ = static_cast<int16_t>(mode >= kShowNormal && mode <= kShowMaximised ? mode : kShowNormal);
 }
 
-std::string CCreateProcess::CommandLine() const {
-  // A path with blanks in quotes: unquoted, CreateProcessA would try its first words as
-  // programs ("C:\Mein.exe" for "C:\Mein Programm\x.exe").
-  const bool quote = program_.find(' ') != std::string::npos &&
-                     !(program_.size() >= 2 && program_.front() == '"' && program_.back() == '"');
-  std::string line = quote ? '"' + program_ + '"' : program_;
-  return line + ' ' + parameters_;
+std::optional<ProgramStart> CCreateProcess::StartOfProgram() const {
+  std::optional<ProgramStart> start = ProgramStartOf(program_, "", SystemProgramLookup());
+  if (start)
+    start->commandLine += ' ' + parameters_;
+  return start;
 }
 
 void CCreateProcess::InStart(void*) {
   Guarded([&] {
-    std::string line = CommandLine();
+    const std::optional<ProgramStart> start = StartOfProgram();
+    std::string line = start ? start->commandLine : std::string();
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
     startup.wShowWindow = static_cast<WORD>(show_);
     PROCESS_INFORMATION started{};
-    const BOOL ok = !program_.empty() &&
-                    SysCalls().createProcess(nullptr, line.data(), nullptr, nullptr, TRUE, NORMAL_PRIORITY_CLASS,
-                                             nullptr, directory_.empty() ? nullptr : directory_.c_str(), &startup,
-                                             &started);
+    const BOOL ok = start && SysCalls().createProcess(start->application.c_str(), line.data(), nullptr, nullptr,
+                                                     TRUE, NORMAL_PRIORITY_CLASS, nullptr,
+                                                     directory_.empty() ? nullptr : directory_.c_str(), &startup,
+                                                     &started);
     if (!ok) {
       SendImpuls(kFailedOutput);
       return;

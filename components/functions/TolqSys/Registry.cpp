@@ -1,8 +1,10 @@
 // The registry component.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "FunctionElement.h"
 #include "Module.h"
 #include "SysElements.h"
 #include "SysRes.h"
@@ -17,6 +19,8 @@ const OBJ_PROC kRegistryInputs[] = {
 
 constexpr DWORD kDataBuffer = 1024;
 constexpr DWORD kNameBuffer = 256;
+// The length member of a number read as decimal text.
+constexpr int32_t kNumberTextLength = 256;
 constexpr int kAccessCount = 3;
 constexpr REGSAM kAccessMasks[kAccessCount] = {KEY_READ, KEY_WRITE, KEY_READ | KEY_WRITE};
 constexpr DWORD kPlatformWindows95 = VER_PLATFORM_WIN32_WINDOWS;
@@ -124,12 +128,15 @@ void CRegistry::InRead(void* data) {
       SendBool(kResultOutput, false);
       return;
     }
+    // The length members are the agreed ones (256 for a number, the byte count plus one
+    // otherwise); the bytes behind them are the value's own, then zeros.
     if (type == REG_DWORD && size >= sizeof(DWORD)) {
       int32_t number = 0;
       std::memcpy(&number, buffer, sizeof number);
-      SendText(kValueOutput, std::to_string(number), 256);
+      SendText(kValueOutput, std::to_string(number), kNumberTextLength);
     } else {
-      SendText(kValueOutput, std::string(buffer, strnlen(buffer, size)), static_cast<int32_t>(size) + 1);
+      const DWORD read = std::min<DWORD>(size, kDataBuffer);
+      SendText(kValueOutput, std::string(buffer, read), static_cast<int32_t>(read) + 1);
     }
     SendBool(kResultOutput, true);
   });
@@ -253,10 +260,11 @@ void CRegistry::InListValues(void*) {
         entry.data = std::to_string(number);
         entry.length = static_cast<int32_t>(entry.data.size());
       } else {
-        // The bytes up to the first zero; the length member is the registry's byte count.
+        // The bytes up to the first zero in a zeroed buffer one byte longer than the
+        // registry's byte count, which is the length member.
         const char* text = reinterpret_cast<const char*>(buffer);
-        entry.data.assign(text, strnlen(text, std::min<DWORD>(size, kDataBuffer)));
         entry.length = static_cast<int32_t>(std::min<DWORD>(size, kDataBuffer));
+        entry.data.assign(text, strnlen(text, static_cast<std::size_t>(entry.length)));
       }
       entries.push_back(std::move(entry));
     }
@@ -265,10 +273,13 @@ void CRegistry::InListValues(void*) {
       WireString data;
     };
     static_assert(sizeof(Record) == 16);
+    std::vector<std::vector<char>> buffers;
+    buffers.reserve(entries.size());
     std::vector<Record> records;
-    for (const Entry& e : entries)
-      records.push_back({{static_cast<int32_t>(e.name.size()), e.name.c_str()},
-                         {e.length, e.data.c_str()}});
+    for (const Entry& e : entries) {
+      buffers.push_back(tolq::function::TextBuffer(e.data, e.length));
+      records.push_back({{static_cast<int32_t>(e.name.size()), e.name.c_str()}, {e.length, buffers.back().data()}});
+    }
     SendArray(*this, kValuesOutput, records.data(), static_cast<int32_t>(records.size()));
     SendBool(kResultOutput, true);
   });

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "FunctionElement.h"
 #include "Handles.h"
 #include "Module.h"
 #include "SysRes.h"
@@ -318,9 +319,7 @@ void CSysElement::SendBool(int output, bool value) {
 void CSysElement::SendInteger(int output, int32_t value) { MessageFromElObj(output, &value, sizeof value); }
 
 void CSysElement::SendText(int output, const std::string& text, int32_t lengthMember) {
-  std::string copy(text);  // the receiver gets a text it may not keep
-  WireString value{lengthMember, copy.c_str()};
-  MessageFromElObj(output, &value, sizeof value);
+  tolq::function::SendText(*this, output, text, lengthMember);
 }
 
 void CSysElement::SendNoText(int output) {
@@ -329,10 +328,7 @@ void CSysElement::SendNoText(int output) {
 }
 
 void CSysElement::SendTexts(int output, const std::vector<std::string>& texts, const std::vector<int32_t>& lengths) {
-  std::vector<WireString> elements(texts.size());
-  for (std::size_t i = 0; i < texts.size(); ++i)
-    elements[i] = {i < lengths.size() ? lengths[i] : static_cast<int32_t>(texts[i].size()), texts[i].c_str()};
-  SendArray(*this, output, elements.data(), static_cast<int32_t>(elements.size()));
+  tolq::function::SendTextArray(*this, output, texts, lengths);
 }
 
 }  // namespace tolq::sys

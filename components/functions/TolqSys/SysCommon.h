@@ -145,6 +145,8 @@ class CSysElement : public CElemObjectUI {
   void SendImpuls(int output);
   void SendBool(int output, bool value);
   void SendInteger(int output, int32_t value);
+  // The bytes of `text` (zeros included) with that length member, in a buffer the shared
+  // text rule of the function libraries makes: never shorter than the length member says.
   void SendText(int output, const std::string& text, int32_t lengthMember);
   void SendText(int output, const std::string& text) {
     SendText(output, text, static_cast<int32_t>(text.size()));

@@ -9,10 +9,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Handles.h"
+#include "ProgramStart.h"
 #include "SysCommon.h"
 
 namespace tolq::sys {
@@ -55,8 +57,11 @@ class CCreateProcess : public CSysElement {
   const std::string& Directory() const { return directory_; }
   int16_t Show() const { return show_; }
   void SetShowMode(int32_t mode);
-  // The command line a start hands to CreateProcessA.
-  std::string CommandLine() const;
+  // What a start hands to CreateProcessA: the program's full path as the application name
+  // (a name without folder from the application's folder, the system folders or PATH, never
+  // the current directory) and the command line, the quoted path, a blank and the
+  // parameters. Nothing when the program text names no existing program.
+  std::optional<ProgramStart> StartOfProgram() const;
 
   // From the watch timer: whether the newest program still runs.
   bool ProcessRunning() const;

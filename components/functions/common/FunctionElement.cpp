@@ -73,11 +73,42 @@ void SendFloat(CElemObjectBase& element, int output, double value) {
   element.MessageFromElObj(output, &value, sizeof value);
 }
 
-void SendText(CElemObjectBase& element, int output, const std::string& text) {
-  std::vector<char> copy(text.begin(), text.end());
-  copy.push_back('\0');
-  StringValue value{static_cast<int32_t>(text.size()), copy.data()};
+std::vector<char> TextBuffer(const std::string& bytes, int32_t lengthMember) {
+  const std::size_t size = std::max<std::size_t>(lengthMember > 0 ? static_cast<std::size_t>(lengthMember) : 0,
+                                                 bytes.size()) + 1;
+  std::vector<char> buffer(size, '\0');
+  std::copy(bytes.begin(), bytes.end(), buffer.begin());
+  return buffer;
+}
+
+void SendText(CElemObjectBase& element, int output, const std::string& bytes, int32_t lengthMember) {
+  std::vector<char> buffer = TextBuffer(bytes, lengthMember);
+  StringValue value{lengthMember, buffer.data()};
   element.MessageFromElObj(output, &value, sizeof value);
+}
+
+void SendText(CElemObjectBase& element, int output, const std::string& text) {
+  SendText(element, output, text, static_cast<int32_t>(text.size()));
+}
+
+void SendTextArray(CElemObjectBase& element, int output, const std::vector<std::string>& texts,
+                   const std::vector<int32_t>& lengths) {
+  std::vector<std::vector<char>> buffers;
+  std::vector<StringValue> elements;
+  buffers.reserve(texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const int32_t length = i < lengths.size() ? lengths[i] : static_cast<int32_t>(texts[i].size());
+    buffers.push_back(TextBuffer(texts[i], length));
+    elements.push_back({length, buffers.back().data()});
+  }
+  int32_t count = static_cast<int32_t>(elements.size());
+  struct {
+    int32_t dimensions;
+    int32_t* count;
+    StringValue* elements;
+  } array{1, &count, elements.data()};
+  static_assert(sizeof array == 12);
+  element.MessageFromElObj(output, &array, sizeof array);
 }
 
 void SendBytes(CElemObjectBase& element, int output, const void* bytes, int32_t count) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "ElemObject.h"
 #include "Formats.h"
@@ -79,8 +80,18 @@ bool ReadVersioned(CElemObjectBase& element, Fields* fields) {
 // ---- Outputs -----------------------------------------------------------------------------
 void SendInteger(CElemObjectBase& element, int output, int32_t value);
 void SendFloat(CElemObjectBase& element, int output, double value);
-// A copy of the text as {length, text}, freed after the send.
+// The one way a function library sends a text: {length member, bytes}. The bytes (which may
+// hold zeros) are copied into a buffer of max(length member, byte count) + 1 bytes, zero-filled
+// behind them and freed after the send, so a receiver that takes as many bytes as the length
+// member says (a file write) never reads past the buffer or the sender's memory.
+std::vector<char> TextBuffer(const std::string& bytes, int32_t lengthMember);
+void SendText(CElemObjectBase& element, int output, const std::string& bytes, int32_t lengthMember);
+// The text with its character count as the length member.
 void SendText(CElemObjectBase& element, int output, const std::string& text);
+// A one-dimensional String array {1, &count, elements}: the texts with these length members
+// (missing ones: the character count), each in a buffer of the rule above.
+void SendTextArray(CElemObjectBase& element, int output, const std::vector<std::string>& texts,
+                   const std::vector<int32_t>& lengths);
 // {count, bytes} with a zero byte behind them.
 void SendBytes(CElemObjectBase& element, int output, const void* bytes, int32_t count);
 

@@ -1,6 +1,7 @@
 // A tiny component library for the registration tests: its class id and version come from
 // its build; its exports append "<export> <own path>" to the file named by TOLQ_REG_LOG, and
-// registering writes its own path as the class id's server, as a component library does.
+// registering writes its own path as the class id's server, as a component library does. The
+// probe build also logs each load of it.
 #include <windows.h>
 
 #include <cstdio>
@@ -39,6 +40,30 @@ void Log(const char* what) {
 }
 
 }  // namespace
+
+#ifdef FIXTURE_LOG_LOAD
+// The probe: every load, by whoever, appends "load <own path>" (kernel calls only, as a
+// library's entry point may make).
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, void*) {
+  if (reason != DLL_PROCESS_ATTACH)
+    return TRUE;
+  char file[MAX_PATH] = {};
+  char path[MAX_PATH] = {};
+  if (!GetEnvironmentVariableA("TOLQ_REG_LOG", file, MAX_PATH) || !GetModuleFileNameA(instance, path, MAX_PATH))
+    return TRUE;
+  HANDLE log = CreateFileA(file, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (log == INVALID_HANDLE_VALUE)
+    return TRUE;
+  char line[MAX_PATH + 8] = "load ";
+  lstrcatA(line, path);
+  lstrcatA(line, "\n");
+  DWORD written = 0;
+  WriteFile(log, line, static_cast<DWORD>(lstrlenA(line)), &written, nullptr);
+  CloseHandle(log);
+  return TRUE;
+}
+#endif
 
 extern "C" {
 

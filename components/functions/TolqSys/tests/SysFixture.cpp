@@ -160,6 +160,8 @@ void SysFixture::Record(int output, void* data, bool deferred) {
       s.hasText = value.text != nullptr;
       if (value.text)
         s.text = value.text;
+      if (value.text && value.length > 0)
+        s.bytes.assign(value.text, static_cast<std::size_t>(value.length));
       break;
     }
     case Kind::kTexts: {
@@ -188,6 +190,9 @@ void SysFixture::Record(int output, void* data, bool deferred) {
         s.lengths.push_back(pair[0].length);
         s.texts2.push_back(pair[1].text ? pair[1].text : "<null>");
         s.lengths2.push_back(pair[1].length);
+        s.bytes2.push_back(pair[1].text && pair[1].length > 0
+                               ? std::string(pair[1].text, static_cast<std::size_t>(pair[1].length))
+                               : std::string());
       }
       break;
     }

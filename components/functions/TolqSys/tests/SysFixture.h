@@ -36,10 +36,12 @@ struct Sent {
   int32_t length = 0;     // a String's length member
   bool hasText = false;   // a String with a text pointer
   std::string text;       // a String's text up to its zero
+  std::string bytes;      // as many bytes as its length member says, as a file write takes them
   std::vector<std::string> texts;     // STRING1 elements
   std::vector<int32_t> lengths;       // their length members
   std::vector<std::string> texts2;
   std::vector<int32_t> lengths2;
+  std::vector<std::string> bytes2;    // kPairs: the second members' length-member bytes
 };
 
 // A fresh folder below the temporary folder of the prefix, removed with its content.

@@ -14,11 +14,13 @@ constexpr int kInProgram = 3, kInParameters = 4, kInDirectory = 5, kInShowMode =
 constexpr DWORD kProcessWait = 20000;
 
 // What the last start handed to CreateProcessA (through the replaceable call).
+std::string seenApplication;
 std::string seenLine;
 DWORD seenFlags;
 std::string seenDirectory;
-BOOL WINAPI RecordStart(LPCSTR, LPSTR line, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL, DWORD, LPVOID,
-                        LPCSTR directory, LPSTARTUPINFOA startup, LPPROCESS_INFORMATION) {
+BOOL WINAPI RecordStart(LPCSTR application, LPSTR line, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL, DWORD,
+                        LPVOID, LPCSTR directory, LPSTARTUPINFOA startup, LPPROCESS_INFORMATION) {
+  seenApplication = application ? application : "<null>";
   seenLine = line;
   seenFlags = startup->dwFlags;
   seenDirectory = directory ? directory : "<null>";
@@ -143,30 +145,50 @@ TEST_F(SysProcess, EmptyTextsLeaveTheSettings) {
   EXPECT_EQ(process->Parameters(), "kurz");
 }
 
-TEST_F(SysProcess, CommandLineQuotesAProgramWithBlanksAndKeepsTheBlankBeforeParameters) {
+TEST_F(SysProcess, StartsAProgramByItsFullPathQuotedAndKeepsTheBlankBeforeParameters) {
+  // A program of a system folder's name planted in the current directory is never started.
+  const std::string child = InstallChild();
+  char system[MAX_PATH] = {};
+  GetSystemDirectoryA(system, MAX_PATH);
+  const std::string cmd = std::string(system) + "\\cmd.exe";
+  ASSERT_TRUE(CopyFileA(TOLQ_SYS_CHILD, (temp_ / "gepflanzt.exe").c_str(), FALSE));
+  ASSERT_TRUE(CopyFileA(TOLQ_SYS_CHILD, (temp_ / "cmd.exe").c_str(), FALSE));
+  char previous[MAX_PATH] = {};
+  GetCurrentDirectoryA(MAX_PATH, previous);
+  ASSERT_TRUE(SetCurrentDirectoryA(temp_.Path().c_str()));
   struct Case {
-    const char* program;
+    std::string program;
     const char* parameters;
-    const char* line;
+    std::string application;  // empty: not started
+    std::string line;
   };
   const Case cases[] = {
-      {"prog", "", "prog "},
-      {"prog", "a b", "prog a b"},
-      {"C:\\Mein Programm\\x.exe", "eins", "\"C:\\Mein Programm\\x.exe\" eins"},
-      {"\"C:\\Mein Programm\\x.exe\"", "", "\"C:\\Mein Programm\\x.exe\" "},
+      {"cmd", "", cmd, "\"" + cmd + "\" "},
+      {"cmd.exe", "a b", cmd, "\"" + cmd + "\" a b"},
+      {child, "eins", child, "\"" + child + "\" eins"},
+      {"\"" + child + "\"", "", child, "\"" + child + "\" "},
+      {"\"" + child, "", "", ""},
+      {"gepflanzt.exe", "", "", ""},
+      {"prog", "", "", ""},
   };
   SysCalls().createProcess = &RecordStart;
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    seenApplication = seenLine = "<not started>";
     auto* process = Make<CCreateProcess>();
     Text(process, kInProgram, c.program);
     if (*c.parameters)
       Text(process, kInParameters, c.parameters);
     Input(process, kInStart);
-    EXPECT_EQ(seenLine, c.line);
-    EXPECT_EQ(seenDirectory, "<null>");
-    EXPECT_EQ(seenFlags, static_cast<DWORD>(STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES));
+    EXPECT_EQ(seenApplication, c.application.empty() ? "<not started>" : c.application);
+    EXPECT_EQ(seenLine, c.application.empty() ? "<not started>" : c.line);
+    if (!c.application.empty()) {
+      EXPECT_EQ(seenDirectory, "<null>");
+      EXPECT_EQ(seenFlags, static_cast<DWORD>(STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES));
+    }
     EXPECT_EQ(Numbers(Take()), (std::vector<std::pair<int, int32_t>>{{CCreateProcess::kFailedOutput, 1}}));
   }
+  SetCurrentDirectoryA(previous);
 }
 
 TEST_F(SysProcess, AProgramThatCannotStartSendsOnlyTheFailure) {

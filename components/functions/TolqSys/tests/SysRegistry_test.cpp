@@ -1,6 +1,9 @@
 // The registry component on a key of its own below HKEY_CURRENT_USER.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "SysFixture.h"
 
 namespace tolq::sys::testing {
@@ -81,6 +84,55 @@ TEST_F(SysRegistry, WritesAndReadsValuesOfEachType) {
   DWORD type = 0;
   RegGetValueA(HKEY_CURRENT_USER, path_.c_str(), "zahl", RRF_RT_ANY, &type, nullptr, nullptr);
   EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
+}
+
+// A receiver that takes as many bytes as a length member says (the file-access component
+// writes exactly these) gets the value's own bytes and then zeros: nothing of the sender's
+// stack or heap. Read singly and in the value list.
+TEST_F(SysRegistry, EveryLengthMemberIsBackedByTheValuesBytesAndZeros) {
+  struct Case {
+    const char* name;
+    DWORD type;
+    std::string stored;      // the registry's bytes
+    int32_t length;          // the length member of the value read
+    std::string bytes;       // what a receiver of that length takes
+    int32_t listLength;      // in the value list
+    std::string listBytes;
+  };
+  using namespace std::string_literals;
+  const DWORD number = 1234;
+  const Case cases[] = {
+      {"zahl", REG_DWORD, std::string(reinterpret_cast<const char*>(&number), sizeof number), 256,
+       "1234"s + std::string(252, '\0'), 4, "1234"},
+      {"text", REG_SZ, "Hallo\0"s, 7, "Hallo\0\0"s, 6, "Hallo\0"s},
+      {"binaer", REG_BINARY, "\0abc"s, 5, "\0abc\0"s, 4, std::string(4, '\0')},
+      {"mehrere", REG_MULTI_SZ, "a\0bc\0\0"s, 7, "a\0bc\0\0\0"s, 6, "a\0\0\0\0\0"s},
+  };
+  for (const Case& c : cases)
+    ASSERT_EQ(RegSetKeyValueA(HKEY_CURRENT_USER, path_.c_str(), c.name, c.type, c.stored.data(),
+                              static_cast<DWORD>(c.stored.size())),
+              ERROR_SUCCESS);
+  auto* registry = Open(path_);
+  Take();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Text(registry, kInRead, c.name);
+    const std::vector<Sent> sent = Take();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].length, c.length);
+    EXPECT_EQ(sent[0].bytes, c.bytes);
+  }
+  Input(registry, kInListValues);
+  const std::vector<Sent> sent = Take();
+  ASSERT_EQ(sent.size(), 2u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto at = std::find(sent[0].texts.begin(), sent[0].texts.end(), c.name);
+    ASSERT_NE(at, sent[0].texts.end());
+    const std::size_t index = static_cast<std::size_t>(at - sent[0].texts.begin());
+    EXPECT_EQ(sent[0].lengths2[index], c.listLength);
+    EXPECT_EQ(sent[0].bytes2[index], c.listBytes);
+  }
 }
 
 TEST_F(SysRegistry, AMissingValueSendsAnEmptyValueAndZero) {
