@@ -299,7 +299,8 @@ struct ModelCheck {
   }
 
   bool Level(const DiagramData& level, int parentNumber) {
-    if (level.number <= parentNumber || !numbers.insert(level.number).second)
+    if (level.number <= parentNumber || numbers.size() >= static_cast<std::size_t>(kMaxLevels) ||
+        !numbers.insert(level.number).second)
       return false;
     if (level.nextId < 1 || level.nextId > kMaxElementId)
       return false;
