@@ -731,7 +731,7 @@ Image PlainElements(int count) {
 double CommittedBytes() {
   PROCESS_MEMORY_COUNTERS counters{};
   counters.cb = sizeof counters;
-  K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+  EXPECT_TRUE(K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters));
   return double(counters.PagefileUsage);
 }
 
@@ -749,7 +749,9 @@ TEST_F(DiagramFileTest, AComponentLevelCostsAFewElements) {
       loaded->Release();
     };
   };
-  EXPECT_LT(tolq::testing::CostRatio(load(plain), load(levels)), 3.0);
+  const double ratio = tolq::testing::CostRatio(load(plain), load(levels));
+  RecordProperty("cost_ratio", std::to_string(ratio));
+  EXPECT_LT(ratio, 3.0);
 
   const std::size_t before = Process().instances.size();
   Instance* loaded = nullptr;
@@ -772,7 +774,10 @@ TEST_F(DiagramFileTest, ReleasedLevelsGiveTheirMemoryBack) {
     if (round == 1)
       afterFirst = CommittedBytes();
   }
-  EXPECT_LT(CommittedBytes() - afterFirst, 512.0 * 1024) << "committed after the first round: " << afterFirst;
+  const double afterLast = CommittedBytes();
+  ASSERT_GT(afterFirst, 0.0);
+  EXPECT_LT(afterLast - afterFirst, 512.0 * 1024) << "committed after the first round " << afterFirst
+                                                  << " bytes, after the fourth " << afterLast;
 }
 
 // Importing the deepest format of a chain (what pasting between diagrams does) nests no

@@ -318,6 +318,7 @@ TEST(TypeLibraryMaker, NamesOfAModelWhereAllCollideCostLinearTime) {
   ASSERT_EQ(described.members.size(), 4000u);
   EXPECT_EQ(described.members.back().name, "Wert_4000");
   // 4,000 names cost what ten models of 400 do.
+  RecordProperty("cost_ratio", std::to_string(ratio));
   EXPECT_LT(ratio, 3.0);
 }
 
