@@ -297,7 +297,7 @@ TEST(FormulaParser, NestingUpToTheLimitsIsAccepted) {
 
 TEST(FormulaParser, LongNumbersKeepTheirValueAndCostLinearTime) {
   const std::string millionDigits = "1." + std::string(999999, '0') + "1";
-  const std::string tenthOfThat = "1." + std::string(99999, '0') + "1";
+  const std::string millionLetters(1000001, 'x');
   // A digit far behind the point still decides a tie: 2^53 + 1 lies halfway between two
   // doubles, anything above it rounds up.
   const std::string aboveTie = "9007199254740993." + std::string(5000, '0') + "1";
@@ -328,8 +328,12 @@ TEST(FormulaParser, LongNumbersKeepTheirValueAndCostLinearTime) {
       EXPECT_NE(ParseFormula(text.c_str()), nullptr);
     };
   };
-  // Ten times the digits cost ten times the time.
-  EXPECT_LT(tolq::testing::CostRatio(checkAndParse(tenthOfThat), checkAndParse(millionDigits)), 12.0);
+  // A million digits cost what a name of a million letters costs: read in one pass like any
+  // token. (Compared with a text of the same length, so that what the memory of so long a
+  // text costs, which grows faster than its length on some heaps, falls out of the ratio.)
+  const double ratio = tolq::testing::CostRatio(checkAndParse(millionLetters), checkAndParse(millionDigits));
+  RecordProperty("cost_ratio", std::to_string(ratio));
+  EXPECT_LT(ratio, 3.0);
 }
 
 TEST(FormulaParser, FunctionHeads) {
