@@ -80,6 +80,12 @@ constexpr bool EngineSucceeded(int code, bool replacedCountsAsSuccess) {
   return code == ENGINE_OK || (replacedCountsAsSuccess && code == ENGINE_W_REPLACED);
 }
 
+// While the engine builds the elements of a diagram it loads, the named value of this name
+// (SystemService 31/32) holds the number of that load, an int32 counting the loads of the
+// process from 1; otherwise it is absent. A library that reports damaged state in a message
+// box shows at most one box per load with it.
+inline constexpr char kLoadNumberValue[] = "TolqLoadNumber";
+
 // =======================================================================================
 // Format ids (a Float value is an 8-byte double everywhere)
 // =======================================================================================

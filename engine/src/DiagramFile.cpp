@@ -13,6 +13,7 @@
 #include "EngineState.h"
 #include "GeneratedMarks.h"
 #include "LevelRecordsFile.h"
+#include "NamedValues.h"
 #include "TextCopy.h"
 #include "TypeLibraryMaker.h"
 
@@ -299,7 +300,8 @@ struct ModelCheck {
   }
 
   bool Level(const DiagramData& level, int parentNumber) {
-    if (level.number <= parentNumber || !numbers.insert(level.number).second)
+    if (level.number <= parentNumber || numbers.size() >= static_cast<std::size_t>(kMaxLevels) ||
+        !numbers.insert(level.number).second)
       return false;
     if (level.nextId < 1 || level.nextId > kMaxElementId)
       return false;
@@ -557,6 +559,29 @@ bool KeyAllowed(const std::string& key) {
          std::find(p.programKeys.begin(), p.programKeys.end(), key) != p.programKeys.end();
 }
 
+// Names the load in progress in the process's named values while it lasts; a load inside
+// another (a component file placed by a loading element) names its own and gives the outer
+// one back when it ends.
+class LoadNumberScope {
+ public:
+  LoadNumberScope() {
+    static std::int32_t loads = 0;
+    int size = 0;
+    if (const void* outer = ProcessNamedValues().Get(kLoadNumberValue, &size); outer && size == sizeof outer_)
+      std::memcpy(&outer_, outer, sizeof outer_);
+    const std::int32_t number = ++loads;
+    ProcessNamedValues().Set(kLoadNumberValue, &number, sizeof number);
+  }
+  ~LoadNumberScope() {
+    ProcessNamedValues().Set(kLoadNumberValue, outer_ ? &outer_ : nullptr, outer_ ? sizeof outer_ : 0);
+  }
+  LoadNumberScope(const LoadNumberScope&) = delete;
+  LoadNumberScope& operator=(const LoadNumberScope&) = delete;
+
+ private:
+  std::int32_t outer_ = 0;
+};
+
 // Checked in this order: the container (done by FileImage), the body's structure, the key;
 // so 17 means a sound file with a foreign key.
 int LoadOpened(FileImage& file, const char* fileName, KeyCheck keys, Instance** out) {
@@ -582,8 +607,11 @@ int LoadOpened(FileImage& file, const char* fileName, KeyCheck keys, Instance** 
 
   InstanceHold instance(Instance::Create(fileName));
   ModelBuilder builder(*instance, fileName);
-  if (int rc = builder.Build(top))
-    return rc;
+  {
+    LoadNumberScope loading;
+    if (int rc = builder.Build(top))
+      return rc;
+  }
   if (!RestoreFormats(formats, *instance))
     return ENGINE_E_FORMAT;
   RestoreGeneratedMarks(*instance, generated);

@@ -38,6 +38,9 @@ namespace tolq::engine {
 // a small multiple of the file's size.
 // Nesting of components a file may hold; deeper files are refused before the stack suffers.
 inline constexpr int kMaxLevelNesting = 200;
+// Levels a file may hold, the top level and every component's: a file at the limit loads in
+// the time and memory of some tens of thousands of elements.
+inline constexpr int kMaxLevels = 10000;
 // Element ids a level may use (ids are never reused, so this bounds a level's history; the
 // model finds elements by id without a table as long as the highest id).
 inline constexpr int kMaxElementId = 1 << 20;

@@ -19,6 +19,11 @@ void NamedValues::Set(const char* name, const void* data, int size) {
   values_[name] = std::move(value);
 }
 
+NamedValues& ProcessNamedValues() {
+  static NamedValues values;
+  return values;
+}
+
 const void* NamedValues::Get(const char* name, int* outSize) const {
   if (!name)
     return nullptr;

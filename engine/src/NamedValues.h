@@ -37,4 +37,7 @@ class NamedValues {
   std::unordered_map<std::string, Value> values_;
 };
 
+// The store of the process, which the system service hands out.
+NamedValues& ProcessNamedValues();
+
 }  // namespace tolq::engine

@@ -31,10 +31,7 @@ SettingsStore& Settings() {
   return store;
 }
 
-NamedValues& Values() {
-  static NamedValues values;
-  return values;
-}
+NamedValues& Values() { return ProcessNamedValues(); }
 
 std::string WithBackslash(const char* dir) {
   std::string text = dir ? dir : "";

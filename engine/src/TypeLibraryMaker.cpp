@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "ComObject.h"
 #include "EngineState.h"
@@ -44,19 +46,27 @@ int FormatAt(const std::vector<int>& formats, int pin) {
   return pin >= 0 && pin < static_cast<int>(formats.size()) ? formats[pin] : FORMAT_NONE;
 }
 
-// Gives the name a suffix until no member of the same interface has it.
-std::string Unique(std::string name, const std::vector<LibraryMember>& members, bool events) {
-  auto taken = [&](const std::string& candidate) {
-    return std::any_of(members.begin(), members.end(), [&](const LibraryMember& member) {
-      return (member.kind == MemberKind::kEvent) == events && member.name == candidate;
-    });
-  };
-  if (!taken(name))
-    return name;
-  for (int suffix = 2;; ++suffix)
-    if (!taken(name + "_" + std::to_string(suffix)))
-      return name + "_" + std::to_string(suffix);
-}
+// The names given to the members of one interface. A name already given gets the suffix
+// "_2", "_3", ... that no member has yet; each base name remembers where its search stopped,
+// so that a model whose names all collide is still named in linear time.
+class MemberNames {
+ public:
+  std::string Unique(const std::string& name) {
+    std::string unique = name;
+    if (given_.count(name)) {
+      int& suffix = nextSuffix_.try_emplace(name, 2).first->second;
+      do
+        unique = name + "_" + std::to_string(suffix++);
+      while (given_.count(unique));
+    }
+    given_.insert(unique);
+    return unique;
+  }
+
+ private:
+  std::unordered_set<std::string> given_;
+  std::unordered_map<std::string, int> nextSuffix_;
+};
 
 // The type of a value in a type library: arrays as safe arrays of their element type.
 struct ValueType {
@@ -352,6 +362,7 @@ bool DescribeModel(const ActiveXGenModelLayout& model, const std::vector<int>& i
   description->className = IdentifierOf(model.className, kFieldLength);
   description->libraryName = IdentifierOf(model.typeLibName, kFieldLength);
   std::vector<LibraryMember>& members = description->members;
+  MemberNames methodNames, eventNames;
   DISPID nextId = 1;
   std::vector<std::pair<int, size_t>> getsByInput;  // input pin -> its member
   for (int i = 0; i < count; ++i) {
@@ -370,7 +381,7 @@ bool DescribeModel(const ActiveXGenModelLayout& model, const std::vector<int>& i
       member.type = VariantTypeOfFormat(FormatAt(outputFormats, output->pin));
       getsByInput.emplace_back(entry.pin, members.size());
     }
-    member.name = Unique(IdentifierOf(entry.name, kFieldLength), members, false);
+    member.name = methodNames.Unique(IdentifierOf(entry.name, kFieldLength));
     members.push_back(member);
   }
   std::vector<size_t> getsWithPut;
@@ -390,7 +401,7 @@ bool DescribeModel(const ActiveXGenModelLayout& model, const std::vector<int>& i
       member.name = members[get->second].name;
       member.id = members[get->second].id;
     } else {
-      member.name = Unique(IdentifierOf(entry.name, kFieldLength), members, false);
+      member.name = methodNames.Unique(IdentifierOf(entry.name, kFieldLength));
       member.id = nextId++;
     }
     members.push_back(member);
@@ -402,17 +413,28 @@ bool DescribeModel(const ActiveXGenModelLayout& model, const std::vector<int>& i
       continue;
     LibraryMember member{MemberKind::kEvent, {}, Field(entry.text),
                          VariantTypeOfFormat(FormatAt(outputFormats, entry.pin)), nextEventId++};
-    member.name = Unique(IdentifierOf(entry.name, kFieldLength), members, true);
+    member.name = eventNames.Unique(IdentifierOf(entry.name, kFieldLength));
     members.push_back(member);
   }
   return true;
 }
 
+// The provider every name-based GUID is hashed with, acquired on first use and held for the
+// life of the process (0 when there is none). Acquiring one loads the provider's library: it
+// costs far more than the hash, and on some systems memory its release does not give back,
+// while a diagram hashes a name for each level it loads.
+HCRYPTPROV HashProvider() {
+  static const HCRYPTPROV provider = [] {
+    HCRYPTPROV acquired = 0;
+    return CryptAcquireContextA(&acquired, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT) ? acquired : 0;
+  }();
+  return provider;
+}
+
 bool NameBasedGuid(const GUID& space, const std::string& name, GUID* out) {
-  HCRYPTPROV provider = 0;
-  if (!CryptAcquireContextA(&provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT))
+  const HCRYPTPROV provider = HashProvider();
+  if (!provider)
     return false;
-  ScopeExit releaseProvider([&] { CryptReleaseContext(provider, 0); });
   HCRYPTHASH hash = 0;
   if (!CryptCreateHash(provider, CALG_SHA1, 0, 0, &hash))
     return false;

@@ -3,6 +3,9 @@
 // keys on open and load; and damaged files of every kind give a clear code and no instance.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <psapi.h>
+
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "CostRatio.h"
 #include "DiagramFile.h"
 #include "DiagramImageBuilder.h"
 #include "Handles.h"
@@ -712,6 +716,68 @@ TEST_F(DiagramFileTest, HostileFilesGiveClearCodesWithinTheirBudgets) {
   }
   std::remove(path.c_str());
   std::remove(healthy.c_str());
+}
+
+// `count` elements side by side in the top level.
+Image PlainElements(int count) {
+  ChunkWriter out(0, "");
+  BeginLevel(out, 1, count + 1);
+  for (int i = 0; i < count; ++i)
+    WriteElement(out, i + 1, i + 1, testlib::CLSID_RecordingLibrary, testlib::kRecorder);
+  return Finished(out);
+}
+
+// Memory the process has committed (its commit charge), in bytes.
+double CommittedBytes() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  EXPECT_TRUE(K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters));
+  return double(counters.PagefileUsage);
+}
+
+// A component level costs what a few elements cost: a file of a thousand components of one
+// element each loads in a small multiple of the time of a thousand elements in one level,
+// and a file of more levels than a file may hold is refused before anything is built.
+TEST_F(DiagramFileTest, AComponentLevelCostsAFewElements) {
+  constexpr int kCount = 1000;
+  const Image levels = HighIdsInManyLevels(kCount, 1, 2);
+  const Image plain = PlainElements(kCount);
+  auto load = [](const Image& image) {
+    return [&image] {
+      Instance* loaded = nullptr;
+      ASSERT_EQ(LoadDiagramImage(image, "levels.wvr", KeyCheck::kIgnoreKey, &loaded), ENGINE_OK);
+      loaded->Release();
+    };
+  };
+  const double ratio = tolq::testing::CostRatio(load(plain), load(levels));
+  RecordProperty("cost_ratio", std::to_string(ratio));
+  EXPECT_LT(ratio, 3.0);
+
+  const std::size_t before = Process().instances.size();
+  Instance* loaded = nullptr;
+  // The top level and kMaxLevels components.
+  EXPECT_EQ(LoadDiagramImage(HighIdsInManyLevels(kMaxLevels, 1, 2), "levels.wvr", KeyCheck::kIgnoreKey, &loaded),
+            ENGINE_E_FORMAT);
+  EXPECT_EQ(loaded, nullptr);
+  EXPECT_EQ(Process().instances.size(), before);
+}
+
+// What a loaded diagram of many component levels commits is given back when it is released:
+// four rounds of loading and releasing leave the process as large as one did.
+TEST_F(DiagramFileTest, ReleasedLevelsGiveTheirMemoryBack) {
+  const Image levels = HighIdsInManyLevels(100, 1, 2);
+  double afterFirst = 0;
+  for (int round = 1; round <= 4; ++round) {
+    Instance* loaded = nullptr;
+    ASSERT_EQ(LoadDiagramImage(levels, "levels.wvr", KeyCheck::kIgnoreKey, &loaded), ENGINE_OK);
+    loaded->Release();
+    if (round == 1)
+      afterFirst = CommittedBytes();
+  }
+  const double afterLast = CommittedBytes();
+  ASSERT_GT(afterFirst, 0.0);
+  EXPECT_LT(afterLast - afterFirst, 512.0 * 1024) << "committed after the first round " << afterFirst
+                                                  << " bytes, after the fourth " << afterLast;
 }
 
 // Importing the deepest format of a chain (what pasting between diagrams does) nests no

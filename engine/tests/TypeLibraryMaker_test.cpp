@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "CostRatio.h"
 #include "EngineFixture.h"
 #include "Handles.h"
 #include "TypeLibraryMaker.h"
@@ -261,6 +262,64 @@ TEST_F(TypeLibraryMakerTest, CallsOutOfOrderAndBadArgumentsAreRefused) {
   EXPECT_EQ(maker->SetModel(nullptr), E_POINTER);
   EXPECT_EQ(maker->CreateTypeLibrary(instance->GetId() + 1000, target_.c_str(), "Lib", 0), S_OK);
   EXPECT_EQ(maker->SetModel(&model_), E_INVALIDARG);  // no such instance
+}
+
+TEST(TypeLibraryMaker, CollidingNamesTakeTheFirstFreeSuffixOfTheirInterface) {
+  // Methods, gets and puts share one interface, events have their own; a paired put takes
+  // its get's name.
+  std::vector<PinAssignment> entries = {
+      Entry(0, kIn, kMethod, 0, "A"),   Entry(1, kIn, kMethod, 0, "A"),  Entry(2, kIn, kMethod, 0, "A_2"),
+      Entry(3, kIn, kMethod, 0, "A"),   Entry(4, kIn, kMethod, 0, "B"),  Entry(5, kIn, kMethod, 0, "A_3"),
+      Entry(6, kIn, kMethod, 0, "A"),   Entry(7, kIn, kMethod, 0, "A_6"), Entry(8, kIn, kMethod, 0, "A"),
+      Entry(9, kIn, kGet, 0, "W"),      Entry(10, kIn, kMethod, 0, "W"), Entry(11, kIn, kMethod, 0, "W_2"),
+      Entry(0, kOut, kGet, 9, "W aus"), Entry(12, kIn, kPut, 9, "X"),    Entry(13, kIn, kPut, 9, "W"),
+      Entry(14, kIn, kPut, 7, "A"),     Entry(1, kOut, kEvent, 0, "A"),  Entry(2, kOut, kEvent, 0, "A"),
+      Entry(3, kOut, kEvent, 0, "W"),   Entry(4, kOut, kEvent, 0, "A_2"),
+  };
+  ActiveXGenModelLayout model{};
+  model.table = entries.data();
+  model.count = static_cast<int>(entries.size());
+  LibraryDescription description;
+  ASSERT_TRUE(DescribeModel(model, {}, {}, &description));
+  std::vector<std::string> names;
+  for (const LibraryMember& member : description.members)
+    names.push_back(member.name);
+  const std::vector<std::string> expected = {
+      "A",   "A_2", "A_2_2", "A_3", "B", "A_3_2", "A_4", "A_6", "A_5", "W", "W_2", "W_2_2",  // methods, gets
+      "W",   "W_3", "A_7",                                                                    // puts
+      "A",   "A_2", "W",     "A_2_2",                                                          // events
+  };
+  EXPECT_EQ(names, expected);
+}
+
+TEST(TypeLibraryMaker, NamesOfAModelWhereAllCollideCostLinearTime) {
+  auto sameNamed = [](int count) {
+    std::vector<PinAssignment> entries;
+    for (int pin = 0; pin < count; ++pin)
+      entries.push_back(Entry(pin, kIn, kMethod, 0, "Wert"));
+    return entries;
+  };
+  std::vector<PinAssignment> small = sameNamed(400);
+  std::vector<PinAssignment> large = sameNamed(4000);
+  auto describe = [](std::vector<PinAssignment>& entries, LibraryDescription* description) {
+    ActiveXGenModelLayout model{};
+    model.table = entries.data();
+    model.count = static_cast<int>(entries.size());
+    *description = {};
+    ASSERT_TRUE(DescribeModel(model, {}, {}, description));
+  };
+  LibraryDescription described;
+  const double ratio = tolq::testing::CostRatio(
+      [&] {
+        for (int round = 0; round < 10; ++round)
+          describe(small, &described);
+      },
+      [&] { describe(large, &described); });
+  ASSERT_EQ(described.members.size(), 4000u);
+  EXPECT_EQ(described.members.back().name, "Wert_4000");
+  // 4,000 names cost what ten models of 400 do.
+  RecordProperty("cost_ratio", std::to_string(ratio));
+  EXPECT_LT(ratio, 3.0);
 }
 
 TEST(TypeLibraryMaker, VariantTypesOfTheFormats) {

@@ -24,6 +24,12 @@ bool UsesString(int32_t kind) {
 bool UsesText(int32_t kind) {
   return kind == static_cast<int32_t>(WatchKind::kDescription) || kind == kWatchKindStringDescription;
 }
+// Nodes a block may hold: the most a watch shows, its largest array with a row item for each
+// element; a block of more was not made by a watch.
+constexpr int64_t kMaxWatchNodes = 2 * kMaxArrayElements;
+// The state of an item the user has opened.
+constexpr UINT kOpened = TVIS_EXPANDED | TVIS_EXPANDEDONCE;
+
 bool KnownKind(int32_t kind) {
   return kind == kWatchKindStringDescription || kind == static_cast<int32_t>(WatchKind::kNone) ||
          (kind >= static_cast<int32_t>(WatchKind::kDescription) && kind <= static_cast<int32_t>(WatchKind::kPulse)) ||
@@ -253,7 +259,7 @@ bool WatchTree::RestoreWatchState(int index, int size, const void* block) {
     return false;
   }
   std::memcpy(&header, block, sizeof header);
-  if (WatchStateSize(header) != size || header.nodes < 1) {
+  if (WatchStateSize(header) != size || header.nodes < 1 || header.nodes > kMaxWatchNodes) {
     selectionNotices_ = 0;
     return false;
   }
@@ -313,6 +319,8 @@ bool WatchTree::RestoreWatchState(int index, int size, const void* block) {
   SetSplitRatio(header.splitRatio);
   HTREEITEM top = slots_[index];
   DeleteChildren(top);
+  // Closed while it is filled: items added below an open item are laid out one by one.
+  TreeView_SetItemState(tree_, top, 0, TVIS_EXPANDED);
   std::vector<HTREEITEM> items(nodes.size());
   std::vector<std::pair<HTREEITEM, int32_t>> open;  // parents with the children still to come
   for (size_t i = 0; i < nodes.size(); ++i) {
@@ -346,15 +354,18 @@ bool WatchTree::RestoreWatchState(int index, int size, const void* block) {
       store.description = node.text;
     open.push_back({item, node.children});
   }
+  // The items below the top open by their state alone, which lays nothing out while the top
+  // is closed; opening the top then lays out all that became visible, once. (Expanding them
+  // one by one would lay out the rows below each again.)
+  for (size_t i = 1; i < nodes.size(); ++i)
+    if (items[i] && (nodes[i].state & TVIS_EXPANDED))
+      TreeView_SetItemState(tree_, items[i], kOpened, kOpened);
+  if (nodes[0].state & TVIS_EXPANDED)
+    TreeView_Expand(tree_, top, TVE_EXPAND);
   HTREEITEM selected = nullptr;
-  for (size_t i = 0; i < nodes.size(); ++i) {
-    if (!items[i])
-      continue;
-    if (nodes[i].state & TVIS_EXPANDED)
-      TreeView_Expand(tree_, items[i], TVE_EXPAND);
-    if (nodes[i].state & TVIS_SELECTED)
+  for (size_t i = 0; i < nodes.size(); ++i)
+    if (items[i] && (nodes[i].state & TVIS_SELECTED))
       selected = items[i];
-  }
   if (selected && !TreeView_SelectItem(tree_, selected))
     selectionNotices_ = 0;
   if (header.firstVisible >= 0 && header.firstVisible < header.nodes && items[header.firstVisible] &&

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CostRatio.h"
 #include "EngineServices.h"
 #include "FakeEngine.h"
 #include "FakeSettings.h"
@@ -42,6 +43,8 @@ constexpr int kBrokenFormat = 258;     // a member of an unknown format
 constexpr int kSelfFormat = 259;       // contains itself
 constexpr int kUnknownFormat = 999;
 constexpr char kChildClass[] = "TolqDebugTestView";
+// A restored chain of expanded items costs at most this many times the same chain closed.
+constexpr double kExpandedToClosed = 4.0;
 
 LRESULT CALLBACK ChildProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefMDIChildProcA(window, message, wParam, lParam);
@@ -569,6 +572,32 @@ class WatchStateTest : public DebugWindowTest {
     for (HTREEITEM child : Children(item))
       Collect(child, lines);
   }
+  // A saved watch that is one chain of `count` items, each but the last in `state`.
+  static std::vector<unsigned char> Chain(int count, uint32_t state) {
+    WatchStateHeader header{};
+    header.nodes = count;
+    header.stringMode = 1;
+    header.firstVisible = -1;
+    header.nameBytes = 2 * count;
+    header.splitRatio = 0.5;
+    std::vector<unsigned char> bytes(static_cast<size_t>(WatchStateSize(header)));
+    unsigned char* at = bytes.data();
+    auto put = [&at](uint32_t value) {
+      std::memcpy(at, &value, sizeof value);
+      at += sizeof value;
+    };
+    std::memcpy(at, &header, sizeof header);
+    at += sizeof header;
+    for (int i = 0; i < count; ++i)
+      put(i + 1 < count ? 1 : 0);  // children
+    for (int i = 0; i < count; ++i)
+      put(static_cast<uint32_t>(WatchKind::kNone));
+    for (int i = 0; i < count; ++i)
+      put(i + 1 < count ? state : 0);
+    for (int i = 0; i < count; ++i)
+      *at++ = 'n', *at++ = '\0';
+    return bytes;
+  }
   // A watch with a structure of two members: Integer 5 at byte 8.
   int StructureWatch() {
     const int watch = Add(kPairFormat, "Paar");
@@ -650,6 +679,48 @@ TEST_F(WatchStateTest, SavedAndRestoredTheTreeIsAsItWas) {
   const HTREEITEM selected = TreeView_GetSelection(control);
   EXPECT_EQ(Name(selected), Name(Children(Top(dump))[42]));
   EXPECT_EQ(TreeView_GetFirstVisible(control), Children(Top(dump))[40]);
+}
+
+TEST_F(WatchStateTest, ExpandedItemsCostTheirRestoreLittleMoreThanClosedOnes) {
+  // A chain of items is the deepest tree a block can describe; opening each item on it must
+  // not walk the chain again. (The tree control itself finds each item it is handed by a
+  // search through all of its items on some systems, so the chain's length is kept small and
+  // the cost compared with that of the same chain closed.)
+  constexpr int kChain = 2000;
+  const int watch = Add(FORMAT_INTEGER, "Kette");
+  const std::vector<unsigned char> expanded = Chain(kChain, TVIS_EXPANDED);
+  const std::vector<unsigned char> closed = Chain(kChain, 0);
+  const std::vector<unsigned char> single = Chain(1, 0);
+  // Each restore is timed with the restore of one item that clears it again.
+  auto restoreAndClear = [&](const std::vector<unsigned char>& chain) {
+    return [&] {
+      Restore(watch, chain, static_cast<int>(chain.size()));
+      Restore(watch, single, static_cast<int>(single.size()));
+    };
+  };
+  const double ratio = tolq::testing::CostRatio(restoreAndClear(closed), restoreAndClear(expanded));
+
+  // Restored, the chain is there to its end, every item but the last expanded.
+  Restore(watch, expanded, static_cast<int>(expanded.size()));
+  HWND control = Tree()->control();
+  int depth = 0, collapsed = 0;
+  for (HTREEITEM item = Top(watch), child; (child = TreeView_GetChild(control, item)) != nullptr; item = child) {
+    collapsed += (TreeView_GetItemState(control, item, TVIS_EXPANDED) & TVIS_EXPANDED) ? 0 : 1;
+    ++depth;
+  }
+  EXPECT_EQ(depth, kChain - 1);
+  EXPECT_EQ(collapsed, 0);
+  Restore(watch, single, static_cast<int>(single.size()));
+  RecordProperty("cost_ratio", std::to_string(ratio));
+  EXPECT_LT(ratio, kExpandedToClosed);
+}
+
+TEST_F(WatchStateTest, ABlockOfMoreNodesThanAWatchHoldsIsRefused) {
+  const int watch = StructureWatch();
+  const std::vector<std::string> before = Snapshot(watch);
+  const std::vector<unsigned char> huge = Chain(static_cast<int>(2 * kMaxArrayElements) + 1, 0);
+  Restore(watch, huge, static_cast<int>(huge.size()));
+  EXPECT_EQ(Snapshot(watch), before);
 }
 
 TEST_F(WatchStateTest, DamagedBlocksAreRefusedAndTheTreeStaysAsItIs) {

@@ -86,7 +86,7 @@ HRESULT CGenerator::UnpackData() {
           GetDataPtr(data, length);
           return *data != nullptr;
         },
-        [](const CException& error) { ShowFormulaError(error); });
+        [](const CException& error) { ShowStateError(error); });
   } catch (const std::bad_alloc&) {
     // A text that could not be copied: the settings keep what was read before it.
   }

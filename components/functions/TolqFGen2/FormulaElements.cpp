@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "EngineServices.h"
 #include "FGen2Library.h"
 #include "Formats.h"
 #include "MessageBox.h"
@@ -43,6 +44,22 @@ void WriteBlob(CElemObjectBase& element, const CBlob& blob) {
 
 void ShowFormulaError(const CException& error) {
   ShowMessageBox(GetActiveWindow(), error.GetMessageText(), error.GetContext(), MB_OK);
+}
+
+void ShowStateError(const CException& error) {
+  static std::int32_t reportedLoad = 0;
+  std::int32_t load = 0;
+  int size = 0;
+  SystemService* system = GetSystemService();
+  const void* number = system ? system->GetNamedValue(kLoadNumberValue, &size) : nullptr;
+  if (number && size == sizeof load)
+    std::memcpy(&load, number, sizeof load);
+  if (load != 0) {
+    if (load == reportedLoad)
+      return;
+    reportedLoad = load;
+  }
+  ShowFormulaError(error);
 }
 
 // --- CKonverter ---
@@ -189,7 +206,7 @@ void CCalculator::ReadVariables(const void* data, int length) {
     variables_.Read(blob);
   } catch (const CException& e) {
     variables_.Clear();
-    ShowFormulaError(e);
+    ShowStateError(e);
   }
 }
 
@@ -199,7 +216,7 @@ void CCalculator::ReadTree(std::int32_t rootClass, const void* data, int length)
     tree_ = ReadStoredTree(rootClass, data, length);
     tree_->SetVariables(&variables_);
   } catch (const CException& e) {
-    ShowFormulaError(e);
+    ShowStateError(e);
   }
 }
 

@@ -86,5 +86,9 @@ class CCalculator : public CElemObject {
 // Shows a caught formula error: its message as text, its context as caption, owned by the
 // active window.
 void ShowFormulaError(const CException& error);
+// Shows an error met while state is read as ShowFormulaError does, but only the first of the
+// diagram load in progress (the engine names it): a diagram with many damaged formulas, or a
+// built program started without a user, waits on one box. Outside a load every error shows.
+void ShowStateError(const CException& error);
 
 }  // namespace tolq::fgen2

@@ -116,6 +116,41 @@ void Fail() {
   gParse.error = true;
 }
 
+// Significant digits a number text is converted with: more than a double ever needs to round
+// correctly (767). Digits behind them stand in as one nonzero digit when any of them is not 0.
+constexpr std::size_t kSignificantDigits = 800;
+
+// The value of digits with one point, as strtod reads them, in time linear in their count:
+// a longer text is converted as its first significant digits with their power of ten.
+double DecimalValue(const std::string& digits) {
+  if (digits.size() <= kSignificantDigits)
+    return std::strtod(digits.c_str(), nullptr);
+  std::string kept;
+  long long exponent = 0;  // the value is 0.<kept> times ten to this
+  bool point = false;
+  bool dropped = false;
+  for (const char c : digits) {
+    if (c == '.') {
+      point = true;
+    } else if (kept.empty() && c == '0') {
+      if (point)
+        --exponent;
+    } else {
+      if (!point)
+        ++exponent;
+      if (kept.size() < kSignificantDigits)
+        kept += c;
+      else
+        dropped = dropped || c != '0';
+    }
+  }
+  if (kept.empty())
+    return 0.0;
+  if (dropped)
+    kept += '1';
+  return std::strtod(("0." + kept + "e" + std::to_string(exponent)).c_str(), nullptr);
+}
+
 void ReadNumber() {
   const std::size_t start = gParse.position;
   bool point = false;
@@ -127,7 +162,7 @@ void ReadNumber() {
   const std::string digits = gParse.text.substr(start, gParse.position - start);
   if (point) {
     // A lone "." reads as 0; a very long number gives infinity.
-    gParse.literal.SetFloat(digits == "." ? 0.0 : std::strtod(digits.c_str(), nullptr));
+    gParse.literal.SetFloat(digits == "." ? 0.0 : DecimalValue(digits));
     return;
   }
   const unsigned long long value = std::strtoull(digits.c_str(), nullptr, 10);

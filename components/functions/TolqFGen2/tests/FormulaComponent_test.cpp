@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "FGen2Library.h"
 #include "FGen2Res.h"
 #include "FormulaComponent.h"
 #include "FormulaParser.h"
+#include "InProcessEngine.h"
 #include "MessageBoxCapture.h"
 #include "SheetDriver.h"
 #include "TolqMessages.h"
@@ -309,6 +311,8 @@ class ForgedGenerator : public CGenerator {
 std::string Int32(std::int32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); }
 
 TEST(FormulaComponentState, LoadsByteExactlyAndReadsAroundDamage) {
+  // Damaged state asks the engine of this process whether a diagram is loading.
+  tolq::testing::StartEngineInProcess(CLSID_TolqFGen2);
   CGenerator original;
   FormulaSettings& settings = original.Settings();
   ASSERT_TRUE(settings.LeaveFormulaPage("f(x, y) = SQRT(x^2 + y^2) * 2 + MAX(x, y, 3)").mayLeave);

@@ -5,13 +5,17 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "Delivery.h"
+#include "DiagramFile.h"
 #include "FGen2Library.h"
 #include "FormulaComponent.h"
 #include "Formats.h"
@@ -230,6 +234,39 @@ class FormulaEngine : public ::testing::Test {
   Instance* instance = nullptr;
   std::vector<Seen> seen;
 };
+
+TEST_F(FormulaEngine, ALoadShowsOneBoxHoweverManyFormulasAreDamaged) {
+  TestHolder holder("x * 2");
+  constexpr int kCalculators = 5;
+  for (int i = 0; i < kCalculators; ++i)
+    Calculator(&holder);
+  char directory[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, directory);
+  const std::string path = std::string(directory) + "fgen2-damaged.wvr";
+  ASSERT_EQ(instance->SaveCopy(path.c_str()), ENGINE_OK);
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::uint8_t> image{std::istreambuf_iterator<char>(in), {}};
+  in.close();
+  DeleteFileA(path.c_str());
+  // Every stored variable list and tree of a wrong version: two damaged records a calculator.
+  const std::string good = "Version 1.00000", bad = "Version 9.99999";
+  int damaged = 0;
+  for (auto at = image.begin(); (at = std::search(at, image.end(), good.begin(), good.end())) != image.end(); ++damaged)
+    at = std::copy(bad.begin(), bad.end(), at);
+  ASSERT_GE(damaged, 2 * kCalculators);
+  tolq::engine::SealImage(image);
+
+  for (int load = 1; load <= 2; ++load) {
+    SCOPED_TRACE(load);
+    tolq::testing::MessageBoxCapture boxes;
+    Instance* loaded = nullptr;
+    ASSERT_EQ(tolq::engine::LoadDiagramImage(image, "damaged.wvr", tolq::engine::KeyCheck::kIgnoreKey, &loaded),
+              ENGINE_OK);
+    loaded->Release();
+    ASSERT_EQ(boxes.Boxes().size(), 1u) << "one box a load";
+    EXPECT_STREQ(boxes.Boxes()[0].text.c_str(), "Falsche Dateiversion");
+  }
+}
 
 TEST_F(FormulaEngine, ValuesWaitForTheStartPulse) {
   TestHolder holder("f(x, y) = SQRT(x^2 + y^2)");

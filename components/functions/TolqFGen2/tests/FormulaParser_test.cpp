@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "CostRatio.h"
 #include "FormulaParser.h"
 #include "FormulaVariables.h"
 
@@ -291,6 +293,47 @@ TEST(FormulaParser, NestingUpToTheLimitsIsAccepted) {
     ASSERT_NE(formula.root, nullptr) << text.substr(0, 20);
     EXPECT_GE(formula.root->Calculate().AsInt(), 1);
   }
+}
+
+TEST(FormulaParser, LongNumbersKeepTheirValueAndCostLinearTime) {
+  const std::string millionDigits = "1." + std::string(999999, '0') + "1";
+  const std::string millionLetters(1000001, 'x');
+  // A digit far behind the point still decides a tie: 2^53 + 1 lies halfway between two
+  // doubles, anything above it rounds up.
+  const std::string aboveTie = "9007199254740993." + std::string(5000, '0') + "1";
+  const std::string smallFraction = "0." + std::string(300, '0') + "1234" + std::string(3000, '5');
+  const std::string wideInteger = std::string(400, '9') + ".5";
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* name;
+    const std::string& text;
+    double value;
+  } cases[] = {
+      {"million-digit fraction", millionDigits, 1.0},
+      {"above a tie", aboveTie, 9007199254740994.0},
+      {"small fraction", smallFraction, std::strtod(smallFraction.c_str(), nullptr)},
+      {"integer part beyond the range", wideInteger, inf},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Formula formula(c.text.c_str());
+    ASSERT_NE(formula.root, nullptr);
+    EXPECT_EQ(formula.root->Calculate().AsDouble(), c.value);
+  }
+
+  auto checkAndParse = [](const std::string& text) {
+    return [&text] {
+      int stop = 0;
+      EXPECT_EQ(CheckFormula(text.c_str(), &stop), -1);
+      EXPECT_NE(ParseFormula(text.c_str()), nullptr);
+    };
+  };
+  // A million digits cost what a name of a million letters costs: read in one pass like any
+  // token. (Compared with a text of the same length, so that what the memory of so long a
+  // text costs, which grows faster than its length on some heaps, falls out of the ratio.)
+  const double ratio = tolq::testing::CostRatio(checkAndParse(millionLetters), checkAndParse(millionDigits));
+  RecordProperty("cost_ratio", std::to_string(ratio));
+  EXPECT_LT(ratio, 3.0);
 }
 
 TEST(FormulaParser, FunctionHeads) {
