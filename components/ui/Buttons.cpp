@@ -194,19 +194,24 @@ void CCommandButton::OnCreateWindow() {
     return;
   GetClientRect(Control(), &lastClient_);
   ApplyPicture();
-  if (GetRunMode() == 2)
+  if (GetRunMode() == 2 && !tolq::IsRuntimeMode())
     UpdateToolTip();
 }
 
 int CCommandButton::OnRunMode(int runMode) {
+  // A run-time process gets its tool tips when the buttons are placed into their windows.
   if (runMode == 2) {
-    UpdateToolTip();
+    if (!tolq::IsRuntimeMode())
+      UpdateToolTip();
     if (GetBoolProperty(kPropVisible) && GetBoolProperty(kPropEnabled))
       RegisterButtonHotKey();
   } else {
     UnregisterButtonHotKey();
-    if (HWND tip = ToolTipWindow(); tip && IsWindow(tip))
-      SendMessageA(tip, TTM_ACTIVATE, FALSE, 0);
+    if (!tolq::IsRuntimeMode()) {
+      if (HWND tip = ToolTipWindow(); tip && IsWindow(tip))
+        DestroyWindow(tip);
+      SetToolTipWindow(nullptr);
+    }
   }
   return CButton::OnRunMode(runMode);
 }
@@ -360,14 +365,16 @@ void CCommandButton::UpdateToolTip() {
     return;
   HWND owner = GetContainerWindow() ? GetContainerWindow() : control;
   HWND tip = ToolTipWindow();
-  if (!tip || !IsWindow(tip)) {
+  if (!tip || !IsWindow(tip))  // one the owner already has is shared
+    tip = FindWindowExA(owner, nullptr, TOOLTIPS_CLASSA, nullptr);
+  if (!tip) {
     tip = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0, 0,
                           0, owner, nullptr, tolq::ModuleInstance(), nullptr);
     if (!tip)
       return;
     SetWindowPos(tip, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    SetToolTipWindow(tip);
   }
+  SetToolTipWindow(tip);
   TOOLINFOA tool{};
   tool.cbSize = TTTOOLINFOA_V1_SIZE;
   tool.uFlags = TTF_IDISHWND;
