@@ -350,8 +350,8 @@ bool WatchTree::RestoreWatchState(int index, int size, const void* block) {
   for (size_t i = 0; i < nodes.size(); ++i) {
     if (!items[i])
       continue;
-    if (nodes[i].state & TVIS_EXPANDED)
-      TreeView_Expand(tree_, items[i], TVE_EXPAND);
+    // Both ways: the top item stays in the tree and may be expanded while it was saved collapsed.
+    TreeView_Expand(tree_, items[i], (nodes[i].state & TVIS_EXPANDED) ? TVE_EXPAND : TVE_COLLAPSE);
     if (nodes[i].state & TVIS_SELECTED)
       selected = items[i];
   }
