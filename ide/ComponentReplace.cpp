@@ -254,5 +254,6 @@ int ReplaceComponentType(DocumentRecord* record, const char* file, int number) {
     idPaths.emplace_back(occurrence.elementIds.begin() + 1, occurrence.elementIds.end());
   target->Refresh();
   SendReplace(target, contents.instance->GetId(), idPaths);
+  RefreshStructureTreeAlong(record, idPaths);
   return 1;
 }

@@ -677,6 +677,41 @@ TEST_F(InPlaceTest, SelectingATreeItemOpensItsSubDiagramInPlace) {
   DestroyWindow(window);
 }
 
+// A type replaced in the document: every occurrence's item in the structure tree shows what
+// the new type holds, not only the selected item.
+TEST_F(InPlaceTest, ReplacingATypeRefreshesEveryOccurrenceInTheTree) {
+  Contents(0, {5, 5});
+  HWND window = CreateStructureTree(parent_.hwnd(), App().instance);
+  ASSERT_NE(window, nullptr);
+  SendMessageA(window, HM_DOCACTIVATED, 0, reinterpret_cast<LPARAM>(document_));
+  HWND tree = document_->treeWindow;
+  ASSERT_NE(tree, nullptr);
+  // Type 3 lies at {5, 9} and at {6}; both expanded, the root selected.
+  const std::vector<std::vector<int>> occurrences = {{5, 9}, {6}};
+  for (const std::vector<int>& path : {std::vector<int>{5}, occurrences[0], occurrences[1]}) {
+    HTREEITEM item = FindTreeItem(tree, path);
+    ASSERT_NE(item, nullptr) << path.size();
+    SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item));
+  }
+  SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(FindTreeItem(tree, {})));
+  std::vector<int> replaced = ChildNumbers(tree, FindTreeItem(tree, occurrences[0]));
+  ASSERT_EQ(ChildNumbers(tree, FindTreeItem(tree, occurrences[1])), replaced);
+
+  // The engine's type 3 holds a sub-diagram more once the new type is in.
+  target_.AddNode(3, KIND_DIAGRAM, 4, 12);
+  replaced.push_back(12);
+  MessageBoxCapture boxes;
+  SendMessageA(windows_.views[0], HM_OPENSUB, 3, reinterpret_cast<LPARAM>("C:\\d\\ersatz.wvr"));
+  ASSERT_EQ(paths_, occurrences);
+  for (const std::vector<int>& path : occurrences) {
+    SCOPED_TRACE(path.size());
+    EXPECT_EQ(ChildNumbers(tree, FindTreeItem(tree, path)), replaced);
+  }
+  EXPECT_EQ(GetTreeItemPath(tree, SelectedItem(tree)), std::vector<int>{}) << "the selection stays";
+  EXPECT_TRUE(boxes.Boxes().empty());
+  DestroyWindow(window);
+}
+
 // The find dialog over the tree: the four match modes, the hits with their places, and a hit
 // opening its component or its parent component in the document's place.
 TEST_F(InPlaceTest, FindDialogListsTheMatchingComponentsAndOpensThem) {
