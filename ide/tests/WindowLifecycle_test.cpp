@@ -154,9 +154,10 @@ TEST_F(WindowLifecycleTest, AWindowThatStaysWithNoDocumentLeftTakesTheSymbolWind
   App().symbolWindow = symbolWindow;
   HWND view0 = OpenDocument();
   instance_.SetResult(FakeEngineInstance::kIsModified, 1);
+  constexpr intptr_t kSaveFailed = 1;  // the engine's save answers 0 when it wrote the file
   instance_.SetHandler(FakeEngineInstance::kSave, [&](const FakeCall&) -> intptr_t {
     UnlinkDocumentRecord(record_);
-    return 0;
+    return kSaveFailed;
   });
 
   MessageBoxCapture boxes;
