@@ -550,8 +550,9 @@ TEST_F(InPlaceTest, ClosingAChangedSubDiagramAsksWhetherToWriteBack) {
     EXPECT_EQ(TakeWriteAllAnswer(), c.writtenIntoAll);
     EXPECT_FALSE(TakeWriteBackAnswer() || TakeWriteAllAnswer()) << "taking an answer clears it";
     EXPECT_EQ(boxes.Boxes().size(), c.box ? 1u : 0u);
-    if (c.box && !boxes.Boxes().empty())
+    if (c.box && !boxes.Boxes().empty()) {
       EXPECT_EQ(boxes.Boxes()[0].text, c.box);
+    }
     EXPECT_EQ(IsOpen(sub), !c.closed);
     EXPECT_EQ(Shown(document_->views[kDiagramView]), c.closed);
     if (!c.closed) {

@@ -203,8 +203,9 @@ TEST(StoredProperties, BlocksOfAnotherTableSizeKeepDefaultsAndReadPastExtras) {
     }
     // The framework's window section behind the records is still found: saving again gives
     // the writer's bytes whenever the tables agree.
-    if (c.readerEntries == 20)
+    if (c.readerEntries == 20) {
       EXPECT_EQ(SavedState(reader), block);
+    }
   }
 }
 
