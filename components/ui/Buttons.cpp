@@ -95,9 +95,7 @@ void CButton::ApplyPicture() {
     return;
   const DWORD style = static_cast<DWORD>(GetWindowLongA(control, GWL_STYLE));
   HBITMAP scaled = nullptr;
-  if (picture_.empty()) {
-    SetWindowLongA(control, GWL_STYLE, static_cast<LONG>(style & ~BS_BITMAP));
-  } else {
+  if (!picture_.empty()) {
     SetWindowLongA(control, GWL_STYLE, static_cast<LONG>(style | BS_BITMAP));
     RECT client;
     GetClientRect(control, &client);
@@ -106,6 +104,10 @@ void CButton::ApplyPicture() {
   HBITMAP previous = shown_.release();
   auto replaced = reinterpret_cast<HBITMAP>(SendMessageA(control, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(scaled)));
   shown_.reset(scaled);
+  // The bitmap style goes only once the image is off: a button without it refuses BM_SETIMAGE
+  // and would keep showing the bitmap deleted below.
+  if (picture_.empty())
+    SetWindowLongA(control, GWL_STYLE, static_cast<LONG>(style & ~BS_BITMAP));
   if (replaced && replaced != scaled)
     DeleteObject(replaced);
   if (previous && previous != replaced && previous != scaled)
