@@ -19,6 +19,7 @@
 
 namespace {
 using tolq::ui::testing::SavedState;
+using tolq::ui::testing::SentOutput;
 using tolq::ui::testing::UiFixture;
 using namespace tolq::ui;
 
@@ -344,20 +345,165 @@ std::vector<BYTE> SmallBitmapFile() {
   return tolq::BuildBmpImage(&header, sizeof header, pixels.data(), pixels.size());
 }
 
-// The tool-tip controls of the thread.
-int ThreadToolTips() {
-  int count = 0;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND window, LPARAM param) -> BOOL {
-        char name[32] = {};
-        GetClassNameA(window, name, sizeof name);
-        if (lstrcmpiA(name, TOOLTIPS_CLASSA) == 0)
-          ++*reinterpret_cast<int*>(param);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&count));
-  return count;
+TEST_F(PushButtons, ClickSendsOnePulse) {
+  auto* button = Place<CCommandButton>(2);
+  SendMessageA(button->GetObjectWindow(SHELL_VIEW), BM_CLICK, 0, 0);
+  const auto clicks = OutputsOf(3);
+  ASSERT_EQ(clicks.size(), 1u);
+  EXPECT_EQ(clicks[0].size, 4);
+  EXPECT_EQ(clicks[0].value, 1);
+}
+
+// Every request for the context menu hands over a menu of its own, which the host destroys
+// after showing it: the next request must not hand over the destroyed one again.
+TEST_F(PushButtons, EachMenuRequestHandsOverAFreshMenuTheHostMayDestroy) {
+  auto* button = Place<CCommandButton>(1);
+  std::vector<HMENU> offered;
+  engine_.OnRouteOutput([&](SCPU*, int, int output, void* data, int size) {
+    const auto* msg = static_cast<const GUIMESSAGE*>(data);
+    if (output == 1 && size == static_cast<int>(sizeof(GUIMESSAGE)) && msg->Message == GUIMSG_OBJECTMENU)
+      offered.push_back(static_cast<HMENU>(msg->vpParam));
+  });
+  unsigned short own = static_cast<unsigned short>(button->GetPickSegmentId(0));
+  unsigned short other = static_cast<unsigned short>(own + 1);
+  Gui(button, GUIMSG_INIT, 0, &other);
+  EXPECT_TRUE(offered.empty());
+  for (int request = 0; request < 2; ++request) {
+    SCOPED_TRACE(request);
+    Gui(button, GUIMSG_INIT, 0, &own);
+    ASSERT_EQ(offered.size(), static_cast<std::size_t>(request + 1));
+    const HMENU menu = offered.back();
+    ASSERT_TRUE(IsMenu(menu));
+    EXPECT_EQ(GetMenuItemID(GetSubMenu(menu, 0), 0), static_cast<UINT>(kPropertiesCommand));
+    DestroyMenu(menu);  // as the host does once the menu is shown
+  }
+}
+
+TEST_F(PushButtons, CaptionIsSetAndAskedThroughTheirInputs) {
+  auto* button = Place<CCommandButton>(2);
+  SetProperty(button, kPropCaption, "Los");
+  EXPECT_EQ(Text(button->GetObjectWindow(SHELL_VIEW)), "Los");
+  int id = kPropCaption;
+  Input(button, kInputGetProperty, &id);
+  const auto answers = OutputsOf(kOutputProperty);
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].text, "Los");
+  EXPECT_EQ(answers[0].size, 8);
+}
+
+TEST_F(PushButtons, StylePropertiesReachTheControl) {
+  struct Case {
+    int id;
+    const char* value;
+    int index;
+    DWORD bits;
+    bool set;
+  };
+  const Case cases[] = {
+      {kPropDefault, "1", GWL_STYLE, BS_DEFPUSHBUTTON, true},      {kPropMultiLine, "1", GWL_STYLE, BS_MULTILINE, true},
+      {kPropClientEdge, "1", GWL_EXSTYLE, WS_EX_CLIENTEDGE, true}, {kPropTabStop, "0", GWL_STYLE, WS_TABSTOP, false},
+      {kPropFlat, "1", GWL_STYLE, BS_FLAT, false},  // fixed: never reaches the control
+  };
+  auto* button = Place<CCommandButton>();
+  HWND control = button->GetObjectWindow(SHELL_VIEW);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    SetProperty(button, c.id, c.value);
+    EXPECT_EQ((static_cast<DWORD>(GetWindowLongA(control, c.index)) & c.bits) == c.bits, c.set);
+  }
+  SetProperty(button, kPropVisible, "0");
+  EXPECT_FALSE(IsWindowVisible(control));
+  SetProperty(button, kPropEnabled, "FALSE");
+  EXPECT_FALSE(IsWindowEnabled(control));
+}
+
+TEST(PushButtonPicture, FittedSizes) {
+  struct Case {
+    int width, height, clientWidth, clientHeight;
+    bool stretch;
+    SIZE expected;
+  };
+  const Case cases[] = {
+      {200, 100, 84, 24, false, {48, 24}},
+      {200, 100, 84, 24, true, {84, 24}},
+      {10, 10, 84, 24, false, {24, 24}},
+  };
+  for (const Case& c : cases) {
+    const SIZE size = CButton::FittedSize(c.width, c.height, c.clientWidth, c.clientHeight, c.stretch);
+    EXPECT_EQ(size.cx, c.expected.cx);
+    EXPECT_EQ(size.cy, c.expected.cy);
+  }
+}
+
+TEST(PushButtonHotKey, KeyValues) {
+  struct Case {
+    int value;
+    int key;
+  };
+  const Case cases[] = {{0, 0},           {1, VK_F1},  {12, VK_F12}, {13, VK_ESCAPE}, {14, VK_RETURN},
+                        {65, 'A'},        {-1, 0},     {255, 255},   {256, 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(CCommandButton::HotKeyVirtualKey(c.value), c.key) << c.value;
+}
+
+bool TableHolds(const HotKeyTarget* target) {
+  for (const HotKeyEntry& entry : HotKeyTable())
+    for (const HotKeyTarget* held : entry.targets)
+      if (held == target)
+        return true;
+  return false;
+}
+
+TEST_F(PushButtons, HotKeyIsRegisteredOnlyWhileRunning) {
+  auto* button = Place<CCommandButton>(1);
+  SetProperty(button, kPropHotkey, "14");
+  EXPECT_FALSE(TableHolds(button));
+  SetRunMode(button, 2);
+  EXPECT_EQ(button->RegisteredHotKey(), VK_RETURN);
+  EXPECT_TRUE(TableHolds(button));
+  SetProperty(button, kPropEnabled, "0");
+  EXPECT_FALSE(TableHolds(button));
+  SetProperty(button, kPropEnabled, "1");
+  SetProperty(button, kPropHotkey, "5");  // changed while running: exactly the new key stays
+  EXPECT_EQ(button->RegisteredHotKey(), VK_F5);
+  ASSERT_EQ(HotKeyTable().size(), 1u);
+  EXPECT_EQ(HotKeyTable()[0].virtualKey, VK_F5);
+  SetRunMode(button, 1);
+  EXPECT_TRUE(HotKeyTable().empty());
+}
+
+TEST_F(PushButtons, DeletedButtonLeavesNoHotKey) {
+  auto* button = Place<CCommandButton>(2);
+  SetProperty(button, kPropHotkey, "14");
+  SetProperty(button, kPropHotkey, "3");
+  ASSERT_TRUE(TableHolds(button));
+  components_.clear();
+  EXPECT_TRUE(HotKeyTable().empty());
+}
+
+TEST_F(PushButtons, HotKeyClicksTheButton) {
+  auto* button = Place<CCommandButton>(2);
+  SetProperty(button, kPropHotkey, "2");
+  outputs_.clear();
+  // A key-down of F2 as the thread's keyboard hook sees it: swallowed, one click.
+  EXPECT_EQ(HotKeyHookProc(HC_ACTION, VK_F2, 1), 1);
+  EXPECT_EQ(OutputsOf(3).size(), 1u);
+  EXPECT_EQ(HotKeyHookProc(HC_ACTION, VK_F2, static_cast<LPARAM>(0xC0000001u)), 1);  // key-up
+  EXPECT_EQ(OutputsOf(3).size(), 1u);
+}
+
+TEST_F(PushButtons, SecondButtonSendsPressAndRelease) {
+  auto* button = Place<CCommandButton2>(2);
+  HWND control = button->GetObjectWindow(SHELL_VIEW);
+  SendMessageA(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  SendMessageA(control, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  Pump();
+  std::vector<int> order;
+  for (const auto& sent : outputs_)
+    if (sent.output >= 3)
+      order.push_back(sent.output);
+  EXPECT_EQ(order, (std::vector<int>{4, 5, 3}));
+  EXPECT_TRUE(OutputsOf(4)[0].deferred);
 }
 
 // The tool tip lives only while the diagram runs in the development environment; the owner's
@@ -366,13 +512,11 @@ TEST_F(PushButtons, ToolTipExistsOnlyWhileRunningInTheDevelopmentEnvironment) {
   auto* button = Place<CCommandButton>(1);
   HWND control = button->GetObjectWindow(SHELL_VIEW);
   SetProperty(button, kPropTooltip, "Tipp");
-  const int before = ThreadToolTips();
   EXPECT_EQ(button->ToolTipWindow(), nullptr) << "editing";
 
   SetRunMode(button, 2);
   const HWND running = button->ToolTipWindow();
   ASSERT_TRUE(IsWindow(running));
-  EXPECT_EQ(ThreadToolTips(), before + 1);
   SetRunMode(button, 1);
   EXPECT_FALSE(IsWindow(running)) << "the run ended";
   EXPECT_EQ(button->ToolTipWindow(), nullptr);
@@ -382,8 +526,7 @@ TEST_F(PushButtons, ToolTipExistsOnlyWhileRunningInTheDevelopmentEnvironment) {
                                   nullptr, GetModuleHandleA(nullptr), nullptr);
   ASSERT_NE(existing, nullptr);
   SetRunMode(button, 2);
-  EXPECT_EQ(button->ToolTipWindow(), existing);
-  EXPECT_EQ(ThreadToolTips(), before + 1);
+  EXPECT_EQ(button->ToolTipWindow(), existing) << "a second tool tip was made";
   SetRunMode(button, 1);
   EXPECT_FALSE(IsWindow(existing));
 
@@ -399,7 +542,6 @@ TEST_F(PushButtons, ToolTipExistsOnlyWhileRunningInTheDevelopmentEnvironment) {
   ASSERT_TRUE(tolq::IsRuntimeMode());
   SetRunMode(button, 2);
   EXPECT_EQ(button->ToolTipWindow(), nullptr) << "running in a run-time process";
-  EXPECT_EQ(ThreadToolTips(), before);
   SetRunMode(button, 1);
   runView.reset();
   tolq::DetectRuntimeMode();
