@@ -9,6 +9,7 @@
 #include "EngineServices.h"
 #include "IdeRes.h"
 #include "MessageBoxes.h"
+#include "StructureTree.h"
 #include "TolqMessages.h"
 
 namespace {
