@@ -227,9 +227,9 @@ TEST_F(RegistrationLibrary, TheRunTimeFolderIsFoundWhateverTypeItIsStoredAs) {
       {"binary with its terminator", REG_BINARY, true},
       {"binary without a terminator", REG_BINARY, false},
   };
-  const std::string library = Place(kVersion1, "modan\top.dll");
-  const std::string folder = root_ + "\modan";
-  const std::string versionKey = std::string(kRuntimeKeyName) + "\" + kScratchVersion;
+  const std::string library = Place(kVersion1, "modan\\top.dll");
+  const std::string folder = root_ + "\\modan";
+  const std::string versionKey = std::string(kRuntimeKeyName) + "\\" + kScratchVersion;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(RegSetKeyValueA(HKEY_LOCAL_MACHINE, versionKey.c_str(), "ModanDir", c.type, folder.c_str(),
@@ -242,7 +242,7 @@ TEST_F(RegistrationLibrary, TheRunTimeFolderIsFoundWhateverTypeItIsStoredAs) {
 // A server path stored as an expandable text counts as registered once expanded: the same file
 // is not registered again at every start.
 TEST_F(RegistrationLibrary, AnExpandableServerPathIsReadExpanded) {
-  const std::string found = Place(kVersion1, "tool\system\Lib\found.dll");
+  const std::string found = Place(kVersion1, "tool\\system\\Lib\\found.dll");
   SetEnvironmentVariableA("TOLQ_REG_ROOT", root_.c_str());
   const std::string stored = "%TOLQ_REG_ROOT%\\tool\\system\\Lib\\found.dll";
   ASSERT_EQ(RegSetKeyValueA(HKEY_CLASSES_ROOT, ServerKey(0).c_str(), nullptr, REG_EXPAND_SZ, stored.c_str(),
