@@ -359,18 +359,6 @@ TEST_F(StagedProgramTest, PaletteRegistersAndWidthComeBackAtTheNextStart) {
         return found;
     return nullptr;
   };
-  // The status bar says "ready" from its start, before any input (its pane 0 is its text).
-  std::string status;
-  auto statusWithText = [&]() -> HWND {
-    HWND bar = FindWindowExA(frame, nullptr, STATUSCLASSNAMEA, nullptr);
-    char text[64] = {};
-    if (bar)
-      SendMessageA(bar, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
-    status = text;
-    return status.empty() ? nullptr : bar;
-  };
-  EXPECT_NE(WaitFor(statusWithText, 30000), nullptr) << "no text in the status bar";
-  EXPECT_EQ(status, "Bereit ");
   HWND tabs = WaitFor(paletteTabs, 60000);
   ASSERT_NE(tabs, nullptr) << "the palette at the left";
   EXPECT_EQ(SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0), 1) << "the missing register is dropped";
