@@ -1174,6 +1174,32 @@ void CElemObjectUIEdit::OnEditInput0(void* data) {
     case GUIMSG_RESETSCALE:
       ResetViewScale(msg->intParam);
       return;
+    case GUIMSG_DISPLAYON: {
+      // The sub-level opens from view 1's identity base transform.
+      static ViewTransform identity = [] {
+        ViewTransform t{};
+        tolq::SetIdentityTransform(&t);
+        return t;
+      }();
+      GUIMESSAGE base{GUIMSG_BASETRANSFORM, nullptr, SHELL_VIEW, &identity};
+      IN_GUIMessage(&base);
+      SendDown(*msg);
+      return;
+    }
+    case GUIMSG_PANELRECT:
+      // Kept at every level: the panels lie in this level's own view 1.
+      if (msg->vpParam)
+        PanelRectangle(msg->intParam, *static_cast<const RECT*>(msg->vpParam));
+      return;
+    case GUIMSG_PINPOINT:
+      if (level != 0) {
+        SendUp(*msg);
+        return;
+      }
+      if (msg->vpParam)
+        pinAnswer_ = *static_cast<const POINT*>(msg->vpParam);
+      pinAnswerSide_ = static_cast<PinSide>(msg->intParam);
+      return;
     case GUIMSG_WATCHNOTICE76: {
       // The breakpoint shown {pin code, element id} and the watch map, for the components.
       int location[2] = {breakpointPinCode_, breakpointElementId_};
@@ -1183,11 +1209,6 @@ void CElemObjectUIEdit::OnEditInput0(void* data) {
     }
     default:
       break;
-  }
-  if (msg && msg->Message == GUIMSG_PANELRECT && level == 0) {
-    if (msg->vpParam)
-      PanelRectangle(msg->intParam, *static_cast<const RECT*>(msg->vpParam));
-    return;
   }
   if (msg && msg->Message == GUIMSG_OWNERNODE) {
     ownerAnswer_ = static_cast<ComponentNode*>(msg->vpParam);
@@ -1202,12 +1223,6 @@ void CElemObjectUIEdit::OnEditInput0(void* data) {
       report.vpParam = DiagramRecord();
       SendUp(report);
     }
-    return;
-  }
-  if (msg && msg->Message == GUIMSG_PINPOINT) {
-    if (msg->vpParam)
-      pinAnswer_ = *static_cast<const POINT*>(msg->vpParam);
-    pinAnswerSide_ = static_cast<PinSide>(msg->intParam);
     return;
   }
   CElemObjectUIEditRun::OnEditInput0(data);

@@ -65,6 +65,12 @@ enum RuntimeOrdinal : int {
 using RuntimeRunProc = int(WINAPI*)(HINSTANCE instance, HINSTANCE previous, char* commandLine, int showCommand);
 using RuntimeCheckStubInfoProc = int(WINAPI*)(const StubInfoRecord* record);
 using RuntimeLeaveProc = int(WINAPI*)(int32_t ignored);
+// The run time's export of the ordinal as the function it is (null when missing): the address
+// goes through a plain pointer, since GetProcAddress's own type says nothing of the export.
+template <class Proc>
+Proc RuntimeExport(HMODULE runtime, RuntimeOrdinal ordinal) {
+  return reinterpret_cast<Proc>(reinterpret_cast<void*>(GetProcAddress(runtime, MAKEINTRESOURCEA(ordinal))));
+}
 
 // Where the installed run-time versions are registered: one subkey "Version <number>" each,
 // with the value "ModanDir", the folder of the run-time library.

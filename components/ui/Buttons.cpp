@@ -95,9 +95,7 @@ void CButton::ApplyPicture() {
     return;
   const DWORD style = static_cast<DWORD>(GetWindowLongA(control, GWL_STYLE));
   HBITMAP scaled = nullptr;
-  if (picture_.empty()) {
-    SetWindowLongA(control, GWL_STYLE, static_cast<LONG>(style & ~BS_BITMAP));
-  } else {
+  if (!picture_.empty()) {
     SetWindowLongA(control, GWL_STYLE, static_cast<LONG>(style | BS_BITMAP));
     RECT client;
     GetClientRect(control, &client);
@@ -106,6 +104,10 @@ void CButton::ApplyPicture() {
   HBITMAP previous = shown_.release();
   auto replaced = reinterpret_cast<HBITMAP>(SendMessageA(control, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(scaled)));
   shown_.reset(scaled);
+  // The bitmap style goes only once the image is off: a button without it refuses BM_SETIMAGE
+  // and would keep showing the bitmap deleted below.
+  if (picture_.empty())
+    SetWindowLongA(control, GWL_STYLE, static_cast<LONG>(style & ~BS_BITMAP));
   if (replaced && replaced != scaled)
     DeleteObject(replaced);
   if (previous && previous != replaced && previous != scaled)
@@ -194,19 +196,24 @@ void CCommandButton::OnCreateWindow() {
     return;
   GetClientRect(Control(), &lastClient_);
   ApplyPicture();
-  if (GetRunMode() == 2)
+  if (GetRunMode() == 2 && !tolq::IsRuntimeMode())
     UpdateToolTip();
 }
 
 int CCommandButton::OnRunMode(int runMode) {
+  // A run-time process gets its tool tips when the buttons are placed into their windows.
   if (runMode == 2) {
-    UpdateToolTip();
+    if (!tolq::IsRuntimeMode())
+      UpdateToolTip();
     if (GetBoolProperty(kPropVisible) && GetBoolProperty(kPropEnabled))
       RegisterButtonHotKey();
   } else {
     UnregisterButtonHotKey();
-    if (HWND tip = ToolTipWindow(); tip && IsWindow(tip))
-      SendMessageA(tip, TTM_ACTIVATE, FALSE, 0);
+    if (!tolq::IsRuntimeMode()) {
+      if (HWND tip = ToolTipWindow(); tip && IsWindow(tip))
+        DestroyWindow(tip);
+      SetToolTipWindow(nullptr);
+    }
   }
   return CButton::OnRunMode(runMode);
 }
@@ -360,14 +367,16 @@ void CCommandButton::UpdateToolTip() {
     return;
   HWND owner = GetContainerWindow() ? GetContainerWindow() : control;
   HWND tip = ToolTipWindow();
-  if (!tip || !IsWindow(tip)) {
+  if (!tip || !IsWindow(tip))  // one the owner already has is shared
+    tip = FindWindowExA(owner, nullptr, TOOLTIPS_CLASSA, nullptr);
+  if (!tip) {
     tip = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0, 0,
                           0, owner, nullptr, tolq::ModuleInstance(), nullptr);
     if (!tip)
       return;
     SetWindowPos(tip, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    SetToolTipWindow(tip);
   }
+  SetToolTipWindow(tip);
   TOOLINFOA tool{};
   tool.cbSize = TTTOOLINFOA_V1_SIZE;
   tool.uFlags = TTF_IDISHWND;

@@ -92,7 +92,11 @@ LoadSaveSettings DefaultLoadSaveSettings() {
 }
 
 void BuildFileDialogRequest(const LoadSaveSettings& settings, HWND owner, FileDialogRequest* request) {
-  std::memset(request, 0, sizeof *request);
+  // Field by field: the request is not copied, since the dialog record points into it.
+  request->dialog = OPENFILENAMEA{};
+  std::memset(request->file, 0, sizeof request->file);
+  std::memset(request->initialDirectory, 0, sizeof request->initialDirectory);
+  std::memset(request->filter, 0, sizeof request->filter);
   if (settings.fileName[0] && GetFileTitleA(settings.fileName, request->file, sizeof request->file) != 0)
     request->file[0] = 0;
   request->file[sizeof request->file - 1] = 0;

@@ -74,25 +74,24 @@ double ReadNumber(const std::string& text) {
 }
 
 std::string GroupDigits(const std::string& fixed, int decimals) {
-  std::string sign, integer = fixed, fraction;
-  if (!integer.empty() && integer[0] == '-') {
-    sign = "-";
-    integer.erase(0, 1);
+  // The parts are read as positions in `fixed`, never copied through an assignment from a
+  // literal (the compiler's copy checks lose track of the sizes there).
+  const bool negative = !fixed.empty() && fixed[0] == '-';
+  const std::size_t begin = negative ? 1 : 0;
+  const std::size_t point = std::min(fixed.find('.', begin), fixed.size());
+  std::string result;
+  if (negative)
+    result.push_back('-');
+  for (std::size_t i = begin; i < point; ++i) {
+    if (i > begin && (point - i) % 3 == 0)
+      result.push_back('.');
+    result.push_back(fixed[i]);
   }
-  const std::size_t point = integer.find('.');
-  if (point != std::string::npos) {
-    fraction = integer.substr(point + 1);
-    integer.erase(point);
+  if (decimals > 0) {
+    result.push_back(',');
+    if (point < fixed.size())
+      result.append(fixed, point + 1, std::string::npos);
   }
-  std::string grouped;
-  for (std::size_t i = 0; i < integer.size(); ++i) {
-    if (i > 0 && (integer.size() - i) % 3 == 0)
-      grouped.push_back('.');
-    grouped.push_back(integer[i]);
-  }
-  std::string result = sign + grouped;
-  if (decimals > 0)
-    result += "," + fraction;
   return result;
 }
 

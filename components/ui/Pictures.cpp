@@ -84,9 +84,12 @@ void LoadImageFilter() {
   if (!module)
     return;
   filter.module = module;
-  filter.tiff = reinterpret_cast<GetTiffAsDibProc>(GetProcAddress(module, "GetTiffAsDIB"));
-  filter.jpeg = reinterpret_cast<GetJpegAsDibProc>(GetProcAddress(module, "GetJpegAsDIB"));
-  filter.memoryJpeg = reinterpret_cast<GetMemoryJpegAsDibProc>(GetProcAddress(module, "GetMemoryJpegAsDIB"));
+  // The filter library exports C-convention functions; GetProcAddress's own type says nothing
+  // about them, so the address goes through a plain pointer.
+  const auto entry = [module](const char* name) { return reinterpret_cast<void*>(GetProcAddress(module, name)); };
+  filter.tiff = reinterpret_cast<GetTiffAsDibProc>(entry("GetTiffAsDIB"));
+  filter.jpeg = reinterpret_cast<GetJpegAsDibProc>(entry("GetJpegAsDIB"));
+  filter.memoryJpeg = reinterpret_cast<GetMemoryJpegAsDibProc>(entry("GetMemoryJpegAsDIB"));
 }
 
 void UnloadImageFilter() {

@@ -433,8 +433,9 @@ TEST_F(ContextMenus, CommandsWhoseDialogIsCancelledChangeNothing) {
       DestroyWindow(debugLog);
     // The data sheets and the debug window read the diagram to fill themselves.
     const bool readsDiagram = id == IDC_ED_COMPONENT_DATA || id == IDC_ED_DIAGRAM_DATA || id == IDC_ED_DEBUG_INFO;
-    if (!readsDiagram)
+    if (!readsDiagram) {
       EXPECT_TRUE(Slots().empty());
+    }
     // Reading settings to seed a dialog is fine; nothing is written.
     for (int writing : {FakeSystemService::kWriteSetting, FakeSystemService::kDeleteSetting,
                         FakeSystemService::kSetNamedValue, FakeSystemService::kSetTableAPinName,

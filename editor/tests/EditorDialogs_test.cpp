@@ -193,7 +193,7 @@ TEST_F(CommentFormats, AreDrawnWhereTheirRectangleSaysInCapitalsWithoutTouchingT
   const SIZE area{240, 120};
   tolq::UniqueMemoryDc memory(CreateCompatibleDC(nullptr));
   BITMAPINFO info{};
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), area.cx, -area.cy, 1, 32, BI_RGB};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), area.cx, -area.cy, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
   void* bits = nullptr;
   tolq::UniqueBitmap bitmap(CreateDIBSection(memory.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   tolq::SelectedObject selected(memory.get(), bitmap.get());

@@ -713,8 +713,9 @@ TEST_F(ShownEditor, TheFontChosenInTheFontDialogIsTheCommentsAndStaysInTheFile) 
   Command(IDC_ED_FONT);
   ASSERT_FALSE(chosenFace.empty()) << "no other face offered";
   ASSERT_TRUE(sizeListed) << "the dialog was not driven to its end";
-  if (commentFaceListed)
+  if (commentFaceListed) {
     EXPECT_EQ(initialFace, before.lfFaceName) << "the dialog starts with the comment's font";
+  }
   const int chosenHeight = -MulDiv(kChosenPoints, GetDeviceCaps(tolq::WindowDc(nullptr).get(), LOGPIXELSY), 72);
   const CommentRecord* c = OnlyComment();
   EXPECT_EQ(c->font.lfFaceName, chosenFace);

@@ -12,6 +12,7 @@
 #include "ElemObjectUIEdit.h"
 #include "ElemObjectUIEditRun.h"
 #include "FakeEngine.h"
+#include "Handles.h"
 #include "TolqMessages.h"
 
 using namespace tolq::editor;
@@ -121,6 +122,16 @@ TEST_F(EditorAtLevel, RoutesByLevel) {
       {kInputComponents, 1, GUIMSG_PANEL2, 3, 0, {}},
       {kInputComponents, 1, GUIMSG_CONTAINER2, 2, 0, {{kDown, GUIMSG_BASETRANSFORM}, {kDown, GUIMSG_CONTAINER2}}},
       {kInputComponents, 0, GUIMSG_DRAWVIEW1, 0, 0, {{kUp, GUIMSG_DRAWVIEW1}}},
+      // The sub-level opens from view 1's identity: the element's own base transform first.
+      {kInputComponents, 1, GUIMSG_DISPLAYON, 0, 0,
+       {{kDown, GUIMSG_BASETRANSFORM}, {kDown, GUIMSG_VIEWCHANGED}, {kDown, GUIMSG_DISPLAYON}}},
+      // Panel rectangles stay at every level (in that level's own view 1).
+      {kInputComponents, 1, GUIMSG_PANELRECT, 0, 7, {}, false},
+      {kInputComponents, 2, GUIMSG_PANELRECT, 0, 7, {}, false},
+      // Pin-point answers are kept at the top and reported from below.
+      {kInputComponents, 0, GUIMSG_PINPOINT, 0, 0, {}},
+      {kInputComponents, 1, GUIMSG_PINPOINT, 0, 0, {{kUp, GUIMSG_PINPOINT}}},
+      {kInputComponents, 2, GUIMSG_PINPOINT, 0, 0, {{kUp, GUIMSG_PINPOINT}}},
       {kInputComponents, 0, 500, 0, 0, {{kUp, 500}}},
   };
   for (const Case& c : cases) {
@@ -130,6 +141,43 @@ TEST_F(EditorAtLevel, RoutesByLevel) {
     // The record: a level word followed by a window, or the object flags.
     ContainerRecord record{c.messageLevel, nullptr};
     EXPECT_EQ(Deliver(c.input, c.message, c.intParam, c.withRecord ? &record : nullptr), c.expected);
+  }
+}
+
+// A panel in a sub-diagram inside a sub-diagram: its rectangles are kept by that level, whose
+// own view-1 window is told the extent of their union; nothing goes up to another level's list.
+TEST_F(EditorAtLevel, APanelTwoLevelsDownIsKeptByItsOwnLevel) {
+  MakeAt(2);
+  tolq::UniqueWindow view1(CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
+                                           GetModuleHandleA(nullptr), nullptr));
+  ASSERT_TRUE(view1);
+  HWND window = view1.get();
+  Deliver(kInputGui, GUIMSG_HOSTWINDOW, 1, &window);
+  struct Case {
+    int pickId;
+    RECT rect;
+    bool posted;
+    int right, bottom;  // of the union
+  };
+  const Case cases[] = {
+      {7, {10, 20, 110, 80}, true, 110, 80},
+      {8, {50, 60, 90, 140}, true, 110, 140},
+      {7, {10, 20, 110, 80}, false, 0, 0},  // unchanged
+      {7, {10, 20, 210, 80}, true, 210, 140},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "pick id " << c.pickId << " right " << c.rect.right);
+    RECT rect = c.rect;
+    EXPECT_EQ(Deliver(kInputComponents, GUIMSG_PANELRECT, c.pickId, &rect), std::vector<Sent>{});
+    MSG posted{};
+    const bool found = PeekMessageA(&posted, window, HM_SETEXTENT, HM_SETEXTENT, PM_REMOVE) != FALSE;
+    ASSERT_EQ(found, c.posted);
+    if (!found)
+      continue;
+    int32_t extent[2] = {};
+    std::memcpy(extent, reinterpret_cast<const void*>(posted.wParam), sizeof extent);
+    EXPECT_EQ(extent[0], c.right);
+    EXPECT_EQ(extent[1], c.bottom);
   }
 }
 

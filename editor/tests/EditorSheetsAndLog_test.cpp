@@ -328,8 +328,9 @@ TEST_F(RealDiagramFolders, EachFileBoxOpensWhereItsLastChoiceWas) {
       EXPECT_EQ(files.OtherBoxes(), 0);
     }
     EXPECT_EQ(Lower(Setting("", c.setting)), Lower(chosen_));
-    if (c.writes)
+    if (c.writes) {
       ASSERT_TRUE(DeleteFileA(full.c_str())) << "written where it was chosen";
+    }
     // The bare name: found (or written) only when the box opened in the remembered folder.
     {
       tolq::testing::FileBoxDriver files(c.file);
@@ -338,8 +339,9 @@ TEST_F(RealDiagramFolders, EachFileBoxOpensWhereItsLastChoiceWas) {
       EXPECT_EQ(files.OtherBoxes(), 0) << "the box did not find the file where it opened";
     }
     EXPECT_EQ(Lower(Setting("", c.setting)), Lower(chosen_));
-    if (c.writes)
+    if (c.writes) {
       EXPECT_NE(GetFileAttributesA(full.c_str()), INVALID_FILE_ATTRIBUTES);
+    }
     EXPECT_EQ(GetFileAttributesA((elsewhere_ + c.file).c_str()), INVALID_FILE_ATTRIBUTES);
   }
 }

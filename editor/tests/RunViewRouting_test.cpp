@@ -20,6 +20,15 @@ constexpr int kLevel = 2;
 constexpr int kInputGui = 2;
 constexpr int kInputComponents = 3;
 
+// A node of a diagram with its element id, identity and kind, all else zero.
+ComponentNode Node(int elementId, int identity, int kind) {
+  ComponentNode node{};
+  node.elementId = elementId;
+  node.identity = identity;
+  node.kind = kind;
+  return node;
+}
+
 struct Sent {
   int output;
   int message;
@@ -174,10 +183,10 @@ class RunViewSetup : public RunViewRouting {
     });
     editor_.elementId = 1;
     editor_.next = &subDiagram_;
-    subDiagram_ = {4, 2, KIND_DIAGRAM};
+    subDiagram_ = Node(4, 2, KIND_DIAGRAM);
     subDiagram_.next = &elementary_;
-    elementary_ = {5, 9, KIND_ELEMENTARY};
-    diagramRecord_ = {7, 3, KIND_DIAGRAM};
+    elementary_ = Node(5, 9, KIND_ELEMENTARY);
+    diagramRecord_ = Node(7, 3, KIND_DIAGRAM);
     root_ = {&editor_, &boundary_};
     sub_ = {&editor_, &boundary_};
   }
@@ -261,7 +270,7 @@ TEST_F(RunViewSetup, SetupThatDoesNotApplyChangesNothing) {
 }
 
 TEST_F(RunViewSetup, SetupOfTheTopDiagramNeedsNoEntering) {
-  ComponentNode top{0, 3, KIND_DIAGRAM};
+  ComponentNode top = Node(0, 3, KIND_DIAGRAM);
   SendSetup(kLevel, &top);
   EXPECT_EQ(Slots(), (std::vector<int>{FakeEngineInstance::kGetComponent, FakeEngineInstance::kGetComponent,
                                        FakeEngineInstance::kGetId, FakeEngineInstance::kSendToElement,

@@ -74,7 +74,8 @@ TEST_F(SelectingView, SelectionReportsKeepOneRecordPerComponentAndView) {
   EXPECT_EQ(Property(kMarkedComponentsProperty), 1) << "view-0 records only";
   EXPECT_EQ(g_markedIds, std::vector<int>{4});
 
-  report(GUIMSG_UNSELECT, {SelectionRecord{0, 21}, SelectionRecord{1, 21}, SelectionRecord{2, 21}});
+  report(GUIMSG_UNSELECT, {SelectionRecord{0, 21, 0, {}, nullptr, 0, 0}, SelectionRecord{1, 21, 0, {}, nullptr, 0, 0},
+                           SelectionRecord{2, 21, 0, {}, nullptr, 0, 0}});
   EXPECT_TRUE(element_.Selection().empty());
   EXPECT_EQ(Property(kMarkedComponentsProperty), 0);
   EXPECT_EQ(host_.Received().back().message, HM_MARKED);

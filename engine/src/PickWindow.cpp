@@ -118,7 +118,8 @@ HRESULT PickWindow::DeleteSegment(int id) {
   const auto slot = std::lower_bound(segments_.begin(), segments_.end(), located.sequence,
                                      [](const Slot& s, unsigned sequence) { return s.sequence < sequence; });
   slot->segment.reset();
-  if (++holes_ > segments_.size() - holes_) {
+  ++holes_;
+  if (holes_ > segments_.size() - holes_) {  // more holes than live segments: close them up
     std::erase_if(segments_, [](const Slot& s) { return !s.segment; });
     holes_ = 0;
   }

@@ -431,8 +431,9 @@ TEST(WireListTest, ManyRemovalsKeepTheSurvivorsInMakingOrder) {
     wires.Add(Wire{id, 1, kEditor, 2, 1});
   }
   for (int id = kFirst; id < kFirst + kCount; ++id)
-    if (id % 10 != 0)
+    if (id % 10 != 0) {
       EXPECT_EQ(wires.EraseOf(id), 2u);
+    }
   ASSERT_EQ(wires.size(), 2u * kCount / 10);
   int previous = 0;
   for (const Wire& w : wires) {

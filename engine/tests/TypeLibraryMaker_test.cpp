@@ -187,8 +187,9 @@ TEST_F(TypeLibraryMakerTest, RebuildsKeepTheGuidsAndOtherNamesGiveOthers) {
   // The four GUIDs differ from each other.
   for (const auto& [name, guid] : first.guids)
     for (const auto& [otherName, other] : first.guids)
-      if (name != otherName)
+      if (name != otherName) {
         EXPECT_FALSE(IsEqualGUID(guid, other)) << name << " " << otherName;
+      }
 }
 
 TEST_F(TypeLibraryMakerTest, ALibraryThatCannotBeEmbeddedStaysBesideTheTarget) {

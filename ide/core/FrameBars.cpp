@@ -8,6 +8,7 @@
 
 #include "Module.h"
 #include "ide/core/AppState.h"
+#include "ide/core/IdeRes.h"
 
 namespace {
 
@@ -45,6 +46,8 @@ HWND CreateStatusBar(HWND frame) {
   RECT client{};
   GetClientRect(frame, &client);
   SizeStatusBar(bar, client.right);
+  const std::string ready = tolq::LoadText(IDS_READY);
+  SendMessageA(bar, SB_SETTEXTA, kStatusPaneMessage, reinterpret_cast<LPARAM>(ready.c_str()));
   return bar;
 }
 

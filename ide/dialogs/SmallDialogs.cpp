@@ -80,10 +80,11 @@ bool TakeBoundedField(HWND dialog, int control, int32_t limit, UINT message, int
 // A dialog that fills its controls, may react to its own controls, and on OK takes its
 // values: `ok` answers the result to end with, or kKeepOpen. Abbruch ends with 0.
 constexpr INT_PTR kKeepOpen = -1;
+void IgnoreCommand(HWND, WPARAM) {}
 struct DialogHandlers {
   void (*init)(HWND dialog, LPARAM data);
   INT_PTR (*ok)(HWND dialog);
-  void (*command)(HWND dialog, WPARAM wParam) = nullptr;
+  void (*command)(HWND dialog, WPARAM wParam) = IgnoreCommand;
 };
 
 template <const DialogHandlers& handlers>
@@ -104,8 +105,7 @@ INT_PTR CALLBACK CommonDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
           EndDialog(dialog, 0);
           return TRUE;
         default:
-          if (handlers.command)
-            handlers.command(dialog, wParam);
+          handlers.command(dialog, wParam);
           return TRUE;
       }
     default:

@@ -10,6 +10,7 @@
 #include "ide/core/DocumentRecord.h"
 #include "ide/core/IdeRes.h"
 #include "ide/dialogs/MessageBoxes.h"
+#include "ide/run/StructureTree.h"
 
 namespace {
 
@@ -254,5 +255,6 @@ int ReplaceComponentType(DocumentRecord* record, const char* file, int number) {
     idPaths.emplace_back(occurrence.elementIds.begin() + 1, occurrence.elementIds.end());
   target->Refresh();
   SendReplace(target, contents.instance->GetId(), idPaths);
+  RefreshStructureTreeAlong(record, idPaths);
   return 1;
 }

@@ -177,7 +177,8 @@ HDC ChoosePrinter(const PageSetupValues& setup, bool showDialog, PrintJobPages* 
       mode->dmFields |= DM_TTOPTION;
     }
     const char* base = reinterpret_cast<const char*>(names);
-    OSVERSIONINFOA version{sizeof version};
+    OSVERSIONINFOA version{};
+    version.dwOSVersionInfoSize = sizeof version;
     GetVersionExA(&version);
     const char* driver = version.dwPlatformId == VER_PLATFORM_WIN32_NT ? base + names->wDriverOffset : nullptr;
     dc = CreateDCA(driver, base + names->wDeviceOffset, nullptr, mode);

@@ -288,6 +288,9 @@ void OnWatchBlock(UINT message, WPARAM wParam, LPARAM lParam) {
         tree->RestoreWatchState(request.index, block.size, block.block);
       break;
     case HM_WATCHFREE:
+      // The record's second field points to the {size, block} record that HM_WATCHSAVE
+      // filled (as the watch point sends it), not to the block itself: the block is read
+      // from there.
       if (ReadGuardedValue(request.block, &block))
         WatchTree::FreeWatchState(block.block);
       break;

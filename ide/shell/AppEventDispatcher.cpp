@@ -67,6 +67,20 @@ void ShowSplashBitmap(HWND popup) {
     SendMessageA(popup, WM_COMMAND, IDC_SPLASH_TAKE_BITMAP, reinterpret_cast<LPARAM>(picture));
 }
 
+// A diagram window stays after its close was cancelled or refused: once no document is left
+// the symbol window goes, and once no window is left the document commands are greyed.
+LRESULT DiagramWindowStays() {
+  AppState& app = App();
+  if (!FirstDocumentRecord() && app.symbolWindow) {
+    if (IsWindow(app.symbolWindow))
+      DestroyWindow(app.symbolWindow);
+    app.symbolWindow = nullptr;
+  }
+  if (app.mdiClient && !GetWindow(app.mdiClient, GW_CHILD))
+    DisableDocumentCommands(app.frameMenu, app.frame);
+  return 0;
+}
+
 }  // namespace
 
 int CAppEventDispatcher::RunMode() const { return App().runMode; }
@@ -295,20 +309,20 @@ LRESULT CAppEventDispatcher::CloseDiagramWindow(int kind, HWND window) {
   if (record && record->root) {
     // A sub-diagram opened in place has no file: its changes go back into the root, if wanted.
     if (record->instance && record->instance->IsModified() && !WriteBackOnClose(record))
-      return 0;
+      return DiagramWindowStays();
   } else if (record && record->instance && record->instance->IsModified()) {
     switch (AskWarningYesNoCancel(record->fileName, IDS_DIAGRAM_CHANGED)) {
       case 1: {
         // The save's result decides whether the window may close.
         const int command = IsUntitledName(record->fileName) ? IDC_FILE_SAVE_AS : IDC_FILE_SAVE;
         if (OnCommand(0, command, nullptr, 0, App().frame, kSourceFrame) <= 0)
-          return 0;
+          return DiagramWindowStays();
         break;
       }
       case 0:
         break;
       default:
-        return 0;
+        return DiagramWindowStays();
     }
   }
   if (record)

@@ -550,8 +550,9 @@ TEST_F(InPlaceTest, ClosingAChangedSubDiagramAsksWhetherToWriteBack) {
     EXPECT_EQ(TakeWriteAllAnswer(), c.writtenIntoAll);
     EXPECT_FALSE(TakeWriteBackAnswer() || TakeWriteAllAnswer()) << "taking an answer clears it";
     EXPECT_EQ(boxes.Boxes().size(), c.box ? 1u : 0u);
-    if (c.box && !boxes.Boxes().empty())
+    if (c.box && !boxes.Boxes().empty()) {
       EXPECT_EQ(boxes.Boxes()[0].text, c.box);
+    }
     EXPECT_EQ(IsOpen(sub), !c.closed);
     EXPECT_EQ(Shown(document_->views[kDiagramView]), c.closed);
     if (!c.closed) {
@@ -674,6 +675,41 @@ TEST_F(InPlaceTest, SelectingATreeItemOpensItsSubDiagramInPlace) {
   contents_.SetResult(FakeEngineInstance::kIsModified, 0);
   select({});
   EXPECT_EQ(document_->child, nullptr);
+  DestroyWindow(window);
+}
+
+// A type replaced in the document: every occurrence's item in the structure tree shows what
+// the new type holds, not only the selected item.
+TEST_F(InPlaceTest, ReplacingATypeRefreshesEveryOccurrenceInTheTree) {
+  Contents(0, {5, 5});
+  HWND window = CreateStructureTree(parent_.hwnd(), App().instance);
+  ASSERT_NE(window, nullptr);
+  SendMessageA(window, HM_DOCACTIVATED, 0, reinterpret_cast<LPARAM>(document_));
+  HWND tree = document_->treeWindow;
+  ASSERT_NE(tree, nullptr);
+  // Type 3 lies at {5, 9} and at {6}; both expanded, the root selected.
+  const std::vector<std::vector<int>> occurrences = {{5, 9}, {6}};
+  for (const std::vector<int>& path : {std::vector<int>{5}, occurrences[0], occurrences[1]}) {
+    HTREEITEM item = FindTreeItem(tree, path);
+    ASSERT_NE(item, nullptr) << path.size();
+    SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item));
+  }
+  SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(FindTreeItem(tree, {})));
+  std::vector<int> replaced = ChildNumbers(tree, FindTreeItem(tree, occurrences[0]));
+  ASSERT_EQ(ChildNumbers(tree, FindTreeItem(tree, occurrences[1])), replaced);
+
+  // The engine's type 3 holds a sub-diagram more once the new type is in.
+  target_.AddNode(3, KIND_DIAGRAM, 4, 12);
+  replaced.push_back(12);
+  MessageBoxCapture boxes;
+  SendMessageA(windows_.views[0], HM_OPENSUB, 3, reinterpret_cast<LPARAM>("C:\\d\\ersatz.wvr"));
+  ASSERT_EQ(paths_, occurrences);
+  for (const std::vector<int>& path : occurrences) {
+    SCOPED_TRACE(path.size());
+    EXPECT_EQ(ChildNumbers(tree, FindTreeItem(tree, path)), replaced);
+  }
+  EXPECT_EQ(GetTreeItemPath(tree, SelectedItem(tree)), std::vector<int>{}) << "the selection stays";
+  EXPECT_TRUE(boxes.Boxes().empty());
   DestroyWindow(window);
 }
 

@@ -723,6 +723,23 @@ TEST_F(WatchStateTest, ABlockOfMoreNodesThanAWatchHoldsIsRefused) {
   EXPECT_EQ(Snapshot(watch), before);
 }
 
+// A block saved collapsed restored over the same watch expanded: the expanded state is the
+// saved one, both ways.
+TEST_F(WatchStateTest, ABlockSavedCollapsedCollapsesAnExpandedWatch) {
+  const int watch = StructureWatch();
+  HWND control = Tree()->control();
+  TreeView_Expand(control, Top(watch), TVE_COLLAPSE);
+  const std::vector<std::string> collapsed = Snapshot(watch);
+  const std::vector<unsigned char> bytes = Save(watch);
+  ASSERT_FALSE(bytes.empty());
+
+  TreeView_Expand(control, Top(watch), TVE_EXPAND);
+  ASSERT_NE(Snapshot(watch), collapsed);
+  Restore(watch, bytes, static_cast<int>(bytes.size()));
+  EXPECT_EQ(Snapshot(watch), collapsed);
+  EXPECT_EQ(TreeView_GetItemState(control, Top(watch), TVIS_EXPANDED) & TVIS_EXPANDED, 0u);
+}
+
 TEST_F(WatchStateTest, DamagedBlocksAreRefusedAndTheTreeStaysAsItIs) {
   const int watch = StructureWatch();
   const std::vector<unsigned char> good = Save(watch);

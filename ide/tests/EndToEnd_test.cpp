@@ -475,8 +475,9 @@ TEST_F(EndToEndTest, SubDiagramOpenedInPlaceIsWrittenBackIntoTheMainDiagram) {
   auto openInPlace = [&](int index) {
     DocumentRecord* sub = OpenSubDiagramInPlace(root, {ComponentsOf(*root->instance).ids.at(index)}, false);
     EXPECT_NE(sub, nullptr);
-    if (sub)
+    if (sub) {
       EXPECT_EQ(sub->instance->IsModified(), 0) << "nothing changed yet";
+    }
     return sub;
   };
   auto addElement = [](DocumentRecord* sub) {
@@ -698,8 +699,9 @@ TEST_F(NextStartTest, UntouchedNewDiagramClosesWithoutAQuestion) {
     SendMessageA(created->views[kDiagramView], WM_CLOSE, 0, 0);
     EXPECT_EQ(FirstDocumentRecord(), nullptr) << "closed";
     ASSERT_EQ(boxes.Boxes().size(), c.questions);
-    if (c.questions)
+    if (c.questions) {
       EXPECT_NE(boxes.Boxes()[0].text.find("Diese Wevra wurde verändert."), std::string::npos);
+    }
   }
   if (!hadTemplate) {
     DeleteFileA(templatePath.c_str());

@@ -61,7 +61,7 @@ class SmallDialogsTest : public ::testing::Test {
 
 TEST(BuildNumber, CountsDaysFromTheProgramsDate) {
   EXPECT_EQ(BuildNumber(2005, 0), 2921);
-  SYSTEMTIME firstOfMarch{2004, 3, 0, 1};
+  SYSTEMTIME firstOfMarch{2004, 3, 0, 1, 0, 0, 0, 0};
   EXPECT_EQ(DayOfYear(firstOfMarch), 60);  // a leap year
   EXPECT_EQ(FormatBuildNumber(7), "007");
   EXPECT_EQ(FormatBuildNumber(2921), "2921");

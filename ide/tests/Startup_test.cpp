@@ -151,6 +151,7 @@ TEST_F(StartupTest, StartsFrameThroughTheEngineAndEndsCleanly) {
 
   HWND frame = FindOwnFrame();
   ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(StatusPaneText(kStatusPaneMessage), "Bereit ") << "the status bar says ready before any input";
   EXPECT_EQ(frame, App().frame);
   EXPECT_EQ(WindowText(frame), "Tolqide");
   EXPECT_TRUE(IsWindowVisible(frame));

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -178,8 +179,9 @@ TEST_F(StructureTreeTest, DocumentTreeFollowsTheOptions) {
       EXPECT_LT(read.children[i - 1].subCentre, read.children[i].subCentre) << "sorted by sub-centre number";
     for (const Item& child : read.children) {
       EXPECT_EQ(child.text.find(kDebugInfoName), std::string::npos);
-      if (c.subCentre)
+      if (c.subCentre) {
         EXPECT_NE(child.text.find("S" + std::to_string(child.subCentre) + "]"), std::string::npos) << child.text;
+      }
     }
   }
 
@@ -349,7 +351,7 @@ TEST_F(StructureTreeTest, RightClickMarksTheComponentInTheDiagram) {
   ASSERT_NE(child, nullptr);
   auto rightClick = [&](HTREEITEM item, bool shift) {
     RECT rect{};
-    *reinterpret_cast<HTREEITEM*>(&rect) = item;
+    std::memcpy(&rect, &item, sizeof item);  // TVM_GETITEMRECT takes the item in the rectangle
     SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect));
     POINT at{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
     ClientToScreen(tree, &at);

@@ -17,6 +17,7 @@ namespace {
 
 using tolq::testing::CommandFixture;
 using tolq::testing::FakeCall;
+using tolq::testing::FakeEngineInstance;
 using tolq::testing::HostWindow;
 using tolq::testing::MessageBoxCapture;
 using tolq::testing::WindowPicture;
@@ -142,6 +143,34 @@ TEST_F(WindowLifecycleTest, AWindowThatStaysOpenIsRestoredAndTheCursorFreed) {
   }
   ClipCursor(nullptr);
   instance_.SetResult(kModifiedSlot, 0);
+}
+
+// The document goes while its window's close waits for the save, and the save fails: the
+// window stays, and with no document left the symbol window goes as after a close.
+TEST_F(WindowLifecycleTest, AWindowThatStaysWithNoDocumentLeftTakesTheSymbolWindowAway) {
+  HWND symbolWindow = CreateWindowExA(0, "Static", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                      GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(symbolWindow, nullptr);
+  App().symbolWindow = symbolWindow;
+  HWND view0 = OpenDocument();
+  instance_.SetResult(FakeEngineInstance::kIsModified, 1);
+  constexpr intptr_t kSaveFailed = 1;  // the engine's save answers 0 when it wrote the file
+  instance_.SetHandler(FakeEngineInstance::kSave, [&](const FakeCall&) -> intptr_t {
+    UnlinkDocumentRecord(record_);
+    return kSaveFailed;
+  });
+
+  MessageBoxCapture boxes;
+  boxes.Script({IDYES});  // "Diese Wevra wurde verändert. Speichern?" - Ja; the save fails
+  SendMessageA(view0, WM_CLOSE, 0, 0);
+
+  EXPECT_TRUE(IsWindow(view0));
+  EXPECT_FALSE(IsWindow(symbolWindow));
+  EXPECT_EQ(App().symbolWindow, nullptr);
+  if (IsWindow(symbolWindow))
+    DestroyWindow(symbolWindow);
+  LinkDocumentRecord(record_);  // handed back for the fixture's end
+  instance_.SetResult(FakeEngineInstance::kIsModified, 0);
 }
 
 TEST_F(WindowLifecycleTest, StartupPopupShowsTheBitmapOfTheScreenDepthWithTheVersion) {

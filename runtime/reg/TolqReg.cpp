@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -93,13 +94,22 @@ std::string ServerKeyName(const GUID& clsid) {
   return std::string("CLSID\\") + narrow + "\\InprocServer32";
 }
 
-// The path registered under the key; empty when there is none or it is not a text.
+// The path registered under the key, with its environment strings expanded when it is stored
+// as an expandable text; empty when there is none or it is not a text.
 std::string RegisteredPath(const std::string& keyName) {
   char path[MAX_PATH] = {};
   DWORD size = sizeof path;
-  if (RegGetValueA(HKEY_CLASSES_ROOT, keyName.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, path, &size) != ERROR_SUCCESS)
+  DWORD type = REG_NONE;
+  if (RegGetValueA(HKEY_CLASSES_ROOT, keyName.c_str(), nullptr, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND,
+                   &type, path, &size) != ERROR_SUCCESS)
     return {};
-  return path;
+  if (type != REG_EXPAND_SZ)
+    return path;
+  char expanded[MAX_PATH] = {};
+  const DWORD length = ExpandEnvironmentStringsA(path, expanded, MAX_PATH);
+  if (length == 0 || length > MAX_PATH)
+    return {};
+  return expanded;
 }
 
 // Registers the library when it is newer than the file registered for its class id: a
@@ -165,6 +175,21 @@ bool ForEachEntry(const std::string& pattern, Visit visit) {
   return FindClose(search) != FALSE;
 }
 
+// A run time's "ModanDir" as the stub reads it: at most 260 bytes of any type, the text ending
+// at its own terminator or at the stored size; nothing when there is no such value.
+std::optional<std::string> RuntimeFolder(HKEY runtimes, const char* version) {
+  HKEY opened = nullptr;
+  if (RegOpenKeyExA(runtimes, version, 0, KEY_READ, &opened) != ERROR_SUCCESS)
+    return std::nullopt;
+  tolq::UniqueRegKey key(opened);
+  char value[MAX_PATH + 1] = {};
+  DWORD size = MAX_PATH;
+  if (RegQueryValueExA(key.get(), kRuntimeFolderValue, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size) !=
+      ERROR_SUCCESS)
+    return std::nullopt;
+  return std::string(value, strnlen(value, size < MAX_PATH ? size : MAX_PATH));
+}
+
 bool IsFolder(const WIN32_FIND_DATAA& entry) { return (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
 
 // Every "*.dll" file directly in the folder (which ends with a backslash).
@@ -228,12 +253,10 @@ bool RegisterRuntimeFolders() {
     DWORD nameSize = kKeyNameSize;
     if (RegEnumKeyExA(runtimes.get(), index, name, &nameSize, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
       break;
-    char folder[MAX_PATH] = {};
-    DWORD size = sizeof folder;
-    if (RegGetValueA(runtimes.get(), name, kRuntimeFolderValue, RRF_RT_REG_SZ, nullptr, folder, &size) !=
-        ERROR_SUCCESS)
+    const std::optional<std::string> folder = RuntimeFolder(runtimes.get(), name);
+    if (!folder)
       continue;
-    const std::optional<std::string> scanned = ScannableRuntimeFolder(folder);
+    const std::optional<std::string> scanned = ScannableRuntimeFolder(*folder);
     if (!scanned)
       continue;
     const std::string& base = *scanned;

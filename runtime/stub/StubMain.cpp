@@ -143,10 +143,9 @@ int StubWinMain(HINSTANCE instance, HINSTANCE previous, char* commandLine, int s
   HMODULE runtime = loader.Module();
   if (!runtime)
     return kExitRan;
-  auto run = reinterpret_cast<RuntimeRunProc>(GetProcAddress(runtime, MAKEINTRESOURCEA(kOrdinalRun)));
-  auto check = reinterpret_cast<RuntimeCheckStubInfoProc>(
-      GetProcAddress(runtime, MAKEINTRESOURCEA(kOrdinalCheckStubInfo)));
-  auto leave = reinterpret_cast<RuntimeLeaveProc>(GetProcAddress(runtime, MAKEINTRESOURCEA(kOrdinalLeave)));
+  auto run = RuntimeExport<RuntimeRunProc>(runtime, kOrdinalRun);
+  auto check = RuntimeExport<RuntimeCheckStubInfoProc>(runtime, kOrdinalCheckStubInfo);
+  auto leave = RuntimeExport<RuntimeLeaveProc>(runtime, kOrdinalLeave);
   if (!run || !check || !leave)
     return kExitRan;
   FillStubInfo(record);

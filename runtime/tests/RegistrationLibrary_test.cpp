@@ -217,6 +217,44 @@ TEST_F(RegistrationLibrary, EveryLibraryOfThePlacesIsRegisteredAndBadOnesAreSkip
   EXPECT_EQ(Run({"RegisterNewCOMDlls", "RegisterCOMDlls"}), std::vector<std::string>{});
 }
 
+// The run time's folder value is read as the stub reads it: any type, the text ending at its
+// terminator or at the stored size.
+TEST_F(RegistrationLibrary, TheRunTimeFolderIsFoundWhateverTypeItIsStoredAs) {
+  struct Case {
+    const char* name;
+    DWORD type;
+    bool terminated;
+  };
+  const Case cases[] = {
+      {"text", REG_SZ, true},
+      {"binary with its terminator", REG_BINARY, true},
+      {"binary without a terminator", REG_BINARY, false},
+  };
+  const std::string library = Place(kVersion1, "modan\\top.dll");
+  const std::string folder = root_ + "\\modan";
+  const std::string versionKey = std::string(kRuntimeKeyName) + "\\" + kScratchVersion;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(RegSetKeyValueA(HKEY_LOCAL_MACHINE, versionKey.c_str(), "ModanDir", c.type, folder.c_str(),
+                              static_cast<DWORD>(folder.size() + (c.terminated ? 1 : 0))),
+              ERROR_SUCCESS);
+    EXPECT_EQ(Run({"RegisterCOMDlls"}), Registration(library));
+  }
+}
+
+// A server path stored as an expandable text counts as registered once expanded: the same file
+// is not registered again at every start.
+TEST_F(RegistrationLibrary, AnExpandableServerPathIsReadExpanded) {
+  const std::string found = Place(kVersion1, "tool\\system\\Lib\\found.dll");
+  SetEnvironmentVariableA("TOLQ_REG_ROOT", root_.c_str());
+  const std::string stored = "%TOLQ_REG_ROOT%\\tool\\system\\Lib\\found.dll";
+  ASSERT_EQ(RegSetKeyValueA(HKEY_CLASSES_ROOT, ServerKey(0).c_str(), nullptr, REG_EXPAND_SZ, stored.c_str(),
+                            static_cast<DWORD>(stored.size() + 1)),
+            ERROR_SUCCESS);
+  EXPECT_EQ(Run({"RegisterNewCOMDlls"}), std::vector<std::string>{});
+  SetEnvironmentVariableA("TOLQ_REG_ROOT", nullptr);
+}
+
 TEST_F(RegistrationLibrary, LibrariesOfTheSystemDirectoryAreRegisteredAgainEveryTime) {
   ASSERT_FALSE(Place(kSystemFixture, systemFixture_).empty());
   RegisterAs(2, systemFixture_);

@@ -813,7 +813,8 @@ TEST(RuntimeStart, AProgramWithoutApplicationReportsItAfterStartingOnlyRegistryA
   MessageBoxCapture boxes;
   tolq::ScopeExit unwatch([] { WatchMessageBoxes({}); });
   WatchMessageBoxes([&] {
-    WNDCLASSEXA frameClass{sizeof frameClass};
+    WNDCLASSEXA frameClass{};
+    frameClass.cbSize = sizeof frameClass;
     atBox = {work(), Runtime().pumpThread != nullptr && Runtime().pumpFlag.load() == 1, Runtime().frame.load() != nullptr,
              GetClassInfoExA(GetModuleHandleA(nullptr), "DRAVOLIN", &frameClass) != FALSE};
   });

@@ -24,7 +24,7 @@ StubInfoRecord Record(int32_t size, const char* version, int32_t mode = kStubMod
   record.size = size;
   record.dataOffset = offset;
   std::memcpy(record.marker, "YYYSORVAYYYSORVA00053248", kStubMarkerLength);
-  std::strncpy(record.version, version, sizeof record.version);
+  std::strncpy(record.version, version, sizeof record.version - 1);  // the record was cleared: it stays terminated
   record.mode = mode;
   return record;
 }

@@ -125,8 +125,9 @@ TEST_F(StubStart, TheStubTakesTheRunTimeOfTheHighestVersion) {
   const std::string a = root + "\\A", b = root + "\\B", c = root + "\\C";
   for (const std::string& folder : {root, a, b, c}) {
     CreateDirectoryA(folder.c_str(), nullptr);
-    if (folder != root)
+    if (folder != root) {
       ASSERT_TRUE(CopyFileA(BuildTreePath(FAKE_RUNTIME_FILE).c_str(), (folder + "\\tolqrt.dll").c_str(), FALSE));
+    }
   }
   const std::string program = c + "\\program.exe";
   const std::string tooLong = a + "\\" + std::string(kLongFolderName, 'x');

@@ -139,7 +139,7 @@ void CCaseListGenerator::FillFormatList(HWND page) {
   for (const int32_t format : workFormats_) {
     const char* name = " ";
     for (int i = 0; known && i < count; ++i)
-      if (known[i].id == format && known[i].name)
+      if (known[i].id == format && known[i].name[0] != '\0')
         name = known[i].name;
     const LRESULT item = SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
     SendMessageA(list, LB_SETITEMDATA, item, format);

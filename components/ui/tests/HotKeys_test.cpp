@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -90,8 +91,9 @@ TEST_F(HotKeyComponents, CaptureOfModifiersAndKeys) {
     hotKey->OnCaptureKeyUp(VK_ESCAPE);
     for (const Step& step : c.steps)
       step.up ? hotKey->OnCaptureKeyUp(step.key) : hotKey->OnCaptureKeyDown(step.key, step.held);
-    if (c.modifiers || c.key)
+    if (c.modifiers || c.key) {
       EXPECT_EQ(hotKey->CapturedText(), c.text);
+    }
     EXPECT_EQ(hotKey->CapturedModifiers(), c.modifiers);
     EXPECT_EQ(hotKey->CapturedKey(), c.key);
   }
@@ -166,8 +168,8 @@ TEST_F(HotKeyComponents, StoredBlockRoundTripAndOtherSizes) {
   EXPECT_EQ(SavedState(*loaded), saved);
 
   for (int size : {16, 20, 28}) {
-    std::vector<BYTE> block(4, 0xFF);
-    block.insert(block.end(), reinterpret_cast<const BYTE*>(&size), reinterpret_cast<const BYTE*>(&size) + 4);
+    std::vector<BYTE> block(4 + sizeof size, 0xFF);
+    std::memcpy(block.data() + 4, &size, sizeof size);
     HotKeyBlock stored{"Version 01.0000", 2, 'Z'};
     std::vector<BYTE> record(static_cast<std::size_t>(size), 0);
     std::memcpy(record.data(), &stored, std::min<std::size_t>(record.size(), sizeof stored));

@@ -176,7 +176,7 @@ TEST_F(ImageFilter, JpegFileEntryPoint) {
   // Looked up by the components but called by none of them: reached directly.
   tolq::UniqueModule library(LoadLibraryA(tolq::testing::StagedPath("system/TolqUiEx/tmqfiltp.dll").c_str()));
   ASSERT_TRUE(library);
-  const auto jpegFile = reinterpret_cast<GetJpegAsDibProc>(GetProcAddress(library.get(), "GetJpegAsDIB"));
+  const auto jpegFile = reinterpret_cast<GetJpegAsDibProc>(reinterpret_cast<void*>(GetProcAddress(library.get(), "GetJpegAsDIB")));
   ASSERT_NE(jpegFile, nullptr);
   const std::string path = TempFile("tolq_filter.jpg", EncodedPicture(GUID_ContainerFormatJpeg));
   void* image = nullptr;

@@ -17,10 +17,11 @@ using Bytes = std::vector<unsigned char>;
 // Record helpers
 // ---------------------------------------------------------------------------------------
 Bytes Record(const void* data, int length) {
-  Bytes record(4);
-  std::memcpy(record.data(), &length, 4);
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  record.insert(record.end(), bytes, bytes + length);
+  const std::size_t size = length > 0 ? static_cast<std::size_t>(length) : 0;
+  Bytes record(sizeof length + size);
+  std::memcpy(record.data(), &length, sizeof length);
+  if (size)
+    std::memcpy(record.data() + sizeof length, data, size);
   return record;
 }
 Bytes Int(std::int32_t value) { return Record(&value, 4); }

@@ -178,8 +178,8 @@ class StoredBlock {
 
  private:
   void Word(std::int32_t value) {
-    const BYTE* bytes = reinterpret_cast<const BYTE*>(&value);
-    bytes_.insert(bytes_.end(), bytes, bytes + 4);
+    bytes_.resize(bytes_.size() + sizeof value);
+    std::memcpy(bytes_.data() + bytes_.size() - sizeof value, &value, sizeof value);
   }
   std::vector<BYTE> bytes_;
 };

@@ -48,8 +48,9 @@ TEST_F(TextDisplays, MovedDisplayStaysOnlyWhileRunning) {
     display->OnDraw(SHELL_VIEW, nullptr, nullptr);
     const RECT after = PlacedRect(window);
     EXPECT_EQ(EqualRect(&after, &moved) != 0, c.stays);
-    if (!c.stays)
+    if (!c.stays) {
       EXPECT_TRUE(EqualRect(&after, &placed));
+    }
     EXPECT_EQ(display->Moved(), c.stays);
   }
   // Running, moved, then back to editing: the move is forgotten.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <commctrl.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -7,6 +10,7 @@
 #include "Buttons.h"
 #include "BmpImage.h"
 #include "Catalogue.h"
+#include "LibraryState.h"
 #include "Checks.h"
 #include "Statics.h"
 #include "Textbox.h"
@@ -15,6 +19,7 @@
 
 namespace {
 using tolq::ui::testing::SavedState;
+using tolq::ui::testing::SentOutput;
 using tolq::ui::testing::UiFixture;
 using namespace tolq::ui;
 
@@ -199,8 +204,9 @@ TEST(StoredProperties, BlocksOfAnotherTableSizeKeepDefaultsAndReadPastExtras) {
     }
     // The framework's window section behind the records is still found: saving again gives
     // the writer's bytes whenever the tables agree.
-    if (c.readerEntries == 20)
+    if (c.readerEntries == 20) {
       EXPECT_EQ(SavedState(reader), block);
+    }
   }
 }
 
@@ -330,6 +336,14 @@ TEST(StoredProperties, TextWithoutTerminatorIsTakenToItsRecordEnd) {
 // Push buttons
 // ---------------------------------------------------------------------------------------
 class PushButtons : public UiFixture {};
+
+// A whole 4 x 4 bitmap file, as a picture is stored.
+std::vector<BYTE> SmallBitmapFile() {
+  std::vector<BYTE> pixels(4 * 4 * 3, 0x80);
+  BITMAPINFOHEADER header{sizeof header, 4, 4, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  header.biSizeImage = static_cast<DWORD>(pixels.size());
+  return tolq::BuildBmpImage(&header, sizeof header, pixels.data(), pixels.size());
+}
 
 TEST_F(PushButtons, ClickSendsOnePulse) {
   auto* button = Place<CCommandButton>(2);
@@ -492,6 +506,102 @@ TEST_F(PushButtons, SecondButtonSendsPressAndRelease) {
   EXPECT_TRUE(OutputsOf(4)[0].deferred);
 }
 
+// The tool tip lives only while the diagram runs in the development environment; the owner's
+// tool tip is taken when it has one.
+TEST_F(PushButtons, ToolTipExistsOnlyWhileRunningInTheDevelopmentEnvironment) {
+  auto* button = Place<CCommandButton>(1);
+  HWND control = button->GetObjectWindow(SHELL_VIEW);
+  SetProperty(button, kPropTooltip, "Tipp");
+  EXPECT_EQ(button->ToolTipWindow(), nullptr) << "editing";
+
+  SetRunMode(button, 2);
+  const HWND running = button->ToolTipWindow();
+  ASSERT_TRUE(IsWindow(running));
+  SetRunMode(button, 1);
+  EXPECT_FALSE(IsWindow(running)) << "the run ended";
+  EXPECT_EQ(button->ToolTipWindow(), nullptr);
+
+  // A tool tip the control already has is taken, not a second one made.
+  HWND existing = CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, WS_CHILD | TTS_ALWAYSTIP, 0, 0, 0, 0, control,
+                                  nullptr, GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(existing, nullptr);
+  SetRunMode(button, 2);
+  EXPECT_EQ(button->ToolTipWindow(), existing) << "a second tool tip was made";
+  SetRunMode(button, 1);
+  EXPECT_FALSE(IsWindow(existing));
+
+  // In a run-time process the run makes none (the placing into a window does).
+  WNDCLASSA runtimeClass{};
+  runtimeClass.lpfnWndProc = DefWindowProcA;
+  runtimeClass.hInstance = GetModuleHandleA(nullptr);
+  runtimeClass.lpszClassName = "SorvaMdiChild-Runtime";
+  RegisterClassA(&runtimeClass);
+  tolq::UniqueWindow runView(CreateWindowExA(0, runtimeClass.lpszClassName, "", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10,
+                                             nullptr, nullptr, runtimeClass.hInstance, nullptr));
+  tolq::DetectRuntimeMode();
+  ASSERT_TRUE(tolq::IsRuntimeMode());
+  SetRunMode(button, 2);
+  EXPECT_EQ(button->ToolTipWindow(), nullptr) << "running in a run-time process";
+  SetRunMode(button, 1);
+  runView.reset();
+  tolq::DetectRuntimeMode();
+}
+
+// The picture goes to the control scaled, replaces the caption, and its bitmap is deleted when
+// the picture is dropped and when the button goes.
+TEST_F(PushButtons, PictureIsHandedToTheControlAndDeletedWithIt) {
+  auto* button = Place<CCommandButton>(1);
+  HWND control = button->GetObjectWindow(SHELL_VIEW);
+  button->SetPicture(SmallBitmapFile());
+  button->ApplyPicture();
+  const HBITMAP shown = button->ShownBitmap();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(reinterpret_cast<HBITMAP>(SendMessageA(control, BM_GETIMAGE, IMAGE_BITMAP, 0)), shown);
+  EXPECT_NE(GetWindowLongA(control, GWL_STYLE) & BS_BITMAP, 0);
+  BITMAP size{};
+  ASSERT_NE(GetObjectA(shown, sizeof size, &size), 0);
+  RECT client{};
+  GetClientRect(control, &client);
+  const SIZE fitted = CButton::FittedSize(4, 4, client.right - 6, client.bottom - 6, false);
+  EXPECT_EQ(size.bmWidth, fitted.cx);
+  EXPECT_EQ(size.bmHeight, fitted.cy);
+
+  button->SetPicture({});
+  button->ApplyPicture();
+  EXPECT_EQ(SendMessageA(control, BM_GETIMAGE, IMAGE_BITMAP, 0), 0);
+  EXPECT_EQ(GetWindowLongA(control, GWL_STYLE) & BS_BITMAP, 0);
+  EXPECT_EQ(GetObjectType(shown), 0u) << "the dropped picture's bitmap is deleted";
+
+  button->SetPicture(SmallBitmapFile());
+  button->ApplyPicture();
+  const HBITMAP again = button->ShownBitmap();
+  ASSERT_NE(again, nullptr);
+  components_.clear();
+  EXPECT_EQ(GetObjectType(again), 0u) << "the button's bitmap is deleted with it";
+}
+
+// A handler of the press output that disables the button refuses the press: the control never
+// goes down and no click follows the release.
+TEST_F(PushButtons, PressRefusedByAHandlerThatDisablesTheButton) {
+  auto* button = Place<CCommandButton2>(2);
+  HWND control = button->GetObjectWindow(SHELL_VIEW);
+  onDeferred_ = [&](const SentOutput& sent) {
+    if (sent.output == CCommandButton2::kOutputPressed)
+      SetProperty(button, kPropEnabled, "0");
+  };
+  SendMessageA(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  EXPECT_EQ(SendMessageA(control, BM_GETSTATE, 0, 0) & BST_PUSHED, 0) << "the control took the press";
+  SendMessageA(control, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  Pump();
+  onDeferred_ = nullptr;
+  std::vector<int> order;
+  for (const auto& sent : outputs_)
+    if (sent.output >= 3)
+      order.push_back(sent.output);
+  EXPECT_EQ(order, (std::vector<int>{CCommandButton2::kOutputPressed, CCommandButton2::kOutputReleased}));
+  EXPECT_FALSE(IsWindowEnabled(control));
+}
+
 // ---------------------------------------------------------------------------------------
 // Static texts and frames
 // ---------------------------------------------------------------------------------------
@@ -588,13 +698,6 @@ TEST(StaticFrameBlock, OlderVersionWithoutTableFallsBackToDefaults) {
 // ---------------------------------------------------------------------------------------
 // Save, load, save
 // ---------------------------------------------------------------------------------------
-std::vector<BYTE> SmallBitmapFile() {
-  std::vector<BYTE> pixels(4 * 4 * 3, 0x80);
-  BITMAPINFOHEADER header{sizeof header, 4, 4, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-  header.biSizeImage = static_cast<DWORD>(pixels.size());
-  return tolq::BuildBmpImage(&header, sizeof header, pixels.data(), pixels.size());
-}
-
 TEST(SaveLoadSave, EveryClassGivesIdenticalBytes) {
   struct Case {
     int type;

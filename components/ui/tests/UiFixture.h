@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -140,6 +141,8 @@ class UiFixture : public ::testing::Test {
   CUIComponent* current_ = nullptr;
   int lastSegment_ = 0x20;
   int changedReports_ = 0;
+  // Called with each output that came through the window route, while its sender waits.
+  std::function<void(const SentOutput&)> onDeferred_;
   std::set<int> floatOutputs_;  // outputs whose 8 bytes are a Float, not a String  // HM_CHANGED received by the host  // the component whose control notifications the host hands on
 
  private:
@@ -192,8 +195,11 @@ class UiFixture : public ::testing::Test {
     }
     if (self && message == HM_DEFERREDOUTPUT && wParam) {
       const auto* standard = reinterpret_cast<const BSTMESSAGE*>(wParam);
-      if (const auto* deferred = static_cast<const DeferredOutput*>(standard->vpParam))
+      if (const auto* deferred = static_cast<const DeferredOutput*>(standard->vpParam)) {
         self->Record(deferred->output, deferred->data, deferred->size, true, deferred->element);
+        if (self->onDeferred_)
+          self->onDeferred_(self->outputs_.back());
+      }
       return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);

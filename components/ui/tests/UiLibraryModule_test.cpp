@@ -25,13 +25,15 @@ TEST(LibraryModule, ReportsItsClassesAndUnregistersItsWindowClassesWhenFreed) {
   const char* const ownClasses[] = {kStartScreenWindowClass, kPictureBoxWindowClass, kTextDisplayWindowClass,
                                     kHotKeyWindowClass};
   for (const char* name : ownClasses) {
-    WNDCLASSEXA info{sizeof info};
+    WNDCLASSEXA info{};
+    info.cbSize = sizeof info;
     EXPECT_TRUE(GetClassInfoExA(module, name, &info)) << name;
   }
   FreeLibrary(module);
   ASSERT_EQ(GetModuleHandleA("TolqUiEx.dll"), nullptr);
   for (const char* name : ownClasses) {
-    WNDCLASSEXA info{sizeof info};
+    WNDCLASSEXA info{};
+    info.cbSize = sizeof info;
     EXPECT_FALSE(GetClassInfoExA(module, name, &info)) << name;
   }
 }

@@ -27,7 +27,8 @@ TEST_F(Superclasses, RegisteredOnceForManyControls) {
   Place<CCommandButton2>();
   EXPECT_EQ(SuperclassCount(), afterFirst);
   EXPECT_LE(afterFirst, before + 1);
-  WNDCLASSEXA info{sizeof info};
+  WNDCLASSEXA info{};
+  info.cbSize = sizeof info;
   EXPECT_TRUE(GetClassInfoExA(tolq::ModuleInstance(), kButtonClass, &info));
 }
 
@@ -43,12 +44,14 @@ TEST_F(Superclasses, ForeignClassIsNeverTakenOverAsAClass) {
   // A system class the library did not register: only the one window runs under the
   // library's procedure, and the class keeps its own.
   tolq::UniqueWindow first(CreateWindowExA(0, "LISTBOX", "", WS_CHILD, 0, 0, 10, 10, host(), nullptr, nullptr, nullptr));
-  WNDCLASSEXA before{sizeof before};
+  WNDCLASSEXA before{};
+  before.cbSize = sizeof before;
   ASSERT_TRUE(GetClassInfoExA(nullptr, "LISTBOX", &before));
   const WNDPROC base = AdoptClassProcedure(first.get());
   EXPECT_NE(base, nullptr);
   EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrA(first.get(), GWLP_WNDPROC)), &SuperclassWindowProc);
-  WNDCLASSEXA after{sizeof after};
+  WNDCLASSEXA after{};
+  after.cbSize = sizeof after;
   ASSERT_TRUE(GetClassInfoExA(nullptr, "LISTBOX", &after));
   EXPECT_EQ(after.lpfnWndProc, before.lpfnWndProc);
   tolq::UniqueWindow second(CreateWindowExA(0, "LISTBOX", "", WS_CHILD, 0, 0, 10, 10, host(), nullptr, nullptr, nullptr));
@@ -208,10 +211,12 @@ TEST(CenterWindow, StaysOnTheScreen) {
     CenterWindow(window.get(), relative.get());
     RECT placed;
     GetWindowRect(window.get(), &placed);
-    if (c.leftAtZero)
+    if (c.leftAtZero) {
       EXPECT_EQ(placed.left, 0);
-    if (c.rightAtScreen)
+    }
+    if (c.rightAtScreen) {
       EXPECT_EQ(placed.right, screenWidth);
+    }
   }
 }
 

@@ -444,6 +444,9 @@ void CWindow::CreateOnDisplay() {
   if (!window)
     return;
   Adopt(window);
+  if (level > 1)  // off-screen, keeping its size
+    SetWindowPos(window, nullptr, GetSystemMetrics(SM_CXFULLSCREEN) + 1, GetSystemMetrics(SM_CYFULLSCREEN) + 1, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   if (IsEditing() && level == 1)
     EnableWindow(window, FALSE);
   if (level == 1 && !HostIsRuntimeView())
@@ -479,6 +482,9 @@ void CWindow::CreateNested(const LevelWindowRecord& record) {
                              kNestedChildSize, kNestedChildSize, record.window, nullptr, ModuleInstance(), nullptr);
     if (window) {
       Adopt(window);
+      RECT pick = kLogicalRect;  // picked and marked as a window of the top level is
+      SetPickRect(SHELL_VIEW, 1, FM_OUTLINE, &pick);
+      SetMarkRect(SHELL_VIEW, &pick);
       ApplyProperties(0);
       PlaceThroughFramework();
       LevelWindowRecord announced{level, window};

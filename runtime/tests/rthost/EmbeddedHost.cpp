@@ -64,13 +64,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     Log("no library");
     return 1;
   }
-  auto check = reinterpret_cast<RuntimeCheckStubInfoProc>(GetProcAddress(first, MAKEINTRESOURCEA(kOrdinalCheckStubInfo)));
-  auto run = reinterpret_cast<RuntimeRunProc>(GetProcAddress(first, MAKEINTRESOURCEA(kOrdinalRun)));
-  auto leave = reinterpret_cast<RuntimeLeaveProc>(GetProcAddress(first, MAKEINTRESOURCEA(kOrdinalLeave)));
+  auto check = RuntimeExport<RuntimeCheckStubInfoProc>(first, kOrdinalCheckStubInfo);
+  auto run = RuntimeExport<RuntimeRunProc>(first, kOrdinalRun);
+  auto leave = RuntimeExport<RuntimeLeaveProc>(first, kOrdinalLeave);
   using FirstWindowProc = void*(WINAPI*)();
   using RequestProc = LRESULT(__cdecl*)(void*, ...);
-  auto firstDocument = reinterpret_cast<FirstWindowProc>(GetProcAddress(first, MAKEINTRESOURCEA(kOrdinalFirstWindow)));
-  auto request = reinterpret_cast<RequestProc>(GetProcAddress(first, MAKEINTRESOURCEA(kOrdinalRequest)));
+  auto firstDocument = RuntimeExport<FirstWindowProc>(first, kOrdinalFirstWindow);
+  auto request = RuntimeExport<RequestProc>(first, kOrdinalRequest);
   if (!check || !run || !leave || !firstDocument || !request) {
     Log("no ordinals");
     return 1;

@@ -53,7 +53,7 @@ using tolq::StringValue;
 // The generator element inside every container: after the editor, element 1.
 constexpr int kGeneratorElementId = 2;
 
-std::string TempPath(const char* name) {
+[[maybe_unused]] std::string TempPath(const char* name) {
   char folder[MAX_PATH] = {};
   GetTempPathA(MAX_PATH, folder);
   return std::string(folder) + name;
@@ -172,7 +172,8 @@ class GeneratorEngine : public ::testing::Test {
                                                                       int size) {
       if (input != 3)
         return;
-      Arrival a{number};
+      Arrival a{};
+      a.sink = number;
       a.size = size;
       a.pulse = IsImpuls(data, size);
       if (!a.pulse && data) {
@@ -263,7 +264,7 @@ std::vector<BYTE> Version(const char* text) {
   std::memcpy(v.data(), text, std::strlen(text));
   return v;
 }
-std::vector<BYTE> Text(const char* text) { return std::vector<BYTE>(text, text + std::strlen(text) + 1); }
+[[maybe_unused]] std::vector<BYTE> Text(const char* text) { return std::vector<BYTE>(text, text + std::strlen(text) + 1); }
 std::vector<BYTE> StateOf(CElemObjectUnknown& e) {
   void* buffer = nullptr;
   int length = 0;

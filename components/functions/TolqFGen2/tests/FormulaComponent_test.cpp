@@ -372,8 +372,9 @@ TEST(FormulaComponentState, LoadsByteExactlyAndReadsAroundDamage) {
     EXPECT_EQ(static_cast<int>(boxes.Boxes().size()), c.boxes);
     const FormulaSettings& read = loaded.Settings();
     EXPECT_EQ(read.Text().has_value(), c.text != nullptr);
-    if (c.text && read.Text())
+    if (c.text && read.Text()) {
       EXPECT_EQ(*read.Text(), c.text);
+    }
     EXPECT_EQ(read.Tree() != nullptr, c.tree);
     EXPECT_EQ(read.Variables().GetCount(), c.variables);
     EXPECT_EQ(read.StartInput(), c.startInput);

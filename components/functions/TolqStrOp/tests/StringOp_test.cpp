@@ -69,17 +69,21 @@ struct Seen {
   bool operator==(const Seen&) const = default;
 };
 Seen SeenText(int sink, std::string text) {
-  Seen s{sink, std::move(text)};
+  Seen s{};
+  s.sink = sink;
+  s.text = std::move(text);
   s.length = static_cast<int32_t>(s.text.size());
   return s;
 }
 Seen SeenNumber(int sink, int32_t number) {
-  Seen s{sink};
+  Seen s{};
+  s.sink = sink;
   s.number = number;
   return s;
 }
 Seen SeenTexts(int sink, std::vector<std::string> elements) {
-  Seen s{sink};
+  Seen s{};
+  s.sink = sink;
   s.elements = std::move(elements);
   return s;
 }
@@ -147,7 +151,8 @@ class StringOpEngine : public ::testing::Test {
     const int id = AddRecorder([this, number, kind](RecordingElement&, SCPU*, int input, void* data, int) {
       if (input != 3 || !data)
         return;
-      Seen s{number};
+      Seen s{};
+      s.sink = number;
       if (kind == SinkKind::kNumber) {
         std::memcpy(&s.number, data, 4);
       } else if (kind == SinkKind::kText) {
@@ -279,10 +284,12 @@ TEST(TolqStrOpCatalogue, CreatesItsTwoTypes) {
     CElemObjectUnknown* element = nullptr;
     const HRESULT hr = CreateTolqObject(type, &element);
     EXPECT_EQ(hr, type == 1 || type == 2 ? S_OK : E_FAIL) << type;
-    if (type == 1)
+    if (type == 1) {
       EXPECT_NE(dynamic_cast<CStringOp*>(element), nullptr);
-    if (type == 2)
+    }
+    if (type == 2) {
       EXPECT_NE(dynamic_cast<CStringOpInternal*>(element), nullptr);
+    }
     delete element;
   }
   EXPECT_TRUE(LibraryDllMain(nullptr, DLL_PROCESS_ATTACH, nullptr));
@@ -583,7 +590,9 @@ TEST_F(StringOpEngine, GreetingFromTwoStringOperationsRunsAgainAfterSavingAndLoa
 // Stored state and element data that cannot be trusted
 // ---------------------------------------------------------------------------------------
 std::vector<BYTE> Word(int32_t value) {
-  return std::vector<BYTE>(reinterpret_cast<const BYTE*>(&value), reinterpret_cast<const BYTE*>(&value) + 4);
+  std::vector<BYTE> word(sizeof value);
+  std::memcpy(word.data(), &value, sizeof value);
+  return word;
 }
 std::vector<BYTE> Version(const char* text) {
   std::vector<BYTE> v(16, 0);
@@ -591,8 +600,10 @@ std::vector<BYTE> Version(const char* text) {
   return v;
 }
 std::vector<BYTE> Entry(const char* text, bool terminated = true) {
-  std::vector<BYTE> e = Word(static_cast<int32_t>(std::strlen(text)));
-  e.insert(e.end(), text, text + std::strlen(text));
+  const std::size_t length = std::strlen(text);
+  std::vector<BYTE> e = Word(static_cast<int32_t>(length));
+  e.resize(e.size() + length);
+  std::memcpy(e.data() + e.size() - length, text, length);
   if (terminated)
     e.push_back(0);
   return e;

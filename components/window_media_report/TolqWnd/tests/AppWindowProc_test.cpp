@@ -483,6 +483,22 @@ TEST_F(WindowTest, NestedWindowComesFromATemplateThatParses) {
   EXPECT_EQ(Count(kOutputClosed), 1);
 }
 
+// A window of a deeper level made from its template waits off-screen at its size once made.
+TEST_F(WindowTest, NestedWindowWaitsOffScreenAfterItsCreation) {
+  Make(2, 2);
+  SetActiveWindow(diagramView_->hwnd());
+  RunMode(kRunMode);
+  Gui(GUIMSG_DISPLAYON);
+  const HWND window = element_->Window();
+  ASSERT_TRUE(window) << "the dialog was created";
+  RECT placed{};
+  GetWindowRect(window, &placed);
+  EXPECT_EQ(placed.left, GetSystemMetrics(SM_CXFULLSCREEN) + 1);
+  EXPECT_EQ(placed.top, GetSystemMetrics(SM_CYFULLSCREEN) + 1);
+  EXPECT_GT(placed.right - placed.left, 1) << "it keeps its size";
+  EXPECT_GT(placed.bottom - placed.top, 1) << "it keeps its size";
+}
+
 TEST_F(WindowTest, ChildStyleWindowOpensInsideTheEnclosingWindow) {
   const struct {
     const char* style;
@@ -502,6 +518,9 @@ TEST_F(WindowTest, ChildStyleWindowOpensInsideTheEnclosingWindow) {
       continue;
     EXPECT_EQ(ParentOf(window), enclosing.hwnd());
     EXPECT_TRUE(GetWindowLongA(window, GWL_STYLE) & WS_CHILD);
+    const std::vector<GUIMESSAGE> marked = GuiSent(GUIMSG_MARKRECT);
+    ASSERT_EQ(marked.size(), 1u) << "marked in view 1 as a window of the top level is";
+    EXPECT_EQ(marked[0].intParam, SHELL_VIEW);
     const std::vector<GUIMESSAGE> passedOn = GuiSent(GUIMSG_PANEL1);
     ASSERT_EQ(passedOn.size(), 1u) << "the nested window announces itself to the level below";
     Gui(GUIMSG_PANEL1CLEAR, SHELL_VIEW, &announced);
