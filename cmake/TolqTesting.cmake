@@ -65,7 +65,7 @@ function(tolq_add_test name)
   endif()
   # The program ends itself a little before CTest would kill it, naming the test it was in:
   # output of a killed program is lost.
-  math(EXPR watchdog "${ARG_TIMEOUT} - 15")
+  math(EXPR watchdog "${ARG_TIMEOUT} - 30")
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   # A program with a longer time-out is a long one: CTest starts it among the first.
   set_tests_properties(${name} PROPERTIES

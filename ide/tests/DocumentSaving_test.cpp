@@ -144,7 +144,10 @@ TEST_F(TestRunTest, AutoSaveWritesACopyUnderTheRecordedName) {
   EXPECT_NE(copy.find("tqa"), std::string::npos);
   ASSERT_EQ(instance_.CallCount(FakeEngineInstance::kSaveCopy), 1);
   EXPECT_EQ(savedTo, copy);
-  EXPECT_EQ(GetFileAttributesA(copy.c_str()), INVALID_FILE_ATTRIBUTES);  // only the name is kept
+  // The file made for the name stays until the copy is written into it: no other program can
+  // take the name meanwhile.
+  EXPECT_NE(GetFileAttributesA(copy.c_str()), INVALID_FILE_ATTRIBUTES);
+  DeleteFileA(copy.c_str());
 }
 
 TEST_F(TestRunTest, SavingStampsOnlyTheTimeOfTheLastChange) {
