@@ -13,14 +13,13 @@ set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(${TOLQ_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 
-# Test programs are built without debug information and with the lighter optimisation, and
-# link without the libraries' own: most of a test file's compile time and of a test
-# program's link went into them (measured: a test file of the editor in 31 s with -O2 -g,
-# 18 s with -O2 -g0, 14 s with -O1 -g0). The libraries they test are the product's own,
-# optimised as staged. (A precompiled header does not pay here: a test file's time goes into
-# its own test bodies, and loading the header with GoogleTest took longer than parsing it.)
+# Test programs are built without debug information and link without the libraries' own:
+# most of a test file's compile time and of a test program's link went into it (measured: a
+# test file of the editor in 31 s with -O2 -g, 18 s with -O2 -g0). They keep the libraries'
+# optimisation. (A precompiled header does not pay here: a test file's time goes into its own
+# test bodies, and loading the header with GoogleTest took longer than parsing it.)
 function(tolq_test_compile_options target)
-  target_compile_options(${target} PRIVATE -O1 -g0)
+  target_compile_options(${target} PRIVATE -O2 -g0)
   target_link_options(${target} PRIVATE -Wl,--strip-debug)
 endfunction()
 
