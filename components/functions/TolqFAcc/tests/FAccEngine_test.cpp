@@ -261,12 +261,11 @@ TEST_F(FAccEngine, DiagramWritesStreamsAndReadsThemBack) {
 // its registration, as the IDE creates it) and written to a file: the file holds each value's
 // bytes followed by zeros up to its length member, nothing of the sending library's memory.
 TEST_F(FAccEngine, RegistryValuesReachTheFileWithNothingButTheirBytes) {
-  // Keys below the user's classes show under the classes root, the component's first root.
+  // A key of this process's own below the classes root, the component's first root.
   const std::string key = "TolqFAccTest" + std::to_string(GetCurrentProcessId());
-  const std::string userKey = "Software\\Classes\\" + key;
   tolq::UniqueRegKey values;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, userKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                            values.put(), nullptr),
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, values.put(),
+                            nullptr),
             ERROR_SUCCESS);
   struct Case {
     const char* name;
@@ -286,7 +285,7 @@ TEST_F(FAccEngine, RegistryValuesReachTheFileWithNothingButTheirBytes) {
     ASSERT_EQ(RegSetValueExA(values.get(), c.name, 0, c.type, reinterpret_cast<const BYTE*>(c.data.data()),
                              static_cast<DWORD>(c.data.size())),
               ERROR_SUCCESS);
-  tolq::ScopeExit removeKey([&] { RegDeleteTreeA(HKEY_CURRENT_USER, userKey.c_str()); });
+  tolq::ScopeExit removeKey([&] { RegDeleteTreeA(HKEY_CLASSES_ROOT, key.c_str()); });
 
   enum RegistryInput { kRegistryPath = 1, kRegistryRead };
   constexpr int kRegistryValue = 1;
