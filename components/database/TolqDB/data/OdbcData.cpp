@@ -1,0 +1,753 @@
+#include "OdbcData.h"
+
+#include <windows.h>
+#include <sql.h>
+#include <sqlext.h>
+
+#include <algorithm>
+#include <deque>
+#include <set>
+
+#include "AnsiText.h"
+#include "RowRecordSet.h"
+
+namespace tolq::db {
+
+namespace {
+
+// The driver's diagnostics of a handle: every record's message, the first record's state.
+[[noreturn]] void ThrowDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
+  std::string state = "HY000";
+  SQLINTEGER native = 0;
+  std::vector<std::string> messages;
+  for (SQLSMALLINT record = 1;; ++record) {
+    SQLWCHAR recordState[6] = {};
+    SQLINTEGER recordNative = 0;
+    std::vector<SQLWCHAR> message(512);
+    SQLSMALLINT length = 0;
+    SQLRETURN ret = SQLGetDiagRecW(handleType, handle, record, recordState, &recordNative, message.data(),
+                                   SQLSMALLINT(message.size()), &length);
+    if (ret == SQL_SUCCESS_WITH_INFO && length >= SQLSMALLINT(message.size())) {
+      message.resize(length + 1);
+      ret = SQLGetDiagRecW(handleType, handle, record, recordState, &recordNative, message.data(),
+                           SQLSMALLINT(message.size()), &length);
+    }
+    if (!SQL_SUCCEEDED(ret))
+      break;
+    if (record == 1) {
+      state = WideToAnsi(std::wstring_view(reinterpret_cast<wchar_t*>(recordState), 5));
+      native = recordNative;
+    }
+    length = std::min<SQLSMALLINT>(length, SQLSMALLINT(message.size() - 1));
+    messages.push_back(WideToAnsi(std::wstring_view(reinterpret_cast<wchar_t*>(message.data()), length)));
+  }
+  throw DataError(state, native, std::move(messages));
+}
+
+void Check(SQLRETURN ret, SQLSMALLINT handleType, SQLHANDLE handle) {
+  if (!SQL_SUCCEEDED(ret))
+    ThrowDiagnostics(handleType, handle);
+}
+
+SQLHENV Environment() {
+  static SQLHENV environment = [] {
+    SQLHENV env = SQL_NULL_HENV;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
+      return SQLHENV(SQL_NULL_HENV);
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    return env;
+  }();
+  if (environment == SQL_NULL_HENV)
+    throw DataError("HY001", 0, {});
+  return environment;
+}
+
+SQLWCHAR* Wide(std::wstring& text) { return reinterpret_cast<SQLWCHAR*>(text.data()); }
+
+// The connection a connection port and its record sets share: the record sets outlive a
+// close of the connection (they keep their rows) and find it closed when they write.
+struct OdbcLink {
+  SQLHDBC dbc = SQL_NULL_HDBC;
+  bool open = false;
+
+  ~OdbcLink() { Close(); }
+  void Close() {
+    if (open)
+      SQLDisconnect(dbc);
+    open = false;
+    if (dbc != SQL_NULL_HDBC)
+      SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    dbc = SQL_NULL_HDBC;
+  }
+  void RequireOpen() const {
+    if (!open)
+      throw DataError(kStateNotConnected, 0, {});
+  }
+};
+
+class Statement {
+ public:
+  explicit Statement(const OdbcLink& link) {
+    link.RequireOpen();
+    tolq::db::Check(SQLAllocHandle(SQL_HANDLE_STMT, link.dbc, &stmt_), SQL_HANDLE_DBC, link.dbc);
+  }
+  ~Statement() { SQLFreeHandle(SQL_HANDLE_STMT, stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  SQLHSTMT get() const { return stmt_; }
+  void Check(SQLRETURN ret) const { tolq::db::Check(ret, SQL_HANDLE_STMT, stmt_); }
+  // SQL_NO_DATA (a searched UPDATE or DELETE that met no row) is no failure.
+  void Execute(const std::string& sql) const {
+    std::wstring wide = AnsiToWide(sql);
+    SQLRETURN ret = SQLExecDirectW(stmt_, Wide(wide), SQLINTEGER(wide.size()));
+    if (ret != SQL_NO_DATA)
+      Check(ret);
+  }
+
+ private:
+  SQLHSTMT stmt_ = SQL_NULL_HSTMT;
+};
+
+// A column's text (wide characters), read in pieces as long as the driver has more.
+bool ReadText(const Statement& stmt, SQLUSMALLINT column, std::wstring& text) {
+  text.clear();
+  std::vector<wchar_t> buffer(256);
+  for (;;) {
+    SQLLEN indicator = 0;
+    SQLRETURN ret = SQLGetData(stmt.get(), column, SQL_C_WCHAR, buffer.data(), SQLLEN(buffer.size() * sizeof(wchar_t)),
+                               &indicator);
+    if (ret == SQL_NO_DATA)
+      return true;
+    stmt.Check(ret);
+    if (indicator == SQL_NULL_DATA)
+      return false;
+    std::size_t capacity = buffer.size() - 1;
+    if (indicator != SQL_NO_TOTAL && std::size_t(indicator) / sizeof(wchar_t) <= capacity) {
+      text.append(buffer.data(), std::size_t(indicator) / sizeof(wchar_t));
+      return true;
+    }
+    text.append(buffer.data(), capacity);
+    if (indicator != SQL_NO_TOTAL)
+      buffer.resize(std::max(buffer.size(), std::size_t(indicator) / sizeof(wchar_t) - capacity + 1));
+    else
+      buffer.resize(buffer.size() * 2);
+  }
+}
+
+bool ReadBytes(const Statement& stmt, SQLUSMALLINT column, std::vector<unsigned char>& bytes) {
+  bytes.clear();
+  std::vector<unsigned char> buffer(4096);
+  for (;;) {
+    SQLLEN indicator = 0;
+    SQLRETURN ret = SQLGetData(stmt.get(), column, SQL_C_BINARY, buffer.data(), SQLLEN(buffer.size()), &indicator);
+    if (ret == SQL_NO_DATA)
+      return true;
+    stmt.Check(ret);
+    if (indicator == SQL_NULL_DATA)
+      return false;
+    if (indicator != SQL_NO_TOTAL && std::size_t(indicator) <= buffer.size()) {
+      bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + indicator);
+      return true;
+    }
+    bytes.insert(bytes.end(), buffer.begin(), buffer.end());
+  }
+}
+
+// A fixed-size value of a column; false for NULL.
+template <class T>
+bool ReadFixed(const Statement& stmt, SQLUSMALLINT column, SQLSMALLINT cType, T& value) {
+  SQLLEN indicator = 0;
+  SQLRETURN ret = SQLGetData(stmt.get(), column, cType, &value, sizeof value, &indicator);
+  stmt.Check(ret);
+  return indicator != SQL_NULL_DATA;
+}
+
+int32_t AdoTypeOf(SQLSMALLINT sqlType, bool isUnsigned) {
+  switch (sqlType) {
+    case SQL_SMALLINT: return adSmallInt;
+    case SQL_INTEGER: return adInteger;
+    case SQL_REAL: return adSingle;
+    case SQL_FLOAT:
+    case SQL_DOUBLE: return adDouble;
+    case SQL_NUMERIC:
+    case SQL_DECIMAL: return adNumeric;
+    case SQL_BIT: return adBoolean;
+    case SQL_TINYINT: return isUnsigned ? adUnsignedTinyInt : adTinyInt;
+    case SQL_BIGINT: return adBigInt;
+    case SQL_TYPE_DATE:
+    case SQL_DATE: return adDBDate;
+    case SQL_TYPE_TIME:
+    case SQL_TIME: return adDBTime;
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_TIMESTAMP: return adDBTimeStamp;
+    case SQL_CHAR: return adChar;
+    case SQL_VARCHAR: return adVarChar;
+    case SQL_LONGVARCHAR: return adLongVarChar;
+    case SQL_WCHAR: return adWChar;
+    case SQL_WVARCHAR: return adVarWChar;
+    case SQL_WLONGVARCHAR: return adLongVarWChar;
+    case SQL_BINARY: return adBinary;
+    case SQL_VARBINARY: return adVarBinary;
+    case SQL_LONGVARBINARY: return adLongVarBinary;
+    default: return adEmpty;
+  }
+}
+
+template <class Set>
+Variant Number(VARTYPE type, Set set) {
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = type;
+  set(v);
+  return Variant::Adopt(v);
+}
+
+Variant DateVariant(const SQL_TIMESTAMP_STRUCT& ts) {
+  SYSTEMTIME time{};
+  time.wYear = WORD(ts.year);
+  time.wMonth = WORD(ts.month);
+  time.wDay = WORD(ts.day);
+  time.wHour = WORD(ts.hour);
+  time.wMinute = WORD(ts.minute);
+  time.wSecond = WORD(ts.second);
+  double date = 0;
+  if (!SystemTimeToVariantTime(&time, &date))
+    throw DataError("22007", 0, {});
+  return Number(VT_DATE, [&](VARIANT& v) { v.date = date; });
+}
+
+Variant ReadValue(const Statement& stmt, SQLUSMALLINT column, int32_t adoType) {
+  switch (adoType) {
+    case adSmallInt: {
+      SQLSMALLINT value = 0;
+      return ReadFixed(stmt, column, SQL_C_SSHORT, value) ? Number(VT_I2, [&](VARIANT& v) { v.iVal = value; })
+                                                          : Variant::Null();
+    }
+    case adInteger: {
+      SQLINTEGER value = 0;
+      return ReadFixed(stmt, column, SQL_C_SLONG, value) ? Number(VT_I4, [&](VARIANT& v) { v.lVal = value; })
+                                                         : Variant::Null();
+    }
+    case adTinyInt: {
+      SQLSCHAR value = 0;
+      return ReadFixed(stmt, column, SQL_C_STINYINT, value) ? Number(VT_I1, [&](VARIANT& v) { v.cVal = value; })
+                                                            : Variant::Null();
+    }
+    case adUnsignedTinyInt: {
+      SQLCHAR value = 0;
+      return ReadFixed(stmt, column, SQL_C_UTINYINT, value) ? Number(VT_UI1, [&](VARIANT& v) { v.bVal = value; })
+                                                            : Variant::Null();
+    }
+    case adBigInt: {
+      SQLBIGINT value = 0;
+      return ReadFixed(stmt, column, SQL_C_SBIGINT, value) ? Number(VT_I8, [&](VARIANT& v) { v.llVal = value; })
+                                                           : Variant::Null();
+    }
+    case adSingle: {
+      SQLREAL value = 0;
+      return ReadFixed(stmt, column, SQL_C_FLOAT, value) ? Number(VT_R4, [&](VARIANT& v) { v.fltVal = value; })
+                                                         : Variant::Null();
+    }
+    case adDouble: {
+      SQLDOUBLE value = 0;
+      return ReadFixed(stmt, column, SQL_C_DOUBLE, value) ? Number(VT_R8, [&](VARIANT& v) { v.dblVal = value; })
+                                                          : Variant::Null();
+    }
+    case adNumeric: {
+      SQLDOUBLE value = 0;
+      if (!ReadFixed(stmt, column, SQL_C_DOUBLE, value))
+        return Variant::Null();
+      return Number(VT_DECIMAL, [&](VARIANT& v) {
+        VarDecFromR8(value, &v.decVal);
+        v.vt = VT_DECIMAL;
+      });
+    }
+    case adBoolean: {
+      SQLCHAR value = 0;
+      return ReadFixed(stmt, column, SQL_C_BIT, value)
+                 ? Number(VT_BOOL, [&](VARIANT& v) { v.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE; })
+                 : Variant::Null();
+    }
+    case adDBDate:
+    case adDBTimeStamp: {
+      SQL_TIMESTAMP_STRUCT value{};
+      return ReadFixed(stmt, column, SQL_C_TYPE_TIMESTAMP, value) ? DateVariant(value) : Variant::Null();
+    }
+    case adDBTime: {
+      SQL_TIME_STRUCT value{};
+      if (!ReadFixed(stmt, column, SQL_C_TYPE_TIME, value))
+        return Variant::Null();
+      return Number(VT_DATE, [&](VARIANT& v) {
+        v.date = (value.hour * 3600.0 + value.minute * 60.0 + value.second) / 86400.0;
+      });
+    }
+    case adBinary:
+    case adVarBinary:
+    case adLongVarBinary: {
+      std::vector<unsigned char> bytes;
+      if (!ReadBytes(stmt, column, bytes))
+        return Variant::Null();
+      SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, ULONG(bytes.size()));
+      if (!array)
+        throw std::bad_alloc();
+      if (!bytes.empty())
+        std::copy(bytes.begin(), bytes.end(), static_cast<unsigned char*>(array->pvData));
+      return Number(VT_ARRAY | VT_UI1, [&](VARIANT& v) { v.parray = array; });
+    }
+    default: {
+      std::wstring text;
+      if (!ReadText(stmt, column, text))
+        return Variant::Null();
+      BSTR bstr = SysAllocStringLen(text.data(), UINT(text.size()));
+      if (!bstr)
+        throw std::bad_alloc();
+      return Number(VT_BSTR, [&](VARIANT& v) { v.bstrVal = bstr; });
+    }
+  }
+}
+
+struct Column {
+  SQLSMALLINT sqlType = 0;
+  SQLULEN size = 0;
+  SQLSMALLINT digits = 0;
+};
+
+struct Result {
+  std::vector<FieldInfo> fields;
+  std::vector<Column> columns;
+  std::vector<Row> rows;
+};
+
+Result ReadResult(const Statement& stmt) {
+  Result result;
+  SQLSMALLINT count = 0;
+  stmt.Check(SQLNumResultCols(stmt.get(), &count));
+  for (SQLUSMALLINT i = 1; i <= count; ++i) {
+    std::vector<SQLWCHAR> name(128);
+    SQLSMALLINT nameLength = 0;
+    Column column;
+    SQLSMALLINT nullable = 0;
+    stmt.Check(SQLDescribeColW(stmt.get(), i, name.data(), SQLSMALLINT(name.size()), &nameLength, &column.sqlType,
+                               &column.size, &column.digits, &nullable));
+    if (nameLength >= SQLSMALLINT(name.size())) {
+      name.resize(nameLength + 1);
+      stmt.Check(SQLDescribeColW(stmt.get(), i, name.data(), SQLSMALLINT(name.size()), &nameLength, &column.sqlType,
+                                 &column.size, &column.digits, &nullable));
+    }
+    SQLLEN isUnsigned = SQL_FALSE;
+    if (column.sqlType == SQL_TINYINT)
+      SQLColAttributeW(stmt.get(), i, SQL_DESC_UNSIGNED, nullptr, 0, nullptr, &isUnsigned);
+    FieldInfo field;
+    field.name = WideToAnsi(std::wstring_view(reinterpret_cast<wchar_t*>(name.data()), nameLength));
+    field.type = AdoTypeOf(column.sqlType, isUnsigned == SQL_TRUE);
+    field.definedSize = int32_t(std::min<SQLULEN>(column.size, 0x7fffffff));
+    field.precision = field.definedSize;
+    field.scale = column.digits;
+    result.fields.push_back(std::move(field));
+    result.columns.push_back(column);
+  }
+  if (count == 0)
+    return result;
+  for (;;) {
+    SQLRETURN ret = SQLFetch(stmt.get());
+    if (ret == SQL_NO_DATA)
+      break;
+    stmt.Check(ret);
+    Row row;
+    row.values.reserve(count);
+    for (SQLUSMALLINT i = 1; i <= count; ++i)
+      row.values.push_back(ReadValue(stmt, i, result.fields[i - 1].type));
+    row.stored = row.values;
+    row.changed.assign(count, false);
+    result.rows.push_back(std::move(row));
+  }
+  return result;
+}
+
+// The buffers of one statement's parameters, alive until it has run.
+class Parameters {
+ public:
+  void Bind(const Statement& stmt, const FieldInfo& field, const Column& column, const Variant& value) {
+    Buffer& b = buffers_.emplace_back();
+    SQLUSMALLINT number = SQLUSMALLINT(buffers_.size());
+    SQLSMALLINT cType = SQL_C_WCHAR;
+    SQLPOINTER data = nullptr;
+    SQLLEN bytes = 0;
+    SQLULEN size = column.size;
+    Variant converted;
+    auto convert = [&](VARTYPE type) {
+      if (FAILED(VariantChangeType(converted.put(), const_cast<VARIANT*>(&value.get()), 0, type)))
+        throw DataError("22018", 0, {});
+    };
+    if (value.IsNull()) {
+      b.indicator = SQL_NULL_DATA;
+    } else {
+      switch (field.type) {
+        case adSmallInt:
+        case adInteger:
+        case adTinyInt:
+        case adUnsignedTinyInt:
+        case adUnsignedSmallInt:
+        case adUnsignedInt:
+          convert(VT_I4);
+          b.integer = converted.get().lVal;
+          cType = SQL_C_SLONG, data = &b.integer, bytes = sizeof b.integer;
+          break;
+        case adBigInt:
+        case adUnsignedBigInt:
+          convert(VT_I8);
+          b.big = converted.get().llVal;
+          cType = SQL_C_SBIGINT, data = &b.big, bytes = sizeof b.big;
+          break;
+        case adSingle:
+        case adDouble:
+        case adCurrency:
+        case adNumeric:
+          convert(VT_R8);
+          b.number = converted.get().dblVal;
+          cType = SQL_C_DOUBLE, data = &b.number, bytes = sizeof b.number;
+          break;
+        case adBoolean:
+          convert(VT_BOOL);
+          b.bit = converted.get().boolVal ? 1 : 0;
+          cType = SQL_C_BIT, data = &b.bit, bytes = sizeof b.bit;
+          break;
+        case adDate:
+        case adDBDate:
+        case adDBTime:
+        case adDBTimeStamp: {
+          convert(VT_DATE);
+          SYSTEMTIME time{};
+          if (!VariantTimeToSystemTime(converted.get().date, &time))
+            throw DataError("22007", 0, {});
+          b.timestamp = {SQLSMALLINT(time.wYear), time.wMonth,  time.wDay, time.wHour,
+                         time.wMinute,            time.wSecond, 0};
+          cType = SQL_C_TYPE_TIMESTAMP, data = &b.timestamp, bytes = sizeof b.timestamp;
+          break;
+        }
+        case adBinary:
+        case adVarBinary:
+        case adLongVarBinary: {
+          convert(VT_ARRAY | VT_UI1);
+          SAFEARRAY* array = converted.get().parray;
+          b.bytes.assign(static_cast<unsigned char*>(array->pvData),
+                         static_cast<unsigned char*>(array->pvData) + array->rgsabound[0].cElements);
+          cType = SQL_C_BINARY, data = b.bytes.data(), bytes = SQLLEN(b.bytes.size());
+          size = std::max<SQLULEN>(size, b.bytes.size());
+          break;
+        }
+        default:
+          convert(VT_BSTR);
+          b.text.assign(converted.get().bstrVal, SysStringLen(converted.get().bstrVal));
+          cType = SQL_C_WCHAR, data = b.text.data(), bytes = SQLLEN(b.text.size() * sizeof(wchar_t));
+          size = std::max<SQLULEN>(size, std::max<std::size_t>(b.text.size(), 1));
+          break;
+      }
+      b.indicator = bytes;
+    }
+    if (size == 0)
+      size = 1;
+    stmt.Check(SQLBindParameter(stmt.get(), number, SQL_PARAM_INPUT, cType, column.sqlType, size, column.digits, data,
+                                bytes, &b.indicator));
+  }
+
+ private:
+  struct Buffer {
+    SQLLEN indicator = 0;
+    SQLINTEGER integer = 0;
+    SQLBIGINT big = 0;
+    SQLDOUBLE number = 0;
+    SQLCHAR bit = 0;
+    SQL_TIMESTAMP_STRUCT timestamp{};
+    std::wstring text;
+    std::vector<unsigned char> bytes;
+  };
+  std::deque<Buffer> buffers_;
+};
+
+class OdbcRecordSet : public RowRecordSet {
+ public:
+  OdbcRecordSet(std::shared_ptr<OdbcLink> link, SourceMode mode, const std::string& text, bool readOnlySource)
+      : link_(std::move(link)) {
+    std::vector<std::string> key;
+    if (mode == kTableMode) {
+      table_ = text;
+      quote_ = IdentifierQuote();
+      select_ = "SELECT * FROM " + Quoted(table_);
+      // In the key's order: a store may hand out rows in any order, and changes it when
+      // rows are written (the rows are read again after an insert).
+      key = KeyColumns();
+      for (std::size_t i = 0; i < key.size(); ++i)
+        select_ += (i == 0 ? " ORDER BY " : ", ") + Quoted(key[i]);
+    } else {
+      select_ = text;
+    }
+    Result result = Run(select_);
+    if (result.fields.empty())
+      return;
+    columns_ = std::move(result.columns);
+    Load(std::move(result.fields), std::move(result.rows));
+    if (readOnlySource)
+      return;
+    for (const std::string& name : key) {
+      int32_t index = FindField(name);
+      if (index < 0) {
+        key_.clear();
+        return;
+      }
+      key_.push_back(index);
+    }
+  }
+  ~OdbcRecordSet() override {
+    try {
+      Close();
+    } catch (const DataError&) {
+      // A pending change that could not be written when the table went away is lost.
+    }
+  }
+
+ protected:
+  bool Writable() const override { return !key_.empty(); }
+
+  void StoreRow(int32_t r) override {
+    const Row& row = Rows()[r];
+    std::vector<int32_t> set;
+    for (int32_t i = 0; i < FieldCount(); ++i) {
+      if (row.changed[i])
+        set.push_back(i);
+    }
+    Statement stmt(*link_);
+    Parameters parameters;
+    if (row.status == adRecNew) {
+      std::string sql = "INSERT INTO " + Quoted(table_);
+      if (set.empty()) {
+        sql += " DEFAULT VALUES";
+      } else {
+        std::string names, marks;
+        for (int32_t i : set) {
+          names += (names.empty() ? "" : ", ") + Quoted(Field(i).name);
+          marks += marks.empty() ? "?" : ", ?";
+          parameters.Bind(stmt, Field(i), columns_[i], row.values[i]);
+        }
+        sql += " (" + names + ") VALUES (" + marks + ")";
+      }
+      // The key of the new row: given, or the one among the rows read again that was not
+      // there before.
+      bool keyGiven = std::all_of(key_.begin(), key_.end(), [&](int32_t k) { return row.changed[k]; });
+      std::string givenKey = keyGiven ? KeyText(row.values) : std::string();
+      std::set<std::string> before;
+      for (const Row& old : Rows()) {
+        if (old.status != adRecNew)
+          before.insert(KeyText(old.stored));
+      }
+      stmt.Execute(sql);
+      Result result = Run(select_);
+      int32_t current = -1;
+      for (int32_t i = 0; i < int32_t(result.rows.size()) && current < 0; ++i) {
+        std::string key = KeyText(result.rows[i].values);
+        if (keyGiven ? key == givenKey : before.count(key) == 0)
+          current = i;
+      }
+      Reload(std::move(result.rows), current);
+      return;
+    }
+    if (set.empty())
+      return;
+    std::string assignments;
+    for (int32_t i : set) {
+      assignments += (assignments.empty() ? "" : ", ") + Quoted(Field(i).name) + " = ?";
+      parameters.Bind(stmt, Field(i), columns_[i], row.values[i]);
+    }
+    std::string sql = "UPDATE " + Quoted(table_) + " SET " + assignments + WhereKey(stmt, parameters, row);
+    Execute(stmt, sql);
+  }
+
+  void EraseRow(int32_t r) override {
+    Statement stmt(*link_);
+    Parameters parameters;
+    Execute(stmt, "DELETE FROM " + Quoted(table_) + WhereKey(stmt, parameters, Rows()[r]));
+  }
+
+ private:
+  Result Run(const std::string& sql) {
+    Statement stmt(*link_);
+    stmt.Execute(sql);
+    return ReadResult(stmt);
+  }
+
+  // Runs a write that must meet exactly the row: none met means another program deleted it.
+  void Execute(const Statement& stmt, const std::string& sql) {
+    stmt.Execute(sql);
+    SQLLEN count = 0;
+    stmt.Check(SQLRowCount(stmt.get(), &count));
+    if (count == 0)
+      throw DataError(kStateRowMissing, 0, {});
+  }
+
+  std::string WhereKey(const Statement& stmt, Parameters& parameters, const Row& row) {
+    std::string where;
+    for (int32_t k : key_) {
+      where += (where.empty() ? " WHERE " : " AND ") + Quoted(Field(k).name) + " = ?";
+      parameters.Bind(stmt, Field(k), columns_[k], row.stored[k]);
+    }
+    return where;
+  }
+
+  std::string KeyText(const std::vector<Variant>& values) const {
+    std::string key;
+    for (int32_t k : key_) {
+      std::string part;
+      if (!VariantToAnsi(values[k].get(), part))
+        part = "\x1e";
+      key += part + '\x1f';
+    }
+    return key;
+  }
+
+  std::string IdentifierQuote() {
+    SQLWCHAR quote[8] = {};
+    SQLSMALLINT length = 0;
+    Check(SQLGetInfoW(link_->dbc, SQL_IDENTIFIER_QUOTE_CHAR, quote, sizeof quote, &length), SQL_HANDLE_DBC,
+          link_->dbc);
+    std::string text = WideToAnsi(reinterpret_cast<wchar_t*>(quote));
+    return text == " " ? std::string() : text;
+  }
+
+  // A name as a quoted identifier, a quote character inside it doubled: no name can change
+  // the statement it stands in.
+  std::string Quoted(const std::string& name) const {
+    if (quote_.empty())
+      return name;
+    std::string quoted = quote_;
+    for (char c : name) {
+      quoted += c;
+      if (quote_.size() == 1 && c == quote_[0])
+        quoted += c;
+    }
+    return quoted + quote_;
+  }
+
+  // The names of the table's primary key columns, in the key's order.
+  std::vector<std::string> KeyColumns() {
+    Statement stmt(*link_);
+    std::wstring table = AnsiToWide(table_);
+    stmt.Check(SQLPrimaryKeysW(stmt.get(), nullptr, 0, nullptr, 0, Wide(table), SQLSMALLINT(table.size())));
+    std::vector<std::pair<int, std::string>> columns;
+    for (;;) {
+      SQLRETURN ret = SQLFetch(stmt.get());
+      if (ret == SQL_NO_DATA)
+        break;
+      stmt.Check(ret);
+      std::wstring name;
+      SQLSMALLINT sequence = 0;
+      if (ReadText(stmt, 4, name) && ReadFixed(stmt, 5, SQL_C_SSHORT, sequence))
+        columns.emplace_back(sequence, WideToAnsi(name));
+    }
+    std::sort(columns.begin(), columns.end());
+    std::vector<std::string> names;
+    for (auto& [sequence, name] : columns)
+      names.push_back(std::move(name));
+    return names;
+  }
+
+  std::shared_ptr<OdbcLink> link_;
+  std::string table_;
+  std::string select_;
+  std::string quote_;
+  std::vector<Column> columns_;
+  std::vector<int32_t> key_;
+};
+
+// The value of a driver-connect attribute in braces, a "}" doubled.
+std::wstring Braced(const std::string& value) {
+  std::wstring braced = L"{";
+  for (wchar_t c : AnsiToWide(value)) {
+    braced += c;
+    if (c == L'}')
+      braced += c;
+  }
+  return braced + L"}";
+}
+
+class OdbcConnection : public ConnectionPort {
+ public:
+  ~OdbcConnection() override { Close(); }
+
+  void Open(const ConnectionSettings& settings) override {
+    Close();
+    auto link = std::make_shared<OdbcLink>();
+    SQLHENV env = Environment();
+    Check(SQLAllocHandle(SQL_HANDLE_DBC, env, &link->dbc), SQL_HANDLE_ENV, env);
+    std::wstring user = AnsiToWide(settings.userName);
+    std::wstring password = AnsiToWide(settings.password);
+    auto wipe = [&] { SecureZeroMemory(password.data(), password.size() * sizeof(wchar_t)); };
+    SQLRETURN ret;
+    if (settings.type == kAccessFile) {
+      std::wstring text = L"DRIVER={Microsoft Access Driver (*.mdb)};DBQ=" +
+                          Braced(settings.directory + "\\" + settings.dataSource) + L";UID=" +
+                          Braced(settings.userName) + L";PWD=" + Braced(settings.password);
+      ret = SQLDriverConnectW(link->dbc, nullptr, Wide(text), SQLSMALLINT(text.size()), nullptr, 0, nullptr,
+                              SQL_DRIVER_NOPROMPT);
+      SecureZeroMemory(text.data(), text.size() * sizeof(wchar_t));
+    } else {
+      // Type 0 names no data source: the driver manager refuses it with its own text.
+      std::wstring source = settings.type == kOdbcSource ? AnsiToWide(settings.dataSource) : std::wstring();
+      ret = SQLConnectW(link->dbc, Wide(source), SQLSMALLINT(source.size()), Wide(user), SQLSMALLINT(user.size()),
+                        Wide(password), SQLSMALLINT(password.size()));
+    }
+    wipe();
+    Check(ret, SQL_HANDLE_DBC, link->dbc);
+    link->open = true;
+    link_ = std::move(link);
+  }
+
+  bool IsOpen() const override { return link_ && link_->open; }
+
+  bool IsReadOnly() const override {
+    if (!IsOpen())
+      return true;
+    SQLWCHAR answer[4] = {};
+    SQLSMALLINT length = 0;
+    SQLRETURN ret = SQLGetInfoW(link_->dbc, SQL_DATA_SOURCE_READ_ONLY, answer, sizeof answer, &length);
+    return SQL_SUCCEEDED(ret) && answer[0] == L'Y';
+  }
+
+  std::vector<TableEntry> ListTables() override {
+    if (!link_)
+      throw DataError(kStateNotConnected, 0, {});
+    Statement stmt(*link_);
+    stmt.Check(SQLTablesW(stmt.get(), nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0));
+    std::vector<TableEntry> tables;
+    for (;;) {
+      SQLRETURN ret = SQLFetch(stmt.get());
+      if (ret == SQL_NO_DATA)
+        break;
+      stmt.Check(ret);
+      std::wstring name, type;
+      if (ReadText(stmt, 3, name) && ReadText(stmt, 4, type))
+        tables.push_back({WideToAnsi(name), WideToAnsi(type)});
+    }
+    return tables;
+  }
+
+  std::unique_ptr<RecordSetPort> OpenRecordSet(SourceMode mode, const std::string& text) override {
+    if (!link_)
+      throw DataError(kStateNotConnected, 0, {});
+    return std::make_unique<OdbcRecordSet>(link_, mode, text, IsReadOnly());
+  }
+
+  void Close() override {
+    if (link_)
+      link_->Close();
+    link_.reset();
+  }
+
+ private:
+  std::shared_ptr<OdbcLink> link_;
+};
+
+}  // namespace
+
+std::unique_ptr<ConnectionPort> MakeOdbcConnection() { return std::make_unique<OdbcConnection>(); }
+
+}  // namespace tolq::db
