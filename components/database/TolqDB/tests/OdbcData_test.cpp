@@ -318,6 +318,23 @@ TEST_P(OdbcData, StoredTableNameCannotChangeTheStatement) {
   EXPECT_EQ(db.Query("SELECT COUNT(*) FROM protokoll"), (std::vector<std::vector<std::string>>{{"1"}}));
 }
 
+TEST_P(OdbcData, ClosedConnectionKeepsTheHeldRowsAndRefusesWrites) {
+  Component component(GetParam());
+  DBTableInterface& table = component.Open();
+  component.pool.CloseAll();
+  ASSERT_TRUE(table.MoveFirst());
+  EXPECT_EQ(FieldText(table, kName), "Meier");
+  EXPECT_EQ(table.GetRecordCount(), 3);
+  EXPECT_TRUE(table.SetFieldValue(kName, Text("nie geschrieben").Release()));
+  // The write the move needs fails: the cursor stays with its change.
+  EXPECT_FALSE(table.MoveNext());
+  EXPECT_EQ(FieldText(table, kName), "nie geschrieben");
+  EXPECT_THROW(component.connection.OpenTable(), DataError);
+  EXPECT_THROW(component.connection.OpenTable(), DataError);
+  PlainOdbc db(GetParam());
+  EXPECT_EQ(db.Query("SELECT name FROM artikel WHERE nr = 1"), (std::vector<std::vector<std::string>>{{"Meier"}}));
+}
+
 TEST_P(OdbcData, OddDataReadsOrIsRefused) {
   Component component(GetParam(), "sonder");
   DBTableInterface& table = component.Open();
