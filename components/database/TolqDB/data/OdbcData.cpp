@@ -5,6 +5,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <set>
 
@@ -318,7 +319,131 @@ struct Result {
   std::vector<Row> rows;
 };
 
-Result ReadResult(const Statement& stmt) {
+constexpr SQLULEN kBlockRows = 256;
+// Text columns up to this many characters are bound; longer ones are read piece by piece.
+constexpr SQLULEN kBoundTextCharacters = 1024;
+
+// How a column is bound: its C type and the bytes of one value (0: it is not bound).
+struct Binding {
+  SQLSMALLINT cType = 0;
+  SQLLEN width = 0;
+};
+
+Binding BindingOf(int32_t adoType, const Column& column) {
+  switch (adoType) {
+    case adSmallInt: return {SQL_C_SSHORT, sizeof(SQLSMALLINT)};
+    case adInteger: return {SQL_C_SLONG, sizeof(SQLINTEGER)};
+    case adTinyInt: return {SQL_C_STINYINT, sizeof(SQLSCHAR)};
+    case adUnsignedTinyInt: return {SQL_C_UTINYINT, sizeof(SQLCHAR)};
+    case adBigInt: return {SQL_C_SBIGINT, sizeof(SQLBIGINT)};
+    case adSingle: return {SQL_C_FLOAT, sizeof(SQLREAL)};
+    case adDouble:
+    case adNumeric: return {SQL_C_DOUBLE, sizeof(SQLDOUBLE)};
+    case adBoolean: return {SQL_C_BIT, sizeof(SQLCHAR)};
+    case adDBDate:
+    case adDBTimeStamp: return {SQL_C_TYPE_TIMESTAMP, sizeof(SQL_TIMESTAMP_STRUCT)};
+    case adDBTime: return {SQL_C_TYPE_TIME, sizeof(SQL_TIME_STRUCT)};
+    case adChar:
+    case adWChar:
+    case adVarChar:
+    case adVarWChar:
+      if (column.size == 0 || column.size > kBoundTextCharacters)
+        return {};
+      return {SQL_C_WCHAR, SQLLEN((column.size + 1) * sizeof(wchar_t))};
+    default: return {};
+  }
+}
+
+template <class T>
+T At(const char* data) {
+  T value;
+  std::memcpy(&value, data, sizeof value);
+  return value;
+}
+
+// The VARIANT of a bound value.
+Variant Decode(int32_t adoType, const char* data, SQLLEN indicator) {
+  if (indicator == SQL_NULL_DATA)
+    return Variant::Null();
+  switch (adoType) {
+    case adSmallInt: return Number(VT_I2, [&](VARIANT& v) { v.iVal = At<SQLSMALLINT>(data); });
+    case adInteger: return Number(VT_I4, [&](VARIANT& v) { v.lVal = At<SQLINTEGER>(data); });
+    case adTinyInt: return Number(VT_I1, [&](VARIANT& v) { v.cVal = At<SQLSCHAR>(data); });
+    case adUnsignedTinyInt: return Number(VT_UI1, [&](VARIANT& v) { v.bVal = At<SQLCHAR>(data); });
+    case adBigInt: return Number(VT_I8, [&](VARIANT& v) { v.llVal = At<SQLBIGINT>(data); });
+    case adSingle: return Number(VT_R4, [&](VARIANT& v) { v.fltVal = At<SQLREAL>(data); });
+    case adDouble: return Number(VT_R8, [&](VARIANT& v) { v.dblVal = At<SQLDOUBLE>(data); });
+    case adNumeric:
+      return Number(VT_DECIMAL, [&](VARIANT& v) {
+        VarDecFromR8(At<SQLDOUBLE>(data), &v.decVal);
+        v.vt = VT_DECIMAL;
+      });
+    case adBoolean:
+      return Number(VT_BOOL, [&](VARIANT& v) { v.boolVal = At<SQLCHAR>(data) ? VARIANT_TRUE : VARIANT_FALSE; });
+    case adDBDate:
+    case adDBTimeStamp: return DateVariant(At<SQL_TIMESTAMP_STRUCT>(data));
+    case adDBTime: {
+      auto time = At<SQL_TIME_STRUCT>(data);
+      return Number(VT_DATE, [&](VARIANT& v) { v.date = (time.hour * 3600.0 + time.minute * 60.0 + time.second) / 86400.0; });
+    }
+    default: {
+      BSTR bstr = SysAllocStringLen(reinterpret_cast<const wchar_t*>(data), UINT(indicator / sizeof(wchar_t)));
+      if (!bstr)
+        throw std::bad_alloc();
+      return Number(VT_BSTR, [&](VARIANT& v) { v.bstrVal = bstr; });
+    }
+  }
+}
+
+// Fetches the rows in blocks into bound columns; false when a text did not fit its buffer
+// (nothing is kept then).
+bool ReadBlocks(const Statement& stmt, Result& result) {
+  std::size_t count = result.fields.size();
+  std::vector<Binding> bindings;
+  for (std::size_t i = 0; i < count; ++i) {
+    bindings.push_back(BindingOf(result.fields[i].type, result.columns[i]));
+  }
+  std::vector<std::vector<char>> data(count);
+  std::vector<std::vector<SQLLEN>> indicators(count, std::vector<SQLLEN>(kBlockRows));
+  SQLULEN fetched = 0;
+  stmt.Check(SQLSetStmtAttr(stmt.get(), SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0));
+  stmt.Check(SQLSetStmtAttr(stmt.get(), SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kBlockRows), 0));
+  stmt.Check(SQLSetStmtAttr(stmt.get(), SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0));
+  for (std::size_t i = 0; i < count; ++i) {
+    data[i].resize(std::size_t(bindings[i].width) * kBlockRows);
+    stmt.Check(SQLBindCol(stmt.get(), SQLUSMALLINT(i + 1), bindings[i].cType, data[i].data(), bindings[i].width,
+                          indicators[i].data()));
+  }
+  for (;;) {
+    SQLRETURN ret = SQLFetch(stmt.get());
+    if (ret == SQL_NO_DATA)
+      break;
+    stmt.Check(ret);
+    for (SQLULEN r = 0; r < fetched && r < kBlockRows; ++r) {
+      Row row;
+      row.values.reserve(count);
+      for (std::size_t i = 0; i < count; ++i) {
+        SQLLEN indicator = indicators[i][r];
+        if (bindings[i].cType == SQL_C_WCHAR &&
+            (indicator == SQL_NO_TOTAL || indicator > bindings[i].width - SQLLEN(sizeof(wchar_t)))) {
+          result.rows.clear();
+          return false;
+        }
+        row.values.push_back(Decode(result.fields[i].type, data[i].data() + r * bindings[i].width, indicator));
+      }
+      row.stored = row.values;
+      row.changed.assign(count, false);
+      result.rows.push_back(std::move(row));
+    }
+  }
+  return true;
+}
+
+// With `blocks`, the rows are fetched in blocks into bound columns when every column can be
+// bound; `truncated` then tells that a text was longer than its column said (SQLite does not
+// hold texts to their declared length): the result must be read again without blocks.
+Result ReadResult(const Statement& stmt, bool blocks, bool& truncated) {
+  truncated = false;
   Result result;
   SQLSMALLINT count = 0;
   stmt.Check(SQLNumResultCols(stmt.get(), &count));
@@ -348,6 +473,13 @@ Result ReadResult(const Statement& stmt) {
   }
   if (count == 0)
     return result;
+  bool bindable = true;
+  for (std::size_t i = 0; i < result.fields.size(); ++i)
+    bindable = bindable && BindingOf(result.fields[i].type, result.columns[i]).width > 0;
+  if (blocks && bindable) {
+    truncated = !ReadBlocks(stmt, result);
+    return result;
+  }
   for (;;) {
     SQLRETURN ret = SQLFetch(stmt.get());
     if (ret == SQL_NO_DATA)
@@ -482,7 +614,7 @@ class OdbcRecordSet : public RowRecordSet {
     } else {
       select_ = text;
     }
-    Result result = Run(select_);
+    Result result = Run(select_, mode == kTableMode);
     if (result.fields.empty())
       return;
     columns_ = std::move(result.columns);
@@ -541,7 +673,7 @@ class OdbcRecordSet : public RowRecordSet {
           before.insert(KeyText(old.stored));
       }
       stmt.Execute(sql);
-      Result result = Run(select_);
+      Result result = Run(select_, true);
       int32_t current = -1;
       for (int32_t i = 0; i < int32_t(result.rows.size()) && current < 0; ++i) {
         std::string key = KeyText(result.rows[i].values);
@@ -569,10 +701,21 @@ class OdbcRecordSet : public RowRecordSet {
   }
 
  private:
-  Result Run(const std::string& sql) {
+  // Reads the rows of a statement. The table's own query is read in blocks (and once more
+  // without, when a text did not fit); a command runs once, its rows read one by one.
+  Result Run(const std::string& sql, bool blocks) {
+    if (blocks) {
+      Statement stmt(*link_);
+      stmt.Execute(sql);
+      bool truncated = false;
+      Result result = ReadResult(stmt, true, truncated);
+      if (!truncated)
+        return result;
+    }
     Statement stmt(*link_);
     stmt.Execute(sql);
-    return ReadResult(stmt);
+    bool truncated = false;
+    return ReadResult(stmt, false, truncated);
   }
 
   // Runs a write that must meet exactly the row: none met means another program deleted it.

@@ -55,6 +55,20 @@ void PrepareTables(const DataSource& source) {
   db.Run("INSERT INTO sonder (id) VALUES (2)");
   db.RunWithText("UPDATE sonder SET lang = ? WHERE id = 1", std::string(1 << 20, 'x'));
   db.RunWide(L"INSERT INTO sonder (id, \"mit Blank\") VALUES (3, 'Omega \x03A9')");
+  // More rows than one block of a fetch, every column of a type that is fetched in blocks.
+  db.TryRun("DROP TABLE viele");
+  db.Run("CREATE TABLE viele (nr INTEGER PRIMARY KEY, name VARCHAR(12), wert DOUBLE PRECISION, am DATE, ok BOOLEAN)");
+  const std::string rows = std::string(source.name) == "TolqTestSqlite"
+      ? "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
+        "INSERT INTO viele SELECT i, 'Zeile ' || i, i * 0.5, '2024-12-24', i % 2 = 0 FROM n"
+      : "INSERT INTO viele SELECT i, 'Zeile ' || i, i * 0.5, '2024-12-24', i % 2 = 0 FROM generate_series(1, 600) AS i";
+  db.Run(rows);
+  db.Run("UPDATE viele SET name = NULL, wert = NULL, am = NULL, ok = NULL WHERE nr = 300");
+  // SQLite keeps a text longer than its column's declared length.
+  db.TryRun("DROP TABLE kurz");
+  db.Run("CREATE TABLE kurz (nr INTEGER PRIMARY KEY, name VARCHAR(3))");
+  db.Run(std::string("INSERT INTO kurz (nr, name) VALUES (1, '") +
+         (std::string(source.name) == "TolqTestSqlite" ? "Donaudampfschiff" : "Don") + "')");
 }
 
 // A component's connection to one data source, on a pool of its own.
@@ -333,6 +347,29 @@ TEST_P(OdbcData, ClosedConnectionKeepsTheHeldRowsAndRefusesWrites) {
   EXPECT_THROW(component.connection.OpenTable(), DataError);
   PlainOdbc db(GetParam());
   EXPECT_EQ(db.Query("SELECT name FROM artikel WHERE nr = 1"), (std::vector<std::vector<std::string>>{{"Meier"}}));
+}
+
+TEST_P(OdbcData, RowsFetchedInBlocksAreAllThere) {
+  Component component(GetParam(), "viele");
+  DBTableInterface& table = component.Open();
+  EXPECT_EQ(table.GetRecordCount(), 600);
+  ASSERT_TRUE(table.Move(299));
+  EXPECT_EQ(FieldText(table, 0), "300");
+  for (int32_t field = 1; field <= 4; ++field)
+    EXPECT_EQ(FieldText(table, field), "<false>") << field;
+  ASSERT_TRUE(table.MoveLast());
+  const char* last[] = {"600", "Zeile 600", "300.000000", "24.12.2024", "TRUE"};
+  for (int32_t field = 0; field <= 4; ++field)
+    EXPECT_EQ(FieldText(table, field), last[field]) << field;
+  table.SetFieldFilter(3, "#24.12.2024#");
+  table.SetFieldFilter(4, "false");
+  table.ApplyFilter(true);
+  EXPECT_EQ(table.GetRecordCount(), 300);
+
+  Component shortColumn(GetParam(), "kurz");
+  DBTableInterface& kurz = shortColumn.Open();
+  ASSERT_TRUE(kurz.MoveFirst());
+  EXPECT_EQ(FieldText(kurz, 1), IsSqlite() ? "Donaudampfschiff" : "Don");
 }
 
 TEST_P(OdbcData, OddDataReadsOrIsRefused) {
