@@ -41,11 +41,16 @@ as_server_user() {
   if [ "$(id -u)" = 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
 }
 
-server_running() { [ -f "$data/postmaster.pid" ] && as_server_user "$(pg_bin)/pg_ctl" status -D "$data" >/dev/null 2>&1; }
+# The data folder as the server's user reaches it (DIR/pg may lead elsewhere, see start).
+server_dir() { readlink -f "$data"; }
+
+server_running() {
+  [ -f "$data/postmaster.pid" ] && as_server_user "$(pg_bin)/pg_ctl" status -D "$(server_dir)" >/dev/null 2>&1
+}
 
 stop_server() {
   if server_running; then
-    as_server_user "$(pg_bin)/pg_ctl" stop -D "$data" -m fast -w >/dev/null
+    as_server_user "$(pg_bin)/pg_ctl" stop -D "$(server_dir)" -m fast -w >/dev/null
   fi
 }
 
@@ -83,7 +88,7 @@ Database=$database
 EOF
 }
 
-sql() { as_server_user psql -X -q -v ON_ERROR_STOP=1 -h "$data" -p "$port" -d postgres -c "$1" >/dev/null; }
+sql() { as_server_user psql -X -q -v ON_ERROR_STOP=1 -h "$(server_dir)" -p "$port" -d postgres -c "$1" >/dev/null; }
 
 start() {
   sqlite_driver=$(package_file libsqliteodbc:i386 libsqlite3odbc.so)
@@ -92,21 +97,27 @@ start() {
   bin=$(pg_bin)
   mkdir -p "$dir"
   stop_server
+  [ -L "$data" ] && rm -rf "$(readlink "$data")"
   rm -rf "$data" "$dir/test.db" "$dir/pg.pw"
+  if [ "$(id -u)" = 0 ] && ! runuser -u postgres -- test -x "$dir"; then
+    # The server's user cannot reach DIR (a build tree below /root): the data folder lies in
+    # the temporary folder, DIR/pg leads to it.
+    ln -s "$(mktemp -d "${TMPDIR:-/tmp}/tolq-pg.XXXXXX")" "$data"
+  fi
   mkdir -p "$data"
-  [ "$(id -u)" = 0 ] && chown postgres: "$data"
-  chmod 700 "$data"
+  [ "$(id -u)" = 0 ] && chown postgres: "$(server_dir)"
+  chmod 700 "$(server_dir)"
   # The socket lies in the data folder, which only the server's user may enter: "peer" lets
   # just that user in by the socket; everyone else comes by TCP with a password.
-  as_server_user "$bin/initdb" -D "$data" -E UTF8 --locale=C.UTF-8 \
+  as_server_user "$bin/initdb" -D "$(server_dir)" -E UTF8 --locale=C.UTF-8 \
     --auth-local=peer --auth-host=scram-sha-256 >"$dir/initdb.log" 2>&1 \
     || { cat "$dir/initdb.log" >&2; exit 1; }
   local tries
   for tries in $(seq 20); do
     port=$((20000 + RANDOM % 40000))
     port_free "$port" || continue
-    if as_server_user "$bin/pg_ctl" start -D "$data" -w -t 60 -l "$data/server.log" \
-         -o "-c listen_addresses=127.0.0.1 -p $port -k $data" >/dev/null; then
+    if as_server_user "$bin/pg_ctl" start -D "$(server_dir)" -w -t 60 -l "$(server_dir)/server.log" \
+         -o "-c listen_addresses=127.0.0.1 -p $port -k $(server_dir)" >/dev/null; then
       break
     fi
     port=
@@ -132,6 +143,10 @@ start() {
 
 case $cmd in
   start) start "$@" ;;
-  stop) stop_server ;;
+  stop)
+    stop_server
+    # A data folder in the temporary folder goes with its server.
+    if [ -L "$data" ]; then rm -rf "$(readlink "$data")" "$data"; fi
+    ;;
   *) echo "db-test-env: unknown command $cmd" >&2; exit 2 ;;
 esac

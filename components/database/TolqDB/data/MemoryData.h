@@ -41,7 +41,8 @@ class MemoryRecordSet : public RowRecordSet {
   Behaviour behaviour_;
 };
 
-// What the memory connections of one test share: the tables, and counts of what happened.
+// What the memory connections of one test share: the tables (a name beginning with "sys" is
+// listed as a system table), and counts of what happened.
 struct MemoryDatabase {
   std::map<std::string, MemoryTable> tables;
   // Settings whose Open fails (with kFailedOpenState).
