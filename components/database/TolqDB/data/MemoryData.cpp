@@ -1,5 +1,7 @@
 #include "MemoryData.h"
 
+#include <new>
+
 namespace tolq::db {
 
 namespace {
@@ -68,6 +70,8 @@ std::unique_ptr<RecordSetPort> MemoryConnection::OpenRecordSet(SourceMode mode, 
   auto table = database_.tables.find(text);
   if (mode != kTableMode || table == database_.tables.end())
     throw DataError("42S02", 0, {"no such table: " + text});
+  if (database_.resultsTooLarge)
+    throw std::bad_alloc();
   return std::make_unique<MemoryRecordSet>(table->second);
 }
 

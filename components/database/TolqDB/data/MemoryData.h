@@ -47,6 +47,8 @@ struct MemoryDatabase {
   std::map<std::string, MemoryTable> tables;
   // Settings whose Open fails (with kFailedOpenState).
   std::vector<ConnectionSettings> refused;
+  // Opening a record set runs out of memory (as a result too large for memory does).
+  bool resultsTooLarge = false;
   int opens = 0;
   int closes = 0;
 };

@@ -323,7 +323,7 @@ std::vector<RowRecordSet::PreparedFilter> RowRecordSet::Prepare(const FilterCond
     for (const auto& alternative : field.alternatives) {
       std::vector<PreparedComparison> comparisons;
       for (const FilterComparison& c : alternative) {
-        PreparedComparison p{c.op, c.literalClass};
+        PreparedComparison p{c.op, c.literalClass, 0, {}, false};
         switch (c.literalClass) {
           case kIntegerClass:
           case kFloatClass:

@@ -139,6 +139,23 @@ TEST_F(PoolTest, OpenTableNeedsATableNameOrACommand) {
   EXPECT_EQ(component->OpenTable(), nullptr);
 }
 
+TEST_F(PoolTest, ResultTooLargeForMemoryIsCodeOneAndLeavesTheTableClosed) {
+  auto component = Make("Lager");
+  ASSERT_TRUE(component->Connect());
+  DBTableInterface* table = component->OpenTable();
+  ASSERT_NE(table, nullptr);
+  database.resultsTooLarge = true;
+  try {
+    component->OpenTable();
+    ADD_FAILURE() << "no error";
+  } catch (eDBError error) {
+    EXPECT_EQ(error, DBE_OUT_OF_MEMORY);
+  }
+  EXPECT_FALSE(table->IsOpen());
+  EXPECT_EQ(table->GetRecordCount(), -1);
+  EXPECT_TRUE(component->SetCursorKind(kCursorStatic));
+}
+
 TEST_F(PoolTest, CursorKindIsFixedWhileTheTableIsOpen) {
   auto component = Make("Lager");
   EXPECT_TRUE(component->SetCursorKind(kCursorDynamic));

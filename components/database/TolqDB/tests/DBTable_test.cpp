@@ -250,8 +250,9 @@ TEST(DBTableConversion, FieldTextsAndRecordsByType) {
     char* text = nullptr;
     bool read = t.table.GetFieldText(0, &text);
     EXPECT_EQ(read, c.text != nullptr);
-    if (read && c.text)
+    if (read && c.text) {
       EXPECT_STREQ(text, c.text);
+    }
     std::free(text);
 
     FieldValueRecord record{-7, -7, {}};
@@ -340,8 +341,9 @@ TEST(ParseDateText, DayMonthAndFourDigitYear) {
   for (const Case& c : cases) {
     int32_t year = -1, month = -1, day = -1;
     EXPECT_EQ(ParseDateText(c.text, &year, &month, &day), c.ok) << c.text;
-    if (c.ok)
+    if (c.ok) {
       EXPECT_EQ((std::vector<int32_t>{year, month, day}), (std::vector<int32_t>{c.year, c.month, c.day})) << c.text;
+    }
   }
   int32_t year = -1, month = -1, day = -1;
   EXPECT_FALSE(ParseDateText(nullptr, &year, &month, &day));

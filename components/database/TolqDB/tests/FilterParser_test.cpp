@@ -28,10 +28,11 @@ TEST_P(FilterParserCases, GiveConditionOrError) {
   EXPECT_EQ(parser.Parse(c.field, c.fieldClass), c.error == 0);
   EXPECT_EQ(parser.error, c.error);
   const char* condition = parser.GetCondition();
-  if (c.condition)
+  if (c.condition) {
     EXPECT_STREQ(condition, c.condition);
-  else
+  } else {
     EXPECT_EQ(condition, nullptr) << condition;
+  }
   // The comparisons exist exactly when a condition does.
   EXPECT_EQ(parser.GetTerms().alternatives.empty(), condition == nullptr);
 }
