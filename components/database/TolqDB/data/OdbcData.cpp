@@ -217,96 +217,6 @@ Variant DateVariant(const SQL_TIMESTAMP_STRUCT& ts) {
   return Number(VT_DATE, [&](VARIANT& v) { v.date = date; });
 }
 
-Variant ReadValue(const Statement& stmt, SQLUSMALLINT column, int32_t adoType) {
-  switch (adoType) {
-    case adSmallInt: {
-      SQLSMALLINT value = 0;
-      return ReadFixed(stmt, column, SQL_C_SSHORT, value) ? Number(VT_I2, [&](VARIANT& v) { v.iVal = value; })
-                                                          : Variant::Null();
-    }
-    case adInteger: {
-      SQLINTEGER value = 0;
-      return ReadFixed(stmt, column, SQL_C_SLONG, value) ? Number(VT_I4, [&](VARIANT& v) { v.lVal = value; })
-                                                         : Variant::Null();
-    }
-    case adTinyInt: {
-      SQLSCHAR value = 0;
-      return ReadFixed(stmt, column, SQL_C_STINYINT, value) ? Number(VT_I1, [&](VARIANT& v) { v.cVal = value; })
-                                                            : Variant::Null();
-    }
-    case adUnsignedTinyInt: {
-      SQLCHAR value = 0;
-      return ReadFixed(stmt, column, SQL_C_UTINYINT, value) ? Number(VT_UI1, [&](VARIANT& v) { v.bVal = value; })
-                                                            : Variant::Null();
-    }
-    case adBigInt: {
-      SQLBIGINT value = 0;
-      return ReadFixed(stmt, column, SQL_C_SBIGINT, value) ? Number(VT_I8, [&](VARIANT& v) { v.llVal = value; })
-                                                           : Variant::Null();
-    }
-    case adSingle: {
-      SQLREAL value = 0;
-      return ReadFixed(stmt, column, SQL_C_FLOAT, value) ? Number(VT_R4, [&](VARIANT& v) { v.fltVal = value; })
-                                                         : Variant::Null();
-    }
-    case adDouble: {
-      SQLDOUBLE value = 0;
-      return ReadFixed(stmt, column, SQL_C_DOUBLE, value) ? Number(VT_R8, [&](VARIANT& v) { v.dblVal = value; })
-                                                          : Variant::Null();
-    }
-    case adNumeric: {
-      SQLDOUBLE value = 0;
-      if (!ReadFixed(stmt, column, SQL_C_DOUBLE, value))
-        return Variant::Null();
-      return Number(VT_DECIMAL, [&](VARIANT& v) {
-        VarDecFromR8(value, &v.decVal);
-        v.vt = VT_DECIMAL;
-      });
-    }
-    case adBoolean: {
-      SQLCHAR value = 0;
-      return ReadFixed(stmt, column, SQL_C_BIT, value)
-                 ? Number(VT_BOOL, [&](VARIANT& v) { v.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE; })
-                 : Variant::Null();
-    }
-    case adDBDate:
-    case adDBTimeStamp: {
-      SQL_TIMESTAMP_STRUCT value{};
-      return ReadFixed(stmt, column, SQL_C_TYPE_TIMESTAMP, value) ? DateVariant(value) : Variant::Null();
-    }
-    case adDBTime: {
-      SQL_TIME_STRUCT value{};
-      if (!ReadFixed(stmt, column, SQL_C_TYPE_TIME, value))
-        return Variant::Null();
-      return Number(VT_DATE, [&](VARIANT& v) {
-        v.date = (value.hour * 3600.0 + value.minute * 60.0 + value.second) / 86400.0;
-      });
-    }
-    case adBinary:
-    case adVarBinary:
-    case adLongVarBinary: {
-      std::vector<unsigned char> bytes;
-      if (!ReadBytes(stmt, column, bytes))
-        return Variant::Null();
-      SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, ULONG(bytes.size()));
-      if (!array)
-        throw std::bad_alloc();
-      if (!bytes.empty())
-        std::copy(bytes.begin(), bytes.end(), static_cast<unsigned char*>(array->pvData));
-      return Number(VT_ARRAY | VT_UI1, [&](VARIANT& v) { v.parray = array; });
-    }
-    default: {
-      std::wstring text;
-      if (!ReadText(stmt, column, text))
-        return Variant::Null();
-      BSTR bstr = SysAllocStringLen(text.data(), UINT(text.size()));
-      if (!bstr)
-        throw std::bad_alloc();
-      return Number(VT_BSTR, [&](VARIANT& v) { v.bstrVal = bstr; });
-    }
-  }
-}
-
 struct Column {
   SQLSMALLINT sqlType = 0;
   SQLULEN size = 0;
@@ -393,6 +303,42 @@ Variant Decode(int32_t adoType, const char* data, SQLLEN indicator) {
       return Number(VT_BSTR, [&](VARIANT& v) { v.bstrVal = bstr; });
     }
   }
+}
+
+// A value of the current row, read with SQLGetData: a text or bytes piece by piece, any
+// other value as a bound one would arrive.
+Variant ReadValue(const Statement& stmt, SQLUSMALLINT column, int32_t adoType) {
+  switch (adoType) {
+    case adBinary:
+    case adVarBinary:
+    case adLongVarBinary: {
+      std::vector<unsigned char> bytes;
+      if (!ReadBytes(stmt, column, bytes))
+        return Variant::Null();
+      SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, ULONG(bytes.size()));
+      if (!array)
+        throw std::bad_alloc();
+      if (!bytes.empty())
+        std::copy(bytes.begin(), bytes.end(), static_cast<unsigned char*>(array->pvData));
+      return Number(VT_ARRAY | VT_UI1, [&](VARIANT& v) { v.parray = array; });
+    }
+    default:
+      break;
+  }
+  Binding binding = BindingOf(adoType, Column{});
+  if (binding.width == 0 || binding.cType == SQL_C_WCHAR) {
+    std::wstring text;
+    if (!ReadText(stmt, column, text))
+      return Variant::Null();
+    BSTR bstr = SysAllocStringLen(text.data(), UINT(text.size()));
+    if (!bstr)
+      throw std::bad_alloc();
+    return Number(VT_BSTR, [&](VARIANT& v) { v.bstrVal = bstr; });
+  }
+  alignas(8) char buffer[sizeof(SQL_TIMESTAMP_STRUCT)] = {};
+  SQLLEN indicator = 0;
+  stmt.Check(SQLGetData(stmt.get(), column, binding.cType, buffer, sizeof buffer, &indicator));
+  return Decode(adoType, buffer, indicator);
 }
 
 // Fetches the rows in blocks into bound columns; false when a text did not fit its buffer
