@@ -88,7 +88,10 @@ Database=$database
 EOF
 }
 
-sql() { as_server_user psql -X -q -v ON_ERROR_STOP=1 -h "$(server_dir)" -p "$port" -d postgres -c "$1" >/dev/null; }
+# The statement goes by standard input: a password in it shows in no process list.
+sql() {
+  printf '%s;\n' "$1" | as_server_user psql -X -q -v ON_ERROR_STOP=1 -h "$(server_dir)" -p "$port" -d postgres -f - >/dev/null
+}
 
 start() {
   sqlite_driver=$(package_file libsqliteodbc:i386 libsqlite3odbc.so)
