@@ -7,8 +7,9 @@
 # copies (array_bench), the formula engine against plain C++ (formula_bench), then the
 # editor's paste and delete of 1k and 4k components (edit_bench), the debug window's
 # value reports (watch_bench), the time a built program takes to show its first window
-# (app_start), and the development environment's start with and without the registration
-# library (ide_start). Wall times under an
+# (app_start), the development environment's start with and without the registration
+# library (ide_start), and the database library's reading of 100,000 rows against a plain
+# ODBC loop on the test databases of cmake/db-test-env.sh (db_fetch_bench). Wall times under an
 # emulator compare badly with anything: bench/instr.sh counts instructions instead.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,10 +19,11 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   "$top/scripts/setup.sh"
   cmake -S "$top" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-mingw32.cmake" >/dev/null
 fi
-cmake --build "$build" --target route_bench scale_bench text_bench array_bench formula_bench edit_bench app_start ide_start watch_bench >/dev/null
+cmake --build "$build" --target route_bench scale_bench text_bench array_bench formula_bench edit_bench app_start ide_start watch_bench db_fetch_bench >/dev/null
 wine_dir=$build/wine-bench
 "$top/cmake/wine-env.sh" start "$wine_dir" >/dev/null
-trap '"$top/cmake/wine-env.sh" stop "$wine_dir"' EXIT
+db_dir=$build/db-bench
+trap '"$top/cmake/db-test-env.sh" stop "$db_dir"; "$top/cmake/wine-env.sh" stop "$wine_dir"' EXIT
 TOLQ_WINE_DIR=$wine_dir "$top/cmake/wine-run.sh" "$build/bench/route_bench.exe" "$n"
 if command -v pd >/dev/null; then
   "$top/bench/pd_chain.sh" time 20 "$n"
@@ -37,3 +39,6 @@ TOLQ_WINE_DIR=$wine_dir "$top/cmake/wine-run.sh" "$build/bench/formula_bench.exe
 TOLQ_WINE_DIR=$wine_dir TOLQ_STAGE_DIR=$build/stage "$top/cmake/wine-run.sh" "$build/bench/edit_bench.exe"
 TOLQ_WINE_DIR=$wine_dir TOLQ_STAGE_DIR=$build/stage "$top/cmake/wine-run.sh" "$build/bench/app_start.exe"
 TOLQ_WINE_DIR=$wine_dir TOLQ_STAGE_DIR=$build/stage "$top/cmake/wine-run.sh" "$build/bench/ide_start.exe"
+"$top/cmake/db-test-env.sh" start "$db_dir" db_fetch_bench >/dev/null
+ODBCSYSINI=$db_dir/db_fetch_bench TOLQ_DB_PASSWORD_FILE=$db_dir/pg.pw TOLQ_WINE_DIR=$wine_dir \
+  "$top/cmake/wine-run.sh" "$build/bench/db_fetch_bench.exe"
