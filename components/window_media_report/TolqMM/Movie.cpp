@@ -154,14 +154,17 @@ void CMovie::LoadMovie() {
   if (OpenFile(record_.name, &found, OF_EXIST) == HFILE_ERROR)
     return;
   Stop();
-  // Opening sizes the window to the clip whatever its style says: it goes back where it was.
+  // Opening and closing size the window whatever its style says: it goes back where it was.
   RECT placed{};
   GetWindowRect(window, &placed);
   MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&placed), 2);
-  if (SendMessageA(window, MCIWNDM_OPENA, 0, reinterpret_cast<LPARAM>(record_.name)) != 0)
-    return;
+  // The window's own close of the former clip on a new open leaves Wine's device "not ready".
+  MCIWndClose(window);
+  const LRESULT opened = SendMessageA(window, MCIWNDM_OPENA, 0, reinterpret_cast<LPARAM>(record_.name));
   SetWindowPos(window, nullptr, placed.left, placed.top, placed.right - placed.left, placed.bottom - placed.top,
                SWP_NOZORDER | SWP_NOACTIVATE);
+  if (opened != 0)
+    return;
   RECT dest{}, client{};
   SendMessageA(window, MCIWNDM_GET_DEST, 0, reinterpret_cast<LPARAM>(&dest));
   GetClientRect(window, &client);
