@@ -249,7 +249,9 @@ TEST_F(MMEngine, StopOnAnotherElementEndsALoop) {
   const size_t atStop = testing::ReadFileBytes(captures.FileName(loopIndex)).size();
   const int secondIndex = captures.Count();
   Pulse(second, kPlay);
-  EXPECT_EQ(testing::ReadFileBytes(captures.FileName(secondIndex)), DataOf(secondWave));
+  const std::vector<BYTE> secondCapture = captures.WaitFor(secondIndex, DataOf(secondWave).size());
+  EXPECT_EQ(secondCapture.size(), DataOf(secondWave).size());
+  EXPECT_TRUE(secondCapture == DataOf(secondWave));
   EXPECT_EQ(testing::ReadFileBytes(captures.FileName(loopIndex)).size(), atStop) << "the loop went on after the stop";
   EXPECT_EQ(*loop.failures + *other.failures + *second.failures, 0);
 }
@@ -257,13 +259,17 @@ TEST_F(MMEngine, StopOnAnotherElementEndsALoop) {
 // Counts what reaches the device; plays nothing.
 class CountingDevice final : public SoundDevice {
  public:
-  BOOL PlaySound(const void*, DWORD) override { return TRUE; }
+  BOOL PlaySound(const void* sound, DWORD) override {
+    plays += sound != nullptr;
+    return TRUE;
+  }
   UINT NumDevices() override { return devices; }
   MMRESULT SetVolume(DWORD volume) override {
     volumes.push_back(volume);
     return MMSYSERR_NOERROR;
   }
   UINT devices = 1;
+  int plays = 0;
   std::vector<DWORD> volumes;
 };
 
@@ -277,6 +283,43 @@ TEST_F(MMEngine, VolumeReachesTheDeviceOnlyInRangeAndWithADevice) {
   Integer(sound, kVolumeOrSecond, 100);
   ReplaceDevice(nullptr);
   EXPECT_EQ(device.volumes, (std::vector<DWORD>{32768, 0, 65535}));
+}
+
+// An embedded sound saved in a diagram and opened again plays the same capture; a copy
+// that is no wave image is kept, but never reaches the device.
+TEST_F(MMEngine, ReopenedDiagramPlaysItsEmbeddedCopy) {
+  const std::vector<BYTE> wave = Wave8(1000, 8000, 3);
+  const Placed sound = PlaceSound2();
+  SoundSettings& settings = Object<CSound2>(sound)->MutableSettings();
+  settings.embedded = true;
+  settings.async = false;
+  settings.bytes = wave;
+  const Placed broken = PlaceSound2();
+  Object<CSound2>(broken)->MutableSettings().embedded = true;
+  Object<CSound2>(broken)->MutableSettings().bytes.assign(600, 'x');
+
+  tolq::testlib::SaveAndReopen(&instance, "tolqmm_zustand.wvr");
+  Placed reopened{sound.component, {tolq::testlib::Source(*instance, sound.component, kPlay)}};
+  ASSERT_EQ(Object<CSound2>(reopened)->Settings().bytes, wave);
+  reopened.sources.insert(reopened.sources.begin(), 0);  // only input 2 (play) is fed
+  const int before = captures.Count();
+  Pulse(reopened, kPlay);
+  EXPECT_EQ(captures.WaitFor(before, DataOf(wave).size()), DataOf(wave));
+
+  Placed reopenedBroken{broken.component, {0, tolq::testlib::Source(*instance, broken.component, kPlay)}};
+  const int recorder = tolq::testlib::AddRecorder(
+      *instance, [count = reopenedBroken.failures](RecordingElement&, SCPU*, int input, void* data, int size) {
+        if (input == tolq::testlib::kValueInput && data == reinterpret_cast<void*>(1) && size == 4)
+          ++*count;
+      });
+  tolq::testlib::WireToRecorder(*instance, broken.component, 1, recorder);
+  ASSERT_EQ(Object<CSound2>(reopenedBroken)->Settings().bytes.size(), 600u);
+  CountingDevice device;
+  ReplaceDevice(&device);
+  Pulse(reopenedBroken, kPlay);
+  ReplaceDevice(nullptr);
+  EXPECT_EQ(device.plays, 0);
+  EXPECT_EQ(*reopenedBroken.failures, 1);
 }
 
 TEST_F(MMEngine, MixerPlaysTheMixOfItsTwoSoundsInEveryMode) {
@@ -310,7 +353,7 @@ TEST_F(MMEngine, MixerPlaysTheMixOfItsTwoSoundsInEveryMode) {
   Object<CSoundMix>(wide)->MutableSettings().async = false;
   const int before = captures.Count();
   Pulse(wide, kPlay);
-  const std::vector<BYTE> captured = testing::ReadFileBytes(captures.FileName(before));
+  const std::vector<BYTE> captured = captures.WaitFor(before, 40000);
   ASSERT_EQ(captured.size(), 40000u);
   int16_t last[2];
   std::memcpy(last, &captured[9999 * 4], sizeof last);
@@ -349,7 +392,7 @@ TEST_F(MMEngine, SoundListPlaysItsListWithPausesOrSendsOnePulse) {
   Integer(list, kPause, 1000);
   const int before = captures.Count();
   Pulse(list, kPlay);
-  const std::vector<BYTE> captured = testing::ReadFileBytes(captures.FileName(before));
+  const std::vector<BYTE> captured = captures.WaitFor(before, (11025u + 300 + 22050 + 200 + 11025) * 2);
   ASSERT_EQ(captured.size(), (11025u + 300 + 22050 + 200 + 11025) * 2);
   for (size_t i = 0; i < 300; ++i) {
     ASSERT_EQ(captured[2 * (11025 + i)], one[44 + i]) << i;
