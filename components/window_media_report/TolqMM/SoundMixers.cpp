@@ -19,7 +19,7 @@ struct WireArray {
 };
 static_assert(sizeof(WireArray) == 12);
 
-// Texts of a String array are at most this long; longer length members are cut.
+// A list of more paths than this is taken for a damaged array and ignored.
 constexpr int32_t kMaxListEntries = 1 << 20;
 
 }  // namespace

@@ -17,8 +17,10 @@ std::vector<BYTE> WaveBytes(int bits, int channels, int rate, const std::vector<
   format.avgBytesPerSec = format.samplesPerSec * format.blockAlign;
   format.bitsPerSample = static_cast<uint16_t>(bits);
   const WaveFileHead head = MakeWaveFileHead(format, static_cast<uint32_t>(data.size()));
-  std::vector<BYTE> bytes(reinterpret_cast<const BYTE*>(&head), reinterpret_cast<const BYTE*>(&head) + sizeof head);
-  bytes.insert(bytes.end(), data.begin(), data.end());
+  std::vector<BYTE> bytes(sizeof head + data.size());
+  std::memcpy(bytes.data(), &head, sizeof head);
+  if (!data.empty())
+    std::memcpy(bytes.data() + sizeof head, data.data(), data.size());
   return bytes;
 }
 
