@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "GuardedBuffer.h"
 #include "InProcessEngine.h"
 #include "Instance.h"
 #include "LibraryServer.h"
@@ -260,6 +261,22 @@ TEST_F(MMEngine, StopOnAnotherElementEndsALoop) {
   ExpectSamples(secondCapture, DataOf(secondWave), 0x80);
   EXPECT_EQ(testing::ReadFileBytes(captures.FileName(loopIndex)).size(), atStop) << "the loop went on after the stop";
   EXPECT_EQ(*loop.failures + *other.failures + *second.failures, 0);
+}
+
+// A String whose length member claims more than its text holds gives the text up to its
+// zero (read from a guarded buffer); a null text or a negative length changes nothing.
+TEST_F(MMEngine, FileNameTakesTheTextUpToItsZero) {
+  const Placed sound = PlaceSound2();
+  const std::vector<BYTE> text = {'a', '.', 'w', 'a', 'v', 0};
+  GuardedBuffer guarded(text);
+  StringValue longer{100, reinterpret_cast<char*>(guarded.data())};
+  tolq::testlib::Feed(*instance, sound.sources.at(kName - 1), &longer, sizeof longer);
+  EXPECT_EQ(Object<CSound2>(sound)->Settings().name, "a.wav");
+  StringValue nullText{5, nullptr};
+  tolq::testlib::Feed(*instance, sound.sources.at(kName - 1), &nullText, sizeof nullText);
+  StringValue negative{-1, reinterpret_cast<char*>(guarded.data())};
+  tolq::testlib::Feed(*instance, sound.sources.at(kName - 1), &negative, sizeof negative);
+  EXPECT_EQ(Object<CSound2>(sound)->Settings().name, "a.wav");
 }
 
 // Counts what reaches the device; plays nothing.
