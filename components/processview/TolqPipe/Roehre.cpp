@@ -126,7 +126,7 @@ PipeLook CRoehre::Look() const {
 }
 
 SIZE CRoehre::ClientSize() const {
-  RECT client{0, 0, kLogicalRect.right + 1, kLogicalRect.bottom + 1};
+  RECT client{0, 0, kLogicalRect.right - kLogicalRect.left, kLogicalRect.bottom - kLogicalRect.top};
   if (HWND window = Window(); window && IsWindow(window))
     GetClientRect(window, &client);
   return SIZE{client.right - client.left, client.bottom - client.top};
@@ -163,8 +163,8 @@ void CRoehre::OnCreateWindow() {
   HWND host = GetHwnd(SHELL_VIEW);
   if (!host || (Window() && IsWindow(Window())))
     return;
-  const int width = kLogicalRect.right - kLogicalRect.left + 1;
-  const int height = kLogicalRect.bottom - kLogicalRect.top + 1;
+  const int width = kLogicalRect.right - kLogicalRect.left;
+  const int height = kLogicalRect.bottom - kLogicalRect.top;
   HWND window = CreateWindowExA(WS_EX_TRANSPARENT, kRoehreWindowClass, "", WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP,
                                 kLogicalRect.left, kLogicalRect.top, width, height, host,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(GetPickSegmentId(SHELL_VIEW))),

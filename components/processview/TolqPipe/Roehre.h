@@ -83,8 +83,8 @@ enum class MouseState : int {
 inline constexpr int kKeyCtrl = 1;
 inline constexpr int kKeyCtrlShift = 3;
 
-// The logical rectangle of the pipe window in view 1 (right and bottom inclusive).
-inline constexpr RECT kLogicalRect{0, 0, 299, 149};
+// The logical rectangle of the pipe window in view 1: 300 x 150.
+inline constexpr RECT kLogicalRect{0, 0, 300, 150};
 
 // Where the warning beeps go (MessageBeep unless a test records them).
 using WarningBeepFunction = void (*)();

@@ -157,15 +157,17 @@ TEST(PipeDrawing, MarkersInvertOnlyWhenShown) {
   DrawPipe(plain.dc(), sections, look, PipeMarkers{false, 0}, phase);
   Picture marked(kWindow);
   DrawPipe(marked.dc(), sections, look, PipeMarkers{true, 0}, phase);
-  // The arrowhead of the selected first section: base at its midpoint (90, 30), tip 12 further.
-  EXPECT_EQ(plain.At(93, 30), RGB(255, 255, 255));
-  EXPECT_EQ(marked.At(93, 30), RGB(0, 0, 0)) << "the white fill inverted under the arrow";
+  // Without frames the area is inset by 25: the first section runs from (25, 25) to
+  // (150, 25). The selected first section's arrowhead: base at its midpoint (87, 25), tip 12
+  // further.
+  EXPECT_EQ(plain.At(90, 25), RGB(255, 255, 255));
+  EXPECT_EQ(marked.At(90, 25), RGB(0, 0, 0)) << "the white fill inverted under the arrow";
   // The bar from the start towards the number, on the centre line.
-  EXPECT_EQ(marked.At(45, 30), RGB(0, 0, 0));
-  EXPECT_EQ(marked.At(45, 45), RGB(255, 255, 255)) << "away from the centre line";
-  // The unselected third section's arrow: base at (210, 120), tip 8 further.
-  EXPECT_EQ(marked.At(212, 120), RGB(0, 0, 0));
-  EXPECT_EQ(plain.At(212, 120), RGB(255, 255, 255));
+  EXPECT_EQ(marked.At(40, 25), RGB(0, 0, 0));
+  EXPECT_EQ(marked.At(40, 35), RGB(255, 255, 255)) << "away from the centre line";
+  // The unselected third section's arrow: base at (212, 125), tip 8 further.
+  EXPECT_EQ(marked.At(214, 125), RGB(0, 0, 0));
+  EXPECT_EQ(plain.At(214, 125), RGB(255, 255, 255));
 }
 
 // Right, down by less than the pipe is wide, back left: the inner wall of the short section
@@ -178,9 +180,12 @@ TEST(PipeDrawing, UTurnShorterThanThePipePaintsAndReturns) {
   ASSERT_LT(sections[1].end.y - sections[1].start.y, look.pipeWidth);
   Picture picture(kWindow);
   FlowPhase phase;
-  DrawPipe(picture.dc(), sections, look, PipeMarkers{true, 1}, phase);
+  DrawPipe(picture.dc(), sections, look, PipeMarkers{}, phase);
   EXPECT_NE(picture.At(200, 30), kBackground);
-  EXPECT_NE(picture.At(200, 48), kBackground);
+  EXPECT_NE(picture.At(200, 60), kBackground);
+  Picture marked(kWindow);
+  DrawPipe(marked.dc(), sections, look, PipeMarkers{true, 1}, phase);
+  EXPECT_NE(marked.At(200, 60), kBackground) << "with the markers too";
 }
 
 }  // namespace

@@ -40,6 +40,7 @@ using Points = std::vector<PipePoint>;
 
 constexpr int kElementId = 7;
 constexpr int kInstanceId = 42;
+constexpr int kOwnSegment = 0x23;
 constexpr int kNoKeys = 0;
 constexpr int kKeyShift = 2;
 
@@ -62,6 +63,11 @@ class RoehreTest : public ::testing::Test {
     engine_.OnRouteOutput([this](SCPU*, int, int output, void* data, int size) {
       if (output == 1 && size == int(sizeof(GUIMESSAGE)))
         gui_.push_back(*static_cast<GUIMESSAGE*>(data));
+    });
+    // The graphics host gives every pick segment the same id.
+    registry_.SetHandler(tolq::testing::FakeWindowRegistry::kCreateSegment, [](const tolq::testing::FakeCall& call) {
+      *call.Arg<int*>(0) = kOwnSegment;
+      return S_OK;
     });
   }
 
@@ -87,7 +93,7 @@ class RoehreTest : public ::testing::Test {
     Gui(GUIMSG_HOSTWINDOW, SHELL_VIEW, &views[1]);
     Standard(STDMSG_LEVELUP);
     Standard(STDMSG_DISPLAYMODE, runMode, diagram_->hwnd());
-    GUIMESSAGE attach{GUIMSG_ATTACHHOST, nullptr, kInstanceId, nullptr};
+    GUIMESSAGE attach{GUIMSG_ATTACHHOST, nullptr, kInstanceId, registry_.Get()};
     element_->MessageToElObj(context_, kElementId, 2, &attach);
     ASSERT_NE(element_->Window(), nullptr) << "the pipe made no window";
     gui_.clear();
@@ -118,7 +124,18 @@ class RoehreTest : public ::testing::Test {
     Mouse(GUIMOUSE_LEFTDOWN, p, keys);
     Mouse(GUIMOUSE_LEFTUP, p, keys);
   }
-  void Menu(int command) { Gui(GUIMSG_MENUSELECT, SHELL_VIEW, &command); }
+  // A command of the element's own menu, as the host hands it back.
+  void Menu(int command) {
+    GUIMESSAGE msg{GUIMSG_MENUSELECT, element_->Self(), SHELL_VIEW, &command};
+    element_->MessageToElObj(context_, kElementId, 2, &msg);
+  }
+  // Marked by a pick on its segment, then selected, as the editor does.
+  void Select() {
+    PickListEntry pair{kOwnSegment, 1};
+    PickList list{1, &pair};
+    Gui(GUIMSG_PICKLIST, SHELL_VIEW, &list);
+    Gui(GUIMSG_SELECT);
+  }
   void SetPoints(const Points& points, int selected = 0) {
     element_->MutablePoints() = points;
     element_->Layout();
@@ -134,6 +151,7 @@ class RoehreTest : public ::testing::Test {
 
   tolq::testing::FakeMessageEngine engine_;
   tolq::testing::ScopedClassRegistration registration_{CLSID_MessageEngine, &engine_};
+  tolq::testing::FakeWindowRegistry registry_;
   SCPU* context_ = engine_.MakeContext({});
   std::unique_ptr<HostWindow> host_;
   std::unique_ptr<HostWindow> diagram_;
@@ -190,7 +208,7 @@ TEST_F(RoehreTest, HoveringSelectsAndSetsTheCursor) {
 
 TEST_F(RoehreTest, DraggingASectionMovesBothPointsAndGivesTheSelectionBack) {
   Make();
-  Gui(GUIMSG_SELECT);
+  Select();
   ASSERT_TRUE(element_->IsSelected(SHELL_VIEW));
   gui_.clear();
   Move(POINT{90, 30});
@@ -301,7 +319,11 @@ TEST_F(RoehreTest, MouseDoesNothingWhileRunning) {
 TEST_F(RoehreTest, OwnSegmentGetsTheMenuAndAttachSetsFlagFour) {
   Make();
   EXPECT_NE(element_->GetObjectFlags() & 4, 0);
-  std::uint16_t segment = static_cast<std::uint16_t>(element_->GetPickSegmentId(SHELL_VIEW));
+  std::uint16_t other = kOwnSegment + 1;
+  Gui(GUIMSG_INIT, SHELL_VIEW, &other);
+  for (const GUIMESSAGE& m : gui_)
+    EXPECT_NE(m.Message, GUIMSG_OBJECTMENU) << "another segment's request";
+  std::uint16_t segment = kOwnSegment;
   Gui(GUIMSG_INIT, SHELL_VIEW, &segment);
   HMENU offered = nullptr;
   for (const GUIMESSAGE& m : gui_)
