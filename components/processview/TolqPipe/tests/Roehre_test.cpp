@@ -51,9 +51,18 @@ HCURSOR Cursor(const char* id) { return LoadCursorA(nullptr, id); }
 
 class RoehreTest : public ::testing::Test {
  protected:
+  // The host windows live as long as the suite: showing and destroying top-level windows is
+  // what costs time on the test display.
   static void SetUpTestSuite() {
     InitCommonControls();
     RegisterRoehreClass(ModuleInstance());
+    host_ = std::make_unique<HostWindow>();
+    diagram_ = std::make_unique<HostWindow>();
+    ShowWindow(host_->hwnd(), SW_SHOWNOACTIVATE);
+  }
+  static void TearDownTestSuite() {
+    host_.reset();
+    diagram_.reset();
   }
 
   void SetUp() override {
@@ -72,9 +81,7 @@ class RoehreTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    element_.reset();
-    host_.reset();
-    diagram_.reset();
+    element_.reset();   // destroys its window
     HostWindow::PumpPending();
     FreeSubclassRegistry();
     FreeHwndMap();
@@ -85,9 +92,6 @@ class RoehreTest : public ::testing::Test {
   // A pipe on the host windows, in the editing mode unless said otherwise, its window made.
   void Make(int runMode = kEditMode) {
     element_ = std::make_unique<CRoehre>();
-    host_ = std::make_unique<HostWindow>();
-    diagram_ = std::make_unique<HostWindow>();
-    ShowWindow(host_->hwnd(), SW_SHOWNOACTIVATE);
     HWND views[] = {diagram_->hwnd(), host_->hwnd()};
     Gui(GUIMSG_HOSTWINDOW, 0, &views[0]);
     Gui(GUIMSG_HOSTWINDOW, SHELL_VIEW, &views[1]);
@@ -153,8 +157,8 @@ class RoehreTest : public ::testing::Test {
   tolq::testing::ScopedClassRegistration registration_{CLSID_MessageEngine, &engine_};
   tolq::testing::FakeWindowRegistry registry_;
   SCPU* context_ = engine_.MakeContext({});
-  std::unique_ptr<HostWindow> host_;
-  std::unique_ptr<HostWindow> diagram_;
+  static inline std::unique_ptr<HostWindow> host_;
+  static inline std::unique_ptr<HostWindow> diagram_;
   std::unique_ptr<CRoehre> element_;
   std::vector<GUIMESSAGE> gui_;
 };
