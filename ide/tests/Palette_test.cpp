@@ -607,6 +607,7 @@ TEST_F(PaletteTest, ShippedStandardRegistersHoldEveryPlaceableComponentOfTheirLi
         "Dateiattribute umwandeln", "Anwendung starten", "Dateiattribute zusammenstellen", "Logische Laufwerke",
         "Umgebung auflisten", "Hilfe aufrufen", "Kommandozeile"}},
       {"Multimedia", {"Sound", "Sound2", "Soundmischer", "Soundliste", "Movie"}},
+      {"Rohrleitung", {"R\xF6hre"}},
       {"Ablaufsteuerung",
        {"Verzweigung", "Fallverzweigung", "Fallsteuerung", "Format-Sammler", "Konvertierer", "Konvertierer nach Impuls",
         "Speicher", "Ermittelt Speicherbedarf", "Verteiler", "geordneter Verteiler", "Zustandspeicher",
