@@ -5,7 +5,8 @@
 # The emulator is built from the source of the distribution's own qemu (the version of the
 # installed qemu-user, else the newest one the package sources offer), fetched with
 # apt-get source. Where the configured package sources carry no source-package line, one is
-# added for the mirror those sources already use. Run as root (or with sudo) the first time.
+# added for the mirror those sources already use, and removed again once the source and the
+# build's packages are fetched (on failure as well). Run as root (or with sudo) the first time.
 # Prints the cache folder on success.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -15,6 +16,17 @@ plugin=$cache/libinsncount.so
 sudo=; [ "$(id -u)" = 0 ] || sudo=sudo
 apt_get() { $sudo apt-get -o DPkg::Lock::Timeout=600 -y -q "$@"; }
 src_list=/etc/apt/sources.list.d/tolq-instr-src.list
+added_src_list=0
+
+# Takes back the source list this script added, and the package index it brought in, so that
+# the machine's package sources are as they were before.
+remove_source_lines() {
+  [ "$added_src_list" = 1 ] || return 0
+  added_src_list=0
+  $sudo rm -f "$src_list"
+  apt_get update >/dev/null 2>&1 || echo "instr: apt-get update after removing $src_list failed" >&2
+}
+trap remove_source_lines EXIT
 
 # One "URI suite keyring" line per configured binary source (keyring "-" where none is named),
 # from one-line and deb822 files.
@@ -73,8 +85,8 @@ ensure_source_lines() {
     configured_sources | awk -v c="$codename-backports" '$2 == c { found = 1 } END { exit !found }' ||
       source_line deb "$mirror" "$codename-backports"
   } | $sudo tee "$src_list" >/dev/null
+  added_src_list=1
   if ! apt_get update >/dev/null; then
-    $sudo rm -f "$src_list"
     echo "instr: the package sources did not accept $src_list" >&2; exit 1
   fi
 }
@@ -96,22 +108,26 @@ install_build_needs() {
   fi
 }
 
-build_emulator() {
-  local version src work
+# The source tree of the distribution's own qemu (the version of the installed qemu-user, else
+# the newest one the package sources offer) in $cache/work/src.
+fetch_source() {
+  local version src work=$cache/work
+  [ -d "$work/src" ] && return 0
   version=$(dpkg-query -W -f '${Version}' qemu-user 2>/dev/null || true)
   [ -n "$version" ] || version=$(newest_version qemu-user)
-  work=$cache/work
   mkdir -p "$work"
-  if [ ! -d "$work/src" ]; then
-    # The upstream tarball alone is enough for the emulator where the mirror no longer
-    # carries the packaging files of that version.
-    (cd "$work" && rm -rf fetch && mkdir fetch && cd fetch &&
-       { apt-get -q source "qemu=$version" >/dev/null 2>&1 ||
-         { ls qemu_*.orig.tar.* >/dev/null 2>&1 && tar xf qemu_*.orig.tar.*; }; })
-    src=$(find "$work/fetch" -maxdepth 1 -mindepth 1 -type d -name 'qemu-*' | head -1)
-    [ -n "$src" ] || { echo "instr: apt-get source qemu=$version gave no source tree" >&2; exit 1; }
-    mv "$src" "$work/src"
-  fi
+  # The upstream tarball alone is enough for the emulator where the mirror no longer
+  # carries the packaging files of that version.
+  (cd "$work" && rm -rf fetch && mkdir fetch && cd fetch &&
+     { apt-get -q source "qemu=$version" >/dev/null 2>&1 ||
+       { ls qemu_*.orig.tar.* >/dev/null 2>&1 && tar xf qemu_*.orig.tar.*; }; })
+  src=$(find "$work/fetch" -maxdepth 1 -mindepth 1 -type d -name 'qemu-*' | head -1)
+  [ -n "$src" ] || { echo "instr: apt-get source qemu=$version gave no source tree" >&2; exit 1; }
+  mv "$src" "$work/src"
+}
+
+build_emulator() {
+  local work=$cache/work
   mkdir -p "$work/build"
   (cd "$work/build" &&
      { [ -f build.ninja ] || "$work/src/configure" --python=/usr/bin/python3 --target-list=i386-linux-user --enable-plugins \
@@ -132,6 +148,8 @@ mkdir -p "$cache"
 if [ ! -x "$emu" ]; then
   ensure_source_lines
   install_build_needs
+  fetch_source
+  remove_source_lines
   build_emulator
 fi
 if [ ! -f "$plugin" ] || [ "$here/insncount.c" -nt "$plugin" ]; then
