@@ -3,7 +3,10 @@
 in two windows (a short and a long chain), their difference per hop, mapped to functions
 through the modules' debug information (load addresses from Wine's loaddll trace).
 
-instr_profile.py COUNTS WINE_LOG EXE HOPS SHORT_WINDOW LONG_WINDOW
+instr_profile.py COUNTS WINE_LOG EXE HOPS SHORT_WINDOW LONG_WINDOW [SCALE]
+
+With SCALE, the long window's count less SCALE times the short one's: for windows over 1k
+and 4k items and SCALE 4, what grows faster than linearly.
 """
 import collections
 import re
@@ -64,13 +67,14 @@ def functions(path, addresses):
 def main():
     counts, wine_log, exe, hops, short_w, long_w = sys.argv[1:7]
     hops, short_w, long_w = float(hops), int(short_w), int(long_w)
+    scale = float(sys.argv[7]) if len(sys.argv) > 7 else 1.0
     blocks = []
     with open(counts) as f:
         for line in f:
             word = line.split()
             if word and word[0] == "block":
                 execs = [int(x) for x in word[3:]]
-                weight = int(word[2]) * (execs[long_w] - execs[short_w])
+                weight = int(word[2]) * (execs[long_w] - scale * execs[short_w])
                 if weight > 0:
                     blocks.append((int(word[1], 16), weight))
     mods = modules(wine_log, exe)
