@@ -1,5 +1,7 @@
 #include "array_baseline.h"
 
+#include <cstring>
+
 std::int64_t BaselineStoreIntegers(const std::int32_t* values, std::size_t count) {
   std::vector<std::int32_t> copy(values, values + count);
   return static_cast<std::int64_t>(copy.size()) + copy.back();
@@ -18,9 +20,22 @@ std::int64_t BaselineSubArray(const std::vector<std::int32_t>& values, const std
 }
 
 std::int64_t BaselineStoreTexts(const char* const* texts, std::size_t count) {
-  std::vector<std::string> copy(texts, texts + count);
+  // Measured first, then copied end to end into one zero-filled buffer, each with its end
+  // mark, and the entries pointed at their copies.
+  std::vector<std::size_t> lengths(count);
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < count; ++i)
+    total += (lengths[i] = std::strlen(texts[i])) + 1;
+  std::vector<char> buffer(total, '\0');
+  std::vector<const char*> copies(count);
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::memcpy(buffer.data() + at, texts[i], lengths[i]);
+    copies[i] = buffer.data() + at;
+    at += lengths[i] + 1;
+  }
   std::int64_t sum = 0;
-  for (const std::string& text : copy)
-    sum += static_cast<std::int64_t>(text.size());
+  for (std::size_t i = 0; i < count; ++i)
+    sum += static_cast<std::int64_t>(std::strlen(copies[i]));
   return sum;
 }
