@@ -511,8 +511,7 @@ class ModelBuilder {
                 return position.at(a->id) < position.at(b->id);
               });
     // The saved order is the making order from now on: removal finds elements by it.
-    for (auto& element : level.elements)
-      element->sequence = level.nextSequence++;
+    level.elements.Renumber(level.nextSequence);
     // The node list in saved order, linked in one pass.
     ComponentNode** link = &level.component.firstNode;
     for (auto& element : level.elements) {

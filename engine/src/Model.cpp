@@ -5,6 +5,7 @@
 
 #include "Delivery.h"
 #include "EditingNodes.h"
+#include "NodeTail.h"
 
 namespace tolq::engine {
 
@@ -48,29 +49,64 @@ Diagram::~Diagram() {
   FreeOutputLists(boundary);
 }
 
+void ElementList::push_back(std::unique_ptr<Element> element) {
+  order_.push_back(element->sequence);
+  items_.push_back(std::move(element));
+}
+
+std::unique_ptr<Element> ElementList::Take(const Element* element) {
+  const auto at = std::lower_bound(order_.begin(), order_.end(), element->sequence);
+  if (at == order_.end() || *at != element->sequence)
+    return nullptr;
+  std::unique_ptr<Element>& slot = items_[static_cast<std::size_t>(at - order_.begin())];
+  if (slot.get() != element)
+    return nullptr;
+  std::unique_ptr<Element> taken = std::move(slot);
+  ++holes_;
+  if (holes_ > items_.size() - holes_)
+    Squeezed();
+  return taken;
+}
+
+ElementList::Items& ElementList::Squeezed() const {
+  if (holes_ == 0)
+    return items_;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    if (!items_[i])
+      continue;
+    if (kept != i) {
+      items_[kept] = std::move(items_[i]);
+      order_[kept] = order_[i];
+    }
+    ++kept;
+  }
+  items_.resize(kept);
+  order_.resize(kept);
+  holes_ = 0;
+  return items_;
+}
+
+void ElementList::Renumber(unsigned& next) {
+  Squeezed();
+  for (std::size_t i = 0; i < items_.size(); ++i)
+    order_[i] = items_[i]->sequence = next++;
+}
+
+void ElementList::pop_back() {
+  Squeezed();
+  order_.pop_back();
+  items_.pop_back();
+}
+
 void Diagram::Append(std::unique_ptr<Element> element) {
   element->sequence = nextSequence++;
   elements.push_back(std::move(element));
 }
 
-std::unique_ptr<Element> Diagram::Take(const Element* element) {
-  // The list is in making order, so the sequence numbers rise along it.
-  const auto it = std::lower_bound(elements.begin(), elements.end(), element->sequence,
-                                   [](const std::unique_ptr<Element>& e, unsigned sequence) { return e->sequence < sequence; });
-  if (it == elements.end() || it->get() != element)
-    return nullptr;
-  std::unique_ptr<Element> taken = std::move(*it);
-  elements.erase(it);
-  return taken;
-}
+std::unique_ptr<Element> Diagram::Take(const Element* element) { return elements.Take(element); }
 
-void Diagram::LinkNode(ComponentNode* node) {
-  node->next = nullptr;
-  ComponentNode** link = &component.firstNode;
-  while (*link)
-    link = &(*link)->next;
-  *link = node;
-}
+void Diagram::LinkNode(ComponentNode* node) { NodeTail(&component).Append(node); }
 
 void Diagram::UnlinkNode(ComponentNode* node) {
   for (ComponentNode** link = &component.firstNode; *link; link = &(*link)->next) {

@@ -251,6 +251,44 @@ struct TabStop {
   int position = 0;
 };
 
+// The elements of a level in making order (`Element::sequence` rises along it). Take hands
+// one out by its place in that order without moving the rest: its slot becomes a hole that
+// keeps its place, and the holes are closed up in one pass at the next look at the list (or
+// once they outnumber the elements). Removing a set of elements one by one so costs one pass
+// over the level, not one per element. Reading the list (begin, size, front, ...) never sees
+// a hole; an iteration over it must not take elements out while it runs.
+class ElementList {
+ public:
+  using Items = std::vector<std::unique_ptr<Element>>;
+
+  // Appends an element whose sequence is above every listed one.
+  void push_back(std::unique_ptr<Element> element);
+  // The element out of the list; null when it is not listed.
+  std::unique_ptr<Element> Take(const Element* element);
+  // Gives the listed elements, in their present order, sequence numbers from `next` on.
+  void Renumber(unsigned& next);
+
+  Items::iterator begin() { return Squeezed().begin(); }
+  Items::iterator end() { return Squeezed().end(); }
+  Items::const_iterator begin() const { return Squeezed().begin(); }
+  Items::const_iterator end() const { return Squeezed().end(); }
+  std::size_t size() const { return items_.size() - holes_; }
+  bool empty() const { return size() == 0; }
+  const std::unique_ptr<Element>& front() const { return Squeezed().front(); }
+  const std::unique_ptr<Element>& operator[](std::size_t i) const { return Squeezed()[i]; }
+  // Releases the last element (the list's own order of release).
+  void pop_back();
+
+ private:
+  Items& Squeezed() const;
+
+  // Closing the holes up changes no element, only where the list keeps them: the reading
+  // members above are const to their callers.
+  mutable Items items_;
+  mutable std::vector<unsigned> order_;  // the sequence of each slot, holes included
+  mutable std::size_t holes_ = 0;
+};
+
 struct Diagram {
   Diagram();
   ~Diagram();
@@ -265,7 +303,7 @@ struct Diagram {
   OwnedRecords boundaryRecords;
   ComponentRecord component{};  // {first node of the list, &boundary}
 
-  std::vector<std::unique_ptr<Element>> elements;  // creation order; the editor first
+  ElementList elements;  // creation order; the editor first
   unsigned nextSequence = 0;
   // Element id -> element. Ids are never reused, so a level's highest id says nothing about
   // its size: a table indexed by id would let one high id commit memory far beyond the model.
@@ -282,7 +320,9 @@ struct Diagram {
   }
   Element* Editor() const { return Find(ENGINE_INSTANCE_PATH_EDITOR); }
   // Appends to `elements`; Take finds an element there without walking the list and
-  // hands it out of it (null when it is not this level's).
+  // hands it out of it (null when it is not this level's). LinkNode walks the node list to
+  // its end (others link and unlink there too, so no end is kept between calls): a caller
+  // linking many nodes keeps a NodeTail.
   void Append(std::unique_ptr<Element> element);
   std::unique_ptr<Element> Take(const Element* element);
   void LinkNode(ComponentNode* node);

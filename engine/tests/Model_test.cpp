@@ -448,5 +448,73 @@ TEST(WireListTest, ManyRemovalsKeepTheSurvivorsInMakingOrder) {
   EXPECT_EQ(wires.NextOrder(kEditor, 1), kCount - 10);
 }
 
+// A level's element list hands elements out by their place in the making order while
+// earlier ones have left holes there, and reading it between removals closes the holes up
+// without losing an element or its order.
+TEST(ElementListTest, TakingSetsOfElementsKeepsTheRestInMakingOrder) {
+  constexpr int kCount = 40;
+  struct Case {
+    const char* name;
+    bool (*goes)(int index);
+    int readEvery;  // look at the list after this many removals (0: only at the end)
+  };
+  const Case cases[] = {
+      {"every other", [](int i) { return i % 2 == 1; }, 0},
+      {"every other, read between", [](int i) { return i % 2 == 1; }, 3},
+      {"a block at the front", [](int i) { return i < 25; }, 0},
+      {"a block at the end, read after each", [](int i) { return i >= 15; }, 1},
+      {"all", [](int) { return true; }, 7},
+      {"none", [](int) { return false; }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Diagram level;
+    std::vector<Element*> made;
+    for (int i = 0; i < kCount; ++i) {
+      auto element = std::make_unique<Element>();
+      element->id = i;
+      made.push_back(element.get());
+      level.Append(std::move(element));
+    }
+    std::vector<int> kept;
+    int removed = 0;
+    for (int i = 0; i < kCount; ++i) {
+      if (!c.goes(i)) {
+        kept.push_back(i);
+        continue;
+      }
+      const std::unique_ptr<Element> taken = level.Take(made[i]);
+      ASSERT_EQ(taken.get(), made[i]);
+      EXPECT_EQ(level.Take(made[i]).get(), nullptr);  // not this level's any more
+      made[i] = nullptr;
+      ++removed;
+      EXPECT_EQ(level.elements.size(), static_cast<std::size_t>(kCount - removed));
+      if (c.readEvery > 0 && removed % c.readEvery == 0) {
+        std::size_t listed = 0;
+        for (const auto& e : level.elements) {
+          ASSERT_NE(e.get(), nullptr);
+          ++listed;
+        }
+        EXPECT_EQ(listed, level.elements.size());
+      }
+    }
+    // Elements made after the removals take their place behind the survivors.
+    auto late = std::make_unique<Element>();
+    late->id = kCount;
+    Element* lateElement = late.get();
+    level.Append(std::move(late));
+    kept.push_back(kCount);
+    std::vector<int> listed;
+    for (const auto& e : level.elements)
+      listed.push_back(e->id);
+    EXPECT_EQ(listed, kept);
+    for (Element* survivor : made)
+      if (survivor)
+        EXPECT_EQ(level.Take(survivor).get(), survivor);
+    EXPECT_EQ(level.Take(lateElement).get(), lateElement);
+    EXPECT_TRUE(level.elements.empty());
+  }
+}
+
 }  // namespace
 }  // namespace tolq::engine::testing
