@@ -104,13 +104,8 @@ void FillComponentNode(const ComponentNode& e, ComponentNode* node) {
 }
 
 void AppendNode(ComponentRecord* root, ComponentNode* node) {
-  if (!root || !node)
-    return;
-  ComponentNode** link = &root->firstNode;
-  while (*link)
-    link = &(*link)->next;
-  *link = node;
-  node->next = nullptr;
+  if (root && node)
+    NodeTail(root).Append(node);
 }
 
 ComponentNode* CreateComponentNode(EngineInstance* instance, ComponentRecord* root, POINT point,

@@ -4,9 +4,12 @@
 #pragma once
 #include <windows.h>
 
+#include "NodeTail.h"
 #include "TolqEngine.h"
 
 namespace tolq::editor {
+
+using tolq::NodeTail;
 
 // Words of the description the engine's insert operations fill in.
 struct InsertDescription {
@@ -26,7 +29,8 @@ void UpdateNodeRect(ComponentNode* node);
 // diagram's own node (element id 0) sees its pins from inside: its tables and their names
 // change sides.
 void FillComponentNode(const ComponentNode& e, ComponentNode* node);
-// Links `node` as the last of the diagram's node list.
+// Links `node` as the last of the diagram's node list (one walk over the list; NodeTail
+// links many in one).
 void AppendNode(ComponentRecord* root, ComponentNode* node);
 // The node of the component that `description` names, placed at `point`; linked into the
 // list with `link`. Null without a system service or an engine record.

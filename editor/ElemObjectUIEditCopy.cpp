@@ -421,6 +421,7 @@ int CElemObjectUIEdit::PasteComponents(POINT q) {
     UnmarkAll(0, kMarkAll, nullptr);
   }
   std::vector<ComponentNode*> created(m, nullptr);
+  NodeTail tail(root);  // the copies go to the end of the list, one after the other
   for (int k = 0; k < n; ++k) {
     auto at = [&](float fraction) {
       SetProgressPos(split + static_cast<int>((to - split) * (k + fraction) / n));
@@ -433,10 +434,11 @@ int CElemObjectUIEdit::PasteComponents(POINT q) {
     d.words[kDescriptionIdentity] = identities[k];
     d.words[kDescriptionKind] = KIND_DIAGRAM;
     d.words[kDescriptionRotation] = 0;
-    ComponentNode* node = CreateComponentNode(instance, root, q, d, true);
+    ComponentNode* node = CreateComponentNode(instance, root, q, d, false);
     at(0.2f);
     if (!node)
       continue;
+    tail.Append(node);
     created[accepted[k]] = node;
     NotifyHost(HM_CHANGED, kChangedComponentInserted, reinterpret_cast<LPARAM>(node));
     AdoptGenericFormats(root, node);
