@@ -37,6 +37,7 @@ using tolq::testing::SheetDriver;
 
 constexpr int kInputForget = 3, kInputChoose = 4, kInputPrint = 5;
 constexpr DWORD kJobTimeoutMs = 60000;
+constexpr char kFilePortFile[] = "FILE:";
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -189,33 +190,40 @@ TEST_F(ReportPrinting, WithoutAPrinterABoxSaysSoAndNothingIsPrinted) {
   EXPECT_EQ(GetFileAttributesA(kPathPrinterPort), INVALID_FILE_ATTRIBUTES);
 }
 
-// The set-up dialog answered by messages: the printer chosen in its list, then OK or Cancel.
+// The set-up dialog answered by messages once it shows: the printer chosen in its list, then
+// OK or Cancel. Any dialog after that is cancelled.
 class SetupDialog {
  public:
   SetupDialog(const char* printer, bool ok)
-      : driver_({[this, printer, ok] {
-                  HWND dialog = ThreadDialog();
-                  if (!dialog)
-                    return;  // the next tick looks again
-                  seen_ = true;
-                  HWND list = GetDlgItem(dialog, cmb4);
-                  SendMessageA(list, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(printer));
-                  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(cmb4, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
-                  PostMessageA(dialog, WM_COMMAND, ok ? IDOK : IDCANCEL, 0);
-                }},
-                [] {
-                  if (HWND dialog = ThreadDialog())
-                    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-                }) {}
-  bool Seen() const { return seen_; }
+      : driver_({}, [this, printer, ok] {
+          HWND dialog = ThreadDialog();
+          if (!dialog)
+            return;
+          if (answered_) {
+            PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+            return;
+          }
+          answered_ = true;
+          // The set-up dialog's printer list; the print dialog's has another id.
+          const int id = GetDlgItem(dialog, cmb1) ? cmb1 : cmb4;
+          HWND list = GetDlgItem(dialog, id);
+          chosen_ = list && SendMessageA(list, CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                                         reinterpret_cast<LPARAM>(printer)) != CB_ERR;
+          SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+          PostMessageA(dialog, WM_COMMAND, ok ? IDOK : IDCANCEL, 0);
+        }) {}
+  bool Seen() const { return answered_; }
+  bool Chosen() const { return chosen_; }
 
  private:
-  bool seen_ = false;
+  bool answered_ = false;
+  bool chosen_ = false;
   SheetDriver driver_;
 };
 
 TEST_F(ReportPrinting, AChosenPrinterIsUsedUntilItIsForgotten) {
   ASSERT_TRUE(tolq::testing::InstallTestPrinters(kFilePrinterName));
+  DeleteFileA(kFilePortFile);
   CDruckseite* page = Place<CDruckseite>();
   Sheet(page, [](HWND sheetPage) { CheckDlgButton(sheetPage, IDC_REPT_PRINT_AFTER_CHOICE, BST_UNCHECKED); });
   ASSERT_EQ(page->Settings().printAfterChoice, 0);
@@ -236,6 +244,7 @@ TEST_F(ReportPrinting, AChosenPrinterIsUsedUntilItIsForgotten) {
     sent_.clear();
     Pulse(page, kInputChoose);
     EXPECT_TRUE(dialog.Seen()) << "the set-up dialog did not show";
+    EXPECT_TRUE(dialog.Chosen()) << "the printer is not in the dialog's list";
   }
   EXPECT_EQ(SentOn(CDruckseite::kOutputPrinterChosen).size(), 1u);
   EXPECT_TRUE(printRecords_.empty());
@@ -258,6 +267,10 @@ TEST_F(ReportPrinting, AChosenPrinterIsUsedUntilItIsForgotten) {
   }
   EXPECT_TRUE(page->HasChosenPrinter()) << "the default printer is kept";
   EXPECT_EQ(GetFileAttributesA(kPathPrinterPort), INVALID_FILE_ATTRIBUTES);
+  // The default printer's port "FILE:" with no output named: a file of that name in the
+  // current folder.
+  EXPECT_TRUE(WaitForJob(kFilePortFile)) << "no whole job at the default printer's port";
+  EXPECT_TRUE(DeleteFileA(kFilePortFile));
 }
 
 }  // namespace

@@ -18,11 +18,15 @@ job() {
   return 0
 }
 
-text_of() { gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=txtwrite -o - "$folder/$1.ps" 2>/dev/null; }
+# The text on paper, spaces as plain single spaces (txtwrite gives a drawn space as U+00A0).
+text_of() {
+  gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=txtwrite -o - "$folder/$1.ps" 2>/dev/null |
+    sed -e 's/\xC2\xA0/ /g' -e 's/  */ /g'
+}
 
 expect_text() {
   local name=$1 wanted=$2
-  text_of "$name" | grep -qF -- "$wanted" || fail "$name: \"$wanted\" not on paper: $(text_of "$name" | tr -s ' \n' ' ')"
+  text_of "$name" | grep -qF -- "$wanted" || fail "$name: \"$wanted\" not on paper: $(text_of "$name" | tr '\r\n' '  ')"
 }
 
 for name in EachPulse.report_1 EachPulse.report_2 EachPulse.report_3; do
