@@ -18,6 +18,10 @@
 #include "SheetDriver.h"
 #include "ViewTransform.h"
 
+#include <commdlg.h>
+#include <dlgs.h>
+#include <cstring>
+
 namespace {
 
 using namespace tolq::rept;
@@ -163,6 +167,79 @@ TEST_F(ReportDrawing, LabelsDrawTheirTextWithThePlaceholdersReplaced) {
   Dib digits(120, 30);
   DrawInto(label, digits);
   EXPECT_EQ(digits.Bytes(), Reference("01", font, DT_LEFT, 120, 30));
+}
+
+// The font dialog of this thread (a top-level dialog with the size list), or null.
+HWND FontDialog() {
+  struct Search {
+    static BOOL CALLBACK Match(HWND window, LPARAM out) {
+      char name[16] = {};
+      GetClassNameA(window, name, sizeof name);
+      if (IsWindowVisible(window) && lstrcmpA(name, "#32770") == 0 && GetDlgItem(window, cmb3)) {
+        *reinterpret_cast<HWND*>(out) = window;
+        return FALSE;
+      }
+      return TRUE;
+    }
+  };
+  HWND found = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), Search::Match, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// The font button of the label's page: another size chosen in the font dialog, then the
+// sheet closed with OK or Cancel.
+TEST_F(ReportDrawing, AFontChosenIsKeptOnOkAndGivenBackOnCancel) {
+  auto* label = Place<CBezeichnungsfeld>();
+  const LOGFONTA before = label->Font();
+  for (const Close close : {Close::kCancel, Close::kOk}) {
+    SCOPED_TRACE(close == Close::kOk ? "OK" : "Cancel");
+    enum Step { kOpenFont, kChooseSize, kCloseSheet, kDone } step = kOpenFont;
+    HWND sheet = nullptr;
+    SheetDriver driver({}, [&] {
+      switch (step) {
+        case kOpenFont: {
+          sheet = tolq::testing::FindThreadSheet();
+          if (!sheet)
+            return;
+          HWND page = reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+          PostMessageA(page, WM_COMMAND, MAKEWPARAM(IDC_REPT_FONT, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(GetDlgItem(page, IDC_REPT_FONT)));
+          step = kChooseSize;
+          return;
+        }
+        case kChooseSize: {
+          HWND font = FontDialog();
+          if (!font)
+            return;
+          HWND sizes = GetDlgItem(font, cmb3);
+          const LRESULT count = SendMessageA(sizes, CB_GETCOUNT, 0, 0);
+          SendMessageA(sizes, CB_SETCURSEL, static_cast<WPARAM>(count - 1), 0);
+          SendMessageA(font, WM_COMMAND, MAKEWPARAM(cmb3, CBN_SELCHANGE), reinterpret_cast<LPARAM>(sizes));
+          PostMessageA(font, WM_COMMAND, IDOK, 0);
+          step = kCloseSheet;
+          return;
+        }
+        case kCloseSheet:
+          if (FontDialog())
+            return;
+          SendMessageA(sheet, PSM_PRESSBUTTON, close == Close::kOk ? PSBTN_OK : PSBTN_CANCEL, 0);
+          step = kDone;
+          return;
+        case kDone:
+          if (HWND open = tolq::testing::FindThreadSheet())
+            SendMessageA(open, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+          return;
+      }
+    });
+    ChooseProperties(label);
+    EXPECT_EQ(step, kDone) << "the font dialog did not show";
+    const LOGFONTA after = label->Font();
+    const bool same = std::memcmp(&after, &before, sizeof after) == 0;
+    EXPECT_EQ(same, close == Close::kCancel);
+    if (close == Close::kOk)
+      EXPECT_LT(after.lfHeight, before.lfHeight) << "the largest size is taller";
+  }
 }
 
 TEST_F(ReportDrawing, TextFieldsShowWhatArrivesInBothViews) {
