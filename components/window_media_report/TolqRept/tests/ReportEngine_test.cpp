@@ -1,6 +1,7 @@
 // TolqRept in a real engine, as the palette places its components: every element file with
 // its pins, the library registered in the prefix, a text fed through the text field's pin and
-// a print started through the page's pin.
+// a print started through the page's pin; and a page printing the label beside it in a
+// diagram shown by the real editor.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -11,6 +12,8 @@
 #include <sstream>
 #include <string>
 
+#include "../../../../editor/tests/EngineEditorFixture.h"
+#include "EngineServices.h"
 #include "FilePrinter.h"
 #include "Frame.h"
 #include "Generation.h"
@@ -28,6 +31,18 @@ using tolq::engine::Instance;
 using tolq::testlib::LibraryObject;
 
 constexpr DWORD kJobTimeoutMs = 60000;
+
+// Waits until the path printer's port holds a whole job.
+bool WaitForJob() {
+  for (const DWORD start = GetTickCount(); GetTickCount() - start < kJobTimeoutMs; Sleep(50)) {
+    std::ifstream in(tolq::testing::kPathPrinterPort, std::ios::binary);
+    std::stringstream job;
+    job << in.rdbuf();
+    if (job.str().find("%%EOF") != std::string::npos)
+      return true;
+  }
+  return false;
+}
 
 class ReportEngine : public ::testing::Test {
  protected:
@@ -92,14 +107,38 @@ TEST_F(ReportEngine, PinsReachTheTextFieldAndThePage) {
   DeleteFileA(tolq::testing::kPathPrinterPort);
   const int print = tolq::testlib::Source(*instance_, page, 3);
   tolq::testlib::Feed(*instance_, print, ImpulsData(), IMPULS_SIZE);
-  bool complete = false;
-  for (const DWORD start = GetTickCount(); !complete && GetTickCount() - start < kJobTimeoutMs; Sleep(50)) {
-    std::ifstream in(tolq::testing::kPathPrinterPort, std::ios::binary);
-    std::stringstream job;
-    job << in.rdbuf();
-    complete = job.str().find("%%EOF") != std::string::npos;
+  EXPECT_TRUE(WaitForJob()) << "no whole job at " << tolq::testing::kPathPrinterPort;
+}
+
+// A page and a label placed and attached as the development environment attaches a diagram:
+// the editor hands the page's GUI message 63 to the label, which draws on the paper.
+class ReportInEditor : public tolq::editor::testing::EngineEditor {
+ protected:
+  std::vector<Placement> Placements() const override {
+    return {{"Druckseite.gec", {200, 150}, {80, 32}}, {"Bezeichnungsfeld.gec", {100, 60}, {80, 24}}};
   }
-  EXPECT_TRUE(complete) << "no whole job at " << tolq::testing::kPathPrinterPort;
+  void SetUp() override {
+    tolq::testing::StartEngineInProcess(CLSID_TolqRept);
+    EngineEditor::SetUp();
+  }
+  void TearDown() override {
+    EngineEditor::TearDown();
+    tolq::ReleaseSystemService();
+  }
+  Instance& Engine() const { return *static_cast<Instance*>(instance_.get()); }
+};
+
+TEST_F(ReportInEditor, ThePagePrintsTheLabelBesideIt) {
+  ASSERT_TRUE(tolq::testing::InstallTestPrinters(tolq::testing::kPathPrinterName));
+  DeleteFileA(tolq::testing::kPathPrinterPort);
+  const int print = tolq::testlib::Source(Engine(), placed_[0]->elementId, 3);
+  tolq::testlib::Feed(Engine(), print, ImpulsData(), IMPULS_SIZE);
+  ASSERT_TRUE(WaitForJob()) << "no whole job at " << tolq::testing::kPathPrinterPort;
+  std::string copy = std::string("Z:") + TOLQ_REPT_JOB_FOLDER + "/Engine.label.ps";
+  for (char& c : copy)
+    if (c == '/')
+      c = '\\';
+  EXPECT_TRUE(CopyFileA(tolq::testing::kPathPrinterPort, copy.c_str(), FALSE)) << copy;
 }
 
 }  // namespace

@@ -45,5 +45,7 @@ if job Frame.at_100; then
     exit ok ? 0 : 1 }' || fail "Frame.at_100: bounding box $x0 $y0 $x1 $y1, not 25 mm to 75 mm"
 fi
 job Chosen.path_printer
+# Printed through the engine: the label beside the page draws its text on paper.
+job Engine.label && expect_text Engine.label "Tolq"
 
 exit $failed
