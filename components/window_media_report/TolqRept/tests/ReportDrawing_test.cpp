@@ -90,12 +90,12 @@ TEST_F(ReportDrawing, FramesArePickedOnTheirBorderOnly) {
   EXPECT_TRUE(Picks(0, {50, 10})) << "a label is picked anywhere";
 }
 
-TEST_F(ReportDrawing, AttachedComponentsReportTheirFlagsAndMarkRectangle) {
+TEST_F(ReportDrawing, AttachedComponentsReportTheirFlagsAndTakeTheirRectangle) {
   const struct {
     const char* what;
     std::function<CElemObjectUI*()> place;
     int flags;
-    RECT mark;
+    RECT rect;
   } cases[] = {
       {"label", [this] { return Place<CBezeichnungsfeld>(); }, kReportObjectFlags, {0, 0, 100, 20}},
       {"frame", [this] { return Place<CRahmen>(); }, kReportObjectFlags, {0, 0, 200, 200}},
@@ -105,8 +105,8 @@ TEST_F(ReportDrawing, AttachedComponentsReportTheirFlagsAndMarkRectangle) {
     SCOPED_TRACE(c.what);
     CElemObjectUI* component = c.place();
     EXPECT_EQ(component->GetObjectFlags(), c.flags);
-    EXPECT_EQ(static_cast<CReportComponent*>(component)->LogicalRect().right, c.mark.right);
-    EXPECT_EQ(static_cast<CReportComponent*>(component)->LogicalRect().bottom, c.mark.bottom);
+    EXPECT_EQ(static_cast<CReportComponent*>(component)->LogicalRect().right, c.rect.right);
+    EXPECT_EQ(static_cast<CReportComponent*>(component)->LogicalRect().bottom, c.rect.bottom);
   }
 }
 
