@@ -606,6 +606,7 @@ TEST_F(PaletteTest, ShippedStandardRegistersHoldEveryPlaceableComponentOfTheirLi
         "Datei suchen", "Umgebungsvariable", "Datei-Eigenschaften", "Laufwerk-Eigenschaften",
         "Dateiattribute umwandeln", "Anwendung starten", "Dateiattribute zusammenstellen", "Logische Laufwerke",
         "Umgebung auflisten", "Hilfe aufrufen", "Kommandozeile"}},
+      {"Prozessvisualisierung", {"F\xFCllstandsanzeiger", "LED - Anzeige"}},
       {"Ablaufsteuerung",
        {"Verzweigung", "Fallverzweigung", "Fallsteuerung", "Format-Sammler", "Konvertierer", "Konvertierer nach Impuls",
         "Speicher", "Ermittelt Speicherbedarf", "Verteiler", "geordneter Verteiler", "Zustandspeicher",
