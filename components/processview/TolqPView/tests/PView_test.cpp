@@ -382,7 +382,7 @@ TEST(FStandPicture, HostileValuesPaintAndReturn) {
       EXPECT_LE(records.lines, 4000);
     }
   }
-  // NaN value: none of the Part's comparisons hold, so no hint either.
+  // A NaN value: none of the drawing's comparisons hold, so no hint either.
   FStandProps p = FlatProps();
   p.value = kNaN;
   const MetafileRecords records = RecordDrawing([&](HDC dc) { DrawFStand(dc, 120, 100, p, kFStandDefaultColors); });
