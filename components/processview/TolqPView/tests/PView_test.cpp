@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <dlgs.h>
 
 #include <cmath>
 #include <deque>
@@ -1300,6 +1301,78 @@ TEST_F(PViewSheet, DisplayRefusesMoreDecimalsThanPositions) {
   EXPECT_EQ(boxes_.Boxes()[0].text, "Nachkommastellen > Anzahl Stellen");
   EXPECT_EQ(boxes_.Boxes()[0].caption, "Hinweis");
   EXPECT_EQ(boxes_.Boxes()[0].flags & MB_ICONMASK, static_cast<UINT>(MB_ICONWARNING));
+}
+
+// The font chooser of the page: a window of the thread other than the sheet with the face
+// name list.
+HWND FindFontChooser() {
+  struct Search {
+    static BOOL CALLBACK Match(HWND window, LPARAM out) {
+      if (IsWindowVisible(window) && GetDlgItem(window, cmb1) && GetDlgItem(window, IDOK) &&
+          !SendMessageA(window, PSM_GETCURRENTPAGEHWND, 0, 0)) {
+        *reinterpret_cast<HWND*>(out) = window;
+        return FALSE;
+      }
+      return TRUE;
+    }
+  };
+  HWND found = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), Search::Match, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+TEST_F(PViewSheet, FontChooserChangesTheLabelFont) {
+  CFStand* fstand = Place<CFStand>();
+  std::string chosen;
+  HWND chooser = nullptr;
+  bool confirmed = false;
+  // Picks another face in the chooser once it shows and confirms it.
+  auto choose = [&] {
+    if (chooser || !(chooser = FindFontChooser()))
+      return;
+    HWND names = GetDlgItem(chooser, cmb1);
+    const LRESULT count = SendMessageA(names, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count && chosen.empty(); ++i) {
+      char name[LF_FACESIZE + 8] = {};
+      SendMessageA(names, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(name));
+      if (std::strcmp(name, fstand->Props().labelFont.lfFaceName) != 0 && name[0] != '@') {
+        chosen = name;
+        SendMessageA(names, CB_SETCURSEL, i, 0);
+        SendMessageA(chooser, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELCHANGE), reinterpret_cast<LPARAM>(names));
+      }
+    }
+    SetDlgItemTextA(chooser, cmb3, "10");
+    PostMessageA(chooser, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(chooser, IDOK)));
+  };
+  // Confirms the sheet once the chooser has closed.
+  auto finish = [&] {
+    if (!chooser || confirmed || FindFontChooser())
+      return;
+    confirmed = true;
+    Press(PSBTN_OK);
+  };
+  std::deque<SheetDriver::Step> steps = {
+      [&] { ShowPage(2); },
+      [&] {
+        PostMessageA(Page(), WM_COMMAND, MAKEWPARAM(IDC_FS_FONT, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(Page(), IDC_FS_FONT)));
+      }};
+  // Up to about ten seconds for the chooser to show and to close.
+  for (int i = 0; i < 300; ++i)
+    steps.push_back([&] {
+      choose();
+      finish();
+    });
+  // Whatever is still open is closed, so that the test ends.
+  steps.push_back([&] {
+    if (HWND open = FindFontChooser())
+      PostMessageA(open, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(open, IDCANCEL)));
+  });
+  RunSheet(*fstand, std::move(steps));
+  ASSERT_NE(chooser, nullptr) << "no font chooser";
+  ASSERT_FALSE(chosen.empty()) << "the chooser offered no other font";
+  EXPECT_TRUE(confirmed) << "the chooser did not close";
+  EXPECT_EQ(std::string(fstand->Props().labelFont.lfFaceName), chosen);
 }
 
 TEST_F(PViewSheet, ColourEntryShownAndConfirmedKeepsItsValue) {
