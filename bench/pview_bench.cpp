@@ -53,7 +53,7 @@ Placed Place(tolq::testing::FakeWindowRegistry& registry) {
   c.MessageToElObj(nullptr, 1, 2, &hostWindow);
   BSTMESSAGE level{STDMSG_LEVELUP, nullptr, 0, nullptr};
   c.MessageToElObj(nullptr, 1, 1, &level);
-  BSTMESSAGE mode{STDMSG_DISPLAYMODE, nullptr, 2, nullptr};
+  BSTMESSAGE mode{STDMSG_DISPLAYMODE, nullptr, 2, host};
   c.MessageToElObj(nullptr, 1, 1, &mode);
   GUIMESSAGE attach{GUIMSG_ATTACHHOST, nullptr, 0, registry.Get()};
   c.MessageToElObj(nullptr, 1, 2, &attach);

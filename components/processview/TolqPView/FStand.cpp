@@ -153,7 +153,7 @@ void CFStand::SetValueField(double* field, double value) {
     return;
   *field = value;
   SetChanged();
-  InvalidateView(SHELL_VIEW, nullptr, 0);
+  Repaint();
 }
 
 void CFStand::SetMinValue(double value) { SetValueField(&props_.minValue, value); }
@@ -436,7 +436,7 @@ int CFStand::ApplyGeneralPage(HWND page) {
     return 0;
   }
   MakeFrameChangeVisible();
-  InvalidateView(SHELL_VIEW, nullptr, 0);
+  Repaint();
   return 1;
 }
 
@@ -476,7 +476,7 @@ void CFStand::ApplyLabelsPage(HWND page) {
   }
   p.autoTick = IsChecked(page, IDC_FS_AUTO_TICK);
   p.tickLength = ClampedField(page, IDC_FS_TICK_LENGTH, 0, INT_MAX);
-  InvalidateView(SHELL_VIEW, nullptr, 0);
+  Repaint();
 }
 
 // ---- State ----------------------------------------------------------------------------

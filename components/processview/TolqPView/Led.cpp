@@ -101,14 +101,14 @@ void CLED::SetIntValue(std::int32_t value) {
   SetChanged();
   settings_.intValue = value;
   settings_.kind = static_cast<std::int32_t>(LedKind::kInteger);
-  InvalidateView(SHELL_VIEW, nullptr, 0);
+  Repaint();
 }
 
 void CLED::SetFloatValue(double value) {
   SetChanged();
   settings_.floatValue = value;
   settings_.kind = static_cast<std::int32_t>(LedKind::kFloat);
-  InvalidateView(SHELL_VIEW, nullptr, 0);
+  Repaint();
 }
 
 void CLED::SetTextValue(const char* text) {
@@ -121,7 +121,7 @@ void CLED::SetTextValue(const char* text) {
   else
     text_.reset();
   settings_.kind = static_cast<std::int32_t>(LedKind::kText);
-  InvalidateView(SHELL_VIEW, nullptr, 0);
+  Repaint();
 }
 
 std::string CLED::DisplayText() const {
@@ -273,7 +273,7 @@ int CLED::ProcessWindowMessage(HWND page, UINT msg, WPARAM wParam, LPARAM) {
         if (!text_ || *text_ != text)
           text_ = text;
       }
-      InvalidateView(SHELL_VIEW, nullptr, 0);
+      Repaint();
       break;
     case IDC_LED_VARIABLE:
     case IDC_LED_FIXED:

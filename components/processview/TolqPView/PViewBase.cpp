@@ -101,7 +101,13 @@ void CPViewComponent::RefreshAfterSet(bool frameChange) {
   SetWindowLongA(Window(), GWL_ID, GetPickSegmentId(SHELL_VIEW));
   if (frameChange)
     MakeFrameChangeVisible();
+  Repaint();
+}
+
+void CPViewComponent::Repaint() {
   InvalidateView(SHELL_VIEW, nullptr, 0);
+  if (HWND window = Window())
+    InvalidateRect(window, nullptr, FALSE);
 }
 
 void CPViewComponent::ApplyExtendedStyle() {

@@ -113,6 +113,9 @@ class CPViewComponent : public CElemObjectUIWindow, public tolq::CPropertySheets
   // Sends the answer text on the answer output.
   void SendAnswer(const std::string& text);
 
+  // View 1 and the child window painted anew (the view alone leaves a child window of a
+  // view without container, or of a host that clips its children, as it was).
+  void Repaint();
   // The window updates after every set: extended style, pick segment, pick area, the frame
   // change made visible, view 1 invalidated. Nothing without a child window.
   void RefreshAfterSet(bool frameChange);

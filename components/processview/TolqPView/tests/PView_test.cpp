@@ -941,6 +941,19 @@ TEST_F(PViewHost, GetsReportAChangeAsSetsDo) {
   EXPECT_EQ(changes_, 3);
 }
 
+TEST_F(PViewHost, ValueChangesRepaintTheWindowWhileRunning) {
+  CFStand* fstand = Place<CFStand>();
+  CLED* led = Place<CLED>();
+  for (HWND window : {fstand->Window(), led->Window()})
+    ValidateRect(window, nullptr);
+  double value = 0.5;
+  Input(*fstand, kFsInValue, &value);
+  std::int32_t integer = 42;
+  Input(*led, kLedInInteger, &integer);
+  for (HWND window : {fstand->Window(), led->Window()})
+    EXPECT_TRUE(GetUpdateRect(window, nullptr, FALSE)) << "no repaint pending";
+}
+
 TEST_F(PViewHost, FrameOnlyPickSetsFourStrips) {
   CFStand* fstand = Place<CFStand>();
   registry_.ClearCalls();
