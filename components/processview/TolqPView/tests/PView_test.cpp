@@ -809,10 +809,14 @@ class PViewHost : public ::testing::Test {
       *call.Arg<int*>(0) = ++lastSegment_;
       return 0;
     });
-    host_.reset(CreateWindowExA(0, "TolqPViewTestHost", "Ansicht", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 400,
-                                300, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr));
+    // One host for the whole suite: showing and destroying a top-level window is slow under
+    // the emulator.
+    if (!host_) {
+      host_.reset(CreateWindowExA(0, "TolqPViewTestHost", "Ansicht", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0,
+                                  400, 300, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr));
+      ShowWindow(host_.get(), SW_SHOWNOACTIVATE);
+    }
     ASSERT_TRUE(host_);
-    ShowWindow(host_.get(), SW_SHOWNOACTIVATE);
     changes_ = 0;
   }
   void TearDown() override {
@@ -820,6 +824,7 @@ class PViewHost : public ::testing::Test {
     FreeSubclassRegistry();
     FreeHwndMap();
   }
+  static void TearDownTestSuite() { host_.reset(); }
 
   // A component of class C placed in view 1 of the host, its window created.
   template <class C>
@@ -860,7 +865,7 @@ class PViewHost : public ::testing::Test {
   static constexpr int kElementId = 7;
   static inline int changes_ = 0;
   tolq::testing::FakeWindowRegistry registry_;
-  tolq::UniqueWindow host_;
+  static inline tolq::UniqueWindow host_;
   std::vector<std::unique_ptr<CPViewComponent>> components_;
   int lastSegment_ = 0x40;
 
