@@ -609,6 +609,7 @@ TEST_F(PaletteTest, ShippedStandardRegistersHoldEveryPlaceableComponentOfTheirLi
       {"Multimedia", {"Sound", "Sound2", "Soundmischer", "Soundliste", "Movie"}},
       {"Rohrleitung", {"R\xF6hre"}},
       {"Bericht", {"Druckseite", "Bezeichnungsfeld", "Textfeld", "Berichtsrahmen"}},
+      {"Prozessvisualisierung", {"F\xFCllstandsanzeiger", "LED - Anzeige"}},
       {"Ablaufsteuerung",
        {"Verzweigung", "Fallverzweigung", "Fallsteuerung", "Format-Sammler", "Konvertierer", "Konvertierer nach Impuls",
         "Speicher", "Ermittelt Speicherbedarf", "Verteiler", "geordneter Verteiler", "Zustandspeicher",
