@@ -12,7 +12,7 @@
 set -eu
 packages=(
   wine wine32:i386 wine64
-  g++-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686
+  g++-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686 mingw-w64-tools
   cmake ninja-build xvfb xauth imagemagick googletest locales ccache
 )
 locale_name=de_DE.UTF-8

@@ -1,0 +1,474 @@
+// The test control: an in-process, apartment-threaded control server whose type library
+// (resource TYPELIB 1) describes a dispinterface with properties and methods and a source
+// dispinterface with three events. It records what its hosts call and takes switches that
+// make it misbehave on purpose (TestCtlState.h).
+#include <windows.h>
+#include <ocidl.h>
+#include <olectl.h>
+#include <oleauto.h>
+
+#include <cwchar>
+#include <string>
+
+#include "ComObject.h"
+#include "Handles.h"
+#include "ModuleLock.h"
+#include "ServerRegistration.h"
+#include "TestCtlState.h"
+
+namespace {
+
+using tolq::ComPtr;
+using tolq::ax::GuidText;
+using tolq::testctl::State;
+
+#ifdef GONE_BUILD
+// {2CFEE325-28A2-4D06-9AE1-AB674E1D9BC8}
+constexpr CLSID kClsid = {0x2CFEE325, 0x28A2, 0x4D06, {0x9A, 0xE1, 0xAB, 0x67, 0x4E, 0x1D, 0x9B, 0xC8}};
+// {77E1BADB-6998-4695-81B8-8EB4CC901405}
+constexpr GUID kLibraryId = {0x77E1BADB, 0x6998, 0x4695, {0x81, 0xB8, 0x8E, 0xB4, 0xCC, 0x90, 0x14, 0x05}};
+// {059A3272-04C1-4F26-A6DB-B9F4296AC16A}
+constexpr IID kEventsIid = {0x059A3272, 0x04C1, 0x4F26, {0xA6, 0xDB, 0xB9, 0xF4, 0x29, 0x6A, 0xC1, 0x6A}};
+// {C1CD6C39-8DDE-4ED2-B9EE-178006CBDB73}
+constexpr IID kControlIid = {0xC1CD6C39, 0x8DDE, 0x4ED2, {0xB9, 0xEE, 0x17, 0x80, 0x06, 0xCB, 0xDB, 0x73}};
+constexpr char kProgId[] = "TolqTest.TestCtlGone";
+constexpr char kClassName[] = "TolqTestCtlGone";
+#else
+// {E0E18174-8AA6-464A-8B2C-6AAE6653E3A4}
+constexpr CLSID kClsid = {0xE0E18174, 0x8AA6, 0x464A, {0x8B, 0x2C, 0x6A, 0xAE, 0x66, 0x53, 0xE3, 0xA4}};
+// {6E14F8D1-B8FA-4121-B927-C2139833DDA7}
+constexpr GUID kLibraryId = {0x6E14F8D1, 0xB8FA, 0x4121, {0xB9, 0x27, 0xC2, 0x13, 0x98, 0x33, 0xDD, 0xA7}};
+// {D8E03C03-617F-4626-A47F-D482B4A586B3}
+constexpr IID kEventsIid = {0xD8E03C03, 0x617F, 0x4626, {0xA4, 0x7F, 0xD4, 0x82, 0xB4, 0xA5, 0x86, 0xB3}};
+// {888A36C0-9C2E-494C-887F-652C96E696F5}
+constexpr IID kControlIid = {0x888A36C0, 0x9C2E, 0x494C, {0x88, 0x7F, 0x65, 0x2C, 0x96, 0xE6, 0x96, 0xF5}};
+constexpr char kProgId[] = "TolqTest.TestCtl";
+constexpr char kClassName[] = "TolqTestCtl";
+#endif
+
+// Member ids of the control's dispinterface and of its events (as in the IDL).
+enum Member : DISPID {
+  kValue = 1,
+  kCaption = 2,
+  kFoo = 3,
+  kTwice = 4,
+  kShade = 5,
+  kAttach = 6,
+  kFire = 7,
+  kLevel = 10,
+  kTitle = 11,
+};
+enum Event : DISPID { kChanged = 1, kQuery = 2, kPing = 3 };
+
+constexpr DWORD kCookie = 1;
+
+HINSTANCE g_module = nullptr;
+State g_state = {};
+
+std::wstring ModulePath() {
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(g_module, path, MAX_PATH);
+  return path;
+}
+
+// The type information of one interface of the embedded library, or null.
+ComPtr<ITypeInfo> TypeInfoOf(REFGUID id) {
+  ComPtr<ITypeLib> library;
+  ComPtr<ITypeInfo> info;
+  if (SUCCEEDED(LoadTypeLibEx(ModulePath().c_str(), REGKIND_NONE, library.put())))
+    library->GetTypeInfoOfGuid(id, info.put());
+  return info;
+}
+
+void CopyCaption(wchar_t* field, std::size_t size, BSTR text) {
+  std::size_t n = text ? SysStringLen(text) : 0;
+  if (n >= size)
+    n = size - 1;
+  if (n)
+    std::wmemcpy(field, text, n);
+  field[n] = L'\0';
+}
+
+class TestControl;
+
+// The one connection point of the control, for its default source interface; one sink.
+class EventPoint final : public tolq::ComObject<IConnectionPoint> {
+ public:
+  explicit EventPoint(IConnectionPointContainer* owner) : owner_(owner) {}
+  void Orphan() { owner_ = nullptr; }
+  IDispatch* Sink() const { return sink_.get(); }
+
+  HRESULT STDMETHODCALLTYPE GetConnectionInterface(IID* iid) override {
+    if (!iid)
+      return E_POINTER;
+    *iid = kEventsIid;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetConnectionPointContainer(IConnectionPointContainer** out) override {
+    if (!out)
+      return E_POINTER;
+    *out = owner_;
+    if (!owner_)
+      return E_UNEXPECTED;
+    owner_->AddRef();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Advise(IUnknown* sink, DWORD* cookie) override {
+    if (!sink || !cookie)
+      return E_POINTER;
+    *cookie = 0;
+    if (g_state.switches.refuseAdvise || sink_)
+      return CONNECT_E_CANNOTCONNECT;
+    // A sink must answer the source interface or IDispatch.
+    if (FAILED(sink->QueryInterface(kEventsIid, sink_.put_void())) &&
+        FAILED(sink->QueryInterface(IID_IDispatch, sink_.put_void())))
+      return CONNECT_E_CANNOTCONNECT;
+    ++g_state.recorded.connections;
+    *cookie = kCookie;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Unadvise(DWORD cookie) override {
+    if (cookie != kCookie || !sink_)
+      return CONNECT_E_NOCONNECTION;
+    ++g_state.recorded.unadvised;
+    sink_.reset();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE EnumConnections(IEnumConnections** out) override {
+    if (out)
+      *out = nullptr;
+    return E_NOTIMPL;
+  }
+
+ private:
+  IConnectionPointContainer* owner_;  // the control, which outlives its use here
+  ComPtr<IDispatch> sink_;
+};
+
+class TestControl final : public tolq::ComObject<IDispatch, IProvideClassInfo, IConnectionPointContainer> {
+ public:
+  TestControl() : events_(ComPtr<EventPoint>::Adopt(new EventPoint(this))) {
+    ++g_state.recorded.liveObjects;
+    ++g_state.recorded.created;
+  }
+  ~TestControl() override {
+    events_->Orphan();
+    --g_state.recorded.liveObjects;
+  }
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (out && g_state.switches.noClassInfo && IsEqualIID(iid, IID_IProvideClassInfo)) {
+      *out = nullptr;
+      return E_NOINTERFACE;
+    }
+    if (out && IsEqualIID(iid, kControlIid)) {
+      *out = static_cast<IDispatch*>(this);
+      AddRef();
+      return S_OK;
+    }
+    return ComObject::QueryInterface(iid, out);
+  }
+
+  // IDispatch
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
+    if (!count)
+      return E_POINTER;
+    *count = 1;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID, ITypeInfo** out) override {
+    if (!out)
+      return E_POINTER;
+    *out = nullptr;
+    if (index != 0)
+      return DISP_E_BADINDEX;
+    *out = TypeInfoOf(kControlIid).release();
+    return *out ? S_OK : TYPE_E_ELEMENTNOTFOUND;
+  }
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
+    const ComPtr<ITypeInfo> info = TypeInfoOf(kControlIid);
+    if (!info)
+      return E_UNEXPECTED;
+    return DispGetIDsOfNames(info.get(), names, count, ids);
+  }
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                                   EXCEPINFO*, UINT* argError) override;
+
+  // IProvideClassInfo
+  HRESULT STDMETHODCALLTYPE GetClassInfo(ITypeInfo** out) override {
+    if (!out)
+      return E_POINTER;
+    *out = TypeInfoOf(kClsid).release();
+    return *out ? S_OK : E_UNEXPECTED;
+  }
+
+  // IConnectionPointContainer
+  HRESULT STDMETHODCALLTYPE EnumConnectionPoints(IEnumConnectionPoints** out) override {
+    if (out)
+      *out = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID iid, IConnectionPoint** out) override {
+    if (!out)
+      return E_POINTER;
+    *out = nullptr;
+    if (!IsEqualIID(iid, kEventsIid))
+      return CONNECT_E_NOCONNECTION;
+    *out = events_.get();
+    (*out)->AddRef();
+    return S_OK;
+  }
+
+ private:
+  void FireEvents();
+  HRESULT Put(DISPID member, const VARIANT& value);
+  HRESULT Get(DISPID member, VARIANT* result);
+
+  ComPtr<EventPoint> events_;
+};
+
+// The value of a property put: the one argument, named DISPID_PROPERTYPUT.
+const VARIANT* PutValue(const DISPPARAMS* params) {
+  if (!params || params->cArgs != 1 || !params->rgvarg)
+    return nullptr;
+  return &params->rgvarg[0];
+}
+
+HRESULT TestControl::Put(DISPID member, const VARIANT& value) {
+  VARIANT converted;
+  VariantInit(&converted);
+  const bool text = member == kCaption || member == kTitle;
+  const HRESULT hr = VariantChangeType(&converted, const_cast<VARIANT*>(&value), 0, text ? VT_BSTR : VT_I4);
+  if (FAILED(hr))
+    return DISP_E_TYPEMISMATCH;
+  switch (member) {
+    case kValue: g_state.value = converted.lVal; break;
+    case kLevel: g_state.level = converted.lVal; break;
+    case kCaption: CopyCaption(g_state.caption, std::size(g_state.caption), converted.bstrVal); break;
+    case kTitle: CopyCaption(g_state.title, std::size(g_state.title), converted.bstrVal); break;
+    default: break;
+  }
+  VariantClear(&converted);
+  return S_OK;
+}
+
+HRESULT TestControl::Get(DISPID member, VARIANT* result) {
+  if (!result)
+    return S_OK;
+  VariantInit(result);
+  switch (member) {
+    case kValue:
+    case kLevel:
+      result->vt = VT_I4;
+      result->lVal = member == kValue ? g_state.value : g_state.level;
+      return S_OK;
+    case kCaption:
+    case kTitle:
+      result->vt = VT_BSTR;
+      result->bstrVal = SysAllocString(member == kCaption ? g_state.caption : g_state.title);
+      return S_OK;
+    default:
+      return DISP_E_MEMBERNOTFOUND;
+  }
+}
+
+HRESULT STDMETHODCALLTYPE TestControl::Invoke(DISPID member, REFIID, LCID, WORD flags, DISPPARAMS* params,
+                                             VARIANT* result, EXCEPINFO*, UINT* argError) {
+  ++g_state.recorded.invokes;
+  g_state.recorded.lastMember = member;
+  g_state.recorded.lastFlags = flags;
+  g_state.recorded.lastArgCount = params ? params->cArgs : 0;
+  g_state.recorded.lastNamedArgCount = params ? params->cNamedArgs : 0;
+  g_state.recorded.lastNamedArg =
+      params && params->cNamedArgs && params->rgdispidNamedArgs ? params->rgdispidNamedArgs[0] : 0;
+  if (!params)
+    return E_INVALIDARG;
+  const bool isProperty = member == kValue || member == kCaption || member == kLevel || member == kTitle;
+  if (isProperty) {
+    if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
+      const VARIANT* value = PutValue(params);
+      return value ? Put(member, *value) : DISP_E_BADPARAMCOUNT;
+    }
+    if (flags & DISPATCH_PROPERTYGET)
+      return Get(member, result);
+    return DISP_E_MEMBERNOTFOUND;
+  }
+  if (!(flags & DISPATCH_METHOD))
+    return DISP_E_MEMBERNOTFOUND;
+  VARIANT a;
+  VariantInit(&a);
+  switch (member) {
+    case kFoo: {
+      VARIANT b;
+      VariantInit(&b);
+      HRESULT hr = DispGetParam(params, 0, VT_I4, &a, argError);
+      if (SUCCEEDED(hr))
+        hr = DispGetParam(params, 1, VT_BSTR, &b, argError);
+      if (FAILED(hr))
+        return hr;
+      if (result) {
+        VariantInit(result);
+        result->vt = VT_I4;
+        result->lVal = a.lVal + static_cast<LONG>(SysStringLen(b.bstrVal));
+      }
+      VariantClear(&b);
+      return S_OK;
+    }
+    case kTwice: {
+      HRESULT hr = DispGetParam(params, 0, VT_I4, &a, argError);
+      if (FAILED(hr))
+        return hr;
+      if (params->cArgs != 2 || params->rgvarg[0].vt != (VT_BYREF | VT_I4) || !params->rgvarg[0].plVal)
+        return DISP_E_TYPEMISMATCH;
+      *params->rgvarg[0].plVal = 2 * a.lVal;
+      return S_OK;
+    }
+    case kShade: {
+      const HRESULT hr = DispGetParam(params, 0, VT_I4, &a, argError);
+      if (SUCCEEDED(hr))
+        g_state.level = a.lVal;
+      return hr;
+    }
+    case kAttach:
+      return params->cArgs == 1 ? S_OK : DISP_E_BADPARAMCOUNT;
+    case kFire:
+      FireEvents();
+      return S_OK;
+    default:
+      return DISP_E_MEMBERNOTFOUND;
+  }
+}
+
+void TestControl::FireEvents() {
+  ++g_state.recorded.fired;
+  const ComPtr<IDispatch> sink(events_->Sink());
+  if (!sink)
+    return;
+  DISPPARAMS none = {};
+  // Changed(Value)
+  VARIANT value;
+  VariantInit(&value);
+  value.vt = VT_I4;
+  value.lVal = g_state.value;
+  DISPPARAMS changed = {&value, nullptr, 1, 0};
+  sink->Invoke(kChanged, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &changed, nullptr, nullptr, nullptr);
+  // Query(Caption, &answer): the sink may write its answer.
+  VARIANT_BOOL answer = VARIANT_FALSE;
+  VARIANT query[2];
+  VariantInit(&query[0]);
+  query[0].vt = VT_BYREF | VT_BOOL;
+  query[0].pboolVal = &answer;
+  VariantInit(&query[1]);
+  query[1].vt = VT_BSTR;
+  query[1].bstrVal = SysAllocString(g_state.caption);
+  DISPPARAMS queried = {query, nullptr, 2, 0};
+  sink->Invoke(kQuery, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &queried, nullptr, nullptr, nullptr);
+  VariantClear(&query[1]);
+  g_state.recorded.queryAnswer = answer;
+  // Ping()
+  sink->Invoke(kPing, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr);
+}
+
+class Factory final : public tolq::ComObject<IClassFactory> {
+ public:
+  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
+    if (!out)
+      return E_POINTER;
+    *out = nullptr;
+    if (outer)
+      return CLASS_E_NOAGGREGATION;
+    if (g_state.switches.crashInCreate)
+      RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
+    auto* control = new (std::nothrow) TestControl;
+    if (!control)
+      return E_OUTOFMEMORY;
+    const HRESULT hr = control->QueryInterface(iid, out);
+    control->Release();
+    return hr;
+  }
+  HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override {
+    if (lock)
+      tolq::LockModule();
+    else
+      tolq::UnlockModule();
+    return S_OK;
+  }
+};
+
+bool SetText(const std::string& key, const char* name, const std::string& value) {
+  tolq::UniqueRegKey handle;
+  HKEY raw = nullptr;
+  if (RegCreateKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &raw, nullptr) !=
+      ERROR_SUCCESS)
+    return false;
+  handle.reset(raw);
+  return RegSetValueExA(raw, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                        static_cast<DWORD>(value.size() + 1)) == ERROR_SUCCESS;
+}
+
+std::string NarrowModulePath() {
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(g_module, path, MAX_PATH);
+  return path;
+}
+
+}  // namespace
+
+extern "C" {
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, void*) {
+  if (reason == DLL_PROCESS_ATTACH) {
+    g_module = instance;
+    DisableThreadLibraryCalls(instance);
+  }
+  return TRUE;
+}
+
+State* WINAPI TestCtlState() { return &g_state; }
+
+HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
+  if (!out)
+    return E_POINTER;
+  *out = nullptr;
+  if (!IsEqualCLSID(clsid, kClsid))
+    return CLASS_E_CLASSNOTAVAILABLE;
+  auto* factory = new (std::nothrow) Factory;
+  if (!factory)
+    return E_OUTOFMEMORY;
+  const HRESULT hr = factory->QueryInterface(iid, out);
+  factory->Release();
+  return hr;
+}
+
+HRESULT STDAPICALLTYPE DllCanUnloadNow() { return tolq::ModuleInUse() ? S_FALSE : S_OK; }
+
+HRESULT STDAPICALLTYPE DllRegisterServer() {
+  const std::string path = NarrowModulePath();
+  const std::string key = std::string("CLSID\\") + GuidText(kClsid);
+  const bool written = SetText(key, nullptr, kClassName) && SetText(key + "\\Control", nullptr, "") &&
+                       SetText(key + "\\ProgID", nullptr, kProgId) && SetText(key + "\\Version", nullptr, "1.0") &&
+                       SetText(key + "\\TypeLib", nullptr, GuidText(kLibraryId)) &&
+                       SetText(key + "\\ToolboxBitmap32", nullptr, path + ", 1") &&
+                       SetText(key + "\\InprocServer32", nullptr, path) &&
+                       SetText(key + "\\InprocServer32", "ThreadingModel", "Apartment") &&
+                       SetText(kProgId, nullptr, kClassName) &&
+                       SetText(std::string(kProgId) + "\\CLSID", nullptr, GuidText(kClsid));
+  if (!written)
+    return SELFREG_E_CLASS;
+  ComPtr<ITypeLib> library;
+  if (FAILED(LoadTypeLibEx(ModulePath().c_str(), REGKIND_REGISTER, library.put())))
+    return SELFREG_E_TYPELIB;
+  return S_OK;
+}
+
+HRESULT STDAPICALLTYPE DllUnregisterServer() {
+  const HRESULT library = UnRegisterTypeLib(kLibraryId, 1, 0, LANG_NEUTRAL, SYS_WIN32);
+  const std::string key = std::string("CLSID\\") + GuidText(kClsid);
+  const LONG classKey = RegDeleteTreeA(HKEY_CLASSES_ROOT, key.c_str());
+  const LONG progId = RegDeleteTreeA(HKEY_CLASSES_ROOT, kProgId);
+  if (classKey != ERROR_SUCCESS || progId != ERROR_SUCCESS)
+    return SELFREG_E_CLASS;
+  return FAILED(library) ? SELFREG_E_TYPELIB : S_OK;
+}
+
+}  // extern "C"

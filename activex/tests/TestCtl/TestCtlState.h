@@ -1,0 +1,49 @@
+// The test control's switches and the calls it records, in one plain record that a test
+// reaches through the control's export TestCtlState (the control lives in the test's own
+// process: GetModuleHandle and GetProcAddress find it once COM has loaded it).
+#pragma once
+#include <windows.h>
+
+namespace tolq::testctl {
+
+// Set by a test before it creates the control; they hold until changed.
+struct Switches {
+  int invisibleAtRuntime;  // OLEMISC_INVISIBLEATRUNTIME in the misc status
+  int noClassInfo;         // no IProvideClassInfo
+  int refuseAdvise;        // the connection point answers CONNECT_E_CANNOTCONNECT
+  int preferWindowless;    // asks the in-place site for IOleInPlaceSiteWindowless first
+  int crashInCreate;       // an access violation inside the class factory's CreateInstance
+  int keepSite;            // keeps one reference to its client site after SetClientSite(NULL)
+};
+
+struct Recorded {
+  int liveObjects;
+  int created;
+  // Dispatch calls.
+  int invokes;
+  DISPID lastMember;
+  WORD lastFlags;
+  UINT lastArgCount;
+  UINT lastNamedArgCount;
+  DISPID lastNamedArg;
+  // Events fired and what the sink answered.
+  int fired;
+  int connections;
+  int unadvised;
+  VARIANT_BOOL queryAnswer;
+};
+
+struct State {
+  Switches switches;
+  Recorded recorded;
+  LONG value;               // the property Value
+  LONG level;               // the property Level
+  wchar_t caption[128];     // the property Caption
+  wchar_t title[128];       // the property Title
+};
+
+// The exported accessor: State* __stdcall TestCtlState().
+using StateAccessor = State*(WINAPI*)();
+inline constexpr char kStateExport[] = "TestCtlState";
+
+}  // namespace tolq::testctl
