@@ -124,6 +124,52 @@ TEST(OcxControlInfo, DescribesWinesScriptControl) {
   SysFreeString(name);
 }
 
+TEST(OcxControlInfo, TypeInformationByIndex) {
+  tolq::testctl::State* state = TestCtlState(kTestCtlPath);
+  ASSERT_NE(state, nullptr);
+  struct Case {
+    const char* what;
+    int noClassInfo;
+    TYPEKIND atZero;   // what index 0 answers
+    TYPEKIND atLast;   // and the library's last index
+  } cases[] = {
+      // A control with class information answers it for every index.
+      {"with class information", 0, TKIND_COCLASS, TKIND_COCLASS},
+      {"without class information", 1, TKIND_ENUM, TKIND_COCLASS},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    state->switches.noClassInfo = c.noClassInfo;
+    ComPtr<IOcxControlInfo2> info = CreateInfo();
+    ASSERT_TRUE(info);
+    ASSERT_EQ(LoadByClsid(info.get(), kTestCtlClsid), S_OK);
+    TYPEATTR* attributes = nullptr;
+    ASSERT_EQ(info->GetTypeAttributes(0, &attributes), 1);
+    EXPECT_EQ(attributes->typekind, c.atZero);
+    const int last = 4;  // enumeration, ITestPart, the two dispinterfaces, the coclass
+    ASSERT_NE(info->GetTypeInfoAt(last), nullptr);
+    ASSERT_EQ(info->GetTypeAttributes(last, &attributes), 1);
+    EXPECT_EQ(attributes->typekind, c.atLast);
+    EXPECT_EQ(info->GetTypeAttributes(-1, &attributes), 0);
+    EXPECT_EQ(attributes, nullptr);
+    USHORT functions = 9;
+    EXPECT_EQ(info->GetFunctionCountAt(last, &functions), 1);
+    EXPECT_EQ(functions, 0) << "a coclass has no functions";
+  }
+  state->switches.noClassInfo = 0;
+  ComPtr<IOcxControlInfo2> info = CreateInfo();
+  state->switches.noClassInfo = 1;
+  ASSERT_EQ(LoadByClsid(info.get(), kTestCtlClsid), S_OK);
+  USHORT functions = 0, variables = 0;
+  info->GetFunctionCountAt(3, &functions);
+  info->GetVariableCountAt(2, &variables);
+  ITypeInfo* past = info->GetTypeInfoAt(5);
+  state->switches.noClassInfo = 0;
+  EXPECT_EQ(functions, 3) << "the event interface";
+  EXPECT_EQ(variables, 2) << "the control's interface";
+  EXPECT_EQ(past, nullptr) << "past the library";
+}
+
 TEST(OcxControlInfo, Failures) {
   ComPtr<IOcxControlInfo2> info = CreateInfo();
   ASSERT_TRUE(info);
