@@ -39,10 +39,41 @@ using tolq::testing::VtableSlotOf;
   X(IOcxControlInfo2, 19, GetTypeInfoAt, STDMETHODCALLTYPE, ITypeInfo*, int)                   \
   X(IOcxControlInfo2, 20, DeleteThis, STDMETHODCALLTYPE, void, unsigned)
 
+#define OCX_CONTAINER_SLOTS(X)                                                                            \
+  X(IOcxContainer, 3, CreateControlByProgId, STDMETHODCALLTYPE, HRESULT, const char*, const RECT*, HWND, OcxContext) \
+  X(IOcxContainer, 4, CreateControlByClsid, STDMETHODCALLTYPE, int, DWORD, DWORD, DWORD, DWORD, const RECT*, HWND,  \
+    OcxContext)                                                                                                     \
+  X(IOcxContainer, 5, InvokeMethodByName, STDMETHODCALLTYPE, HRESULT, const char*, int, VARIANT*, VARIANT*)         \
+  X(IOcxContainer, 6, GetPropertyByName, STDMETHODCALLTYPE, HRESULT, const char*, int, VARIANT*, VARIANT*)          \
+  X(IOcxContainer, 7, PutPropertyByName, STDMETHODCALLTYPE, HRESULT, const char*, int, VARIANT*, VARIANT*)          \
+  X(IOcxContainer, 8, SetEventHandlers, STDMETHODCALLTYPE, int, const OcxEventHandlerTable*)                        \
+  X(IOcxContainer, 9, SetControlRects, STDMETHODCALLTYPE, int, const RECT*, const RECT*)                            \
+  X(IOcxContainer, 10, ShowControlPropertyFrame, STDMETHODCALLTYPE, int, HWND, const char*)                         \
+  X(IOcxContainer, 11, GetControlWindow, STDMETHODCALLTYPE, HWND)                                                   \
+  X(IOcxContainer, 12, GetControlDispatch, STDMETHODCALLTYPE, IDispatch*)                                           \
+  X(IOcxContainer, 13, LoadControlProperties, STDMETHODCALLTYPE, HRESULT)                                           \
+  X(IOcxContainer, 14, SaveControlProperties, STDMETHODCALLTYPE, HRESULT)                                           \
+  X(IOcxContainer, 15, SetPropertyReadHandler, STDMETHODCALLTYPE, void, OcxPropertyHandler)                         \
+  X(IOcxContainer, 16, SetPropertyWriteHandler, STDMETHODCALLTYPE, void, OcxPropertyHandler)                        \
+  X(IOcxContainer, 17, SetUserMode, STDMETHODCALLTYPE, void, BOOL)                                                  \
+  X(IOcxContainer, 18, DeleteThis, STDMETHODCALLTYPE, void, unsigned)                                               \
+  X(IOcxContainer, 19, ConnectEvents, STDMETHODCALLTYPE, int)                                                       \
+  X(IOcxContainer2, 20, SetCallback, STDMETHODCALLTYPE, int, IOcxCallback*)                                         \
+  X(IOcxContainer3, 21, Reserved21, STDMETHODCALLTYPE, HRESULT, DWORD, DWORD)                                       \
+  X(IOcxContainer3, 22, Reserved22, STDMETHODCALLTYPE, HRESULT, DWORD)                                              \
+  X(IOcxContainer3, 23, Reserved23, STDMETHODCALLTYPE, HRESULT, DWORD, DWORD, DWORD)
+
+#define OCX_CALLBACK_SLOTS(X)                                                                \
+  X(IOcxCallback, 3, WriteProperty, STDMETHODCALLTYPE, HRESULT, LPCOLESTR, VARIANT*)           \
+  X(IOcxCallback, 4, ReadProperty, STDMETHODCALLTYPE, HRESULT, LPCOLESTR, VARIANT*)            \
+  X(IOcxCallback, 5, FireEvent, STDMETHODCALLTYPE, HRESULT, DISPID, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*)
+
 #define CHECK_SIGNATURE(C, slot, name, CONV, R, ...)                            \
   static_assert(std::is_same_v<decltype(&C::name), R (CONV C::*)(__VA_ARGS__)>, \
                 #C "::" #name " (slot " #slot ") differs from its binding signature");
 OCX_CONTROL_INFO_SLOTS(CHECK_SIGNATURE)
+OCX_CONTAINER_SLOTS(CHECK_SIGNATURE)
+OCX_CALLBACK_SLOTS(CHECK_SIGNATURE)
 
 struct Position {
   const char* name;
@@ -52,10 +83,12 @@ struct Position {
 #define POSITION_ENTRY(C, slot, name, CONV, R, ...) {#name, slot, VtableSlotOf(&C::name)},
 
 TEST(OcxInterfaceSlots, EveryNamedSlotIsAtItsPosition) {
-  const Position positions[] = {OCX_CONTROL_INFO_SLOTS(POSITION_ENTRY)};
+  const Position positions[] = {OCX_CONTROL_INFO_SLOTS(POSITION_ENTRY) OCX_CONTAINER_SLOTS(POSITION_ENTRY)
+                                    OCX_CALLBACK_SLOTS(POSITION_ENTRY)};
   for (const Position& p : positions)
     EXPECT_EQ(p.actual, p.slot) << p.name;
   EXPECT_EQ(VtableSlotOf(&IOcxControlInfo::GetEventInterface), 17) << "the first interface ends at slot 17";
+  EXPECT_EQ(VtableSlotOf(&IOcxContainer::ConnectEvents), 19) << "the first version ends at slot 19";
 }
 
 // The raw vtable entry of slot, as a plain stdcall function of the object and the arguments.
