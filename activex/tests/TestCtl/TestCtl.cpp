@@ -1,10 +1,12 @@
 // The test control: an in-process, apartment-threaded control server whose type library
 // (resource TYPELIB 1) describes a dispinterface with properties and methods and a source
-// dispinterface with three events. It records what its hosts call and takes switches that
-// make it misbehave on purpose (TestCtlState.h).
+// dispinterface with three events. In place it shows a child window painted in one colour
+// whose text is its Caption. It records what its hosts call and takes switches that make it
+// misbehave on purpose (TestCtlState.h).
 #include <windows.h>
 #include <ocidl.h>
 #include <olectl.h>
+#include <oleidl.h>
 #include <oleauto.h>
 
 #include <cwchar>
@@ -145,13 +147,15 @@ class EventPoint final : public tolq::ComObject<IConnectionPoint> {
   ComPtr<IDispatch> sink_;
 };
 
-class TestControl final : public tolq::ComObject<IDispatch, IProvideClassInfo, IConnectionPointContainer> {
+class TestControl final : public tolq::ComObject<IDispatch, IProvideClassInfo, IConnectionPointContainer, IOleObject,
+                                                  IOleInPlaceObject, IOleControl, IViewObject> {
  public:
   TestControl() : events_(ComPtr<EventPoint>::Adopt(new EventPoint(this))) {
     ++g_state.recorded.liveObjects;
     ++g_state.recorded.created;
   }
   ~TestControl() override {
+    DestroyControlWindow();
     events_->Orphan();
     --g_state.recorded.liveObjects;
   }
@@ -163,6 +167,11 @@ class TestControl final : public tolq::ComObject<IDispatch, IProvideClassInfo, I
     }
     if (out && IsEqualIID(iid, kControlIid)) {
       *out = static_cast<IDispatch*>(this);
+      AddRef();
+      return S_OK;
+    }
+    if (out && IsEqualIID(iid, IID_IOleWindow)) {
+      *out = static_cast<IOleInPlaceObject*>(this);
       AddRef();
       return S_OK;
     }
@@ -219,13 +228,313 @@ class TestControl final : public tolq::ComObject<IDispatch, IProvideClassInfo, I
     return S_OK;
   }
 
+  // IOleObject
+  HRESULT STDMETHODCALLTYPE SetClientSite(IOleClientSite* site) override;
+  HRESULT STDMETHODCALLTYPE GetClientSite(IOleClientSite** out) override {
+    if (!out)
+      return E_POINTER;
+    *out = site_.get();
+    if (*out)
+      (*out)->AddRef();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SetHostNames(LPCOLESTR, LPCOLESTR) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE Close(DWORD) override {
+    ++g_state.recorded.closed;
+    InPlaceDeactivate();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SetMoniker(DWORD, IMoniker*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetMoniker(DWORD, DWORD, IMoniker** out) override {
+    if (out)
+      *out = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE InitFromData(IDataObject*, BOOL, DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetClipboardData(DWORD, IDataObject** out) override {
+    if (out)
+      *out = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE DoVerb(LONG verb, LPMSG, IOleClientSite*, LONG, HWND, LPCRECT) override;
+  HRESULT STDMETHODCALLTYPE EnumVerbs(IEnumOLEVERB** out) override {
+    if (out)
+      *out = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE Update() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE IsUpToDate() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE GetUserClassID(CLSID* out) override {
+    if (!out)
+      return E_POINTER;
+    *out = kClsid;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetUserType(DWORD, LPOLESTR* out) override {
+    if (out)
+      *out = nullptr;
+    return OLE_S_USEREG;
+  }
+  HRESULT STDMETHODCALLTYPE SetExtent(DWORD aspect, SIZEL* size) override {
+    if (!size)
+      return E_POINTER;
+    ++g_state.recorded.extentsSet;
+    g_state.recorded.extent = *size;
+    extent_ = *size;
+    return aspect == DVASPECT_CONTENT ? S_OK : E_INVALIDARG;
+  }
+  HRESULT STDMETHODCALLTYPE GetExtent(DWORD, SIZEL* size) override {
+    if (!size)
+      return E_POINTER;
+    *size = extent_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Advise(IAdviseSink*, DWORD* cookie) override {
+    if (cookie)
+      *cookie = 0;
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE Unadvise(DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE EnumAdvise(IEnumSTATDATA** out) override {
+    if (out)
+      *out = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE GetMiscStatus(DWORD, DWORD* status) override {
+    if (!status)
+      return E_POINTER;
+    *status = OLEMISC_RECOMPOSEONRESIZE | OLEMISC_ACTIVATEWHENVISIBLE | OLEMISC_SETCLIENTSITEFIRST |
+              OLEMISC_INSIDEOUT | (g_state.switches.invisibleAtRuntime ? OLEMISC_INVISIBLEATRUNTIME : 0);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SetColorScheme(LOGPALETTE*) override { return E_NOTIMPL; }
+
+  // IOleInPlaceObject
+  HRESULT STDMETHODCALLTYPE GetWindow(HWND* out) override {
+    if (!out)
+      return E_POINTER;
+    *out = window_;
+    return window_ ? S_OK : E_FAIL;
+  }
+  HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE InPlaceDeactivate() override;
+  HRESULT STDMETHODCALLTYPE UIDeactivate() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SetObjectRects(LPCRECT position, LPCRECT clip) override {
+    if (!position || !clip)
+      return E_POINTER;
+    ++g_state.recorded.objectRectsSet;
+    g_state.recorded.position = *position;
+    g_state.recorded.clip = *clip;
+    if (window_)
+      MoveWindow(window_, position->left, position->top, position->right - position->left,
+                 position->bottom - position->top, TRUE);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE ReactivateAndUndo() override { return E_NOTIMPL; }
+
+  // IOleControl
+  HRESULT STDMETHODCALLTYPE GetControlInfo(CONTROLINFO*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE OnMnemonic(MSG*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE OnAmbientPropertyChange(DISPID id) override {
+    ++g_state.recorded.ambientChanges;
+    g_state.recorded.lastAmbientChange = id;
+    ReadUserMode();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE FreezeEvents(BOOL) override { return S_OK; }
+
+  // IViewObject
+  HRESULT STDMETHODCALLTYPE Draw(DWORD, LONG, void*, DVTARGETDEVICE*, HDC, HDC dc, LPCRECTL bounds, LPCRECTL,
+                                 BOOL(STDMETHODCALLTYPE*)(ULONG_PTR), ULONG_PTR) override {
+    if (!dc || !bounds)
+      return E_INVALIDARG;
+    ++g_state.recorded.draws;
+    g_state.recorded.drawTechnology = GetDeviceCaps(dc, TECHNOLOGY);
+    const RECT area = {bounds->left, bounds->top, bounds->right, bounds->bottom};
+    FillControlColour(dc, area);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetColorSet(DWORD, LONG, void*, DVTARGETDEVICE*, HDC, LOGPALETTE** out) override {
+    if (out)
+      *out = nullptr;
+    return S_FALSE;
+  }
+  HRESULT STDMETHODCALLTYPE Freeze(DWORD, LONG, void*, DWORD*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Unfreeze(DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetAdvise(DWORD, DWORD, IAdviseSink*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetAdvise(DWORD*, DWORD*, IAdviseSink** out) override {
+    if (out)
+      *out = nullptr;
+    return E_NOTIMPL;
+  }
+
+  static void FillControlColour(HDC dc, const RECT& area);
+  // The caption changed: the window shows it as its text.
+  void CaptionChanged() {
+    if (window_)
+      SetWindowTextW(window_, g_state.caption);
+  }
+
  private:
   void FireEvents();
   HRESULT Put(DISPID member, const VARIANT& value);
   HRESULT Get(DISPID member, VARIANT* result);
+  HRESULT ActivateInPlace();
+  void DestroyControlWindow();
+  void ReadUserMode();
+  void CallKeptSite();
 
   ComPtr<EventPoint> events_;
+  ComPtr<IOleClientSite> site_;
+  ComPtr<IOleClientSite> kept_;  // a site kept after the container let go (switch keepSite)
+  ComPtr<IOleInPlaceSite> inPlaceSite_;
+  HWND window_ = nullptr;
+  SIZEL extent_ = {};
 };
+
+constexpr wchar_t kWindowClass[] = L"TolqTestCtlWindow";
+constexpr COLORREF kControlColour = RGB(0, 128, 192);
+
+LRESULT CALLBACK ControlWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_PAINT) {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    RECT area;
+    GetClientRect(window, &area);
+    TestControl::FillControlColour(dc, area);
+    EndPaint(window, &paint);
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void TestControl::FillControlColour(HDC dc, const RECT& area) {
+  HBRUSH brush = CreateSolidBrush(kControlColour);
+  FillRect(dc, &area, brush);
+  DeleteObject(brush);
+}
+
+void RegisterWindowClass() {
+  WNDCLASSW windowClass = {};
+  if (GetClassInfoW(g_module, kWindowClass, &windowClass))
+    return;
+  windowClass.lpfnWndProc = ControlWindowProc;
+  windowClass.hInstance = g_module;
+  windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  windowClass.lpszClassName = kWindowClass;
+  RegisterClassW(&windowClass);
+}
+
+HRESULT STDMETHODCALLTYPE TestControl::SetClientSite(IOleClientSite* site) {
+  if (!site) {
+    ++g_state.recorded.clientSiteCleared;
+    if (g_state.switches.keepSite && site_)
+      kept_ = site_;
+  } else {
+    ++g_state.recorded.clientSitesSet;
+  }
+  site_ = ComPtr<IOleClientSite>(site);
+  if (site_)
+    ReadUserMode();
+  return S_OK;
+}
+
+void TestControl::ReadUserMode() {
+  g_state.recorded.userModeType = VT_EMPTY;
+  g_state.recorded.userMode = 0;
+  ComPtr<IDispatch> ambient;
+  if (!site_ || FAILED(site_->QueryInterface(IID_IDispatch, ambient.put_void())) || !ambient)
+    return;
+  VARIANT value;
+  VariantInit(&value);
+  DISPPARAMS none = {};
+  if (SUCCEEDED(ambient->Invoke(DISPID_AMBIENT_USERMODE, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none,
+                                &value, nullptr, nullptr))) {
+    g_state.recorded.userModeType = value.vt;
+    g_state.recorded.userMode = value.vt == VT_BOOL ? value.boolVal : value.vt == VT_I4 ? value.lVal : 0;
+  }
+  VariantClear(&value);
+}
+
+void TestControl::CallKeptSite() {
+  if (!kept_)
+    return;
+  ++g_state.recorded.keptSiteCalls;
+  ComPtr<IOleContainer> container;
+  kept_->GetContainer(container.put());
+  kept_.reset();
+}
+
+HRESULT STDMETHODCALLTYPE TestControl::DoVerb(LONG verb, LPMSG, IOleClientSite*, LONG, HWND, LPCRECT) {
+  if (g_state.recorded.verbCount < static_cast<int>(std::size(g_state.recorded.verbs)))
+    g_state.recorded.verbs[g_state.recorded.verbCount] = verb;
+  ++g_state.recorded.verbCount;
+  switch (verb) {
+    case OLEIVERB_INPLACEACTIVATE:
+    case OLEIVERB_UIACTIVATE:
+    case OLEIVERB_SHOW:
+    case OLEIVERB_PRIMARY:
+      return ActivateInPlace();
+    case OLEIVERB_HIDE:
+      if (window_)
+        ShowWindow(window_, SW_HIDE);
+      return S_OK;
+    default:
+      return OLEOBJ_S_INVALIDVERB;
+  }
+}
+
+HRESULT TestControl::ActivateInPlace() {
+  if (window_)
+    return S_OK;
+  if (!site_)
+    return E_UNEXPECTED;
+  if (g_state.switches.preferWindowless) {
+    ++g_state.recorded.askedWindowless;
+    ComPtr<IUnknown> windowless;
+    // IOleInPlaceSiteWindowless {922EADA0-3424-11CF-B670-00AA004CD6D8}
+    static constexpr IID kWindowlessSite = {0x922EADA0, 0x3424, 0x11CF, {0xB6, 0x70, 0x00, 0xAA, 0x00, 0x4C, 0xD6, 0xD8}};
+    if (SUCCEEDED(site_->QueryInterface(kWindowlessSite, windowless.put_void())) && windowless)
+      return S_OK;  // a windowless site draws the control itself
+  }
+  if (FAILED(site_->QueryInterface(IID_IOleInPlaceSite, inPlaceSite_.put_void())) || !inPlaceSite_)
+    return E_NOINTERFACE;
+  if (inPlaceSite_->CanInPlaceActivate() != S_OK)
+    return E_FAIL;
+  inPlaceSite_->OnInPlaceActivate();
+  HWND parent = nullptr;
+  inPlaceSite_->GetWindow(&parent);
+  ComPtr<IOleInPlaceFrame> frame;
+  ComPtr<IOleInPlaceUIWindow> document;
+  RECT position = {};
+  RECT clip = {};
+  OLEINPLACEFRAMEINFO info = {};
+  info.cb = sizeof info;
+  inPlaceSite_->GetWindowContext(frame.put(), document.put(), &position, &clip, &info);
+  RegisterWindowClass();
+  window_ = CreateWindowExW(0, kWindowClass, g_state.caption, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, position.left,
+                            position.top, position.right - position.left, position.bottom - position.top, parent,
+                            nullptr, g_module, nullptr);
+  g_state.recorded.window = window_;
+  return window_ ? S_OK : E_FAIL;
+}
+
+void TestControl::DestroyControlWindow() {
+  if (window_)
+    DestroyWindow(window_);
+  window_ = nullptr;
+  g_state.recorded.window = nullptr;
+}
+
+HRESULT STDMETHODCALLTYPE TestControl::InPlaceDeactivate() {
+  ++g_state.recorded.inPlaceDeactivated;
+  DestroyControlWindow();
+  if (inPlaceSite_) {
+    inPlaceSite_->OnInPlaceDeactivate();
+    inPlaceSite_.reset();
+  }
+  return S_OK;
+}
 
 // The value of a property put: the one argument, named DISPID_PROPERTYPUT.
 const VARIANT* PutValue(const DISPPARAMS* params) {
@@ -244,7 +553,10 @@ HRESULT TestControl::Put(DISPID member, const VARIANT& value) {
   switch (member) {
     case kValue: g_state.value = converted.lVal; break;
     case kLevel: g_state.level = converted.lVal; break;
-    case kCaption: CopyCaption(g_state.caption, std::size(g_state.caption), converted.bstrVal); break;
+    case kCaption:
+      CopyCaption(g_state.caption, std::size(g_state.caption), converted.bstrVal);
+      CaptionChanged();
+      break;
     case kTitle: CopyCaption(g_state.title, std::size(g_state.title), converted.bstrVal); break;
     default: break;
   }
@@ -341,6 +653,7 @@ HRESULT STDMETHODCALLTYPE TestControl::Invoke(DISPID member, REFIID, LCID, WORD 
 
 void TestControl::FireEvents() {
   ++g_state.recorded.fired;
+  CallKeptSite();
   const ComPtr<IDispatch> sink(events_->Sink());
   if (!sink)
     return;

@@ -31,6 +31,27 @@ struct Recorded {
   int connections;
   int unadvised;
   VARIANT_BOOL queryAnswer;
+  // OLE calls of a container.
+  int clientSitesSet;
+  int clientSiteCleared;   // SetClientSite(NULL)
+  int verbs[8];            // DoVerb's verbs, in order (the first eight)
+  int verbCount;
+  int extentsSet;
+  SIZEL extent;            // the last SetExtent, HIMETRIC
+  int objectRectsSet;
+  RECT position;           // the last SetObjectRects
+  RECT clip;
+  int inPlaceDeactivated;
+  int closed;
+  int askedWindowless;     // asked the in-place site for IOleInPlaceSiteWindowless
+  int ambientChanges;
+  DISPID lastAmbientChange;
+  VARTYPE userModeType;    // the ambient UserMode as read back (VT_EMPTY: not answered)
+  LONG userMode;
+  int draws;
+  int drawTechnology;      // GetDeviceCaps(TECHNOLOGY) of the last Draw
+  int keptSiteCalls;       // calls on a kept site after the container let go
+  HWND window;             // the control's window while in place
 };
 
 struct State {
