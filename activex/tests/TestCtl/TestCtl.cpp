@@ -241,7 +241,7 @@ class TestControl final : public tolq::ComObject<IDispatch, IProvideClassInfo, I
   HRESULT STDMETHODCALLTYPE SetHostNames(LPCOLESTR, LPCOLESTR) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE Close(DWORD) override {
     ++g_state.recorded.closed;
-    InPlaceDeactivate();
+    Deactivate();
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE SetMoniker(DWORD, IMoniker*) override { return E_NOTIMPL; }
@@ -380,6 +380,8 @@ class TestControl final : public tolq::ComObject<IDispatch, IProvideClassInfo, I
   HRESULT Put(DISPID member, const VARIANT& value);
   HRESULT Get(DISPID member, VARIANT* result);
   HRESULT ActivateInPlace();
+  // Leaves the in-place state (the window goes); what InPlaceDeactivate and Close do.
+  void Deactivate();
   void DestroyControlWindow();
   void ReadUserMode();
   void CallKeptSite();
@@ -528,12 +530,16 @@ void TestControl::DestroyControlWindow() {
 
 HRESULT STDMETHODCALLTYPE TestControl::InPlaceDeactivate() {
   ++g_state.recorded.inPlaceDeactivated;
+  Deactivate();
+  return S_OK;
+}
+
+void TestControl::Deactivate() {
   DestroyControlWindow();
   if (inPlaceSite_) {
     inPlaceSite_->OnInPlaceDeactivate();
     inPlaceSite_.reset();
   }
-  return S_OK;
 }
 
 // The value of a property put: the one argument, named DISPID_PROPERTYPUT.
