@@ -341,6 +341,75 @@ TEST(OcxContainer, WinesControls) {
   }
 }
 
+TEST(OcxContainer, TheSitesTheControlIsGiven) {
+  tolq::testctl::State* state = ControlState();
+  ASSERT_NE(state, nullptr);
+  HostWindow host;
+  ComPtr<IOcxContainer3> container = CreateContainer();
+  ASSERT_EQ(container->CreateControlByProgId(kTestCtlProgId, &kRect, host.hwnd(), 1), S_OK);
+  IOleClientSite* site = state->recorded.site;
+  ASSERT_NE(site, nullptr);
+
+  ComPtr<IDispatch> ambient;
+  ASSERT_EQ(site->QueryInterface(IID_IDispatch, ambient.put_void()), S_OK);
+  struct Ambient {
+    DISPID id;
+    HRESULT hr;
+    VARTYPE vt;
+    LONG value;
+  } before[] = {
+      {DISPID_AMBIENT_BACKCOLOR, S_OK, VT_I4, static_cast<LONG>(GetSysColor(COLOR_BTNFACE))},
+      {DISPID_AMBIENT_USERMODE, S_OK, VT_BOOL, 0},
+      {DISPID_AMBIENT_UIDEAD, S_OK, VT_BOOL, 0},
+      {DISPID_AMBIENT_SUPPORTSMNEMONICS, S_OK, VT_BOOL, 1},
+      {-999, DISP_E_MEMBERNOTFOUND, VT_BOOL, 0},
+  };
+  auto read = [&](const Ambient& a) {
+    SCOPED_TRACE(a.id);
+    VARIANT value;
+    VariantInit(&value);
+    DISPPARAMS none = {};
+    EXPECT_EQ(ambient->Invoke(a.id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &value, nullptr, nullptr), a.hr);
+    if (a.hr == S_OK) {
+      EXPECT_EQ(value.vt, a.vt);
+      EXPECT_EQ(value.vt == VT_I4 ? value.lVal : value.boolVal, a.value);
+    }
+  };
+  for (const Ambient& a : before)
+    read(a);
+  container->SetUserMode(TRUE);
+  read({DISPID_AMBIENT_USERMODE, S_OK, VT_BOOL, 1});
+
+  ComPtr<IOleInPlaceSite> inPlace;
+  ASSERT_EQ(site->QueryInterface(IID_IOleInPlaceSite, inPlace.put_void()), S_OK);
+  HWND parent = nullptr;
+  EXPECT_EQ(inPlace->GetWindow(&parent), S_OK);
+  EXPECT_EQ(parent, host.hwnd());
+  // IOleInPlaceSiteWindowless and IOleInPlaceSiteEx
+  const IID windowless = {0x922EADA0, 0x3424, 0x11CF, {0xB6, 0x70, 0x00, 0xAA, 0x00, 0x4C, 0xD6, 0xD8}};
+  const IID extended = {0x9C2CAD80, 0x3424, 0x11CF, {0xB6, 0x70, 0x00, 0xAA, 0x00, 0x4C, 0xD6, 0xD8}};
+  for (const IID* refused : {&windowless, &extended, &IID_IOleClientSite}) {
+    void* out = reinterpret_cast<void*>(1);
+    EXPECT_EQ(inPlace->QueryInterface(*refused, &out), E_NOINTERFACE);
+    EXPECT_EQ(out, nullptr);
+  }
+
+  ComPtr<IOleControlSite> controlSite;
+  ASSERT_EQ(site->QueryInterface(IID_IOleControlSite, controlSite.put_void()), S_OK);
+  POINTL himetric = {250, 250};
+  POINTF units = {};
+  EXPECT_EQ(controlSite->TransformCoords(&himetric, &units, XFORMCOORDS_HIMETRICTOCONTAINER), S_OK);
+  EXPECT_EQ(units.x, 25.0f);
+  EXPECT_EQ(units.y, -25.0f);
+  units = {2.5f, 3.0f};
+  EXPECT_EQ(controlSite->TransformCoords(&himetric, &units, XFORMCOORDS_CONTAINERTOHIMETRIC), S_OK);
+  EXPECT_EQ(himetric.x, 25);
+  EXPECT_EQ(himetric.y, -30);
+  EXPECT_EQ(controlSite->TransformCoords(nullptr, &units, XFORMCOORDS_HIMETRICTOCONTAINER), S_OK);
+  EXPECT_EQ(units.x, 2.5f) << "nothing changed";
+  EXPECT_EQ(controlSite->ShowPropertyFrame(), E_NOTIMPL);
+}
+
 TEST(OcxContainer, RegisteredInThePrefix) {
   struct {
     const CLSID* clsid;

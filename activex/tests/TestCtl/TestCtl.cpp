@@ -155,6 +155,8 @@ class TestControl final : public tolq::ComObject<IDispatch, IProvideClassInfo, I
     ++g_state.recorded.created;
   }
   ~TestControl() override {
+    if (g_state.recorded.site == site_.get())
+      g_state.recorded.site = nullptr;
     DestroyControlWindow();
     events_->Orphan();
     --g_state.recorded.liveObjects;
@@ -436,6 +438,7 @@ HRESULT STDMETHODCALLTYPE TestControl::SetClientSite(IOleClientSite* site) {
     ++g_state.recorded.clientSitesSet;
   }
   site_ = ComPtr<IOleClientSite>(site);
+  g_state.recorded.site = site;
   if (site_)
     ReadUserMode();
   return S_OK;

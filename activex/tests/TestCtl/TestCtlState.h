@@ -52,6 +52,7 @@ struct Recorded {
   int drawTechnology;      // GetDeviceCaps(TECHNOLOGY) of the last Draw
   int keptSiteCalls;       // calls on a kept site after the container let go
   HWND window;             // the control's window while in place
+  IOleClientSite* site;    // the client site it holds (no reference of the test's own)
 };
 
 struct State {
