@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -408,6 +409,54 @@ TEST(OcxContainer, TheSitesTheControlIsGiven) {
   EXPECT_EQ(controlSite->TransformCoords(nullptr, &units, XFORMCOORDS_HIMETRICTOCONTAINER), S_OK);
   EXPECT_EQ(units.x, 2.5f) << "nothing changed";
   EXPECT_EQ(controlSite->ShowPropertyFrame(), E_NOTIMPL);
+}
+
+// Dispatches this thread's messages until the condition holds or the time is up.
+template <class Condition>
+bool PumpUntil(Condition condition, DWORD milliseconds) {
+  const DWORD start = GetTickCount();
+  while (!condition()) {
+    if (GetTickCount() - start > milliseconds)
+      return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    HostWindow::PumpPending();
+  }
+  return true;
+}
+
+TEST(OcxContainer, WinesWebBrowser) {
+  constexpr DISPID kBeforeNavigate2 = 250;
+  HostWindow host;
+  ComPtr<Callback> callback = ComPtr<Callback>::Adopt(new Callback);
+  ComPtr<IOcxContainer3> container = CreateContainer();
+  ASSERT_EQ(container->SetCallback(callback.get()), 0);
+  const RECT rect = {0, 0, 200, 150};
+  ASSERT_EQ(container->CreateControlByProgId("Shell.Explorer.2", &rect, host.hwnd(), 1), S_OK);
+  const HWND window = container->GetControlWindow();
+  ASSERT_NE(window, nullptr);
+  char className[64] = {};
+  GetClassNameA(window, className, sizeof className);
+  EXPECT_STREQ(className, "Shell Embedding");
+  VARIANT url = Text(L"about:blank");
+  VARIANT result;
+  VariantInit(&result);
+  EXPECT_EQ(container->InvokeMethodByName("Navigate", 1, &url, &result), S_OK);
+  VariantClear(&url);
+  EXPECT_TRUE(PumpUntil(
+      [&] { return std::find(callback->events.begin(), callback->events.end(), kBeforeNavigate2) != callback->events.end(); },
+      30000))
+      << "no BeforeNavigate2 through the callback";
+  VARIANT location;
+  VariantInit(&location);
+  EXPECT_TRUE(PumpUntil(
+      [&] {
+        VariantClear(&location);
+        return container->GetPropertyByName("LocationURL", 0, nullptr, &location) == S_OK && location.vt == VT_BSTR &&
+               Narrow(location.bstrVal) == "about:blank";
+      },
+      30000))
+      << "LocationURL did not become about:blank";
+  VariantClear(&location);
 }
 
 TEST(OcxContainer, RegisteredInThePrefix) {
