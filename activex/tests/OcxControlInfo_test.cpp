@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "HostWindow.h"
 #include "OcxInterfaces.h"
 #include "TestCtlDescription.h"
 #include "TestCtlState.h"
@@ -247,7 +248,32 @@ TEST(OcxControlInfo, TheSecondBuildRegisteredThenGone) {
     EXPECT_NE(info->GetDefaultInterface(), nullptr);
     EXPECT_NE(info->GetEventInterface(), nullptr);
   }
+  RECT rect = {0, 0, 50, 30};
+  HostWindow window;
+  auto host = [&](bool byProgId) {
+    ComPtr<IOcxContainer3> container;
+    EXPECT_EQ(CoCreateInstance(CLSID_OcxContainer3, nullptr, CLSCTX_INPROC_SERVER, IID_IOcxContainer3,
+                               container.put_void()),
+              S_OK);
+    if (byProgId) {
+      container->CreateControlByProgId(kTestCtlGoneProgId, &rect, window.hwnd(), 1);
+    } else {
+      DWORD w[4];
+      std::memcpy(w, &kTestCtlGoneClsid, sizeof w);
+      container->CreateControlByClsid(w[0], w[1], w[2], w[3], &rect, window.hwnd(), 1);
+    }
+    return container;
+  };
+  for (bool byProgId : {true, false}) {
+    ComPtr<IOcxContainer3> hosted = host(byProgId);
+    EXPECT_NE(hosted->GetControlWindow(), nullptr) << "registered: hosted";
+  }
   ASSERT_EQ(unregisterServer(), S_OK);
+  for (bool byProgId : {true, false}) {
+    ComPtr<IOcxContainer3> hosted = host(byProgId);
+    EXPECT_EQ(hosted->GetControlWindow(), nullptr) << "gone: nothing hosted";
+    EXPECT_EQ(hosted->GetControlDispatch(), nullptr);
+  }
   EXPECT_EQ(ReadClassesRootText(key, nullptr), "<missing>");
   EXPECT_EQ(ReadClassesRootText("TypeLib\\" + library + "\\1.0\\0\\win32", nullptr), "<missing>");
   ComPtr<IOcxControlInfo2> info = CreateInfo();

@@ -1,8 +1,8 @@
-// The information server's module as a whole, in a process and a prefix of its own: its
+// The servers' modules as a whole, in a process and a prefix of its own: the information server's
 // module count (DllCanUnloadNow answers S_FALSE exactly while an object or a server lock is
 // held; nothing else in the process has used it), and its registration and removal (the
 // class ids are the ones every other program uses: a copy under a scratch name registers
-// itself over the staged server and unregisters again).
+// itself over the staged server and unregisters again). The container server's the same way.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -74,6 +74,47 @@ TEST(OcxInfoRegistration, ACopyRegistersItselfAndLeavesNothingBehind) {
   for (const CLSID* clsid : {&CLSID_OcxControlInfo, &CLSID_OcxControlInfo2})
     EXPECT_EQ(ReadClassesRootText(ClassKey(*clsid), nullptr), kMissing);
   EXPECT_EQ(unregisterServer(), E_UNEXPECTED) << "nothing left to remove";
+  FreeLibrary(module);
+  DeleteFileA(copy.c_str());
+}
+
+TEST(OcxContainerRegistration, ACopyRegistersItselfAndLeavesNothingBehind) {
+  char folder[MAX_PATH] = {};
+  ASSERT_NE(GetTempPathA(MAX_PATH, folder), 0u);
+  const std::string copy = std::string(folder) + "OcxContainerScratch.dll";
+  ASSERT_TRUE(CopyFileA(tolq::testing::StagedPath("system/TolqAxc/TolqOxc.dll").c_str(), copy.c_str(), FALSE));
+  const HMODULE module = LoadLibraryA(copy.c_str());
+  ASSERT_NE(module, nullptr);
+  using Entry = HRESULT(STDAPICALLTYPE*)();
+  const auto registerServer = reinterpret_cast<Entry>(reinterpret_cast<void*>(GetProcAddress(module, "DllRegisterServer")));
+  const auto unregisterServer = reinterpret_cast<Entry>(reinterpret_cast<void*>(GetProcAddress(module, "DllUnregisterServer")));
+  const auto canUnload = reinterpret_cast<Entry>(reinterpret_cast<void*>(GetProcAddress(module, "DllCanUnloadNow")));
+  ASSERT_TRUE(registerServer && unregisterServer && canUnload);
+  const struct {
+    const CLSID* clsid;
+    const char* name;
+  } classes[] = {{&CLSID_OcxContainer, "OCX Container-Dll"},
+                 {&CLSID_OcxContainer2, "OCX Container-Dll 2"},
+                 {&CLSID_OcxContainer3, "OCX Container-Dll 3"}};
+  ASSERT_EQ(registerServer(), S_OK);
+  for (const auto& c : classes) {
+    const std::string key = ClassKey(*c.clsid);
+    EXPECT_EQ(ReadClassesRootText(key, nullptr), c.name);
+    EXPECT_STRCASEEQ(ReadClassesRootText(key + "\\InprocServer32", nullptr).c_str(), copy.c_str());
+    EXPECT_EQ(ReadClassesRootText(key + "\\InprocServer32", "ThreadingModel"), kMissing);
+  }
+  {
+    // Held containers keep the module.
+    ComPtr<IOcxContainer3> container;
+    ASSERT_EQ(CoCreateInstance(CLSID_OcxContainer3, nullptr, CLSCTX_INPROC_SERVER, IID_IOcxContainer3,
+                               container.put_void()),
+              S_OK);
+    EXPECT_EQ(canUnload(), S_FALSE);
+  }
+  EXPECT_EQ(canUnload(), S_OK);
+  ASSERT_EQ(unregisterServer(), S_OK);
+  for (const auto& c : classes)
+    EXPECT_EQ(ReadClassesRootText(ClassKey(*c.clsid), nullptr), kMissing);
   FreeLibrary(module);
   DeleteFileA(copy.c_str());
 }
