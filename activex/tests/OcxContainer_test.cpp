@@ -459,6 +459,76 @@ TEST(OcxContainer, WinesWebBrowser) {
   VariantClear(&location);
 }
 
+// Keeps what a save writes, in order, and answers a load from what it holds.
+class StoringCallback final : public tolq::ComObject<IOcxCallback> {
+ public:
+  struct Stored {
+    std::wstring name;
+    VARIANT value;
+  };
+  ~StoringCallback() override {
+    for (Stored& s : stored)
+      VariantClear(&s.value);
+  }
+  HRESULT STDMETHODCALLTYPE WriteProperty(LPCOLESTR name, VARIANT* value) override {
+    Stored s{name, {}};
+    VariantInit(&s.value);
+    VariantCopy(&s.value, value);
+    stored.push_back(s);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE ReadProperty(LPCOLESTR name, VARIANT* value) override {
+    for (Stored& s : stored)
+      if (s.name == name) {
+        VariantClear(value);
+        return VariantCopy(value, &s.value);
+      }
+    return E_INVALIDARG;
+  }
+  HRESULT STDMETHODCALLTYPE FireEvent(DISPID, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return S_OK; }
+  std::vector<Stored> stored;
+};
+
+TEST(OcxContainer, SavesAndLoadsThroughTheCallback) {
+  tolq::testctl::State* state = ControlState();
+  ASSERT_NE(state, nullptr);
+  HostWindow host;
+  ComPtr<StoringCallback> callback = ComPtr<StoringCallback>::Adopt(new StoringCallback);
+  ComPtr<IOcxContainer3> container = CreateContainer();
+  ASSERT_EQ(container->SetCallback(callback.get()), 0);
+  ASSERT_EQ(container->CreateControlByProgId(kTestCtlProgId, &kRect, host.hwnd(), 1), S_OK);
+  state->persisted.shortValue = -4;
+  state->persisted.dbl = 2.25;
+  ASSERT_EQ(container->SaveControlProperties(), S_OK);
+  const struct {
+    const wchar_t* name;
+    VARTYPE vt;
+  } expected[] = {{L"Byte", VT_UI1},  {L"Short", VT_I2},   {L"Value", VT_I4},   {L"Single", VT_R4},
+                  {L"Double", VT_R8}, {L"Money", VT_CY},   {L"Date", VT_DATE},  {L"Flag", VT_BOOL},
+                  {L"Error", VT_ERROR}, {L"Caption", VT_BSTR}, {L"Empty", VT_BSTR}, {L"NullText", VT_BSTR}};
+  ASSERT_EQ(callback->stored.size(), std::size(expected)) << "one write per property";
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(callback->stored[i].name, expected[i].name) << i;
+    EXPECT_EQ(callback->stored[i].value.vt, expected[i].vt) << i;
+  }
+  EXPECT_EQ(callback->stored[1].value.iVal, -4);
+
+  // Stored values changed, then loaded: the control reports exactly them.
+  callback->stored[1].value.iVal = 11;
+  callback->stored[2].value.lVal = 321;
+  callback->stored[4].value.dblVal = -0.5;
+  callback->stored[7].value.boolVal = VARIANT_TRUE;
+  VariantClear(&callback->stored[9].value);
+  callback->stored[9].value.vt = VT_BSTR;
+  callback->stored[9].value.bstrVal = SysAllocString(L"Geladen");
+  ASSERT_EQ(container->LoadControlProperties(), S_OK);
+  EXPECT_EQ(state->persisted.shortValue, 11);
+  EXPECT_EQ(state->value, 321);
+  EXPECT_EQ(state->persisted.dbl, -0.5);
+  EXPECT_EQ(state->persisted.flag, VARIANT_TRUE);
+  EXPECT_EQ(WindowText(container->GetControlWindow()), "Geladen");
+}
+
 TEST(OcxContainer, RegisteredInThePrefix) {
   struct {
     const CLSID* clsid;

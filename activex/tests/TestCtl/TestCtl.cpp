@@ -148,7 +148,7 @@ class EventPoint final : public tolq::ComObject<IConnectionPoint> {
 };
 
 class TestControl final : public tolq::ComObject<IDispatch, IProvideClassInfo, IConnectionPointContainer, IOleObject,
-                                                  IOleInPlaceObject, IOleControl, IViewObject> {
+                                                  IOleInPlaceObject, IOleControl, IViewObject, IPersistPropertyBag> {
  public:
   TestControl() : events_(ComPtr<EventPoint>::Adopt(new EventPoint(this))) {
     ++g_state.recorded.liveObjects;
@@ -370,6 +370,12 @@ class TestControl final : public tolq::ComObject<IDispatch, IProvideClassInfo, I
     return E_NOTIMPL;
   }
 
+  // IPersistPropertyBag
+  HRESULT STDMETHODCALLTYPE GetClassID(CLSID* out) override { return GetUserClassID(out); }
+  HRESULT STDMETHODCALLTYPE InitNew() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE Load(IPropertyBag* bag, IErrorLog* log) override;
+  HRESULT STDMETHODCALLTYPE Save(IPropertyBag* bag, BOOL clearDirty, BOOL saveAll) override;
+
   static void FillControlColour(HDC dc, const RECT& area);
   // The caption changed: the window shows it as its text.
   void CaptionChanged() {
@@ -543,6 +549,65 @@ void TestControl::Deactivate() {
     inPlaceSite_->OnInPlaceDeactivate();
     inPlaceSite_.reset();
   }
+}
+
+HRESULT STDMETHODCALLTYPE TestControl::Save(IPropertyBag* bag, BOOL, BOOL) {
+  if (!bag)
+    return E_POINTER;
+  ++g_state.saves;
+  const tolq::testctl::Persisted& p = g_state.persisted;
+  auto write = [&](const wchar_t* name, VARTYPE vt, auto set) {
+    VARIANT value;
+    VariantInit(&value);
+    value.vt = vt;
+    set(value);
+    const HRESULT hr = bag->Write(name, &value);
+    VariantClear(&value);
+    return hr;
+  };
+  write(L"Byte", VT_UI1, [&](VARIANT& v) { v.bVal = p.byteValue; });
+  write(L"Short", VT_I2, [&](VARIANT& v) { v.iVal = p.shortValue; });
+  write(L"Value", VT_I4, [&](VARIANT& v) { v.lVal = g_state.value; });
+  write(L"Single", VT_R4, [&](VARIANT& v) { v.fltVal = p.single; });
+  write(L"Double", VT_R8, [&](VARIANT& v) { v.dblVal = p.dbl; });
+  write(L"Money", VT_CY, [&](VARIANT& v) { v.cyVal = p.money; });
+  write(L"Date", VT_DATE, [&](VARIANT& v) { v.date = p.date; });
+  write(L"Flag", VT_BOOL, [&](VARIANT& v) { v.boolVal = p.flag; });
+  write(L"Error", VT_ERROR, [&](VARIANT& v) { v.scode = p.error; });
+  write(L"Caption", VT_BSTR, [&](VARIANT& v) { v.bstrVal = SysAllocString(g_state.caption); });
+  write(L"Empty", VT_BSTR, [&](VARIANT& v) { v.bstrVal = SysAllocString(L""); });
+  write(L"NullText", VT_BSTR, [&](VARIANT& v) { v.bstrVal = nullptr; });
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE TestControl::Load(IPropertyBag* bag, IErrorLog* log) {
+  if (!bag)
+    return E_POINTER;
+  ++g_state.loads;
+  tolq::testctl::Persisted& p = g_state.persisted;
+  // Each property read as its own type; a property the bag does not answer keeps its value.
+  auto read = [&](const wchar_t* name, VARTYPE vt, auto take) {
+    VARIANT value = {};
+    value.vt = vt;
+    if (SUCCEEDED(bag->Read(name, &value, log)) &&
+        SUCCEEDED(VariantChangeType(&value, &value, 0, vt)))
+      take(value);
+    VariantClear(&value);
+  };
+  read(L"Byte", VT_UI1, [&](VARIANT& v) { p.byteValue = v.bVal; });
+  read(L"Short", VT_I2, [&](VARIANT& v) { p.shortValue = v.iVal; });
+  read(L"Value", VT_I4, [&](VARIANT& v) { g_state.value = v.lVal; });
+  read(L"Single", VT_R4, [&](VARIANT& v) { p.single = v.fltVal; });
+  read(L"Double", VT_R8, [&](VARIANT& v) { p.dbl = v.dblVal; });
+  read(L"Money", VT_CY, [&](VARIANT& v) { p.money = v.cyVal; });
+  read(L"Date", VT_DATE, [&](VARIANT& v) { p.date = v.date; });
+  read(L"Flag", VT_BOOL, [&](VARIANT& v) { p.flag = v.boolVal; });
+  read(L"Error", VT_ERROR, [&](VARIANT& v) { p.error = v.scode; });
+  read(L"Caption", VT_BSTR, [&](VARIANT& v) {
+    CopyCaption(g_state.caption, std::size(g_state.caption), v.bstrVal);
+    CaptionChanged();
+  });
+  return S_OK;
 }
 
 // The value of a property put: the one argument, named DISPID_PROPERTYPUT.

@@ -55,6 +55,18 @@ struct Recorded {
   IOleClientSite* site;    // the client site it holds (no reference of the test's own)
 };
 
+// The properties the control saves and loads besides Value and Caption.
+struct Persisted {
+  BYTE byteValue;
+  SHORT shortValue;
+  float single;
+  double dbl;
+  CY money;
+  DATE date;
+  VARIANT_BOOL flag;
+  SCODE error;
+};
+
 struct State {
   Switches switches;
   Recorded recorded;
@@ -62,6 +74,9 @@ struct State {
   LONG level;               // the property Level
   wchar_t caption[128];     // the property Caption
   wchar_t title[128];       // the property Title
+  Persisted persisted;
+  int saves;
+  int loads;
 };
 
 // The exported accessor: State* __stdcall TestCtlState().
