@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <oleauto.h>
 #include <olectl.h>
+#include <prsht.h>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "ComObject.h"
 #include "HostWindow.h"
 #include "OcxInterfaces.h"
+#include "SheetDriver.h"
 #include "TestCtlDescription.h"
 #include "TestCtlState.h"
 #include "TypeLibraryReadBack.h"
@@ -527,6 +529,64 @@ TEST(OcxContainer, SavesAndLoadsThroughTheCallback) {
   EXPECT_EQ(state->persisted.dbl, -0.5);
   EXPECT_EQ(state->persisted.flag, VARIANT_TRUE);
   EXPECT_EQ(WindowText(container->GetControlWindow()), "Geladen");
+}
+
+BOOL CALLBACK FindEditProc(HWND child, LPARAM data) {
+  char className[16] = {};
+  GetClassNameA(child, className, sizeof className);
+  if (GetDlgCtrlID(child) == 100 && lstrcmpiA(className, "Edit") == 0) {
+    *reinterpret_cast<HWND*>(data) = child;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// The page's edit field (id 100) somewhere below the frame.
+HWND FindEdit(HWND top) {
+  HWND found = nullptr;
+  EnumChildWindows(top, FindEditProc, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+TEST(OcxContainer, ThePropertyFrameShowsTheControlsPage) {
+  tolq::testctl::State* state = ControlState();
+  ASSERT_NE(state, nullptr);
+  HostWindow host;
+  ComPtr<IOcxContainer3> container = CreateContainer();
+  ASSERT_EQ(container->CreateControlByProgId(kTestCtlProgId, &kRect, host.hwnd(), 1), S_OK);
+  const int pagesBefore = state->recorded.pagesActivated;
+  const int appliesBefore = state->recorded.pageApplies;
+  VARIANT caption = Text(L"Alt");
+  container->PutPropertyByName("Caption", 1, &caption, nullptr);
+  VariantClear(&caption);
+  HWND edit = nullptr;
+  int waited = 0;
+  constexpr int kMaxTicks = 300;  // 9 s of 30-ms ticks for the frame to show its page
+  SheetDriver driver(
+      {},
+      [&] {
+        if (!edit) {
+          driver.sheet = GetActiveWindow();
+          edit = driver.sheet ? FindEdit(driver.sheet) : nullptr;
+          if (edit) {
+            SetWindowTextW(edit, L"Neu");
+            return;
+          }
+          if (++waited > kMaxTicks && driver.sheet)
+            PostMessageA(driver.sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+          return;
+        }
+        if (driver.sheet && IsWindow(driver.sheet))
+          PostMessageA(driver.sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+      });
+  EXPECT_EQ(container->ShowControlPropertyFrame(host.hwnd(), "Eigenschaften"), 1);
+  ASSERT_NE(edit, nullptr) << "the frame did not show the control's page";
+  EXPECT_EQ(state->recorded.pagesActivated, pagesBefore + 1);
+  // Wine's frame (8.0) closes on OK without applying its pages (seen: the page shown, text
+  // typed, OK pressed, IPropertyPage::Apply never called), so the typed Caption cannot reach
+  // the control here; where the frame applies, the control's Caption is the typed text.
+  if (state->recorded.pageApplies > appliesBefore)
+    EXPECT_EQ(std::wstring(state->caption), L"Neu") << "the Caption confirmed in the page";
 }
 
 TEST(OcxContainer, RegisteredInThePrefix) {

@@ -10,6 +10,7 @@
 #include <oleauto.h>
 
 #include <cwchar>
+#include <type_traits>
 #include <string>
 
 #include "ComObject.h"
@@ -34,6 +35,8 @@ constexpr IID kEventsIid = {0x059A3272, 0x04C1, 0x4F26, {0xA6, 0xDB, 0xB9, 0xF4,
 // {C1CD6C39-8DDE-4ED2-B9EE-178006CBDB73}
 constexpr IID kControlIid = {0xC1CD6C39, 0x8DDE, 0x4ED2, {0xB9, 0xEE, 0x17, 0x80, 0x06, 0xCB, 0xDB, 0x73}};
 constexpr char kProgId[] = "TolqTest.TestCtlGone";
+// {EBA83459-1CF4-4054-B183-0B0AFEDD8BC6}
+constexpr CLSID kPageClsid = {0xEBA83459, 0x1CF4, 0x4054, {0xB1, 0x83, 0x0B, 0x0A, 0xFE, 0xDD, 0x8B, 0xC6}};
 constexpr char kClassName[] = "TolqTestCtlGone";
 #else
 // {E0E18174-8AA6-464A-8B2C-6AAE6653E3A4}
@@ -45,6 +48,8 @@ constexpr IID kEventsIid = {0xD8E03C03, 0x617F, 0x4626, {0xA4, 0x7F, 0xD4, 0x82,
 // {888A36C0-9C2E-494C-887F-652C96E696F5}
 constexpr IID kControlIid = {0x888A36C0, 0x9C2E, 0x494C, {0x88, 0x7F, 0x65, 0x2C, 0x96, 0xE6, 0x96, 0xF5}};
 constexpr char kProgId[] = "TolqTest.TestCtl";
+// {7D412895-36D2-46AD-B2B7-ABF372DDF4EC}
+constexpr CLSID kPageClsid = {0x7D412895, 0x36D2, 0x46AD, {0xB2, 0xB7, 0xAB, 0xF3, 0x72, 0xDD, 0xF4, 0xEC}};
 constexpr char kClassName[] = "TolqTestCtl";
 #endif
 
@@ -148,7 +153,8 @@ class EventPoint final : public tolq::ComObject<IConnectionPoint> {
 };
 
 class TestControl final : public tolq::ComObject<IDispatch, IProvideClassInfo, IConnectionPointContainer, IOleObject,
-                                                  IOleInPlaceObject, IOleControl, IViewObject, IPersistPropertyBag> {
+                                                  IOleInPlaceObject, IOleControl, IViewObject, IPersistPropertyBag,
+                                                  ISpecifyPropertyPages> {
  public:
   TestControl() : events_(ComPtr<EventPoint>::Adopt(new EventPoint(this))) {
     ++g_state.recorded.liveObjects;
@@ -375,6 +381,18 @@ class TestControl final : public tolq::ComObject<IDispatch, IProvideClassInfo, I
   HRESULT STDMETHODCALLTYPE InitNew() override { return S_OK; }
   HRESULT STDMETHODCALLTYPE Load(IPropertyBag* bag, IErrorLog* log) override;
   HRESULT STDMETHODCALLTYPE Save(IPropertyBag* bag, BOOL clearDirty, BOOL saveAll) override;
+
+  // ISpecifyPropertyPages: one page, for the Caption.
+  HRESULT STDMETHODCALLTYPE GetPages(CAUUID* pages) override {
+    if (!pages)
+      return E_POINTER;
+    pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID)));
+    if (!pages->pElems)
+      return E_OUTOFMEMORY;
+    pages->cElems = 1;
+    pages->pElems[0] = kPageClsid;
+    return S_OK;
+  }
 
   static void FillControlColour(HDC dc, const RECT& area);
   // The caption changed: the window shows it as its text.
@@ -756,6 +774,95 @@ void TestControl::FireEvents() {
   sink->Invoke(kPing, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr);
 }
 
+// The control's property page: an edit field for the Caption, applied through the control's
+// dispatch interface.
+class CaptionPage final : public tolq::ComObject<IPropertyPage> {
+ public:
+  static constexpr int kEditId = 100;
+  ~CaptionPage() override { Deactivate(); }
+
+  HRESULT STDMETHODCALLTYPE SetPageSite(IPropertyPageSite* site) override {
+    site_ = ComPtr<IPropertyPageSite>(site);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Activate(HWND parent, LPCRECT rect, BOOL) override {
+    if (!rect)
+      return E_POINTER;
+    page_ = CreateWindowExW(WS_EX_CONTROLPARENT, L"STATIC", L"", WS_CHILD | WS_CLIPCHILDREN, rect->left, rect->top,
+                            rect->right - rect->left, rect->bottom - rect->top, parent, nullptr, g_module, nullptr);
+    if (!page_)
+      return E_FAIL;
+    ++g_state.recorded.pagesActivated;
+    edit_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", g_state.caption, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 8, 8, 160,
+                            22, page_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kEditId)), g_module, nullptr);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Deactivate() override {
+    if (page_)
+      DestroyWindow(page_);
+    page_ = nullptr;
+    edit_ = nullptr;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetPageInfo(PROPPAGEINFO* info) override {
+    if (!info)
+      return E_POINTER;
+    static const wchar_t kTitle[] = L"Beschriftung";
+    info->cb = sizeof *info;
+    info->pszTitle = static_cast<LPOLESTR>(CoTaskMemAlloc(sizeof kTitle));
+    if (info->pszTitle)
+      std::wmemcpy(info->pszTitle, kTitle, std::size(kTitle));
+    info->size = {180, 60};
+    info->pszDocString = nullptr;
+    info->pszHelpFile = nullptr;
+    info->dwHelpContext = 0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SetObjects(ULONG count, IUnknown** objects) override {
+    control_.reset();
+    if (count >= 1 && objects && objects[0])
+      objects[0]->QueryInterface(IID_IDispatch, control_.put_void());
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Show(UINT show) override {
+    if (page_)
+      ShowWindow(page_, show);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Move(LPCRECT rect) override {
+    if (page_ && rect)
+      MoveWindow(page_, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, TRUE);
+    return S_OK;
+  }
+  // Always dirty: the frame applies on OK whatever was typed.
+  HRESULT STDMETHODCALLTYPE IsPageDirty() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE Apply() override {
+    ++g_state.recorded.pageApplies;
+    if (!control_ || !edit_)
+      return S_OK;
+    wchar_t text[128] = {};
+    GetWindowTextW(edit_, text, static_cast<int>(std::size(text)));
+    VARIANT value;
+    VariantInit(&value);
+    value.vt = VT_BSTR;
+    value.bstrVal = SysAllocString(text);
+    DISPID named = DISPID_PROPERTYPUT;
+    DISPPARAMS params = {&value, &named, 1, 1};
+    const HRESULT hr = control_->Invoke(kCaption, IID_NULL, 0, DISPATCH_PROPERTYPUT, &params, nullptr, nullptr, nullptr);
+    VariantClear(&value);
+    return hr;
+  }
+  HRESULT STDMETHODCALLTYPE Help(LPCOLESTR) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE TranslateAccelerator(MSG*) override { return S_FALSE; }
+
+ private:
+  ComPtr<IPropertyPageSite> site_;
+  ComPtr<IDispatch> control_;
+  HWND page_ = nullptr;
+  HWND edit_ = nullptr;
+};
+
+template <class Object>
 class Factory final : public tolq::ComObject<IClassFactory> {
  public:
   HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
@@ -764,13 +871,13 @@ class Factory final : public tolq::ComObject<IClassFactory> {
     *out = nullptr;
     if (outer)
       return CLASS_E_NOAGGREGATION;
-    if (g_state.switches.crashInCreate)
+    if (g_state.switches.crashInCreate && std::is_same_v<Object, TestControl>)
       RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
-    auto* control = new (std::nothrow) TestControl;
-    if (!control)
+    auto* object = new (std::nothrow) Object;
+    if (!object)
       return E_OUTOFMEMORY;
-    const HRESULT hr = control->QueryInterface(iid, out);
-    control->Release();
+    const HRESULT hr = object->QueryInterface(iid, out);
+    object->Release();
     return hr;
   }
   HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override {
@@ -817,9 +924,13 @@ HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid, void** out)
   if (!out)
     return E_POINTER;
   *out = nullptr;
-  if (!IsEqualCLSID(clsid, kClsid))
+  IClassFactory* factory = nullptr;
+  if (IsEqualCLSID(clsid, kClsid))
+    factory = new (std::nothrow) Factory<TestControl>;
+  else if (IsEqualCLSID(clsid, kPageClsid))
+    factory = new (std::nothrow) Factory<CaptionPage>;
+  else
     return CLASS_E_CLASSNOTAVAILABLE;
-  auto* factory = new (std::nothrow) Factory;
   if (!factory)
     return E_OUTOFMEMORY;
   const HRESULT hr = factory->QueryInterface(iid, out);
@@ -839,7 +950,10 @@ HRESULT STDAPICALLTYPE DllRegisterServer() {
                        SetText(key + "\\InprocServer32", nullptr, path) &&
                        SetText(key + "\\InprocServer32", "ThreadingModel", "Apartment") &&
                        SetText(kProgId, nullptr, kClassName) &&
-                       SetText(std::string(kProgId) + "\\CLSID", nullptr, GuidText(kClsid));
+                       SetText(std::string(kProgId) + "\\CLSID", nullptr, GuidText(kClsid)) &&
+                       SetText("CLSID\\" + GuidText(kPageClsid), nullptr, std::string(kClassName) + " Seite") &&
+                       SetText("CLSID\\" + GuidText(kPageClsid) + "\\InprocServer32", nullptr, path) &&
+                       SetText("CLSID\\" + GuidText(kPageClsid) + "\\InprocServer32", "ThreadingModel", "Apartment");
   if (!written)
     return SELFREG_E_CLASS;
   ComPtr<ITypeLib> library;
@@ -853,7 +967,8 @@ HRESULT STDAPICALLTYPE DllUnregisterServer() {
   const std::string key = std::string("CLSID\\") + GuidText(kClsid);
   const LONG classKey = RegDeleteTreeA(HKEY_CLASSES_ROOT, key.c_str());
   const LONG progId = RegDeleteTreeA(HKEY_CLASSES_ROOT, kProgId);
-  if (classKey != ERROR_SUCCESS || progId != ERROR_SUCCESS)
+  const LONG page = RegDeleteTreeA(HKEY_CLASSES_ROOT, ("CLSID\\" + GuidText(kPageClsid)).c_str());
+  if (classKey != ERROR_SUCCESS || progId != ERROR_SUCCESS || page != ERROR_SUCCESS)
     return SELFREG_E_CLASS;
   return FAILED(library) ? SELFREG_E_TYPELIB : S_OK;
 }

@@ -53,6 +53,8 @@ struct Recorded {
   int keptSiteCalls;       // calls on a kept site after the container let go
   HWND window;             // the control's window while in place
   IOleClientSite* site;    // the client site it holds (no reference of the test's own)
+  int pagesActivated;      // the property page shown
+  int pageApplies;         // the property page applied
 };
 
 // The properties the control saves and loads besides Value and Caption.
