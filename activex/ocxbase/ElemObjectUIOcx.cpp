@@ -301,6 +301,10 @@ HRESULT STDMETHODCALLTYPE CElemObjectUIOcx::WriteProperty(LPCOLESTR name, VARIAN
   VariantInit(&record.value);
   if (value && FAILED(VariantCopyInd(&record.value, value)))
     VariantInit(&record.value);
+  if (record.value.vt == VT_BSTR && !value->bstrVal) {
+    SysFreeString(record.value.bstrVal);  // a null string stays null
+    record.value.bstrVal = nullptr;
+  }
   try {
     records_.push_back(record);
   } catch (const std::bad_alloc&) {
@@ -419,7 +423,20 @@ HRESULT CElemObjectUIOcx::PackData() {
 void CElemObjectUIOcx::WriteRecords(bool live) {
   const int32_t count = static_cast<int32_t>(records_.size());
   WriteData(&count, count ? sizeof count : 0);
-  for (OcxPropertyRecord& record : records_) {
+  for (size_t i = 0; i < records_.size(); ++i) {
+    OcxPropertyRecord& record = records_[i];
+    // A stored object saved through its property bag holds no object of its own: the
+    // records that follow with its name as parent are its properties.
+    if (record.value.vt == VT_UNKNOWN && !record.value.punkVal && i + 1 < records_.size() &&
+        std::strcmp(records_[i + 1].parent, record.name) == 0) {
+      WriteData(record.name, static_cast<int>(std::strlen(record.name)) + 1);
+      const int parentLength = static_cast<int>(std::strlen(record.parent));
+      WriteData(record.parent, parentLength ? parentLength + 1 : 0);
+      WriteData(&record.value.vt, sizeof record.value.vt);
+      const int32_t kind = OCXKIND_PROPERTYBAG;
+      WriteData(&kind, sizeof kind);
+      continue;
+    }
     WriteData(record.name, static_cast<int>(std::strlen(record.name)) + 1);
     const int parentLength = static_cast<int>(std::strlen(record.parent));
     WriteData(record.parent, parentLength ? parentLength + 1 : 0);
@@ -452,6 +469,9 @@ void CElemObjectUIOcx::WriteValue(OcxPropertyRecord& record, bool live) {
     case VT_UNKNOWN:
       WriteObject(value.punkVal);
       break;
+    case VT_EMPTY:  // a value that could not be read back
+      WriteData(nullptr, 0);
+      return;
     default:
       tolq::ShowMessageBox(GetActiveWindow(), kUnknownTypeMessage, kMessageCaption, MB_OK);
       WriteData(nullptr, 0);
@@ -711,7 +731,11 @@ void CElemObjectUIOcx::ReadRecords() {
           }
         }
       }
-      // A nested property-bag object has no value of its own: its properties follow.
+      if (kind == OCXKIND_PROPERTYBAG) {
+        // No value of its own: its properties follow; the control fills in its object.
+        record.value.vt = VT_UNKNOWN;
+        record.value.punkVal = nullptr;
+      }
     }
     records_.push_back(record);
   }
