@@ -1,5 +1,5 @@
 // Windows of the instruction counter (bench/insncount.c): a system call the kernel does not
-// know, made only when TOLQ_INSTR_MARKS is set, opens or closes window 0..3; the counter
+// know, made only when TOLQ_INSTR_MARKS is set, opens or closes window 0..7; the counter
 // counts only what runs inside an open window. Without the counter the call is never made.
 #pragma once
 #include <cstdlib>

@@ -20,7 +20,7 @@
 
 QEMU_PLUGIN_EXPORT int qemu_plugin_version = QEMU_PLUGIN_VERSION;
 
-enum { kMarkCall = 0x51c0, kMarkBegin = 1, kMarkEnd = 2, kWindows = 4 };
+enum { kMarkCall = 0x51c0, kMarkBegin = 1, kMarkEnd = 2, kWindows = 8 };
 
 struct block {
   uint64_t address;

@@ -7,9 +7,13 @@
 # same chain. Per hop = (count at K=20 - count at K=5) / (15 * N). Prints
 #   route_instr_per_hop       engine + the recording test element (COM only)
 #   component_instr_per_hop   engine + the sample library's plain element (framework)
+#   fanout_instr_per_target   the plain elements, each output wired to four inputs (per
+#                             delivered input)
+#   crossing_instr_per_hop    the plain elements, each inside a component of its own
 #   pd_instr_per_hop          Pure Data [+ 1]
-# their ratios, and wall ns/hop of an ordinary run for reference. --profile adds the blocks
-# of the component chain by function (instructions per hop).
+# their ratios (fan-out and crossing also to the plain hop), and wall ns/hop of an ordinary
+# run for reference. --profile adds the blocks of the component chain by function
+# (instructions per hop).
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${TOLQ_BUILD_DIR:-$top/build}
@@ -21,6 +25,7 @@ done
 n=${args[0]:-20000}
 pd_n=${args[1]:-200000}
 hops=$(( (20 - 5) ))
+fanout_targets=4  # inputs per output in route_bench's fan-out chain
 
 cache=$("$top/bench/instr_tools.sh" | tail -n1)
 emu=$cache/qemu-i386
@@ -55,6 +60,8 @@ window() { awk -v w="$1" '$1 == "window" && $2 == w { v = $3 } END { print v + 0
 per_hop() { awk -v a="$1" -v b="$2" -v h="$3" 'BEGIN { printf "%.1f", (b - a) / h }'; }
 route=$(per_hop "$(window 0)" "$(window 1)" $((hops * n)))
 component=$(per_hop "$(window 2)" "$(window 3)" $((hops * n)))
+fanout=$(per_hop "$(window 4)" "$(window 5)" $((hops * n * fanout_targets)))
+crossing=$(per_hop "$(window 6)" "$(window 7)" $((hops * n)))
 
 # ---- Pure Data --------------------------------------------------------------------------
 pd_root=$cache/pd
@@ -76,9 +83,12 @@ pd=$(per_hop "$(pd_count 5)" "$(pd_count 20)" $((hops * pd_n)))
 
 echo "route_instr_per_hop $route instructions"
 echo "component_instr_per_hop $component instructions"
+echo "fanout_instr_per_target $fanout instructions"
+echo "crossing_instr_per_hop $crossing instructions"
 echo "pd_instr_per_hop $pd instructions"
-awk -v r="$route" -v c="$component" -v p="$pd" 'BEGIN {
-  printf "route_to_pd_ratio %.2f\ncomponent_to_pd_ratio %.2f\n", r / p, c / p }'
+awk -v r="$route" -v c="$component" -v f="$fanout" -v x="$crossing" -v p="$pd" 'BEGIN {
+  printf "route_to_pd_ratio %.2f ratio\ncomponent_to_pd_ratio %.2f ratio\n", r / p, c / p
+  printf "fanout_to_component_ratio %.2f ratio\ncrossing_to_component_ratio %.2f ratio\n", f / c, x / c }'
 echo "(N=$n, Pd N=$pd_n; counted by bench/insncount.c under $(basename "$emu") of the distribution's qemu source)"
 
 # Wall time of an ordinary run, for reference only: the emulator distorts it unevenly.
