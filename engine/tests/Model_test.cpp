@@ -508,9 +508,11 @@ TEST(ElementListTest, TakingSetsOfElementsKeepsTheRestInMakingOrder) {
     for (const auto& e : level.elements)
       listed.push_back(e->id);
     EXPECT_EQ(listed, kept);
-    for (Element* survivor : made)
-      if (survivor)
+    for (Element* survivor : made) {
+      if (survivor) {
         EXPECT_EQ(level.Take(survivor).get(), survivor);
+      }
+    }
     EXPECT_EQ(level.Take(lateElement).get(), lateElement);
     EXPECT_TRUE(level.elements.empty());
   }
