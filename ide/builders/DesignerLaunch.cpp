@@ -7,8 +7,8 @@
 #include "Handles.h"
 #include "ProgramStart.h"
 #include "ide/core/IdeRes.h"
-#include "ide/dialogs/MessageBoxes.h"
-#include "ide/shell/WindowClasses.h"
+#include "ide/core/MessageBoxes.h"
+#include "ide/core/WindowClasses.h"
 
 namespace {
 

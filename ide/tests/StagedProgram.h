@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "ide/shell/ServiceSettings.h"
+#include "ide/core/ServiceSettings.h"
 
 namespace tolq::testing {
 
