@@ -202,6 +202,7 @@ HWND CreateDesignerMainWindow(HINSTANCE instance) {
   app.accelerators = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(IDR_DESIGNER_ACCELERATORS));
   LayOutFrame(frame);
   UpdateDesignerMenus();
+  UpdateDesignerTitle();
   return frame;
 }
 
@@ -212,6 +213,16 @@ bool TranslateDesignerMessage(MSG& message) {
   return app.frame && app.accelerators && TranslateAcceleratorA(app.frame, app.accelerators, &message);
 }
 
+bool RegisterDesignerFrameClass(HINSTANCE instance) {
+  WNDCLASSA frameClass{};
+  frameClass.lpfnWndProc = DesignerFrameWndProc;
+  frameClass.hInstance = instance;
+  frameClass.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
+  frameClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
+  frameClass.lpszClassName = kFrameClass;
+  return RegisterClassA(&frameClass) != 0;
+}
+
 bool InitDesignerApplication(HINSTANCE instance, const char* commandLine, int showCommand) {
   DesignerApp& app = Designer();
   app.instance = instance;
@@ -220,13 +231,7 @@ bool InitDesignerApplication(HINSTANCE instance, const char* commandLine, int sh
   const DesignerStartOptions options = ParseDesignerCommandLine(commandLine);
   app.runMode = options.runMode;
 
-  WNDCLASSA frameClass{};
-  frameClass.lpfnWndProc = DesignerFrameWndProc;
-  frameClass.hInstance = instance;
-  frameClass.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
-  frameClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
-  frameClass.lpszClassName = kFrameClass;
-  if (!RegisterClassA(&frameClass))
+  if (!RegisterDesignerFrameClass(instance))
     return false;
 
   if (app.runMode == 0)

@@ -28,6 +28,8 @@ DesignerApp& Designer();
 int RunDesigner(HINSTANCE instance, const char* commandLine, int showCommand);
 // The start-up sequence up to the shown frame; false when the program must end.
 bool InitDesignerApplication(HINSTANCE instance, const char* commandLine, int showCommand);
+// The frame's window class "DRAVOLIN" with DesignerFrameWndProc.
+bool RegisterDesignerFrameClass(HINSTANCE instance);
 // The frame with its MDI client and status bar, at the work area's size; null on failure.
 HWND CreateDesignerMainWindow(HINSTANCE instance);
 LRESULT CALLBACK DesignerFrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

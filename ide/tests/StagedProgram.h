@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "ide/core/ServiceSettings.h"
 
@@ -106,9 +107,10 @@ inline std::string StageFolder() {
 }
 
 // One run of the staged program after another; the last one is ended (if still running)
-// when the object goes.
+// when the object goes. The program is a file of the staged program directory.
 class StagedProgram {
  public:
+  explicit StagedProgram(std::string program = "Tolqide.exe") : program_(std::move(program)) {}
   ~StagedProgram() { End(); }
 
   DWORD Id() const { return process_.dwProcessId; }
@@ -116,7 +118,7 @@ class StagedProgram {
   bool Start(const std::string& arguments) {
     End();
     const std::string folder = StageFolder();
-    std::string line = "\"" + folder + "\\Tolqide.exe\" " + arguments;
+    std::string line = "\"" + folder + "\\" + program_ + "\" " + arguments;
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     return CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
@@ -149,6 +151,7 @@ class StagedProgram {
   }
 
  private:
+  std::string program_;
   PROCESS_INFORMATION process_{};
 };
 
