@@ -1,7 +1,6 @@
 #include "RoehreWindow.h"
 
 #include "Handles.h"
-#include "MemoryCanvas.h"
 #include "Roehre.h"
 #include "WindowMap.h"
 
