@@ -1,6 +1,7 @@
-// The staged ModanDesigner.exe started as a user starts it, in a process of its own, and
-// driven from outside by the messages of a user's menu choices: its frame, new, save under
-// a name with the refused file name first, close, open, the end.
+// The staged ModanDesigner.exe started as the IDE's "Modan Designer" button starts it (from the
+// command line of its install key, which the prefix's register step wrote), in a process of
+// its own, and driven from outside by the messages of a user's menu choices: its frame, new,
+// save under a name with the refused file name first, close, open, the end.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -13,6 +14,7 @@
 #include "ide/tests/StagedProgram.h"
 #include "TempFolder.h"
 #include "designer/DesignerRes.h"
+#include "ide/core/InstallKeys.h"
 #include "ide/core/WindowClasses.h"
 
 namespace {
@@ -21,6 +23,7 @@ using tolq::testing::FileBoxNameField;
 using tolq::testing::FindProcessWindow;
 using tolq::testing::kDialogClass;
 using tolq::testing::StagedProgram;
+using tolq::testing::StageFolder;
 using tolq::testing::WindowTextOf;
 
 constexpr const char* kDesignerSettingsRoot = "Software\\Brantwick\\Modan Designer\\Version 1.0 Preview Release";
@@ -45,7 +48,9 @@ class DesignerProgramTest : public ::testing::Test {
   }
 
   HWND StartFrame() {
-    if (!program_.Start(""))
+    const std::string line = InstalledCommandLine(kDesignerInstallKey);
+    EXPECT_EQ(line, "\"" + StageFolder() + "\\ModanDesigner.exe\"") << "the designer's install key";
+    if (line.empty() || !program_.StartCommandLine(line))
       return nullptr;
     return program_.WaitFor([&] { return FindProcessWindow(program_.Id(), kFrameClass); }, kStartWait);
   }

@@ -116,9 +116,13 @@ class StagedProgram {
   DWORD Id() const { return process_.dwProcessId; }
 
   bool Start(const std::string& arguments) {
+    return StartCommandLine("\"" + StageFolder() + "\\" + program_ + "\" " + arguments);
+  }
+
+  // Starts a whole command line (the one an install key names, say), in the staged folder.
+  bool StartCommandLine(std::string line) {
     End();
     const std::string folder = StageFolder();
-    std::string line = "\"" + folder + "\\" + program_ + "\" " + arguments;
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     return CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
