@@ -95,7 +95,8 @@ class DesignerProgramTest : public ::testing::Test {
 
 TEST_F(DesignerProgramTest, NewSaveCloseOpenAndEnd) {
   HWND frame = StartFrame();
-  ASSERT_NE(frame, nullptr) << "no frame of ModanDesigner.exe";
+  ASSERT_NE(frame, nullptr) << "no frame of ModanDesigner.exe within " << kStartWait / 1000 << " s; it is "
+                            << program_.State();
   // The first answer may come only once the program is in its message loop.
   EXPECT_TRUE(WaitForTitle(frame, "Modan Designer")) << WindowTextOf(frame);
   HWND statusBar = FindWindowExA(frame, nullptr, kStatusBarClass, nullptr);

@@ -133,6 +133,19 @@ class StagedProgram {
 
   bool Running() const { return StartedProcessRunning(process_); }
 
+  // How the last run stands, for a failure message: not started, still running, or ended
+  // with its exit code (hexadecimal: an exception's code reads as itself).
+  std::string State() const {
+    if (!process_.hProcess)
+      return "not started";
+    DWORD code = 0;
+    if (Running() || !GetExitCodeProcess(process_.hProcess, &code))
+      return "still running";
+    char text[40] = {};
+    wsprintfA(text, "ended with exit code 0x%08lX", code);
+    return text;
+  }
+
   // Polls until `find` gives a window; null when the program ends or the time is up.
   template <class Find>
   HWND WaitFor(Find find, DWORD milliseconds) const {
