@@ -20,6 +20,8 @@ namespace tolq::designer {
 namespace {
 
 constexpr int kMdiClientId = 1;
+// What the development environment's frame title begins with.
+constexpr const char* kIdeTitle = "Tolqide";
 constexpr UINT kFirstMdiChildId = 1000;
 constexpr int kStatusParts = 3;
 // The smallest frame the user can drag.
@@ -80,6 +82,9 @@ LRESULT OnFrameCommand(HWND frame, UINT command) {
     case IDC_DSG_CLOSE:
       CloseDocumentCmd();
       return 0;
+    case IDC_DSG_SWITCH_TO_IDE:
+      SwitchToIde();
+      return 0;
     case IDC_DSG_EXIT:
       if (CloseDocumentCmd())
         DestroyWindow(frame);
@@ -128,6 +133,10 @@ bool CreateLibraryDocument(const std::string& name, const std::string& defaultDi
 void DiscardLibraryDocument() {
   Designer().document.reset();
   UpdateDesignerMenus();
+}
+
+ProgramSwitch SwitchToIde() {
+  return SwitchToProgram(kIdeInstallKey, kIdeTitle, IDS_DSG_IDE_NOT_INSTALLED, IDS_DSG_IDE_START_FAILED);
 }
 
 LRESULT CALLBACK DesignerFrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

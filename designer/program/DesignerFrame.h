@@ -6,6 +6,7 @@
 #include <string>
 
 #include "DllDesc.h"
+#include "ide/core/InstallKeys.h"
 #include "designer/program/ServiceSettingsPort.h"
 
 namespace tolq::designer {
@@ -45,5 +46,8 @@ void UpdateDesignerTitle();
 bool CreateLibraryDocument(const std::string& name, const std::string& defaultDir);
 // Closes the open document without asking.
 void DiscardLibraryDocument();
+// Command 101: brings the running development environment (a frame titled "Tolqide ...") to
+// the front, else starts the newest one its install key names; boxes 102 and 103.
+ProgramSwitch SwitchToIde();
 
 }  // namespace tolq::designer

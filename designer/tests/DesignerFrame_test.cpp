@@ -11,6 +11,7 @@
 #include "designer/DesignerRes.h"
 #include "designer/program/DesignerFrame.h"
 #include "designer/program/FileCommands.h"
+#include "ide/core/WindowClasses.h"
 
 namespace {
 
@@ -29,6 +30,8 @@ class DesignerFrameTest : public ::testing::Test {
     Designer().instance = GetModuleHandleA(nullptr);
     ASSERT_TRUE(tolq::designer::RegisterDesignerFrameClass(Designer().instance));
   }
+  // Other suites of the program make frames of the shared class with their own procedure.
+  static void TearDownTestSuite() { UnregisterClassA(kFrameClass, Designer().instance); }
   void SetUp() override {
     frame_ = tolq::designer::CreateDesignerMainWindow(Designer().instance);
     ASSERT_NE(frame_, nullptr);

@@ -10,7 +10,7 @@
 inline constexpr const char* kDesignerKey = kDesignerInstallKey;
 inline constexpr char kDesignerTitle[] = "Modan Designer";
 
-enum class DesignerLaunch { kActivated, kStarted, kNotInstalled, kStartFailed };
+using DesignerLaunch = ProgramSwitch;
 
 // The top-level designer frame (the shared frame class) whose title begins with the designer's name; null when none.
 HWND FindRunningDesigner();

@@ -7,6 +7,9 @@
 #include <cstring>
 
 #include "Handles.h"
+#include "ProgramStart.h"
+#include "ide/core/MessageBoxes.h"
+#include "ide/core/WindowClasses.h"
 
 namespace {
 
@@ -50,6 +53,24 @@ std::string ExecutableOf(HKEY key, const std::string& subkey) {
   return value;
 }
 
+struct RunningSearch {
+  const char* title;
+  HWND found;
+};
+
+BOOL CALLBACK LookAtWindow(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<RunningSearch*>(data);
+  char className[32] = {};
+  if (!GetClassNameA(window, className, sizeof className) || std::strcmp(className, kFrameClass) != 0)
+    return TRUE;
+  std::string title(std::strlen(search->title) + 1, '\0');  // the name's length and a terminator
+  GetWindowTextA(window, title.data(), static_cast<int>(title.size()));
+  if (std::strcmp(title.c_str(), search->title) != 0)
+    return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
 }  // namespace
 
 double InstallVersionOf(const char* subkeyName) {
@@ -69,4 +90,41 @@ std::string InstalledCommandLine(const char* key) {
   tolq::UniqueRegKey owned(opened);
   const std::string newest = NewestVersion(owned.get());
   return newest.empty() ? std::string() : ExecutableOf(owned.get(), newest);
+}
+
+HWND FindRunningProgram(const char* title) {
+  RunningSearch search{title, nullptr};
+  EnumWindows(LookAtWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+ProgramSwitch SwitchToProgram(const char* installKey, const char* title, UINT notInstalledText,
+                              UINT startFailedText) {
+  if (HWND running = FindRunningProgram(title)) {
+    if (IsIconic(running))
+      ShowWindow(running, SW_RESTORE);
+    SetForegroundWindow(running);
+    BringWindowToTop(running);
+    return ProgramSwitch::kActivated;
+  }
+  const std::string commandLine = InstalledCommandLine(installKey);
+  if (commandLine.empty()) {
+    ShowErrorById(notInstalledText);
+    return ProgramSwitch::kNotInstalled;
+  }
+  // A value that neither quotes its program nor names an existing one is refused: the system's
+  // own search would try "C:\Program.exe" for an unquoted "C:\Program Files\...".
+  const std::optional<tolq::ProgramStart> start = tolq::ProgramStartOf(commandLine, "", tolq::SystemProgramLookup());
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  std::string line = start ? start->commandLine : std::string();
+  if (!start || !CreateProcessA(start->application.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                nullptr, &startup, &process)) {
+    ShowErrorById(startFailedText);
+    return ProgramSwitch::kStartFailed;
+  }
+  tolq::UniqueKernelHandle thread(process.hThread);
+  tolq::UniqueKernelHandle processHandle(process.hProcess);
+  return ProgramSwitch::kStarted;
 }
