@@ -38,12 +38,17 @@ set(TOLQ_STAGE_DIR ${CMAKE_BINARY_DIR}/stage CACHE INTERNAL "staged program dire
 file(MAKE_DIRECTORY ${TOLQ_STAGE_DIR})
 set_property(GLOBAL PROPERTY TOLQ_REGISTER_LIST "")
 set_property(GLOBAL PROPERTY TOLQ_REGISTER_TARGETS "")
+set_property(GLOBAL PROPERTY TOLQ_INSTALL_KEYS "")
+set(TOLQ_INSTALL_KEY_LIST ${TOLQ_STAGE_DIR}/install-keys.lst)
 
-# tolq_stage(<target> [SUBDIR <dir>] [REGISTER])
+# tolq_stage(<target> [SUBDIR <dir>] [REGISTER] [INSTALL_KEY <key>])
 #   Builds <target> into the program directory (optionally below SUBDIR); REGISTER adds it
-#   to the COM servers that the register step hands to regsvr32.
+#   to the COM servers that the register step hands to regsvr32. INSTALL_KEY names the key
+#   below HKEY_LOCAL_MACHINE whose "Executable" the register step sets to the staged program
+#   (its path in double quotes: the value is the command line that starts the program), as
+#   an installation does; install-keys.lst lists them (per program: the key, then the file).
 function(tolq_stage target)
-  cmake_parse_arguments(ARG "REGISTER" "SUBDIR" "" ${ARGN})
+  cmake_parse_arguments(ARG "REGISTER" "SUBDIR;INSTALL_KEY" "" ${ARGN})
   set(out ${TOLQ_STAGE_DIR})
   if(ARG_SUBDIR)
     set(out ${TOLQ_STAGE_DIR}/${ARG_SUBDIR})
@@ -55,6 +60,9 @@ function(tolq_stage target)
   if(ARG_REGISTER)
     set_property(GLOBAL APPEND PROPERTY TOLQ_REGISTER_LIST "$<TARGET_FILE:${target}>")
     set_property(GLOBAL APPEND PROPERTY TOLQ_REGISTER_TARGETS ${target})
+  endif()
+  if(ARG_INSTALL_KEY)
+    set_property(GLOBAL APPEND PROPERTY TOLQ_INSTALL_KEYS "${ARG_INSTALL_KEY}\n$<TARGET_FILE:${target}>")
   endif()
 endfunction()
 
@@ -155,5 +163,8 @@ function(tolq_finish_stage)
   get_property(list GLOBAL PROPERTY TOLQ_REGISTER_LIST)
   string(REPLACE ";" "\n" text "${list}")
   file(GENERATE OUTPUT ${TOLQ_STAGE_DIR}/register.lst CONTENT "${text}\n")
+  get_property(keys GLOBAL PROPERTY TOLQ_INSTALL_KEYS)
+  string(REPLACE ";" "\n" text "${keys}")
+  file(GENERATE OUTPUT ${TOLQ_INSTALL_KEY_LIST} CONTENT "${text}\n")
 endfunction()
 

@@ -93,7 +93,7 @@ function(tolq_finish_register_diagrams element_outputs)
             "Z:$<TARGET_FILE:tolqmkreg>" "Z:${TOLQ_STAGE_DIR}/Tolqide/noname.wvr" "Z:${TOLQ_STAGE_DIR}/gen"
             ${args}
     DEPENDS tolqmkreg ${servers} ${element_outputs} ${CMAKE_SOURCE_DIR}/cmake/make-registers.sh
-            ${TOLQ_WINE_TOOLS_BOOTED}
+            ${TOLQ_WINE_TOOLS_BOOTED} ${TOLQ_INSTALL_KEY_LIST}
     COMMENT "Placing the standard registers (Register/*.wvr)"
     VERBATIM)
   add_custom_target(register_diagrams ALL DEPENDS ${outputs})

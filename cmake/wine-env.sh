@@ -5,8 +5,9 @@
 #   wine-env.sh start    DIR [FROM]   start Xvfb (if not running) and create the prefix; with
 #                                     FROM, a registered prefix kept by "snapshot", the
 #                                     prefix is a fresh copy of it and FROM is the snapshot
-#   wine-env.sh register DIR STAGE    register the staged COM servers, the run-time key and
-#                                     the palette's standard registers
+#   wine-env.sh register DIR STAGE    register the staged COM servers, the run-time key, the
+#                                     programs' install keys and the palette's standard
+#                                     registers
 #   wine-env.sh snapshot DIR          keep the prefix as it stands as DIR/snapshot, the
 #                                     origin of every prefix of its own
 #   wine-env.sh stop     DIR          stop the wineserver and Xvfb; end what programs with a
@@ -98,6 +99,7 @@ register() {
     echo
     echo "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Brantwick\\Tolq RTL\\Version 1.0]"
     echo "\"ModanDir\"=\"$(regtext "$(winpath "$stage")")\""
+    install_keys "$stage/install-keys.lst"
     standard_registers "$stage/standard-registers.lst"
   } > "$values"
   wine regedit /S "$(winpath "$values")" >>"$log" 2>&1 || { echo "wine-env: the registry import failed" >&2; exit 1; }
@@ -105,6 +107,20 @@ register() {
 
 # A text as a value of a registry file: backslashes and quotes escaped.
 regtext() { local t=${1//\\/\\\\}; printf '%s' "${t//\"/\\\"}"; }
+
+# The install keys of the staged programs (pairs of lines: the key below HKLM, the program):
+# "Executable" is the command line that starts the program, its path in double quotes (the
+# staged folder may hold blanks).
+install_keys() {
+  [ -f "$1" ] || return 0
+  local key file
+  while IFS= read -r key && IFS= read -r file; do
+    [ -n "$key" ] || continue
+    echo
+    echo "[HKEY_LOCAL_MACHINE\\$key]"
+    echo "\"Executable\"=\"$(regtext "\"$(winpath "$file")\"")\""
+  done < "$1"
+}
 
 # The standard registers: their count under the machine's settings key, their paths
 # "Register<n>" in the user's settings section "Desktop" (lines of a registry file).

@@ -6,7 +6,7 @@
 #include "ide/builders/ApplicationBuilder.h"
 #include "ide/core/AppState.h"
 #include "ide/core/IdeRes.h"
-#include "ide/shell/ServiceSettings.h"
+#include "ide/core/ServiceSettings.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "MessageBox.h"
 #include "Module.h"
 #include "ide/core/IdeRes.h"
-#include "ide/dialogs/MessageBoxes.h"
+#include "ide/core/MessageBoxes.h"
 
 namespace {
 

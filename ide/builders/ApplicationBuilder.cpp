@@ -11,7 +11,7 @@
 #include "ide/core/AppState.h"
 #include "ide/core/IdeRes.h"
 #include "ide/core/Progress.h"
-#include "ide/shell/ServiceSettings.h"
+#include "ide/core/ServiceSettings.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include "ide/core/DocumentRecord.h"
 #include "ide/core/IdeRes.h"
 #include "ide/dialogs/FileDialogs.h"
-#include "ide/dialogs/MessageBoxes.h"
+#include "ide/core/MessageBoxes.h"
 #include "ide/documents/DocumentWindows.h"
 #include "ide/shell/MenuSetup.h"
-#include "ide/shell/ServiceSettings.h"
+#include "ide/core/ServiceSettings.h"
 
 namespace {
 

@@ -5,17 +5,19 @@
 
 #include <string>
 
-inline constexpr char kDesignerKey[] = "Software\\Brantwick\\Modan Designer";
+#include "ide/core/InstallKeys.h"
+
+inline constexpr const char* kDesignerKey = kDesignerInstallKey;
 inline constexpr char kDesignerTitle[] = "Modan Designer";
 
-enum class DesignerLaunch { kActivated, kStarted, kNotInstalled, kStartFailed };
+using DesignerLaunch = ProgramSwitch;
 
 // The top-level designer frame (the shared frame class) whose title begins with the designer's name; null when none.
 HWND FindRunningDesigner();
-// The version a subkey's name ends in: the number after its last blank; 0 when there is none.
+// The version a subkey's name ends in (the install keys' rule, InstallVersionOf).
 double DesignerVersionOf(const char* subkeyName);
-// The "Executable" of the newest version under the designer's key (HKLM, else HKCU); empty
-// when it is not installed.
+// The "Executable" of the newest version under the designer's install key; empty when it is
+// not installed.
 std::string DesignerCommandLine();
 // Activates or starts the designer; error box 62 when it is not installed, 59 when it
 // cannot be started.

@@ -1,16 +1,15 @@
 #include "ide/dialogs/FileDialogs.h"
 
 #include <windows.h>
-#include <commdlg.h>
 
-#include <initializer_list>
 #include <iterator>
 #include <vector>
 
 #include "Module.h"
+#include "ide/core/FileBoxes.h"
 #include "ide/core/IdeRes.h"
-#include "ide/dialogs/MessageBoxes.h"
-#include "ide/shell/ServiceSettings.h"
+#include "ide/core/MessageBoxes.h"
+#include "ide/core/ServiceSettings.h"
 
 namespace {
 constexpr const char* kFolderSetting = "FilesDir";
@@ -25,102 +24,7 @@ std::string FolderSetting(const char* name) {
   return folder;
 }
 
-struct FilterEntry {
-  UINT description;     // string resource
-  const char* pattern;  // e.g. "*.wvr"
-};
-
-// The box's filter: per entry the description, a blank and the pattern as the shown name,
-// then the pattern, each zero-terminated; one more zero at the end.
-std::string Filter(std::initializer_list<FilterEntry> entries) {
-  std::string filter;
-  for (const FilterEntry& entry : entries) {
-    filter += tolq::LoadText(entry.description) + " " + entry.pattern;
-    filter.push_back('\0');
-    filter += entry.pattern;
-    filter.push_back('\0');
-  }
-  filter.push_back('\0');
-  return filter;
-}
-
-std::string DiagramFilter(UINT description = IDS_FILTER_DIAGRAMS) { return Filter({{description, kDiagramPattern}}); }
-
-enum class FileBox { Open, Save };
-
-struct FileBoxRequest {
-  FileBox kind;
-  std::string folder;                   // where the box starts; empty: the current folder
-  std::string filter;                   // zero-terminated description/pattern pairs
-  UINT title;                           // string resource of the caption
-  const char* extension;                // appended when the user types none
-  const char* proposedFrom = nullptr;   // path whose file title is proposed as name
-  // When set, the extension of each filter entry in its order (null: none), which the box
-  // adds to a name typed without one, in step with the entry the user picks; `extension`
-  // is then unused.
-  const std::vector<const char*>* extensionByFilter = nullptr;
-};
-
-struct ChosenFile {
-  std::string path;    // empty when the user cancelled
-  std::string folder;  // the folder part of path, with its trailing backslash
-  int filterIndex = 0;  // 1 for the first entry of the filter
-};
-
-// The extension of the filter entry (1 for the first), or null.
-const char* ExtensionOfEntry(const std::vector<const char*>& extensions, DWORD entry) {
-  return entry >= 1 && entry <= extensions.size() ? extensions[entry - 1] : nullptr;
-}
-
-// The box's hook: when the user picks another filter entry, that entry's extension becomes
-// the one the box adds, so that the overwrite question sees the name that will be written.
-UINT_PTR CALLBACK KeepExtensionInStep(HWND hook, UINT message, WPARAM, LPARAM lParam) {
-  if (message != WM_NOTIFY)
-    return 0;
-  const auto* notify = reinterpret_cast<const OFNOTIFYA*>(lParam);
-  if (notify->hdr.code != CDN_TYPECHANGE || !notify->lpOFN)
-    return 0;
-  const auto* extensions = reinterpret_cast<const std::vector<const char*>*>(notify->lpOFN->lCustData);
-  const char* extension = extensions ? ExtensionOfEntry(*extensions, notify->lpOFN->nFilterIndex) : nullptr;
-  SendMessageA(GetParent(hook), CDM_SETDEFEXT, 0, reinterpret_cast<LPARAM>(extension ? extension : ""));
-  return 0;
-}
-
-// Shows the common open or save box owned by the active window.
-ChosenFile ShowFileBox(const FileBoxRequest& request) {
-  const std::string title = tolq::LoadText(request.title);
-  char path[MAX_PATH] = {};
-  if (request.proposedFrom)
-    GetFileTitleA(request.proposedFrom, path, MAX_PATH);
-  OPENFILENAMEA dialog{};
-  dialog.lStructSize = sizeof dialog;
-  dialog.hwndOwner = ActiveBoxOwner();
-  dialog.lpstrFilter = request.filter.c_str();
-  dialog.lpstrFile = path;
-  dialog.nMaxFile = MAX_PATH;
-  dialog.lpstrInitialDir = request.folder.empty() ? nullptr : request.folder.c_str();
-  dialog.lpstrTitle = title.c_str();
-  dialog.lpstrDefExt = request.extension;
-  if (request.extensionByFilter) {
-    dialog.nFilterIndex = 1;
-    dialog.lpstrDefExt = ExtensionOfEntry(*request.extensionByFilter, 1);
-    dialog.lCustData = reinterpret_cast<LPARAM>(request.extensionByFilter);
-    dialog.lpfnHook = KeepExtensionInStep;
-    dialog.Flags |= OFN_ENABLEHOOK;
-  }
-  // OFN_NOCHANGEDIR: the current directory stays where the program started, never a folder of
-  // the user's files (a program planted there would otherwise be found by name).
-  if (request.kind == FileBox::Open) {
-    dialog.Flags |= OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR;
-    if (!GetOpenFileNameA(&dialog))
-      return {};
-  } else {
-    dialog.Flags |= OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR;
-    if (!GetSaveFileNameA(&dialog))
-      return {};
-  }
-  return {path, std::string(path, dialog.nFileOffset), static_cast<int>(dialog.nFilterIndex)};
-}
+std::string DiagramFilter(UINT description = IDS_FILTER_DIAGRAMS) { return FileFilter({{description, kDiagramPattern}}); }
 
 // An existing file, from the folder remembered under the setting, which the choice updates.
 std::string ChooseExistingFile(const char* folderSetting, const std::string& filter, UINT title,
@@ -140,7 +44,7 @@ std::string ChooseTemplateFile(const std::string& defaultTemplate) {
 }
 
 std::string ChooseExportFile() {
-  const std::string filter = Filter({{IDS_FILTER_WMF, "*.wmf"}, {IDS_FILTER_EMF, "*.emf"}});
+  const std::string filter = FileFilter({{IDS_FILTER_WMF, "*.wmf"}, {IDS_FILTER_EMF, "*.emf"}});
   const ChosenFile chosen = ShowFileBox({FileBox::Save, FolderSetting("ExportDir"), filter, IDS_EXPORT_TITLE, "wmf"});
   if (!chosen.path.empty())
     WriteTextSetting("ExportDir", chosen.folder);
@@ -161,17 +65,17 @@ std::string ChooseDiagramFile() {
 }
 
 std::string ChooseInsertFile() {
-  const std::string filter = Filter({{IDS_FILTER_DIAGRAMS, kDiagramPattern}, {IDS_FILTER_APPLICATIONS, "*.exe"}});
+  const std::string filter = FileFilter({{IDS_FILTER_DIAGRAMS, kDiagramPattern}, {IDS_FILTER_APPLICATIONS, "*.exe"}});
   return ChooseExistingFile("InsertDir", filter, IDS_INSERT_COMPONENT_TITLE, kDiagramExtension);
 }
 
 std::string ChooseComponentLibrary() {
-  return ChooseExistingFile("ComponentDir", Filter({{IDS_FILTER_COMPONENTS, "*.ocx; *.dll"}}),
+  return ChooseExistingFile("ComponentDir", FileFilter({{IDS_FILTER_COMPONENTS, "*.ocx; *.dll"}}),
                             IDS_REGISTER_COMPONENT_TITLE, nullptr);
 }
 
 std::string ChooseProgramFile() {
-  return ShowFileBox({FileBox::Open, "", Filter({{IDS_FILTER_PROGRAMS, "*.exe"}}), IDS_CHOOSE_PROGRAM_TITLE, "exe"})
+  return ShowFileBox({FileBox::Open, "", FileFilter({{IDS_FILTER_PROGRAMS, "*.exe"}}), IDS_CHOOSE_PROGRAM_TITLE, "exe"})
       .path;
 }
 
@@ -186,7 +90,7 @@ std::string BaseNameOf(const std::string& documentName) {
 std::string ChooseActiveXFile(const std::string& documentName) {
   const std::string baseName = BaseNameOf(documentName);
   const ChosenFile chosen =
-      ShowFileBox({FileBox::Save, FolderSetting("ActiveXGenDir"), Filter({{IDS_FILTER_CONTROLS, "*.dll"}}),
+      ShowFileBox({FileBox::Save, FolderSetting("ActiveXGenDir"), FileFilter({{IDS_FILTER_CONTROLS, "*.dll"}}),
                    IDS_ACTIVEX_TARGET_TITLE, "dll", baseName.empty() ? nullptr : baseName.c_str()});
   if (!chosen.path.empty())
     WriteTextSetting("ActiveXGenDir", chosen.folder);
@@ -214,7 +118,7 @@ std::string ChooseBuildTarget(const std::string& documentName, unsigned availabl
   for (const BuildFilter& entry : kBuildFilters) {
     if (!(availableTypes & entry.bit))
       continue;
-    filter += Filter({{entry.description, entry.pattern}});
+    filter += FileFilter({{entry.description, entry.pattern}});
     filter.pop_back();  // one closing zero after the last pair
     types[entries++] = entry.type;
     extensions.push_back(entry.type == 1 ? "exe" : nullptr);

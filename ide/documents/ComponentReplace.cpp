@@ -9,7 +9,7 @@
 #include "TolqMessages.h"
 #include "ide/core/DocumentRecord.h"
 #include "ide/core/IdeRes.h"
-#include "ide/dialogs/MessageBoxes.h"
+#include "ide/core/MessageBoxes.h"
 #include "ide/run/StructureTree.h"
 
 namespace {

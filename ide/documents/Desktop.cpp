@@ -8,7 +8,7 @@
 #include "ide/core/DocumentRecord.h"
 #include "ide/core/IdeRes.h"
 #include "ide/documents/InPlaceDiagrams.h"
-#include "ide/shell/ServiceSettings.h"
+#include "ide/core/ServiceSettings.h"
 
 namespace {
 

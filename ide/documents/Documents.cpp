@@ -14,10 +14,10 @@
 #include "ide/core/Progress.h"
 #include "ide/core/WindowRegistryHost.h"
 #include "ide/dialogs/FileDialogs.h"
-#include "ide/dialogs/MessageBoxes.h"
+#include "ide/core/MessageBoxes.h"
 #include "ide/documents/RecentFiles.h"
 #include "ide/documents/VendorInfo.h"
-#include "ide/shell/ServiceSettings.h"
+#include "ide/core/ServiceSettings.h"
 
 namespace {
 

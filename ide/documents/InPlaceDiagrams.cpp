@@ -8,7 +8,7 @@
 #include "ide/core/AttachDiagram.h"
 #include "ide/core/DocumentRecord.h"
 #include "ide/core/IdeRes.h"
-#include "ide/dialogs/MessageBoxes.h"
+#include "ide/core/MessageBoxes.h"
 #include "ide/dialogs/SmallDialogs.h"
 #include "ide/documents/ComponentReplace.h"
 #include "ide/documents/DocumentWindows.h"

@@ -16,7 +16,7 @@
 #include "ide/core/ViewMapping.h"
 #include "ide/dialogs/SmallDialogs.h"
 #include "ide/documents/RenderView.h"
-#include "ide/shell/ServiceSettings.h"
+#include "ide/core/ServiceSettings.h"
 
 namespace {
 

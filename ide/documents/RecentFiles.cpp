@@ -2,7 +2,7 @@
 
 #include "NumberText.h"
 #include "ide/core/IdeRes.h"
-#include "ide/shell/ServiceSettings.h"
+#include "ide/core/ServiceSettings.h"
 
 namespace {
 

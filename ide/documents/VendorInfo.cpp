@@ -5,7 +5,7 @@
 #include "TolqEngine.h"
 #include "VendorSettings.h"
 #include "ide/core/DocumentRecord.h"
-#include "ide/shell/ServiceSettings.h"
+#include "ide/core/ServiceSettings.h"
 
 namespace {
 

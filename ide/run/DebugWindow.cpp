@@ -19,7 +19,7 @@
 #include "ide/run/WatchTree.h"
 #include "ide/shell/DockLayout.h"
 #include "ide/shell/MessageTranslation.h"
-#include "ide/shell/ServiceSettings.h"
+#include "ide/core/ServiceSettings.h"
 #include "ide/shell/Toolbars.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "ide/run/TreeFind.h"
 #include "ide/shell/DockLayout.h"
 #include "ide/shell/Palette.h"
-#include "ide/shell/ServiceSettings.h"
+#include "ide/core/ServiceSettings.h"
 
 namespace {
 

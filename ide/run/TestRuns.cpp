@@ -7,7 +7,7 @@
 #include "ide/core/DocumentRecord.h"
 #include "ide/core/EngineCycles.h"
 #include "ide/core/IdeRes.h"
-#include "ide/dialogs/MessageBoxes.h"
+#include "ide/core/MessageBoxes.h"
 
 namespace {
 

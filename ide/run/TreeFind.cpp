@@ -9,7 +9,7 @@
 #include "ide/core/AppState.h"
 #include "ide/core/DocumentRecord.h"
 #include "ide/core/IdeRes.h"
-#include "ide/dialogs/MessageBoxes.h"
+#include "ide/core/MessageBoxes.h"
 #include "ide/documents/DocumentWindows.h"
 #include "ide/run/StructureTree.h"
 

@@ -15,7 +15,7 @@
 #include "ide/core/WindowRegistryHost.h"
 #include "ide/dialogs/FileDialogs.h"
 #include "ide/dialogs/InfoWindows.h"
-#include "ide/dialogs/MessageBoxes.h"
+#include "ide/core/MessageBoxes.h"
 #include "ide/documents/Desktop.h"
 #include "ide/documents/DocumentWindows.h"
 #include "ide/documents/Documents.h"
@@ -28,7 +28,7 @@
 #include "ide/run/TestRuns.h"
 #include "ide/shell/CommandState.h"
 #include "ide/shell/MenuBitmaps.h"
-#include "ide/shell/ServiceSettings.h"
+#include "ide/core/ServiceSettings.h"
 #include "ide/shell/Splash.h"
 #include "ide/shell/Toolbars.h"
 

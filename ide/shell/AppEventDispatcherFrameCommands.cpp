@@ -16,7 +16,7 @@
 #include "ide/core/DocumentRecord.h"
 #include "ide/core/IdeRes.h"
 #include "ide/dialogs/FileDialogs.h"
-#include "ide/dialogs/MessageBoxes.h"
+#include "ide/core/MessageBoxes.h"
 #include "ide/dialogs/SmallDialogs.h"
 #include "ide/documents/Desktop.h"
 #include "ide/documents/DocumentWindows.h"
@@ -25,7 +25,7 @@
 #include "ide/run/DebugWindow.h"
 #include "ide/shell/AppEventDispatcher.h"
 #include "ide/shell/CommandState.h"
-#include "ide/shell/ServiceSettings.h"
+#include "ide/core/ServiceSettings.h"
 #include "ide/shell/Toolbars.h"
 
 namespace {

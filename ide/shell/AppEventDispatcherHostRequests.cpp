@@ -16,7 +16,7 @@
 #include "ide/core/Progress.h"
 #include "ide/dialogs/FileDialogs.h"
 #include "ide/dialogs/InfoWindows.h"
-#include "ide/dialogs/MessageBoxes.h"
+#include "ide/core/MessageBoxes.h"
 #include "ide/documents/ComponentReplace.h"
 #include "ide/documents/Documents.h"
 #include "ide/documents/MetafileExport.h"
@@ -26,8 +26,8 @@
 #include "ide/run/TestRuns.h"
 #include "ide/shell/AppEventDispatcher.h"
 #include "ide/shell/MenuSetup.h"
-#include "ide/shell/ServiceSettings.h"
-#include "ide/shell/WindowClasses.h"
+#include "ide/core/ServiceSettings.h"
+#include "ide/core/WindowClasses.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "ide/core/DocumentRecord.h"
 #include "ide/core/IdeRes.h"
 #include "ide/dialogs/FileDialogs.h"
-#include "ide/dialogs/MessageBoxes.h"
+#include "ide/core/MessageBoxes.h"
 #include "ide/documents/Documents.h"
 #include "ide/documents/RecentFiles.h"
 #include "ide/run/EnginePump.h"

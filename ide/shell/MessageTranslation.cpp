@@ -7,7 +7,7 @@
 #include "ide/core/DocumentRecord.h"
 #include "ide/core/IdeRes.h"
 #include "ide/documents/Documents.h"
-#include "ide/shell/WindowClasses.h"
+#include "ide/core/WindowClasses.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include "ide/core/IdeRes.h"
 #include "ide/core/WindowRegistryHost.h"
 #include "ide/dialogs/FileDialogs.h"
-#include "ide/dialogs/MessageBoxes.h"
+#include "ide/core/MessageBoxes.h"
 #include "ide/documents/Documents.h"
 #include "ide/shell/DockLayout.h"
-#include "ide/shell/ServiceSettings.h"
+#include "ide/core/ServiceSettings.h"
 #include "ide/shell/Toolbars.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "ide/core/CommandLine.h"
 #include "ide/shell/MessageTranslation.h"
 #include "ide/shell/Palette.h"
-#include "ide/shell/ServiceSettings.h"
+#include "ide/core/ServiceSettings.h"
 #include "ide/shell/Toolbars.h"
 #include "ide/shell/WindowProcs.h"
 
@@ -151,21 +151,6 @@ bool RegisterWindowClasses() {
     if (!RegisterClassA(&windowClass))
       return false;
   }
-  return true;
-}
-
-bool RegisterNewComponentLibraries(const char* libraryName) {
-  // By its full path beside the program: a library of that name elsewhere is never loaded.
-  const std::string path = ModuleFolder(nullptr) + libraryName;
-  tolq::UniqueModule library(LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
-  if (!library)
-    return false;
-  using RegisterProc = void(WINAPI*)();
-  auto registerNew = reinterpret_cast<RegisterProc>(
-      reinterpret_cast<void*>(GetProcAddress(library.get(), "RegisterNewCOMDlls")));
-  if (!registerNew)
-    return false;
-  registerNew();
   return true;
 }
 

@@ -30,7 +30,7 @@
 #include "ide/core/IdeRes.h"
 #include "ide/documents/Documents.h"
 #include "ide/shell/MenuSetup.h"
-#include "ide/shell/ServiceSettings.h"
+#include "ide/core/ServiceSettings.h"
 
 namespace {
 

@@ -34,7 +34,7 @@
 #include "ide/core/Progress.h"
 #include "ide/core/WindowRegistryHost.h"
 #include "ide/dialogs/InfoWindows.h"
-#include "ide/dialogs/MessageBoxes.h"
+#include "ide/core/MessageBoxes.h"
 #include "ide/dialogs/SmallDialogs.h"
 #include "ide/documents/ComponentReplace.h"
 #include "ide/documents/Desktop.h"
@@ -49,7 +49,7 @@
 #include "ide/run/TestRuns.h"
 #include "ide/run/TreeFind.h"
 #include "ide/shell/AppEventDispatcher.h"
-#include "ide/shell/ServiceSettings.h"
+#include "ide/core/ServiceSettings.h"
 #include "ide/shell/Startup.h"
 
 using namespace tolq::testing;

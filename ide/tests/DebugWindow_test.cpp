@@ -29,7 +29,7 @@
 #include "ide/run/WatchState.h"
 #include "ide/run/WatchTree.h"
 #include "ide/shell/Palette.h"
-#include "ide/shell/ServiceSettings.h"
+#include "ide/core/ServiceSettings.h"
 
 namespace tolq::testing {
 namespace {

@@ -1,7 +1,9 @@
 // The switch to the component designer with a fake designer program: the newest version under
-// the designer's key is started (HKLM, else HKCU; both restored afterwards), a running and
-// minimised designer is restored instead of starting another, a "Tolqide" frame is no
-// designer, and the boxes of a designer that is missing or cannot be started.
+// the designer's key is started (HKLM, else HKCU; the keys the prefix's register step wrote are
+// set aside for each test and restored afterwards), a running and minimised designer is
+// restored instead of starting another, a "Tolqide" frame is no designer, and the boxes of a
+// designer that is missing or cannot be started. The registered key itself names the staged
+// designer.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -13,11 +15,15 @@
 
 #include "Handles.h"
 #include "MessageBoxCapture.h"
+#include "RegistryKeyAside.h"
 #include "ide/builders/DesignerLaunch.h"
+#include "ide/tests/StagedProgram.h"
 
 namespace {
 
 using tolq::testing::MessageBoxCapture;
+using tolq::testing::RegistryKeyAside;
+using tolq::testing::StageFolder;
 
 constexpr int kWaitSteps = 400;  // of 50 ms: a program start under the emulator takes seconds
 
@@ -87,6 +93,10 @@ void CloseDesigner(HWND designer) {
 
 class DesignerLaunchTest : public ::testing::Test {
  protected:
+  // The installation the register step wrote is not part of these tests' setups.
+  RegistryKeyAside registeredMachine_{HKEY_LOCAL_MACHINE, kDesignerKey};
+  RegistryKeyAside registeredUser_{HKEY_CURRENT_USER, kDesignerKey};
+
   void SetUp() override { DeleteFileA(DesignerLog().c_str()); }
   void TearDown() override {
     CloseDesigner(FindRunningDesigner());
@@ -219,6 +229,13 @@ TEST_F(DesignerLaunchTest, AnUnquotedValueNamingNoProgramIsRefusedNotCutAtABlank
   EXPECT_EQ(launch, DesignerLaunch::kStartFailed);
   EXPECT_EQ(texts, std::vector<std::string>{"Der Modan Designer konnte leider nicht gestartet werden."});
   EXPECT_FALSE(decoyRan) << "the decoy Mein.exe was started";
+}
+
+// What the IDE's "Modan Designer" button starts in the test prefix: the staged designer, its
+// path quoted, since the staged folder may hold blanks.
+TEST(DesignerInstallKey, TheRegisterStepNamesTheStagedDesigner) {
+  ASSERT_FALSE(StageFolder().empty()) << "TOLQ_STAGE_DIR is not set";
+  EXPECT_EQ(DesignerCommandLine(), "\"" + StageFolder() + "\\ModanDesigner.exe\"");
 }
 
 TEST(DesignerVersion, TheNumberAfterTheLastBlank) {

@@ -33,7 +33,7 @@
 #include "ide/core/Progress.h"
 #include "ide/core/WindowRegistryHost.h"
 #include "ide/dialogs/InfoWindows.h"
-#include "ide/dialogs/MessageBoxes.h"
+#include "ide/core/MessageBoxes.h"
 #include "ide/documents/ComponentReplace.h"
 #include "ide/documents/Desktop.h"
 #include "ide/documents/DocumentWindows.h"
@@ -44,7 +44,7 @@
 #include "ide/run/EnginePump.h"
 #include "ide/run/TestRuns.h"
 #include "ide/shell/AppEventDispatcher.h"
-#include "ide/shell/ServiceSettings.h"
+#include "ide/core/ServiceSettings.h"
 #include "ide/shell/Startup.h"
 
 namespace tolq::testing {

@@ -30,7 +30,7 @@
 #include "ide/core/Progress.h"
 #include "ide/core/WindowRegistryHost.h"
 #include "ide/dialogs/InfoWindows.h"
-#include "ide/dialogs/MessageBoxes.h"
+#include "ide/core/MessageBoxes.h"
 #include "ide/documents/ComponentReplace.h"
 #include "ide/documents/Desktop.h"
 #include "ide/documents/DocumentWindows.h"
@@ -42,7 +42,7 @@
 #include "ide/run/TestRuns.h"
 #include "ide/shell/AppEventDispatcher.h"
 #include "ide/shell/MessageTranslation.h"
-#include "ide/shell/ServiceSettings.h"
+#include "ide/core/ServiceSettings.h"
 #include "ide/shell/Startup.h"
 
 using namespace tolq::testing;
@@ -82,7 +82,7 @@ namespace {
 #include "ide/core/Progress.h"
 #include "ide/core/WindowRegistryHost.h"
 #include "ide/dialogs/InfoWindows.h"
-#include "ide/dialogs/MessageBoxes.h"
+#include "ide/core/MessageBoxes.h"
 #include "ide/documents/ComponentReplace.h"
 #include "ide/documents/Desktop.h"
 #include "ide/documents/DocumentWindows.h"
@@ -93,7 +93,7 @@ namespace {
 #include "ide/run/EnginePump.h"
 #include "ide/run/TestRuns.h"
 #include "ide/shell/AppEventDispatcher.h"
-#include "ide/shell/ServiceSettings.h"
+#include "ide/core/ServiceSettings.h"
 #include "ide/shell/Startup.h"
 
 TEST_F(DocumentsTest, AttachDiagramSendsTheAttachMessagesInOrder) {

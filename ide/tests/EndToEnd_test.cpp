@@ -37,7 +37,7 @@
 #include "ide/documents/RenderView.h"
 #include "ide/documents/Restore.h"
 #include "ide/shell/AppEventDispatcher.h"
-#include "ide/shell/ServiceSettings.h"
+#include "ide/core/ServiceSettings.h"
 #include "ide/shell/Startup.h"
 
 namespace {

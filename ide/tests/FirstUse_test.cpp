@@ -16,7 +16,7 @@
 #include "TolqEngine.h"
 #include "ide/core/AppState.h"
 #include "ide/core/IdeRes.h"
-#include "ide/shell/ServiceSettings.h"
+#include "ide/core/ServiceSettings.h"
 #include "ide/shell/Startup.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "ide/run/DebugWindow.h"
 #include "ide/run/WatchTree.h"
 #include "ide/shell/CommandState.h"
-#include "ide/shell/ServiceSettings.h"
+#include "ide/core/ServiceSettings.h"
 
 namespace {
 

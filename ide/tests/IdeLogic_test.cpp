@@ -14,7 +14,7 @@
 #include "ide/core/HostRequestPacking.h"
 #include "ide/core/IdeRes.h"
 #include "ide/core/Progress.h"
-#include "ide/dialogs/MessageBoxes.h"
+#include "ide/core/MessageBoxes.h"
 #include "ide/documents/Documents.h"
 #include "ide/documents/RecentFiles.h"
 #include "ide/documents/Restore.h"

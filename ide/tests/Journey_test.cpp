@@ -30,7 +30,7 @@
 #include "WindowPicture.h"
 #include "ide/core/AppState.h"
 #include "ide/core/IdeRes.h"
-#include "ide/shell/ServiceSettings.h"
+#include "ide/core/ServiceSettings.h"
 #include "ide/shell/Startup.h"
 
 namespace {

@@ -30,7 +30,7 @@
 #include "ide/shell/DockLayout.h"
 #include "ide/shell/FrameSplitters.h"
 #include "ide/shell/Palette.h"
-#include "ide/shell/ServiceSettings.h"
+#include "ide/core/ServiceSettings.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "ide/core/AppState.h"
 #include "ide/core/IdeRes.h"
 #include "ide/dialogs/SmallDialogs.h"
-#include "ide/shell/ServiceSettings.h"
+#include "ide/core/ServiceSettings.h"
 
 namespace {
 

@@ -7,8 +7,9 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
-#include "ide/shell/ServiceSettings.h"
+#include "ide/core/ServiceSettings.h"
 
 namespace tolq::testing {
 
@@ -106,17 +107,22 @@ inline std::string StageFolder() {
 }
 
 // One run of the staged program after another; the last one is ended (if still running)
-// when the object goes.
+// when the object goes. The program is a file of the staged program directory.
 class StagedProgram {
  public:
+  explicit StagedProgram(std::string program = "Tolqide.exe") : program_(std::move(program)) {}
   ~StagedProgram() { End(); }
 
   DWORD Id() const { return process_.dwProcessId; }
 
   bool Start(const std::string& arguments) {
+    return StartCommandLine("\"" + StageFolder() + "\\" + program_ + "\" " + arguments);
+  }
+
+  // Starts a whole command line (the one an install key names, say), in the staged folder.
+  bool StartCommandLine(std::string line) {
     End();
     const std::string folder = StageFolder();
-    std::string line = "\"" + folder + "\\Tolqide.exe\" " + arguments;
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     return CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
@@ -126,6 +132,19 @@ class StagedProgram {
   void End() { EndStartedProcess(process_, 1); }
 
   bool Running() const { return StartedProcessRunning(process_); }
+
+  // How the last run stands, for a failure message: not started, still running, or ended
+  // with its exit code (hexadecimal: an exception's code reads as itself).
+  std::string State() const {
+    if (!process_.hProcess)
+      return "not started";
+    DWORD code = 0;
+    if (Running() || !GetExitCodeProcess(process_.hProcess, &code))
+      return "still running";
+    char text[40] = {};
+    wsprintfA(text, "ended with exit code 0x%08lX", code);
+    return text;
+  }
 
   // Polls until `find` gives a window; null when the program ends or the time is up.
   template <class Find>
@@ -149,6 +168,7 @@ class StagedProgram {
   }
 
  private:
+  std::string program_;
   PROCESS_INFORMATION process_{};
 };
 

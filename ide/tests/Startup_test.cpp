@@ -22,7 +22,7 @@
 #include "ide/shell/AppEventDispatcher.h"
 #include "ide/shell/DockLayout.h"
 #include "ide/shell/Palette.h"
-#include "ide/shell/ServiceSettings.h"
+#include "ide/core/ServiceSettings.h"
 #include "ide/shell/Startup.h"
 
 namespace {

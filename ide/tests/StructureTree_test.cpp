@@ -24,7 +24,7 @@
 #include "ide/run/StructureTree.h"
 #include "ide/shell/CommandState.h"
 #include "ide/shell/Palette.h"
-#include "ide/shell/ServiceSettings.h"
+#include "ide/core/ServiceSettings.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "ide/core/WindowRegistryHost.h"
 #include "ide/documents/Documents.h"
 #include "ide/shell/CommandState.h"
-#include "ide/shell/ServiceSettings.h"
+#include "ide/core/ServiceSettings.h"
 #include "ide/shell/Startup.h"
 
 // A box would wait for a user the build does not have: its text goes to the error output

@@ -15,7 +15,7 @@
 #include "StagedProgram.h"
 #include "TolqTestLib.h"
 #include "ide/core/IdeRes.h"
-#include "ide/shell/WindowClasses.h"
+#include "ide/core/WindowClasses.h"
 
 namespace tolq::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "ide/dialogs/MessageBoxes.h"
+#include "ide/core/MessageBoxes.h"
 
 #include <cstdio>
 #include <string>
@@ -8,7 +8,7 @@
 #include "Module.h"
 #include "ide/core/AppState.h"
 #include "ide/core/IdeRes.h"
-#include "ide/shell/WindowClasses.h"
+#include "ide/core/WindowClasses.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ide/shell/ServiceSettings.h"
+#include "ide/core/ServiceSettings.h"
 
 #include "EngineServices.h"
 #include "Handles.h"

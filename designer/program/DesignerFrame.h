@@ -1,0 +1,53 @@
+// The designer's program state, its frame window and the library document it edits.
+#pragma once
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "DllDesc.h"
+#include "ide/core/InstallKeys.h"
+#include "designer/program/ServiceSettingsPort.h"
+
+namespace tolq::designer {
+
+struct DesignerApp {
+  HINSTANCE instance = nullptr;
+  int runMode = 0;            // 1: "/r" was given (no frame shown, no registration)
+  HWND frame = nullptr;       // class "DRAVOLIN"
+  HWND mdiClient = nullptr;
+  HWND statusBar = nullptr;
+  HACCEL accelerators = nullptr;
+  ServiceSettingsPort settings;
+  std::unique_ptr<CDllDesc> document;  // the open library document, or none
+  std::string documentPath;            // its file; empty until it is opened or saved
+};
+
+DesignerApp& Designer();
+
+// Start-up, message loop, end; the program's exit code.
+int RunDesigner(HINSTANCE instance, const char* commandLine, int showCommand);
+// The start-up sequence up to the shown frame; false when the program must end.
+bool InitDesignerApplication(HINSTANCE instance, const char* commandLine, int showCommand);
+// The frame's window class "DRAVOLIN" with DesignerFrameWndProc.
+bool RegisterDesignerFrameClass(HINSTANCE instance);
+// The frame with its MDI client and status bar, at the work area's size; null on failure.
+HWND CreateDesignerMainWindow(HINSTANCE instance);
+LRESULT CALLBACK DesignerFrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Whether the loop's message was an accelerator or an MDI key and has been handled.
+bool TranslateDesignerMessage(MSG& message);
+
+// The document commands follow whether a document is open: without one 123 and 127 are greyed
+// and disabled, 124, 125, 128, 130 and 131 greyed.
+void UpdateDesignerMenus();
+// "Modan Designer", with a document " - <folder>\<name>.mdd".
+void UpdateDesignerTitle();
+// A new document of that name and default folder; message 534 and false when it cannot be made.
+bool CreateLibraryDocument(const std::string& name, const std::string& defaultDir);
+// Closes the open document without asking.
+void DiscardLibraryDocument();
+// Command 101: brings the running development environment (a frame titled "Tolqide ...") to
+// the front, else starts the newest one its install key names; boxes 102 and 103.
+ProgramSwitch SwitchToIde();
+
+}  // namespace tolq::designer

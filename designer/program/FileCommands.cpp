@@ -1,0 +1,172 @@
+#include "designer/program/FileCommands.h"
+
+#include <windows.h>
+
+#include <memory>
+
+#include "DllDescFile.h"
+#include "DocumentNames.h"
+#include "FileVersion.h"
+#include "designer/DesignerRes.h"
+#include "designer/program/DesignerFrame.h"
+#include "designer/program/DesignerMessages.h"
+#include "ide/core/FileBoxes.h"
+
+namespace tolq::designer {
+namespace {
+
+constexpr const char* kDocumentPattern = "*.mdd";
+constexpr const char* kDocumentExtension = "mdd";
+constexpr std::size_t kFolderSettingBytes = MAX_PATH;
+// Files older than this are saved under a name of the user's choice (they get a new GUID).
+constexpr int kFirstSavedInPlaceVersion = 14;
+
+std::string DataFolder() {
+  std::string folder;
+  Designer().settings.ReadText(kPathsSection, kDataFolderSetting, kFolderSettingBytes, &folder);
+  return folder;
+}
+
+void RememberDataFolder(const std::string& folder) {
+  Designer().settings.WriteText(kPathsSection, kDataFolderSetting, folder);
+}
+
+std::string DocumentFilter() { return FileFilter({{IDS_DSG_FILTER_DESCRIPTIONS, kDocumentPattern}}); }
+
+void AfterDocumentChange() {
+  UpdateDesignerMenus();
+  UpdateDesignerTitle();
+}
+
+}  // namespace
+
+int ReadDocument(const std::string& path) {
+  DesignerApp& app = Designer();
+  DiscardLibraryDocument();
+  std::unique_ptr<CDllDesc> read;
+  const int code = ReadDocumentFile(path, &app.settings, DocumentUse::kOpen, &read);
+  if (code != 0)
+    return code;
+  app.document = std::move(read);
+  return 0;
+}
+
+int WriteDocument(const std::string& path) {
+  DesignerApp& app = Designer();
+  return app.document ? WriteDocumentFile(*app.document, path) : kMddNotWritable;
+}
+
+bool AskSaveChanges() {
+  DesignerApp& app = Designer();
+  if (!app.document || !(app.document->state & kDocChanged))
+    return true;
+  switch (ShowMessageById(IDS_DSG_ASK_SAVE, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDCANCEL:
+      return false;
+    case IDYES:
+      SaveDocument();
+      return true;
+    default:
+      return true;
+  }
+}
+
+bool NewDocument() {
+  if (!AskSaveChanges())
+    return false;
+  DiscardLibraryDocument();
+  const bool made = CreateLibraryDocument(kNewDocumentName, kNewDocumentFolder);
+  Designer().documentPath.clear();
+  AfterDocumentChange();
+  return made;
+}
+
+bool OpenDocument() {
+  if (!AskSaveChanges())
+    return false;
+  const ChosenFile chosen =
+      ShowFileBox({FileBox::Open, DataFolder(), DocumentFilter(), 0, kDocumentExtension});
+  bool opened = false;
+  if (!chosen.path.empty()) {
+    RememberDataFolder(chosen.folder);
+    DesignerApp& app = Designer();
+    DiscardLibraryDocument();
+    app.documentPath = chosen.path;
+    if (ReadDocument(chosen.path) != 0) {
+      app.documentPath.clear();
+      ShowMessageById(IDS_DSG_READ_FAILED, MB_OK);
+    } else {
+      TakeNameFromPath(*app.document, app.documentPath);
+      opened = true;
+    }
+  }
+  AfterDocumentChange();
+  return opened;
+}
+
+bool OpenDocumentPath(const std::string& path) {
+  if (!AskSaveChanges())
+    return false;
+  DesignerApp& app = Designer();
+  if (ReadDocument(path) != 0) {
+    app.documentPath.clear();
+    AfterDocumentChange();
+    return false;
+  }
+  app.documentPath = path;
+  TakeNameFromPath(*app.document, path);
+  AfterDocumentChange();
+  return true;
+}
+
+bool SaveDocument() {
+  DesignerApp& app = Designer();
+  if (!app.document)
+    return true;
+  if ((app.document->state & kDocNew) || app.documentPath.empty() ||
+      GetDocumentFileVersion() < kFirstSavedInPlaceVersion)
+    return SaveDocumentAs();
+  if (WriteDocument(app.documentPath) != 0) {
+    ShowMessageById(IDS_DSG_SAVE_FAILED, MB_OK);
+    return false;
+  }
+  return true;
+}
+
+bool SaveDocumentAs() {
+  DesignerApp& app = Designer();
+  if (!app.document)
+    return false;
+  const std::string proposed = app.document->name;
+  ChosenFile chosen;
+  for (;;) {
+    chosen = ShowFileBox({FileBox::Save, DataFolder(), DocumentFilter(), 0, kDocumentExtension, proposed.c_str()});
+    if (chosen.path.empty())
+      return false;
+    if (IsUsableDocumentPath(chosen.path))
+      break;
+    ShowMessageById(IDS_DSG_UNUSABLE_PATH, MB_OK);
+  }
+  RememberDataFolder(chosen.folder);
+  app.documentPath = chosen.path;
+  TakeNameFromPath(*app.document, app.documentPath);
+  if (WriteDocument(app.documentPath) != 0) {
+    ShowMessageById(IDS_DSG_SAVE_FAILED, MB_OK);
+    return false;
+  }
+  UpdateDesignerTitle();
+  return true;
+}
+
+bool CloseDocumentCmd() {
+  if (!Designer().document)
+    return true;
+  if (!AskSaveChanges())
+    return false;
+  DiscardLibraryDocument();
+  Designer().documentPath.clear();
+  UpdateDesignerTitle();
+  return true;
+}
+
+}  // namespace tolq::designer

@@ -1,0 +1,143 @@
+// The staged ModanDesigner.exe started as the IDE's "Modan Designer" button starts it (from the
+// command line of its install key, which the prefix's register step wrote), in a process of
+// its own, and driven from outside by the messages of a user's menu choices: its frame, new,
+// save under a name with the refused file name first, close, open, the end.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+#include <dlgs.h>
+
+#include <string>
+
+#include "ide/tests/FileBoxDriver.h"
+#include "ide/tests/StagedProgram.h"
+#include "TempFolder.h"
+#include "designer/DesignerRes.h"
+#include "ide/core/InstallKeys.h"
+#include "ide/core/WindowClasses.h"
+
+namespace {
+
+using tolq::testing::FileBoxNameField;
+using tolq::testing::FindProcessWindow;
+using tolq::testing::kDialogClass;
+using tolq::testing::StagedProgram;
+using tolq::testing::StageFolder;
+using tolq::testing::WindowTextOf;
+
+constexpr const char* kDesignerSettingsRoot = "Software\\Brantwick\\Modan Designer\\Version 1.0 Preview Release";
+constexpr const char* kStatusBarClass = "msctls_statusbar32";
+constexpr DWORD kStartWait = 90000;  // emulated starts are slow
+constexpr DWORD kStepWait = 60000;
+
+bool IsFileBox(HWND box) {
+  return FileBoxNameField(box) && GetDlgItem(box, cmb1) && GetDlgItem(box, IDOK) && GetDlgItem(box, IDCANCEL);
+}
+bool IsMessageBox(HWND box) { return !IsFileBox(box); }
+
+// The text of a message box: its static text control (id 0xFFFF).
+std::string MessageBoxText(HWND box) { return WindowTextOf(GetDlgItem(box, 0xFFFF)); }
+
+class DesignerProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override { RegDeleteTreeA(HKEY_CURRENT_USER, kDesignerSettingsRoot); }
+  void TearDown() override {
+    program_.End();
+    RegDeleteTreeA(HKEY_CURRENT_USER, kDesignerSettingsRoot);
+  }
+
+  HWND StartFrame() {
+    const std::string line = InstalledCommandLine(kDesignerInstallKey);
+    EXPECT_EQ(line, "\"" + StageFolder() + "\\ModanDesigner.exe\"") << "the designer's install key";
+    if (line.empty() || !program_.StartCommandLine(line))
+      return nullptr;
+    return program_.WaitFor([&] { return FindProcessWindow(program_.Id(), kFrameClass); }, kStartWait);
+  }
+
+  // Waits until the frame's title is `title`; false when it does not become that.
+  bool WaitForTitle(HWND frame, const std::string& title) {
+    return program_.WaitFor([&] { return WindowTextOf(frame) == title ? frame : nullptr; }, kStepWait) != nullptr;
+  }
+
+  // A menu command of the frame, then the file box it shows once the box answers with its texts.
+  HWND CommandFileBox(HWND frame, UINT command) {
+    PostMessageA(frame, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+    return WaitForFileBox();
+  }
+  HWND WaitForFileBox() {
+    return program_.WaitFor(
+        [&] {
+          HWND box = FindProcessWindow(program_.Id(), kDialogClass, IsFileBox);
+          return box && !WindowTextOf(GetDlgItem(box, IDCANCEL)).empty() ? box : nullptr;
+        },
+        kStepWait);
+  }
+  HWND WaitForMessageBox() {
+    return program_.WaitFor([&] { return FindProcessWindow(program_.Id(), kDialogClass, IsMessageBox); },
+                            kStepWait);
+  }
+
+  static void Choose(HWND box, const std::string& path) {
+    SendMessageTimeoutA(FileBoxNameField(box), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()),
+                        SMTO_ABORTIFHUNG, 30000, nullptr);
+    PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
+  }
+
+  // Waits until the box is gone.
+  bool WaitGone(HWND box) {
+    return program_.WaitFor([&] { return IsWindow(box) ? nullptr : GetDesktopWindow(); }, kStepWait) != nullptr;
+  }
+
+  TempFolder folder_;  // its name holds a blank
+  StagedProgram program_{"ModanDesigner.exe"};
+};
+
+TEST_F(DesignerProgramTest, NewSaveCloseOpenAndEnd) {
+  HWND frame = StartFrame();
+  ASSERT_NE(frame, nullptr) << "no frame of ModanDesigner.exe within " << kStartWait / 1000 << " s; it is "
+                            << program_.State();
+  // The first answer may come only once the program is in its message loop.
+  EXPECT_TRUE(WaitForTitle(frame, "Modan Designer")) << WindowTextOf(frame);
+  HWND statusBar = FindWindowExA(frame, nullptr, kStatusBarClass, nullptr);
+  ASSERT_NE(statusBar, nullptr);
+  EXPECT_EQ(SendMessageA(statusBar, SB_GETPARTS, 0, 0), 3);
+  EXPECT_EQ(WindowTextOf(statusBar), "Bereit ");
+
+  // "Neu": a new document named NONAME.
+  PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_DSG_NEW, 0), 0);
+  ASSERT_TRUE(WaitForTitle(frame, "Modan Designer - NONAME.mdd")) << WindowTextOf(frame);
+
+  // "Speichern unter ...": a name with "Ä" is refused and asked again; then Lib.mdd.
+  HWND box = CommandFileBox(frame, IDC_DSG_SAVE_AS);
+  ASSERT_NE(box, nullptr) << "no save box";
+  Choose(box, folder_.Path("\xC4.mdd"));
+  ASSERT_TRUE(WaitGone(box));
+  HWND refusal = WaitForMessageBox();
+  ASSERT_NE(refusal, nullptr) << "no refusal of a name with an umlaut";
+  EXPECT_EQ(WindowTextOf(refusal), "Modan Designer");
+  EXPECT_EQ(MessageBoxText(refusal).substr(0, 54), "Der eingegebene Dateiname kann nicht verwendet werden.");
+  PostMessageA(refusal, WM_COMMAND, IDOK, 0);
+  box = WaitForFileBox();
+  ASSERT_NE(box, nullptr) << "the save box is not asked again";
+  EXPECT_EQ(GetFileAttributesA(folder_.Path("\xC4.mdd").c_str()), INVALID_FILE_ATTRIBUTES);
+  const std::string path = folder_.Path("Lib.mdd");
+  Choose(box, path);
+  ASSERT_TRUE(WaitForTitle(frame, "Modan Designer - " + path)) << WindowTextOf(frame);
+  const std::string saved = folder_.Read("Lib.mdd");
+  ASSERT_GT(saved.size(), 16u);
+  EXPECT_EQ(saved.substr(0, 14), "V1.0001 (Tolq)");
+
+  // "Schließen", then "Öffnen ..." of the same file: the document as it was saved.
+  PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_DSG_CLOSE, 0), 0);
+  ASSERT_TRUE(WaitForTitle(frame, "Modan Designer")) << WindowTextOf(frame);
+  box = CommandFileBox(frame, IDC_DSG_OPEN);
+  ASSERT_NE(box, nullptr) << "no open box";
+  Choose(box, path);
+  ASSERT_TRUE(WaitForTitle(frame, "Modan Designer - " + path)) << WindowTextOf(frame);
+
+  // Closing the frame ends the process.
+  EXPECT_TRUE(program_.Close(frame));
+}
+
+}  // namespace
