@@ -24,6 +24,7 @@
 #include "EngineServices.h"
 #include "FileBoxDriver.h"
 #include "StagedProgram.h"
+#include "ShownWindows.h"
 #include "StandardRegisters.h"
 #include "TolqEngine.h"
 #include "UserInput.h"
@@ -109,28 +110,6 @@ void SaveScreen(const char* name) {
   std::string path(module);
   path.erase(path.find_last_of("\\/") + 1);
   WindowPicture::OfDisplay().WriteBmp(path + name);
-}
-
-struct ChildSearch {
-  const char* className;
-  HWND found;
-};
-
-BOOL CALLBACK MatchChild(HWND window, LPARAM data) {
-  auto* search = reinterpret_cast<ChildSearch*>(data);
-  char name[64] = {};
-  GetClassNameA(window, name, sizeof name);
-  if (std::string(name) != search->className || !IsWindowVisible(window))
-    return TRUE;
-  search->found = window;
-  return FALSE;
-}
-
-// The first visible descendant of `parent` with the class, or null.
-HWND FindChild(HWND parent, const char* className) {
-  ChildSearch search{className, nullptr};
-  EnumChildWindows(parent, MatchChild, reinterpret_cast<LPARAM>(&search));
-  return search.found;
 }
 
 // Characters into a field of a common file box, posted as the keyboard's characters: the
@@ -228,25 +207,8 @@ std::string TabText(HWND tabs, int index) {
   return ok ? text : "?";
 }
 
-// A rectangle of the window's client area on the screen.
-RECT ScreenRect(HWND window, const RECT& client) {
-  POINT corners[2] = {{client.left, client.top}, {client.right, client.bottom}};
-  ClientToScreen(window, &corners[0]);
-  ClientToScreen(window, &corners[1]);
-  return RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
-}
-
 // A colour of the system as the pictures hold it (0xRRGGBB).
 uint32_t Rgb(COLORREF colour) { return GetRValue(colour) << 16 | GetGValue(colour) << 8 | GetBValue(colour); }
-
-// Whether the window lies on the screen and is visible: a run opens the application window
-// out of sight and shows it once it has started.
-bool ShownOnScreen(HWND window) {
-  RECT area{};
-  GetWindowRect(window, &area);
-  return IsWindowVisible(window) && area.left < GetSystemMetrics(SM_CXSCREEN) &&
-         area.top < GetSystemMetrics(SM_CYSCREEN) && area.right > 0 && area.bottom > 0;
-}
 
 // Where a text is drawn in an area: pixels that differ from the area's background.
 class InkMask {
@@ -611,44 +573,12 @@ BOOL CALLBACK MatchToolbarButton(HWND window, LPARAM data) {
   return FALSE;
 }
 
-// Adds the class, visibility and place of a child window to a text.
-BOOL CALLBACK AddChildClass(HWND child, LPARAM data) {
-  char name[64] = {};
-  GetClassNameA(child, name, sizeof name);
-  RECT area{};
-  GetWindowRect(child, &area);
-  *reinterpret_cast<std::string*>(data) += std::string(" [") + name + (IsWindowVisible(child) ? "" : " hidden") +
-                                           " " + std::to_string(area.left) + "," + std::to_string(area.top) + "]";
-  return TRUE;
-}
-
-// The classes of the window's descendants, their visibility and places, for a message.
-std::string ChildClasses(HWND window) {
-  std::string classes;
-  EnumChildWindows(window, AddChildClass, reinterpret_cast<LPARAM>(&classes));
-  return classes;
-}
-
 // A program's application window once it is shown on the screen and has kept its place for a
 // few polls in a row (a click aimed while it is still being placed could go beside it).
 template <class Program>
 HWND WaitForSettledApplicationWindow(const Program& program) {
-  constexpr int kStablePolls = 3;
-  RECT last{};
-  int stable = 0;
-  return program.WaitFor(
-      [&]() -> HWND {
-        HWND window = FindProcessWindow(program.Id(), kApplicationWindowClass, ShownOnScreen);
-        RECT now{};
-        if (!window || !GetWindowRect(window, &now)) {
-          stable = 0;
-          return nullptr;
-        }
-        stable = EqualRect(&now, &last) ? stable + 1 : 0;
-        last = now;
-        return stable >= kStablePolls ? window : nullptr;
-      },
-      kStartWait);
+  return WaitForSettledWindow(
+      program, [&] { return FindProcessWindow(program.Id(), kApplicationWindowClass, ShownOnScreen); }, kStartWait);
 }
 
 // The greeting used in a program's shown application window: the name typed into its edit

@@ -8,7 +8,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "FileBoxDriver.h"
+#include "ide/core/IdeRes.h"
 #include "ide/shell/ServiceSettings.h"
+#include "ide/shell/WindowClasses.h"
 
 namespace tolq::testing {
 
@@ -137,6 +140,34 @@ class StagedProgram {
   HWND WaitForBox(DWORD milliseconds) const {
     return WaitFor([&] { return FindProcessWindow(Id(), kDialogClass); }, milliseconds);
   }
+
+  // Starts the program with the diagram file (full path) open in its window: its frame once
+  // the diagram's view shows, the start-up popup sent away; null when it did not come.
+  HWND StartWithDiagram(const std::string& diagram, DWORD startWait, DWORD stepWait) {
+    if (!Start("\"" + diagram + "\""))
+      return nullptr;
+    HWND frame = WaitFor([&] { return FindProcessWindow(Id(), kFrameClass); }, startWait);
+    if (!frame || !WaitFor([&] { return FindViewTitled(GetDlgItem(frame, kMdiClientId), diagram); }, stepWait))
+      return nullptr;
+    if (HWND popup = FindProcessWindow(Id(), kStartupPopupClass))
+      PostMessageA(popup, WM_KEYDOWN, VK_SPACE, 0);
+    return frame;
+  }
+
+  // The menu command "Applikation erstellen" > "Win32-Applikation ...", then its save box once
+  // the box answers with its texts; null when none came.
+  HWND OpenBuildBox(HWND frame, DWORD milliseconds) const {
+    PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_BUILD_WIN32, 0), 0);
+    return WaitFor(
+        [&] {
+          HWND box = FindProcessWindow(Id(), kDialogClass, IsFileBox);
+          return box && !WindowTextOf(GetDlgItem(box, IDCANCEL)).empty() && !WindowTextOf(FileBoxNameField(box)).empty()
+                     ? box
+                     : nullptr;
+        },
+        milliseconds);
+  }
+  static bool IsFileBox(HWND box) { return FileBoxNameField(box) && GetDlgItem(box, cmb1) && GetDlgItem(box, IDOK); }
 
   // Closes the program's frame, answering no to questions; true when the process ended.
   bool Close(HWND frame) {

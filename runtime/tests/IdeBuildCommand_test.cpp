@@ -27,8 +27,7 @@ constexpr const char* kBuildTitle = "Tolq-Applikation erstellen";
 constexpr const char* kApplicationFilter = "Tolq-Applikationen (Win32) *.exe";
 constexpr const char* kBuildDoneText = "Die Applikation wurde erfolgreich erstellt.";
 
-bool IsFileBox(HWND box) { return FileBoxNameField(box) && GetDlgItem(box, cmb1) && GetDlgItem(box, IDOK); }
-bool IsOtherBox(HWND box) { return !IsFileBox(box); }
+bool IsOtherBox(HWND box) { return !StagedProgram::IsFileBox(box); }
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -70,30 +69,10 @@ class IdeBuildCommand : public ::testing::Test {
   }
 
   // The program with the diagram open in its window; its frame.
-  HWND StartWithDiagram() {
-    if (!ide_.Start("\"" + diagram_ + "\""))
-      return nullptr;
-    HWND frame = ide_.WaitFor([&] { return FindProcessWindow(ide_.Id(), kFrameClass); }, kStartWait);
-    if (!frame || !ide_.WaitFor([&] { return FindViewTitled(GetDlgItem(frame, kMdiClientId), diagram_); }, kStepWait))
-      return nullptr;
-    if (HWND popup = FindProcessWindow(ide_.Id(), kStartupPopupClass))
-      PostMessageA(popup, WM_KEYDOWN, VK_SPACE, 0);
-    return frame;
-  }
+  HWND StartWithDiagram() { return ide_.StartWithDiagram(diagram_, kStartWait, kStepWait); }
 
   // The menu item's command, then the save box it shows once the box answers with its texts.
-  HWND BuildCommandBox(HWND frame) {
-    PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_BUILD_WIN32, 0), 0);
-    return ide_.WaitFor(
-        [&] {
-          HWND box = FindProcessWindow(ide_.Id(), kDialogClass, IsFileBox);
-          return box && !WindowTextOf(GetDlgItem(box, IDCANCEL)).empty() &&
-                         !WindowTextOf(FileBoxNameField(box)).empty()
-                     ? box
-                     : nullptr;
-        },
-        kStepWait);
-  }
+  HWND BuildCommandBox(HWND frame) { return ide_.OpenBuildBox(frame, kStepWait); }
 
   static void Press(HWND box, int button) {
     PostMessageA(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, button)));
