@@ -214,7 +214,9 @@ TEST_F(ProcessViewEndToEnd, ValuesSentInTheTestRunAndInTheBuiltProgramMoveTheCol
   ASSERT_TRUE(SaveDiagram());
   const DWORD start = GetTickCount();
   HWND frame = ide_.StartWithDiagram(diagram_, kStartWait, kStepWait);
-  ASSERT_NE(frame, nullptr) << "the staged program did not show the diagram";
+  ASSERT_NE(frame, nullptr) << "the staged program did not show the diagram; "
+                            << (ide_.Running() ? "it still runs" : "it has ended")
+                            << (FindProcessWindow(ide_.Id(), kDialogClass) ? ", showing a box" : "");
 
   // The test run.
   PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_VIEW_RUN, 0), 0);
