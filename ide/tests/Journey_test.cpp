@@ -111,28 +111,6 @@ void SaveScreen(const char* name) {
   WindowPicture::OfDisplay().WriteBmp(path + name);
 }
 
-struct ChildSearch {
-  const char* className;
-  HWND found;
-};
-
-BOOL CALLBACK MatchChild(HWND window, LPARAM data) {
-  auto* search = reinterpret_cast<ChildSearch*>(data);
-  char name[64] = {};
-  GetClassNameA(window, name, sizeof name);
-  if (std::string(name) != search->className || !IsWindowVisible(window))
-    return TRUE;
-  search->found = window;
-  return FALSE;
-}
-
-// The first visible descendant of `parent` with the class, or null.
-HWND FindChild(HWND parent, const char* className) {
-  ChildSearch search{className, nullptr};
-  EnumChildWindows(parent, MatchChild, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 // Characters into a field of a common file box, posted as the keyboard's characters: the
 // test display's keyboard layout need not have the path's characters where the program's
 // code page puts them.
