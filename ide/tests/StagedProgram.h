@@ -80,6 +80,24 @@ inline HWND FindProcessWindow(DWORD processId, const char* className, bool (*acc
   return search.found;
 }
 
+inline DWORD ProcessOf(HWND window) {
+  DWORD id = 0;
+  GetWindowThreadProcessId(window, &id);
+  return id;
+}
+
+// The visible top-level windows of a process (class and text), for a message.
+inline std::string ShownWindows(DWORD processId) {
+  std::string shown;
+  for (HWND window = GetTopWindow(nullptr); window; window = GetWindow(window, GW_HWNDNEXT)) {
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    if (IsWindowVisible(window) && ProcessOf(window) == processId)
+      shown += std::string(" [") + name + " \"" + WindowTextOf(window) + "\"]";
+  }
+  return shown;
+}
+
 struct ChildSearch {
   const char* className;
   HWND found;

@@ -151,17 +151,18 @@ TEST_F(RoehreInProgram, TheEditedAnimatedPipeRunsInTheProgramAndInTheBuiltProgra
   HWND frame = StartWithDiagramOpen(ide_, diagram_, kStartWait, kStepWait);
   ASSERT_NE(frame, nullptr) << "the program did not show the diagram";
 
-  // The test run shows the pipe in the application window, on its edited course, flowing.
-  PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_TEST_START, 0), 0);
+  // The run view starts a test run, which shows the pipe in the application window, on its edited course, flowing.
+  PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_VIEW_RUN, 0), 0);
   HWND pipe = ide_.WaitFor([&] { return FindProcessChild(ide_.Id(), kPipeClass); }, kStepWait);
-  ASSERT_NE(pipe, nullptr) << "no pipe window in the test run";
+  ASSERT_NE(pipe, nullptr) << "no pipe window in the test run:" << ShownWindows(ide_.Id());
   EXPECT_TRUE(ShowsEditedCourse(pipe));
   EXPECT_TRUE(FlowMoves(ide_, pipe)) << "the pipe's picture did not change in the test run";
   PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_TEST_STOP, 0), 0);
+  PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_VIEW_DIAGRAM, 0), 0);
 
   // Built through the menu and the save box.
   HWND box = OpenBuildBox(ide_, frame, kStepWait);
-  ASSERT_NE(box, nullptr) << "no save box for the build";
+  ASSERT_NE(box, nullptr) << "no save box for the build:" << ShownWindows(ide_.Id());
   const std::string target = folder_ + "\\rohrleitung";
   const SeenBox seen = ChooseBuildTarget(ide_, box, target, kStepWait);
   EXPECT_EQ(seen.text.rfind(kBuildDoneText, 0), 0u) << seen.text;

@@ -116,16 +116,17 @@ TEST_F(MMInProgram, TheSoundPlaysInTheTestRunAndInTheBuiltProgram) {
   HWND frame = StartWithDiagramOpen(ide_, diagram_, kStartWait, kStepWait);
   ASSERT_NE(frame, nullptr) << "the program did not show the diagram";
 
-  // The test run shows the application window, which plays the sound.
-  PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_TEST_START, 0), 0);
-  EXPECT_NE(ide_.WaitFor([&] { return FindProcessWindow(ide_.Id(), kApplicationWindowClass); }, kStepWait), nullptr)
-      << "no application window in the test run";
+  // The run view starts a test run, which shows the application window, which plays the sound.
+  PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_VIEW_RUN, 0), 0);
+  ASSERT_NE(ide_.WaitFor([&] { return FindProcessWindow(ide_.Id(), kApplicationWindowClass); }, kStepWait), nullptr)
+      << "no application window in the test run:" << ShownWindows(ide_.Id());
   EXPECT_EQ(ideCapture.WaitFor(0, samples.size(), kStepWait), samples) << "the test run's capture";
   PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_TEST_STOP, 0), 0);
+  PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_VIEW_DIAGRAM, 0), 0);
 
   // Built through the menu and the save box.
   HWND box = OpenBuildBox(ide_, frame, kStepWait);
-  ASSERT_NE(box, nullptr) << "no save box for the build";
+  ASSERT_NE(box, nullptr) << "no save box for the build:" << ShownWindows(ide_.Id());
   const std::string target = folder_.Path() + "\\klang";
   const SeenBox seen = ChooseBuildTarget(ide_, box, target, kStepWait);
   EXPECT_EQ(seen.text.rfind(kBuildDoneText, 0), 0u) << seen.text;
