@@ -152,12 +152,6 @@ class RemoteMemory {
   void* address_;
 };
 
-DWORD ProcessOf(HWND window) {
-  DWORD id = 0;
-  GetWindowThreadProcessId(window, &id);
-  return id;
-}
-
 struct TextSearch {
   const std::string& text;
   HWND found;
@@ -538,18 +532,6 @@ void DragComponent(HWND page, POINT from, HWND diagram, POINT to) {
   ClientToScreen(page, &from);
   ClientToScreen(diagram, &to);
   Drag(from, to, 10);
-}
-
-// The visible top-level windows of a process (class and text), for a message.
-std::string ShownWindows(DWORD processId) {
-  std::string shown;
-  for (HWND window = GetTopWindow(nullptr); window; window = GetWindow(window, GW_HWNDNEXT)) {
-    char name[64] = {};
-    GetClassNameA(window, name, sizeof name);
-    if (IsWindowVisible(window) && ProcessOf(window) == processId)
-      shown += std::string(" [") + name + " \"" + WindowTextOf(window) + "\"]";
-  }
-  return shown;
 }
 
 // The tool bar of a frame with the button of a command, and the button's place in it.

@@ -83,6 +83,46 @@ inline HWND FindProcessWindow(DWORD processId, const char* className, bool (*acc
   return search.found;
 }
 
+inline DWORD ProcessOf(HWND window) {
+  DWORD id = 0;
+  GetWindowThreadProcessId(window, &id);
+  return id;
+}
+
+// The visible top-level windows of a process (class and text), for a message.
+inline std::string ShownWindows(DWORD processId) {
+  std::string shown;
+  for (HWND window = GetTopWindow(nullptr); window; window = GetWindow(window, GW_HWNDNEXT)) {
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    if (IsWindowVisible(window) && ProcessOf(window) == processId)
+      shown += std::string(" [") + name + " \"" + WindowTextOf(window) + "\"]";
+  }
+  return shown;
+}
+
+struct ChildSearch {
+  const char* className;
+  HWND found;
+};
+
+inline BOOL CALLBACK MatchChild(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<ChildSearch*>(data);
+  char name[64] = {};
+  GetClassNameA(window, name, sizeof name);
+  if (std::string(name) != search->className || !IsWindowVisible(window))
+    return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+// The first visible descendant of `parent` with the class, or null.
+inline HWND FindChild(HWND parent, const char* className) {
+  ChildSearch search{className, nullptr};
+  EnumChildWindows(parent, MatchChild, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 // The MDI child of `client` titled exactly `title`, or null.
 inline HWND FindViewTitled(HWND client, const std::string& title) {
   for (HWND child = client ? GetWindow(client, GW_CHILD) : nullptr; child; child = GetWindow(child, GW_HWNDNEXT))

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "BuildCommand.h"
 #include "BuiltProgram.h"
 #include "ClickDiagram.h"
 #include "EngineServices.h"
@@ -25,9 +26,6 @@ constexpr DWORD kStepWait = 60000;
 constexpr DWORD kExitAfterRun = 1;
 constexpr const char* kBuildTitle = "Tolq-Applikation erstellen";
 constexpr const char* kApplicationFilter = "Tolq-Applikationen (Win32) *.exe";
-constexpr const char* kBuildDoneText = "Die Applikation wurde erfolgreich erstellt.";
-
-bool IsOtherBox(HWND box) { return !StagedProgram::IsFileBox(box); }
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -69,14 +67,9 @@ class IdeBuildCommand : public ::testing::Test {
   }
 
   // The program with the diagram open in its window; its frame.
-  HWND StartWithDiagram() { return ide_.StartWithDiagram(diagram_, kStartWait, kStepWait); }
+  HWND StartWithDiagram() { return StartWithDiagramOpen(ide_, diagram_, kStartWait, kStepWait); }
 
-  // The menu item's command, then the save box it shows once the box answers with its texts.
-  HWND BuildCommandBox(HWND frame) { return ide_.OpenBuildBox(frame, kStepWait); }
-
-  static void Press(HWND box, int button) {
-    PostMessageA(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, button)));
-  }
+  HWND BuildCommandBox(HWND frame) { return OpenBuildBox(ide_, frame, kStepWait); }
 
   bool WaitUntilBoxGone(HWND box) {
     return ide_.WaitFor([&] { return IsWindow(box) ? nullptr : box; }, kStepWait) != nullptr;
@@ -98,7 +91,7 @@ TEST_F(IdeBuildCommand, TheSaveBoxChoosesTheTargetTheBuildIsReportedAndTheProgra
   EXPECT_EQ(WindowTextOf(box), kBuildTitle);
   EXPECT_EQ(WindowTextOf(FileBoxNameField(box)), "clicks");
   EXPECT_EQ(WindowTextOf(GetDlgItem(box, cmb1)), kApplicationFilter);
-  Press(box, IDCANCEL);
+  PressButton(box, IDCANCEL);
   ASSERT_TRUE(WaitUntilBoxGone(box));
 
   // Chosen by a name without extension: the program is written as "<name>.exe" and reported.
@@ -106,12 +99,8 @@ TEST_F(IdeBuildCommand, TheSaveBoxChoosesTheTargetTheBuildIsReportedAndTheProgra
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(FindProcessWindow(ide_.Id(), kDialogClass, IsOtherBox), nullptr) << "a box after the cancelled build";
   const std::string target = folder_ + "\\built";
-  SendMessageTimeoutA(FileBoxNameField(box), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(target.c_str()),
-                      SMTO_ABORTIFHUNG, 30000, nullptr);
-  Press(box, IDOK);
-  HWND report = ide_.WaitFor([&] { return FindProcessWindow(ide_.Id(), kDialogClass, IsOtherBox); }, kStepWait);
-  ASSERT_NE(report, nullptr);
-  const SeenBox seen = ReadAndAnswerBox(report);
+  const SeenBox seen = ChooseBuildTarget(ide_, box, target, kStepWait);
+  ASSERT_FALSE(seen.caption.empty()) << "no box reported the build";
   EXPECT_EQ(seen.caption, "Information");
   EXPECT_EQ(seen.text.rfind(kBuildDoneText, 0), 0u) << seen.text;
   EXPECT_TRUE(Exists(target + ".exe"));

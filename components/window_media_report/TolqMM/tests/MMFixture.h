@@ -47,6 +47,9 @@ std::vector<BYTE> ReadFileBytes(const std::string& path);
 class CaptureSeries {
  public:
   CaptureSeries();
+  // The series of the capture name `capture` (a Linux path), as a started program that has
+  // it as its TOLQ_SOUND_CAPTURE writes it.
+  explicit CaptureSeries(const std::string& capture);
   // Whether the device is the test's (the variable set): without it nothing is captured.
   bool Present() const { return !base_.empty(); }
   // The number of capture files now; a play's capture is the file with this index.
