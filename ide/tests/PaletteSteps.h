@@ -126,6 +126,43 @@ inline int FindTab(HWND tabs, const std::string& caption) {
   return -1;
 }
 
+// The chosen tab's index; -1 when none is chosen or the program does not answer.
+inline int TabSelected(HWND tabs) {
+  DWORD_PTR index = static_cast<DWORD_PTR>(-1);
+  if (!SendMessageTimeoutA(tabs, TCM_GETCURSEL, 0, 0, SMTO_ABORTIFHUNG, 30000, &index))
+    return -1;
+  return static_cast<int>(index);
+}
+
+// Scrolls the tab strip until the tab lies whole within it, as a user does with the strip's
+// arrows (the tabs beyond the strip's width are not shown); false when it does not come.
+inline bool ScrollTabIntoStrip(HWND tabs, int index) {
+  constexpr int kMaxScrolls = 40;
+  for (int scroll = 0; scroll <= kMaxScrolls; ++scroll) {
+    RECT strip{};
+    GetClientRect(tabs, &strip);
+    HWND arrows = FindWindowExA(tabs, nullptr, "msctls_updown32", nullptr);
+    RECT covered{};
+    if (arrows && IsWindowVisible(arrows)) {
+      GetWindowRect(arrows, &covered);
+      MapWindowPoints(nullptr, tabs, reinterpret_cast<POINT*>(&covered), 2);
+      strip.right = covered.left;
+    }
+    const RECT tab = TabRect(tabs, index);
+    if (!IsRectEmpty(&tab) && tab.left >= strip.left && tab.right <= strip.right)
+      return true;
+    if (!arrows || !IsWindowVisible(arrows))
+      return false;
+    // The arrow towards the tab: the right half of the arrows scrolls the later tabs in.
+    POINT arrow{tab.left < strip.left ? covered.left + (covered.right - covered.left) / 4
+                                      : covered.right - (covered.right - covered.left) / 4,
+                (covered.top + covered.bottom) / 2};
+    ClientToScreen(tabs, &arrow);
+    Click(arrow);
+  }
+  return false;
+}
+
 // A pin of a placed component as the diagram shows it: its name and the middle of the area
 // a click picks it by, in view-0 coordinates.
 struct PlacedPin {
