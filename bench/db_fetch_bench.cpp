@@ -19,9 +19,11 @@
 #include "BenchClock.h"
 #include "DBConnection.h"
 #include "DBError.h"
+#include "ServerPassword.h"
 #include "db_baseline.h"
 
 using namespace tolq::db;
+using tolq::db::testing::ServerPassword;
 
 namespace {
 
@@ -35,19 +37,6 @@ struct Source {
   // Fills the table in one statement: row-by-row inserts take minutes under emulation.
   const char* fill;
 };
-
-std::string ServerPassword() {
-  const char* file = std::getenv("TOLQ_DB_PASSWORD_FILE");
-  if (!file)
-    return {};
-  std::string path = std::string("Z:") + file;
-  for (char& c : path)
-    c = c == '/' ? '\\' : c;
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
 
 std::int64_t (*volatile baselineFetch)(const std::string&, const std::string&, const std::string&, const std::string&,
                                        std::int64_t&) = &BaselineFetch;

@@ -585,8 +585,9 @@ TEST(OcxContainer, ThePropertyFrameShowsTheControlsPage) {
   // Wine's frame (8.0) closes on OK without applying its pages (seen: the page shown, text
   // typed, OK pressed, IPropertyPage::Apply never called), so the typed Caption cannot reach
   // the control here; where the frame applies, the control's Caption is the typed text.
-  if (state->recorded.pageApplies > appliesBefore)
+  if (state->recorded.pageApplies > appliesBefore) {
     EXPECT_EQ(std::wstring(state->caption), L"Neu") << "the Caption confirmed in the page";
+  }
 }
 
 TEST(OcxContainer, RegisteredInThePrefix) {

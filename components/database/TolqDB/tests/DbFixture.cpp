@@ -58,19 +58,6 @@ Variant Date(int year, int month, int day) {
   return Make(VT_DATE, [&](VARIANT& v) { v.date = date; });
 }
 
-std::string ServerPassword() {
-  const char* file = std::getenv("TOLQ_DB_PASSWORD_FILE");
-  if (!file)
-    return {};
-  std::string path = std::string("Z:") + file;
-  for (char& c : path)
-    c = c == '/' ? '\\' : c;
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
 std::vector<DataSource> TestDataSources() {
   return {DataSource{"TolqTestSqlite", "", ""}, DataSource{"TolqTestPg", "tolq", ServerPassword()}};
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DataPorts.h"
+#include "ServerPassword.h"
 #include "Variant.h"
 
 namespace tolq::db::testing {
@@ -28,8 +29,6 @@ struct DataSource {
   std::string password;
 };
 std::vector<DataSource> TestDataSources();
-// The server password of this run (from the file TOLQ_DB_PASSWORD_FILE names).
-std::string ServerPassword();
 
 // A connection of plain ODBC calls, apart from the library's.
 class PlainOdbc {

@@ -224,7 +224,7 @@ TEST_F(MovieWindow, PlayPauseResumeAndStopFollowTheMode) {
 }
 
 TEST_F(MovieWindow, PlayAtOnceStartsEveryNameThatArrives) {
-  CMovie* movie = Place(true);
+  Place(true);
   Name(clipPath_);
   EXPECT_EQ(WaitForMode(kModePlaying), kModePlaying);
   Pulse(kStop);

@@ -237,8 +237,9 @@ TEST_F(ReportDrawing, AFontChosenIsKeptOnOkAndGivenBackOnCancel) {
     const LOGFONTA after = label->Font();
     const bool same = std::memcmp(&after, &before, sizeof after) == 0;
     EXPECT_EQ(same, close == Close::kCancel);
-    if (close == Close::kOk)
+    if (close == Close::kOk) {
       EXPECT_LT(after.lfHeight, before.lfHeight) << "the largest size is taller";
+    }
   }
 }
 
