@@ -1,12 +1,39 @@
-// Windows of a program started as its own process, as a user sees them on the screen: whether
-// one is shown, where its client area lies on the screen, its visible children by class, and
-// its place once it has settled.
+// Windows of a program started as its own process, as a user sees them on the screen: their
+// texts, whether one is shown, where its client area lies on the screen, its visible children
+// by class, and its place once it has settled; and the windows a process shows, for messages.
 #pragma once
 #include <windows.h>
 
 #include <string>
 
 namespace tolq::testing {
+
+// The text of a window, also of another process's control (asked by WM_GETTEXT).
+inline std::string WindowTextOf(HWND window) {
+  char text[MAX_PATH] = {};
+  if (window)
+    SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 30000,
+                        nullptr);
+  return text;
+}
+
+inline DWORD ProcessOf(HWND window) {
+  DWORD id = 0;
+  GetWindowThreadProcessId(window, &id);
+  return id;
+}
+
+// The visible top-level windows of a process (class and text), for a message.
+inline std::string ShownWindows(DWORD processId) {
+  std::string shown;
+  for (HWND window = GetTopWindow(nullptr); window; window = GetWindow(window, GW_HWNDNEXT)) {
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    if (IsWindowVisible(window) && ProcessOf(window) == processId)
+      shown += std::string(" [") + name + " \"" + WindowTextOf(window) + "\"]";
+  }
+  return shown;
+}
 
 // Whether the window is visible on the screen: a run opens the application window out of
 // sight and shows it once it has started.
@@ -44,6 +71,26 @@ inline BOOL CALLBACK MatchShownChild(HWND window, LPARAM data) {
 inline HWND FindChild(HWND parent, const char* className) {
   ShownChildSearch search{className, nullptr};
   EnumChildWindows(parent, MatchShownChild, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+struct ProcessChildSearch {
+  DWORD processId;
+  const char* className;
+  HWND found;
+};
+
+inline BOOL CALLBACK MatchProcessChild(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<ProcessChildSearch*>(data);
+  if (ProcessOf(window) == search->processId && IsWindowVisible(window))
+    search->found = FindChild(window, search->className);
+  return search->found ? FALSE : TRUE;
+}
+
+// A visible window of the class below any visible top-level window of the process, or null.
+inline HWND FindProcessChild(DWORD processId, const char* className) {
+  ProcessChildSearch search{processId, className, nullptr};
+  EnumWindows(MatchProcessChild, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 

@@ -143,14 +143,6 @@ HWND FindChildShowing(HWND parent, const std::string& text) {
   return search.found;
 }
 
-// A rectangle of the window's client area on the screen.
-RECT ScreenRect(HWND window, const RECT& client) {
-  POINT corners[2] = {{client.left, client.top}, {client.right, client.bottom}};
-  ClientToScreen(window, &corners[0]);
-  ClientToScreen(window, &corners[1]);
-  return RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
-}
-
 // A colour of the system as the pictures hold it (0xRRGGBB).
 uint32_t Rgb(COLORREF colour) { return GetRValue(colour) << 16 | GetGValue(colour) << 8 | GetBValue(colour); }
 
@@ -299,18 +291,6 @@ FILETIME LastWritten(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data);
   return data.ftLastWriteTime;
-}
-
-// The visible top-level windows of a process (class and text), for a message.
-std::string ShownWindows(DWORD processId) {
-  std::string shown;
-  for (HWND window = GetTopWindow(nullptr); window; window = GetWindow(window, GW_HWNDNEXT)) {
-    char name[64] = {};
-    GetClassNameA(window, name, sizeof name);
-    if (IsWindowVisible(window) && ProcessOf(window) == processId)
-      shown += std::string(" [") + name + " \"" + WindowTextOf(window) + "\"]";
-  }
-  return shown;
 }
 
 // The tool bar of a frame with the button of a command, and the button's place in it.

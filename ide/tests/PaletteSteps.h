@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "EngineServices.h"
+#include "ShownWindows.h"
 #include "StagedProgram.h"
 #include "StandardRegisters.h"
 #include "TolqEngine.h"
@@ -26,28 +27,6 @@ namespace tolq::testing {
 inline constexpr const char* kMenuClass = "#32768";
 inline constexpr const char* kTabClass = "SysTabControl32";
 inline constexpr DWORD kMenuWait = 60000;
-
-struct ChildSearch {
-  const char* className;
-  HWND found;
-};
-
-inline BOOL CALLBACK MatchChild(HWND window, LPARAM data) {
-  auto* search = reinterpret_cast<ChildSearch*>(data);
-  char name[64] = {};
-  GetClassNameA(window, name, sizeof name);
-  if (std::string(name) != search->className || !IsWindowVisible(window))
-    return TRUE;
-  search->found = window;
-  return FALSE;
-}
-
-// The first visible descendant of `parent` with the class, or null.
-inline HWND FindChild(HWND parent, const char* className) {
-  ChildSearch search{className, nullptr};
-  EnumChildWindows(parent, MatchChild, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
 
 // Memory in the program's process, for the control messages that pass a record by address.
 class RemoteMemory {
@@ -76,12 +55,6 @@ class RemoteMemory {
   HANDLE process_;
   void* address_;
 };
-
-inline DWORD ProcessOf(HWND window) {
-  DWORD id = 0;
-  GetWindowThreadProcessId(window, &id);
-  return id;
-}
 
 // A tab's rectangle in the tab control's client area (empty when there is no such tab).
 inline RECT TabRect(HWND tabs, int index) {

@@ -12,12 +12,11 @@
 #include <cstdio>
 #include <string>
 
+#include "BuildCommand.h"
 #include "BuiltProgram.h"
 #include "FStandDraw.h"
 #include "LedBlock.h"
 #include "LedDraw.h"
-#include "ShownWindows.h"
-#include "StagedProgram.h"
 #include "WindowPicture.h"
 #include "WiredComponents.h"
 
@@ -28,7 +27,6 @@ namespace pview = tolq::pview;
 
 constexpr DWORD kStartWait = 120000;  // emulated starts are slow
 constexpr DWORD kStepWait = 60000;
-constexpr const char* kBuildDoneText = "Die Applikation wurde erfolgreich erstellt.";
 
 constexpr const char* kApplicationWindowClass = "SORWindowClass";
 constexpr const char* kEditClass = "SORVAEdit";
@@ -213,7 +211,7 @@ class ProcessViewEndToEnd : public WiredComponents {
 TEST_F(ProcessViewEndToEnd, ValuesSentInTheTestRunAndInTheBuiltProgramMoveTheColumnAndLightTheDigits) {
   ASSERT_TRUE(SaveDiagram());
   const DWORD start = GetTickCount();
-  HWND frame = ide_.StartWithDiagram(diagram_, kStartWait, kStepWait);
+  HWND frame = StartWithDiagramOpen(ide_, diagram_, kStartWait, kStepWait);
   ASSERT_NE(frame, nullptr) << "the staged program did not show the diagram; "
                             << (ide_.Running() ? "it still runs" : "it has ended")
                             << (FindProcessWindow(ide_.Id(), kDialogClass) ? ", showing a box" : "");
@@ -230,17 +228,10 @@ TEST_F(ProcessViewEndToEnd, ValuesSentInTheTestRunAndInTheBuiltProgramMoveTheCol
   std::printf("test run done after %.1f s\n", (GetTickCount() - start) / 1000.0);
 
   // The build.
-  HWND box = ide_.OpenBuildBox(frame, kStepWait);
-  ASSERT_NE(box, nullptr) << "no save box for the build";
+  HWND box = OpenBuildBox(ide_, frame, kStepWait);
+  ASSERT_NE(box, nullptr) << "no save box for the build:" << ShownWindows(ide_.Id());
   const std::string target = folder_ + "\\Fuellstand";
-  SendMessageTimeoutA(FileBoxNameField(box), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(target.c_str()),
-                      SMTO_ABORTIFHUNG, 30000, nullptr);
-  PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
-  HWND report = ide_.WaitFor(
-      [&] { return FindProcessWindow(ide_.Id(), kDialogClass, [](HWND b) { return !StagedProgram::IsFileBox(b); }); },
-      kStartWait);
-  ASSERT_NE(report, nullptr) << "the build reports nothing";
-  const SeenBox seen = ReadAndAnswerBox(report);
+  const SeenBox seen = ChooseBuildTarget(ide_, box, target, kStartWait);
   ASSERT_EQ(seen.text.rfind(kBuildDoneText, 0), 0u) << seen.text;
   EXPECT_TRUE(ide_.Close(frame));
   std::printf("build done after %.1f s\n", (GetTickCount() - start) / 1000.0);

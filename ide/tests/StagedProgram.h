@@ -8,24 +8,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "FileBoxDriver.h"
-#include "ide/core/IdeRes.h"
+#include "ShownWindows.h"
 #include "ide/shell/ServiceSettings.h"
-#include "ide/shell/WindowClasses.h"
 
 namespace tolq::testing {
 
 inline constexpr const char* kDialogClass = "#32770";  // common dialogs and message boxes
 inline constexpr int kMdiClientId = 1;                 // the frame's MDI client
-
-// The text of a window, also of another process's control (asked by WM_GETTEXT).
-inline std::string WindowTextOf(HWND window) {
-  char text[MAX_PATH] = {};
-  if (window)
-    SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 30000,
-                        nullptr);
-  return text;
-}
 
 // Ends a started process that still runs with `exitCode` and closes its handles.
 inline void EndStartedProcess(PROCESS_INFORMATION& process, UINT exitCode) {
@@ -80,46 +69,6 @@ inline BOOL CALLBACK MatchProcessWindow(HWND window, LPARAM data) {
 inline HWND FindProcessWindow(DWORD processId, const char* className, bool (*accept)(HWND) = nullptr) {
   ProcessWindowSearch search{processId, className, accept, nullptr};
   EnumWindows(MatchProcessWindow, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-inline DWORD ProcessOf(HWND window) {
-  DWORD id = 0;
-  GetWindowThreadProcessId(window, &id);
-  return id;
-}
-
-// The visible top-level windows of a process (class and text), for a message.
-inline std::string ShownWindows(DWORD processId) {
-  std::string shown;
-  for (HWND window = GetTopWindow(nullptr); window; window = GetWindow(window, GW_HWNDNEXT)) {
-    char name[64] = {};
-    GetClassNameA(window, name, sizeof name);
-    if (IsWindowVisible(window) && ProcessOf(window) == processId)
-      shown += std::string(" [") + name + " \"" + WindowTextOf(window) + "\"]";
-  }
-  return shown;
-}
-
-struct ChildSearch {
-  const char* className;
-  HWND found;
-};
-
-inline BOOL CALLBACK MatchChild(HWND window, LPARAM data) {
-  auto* search = reinterpret_cast<ChildSearch*>(data);
-  char name[64] = {};
-  GetClassNameA(window, name, sizeof name);
-  if (std::string(name) != search->className || !IsWindowVisible(window))
-    return TRUE;
-  search->found = window;
-  return FALSE;
-}
-
-// The first visible descendant of `parent` with the class, or null.
-inline HWND FindChild(HWND parent, const char* className) {
-  ChildSearch search{className, nullptr};
-  EnumChildWindows(parent, MatchChild, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 
@@ -180,34 +129,6 @@ class StagedProgram {
   HWND WaitForBox(DWORD milliseconds) const {
     return WaitFor([&] { return FindProcessWindow(Id(), kDialogClass); }, milliseconds);
   }
-
-  // Starts the program with the diagram file (full path) open in its window: its frame once
-  // the diagram's view shows, the start-up popup sent away; null when it did not come.
-  HWND StartWithDiagram(const std::string& diagram, DWORD startWait, DWORD stepWait) {
-    if (!Start("\"" + diagram + "\""))
-      return nullptr;
-    HWND frame = WaitFor([&] { return FindProcessWindow(Id(), kFrameClass); }, startWait);
-    if (!frame || !WaitFor([&] { return FindViewTitled(GetDlgItem(frame, kMdiClientId), diagram); }, stepWait))
-      return nullptr;
-    if (HWND popup = FindProcessWindow(Id(), kStartupPopupClass))
-      PostMessageA(popup, WM_KEYDOWN, VK_SPACE, 0);
-    return frame;
-  }
-
-  // The menu command "Applikation erstellen" > "Win32-Applikation ...", then its save box once
-  // the box answers with its texts; null when none came.
-  HWND OpenBuildBox(HWND frame, DWORD milliseconds) const {
-    PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_BUILD_WIN32, 0), 0);
-    return WaitFor(
-        [&] {
-          HWND box = FindProcessWindow(Id(), kDialogClass, IsFileBox);
-          return box && !WindowTextOf(GetDlgItem(box, IDCANCEL)).empty() && !WindowTextOf(FileBoxNameField(box)).empty()
-                     ? box
-                     : nullptr;
-        },
-        milliseconds);
-  }
-  static bool IsFileBox(HWND box) { return FileBoxNameField(box) && GetDlgItem(box, cmb1) && GetDlgItem(box, IDOK); }
 
   // Closes the program's frame, answering no to questions; true when the process ended.
   bool Close(HWND frame) {

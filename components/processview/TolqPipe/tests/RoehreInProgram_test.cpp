@@ -44,28 +44,6 @@ constexpr double kJogX = 0.65;      // on the jog
 constexpr double kJogY = 0.5;
 constexpr double kBesideY = 0.8;    // below the jog, away from every section
 
-struct ProcessChildSearch {
-  DWORD processId;
-  const char* className;
-  HWND found;
-};
-
-BOOL CALLBACK MatchProcessChild(HWND window, LPARAM data) {
-  auto* search = reinterpret_cast<ProcessChildSearch*>(data);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  if (owner == search->processId && IsWindowVisible(window))
-    search->found = FindChild(window, search->className);
-  return search->found ? FALSE : TRUE;
-}
-
-// A visible window of the class below any top-level window of the process, or null.
-HWND FindProcessChild(DWORD processId, const char* className) {
-  ProcessChildSearch search{processId, className, nullptr};
-  EnumWindows(MatchProcessChild, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 // The window's pixels as the display shows them, row by row.
 std::vector<uint32_t> PixelsOf(HWND window) {
   RECT area{};

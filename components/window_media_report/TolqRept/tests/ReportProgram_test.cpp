@@ -5,7 +5,6 @@
 // page when its window shows. The jobs go to the path printer's port, made the default printer;
 // each one waited for is copied into the build tree's job folder for the ghostscript check.
 #include <windows.h>
-#include <dlgs.h>
 
 #include <gtest/gtest.h>
 
@@ -13,10 +12,10 @@
 #include <sstream>
 #include <string>
 
+#include "BuildCommand.h"
 #include "BuiltProgram.h"
 #include "EditorHost.h"
 #include "EngineServices.h"
-#include "FileBoxDriver.h"
 #include "FilePrinter.h"
 #include "PaletteSteps.h"
 #include "StagedProgram.h"
@@ -24,7 +23,6 @@
 #include "TolqEngine.h"
 #include "UserInput.h"
 #include "ide/core/IdeRes.h"
-#include "ide/shell/WindowClasses.h"
 
 namespace tolq::testing {
 namespace {
@@ -37,7 +35,6 @@ constexpr DWORD kExitAfterClose = 1;  // a built program's exit code once its wi
 constexpr const char* kReportRegister = "Bericht";
 constexpr const char* kTextFieldName = "Textfeld";
 constexpr const char* kApplicationWindowClass = "SORWindowClass";
-constexpr const char* kBuildDoneText = "Die Applikation wurde erfolgreich erstellt.";
 constexpr POINT kTextFieldPlace{320, 170};  // in the diagram's window
 
 // The prepared diagram: its components from the staged element files, placed in view 0.
@@ -127,9 +124,6 @@ std::string ReadText(const std::string& path) {
   return ::testing::AssertionSuccess();
 }
 
-bool IsFileBox(HWND box) { return FileBoxNameField(box) && GetDlgItem(box, cmb1) && GetDlgItem(box, IDOK); }
-bool IsOtherBox(HWND box) { return !IsFileBox(box); }
-
 class ReportProgram : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -153,27 +147,11 @@ class ReportProgram : public ::testing::Test {
     RemoveDirectoryA(folder_.c_str());
   }
 
-  // The program with the diagram open in its window; its frame.
-  HWND StartWithDiagram() {
-    if (!ide_.Start("\"" + diagram_ + "\""))
-      return nullptr;
-    HWND frame = ide_.WaitFor([&] { return FindProcessWindow(ide_.Id(), kFrameClass); }, kStartWait);
-    if (!frame || !ide_.WaitFor([&] { return FindViewTitled(GetDlgItem(frame, kMdiClientId), diagram_); }, kStepWait))
-      return nullptr;
-    if (ide_.WaitFor([&] { return FindProcessWindow(ide_.Id(), kStartupPopupClass); }, 5000))
-      PressKey(VK_SPACE);
-    ide_.WaitFor([&] { return FindProcessWindow(ide_.Id(), kStartupPopupClass) ? nullptr : frame; }, kStepWait);
-    return frame;
-  }
-
-  static void Press(HWND box, int button) {
-    PostMessageA(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, button)));
-  }
-
   const StandardRegisterList registers_ = ReadStandardRegisterList();  // its root: the program's settings
   const std::string folder_ = ScratchFolder("tolq-report-");
   const std::string diagram_ = folder_ + "\\Bericht.wvr";
-  const std::string built_ = folder_ + "\\Bericht.exe";
+  const std::string target_ = folder_ + "\\Bericht";  // the build adds ".exe"
+  const std::string built_ = target_ + ".exe";
   StagedProgram ide_;
 };
 
@@ -181,7 +159,7 @@ class ReportProgram : public ::testing::Test {
 // component to the text field's right, so the page shows the register shifted from the
 // places its file holds. The test run, the build and the built program print as checked.
 TEST_F(ReportProgram, DISABLED_ATextFieldFromTheRegisterThenTheTestRunAndTheBuiltProgramPrintThePage) {
-  HWND frame = StartWithDiagram();
+  HWND frame = StartWithDiagramOpen(ide_, diagram_, kStartWait, kStepWait);
   ASSERT_NE(frame, nullptr) << "the program did not show the diagram " << diagram_;
   HWND diagram = FindViewTitled(GetDlgItem(frame, kMdiClientId), diagram_);
 
@@ -223,20 +201,9 @@ TEST_F(ReportProgram, DISABLED_ATextFieldFromTheRegisterThenTheTestRunAndTheBuil
   PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_VIEW_DIAGRAM, 0), 0);
 
   // Built through the menu command and the save box.
-  PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_BUILD_WIN32, 0), 0);
-  HWND box = ide_.WaitFor(
-      [&] {
-        HWND found = FindProcessWindow(ide_.Id(), kDialogClass, IsFileBox);
-        return found && !WindowTextOf(FileBoxNameField(found)).empty() ? found : nullptr;
-      },
-      kStepWait);
-  ASSERT_NE(box, nullptr) << "no save box for the build";
-  SendMessageTimeoutA(FileBoxNameField(box), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(built_.c_str()),
-                      SMTO_ABORTIFHUNG, 30000, nullptr);
-  Press(box, IDOK);
-  HWND report = ide_.WaitFor([&] { return FindProcessWindow(ide_.Id(), kDialogClass, IsOtherBox); }, kStartWait);
-  ASSERT_NE(report, nullptr) << "the build was not reported";
-  const SeenBox seen = ReadAndAnswerBox(report);
+  HWND box = OpenBuildBox(ide_, frame, kStepWait);
+  ASSERT_NE(box, nullptr) << "no save box for the build:" << ShownWindows(ide_.Id());
+  const SeenBox seen = ChooseBuildTarget(ide_, box, target_, kStartWait);
   EXPECT_EQ(seen.text.rfind(kBuildDoneText, 0), 0u) << seen.text;
   EXPECT_TRUE(ide_.Close(frame));
 
