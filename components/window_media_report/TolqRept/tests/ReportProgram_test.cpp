@@ -34,6 +34,7 @@ constexpr DWORD kExitAfterClose = 1;  // a built program's exit code once its wi
 
 constexpr const char* kReportRegister = "Bericht";
 constexpr const char* kTextFieldName = "Textfeld";
+constexpr const char* kFrameName = "Berichtsrahmen";  // beside the text field in the register
 constexpr const char* kApplicationWindowClass = "SORWindowClass";
 constexpr POINT kTextFieldPlace{320, 170};  // in the diagram's window
 
@@ -155,10 +156,7 @@ class ReportProgram : public ::testing::Test {
   StagedProgram ide_;
 };
 
-// Disabled until the drag takes the text field: the drop places the register's frame, the
-// component to the text field's right, so the page shows the register shifted from the
-// places its file holds. The test run, the build and the built program print as checked.
-TEST_F(ReportProgram, DISABLED_ATextFieldFromTheRegisterThenTheTestRunAndTheBuiltProgramPrintThePage) {
+TEST_F(ReportProgram, ATextFieldFromTheRegisterThenTheTestRunAndTheBuiltProgramPrintThePage) {
   HWND frame = StartWithDiagramOpen(ide_, diagram_, kStartWait, kStepWait);
   ASSERT_NE(frame, nullptr) << "the program did not show the diagram " << diagram_;
   HWND diagram = FindViewTitled(GetDlgItem(frame, kMdiClientId), diagram_);
@@ -193,6 +191,8 @@ TEST_F(ReportProgram, DISABLED_ATextFieldFromTheRegisterThenTheTestRunAndTheBuil
       << "the diagram was not saved after the drag";
   const PlacedDiagram saved = ReadPlacedDiagram(diagram_);
   EXPECT_NE(FindComponent(saved.components, kTextFieldName), nullptr) << PinPlaces(saved);
+  EXPECT_EQ(FindComponent(saved.components, kFrameName, 1), nullptr) << "the drag placed a second frame\n"
+                                                                     << PinPlaces(saved);
 
   // The test run shows the window, which prints the page.
   PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_VIEW_RUN, 0), 0);
