@@ -74,26 +74,6 @@ inline HWND FindChild(HWND parent, const char* className) {
   return search.found;
 }
 
-struct ProcessChildSearch {
-  DWORD processId;
-  const char* className;
-  HWND found;
-};
-
-inline BOOL CALLBACK MatchProcessChild(HWND window, LPARAM data) {
-  auto* search = reinterpret_cast<ProcessChildSearch*>(data);
-  if (ProcessOf(window) == search->processId && IsWindowVisible(window))
-    search->found = FindChild(window, search->className);
-  return search->found ? FALSE : TRUE;
-}
-
-// A visible window of the class below any visible top-level window of the process, or null.
-inline HWND FindProcessChild(DWORD processId, const char* className) {
-  ProcessChildSearch search{processId, className, nullptr};
-  EnumWindows(MatchProcessChild, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 // Adds the class, visibility and place of a child window to a text.
 inline BOOL CALLBACK AddChildClass(HWND child, LPARAM data) {
   char name[64] = {};

@@ -63,13 +63,29 @@ uint32_t PixelAt(HWND window, double x, double y) {
                                        area.top + static_cast<int>((area.bottom - area.top) * y));
 }
 
-// Shows the edited course: the pipe lies on the jog, and the window's background below it.
-::testing::AssertionResult ShowsEditedCourse(HWND pipe) {
-  const uint32_t onJog = PixelAt(pipe, kJogX, kJogY);
-  const uint32_t beside = PixelAt(pipe, kJogX, kBesideY);
-  if (onJog != beside)
+// Waits until the display shows the edited course: the pipe lies on the jog, and the
+// window's background below it (a window not yet painted shows neither).
+template <class Program>
+::testing::AssertionResult ShowsEditedCourse(const Program& program, HWND pipe) {
+  uint32_t onJog = 0, beside = 0;
+  if (program.WaitFor(
+          [&] {
+            onJog = PixelAt(pipe, kJogX, kJogY);
+            beside = PixelAt(pipe, kJogX, kBesideY);
+            return onJog != beside ? pipe : nullptr;
+          },
+          kStepWait))
     return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "the jog shows the background's colour " << std::hex << beside;
+}
+
+// The pipe's window in the program's application window, once that window is shown on the
+// screen and has settled there (a run opens it out of sight first); null when none came.
+template <class Program>
+HWND ShownPipe(const Program& program) {
+  HWND window = WaitForSettledWindow(
+      program, [&] { return FindProcessWindow(program.Id(), kApplicationWindowClass, ShownOnScreen); }, kStartWait);
+  return window ? program.WaitFor([&] { return FindChild(window, kPipeClass); }, kStepWait) : nullptr;
 }
 
 // Waits until a picture of the pipe's window differs from the first one: the flow moves.
@@ -131,9 +147,9 @@ TEST_F(RoehreInProgram, TheEditedAnimatedPipeRunsInTheProgramAndInTheBuiltProgra
 
   // The run view starts a test run, which shows the pipe in the application window, on its edited course, flowing.
   PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_VIEW_RUN, 0), 0);
-  HWND pipe = ide_.WaitFor([&] { return FindProcessChild(ide_.Id(), kPipeClass); }, kStepWait);
+  HWND pipe = ShownPipe(ide_);
   ASSERT_NE(pipe, nullptr) << "no pipe window in the test run:" << ShownWindows(ide_.Id());
-  EXPECT_TRUE(ShowsEditedCourse(pipe));
+  EXPECT_TRUE(ShowsEditedCourse(ide_, pipe));
   EXPECT_TRUE(FlowMoves(ide_, pipe)) << "the pipe's picture did not change in the test run";
   PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_TEST_STOP, 0), 0);
   PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_VIEW_DIAGRAM, 0), 0);
@@ -149,9 +165,10 @@ TEST_F(RoehreInProgram, TheEditedAnimatedPipeRunsInTheProgramAndInTheBuiltProgra
   // The built program shows the same course, flowing, and ends with its window.
   BuiltProgram program(target + ".exe");
   ASSERT_TRUE(program.Start());
-  pipe = program.WaitFor([&] { return FindProcessChild(program.Id(), kPipeClass); });
-  ASSERT_NE(pipe, nullptr) << "no pipe window in the built program; exit code " << program.WaitForExit(0);
-  EXPECT_TRUE(ShowsEditedCourse(pipe));
+  pipe = ShownPipe(program);
+  ASSERT_NE(pipe, nullptr) << "no pipe window in the built program:" << ShownWindows(program.Id()) << "; exit code "
+                           << program.WaitForExit(0);
+  EXPECT_TRUE(ShowsEditedCourse(program, pipe));
   EXPECT_TRUE(FlowMoves(program, pipe)) << "the pipe's picture did not change in the built program";
   PostMessageA(GetAncestor(pipe, GA_ROOT), WM_CLOSE, 0, 0);
   EXPECT_EQ(program.WaitForExit(), kExitAfterClose);
