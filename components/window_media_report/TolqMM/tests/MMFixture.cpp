@@ -110,11 +110,6 @@ CaptureSeries::CaptureSeries() {
     base_ = std::string("Z:") + capture;
 }
 
-CaptureSeries::CaptureSeries(const std::string& capture) {
-  if (!capture.empty())
-    base_ = "Z:" + capture;
-}
-
 std::string CaptureSeries::FileName(int index) const {
   if (index == 0)
     return base_;

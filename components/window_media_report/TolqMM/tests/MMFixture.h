@@ -3,6 +3,9 @@
 #pragma once
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -47,9 +50,6 @@ std::vector<BYTE> ReadFileBytes(const std::string& path);
 class CaptureSeries {
  public:
   CaptureSeries();
-  // The series of the capture name `capture` (a Linux path), as a started program that has
-  // it as its TOLQ_SOUND_CAPTURE writes it.
-  explicit CaptureSeries(const std::string& capture);
   // Whether the device is the test's (the variable set): without it nothing is captured.
   bool Present() const { return !base_.empty(); }
   // The number of capture files now; a play's capture is the file with this index.
@@ -64,5 +64,20 @@ class CaptureSeries {
  private:
   std::string base_;
 };
+
+// A capture of one play: the samples, then nothing but silence (the device may run on
+// after the samples until the player closes it).
+inline ::testing::AssertionResult HoldsPlayedSamples(const std::vector<BYTE>& captured,
+                                                     const std::vector<BYTE>& expected, BYTE silence) {
+  if (captured.size() < expected.size())
+    return ::testing::AssertionFailure() << "the capture is short: " << captured.size() << " of " << expected.size()
+                                         << " bytes";
+  if (!std::equal(expected.begin(), expected.end(), captured.begin()))
+    return ::testing::AssertionFailure() << "the capture differs from the samples";
+  const auto after = captured.begin() + static_cast<std::ptrdiff_t>(expected.size());
+  if (std::count(after, captured.end(), silence) != captured.end() - after)
+    return ::testing::AssertionFailure() << "more than silence after the samples";
+  return ::testing::AssertionSuccess();
+}
 
 }  // namespace tolq::mm::testing

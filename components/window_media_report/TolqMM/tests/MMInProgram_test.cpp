@@ -1,7 +1,9 @@
 // The sound as a user reaches it: a diagram whose application window plays a wave file when
 // it is shown is opened in the staged program, run there, built into a program through the
-// program's menu, and that program started. Each started program has a capture name of its
-// own in its environment; what it plays is read back from that capture series.
+// program's menu, and that program started. The programs started here play into the test
+// process's own capture series (Wine hands a started program the starting process's Linux
+// environment, not a variable set through SetEnvironmentVariable); each play is the file of
+// the series that appeared after the program started.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -29,13 +31,14 @@ namespace {
 using namespace tolq::testing;
 using tolq::mm::testing::CaptureSeries;
 using tolq::mm::testing::DataOf;
+using tolq::mm::testing::HoldsPlayedSamples;
 using tolq::mm::testing::TempFolder;
 using tolq::mm::testing::Wave8;
 
 constexpr DWORD kStartWait = 120000;  // emulated starts are slow
 constexpr DWORD kStepWait = 60000;
 constexpr DWORD kExitAfterClose = 1;  // a built program's exit code once its window is closed
-constexpr const char* kCaptureVariable = "TOLQ_SOUND_CAPTURE";
+constexpr BYTE kSilence8 = 0x80;  // of 8-bit samples
 constexpr const char* kWindowFile = "gen/AppWindow2.gec";
 constexpr const char* kSoundFile = "gen/TolqMM_Sound2.gec";
 constexpr POINT kWindowPlace{120, 80};
@@ -49,17 +52,13 @@ class MMInProgram : public ::testing::Test {
   void SetUp() override {
     StartEngineInProcess(CLSID_TolqMM);
     ASSERT_TRUE(RestoreInstalledRuntimeKey());
-    const char* capture = std::getenv(kCaptureVariable);
-    ASSERT_TRUE(capture && *capture) << "no test sound device";
-    capture_ = capture;
+    ASSERT_TRUE(captures_.Present()) << "TOLQ_SOUND_CAPTURE is not set: the test sound device is missing";
+    captures_.Clear();  // the series is this program's own
     wave_ = Wave8(kSamples);
     wavePath_ = folder_.Write("klang.wav", wave_);
     diagram_ = folder_.Path() + "\\klang.wvr";
   }
-  void TearDown() override {
-    ide_.End();
-    SetEnvironmentVariableA(kCaptureVariable, capture_.c_str());
-  }
+  void TearDown() override { ide_.End(); }
 
   // The diagram as a user leaves it: the application window's "shown" output wired to a
   // sound that plays the wave file synchronously, both taken from their element files.
@@ -88,18 +87,8 @@ class MMInProgram : public ::testing::Test {
     ASSERT_EQ(instance->Save(diagram_.c_str()), ENGINE_OK);
   }
 
-  // The capture series a program started from now on writes: a name of its own, given to it
-  // through this process's environment.
-  CaptureSeries NextProgramCapture(const char* suffix) {
-    const std::string name = capture_ + "-" + suffix;
-    SetEnvironmentVariableA(kCaptureVariable, name.c_str());
-    CaptureSeries series(name);
-    series.Clear();
-    return series;
-  }
-
   TempFolder folder_;
-  std::string capture_;
+  CaptureSeries captures_;
   std::vector<BYTE> wave_;
   std::string wavePath_;
   std::string diagram_;
@@ -112,7 +101,7 @@ TEST_F(MMInProgram, TheSoundPlaysInTheTestRunAndInTheBuiltProgram) {
     return;
   const std::vector<BYTE> samples = DataOf(wave_);
 
-  const CaptureSeries ideCapture = NextProgramCapture("ide");
+  const int testRunPlay = captures_.Count();
   HWND frame = StartWithDiagramOpen(ide_, diagram_, kStartWait, kStepWait);
   ASSERT_NE(frame, nullptr) << "the program did not show the diagram";
 
@@ -120,7 +109,8 @@ TEST_F(MMInProgram, TheSoundPlaysInTheTestRunAndInTheBuiltProgram) {
   PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_VIEW_RUN, 0), 0);
   ASSERT_NE(ide_.WaitFor([&] { return FindProcessWindow(ide_.Id(), kApplicationWindowClass); }, kStepWait), nullptr)
       << "no application window in the test run:" << ShownWindows(ide_.Id());
-  EXPECT_EQ(ideCapture.WaitFor(0, samples.size(), kStepWait), samples) << "the test run's capture";
+  EXPECT_TRUE(HoldsPlayedSamples(captures_.WaitFor(testRunPlay, samples.size(), kStepWait), samples, kSilence8))
+      << "the test run's capture";
   PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_TEST_STOP, 0), 0);
   PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_VIEW_DIAGRAM, 0), 0);
 
@@ -133,12 +123,13 @@ TEST_F(MMInProgram, TheSoundPlaysInTheTestRunAndInTheBuiltProgram) {
   EXPECT_TRUE(ide_.Close(frame));
 
   // The built program plays the same sound when its window shows, and ends with its window.
-  const CaptureSeries programCapture = NextProgramCapture("exe");
+  const int builtPlay = captures_.Count();
   BuiltProgram program(target + ".exe");
   ASSERT_TRUE(program.Start());
   HWND window = program.WaitForWindow(kApplicationWindowClass);
   ASSERT_NE(window, nullptr) << "no application window; exit code " << program.WaitForExit(0);
-  EXPECT_EQ(programCapture.WaitFor(0, samples.size(), kStepWait), samples) << "the built program's capture";
+  EXPECT_TRUE(HoldsPlayedSamples(captures_.WaitFor(builtPlay, samples.size(), kStepWait), samples, kSilence8))
+      << "the built program's capture";
   PostMessageA(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(program.WaitForExit(), kExitAfterClose);
   DeleteFileA((target + ".exe").c_str());
