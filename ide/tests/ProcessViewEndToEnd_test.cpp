@@ -17,6 +17,7 @@
 #include "FStandDraw.h"
 #include "LedBlock.h"
 #include "LedDraw.h"
+#include "ViewTransform.h"
 #include "WindowPicture.h"
 #include "WiredComponents.h"
 
@@ -28,11 +29,17 @@ namespace pview = tolq::pview;
 constexpr DWORD kStartWait = 120000;  // emulated starts are slow
 constexpr DWORD kStepWait = 60000;
 
-constexpr const char* kApplicationWindowClass = "SORWindowClass";
 constexpr const char* kEditClass = "SORVAEdit";
 
 constexpr const char* kColumnClass = "SORVALFStand";
 constexpr const char* kDigitsClass = "SORVAL_LED";
+
+// The application window's size and the corners of its controls in it, below its caption.
+constexpr SIZE kWindowSize{400, 320};
+constexpr POINT kColumnCorner{16, 50};
+constexpr POINT kDigitsCorner{200, 50};
+constexpr POINT kFieldCorner{16, 200};
+constexpr POINT kButtonCorner{200, 200};
 
 // Pins of the components, counted as their element files count them.
 constexpr int kTextboxSendText = 8;  // input
@@ -111,6 +118,12 @@ void ShowReadings(const Program& program, HWND window, const char* where) {
   RECT overlap{};
   ASSERT_FALSE(IntersectRect(&overlap, &columnOnScreen, &digitsOnScreen)) << where << ": the two windows overlap";
 
+  // The pointer rests beside the window (it would be in the pictures of the display).
+  RECT windowArea{};
+  GetWindowRect(window, &windowArea);
+  const POINT away{windowArea.left > 0 ? 0 : GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1};
+  SetCursorPos(away.x, away.y);
+
   WindowPicture before = OnDisplay(column);
   for (const Reading& reading : kReadings) {
     SCOPED_TRACE(std::string(where) + ", typed " + reading.typed);
@@ -141,7 +154,7 @@ void ShowReadings(const Program& program, HWND window, const char* where) {
     EXPECT_TRUE(shown) << "pixels that differ from the drawing of " << reading.value << ": column "
                        << columnSeen.Differences(columnExpected) << " of " << columnClient.right * columnClient.bottom
                        << ", display " << digitsSeen.Differences(digitsExpected) << " of "
-                       << digitsClient.right * digitsClient.bottom;
+                       << digitsClient.right * digitsClient.bottom << "; in the application window:" << ChildClasses(window);
     if (!shown) {
       const std::string name = std::string("pview_") + where + "_" + reading.shown;
       SaveBesideProgram(columnSeen, name + "_column_seen.bmp");
@@ -187,6 +200,11 @@ class ProcessViewEndToEnd : public WiredComponents {
     if (window <= 0 || column <= 0 || digits <= 0 || field <= 0 || button <= 0)
       return false;
     EngineInstance* instance = record->instance;
+    if (!ArrangeUserInterface(record, window, {{column, kColumnClass, kColumnCorner},
+                                               {digits, kDigitsClass, kDigitsCorner},
+                                               {field, kEditClass, kFieldCorner},
+                                               {button, kButtonClass, kButtonCorner}}))
+      return false;
     struct Wire {
       int from, output, to, input;
     };
@@ -201,6 +219,66 @@ class ProcessViewEndToEnd : public WiredComponents {
         return false;
       }
     return instance->Save(diagram_.c_str()) == ENGINE_OK;
+  }
+
+  // A control of the user-interface view and where its corner goes in the application window.
+  struct Arranged {
+    int component;
+    const char* className;
+    POINT corner;  // from the window's corner
+  };
+
+  // The user-interface view as a user leaves it: the application window enlarged by its
+  // frame to kWindowSize and each control moved into it (a component is placed there where
+  // its symbol lies in the diagram, which is beside the window's default size). Each step is
+  // checked on the view's windows; false when one did not come.
+  static bool ArrangeUserInterface(DocumentRecord* record, int window, std::initializer_list<Arranged> controls) {
+    EngineInstance* instance = record->instance;
+    HWND view = record->views[kUserInterfaceView];
+    const std::vector<HWND> windows = ControlsOf(view, kApplicationWindowClass);
+    if (windows.size() != 1) {
+      ADD_FAILURE() << windows.size() << " application windows in the user-interface view";
+      return false;
+    }
+    RECT before{};
+    GetWindowRect(windows[0], &before);
+    MapWindowPoints(HWND_DESKTOP, view, reinterpret_cast<POINT*>(&before), 2);
+    const RECT after{before.left, before.top, before.left + kWindowSize.cx, before.top + kWindowSize.cy};
+    float from[6] = {float(before.left), float(before.top), 0.0f, float(before.right), float(before.bottom), 1.0f};
+    float to[6] = {float(after.left), float(after.top), 0.0f, float(after.right), float(after.bottom), 1.0f};
+    ViewTransform frame{};
+    tolq::SetBoxTransform(&frame, from, to);
+    instance->SetElementTransform(window, kUserInterfaceView, &frame);
+    HostWindow::PumpPending();
+    RECT area{};
+    GetWindowRect(windows[0], &area);
+    if (area.right - area.left < kWindowSize.cx - 2 || area.bottom - area.top < kWindowSize.cy - 2) {
+      ADD_FAILURE() << "the application window is " << area.right - area.left << "x" << area.bottom - area.top
+                    << " after its frame was dragged";
+      return false;
+    }
+    for (const Arranged& control : controls) {
+      const std::vector<HWND> found = ControlsOf(view, control.className);
+      if (found.size() != 1) {
+        ADD_FAILURE() << found.size() << " windows of " << control.className << " in the user-interface view";
+        return false;
+      }
+      RECT shown{};
+      GetWindowRect(found[0], &shown);
+      ViewTransform shift{};
+      tolq::SetTranslateTransform(&shift, area.left + control.corner.x - shown.left,
+                                  area.top + control.corner.y - shown.top);
+      instance->SetElementTransform(control.component, kUserInterfaceView, &shift);
+      HostWindow::PumpPending();
+      GetWindowRect(found[0], &shown);
+      RECT inside{};
+      if (!IntersectRect(&inside, &area, &shown) || !EqualRect(&inside, &shown)) {
+        ADD_FAILURE() << control.className << " at " << shown.left << "," << shown.top << " is not inside the window at "
+                      << area.left << "," << area.top;
+        return false;
+      }
+    }
+    return true;
   }
 
   std::string folder_;
@@ -222,9 +300,14 @@ TEST_F(ProcessViewEndToEnd, ValuesSentInTheTestRunAndInTheBuiltProgramMoveTheCol
       ide_, [&] { return FindProcessWindow(ide_.Id(), kApplicationWindowClass, ShownOnScreen); }, kStartWait);
   ASSERT_NE(window, nullptr) << "the test run shows no application window";
   ShowReadings(ide_, window, "testrun");
+  // Stopped, and the user-interface view shown, which takes the window back from the screen.
   PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_TEST_STOP, 0), 0);
-  EXPECT_TRUE(ide_.WaitFor([&] { return IsWindow(window) && IsWindowVisible(window) ? nullptr : frame; }, kStepWait))
-      << "the application window stays after the run";
+  PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_VIEW_USER_INTERFACE, 0), 0);
+  EXPECT_TRUE(ide_.WaitFor(
+      [&] { return FindProcessWindow(ide_.Id(), kApplicationWindowClass, ShownOnScreen) ? nullptr : frame; },
+      kStepWait))
+      << "the application window stays on the screen after the run:" << ShownWindows(ide_.Id());
+  PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_VIEW_DIAGRAM, 0), 0);
   std::printf("test run done after %.1f s\n", (GetTickCount() - start) / 1000.0);
 
   // The build.
