@@ -23,7 +23,9 @@
 #include "BuiltProgram.h"
 #include "EngineServices.h"
 #include "FileBoxDriver.h"
+#include "PaletteSteps.h"
 #include "StagedProgram.h"
+#include "ShownWindows.h"
 #include "StandardRegisters.h"
 #include "TolqEngine.h"
 #include "UserInput.h"
@@ -39,8 +41,6 @@ using namespace tolq::testing;
 
 constexpr DWORD kStartWait = 120000;  // emulated starts are slow
 constexpr DWORD kStepWait = 60000;
-constexpr const char* kMenuClass = "#32768";
-constexpr const char* kTabClass = "SysTabControl32";
 constexpr POINT kFirstMenuItem{40, 11};  // a point of a menu's first item from its corner
 constexpr int kAwayFromMenu = -30;       // above a context menu opened at the cursor
 
@@ -111,28 +111,6 @@ void SaveScreen(const char* name) {
   WindowPicture::OfDisplay().WriteBmp(path + name);
 }
 
-struct ChildSearch {
-  const char* className;
-  HWND found;
-};
-
-BOOL CALLBACK MatchChild(HWND window, LPARAM data) {
-  auto* search = reinterpret_cast<ChildSearch*>(data);
-  char name[64] = {};
-  GetClassNameA(window, name, sizeof name);
-  if (std::string(name) != search->className || !IsWindowVisible(window))
-    return TRUE;
-  search->found = window;
-  return FALSE;
-}
-
-// The first visible descendant of `parent` with the class, or null.
-HWND FindChild(HWND parent, const char* className) {
-  ChildSearch search{className, nullptr};
-  EnumChildWindows(parent, MatchChild, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 // Characters into a field of a common file box, posted as the keyboard's characters: the
 // test display's keyboard layout need not have the path's characters where the program's
 // code page puts them.
@@ -143,40 +121,6 @@ void TypeIntoField(HWND field, const std::string& text) {
   for (char c : text)
     PostMessageA(field, WM_CHAR, static_cast<unsigned char>(c), 1);
   SendMessageTimeoutA(field, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 30000, nullptr);  // all taken
-}
-
-// Memory in the program's process, for the control messages that pass a record by address.
-class RemoteMemory {
- public:
-  RemoteMemory(DWORD processId, size_t size)
-      : process_(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId)),
-        address_(process_ ? VirtualAllocEx(process_, nullptr, size, MEM_COMMIT, PAGE_READWRITE) : nullptr) {}
-  ~RemoteMemory() {
-    if (address_)
-      VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
-    if (process_)
-      CloseHandle(process_);
-  }
-  RemoteMemory(const RemoteMemory&) = delete;
-  RemoteMemory& operator=(const RemoteMemory&) = delete;
-
-  void* Address() const { return address_; }
-  bool Write(const void* data, size_t size, size_t offset = 0) const {
-    return address_ && WriteProcessMemory(process_, static_cast<char*>(address_) + offset, data, size, nullptr);
-  }
-  bool Read(void* data, size_t size, size_t offset = 0) const {
-    return address_ && ReadProcessMemory(process_, static_cast<char*>(address_) + offset, data, size, nullptr);
-  }
-
- private:
-  HANDLE process_;
-  void* address_;
-};
-
-DWORD ProcessOf(HWND window) {
-  DWORD id = 0;
-  GetWindowThreadProcessId(window, &id);
-  return id;
 }
 
 struct TextSearch {
@@ -199,54 +143,8 @@ HWND FindChildShowing(HWND parent, const std::string& text) {
   return search.found;
 }
 
-// A tab's rectangle in the tab control's client area (empty when there is no such tab).
-RECT TabRect(HWND tabs, int index) {
-  RemoteMemory remote(ProcessOf(tabs), sizeof(RECT));
-  RECT rect{};
-  DWORD_PTR ok = 0;
-  SendMessageTimeoutA(tabs, TCM_GETITEMRECT, index, reinterpret_cast<LPARAM>(remote.Address()), SMTO_ABORTIFHUNG,
-                      30000, &ok);
-  if (!ok || !remote.Read(&rect, sizeof rect))
-    return RECT{};
-  return rect;
-}
-
-std::string TabText(HWND tabs, int index) {
-  constexpr int kTextSize = 260;
-  RemoteMemory remote(ProcessOf(tabs), sizeof(TCITEMA) + kTextSize);
-  TCITEMA item{};
-  item.mask = TCIF_TEXT;
-  item.pszText = static_cast<char*>(remote.Address()) + sizeof item;
-  item.cchTextMax = kTextSize;
-  char text[kTextSize] = {};
-  DWORD_PTR ok = 0;
-  if (!remote.Write(&item, sizeof item) || !remote.Write(text, sizeof text, sizeof item))
-    return "?";
-  SendMessageTimeoutA(tabs, TCM_GETITEMA, index, reinterpret_cast<LPARAM>(remote.Address()), SMTO_ABORTIFHUNG,
-                      30000, &ok);
-  remote.Read(text, sizeof text - 1, sizeof item);
-  return ok ? text : "?";
-}
-
-// A rectangle of the window's client area on the screen.
-RECT ScreenRect(HWND window, const RECT& client) {
-  POINT corners[2] = {{client.left, client.top}, {client.right, client.bottom}};
-  ClientToScreen(window, &corners[0]);
-  ClientToScreen(window, &corners[1]);
-  return RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
-}
-
 // A colour of the system as the pictures hold it (0xRRGGBB).
 uint32_t Rgb(COLORREF colour) { return GetRValue(colour) << 16 | GetGValue(colour) << 8 | GetBValue(colour); }
-
-// Whether the window lies on the screen and is visible: a run opens the application window
-// out of sight and shows it once it has started.
-bool ShownOnScreen(HWND window) {
-  RECT area{};
-  GetWindowRect(window, &area);
-  return IsWindowVisible(window) && area.left < GetSystemMetrics(SM_CXSCREEN) &&
-         area.top < GetSystemMetrics(SM_CYSCREEN) && area.right > 0 && area.bottom > 0;
-}
 
 // Where a text is drawn in an area: pixels that differ from the area's background.
 class InkMask {
@@ -368,67 +266,6 @@ class InkMask {
                                        << "\"";
 }
 
-int TabCount(HWND tabs) {
-  DWORD_PTR count = 0;
-  SendMessageTimeoutA(tabs, TCM_GETITEMCOUNT, 0, 0, SMTO_ABORTIFHUNG, 30000, &count);
-  return static_cast<int>(count);
-}
-
-// A tab of the palette by its caption; -1 when there is none.
-int FindTab(HWND tabs, const std::string& caption) {
-  for (int index = 0, count = TabCount(tabs); index < count; ++index)
-    if (TabText(tabs, index) == caption)
-      return index;
-  return -1;
-}
-
-// A pin of a placed component as the diagram shows it: its name and the middle of the area
-// a click picks it by, in view-0 coordinates.
-struct PlacedPin {
-  std::string name;
-  bool input;
-  int format;
-  POINT at;
-};
-
-// A component of a diagram file (not its editor) as the engine reads the file.
-struct PlacedComponent {
-  std::string name;
-  POINT centre;
-  std::vector<PlacedPin> pins;
-
-  // The pin of the direction with the name (and the format, unless 0); null when there is none.
-  const PlacedPin* Pin(const std::string& pinName, bool input, int format = 0) const {
-    for (const PlacedPin& pin : pins)
-      if (pin.input == input && pin.name == pinName && (!format || pin.format == format))
-        return &pin;
-    return nullptr;
-  }
-};
-
-// The pins of one table of a placed node, each at the middle of its pick area, which lies
-// outside the symbol on the pin's side.
-void AddPins(const ComponentNode& node, const PinTable& table, char** names, bool input,
-             std::vector<PlacedPin>& pins) {
-  constexpr int kPickDepth = 6;  // half the pick area's depth
-  const int width = node.rect.right - node.rect.left;
-  const int height = node.rect.bottom - node.rect.top;
-  for (int i = 0; table.pins && i < table.count; ++i) {
-    const PinRecord& pin = table.pins[i];
-    if (!pin.present)
-      continue;
-    POINT at{node.rect.left + std::min(static_cast<int>(width * pin.x), width - 1),
-             node.rect.top + std::min(static_cast<int>(height * pin.y), height - 1)};
-    switch (pin.side & 3) {
-      case PINSIDE_RIGHT: at.x += kPickDepth; break;
-      case PINSIDE_BOTTOM: at.y += kPickDepth; break;
-      case PINSIDE_LEFT: at.x -= kPickDepth; break;
-      default: at.y -= kPickDepth; break;
-    }
-    pins.push_back(PlacedPin{names && names[i] ? names[i] : "", input, pin.format, at});
-  }
-}
-
 // The point of the pin drawn nearest above or below `at` (a screen point beside a symbol,
 // where only pins are drawn on the white diagram), so that a click meets the pin as the user
 // sees it; `at` when none is drawn there.
@@ -442,91 +279,6 @@ POINT OnDrawnPin(const WindowPicture& screen, POINT at) {
   return at;
 }
 
-// A wire of a diagram file: the components by their place in PlacedDiagram::components,
-// the pins by name.
-struct PlacedWire {
-  size_t source;
-  std::string output;
-  size_t target;
-  std::string input;
-
-  bool operator==(const PlacedWire& other) const {
-    return source == other.source && output == other.output && target == other.target && input == other.input;
-  }
-};
-
-std::ostream& operator<<(std::ostream& out, const PlacedWire& wire) {
-  return out << wire.source << "." << wire.output << " -> " << wire.target << "." << wire.input;
-}
-
-// What a user placed in a diagram file (not its editor) and the wires between, in order, as
-// the engine reads the file; empty when the file cannot be opened.
-struct PlacedDiagram {
-  std::vector<PlacedComponent> components;
-  std::vector<PlacedWire> wires;
-};
-
-PlacedDiagram ReadPlacedDiagram(const std::string& path) {
-  constexpr int kFirstPlacedId = 2;  // 0 is the boundary, 1 the editor
-  PlacedDiagram diagram;
-  SystemService* service = tolq::GetSystemService();
-  EngineInstance* instance = nullptr;
-  if (!service)
-    return diagram;
-  const std::string key = LoadProgramKey();  // files saved by the program carry its key
-  const char* keys[] = {key.c_str()};
-  service->SetProgramKeyList(keys, kProgramKeyFlags);
-  if (service->OpenDiagram(path.c_str(), &instance) == ENGINE_OK && instance) {
-    const InfoRecord* info = instance->GetInfo();
-    std::vector<const ComponentNode*> nodes;
-    for (const ComponentNode* node = info ? info->firstNode : nullptr; node; node = node->next)
-      if (node->elementId >= kFirstPlacedId)
-        nodes.push_back(node);
-    auto indexOf = [&](const ComponentNode* node) {
-      return static_cast<size_t>(std::find(nodes.begin(), nodes.end(), node) - nodes.begin());
-    };
-    auto pinName = [](char** names, const PinTable& table, int pin) {
-      return names && pin >= 0 && pin < table.count && names[pin] ? std::string(names[pin]) : std::string("?");
-    };
-    for (const ComponentNode* node : nodes) {
-      const TypeDescriptor* type = node->descriptor;
-      const NameRecord* names = type ? type->names : nullptr;
-      PlacedComponent component{names && names->name ? names->name : "?", POINT{node->x, node->y}, {}};
-      if (type) {
-        AddPins(*node, type->tableA, names ? names->tableANames : nullptr, true, component.pins);
-        AddPins(*node, type->tableB, names ? names->tableBNames : nullptr, false, component.pins);
-      }
-      diagram.components.push_back(component);
-      for (int output = 0; type && node->outputLists && output < node->outputListCount; ++output)
-        for (const ConnectionNode* wire = node->outputLists[output]; wire; wire = wire->next) {
-          const TypeDescriptor* targetType = wire->target ? wire->target->descriptor : nullptr;
-          diagram.wires.push_back(PlacedWire{
-              indexOf(node), pinName(names ? names->tableBNames : nullptr, type->tableB, output),
-              indexOf(wire->target),
-              targetType ? pinName(targetType->names ? targetType->names->tableANames : nullptr, targetType->tableA,
-                                   wire->targetPin)
-                         : "?"});
-        }
-    }
-    instance->Release();
-  }
-  tolq::ReleaseSystemService();
-  return diagram;
-}
-
-// The pins of the components with their places, for a message.
-std::string PinPlaces(const PlacedDiagram& diagram) {
-  std::ostringstream out;
-  for (const PlacedComponent& component : diagram.components) {
-    out << component.name << " at " << component.centre.x << "," << component.centre.y << ":";
-    for (const PlacedPin& pin : component.pins)
-      out << " [" << (pin.input ? "in " : "out ") << pin.name << " " << pin.format << " " << pin.at.x << ","
-          << pin.at.y << "]";
-    out << "\n";
-  }
-  return out.str();
-}
-
 std::vector<std::string> ComponentNames(const std::string& path) {
   std::vector<std::string> names;
   for (const PlacedComponent& component : ReadPlacedDiagram(path).components)
@@ -534,60 +286,11 @@ std::vector<std::string> ComponentNames(const std::string& path) {
   return names;
 }
 
-// The component with the name in a diagram file: the `occurrence`th of that name; null when
-// there is none.
-const PlacedComponent* FindComponent(const std::vector<PlacedComponent>& components, const std::string& name,
-                                     int occurrence = 0) {
-  for (const PlacedComponent& component : components)
-    if (component.name == name && occurrence-- == 0)
-      return &component;
-  return nullptr;
-}
-
 // When the file was last written (zero when there is no such file).
 FILETIME LastWritten(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data);
   return data.ftLastWriteTime;
-}
-
-// The file of the standard register shown under the caption (the file's name), as the
-// program directory lists it; empty when there is none.
-std::string RegisterFile(const std::string& caption) {
-  const std::string ending = "\\" + caption + ".wvr";
-  for (const std::string& file : ReadStandardRegisterList().files)
-    if (file.size() >= ending.size() && file.compare(file.size() - ending.size(), ending.size(), ending) == 0)
-      return file;
-  return {};
-}
-
-// The page of the register shown: the window over the tab control's display area.
-HWND RegisterPage(HWND tabs) {
-  RECT area{};
-  GetClientRect(tabs, &area);
-  POINT inside{area.left + 20, area.top + 20};
-  ClientToScreen(tabs, &inside);
-  HWND page = WindowFromPoint(inside);
-  return page != tabs ? page : nullptr;
-}
-
-// A component dragged from a register's page into a diagram's window.
-void DragComponent(HWND page, POINT from, HWND diagram, POINT to) {
-  ClientToScreen(page, &from);
-  ClientToScreen(diagram, &to);
-  Drag(from, to, 10);
-}
-
-// The visible top-level windows of a process (class and text), for a message.
-std::string ShownWindows(DWORD processId) {
-  std::string shown;
-  for (HWND window = GetTopWindow(nullptr); window; window = GetWindow(window, GW_HWNDNEXT)) {
-    char name[64] = {};
-    GetClassNameA(window, name, sizeof name);
-    if (IsWindowVisible(window) && ProcessOf(window) == processId)
-      shown += std::string(" [") + name + " \"" + WindowTextOf(window) + "\"]";
-  }
-  return shown;
 }
 
 // The tool bar of a frame with the button of a command, and the button's place in it.
@@ -611,44 +314,12 @@ BOOL CALLBACK MatchToolbarButton(HWND window, LPARAM data) {
   return FALSE;
 }
 
-// Adds the class, visibility and place of a child window to a text.
-BOOL CALLBACK AddChildClass(HWND child, LPARAM data) {
-  char name[64] = {};
-  GetClassNameA(child, name, sizeof name);
-  RECT area{};
-  GetWindowRect(child, &area);
-  *reinterpret_cast<std::string*>(data) += std::string(" [") + name + (IsWindowVisible(child) ? "" : " hidden") +
-                                           " " + std::to_string(area.left) + "," + std::to_string(area.top) + "]";
-  return TRUE;
-}
-
-// The classes of the window's descendants, their visibility and places, for a message.
-std::string ChildClasses(HWND window) {
-  std::string classes;
-  EnumChildWindows(window, AddChildClass, reinterpret_cast<LPARAM>(&classes));
-  return classes;
-}
-
 // A program's application window once it is shown on the screen and has kept its place for a
 // few polls in a row (a click aimed while it is still being placed could go beside it).
 template <class Program>
 HWND WaitForSettledApplicationWindow(const Program& program) {
-  constexpr int kStablePolls = 3;
-  RECT last{};
-  int stable = 0;
-  return program.WaitFor(
-      [&]() -> HWND {
-        HWND window = FindProcessWindow(program.Id(), kApplicationWindowClass, ShownOnScreen);
-        RECT now{};
-        if (!window || !GetWindowRect(window, &now)) {
-          stable = 0;
-          return nullptr;
-        }
-        stable = EqualRect(&now, &last) ? stable + 1 : 0;
-        last = now;
-        return stable >= kStablePolls ? window : nullptr;
-      },
-      kStartWait);
+  return WaitForSettledWindow(
+      program, [&] { return FindProcessWindow(program.Id(), kApplicationWindowClass, ShownOnScreen); }, kStartWait);
 }
 
 // The greeting used in a program's shown application window: the name typed into its edit
@@ -766,26 +437,10 @@ class JourneyTest : public ::testing::Test {
         kStepWait);
   }
 
-  // Opens a menu (`open` does what opens it) once the program answers, and chooses the item
-  // by its key, until `done` gives a window: a key pressed while the menu was still being
-  // made goes astray, as a user's would, who then tries again.
+  // Opens a menu and chooses the item by its key (see the free function).
   template <class Open, class Done>
   HWND ChooseFromMenu(HWND frame, Open open, WORD key, Done done) {
-    constexpr int kAttempts = 3;
-    constexpr DWORD kChoiceWait = 45000;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-      program_.WaitFor([&] { return FindProcessWindow(program_.Id(), kMenuClass) ? nullptr : frame; }, kStepWait);
-      SendMessageTimeoutA(frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kStepWait, nullptr);
-      open();
-      if (!WaitForWindow(kMenuClass))
-        continue;
-      Sleep(kInputPause);
-      PressKey(key);
-      if (HWND result = program_.WaitFor(done, kChoiceWait))
-        return result;
-      PressKey(VK_ESCAPE);
-    }
-    return nullptr;
+    return tolq::testing::ChooseFromMenu(program_, frame, open, key, done);
   }
   // An item of the frame's "Datei" menu, chosen by its key.
   template <class Done>

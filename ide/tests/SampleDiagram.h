@@ -78,6 +78,32 @@ inline ComponentNode* PlaceSampleComponent(EngineInstance& instance, const char*
   return node;
 }
 
+// A new diagram named `name` with its editor element set up and attached, as the program
+// makes one; `editorId` is the editor's element id. Null on failure; the caller releases it.
+inline EngineInstance* NewDiagramWithEditor(const char* name, int* editorId) {
+  SystemService* service = tolq::GetSystemService();
+  EngineInstance* instance = nullptr;
+  if (!service || service->NewDiagram(name, &instance) != ENGINE_OK || !instance)
+    return nullptr;
+  int second = 0;
+  InfoRecord* info = nullptr;
+  if (CreateElementOf(*instance, kSampleEditorClsid, 1, editorId, &second) == ENGINE_OK) {
+    int32_t setup[4] = {*editorId, second, 1, 1};
+    BSTMESSAGE editorSetup{STDMSG_ELEMENTDATA, nullptr, 0, setup};
+    instance->SendToElement(*editorId, &editorSetup);
+    info = instance->GetInfo();
+  }
+  if (!info || !info->root) {
+    instance->Release();
+    return nullptr;
+  }
+  info->root->rect = kSampleExtent;
+  service->LoadSymbol(info->root);
+  GUIMESSAGE attach{GUIMSG_ATTACHHOST, nullptr, instance->GetId(), nullptr};
+  instance->SendGuiMessage(&attach);
+  return instance;
+}
+
 // Adds and places the two elements and connects plain ones; false when any step fails.
 inline bool AddSampleElements(EngineInstance& instance, SampleElements* out,
                               SampleComponents components = SampleComponents::kWiredPlain) {

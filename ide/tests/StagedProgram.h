@@ -9,21 +9,13 @@
 #include <string>
 #include <utility>
 
+#include "ShownWindows.h"
 #include "ide/core/ServiceSettings.h"
 
 namespace tolq::testing {
 
 inline constexpr const char* kDialogClass = "#32770";  // common dialogs and message boxes
 inline constexpr int kMdiClientId = 1;                 // the frame's MDI client
-
-// The text of a window, also of another process's control (asked by WM_GETTEXT).
-inline std::string WindowTextOf(HWND window) {
-  char text[MAX_PATH] = {};
-  if (window)
-    SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 30000,
-                        nullptr);
-  return text;
-}
 
 // Ends a started process that still runs with `exitCode` and closes its handles.
 inline void EndStartedProcess(PROCESS_INFORMATION& process, UINT exitCode) {

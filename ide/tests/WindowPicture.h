@@ -82,6 +82,55 @@ class WindowPicture {
     return picture;
   }
 
+  // A picture of width x height drawn by `draw(dc)` into a memory bitmap.
+  template <class Draw>
+  static WindowPicture OfDrawing(int width, int height, Draw draw) {
+    WindowPicture picture;
+    picture.width_ = width;
+    picture.height_ = height;
+    picture.pixels_.assign(static_cast<size_t>(width) * height, 0);
+    BITMAPINFO info{};
+    info.bmiHeader = picture.Header();
+    void* bits = nullptr;
+    const tolq::UniqueBitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    const tolq::UniqueMemoryDc memory(CreateCompatibleDC(nullptr));
+    if (!bitmap || !bits || !memory)
+      return picture;
+    {
+      const tolq::SelectedObject selected(memory.get(), bitmap.get());
+      draw(memory.get());
+      GdiFlush();
+    }
+    std::memcpy(picture.pixels_.data(), bits, picture.pixels_.size() * sizeof(uint32_t));
+    for (uint32_t& pixel : picture.pixels_)
+      pixel &= 0xFFFFFF;
+    return picture;
+  }
+  // The part of the picture inside the rectangle (a part of the display: a window's client
+  // area on the screen), clipped to the picture.
+  WindowPicture Part(const RECT& area) const {
+    WindowPicture part;
+    const long left = std::max(0L, area.left), top = std::max(0L, area.top);
+    const long right = std::min<long>(width_, area.right), bottom = std::min<long>(height_, area.bottom);
+    if (right <= left || bottom <= top)
+      return part;
+    part.width_ = right - left;
+    part.height_ = bottom - top;
+    for (long y = top; y < bottom; ++y)
+      for (long x = left; x < right; ++x)
+        part.pixels_.push_back(At(x, y));
+    return part;
+  }
+  // The number of pixels in which the two pictures differ; every pixel of the larger one when
+  // their sizes differ.
+  int Differences(const WindowPicture& other) const {
+    if (width_ != other.width_ || height_ != other.height_)
+      return std::max(width_ * height_, other.width_ * other.height_) + 1;
+    int count = 0;
+    for (size_t i = 0; i < pixels_.size(); ++i)
+      count += (pixels_[i] & 0xFFFFFF) != (other.pixels_[i] & 0xFFFFFF);
+    return count;
+  }
   int Width() const { return width_; }
   int Height() const { return height_; }
 

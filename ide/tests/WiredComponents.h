@@ -32,13 +32,13 @@ namespace tolq::testing {
 
 inline constexpr char kButtonClass[] = "SORVAButton";
 
-struct ChildSearch {
+struct ControlSearch {
   const char* className;
   std::vector<HWND> found;
 };
 
 inline BOOL CALLBACK CollectChild(HWND child, LPARAM data) {
-  auto* search = reinterpret_cast<ChildSearch*>(data);
+  auto* search = reinterpret_cast<ControlSearch*>(data);
   char name[64] = {};
   GetClassNameA(child, name, sizeof name);
   if (lstrcmpiA(name, search->className) == 0)
@@ -48,7 +48,7 @@ inline BOOL CALLBACK CollectChild(HWND child, LPARAM data) {
 
 // The controls of the class below the window, in creation order.
 inline std::vector<HWND> ControlsOf(HWND window, const char* className) {
-  ChildSearch search{className, {}};
+  ControlSearch search{className, {}};
   EnumChildWindows(window, CollectChild, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }

@@ -19,6 +19,7 @@
 #include "EngineServices.h"
 #include "Registration.h"
 #include "SampleDiagram.h"
+#include "ShownWindows.h"
 #include "StagedProgram.h"
 #include "TolqEngine.h"
 #include "TolqTestLib.h"
@@ -128,31 +129,10 @@ DocumentRecordPtr NewWindowAndButtonDiagram() {
   return record;
 }
 
-// Whether the window is visible on the screen: the run time opens the application window
-// out of sight and shows it once the run has started.
-bool ShownOnScreen(HWND window) {
-  RECT area{};
-  GetWindowRect(window, &area);
-  return IsWindowVisible(window) && area.left < GetSystemMetrics(SM_CXSCREEN) &&
-         area.top < GetSystemMetrics(SM_CYSCREEN) && area.right > 0 && area.bottom > 0;
-}
-
 // The window once it is shown on the screen and has kept its place for a few polls in a row:
 // a click aimed while the run time still places it could land beside the button.
 HWND SettledOnScreen(const BuiltProgram& program, HWND window) {
-  constexpr int kStablePolls = 3;
-  RECT last{};
-  int stable = 0;
-  return program.WaitFor([&]() -> HWND {
-    RECT now{};
-    if (!ShownOnScreen(window) || !GetWindowRect(window, &now)) {
-      stable = 0;
-      return nullptr;
-    }
-    stable = EqualRect(&now, &last) ? stable + 1 : 0;
-    last = now;
-    return stable >= kStablePolls ? window : nullptr;
-  });
+  return WaitForSettledWindow(program, [window] { return window; }, kProgramTimeout);
 }
 
 // Presses and releases Enter in the foreground window.

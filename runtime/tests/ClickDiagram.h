@@ -21,25 +21,11 @@ inline constexpr int kElementGuiInput = 2;
 // A new diagram "clicks.wvr" with its editor element set up and attached, held by a document
 // record as the program holds it; `editorId` is the editor's element id. Null on failure.
 inline DocumentRecordPtr NewEditedDiagram(int* editorId) {
-  SystemService* service = tolq::GetSystemService();
-  EngineInstance* instance = nullptr;
-  if (!service || service->NewDiagram("clicks.wvr", &instance) != ENGINE_OK || !instance)
+  EngineInstance* instance = NewDiagramWithEditor("clicks.wvr", editorId);
+  if (!instance)
     return nullptr;
   DocumentRecordPtr record(NewDocumentRecord(nullptr, nullptr, nullptr, "clicks.wvr"));
   record->instance = instance;
-  int second = 0;
-  if (CreateElementOf(*instance, kSampleEditorClsid, 1, editorId, &second) != ENGINE_OK)
-    return nullptr;
-  int32_t setup[4] = {*editorId, second, 1, 1};
-  BSTMESSAGE editorSetup{STDMSG_ELEMENTDATA, nullptr, 0, setup};
-  instance->SendToElement(*editorId, &editorSetup);
-  InfoRecord* info = instance->GetInfo();
-  if (!info || !info->root)
-    return nullptr;
-  info->root->rect = kSampleExtent;
-  service->LoadSymbol(info->root);
-  GUIMESSAGE attach{GUIMSG_ATTACHHOST, nullptr, instance->GetId(), nullptr};
-  instance->SendGuiMessage(&attach);
   return record;
 }
 

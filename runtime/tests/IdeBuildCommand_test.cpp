@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "BuildCommand.h"
 #include "BuiltProgram.h"
 #include "ClickDiagram.h"
 #include "EngineServices.h"
@@ -25,10 +26,6 @@ constexpr DWORD kStepWait = 60000;
 constexpr DWORD kExitAfterRun = 1;
 constexpr const char* kBuildTitle = "Tolq-Applikation erstellen";
 constexpr const char* kApplicationFilter = "Tolq-Applikationen (Win32) *.exe";
-constexpr const char* kBuildDoneText = "Die Applikation wurde erfolgreich erstellt.";
-
-bool IsFileBox(HWND box) { return FileBoxNameField(box) && GetDlgItem(box, cmb1) && GetDlgItem(box, IDOK); }
-bool IsOtherBox(HWND box) { return !IsFileBox(box); }
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -70,34 +67,9 @@ class IdeBuildCommand : public ::testing::Test {
   }
 
   // The program with the diagram open in its window; its frame.
-  HWND StartWithDiagram() {
-    if (!ide_.Start("\"" + diagram_ + "\""))
-      return nullptr;
-    HWND frame = ide_.WaitFor([&] { return FindProcessWindow(ide_.Id(), kFrameClass); }, kStartWait);
-    if (!frame || !ide_.WaitFor([&] { return FindViewTitled(GetDlgItem(frame, kMdiClientId), diagram_); }, kStepWait))
-      return nullptr;
-    if (HWND popup = FindProcessWindow(ide_.Id(), kStartupPopupClass))
-      PostMessageA(popup, WM_KEYDOWN, VK_SPACE, 0);
-    return frame;
-  }
+  HWND StartWithDiagram() { return StartWithDiagramOpen(ide_, diagram_, kStartWait, kStepWait); }
 
-  // The menu item's command, then the save box it shows once the box answers with its texts.
-  HWND BuildCommandBox(HWND frame) {
-    PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_BUILD_WIN32, 0), 0);
-    return ide_.WaitFor(
-        [&] {
-          HWND box = FindProcessWindow(ide_.Id(), kDialogClass, IsFileBox);
-          return box && !WindowTextOf(GetDlgItem(box, IDCANCEL)).empty() &&
-                         !WindowTextOf(FileBoxNameField(box)).empty()
-                     ? box
-                     : nullptr;
-        },
-        kStepWait);
-  }
-
-  static void Press(HWND box, int button) {
-    PostMessageA(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, button)));
-  }
+  HWND BuildCommandBox(HWND frame) { return OpenBuildBox(ide_, frame, kStepWait); }
 
   bool WaitUntilBoxGone(HWND box) {
     return ide_.WaitFor([&] { return IsWindow(box) ? nullptr : box; }, kStepWait) != nullptr;
@@ -119,7 +91,7 @@ TEST_F(IdeBuildCommand, TheSaveBoxChoosesTheTargetTheBuildIsReportedAndTheProgra
   EXPECT_EQ(WindowTextOf(box), kBuildTitle);
   EXPECT_EQ(WindowTextOf(FileBoxNameField(box)), "clicks");
   EXPECT_EQ(WindowTextOf(GetDlgItem(box, cmb1)), kApplicationFilter);
-  Press(box, IDCANCEL);
+  PressButton(box, IDCANCEL);
   ASSERT_TRUE(WaitUntilBoxGone(box));
 
   // Chosen by a name without extension: the program is written as "<name>.exe" and reported.
@@ -127,12 +99,8 @@ TEST_F(IdeBuildCommand, TheSaveBoxChoosesTheTargetTheBuildIsReportedAndTheProgra
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(FindProcessWindow(ide_.Id(), kDialogClass, IsOtherBox), nullptr) << "a box after the cancelled build";
   const std::string target = folder_ + "\\built";
-  SendMessageTimeoutA(FileBoxNameField(box), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(target.c_str()),
-                      SMTO_ABORTIFHUNG, 30000, nullptr);
-  Press(box, IDOK);
-  HWND report = ide_.WaitFor([&] { return FindProcessWindow(ide_.Id(), kDialogClass, IsOtherBox); }, kStepWait);
-  ASSERT_NE(report, nullptr);
-  const SeenBox seen = ReadAndAnswerBox(report);
+  const SeenBox seen = ChooseBuildTarget(ide_, box, target, kStepWait);
+  ASSERT_FALSE(seen.caption.empty()) << "no box reported the build";
   EXPECT_EQ(seen.caption, "Information");
   EXPECT_EQ(seen.text.rfind(kBuildDoneText, 0), 0u) << seen.text;
   EXPECT_TRUE(Exists(target + ".exe"));

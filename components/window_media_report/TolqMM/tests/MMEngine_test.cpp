@@ -122,11 +122,7 @@ class MMEngine : public ::testing::Test {
     ExpectSamples(captures.WaitFor(before, expected.size()), expected, silence);
   }
   static void ExpectSamples(const std::vector<BYTE>& captured, const std::vector<BYTE>& expected, BYTE silence) {
-    ASSERT_GE(captured.size(), expected.size()) << "the capture is short";
-    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), captured.begin())) << "the capture differs from the samples";
-    EXPECT_EQ(std::count(captured.begin() + static_cast<std::ptrdiff_t>(expected.size()), captured.end(), silence),
-              static_cast<std::ptrdiff_t>(captured.size() - expected.size()))
-        << "more than silence after the samples";
+    EXPECT_TRUE(testing::HoldsPlayedSamples(captured, expected, silence));
   }
   // Plays and expects one pulse and no capture.
   void ExpectFailure(const Placed& placed) {

@@ -3,6 +3,9 @@
 #pragma once
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -61,5 +64,20 @@ class CaptureSeries {
  private:
   std::string base_;
 };
+
+// A capture of one play: the samples, then nothing but silence (the device may run on
+// after the samples until the player closes it).
+inline ::testing::AssertionResult HoldsPlayedSamples(const std::vector<BYTE>& captured,
+                                                     const std::vector<BYTE>& expected, BYTE silence) {
+  if (captured.size() < expected.size())
+    return ::testing::AssertionFailure() << "the capture is short: " << captured.size() << " of " << expected.size()
+                                         << " bytes";
+  if (!std::equal(expected.begin(), expected.end(), captured.begin()))
+    return ::testing::AssertionFailure() << "the capture differs from the samples";
+  const auto after = captured.begin() + static_cast<std::ptrdiff_t>(expected.size());
+  if (std::count(after, captured.end(), silence) != captured.end() - after)
+    return ::testing::AssertionFailure() << "more than silence after the samples";
+  return ::testing::AssertionSuccess();
+}
 
 }  // namespace tolq::mm::testing

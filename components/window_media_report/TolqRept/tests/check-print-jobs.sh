@@ -47,5 +47,10 @@ fi
 job Chosen.path_printer
 # Printed through the engine: the label beside the page draws its text on paper.
 job Engine.label && expect_text Engine.label "Tolq"
+# Printed by the staged program's test run and by the program built from the diagram: the
+# label's text on the one page.
+for name in Program.test_run Program.built; do
+  job "$name" && expect_text "$name" "Tolq"
+done
 
 exit $failed

@@ -1,0 +1,139 @@
+// The sound as a user reaches it: a diagram whose application window plays a wave file when
+// it is shown is opened in the staged program, run there, built into a program through the
+// program's menu, and that program started. The programs started here play into the test
+// process's own capture series (Wine hands a started program the starting process's Linux
+// environment, not a variable set through SetEnvironmentVariable); each play is the file of
+// the series that appeared after the program started.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "BuildCommand.h"
+#include "BuiltProgram.h"
+#include "Generation.h"
+#include "Handles.h"
+#include "InProcessEngine.h"
+#include "Instance.h"
+#include "MMFixture.h"
+#include "RecorderWiring.h"
+#include "SampleDiagram.h"
+#include "Sound.h"
+#include "StagedProgram.h"
+#include "TolqMM.h"
+
+namespace tolq::mm {
+namespace {
+
+using namespace tolq::testing;
+using tolq::mm::testing::CaptureSeries;
+using tolq::mm::testing::DataOf;
+using tolq::mm::testing::HoldsPlayedSamples;
+using tolq::mm::testing::TempFolder;
+using tolq::mm::testing::Wave8;
+
+constexpr DWORD kStartWait = 120000;  // emulated starts are slow
+constexpr DWORD kStepWait = 60000;
+constexpr DWORD kExitAfterClose = 1;  // a built program's exit code once its window is closed
+constexpr BYTE kSilence8 = 0x80;  // of 8-bit samples
+constexpr const char* kWindowFile = "gen/AppWindow2.gec";
+constexpr const char* kSoundFile = "gen/TolqMM_Sound2.gec";
+constexpr POINT kWindowPlace{120, 80};
+constexpr POINT kSoundPlace{300, 80};
+constexpr int kWindowShownOutput = 2;  // "Geöffnet"
+constexpr int kSoundPlayInput = 2;     // "Abspielen"
+constexpr uint32_t kSamples = 4000;
+
+class MMInProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StartEngineInProcess(CLSID_TolqMM);
+    ASSERT_TRUE(RestoreInstalledRuntimeKey());
+    ASSERT_TRUE(captures_.Present()) << "TOLQ_SOUND_CAPTURE is not set: the test sound device is missing";
+    captures_.Clear();  // the series is this program's own
+    wave_ = Wave8(kSamples);
+    wavePath_ = folder_.Write("klang.wav", wave_);
+    diagram_ = folder_.Path() + "\\klang.wvr";
+  }
+  void TearDown() override { ide_.End(); }
+
+  // The diagram as a user leaves it: the application window's "shown" output wired to a
+  // sound that plays the wave file synchronously, both taken from their element files.
+  void WriteDiagram() {
+    int editorId = 0;
+    auto* instance = static_cast<tolq::engine::Instance*>(NewDiagramWithEditor("klang.wvr", &editorId));
+    ASSERT_NE(instance, nullptr);
+    const tolq::ScopeExit release([&] { instance->Release(); });
+    const ComponentNode* window = PlaceSampleComponent(*instance, kWindowFile, kWindowPlace);
+    const ComponentNode* sound = PlaceSampleComponent(*instance, kSoundFile, kSoundPlace);
+    ASSERT_NE(window, nullptr) << kWindowFile;
+    ASSERT_NE(sound, nullptr) << kSoundFile;
+    CSound2* object = tolq::testlib::LibraryObject<CSound2>(*instance, sound->elementId, CLSID_TolqMM);
+    ASSERT_NE(object, nullptr);
+    SoundSettings& settings = object->MutableSettings();
+    settings.hasName = true;
+    settings.name = wavePath_;
+    settings.async = false;
+    const auto pin = [&](int component, bool input, int k) {
+      const auto& boundary = *instance->top().Find(component)->inner->boundaryRecords.descriptor();
+      return tolq::engine::OwnPinIndex(input ? boundary.tableB : boundary.tableA, k);
+    };
+    ASSERT_EQ(instance->Connect(window->elementId, pin(window->elementId, false, kWindowShownOutput),
+                                sound->elementId, pin(sound->elementId, true, kSoundPlayInput)),
+              ENGINE_OK);
+    ASSERT_EQ(instance->Save(diagram_.c_str()), ENGINE_OK);
+  }
+
+  TempFolder folder_;
+  CaptureSeries captures_;
+  std::vector<BYTE> wave_;
+  std::string wavePath_;
+  std::string diagram_;
+  StagedProgram ide_;
+};
+
+TEST_F(MMInProgram, TheSoundPlaysInTheTestRunAndInTheBuiltProgram) {
+  WriteDiagram();
+  if (HasFatalFailure())
+    return;
+  const std::vector<BYTE> samples = DataOf(wave_);
+
+  const int testRunPlay = captures_.Count();
+  HWND frame = StartWithDiagramOpen(ide_, diagram_, kStartWait, kStepWait);
+  ASSERT_NE(frame, nullptr) << "the program did not show the diagram";
+
+  // The run view starts a test run, which shows the application window, which plays the sound.
+  PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_VIEW_RUN, 0), 0);
+  ASSERT_NE(ide_.WaitFor([&] { return FindProcessWindow(ide_.Id(), kApplicationWindowClass); }, kStepWait), nullptr)
+      << "no application window in the test run:" << ShownWindows(ide_.Id());
+  EXPECT_TRUE(HoldsPlayedSamples(captures_.WaitFor(testRunPlay, samples.size(), kStepWait), samples, kSilence8))
+      << "the test run's capture";
+  PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_TEST_STOP, 0), 0);
+  PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_VIEW_DIAGRAM, 0), 0);
+
+  // Built through the menu and the save box.
+  HWND box = OpenBuildBox(ide_, frame, kStepWait);
+  ASSERT_NE(box, nullptr) << "no save box for the build:" << ShownWindows(ide_.Id());
+  const std::string target = folder_.Path() + "\\klang";
+  const SeenBox seen = ChooseBuildTarget(ide_, box, target, kStepWait);
+  EXPECT_EQ(seen.text.rfind(kBuildDoneText, 0), 0u) << seen.text;
+  EXPECT_TRUE(ide_.Close(frame));
+
+  // The built program plays the same sound when its window shows, and ends with its window.
+  const int builtPlay = captures_.Count();
+  BuiltProgram program(target + ".exe");
+  ASSERT_TRUE(program.Start());
+  HWND window = program.WaitForWindow(kApplicationWindowClass);
+  ASSERT_NE(window, nullptr) << "no application window; exit code " << program.WaitForExit(0);
+  EXPECT_TRUE(HoldsPlayedSamples(captures_.WaitFor(builtPlay, samples.size(), kStepWait), samples, kSilence8))
+      << "the built program's capture";
+  PostMessageA(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(program.WaitForExit(), kExitAfterClose);
+  DeleteFileA((target + ".exe").c_str());
+}
+
+}  // namespace
+}  // namespace tolq::mm

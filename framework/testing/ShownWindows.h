@@ -1,0 +1,119 @@
+// Windows of a program started as its own process, as a user sees them on the screen: their
+// texts, whether one is shown, where its client area lies on the screen, its visible children
+// by class, and its place once it has settled; and the windows a process shows, for messages.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+namespace tolq::testing {
+
+// The text of a window, also of another process's control (asked by WM_GETTEXT).
+inline std::string WindowTextOf(HWND window) {
+  char text[MAX_PATH] = {};
+  if (window)
+    SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 30000,
+                        nullptr);
+  return text;
+}
+
+inline DWORD ProcessOf(HWND window) {
+  DWORD id = 0;
+  GetWindowThreadProcessId(window, &id);
+  return id;
+}
+
+// The visible top-level windows of a process (class and text), for a message.
+inline std::string ShownWindows(DWORD processId) {
+  std::string shown;
+  for (HWND window = GetTopWindow(nullptr); window; window = GetWindow(window, GW_HWNDNEXT)) {
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    if (IsWindowVisible(window) && ProcessOf(window) == processId)
+      shown += std::string(" [") + name + " \"" + WindowTextOf(window) + "\"]";
+  }
+  return shown;
+}
+
+// Whether the window is visible on the screen: a run opens the application window out of
+// sight and shows it once it has started.
+inline bool ShownOnScreen(HWND window) {
+  RECT area{};
+  GetWindowRect(window, &area);
+  return IsWindowVisible(window) && area.left < GetSystemMetrics(SM_CXSCREEN) &&
+         area.top < GetSystemMetrics(SM_CYSCREEN) && area.right > 0 && area.bottom > 0;
+}
+
+// A rectangle of the window's client area on the screen.
+inline RECT ScreenRect(HWND window, const RECT& client) {
+  POINT corners[2] = {{client.left, client.top}, {client.right, client.bottom}};
+  ClientToScreen(window, &corners[0]);
+  ClientToScreen(window, &corners[1]);
+  return RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+}
+
+struct ShownChildSearch {
+  const char* className;
+  HWND found;
+};
+
+inline BOOL CALLBACK MatchShownChild(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<ShownChildSearch*>(data);
+  char name[64] = {};
+  GetClassNameA(window, name, sizeof name);
+  if (std::string(name) != search->className || !IsWindowVisible(window))
+    return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+// The first visible descendant of `parent` with the class, or null.
+inline HWND FindChild(HWND parent, const char* className) {
+  ShownChildSearch search{className, nullptr};
+  EnumChildWindows(parent, MatchShownChild, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Adds the class, visibility and place of a child window to a text.
+inline BOOL CALLBACK AddChildClass(HWND child, LPARAM data) {
+  char name[64] = {};
+  GetClassNameA(child, name, sizeof name);
+  RECT area{};
+  GetWindowRect(child, &area);
+  *reinterpret_cast<std::string*>(data) += std::string(" [") + name + (IsWindowVisible(child) ? "" : " hidden") +
+                                           " " + std::to_string(area.left) + "," + std::to_string(area.top) + "]";
+  return TRUE;
+}
+
+// The classes of the window's descendants, their visibility and places, for a message.
+inline std::string ChildClasses(HWND window) {
+  std::string classes;
+  EnumChildWindows(window, AddChildClass, reinterpret_cast<LPARAM>(&classes));
+  return classes;
+}
+
+// A program's top-level window of the class once it is shown on the screen and has kept its
+// place for a few polls in a row (a click aimed, or a picture taken, while it is still being
+// placed could go beside it); null after `milliseconds`. `Program` is a started program with
+// `Id()` and `WaitFor(find, milliseconds)`.
+template <class Program, class FindWindowOf>
+HWND WaitForSettledWindow(const Program& program, FindWindowOf findWindow, DWORD milliseconds) {
+  constexpr int kStablePolls = 3;
+  RECT last{};
+  int stable = 0;
+  return program.WaitFor(
+      [&]() -> HWND {
+        HWND window = findWindow();
+        RECT now{};
+        if (!window || !ShownOnScreen(window) || !GetWindowRect(window, &now)) {
+          stable = 0;
+          return nullptr;
+        }
+        stable = EqualRect(&now, &last) ? stable + 1 : 0;
+        last = now;
+        return stable >= kStablePolls ? window : nullptr;
+      },
+      milliseconds);
+}
+
+}  // namespace tolq::testing

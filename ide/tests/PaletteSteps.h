@@ -1,0 +1,345 @@
+// The palette of the staged program driven from another process: its register tabs read
+// through the tab control (records passed in the program's memory), a register's page, a
+// component dragged from it into a diagram's window; and what a diagram file holds (its
+// components with their places and pins, its wires) as the engine reads the file, such as a
+// standard register, to know where a component lies on its page.
+#pragma once
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "EngineServices.h"
+#include "ShownWindows.h"
+#include "StagedProgram.h"
+#include "StandardRegisters.h"
+#include "TolqEngine.h"
+#include "UserInput.h"
+#include "ide/core/AppState.h"
+#include "ide/core/IdeRes.h"
+
+namespace tolq::testing {
+
+inline constexpr const char* kMenuClass = "#32768";
+inline constexpr const char* kTabClass = "SysTabControl32";
+inline constexpr DWORD kMenuWait = 60000;
+
+// Memory in the program's process, for the control messages that pass a record by address.
+class RemoteMemory {
+ public:
+  RemoteMemory(DWORD processId, size_t size)
+      : process_(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId)),
+        address_(process_ ? VirtualAllocEx(process_, nullptr, size, MEM_COMMIT, PAGE_READWRITE) : nullptr) {}
+  ~RemoteMemory() {
+    if (address_)
+      VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
+    if (process_)
+      CloseHandle(process_);
+  }
+  RemoteMemory(const RemoteMemory&) = delete;
+  RemoteMemory& operator=(const RemoteMemory&) = delete;
+
+  void* Address() const { return address_; }
+  bool Write(const void* data, size_t size, size_t offset = 0) const {
+    return address_ && WriteProcessMemory(process_, static_cast<char*>(address_) + offset, data, size, nullptr);
+  }
+  bool Read(void* data, size_t size, size_t offset = 0) const {
+    return address_ && ReadProcessMemory(process_, static_cast<char*>(address_) + offset, data, size, nullptr);
+  }
+
+ private:
+  HANDLE process_;
+  void* address_;
+};
+
+// A tab's rectangle in the tab control's client area (empty when there is no such tab).
+inline RECT TabRect(HWND tabs, int index) {
+  RemoteMemory remote(ProcessOf(tabs), sizeof(RECT));
+  RECT rect{};
+  DWORD_PTR ok = 0;
+  SendMessageTimeoutA(tabs, TCM_GETITEMRECT, index, reinterpret_cast<LPARAM>(remote.Address()), SMTO_ABORTIFHUNG,
+                      30000, &ok);
+  if (!ok || !remote.Read(&rect, sizeof rect))
+    return RECT{};
+  return rect;
+}
+
+inline std::string TabText(HWND tabs, int index) {
+  constexpr int kTextSize = 260;
+  RemoteMemory remote(ProcessOf(tabs), sizeof(TCITEMA) + kTextSize);
+  TCITEMA item{};
+  item.mask = TCIF_TEXT;
+  item.pszText = static_cast<char*>(remote.Address()) + sizeof item;
+  item.cchTextMax = kTextSize;
+  char text[kTextSize] = {};
+  DWORD_PTR ok = 0;
+  if (!remote.Write(&item, sizeof item) || !remote.Write(text, sizeof text, sizeof item))
+    return "?";
+  SendMessageTimeoutA(tabs, TCM_GETITEMA, index, reinterpret_cast<LPARAM>(remote.Address()), SMTO_ABORTIFHUNG,
+                      30000, &ok);
+  remote.Read(text, sizeof text - 1, sizeof item);
+  return ok ? text : "?";
+}
+
+inline int TabCount(HWND tabs) {
+  DWORD_PTR count = 0;
+  SendMessageTimeoutA(tabs, TCM_GETITEMCOUNT, 0, 0, SMTO_ABORTIFHUNG, 30000, &count);
+  return static_cast<int>(count);
+}
+
+// A tab of the palette by its caption; -1 when there is none.
+inline int FindTab(HWND tabs, const std::string& caption) {
+  for (int index = 0, count = TabCount(tabs); index < count; ++index)
+    if (TabText(tabs, index) == caption)
+      return index;
+  return -1;
+}
+
+// The chosen tab's index; -1 when none is chosen or the program does not answer.
+inline int TabSelected(HWND tabs) {
+  DWORD_PTR index = static_cast<DWORD_PTR>(-1);
+  if (!SendMessageTimeoutA(tabs, TCM_GETCURSEL, 0, 0, SMTO_ABORTIFHUNG, 30000, &index))
+    return -1;
+  return static_cast<int>(index);
+}
+
+// Scrolls the tab strip until the tab lies whole within it, as a user does with the strip's
+// arrows (the tabs beyond the strip's width are not shown); false when it does not come.
+inline bool ScrollTabIntoStrip(HWND tabs, int index) {
+  constexpr int kMaxScrolls = 40;
+  for (int scroll = 0; scroll <= kMaxScrolls; ++scroll) {
+    RECT strip{};
+    GetClientRect(tabs, &strip);
+    HWND arrows = FindWindowExA(tabs, nullptr, "msctls_updown32", nullptr);
+    RECT covered{};
+    if (arrows && IsWindowVisible(arrows)) {
+      GetWindowRect(arrows, &covered);
+      MapWindowPoints(nullptr, tabs, reinterpret_cast<POINT*>(&covered), 2);
+      strip.right = covered.left;
+    }
+    const RECT tab = TabRect(tabs, index);
+    if (!IsRectEmpty(&tab) && tab.left >= strip.left && tab.right <= strip.right)
+      return true;
+    if (!arrows || !IsWindowVisible(arrows))
+      return false;
+    // The arrow towards the tab: the right half of the arrows scrolls the later tabs in.
+    POINT arrow{tab.left < strip.left ? covered.left + (covered.right - covered.left) / 4
+                                      : covered.right - (covered.right - covered.left) / 4,
+                (covered.top + covered.bottom) / 2};
+    ClientToScreen(tabs, &arrow);
+    Click(arrow);
+  }
+  return false;
+}
+
+// A pin of a placed component as the diagram shows it: its name and the middle of the area
+// a click picks it by, in view-0 coordinates.
+struct PlacedPin {
+  std::string name;
+  bool input;
+  int format;
+  POINT at;
+};
+
+// A component of a diagram file (not its editor) as the engine reads the file.
+struct PlacedComponent {
+  std::string name;
+  POINT centre;
+  std::vector<PlacedPin> pins;
+
+  // The pin of the direction with the name (and the format, unless 0); null when there is none.
+  const PlacedPin* Pin(const std::string& pinName, bool input, int format = 0) const {
+    for (const PlacedPin& pin : pins)
+      if (pin.input == input && pin.name == pinName && (!format || pin.format == format))
+        return &pin;
+    return nullptr;
+  }
+};
+
+// The pins of one table of a placed node, each at the middle of its pick area, which lies
+// outside the symbol on the pin's side.
+inline void AddPins(const ComponentNode& node, const PinTable& table, char** names, bool input,
+             std::vector<PlacedPin>& pins) {
+  constexpr int kPickDepth = 6;  // half the pick area's depth
+  const int width = node.rect.right - node.rect.left;
+  const int height = node.rect.bottom - node.rect.top;
+  for (int i = 0; table.pins && i < table.count; ++i) {
+    const PinRecord& pin = table.pins[i];
+    if (!pin.present)
+      continue;
+    POINT at{node.rect.left + std::min(static_cast<int>(width * pin.x), width - 1),
+             node.rect.top + std::min(static_cast<int>(height * pin.y), height - 1)};
+    switch (pin.side & 3) {
+      case PINSIDE_RIGHT: at.x += kPickDepth; break;
+      case PINSIDE_BOTTOM: at.y += kPickDepth; break;
+      case PINSIDE_LEFT: at.x -= kPickDepth; break;
+      default: at.y -= kPickDepth; break;
+    }
+    pins.push_back(PlacedPin{names && names[i] ? names[i] : "", input, pin.format, at});
+  }
+}
+
+// The key the staged program writes into the files it saves, read from its resources.
+inline std::string StagedProgramKey() {
+  char key[64] = {};
+  if (HMODULE ide = LoadLibraryExA((StageFolder() + "\\Tolqide.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE)) {
+    LoadStringA(ide, IDS_PROGRAM_KEY, key, sizeof key);
+    FreeLibrary(ide);
+  }
+  return key;
+}
+
+// Lets the engine open the files the staged program saved (they carry its key).
+inline void AcceptStagedProgramFiles(SystemService& service) {
+  const std::string key = StagedProgramKey();
+  const char* keys[] = {key.c_str()};
+  service.SetProgramKeyList(keys, kProgramKeyFlags);
+}
+
+// A wire of a diagram file: the components by their place in PlacedDiagram::components,
+// the pins by name.
+struct PlacedWire {
+  size_t source;
+  std::string output;
+  size_t target;
+  std::string input;
+
+  bool operator==(const PlacedWire& other) const {
+    return source == other.source && output == other.output && target == other.target && input == other.input;
+  }
+};
+
+inline std::ostream& operator<<(std::ostream& out, const PlacedWire& wire) {
+  return out << wire.source << "." << wire.output << " -> " << wire.target << "." << wire.input;
+}
+
+// What a user placed in a diagram file (not its editor) and the wires between, in order, as
+// the engine reads the file; empty when the file cannot be opened.
+struct PlacedDiagram {
+  std::vector<PlacedComponent> components;
+  std::vector<PlacedWire> wires;
+};
+
+inline PlacedDiagram ReadPlacedDiagram(const std::string& path) {
+  constexpr int kFirstPlacedId = 2;  // 0 is the boundary, 1 the editor
+  PlacedDiagram diagram;
+  SystemService* service = tolq::GetSystemService();
+  EngineInstance* instance = nullptr;
+  if (!service)
+    return diagram;
+  AcceptStagedProgramFiles(*service);
+  if (service->OpenDiagram(path.c_str(), &instance) == ENGINE_OK && instance) {
+    const InfoRecord* info = instance->GetInfo();
+    std::vector<const ComponentNode*> nodes;
+    for (const ComponentNode* node = info ? info->firstNode : nullptr; node; node = node->next)
+      if (node->elementId >= kFirstPlacedId)
+        nodes.push_back(node);
+    auto indexOf = [&](const ComponentNode* node) {
+      return static_cast<size_t>(std::find(nodes.begin(), nodes.end(), node) - nodes.begin());
+    };
+    auto pinName = [](char** names, const PinTable& table, int pin) {
+      return names && pin >= 0 && pin < table.count && names[pin] ? std::string(names[pin]) : std::string("?");
+    };
+    for (const ComponentNode* node : nodes) {
+      const TypeDescriptor* type = node->descriptor;
+      const NameRecord* names = type ? type->names : nullptr;
+      PlacedComponent component{names && names->name ? names->name : "?", POINT{node->x, node->y}, {}};
+      if (type) {
+        AddPins(*node, type->tableA, names ? names->tableANames : nullptr, true, component.pins);
+        AddPins(*node, type->tableB, names ? names->tableBNames : nullptr, false, component.pins);
+      }
+      diagram.components.push_back(component);
+      for (int output = 0; type && node->outputLists && output < node->outputListCount; ++output)
+        for (const ConnectionNode* wire = node->outputLists[output]; wire; wire = wire->next) {
+          const TypeDescriptor* targetType = wire->target ? wire->target->descriptor : nullptr;
+          diagram.wires.push_back(PlacedWire{
+              indexOf(node), pinName(names ? names->tableBNames : nullptr, type->tableB, output),
+              indexOf(wire->target),
+              targetType ? pinName(targetType->names ? targetType->names->tableANames : nullptr, targetType->tableA,
+                                   wire->targetPin)
+                         : "?"});
+        }
+    }
+    instance->Release();
+  }
+  tolq::ReleaseSystemService();
+  return diagram;
+}
+
+// The pins of the components with their places, for a message.
+inline std::string PinPlaces(const PlacedDiagram& diagram) {
+  std::ostringstream out;
+  for (const PlacedComponent& component : diagram.components) {
+    out << component.name << " at " << component.centre.x << "," << component.centre.y << ":";
+    for (const PlacedPin& pin : component.pins)
+      out << " [" << (pin.input ? "in " : "out ") << pin.name << " " << pin.format << " " << pin.at.x << ","
+          << pin.at.y << "]";
+    out << "\n";
+  }
+  return out.str();
+}
+
+// The component with the name in a diagram file: the `occurrence`th of that name; null when
+// there is none.
+inline const PlacedComponent* FindComponent(const std::vector<PlacedComponent>& components, const std::string& name,
+                                     int occurrence = 0) {
+  for (const PlacedComponent& component : components)
+    if (component.name == name && occurrence-- == 0)
+      return &component;
+  return nullptr;
+}
+
+// The file of the standard register shown under the caption (the file's name), as the
+// program directory lists it; empty when there is none.
+inline std::string RegisterFile(const std::string& caption) {
+  const std::string ending = "\\" + caption + ".wvr";
+  for (const std::string& file : ReadStandardRegisterList().files)
+    if (file.size() >= ending.size() && file.compare(file.size() - ending.size(), ending.size(), ending) == 0)
+      return file;
+  return {};
+}
+
+// The page of the register shown: the window over the tab control's display area.
+inline HWND RegisterPage(HWND tabs) {
+  RECT area{};
+  GetClientRect(tabs, &area);
+  POINT inside{area.left + 20, area.top + 20};
+  ClientToScreen(tabs, &inside);
+  HWND page = WindowFromPoint(inside);
+  return page != tabs ? page : nullptr;
+}
+
+// A component dragged from a register's page into a diagram's window.
+inline void DragComponent(HWND page, POINT from, HWND diagram, POINT to) {
+  ClientToScreen(page, &from);
+  ClientToScreen(diagram, &to);
+  Drag(from, to, 10);
+}
+
+// Opens a menu of the program (`open` does what opens it) once the program answers, and chooses the item
+// by its key, until `done` gives a window: a key pressed while the menu was still being
+// made goes astray, as a user's would, who then tries again.
+template <class Open, class Done>
+HWND ChooseFromMenu(const StagedProgram& program, HWND frame, Open open, WORD key, Done done) {
+  constexpr int kAttempts = 3;
+  constexpr DWORD kChoiceWait = 45000;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    program.WaitFor([&] { return FindProcessWindow(program.Id(), kMenuClass) ? nullptr : frame; }, kMenuWait);
+    SendMessageTimeoutA(frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kMenuWait, nullptr);
+    open();
+    if (!program.WaitFor([&] { return FindProcessWindow(program.Id(), kMenuClass); }, kMenuWait))
+      continue;
+    Sleep(kInputPause);
+    PressKey(key);
+    if (HWND result = program.WaitFor(done, kChoiceWait))
+      return result;
+    PressKey(VK_ESCAPE);
+  }
+  return nullptr;
+}
+
+}  // namespace tolq::testing

@@ -1,0 +1,334 @@
+// The process-visualisation components on a user's path through the staged program: a diagram
+// placed from the staged element files (an application window holding a fill-level indicator,
+// a seven-segment display, a number field and a button that sends the field's number to both)
+// is opened in the staged program, started as its own process; in its test run a number typed
+// into the field and sent moves the column and lights the digits; the application built from
+// the diagram with the program's build command shows and changes them the same way. What the
+// display shows of the two components is compared with the library's own drawing of the
+// expected value at the window's size.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "BuildCommand.h"
+#include "BuiltProgram.h"
+#include "FStandDraw.h"
+#include "LedBlock.h"
+#include "LedDraw.h"
+#include "ViewTransform.h"
+#include "WindowPicture.h"
+#include "WiredComponents.h"
+
+namespace {
+
+using namespace tolq::testing;
+namespace pview = tolq::pview;
+
+constexpr DWORD kStartWait = 120000;  // emulated starts are slow
+constexpr DWORD kStepWait = 60000;
+
+constexpr const char* kEditClass = "SORVAEdit";
+
+constexpr const char* kColumnClass = "SORVALFStand";
+constexpr const char* kDigitsClass = "SORVAL_LED";
+
+// The application window's size and the corners of its controls in it, below its caption.
+constexpr SIZE kWindowSize{400, 320};
+constexpr POINT kColumnCorner{16, 50};
+constexpr POINT kDigitsCorner{200, 50};
+constexpr POINT kFieldCorner{16, 200};
+constexpr POINT kButtonCorner{200, 200};
+
+// Pins of the components, counted as their element files count them.
+constexpr int kTextboxSendText = 8;  // input
+constexpr int kTextboxNumber = 6;    // output
+constexpr int kButtonClicked = 3;    // output
+constexpr int kColumnValue = 5;      // input
+constexpr int kDigitsNumber = 4;     // input
+
+// What is typed into the number field, the value it sends and the text the display shows.
+struct Reading {
+  const char* typed;
+  double value;
+  const char* shown;
+};
+constexpr Reading kReadings[] = {
+    {"0,5", 0.5, "0.5"},    // three quarters of the default range -1..1
+    {"-0,5", -0.5, "-0.5"}, // a quarter
+};
+
+// The client area of a window of another process as the display shows it.
+WindowPicture OnDisplay(HWND window) {
+  RECT client{};
+  GetClientRect(window, &client);
+  return WindowPicture::OfDisplay().Part(ScreenRect(window, client));
+}
+
+// The fill-level indicator with its defaults at the value, drawn at the size.
+WindowPicture ExpectedColumn(int width, int height, double value) {
+  pview::FStandProps props = pview::DefaultFStandProps();
+  props.value = value;
+  return WindowPicture::OfDrawing(width, height, [&](HDC dc) {
+    pview::DrawFStand(dc, width, height, props, pview::kFStandDefaultColors);
+  });
+}
+
+// The seven-segment display with its defaults showing the number, drawn at the size; `text`
+// is what it forms from the number.
+WindowPicture ExpectedDigits(int width, int height, double value, std::string* text) {
+  const pview::LedSettings s = pview::DefaultLedSettings();
+  *text = pview::LedText(pview::LedKind::kFloat, 0, value, static_cast<pview::FloatFormat>(s.floatFormat), s.decimals,
+                         nullptr);
+  const pview::LedColors colors{pview::kLedDefaultColors[pview::kLedBackground], pview::kLedDefaultColors[pview::kLedLit],
+                                pview::kLedDefaultColors[pview::kLedUnlit]};
+  return WindowPicture::OfDrawing(width, height, [&](HDC dc) {
+    pview::DrawLed(dc, width, height, *text, s.positions, s.minDistance, s.rightAligned != 0, colors);
+  });
+}
+
+// A picture beside the test program, for a person to look at when a comparison failed.
+void SaveBesideProgram(const WindowPicture& picture, const std::string& name) {
+  char module[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, module, MAX_PATH);
+  std::string path(module);
+  path.erase(path.find_last_of("\\/") + 1);
+  picture.WriteBmp(path + name);
+}
+
+// The readings typed one after the other into the number field of the program's shown
+// application window and sent with its button; after each, the fill level and the display
+// must show on the screen what the library draws for the value. `where` names the program
+// in messages and picture files.
+template <class Program>
+void ShowReadings(const Program& program, HWND window, const char* where) {
+  HWND edit = FindChild(window, kEditClass);
+  HWND button = FindChild(window, kButtonClass);
+  HWND column = FindChild(window, kColumnClass);
+  HWND digits = FindChild(window, kDigitsClass);
+  ASSERT_TRUE(edit && button && column && digits) << where << ": controls in the application window:"
+                                                  << ChildClasses(window);
+  RECT columnClient{}, digitsClient{};
+  GetClientRect(column, &columnClient);
+  GetClientRect(digits, &digitsClient);
+  ASSERT_TRUE(columnClient.right > 0 && columnClient.bottom > 0 && digitsClient.right > 0 && digitsClient.bottom > 0)
+      << where;
+  RECT columnOnScreen = ScreenRect(column, columnClient), digitsOnScreen = ScreenRect(digits, digitsClient);
+  RECT overlap{};
+  ASSERT_FALSE(IntersectRect(&overlap, &columnOnScreen, &digitsOnScreen)) << where << ": the two windows overlap";
+
+  // The pointer rests beside the window (it would be in the pictures of the display).
+  RECT windowArea{};
+  GetWindowRect(window, &windowArea);
+  const POINT away{windowArea.left > 0 ? 0 : GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1};
+  SetCursorPos(away.x, away.y);
+
+  WindowPicture before = OnDisplay(column);
+  for (const Reading& reading : kReadings) {
+    SCOPED_TRACE(std::string(where) + ", typed " + reading.typed);
+    const WindowPicture columnExpected = ExpectedColumn(columnClient.right, columnClient.bottom, reading.value);
+    std::string text;
+    const WindowPicture digitsExpected = ExpectedDigits(digitsClient.right, digitsClient.bottom, reading.value, &text);
+    EXPECT_EQ(text, reading.shown);
+    EXPECT_GT(columnExpected.Differences(before), 0) << "the value does not change the drawing";
+
+    // Typed as the keyboard's characters (the test display's layout may lack some), sent by
+    // the button.
+    PostMessageA(edit, EM_SETSEL, 0, -1);
+    for (const char* c = reading.typed; *c; ++c)
+      PostMessageA(edit, WM_CHAR, static_cast<BYTE>(*c), 1);
+    ASSERT_TRUE(program.WaitFor([&] { return WindowTextOf(edit) == reading.typed ? edit : nullptr; }, kStepWait))
+        << "the field shows \"" << WindowTextOf(edit) << "\"";
+    PostMessageA(button, BM_CLICK, 0, 0);
+
+    WindowPicture columnSeen, digitsSeen;
+    const bool shown = program.WaitFor(
+        [&] {
+          columnSeen = OnDisplay(column);
+          digitsSeen = OnDisplay(digits);
+          return columnSeen.Differences(columnExpected) == 0 && digitsSeen.Differences(digitsExpected) == 0 ? column
+                                                                                                            : nullptr;
+        },
+        kStepWait);
+    EXPECT_TRUE(shown) << "pixels that differ from the drawing of " << reading.value << ": column "
+                       << columnSeen.Differences(columnExpected) << " of " << columnClient.right * columnClient.bottom
+                       << ", display " << digitsSeen.Differences(digitsExpected) << " of "
+                       << digitsClient.right * digitsClient.bottom << "; in the application window:" << ChildClasses(window);
+    if (!shown) {
+      const std::string name = std::string("pview_") + where + "_" + reading.shown;
+      SaveBesideProgram(columnSeen, name + "_column_seen.bmp");
+      SaveBesideProgram(columnExpected, name + "_column_drawn.bmp");
+      SaveBesideProgram(digitsSeen, name + "_digits_seen.bmp");
+      SaveBesideProgram(digitsExpected, name + "_digits_drawn.bmp");
+    }
+    before = columnSeen;
+  }
+}
+
+class ProcessViewEndToEnd : public WiredComponents {
+ protected:
+  void SetUp() override {
+    WiredComponents::SetUp();
+    ASSERT_TRUE(RestoreInstalledRuntimeKey());
+    folder_ = ScratchFolder("tolq-pview-");
+    diagram_ = folder_ + "\\Fuellstand.wvr";
+  }
+  void TearDown() override {
+    ide_.End();
+    for (const char* name : {"Fuellstand.wvr", "Fuellstand.exe"})
+      DeleteFileA((folder_ + "\\" + name).c_str());
+    RemoveDirectoryA(folder_.c_str());
+    WiredComponents::TearDown();
+  }
+
+  // The diagram a user places from the registers: the window holding the fill level, the
+  // display, the number field and its button; the field's number wired to the fill level's
+  // value and the display's number, the button's click to the field's "send". Saved at
+  // `diagram_`; false when a step failed.
+  bool SaveDiagram() {
+    if (NewDocument() != 0)
+      return false;
+    DocumentRecord* record = FirstDocumentRecord();
+    if (!record)
+      return false;
+    const int window = Place(record, "AppWindow2.gec", POINT{60, 40});
+    const int column = Place(record, "TolqPView_Fuellstand.gec", POINT{60, 140});
+    const int digits = Place(record, "TolqPView_LED.gec", POINT{240, 140});
+    const int field = Place(record, "Textbox2.gec", POINT{60, 240});
+    const int button = Place(record, "CommandButton.gec", POINT{240, 240});
+    if (window <= 0 || column <= 0 || digits <= 0 || field <= 0 || button <= 0)
+      return false;
+    EngineInstance* instance = record->instance;
+    if (!ArrangeUserInterface(record, window, {{column, kColumnClass, kColumnCorner},
+                                               {digits, kDigitsClass, kDigitsCorner},
+                                               {field, kEditClass, kFieldCorner},
+                                               {button, kButtonClass, kButtonCorner}}))
+      return false;
+    struct Wire {
+      int from, output, to, input;
+    };
+    const Wire wires[] = {
+        {field, kTextboxNumber, column, DiagramInput(kColumnValue)},
+        {field, kTextboxNumber, digits, DiagramInput(kDigitsNumber)},
+        {button, kButtonClicked, field, DiagramInput(kTextboxSendText)},
+    };
+    for (const Wire& w : wires)
+      if (instance->Connect(w.from, w.output, w.to, w.input) != ENGINE_OK) {
+        ADD_FAILURE() << "wire " << w.from << "." << w.output << " -> " << w.to << "." << w.input;
+        return false;
+      }
+    return instance->Save(diagram_.c_str()) == ENGINE_OK;
+  }
+
+  // A control of the user-interface view and where its corner goes in the application window.
+  struct Arranged {
+    int component;
+    const char* className;
+    POINT corner;  // from the window's corner
+  };
+
+  // The user-interface view as a user leaves it: the application window enlarged by its
+  // frame to kWindowSize and each control moved into it (a component is placed there where
+  // its symbol lies in the diagram, which is beside the window's default size). Each step is
+  // checked on the view's windows; false when one did not come.
+  static bool ArrangeUserInterface(DocumentRecord* record, int window, std::initializer_list<Arranged> controls) {
+    EngineInstance* instance = record->instance;
+    HWND view = record->views[kUserInterfaceView];
+    const std::vector<HWND> windows = ControlsOf(view, kApplicationWindowClass);
+    if (windows.size() != 1) {
+      ADD_FAILURE() << windows.size() << " application windows in the user-interface view";
+      return false;
+    }
+    RECT before{};
+    GetWindowRect(windows[0], &before);
+    MapWindowPoints(HWND_DESKTOP, view, reinterpret_cast<POINT*>(&before), 2);
+    const RECT after{before.left, before.top, before.left + kWindowSize.cx, before.top + kWindowSize.cy};
+    float from[6] = {float(before.left), float(before.top), 0.0f, float(before.right), float(before.bottom), 1.0f};
+    float to[6] = {float(after.left), float(after.top), 0.0f, float(after.right), float(after.bottom), 1.0f};
+    ViewTransform frame{};
+    tolq::SetBoxTransform(&frame, from, to);
+    instance->SetElementTransform(window, kUserInterfaceView, &frame);
+    HostWindow::PumpPending();
+    RECT area{};
+    GetWindowRect(windows[0], &area);
+    if (area.right - area.left < kWindowSize.cx - 2 || area.bottom - area.top < kWindowSize.cy - 2) {
+      ADD_FAILURE() << "the application window is " << area.right - area.left << "x" << area.bottom - area.top
+                    << " after its frame was dragged";
+      return false;
+    }
+    for (const Arranged& control : controls) {
+      const std::vector<HWND> found = ControlsOf(view, control.className);
+      if (found.size() != 1) {
+        ADD_FAILURE() << found.size() << " windows of " << control.className << " in the user-interface view";
+        return false;
+      }
+      RECT shown{};
+      GetWindowRect(found[0], &shown);
+      ViewTransform shift{};
+      tolq::SetTranslateTransform(&shift, area.left + control.corner.x - shown.left,
+                                  area.top + control.corner.y - shown.top);
+      instance->SetElementTransform(control.component, kUserInterfaceView, &shift);
+      HostWindow::PumpPending();
+      GetWindowRect(found[0], &shown);
+      RECT inside{};
+      if (!IntersectRect(&inside, &area, &shown) || !EqualRect(&inside, &shown)) {
+        ADD_FAILURE() << control.className << " at " << shown.left << "," << shown.top << " is not inside the window at "
+                      << area.left << "," << area.top;
+        return false;
+      }
+    }
+    return true;
+  }
+
+  std::string folder_;
+  std::string diagram_;
+  StagedProgram ide_;
+};
+
+TEST_F(ProcessViewEndToEnd, ValuesSentInTheTestRunAndInTheBuiltProgramMoveTheColumnAndLightTheDigits) {
+  ASSERT_TRUE(SaveDiagram());
+  const DWORD start = GetTickCount();
+  HWND frame = StartWithDiagramOpen(ide_, diagram_, kStartWait, kStepWait);
+  ASSERT_NE(frame, nullptr) << "the staged program did not show the diagram; "
+                            << (ide_.Running() ? "it still runs" : "it has ended")
+                            << (FindProcessWindow(ide_.Id(), kDialogClass) ? ", showing a box" : "");
+
+  // The test run.
+  PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_VIEW_RUN, 0), 0);
+  HWND window = WaitForSettledWindow(
+      ide_, [&] { return FindProcessWindow(ide_.Id(), kApplicationWindowClass, ShownOnScreen); }, kStartWait);
+  ASSERT_NE(window, nullptr) << "the test run shows no application window";
+  ShowReadings(ide_, window, "testrun");
+  // Stopped, and the user-interface view shown, which takes the window back from the screen.
+  PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_TEST_STOP, 0), 0);
+  PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_VIEW_USER_INTERFACE, 0), 0);
+  EXPECT_TRUE(ide_.WaitFor(
+      [&] { return FindProcessWindow(ide_.Id(), kApplicationWindowClass, ShownOnScreen) ? nullptr : frame; },
+      kStepWait))
+      << "the application window stays on the screen after the run:" << ShownWindows(ide_.Id());
+  PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_VIEW_DIAGRAM, 0), 0);
+  std::printf("test run done after %.1f s\n", (GetTickCount() - start) / 1000.0);
+
+  // The build.
+  HWND box = OpenBuildBox(ide_, frame, kStepWait);
+  ASSERT_NE(box, nullptr) << "no save box for the build:" << ShownWindows(ide_.Id());
+  const std::string target = folder_ + "\\Fuellstand";
+  const SeenBox seen = ChooseBuildTarget(ide_, box, target, kStartWait);
+  ASSERT_EQ(seen.text.rfind(kBuildDoneText, 0), 0u) << seen.text;
+  EXPECT_TRUE(ide_.Close(frame));
+  std::printf("build done after %.1f s\n", (GetTickCount() - start) / 1000.0);
+
+  // The built program.
+  BuiltProgram built(target + ".exe");
+  ASSERT_TRUE(built.Start());
+  HWND builtWindow = WaitForSettledWindow(
+      built, [&] { return FindProcessWindow(built.Id(), kApplicationWindowClass, ShownOnScreen); }, kStartWait);
+  ASSERT_NE(builtWindow, nullptr) << "the built program shows no application window; exit code "
+                                  << built.WaitForExit(0);
+  ShowReadings(built, builtWindow, "built");
+  PostMessageA(builtWindow, WM_CLOSE, 0, 0);
+  EXPECT_NE(built.WaitForExit(), static_cast<DWORD>(STILL_ACTIVE)) << "the built program does not end";
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+// The staged program's command "Applikation erstellen" > "Win32-Applikation ..." driven from
+// outside: the save box it shows, the target written into the box's name field, the report.
+#pragma once
+#include <windows.h>
+#include <dlgs.h>
+
+#include <string>
+
+#include "BuiltProgram.h"
+#include "FileBoxDriver.h"
+#include "StagedProgram.h"
+#include "ide/core/IdeRes.h"
+#include "ide/core/WindowClasses.h"
+
+namespace tolq::testing {
+
+// The staged program started with the diagram file open in its window (the start-up window
+// sent away); its frame, or null when either did not come in time.
+inline HWND StartWithDiagramOpen(StagedProgram& ide, const std::string& diagram, DWORD startWait, DWORD stepWait) {
+  if (!ide.Start("\"" + diagram + "\""))
+    return nullptr;
+  HWND frame = ide.WaitFor([&] { return FindProcessWindow(ide.Id(), kFrameClass); }, startWait);
+  if (!frame || !ide.WaitFor([&] { return FindViewTitled(GetDlgItem(frame, kMdiClientId), diagram); }, stepWait))
+    return nullptr;
+  if (HWND popup = FindProcessWindow(ide.Id(), kStartupPopupClass))
+    PostMessageA(popup, WM_KEYDOWN, VK_SPACE, 0);
+  return frame;
+}
+
+inline constexpr const char* kBuildDoneText = "Die Applikation wurde erfolgreich erstellt.";
+
+inline bool IsFileBox(HWND box) { return FileBoxNameField(box) && GetDlgItem(box, cmb1) && GetDlgItem(box, IDOK); }
+inline bool IsOtherBox(HWND box) { return !IsFileBox(box); }
+
+inline void PressButton(HWND box, int button) {
+  PostMessageA(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, button)));
+}
+
+// The menu item's command, then the save box it shows once the box answers with its texts;
+// null when none came in time.
+inline HWND OpenBuildBox(const StagedProgram& ide, HWND frame, DWORD milliseconds) {
+  PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_BUILD_WIN32, 0), 0);
+  return ide.WaitFor(
+      [&] {
+        HWND box = FindProcessWindow(ide.Id(), kDialogClass, IsFileBox);
+        return box && !WindowTextOf(GetDlgItem(box, IDCANCEL)).empty() && !WindowTextOf(FileBoxNameField(box)).empty()
+                   ? box
+                   : nullptr;
+      },
+      milliseconds);
+}
+
+// Chooses `target` in the open save box and answers the box that reports the build; what
+// that box said (empty when no box came in time).
+inline SeenBox ChooseBuildTarget(const StagedProgram& ide, HWND box, const std::string& target,
+                                 DWORD milliseconds) {
+  SendMessageTimeoutA(FileBoxNameField(box), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(target.c_str()),
+                      SMTO_ABORTIFHUNG, 30000, nullptr);
+  PressButton(box, IDOK);
+  HWND report = ide.WaitFor([&] { return FindProcessWindow(ide.Id(), kDialogClass, IsOtherBox); }, milliseconds);
+  return report ? ReadAndAnswerBox(report) : SeenBox{};
+}
+
+}  // namespace tolq::testing
