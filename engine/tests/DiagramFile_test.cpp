@@ -566,13 +566,7 @@ Image PinTable(int pins, bool onElement) {
 Image HighIdsInManyLevels(int levels, int id, int nextId) {
   ChunkWriter out(0, "");
   BeginLevel(out, 1, levels + 1);
-  for (int i = 0; i < levels; ++i) {
-    BeginComponent(out, i + 1, i + 2);
-    BeginLevel(out, i + 2, nextId);
-    WriteElement(out, id, i + 1, testlib::CLSID_RecordingLibrary, testlib::kRecorder);
-    out.End();
-    out.End();
-  }
+  WriteOneElementLevels(out, levels, testlib::CLSID_RecordingLibrary, testlib::kRecorder, 1, id, nextId);
   return Finished(out);
 }
 
