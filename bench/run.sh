@@ -2,7 +2,8 @@
 # Builds and runs the engine's benchmarks under Wine: bench/run.sh [N]
 # Prints route_ns_per_hop and component_ns_per_hop (route_bench), Pure Data's figure for the
 # same chain when pd is installed (bench/pd_chain.sh; apt-get install puredata-core), then the
-# load and save figures of generated 1k and 10k diagrams (scale_bench), the text functions
+# load figures of tenfold steps of every count a file controls (scale_bench: elements,
+# connections, levels, formats; bench/instr_scale.sh counts them in instructions), the text functions
 # over 1 MB against std::string (text_bench), the array components against plain C++
 # copies (array_bench), the paints of the process-visualisation components against plain
 # GDI (pview_bench), the formula engine against plain C++ (formula_bench), then the

@@ -1,12 +1,20 @@
-// Load and save cost of generated diagrams, and what a load commits per byte of its file.
+// Load and save cost of generated diagrams, and what a load commits per byte of its file, for
+// tenfold steps of every count a file controls (ratios of 10 mean linear growth):
 // Elements: N elements (16 state bytes each) and N wires in one level, for N = 1,000, 10,000
 // and 100,000: load_1k_ms, save_1k_ms, load_10k_ms, save_10k_ms, load_100k_ms, save_100k_ms
-// (best of three; one run at 100k), the ratios of each step (10 means linear growth) and
-// bytes_per_element of the loaded 10k diagram.
+// and bytes_per_element of the loaded 10k diagram.
 // Connections: two elements and N drawn connections on one output pin, for N = 2,000, 20,000
-// and 200,000: load_conn2k_ms, load_conn20k_ms, load_conn200k_ms and their ratios.
-// After each load, <name>_heap_per_file_byte: the heap the loaded diagram holds per byte of
-// its file (timed loads exclude the heap walk).
+// and 200,000: load_conn2k_ms, load_conn20k_ms, load_conn200k_ms.
+// Levels: N components of one element each, for N = 100, 1,000 and 9,999 (the most a file may
+// hold below its top level): load_levels100_ms, load_levels1k_ms, load_levels10k_ms.
+// Formats: N user formats, for N = 1,000, 10,000 and 100,000: load_formats1k_ms and on; and
+// one format of N names: load_names1k_ms and on.
+// Each time is the best of three runs (one at the largest size), each family's ratios
+// follow it, and after each load <name>_heap_per_file_byte: the heap the loaded diagram holds
+// per byte of its file (timed loads exclude the heap walk).
+// Under the instruction counter (bench/instr_scale.sh, TOLQ_INSTR_MARKS set) each load is
+// counted in window 0 and named by a line "marked_load <name>"; the argument "once" loads
+// each file once.
 #include <windows.h>
 #include <objbase.h>
 
@@ -17,6 +25,7 @@
 #include <string>
 
 #include "BenchClock.h"
+#include "InstrMarks.h"
 #include "DiagramFile.h"
 #include "Instance.h"
 #include "MessageEngineImpl.h"
@@ -31,7 +40,9 @@ namespace {
 
 using tolq::bench::NowMs;
 
-constexpr int kRuns = 3;
+int g_runs = 3;
+const tolq::bench::InstrMarks marks;
+constexpr int kCounted = 0;  // the counter's window of every load
 
 // N recording elements in the top level, element i's output 2 wired to input 3 of the next.
 engine::Instance* Generate(int n) {
@@ -66,17 +77,25 @@ double FileBytes(const std::string& path) {
   return GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ? double(data.nFileSizeLow) : 1.0;
 }
 
+int RunsAt(bool largest) { return largest ? 1 : g_runs; }
+
 // Best of `runs` loads of the file; the heap per file byte and per `items` of the last one.
-void MeasureLoads(const std::string& path, int runs, int items, Figures& f) {
+void MeasureLoads(const std::string& path, int runs, int items, const std::string& name, Figures& f) {
   for (int run = 0; run < runs; ++run) {
     const double before = HeapBytesInUse();
+    if (std::getenv("TOLQ_INSTR_MARKS"))
+      std::printf("marked_load %s\n", name.c_str());
+    marks.Begin(kCounted);
     const double start = NowMs();
     engine::Instance* loaded = nullptr;
-    if (engine::LoadDiagramFile(path.c_str(), engine::KeyCheck::kIgnoreKey, &loaded) != ENGINE_OK) {
-      std::fprintf(stderr, "scale_bench: load failed\n");
+    const int rc = engine::LoadDiagramFile(path.c_str(), engine::KeyCheck::kIgnoreKey, &loaded);
+    const double loadMs = NowMs() - start;
+    marks.End(kCounted);
+    if (rc != ENGINE_OK) {
+      std::fprintf(stderr, "scale_bench: load of %s failed (%d)\n", name.c_str(), rc);
       std::exit(1);
     }
-    f.loadMs = std::min(f.loadMs, NowMs() - start);
+    f.loadMs = std::min(f.loadMs, loadMs);
     const double held = HeapBytesInUse() - before;
     f.bytesPerElement = held / items;
     f.heapPerFileByte = held / FileBytes(path);
@@ -84,8 +103,8 @@ void MeasureLoads(const std::string& path, int runs, int items, Figures& f) {
   }
 }
 
-Figures Measure(int n, const std::string& path) {
-  const int runs = n >= 100000 ? 1 : kRuns;
+Figures Measure(int n, const std::string& path, const std::string& name) {
+  const int runs = RunsAt(n >= 100000);
   Figures f;
   engine::Instance* instance = Generate(n);
   for (int run = 0; run < runs; ++run) {
@@ -97,24 +116,46 @@ Figures Measure(int n, const std::string& path) {
     f.saveMs = std::min(f.saveMs, NowMs() - start);
   }
   instance->Release();
-  MeasureLoads(path, runs, n, f);
+  MeasureLoads(path, runs, n, name, f);
+  return f;
+}
+
+// Loads of a file written from `image`.
+Figures MeasureImage(const std::vector<std::uint8_t>& image, int runs, int items, const std::string& path,
+                     const std::string& name) {
+  if (engine::SaveFileSafely(path.c_str(), image) != ENGINE_OK) {
+    std::fprintf(stderr, "scale_bench: cannot write the file of %s\n", name.c_str());
+    std::exit(1);
+  }
+  Figures f;
+  MeasureLoads(path, runs, items, name, f);
   return f;
 }
 
 // Two recorders and n drawn connections on output pin 0 of the first.
-Figures MeasureConnections(int n, const std::string& path) {
+std::vector<std::uint8_t> ConnectionsImage(int n) {
   engine::ChunkWriter out(0, "");
   engine::testing::BeginLevel(out, 1, 3);
   engine::testing::WriteElement(out, 1, 1, testlib::CLSID_RecordingLibrary, testlib::kRecorder, 1, 1);
   engine::testing::WriteElement(out, 2, 2, testlib::CLSID_RecordingLibrary, testlib::kRecorder, 1, 1);
   engine::testing::WriteConnections(out, {1, 2}, 1, 2, n);
-  if (engine::SaveFileSafely(path.c_str(), out.Finish()) != ENGINE_OK) {
-    std::fprintf(stderr, "scale_bench: cannot write the connections file\n");
-    std::exit(1);
-  }
-  Figures f;
-  MeasureLoads(path, n >= 200000 ? 1 : kRuns, n, f);
-  return f;
+  return out.Finish();
+}
+
+// n components of one recorder each.
+std::vector<std::uint8_t> LevelsImage(int n) {
+  engine::ChunkWriter out(0, "");
+  engine::testing::BeginLevel(out, 1, n + 1);
+  engine::testing::WriteOneElementLevels(out, n, testlib::CLSID_RecordingLibrary, testlib::kRecorder);
+  return out.Finish();
+}
+
+// An empty top level and `formats` user formats of `namesEach` names.
+std::vector<std::uint8_t> FormatsImage(int formats, int namesEach) {
+  engine::ChunkWriter out(0, "");
+  engine::testing::WriteEnumerations(out, formats, namesEach);
+  engine::testing::BeginLevel(out, 1, 1);
+  return out.Finish();
 }
 
 void PrintFamily(const char* prefix, const char* const* sizes, const Figures* figures, int count, bool saves) {
@@ -133,7 +174,9 @@ void PrintFamily(const char* prefix, const char* const* sizes, const Figures* fi
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "once")
+    g_runs = 1;
   if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
     return 2;
   IClassFactory* factory = testlib::NewRecordingFactory();
@@ -143,15 +186,35 @@ int main() {
   GetTempPathA(MAX_PATH, folder);
   const std::string path = std::string(folder) + "tolq_scale_bench.wvr";
 
-  const Figures elements[] = {Measure(1000, path), Measure(10000, path), Measure(100000, path)};
-  const Figures connections[] = {MeasureConnections(2000, path), MeasureConnections(20000, path),
-                                 MeasureConnections(200000, path)};
+  const Figures elements[] = {Measure(1000, path, "elements1k"), Measure(10000, path, "elements10k"),
+                              Measure(100000, path, "elements100k")};
+  struct Step {
+    const char* name;
+    int count;
+  };
+  auto family = [&](const Step (&steps)[3], auto image) {
+    std::vector<Figures> figures;
+    for (int i = 0; i < 3; ++i)
+      figures.push_back(MeasureImage(image(steps[i].count), RunsAt(i == 2), steps[i].count, path, steps[i].name));
+    return figures;
+  };
+  const Step connectionSteps[] = {{"conn2k", 2000}, {"conn20k", 20000}, {"conn200k", 200000}};
+  const Step levelSteps[] = {{"levels100", 100}, {"levels1k", 1000}, {"levels10k", engine::kMaxLevels - 1}};
+  const Step formatSteps[] = {{"formats1k", 1000}, {"formats10k", 10000}, {"formats100k", 100000}};
+  const Step nameSteps[] = {{"names1k", 1000}, {"names10k", 10000}, {"names100k", 100000}};
+  const auto connections = family(connectionSteps, ConnectionsImage);
+  const auto levels = family(levelSteps, LevelsImage);
+  const auto formats = family(formatSteps, [](int n) { return FormatsImage(n, 1); });
+  const auto names = family(nameSteps, [](int n) { return FormatsImage(1, n); });
   DeleteFileA(path.c_str());
   const char* const elementSizes[] = {"1k", "10k", "100k"};
-  const char* const connectionSizes[] = {"conn2k", "conn20k", "conn200k"};
   PrintFamily("load_", elementSizes, elements, 3, true);
   std::printf("bytes_per_element %.0f bytes\n", elements[1].bytesPerElement);
-  PrintFamily("load_", connectionSizes, connections, 3, false);
+  for (const auto& [steps, figures] : {std::pair{connectionSteps, &connections}, std::pair{levelSteps, &levels},
+                                       std::pair{formatSteps, &formats}, std::pair{nameSteps, &names}}) {
+    const char* const sizes[] = {steps[0].name, steps[1].name, steps[2].name};
+    PrintFamily("load_", sizes, figures->data(), 3, false);
+  }
   CoRevokeClassObject(cookie);
   factory->Release();
   CoUninitialize();

@@ -532,26 +532,6 @@ class ModelBuilder {
   int placeholders_ = 0;
 };
 
-// The user formats of the file, defined in the instance in their saved order so that they
-// keep their ids.
-bool RestoreFormats(const FormatCatalog& saved, Instance& instance) {
-  for (int i = 0; i < saved.UserFormatCount(); ++i) {
-    const int id = FORMAT_USER_FIRST + i;
-    const FormatDescA* d = saved.Description(id);
-    for (const char* name = d->names; *name; name += std::strlen(name) + 1) {
-      FormatDescB definition{};
-      std::strncpy(definition.name, name, sizeof definition.name - 1);
-      definition.flags = d->flags;
-      definition.dims = d->dims;
-      definition.memberCount = d->memberCount;
-      definition.members = d->members;
-      if (instance.RegisterFormat(&definition) != id)
-        return false;
-    }
-  }
-  return true;
-}
-
 bool KeyAllowed(const std::string& key) {
   const ProcessState& p = Process();
   return key.empty() || key == p.applicationKey ||
@@ -611,7 +591,7 @@ int LoadOpened(FileImage& file, const char* fileName, KeyCheck keys, Instance** 
     if (int rc = builder.Build(top))
       return rc;
   }
-  if (!RestoreFormats(formats, *instance))
+  if (!instance->TakeUserFormats(formats))
     return ENGINE_E_FORMAT;
   RestoreGeneratedMarks(*instance, generated);
   instance->ModelChanged();

@@ -92,16 +92,17 @@ const FormatCatalog::UserFormat* FormatCatalog::User(int id) const {
 
 bool FormatCatalog::Contains(int id) const { return BuiltinFormat(id) || User(id); }
 
+// A name is looked up in the format's set and appended to its list, so that a format of
+// many names is built in time linear in them.
 void FormatCatalog::AddName(UserFormat& format, std::string_view name) {
   name = name.substr(0, kMaxNameLength);
-  if (name.empty() || std::find(format.names.begin(), format.names.end(), name) != format.names.end())
+  if (name.empty() || !format.nameSet.emplace(name).second)
     return;
+  if (format.names.empty())
+    format.nameList.clear();  // the empty name that stood for none
   format.names.emplace_back(name);
-  format.nameList.clear();
-  for (const std::string& n : format.names) {
-    format.nameList += n;
-    format.nameList += '\0';
-  }
+  format.nameList += name;
+  format.nameList += '\0';
   format.description.names = format.nameList.c_str();  // c_str() adds the list's last zero
 }
 
@@ -191,6 +192,17 @@ int FormatCatalog::Import(const FormatCatalog& source, int id) {
     return here;
   };
   return importUser(importUser, id);
+}
+
+bool FormatCatalog::TakeUserFormats(const FormatCatalog& saved) {
+  for (std::size_t i = 0; i < saved.user_.size(); ++i) {
+    const UserFormat& format = *saved.user_[i];
+    const int id = DefineNamed(format.names, format.description.flags, format.description.dims,
+                               format.members.data(), static_cast<int>(format.members.size()));
+    if (id != FORMAT_USER_FIRST + static_cast<int>(i))
+      return false;
+  }
+  return true;
 }
 
 const FormatDescA* FormatCatalog::Description(int id) const {

@@ -21,6 +21,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <unordered_set>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -75,6 +76,10 @@ class FormatCatalog {
   // same everywhere; a user format is copied here with its members (or found equal) and
   // keeps its names. 0 when `source` does not know it.
   int Import(const FormatCatalog& source, int id);
+  // Every user format of `saved` defined here in its order, with its names and members as
+  // they stand (a loaded file's formats into its new instance), in time linear in them. False
+  // when one does not get its saved id.
+  bool TakeUserFormats(const FormatCatalog& saved);
 
   bool Contains(int id) const;
   const FormatDescA* Description(int id) const;  // null when unknown
@@ -97,7 +102,8 @@ class FormatCatalog {
 
  private:
   struct UserFormat {
-    std::vector<std::string> names;
+    std::vector<std::string> names;                 // in the order they were given
+    std::unordered_set<std::string> nameSet;        // the same, to look names up
     std::string nameList;    // the names, each with its zero, and one more zero
     std::vector<int> members;
     int nesting = 1;         // 1 + the deepest user member's

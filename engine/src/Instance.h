@@ -47,6 +47,8 @@ class Instance final : public EngineInstance {
   unsigned wiringVersion() const { return wiringVersion_; }
   void ModelChanged();  // wiring or elements changed: fan-out tables are rebuilt, modified
   void MarkSaved() { modified_ = false; }  // the model is as its file holds it
+  // A loaded file's formats as this instance's (FormatCatalog::TakeUserFormats).
+  bool TakeUserFormats(const FormatCatalog& saved) { return formats_.TakeUserFormats(saved); }
   // A kind-2 component with an empty diagram in `level`.
   int AddComponent(Diagram& level, int* outId, int* outIdentity);
   // An elementary element in `level`.

@@ -566,13 +566,7 @@ Image PinTable(int pins, bool onElement) {
 Image HighIdsInManyLevels(int levels, int id, int nextId) {
   ChunkWriter out(0, "");
   BeginLevel(out, 1, levels + 1);
-  for (int i = 0; i < levels; ++i) {
-    BeginComponent(out, i + 1, i + 2);
-    BeginLevel(out, i + 2, nextId);
-    WriteElement(out, id, i + 1, testlib::CLSID_RecordingLibrary, testlib::kRecorder);
-    out.End();
-    out.End();
-  }
+  WriteOneElementLevels(out, levels, testlib::CLSID_RecordingLibrary, testlib::kRecorder, 1, id, nextId);
   return Finished(out);
 }
 
@@ -735,6 +729,15 @@ double CommittedBytes() {
   return double(counters.PagefileUsage);
 }
 
+// A load and release of `image`, for CostRatio.
+auto LoadOf(const Image& image) {
+  return [&image] {
+    Instance* loaded = nullptr;
+    ASSERT_EQ(LoadDiagramImage(image, "cost.wvr", KeyCheck::kIgnoreKey, &loaded), ENGINE_OK);
+    loaded->Release();
+  };
+}
+
 // A component level costs what a few elements cost: a file of a thousand components of one
 // element each loads in a small multiple of the time of a thousand elements in one level,
 // and a file of more levels than a file may hold is refused before anything is built.
@@ -742,14 +745,7 @@ TEST_F(DiagramFileTest, AComponentLevelCostsAFewElements) {
   constexpr int kCount = 1000;
   const Image levels = HighIdsInManyLevels(kCount, 1, 2);
   const Image plain = PlainElements(kCount);
-  auto load = [](const Image& image) {
-    return [&image] {
-      Instance* loaded = nullptr;
-      ASSERT_EQ(LoadDiagramImage(image, "levels.wvr", KeyCheck::kIgnoreKey, &loaded), ENGINE_OK);
-      loaded->Release();
-    };
-  };
-  const double ratio = tolq::testing::CostRatio(load(plain), load(levels));
+  const double ratio = tolq::testing::CostRatio(LoadOf(plain), LoadOf(levels));
   RecordProperty("cost_ratio", std::to_string(ratio));
   EXPECT_LT(ratio, 3.0);
 
@@ -778,6 +774,38 @@ TEST_F(DiagramFileTest, ReleasedLevelsGiveTheirMemoryBack) {
   ASSERT_GT(afterFirst, 0.0);
   EXPECT_LT(afterLast - afterFirst, 512.0 * 1024) << "committed after the first round " << afterFirst
                                                   << " bytes, after the fourth " << afterLast;
+}
+
+// A format's names are looked up and listed in time linear in their number: a format of ten
+// times the names loads in about ten times the time (far from a hundred), and keeps them in
+// their saved order.
+TEST_F(DiagramFileTest, AFormatOfManyNamesLoadsInLinearTime) {
+  auto formatOfNames = [](int names) {
+    ChunkWriter out(0, "");
+    WriteEnumerations(out, 1, names);
+    BeginLevel(out, 1, 1);
+    return Finished(out);
+  };
+  // The smaller load takes milliseconds: more rounds, so that the best of each is its cost.
+  // The larger one's names outgrow the caches: in instructions the step is 10, in time 13 to
+  // 17 here, while a lookup or list rebuilt for each name made it about 50.
+  constexpr int kRounds = 7;
+  const Image few = formatOfNames(1000);
+  const Image many = formatOfNames(10000);
+  const double ratio = tolq::testing::CostRatio(LoadOf(few), LoadOf(many), kRounds);
+  RecordProperty("cost_ratio", std::to_string(ratio));
+  EXPECT_LT(ratio, 25.0);
+
+  Instance* loaded = nullptr;
+  ASSERT_EQ(LoadDiagramImage(many, "names.wvr", KeyCheck::kIgnoreKey, &loaded), ENGINE_OK);
+  int count = 0;
+  FormatListEntry8* entries = nullptr;
+  loaded->GetFormatList(&count, &entries);
+  ASSERT_EQ(count, FORMAT_LAST_BUILTIN + 10000);
+  EXPECT_STREQ(entries[FORMAT_LAST_BUILTIN].name, "Wert0_0");
+  EXPECT_STREQ(entries[count - 1].name, "Wert0_9999");
+  EXPECT_EQ(entries[count - 1].id, FORMAT_USER_FIRST);
+  loaded->Release();
 }
 
 // Importing the deepest format of a chain (what pasting between diagrams does) nests no

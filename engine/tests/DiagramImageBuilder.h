@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "FileContainer.h"
+#include "FormatCatalog.h"
 #include "TolqEngine.h"
 
 namespace tolq::engine::testing {
@@ -80,6 +81,20 @@ inline void BeginComponent(ChunkWriter& out, int id, int number) {
   WritePlaceOf(out);
 }
 
+// `count` components in the level being written, with element ids `firstId` on and level
+// numbers 2 on, each level holding one element of `clsid` and `type` with id `id` and next id
+// `nextId` (2 for a level of one element numbered 1).
+inline void WriteOneElementLevels(ChunkWriter& out, int count, const GUID& clsid, int type, int firstId = 1,
+                                  int id = 1, int nextId = 2) {
+  for (int i = 0; i < count; ++i) {
+    BeginComponent(out, firstId + i, i + 2);
+    BeginLevel(out, i + 2, nextId);
+    WriteElement(out, id, i + 1, clsid, type);
+    out.End();
+    out.End();
+  }
+}
+
 // The node list of `nodes`, then `count` drawn connections from pin 0 of `sourceId` to pin 0
 // of `targetId`, each with its ordinal in the junction bits.
 inline void WriteConnections(ChunkWriter& out, const std::vector<int>& nodes, int sourceId, int targetId, int count) {
@@ -118,6 +133,24 @@ inline void WriteFormatChain(ChunkWriter& out, int count) {
     out.String("Glied" + std::to_string(i));
     out.U32(1);
     out.I32(i == 0 ? FORMAT_INTEGER : FORMAT_USER_FIRST + i - 1);
+  }
+  out.End();
+}
+
+// `count` user formats, each an enumeration of its own one value (so that no two are equal)
+// with `namesEach` names.
+inline void WriteEnumerations(ChunkWriter& out, int count, int namesEach = 1) {
+  out.Begin("FMTS");
+  out.U32(static_cast<std::uint32_t>(count));
+  for (int i = 0; i < count; ++i) {
+    out.I32(FORMAT_USER_FIRST + i);
+    out.I32(FORMATFLAG_ENUMERATION);
+    out.I32(0);
+    out.U32(static_cast<std::uint32_t>(namesEach));
+    for (int name = 0; name < namesEach; ++name)
+      out.String("Wert" + std::to_string(i) + "_" + std::to_string(name));
+    out.U32(1);
+    out.I32(i);
   }
   out.End();
 }

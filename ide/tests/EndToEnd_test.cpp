@@ -5,6 +5,7 @@
 // restores from the settings store: recent files, the desktop and auto-save copies.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <psapi.h>
 
 #include <cstdio>
 #include <cstring>
@@ -12,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "DiagramImageBuilder.h"
 #include "DialogDriver.h"
 #include "DocumentClient.h"
 #include "EngineServices.h"
+#include "FileContainer.h"
 #include "Handles.h"
 #include "HostWindow.h"
 #include "MessageBoxCapture.h"
@@ -622,6 +625,82 @@ TEST_F(EndToEndTest, EditWrittenBackIntoEveryPlaceOfTheSameComponent) {
     TakeWriteAllAnswer();
   }
   CloseDocumentOf(root);
+  DeleteFileA(path.c_str());
+}
+
+// What the process holds: its commit charge, its drawing and window objects as the system
+// counts them (where it does: Wine answers 0), and its windows, counted one by one.
+struct ProcessUse {
+  double committedBytes = 0;
+  DWORD gdiObjects = 0;
+  DWORD userObjects = 0;
+  int windows = 0;
+};
+
+BOOL CALLBACK CountWindow(HWND window, LPARAM count) {
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process == GetCurrentProcessId()) {
+    ++*reinterpret_cast<int*>(count);
+    EnumChildWindows(window, CountWindow, count);
+  }
+  return TRUE;
+}
+
+int WindowsOfThisProcess() {
+  int count = 0;
+  EnumWindows(CountWindow, reinterpret_cast<LPARAM>(&count));
+  for (HWND window = FindWindowExA(HWND_MESSAGE, nullptr, nullptr, nullptr); window;
+       window = FindWindowExA(HWND_MESSAGE, window, nullptr, nullptr))
+    CountWindow(window, reinterpret_cast<LPARAM>(&count));
+  return count;
+}
+
+ProcessUse CurrentUse() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  EXPECT_TRUE(K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters));
+  return ProcessUse{double(counters.PagefileUsage), GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS),
+                    GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), WindowsOfThisProcess()};
+}
+
+// A diagram of many components of one element each, opened in its windows and closed again
+// four times: the process holds after the fourth round what it held after the first. (Each
+// level's type id is hashed from its name; a hash provider acquired for each level kept about
+// 260 KB of it after its release.)
+TEST_F(EndToEndTest, ClosedDiagramOfManyLevelsGivesItsMemoryBack) {
+  constexpr int kLevels = 100;
+  const std::string path = TempPath("tolq_ide_levels.wvr");
+  {
+    tolq::engine::ChunkWriter out(0, "");
+    tolq::engine::testing::BeginLevel(out, 1, kLevels + 2);
+    tolq::engine::testing::WriteElement(out, kLevels + 1, kLevels + 1, tolq::testing::kSampleEditorClsid, 1);
+    tolq::engine::testing::WriteOneElementLevels(out, kLevels, CLSID_TolqTestLib, TESTLIB_PLAIN);
+    ASSERT_EQ(tolq::engine::SaveFileSafely(path.c_str(), out.Finish()), ENGINE_OK);
+  }
+  MessageBoxCapture boxes;
+  ProcessUse first;
+  for (int round = 1; round <= 4; ++round) {
+    ASSERT_EQ(OpenDocument(path.c_str(), OpenPlacement{}), 0) << "round " << round;
+    const DocumentRecord* record = FirstDocumentRecord();
+    ASSERT_NE(record, nullptr);
+    CloseDocumentOf(record);
+    ASSERT_EQ(FirstDocumentRecord(), nullptr);
+    const ProcessUse now = CurrentUse();
+    std::printf("round %d: committed %.0f KB, %lu drawing and %lu window objects, %d windows\n", round,
+                now.committedBytes / 1024, now.gdiObjects, now.userObjects, now.windows);
+    if (round == 1)
+      first = now;
+  }
+  const ProcessUse last = CurrentUse();
+  ASSERT_GT(first.committedBytes, 0.0);
+  EXPECT_LT(last.committedBytes - first.committedBytes, 512.0 * 1024)
+      << "committed after the first round " << first.committedBytes << " bytes, after the fourth "
+      << last.committedBytes;
+  EXPECT_EQ(last.gdiObjects, first.gdiObjects);
+  EXPECT_EQ(last.userObjects, first.userObjects);
+  EXPECT_EQ(last.windows, first.windows);
+  EXPECT_TRUE(boxes.Boxes().empty());
   DeleteFileA(path.c_str());
 }
 
