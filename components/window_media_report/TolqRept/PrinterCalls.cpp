@@ -5,15 +5,15 @@ namespace {
 
 class SystemPrinter final : public PrinterCalls {
  public:
-  BOOL PrintDlg(PRINTDLGA* dialog) override { return PrintDlgA(dialog); }
-  HDC CreateDC(const char* driver, const char* device, const char* output, const DEVMODEA* mode) override {
-    return CreateDCA(driver, device, output, mode);
+  BOOL ShowPrintDialog(PRINTDLGA* dialog) override { return ::PrintDlgA(dialog); }
+  HDC CreateDeviceContext(const char* driver, const char* device, const char* output, const DEVMODEA* mode) override {
+    return ::CreateDCA(driver, device, output, mode);
   }
   BOOL DeleteDC(HDC dc) override { return ::DeleteDC(dc); }
-  int StartDoc(HDC dc, const DOCINFOA* document) override { return StartDocA(dc, document); }
+  int StartDocument(HDC dc, const DOCINFOA* document) override { return ::StartDocA(dc, document); }
   int StartPage(HDC dc) override { return ::StartPage(dc); }
   int EndPage(HDC dc) override { return ::EndPage(dc); }
-  int EndDoc(HDC dc) override { return ::EndDoc(dc); }
+  int EndDocument(HDC dc) override { return ::EndDoc(dc); }
 };
 
 SystemPrinter systemPrinter;

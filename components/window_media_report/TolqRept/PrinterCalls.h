@@ -9,16 +9,17 @@
 
 namespace tolq::rept {
 
+// The names differ from the system functions, several of which are macros for their A forms.
 class PrinterCalls {
  public:
   virtual ~PrinterCalls() = default;
-  virtual BOOL PrintDlg(PRINTDLGA* dialog) = 0;
-  virtual HDC CreateDC(const char* driver, const char* device, const char* output, const DEVMODEA* mode) = 0;
+  virtual BOOL ShowPrintDialog(PRINTDLGA* dialog) = 0;
+  virtual HDC CreateDeviceContext(const char* driver, const char* device, const char* output, const DEVMODEA* mode) = 0;
   virtual BOOL DeleteDC(HDC dc) = 0;
-  virtual int StartDoc(HDC dc, const DOCINFOA* document) = 0;
+  virtual int StartDocument(HDC dc, const DOCINFOA* document) = 0;
   virtual int StartPage(HDC dc) = 0;
   virtual int EndPage(HDC dc) = 0;
-  virtual int EndDoc(HDC dc) = 0;
+  virtual int EndDocument(HDC dc) = 0;
 };
 
 // The calls in use: the system's unless a test replaced them.

@@ -32,7 +32,7 @@ enum class Call { kPrintDlg, kCreateDC, kDeleteDC, kStartDoc, kStartPage, kEndPa
 // device contexts and records every call.
 class RecordingPrinter final : public PrinterCalls {
  public:
-  BOOL PrintDlg(PRINTDLGA* dialog) override {
+  BOOL ShowPrintDialog(PRINTDLGA* dialog) override {
     calls.push_back(Call::kPrintDlg);
     if (!(dialog->Flags & PD_RETURNDEFAULT))
       return FALSE;
@@ -40,7 +40,7 @@ class RecordingPrinter final : public PrinterCalls {
     dialog->hDevNames = MakeDevNames();
     return TRUE;
   }
-  HDC CreateDC(const char*, const char* device, const char*, const DEVMODEA* mode) override {
+  HDC CreateDeviceContext(const char*, const char* device, const char*, const DEVMODEA* mode) override {
     calls.push_back(Call::kCreateDC);
     createdFor = device ? device : "";
     if (mode) {
@@ -55,13 +55,13 @@ class RecordingPrinter final : public PrinterCalls {
     deleted.push_back(dc);
     return ::DeleteDC(dc);
   }
-  int StartDoc(HDC, const DOCINFOA*) override {
+  int StartDocument(HDC, const DOCINFOA*) override {
     calls.push_back(Call::kStartDoc);
     return startDocResult;
   }
   int StartPage(HDC) override { return Record(Call::kStartPage); }
   int EndPage(HDC) override { return Record(Call::kEndPage); }
-  int EndDoc(HDC) override { return Record(Call::kEndDoc); }
+  int EndDocument(HDC) override { return Record(Call::kEndDoc); }
 
   DWORD fields = DM_ORIENTATION | DM_PAPERSIZE;
   short orientation = DMORIENT_PORTRAIT;
