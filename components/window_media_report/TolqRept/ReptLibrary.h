@@ -28,8 +28,6 @@ enum ReportType {
   kTypeFrame = 5,
   kTypeList2 = 6,
 };
-// The catalogue counts the two list fields, whose classes come later: until then they are
-// refused like an unknown number.
 inline constexpr int kReportClassCount = 6;
 
 // The element of a catalogue type: S_OK (null when memory ran out), E_FAIL for another number.
