@@ -609,7 +609,7 @@ TEST_F(PaletteTest, ShippedStandardRegistersHoldEveryPlaceableComponentOfTheirLi
       {"Datenbank", {"Navigationsbuttons", "Fehlerinformationen"}},
       {"Multimedia", {"Sound", "Sound2", "Soundmischer", "Soundliste", "Movie"}},
       {"Rohrleitung", {"R\xF6hre"}},
-      {"Bericht", {"Druckseite", "Bezeichnungsfeld", "Textfeld", "Berichtsrahmen"}},
+      {"Bericht", {"Druckseite", "Bezeichnungsfeld", "Textfeld", "Berichtsrahmen", "Listenfeld", "Listenfeld 2"}},
       {"Prozessvisualisierung", {"F\xFCllstandsanzeiger", "LED - Anzeige"}},
       {"Ablaufsteuerung",
        {"Verzweigung", "Fallverzweigung", "Fallsteuerung", "Format-Sammler", "Konvertierer", "Konvertierer nach Impuls",

@@ -30,20 +30,6 @@ struct AlignmentButton {
 constexpr AlignmentButton kAlignmentButtons[] = {
     {IDC_REPT_LEFT, kAlignLeft}, {IDC_REPT_RIGHT, kAlignRight}, {IDC_REPT_CENTRE, kAlignCentre}};
 
-// The font a LOGFONT stands for: created from it, or the stock GUI font for height 0 or when
-// creation fails (then not owned).
-class ReportFont {
- public:
-  explicit ReportFont(const LOGFONTA& font) {
-    if (font.lfHeight != 0)
-      owned_.reset(CreateFontIndirectA(&font));
-  }
-  HFONT get() const { return owned_ ? owned_.get() : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
-
- private:
-  tolq::UniqueFont owned_;
-};
-
 }  // namespace
 
 std::string ExpandPagePlaceholders(std::string_view text, int page, int pages) {

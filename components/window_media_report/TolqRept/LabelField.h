@@ -19,8 +19,6 @@ namespace tolq::rept {
 // every other character (an unmatched "[" too) copied.
 std::string ExpandPagePlaceholders(std::string_view text, int page, int pages);
 
-// Alignments as stored (the numbers of TA_LEFT, TA_RIGHT and TA_CENTER).
-enum Alignment : std::int32_t { kAlignLeft = 0, kAlignRight = 2, kAlignCentre = 6 };
 // The DrawText flag of an alignment: right, centred, and left for every other number.
 UINT AlignmentFlag(std::int32_t alignment);
 

@@ -133,7 +133,7 @@ UniquePrinterDc CDruckseite::GetPrinterDC() {
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = GetActiveWindow();
     dialog.Flags = PD_RETURNDEFAULT;
-    if (PrintDlgA(&dialog)) {
+    if (Printer().ShowPrintDialog(&dialog)) {
       devMode_.reset(dialog.hDevMode);
       devNames_.reset(dialog.hDevNames);
     }
@@ -154,7 +154,7 @@ UniquePrinterDc CDruckseite::GetPrinterDC() {
   const char* output = DevNamesText(names.get(), size, names.get()->wOutputOffset);
   if (!device)
     return UniquePrinterDc();
-  return UniquePrinterDc(CreateDCA(driver, device, output, mode.get()));
+  return UniquePrinterDc(Printer().CreateDeviceContext(driver, device, output, mode.get()));
 }
 
 void CDruckseite::PrintPage() {
@@ -172,9 +172,9 @@ void CDruckseite::PrintPage() {
   DOCINFOA document{};
   document.cbSize = sizeof document;
   document.lpszDocName = kDocumentName;
-  if (StartDocA(dc, &document) <= 0)
+  if (Printer().StartDocument(dc, &document) <= 0)
     return;
-  if (StartPage(dc) > 0) {
+  if (Printer().StartPage(dc) > 0) {
     SetMapMode(dc, MM_ANISOTROPIC);
     SetWindowExtEx(dc, kTenInchesInUnits, kTenInchesInUnits, nullptr);
     SetWindowOrgEx(dc, 0, 0, nullptr);
@@ -183,9 +183,9 @@ void CDruckseite::PrintPage() {
     DrawRecord record{LogicalRect(), dc};
     GUIMESSAGE draw{GUIMSG_DRAWVIEW1, nullptr, GetLevel(), &record};
     SendGUIMessage(&draw);
-    EndPage(dc);
+    Printer().EndPage(dc);
   }
-  EndDoc(dc);
+  Printer().EndDocument(dc);
 }
 
 void CDruckseite::ChoosePrinterAndPrint() {
@@ -196,7 +196,7 @@ void CDruckseite::ChoosePrinterAndPrint() {
   // The dialog may replace the blocks it is given: they are its until it returns.
   dialog.hDevMode = devMode_.release();
   dialog.hDevNames = devNames_.release();
-  const BOOL chosen = PrintDlgA(&dialog);
+  const BOOL chosen = Printer().ShowPrintDialog(&dialog);
   devMode_.reset(dialog.hDevMode);
   devNames_.reset(dialog.hDevNames);
   if (!chosen)

@@ -16,6 +16,7 @@
 
 #include "Handles.h"
 #include "PaperFormats.h"
+#include "PrinterCalls.h"
 #include "ReptLibrary.h"
 #include "StateBuffer.h"
 
@@ -57,7 +58,6 @@ struct GlobalMemory {
 };
 }  // namespace detail
 using UniqueGlobal = tolq::UniqueHandle<detail::GlobalMemory>;
-using UniquePrinterDc = tolq::UniqueHandle<tolq::handle_traits::Simple<HDC, DeleteDC>>;
 
 // The print record of GUI message 63 is a DrawRecord {page rectangle, printer DC}.
 

@@ -7,6 +7,7 @@
 
 #include "Frame.h"
 #include "LabelField.h"
+#include "ListField.h"
 #include "Module.h"
 #include "PrintPage.h"
 #include "ReptRes.h"
@@ -18,8 +19,10 @@ HRESULT CreateReportElement(int type, CElemObjectUnknown** element) {
   switch (type) {
     case kTypeLabel: *element = new (std::nothrow) CBezeichnungsfeld; return S_OK;
     case kTypeTextField: *element = new (std::nothrow) CTextfeld; return S_OK;
+    case kTypeList: *element = new (std::nothrow) CListenfeld; return S_OK;
     case kTypePrintPage: *element = new (std::nothrow) CDruckseite; return S_OK;
     case kTypeFrame: *element = new (std::nothrow) CRahmen; return S_OK;
+    case kTypeList2: *element = new (std::nothrow) CListenfeld2; return S_OK;
     default: return E_FAIL;
   }
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "ElemObjectUI.h"
+#include "Handles.h"
 #include "PropertySheet.h"
 
 // {FDA7CD18-1CAF-4DFC-A880-20C32F6C9598}
@@ -27,8 +28,6 @@ enum ReportType {
   kTypeFrame = 5,
   kTypeList2 = 6,
 };
-// The catalogue counts the two list fields, whose classes come later: until then they are
-// refused like an unknown number.
 inline constexpr int kReportClassCount = 6;
 
 // The element of a catalogue type: S_OK (null when memory ran out), E_FAIL for another number.
@@ -37,6 +36,23 @@ HRESULT CreateReportElement(int type, CElemObjectUnknown** element);
 // The report font with the given height: Arial, normal weight, variable pitch, Swiss family.
 LOGFONTA DefaultReportFont(int height);
 static_assert(sizeof(LOGFONTA) == 60);
+
+// Alignments as stored (the numbers of TA_LEFT, TA_RIGHT and TA_CENTER).
+enum Alignment : std::int32_t { kAlignLeft = 0, kAlignRight = 2, kAlignCentre = 6 };
+
+// The font a LOGFONT stands for: created from it, or the stock GUI font for height 0 or when
+// creation fails (then not owned).
+class ReportFont {
+ public:
+  explicit ReportFont(const LOGFONTA& font) {
+    if (font.lfHeight != 0)
+      owned_.reset(CreateFontIndirectA(&font));
+  }
+  HFONT get() const { return owned_ ? owned_.get() : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
+
+ private:
+  tolq::UniqueFont owned_;
+};
 
 // A String datum: {32-bit length, zero-terminated text}.
 struct StringDatum {

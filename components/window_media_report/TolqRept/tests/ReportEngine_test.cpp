@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
+#include <prsht.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -20,9 +23,12 @@
 #include "InProcessEngine.h"
 #include "Instance.h"
 #include "LabelField.h"
+#include "ListField.h"
 #include "PrintPage.h"
 #include "RecorderWiring.h"
 #include "ReptLibrary.h"
+#include "ReptRes.h"
+#include "SheetDriver.h"
 
 namespace {
 
@@ -42,6 +48,18 @@ bool WaitForJob() {
       return true;
   }
   return false;
+}
+
+// Copies the job at the path printer's port into the build tree's job folder, where the
+// check after this program reads it.
+void CopyJob(const std::string& name) {
+  std::string folder = std::string("Z:") + TOLQ_REPT_JOB_FOLDER;
+  for (char& c : folder)
+    if (c == '/')
+      c = '\\';
+  CreateDirectoryA(folder.c_str(), nullptr);
+  const std::string copy = folder + "\\" + name + ".ps";
+  EXPECT_TRUE(CopyFileA(tolq::testing::kPathPrinterPort, copy.c_str(), FALSE)) << copy;
 }
 
 class ReportEngine : public ::testing::Test {
@@ -75,6 +93,10 @@ TEST_F(ReportEngine, EveryElementFilePlacesItsComponentWithItsPins) {
        3, 1},
       {"Berichtsrahmen.gec", [](Instance& i, int c) { return LibraryObject<CRahmen>(i, c, CLSID_TolqRept) != nullptr; },
        0, 0},
+      {"Listenfeld.gec",
+       [](Instance& i, int c) { return LibraryObject<CListenfeld>(i, c, CLSID_TolqRept) != nullptr; }, 2, 0},
+      {"Listenfeld2.gec",
+       [](Instance& i, int c) { return LibraryObject<CListenfeld2>(i, c, CLSID_TolqRept) != nullptr; }, 4, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -110,6 +132,29 @@ TEST_F(ReportEngine, PinsReachTheTextFieldAndThePage) {
   EXPECT_TRUE(WaitForJob()) << "no whole job at " << tolq::testing::kPathPrinterPort;
 }
 
+TEST_F(ReportEngine, ArraysReachTheListFields) {
+  const int list = tolq::testlib::PlaceElementFile(*instance_, "Listenfeld2.gec");
+  CListenfeld2* field = LibraryObject<CListenfeld2>(*instance_, list, CLSID_TolqRept);
+  ASSERT_NE(field, nullptr);
+  const std::int32_t oneByTwo[] = {1, 2};
+  StringDatum texts[] = {{1, "a"}, {1, "b"}};
+  ArrayDatum table{2, oneByTwo, texts};
+  tolq::testlib::Feed(*instance_, tolq::testlib::Source(*instance_, list, 1), &table, sizeof table);
+  EXPECT_STREQ(field->Table().CellText(1, 2), "b");
+  const double numbers[] = {2.5, -1};
+  ArrayDatum floats{2, oneByTwo, numbers};
+  tolq::testlib::Feed(*instance_, tolq::testlib::Source(*instance_, list, 2), &floats, sizeof floats);
+  EXPECT_STREQ(field->Table().CellText(1, 1), "2.500000");
+  const std::int32_t one[] = {1};
+  ArrayDatum row{1, one, texts};
+  tolq::testlib::Feed(*instance_, tolq::testlib::Source(*instance_, list, 3), &row, sizeof row);
+  EXPECT_EQ(field->Table().Rows(), 2);
+  EXPECT_STREQ(field->Table().CellText(2, 1), "a");
+  EXPECT_EQ(field->Table().CellText(2, 2), nullptr);
+  tolq::testlib::Feed(*instance_, tolq::testlib::Source(*instance_, list, 4), ImpulsData(), IMPULS_SIZE);
+  EXPECT_EQ(field->Table().Rows(), 0);
+}
+
 // A page and a label placed and attached as the development environment attaches a diagram:
 // the editor hands the page's GUI message 63 to the label, which draws on the paper.
 class ReportInEditor : public tolq::editor::testing::EngineEditor {
@@ -134,11 +179,109 @@ TEST_F(ReportInEditor, ThePagePrintsTheLabelBesideIt) {
   const int print = tolq::testlib::Source(Engine(), placed_[0]->elementId, 3);
   tolq::testlib::Feed(Engine(), print, ImpulsData(), IMPULS_SIZE);
   ASSERT_TRUE(WaitForJob()) << "no whole job at " << tolq::testing::kPathPrinterPort;
-  std::string copy = std::string("Z:") + TOLQ_REPT_JOB_FOLDER + "/Engine.label.ps";
-  for (char& c : copy)
-    if (c == '/')
-      c = '\\';
-  EXPECT_TRUE(CopyFileA(tolq::testing::kPathPrinterPort, copy.c_str(), FALSE)) << copy;
+  CopyJob("Engine.label");
+}
+
+// A paged report as the diagram prints it: a page, a label with the page placeholders, a
+// text field with the report's heading, a list field of records and a frame, laid out in
+// view 1. The diagram prints R records a page: clear the list, append the page's records, set
+// the heading, print. The check after this program reads each page's text with ghostscript.
+class PagedReport : public ReportInEditor {
+ protected:
+  enum Part { kPage, kLabel, kHeading, kList, kFrame };
+  std::vector<Placement> Placements() const override {
+    return {{"Druckseite.gec", {200, 150}, {80, 32}},
+            {"Bezeichnungsfeld.gec", {100, 60}, {80, 24}},
+            {"Textfeld.gec", {100, 100}, {80, 24}},
+            {"Listenfeld2.gec", {300, 60}, {80, 40}},
+            {"Berichtsrahmen.gec", {300, 120}, {80, 24}}};
+  }
+  void SetUp() override {
+    ReportInEditor::SetUp();
+    if (HasFatalFailure())
+      return;
+    // Where each part lies on the paper (view 1), in quarter millimetres.
+    const POINT onPaper[] = {{0, 0}, {100, 100}, {100, 140}, {100, 200}, {80, 80}};
+    for (std::size_t i = 0; i < placed_.size(); ++i) {
+      ViewTransform to{};
+      tolq::SetTranslateTransform(&to, onPaper[i].x, onPaper[i].y);
+      Engine().SetElementTransform(placed_[i]->elementId, SHELL_VIEW, &to);
+    }
+  }
+  template <class C>
+  C* Object(Part part) {
+    return LibraryObject<C>(Engine(), placed_[part]->elementId, CLSID_TolqRept);
+  }
+  int Pin(Part part, int ownInput) { return tolq::testlib::Source(Engine(), placed_[part]->elementId, ownInput); }
+};
+
+TEST_F(PagedReport, EachPagePrintsItsRecordsUnderTheHeading) {
+  ASSERT_TRUE(tolq::testing::InstallTestPrinters(tolq::testing::kPathPrinterName));
+  // The label's text and the list's separators through their sheets, as a user sets them.
+  {
+    bool filled = false;
+    tolq::testing::SheetDriver driver({[&] {
+      HWND sheet = tolq::testing::FindThreadSheet();
+      ASSERT_NE(sheet, nullptr) << "the label's sheet did not open";
+      HWND page = reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+      HWND combo = GetDlgItem(page, IDC_REPT_TEXT);
+      SetWindowTextA(combo, "Seite [PAGE] von [PAGES]");
+      SendMessageA(page, WM_COMMAND, MAKEWPARAM(IDC_REPT_TEXT, CBN_KILLFOCUS), reinterpret_cast<LPARAM>(combo));
+      filled = true;
+      SendMessageA(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+    }});
+    Object<CBezeichnungsfeld>(kLabel)->OpenSheet(nullptr);
+    ASSERT_TRUE(filled);
+  }
+  ASSERT_EQ(Object<CBezeichnungsfeld>(kLabel)->Text(), "Seite [PAGE] von [PAGES]");
+  {
+    tolq::testing::SheetDriver driver({[&] {
+      HWND sheet = tolq::testing::FindThreadSheet();
+      ASSERT_NE(sheet, nullptr) << "the list's sheet did not open";
+      SendMessageA(sheet, PSM_SETCURSEL, 1, 0);
+      HWND page = reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+      CheckDlgButton(page, IDC_REPT_LIST_SEPARATORS, BST_CHECKED);
+      SendMessageA(page, WM_COMMAND, MAKEWPARAM(IDC_REPT_LIST_SEPARATORS, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(GetDlgItem(page, IDC_REPT_LIST_SEPARATORS)));
+      SendMessageA(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+    }});
+    Object<CListenfeld2>(kList)->OpenSheet(nullptr);
+  }
+  ASSERT_TRUE(Object<CListenfeld2>(kList)->Flags() & kListSeparators);
+
+  constexpr int kRowsPerPage = 5;
+  const struct {
+    int records;
+  } cases[] = {{1}, {5}, {6}, {11}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.records << " records");
+    int pages = 0;
+    for (int first = 1; first <= c.records; first += kRowsPerPage) {
+      const int page = ++pages;
+      tolq::testlib::Feed(Engine(), Pin(kList, 4), ImpulsData(), IMPULS_SIZE);
+      for (int record = first; record < first + kRowsPerPage && record <= c.records; ++record) {
+        char key[16], value[16];
+        std::snprintf(key, sizeof key, "Satz %02d", record);
+        std::snprintf(value, sizeof value, "Wert %02d", record * 7);
+        const std::int32_t size[] = {2};
+        StringDatum texts[] = {{static_cast<std::int32_t>(std::strlen(key)), key},
+                               {static_cast<std::int32_t>(std::strlen(value)), value}};
+        ArrayDatum row{1, size, texts};
+        tolq::testlib::Feed(Engine(), Pin(kList, 3), &row, sizeof row);
+      }
+      const std::string heading = "Bericht " + std::to_string(page);
+      StringDatum text{static_cast<std::int32_t>(heading.size()), heading.c_str()};
+      tolq::testlib::Feed(Engine(), Pin(kHeading, 1), &text, sizeof text);
+
+      DeleteFileA(tolq::testing::kPathPrinterPort);
+      tolq::testlib::Feed(Engine(), Pin(kPage, 3), ImpulsData(), IMPULS_SIZE);
+      ASSERT_TRUE(WaitForJob()) << "no whole job for page " << page;
+      char name[64];
+      std::snprintf(name, sizeof name, "Paged.N%d.page%d", c.records, page);
+      CopyJob(name);
+    }
+    EXPECT_EQ(pages, (c.records + kRowsPerPage - 1) / kRowsPerPage);
+  }
 }
 
 }  // namespace

@@ -113,10 +113,16 @@ class ReportFixture : public ::testing::Test {
     for (HWND* host : {&view1_, &view2_}) {
       *host = CreateWindowExA(0, HostClass(), "Ansicht", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr,
                               GetModuleHandleA(nullptr), this);
-      ShowWindow(*host, SW_SHOWNOACTIVATE);
-      UpdateWindow(*host);
+      if (ShowViews()) {
+        ShowWindow(*host, SW_SHOWNOACTIVATE);
+        UpdateWindow(*host);
+      }
     }
   }
+
+  // Whether the view windows are shown: their invalidated areas can be read back only then.
+  // Hidden ones save the second or two that Wine waits for each shown window to go.
+  virtual bool ShowViews() const { return true; }
 
   void TearDown() override {
     components_.clear();
@@ -157,13 +163,16 @@ class ReportFixture : public ::testing::Test {
     int command = ID_REPT_PROPERTIES;
     Gui(component, GUIMSG_MENUSELECT, SHELL_VIEW, &command, component->Self());
   }
-  // Opens the component's sheet through its menu command, fills its page in and closes it.
+  // Opens the component's sheet through its menu command, fills one of its pages in (the
+  // first unless `page` says which) and closes it.
   template <class Fill>
-  void Sheet(CElemObjectUI* component, Fill fill, Close close = Close::kOk) {
+  void Sheet(CElemObjectUI* component, Fill fill, Close close = Close::kOk, int page = 0) {
     bool filled = false;
     tolq::testing::SheetDriver driver({[&] {
       driver.sheet = tolq::testing::FindThreadSheet();
       ASSERT_NE(driver.sheet, nullptr) << "the sheet did not open";
+      if (page != 0)
+        SendMessageA(driver.sheet, PSM_SETCURSEL, static_cast<WPARAM>(page), 0);
       fill(reinterpret_cast<HWND>(SendMessageA(driver.sheet, PSM_GETCURRENTPAGEHWND, 0, 0)));
       filled = true;
       SendMessageA(driver.sheet, PSM_PRESSBUTTON, close == Close::kOk ? PSBTN_OK : PSBTN_CANCEL, 0);

@@ -112,13 +112,13 @@ TEST(WireStrings, AreReadUpToLengthAndTerminator) {
   }
 }
 
-TEST(Catalogue, CreatesTheFourTypesAndRefusesTheRest) {
+TEST(Catalogue, CreatesTheSixTypesAndRefusesTheRest) {
   const struct {
     int type;
     HRESULT result;
   } cases[] = {
       {kTypeLabel, S_OK}, {kTypeTextField, S_OK}, {kTypePrintPage, S_OK}, {kTypeFrame, S_OK},
-      {kTypeList, E_FAIL}, {kTypeList2, E_FAIL}, {7, E_FAIL}, {0, E_FAIL}, {-1, E_FAIL},
+      {kTypeList, S_OK}, {kTypeList2, S_OK}, {7, E_FAIL}, {0, E_FAIL}, {-1, E_FAIL},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);

@@ -53,4 +53,55 @@ for name in Program.test_run Program.built; do
   job "$name" && expect_text "$name" "Tolq"
 done
 
+# Reads the header of a binary PPM on standard input (its comment lines too); sets width.
+ppm_header() {
+  local line
+  read -r line
+  while read -r line && [ "${line#\#}" != "$line" ]; do :; done
+  read -r width _ <<< "$line"
+  read -r line
+}
+
+# What a page shows at 50 dpi: the number of its gray (192, 192, 192) pixels, then the number
+# of dark pixels in a box (millimetres from its top left corner).
+paper_marks() {
+  gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=ppmraw -r50 -o - "$folder/$1.ps" 2>/dev/null | {
+    ppm_header
+    od -An -v -tu1 -w3 | awk -v w="$width" -v x0="$2" -v x1="$3" -v y0="$4" -v y1="$5" '
+      BEGIN { px = 50 / 25.4 }
+      $1 == 192 && $2 == 192 && $3 == 192 { gray++ }
+      $1 < 128 { i = NR - 1; x = (i % w) / px; y = int(i / w) / px
+                 if (x >= x0 && x <= x1 && y >= y0 && y <= y1) dark++ }
+      END { print gray + 0, dark + 0 }'
+  }
+}
+
+# A paged report: records of five a page, each page a job of its own with its heading, the
+# column titles and its own records only; no gray frame and no column separator on paper.
+paged() {
+  local records=$1 page=1 first
+  for ((first = 1; first <= records; first += 5, page++)); do
+    local name=Paged.N$records.page$page last=$((first + 4 < records ? first + 4 : records))
+    job "$name" || continue
+    local text other wanted
+    text=$(text_of "$name")
+    for wanted in "Seite 0 von 1" "Bericht $page" "Titel 1" "Titel 4" \
+                  "$(printf 'Satz %02d' "$first")" "$(printf 'Satz %02d' "$last")"; do
+      grep -qF -- "$wanted" <<< "$text" || fail "$name: \"$wanted\" not on paper: $(tr '\r\n' '  ' <<< "$text")"
+    done
+    for ((other = 1; other <= records; other++)); do
+      if ((other < first || other > last)) && grep -qF "$(printf 'Satz %02d' "$other")" <<< "$text"; then
+        fail "$name: record $other of another page on paper"
+      fi
+    done
+    # The first separator would run at 53 mm down to the list's bottom (75 mm), below the rows.
+    local gray dark
+    read -r gray dark <<< "$(paper_marks "$name" 51 55 71 74.5)"
+    [ "$gray" = 0 ] || fail "$name: the list's gray frame on paper"
+    [ "$dark" = 0 ] || fail "$name: a column separator on paper"
+  done
+  [ ! -f "$folder/Paged.N$records.page$page.ps" ] || fail "Paged.N$records: more pages than records need"
+}
+for records in 1 5 6 11; do paged "$records"; done
+
 exit $failed
