@@ -9,6 +9,12 @@ add_compile_options(
   $<$<COMPILE_LANGUAGE:CXX>:-Wno-non-virtual-dtor>)
 add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601 _WIN32_IE=0x0600 NOMINMAX STRICT)
 add_link_options(-static -static-libgcc -static-libstdc++)
+# Debug information in the deliverables (on by default). The suite's build (scripts/build.sh)
+# goes without: it is most of a source's compile time and changes no generated code.
+option(TOLQ_DEBUG_INFO "build the deliverables with debug information" ON)
+if(NOT TOLQ_DEBUG_INFO)
+  add_compile_options(-g0)
+endif()
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -c 65001")
 
 # Precompiled headers: the platform's and the standard library's headers that nearly every
@@ -93,8 +99,9 @@ endfunction()
 #   TESTS       the library's tests/*_test.cpp files: one program TEST_NAME
 #               (tolq_add_test_dir) with the library's include folder, built after the
 #               staged DLL and the element files. With STATIC it links the classes and
-#               compiles the resource script, so that they find the library's texts;
-#               without, it uses the registered DLL. TEST_SEPARATE and TEST_ALONE are
+#               the resource script, so that they find the library's texts (and, when
+#               TEST_SOURCES name the ENTRY file, the DLL's own objects of both); without,
+#               it uses the registered DLL. TEST_SEPARATE and TEST_ALONE are
 #               tolq_add_test_dir's SEPARATE and ALONE programs. TEST_SOURCES, TEST_LIBS and
 #               TEST_DEPENDS add shared fixtures, libraries and targets built before.
 function(tolq_component_library name)
@@ -115,7 +122,11 @@ function(tolq_component_library name)
     set(classes)
     set(links ${ARG_STATIC} ${ARG_LIBS})
   endif()
-  tolq_add_dll(${name} DEF ${folder}/${ARG_DEF} SOURCES ${ARG_ENTRY} ${classes} ${ARG_RC} LIBS ${links})
+  # The entry points and the resource script, compiled once for the DLL and the tests.
+  add_library(${name}_entry OBJECT ${ARG_ENTRY} ${ARG_RC})
+  target_include_directories(${name}_entry PRIVATE ${folder})
+  target_link_libraries(${name}_entry PRIVATE ${links})
+  tolq_add_dll(${name} DEF ${folder}/${ARG_DEF} SOURCES $<TARGET_OBJECTS:${name}_entry> ${classes} LIBS ${links})
   target_include_directories(${name} PRIVATE ${folder})
   tolq_stage(${name} SUBDIR ${ARG_SUBDIR} REGISTER)
 
@@ -139,23 +150,29 @@ function(tolq_component_library name)
       message(FATAL_ERROR "tolq_component_library(${name}): TESTS need a TEST_NAME")
     endif()
     set(sources ${ARG_TEST_SOURCES})
+    set(objects)
     set(libs ${ARG_TEST_LIBS})
     if(ARG_STATIC)
-      list(APPEND sources ${ARG_RC})
+      # Tests that name the entry file take the DLL's entry objects with the resource script.
+      get_filename_component(entry ${ARG_ENTRY} ABSOLUTE BASE_DIR ${folder})
+      set(absolute)
+      foreach(source ${sources})
+        get_filename_component(source ${source} ABSOLUTE BASE_DIR ${folder})
+        list(APPEND absolute ${source})
+      endforeach()
+      set(sources ${absolute})
+      if(entry IN_LIST sources)
+        list(REMOVE_ITEM sources ${entry})
+        set(objects ${name}_entry)
+      else()
+        list(APPEND sources ${ARG_RC})
+      endif()
       list(APPEND libs ${ARG_STATIC})
     endif()
     tolq_add_test_dir(${ARG_TEST_NAME} ${folder}/tests TESTS ${ARG_TESTS}
                       SEPARATE ${ARG_TEST_SEPARATE} ALONE ${ARG_TEST_ALONE} SOURCES ${sources}
+                      OBJECTS ${objects} INCLUDES ${folder}
                       LIBS ${libs} DEPENDS ${name} element_files ${ARG_TEST_DEPENDS})
-    set(programs ${ARG_TEST_NAME})
-    foreach(test ${ARG_TEST_SEPARATE} ${ARG_TEST_ALONE})
-      get_filename_component(base ${test} NAME_WE)
-      string(REGEX REPLACE "_test$" "" base ${base})
-      list(APPEND programs ${ARG_TEST_NAME}_${base})
-    endforeach()
-    foreach(program ${programs})
-      target_include_directories(${program} PRIVATE ${folder})
-    endforeach()
   endif()
 endfunction()
 

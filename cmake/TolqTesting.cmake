@@ -18,10 +18,14 @@ add_subdirectory(${TOLQ_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FRO
 # test file of the editor in 31 s with -O2 -g, 18 s with -O2 -g0). They keep the libraries'
 # optimisation. (A precompiled header does not pay here: a test file's time goes into its own
 # test bodies, and loading the header with GoogleTest took longer than parsing it.)
+set(TOLQ_TEST_COMPILE_OPTIONS -O1 -g0)
 function(tolq_test_compile_options target)
-  target_compile_options(${target} PRIVATE -O2 -g0)
+  target_compile_options(${target} PRIVATE ${TOLQ_TEST_COMPILE_OPTIONS})
   target_link_options(${target} PRIVATE -Wl,--strip-debug)
 endfunction()
+# GoogleTest itself is compiled as the test files are.
+target_compile_options(gtest PRIVATE ${TOLQ_TEST_COMPILE_OPTIONS})
+target_compile_options(gmock PRIVATE ${TOLQ_TEST_COMPILE_OPTIONS})
 
 set(TOLQ_WINE_DIR ${CMAKE_BINARY_DIR}/wine)
 # Generous: the time-out finds a program that hangs; on a loaded two-core machine a big
@@ -75,29 +79,49 @@ function(tolq_add_test name)
 endfunction()
 
 # tolq_add_test_dir(<name> <dir> TESTS <file>... [SEPARATE <file>...] [ALONE <file>...]
-#                   [SOURCES <file>...] [LIBS <target>...] [DEPENDS <target>...] [TIMEOUT <s>])
+#                   [SOURCES <file>...] [OBJECTS <target>...] [INCLUDES <folder>...]
+#                   [LIBS <target>...] [DEPENDS <target>...] [TIMEOUT <s>])
 #   The listed *_test.cpp files of <dir> (TESTS) make one test program <name>, so that their
 #   suites cost one program start under the emulator. Every file of SEPARATE or ALONE is a
 #   program <name>_<file> of its own: SEPARATE for suites that need a fresh process (a
 #   library not yet loaded, window classes not yet registered), ALONE for suites that need
-#   the keyboard focus or the screen, which run on a display of their own (tolq_run_alone). SOURCES (shared fixtures,
-#   resource scripts) go into every program; LIBS, DEPENDS and TIMEOUT are those of
+#   the keyboard focus or the screen, which run on a display of their own (tolq_run_alone).
+#   SOURCES (shared fixtures, resource scripts) are compiled once, as the object library
+#   <name>_shared, and go into every program, as do the objects of the OBJECT libraries
+#   named (a library's entry points built for its DLL). INCLUDES are include folders of
+#   every program and of the shared sources; LIBS, DEPENDS and TIMEOUT are those of
 #   tolq_add_test.
 function(tolq_add_test_dir name dir)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "TESTS;SEPARATE;ALONE;SOURCES;LIBS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "TESTS;SEPARATE;ALONE;SOURCES;OBJECTS;INCLUDES;LIBS;DEPENDS" ${ARGN})
   set(common LIBS ${ARG_LIBS} DEPENDS ${ARG_DEPENDS})
   if(ARG_TIMEOUT)
     list(APPEND common TIMEOUT ${ARG_TIMEOUT})
   endif()
+  set(shared)
+  foreach(library ${ARG_OBJECTS})
+    list(APPEND shared $<TARGET_OBJECTS:${library}>)
+  endforeach()
+  if(ARG_SOURCES)
+    add_library(${name}_shared OBJECT ${ARG_SOURCES})
+    target_link_libraries(${name}_shared PRIVATE ${ARG_LIBS} tolq_testsupport GTest::gtest GTest::gmock)
+    target_include_directories(${name}_shared PRIVATE ${ARG_INCLUDES})
+    tolq_test_compile_options(${name}_shared)
+    list(APPEND shared $<TARGET_OBJECTS:${name}_shared>)
+  endif()
   list(TRANSFORM ARG_TESTS PREPEND ${dir}/)
-  tolq_add_test(${name} SOURCES ${ARG_TESTS} ${ARG_SOURCES} ${common})
+  set(programs ${name})
+  tolq_add_test(${name} SOURCES ${ARG_TESTS} ${shared} ${common})
   foreach(test ${ARG_SEPARATE} ${ARG_ALONE})
     get_filename_component(base ${test} NAME_WE)
     string(REGEX REPLACE "_test$" "" base ${base})
-    tolq_add_test(${name}_${base} SOURCES ${dir}/${test} ${ARG_SOURCES} ${common})
+    tolq_add_test(${name}_${base} SOURCES ${dir}/${test} ${shared} ${common})
+    list(APPEND programs ${name}_${base})
     if(test IN_LIST ARG_ALONE)
       tolq_run_alone(${name}_${base})
     endif()
+  endforeach()
+  foreach(program ${programs})
+    target_include_directories(${program} PRIVATE ${ARG_INCLUDES})
   endforeach()
 endfunction()
 

@@ -2,7 +2,8 @@
 # Configures and builds every deliverable into build/stage (the program directory).
 # Uses the compiler cache when the machine has one (ccache, installed by setup.sh), its cache
 # outside the clone, so that another clone on the same machine reuses it; CCACHE_DISABLE=1
-# builds without it.
+# builds without it. A new build folder is configured without debug information (the suite
+# needs none; TOLQ_DEBUG_INFO=ON keeps it).
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${TOLQ_BUILD_DIR:-$top/build}
@@ -13,7 +14,7 @@ if [ ! -f "$build/build.ninja" ]; then
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   fi
   cmake -S "$top" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-mingw32.cmake" \
-    "${launcher[@]}" >/dev/null
+    -DTOLQ_DEBUG_INFO="${TOLQ_DEBUG_INFO:-OFF}" "${launcher[@]}" >/dev/null
 fi
 # Paths below the clone are hashed relative to it, so that clones in other folders share hits.
 # Sources with the precompiled header are cached too.

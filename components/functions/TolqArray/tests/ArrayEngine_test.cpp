@@ -54,6 +54,9 @@ const TypeInfo& Info(int type) {
 // Own inputs: the array, index and index array of one dimension; indices and the array else.
 int OwnInputs(const TypeInfo& t) { return t.dimensions == 1 ? 3 : t.dimensions + 1; }
 int OwnOutputs(const TypeInfo& t) { return t.dimensions == 1 ? 2 : 1; }
+// The own input of a first index: the index of one dimension (own input 1 takes the array
+// there), the first index of a pair or triple.
+int FirstIndexInput(const TypeInfo& t) { return t.dimensions == 1 ? 2 : 1; }
 
 // One output as it arrived: its elements as numbers or texts, and the count of an array.
 struct Seen {
@@ -286,7 +289,7 @@ TEST_F(ArrayEngine, SavedDiagramGivesEveryElementItsStateBytesBack) {
   std::vector<std::vector<BYTE>> before;
   for (const TypeInfo& t : kTypes) {
     const Placed placed = PlaceWired(t);
-    Index(placed, 1, 1);  // a waiting index is not part of the state
+    Index(placed, FirstIndexInput(t), 1);  // an index, waiting in pairs and triples, is not part of the state
     components.push_back(placed.component);
     before.push_back(tolq::testlib::SavedElementState(*ArrayElement(placed.component)));
   }
