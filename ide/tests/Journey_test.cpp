@@ -611,6 +611,23 @@ BOOL CALLBACK MatchToolbarButton(HWND window, LPARAM data) {
   return FALSE;
 }
 
+// Whether the tool-bar button of the command is enabled; false when no tool bar shows it.
+bool ToolbarButtonEnabled(HWND frame, int command) {
+  ToolbarButtonSearch search{command, nullptr, -1};
+  EnumChildWindows(frame, MatchToolbarButton, reinterpret_cast<LPARAM>(&search));
+  DWORD_PTR enabled = 0;
+  return search.bar && SendMessageTimeoutA(search.bar, TB_ISBUTTONENABLED, command, 0, SMTO_ABORTIFHUNG, 30000,
+                                           &enabled) &&
+         enabled != 0;
+}
+
+// The run state as the tool bar shows it: start and single step greyed while the diagram
+// runs, stop greyed while it does not.
+bool ToolbarShowsRunning(HWND frame, bool running) {
+  return ToolbarButtonEnabled(frame, IDC_TEST_START) == !running &&
+         ToolbarButtonEnabled(frame, IDC_TEST_STEP) == !running && ToolbarButtonEnabled(frame, IDC_TEST_STOP) == running;
+}
+
 // Adds the class, visibility and place of a child window to a text.
 BOOL CALLBACK AddChildClass(HWND child, LPARAM data) {
   char name[64] = {};
@@ -979,10 +996,34 @@ class JourneyTest : public ::testing::Test {
     ASSERT_TRUE(ClickToolbarButton(frame, IDC_VIEW_RUN));
     HWND window = WaitForSettledApplicationWindow(program_);
     ASSERT_NE(window, nullptr) << ShownWindows(program_.Id());
+    EXPECT_NE(program_.WaitFor([&] { return ToolbarShowsRunning(frame, true) ? frame : nullptr; }, kStepWait),
+              nullptr)
+        << "the tool bar does not show the run";
     HWND display = Greet(program_, window);
     SaveScreen(picture);
     ASSERT_NE(display, nullptr) << ShowsText(FindChild(window, kTextDisplayClass), kGreeting).message();
     PressKey(VK_F10);
+    EXPECT_NE(program_.WaitFor([&] { return ToolbarShowsRunning(frame, false) ? frame : nullptr; }, kStepWait),
+              nullptr)
+        << "the tool bar does not show the stop";
+    // The run stopped, the field keeps its keys: Ctrl+A selects its text and opens nothing of
+    // the frame (its short cut adds an output to the diagram).
+    HWND edit = FindChild(window, kEditClass);
+    ASSERT_NE(edit, nullptr) << ChildClasses(window);
+    Click(CentreOnScreen(edit));
+    PressKey('A', VK_CONTROL);
+    SendMessageTimeoutA(frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kStepWait, nullptr);
+    const DWORD_PTR wholeText = MAKELONG(0, WindowTextOf(edit).size());
+    EXPECT_NE(program_.WaitFor(
+                  [&] {
+                    DWORD_PTR selection = 0;
+                    SendMessageTimeoutA(edit, EM_GETSEL, 0, 0, SMTO_ABORTIFHUNG, kStepWait, &selection);
+                    return selection == wholeText ? edit : nullptr;
+                  },
+                  kStepWait),
+              nullptr)
+        << "Ctrl+A did not select the field's text";
+    EXPECT_EQ(FindProcessWindow(program_.Id(), kDialogClass), nullptr) << ShownWindows(program_.Id());
     ASSERT_TRUE(ClickToolbarButton(frame, IDC_VIEW_USER_INTERFACE));
     EXPECT_NE(program_.WaitFor(
                   [&] {
@@ -1307,6 +1348,12 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
     HWND display = Greet(built, window);
     SaveScreen("journey_5_built.bmp");
     ASSERT_NE(display, nullptr) << ShowsText(FindChild(window, kTextDisplayClass), kGreeting).message();
+    // Left alone, the program waits for its messages instead of spinning.
+    constexpr DWORD kIdleSpan = 10000;
+    constexpr double kMostIdleShare = 0.02;
+    const double idle = built.CpuShareOver(kIdleSpan);
+    EXPECT_GE(idle, 0.0) << "the program's times could not be read";
+    EXPECT_LT(idle, kMostIdleShare) << "share of a core the idle program used";
     PressKey(VK_F4, VK_MENU);
     EXPECT_EQ(built.WaitForExit(kStepWait), kExitAfterClose);
     EXPECT_FALSE(ProcessRunsFrom("Gruss.exe"));
