@@ -13,7 +13,7 @@ set -eu
 packages=(
   wine wine32:i386 wine64
   g++-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686
-  cmake ninja-build xvfb xauth imagemagick googletest locales ccache
+  cmake ninja-build xvfb xauth imagemagick googletest locales ccache x11vnc
 )
 locale_name=de_DE.UTF-8
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
