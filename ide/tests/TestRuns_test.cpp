@@ -207,9 +207,10 @@ TEST_F(TestRunTest, WithoutAnApplicationWindowTheRunViewStaysInSightAndTheComman
   for (const Step& step : steps) {
     Command(step.command);
     EXPECT_EQ(SignsOf(menu.get()), step.signs) << "after command " << step.command;
-    if (step.command == IDC_VIEW_RUN)
+    if (step.command == IDC_VIEW_RUN) {
       EXPECT_TRUE((GetWindowLongA(windows_.views[1], GWL_STYLE) & WS_VISIBLE) && !IsIconic(windows_.views[1]))
           << "the run view is out of sight";  // shown in its client window (which the fixture keeps hidden)
+    }
   }
   App().frameMenu = nullptr;
 }
