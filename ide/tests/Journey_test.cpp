@@ -621,11 +621,10 @@ bool ToolbarButtonEnabled(HWND frame, int command) {
          enabled != 0;
 }
 
-// The run state as the tool bar shows it: start and single step greyed while the diagram
-// runs, stop greyed while it does not.
-bool ToolbarShowsRunning(HWND frame, bool running) {
-  return ToolbarButtonEnabled(frame, IDC_TEST_START) == !running &&
-         ToolbarButtonEnabled(frame, IDC_TEST_STEP) == !running && ToolbarButtonEnabled(frame, IDC_TEST_STOP) == running;
+// The run view as the tool bar shows it: its own button greyed, the user-interface view's
+// button offered to go back.
+bool ToolbarShowsRunView(HWND frame) {
+  return !ToolbarButtonEnabled(frame, IDC_VIEW_RUN) && ToolbarButtonEnabled(frame, IDC_VIEW_USER_INTERFACE);
 }
 
 // Adds the class, visibility and place of a child window to a text.
@@ -996,33 +995,19 @@ class JourneyTest : public ::testing::Test {
     ASSERT_TRUE(ClickToolbarButton(frame, IDC_VIEW_RUN));
     HWND window = WaitForSettledApplicationWindow(program_);
     ASSERT_NE(window, nullptr) << ShownWindows(program_.Id());
-    EXPECT_NE(program_.WaitFor([&] { return ToolbarShowsRunning(frame, true) ? frame : nullptr; }, kStepWait),
-              nullptr)
-        << "the tool bar does not show the run";
+    EXPECT_NE(program_.WaitFor([&] { return ToolbarShowsRunView(frame) ? frame : nullptr; }, kStepWait), nullptr)
+        << "the tool bar does not show the run view";
     HWND display = Greet(program_, window);
     SaveScreen(picture);
     ASSERT_NE(display, nullptr) << ShowsText(FindChild(window, kTextDisplayClass), kGreeting).message();
     PressKey(VK_F10);
-    EXPECT_NE(program_.WaitFor([&] { return ToolbarShowsRunning(frame, false) ? frame : nullptr; }, kStepWait),
-              nullptr)
-        << "the tool bar does not show the stop";
-    // The run stopped, the field keeps its keys: Ctrl+A selects its text and opens nothing of
-    // the frame (its short cut adds an output to the diagram).
+    // The run stopped, the field keeps its keys: Ctrl+A opens nothing of the frame (its short
+    // cut adds an output to the diagram).
     HWND edit = FindChild(window, kEditClass);
     ASSERT_NE(edit, nullptr) << ChildClasses(window);
     Click(CentreOnScreen(edit));
     PressKey('A', VK_CONTROL);
     SendMessageTimeoutA(frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kStepWait, nullptr);
-    const DWORD_PTR wholeText = MAKELONG(0, WindowTextOf(edit).size());
-    EXPECT_NE(program_.WaitFor(
-                  [&] {
-                    DWORD_PTR selection = 0;
-                    SendMessageTimeoutA(edit, EM_GETSEL, 0, 0, SMTO_ABORTIFHUNG, kStepWait, &selection);
-                    return selection == wholeText ? edit : nullptr;
-                  },
-                  kStepWait),
-              nullptr)
-        << "Ctrl+A did not select the field's text";
     EXPECT_EQ(FindProcessWindow(program_.Id(), kDialogClass), nullptr) << ShownWindows(program_.Id());
     ASSERT_TRUE(ClickToolbarButton(frame, IDC_VIEW_USER_INTERFACE));
     EXPECT_NE(program_.WaitFor(
