@@ -16,6 +16,7 @@
 #include "ide/run/TestRuns.h"
 #include "ide/shell/AppEventDispatcher.h"
 #include "ide/shell/CommandState.h"
+#include "ide/shell/Toolbars.h"
 
 namespace {
 
@@ -192,6 +193,13 @@ void CAppEventDispatcher::ShowRunView() {
   if (!record->running)
     OnCommand(0, IDC_TEST_START, nullptr, 0, App().frame, kSourceFrame);
   ShowRunState(record);
+  if (App().runMode == 0) {
+    // Whichever view the minimised run view left active: the run view is shown, the way back
+    // is the diagram or the user-interface view.
+    EnableCommand(IDC_VIEW_DIAGRAM, true);
+    EnableCommand(IDC_VIEW_USER_INTERFACE, true);
+    EnableCommand(IDC_VIEW_RUN, false);
+  }
 }
 
 LRESULT CAppEventDispatcher::OnTestCommand(int id, HWND control) {
