@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace tolq {
@@ -169,6 +170,38 @@ class SelectedObject {
  private:
   HDC dc_;
   HGDIOBJ previous_;
+};
+
+// Double-buffered drawing: a memory DC with a bitmap of the given size selected into it,
+// both compatible with a device. A picture is drawn into dc() and shown with one BitBlt
+// (CopyTo), so that the target never shows it half-drawn. Empty (false) when the DC or the
+// bitmap could not be made, or the size is empty.
+class MemoryCanvas {
+ public:
+  MemoryCanvas(HDC compatible, int width, int height)
+      : width_(width), height_(height), dc_(CreateCompatibleDC(compatible)) {
+    if (dc_ && width > 0 && height > 0)
+      bitmap_.reset(CreateCompatibleBitmap(compatible, width, height));
+    if (bitmap_)
+      selected_.emplace(dc_.get(), bitmap_.get());
+  }
+  MemoryCanvas(const MemoryCanvas&) = delete;
+  MemoryCanvas& operator=(const MemoryCanvas&) = delete;
+  HDC dc() const { return dc_.get(); }
+  explicit operator bool() const { return selected_.has_value(); }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // Copies the whole picture to (0, 0) of the target.
+  void CopyTo(HDC target) const {
+    if (selected_)
+      BitBlt(target, 0, 0, width_, height_, dc_.get(), 0, 0, SRCCOPY);
+  }
+
+ private:
+  int width_, height_;
+  UniqueMemoryDc dc_;
+  UniqueBitmap bitmap_;
+  std::optional<SelectedObject> selected_;  // released first: the bitmap leaves the DC before both go
 };
 
 // A block from malloc, given back with free.

@@ -42,11 +42,13 @@ class CElemObjectUIWindow : public CElemObjectUI {
   int GetZOrderPosition() const { return zOrder_; }
   HWND GetBadgeWindow() const { return badge_.get(); }
 
- private:
+ protected:
   // The rectangle the view's object window should have, in the coordinates of its parent
-  // (screen coordinates without parent). `keep` selects the conversion of
-  // KeepObjectWindowPlaced.
+  // (screen coordinates without parent), right and bottom inclusive. `keep` selects the
+  // conversion of KeepObjectWindowPlaced.
   RECT TargetRect(int view, bool keep) const;
+
+ private:
   void PutIntoZOrder(int position);
   void ToBottom();
   void Reparent(HWND container);

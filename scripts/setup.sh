@@ -9,11 +9,15 @@
 #
 # Programs and tests run under the German locale with the ANSI code page 1252 (de_DE.UTF-8),
 # so that Wine's own dialogs are German, as on the systems the program is made for.
+#
+# The database tests reach an SQLite file and a private PostgreSQL server (only the server's
+# programs are used) through the 32-bit ODBC driver manager and drivers (cmake/db-test-env.sh).
 set -eu
 packages=(
   wine wine32:i386 wine64
-  g++-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686
-  cmake ninja-build xvfb xauth imagemagick googletest locales ccache x11vnc
+  g++-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686 mingw-w64-tools
+  cmake ninja-build xvfb xauth imagemagick googletest locales ccache ghostscript x11vnc
+  libodbc2:i386 libsqliteodbc:i386 odbc-postgresql:i386 postgresql
 )
 locale_name=de_DE.UTF-8
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }

@@ -104,7 +104,7 @@ void CUIComponent::IN_SetProperty(void* data) {
   if (!data)
     return;
   const auto* input = static_cast<const PropertyInput*>(data);
-  SetPropertyById(input->id, input->length, input->text);
+  SetPropertyById(input->id, input->value.length, input->value.text);
 }
 
 void CUIComponent::IN_GetProperty(void* data) {

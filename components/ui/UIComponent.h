@@ -28,6 +28,7 @@
 #include "ElemObjectUIWindow.h"
 #include "Handles.h"
 #include "PropertySheet.h"
+#include "TolqMessages.h"
 
 namespace tolq::ui {
 
@@ -111,12 +112,7 @@ struct Property {
 };
 
 // Data of input 3: {id, String}.
-struct PropertyInput {
-  std::int32_t id;
-  std::int32_t length;
-  const char* text;
-};
-static_assert(sizeof(PropertyInput) == 12);
+using PropertyInput = PropertyAssignment;
 
 // A String datum.
 struct StringDatum {

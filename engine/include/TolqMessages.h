@@ -265,12 +265,14 @@ struct PinString {
 };
 static_assert(sizeof(PinString) == 8 && offsetof(PinString, text) == 4);
 
-// Input 4 of an application window: set the property with the id to the text.
-struct AppWindowPropertyRecord {
+// A property assignment: set the property with the id to the text. The datum of every
+// component's input "Eigenschaft setzen" (format 18): the application window's input 4, the
+// user-interface components' input 3, the process-visualisation components' inputs.
+struct PropertyAssignment {
   std::int32_t id;
   PinString value;
 };
-static_assert(sizeof(AppWindowPropertyRecord) == 12 && offsetof(AppWindowPropertyRecord, value) == 4);
+static_assert(sizeof(PropertyAssignment) == 12 && offsetof(PropertyAssignment, value) == 4);
 
 // Input 8 (x, y, width, height) and output 6 (0, 0, client width, client height).
 struct AppWindowRectRecord {

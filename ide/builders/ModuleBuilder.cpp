@@ -168,12 +168,16 @@ int BuildModule(const char* target, const DocumentRecord* document, int buildTyp
     return kBuildCancelled;
 
   const std::string stubPath = settings.stubFolder + stub->file;
-  // A read-only target is refused, never made writable.
-  if (tolq::IsReadOnlyFile(target))
+  // Made beside the target and moved over it after the last step: a failed build leaves an
+  // existing module as it was; a read-only one is refused, never made writable. The module's
+  // name is the target's, whatever the file being made is called.
+  tolq::FileReplacement file(target);
+  if (!file.Ready())
     return 0;
-  if (!CopyFileA(stubPath.c_str(), target, FALSE))
-    return DeleteTarget(target);
-  MakeWritable(target);
+  const char* made = file.Path().c_str();
+  if (!CopyFileA(stubPath.c_str(), made, FALSE))
+    return 0;
+  MakeWritable(made);
 
   const std::string tool = settings.stubFolder + kModuleTool;
   const std::string headerOptions[] = {
@@ -184,14 +188,16 @@ int BuildModule(const char* target, const DocumentRecord* document, int buildTyp
       Printed("-ua=80%02x", properties.revision),
   };
   for (const std::string& option : headerOptions)
-    if (RunAndWait(ModuleToolLine(tool, option, target), settings.toolTimeout) != ToolRun::kDone)
-      return DeleteTarget(target);
-  if (WriteApplicationData(target, document, IDS_PROGRESS_BUILD) != ENGINE_OK)
-    return DeleteTarget(target);
-  WriteHeaderSize(target, buildType);
-  if (RunAndWait(ModuleToolLine(tool, StackOption(buildType, properties), target), settings.toolTimeout) !=
+    if (RunAndWait(ModuleToolLine(tool, option, made), settings.toolTimeout) != ToolRun::kDone)
+      return 0;
+  if (WriteApplicationData(made, document, IDS_PROGRESS_BUILD) != ENGINE_OK)
+    return 0;
+  WriteHeaderSize(made, buildType);
+  if (RunAndWait(ModuleToolLine(tool, StackOption(buildType, properties), made), settings.toolTimeout) !=
       ToolRun::kDone)
-    return DeleteTarget(target);
+    return 0;
+  if (!file.Commit())
+    return 0;
   if (IsDlmBuild(buildType))
     GenerateDlmSources(document, target);
   return 1;

@@ -44,7 +44,7 @@ ToolRun RunAndWait(const std::string& commandLine, DWORD timeout = kModuleToolTi
 // Rewrites each word in place with its most significant byte first.
 void SwapToBigEndian(uint32_t* words, size_t count);
 
-// 1 built, 0 failed (the target deleted), kBuildCancelled when the properties were cancelled
-// (the target untouched).
+// 1 built, 0 failed (an existing target left as it was, a read-only one refused),
+// kBuildCancelled when the properties were cancelled (the target untouched).
 int BuildModule(const char* target, const DocumentRecord* document, int buildType,
                 const ModuleBuildSettings& settings);

@@ -10,7 +10,7 @@
 #include "ide/dialogs/MessageBoxes.h"
 #include "ide/documents/DocumentWindows.h"
 #include "ide/documents/Documents.h"
-#include "ide/shell/CommandLine.h"
+#include "ide/core/CommandLine.h"
 #include "ide/shell/ServiceSettings.h"
 
 namespace {

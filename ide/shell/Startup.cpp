@@ -16,7 +16,7 @@
 #include "ide/run/DebugWindow.h"
 #include "ide/run/StructureTree.h"
 #include "ide/shell/AppEventDispatcher.h"
-#include "ide/shell/CommandLine.h"
+#include "ide/core/CommandLine.h"
 #include "ide/shell/MessageTranslation.h"
 #include "ide/shell/Palette.h"
 #include "ide/shell/ServiceSettings.h"

@@ -295,14 +295,15 @@ TEST_F(BuildMenuEndToEnd, EachBuilderChosenFromTheMenuBuildsWhereTheUserChose) {
   EXPECT_EQ(library.major, 1);
   EXPECT_EQ(library.minor, 0);
 
-  // The modules: the tool ran on the chosen path, and the module's name, each one argument
-  // for all the blank in them; the dynamic link module's sources lie beside it.
+  // The modules: the tool ran on the module being made in the chosen folder, and the
+  // module's name, each one argument for all the blank in them; the dynamic link module's
+  // sources lie beside it.
   std::istringstream log(ReadBytes(stubFolder_ + "\\fixmod.log"));
   std::vector<std::string> lines;
   for (std::string line; std::getline(log, line);)
     lines.push_back(line);
   ASSERT_EQ(lines.size(), 6u);
-  const std::string quoted = "\"" + chosenFolder_ + "\\regler dlm\"";
+  const std::string quoted = "\"" + chosenFolder_ + "\\";
   EXPECT_NE(lines.front().find("-un=\"regler dlm\" " + quoted), std::string::npos) << lines.front();
   EXPECT_NE(lines.back().find("-us=4 " + quoted), std::string::npos) << lines.back();
   for (const char* suffix : {".h", ".cpp"})

@@ -250,8 +250,9 @@ TEST_F(ComponentBuildCommands, ModuleCommandsAskForTheTargetAndThePropertiesAndR
     for (std::string line; std::getline(log, line);)
       lines.push_back(line);
     ASSERT_EQ(lines.size(), 6u);
-    const std::string quotedTarget = "\"" + target_ + "\"";
-    EXPECT_NE(lines.back().find(std::string(test.lastOption) + " " + quotedTarget), std::string::npos) << lines.back();
+    // The tool worked on the module being made beside the target, which replaced the target.
+    const std::string besideTarget = "\"" + target_.substr(0, target_.find_last_of('\\') + 1);
+    EXPECT_NE(lines.back().find(std::string(test.lastOption) + " " + besideTarget), std::string::npos) << lines.back();
     ASSERT_FALSE(boxes.Boxes().empty());
     EXPECT_EQ(boxes.Boxes().back().text.rfind(test.donePrefix, 0), 0u) << boxes.Boxes().back().text;
     const std::string image = ReadBytes(target_);

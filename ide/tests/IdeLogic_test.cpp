@@ -19,7 +19,7 @@
 #include "ide/documents/RecentFiles.h"
 #include "ide/documents/Restore.h"
 #include "ide/documents/ViewScrolling.h"
-#include "ide/shell/CommandLine.h"
+#include "ide/core/CommandLine.h"
 #include "ide/shell/MenuBitmaps.h"
 #include "ide/shell/MenuSetup.h"
 

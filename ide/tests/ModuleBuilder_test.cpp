@@ -130,10 +130,44 @@ class ModuleBuilder : public ::testing::Test {
     RemoveDirectoryA(folder_.c_str());
   }
 
-  std::vector<std::string> ToolLog() const { return Lines(ReadText(stubs_ + "fixmod.log")); }
-  std::string ExpectedLine(const std::string& option) const {
-    return "\"" + stubs_ + "fixmod\" " + option + " \"" + target_ + "\"";
+  // The tool's command lines, with the file it worked on shown as kMadeFile when it was one
+  // file beside the target other than the target itself.
+  std::vector<std::string> ToolLog() const {
+    std::vector<std::string> lines = Lines(ReadText(stubs_ + "fixmod.log"));
+    std::string made;
+    for (std::string& line : lines) {
+      const size_t path = line.rfind(" \"");
+      if (path == std::string::npos || line.back() != '"')
+        continue;
+      const std::string file = line.substr(path + 2, line.size() - path - 3);
+      const bool beside = file.rfind(folder_, 0) == 0 && file.find('\\', folder_.size()) == std::string::npos;
+      if (!beside || file == target_ || (!made.empty() && file != made))
+        continue;
+      made = file;
+      line = line.substr(0, path + 2) + kMadeFile + "\"";
+    }
+    return lines;
   }
+  std::string ExpectedLine(const std::string& option) const {
+    return "\"" + stubs_ + "fixmod\" " + option + " \"" + kMadeFile + "\"";
+  }
+  // The files in the test's folder, its stub folder left out.
+  std::vector<std::string> FolderFiles() const {
+    std::vector<std::string> files;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder_ + "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+      return files;
+    do {
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        files.push_back(found.cFileName);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    std::sort(files.begin(), files.end());
+    return files;
+  }
+
+  static constexpr const char* kMadeFile = "<made file>";
 
   std::string folder_;
   std::string stubs_;
@@ -294,19 +328,24 @@ TEST_F(ModuleBuilder, CancellingThePropertiesLeavesAnExistingTargetAlone) {
   EXPECT_EQ(instance_.LastCall(FakeEngineInstance::kWriteToFile), nullptr);
 }
 
-TEST_F(ModuleBuilder, FailuresDeleteTheTarget) {
-  enum class Fault { kNoStub, kNoTool, kToolFails, kToolHangs, kWriteFails };
+// A build is made beside the target and moved over it only when every step succeeded.
+TEST_F(ModuleBuilder, FailuresLeaveAnExistingTargetAsItWas) {
+  enum class Fault { kNoStub, kNoTool, kToolFails, kToolHangs, kWriteFails, kReadOnlyTarget };
   struct Case {
     Fault fault;
     size_t toolRuns;  // lines in the tool's log
   };
   const Case cases[] = {
-      {Fault::kNoStub, 0}, {Fault::kNoTool, 0}, {Fault::kToolFails, 1}, {Fault::kToolHangs, 1}, {Fault::kWriteFails, 5},
+      {Fault::kNoStub, 0},     {Fault::kNoTool, 0},     {Fault::kToolFails, 1},
+      {Fault::kToolHangs, 1},  {Fault::kWriteFails, 5}, {Fault::kReadOnlyTarget, 0},
   };
+  const std::vector<unsigned char> old = {1, 2, 3};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.fault));
     SetUp();
-    WriteBytes(target_, {1, 2, 3});
+    WriteBytes(target_, old);
+    if (c.fault == Fault::kReadOnlyTarget)
+      SetFileAttributesA(target_.c_str(), FILE_ATTRIBUTE_READONLY);
     DeleteFileA((stubs_ + "fixmod.log").c_str());
     if (c.fault == Fault::kNoStub)
       DeleteFileA((stubs_ + "dlmx86.stu").c_str());
@@ -317,10 +356,20 @@ TEST_F(ModuleBuilder, FailuresDeleteTheTarget) {
     ScopedEnvironment hang("TOLQ_FIXMOD_HANG", c.fault == Fault::kToolHangs ? "1" : nullptr);
     settings_.toolTimeout = c.fault == Fault::kToolHangs ? kHangTimeout : kModuleToolTimeout;
     EXPECT_EQ(BuildModule(target_.c_str(), &document_, kBuildDlmX86, settings_), 0);
-    EXPECT_FALSE(Exists(target_));
-    EXPECT_FALSE(Exists(target_ + ".h"));
+    EXPECT_EQ(ReadBytes(target_), old);
+    EXPECT_EQ(GetFileAttributesA(target_.c_str()) & FILE_ATTRIBUTE_READONLY,
+              c.fault == Fault::kReadOnlyTarget ? DWORD{FILE_ATTRIBUTE_READONLY} : 0u);
+    // Nothing beside it: no wrapper sources, no half-made file.
+    EXPECT_EQ(FolderFiles(), std::vector<std::string>{"abc.mod"});
     EXPECT_EQ(ToolLog().size(), c.toolRuns);
   }
+}
+
+TEST_F(ModuleBuilder, ABuildReplacesAnExistingTargetAndLeavesNothingElse) {
+  WriteBytes(target_, {1, 2, 3});
+  ASSERT_EQ(BuildModule(target_.c_str(), &document_, kBuildModuleX86, settings_), 1);
+  EXPECT_EQ(ReadBytes(target_).size(), kStubSize + kDataSize + 4);
+  EXPECT_EQ(FolderFiles(), std::vector<std::string>{"abc.mod"});
 }
 
 TEST(ModuleTool, SwapToBigEndianPutsTheMostSignificantByteFirst) {

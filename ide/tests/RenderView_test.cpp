@@ -306,26 +306,6 @@ TEST_F(RenderViewTest, Command157PrintsEveryPageAndCopyOnThePrinter) {
 
 namespace {
 
-// Takes the test prefix's printer away (it is the only one); false when it cannot.
-bool RemoveFilePrinter() {
-  PRINTER_DEFAULTSA access{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  HANDLE printer = nullptr;
-  if (!OpenPrinterA(const_cast<char*>(kFilePrinterName), &printer, &access))
-    return GetLastError() == ERROR_INVALID_PRINTER_NAME;  // not there
-  const BOOL deleted = DeletePrinter(printer);
-  ClosePrinter(printer);
-  return deleted != FALSE;
-}
-
-int InstalledPrinters() {
-  DWORD needed = 0, count = 0;
-  EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &count);
-  std::vector<BYTE> buffer(needed + 1);
-  if (!EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &count))
-    return 0;
-  return static_cast<int>(count);
-}
-
 BOOL CALLBACK CollectStaticText(HWND child, LPARAM texts) {
   char name[16] = {};
   GetClassNameA(child, name, sizeof name);
@@ -342,7 +322,7 @@ BOOL CALLBACK CollectStaticText(HWND child, LPARAM texts) {
 // program's own (only what the print dialog itself says, which is closed here).
 TEST_F(RenderViewTest, WithoutAPrinterNothingIsPrinted) {
   SetPrintDoneDelay(0);
-  ASSERT_TRUE(RemoveFilePrinter());
+  ASSERT_TRUE(RemoveTestPrinters());
   if (InstalledPrinters() != 0) {
     InstallFilePrinter();
     GTEST_SKIP() << "the prefix has printers of its own";

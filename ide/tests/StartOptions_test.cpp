@@ -4,7 +4,7 @@
 #include "StagedProgram.h"
 #include "ide/core/IdeRes.h"
 #include "ide/shell/AppEventDispatcher.h"
-#include "ide/shell/CommandLine.h"
+#include "ide/core/CommandLine.h"
 #include "ide/shell/MessageTranslation.h"
 #include "ide/shell/Startup.h"
 

@@ -119,7 +119,7 @@ CWindow4::CWindow4() {
 // Inputs
 // ---------------------------------------------------------------------------------------
 void CWindow2::In_SetProperty(void* data) {
-  const auto* record = static_cast<const AppWindowPropertyRecord*>(data);
+  const auto* record = static_cast<const PropertyAssignment*>(data);
   if (record)
     SetPropertyById(record->id, record->value.text, record->value.length);
 }

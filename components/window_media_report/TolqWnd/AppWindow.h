@@ -9,7 +9,7 @@
 //
 // Pins beyond the framework's:
 //   input 3  Integer  1 close, 2 open, 3 redraw              (types 1-4)
-//   input 4  AppWindowPropertyRecord  set a property by id   (types 2-4)
+//   input 4  PropertyAssignment  set a property by id   (types 2-4)
 //   input 5  Integer id: the property's text on output 5
 //   input 6  Integer  visible; input 7 Integer  enabled
 //   input 8  AppWindowRectRecord  move                       (types 3-4)

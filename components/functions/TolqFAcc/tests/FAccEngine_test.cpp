@@ -257,6 +257,64 @@ TEST_F(FAccEngine, DiagramWritesStreamsAndReadsThemBack) {
   EXPECT_FALSE(Object<CFileAccess>(f)->IsOpen());
 }
 
+// A registry value read by the operating-system library's registry component (created from
+// its registration, as the IDE creates it) and written to a file: the file holds each value's
+// bytes followed by zeros up to its length member, nothing of the sending library's memory.
+TEST_F(FAccEngine, RegistryValuesReachTheFileWithNothingButTheirBytes) {
+  // A key of this process's own below the classes root, the component's first root.
+  const std::string key = "TolqFAccTest" + std::to_string(GetCurrentProcessId());
+  tolq::UniqueRegKey values;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, values.put(),
+                            nullptr),
+            ERROR_SUCCESS);
+  struct Case {
+    const char* name;
+    DWORD type;
+    std::string data;
+    std::string written;  // the value's bytes, then zeros up to the length member
+  };
+  const DWORD number = 1234;
+  const Case cases[] = {
+      {"Zahl", REG_DWORD, std::string(reinterpret_cast<const char*>(&number), sizeof number),
+       "1234" + std::string(256 - 4, '\0')},
+      {"Text", REG_SZ, std::string("Wert", 5), std::string("Wert\0\0", 6)},
+      {"Bytes", REG_BINARY, std::string("\0ab", 3), std::string("\0ab\0", 4)},
+      {"Liste", REG_MULTI_SZ, std::string("a\0b\0\0", 5), std::string("a\0b\0\0\0", 6)},
+  };
+  for (const Case& c : cases)
+    ASSERT_EQ(RegSetValueExA(values.get(), c.name, 0, c.type, reinterpret_cast<const BYTE*>(c.data.data()),
+                             static_cast<DWORD>(c.data.size())),
+              ERROR_SUCCESS);
+  tolq::ScopeExit removeKey([&] { RegDeleteTreeA(HKEY_CLASSES_ROOT, key.c_str()); });
+
+  enum RegistryInput { kRegistryPath = 1, kRegistryRead };
+  constexpr int kRegistryValue = 1;
+  const int registry = tolq::testlib::PlaceElementFile(*instance, "TolqSys_CRegistry.gec");
+  const int path = tolq::testlib::Source(*instance, registry, kRegistryPath);
+  const int read = tolq::testlib::Source(*instance, registry, kRegistryRead);
+  TempFolder temp;
+  const std::string target = temp / "registry.bin";
+  const Placed file = PlaceWired(kTypeFileAccess);
+  Connect(registry, kRegistryValue, file.component, kWrite);
+  Bytes(file, kName, target);
+  Pulse(file, kOpen);
+  auto feedText = [&](int source, std::string text) {
+    StringValue value{static_cast<int32_t>(text.size()), text.data()};
+    tolq::testlib::Feed(*instance, source, &value, sizeof value);
+  };
+  feedText(path, key);
+  std::string expected;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Take();
+    feedText(read, c.name);
+    EXPECT_EQ(Take(), std::vector<Seen>{NumberOut(file.component, kWritten, static_cast<int32_t>(c.written.size()))});
+    expected += c.written;
+  }
+  Pulse(file, kClose);
+  EXPECT_EQ(ReadBytes(target), expected);
+}
+
 TEST_F(FAccEngine, FileAccessAnswersBadRequestsWithStatusOrNothing) {
   TempFolder temp;
   const Placed file = PlaceWired(kTypeFileAccess);

@@ -183,7 +183,7 @@ void WindowTest::InputTo(CWindow& element, int input, void* data) {
 }
 
 void WindowTest::SetPropertyOf(CWindow& element, int id, const char* text) {
-  AppWindowPropertyRecord record{id, {static_cast<std::int32_t>(std::strlen(text)), text}};
+  PropertyAssignment record{id, {static_cast<std::int32_t>(std::strlen(text)), text}};
   InputTo(element, kInputSetProperty, &record);
 }
 

@@ -1,4 +1,4 @@
-#include "ide/shell/CommandLine.h"
+#include "ide/core/CommandLine.h"
 
 #include <cstring>
 

@@ -1,0 +1,629 @@
+// The hosting component base: its callback (counting, property traffic, events), the saved
+// control properties, and a real test control hosted through the staged container server.
+#include <windows.h>
+#include <oleauto.h>
+#include <olectl.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ComObject.h"
+#include "ElemObjectUIOcx.h"
+#include "GuardedBuffer.h"
+#include "Handles.h"
+#include "HostWindow.h"
+#include "MessageBoxCapture.h"
+#include "SavedState.h"
+#include "TestCtlDescription.h"
+#include "TestCtlState.h"
+
+namespace {
+
+using tolq::ComPtr;
+using tolq::testing::HostWindow;
+using tolq::testing::MessageBoxCapture;
+using tolq::testing::SavedState;
+using tolq::testing::kTestCtlClsid;
+
+// An element of the base that tells when it is destroyed.
+class Element : public CElemObjectUIOcx {
+ public:
+  explicit Element(bool* destroyed = nullptr) : destroyed_(destroyed) {}
+  ~Element() override {
+    if (destroyed_)
+      *destroyed_ = true;
+  }
+
+ private:
+  bool* destroyed_;
+};
+
+VARIANT Long(LONG v) {
+  VARIANT out;
+  VariantInit(&out);
+  out.vt = VT_I4;
+  out.lVal = v;
+  return out;
+}
+
+VARIANT Text(const wchar_t* text) {
+  VARIANT out;
+  VariantInit(&out);
+  out.vt = VT_BSTR;
+  out.bstrVal = text ? SysAllocString(text) : nullptr;
+  return out;
+}
+
+std::string Narrow(const wchar_t* text) {
+  std::string out;
+  for (; text && *text; ++text)
+    out += static_cast<char>(*text);
+  return out;
+}
+
+void Write(CElemObjectUIOcx& element, const wchar_t* name, VARIANT value) {
+  EXPECT_EQ(element.WriteProperty(name, &value), S_OK);
+  VariantClear(&value);
+}
+
+// The records of section -4 in a saved state, which the base writes first.
+std::vector<std::vector<BYTE>> OcxSection(const std::vector<BYTE>& state) {
+  std::vector<std::vector<BYTE>> records;
+  int32_t words[3] = {};
+  if (state.size() < sizeof words)
+    return records;
+  std::memcpy(words, state.data(), sizeof words);
+  EXPECT_EQ(words[1], -1);
+  EXPECT_EQ(words[2], tolq::ax::kSectionOcxProperties);
+  for (size_t at = sizeof words; at + 4 <= state.size();) {
+    int32_t length = 0;
+    std::memcpy(&length, state.data() + at, 4);
+    if (length < 0)
+      break;
+    records.emplace_back(state.begin() + at + 4, state.begin() + at + 4 + length);
+    at += 4 + length;
+  }
+  return records;
+}
+
+std::vector<BYTE> Bytes(const void* data, size_t size) {
+  const BYTE* p = static_cast<const BYTE*>(data);
+  return std::vector<BYTE>(p, p + size);
+}
+
+std::vector<BYTE> AnsiBytes(const char* text, size_t size) { return Bytes(text, size); }
+
+void LoadInto(CElemObjectUIOcx& element, const std::vector<BYTE>& state) {
+  ASSERT_EQ(element.LoadState(state.data(), static_cast<int>(state.size())), 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// The callback
+
+TEST(OcxCallback, CountingNeverDeletesTheElement) {
+  struct Case {
+    const char* what;
+    int pairs;
+  };
+  for (const Case& c : {Case{"one pair", 1}, Case{"ten pairs", 10}}) {
+    SCOPED_TRACE(c.what);
+    bool destroyed = false;
+    auto* element = new Element(&destroyed);
+    IOcxCallback* callback = element;
+    for (int i = 0; i < c.pairs; ++i) {
+      EXPECT_EQ(callback->AddRef(), 1u);
+      EXPECT_EQ(callback->Release(), 0u);
+    }
+    {
+      // A smart pointer taken through QueryInterface and let go again.
+      ComPtr<IOcxCallback> held;
+      ASSERT_EQ(callback->QueryInterface(IID_IOcxCallback, held.put_void()), S_OK);
+    }
+    EXPECT_FALSE(destroyed);
+    delete element;
+    EXPECT_TRUE(destroyed);
+  }
+}
+
+struct FiredEvent {
+  OcxContext context;
+  DISPID id;
+  LONG argument;
+};
+std::vector<FiredEvent> g_fired;
+
+HRESULT STDMETHODCALLTYPE OnChanged(OcxContext context, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) {
+  const LONG argument = params && params->cArgs == 1 ? params->rgvarg[0].lVal : -1;
+  g_fired.push_back({context, 1, argument});
+  return S_OK;
+}
+HRESULT STDMETHODCALLTYPE OnPing(OcxContext context, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) {
+  g_fired.push_back({context, 3, 0});
+  return S_OK;
+}
+
+TEST(OcxCallback, EventsGoToTheFirstHandlerOfTheirIdWithTheElement) {
+  g_fired.clear();
+  Element element;
+  EvtCallb_t entries[] = {{1, &OnChanged}, {3, &OnPing}, {1, &OnPing}};
+  const EvtCallbInfo_t table{3, entries};
+  ASSERT_EQ(element.SetNotifications(&table), S_OK);
+  entries[0].func = &OnPing;  // the element keeps its own copy
+
+  VARIANT argument = Long(42);
+  DISPPARAMS params{&argument, nullptr, 1, 0};
+  EXPECT_EQ(element.FireEvent(1, &params, nullptr, nullptr, nullptr), S_OK);
+  EXPECT_EQ(element.FireEvent(2, nullptr, nullptr, nullptr, nullptr), S_OK) << "no handler";
+  EXPECT_EQ(element.FireEvent(3, nullptr, nullptr, nullptr, nullptr), S_OK);
+  ASSERT_EQ(g_fired.size(), 2u);
+  const auto self = reinterpret_cast<OcxContext>(static_cast<CElemObjectUIOcx*>(&element));
+  EXPECT_EQ(g_fired[0].context, self);
+  EXPECT_EQ(g_fired[0].id, 1);
+  EXPECT_EQ(g_fired[0].argument, 42);
+  EXPECT_EQ(g_fired[1].id, 3);
+}
+
+TEST(OcxCallback, ReadPropertyAnswers) {
+  Element element;
+  VARIANT value;
+  VariantInit(&value);
+  EXPECT_EQ(element.ReadProperty(L"Caption", &value), E_FAIL) << "no records";
+
+  VARIANT empty;
+  VariantInit(&empty);
+  EXPECT_EQ(element.WriteProperty(L"Nothing", &empty), S_OK);
+  Write(element, L"Caption", Text(L"Hallo"));
+  EXPECT_EQ(element.ReadProperty(L"Nothing", &value), E_FAIL) << "a VT_EMPTY record";
+  EXPECT_EQ(element.ReadProperty(L"Missing", &value), E_FAIL);
+
+  ASSERT_EQ(element.ReadProperty(L"Caption", &value), S_OK);
+  ASSERT_EQ(value.vt, VT_BSTR);
+  EXPECT_EQ(Narrow(value.bstrVal), "Hallo");
+  VariantClear(&value);
+  ASSERT_EQ(element.ReadProperty(L"Caption", &value), S_OK) << "the record gave up its string";
+  EXPECT_EQ(value.vt, VT_BSTR);
+  EXPECT_EQ(value.bstrVal, nullptr);
+}
+
+TEST(OcxCallback, WritePropertyKeepsItsOwnCopyAndCutsLongNames) {
+  Element element;
+  // A by-reference value: the record must hold the value, not the caller's variable.
+  LONG variable = 5;
+  VARIANT byRef;
+  VariantInit(&byRef);
+  byRef.vt = VT_I4 | VT_BYREF;
+  byRef.plVal = &variable;
+  EXPECT_EQ(element.WriteProperty(L"ByRef", &byRef), S_OK);
+  variable = 9;
+  const std::wstring longName(300, L'n');
+  Write(element, longName.c_str(), Long(1));
+
+  const auto& records = element.PropertyRecords();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].value.vt, VT_I4);
+  EXPECT_EQ(records[0].value.lVal, 5);
+  EXPECT_EQ(std::string(records[1].name), std::string(255, 'n'));
+}
+
+// An object property that saves and loads one inner property through a property bag; it
+// can also hand out itself as a property of its own.
+class InnerObject final : public tolq::ComObject<IPersistPropertyBag> {
+ public:
+  explicit InnerObject(LONG x, bool handsOutItself = false) : x_(x), self_(handsOutItself) {}
+  HRESULT STDMETHODCALLTYPE GetClassID(CLSID*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE InitNew() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE Load(IPropertyBag* bag, IErrorLog*) override {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_I4;
+    const HRESULT hr = bag->Read(L"X", &v, nullptr);
+    if (SUCCEEDED(hr))
+      x_ = v.lVal;
+    return hr;
+  }
+  HRESULT STDMETHODCALLTYPE Save(IPropertyBag* bag, BOOL, BOOL) override {
+    VARIANT v = Long(x_);
+    bag->Write(L"X", &v);
+    if (self_) {
+      VARIANT me;
+      me.vt = VT_UNKNOWN;
+      me.punkVal = static_cast<IPersistPropertyBag*>(this);
+      bag->Write(L"Me", &me);
+    }
+    return S_OK;
+  }
+  LONG x() const { return x_; }
+
+ private:
+  LONG x_;
+  bool self_;
+};
+
+VARIANT Object(IUnknown* object) {
+  VARIANT out;
+  VariantInit(&out);
+  out.vt = VT_UNKNOWN;
+  out.punkVal = object;
+  object->AddRef();
+  return out;
+}
+
+TEST(OcxCallback, NestedObjectsSaveAsRecordsAndLoadThroughANestedBag) {
+  Element saving;
+  Write(saving, L"X", Long(1));
+  auto* inner = new InnerObject(7);
+  Write(saving, L"Inner", Object(static_cast<IPersistPropertyBag*>(inner)));
+  inner->Release();
+
+  const auto& records = saving.PropertyRecords();
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_STREQ(records[1].name, "Inner");
+  EXPECT_STREQ(records[1].parent, "");
+  EXPECT_EQ(records[1].value.vt, VT_UNKNOWN);
+  EXPECT_STREQ(records[2].name, "X");
+  EXPECT_STREQ(records[2].parent, "Inner");
+
+  Element loading;
+  LoadInto(loading, SavedState(saving));
+  VARIANT top;
+  VariantInit(&top);
+  ASSERT_EQ(loading.ReadProperty(L"X", &top), S_OK);
+  EXPECT_EQ(top.lVal, 1) << "at the top level the first X wins";
+
+  auto* fresh = new InnerObject(0);
+  VARIANT wanted = Object(static_cast<IPersistPropertyBag*>(fresh));
+  EXPECT_EQ(loading.ReadProperty(L"Inner", &wanted), S_OK);
+  EXPECT_EQ(fresh->x(), 7) << "the inner X, told apart by its parent";
+  VariantClear(&wanted);
+  fresh->Release();
+}
+
+TEST(OcxCallback, AnObjectThatHandsOutItselfEndsTheSave) {
+  Element element;
+  auto* inner = new InnerObject(3, true);
+  Write(element, L"Loop", Object(static_cast<IPersistPropertyBag*>(inner)));
+  inner->Release();
+  const auto& records = element.PropertyRecords();
+  ASSERT_EQ(records.size(), 3u) << "Loop, Loop.X, Loop.Me as an empty value";
+  EXPECT_STREQ(records[2].name, "Me");
+  EXPECT_EQ(records[2].value.vt, VT_EMPTY);
+}
+
+TEST(OcxCallback, WithoutAContainerObjectTheForwardersFail) {
+  Element element;
+  element.ReleaseHostedControl();
+  VARIANT result;
+  VariantInit(&result);
+  EXPECT_EQ(element.InvokeMethod("Foo", 0, nullptr, &result), E_FAIL);
+  EXPECT_EQ(element.PropertyGet("Caption", 0, nullptr, &result), E_FAIL);
+  EXPECT_EQ(element.PropertyPut("Caption", 0, nullptr, &result), E_FAIL);
+  EXPECT_EQ(element.LoadStoredProperties(), E_FAIL);
+  EXPECT_EQ(element.GetControlWnd(), nullptr);
+}
+
+// ---------------------------------------------------------------------------------------
+// Saved control properties
+
+std::vector<BYTE> Header() {
+  tolq::ax::OcxPropertiesHeader header{};
+  std::memcpy(header.version, "Version 01.0001", 15);
+  return Bytes(&header, sizeof header);
+}
+
+TEST(SavedProperties, WithoutPropertiesTheHeaderAndAnEmptyCount) {
+  Element element;
+  const auto records = OcxSection(SavedState(element));
+  ASSERT_GE(records.size(), 2u);
+  EXPECT_EQ(records[0], Header());
+  EXPECT_TRUE(records[1].empty());
+}
+
+TEST(SavedProperties, GoldenBytesPerType) {
+  const int32_t i4 = -2;
+  const double r8 = 2.5;
+  const SHORT i2 = 300;
+  struct Case {
+    const char* what;
+    VARIANT value;
+    std::vector<BYTE> valueRecord;
+  };
+  VARIANT ui1;
+  VariantInit(&ui1);
+  ui1.vt = VT_UI1;
+  ui1.bVal = 0xAB;
+  VARIANT shortValue;
+  VariantInit(&shortValue);
+  shortValue.vt = VT_I2;
+  shortValue.iVal = i2;
+  VARIANT dbl;
+  VariantInit(&dbl);
+  dbl.vt = VT_R8;
+  dbl.dblVal = r8;
+  const std::vector<Case> cases = {
+      {"VT_UI1", ui1, {0xAB}},
+      {"VT_I2", shortValue, Bytes(&i2, 2)},
+      {"VT_I4", Long(i4), Bytes(&i4, 4)},
+      {"VT_R8", dbl, Bytes(&r8, 8)},
+      {"empty text", Text(L""), {0}},
+      {"null text", Text(nullptr), {}},
+      {"text", Text(L"Grün"), AnsiBytes("Gr\xFCn", 5)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Element element;
+    Write(element, L"P", c.value);
+    const auto records = OcxSection(SavedState(element));
+    ASSERT_GE(records.size(), 6u);
+    const int32_t one = 1;
+    EXPECT_EQ(records[1], Bytes(&one, 4));
+    EXPECT_EQ(records[2], AnsiBytes("P", 2));
+    EXPECT_TRUE(records[3].empty()) << "no parent";
+    EXPECT_EQ(records[4], Bytes(&c.value.vt, 2));
+    EXPECT_EQ(records[5], c.valueRecord);
+  }
+}
+
+TEST(SavedProperties, ValuesComeBackFromTheState) {
+  Element saving;
+  VARIANT cy;
+  VariantInit(&cy);
+  cy.vt = VT_CY;
+  cy.cyVal.int64 = 123456789;
+  Write(saving, L"Money", cy);
+  Write(saving, L"Count", Long(17));
+  Write(saving, L"Empty", Text(L""));
+  Write(saving, L"Null", Text(nullptr));
+  FONTDESC desc{};
+  desc.cbSizeofstruct = sizeof desc;
+  desc.lpstrName = const_cast<LPOLESTR>(L"Arial");
+  desc.cySize.int64 = 120000;
+  desc.sWeight = 700;
+  desc.fItalic = TRUE;
+  desc.fUnderline = TRUE;
+  IUnknown* font = nullptr;
+  ASSERT_EQ(OleCreateFontIndirect(&desc, IID_IUnknown, reinterpret_cast<void**>(&font)), S_OK);
+  std::string realised;  // the name of the font the system chose
+  {
+    ComPtr<IFont> original;
+    ASSERT_EQ(font->QueryInterface(IID_IFont, original.put_void()), S_OK);
+    BSTR name = nullptr;
+    original->get_Name(&name);
+    realised = Narrow(name);
+    SysFreeString(name);
+  }
+  Write(saving, L"Font", Object(font));
+  font->Release();
+
+  Element loading;
+  LoadInto(loading, SavedState(saving));
+  VARIANT v;
+  VariantInit(&v);
+  ASSERT_EQ(loading.ReadProperty(L"Money", &v), S_OK);
+  EXPECT_EQ(v.vt, VT_CY);
+  EXPECT_EQ(v.cyVal.int64, 123456789);
+  ASSERT_EQ(loading.ReadProperty(L"Count", &v), S_OK);
+  EXPECT_EQ(v.lVal, 17);
+  for (const wchar_t* name : {L"Empty", L"Null"}) {
+    SCOPED_TRACE(Narrow(name));
+    ASSERT_EQ(loading.ReadProperty(name, &v), S_OK);
+    ASSERT_EQ(v.vt, VT_BSTR);
+    ASSERT_NE(v.bstrVal, nullptr) << "an empty string, not a null one";
+    EXPECT_EQ(SysStringLen(v.bstrVal), 0u);
+    VariantClear(&v);
+  }
+  ASSERT_EQ(loading.ReadProperty(L"Font", &v), S_OK);
+  ASSERT_EQ(v.vt, VT_UNKNOWN);
+  ComPtr<IFont> back;
+  ASSERT_EQ(v.punkVal->QueryInterface(IID_IFont, back.put_void()), S_OK);
+  BSTR name = nullptr;
+  back->get_Name(&name);
+  EXPECT_EQ(Narrow(name), realised);
+  SysFreeString(name);
+  SHORT weight = 0;
+  BOOL bold = FALSE, italic = FALSE, underline = FALSE, strike = TRUE;
+  back->get_Weight(&weight);
+  back->get_Bold(&bold);
+  back->get_Italic(&italic);
+  back->get_Underline(&underline);
+  back->get_Strikethrough(&strike);
+  EXPECT_EQ(weight, 700);
+  EXPECT_TRUE(bold) << "follows from the weight";
+  EXPECT_TRUE(italic);
+  EXPECT_TRUE(underline);
+  EXPECT_FALSE(strike);
+  VariantClear(&v);
+}
+
+TEST(SavedProperties, ADispatchValueWarnsOnEverySaveAndReadsBackEmpty) {
+  MessageBoxCapture boxes;
+  Element saving;
+  VARIANT dispatch;
+  VariantInit(&dispatch);
+  dispatch.vt = VT_DISPATCH;
+  dispatch.pdispVal = nullptr;  // the type decides, not the object
+  Write(saving, L"Disp", dispatch);
+  SavedState(saving);
+  const auto state = SavedState(saving);
+  ASSERT_EQ(boxes.Boxes().size(), 2u);
+  EXPECT_EQ(boxes.Boxes()[1].text, "VT_DISPATCH\n\nUnbekannter Eigenschaftstyp");
+  EXPECT_EQ(boxes.Boxes()[1].caption, "Active-X");
+
+  Element loading;
+  LoadInto(loading, state);
+  VARIANT v;
+  VariantInit(&v);
+  EXPECT_EQ(loading.ReadProperty(L"Disp", &v), E_FAIL);
+}
+
+// A saved state taken apart: the records of section -4 and the bytes after them.
+struct OcxState {
+  std::vector<std::vector<BYTE>> records;
+  std::vector<BYTE> rest;
+
+  static OcxState Of(const std::vector<BYTE>& state) {
+    OcxState out;
+    size_t at = 12;  // head and the section marker
+    while (at + 4 <= state.size()) {
+      int32_t length = 0;
+      std::memcpy(&length, state.data() + at, 4);
+      if (length < 0)
+        break;
+      out.records.emplace_back(state.begin() + at + 4, state.begin() + at + 4 + length);
+      at += 4 + length;
+    }
+    out.rest.assign(state.begin() + at, state.end());
+    return out;
+  }
+  std::vector<BYTE> Bytes() const {
+    const int32_t start[3] = {-1, -1, tolq::ax::kSectionOcxProperties};
+    std::vector<BYTE> out = ::Bytes(start, sizeof start);
+    for (const auto& record : records) {
+      const int32_t length = static_cast<int32_t>(record.size());
+      const auto word = ::Bytes(&length, 4);
+      out.insert(out.end(), word.begin(), word.end());
+      out.insert(out.end(), record.begin(), record.end());
+    }
+    out.insert(out.end(), rest.begin(), rest.end());
+    return out;
+  }
+};
+
+TEST(SavedProperties, DamagedStatesLoadWhatIsWhole) {
+  Element saving;
+  Write(saving, L"Count", Long(17));
+  Write(saving, L"Title", Text(L"ab"));
+  const OcxState good = OcxState::Of(SavedState(saving));
+  ASSERT_EQ(good.records.size(), 10u) << "header, count, two properties of four records";
+  // Records: 0 header, 1 count, 2-5 Count (name, parent, type, value), 6-9 Title.
+  const int32_t negative = -1, huge = 0x7FFFFFFF, three = 3;
+  struct Case {
+    const char* what;
+    int record;
+    std::vector<BYTE> replacement;
+    bool countSurvives;
+  };
+  const std::vector<Case> cases = {
+      {"short header", 0, std::vector<BYTE>(12, 'V'), false},
+      {"count of three bytes", 1, {2, 0, 0}, false},
+      {"negative count", 1, Bytes(&negative, 4), false},
+      {"count past the limit", 1, Bytes(&huge, 4), false},
+      {"count larger by one", 1, Bytes(&three, 4), true},
+      {"name without terminator", 6, AnsiBytes("Title", 5), true},
+      {"name of 300 characters", 6, std::vector<BYTE>(300, 'n'), true},
+      {"type of three bytes", 8, {8, 0, 0}, true},
+      {"value of the wrong width", 5, {17, 0}, false},
+      {"text without terminator", 9, AnsiBytes("ab", 2), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OcxState damaged = good;
+    damaged.records[static_cast<size_t>(c.record)] = c.replacement;
+    const std::vector<BYTE> bytes = damaged.Bytes();
+    GuardedBuffer guarded(bytes);
+    Element loading;
+    EXPECT_EQ(loading.LoadState(guarded.data(), static_cast<int>(bytes.size())), 0);
+    VARIANT v;
+    VariantInit(&v);
+    const HRESULT count = loading.ReadProperty(L"Count", &v);
+    if (c.countSurvives) {
+      EXPECT_EQ(count, S_OK);
+      EXPECT_EQ(v.lVal, 17);
+    } else {
+      EXPECT_EQ(count, E_FAIL) << "a damaged value is empty";
+    }
+    VariantClear(&v);
+    SavedState(loading);  // and it saves again
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// A real control hosted through the container server
+
+tolq::testctl::State* ControlState() {
+  const HMODULE module = LoadLibraryA(tolq::testing::StagedPath(tolq::testing::kTestCtlPath).c_str());
+  const auto accessor = reinterpret_cast<tolq::testctl::StateAccessor>(
+      reinterpret_cast<void*>(GetProcAddress(module, tolq::testctl::kStateExport)));
+  return accessor ? accessor() : nullptr;
+}
+
+std::string WindowText(HWND window) {
+  char text[256] = {};
+  GetWindowTextA(window, text, sizeof text);
+  return text;
+}
+
+constexpr RECT kRect = {10, 10, 110, 50};
+
+TEST(OcxHosting, CreatesDrivesAndHearsTheTestControl) {
+  tolq::testctl::State* state = ControlState();
+  ASSERT_NE(state, nullptr);
+  HostWindow host;
+  Element element;
+  ASSERT_NE(element.GetContainer(), nullptr) << "the container server is not registered";
+  ASSERT_EQ(element.Create(kTestCtlClsid, &kRect, host.hwnd()), S_OK);
+  EXPECT_FALSE(element.RecordsStored());
+  const HWND control = element.GetControlWnd();
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(GetParent(control), host.hwnd());
+
+  VARIANT caption = Text(L"Hallo");
+  EXPECT_EQ(element.PropertyPut("Caption", 1, &caption, nullptr), S_OK);
+  VariantClear(&caption);
+  EXPECT_EQ(WindowText(control), "Hallo");
+  VARIANT result;
+  VariantInit(&result);
+  EXPECT_EQ(element.PropertyGet("Caption", 0, nullptr, &result), S_OK);
+  EXPECT_EQ(Narrow(result.bstrVal), "Hallo");
+  VariantClear(&result);
+  VARIANT args[2] = {Text(L"ab"), Long(3)};  // Foo(3, "ab"), last argument first
+  EXPECT_EQ(element.InvokeMethod("Foo", 2, args, &result), S_OK);
+  EXPECT_EQ(result.lVal, 5);
+  VariantClear(&args[0]);
+
+  g_fired.clear();
+  EvtCallb_t entries[] = {{1, &OnChanged}};
+  const EvtCallbInfo_t table{1, entries};
+  ASSERT_EQ(element.SetNotifications(&table), S_OK);
+  EXPECT_EQ(element.InvokeMethod("Fire", 0, nullptr, &result), S_OK);
+  ASSERT_FALSE(g_fired.empty()) << "Changed did not reach the handler table";
+  EXPECT_EQ(g_fired[0].context, reinterpret_cast<OcxContext>(static_cast<CElemObjectUIOcx*>(&element)));
+
+  element.OnRunMode(2);
+  EXPECT_EQ(state->recorded.userMode, 1);
+  element.OnRunMode(1);
+  EXPECT_EQ(state->recorded.userMode, 0);
+}
+
+TEST(OcxHosting, ALiveControlsPropertiesComeBackInTheNextControl) {
+  tolq::testctl::State* state = ControlState();
+  ASSERT_NE(state, nullptr);
+  HostWindow host;
+  std::vector<BYTE> saved;
+  {
+    Element element;
+    ASSERT_EQ(element.Create(kTestCtlClsid, &kRect, host.hwnd()), S_OK);
+    VARIANT value = Long(4711);
+    EXPECT_EQ(element.PropertyPut("Value", 1, &value, nullptr), S_OK);
+    VARIANT caption = Text(L"Gespeichert");
+    EXPECT_EQ(element.PropertyPut("Caption", 1, &caption, nullptr), S_OK);
+    VariantClear(&caption);
+    saved = SavedState(element);
+    EXPECT_GT(element.PropertyRecords().size(), 1u) << "the control saved nothing";
+  }
+  state->value = 0;
+  Element element;
+  LoadInto(element, saved);
+  EXPECT_TRUE(element.RecordsStored());
+  ASSERT_EQ(element.Create(kTestCtlClsid, &kRect, host.hwnd()), S_OK);
+  EXPECT_EQ(element.LoadStoredProperties(), S_OK);
+  VARIANT result;
+  VariantInit(&result);
+  EXPECT_EQ(element.PropertyGet("Value", 0, nullptr, &result), S_OK);
+  EXPECT_EQ(result.lVal, 4711);
+  EXPECT_EQ(WindowText(element.GetControlWnd()), "Gespeichert");
+}
+
+}  // namespace

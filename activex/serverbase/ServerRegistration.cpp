@@ -1,0 +1,46 @@
+#include "ServerRegistration.h"
+
+#include <objbase.h>
+
+#include "Handles.h"
+
+namespace tolq::ax {
+namespace {
+
+bool SetDefault(const std::string& path, const std::string& value) {
+  HKEY raw = nullptr;
+  if (RegCreateKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &raw, nullptr) !=
+      ERROR_SUCCESS)
+    return false;
+  const UniqueRegKey key(raw);
+  return RegSetValueExA(raw, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                        static_cast<DWORD>(value.size() + 1)) == ERROR_SUCCESS;
+}
+
+}  // namespace
+
+std::string GuidText(REFGUID id) {
+  wchar_t wide[40] = {};
+  StringFromGUID2(id, wide, 40);
+  char narrow[40] = {};
+  WideCharToMultiByte(CP_ACP, 0, wide, -1, narrow, sizeof narrow, nullptr, nullptr);
+  return narrow;
+}
+
+bool RegisterInprocClass(REFCLSID clsid, const char* name, HMODULE module) {
+  char path[MAX_PATH] = {};
+  const DWORD length = GetModuleFileNameA(module, path, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH)
+    return false;
+  const std::string key = "CLSID\\" + GuidText(clsid);
+  return SetDefault(key, name) && SetDefault(key + "\\InprocServer32", path);
+}
+
+bool UnregisterInprocClass(REFCLSID clsid) {
+  const std::string key = "CLSID\\" + GuidText(clsid);
+  const bool server = RegDeleteKeyA(HKEY_CLASSES_ROOT, (key + "\\InprocServer32").c_str()) == ERROR_SUCCESS;
+  const bool classKey = RegDeleteKeyA(HKEY_CLASSES_ROOT, key.c_str()) == ERROR_SUCCESS;
+  return server && classKey;
+}
+
+}  // namespace tolq::ax

@@ -1,0 +1,88 @@
+// The test control's switches and the calls it records, in one plain record that a test
+// reaches through the control's export TestCtlState (the control lives in the test's own
+// process: GetModuleHandle and GetProcAddress find it once COM has loaded it).
+#pragma once
+#include <windows.h>
+
+namespace tolq::testctl {
+
+// Set by a test before it creates the control; they hold until changed.
+struct Switches {
+  int invisibleAtRuntime;  // OLEMISC_INVISIBLEATRUNTIME in the misc status
+  int noClassInfo;         // no IProvideClassInfo
+  int refuseAdvise;        // the connection point answers CONNECT_E_CANNOTCONNECT
+  int preferWindowless;    // asks the in-place site for IOleInPlaceSiteWindowless first
+  int crashInCreate;       // an access violation inside the class factory's CreateInstance
+  int keepSite;            // keeps one reference to its client site after SetClientSite(NULL)
+};
+
+struct Recorded {
+  int liveObjects;
+  int created;
+  // Dispatch calls.
+  int invokes;
+  DISPID lastMember;
+  WORD lastFlags;
+  UINT lastArgCount;
+  UINT lastNamedArgCount;
+  DISPID lastNamedArg;
+  // Events fired and what the sink answered.
+  int fired;
+  int connections;
+  int unadvised;
+  VARIANT_BOOL queryAnswer;
+  // OLE calls of a container.
+  int clientSitesSet;
+  int clientSiteCleared;   // SetClientSite(NULL)
+  int verbs[8];            // DoVerb's verbs, in order (the first eight)
+  int verbCount;
+  int extentsSet;
+  SIZEL extent;            // the last SetExtent, HIMETRIC
+  int objectRectsSet;
+  RECT position;           // the last SetObjectRects
+  RECT clip;
+  int inPlaceDeactivated;
+  int closed;
+  int askedWindowless;     // asked the in-place site for IOleInPlaceSiteWindowless
+  int ambientChanges;
+  DISPID lastAmbientChange;
+  VARTYPE userModeType;    // the ambient UserMode as read back (VT_EMPTY: not answered)
+  LONG userMode;
+  int draws;
+  int drawTechnology;      // GetDeviceCaps(TECHNOLOGY) of the last Draw
+  int keptSiteCalls;       // calls on a kept site after the container let go
+  HWND window;             // the control's window while in place
+  IOleClientSite* site;    // the client site it holds (no reference of the test's own)
+  int pagesActivated;      // the property page shown
+  int pageApplies;         // the property page applied
+};
+
+// The properties the control saves and loads besides Value and Caption.
+struct Persisted {
+  BYTE byteValue;
+  SHORT shortValue;
+  float single;
+  double dbl;
+  CY money;
+  DATE date;
+  VARIANT_BOOL flag;
+  SCODE error;
+};
+
+struct State {
+  Switches switches;
+  Recorded recorded;
+  LONG value;               // the property Value
+  LONG level;               // the property Level
+  wchar_t caption[128];     // the property Caption
+  wchar_t title[128];       // the property Title
+  Persisted persisted;
+  int saves;
+  int loads;
+};
+
+// The exported accessor: State* __stdcall TestCtlState().
+using StateAccessor = State*(WINAPI*)();
+inline constexpr char kStateExport[] = "TestCtlState";
+
+}  // namespace tolq::testctl

@@ -1,0 +1,94 @@
+// Resource ids of the process-visualisation library TolqPView.
+#pragma once
+
+// The components' context menu: popup "Sorvsteinmenü" with one item "Eigenschaften".
+#define IDM_PVIEW_MENU 101
+#define IDC_PVIEW_PROPERTIES 40001
+
+// Property pages of the fill-level indicator and the seven-segment display.
+#define IDD_FSTAND_GENERAL 102
+#define IDD_FSTAND_TYPE 107
+#define IDD_FSTAND_LABELS 109
+#define IDD_LED_GENERAL 166
+// The column with the distances a, b, c and d (page "Typ && Linien").
+#define IDB_FSTAND_DISTANCES 111
+
+// Page titles.
+#define IDS_FSTAND_PAGE_GENERAL 2
+#define IDS_FSTAND_PAGE_COLORS 3
+#define IDS_FSTAND_PAGE_TYPE 4
+#define IDS_FSTAND_PAGE_LABELS 11
+#define IDS_LED_PAGE_COLORS 16
+#define IDS_LED_PAGE_GENERAL 19
+
+// Sheet captions, one per component type.
+#define IDS_CAPTION_FSTAND 301
+#define IDS_CAPTION_ZEIGER 302
+#define IDS_CAPTION_TORTE 303
+#define IDS_CAPTION_LED 304
+
+// Messages of the pages.
+#define IDS_FSTAND_MIN_NOT_BELOW_MAX 310
+#define IDS_FSTAND_ORDER 311
+#define IDS_CAPTION_ERROR 312
+#define IDS_LED_DECIMALS 320
+#define IDS_CAPTION_HINT 321
+
+// Names of the fill-level indicator's colours (13, in table order) and the display's (3).
+#define IDS_FSTAND_COLOR_FIRST 330
+#define IDS_LED_COLOR_FIRST 350
+// The column types of page "Typ && Linien".
+#define IDS_FSTAND_FLAT 360
+#define IDS_FSTAND_CYLINDER 361
+
+// Page "Allgemein" of the fill-level indicator (and the window check boxes of the display).
+#define IDC_VISIBLE 1001
+#define IDC_CLIENT_EDGE 1002
+#define IDC_STATIC_EDGE 1003
+#define IDC_MODAL_FRAME 1004
+#define IDC_FRAME_PICK 1117
+#define IDC_FS_MIN 1099
+#define IDC_FS_MAX 1100
+#define IDC_FS_VALUE 1101
+#define IDC_FS_HINT 1152
+#define IDC_FS_LOWER_LINE 1158
+#define IDC_FS_LOWER_RANGE 1154
+#define IDC_FS_LOWER_TOP 1155
+#define IDC_FS_UPPER_LINE 1159
+#define IDC_FS_UPPER_RANGE 1156
+#define IDC_FS_UPPER_BOTTOM 1157
+// Page "Typ && Linien".
+#define IDC_FS_TYPE 1084
+#define IDC_FS_DEPTH 1115
+#define IDC_FS_PICTURE 1086
+#define IDC_FS_FILLED_LINE 1088
+#define IDC_FS_EMPTY_LINE 1089
+#define IDC_FS_MARGIN_X 1114
+#define IDC_FS_MARGIN_Y 1118
+#define IDC_FS_EMPTY_SOLID 1111
+#define IDC_FS_EMPTY_TRANSLUCENT 1112
+#define IDC_FS_EMPTY_NONE 1113
+#define IDC_FS_SHADING 1222
+#define IDC_FS_INTENSITY 1223
+// Page "Beschriftung".
+#define IDC_FS_SCALE_LEFT 1168
+#define IDC_FS_SCALE_RIGHT 1169
+#define IDC_FS_LABELS 1116
+#define IDC_FS_FONT 1127
+#define IDC_FS_LABEL_INTERVAL 1165
+#define IDC_FS_SCALE 1160
+#define IDC_FS_AUTO_INTERVAL 1109
+#define IDC_FS_SCALE_INTERVAL 1108
+#define IDC_FS_SCALE_LINE 1161
+#define IDC_FS_AUTO_TICK 1171
+#define IDC_FS_TICK_LENGTH 1167
+// Page "Allgemein" of the seven-segment display.
+#define IDC_LED_INT 1214
+#define IDC_LED_FLOAT 1215
+#define IDC_LED_TEXT 1219
+#define IDC_LED_POSITIONS 1217
+#define IDC_LED_DISTANCE 1221
+#define IDC_LED_RIGHT 1220
+#define IDC_LED_VARIABLE 1224
+#define IDC_LED_FIXED 1225
+#define IDC_LED_DECIMALS 1218

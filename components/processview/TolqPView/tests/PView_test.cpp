@@ -1,0 +1,1410 @@
+// The process-visualisation library: the text forms of its properties, the fill-level and
+// seven-segment pictures drawn into memory device contexts and metafiles, the properties by
+// id through the components' inputs in a real engine, their windows in a host window, and
+// their state records.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <dlgs.h>
+
+#include <cmath>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FStand.h"
+#include "FStandDraw.h"
+#include "FakeWindowRegistry.h"
+#include "FrameworkRes.h"
+#include "GuardedBuffer.h"
+#include "Handles.h"
+#include "InProcessEngine.h"
+#include "Instance.h"
+#include "Led.h"
+#include "LedDraw.h"
+#include "LibraryServer.h"
+#include "MessageBoxCapture.h"
+#include "NumberText.h"
+#include "PropertyText.h"
+#include "TolqPViewRes.h"
+#include "RecorderWiring.h"
+#include "RecordingLibrary.h"
+#include "SheetDriver.h"
+#include "SavedState.h"
+#include "SubclassRegistry.h"
+#include "TolqPView.h"
+#include "WindowMap.h"
+
+namespace tolq::pview {
+namespace {
+
+using tolq::engine::Instance;
+using tolq::testlib::RecordingElement;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// ---- Text forms -------------------------------------------------------------------------
+TEST(PropertyText, FlagsAreExactlyTrueOrFalse) {
+  const struct {
+    const char* text;
+    FlagText flag;
+  } cases[] = {{"TRUE", FlagText::kTrue}, {"FALSE", FlagText::kFalse}, {"true", FlagText::kOther},
+               {"TRUE ", FlagText::kOther}, {"1", FlagText::kOther},   {"", FlagText::kOther},
+               {nullptr, FlagText::kOther}};
+  for (const auto& c : cases)
+    EXPECT_EQ(ReadFlag(c.text), c.flag) << (c.text ? c.text : "(null)");
+}
+
+TEST(PropertyText, ColoursClampTheirThreePartsAndIgnoreTheRest) {
+  const struct {
+    const char* text;
+    int length;
+    COLORREF color;
+  } cases[] = {
+      {"300,-5", 6, RGB(255, 0, 0)},       {"10,20,30,40", 11, RGB(10, 20, 30)}, {"10,20,30", 11, RGB(10, 20, 30)},
+      {"10,20,30", 5, RGB(10, 20, 0)},     {" 7, +8,x9", 9, RGB(7, 8, 0)},      {"", 0, RGB(0, 0, 0)},
+      {"1,2,3", -4, RGB(0, 0, 0)},         {"99999999999999,1", 16, RGB(255, 1, 0)},
+      {"-,,-", 4, RGB(0, 0, 0)},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ReadColor(c.text, c.length), c.color) << c.text << " / " << c.length;
+  EXPECT_EQ(ColorAnswer(RGB(10, 20, 30)), "10,20,30");
+}
+
+TEST(PropertyText, NumbersAreReadInSinglePrecision) {
+  const struct {
+    const char* text;
+    double value;
+  } cases[] = {{"0.1", static_cast<double>(0.1f)},
+               {"-2.5e3xyz", -2500.0},
+               {"abc", 0.0},
+               {"", 0.0},
+               {"nan", 0.0},
+               {"inf", 0.0},
+               {"1e300", kInf},
+               {"-1e300", -kInf},
+               {"1.#INF", kInf}};
+  for (const auto& c : cases)
+    EXPECT_EQ(ReadSingle(c.text), c.value) << c.text;
+  EXPECT_TRUE(std::isnan(ReadSingle("1.#QNAN")));
+  EXPECT_EQ(NumberAnswer(ReadSingle("0.1")), "0.1");
+  EXPECT_EQ(NumberAnswer(1e20), "1e+020");
+  // An answer read back gives the same value.
+  for (double value : {kInf, -kInf, 0.25, -1.0})
+    EXPECT_EQ(ReadSingle(NumberAnswer(value).c_str()), value) << value;
+}
+
+TEST(PropertyText, IntegersTakeBlanksSignAndDigits) {
+  const struct {
+    const char* text;
+    int value;
+  } cases[] = {{"  -42x", -42}, {"+7", 7}, {"x1", 0}, {"", 0}, {nullptr, 0}, {"99999999999999999999", INT_MAX},
+               {"-99999999999999999999", INT_MIN}};
+  for (const auto& c : cases)
+    EXPECT_EQ(ReadInteger(c.text), c.value) << (c.text ? c.text : "(null)");
+}
+
+// ---- Drawing helpers ----------------------------------------------------------------------
+// A 32-bit DIB section selected into a memory DC, read pixel by pixel.
+class Canvas {
+ public:
+  Canvas(int width, int height) : width_(width), height_(height), dc_(CreateCompatibleDC(nullptr)) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    bitmap_.reset(CreateDIBSection(dc_.get(), &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0));
+    selected_.emplace(dc_.get(), bitmap_.get());
+  }
+  HDC dc() const { return dc_.get(); }
+  COLORREF At(int x, int y) const {
+    GdiFlush();
+    const std::uint32_t pixel = bits_[y * width_ + x];
+    return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
+  }
+
+ private:
+  int width_, height_;
+  tolq::UniqueMemoryDc dc_;
+  tolq::UniqueBitmap bitmap_;
+  std::optional<tolq::SelectedObject> selected_;
+  std::uint32_t* bits_ = nullptr;
+};
+
+// The records of a picture drawn into an enhanced metafile.
+struct MetafileRecords {
+  std::vector<std::string> texts;
+  int lines = 0;      // LineTo and polyline segments
+  int ellipses = 0;
+  int arcs = 0;
+  int polygons = 0;   // polygon regions
+  int Count(const std::string& text) const {
+    int n = 0;
+    for (const std::string& t : texts)
+      n += t == text;
+    return n;
+  }
+};
+
+int CALLBACK CollectRecord(HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM data) {
+  auto* out = reinterpret_cast<MetafileRecords*>(data);
+  switch (record->iType) {
+    case EMR_EXTTEXTOUTA: {
+      const auto* text = reinterpret_cast<const EMREXTTEXTOUTA*>(record);
+      const char* chars = reinterpret_cast<const char*>(record) + text->emrtext.offString;
+      out->texts.emplace_back(chars, text->emrtext.nChars);
+      break;
+    }
+    case EMR_EXTTEXTOUTW: {
+      const auto* text = reinterpret_cast<const EMREXTTEXTOUTW*>(record);
+      const auto* chars =
+          reinterpret_cast<const wchar_t*>(reinterpret_cast<const char*>(record) + text->emrtext.offString);
+      std::string narrow;
+      for (DWORD i = 0; i < text->emrtext.nChars; ++i)
+        narrow.push_back(static_cast<char>(chars[i]));
+      out->texts.push_back(narrow);
+      break;
+    }
+    case EMR_LINETO: ++out->lines; break;
+    case EMR_POLYLINE16: out->lines += static_cast<int>(reinterpret_cast<const EMRPOLYLINE16*>(record)->cpts) - 1; break;
+    case EMR_POLYLINE: out->lines += static_cast<int>(reinterpret_cast<const EMRPOLYLINE*>(record)->cptl) - 1; break;
+    case EMR_ELLIPSE: ++out->ellipses; break;
+    case EMR_ARC: ++out->arcs; break;
+    default: break;
+  }
+  return 1;
+}
+
+// The records of what draw(dc) draws into an enhanced metafile.
+template <class Draw>
+MetafileRecords RecordDrawing(Draw draw) {
+  HDC dc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
+  draw(dc);
+  HENHMETAFILE file = CloseEnhMetaFile(dc);
+  MetafileRecords records;
+  EnumEnhMetaFile(nullptr, file, &CollectRecord, &records, nullptr);
+  DeleteEnhMetaFile(file);
+  return records;
+}
+
+COLORREF FsColor(int entry) { return kFStandDefaultColors[entry]; }
+
+FStandProps FlatProps() {
+  FStandProps p = DefaultFStandProps();
+  p.shading = 0;
+  p.labels = 0;
+  return p;
+}
+
+// ---- Fill-level geometry ------------------------------------------------------------------
+TEST(FStandGeometry, TickLengthFollowsTheWidth) {
+  const struct {
+    int width, tick;
+  } cases[] = {{50, 2}, {51, 4}, {100, 4}, {200, 8}, {400, 12}, {401, 20}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(AutoTickLength(c.width), c.tick) << c.width;
+    FStandProps p = FlatProps();
+    Canvas canvas(c.width, 100);
+    EXPECT_EQ(DrawFStand(canvas.dc(), c.width, 100, p, kFStandDefaultColors), c.tick) << c.width;
+  }
+}
+
+TEST(FStandGeometry, DefaultsIn120By100) {
+  const FStandProps p = FlatProps();
+  const ColumnGeometry g = ComputeColumnGeometry(p, 120, 100, nullptr);
+  EXPECT_EQ(g.tick, 8);
+  EXPECT_EQ(g.left, 4);
+  EXPECT_EQ(g.top, 10);
+  EXPECT_EQ(g.bottom, 90);
+  EXPECT_EQ(g.scaleX, 116 - 1);
+  EXPECT_EQ(g.right, 116 - (8 + 2 + 4) - 0);
+  EXPECT_EQ(g.yValue, 50);
+  EXPECT_EQ(g.yLower, 70);
+  EXPECT_EQ(g.yUpper, 30);
+  EXPECT_TRUE(g.lowerRange && g.lowerLine && g.upperRange && g.upperLine);
+}
+
+TEST(FStandGeometry, BoundsOutsideTheRangeHideItsBandAndLine) {
+  FStandProps p = FlatProps();
+  p.lowerTop = -2;
+  p.upperBottom = 1.5;
+  const ColumnGeometry g = ComputeColumnGeometry(p, 120, 100, nullptr);
+  EXPECT_FALSE(g.lowerRange || g.lowerLine || g.upperRange || g.upperLine);
+}
+
+TEST(FStandGeometry, CylinderEllipses) {
+  FStandProps p = FlatProps();
+  p.columnType = static_cast<std::int32_t>(ColumnType::kCylinder);
+  ColumnGeometry g = ComputeColumnGeometry(p, 120, 100, nullptr);
+  EXPECT_EQ(g.e, 28);
+  EXPECT_EQ(g.h, 14);
+  EXPECT_EQ(g.yTopCentre, 24);
+  EXPECT_EQ(g.yBottomCentre, 76);
+  p.depth = 100;
+  g = ComputeColumnGeometry(p, 120, 100, nullptr);
+  EXPECT_EQ(g.e, 80);
+  EXPECT_EQ(g.yTopCentre, 10 + 40);
+  EXPECT_EQ(g.yBottomCentre, 90 - 40);
+}
+
+TEST(FStandGeometry, ScaleTicksStayBounded) {
+  // A thousandth of the range when the interval would give more than 1000 ticks.
+  EXPECT_DOUBLE_EQ(ScaleStep(0, 1e6, 1), 1000);
+  EXPECT_EQ(ScaleStep(0, 1, 0.25), 0.25);
+  EXPECT_DOUBLE_EQ(ScaleStep(0, 1, -1), 0.001);
+  EXPECT_NEAR(static_cast<double>(ScaleTicks(0, 1e6, 1, 10, 90).size()), 999, 2);
+  const struct {
+    double min, max, interval;
+  } hostile[] = {{1e17, 1e17 + 1000, 1}, {kNaN, 1, 0.25}, {0, kInf, 0.25}, {-kInf, kInf, 1}, {0, 1, kNaN},
+                 {1, 0, 0.25},          {0, 1e300, 1e-300}};
+  for (const auto& c : hostile)
+    EXPECT_LE(ScaleTicks(c.min, c.max, c.interval, 10, 90).size(), 1002u) << c.min << ".." << c.max;
+}
+
+TEST(FStandGeometry, PixelsSaturate) {
+  EXPECT_EQ(SaturatedPixel(kNaN), 0);
+  EXPECT_GT(SaturatedPixel(1e300), 1 << 26);
+  EXPECT_LT(SaturatedPixel(-kInf), -(1 << 26));
+  EXPECT_EQ(SaturatedPixel(-2.7), -2);
+}
+
+TEST(FStandShading, HlsOfTheNamedColours) {
+  EXPECT_EQ(RgbToHls(RGB(192, 192, 192)), (Hls{240, 271, 0}));
+  EXPECT_EQ(RgbToHls(RGB(255, 0, 0)), (Hls{0, 180, 360}));
+  for (COLORREF color : kFStandDefaultColors) {
+    const COLORREF back = HlsToRgb(RgbToHls(color));
+    EXPECT_NEAR(GetRValue(back), GetRValue(color), 2) << std::hex << color;
+    EXPECT_NEAR(GetGValue(back), GetGValue(color), 2) << std::hex << color;
+    EXPECT_NEAR(GetBValue(back), GetBValue(color), 2) << std::hex << color;
+  }
+}
+
+TEST(FStandShading, StripesCoverTheBandBrightestAtTwoThirds) {
+  const std::vector<ShadeStripe> stripes = ShadeStripes(RGB(64, 128, 128), 50, 4, 100);
+  ASSERT_FALSE(stripes.empty());
+  int covered = 0;
+  for (const ShadeStripe& s : stripes)
+    covered += s.right - s.left;
+  EXPECT_EQ(covered, 96);
+  const Hls base = RgbToHls(RGB(64, 128, 128));
+  EXPECT_EQ(stripes.front().color, HlsToRgb({base.hue, std::min(base.lightness + 180, 360), base.saturation}));
+  EXPECT_EQ(stripes.front().right, 4 + 2 * 96 / 3);
+  EXPECT_TRUE(ShadeStripes(RGB(1, 2, 3), 50, 10, 10).empty());
+  EXPECT_TRUE(ShadeStripes(RGB(1, 2, 3), 50, 10, 5).empty());
+}
+
+// ---- Fill-level pictures ------------------------------------------------------------------
+struct ColumnProbe {
+  int y;
+  int entry;
+};
+struct FStandCase {
+  const char* name;
+  double min, max, value;
+  std::vector<ColumnProbe> probes;  // at x = 50 (inside the column, left of the scale)
+  const char* hint;                 // the hint's text, or null
+};
+
+TEST(FStandPicture, FlatColumnByValue) {
+  const FStandCase cases[] = {
+      {"v = min", -1, 1, -1, {{20, kFsEmpty}, {60, kFsEmpty}, {85, kFsEmpty}}, nullptr},
+      {"v at 50 %", -1, 1, 0, {{20, kFsEmpty}, {40, kFsEmpty}, {60, kFsFilled}, {80, kFsLower}}, nullptr},
+      {"v = max", -1, 1, 1, {{15, kFsUpper}, {25, kFsUpper}, {50, kFsFilled}, {80, kFsLower}}, nullptr},
+      {"v = max + 1", -1, 1, 2, {}, "OUT OF RANGE"},
+      {"v = min - 1", -1, 1, -2, {}, "OUT OF RANGE"},
+  };
+  for (const FStandCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    FStandProps p = FlatProps();
+    p.minValue = c.min;
+    p.maxValue = c.max;
+    p.value = c.value;
+    Canvas canvas(120, 100);
+    DrawFStand(canvas.dc(), 120, 100, p, kFStandDefaultColors);
+    for (const ColumnProbe& probe : c.probes)
+      EXPECT_EQ(canvas.At(50, probe.y), FsColor(probe.entry)) << "y " << probe.y;
+    const MetafileRecords records = RecordDrawing([&](HDC dc) { DrawFStand(dc, 120, 100, p, kFStandDefaultColors); });
+    EXPECT_EQ(records.Count("OUT OF RANGE"), c.hint ? 1 : 0);
+  }
+}
+
+TEST(FStandPicture, HintFigures) {
+  FStandProps p = FlatProps();
+  // The cross: red at the top of its upright bar, which the bar alone does not reach.
+  p.value = 2;
+  Canvas cross(120, 100);
+  DrawFStand(cross.dc(), 120, 100, p, kFStandDefaultColors);
+  EXPECT_EQ(cross.At(60, 20), RGB(255, 0, 0));
+  // The bar: no red there.
+  p.value = -2;
+  Canvas bar(120, 100);
+  DrawFStand(bar.dc(), 120, 100, p, kFStandDefaultColors);
+  EXPECT_NE(bar.At(60, 20), RGB(255, 0, 0));
+  EXPECT_EQ(bar.At(20, 50), RGB(255, 0, 0));
+  // min = max: the red dot.
+  p.value = 0;
+  p.minValue = p.maxValue = 1;
+  Canvas rings(120, 100);
+  DrawFStand(rings.dc(), 120, 100, p, kFStandDefaultColors);
+  EXPECT_EQ(rings.At(60, 90), RGB(255, 0, 0));
+  // The hint off: none of them.
+  p.hint = 0;
+  Canvas off(120, 100);
+  DrawFStand(off.dc(), 120, 100, p, kFStandDefaultColors);
+  EXPECT_NE(off.At(60, 90), RGB(255, 0, 0));
+}
+
+TEST(FStandPicture, HostileValuesPaintAndReturn) {
+  const struct {
+    const char* name;
+    double min, max, value;
+  } cases[] = {{"v NaN", -1, 1, kNaN},      {"min NaN", kNaN, 1, 0},   {"max infinite", -1, kInf, 0},
+               {"v 1e300", -1, 1, 1e300},   {"all infinite", -kInf, kInf, kInf}, {"min > max", 5, -5, 0},
+               {"1e17 range", 1e17, 1e17 + 1000, 1e17}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int type : {0, 1}) {
+      FStandProps p = DefaultFStandProps();
+      p.columnType = type;
+      p.minValue = c.min;
+      p.maxValue = c.max;
+      p.value = c.value;
+      p.scaleInterval = 1;
+      const MetafileRecords records =
+          RecordDrawing([&](HDC dc) { DrawFStand(dc, 120, 100, p, kFStandDefaultColors); });
+      EXPECT_LE(records.lines, 4000);
+    }
+  }
+  // A NaN value: none of the drawing's comparisons hold, so no hint either.
+  FStandProps p = FlatProps();
+  p.value = kNaN;
+  const MetafileRecords records = RecordDrawing([&](HDC dc) { DrawFStand(dc, 120, 100, p, kFStandDefaultColors); });
+  EXPECT_EQ(records.Count("OUT OF RANGE"), 0);
+}
+
+TEST(FStandPicture, MillionRangeDrawsAThousandTicks) {
+  FStandProps p = FlatProps();
+  p.minValue = 0;
+  p.maxValue = 1e6;
+  p.value = 0;
+  p.lowerTop = 0;
+  p.upperBottom = 1e6;
+  p.scaleInterval = 1;
+  const MetafileRecords records = RecordDrawing([&](HDC dc) { DrawFStand(dc, 120, 100, p, kFStandDefaultColors); });
+  EXPECT_GE(records.lines, 990);
+  EXPECT_LE(records.lines, 1100);
+}
+
+TEST(FStandPicture, CylinderByMode) {
+  // The surface ellipse (at yV) is in the band colour only at v = max in mode 0; mode 2 has
+  // no lid.
+  for (int mode : {0, 1, 2}) {
+    SCOPED_TRACE(mode);
+    FStandProps p = FlatProps();
+    p.columnType = 1;
+    p.emptyMode = mode;
+    p.value = 0;
+    Canvas half(120, 100);
+    DrawFStand(half.dc(), 120, 100, p, kFStandDefaultColors);
+    const ColumnGeometry g = ComputeColumnGeometry(p, 120, 100, nullptr);
+    const int cx = (g.left + g.right) / 2;
+    // The lower band shows below the ellipse at its top bound (which the middle band fills).
+    EXPECT_EQ(half.At(cx, g.yBottomCentre + 8), FsColor(kFsLower));
+    EXPECT_EQ(half.At(cx, g.yLower + 3), FsColor(kFsFilled));
+    if (mode == 2)
+      EXPECT_EQ(half.At(cx, g.yTopCentre), FsColor(kFsBackground));
+    else
+      EXPECT_EQ(half.At(cx, g.yTopCentre), FsColor(kFsEmpty));
+    // Just below the surface centre line: the surface ellipse.
+    EXPECT_EQ(half.At(cx, g.yValue + 2), mode == 0 ? FsColor(kFsEmpty) : FsColor(kFsFilled));
+    p.value = 1;
+    Canvas full(120, 100);
+    DrawFStand(full.dc(), 120, 100, p, kFStandDefaultColors);
+    EXPECT_EQ(full.At(cx, g.yTopCentre), FsColor(kFsUpper));
+  }
+}
+
+TEST(FStandPicture, ShadedBandsFollowTheStripes) {
+  FStandProps p = FlatProps();
+  p.shading = 1;
+  p.value = 0;
+  Canvas canvas(120, 100);
+  DrawFStand(canvas.dc(), 120, 100, p, kFStandDefaultColors);
+  const ColumnGeometry g = ComputeColumnGeometry(p, 120, 100, nullptr);
+  for (const ShadeStripe& stripe : ShadeStripes(FsColor(kFsFilled), p.intensity, g.left, g.right)) {
+    if (stripe.right - stripe.left < 3)
+      continue;
+    const int x = (stripe.left + stripe.right) / 2;
+    EXPECT_EQ(canvas.At(x, 60), stripe.color) << "x " << x;
+  }
+}
+
+// ---- Seven-segment pictures ---------------------------------------------------------------
+TEST(LedLayoutTest, CellDigitWidthAndHeight) {
+  const LedLayout layout = ComputeLedLayout(120, 30, 8, 5);
+  EXPECT_TRUE(layout.drawable);
+  EXPECT_EQ(layout.cell, 13);
+  EXPECT_EQ(layout.width, 8);
+  EXPECT_EQ(layout.bottom - layout.top, 16);
+  EXPECT_EQ(layout.top, 7);
+  EXPECT_FALSE(ComputeLedLayout(120, 30, 0, 5).drawable);
+  EXPECT_FALSE(ComputeLedLayout(120, 30, -3, 5).drawable);
+  EXPECT_FALSE(ComputeLedLayout(120, 30, 2000000000, 5).drawable);
+  EXPECT_FALSE(ComputeLedLayout(120, 30, 8, 100).drawable);
+}
+
+TEST(LedWalk, PlacesCharactersPointsAndColons) {
+  const LedLayout layout = ComputeLedLayout(120, 30, 8, 5);
+  const long long last = 5 + 8 * 13 - 8;  // x of the rightmost box
+  using K = LedMarkKind;
+  const struct {
+    const char* name;
+    std::string text;
+    bool right;
+    std::vector<LedMark> marks;
+  } cases[] = {
+      {"12345 right", "12345", true,
+       {{last, '5', K::kGlyph}, {last - 13, '4', K::kGlyph}, {last - 26, '3', K::kGlyph}, {last - 39, '2', K::kGlyph},
+        {last - 52, '1', K::kGlyph}}},
+      {"3.14 left", "3.14", false, {{5, '3', K::kGlyph}, {18, '.', K::kPoint}, {18, '1', K::kGlyph}, {31, '4', K::kGlyph}}},
+      {"12:30 left", "12:30", false,
+       {{5, '1', K::kGlyph}, {18, '2', K::kGlyph}, {31, ':', K::kColon}, {31, '3', K::kGlyph}, {44, '0', K::kGlyph}}},
+      {"3.14 right", "3.14", true,
+       {{last, '4', K::kGlyph}, {last - 13, '1', K::kGlyph}, {last - 13, '.', K::kPoint}, {last - 26, '3', K::kGlyph}}},
+      {"left cut after 8", "123456789", false,
+       {{5, '1', K::kGlyph}, {18, '2', K::kGlyph}, {31, '3', K::kGlyph}, {44, '4', K::kGlyph}, {57, '5', K::kGlyph},
+        {70, '6', K::kGlyph}, {83, '7', K::kGlyph}, {96, '8', K::kGlyph}}},
+      {"right keeps the point before the first shown digit", "9.12345678", true,
+       {{last, '8', K::kGlyph}, {last - 13, '7', K::kGlyph}, {last - 26, '6', K::kGlyph}, {last - 39, '5', K::kGlyph},
+        {last - 52, '4', K::kGlyph}, {last - 65, '3', K::kGlyph}, {last - 78, '2', K::kGlyph}, {last - 91, '1', K::kGlyph},
+        {last - 91, '.', K::kPoint}}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(WalkLedText(c.text, layout, 8, 5, c.right), c.marks) << c.name;
+}
+
+TEST(LedPatterns, DigitsAndTheSmallO) {
+  EXPECT_EQ(LedDigitPattern('8'), 0x7Fu);
+  EXPECT_EQ(LedDigitPattern('1'), kSegB | kSegC);
+  const unsigned smallO = kSegC | kSegD | kSegE | kSegG;
+  for (char ch : {'A', 'B', ' ', '#', 'x'})
+    EXPECT_EQ(LedDigitPattern(ch), smallO) << ch;
+}
+
+TEST(LedTexts, NumbersInTheRuntimesForms) {
+  EXPECT_EQ(LedText(LedKind::kFloat, 0, 1e20, FloatFormat::kVariable, 2, nullptr), "1e+020");
+  EXPECT_EQ(LedText(LedKind::kFloat, 0, 0.5, FloatFormat::kVariable, 2, nullptr), "0.5");
+  EXPECT_EQ(LedText(LedKind::kFloat, 0, 3.14159, FloatFormat::kFixed, 2, nullptr), "3.14");
+  EXPECT_EQ(LedText(LedKind::kFloat, 0, 1e300, FloatFormat::kFixed, 10, nullptr).size(), kMaxLedText);
+  EXPECT_EQ(LedText(LedKind::kFloat, 0, kNaN, FloatFormat::kVariable, 2, nullptr), FormatNumber(kNaN));
+  EXPECT_EQ(LedText(LedKind::kInteger, -42, 0, FloatFormat::kVariable, 2, nullptr), "-42");
+  const std::string longText(100000, '7');
+  EXPECT_EQ(LedText(LedKind::kText, 0, 0, FloatFormat::kVariable, 2, &longText).size(), kMaxLedText);
+}
+
+// The centre of segment `bit` in the box at x.
+POINT SegmentCentre(const LedLayout& layout, long long x, unsigned bit) {
+  const int left = static_cast<int>(x), right = static_cast<int>(x + layout.width);
+  const int top = static_cast<int>(layout.top), bottom = static_cast<int>(layout.bottom), mid = (top + bottom) / 2;
+  const int t = LedStroke(top, bottom);
+  const int cx = (left + right) / 2;
+  switch (bit) {
+    case kSegA: return {cx, top + t / 2};
+    case kSegD: return {cx, bottom - t / 2 - 1};
+    case kSegG: return {cx, mid};
+    case kSegF: return {left + t / 2, (top + mid) / 2};
+    case kSegE: return {left + t / 2, (mid + bottom) / 2};
+    case kSegB: return {right - t / 2 - 1, (top + mid) / 2};
+    default: return {right - t / 2 - 1, (mid + bottom) / 2};  // c
+  }
+}
+
+const LedColors kLedColors{kLedDefaultColors[kLedBackground], kLedDefaultColors[kLedLit], kLedDefaultColors[kLedUnlit]};
+
+TEST(LedPicture, RightAlignedIntegerLightsItsSegments) {
+  Canvas canvas(120, 30);
+  DrawLed(canvas.dc(), 120, 30, "12345", 8, 5, true, kLedColors);
+  const LedLayout layout = ComputeLedLayout(120, 30, 8, 5);
+  for (const LedMark& mark : WalkLedText("12345", layout, 8, 5, true)) {
+    const unsigned pattern = LedDigitPattern(mark.ch);
+    for (unsigned bit = 1; bit < 0x80; bit <<= 1) {
+      const POINT at = SegmentCentre(layout, mark.x, bit);
+      EXPECT_EQ(canvas.At(at.x, at.y), pattern & bit ? kLedColors.lit : kLedColors.unlit)
+          << mark.ch << " segment " << bit;
+    }
+  }
+  // The three left positions: background alone, no unlit segments.
+  for (long long x : {5LL, 18LL, 31LL})
+    EXPECT_EQ(canvas.At(static_cast<int>(x) + 4, 15), kLedColors.background) << x;
+}
+
+TEST(LedPicture, HostileCountsDrawTheBackgroundAlone) {
+  for (long long positions : {0LL, -1LL, 2000000000LL}) {
+    Canvas canvas(120, 30);
+    DrawLed(canvas.dc(), 120, 30, "88888888", positions, 5, true, kLedColors);
+    for (int x = 0; x < 120; x += 7)
+      EXPECT_EQ(canvas.At(x, 15), kLedColors.background) << positions << " at " << x;
+  }
+  // A signed exponent and a long fixed number paint and return.
+  Canvas canvas(120, 30);
+  DrawLed(canvas.dc(), 120, 30, "1e+020", 8, 5, true, kLedColors);
+  DrawLed(canvas.dc(), 120, 30, LedText(LedKind::kFloat, 0, 1e300, FloatFormat::kFixed, 10, nullptr), 8, 5, false,
+          kLedColors);
+}
+
+}  // namespace
+}  // namespace tolq::pview
+
+namespace tolq::pview {
+namespace {
+
+// ---- The library's catalogue --------------------------------------------------------------
+TEST(PViewCatalogue, CreatesItsComponentsByType) {
+  EXPECT_EQ(GetTolqObjectCount(), 4);
+  for (int type : {0, 2, 3, 5, -1}) {
+    CElemObjectUnknown* element = nullptr;
+    EXPECT_EQ(CreateTolqObject(type, &element), E_FAIL) << type;
+    EXPECT_EQ(element, nullptr);
+  }
+  CElemObjectUnknown* fstand = nullptr;
+  ASSERT_EQ(CreateTolqObject(kPViewFStand, &fstand), S_OK);
+  EXPECT_NE(dynamic_cast<CFStand*>(fstand), nullptr);
+  delete fstand;
+  CElemObjectUnknown* led = nullptr;
+  ASSERT_EQ(CreateTolqObject(kPViewLed, &led), S_OK);
+  EXPECT_NE(dynamic_cast<CLED*>(led), nullptr);
+  delete led;
+}
+
+// ---- Properties by id in a real engine ----------------------------------------------------
+// A property step: set (id, text) or, with a null expectation, get id and expect no answer.
+struct Step {
+  enum Kind { kSet, kSetNull, kGet } kind;
+  int id;
+  std::string text;  // set: the text; get: the expected answer ("" with noAnswer)
+  bool noAnswer = false;
+};
+Step Set(int id, std::string text) { return {Step::kSet, id, std::move(text)}; }
+Step SetNull(int id) { return {Step::kSetNull, id, {}}; }
+Step Get(int id, std::string answer) { return {Step::kGet, id, std::move(answer)}; }
+Step Silent(int id) { return {Step::kGet, id, {}, true}; }
+
+struct ComponentPins {
+  const char* file;
+  int ownInputs;
+  int setInput, getInput;  // own input numbers (1-based)
+};
+constexpr ComponentPins kFStandPins{"TolqPView_Fuellstand.gec", 5, 4, 5};
+constexpr ComponentPins kLedPins{"TolqPView_LED.gec", 5, 5, 4};
+
+class PViewEngine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tolq::testing::StartEngineInProcess(CLSID_TolqPView);
+    instance_ = Instance::Create("pview.wvr");
+    ASSERT_NE(instance_, nullptr);
+  }
+  void TearDown() override {
+    if (instance_)
+      instance_->Release();
+  }
+
+  // The component of the element file with a source on every own input and a recorder of
+  // its answers.
+  // False when the element file did not place a component of the library.
+  bool Place(const ComponentPins& pins) {
+    pins_ = pins;
+    component_ = tolq::testlib::PlaceElementFile(*instance_, pins.file);
+    sources_.clear();
+    if (!component_ || !tolq::testlib::LibraryElement(*instance_, component_, CLSID_TolqPView))
+      return false;
+    for (int k = 1; k <= pins.ownInputs; ++k)
+      sources_.push_back(tolq::testlib::Source(*instance_, component_, k));
+    const int recorder =
+        tolq::testlib::AddRecorder(*instance_, [this](RecordingElement&, SCPU*, int input, void* data, int size) {
+          if (input != tolq::testlib::kValueInput || !data || size != static_cast<int>(sizeof(PinString)))
+            return;
+          PinString answer;
+          std::memcpy(&answer, data, sizeof answer);
+          ASSERT_NE(answer.text, nullptr);
+          EXPECT_EQ(answer.text[answer.length], '\0');
+          answers_.emplace_back(answer.text, static_cast<std::size_t>(answer.length));
+        });
+    tolq::testlib::WireToRecorder(*instance_, component_, 1, recorder);
+    return true;
+  }
+  void Feed(int ownInput, void* data, int size) {
+    tolq::testlib::Feed(*instance_, sources_.at(static_cast<std::size_t>(ownInput - 1)), data, size);
+  }
+  void SetProperty(int id, const char* text, int length) {
+    PropertyAssignment record{id, {length, text}};
+    Feed(pins_.setInput, &record, sizeof record);
+  }
+  std::vector<std::string> GetProperty(int id) {
+    answers_.clear();
+    std::int32_t value = id;
+    Feed(pins_.getInput, &value, sizeof value);
+    return answers_;
+  }
+  void Run(const std::vector<Step>& steps) {
+    for (const Step& step : steps) {
+      switch (step.kind) {
+        case Step::kSet: SetProperty(step.id, step.text.c_str(), static_cast<int>(step.text.size())); break;
+        case Step::kSetNull: SetProperty(step.id, nullptr, 12); break;
+        case Step::kGet: {
+          const std::vector<std::string> seen = GetProperty(step.id);
+          if (step.noAnswer)
+            EXPECT_TRUE(seen.empty()) << "id " << step.id << " answered " << (seen.empty() ? "" : seen[0]);
+          else
+            EXPECT_EQ(seen, std::vector<std::string>{step.text}) << "id " << step.id;
+          break;
+        }
+      }
+    }
+  }
+  template <class C>
+  C* Object() {
+    return tolq::testlib::LibraryObject<C>(*instance_, component_, CLSID_TolqPView);
+  }
+
+  Instance* instance_ = nullptr;
+  ComponentPins pins_{};
+  int component_ = 0;
+  std::vector<int> sources_;
+  std::vector<std::string> answers_;
+};
+
+TEST_F(PViewEngine, LibraryCreatesItsElements) {
+  ITolqDll* library = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_TolqPView, nullptr, CLSCTX_INPROC_SERVER, IID_ITolqDll,
+                             reinterpret_cast<void**>(&library)),
+            S_OK);
+  EXPECT_EQ(library->CreateElement(kPViewFStand), S_OK);
+  library->Release();
+}
+
+struct ProtocolCase {
+  const char* name;
+  std::vector<Step> steps;
+};
+
+TEST_F(PViewEngine, FillLevelPropertiesById) {
+  const std::string longNumber(10000, '9');
+  const ProtocolCase cases[] = {
+      {"defaults",
+       {Get(501, "-1"), Get(502, "1"), Get(500, "0"), Get(506, "-0.5"), Get(507, "0.5"), Get(504, "0.25"),
+        Get(515, "35"), Get(646, "4"), Get(671, "50"), Get(534, "1"), Get(1, "192,192,192"), Get(548, "255,0,0"),
+        Get(542, "0,0,0"), Get(20, "TRUE"), Get(30, "TRUE"), Get(31, "FALSE"), Get(32, "FALSE"), Get(610, "FALSE"),
+        Get(45, "0"), Get(48, "0"), Get(683, "10"), Get(693, "TRUE"), Get(516, "4"), Get(517, "10")}},
+      {"clamps",
+       {Set(515, "50"), Get(515, "20"), Set(515, "0"), Get(515, "1"), Set(521, "0"), Get(521, "1"), Set(522, "99"),
+        Get(522, "10"), Set(523, "-4"), Get(523, "0"), Set(671, "0"), Get(671, "1"), Set(671, "1000"),
+        Get(671, "100"), Set(516, "-3"), Get(516, "0"), Set(683, "-1"), Get(683, "0"), Set(646, "-7"),
+        Get(646, "-7")}},
+      {"ignored values",
+       {Set(45, "3"), Get(45, "0"), Set(45, "-1"), Get(45, "0"), Set(45, "2"), Get(45, "2"), Set(48, "2"),
+        Get(48, "0"), Set(48, "1"), Get(48, "1"), Set(534, "5"), Get(534, "1"), Set(20, "true"), Get(20, "TRUE"),
+        Set(584, "yes"), Get(584, "TRUE")}},
+      {"flags and bits",
+       {Set(20, "FALSE"), Get(20, "FALSE"), Set(30, "FALSE"), Get(30, "FALSE"), Get(31, "FALSE"), Get(32, "FALSE"),
+        Set(31, "TRUE"), Get(31, "TRUE"), Set(610, "TRUE"), Get(610, "TRUE"), Set(585, "FALSE"), Get(585, "FALSE")}},
+      {"colours",
+       {Set(1, "300,-5"), Get(1, "255,0,0"), Set(1, "10,20,30,40"), Get(1, "10,20,30"), Set(541, "1,2,3"),
+        Get(541, "1,2,3"), Set(552, ""), Get(552, "0,0,0")}},
+      {"numbers in single precision",
+       {Set(500, "0.1"), Get(500, "0.1"), Set(501, "abc"), Get(501, "0"), Set(502, longNumber), Get(502, "1.#INF"),
+        Set(506, "-2.5e-1x"), Get(506, "-0.25"), Set(502, "1.#INF"), Get(502, "1.#INF")}},
+      {"null texts and unknown ids",
+       {SetNull(501), Get(501, "-1"), SetNull(1), Get(1, "192,192,192"), SetNull(20), Get(20, "TRUE"),
+        Set(9999, "5"), Silent(9999), Silent(21), Silent(0), Silent(-1)}},
+  };
+  for (const ProtocolCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Place(kFStandPins));
+    Run(c.steps);
+  }
+}
+
+TEST_F(PViewEngine, DisplayPropertiesById) {
+  const ProtocolCase cases[] = {
+      {"defaults",
+       {Get(278, "8"), Get(645, "2"), Get(640, "0"), Get(517, "5"), Get(241, "TRUE"), Get(490, "0"),
+        Get(491, "0"), Get(492, "0"), Get(1, "128,128,64"), Get(541, "0,0,0"), Get(542, "128,128,0"),
+        Get(20, "TRUE"), Get(30, "TRUE"), Get(610, "FALSE")}},
+      {"clamps and refusals",
+       {Set(640, "2"), Get(640, "0"), Set(645, "15"), Get(645, "10"), Set(645, "-2"), Get(645, "0"),
+        Set(517, "-3"), Get(517, "0"), Set(278, "-4"), Get(278, "-4"), Set(241, "false"), Get(241, "TRUE")}},
+      {"values",
+       {Set(491, "0.1"), Get(491, "0.1"), Set(640, "1"), Set(645, "3"), Get(491, "0.100"), Set(490, "-17x"),
+        Get(490, "-17"), Set(492, "AB"), Get(492, "AB"), Set(542, "300,-5"), Get(542, "255,0,0")}},
+      {"null texts and unknown ids", {SetNull(492), Get(492, "0"), Set(9999, "1"), Silent(9999), Silent(21)}},
+  };
+  for (const ProtocolCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Place(kLedPins));
+    Run(c.steps);
+  }
+}
+
+TEST_F(PViewEngine, ValueInputsReachTheComponents) {
+  ASSERT_TRUE(Place(kFStandPins));
+  double value = 0.75;
+  Feed(3, &value, sizeof value);
+  Run({Get(500, "0.75")});
+  value = std::numeric_limits<double>::quiet_NaN();
+  Feed(1, &value, sizeof value);
+  EXPECT_TRUE(std::isnan(Object<CFStand>()->Props().minValue));
+
+  ASSERT_TRUE(Place(kLedPins));
+  std::int32_t integer = 12345;
+  Feed(1, &integer, sizeof integer);
+  EXPECT_EQ(Object<CLED>()->DisplayText(), "12345");
+  double number = 1e20;
+  Feed(2, &number, sizeof number);
+  EXPECT_EQ(Object<CLED>()->DisplayText(), "1e+020");
+  const std::string longText(100000, 'x');
+  PinString text{static_cast<std::int32_t>(longText.size()), longText.c_str()};
+  Feed(3, &text, sizeof text);
+  EXPECT_EQ(Object<CLED>()->DisplayText().size(), kMaxLedText);
+  // The same text again does not switch back from another kind.
+  Feed(1, &integer, sizeof integer);
+  Feed(3, &text, sizeof text);
+  EXPECT_EQ(Object<CLED>()->DisplayText(), "12345");
+}
+
+}  // namespace
+}  // namespace tolq::pview
+
+namespace tolq::pview {
+namespace {
+
+// ---- Components in a host window ----------------------------------------------------------
+// A stand-in view-1 host: a visible top-level window that counts the change reports of its
+// components (HM_CHANGED).
+class PViewHost : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static const bool registered = [] {
+      RegisterWindowClasses(GetModuleHandleA(nullptr));
+      WNDCLASSA wc{};
+      wc.lpfnWndProc = &PViewHost::HostProc;
+      wc.hInstance = GetModuleHandleA(nullptr);
+      wc.lpszClassName = "TolqPViewTestHost";
+      wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+      return RegisterClassA(&wc) != 0;
+    }();
+    ASSERT_TRUE(registered);
+  }
+  void SetUp() override {
+    CreateHwndMap();
+    registry_.SetHandler(tolq::testing::FakeWindowRegistry::kCreateSegment, [this](const tolq::testing::FakeCall& call) {
+      *call.Arg<int*>(0) = ++lastSegment_;
+      return 0;
+    });
+    // One host for the whole suite: showing and destroying a top-level window is slow under
+    // the emulator.
+    if (!host_) {
+      host_.reset(CreateWindowExA(0, "TolqPViewTestHost", "Ansicht", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0,
+                                  400, 300, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr));
+      ShowWindow(host_.get(), SW_SHOWNOACTIVATE);
+    }
+    ASSERT_TRUE(host_);
+    changes_ = 0;
+  }
+  void TearDown() override {
+    components_.clear();
+    FreeSubclassRegistry();
+    FreeHwndMap();
+  }
+  static void TearDownTestSuite() { host_.reset(); }
+
+  // A component of class C placed in view 1 of the host, its window created.
+  template <class C>
+  C* Place() {
+    auto owned = std::make_unique<C>();
+    C* component = owned.get();
+    components_.push_back(std::move(owned));
+    HWND host = host_.get();
+    Gui(*component, GUIMSG_HOSTWINDOW, SHELL_VIEW, &host);
+    Standard(*component, STDMSG_LEVELUP);
+    Standard(*component, STDMSG_DISPLAYMODE, 2, host);
+    Gui(*component, GUIMSG_ATTACHHOST, 0, registry_.Get());
+    return component;
+  }
+  void Gui(CPViewComponent& component, int message, int view = 0, void* vpParam = nullptr) {
+    GUIMESSAGE msg{message, nullptr, view, vpParam};
+    component.MessageToElObj(nullptr, kElementId, 2, &msg);
+  }
+  void Standard(CPViewComponent& component, int message, int intParam = 0, void* vpParam = nullptr) {
+    BSTMESSAGE msg{message, nullptr, intParam, vpParam};
+    component.MessageToElObj(nullptr, kElementId, 1, &msg);
+  }
+  void Input(CPViewComponent& component, int input, void* data) {
+    component.MessageToElObj(nullptr, kElementId, input, data);
+  }
+  void SetProperty(CPViewComponent& component, int input, int id, const char* text) {
+    PropertyAssignment record{id, {static_cast<std::int32_t>(std::strlen(text)), text}};
+    Input(component, input, &record);
+  }
+  // The window's rectangle in its parent's client coordinates.
+  static RECT PlaceInParent(HWND window) {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+  }
+
+  static constexpr int kElementId = 7;
+  static inline int changes_ = 0;
+  tolq::testing::FakeWindowRegistry registry_;
+  static inline tolq::UniqueWindow host_;
+  std::vector<std::unique_ptr<CPViewComponent>> components_;
+  int lastSegment_ = 0x40;
+
+ private:
+  static LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == HM_CHANGED) {
+      ++changes_;
+      return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+  }
+};
+
+TEST_F(PViewHost, ChildWindowsOfTheirClassesWithTheSegmentId) {
+  CFStand* fstand = Place<CFStand>();
+  CLED* led = Place<CLED>();
+  for (auto [component, windowClass] : {std::pair<CPViewComponent*, const char*>{fstand, kFStandClass},
+                                        std::pair<CPViewComponent*, const char*>{led, kLedClass}}) {
+    HWND window = component->Window();
+    ASSERT_NE(window, nullptr) << windowClass;
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    EXPECT_STREQ(name, windowClass);
+    EXPECT_EQ(GetParent(window), host_.get());
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_EQ(GetWindowLongA(window, GWL_ID), component->GetPickSegmentId(SHELL_VIEW));
+    EXPECT_EQ(GetWindowLongA(window, GWL_EXSTYLE) & (kClientEdge | kStaticEdge | kModalFrame), kClientEdge);
+  }
+  // A set makes the pick segment anew; the control id follows it.
+  SetProperty(*fstand, kFsInSetProperty, kPropClientEdge, "FALSE");
+  EXPECT_EQ(GetWindowLongA(fstand->Window(), GWL_ID), fstand->GetPickSegmentId(SHELL_VIEW));
+}
+
+TEST_F(PViewHost, VisibleFlagShowsAndHidesTheWindow) {
+  CFStand* fstand = Place<CFStand>();
+  SetProperty(*fstand, kFsInSetProperty, kPropVisible, "true");
+  EXPECT_TRUE(IsWindowVisible(fstand->Window()));
+  SetProperty(*fstand, kFsInSetProperty, kPropVisible, "FALSE");
+  EXPECT_FALSE(IsWindowVisible(fstand->Window()));
+  SetProperty(*fstand, kFsInSetProperty, kPropVisible, "TRUE");
+  EXPECT_TRUE(IsWindowVisible(fstand->Window()));
+  CLED* led = Place<CLED>();
+  SetProperty(*led, kLedInSetProperty, kPropVisible, "FALSE");
+  EXPECT_FALSE(IsWindowVisible(led->Window()));
+}
+
+TEST_F(PViewHost, EdgeSetsChangeTheFrameInPlace) {
+  CFStand* fstand = Place<CFStand>();
+  HWND window = fstand->Window();
+  const RECT before = PlaceInParent(window);
+  RECT client{};
+  GetClientRect(window, &client);
+  const int withEdge = client.right;
+  for (int i = 0; i < 100; ++i)
+    SetProperty(*fstand, kFsInSetProperty, kPropClientEdge, i % 2 ? "TRUE" : "FALSE");
+  const RECT after = PlaceInParent(window);
+  EXPECT_EQ(after.left, before.left);
+  EXPECT_EQ(after.top, before.top);
+  EXPECT_EQ(after.right - after.left, before.right - before.left);
+  EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
+  GetClientRect(window, &client);
+  EXPECT_EQ(client.right, withEdge) << "the last set put the edge back";
+  SetProperty(*fstand, kFsInSetProperty, kPropClientEdge, "FALSE");
+  GetClientRect(window, &client);
+  EXPECT_GT(client.right, withEdge) << "without the edge the client area grows";
+}
+
+TEST_F(PViewHost, GetsReportAChangeAsSetsDo) {
+  CFStand* fstand = Place<CFStand>();
+  changes_ = 0;
+  std::int32_t id = kFsPropValue;
+  Input(*fstand, kFsInGetProperty, &id);
+  EXPECT_EQ(changes_, 1);
+  SetProperty(*fstand, kFsInSetProperty, kFsPropValue, "0.5");
+  EXPECT_EQ(changes_, 2);
+  id = 9999;
+  Input(*fstand, kFsInGetProperty, &id);
+  EXPECT_EQ(changes_, 3);
+}
+
+TEST_F(PViewHost, ValueChangesRepaintTheWindowWhileRunning) {
+  CFStand* fstand = Place<CFStand>();
+  CLED* led = Place<CLED>();
+  for (HWND window : {fstand->Window(), led->Window()})
+    ValidateRect(window, nullptr);
+  double value = 0.5;
+  Input(*fstand, kFsInValue, &value);
+  std::int32_t integer = 42;
+  Input(*led, kLedInInteger, &integer);
+  for (HWND window : {fstand->Window(), led->Window()})
+    EXPECT_TRUE(GetUpdateRect(window, nullptr, FALSE)) << "no repaint pending";
+}
+
+TEST_F(PViewHost, FrameOnlyPickSetsFourStrips) {
+  CFStand* fstand = Place<CFStand>();
+  registry_.ClearCalls();
+  SetProperty(*fstand, kFsInSetProperty, kPropFramePick, "TRUE");
+  EXPECT_EQ(registry_.CallCount(tolq::testing::FakeWindowRegistry::kPolyline), 4);
+  registry_.ClearCalls();
+  SetProperty(*fstand, kFsInSetProperty, kPropFramePick, "FALSE");
+  EXPECT_EQ(registry_.CallCount(tolq::testing::FakeWindowRegistry::kPolyline), 1);
+}
+
+TEST_F(PViewHost, WindowsPaintTheirPictures) {
+  CFStand* fstand = Place<CFStand>();
+  fstand->MutableProps().shading = 0;
+  double value = 1;  // full: the upper band at the top of the column
+  Input(*fstand, kFsInValue, &value);
+  HWND window = fstand->Window();
+  RECT client{};
+  GetClientRect(window, &client);
+  Canvas canvas(client.right, client.bottom);
+  SendMessageA(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.dc()), PRF_CLIENT);
+  EXPECT_EQ(canvas.At(20, 15), kFStandDefaultColors[kFsUpper]);
+  const int paints = fstand->PaintCount();
+  InvalidateRect(window, nullptr, FALSE);
+  UpdateWindow(window);
+  EXPECT_EQ(fstand->PaintCount(), paints + 1);
+
+  CLED* led = Place<CLED>();
+  std::int32_t integer = 8;
+  Input(*led, kLedInInteger, &integer);
+  HWND display = led->Window();
+  GetClientRect(display, &client);
+  Canvas digits(client.right, client.bottom);
+  SendMessageA(display, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(digits.dc()), PRF_CLIENT);
+  const LedLayout layout = ComputeLedLayout(client.right, client.bottom, 8, 5);
+  const long long x = 5 + 8 * layout.cell - layout.width;
+  const POINT middle = SegmentCentre(layout, x, kSegG);
+  EXPECT_EQ(digits.At(middle.x, middle.y), kLedDefaultColors[kLedLit]);
+}
+
+// ---- State --------------------------------------------------------------------------------
+template <class C>
+std::vector<BYTE> Saved(C& component) {
+  return tolq::testing::SavedState(component);
+}
+
+template <class C>
+int LoadInto(C& component, const std::vector<BYTE>& bytes) {
+  GuardedBuffer guarded(bytes);
+  return component.LoadState(guarded.data(), static_cast<int>(bytes.size()));
+}
+
+TEST(PViewState, SavedLoadedAndSavedAgainIsByteIdentical) {
+  const struct {
+    const char* name;
+    std::function<void(CFStand&)> change;
+  } fills[] = {
+      {"defaults", [](CFStand&) {}},
+      {"every property changed",
+       [](CFStand& c) {
+         FStandProps& p = c.MutableProps();
+         p.minValue = 5;
+         p.maxValue = 50;
+         p.value = 7;
+         p.filledLine = 3;
+         p.emptyLine = 4;
+         p.emptyMode = 2;
+         p.marginX = 9;
+         p.marginY = 11;
+         p.depth = 77;
+         p.exStyle = kStaticEdge | kModalFrame;
+         p.labels = 0;
+         p.framePick = 1;
+         p.visible = 0;
+         p.columnType = 1;
+         p.lowerRange = 0;
+         p.upperRange = 0;
+         p.lowerTop = 6;
+         p.upperBottom = 40;
+         p.upperLine = 0;
+         p.lowerLine = 0;
+         p.scale = 0;
+         p.scaleLine = 7;
+         std::strcpy(p.labelFont.lfFaceName, "Arial");
+         p.scaleInterval = 2.5;
+         p.labelInterval = 3;
+         p.autoTick = 0;
+         p.tickLength = 13;
+         p.scaleSide = 0;
+         p.hint = 0;
+         p.shading = 0;
+         p.intensity = 99;
+         c.Colors().SetEntryColor(kFsScale, RGB(1, 2, 3));
+       }},
+  };
+  for (const auto& c : fills) {
+    SCOPED_TRACE(c.name);
+    CFStand first;
+    c.change(first);
+    const std::vector<BYTE> saved = Saved(first);
+    ASSERT_EQ(tolq::testing::StateImage::Of(saved, 2).own.at(0).size(), sizeof(FStandProps));
+    EXPECT_EQ(tolq::testing::StateImage::Of(saved, 2).own.at(1).size(), 852u);
+    CFStand second;
+    ASSERT_EQ(LoadInto(second, saved), 0);
+    EXPECT_EQ(Saved(second), saved);
+  }
+  const struct {
+    const char* name;
+    std::function<void(CLED&)> change;
+  } displays[] = {
+      {"defaults", [](CLED&) {}},
+      {"every property and a text",
+       [](CLED& c) {
+         LedSettings& s = c.MutableSettings();
+         s.intValue = -5;
+         s.floatValue = 2.5;
+         s.positions = 11;
+         s.decimals = 4;
+         s.floatFormat = 1;
+         s.exStyle = 0;
+         s.framePick = 1;
+         s.visible = 0;
+         s.rightAligned = 0;
+         s.minDistance = 2;
+         c.SetTextValue("12:30");
+         c.Colors().SetEntryColor(kLedLit, RGB(9, 8, 7));
+       }},
+      {"without a text", [](CLED& c) { c.SetTextValue(nullptr); }},
+  };
+  for (const auto& c : displays) {
+    SCOPED_TRACE(c.name);
+    CLED first;
+    c.change(first);
+    const std::vector<BYTE> saved = Saved(first);
+    CLED second;
+    ASSERT_EQ(LoadInto(second, saved), 0);
+    EXPECT_EQ(Saved(second), saved);
+    EXPECT_EQ(second.Text(), first.Text());
+  }
+}
+
+TEST(PViewState, ForeignVersionKeepsTheDefaults) {
+  CFStand changed;
+  changed.MutableProps().depth = 50;
+  changed.Colors().SetEntryColor(kFsLabels, RGB(5, 6, 7));
+  tolq::testing::StateImage image = tolq::testing::StateImage::Of(Saved(changed), 2);
+  std::memcpy(image.own[0].data(), "Version 02.0000", 16);
+  CFStand loaded;
+  ASSERT_EQ(LoadInto(loaded, image.Bytes()), 0);
+  EXPECT_EQ(loaded.Props().depth, 35);
+  EXPECT_EQ(loaded.Colors().GetEntry(kFsLabels)->Color, RGB(5, 6, 7)) << "the colours are still read";
+
+  CLED display;
+  display.MutableSettings().positions = 3;
+  tolq::testing::StateImage led = tolq::testing::StateImage::Of(Saved(display), 3);
+  led.own[0].resize(100);
+  CLED fresh;
+  ASSERT_EQ(LoadInto(fresh, led.Bytes()), 0);
+  EXPECT_EQ(fresh.Settings().positions, 8);
+}
+
+TEST(PViewState, HostileStatesAreRefusedAndChangeNothing) {
+  using Image = tolq::testing::StateImage;
+  const struct {
+    const char* name;
+    std::function<void(Image&)> damage;
+  } fills[] = {
+      {"intensity 0", [](Image& i) { std::memset(&i.own[0][offsetof(FStandProps, intensity)], 0, 4); }},
+      {"intensity 101", [](Image& i) { i.own[0][offsetof(FStandProps, intensity)] = 101; }},
+      {"depth 0", [](Image& i) { std::memset(&i.own[0][offsetof(FStandProps, depth)], 0, 4); }},
+      {"depth 101", [](Image& i) { i.own[0][offsetof(FStandProps, depth)] = 101; }},
+      {"a 11", [](Image& i) { i.own[0][offsetof(FStandProps, filledLine)] = 11; }},
+      {"b negative", [](Image& i) { std::memset(&i.own[0][offsetof(FStandProps, emptyLine)], 0xFF, 4); }},
+      {"scale line 11", [](Image& i) { i.own[0][offsetof(FStandProps, scaleLine)] = 11; }},
+      {"face name unterminated",
+       [](Image& i) { std::memset(&i.own[0][offsetof(FStandProps, labelFont) + offsetof(LOGFONTA, lfFaceName)], 'A', 32); }},
+      {"colour image short", [](Image& i) { i.own[1].resize(50); }},
+      {"colour image with a source code out of range", [](Image& i) { i.own[1][98 + 4] = 200; }},
+  };
+  for (const auto& c : fills) {
+    SCOPED_TRACE(c.name);
+    CFStand original;
+    Image image = Image::Of(Saved(original), 2);
+    c.damage(image);
+    CFStand target;
+    target.MutableProps().value = 0.5;
+    const std::vector<BYTE> before = Saved(target);
+    EXPECT_EQ(LoadInto(target, image.Bytes()), E_FAIL);
+    EXPECT_EQ(Saved(target), before);
+  }
+  const struct {
+    const char* name;
+    int records;
+    std::function<void(Image&)> damage;
+  } displays[] = {
+      {"decimals 11", 3, [](Image& i) { i.own[0][offsetof(LedSettings, decimals)] = 11; }},
+      {"decimals negative", 3, [](Image& i) { std::memset(&i.own[0][offsetof(LedSettings, decimals)], 0xFF, 4); }},
+      {"text without its zero", 3, [](Image& i) { i.own[1].back() = 'x'; }},
+      {"text record missing", 1, [](Image&) {}},
+      {"colour image short", 3, [](Image& i) { i.own[2].resize(20); }},
+  };
+  for (const auto& c : displays) {
+    SCOPED_TRACE(c.name);
+    CLED original;
+    Image image = Image::Of(Saved(original), static_cast<std::size_t>(c.records));
+    if (c.records == 1)
+      image.sections.clear();
+    c.damage(image);
+    CLED target;
+    target.SetIntValue(77);
+    const std::vector<BYTE> before = Saved(target);
+    EXPECT_EQ(LoadInto(target, image.Bytes()), E_FAIL);
+    EXPECT_EQ(Saved(target), before);
+  }
+}
+
+}  // namespace
+}  // namespace tolq::pview
+
+namespace tolq::pview {
+namespace {
+
+// ---- Property sheets ----------------------------------------------------------------------
+using tolq::testing::FindThreadSheet;
+using tolq::testing::SheetDriver;
+
+class PViewSheet : public PViewHost {
+ protected:
+  // Opens the component's sheet and runs the steps inside it; the sheet is cancelled when
+  // the steps leave it open.
+  void RunSheet(CPViewComponent& component, std::deque<SheetDriver::Step> steps) {
+    steps.push_front([this] { sheet_ = FindThreadSheet(); });
+    SheetDriver driver(std::move(steps), [this] {
+      if (sheet_ && IsWindow(sheet_))
+        PostMessageA(sheet_, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+    });
+    component.ShowSheet();
+    EXPECT_NE(sheet_, nullptr) << "the sheet did not show";
+  }
+  HWND Page() const { return reinterpret_cast<HWND>(SendMessageA(sheet_, PSM_GETCURRENTPAGEHWND, 0, 0)); }
+  void ShowPage(int index) const { SendMessageA(sheet_, PSM_SETCURSEL, index, 0); }
+  void Type(int control, const char* text) const { SetDlgItemTextA(Page(), control, text); }
+  std::string Text(int control) const {
+    char text[64] = "";
+    GetDlgItemTextA(Page(), control, text, sizeof text);
+    return text;
+  }
+  void Press(int button) const { SendMessageA(sheet_, PSM_PRESSBUTTON, button, 0); }
+  bool Open() const { return sheet_ && IsWindow(sheet_) && IsWindowVisible(sheet_); }
+
+  HWND sheet_ = nullptr;
+  tolq::testing::MessageBoxCapture boxes_;
+};
+
+TEST_F(PViewSheet, GeneralPageRefusesBadBoundsAndStaysOpen) {
+  CFStand* fstand = Place<CFStand>();
+  bool openAfterFirst = false, openAfterSecond = false;
+  RunSheet(*fstand, {[&] {
+                       Type(IDC_FS_MIN, "5");
+                       Type(IDC_FS_MAX, "5");
+                       Press(PSBTN_OK);
+                     },
+                     [&] {
+                       openAfterFirst = Open();
+                       Type(IDC_FS_MIN, "0");
+                       Type(IDC_FS_LOWER_TOP, "3");
+                       Type(IDC_FS_UPPER_BOTTOM, "2");
+                       Type(IDC_FS_MAX, "10");
+                       Press(PSBTN_OK);
+                     },
+                     [&] {
+                       openAfterSecond = Open();
+                       Press(PSBTN_CANCEL);
+                     }});
+  EXPECT_TRUE(openAfterFirst);
+  EXPECT_TRUE(openAfterSecond);
+  ASSERT_EQ(boxes_.Boxes().size(), 2u);
+  EXPECT_EQ(boxes_.Boxes()[0].text, "niedrigster Wert >= h\xF6" "chster Wert");
+  EXPECT_EQ(boxes_.Boxes()[0].caption, "Fehler");
+  EXPECT_EQ(boxes_.Boxes()[0].flags & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
+  EXPECT_EQ(boxes_.Boxes()[1].text.rfind("Die Bedingung:\nniedrigster Wert <= obere Grenze von Unten", 0), 0u);
+  EXPECT_EQ(fstand->Props().minValue, -1) << "Cancel restored the values";
+}
+
+TEST_F(PViewSheet, TextWithoutNumberRepeatsTheNumberReadBefore) {
+  CFStand* fstand = Place<CFStand>();
+  RunSheet(*fstand, {[&] {
+    Type(IDC_FS_MIN, "");
+    Type(IDC_FS_MAX, "7");
+    Type(IDC_FS_VALUE, "abc");
+    Press(PSBTN_OK);
+  }});
+  EXPECT_EQ(fstand->Props().value, 7);
+  EXPECT_EQ(fstand->Props().maxValue, 7);
+  EXPECT_EQ(fstand->Props().minValue, -1) << "an empty field leaves its value";
+  EXPECT_TRUE(boxes_.Boxes().empty());
+}
+
+TEST_F(PViewSheet, NegativeScaleIntervalStoresZero) {
+  CFStand* fstand = Place<CFStand>();
+  std::string shown;
+  RunSheet(*fstand, {[&] { ShowPage(2); },
+                     [&] {
+                       Type(IDC_FS_SCALE_INTERVAL, "-1");
+                       Press(PSBTN_APPLYNOW);
+                       shown = Text(IDC_FS_SCALE_INTERVAL);
+                       Press(PSBTN_OK);
+                     }});
+  EXPECT_EQ(fstand->Props().scaleInterval, 0);
+  EXPECT_EQ(shown, "0");
+}
+
+TEST_F(PViewSheet, CancelAfterApplyRestoresTheOpeningState) {
+  CFStand* fstand = Place<CFStand>();
+  RunSheet(*fstand, {[&] {
+                       Type(IDC_FS_VALUE, "0.25");
+                       Press(PSBTN_APPLYNOW);
+                     },
+                     [&] { ShowPage(1); },
+                     [&] {
+                       SendDlgItemMessageA(Page(), IDC_FS_TYPE, CB_SETCURSEL, 1, 0);
+                       Press(PSBTN_APPLYNOW);
+                     },
+                     [&] {
+                       EXPECT_EQ(fstand->Props().value, 0.25);
+                       EXPECT_EQ(fstand->Props().columnType, 1);
+                       Press(PSBTN_CANCEL);
+                     }});
+  EXPECT_EQ(fstand->Props().value, 0);
+  EXPECT_EQ(fstand->Props().columnType, 0);
+
+  CLED* led = Place<CLED>();
+  RunSheet(*led, {[&] {
+                    Type(IDC_LED_INT, "4711");
+                    SendMessageA(Page(), WM_COMMAND, MAKEWPARAM(IDC_LED_INT, EN_KILLFOCUS),
+                                 reinterpret_cast<LPARAM>(GetDlgItem(Page(), IDC_LED_INT)));
+                    EXPECT_EQ(led->DisplayText(), "4711") << "the field acts at once";
+                    Press(PSBTN_CANCEL);
+                  }});
+  EXPECT_EQ(led->Settings().intValue, 0);
+  EXPECT_EQ(led->DisplayText(), "0");
+}
+
+TEST_F(PViewSheet, DisplayRefusesMoreDecimalsThanPositions) {
+  CLED* led = Place<CLED>();
+  bool open = false;
+  RunSheet(*led, {[&] {
+                    CheckRadioButton(Page(), IDC_LED_VARIABLE, IDC_LED_FIXED, IDC_LED_FIXED);
+                    Type(IDC_LED_POSITIONS, "2");
+                    Type(IDC_LED_DECIMALS, "3");
+                    Press(PSBTN_OK);
+                  },
+                  [&] {
+                    open = Open();
+                    Press(PSBTN_CANCEL);
+                  }});
+  EXPECT_TRUE(open);
+  ASSERT_EQ(boxes_.Boxes().size(), 1u);
+  EXPECT_EQ(boxes_.Boxes()[0].text, "Nachkommastellen > Anzahl Stellen");
+  EXPECT_EQ(boxes_.Boxes()[0].caption, "Hinweis");
+  EXPECT_EQ(boxes_.Boxes()[0].flags & MB_ICONMASK, static_cast<UINT>(MB_ICONWARNING));
+}
+
+// The font chooser of the page: a window of the thread other than the sheet with the face
+// name list.
+HWND FindFontChooser() {
+  struct Search {
+    static BOOL CALLBACK Match(HWND window, LPARAM out) {
+      if (IsWindowVisible(window) && GetDlgItem(window, cmb1) && GetDlgItem(window, IDOK) &&
+          !SendMessageA(window, PSM_GETCURRENTPAGEHWND, 0, 0)) {
+        *reinterpret_cast<HWND*>(out) = window;
+        return FALSE;
+      }
+      return TRUE;
+    }
+  };
+  HWND found = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), Search::Match, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+TEST_F(PViewSheet, FontChooserChangesTheLabelFont) {
+  CFStand* fstand = Place<CFStand>();
+  std::string chosen;
+  HWND chooser = nullptr;
+  bool confirmed = false;
+  // Picks another face in the chooser once it shows and confirms it.
+  auto choose = [&] {
+    if (chooser || !(chooser = FindFontChooser()))
+      return;
+    HWND names = GetDlgItem(chooser, cmb1);
+    const LRESULT count = SendMessageA(names, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count && chosen.empty(); ++i) {
+      char name[LF_FACESIZE + 8] = {};
+      SendMessageA(names, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(name));
+      if (std::strcmp(name, fstand->Props().labelFont.lfFaceName) != 0 && name[0] != '@') {
+        chosen = name;
+        SendMessageA(names, CB_SETCURSEL, i, 0);
+        SendMessageA(chooser, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELCHANGE), reinterpret_cast<LPARAM>(names));
+      }
+    }
+    SetDlgItemTextA(chooser, cmb3, "10");
+    PostMessageA(chooser, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(chooser, IDOK)));
+  };
+  // Confirms the sheet once the chooser has closed.
+  auto finish = [&] {
+    if (!chooser || confirmed || FindFontChooser())
+      return;
+    confirmed = true;
+    Press(PSBTN_OK);
+  };
+  std::deque<SheetDriver::Step> steps = {
+      [&] { ShowPage(2); },
+      [&] {
+        PostMessageA(Page(), WM_COMMAND, MAKEWPARAM(IDC_FS_FONT, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(Page(), IDC_FS_FONT)));
+      }};
+  // Up to about ten seconds for the chooser to show and to close.
+  for (int i = 0; i < 300; ++i)
+    steps.push_back([&] {
+      choose();
+      finish();
+    });
+  // Whatever is still open is closed, so that the test ends.
+  steps.push_back([&] {
+    if (HWND open = FindFontChooser())
+      PostMessageA(open, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(open, IDCANCEL)));
+  });
+  RunSheet(*fstand, std::move(steps));
+  ASSERT_NE(chooser, nullptr) << "no font chooser";
+  ASSERT_FALSE(chosen.empty()) << "the chooser offered no other font";
+  EXPECT_TRUE(confirmed) << "the chooser did not close";
+  EXPECT_EQ(std::string(fstand->Props().labelFont.lfFaceName), chosen);
+}
+
+TEST_F(PViewSheet, ColourEntryShownAndConfirmedKeepsItsValue) {
+  CFStand* fstand = Place<CFStand>();
+  RunSheet(*fstand, {[&] { ShowPage(3); },
+                     [&] {
+                       SendDlgItemMessageA(Page(), IDC_COLOR_ENTRY, CB_SETCURSEL, kFsFilledOutline, 0);
+                       SendMessageA(Page(), WM_COMMAND, MAKEWPARAM(IDC_COLOR_ENTRY, CBN_SELCHANGE),
+                                    reinterpret_cast<LPARAM>(GetDlgItem(Page(), IDC_COLOR_ENTRY)));
+                       Press(PSBTN_OK);
+                     }});
+  EXPECT_EQ(fstand->Colors().GetEntry(kFsFilledOutline)->Color, RGB(0, 0, 0));
+  EXPECT_EQ(fstand->Colors().GetEntry(kFsBackground)->Color, RGB(192, 192, 192));
+}
+
+}  // namespace
+}  // namespace tolq::pview

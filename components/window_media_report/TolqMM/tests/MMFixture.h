@@ -1,0 +1,65 @@
+// Fixtures of the multimedia library's tests: wave images made to measure (and damaged),
+// files in a temporary folder, and the capture files of the test sound device.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tolq::mm::testing {
+
+// A wave image {RIFF, "fmt " of 16 bytes, "data"} holding `data`.
+std::vector<BYTE> WaveBytes(int bits, int channels, int rate, const std::vector<BYTE>& data);
+// Mono 8-bit samples 1, 2, ... 255, 1, 2, ... (never the silence value 128 twice in a row,
+// and a position can be read back from them); `offset` shifts the series.
+std::vector<BYTE> Ramp8(uint32_t count, int offset = 0);
+// Mono 16-bit samples: sample i is (i * 7 + offset) as a signed 16-bit value.
+std::vector<BYTE> Ramp16(uint32_t count, int offset = 0);
+// The bytes of a mono 8-bit wave of `count` ramp samples.
+std::vector<BYTE> Wave8(uint32_t count, int rate = 8000, int offset = 0);
+
+// Reading a 32-bit value at a byte offset of an image, and writing one.
+uint32_t Word(const std::vector<BYTE>& bytes, size_t at);
+void PutWord(std::vector<BYTE>* bytes, size_t at, uint32_t value);
+// The "data" bytes of a well-formed image made by WaveBytes.
+std::vector<BYTE> DataOf(const std::vector<BYTE>& image);
+
+// A folder of its own under the temporary folder, removed with everything in it.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::string& Path() const { return path_; }
+  // Writes `bytes` to the file `name` in the folder; its full path.
+  std::string Write(const std::string& name, const std::vector<BYTE>& bytes) const;
+
+ private:
+  std::string path_;
+};
+
+std::vector<BYTE> ReadFileBytes(const std::string& path);
+
+// The capture files of the test sound device: the file TOLQ_SOUND_CAPTURE names (a Linux
+// path, reached through drive Z:) and its series name.0001, name.0002, ...
+class CaptureSeries {
+ public:
+  CaptureSeries();
+  // Whether the device is the test's (the variable set): without it nothing is captured.
+  bool Present() const { return !base_.empty(); }
+  // The number of capture files now; a play's capture is the file with this index.
+  int Count() const;
+  std::string FileName(int index) const;
+  // Waits until file `index` exists and holds at least `bytes` bytes; its bytes (all of
+  // them, also when more came), or what it held at the time-out.
+  std::vector<BYTE> WaitFor(int index, size_t bytes, DWORD timeoutMs = 30000) const;
+  // Removes every file of the series (a test program does this when it starts).
+  void Clear() const;
+
+ private:
+  std::string base_;
+};
+
+}  // namespace tolq::mm::testing
