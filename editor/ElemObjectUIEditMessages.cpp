@@ -13,6 +13,7 @@
 #include "EditorRes.h"
 #include "MessageBox.h"
 #include "ElemObjectUIEdit.h"
+#include "ElemObjectUIWindow.h"
 #include "EngineServices.h"
 #include "Module.h"
 #include "TolqMessages.h"
@@ -22,6 +23,31 @@
 using namespace tolq::editor;
 
 namespace {
+
+// Fills the place a selected component left (`place`, in the coordinates of the view's paint
+// device context, its pins' zone included) with the background of the view window's class:
+// its image there, selection frame and all, would otherwise stay, for its own windows move
+// without repainting and a view paints its background only where it is erased. In view 1
+// only the parts outside the component's container window (`container`, in the same
+// coordinates); the controls, the moved one at its new place among them, keep their pixels.
+void EraseLeftPlace(HDC dc, HWND window, int view, const RECT& place, const RECT& container) {
+  const auto brush = reinterpret_cast<HBRUSH>(GetClassLongPtrA(window, GCLP_HBRBACKGROUND));
+  if (!brush)
+    return;
+  RECT parts[2] = {place};
+  const int count = view == 1 ? PartsOutsideContainer(place, container, parts) : 1;
+  if (view == 1)
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+      if (IsWindowVisible(child)) {
+        RECT area{};
+        GetWindowRect(child, &area);
+        MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&area), 2);
+        OffsetRect(&area, GetScrollPos(window, SB_HORZ), GetScrollPos(window, SB_VERT));
+        ExcludeClipRect(dc, area.left, area.top, area.right, area.bottom);
+      }
+  for (int i = 0; i < count; ++i)
+    FillRect(dc, &parts[i], brush);
+}
 
 // The offset of an arrow key (virtual-key code); other keys move nothing.
 POINT ArrowKeyOffset(const void* key) {
@@ -542,9 +568,24 @@ void CElemObjectUIEdit::TransformOwnView(int view, const ViewTransform* transfor
     SendUp(GUIMESSAGE{GUIMSG_SELECT, nullptr, view, &record});
   }
   SendDown(GUIMESSAGE{GUIMSG_VIEWCHANGED, nullptr, view, nullptr});
-  // The old and the new place are painted again (with the pins' zone in views 0 and 2).
+  // The old and the new place are painted again (with the pins' zone in views 0 and 2), the
+  // old one erased first.
   const int grow = view == 1 ? 1 : kSymbolPinZone;
   if (HWND window = GetHwnd(view)) {
+    if (selectedInParent_) {
+      RECT left = before;
+      InflateRect(&left, grow, grow);
+      RECT container{-1, -1, -1, -1};  // none: the whole place is erased
+      if (HWND own = GetContainerWindowHandle(); view == 1 && own && IsWindow(own)) {
+        GetWindowRect(own, &container);
+        MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&container), 2);
+        OffsetRect(&container, GetScrollPos(window, SB_HORZ), GetScrollPos(window, SB_VERT));
+      }
+      if (HDC dc = GetViewPaintDC(view)) {
+        EraseLeftPlace(dc, window, view, left, container);
+        ReleaseViewPaintDC(view, dc);
+      }
+    }
     const POINT scroll{GetScrollPos(window, SB_HORZ), GetScrollPos(window, SB_VERT)};
     for (RECT r : {before, MappedOwnRect(view)}) {
       InflateRect(&r, grow, grow);

@@ -22,6 +22,18 @@ if [ -n "${DISPLAY:-}" ] && [ -z "${CI:-}" ]; then
 fi
 cd "$build/stage"
 "$top/cmake/wine-run.sh" "$build/stage/$program" "$@" &
+running=$!
+if [ -n "${TOLQ_VNC:-}" ]; then
+  # The private display for a person without a desktop: a VNC server on localhost only, for as
+  # long as the program runs.
+  x11vnc -display "$(cat "$winedir/display")" -localhost -rfbport 5900 -nopw -forever -shared -quiet &
+  vnc=$!
+  echo "start: the program's display is served on localhost:5900 (VNC) until the program ends"
+  wait "$running" || true
+  kill "$vnc" 2>/dev/null || true
+  "$top/cmake/wine-env.sh" stop "$winedir"
+  exit 0
+fi
 sleep "${TOLQ_SCREENSHOT_DELAY:-15}"
 shot=$build/screenshot.png
 import -display "$(cat "$winedir/display")" -window root "$shot"

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "CopyBuffer.h"
+#include "CycleResult.h"
 #include "Delivery.h"
 #include "DiagramFile.h"
 #include "EditingNodes.h"
@@ -892,10 +893,30 @@ void Instance::Pulse(int input, int format) {
   }
 }
 
+namespace {
+
+// Whether an element of `level` or of the components in it has an input of the format.
+bool HasInputOfFormat(Diagram& level, int format) {
+  for (auto& element : level.elements) {
+    if (element->kind == KIND_ELEMENTARY) {
+      const PinTable& inputs = element->records->descriptor()->tableA;
+      for (int i = 0; i < inputs.count; ++i)
+        if (inputs.pins[i].format == format)
+          return true;
+    } else if (element->inner && HasInputOfFormat(*element->inner, format)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+// A cycle pulses the compute inputs; a diagram without one has nothing a cycle could drive.
 int Instance::ProcessCycle() {
   Dispatcher::Call call(Dispatcher::Get());
   Pulse(0, FORMAT_COMPUTE);
-  return ENGINE_OK;
+  return HasInputOfFormat(*top_, FORMAT_COMPUTE) ? ENGINE_OK : ENGINE_S_NOCYCLEWORK;
 }
 
 int Instance::Reset() {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <psapi.h>
 
 #include <cstddef>
 #include <cstdio>
@@ -721,12 +720,23 @@ Image PlainElements(int count) {
   return Finished(out);
 }
 
-// Memory the process has committed (its commit charge), in bytes.
+// Memory the process has committed for itself (its commit charge), in bytes: the committed
+// private regions of its address space. Not the process counters' PagefileUsage: under an
+// emulator that is the host's resident memory of the emulator process, its cache of
+// translated code included, which grows in steps of a huge page (2 MB) whenever the emulator
+// translates code, at moments the machine's load decides.
 double CommittedBytes() {
-  PROCESS_MEMORY_COUNTERS counters{};
-  counters.cb = sizeof counters;
-  EXPECT_TRUE(K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters));
-  return double(counters.PagefileUsage);
+  double committed = 0;
+  MEMORY_BASIC_INFORMATION region{};
+  for (const char* at = nullptr; VirtualQuery(at, &region, sizeof region) == sizeof region;) {
+    if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
+      committed += double(region.RegionSize);
+    const char* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
+    if (next <= at)
+      break;  // the top of the address space
+    at = next;
+  }
+  return committed;
 }
 
 // A load and release of `image`, for CostRatio.

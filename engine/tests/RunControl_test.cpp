@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "CycleResult.h"
 #include "Delivery.h"
 #include "EngineFixture.h"
 #include "EngineState.h"
@@ -179,8 +180,17 @@ TEST_F(EngineTest, ResetPulsesInputZeroOfEveryElementAndCyclesPulseComputePins) 
   EXPECT_EQ(instance->Reset(), ENGINE_OK);
   EXPECT_EQ(Paths(0), (std::vector<std::vector<int>>{{1}, {a}, {k, 1}, {k, e}}));
   Log().clear();
+  // No element has a COMPUTE input: the cycle pulses nothing and says that none is needed.
+  EXPECT_EQ(instance->ProcessCycle(), ENGINE_S_NOCYCLEWORK);
+  EXPECT_TRUE(Log().empty());
+  // With one, the cycle pulses it and asks for the next.
+  ComponentNode* node = instance->GetInfo()->firstNode;
+  while (node && node->elementId != a)
+    node = node->next;
+  ASSERT_TRUE(node && node->descriptor && node->descriptor->tableA.count > 0);
+  node->descriptor->tableA.pins[0].format = FORMAT_COMPUTE;
   EXPECT_EQ(instance->ProcessCycle(), ENGINE_OK);
-  EXPECT_TRUE(Log().empty());  // no element has a COMPUTE input
+  EXPECT_EQ(Paths(0), (std::vector<std::vector<int>>{{a}}));
 }
 
 TEST_F(EngineTest, StandardMessagesSetTheRunFlagsAndCloseStopsTheFlows) {

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "CycleResult.h"
 #include "EngineServices.h"
 #include "ide/core/DocumentRecord.h"
 
@@ -16,17 +17,18 @@ BOOL CALLBACK RepaintWindowProc(HWND window, LPARAM) {
 
 bool ProcessRunningDiagrams() {
   bool ran = false;
+  bool wanted = false;
   for (DocumentRecord* record = FirstDocumentRecord(); record; record = record->next) {
     // A diagram halted at a watch point runs no cycle until it continues.
     if (!record->running || !record->instance || record->halted)
       continue;
-    record->instance->ProcessCycle();
+    wanted |= record->instance->ProcessCycle() != ENGINE_S_NOCYCLEWORK;
     record->instance->Refresh();
     ran = true;
   }
   if (ran)
     EnumThreadWindows(GetCurrentThreadId(), RepaintWindowProc, 0);
-  return ran;
+  return wanted;
 }
 
 void ReleaseCopyBufferInstance() {

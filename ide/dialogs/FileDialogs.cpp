@@ -1,6 +1,7 @@
 #include "ide/dialogs/FileDialogs.h"
 
 #include <windows.h>
+#include <shlobj.h>
 
 #include <iterator>
 #include <vector>
@@ -22,6 +23,19 @@ std::string FolderSetting(const char* name) {
   if (!folder.empty() && folder.back() == '\\')
     folder.pop_back();
   return folder;
+}
+
+// Where a diagram is saved when no folder is remembered yet: the user's documents folder,
+// never the current folder, which is the program's own (a diagram saved there would show
+// among the templates of "Datei neu"); empty when the system names none.
+std::string DiagramFolder() {
+  std::string folder = FolderSetting(kFolderSetting);
+  if (!folder.empty())
+    return folder;
+  char documents[MAX_PATH] = {};
+  if (SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_PERSONAL | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, documents)))
+    return documents;
+  return {};
 }
 
 std::string DiagramFilter(UINT description = IDS_FILTER_DIAGRAMS) { return FileFilter({{description, kDiagramPattern}}); }
@@ -52,7 +66,7 @@ std::string ChooseExportFile() {
 }
 
 std::string ChooseSaveAsFile(const std::string& current) {
-  const ChosenFile chosen = ShowFileBox({FileBox::Save, FolderSetting(kFolderSetting), DiagramFilter(),
+  const ChosenFile chosen = ShowFileBox({FileBox::Save, DiagramFolder(), DiagramFilter(),
                                          IDS_SAVE_AS_TITLE, kDiagramExtension,
                                          current.empty() ? nullptr : current.c_str()});
   if (!chosen.path.empty())

@@ -16,6 +16,7 @@
 #include "ide/core/AttachDiagram.h"
 #include "ide/core/IdeRes.h"
 #include "ide/documents/DocumentWindows.h"
+#include "ide/run/EnginePump.h"
 #include "ide/run/WatchTree.h"
 #include "ide/shell/DockLayout.h"
 #include "ide/shell/MessageTranslation.h"
@@ -233,6 +234,7 @@ void HaltAt(DocumentRecord* record, WatchTree* tree, int index) {
   ShowHaltState(record, false);
   BSTMESSAGE unblock{STDMSG_UNBLOCK, nullptr, 0, nullptr};
   SendToDiagram(view0, &unblock);
+  Pump().Wake();  // it rested while no diagram could take a cycle
 }
 
 void OnWatchAdd(WPARAM format, LPARAM lParam) {

@@ -16,6 +16,7 @@
 #include "ide/run/TestRuns.h"
 #include "ide/shell/AppEventDispatcher.h"
 #include "ide/shell/CommandState.h"
+#include "ide/shell/Toolbars.h"
 
 namespace {
 
@@ -69,6 +70,12 @@ BOOL CALLBACK CollectDiagramViews(HWND child, LPARAM views) {
 
 DocumentRecord* ActiveDocument() { return FindDocumentRecord(GetActiveDocumentWindow()); }
 
+// The run state's signs on the commands of the active document.
+void ShowRunState(DocumentRecord* record) {
+  if (record && App().runMode == 0)
+    ShowDocumentCommandState(record, record->activeView);
+}
+
 // The diagram view of the active document comes to the front.
 void ShowDiagramView() {
   DocumentRecord* record = ActiveDocument();
@@ -95,6 +102,7 @@ void ShowUserInterfaceView(bool showWindow) {
     SendToDiagram(GetActiveDocumentWindow(), &editMode);
     record->displayMode = DISPLAYMODE_EDIT;
   }
+  ShowRunState(record);
   if (!showWindow || !view1)
     return;
   if (!IsWindowVisible(view1) || IsIconic(view1)) {
@@ -120,15 +128,22 @@ BOOL CALLBACK FindRunModeWindow(HWND window, LPARAM data) {
   return FALSE;
 }
 
-void BringRunWindowToTop(HWND view1) {
+// The application window that shows the run view's controls, or null.
+HWND RunModeWindowOf(HWND view1) {
   RunWindowSearch search{view1, nullptr};
   EnumThreadWindows(GetWindowThreadProcessId(view1, nullptr), FindRunModeWindow, reinterpret_cast<LPARAM>(&search));
-  if (!search.found)
-    return;
-  if (IsIconic(search.found))
-    ShowWindow(search.found, SW_RESTORE);
-  BringWindowToTop(search.found);
+  return search.found;
 }
+
+void BringRunWindowToTop(HWND view1) {
+  HWND found = RunModeWindowOf(view1);
+  if (!found)
+    return;
+  if (IsIconic(found))
+    ShowWindow(found, SW_RESTORE);
+  BringWindowToTop(found);
+}
+
 
 }  // namespace
 
@@ -165,11 +180,26 @@ void CAppEventDispatcher::ShowRunView() {
   } else if (view1) {
     BringRunWindowToTop(view1);
   }
-  if (App().runMode == 0 && view1)
-    ShowWindow(view1, SW_SHOWMINNOACTIVE);
+  if (App().runMode == 0 && view1) {
+    // An application window shows the run view's controls on its own, and the view makes
+    // room for it; a diagram without one shows its controls in the view itself, which must
+    // then stay in sight.
+    if (RunModeWindowOf(view1))
+      ShowWindow(view1, SW_SHOWMINNOACTIVE);
+    else
+      ShowWindow(view1, IsZoomed(view1) ? SW_SHOW : SW_SHOWNORMAL);
+  }
   record->displayMode = DISPLAYMODE_RUN;
   if (!record->running)
     OnCommand(0, IDC_TEST_START, nullptr, 0, App().frame, kSourceFrame);
+  ShowRunState(record);
+  if (App().runMode == 0) {
+    // Whichever view the minimised run view left active: the run view is shown, the way back
+    // is the diagram or the user-interface view.
+    EnableCommand(IDC_VIEW_DIAGRAM, true);
+    EnableCommand(IDC_VIEW_USER_INTERFACE, true);
+    EnableCommand(IDC_VIEW_RUN, false);
+  }
 }
 
 LRESULT CAppEventDispatcher::OnTestCommand(int id, HWND control) {
@@ -235,7 +265,8 @@ LRESULT CAppEventDispatcher::OnTestCommand(int id, HWND control) {
 void CAppEventDispatcher::StartTest() {
   HWND active = GetActiveDocumentWindow();
   SendStandard(active, STDMSG_PREPARESTEP);
-  SendStandard(active, STDMSG_START);
+  if (SendStandard(active, STDMSG_START) == 0)
+    ShowRunState(FindDocumentRecord(active));
   if (!runTimerId_ && App().frame)
     runTimerId_ = SetTimer(App().frame, kRunTimer, kRunTimerPeriod, nullptr);
   Pump().Wake();
@@ -272,7 +303,8 @@ void CAppEventDispatcher::EndStep() {
 
 void CAppEventDispatcher::StopTest() {
   HWND active = GetActiveDocumentWindow();
-  SendStandard(active, STDMSG_STOP);
+  if (SendStandard(active, STDMSG_STOP) == 0)
+    ShowRunState(FindDocumentRecord(active));
   if (stepTimerId_ && stepWindow_ == active) {
     KillTimer(stepWindow_, stepTimerId_);
     stepTimerId_ = 0;

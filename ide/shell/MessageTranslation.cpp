@@ -27,6 +27,26 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
                                                 static_cast<int>(b.size())) == CSTR_EQUAL;
 }
 
+bool IsViewClass(std::string_view name) { return name.rfind(kViewClassPrefix, 0) == 0; }
+
+// Whether the window is a control that a component placed in a view or in an application
+// window (the view and the application window themselves are not).
+bool IsComponentControl(HWND window) {
+  if (!window || !(GetWindowLongA(window, GWL_STYLE) & WS_CHILD))
+    return false;
+  const std::string own = ClassOf(window);
+  if (IsViewClass(own) || own == kApplicationWindowClass)
+    return false;
+  for (HWND parent = GetParent(window); parent; parent = GetParent(parent)) {
+    const std::string name = ClassOf(parent);
+    if (IsViewClass(name) || name == kApplicationWindowClass)
+      return true;
+    if (!(GetWindowLongA(parent, GWL_STYLE) & WS_CHILD))
+      break;  // a top-level window: GetParent would go on to its owner
+  }
+  return false;
+}
+
 HACCEL AcceleratorsById(int id) {
   switch (id) {
     case IDA_RUNVIEW: return App().runViewAccelerators;
@@ -44,12 +64,16 @@ void LoadAcceleratorTables() {
   app.editFieldAccelerators = LoadAcceleratorsA(app.instance, MAKEINTRESOURCEA(IDA_EDITFIELD));
 }
 
-int ChooseAcceleratorTable(std::string_view activeClass, std::string_view messageClass,
-                           int currentDisplayMode) {
+int ChooseAcceleratorTable(std::string_view activeClass, std::string_view messageClass, int currentDisplayMode,
+                           bool toComponentControl) {
   if (currentDisplayMode == 2 && activeClass == kApplicationWindowClass)
     return IDA_RUNVIEW;
   if (EqualsIgnoringCase(messageClass, "Edit"))
     return IDA_EDITFIELD;
+  // A component's control keeps the keys it uses (selecting, the clipboard, deleting, Enter,
+  // Escape, the arrows): only the test run's function keys reach the frame.
+  if (toComponentControl)
+    return IDA_RUNVIEW;
   return IDA_GENERAL;
 }
 
@@ -70,8 +94,8 @@ bool TranslateAppMessage(MSG* message) {
 
   const DocumentRecord* current = GetCurrentDocument();
   const int currentDisplayMode = current ? current->displayMode : 0;
-  HACCEL table =
-      AcceleratorsById(ChooseAcceleratorTable(activeClass, ClassOf(message->hwnd), currentDisplayMode));
+  HACCEL table = AcceleratorsById(ChooseAcceleratorTable(activeClass, ClassOf(message->hwnd), currentDisplayMode,
+                                                        IsComponentControl(message->hwnd)));
   if (app.frame && table && TranslateAcceleratorA(app.frame, table, message))
     return true;
   if (app.mdiClient && TranslateMDISysAccel(app.mdiClient, message))

@@ -13,6 +13,7 @@ bool TranslateAppMessage(MSG* message);
 
 // The accelerator table (resource id) for a message: `activeClass` is the class of the
 // thread's active window, `messageClass` that of the message's window, `currentDisplayMode`
-// that of the current document (0 when there is none).
-int ChooseAcceleratorTable(std::string_view activeClass, std::string_view messageClass,
-                           int currentDisplayMode);
+// that of the current document (0 when there is none); `toComponentControl` whether the
+// message's window is a control of a component in a view or an application window.
+int ChooseAcceleratorTable(std::string_view activeClass, std::string_view messageClass, int currentDisplayMode,
+                           bool toComponentControl);

@@ -2,6 +2,7 @@
 // commands that ask for a file.
 #pragma once
 #include <windows.h>
+#include <commdlg.h>
 #include <dlgs.h>
 
 #include <cstring>
@@ -26,6 +27,7 @@ struct SeenFileBox {
   std::string title;
   std::vector<std::string> filters;
   std::string proposedName;
+  std::string folder;  // the folder the box started in
 };
 
 // Answers the next file box of this thread from a sheet driver's timer: types `name` and presses OK, or
@@ -117,6 +119,9 @@ class FileBoxDriver {
     }
     if (HWND name = FileBoxNameField(box))
       seen_.proposedName = TextOf(name);
+    char folder[MAX_PATH] = {};
+    if (SendMessageA(box, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(folder)) > 0)
+      seen_.folder = folder;
   }
 
   const char* name_;

@@ -42,6 +42,8 @@ using namespace tolq::testing;
 constexpr DWORD kStartWait = 120000;  // emulated starts are slow
 constexpr DWORD kStepWait = 60000;
 constexpr POINT kFirstMenuItem{40, 11};  // a point of a menu's first item from its corner
+constexpr int kMarkMargin = 4;           // how far a selection frame's handles reach out
+constexpr POINT kOutOfTheWay{0, 0};      // where the mouse pointer hides nothing that is checked
 constexpr int kAwayFromMenu = -30;       // above a context menu opened at the cursor
 
 // The registers and the names of the components the journey takes from them.
@@ -146,22 +148,45 @@ HWND FindChildShowing(HWND parent, const std::string& text) {
 // A colour of the system as the pictures hold it (0xRRGGBB).
 uint32_t Rgb(COLORREF colour) { return GetRValue(colour) << 16 | GetGValue(colour) << 8 | GetBValue(colour); }
 
+// The most common colour of an area of the screen: the background of a mostly empty one.
+uint32_t MostCommonColour(const WindowPicture& screen, const RECT& area) {
+  std::map<uint32_t, int> colours;
+  for (long y = area.top; y < area.bottom; ++y)
+    for (long x = area.left; x < area.right; ++x)
+      ++colours[screen.At(x, y)];
+  uint32_t background = 0;
+  int most = -1;
+  for (const auto& [colour, count] : colours)
+    if (count > most) {
+      background = colour;
+      most = count;
+    }
+  return background;
+}
+
+// The pixels of `place` on the screen, within `seen` and outside every rectangle of
+// `covered`, that differ from the background of `seen`: what a moved thing left behind.
+int TracePixels(const WindowPicture& screen, const RECT& place, const RECT& seen, const std::vector<RECT>& covered) {
+  const uint32_t background = MostCommonColour(screen, seen);
+  RECT checked{};
+  if (!IntersectRect(&checked, &place, &seen))
+    return 0;
+  int traces = 0;
+  for (long y = checked.top; y < checked.bottom; ++y)
+    for (long x = checked.left; x < checked.right; ++x) {
+      const POINT at{x, y};
+      if (std::none_of(covered.begin(), covered.end(), [&](const RECT& r) { return PtInRect(&r, at) != 0; }))
+        traces += screen.At(x, y) != background;
+    }
+  return traces;
+}
+
 // Where a text is drawn in an area: pixels that differ from the area's background.
 class InkMask {
  public:
   // The pixels of `area` of the screen that differ from the area's most common colour.
   static InkMask OfScreen(const WindowPicture& screen, const RECT& area) {
-    std::map<uint32_t, int> colours;
-    for (long y = area.top; y < area.bottom; ++y)
-      for (long x = area.left; x < area.right; ++x)
-        ++colours[screen.At(x, y)];
-    uint32_t background = 0;
-    int most = -1;
-    for (const auto& [colour, count] : colours)
-      if (count > most) {
-        background = colour;
-        most = count;
-      }
+    const uint32_t background = MostCommonColour(screen, area);
     InkMask mask(area.right - area.left, area.bottom - area.top);
     for (int y = 0; y < mask.height_; ++y)
       for (int x = 0; x < mask.width_; ++x)
@@ -312,6 +337,22 @@ BOOL CALLBACK MatchToolbarButton(HWND window, LPARAM data) {
   search->bar = window;
   search->index = static_cast<int>(index);
   return FALSE;
+}
+
+// Whether the tool-bar button of the command is enabled; false when no tool bar shows it.
+bool ToolbarButtonEnabled(HWND frame, int command) {
+  ToolbarButtonSearch search{command, nullptr, -1};
+  EnumChildWindows(frame, MatchToolbarButton, reinterpret_cast<LPARAM>(&search));
+  DWORD_PTR enabled = 0;
+  return search.bar && SendMessageTimeoutA(search.bar, TB_ISBUTTONENABLED, command, 0, SMTO_ABORTIFHUNG, 30000,
+                                           &enabled) &&
+         enabled != 0;
+}
+
+// The run view as the tool bar shows it: its own button greyed, the user-interface view's
+// button offered to go back.
+bool ToolbarShowsRunView(HWND frame) {
+  return !ToolbarButtonEnabled(frame, IDC_VIEW_RUN) && ToolbarButtonEnabled(frame, IDC_VIEW_USER_INTERFACE);
 }
 
 // A program's application window once it is shown on the screen and has kept its place for a
@@ -591,6 +632,7 @@ class JourneyTest : public ::testing::Test {
     RECT area{};
     GetWindowRect(window, &area);
     std::vector<HWND> controls;
+    std::vector<RECT> leftPlaces;  // on the screen
     for (const Place& place : places) {
       HWND control = FindChild(view, place.className);
       EXPECT_NE(control, nullptr) << place.className << ChildClasses(view);
@@ -599,6 +641,7 @@ class JourneyTest : public ::testing::Test {
       controls.push_back(control);
       RECT shown{};
       GetWindowRect(control, &shown);
+      leftPlaces.push_back(shown);
       const POINT from{(shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2};
       const POINT to{area.left + place.corner.x + (shown.right - shown.left) / 2,
                      area.top + place.corner.y + (shown.bottom - shown.top) / 2};
@@ -612,7 +655,7 @@ class JourneyTest : public ::testing::Test {
       Sleep(kHold);
       SendMessageTimeoutA(view, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kStepWait, nullptr);
     }
-    return program_.WaitFor(
+    HWND arranged = program_.WaitFor(
         [&] {
           for (HWND control : controls) {
             RECT shown{};
@@ -624,6 +667,35 @@ class JourneyTest : public ::testing::Test {
           return window;
         },
         kStepWait);
+    if (!arranged)
+      return nullptr;
+    // Where the controls were dragged from, outside the window, the view's background shows
+    // again at once: no image of a control and no selection frame stays there.
+    RECT client{};
+    GetClientRect(view, &client);
+    const RECT seen = ScreenRect(view, client);
+    std::vector<RECT> covered{area};
+    for (HWND control : controls) {
+      RECT shown{};
+      GetWindowRect(control, &shown);
+      covered.push_back(shown);
+    }
+    for (RECT& r : covered)
+      InflateRect(&r, kMarkMargin, kMarkMargin);  // the selection frame around the moved control
+    MoveMouse(kOutOfTheWay);  // the pointer is part of the screen's picture
+    int traces = -1;
+    EXPECT_NE(program_.WaitFor(
+                  [&] {
+                    const WindowPicture screen = WindowPicture::OfDisplay();
+                    traces = 0;
+                    for (const RECT& left : leftPlaces)
+                      traces += TracePixels(screen, left, seen, covered);
+                    return traces == 0 ? window : nullptr;
+                  },
+                  kStepWait),
+              nullptr)
+        << traces << " pixels of the places the controls left differ from the view's background";
+    return arranged;
   }
 
   // A test run in the run view, which its tool bar button "Laufzeitansicht" shows and starts:
@@ -634,10 +706,20 @@ class JourneyTest : public ::testing::Test {
     ASSERT_TRUE(ClickToolbarButton(frame, IDC_VIEW_RUN));
     HWND window = WaitForSettledApplicationWindow(program_);
     ASSERT_NE(window, nullptr) << ShownWindows(program_.Id());
+    EXPECT_NE(program_.WaitFor([&] { return ToolbarShowsRunView(frame) ? frame : nullptr; }, kStepWait), nullptr)
+        << "the tool bar does not show the run view";
     HWND display = Greet(program_, window);
     SaveScreen(picture);
     ASSERT_NE(display, nullptr) << ShowsText(FindChild(window, kTextDisplayClass), kGreeting).message();
     PressKey(VK_F10);
+    // The run stopped, the field keeps its keys: Ctrl+A opens nothing of the frame (its short
+    // cut adds an output to the diagram).
+    HWND edit = FindChild(window, kEditClass);
+    ASSERT_NE(edit, nullptr) << ChildClasses(window);
+    Click(CentreOnScreen(edit));
+    PressKey('A', VK_CONTROL);
+    SendMessageTimeoutA(frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kStepWait, nullptr);
+    EXPECT_EQ(FindProcessWindow(program_.Id(), kDialogClass), nullptr) << ShownWindows(program_.Id());
     ASSERT_TRUE(ClickToolbarButton(frame, IDC_VIEW_USER_INTERFACE));
     EXPECT_NE(program_.WaitFor(
                   [&] {
@@ -744,6 +826,7 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
       const char* component;  // its name in the register
       POINT at;               // in the diagram's window
     };
+    constexpr size_t kWindowPlacing = 5;
     const Placing placings[] = {
         {kControlsRegister, kTextboxName, {80, 60}},      {kControlsRegister, kButtonName, {80, 140}},
         {kControlsRegister, kTextDisplayName, {380, 100}}, {kTextRegister, kTextOperationName, {200, 40}},
@@ -778,7 +861,7 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
     ASSERT_TRUE(ConfirmSheet(join));
     // The application window set to open on the whole screen: "als Vollbild öffnen" on the
     // sheet's page "Weitere Eigenschaften".
-    HWND windowSheet = OpenPropertySheet(diagram, placings[5].at);
+    HWND windowSheet = OpenPropertySheet(diagram, placings[kWindowPlacing].at);
     ASSERT_NE(windowSheet, nullptr) << ShownWindows(program_.Id());
     {
       HWND pages = FindChild(windowSheet, kTabClass);
@@ -802,6 +885,38 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
     Click(CaptionOf(diagram));
     ASSERT_NE(program_.WaitFor([&] { return ActiveView(frame) == diagram ? diagram : nullptr; }, kStepWait),
               nullptr);
+    // The application window's component moved down by the mouse: where it stood, the view's
+    // background shows again at once, without "Aktualisieren".
+    {
+      constexpr DWORD kHold = 1500;  // the view takes a press it is passed later than the press
+      constexpr int kSteps = 8;
+      constexpr int kMoveDown = 80;
+      constexpr int kTraceBox = 10;  // half the side of a square within the symbol
+      POINT from = placings[kWindowPlacing].at;  // where the component was dropped, its middle
+      ClientToScreen(diagram, &from);
+      MoveMouse(from);
+      PressButton(MouseButton::kLeft);
+      Sleep(kHold);
+      for (int step = 1; step <= kSteps; ++step)
+        MoveMouse(POINT{from.x, from.y + kMoveDown * step / kSteps});
+      Sleep(kHold);
+      ReleaseButton(MouseButton::kLeft);
+      SendMessageTimeoutA(diagram, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kStepWait, nullptr);
+      MoveMouse(kOutOfTheWay);  // the pointer is part of the screen's picture
+      RECT client{};
+      GetClientRect(diagram, &client);
+      const RECT seen = ScreenRect(diagram, client);
+      const RECT left{from.x - kTraceBox, from.y - kTraceBox, from.x + kTraceBox, from.y + kTraceBox};
+      int traces = -1;
+      EXPECT_NE(program_.WaitFor(
+                    [&] {
+                      traces = TracePixels(WindowPicture::OfDisplay(), left, seen, {});
+                      return traces == 0 ? diagram : nullptr;
+                    },
+                    kStepWait),
+                nullptr)
+          << traces << " pixels of the place the component left differ from the view's background";
+    }
     SaveScreen("journey_2_functions.bmp");
 
     // Saved as "GrussFenster.wvr" through "Datei" > "Speichern unter".
@@ -962,6 +1077,12 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
     HWND display = Greet(built, window);
     SaveScreen("journey_5_built.bmp");
     ASSERT_NE(display, nullptr) << ShowsText(FindChild(window, kTextDisplayClass), kGreeting).message();
+    // Left alone, the program waits for its messages instead of spinning.
+    constexpr DWORD kIdleSpan = 10000;
+    constexpr double kMostIdleShare = 0.02;
+    const double idle = built.CpuShareOver(kIdleSpan);
+    EXPECT_GE(idle, 0.0) << "the program's times could not be read";
+    EXPECT_LT(idle, kMostIdleShare) << "share of a core the idle program used";
     PressKey(VK_F4, VK_MENU);
     EXPECT_EQ(built.WaitForExit(kStepWait), kExitAfterClose);
     EXPECT_FALSE(ProcessRunsFrom("Gruss.exe"));

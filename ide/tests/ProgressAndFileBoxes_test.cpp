@@ -7,6 +7,7 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <shlobj.h>
 #include <dlgs.h>
 
 #include <cstring>
@@ -343,6 +344,7 @@ TEST_F(FileBoxTest, ChoosersShowTheirTextsStartInTheRememberedFolderAndRememberT
     EXPECT_EQ(seen.title, c.title);
     EXPECT_EQ(seen.filters, c.filters);
     EXPECT_EQ(seen.proposedName, c.proposed);
+    EXPECT_EQ(Lower(seen.folder), Lower(remembered));
     EXPECT_EQ(Lower(result), c.chosen ? Lower(folder_ + c.chosen) : "");
     const std::string folderAfter = settings_.Text("", c.folderSetting);
     EXPECT_EQ(Lower(folderAfter), Lower(c.writesFolderBack ? folder_ : remembered));
@@ -351,6 +353,29 @@ TEST_F(FileBoxTest, ChoosersShowTheirTextsStartInTheRememberedFolderAndRememberT
     GetCurrentDirectoryA(MAX_PATH, after);
     EXPECT_STREQ(after, current);
   }
+}
+
+// A diagram made from a template has never been saved: with no folder remembered, "Speichern
+// unter" proposes the user's documents folder, never the current folder (the program's own,
+// whose diagrams "Datei neu" offers as templates); the choice is remembered as before.
+TEST_F(FileBoxTest, SaveAsWithoutARememberedFolderProposesTheDocumentsFolder) {
+  char documents[MAX_PATH] = {};
+  ASSERT_TRUE(SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_PERSONAL | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT,
+                                         documents)));
+  char current[MAX_PATH] = {};
+  GetCurrentDirectoryA(MAX_PATH, current);
+  ASSERT_NE(Lower(documents), Lower(current)) << "the test needs the two folders apart";
+  settings_.SetText("", "FilesDir", "");
+  SeenFileBox seen;
+  {
+    FileBoxDriver driver(nullptr);
+    EXPECT_EQ(ChooseSaveAsFile(std::string(current) + "\\noname01.wvr"), "");
+    ASSERT_TRUE(driver.Answered()) << "no file box appeared";
+    seen = driver.Seen();
+  }
+  EXPECT_EQ(seen.proposedName, "noname01.wvr");
+  EXPECT_EQ(Lower(seen.folder), Lower(documents));
+  EXPECT_EQ(settings_.Text("", "FilesDir"), "") << "a cancelled box remembers nothing";
 }
 
 }  // namespace

@@ -90,6 +90,7 @@ TEST(AcceleratorChoice, PicksTableByWindowClasses) {
     const char* messageClass;
     int displayMode;
     int table;
+    bool toComponentControl = false;
   } cases[] = {
       {"DRAVOLIN", "MDIClient", 0, IDA_GENERAL},
       {"DRAVOLIN", "Edit", 0, IDA_EDITFIELD},
@@ -99,10 +100,15 @@ TEST(AcceleratorChoice, PicksTableByWindowClasses) {
       {"SORWindowClass", "Edit", 2, IDA_RUNVIEW},
       {"SORWindowClass", "Button", 1, IDA_GENERAL},
       {"SorvaMdiChild", "Editor", 0, IDA_GENERAL},
+      // A component's control keeps its keys, in the user-interface view and in an
+      // application window whose run has stopped alike.
+      {"SorvaMdiChild", "SORVAEdit", 1, IDA_RUNVIEW, true},
+      {"SORWindowClass", "SORVAEdit", 1, IDA_RUNVIEW, true},
+      {"DRAVOLIN", "SORVAButton", 0, IDA_RUNVIEW, true},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(ChooseAcceleratorTable(c.activeClass, c.messageClass, c.displayMode), c.table)
-        << c.activeClass << " / " << c.messageClass << " / " << c.displayMode;
+    EXPECT_EQ(ChooseAcceleratorTable(c.activeClass, c.messageClass, c.displayMode, c.toComponentControl), c.table)
+        << c.activeClass << " / " << c.messageClass << " / " << c.displayMode << " / " << c.toComponentControl;
 }
 
 TEST(RegistrationLibrary, IsSkippedWhenLibraryOrExportIsMissing) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -47,6 +48,8 @@
 using namespace tolq::testing;
 
 namespace {
+
+constexpr const char* kRunModeWindowProperty = "SORVA_RuntimeMode_Wnd";
 
 TEST_F(TestRunTest, StartAndStopAreSentOnlyWhenTheyChangeTheRunningState) {
   Command(IDC_TEST_START);
@@ -141,7 +144,12 @@ TEST_F(TestRunTest, RunViewRunsTheUserInterfaceAndStartsTheDiagram) {
   UnlinkDocumentRecord(other);
   FreeDocumentRecord(other);
 
+  // The diagram's application window shows the run; the run view makes room for it.
+  HostWindow applicationWindow;
+  HWND shownView = windows_.views[1];
+  SetPropA(applicationWindow.hwnd(), kRunModeWindowProperty, &shownView);
   Command(IDC_VIEW_RUN);
+  RemovePropA(applicationWindow.hwnd(), kRunModeWindowProperty);
   EXPECT_EQ(record->displayMode, DISPLAYMODE_RUN);
   EXPECT_EQ(StandardMessages(), (std::vector<int>{STDMSG_DISPLAYMODE, STDMSG_PREPARESTEP, STDMSG_START}));
   EXPECT_EQ(seen_.front().intParam, DISPLAYMODE_RUN);
@@ -151,6 +159,60 @@ TEST_F(TestRunTest, RunViewRunsTheUserInterfaceAndStartsTheDiagram) {
   Command(IDC_VIEW_USER_INTERFACE);
   EXPECT_EQ(record->displayMode, DISPLAYMODE_EDIT);
   Command(IDC_TEST_STOP);
+}
+
+// What the commands that show the run state say, as the frame's menu holds them.
+struct RunSigns {
+  bool startEnabled;
+  bool stepEnabled;
+  bool stopEnabled;
+  bool runViewEnabled;
+  bool runViewChecked;
+  bool userInterfaceChecked;
+  bool operator==(const RunSigns&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const RunSigns& s) {
+  return out << "start " << s.startEnabled << ", step " << s.stepEnabled << ", stop " << s.stopEnabled
+             << ", run view " << s.runViewEnabled << " checked " << s.runViewChecked << ", user interface checked "
+             << s.userInterfaceChecked;
+}
+
+RunSigns SignsOf(HMENU menu) {
+  auto enabled = [&](UINT id) { return (GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) == 0; };
+  auto checked = [&](UINT id) { return (GetMenuState(menu, id, MF_BYCOMMAND) & MF_CHECKED) != 0; };
+  return RunSigns{enabled(IDC_TEST_START), enabled(IDC_TEST_STEP),  enabled(IDC_TEST_STOP),
+                  enabled(IDC_VIEW_RUN),   checked(IDC_VIEW_RUN),   checked(IDC_VIEW_USER_INTERFACE)};
+}
+
+// A diagram without an application window shows its controls in the run view itself: the view
+// stays in sight. Every switch of the run state shows on the commands at once.
+TEST_F(TestRunTest, WithoutAnApplicationWindowTheRunViewStaysInSightAndTheCommandsFollowTheRun) {
+  tolq::UniqueMenu menu(CreateMenu());
+  for (UINT id : {IDC_TEST_START, IDC_TEST_STEP, IDC_TEST_STOP, IDC_VIEW_DIAGRAM, IDC_VIEW_USER_INTERFACE,
+                  IDC_VIEW_RUN})
+    AppendMenuA(menu.get(), MF_STRING, id, "x");
+  App().frameMenu = menu.get();
+  struct Step {
+    int command;
+    RunSigns signs;
+  };
+  const Step steps[] = {
+      {IDC_VIEW_RUN, {false, false, true, false, true, false}},
+      {IDC_TEST_STOP, {true, true, false, false, true, false}},
+      {IDC_TEST_START, {false, false, true, false, true, false}},
+      {IDC_VIEW_USER_INTERFACE, {false, false, true, true, false, true}},
+      {IDC_TEST_STOP, {true, true, false, true, false, true}},
+  };
+  for (const Step& step : steps) {
+    Command(step.command);
+    EXPECT_EQ(SignsOf(menu.get()), step.signs) << "after command " << step.command;
+    if (step.command == IDC_VIEW_RUN) {
+      EXPECT_TRUE((GetWindowLongA(windows_.views[1], GWL_STYLE) & WS_VISIBLE) && !IsIconic(windows_.views[1]))
+          << "the run view is out of sight";  // shown in its client window (which the fixture keeps hidden)
+    }
+  }
+  App().frameMenu = nullptr;
 }
 
 TEST_F(TestRunTest, DirectRunFindsItsDocumentThroughTheRunWindow) {

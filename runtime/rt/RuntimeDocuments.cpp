@@ -2,6 +2,9 @@
 // picture, the switch to the run view and the start, the engine pump, painting and closing.
 #include <windows.h>
 
+#include <algorithm>
+#include <string>
+
 #include "Handles.h"
 #include "RuntimeHost.h"
 #include "RuntimeRes.h"
@@ -40,8 +43,13 @@ void DestroyViews(const RuntimeViews& views) {
 DWORD WINAPI RuntimeWorkerThread(void* parameter) {
   auto* flag = static_cast<std::atomic<int32_t>*>(parameter);
   RuntimeState& state = Runtime();
+  HANDLE wanted = state.cyclesWanted;
   int sent = 0;
   while (flag->load()) {
+    // Rests while no running diagram wants cycles: the program then waits for its messages.
+    WaitForSingleObject(wanted, INFINITE);
+    if (!flag->load())
+      break;
     HWND frame = state.frame.load();
     if (frame && !state.pumpPaused.load()) {
       SendMessageA(frame, HM_ENGINETICK, 0, 0);
@@ -75,6 +83,70 @@ BOOL CALLBACK RaiseApplicationWindow(HWND window, LPARAM parameter) {
   return TRUE;
 }
 
+struct ApplicationWindowSearch {
+  HWND view1;
+  bool found;
+};
+
+BOOL CALLBACK FindApplicationWindow(HWND window, LPARAM parameter) {
+  auto* search = reinterpret_cast<ApplicationWindowSearch*>(parameter);
+  const auto* view1 = static_cast<const HWND*>(GetPropA(window, kApplicationWindowProperty));
+  if (view1 && *view1 == search->view1) {
+    search->found = true;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// Whether the diagram of the run view has an application window (shown or not).
+bool HasApplicationWindow(HWND view1) {
+  ApplicationWindowSearch search{view1, false};
+  EnumThreadWindows(GetWindowThreadProcessId(view1, nullptr), FindApplicationWindow,
+                    reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The program's file name without folder and extension.
+std::string ProgramName() {
+  char path[kProgramPathSize] = {};
+  GetModuleFileNameA(Runtime().hostInstance, path, kProgramPathSize - 1);
+  std::string name(path);
+  name.erase(0, name.find_last_of("\\/") + 1);
+  if (const size_t dot = name.find_last_of('.'); dot != std::string::npos && dot > 0)
+    name.erase(dot);
+  return name;
+}
+
+// A diagram without an application window of its own would run unseen, with nothing the user
+// could close: its run view becomes a window of the desktop instead, titled with the program's
+// name, sized to the controls it holds and centred in the work area. Closing it ends the
+// program as closing an application window does.
+void ShowRunViewAsProgramWindow(HWND view1) {
+  constexpr int kMargin = 8;
+  constexpr SIZE kSmallest{240, 80};
+  RECT controls{0, 0, 0, 0};
+  for (HWND child = GetWindow(view1, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    RECT area{};
+    GetWindowRect(child, &area);
+    MapWindowPoints(HWND_DESKTOP, view1, reinterpret_cast<POINT*>(&area), 2);
+    UnionRect(&controls, &controls, &area);
+  }
+  const DWORD style = (GetWindowLongA(view1, GWL_STYLE) & ~WS_POPUP) | WS_OVERLAPPEDWINDOW;
+  SetWindowLongA(view1, GWL_STYLE, static_cast<LONG>(style));
+  RECT frame{0, 0, std::max<LONG>(controls.right + kMargin, kSmallest.cx),
+             std::max<LONG>(controls.bottom + kMargin, kSmallest.cy)};
+  AdjustWindowRectEx(&frame, style, FALSE, static_cast<DWORD>(GetWindowLongA(view1, GWL_EXSTYLE)));
+  RECT work{};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  const int width = std::min<LONG>(frame.right - frame.left, work.right - work.left);
+  const int height = std::min<LONG>(frame.bottom - frame.top, work.bottom - work.top);
+  SetWindowTextA(view1, ProgramName().c_str());
+  SetWindowPos(view1, HWND_TOP, work.left + (work.right - work.left - width) / 2,
+               work.top + (work.bottom - work.top - height) / 2, width, height,
+               SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+  SetForegroundWindow(view1);
+}
+
 }  // namespace
 
 LoadReaction ReactionToLoadCode(int code) {
@@ -90,6 +162,10 @@ bool StartPumpThread() {
   RuntimeState& state = Runtime();
   if (state.pumpThread)
     return true;
+  if (!state.cyclesWanted)
+    state.cyclesWanted = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  if (!state.cyclesWanted)
+    return false;
   state.pumpThread = CreateThread(nullptr, 0, RuntimeWorkerThread, &state.pumpFlag, 0, nullptr);
   if (!state.pumpThread)
     return false;
@@ -104,13 +180,17 @@ void StopPumpThread(bool wait) {
   state.pumpThread = nullptr;
   if (!thread)
     return;
+  SetEvent(state.cyclesWanted);  // a resting pump wakes to see the flag
   if (wait) {
     // The pump may be blocked in its send to the frame: handle the sends while waiting.
     while (MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_SENDMESSAGE) != WAIT_OBJECT_0) {
       MSG message;
       PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
     }
+    CloseHandle(state.cyclesWanted);
+    state.cyclesWanted = nullptr;
   }
+  // A pump not waited for may still look at the event: it is closed when the library goes.
   CloseHandle(thread);
 }
 
@@ -196,7 +276,11 @@ void SwitchToRunView() {
   if (!record->running)
     if (HWND frame = state.frame.load())
       SendMessageA(frame, WM_COMMAND, kCommandStart, 0);
-  if (state.runView)
+  if (!state.runView)
+    return;
+  if (state.mode == kStubModeApplication && view1 == state.runView && !HasApplicationWindow(view1))
+    ShowRunViewAsProgramWindow(view1);
+  else
     ShowWindow(state.runView, SW_HIDE);
 }
 
@@ -209,9 +293,17 @@ void StartRuntimeRun(HWND window) {
   SendToDiagram(active, &start);
   if (!state.runTimer && window)
     state.runTimer = SetTimer(window, kRunTimerId, kRunTimerMilliseconds, nullptr);
+  if (state.cyclesWanted)
+    SetEvent(state.cyclesWanted);
 }
 
-bool RuntimeProcessRunning() { return ProcessRunningDiagrams(); }
+bool RuntimeProcessRunning() {
+  const bool wanted = ProcessRunningDiagrams();
+  if (!wanted)
+    if (HANDLE event = Runtime().cyclesWanted)
+      ResetEvent(event);
+  return wanted;
+}
 
 int RepaintWindow(HWND window, bool full) {
   RuntimeState& state = Runtime();

@@ -9,9 +9,13 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {
     Runtime().module = instance;
     DisableThreadLibraryCalls(instance);
-  } else if (reason == DLL_PROCESS_DETACH && Runtime().mode == kStubModeEmbedded &&
-             (Runtime().pumpFlag || FirstDocumentRecord())) {
-    RuntimeDispatcher().Exit();  // unloaded without the last leave
+  } else if (reason == DLL_PROCESS_DETACH) {
+    if (Runtime().mode == kStubModeEmbedded && (Runtime().pumpFlag || FirstDocumentRecord()))
+      RuntimeDispatcher().Exit();  // unloaded without the last leave
+    if (HANDLE wanted = Runtime().cyclesWanted) {
+      Runtime().cyclesWanted = nullptr;
+      CloseHandle(wanted);  // kept for a pump that ended by itself
+    }
   }
   return TRUE;
 }

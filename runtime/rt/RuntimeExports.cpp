@@ -86,6 +86,9 @@ void ResetRuntimeState() {
   state.pumpPaused = false;
   state.frame = nullptr;
   state.pumpThread = nullptr;
+  if (state.cyclesWanted)
+    CloseHandle(state.cyclesWanted);
+  state.cyclesWanted = nullptr;
   state.runTimer = 0;
   state.mdiClient = state.toolWindow = state.dialogWindow = state.runView = nullptr;
   state.classesRegistered = false;

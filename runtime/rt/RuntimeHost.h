@@ -62,6 +62,7 @@ struct RuntimeState {
   std::atomic<bool> pumpPaused{false};  // while the application loads
   std::atomic<HWND> frame{nullptr};
   HANDLE pumpThread = nullptr;
+  HANDLE cyclesWanted = nullptr;  // manual-reset event the pump rests on while it is clear
   UINT_PTR runTimer = 0;
   HWND mdiClient = nullptr;
   HWND toolWindow = nullptr;
@@ -137,6 +138,8 @@ RuntimeViews CreateRuntimeDocumentWindows(const char* title);
 LRESULT OpenRuntimeApplication();
 void SwitchToRunView();
 void StartRuntimeRun(HWND window);
+// One cycle of the running diagrams; false when none wants another, and the pump then rests
+// until the next start.
 bool RuntimeProcessRunning();
 int RepaintWindow(HWND window, bool full);
 void ShowAndActivate(HWND window, int showCommand);

@@ -129,6 +129,22 @@ DocumentRecordPtr NewWindowAndButtonDiagram() {
   return record;
 }
 
+// A new diagram with its editor element and a push button, but no application window: the
+// button stands in the diagram's own user-interface view.
+DocumentRecordPtr NewButtonWithoutWindowDiagram() {
+  int editorId = 0;
+  DocumentRecordPtr record = NewEditedDiagram(&editorId);
+  if (!record)
+    return nullptr;
+  EngineInstance* instance = record->instance;
+  const int button = PlaceElement(*instance, tolq::ui::kLibraryClsid, tolq::ui::kNumberCommandButton,
+                                  kButtonElementPlace, Views::kOwn);
+  if (!button || instance->Connect(editorId, kEditorGuiOutput, button, kElementGuiInput) != ENGINE_OK ||
+      instance->Connect(button, kElementGuiOutput, editorId, kEditorElementInput) != ENGINE_OK)
+    return nullptr;
+  return record;
+}
+
 // The window once it is shown on the screen and has kept its place for a few polls in a row:
 // a click aimed while the run time still places it could land beside the button.
 HWND SettledOnScreen(const BuiltProgram& program, HWND window) {
@@ -236,7 +252,11 @@ TEST_F(ApplicationEndToEnd, TheBuiltFileCarriesItsOffsetAndTheApplicationBehindT
   EXPECT_EQ(std::string(bytes.begin() + stubSize_, bytes.begin() + stubSize_ + 4), "TOLQ");
 }
 
-TEST_F(ApplicationEndToEnd, ClicksOnTheButtonInTheApplicationWindowReachTheDiagramAndClosingEndsTheProgram) {
+// Shown and left alone, the program waits for its messages: it uses next to no processor time
+// (a program that polls or keeps its engine cycling uses half a core and more here).
+TEST_F(ApplicationEndToEnd, AnIdleProgramRestsClicksOnTheButtonReachTheDiagramAndClosingEndsTheProgram) {
+  constexpr DWORD kIdleSpan = 10000;
+  constexpr double kMostIdleShare = 0.02;
   ASSERT_EQ(buildResult_, 1);
   BuiltProgram program(*built_);
   HWND window = StartAndWaitForWindow(program);
@@ -246,6 +266,9 @@ TEST_F(ApplicationEndToEnd, ClicksOnTheButtonInTheApplicationWindowReachTheDiagr
   ASSERT_TRUE(program.WaitFor([&] { return IsWindowVisible(button) ? button : nullptr; }));
   ASSERT_TRUE(SettledOnScreen(program, window));
   EXPECT_EQ(WindowTextOf(window), "Anwendungs-Fenster");
+  const double idle = program.CpuShareOver(kIdleSpan);
+  EXPECT_GE(idle, 0.0) << "the program's times could not be read";
+  EXPECT_LT(idle, kMostIdleShare) << "share of a core used while idle";
   // Each step waits for the one before: a click that went astray is reported at once instead
   // of every later step waiting out its time.
   ClickWith(button);
@@ -277,6 +300,40 @@ TEST_F(ApplicationEndToEnd, TheRunViewCommandRestoresTheMinimisedApplicationWind
       << "the application window stayed minimised";
   PostMessageA(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(program.WaitForExit(), kExitAfterRun);
+}
+
+// A diagram with controls but without an application window would run unseen, with nothing
+// to close: the program shows its run view as its window instead, titled with its name, with
+// the button inside; closing that window ends the program.
+TEST_F(ApplicationEndToEnd, WithoutAnApplicationWindowTheControlsShowInAWindowThatClosingEndsTheProgram) {
+  constexpr const char* kRunViewClass = "SorvaMdiChild-Runtime";
+  const std::string path = *folder_ + "\\knopf.exe";
+  {
+    DocumentRecordPtr record = NewButtonWithoutWindowDiagram();
+    ASSERT_TRUE(record);
+    ASSERT_EQ(BuildApplicationFromStub(StagedPath("stub/apstub.stu"), path.c_str(), record.get()), 1);
+  }
+  BuiltProgram program(path);
+  ASSERT_TRUE(program.Start());
+  HWND window = program.WaitFor([&] { return FindProcessWindow(program.Id(), kRunViewClass, ShownOnScreen); });
+  ASSERT_NE(window, nullptr) << "no window shown; exit code " << program.WaitForExit(0);
+  ASSERT_TRUE(SettledOnScreen(program, window));
+  EXPECT_EQ(WindowTextOf(window), "knopf");
+  EXPECT_NE(GetWindowLongA(window, GWL_STYLE) & WS_SYSMENU, 0) << "the window has no close box";
+  HWND button = FindWindowExA(window, nullptr, kButtonClass, nullptr);
+  ASSERT_NE(button, nullptr) << "the push button is not in the window";
+  RECT client{};
+  GetClientRect(window, &client);
+  MapWindowPoints(window, HWND_DESKTOP, reinterpret_cast<POINT*>(&client), 2);
+  RECT shown{};
+  RECT inside{};
+  GetWindowRect(button, &shown);
+  EXPECT_TRUE(IsWindowVisible(button) && IntersectRect(&inside, &shown, &client) && EqualRect(&inside, &shown))
+      << "the button lies outside the window's client area";
+  PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);  // the close box
+  EXPECT_EQ(program.WaitForExit(), kExitAfterRun);
+  program.End();
+  DeleteFileA(path.c_str());
 }
 
 // A grey picture of the size as a BMP file image.

@@ -57,7 +57,30 @@ class BuiltProgram {
 
   void End() { EndStartedProcess(process_, 99); }
 
+  // The share of one core the process used over the next `milliseconds` (its user and kernel
+  // time against the time that passed); -1 when its times cannot be read.
+  double CpuShareOver(DWORD milliseconds) const {
+    const ULONGLONG before = CpuTime();
+    const ULONGLONG start = GetTickCount64();
+    Sleep(milliseconds);  // the span measured, not a wait for something to happen
+    const ULONGLONG after = CpuTime();
+    const ULONGLONG passed = GetTickCount64() - start;
+    if (before == kNoTime || after == kNoTime || passed == 0)
+      return -1;
+    constexpr double kTicksPerMillisecond = 10000.0;  // FILETIME counts 100 ns
+    return (after - before) / kTicksPerMillisecond / static_cast<double>(passed);
+  }
+
  private:
+  static constexpr ULONGLONG kNoTime = ~0ull;
+  ULONGLONG CpuTime() const {
+    FILETIME created{}, ended{}, kernel{}, user{};
+    if (!process_.hProcess || !GetProcessTimes(process_.hProcess, &created, &ended, &kernel, &user))
+      return kNoTime;
+    auto value = [](const FILETIME& time) { return static_cast<ULONGLONG>(time.dwHighDateTime) << 32 | time.dwLowDateTime; };
+    return value(kernel) + value(user);
+  }
+
   std::string path_;
   std::string arguments_;
   PROCESS_INFORMATION process_{};

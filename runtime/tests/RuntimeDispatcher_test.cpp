@@ -694,10 +694,16 @@ TEST_F(RuntimeOpen, StandAloneTheApplicationIsAttachedInItsOrderAndThenStarted) 
   EXPECT_EQ(placed.right - placed.left, 1);
   EXPECT_EQ(placed.bottom - placed.top, 1);
 
-  // The switch to the run view: run mode, then prepare and start.
+  // The switch to the run view: run mode, then prepare and start. The diagram's application
+  // window shows the run, so the run view stays hidden.
   log_.Clear();
   seen_.clear();
+  tolq::UniqueWindow applicationWindow(
+      CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(applicationWindow);
+  SetPropA(applicationWindow.get(), "SORVA_RuntimeMode_Wnd", &view1);
   RuntimeDispatcher().OnCommand(0, kCommandSwitchToRunView, nullptr, 0, frame_, kSourceFrame);
+  RemovePropA(applicationWindow.get(), "SORVA_RuntimeMode_Wnd");
   EXPECT_EQ(Sequence(), (std::vector<std::string>{ToRoot(STDMSG_DISPLAYMODE), ToRoot(STDMSG_PREPARESTEP),
                                                   ToRoot(STDMSG_START)}))
       << log_.Describe();

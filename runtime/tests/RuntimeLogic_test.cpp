@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "CycleResult.h"
 #include "FakeEngine.h"
 #include "Handles.h"
 #include "RuntimeHost.h"
@@ -148,7 +149,7 @@ TEST_F(RuntimeLogic, TheMarkerDigitsGiveTheDataOffset) {
 }
 
 // The run timer is set once however often a run starts; at its tick it drives every running
-// diagram and stops itself when none runs.
+// diagram and stops itself when none runs, or when the running ones have nothing for cycles.
 TEST_F(RuntimeLogic, TheRunTimerDrivesRunningDiagramsAndStopsWhenNoneRuns) {
   struct Case {
     const char* name;
@@ -156,11 +157,13 @@ TEST_F(RuntimeLogic, TheRunTimerDrivesRunningDiagramsAndStopsWhenNoneRuns) {
     int32_t running;
     bool timerKept;
     int cycles;
+    int cycleResult = ENGINE_OK;
   };
   const Case cases[] = {
       {"no document", false, 0, false, 0},
       {"a halted document", true, 0, false, 0},
       {"a running document", true, 1, true, 1},
+      {"a running document without cycle work", true, 1, false, 1, ENGINE_S_NOCYCLEWORK},
   };
   tolq::UniqueWindow frame(CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr));
   ASSERT_TRUE(frame);
@@ -169,6 +172,8 @@ TEST_F(RuntimeLogic, TheRunTimerDrivesRunningDiagramsAndStopsWhenNoneRuns) {
     ResetRuntimeState();
     ResetDocumentList();
     tolq::testing::FakeEngineInstance instance;
+    instance.SetHandler(tolq::testing::FakeEngineInstance::kProcessCycle,
+                        [&](const tolq::testing::FakeCall&) -> intptr_t { return c.cycleResult; });
     DocumentRecord* record = NewDocumentRecord(nullptr, nullptr, nullptr, "run.wvr");
     record->instance = &instance;
     record->running = c.running;
