@@ -786,25 +786,24 @@ TEST_F(DiagramFileTest, ReleasedLevelsGiveTheirMemoryBack) {
                                                   << " bytes, after the fourth " << afterLast;
 }
 
-// A format's names are looked up and listed in time linear in their number: a format of ten
-// times the names loads in about ten times the time (far from a hundred), and keeps them in
-// their saved order.
+// A format's names are looked up and listed in time linear in their number: one format of
+// 10,000 names loads in about the time of ten formats of 1,000 names each (a lookup or list
+// rebuilt for each name would make it ten times as long), and keeps them in their saved order.
 TEST_F(DiagramFileTest, AFormatOfManyNamesLoadsInLinearTime) {
-  auto formatOfNames = [](int names) {
+  auto formatsOfNames = [](int formats, int namesEach) {
     ChunkWriter out(0, "");
-    WriteEnumerations(out, 1, names);
+    WriteEnumerations(out, formats, namesEach);
     BeginLevel(out, 1, 1);
     return Finished(out);
   };
-  // The smaller load takes milliseconds: more rounds, so that the best of each is its cost.
-  // The larger one's names outgrow the caches: in instructions the step is 10, in time 13 to
-  // 17 here, while a lookup or list rebuilt for each name made it about 50.
+  // The same names in both files, so that both outgrow the caches alike: only how they are
+  // grouped differs.
   constexpr int kRounds = 7;
-  const Image few = formatOfNames(1000);
-  const Image many = formatOfNames(10000);
-  const double ratio = tolq::testing::CostRatio(LoadOf(few), LoadOf(many), kRounds);
+  const Image spread = formatsOfNames(10, 1000);
+  const Image many = formatsOfNames(1, 10000);
+  const double ratio = tolq::testing::CostRatio(LoadOf(spread), LoadOf(many), kRounds);
   RecordProperty("cost_ratio", std::to_string(ratio));
-  EXPECT_LT(ratio, 25.0);
+  EXPECT_LT(ratio, 3.0);
 
   Instance* loaded = nullptr;
   ASSERT_EQ(LoadDiagramImage(many, "names.wvr", KeyCheck::kIgnoreKey, &loaded), ENGINE_OK);
