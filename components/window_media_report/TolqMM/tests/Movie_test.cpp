@@ -25,6 +25,9 @@
 namespace tolq::mm {
 namespace {
 
+constexpr int kClipFrames = 30;  // 3 s at 10 frames per second
+constexpr long kHalfway = kClipFrames / 2;
+
 TEST(FitClip, ScalesKeepingProportionsAndCentres) {
   struct Case {
     RECT clip;
@@ -91,7 +94,7 @@ class MovieWindow : public ::testing::Test {
   static void SetUpTestSuite() {
     clip_ = new testing::TempFolder;
     clipPath_ = clip_->Path() + "\\clip.avi";
-    ASSERT_TRUE(WriteClip(clipPath_, 30)) << "the clip could not be written";
+    ASSERT_TRUE(WriteClip(clipPath_, kClipFrames)) << "the clip could not be written";
   }
   static void TearDownTestSuite() {
     delete clip_;
@@ -147,6 +150,15 @@ class MovieWindow : public ::testing::Test {
     return movie_->Mode();
   }
   long Position() { return MCIWndGetPosition(movie_->MovieWindow()); }
+  // Waits until the playing clip has reached the frame; the position it ended at.
+  long WaitForPosition(long frame, DWORD timeoutMs = 20000) {
+    const DWORD start = GetTickCount();
+    while (Position() < frame && movie_->Mode() == kModePlaying && GetTickCount() - start < timeoutMs) {
+      tolq::testing::HostWindow::PumpPending();
+      Sleep(20);
+    }
+    return Position();
+  }
   static bool BoxShown() {
     bool found = false;
     EnumThreadWindows(
@@ -211,11 +223,15 @@ TEST_F(MovieWindow, PlayPauseResumeAndStopFollowTheMode) {
   Pulse(kResume);
   ASSERT_EQ(WaitForMode(kModePlaying), kModePlaying);
   EXPECT_GE(Position(), paused) << "resume continues";
+  // Paused halfway (1.5 s into the 3-s clip), a play starts again from the beginning: the
+  // position is back before the half while the clip plays its first half again.
+  ASSERT_GE(WaitForPosition(kHalfway), kHalfway);
   Pulse(kPause);
   ASSERT_EQ(WaitForMode(kModePaused), kModePaused);
+  const long late = Position();
   Pulse(kPlay);
   ASSERT_EQ(WaitForMode(kModePlaying), kModePlaying);
-  EXPECT_LE(Position(), paused) << "play after pause starts again from the beginning";
+  EXPECT_LT(Position(), late) << "play after pause starts again from the beginning";
   Pulse(kStop);
   EXPECT_EQ(WaitForMode(kModeStopped), kModeStopped);
   // Played to its end, the clip stops by itself.
