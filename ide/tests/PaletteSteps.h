@@ -8,6 +8,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -19,6 +20,7 @@
 #include "StandardRegisters.h"
 #include "TolqEngine.h"
 #include "UserInput.h"
+#include "WindowPicture.h"
 #include "ide/core/AppState.h"
 #include "ide/core/IdeRes.h"
 
@@ -340,6 +342,57 @@ HWND ChooseFromMenu(const StagedProgram& program, HWND frame, Open open, WORD ke
     PressKey(VK_ESCAPE);
   }
   return nullptr;
+}
+
+// "&Standardregister laden" from the palette's context menu (opened on its first tab), until
+// the register with the caption has its tab; false when it did not come.
+inline bool LoadStandardRegisters(const StagedProgram& program, HWND frame, HWND tabs, const std::string& caption) {
+  const POINT firstTab = CentreOnScreen(tabs, TabRect(tabs, 0));
+  return ChooseFromMenu(
+             program, frame, [&] { Click(firstTab, MouseButton::kRight); }, 'S',
+             [&] { return FindTab(tabs, caption) >= 0 ? tabs : nullptr; }) != nullptr;
+}
+
+// The register's tab brought into the strip and clicked; the register's page once it shows,
+// or null.
+inline HWND ChooseRegister(const StagedProgram& program, HWND tabs, const std::string& caption, DWORD milliseconds) {
+  const int tab = FindTab(tabs, caption);
+  if (tab < 0 || !ScrollTabIntoStrip(tabs, tab))
+    return nullptr;
+  Click(CentreOnScreen(tabs, TabRect(tabs, tab)));
+  if (!program.WaitFor([&] { return TabSelected(tabs) == tab ? tabs : nullptr; }, milliseconds))
+    return nullptr;
+  return program.WaitFor([&] { return RegisterPage(tabs); }, milliseconds);
+}
+
+// The names of the standard register's components, in the order of its file.
+inline std::vector<std::string> RegisterComponentNames(const std::string& caption) {
+  std::vector<std::string> names;
+  for (const PlacedComponent& component : ReadPlacedDiagram(RegisterFile(caption)).components)
+    names.push_back(component.name);
+  return names;
+}
+
+// Whether the register's page shows a symbol at each of its components' places: the
+// display's square around the centre holds more than the page's background colour.
+inline bool PageShowsComponents(HWND page, const std::string& caption, std::string* missing) {
+  constexpr int kHalfSquare = 8;
+  const WindowPicture display = WindowPicture::OfDisplay();
+  bool all = true;
+  for (const PlacedComponent& component : ReadPlacedDiagram(RegisterFile(caption)).components) {
+    POINT centre = component.centre;
+    ClientToScreen(page, &centre);
+    const uint32_t first = display.At(centre.x - kHalfSquare, centre.y - kHalfSquare) & 0xFFFFFF;
+    bool drawn = false;
+    for (int y = -kHalfSquare; y <= kHalfSquare && !drawn; ++y)
+      for (int x = -kHalfSquare; x <= kHalfSquare && !drawn; ++x)
+        drawn = (display.At(centre.x + x, centre.y + y) & 0xFFFFFF) != first;
+    if (!drawn) {
+      *missing += " " + component.name;
+      all = false;
+    }
+  }
+  return all;
 }
 
 }  // namespace tolq::testing

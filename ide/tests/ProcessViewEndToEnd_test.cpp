@@ -11,12 +11,15 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "BuildCommand.h"
 #include "BuiltProgram.h"
 #include "FStandDraw.h"
 #include "LedBlock.h"
 #include "LedDraw.h"
+#include "PaletteSteps.h"
+#include "StandardRegisters.h"
 #include "ViewTransform.h"
 #include "WindowPicture.h"
 #include "WiredComponents.h"
@@ -30,6 +33,9 @@ constexpr DWORD kStartWait = 120000;  // emulated starts are slow
 constexpr DWORD kStepWait = 60000;
 
 constexpr const char* kEditClass = "SORVAEdit";
+
+constexpr const char* kRegister = "Prozessvisualisierung";
+const std::vector<std::string> kRegisterComponents{"Füllstandsanzeiger", "LED - Anzeige"};
 
 constexpr const char* kColumnClass = "SORVALFStand";
 constexpr const char* kDigitsClass = "SORVAL_LED";
@@ -170,6 +176,12 @@ class ProcessViewEndToEnd : public WiredComponents {
  protected:
   void SetUp() override {
     WiredComponents::SetUp();
+    // A machine as installed: no settings of the user's own, the standard registers listed.
+    const StandardRegisterList registers = ReadStandardRegisterList();
+    ASSERT_FALSE(registers.root.empty()) << "no standard register list in " << StageFolder();
+    RegDeleteTreeA(HKEY_CURRENT_USER, registers.root.c_str());
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, registers.root.c_str());
+    ASSERT_TRUE(InstallStandardRegisters(registers));
     ASSERT_TRUE(RestoreInstalledRuntimeKey());
     folder_ = ScratchFolder("tolq-pview-");
     diagram_ = folder_ + "\\Fuellstand.wvr";
@@ -293,6 +305,26 @@ TEST_F(ProcessViewEndToEnd, ValuesSentInTheTestRunAndInTheBuiltProgramMoveTheCol
   ASSERT_NE(frame, nullptr) << "the staged program did not show the diagram; "
                             << (ide_.Running() ? "it still runs" : "it has ended")
                             << (FindProcessWindow(ide_.Id(), kDialogClass) ? ", showing a box" : "");
+
+  // The palette's register of the process-visualisation components shows both of them.
+  HWND tabs = FindChild(frame, kTabClass);
+  ASSERT_NE(tabs, nullptr);
+  ASSERT_TRUE(LoadStandardRegisters(ide_, frame, tabs, kRegister))
+      << "no register \"" << kRegister << "\" among " << TabCount(tabs) << " tabs";
+  EXPECT_EQ(RegisterComponentNames(kRegister), kRegisterComponents);
+  HWND page = ChooseRegister(ide_, tabs, kRegister, kStepWait);
+  ASSERT_NE(page, nullptr) << "the register \"" << kRegister << "\" was not shown";
+  std::string missing;
+  EXPECT_NE(ide_.WaitFor(
+                [&] {
+                  missing.clear();
+                  return PageShowsComponents(page, kRegister, &missing) ? page : nullptr;
+                },
+                kStepWait),
+            nullptr)
+      << "the register's page shows no symbol of" << missing;
+
+  std::printf("register shown after %.1f s\n", (GetTickCount() - start) / 1000.0);
 
   // The test run.
   PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_VIEW_RUN, 0), 0);
