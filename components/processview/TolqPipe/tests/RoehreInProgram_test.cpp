@@ -15,10 +15,12 @@
 #include "Handles.h"
 #include "InProcessEngine.h"
 #include "Instance.h"
+#include "PaletteSteps.h"
 #include "RecorderWiring.h"
 #include "Roehre.h"
 #include "SampleDiagram.h"
 #include "StagedProgram.h"
+#include "StandardRegisters.h"
 #include "TolqPipe.h"
 #include "WindowPicture.h"
 
@@ -35,6 +37,9 @@ constexpr const char* kWindowFile = "gen/AppWindow2.gec";
 constexpr const char* kPipeFile = "gen/Roehre.gec";
 constexpr POINT kWindowPlace{120, 80};
 constexpr POINT kPipePlace{280, 180};
+
+constexpr const char* kRegister = "Rohrleitung";
+const std::vector<std::string> kRegisterComponents{"Röhre"};
 
 // The default course with its middle section split at half height and the lower half dragged
 // to the right, which inserts a jog: a horizontal section through the middle of the window
@@ -99,6 +104,12 @@ class RoehreInProgram : public ::testing::Test {
  protected:
   void SetUp() override {
     StartEngineInProcess(CLSID_TolqPipe);
+    // A machine as installed: no settings of the user's own, the standard registers listed.
+    const StandardRegisterList registers = ReadStandardRegisterList();
+    ASSERT_FALSE(registers.root.empty()) << "no standard register list in " << StageFolder();
+    RegDeleteTreeA(HKEY_CURRENT_USER, registers.root.c_str());
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, registers.root.c_str());
+    ASSERT_TRUE(InstallStandardRegisters(registers));
     ASSERT_TRUE(RestoreInstalledRuntimeKey());
     folder_ = ScratchFolder("tolq-pipe-program-");
     diagram_ = folder_ + "\\rohrleitung.wvr";
@@ -144,6 +155,24 @@ TEST_F(RoehreInProgram, TheEditedAnimatedPipeRunsInTheProgramAndInTheBuiltProgra
     return;
   HWND frame = StartWithDiagramOpen(ide_, diagram_, kStartWait, kStepWait);
   ASSERT_NE(frame, nullptr) << "the program did not show the diagram";
+
+  // The palette's register of the pipe shows it.
+  HWND tabs = FindChild(frame, kTabClass);
+  ASSERT_NE(tabs, nullptr);
+  ASSERT_TRUE(LoadStandardRegisters(ide_, frame, tabs, kRegister))
+      << "no register \"" << kRegister << "\" among " << TabCount(tabs) << " tabs";
+  EXPECT_EQ(RegisterComponentNames(kRegister), kRegisterComponents);
+  HWND page = ChooseRegister(ide_, tabs, kRegister, kStepWait);
+  ASSERT_NE(page, nullptr) << "the register \"" << kRegister << "\" was not shown";
+  std::string missing;
+  EXPECT_NE(ide_.WaitFor(
+                [&] {
+                  missing.clear();
+                  return PageShowsComponents(page, kRegister, &missing) ? page : nullptr;
+                },
+                kStepWait),
+            nullptr)
+      << "the register's page shows no symbol of" << missing;
 
   // The run view starts a test run, which shows the pipe in the application window, on its edited course, flowing.
   PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_VIEW_RUN, 0), 0);
