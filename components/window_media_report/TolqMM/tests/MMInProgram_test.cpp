@@ -19,10 +19,12 @@
 #include "InProcessEngine.h"
 #include "Instance.h"
 #include "MMFixture.h"
+#include "PaletteSteps.h"
 #include "RecorderWiring.h"
 #include "SampleDiagram.h"
 #include "Sound.h"
 #include "StagedProgram.h"
+#include "StandardRegisters.h"
 #include "TolqMM.h"
 
 namespace tolq::mm {
@@ -47,10 +49,20 @@ constexpr int kWindowShownOutput = 2;  // "Geöffnet"
 constexpr int kSoundPlayInput = 2;     // "Abspielen"
 constexpr uint32_t kSamples = 4000;
 
+// The standard register of the multimedia components: one of each, in the order of its file.
+constexpr const char* kRegister = "Multimedia";
+const std::vector<std::string> kRegisterComponents{"Sound", "Sound2", "Soundmischer", "Soundliste", "Movie"};
+
 class MMInProgram : public ::testing::Test {
  protected:
   void SetUp() override {
     StartEngineInProcess(CLSID_TolqMM);
+    // A machine as installed: no settings of the user's own, the standard registers listed.
+    const StandardRegisterList registers = ReadStandardRegisterList();
+    ASSERT_FALSE(registers.root.empty()) << "no standard register list in " << StageFolder();
+    RegDeleteTreeA(HKEY_CURRENT_USER, registers.root.c_str());
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, registers.root.c_str());
+    ASSERT_TRUE(InstallStandardRegisters(registers));
     ASSERT_TRUE(RestoreInstalledRuntimeKey());
     ASSERT_TRUE(captures_.Present()) << "TOLQ_SOUND_CAPTURE is not set: the test sound device is missing";
     captures_.Clear();  // the series is this program's own
@@ -104,6 +116,24 @@ TEST_F(MMInProgram, TheSoundPlaysInTheTestRunAndInTheBuiltProgram) {
   const int testRunPlay = captures_.Count();
   HWND frame = StartWithDiagramOpen(ide_, diagram_, kStartWait, kStepWait);
   ASSERT_NE(frame, nullptr) << "the program did not show the diagram";
+
+  // The palette's register of the multimedia components shows all of them.
+  HWND tabs = FindChild(frame, kTabClass);
+  ASSERT_NE(tabs, nullptr);
+  ASSERT_TRUE(LoadStandardRegisters(ide_, frame, tabs, kRegister))
+      << "no register \"" << kRegister << "\" among " << TabCount(tabs) << " tabs";
+  EXPECT_EQ(RegisterComponentNames(kRegister), kRegisterComponents);
+  HWND page = ChooseRegister(ide_, tabs, kRegister, kStepWait);
+  ASSERT_NE(page, nullptr) << "the register \"" << kRegister << "\" was not shown";
+  std::string missing;
+  EXPECT_NE(ide_.WaitFor(
+                [&] {
+                  missing.clear();
+                  return PageShowsComponents(page, kRegister, &missing) ? page : nullptr;
+                },
+                kStepWait),
+            nullptr)
+      << "the register's page shows no symbol of" << missing;
 
   // The run view starts a test run, which shows the application window, which plays the sound.
   PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_VIEW_RUN, 0), 0);
