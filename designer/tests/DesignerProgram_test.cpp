@@ -19,6 +19,8 @@
 
 namespace {
 
+using tolq::testing::TempFolder;
+
 using tolq::testing::FileBoxNameField;
 using tolq::testing::FindProcessWindow;
 using tolq::testing::kDialogClass;

@@ -11,6 +11,8 @@
 
 namespace {
 
+using tolq::testing::TempFolder;
+
 using namespace tolq::designer;
 
 TEST(DesignerServices, CppIdentifiers) {

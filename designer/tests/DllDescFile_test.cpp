@@ -15,6 +15,8 @@
 
 namespace {
 
+using tolq::testing::TempFolder;
+
 using namespace tolq::designer;
 using Bytes = std::vector<std::uint8_t>;
 

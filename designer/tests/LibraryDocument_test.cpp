@@ -15,6 +15,8 @@
 
 namespace {
 
+using tolq::testing::TempFolder;
+
 using namespace tolq::designer;
 
 std::unique_ptr<CDllDesc> NewDocument(MemorySettings& settings) {

@@ -19,6 +19,8 @@
 
 namespace {
 
+using tolq::testing::TempFolder;
+
 using tolq::testing::MessageBoxCapture;
 using tolq::testing::RegistryKeyAside;
 

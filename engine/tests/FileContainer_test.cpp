@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
 #include "FileContainer.h"
 #include "TolqEngine.h"
 
@@ -137,38 +138,7 @@ int OpenSample(std::span<const std::uint8_t> image, Diagram* out) {
 // ---------------------------------------------------------------------------------------
 // Files
 
-class TempFolder {
- public:
-  TempFolder() {
-    char base[MAX_PATH];
-    GetTempPathA(MAX_PATH, base);
-    path_ = std::string(base) + "tolqfc" + std::to_string(GetCurrentProcessId()) + "\\";
-    CreateDirectoryA(path_.c_str(), nullptr);
-  }
-  ~TempFolder() {
-    for (const std::string& name : Files())
-      DeleteFileA((path_ + name).c_str());
-    RemoveDirectoryA(path_.c_str());
-  }
-  std::string operator/(const char* name) const { return path_ + name; }
-  const std::string& Path() const { return path_; }
-  std::vector<std::string> Files() const {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((path_ + "*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-      return names;
-    do {
-      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-        names.emplace_back(found.cFileName);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    return names;
-  }
-
- private:
-  std::string path_;
-};
+using tolq::testing::TempFolder;
 
 Bytes ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

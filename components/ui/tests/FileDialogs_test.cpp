@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
 #include "../../../ide/tests/FileBoxDriver.h"
 #include "DialogComponentFixture.h"
 #include "FileDialogs.h"
@@ -20,31 +21,7 @@ using namespace tolq::ui;
 class FileDialogs : public DialogComponentFixture {
  protected:
   static constexpr int kApplyButton = 0x3021;  // the sheet's Apply button
-  // An empty folder of its own under the temporary folder, removed with what it holds.
-  class TempFolder {
-   public:
-    TempFolder() {
-      char base[MAX_PATH] = {};
-      GetTempPathA(sizeof base, base);
-      path_ = std::string(base) + "tolq_filedlg_" + std::to_string(GetCurrentProcessId());
-      CreateDirectoryA(path_.c_str(), nullptr);
-    }
-    ~TempFolder() {
-      WIN32_FIND_DATAA found;
-      HANDLE find = FindFirstFileA((path_ + "\\*").c_str(), &found);
-      if (find != INVALID_HANDLE_VALUE) {
-        do
-          DeleteFileA((path_ + "\\" + found.cFileName).c_str());
-        while (FindNextFileA(find, &found));
-        FindClose(find);
-      }
-      RemoveDirectoryA(path_.c_str());
-    }
-    const std::string& Path() const { return path_; }
-
-   private:
-    std::string path_;
-  };
+  using TempFolder = tolq::testing::TempFolder;
 };
 
 // The bytes of a double-zero-terminated filter list as "a|b|".

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
 #include "Formats.h"
 #include "DiagramFile.h"
 #include "FAccElements.h"
@@ -68,34 +69,7 @@ std::ostream& operator<<(std::ostream& out, const Seen& s) {
   return out << " ]}";
 }
 
-// A fresh folder below the prefix's temporary folder, removed with its files.
-class TempFolder {
- public:
-  TempFolder() {
-    char temp[MAX_PATH] = {};
-    GetTempPathA(MAX_PATH, temp);
-    path_ = std::string(temp) + "tolqfacc-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++count_);
-    CreateDirectoryA(path_.c_str(), nullptr);
-  }
-  ~TempFolder() {
-    WIN32_FIND_DATAA found{};
-    HANDLE search = FindFirstFileA((path_ + "\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-      do {
-        const std::string file = path_ + "\\" + found.cFileName;
-        SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(file.c_str());
-      } while (FindNextFileA(search, &found));
-      FindClose(search);
-    }
-    RemoveDirectoryA(path_.c_str());
-  }
-  std::string operator/(const std::string& name) const { return path_ + "\\" + name; }
-
- private:
-  static inline int count_ = 0;
-  std::string path_;
-};
+using tolq::testing::TempFolder;
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
   tolq::UniqueFile file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));

@@ -20,37 +20,6 @@ void ReadArray(const Array& array, std::vector<std::string>* texts, std::vector<
 }
 }  // namespace
 
-TempFolder::TempFolder() {
-  char temp[MAX_PATH] = {};
-  GetTempPathA(MAX_PATH, temp);
-  path_ = std::string(temp) + "TolqSys " + std::to_string(GetCurrentProcessId()) + "-" +
-          std::to_string(GetTickCount());
-  CreateDirectoryA(path_.c_str(), nullptr);
-}
-
-namespace {
-void RemoveTree(const std::string& path) {
-  WIN32_FIND_DATAA found{};
-  tolq::UniqueFind search(FindFirstFileA((path + "\\*").c_str(), &found));
-  if (search) {
-    do {
-      const std::string name = found.cFileName;
-      if (name == "." || name == "..")
-        continue;
-      const std::string child = path + "\\" + name;
-      SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        RemoveTree(child);
-      else
-        DeleteFileA(child.c_str());
-    } while (FindNextFileA(search.get(), &found));
-  }
-  search.reset();
-  RemoveDirectoryA(path.c_str());
-}
-}  // namespace
-
-TempFolder::~TempFolder() { RemoveTree(path_); }
 
 void WriteFileText(const std::string& path, const std::string& content) {
   tolq::UniqueFile file(

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
 #include "FakeEngine.h"
 #include "FakeMessageEngine.h"
 #include "Handles.h"
@@ -44,17 +45,7 @@ struct Sent {
   std::vector<std::string> bytes2;    // kPairs: the second members' length-member bytes
 };
 
-// A fresh folder below the temporary folder of the prefix, removed with its content.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  const std::string& Path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "\\" + name; }
-
- private:
-  std::string path_;
-};
+using tolq::testing::TempFolder;
 // Writes a file with this content (replacing one that exists).
 void WriteFileText(const std::string& path, const std::string& content);
 std::string ReadFileText(const std::string& path);

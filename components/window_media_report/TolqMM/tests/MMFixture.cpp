@@ -55,44 +55,6 @@ std::vector<BYTE> DataOf(const std::vector<BYTE>& image) {
   return std::vector<BYTE>(image.begin() + sizeof(WaveFileHead), image.end());
 }
 
-TempFolder::TempFolder() {
-  char temp[MAX_PATH] = {};
-  GetTempPathA(MAX_PATH, temp);
-  char name[MAX_PATH] = {};
-  GetTempFileNameA(temp, "mm", 0, name);
-  DeleteFileA(name);
-  CreateDirectoryA(name, nullptr);
-  path_ = name;
-}
-
-TempFolder::~TempFolder() {
-  WIN32_FIND_DATAA found{};
-  HANDLE search = FindFirstFileA((path_ + "\\*").c_str(), &found);
-  if (search != INVALID_HANDLE_VALUE) {
-    do {
-      const std::string entry = path_ + "\\" + found.cFileName;
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        if (std::strcmp(found.cFileName, ".") && std::strcmp(found.cFileName, ".."))
-          RemoveDirectoryA(entry.c_str());
-      } else {
-        DeleteFileA(entry.c_str());
-      }
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-  }
-  RemoveDirectoryA(path_.c_str());
-}
-
-std::string TempFolder::Write(const std::string& name, const std::vector<BYTE>& bytes) const {
-  const std::string path = path_ + "\\" + name;
-  if (FILE* file = std::fopen(path.c_str(), "wb")) {
-    if (!bytes.empty())
-      std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-  }
-  return path;
-}
-
 std::vector<BYTE> ReadFileBytes(const std::string& path) {
   std::vector<BYTE> bytes;
   if (FILE* file = std::fopen(path.c_str(), "rb")) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
+
 namespace tolq::mm::testing {
 
 // A wave image {RIFF, "fmt " of 16 bytes, "data"} holding `data`.
@@ -28,20 +30,7 @@ void PutWord(std::vector<BYTE>* bytes, size_t at, uint32_t value);
 // The "data" bytes of a well-formed image made by WaveBytes.
 std::vector<BYTE> DataOf(const std::vector<BYTE>& image);
 
-// A folder of its own under the temporary folder, removed with everything in it.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::string& Path() const { return path_; }
-  // Writes `bytes` to the file `name` in the folder; its full path.
-  std::string Write(const std::string& name, const std::vector<BYTE>& bytes) const;
-
- private:
-  std::string path_;
-};
+using tolq::testing::TempFolder;
 
 std::vector<BYTE> ReadFileBytes(const std::string& path);
 
