@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "EngineServices.h"
 #include "ShownWindows.h"
 #include "StagedProgram.h"
@@ -393,6 +395,41 @@ inline bool PageShowsComponents(HWND page, const std::string& caption, std::stri
     }
   }
   return all;
+}
+
+// "&Standardregister laden" from the frame's palette, then the register with the caption
+// chosen: it must hold exactly `names` (in its file's order) and its page must show a symbol
+// for each of them.
+inline ::testing::AssertionResult ShowsStandardRegister(const StagedProgram& program, HWND frame,
+                                                        const std::string& caption,
+                                                        const std::vector<std::string>& names, DWORD milliseconds) {
+  HWND tabs = FindChild(frame, kTabClass);
+  if (!tabs)
+    return ::testing::AssertionFailure() << "no palette tabs";
+  if (!LoadStandardRegisters(program, frame, tabs, caption))
+    return ::testing::AssertionFailure() << "no register \"" << caption << "\" among " << TabCount(tabs) << " tabs";
+  std::string problems;
+  const std::vector<std::string> held = RegisterComponentNames(caption);
+  if (held != names) {
+    problems += "the register holds";
+    for (const std::string& name : held)
+      problems += " \"" + name + "\"";
+    problems += "; ";
+  }
+  HWND page = ChooseRegister(program, tabs, caption, milliseconds);
+  if (!page)
+    return ::testing::AssertionFailure() << problems << "the register \"" << caption << "\" was not shown";
+  std::string missing;
+  if (!program.WaitFor(
+          [&] {
+            missing.clear();
+            return PageShowsComponents(page, caption, &missing) ? page : nullptr;
+          },
+          milliseconds))
+    problems += "the register's page shows no symbol of" + missing;
+  if (!problems.empty())
+    return ::testing::AssertionFailure() << problems;
+  return ::testing::AssertionSuccess();
 }
 
 }  // namespace tolq::testing

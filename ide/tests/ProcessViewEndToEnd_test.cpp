@@ -307,22 +307,7 @@ TEST_F(ProcessViewEndToEnd, ValuesSentInTheTestRunAndInTheBuiltProgramMoveTheCol
                             << (FindProcessWindow(ide_.Id(), kDialogClass) ? ", showing a box" : "");
 
   // The palette's register of the process-visualisation components shows both of them.
-  HWND tabs = FindChild(frame, kTabClass);
-  ASSERT_NE(tabs, nullptr);
-  ASSERT_TRUE(LoadStandardRegisters(ide_, frame, tabs, kRegister))
-      << "no register \"" << kRegister << "\" among " << TabCount(tabs) << " tabs";
-  EXPECT_EQ(RegisterComponentNames(kRegister), kRegisterComponents);
-  HWND page = ChooseRegister(ide_, tabs, kRegister, kStepWait);
-  ASSERT_NE(page, nullptr) << "the register \"" << kRegister << "\" was not shown";
-  std::string missing;
-  EXPECT_NE(ide_.WaitFor(
-                [&] {
-                  missing.clear();
-                  return PageShowsComponents(page, kRegister, &missing) ? page : nullptr;
-                },
-                kStepWait),
-            nullptr)
-      << "the register's page shows no symbol of" << missing;
+  ASSERT_TRUE(ShowsStandardRegister(ide_, frame, kRegister, kRegisterComponents, kStepWait));
 
   std::printf("register shown after %.1f s\n", (GetTickCount() - start) / 1000.0);
 

@@ -157,22 +157,7 @@ TEST_F(RoehreInProgram, TheEditedAnimatedPipeRunsInTheProgramAndInTheBuiltProgra
   ASSERT_NE(frame, nullptr) << "the program did not show the diagram";
 
   // The palette's register of the pipe shows it.
-  HWND tabs = FindChild(frame, kTabClass);
-  ASSERT_NE(tabs, nullptr);
-  ASSERT_TRUE(LoadStandardRegisters(ide_, frame, tabs, kRegister))
-      << "no register \"" << kRegister << "\" among " << TabCount(tabs) << " tabs";
-  EXPECT_EQ(RegisterComponentNames(kRegister), kRegisterComponents);
-  HWND page = ChooseRegister(ide_, tabs, kRegister, kStepWait);
-  ASSERT_NE(page, nullptr) << "the register \"" << kRegister << "\" was not shown";
-  std::string missing;
-  EXPECT_NE(ide_.WaitFor(
-                [&] {
-                  missing.clear();
-                  return PageShowsComponents(page, kRegister, &missing) ? page : nullptr;
-                },
-                kStepWait),
-            nullptr)
-      << "the register's page shows no symbol of" << missing;
+  ASSERT_TRUE(ShowsStandardRegister(ide_, frame, kRegister, kRegisterComponents, kStepWait));
 
   // The run view starts a test run, which shows the pipe in the application window, on its edited course, flowing.
   PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_VIEW_RUN, 0), 0);
