@@ -30,6 +30,16 @@ struct DataSource {
 };
 std::vector<DataSource> TestDataSources();
 
+// The fields of the table "artikel" (and of every table made like it) by number.
+enum ArticleColumn { kNr, kName, kPreis, kMenge, kGeliefert, kAktiv, kNotiz };
+
+class PlainOdbc;
+// Makes `table` anew with the columns and three rows of "artikel".
+void MakeArticles(PlainOdbc& db, const std::string& table);
+// The tables the tests read ("artikel", "protokoll", "leer", "sonder", "viele", "kurz"), made
+// once per data source and program run.
+void PrepareTables(const DataSource& source);
+
 // A connection of plain ODBC calls, apart from the library's.
 class PlainOdbc {
  public:
