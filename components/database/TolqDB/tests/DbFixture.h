@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ struct DataSource {
   std::string password;
 };
 std::vector<DataSource> TestDataSources();
+// A data source as test output names it: by its name alone, never with its password.
+inline void PrintTo(const DataSource& source, std::ostream* out) { *out << source.name; }
 
 // The fields of the table "artikel" (and of every table made like it) by number.
 enum ArticleColumn { kNr, kName, kPreis, kMenge, kGeliefert, kAktiv, kNotiz };
