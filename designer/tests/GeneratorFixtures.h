@@ -82,6 +82,18 @@ class DemoLibrary {
  public:
   MemorySettings settings;
 
+  // The template files of the work directory, copied into the run's work directory.
+  void StageWorkDir() {
+    const std::string from = WindowsPath(TOLQ_GENERATOR_MODANSYS);
+    const std::string to = run_->WorkDir();
+    for (const char* folder : {"", "\\MSVC", "\\BC"})
+      CreateDirectoryA((to + folder).c_str(), nullptr);
+    for (const char* file : {"User.cpp", "stdafx.cpp", "stdafx.h", "MSVC\\Template.def", "MSVC\\Template.rc",
+                             "MSVC\\resource.h", "BC\\Template.def", "BC\\Template.rc", "BC\\resource.h",
+                             "BC\\Default.ide"})
+      EXPECT_TRUE(CopyFileA((from + "\\" + file).c_str(), (to + "\\" + file).c_str(), FALSE)) << file;
+  }
+
   DemoLibrary() : doc_(std::make_unique<CDllDesc>(&settings)) {
     EXPECT_FALSE(folder_.Path().empty());
     EXPECT_TRUE(doc_->Init("Demo", folder_.Path()));
