@@ -89,14 +89,14 @@ bool IsAnyBegin(const std::string& line) {
          ContainsAny(line, kPropertyPages.begin);
 }
 
-std::string HeadReplacement(const GenerationRun& run, const std::string& line, bool* replaced) {
+// The include lines of the headers that older designer versions named otherwise.
+std::string HeadReplacement(const std::string& line, bool* replaced) {
   *replaced = true;
   if (Contains(line, "SSystem.h"))
     return "#include \"TolqSystem.h\"\n";
   if (Contains(line, "STypen.h"))
     return "#include \"UDefTypes.h\"\n";
   *replaced = false;
-  (void)run;
   return {};
 }
 
@@ -204,7 +204,7 @@ int MergeClassHeader(const GenerationRun& run, const CElemDesc& cls, const std::
       continue;
     }
     bool replaced = false;
-    std::string replacement = HeadReplacement(run, line, &replaced);
+    std::string replacement = HeadReplacement(line, &replaced);
     if (replaced) {
       out += replacement;
       continue;
@@ -269,7 +269,7 @@ int MergeClassSource(const GenerationRun& run, CElemDesc& cls, const std::string
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
     bool replaced = false;
-    std::string replacement = HeadReplacement(run, line, &replaced);
+    std::string replacement = HeadReplacement(line, &replaced);
     if (replaced) {
       out += replacement;
       continue;

@@ -9,5 +9,9 @@
 #include "LibraryServer.h"
 #include "Module.h"
 
-// The library's module, as generated code names it (menus, strings, property pages).
-#define hInst (tolq::ModuleInstance())
+// The library's module, as generated code names it (menus, strings, property pages): read
+// when used, since the module is known only once the library is loaded.
+struct TolqModuleInstance {
+  operator HINSTANCE() const { return tolq::ModuleInstance(); }
+};
+inline constexpr TolqModuleInstance hInst{};
