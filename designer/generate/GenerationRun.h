@@ -17,6 +17,8 @@
 
 namespace tolq::designer::generate {
 
+class OcxMembers;
+
 // Result codes of the writers.
 inline constexpr int kOk = 0;
 inline constexpr int kNoMemory = -1;
@@ -66,6 +68,10 @@ class GenerationRun {
   const std::string& FailedFileNames() const { return failedFiles_; }
   void ClearFailedFileNames() { failedFiles_.clear(); }
 
+  // Where the members of hosted ActiveX controls are described (null: nowhere).
+  OcxMembers* Ocx() const { return ocx_; }
+  void SetOcxMembers(OcxMembers* ocx) { ocx_ = ocx; }
+
   // The module whose "TEXT" resources hold the templates (the program's own by default).
   HMODULE TemplateModule() const { return templateModule_; }
   void SetTemplateModule(HMODULE module) { templateModule_ = module; }
@@ -81,6 +87,7 @@ class GenerationRun {
   std::string date_;
   std::string failedFiles_;
   HMODULE templateModule_ = GetModuleHandleA(nullptr);
+  OcxMembers* ocx_ = nullptr;
 };
 
 }  // namespace tolq::designer::generate

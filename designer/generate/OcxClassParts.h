@@ -4,8 +4,20 @@
 #include <string>
 
 #include "GenerationRun.h"
+#include "OleWrapper.h"
 
 namespace tolq::designer::generate {
+
+// The descriptions of a hosted control's members, as the type-information service gives them
+// (the program asks the service; tests hand in their own).
+class OcxMembers {
+ public:
+  virtual ~OcxMembers() = default;
+  // A method or event by member id and invoke kind; null when it cannot be described.
+  virtual const OcxMemberDesc* Member(const COcxTypeInfo& control, const OcxMemberRef& ref) = 0;
+  // A property by member id: its name and, as the result type, its type; null as above.
+  virtual const OcxMemberDesc* Property(const COcxTypeInfo& control, std::int32_t memberId) = 0;
+};
 
 // "private: BOOL SetEvents();" and the chosen events, methods and properties; -5 without the
 // class's control record or when a chosen member cannot be described.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "ClassHeader.h"
@@ -10,6 +11,7 @@
 #include "ClassSource.h"
 #include "GeneratedFiles.h"
 #include "GeneratorFixtures.h"
+#include "OcxClassParts.h"
 
 namespace {
 
@@ -25,6 +27,42 @@ void AskFor(CElemDesc& cls, std::int32_t classId, std::int32_t functionId, std::
 constexpr std::int32_t kGuiFunction = -4;  // the GUI input of CElemObjectUI
 constexpr std::int32_t kResetFunction = -1;
 constexpr std::int32_t kStandardMessageFunction = -2;
+
+// The members of the hosted control "Regler": method 1 Drehen, event 2 Gedreht, property 3 Wert.
+class ReglerMembers : public OcxMembers {
+ public:
+  ReglerMembers() {
+    Describe(drehen_, "Drehen", 1, InvokeKind::kMethod, VT_I4, &winkel_);
+    Describe(gedreht_, "Gedreht", 2, InvokeKind::kMethod, VT_VOID, &winkel_);
+    Describe(wert_, "Wert", 3, InvokeKind::kPropertyGet, VT_R8, nullptr);
+    std::memset(&winkel_, 0, sizeof winkel_);
+    winkel_.vt = VT_I4;
+    std::strcpy(winkel_.name, "Winkel");
+  }
+  const OcxMemberDesc* Member(const COcxTypeInfo&, const OcxMemberRef& ref) override {
+    for (const OcxMemberDesc* m : {&drehen_, &gedreht_})
+      if (m->memberId == ref.memberId && static_cast<std::int32_t>(m->invokeKind) == ref.invokeKind)
+        return m;
+    return nullptr;
+  }
+  const OcxMemberDesc* Property(const COcxTypeInfo&, std::int32_t id) override {
+    return id == wert_.memberId ? &wert_ : nullptr;
+  }
+
+ private:
+  static void Describe(OcxMemberDesc& m, const char* name, DISPID id, InvokeKind kind, VARTYPE result,
+                       OcxParamDesc* param) {
+    std::memset(&m, 0, sizeof m);
+    std::strcpy(m.name, name);
+    m.memberId = id;
+    m.invokeKind = kind;
+    m.resultVt = result;
+    m.paramCount = param ? 1 : 0;
+    m.params = param;
+  }
+  OcxParamDesc winkel_;
+  OcxMemberDesc drehen_, gedreht_, wert_;
+};
 
 // One class of every standard base, each function kind and override, a user base with pages
 // and a class deriving from it.
@@ -55,7 +93,12 @@ struct DemoClasses {
     steuer->ocxControl->name = "Regler";
     steuer->ocxControl->clsid = {0x11223344, 0x5566, 0x7788, {0x99, 0xaa, 0xbb, 0xcc, 0xdd, 0xee, 0xff, 0x01}};
     AskFor(*steuer, kClassElemObjectUI, kGuiFunction, kRefOnGuiMessage);
+    steuer->ocxControl->chosenMethods.push_back({-1, 1, 1});
+    steuer->ocxControl->chosenEvents.push_back({{-1, 2, 1}, 0});
+    steuer->ocxControl->chosenProperties.push_back(3);
+    lib.Run().SetOcxMembers(&regler);
   }
+  ReglerMembers regler;
   CElemDesc* zaehler;
   CElemDesc* anzeige;
   CElemDesc* fenster;
@@ -401,6 +444,31 @@ TEST(GeneratedClassFiles, InTheInternalModeThePropertyPageBlockLeavesItsTemporar
   EXPECT_NE(text.find("  CPropertySheets::CopyProperties();\n"), std::string::npos);
   const std::string end = "\n// QUARRY_END_PROPDLGINTERFACE\n";
   EXPECT_EQ(text.substr(text.size() - end.size()), end) << "the block ends with its end marker and a line end";
+}
+
+TEST(GeneratedClassFiles, AnActiveXClassKeepsItsEventHandlersAndLosesUnchosenOnes) {
+  DemoLibrary lib;
+  DemoClasses classes(lib);
+  CElemDesc& steuer = *classes.steuer;
+  ASSERT_EQ(GenerateClassFiles(lib.Run(), steuer, UpdateMode::kFull), kOk);
+  std::string source = lib.Read("Steuer.cpp");
+  const std::string body = "// MODANDESIGNER_OCXEVENT_BODY 2,1\r\n{\r\n";
+  ASSERT_NE(source.find(body), std::string::npos);
+  source.insert(source.find(body) + body.size(), "  Winkel = 0; // KEPT\r\n");
+  WriteBytes(lib.Path("Steuer.cpp"), source);
+  ASSERT_EQ(GenerateClassFiles(lib.Run(), steuer, UpdateMode::kFull), kOk);
+  EXPECT_EQ(Count(lib.Read("Steuer.cpp"), "void CSteuer::Gedreht(long Winkel)"), 1) << "not appended again";
+  EXPECT_EQ(Count(lib.Read("Steuer.cpp"), "// KEPT"), 1);
+
+  steuer.ocxControl->chosenEvents.clear();
+  ASSERT_EQ(GenerateClassFiles(lib.Run(), steuer, UpdateMode::kFull), kOk);
+  EXPECT_EQ(Count(lib.Read("Steuer.cpp"), "Gedreht"), 0) << "an event no longer chosen loses its handler";
+
+  // A member the service cannot describe: the class is not written, its files stay.
+  const std::string before = lib.Read("Steuer.h");
+  steuer.ocxControl->chosenMethods.push_back({-1, 77, 1});
+  EXPECT_EQ(GenerateClassFiles(lib.Run(), steuer, UpdateMode::kFull), kShortWrite);
+  EXPECT_EQ(lib.Read("Steuer.h"), before);
 }
 
 }  // namespace

@@ -136,3 +136,12 @@ void CSteuer::OnGUIMessage (GUIMESSAGE* pGUIMessage)
 // MODANDESIGNER_END_USERMETHOD -3,128
 
 
+// MODANDESIGNER_BEGIN_OCXEVENT 2,1
+void CSteuer::Gedreht(long Winkel)
+// MODANDESIGNER_OCXEVENT_BODY 2,1
+{
+  // Insert your code here!
+}
+// MODANDESIGNER_END_OCXEVENT 2,1
+
+

@@ -56,6 +56,20 @@ private:
 private:
   BOOL SetEvents();
 
+// OCX events
+protected:
+  void _stdcall TOLQ_Gedreht(DISPPARAMS* disp, VARIANT* var, EXCEPINFO* exc, UINT* ui);
+  void Gedreht(long Winkel);
+
+// OCX methods
+protected:
+  long Drehen(long Winkel);
+
+// OCX properties
+protected:
+  void Wert(double param);
+  double Wert();
+
 protected:
   // virtual functions of baseclasses to overwrite
   virtual void OnGUIMessage (GUIMESSAGE* pGUIMessage);
