@@ -326,6 +326,17 @@ TEST(GeneratedClassFiles, HostileSourcesLoseNoLineOfUserCode) {
     EXPECT_EQ(Count(merged, "CZaehler::CZaehler()"), 1) << merged;
     EXPECT_LE(Count(merged, "// MODANDESIGNER_BEGIN_INCLUDE"), 1);
   }
+  // A read-only source is merged all the same; its backup keeps the old bytes.
+  {
+    DemoLibrary lib;
+    CElemDesc* cls = lib.AddClass(kClassElemObject, "CZaehler");
+    const std::string old = Crlf(include + constructor);
+    WriteBytes(lib.Path("Zaehler.cpp"), old);
+    ASSERT_TRUE(SetFileAttributesA(lib.Path("Zaehler.cpp").c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_EQ(WriteClassSource(lib.Run(), *cls, UpdateMode::kFull), kOk);
+    EXPECT_EQ(Count(lib.Read("Zaehler.cpp"), "KEPT"), 1);
+    EXPECT_EQ(lib.Read("Zaehler.cxx"), old);
+  }
   // The long line is copied as it stands.
   DemoLibrary lib;
   CElemDesc* cls = lib.AddClass(kClassElemObject, "CZaehler");
