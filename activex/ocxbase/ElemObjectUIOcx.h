@@ -132,6 +132,8 @@ class CElemObjectUIOcx : public CElemObjectUIWindow, public IOcxCallback {
   };
 
   bool MakeContainer();
+  // Lets go of a container whose control raised a processor exception.
+  void AbandonContainer();
   void ClearRecords();
   void WriteRecords(bool live);
   void WriteValue(OcxPropertyRecord& record, bool live);

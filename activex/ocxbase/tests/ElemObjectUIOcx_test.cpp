@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BmpImage.h"
 #include "ComObject.h"
 #include "ElemObjectUIOcx.h"
 #include "GuardedBuffer.h"
@@ -19,6 +20,7 @@
 #include "SavedState.h"
 #include "TestCtlDescription.h"
 #include "TestCtlState.h"
+#include "TestPictures.h"
 
 namespace {
 
@@ -437,6 +439,78 @@ TEST(SavedProperties, ValuesComeBackFromTheState) {
   VariantClear(&v);
 }
 
+TEST(SavedProperties, PicturesKeepTheirImages) {
+  using namespace tolq::testctl;
+  struct Case {
+    const char* what;
+    IUnknown* picture;
+    SHORT type;
+    size_t followingRecords;  // after the picture type
+    bool palette;
+    bool colourIcon;
+  };
+  const Case cases[] = {
+      {"256 colours", BitmapPicture(8), PICTYPE_BITMAP, 1, true, false},
+      {"16 colours", BitmapPicture(4), PICTYPE_BITMAP, 1, false, false},
+      {"icon", IconPicture(true), PICTYPE_ICON, 3, false, true},
+      {"monochrome icon", IconPicture(false), PICTYPE_ICON, 2, false, false},
+      {"metafile", MetafilePicture(2000, 1000), PICTYPE_METAFILE, 3, false, false},
+      {"enhanced metafile", EnhMetafilePicture(), PICTYPE_ENHMETAFILE, 1, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NE(c.picture, nullptr);
+    Element saving;
+    Write(saving, L"Bild", Object(c.picture));
+    c.picture->Release();
+    const std::vector<BYTE> state = SavedState(saving);
+    const auto records = OcxSection(state);
+    // header, count, name, parent, type, kind, picture type, then the picture's own records
+    ASSERT_EQ(records.size(), 7 + c.followingRecords);
+    const int32_t kind = OCXKIND_PICTURE;
+    EXPECT_EQ(records[5], Bytes(&kind, 4));
+    EXPECT_EQ(records[6], Bytes(&c.type, 2));
+    for (size_t i = 7; i < records.size(); ++i)
+      EXPECT_FALSE(records[i].empty()) << "record " << i;
+    if (c.type == PICTYPE_BITMAP)
+      EXPECT_TRUE(tolq::IsBmpImage(records[7].data(), records[7].size()));
+
+    Element loading;
+    LoadInto(loading, state);
+    VARIANT v;
+    VariantInit(&v);
+    ASSERT_EQ(loading.ReadProperty(L"Bild", &v), S_OK);
+    ASSERT_EQ(v.vt, VT_UNKNOWN);
+    ComPtr<IPicture> back;
+    ASSERT_EQ(v.punkVal->QueryInterface(IID_IPicture, back.put_void()), S_OK);
+    SHORT type = 0;
+    back->get_Type(&type);
+    EXPECT_EQ(type, c.type);
+    OLE_HANDLE palette = 0;
+    back->get_hPal(&palette);
+    EXPECT_EQ(palette != 0, c.palette) << "a palette from 17 colours up";
+    if (c.type == PICTYPE_METAFILE) {
+      OLE_XSIZE_HIMETRIC width = 0;
+      OLE_YSIZE_HIMETRIC height = 0;
+      back->get_Width(&width);
+      back->get_Height(&height);
+      EXPECT_EQ(width, 2000);
+      EXPECT_EQ(height, 1000);
+    }
+    if (c.type == PICTYPE_ICON) {
+      OLE_HANDLE handle = 0;
+      back->get_Handle(&handle);
+      ICONINFO info{};
+      ASSERT_TRUE(GetIconInfo(reinterpret_cast<HICON>(static_cast<UINT_PTR>(handle)), &info));
+      EXPECT_EQ(info.hbmColor != nullptr, c.colourIcon);
+      DeleteObject(info.hbmMask);
+      if (info.hbmColor)
+        DeleteObject(info.hbmColor);
+    }
+    VariantClear(&v);
+  }
+}
+
 TEST(SavedProperties, ADispatchValueWarnsOnEverySaveAndReadsBackEmpty) {
   MessageBoxCapture boxes;
   Element saving;
@@ -537,6 +611,88 @@ TEST(SavedProperties, DamagedStatesLoadWhatIsWhole) {
     VariantClear(&v);
     SavedState(loading);  // and it saves again
   }
+}
+
+TEST(SavedProperties, DamagedPicturesLeaveTheWholePropertiesLoaded) {
+  Element saving;
+  Write(saving, L"Count", Long(17));
+  IUnknown* bitmap = tolq::testctl::BitmapPicture(4);
+  IUnknown* icon = tolq::testctl::IconPicture(true);
+  ASSERT_TRUE(bitmap && icon);
+  Write(saving, L"Bild", Object(bitmap));
+  Write(saving, L"Symbol", Object(icon));
+  bitmap->Release();
+  icon->Release();
+  const OcxState good = OcxState::Of(SavedState(saving));
+  // Records: 0 header, 1 count, 2-5 Count; 6-11 Bild (name, parent, type, kind, picture
+  // type, BMP image); 12-19 Symbol (..., ICONINFO, mask image, colour image).
+  ASSERT_EQ(good.records.size(), 20u);
+  std::vector<BYTE> lyingSize = good.records[11];
+  lyingSize[18] = 0x7F;  // the width's high byte
+  std::vector<BYTE> lyingOffset = good.records[11];
+  lyingOffset[13] = 0x40;  // the bit offset past the file
+  const std::vector<BYTE> cut(good.records[11].begin(), good.records[11].begin() + 30);
+  const SHORT unknownType = 9;
+  const int32_t unknownKind = 7;
+  const std::vector<BYTE> shortIconInfo(12, 1);
+  struct Case {
+    const char* what;
+    int record;
+    std::vector<BYTE> replacement;
+    std::vector<int> erased;  // records taken out, from the back
+    bool count, picture, icon;
+  };
+  const std::vector<Case> cases = {
+      {"a BMP whose width lies", 11, lyingSize, {}, true, false, true},
+      {"a BMP whose bits lie past it", 11, lyingOffset, {}, true, false, true},
+      {"a BMP cut short", 11, cut, {}, true, false, true},
+      {"a picture type outside -1 to 4", 10, Bytes(&unknownType, 2), {11}, true, false, true},
+      {"a picture type of three bytes", 10, {1, 0, 0}, {}, true, false, false},
+      {"an unknown kind", 9, Bytes(&unknownKind, 4), {11, 10}, true, false, true},
+      {"an icon whose images are missing", 17, good.records[17], {19, 18}, true, true, false},
+      {"an ICONINFO of twelve bytes", 17, shortIconInfo, {}, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OcxState damaged = good;
+    damaged.records[static_cast<size_t>(c.record)] = c.replacement;
+    for (int erased : c.erased)
+      damaged.records.erase(damaged.records.begin() + erased);
+    const std::vector<BYTE> bytes = damaged.Bytes();
+    GuardedBuffer guarded(bytes);
+    Element loading;
+    EXPECT_EQ(loading.LoadState(guarded.data(), static_cast<int>(bytes.size())), 0);
+    const struct {
+      const wchar_t* name;
+      bool whole;
+    } expected[] = {{L"Count", c.count}, {L"Bild", c.picture}, {L"Symbol", c.icon}};
+    for (const auto& e : expected) {
+      VARIANT v;
+      VariantInit(&v);
+      EXPECT_EQ(loading.ReadProperty(e.name, &v) == S_OK, e.whole) << Narrow(e.name);
+      VariantClear(&v);
+    }
+    SavedState(loading);  // and it saves again
+  }
+}
+
+TEST(SavedProperties, TheFirstVersionsHeaderReadsTheSameRecords) {
+  Element saving;
+  Write(saving, L"Count", Long(17));
+  Write(saving, L"Title", Text(L"ab"));
+  OcxState old = OcxState::Of(SavedState(saving));
+  old.records[0] = AnsiBytes("Version 01.0000", 16);  // no reserved word
+  Element loading;
+  LoadInto(loading, old.Bytes());
+  ASSERT_EQ(loading.PropertyRecords().size(), 2u);
+  VARIANT v;
+  VariantInit(&v);
+  ASSERT_EQ(loading.ReadProperty(L"Count", &v), S_OK);
+  EXPECT_EQ(v.lVal, 17);
+  ASSERT_EQ(loading.ReadProperty(L"Title", &v), S_OK);
+  EXPECT_EQ(Narrow(v.bstrVal), "ab");
+  VariantClear(&v);
+  EXPECT_EQ(OcxSection(SavedState(loading))[0], Header()) << "written again in the current version";
 }
 
 // ---------------------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "ModuleLock.h"
 #include "ServerRegistration.h"
 #include "TestCtlState.h"
+#include "TestPictures.h"
 
 namespace {
 
@@ -742,71 +743,8 @@ class PlainDispatch final : public tolq::ComObject<IDispatch> {
   }
 };
 
-constexpr int kPictureSide = 16;
-
-// A DIB section of the given depth whose colour table is a grey ramp (8 bits) or the
-// sixteen standard colours (4 bits); pixels in stripes.
-HBITMAP ColourBitmap(int depth) {
-  struct {
-    BITMAPINFOHEADER header;
-    RGBQUAD colours[256];
-  } info = {};
-  info.header.biSize = sizeof info.header;
-  info.header.biWidth = kPictureSide;
-  info.header.biHeight = kPictureSide;
-  info.header.biPlanes = 1;
-  info.header.biBitCount = static_cast<WORD>(depth);
-  const int colours = depth <= 8 ? 1 << depth : 0;
-  info.header.biClrUsed = static_cast<DWORD>(colours);
-  for (int i = 0; i < colours; ++i) {
-    const BYTE level = static_cast<BYTE>(colours == 256 ? i : i * 17);
-    info.colours[i] = {level, static_cast<BYTE>(255 - level), level, 0};
-  }
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (bitmap && bits) {
-    const int rowBytes = ((kPictureSide * depth + 31) / 32) * 4;
-    for (int i = 0; i < rowBytes * kPictureSide; ++i)
-      static_cast<BYTE*>(bits)[i] = static_cast<BYTE>(i * 7);
-  }
-  return bitmap;
-}
-
-HPALETTE GreyRamp() {
-  struct {
-    WORD version;
-    WORD count;
-    PALETTEENTRY entries[256];
-  } palette = {0x300, 256, {}};
-  for (int i = 0; i < 256; ++i)
-    palette.entries[i] = {static_cast<BYTE>(i), static_cast<BYTE>(255 - i), static_cast<BYTE>(i), 0};
-  return CreatePalette(reinterpret_cast<LOGPALETTE*>(&palette));
-}
-
-HICON MakeIcon(bool colour) {
-  const std::vector<BYTE> zeros(kPictureSide * kPictureSide * 2 / 8, 0);
-  HBITMAP mask = CreateBitmap(kPictureSide, colour ? kPictureSide : 2 * kPictureSide, 1, 1, zeros.data());
-  HBITMAP image = colour ? ColourBitmap(24) : nullptr;
-  ICONINFO info = {TRUE, 0, 0, mask, image};
-  HICON icon = CreateIconIndirect(&info);
-  DeleteObject(mask);
-  if (image)
-    DeleteObject(image);
-  return icon;
-}
-
-// A picture that owns its handle; null when it cannot be made.
-IUnknown* Picture(PICTDESC desc) {
-  desc.cbSizeofstruct = sizeof desc;
-  IUnknown* picture = nullptr;
-  if (FAILED(OleCreatePictureIndirect(&desc, IID_IUnknown, TRUE, reinterpret_cast<void**>(&picture))))
-    return nullptr;
-  return picture;
-}
-
 IUnknown* MakeObject(int which) {
   const tolq::testctl::ObjectSettings& o = g_state.objects;
-  PICTDESC desc = {};
   switch (which) {
     case tolq::testctl::kFontProperty: {
       FONTDESC font = {};
@@ -823,35 +761,16 @@ IUnknown* MakeObject(int which) {
       return out;
     }
     case tolq::testctl::kBitmap256Property:
-      desc.picType = PICTYPE_BITMAP;
-      desc.bmp.hbitmap = ColourBitmap(8);
-      desc.bmp.hpal = GreyRamp();
-      return Picture(desc);
+      return tolq::testctl::BitmapPicture(8);
     case tolq::testctl::kBitmap16Property:
-      desc.picType = PICTYPE_BITMAP;
-      desc.bmp.hbitmap = ColourBitmap(4);
-      return Picture(desc);
+      return tolq::testctl::BitmapPicture(4);
     case tolq::testctl::kIconProperty:
     case tolq::testctl::kMonoIconProperty:
-      desc.picType = PICTYPE_ICON;
-      desc.icon.hicon = MakeIcon(which == tolq::testctl::kIconProperty);
-      return Picture(desc);
-    case tolq::testctl::kMetafileProperty: {
-      HDC dc = CreateMetaFileW(nullptr);
-      Rectangle(dc, 0, 0, 40, 20);
-      desc.picType = PICTYPE_METAFILE;
-      desc.wmf.hmeta = CloseMetaFile(dc);
-      desc.wmf.xExt = o.metafileWidth;
-      desc.wmf.yExt = o.metafileHeight;
-      return Picture(desc);
-    }
-    case tolq::testctl::kEnhMetafileProperty: {
-      HDC dc = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
-      Ellipse(dc, 0, 0, 40, 20);
-      desc.picType = PICTYPE_ENHMETAFILE;
-      desc.emf.hemf = CloseEnhMetaFile(dc);
-      return Picture(desc);
-    }
+      return tolq::testctl::IconPicture(which == tolq::testctl::kIconProperty);
+    case tolq::testctl::kMetafileProperty:
+      return tolq::testctl::MetafilePicture(o.metafileWidth, o.metafileHeight);
+    case tolq::testctl::kEnhMetafileProperty:
+      return tolq::testctl::EnhMetafilePicture();
     case tolq::testctl::kStreamProperty: {
       IStream* stream = nullptr;
       if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream)))
