@@ -504,7 +504,10 @@ void CElemObjectUIOcx::WriteValue(OcxPropertyRecord& record, bool live) {
   if (live && (value.vt == VT_BSTR || value.vt == VT_UNKNOWN || value.vt == VT_DISPATCH)) {
     const VARTYPE type = value.vt;
     VariantClear(&value);
-    value.vt = type;  // the record keeps its type; what it held went into the state
+    // The record keeps its type; what it held went into the state (VariantClear leaves the
+    // freed pointer behind).
+    value.vt = type;
+    value.punkVal = nullptr;
   }
 }
 

@@ -606,7 +606,7 @@ TEST(OcxContainer, TheControlsObjectPropertiesThroughTheCallback) {
   State* state = ControlState();
   ASSERT_NE(state, nullptr);
   HostWindow host;
-  state->switches.persistObjects = 1;
+  state->switches.persistObjects = kAllObjectProperties;
   state->objects = {};
   state->objects.fontWeight = 700;
   state->objects.fontItalic = 1;
@@ -660,7 +660,7 @@ TEST(OcxContainer, TheControlsObjectPropertiesThroughTheCallback) {
   }
 
   // Handed back, the control finds in them what it saved.
-  state->switches.persistObjects = 1;
+  state->switches.persistObjects = kAllObjectProperties;
   ASSERT_EQ(container->LoadControlProperties(), S_OK);
   state->switches.persistObjects = 0;
   const ObjectsLoaded& loaded = state->loaded;

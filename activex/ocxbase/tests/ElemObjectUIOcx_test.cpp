@@ -782,4 +782,101 @@ TEST(OcxHosting, ALiveControlsPropertiesComeBackInTheNextControl) {
   EXPECT_EQ(WindowText(element.GetControlWnd()), "Gespeichert");
 }
 
+TEST(OcxHosting, EveryKindOfPropertyComesBackInTheNextControl) {
+  using namespace tolq::testctl;
+  State* state = ControlState();
+  ASSERT_NE(state, nullptr);
+  HostWindow host;
+  MessageBoxCapture boxes;
+  state->switches.persistObjects = kAllObjectProperties;
+  const auto persistOff = tolq::ScopeExit([state] { state->switches.persistObjects = 0; });
+  state->objects = {};
+  state->objects.fontWeight = 700;
+  state->objects.fontItalic = 1;
+  state->objects.fontUnderline = 1;
+  state->objects.fontStrike = 1;
+  state->objects.fontCharset = 204;  // RUSSIAN_CHARSET
+  state->objects.metafileWidth = 2000;
+  state->objects.metafileHeight = 1000;
+  std::memcpy(state->objects.streamBytes, "Strom-01", 8);
+  std::memcpy(state->objects.persistedBytes, "Objekt-2", 8);
+  state->objects.innerValue = 77;
+  state->persisted = {0x41, -3, 1.5f, -2.25, {{123456, 0}}, 40000.5, VARIANT_TRUE, E_FAIL};
+  std::vector<BYTE> saved;
+  {
+    Element element;
+    ASSERT_EQ(element.Create(kTestCtlClsid, &kRect, host.hwnd()), S_OK);
+    VARIANT value = Long(4711);
+    EXPECT_EQ(element.PropertyPut("Value", 1, &value, nullptr), S_OK);
+    saved = SavedState(element);
+  }
+  ASSERT_EQ(boxes.Boxes().size(), 1u) << "the dispatch object warns";
+  EXPECT_EQ(boxes.Boxes()[0].text, "VT_DISPATCH\n\nUnbekannter Eigenschaftstyp");
+
+  state->value = 0;
+  state->persisted = {};
+  state->loaded = {};
+  Element element;
+  LoadInto(element, saved);
+  ASSERT_EQ(element.Create(kTestCtlClsid, &kRect, host.hwnd()), S_OK);
+  EXPECT_EQ(element.LoadStoredProperties(), S_OK);
+  EXPECT_EQ(state->value, 4711) << "the top-level Value, not the nested one";
+  EXPECT_EQ(state->persisted.byteValue, 0x41);
+  EXPECT_EQ(state->persisted.shortValue, -3);
+  EXPECT_EQ(state->persisted.single, 1.5f);
+  EXPECT_EQ(state->persisted.dbl, -2.25);
+  EXPECT_EQ(state->persisted.money.int64, 123456);
+  EXPECT_EQ(state->persisted.date, 40000.5);
+  EXPECT_EQ(state->persisted.flag, VARIANT_TRUE);
+  EXPECT_EQ(state->persisted.error, E_FAIL);
+  const ObjectsLoaded& loaded = state->loaded;
+  EXPECT_EQ(loaded.font, 1);
+  EXPECT_EQ(loaded.fontWeight, 700);
+  EXPECT_TRUE(loaded.fontBold);
+  EXPECT_TRUE(loaded.fontItalic);
+  EXPECT_TRUE(loaded.fontUnderline);
+  EXPECT_TRUE(loaded.fontStrike);
+  EXPECT_EQ(loaded.fontCharset, 204);
+  EXPECT_EQ(loaded.pictureType[kBitmap256Property], PICTYPE_BITMAP);
+  EXPECT_EQ(loaded.paletteEntries[kBitmap256Property], 256);
+  EXPECT_EQ(loaded.pictureType[kBitmap16Property], PICTYPE_BITMAP);
+  EXPECT_EQ(loaded.paletteEntries[kBitmap16Property], 0);
+  EXPECT_EQ(loaded.pictureType[kIconProperty], PICTYPE_ICON);
+  EXPECT_EQ(loaded.iconColour[kIconProperty], 1);
+  EXPECT_EQ(loaded.pictureType[kMonoIconProperty], PICTYPE_ICON);
+  EXPECT_EQ(loaded.iconColour[kMonoIconProperty], 0);
+  EXPECT_EQ(loaded.pictureType[kMetafileProperty], PICTYPE_METAFILE);
+  EXPECT_EQ(loaded.width[kMetafileProperty], 2000);
+  EXPECT_EQ(loaded.height[kMetafileProperty], 1000);
+  EXPECT_EQ(loaded.pictureType[kEnhMetafileProperty], PICTYPE_ENHMETAFILE);
+  EXPECT_EQ(loaded.streamLength, 8);
+  EXPECT_EQ(std::memcmp(loaded.streamBytes, "Strom-01", 8), 0);
+  EXPECT_EQ(loaded.persistedLoads, 1);
+  EXPECT_EQ(std::memcmp(loaded.persistedBytes, "Objekt-2", 8), 0);
+  EXPECT_EQ(loaded.innerLoads, 1);
+  EXPECT_EQ(loaded.innerValue, 77) << "the nested Value, told apart inside the nested load";
+  EXPECT_EQ(loaded.dispatchRead, E_FAIL) << "the dispatch object reads back empty";
+  SavedState(element);
+  EXPECT_EQ(boxes.Boxes().size(), 2u) << "and warns on every save";
+}
+
+TEST(OcxHosting, AControlThatBreaksDownWhileMadeIsLeftOut) {
+  tolq::testctl::State* state = ControlState();
+  ASSERT_NE(state, nullptr);
+  HostWindow host;
+  Element element;
+  VARIANT value = Long(3);
+  element.WriteProperty(L"Value", &value);  // a stored record
+  state->switches.crashInCreate = 1;
+  EXPECT_EQ(element.Create(kTestCtlClsid, &kRect, host.hwnd()), E_FAIL);
+  state->switches.crashInCreate = 0;
+  EXPECT_EQ(element.GetContainer(), nullptr) << "the container of the broken control is let go";
+  EXPECT_TRUE(element.RecordsStored());
+  // The next attempt makes a new container object and a working control.
+  ASSERT_EQ(element.Create(kTestCtlClsid, &kRect, host.hwnd()), S_OK);
+  EXPECT_NE(element.GetControlWnd(), nullptr);
+  EXPECT_EQ(element.LoadStoredProperties(), S_OK);
+  EXPECT_EQ(state->value, 3);
+}
+
 }  // namespace

@@ -791,6 +791,8 @@ IUnknown* MakeObject(int which) {
 
 void TestControl::SaveObjects(IPropertyBag* bag) {
   for (int which = 0; which < tolq::testctl::kObjectPropertyCount; ++which) {
+    if (!(g_state.switches.persistObjects & (1 << which)))
+      continue;
     VARIANT value;
     VariantInit(&value);
     if (IUnknown* object = MakeObject(which)) {
@@ -836,6 +838,8 @@ void NotePicture(int which, IUnknown* object) {
 void TestControl::LoadObjects(IPropertyBag* bag, IErrorLog* log) {
   tolq::testctl::ObjectsLoaded& loaded = g_state.loaded;
   for (int which = 0; which < tolq::testctl::kObjectPropertyCount; ++which) {
+    if (!(g_state.switches.persistObjects & (1 << which)))
+      continue;
     VARIANT value;
     VariantInit(&value);
     // Objects it fills in itself go into the bag; the others come out of it.

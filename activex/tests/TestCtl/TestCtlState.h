@@ -14,7 +14,7 @@ struct Switches {
   int preferWindowless;    // asks the in-place site for IOleInPlaceSiteWindowless first
   int crashInCreate;       // an access violation inside the class factory's CreateInstance
   int keepSite;            // keeps one reference to its client site after SetClientSite(NULL)
-  int persistObjects;      // saves and loads its object properties too (ObjectProperty)
+  int persistObjects;      // saves and loads these object properties too: a bit per ObjectProperty
 };
 
 struct Recorded {
@@ -89,6 +89,7 @@ enum ObjectProperty {
   kDispatchProperty,
   kObjectPropertyCount
 };
+inline constexpr int kAllObjectProperties = (1 << kObjectPropertyCount) - 1;
 inline constexpr const wchar_t* kObjectPropertyNames[kObjectPropertyCount] = {
     L"Font", L"Bitmap256", L"Bitmap16", L"Icon", L"MonoIcon", L"Metafile", L"EnhMetafile",
     L"Stream", L"Persisted", L"Inner", L"Disp"};
