@@ -25,6 +25,10 @@ constexpr char kUnknownObjectMessage[] = "VT_UNKNOWN\n\nUnbekannter Eigenschafts
 constexpr char kUnknownTypeMessage[] = "Unbekannter Eigenschaftstyp";
 constexpr char kUnknownPictureMessage[] = "Unbekannter Picture-Typ";
 
+// Marks a VT_BSTR record (in the VARIANT's first reserved word) whose string went to the
+// control, as against one saved as a null string.
+constexpr WORD kStringHandedOver = 1;
+
 // A stored property count beyond this is damage, whatever the bytes that follow. The record
 // array grows with the properties actually read, never by the count alone.
 constexpr int32_t kMaxStoredProperties = 100000;
@@ -407,9 +411,15 @@ HRESULT STDMETHODCALLTYPE CElemObjectUIOcx::ReadProperty(LPCOLESTR name, VARIANT
   VariantClear(value);
   switch (record.value.vt) {
     case VT_BSTR:
-      // The record gives up its string: a second read gets VT_BSTR without one.
+      // The record gives up its string: a second read gets VT_BSTR without one. A string
+      // saved as null reads as an empty one (and its record stays null, so that stored
+      // records are written back as they were read).
       *value = record.value;
+      value->wReserved1 = 0;
+      if (!record.value.bstrVal && record.value.wReserved1 != kStringHandedOver)
+        value->bstrVal = SysAllocString(L"");
       record.value.bstrVal = nullptr;
+      record.value.wReserved1 = kStringHandedOver;
       return S_OK;
     case VT_UNKNOWN:
       *value = record.value;
@@ -720,7 +730,7 @@ void CElemObjectUIOcx::ReadRecords() {
       const char* text = static_cast<const char*>(value);
       const int used = static_cast<int>(std::find(text, text + valueLength, '\0') - text);
       record.value.vt = VT_BSTR;
-      record.value.bstrVal = valueLength ? FromAnsiText(text, used) : SysAllocString(L"");
+      record.value.bstrVal = valueLength ? FromAnsiText(text, used) : nullptr;
     } else if (vt == VT_UNKNOWN && valueLength == sizeof(int32_t)) {
       int32_t kind = 0;
       std::memcpy(&kind, value, sizeof kind);

@@ -879,4 +879,79 @@ TEST(OcxHosting, AControlThatBreaksDownWhileMadeIsLeftOut) {
   EXPECT_EQ(state->value, 3);
 }
 
+// The second build of the test control, registered by the test itself and gone again.
+class GoneControl {
+ public:
+  GoneControl() : module_(LoadLibraryA(tolq::testing::StagedPath(tolq::testing::kTestCtlGonePath).c_str())) {
+    register_ = Entry("DllRegisterServer");
+    unregister_ = Entry("DllUnregisterServer");
+    const auto accessor = reinterpret_cast<tolq::testctl::StateAccessor>(
+        reinterpret_cast<void*>(GetProcAddress(module_.get(), tolq::testctl::kStateExport)));
+    state_ = accessor ? accessor() : nullptr;
+  }
+  ~GoneControl() {
+    if (registered_ && unregister_)
+      unregister_();
+  }
+  bool Ready() const { return register_ && unregister_ && state_; }
+  tolq::testctl::State* state() const { return state_; }
+  HRESULT Register() {
+    registered_ = true;
+    return register_();
+  }
+  HRESULT Unregister() {
+    registered_ = false;
+    return unregister_();
+  }
+
+ private:
+  using EntryPoint = HRESULT(STDAPICALLTYPE*)();
+  EntryPoint Entry(const char* name) {
+    return reinterpret_cast<EntryPoint>(reinterpret_cast<void*>(GetProcAddress(module_.get(), name)));
+  }
+  tolq::UniqueModule module_;
+  EntryPoint register_ = nullptr;
+  EntryPoint unregister_ = nullptr;
+  tolq::testctl::State* state_ = nullptr;
+  bool registered_ = false;
+};
+
+TEST(OcxHosting, AMissingControlKeepsItsPropertiesUntilItIsBack) {
+  GoneControl gone;
+  ASSERT_TRUE(gone.Ready());
+  HostWindow host;
+  ASSERT_EQ(gone.Register(), S_OK);
+  std::vector<BYTE> saved;
+  {
+    Element element;
+    ASSERT_EQ(element.Create(tolq::testing::kTestCtlGoneClsid, &kRect, host.hwnd()), S_OK);
+    VARIANT value = Long(31);
+    EXPECT_EQ(element.PropertyPut("Value", 1, &value, nullptr), S_OK);
+    VARIANT caption = Text(L"Zurück");
+    EXPECT_EQ(element.PropertyPut("Caption", 1, &caption, nullptr), S_OK);
+    VariantClear(&caption);
+    saved = SavedState(element);
+  }
+  ASSERT_EQ(gone.Unregister(), S_OK);
+  std::vector<BYTE> resaved;
+  {
+    Element element;
+    LoadInto(element, saved);
+    EXPECT_EQ(element.Create(tolq::testing::kTestCtlGoneClsid, &kRect, host.hwnd()), E_FAIL);
+    EXPECT_EQ(element.GetControlWnd(), nullptr);
+    EXPECT_TRUE(element.RecordsStored());
+    resaved = SavedState(element);
+  }
+  EXPECT_EQ(resaved, saved) << "the stored properties are written back unchanged";
+
+  ASSERT_EQ(gone.Register(), S_OK);
+  gone.state()->value = 0;
+  Element element;
+  LoadInto(element, resaved);
+  ASSERT_EQ(element.Create(tolq::testing::kTestCtlGoneClsid, &kRect, host.hwnd()), S_OK);
+  EXPECT_EQ(element.LoadStoredProperties(), S_OK);
+  EXPECT_EQ(gone.state()->value, 31);
+  EXPECT_EQ(WindowText(element.GetControlWnd()), "Zur\xFC" "ck");
+}
+
 }  // namespace
