@@ -7,17 +7,22 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "BmpImage.h"
 #include "ComObject.h"
 #include "ElemObjectUIOcx.h"
+#include "ElementTestSupport.h"
+#include "FilePrinter.h"
 #include "GuardedBuffer.h"
 #include "Handles.h"
 #include "HostWindow.h"
 #include "MessageBoxCapture.h"
 #include "SavedState.h"
+#include "SubclassRegistry.h"
+#include "WindowMap.h"
 #include "TestCtlDescription.h"
 #include "TestCtlState.h"
 #include "TestPictures.h"
@@ -952,6 +957,139 @@ TEST(OcxHosting, AMissingControlKeepsItsPropertiesUntilItIsBack) {
   EXPECT_EQ(element.LoadStoredProperties(), S_OK);
   EXPECT_EQ(gone.state()->value, 31);
   EXPECT_EQ(WindowText(element.GetControlWnd()), "Zur\xFC" "ck");
+}
+
+// The element in view 1 of a host window, with the fake message engine; its control is
+// the test control, adopted as the view-1 object window as a component does.
+// The window's own visibility (the host window stays hidden: showing it costs seconds).
+bool Shown(HWND window) { return (GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE) != 0; }
+
+class OcxViews : public tolq::testing::WithMessageEngine {
+ protected:
+  void SetUp() override {
+    CreateHwndMap();
+    state_ = ControlState();
+    ASSERT_NE(state_, nullptr);
+  }
+  void TearDown() override {
+    elements_.clear();
+    FreeSubclassRegistry();
+    FreeHwndMap();
+    WithMessageEngine::TearDown();
+  }
+  // An element at the level given, hosting the control over the logical rectangle.
+  Element& Hosted(int level) {
+    elements_.push_back(std::make_unique<Element>());
+    Element& element = *elements_.back();
+    HWND hostHandle = host_.hwnd();
+    Gui(element, GUIMSG_HOSTWINDOW, SHELL_VIEW, &hostHandle);
+    for (int i = 0; i < level; ++i)
+      Standard(element, STDMSG_LEVELUP);
+    EXPECT_EQ(element.Create(kTestCtlClsid, &kRect, host_.hwnd()), S_OK);
+    const RECT logical{20, 30, 79, 49};
+    element.SetObjectWindow(element.GetControlWnd(), &logical, SHELL_VIEW);
+    return element;
+  }
+  void Gui(Element& element, int message, int view = SHELL_VIEW, void* vpParam = nullptr) {
+    GUIMESSAGE msg{message, nullptr, view, vpParam};
+    element.MessageToElObj(context_, 6, 2, &msg);
+  }
+  void Standard(Element& element, int message, int intParam = 0, void* vpParam = nullptr) {
+    BSTMESSAGE msg{message, nullptr, intParam, vpParam};
+    element.MessageToElObj(context_, 6, 1, &msg);
+  }
+  RECT PlacedInHost(HWND window) {
+    RECT frame;
+    GetWindowRect(window, &frame);
+    MapWindowPoints(HWND_DESKTOP, host_.hwnd(), reinterpret_cast<POINT*>(&frame), 2);
+    return frame;
+  }
+
+  tolq::testctl::State* state_ = nullptr;
+  SCPU* context_ = engine_.MakeContext({});
+  tolq::testing::CallbackWindow host_;
+  std::vector<std::unique_ptr<Element>> elements_;
+};
+
+TEST_F(OcxViews, PlacedOverItsRectangleOnePixelLarger) {
+  Element& element = Hosted(1);
+  const int rects = state_->recorded.objectRectsSet;
+  Gui(element, GUIMSG_VIEWCHANGED);
+  EXPECT_EQ(state_->recorded.objectRectsSet, rects + 1);
+  const RECT expected{20, 30, 80, 50};
+  EXPECT_TRUE(EqualRect(&state_->recorded.position, &expected));
+  EXPECT_TRUE(EqualRect(&state_->recorded.clip, &expected));
+  const RECT frame = PlacedInHost(element.GetControlWnd());
+  EXPECT_TRUE(EqualRect(&frame, &expected));
+
+  // Editing scrolls the view's host window: the control moves with the diagram.
+  SCROLLINFO scroll{sizeof scroll, SIF_RANGE | SIF_POS, 0, 500, 0, 7, 0};
+  SetScrollInfo(host_.hwnd(), SB_HORZ, &scroll, FALSE);
+  scroll.nPos = 5;
+  SetScrollInfo(host_.hwnd(), SB_VERT, &scroll, FALSE);
+  Standard(element, STDMSG_DISPLAYMODE, 1, host_.hwnd());
+  Gui(element, GUIMSG_VIEWCHANGED);
+  const RECT scrolled{13, 25, 73, 45};
+  EXPECT_TRUE(EqualRect(&state_->recorded.position, &scrolled));
+}
+
+TEST_F(OcxViews, AttachedTheWindowLosesClipSiblingsAndHidesInsideASubDiagram) {
+  Element& top = Hosted(1);
+  Element& inner = Hosted(2);
+  ASSERT_TRUE(GetWindowLongA(top.GetControlWnd(), GWL_STYLE) & WS_CLIPSIBLINGS) << "the control's own style";
+  Gui(top, GUIMSG_ATTACHHOST, SHELL_VIEW, nullptr);
+  Gui(inner, GUIMSG_ATTACHHOST, SHELL_VIEW, nullptr);
+  for (Element* element : {&top, &inner}) {
+    SCOPED_TRACE(element == &top ? "level 1" : "level 2");
+    EXPECT_FALSE(GetWindowLongA(element->GetControlWnd(), GWL_STYLE) & WS_CLIPSIBLINGS);
+  }
+  EXPECT_TRUE(Shown(top.GetControlWnd()));
+  EXPECT_FALSE(Shown(inner.GetControlWnd()));
+}
+
+TEST_F(OcxViews, RunModeSwitchesTheWindowAndTheUserMode) {
+  Element& element = Hosted(1);
+  const struct {
+    const char* what;
+    int runMode;
+    bool enabled;
+    LONG userMode;
+  } cases[] = {{"running", 2, true, 1}, {"editing", 1, false, 0}, {"running again", 2, true, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Standard(element, STDMSG_DISPLAYMODE, c.runMode, host_.hwnd());
+    EXPECT_EQ(IsWindowEnabled(element.GetControlWnd()) != 0, c.enabled);
+    EXPECT_EQ(state_->recorded.userMode, c.userMode);
+    EXPECT_EQ(state_->recorded.lastAmbientChange, DISPID_AMBIENT_USERMODE);
+  }
+}
+
+TEST_F(OcxViews, TheWindowIsHiddenNotDestroyedAndShownPlacedAgain) {
+  Element& element = Hosted(1);
+  const HWND control = element.GetControlWnd();
+  element.DestroyObjectWindow();
+  EXPECT_TRUE(IsWindow(control)) << "the window belongs to the control";
+  EXPECT_FALSE(Shown(control));
+  const int rects = state_->recorded.objectRectsSet;
+  element.OnCreateWindow();
+  EXPECT_TRUE(Shown(control));
+  EXPECT_EQ(state_->recorded.objectRectsSet, rects + 1) << "placed again";
+}
+
+TEST_F(OcxViews, OnlyAPrinterMakesTheControlDrawItself) {
+  Element& element = Hosted(1);
+  RECT area{0, 0, 200, 100};
+  const int draws = state_->recorded.draws;
+  tolq::WindowDc screen(host_.hwnd());
+  element.OnDraw(SHELL_VIEW, screen.get(), &area);
+  EXPECT_EQ(state_->recorded.draws, draws) << "the screen shows the control's window";
+  ASSERT_TRUE(tolq::testing::InstallTestPrinters(tolq::testing::kFilePrinterName));
+  HDC printer = CreateDCA(nullptr, tolq::testing::kFilePrinterName, nullptr, nullptr);
+  ASSERT_NE(printer, nullptr);
+  element.OnDraw(SHELL_VIEW, printer, &area);
+  EXPECT_EQ(state_->recorded.draws, draws + 1);
+  EXPECT_EQ(state_->recorded.drawTechnology, DT_RASPRINTER);
+  DeleteDC(printer);
 }
 
 }  // namespace
