@@ -1,6 +1,7 @@
 #include "SavedPicture.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 

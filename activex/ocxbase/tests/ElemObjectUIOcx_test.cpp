@@ -461,6 +461,7 @@ TEST(SavedProperties, PicturesKeepTheirImages) {
       {"monochrome icon", IconPicture(false), PICTYPE_ICON, 2, false, false},
       {"metafile", MetafilePicture(2000, 1000), PICTYPE_METAFILE, 3, false, false},
       {"enhanced metafile", EnhMetafilePicture(), PICTYPE_ENHMETAFILE, 1, false, false},
+      {"no picture", OwningPicture(PICTDESC{sizeof(PICTDESC), PICTYPE_NONE, {}}), PICTYPE_NONE, 0, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -477,8 +478,9 @@ TEST(SavedProperties, PicturesKeepTheirImages) {
     EXPECT_EQ(records[6], Bytes(&c.type, 2));
     for (size_t i = 7; i < records.size(); ++i)
       EXPECT_FALSE(records[i].empty()) << "record " << i;
-    if (c.type == PICTYPE_BITMAP)
+    if (c.type == PICTYPE_BITMAP) {
       EXPECT_TRUE(tolq::IsBmpImage(records[7].data(), records[7].size()));
+    }
 
     Element loading;
     LoadInto(loading, state);
