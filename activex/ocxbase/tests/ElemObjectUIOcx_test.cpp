@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BmpImage.h"
@@ -22,6 +23,7 @@
 #include "MessageBoxCapture.h"
 #include "SavedState.h"
 #include "SubclassRegistry.h"
+#include "TestCtlComponent.h"
 #include "WindowMap.h"
 #include "TestCtlDescription.h"
 #include "TestCtlState.h"
@@ -1092,6 +1094,42 @@ TEST_F(OcxViews, OnlyAPrinterMakesTheControlDrawItself) {
   EXPECT_EQ(state_->recorded.draws, draws + 1);
   EXPECT_EQ(state_->recorded.drawTechnology, DT_RASPRINTER);
   DeleteDC(printer);
+}
+
+// The component shaped as a generated class, on the fake engine: its inputs reach the
+// control, the control's event leaves on its output.
+TEST_F(OcxViews, AComponentOfTheGeneratedShapeDrivesTheControl) {
+  std::vector<std::pair<int, int32_t>> outputs;
+  engine_.OnRouteOutput([&](SCPU*, int, int output, void* data, int size) {
+    if (output >= CTolqTestCtlComponent::OUT_FOO && size == 4)
+      outputs.emplace_back(output, *static_cast<int32_t*>(data));
+  });
+  CTolqTestCtlComponent component;
+  HWND hostHandle = host_.hwnd();
+  auto send = [&](int input, void* data) { component.MessageToElObj(context_, 6, input, data); };
+  GUIMESSAGE hostWindow{GUIMSG_HOSTWINDOW, nullptr, SHELL_VIEW, &hostHandle};
+  send(2, &hostWindow);
+  BSTMESSAGE levelUp{STDMSG_LEVELUP, nullptr, 0, nullptr};
+  send(1, &levelUp);
+  GUIMESSAGE attach{GUIMSG_ATTACHHOST, nullptr, SHELL_VIEW, nullptr};
+  send(2, &attach);
+  const HWND control = component.GetControlWnd();
+  ASSERT_NE(control, nullptr) << "the control was not made at attach";
+  EXPECT_EQ(component.GetObjectWindow(SHELL_VIEW), control);
+
+  int32_t value = 3;
+  send(CTolqTestCtlComponent::IN_FOO, &value);
+  const struct {
+    int32_t length;
+    const char* text;
+  } caption = {5, "Hallo"};
+  send(CTolqTestCtlComponent::IN_CAPTION, const_cast<void*>(static_cast<const void*>(&caption)));
+  EXPECT_EQ(WindowText(control), "Hallo");
+  state_->value = 42;
+  send(CTolqTestCtlComponent::IN_FIRE, nullptr);
+  const std::vector<std::pair<int, int32_t>> expected = {{CTolqTestCtlComponent::OUT_FOO, 5},
+                                                          {CTolqTestCtlComponent::OUT_CHANGED, 42}};
+  EXPECT_EQ(outputs, expected);
 }
 
 }  // namespace
