@@ -11,6 +11,17 @@
 #define IDR_DESIGNER_MENU 143
 #define IDI_DESIGNER 101
 
+// The rebar, its bands, and the tool-bar pictures.
+#define IDW_DSG_REBAR 10000
+#define IDW_DSG_BAND_FILE 10001
+#define IDW_DSG_BAND_GENERATOR 10002
+#define IDW_DSG_BAND_HELP 10003
+#define IDW_DSG_BAND_SWITCH 10004
+#define IDB_DSG_TOOLBAR_STRIP 193
+#define IDB_DSG_TOOLBAR_STRIP_DISABLED 287
+#define IDB_DSG_TOOLBAR_MASK 288
+#define IDB_DSG_TOOLBAR_MASK_DISABLED 290
+
 // Commands of menu 143, the tool bars and the accelerators.
 #define IDC_DSG_SWITCH_TO_IDE 101
 #define IDC_DSG_RECENT1 114

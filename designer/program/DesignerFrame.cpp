@@ -18,6 +18,8 @@
 #include "ide/core/MessageBoxes.h"
 #include "ide/core/RegistrationLibrary.h"
 #include "ide/core/ServiceSettings.h"
+#include "ide/core/FrameBars.h"
+#include "ide/core/ToolbarBands.h"
 #include "ide/core/ViewWindowMessages.h"
 #include "ide/core/WindowClasses.h"
 
@@ -44,6 +46,22 @@ constexpr UINT kToolButtonsWithDocument[] = {IDC_DSG_SAVE, IDC_DSG_GENERATE_ALL,
 constexpr int kOptionsPopup = 2;
 constexpr int kSystemsEntry = 5;
 constexpr int kDebugPopup = 3;
+// The designer's tool-bar pictures: six of 16 x 16 pixels.
+constexpr int kStripImages = 6;
+constexpr ToolStrip kStrip{IDB_DSG_TOOLBAR_STRIP, IDB_DSG_TOOLBAR_MASK, IDB_DSG_TOOLBAR_STRIP_DISABLED,
+                           IDB_DSG_TOOLBAR_MASK_DISABLED, kStripImages};
+struct DesignerBand {
+  UINT bandId;
+  std::vector<ToolButton> buttons;
+};
+// The file, generator and help bars; the switch bar follows as the fourth band.
+const DesignerBand kIconBands[] = {
+    {IDW_DSG_BAND_FILE, {{IDC_DSG_NEW, 0}, {IDC_DSG_OPEN, 1}, {IDC_DSG_SAVE, 2}}},
+    {IDW_DSG_BAND_GENERATOR, {{IDC_DSG_GENERATE_CHANGES, 3}, {IDC_DSG_GENERATE_ALL, 4}}},
+    {IDW_DSG_BAND_HELP, {{IDC_DSG_HELP_INDEX, 5}}},
+};
+constexpr int kSwitchBand = 3;
+
 // The stub marker handed over unpatched: the designer carries no application of its own.
 constexpr const char* kStubMarker = "ZZZSORVAZZZSORVA00000000";
 
@@ -63,11 +81,39 @@ HWND CreateDesignerStatusBar(HWND frame, HINSTANCE instance) {
   return bar;
 }
 
-// The status bar at the bottom, the MDI client above it.
+// The rebar with the three icon tool bars and the switch bar; null when it cannot be made.
+HWND CreateDesignerRebar(HWND frame, HINSTANCE instance) {
+  DesignerApp& app = Designer();
+  HWND rebar = CreateRebarWindow(frame, instance, IDW_DSG_REBAR);
+  if (!rebar)
+    return nullptr;
+  for (const DesignerBand& band : kIconBands)
+    if (HWND toolbar = CreateImageToolbar(rebar, instance, band.bandId, kStrip, band.buttons, App().tooltip)) {
+      AddToolbarBand(rebar, toolbar, band.bandId);
+      app.toolbars.push_back(toolbar);
+    }
+  if (HWND toolbar = CreateSwitchToolbar(rebar, instance, IDW_DSG_BAND_SWITCH, IDS_DSG_SWITCH_TEXT,
+                                         IDC_DSG_SWITCH_TO_IDE, App().tooltip))
+    AddToolbarBand(rebar, toolbar, IDW_DSG_BAND_SWITCH);
+  FitRebarToFrame(rebar, frame);
+  for (int band = 0; band < kSwitchBand; ++band)
+    SendMessageA(rebar, RB_MINIMIZEBAND, band, 0);
+  SendMessageA(rebar, RB_MAXIMIZEBAND, kSwitchBand, 0);
+  return rebar;
+}
+
+// The rebar at the top, the status bar at the bottom, the MDI client between them.
 void LayOutFrame(HWND frame) {
   DesignerApp& app = Designer();
   RECT client{};
   GetClientRect(frame, &client);
+  int barsHeight = 0;
+  if (app.rebar && IsWindowVisible(app.rebar)) {
+    FitRebarToFrame(app.rebar, frame);
+    RECT bars{};
+    GetWindowRect(app.rebar, &bars);
+    barsHeight = bars.bottom - bars.top;
+  }
   int barHeight = 0;
   if (app.statusBar) {
     SendMessageA(app.statusBar, WM_SIZE, 0, 0);
@@ -76,7 +122,7 @@ void LayOutFrame(HWND frame) {
     barHeight = bar.bottom - bar.top;
   }
   if (app.mdiClient)
-    MoveWindow(app.mdiClient, 0, 0, client.right, client.bottom - barHeight, TRUE);
+    MoveWindow(app.mdiClient, 0, barsHeight, client.right, client.bottom - barHeight - barsHeight, TRUE);
 }
 
 LRESULT DefaultFrame(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -241,6 +287,9 @@ LRESULT CALLBACK DesignerFrameWndProc(HWND window, UINT message, WPARAM wParam, 
       App().mdiClient = nullptr;
       App().statusBar = nullptr;
       App().frameMenu = nullptr;
+      App().rebar = nullptr;
+      App().tooltip = nullptr;
+      ReleaseToolbarImages();
       return result;
     }
     default:
@@ -273,6 +322,9 @@ HWND CreateDesignerMainWindow(HINSTANCE instance) {
   App().mdiClient = app.mdiClient;
   App().statusBar = app.statusBar;
   app.accelerators = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(IDR_DESIGNER_ACCELERATORS));
+  App().tooltip = CreateTooltipWindow(frame, true);
+  app.rebar = CreateDesignerRebar(frame, instance);
+  App().rebar = app.rebar;
   LayOutFrame(frame);
   SendMessageA(frame, HM_STARTUP, 0, 0);
   UpdateDesignerMenus();

@@ -302,6 +302,44 @@ TEST_F(DesignerDispatcherTest, ChangedDiagramAsksBeforeItsWindowCloses) {
   EXPECT_EQ(FirstDocumentRecord(), nullptr);
 }
 
+// The automatic copy goes to a temporary file named in "AutoSaveFiles" and is used again; the
+// clean-up deletes it, its "!" twin and the setting.
+TEST_F(DesignerDispatcherTest, AutomaticCopyAndItsCleanUp) {
+  MakeFrame();
+  const char* fileName = "C:\\d\\a.wvr";
+  HWND view0 = OpenDiagram(fileName);
+  ASSERT_NE(view0, nullptr);
+  std::vector<std::string> written;
+  instance_.SetHandler(FakeEngineInstance::kSaveCopy, [&](const tolq::testing::FakeCall& call) -> intptr_t {
+    written.push_back(call.Arg<const char*>(0));
+    HANDLE file = CreateFileA(written.back().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+      return 1;
+    CloseHandle(file);
+    return 0;
+  });
+  const std::string value = tolq::designer::AutoSaveValueName(fileName, view0);
+  EXPECT_EQ(value, std::string(fileName) + "?" + std::to_string(reinterpret_cast<intptr_t>(view0)));
+  EXPECT_EQ(tolq::designer::DesignerAutoSave(view0), 0);
+  EXPECT_EQ(tolq::designer::DesignerAutoSave(view0), 0);
+  ASSERT_EQ(written.size(), 2u);
+  EXPECT_EQ(written[0], written[1]);
+  const std::string copy = settings_.Text(tolq::designer::kAutoSaveSection, value.c_str());
+  EXPECT_EQ(copy, written[0]);
+  std::string twin = copy;
+  twin.back() = '!';
+  HANDLE twinFile = CreateFileA(twin.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(twinFile, INVALID_HANDLE_VALUE);
+  CloseHandle(twinFile);
+
+  tolq::designer::CleanUpAutoSave(fileName, view0);
+  EXPECT_EQ(GetFileAttributesA(copy.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesA(twin.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(settings_.Text(tolq::designer::kAutoSaveSection, value.c_str()), "<fehlt>");
+  // Without a stored copy the clean-up deletes nothing.
+  tolq::designer::CleanUpAutoSave(fileName, view0);
+}
+
 // A saved description goes to the top of the recent files and opens again from "&1 "; one
 // that is gone shows 524 and leaves the list; closing the document stores the list.
 TEST_F(DesignerDispatcherTest, RecentFileItemsOpenTheirDescription) {
