@@ -82,6 +82,8 @@ LRESULT CALLBACK DesignerMdiChildWndProc(HWND window, UINT message, WPARAM wPara
         return brush;
     return DiagramDefault(window, message, wParam, lParam);
   }
+  if (message == WM_MOUSEWHEEL)
+    return ForwardMouseWheel(dispatcher, window, wParam, lParam, kSourceDiagram);
   if (message == WM_CLOSE && Designer().runMode != 0) {
     // In the run mode closing a diagram ends the program.
     if (Designer().frame)

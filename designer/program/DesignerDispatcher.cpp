@@ -21,12 +21,13 @@
 #include "ide/core/CommandLine.h"
 #include "ide/core/DocumentRecord.h"
 #include "ide/core/EngineCycles.h"
-#include "ide/core/FrameBars.h"
 #include "ide/core/LoopWarning.h"
+#include "ide/core/MenuBitmaps.h"
 #include "ide/core/MessageBoxes.h"
 #include "ide/core/RecentFiles.h"
 #include "ide/core/ServiceSettings.h"
 #include "ide/core/ViewMapping.h"
+#include "ide/core/ViewScrolling.h"
 #include "ide/core/WindowRegistryHost.h"
 
 namespace tolq::designer {
@@ -84,6 +85,7 @@ int CDesignerDispatcher::Init(HINSTANCE instance, HINSTANCE, const char* command
   commandLine_ = commandLine ? commandLine : "";
   InitServiceSettings(ModuleBaseName(instance), instance);
   app.menu.reset(LoadMenuA(instance, MAKEINTRESOURCEA(IDR_DESIGNER_MENU)));
+  ApplyDesignerMenuBitmaps(app.menu.get());
   if (!CreateWindowRegistry()) {
     ShowSystemErrorById(IDS_DSG_DLL_MISSING, false);
     return 0;
@@ -118,7 +120,11 @@ LRESULT CDesignerDispatcher::OnMouse(int kind, int keys, int x, int y, HWND wind
   return 0;
 }
 
-LRESULT CDesignerDispatcher::OnInitMenu(int, HMENU, HWND, int) { return 1; }
+LRESULT CDesignerDispatcher::OnInitMenu(int kind, HMENU menu, HWND, int source) {
+  if (kind == 1 && source == kSourceFrame)
+    UpdateMenuBitmaps(menu);
+  return 1;
+}
 
 LRESULT CDesignerDispatcher::OnReserved(int, int, int, int, int) { return 1; }
 
@@ -163,9 +169,17 @@ LRESULT CDesignerDispatcher::OnCreate(const CREATESTRUCTA*, HWND window, int sou
   return kDefaultProcessing;
 }
 
-LRESULT CDesignerDispatcher::OnScroll(int, int, int, HWND, HWND, int) { return 0; }
+LRESULT CDesignerDispatcher::OnScroll(int horizontal, int code, int position, HWND control, HWND window,
+                                      int source) {
+  if (source == kSourceDiagram)
+    ScrollViewWindow(window, horizontal != 0, code, position, control);
+  return kDefaultProcessing;
+}
 
-LRESULT CDesignerDispatcher::OnMouseWheel(int, int, int, HWND, int) { return 0; }
+LRESULT CDesignerDispatcher::OnMouseWheel(int horizontal, int, int delta, HWND window, int) {
+  TurnViewWindowWheel(window, horizontal != 0, delta, wheelSum_);
+  return kDefaultProcessing;
+}
 
 LRESULT CDesignerDispatcher::OnTimer(UINT_PTR id, HWND window, int source) {
   if (source == kSourceFrame) {
@@ -209,7 +223,14 @@ LRESULT CDesignerDispatcher::OnDestroy(HWND window, int source) {
   return 0;
 }
 
-LRESULT CDesignerDispatcher::OnSize(int, int, int, HWND, int) { return kDefaultProcessing; }
+LRESULT CDesignerDispatcher::OnSize(int type, int width, int height, HWND window, int source) {
+  if (source != kSourceDiagram || type == SIZE_MINIMIZED || sizing_)
+    return kDefaultProcessing;
+  sizing_ = true;
+  SizeViewWindow(window, width, height);
+  sizing_ = false;
+  return kDefaultProcessing;
+}
 
 LRESULT CDesignerDispatcher::OnNcHitTest(LRESULT hit, int, int, HWND, int) { return hit; }
 
@@ -325,8 +346,10 @@ void CDesignerDispatcher::SetUpFrame(HWND frame) {
   DesignerApp& app = Designer();
   app.frame = frame;
   App().frame = frame;
-  if (!app.menu && !GetMenu(frame))
+  if (!app.menu && !GetMenu(frame)) {
     app.menu.reset(LoadMenuA(app.instance, MAKEINTRESOURCEA(IDR_DESIGNER_MENU)));
+    ApplyDesignerMenuBitmaps(app.menu.get());
+  }
   if (app.menu) {
     HMENU menu = app.menu.release();
     SetMenu(frame, menu);

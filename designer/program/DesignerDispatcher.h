@@ -76,6 +76,8 @@ class CDesignerDispatcher final : public CEventDispatcher {
   bool stepPending_ = false;
   HWND stepWindow_ = nullptr;
   bool closeGoesAhead_ = true;  // the last view close was not cancelled
+  int wheelSum_ = 0;            // wheel turns below a full notch
+  bool sizing_ = false;         // a view's size change is being handled
 };
 
 CDesignerDispatcher& GetDesignerDispatcher();

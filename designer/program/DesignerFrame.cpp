@@ -19,6 +19,7 @@
 #include "ide/core/RegistrationLibrary.h"
 #include "ide/core/ServiceSettings.h"
 #include "ide/core/FrameBars.h"
+#include "ide/core/MenuBitmaps.h"
 #include "ide/core/ToolbarBands.h"
 #include "ide/core/ViewWindowMessages.h"
 #include "ide/core/WindowClasses.h"
@@ -186,6 +187,21 @@ void TrimDesignerMenu(HMENU menu, bool internalUse) {
     DeleteMenu(menu, kDebugPopup, MF_BYPOSITION);
 }
 
+void ApplyDesignerMenuBitmaps(HMENU menu) {
+  if (!menu)
+    return;
+  const int help = HelpPopupPosition(GetMenuItemCount(menu));
+  const MenuPicture pictures[] = {
+      {0, IDC_DSG_NEW, IDB_DSG_MENU_NEW},
+      {0, IDC_DSG_OPEN, IDB_DSG_MENU_OPEN},
+      {0, IDC_DSG_SAVE, IDB_DSG_MENU_SAVE},
+      {1, IDC_DSG_GENERATE_ALL, IDB_DSG_MENU_GENERATE_ALL},
+      {1, IDC_DSG_GENERATE_CHANGES, IDB_DSG_MENU_GENERATE_CHANGES},
+      {help, IDC_DSG_HELP_INDEX, IDB_DSG_MENU_HELP},
+  };
+  SetupMenuBitmaps(menu, pictures);
+}
+
 void EnableToolButton(UINT command, bool enabled) {
   for (HWND bar : Designer().toolbars)
     SendMessageA(bar, TB_ENABLEBUTTON, command, MAKELPARAM(enabled ? TRUE : FALSE, 0));
@@ -277,6 +293,7 @@ LRESULT CALLBACK DesignerFrameWndProc(HWND window, UINT message, WPARAM wParam, 
       return 0;
     }
     case WM_DESTROY: {
+      ReleaseMenuBitmaps(GetMenu(window));
       const LRESULT result = DispatchFrameWindowMessage(dispatcher, window, message, wParam, lParam, DefaultFrame);
       app.frame = nullptr;
       app.mdiClient = nullptr;

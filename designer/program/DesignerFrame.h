@@ -59,6 +59,8 @@ void UpdateDesignerTitle();
 // The menu bar as the mode shows it: the "Debug-Menü" (fourth popup) only in the internal
 // mode, the popup "Betriebssysteme" (sixth entry of the third popup) never.
 void TrimDesignerMenu(HMENU menu, bool internalUse);
+// The pictures beside the file, generator and help commands of menu 143.
+void ApplyDesignerMenuBitmaps(HMENU menu);
 // The recent-file items 114 to 117 of the frame's menu.
 inline RecentFileItems DesignerRecentFiles(HMENU menu) { return {menu, IDC_DSG_RECENT1}; }
 // The tool buttons of a command in every icon tool bar.

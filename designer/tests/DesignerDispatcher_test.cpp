@@ -26,6 +26,7 @@
 #include "ide/core/RecentFiles.h"
 #include "ide/core/WindowClasses.h"
 #include "ide/tests/FakeSettings.h"
+#include "ide/tests/FileBoxDriver.h"
 
 namespace {
 
@@ -338,6 +339,80 @@ TEST_F(DesignerDispatcherTest, AutomaticCopyAndItsCleanUp) {
   EXPECT_EQ(settings_.Text(tolq::designer::kAutoSaveSection, value.c_str()), "<fehlt>");
   // Without a stored copy the clean-up deletes nothing.
   tolq::designer::CleanUpAutoSave(fileName, view0);
+}
+
+// A description for OS-9 whose tool chain or settings are missing asks before it loads: No
+// leaves no document, Yes opens it.
+TEST_F(DesignerDispatcherTest, Os9QuestionsBeforeADescriptionLoads) {
+  tolq::testing::TempFolder folder;
+  const std::string path = folder.Path("Os9.mdd");
+  ASSERT_TRUE(tolq::designer::NewDocument());
+  Designer().document->processors.Add("PPC", "ppc");
+  tolq::designer::TakeNameFromPath(*Designer().document, path);
+  ASSERT_EQ(tolq::designer::WriteDocument(path), 0);
+  tolq::designer::DiscardLibraryDocument();
+
+  struct Case {
+    int lookup;  // the tool chain's answer
+    const char* question;  // the start of the text that differs
+    int answer;
+    int read;
+  };
+  const Case cases[] = {
+      {-130, "Diese Modan-DLL soll auch für das Betriebssystem OS9 generiert werden.\nDie zugehörige", IDNO,
+       tolq::designer::kReadOs9Refused},
+      {-132, "Diese Modan-DLL soll auch für das Betriebssystem OS9 generiert werden.\nDer Installationspfad", IDNO,
+       tolq::designer::kReadOs9Refused},
+      {-202, "Diese Modan-DLL soll auch für das Betriebssystem OS9 generiert werden.\nEine dafür", IDNO,
+       tolq::designer::kReadOs9Refused},
+      {0, "Diese Modan-DLL soll für das Betriebssystem OS9 für eine Prozessorfamilie", IDNO,
+       tolq::designer::kReadOs9Refused},
+      {-130, "Diese Modan-DLL soll auch für das Betriebssystem OS9 generiert werden.\nDie zugehörige", IDYES, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lookup);
+    const int code = c.lookup;
+    Designer().os9Lookup = [code](const tolq::designer::ProcessorEntry&) { return code; };
+    MessageBoxCapture boxes;
+    boxes.Script({c.answer});
+    EXPECT_EQ(tolq::designer::ReadDocument(path), c.read);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text.rfind(c.question, 0), 0u) << boxes.Boxes()[0].text;
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Modan Designer");
+    EXPECT_EQ(boxes.Boxes()[0].flags & MB_TYPEMASK, static_cast<UINT>(MB_YESNO));
+    EXPECT_EQ(Designer().document != nullptr, c.read == 0);
+  }
+  Designer().os9Lookup = nullptr;
+}
+
+// The data types of another description join the open one through the open box; the names go
+// into the text file the save box names.
+TEST_F(DesignerDispatcherTest, ImportTypesAndExportNamesThroughTheirBoxes) {
+  MakeFrame();
+  tolq::testing::TempFolder folder;
+  const std::string source = folder.Path("Quelle.mdd");
+  ASSERT_TRUE(tolq::designer::NewDocument());
+  tolq::designer::CTypDesc* type = Designer().document->NewType(Designer().document->NextTypeId());
+  type->typeName = "Punkt";
+  type->members.Append(new tolq::designer::CTypMemberDesc(1, 3, "x", ""));
+  ASSERT_EQ(tolq::designer::WriteDocument(source), 0);
+
+  ASSERT_TRUE(tolq::designer::NewDocument());
+  ASSERT_EQ(Designer().document->FindTypeByName("Punkt"), nullptr);
+  {
+    tolq::testing::FileBoxDriver driver(source.c_str());
+    EXPECT_TRUE(SendMessageA(frame_, WM_COMMAND, MAKEWPARAM(IDC_DSG_IMPORT_TYPES, 0), 0) == 0);
+    EXPECT_TRUE(driver.Answered());
+  }
+  EXPECT_NE(Designer().document->FindTypeByName("Punkt"), nullptr);
+
+  const std::string names = folder.Path("Namen.txt");
+  {
+    tolq::testing::FileBoxDriver driver(names.c_str());
+    Command(IDC_DSG_EXPORT_NAMES);
+    EXPECT_TRUE(driver.Answered());
+  }
+  EXPECT_EQ(folder.Read("Namen.txt"), tolq::designer::ExportNamesText(*Designer().document));
 }
 
 // A saved description goes to the top of the recent files and opens again from "&1 "; one

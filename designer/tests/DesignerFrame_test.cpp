@@ -122,6 +122,44 @@ TEST_F(DesignerFrameTest, BarsOfTheFrame) {
   EXPECT_TRUE(SendMessageA(saveBar, TB_ISBUTTONENABLED, IDC_DSG_SAVE, 0));
 }
 
+// The file, generator and help commands carry their pictures (the help popup stands at
+// position 4 while the debug popup is there, the pictures stay with their popups when it goes);
+// a popup about to open loads them.
+TEST_F(DesignerFrameTest, MenuPicturesOfTheCommands) {
+  HMENU menu = GetMenu(frame_);
+  ASSERT_NE(menu, nullptr);
+  const int help = GetMenuItemCount(menu) - 1;
+  struct Case {
+    int popup;
+    UINT command;
+    UINT bitmap;
+  };
+  const Case cases[] = {
+      {0, IDC_DSG_NEW, IDB_DSG_MENU_NEW},
+      {0, IDC_DSG_OPEN, IDB_DSG_MENU_OPEN},
+      {0, IDC_DSG_SAVE, IDB_DSG_MENU_SAVE},
+      {1, IDC_DSG_GENERATE_ALL, IDB_DSG_MENU_GENERATE_ALL},
+      {1, IDC_DSG_GENERATE_CHANGES, IDB_DSG_MENU_GENERATE_CHANGES},
+      {help, IDC_DSG_HELP_INDEX, IDB_DSG_MENU_HELP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    HMENU popup = GetSubMenu(menu, c.popup);
+    MENUITEMINFOA item{};
+    item.cbSize = sizeof item;
+    item.fMask = MIIM_DATA;
+    ASSERT_TRUE(GetMenuItemInfoA(popup, c.command, FALSE, &item));
+    EXPECT_EQ(item.dwItemData, c.bitmap);
+  }
+  HMENU file = GetSubMenu(menu, 0);
+  SendMessageA(frame_, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(file), 0);
+  MENUITEMINFOA item{};
+  item.cbSize = sizeof item;
+  item.fMask = MIIM_BITMAP;
+  ASSERT_TRUE(GetMenuItemInfoA(file, IDC_DSG_NEW, FALSE, &item));
+  EXPECT_NE(item.hbmpItem, nullptr);
+}
+
 // Command 141 shows the About box with the version and the build number of the program file.
 TEST_F(DesignerFrameTest, AboutBoxShowsTheBuildNumber) {
   std::string caption, version;
