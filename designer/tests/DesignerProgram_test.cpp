@@ -3,7 +3,7 @@
 // its own, and driven from outside by the messages of a user's menu choices: its frame with
 // its bars and the save button's state, new, save under a name with the refused file
 // name first, close, open, reopen from the recent files, the question before a changed
-// document closes, the end.
+// document closes, the switch to the development environment, the end.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -11,6 +11,7 @@
 #include <dlgs.h>
 
 #include <string>
+#include <vector>
 
 #include "ide/tests/FileBoxDriver.h"
 #include "ide/tests/StagedProgram.h"
@@ -41,6 +42,20 @@ bool IsFileBox(HWND box) {
 }
 bool IsMessageBox(HWND box) { return !IsFileBox(box); }
 
+// The development environment's frames: class "DRAVOLIN", title beginning "Tolqide".
+BOOL CALLBACK CollectIdeFrame(HWND window, LPARAM frames) {
+  char className[32] = {};
+  GetClassNameA(window, className, sizeof className);
+  if (std::string(className) == kFrameClass && WindowTextOf(window).rfind("Tolqide", 0) == 0)
+    reinterpret_cast<std::vector<HWND>*>(frames)->push_back(window);
+  return TRUE;
+}
+std::vector<HWND> IdeFrames() {
+  std::vector<HWND> frames;
+  EnumWindows(CollectIdeFrame, reinterpret_cast<LPARAM>(&frames));
+  return frames;
+}
+
 // The text of a message box: its static text control (id 0xFFFF).
 std::string MessageBoxText(HWND box) { return WindowTextOf(GetDlgItem(box, 0xFFFF)); }
 
@@ -48,6 +63,7 @@ class DesignerProgramTest : public ::testing::Test {
  protected:
   void SetUp() override { RegDeleteTreeA(HKEY_CURRENT_USER, kDesignerSettingsRoot); }
   void TearDown() override {
+    tolq::testing::EndStartedProcess(ide_, 1);  // the development environment the test started
     program_.End();
     RegDeleteTreeA(HKEY_CURRENT_USER, kDesignerSettingsRoot);
   }
@@ -95,6 +111,7 @@ class DesignerProgramTest : public ::testing::Test {
   }
 
   TempFolder folder_;  // its name holds a blank
+  PROCESS_INFORMATION ide_{};
   StagedProgram program_{"ModanDesigner.exe"};
 };
 
@@ -184,6 +201,27 @@ TEST_F(DesignerProgramTest, NewSaveCloseOpenAndEnd) {
   }
   ASSERT_TRUE(WaitForTitle(frame, "Modan Designer")) << WindowTextOf(frame);
   EXPECT_EQ(folder_.Read("Other.mdd"), saved);
+
+  // The switch button starts the development environment from its install key; a second
+  // switch brings that one back instead of starting another.
+  ASSERT_TRUE(IdeFrames().empty()) << "a development environment runs already";
+  PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_DSG_SWITCH_TO_IDE, 0), 0);
+  HWND ide = program_.WaitFor(
+      [] {
+        const std::vector<HWND> frames = IdeFrames();
+        return frames.empty() ? nullptr : frames.front();
+      },
+      kStartWait);
+  ASSERT_NE(ide, nullptr) << "the switch started no development environment";
+  GetWindowThreadProcessId(ide, &ide_.dwProcessId);
+  ide_.hProcess = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, ide_.dwProcessId);
+  ShowWindow(ide, SW_MINIMIZE);
+  ASSERT_NE(program_.WaitFor([&] { return IsIconic(ide) ? ide : nullptr; }, kStepWait), nullptr);
+  PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_DSG_SWITCH_TO_IDE, 0), 0);
+  EXPECT_NE(program_.WaitFor([&] { return IsIconic(ide) ? nullptr : ide; }, kStepWait), nullptr)
+      << "the second switch did not bring the running development environment back";
+  EXPECT_EQ(IdeFrames().size(), 1u);
+  tolq::testing::EndStartedProcess(ide_, 1);
 
   // Closing the frame ends the process.
   EXPECT_TRUE(program_.Close(frame));
