@@ -10,6 +10,7 @@
 #include "designer/program/DesignerFrame.h"
 #include "ide/core/AttachDiagram.h"
 #include "ide/core/FileBoxes.h"
+#include "ide/core/FrameBars.h"
 #include "ide/core/MessageBoxes.h"
 #include "ide/core/SaveTime.h"
 #include "ide/core/ServiceSettings.h"
@@ -82,6 +83,8 @@ LRESULT CALLBACK DesignerMdiChildWndProc(HWND window, UINT message, WPARAM wPara
         return brush;
     return DiagramDefault(window, message, wParam, lParam);
   }
+  if (message == WM_CREATE)
+    AddTooltipTool(window);  // the frame's tooltip control shows the diagram's tips
   if (message == WM_MOUSEWHEEL)
     return ForwardMouseWheel(dispatcher, window, wParam, lParam, kSourceDiagram);
   if (message == WM_CLOSE && Designer().runMode != 0) {

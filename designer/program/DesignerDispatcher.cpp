@@ -21,6 +21,7 @@
 #include "ide/core/CommandLine.h"
 #include "ide/core/DocumentRecord.h"
 #include "ide/core/EngineCycles.h"
+#include "ide/core/FrameBars.h"
 #include "ide/core/LoopWarning.h"
 #include "ide/core/MenuBitmaps.h"
 #include "ide/core/MessageBoxes.h"
@@ -117,6 +118,11 @@ LRESULT CDesignerDispatcher::OnMouse(int kind, int keys, int x, int y, HWND wind
   }
   MouseRecord mouse{MouseCode(kind), &point, view, keys};
   SendGui(record, GUIMSG_MOUSE, &point, view, &mouse);
+  if (kind == kMouseMove) {
+    if (!Designer().toolTipsOn)
+      SetTooltipText(nullptr);
+    ShowTooltipIfChanged(window);
+  }
   return 0;
 }
 
@@ -367,6 +373,7 @@ void CDesignerDispatcher::SetUpFrame(HWND frame) {
     CheckMenuItem(menu, IDC_DSG_ICON_VIEW, MF_BYCOMMAND | (app.iconView ? MF_CHECKED : MF_UNCHECKED));
   }
   app.toolTipsOn = true;
+  App().toolTipsOn = true;
   DrawMenuBar(frame);
 }
 

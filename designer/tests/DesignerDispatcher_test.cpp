@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdint>
 #include <string>
@@ -259,6 +260,47 @@ TEST_F(DesignerDispatcherTest, RunControlsDriveTheActiveDiagram) {
 
   Command(IDC_DSG_RUN_RESET);
   EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kReset), 1);
+}
+
+// A mouse move over a diagram reaches it as GUI message 8 at the logical point (pixel / zoom
+// + scroll position, truncated), which the status bar's second part shows.
+TEST_F(DesignerDispatcherTest, MouseMovesReachTheDiagramAtTheLogicalPoint) {
+  MakeFrame();
+  HWND view0 = OpenDiagram("C:\\d\\a.wvr");
+  ASSERT_NE(view0, nullptr);
+  std::vector<POINT> points;
+  instance_.SetHandler(FakeEngineInstance::kSendGuiMessage, [&](const tolq::testing::FakeCall& call) -> intptr_t {
+    const GUIMESSAGE* gui = call.Arg<GUIMESSAGE*>(0);
+    if (gui->Message == GUIMSG_MOUSE)
+      points.push_back(*static_cast<POINT*>(gui->pSender));
+    return 0;
+  });
+  struct Case {
+    double zoom;
+    int scrollX, scrollY;
+    int x, y;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {1.0, 0, 0, 10, 20, "(10/20)"},
+      {2.0, 100, 40, 11, 21, "(105/50)"},
+      {1.5, 0, 0, 10, 10, "(6/6)"},
+  };
+  DocumentRecord* record = FindDocumentRecord(view0);
+  ASSERT_NE(record, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    points.clear();
+    record->zoom[kDiagramView] = c.zoom;
+    record->horizontal[kDiagramView].position = c.scrollX;
+    record->vertical[kDiagramView].position = c.scrollY;
+    SendMessageA(view0, WM_MOUSEMOVE, 0, MAKELPARAM(c.x, c.y));
+    ASSERT_EQ(points.size(), 1u);
+    char shown[32] = {};
+    SendMessageA(Designer().statusBar, SB_GETTEXTA, 1, reinterpret_cast<LPARAM>(shown));
+    EXPECT_STREQ(shown, c.shown);
+    EXPECT_EQ(std::string("(") + std::to_string(points[0].x) + "/" + std::to_string(points[0].y) + ")", c.shown);
+  }
 }
 
 // A changed diagram asks before its window closes: Abbrechen keeps it, Nein closes it and
