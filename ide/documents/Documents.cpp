@@ -186,17 +186,6 @@ int NewDocument(bool chooseTemplate) {
   return kAttachOk;
 }
 
-void StampSaveTime(DocumentRecord* record) {
-  if (!record || !record->instance)
-    return;
-  const std::string date = CurrentDateText();
-  const std::string time = CurrentTimeText();
-  const char* texts[VENDOR_FIELD_COUNT] = {};
-  texts[VENDOR_CHANGEDATE] = date.c_str();
-  texts[VENDOR_CHANGETIME] = time.c_str();
-  record->instance->SetVendorData(texts);
-}
-
 int CloseDocumentIfHidden(HWND window) {
   DocumentRecord* record = FindDocumentRecord(window);
   if (!record)
