@@ -1,9 +1,10 @@
 // Sound and movie as a user reaches them: a diagram whose application window plays a wave
 // file when it is shown and holds a movie that plays a clip is opened in the staged program,
 // run there, built into a program through the program's menu, and that program started. The
-// programs started here play into the test process's own capture series (Wine hands a started program the starting process's Linux
-// environment, not a variable set through SetEnvironmentVariable); each play is the file of
-// the series that appeared after the program started.
+// programs started here play into the test process's own capture series (Wine hands a
+// started program the starting process's Linux environment, not a variable set through
+// SetEnvironmentVariable); each play is the file of the series that appeared after the
+// program started.
 #include <windows.h>
 
 #include <gtest/gtest.h>
