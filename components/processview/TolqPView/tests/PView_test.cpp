@@ -139,9 +139,18 @@ class Canvas {
   std::uint32_t* bits_ = nullptr;
 };
 
+// A text of a picture where it was drawn (its reference point) and in which colour.
+struct PlacedText {
+  std::string text;
+  POINT at;
+  COLORREF color;
+};
+
 // The records of a picture drawn into an enhanced metafile.
 struct MetafileRecords {
   std::vector<std::string> texts;
+  std::vector<PlacedText> placed;  // the same texts in the same order
+  COLORREF textColor = RGB(0, 0, 0);
   int lines = 0;      // LineTo and polyline segments
   int ellipses = 0;
   int arcs = 0;
@@ -161,6 +170,8 @@ int CALLBACK CollectRecord(HDC, HANDLETABLE*, const ENHMETARECORD* record, int, 
       const auto* text = reinterpret_cast<const EMREXTTEXTOUTA*>(record);
       const char* chars = reinterpret_cast<const char*>(record) + text->emrtext.offString;
       out->texts.emplace_back(chars, text->emrtext.nChars);
+      const POINTL at = text->emrtext.ptlReference;
+      out->placed.push_back({out->texts.back(), POINT{at.x, at.y}, out->textColor});
       break;
     }
     case EMR_EXTTEXTOUTW: {
@@ -171,8 +182,11 @@ int CALLBACK CollectRecord(HDC, HANDLETABLE*, const ENHMETARECORD* record, int, 
       for (DWORD i = 0; i < text->emrtext.nChars; ++i)
         narrow.push_back(static_cast<char>(chars[i]));
       out->texts.push_back(narrow);
+      const POINTL at = text->emrtext.ptlReference;
+      out->placed.push_back({narrow, POINT{at.x, at.y}, out->textColor});
       break;
     }
+    case EMR_SETTEXTCOLOR: out->textColor = reinterpret_cast<const EMRSETTEXTCOLOR*>(record)->crColor; break;
     case EMR_LINETO: ++out->lines; break;
     case EMR_POLYLINE16: out->lines += static_cast<int>(reinterpret_cast<const EMRPOLYLINE16*>(record)->cpts) - 1; break;
     case EMR_POLYLINE: out->lines += static_cast<int>(reinterpret_cast<const EMRPOLYLINE*>(record)->cptl) - 1; break;
@@ -445,6 +459,69 @@ TEST(FStandPicture, ShadedBandsFollowTheStripes) {
     const int x = (stripe.left + stripe.right) / 2;
     EXPECT_EQ(canvas.At(x, 60), stripe.color) << "x " << x;
   }
+}
+
+// The labels of the scale: the lowest and highest value at the column's ends, the interior
+// values at every label interval (thinned to every n-th when they would crowd), the limit
+// values at their lines in the limits' colours; each left out where it would meet another or
+// leave the column. Their places are compared with each other only (the font's metrics differ
+// between systems): labels with the same integer part start at the same x, a longer integer
+// part starts further left (the decimal points stand under each other).
+TEST(FStandPicture, LabelsByTable) {
+  enum class Limits { kShown, kHidden };
+  const struct {
+    const char* name;
+    double lowerTop, upperBottom;
+    int labelInterval;
+    Limits limits;
+    std::vector<std::string> labels;  // in the order drawn: lowest, highest, interior, limits
+  } cases[] = {
+      {"defaults", -0.5, 0.5, 4, Limits::kShown, {"-1", "1", "0", "-0.5", "0.5"}},
+      // Every tick (0.25) would crowd 80 pixels: every second one is labelled; the tick
+      // above the bottom is too close to it.
+      {"thinned", -0.5, 0.5, 1, Limits::kHidden, {"-1", "1", "-0.5", "0", "0.5"}},
+      // The lower limit right below the upper one: only the upper limit's label, and no
+      // interior label between them.
+      {"limits close together", 0, 0.1, 4, Limits::kShown, {"-1", "1", "0.1"}},
+      // A limit near the top takes the highest value's place, one near the bottom the lowest's.
+      {"upper limit near the top", -0.5, 0.9, 4, Limits::kShown, {"-1", "0", "-0.5", "0.9"}},
+      {"lower limit near the bottom", -0.9, 0.5, 4, Limits::kShown, {"1", "0", "-0.9", "0.5"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FStandProps p = FlatProps();
+    p.labels = 1;
+    p.lowerTop = c.lowerTop;
+    p.upperBottom = c.upperBottom;
+    p.labelInterval = c.labelInterval;
+    p.lowerLine = p.upperLine = c.limits == Limits::kShown;
+    const MetafileRecords records = RecordDrawing([&](HDC dc) { DrawFStand(dc, 120, 100, p, kFStandDefaultColors); });
+    EXPECT_EQ(records.texts, c.labels);
+    if (records.texts != c.labels)
+      continue;
+    const std::string lower = FormatNumber(c.lowerTop), upper = FormatNumber(c.upperBottom);
+    for (const PlacedText& label : records.placed) {
+      SCOPED_TRACE(label.text);
+      const bool isLower = c.limits == Limits::kShown && label.text == lower;
+      const bool isUpper = c.limits == Limits::kShown && label.text == upper;
+      EXPECT_EQ(label.color, FsColor(isLower ? kFsLowerLimit : isUpper ? kFsUpperLimit : kFsLabels));
+      EXPECT_TRUE(label.at.x > 0 && label.at.x < 120 && label.at.y >= 0 && label.at.y < 100)
+          << label.at.x << "," << label.at.y;
+      for (const PlacedText& other : records.placed) {
+        const std::string integer = label.text.substr(0, label.text.find('.'));
+        const std::string otherInteger = other.text.substr(0, other.text.find('.'));
+        if (integer.size() == otherInteger.size()) {
+          EXPECT_EQ(label.at.x, other.at.x) << other.text;
+        } else if (integer.size() > otherInteger.size()) {
+          EXPECT_LT(label.at.x, other.at.x) << other.text;
+        }
+      }
+    }
+  }
+  // Labels off: no text at all.
+  FStandProps off = FlatProps();
+  off.labels = 0;
+  EXPECT_TRUE(RecordDrawing([&](HDC dc) { DrawFStand(dc, 120, 100, off, kFStandDefaultColors); }).texts.empty());
 }
 
 // ---- Seven-segment pictures ---------------------------------------------------------------
