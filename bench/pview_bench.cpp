@@ -1,5 +1,6 @@
 // Painting cost of the process-visualisation components: paints per second of the
-// fill-level indicator (flat, shaded, with labels) and of the seven-segment display in a
+// fill-level indicator (flat, shaded, with labels), of the pointer gauge (round, with labels,
+// the fitted font cached) and of the seven-segment display in a
 // 120 x 100 window while 1000 value changes arrive, each followed by UpdateWindow, against a
 // plain GDI window of the same size that fills a memory bitmap and copies it (the baseline,
 // in its own file); then the paints when 1000 value changes arrive and only the message
@@ -17,6 +18,7 @@
 #include "FStand.h"
 #include "FakeWindowRegistry.h"
 #include "Led.h"
+#include "Zeiger.h"
 #include "SubclassRegistry.h"
 #include "TolqPView.h"
 #include "WindowMap.h"
@@ -106,6 +108,15 @@ int main(int argc, char** argv) {
         fstand->Window(), changes, [&](int i) { fstand->SetCurrentValue(-1.0 + 2.0 * (i % 100) / 100.0); },
         [&] { return fstand->PaintCount(); });
     std::printf("%s_paints_per_s %.0f 1/s\n", v.name, rate);
+    DestroyWindow(placed.host);
+  }
+  {
+    Placed placed = Place<CZeiger>(registry);
+    auto* gauge = static_cast<CZeiger*>(placed.component.get());
+    const double rate = PaintsPerSecond(
+        gauge->Window(), changes, [&](int i) { gauge->SetCurrentValue(20.0 * (i % 100) / 100.0); },
+        [&] { return gauge->PaintCount(); });
+    std::printf("zeiger_paints_per_s %.0f 1/s\n", rate);
     DestroyWindow(placed.host);
   }
   {

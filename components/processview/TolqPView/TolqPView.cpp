@@ -5,16 +5,18 @@
 
 #include "FStand.h"
 #include "Led.h"
+#include "Zeiger.h"
 #include "LibraryServer.h"
 
 extern const CLSID CLSID_TOLQ = CLSID_TolqPView;
 
 CElemObjectUnknown* Create_CFStand() { return new (std::nothrow) tolq::pview::CFStand; }
+CElemObjectUnknown* Create_CZeiger() { return new (std::nothrow) tolq::pview::CZeiger; }
 CElemObjectUnknown* Create_CLED() { return new (std::nothrow) tolq::pview::CLED; }
 
 namespace {
 
-// The catalogue by type number; the pointer gauge and the pie chart have no creator yet.
+// The catalogue by type number; the pie chart has no creator yet.
 struct CatalogueRow {
   int type;
   CElemObjectUnknown* (*create)();
@@ -23,7 +25,7 @@ struct CatalogueRow {
 };
 const CatalogueRow kCatalogue[] = {
     {kPViewFStand, &Create_CFStand, tolq::pview::kFStandClass, &tolq::pview::FStandWndProc},
-    {kPViewZeiger, nullptr, "SORVALZeiger", &DefWindowProcA},
+    {kPViewZeiger, &Create_CZeiger, tolq::pview::kZeigerClass, &tolq::pview::ZeigerWndProc},
     {kPViewTorte, nullptr, "SORVALTorte", &DefWindowProcA},
     {kPViewLed, &Create_CLED, tolq::pview::kLedClass, &tolq::pview::LedWndProc},
 };
