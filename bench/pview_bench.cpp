@@ -1,6 +1,7 @@
 // Painting cost of the process-visualisation components: paints per second of the
 // fill-level indicator (flat, shaded, with labels), of the pointer gauge (round, with labels,
-// the fitted font cached) and of the seven-segment display in a
+// the fitted font cached), of the pie chart (eleven entries, raised) and of the seven-segment
+// display in a
 // 120 x 100 window while 1000 value changes arrive, each followed by UpdateWindow, against a
 // plain GDI window of the same size that fills a memory bitmap and copies it (the baseline,
 // in its own file); then the paints when 1000 value changes arrive and only the message
@@ -10,6 +11,7 @@
 // Usage: pview_bench [changes]
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -18,6 +20,7 @@
 #include "FStand.h"
 #include "FakeWindowRegistry.h"
 #include "Led.h"
+#include "Torte.h"
 #include "Zeiger.h"
 #include "SubclassRegistry.h"
 #include "TolqPView.h"
@@ -117,6 +120,26 @@ int main(int argc, char** argv) {
         gauge->Window(), changes, [&](int i) { gauge->SetCurrentValue(20.0 * (i % 100) / 100.0); },
         [&] { return gauge->PaintCount(); });
     std::printf("zeiger_paints_per_s %.0f 1/s\n", rate);
+    DestroyWindow(placed.host);
+  }
+  {
+    Placed placed = Place<CTorte>(registry);
+    auto* pie = static_cast<CTorte*>(placed.component.get());
+    pie->MutableSettings().type = static_cast<int>(TorteType::kRaised);
+    // Eleven named entries arrive as an array, one value changed each time.
+    static const char kName[] = "Wert";
+    TorteEntry entries[11];
+    for (TorteEntry& entry : entries)
+      entry = {1.0, 5, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(kName))};
+    const std::int32_t sizes[] = {11};
+    const double rate = PaintsPerSecond(
+        pie->Window(), changes,
+        [&](int i) {
+          entries[i % 11].value = 1.0 + i % 7;
+          pie->SetEntries(1, sizes, entries);
+        },
+        [&] { return pie->PaintCount(); });
+    std::printf("torte_paints_per_s %.0f 1/s\n", rate);
     DestroyWindow(placed.host);
   }
   {

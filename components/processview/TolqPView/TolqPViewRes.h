@@ -161,3 +161,37 @@
 #define IDC_ZG_HINT 1152
 #define IDC_ZG_GAP 1151
 #define IDC_ZG_DIAL_LINE 1121
+// The pie chart: pages, the picture of the measures a, b and c, the list of entries and its
+// menu, and its texts.
+#define IDD_TORTE_GENERAL 116
+#define IDD_TORTE_OTHER 117
+#define IDB_TORTE_MEASURES 105
+#define IDS_TORTE_PAGE_GENERAL 14
+#define IDS_TORTE_PAGE_OTHER 15
+#define IDS_TORTE_PAGE_COLORS IDS_LED_PAGE_COLORS  // the one "Farbauswahl" of string 16
+#define IDS_TORTE_DELETE 17
+#define IDS_TORTE_ADD 18
+#define IDS_TORTE_NEW_ENTRY 390
+#define IDS_TORTE_NO_PERCENT 391
+#define IDS_TORTE_HINT 392
+#define IDS_TORTE_COLUMN_NAME 393
+#define IDS_TORTE_COLUMN_VALUE 394
+#define IDS_TORTE_COLUMN_PERCENT 395
+#define IDS_TORTE_FLAT 396
+#define IDS_TORTE_RAISED 397
+#define IDS_TORTE_COLOR_FIRST 400
+#define IDC_TT_ADD 1026
+#define IDC_TT_DELETE 1027
+#define IDC_TT_LIST 1209
+#define IDC_TT_EDIT 1210
+#define IDC_TT_TYPE 1084
+#define IDC_TT_DEPTH 1115
+#define IDC_TT_LINE 1182
+#define IDC_TT_INDENT_HEIGHT 1184
+#define IDC_TT_INDENT_WIDTH 1151
+#define IDC_TT_LABEL_VALUES 1203
+#define IDC_TT_LABEL_NAMES 1207
+#define IDC_TT_NUMBERS 1201
+#define IDC_TT_PERCENT 1202
+#define IDC_TT_FONT 1127
+#define IDC_TT_PICTURE 1083

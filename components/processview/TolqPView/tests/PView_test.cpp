@@ -27,7 +27,12 @@
 #include "Handles.h"
 #include "InProcessEngine.h"
 #include "Instance.h"
+#include "HostWindow.h"
 #include "Led.h"
+#include "MenuChooser.h"
+#include "PopupEdit.h"
+#include "Torte.h"
+#include "TorteDraw.h"
 #include "Zeiger.h"
 #include "ZeigerDraw.h"
 #include "LedDraw.h"
@@ -151,6 +156,7 @@ struct MetafileRecords {
   int ellipses = 0;
   int arcs = 0;
   int polygons = 0;   // polygon regions
+  int pies = 0;
   int Count(const std::string& text) const {
     int n = 0;
     for (const std::string& t : texts)
@@ -183,6 +189,7 @@ int CALLBACK CollectRecord(HDC, HANDLETABLE*, const ENHMETARECORD* record, int, 
     case EMR_POLYLINE: out->lines += static_cast<int>(reinterpret_cast<const EMRPOLYLINE*>(record)->cptl) - 1; break;
     case EMR_ELLIPSE: ++out->ellipses; break;
     case EMR_ARC: ++out->arcs; break;
+    case EMR_PIE: ++out->pies; break;
     default: break;
   }
   return 1;
@@ -574,7 +581,7 @@ namespace {
 // ---- The library's catalogue --------------------------------------------------------------
 TEST(PViewCatalogue, CreatesItsComponentsByType) {
   EXPECT_EQ(GetTolqObjectCount(), 4);
-  for (int type : {0, 3, 5, -1}) {
+  for (int type : {0, 5, -1}) {
     CElemObjectUnknown* element = nullptr;
     EXPECT_EQ(CreateTolqObject(type, &element), E_FAIL) << type;
     EXPECT_EQ(element, nullptr);
@@ -587,6 +594,10 @@ TEST(PViewCatalogue, CreatesItsComponentsByType) {
   ASSERT_EQ(CreateTolqObject(kPViewZeiger, &zeiger), S_OK);
   EXPECT_NE(dynamic_cast<CZeiger*>(zeiger), nullptr);
   delete zeiger;
+  CElemObjectUnknown* torte = nullptr;
+  ASSERT_EQ(CreateTolqObject(kPViewTorte, &torte), S_OK);
+  EXPECT_NE(dynamic_cast<CTorte*>(torte), nullptr);
+  delete torte;
   CElemObjectUnknown* led = nullptr;
   ASSERT_EQ(CreateTolqObject(kPViewLed, &led), S_OK);
   EXPECT_NE(dynamic_cast<CLED*>(led), nullptr);
@@ -2125,6 +2136,348 @@ TEST_F(PViewSheet, GaugeDefaultsButtonRestoresTheBlockAndKeepsShownPages) {
   EXPECT_EQ(gauge->Props().interval, 5) << "the page shown before stores what it shows";
   EXPECT_EQ(gauge->Props().gap, 3) << "a page never shown stores nothing";
   EXPECT_EQ(gauge->Colors().GetEntry(kZgDial)->Color, kZeigerDefaultColors[kZgDial]);
+}
+
+}  // namespace
+}  // namespace tolq::pview
+
+namespace tolq::pview {
+namespace {
+
+// ---- Pie chart ------------------------------------------------------------------------------
+std::vector<TorteItem> Items(std::initializer_list<double> values) {
+  std::vector<TorteItem> items;
+  for (double value : values)
+    items.push_back({value, 1, std::string("n")});
+  return items;
+}
+
+TEST(TorteSlices, PercentagesAndAngles) {
+  EXPECT_EQ(PercentText(1, 3), "33.3");
+  EXPECT_EQ(PercentText(2, 3), "66.7");
+  EXPECT_EQ(PercentText(3, 3), "100.0");
+  EXPECT_EQ(PercentText(0, 3), "0.0");
+  EXPECT_EQ(PercentText(5, 0), "-");
+  EXPECT_EQ(PercentText(-1, 3), "0.0") << "a negative value counts as 0";
+  EXPECT_EQ(SliceSum(Items({1, -5, kNaN, kInf, 2})), 3);
+  const std::vector<double> ends = SliceEndAngles(Items({30, 10}));
+  ASSERT_EQ(ends.size(), 2u);
+  EXPECT_NEAR(ends[0], 1.5 * gauge::kPi, 1e-6);
+  EXPECT_NEAR(ends[1], 2 * gauge::kPi, 1e-6);
+}
+
+// A point at `fraction` of the radii along angle t of the flat pie in a W x H window.
+POINT PieProbe(int width, int height, double t, double fraction) {
+  const double cx = width / 2, cy = height / 2, rx = cx - 4, ry = cy - 4;
+  return {static_cast<int>(cx - std::cos(t) * rx * fraction), static_cast<int>(cy - std::sin(t) * ry * fraction)};
+}
+
+TEST(TortePicture, SlicesByTable) {
+  constexpr double kTurn = 2 * gauge::kPi;
+  const struct {
+    const char* name;
+    std::vector<TorteItem> items;
+    std::vector<std::pair<double, int>> probes;  // angle, colour entry (at half the radii)
+    int pies;
+  } cases[] = {
+      {"30 and 10", Items({30, 10}), {{0.1, 1}, {0.375 * kTurn, 1}, {0.7 * kTurn, 1}, {0.875 * kTurn, 2}}, 2},
+      {"eleven entries", Items({1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}),
+       {{0.5 / 11 * kTurn, 1}, {1.5 / 11 * kTurn, 2}, {9.5 / 11 * kTurn, 10}, {10.5 / 11 * kTurn, 1}}, 11},
+      {"one entry: the whole ellipse", Items({5}), {{0.1, 1}, {3, 1}, {5, 1}}, 0},
+      {"all zeros: the first slice whole", Items({0, 0}), {{0.1, 1}, {4, 1}}, 0},
+      {"negative and NaN count as 0", Items({-5, kNaN, 10}), {{0.1, 3}, {4, 3}}, 0},
+      {"a slice within 2 pixels is not drawn", Items({50, 0.01, 50}), {{0.25 * kTurn, 1}, {0.75 * kTurn, 3}}, 2},
+      {"no entries: background alone", {}, {{0.1, 0}, {4, 0}}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TorteSettings s = DefaultTorteSettings();
+    s.labelValues = s.labelNames = 0;
+    Canvas canvas(200, 200);
+    DrawTorte(canvas.dc(), 200, 200, s, c.items, kTorteDefaultColors);
+    for (const auto& [angle, entry] : c.probes) {
+      const POINT at = PieProbe(200, 200, angle, 0.5);
+      EXPECT_EQ(canvas.At(at.x, at.y), kTorteDefaultColors[entry]) << "angle " << angle;
+    }
+    const MetafileRecords records = RecordDrawing([&](HDC dc) { DrawTorte(dc, 200, 200, s, c.items, kTorteDefaultColors); });
+    EXPECT_EQ(records.pies, c.pies);
+  }
+}
+
+TEST(TortePicture, RaisedPieAndLabels) {
+  TorteSettings s = DefaultTorteSettings();
+  s.type = static_cast<int>(TorteType::kRaised);
+  s.labelValues = s.labelNames = 0;
+  const std::vector<TorteItem> one = Items({100});
+  Canvas canvas(120, 100);
+  DrawTorte(canvas.dc(), 120, 100, s, one, kTorteDefaultColors);
+  // Depth (100 - 8) x 25 % = 23; the face around y = 38 with a vertical radius of 34.
+  EXPECT_EQ(canvas.At(60, 38), kTorteDefaultColors[kTtFirstSlice]);
+  EXPECT_EQ(canvas.At(60, 84), kTorteDefaultColors[kTtFirstSlice]) << "the rim below the face";
+  EXPECT_EQ(canvas.At(60, 98), kTorteDefaultColors[kTtBackground]);
+  MetafileRecords records = RecordDrawing([&](HDC dc) { DrawTorte(dc, 120, 100, s, one, kTorteDefaultColors); });
+  EXPECT_EQ(records.arcs, 1) << "the lower outline";
+  s.depth = 0;
+  records = RecordDrawing([&](HDC dc) { DrawTorte(dc, 120, 100, s, one, kTorteDefaultColors); });
+  EXPECT_EQ(records.arcs, 0) << "no left edge or lower outline at depth 0";
+  // Percentages of 1 and 2.
+  TorteSettings labelled = DefaultTorteSettings();
+  labelled.percent = 1;
+  labelled.labelNames = 0;
+  records = RecordDrawing([&](HDC dc) { DrawTorte(dc, 200, 200, labelled, Items({1, 2}), kTorteDefaultColors); });
+  EXPECT_EQ(records.Count("33.3"), 1);
+  EXPECT_EQ(records.Count("66.7"), 1);
+  labelled.type = 7;
+  records = RecordDrawing([&](HDC dc) { DrawTorte(dc, 200, 200, labelled, Items({1, 2}), kTorteDefaultColors); });
+  EXPECT_TRUE(records.texts.empty()) << "another type paints nothing";
+}
+
+constexpr ComponentPins kTortePins{"TolqPView_Torte.gec", 3, 2, 1};
+
+TEST_F(PViewEngine, PiePropertiesByIdAndEntries) {
+  const ProtocolCase cases[] = {
+      {"defaults",
+       {Get(48, "0"), Get(515, "25"), Get(516, "4"), Get(517, "4"), Get(521, "1"), Get(590, "TRUE"),
+        Get(591, "TRUE"), Get(650, "0"), Get(1, "192,192,192"), Get(541, "255,0,0"), Get(550, "128,255,255"),
+        Get(551, "255,255,255"), Get(552, "0,0,0"), Get(20, "TRUE"), Get(30, "TRUE"), Get(610, "FALSE")}},
+      {"limits",
+       {Set(48, "2"), Get(48, "0"), Set(48, "1"), Get(48, "1"), Set(515, "150"), Get(515, "100"), Set(521, "-1"),
+        Get(521, "0"), Set(521, "11"), Get(521, "10"), Set(516, "-3"), Get(516, "0"), Set(517, "9"), Get(517, "9"),
+        Set(650, "2"), Get(650, "0"), Set(650, "1"), Get(650, "1"), Set(590, "false"), Get(590, "TRUE"),
+        Set(591, "FALSE"), Get(591, "FALSE"), Set(544, "1,2,3"), Get(544, "1,2,3")}},
+      {"null texts and unknown ids", {SetNull(590), Get(590, "TRUE"), SetNull(48), Get(48, "0"), Silent(620),
+                                      Silent(9999), Silent(21)}},
+  };
+  for (const ProtocolCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Place(kTortePins));
+    Run(c.steps);
+  }
+  // An array on input 5 replaces the entries; a bad first size changes nothing.
+  ASSERT_TRUE(Place(kTortePins));
+  const char name[] = "Eins";
+  const TorteEntry elements[] = {{1.5, 99, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(name))},
+                                 {-2, 0, 0}};
+  const struct {
+    const char* name;
+    std::int32_t dimensions, size;
+    std::size_t expected;
+  } arrays[] = {{"two entries", 1, 2, 2}, {"dimension count 0", 0, 1, 2}, {"dimension count -1", -1, 1, 2},
+                {"size -1", 1, -1, 2},    {"size 2^28", 1, 1 << 28, 2},  {"size 0", 1, 0, 0}};
+  for (const auto& a : arrays) {
+    SCOPED_TRACE(a.name);
+    const std::int32_t sizes[] = {a.size, 1};
+    TorteArray array{a.dimensions, sizes, elements};
+    Feed(3, &array, sizeof array);
+    ASSERT_EQ(Object<CTorte>()->Items().size(), a.expected);
+  }
+  const std::int32_t twoByOne[] = {2, 1};
+  TorteArray again{2, twoByOne, elements};
+  Feed(3, &again, sizeof again);
+  const std::vector<TorteItem>& items = Object<CTorte>()->Items();
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0], (TorteItem{1.5, 5, std::string("Eins")}));
+  EXPECT_EQ(items[1], (TorteItem{-2, -1, std::nullopt}));
+  EXPECT_EQ(Object<CTorte>()->Settings().dimensions, 2);
+}
+
+TEST(PViewState, PieSavedLoadedAndSavedAgainIsByteIdentical) {
+  const struct {
+    const char* name;
+    std::function<void(CTorte&)> change;
+  } cases[] = {
+      {"defaults", [](CTorte&) {}},
+      {"no entries", [](CTorte& c) { c.MutableItems().clear(); }},
+      {"entries partly without names and every setting",
+       [](CTorte& c) {
+         c.MutableItems() = {{1, 3, std::string("abc")}, {2, -1, std::nullopt}, {-3.5, 1, std::string("")},
+                             {kInf, -1, std::nullopt}};
+         TorteSettings& s = c.MutableSettings();
+         s.dimensions = 2, s.framePick = 1, s.visible = 0, s.exStyle = kModalFrame, s.lineWidth = 7;
+         s.indentHeight = 9, s.indentWidth = 11, s.percent = 1, s.labelValues = 0, s.labelNames = 0;
+         s.type = 1, s.depth = 100;
+         std::strcpy(s.font.lfFaceName, "Courier");
+         c.Colors().SetEntryColor(kTtLabels, RGB(4, 5, 6));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CTorte first;
+    c.change(first);
+    const std::vector<BYTE> saved = Saved(first);
+    CTorte second;
+    ASSERT_EQ(LoadInto(second, saved), 0);
+    EXPECT_EQ(Saved(second), saved);
+    EXPECT_EQ(second.Items(), first.Items());
+  }
+}
+
+TEST(PViewState, PieHostileStatesAreRefusedAndChangeNothing) {
+  using Image = tolq::testing::StateImage;
+  auto block = [](Image& i) { return reinterpret_cast<TorteSettings*>(i.own[0].data()); };
+  auto setCount = [](Image& i, std::int32_t count) { std::memcpy(i.own[1].data(), &count, 4); };
+  // The default chart with two named entries: block, count, entries, two names, colours.
+  const struct {
+    const char* name;
+    std::function<void(Image&)> damage;
+  } cases[] = {
+      {"count record of 5 bytes", [](Image& i) { i.own[1].push_back(0); }},
+      {"count -1", [&](Image& i) { setCount(i, -1); }},
+      {"count 100001", [&](Image& i) { setCount(i, 100001); }},
+      {"count above the entries", [&](Image& i) { setCount(i, 3); }},
+      {"entries one byte short", [](Image& i) { i.own[2].pop_back(); }},
+      {"a count without entries", [&](Image& i) { block(i)->entriesSlot = 0; i.own.erase(i.own.begin() + 2); }},
+      {"entries without a count", [&](Image& i) { block(i)->countSlot = 0; i.own.erase(i.own.begin() + 1); }},
+      {"name without its zero", [](Image& i) { i.own[3].back() = 'x'; }},
+      {"a name record missing", [](Image& i) { i.own.erase(i.own.begin() + 4); }},
+      {"depth 101", [&](Image& i) { block(i)->depth = 101; }},
+      {"line width 11", [&](Image& i) { block(i)->lineWidth = 11; }},
+      {"line width -1", [&](Image& i) { block(i)->lineWidth = -1; }},
+      {"colour image short", [](Image& i) { i.own[5].resize(20); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CTorte original;
+    original.MutableItems() = {{1, 1, std::string("a")}, {2, 1, std::string("b")}};
+    Image image = Image::Of(Saved(original), 6);
+    ASSERT_EQ(image.own.size(), 6u);
+    c.damage(image);
+    CTorte target;
+    target.MutableItems() = {{7, -1, std::nullopt}};
+    const std::vector<BYTE> before = Saved(target);
+    EXPECT_EQ(LoadInto(target, image.Bytes()), E_FAIL);
+    EXPECT_EQ(Saved(target), before);
+  }
+}
+
+// The pie's list page made from its dialog in the host window, its messages handed to the
+// component as the sheet hands them.
+class PieListPage : public PViewHost {
+ protected:
+  HWND MakePage(CTorte* pie) {
+    pie_ = pie;
+    page_.reset(CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_TORTE_GENERAL), host_.get(),
+                                   &PieListPage::Proc, 0));
+    return page_.get();
+  }
+  void TearDown() override {
+    page_.reset();
+    PViewHost::TearDown();
+  }
+  HWND List() const { return GetDlgItem(page_.get(), IDC_TT_LIST); }
+  std::string CellText(int item, int column) const {
+    char text[300] = {};
+    LVITEMA cell{};
+    cell.iSubItem = column;
+    cell.pszText = text;
+    cell.cchTextMax = sizeof text;
+    SendMessageA(List(), LVM_GETITEMTEXTA, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&cell));
+    return text;
+  }
+  // The cursor over a cell (below every item for -1), and the list's notification as a click
+  // there sends it.
+  void ClickAt(int item, int column, UINT code) const {
+    RECT cell{};
+    cell.top = column;
+    cell.left = LVIR_LABEL;
+    SendMessageA(List(), LVM_GETSUBITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&cell));
+    POINT at{cell.left + 3, (cell.top + cell.bottom) / 2};
+    if (item < 0)
+      at = {5, 150};
+    ClientToScreen(List(), &at);
+    SetCursorPos(at.x, at.y);
+    NMHDR header{List(), IDC_TT_LIST, code};
+    SendMessageA(page_.get(), WM_NOTIFY, IDC_TT_LIST, reinterpret_cast<LPARAM>(&header));
+  }
+  // Chooses `command` from the menu a right click on the cell opens; whether it was chosen.
+  bool Choose(int item, UINT command, bool* deleteEnabled = nullptr) const {
+    tolq::testing::MenuChooser chooser(command, page_.get());
+    ClickAt(item, kTtColumnName, NM_RCLICK);
+    tolq::testing::HostWindow::PumpPending();
+    if (deleteEnabled)
+      *deleteEnabled = chooser.Enabled(IDC_TT_DELETE);
+    return chooser.Chosen();
+  }
+  static void TypeAndClickOutside(HWND editor, const std::string& text) {
+    ASSERT_NE(editor, nullptr);
+    SetWindowTextA(editor, text.c_str());
+    SendMessageA(editor, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(-50), static_cast<WORD>(-50)));
+    EXPECT_FALSE(IsWindow(editor)) << "a click outside ends the edit";
+  }
+
+  static inline CTorte* pie_ = nullptr;
+  tolq::UniqueWindow page_;
+  tolq::testing::MessageBoxCapture boxes_;
+
+ private:
+  static INT_PTR CALLBACK Proc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+      pie_->OnInitDialog(page);
+      return TRUE;
+    }
+    if (message == WM_COMMAND || message == WM_NOTIFY)
+      return pie_->ProcessWindowMessage(page, message, wParam, lParam);
+    return FALSE;
+  }
+};
+
+TEST_F(PieListPage, AddsEditsAndDeletesEntries) {
+  CTorte* pie = Place<CTorte>();
+  HWND page = MakePage(pie);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(CellText(0, kTtColumnName), "Bez.");
+  EXPECT_EQ(CellText(0, kTtColumnPercent), "100.0");
+  // Added before the item under the click, or appended below the items.
+  bool deleteEnabled = true;
+  ASSERT_TRUE(Choose(-1, IDC_TT_ADD, &deleteEnabled));
+  EXPECT_FALSE(deleteEnabled) << "nothing to delete without an item under the click";
+  ASSERT_TRUE(Choose(0, IDC_TT_ADD, &deleteEnabled));
+  EXPECT_TRUE(deleteEnabled);
+  ASSERT_EQ(pie->Items().size(), 3u);
+  EXPECT_EQ(pie->Items()[0], (TorteItem{0, 13, std::string("Neuer Eintrag")}));
+  EXPECT_EQ(pie->Items()[1].name, std::optional<std::string>("Bez."));
+  EXPECT_EQ(CellText(2, kTtColumnName), "Neuer Eintrag");
+  // A value edited in place: the percentages follow.
+  TypeAndClickOutside(pie->BeginEntryEdit(page, 0, kTtColumnValue), "100");
+  EXPECT_EQ(pie->Items()[0].value, 100);
+  EXPECT_EQ(CellText(0, kTtColumnValue), "100");
+  EXPECT_EQ(CellText(0, kTtColumnPercent), "50.0");
+  EXPECT_EQ(CellText(1, kTtColumnPercent), "50.0");
+  EXPECT_EQ(CellText(2, kTtColumnPercent), "0.0");
+  // A name of 300 characters keeps 255; a value without a number reads as 0.
+  TypeAndClickOutside(pie->BeginEntryEdit(page, 1, kTtColumnName), std::string(300, 'x'));
+  EXPECT_EQ(pie->Items()[1].name, std::optional<std::string>(std::string(255, 'x')));
+  ClickAt(1, kTtColumnValue, NM_DBLCLK);
+  HWND doubleClicked = tolq::PopupEditWindow();
+  ASSERT_NE(doubleClicked, nullptr) << "a double click on a value opens the edit";
+  TypeAndClickOutside(doubleClicked, "abc");
+  EXPECT_EQ(pie->Items()[1].value, 0);
+  EXPECT_EQ(CellText(0, kTtColumnPercent), "100.0");
+  // The percentages are refused with a hint.
+  EXPECT_EQ(pie->BeginEntryEdit(page, 0, kTtColumnPercent), nullptr);
+  ASSERT_EQ(boxes_.Boxes().size(), 1u);
+  EXPECT_EQ(boxes_.Boxes()[0].text, "Die Prozentzahlen k\xF6nnen nicht ver\xE4ndert werden");
+  EXPECT_EQ(boxes_.Boxes()[0].caption, "HINWEIS");
+  // Deleted by the item under the click.
+  ASSERT_TRUE(Choose(1, IDC_TT_DELETE));
+  ASSERT_EQ(pie->Items().size(), 2u);
+  EXPECT_EQ(pie->Items()[1].name, std::optional<std::string>("Neuer Eintrag"));
+  EXPECT_EQ(SendMessageA(List(), LVM_GETITEMCOUNT, 0, 0), 2);
+}
+
+TEST_F(PViewSheet, PieCancelRestoresTheEntriesAndDeletingTheLastLeavesTheBackground) {
+  CTorte* pie = Place<CTorte>();
+  RunSheet(*pie, {[&] {
+    pie->DeleteEntry(Page(), 0);
+    EXPECT_TRUE(pie->Items().empty());
+    Press(PSBTN_CANCEL);
+  }});
+  ASSERT_EQ(pie->Items().size(), 1u);
+  EXPECT_EQ(pie->Items()[0], (TorteItem{100.0, 4, std::string("Bez.")}));
+  pie->DeleteEntry(nullptr, 0);
+  Canvas canvas(120, 100);
+  pie->Draw(canvas.dc(), 120, 100);
+  EXPECT_EQ(canvas.At(60, 50), kTorteDefaultColors[kTtBackground]);
 }
 
 }  // namespace
