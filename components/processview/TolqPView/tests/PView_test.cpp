@@ -2465,6 +2465,34 @@ TEST_F(PieListPage, AddsEditsAndDeletesEntries) {
   EXPECT_EQ(SendMessageA(List(), LVM_GETITEMCOUNT, 0, 0), 2);
 }
 
+TEST_F(PViewHost, PieWindowShowsItsEntries) {
+  CTorte* pie = Place<CTorte>();
+  HWND window = pie->Window();
+  ASSERT_NE(window, nullptr);
+  char name[64] = {};
+  GetClassNameA(window, name, sizeof name);
+  EXPECT_STREQ(name, kTorteClass);
+  EXPECT_EQ(GetWindowLongA(window, GWL_ID), pie->GetPickSegmentId(SHELL_VIEW));
+  RECT client{};
+  GetClientRect(window, &client);
+  Canvas canvas(client.right, client.bottom);
+  SendMessageA(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.dc()), PRF_CLIENT);
+  EXPECT_EQ(canvas.At(client.right / 4, client.bottom / 2), kTorteDefaultColors[kTtFirstSlice])
+      << "the default entry fills the ellipse";
+  // An array on the input repaints the window with its slices.
+  ValidateRect(window, nullptr);
+  changes_ = 0;
+  const TorteEntry entries[] = {{30, -1, 0}, {10, -1, 0}};
+  const std::int32_t sizes[] = {2};
+  TorteArray array{1, sizes, entries};
+  Input(*pie, kTtInEntries, &array);
+  EXPECT_TRUE(GetUpdateRect(window, nullptr, FALSE));
+  EXPECT_EQ(changes_, 1);
+  SendMessageA(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.dc()), PRF_CLIENT);
+  const POINT second = PieProbe(client.right, client.bottom, 0.875 * 2 * gauge::kPi, 0.5);
+  EXPECT_EQ(canvas.At(second.x, second.y), kTorteDefaultColors[kTtFirstSlice + 1]);
+}
+
 TEST_F(PViewSheet, PieCancelRestoresTheEntriesAndDeletingTheLastLeavesTheBackground) {
   CTorte* pie = Place<CTorte>();
   RunSheet(*pie, {[&] {
