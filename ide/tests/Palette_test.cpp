@@ -610,7 +610,7 @@ TEST_F(PaletteTest, ShippedStandardRegistersHoldEveryPlaceableComponentOfTheirLi
       {"Multimedia", {"Sound", "Sound2", "Soundmischer", "Soundliste", "Movie"}},
       {"Rohrleitung", {"R\xF6hre"}},
       {"Bericht", {"Druckseite", "Bezeichnungsfeld", "Textfeld", "Berichtsrahmen", "Listenfeld", "Listenfeld 2"}},
-      {"Prozessvisualisierung", {"F\xFCllstandsanzeiger", "LED - Anzeige"}},
+      {"Prozessvisualisierung", {"F\xFCllstandsanzeiger", "Zeigerinstrument", "Torte", "LED - Anzeige"}},
       {"Ablaufsteuerung",
        {"Verzweigung", "Fallverzweigung", "Fallsteuerung", "Format-Sammler", "Konvertierer", "Konvertierer nach Impuls",
         "Speicher", "Ermittelt Speicherbedarf", "Verteiler", "geordneter Verteiler", "Zustandspeicher",
