@@ -97,9 +97,9 @@ bool MakeEmptyDiagram(const char* editorLibrary, const char* filePath) {
   return written;
 }
 
-// The widest face a caption may ask for: the standard registers place their symbols 120
-// pixels apart.
-constexpr int kWidestCaptionFace = 110;
+// The widest face a caption may ask for: the standard registers place their symbols 110
+// pixels apart, two columns within the palette's narrow page.
+constexpr int kWidestCaptionFace = 100;
 
 // The symbol a description asks for: a raised face with its caption, as a 24-bit BMP image.
 // A face too narrow for its caption grows to show the whole of it, up to the widest face.

@@ -42,11 +42,11 @@ namespace {
 
 constexpr const char* kRegisterOption = "--register";
 // The grid the components are placed in (the click places a symbol's centre; the raster is
-// 10 pixels): two columns of symbols up to 110 pixels wide (a face grows with its caption up
-// to that) and 90 high, so that the palette's narrow page shows every symbol whole.
+// 10 pixels): two columns of symbols up to 80 pixels wide and 90 high, so that the palette's
+// narrow page shows every symbol whole.
 constexpr int kColumns = 2;
 constexpr POINT kFirstPlace{60, 50};
-constexpr SIZE kPitch{120, 100};
+constexpr SIZE kPitch{110, 100};
 
 struct RegisterJob {
   std::string file;
