@@ -2,11 +2,39 @@
 
 #include <commctrl.h>
 
+#include "Handles.h"
 #include "ide/core/AppState.h"
 
 namespace {
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr int kGapBeforeText = 4;  // pixels between a picture and its item's text
+
+// The picture widened on its right by a gap in the menu's colour, so that it does not touch
+// the item's text (the text follows the widest picture of the menu); the picture as it is
+// when the wider one cannot be made.
+HBITMAP WithGapBeforeText(HBITMAP picture) {
+  BITMAP size{};
+  if (!GetObjectA(picture, sizeof size, &size))
+    return picture;
+  tolq::WindowDc screen(nullptr);
+  if (!screen)
+    return picture;
+  tolq::UniqueMemoryDc from(CreateCompatibleDC(screen.get()));
+  tolq::UniqueMemoryDc to(CreateCompatibleDC(screen.get()));
+  tolq::UniqueBitmap widened(CreateCompatibleBitmap(screen.get(), size.bmWidth + kGapBeforeText, size.bmHeight));
+  if (!from || !to || !widened)
+    return picture;
+  {
+    tolq::SelectedObject source(from.get(), picture);
+    tolq::SelectedObject target(to.get(), widened.get());
+    const RECT all{0, 0, size.bmWidth + kGapBeforeText, size.bmHeight};
+    FillRect(to.get(), &all, GetSysColorBrush(COLOR_MENU));
+    BitBlt(to.get(), 0, 0, size.bmWidth, size.bmHeight, from.get(), 0, 0, SRCCOPY);
+  }
+  DeleteObject(picture);
+  return widened.release();
+}
 
 using SetMenuInfoProc = BOOL(WINAPI*)(HMENU, LPCMENUINFO);
 
@@ -77,7 +105,7 @@ void UpdateMenuBitmaps(HMENU popup) {
       bitmap = CreateMappedBitmap(App().instance, id, 0, &menuColour, 1);
     }
     if (bitmap)
-      SetItemBitmap(popup, position, bitmap);
+      SetItemBitmap(popup, position, WithGapBeforeText(bitmap));
   }
 }
 
