@@ -39,7 +39,8 @@ constexpr DWORD kStepWait = 60000;
 constexpr const char* kEditClass = "SORVAEdit";
 
 constexpr const char* kRegister = "Prozessvisualisierung";
-const std::vector<std::string> kRegisterComponents{"Füllstandsanzeiger", "LED - Anzeige"};
+const std::vector<std::string> kRegisterComponents{"Füllstandsanzeiger", "Zeigerinstrument", "Torte",
+                                                   "LED - Anzeige"};
 
 constexpr const char* kColumnClass = "SORVALFStand";
 constexpr const char* kDigitsClass = "SORVAL_LED";
