@@ -22,7 +22,21 @@ set(TOLQ_TEST_COMPILE_OPTIONS -O1 -g0)
 function(tolq_test_compile_options target)
   target_compile_options(${target} PRIVATE ${TOLQ_TEST_COMPILE_OPTIONS})
   target_link_options(${target} PRIVATE -Wl,--strip-debug)
+  set_target_properties(${target} PROPERTIES TOLQ_TEST_FLAGS ON)
 endfunction()
+# The test files of one program compile in groups (CMake's unity build): each group is one
+# compile that includes its files one after the other, so that GoogleTest, windows.h and the
+# standard library are parsed and their inline code generated once per group instead of once
+# per file (measured on the editor's and the designer's 29 test files: 279 CPU seconds one by
+# one, 97 in six groups). Every test file of a TESTS list joins a group by itself; the groups
+# follow the list's order.
+# A name that two files of one group define at file scope (a helper in an anonymous namespace,
+# a fixture, a constant) is a compile error, "redefinition of ...", naming both places: give
+# each its own name, or move the helper to the program's shared fixture headers if it is the
+# same one. A file that must compile alone (it defines macros before the platform headers)
+# says so with set_source_files_properties(<file> PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON).
+# TOLQ_TEST_GROUP_SIZE=1 compiles every test file alone (shows a file that misses an include).
+set(TOLQ_TEST_GROUP_SIZE 5 CACHE STRING "test files compiled together in one unity compile")
 # GoogleTest itself is compiled as the test files are.
 target_compile_options(gtest PRIVATE ${TOLQ_TEST_COMPILE_OPTIONS})
 target_compile_options(gmock PRIVATE ${TOLQ_TEST_COMPILE_OPTIONS})
@@ -60,6 +74,12 @@ function(tolq_add_test name)
   add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:tolq_testmain>)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} tolq_testsupport GTest::gtest GTest::gmock)
   tolq_test_compile_options(${name})
+  set(tests ${ARG_SOURCES})
+  list(FILTER tests INCLUDE REGEX "_test\\.cpp$")
+  list(LENGTH tests count)
+  if(count GREATER 1 AND TOLQ_TEST_GROUP_SIZE GREATER 1)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TOLQ_TEST_GROUP_SIZE})
+  endif()
   if(ARG_DEPENDS)
     add_dependencies(tolq_test_needs ${ARG_DEPENDS})
   endif()
