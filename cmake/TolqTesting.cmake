@@ -96,6 +96,9 @@ set_tests_properties(wine_start PROPERTIES FIXTURES_SETUP wine TIMEOUT 600)
 # Fails when a program with a prefix of its own left anything behind (and ends it).
 add_test(NAME wine_stop COMMAND ${wine_env} stop ${TOLQ_WINE_DIR})
 set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine)
+# Waits for the desktop of a fresh prefix before the first program that makes windows in it
+# (the register tool of the build, the programs with a prefix of their own).
+add_executable(tolq_desktop_ready ${CMAKE_SOURCE_DIR}/cmake/tools/DesktopReady.cpp)
 # A program with a prefix of its own killed as CTest kills one at its time-out leaves nothing.
 add_executable(tolq_hang ${CMAKE_SOURCE_DIR}/cmake/tests/Hang.cpp)
 add_test(NAME wine_own_prefix_cleanup
@@ -135,7 +138,8 @@ function(tolq_add_test name)
     FIXTURES_REQUIRED wine
     TIMEOUT ${ARG_TIMEOUT}
     COST ${ARG_TIMEOUT}
-    ENVIRONMENT "TOLQ_WINE_DIR=${TOLQ_WINE_DIR};TOLQ_STAGE_DIR=${TOLQ_STAGE_DIR};TOLQ_TEST_WATCHDOG=${watchdog}")
+    ENVIRONMENT "TOLQ_WINE_DIR=${TOLQ_WINE_DIR};TOLQ_STAGE_DIR=${TOLQ_STAGE_DIR};TOLQ_TEST_WATCHDOG=${watchdog};TOLQ_DESKTOP_READY=$<TARGET_FILE:tolq_desktop_ready>")
+  add_dependencies(tolq_test_needs tolq_desktop_ready)
 endfunction()
 
 # tolq_add_test_dir(<name> <dir> TESTS <file>... [SEPARATE <file>...] [ALONE <file>...]
