@@ -1,5 +1,7 @@
 // Painting cost of the process-visualisation components: paints per second of the
-// fill-level indicator (flat, shaded, with labels) and of the seven-segment display in a
+// fill-level indicator (flat, shaded, with labels), of the pointer gauge (round, with labels,
+// the fitted font cached), of the pie chart (eleven entries, raised) and of the seven-segment
+// display in a
 // 120 x 100 window while 1000 value changes arrive, each followed by UpdateWindow, against a
 // plain GDI window of the same size that fills a memory bitmap and copies it (the baseline,
 // in its own file); then the paints when 1000 value changes arrive and only the message
@@ -9,6 +11,7 @@
 // Usage: pview_bench [changes]
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -17,6 +20,8 @@
 #include "FStand.h"
 #include "FakeWindowRegistry.h"
 #include "Led.h"
+#include "Torte.h"
+#include "Zeiger.h"
 #include "SubclassRegistry.h"
 #include "TolqPView.h"
 #include "WindowMap.h"
@@ -106,6 +111,35 @@ int main(int argc, char** argv) {
         fstand->Window(), changes, [&](int i) { fstand->SetCurrentValue(-1.0 + 2.0 * (i % 100) / 100.0); },
         [&] { return fstand->PaintCount(); });
     std::printf("%s_paints_per_s %.0f 1/s\n", v.name, rate);
+    DestroyWindow(placed.host);
+  }
+  {
+    Placed placed = Place<CZeiger>(registry);
+    auto* gauge = static_cast<CZeiger*>(placed.component.get());
+    const double rate = PaintsPerSecond(
+        gauge->Window(), changes, [&](int i) { gauge->SetCurrentValue(20.0 * (i % 100) / 100.0); },
+        [&] { return gauge->PaintCount(); });
+    std::printf("zeiger_paints_per_s %.0f 1/s\n", rate);
+    DestroyWindow(placed.host);
+  }
+  {
+    Placed placed = Place<CTorte>(registry);
+    auto* pie = static_cast<CTorte*>(placed.component.get());
+    pie->MutableSettings().type = static_cast<int>(TorteType::kRaised);
+    // Eleven named entries arrive as an array, one value changed each time.
+    static const char kName[] = "Wert";
+    TorteEntry entries[11];
+    for (TorteEntry& entry : entries)
+      entry = {1.0, 5, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(kName))};
+    const std::int32_t sizes[] = {11};
+    const double rate = PaintsPerSecond(
+        pie->Window(), changes,
+        [&](int i) {
+          entries[i % 11].value = 1.0 + i % 7;
+          pie->SetEntries(1, sizes, entries);
+        },
+        [&] { return pie->PaintCount(); });
+    std::printf("torte_paints_per_s %.0f 1/s\n", rate);
     DestroyWindow(placed.host);
   }
   {

@@ -91,6 +91,7 @@ set(TOLQ_INSTALL_KEY_LIST ${TOLQ_STAGE_DIR}/install-keys.lst)
 #   below HKEY_LOCAL_MACHINE whose "Executable" the register step sets to the staged program
 #   (its path in double quotes: the value is the command line that starts the program), as
 #   an installation does; install-keys.lst lists them (per program: the key, then the file).
+#   Both lists name the files relative to the program directory.
 function(tolq_stage target)
   cmake_parse_arguments(ARG "REGISTER" "SUBDIR;INSTALL_KEY" "" ${ARGN})
   set(out ${TOLQ_STAGE_DIR})
@@ -101,12 +102,17 @@ function(tolq_stage target)
     RUNTIME_OUTPUT_DIRECTORY ${out}
     LIBRARY_OUTPUT_DIRECTORY ${out}
     PREFIX "")
+  # The lists name the file relative to the program directory, which may be copied or moved.
+  set(staged $<TARGET_FILE_NAME:${target}>)
+  if(ARG_SUBDIR)
+    set(staged ${ARG_SUBDIR}/$<TARGET_FILE_NAME:${target}>)
+  endif()
   if(ARG_REGISTER)
-    set_property(GLOBAL APPEND PROPERTY TOLQ_REGISTER_LIST "$<TARGET_FILE:${target}>")
+    set_property(GLOBAL APPEND PROPERTY TOLQ_REGISTER_LIST "${staged}")
     set_property(GLOBAL APPEND PROPERTY TOLQ_REGISTER_TARGETS ${target})
   endif()
   if(ARG_INSTALL_KEY)
-    set_property(GLOBAL APPEND PROPERTY TOLQ_INSTALL_KEYS "${ARG_INSTALL_KEY}\n$<TARGET_FILE:${target}>")
+    set_property(GLOBAL APPEND PROPERTY TOLQ_INSTALL_KEYS "${ARG_INSTALL_KEY}\n${staged}")
   endif()
 endfunction()
 

@@ -13,7 +13,8 @@
 # type of a library, are placed by tolqmkreg in the program's own windows, after the staged
 # COM servers are registered, and staged below Register/ in the order of the calls. The
 # registration step (cmake/wine-env.sh register) lists them for "load standard registers"
-# from standard-registers.lst (first line: the settings root; then one file per line):
+# from standard-registers.lst (first line: the settings root; then one file per line, relative
+# to the program directory):
 #
 #   tolq_register_diagram(<file name> COMPONENTS <component file> ...)
 #   tolq_standard_register_root(<settings root>)       the program's, set once
@@ -86,7 +87,7 @@ function(tolq_finish_register_diagrams element_outputs)
     string(REPLACE "|" ";" components "${components}")
     list(APPEND outputs ${folder}/${name})
     list(APPEND args --register "Z:${folder}/${name}" ${components})
-    string(APPEND listed "\n${folder}/${name}")
+    string(APPEND listed "\nRegister/${name}")
   endwhile()
   add_custom_command(OUTPUT ${outputs}
     COMMAND ${CMAKE_SOURCE_DIR}/cmake/make-registers.sh ${CMAKE_BINARY_DIR}/wine-tools ${TOLQ_STAGE_DIR}

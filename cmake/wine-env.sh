@@ -7,7 +7,10 @@
 #                                     prefix is a fresh copy of it and FROM is the snapshot
 #   wine-env.sh register DIR STAGE    register the staged COM servers, the run-time key, the
 #                                     programs' install keys and the palette's standard
-#                                     registers
+#                                     registers (the lists of STAGE name its files relative
+#                                     to it: a moved folder registers its own files)
+#   wine-env.sh register-plan STAGE   print what "register" hands over: the servers' paths,
+#                                     then the registry file it imports
 #   wine-env.sh snapshot DIR          keep the prefix as it stands as DIR/snapshot, the
 #                                     origin of every prefix of its own
 #   wine-env.sh stop     DIR          stop the wineserver and Xvfb; end what programs with a
@@ -87,22 +90,41 @@ register() {
   local log="$dir/wine.log" dll
   local servers=()
   while IFS= read -r dll; do
-    [ -n "$dll" ] && servers+=("$(winpath "$dll")")
-  done < "$stage/register.lst"
+    servers+=("$dll")
+  done < <(register_servers "$stage")
   if [ ${#servers[@]} -gt 0 ] && ! wine regsvr32 /s "${servers[@]}" >>"$log" 2>&1; then
     for dll in "${servers[@]}"; do
       wine regsvr32 /s "$dll" >>"$log" 2>&1 || { echo "wine-env: regsvr32 failed for $dll" >&2; exit 1; }
     done
   fi
   local values="$dir/register.reg"
-  { echo "REGEDIT4"
-    echo
-    echo "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Brantwick\\Tolq RTL\\Version 1.0]"
-    echo "\"ModanDir\"=\"$(regtext "$(winpath "$stage")")\""
-    install_keys "$stage/install-keys.lst"
-    standard_registers "$stage/standard-registers.lst"
-  } > "$values"
+  register_values "$stage" > "$values"
   wine regedit /S "$(winpath "$values")" >>"$log" 2>&1 || { echo "wine-env: the registry import failed" >&2; exit 1; }
+}
+
+# The lists of the program folder name its files relative to it, so that a copied or moved
+# folder registers its own files; a line with an absolute path (older lists) stays as it is.
+staged() { case $2 in /*) printf '%s' "$2" ;; *) printf '%s/%s' "$1" "$2" ;; esac; }
+
+# The COM servers of program folder $1, one Windows path a line.
+register_servers() {
+  local stage=$1 dll
+  [ -f "$stage/register.lst" ] || return 0
+  while IFS= read -r dll; do
+    [ -n "$dll" ] && printf '%s\n' "$(winpath "$(staged "$stage" "$dll")")"
+  done < "$stage/register.lst"
+  return 0
+}
+
+# The registry file that the register step imports for program folder $1.
+register_values() {
+  local stage=$1
+  echo "REGEDIT4"
+  echo
+  echo "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Brantwick\\Tolq RTL\\Version 1.0]"
+  echo "\"ModanDir\"=\"$(regtext "$(winpath "$stage")")\""
+  install_keys "$stage" "$stage/install-keys.lst"
+  standard_registers "$stage" "$stage/standard-registers.lst"
 }
 
 # A text as a value of a registry file: backslashes and quotes escaped.
@@ -112,29 +134,29 @@ regtext() { local t=${1//\\/\\\\}; printf '%s' "${t//\"/\\\"}"; }
 # "Executable" is the command line that starts the program, its path in double quotes (the
 # staged folder may hold blanks).
 install_keys() {
-  [ -f "$1" ] || return 0
-  local key file
+  [ -f "$2" ] || return 0
+  local stage=$1 key file
   while IFS= read -r key && IFS= read -r file; do
     [ -n "$key" ] || continue
     echo
     echo "[HKEY_LOCAL_MACHINE\\$key]"
-    echo "\"Executable\"=\"$(regtext "\"$(winpath "$file")\"")\""
-  done < "$1"
+    echo "\"Executable\"=\"$(regtext "\"$(winpath "$(staged "$stage" "$file")")\"")\""
+  done < "$2"
 }
 
 # The standard registers: their count under the machine's settings key, their paths
 # "Register<n>" in the user's settings section "Desktop" (lines of a registry file).
 standard_registers() {
-  [ -f "$1" ] || return 0
-  local root file n=0
+  [ -f "$2" ] || return 0
+  local stage=$1 root file n=0
   { IFS= read -r root
     echo
     echo "[HKEY_CURRENT_USER\\$root\\Desktop]"
     while IFS= read -r file; do
       [ -n "$file" ] || continue
       n=$((n + 1))
-      echo "\"Register$n\"=\"$(regtext "$(winpath "$file")")\""
-    done; } < "$1"
+      echo "\"Register$n\"=\"$(regtext "$(winpath "$(staged "$stage" "$file")")")\""
+    done; } < "$2"
   echo
   echo "[HKEY_LOCAL_MACHINE\\$root\\Desktop]"
   printf '"Register"=dword:%08x\n' "$n"
@@ -225,12 +247,13 @@ stop() {
 
 case "$cmd" in
   start) d=$(mkdir -p "$2" && cd "$2" && pwd); start "$d" "${3:-}" ;;
-  register) d=$(cd "$2" && pwd); register "$d" "$3" ;;
+  register) d=$(cd "$2" && pwd); register "$d" "$(cd "$3" && pwd)" ;;
+  register-plan) stage=$(cd "$2" && pwd); register_servers "$stage"; register_values "$stage" ;;
   snapshot) d=$(cd "$2" && pwd); snapshot "$d" ;;
   stop) d=$(mkdir -p "$2" && cd "$2" && pwd); stop "$d" ;;
   own) d=$(cd "$2" && pwd); own "$d" "$3" "$4" ;;
   own-stop) own_stop "$2" ;;
   watch) watch "$2" "$3" ;;
   reap) d=$(mkdir -p "$2" && cd "$2" && pwd); reap "$d" >/dev/null ;;
-  *) echo "usage: wine-env.sh start|register|snapshot|stop|own|own-stop|watch|reap ..." >&2; exit 2 ;;
+  *) echo "usage: wine-env.sh start|register|register-plan|snapshot|stop|own|own-stop|watch|reap ..." >&2; exit 2 ;;
 esac

@@ -1,48 +1,18 @@
 #include "OcxControlInfo.h"
 
-#include <intrin.h>
 #include <ocidl.h>
 #include <oleauto.h>
 
 #include <cstring>
 
+#include "GuardedCall.h"
+
 namespace tolq::ax {
 namespace {
 
-// A frame-based exception handler armed around one call into a control: an access violation
-// inside the call resumes after it instead of ending the program. GCC has no __try; the
-// registration record is linked into the thread's handler chain by hand (as __try1 does) and
-// the handler leaves through __builtin_longjmp after unlinking it.
-struct GuardFrame {
-  struct Registration {
-    Registration* next;
-    void* handler;
-  } registration;  // first: the frame address the system hands the handler
-  void* resume[5];
-};
-
-constexpr DWORD kUnwinding = 0x6;  // EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND
-
-EXCEPTION_DISPOSITION __cdecl GuardHandler(EXCEPTION_RECORD* record, void* frame, CONTEXT*, void*) {
-  if ((record->ExceptionFlags & kUnwinding) || record->ExceptionCode != EXCEPTION_ACCESS_VIOLATION)
-    return ExceptionContinueSearch;
-  auto* guard = static_cast<GuardFrame*>(frame);
-  __writefsdword(0, reinterpret_cast<DWORD>(guard->registration.next));
-  __builtin_longjmp(guard->resume, 1);
-}
-
 // CreateInstance for IUnknown; false when the control raised an access violation.
-__attribute__((noinline)) bool CreateGuarded(IClassFactory* factory, IUnknown** out, HRESULT* result) {
-  // On the stack: the system accepts handler frames only there.
-  GuardFrame g;
-  g.registration.next = reinterpret_cast<GuardFrame::Registration*>(__readfsdword(0));
-  g.registration.handler = reinterpret_cast<void*>(&GuardHandler);
-  if (__builtin_setjmp(g.resume))
-    return false;
-  __writefsdword(0, reinterpret_cast<DWORD>(&g.registration));
-  *result = factory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(out));
-  __writefsdword(0, reinterpret_cast<DWORD>(g.registration.next));
-  return true;
+bool CreateGuarded(IClassFactory* factory, IUnknown** out, HRESULT* result) {
+  return CallGuarded([&] { *result = factory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(out)); });
 }
 
 }  // namespace

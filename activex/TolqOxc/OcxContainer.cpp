@@ -61,6 +61,7 @@ void OcxContainer::Shutdown() {
   if (window_ && IsWindow(window_))
     DestroyWindow(window_);
   window_ = nullptr;
+  bag_.ReleaseObjects();
   eventPoint_.reset();
   pages_.reset();
   dispatch_.reset();
@@ -127,6 +128,14 @@ HRESULT OcxContainer::CreateControl(const RECT* rect, HWND parent, OcxContext co
   object_->SetClientSite(site_.get());
   if (SUCCEEDED(object_->QueryInterface(IID_IPersistPropertyBag, persist_.put_void())) && persist_)
     persist_->InitNew();
+  // The first-version bag keeps the control's property browsing (with the reference taken
+  // here, until the container lets go of the control) and its dispatch interface.
+  IPerPropertyBrowsing* browsing = nullptr;
+  if (SUCCEEDED(object_->QueryInterface(IID_IPerPropertyBrowsing, reinterpret_cast<void**>(&browsing))) &&
+      browsing) {
+    bag_.SetHeldObject(browsing);
+    bag_.SetSecondObject(dispatch_.get());
+  }
   object_->QueryInterface(IID_ISpecifyPropertyPages, pages_.put_void());
   if (ConnectEvents() != 0)
     return E_FAIL;  // created, with its site, but never activated

@@ -7,9 +7,11 @@
 #include <cstring>
 #include <string>
 
+#include "GuardedCall.h"
 #include "Handles.h"
 #include "MessageBox.h"
 #include "PropertyBag.h"
+#include "SavedPicture.h"
 #include "StateBuffer.h"
 #include "TolqMessages.h"
 
@@ -21,6 +23,11 @@ constexpr char kMessageCaption[] = "Active-X";
 constexpr char kDispatchMessage[] = "VT_DISPATCH\n\nUnbekannter Eigenschaftstyp";
 constexpr char kUnknownObjectMessage[] = "VT_UNKNOWN\n\nUnbekannter Eigenschaftstyp";
 constexpr char kUnknownTypeMessage[] = "Unbekannter Eigenschaftstyp";
+constexpr char kUnknownPictureMessage[] = "Unbekannter Picture-Typ";
+
+// Marks a VT_BSTR record (in the VARIANT's first reserved word) whose string went to the
+// control, as against one saved as a null string.
+constexpr WORD kStringHandedOver = 1;
 
 // A stored property count beyond this is damage, whatever the bytes that follow. The record
 // array grows with the properties actually read, never by the count alone.
@@ -126,6 +133,14 @@ void CElemObjectUIOcx::ReleaseHostedControl() {
   }
 }
 
+void CElemObjectUIOcx::AbandonContainer() {
+  IOcxContainer3* container = container_;
+  container_ = nullptr;
+  // Its control may break down again while it is ended.
+  if (container)
+    tolq::CallGuarded([container] { container->Release(); });
+}
+
 void CElemObjectUIOcx::ClearRecords() {
   for (OcxPropertyRecord& record : records_)
     VariantClear(&record.value);
@@ -141,8 +156,16 @@ HRESULT CElemObjectUIOcx::Create(CLSID clsid, const RECT* rect, HWND parent) {
   DWORD words[4];
   static_assert(sizeof words == sizeof(CLSID));
   std::memcpy(words, &clsid, sizeof words);
-  const int result =
-      container_->CreateControlByClsid(words[0], words[1], words[2], words[3], rect, parent, ElementContext());
+  IOcxContainer3* container = container_;
+  int result = -1;
+  if (!tolq::CallGuarded([&] {
+        result = container->CreateControlByClsid(words[0], words[1], words[2], words[3], rect, parent,
+                                                 ElementContext());
+      })) {
+    // The control broke down while it was made: the element goes on without it.
+    AbandonContainer();
+    return E_FAIL;
+  }
   // The container answers alike for every outcome: a control is there when it has a window
   // or at least a dispatch interface.
   if (result < 0 || (!container_->GetControlWindow() && !container_->GetControlDispatch()))
@@ -198,7 +221,12 @@ HRESULT CElemObjectUIOcx::LoadStoredProperties() {
     return E_FAIL;
   if (records_.empty())
     return S_OK;
-  const HRESULT hr = container_->LoadControlProperties();
+  IOcxContainer3* container = container_;
+  HRESULT hr = E_FAIL;
+  if (!tolq::CallGuarded([&] { hr = container->LoadControlProperties(); })) {
+    AbandonContainer();
+    hr = E_FAIL;
+  }
   if (FAILED(hr))
     recordsStored_ = true;
   return hr;
@@ -383,9 +411,15 @@ HRESULT STDMETHODCALLTYPE CElemObjectUIOcx::ReadProperty(LPCOLESTR name, VARIANT
   VariantClear(value);
   switch (record.value.vt) {
     case VT_BSTR:
-      // The record gives up its string: a second read gets VT_BSTR without one.
+      // The record gives up its string: a second read gets VT_BSTR without one. A string
+      // saved as null reads as an empty one (and its record stays null, so that stored
+      // records are written back as they were read).
       *value = record.value;
+      value->wReserved1 = 0;
+      if (!record.value.bstrVal && record.value.wReserved1 != kStringHandedOver)
+        value->bstrVal = SysAllocString(L"");
       record.value.bstrVal = nullptr;
+      record.value.wReserved1 = kStringHandedOver;
       return S_OK;
     case VT_UNKNOWN:
       *value = record.value;
@@ -480,7 +514,10 @@ void CElemObjectUIOcx::WriteValue(OcxPropertyRecord& record, bool live) {
   if (live && (value.vt == VT_BSTR || value.vt == VT_UNKNOWN || value.vt == VT_DISPATCH)) {
     const VARTYPE type = value.vt;
     VariantClear(&value);
-    value.vt = type;  // the record keeps its type; what it held went into the state
+    // The record keeps its type; what it held went into the state (VariantClear leaves the
+    // freed pointer behind).
+    value.vt = type;
+    value.punkVal = nullptr;
   }
 }
 
@@ -499,10 +536,13 @@ void CElemObjectUIOcx::WriteObject(IUnknown* object) {
     return;
   }
   if (ComPtr<IPicture> picture = Query<IPicture>(object)) {
-    // Picture images are not kept yet: the property reads back as an empty picture.
     writeKind(OCXKIND_PICTURE);
-    const SHORT none = PICTYPE_NONE;
-    WriteData(&none, sizeof none);
+    std::vector<tolq::ax::SavedRecord> records;
+    const bool known = tolq::ax::AppendPictureRecords(picture.get(), &records);
+    for (const tolq::ax::SavedRecord& record : records)
+      WriteData(record.data(), static_cast<int>(record.size()));
+    if (!known)
+      tolq::ShowMessageBox(GetActiveWindow(), kUnknownPictureMessage, kMessageCaption, MB_OK);
     return;
   }
   if (Query<IPersistPropertyBag>(object)) {
@@ -690,7 +730,7 @@ void CElemObjectUIOcx::ReadRecords() {
       const char* text = static_cast<const char*>(value);
       const int used = static_cast<int>(std::find(text, text + valueLength, '\0') - text);
       record.value.vt = VT_BSTR;
-      record.value.bstrVal = valueLength ? FromAnsiText(text, used) : SysAllocString(L"");
+      record.value.bstrVal = valueLength ? FromAnsiText(text, used) : nullptr;
     } else if (vt == VT_UNKNOWN && valueLength == sizeof(int32_t)) {
       int32_t kind = 0;
       std::memcpy(&kind, value, sizeof kind);
@@ -698,15 +738,13 @@ void CElemObjectUIOcx::ReadRecords() {
         if (!ReadFont(&record.value))
           break;
       } else if (kind == OCXKIND_PICTURE) {
-        const void* pictureType = nullptr;
-        int pictureTypeLength = 0;
-        GetDataPtr(&pictureType, &pictureTypeLength);
-        SHORT pictype = PICTYPE_NONE;
-        if (!pictureType || pictureTypeLength != sizeof pictype)
+        const auto next = [this] {
+          tolq::ax::RecordView record{nullptr, 0};
+          GetDataPtr(&record.data, &record.length);
+          return record;
+        };
+        if (!tolq::ax::ReadPictureRecords(next, &record.value))
           break;
-        std::memcpy(&pictype, pictureType, sizeof pictype);
-        if (pictype != PICTYPE_NONE && pictype != PICTYPE_UNINITIALIZED)
-          break;  // picture images are not read yet; the rest cannot be told apart
       } else if (kind == OCXKIND_STREAM) {
         const void* bytes = nullptr;
         int byteLength = 0;

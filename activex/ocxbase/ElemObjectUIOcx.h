@@ -87,7 +87,8 @@ class CElemObjectUIOcx : public CElemObjectUIWindow, public IOcxCallback {
   virtual int InstallEventHandlers() { return 1; }
 
   // Creates the control in rect (of the parent window); E_FAIL when it cannot be created.
-  // Makes a new container object when the element has none.
+  // Makes a new container object when the element has none. A control that raises an
+  // access violation while it is made is left out with its container object.
   HRESULT Create(CLSID clsid, const RECT* rect, HWND parent);
   // Replaces the event handler table by a copy; 0, or E_FAIL.
   HRESULT SetNotifications(const EvtCallbInfo_t* table);
@@ -132,6 +133,8 @@ class CElemObjectUIOcx : public CElemObjectUIWindow, public IOcxCallback {
   };
 
   bool MakeContainer();
+  // Lets go of a container whose control raised a processor exception.
+  void AbandonContainer();
   void ClearRecords();
   void WriteRecords(bool live);
   void WriteValue(OcxPropertyRecord& record, bool live);

@@ -7,6 +7,14 @@ CPropertyBag::~CPropertyBag() {
     held_->Release();
 }
 
+void CPropertyBag::ReleaseObjects() {
+  IUnknown* held = held_;
+  held_ = nullptr;
+  second_ = nullptr;
+  if (held)
+    held->Release();
+}
+
 HRESULT STDMETHODCALLTYPE CPropertyBag::QueryInterface(REFIID iid, void** out) {
   if (!out)
     return E_POINTER;

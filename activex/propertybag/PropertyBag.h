@@ -31,6 +31,9 @@ class CPropertyBag : public IPropertyBag {
   // The bag takes over one reference of the object.
   void SetHeldObject(IUnknown* object) { held_ = object; }
   void SetSecondObject(IUnknown* object) { second_ = object; }
+  // Lets go of the held object whatever the count, and forgets the second one: the owner
+  // ends the bag's use of them (before it ends the control they belong to).
+  void ReleaseObjects();
   void SetReadFunction(OcxPropertyHandler read) { read_ = read; }
   void SetWriteFunction(OcxPropertyHandler write) { write_ = write; }
 

@@ -531,6 +531,154 @@ TEST(OcxContainer, SavesAndLoadsThroughTheCallback) {
   EXPECT_EQ(WindowText(container->GetControlWindow()), "Geladen");
 }
 
+// The first version's bag: each property goes to the owner's write function and comes from
+// its read function, with the owner's context value.
+struct HandlerStore {
+  std::vector<std::pair<std::wstring, VARIANT>> values;
+  std::vector<OcxContext> contexts;
+  ~HandlerStore() {
+    for (auto& entry : values)
+      VariantClear(&entry.second);
+  }
+};
+HandlerStore* g_store = nullptr;
+
+HRESULT STDMETHODCALLTYPE StoreProperty(OcxContext context, LPCOLESTR name, VARIANT* value) {
+  g_store->contexts.push_back(context);
+  VARIANT copy;
+  VariantInit(&copy);
+  VariantCopy(&copy, value);
+  g_store->values.emplace_back(name, copy);
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE AnswerProperty(OcxContext context, LPCOLESTR name, VARIANT* value) {
+  g_store->contexts.push_back(context);
+  for (auto& entry : g_store->values)
+    if (entry.first == name) {
+      VariantClear(value);
+      return VariantCopy(value, &entry.second);
+    }
+  return E_INVALIDARG;
+}
+
+TEST(OcxContainer, TheFirstVersionSavesAndLoadsThroughItsHandlers) {
+  tolq::testctl::State* state = ControlState();
+  ASSERT_NE(state, nullptr);
+  HostWindow host;
+  HandlerStore store;
+  g_store = &store;
+  const tolq::testctl::Recorded before = state->recorded;
+  {
+    ComPtr<IOcxContainer> container;
+    ASSERT_EQ(CoCreateInstance(CLSID_OcxContainer, nullptr, CLSCTX_INPROC_SERVER, IID_IOcxContainer,
+                               container.put_void()),
+              S_OK);
+    container->SetPropertyWriteHandler(StoreProperty);
+    container->SetPropertyReadHandler(AnswerProperty);
+    ASSERT_EQ(container->CreateControlByProgId(kTestCtlProgId, &kRect, host.hwnd(), 0x4711), S_OK);
+    EXPECT_GT(state->recorded.perBrowsingAsked, before.perBrowsingAsked) << "the property browsing was not taken";
+    state->value = 5;
+    EXPECT_EQ(container->SaveControlProperties(), S_OK);
+    ASSERT_EQ(store.values.size(), 12u) << "one write per property";
+    EXPECT_EQ(store.values[2].first, L"Value");
+    EXPECT_EQ(store.values[2].second.lVal, 5);
+
+    store.values[2].second.lVal = 99;
+    VariantClear(&store.values[9].second);
+    store.values[9].second = Text(L"Erste Fassung");
+    store.contexts.clear();
+    EXPECT_EQ(container->LoadControlProperties(), S_OK);
+    EXPECT_EQ(state->value, 99);
+    EXPECT_EQ(WindowText(container->GetControlWindow()), "Erste Fassung");
+    ASSERT_FALSE(store.contexts.empty());
+    EXPECT_EQ(std::count(store.contexts.begin(), store.contexts.end(), 0x4711u), std::ptrdiff_t(store.contexts.size()))
+        << "every call with the owner's context";
+  }
+  // The bag let go of the property browsing it kept: nothing of the control is left.
+  EXPECT_EQ(state->recorded.liveObjects, before.liveObjects);
+  g_store = nullptr;
+}
+
+// The control's object properties as the container hands them out and takes them back.
+TEST(OcxContainer, TheControlsObjectPropertiesThroughTheCallback) {
+  using namespace tolq::testctl;
+  State* state = ControlState();
+  ASSERT_NE(state, nullptr);
+  HostWindow host;
+  state->switches.persistObjects = kAllObjectProperties;
+  state->objects = {};
+  state->objects.fontWeight = 700;
+  state->objects.fontItalic = 1;
+  state->objects.metafileWidth = 2000;
+  state->objects.metafileHeight = 1000;
+  std::memcpy(state->objects.streamBytes, "Strom-01", 8);
+  state->loaded = {};
+  ComPtr<StoringCallback> callback = ComPtr<StoringCallback>::Adopt(new StoringCallback);
+  ComPtr<IOcxContainer3> container = CreateContainer();
+  ASSERT_EQ(container->SetCallback(callback.get()), 0);
+  ASSERT_EQ(container->CreateControlByProgId(kTestCtlProgId, &kRect, host.hwnd(), 1), S_OK);
+  ASSERT_EQ(container->SaveControlProperties(), S_OK);
+  state->switches.persistObjects = 0;
+
+  constexpr std::size_t kPlain = 12;
+  ASSERT_EQ(callback->stored.size(), kPlain + kObjectPropertyCount);
+  struct Expected {
+    ObjectProperty which;
+    VARTYPE vt;
+    const IID* iid;      // what the object answers
+    SHORT pictureType;   // for pictures
+  };
+  const Expected expected[] = {
+      {kFontProperty, VT_UNKNOWN, &IID_IFont, 0},
+      {kBitmap256Property, VT_UNKNOWN, &IID_IPicture, PICTYPE_BITMAP},
+      {kBitmap16Property, VT_UNKNOWN, &IID_IPicture, PICTYPE_BITMAP},
+      {kIconProperty, VT_UNKNOWN, &IID_IPicture, PICTYPE_ICON},
+      {kMonoIconProperty, VT_UNKNOWN, &IID_IPicture, PICTYPE_ICON},
+      {kMetafileProperty, VT_UNKNOWN, &IID_IPicture, PICTYPE_METAFILE},
+      {kEnhMetafileProperty, VT_UNKNOWN, &IID_IPicture, PICTYPE_ENHMETAFILE},
+      {kStreamProperty, VT_UNKNOWN, &IID_IStream, 0},
+      {kPersistedProperty, VT_UNKNOWN, &IID_IPersistStream, 0},
+      {kInnerProperty, VT_UNKNOWN, &IID_IPersistPropertyBag, 0},
+      {kDispatchProperty, VT_DISPATCH, &IID_IDispatch, 0},
+  };
+  for (const Expected& e : expected) {
+    const StoringCallback::Stored& stored = callback->stored[kPlain + e.which];
+    SCOPED_TRACE(::testing::Message() << "property " << e.which);
+    EXPECT_EQ(stored.name, kObjectPropertyNames[e.which]);
+    ASSERT_EQ(stored.value.vt, e.vt);
+    ASSERT_NE(stored.value.punkVal, nullptr);
+    ComPtr<IUnknown> answered;
+    EXPECT_EQ(stored.value.punkVal->QueryInterface(*e.iid, answered.put_void()), S_OK);
+    if (e.pictureType) {
+      ComPtr<IPicture> picture;
+      ASSERT_EQ(stored.value.punkVal->QueryInterface(IID_IPicture, picture.put_void()), S_OK);
+      SHORT type = 0;
+      picture->get_Type(&type);
+      EXPECT_EQ(type, e.pictureType);
+    }
+  }
+
+  // Handed back, the control finds in them what it saved.
+  state->switches.persistObjects = kAllObjectProperties;
+  ASSERT_EQ(container->LoadControlProperties(), S_OK);
+  state->switches.persistObjects = 0;
+  const ObjectsLoaded& loaded = state->loaded;
+  EXPECT_EQ(loaded.font, 1);
+  EXPECT_EQ(loaded.fontWeight, 700);
+  EXPECT_TRUE(loaded.fontItalic);
+  EXPECT_EQ(loaded.paletteEntries[kBitmap256Property], 256);
+  EXPECT_EQ(loaded.pictureType[kBitmap16Property], PICTYPE_BITMAP);
+  EXPECT_EQ(loaded.iconColour[kIconProperty], 1);
+  EXPECT_EQ(loaded.iconColour[kMonoIconProperty], 0);
+  EXPECT_EQ(loaded.width[kMetafileProperty], 2000);
+  EXPECT_EQ(loaded.height[kMetafileProperty], 1000);
+  EXPECT_EQ(loaded.pictureType[kEnhMetafileProperty], PICTYPE_ENHMETAFILE);
+  EXPECT_EQ(loaded.streamLength, 8);
+  EXPECT_EQ(std::memcmp(loaded.streamBytes, "Strom-01", 8), 0);
+  EXPECT_EQ(loaded.dispatchRead, S_OK);
+}
+
 BOOL CALLBACK FindEditProc(HWND child, LPARAM data) {
   char className[16] = {};
   GetClassNameA(child, className, sizeof className);

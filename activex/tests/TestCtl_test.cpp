@@ -11,6 +11,7 @@
 #include <string>
 
 #include "ComObject.h"
+#include "Handles.h"
 #include "HostWindow.h"
 #include "TestCtlDescription.h"
 #include "TestCtlState.h"
@@ -214,6 +215,37 @@ TEST(TestCtl, InPlaceWithItsWindowRecordsAndEvents) {
   }
   state->switches.keepSite = 0;
   EXPECT_EQ(state->recorded.liveObjects, before.liveObjects);
+}
+
+// The control draws itself through IViewObject on whatever device context it is given and
+// records that context's technology.
+TEST(TestCtl, DrawsThroughItsViewObject) {
+  tolq::testctl::State* state = ControlState();
+  ASSERT_NE(state, nullptr);
+  ComPtr<IViewObject> view;
+  ASSERT_EQ(CoCreateInstance(kTestCtlClsid, nullptr, CLSCTX_INPROC_SERVER, IID_IViewObject, view.put_void()), S_OK);
+  const RECTL bounds = {2, 2, 14, 14};
+
+  tolq::WindowDc screen(nullptr);
+  tolq::UniqueMemoryDc memory(CreateCompatibleDC(screen.get()));
+  tolq::UniqueBitmap bitmap(CreateCompatibleBitmap(screen.get(), 16, 16));
+  const HGDIOBJ old = SelectObject(memory.get(), bitmap.get());
+  const int draws = state->recorded.draws;
+  ASSERT_EQ(view->Draw(DVASPECT_CONTENT, 0, nullptr, nullptr, nullptr, memory.get(), &bounds, nullptr, nullptr, 0),
+            S_OK);
+  EXPECT_EQ(state->recorded.draws, draws + 1);
+  EXPECT_EQ(state->recorded.drawTechnology, DT_RASDISPLAY);
+  EXPECT_EQ(GetPixel(memory.get(), 8, 8), RGB(0, 128, 192)) << "inside the bounds, in the control's colour";
+  EXPECT_NE(GetPixel(memory.get(), 0, 0), RGB(0, 128, 192)) << "nothing outside the bounds";
+  SelectObject(memory.get(), old);
+
+  HDC metafile = CreateMetaFileW(nullptr);
+  ASSERT_NE(metafile, nullptr);
+  EXPECT_EQ(view->Draw(DVASPECT_CONTENT, 0, nullptr, nullptr, nullptr, metafile, &bounds, nullptr, nullptr, 0), S_OK);
+  EXPECT_EQ(state->recorded.drawTechnology, DT_METAFILE);
+  DeleteMetaFile(CloseMetaFile(metafile));
+  EXPECT_EQ(view->Draw(DVASPECT_CONTENT, 0, nullptr, nullptr, nullptr, nullptr, &bounds, nullptr, nullptr, 0),
+            E_INVALIDARG);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "DialogSupport.h"
 #include "ImageList.h"
 #include "Module.h"
+#include "PopupEdit.h"
 #include "StateBuffer.h"
 #include "TolqMessages.h"
 #include "UiRes.h"
@@ -96,17 +97,6 @@ const OBJ_PROC kListView2Inputs[] = {
     ToObjProc(&CListenanzeige::IN_DeleteAllItems),    ToObjProc(&CListenanzeige2::IN_SelectItem),
 };
 
-// The in-place cell editor of the row page; one sheet is open at a time.
-struct CellEdit {
-  CListenanzeige* owner = nullptr;
-  HWND page = nullptr;
-  HWND editor = nullptr;
-  WNDPROC editProc = nullptr;
-  CRow* row = nullptr;
-  int index = -1;
-  int column = 0;
-};
-CellEdit cellEdit;
 // The row page's item under the last right click (-1: none).
 int rowPageHit = -1;
 
@@ -189,10 +179,7 @@ CListenanzeige::CListenanzeige(bool withSelect) {
   InitTextAndBackColors(COLOR_WINDOW);
 }
 
-CListenanzeige::~CListenanzeige() {
-  if (cellEdit.owner == this)
-    cellEdit = CellEdit{};
-}
+CListenanzeige::~CListenanzeige() { tolq::ForgetPopupEdit(this); }
 
 void CListenanzeige::IN_SetLargeImageList(void* data) {
   if (data)
@@ -737,68 +724,21 @@ HWND CListenanzeige::BeginCellEdit(HWND page, int index, int column) {
   if (!SendMessageA(list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&label)))
     return nullptr;
   MapWindowPoints(list, page, reinterpret_cast<POINT*>(&label), 2);
-  HWND editor = CreateWindowExA(0, "EDIT", row->GetCell(column).c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL,
-                                label.left, label.top, label.right - label.left, label.bottom - label.top, page,
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCellEditorId)), tolq::ModuleInstance(), nullptr);
-  if (!editor)
-    return nullptr;
-  SetWindowPos(editor, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-  SendMessageA(editor, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), TRUE);
-  SendMessageA(editor, EM_SETSEL, 0, -1);
-  cellEdit = CellEdit{this, page, editor, nullptr, row, index, column};
-  cellEdit.editProc = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrA(editor, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CListenanzeige::CellEditProc)));
-  SetFocus(editor);
-  SetCapture(editor);
+  HWND editor = tolq::BeginPopupEdit(this, page, label, row->GetCell(column).c_str(), kCellEditorId, index, column);
+  editRow_ = editor ? row : nullptr;
   return editor;
 }
 
-void CListenanzeige::EndCellEdit() {
-  if (cellEdit.owner != this || !cellEdit.editor)
-    return;
-  const CellEdit edit = cellEdit;
-  cellEdit = CellEdit{};  // a second end (the editor's own focus loss) finds nothing to do
-  // The edit control's own procedure again, which holds the text.
-  SetWindowLongPtrA(edit.editor, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(edit.editProc));
-  const int length = GetWindowTextLengthA(edit.editor);
-  std::string text(static_cast<std::size_t>(std::max(length, 0)) + 1, '\0');
-  GetWindowTextA(edit.editor, text.data(), length + 1);
-  text.resize(static_cast<std::size_t>(std::max(length, 0)));
-  if (HoldsRow(data_, edit.row) && edit.column > 0 && edit.index >= 0) {
-    edit.row->SetCell(edit.column, text);
-    if (HWND list = GetDlgItem(edit.page, IDC_LV_ROWS))
-      SetSubItemText(list, edit.index, edit.column - 1, text);
-  }
-  if (GetCapture() == edit.editor)
-    ReleaseCapture();
-  DestroyWindow(edit.editor);
-}
+void CListenanzeige::EndCellEdit() { tolq::EndPopupEdit(this); }
 
-LRESULT CALLBACK CListenanzeige::CellEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  const WNDPROC base = cellEdit.editor == window && cellEdit.editProc ? cellEdit.editProc : DefWindowProcA;
-  switch (message) {
-    case WM_COMMAND:
-      SetCapture(window);
-      break;
-    case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_RBUTTONDOWN: case WM_RBUTTONUP:
-    case WM_MBUTTONDOWN: case WM_MBUTTONUP: {
-      POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-      ClientToScreen(window, &point);
-      RECT frame{};
-      GetWindowRect(window, &frame);
-      if (PtInRect(&frame, point)) {
-        const LRESULT result = CallWindowProcA(base, window, message, wParam, lParam);
-        SetCapture(window);
-        return result;
-      }
-      if (cellEdit.owner)
-        cellEdit.owner->EndCellEdit();
-      return 1;
-    }
-    default:
-      break;
-  }
-  return CallWindowProcA(base, window, message, wParam, lParam);
+void CListenanzeige::OnPopupEditEnd(HWND page, int index, int column, const std::string& text) {
+  CRow* row = editRow_;
+  editRow_ = nullptr;
+  if (!HoldsRow(data_, row) || column <= 0 || index < 0)
+    return;
+  row->SetCell(column, text);
+  if (HWND list = GetDlgItem(page, IDC_LV_ROWS))
+    SetSubItemText(list, index, column - 1, text);
 }
 
 int CListenanzeige::OnPropertyPageMessage(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -22,6 +22,7 @@
 #include <cstdint>
 
 #include "ListViewData.h"
+#include "PopupEdit.h"
 #include "UIComponent.h"
 
 namespace tolq::ui {
@@ -66,7 +67,7 @@ struct ListViewItemOutput {
 };
 static_assert(sizeof(ListViewItemOutput) == 12);
 
-class CListenanzeige : public CUIComponent {
+class CListenanzeige : public CUIComponent, private tolq::PopupEditOwner {
  public:
   CListenanzeige();
   ~CListenanzeige() override;
@@ -142,13 +143,15 @@ class CListenanzeige : public CUIComponent {
   void ReadLegacyRecords();
   void SendSelection();
   CRow* RowOfItem(HWND list, int index) const;
-  static LRESULT CALLBACK CellEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  // The cell editor's text written into its row and item.
+  void OnPopupEditEnd(HWND page, int index, int column, const std::string& text) override;
 
   int columnIndex_ = 0;
   int backupColumnIndex_ = 0;
   bool windowCreated_ = false;
   CListViewData data_;
   CListViewData backup_;
+  CRow* editRow_ = nullptr;  // the row of the cell editor in progress
   std::string standardTitle_, colorsTitle_, advancedTitle_;
 };
 

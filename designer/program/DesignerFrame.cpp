@@ -6,14 +6,22 @@
 
 #include "DocumentNames.h"
 #include "Module.h"
+#include "TolqMessages.h"
 #include "designer/DesignerRes.h"
+#include "designer/program/DesignerDiagrams.h"
+#include "designer/program/DesignerDispatcher.h"
 #include "designer/program/DesignerMessages.h"
 #include "designer/program/DesignerStart.h"
 #include "designer/program/FileCommands.h"
 #include "ide/core/AppState.h"
 #include "ide/core/CommandLine.h"
+#include "ide/core/MessageBoxes.h"
 #include "ide/core/RegistrationLibrary.h"
 #include "ide/core/ServiceSettings.h"
+#include "ide/core/FrameBars.h"
+#include "ide/core/MenuBitmaps.h"
+#include "ide/core/ToolbarBands.h"
+#include "ide/core/ViewWindowMessages.h"
 #include "ide/core/WindowClasses.h"
 
 namespace tolq::designer {
@@ -31,7 +39,32 @@ constexpr int kMinimumFrameHeight = 420;
 // Commands that need a document: greyed without one; the first two are also disabled.
 constexpr UINT kDisabledWithoutDocument[] = {IDC_DSG_CLOSE, IDC_DSG_SAVE};
 constexpr UINT kGreyedWithoutDocument[] = {IDC_DSG_SAVE_AS,     IDC_DSG_GENERATE_ALL, IDC_DSG_GENERATE_CHANGES,
-                                           IDC_DSG_LIBRARY_DATA, IDC_DSG_VENDOR_DATA};
+                                           IDC_DSG_LIBRARY_DATA, IDC_DSG_VENDOR_DATA,  IDC_DSG_IMPORT_TYPES,
+                                           IDC_DSG_GENERATE_COMPONENTS};
+// Tool buttons that follow the document.
+constexpr UINT kToolButtonsWithDocument[] = {IDC_DSG_SAVE, IDC_DSG_GENERATE_ALL, IDC_DSG_GENERATE_CHANGES};
+// Positions in the menu bar: the options popup and its entry "Betriebssysteme", the debug popup.
+constexpr int kOptionsPopup = 2;
+constexpr int kSystemsEntry = 5;
+constexpr int kDebugPopup = 3;
+// The designer's tool-bar pictures: six of 16 x 16 pixels.
+constexpr int kStripImages = 6;
+constexpr ToolStrip kStrip{IDB_DSG_TOOLBAR_STRIP, IDB_DSG_TOOLBAR_MASK, IDB_DSG_TOOLBAR_STRIP_DISABLED,
+                           IDB_DSG_TOOLBAR_MASK_DISABLED, kStripImages};
+struct DesignerBand {
+  UINT bandId;
+  std::vector<ToolButton> buttons;
+};
+// The file, generator and help bars; the switch bar follows as the fourth band.
+const DesignerBand kIconBands[] = {
+    {IDW_DSG_BAND_FILE, {{IDC_DSG_NEW, 0}, {IDC_DSG_OPEN, 1}, {IDC_DSG_SAVE, 2}}},
+    {IDW_DSG_BAND_GENERATOR, {{IDC_DSG_GENERATE_CHANGES, 3}, {IDC_DSG_GENERATE_ALL, 4}}},
+    {IDW_DSG_BAND_HELP, {{IDC_DSG_HELP_INDEX, 5}}},
+};
+constexpr int kSwitchBand = 3;
+
+// The stub marker handed over unpatched: the designer carries no application of its own.
+constexpr const char* kStubMarker = "ZZZSORVAZZZSORVA00000000";
 
 HMENU FrameMenu() { return Designer().frame ? GetMenu(Designer().frame) : nullptr; }
 
@@ -49,11 +82,39 @@ HWND CreateDesignerStatusBar(HWND frame, HINSTANCE instance) {
   return bar;
 }
 
-// The status bar at the bottom, the MDI client above it.
+// The rebar with the three icon tool bars and the switch bar; null when it cannot be made.
+HWND CreateDesignerRebar(HWND frame, HINSTANCE instance) {
+  DesignerApp& app = Designer();
+  HWND rebar = CreateRebarWindow(frame, instance, IDW_DSG_REBAR);
+  if (!rebar)
+    return nullptr;
+  for (const DesignerBand& band : kIconBands)
+    if (HWND toolbar = CreateImageToolbar(rebar, instance, band.bandId, kStrip, band.buttons, App().tooltip)) {
+      AddToolbarBand(rebar, toolbar, band.bandId);
+      app.toolbars.push_back(toolbar);
+    }
+  if (HWND toolbar = CreateSwitchToolbar(rebar, instance, IDW_DSG_BAND_SWITCH, IDS_DSG_SWITCH_TEXT,
+                                         IDC_DSG_SWITCH_TO_IDE, App().tooltip))
+    AddToolbarBand(rebar, toolbar, IDW_DSG_BAND_SWITCH);
+  FitRebarToFrame(rebar, frame);
+  for (int band = 0; band < kSwitchBand; ++band)
+    SendMessageA(rebar, RB_MINIMIZEBAND, band, 0);
+  SendMessageA(rebar, RB_MAXIMIZEBAND, kSwitchBand, 0);
+  return rebar;
+}
+
+// The rebar at the top, the status bar at the bottom, the MDI client between them.
 void LayOutFrame(HWND frame) {
   DesignerApp& app = Designer();
   RECT client{};
   GetClientRect(frame, &client);
+  int barsHeight = 0;
+  if (app.rebar && IsWindowVisible(app.rebar)) {
+    FitRebarToFrame(app.rebar, frame);
+    RECT bars{};
+    GetWindowRect(app.rebar, &bars);
+    barsHeight = bars.bottom - bars.top;
+  }
   int barHeight = 0;
   if (app.statusBar) {
     SendMessageA(app.statusBar, WM_SIZE, 0, 0);
@@ -62,35 +123,34 @@ void LayOutFrame(HWND frame) {
     barHeight = bar.bottom - bar.top;
   }
   if (app.mdiClient)
-    MoveWindow(app.mdiClient, 0, 0, client.right, client.bottom - barHeight, TRUE);
+    MoveWindow(app.mdiClient, 0, barsHeight, client.right, client.bottom - barHeight - barsHeight, TRUE);
 }
 
-LRESULT OnFrameCommand(HWND frame, UINT command) {
-  switch (command) {
-    case IDC_DSG_NEW:
-      NewDocument();
-      return 0;
-    case IDC_DSG_OPEN:
-      OpenDocument();
-      return 0;
-    case IDC_DSG_SAVE:
-      SaveDocument();
-      return 0;
-    case IDC_DSG_SAVE_AS:
-      SaveDocumentAs();
-      return 0;
-    case IDC_DSG_CLOSE:
-      CloseDocumentCmd();
-      return 0;
-    case IDC_DSG_SWITCH_TO_IDE:
-      SwitchToIde();
-      return 0;
-    case IDC_DSG_EXIT:
-      if (CloseDocumentCmd())
-        DestroyWindow(frame);
-      return 0;
+LRESULT DefaultFrame(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!IsWindow(window))
+    return 0;
+  return DefFrameProcA(window, Designer().mdiClient, message, wParam, lParam);
+}
+
+INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      CenterWindowOn(dialog, ActiveBoxOwner());
+      char path[MAX_PATH] = {};
+      GetModuleFileNameA(Designer().instance, path, sizeof path);
+      const std::string text = tolq::LoadText(IDS_DSG_VERSION) + tolq::LoadText(IDS_DSG_BUILD) +
+                               BuildNumberText(BuildNumberOfFile(path));
+      SetDlgItemTextA(dialog, IDC_DSG_ABOUT_VERSION, text.c_str());
+      return TRUE;
+    }
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+        EndDialog(dialog, LOWORD(wParam) == IDOK ? IDOK : 0);
+        return TRUE;
+      }
+      return FALSE;
     default:
-      return -1;
+      return FALSE;
   }
 }
 
@@ -110,7 +170,63 @@ void UpdateDesignerMenus() {
     EnableMenuItem(menu, command, MF_BYCOMMAND | (open ? MF_ENABLED : MF_GRAYED | MF_DISABLED));
   for (UINT command : kGreyedWithoutDocument)
     EnableMenuItem(menu, command, MF_BYCOMMAND | (open ? MF_ENABLED : MF_GRAYED));
+  if (HMENU options = GetSubMenu(menu, kOptionsPopup))
+    EnableMenuItem(options, kSystemsEntry, MF_BYPOSITION | (open ? MF_ENABLED : MF_GRAYED));
+  for (UINT command : kToolButtonsWithDocument)
+    EnableToolButton(command, open);
   DrawMenuBar(Designer().frame);
+}
+
+void TrimDesignerMenu(HMENU menu, bool internalUse) {
+  if (!menu)
+    return;
+  // The systems entry first: removing the debug popup moves no entry of the options popup.
+  if (HMENU options = GetSubMenu(menu, kOptionsPopup); options && GetMenuItemCount(options) > kSystemsEntry)
+    DeleteMenu(options, kSystemsEntry, MF_BYPOSITION);
+  if (!internalUse && GetMenuItemCount(menu) > kDebugPopup + 1)
+    DeleteMenu(menu, kDebugPopup, MF_BYPOSITION);
+}
+
+void ApplyDesignerMenuBitmaps(HMENU menu) {
+  if (!menu)
+    return;
+  const int help = HelpPopupPosition(GetMenuItemCount(menu));
+  const MenuPicture pictures[] = {
+      {0, IDC_DSG_NEW, IDB_DSG_MENU_NEW},
+      {0, IDC_DSG_OPEN, IDB_DSG_MENU_OPEN},
+      {0, IDC_DSG_SAVE, IDB_DSG_MENU_SAVE},
+      {1, IDC_DSG_GENERATE_ALL, IDB_DSG_MENU_GENERATE_ALL},
+      {1, IDC_DSG_GENERATE_CHANGES, IDB_DSG_MENU_GENERATE_CHANGES},
+      {help, IDC_DSG_HELP_INDEX, IDB_DSG_MENU_HELP},
+  };
+  SetupMenuBitmaps(menu, pictures);
+}
+
+void EnableToolButton(UINT command, bool enabled) {
+  for (HWND bar : Designer().toolbars)
+    SendMessageA(bar, TB_ENABLEBUTTON, command, MAKELPARAM(enabled ? TRUE : FALSE, 0));
+}
+
+void ShowAboutDialog(HWND owner) {
+  DialogBoxParamA(Designer().instance, MAKEINTRESOURCEA(IDD_DSG_ABOUT), owner, AboutDlgProc, 0);
+}
+
+void ShowFullScreen() {
+  DesignerApp& app = Designer();
+  DocumentRecord* current = GetCurrentDocument();
+  if (!current || !app.frame)
+    return;
+  SetWindowLongPtrA(app.frame, GWL_STYLE, GetWindowLongPtrA(app.frame, GWL_STYLE) & ~(WS_CAPTION | WS_SYSMENU));
+  SetMenu(app.frame, nullptr);
+  for (HWND bar : {app.rebar, app.statusBar})
+    if (bar)
+      ShowWindow(bar, SW_HIDE);
+  RECT client{};
+  GetClientRect(app.frame, &client);
+  if (app.mdiClient)
+    MoveWindow(app.mdiClient, 0, 0, client.right, client.bottom, TRUE);
+  if (HWND view0 = current->views[kDiagramView])
+    MoveWindow(view0, 0, 0, client.right, client.bottom, TRUE);
 }
 
 void UpdateDesignerTitle() {
@@ -141,29 +257,32 @@ ProgramSwitch SwitchToIde() {
 
 LRESULT CALLBACK DesignerFrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   DesignerApp& app = Designer();
+  CDesignerDispatcher& dispatcher = GetDesignerDispatcher();
   switch (message) {
-    case WM_CREATE:
-      app.frame = window;
-      SetMenu(window, LoadMenuA(app.instance, MAKEINTRESOURCEA(IDR_DESIGNER_MENU)));
-      break;
     case WM_SIZE:
       LayOutFrame(window);
-      return 0;
+      return 1;
     case WM_GETMINMAXINFO: {
       auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
       info->ptMinTrackSize = {kMinimumFrameWidth, kMinimumFrameHeight};
       info->ptMaxTrackSize = info->ptMaxSize;
       return 0;
     }
-    case WM_CLOSE:
-    case WM_QUERYENDSESSION:
-      if (!CloseDocumentCmd())
+    case WM_ACTIVATEAPP:
+      if (!wParam)
+        if (HWND active = ActiveDiagramWindow())
+          SendMessageA(active, WM_COMMAND, IDC_DSG_CANCEL_ACTION, 0);
+      return DefaultFrame(window, message, wParam, lParam);
+    case WM_NOTIFY: {
+      auto* header = reinterpret_cast<NMHDR*>(lParam);
+      if (header && dispatcher.OnNotify(header->hwndFrom, static_cast<int>(wParam), static_cast<int>(header->code),
+                                        header, window, kSourceFrame) != kDefaultProcessing)
         return 0;
-      break;
-    case WM_COMMAND:
-      if (LRESULT result = OnFrameCommand(window, LOWORD(wParam)); result != -1)
-        return result;
-      break;
+      return DefaultFrame(window, message, wParam, lParam);
+    }
+    case WM_INITMENUPOPUP:
+      dispatcher.OnInitMenu(1, reinterpret_cast<HMENU>(wParam), window, kSourceFrame);
+      return DefaultFrame(window, message, wParam, lParam);
     case WM_MENUSELECT: {
       const UINT item = LOWORD(wParam);
       const UINT flags = HIWORD(wParam);
@@ -173,15 +292,26 @@ LRESULT CALLBACK DesignerFrameWndProc(HWND window, UINT message, WPARAM wParam, 
         SendMessageA(app.statusBar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(text.c_str()));
       return 0;
     }
-    case WM_DESTROY:
+    case WM_DESTROY: {
+      ReleaseMenuBitmaps(GetMenu(window));
+      const LRESULT result = DispatchFrameWindowMessage(dispatcher, window, message, wParam, lParam, DefaultFrame);
       app.frame = nullptr;
       app.mdiClient = nullptr;
       app.statusBar = nullptr;
+      app.rebar = nullptr;
+      app.toolbars.clear();
       App().frame = nullptr;
-      PostQuitMessage(0);
-      return 0;
+      App().mdiClient = nullptr;
+      App().statusBar = nullptr;
+      App().frameMenu = nullptr;
+      App().rebar = nullptr;
+      App().tooltip = nullptr;
+      ReleaseToolbarImages();
+      return result;
+    }
+    default:
+      return DispatchFrameWindowMessage(dispatcher, window, message, wParam, lParam, DefaultFrame);
   }
-  return DefFrameProcA(window, app.mdiClient, message, wParam, lParam);
 }
 
 HWND CreateDesignerMainWindow(HINSTANCE instance) {
@@ -209,7 +339,11 @@ HWND CreateDesignerMainWindow(HINSTANCE instance) {
   App().mdiClient = app.mdiClient;
   App().statusBar = app.statusBar;
   app.accelerators = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(IDR_DESIGNER_ACCELERATORS));
+  App().tooltip = CreateTooltipWindow(frame, true);
+  app.rebar = CreateDesignerRebar(frame, instance);
+  App().rebar = app.rebar;
   LayOutFrame(frame);
+  SendMessageA(frame, HM_STARTUP, 0, 0);
   UpdateDesignerMenus();
   UpdateDesignerTitle();
   return frame;
@@ -234,13 +368,21 @@ bool RegisterDesignerFrameClass(HINSTANCE instance) {
 
 bool InitDesignerApplication(HINSTANCE instance, const char* commandLine, int showCommand) {
   DesignerApp& app = Designer();
-  app.instance = instance;
-  App().instance = instance;
-  InitServiceSettings(ModuleBaseName(instance), instance);
+  CDesignerDispatcher& dispatcher = GetDesignerDispatcher();
+  if (!dispatcher.Init(instance, nullptr, commandLine, showCommand))
+    return false;
   const DesignerStartOptions options = ParseDesignerCommandLine(commandLine);
-  app.runMode = options.runMode;
+  const int32_t runMode = options.runMode;
+  DispatcherParameter mode{kParamRunMode, &runMode};
+  dispatcher.SetParameter(&mode);
+  if (runMode != 0) {
+    DispatcherParameter text{kParamFileName, options.text.c_str()};
+    dispatcher.SetParameter(&text);
+  }
+  DispatcherParameter marker{kParamStubMarker, kStubMarker};
+  dispatcher.SetParameter(&marker);
 
-  if (!RegisterDesignerFrameClass(instance))
+  if (!RegisterDesignerFrameClass(instance) || !RegisterDesignerDiagramClasses(instance))
     return false;
 
   if (app.runMode == 0)
@@ -252,17 +394,16 @@ bool InitDesignerApplication(HINSTANCE instance, const char* commandLine, int sh
     ShowWindow(frame, showCommand == SW_HIDE ? SW_HIDE : SW_SHOWMAXIMIZED);
     ShowWindow(app.mdiClient, SW_SHOW);
     UpdateWindow(frame);
-    // The restore step: the file the command line names.
-    const std::string path = StripQuotes(SkipSpaces(commandLine ? commandLine : ""));
-    if (!path.empty())
-      OpenDocumentPath(path);
   }
+  SendMessageA(frame, HM_RESTORE, 0, 0);
   return true;
 }
 
 int RunDesigner(HINSTANCE instance, const char* commandLine, int showCommand) {
-  if (!InitDesignerApplication(instance, commandLine, showCommand))
+  if (!InitDesignerApplication(instance, commandLine, showCommand)) {
+    GetDesignerDispatcher().Exit();
     return 0;
+  }
   MSG message;
   while (GetMessageA(&message, nullptr, 0, 0) > 0) {
     if (TranslateDesignerMessage(message))
@@ -271,6 +412,7 @@ int RunDesigner(HINSTANCE instance, const char* commandLine, int showCommand) {
     DispatchMessageA(&message);
   }
   Designer().document.reset();
+  GetDesignerDispatcher().Exit();
   return 0;
 }
 

@@ -4,10 +4,14 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "DllDesc.h"
-#include "ide/core/InstallKeys.h"
+#include "Handles.h"
+#include "designer/DesignerRes.h"
 #include "designer/program/ServiceSettingsPort.h"
+#include "ide/core/InstallKeys.h"
+#include "ide/core/RecentFiles.h"
 
 namespace tolq::designer {
 
@@ -18,6 +22,15 @@ struct DesignerApp {
   HWND mdiClient = nullptr;
   HWND statusBar = nullptr;
   HACCEL accelerators = nullptr;
+  tolq::UniqueMenu menu;      // menu 143 from the start until the frame takes it
+  HWND rebar = nullptr;
+  std::vector<HWND> toolbars;  // the icon tool bars of the rebar's bands
+  bool iconView = false;      // the option "IconView": the symbol window is shown
+  bool toolTipsOn = false;
+  bool panelStarted = false;  // the main panel's start succeeded
+  // Finds the OS-9 tool chain of a processor entry for the check after a read; none: only the
+  // settings are checked.
+  Os9ToolChainLookup os9Lookup;
   ServiceSettingsPort settings;
   std::unique_ptr<CDllDesc> document;  // the open library document, or none
   std::string documentPath;            // its file; empty until it is opened or saved
@@ -31,7 +44,8 @@ int RunDesigner(HINSTANCE instance, const char* commandLine, int showCommand);
 bool InitDesignerApplication(HINSTANCE instance, const char* commandLine, int showCommand);
 // The frame's window class "DRAVOLIN" with DesignerFrameWndProc.
 bool RegisterDesignerFrameClass(HINSTANCE instance);
-// The frame with its MDI client and status bar, at the work area's size; null on failure.
+// The frame with its MDI client and status bar, at the work area's size, after the start
+// request (the engine's settings, the main panel); null on failure.
 HWND CreateDesignerMainWindow(HINSTANCE instance);
 LRESULT CALLBACK DesignerFrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Whether the loop's message was an accelerator or an MDI key and has been handled.
@@ -42,6 +56,19 @@ bool TranslateDesignerMessage(MSG& message);
 void UpdateDesignerMenus();
 // "Modan Designer", with a document " - <folder>\<name>.mdd".
 void UpdateDesignerTitle();
+// The menu bar as the mode shows it: the "Debug-Menü" (fourth popup) only in the internal
+// mode, the popup "Betriebssysteme" (sixth entry of the third popup) never.
+void TrimDesignerMenu(HMENU menu, bool internalUse);
+// The pictures beside the file, generator and help commands of menu 143.
+void ApplyDesignerMenuBitmaps(HMENU menu);
+// The recent-file items 114 to 117 of the frame's menu.
+inline RecentFileItems DesignerRecentFiles(HMENU menu) { return {menu, IDC_DSG_RECENT1}; }
+// The tool buttons of a command in every icon tool bar.
+void EnableToolButton(UINT command, bool enabled);
+// Dialog 201 with the program's build number.
+void ShowAboutDialog(HWND owner);
+// The current diagram over the whole frame: no caption, menu, bars or panel.
+void ShowFullScreen();
 // A new document of that name and default folder; message 534 and false when it cannot be made.
 bool CreateLibraryDocument(const std::string& name, const std::string& defaultDir);
 // Closes the open document without asking.

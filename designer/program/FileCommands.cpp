@@ -2,20 +2,37 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "DllDescFile.h"
 #include "DocumentNames.h"
 #include "FileVersion.h"
+#include "SettingsPort.h"
 #include "designer/DesignerRes.h"
 #include "designer/program/DesignerFrame.h"
 #include "designer/program/DesignerMessages.h"
 #include "ide/core/FileBoxes.h"
+#include "ide/core/RecentFiles.h"
 
 namespace tolq::designer {
 namespace {
 
 constexpr const char* kDocumentPattern = "*.mdd";
+constexpr const char* kInternalDocumentPattern = "*.mdd;*.bdd";
+constexpr const char* kExportPattern = "*.txt";
+constexpr const char* kExportExtension = "txt";
+
+// The questions of CheckOs9Setup by the code of CDllDesc::CheckOs9Settings.
+struct Os9Question {
+  int code;
+  UINT text;
+};
+constexpr Os9Question kOs9Questions[] = {
+    {-130, IDS_DSG_OS9_NO_HAWK},       {-132, IDS_DSG_OS9_NO_HAWK_PATH},  {-200, IDS_DSG_OS9_FAMILY},
+    {-201, IDS_DSG_OS9_FAMILY},        {-202, IDS_DSG_OS9_NO_OPTION},
+};
 constexpr const char* kDocumentExtension = "mdd";
 constexpr std::size_t kFolderSettingBytes = MAX_PATH;
 // Files older than this are saved under a name of the user's choice (they get a new GUID).
@@ -33,6 +50,19 @@ void RememberDataFolder(const std::string& folder) {
 
 std::string DocumentFilter() { return FileFilter({{IDS_DSG_FILTER_DESCRIPTIONS, kDocumentPattern}}); }
 
+// The open boxes also offer the older ".bdd" files in the internal mode.
+std::string OpenFilter() {
+  return FileFilter({{IDS_DSG_FILTER_DESCRIPTIONS,
+                      IsInternalUse(&Designer().settings) ? kInternalDocumentPattern : kDocumentPattern}});
+}
+
+HMENU FrameMenu() { return Designer().frame ? GetMenu(Designer().frame) : nullptr; }
+
+void AddToRecentFiles(const std::string& path) {
+  if (HMENU menu = FrameMenu())
+    AddRecentFile(DesignerRecentFiles(menu), path);
+}
+
 void AfterDocumentChange() {
   UpdateDesignerMenus();
   UpdateDesignerTitle();
@@ -47,8 +77,25 @@ int ReadDocument(const std::string& path) {
   const int code = ReadDocumentFile(path, &app.settings, DocumentUse::kOpen, &read);
   if (code != 0)
     return code;
+  if (!IsInternalUse(&app.settings) && read->UsesInternalFormats())
+    return kReadInternalFormats;
   app.document = std::move(read);
+  if (!CheckOs9Setup()) {
+    DiscardLibraryDocument();
+    return kReadOs9Refused;
+  }
   return 0;
+}
+
+bool CheckOs9Setup() {
+  DesignerApp& app = Designer();
+  if (!app.document)
+    return true;
+  const int code = app.document->CheckOs9Settings(app.os9Lookup);
+  for (const Os9Question& question : kOs9Questions)
+    if (question.code == code)
+      return ShowMessageById(question.text, MB_YESNO | MB_ICONQUESTION) == IDYES;
+  return true;
 }
 
 int WriteDocument(const std::string& path) {
@@ -85,7 +132,7 @@ bool OpenDocument() {
   if (!AskSaveChanges())
     return false;
   const ChosenFile chosen =
-      ShowFileBox({FileBox::Open, DataFolder(), DocumentFilter(), 0, kDocumentExtension});
+      ShowFileBox({FileBox::Open, DataFolder(), OpenFilter(), 0, kDocumentExtension});
   bool opened = false;
   if (!chosen.path.empty()) {
     RememberDataFolder(chosen.folder);
@@ -130,6 +177,7 @@ bool SaveDocument() {
     ShowMessageById(IDS_DSG_SAVE_FAILED, MB_OK);
     return false;
   }
+  AddToRecentFiles(app.documentPath);
   return true;
 }
 
@@ -154,6 +202,7 @@ bool SaveDocumentAs() {
     ShowMessageById(IDS_DSG_SAVE_FAILED, MB_OK);
     return false;
   }
+  AddToRecentFiles(app.documentPath);
   UpdateDesignerTitle();
   return true;
 }
@@ -163,10 +212,50 @@ bool CloseDocumentCmd() {
     return true;
   if (!AskSaveChanges())
     return false;
+  if (HMENU menu = FrameMenu())
+    SaveRecentFiles(DesignerRecentFiles(menu));
   DiscardLibraryDocument();
   Designer().documentPath.clear();
   UpdateDesignerTitle();
   return true;
+}
+
+bool ImportTypes() {
+  DesignerApp& app = Designer();
+  if (!app.document)
+    return false;
+  const ChosenFile chosen = ShowFileBox({FileBox::Open, DataFolder(), OpenFilter(), 0, kDocumentExtension});
+  bool imported = false;
+  std::vector<std::uint8_t> bytes;
+  if (!chosen.path.empty() && ReadFileBytes(chosen.path, &bytes))
+    imported = app.document->ImportTypes(bytes) == 0;
+  AfterDocumentChange();
+  return imported;
+}
+
+bool CopyWithNewGuid() {
+  DesignerApp& app = Designer();
+  if (!app.document)
+    return false;
+  app.document->NewProjectGuid();
+  return SaveDocumentAs();
+}
+
+bool ExportNames() {
+  DesignerApp& app = Designer();
+  if (!app.document)
+    return false;
+  const ChosenFile chosen = ShowFileBox({FileBox::Save, DataFolder(),
+                                         FileFilter({{IDS_DSG_FILTER_EXPORT, kExportPattern}}), 0, kExportExtension,
+                                         app.document->name.c_str()});
+  if (chosen.path.empty())
+    return false;
+  const std::string text = ExportNamesText(*app.document);
+  std::FILE* file = std::fopen(chosen.path.c_str(), "wb");
+  if (!file)
+    return false;
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  return std::fclose(file) == 0 && written;
 }
 
 }  // namespace tolq::designer

@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <string>
 
 #include "MessageBoxCapture.h"
 #include "designer/DesignerRes.h"
 #include "designer/program/DesignerFrame.h"
+#include "designer/program/DesignerStart.h"
 #include "designer/program/FileCommands.h"
 #include "ide/core/WindowClasses.h"
+#include "ide/tests/DialogDriver.h"
 
 namespace {
 
@@ -78,6 +81,102 @@ TEST_F(DesignerFrameTest, DocumentCommandsAndTitleFollowTheDocument) {
   EXPECT_EQ(Designer().document, nullptr);
   EXPECT_EQ(TitleOf(frame_), "Modan Designer");
   ExpectDocumentCommands(false);
+}
+
+// The rebar holds the file, generator and help bars and the switch bar; the status bar has
+// three parts and says "Bereit "; the save button follows the document as its menu item does.
+TEST_F(DesignerFrameTest, BarsOfTheFrame) {
+  HWND rebar = GetDlgItem(frame_, IDW_DSG_REBAR);
+  ASSERT_NE(rebar, nullptr);
+  ASSERT_EQ(SendMessageA(rebar, RB_GETBANDCOUNT, 0, 0), 4);
+  const UINT bandIds[] = {IDW_DSG_BAND_FILE, IDW_DSG_BAND_GENERATOR, IDW_DSG_BAND_HELP, IDW_DSG_BAND_SWITCH};
+  HWND saveBar = nullptr;
+  HWND switchBar = nullptr;
+  for (int index = 0; index < 4; ++index) {
+    REBARBANDINFOA band{};
+    band.cbSize = REBARBANDINFOA_V6_SIZE;
+    band.fMask = RBBIM_ID | RBBIM_CHILD;
+    ASSERT_TRUE(SendMessageA(rebar, RB_GETBANDINFOA, index, reinterpret_cast<LPARAM>(&band)));
+    EXPECT_EQ(band.wID, bandIds[index]);
+    if (band.wID == IDW_DSG_BAND_FILE)
+      saveBar = band.hwndChild;
+    if (band.wID == IDW_DSG_BAND_SWITCH)
+      switchBar = band.hwndChild;
+  }
+  ASSERT_NE(saveBar, nullptr);
+  ASSERT_NE(switchBar, nullptr);
+  char text[64] = {};
+  SendMessageA(switchBar, TB_GETBUTTONTEXTA, IDC_DSG_SWITCH_TO_IDE, reinterpret_cast<LPARAM>(text));
+  EXPECT_STREQ(text, "Tolqide");
+
+  HWND status = Designer().statusBar;
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(SendMessageA(status, SB_GETPARTS, 0, 0), 3);
+  char ready[32] = {};
+  SendMessageA(status, SB_GETTEXTA, 0, reinterpret_cast<LPARAM>(ready));
+  EXPECT_STREQ(ready, "Bereit ");
+
+  EXPECT_FALSE(SendMessageA(saveBar, TB_ISBUTTONENABLED, IDC_DSG_SAVE, 0));
+  EXPECT_TRUE(SendMessageA(saveBar, TB_ISBUTTONENABLED, IDC_DSG_NEW, 0));
+  SendMessageA(frame_, WM_COMMAND, MAKEWPARAM(IDC_DSG_NEW, 0), 0);
+  EXPECT_TRUE(SendMessageA(saveBar, TB_ISBUTTONENABLED, IDC_DSG_SAVE, 0));
+}
+
+// The file, generator and help commands carry their pictures (the help popup stands at
+// position 4 while the debug popup is there, the pictures stay with their popups when it goes);
+// a popup about to open loads them.
+TEST_F(DesignerFrameTest, MenuPicturesOfTheCommands) {
+  HMENU menu = GetMenu(frame_);
+  ASSERT_NE(menu, nullptr);
+  const int help = GetMenuItemCount(menu) - 1;
+  struct Case {
+    int popup;
+    UINT command;
+    UINT bitmap;
+  };
+  const Case cases[] = {
+      {0, IDC_DSG_NEW, IDB_DSG_MENU_NEW},
+      {0, IDC_DSG_OPEN, IDB_DSG_MENU_OPEN},
+      {0, IDC_DSG_SAVE, IDB_DSG_MENU_SAVE},
+      {1, IDC_DSG_GENERATE_ALL, IDB_DSG_MENU_GENERATE_ALL},
+      {1, IDC_DSG_GENERATE_CHANGES, IDB_DSG_MENU_GENERATE_CHANGES},
+      {help, IDC_DSG_HELP_INDEX, IDB_DSG_MENU_HELP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    HMENU popup = GetSubMenu(menu, c.popup);
+    MENUITEMINFOA item{};
+    item.cbSize = sizeof item;
+    item.fMask = MIIM_DATA;
+    ASSERT_TRUE(GetMenuItemInfoA(popup, c.command, FALSE, &item));
+    EXPECT_EQ(item.dwItemData, c.bitmap);
+  }
+  HMENU file = GetSubMenu(menu, 0);
+  SendMessageA(frame_, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(file), 0);
+  MENUITEMINFOA item{};
+  item.cbSize = sizeof item;
+  item.fMask = MIIM_BITMAP;
+  ASSERT_TRUE(GetMenuItemInfoA(file, IDC_DSG_NEW, FALSE, &item));
+  EXPECT_NE(item.hbmpItem, nullptr);
+}
+
+// Command 141 shows the About box with the version and the build number of the program file.
+TEST_F(DesignerFrameTest, AboutBoxShowsTheBuildNumber) {
+  std::string caption, version;
+  tolq::testing::DialogDriver driver([&](HWND dialog, int) {
+    caption = TitleOf(dialog);
+    version = TitleOf(GetDlgItem(dialog, IDC_DSG_ABOUT_VERSION));
+    tolq::testing::DialogDriver::Press(dialog, IDOK);
+    return true;
+  });
+  SendMessageA(frame_, WM_COMMAND, MAKEWPARAM(IDC_DSG_ABOUT, 0), 0);
+  ASSERT_TRUE(driver.Found());
+  EXPECT_EQ(caption, "Info über Modan Designer");
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, path, sizeof path);
+  EXPECT_EQ(version, "Version 1.0 Preview Release Build " +
+                         tolq::designer::BuildNumberText(tolq::designer::BuildNumberOfFile(path)));
+  EXPECT_GE(version.size(), std::string("Version 1.0 Preview Release Build 000").size());
 }
 
 TEST_F(DesignerFrameTest, ChangedDocumentAsksBeforeItIsLeft) {

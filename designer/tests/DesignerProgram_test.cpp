@@ -1,7 +1,9 @@
 // The staged ModanDesigner.exe started as the IDE's "Modan Designer" button starts it (from the
 // command line of its install key, which the prefix's register step wrote), in a process of
-// its own, and driven from outside by the messages of a user's menu choices: its frame, new,
-// save under a name with the refused file name first, close, open, the end.
+// its own, and driven from outside by the messages of a user's menu choices: its frame with
+// its bars and the save button's state, new, save under a name with the refused file
+// name first, close, open, reopen from the recent files, the question before a changed
+// document closes, the switch to the development environment, the end.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -9,6 +11,7 @@
 #include <dlgs.h>
 
 #include <string>
+#include <vector>
 
 #include "ide/tests/FileBoxDriver.h"
 #include "ide/tests/StagedProgram.h"
@@ -30,6 +33,7 @@ using tolq::testing::WindowTextOf;
 
 constexpr const char* kDesignerSettingsRoot = "Software\\Brantwick\\Modan Designer\\Version 1.0 Preview Release";
 constexpr const char* kStatusBarClass = "msctls_statusbar32";
+constexpr const char* kRebarClass = "ReBarWindow32";
 constexpr DWORD kStartWait = 90000;  // emulated starts are slow
 constexpr DWORD kStepWait = 60000;
 
@@ -38,6 +42,20 @@ bool IsFileBox(HWND box) {
 }
 bool IsMessageBox(HWND box) { return !IsFileBox(box); }
 
+// The development environment's frames: class "DRAVOLIN", title beginning "Tolqide".
+BOOL CALLBACK CollectIdeFrame(HWND window, LPARAM frames) {
+  char className[32] = {};
+  GetClassNameA(window, className, sizeof className);
+  if (std::string(className) == kFrameClass && WindowTextOf(window).rfind("Tolqide", 0) == 0)
+    reinterpret_cast<std::vector<HWND>*>(frames)->push_back(window);
+  return TRUE;
+}
+std::vector<HWND> IdeFrames() {
+  std::vector<HWND> frames;
+  EnumWindows(CollectIdeFrame, reinterpret_cast<LPARAM>(&frames));
+  return frames;
+}
+
 // The text of a message box: its static text control (id 0xFFFF).
 std::string MessageBoxText(HWND box) { return WindowTextOf(GetDlgItem(box, 0xFFFF)); }
 
@@ -45,6 +63,7 @@ class DesignerProgramTest : public ::testing::Test {
  protected:
   void SetUp() override { RegDeleteTreeA(HKEY_CURRENT_USER, kDesignerSettingsRoot); }
   void TearDown() override {
+    tolq::testing::EndStartedProcess(ide_, 1);  // the development environment the test started
     program_.End();
     RegDeleteTreeA(HKEY_CURRENT_USER, kDesignerSettingsRoot);
   }
@@ -92,6 +111,7 @@ class DesignerProgramTest : public ::testing::Test {
   }
 
   TempFolder folder_;  // its name holds a blank
+  PROCESS_INFORMATION ide_{};
   StagedProgram program_{"ModanDesigner.exe"};
 };
 
@@ -106,9 +126,23 @@ TEST_F(DesignerProgramTest, NewSaveCloseOpenAndEnd) {
   EXPECT_EQ(SendMessageA(statusBar, SB_GETPARTS, 0, 0), 3);
   EXPECT_EQ(WindowTextOf(statusBar), "Bereit ");
 
-  // "Neu": a new document named NONAME.
+  HWND rebar = FindWindowExA(frame, nullptr, kRebarClass, nullptr);
+  ASSERT_NE(rebar, nullptr);
+  EXPECT_EQ(SendMessageA(rebar, RB_GETBANDCOUNT, 0, 0), 4);
+  // The tool bars carry their band's id. (The menu's states are read in process: another
+  // process cannot read this program's menus here.)
+  HWND fileBar = GetDlgItem(rebar, IDW_DSG_BAND_FILE);
+  ASSERT_NE(fileBar, nullptr);
+  EXPECT_NE(GetDlgItem(rebar, IDW_DSG_BAND_SWITCH), nullptr);
+
+  // Without a document the save button is disabled.
+  EXPECT_TRUE(SendMessageA(fileBar, TB_ISBUTTONENABLED, IDC_DSG_NEW, 0));
+  EXPECT_FALSE(SendMessageA(fileBar, TB_ISBUTTONENABLED, IDC_DSG_SAVE, 0));
+
+  // "Neu": a new document named NONAME; the save button enabled.
   PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_DSG_NEW, 0), 0);
   ASSERT_TRUE(WaitForTitle(frame, "Modan Designer - NONAME.mdd")) << WindowTextOf(frame);
+  EXPECT_TRUE(SendMessageA(fileBar, TB_ISBUTTONENABLED, IDC_DSG_SAVE, 0));
 
   // "Speichern unter ...": a name with "Ä" is refused and asked again; then Lib.mdd.
   HWND box = CommandFileBox(frame, IDC_DSG_SAVE_AS);
@@ -137,6 +171,57 @@ TEST_F(DesignerProgramTest, NewSaveCloseOpenAndEnd) {
   ASSERT_NE(box, nullptr) << "no open box";
   Choose(box, path);
   ASSERT_TRUE(WaitForTitle(frame, "Modan Designer - " + path)) << WindowTextOf(frame);
+
+  // Closed again, then opened from the recent-file item "&1 ".
+  PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_DSG_CLOSE, 0), 0);
+  ASSERT_TRUE(WaitForTitle(frame, "Modan Designer")) << WindowTextOf(frame);
+  PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_DSG_RECENT1, 0), 0);
+  ASSERT_TRUE(WaitForTitle(frame, "Modan Designer - " + path)) << WindowTextOf(frame);
+  EXPECT_EQ(folder_.Read("Lib.mdd"), saved);
+
+  // A copy of the file under another name takes that name when it is opened, which changes
+  // the document: it asks before it closes, "Abbrechen" keeps it open, "Nein" closes it.
+  const std::string copy = folder_.Path("Other.mdd");
+  ASSERT_TRUE(CopyFileA(path.c_str(), copy.c_str(), FALSE));
+  box = CommandFileBox(frame, IDC_DSG_OPEN);
+  ASSERT_NE(box, nullptr) << "no open box";
+  Choose(box, copy);
+  ASSERT_TRUE(WaitForTitle(frame, "Modan Designer - " + copy)) << WindowTextOf(frame);
+  for (const int answer : {IDCANCEL, IDNO}) {
+    PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_DSG_CLOSE, 0), 0);
+    HWND question = WaitForMessageBox();
+    ASSERT_NE(question, nullptr) << "no question before the changed document closes";
+    EXPECT_EQ(MessageBoxText(question), "Dll-Beschreibung wurde verändert!\nSpeichern ?");
+    PostMessageA(question, WM_COMMAND, answer, 0);
+    ASSERT_TRUE(WaitGone(question));
+    if (answer == IDCANCEL) {
+      // The document stays; the next close asks again.
+      EXPECT_EQ(WindowTextOf(frame), "Modan Designer - " + copy);
+    }
+  }
+  ASSERT_TRUE(WaitForTitle(frame, "Modan Designer")) << WindowTextOf(frame);
+  EXPECT_EQ(folder_.Read("Other.mdd"), saved);
+
+  // The switch button starts the development environment from its install key; a second
+  // switch brings that one back instead of starting another.
+  ASSERT_TRUE(IdeFrames().empty()) << "a development environment runs already";
+  PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_DSG_SWITCH_TO_IDE, 0), 0);
+  HWND ide = program_.WaitFor(
+      [] {
+        const std::vector<HWND> frames = IdeFrames();
+        return frames.empty() ? nullptr : frames.front();
+      },
+      kStartWait);
+  ASSERT_NE(ide, nullptr) << "the switch started no development environment";
+  GetWindowThreadProcessId(ide, &ide_.dwProcessId);
+  ide_.hProcess = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, ide_.dwProcessId);
+  ShowWindow(ide, SW_MINIMIZE);
+  ASSERT_NE(program_.WaitFor([&] { return IsIconic(ide) ? ide : nullptr; }, kStepWait), nullptr);
+  PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_DSG_SWITCH_TO_IDE, 0), 0);
+  EXPECT_NE(program_.WaitFor([&] { return IsIconic(ide) ? nullptr : ide; }, kStepWait), nullptr)
+      << "the second switch did not bring the running development environment back";
+  EXPECT_EQ(IdeFrames().size(), 1u);
+  tolq::testing::EndStartedProcess(ide_, 1);
 
   // Closing the frame ends the process.
   EXPECT_TRUE(program_.Close(frame));

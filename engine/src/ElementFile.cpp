@@ -106,6 +106,10 @@ bool ParseLine(std::string_view key, std::string_view value, ElementDescription&
     if (ToWindows1252(value, &d.name) && !d.name.empty())
       return true;
     *error = "the name is empty, not UTF-8 or has characters Windows-1252 lacks";
+  } else if (key == "tooltip") {
+    if (ToWindows1252(value, &d.tooltip) && !d.tooltip.empty())
+      return true;
+    *error = "the tooltip is empty, not UTF-8 or has characters Windows-1252 lacks";
   } else if (key == "library") {
     if (ParseGuid(value, &d.library))
       return true;
@@ -209,8 +213,9 @@ int MakeElementFileImage(const ElementDescription& d, std::vector<std::uint8_t>*
 
   OwnedRecords& own = *top.Find(element)->records;
   OwnedRecords& boundary = top.boundaryRecords;
-  AssignText(own.names()->name, d.name);
-  AssignText(boundary.names()->name, d.name);
+  const std::string& shown = d.tooltip.empty() ? d.name : d.tooltip;
+  AssignText(own.names()->name, shown);
+  AssignText(boundary.names()->name, shown);
   for (std::size_t k = 0; k < d.inputs.size(); ++k) {
     const int input = firstInput + static_cast<int>(k);
     AssignText(own.names()->tableANames[input], d.inputs[k].name);

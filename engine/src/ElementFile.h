@@ -2,6 +2,9 @@
 //
 //   # the hidden watch component of the debug display
 //   name     __Debug__Info__
+//   tooltip  Schaltfläche   the name a user sees (the symbol's tooltip, the structure tree);
+//                           the name when there is none. The name alone makes the type's
+//                           identity, so that a new tooltip keeps stored diagrams valid.
 //   library  {B0D5A2E4-6C1F-4E39-A8B7-2F4C9D1E7A53}
 //   type     1
 //   class    views          plain | views (elements with views or control windows)
@@ -47,7 +50,8 @@ struct DescribedSymbol {
 };
 
 struct ElementDescription {
-  std::string name;  // Windows-1252
+  std::string name;     // Windows-1252
+  std::string tooltip;  // Windows-1252; empty: the name
   GUID library{};
   int type = 0;
   ElementClass elementClass = ElementClass::kPlain;

@@ -46,6 +46,9 @@ TEST(ElementDescription, LinesAreCheckedAndTheFirstWrongOneNamed) {
       {"symbol of width 0", head + "symbol 0 24 A\n", 4},
       {"symbol taller than 256", head + "symbol 80 257 A\n", 4},
       {"symbol caption outside Windows-1252", head + "symbol 80 24 \xCE\xA9\n", 4},
+      {"tooltip", head + "tooltip Schaltfl\xC3\xA4" "che 2\n", 0},
+      {"empty tooltip", head + "tooltip\n", 4},
+      {"tooltip outside Windows-1252", head + "tooltip \xCE\xA9\n", 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -167,6 +170,38 @@ TEST_F(EngineTest, ElementFilesHoldTheEditorTheElementAndItsPinsWiredThrough) {
 
 // A described symbol, drawn by the writer, is the symbol of the placed component: the
 // diagram's own symbol record carries its size and image; without one there is none.
+// The tooltip is the name a user sees of the component and of its element; the type stays
+// the one of the name, so that diagrams holding the component still find it.
+TEST_F(EngineTest, ElementFilesShowTheirTooltipAndKeepTheTypeOfTheirName) {
+  struct Shown {
+    std::string component, element;
+    GUID type{};
+  };
+  auto make = [](const std::string& lines, Shown* shown) {
+    ElementDescription d;
+    ASSERT_EQ(ParseElementDescription(std::string("name CommandButton\n") + kRecorderClass + "type 20\n" + lines, &d,
+                                      nullptr),
+              0);
+    std::vector<std::uint8_t> image;
+    ASSERT_EQ(MakeElementFileImage(d, &image), ENGINE_OK);
+    Instance* loaded = nullptr;
+    ASSERT_EQ(LoadDiagramImage(image, "CommandButton.gec", KeyCheck::kIgnoreKey, &loaded), ENGINE_OK);
+    Diagram& top = loaded->top();
+    shown->component = top.boundaryRecords.names()->name;
+    shown->element = top.elements[1]->records->names()->name;
+    shown->type = top.typeId;
+    loaded->Release();
+  };
+  Shown plain, german;
+  ASSERT_NO_FATAL_FAILURE(make("", &plain));
+  ASSERT_NO_FATAL_FAILURE(make("tooltip Schaltfl\xC3\xA4" "che\n", &german));
+  EXPECT_EQ(plain.component, "CommandButton");
+  EXPECT_EQ(plain.element, "CommandButton");
+  EXPECT_EQ(german.component, "Schaltfl\xE4" "che");
+  EXPECT_EQ(german.element, "Schaltfl\xE4" "che");
+  EXPECT_TRUE(IsEqualGUID(plain.type, german.type));
+}
+
 TEST_F(EngineTest, ElementFilesCarryTheDrawnSymbol) {
   const std::string text = std::string("name Rechner\n") + kRecorderClass + "type 2\nsymbol 3 2 R\n";
   ElementDescription d;

@@ -97,11 +97,27 @@ bool MakeEmptyDiagram(const char* editorLibrary, const char* filePath) {
   return written;
 }
 
+// The widest face a caption may ask for: the standard registers place their symbols 110
+// pixels apart, two columns within the palette's narrow page.
+constexpr int kWidestCaptionFace = 100;
+
 // The symbol a description asks for: a raised face with its caption, as a 24-bit BMP image.
+// A face too narrow for its caption grows to show the whole of it, up to the widest face.
 bool DrawSymbol(tolq::engine::DescribedSymbol* symbol) {
+  constexpr int kCaptionMargin = 5;  // on each side, the raised edge within it
   if (symbol->width <= 0)
     return true;
   tolq::UniqueMemoryDc memory(CreateCompatibleDC(nullptr));
+  if (!memory)
+    return false;
+  {
+    tolq::SelectedObject font(memory.get(), GetStockObject(DEFAULT_GUI_FONT));
+    SIZE caption{};
+    if (GetTextExtentPoint32A(memory.get(), symbol->caption.c_str(), static_cast<int>(symbol->caption.size()),
+                              &caption))
+      symbol->width = std::max(symbol->width,
+                               std::min(static_cast<int>(caption.cx) + 2 * kCaptionMargin, kWidestCaptionFace));
+  }
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
   info.bmiHeader.biWidth = symbol->width;
@@ -110,7 +126,7 @@ bool DrawSymbol(tolq::engine::DescribedSymbol* symbol) {
   info.bmiHeader.biBitCount = 24;
   void* bits = nullptr;
   tolq::UniqueBitmap bitmap(CreateDIBSection(memory.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-  if (!memory || !bitmap)
+  if (!bitmap)
     return false;
   {
     tolq::SelectedObject selected(memory.get(), bitmap.get());

@@ -4,7 +4,6 @@
 
 #include "FileReplacement.h"
 #include "Handles.h"
-#include "ProgramStart.h"
 #include "ide/builders/ApplicationBuilder.h"
 #include "ide/builders/DlmSources.h"
 #include "ide/core/IdeRes.h"
@@ -16,7 +15,6 @@ constexpr const char* kModuleTool = "fixmod";
 constexpr int32_t kStartPermissions = 0x555;
 constexpr int32_t kStartGroup = 1;
 constexpr int32_t kStackBase = 4096;
-constexpr DWORD kStillRunning = 259;
 constexpr size_t kHeaderSizeOffset = 4;
 
 struct StubOfType {
@@ -59,18 +57,6 @@ void WriteHeaderSize(const char* target, int buildType) {
   const uint32_t zero = 0;
   if (SetFilePointer(file.get(), 0, nullptr, FILE_END) != INVALID_SET_FILE_POINTER)
     WriteFile(file.get(), &zero, sizeof zero, &written, nullptr);
-}
-
-// Takes the first waiting message when it is an ordinary one; private messages (and the
-// request to quit) stay queued for after the build.
-void TakeOneOrdinaryMessage() {
-  MSG message;
-  if (!PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE) || message.message >= WM_USER || message.message == WM_QUIT)
-    return;
-  if (PeekMessageA(&message, message.hwnd, message.message, message.message, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
 }
 
 }  // namespace
@@ -120,41 +106,6 @@ void SwapToBigEndian(uint32_t* words, size_t count) {
   }
 }
 
-ToolRun RunAndWait(const std::string& commandLine, DWORD timeout) {
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESHOWWINDOW;
-  startup.wShowWindow = SW_HIDE;
-  PROCESS_INFORMATION process{};
-  // The tool by its full path as the application name; the line stays as the caller quoted it.
-  const std::optional<tolq::ProgramStart> start = tolq::ProgramStartOf(commandLine, "", tolq::SystemProgramLookup());
-  std::string line = commandLine;
-  if (!start || !CreateProcessA(start->application.c_str(), line.data(), nullptr, nullptr, FALSE,
-                                NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup, &process))
-    return ToolRun::kNotStarted;
-  tolq::UniqueKernelHandle processHandle(process.hProcess);
-  tolq::UniqueKernelHandle threadHandle(process.hThread);
-  // Engine ticks would run diagram cycles inside the waiting below.
-  PumpPause pause(Pump());
-  for (DWORD waited = 0;; waited += kModuleToolPoll) {
-    Sleep(kModuleToolPoll);
-    // Only the signalled handle tells the end (a process may itself end with code 259), and
-    // the exit code is read after it: read before, it could be the running process's 259.
-    if (WaitForSingleObject(processHandle.get(), 0) == WAIT_OBJECT_0)
-      break;
-    if (waited >= timeout) {
-      TerminateProcess(processHandle.get(), 1);
-      WaitForSingleObject(processHandle.get(), INFINITE);
-      return ToolRun::kTimedOut;
-    }
-    TakeOneOrdinaryMessage();
-  }
-  DWORD exitCode = kStillRunning;
-  if (!GetExitCodeProcess(processHandle.get(), &exitCode))
-    return ToolRun::kFailed;
-  return exitCode == 0 ? ToolRun::kDone : ToolRun::kFailed;
-}
-
 int BuildModule(const char* target, const DocumentRecord* document, int buildType,
                 const ModuleBuildSettings& settings) {
   const StubOfType* stub = nullptr;
@@ -187,14 +138,15 @@ int BuildModule(const char* target, const DocumentRecord* document, int buildTyp
       Printed("-uo=%d", properties.group) + Printed(".%d", properties.userId),
       Printed("-ua=80%02x", properties.revision),
   };
+  // Engine ticks would run diagram cycles inside the waits for the tool: the pump holds still.
   for (const std::string& option : headerOptions)
-    if (RunAndWait(ModuleToolLine(tool, option, made), settings.toolTimeout) != ToolRun::kDone)
+    if (RunAndWait(ModuleToolLine(tool, option, made), settings.toolTimeout, &Pump()) != ToolRun::kDone)
       return 0;
   if (WriteApplicationData(made, document, IDS_PROGRESS_BUILD) != ENGINE_OK)
     return 0;
   WriteHeaderSize(made, buildType);
-  if (RunAndWait(ModuleToolLine(tool, StackOption(buildType, properties), made), settings.toolTimeout) !=
-      ToolRun::kDone)
+  if (RunAndWait(ModuleToolLine(tool, StackOption(buildType, properties), made), settings.toolTimeout,
+                 &Pump()) != ToolRun::kDone)
     return 0;
   if (!file.Commit())
     return 0;

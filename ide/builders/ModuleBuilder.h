@@ -10,12 +10,13 @@
 #include <string>
 
 #include "ide/core/DocumentRecord.h"
+#include "ide/core/RunAndWait.h"
 #include "ide/dialogs/SmallDialogs.h"
 
 // How long one run of the module tool may take before it is ended and the build fails.
-inline constexpr DWORD kModuleToolTimeout = 120000;
+inline constexpr DWORD kModuleToolTimeout = kRunAndWaitTimeout;
 // The wait between two looks at the module tool and the message queue.
-inline constexpr DWORD kModuleToolPoll = 50;
+inline constexpr DWORD kModuleToolPoll = kRunAndWaitPoll;
 
 // Edits the properties over the owner: IDOK when accepted.
 using ModulePropertiesEditor = INT_PTR (*)(HWND owner, ModuleProperties* properties);
@@ -25,8 +26,6 @@ struct ModuleBuildSettings {
   ModulePropertiesEditor editProperties = ShowModulePropertiesDialog;
   DWORD toolTimeout = kModuleToolTimeout;
 };
-
-enum class ToolRun { kDone, kNotStarted, kFailed, kTimedOut };
 
 // Build types 2 to 5.
 bool IsModuleBuild(int buildType);
@@ -38,9 +37,6 @@ std::string ModuleToolLine(const std::string& tool, const std::string& option, c
 std::string ModuleNameOption(const std::string& target);
 std::string StackOption(int buildType, const ModuleProperties& properties);
 
-// Starts the command line hidden and waits for its end, taking ordinary window messages
-// (below WM_USER) meanwhile; a process still running after the time-out is ended.
-ToolRun RunAndWait(const std::string& commandLine, DWORD timeout = kModuleToolTimeout);
 // Rewrites each word in place with its most significant byte first.
 void SwapToBigEndian(uint32_t* words, size_t count);
 

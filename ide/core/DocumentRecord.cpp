@@ -5,6 +5,7 @@
 
 #include "TolqMessages.h"
 #include "ide/core/AppState.h"
+#include "ide/core/WindowClasses.h"
 
 namespace {
 
@@ -16,6 +17,12 @@ struct DocumentList {
   DocumentRecord* head = nullptr;
   DocumentRecord* current = nullptr;
 };
+
+bool IsDocumentViewWindow(HWND window) {
+  char name[32] = {};
+  return window && GetClassNameA(window, name, sizeof name) &&
+         std::strncmp(name, kDocumentViewClassPrefix, std::strlen(kDocumentViewClassPrefix)) == 0;
+}
 
 DocumentList& List() {
   static DocumentList list;
@@ -192,11 +199,26 @@ DocumentRecord* FindRunViewDocument() {
   return nullptr;
 }
 
+void TellStructureTree(DocumentRecord* record, UINT message, WPARAM wParam) {
+  DocumentRecord* shown = !record ? nullptr : record->treeWindow ? record : record->root;
+  if (shown && shown->treeWindow)
+    SendMessageA(shown->treeWindow, message, wParam, reinterpret_cast<LPARAM>(record));
+}
+
 HWND FindDocumentByFileName(const char* fileName) {
   if (!fileName)
     return nullptr;
   for (DocumentRecord* record = List().head; record; record = record->next)
     if (lstrcmpiA(record->fileName, fileName) == 0)
+      return record->views[kDiagramView];
+  return nullptr;
+}
+
+HWND FindDocumentWindowByFileName(const char* fileName) {
+  if (!fileName)
+    return nullptr;
+  for (DocumentRecord* record = List().head; record; record = record->next)
+    if (lstrcmpiA(record->fileName, fileName) == 0 && IsDocumentViewWindow(record->views[kDiagramView]))
       return record->views[kDiagramView];
   return nullptr;
 }

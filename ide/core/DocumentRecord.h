@@ -107,8 +107,14 @@ struct SelectedView {
 // has the window.
 bool SelectDocumentView(HWND window, SelectedView* selected);
 DocumentRecord* FindRunViewDocument();
+// Sends the message to the structure tree that shows the document (its own, or its root
+// document's when it is opened in place), with the document as lParam; nothing without one.
+void TellStructureTree(DocumentRecord* record, UINT message, WPARAM wParam);
 // View-0 window of the first document whose file name equals the name, ignoring case.
 HWND FindDocumentByFileName(const char* fileName);
+// The same among the documents shown in document windows: a register of the palette, whose
+// diagram is shown on a page of the palette, is not one of them.
+HWND FindDocumentWindowByFileName(const char* fileName);
 std::string GetDocumentFileName(HWND window);
 bool IsDocumentModified(HWND window);
 

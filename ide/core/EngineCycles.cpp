@@ -13,7 +13,30 @@ BOOL CALLBACK RepaintWindowProc(HWND window, LPARAM) {
   return TRUE;
 }
 
+EngineInstance* CurrentInstance() {
+  DocumentRecord* current = GetCurrentDocument();
+  return current ? current->instance : nullptr;
+}
+
 }  // namespace
+
+int ResetActiveDiagram() {
+  EngineInstance* instance = CurrentInstance();
+  if (!instance)
+    return 14;
+  instance->Reset();
+  instance->Refresh();
+  return 0;
+}
+
+int StepActiveDiagram() {
+  EngineInstance* instance = CurrentInstance();
+  if (!instance)
+    return 14;
+  instance->ProcessCycle();
+  instance->Refresh();
+  return 0;
+}
 
 bool ProcessRunningDiagrams() {
   bool ran = false;

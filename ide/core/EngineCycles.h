@@ -11,3 +11,8 @@ bool ProcessRunningDiagrams();
 // Releases the instance the engine's copy buffer holds (the reference handed out for the
 // look-up and the buffer's own); nothing without a system service or copy.
 void ReleaseCopyBufferInstance();
+
+// The current document's engine reset, or one processing cycle of it, each followed by a
+// refresh; 14 without a current document.
+int ResetActiveDiagram();
+int StepActiveDiagram();

@@ -6,6 +6,34 @@
 #include "ide/core/AttachDiagram.h"
 #include "ide/core/DocumentRecord.h"
 
+namespace {
+
+bool RangeExceedsPage(HWND window, int bar) {
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_RANGE | SIF_PAGE;
+  if (!GetScrollInfo(window, bar, &info))
+    return false;
+  return info.nMax - info.nMin + 1 > static_cast<int>(info.nPage);
+}
+
+}  // namespace
+
+LRESULT ForwardMouseWheel(CEventDispatcher& dispatcher, HWND window, WPARAM wParam, LPARAM lParam, int source) {
+  POINT cursor{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  RECT area;
+  GetWindowRect(window, &area);
+  if (!PtInRect(&area, cursor))
+    return DefWindowProcA(window, WM_MOUSEWHEEL, wParam, lParam);
+  const int position = GetScrollPos(window, SB_VERT);
+  const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
+  if (RangeExceedsPage(window, SB_VERT))
+    dispatcher.OnMouseWheel(0, position, delta, window, source);
+  else if (RangeExceedsPage(window, SB_HORZ))
+    dispatcher.OnMouseWheel(1, position, delta, window, source);
+  return 1;
+}
+
 LRESULT DispatchViewWindowMessage(CEventDispatcher& dispatcher, HWND window, UINT message, WPARAM wParam,
                                   LPARAM lParam, WindowDefaultProc defaultProc) {
   switch (message) {

@@ -18,6 +18,10 @@ LRESULT DispatchViewWindowMessage(CEventDispatcher& dispatcher, HWND window, UIN
 LRESULT DispatchFrameWindowMessage(CEventDispatcher& dispatcher, HWND window, UINT message, WPARAM wParam,
                                    LPARAM lParam, WindowDefaultProc defaultProc);
 
+// A wheel turn over a view window goes to the dispatcher as a vertical scroll when the view is
+// taller than its page, else as a horizontal one when it is wider (1); outside the window it
+// gets the default handling.
+LRESULT ForwardMouseWheel(CEventDispatcher& dispatcher, HWND window, WPARAM wParam, LPARAM lParam, int source);
 // Sizes `window` once more to its present client area, shows it with `showCommand` and paints
 // it at once; false when it is no window or was hidden, so there is nothing to activate.
 bool ShowSizedWindow(HWND window, int showCommand);

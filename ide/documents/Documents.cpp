@@ -17,6 +17,7 @@
 #include "ide/core/MessageBoxes.h"
 #include "ide/documents/RecentFiles.h"
 #include "ide/documents/VendorInfo.h"
+#include "ide/run/StructureTree.h"
 #include "ide/core/ServiceSettings.h"
 
 namespace {
@@ -68,6 +69,37 @@ void PresentDocument(const DocumentWindows& windows, const std::string& name, in
     FitWindowToExtent(windows.views[kDiagramView]);
 }
 
+// The name a diagram's root component has (the structure tree's root and the symbol's tooltip
+// show it); null when there is no root.
+NameRecord* RootNames(DocumentRecord* record) {
+  ComponentNode* root = record && record->instance ? RootNodeOf(record->instance) : nullptr;
+  return root && root->descriptor ? root->descriptor->names : nullptr;
+}
+
+// "Gruss" for "C:\Wevras\Gruss.wvr".
+std::string FileTitle(const std::string& path) {
+  const size_t start = path.find_last_of("\\/:") + 1;
+  const size_t dot = path.rfind('.');
+  return path.substr(start, dot == std::string::npos || dot < start ? std::string::npos : dot - start);
+}
+
+// A diagram whose root is untitled, or named after the file it was saved under, takes the
+// name of the file it is saved under now; a name the user gave it stays. The previous name,
+// to be given back when the save fails.
+std::string NameRootAfterFile(DocumentRecord* record, const char* path) {
+  NameRecord* names = RootNames(record);
+  SystemService* service = tolq::GetSystemService();
+  if (!names || !service)
+    return {};
+  std::string previous = names->name ? names->name : "";
+  const std::string title = FileTitle(path);
+  const bool followsFile =
+      previous.empty() || IsUntitledName(previous.c_str()) || previous == FileTitle(record->fileName);
+  if (followsFile && !title.empty())
+    service->SetSymbolName(names, title.c_str());
+  return previous;
+}
+
 bool IsReadOnlyFile(const char* path) {
   const DWORD attributes = GetFileAttributesA(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
@@ -111,7 +143,7 @@ void ShowOpenError(int attachResult) {
 }
 
 int OpenDocument(const char* path, const OpenPlacement& placement) {
-  if (HWND open = FindDocumentByFileName(path)) {
+  if (HWND open = FindDocumentWindowByFileName(path)) {
     ShowDocumentWindow(open, SW_SHOW);
     return kAttachOk;
   }
@@ -184,17 +216,6 @@ int NewDocument(bool chooseTemplate) {
   }
   PresentDocument(windows, name, SW_SHOW);
   return kAttachOk;
-}
-
-void StampSaveTime(DocumentRecord* record) {
-  if (!record || !record->instance)
-    return;
-  const std::string date = CurrentDateText();
-  const std::string time = CurrentTimeText();
-  const char* texts[VENDOR_FIELD_COUNT] = {};
-  texts[VENDOR_CHANGEDATE] = date.c_str();
-  texts[VENDOR_CHANGETIME] = time.c_str();
-  record->instance->SetVendorData(texts);
 }
 
 int CloseDocumentIfHidden(HWND window) {
@@ -306,7 +327,9 @@ int SaveDocumentIfModified(HWND window) {
     return 1;
   if (record->instance->IsModified() != 1)
     return 11;
-  if (!SaveDiagram(record, record->fileName))
+  const bool saved = SaveDiagram(record, record->fileName);
+  TellStructureTree(record, HM_TREEFOLLOW, 0);
+  if (!saved)
     return 11;
   RemoveAutoSaveCopy(record);
   return 0;
@@ -317,10 +340,15 @@ int SaveDocumentTo(HWND window, const char* newName) {
   if (!record || !record->instance || !newName)
     return 1;
   record->instance->Refresh();
-  if (!SaveDiagram(record, newName))
+  const std::string previousRootName = NameRootAfterFile(record, newName);
+  if (!SaveDiagram(record, newName)) {
+    if (NameRecord* names = RootNames(record); names && previousRootName != (names->name ? names->name : ""))
+      tolq::GetSystemService()->SetSymbolName(names, previousRootName.c_str());
     return 11;
+  }
   RemoveAutoSaveCopy(record);
   SetDocumentFileName(record, newName);
+  TellStructureTree(record, HM_TREEFOLLOW, 0);
   return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ide/core/DocumentRecord.h"
+#include "ide/core/SaveTime.h"
 #include "ide/documents/DocumentWindows.h"
 
 // "noname" and a two-digit counter; the counter then counts up (StepBackUntitledName
@@ -27,9 +28,6 @@ int OpenDocument(const char* path, const OpenPlacement& placement);
 int NewDocument(bool chooseTemplate = false);
 // The name of a new diagram: "noname", a two-digit counter and the template's extension.
 std::string UntitledNameFor(const std::string& templatePath);
-// Stamps the document's diagram with the time of this save: the date of the last change as
-// "dd.MM.yyyy" and its time as "HH:mm:ss"; the other vendor texts stay as they are.
-void StampSaveTime(DocumentRecord* record);
 // The error message of a failed open (none for success).
 void ShowOpenError(int attachResult);
 

@@ -1,15 +1,17 @@
-// The four recently used files in the file menu (commands 1109 to 1112, texts "&1 path" to
-// "&4 path") and their copy in the settings ("File1" to "File4").
+// The development environment's recent files: commands 1109 to 1112 of its file menu, kept by
+// the shell's routines (ide/core/RecentFiles.h).
 #pragma once
 #include <windows.h>
 
 #include <string>
 
-void LoadRecentFiles(HMENU menu);
-void SaveRecentFiles(HMENU menu);
-// The path moves to the top; when it was not in the list the last entry drops out.
-void AddRecentFile(HMENU menu, const std::string& path);
-// The entries below the path move up; the last one is left empty and greyed.
-void RemoveRecentFile(HMENU menu, const std::string& path);
-// The path of a recent-file entry ("" when the entry is empty).
-std::string RecentFilePath(HMENU menu, UINT command);
+#include "ide/core/IdeRes.h"
+#include "ide/core/RecentFiles.h"
+
+inline RecentFileItems IdeRecentFiles(HMENU menu) { return {menu, IDC_FILE_RECENT1}; }
+
+inline void LoadRecentFiles(HMENU menu) { LoadRecentFiles(IdeRecentFiles(menu)); }
+inline void SaveRecentFiles(HMENU menu) { SaveRecentFiles(IdeRecentFiles(menu)); }
+inline void AddRecentFile(HMENU menu, const std::string& path) { AddRecentFile(IdeRecentFiles(menu), path); }
+inline void RemoveRecentFile(HMENU menu, const std::string& path) { RemoveRecentFile(IdeRecentFiles(menu), path); }
+inline std::string RecentFilePath(HMENU menu, UINT command) { return RecentFilePath(IdeRecentFiles(menu), command); }

@@ -81,7 +81,7 @@ int RecoverAutoSaveCopies() {
 }
 
 int OpenNamedFile(const std::string& path) {
-  if (path.empty() || !FileExists(path) || FindDocumentByFileName(path.c_str()))
+  if (path.empty() || !FileExists(path) || FindDocumentWindowByFileName(path.c_str()))
     return 0;
   if (OpenDocument(path.c_str(), OpenPlacement{}) != kAttachOk)
     return 0;
@@ -137,7 +137,7 @@ int RestoreDesktop() {
   for (int number = count; number >= 1; --number) {
     const DesktopEntry entry = ReadDesktopEntry(number);
     if (entry.view != 0 || entry.name.empty() || !FileExists(entry.name) ||
-        FindDocumentByFileName(entry.name.c_str()))
+        FindDocumentWindowByFileName(entry.name.c_str()))
       continue;
     if (OpenDocument(entry.name.c_str(), OpenPlacement{&entry.position, ShowCommandOf(entry.iconic)}) != kAttachOk)
       continue;

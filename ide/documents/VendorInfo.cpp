@@ -13,18 +13,6 @@ constexpr size_t kMaxVendorText = 256;
 
 }  // namespace
 
-std::string CurrentDateText() {
-  char date[32] = {};
-  GetDateFormatA(LOCALE_USER_DEFAULT, 0, nullptr, "dd'.'MM'.'yyyy", date, sizeof date);
-  return date;
-}
-
-std::string CurrentTimeText() {
-  char time[32] = {};
-  GetTimeFormatA(LOCALE_SYSTEM_DEFAULT, TIME_FORCE24HOURFORMAT, nullptr, "HH':'mm':'ss", time, sizeof time);
-  return time;
-}
-
 void StoreVendorInfo(DocumentRecord* record) {
   std::string values[VENDOR_FIELD_COUNT];
   for (const VendorSettingName& vendor : kVendorSettingNames)

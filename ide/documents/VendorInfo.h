@@ -3,11 +3,7 @@
 #pragma once
 #include <string>
 
-struct DocumentRecord;
-
-// The current date as "dd.MM.yyyy" (user locale) and time as "HH:mm:ss" (24 hours).
-std::string CurrentDateText();
-std::string CurrentTimeText();
+#include "ide/core/SaveTime.h"
 
 // Hands the document's instance the vendor defaults, each by its field, with the current
 // date and time as created and changed; the diagram does not count as changed by it.

@@ -6,8 +6,10 @@
 #include <atomic>
 
 #include "Handles.h"
+#include "ide/core/RunAndWait.h"
 
-class EnginePump {
+// It is also what the module builder holds still while an outside tool runs.
+class EnginePump final : public RunWaitPause {
  public:
   EnginePump() = default;
   ~EnginePump() { Stop(); }
@@ -29,8 +31,8 @@ class EnginePump {
   void Idle();
   // While paused (counted, Pause and Resume in pairs) the thread sends no ticks, even while a
   // diagram runs; a tick already on its way is still delivered.
-  void Pause();
-  void Resume();
+  void Pause() override;
+  void Resume() override;
   bool Paused() const { return pauses_.load() > 0; }
 
  private:

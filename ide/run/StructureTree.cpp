@@ -423,7 +423,8 @@ LRESULT CALLBACK TreeControlProc(HWND tree, UINT message, WPARAM wParam, LPARAM 
       [[fallthrough]];
     case HM_TREEINSERT:
     case HM_TREEDELETE:
-    case HM_TREEREFRESH: {
+    case HM_TREEREFRESH:
+    case HM_TREEFOLLOW: {
       auto* reporting = reinterpret_cast<DocumentRecord*>(lParam);
       DocumentRecord* owner = TreeOwner(reporting);
       if (!reporting || !owner || owner->treeWindow != tree)
@@ -434,6 +435,8 @@ LRESULT CALLBACK TreeControlProc(HWND tree, UINT message, WPARAM wParam, LPARAM 
         DeleteChildItem(tree, static_cast<int>(wParam));
       else if (message == HM_TREEREFRESH)
         RefreshSelectedItem(tree, reporting, owner);
+      else if (message == HM_TREEFOLLOW)
+        UpdateTreeItem(tree, RootItem(tree), owner, true);
       else
         UpdateTreeItem(tree, Selected(tree), owner, true);
       return 0;

@@ -47,6 +47,10 @@ std::string TreeLocationText(const std::vector<std::string>& ancestors);
 // Told to the document's tree control while a sub-diagram is written back: wParam nonzero
 // ignores the reports of replaced components, 0 heeds them again.
 inline constexpr UINT HM_TREESUPPRESS = 1055;
+// Told to the document's tree control (lParam: the reporting document) when the diagram
+// changed as a whole may have: a component's settings gave it a new name, or the diagram was
+// saved. Every item follows the diagram from the root.
+inline constexpr UINT HM_TREEFOLLOW = WM_USER + 60;
 // The component record of a diagram's top level.
 inline constexpr int kTopRecordNumber = 1;
 

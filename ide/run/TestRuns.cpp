@@ -7,34 +7,8 @@
 #include "ide/core/DocumentRecord.h"
 #include "ide/core/EngineCycles.h"
 #include "ide/core/IdeRes.h"
+#include "ide/core/LoopWarning.h"
 #include "ide/core/MessageBoxes.h"
-
-namespace {
-
-EngineInstance* CurrentInstance() {
-  DocumentRecord* current = GetCurrentDocument();
-  return current ? current->instance : nullptr;
-}
-
-}  // namespace
-
-int ResetActiveDiagram() {
-  EngineInstance* instance = CurrentInstance();
-  if (!instance)
-    return 14;
-  instance->Reset();
-  instance->Refresh();
-  return 0;
-}
-
-int StepActiveDiagram() {
-  EngineInstance* instance = CurrentInstance();
-  if (!instance)
-    return 14;
-  instance->ProcessCycle();
-  instance->Refresh();
-  return 0;
-}
 
 void SetPinStyle(int style) {
   DocumentRecord* current = GetCurrentDocument();
@@ -51,25 +25,10 @@ void SetPinStyle(int style) {
       InvalidateRect(current->views[view], nullptr, erase);
 }
 
-int InitLoopWarning() {
-  static bool installed = false;
-  if (installed)
-    return 0;
-  if (SystemService* service = tolq::GetSystemService()) {
-    service->SetLoopWarningCallback(AskContinueLoop);
-    service->SetLoopThresholds(0, 0);
-    installed = true;
-  }
-  return 0;
-}
+int InitLoopWarning() { return InstallLoopWarning(AskContinueLoop); }
 
 int __stdcall AskContinueLoop() {
-  HWND top = GetActiveWindow();
-  while (top && GetParent(top))
-    top = GetParent(top);
-  if (top)
-    SendMessageA(top, WM_COMMAND, IDC_TEST_STOP, 0);
-  return AskErrorQuestion(IDS_PROBABLE_LOOP) == IDYES ? 1 : 0;
+  return AskContinueLoopWith({IDC_TEST_STOP, IDS_PROBABLE_LOOP, IDS_CAPTION_ERROR, MB_ICONERROR | MB_YESNO, IDYES});
 }
 
 void ReleaseCopyBuffer(bool release) {

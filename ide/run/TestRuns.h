@@ -6,9 +6,6 @@
 
 #include "ide/core/EngineCycles.h"
 
-// On the current document; 14 without one.
-int ResetActiveDiagram();
-int StepActiveDiagram();
 // 0 invisible, 1 line, 2 arrow; on the current document.
 void SetPinStyle(int style);
 // Installs the loop warning once per program.

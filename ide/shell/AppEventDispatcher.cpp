@@ -22,7 +22,7 @@
 #include "ide/documents/InPlaceDiagrams.h"
 #include "ide/documents/RecentFiles.h"
 #include "ide/documents/SymbolWindow.h"
-#include "ide/documents/ViewScrolling.h"
+#include "ide/core/ViewScrolling.h"
 #include "ide/run/DebugWindow.h"
 #include "ide/run/EnginePump.h"
 #include "ide/run/TestRuns.h"

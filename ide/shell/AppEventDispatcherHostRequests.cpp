@@ -23,6 +23,7 @@
 #include "ide/documents/Restore.h"
 #include "ide/documents/SymbolWindow.h"
 #include "ide/run/EnginePump.h"
+#include "ide/run/StructureTree.h"
 #include "ide/run/TestRuns.h"
 #include "ide/shell/AppEventDispatcher.h"
 #include "ide/shell/MenuSetup.h"
@@ -68,21 +69,10 @@ void DispatchWaitingPaints() {
 constexpr UINT kTreeMessageByChange[] = {HM_TREEREPLACE, HM_TREEDELETE, HM_TREEINSERT, HM_TREEREFRESH,
                                           HM_TREEREFRESH};
 constexpr int kFirstTreeChange = 4;
+// The kind of change that most edits and a component's new stored data report.
+constexpr int kPlainChange = 0;
 constexpr int kRunRequestRunView = 2;
 
-// The document whose structure tree shows this document: its own, or its root document's.
-DocumentRecord* TreeDocument(DocumentRecord* record) {
-  if (record->treeWindow)
-    return record;
-  if (record->root && record->root->treeWindow)
-    return record->root;
-  return nullptr;
-}
-
-void TellStructureTree(DocumentRecord* record, UINT message, WPARAM wParam) {
-  if (DocumentRecord* tree = TreeDocument(record))
-    SendMessageA(tree->treeWindow, message, wParam, reinterpret_cast<LPARAM>(record));
-}
 
 // Pane 2 shows the editor's rectangle as "(left/top), (width x height)", or nothing.
 void ShowRectangle(const RECT* rect) {
@@ -257,6 +247,8 @@ LRESULT CAppEventDispatcher::HandleDocumentRequest(HWND window, const HostReques
         const int kind = Pair(request)[0] - kFirstTreeChange;
         if (kind >= 0 && kind < static_cast<int>(std::size(kTreeMessageByChange)))
           TellStructureTree(record, kTreeMessageByChange[kind], Pair(request)[1]);
+        else if (Pair(request)[0] == kPlainChange)  // its sheet, say: a component's name may be new
+          TellStructureTree(record, HM_TREEFOLLOW, Pair(request)[1]);
       }
       return 0;
     case HM_SHOWRECT:

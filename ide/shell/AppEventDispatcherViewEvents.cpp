@@ -18,7 +18,7 @@
 #include "ide/core/IdeRes.h"
 #include "ide/core/ViewMapping.h"
 #include "ide/documents/RenderView.h"
-#include "ide/documents/ViewScrolling.h"
+#include "ide/core/ViewScrolling.h"
 #include "ide/shell/AppEventDispatcher.h"
 #include "ide/shell/CommandState.h"
 #include "ide/shell/FrameSplitters.h"
@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr int kWheelNotch = 120;
 constexpr int kClientHitTest = HTCLIENT;
 
 // Commands above this id come from the editor's context menus.
@@ -88,14 +87,10 @@ LRESULT CAppEventDispatcher::OnSize(int type, int width, int height, HWND window
     return LayOutFrame(type, width, height);
   if (source != kSourceDiagram || type == SIZE_MINIMIZED || sizing_)
     return kDefaultProcessing;
-  DocumentRecord* record = FindDocumentRecord(window);
-  const int view = FindViewIndex(record, window);
-  if (view < 0)
-    return kDefaultProcessing;
   sizing_ = true;
-  UpdateViewScrollBars(record, view, width, height);
+  const bool sized = SizeViewWindow(window, width, height);
   sizing_ = false;
-  if (view == kDiagramView && App().symbolWindow)
+  if (sized && FindViewIndex(FindDocumentRecord(window), window) == kDiagramView && App().symbolWindow)
     PostMessageA(App().symbolWindow, HM_REFRESHTOOL, 0, 0);
   return kDefaultProcessing;
 }
@@ -123,39 +118,13 @@ LRESULT CAppEventDispatcher::LayOutFrame(int type, int width, int height) {
 
 LRESULT CAppEventDispatcher::OnScroll(int horizontal, int code, int position, HWND control, HWND window,
                                       int source) {
-  if (source != kSourceDiagram)
-    return kDefaultProcessing;
-  DocumentRecord* record = FindDocumentRecord(window);
-  const int view = FindViewIndex(record, window);
-  if (view < 0)
-    return kDefaultProcessing;
-  if (control && control != window) {
-    // A component's own scroll bar: the component reacts, the view stays where it is.
-    ScrollNotification scroll{code, control, horizontal ? 0 : 1, position};
-    SendGui(record, GUIMSG_FORWARD, nullptr, 1, &scroll);
-    return kDefaultProcessing;
-  }
-  ViewScroll& state = horizontal ? record->horizontal[view] : record->vertical[view];
-  if (!state.barShown)
-    return kDefaultProcessing;
-  ScrollView(window, horizontal ? SB_HORZ : SB_VERT, state, code, position);
-  UpdateWindow(window);
+  if (source == kSourceDiagram)
+    ScrollViewWindow(window, horizontal != 0, code, position, control);
   return kDefaultProcessing;
 }
 
-LRESULT CAppEventDispatcher::OnMouseWheel(int horizontal, int position, int delta, HWND window, int source) {
-  wheelSum_ += delta;
-  if (wheelSum_ > -kWheelNotch && wheelSum_ < kWheelNotch)
-    return kDefaultProcessing;
-  wheelSum_ = 0;
-  DocumentRecord* record = FindDocumentRecord(window);
-  const int view = FindViewIndex(record, window);
-  if (view < 0)
-    return kDefaultProcessing;
-  ViewScroll& state = horizontal ? record->horizontal[view] : record->vertical[view];
-  if (state.barShown)
-    ScrollView(window, horizontal ? SB_HORZ : SB_VERT, state, delta > 0 ? kScrollLineUp : kScrollLineDown, 0);
-  UpdateWindow(window);
+LRESULT CAppEventDispatcher::OnMouseWheel(int horizontal, int, int delta, HWND window, int) {
+  TurnViewWindowWheel(window, horizontal != 0, delta, wheelSum_);
   return kDefaultProcessing;
 }
 

@@ -1,20 +1,9 @@
-// Pictures beside the commands of the main menu.
+// The pictures beside the commands of the development environment's main menu.
 #include "ide/shell/MenuBitmaps.h"
 
-#include <commctrl.h>
-
-#include <iterator>
-
-#include "ide/core/AppState.h"
 #include "ide/core/IdeRes.h"
 
 namespace {
-
-struct MenuPicture {
-  int submenu;  // position in the main menu
-  UINT command;
-  UINT bitmap;
-};
 
 constexpr MenuPicture kPictures[] = {
     {0, IDC_FILE_NEW, IDB_MENU_NEW},
@@ -35,94 +24,6 @@ constexpr MenuPicture kPictures[] = {
     {7, IDC_HELP_INDEX, IDB_MENU_HELP},
 };
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-
-using SetMenuInfoProc = BOOL(WINAPI*)(HMENU, LPCMENUINFO);
-
-// Looked up at run time: older systems have no pictures in menus.
-SetMenuInfoProc MenuInfoSetter() {
-  HMODULE user = GetModuleHandleA("user32.dll");
-  return user ? reinterpret_cast<SetMenuInfoProc>(reinterpret_cast<void*>(GetProcAddress(user, "SetMenuInfo")))
-              : nullptr;
-}
-
-// Bitmaps that only stand for a system picture are no objects of ours.
-bool IsOwnBitmap(HBITMAP bitmap) {
-  const auto value = reinterpret_cast<INT_PTR>(bitmap);
-  return bitmap && value != -1 && (value < 1 || value > 11);
-}
-
-void SetItemBitmap(HMENU menu, int position, HBITMAP bitmap) {
-  MENUITEMINFOA item{};
-  item.cbSize = sizeof item;
-  item.fMask = MIIM_BITMAP;
-  item.hbmpItem = bitmap;
-  SetMenuItemInfoA(menu, position, TRUE, &item);
-}
-
 }  // namespace
 
-void SetupMenuBitmaps(HMENU mainMenu) {
-  SetMenuInfoProc setMenuInfo = MenuInfoSetter();
-  if (!mainMenu || !setMenuInfo)
-    return;
-  for (const MenuPicture& picture : kPictures) {
-    HMENU submenu = GetSubMenu(mainMenu, picture.submenu);
-    if (!submenu)
-      continue;
-    MENUINFO info{};
-    info.cbSize = sizeof info;
-    info.fMask = MIM_STYLE;
-    info.dwStyle = MNS_CHECKORBMP;
-    setMenuInfo(submenu, &info);
-    MENUITEMINFOA item{};
-    item.cbSize = sizeof item;
-    item.fMask = MIIM_DATA;
-    item.dwItemData = picture.bitmap;
-    SetMenuItemInfoA(submenu, picture.command, FALSE, &item);
-  }
-}
-
-void UpdateMenuBitmaps(HMENU popup) {
-  const int count = popup ? GetMenuItemCount(popup) : 0;
-  for (int position = 0; position < count; ++position) {
-    MENUITEMINFOA item{};
-    item.cbSize = sizeof item;
-    item.fMask = MIIM_BITMAP | MIIM_DATA | MIIM_STATE;
-    if (!GetMenuItemInfoA(popup, position, TRUE, &item))
-      continue;
-    if (IsOwnBitmap(item.hbmpItem)) {
-      SetItemBitmap(popup, position, nullptr);
-      DeleteObject(item.hbmpItem);
-    }
-    const auto id = static_cast<INT_PTR>(item.dwItemData);
-    if (id <= 0 || id > 0xFFFF)
-      continue;
-    HBITMAP bitmap = nullptr;
-    if (item.fState & MFS_DISABLED) {
-      bitmap = static_cast<HBITMAP>(LoadImageA(App().instance, MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, 0));
-    } else {
-      COLORMAP menuColour{kWhite, GetSysColor(COLOR_MENU)};
-      bitmap = CreateMappedBitmap(App().instance, id, 0, &menuColour, 1);
-    }
-    if (bitmap)
-      SetItemBitmap(popup, position, bitmap);
-  }
-}
-
-void ReleaseMenuBitmaps(HMENU menu) {
-  const int count = menu ? GetMenuItemCount(menu) : 0;
-  for (int position = 0; position < count; ++position) {
-    MENUITEMINFOA item{};
-    item.cbSize = sizeof item;
-    item.fMask = MIIM_BITMAP | MIIM_SUBMENU;
-    if (!GetMenuItemInfoA(menu, position, TRUE, &item))
-      continue;
-    if (item.hSubMenu)
-      ReleaseMenuBitmaps(item.hSubMenu);
-    if (IsOwnBitmap(item.hbmpItem)) {
-      SetItemBitmap(menu, position, nullptr);
-      DeleteObject(item.hbmpItem);
-    }
-  }
-}
+void SetupMenuBitmaps(HMENU mainMenu) { SetupMenuBitmaps(mainMenu, kPictures); }

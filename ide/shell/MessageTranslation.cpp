@@ -12,7 +12,6 @@
 namespace {
 
 constexpr int kClassNameCapacity = 32;
-constexpr const char* kViewClassPrefix = "SorvaMdiChild";
 
 std::string ClassOf(HWND window) {
   char name[kClassNameCapacity] = {};
@@ -27,7 +26,7 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
                                                 static_cast<int>(b.size())) == CSTR_EQUAL;
 }
 
-bool IsViewClass(std::string_view name) { return name.rfind(kViewClassPrefix, 0) == 0; }
+bool IsViewClass(std::string_view name) { return name.rfind(kDocumentViewClassPrefix, 0) == 0; }
 
 // Whether the window is a control that a component placed in a view or in an application
 // window (the view and the application window themselves are not).
@@ -88,7 +87,7 @@ bool TranslateAppMessage(MSG* message) {
   }
   HWND active = GetActiveWindow();
   std::string activeClass = ClassOf(active);
-  if (activeClass.rfind(kViewClassPrefix, 0) != 0 && activeClass != kFrameClass &&
+  if (activeClass.rfind(kDocumentViewClassPrefix, 0) != 0 && activeClass != kFrameClass &&
       activeClass != kApplicationWindowClass)
     return active && IsDialogMessageA(active, message);
 

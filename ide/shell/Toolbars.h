@@ -3,23 +3,15 @@
 #pragma once
 #include <windows.h>
 
+#include "ide/core/ToolbarBands.h"
+
 // Strip pictures: 21 images of 16 by 16 pixels.
 inline constexpr int kStripImageCount = 21;
-inline constexpr int kButtonImageSize = 16;
-// The first common-controls version with rebars.
-inline constexpr DWORD kRebarControlsVersion = MAKELONG(71, 4);
-
-// The version of comctl32 as MAKELONG(minor, major); 4.0 when it does not tell.
-DWORD CommonControlsVersion();
 
 // The rebar along the frame's top edge with its six tool bars; null when it cannot be made.
 HWND CreateRebar(HWND frame, HINSTANCE instance);
 // One classic tool bar with every button, for common controls older than 4.71.
 HWND CreateClassicToolbar(HWND frame, HINSTANCE instance);
-// Frees the image lists of the tool bars once the frame is gone.
-void ReleaseToolbarImages();
-// Adds the tool bar as the rebar's last band, sized to the tool bar.
-void AddToolbarBand(HWND rebar, HWND toolbar, UINT bandId);
 // Gives the rebar the frame's client width; its height stays.
 void SizeRebar(HWND frame);
 // The height the bars take at the frame's top (0 without any).

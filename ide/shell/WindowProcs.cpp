@@ -88,15 +88,6 @@ void PaintStartupPopup(HWND popup) {
   DrawTextA(dc, text.c_str(), -1, &box, DT_CENTER | DT_WORDBREAK);
 }
 
-bool RangeExceedsPage(HWND window, int bar) {
-  SCROLLINFO info{};
-  info.cbSize = sizeof info;
-  info.fMask = SIF_RANGE | SIF_PAGE;
-  if (!GetScrollInfo(window, bar, &info))
-    return false;
-  return info.nMax - info.nMin + 1 > static_cast<int>(info.nPage);
-}
-
 LRESULT ViewDefault(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!IsWindow(window))
     return 0;
@@ -114,21 +105,6 @@ LRESULT ReflectControlColour(HWND window, UINT message, WPARAM wParam, LPARAM lP
       return brush;
   }
   return ViewDefault(window, message, wParam, lParam);
-}
-
-LRESULT MouseWheel(HWND window, WPARAM wParam, LPARAM lParam) {
-  POINT cursor{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-  RECT area;
-  GetWindowRect(window, &area);
-  if (!PtInRect(&area, cursor))
-    return DefWindowProcA(window, WM_MOUSEWHEEL, wParam, lParam);
-  const int position = GetScrollPos(window, SB_VERT);
-  const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
-  if (RangeExceedsPage(window, SB_VERT))
-    GetDispatcher().OnMouseWheel(0, position, delta, window, kSourceFrame);
-  else if (RangeExceedsPage(window, SB_HORZ))
-    GetDispatcher().OnMouseWheel(1, position, delta, window, kSourceFrame);
-  return 1;
 }
 
 }  // namespace
@@ -200,7 +176,7 @@ LRESULT CALLBACK MdiChildWndProc(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_CTLCOLORSTATIC:
       return ReflectControlColour(window, message, wParam, lParam);
     case WM_MOUSEWHEEL:
-      return MouseWheel(window, wParam, lParam);
+      return ForwardMouseWheel(GetDispatcher(), window, wParam, lParam, kSourceFrame);
     case HM_ISHALTED: {
       const DocumentRecord* record = FindDocumentRecord(window);
       return record && record->halted ? 1 : 0;

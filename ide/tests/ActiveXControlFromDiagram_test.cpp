@@ -9,11 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "ControlTypeInfo.h"
 #include "FileContents.h"
 #include "MessageBoxCapture.h"
 #include "PinnedDiagram.h"
@@ -40,6 +42,28 @@ using tolq::testing::WindowsPath;
 
 constexpr char kClass[] = "TolqCtl";
 constexpr char kLibrary[] = "TolqBib";
+
+// The members of an interface as the hosting's type-information reader describes them, in
+// the terms of TypeLibraryReadBack.h.
+std::vector<Function> DescribedFunctions(ITypeInfo* info) {
+  std::vector<Function> out;
+  USHORT functions = 0, variables = 0;
+  if (!info || !tolq::ax::CountMembers(info, &functions, &variables))
+    return out;
+  for (UINT i = 0; i < functions; ++i) {
+    OcxMemberDesc member{};
+    if (!tolq::ax::DescribeFunction(info, i, &member, tolq::ax::ParamMemory::kCHeap))
+      continue;
+    Function function{member.name, static_cast<INVOKEKIND>(member.invokeKind), member.memberId, {}, member.vt};
+    for (int p = 0; p < member.paramCount; ++p)
+      function.parameters.push_back(member.params[p].vt);
+    std::free(member.params);
+    // The read-back leaves out what every dispatch interface inherits.
+    if (member.memberId < 0x60000000)
+      out.push_back(function);
+  }
+  return out;
+}
 
 std::string TempPath(const std::string& name) {
   char temp[MAX_PATH] = {};
@@ -154,6 +178,24 @@ TEST_F(ActiveXControlFromDiagram, TheWizardsChoicesBecomeTheControlsTypeLibrary)
   EXPECT_EQ(built.methods, methods);
   const std::vector<Function> events = {{"Fertig", INVOKE_FUNC, 1, {}, VT_VOID}};
   EXPECT_EQ(built.events, events);
+  {
+    // The hosting's own reader describes the same library alike, from the control's class id.
+    SCOPED_TRACE("described by the hosting's type-information reader");
+    tolq::ComPtr<ITypeLib> library;
+    ASSERT_EQ(LoadTypeLibEx(tolq::testing::Wide(target_).c_str(), REGKIND_NONE, library.put()), S_OK);
+    const tolq::ax::ControlInterfaces found = tolq::ax::CollectControlInterfaces(library.get(), built.guids.at(kClass));
+    EXPECT_TRUE(IsEqualGUID(found.defaultIid, built.guids.at("ITolqCtl")));
+    EXPECT_TRUE(IsEqualGUID(found.eventIid, built.guids.at("_ITolqCtlEvents")));
+    EXPECT_EQ(DescribedFunctions(found.defaultInterface.get()), methods);
+    EXPECT_EQ(DescribedFunctions(found.eventInterface.get()), events);
+    int eventInterfaces = 0;
+    for (const OcxInterfaceRecord& record : tolq::ax::ListDispInterfaces(library.get()))
+      if (record.flags & tolq::ax::kEventInterface) {
+        ++eventInterfaces;
+        EXPECT_STREQ(record.name, "_ITolqCtlEvents");
+      }
+    EXPECT_EQ(eventInterfaces, 1);
+  }
   // The marker names where the application data begins: behind the embedded library.
   const std::string control = ReadText(target_);
   const size_t marker = control.find("ZZZSORVAZZZSORVA");

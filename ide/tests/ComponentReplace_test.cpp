@@ -43,7 +43,7 @@
 #include "ide/documents/InPlaceDiagrams.h"
 #include "ide/documents/MetafileExport.h"
 #include "ide/documents/Restore.h"
-#include "ide/documents/ViewScrolling.h"
+#include "ide/core/ViewScrolling.h"
 #include "ide/run/EnginePump.h"
 #include "ide/run/StructureTree.h"
 #include "ide/run/TestRuns.h"

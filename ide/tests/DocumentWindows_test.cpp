@@ -38,7 +38,7 @@
 #include "ide/documents/Documents.h"
 #include "ide/documents/MetafileExport.h"
 #include "ide/documents/Restore.h"
-#include "ide/documents/ViewScrolling.h"
+#include "ide/core/ViewScrolling.h"
 #include "ide/run/EnginePump.h"
 #include "ide/run/TestRuns.h"
 #include "ide/shell/AppEventDispatcher.h"

@@ -23,6 +23,7 @@
 #include "MessageBoxCapture.h"
 #include "TolqMessages.h"
 #include "ide/core/AppState.h"
+#include "ide/run/StructureTree.h"
 #include "ide/core/AttachDiagram.h"
 #include "ide/core/DocumentRecord.h"
 #include "ide/core/FrameBars.h"
@@ -37,7 +38,7 @@
 #include "ide/documents/Documents.h"
 #include "ide/documents/MetafileExport.h"
 #include "ide/documents/Restore.h"
-#include "ide/documents/ViewScrolling.h"
+#include "ide/core/ViewScrolling.h"
 #include "ide/run/EnginePump.h"
 #include "ide/run/TestRuns.h"
 #include "ide/shell/AppEventDispatcher.h"
@@ -135,7 +136,8 @@ TEST_F(EditorRequestTest, ChangesMarksAndSelectionsReachTheStructureTree) {
     int kind;
     UINT expected;  // 0: the tree hears nothing
   };
-  const Case cases[] = {{3, 0},
+  const Case cases[] = {{0, HM_TREEFOLLOW},
+                        {3, 0},
                         {4, HM_TREEREPLACE},
                         {5, HM_TREEDELETE},
                         {6, HM_TREEINSERT},

@@ -18,7 +18,7 @@
 #include "ide/documents/Documents.h"
 #include "ide/documents/RecentFiles.h"
 #include "ide/documents/Restore.h"
-#include "ide/documents/ViewScrolling.h"
+#include "ide/core/ViewScrolling.h"
 #include "ide/core/CommandLine.h"
 #include "ide/shell/MenuBitmaps.h"
 #include "ide/shell/MenuSetup.h"

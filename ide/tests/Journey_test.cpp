@@ -51,13 +51,13 @@ constexpr const char* kTextRegister = "Textfunktionen";
 constexpr const char* kControlsRegister = "Bedienelemente";
 constexpr const char* kWindowRegister = "Fenster";
 constexpr const char* kTextOperationName = "Funktionen zum Verarbeiten von Text";
-constexpr const char* kTextboxName = "Textbox";
-constexpr const char* kButtonName = "CommandButton";
-constexpr const char* kTextDisplayName = "Text";
+constexpr const char* kTextboxName = "Eingabefeld";
+constexpr const char* kButtonName = "Schaltfläche";
+constexpr const char* kTextDisplayName = "Textanzeige";
 
 // The application window of the program; where the journey places one and the greeting in
 // the first diagram; a place where that diagram is empty.
-constexpr const char* kWindowName = "Fenster2";
+constexpr const char* kWindowName = "Fenster 2";
 constexpr POINT kWindowPlace{80, 60};
 constexpr POINT kGreetingPlace{80, 150};
 constexpr POINT kEmptyPlace{300, 20};
@@ -143,6 +143,59 @@ HWND FindChildShowing(HWND parent, const std::string& text) {
   TextSearch search{text, nullptr};
   EnumChildWindows(parent, MatchText, reinterpret_cast<LPARAM>(&search));
   return search.found;
+}
+
+BOOL CALLBACK MatchShownTree(HWND window, LPARAM found) {
+  char name[32] = {};
+  GetClassNameA(window, name, sizeof name);
+  if (!IsWindowVisible(window) || std::string(name) != WC_TREEVIEWA)
+    return TRUE;
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
+// The tree control the structure window shows (the active document's), or null.
+HWND ShownStructureTree(HWND structureWindow) {
+  HWND found = nullptr;
+  EnumChildWindows(structureWindow, MatchShownTree, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+HTREEITEM NextTreeItem(HWND tree, UINT relation, HTREEITEM item) {
+  DWORD_PTR next = 0;
+  SendMessageTimeoutA(tree, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(item), SMTO_ABORTIFHUNG, 30000,
+                      &next);
+  return reinterpret_cast<HTREEITEM>(next);
+}
+
+std::string TreeItemTextOf(HWND tree, HTREEITEM handle) {
+  constexpr int kTextSize = 260;
+  RemoteMemory remote(ProcessOf(tree), sizeof(TVITEMA) + kTextSize);
+  TVITEMA item{};
+  item.mask = TVIF_TEXT | TVIF_HANDLE;
+  item.hItem = handle;
+  item.pszText = static_cast<char*>(remote.Address()) + sizeof item;
+  item.cchTextMax = kTextSize;
+  char text[kTextSize] = {};
+  DWORD_PTR ok = 0;
+  if (!remote.Write(&item, sizeof item) || !remote.Write(text, sizeof text, sizeof item))
+    return "?";
+  SendMessageTimeoutA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(remote.Address()), SMTO_ABORTIFHUNG, 30000,
+                      &ok);
+  remote.Read(text, sizeof text - 1, sizeof item);
+  return ok ? text : "?";
+}
+
+// The root's text, then the texts of its children, as the tree shows them.
+std::vector<std::string> TreeTexts(HWND tree) {
+  std::vector<std::string> texts;
+  const HTREEITEM root = tree ? NextTreeItem(tree, TVGN_ROOT, nullptr) : nullptr;
+  if (!root)
+    return texts;
+  texts.push_back(TreeItemTextOf(tree, root));
+  for (HTREEITEM child = NextTreeItem(tree, TVGN_CHILD, root); child; child = NextTreeItem(tree, TVGN_NEXT, child))
+    texts.push_back(TreeItemTextOf(tree, child));
+  return texts;
 }
 
 // A colour of the system as the pictures hold it (0xRRGGBB).
@@ -581,6 +634,33 @@ class JourneyTest : public ::testing::Test {
   }
 
   // The diagram window active in the frame's client area.
+  // "Optionen" of the structure window, its box "Elementare ..." checked and confirmed by
+  // clicks; the frame once the box is gone (null when a step did not come). The structure
+  // window is kept in structure_.
+  HWND ShowElementaryComponentsInTree(HWND frame) {
+    HWND options = FindChildShowing(frame, "Optionen");
+    if (!options)
+      return nullptr;
+    structure_ = GetParent(options);
+    Click(CentreOnScreen(options));
+    HWND box = program_.WaitFor(
+        [&] {
+          HWND dialog = FindProcessWindow(program_.Id(), kDialogClass);
+          return dialog && GetDlgItem(dialog, IDC_TREE_SHOW_ELEMENTARY) ? dialog : nullptr;
+        },
+        kStepWait);
+    if (!box)
+      return nullptr;
+    HWND elementary = GetDlgItem(box, IDC_TREE_SHOW_ELEMENTARY);
+    if (SendMessageA(elementary, BM_GETCHECK, 0, 0) != BST_CHECKED)
+      Click(CentreOnScreen(elementary));
+    if (!program_.WaitFor([&] { return SendMessageA(elementary, BM_GETCHECK, 0, 0) == BST_CHECKED ? box : nullptr; },
+                          kStepWait))
+      return nullptr;
+    Click(CentreOnScreen(GetDlgItem(box, IDOK)));
+    return program_.WaitFor([&] { return IsWindow(box) ? nullptr : frame; }, kStepWait);
+  }
+
   HWND ActiveView(HWND frame) const {
     DWORD_PTR active = 0;
     SendMessageTimeoutA(Client(frame), WM_MDIGETACTIVE, 0, 0, SMTO_ABORTIFHUNG, kStepWait, &active);
@@ -756,6 +836,7 @@ class JourneyTest : public ::testing::Test {
 
   StagedProgram program_;
   const std::string folder_ = JourneyFolder();
+  HWND structure_ = nullptr;  // the structure window, once the journey used it
   const std::string subDiagram_ = folder_ + "GrussFenster.wvr";
   const std::string savedDiagram_ = folder_ + "Gruss.wvr";
   const std::string builtProgram_ = folder_ + "Gruss.exe";
@@ -1027,6 +1108,22 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
     HWND view = WaitForView(frame, savedDiagram_);
     ASSERT_NE(view, nullptr) << ViewTitles(Client(frame));
     SendMessageTimeoutA(frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kStepWait, nullptr);
+    // The structure tree lists every component of the saved diagram under its name, the
+    // elementary ones (the controls, the window) once "Optionen" shows them, and the root the
+    // saved name.
+    ASSERT_NE(ShowElementaryComponentsInTree(frame), nullptr) << ShownWindows(program_.Id());
+    const std::vector<std::string> listed = {"Gruss",        kTextboxName,  kButtonName, kTextDisplayName,
+                                             kConstantName, kJoinName,     kWindowName};
+    std::vector<std::string> shown;
+    EXPECT_NE(program_.WaitFor(
+                  [&] {
+                    shown = TreeTexts(ShownStructureTree(structure_));
+                    return shown == listed ? frame : nullptr;
+                  },
+                  kStepWait),
+              nullptr)
+        << ::testing::PrintToString(shown);
+    SaveScreen("journey_4_tree.bmp");
     PressKey(VK_F4, VK_CONTROL);
     ASSERT_NE(program_.WaitFor([&] { return FindViewTitled(Client(frame), savedDiagram_) ? nullptr : frame; },
                                kStepWait),

@@ -15,6 +15,7 @@
 #include "FileBoxDriver.h"
 #include "HostWindow.h"
 #include "MessageBoxCapture.h"
+#include "PaletteSteps.h"
 #include "PlacedComponent.h"
 #include "ProgramFrame.h"
 #include "SampleDiagram.h"
@@ -24,6 +25,7 @@
 #include "WindowPicture.h"
 #include "ide/core/AppState.h"
 #include "ide/core/DocumentRecord.h"
+#include "ide/core/FrameBars.h"
 #include "ide/core/IdeRes.h"
 #include "ide/documents/Documents.h"
 #include "ide/shell/AppEventDispatcher.h"
@@ -551,6 +553,68 @@ TEST_F(PaletteTest, StandardRegistersAreLoadedOnce) {
   }
 }
 
+// A register's diagram chosen in "Datei" > "Öffnen" opens in document windows of its own,
+// as any diagram does, while the palette keeps showing the page of its chosen tab.
+TEST_F(PaletteTest, RegisterDiagramOpenedFromTheFileMenuGetsWindowsOfItsOwn) {
+  MessageBoxCapture boxes;
+  StoreRegisters(ComputerSettingsSection().c_str(), {files_[0], files_[1]});
+  ASSERT_NE(OpenPalette(), nullptr);
+  SendMessageA(PaletteTabs(), TCM_SETCURSEL, 0, 0);
+  NMHDR change{PaletteTabs(), 1, static_cast<UINT>(TCN_SELCHANGE)};
+  SendMessageA(palette_, WM_NOTIFY, 1, reinterpret_cast<LPARAM>(&change));
+  ASSERT_TRUE(IsWindowVisible(PalettePage(0)));
+  ASSERT_FALSE(IsWindowVisible(PalettePage(1)));
+
+  {
+    tolq::testing::FileBoxDriver box(files_[1].c_str());
+    GetDispatcher().OnCommand(0, IDC_FILE_OPEN, nullptr, 0, nullptr, kSourceFrame);
+    ASSERT_TRUE(box.Answered());
+  }
+  HostWindow::PumpPending();
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
+  HWND opened = FindDocumentWindowByFileName(files_[1].c_str());
+  ASSERT_NE(opened, nullptr) << "the register's diagram has a document window";
+  EXPECT_EQ(GetParent(opened), client_);
+  EXPECT_TRUE(IsWindowVisible(opened));
+  const DocumentRecord* document = FindDocumentRecord(opened);
+  ASSERT_NE(document, nullptr);
+  EXPECT_NE(document, FindDocumentRecord(PalettePage(1))) << "the palette keeps its own";
+
+  EXPECT_EQ(SendMessageA(PaletteTabs(), TCM_GETCURSEL, 0, 0), 0);
+  EXPECT_TRUE(IsWindowVisible(PalettePage(0))) << "the chosen tab's page";
+  EXPECT_FALSE(IsWindowVisible(PalettePage(1))) << "another register's page under the chosen tab";
+  SendMessageA(opened, WM_CLOSE, 0, 0);
+  HostWindow::PumpPending();
+  EXPECT_EQ(PaletteRegisterPaths(), (std::vector<std::string>{files_[0], files_[1]}));
+}
+
+// Over a placed push button the diagram's tooltip names the component as a user knows it.
+TEST_F(PaletteTest, TooltipOfAPlacedPushButtonNamesIt) {
+  MessageBoxCapture boxes;
+  ASSERT_TRUE(tolq::testing::PlaceComponentInFile(client_, files_[2], "CommandButton.gec", POINT{160, 120}));
+  const tolq::testing::PlacedDiagram placed = tolq::testing::ReadPlacedDiagram(files_[2]);
+  const tolq::testing::PlacedComponent* button = tolq::testing::FindComponent(placed.components, "Schaltfl\xE4" "che");
+  ASSERT_NE(button, nullptr) << "the button under its German name";
+
+  DocumentRecord* record = OpenMaximized(files_[2]);
+  ASSERT_NE(record, nullptr);
+  HWND view = record->views[kDiagramView];
+  App().toolTipsOn = true;
+  tolq::UniqueWindow tooltip(CreateTooltipWindow(frame_.get(), true));
+  App().tooltip = tooltip.get();
+  AddTooltipTool(view);
+  // As the mouse moving there: the cursor asked for, then the move.
+  POINT screen = button->centre;
+  ClientToScreen(view, &screen);
+  SetCursorPos(screen.x, screen.y);
+  SendMessageA(view, WM_SETCURSOR, reinterpret_cast<WPARAM>(view), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  SendMessageA(view, WM_MOUSEMOVE, 0, MAKELPARAM(button->centre.x, button->centre.y));
+  EXPECT_EQ(ShownTooltipText(), "Schaltfl\xE4" "che");
+  SetTooltipText(nullptr);
+  App().tooltip = nullptr;
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
+}
+
 // The components a user placed in a diagram (not its editor): their names and rectangles.
 struct PlacedComponents {
   std::vector<std::string> names;
@@ -582,14 +646,14 @@ TEST_F(PaletteTest, ShippedStandardRegistersHoldEveryPlaceableComponentOfTheirLi
   const Case cases[] = {
       {"Textfunktionen", {"Funktionen zum Verarbeiten von Text"}},
       {"Bedienelemente",
-       {"CommandButton", "CommandButton2", "CheckBox", "Checkbox2", "RadioButton", "Group", "StaticText",
-        "StaticFrame", "Text", "Text2", "Textbox", "Textbox2",
-        "ComboBox", "ComboBox2", "Listbox", "Listbox2", "Progressbar", "Scrollbar", "Slider", "SpinButton",
-        "Menu", "MessageBox", "MessageBox2", "MessageBoxHelp", "LoadSave", "ColorChooser", "StatusBar", "ImageList",
-        "ToolBar", "Cursor", "RemoveInput", "HotKey", "HotKey2", "Calendar", "StartScreen",
-        "Bitmap", "Bitmap2", "Bitmap3", "Bitmap4", "BitmapReihe",
-        "Listenanzeige", "Listenanzeige2", "TreeView"}},
-      {"Fenster", {"Fenster", "Fenster2", "Fenster3", "Fenster4"}},
+       {"Schaltfl\xE4" "che", "Schaltfl\xE4" "che 2", "Ja/Nein-Schalter", "Ja/Nein-Schalter 2", "Auswahlschalter",
+        "Gruppierungsrahmen", "Statischer Text", "Rahmen", "Textanzeige", "Textanzeige 2", "Eingabefeld",
+        "Eingabefeld 2", "Kombinationsfeld", "Kombinationsfeld 2", "Listenfeld", "Listenfeld 2",
+        "Fortschrittsanzeige", "Bildlaufleiste", "Schieberegler", "Stufenschalter", "Men\xFC", "Meldung", "Meldung 2",
+        "Meldungsauswertung", "Dateiauswahl", "Farbauswahl", "Statuszeile", "Abbildungsliste", "Symbolleiste",
+        "Mauszeiger", "Eingaben verwerfen", "Hotkey", "Hotkey 2", "Kalender", "Startbildschirm", "Bild", "Bild 2",
+        "Bild 3", "Bild 4", "Bildreihe", "Listenanzeige", "Listenanzeige 2", "Baumansicht"}},
+      {"Fenster", {"Fenster", "Fenster 2", "Fenster 3", "Fenster 4"}},
       {"Datum",
        {"Schaltjahr", "Tagesnummer", "Monat", "Monatsname zu Zahl", "Zahl zu Monatsname", "Wochentag zu Zahl",
         "Zahl zu Wochentag", "Wochentag", "Datum", "Tag im Monat", "Ostersonntag", "Datum splitten", "Heute", "Jetzt",
@@ -610,7 +674,7 @@ TEST_F(PaletteTest, ShippedStandardRegistersHoldEveryPlaceableComponentOfTheirLi
       {"Multimedia", {"Sound", "Sound2", "Soundmischer", "Soundliste", "Movie"}},
       {"Rohrleitung", {"R\xF6hre"}},
       {"Bericht", {"Druckseite", "Bezeichnungsfeld", "Textfeld", "Berichtsrahmen", "Listenfeld", "Listenfeld 2"}},
-      {"Prozessvisualisierung", {"F\xFCllstandsanzeiger", "LED - Anzeige"}},
+      {"Prozessvisualisierung", {"F\xFCllstandsanzeiger", "Zeigerinstrument", "Torte", "LED - Anzeige"}},
       {"Ablaufsteuerung",
        {"Verzweigung", "Fallverzweigung", "Fallsteuerung", "Format-Sammler", "Konvertierer", "Konvertierer nach Impuls",
         "Speicher", "Ermittelt Speicherbedarf", "Verteiler", "geordneter Verteiler", "Zustandspeicher",

@@ -5,21 +5,25 @@
 // into the field and sent moves the column and lights the digits; the application built from
 // the diagram with the program's build command shows and changes them the same way. What the
 // display shows of the two components is compared with the library's own drawing of the
-// expected value at the window's size.
+// expected value at the window's size. The diagram, changed by a symbol moved with the mouse,
+// saved, closed and opened again, shows the same pictures.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "BuildCommand.h"
 #include "BuiltProgram.h"
+#include "DocumentSteps.h"
 #include "FStandDraw.h"
 #include "LedBlock.h"
 #include "LedDraw.h"
 #include "PaletteSteps.h"
 #include "StandardRegisters.h"
+#include "UserInput.h"
 #include "ViewTransform.h"
 #include "WindowPicture.h"
 #include "WiredComponents.h"
@@ -47,6 +51,12 @@ constexpr POINT kDigitsCorner{200, 50};
 constexpr POINT kFieldCorner{16, 200};
 constexpr POINT kButtonCorner{200, 200};
 
+// Where the fill level's symbol lies in the diagram, where a user moves it (the free space
+// between it and the display's) and an empty place of the diagram.
+constexpr POINT kColumnSymbol{60, 140};
+constexpr POINT kColumnMovedTo{150, 140};
+constexpr POINT kEmptyPlace{400, 350};
+
 // Pins of the components, counted as their element files count them.
 constexpr int kTextboxSendText = 8;  // input
 constexpr int kTextboxNumber = 6;    // output
@@ -65,11 +75,24 @@ constexpr Reading kReadings[] = {
     {"-0,5", -0.5, "-0.5"}, // a quarter
 };
 
+// An area of a window's client area of another process as the display shows it.
+WindowPicture OnDisplayArea(HWND window, const RECT& area) {
+  return WindowPicture::OfDisplay().Part(ScreenRect(window, area));
+}
+
 // The client area of a window of another process as the display shows it.
 WindowPicture OnDisplay(HWND window) {
   RECT client{};
   GetClientRect(window, &client);
-  return WindowPicture::OfDisplay().Part(ScreenRect(window, client));
+  return OnDisplayArea(window, client);
+}
+
+// The pointer put where no picture of the program's windows takes it in: the display's corner
+// beside the window.
+void PointerAwayFrom(HWND window) {
+  RECT area{};
+  GetWindowRect(window, &area);
+  SetCursorPos(area.left > 0 ? 0 : GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
 }
 
 // The fill-level indicator with its defaults at the value, drawn at the size.
@@ -125,10 +148,7 @@ void ShowReadings(const Program& program, HWND window, const char* where) {
   ASSERT_FALSE(IntersectRect(&overlap, &columnOnScreen, &digitsOnScreen)) << where << ": the two windows overlap";
 
   // The pointer rests beside the window (it would be in the pictures of the display).
-  RECT windowArea{};
-  GetWindowRect(window, &windowArea);
-  const POINT away{windowArea.left > 0 ? 0 : GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1};
-  SetCursorPos(away.x, away.y);
+  PointerAwayFrom(window);
 
   WindowPicture before = OnDisplay(column);
   for (const Reading& reading : kReadings) {
@@ -172,6 +192,81 @@ void ShowReadings(const Program& program, HWND window, const char* where) {
   }
 }
 
+// What the display shows of the open diagram: its document window's client area (the
+// diagram view), and the fill level's and the display's own windows in the user-interface
+// view. Each is taken once it has stayed the same for a moment (the program, slow under
+// emulation, has painted all it was given), with the pointer away from them.
+struct DiagramPictures {
+  WindowPicture document, column, digits;
+};
+
+template <class Program>
+WindowPicture Settled(const Program& program, HWND frame, std::function<WindowPicture()> take) {
+  constexpr DWORD kUnchangedFor = 1500;
+  WindowPicture last;
+  DWORD since = GetTickCount();
+  const bool settled = program.WaitFor(
+                           [&]() -> HWND {
+                             WindowPicture seen = take();
+                             if (seen.Width() == 0 || last.Width() == 0 || last.Differences(seen) != 0) {
+                               last = seen;
+                               since = GetTickCount();
+                               return nullptr;
+                             }
+                             return GetTickCount() - since >= kUnchangedFor ? frame : nullptr;
+                           },
+                           kStepWait) != nullptr;
+  return settled ? last : WindowPicture();
+}
+
+// The pictures of the diagram open at `path`: the diagram view first, then the user-interface
+// view, which stays shown; empty pictures for what did not show.
+template <class Program>
+DiagramPictures PicturesOf(const Program& program, HWND frame, const std::string& path) {
+  DiagramPictures pictures;
+  HWND document = DocumentWindow(frame, path);
+  if (!document)
+    return pictures;
+  PointerAwayFrom(frame);
+  PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_VIEW_DIAGRAM, 0), 0);
+  pictures.document = Settled(program, frame, [&] {
+    RECT client{};
+    GetClientRect(document, &client);
+    return OnDisplayArea(document, client);
+  });
+  // The user-interface view is a window of the frame's client of its own.
+  PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_VIEW_USER_INTERFACE, 0), 0);
+  HWND views = GetDlgItem(frame, kMdiClientId);
+  HWND column = program.WaitFor([&] { return FindChild(views, kColumnClass); }, kStepWait);
+  HWND digits = program.WaitFor([&] { return FindChild(views, kDigitsClass); }, kStepWait);
+  if (column)
+    pictures.column = Settled(program, frame, [&] { return OnDisplay(column); });
+  if (digits)
+    pictures.digits = Settled(program, frame, [&] { return OnDisplay(digits); });
+  return pictures;
+}
+
+// The pictures of the reopened diagram compared with those before; the ones that differ are
+// kept beside the test program.
+void ExpectSamePictures(const DiagramPictures& before, const DiagramPictures& after) {
+  const struct {
+    const char* name;
+    const WindowPicture& before;
+    const WindowPicture& after;
+  } pairs[] = {{"document", before.document, after.document},
+               {"column", before.column, after.column},
+               {"digits", before.digits, after.digits}};
+  for (const auto& pair : pairs) {
+    ASSERT_GT(pair.before.Width(), 0) << "no settled picture of the " << pair.name << " before saving";
+    const int differences = pair.after.Differences(pair.before);
+    EXPECT_EQ(differences, 0) << "the reopened diagram's " << pair.name << " differs";
+    if (differences != 0) {
+      SaveBesideProgram(pair.before, std::string("pview_") + pair.name + "_saved.bmp");
+      SaveBesideProgram(pair.after, std::string("pview_") + pair.name + "_reopened.bmp");
+    }
+  }
+}
+
 class ProcessViewEndToEnd : public WiredComponents {
  protected:
   void SetUp() override {
@@ -205,7 +300,7 @@ class ProcessViewEndToEnd : public WiredComponents {
     if (!record)
       return false;
     const int window = Place(record, "AppWindow2.gec", POINT{60, 40});
-    const int column = Place(record, "TolqPView_Fuellstand.gec", POINT{60, 140});
+    const int column = Place(record, "TolqPView_Fuellstand.gec", kColumnSymbol);
     const int digits = Place(record, "TolqPView_LED.gec", POINT{240, 140});
     const int field = Place(record, "Textbox2.gec", POINT{60, 240});
     const int button = Place(record, "CommandButton.gec", POINT{240, 240});
@@ -310,6 +405,21 @@ TEST_F(ProcessViewEndToEnd, ValuesSentInTheTestRunAndInTheBuiltProgramMoveTheCol
   ASSERT_TRUE(ShowsStandardRegister(ide_, frame, kRegister, kRegisterComponents, kStepWait));
 
   std::printf("register shown after %.1f s\n", (GetTickCount() - start) / 1000.0);
+
+  // The fill level's symbol moved aside with the mouse and let go (a click on the empty
+  // diagram); the diagram saved, closed and opened again shows the same pictures.
+  HWND document = DocumentWindow(frame, diagram_);
+  ASSERT_NE(document, nullptr);
+  POINT symbol = kColumnSymbol, moved = kColumnMovedTo, empty = kEmptyPlace;
+  for (POINT* point : {&symbol, &moved, &empty})
+    ClientToScreen(document, point);
+  tolq::testing::Drag(symbol, moved);
+  tolq::testing::Click(empty);
+  const DiagramPictures saved = PicturesOf(ide_, frame, diagram_);
+  std::string failure;
+  ASSERT_NE(SaveCloseAndReopen(ide_, frame, diagram_, kStepWait, &failure), nullptr) << failure;
+  ExpectSamePictures(saved, PicturesOf(ide_, frame, diagram_));
+  std::printf("reopened after %.1f s\n", (GetTickCount() - start) / 1000.0);
 
   // The test run.
   PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_VIEW_RUN, 0), 0);

@@ -1,6 +1,6 @@
 // The palette's standard registers as the staged program directory ships them: the list
 // that the registration step reads (standard-registers.lst: the settings root, then one
-// staged diagram per line), and the settings it writes from it, for tests that begin from a
+// staged diagram per line, relative to the program folder), and the settings it writes from it, for tests that begin from a
 // machine as the registration left it after other tests cleared the settings.
 #pragma once
 #include <windows.h>
@@ -19,12 +19,13 @@ struct StandardRegisterList {
   std::vector<std::string> files;  // the registers in their order, as the program sees them
 };
 
-// A path of the build machine as the program sees it (drive Z:).
+// A path of the list as the program sees it: relative to the staged program folder (an
+// absolute one of the build machine on drive Z:).
 inline std::string ProgramPath(std::string path) {
   for (char& c : path)
     if (c == '/')
       c = '\\';
-  return "Z:" + path;
+  return path.rfind('\\', 0) == 0 ? "Z:" + path : StageFolder() + "\\" + path;
 }
 
 inline StandardRegisterList ReadStandardRegisterList() {

@@ -337,6 +337,73 @@ TEST_F(StructureTreeTest, ReportsChangeTheTreeItemByItem) {
   EXPECT_TRUE(boxes.Boxes().empty());
 }
 
+// Every component of the diagram has its item with its current name, at once: a push button
+// and an application window (elementary components, shown with that option) under the names
+// a user knows, a name a component's settings gave it, and the root the name of the file the
+// untitled diagram is saved under.
+TEST_F(StructureTreeTest, EveryComponentHasItsCurrentNameAtOnce) {
+  tolq::testing::MessageBoxCapture boxes;
+  ASSERT_EQ(OpenDocument(path_.c_str(), OpenPlacement{}), 0);
+  DocumentRecord* record = FirstDocumentRecord();
+  tree_ = CreateStructureTree(frame_.get(), App().instance);
+  ASSERT_NE(tree_, nullptr);
+  SendMessageA(tree_, HM_DOCACTIVATED, 0, reinterpret_cast<LPARAM>(record));
+  SetOptions(true, false, false, false);
+  HWND tree = record->treeWindow;
+  HWND view = record->views[kDiagramView];
+  auto rootItem = [&] { return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)); };
+  auto childTexts = [&] {
+    std::vector<std::string> texts;
+    for (const Item& child : ReadItem(tree, rootItem()).children)
+      texts.push_back(child.text);
+    return texts;
+  };
+
+  tolq::testing::PlaceComponent(record, "CommandButton.gec", POINT{80, 60});
+  tolq::testing::PlaceComponent(record, "AppWindow2.gec", POINT{260, 60});
+  EXPECT_EQ(childTexts(), (std::vector<std::string>{"Schaltfl\xE4" "che", "Fenster 2"}));
+
+  // The button's settings name it; the component tells its host that its data changed.
+  NameRecord* buttonNames = nullptr;
+  for (const ComponentNode* node = record->instance->GetInfo()->firstNode; node; node = node->next)
+    if (node->descriptor && node->descriptor->names && node->descriptor->names->name &&
+        std::string(node->descriptor->names->name) == "Schaltfl\xE4" "che")
+      buttonNames = node->descriptor->names;
+  ASSERT_NE(buttonNames, nullptr);
+  tolq::GetSystemService()->SetSymbolName(buttonNames, "Gru\xDF senden");
+  SendMessageA(view, HM_CHANGED, 0, 0);
+  EXPECT_EQ(childTexts(), (std::vector<std::string>{"Gru\xDF senden", "Fenster 2"}));
+
+  // Untitled, as a diagram made from the template is, and saved under a name of its own.
+  const InfoRecord* info = record->instance->GetInfo();
+  ASSERT_TRUE(info && info->root && info->root->descriptor);
+  tolq::GetSystemService()->SetSymbolName(info->root->descriptor->names, "noname");
+  SendMessageA(tree, HM_TREEREFRESH, 0, reinterpret_cast<LPARAM>(record));
+  ASSERT_EQ(ReadItem(tree, rootItem()).text, "noname");
+  // A name given by the user (the symbol's tooltip) stays.
+  struct Case {
+    const char* file;
+    const char* given;  // the name the user gives the diagram first, or null
+    const char* root;
+  };
+  const Case cases[] = {
+      {"Gruss.wvr", nullptr, "Gruss"},
+      {"Begruessung.wvr", nullptr, "Begruessung"},
+      {"Anlage.wvr", "Hauptanlage", "Hauptanlage"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    if (c.given)
+      tolq::GetSystemService()->SetSymbolName(info->root->descriptor->names, c.given);
+    const std::string saved = TempPath(c.file);
+    ASSERT_EQ(SaveDocumentTo(view, saved.c_str()), 0);
+    EXPECT_EQ(ReadItem(tree, rootItem()).text, c.root);
+    EXPECT_EQ(childTexts(), (std::vector<std::string>{"Gru\xDF senden", "Fenster 2"}));
+    DeleteFileA(saved.c_str());
+  }
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
+}
+
 // A right click on a component's item marks it in the diagram; with Shift it is taken from
 // the marked ones again.
 TEST_F(StructureTreeTest, RightClickMarksTheComponentInTheDiagram) {

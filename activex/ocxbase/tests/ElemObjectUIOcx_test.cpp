@@ -7,18 +7,27 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "BmpImage.h"
 #include "ComObject.h"
 #include "ElemObjectUIOcx.h"
+#include "ElementTestSupport.h"
+#include "FilePrinter.h"
 #include "GuardedBuffer.h"
 #include "Handles.h"
 #include "HostWindow.h"
 #include "MessageBoxCapture.h"
 #include "SavedState.h"
+#include "SubclassRegistry.h"
+#include "TestCtlComponent.h"
+#include "WindowMap.h"
 #include "TestCtlDescription.h"
 #include "TestCtlState.h"
+#include "TestPictures.h"
 
 namespace {
 
@@ -437,6 +446,80 @@ TEST(SavedProperties, ValuesComeBackFromTheState) {
   VariantClear(&v);
 }
 
+TEST(SavedProperties, PicturesKeepTheirImages) {
+  using namespace tolq::testctl;
+  struct Case {
+    const char* what;
+    IUnknown* picture;
+    SHORT type;
+    size_t followingRecords;  // after the picture type
+    bool palette;
+    bool colourIcon;
+  };
+  const Case cases[] = {
+      {"256 colours", BitmapPicture(8), PICTYPE_BITMAP, 1, true, false},
+      {"16 colours", BitmapPicture(4), PICTYPE_BITMAP, 1, false, false},
+      {"icon", IconPicture(true), PICTYPE_ICON, 3, false, true},
+      {"monochrome icon", IconPicture(false), PICTYPE_ICON, 2, false, false},
+      {"metafile", MetafilePicture(2000, 1000), PICTYPE_METAFILE, 3, false, false},
+      {"enhanced metafile", EnhMetafilePicture(), PICTYPE_ENHMETAFILE, 1, false, false},
+      {"no picture", OwningPicture(PICTDESC{sizeof(PICTDESC), PICTYPE_NONE, {}}), PICTYPE_NONE, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NE(c.picture, nullptr);
+    Element saving;
+    Write(saving, L"Bild", Object(c.picture));
+    c.picture->Release();
+    const std::vector<BYTE> state = SavedState(saving);
+    const auto records = OcxSection(state);
+    // header, count, name, parent, type, kind, picture type, then the picture's own records
+    ASSERT_EQ(records.size(), 7 + c.followingRecords);
+    const int32_t kind = OCXKIND_PICTURE;
+    EXPECT_EQ(records[5], Bytes(&kind, 4));
+    EXPECT_EQ(records[6], Bytes(&c.type, 2));
+    for (size_t i = 7; i < records.size(); ++i)
+      EXPECT_FALSE(records[i].empty()) << "record " << i;
+    if (c.type == PICTYPE_BITMAP) {
+      EXPECT_TRUE(tolq::IsBmpImage(records[7].data(), records[7].size()));
+    }
+
+    Element loading;
+    LoadInto(loading, state);
+    VARIANT v;
+    VariantInit(&v);
+    ASSERT_EQ(loading.ReadProperty(L"Bild", &v), S_OK);
+    ASSERT_EQ(v.vt, VT_UNKNOWN);
+    ComPtr<IPicture> back;
+    ASSERT_EQ(v.punkVal->QueryInterface(IID_IPicture, back.put_void()), S_OK);
+    SHORT type = 0;
+    back->get_Type(&type);
+    EXPECT_EQ(type, c.type);
+    OLE_HANDLE palette = 0;
+    back->get_hPal(&palette);
+    EXPECT_EQ(palette != 0, c.palette) << "a palette from 17 colours up";
+    if (c.type == PICTYPE_METAFILE) {
+      OLE_XSIZE_HIMETRIC width = 0;
+      OLE_YSIZE_HIMETRIC height = 0;
+      back->get_Width(&width);
+      back->get_Height(&height);
+      EXPECT_EQ(width, 2000);
+      EXPECT_EQ(height, 1000);
+    }
+    if (c.type == PICTYPE_ICON) {
+      OLE_HANDLE handle = 0;
+      back->get_Handle(&handle);
+      ICONINFO info{};
+      ASSERT_TRUE(GetIconInfo(reinterpret_cast<HICON>(static_cast<UINT_PTR>(handle)), &info));
+      EXPECT_EQ(info.hbmColor != nullptr, c.colourIcon);
+      DeleteObject(info.hbmMask);
+      if (info.hbmColor)
+        DeleteObject(info.hbmColor);
+    }
+    VariantClear(&v);
+  }
+}
+
 TEST(SavedProperties, ADispatchValueWarnsOnEverySaveAndReadsBackEmpty) {
   MessageBoxCapture boxes;
   Element saving;
@@ -539,6 +622,88 @@ TEST(SavedProperties, DamagedStatesLoadWhatIsWhole) {
   }
 }
 
+TEST(SavedProperties, DamagedPicturesLeaveTheWholePropertiesLoaded) {
+  Element saving;
+  Write(saving, L"Count", Long(17));
+  IUnknown* bitmap = tolq::testctl::BitmapPicture(4);
+  IUnknown* icon = tolq::testctl::IconPicture(true);
+  ASSERT_TRUE(bitmap && icon);
+  Write(saving, L"Bild", Object(bitmap));
+  Write(saving, L"Symbol", Object(icon));
+  bitmap->Release();
+  icon->Release();
+  const OcxState good = OcxState::Of(SavedState(saving));
+  // Records: 0 header, 1 count, 2-5 Count; 6-11 Bild (name, parent, type, kind, picture
+  // type, BMP image); 12-19 Symbol (..., ICONINFO, mask image, colour image).
+  ASSERT_EQ(good.records.size(), 20u);
+  std::vector<BYTE> lyingSize = good.records[11];
+  lyingSize[18] = 0x7F;  // the width's high byte
+  std::vector<BYTE> lyingOffset = good.records[11];
+  lyingOffset[13] = 0x40;  // the bit offset past the file
+  const std::vector<BYTE> cut(good.records[11].begin(), good.records[11].begin() + 30);
+  const SHORT unknownType = 9;
+  const int32_t unknownKind = 7;
+  const std::vector<BYTE> shortIconInfo(12, 1);
+  struct Case {
+    const char* what;
+    int record;
+    std::vector<BYTE> replacement;
+    std::vector<int> erased;  // records taken out, from the back
+    bool count, picture, icon;
+  };
+  const std::vector<Case> cases = {
+      {"a BMP whose width lies", 11, lyingSize, {}, true, false, true},
+      {"a BMP whose bits lie past it", 11, lyingOffset, {}, true, false, true},
+      {"a BMP cut short", 11, cut, {}, true, false, true},
+      {"a picture type outside -1 to 4", 10, Bytes(&unknownType, 2), {11}, true, false, true},
+      {"a picture type of three bytes", 10, {1, 0, 0}, {}, true, false, false},
+      {"an unknown kind", 9, Bytes(&unknownKind, 4), {11, 10}, true, false, true},
+      {"an icon whose images are missing", 17, good.records[17], {19, 18}, true, true, false},
+      {"an ICONINFO of twelve bytes", 17, shortIconInfo, {}, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OcxState damaged = good;
+    damaged.records[static_cast<size_t>(c.record)] = c.replacement;
+    for (int erased : c.erased)
+      damaged.records.erase(damaged.records.begin() + erased);
+    const std::vector<BYTE> bytes = damaged.Bytes();
+    GuardedBuffer guarded(bytes);
+    Element loading;
+    EXPECT_EQ(loading.LoadState(guarded.data(), static_cast<int>(bytes.size())), 0);
+    const struct {
+      const wchar_t* name;
+      bool whole;
+    } expected[] = {{L"Count", c.count}, {L"Bild", c.picture}, {L"Symbol", c.icon}};
+    for (const auto& e : expected) {
+      VARIANT v;
+      VariantInit(&v);
+      EXPECT_EQ(loading.ReadProperty(e.name, &v) == S_OK, e.whole) << Narrow(e.name);
+      VariantClear(&v);
+    }
+    SavedState(loading);  // and it saves again
+  }
+}
+
+TEST(SavedProperties, TheFirstVersionsHeaderReadsTheSameRecords) {
+  Element saving;
+  Write(saving, L"Count", Long(17));
+  Write(saving, L"Title", Text(L"ab"));
+  OcxState old = OcxState::Of(SavedState(saving));
+  old.records[0] = AnsiBytes("Version 01.0000", 16);  // no reserved word
+  Element loading;
+  LoadInto(loading, old.Bytes());
+  ASSERT_EQ(loading.PropertyRecords().size(), 2u);
+  VARIANT v;
+  VariantInit(&v);
+  ASSERT_EQ(loading.ReadProperty(L"Count", &v), S_OK);
+  EXPECT_EQ(v.lVal, 17);
+  ASSERT_EQ(loading.ReadProperty(L"Title", &v), S_OK);
+  EXPECT_EQ(Narrow(v.bstrVal), "ab");
+  VariantClear(&v);
+  EXPECT_EQ(OcxSection(SavedState(loading))[0], Header()) << "written again in the current version";
+}
+
 // ---------------------------------------------------------------------------------------
 // A real control hosted through the container server
 
@@ -624,6 +789,347 @@ TEST(OcxHosting, ALiveControlsPropertiesComeBackInTheNextControl) {
   EXPECT_EQ(element.PropertyGet("Value", 0, nullptr, &result), S_OK);
   EXPECT_EQ(result.lVal, 4711);
   EXPECT_EQ(WindowText(element.GetControlWnd()), "Gespeichert");
+}
+
+TEST(OcxHosting, EveryKindOfPropertyComesBackInTheNextControl) {
+  using namespace tolq::testctl;
+  State* state = ControlState();
+  ASSERT_NE(state, nullptr);
+  HostWindow host;
+  MessageBoxCapture boxes;
+  state->switches.persistObjects = kAllObjectProperties;
+  const auto persistOff = tolq::ScopeExit([state] { state->switches.persistObjects = 0; });
+  state->objects = {};
+  state->objects.fontWeight = 700;
+  state->objects.fontItalic = 1;
+  state->objects.fontUnderline = 1;
+  state->objects.fontStrike = 1;
+  state->objects.fontCharset = 204;  // RUSSIAN_CHARSET
+  state->objects.metafileWidth = 2000;
+  state->objects.metafileHeight = 1000;
+  std::memcpy(state->objects.streamBytes, "Strom-01", 8);
+  std::memcpy(state->objects.persistedBytes, "Objekt-2", 8);
+  state->objects.innerValue = 77;
+  state->persisted = {0x41, -3, 1.5f, -2.25, {{123456, 0}}, 40000.5, VARIANT_TRUE, E_FAIL};
+  std::vector<BYTE> saved;
+  {
+    Element element;
+    ASSERT_EQ(element.Create(kTestCtlClsid, &kRect, host.hwnd()), S_OK);
+    VARIANT value = Long(4711);
+    EXPECT_EQ(element.PropertyPut("Value", 1, &value, nullptr), S_OK);
+    saved = SavedState(element);
+  }
+  ASSERT_EQ(boxes.Boxes().size(), 1u) << "the dispatch object warns";
+  EXPECT_EQ(boxes.Boxes()[0].text, "VT_DISPATCH\n\nUnbekannter Eigenschaftstyp");
+
+  state->value = 0;
+  state->persisted = {};
+  state->loaded = {};
+  Element element;
+  LoadInto(element, saved);
+  ASSERT_EQ(element.Create(kTestCtlClsid, &kRect, host.hwnd()), S_OK);
+  EXPECT_EQ(element.LoadStoredProperties(), S_OK);
+  EXPECT_EQ(state->value, 4711) << "the top-level Value, not the nested one";
+  EXPECT_EQ(state->persisted.byteValue, 0x41);
+  EXPECT_EQ(state->persisted.shortValue, -3);
+  EXPECT_EQ(state->persisted.single, 1.5f);
+  EXPECT_EQ(state->persisted.dbl, -2.25);
+  EXPECT_EQ(state->persisted.money.int64, 123456);
+  EXPECT_EQ(state->persisted.date, 40000.5);
+  EXPECT_EQ(state->persisted.flag, VARIANT_TRUE);
+  EXPECT_EQ(state->persisted.error, E_FAIL);
+  const ObjectsLoaded& loaded = state->loaded;
+  EXPECT_EQ(loaded.font, 1);
+  EXPECT_EQ(loaded.fontWeight, 700);
+  EXPECT_TRUE(loaded.fontBold);
+  EXPECT_TRUE(loaded.fontItalic);
+  EXPECT_TRUE(loaded.fontUnderline);
+  EXPECT_TRUE(loaded.fontStrike);
+  EXPECT_EQ(loaded.fontCharset, 204);
+  EXPECT_EQ(loaded.pictureType[kBitmap256Property], PICTYPE_BITMAP);
+  EXPECT_EQ(loaded.paletteEntries[kBitmap256Property], 256);
+  EXPECT_EQ(loaded.pictureType[kBitmap16Property], PICTYPE_BITMAP);
+  EXPECT_EQ(loaded.paletteEntries[kBitmap16Property], 0);
+  EXPECT_EQ(loaded.pictureType[kIconProperty], PICTYPE_ICON);
+  EXPECT_EQ(loaded.iconColour[kIconProperty], 1);
+  EXPECT_EQ(loaded.pictureType[kMonoIconProperty], PICTYPE_ICON);
+  EXPECT_EQ(loaded.iconColour[kMonoIconProperty], 0);
+  EXPECT_EQ(loaded.pictureType[kMetafileProperty], PICTYPE_METAFILE);
+  EXPECT_EQ(loaded.width[kMetafileProperty], 2000);
+  EXPECT_EQ(loaded.height[kMetafileProperty], 1000);
+  EXPECT_EQ(loaded.pictureType[kEnhMetafileProperty], PICTYPE_ENHMETAFILE);
+  EXPECT_EQ(loaded.streamLength, 8);
+  EXPECT_EQ(std::memcmp(loaded.streamBytes, "Strom-01", 8), 0);
+  EXPECT_EQ(loaded.persistedLoads, 1);
+  EXPECT_EQ(std::memcmp(loaded.persistedBytes, "Objekt-2", 8), 0);
+  EXPECT_EQ(loaded.innerLoads, 1);
+  EXPECT_EQ(loaded.innerValue, 77) << "the nested Value, told apart inside the nested load";
+  EXPECT_EQ(loaded.dispatchRead, E_FAIL) << "the dispatch object reads back empty";
+  SavedState(element);
+  EXPECT_EQ(boxes.Boxes().size(), 2u) << "and warns on every save";
+}
+
+TEST(OcxHosting, AControlThatBreaksDownWhileMadeIsLeftOut) {
+  tolq::testctl::State* state = ControlState();
+  ASSERT_NE(state, nullptr);
+  HostWindow host;
+  Element element;
+  VARIANT value = Long(3);
+  element.WriteProperty(L"Value", &value);  // a stored record
+  state->switches.crashInCreate = 1;
+  EXPECT_EQ(element.Create(kTestCtlClsid, &kRect, host.hwnd()), E_FAIL);
+  state->switches.crashInCreate = 0;
+  EXPECT_EQ(element.GetContainer(), nullptr) << "the container of the broken control is let go";
+  EXPECT_TRUE(element.RecordsStored());
+  // The next attempt makes a new container object and a working control.
+  ASSERT_EQ(element.Create(kTestCtlClsid, &kRect, host.hwnd()), S_OK);
+  EXPECT_NE(element.GetControlWnd(), nullptr);
+  EXPECT_EQ(element.LoadStoredProperties(), S_OK);
+  EXPECT_EQ(state->value, 3);
+}
+
+// The second build of the test control, registered by the test itself and gone again.
+class GoneControl {
+ public:
+  GoneControl() : module_(LoadLibraryA(tolq::testing::StagedPath(tolq::testing::kTestCtlGonePath).c_str())) {
+    register_ = Entry("DllRegisterServer");
+    unregister_ = Entry("DllUnregisterServer");
+    const auto accessor = reinterpret_cast<tolq::testctl::StateAccessor>(
+        reinterpret_cast<void*>(GetProcAddress(module_.get(), tolq::testctl::kStateExport)));
+    state_ = accessor ? accessor() : nullptr;
+  }
+  ~GoneControl() {
+    if (registered_ && unregister_)
+      unregister_();
+  }
+  bool Ready() const { return register_ && unregister_ && state_; }
+  tolq::testctl::State* state() const { return state_; }
+  HRESULT Register() {
+    registered_ = true;
+    return register_();
+  }
+  HRESULT Unregister() {
+    registered_ = false;
+    return unregister_();
+  }
+
+ private:
+  using EntryPoint = HRESULT(STDAPICALLTYPE*)();
+  EntryPoint Entry(const char* name) {
+    return reinterpret_cast<EntryPoint>(reinterpret_cast<void*>(GetProcAddress(module_.get(), name)));
+  }
+  tolq::UniqueModule module_;
+  EntryPoint register_ = nullptr;
+  EntryPoint unregister_ = nullptr;
+  tolq::testctl::State* state_ = nullptr;
+  bool registered_ = false;
+};
+
+TEST(OcxHosting, AMissingControlKeepsItsPropertiesUntilItIsBack) {
+  GoneControl gone;
+  ASSERT_TRUE(gone.Ready());
+  HostWindow host;
+  ASSERT_EQ(gone.Register(), S_OK);
+  std::vector<BYTE> saved;
+  {
+    Element element;
+    ASSERT_EQ(element.Create(tolq::testing::kTestCtlGoneClsid, &kRect, host.hwnd()), S_OK);
+    VARIANT value = Long(31);
+    EXPECT_EQ(element.PropertyPut("Value", 1, &value, nullptr), S_OK);
+    VARIANT caption = Text(L"Zurück");
+    EXPECT_EQ(element.PropertyPut("Caption", 1, &caption, nullptr), S_OK);
+    VariantClear(&caption);
+    saved = SavedState(element);
+  }
+  ASSERT_EQ(gone.Unregister(), S_OK);
+  std::vector<BYTE> resaved;
+  {
+    Element element;
+    LoadInto(element, saved);
+    EXPECT_EQ(element.Create(tolq::testing::kTestCtlGoneClsid, &kRect, host.hwnd()), E_FAIL);
+    EXPECT_EQ(element.GetControlWnd(), nullptr);
+    EXPECT_TRUE(element.RecordsStored());
+    resaved = SavedState(element);
+  }
+  EXPECT_EQ(resaved, saved) << "the stored properties are written back unchanged";
+
+  ASSERT_EQ(gone.Register(), S_OK);
+  gone.state()->value = 0;
+  Element element;
+  LoadInto(element, resaved);
+  ASSERT_EQ(element.Create(tolq::testing::kTestCtlGoneClsid, &kRect, host.hwnd()), S_OK);
+  EXPECT_EQ(element.LoadStoredProperties(), S_OK);
+  EXPECT_EQ(gone.state()->value, 31);
+  EXPECT_EQ(WindowText(element.GetControlWnd()), "Zur\xFC" "ck");
+}
+
+// The element in view 1 of a host window, with the fake message engine; its control is
+// the test control, adopted as the view-1 object window as a component does.
+// The window's own visibility (the host window stays hidden: showing it costs seconds).
+bool Shown(HWND window) { return (GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE) != 0; }
+
+class OcxViews : public tolq::testing::WithMessageEngine {
+ protected:
+  void SetUp() override {
+    CreateHwndMap();
+    state_ = ControlState();
+    ASSERT_NE(state_, nullptr);
+  }
+  void TearDown() override {
+    elements_.clear();
+    FreeSubclassRegistry();
+    FreeHwndMap();
+    WithMessageEngine::TearDown();
+  }
+  // An element at the level given, hosting the control over the logical rectangle.
+  Element& Hosted(int level) {
+    elements_.push_back(std::make_unique<Element>());
+    Element& element = *elements_.back();
+    HWND hostHandle = host_.hwnd();
+    Gui(element, GUIMSG_HOSTWINDOW, SHELL_VIEW, &hostHandle);
+    for (int i = 0; i < level; ++i)
+      Standard(element, STDMSG_LEVELUP);
+    EXPECT_EQ(element.Create(kTestCtlClsid, &kRect, host_.hwnd()), S_OK);
+    const RECT logical{20, 30, 79, 49};
+    element.SetObjectWindow(element.GetControlWnd(), &logical, SHELL_VIEW);
+    return element;
+  }
+  void Gui(Element& element, int message, int view = SHELL_VIEW, void* vpParam = nullptr) {
+    GUIMESSAGE msg{message, nullptr, view, vpParam};
+    element.MessageToElObj(context_, 6, 2, &msg);
+  }
+  void Standard(Element& element, int message, int intParam = 0, void* vpParam = nullptr) {
+    BSTMESSAGE msg{message, nullptr, intParam, vpParam};
+    element.MessageToElObj(context_, 6, 1, &msg);
+  }
+  RECT PlacedInHost(HWND window) {
+    RECT frame;
+    GetWindowRect(window, &frame);
+    MapWindowPoints(HWND_DESKTOP, host_.hwnd(), reinterpret_cast<POINT*>(&frame), 2);
+    return frame;
+  }
+
+  tolq::testctl::State* state_ = nullptr;
+  SCPU* context_ = engine_.MakeContext({});
+  tolq::testing::CallbackWindow host_;
+  std::vector<std::unique_ptr<Element>> elements_;
+};
+
+TEST_F(OcxViews, PlacedOverItsRectangleOnePixelLarger) {
+  Element& element = Hosted(1);
+  const int rects = state_->recorded.objectRectsSet;
+  Gui(element, GUIMSG_VIEWCHANGED);
+  EXPECT_EQ(state_->recorded.objectRectsSet, rects + 1);
+  const RECT expected{20, 30, 80, 50};
+  EXPECT_TRUE(EqualRect(&state_->recorded.position, &expected));
+  EXPECT_TRUE(EqualRect(&state_->recorded.clip, &expected));
+  const RECT frame = PlacedInHost(element.GetControlWnd());
+  EXPECT_TRUE(EqualRect(&frame, &expected));
+
+  // Editing scrolls the view's host window: the control moves with the diagram.
+  SCROLLINFO scroll{sizeof scroll, SIF_RANGE | SIF_POS, 0, 500, 0, 7, 0};
+  SetScrollInfo(host_.hwnd(), SB_HORZ, &scroll, FALSE);
+  scroll.nPos = 5;
+  SetScrollInfo(host_.hwnd(), SB_VERT, &scroll, FALSE);
+  Standard(element, STDMSG_DISPLAYMODE, 1, host_.hwnd());
+  Gui(element, GUIMSG_VIEWCHANGED);
+  const RECT scrolled{13, 25, 73, 45};
+  EXPECT_TRUE(EqualRect(&state_->recorded.position, &scrolled));
+}
+
+TEST_F(OcxViews, AttachedTheWindowLosesClipSiblingsAndHidesInsideASubDiagram) {
+  Element& top = Hosted(1);
+  Element& inner = Hosted(2);
+  ASSERT_TRUE(GetWindowLongA(top.GetControlWnd(), GWL_STYLE) & WS_CLIPSIBLINGS) << "the control's own style";
+  Gui(top, GUIMSG_ATTACHHOST, SHELL_VIEW, nullptr);
+  Gui(inner, GUIMSG_ATTACHHOST, SHELL_VIEW, nullptr);
+  for (Element* element : {&top, &inner}) {
+    SCOPED_TRACE(element == &top ? "level 1" : "level 2");
+    EXPECT_FALSE(GetWindowLongA(element->GetControlWnd(), GWL_STYLE) & WS_CLIPSIBLINGS);
+  }
+  EXPECT_TRUE(Shown(top.GetControlWnd()));
+  EXPECT_FALSE(Shown(inner.GetControlWnd()));
+}
+
+TEST_F(OcxViews, RunModeSwitchesTheWindowAndTheUserMode) {
+  Element& element = Hosted(1);
+  const struct {
+    const char* what;
+    int runMode;
+    bool enabled;
+    LONG userMode;
+  } cases[] = {{"running", 2, true, 1}, {"editing", 1, false, 0}, {"running again", 2, true, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Standard(element, STDMSG_DISPLAYMODE, c.runMode, host_.hwnd());
+    EXPECT_EQ(IsWindowEnabled(element.GetControlWnd()) != 0, c.enabled);
+    EXPECT_EQ(state_->recorded.userMode, c.userMode);
+    EXPECT_EQ(state_->recorded.lastAmbientChange, DISPID_AMBIENT_USERMODE);
+  }
+}
+
+TEST_F(OcxViews, TheWindowIsHiddenNotDestroyedAndShownPlacedAgain) {
+  Element& element = Hosted(1);
+  const HWND control = element.GetControlWnd();
+  element.DestroyObjectWindow();
+  EXPECT_TRUE(IsWindow(control)) << "the window belongs to the control";
+  EXPECT_FALSE(Shown(control));
+  const int rects = state_->recorded.objectRectsSet;
+  element.OnCreateWindow();
+  EXPECT_TRUE(Shown(control));
+  EXPECT_EQ(state_->recorded.objectRectsSet, rects + 1) << "placed again";
+}
+
+TEST_F(OcxViews, OnlyAPrinterMakesTheControlDrawItself) {
+  Element& element = Hosted(1);
+  RECT area{0, 0, 200, 100};
+  const int draws = state_->recorded.draws;
+  tolq::WindowDc screen(host_.hwnd());
+  element.OnDraw(SHELL_VIEW, screen.get(), &area);
+  EXPECT_EQ(state_->recorded.draws, draws) << "the screen shows the control's window";
+  ASSERT_TRUE(tolq::testing::InstallTestPrinters(tolq::testing::kFilePrinterName));
+  HDC printer = CreateDCA(nullptr, tolq::testing::kFilePrinterName, nullptr, nullptr);
+  ASSERT_NE(printer, nullptr);
+  element.OnDraw(SHELL_VIEW, printer, &area);
+  EXPECT_EQ(state_->recorded.draws, draws + 1);
+  EXPECT_EQ(state_->recorded.drawTechnology, DT_RASPRINTER);
+  DeleteDC(printer);
+}
+
+// The component shaped as a generated class, on the fake engine: its inputs reach the
+// control, the control's event leaves on its output.
+TEST_F(OcxViews, AComponentOfTheGeneratedShapeDrivesTheControl) {
+  std::vector<std::pair<int, int32_t>> outputs;
+  engine_.OnRouteOutput([&](SCPU*, int, int output, void* data, int size) {
+    if (output >= CTolqTestCtlComponent::OUT_FOO && size == 4)
+      outputs.emplace_back(output, *static_cast<int32_t*>(data));
+  });
+  CTolqTestCtlComponent component;
+  HWND hostHandle = host_.hwnd();
+  auto send = [&](int input, void* data) { component.MessageToElObj(context_, 6, input, data); };
+  GUIMESSAGE hostWindow{GUIMSG_HOSTWINDOW, nullptr, SHELL_VIEW, &hostHandle};
+  send(2, &hostWindow);
+  BSTMESSAGE levelUp{STDMSG_LEVELUP, nullptr, 0, nullptr};
+  send(1, &levelUp);
+  GUIMESSAGE attach{GUIMSG_ATTACHHOST, nullptr, SHELL_VIEW, nullptr};
+  send(2, &attach);
+  const HWND control = component.GetControlWnd();
+  ASSERT_NE(control, nullptr) << "the control was not made at attach";
+  EXPECT_EQ(component.GetObjectWindow(SHELL_VIEW), control);
+
+  int32_t value = 3;
+  send(CTolqTestCtlComponent::IN_FOO, &value);
+  const struct {
+    int32_t length;
+    const char* text;
+  } caption = {5, "Hallo"};
+  send(CTolqTestCtlComponent::IN_CAPTION, const_cast<void*>(static_cast<const void*>(&caption)));
+  EXPECT_EQ(WindowText(control), "Hallo");
+  state_->value = 42;
+  send(CTolqTestCtlComponent::IN_FIRE, nullptr);
+  const std::vector<std::pair<int, int32_t>> expected = {{CTolqTestCtlComponent::OUT_FOO, 5},
+                                                          {CTolqTestCtlComponent::OUT_CHANGED, 42}};
+  EXPECT_EQ(outputs, expected);
 }
 
 }  // namespace

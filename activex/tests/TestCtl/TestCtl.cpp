@@ -12,12 +12,14 @@
 #include <cwchar>
 #include <type_traits>
 #include <string>
+#include <vector>
 
 #include "ComObject.h"
 #include "Handles.h"
 #include "ModuleLock.h"
 #include "ServerRegistration.h"
 #include "TestCtlState.h"
+#include "TestPictures.h"
 
 namespace {
 
@@ -154,7 +156,7 @@ class EventPoint final : public tolq::ComObject<IConnectionPoint> {
 
 class TestControl final : public tolq::ComObject<IDispatch, IProvideClassInfo, IConnectionPointContainer, IOleObject,
                                                   IOleInPlaceObject, IOleControl, IViewObject, IPersistPropertyBag,
-                                                  ISpecifyPropertyPages> {
+                                                  ISpecifyPropertyPages, IPerPropertyBrowsing> {
  public:
   TestControl() : events_(ComPtr<EventPoint>::Adopt(new EventPoint(this))) {
     ++g_state.recorded.liveObjects;
@@ -173,6 +175,8 @@ class TestControl final : public tolq::ComObject<IDispatch, IProvideClassInfo, I
       *out = nullptr;
       return E_NOINTERFACE;
     }
+    if (IsEqualIID(iid, IID_IPerPropertyBrowsing))
+      ++g_state.recorded.perBrowsingAsked;
     if (out && IsEqualIID(iid, kControlIid)) {
       *out = static_cast<IDispatch*>(this);
       AddRef();
@@ -394,6 +398,26 @@ class TestControl final : public tolq::ComObject<IDispatch, IProvideClassInfo, I
     return S_OK;
   }
 
+  // IPerPropertyBrowsing: nothing to browse; there for the container to take.
+  HRESULT STDMETHODCALLTYPE GetDisplayString(DISPID, BSTR* out) override {
+    if (out)
+      *out = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE MapPropertyToPage(DISPID, CLSID* out) override {
+    if (out)
+      *out = CLSID_NULL;
+    return PERPROP_E_NOPAGEAVAILABLE;
+  }
+  HRESULT STDMETHODCALLTYPE GetPredefinedStrings(DISPID, CALPOLESTR* strings, CADWORD* cookies) override {
+    if (strings)
+      *strings = {};
+    if (cookies)
+      *cookies = {};
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE GetPredefinedValue(DISPID, DWORD, VARIANT*) override { return E_NOTIMPL; }
+
   static void FillControlColour(HDC dc, const RECT& area);
   // The caption changed: the window shows it as its text.
   void CaptionChanged() {
@@ -411,6 +435,8 @@ class TestControl final : public tolq::ComObject<IDispatch, IProvideClassInfo, I
   void DestroyControlWindow();
   void ReadUserMode();
   void CallKeptSite();
+  static void SaveObjects(IPropertyBag* bag);
+  static void LoadObjects(IPropertyBag* bag, IErrorLog* log);
 
   ComPtr<EventPoint> events_;
   ComPtr<IOleClientSite> site_;
@@ -595,6 +621,8 @@ HRESULT STDMETHODCALLTYPE TestControl::Save(IPropertyBag* bag, BOOL, BOOL) {
   write(L"Caption", VT_BSTR, [&](VARIANT& v) { v.bstrVal = SysAllocString(g_state.caption); });
   write(L"Empty", VT_BSTR, [&](VARIANT& v) { v.bstrVal = SysAllocString(L""); });
   write(L"NullText", VT_BSTR, [&](VARIANT& v) { v.bstrVal = nullptr; });
+  if (g_state.switches.persistObjects)
+    SaveObjects(bag);
   return S_OK;
 }
 
@@ -625,7 +653,246 @@ HRESULT STDMETHODCALLTYPE TestControl::Load(IPropertyBag* bag, IErrorLog* log) {
     CopyCaption(g_state.caption, std::size(g_state.caption), v.bstrVal);
     CaptionChanged();
   });
+  if (g_state.switches.persistObjects)
+    LoadObjects(bag, log);
   return S_OK;
+}
+
+// The object properties (switch persistObjects).
+
+// An object saved through IPersistStream: a few bytes of the settings.
+class PersistedObject final : public tolq::ComObject<IPersistStream> {
+ public:
+  HRESULT STDMETHODCALLTYPE GetClassID(CLSID* out) override {
+    if (!out)
+      return E_POINTER;
+    *out = CLSID_NULL;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE IsDirty() override { return S_FALSE; }
+  HRESULT STDMETHODCALLTYPE Load(IStream* stream) override {
+    if (!stream)
+      return E_POINTER;
+    ULONG read = 0;
+    ++g_state.loaded.persistedLoads;
+    return stream->Read(g_state.loaded.persistedBytes, sizeof g_state.loaded.persistedBytes, &read);
+  }
+  HRESULT STDMETHODCALLTYPE Save(IStream* stream, BOOL) override {
+    if (!stream)
+      return E_POINTER;
+    return stream->Write(g_state.objects.persistedBytes, sizeof g_state.objects.persistedBytes, nullptr);
+  }
+  HRESULT STDMETHODCALLTYPE GetSizeMax(ULARGE_INTEGER* size) override {
+    if (!size)
+      return E_POINTER;
+    size->QuadPart = sizeof g_state.objects.persistedBytes;
+    return S_OK;
+  }
+};
+
+// A nested object with a property bag of its own; its one property is named like the
+// control's own "Value".
+class InnerObject final : public tolq::ComObject<IPersistPropertyBag> {
+ public:
+  HRESULT STDMETHODCALLTYPE GetClassID(CLSID* out) override {
+    if (!out)
+      return E_POINTER;
+    *out = CLSID_NULL;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE InitNew() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE Load(IPropertyBag* bag, IErrorLog* log) override {
+    if (!bag)
+      return E_POINTER;
+    ++g_state.loaded.innerLoads;
+    VARIANT value = {};
+    value.vt = VT_I4;
+    if (SUCCEEDED(bag->Read(L"Value", &value, log)) && SUCCEEDED(VariantChangeType(&value, &value, 0, VT_I4)))
+      g_state.loaded.innerValue = value.lVal;
+    VariantClear(&value);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Save(IPropertyBag* bag, BOOL, BOOL) override {
+    if (!bag)
+      return E_POINTER;
+    VARIANT value = {};
+    value.vt = VT_I4;
+    value.lVal = g_state.objects.innerValue;
+    return bag->Write(L"Value", &value);
+  }
+};
+
+// A dispatch object without anything to call.
+class PlainDispatch final : public tolq::ComObject<IDispatch> {
+ public:
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
+    if (count)
+      *count = 0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** out) override {
+    if (out)
+      *out = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
+    return DISP_E_UNKNOWNNAME;
+  }
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+    return DISP_E_MEMBERNOTFOUND;
+  }
+};
+
+IUnknown* MakeObject(int which) {
+  const tolq::testctl::ObjectSettings& o = g_state.objects;
+  switch (which) {
+    case tolq::testctl::kFontProperty: {
+      FONTDESC font = {};
+      font.cbSizeofstruct = sizeof font;
+      font.lpstrName = const_cast<LPOLESTR>(L"Arial");
+      font.cySize.int64 = 120000;
+      font.sWeight = o.fontWeight;
+      font.sCharset = o.fontCharset;
+      font.fItalic = o.fontItalic;
+      font.fUnderline = o.fontUnderline;
+      font.fStrikethrough = o.fontStrike;
+      IUnknown* out = nullptr;
+      OleCreateFontIndirect(&font, IID_IUnknown, reinterpret_cast<void**>(&out));
+      return out;
+    }
+    case tolq::testctl::kBitmap256Property:
+      return tolq::testctl::BitmapPicture(8);
+    case tolq::testctl::kBitmap16Property:
+      return tolq::testctl::BitmapPicture(4);
+    case tolq::testctl::kIconProperty:
+    case tolq::testctl::kMonoIconProperty:
+      return tolq::testctl::IconPicture(which == tolq::testctl::kIconProperty);
+    case tolq::testctl::kMetafileProperty:
+      return tolq::testctl::MetafilePicture(o.metafileWidth, o.metafileHeight);
+    case tolq::testctl::kEnhMetafileProperty:
+      return tolq::testctl::EnhMetafilePicture();
+    case tolq::testctl::kStreamProperty: {
+      IStream* stream = nullptr;
+      if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream)))
+        return nullptr;
+      stream->Write(o.streamBytes, sizeof o.streamBytes, nullptr);
+      return stream;
+    }
+    case tolq::testctl::kPersistedProperty:
+      return static_cast<IPersistStream*>(new PersistedObject);
+    case tolq::testctl::kInnerProperty:
+      return static_cast<IPersistPropertyBag*>(new InnerObject);
+    case tolq::testctl::kDispatchProperty:
+      return static_cast<IDispatch*>(new PlainDispatch);
+    default:
+      return nullptr;
+  }
+}
+
+void TestControl::SaveObjects(IPropertyBag* bag) {
+  for (int which = 0; which < tolq::testctl::kObjectPropertyCount; ++which) {
+    if (!(g_state.switches.persistObjects & (1 << which)))
+      continue;
+    VARIANT value;
+    VariantInit(&value);
+    if (IUnknown* object = MakeObject(which)) {
+      if (which == tolq::testctl::kDispatchProperty) {
+        value.vt = VT_DISPATCH;
+        value.pdispVal = static_cast<IDispatch*>(object);
+      } else {
+        value.vt = VT_UNKNOWN;
+        value.punkVal = object;
+      }
+    }
+    bag->Write(tolq::testctl::kObjectPropertyNames[which], &value);
+    VariantClear(&value);
+  }
+}
+
+// What came for a picture property.
+void NotePicture(int which, IUnknown* object) {
+  ComPtr<IPicture> picture;
+  if (!object || FAILED(object->QueryInterface(IID_IPicture, picture.put_void())))
+    return;
+  tolq::testctl::ObjectsLoaded& loaded = g_state.loaded;
+  SHORT type = 0;
+  picture->get_Type(&type);
+  loaded.pictureType[which] = type;
+  OLE_HANDLE palette = 0;
+  if (SUCCEEDED(picture->get_hPal(&palette)) && palette)
+    loaded.paletteEntries[which] =
+        static_cast<int>(GetPaletteEntries(reinterpret_cast<HPALETTE>(static_cast<UINT_PTR>(palette)), 0, 0, nullptr));
+  picture->get_Width(&loaded.width[which]);
+  picture->get_Height(&loaded.height[which]);
+  OLE_HANDLE handle = 0;
+  ICONINFO info = {};
+  if (type == PICTYPE_ICON && SUCCEEDED(picture->get_Handle(&handle)) &&
+      GetIconInfo(reinterpret_cast<HICON>(static_cast<UINT_PTR>(handle)), &info)) {
+    loaded.iconColour[which] = info.hbmColor != nullptr;
+    DeleteObject(info.hbmMask);
+    if (info.hbmColor)
+      DeleteObject(info.hbmColor);
+  }
+}
+
+void TestControl::LoadObjects(IPropertyBag* bag, IErrorLog* log) {
+  tolq::testctl::ObjectsLoaded& loaded = g_state.loaded;
+  for (int which = 0; which < tolq::testctl::kObjectPropertyCount; ++which) {
+    if (!(g_state.switches.persistObjects & (1 << which)))
+      continue;
+    VARIANT value;
+    VariantInit(&value);
+    // Objects it fills in itself go into the bag; the others come out of it.
+    if (which == tolq::testctl::kPersistedProperty || which == tolq::testctl::kInnerProperty) {
+      value.vt = VT_UNKNOWN;
+      value.punkVal = MakeObject(which);
+    }
+    const HRESULT hr = bag->Read(tolq::testctl::kObjectPropertyNames[which], &value, log);
+    IUnknown* object = value.vt == VT_UNKNOWN || value.vt == VT_DISPATCH ? value.punkVal : nullptr;
+    switch (which) {
+      case tolq::testctl::kFontProperty: {
+        ComPtr<IFont> font;
+        if (SUCCEEDED(hr) && object && SUCCEEDED(object->QueryInterface(IID_IFont, font.put_void()))) {
+          loaded.font = 1;
+          BOOL flag = FALSE;
+          font->get_Weight(&loaded.fontWeight);
+          font->get_Charset(&loaded.fontCharset);
+          font->get_Bold(&flag);
+          loaded.fontBold = flag;
+          font->get_Italic(&flag);
+          loaded.fontItalic = flag;
+          font->get_Underline(&flag);
+          loaded.fontUnderline = flag;
+          font->get_Strikethrough(&flag);
+          loaded.fontStrike = flag;
+        }
+        break;
+      }
+      case tolq::testctl::kStreamProperty: {
+        ComPtr<IStream> stream;
+        STATSTG stat = {};
+        if (SUCCEEDED(hr) && object && SUCCEEDED(object->QueryInterface(IID_IStream, stream.put_void())) &&
+            SUCCEEDED(stream->Stat(&stat, STATFLAG_NONAME))) {
+          loaded.streamLength = static_cast<int>(stat.cbSize.QuadPart);
+          const LARGE_INTEGER start = {};
+          stream->Seek(start, STREAM_SEEK_SET, nullptr);
+          stream->Read(loaded.streamBytes, sizeof loaded.streamBytes, nullptr);
+        }
+        break;
+      }
+      case tolq::testctl::kPersistedProperty:
+      case tolq::testctl::kInnerProperty:
+        break;  // the objects noted what they got
+      case tolq::testctl::kDispatchProperty:
+        loaded.dispatchRead = hr;
+        break;
+      default:
+        if (SUCCEEDED(hr))
+          NotePicture(which, object);
+        break;
+    }
+    VariantClear(&value);
+  }
 }
 
 // The value of a property put: the one argument, named DISPID_PROPERTYPUT.

@@ -14,6 +14,7 @@ struct Switches {
   int preferWindowless;    // asks the in-place site for IOleInPlaceSiteWindowless first
   int crashInCreate;       // an access violation inside the class factory's CreateInstance
   int keepSite;            // keeps one reference to its client site after SetClientSite(NULL)
+  int persistObjects;      // saves and loads these object properties too: a bit per ObjectProperty
 };
 
 struct Recorded {
@@ -55,6 +56,7 @@ struct Recorded {
   IOleClientSite* site;    // the client site it holds (no reference of the test's own)
   int pagesActivated;      // the property page shown
   int pageApplies;         // the property page applied
+  int perBrowsingAsked;    // asked for IPerPropertyBrowsing
 };
 
 // The properties the control saves and loads besides Value and Caption.
@@ -69,6 +71,59 @@ struct Persisted {
   SCODE error;
 };
 
+// The object properties, saved in this order after the plain ones: a font, six pictures, a
+// stream, an object saved through IPersistStream, a nested object saved through
+// IPersistPropertyBag (its one property is named "Value" like a top-level one) and a
+// dispatch object.
+enum ObjectProperty {
+  kFontProperty,
+  kBitmap256Property,
+  kBitmap16Property,
+  kIconProperty,
+  kMonoIconProperty,
+  kMetafileProperty,
+  kEnhMetafileProperty,
+  kStreamProperty,
+  kPersistedProperty,
+  kInnerProperty,
+  kDispatchProperty,
+  kObjectPropertyCount
+};
+inline constexpr int kAllObjectProperties = (1 << kObjectPropertyCount) - 1;
+inline constexpr const wchar_t* kObjectPropertyNames[kObjectPropertyCount] = {
+    L"Font", L"Bitmap256", L"Bitmap16", L"Icon", L"MonoIcon", L"Metafile", L"EnhMetafile",
+    L"Stream", L"Persisted", L"Inner", L"Disp"};
+
+// What the objects are made of when the control saves them.
+struct ObjectSettings {
+  SHORT fontWeight;
+  int fontItalic, fontUnderline, fontStrike;
+  SHORT fontCharset;
+  LONG metafileWidth, metafileHeight;  // HIMETRIC
+  BYTE streamBytes[8];
+  BYTE persistedBytes[8];
+  LONG innerValue;                     // the nested object's "Value"
+};
+
+// What the control found when it loaded them; counts and types 0 until something came.
+struct ObjectsLoaded {
+  int font;                            // a font came
+  SHORT fontWeight;
+  int fontBold, fontItalic, fontUnderline, fontStrike;
+  SHORT fontCharset;
+  SHORT pictureType[kObjectPropertyCount];    // PICTYPE of each picture that came, else 0
+  int paletteEntries[kObjectPropertyCount];   // entries of its palette, 0 without one
+  int iconColour[kObjectPropertyCount];       // an icon with a colour bitmap
+  LONG width[kObjectPropertyCount], height[kObjectPropertyCount];  // HIMETRIC
+  int streamLength;
+  BYTE streamBytes[8];
+  int persistedLoads;
+  BYTE persistedBytes[8];
+  int innerLoads;
+  LONG innerValue;
+  HRESULT dispatchRead;                // what the bag answered for the dispatch object
+};
+
 struct State {
   Switches switches;
   Recorded recorded;
@@ -77,6 +132,8 @@ struct State {
   wchar_t caption[128];     // the property Caption
   wchar_t title[128];       // the property Title
   Persisted persisted;
+  ObjectSettings objects;
+  ObjectsLoaded loaded;
   int saves;
   int loads;
 };

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "Module.h"
@@ -191,8 +192,13 @@ void CNavButtons::OnGUIMessage(GUIMESSAGE* msg) {
   if (msg->Message == GUIMSG_INIT && IsOwnSegment(*msg))
     OfferMenu(msg->intParam, IDM_DB_OBJECT);
   else if (msg->Message == GUIMSG_MENUSELECT && msg->vpParam &&
-           *static_cast<const int*>(msg->vpParam) == IDC_DB_PROPERTIES)
-    ShowPropertySheet();
+           *static_cast<const int*>(msg->vpParam) == IDC_DB_PROPERTIES) {
+    try {
+      ShowPropertySheet();
+    } catch (const std::bad_alloc&) {
+      // Without the sheet's texts there is no sheet; the buttons stay as they are.
+    }
+  }
   CElemObjectUIWindow::OnGUIMessage(msg);
 }
 

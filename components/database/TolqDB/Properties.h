@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "DataPorts.h"
 #include "Formats.h"
 
 namespace tolq::db {
 
-enum DatabaseKind : int32_t { kDatabaseNone = 0, kDatabaseAccess = 1, kDatabaseOdbc = 2 };
-enum SourceMode : int32_t { kSourceTable = 0, kSourceCommand = 1 };
+// The database type and source mode are the data layer's (DatabaseType, SourceMode).
 enum OutputKind : int32_t { kOutputStream = 0, kOutputField = 1, kOutputTable = 2 };
 
 class CProperties {
@@ -83,9 +83,9 @@ class CProperties {
  private:
   using Text = std::optional<std::string>;
   struct Values {
-    int32_t type = kDatabaseNone;
+    int32_t type = kNoDatabase;
     Text dataSource, directory, runtimeDirectory, userName, password, runtimeUserName, runtimePassword;
-    int32_t sourceMode = kSourceTable;
+    int32_t sourceMode = kTableMode;
     Text tableName, commandText;
     std::vector<int32_t> fields;
     int32_t outputKind = kOutputStream;

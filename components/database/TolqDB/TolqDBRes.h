@@ -57,3 +57,56 @@
 #define IDC_NAV_ICON_NEW 1038
 #define IDS_NAV_SHEET_CAPTION 6
 #define IDS_NAV_PAGE_TITLE 7
+
+// The database settings pages.
+#define IDD_DB_CONNECTION 102
+#define IDD_DB_TABLE 103
+#define IDD_DB_FIELDS 104
+#define IDD_DB_OUTPUT 105
+// The ODBC data-source chooser and the command editor.
+#define IDD_DB_ODBC_SOURCES 106
+#define IDD_DB_COMMAND 107
+
+#define IDC_DB_TYPE 1000
+#define IDC_DB_SOURCE 1001
+#define IDC_DB_DIRECTORY 1002
+#define IDC_DB_CHOOSE 1003
+#define IDC_DB_OPEN_TABLE 1004
+#define IDC_DB_RUN_COMMAND 1005
+#define IDC_DB_TABLES 1006
+#define IDC_DB_EDIT_COMMAND 1007
+#define IDC_DB_FIELD_LIST 1008
+#define IDC_DB_AS_STREAM 1009
+#define IDC_DB_AS_FIELD 1010
+#define IDC_DB_AS_TABLE 1011
+#define IDC_DB_SOURCE_LIST 1012
+#define IDC_DB_COMMAND_TEXT 1013
+#define IDC_DB_USER 1022
+#define IDC_DB_PASSWORD 1023
+
+// Texts of the pages: the database types, the file box, the field list's columns, and the
+// type and length texts of a field.
+#define IDS_DB_TYPE_ACCESS 200
+#define IDS_DB_TYPE_ODBC 201
+#define IDS_DB_CHOOSE_TITLE 202
+#define IDS_DB_ACCESS_FILTER 203
+#define IDS_DB_COLUMN_NAME 204
+#define IDS_DB_COLUMN_TYPE 205
+#define IDS_DB_COLUMN_LENGTH 206
+#define IDS_DB_FIELD_INTEGER 210
+#define IDS_DB_FIELD_UNSIGNED 211
+#define IDS_DB_FIELD_FLOAT 212
+#define IDS_DB_FIELD_CURRENCY 213
+#define IDS_DB_FIELD_DATE 214
+#define IDS_DB_FIELD_BOOL 215
+#define IDS_DB_FIELD_BINARY 216
+#define IDS_DB_FIELD_STRING 217
+#define IDS_DB_FIELD_MEMO 218
+#define IDS_DB_FIELD_OTHER 219
+#define IDS_DB_LENGTH_1 220
+#define IDS_DB_LENGTH_2 221
+#define IDS_DB_LENGTH_4 222
+#define IDS_DB_LENGTH_8 223
+#define IDS_DB_LENGTH_SINGLE 224
+#define IDS_DB_LENGTH_DOUBLE 225
+#define IDS_DB_LENGTH_UNDEFINED 226

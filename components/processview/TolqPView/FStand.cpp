@@ -92,13 +92,6 @@ const OBJ_PROC kInputs[] = {ToObjProc(&CFStand::IN_Min), ToObjProc(&CFStand::IN_
 
 constexpr RECT kLogicalRect{0, 0, 120, 100};
 
-// A flag field set from "TRUE" or "FALSE".
-void SetFlag(std::int32_t* field, const char* text) {
-  const FlagText flag = ReadFlag(text);
-  if (flag != FlagText::kOther)
-    *field = flag == FlagText::kTrue ? 1 : 0;
-}
-
 }  // namespace
 
 CFStand::CFStand() : CPViewComponent(kLogicalRect, IDS_CAPTION_FSTAND), props_(DefaultFStandProps()) {
@@ -113,14 +106,6 @@ CFStand::CFStand() : CPViewComponent(kLogicalRect, IDS_CAPTION_FSTAND), props_(D
 }
 
 // ---- Inputs ---------------------------------------------------------------------------
-namespace {
-double DoubleAt(const void* data) {
-  double value = 0;
-  std::memcpy(&value, data, sizeof value);
-  return value;
-}
-}  // namespace
-
 void CFStand::IN_Min(void* data) {
   if (data)
     SetMinValue(DoubleAt(data));
@@ -146,14 +131,6 @@ void CFStand::IN_GetProperty(void* data) {
   std::int32_t id = 0;
   std::memcpy(&id, data, sizeof id);
   GetPropertyById(id);
-}
-
-void CFStand::SetValueField(double* field, double value) {
-  if (std::memcmp(field, &value, sizeof value) == 0)
-    return;
-  *field = value;
-  SetChanged();
-  Repaint();
 }
 
 void CFStand::SetMinValue(double value) { SetValueField(&props_.minValue, value); }
@@ -372,21 +349,6 @@ int CFStand::ProcessWindowMessage(HWND page, UINT msg, WPARAM wParam, LPARAM) {
   }
   return 0;
 }
-
-namespace {
-
-void SetStyleBit(std::int32_t* style, std::int32_t bit, bool on) { *style = on ? (*style | bit) : (*style & ~bit); }
-
-// An integer field clamped to low..high; the edit shows the stored number when it changed.
-int ClampedField(HWND page, int control, int low, int high) {
-  const int read = ControlInteger(page, control);
-  const int stored = std::clamp(read, low, high);
-  if (stored != read)
-    SetControlText(page, control, IntegerAnswer(stored));
-  return stored;
-}
-
-}  // namespace
 
 int CFStand::OnApplyDialog(HWND page) {
   if (GetDlgItem(page, IDC_VISIBLE)) {

@@ -101,8 +101,6 @@ class CFStand final : public CPViewComponent {
   SharedFields Shared() override { return {&props_.exStyle, &props_.visible, &props_.framePick}; }
 
  private:
-  void SetValueField(double* field, double value);
-
   int ApplyGeneralPage(HWND page);
   void ApplyTypePage(HWND page);
   void ApplyLabelsPage(HWND page);

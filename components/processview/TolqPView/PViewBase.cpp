@@ -104,6 +104,14 @@ void CPViewComponent::RefreshAfterSet(bool frameChange) {
   Repaint();
 }
 
+void CPViewComponent::SetValueField(double* field, double value) {
+  if (std::memcmp(field, &value, sizeof value) == 0)
+    return;
+  *field = value;
+  SetChanged();
+  Repaint();
+}
+
 void CPViewComponent::Repaint() {
   InvalidateView(SHELL_VIEW, nullptr, 0);
   if (HWND window = Window())

@@ -68,6 +68,13 @@ void CopySavedFields(Block& block, const SavedField (&fields)[N], bool toCopies)
   }
 }
 
+// The double an input delivers (the datum may be unaligned).
+inline double DoubleAt(const void* data) {
+  double value = 0;
+  std::memcpy(&value, data, sizeof value);
+  return value;
+}
+
 // Whether a stored block may replace the component's: its length and version text.
 bool IsCurrentBlock(const void* data, int length, int blockSize);
 
@@ -112,6 +119,10 @@ class CPViewComponent : public CElemObjectUIWindow, public tolq::CPropertySheets
   std::string ColorText(int entry) const;
   // Sends the answer text on the answer output.
   void SendAnswer(const std::string& text);
+
+  // A value input: a value that differs (bit for bit) is stored, reported as a change and
+  // painted; an equal one does nothing.
+  void SetValueField(double* field, double value);
 
   // View 1 and the child window painted anew (the view alone leaves a child window of a
   // view without container, or of a host that clips its children, as it was).

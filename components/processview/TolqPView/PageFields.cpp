@@ -1,5 +1,6 @@
 #include "PageFields.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "PropertyText.h"
@@ -27,6 +28,16 @@ void EnableControl(HWND page, int control, bool on) {
 }
 
 int ControlInteger(HWND page, int control) { return ReadInteger(ControlText(page, control).c_str()); }
+
+int ClampedField(HWND page, int control, int low, int high) {
+  const int read = ControlInteger(page, control);
+  const int stored = std::clamp(read, low, high);
+  if (stored != read)
+    SetControlText(page, control, IntegerAnswer(stored));
+  return stored;
+}
+
+void SetStyleBit(std::int32_t* style, std::int32_t bit, bool on) { *style = on ? (*style | bit) : (*style & ~bit); }
 
 bool PageNumbers::Read(int control, double* field) {
   const std::string text = ControlText(page_, control);

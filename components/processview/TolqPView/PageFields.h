@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 namespace tolq::pview {
@@ -13,6 +14,10 @@ void SetChecked(HWND page, int control, bool on);
 void EnableControl(HWND page, int control, bool on);
 // The control's text as a decimal integer (leading blanks, sign, digits; 0 without digits).
 int ControlInteger(HWND page, int control);
+// An integer field clamped to low..high; the edit shows the stored number when it changed.
+int ClampedField(HWND page, int control, int low, int high);
+// A style bit switched on or off.
+void SetStyleBit(std::int32_t* style, std::int32_t bit, bool on);
 
 // The number fields of one apply: an empty field leaves its value; any other text is read
 // into the one number of the call, which starts at 0 and keeps the number read last, and

@@ -19,6 +19,12 @@ FlagText ReadFlag(const char* text) {
   return FlagText::kOther;
 }
 
+void SetFlag(std::int32_t* field, const char* text) {
+  const FlagText flag = ReadFlag(text);
+  if (flag != FlagText::kOther)
+    *field = flag == FlagText::kTrue ? 1 : 0;
+}
+
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }

@@ -13,6 +13,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace tolq::pview {
@@ -21,6 +22,8 @@ enum class FlagText { kTrue, kFalse, kOther };
 
 // The flag a text names; kOther for a null text.
 FlagText ReadFlag(const char* text);
+// A flag field set from "TRUE" or "FALSE"; any other text leaves it.
+void SetFlag(std::int32_t* field, const char* text);
 // The colour of a colour text of `length` characters (cut at the text's zero; a negative
 // length reads nothing).
 COLORREF ReadColor(const char* text, int length);

@@ -236,11 +236,8 @@ bool DBConnection::Disconnect() {
 
 void DBConnection::ListTables(TextList* list) {
   Guarded([&] {
-    bool connectedHere = false;
-    if (!IsConnected()) {
-      Connect();
-      connectedHere = true;
-    }
+    // Given back also when connecting fails: the pool's entry is taken before the connection opens.
+    const bool connectedHere = !IsConnected();
     auto disconnect = ScopeExit([&] {
       if (connectedHere) {
         try {
@@ -250,6 +247,8 @@ void DBConnection::ListTables(TextList* list) {
         }
       }
     });
+    if (connectedHere)
+      Connect();
     if (!IsConnected() || !list)
       return;
     std::vector<TableEntry> tables = connection_->ListTables();

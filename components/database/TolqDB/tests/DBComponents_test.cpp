@@ -3,11 +3,14 @@
 // test process (placed from their staged element files, wired to recorders), their state
 // blocks saved, reloaded and damaged.
 #include <windows.h>
+#include <commctrl.h>
 #include <oleauto.h>
+#include <prsht.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -27,6 +30,8 @@
 #include "NavButtons.h"
 #include "RecorderWiring.h"
 #include "SavedState.h"
+#include "SheetDriver.h"
+#include "TolqDBRes.h"
 #include "TolqMessages.h"
 
 namespace tolq::db {
@@ -401,9 +406,14 @@ class RouteHost {
   HWND hwnd() const { return window_; }
   // {output, first data word} of every deferred output.
   std::vector<std::pair<int, int32_t>> outputs;
+  // The changes of the component's data reported to the host.
+  int changes = 0;
 
  private:
   static LRESULT CALLBACK Proc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == HM_CHANGED)
+      if (auto* host = reinterpret_cast<RouteHost*>(GetWindowLongPtrA(window, GWLP_USERDATA)))
+        ++host->changes;
     if (msg == HM_DEFERREDOUTPUT)
       if (auto* host = reinterpret_cast<RouteHost*>(GetWindowLongPtrA(window, GWLP_USERDATA))) {
         const auto* message = reinterpret_cast<const BSTMESSAGE*>(wParam);
@@ -526,6 +536,78 @@ TEST_F(NavigatorWindows, ResizingLaysTheButtonsOutAgain) {
     EXPECT_EQ(ClientOf(navigator_->Window(button)).right, 20) << button;
     EXPECT_EQ(ClientOf(navigator_->Window(button)).bottom, 30) << button;
   }
+}
+
+// The navigator's own sheet, opened by its menu command and driven by messages.
+TEST_F(NavigatorWindows, SheetHidesButtonsWhichCloseUpDisabled) {
+  Make();
+  navigator_->EnableAll();
+  // The host window that hears of changes, as the host announces it with the display mode.
+  BSTMESSAGE mode{STDMSG_DISPLAYMODE, nullptr, 1, host_.hwnd()};
+  navigator_->MessageToElObj(nullptr, 1, 1, &mode);
+  const int width = ClientOf(navigator_->Window(0)).right;
+  struct Seen {
+    std::string caption, title;
+    std::vector<int> checked;
+    bool applyAtStart = true, applyAfterClick = false;
+  } seen;
+  const auto openSheet = [&](std::deque<tolq::testing::SheetDriver::Step> steps) {
+    tolq::testing::SheetDriver driver(std::move(steps));
+    int32_t command = IDC_DB_PROPERTIES;
+    GUIMESSAGE menu{GUIMSG_MENUSELECT, navigator_->Self(), 0, &command};
+    navigator_->MessageToElObj(nullptr, 1, 2, &menu);
+  };
+  constexpr int kApplyButton = 0x3021;
+  openSheet({
+      [&] {
+        HWND sheet = tolq::testing::FindThreadSheet();
+        ASSERT_NE(sheet, nullptr) << "the navigator's sheet did not open";
+        HWND page = reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+        char text[128] = {};
+        GetWindowTextA(sheet, text, sizeof text);
+        seen.caption = text;
+        TCITEMA tab{};
+        tab.mask = TCIF_TEXT;
+        tab.pszText = text;
+        tab.cchTextMax = sizeof text;
+        SendMessageA(reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETTABCONTROL, 0, 0)), TCM_GETITEMA, 0,
+                     reinterpret_cast<LPARAM>(&tab));
+        seen.title = text;
+        for (int button = 1; button <= kNavButtonCount; ++button)
+          if (IsDlgButtonChecked(page, NavCheckBoxOf(button)) == BST_CHECKED)
+            seen.checked.push_back(button);
+        seen.applyAtStart = IsWindowEnabled(GetDlgItem(sheet, kApplyButton));
+        for (int button : {kNavPrevious, kNavNext, kNavSave})
+          SendDlgItemMessageA(page, NavCheckBoxOf(button), BM_CLICK, 0, 0);
+        seen.applyAfterClick = IsWindowEnabled(GetDlgItem(sheet, kApplyButton));
+        PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+      },
+  });
+  EXPECT_EQ(seen.caption, "Eigenschaften der Navigationsbuttons");
+  EXPECT_EQ(seen.title, "Standardeigenschaften");
+  EXPECT_EQ(seen.checked, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_FALSE(seen.applyAtStart);
+  EXPECT_TRUE(seen.applyAfterClick) << "a check box click changes the sheet";
+  EXPECT_EQ(Order(), (std::vector<int>{kNavFirst, kNavLast, kNavDiscard, kNavDelete, kNavNew}));
+  EXPECT_EQ(ClientOf(navigator_->Window(0)).right, width) << "the navigator window keeps its size";
+  for (int button : Order()) {
+    EXPECT_FALSE(Enabled(button)) << button << " is made again disabled";
+    EXPECT_EQ(ClientOf(navigator_->Window(button)).right, width / 5) << button;
+  }
+  EXPECT_GE(host_.changes, 1) << "the host hears of the change";
+
+  // Cancel keeps what was shown.
+  openSheet({
+      [&] {
+        HWND sheet = tolq::testing::FindThreadSheet();
+        ASSERT_NE(sheet, nullptr);
+        HWND page = reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+        SendDlgItemMessageA(page, NavCheckBoxOf(kNavFirst), BM_CLICK, 0, 0);
+        PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+      },
+  });
+  EXPECT_TRUE(navigator_->Shown(kNavFirst));
+  EXPECT_FALSE(navigator_->Shown(kNavNext));
 }
 
 }  // namespace

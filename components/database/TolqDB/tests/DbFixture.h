@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,18 @@ struct DataSource {
   std::string password;
 };
 std::vector<DataSource> TestDataSources();
+// A data source as test output names it: by its name alone, never with its password.
+inline void PrintTo(const DataSource& source, std::ostream* out) { *out << source.name; }
+
+// The fields of the table "artikel" (and of every table made like it) by number.
+enum ArticleColumn { kNr, kName, kPreis, kMenge, kGeliefert, kAktiv, kNotiz };
+
+class PlainOdbc;
+// Makes `table` anew with the columns and three rows of "artikel".
+void MakeArticles(PlainOdbc& db, const std::string& table);
+// The tables the tests read ("artikel", "protokoll", "leer", "sonder", "viele", "kurz"), made
+// once per data source and program run.
+void PrepareTables(const DataSource& source);
 
 // A connection of plain ODBC calls, apart from the library's.
 class PlainOdbc {

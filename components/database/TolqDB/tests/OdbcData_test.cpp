@@ -20,57 +20,6 @@ using namespace tolq::db;
 using namespace tolq::db::testing;
 using tolq::testing::MessageBoxCapture;
 
-enum Column { kNr, kName, kPreis, kMenge, kGeliefert, kAktiv, kNotiz };
-
-constexpr const char kArticleColumns[] =
-    "(nr INTEGER PRIMARY KEY, name VARCHAR(40), preis DOUBLE PRECISION, menge SMALLINT, geliefert TIMESTAMP, "
-    "aktiv BOOLEAN, notiz TEXT)";
-constexpr const char kArticleRows[] =
-    " VALUES (1, 'Meier', 1.5, 7, '2005-03-03 00:00:00', TRUE, 'erste Zeile'),"
-    " (2, 'Müller', 2.25, NULL, NULL, FALSE, NULL),"
-    " (3, 'O''Brien', 10, 3, '2024-12-24 00:00:00', TRUE, 'ÄÖÜ äöü ß')";
-
-void MakeArticles(PlainOdbc& db, const std::string& table) {
-  db.TryRun("DROP TABLE " + table);
-  db.Run("CREATE TABLE " + table + " " + kArticleColumns);
-  db.Run("INSERT INTO " + table + " (nr, name, preis, menge, geliefert, aktiv, notiz)" + kArticleRows);
-}
-
-// The tables every case reads, made once per data source and program run.
-void PrepareTables(const DataSource& source) {
-  static std::set<std::string> prepared;
-  if (!prepared.insert(source.name).second)
-    return;
-  PlainOdbc db(source);
-  MakeArticles(db, "artikel");
-  db.TryRun("DROP TABLE protokoll");
-  db.Run("CREATE TABLE protokoll (zeit TIMESTAMP, text VARCHAR(80))");
-  db.Run("INSERT INTO protokoll (zeit, text) VALUES ('2024-01-02 03:04:05', 'gestartet')");
-  db.TryRun("DROP TABLE leer");
-  db.Run("CREATE TABLE leer (nr INTEGER PRIMARY KEY, name VARCHAR(10))");
-  db.TryRun("DROP TABLE sonder");
-  db.Run("CREATE TABLE sonder (id INTEGER PRIMARY KEY, \"mit Blank\" VARCHAR(20), gross BIGINT, lang TEXT, "
-         "datum DATE, zahl NUMERIC(10,2))");
-  db.Run("INSERT INTO sonder (id, \"mit Blank\", gross, datum, zahl) VALUES (1, 'a b', 5000000000, '2024-12-24', 12.5)");
-  db.Run("INSERT INTO sonder (id) VALUES (2)");
-  db.RunWithText("UPDATE sonder SET lang = ? WHERE id = 1", std::string(1 << 20, 'x'));
-  db.RunWide(L"INSERT INTO sonder (id, \"mit Blank\") VALUES (3, 'Omega \x03A9')");
-  // More rows than one block of a fetch, every column of a type that is fetched in blocks.
-  db.TryRun("DROP TABLE viele");
-  db.Run("CREATE TABLE viele (nr INTEGER PRIMARY KEY, name VARCHAR(12), wert DOUBLE PRECISION, am DATE, ok BOOLEAN)");
-  const std::string rows = std::string(source.name) == "TolqTestSqlite"
-      ? "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
-        "INSERT INTO viele SELECT i, 'Zeile ' || i, i * 0.5, '2024-12-24', i % 2 = 0 FROM n"
-      : "INSERT INTO viele SELECT i, 'Zeile ' || i, i * 0.5, '2024-12-24', i % 2 = 0 FROM generate_series(1, 600) AS i";
-  db.Run(rows);
-  db.Run("UPDATE viele SET name = NULL, wert = NULL, am = NULL, ok = NULL WHERE nr = 300");
-  // SQLite keeps a text longer than its column's declared length.
-  db.TryRun("DROP TABLE kurz");
-  db.Run("CREATE TABLE kurz (nr INTEGER PRIMARY KEY, name VARCHAR(3))");
-  db.Run(std::string("INSERT INTO kurz (nr, name) VALUES (1, '") +
-         (std::string(source.name) == "TolqTestSqlite" ? "Donaudampfschiff" : "Don") + "')");
-}
-
 // A component's connection to one data source, on a pool of its own.
 struct Component {
   explicit Component(const DataSource& source, const char* table = "artikel") : connection(pool) {

@@ -55,7 +55,7 @@ std::string Or(const char* text) { return text ? text : "<null>"; }
 
 // Settings with every value set to something other than the defaults.
 void FillOld(CProperties& p) {
-  p.SetDatabaseType(kDatabaseAccess);
+  p.SetDatabaseType(kAccessFile);
   p.SetDataSource("alt.mdb");
   p.SetDirectory("C:\\Alt");
   p.SetRuntimeDirectory("D:\\Alt");
@@ -63,7 +63,7 @@ void FillOld(CProperties& p) {
   p.SetPassword("altpw");
   p.SetRuntimeUserName("altrun");
   p.SetRuntimePassword("altrunpw");
-  p.SetSourceMode(kSourceCommand);
+  p.SetSourceMode(kCommandMode);
   p.SetTableName("alttab");
   p.SetCommandText("SELECT 1");
   p.SetFieldSelection(std::vector<int32_t>{9, 8});
@@ -106,8 +106,8 @@ TEST(DBProperties, EveryCombinationRoundTripsByteExactly) {
 
 TEST(DBProperties, AVersionOneRecordReadsWithoutUsersAndWritesBackAsVersionTwo) {
   const std::vector<BYTE> v1 = Record()
-                                   .Int(1).Int(kDatabaseOdbc).Text("TolqTestPg").Text(nullptr).Text(nullptr)
-                                   .Int(kSourceTable).Text("artikel").Text(nullptr).Int(1).Int(3).Int(kOutputField)
+                                   .Int(1).Int(kOdbcSource).Text("TolqTestPg").Text(nullptr).Text(nullptr)
+                                   .Int(kTableMode).Text("artikel").Text(nullptr).Int(1).Int(3).Int(kOutputField)
                                    .bytes;
   CProperties p;
   ReadGuarded(p, v1);
@@ -118,9 +118,9 @@ TEST(DBProperties, AVersionOneRecordReadsWithoutUsersAndWritesBackAsVersionTwo) 
   EXPECT_EQ(p.FieldSelection(), std::vector<int32_t>{3});
   EXPECT_EQ(p.OutputKind(), kOutputField);
   const std::vector<BYTE> v2 = Record()
-                                   .Int(2).Int(kDatabaseOdbc).Text("TolqTestPg").Text(nullptr).Text(nullptr)
+                                   .Int(2).Int(kOdbcSource).Text("TolqTestPg").Text(nullptr).Text(nullptr)
                                    .Text(nullptr).Text(nullptr).Text(nullptr).Text(nullptr)
-                                   .Int(kSourceTable).Text("artikel").Text(nullptr).Int(1).Int(3).Int(kOutputField)
+                                   .Int(kTableMode).Text("artikel").Text(nullptr).Int(1).Int(3).Int(kOutputField)
                                    .bytes;
   EXPECT_EQ(Written(p), v2);
   // Version 3 is laid out as 2.
@@ -140,10 +140,10 @@ struct Expect {
 };
 
 TEST(DBProperties, DamagedRecordsReadNothingOutsideAndKeepWhatDidNotFit) {
-  auto head = [] { return Record().Int(2).Int(kDatabaseOdbc); };
+  auto head = [] { return Record().Int(2).Int(kOdbcSource); };
   auto users = [](Record r) { return r.Text("u").Text("p").Text(nullptr).Text(nullptr); };
   auto full = [&](const char* source, int32_t sourceLength, int32_t count, std::vector<int32_t> fields) {
-    Record r = users(head().Text(source, sourceLength).Text(nullptr).Text(nullptr)).Int(kSourceTable).Text("neu")
+    Record r = users(head().Text(source, sourceLength).Text(nullptr).Text(nullptr)).Int(kTableMode).Text("neu")
                    .Text(nullptr).Int(count);
     for (int32_t f : fields)
       r.Int(f);
@@ -193,7 +193,7 @@ TEST(DBProperties, DamagedRecordsReadNothingOutsideAndKeepWhatDidNotFit) {
 // Cut at every byte: each field wholly inside the cut is new, the rest keep the old values.
 TEST(DBProperties, ARecordCutAnywhereKeepsTheFieldsBehindTheCut) {
   CProperties source;
-  source.SetDatabaseType(kDatabaseOdbc);
+  source.SetDatabaseType(kOdbcSource);
   source.SetDataSource("TolqTestPg");
   source.SetTableName("artikel");
   source.SetFieldSelection(std::vector<int32_t>{0, 2});
@@ -221,7 +221,7 @@ TEST(DBProperties, BackupRestoresAndCopyLeavesTheRunTimeUser) {
   FillOld(p);
   const std::vector<BYTE> before = Written(p);
   p.SaveBackup();
-  p.SetDatabaseType(kDatabaseOdbc);
+  p.SetDatabaseType(kOdbcSource);
   p.SetDataSource(nullptr);
   p.SetFieldSelection(nullptr);
   p.RestoreBackup();

@@ -7,6 +7,8 @@
 #include <windows.h>
 #include <dlgs.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <deque>
 #include <functional>
@@ -25,11 +27,19 @@
 #include "Handles.h"
 #include "InProcessEngine.h"
 #include "Instance.h"
+#include "HostWindow.h"
 #include "Led.h"
+#include "MenuChooser.h"
+#include "PopupEdit.h"
+#include "Torte.h"
+#include "TorteDraw.h"
+#include "Zeiger.h"
+#include "ZeigerDraw.h"
 #include "LedDraw.h"
 #include "LibraryServer.h"
 #include "MessageBoxCapture.h"
 #include "NumberText.h"
+#include "PageFields.h"
 #include "PropertyText.h"
 #include "TolqPViewRes.h"
 #include "RecorderWiring.h"
@@ -139,13 +149,23 @@ class Canvas {
   std::uint32_t* bits_ = nullptr;
 };
 
+// A text of a picture where it was drawn (its reference point) and in which colour.
+struct PlacedText {
+  std::string text;
+  POINT at;
+  COLORREF color;
+};
+
 // The records of a picture drawn into an enhanced metafile.
 struct MetafileRecords {
   std::vector<std::string> texts;
+  std::vector<PlacedText> placed;  // the same texts in the same order
+  COLORREF textColor = RGB(0, 0, 0);
   int lines = 0;      // LineTo and polyline segments
   int ellipses = 0;
   int arcs = 0;
   int polygons = 0;   // polygon regions
+  int pies = 0;
   int Count(const std::string& text) const {
     int n = 0;
     for (const std::string& t : texts)
@@ -161,6 +181,8 @@ int CALLBACK CollectRecord(HDC, HANDLETABLE*, const ENHMETARECORD* record, int, 
       const auto* text = reinterpret_cast<const EMREXTTEXTOUTA*>(record);
       const char* chars = reinterpret_cast<const char*>(record) + text->emrtext.offString;
       out->texts.emplace_back(chars, text->emrtext.nChars);
+      const POINTL at = text->emrtext.ptlReference;
+      out->placed.push_back({out->texts.back(), POINT{at.x, at.y}, out->textColor});
       break;
     }
     case EMR_EXTTEXTOUTW: {
@@ -171,13 +193,17 @@ int CALLBACK CollectRecord(HDC, HANDLETABLE*, const ENHMETARECORD* record, int, 
       for (DWORD i = 0; i < text->emrtext.nChars; ++i)
         narrow.push_back(static_cast<char>(chars[i]));
       out->texts.push_back(narrow);
+      const POINTL at = text->emrtext.ptlReference;
+      out->placed.push_back({narrow, POINT{at.x, at.y}, out->textColor});
       break;
     }
+    case EMR_SETTEXTCOLOR: out->textColor = reinterpret_cast<const EMRSETTEXTCOLOR*>(record)->crColor; break;
     case EMR_LINETO: ++out->lines; break;
     case EMR_POLYLINE16: out->lines += static_cast<int>(reinterpret_cast<const EMRPOLYLINE16*>(record)->cpts) - 1; break;
     case EMR_POLYLINE: out->lines += static_cast<int>(reinterpret_cast<const EMRPOLYLINE*>(record)->cptl) - 1; break;
     case EMR_ELLIPSE: ++out->ellipses; break;
     case EMR_ARC: ++out->arcs; break;
+    case EMR_PIE: ++out->pies; break;
     default: break;
   }
   return 1;
@@ -447,6 +473,69 @@ TEST(FStandPicture, ShadedBandsFollowTheStripes) {
   }
 }
 
+// The labels of the scale: the lowest and highest value at the column's ends, the interior
+// values at every label interval (thinned to every n-th when they would crowd), the limit
+// values at their lines in the limits' colours; each left out where it would meet another or
+// leave the column. Their places are compared with each other only (the font's metrics differ
+// between systems): labels with the same integer part start at the same x, a longer integer
+// part starts further left (the decimal points stand under each other).
+TEST(FStandPicture, LabelsByTable) {
+  enum class Limits { kShown, kHidden };
+  const struct {
+    const char* name;
+    double lowerTop, upperBottom;
+    int labelInterval;
+    Limits limits;
+    std::vector<std::string> labels;  // in the order drawn: lowest, highest, interior, limits
+  } cases[] = {
+      {"defaults", -0.5, 0.5, 4, Limits::kShown, {"-1", "1", "0", "-0.5", "0.5"}},
+      // Every tick (0.25) would crowd 80 pixels: every second one is labelled; the tick
+      // above the bottom is too close to it.
+      {"thinned", -0.5, 0.5, 1, Limits::kHidden, {"-1", "1", "-0.5", "0", "0.5"}},
+      // The lower limit right below the upper one: only the upper limit's label, and no
+      // interior label between them.
+      {"limits close together", 0, 0.1, 4, Limits::kShown, {"-1", "1", "0.1"}},
+      // A limit near the top takes the highest value's place, one near the bottom the lowest's.
+      {"upper limit near the top", -0.5, 0.9, 4, Limits::kShown, {"-1", "0", "-0.5", "0.9"}},
+      {"lower limit near the bottom", -0.9, 0.5, 4, Limits::kShown, {"1", "0", "-0.9", "0.5"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FStandProps p = FlatProps();
+    p.labels = 1;
+    p.lowerTop = c.lowerTop;
+    p.upperBottom = c.upperBottom;
+    p.labelInterval = c.labelInterval;
+    p.lowerLine = p.upperLine = c.limits == Limits::kShown;
+    const MetafileRecords records = RecordDrawing([&](HDC dc) { DrawFStand(dc, 120, 100, p, kFStandDefaultColors); });
+    EXPECT_EQ(records.texts, c.labels);
+    if (records.texts != c.labels)
+      continue;
+    const std::string lower = FormatNumber(c.lowerTop), upper = FormatNumber(c.upperBottom);
+    for (const PlacedText& label : records.placed) {
+      SCOPED_TRACE(label.text);
+      const bool isLower = c.limits == Limits::kShown && label.text == lower;
+      const bool isUpper = c.limits == Limits::kShown && label.text == upper;
+      EXPECT_EQ(label.color, FsColor(isLower ? kFsLowerLimit : isUpper ? kFsUpperLimit : kFsLabels));
+      EXPECT_TRUE(label.at.x > 0 && label.at.x < 120 && label.at.y >= 0 && label.at.y < 100)
+          << label.at.x << "," << label.at.y;
+      for (const PlacedText& other : records.placed) {
+        const std::string integer = label.text.substr(0, label.text.find('.'));
+        const std::string otherInteger = other.text.substr(0, other.text.find('.'));
+        if (integer.size() == otherInteger.size()) {
+          EXPECT_EQ(label.at.x, other.at.x) << other.text;
+        } else if (integer.size() > otherInteger.size()) {
+          EXPECT_LT(label.at.x, other.at.x) << other.text;
+        }
+      }
+    }
+  }
+  // Labels off: no text at all.
+  FStandProps off = FlatProps();
+  off.labels = 0;
+  EXPECT_TRUE(RecordDrawing([&](HDC dc) { DrawFStand(dc, 120, 100, off, kFStandDefaultColors); }).texts.empty());
+}
+
 // ---- Seven-segment pictures ---------------------------------------------------------------
 TEST(LedLayoutTest, CellDigitWidthAndHeight) {
   const LedLayout layout = ComputeLedLayout(120, 30, 8, 5);
@@ -569,7 +658,7 @@ namespace {
 // ---- The library's catalogue --------------------------------------------------------------
 TEST(PViewCatalogue, CreatesItsComponentsByType) {
   EXPECT_EQ(GetTolqObjectCount(), 4);
-  for (int type : {0, 2, 3, 5, -1}) {
+  for (int type : {0, 5, -1}) {
     CElemObjectUnknown* element = nullptr;
     EXPECT_EQ(CreateTolqObject(type, &element), E_FAIL) << type;
     EXPECT_EQ(element, nullptr);
@@ -578,6 +667,14 @@ TEST(PViewCatalogue, CreatesItsComponentsByType) {
   ASSERT_EQ(CreateTolqObject(kPViewFStand, &fstand), S_OK);
   EXPECT_NE(dynamic_cast<CFStand*>(fstand), nullptr);
   delete fstand;
+  CElemObjectUnknown* zeiger = nullptr;
+  ASSERT_EQ(CreateTolqObject(kPViewZeiger, &zeiger), S_OK);
+  EXPECT_NE(dynamic_cast<CZeiger*>(zeiger), nullptr);
+  delete zeiger;
+  CElemObjectUnknown* torte = nullptr;
+  ASSERT_EQ(CreateTolqObject(kPViewTorte, &torte), S_OK);
+  EXPECT_NE(dynamic_cast<CTorte*>(torte), nullptr);
+  delete torte;
   CElemObjectUnknown* led = nullptr;
   ASSERT_EQ(CreateTolqObject(kPViewLed, &led), S_OK);
   EXPECT_NE(dynamic_cast<CLED*>(led), nullptr);
@@ -1404,6 +1501,1088 @@ TEST_F(PViewSheet, ColourEntryShownAndConfirmedKeepsItsValue) {
                      }});
   EXPECT_EQ(fstand->Colors().GetEntry(kFsFilledOutline)->Color, RGB(0, 0, 0));
   EXPECT_EQ(fstand->Colors().GetEntry(kFsBackground)->Color, RGB(192, 192, 192));
+}
+
+}  // namespace
+}  // namespace tolq::pview
+
+namespace tolq::pview {
+namespace {
+
+// ---- Pointer gauge: geometry ----------------------------------------------------------------
+constexpr double kDegree = gauge::kPi / 180;
+
+ZeigerProps GaugeWith(int shape) {
+  ZeigerProps p = DefaultZeigerProps();
+  p.shape = shape;
+  return p;
+}
+
+TEST(ZeigerGeometry, NewGaugeHasTwentyOneTicksLongAndLabelledEveryFifth) {
+  for (int shape = 0; shape < kShapeCount; ++shape) {
+    SCOPED_TRACE(shape);
+    const ZeigerProps p = GaugeWith(shape);
+    const std::vector<GaugeTick> ticks = GaugeTicks(p, ComputeDial(p, 200, 200));
+    ASSERT_EQ(ticks.size(), 21u);
+    for (std::size_t k = 0; k < ticks.size(); ++k) {
+      EXPECT_EQ(ticks[k].value, static_cast<double>(k));
+      EXPECT_EQ(ticks[k].isLong, k % 5 == 0) << k;
+      EXPECT_EQ(ticks[k].labelled, k % 5 == 0) << k;
+    }
+  }
+}
+
+TEST(ZeigerGeometry, AnglesOfTheShapes) {
+  const struct {
+    const char* name;
+    int shape, zero, sweep;
+    double a0, b;  // degrees
+  } cases[] = {
+      {"round", 0, 45, 270, 45, 270},
+      {"round, sweep -270", 0, 45, -270, 45, -270},
+      {"lying", 1, 45, 270, 112.5, 135},
+      {"lying, zero 135 folds like 45", 1, 135, 270, 112.5, 135},
+      {"lying, zero -45 folds to the far side", 1, -45, 270, 90 + 157.5, 135},
+      {"hanging", 2, 45, 270, 292.5, 135},
+      {"tilted right", 3, 45, 270, 202.5, 135},
+      {"tilted left", 4, 45, 270, 22.5, 135},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZeigerProps p = GaugeWith(c.shape);
+    p.zero = c.zero;
+    p.sweep = c.sweep;
+    const DialGeometry d = ComputeDial(p, 200, 200);
+    EXPECT_NEAR(d.a0, c.a0 * kDegree, 1e-9);
+    EXPECT_NEAR(d.b, c.b * kDegree, 1e-9);
+    EXPECT_NEAR(d.alpha, d.a0, 1e-9) << "the lowest value stands at the zero position";
+  }
+}
+
+TEST(ZeigerGeometry, DialBoxGapAndRadius) {
+  const struct {
+    const char* name;
+    int shape, width, height, gap;
+    int cx, cy, R, usedGap;
+  } cases[] = {
+      {"round, square", 0, 200, 200, 3, 100, 100, 97, 3},
+      {"round, wide", 0, 300, 100, 3, 150, 50, 47, 3},
+      {"round, smaller than 2 gap + 12", 0, 20, 16, 5, 10, 8, 3, 5},
+      {"round, gap shrinks to half the shorter side - 3", 0, 30, 30, 20, 15, 15, 3, 12},
+      {"lying", 1, 200, 120, 3, 100, 117, 97, 3},
+      {"lying, flat window", 1, 300, 100, 3, 150, 97, 94, 3},
+      {"hanging", 2, 200, 120, 3, 100, 3, 97, 3},
+      {"tilted right", 3, 120, 200, 3, 3, 100, 97, 3},
+      {"tilted left", 4, 120, 200, 3, 117, 100, 97, 3},
+      {"tiny window keeps a radius of 3", 1, 4, 4, 3, 2, 1, 3, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZeigerProps p = GaugeWith(c.shape);
+    p.gap = c.gap;
+    const DialGeometry d = ComputeDial(p, c.width, c.height);
+    EXPECT_EQ(d.cx, c.cx);
+    EXPECT_EQ(d.cy, c.cy);
+    EXPECT_EQ(d.R, c.R);
+    EXPECT_EQ(d.gap, c.usedGap);
+  }
+}
+
+TEST(ZeigerGeometry, PointerPoints) {
+  ZeigerProps p = GaugeWith(0);
+  DialGeometry d = ComputeDial(p, 200, 200);
+  // Down and to the left at 45 degrees, 0.88 of the radius long.
+  PointerPoints pt = ComputePointer(p, d);
+  EXPECT_EQ(pt.tip.x, 100 - static_cast<int>(0.88 * std::sin(45 * kDegree) * 97));
+  EXPECT_EQ(pt.tip.y, 100 + static_cast<int>(97 * (0.88 * std::cos(45 * kDegree))));
+  EXPECT_TRUE(pt.pentagon);
+  EXPECT_GT(pt.base.x, d.cx) << "the tail stub lies behind the hub";
+  p.pointerLength = 0;
+  pt = ComputePointer(p, d);
+  EXPECT_EQ(pt.tip.x, 100 - static_cast<int>(0.2 * std::sin(45 * kDegree) * 97)) << "0.2 of the radius";
+  p.tailStub = 0;
+  p.pointerForm = 0;
+  pt = ComputePointer(p, d);
+  EXPECT_EQ(pt.base.x, d.cx);
+  EXPECT_EQ(pt.base.y, d.cy);
+  EXPECT_FALSE(pt.pentagon);
+  // Shape 1: a value whose angle points below the horizontal is turned into the upper half.
+  ZeigerProps lying = GaugeWith(1);
+  lying.zero = 0;
+  lying.sweep = 360;
+  lying.value = -2;  // 18 degrees short of the left end: below the horizontal
+  d = ComputeDial(lying, 200, 120);
+  EXPECT_NEAR(d.alpha, (90 - 18 + 180) * kDegree, 1e-9);
+  EXPECT_LT(ComputePointer(lying, d).tip.y, d.cy);
+}
+
+TEST(ZeigerGeometry, TicksByInterval) {
+  const struct {
+    const char* name;
+    double min, max, interval;
+    int sweep;
+    std::size_t ticks;
+    double step;  // between the first two ticks
+    bool labelAtLowest;
+  } cases[] = {
+      {"interval 0 gives a thousandth", 0, 20, 0, 270, 1001, 0.02, true},
+      {"negative interval as 0", 0, 20, -1, 270, 1001, 0.02, true},
+      {"more than 1000 ticks", 0, 20, 0.001, 270, 1001, 0.02, true},
+      {"full circle: no label at the lowest value", 0, 20, 1, 360, 21, 1, false},
+      {"sweep -360 too", 0, 20, 1, -360, 21, 1, false},
+      {"sweep 0", 0, 20, 1, 0, 21, 1, true},
+      {"lowest 3.5: the first tick at 4", 3.5, 10, 1, 270, 7, 1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZeigerProps p = GaugeWith(0);
+    p.minValue = c.min, p.maxValue = c.max, p.interval = c.interval, p.sweep = c.sweep;
+    const std::vector<GaugeTick> ticks = GaugeTicks(p, ComputeDial(p, 200, 200));
+    // A thousand additions of 0.02 may end a rounding above 20.
+    ASSERT_NEAR(static_cast<double>(ticks.size()), static_cast<double>(c.ticks), c.ticks > 100 ? 1 : 0);
+    EXPECT_NEAR(ticks[1].value - ticks[0].value, c.step, 1e-9);
+    EXPECT_EQ(ticks[0].labelled, c.labelAtLowest);
+  }
+  const struct {
+    const char* name;
+    double min, max, interval;
+  } empty[] = {{"lowest = highest", 10, 10, 1},   {"lowest above highest", 20, 0, 1}, {"NaN lowest", kNaN, 20, 1},
+               {"infinite highest", 0, kInf, 1},  {"-1e300 to 1e300", -1e300, 1e300, 1e299},
+               {"NaN interval", 0, 20, kNaN}};
+  for (const auto& c : empty) {
+    SCOPED_TRACE(c.name);
+    ZeigerProps p = GaugeWith(0);
+    p.minValue = c.min, p.maxValue = c.max, p.interval = c.interval;
+    EXPECT_LE(GaugeTicks(p, ComputeDial(p, 200, 200)).size(), static_cast<std::size_t>(gauge::kMaxTicks));
+  }
+  ZeigerProps distant = GaugeWith(0);
+  distant.minValue = 1e17, distant.maxValue = 1e17 + 1e6;  // a step that no longer changes the value
+  EXPECT_LE(GaugeTicks(distant, ComputeDial(distant, 200, 200)).size(), static_cast<std::size_t>(gauge::kMaxTicks));
+}
+
+TEST(ZeigerGeometry, HalfRoundTicksFoldIntoTheVisibleHalf) {
+  ZeigerProps p = GaugeWith(1);
+  p.zero = 0;
+  p.sweep = 720;  // a0 = 90, b = 360 degrees: the second half folds back
+  const DialGeometry d = ComputeDial(p, 200, 120);
+  const std::vector<GaugeTick> ticks = GaugeTicks(p, d);
+  ASSERT_EQ(ticks.size(), 21u);
+  for (const GaugeTick& tick : ticks) {
+    EXPECT_LE(tick.angle, gauge::kThreeHalfPi + 1e-9) << tick.value;
+    EXPECT_GE(tick.angle, gauge::kHalfPi - 1e-9) << tick.value;
+  }
+}
+
+TEST(ZeigerGeometry, RangesAndTheirCut) {
+  const struct {
+    const char* name;
+    double lo, hi;
+    double start, extent;  // degrees
+  } cases[] = {
+      {"range 1", 1, 5, 45 + 13.5, 54},
+      {"swapped bounds as the swapped range", 5, 1, 45 + 13.5, 54},
+      {"equal bounds: nothing", 3, 3, 45 + 40.5, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZeigerProps p = GaugeWith(0);
+    p.rangeLow[0] = c.lo, p.rangeHigh[0] = c.hi;
+    const RangeArc arc = ComputeRange(p, ComputeDial(p, 200, 200), 0);
+    EXPECT_NEAR(arc.start, c.start * kDegree, 1e-9);
+    EXPECT_NEAR(arc.extent, c.extent * kDegree, 1e-9);
+  }
+  ZeigerProps p = GaugeWith(0);
+  p.maxValue = p.minValue;
+  EXPECT_EQ(ComputeRange(p, ComputeDial(p, 200, 200), 0).extent, 0) << "an empty scale has no ranges";
+  // A quarter from straight down to the left: the cut walks from Pe's quadrant to Ps's.
+  p = GaugeWith(0);
+  const DialGeometry d = ComputeDial(p, 200, 200);
+  const RangeCut cut = ComputeRangeCut(d, {10 * kDegree, 70 * kDegree}, 200, 200);
+  EXPECT_TRUE(cut.intersect);
+  EXPECT_FALSE(cut.whole);
+  ASSERT_EQ(cut.polygon.size(), 4u) << "centre, Pe, its quadrant's corner, Ps";
+  EXPECT_EQ(cut.polygon[0].x, 100);
+  EXPECT_EQ(cut.polygon[2].x, 100 - 97);
+  EXPECT_EQ(cut.polygon[2].y, 100 + 97);
+  // From the bottom right to the top right over the left: every corner on the way.
+  const RangeCut around = ComputeRangeCut(d, {-20 * kDegree, 220 * kDegree}, 200, 200);
+  EXPECT_GE(around.polygon.size(), 5u);
+  EXPECT_TRUE(ComputeRangeCut(d, {0, 7}, 200, 200).whole);
+}
+
+// ---- Pointer gauge: label font fitting --------------------------------------------------------
+// Text as wide as half the font height per character, up to a width where it stops growing.
+class FakeMeasurer : public TextMeasurer {
+ public:
+  explicit FakeMeasurer(long cap = LONG_MAX) : cap_(cap) {}
+  bool Measure(const LOGFONTA& font, const std::string& text, SIZE* size) override {
+    ++calls;
+    size->cx = std::min<long>(std::labs(font.lfHeight) * static_cast<long>(text.size()) / 2, cap_);
+    size->cy = std::labs(font.lfHeight);
+    return true;
+  }
+  int calls = 0;
+
+ private:
+  long cap_;
+};
+
+TEST(ZeigerFitting, SampleIsTheLongestValueText) {
+  EXPECT_EQ(FitSampleText(0, 20, 1), "20");
+  EXPECT_EQ(FitSampleText(-0.5, 20, 1), "-0.5");
+  EXPECT_EQ(FitSampleText(0, 100, 0.25), "99.75");
+}
+
+TEST(ZeigerFitting, RefitsOnlyWhenTheBandOrTheValuesMove) {
+  LOGFONTA font = DefaultZeigerProps().labelFont;
+  FitCache cache;
+  FakeMeasurer measurer;
+  ASSERT_TRUE(FitLabelFont(&font, 40.5, 0, 20, 1, 200, &cache, measurer));
+  EXPECT_EQ(font.lfHeight, -40) << "\"20\" grows until it fills the 40 pixels";
+  const int calls = measurer.calls;
+  EXPECT_FALSE(FitLabelFont(&font, 41.4, 0, 20, 1, 200, &cache, measurer)) << "within a pixel";
+  EXPECT_EQ(measurer.calls, calls);
+  EXPECT_TRUE(FitLabelFont(&font, 30, 0, 20, 1, 200, &cache, measurer));
+  EXPECT_EQ(font.lfHeight, -30) << "a narrower band shrinks the font";
+  EXPECT_TRUE(FitLabelFont(&font, 30, 0, 200, 1, 200, &cache, measurer)) << "another highest value";
+  EXPECT_EQ(font.lfHeight, -20);
+}
+
+TEST(ZeigerFitting, LoopsEndWhateverTheFontDoes) {
+  const struct {
+    const char* name;
+    LONG height;
+    long cap;
+    LONG fitted;
+  } cases[] = {
+      {"width stops growing", -16, 10, -150},
+      {"hostile stored height", LONG_MIN, LONG_MAX, -40},
+      {"hostile positive height kept within the client height", LONG_MAX, LONG_MAX, 150},
+      {"a font too wide shrinks to -4 at most", -16, LONG_MAX, -4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LOGFONTA font = DefaultZeigerProps().labelFont;
+    font.lfHeight = c.height;
+    FitCache cache;
+    FakeMeasurer measurer(c.cap);
+    const double band = c.fitted == -4 ? 1 : 40;
+    FitLabelFont(&font, band, 0, 20, 1, 150, &cache, measurer);
+    EXPECT_EQ(font.lfHeight, c.fitted);
+    EXPECT_LE(measurer.calls, 400);
+  }
+}
+
+// ---- Pointer gauge: pictures ------------------------------------------------------------------
+// Colours of the pictures: the hub apart from the background so that a probe tells them apart.
+struct GaugeColors {
+  COLORREF values[kZgColorCount];
+  GaugeColors() {
+    std::copy(std::begin(kZeigerDefaultColors), std::end(kZeigerDefaultColors), values);
+    values[kZgHub] = RGB(10, 200, 30);
+  }
+};
+
+// The point 0.6 of the way from the centre to the pointer's tip, moved half way to the
+// pointer's edge: inside the pointer, beyond the hubs, off its centre line.
+POINT PointerProbe(const ZeigerProps& p, int width, int height) {
+  const DialGeometry d = ComputeDial(p, width, height);
+  const PointerPoints pt = ComputePointer(p, d);
+  return {d.cx + (pt.tip.x - d.cx) * 6 / 10 + (pt.basePlus.x - pt.base.x) / 2,
+          d.cy + (pt.tip.y - d.cy) * 6 / 10 + (pt.basePlus.y - pt.base.y) / 2};
+}
+
+struct GaugeCase {
+  const char* name;
+  std::function<void(ZeigerProps&)> change;
+  bool probePointer;     // the pointer and the hub show (no hint over them)
+  int outOfRange;        // "OUT OF RANGE" texts
+  bool labels;           // the labels of the defaults
+};
+
+TEST(ZeigerPicture, EveryShapeByValue) {
+  const GaugeCase cases[] = {
+      {"defaults", [](ZeigerProps&) {}, true, 0, true},
+      {"50 %", [](ZeigerProps& p) { p.value = 10; }, true, 0, true},
+      {"100 %", [](ZeigerProps& p) { p.value = 20; }, true, 0, true},
+      {"25: beyond the scale, the cross", [](ZeigerProps& p) { p.value = 25; }, false, 1, true},
+      {"-1: the bar", [](ZeigerProps& p) { p.value = -1; }, false, 1, true},
+      {"lowest = highest: rings and dot", [](ZeigerProps& p) { p.minValue = p.maxValue = 10; }, false, 0, false},
+      {"NaN value", [](ZeigerProps& p) { p.value = kNaN; }, false, 0, true},
+      {"infinite value", [](ZeigerProps& p) { p.value = kInf; }, false, 1, true},
+      {"-infinite value", [](ZeigerProps& p) { p.value = -kInf; }, false, 1, true},
+      {"NaN lowest", [](ZeigerProps& p) { p.minValue = kNaN; }, false, 0, false},
+      {"infinite highest", [](ZeigerProps& p) { p.maxValue = kInf; }, false, 0, false},
+      {"+-1e300", [](ZeigerProps& p) { p.minValue = -1e300, p.maxValue = 1e300; }, true, 0, false},
+      {"interval 0", [](ZeigerProps& p) { p.interval = 0; }, true, 0, false},
+      {"interval -1", [](ZeigerProps& p) { p.interval = -1; }, true, 0, false},
+      {"sweep 360", [](ZeigerProps& p) { p.sweep = 360; }, true, 0, false},
+      {"sweep 0", [](ZeigerProps& p) { p.sweep = 0; }, true, 0, false},
+      {"sweep -270", [](ZeigerProps& p) { p.sweep = -270; }, true, 0, true},
+      {"sweep 100000", [](ZeigerProps& p) { p.sweep = 100000; }, false, 0, false},
+      {"sweep -100000", [](ZeigerProps& p) { p.sweep = -100000; }, false, 0, false},
+      {"range swapped", [](ZeigerProps& p) { std::swap(p.rangeLow[1], p.rangeHigh[1]); }, true, 0, true},
+      {"range empty", [](ZeigerProps& p) { p.rangeLow[1] = p.rangeHigh[1] = 9; }, true, 0, true},
+      {"pointer length 0", [](ZeigerProps& p) { p.pointerLength = 0; }, false, 0, true},
+      {"hostile sizes",
+       [](ZeigerProps& p) {
+         p.gap = INT_MIN, p.scaleOuter = INT_MAX, p.rangeInner = INT_MIN, p.labelOuter = INT_MAX;
+         p.pointerWidth = INT_MAX, p.dialLine = INT_MAX, p.scaleLine = INT_MIN, p.longTicks = INT_MIN;
+         p.labelCount = -1, p.textX = INT_MAX, p.textY = INT_MIN, p.autoText = 0;
+       },
+       false, 0, false},
+  };
+  const GaugeColors colors;
+  for (int shape = 0; shape < kShapeCount; ++shape) {
+    for (const GaugeCase& c : cases) {
+      SCOPED_TRACE(std::string("shape ") + std::to_string(shape) + ": " + c.name);
+      ZeigerProps p = GaugeWith(shape);
+      c.change(p);
+      const std::string text = "Text";
+      FitCache caches[kShapeCount];
+      ZeigerProps drawn = p;
+      if (c.probePointer) {
+        Canvas canvas(200, 200);
+        DrawZeiger(canvas.dc(), 200, 200, &drawn, &text, colors.values, caches);
+        const POINT probe = PointerProbe(drawn, 200, 200);
+        EXPECT_EQ(canvas.At(probe.x, probe.y), colors.values[kZgPointer]) << probe.x << "," << probe.y;
+        // The hub 2 pixels from the centre towards the visible side.
+        const DialGeometry d = ComputeDial(drawn, 200, 200);
+        const POINT inward[kShapeCount] = {{0, 0}, {0, -2}, {0, 2}, {2, 0}, {-2, 0}};
+        EXPECT_EQ(canvas.At(d.cx + inward[shape].x, d.cy + inward[shape].y), colors.values[kZgHub]);
+      }
+      if (c.probePointer && !c.labels && c.outOfRange == 0)
+        continue;  // painted above, with nothing more to read from the records
+      drawn = p;
+      FitCache recordCaches[kShapeCount];
+      const MetafileRecords records =
+          RecordDrawing([&](HDC dc) { DrawZeiger(dc, 200, 200, &drawn, &text, colors.values, recordCaches); });
+      EXPECT_EQ(records.Count("OUT OF RANGE"), c.outOfRange);
+      if (c.labels)
+        for (const char* label : {"0", "5", "10", "15", "20"})
+          EXPECT_EQ(records.Count(label), 1) << label;
+    }
+  }
+}
+
+TEST(ZeigerPicture, FullCircleAndEmptyScale) {
+  const GaugeColors colors;
+  const std::string text = "Text";
+  FitCache caches[kShapeCount];
+  ZeigerProps p = GaugeWith(0);
+  p.sweep = 360;
+  MetafileRecords records = RecordDrawing([&](HDC dc) { DrawZeiger(dc, 200, 200, &p, &text, colors.values, caches); });
+  EXPECT_EQ(records.Count("0"), 0) << "no label at the lowest value of a full circle";
+  EXPECT_EQ(records.Count("20"), 1);
+  EXPECT_EQ(records.arcs, 2 + 2) << "the dial outline and the full scale arc, each in two halves";
+  p = GaugeWith(0);
+  p.minValue = p.maxValue = 10;
+  records = RecordDrawing([&](HDC dc) { DrawZeiger(dc, 200, 200, &p, &text, colors.values, caches); });
+  EXPECT_EQ(records.Count("10"), 0) << "no labels on an empty scale";
+  EXPECT_EQ(records.Count("OUT OF RANGE"), 0);
+  EXPECT_GE(records.arcs, 2 + 1 + 4) << "dial, scale arc and the outline of the two red pieces";
+  // A text with two line feeds is drawn as three lines.
+  p = GaugeWith(0);
+  const std::string lines = "eins\nzwei\ndrei";
+  records = RecordDrawing([&](HDC dc) { DrawZeiger(dc, 200, 200, &p, &lines, colors.values, caches); });
+  for (const char* line : {"eins", "zwei", "drei"})
+    EXPECT_EQ(records.Count(line), 1) << line;
+}
+
+TEST(ZeigerPicture, WindowSmallerThanTheGapAndShapeOutsideTheTable) {
+  const GaugeColors colors;
+  const std::string text = "Text";
+  for (int shape = 0; shape < kShapeCount; ++shape)
+    for (auto [w, h] : {std::pair{1, 1}, std::pair{10, 7}, std::pair{3, 200}}) {
+      ZeigerProps p = GaugeWith(shape);
+      FitCache caches[kShapeCount];
+      Canvas canvas(w, h);
+      DrawZeiger(canvas.dc(), w, h, &p, &text, colors.values, caches);
+    }
+  ZeigerProps p = GaugeWith(5);
+  FitCache caches[kShapeCount];
+  const MetafileRecords records =
+      RecordDrawing([&](HDC dc) { DrawZeiger(dc, 200, 200, &p, &text, colors.values, caches); });
+  EXPECT_TRUE(records.texts.empty()) << "a shape outside 0..4 paints nothing";
+}
+
+TEST(ZeigerPicture, TwoGaugesWithEqualSettingsAreBothFitted) {
+  CZeiger first, second;
+  for (CZeiger* gauge : {&first, &second}) {
+    Canvas canvas(200, 200);
+    gauge->Draw(canvas.dc(), 200, 200);
+  }
+  EXPECT_NE(first.Props().labelFont.lfHeight, -16) << "the fitting changed the height";
+  EXPECT_EQ(second.Props().labelFont.lfHeight, first.Props().labelFont.lfHeight);
+  EXPECT_EQ(second.Props().textFont.lfHeight, first.Props().labelFont.lfHeight) << "the text follows the labels";
+  // Widening the window by more than a pixel of band refits, and the height is saved.
+  const LONG narrow = first.Props().labelFont.lfHeight;
+  Canvas wide(400, 400);
+  first.Draw(wide.dc(), 400, 400);
+  EXPECT_LT(first.Props().labelFont.lfHeight, narrow);
+  ZeigerProps saved{};
+  const std::vector<BYTE> state = tolq::testing::SavedState(first);
+  std::memcpy(&saved, tolq::testing::StateImage::Of(state, 1).own.at(0).data(), sizeof saved);
+  EXPECT_EQ(saved.labelFont.lfHeight, first.Props().labelFont.lfHeight);
+}
+
+}  // namespace
+}  // namespace tolq::pview
+
+namespace tolq::pview {
+namespace {
+
+// ---- Pointer gauge: properties by id, window, state and pages ---------------------------------
+constexpr ComponentPins kZeigerPins{"TolqPView_Zeiger.gec", 5, 4, 5};
+
+TEST_F(PViewEngine, GaugePropertiesById) {
+  const ProtocolCase cases[] = {
+      {"defaults",
+       {Get(572, "12"), Get(590, "Text"), Silent(620), Get(45, "0"), Get(48, "1"), Get(500, "0"), Get(501, "0"),
+        Get(502, "20"), Get(504, "1"), Get(521, "3"), Get(522, "2"), Get(523, "1"), Get(524, "1"), Get(535, "85"),
+        Get(536, "25"), Get(560, "45"), Get(570, "270"), Get(561, "1"), Get(563, "15"), Get(573, "19"),
+        Get(645, "5"), Get(646, "5"), Get(518, "3"), Get(660, "80"), Get(661, "95"), Get(662, "85"), Get(663, "90"),
+        Get(664, "60"), Get(665, "74"), Get(630, "0"), Get(631, "0"), Get(511, "TRUE"), Get(512, "TRUE"),
+        Get(580, "TRUE"), Get(581, "TRUE"), Get(625, "TRUE"), Get(655, "TRUE"), Get(656, "TRUE"),
+        Get(1, "192,192,192"), Get(541, "128,128,192"), Get(543, "255,128,0"), Get(552, "255,188,255"),
+        Get(20, "TRUE"), Get(30, "TRUE"), Get(31, "FALSE"), Get(610, "FALSE")}},
+      {"clamps",
+       {Set(521, "0"), Get(521, "1"), Set(521, "25"), Get(521, "10"), Set(522, "-4"), Get(522, "1"), Set(535, "150"),
+        Get(535, "100"), Set(536, "-1"), Get(536, "0"), Set(645, "-3"), Get(645, "0"), Set(646, "-3"),
+        Get(646, "0"), Set(518, "-7"), Get(518, "-7"), Set(660, "101"), Get(660, "100"), Set(630, "-5"),
+        Get(630, "0"), Set(560, "-100000"), Get(560, "-100000"), Set(570, "100000"), Get(570, "100000")}},
+      {"ignored values",
+       {Set(45, "7"), Get(45, "0"), Set(45, "-1"), Get(45, "0"), Set(45, "3"), Get(45, "3"), Set(48, "2"),
+        Get(48, "1"), Set(48, "0"), Get(48, "0"), Set(511, "true"), Get(511, "TRUE"), Set(511, "FALSE"),
+        Get(511, "FALSE")}},
+      {"restoring the defaults",
+       {Set(645, "9"), Set(504, "3"), Set(500, "7"), Set(561, "2"), Set(646, "4"), Set(590, "Hallo"),
+        Set(543, "1,2,3"), Set(45, "2"), Set(620, "true"), Get(645, "9"), Get(45, "2"), Set(620, "TRUE"),
+        Get(645, "2"), Get(504, "2"), Get(45, "0"), Get(543, "255,128,0"), Get(500, "7"), Get(561, "2"),
+        Get(646, "4"), Get(590, "Hallo")}},
+      {"texts",
+       {Set(590, "eins\nzwei\ndrei"), Get(590, "eins\nzwei\ndrei"), SetNull(590), Get(590, "eins\nzwei\ndrei"),
+        Set(590, ""), Get(590, "")}},
+      {"numbers in single precision",
+       {Set(501, "abc"), Get(501, "0"), Set(502, "1e300"), Get(502, "1.#INF"), Set(571, "-2.5"), Get(571, "-2.5"),
+        Set(504, "0.1"), Get(504, "0.1"), Set(500, "1.#QNAN"), Get(500, "1.#QNAN")}},
+      {"null texts and unknown ids",
+       {SetNull(511), Get(511, "TRUE"), SetNull(620), Get(645, "5"), SetNull(45), Get(45, "0"), Set(9999, "5"),
+        Silent(9999), Silent(21), Silent(553)}},
+  };
+  for (const ProtocolCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Place(kZeigerPins));
+    Run(c.steps);
+  }
+}
+
+TEST_F(PViewEngine, GaugeValueInputs) {
+  ASSERT_TRUE(Place(kZeigerPins));
+  double value = 12.5;
+  Feed(3, &value, sizeof value);
+  value = -3;
+  Feed(1, &value, sizeof value);
+  value = 40;
+  Feed(2, &value, sizeof value);
+  Run({Get(500, "12.5"), Get(501, "-3"), Get(502, "40")});
+}
+
+TEST_F(PViewHost, GaugeWindowAndEqualInputs) {
+  CZeiger* gauge = Place<CZeiger>();
+  HWND window = gauge->Window();
+  ASSERT_NE(window, nullptr);
+  char name[64] = {};
+  GetClassNameA(window, name, sizeof name);
+  EXPECT_STREQ(name, kZeigerClass);
+  EXPECT_EQ(GetWindowLongA(window, GWL_ID), gauge->GetPickSegmentId(SHELL_VIEW));
+  EXPECT_EQ(gauge->LogicalRect().right, 200);
+  EXPECT_EQ(gauge->LogicalRect().bottom, 200);
+  // An equal value: no repaint and no change report; another one: both.
+  UpdateWindow(window);
+  changes_ = 0;
+  double value = 0;
+  Input(*gauge, kZgInValue, &value);
+  EXPECT_FALSE(GetUpdateRect(window, nullptr, FALSE));
+  EXPECT_EQ(changes_, 0);
+  value = 10;
+  Input(*gauge, kZgInValue, &value);
+  EXPECT_TRUE(GetUpdateRect(window, nullptr, FALSE));
+  EXPECT_EQ(changes_, 1);
+  // The window paints the pointer where the value puts it.
+  RECT client{};
+  GetClientRect(window, &client);
+  Canvas canvas(client.right, client.bottom);
+  SendMessageA(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.dc()), PRF_CLIENT);
+  const POINT probe = PointerProbe(gauge->Props(), client.right, client.bottom);
+  EXPECT_EQ(canvas.At(probe.x, probe.y), kZeigerDefaultColors[kZgPointer]);
+  // A shape outside the table is left to the default procedure.
+  gauge->MutableProps().shape = 9;
+  const int paints = gauge->PaintCount();
+  InvalidateRect(window, nullptr, FALSE);
+  UpdateWindow(window);
+  EXPECT_EQ(gauge->PaintCount(), paints);
+}
+
+TEST(PViewState, GaugeSavedLoadedAndSavedAgainIsByteIdentical) {
+  const struct {
+    const char* name;
+    std::function<void(CZeiger&)> change;
+  } cases[] = {
+      {"defaults", [](CZeiger&) {}},
+      {"without a text", [](CZeiger& c) { c.SetText(nullptr); }},
+      {"a text of three lines", [](CZeiger& c) { c.SetText("eins\nzwei\ndrei"); }},
+      {"every property changed",
+       [](CZeiger& c) {
+         ZeigerProps& p = c.MutableProps();
+         p.minValue = -5, p.maxValue = 50, p.value = 7;
+         p.hubLine = 2, p.scaleLine = 3, p.pointerLine = 4, p.dialLine = 5;
+         p.zero = -30, p.sweep = -200;
+         p.rangeLow[0] = 2, p.rangeLow[1] = 9, p.rangeLow[2] = 30, p.rangeHigh[0] = 1, p.rangeHigh[1] = 9;
+         p.rangeHigh[2] = 44;
+         p.pointerLength = 50, p.pointerWidth = 70, p.pointerForm = 0, p.interval = 2.5;
+         p.tailStub = 0, p.hub = 0, p.framePick = 1, p.longTicks = 3, p.exStyle = kStaticEdge, p.visible = 0;
+         std::strcpy(p.labelFont.lfFaceName, "Courier");
+         p.textFont.lfHeight = -30;
+         p.scaleInner = 10, p.scaleOuter = 20, p.rangeInner = 30, p.rangeOuter = 40, p.labelInner = 50;
+         p.labelOuter = 55, p.labelCount = 0, p.textX = 40, p.textY = 60, p.shape = 4, p.gap = 9;
+         p.hint = 0, p.arc = 0, p.fitFont = 0, p.autoText = 0, p.textAsLabels = 0;
+         c.SetText("anders");
+         c.Colors().SetEntryColor(kZgRange2, RGB(1, 2, 3));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CZeiger first;
+    c.change(first);
+    const std::vector<BYTE> saved = Saved(first);
+    ASSERT_EQ(tolq::testing::StateImage::Of(saved, 1).own.at(0).size(), sizeof(ZeigerProps));
+    CZeiger second;
+    ASSERT_EQ(LoadInto(second, saved), 0);
+    EXPECT_EQ(Saved(second), saved);
+    EXPECT_EQ(second.Text(), first.Text());
+  }
+  // Another version text is ignored: the defaults stay.
+  CZeiger changed;
+  changed.MutableProps().gap = 20;
+  changed.SetText("anders");
+  tolq::testing::StateImage image = tolq::testing::StateImage::Of(Saved(changed), 3);
+  std::memcpy(image.own[0].data(), "Version 02.0000", 16);
+  CZeiger fresh;
+  ASSERT_EQ(LoadInto(fresh, image.Bytes()), 0);
+  EXPECT_EQ(fresh.Props().gap, 3);
+  EXPECT_EQ(fresh.Text(), std::optional<std::string>("Text"));
+}
+
+TEST(PViewState, GaugeHostileStatesAreRefusedAndChangeNothing) {
+  using Image = tolq::testing::StateImage;
+  constexpr std::size_t kFace = offsetof(LOGFONTA, lfFaceName);
+  const struct {
+    const char* name;
+    int records;
+    std::function<void(Image&)> damage;
+  } cases[] = {
+      {"text without its zero", 3, [](Image& i) { i.own[1].back() = 'x'; }},
+      {"text record empty", 3, [](Image& i) { i.own[1].clear(); }},
+      {"text record missing", 1, [](Image& i) { i.sections.clear(); }},
+      {"label face unterminated",
+       3, [&](Image& i) { std::memset(&i.own[0][offsetof(ZeigerProps, labelFont) + kFace], 'A', 32); }},
+      {"text face unterminated",
+       3, [&](Image& i) { std::memset(&i.own[0][offsetof(ZeigerProps, textFont) + kFace], 'A', 32); }},
+      {"colour image short", 3, [](Image& i) { i.own[2].resize(20); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CZeiger original;
+    Image image = Image::Of(Saved(original), static_cast<std::size_t>(c.records));
+    c.damage(image);
+    CZeiger target;
+    target.MutableProps().value = 0.5;
+    target.SetText("bleibt");
+    const std::vector<BYTE> before = Saved(target);
+    EXPECT_EQ(LoadInto(target, image.Bytes()), E_FAIL);
+    EXPECT_EQ(Saved(target), before);
+  }
+  // Values the drawing takes as they are stored.
+  CZeiger odd;
+  odd.MutableProps().shape = 77;
+  odd.MutableProps().gap = INT_MIN;
+  odd.MutableProps().labelCount = -5;
+  CZeiger loaded;
+  EXPECT_EQ(LoadInto(loaded, Saved(odd)), 0);
+  EXPECT_EQ(loaded.Props().shape, 77);
+  Canvas canvas(50, 50);
+  loaded.Draw(canvas.dc(), 50, 50);
+}
+
+// Gauge pages in the order of the sheet.
+enum GaugePage { kGaugeGeneral, kGaugeScale, kGaugeRanges, kGaugePointer, kGaugeFont, kGaugeOther, kGaugeColors };
+
+TEST_F(PViewSheet, GaugePagesClampAndShowWhatTheyStore) {
+  CZeiger* gauge = Place<CZeiger>();
+  std::string scaleLine, gap, title;
+  RunSheet(*gauge, {[&] {
+                      char text[32] = {};
+                      TCITEMA item{};
+                      item.mask = TCIF_TEXT;
+                      item.pszText = text;
+                      item.cchTextMax = sizeof text;
+                      SendMessageA(PropSheet_GetTabControl(sheet_), TCM_GETITEMA, kGaugeRanges,
+                                   reinterpret_cast<LPARAM>(&item));
+                      title = text;
+                      ShowPage(kGaugeScale);
+                    },
+                    [&] {
+                      Type(IDC_ZG_SCALE_LINE, "15");
+                      Type(IDC_ZG_LONG_TICKS, "-3");
+                      Type(IDC_ZG_INTERVAL, "abc");
+                      Press(PSBTN_APPLYNOW);
+                      scaleLine = Text(IDC_ZG_SCALE_LINE);
+                      ShowPage(kGaugeOther);
+                    },
+                    [&] {
+                      CheckRadioButton(Page(), IDC_ZG_SHAPE_ROUND, IDC_ZG_SHAPE_LAST, IDC_ZG_SHAPE_ROUND + 3);
+                      Type(IDC_ZG_GAP, "-8");
+                      Type(IDC_ZG_DIAL_LINE, "0");
+                      Press(PSBTN_APPLYNOW);
+                      gap = Text(IDC_ZG_GAP);
+                      Press(PSBTN_OK);
+                    }});
+  EXPECT_EQ(title, "Farbmark.");
+  EXPECT_EQ(gauge->Props().scaleLine, 10);
+  EXPECT_EQ(scaleLine, "10");
+  EXPECT_EQ(gauge->Props().longTicks, 0);
+  EXPECT_EQ(gauge->Props().interval, 0) << "a text without a number reads as the number read last (none: 0)";
+  EXPECT_EQ(gauge->Props().shape, static_cast<int>(DialShape::kHalfRight));
+  EXPECT_EQ(gauge->Props().gap, 0);
+  EXPECT_EQ(gap, "0");
+  EXPECT_EQ(gauge->Props().dialLine, 0) << "the page takes 0 where the property takes 1";
+}
+
+TEST_F(PViewSheet, GaugeCancelRestoresHubWidthAndTextAndTheFontPageEnablesByItsBoxes) {
+  CZeiger* gauge = Place<CZeiger>();
+  bool innerBefore = false, innerAfter = true, xBefore = true, xAfter = false, fontBefore = true;
+  RunSheet(*gauge, {[&] { ShowPage(kGaugePointer); },
+                    [&] {
+                      Type(IDC_ZG_HUB_LINE, "6");
+                      Press(PSBTN_APPLYNOW);
+                      ShowPage(kGaugeFont);
+                    },
+                    [&] {
+                      HWND page = Page();
+                      innerBefore = IsWindowEnabled(GetDlgItem(page, IDC_ZG_LABEL_INNER));
+                      xBefore = IsWindowEnabled(GetDlgItem(page, IDC_ZG_TEXT_X));
+                      fontBefore = IsWindowEnabled(GetDlgItem(page, IDC_ZG_TEXT_FONT));
+                      for (int box : {IDC_ZG_FIT, IDC_ZG_AUTO_TEXT}) {
+                        SetChecked(page, box, !IsChecked(page, box));
+                        SendMessageA(page, WM_COMMAND, MAKEWPARAM(box, BN_CLICKED),
+                                     reinterpret_cast<LPARAM>(GetDlgItem(page, box)));
+                      }
+                      innerAfter = IsWindowEnabled(GetDlgItem(page, IDC_ZG_LABEL_INNER));
+                      xAfter = IsWindowEnabled(GetDlgItem(page, IDC_ZG_TEXT_X));
+                      Type(IDC_ZG_TEXT, "eins\r\nzwei");
+                      Press(PSBTN_APPLYNOW);
+                      EXPECT_EQ(gauge->Props().hubLine, 6);
+                      EXPECT_EQ(gauge->Text(), std::optional<std::string>("eins\r\nzwei"));
+                      Press(PSBTN_CANCEL);
+                    }});
+  EXPECT_EQ(gauge->Props().hubLine, 1);
+  EXPECT_EQ(gauge->Text(), std::optional<std::string>("Text"));
+  EXPECT_EQ(gauge->Props().fitFont, 1);
+  EXPECT_TRUE(innerBefore) << "the label radii follow the fitting";
+  EXPECT_FALSE(innerAfter);
+  EXPECT_FALSE(xBefore) << "the position is manual only";
+  EXPECT_TRUE(xAfter);
+  EXPECT_FALSE(fontBefore) << "the text font follows the labels";
+}
+
+TEST_F(PViewSheet, GaugeDefaultsButtonRestoresTheBlockAndKeepsShownPages) {
+  CZeiger* gauge = Place<CZeiger>();
+  gauge->MutableProps().interval = 5;
+  gauge->MutableProps().gap = 11;
+  gauge->Colors().SetEntryColor(kZgDial, RGB(1, 1, 1));
+  RunSheet(*gauge, {[&] { ShowPage(kGaugeScale); },  // shown before the button: keeps its 5
+                    [&] { ShowPage(kGaugeGeneral); },
+                    [&] {
+                      SendMessageA(Page(), WM_COMMAND, MAKEWPARAM(IDC_ZG_DEFAULTS, BN_CLICKED),
+                                   reinterpret_cast<LPARAM>(GetDlgItem(Page(), IDC_ZG_DEFAULTS)));
+                      EXPECT_EQ(gauge->Props().interval, 2.0);
+                      EXPECT_EQ(gauge->Props().gap, 3);
+                      Press(PSBTN_OK);
+                    }});
+  EXPECT_EQ(gauge->Props().interval, 5) << "the page shown before stores what it shows";
+  EXPECT_EQ(gauge->Props().gap, 3) << "a page never shown stores nothing";
+  EXPECT_EQ(gauge->Colors().GetEntry(kZgDial)->Color, kZeigerDefaultColors[kZgDial]);
+}
+
+}  // namespace
+}  // namespace tolq::pview
+
+namespace tolq::pview {
+namespace {
+
+// ---- Pie chart ------------------------------------------------------------------------------
+std::vector<TorteItem> Items(std::initializer_list<double> values) {
+  std::vector<TorteItem> items;
+  for (double value : values)
+    items.push_back({value, 1, std::string("n")});
+  return items;
+}
+
+TEST(TorteSlices, PercentagesAndAngles) {
+  EXPECT_EQ(PercentText(1, 3), "33.3");
+  EXPECT_EQ(PercentText(2, 3), "66.7");
+  EXPECT_EQ(PercentText(3, 3), "100.0");
+  EXPECT_EQ(PercentText(0, 3), "0.0");
+  EXPECT_EQ(PercentText(5, 0), "-");
+  EXPECT_EQ(PercentText(-1, 3), "0.0") << "a negative value counts as 0";
+  EXPECT_EQ(SliceSum(Items({1, -5, kNaN, kInf, 2})), 3);
+  const std::vector<double> ends = SliceEndAngles(Items({30, 10}));
+  ASSERT_EQ(ends.size(), 2u);
+  EXPECT_NEAR(ends[0], 1.5 * gauge::kPi, 1e-6);
+  EXPECT_NEAR(ends[1], 2 * gauge::kPi, 1e-6);
+}
+
+// A point at `fraction` of the radii along angle t of the flat pie in a W x H window.
+POINT PieProbe(int width, int height, double t, double fraction) {
+  const double cx = width / 2, cy = height / 2, rx = cx - 4, ry = cy - 4;
+  return {static_cast<int>(cx - std::cos(t) * rx * fraction), static_cast<int>(cy - std::sin(t) * ry * fraction)};
+}
+
+TEST(TortePicture, SlicesByTable) {
+  constexpr double kTurn = 2 * gauge::kPi;
+  const struct {
+    const char* name;
+    std::vector<TorteItem> items;
+    std::vector<std::pair<double, int>> probes;  // angle, colour entry (at half the radii)
+    int pies;
+  } cases[] = {
+      {"30 and 10", Items({30, 10}), {{0.1, 1}, {0.375 * kTurn, 1}, {0.7 * kTurn, 1}, {0.875 * kTurn, 2}}, 2},
+      {"eleven entries", Items({1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}),
+       {{0.5 / 11 * kTurn, 1}, {1.5 / 11 * kTurn, 2}, {9.5 / 11 * kTurn, 10}, {10.5 / 11 * kTurn, 1}}, 11},
+      {"one entry: the whole ellipse", Items({5}), {{0.1, 1}, {3, 1}, {5, 1}}, 0},
+      {"all zeros: the first slice whole", Items({0, 0}), {{0.1, 1}, {4, 1}}, 0},
+      {"negative and NaN count as 0", Items({-5, kNaN, 10}), {{0.1, 3}, {4, 3}}, 0},
+      {"a slice within 2 pixels is not drawn", Items({50, 0.01, 50}), {{0.25 * kTurn, 1}, {0.75 * kTurn, 3}}, 2},
+      {"no entries: background alone", {}, {{0.1, 0}, {4, 0}}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TorteSettings s = DefaultTorteSettings();
+    s.labelValues = s.labelNames = 0;
+    Canvas canvas(200, 200);
+    DrawTorte(canvas.dc(), 200, 200, s, c.items, kTorteDefaultColors);
+    for (const auto& [angle, entry] : c.probes) {
+      const POINT at = PieProbe(200, 200, angle, 0.5);
+      EXPECT_EQ(canvas.At(at.x, at.y), kTorteDefaultColors[entry]) << "angle " << angle;
+    }
+    const MetafileRecords records = RecordDrawing([&](HDC dc) { DrawTorte(dc, 200, 200, s, c.items, kTorteDefaultColors); });
+    EXPECT_EQ(records.pies, c.pies);
+  }
+}
+
+TEST(TortePicture, RaisedPieAndLabels) {
+  TorteSettings s = DefaultTorteSettings();
+  s.type = static_cast<int>(TorteType::kRaised);
+  s.labelValues = s.labelNames = 0;
+  const std::vector<TorteItem> one = Items({100});
+  Canvas canvas(120, 100);
+  DrawTorte(canvas.dc(), 120, 100, s, one, kTorteDefaultColors);
+  // Depth (100 - 8) x 25 % = 23; the face around y = 38 with a vertical radius of 34.
+  EXPECT_EQ(canvas.At(60, 38), kTorteDefaultColors[kTtFirstSlice]);
+  EXPECT_EQ(canvas.At(60, 84), kTorteDefaultColors[kTtFirstSlice]) << "the rim below the face";
+  EXPECT_EQ(canvas.At(60, 98), kTorteDefaultColors[kTtBackground]);
+  MetafileRecords records = RecordDrawing([&](HDC dc) { DrawTorte(dc, 120, 100, s, one, kTorteDefaultColors); });
+  EXPECT_EQ(records.arcs, 1) << "the lower outline";
+  s.depth = 0;
+  records = RecordDrawing([&](HDC dc) { DrawTorte(dc, 120, 100, s, one, kTorteDefaultColors); });
+  EXPECT_EQ(records.arcs, 0) << "no left edge or lower outline at depth 0";
+  // Percentages of 1 and 2.
+  TorteSettings labelled = DefaultTorteSettings();
+  labelled.percent = 1;
+  labelled.labelNames = 0;
+  records = RecordDrawing([&](HDC dc) { DrawTorte(dc, 200, 200, labelled, Items({1, 2}), kTorteDefaultColors); });
+  EXPECT_EQ(records.Count("33.3"), 1);
+  EXPECT_EQ(records.Count("66.7"), 1);
+  labelled.type = 7;
+  records = RecordDrawing([&](HDC dc) { DrawTorte(dc, 200, 200, labelled, Items({1, 2}), kTorteDefaultColors); });
+  EXPECT_TRUE(records.texts.empty()) << "another type paints nothing";
+}
+
+constexpr ComponentPins kTortePins{"TolqPView_Torte.gec", 3, 2, 1};
+
+TEST_F(PViewEngine, PiePropertiesByIdAndEntries) {
+  const ProtocolCase cases[] = {
+      {"defaults",
+       {Get(48, "0"), Get(515, "25"), Get(516, "4"), Get(517, "4"), Get(521, "1"), Get(590, "TRUE"),
+        Get(591, "TRUE"), Get(650, "0"), Get(1, "192,192,192"), Get(541, "255,0,0"), Get(550, "128,255,255"),
+        Get(551, "255,255,255"), Get(552, "0,0,0"), Get(20, "TRUE"), Get(30, "TRUE"), Get(610, "FALSE")}},
+      {"limits",
+       {Set(48, "2"), Get(48, "0"), Set(48, "1"), Get(48, "1"), Set(515, "150"), Get(515, "100"), Set(521, "-1"),
+        Get(521, "0"), Set(521, "11"), Get(521, "10"), Set(516, "-3"), Get(516, "0"), Set(517, "9"), Get(517, "9"),
+        Set(650, "2"), Get(650, "0"), Set(650, "1"), Get(650, "1"), Set(590, "false"), Get(590, "TRUE"),
+        Set(591, "FALSE"), Get(591, "FALSE"), Set(544, "1,2,3"), Get(544, "1,2,3")}},
+      {"null texts and unknown ids", {SetNull(590), Get(590, "TRUE"), SetNull(48), Get(48, "0"), Silent(620),
+                                      Silent(9999), Silent(21)}},
+  };
+  for (const ProtocolCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Place(kTortePins));
+    Run(c.steps);
+  }
+  // An array on input 5 replaces the entries; a bad first size changes nothing.
+  ASSERT_TRUE(Place(kTortePins));
+  const char name[] = "Eins";
+  const TorteEntry elements[] = {{1.5, 99, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(name))},
+                                 {-2, 0, 0}};
+  const struct {
+    const char* name;
+    std::int32_t dimensions, size;
+    std::size_t expected;
+  } arrays[] = {{"two entries", 1, 2, 2}, {"dimension count 0", 0, 1, 2}, {"dimension count -1", -1, 1, 2},
+                {"size -1", 1, -1, 2},    {"size 2^28", 1, 1 << 28, 2},  {"size 0", 1, 0, 0}};
+  for (const auto& a : arrays) {
+    SCOPED_TRACE(a.name);
+    const std::int32_t sizes[] = {a.size, 1};
+    TorteArray array{a.dimensions, sizes, elements};
+    Feed(3, &array, sizeof array);
+    ASSERT_EQ(Object<CTorte>()->Items().size(), a.expected);
+  }
+  const std::int32_t twoByOne[] = {2, 1};
+  TorteArray again{2, twoByOne, elements};
+  Feed(3, &again, sizeof again);
+  const std::vector<TorteItem>& items = Object<CTorte>()->Items();
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0], (TorteItem{1.5, 5, std::string("Eins")}));
+  EXPECT_EQ(items[1], (TorteItem{-2, -1, std::nullopt}));
+  EXPECT_EQ(Object<CTorte>()->Settings().dimensions, 2);
+}
+
+TEST(PViewState, PieSavedLoadedAndSavedAgainIsByteIdentical) {
+  const struct {
+    const char* name;
+    std::function<void(CTorte&)> change;
+  } cases[] = {
+      {"defaults", [](CTorte&) {}},
+      {"no entries", [](CTorte& c) { c.MutableItems().clear(); }},
+      {"entries partly without names and every setting",
+       [](CTorte& c) {
+         c.MutableItems() = {{1, 3, std::string("abc")}, {2, -1, std::nullopt}, {-3.5, 1, std::string("")},
+                             {kInf, -1, std::nullopt}};
+         TorteSettings& s = c.MutableSettings();
+         s.dimensions = 2, s.framePick = 1, s.visible = 0, s.exStyle = kModalFrame, s.lineWidth = 7;
+         s.indentHeight = 9, s.indentWidth = 11, s.percent = 1, s.labelValues = 0, s.labelNames = 0;
+         s.type = 1, s.depth = 100;
+         std::strcpy(s.font.lfFaceName, "Courier");
+         c.Colors().SetEntryColor(kTtLabels, RGB(4, 5, 6));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CTorte first;
+    c.change(first);
+    const std::vector<BYTE> saved = Saved(first);
+    CTorte second;
+    ASSERT_EQ(LoadInto(second, saved), 0);
+    EXPECT_EQ(Saved(second), saved);
+    EXPECT_EQ(second.Items(), first.Items());
+  }
+}
+
+TEST(PViewState, PieHostileStatesAreRefusedAndChangeNothing) {
+  using Image = tolq::testing::StateImage;
+  auto block = [](Image& i) { return reinterpret_cast<TorteSettings*>(i.own[0].data()); };
+  auto setCount = [](Image& i, std::int32_t count) { std::memcpy(i.own[1].data(), &count, 4); };
+  // The default chart with two named entries: block, count, entries, two names, colours.
+  const struct {
+    const char* name;
+    std::function<void(Image&)> damage;
+  } cases[] = {
+      {"count record of 5 bytes", [](Image& i) { i.own[1].push_back(0); }},
+      {"count -1", [&](Image& i) { setCount(i, -1); }},
+      {"count 100001", [&](Image& i) { setCount(i, 100001); }},
+      {"count above the entries", [&](Image& i) { setCount(i, 3); }},
+      {"entries one byte short", [](Image& i) { i.own[2].pop_back(); }},
+      {"a count without entries", [&](Image& i) { block(i)->entriesSlot = 0; i.own.erase(i.own.begin() + 2); }},
+      {"entries without a count", [&](Image& i) { block(i)->countSlot = 0; i.own.erase(i.own.begin() + 1); }},
+      {"name without its zero", [](Image& i) { i.own[3].back() = 'x'; }},
+      {"a name record missing", [](Image& i) { i.own.erase(i.own.begin() + 4); }},
+      {"depth 101", [&](Image& i) { block(i)->depth = 101; }},
+      {"line width 11", [&](Image& i) { block(i)->lineWidth = 11; }},
+      {"line width -1", [&](Image& i) { block(i)->lineWidth = -1; }},
+      {"colour image short", [](Image& i) { i.own[5].resize(20); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CTorte original;
+    original.MutableItems() = {{1, 1, std::string("a")}, {2, 1, std::string("b")}};
+    Image image = Image::Of(Saved(original), 6);
+    ASSERT_EQ(image.own.size(), 6u);
+    c.damage(image);
+    CTorte target;
+    target.MutableItems() = {{7, -1, std::nullopt}};
+    const std::vector<BYTE> before = Saved(target);
+    EXPECT_EQ(LoadInto(target, image.Bytes()), E_FAIL);
+    EXPECT_EQ(Saved(target), before);
+  }
+}
+
+// The pie's list page made from its dialog in the host window, its messages handed to the
+// component as the sheet hands them.
+class PieListPage : public PViewHost {
+ protected:
+  HWND MakePage(CTorte* pie) {
+    pie_ = pie;
+    page_.reset(CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_TORTE_GENERAL), host_.get(),
+                                   &PieListPage::Proc, 0));
+    return page_.get();
+  }
+  void TearDown() override {
+    page_.reset();
+    PViewHost::TearDown();
+  }
+  HWND List() const { return GetDlgItem(page_.get(), IDC_TT_LIST); }
+  std::string CellText(int item, int column) const {
+    char text[300] = {};
+    LVITEMA cell{};
+    cell.iSubItem = column;
+    cell.pszText = text;
+    cell.cchTextMax = sizeof text;
+    SendMessageA(List(), LVM_GETITEMTEXTA, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&cell));
+    return text;
+  }
+  // The cursor over a cell (below every item for -1), and the list's notification as a click
+  // there sends it.
+  void ClickAt(int item, int column, UINT code) const {
+    RECT cell{};
+    cell.top = column;
+    cell.left = LVIR_LABEL;
+    SendMessageA(List(), LVM_GETSUBITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&cell));
+    POINT at{cell.left + 3, (cell.top + cell.bottom) / 2};
+    if (item < 0)
+      at = {5, 150};
+    ClientToScreen(List(), &at);
+    SetCursorPos(at.x, at.y);
+    NMHDR header{List(), IDC_TT_LIST, code};
+    SendMessageA(page_.get(), WM_NOTIFY, IDC_TT_LIST, reinterpret_cast<LPARAM>(&header));
+  }
+  // Chooses `command` from the menu a right click on the cell opens; whether it was chosen.
+  bool Choose(int item, UINT command, bool* deleteEnabled = nullptr) const {
+    tolq::testing::MenuChooser chooser(command, page_.get());
+    ClickAt(item, kTtColumnName, NM_RCLICK);
+    tolq::testing::HostWindow::PumpPending();
+    if (deleteEnabled)
+      *deleteEnabled = chooser.Enabled(IDC_TT_DELETE);
+    return chooser.Chosen();
+  }
+  static void TypeAndClickOutside(HWND editor, const std::string& text) {
+    ASSERT_NE(editor, nullptr);
+    SetWindowTextA(editor, text.c_str());
+    SendMessageA(editor, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(-50), static_cast<WORD>(-50)));
+    EXPECT_FALSE(IsWindow(editor)) << "a click outside ends the edit";
+  }
+
+  static inline CTorte* pie_ = nullptr;
+  tolq::UniqueWindow page_;
+  tolq::testing::MessageBoxCapture boxes_;
+
+ private:
+  static INT_PTR CALLBACK Proc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+      pie_->OnInitDialog(page);
+      return TRUE;
+    }
+    if (message == WM_COMMAND || message == WM_NOTIFY)
+      return pie_->ProcessWindowMessage(page, message, wParam, lParam);
+    return FALSE;
+  }
+};
+
+TEST_F(PieListPage, AddsEditsAndDeletesEntries) {
+  CTorte* pie = Place<CTorte>();
+  HWND page = MakePage(pie);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(CellText(0, kTtColumnName), "Bez.");
+  EXPECT_EQ(CellText(0, kTtColumnPercent), "100.0");
+  // Added before the item under the click, or appended below the items.
+  bool deleteEnabled = true;
+  ASSERT_TRUE(Choose(-1, IDC_TT_ADD, &deleteEnabled));
+  EXPECT_FALSE(deleteEnabled) << "nothing to delete without an item under the click";
+  ASSERT_TRUE(Choose(0, IDC_TT_ADD, &deleteEnabled));
+  EXPECT_TRUE(deleteEnabled);
+  ASSERT_EQ(pie->Items().size(), 3u);
+  EXPECT_EQ(pie->Items()[0], (TorteItem{0, 13, std::string("Neuer Eintrag")}));
+  EXPECT_EQ(pie->Items()[1].name, std::optional<std::string>("Bez."));
+  EXPECT_EQ(CellText(2, kTtColumnName), "Neuer Eintrag");
+  // A value edited in place: the percentages follow.
+  TypeAndClickOutside(pie->BeginEntryEdit(page, 0, kTtColumnValue), "100");
+  EXPECT_EQ(pie->Items()[0].value, 100);
+  EXPECT_EQ(CellText(0, kTtColumnValue), "100");
+  EXPECT_EQ(CellText(0, kTtColumnPercent), "50.0");
+  EXPECT_EQ(CellText(1, kTtColumnPercent), "50.0");
+  EXPECT_EQ(CellText(2, kTtColumnPercent), "0.0");
+  // A name of 300 characters keeps 255; a value without a number reads as 0.
+  TypeAndClickOutside(pie->BeginEntryEdit(page, 1, kTtColumnName), std::string(300, 'x'));
+  EXPECT_EQ(pie->Items()[1].name, std::optional<std::string>(std::string(255, 'x')));
+  ClickAt(1, kTtColumnValue, NM_DBLCLK);
+  HWND doubleClicked = tolq::PopupEditWindow();
+  ASSERT_NE(doubleClicked, nullptr) << "a double click on a value opens the edit";
+  TypeAndClickOutside(doubleClicked, "abc");
+  EXPECT_EQ(pie->Items()[1].value, 0);
+  EXPECT_EQ(CellText(0, kTtColumnPercent), "100.0");
+  // The percentages are refused with a hint.
+  EXPECT_EQ(pie->BeginEntryEdit(page, 0, kTtColumnPercent), nullptr);
+  ASSERT_EQ(boxes_.Boxes().size(), 1u);
+  EXPECT_EQ(boxes_.Boxes()[0].text, "Die Prozentzahlen k\xF6nnen nicht ver\xE4ndert werden");
+  EXPECT_EQ(boxes_.Boxes()[0].caption, "HINWEIS");
+  // Deleted by the item under the click.
+  ASSERT_TRUE(Choose(1, IDC_TT_DELETE));
+  ASSERT_EQ(pie->Items().size(), 2u);
+  EXPECT_EQ(pie->Items()[1].name, std::optional<std::string>("Neuer Eintrag"));
+  EXPECT_EQ(SendMessageA(List(), LVM_GETITEMCOUNT, 0, 0), 2);
+}
+
+TEST_F(PViewHost, PieWindowShowsItsEntries) {
+  CTorte* pie = Place<CTorte>();
+  HWND window = pie->Window();
+  ASSERT_NE(window, nullptr);
+  char name[64] = {};
+  GetClassNameA(window, name, sizeof name);
+  EXPECT_STREQ(name, kTorteClass);
+  EXPECT_EQ(GetWindowLongA(window, GWL_ID), pie->GetPickSegmentId(SHELL_VIEW));
+  RECT client{};
+  GetClientRect(window, &client);
+  Canvas canvas(client.right, client.bottom);
+  SendMessageA(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.dc()), PRF_CLIENT);
+  EXPECT_EQ(canvas.At(client.right / 4, client.bottom / 2), kTorteDefaultColors[kTtFirstSlice])
+      << "the default entry fills the ellipse";
+  // An array on the input repaints the window with its slices.
+  ValidateRect(window, nullptr);
+  changes_ = 0;
+  const TorteEntry entries[] = {{30, -1, 0}, {10, -1, 0}};
+  const std::int32_t sizes[] = {2};
+  TorteArray array{1, sizes, entries};
+  Input(*pie, kTtInEntries, &array);
+  EXPECT_TRUE(GetUpdateRect(window, nullptr, FALSE));
+  EXPECT_EQ(changes_, 1);
+  SendMessageA(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.dc()), PRF_CLIENT);
+  const POINT second = PieProbe(client.right, client.bottom, 0.875 * 2 * gauge::kPi, 0.5);
+  EXPECT_EQ(canvas.At(second.x, second.y), kTorteDefaultColors[kTtFirstSlice + 1]);
+}
+
+TEST_F(PViewSheet, PieCancelRestoresTheEntriesAndDeletingTheLastLeavesTheBackground) {
+  CTorte* pie = Place<CTorte>();
+  RunSheet(*pie, {[&] {
+    pie->DeleteEntry(Page(), 0);
+    EXPECT_TRUE(pie->Items().empty());
+    Press(PSBTN_CANCEL);
+  }});
+  ASSERT_EQ(pie->Items().size(), 1u);
+  EXPECT_EQ(pie->Items()[0], (TorteItem{100.0, 4, std::string("Bez.")}));
+  pie->DeleteEntry(nullptr, 0);
+  Canvas canvas(120, 100);
+  pie->Draw(canvas.dc(), 120, 100);
+  EXPECT_EQ(canvas.At(60, 50), kTorteDefaultColors[kTtBackground]);
 }
 
 }  // namespace

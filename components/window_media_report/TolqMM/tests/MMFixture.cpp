@@ -1,5 +1,7 @@
 #include "MMFixture.h"
 
+#include <vfw.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -103,6 +105,36 @@ void CaptureSeries::Clear() const {
   for (int index = 0; Present() && index < 10000; ++index)
     if (!DeleteFileA(FileName(index).c_str()) && index > 0)
       break;
+}
+
+bool WriteClip(const std::string& path, int frames) {
+  AVIFileInit();
+  bool ok = false;
+  PAVIFILE file = nullptr;
+  if (AVIFileOpenA(&file, path.c_str(), OF_CREATE | OF_WRITE, nullptr) == AVIERR_OK) {
+    constexpr int kWidth = 320, kHeight = 240, kBytes = kWidth * kHeight * 3;
+    AVISTREAMINFOA info{};
+    info.fccType = streamtypeVIDEO;
+    info.fccHandler = mmioFOURCC('D', 'I', 'B', ' ');
+    info.dwScale = 1;
+    info.dwRate = 10;
+    info.dwSuggestedBufferSize = kBytes;
+    SetRect(&info.rcFrame, 0, 0, kWidth, kHeight);
+    PAVISTREAM stream = nullptr;
+    if (AVIFileCreateStreamA(file, &stream, &info) == AVIERR_OK) {
+      BITMAPINFOHEADER header{sizeof header, kWidth, kHeight, 1, 24, BI_RGB, kBytes, 0, 0, 0, 0};
+      ok = AVIStreamSetFormat(stream, 0, &header, sizeof header) == AVIERR_OK;
+      std::vector<BYTE> frame(kBytes);
+      for (int i = 0; ok && i < frames; ++i) {
+        std::fill(frame.begin(), frame.end(), static_cast<BYTE>(i * 8));
+        ok = AVIStreamWrite(stream, i, 1, frame.data(), kBytes, AVIIF_KEYFRAME, nullptr, nullptr) == AVIERR_OK;
+      }
+      AVIStreamRelease(stream);
+    }
+    AVIFileRelease(file);
+  }
+  AVIFileExit();
+  return ok;
 }
 
 }  // namespace tolq::mm::testing

@@ -1,14 +1,16 @@
-// The sound as a user reaches it: a diagram whose application window plays a wave file when
-// it is shown is opened in the staged program, run there, built into a program through the
-// program's menu, and that program started. The programs started here play into the test
-// process's own capture series (Wine hands a started program the starting process's Linux
-// environment, not a variable set through SetEnvironmentVariable); each play is the file of
-// the series that appeared after the program started.
+// Sound and movie as a user reaches them: a diagram whose application window plays a wave
+// file when it is shown and holds a movie that plays a clip is opened in the staged program,
+// run there, built into a program through the program's menu, and that program started. The
+// programs started here play into the test process's own capture series (Wine hands a
+// started program the starting process's Linux environment, not a variable set through
+// SetEnvironmentVariable); each play is the file of the series that appeared after the
+// program started.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "InProcessEngine.h"
 #include "Instance.h"
 #include "MMFixture.h"
+#include "Movie.h"
 #include "PaletteSteps.h"
 #include "RecorderWiring.h"
 #include "SampleDiagram.h"
@@ -36,6 +39,7 @@ using tolq::mm::testing::DataOf;
 using tolq::mm::testing::HoldsPlayedSamples;
 using tolq::mm::testing::TempFolder;
 using tolq::mm::testing::Wave8;
+using tolq::mm::testing::WriteClip;
 
 constexpr DWORD kStartWait = 120000;  // emulated starts are slow
 constexpr DWORD kStepWait = 60000;
@@ -43,8 +47,12 @@ constexpr DWORD kExitAfterClose = 1;  // a built program's exit code once its wi
 constexpr BYTE kSilence8 = 0x80;  // of 8-bit samples
 constexpr const char* kWindowFile = "gen/AppWindow2.gec";
 constexpr const char* kSoundFile = "gen/TolqMM_Sound2.gec";
+constexpr const char* kMovieFile = "gen/TolqMM_Movie.gec";
 constexpr POINT kWindowPlace{120, 80};
 constexpr POINT kSoundPlace{300, 80};
+constexpr POINT kMoviePlace{280, 180};   // inside the application window's default area
+constexpr const char* kMovieWindowClass = "MCIWndClass";
+constexpr int kClipFrames = 30;
 constexpr int kWindowShownOutput = 2;  // "Geöffnet"
 constexpr int kSoundPlayInput = 2;     // "Abspielen"
 constexpr uint32_t kSamples = 4000;
@@ -52,6 +60,21 @@ constexpr uint32_t kSamples = 4000;
 // The standard register of the multimedia components: one of each, in the order of its file.
 constexpr const char* kRegister = "Multimedia";
 const std::vector<std::string> kRegisterComponents{"Sound", "Sound2", "Soundmischer", "Soundliste", "Movie"};
+
+// Waits until the program's application window holds a shown MCI window lying inside it;
+// that window, or null.
+template <class Program>
+HWND ShownMovie(const Program& program, HWND window) {
+  return program.WaitFor(
+      [&]() -> HWND {
+        HWND movie = FindChild(window, kMovieWindowClass);
+        RECT outer{}, inner{}, both{};
+        if (!movie || !GetWindowRect(window, &outer) || !GetWindowRect(movie, &inner) || IsRectEmpty(&inner))
+          return nullptr;
+        return IntersectRect(&both, &outer, &inner) && EqualRect(&both, &inner) ? movie : nullptr;
+      },
+      kStepWait);
+}
 
 class MMInProgram : public ::testing::Test {
  protected:
@@ -68,12 +91,15 @@ class MMInProgram : public ::testing::Test {
     captures_.Clear();  // the series is this program's own
     wave_ = Wave8(kSamples);
     wavePath_ = folder_.Write("klang.wav", wave_);
+    clipPath_ = folder_.Path() + "\\film.avi";
+    ASSERT_TRUE(WriteClip(clipPath_, kClipFrames)) << "the clip could not be written";
     diagram_ = folder_.Path() + "\\klang.wvr";
   }
   void TearDown() override { ide_.End(); }
 
   // The diagram as a user leaves it: the application window's "shown" output wired to a
-  // sound that plays the wave file synchronously, both taken from their element files.
+  // sound that plays the wave file synchronously, and a movie in the window that plays the
+  // clip at once, all taken from their element files.
   void WriteDiagram() {
     int editorId = 0;
     auto* instance = static_cast<tolq::engine::Instance*>(NewDiagramWithEditor("klang.wvr", &editorId));
@@ -89,6 +115,14 @@ class MMInProgram : public ::testing::Test {
     settings.hasName = true;
     settings.name = wavePath_;
     settings.async = false;
+    const ComponentNode* movie = PlaceSampleComponent(*instance, kMovieFile, kMoviePlace);
+    ASSERT_NE(movie, nullptr) << kMovieFile;
+    CMovie* film = tolq::testlib::LibraryObject<CMovie>(*instance, movie->elementId, CLSID_TolqMM);
+    ASSERT_NE(film, nullptr);
+    MovieRecord& record = film->MutableRecord();
+    ASSERT_LT(clipPath_.size(), sizeof record.name);
+    std::strcpy(record.name, clipPath_.c_str());
+    record.playAtOnce = 1;
     const auto pin = [&](int component, bool input, int k) {
       const auto& boundary = *instance->top().Find(component)->inner->boundaryRecords.descriptor();
       return tolq::engine::OwnPinIndex(input ? boundary.tableB : boundary.tableA, k);
@@ -103,11 +137,12 @@ class MMInProgram : public ::testing::Test {
   CaptureSeries captures_;
   std::vector<BYTE> wave_;
   std::string wavePath_;
+  std::string clipPath_;
   std::string diagram_;
   StagedProgram ide_;
 };
 
-TEST_F(MMInProgram, TheSoundPlaysInTheTestRunAndInTheBuiltProgram) {
+TEST_F(MMInProgram, TheSoundPlaysAndTheMovieShowsInTheTestRunAndInTheBuiltProgram) {
   WriteDiagram();
   if (HasFatalFailure())
     return;
@@ -120,12 +155,16 @@ TEST_F(MMInProgram, TheSoundPlaysInTheTestRunAndInTheBuiltProgram) {
   // The palette's register of the multimedia components shows all of them.
   ASSERT_TRUE(ShowsStandardRegister(ide_, frame, kRegister, kRegisterComponents, kStepWait));
 
-  // The run view starts a test run, which shows the application window, which plays the sound.
+  // The run view starts a test run, which shows the application window, which plays the
+  // sound and shows the movie.
   PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_VIEW_RUN, 0), 0);
-  ASSERT_NE(ide_.WaitFor([&] { return FindProcessWindow(ide_.Id(), kApplicationWindowClass); }, kStepWait), nullptr)
-      << "no application window in the test run:" << ShownWindows(ide_.Id());
+  HWND testWindow =
+      ide_.WaitFor([&] { return FindProcessWindow(ide_.Id(), kApplicationWindowClass); }, kStepWait);
+  ASSERT_NE(testWindow, nullptr) << "no application window in the test run:" << ShownWindows(ide_.Id());
   EXPECT_TRUE(HoldsPlayedSamples(captures_.WaitFor(testRunPlay, samples.size(), kStepWait), samples, kSilence8))
       << "the test run's capture";
+  EXPECT_NE(ShownMovie(ide_, testWindow), nullptr)
+      << "no movie window in the test run's application window:" << ChildClasses(testWindow);
   PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_TEST_STOP, 0), 0);
   PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_VIEW_DIAGRAM, 0), 0);
 
@@ -145,6 +184,8 @@ TEST_F(MMInProgram, TheSoundPlaysInTheTestRunAndInTheBuiltProgram) {
   ASSERT_NE(window, nullptr) << "no application window; exit code " << program.WaitForExit(0);
   EXPECT_TRUE(HoldsPlayedSamples(captures_.WaitFor(builtPlay, samples.size(), kStepWait), samples, kSilence8))
       << "the built program's capture";
+  EXPECT_NE(ShownMovie(program, window), nullptr)
+      << "no movie window in the built program's application window:" << ChildClasses(window);
   PostMessageA(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(program.WaitForExit(), kExitAfterClose);
   DeleteFileA((target + ".exe").c_str());

@@ -50,37 +50,6 @@ TEST(FitClip, ScalesKeepingProportionsAndCentres) {
   FitClip({0, 0, 320, 240}, 0, 0, true);
 }
 
-// Writes an uncompressed clip of `frames` frames of 320 x 240 at 10 frames per second.
-bool WriteClip(const std::string& path, int frames) {
-  AVIFileInit();
-  bool ok = false;
-  PAVIFILE file = nullptr;
-  if (AVIFileOpenA(&file, path.c_str(), OF_CREATE | OF_WRITE, nullptr) == AVIERR_OK) {
-    constexpr int kWidth = 320, kHeight = 240, kBytes = kWidth * kHeight * 3;
-    AVISTREAMINFOA info{};
-    info.fccType = streamtypeVIDEO;
-    info.fccHandler = mmioFOURCC('D', 'I', 'B', ' ');
-    info.dwScale = 1;
-    info.dwRate = 10;
-    info.dwSuggestedBufferSize = kBytes;
-    SetRect(&info.rcFrame, 0, 0, kWidth, kHeight);
-    PAVISTREAM stream = nullptr;
-    if (AVIFileCreateStreamA(file, &stream, &info) == AVIERR_OK) {
-      BITMAPINFOHEADER header{sizeof header, kWidth, kHeight, 1, 24, BI_RGB, kBytes, 0, 0, 0, 0};
-      ok = AVIStreamSetFormat(stream, 0, &header, sizeof header) == AVIERR_OK;
-      std::vector<BYTE> frame(kBytes);
-      for (int i = 0; ok && i < frames; ++i) {
-        std::fill(frame.begin(), frame.end(), static_cast<BYTE>(i * 8));
-        ok = AVIStreamWrite(stream, i, 1, frame.data(), kBytes, AVIIF_KEYFRAME, nullptr, nullptr) == AVIERR_OK;
-      }
-      AVIStreamRelease(stream);
-    }
-    AVIFileRelease(file);
-  }
-  AVIFileExit();
-  return ok;
-}
-
 struct WireString {
   int32_t length;
   const char* text;
@@ -94,7 +63,7 @@ class MovieWindow : public ::testing::Test {
   static void SetUpTestSuite() {
     clip_ = new testing::TempFolder;
     clipPath_ = clip_->Path() + "\\clip.avi";
-    ASSERT_TRUE(WriteClip(clipPath_, kClipFrames)) << "the clip could not be written";
+    ASSERT_TRUE(testing::WriteClip(clipPath_, kClipFrames)) << "the clip could not be written";
   }
   static void TearDownTestSuite() {
     delete clip_;

@@ -43,3 +43,13 @@ int NextScrollPosition(const ViewScroll& scroll, int code, int position);
 POINT UpdateViewScrollBars(DocumentRecord* record, int view, int clientWidth, int clientHeight);
 // Moves the view by the code, scrolls the window's contents and returns the new position.
 int ScrollView(HWND window, int bar, ViewScroll& scroll, int code, int position);
+
+// What both programs do with a view window's scroll, wheel and size messages.
+// A scroll message: a component's own scroll bar (`control`) hears of it through its diagram,
+// the view's own bar moves the view.
+void ScrollViewWindow(HWND window, bool horizontal, int code, int position, HWND control);
+// Wheel turns add up in `wheelSum`; each full notch moves the view one line (up for a turn
+// away from the user).
+void TurnViewWindowWheel(HWND window, bool horizontal, int delta, int& wheelSum);
+// A view window's new size lays its scroll bars out again; false when it shows no view.
+bool SizeViewWindow(HWND window, int width, int height);

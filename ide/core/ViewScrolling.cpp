@@ -1,9 +1,14 @@
-#include "ide/documents/ViewScrolling.h"
+#include "ide/core/ViewScrolling.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "TolqMessages.h"
+
 namespace {
+
+// One notch of the mouse wheel.
+constexpr int kWheelNotch = 120;
 
 int Trunc(double value) { return static_cast<int>(std::trunc(value)); }
 bool IsOdd(int value) { return value % 2 != 0; }
@@ -174,4 +179,49 @@ int ScrollView(HWND window, int bar, ViewScroll& scroll, int code, int position)
   ScrollWindowEx(window, horizontal ? -deviceDelta : 0, horizontal ? 0 : -deviceDelta, nullptr, nullptr, nullptr,
                  nullptr, flags);
   return next;
+}
+
+void ScrollViewWindow(HWND window, bool horizontal, int code, int position, HWND control) {
+  DocumentRecord* record = FindDocumentRecord(window);
+  const int view = FindViewIndex(record, window);
+  if (view < 0)
+    return;
+  if (control && control != window) {
+    // A component's own scroll bar: the component reacts, the view stays where it is.
+    if (!record->instance)
+      return;
+    ScrollNotification scroll{code, control, horizontal ? 0 : 1, position};
+    GUIMESSAGE forwarded{GUIMSG_FORWARD, nullptr, kUserInterfaceView, &scroll};
+    record->instance->SendGuiMessage(&forwarded);
+    return;
+  }
+  ViewScroll& state = horizontal ? record->horizontal[view] : record->vertical[view];
+  if (!state.barShown)
+    return;
+  ScrollView(window, horizontal ? SB_HORZ : SB_VERT, state, code, position);
+  UpdateWindow(window);
+}
+
+void TurnViewWindowWheel(HWND window, bool horizontal, int delta, int& wheelSum) {
+  wheelSum += delta;
+  if (wheelSum > -kWheelNotch && wheelSum < kWheelNotch)
+    return;
+  wheelSum = 0;
+  DocumentRecord* record = FindDocumentRecord(window);
+  const int view = FindViewIndex(record, window);
+  if (view < 0)
+    return;
+  ViewScroll& state = horizontal ? record->horizontal[view] : record->vertical[view];
+  if (state.barShown)
+    ScrollView(window, horizontal ? SB_HORZ : SB_VERT, state, delta > 0 ? kScrollLineUp : kScrollLineDown, 0);
+  UpdateWindow(window);
+}
+
+bool SizeViewWindow(HWND window, int width, int height) {
+  DocumentRecord* record = FindDocumentRecord(window);
+  const int view = FindViewIndex(record, window);
+  if (view < 0)
+    return false;
+  UpdateViewScrollBars(record, view, width, height);
+  return true;
 }

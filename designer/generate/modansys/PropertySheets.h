@@ -1,0 +1,6 @@
+// The property-sheet host, second base of a component class with pages of its own.
+#pragma once
+#include "Tolq.h"
+
+#include "PropertySheet.h"
+using tolq::CPropertySheets;

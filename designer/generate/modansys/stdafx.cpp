@@ -1,0 +1,2 @@
+// Builds the precompiled header of a library with MFC dialogs.
+#include "stdafx.h"

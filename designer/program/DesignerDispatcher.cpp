@@ -1,0 +1,683 @@
+#include "designer/program/DesignerDispatcher.h"
+
+#include <commctrl.h>
+
+#include <cstdint>
+#include <cstdio>
+
+#include "EngineServices.h"
+#include "MessageBox.h"
+#include "Module.h"
+#include "SettingsPort.h"
+#include "TolqMessages.h"
+#include "designer/DesignerRes.h"
+#include "designer/program/DesignerDiagrams.h"
+#include "designer/program/DesignerFrame.h"
+#include "designer/program/DesignerMessages.h"
+#include "designer/program/DesignerPanel.h"
+#include "designer/program/FileCommands.h"
+#include "ide/core/AppState.h"
+#include "ide/core/AttachDiagram.h"
+#include "ide/core/CommandLine.h"
+#include "ide/core/DocumentRecord.h"
+#include "ide/core/EngineCycles.h"
+#include "ide/core/FrameBars.h"
+#include "ide/core/LoopWarning.h"
+#include "ide/core/MenuBitmaps.h"
+#include "ide/core/MessageBoxes.h"
+#include "ide/core/RecentFiles.h"
+#include "ide/core/ServiceSettings.h"
+#include "ide/core/ViewMapping.h"
+#include "ide/core/ViewScrolling.h"
+#include "ide/core/WindowRegistryHost.h"
+
+namespace tolq::designer {
+namespace {
+
+constexpr const char* kColorIntensitySetting = "ColorIntensity";
+constexpr const char* kIconViewSetting = "IconView";
+// Status-bar part of the mouse position in a diagram.
+constexpr int kStatusPartPoint = 1;
+
+int SendStandard(HWND window, int message) {
+  BSTMESSAGE record{message, nullptr, 0, nullptr};
+  return SendToDiagram(window, &record);
+}
+
+void SendGui(DocumentRecord* record, int message, void* sender, int view, void* data) {
+  if (!record || !record->instance)
+    return;
+  GUIMESSAGE gui{message, sender, view, data};
+  record->instance->SendGuiMessage(&gui);
+}
+
+// The first record whose instance has the id, or null.
+DocumentRecord* DocumentWithInstanceId(int id) {
+  for (DocumentRecord* record = FirstDocumentRecord(); record; record = record->next)
+    if (record->instance && record->instance->GetId() == id)
+      return record;
+  return nullptr;
+}
+
+void SetStatusPart(int part, const std::string& text) {
+  if (HWND bar = Designer().statusBar)
+    SendMessageA(bar, SB_SETTEXTA, part, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+// A diagram whose file name begins with "noname" (any case) has never been saved.
+bool IsUntitledDiagram(const char* fileName) { return _strnicmp(fileName, "noname", 6) == 0; }
+
+int __stdcall AskContinueDesignerLoop() {
+  return AskContinueLoopWith(
+      {IDC_DSG_RUN_STOP, IDS_DSG_PROBABLE_LOOP, IDS_DSG_MESSAGE_CAPTION, MB_ICONQUESTION | MB_OKCANCEL, IDOK});
+}
+
+}  // namespace
+
+CDesignerDispatcher& GetDesignerDispatcher() {
+  static CDesignerDispatcher dispatcher;
+  return dispatcher;
+}
+
+int CDesignerDispatcher::Init(HINSTANCE instance, HINSTANCE, const char* commandLine, int) {
+  DesignerApp& app = Designer();
+  app.instance = instance;
+  App().instance = instance;
+  commandLine_ = commandLine ? commandLine : "";
+  InitServiceSettings(ModuleBaseName(instance), instance);
+  app.menu.reset(LoadMenuA(instance, MAKEINTRESOURCEA(IDR_DESIGNER_MENU)));
+  ApplyDesignerMenuBitmaps(app.menu.get());
+  if (!CreateWindowRegistry()) {
+    ShowSystemErrorById(IDS_DSG_DLL_MISSING, false);
+    return 0;
+  }
+  running_ = true;
+  return 1;
+}
+
+void CDesignerDispatcher::Exit() {
+  running_ = false;
+  ReleaseCopyBufferInstance();
+  ReleaseWindowRegistry();
+}
+
+LRESULT CDesignerDispatcher::OnMouse(int kind, int keys, int x, int y, HWND window, int source) {
+  if (source != kSourceDiagram)
+    return 0;
+  if (runMode_ == 0 && (kind == kMouseLeftDown || kind == kMouseRightDown))
+    BringWindowToTop(window);
+  DocumentRecord* record = FindDocumentRecord(window);
+  const int view = FindViewIndex(record, window);
+  if (view < 0)
+    return 0;
+  POINT point = LogicalPoint(record, view, x, y);
+  if (record->displayMode == DISPLAYMODE_EDIT || view == kDiagramView) {
+    char text[32];
+    std::snprintf(text, sizeof text, "(%ld/%ld)", point.x, point.y);
+    SetStatusPart(kStatusPartPoint, text);
+  }
+  MouseRecord mouse{MouseCode(kind), &point, view, keys};
+  SendGui(record, GUIMSG_MOUSE, &point, view, &mouse);
+  if (kind == kMouseMove) {
+    if (!Designer().toolTipsOn)
+      SetTooltipText(nullptr);
+    ShowTooltipIfChanged(window);
+  }
+  return 0;
+}
+
+LRESULT CDesignerDispatcher::OnInitMenu(int kind, HMENU menu, HWND, int source) {
+  if (kind == 1 && source == kSourceFrame)
+    UpdateMenuBitmaps(menu);
+  return 1;
+}
+
+LRESULT CDesignerDispatcher::OnReserved(int, int, int, int, int) { return 1; }
+
+LRESULT CDesignerDispatcher::OnCommand(int, int id, HWND control, int code, HWND window, int source) {
+  if (source == kSourceDiagram)
+    return OnDiagramCommand(id, control, code, window);
+  return OnFrameCommand(id, window);
+}
+
+LRESULT CDesignerDispatcher::OnPaint(WPARAM, HWND window, int source) {
+  if (source != kSourceDiagram)
+    return kDefaultProcessing;
+  DocumentRecord* record = FindDocumentRecord(window);
+  const int view = FindViewIndex(record, window);
+  if (view < 0 || !record->instance)
+    return kDefaultProcessing;
+  static bool afterPaintUnderWay = false;
+  PaintViewWindow(record, view, window, false, afterPaintUnderWay);
+  return kDefaultProcessing;
+}
+
+LRESULT CDesignerDispatcher::OnMdiActivate(int, HWND, HWND activated, int) {
+  SelectedView selected{};
+  const bool found = activated && SelectDocumentView(activated, &selected);
+  if (runMode_ != 0 || !found)
+    return 0;
+  ShowRunState(selected.running != 0);
+  return 0;
+}
+
+LRESULT CDesignerDispatcher::OnClose(int kind, int, HWND window, int source) {
+  if (source == kSourceFrame)
+    return CloseDocumentCmd() ? kDefaultProcessing : 0;
+  if (source == kSourceDiagram)
+    return CloseDiagramWindow(kind, window);
+  return kDefaultProcessing;
+}
+
+LRESULT CDesignerDispatcher::OnCreate(const CREATESTRUCTA*, HWND window, int source) {
+  if (source == kSourceFrame)
+    SetUpFrame(window);
+  return kDefaultProcessing;
+}
+
+LRESULT CDesignerDispatcher::OnScroll(int horizontal, int code, int position, HWND control, HWND window,
+                                      int source) {
+  if (source == kSourceDiagram)
+    ScrollViewWindow(window, horizontal != 0, code, position, control);
+  return kDefaultProcessing;
+}
+
+LRESULT CDesignerDispatcher::OnMouseWheel(int horizontal, int, int delta, HWND window, int) {
+  TurnViewWindowWheel(window, horizontal != 0, delta, wheelSum_);
+  return kDefaultProcessing;
+}
+
+LRESULT CDesignerDispatcher::OnTimer(UINT_PTR id, HWND window, int source) {
+  if (source == kSourceFrame) {
+    if (id == kRunTimer && !ProcessRunningDiagrams()) {
+      KillTimer(window, kRunTimer);
+      runTimer_ = 0;
+    }
+    return 0;
+  }
+  if (source != kSourceDiagram)
+    return 0;
+  if (id == reinterpret_cast<UINT_PTR>(window)) {
+    // The diagram's automatic copy.
+    const std::string name = GetDocumentFileName(window);
+    SetStatusPart(0, LoadText(IDS_DSG_AUTOSAVE) + name);
+    DesignerAutoSave(window);
+    SetStatusPart(0, LoadText(IDS_DSG_READY));
+    return 0;
+  }
+  if (Designer().frame)
+    SendMessageA(Designer().frame, WM_COMMAND, IDC_DSG_END_STEP, 0);
+  return 0;
+}
+
+LRESULT CDesignerDispatcher::OnDestroy(HWND window, int source) {
+  if (source == kSourceFrame) {
+    if (runTimer_)
+      KillTimer(window, kRunTimer);
+    runTimer_ = 0;
+    PostQuitMessage(0);
+    return 0;
+  }
+  if (source == kSourceDiagram) {
+    KillTimer(window, reinterpret_cast<UINT_PTR>(window));
+    if (stepWindow_ == window) {
+      KillTimer(window, kStepTimer);
+      stepPending_ = false;
+      stepWindow_ = nullptr;
+    }
+  }
+  return 0;
+}
+
+LRESULT CDesignerDispatcher::OnSize(int type, int width, int height, HWND window, int source) {
+  if (source != kSourceDiagram || type == SIZE_MINIMIZED || sizing_)
+    return kDefaultProcessing;
+  sizing_ = true;
+  SizeViewWindow(window, width, height);
+  sizing_ = false;
+  return kDefaultProcessing;
+}
+
+LRESULT CDesignerDispatcher::OnNcHitTest(LRESULT hit, int, int, HWND, int) { return hit; }
+
+LRESULT CDesignerDispatcher::OnSetCursor(int, int, HWND, HWND, int) { return 0; }
+
+LRESULT CDesignerDispatcher::OnHostRequest(HWND window, const HostRequest* request) {
+  if (!request)
+    return 0;
+  switch (request->message) {
+    case HM_STARTUP:
+      HandleStartup(window);
+      return 0;
+    case HM_RESTORE:
+      HandleRestore();
+      return 0;
+    case HM_ENGINETICK:
+      ProcessRunningDiagrams();
+      return 0;
+    case HM_ENDINSTANCE: {
+      if (request->size < static_cast<int32_t>(sizeof(int32_t)) || !request->data)
+        return 0;
+      DocumentRecord* record = DocumentWithInstanceId(*reinterpret_cast<const int32_t*>(request->data));
+      HWND view0 = record ? record->views[kDiagramView] : nullptr;
+      if (!view0)
+        return 0;
+      if (Designer().mdiClient && runMode_ == 0)
+        SendMessageA(Designer().mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(view0), 0);
+      SetCurrentDocument(record);
+      OnCommand(0, IDC_DSG_RUN_STOP, nullptr, 0, Designer().frame, kSourceFrame);
+      if (runMode_ != 0)
+        PostMessageA(view0, WM_COMMAND, IDC_DSG_CLOSE_WINDOW, 0);
+      return 0;
+    }
+    default:
+      break;
+  }
+  DocumentRecord* record = FindDocumentRecord(window);
+  const int view = FindViewIndex(record, window);
+  if (view < 0 || !record->instance)
+    return 0;
+  switch (request->message) {
+    case HM_DEFERREDOUTPUT: {
+      if (request->size < 8 || !request->data)
+        return 0;
+      const auto* pair = reinterpret_cast<const int32_t*>(request->data);
+      auto* message = reinterpret_cast<BSTMESSAGE*>(static_cast<intptr_t>(pair[0]));
+      auto* path = reinterpret_cast<const int*>(static_cast<intptr_t>(pair[1]));
+      if (!message)
+        return 0;
+      if (path)
+        record->instance->DeliverMessage(path, message);
+      else
+        record->instance->SendToRoot(message);
+      return 0;
+    }
+    case HM_CHANGED:
+      record->instance->Refresh();
+      return 0;
+    case HM_AFTERPAINT:
+      SendGui(record, GUIMSG_AFTERPAINT, nullptr, view, reinterpret_cast<void*>(request->data));
+      return 0;
+    case HM_GUIFORWARD:
+      SendGui(record, GUIMSG_PICKLIST, nullptr, record->activeView, reinterpret_cast<void*>(request->data));
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+LRESULT CDesignerDispatcher::OnNotify(HWND sender, int controlId, int code, NMHDR* data, HWND window, int source) {
+  if (source == kSourceFrame && code == static_cast<int>(TTN_GETDISPINFOA) && data) {
+    // A tool-bar button's tip: the string of its command, empty when there is none.
+    auto* tip = reinterpret_cast<NMTTDISPINFOA*>(data);
+    tip->hinst = Designer().instance;
+    tip->lpszText = MAKEINTRESOURCEA(tip->hdr.idFrom);
+    return 0;
+  }
+  if (source != kSourceDiagram)
+    return 0;
+  DocumentRecord* record = FindDocumentRecord(window);
+  const int view = FindViewIndex(record, window);
+  if (view < 0)
+    return 0;
+  ControlNotification notification{code, sender, view, controlId, data};
+  SendGui(record, GUIMSG_COMMAND, nullptr, view, &notification);
+  return 0;
+}
+
+int CDesignerDispatcher::SetParameter(const DispatcherParameter* parameter) {
+  if (!parameter)
+    return 0;
+  switch (parameter->type) {
+    case kParamRunMode:
+      runMode_ = parameter->value ? *static_cast<const int32_t*>(parameter->value) : 0;
+      Designer().runMode = runMode_;
+      return 1;
+    case kParamFileName:
+      startText_ = parameter->value ? static_cast<const char*>(parameter->value) : "";
+      return 1;
+    case kParamStartArg:
+      startArgument_ = parameter->value ? *static_cast<const int32_t*>(parameter->value) : 0;
+      return 1;
+    case kParamStubMarker:
+      stubMarker_ = parameter->value ? static_cast<const char*>(parameter->value) : "";
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+// The frame takes the main menu, the item texts of this program and the options' checks.
+void CDesignerDispatcher::SetUpFrame(HWND frame) {
+  DesignerApp& app = Designer();
+  app.frame = frame;
+  App().frame = frame;
+  if (!app.menu && !GetMenu(frame)) {
+    app.menu.reset(LoadMenuA(app.instance, MAKEINTRESOURCEA(IDR_DESIGNER_MENU)));
+    ApplyDesignerMenuBitmaps(app.menu.get());
+  }
+  if (app.menu) {
+    HMENU menu = app.menu.release();
+    SetMenu(frame, menu);
+    App().frameMenu = menu;
+  }
+  HMENU menu = GetMenu(frame);
+  if (HICON icon = LoadIconA(app.instance, MAKEINTRESOURCEA(IDI_DESIGNER)))
+    SetClassLongPtrA(frame, GCLP_HICON, reinterpret_cast<LONG_PTR>(icon));
+  if (menu) {
+    const std::string about = LoadText(IDS_DSG_ABOUT_PREFIX) + LoadText(IDS_DSG_TITLE) + " ...";
+    ModifyMenuA(menu, IDC_DSG_ABOUT, MF_BYCOMMAND | MF_STRING, IDC_DSG_ABOUT, about.c_str());
+    LoadRecentFiles(DesignerRecentFiles(menu));
+    int iconView = 0;
+    app.iconView = app.settings.ReadNumber(kRootSection, kIconViewSetting, &iconView) && iconView == 1;
+    CheckMenuItem(menu, IDC_DSG_ICON_VIEW, MF_BYCOMMAND | (app.iconView ? MF_CHECKED : MF_UNCHECKED));
+  }
+  app.toolTipsOn = true;
+  App().toolTipsOn = true;
+  DrawMenuBar(frame);
+}
+
+// The start request: the engine learns the loop question, the colour intensity and the
+// program's key; then the main panel starts.
+void CDesignerDispatcher::HandleStartup(HWND frame) {
+  DesignerApp& app = Designer();
+  InstallLoopWarning(AskContinueDesignerLoop);
+  int intensity = kDefaultColorIntensity;
+  if (!app.settings.ReadNumber(kRootSection, kColorIntensitySetting, &intensity))
+    intensity = kDefaultColorIntensity;
+  if (SystemService* service = tolq::GetSystemService()) {
+    service->SetColorIntensity(intensity);
+    service->SetApplicationKey(kDesignerApplicationKey);
+  }
+  app.panelStarted = InitDesigner(frame, app.mdiClient);
+}
+
+// Outside the run mode the file named on the command line is opened as a description.
+void CDesignerDispatcher::HandleRestore() {
+  if (runMode_ != 0)
+    return;
+  const std::string path = StripQuotes(SkipSpaces(commandLine_.c_str()));
+  if (!path.empty())
+    OpenDocumentPath(path);
+}
+
+LRESULT CDesignerDispatcher::OnFrameCommand(int id, HWND window) {
+  DesignerApp& app = Designer();
+  switch (id) {
+    case IDC_DSG_SWITCH_TO_IDE:
+      SwitchToIde();
+      return kDefaultProcessing;
+    case IDC_DSG_RECENT1:
+    case IDC_DSG_RECENT1 + 1:
+    case IDC_DSG_RECENT1 + 2:
+    case IDC_DSG_RECENT4:
+      return OpenRecentFile(static_cast<UINT>(id));
+    case IDC_DSG_ICON_VIEW: {
+      app.iconView = !app.iconView;
+      if (HMENU menu = app.frame ? GetMenu(app.frame) : nullptr)
+        CheckMenuItem(menu, IDC_DSG_ICON_VIEW, MF_BYCOMMAND | (app.iconView ? MF_CHECKED : MF_UNCHECKED));
+      WriteSectionNumber(kRootSection, kIconViewSetting, app.iconView ? 1 : 0);
+      if (app.frame)
+        SendMessageA(app.frame, HM_SYMBOLWINDOW, 0, 0);
+      return kDefaultProcessing;
+    }
+    case IDC_DSG_NEW:
+      NewDocument();
+      return 0;
+    case IDC_DSG_OPEN:
+      OpenDocument();
+      return 0;
+    case IDC_DSG_SAVE:
+      SaveDocument();
+      return 0;
+    case IDC_DSG_SAVE_AS:
+      SaveDocumentAs();
+      return 0;
+    case IDC_DSG_CLOSE:
+      CloseDocumentCmd();
+      return 0;
+    case IDC_DSG_IMPORT_TYPES:
+      ImportTypes();
+      return 0;
+    case IDC_DSG_COPY_NEW_GUID:
+      CopyWithNewGuid();
+      return 0;
+    case IDC_DSG_EXPORT_NAMES:
+      ExportNames();
+      return 0;
+    case IDC_DSG_GENERATE_ALL:
+    case IDC_DSG_GENERATE_CHANGES:
+    case IDC_DSG_GENERATE_COMPONENTS:
+    case IDC_DSG_LIBRARY_DATA:
+    case IDC_DSG_VENDOR_DATA:
+    case IDC_DSG_OS9:
+      return 0;
+    case IDC_DSG_EXIT:
+      if (CloseDocumentCmd() && app.frame)
+        DestroyWindow(app.frame);
+      return kDefaultProcessing;
+    case IDC_DSG_HELP_INDEX: {
+      const std::string help = ModuleFolder(app.instance) + ModuleBaseName(app.instance) + ".hlp";
+      WinHelpA(app.frame, help.c_str(), HELP_CONTENTS, 0);
+      return 0;
+    }
+    case IDC_DSG_ABOUT:
+      ShowAboutDialog(app.frame);
+      return 0;
+    case IDC_DSG_ABOUT_ENGINE:
+      if (SystemService* service = tolq::GetSystemService())
+        service->ShowAboutBox(app.frame);
+      return 0;
+    case IDC_DSG_GUID_FILE:
+      if (app.document)
+        ShowMessageBox(ActiveBoxOwner(), LoadText(IDS_DSG_NOT_AVAILABLE).c_str(), "", MB_OK);
+      return 0;
+    case IDC_DSG_OBJECT_MODULE: {
+      HCURSOR previous = SetCursor(LoadCursorA(nullptr, MAKEINTRESOURCEA(32514)));  // IDC_WAIT
+      SetCursor(previous);
+      ShowMessageById(IDS_DSG_OBJECT_MODULE_MADE, MB_OK);
+      return 0;
+    }
+    case IDC_DSG_FULL_SCREEN:
+      ShowFullScreen();
+      return 0;
+    case IDC_DSG_SAVE_DIAGRAM:
+      return DesignerSaveDiagram(window);
+    case IDC_DSG_SAVE_DIAGRAM_AS:
+      return DesignerSaveDiagramAs(window);
+    case IDC_DSG_CLOSE_WINDOW:
+      if (window)
+        SendMessageA(window, WM_CLOSE, 0, 0);
+      return 0;
+    case IDC_DSG_CANCEL_ACTION:
+      if (HWND active = ActiveDiagramWindow())
+        SendMessageA(active, WM_COMMAND, IDC_DSG_CANCEL_ACTION, 0);
+      return 0;
+    case IDC_DSG_RUN_START:
+      StartRun();
+      return 0;
+    case IDC_DSG_RUN_STEP:
+      StepRun();
+      return 0;
+    case IDC_DSG_RUN_STOP:
+      StopRun();
+      return 0;
+    case IDC_DSG_RUN_RESET:
+      ResetActiveDiagram();
+      return 0;
+    case IDC_DSG_END_STEP:
+      EndStep();
+      return 0;
+    case IDC_DSG_CASCADE:
+      if (app.mdiClient)
+        SendMessageA(app.mdiClient, WM_MDICASCADE, 0, 0);
+      return 0;
+    case IDC_DSG_TILE:
+      if (app.mdiClient)
+        SendMessageA(app.mdiClient, WM_MDITILE, MDITILE_HORIZONTAL, 0);
+      return 0;
+    case IDC_DSG_CLOSE_ALL:
+      if (HWND active = ActiveDiagramWindow())
+        SendMessageA(active, WM_COMMAND, IDC_DSG_CANCEL_ACTION, 0);
+      return CloseAllDiagramWindows() ? 1 : 0;
+    default:
+      return kDefaultProcessing;
+  }
+}
+
+// From a diagram window only control notifications, the diagram's own commands and Esc count.
+LRESULT CDesignerDispatcher::OnDiagramCommand(int id, HWND control, int code, HWND window) {
+  DocumentRecord* record = FindDocumentRecord(window);
+  const int view = FindViewIndex(record, window);
+  if (view < 0)
+    return kDefaultProcessing;
+  if (control || id > kDiagramCommandFirst) {
+    ControlNotification notification{code, control, view, id, nullptr};
+    SendGui(record, GUIMSG_COMMAND, nullptr, view, &notification);
+    return 0;
+  }
+  if (id == IDC_DSG_CANCEL_ACTION && record->instance) {
+    ViewCommand cancel{EDMSG_VIEWCOMMAND, record->activeView, EDVIEW_CANCEL, nullptr};
+    record->instance->ViewCommand(&cancel);
+    return 0;
+  }
+  return kDefaultProcessing;
+}
+
+// The path is the item's text after "&n "; a file that is gone leaves the list with box 524.
+LRESULT CDesignerDispatcher::OpenRecentFile(UINT command) {
+  HMENU menu = Designer().frame ? GetMenu(Designer().frame) : nullptr;
+  if (!menu)
+    return 0;
+  const RecentFileItems items = DesignerRecentFiles(menu);
+  const std::string path = RecentFilePath(items, command);
+  if (path.empty())
+    return 0;
+  if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    ShowErrorById(IDS_DSG_FILE_MISSING);
+    RemoveRecentFile(items, path);
+    return 0;
+  }
+  if (OpenDocumentPath(path))
+    AddRecentFile(items, path);
+  return 0;
+}
+
+// Start: prepare and start the active diagram; the frame's timer runs it from then on.
+void CDesignerDispatcher::StartRun() {
+  HWND active = ActiveDiagramWindow();
+  if (!active)
+    return;
+  SendStandard(active, STDMSG_PREPARESTEP);
+  if (SendStandard(active, STDMSG_START) != 0)
+    return;
+  ShowRunState(true);
+  if (!runTimer_ && Designer().frame)
+    runTimer_ = SetTimer(Designer().frame, kRunTimer, kRunTimerPeriod, nullptr);
+}
+
+// A single step; another F8 within the step's half second goes on with the same step.
+void CDesignerDispatcher::StepRun() {
+  HWND active = ActiveDiagramWindow();
+  if (!active)
+    return;
+  const bool sameWindow = stepPending_ && stepWindow_ == active;
+  if (stepPending_) {
+    KillTimer(stepWindow_, kStepTimer);
+    stepPending_ = false;
+    if (!sameWindow && IsWindow(stepWindow_))
+      SendStandard(stepWindow_, STDMSG_ENDSTEP);
+  }
+  if (!sameWindow) {
+    stepWindow_ = active;
+    SendStandard(active, STDMSG_PREPARESTEP);
+    SendStandard(active, STDMSG_STEP);
+  }
+  StepActiveDiagram();
+  if (SetTimer(stepWindow_, kStepTimer, kStepDuration, nullptr))
+    stepPending_ = true;
+}
+
+void CDesignerDispatcher::StopRun() {
+  HWND active = ActiveDiagramWindow();
+  if (!active)
+    return;
+  if (SendStandard(active, STDMSG_STOP) == 0)
+    ShowRunState(false);
+  if (stepPending_ && stepWindow_ == active) {
+    KillTimer(active, kStepTimer);
+    stepPending_ = false;
+    SendStandard(active, STDMSG_STOP);
+  }
+}
+
+void CDesignerDispatcher::EndStep() {
+  if (!stepPending_)
+    return;
+  KillTimer(stepWindow_, kStepTimer);
+  stepPending_ = false;
+  if (IsWindow(stepWindow_))
+    SendStandard(stepWindow_, STDMSG_ENDSTEP);
+}
+
+// While a diagram runs, start and step are greyed and stop enabled; else the other way.
+void CDesignerDispatcher::ShowRunState(bool runningDiagram) {
+  HMENU menu = Designer().frame ? GetMenu(Designer().frame) : nullptr;
+  const UINT startState = runningDiagram ? MF_GRAYED : MF_ENABLED;
+  const UINT stopState = runningDiagram ? MF_ENABLED : MF_GRAYED;
+  if (menu) {
+    EnableMenuItem(menu, IDC_DSG_RUN_START, MF_BYCOMMAND | startState);
+    EnableMenuItem(menu, IDC_DSG_RUN_STEP, MF_BYCOMMAND | startState);
+    EnableMenuItem(menu, IDC_DSG_RUN_STOP, MF_BYCOMMAND | stopState);
+  }
+  EnableToolButton(IDC_DSG_RUN_START, !runningDiagram);
+  EnableToolButton(IDC_DSG_RUN_STEP, !runningDiagram);
+  EnableToolButton(IDC_DSG_RUN_STOP, runningDiagram);
+}
+
+// A view-0 window asks before a changed diagram closes; the close goes ahead in a second call
+// after the default handling destroyed the window.
+LRESULT CDesignerDispatcher::CloseDiagramWindow(int kind, HWND window) {
+  DocumentRecord* record = FindDocumentRecord(window);
+  const int view = FindViewIndex(record, window);
+  if (kind == kCloseAgain) {
+    const bool wentAhead = closeGoesAhead_;
+    closeGoesAhead_ = true;
+    if (!wentAhead)
+      return 0;
+    if (IsWindow(window) && Designer().mdiClient && runMode_ == 0)
+      SendMessageA(Designer().mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(window), 0);
+    if (record)
+      DesignerCloseIfUnused(record);
+    return kDefaultProcessing;
+  }
+  if (view == kUserInterfaceView || view == kPrintView) {
+    HWND view0 = record->views[kDiagramView];
+    if (view0 && IsWindow(view0)) {
+      ShowWindow(window, SW_HIDE);
+      if (Designer().mdiClient)
+        SendMessageA(Designer().mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(view0), 0);
+    } else {
+      DestroyWindow(window);
+    }
+    return kDefaultProcessing;
+  }
+  if (Designer().frame)
+    SendMessageA(Designer().frame, WM_COMMAND, IDC_DSG_RUN_STOP, 0);
+  closeGoesAhead_ = true;
+  if (record && IsDocumentModified(window)) {
+    const int answer = AskWarningYesNoCancel(record->fileName, IDS_DSG_DIAGRAM_CHANGED);
+    bool saved = false;
+    if (answer == 1) {
+      const int command = IsUntitledDiagram(record->fileName) ? IDC_DSG_SAVE_DIAGRAM_AS : IDC_DSG_SAVE_DIAGRAM;
+      saved = OnFrameCommand(command, window) == 1;
+    }
+    if (answer == -1 || (answer == 1 && !saved)) {
+      closeGoesAhead_ = false;
+      return 0;
+    }
+  }
+  return kCloseThenAskAgain;
+}
+
+}  // namespace tolq::designer

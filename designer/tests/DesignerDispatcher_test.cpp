@@ -1,0 +1,493 @@
+// The designer's dispatcher behind its real frame and diagram windows, against the recording
+// engine: the start request, the host requests' data checks, the run controls of a diagram,
+// the close of a changed diagram and the recent-file items.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "DllDescFile.h"
+#include "DocumentNames.h"
+#include "EngineServices.h"
+#include "FakeEngine.h"
+#include "FakeWindowRegistry.h"
+#include "MessageBoxCapture.h"
+#include "TempFolder.h"
+#include "TolqMessages.h"
+#include "designer/DesignerRes.h"
+#include "designer/program/DesignerDiagrams.h"
+#include "designer/program/DesignerDispatcher.h"
+#include "designer/program/DesignerFrame.h"
+#include "designer/program/FileCommands.h"
+#include "ide/core/DocumentRecord.h"
+#include "ide/core/RecentFiles.h"
+#include "ide/core/WindowClasses.h"
+#include "ide/tests/FakeSettings.h"
+#include "ide/tests/FileBoxDriver.h"
+
+namespace {
+
+using tolq::designer::Designer;
+using tolq::designer::GetDesignerDispatcher;
+using tolq::testing::FakeEngineInstance;
+using tolq::testing::FakeSettings;
+using tolq::testing::FakeSystemService;
+using tolq::testing::FakeWindowRegistry;
+using tolq::testing::MessageBoxCapture;
+using tolq::testing::ScopedClassRegistration;
+
+constexpr int kInstanceId = 7;
+constexpr DWORD kTimeoutMs = 10000;
+
+// Dispatches the thread's messages until `done` holds; false after the time-out.
+template <class Condition>
+bool PumpUntil(Condition done) {
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+    if (GetTickCount() - start > kTimeoutMs)
+      return done();
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+  return true;
+}
+
+std::string MenuText(HMENU menu, UINT command) {
+  char text[MAX_PATH + 8] = {};
+  GetMenuStringA(menu, command, text, sizeof text, MF_BYCOMMAND);
+  return text;
+}
+
+std::vector<std::string> PopupTexts(HMENU menu) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    char text[64] = {};
+    GetMenuStringA(menu, i, text, sizeof text, MF_BYPOSITION);
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+class DesignerDispatcherTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    Designer().instance = GetModuleHandleA(nullptr);
+    ASSERT_TRUE(tolq::designer::RegisterDesignerFrameClass(Designer().instance));
+    ASSERT_TRUE(tolq::designer::RegisterDesignerDiagramClasses(Designer().instance));
+  }
+  // Other suites of the program make frames of the shared class with their own procedure.
+  static void TearDownTestSuite() { UnregisterClassA(kFrameClass, Designer().instance); }
+
+  void SetUp() override {
+    // The recording service answers from here on, with its settings in memory.
+    tolq::ReleaseSystemService();
+    ASSERT_TRUE(serviceRegistration_.Registered());
+    ASSERT_TRUE(registryRegistration_.Registered());
+    instance_.SetHandler(FakeEngineInstance::kSendToRoot, [this](const tolq::testing::FakeCall& call) -> intptr_t {
+      standard_.push_back(call.Arg<BSTMESSAGE*>(0)->Message);
+      return 0;
+    });
+    service_.SetHandler(FakeSystemService::kSetApplicationKey, [this](const tolq::testing::FakeCall& call) -> intptr_t {
+      applicationKeys_.push_back(call.Arg<const char*>(0));
+      return 0;
+    });
+  }
+
+  void TearDown() override {
+    CloseFrame();
+    tolq::ReleaseSystemService();
+  }
+
+  void MakeFrame() {
+    CloseFrame();
+    frame_ = tolq::designer::CreateDesignerMainWindow(Designer().instance);
+    ASSERT_NE(frame_, nullptr);
+  }
+
+  void CloseFrame() {
+    Designer().document.reset();
+    Designer().documentPath.clear();
+    while (DocumentRecord* record = FirstDocumentRecord()) {
+      UnlinkDocumentRecord(record);
+      FreeDocumentRecord(record);
+    }
+    if (frame_ && IsWindow(frame_))
+      DestroyWindow(frame_);
+    frame_ = nullptr;
+    // The frame's end posts the quit message: it must not end a later test's modal loop.
+    MSG quit;
+    PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+  }
+
+  // A diagram window of the frame's MDI client, active, showing the recording instance.
+  HWND OpenDiagram(const char* fileName) {
+    tolq::designer::DiagramWindows windows;
+    if (!tolq::designer::DesignerCreateDocumentWindows(nullptr, &windows))
+      return nullptr;
+    HWND view0 = windows.views[kDiagramView];
+    DocumentRecord* record = NewDocumentRecord(view0, nullptr, nullptr, fileName);
+    instance_.AddRef();
+    record->instance = &instance_;
+    LinkDocumentRecord(record);
+    ShowWindow(view0, SW_SHOW);
+    SendMessageA(Designer().mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(view0), 0);
+    return view0;
+  }
+
+  LRESULT Command(UINT id) { return SendMessageA(frame_, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
+
+  FakeSystemService service_;
+  FakeSettings settings_{service_};
+  FakeWindowRegistry registry_;
+  FakeEngineInstance instance_{kInstanceId};
+  ScopedClassRegistration serviceRegistration_{CLSID_SystemService, &service_};
+  ScopedClassRegistration registryRegistration_{CLSID_WindowRegistry, &registry_};
+  std::vector<int> standard_;
+  std::vector<std::string> applicationKeys_;
+  HWND frame_ = nullptr;
+};
+
+// The start request hands the engine the colour intensity (10 unless a 32-bit number is set)
+// and the designer's key, and fits the menu bar to the mode.
+TEST_F(DesignerDispatcherTest, StartRequestSetsUpTheEngineAndTheMenuBar) {
+  struct Case {
+    const char* name;
+    const char* intensityText;  // stored as a text: the wrong type
+    int intensity;              // stored as a number when >= 0
+    int internalUse;
+    int expectedIntensity;
+    std::vector<std::string> popups;
+  };
+  const std::vector<std::string> normal = {"&Datei", "&Generator", "&Optionen", "&Hilfe"};
+  const std::vector<std::string> internal = {"&Datei", "&Generator", "&Optionen", "Debug-Menü", "&Hilfe"};
+  const Case cases[] = {
+      {"no settings", nullptr, -1, 0, tolq::designer::kDefaultColorIntensity, normal},
+      {"intensity 7, internal mode", nullptr, 7, 1, 7, internal},
+      {"intensity as text", "7", -1, 0, tolq::designer::kDefaultColorIntensity, normal},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeSettings store(service_);  // empty for each case
+    service_.ClearCalls();
+    applicationKeys_.clear();
+    if (c.intensity >= 0) {
+      const int value = c.intensity;
+      service_.WriteSetting("", "ColorIntensity", 4, &value, sizeof value);
+    }
+    if (c.intensityText)
+      store.SetText("", "ColorIntensity", c.intensityText);
+    if (c.internalUse) {
+      const int value = c.internalUse;
+      service_.WriteSetting("", "InternalUse", 4, &value, sizeof value);
+    }
+    MakeFrame();
+    const tolq::testing::FakeCall* intensity = service_.LastCall(FakeSystemService::kSetColorIntensity);
+    ASSERT_NE(intensity, nullptr);
+    EXPECT_EQ(intensity->Arg<int>(0), c.expectedIntensity);
+    EXPECT_EQ(applicationKeys_, std::vector<std::string>{"ModanDesigner"});
+    HMENU menu = GetMenu(frame_);
+    EXPECT_EQ(PopupTexts(menu), c.popups);
+    // The entry "Betriebssysteme" of the options never shows.
+    EXPECT_EQ(PopupTexts(GetSubMenu(menu, 2)).size(), 5u);
+    EXPECT_EQ(MenuText(menu, IDC_DSG_ABOUT), "Info über &Modan Designer ...");
+  }
+}
+
+// Requests whose data is missing or short change nothing and end nothing.
+TEST_F(DesignerDispatcherTest, HostRequestsWithoutTheirDataAreIgnored) {
+  MakeFrame();
+  HWND view0 = OpenDiagram("C:\\d\\a.wvr");
+  ASSERT_NE(view0, nullptr);
+  const int32_t otherId = kInstanceId + 1;
+  const HostRequest requests[] = {
+      {HM_ENDINSTANCE, 0, 0},
+      {HM_ENDINSTANCE, 2, reinterpret_cast<intptr_t>(&otherId)},
+      {HM_ENDINSTANCE, 4, reinterpret_cast<intptr_t>(&otherId)},
+      {HM_ENGINETICK, 0, 0},
+      {HM_DEFERREDOUTPUT, 4, 0},
+      {HM_DEFERREDOUTPUT, 8, 0},
+      {9999, 0, 0},
+  };
+  for (const HostRequest& request : requests) {
+    SCOPED_TRACE(request.message);
+    EXPECT_EQ(GetDesignerDispatcher().OnHostRequest(view0, &request), 0);
+  }
+  EXPECT_TRUE(standard_.empty());
+  EXPECT_TRUE(IsWindow(view0));
+  EXPECT_EQ(GetDesignerDispatcher().OnHostRequest(view0, nullptr), 0);
+}
+
+// F9 starts once and the frame's timer runs the diagram until F10; F8 twice on one window
+// prepares and steps once; the step ends with command 4001; Ctrl+F2 resets.
+TEST_F(DesignerDispatcherTest, RunControlsDriveTheActiveDiagram) {
+  MakeFrame();
+  HWND view0 = OpenDiagram("C:\\d\\a.wvr");
+  ASSERT_NE(view0, nullptr);
+  ASSERT_EQ(tolq::designer::ActiveDiagramWindow(), view0);
+  Command(IDC_DSG_RUN_START);
+  const UINT_PTR timer = GetDesignerDispatcher().RunTimer();
+  EXPECT_NE(timer, 0u);
+  Command(IDC_DSG_RUN_START);
+  EXPECT_EQ(GetDesignerDispatcher().RunTimer(), timer);
+  EXPECT_EQ(standard_, (std::vector<int>{STDMSG_PREPARESTEP, STDMSG_START, STDMSG_PREPARESTEP}));
+  ASSERT_TRUE(PumpUntil([&] { return instance_.CallCount(FakeEngineInstance::kProcessCycle) >= 2; }))
+      << "the frame's timer ran no cycle";
+  Command(IDC_DSG_RUN_STOP);
+  EXPECT_EQ(standard_.back(), STDMSG_STOP);
+  EXPECT_TRUE(PumpUntil([] { return GetDesignerDispatcher().RunTimer() == 0; }))
+      << "the run timer kept running after the stop";
+
+  standard_.clear();
+  const int cycles = instance_.CallCount(FakeEngineInstance::kProcessCycle);
+  Command(IDC_DSG_RUN_STEP);
+  Command(IDC_DSG_RUN_STEP);
+  EXPECT_EQ(standard_, (std::vector<int>{STDMSG_PREPARESTEP, STDMSG_STEP}));
+  EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kProcessCycle), cycles + 2);
+  EXPECT_EQ(GetDesignerDispatcher().StepWindow(), view0);
+  // The step's timer ends it half a second after the last F8.
+  EXPECT_TRUE(PumpUntil([&] { return standard_.back() == STDMSG_ENDSTEP; })) << "the step did not end";
+  EXPECT_EQ(standard_, (std::vector<int>{STDMSG_PREPARESTEP, STDMSG_STEP, STDMSG_ENDSTEP}));
+  Command(IDC_DSG_END_STEP);  // no step pending any more
+  EXPECT_EQ(standard_.size(), 3u);
+
+  Command(IDC_DSG_RUN_RESET);
+  EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kReset), 1);
+}
+
+// A mouse move over a diagram reaches it as GUI message 8 at the logical point (pixel / zoom
+// + scroll position, truncated), which the status bar's second part shows.
+TEST_F(DesignerDispatcherTest, MouseMovesReachTheDiagramAtTheLogicalPoint) {
+  MakeFrame();
+  HWND view0 = OpenDiagram("C:\\d\\a.wvr");
+  ASSERT_NE(view0, nullptr);
+  std::vector<POINT> points;
+  instance_.SetHandler(FakeEngineInstance::kSendGuiMessage, [&](const tolq::testing::FakeCall& call) -> intptr_t {
+    const GUIMESSAGE* gui = call.Arg<GUIMESSAGE*>(0);
+    if (gui->Message == GUIMSG_MOUSE)
+      points.push_back(*static_cast<POINT*>(gui->pSender));
+    return 0;
+  });
+  struct Case {
+    double zoom;
+    int scrollX, scrollY;
+    int x, y;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {1.0, 0, 0, 10, 20, "(10/20)"},
+      {2.0, 100, 40, 11, 21, "(105/50)"},
+      {1.5, 0, 0, 10, 10, "(6/6)"},
+  };
+  DocumentRecord* record = FindDocumentRecord(view0);
+  ASSERT_NE(record, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    points.clear();
+    record->zoom[kDiagramView] = c.zoom;
+    record->horizontal[kDiagramView].position = c.scrollX;
+    record->vertical[kDiagramView].position = c.scrollY;
+    SendMessageA(view0, WM_MOUSEMOVE, 0, MAKELPARAM(c.x, c.y));
+    ASSERT_EQ(points.size(), 1u);
+    char shown[32] = {};
+    SendMessageA(Designer().statusBar, SB_GETTEXTA, 1, reinterpret_cast<LPARAM>(shown));
+    EXPECT_STREQ(shown, c.shown);
+    EXPECT_EQ(std::string("(") + std::to_string(points[0].x) + "/" + std::to_string(points[0].y) + ")", c.shown);
+  }
+}
+
+// A changed diagram asks before its window closes: Abbrechen keeps it, Nein closes it and
+// its document; an unchanged one closes without a question.
+TEST_F(DesignerDispatcherTest, ChangedDiagramAsksBeforeItsWindowCloses) {
+  MakeFrame();
+  struct Case {
+    const char* name;
+    int modified;
+    int answer;  // 0: no box expected
+    bool kept;
+  };
+  const Case cases[] = {
+      {"changed, Abbrechen", 1, IDCANCEL, true},
+      {"changed, Nein", 1, IDNO, false},
+      {"unchanged", 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    instance_.SetResult(FakeEngineInstance::kIsModified, c.modified);
+    HWND view0 = OpenDiagram("C:\\d\\a.wvr");
+    ASSERT_NE(view0, nullptr);
+    MessageBoxCapture boxes;
+    if (c.answer)
+      boxes.Script({c.answer});
+    SendMessageA(view0, WM_CLOSE, 0, 0);
+    if (c.answer) {
+      ASSERT_EQ(boxes.Boxes().size(), 1u);
+      EXPECT_EQ(boxes.Boxes()[0].text, "C:\\d\\a.wvr\n\nDiese Modan wurde verändert.\n\nSpeichern?");
+      EXPECT_EQ(boxes.Boxes()[0].caption, "Warnung");
+    } else {
+      EXPECT_TRUE(boxes.Boxes().empty());
+    }
+    EXPECT_EQ(IsWindow(view0) != FALSE, c.kept);
+    EXPECT_EQ(FindDocumentRecord(view0) != nullptr, c.kept);
+    if (c.kept) {
+      instance_.SetResult(FakeEngineInstance::kIsModified, 0);
+      SendMessageA(view0, WM_CLOSE, 0, 0);
+      EXPECT_FALSE(IsWindow(view0));
+    }
+  }
+  EXPECT_EQ(FirstDocumentRecord(), nullptr);
+}
+
+// The automatic copy goes to a temporary file named in "AutoSaveFiles" and is used again; the
+// clean-up deletes it, its "!" twin and the setting.
+TEST_F(DesignerDispatcherTest, AutomaticCopyAndItsCleanUp) {
+  MakeFrame();
+  const char* fileName = "C:\\d\\a.wvr";
+  HWND view0 = OpenDiagram(fileName);
+  ASSERT_NE(view0, nullptr);
+  std::vector<std::string> written;
+  instance_.SetHandler(FakeEngineInstance::kSaveCopy, [&](const tolq::testing::FakeCall& call) -> intptr_t {
+    written.push_back(call.Arg<const char*>(0));
+    HANDLE file = CreateFileA(written.back().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+      return 1;
+    CloseHandle(file);
+    return 0;
+  });
+  const std::string value = tolq::designer::AutoSaveValueName(fileName, view0);
+  EXPECT_EQ(value, std::string(fileName) + "?" + std::to_string(reinterpret_cast<intptr_t>(view0)));
+  EXPECT_EQ(tolq::designer::DesignerAutoSave(view0), 0);
+  EXPECT_EQ(tolq::designer::DesignerAutoSave(view0), 0);
+  ASSERT_EQ(written.size(), 2u);
+  EXPECT_EQ(written[0], written[1]);
+  const std::string copy = settings_.Text(tolq::designer::kAutoSaveSection, value.c_str());
+  EXPECT_EQ(copy, written[0]);
+  std::string twin = copy;
+  twin.back() = '!';
+  HANDLE twinFile = CreateFileA(twin.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(twinFile, INVALID_HANDLE_VALUE);
+  CloseHandle(twinFile);
+
+  tolq::designer::CleanUpAutoSave(fileName, view0);
+  EXPECT_EQ(GetFileAttributesA(copy.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesA(twin.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(settings_.Text(tolq::designer::kAutoSaveSection, value.c_str()), "<fehlt>");
+  // Without a stored copy the clean-up deletes nothing.
+  tolq::designer::CleanUpAutoSave(fileName, view0);
+}
+
+// A description for OS-9 whose tool chain or settings are missing asks before it loads: No
+// leaves no document, Yes opens it.
+TEST_F(DesignerDispatcherTest, Os9QuestionsBeforeADescriptionLoads) {
+  tolq::testing::TempFolder folder;
+  const std::string path = folder.Path("Os9.mdd");
+  ASSERT_TRUE(tolq::designer::NewDocument());
+  Designer().document->processors.Add("PPC", "ppc");
+  tolq::designer::TakeNameFromPath(*Designer().document, path);
+  ASSERT_EQ(tolq::designer::WriteDocument(path), 0);
+  tolq::designer::DiscardLibraryDocument();
+
+  struct Case {
+    int lookup;  // the tool chain's answer
+    const char* question;  // the start of the text that differs
+    int answer;
+    int read;
+  };
+  const Case cases[] = {
+      {-130, "Diese Modan-DLL soll auch für das Betriebssystem OS9 generiert werden.\nDie zugehörige", IDNO,
+       tolq::designer::kReadOs9Refused},
+      {-132, "Diese Modan-DLL soll auch für das Betriebssystem OS9 generiert werden.\nDer Installationspfad", IDNO,
+       tolq::designer::kReadOs9Refused},
+      {-202, "Diese Modan-DLL soll auch für das Betriebssystem OS9 generiert werden.\nEine dafür", IDNO,
+       tolq::designer::kReadOs9Refused},
+      {0, "Diese Modan-DLL soll für das Betriebssystem OS9 für eine Prozessorfamilie", IDNO,
+       tolq::designer::kReadOs9Refused},
+      {-130, "Diese Modan-DLL soll auch für das Betriebssystem OS9 generiert werden.\nDie zugehörige", IDYES, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lookup);
+    const int code = c.lookup;
+    Designer().os9Lookup = [code](const tolq::designer::ProcessorEntry&) { return code; };
+    MessageBoxCapture boxes;
+    boxes.Script({c.answer});
+    EXPECT_EQ(tolq::designer::ReadDocument(path), c.read);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text.rfind(c.question, 0), 0u) << boxes.Boxes()[0].text;
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Modan Designer");
+    EXPECT_EQ(boxes.Boxes()[0].flags & MB_TYPEMASK, static_cast<UINT>(MB_YESNO));
+    EXPECT_EQ(Designer().document != nullptr, c.read == 0);
+  }
+  Designer().os9Lookup = nullptr;
+}
+
+// The data types of another description join the open one through the open box; the names go
+// into the text file the save box names.
+TEST_F(DesignerDispatcherTest, ImportTypesAndExportNamesThroughTheirBoxes) {
+  MakeFrame();
+  tolq::testing::TempFolder folder;
+  const std::string source = folder.Path("Quelle.mdd");
+  ASSERT_TRUE(tolq::designer::NewDocument());
+  tolq::designer::CTypDesc* type = Designer().document->NewType(Designer().document->NextTypeId());
+  type->typeName = "Punkt";
+  type->members.Append(new tolq::designer::CTypMemberDesc(1, 3, "x", ""));
+  ASSERT_EQ(tolq::designer::WriteDocument(source), 0);
+
+  ASSERT_TRUE(tolq::designer::NewDocument());
+  ASSERT_EQ(Designer().document->FindTypeByName("Punkt"), nullptr);
+  {
+    tolq::testing::FileBoxDriver driver(source.c_str());
+    EXPECT_TRUE(SendMessageA(frame_, WM_COMMAND, MAKEWPARAM(IDC_DSG_IMPORT_TYPES, 0), 0) == 0);
+    EXPECT_TRUE(driver.Answered());
+  }
+  EXPECT_NE(Designer().document->FindTypeByName("Punkt"), nullptr);
+
+  const std::string names = folder.Path("Namen.txt");
+  {
+    tolq::testing::FileBoxDriver driver(names.c_str());
+    Command(IDC_DSG_EXPORT_NAMES);
+    EXPECT_TRUE(driver.Answered());
+  }
+  EXPECT_EQ(folder.Read("Namen.txt"), tolq::designer::ExportNamesText(*Designer().document));
+}
+
+// A saved description goes to the top of the recent files and opens again from "&1 "; one
+// that is gone shows 524 and leaves the list; closing the document stores the list.
+TEST_F(DesignerDispatcherTest, RecentFileItemsOpenTheirDescription) {
+  MakeFrame();
+  tolq::testing::TempFolder folder;
+  const std::string path = folder.Path() + "\\Lib.mdd";
+  ASSERT_TRUE(tolq::designer::NewDocument());
+  tolq::designer::TakeNameFromPath(*Designer().document, path);  // as saving under the name does
+  ASSERT_EQ(tolq::designer::WriteDocument(path), 0);
+  HMENU menu = GetMenu(frame_);
+  AddRecentFile(tolq::designer::DesignerRecentFiles(menu), path);
+  ASSERT_TRUE(tolq::designer::CloseDocumentCmd());
+  EXPECT_EQ(settings_.Text("", "File1"), "&1 " + path);
+  ASSERT_EQ(Designer().document, nullptr);
+
+  Command(IDC_DSG_RECENT1);
+  ASSERT_NE(Designer().document, nullptr);
+  EXPECT_EQ(Designer().documentPath, path);
+  EXPECT_EQ(Designer().document->name, "Lib");
+  EXPECT_EQ(MenuText(menu, IDC_DSG_RECENT1), "&1 " + path);
+
+  ASSERT_TRUE(tolq::designer::CloseDocumentCmd());
+  ASSERT_TRUE(DeleteFileA(path.c_str()));
+  MessageBoxCapture boxes;
+  Command(IDC_DSG_RECENT1);
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text, "Die gewählte Datei existiert nicht.");
+  EXPECT_EQ(boxes.Boxes()[0].caption, "Fehler");
+  EXPECT_EQ(Designer().document, nullptr);
+  EXPECT_EQ(MenuText(menu, IDC_DSG_RECENT1), "&1 ");
+  EXPECT_EQ(GetMenuState(menu, IDC_DSG_RECENT1, MF_BYCOMMAND) & MF_GRAYED, static_cast<UINT>(MF_GRAYED));
+}
+
+}  // namespace
