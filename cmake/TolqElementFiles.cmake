@@ -91,9 +91,9 @@ function(tolq_finish_register_diagrams element_outputs)
   endwhile()
   add_custom_command(OUTPUT ${outputs}
     COMMAND ${CMAKE_SOURCE_DIR}/cmake/make-registers.sh ${CMAKE_BINARY_DIR}/wine-tools ${TOLQ_STAGE_DIR}
-            "Z:$<TARGET_FILE:tolqmkreg>" "Z:${TOLQ_STAGE_DIR}/Tolqide/noname.wvr" "Z:${TOLQ_STAGE_DIR}/gen"
+            "Z:$<TARGET_FILE:tolq_desktop_ready>" "Z:$<TARGET_FILE:tolqmkreg>" "Z:${TOLQ_STAGE_DIR}/Tolqide/noname.wvr" "Z:${TOLQ_STAGE_DIR}/gen"
             ${args}
-    DEPENDS tolqmkreg ${servers} ${element_outputs} ${CMAKE_SOURCE_DIR}/cmake/make-registers.sh
+    DEPENDS tolqmkreg tolq_desktop_ready ${servers} ${element_outputs} ${CMAKE_SOURCE_DIR}/cmake/make-registers.sh
             ${TOLQ_WINE_TOOLS_BOOTED} ${TOLQ_INSTALL_KEY_LIST}
     COMMENT "Placing the standard registers (Register/*.wvr)"
     VERBATIM)

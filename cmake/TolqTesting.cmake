@@ -22,6 +22,60 @@ set(TOLQ_TEST_COMPILE_OPTIONS -O1 -g0)
 function(tolq_test_compile_options target)
   target_compile_options(${target} PRIVATE ${TOLQ_TEST_COMPILE_OPTIONS})
   target_link_options(${target} PRIVATE -Wl,--strip-debug)
+  set_target_properties(${target} PROPERTIES TOLQ_TEST_FLAGS ON)
+endfunction()
+# The test files of one program compile in groups: each group is one source of the build
+# folder, <program>_group<n>.cpp, that includes its files one after the other, so that
+# GoogleTest, windows.h and the standard library are parsed and their inline code generated
+# once per group instead of once per file (measured on the editor's and the designer's 29 test
+# files: 279 CPU seconds one by one, 97 in six groups). Every *_test.cpp file of a program
+# joins a group by itself, in the order of the list. The static constructors that register a
+# program's tests run from its last object to its first, and within an object from top to
+# bottom: a group includes its files last first, so that the program runs its suites in the
+# order it did with one object per file (some suites leave state that a later one notices).
+# A name that two files of one group define at file scope (a helper in an anonymous namespace,
+# a fixture, a constant) is a compile error, "redefinition of ...", naming both places: give
+# each its own name, or move the helper to a shared header if it is the same one. A file that
+# must compile alone says so, in the folder that makes its program, with
+# set_source_files_properties(<file> PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON).
+# TOLQ_TEST_GROUP_SIZE=1 compiles every test file alone (shows a file that misses an include).
+set(TOLQ_TEST_GROUP_SIZE 5 CACHE STRING "test files of a program compiled together in one compile")
+
+# Replaces the test files among the program's sources by the groups that include them; run at
+# the end of the program's folder, after the folder set its files' properties.
+function(tolq_group_test_files target)
+  get_target_property(sources ${target} SOURCES)
+  set(ordered)
+  set(group)
+  set(count 0)
+  # The empty item after the last source ends the last group.
+  foreach(source ${sources} "")
+    set(grouped OFF)
+    if(source MATCHES "_test\\.cpp$")
+      get_filename_component(source ${source} ABSOLUTE)
+      get_source_file_property(alone ${source} SKIP_UNITY_BUILD_INCLUSION)
+      if(NOT alone)
+        list(APPEND group ${source})
+        set(grouped ON)
+      endif()
+    endif()
+    list(LENGTH group size)
+    if(size GREATER 0 AND (NOT grouped OR size EQUAL TOLQ_TEST_GROUP_SIZE))
+      set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_group${count}.cpp)
+      list(REVERSE group)
+      list(TRANSFORM group PREPEND "#include \"")
+      list(TRANSFORM group APPEND "\"")
+      list(JOIN group "\n" lines)
+      file(CONFIGURE OUTPUT ${file} CONTENT "// Test files of ${target}, compiled together.\n${lines}\n" @ONLY)
+      list(APPEND ordered ${file})
+      math(EXPR count "${count} + 1")
+      set(group)
+    endif()
+    if(NOT grouped AND source)
+      list(APPEND ordered ${source})
+    endif()
+  endforeach()
+  set_property(TARGET ${target} PROPERTY SOURCES ${ordered})
 endfunction()
 # GoogleTest itself is compiled as the test files are.
 target_compile_options(gtest PRIVATE ${TOLQ_TEST_COMPILE_OPTIONS})
@@ -42,6 +96,9 @@ set_tests_properties(wine_start PROPERTIES FIXTURES_SETUP wine TIMEOUT 600)
 # Fails when a program with a prefix of its own left anything behind (and ends it).
 add_test(NAME wine_stop COMMAND ${wine_env} stop ${TOLQ_WINE_DIR})
 set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine)
+# Waits for the desktop of a fresh prefix before the first program that makes windows in it
+# (the register tool of the build, the programs with a prefix of their own).
+add_executable(tolq_desktop_ready ${CMAKE_SOURCE_DIR}/cmake/tools/DesktopReady.cpp)
 # A program with a prefix of its own killed as CTest kills one at its time-out leaves nothing.
 add_executable(tolq_hang ${CMAKE_SOURCE_DIR}/cmake/tests/Hang.cpp)
 add_test(NAME wine_own_prefix_cleanup
@@ -60,6 +117,12 @@ function(tolq_add_test name)
   add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:tolq_testmain>)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} tolq_testsupport GTest::gtest GTest::gmock)
   tolq_test_compile_options(${name})
+  set(tests ${ARG_SOURCES})
+  list(FILTER tests INCLUDE REGEX "_test\\.cpp$")
+  list(LENGTH tests count)
+  if(count GREATER 1 AND TOLQ_TEST_GROUP_SIZE GREATER 1)
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL tolq_group_test_files [[${name}]])")
+  endif()
   if(ARG_DEPENDS)
     add_dependencies(tolq_test_needs ${ARG_DEPENDS})
   endif()
@@ -75,7 +138,8 @@ function(tolq_add_test name)
     FIXTURES_REQUIRED wine
     TIMEOUT ${ARG_TIMEOUT}
     COST ${ARG_TIMEOUT}
-    ENVIRONMENT "TOLQ_WINE_DIR=${TOLQ_WINE_DIR};TOLQ_STAGE_DIR=${TOLQ_STAGE_DIR};TOLQ_TEST_WATCHDOG=${watchdog}")
+    ENVIRONMENT "TOLQ_WINE_DIR=${TOLQ_WINE_DIR};TOLQ_STAGE_DIR=${TOLQ_STAGE_DIR};TOLQ_TEST_WATCHDOG=${watchdog};TOLQ_DESKTOP_READY=$<TARGET_FILE:tolq_desktop_ready>")
+  add_dependencies(tolq_test_needs tolq_desktop_ready)
 endfunction()
 
 # tolq_add_test_dir(<name> <dir> TESTS <file>... [SEPARATE <file>...] [ALONE <file>...]

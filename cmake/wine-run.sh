@@ -45,7 +45,13 @@ export LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8
 DISPLAY=$(cat "$dir/display") || { echo "wine-run: no display; run wine-env.sh start first" >&2; exit 2; }
 export DISPLAY
 rc=0
-"${limit[@]}" wine "$@" >"$out" 2>&1 </dev/null || rc=$?
+# A prefix of its own has a desktop still to start: waited for before the program makes its
+# first window (TOLQ_DESKTOP_READY names tolq_desktop_ready, see cmake/tools/DesktopReady.cpp).
+if [ -n "$own" ] && [ -n "${TOLQ_DESKTOP_READY:-}" ]; then
+  wine "$TOLQ_DESKTOP_READY" 120 >"$out" 2>&1 </dev/null || {
+    rc=$?; echo "wine-run: the desktop of the program's own prefix did not start" >>"$out"; exit $rc; }
+fi
+"${limit[@]}" wine "$@" >>"$out" 2>&1 </dev/null || rc=$?
 if [ "$rc" = 124 ] && [ ${#limit[@]} -gt 0 ]; then
   echo "wine-run: ended after ${limit[3]} s, before the test's time-out" >>"$out"
 fi

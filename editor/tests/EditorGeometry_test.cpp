@@ -21,14 +21,14 @@ namespace {
 
 using Points = std::vector<POINT>;
 
-std::string Show(const Points& points) {
+std::string ShowGeometry(const Points& points) {
   std::string s;
   for (const POINT& p : points)
     s += "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
   return s;
 }
 
-std::string Show(const RECT& r) {
+std::string ShowGeometry(const RECT& r) {
   return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
          std::to_string(r.bottom) + ")";
 }
@@ -92,7 +92,7 @@ TEST(Router, GoldenRoutes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Points route = Route(c.a, c.b);
-    EXPECT_EQ(Show(route), Show(c.expected));
+    EXPECT_EQ(ShowGeometry(route), ShowGeometry(c.expected));
   }
 }
 
@@ -114,11 +114,11 @@ TEST(Router, EveryRouteIsOrthogonalAndEndsAtThePins) {
     const PinDescriptor a = endOn(ra, sideOf(random), rankOf(random));
     const PinDescriptor b = endOn(rb, sideOf(random), rankOf(random));
     const Points route = Route(a, b);
-    SCOPED_TRACE(::testing::Message() << "case " << n << ": " << Show(route));
+    SCOPED_TRACE(::testing::Message() << "case " << n << ": " << ShowGeometry(route));
     ASSERT_GE(route.size(), 2u);
     ASSERT_LE(route.size(), size_t(kMaxRoutePoints));
-    EXPECT_EQ(Show({route.front()}), Show({a.pin}));
-    EXPECT_EQ(Show({route.back()}), Show({b.pin}));
+    EXPECT_EQ(ShowGeometry({route.front()}), ShowGeometry({a.pin}));
+    EXPECT_EQ(ShowGeometry({route.back()}), ShowGeometry({b.pin}));
     EXPECT_TRUE(AxisParallel(route));
   }
   EXPECT_TRUE(boxes.Boxes().empty()) << "no pair of valid sides is left unclassified";
@@ -128,7 +128,7 @@ TEST(Router, BadDirectionIsReportedAndNullArgumentsWriteNothing) {
   tolq::testing::MessageBoxCapture boxes;
   PinDescriptor a = End({0, 0, 40, 40}, {52, 20}, RouteDirection::PlusX);
   PinDescriptor b = End({100, 0, 140, 40}, {88, 20}, kNoDirection);
-  EXPECT_EQ(Show(Route(a, b)), Show({{52, 20}, {88, 20}}));
+  EXPECT_EQ(ShowGeometry(Route(a, b)), ShowGeometry({{52, 20}, {88, 20}}));
   ASSERT_EQ(boxes.Boxes().size(), 1u);
   EXPECT_EQ(boxes.Boxes()[0].text, "Bereich 0");
   EXPECT_EQ(boxes.Boxes()[0].caption, "FEHLER");
@@ -189,7 +189,7 @@ TEST(Router, SimplifyRouteRemovesSpikesAndDetours) {
     node.pointCount = static_cast<int>(route.size());
     node.points = route.data();
     EXPECT_EQ(SimplifyRoute(&node), 1);
-    EXPECT_EQ(Show(route), Show(c.expected));
+    EXPECT_EQ(ShowGeometry(route), ShowGeometry(c.expected));
   }
 }
 
@@ -208,9 +208,9 @@ TEST(Router, RouteBounds) {
     Points route = c.route;
     node.pointCount = static_cast<int>(route.size());
     node.points = route.data();
-    EXPECT_EQ(Show(RouteBounds(&node)), Show(c.expected)) << Show(c.route);
+    EXPECT_EQ(ShowGeometry(RouteBounds(&node)), ShowGeometry(c.expected)) << ShowGeometry(c.route);
   }
-  EXPECT_EQ(Show(RouteBounds(static_cast<const ConnectionNode*>(nullptr))), Show(RECT{0, 0, 0, 0}));
+  EXPECT_EQ(ShowGeometry(RouteBounds(static_cast<const ConnectionNode*>(nullptr))), ShowGeometry(RECT{0, 0, 0, 0}));
 }
 
 namespace {
@@ -270,8 +270,8 @@ TEST(Router, PinDescriptorsRankCountAndStepOffThePin) {
   BuildPinDescriptors(locator, &component, 0, &boundary, 0, &a, &b);
   EXPECT_EQ(a.rank, 3);   // two outputs above it on the same side
   EXPECT_EQ(a.direction, RouteDirection::PlusX);
-  EXPECT_EQ(Show({a.pin}), Show({{52, 30}}));
-  EXPECT_EQ(Show(a.rect), Show(RECT{0, 0, 40, 40}));
+  EXPECT_EQ(ShowGeometry({a.pin}), ShowGeometry({{52, 30}}));
+  EXPECT_EQ(ShowGeometry(a.rect), ShowGeometry(RECT{0, 0, 40, 40}));
   const int expectedCounts[4] = {3, 1, 1, 0};   // +x: three outputs, -y: top input, -x: left input
   for (int d = 0; d < 4; ++d)
     EXPECT_EQ(a.counts[d], expectedCounts[d]) << "direction " << d;
@@ -279,8 +279,8 @@ TEST(Router, PinDescriptorsRankCountAndStepOffThePin) {
   // A diagram output on the right edge: its wire leaves towards -x, stepped by one unit.
   EXPECT_EQ(b.direction, RouteDirection::MinusX);
   EXPECT_EQ(b.rank, 1);
-  EXPECT_EQ(Show({b.pin}), Show({{382, 150}}));
-  EXPECT_EQ(Show(b.rect), Show(RECT{382, 150, 382, 150}));
+  EXPECT_EQ(ShowGeometry({b.pin}), ShowGeometry({{382, 150}}));
+  EXPECT_EQ(ShowGeometry(b.rect), ShowGeometry(RECT{382, 150, 382, 150}));
   EXPECT_EQ(b.counts[static_cast<int>(RouteDirection::MinusX)], 1);
 }
 
@@ -444,7 +444,7 @@ TEST(Snapping, Rasters) {
   };
   const POINT symbolRaster{10, 10}, connectionRaster{5, 5}, correction{2, 2};
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "kind " << c.kind << " " << Show({c.in}) << " shift " << c.shift);
+    SCOPED_TRACE(::testing::Message() << "kind " << c.kind << " " << ShowGeometry({c.in}) << " shift " << c.shift);
     POINT out{};
     switch (c.kind) {
       case Symbol: out = SnapToSymbolRaster(c.in, symbolRaster, c.shift); break;
@@ -454,7 +454,7 @@ TEST(Snapping, Rasters) {
       case Side5: out = SnapAlongSide(c.in, 5, connectionRaster, c.shift); break;
       case Offset: out = SnapOffset(c.in, symbolRaster, correction, c.shift); break;
     }
-    EXPECT_EQ(Show({out}), Show({c.out}));
+    EXPECT_EQ(ShowGeometry({out}), ShowGeometry({c.out}));
   }
 }
 
@@ -470,7 +470,7 @@ TEST(Snapping, RasterCorrectionAndDragThreshold) {
   for (const Correction& c : corrections) {
     SCOPED_TRACE(c.left);
     const POINT out = RasterCorrection(RECT{c.left, c.top, c.left + 30, c.top + 30}, c.raster);
-    EXPECT_EQ(Show({out}), Show({c.out}));
+    EXPECT_EQ(ShowGeometry({out}), ShowGeometry({c.out}));
   }
   struct Drag {
     POINT p;
@@ -491,7 +491,7 @@ TEST(Snapping, SelectionHandleAreas) {
       {HandleCode::BottomEdge, {46, 43, 52, 50}}, {HandleCode::BottomRight, {93, 43, 100, 50}}};
   for (int i = 0; i < 8; ++i) {
     EXPECT_EQ(areas[i].code, expected[i].code) << i;
-    EXPECT_EQ(Show(areas[i].rect), Show(expected[i].rect)) << i;
+    EXPECT_EQ(ShowGeometry(areas[i].rect), ShowGeometry(expected[i].rect)) << i;
   }
 }
 
@@ -510,7 +510,7 @@ TEST(Frame, MarginsAndMarginPlacement) {
       {{10, 10}, FrameMargin::None},    {{200, 150}, FrameMargin::None},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(HitFrameMargin(c.p, 400, 300), c.margin) << Show({c.p});
+    EXPECT_EQ(HitFrameMargin(c.p, 400, 300), c.margin) << ShowGeometry({c.p});
 
   const MarginPlacement right = PlacementInMargin(FrameMargin::Right, {390, 150}, 400, 300);
   EXPECT_EQ(right.side, PinSide::Right);
@@ -550,8 +550,8 @@ TEST(Frame, BoundaryPinAnchorsBandsAndMarkers) {
     PinSide side{};
     ASSERT_TRUE(BoundaryPinAnchor(pin, 400, 300, &anchor, &side));
     EXPECT_EQ(static_cast<int>(side), c.side);
-    EXPECT_EQ(Show({anchor}), Show({c.anchor}));
-    EXPECT_EQ(Show(BoundaryPinBand(anchor, side)), Show(c.band));
+    EXPECT_EQ(ShowGeometry({anchor}), ShowGeometry({c.anchor}));
+    EXPECT_EQ(ShowGeometry(BoundaryPinBand(anchor, side)), ShowGeometry(c.band));
   }
   PinRecord bad{};
   bad.side = 5;
@@ -560,11 +560,11 @@ TEST(Frame, BoundaryPinAnchorsBandsAndMarkers) {
   EXPECT_FALSE(BoundaryPinAnchor(bad, 400, 300, &anchor, &side));
   EXPECT_EQ(anchor.x, -1);
 
-  EXPECT_EQ(Show(ComponentPinMarkerArea({100, 50}, PinSide::Right)), Show(RECT{101, 47, 114, 54}));
-  EXPECT_EQ(Show(ComponentPinMarkerArea({100, 50}, PinSide::Top)), Show(RECT{97, 37, 104, 50}));
-  EXPECT_EQ(Show(BoundaryPinMarkerArea({100, 50}, PinSide::Right)), Show(RECT{101, 46, 120, 55}));
-  EXPECT_EQ(Show(BoundaryPinMarkerArea({100, 50}, PinSide::Left)), Show(RECT{81, 46, 100, 55}));
-  EXPECT_EQ(Show(SymbolPinArea({100, 50}, PinSide::Bottom)), Show(RECT{96, 50, 104, 62}));
+  EXPECT_EQ(ShowGeometry(ComponentPinMarkerArea({100, 50}, PinSide::Right)), ShowGeometry(RECT{101, 47, 114, 54}));
+  EXPECT_EQ(ShowGeometry(ComponentPinMarkerArea({100, 50}, PinSide::Top)), ShowGeometry(RECT{97, 37, 104, 50}));
+  EXPECT_EQ(ShowGeometry(BoundaryPinMarkerArea({100, 50}, PinSide::Right)), ShowGeometry(RECT{101, 46, 120, 55}));
+  EXPECT_EQ(ShowGeometry(BoundaryPinMarkerArea({100, 50}, PinSide::Left)), ShowGeometry(RECT{81, 46, 100, 55}));
+  EXPECT_EQ(ShowGeometry(SymbolPinArea({100, 50}, PinSide::Bottom)), ShowGeometry(RECT{96, 50, 104, 62}));
 }
 
 TEST(Frame, ChamferedCornersAndJunctionDots) {
@@ -579,7 +579,7 @@ TEST(Frame, ChamferedCornersAndJunctionDots) {
       {{{0, 0}, {10, 0}}, {{0, 0}, {10, 0}}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(Show(ChamferCorners(c.in.data(), int(c.in.size()))), Show(c.out)) << Show(c.in);
+    EXPECT_EQ(ShowGeometry(ChamferCorners(c.in.data(), int(c.in.size()))), ShowGeometry(c.out)) << ShowGeometry(c.in);
 
   EXPECT_EQ(JunctionDotPoints(1u << 19, 20), (std::vector<int>{19, 3}));
   EXPECT_EQ(JunctionDotPoints(1u << 19, 10), (std::vector<int>{3}));
@@ -601,18 +601,18 @@ TEST(ViewMarks, SelectionFrame) {
   const RECT bands[4] = {{10, 10, 15, 41}, {56, 10, 61, 41}, {10, 10, 61, 15}, {10, 36, 61, 41}};
   ASSERT_EQ(frame.bands.size(), 4u);
   for (int i = 0; i < 4; ++i)
-    EXPECT_EQ(Show(frame.bands[i]), Show(bands[i])) << i;
+    EXPECT_EQ(ShowGeometry(frame.bands[i]), ShowGeometry(bands[i])) << i;
   ASSERT_EQ(frame.handles.size(), 8u);
-  EXPECT_EQ(Show(frame.handles[0]), Show(RECT{10, 10, 15, 15}));
-  EXPECT_EQ(Show(frame.handles[3]), Show(RECT{56, 36, 61, 41}));
-  EXPECT_EQ(Show(frame.handles[4]), Show(RECT{10, 23, 15, 28}));   // middle of the left edge
-  EXPECT_EQ(Show(frame.handles[6]), Show(RECT{33, 10, 38, 15}));   // middle of the top edge
+  EXPECT_EQ(ShowGeometry(frame.handles[0]), ShowGeometry(RECT{10, 10, 15, 15}));
+  EXPECT_EQ(ShowGeometry(frame.handles[3]), ShowGeometry(RECT{56, 36, 61, 41}));
+  EXPECT_EQ(ShowGeometry(frame.handles[4]), ShowGeometry(RECT{10, 23, 15, 28}));   // middle of the left edge
+  EXPECT_EQ(ShowGeometry(frame.handles[6]), ShowGeometry(RECT{33, 10, 38, 15}));   // middle of the top edge
 }
 
 TEST(ViewMarks, ZoomedInvalidationAndAutoScroll) {
-  EXPECT_EQ(Show(ZoomedInvalidation(RECT{10, 10, 20, 20}, 2, 1)), Show(RECT{18, 18, 42, 42}));
-  EXPECT_EQ(Show(ZoomedInvalidation(RECT{10, 10, 20, 20}, 1, 1)), Show(RECT{8, 8, 22, 22}));
-  EXPECT_EQ(Show(ZoomedInvalidation(RECT{10, 10, 21, 21}, 2, 3)), Show(RECT{4, 4, 16, 16}));
+  EXPECT_EQ(ShowGeometry(ZoomedInvalidation(RECT{10, 10, 20, 20}, 2, 1)), ShowGeometry(RECT{18, 18, 42, 42}));
+  EXPECT_EQ(ShowGeometry(ZoomedInvalidation(RECT{10, 10, 20, 20}, 1, 1)), ShowGeometry(RECT{8, 8, 22, 22}));
+  EXPECT_EQ(ShowGeometry(ZoomedInvalidation(RECT{10, 10, 21, 21}, 2, 3)), ShowGeometry(RECT{4, 4, 16, 16}));
 
   const RECT client{0, 0, 200, 100};
   const struct {
@@ -622,8 +622,8 @@ TEST(ViewMarks, ZoomedInvalidationAndAutoScroll) {
                {{100, 95}, 0, 1}, {{-20, 120}, -1, 1}, {{10, 10}, 0, 0}, {{191, 91}, 1, 1}};
   for (const auto& c : cases) {
     const ScrollLines lines = AutoScrollLines(c.p, client);
-    EXPECT_EQ(lines.horizontal, c.h) << Show({c.p});
-    EXPECT_EQ(lines.vertical, c.v) << Show({c.p});
+    EXPECT_EQ(lines.horizontal, c.h) << ShowGeometry({c.p});
+    EXPECT_EQ(lines.vertical, c.v) << ShowGeometry({c.p});
   }
 }
 
@@ -687,8 +687,8 @@ TEST(ViewMarks, ResizeOutlinesFollowTheGrabbedHandle) {
       {HandleCode::Body, 0.1, 0.1, {10, 20, 50, 40}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(Show(ResizedRect(r, c.handle, c.sx, c.sy)), Show(c.expected)) << static_cast<int>(c.handle);
-  EXPECT_EQ(Show(OutlineRect(RECT{50, 40, 10, 20})), Show(RECT{10, 20, 51, 41}));
+    EXPECT_EQ(ShowGeometry(ResizedRect(r, c.handle, c.sx, c.sy)), ShowGeometry(c.expected)) << static_cast<int>(c.handle);
+  EXPECT_EQ(ShowGeometry(OutlineRect(RECT{50, 40, 10, 20})), ShowGeometry(RECT{10, 20, 51, 41}));
 }
 
 TEST(ViewMarks, ResizeStaysWithinTheLimitsOfEverySelectedRecord) {
@@ -714,10 +714,10 @@ TEST(ViewMarks, ResizeStaysWithinTheLimitsOfEverySelectedRecord) {
   };
   for (const Case& c : cases) {
     const POINT got = ComputeResizeLimits(sizes, grabbed, c.handle).Clamp(c.offset);
-    EXPECT_EQ(Show({got}), Show({c.expected})) << static_cast<int>(c.handle) << " " << Show({c.offset});
+    EXPECT_EQ(ShowGeometry({got}), ShowGeometry({c.expected})) << static_cast<int>(c.handle) << " " << ShowGeometry({c.offset});
   }
-  EXPECT_EQ(Show({ResizeAnchor(grabbed, HandleCode::TopLeft, POINT{101, 52})}), Show({POINT{100, 50}}));
-  EXPECT_EQ(Show({ResizeAnchor(grabbed, HandleCode::RightEdge, POINT{139, 60})}), Show({POINT{140, 60}}));
+  EXPECT_EQ(ShowGeometry({ResizeAnchor(grabbed, HandleCode::TopLeft, POINT{101, 52})}), ShowGeometry({POINT{100, 50}}));
+  EXPECT_EQ(ShowGeometry({ResizeAnchor(grabbed, HandleCode::RightEdge, POINT{139, 60})}), ShowGeometry({POINT{140, 60}}));
 }
 
 TEST(ViewMarks, ExtentHandleKeepsItsOtherEdgeAndStopsAt71) {
@@ -732,7 +732,7 @@ TEST(ViewMarks, ExtentHandleKeepsItsOtherEdgeAndStopsAt71) {
       {6, {500, 10}, {500, 279}},  {7, {5, 3}, {379, 71}},      {7, {70, 600}, {379, 600}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(Show({ExtentHandlePoint(c.handle, c.p, corner)}), Show({c.expected})) << c.handle << " " << Show({c.p});
+    EXPECT_EQ(ShowGeometry({ExtentHandlePoint(c.handle, c.p, corner)}), ShowGeometry({c.expected})) << c.handle << " " << ShowGeometry({c.p});
 }
 
 TEST(Comments, RectangleByAlignment) {

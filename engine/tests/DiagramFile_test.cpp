@@ -88,7 +88,7 @@ void Describe(std::ostream& out, const Diagram& level) {
   DescribeRecords(out, level);
 }
 
-std::string Describe(Instance& instance) {
+std::string DescribeDiagram(Instance& instance) {
   std::ostringstream out;
   Describe(out, instance.top());
   return out.str();
@@ -186,7 +186,7 @@ TEST_F(DiagramFileTest, SavedTwoLevelDiagramLoadsBackAlike) {
   ASSERT_EQ(service->LoadDiagram(path.c_str(), &loaded), ENGINE_OK);
   ASSERT_NE(loaded, nullptr);
   auto& copy = *static_cast<Instance*>(loaded);
-  EXPECT_EQ(Describe(copy), Describe(*instance));
+  EXPECT_EQ(DescribeDiagram(copy), DescribeDiagram(*instance));
   EXPECT_EQ(copy.IsModified(), 0);
   EXPECT_EQ(copy.top().nextId, 5);  // after the removed element
   // The libraries got their state bytes back; the user format kept its id.
@@ -365,7 +365,7 @@ TEST_F(DiagramFileTest, ApplicationDataIsFoundByOffsetAndByMarker) {
     EXPECT_EQ(service->LoadApplication(program.c_str(), args, &loaded), c.expected);
     EXPECT_EQ(loaded != nullptr, c.expected == ENGINE_OK);
     if (loaded) {
-      EXPECT_EQ(Describe(*static_cast<Instance*>(loaded)), Describe(*instance));
+      EXPECT_EQ(DescribeDiagram(*static_cast<Instance*>(loaded)), DescribeDiagram(*instance));
       loaded->Release();
     }
   }
@@ -408,7 +408,7 @@ TEST_F(DiagramFileTest, MissingLibrariesLeavePlaceholdersThatSaveTheirBytesUncha
     EXPECT_TRUE(placeholder.placeholder);
     EXPECT_FALSE(copy.top().Find(1)->placeholder);
     EXPECT_EQ(placeholder.state, (std::vector<BYTE>{1, 2, 3, 250}));
-    EXPECT_EQ(Describe(copy), Describe(*instance));
+    EXPECT_EQ(DescribeDiagram(copy), DescribeDiagram(*instance));
     EXPECT_EQ(copy.IsModified(), 0);
 
     const LogRecord* log = copy.GetLog();
@@ -493,7 +493,7 @@ TEST_F(DiagramFileTest, EditedImagesGiveTheirCodes) {
     EXPECT_EQ(LoadDiagramImage(image, "edited.wvr", KeyCheck::kIgnoreKey, &loaded), c.expected);
     EXPECT_EQ(loaded != nullptr, c.expected == ENGINE_OK);
     if (loaded) {
-      EXPECT_EQ(Describe(*loaded), Describe(*instance));
+      EXPECT_EQ(DescribeDiagram(*loaded), DescribeDiagram(*instance));
       loaded->Release();
     }
   }
@@ -553,7 +553,7 @@ using Image = std::vector<std::uint8_t>;
 Image Finished(ChunkWriter& out) { return out.Finish(); }
 
 // A top level holding `pins` pins in table A of its boundary or of its one element.
-Image PinTable(int pins, bool onElement) {
+Image PinTableImage(int pins, bool onElement) {
   ChunkWriter out(0, "");
   BeginLevel(out, 1, onElement ? 2 : 1, onElement ? 0 : pins);
   if (onElement)
@@ -646,9 +646,9 @@ TEST_F(DiagramFileTest, HostileFilesGiveClearCodesWithinTheirBudgets) {
   };
   const Case cases[] = {
       // Pin tables: a table holds kMaxPinCapacity pins.
-      {"boundary pins at the limit", PinTable(kMaxPinCapacity, false), ENGINE_OK, ENGINE_OK},
-      {"boundary pins one past", PinTable(kMaxPinCapacity + 1, false), ENGINE_E_FORMAT, ENGINE_E_FORMAT},
-      {"element pins one past", PinTable(kMaxPinCapacity + 1, true), ENGINE_E_FORMAT, ENGINE_E_FORMAT},
+      {"boundary pins at the limit", PinTableImage(kMaxPinCapacity, false), ENGINE_OK, ENGINE_OK},
+      {"boundary pins one past", PinTableImage(kMaxPinCapacity + 1, false), ENGINE_E_FORMAT, ENGINE_E_FORMAT},
+      {"element pins one past", PinTableImage(kMaxPinCapacity + 1, true), ENGINE_E_FORMAT, ENGINE_E_FORMAT},
       // Element ids: high ids cost nothing; the next id is bounded.
       {"highest ids in many levels", HighIdsInManyLevels(kManyLevels, kMaxElementId - 1, kMaxElementId), ENGINE_OK,
        ENGINE_OK},

@@ -15,6 +15,10 @@
 
 namespace tolq::engine::testing {
 
+// The standard message that the tests' elements answer by sending (each test gives its
+// recorders that answer).
+inline constexpr int kTrigger = 100;
+
 class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -28,32 +28,32 @@ using Bytes = std::vector<std::uint8_t>;
 // ---------------------------------------------------------------------------------------
 // Sample document
 
-struct Element {
+struct StoredElement {
   int id = 0;
   GUID clsid{};
   std::string name;
   Bytes state;
-  bool operator==(const Element& o) const {
+  bool operator==(const StoredElement& o) const {
     return id == o.id && IsEqualGUID(clsid, o.clsid) && name == o.name && state == o.state;
   }
 };
 
-struct Diagram {
+struct StoredDiagram {
   int number = 0;
   double zoom = 0;
-  std::vector<Element> elements;
+  std::vector<StoredElement> elements;
   std::vector<std::array<int, 4>> wires;
-  std::vector<Diagram> children;
-  bool operator==(const Diagram&) const = default;
+  std::vector<StoredDiagram> children;
+  bool operator==(const StoredDiagram&) const = default;
 };
 
 constexpr int kMaxNesting = 32;
 
-void WriteDiagram(ChunkWriter& out, const Diagram& d) {
+void WriteDiagram(ChunkWriter& out, const StoredDiagram& d) {
   out.Begin("DIAG");
   out.I32(d.number);
   out.F64(d.zoom);
-  for (const Element& e : d.elements) {
+  for (const StoredElement& e : d.elements) {
     out.Begin("ELEM");
     out.I32(e.id);
     out.Guid(e.clsid);
@@ -66,12 +66,12 @@ void WriteDiagram(ChunkWriter& out, const Diagram& d) {
   for (const auto& w : d.wires)
     out.Record(w);
   out.End();
-  for (const Diagram& child : d.children)
+  for (const StoredDiagram& child : d.children)
     WriteDiagram(out, child);
   out.End();
 }
 
-void ReadDiagram(ChunkReader& in, Diagram& d, int depth) {
+void ReadDiagram(ChunkReader& in, StoredDiagram& d, int depth) {
   if (depth > kMaxNesting)
     return in.Fail();
   d.number = in.I32();
@@ -79,7 +79,7 @@ void ReadDiagram(ChunkReader& in, Diagram& d, int depth) {
   while (std::optional<Chunk> chunk = in.NextChunk()) {
     ChunkReader& r = chunk->reader;
     if (chunk->tag == ChunkTag("ELEM")) {
-      Element& e = d.elements.emplace_back();
+      StoredElement& e = d.elements.emplace_back();
       e.id = r.I32();
       e.clsid = r.Guid();
       e.name = r.String();
@@ -95,7 +95,7 @@ void ReadDiagram(ChunkReader& in, Diagram& d, int depth) {
   }
 }
 
-Diagram SampleDiagram() {
+StoredDiagram SampleDiagram() {
   const GUID lib = {0xCDD9A890, 0xA77F, 0x4125, {0xB0, 0x44, 0x51, 0xFE, 0x1B, 0xCF, 0xF2, 0x3E}};
   auto state = [](int n) {
     Bytes b(n);
@@ -103,23 +103,23 @@ Diagram SampleDiagram() {
       b[i] = static_cast<std::uint8_t>(i * 37 + n);
     return b;
   };
-  Diagram inner{3, 0.5, {{1, lib, "Editor", state(0)}, {2, lib, "Zähler", state(41)}}, {{0, 4, 2, 4}}, {}};
-  Diagram middle{2, 2.0, {{1, lib, "Editor", state(3)}}, {}, {inner}};
-  Diagram other{4, 1.0, {{1, lib, "", state(200)}}, {{1, 2, 3, 4}, {5, 6, 7, 8}}, {}};
-  return Diagram{1, 1.25,
+  StoredDiagram inner{3, 0.5, {{1, lib, "Editor", state(0)}, {2, lib, "Zähler", state(41)}}, {{0, 4, 2, 4}}, {}};
+  StoredDiagram middle{2, 2.0, {{1, lib, "Editor", state(3)}}, {}, {inner}};
+  StoredDiagram other{4, 1.0, {{1, lib, "", state(200)}}, {{1, 2, 3, 4}, {5, 6, 7, 8}}, {}};
+  return StoredDiagram{1, 1.25,
                  {{1, lib, "Editor", state(16)}, {2, lib, "Konverter", state(64)}, {7, GUID{}, "Platzhalter", state(120)}},
                  {{1, 0, 2, 4}, {2, 2, 7, 5}, {7, 3, 0, 1}},
                  {middle, other}};
 }
 
-Bytes WriteSample(const Diagram& d) {
+Bytes WriteSample(const StoredDiagram& d) {
   ChunkWriter out(kFileKindComponent, "Tolqide");
   WriteDiagram(out, d);
   return out.Finish();
 }
 
 // 0 with the document, or the error the container gives.
-int ReadSample(FileImage& file, Diagram* out) {
+int ReadSample(FileImage& file, StoredDiagram* out) {
   ChunkReader body = file.Body();
   while (std::optional<Chunk> chunk = body.NextChunk()) {
     if (chunk->tag == ChunkTag("DIAG"))
@@ -128,7 +128,7 @@ int ReadSample(FileImage& file, Diagram* out) {
   return file.Result();
 }
 
-int OpenSample(std::span<const std::uint8_t> image, Diagram* out) {
+int OpenSample(std::span<const std::uint8_t> image, StoredDiagram* out) {
   FileImage file;
   if (int rc = file.Open(image))
     return rc;
@@ -160,7 +160,7 @@ int __stdcall RecordProgress(int percent) {
 
 TEST(FileContainer, NestedChunksRoundTripThroughAFile) {
   TempFolder folder;
-  const Diagram sample = SampleDiagram();
+  const StoredDiagram sample = SampleDiagram();
   const std::string path = folder / "sample.wvr";
   ASSERT_EQ(SaveFileSafely(path.c_str(), WriteSample(sample)), ENGINE_OK);
 
@@ -169,7 +169,7 @@ TEST(FileContainer, NestedChunksRoundTripThroughAFile) {
   EXPECT_EQ(file.Version(), kFileVersion);
   EXPECT_EQ(file.Kind(), kFileKindComponent);
   EXPECT_EQ(file.ApplicationKey(), "Tolqide");
-  Diagram loaded;
+  StoredDiagram loaded;
   ASSERT_EQ(ReadSample(file, &loaded), ENGINE_OK);
   EXPECT_EQ(loaded, sample);
 }
@@ -200,9 +200,9 @@ TEST(FileContainer, UnknownChunksAndUnreadFieldsAreSkipped) {
   out.End();
   const Bytes image = out.Finish();
 
-  Diagram loaded;
+  StoredDiagram loaded;
   ASSERT_EQ(OpenSample(image, &loaded), ENGINE_OK);
-  const Diagram expected{9, 3.0, {{5, GUID{}, "Zähler", {'a', 'b'}}}, {}, {}};
+  const StoredDiagram expected{9, 3.0, {{5, GUID{}, "Zähler", {'a', 'b'}}}, {}, {}};
   EXPECT_EQ(loaded, expected);
 }
 
@@ -241,7 +241,7 @@ TEST(FileContainer, HeaderDecidesBetweenDamagedAndNewer) {
       {"empty", Bytes(), ENGINE_E_FORMAT},
   };
   for (const Case& c : cases) {
-    Diagram loaded;
+    StoredDiagram loaded;
     EXPECT_EQ(OpenSample(c.image, &loaded), c.expected) << c.what;
   }
 }
@@ -328,7 +328,7 @@ TEST(FileContainer, MutatedImagesGiveAClearResultAndNeverReadOutside) {
   // As they come, damaged images fail the header's checks: damaged, or newer when the
   // version grew.
   auto expectRefused = [&](const Bytes& image, const char* what, std::size_t at) {
-    Diagram loaded;
+    StoredDiagram loaded;
     const int rc = OpenSample(guarded.Place(image), &loaded);
     ++cases;
     EXPECT_TRUE(rc == ENGINE_E_FORMAT || rc == ENGINE_E_NEWER) << what << " at " << at << ": " << rc;
@@ -345,7 +345,7 @@ TEST(FileContainer, MutatedImagesGiveAClearResultAndNeverReadOutside) {
   // Resealed, the damage reaches the chunk reader itself, which must stop at every bound.
   auto expectHandled = [&](Bytes image, const char* what, std::size_t at) {
     SealImage(image);
-    Diagram loaded;
+    StoredDiagram loaded;
     const int rc = OpenSample(guarded.Place(image), &loaded);
     ++cases;
     refused += rc != ENGINE_OK;
@@ -402,7 +402,7 @@ TEST(FileContainer, HostileCountsDoNotReachTheLoader) {
 TEST(FileContainer, SavingKeepsThePreviousFileWhenReplacingFails) {
   TempFolder folder;
   const std::string path = folder / "diagram.wvr";
-  const Bytes old = WriteSample(Diagram{1, 1.0, {}, {}, {}});
+  const Bytes old = WriteSample(StoredDiagram{1, 1.0, {}, {}, {}});
   const Bytes fresh = WriteSample(SampleDiagram());
 
   // Another program has the old file open without delete sharing: it cannot be replaced.
@@ -485,7 +485,7 @@ std::string Digits(std::size_t value) {
 
 TEST(FileContainer, AppendedDataIsFoundByOffsetOrByMarker) {
   TempFolder folder;
-  const Diagram sample = SampleDiagram();
+  const StoredDiagram sample = SampleDiagram();
   const Bytes image = WriteSample(sample);
   const std::string exe = folder / "app.exe";
   const std::size_t trailerAt = kStubSize + image.size();
@@ -526,7 +526,7 @@ TEST(FileContainer, AppendedDataIsFoundByOffsetOrByMarker) {
     FileImage file;
     ASSERT_EQ(file.LoadAppended(exe.c_str(), c.offset), c.expected);
     if (c.expected == ENGINE_OK) {
-      Diagram loaded;
+      StoredDiagram loaded;
       EXPECT_EQ(ReadSample(file, &loaded), ENGINE_OK);
       EXPECT_EQ(loaded, sample);
     }

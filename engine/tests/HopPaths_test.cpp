@@ -22,7 +22,6 @@
 namespace tolq::engine::testing {
 namespace {
 
-constexpr int kTrigger = 100;       // standard message that makes element A send
 constexpr int kSecondOutput = 4;    // a second output of the recorders
 constexpr int kPlainValueInput = 2;   // the sample library's plain element: value in
 constexpr int kPlainValueOutput = 1;  // and value + 1 out

@@ -13,8 +13,6 @@
 namespace tolq::engine::testing {
 namespace {
 
-constexpr int kTrigger = 100;  // standard message that makes a recorder send
-
 using Path = std::vector<int>;
 
 // --- Wire order -------------------------------------------------------------------------

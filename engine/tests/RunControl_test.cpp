@@ -14,8 +14,6 @@
 namespace tolq::engine::testing {
 namespace {
 
-constexpr int kTrigger = 100;
-
 int g_callbackCalls = 0;
 int g_callbackAnswer = 0;
 Instance* g_stopFrom = nullptr;  // when set, the callback stops that instance's run first

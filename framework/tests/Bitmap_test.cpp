@@ -344,7 +344,7 @@ std::pair<int, int> SourceOf(int kind, int x, int y, int w, int h) {
 TEST(Bitmap, RotateMovesEveryPixelAtEveryDepth) {
   for (int depth : {1, 4, 8, 16, 24, 32}) {
     for (int kind : {1, 2, 3}) {
-      SCOPED_TRACE(testing::Message() << depth << " bits, kind " << kind);
+      SCOPED_TRACE(::testing::Message() << depth << " bits, kind " << kind);
       Picture p = Sample(depth, 11, 6);
       SplitDib dib = Split(Image(p));
       void* bits = dib.bits.release();
@@ -419,7 +419,7 @@ TEST(Bitmap, MaskMarksBlackOrNonWhitePixels) {
     for (int row = 0; row < 2; ++row)
       p.pixels.insert(p.pixels.end(), c.pixels.begin(), c.pixels.end());
     for (int inverse : {1, 0}) {
-      SCOPED_TRACE(testing::Message() << c.depth << " bits, inverse " << inverse);
+      SCOPED_TRACE(::testing::Message() << c.depth << " bits, inverse " << inverse);
       SplitDib dib = Split(Image(p));
       Bytes mask(RowSize(c.depth, 3) * 2, 0xAB);
       ASSERT_EQ(CreateDibMask(dib.bits.get(), mask.data(), dib.header.get(), inverse), 1);

@@ -144,7 +144,7 @@ TEST_F(Views, SelectionMessages) {
       {GUIMSG_SELECTONLY, false, false, 15, true},
   };
   for (const Step& s : steps) {
-    SCOPED_TRACE(testing::Message() << s.message << " marked " << s.marked << " selected " << s.selectedBefore);
+    SCOPED_TRACE(::testing::Message() << s.message << " marked " << s.marked << " selected " << s.selectedBefore);
     Reset();
     if (s.marked)
       Mark(2, 5);

@@ -62,7 +62,7 @@ const OBJ_PROC Recorder<Base>::kTable[3] = {ToObjProc(&Recorder::InA), ToObjProc
                                             ToObjProc(&Recorder::InC)};
 
 using PlainElement = Recorder<CElemObject>;
-using ViewElement = Recorder<CElemObjectUI>;
+using RecordingViewElement = Recorder<CElemObjectUI>;
 
 class ElementDispatch : public WithMessageEngine {};
 
@@ -74,7 +74,7 @@ TEST_F(ElementDispatch, OwnInputsFollowTheFrameworkInputs) {
   };
   const Case cases[] = {
       {"plain", [] { return std::unique_ptr<CElemObjectBase>(new PlainElement); }, 2},
-      {"with views", [] { return std::unique_ptr<CElemObjectBase>(new ViewElement); }, 3},
+      {"with views", [] { return std::unique_ptr<CElemObjectBase>(new RecordingViewElement); }, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -86,7 +86,7 @@ TEST_F(ElementDispatch, OwnInputsFollowTheFrameworkInputs) {
       ran = &plain->ran;
       first = plain->firstInput;
     } else {
-      auto* view = dynamic_cast<ViewElement*>(element.get());
+      auto* view = dynamic_cast<RecordingViewElement*>(element.get());
       ran = &view->ran;
       first = view->firstInput;
     }
@@ -297,7 +297,7 @@ TEST_F(ElementDispatch, DiagramNoticeGoesToTheEditorOfTheLevel) {
 // Window route
 // ---------------------------------------------------------------------------------------
 TEST_F(ElementDispatch, OutputOutsideADeliveryTakesTheWindowRoute) {
-  ViewElement element;
+  RecordingViewElement element;
   CallbackWindow host;
   HWND hostHandle = host.hwnd();
   SCPU* context = engine_.MakeContext({});
@@ -336,7 +336,7 @@ TEST_F(ElementDispatch, OutputOutsideADeliveryTakesTheWindowRoute) {
 }
 
 TEST_F(ElementDispatch, WindowRouteCarriesTheInstancePath) {
-  ViewElement element;
+  RecordingViewElement element;
   CallbackWindow host;
   HWND hostHandle = host.hwnd();
   SCPU* context = engine_.MakeContext({3});

@@ -14,6 +14,7 @@
 
 #include "ComObject.h"
 #include "FakeEngine.h"
+#include "FileContents.h"
 #include "Handles.h"
 #include "MessageBoxCapture.h"
 #include "ide/builders/ActiveXBuilder.h"
@@ -24,7 +25,10 @@ TOLQ_INTERFACE_ID(TypeLibraryMaker, IID_TypeLibraryMaker);
 namespace {
 
 using tolq::testing::FakeEngineInstance;
+using tolq::testing::FileExists;
 using tolq::testing::MessageBoxCapture;
+using tolq::testing::ReadBytes;
+using tolq::testing::WindowsPath;
 
 constexpr int kInstanceId = 42;
 
@@ -82,20 +86,6 @@ HRESULT MakeRecordingMaker(TypeLibraryMaker** out) {
     return REGDB_E_CLASSNOTREG;
   *out = new RecordingMaker;
   return S_OK;
-}
-
-std::vector<unsigned char> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
-}
-
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-std::string WindowsPath(std::string path) {
-  for (char& c : path)
-    if (c == '/')
-      c = '\\';
-  return "Z:" + path;
 }
 
 class ActiveXBuilder : public ::testing::Test {
@@ -184,7 +174,7 @@ TEST_F(ActiveXBuilder, TypeLibraryFailuresAreToldAndTheBuildGoesOn) {
     EXPECT_EQ(boxes.Boxes()[0].caption, "ActiveX Builder");
     EXPECT_EQ(boxes.Boxes()[0].owner, nullptr);
     EXPECT_EQ(boxes.Boxes()[0].flags & MB_ICONMASK, c.icon);
-    EXPECT_TRUE(Exists(target_));
+    EXPECT_TRUE(FileExists(target_));
   }
 }
 
@@ -203,8 +193,8 @@ TEST_F(ActiveXBuilder, StubAndEngineFailuresLeaveNoControlAndNoLibrary) {
     instance_.SetResult(FakeEngineInstance::kWriteToFile, fault == Fault::kEngineWrite ? ENGINE_E_INTERNAL : ENGINE_OK);
     MessageBoxCapture boxes;
     EXPECT_EQ(BuildActiveXControlFromStub(stub, target_.c_str(), &document_, *model_, MakeRecordingMaker), 0);
-    EXPECT_FALSE(Exists(target_));
-    EXPECT_FALSE(Exists(target_ + ".tlb"));
+    EXPECT_FALSE(FileExists(target_));
+    EXPECT_FALSE(FileExists(target_ + ".tlb"));
     DeleteFileA(plain.c_str());
   }
 }

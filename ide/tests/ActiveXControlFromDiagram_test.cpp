@@ -16,10 +16,12 @@
 #include <vector>
 
 #include "ControlTypeInfo.h"
+#include "FileContents.h"
 #include "MessageBoxCapture.h"
 #include "PinnedDiagram.h"
 #include "SheetDriver.h"
 #include "TypeLibraryReadBack.h"
+#include "WizardPages.h"
 #include "ide/builders/ActiveXBuilder.h"
 #include "ide/builders/ActiveXWizard.h"
 #include "ide/builders/ApplicationBuilder.h"
@@ -27,10 +29,16 @@
 
 namespace {
 
+using tolq::testing::Click;
+using tolq::testing::CurrentPage;
 using tolq::testing::Function;
 using tolq::testing::MessageBoxCapture;
+using tolq::testing::Press;
 using tolq::testing::ReadBack;
+using tolq::testing::ReadText;
+using tolq::testing::Select;
 using tolq::testing::SheetDriver;
+using tolq::testing::WindowsPath;
 
 constexpr char kClass[] = "TolqCtl";
 constexpr char kLibrary[] = "TolqBib";
@@ -62,34 +70,6 @@ std::string TempPath(const std::string& name) {
   GetTempPathA(MAX_PATH, temp);
   return std::string(temp) + name;
 }
-
-std::string WindowsPath(std::string path) {
-  for (char& c : path)
-    if (c == '/')
-      c = '\\';
-  return "Z:" + path;
-}
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-HWND CurrentPage(HWND sheet) { return reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)); }
-
-void Select(HWND page, int list, const char* text) {
-  const LRESULT index = SendDlgItemMessageA(page, list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                            reinterpret_cast<LPARAM>(text));
-  ASSERT_NE(index, LB_ERR) << text;
-  SendDlgItemMessageA(page, list, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
-  SendMessageA(page, WM_COMMAND, MAKEWPARAM(list, LBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(page, list)));
-}
-
-void Click(HWND page, int button) {
-  SendMessageA(page, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page, button)));
-}
-
-void Press(HWND sheet, int button) { PostMessageA(sheet, PSM_PRESSBUTTON, button, 0); }
 
 class ActiveXControlFromDiagram : public ::testing::Test {
  protected:

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "FileContents.h"
 #include "PinsDiagram.h"
 #include "ide/builders/ActiveXModel.h"
 
@@ -19,16 +20,12 @@ namespace {
 
 using tolq::testing::FakeEngineInstance;
 using tolq::testing::PinsDiagram;
+using tolq::testing::ReadText;
 
 std::string TempFile(const char* name) {
   char temp[MAX_PATH] = {};
   GetTempPathA(MAX_PATH, temp);
   return std::string(temp) + name;
-}
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 void WriteText(const std::string& path, const std::string& text) {

@@ -14,16 +14,23 @@
 #include <string>
 #include <vector>
 
+#include "FileContents.h"
 #include "MessageBoxCapture.h"
 #include "PinsDiagram.h"
 #include "SheetDriver.h"
+#include "WizardPages.h"
 #include "ide/builders/ActiveXWizard.h"
 #include "ide/core/IdeRes.h"
 
 namespace {
 
+using tolq::testing::Click;
+using tolq::testing::CurrentPage;
 using tolq::testing::MessageBoxCapture;
 using tolq::testing::PinsDiagram;
+using tolq::testing::Press;
+using tolq::testing::ReadText;
+using tolq::testing::Select;
 using tolq::testing::SheetDriver;
 
 std::string TempPath(const char* name) {
@@ -31,13 +38,6 @@ std::string TempPath(const char* name) {
   GetTempPathA(MAX_PATH, temp);
   return std::string(temp) + name;
 }
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-HWND CurrentPage(HWND sheet) { return reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)); }
 
 std::vector<std::string> ListItems(HWND page, int list) {
   std::vector<std::string> items;
@@ -58,23 +58,7 @@ std::string ItemText(HWND window, int control) {
 
 bool IsEnabled(HWND page, int control) { return IsWindowEnabled(GetDlgItem(page, control)) != FALSE; }
 
-// Selects the item with the text, as a click would, telling the page.
-void Select(HWND page, int list, const char* text) {
-  const LRESULT index = SendDlgItemMessageA(page, list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                            reinterpret_cast<LPARAM>(text));
-  ASSERT_NE(index, LB_ERR) << text;
-  SendDlgItemMessageA(page, list, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
-  SendMessageA(page, WM_COMMAND, MAKEWPARAM(list, LBN_SELCHANGE),
-               reinterpret_cast<LPARAM>(GetDlgItem(page, list)));
-}
-
-void Click(HWND page, int button) {
-  SendMessageA(page, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page, button)));
-}
-
 void Type(HWND page, int edit, const char* text) { SetDlgItemTextA(page, edit, text); }
-
-void Press(HWND sheet, int button) { PostMessageA(sheet, PSM_PRESSBUTTON, button, 0); }
 
 class ActiveXWizardTest : public ::testing::Test {
  protected:

@@ -12,12 +12,16 @@
 #include <vector>
 
 #include "FakeEngine.h"
+#include "FileContents.h"
 #include "Handles.h"
 #include "ide/builders/ApplicationBuilder.h"
 
 namespace {
 
 using tolq::testing::FakeEngineInstance;
+using tolq::testing::FileExists;
+using tolq::testing::ReadBytes;
+using tolq::testing::WriteBytes;
 
 constexpr size_t kStubSize = 53248;
 constexpr size_t kMarkerAt = 4000;
@@ -26,18 +30,6 @@ constexpr int kRootFlags = 0x40;
 constexpr int kSymbolSize = 32;
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
-
-std::vector<unsigned char> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 enum class StubShape { kComplete, kNoMarker, kNoRun, kShorterThanMarker };
 
@@ -177,7 +169,7 @@ TEST_F(ApplicationBuilder, FailuresLeaveNoTargetOrTheOldOneAsItWasAndTheRootFlag
       if (oldTarget)
         EXPECT_EQ(ReadBytes(target_), old) << "the old program was changed";
       else
-        EXPECT_FALSE(Exists(target_));
+        EXPECT_FALSE(FileExists(target_));
       EXPECT_EQ(descriptor_.flags, kRootFlags);
     }
   }
@@ -185,7 +177,7 @@ TEST_F(ApplicationBuilder, FailuresLeaveNoTargetOrTheOldOneAsItWasAndTheRootFlag
   root_.symbol = &symbol_;
   instance_.SetResult(FakeEngineInstance::kWriteToFile, ENGINE_OK);
   EXPECT_EQ(BuildApplicationFromStub(stub_ + ".missing", target_.c_str(), &document_), 0);
-  EXPECT_FALSE(Exists(target_));
+  EXPECT_FALSE(FileExists(target_));
   EXPECT_EQ(BuildApplication(target_.c_str(), &document_, kBuildDeleteTarget), 0);
 }
 

@@ -634,7 +634,7 @@ TEST_F(InPlaceTest, SelectingATreeItemOpensItsSubDiagramInPlace) {
     std::vector<int> open;  // the path of the sub-diagram in the document's place
   };
   for (const Step& step : {Step{{5, 9}, {5, 9}}, Step{{6}, {6}}, Step{{}, {}}, Step{{5}, {5}}}) {
-    SCOPED_TRACE(testing::Message() << "select " << step.select.size() << " levels down");
+    SCOPED_TRACE(::testing::Message() << "select " << step.select.size() << " levels down");
     MessageBoxCapture boxes;
     select(step.select);
     EXPECT_EQ(openPath(), step.open);
@@ -760,7 +760,7 @@ TEST_F(InPlaceTest, FindDialogListsTheMatchingComponentsAndOpensThem) {
       {true, true, {}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "case " << c.matchCase << " whole " << c.wholeName);
+    SCOPED_TRACE(::testing::Message() << "case " << c.matchCase << " whole " << c.wholeName);
     MessageBoxCapture boxes(IDOK);
     SetDlgItemTextA(find, edt1, "pumpe");
     CheckDlgButton(find, chx1, c.wholeName ? BST_CHECKED : BST_UNCHECKED);

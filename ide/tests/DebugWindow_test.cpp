@@ -34,7 +34,7 @@
 namespace tolq::testing {
 namespace {
 
-constexpr int kInstanceId = 7;
+constexpr int kWatchedInstanceId = 7;
 constexpr int kOtherInstanceId = 8;
 constexpr int kWatchKey = 41;
 constexpr int kPairFormat = 256;       // {Float, Integer}
@@ -129,12 +129,12 @@ class DebugWindowTest : public ::testing::Test {
     }
   }
 
-  int Add(int format, const char* name, bool halt = false, int instanceId = kInstanceId) {
+  int Add(int format, const char* name, bool halt = false, int instanceId = kWatchedInstanceId) {
     WatchAddRecord add{instanceId, kWatchKey, static_cast<BYTE>(halt), name, -1};
     SendMessageA(debug_, HM_WATCHADD, static_cast<WPARAM>(format), reinterpret_cast<LPARAM>(&add));
     return add.index;
   }
-  void Set(int index, const void* value, int format, bool halt = false, int instanceId = kInstanceId) {
+  void Set(int index, const void* value, int format, bool halt = false, int instanceId = kWatchedInstanceId) {
     WatchValueRecord record{index, value, format, nullptr, static_cast<BYTE>(halt)};
     SendMessageA(debug_, HM_WATCHVALUE, reinterpret_cast<WPARAM>(&record), instanceId);
   }
@@ -169,7 +169,7 @@ class DebugWindowTest : public ::testing::Test {
  protected:
   void Command(int id) { Tree()->OnMenuCommand(id); }
 
-  FakeEngineInstance engine_{kInstanceId};
+  FakeEngineInstance engine_{kWatchedInstanceId};
   FakeEngineInstance other_{kOtherInstanceId};
   ScopedAppState appState_;
   HWND frame_ = nullptr;
@@ -417,11 +417,11 @@ TEST_F(DebugWindowTest, MessagesForUnknownWatchesOrDocumentsChangeNothing) {
   for (int index : {-1, watch + 1, 1000})
     Set(index, &two, FORMAT_INTEGER);
   Set(watch, &two, FORMAT_INTEGER, false, 99);
-  SendMessageA(debug_, HM_WATCHVALUE, 0, kInstanceId);  // no record
+  SendMessageA(debug_, HM_WATCHVALUE, 0, kWatchedInstanceId);  // no record
   SendMessageA(debug_, HM_WATCHADD, FORMAT_INTEGER, 0);
   SendMessageA(debug_, HM_WATCHADD, FORMAT_INTEGER, 0x10);
-  SendMessageA(debug_, HM_WATCHSTOPMARK, kInstanceId, 0);
-  SendMessageA(debug_, HM_WATCHREMOVE, 5, kInstanceId);
+  SendMessageA(debug_, HM_WATCHSTOPMARK, kWatchedInstanceId, 0);
+  SendMessageA(debug_, HM_WATCHREMOVE, 5, kWatchedInstanceId);
   EXPECT_EQ(Value(Top(watch)), "1");
   EXPECT_EQ(Add(FORMAT_INTEGER, "Fremd", false, 99), -1) << "no document has the instance id";
 }
@@ -429,7 +429,7 @@ TEST_F(DebugWindowTest, MessagesForUnknownWatchesOrDocumentsChangeNothing) {
 TEST_F(DebugWindowTest, ARemovedWatchLeavesItsIndexToTheNextOne) {
   EXPECT_EQ(Add(FORMAT_INTEGER, "a"), 0);
   EXPECT_EQ(Add(FORMAT_INTEGER, "b"), 1);
-  SendMessageA(debug_, HM_WATCHREMOVE, 0, kInstanceId);
+  SendMessageA(debug_, HM_WATCHREMOVE, 0, kWatchedInstanceId);
   EXPECT_EQ(Top(0), nullptr);
   EXPECT_EQ(Add(FORMAT_INTEGER, "c"), 0);
   EXPECT_EQ(Add(FORMAT_INTEGER, "d"), 2);
@@ -447,7 +447,7 @@ TEST_F(DebugWindowTest, AStopMarkSwitchesTheWatchsImage) {
   };
   EXPECT_EQ(image(), kWatchImageWatch);
   WatchStopMark mark{watch, 1};
-  SendMessageA(debug_, HM_WATCHSTOPMARK, kInstanceId, reinterpret_cast<LPARAM>(&mark));
+  SendMessageA(debug_, HM_WATCHSTOPMARK, kWatchedInstanceId, reinterpret_cast<LPARAM>(&mark));
   EXPECT_EQ(image(), kWatchImageHalting);
 }
 
@@ -538,7 +538,7 @@ class WatchStateTest : public DebugWindowTest {
   std::vector<unsigned char> Save(int index, int* size = nullptr) {
     WatchBlock block{-1, nullptr};
     WatchBlockRequest request{index, &block};
-    SendMessageA(debug_, HM_WATCHSAVE, kInstanceId, reinterpret_cast<LPARAM>(&request));
+    SendMessageA(debug_, HM_WATCHSAVE, kWatchedInstanceId, reinterpret_cast<LPARAM>(&request));
     if (size)
       *size = block.size;
     std::vector<unsigned char> bytes;
@@ -546,14 +546,14 @@ class WatchStateTest : public DebugWindowTest {
       const auto* begin = static_cast<const unsigned char*>(block.block);
       bytes.assign(begin, begin + block.size);
       WatchBlockRequest release{0, &block};
-      SendMessageA(debug_, HM_WATCHFREE, kInstanceId, reinterpret_cast<LPARAM>(&release));
+      SendMessageA(debug_, HM_WATCHFREE, kWatchedInstanceId, reinterpret_cast<LPARAM>(&release));
     }
     return bytes;
   }
   void Restore(int index, const std::vector<unsigned char>& bytes, int size) {
     WatchBlock block{size, const_cast<unsigned char*>(bytes.data())};
     WatchBlockRequest request{index, &block};
-    SendMessageA(debug_, HM_WATCHRESTORE, kInstanceId, reinterpret_cast<LPARAM>(&request));
+    SendMessageA(debug_, HM_WATCHRESTORE, kWatchedInstanceId, reinterpret_cast<LPARAM>(&request));
   }
   static WatchStateHeader HeaderOf(const std::vector<unsigned char>& bytes) {
     WatchStateHeader header{};

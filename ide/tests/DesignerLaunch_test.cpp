@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "FileContents.h"
 #include "Handles.h"
 #include "MessageBoxCapture.h"
 #include "RegistryKeyAside.h"
@@ -22,6 +23,7 @@
 namespace {
 
 using tolq::testing::MessageBoxCapture;
+using tolq::testing::ReadText;
 using tolq::testing::RegistryKeyAside;
 using tolq::testing::StageFolder;
 
@@ -36,11 +38,6 @@ std::string FakeDesigner() {
 }
 
 std::string DesignerLog() { return FakeDesigner().substr(0, FakeDesigner().find_last_of('\\') + 1) + "designer.log"; }
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Writes the versions' "Executable" values under the root for the test's time; the key as it
 // was is restored (deleted when there was none).

@@ -74,7 +74,7 @@ TEST_F(FrameCommandsTest, EditCommandsHandTheirViewCommandsToTheEditorUnlessHalt
   };
   for (bool halted : {false, true}) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << "command " << c.command << (halted ? " halted" : ""));
+      SCOPED_TRACE(::testing::Message() << "command " << c.command << (halted ? " halted" : ""));
       record_->activeView = kCurrentView;
       record_->halted = halted ? 1 : 0;
       viewCommands_.clear();

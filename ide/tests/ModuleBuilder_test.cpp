@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "FakeEngine.h"
+#include "FileContents.h"
 #include "PinnedDiagram.h"
 #include "PinsDiagram.h"
 #include "SampleDiagram.h"
@@ -28,30 +29,18 @@ namespace {
 
 using tolq::testing::FakeCall;
 using tolq::testing::FakeEngineInstance;
+using tolq::testing::FileExists;
 using tolq::testing::PinsDiagram;
+using tolq::testing::ReadBytes;
+using tolq::testing::ReadText;
+using tolq::testing::WindowsPath;
+using tolq::testing::WriteBytes;
 
-constexpr size_t kStubSize = 600;
+constexpr size_t kModuleStubSize = 600;
 constexpr size_t kDataSize = 400;  // the engine's write makes the file 1000 bytes long
 constexpr unsigned char kDataByte = 0x5A;
 // A hanging tool is ended after this; a program start under the emulator takes a second or two.
 constexpr DWORD kHangTimeout = 5000;
-
-std::vector<unsigned char> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string ReadText(const std::string& path) {
-  const std::vector<unsigned char> bytes = ReadBytes(path);
-  return std::string(bytes.begin(), bytes.end());
-}
-
-void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -61,16 +50,9 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-std::string WindowsPath(std::string path) {
-  for (char& c : path)
-    if (c == '/')
-      c = '\\';
-  return path.rfind("\\", 0) == 0 ? "Z:" + path : path;
-}
-
 // An OS-9 stub: arbitrary bytes with the marker once and one blank icon run.
 std::vector<unsigned char> MakeStub(unsigned char fill) {
-  std::vector<unsigned char> stub(kStubSize, fill);
+  std::vector<unsigned char> stub(kModuleStubSize, fill);
   std::memcpy(stub.data() + 40, kUnpatchedStubMarker, kStubMarkerSize);
   std::memset(stub.data() + 80, 0xFF, kIconPixelRunSize / 32);
   return stub;
@@ -205,16 +187,16 @@ TEST_F(ModuleBuilder, EachTypeRunsTheToolWithTheStartValuesAndPatchesTheHeaderSi
     };
     EXPECT_EQ(ToolLog(), expected);
     const std::vector<unsigned char> built = ReadBytes(target_);
-    ASSERT_EQ(built.size(), kStubSize + kDataSize + 4);
+    ASSERT_EQ(built.size(), kModuleStubSize + kDataSize + 4);
     EXPECT_EQ(std::vector<unsigned char>(built.begin() + 4, built.begin() + 8),
               std::vector<unsigned char>(c.headerSize, c.headerSize + 4));
     EXPECT_EQ(built[0], c.stubFill);
-    EXPECT_EQ(built[kStubSize - 1], c.stubFill);
-    EXPECT_EQ(std::vector<unsigned char>(built.begin() + kStubSize, built.end() - 4),
+    EXPECT_EQ(built[kModuleStubSize - 1], c.stubFill);
+    EXPECT_EQ(std::vector<unsigned char>(built.begin() + kModuleStubSize, built.end() - 4),
               std::vector<unsigned char>(kDataSize, kDataByte));
     EXPECT_EQ(std::vector<unsigned char>(built.end() - 4, built.end()), std::vector<unsigned char>(4, 0));
-    EXPECT_EQ(Exists(target_ + ".h"), c.sources);
-    EXPECT_EQ(Exists(target_ + ".cpp"), c.sources);
+    EXPECT_EQ(FileExists(target_ + ".h"), c.sources);
+    EXPECT_EQ(FileExists(target_ + ".cpp"), c.sources);
   }
 }
 
@@ -236,15 +218,15 @@ TEST_F(ModuleBuilder, ARealDiagramIsWrittenBehindTheStubWithItsSizeInTheHeader) 
   ASSERT_EQ(built, 1) << ReadText(stubs_ + "fixmod.log");
   EXPECT_EQ(ToolLog().size(), 6u);
   const std::vector<unsigned char> image = ReadBytes(target_);
-  ASSERT_GT(image.size(), kStubSize + 4);
+  ASSERT_GT(image.size(), kModuleStubSize + 4);
   const uint32_t header = (uint32_t{image[4]} << 24) | (uint32_t{image[5]} << 16) | (uint32_t{image[6]} << 8) | image[7];
   EXPECT_EQ(header, image.size());
   EXPECT_EQ(image[0], 0x11);
-  EXPECT_EQ(image[kStubSize - 1], 0x11);
+  EXPECT_EQ(image[kModuleStubSize - 1], 0x11);
   EXPECT_EQ(std::vector<unsigned char>(image.end() - 4, image.end()), std::vector<unsigned char>(4, 0));
   // The application data the engine wrote is the diagram, not a copy of the stub.
-  EXPECT_NE(std::count(image.begin() + kStubSize, image.end() - 4, 0x11),
-            static_cast<std::ptrdiff_t>(image.size() - kStubSize - 4));
+  EXPECT_NE(std::count(image.begin() + kModuleStubSize, image.end() - 4, 0x11),
+            static_cast<std::ptrdiff_t>(image.size() - kModuleStubSize - 4));
 }
 
 // A DLM of a diagram of the registered engine with named pins: the tool's runs, the header
@@ -267,7 +249,7 @@ TEST_F(ModuleBuilder, ADlmOfARealDiagramWithPinsGetsTheWrappersOfItsPins) {
   EXPECT_EQ(log.front(), ExpectedLine("-un=abc.mod"));
   EXPECT_EQ(log.back(), ExpectedLine("-us=4"));
   const std::vector<unsigned char> image = ReadBytes(target_);
-  ASSERT_GT(image.size(), kStubSize + 4);
+  ASSERT_GT(image.size(), kModuleStubSize + 4);
   const uint32_t header = image[4] | (uint32_t{image[5]} << 8) | (uint32_t{image[6]} << 16) | (uint32_t{image[7]} << 24);
   EXPECT_EQ(header, image.size());
   EXPECT_EQ(std::vector<unsigned char>(image.end() - 4, image.end()), std::vector<unsigned char>(4, 0));
@@ -324,7 +306,7 @@ TEST_F(ModuleBuilder, CancellingThePropertiesLeavesAnExistingTargetAlone) {
   settings_.editProperties = CancelProperties;
   EXPECT_EQ(BuildModule(target_.c_str(), &document_, kBuildModule68k, settings_), kBuildCancelled);
   EXPECT_EQ(ReadBytes(target_), (std::vector<unsigned char>{1, 2, 3}));
-  EXPECT_FALSE(Exists(stubs_ + "fixmod.log"));
+  EXPECT_FALSE(FileExists(stubs_ + "fixmod.log"));
   EXPECT_EQ(instance_.LastCall(FakeEngineInstance::kWriteToFile), nullptr);
 }
 
@@ -368,7 +350,7 @@ TEST_F(ModuleBuilder, FailuresLeaveAnExistingTargetAsItWas) {
 TEST_F(ModuleBuilder, ABuildReplacesAnExistingTargetAndLeavesNothingElse) {
   WriteBytes(target_, {1, 2, 3});
   ASSERT_EQ(BuildModule(target_.c_str(), &document_, kBuildModuleX86, settings_), 1);
-  EXPECT_EQ(ReadBytes(target_).size(), kStubSize + kDataSize + 4);
+  EXPECT_EQ(ReadBytes(target_).size(), kModuleStubSize + kDataSize + 4);
   EXPECT_EQ(FolderFiles(), std::vector<std::string>{"abc.mod"});
 }
 

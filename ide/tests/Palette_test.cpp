@@ -50,7 +50,7 @@ TEST(DockLayout, WidthsAtStartAndWhenTheFrameShrinks) {
   for (const Case& c : {Case{0, false, 1000, 200}, Case{250, true, 1000, 250}, Case{2000, true, 1200, 400},
                         Case{400, true, 1200, 400}, Case{401, true, 1200, 400}, Case{-5, true, 1000, 200},
                         Case{0, true, 1000, 200}, Case{300, true, 0, 0}}) {
-    SCOPED_TRACE(testing::Message() << c.stored << " " << c.present << " " << c.frameWidth);
+    SCOPED_TRACE(::testing::Message() << c.stored << " " << c.present << " " << c.frameWidth);
     EXPECT_EQ(RestoredDockWidth(c.stored, c.present, c.frameWidth), c.expected);
   }
   EXPECT_EQ(ClampDockWidth(500, 900), 300);
@@ -90,7 +90,7 @@ TEST(DockLayout, SplitterStripsBetweenTheDockedWindows) {
                         Case{{637, 100}, SplitterKind::kTree}, Case{{639, 100}, SplitterKind::kTree},
                         Case{{640, 100}, SplitterKind::kNone}, Case{{161, 29}, SplitterKind::kNone},
                         Case{{161, 570}, SplitterKind::kNone}}) {
-    SCOPED_TRACE(testing::Message() << c.at.x << "," << c.at.y);
+    SCOPED_TRACE(::testing::Message() << c.at.x << "," << c.at.y);
     EXPECT_EQ(SplitterAt(metrics, c.at), c.kind);
   }
   // Without a tree the right edge is no splitter.

@@ -227,7 +227,7 @@ TEST_F(ProgressBarTest, EditorRequestsMoveTheBarAndOnlyTheEngineIsSilencedForWat
       {HM_PROGRESSEND, 4, "Wevra schließen - 30 % fertig", 30},
   };
   for (const Request& r : requests) {
-    SCOPED_TRACE(testing::Message() << r.message << " " << r.data);
+    SCOPED_TRACE(::testing::Message() << r.message << " " << r.data);
     HostRequest request{static_cast<int32_t>(r.message), 4, r.data};
     dispatcher.OnHostRequest(frame_.hwnd(), &request);
     EXPECT_EQ(StatusPaneText(kStatusPaneMessage), r.shown);

@@ -63,7 +63,7 @@ TEST(StructureTreeText, SearchMatchesByTheFourModes) {
   };
   for (const Case& c : {Case{false, false, {"Pumpe", "Hauptpumpe"}}, Case{false, true, {"Pumpe"}},
                         Case{true, false, {"Hauptpumpe"}}, Case{true, true, {}}}) {
-    SCOPED_TRACE(testing::Message() << "case " << c.matchCase << " whole " << c.wholeName);
+    SCOPED_TRACE(::testing::Message() << "case " << c.matchCase << " whole " << c.wholeName);
     std::vector<std::string> found;
     for (const std::string& item : items)
       if (TreeTextMatches(item, "pumpe", c.matchCase, c.wholeName))

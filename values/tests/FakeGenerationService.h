@@ -24,6 +24,9 @@
 
 namespace tolq::testing {
 
+// The diagram the tests generate in (the context id the service is called with).
+inline constexpr int kDiagram = 11;
+
 // A COM fake whose calls have an effect unless the slot is scripted.
 template <class ComInterface>
 class FakeModelObject : public FakeComObject<ComInterface> {

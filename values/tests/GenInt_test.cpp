@@ -18,10 +18,10 @@ using tolq::testing::FakeGenerationService;
 using tolq::testing::FakeGenerationCancel;
 using tolq::testing::FakeGenerationTransaction;
 using tolq::testing::RefusedGeneration;
+using tolq::testing::kDiagram;
 
 namespace {
 
-constexpr int kDiagram = 11;
 constexpr int kContainer = 4;
 constexpr int kFirstHandle = 0x40000001;
 

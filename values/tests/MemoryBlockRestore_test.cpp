@@ -14,10 +14,6 @@ using tolq::StoreInt32;
 
 namespace {
 
-constexpr int kDiagram = 11;
-
-char* Text(const char* s) { return const_cast<char*>(s); }
-
 #pragma pack(push, 1)
 struct NameAndInts {  // {String, INT1}
   StringValue name;

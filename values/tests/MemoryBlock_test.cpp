@@ -14,10 +14,6 @@ using tolq::StoreInt32;
 
 namespace {
 
-constexpr int kDiagram = 11;
-
-char* Text(const char* s) { return const_cast<char*>(s); }
-
 // ---- built-in formats ---------------------------------------------------------------------
 
 TEST(MemoryBlockBuiltin, NumbersAreCopiedAsTheirInlineBytes) {

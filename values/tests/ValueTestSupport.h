@@ -20,6 +20,8 @@ inline const std::byte* PointerAt(const Bytes& block, size_t offset) {
   return LoadPointer(block.data() + offset);
 }
 inline const std::byte* At(const Bytes& block, size_t offset) { return block.data() + offset; }
+// A literal as the text pointer of a string value.
+inline char* Text(const char* s) { return const_cast<char*>(s); }
 
 // Copies a live value into a new contiguous block of the size that Size reports.
 inline Bytes CopyValue(const void* value, int format, int context = 0, int* inlineSize = nullptr) {

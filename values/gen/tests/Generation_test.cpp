@@ -919,7 +919,7 @@ TEST_F(Generation, TheNodeAnEditorDrawsTheComponentByCountsTheCommittedPins) {
 // What a commit leaves behind: the marks of the elements it made, saved with the diagram,
 // and the introduction its new elements received
 // ---------------------------------------------------------------------------------------
-std::string TempPath(const char* name) {
+std::string TempPathOf(const char* name) {
   char folder[MAX_PATH] = {};
   GetTempPathA(MAX_PATH, folder);
   return std::string(folder) + name;
@@ -934,7 +934,7 @@ TEST_F(Generation, NextCommitAfterSavingAndLoadingRemovesTheFirstCommitsElements
   const int first[] = {LoadElement("constant.gec"), LoadElement("caseInternal.gec")};
   ASSERT_EQ(generator.CommitGeneration(container), 1);
 
-  const std::string path = TempPath("tolqgen_marks.wvr");
+  const std::string path = TempPathOf("tolqgen_marks.wvr");
   ASSERT_EQ(instance->Save(path.c_str()), ENGINE_OK);
   Instance* loaded = nullptr;
   ASSERT_EQ(tolq::engine::LoadDiagramFile(path.c_str(), tolq::engine::KeyCheck::kIgnoreKey, &loaded), ENGINE_OK);
@@ -1007,7 +1007,7 @@ TEST_F(Generation, SavedMarksOfNoElementAreDroppedAndImpossibleCountsRefused) {
 // from what the instance last saw: level, element data, presets, instance id, display mode,
 // and on a GUI input the host windows, base transforms and the host.
 TEST_F(Generation, NewElementsAreIntroducedAsTheHostsWould) {
-  const std::string folder = TempPath("tolqgen_intro\\");
+  const std::string folder = TempPathOf("tolqgen_intro\\");
   CreateDirectoryA(folder.c_str(), nullptr);
   CreateDirectoryA((folder + "gen").c_str(), nullptr);
   const std::string programDirectory = tolq::engine::Process().programDirectory;

@@ -264,7 +264,7 @@ std::vector<BYTE> Version(const char* text) {
   std::memcpy(v.data(), text, std::strlen(text));
   return v;
 }
-[[maybe_unused]] std::vector<BYTE> Text(const char* text) { return std::vector<BYTE>(text, text + std::strlen(text) + 1); }
+[[maybe_unused]] std::vector<BYTE> TextRecord(const char* text) { return std::vector<BYTE>(text, text + std::strlen(text) + 1); }
 std::vector<BYTE> StateOf(CElemObjectUnknown& e) {
   void* buffer = nullptr;
   int length = 0;

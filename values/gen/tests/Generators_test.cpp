@@ -328,7 +328,7 @@ TEST_F(GeneratorEngine, DamagedDistributorStatesKeepTheDefaultDirection) {
     image.own = std::move(own);
     return image.Bytes();
   };
-  const std::vector<BYTE> table(72, 0), name = Text("DirectionBottomToTop"), one = Text("1");
+  const std::vector<BYTE> table(72, 0), name = TextRecord("DirectionBottomToTop"), one = TextRecord("1");
   const std::vector<BYTE> version = Version("Version 01.0001");
   const struct {
     const char* name;

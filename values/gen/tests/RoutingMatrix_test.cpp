@@ -32,7 +32,7 @@ TEST(RoutingMatrix, ResizingKeepsTheOverlap) {
       {0, 2, {}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.rows << "x" << c.columns);
+    SCOPED_TRACE(::testing::Message() << c.rows << "x" << c.columns);
     RoutingMatrix m = Filled(2, 2, {{1, 1}, {1, 2}, {2, 1}, {2, 2}});
     m.SetRows(c.rows);
     m.SetColumns(c.columns);
@@ -52,7 +52,7 @@ TEST(RoutingMatrix, ToggleFlipsOnlyCellsInside) {
     bool inside;
   } cases[] = {{1, 1, true}, {2, 3, true}, {0, 1, false}, {1, 0, false}, {3, 1, false}, {1, 4, false}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.row << "," << c.column);
+    SCOPED_TRACE(::testing::Message() << c.row << "," << c.column);
     const RoutingMatrix before = m;
     m.Toggle(c.row, c.column);
     if (!c.inside) {

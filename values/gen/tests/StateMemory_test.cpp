@@ -324,14 +324,14 @@ std::vector<BYTE> Words(std::vector<int32_t> words) {
   std::memcpy(bytes.data(), words.data(), bytes.size());
   return bytes;
 }
-std::vector<BYTE> Version(const char* text) {
+std::vector<BYTE> VersionRecord(const char* text) {
   std::vector<BYTE> bytes(16, 0);
   std::memcpy(bytes.data(), text, std::strlen(text));
   return bytes;
 }
 // Version, mode, N, then `groups` groups of seven records of `words` words.
 std::vector<std::vector<BYTE>> State(int32_t mode, int32_t n, int groups, int words, const char* version = "Version 01.0000") {
-  std::vector<std::vector<BYTE>> records = {Version(version), Words({mode}), Words({n})};
+  std::vector<std::vector<BYTE>> records = {VersionRecord(version), Words({mode}), Words({n})};
   for (int g = 0; g < groups; ++g)
     for (int a = 0; a < CGeneratorStateMem::kArrays; ++a)
       records.push_back(Words(std::vector<int32_t>(static_cast<std::size_t>(words), a == 6 ? kIntegerState : 10 + a)));
@@ -368,7 +368,7 @@ TEST(StateMemoryState, DamagedStatesLeaveNoStates) {
       {"N of a billion with one group", State(0, 0x40000000, 1, 1), 0},
       {"N beyond 32 bits when multiplied", State(0, 0x7FFFFFFF, 1, 2), 0},
       {"negative N", State(0, -3, 1, 1), 0},
-      {"no N", {Version("Version 01.0000"), Words({1})}, 0},
+      {"no N", {VersionRecord("Version 01.0000"), Words({1})}, 0},
       {"another version", State(1, 2, 2, 2, "Version 02.0000"), 2},
   };
   for (const Damaged& c : cases) {

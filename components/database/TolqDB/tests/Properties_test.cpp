@@ -74,7 +74,7 @@ TEST(DBProperties, EveryCombinationRoundTripsByteExactly) {
   for (int32_t type : {0, 1, 2, 7})
     for (int32_t mode : {0, 1, 5})
       for (int32_t output : {0, 1, 2, 99}) {
-        SCOPED_TRACE(testing::Message() << type << "/" << mode << "/" << output);
+        SCOPED_TRACE(::testing::Message() << type << "/" << mode << "/" << output);
         CProperties p;
         p.SetDatabaseType(type);
         p.SetDataSource(type == 2 ? "TolqTestPg" : "kunden.mdb");

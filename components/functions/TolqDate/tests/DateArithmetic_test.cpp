@@ -23,7 +23,7 @@ TEST(DateArithmetic, DayNumbersAndBack) {
                {2023, 2, 28, 59},  {2024, 2, 29, 60},  {2023, 12, 31, 365}, {2024, 5, 31, 152},
                {2024, 3, 31, 91},  {2025, 4, 20, 110}, {2023, 7, 15, 196}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.day << "." << c.month << "." << c.year);
+    SCOPED_TRACE(::testing::Message() << c.day << "." << c.month << "." << c.year);
     EXPECT_EQ(DayOfYear(c.year, c.month, c.day), c.dayNumber);
     EXPECT_EQ(MonthFromDayOfYear(c.year, c.dayNumber), c.month);
     EXPECT_EQ(DayOfMonthFromDayOfYear(c.year, c.dayNumber), c.day);

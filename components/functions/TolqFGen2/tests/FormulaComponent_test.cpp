@@ -17,6 +17,7 @@
 #include "FGen2Res.h"
 #include "FormulaComponent.h"
 #include "FormulaParser.h"
+#include "FormulaTesting.h"
 #include "InProcessEngine.h"
 #include "MessageBoxCapture.h"
 #include "SheetDriver.h"
@@ -25,6 +26,9 @@
 namespace {
 
 using namespace tolq::fgen2;
+using tolq::fgen2::testing::Int32;
+using tolq::fgen2::testing::Named;
+using tolq::fgen2::testing::Save;
 using tolq::testing::MessageBoxCapture;
 using tolq::testing::SheetDriver;
 
@@ -77,10 +81,6 @@ std::vector<std::string> ComboItems(HWND combo) {
     items.emplace_back(text);
   }
   return items;
-}
-
-const CVar* Named(const FormulaSettings& settings, const char* name) {
-  return FindByName(settings.Variables(), name);
 }
 
 class FormulaSheet : public ::testing::Test {
@@ -285,15 +285,6 @@ TEST_F(FormulaSheet, CancelRestoresTextTreeListAndOptions) {
 
 // --- the state block ---
 
-std::vector<unsigned char> Save(CElemObjectUnknown& element) {
-  void* buffer = nullptr;
-  int length = 0;
-  EXPECT_EQ(element.SaveState(&buffer, &length), 0);
-  std::vector<unsigned char> bytes(static_cast<unsigned char*>(buffer), static_cast<unsigned char*>(buffer) + length);
-  CoTaskMemFree(buffer);
-  return bytes;
-}
-
 // A formula component whose own records are whatever the test gives.
 class ForgedGenerator : public CGenerator {
  public:
@@ -307,8 +298,6 @@ class ForgedGenerator : public CGenerator {
  private:
   std::vector<std::string> records_;
 };
-
-std::string Int32(std::int32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); }
 
 TEST(FormulaComponentState, LoadsByteExactlyAndReadsAroundDamage) {
   // Damaged state asks the engine of this process whether a diagram is loading.

@@ -21,6 +21,7 @@
 #include "Formats.h"
 #include "FormulaElements.h"
 #include "FormulaParser.h"
+#include "FormulaTesting.h"
 #include "Generation.h"
 #include "InProcessEngine.h"
 #include "Instance.h"
@@ -31,13 +32,15 @@
 
 namespace {
 
+using namespace tolq::fgen2;
+using tolq::CBlob;
 using tolq::engine::Diagram;
 using tolq::engine::Dispatcher;
 using tolq::engine::Element;
 using tolq::engine::Instance;
-using tolq::CBlob;
+using tolq::fgen2::testing::Int32;
+using tolq::fgen2::testing::Save;
 using tolq::testlib::RecordingElement;
-using namespace tolq::fgen2;
 
 // The own pin of an inserted element file on either side: the first.
 constexpr int kOwnPin = 1;
@@ -472,16 +475,6 @@ TEST(FormulaLibrary, CatalogueHasThreeTypes) {
 
 // --- state blocks ---
 
-std::vector<unsigned char> Save(CElemObjectUnknown& element) {
-  void* buffer = nullptr;
-  int length = 0;
-  EXPECT_EQ(element.SaveState(&buffer, &length), 0);
-  std::vector<unsigned char> bytes(static_cast<unsigned char*>(buffer),
-                                   static_cast<unsigned char*>(buffer) + length);
-  CoTaskMemFree(buffer);
-  return bytes;
-}
-
 TEST(FormulaState, CalculatorAndConverterStatesLoadByteExactly) {
   TestHolder holder("f(x, y) = SQRT(x^2 + y^2) * 2 + MAX(x, y, 3)", true);
   holder.Variables().Get(2)->SetTrigger(true);
@@ -527,7 +520,6 @@ class ForgedCalculator : public CCalculator {
 std::string Bytes(const void* data, std::size_t size) {
   return std::string(static_cast<const char*>(data), size);
 }
-std::string Int32(std::int32_t value) { return Bytes(&value, 4); }
 std::string BlobOf(const IIOData& object) {
   CBlob blob;
   object.Write(blob);

@@ -11,6 +11,7 @@
 
 #include "CostRatio.h"
 #include "FormulaParser.h"
+#include "FormulaTesting.h"
 #include "FormulaVariables.h"
 
 namespace {
@@ -18,6 +19,8 @@ namespace {
 using namespace tolq::fgen2;
 using tolq::CBlob;
 using tolq::CException;
+using tolq::fgen2::testing::Int;
+using tolq::fgen2::testing::Text;
 
 // A parsed formula bound to its variable list, as the calculator holds it.
 struct Formula {
@@ -36,18 +39,6 @@ struct Formula {
   CVarList variables;
   std::unique_ptr<CKnoten> root;
 };
-
-CValue Int(std::int32_t value) {
-  CValue v;
-  v.SetInt(value);
-  return v;
-}
-
-CValue Text(const char* text) {
-  CValue v;
-  v.SetString(text);
-  return v;
-}
 
 struct Expected {
   std::int32_t type;

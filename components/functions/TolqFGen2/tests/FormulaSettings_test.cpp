@@ -8,15 +8,13 @@
 
 #include "FormulaParser.h"
 #include "FormulaSettings.h"
+#include "FormulaTesting.h"
 
 namespace {
 
 using namespace tolq::fgen2;
 using tolq::CException;
-
-const CVar* Named(const FormulaSettings& settings, const char* name) {
-  return FindByName(settings.Variables(), name);
-}
+using tolq::fgen2::testing::Named;
 
 TEST(FormulaSettings, BadFormulasKeepTheUserOnThePage) {
   const std::string deep = std::string(10000, '(') + "1" + std::string(10000, ')');
@@ -149,17 +147,17 @@ TEST(FormulaSettings, TypeChoicesFollowTheMask) {
 
 // --- state block ---
 
-using Records = std::vector<std::string>;
+using PackedRecords = std::vector<std::string>;
 
-Records Pack(const FormulaSettings& settings) {
-  Records records;
+PackedRecords Pack(const FormulaSettings& settings) {
+  PackedRecords records;
   settings.Pack([&](const void* data, int length) {
     records.emplace_back(static_cast<const char*>(data), data ? length : 0);
   });
   return records;
 }
 
-int Unpack(FormulaSettings& settings, const Records& records) {
+int Unpack(FormulaSettings& settings, const PackedRecords& records) {
   std::size_t next = 0;
   int reports = 0;
   settings.Unpack(
@@ -181,7 +179,7 @@ TEST(FormulaSettings, StateBlockRoundTripsByteExactly) {
   settings.Variables().Get(2)->SetTrigger(true);
   settings.SetStartInput(false);
   settings.SetAllSet(true);
-  const Records saved = Pack(settings);
+  const PackedRecords saved = Pack(settings);
   ASSERT_EQ(saved.size(), 7u);
 
   FormulaSettings loaded;
@@ -194,7 +192,7 @@ TEST(FormulaSettings, StateBlockRoundTripsByteExactly) {
   EXPECT_EQ(Pack(loaded), saved);
 
   // A block of the former version has no all-set option.
-  Records older = saved;
+  PackedRecords older = saved;
   older[0] = std::string("Version 01.0001", 16);
   older.pop_back();
   FormulaSettings oldFresh;
@@ -206,9 +204,9 @@ TEST(FormulaSettings, StateBlockRoundTripsByteExactly) {
 TEST(FormulaSettings, DamagedStateBlocksAreReadAroundTheDamage) {
   FormulaSettings source;
   source.LeaveFormulaPage("x * 2");
-  const Records good = Pack(source);
+  const PackedRecords good = Pack(source);
   auto with = [&](std::size_t index, std::string record) {
-    Records r = good;
+    PackedRecords r = good;
     r[index] = std::move(record);
     return r;
   };
@@ -218,7 +216,7 @@ TEST(FormulaSettings, DamagedStateBlocksAreReadAroundTheDamage) {
   const std::int32_t unknownClass = 77;
   const struct {
     const char* name;
-    Records records;
+    PackedRecords records;
     int reports;
     bool text;
     bool tree;
@@ -232,7 +230,7 @@ TEST(FormulaSettings, DamagedStateBlocksAreReadAroundTheDamage) {
       {"unknown class", with(3, std::string(reinterpret_cast<const char*>(&unknownClass), 4)), 1,
        true, false, 1},
       {"truncated tree", with(4, good[4].substr(0, good[4].size() - 3)), 1, true, false, 1},
-      {"cut after the list", Records(good.begin(), good.begin() + 3), 0, true, false, 1},
+      {"cut after the list", PackedRecords(good.begin(), good.begin() + 3), 0, true, false, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

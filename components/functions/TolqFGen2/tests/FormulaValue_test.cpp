@@ -10,6 +10,7 @@
 
 #include "FormulaTree.h"
 #include "FormulaValue.h"
+#include "FormulaTesting.h"
 #include "FormulaVariables.h"
 
 namespace {
@@ -17,20 +18,10 @@ namespace {
 using namespace tolq::fgen2;
 using tolq::CBlob;
 using tolq::CException;
-
-CValue Int(std::int32_t value) {
-  CValue v;
-  v.SetInt(value);
-  return v;
-}
+using tolq::fgen2::testing::Int;
+using tolq::fgen2::testing::Text;
 
 CValue Float(double value) { return CValue(value); }
-
-CValue Text(const char* text) {
-  CValue v;
-  v.SetString(text);
-  return v;
-}
 
 // What an operation gave: a value, or an exception's code and context.
 struct Outcome {

@@ -127,7 +127,7 @@ TEST_F(SysDrives, LogicalDrivesListTheRootsWithC) {
 }
 
 // ---- Environment ----
-constexpr int kInName = 3, kInRead = 4, kInDelete = 5, kInSet = 6;
+constexpr int kInVariable = 3, kInReadVariable = 4, kInDeleteVariable = 5, kInSetVariable = 6;
 constexpr int kValue = CEnvironmentVariable::kValueOutput, kEnvResult = CEnvironmentVariable::kResultOutput;
 
 class SysEnvironment : public SysFixture {
@@ -146,11 +146,11 @@ class SysEnvironment : public SysFixture {
 
 TEST_F(SysEnvironment, SetReadDeleteRead) {
   auto* variable = Make<CEnvironmentVariable>();
-  Text(variable, kInName, name_);
-  Input(variable, kInRead);
+  Text(variable, kInVariable, name_);
+  Input(variable, kInReadVariable);
   EXPECT_EQ(Numbers(Take()), (Outputs{{kEnvResult, 0}}));
-  Text(variable, kInSet, "Wert mit \xE4");
-  Input(variable, kInRead);
+  Text(variable, kInSetVariable, "Wert mit \xE4");
+  Input(variable, kInReadVariable);
   std::vector<Sent> sent = Take();
   ASSERT_EQ(sent.size(), 4u);
   EXPECT_EQ(sent[0].text, "Wert mit \xE4");
@@ -159,31 +159,31 @@ TEST_F(SysEnvironment, SetReadDeleteRead) {
   EXPECT_EQ(sent[2].length, 10);
   EXPECT_EQ(sent[1].number, 1);
   EXPECT_EQ(sent[3].number, 1);
-  Input(variable, kInDelete);
-  Input(variable, kInRead);
+  Input(variable, kInDeleteVariable);
+  Input(variable, kInReadVariable);
   EXPECT_EQ(Numbers(Take()), (Outputs{{kEnvResult, 1}, {kEnvResult, 0}}));
 }
 
 TEST_F(SysEnvironment, LongValuesAndNames) {
   auto* variable = Make<CEnvironmentVariable>();
-  Text(variable, kInName, name_);
+  Text(variable, kInVariable, name_);
   const std::string value(40000 / 2, 'w');  // longer than the 1024 of the first reading
-  Text(variable, kInSet, value);
-  Input(variable, kInRead);
+  Text(variable, kInSetVariable, value);
+  Input(variable, kInReadVariable);
   std::vector<Sent> sent = Take();
   ASSERT_EQ(sent.size(), 4u);
   EXPECT_EQ(sent[2].text, value);
   EXPECT_EQ(sent[2].length, static_cast<int32_t>(value.size()));
-  Text(variable, kInSet, std::string(40000, 'x'));  // beyond the platform's limit
+  Text(variable, kInSetVariable, std::string(40000, 'x'));  // beyond the platform's limit
   EXPECT_EQ(Numbers(Take()), (Outputs{{kEnvResult, 0}}));
 
   TextInput longName(std::string(300, 'N')), zero("A", 0);
-  Input(variable, kInName, longName.data());
-  Input(variable, kInName, zero.data());
+  Input(variable, kInVariable, longName.data());
+  Input(variable, kInVariable, zero.data());
   EXPECT_EQ(Numbers(Take()), (Outputs{{kEnvResult, 0}, {kEnvResult, 0}}));
   EXPECT_EQ(variable->Name(), name_);
   TextInput noValue("", 0);
-  Input(variable, kInSet, noValue.data());
+  Input(variable, kInSetVariable, noValue.data());
   EXPECT_EQ(Numbers(Take()), (Outputs{{kEnvResult, 0}}));
 }
 

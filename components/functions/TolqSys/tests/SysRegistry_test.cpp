@@ -10,9 +10,9 @@ namespace tolq::sys::testing {
 namespace {
 
 using Outputs = std::vector<std::pair<int, int32_t>>;
-constexpr int kInPath = 3, kInRead = 4, kInDeleteKey = 5, kInDeleteValue = 6, kInCreateSubkey = 7, kInWrite = 8,
+constexpr int kInRegistryPath = 3, kInRead = 4, kInDeleteKey = 5, kInDeleteValue = 6, kInCreateSubkey = 7, kInWrite = 8,
               kInListSubkeys = 9, kInListValues = 10;
-constexpr int kResult = CRegistry::kResultOutput;
+constexpr int kRegistryResult = CRegistry::kResultOutput;
 constexpr int32_t kTypeNumber = 1, kTypeText = 2, kTypeBinary = 3;
 
 TEST(SysRegistryRoots, ListDependsOnThePlatform) {
@@ -46,7 +46,7 @@ class SysRegistry : public SysFixture {
     auto* registry = Make<CRegistry>();
     registry->SetRoot(HKEY_CURRENT_USER);
     registry->SetAccess(KEY_READ | KEY_WRITE);
-    Text(registry, kInPath, path);
+    Text(registry, kInRegistryPath, path);
     return registry;
   }
   void Write(CRegistry* registry, const std::string& name, int32_t type, const std::string& data) {
@@ -61,12 +61,12 @@ class SysRegistry : public SysFixture {
 
 TEST_F(SysRegistry, WritesAndReadsValuesOfEachType) {
   auto* registry = Open(path_);
-  EXPECT_EQ(Numbers(Take()), (Outputs{{kResult, 1}}));
+  EXPECT_EQ(Numbers(Take()), (Outputs{{kRegistryResult, 1}}));
   Write(registry, "zahl", kTypeNumber, "12ab");
   Write(registry, "text", kTypeText, "Hallo");
   Write(registry, "binaer", kTypeBinary, "xyz");
   Write(registry, "ohne", 9, "egal");
-  EXPECT_EQ(Numbers(Take()), (Outputs{{kResult, 1}, {kResult, 1}, {kResult, 1}, {kResult, 1}}));
+  EXPECT_EQ(Numbers(Take()), (Outputs{{kRegistryResult, 1}, {kRegistryResult, 1}, {kRegistryResult, 1}, {kRegistryResult, 1}}));
   struct Case {
     const char* name;
     std::string text;
@@ -158,10 +158,10 @@ TEST_F(SysRegistry, ValueRecordsWithEmptyMembersWriteNothing) {
   for (const RegistryValueRecord& record : cases) {
     RegistryValueRecord copy = record;
     Input(registry, kInWrite, &copy);
-    EXPECT_EQ(Numbers(Take()), (Outputs{{kResult, 0}}));
+    EXPECT_EQ(Numbers(Take()), (Outputs{{kRegistryResult, 0}}));
   }
   Input(registry, kInWrite, nullptr);
-  EXPECT_EQ(Numbers(Take()), (Outputs{{kResult, 0}}));
+  EXPECT_EQ(Numbers(Take()), (Outputs{{kRegistryResult, 0}}));
   EXPECT_NE(RegGetValueA(HKEY_CURRENT_USER, path_.c_str(), "n", RRF_RT_ANY, nullptr, nullptr, nullptr), ERROR_SUCCESS);
 }
 
@@ -171,7 +171,7 @@ TEST_F(SysRegistry, ListsSubkeysWithFullPathsAndValues) {
   Text(registry, kInCreateSubkey, "zwei");
   Write(registry, "wert", kTypeText, "inhalt");
   Write(registry, "zahl", kTypeNumber, "42");
-  EXPECT_EQ(Numbers(Take()), (Outputs{{kResult, 1}, {kResult, 1}, {kResult, 1}, {kResult, 1}, {kResult, 1}}));
+  EXPECT_EQ(Numbers(Take()), (Outputs{{kRegistryResult, 1}, {kRegistryResult, 1}, {kRegistryResult, 1}, {kRegistryResult, 1}, {kRegistryResult, 1}}));
   Input(registry, kInListSubkeys);
   std::vector<Sent> sent = Take();
   ASSERT_EQ(sent.size(), 2u);
@@ -218,38 +218,38 @@ TEST_F(SysRegistry, DeletesValuesAndTheKey) {
   std::vector<Sent> sent = Take();
   ASSERT_EQ(sent.size(), 6u);
   EXPECT_EQ(Numbers({sent[0], sent[1], sent[2], sent[3], sent[5]}),
-            (Outputs{{kResult, 1}, {kResult, 1}, {kResult, 1}, {kResult, 0}, {kResult, 0}}));
+            (Outputs{{kRegistryResult, 1}, {kRegistryResult, 1}, {kRegistryResult, 1}, {kRegistryResult, 0}, {kRegistryResult, 0}}));
   Input(registry, kInDeleteKey);
-  EXPECT_EQ(Numbers(Take()), (Outputs{{kResult, 1}}));
+  EXPECT_EQ(Numbers(Take()), (Outputs{{kRegistryResult, 1}}));
   HKEY gone = nullptr;
   EXPECT_NE(RegOpenKeyExA(HKEY_CURRENT_USER, path_.c_str(), 0, KEY_READ, &gone), ERROR_SUCCESS);
   Text(registry, kInRead, "wert");
   sent = Take();
   ASSERT_FALSE(sent.empty());
-  EXPECT_EQ(sent.back().output, kResult);
+  EXPECT_EQ(sent.back().output, kRegistryResult);
   EXPECT_EQ(sent.back().number, 0);
 }
 
 TEST_F(SysRegistry, AMissingKeyOrNameSendsOnlyZero) {
   auto* registry = Open(path_ + "\\gibt es nicht");
-  EXPECT_EQ(Numbers(Take()), (Outputs{{kResult, 0}}));
+  EXPECT_EQ(Numbers(Take()), (Outputs{{kRegistryResult, 0}}));
   for (int input : {kInRead, kInDeleteValue, kInCreateSubkey}) {
     Text(registry, input, "x");
-    EXPECT_EQ(Numbers(Take()), (Outputs{{kResult, 0}})) << input;
+    EXPECT_EQ(Numbers(Take()), (Outputs{{kRegistryResult, 0}})) << input;
   }
   for (int input : {kInDeleteKey, kInListSubkeys, kInListValues}) {
     Input(registry, input);
-    EXPECT_EQ(Numbers(Take()), (Outputs{{kResult, 0}})) << input;
+    EXPECT_EQ(Numbers(Take()), (Outputs{{kRegistryResult, 0}})) << input;
   }
   auto* open = Open(path_);
   Take();
   TextInput empty("", 0), longPath(std::string(300, 'k'));
   for (int input : {kInRead, kInDeleteValue, kInCreateSubkey}) {
     Input(open, input, empty.data());
-    EXPECT_EQ(Numbers(Take()), (Outputs{{kResult, 0}})) << input;
+    EXPECT_EQ(Numbers(Take()), (Outputs{{kRegistryResult, 0}})) << input;
   }
-  Input(open, kInPath, longPath.data());
-  EXPECT_EQ(Numbers(Take()), (Outputs{{kResult, 0}}));
+  Input(open, kInRegistryPath, longPath.data());
+  EXPECT_EQ(Numbers(Take()), (Outputs{{kRegistryResult, 0}}));
 }
 
 TEST_F(SysRegistry, AStoredPathIsOpenedOnFirstUse) {

@@ -13,7 +13,7 @@
 namespace tolq::pipe {
 namespace {
 
-constexpr SIZE kWindow{300, 150};
+constexpr SIZE kDrawingWindow{300, 150};
 constexpr COLORREF kBackground = RGB(0, 0, 0);
 
 // A 32-bit top-down picture in a memory DC, black to begin with.
@@ -53,7 +53,7 @@ class Picture {
 
 std::vector<PipeSection> Layout(std::vector<PipePoint> points, const PipeLook& look) {
   NormalisePoints(points);
-  return LayoutSections(points, kWindow, PipeWidths{look.pipeWidth, look.outerFrame});
+  return LayoutSections(points, kDrawingWindow, PipeWidths{look.pipeWidth, look.outerFrame});
 }
 
 PipeLook GradientLook() {
@@ -71,7 +71,7 @@ COLORREF Grey(int v) { return RGB(v, v, v); }
 // entry i of the table at x = 30 + i, the table repeating after 32 pixels.
 TEST(PipeDrawing, WhiteGradientRunsDarkBrightDarkAlongTheSection) {
   const PipeLook look = GradientLook();
-  Picture picture(kWindow);
+  Picture picture(kDrawingWindow);
   FlowPhase phase;
   DrawPipe(picture.dc(), Layout(DefaultPoints(), look), look, PipeMarkers{}, phase);
   const struct {
@@ -91,10 +91,10 @@ TEST(PipeDrawing, AnimatedFramesDifferByOneStepOfTheTable) {
   look.animation = true;
   const std::vector<PipeSection> sections = Layout(DefaultPoints(), look);
   FlowPhase phase{5};
-  Picture first(kWindow);
+  Picture first(kDrawingWindow);
   DrawPipe(first.dc(), sections, look, PipeMarkers{}, phase);
   EXPECT_EQ(phase.value, 4) << "forward flow steps the phase down";
-  Picture second(kWindow);
+  Picture second(kDrawingWindow);
   DrawPipe(second.dc(), sections, look, PipeMarkers{}, phase);
   // x = 33 is the fourth line of the band.
   EXPECT_EQ(first.At(33, 30), look.table[5 + 3]);
@@ -103,7 +103,7 @@ TEST(PipeDrawing, AnimatedFramesDifferByOneStepOfTheTable) {
 
   look.forward = false;
   FlowPhase backward{31};
-  Picture third(kWindow);
+  Picture third(kDrawingWindow);
   DrawPipe(third.dc(), sections, look, PipeMarkers{}, backward);
   EXPECT_EQ(backward.value, 0) << "backward flow steps up, 0 after 31";
   FlowPhase wraps{0};
@@ -118,7 +118,7 @@ TEST(PipeDrawing, PlainFillWithOuterAndInnerFrames) {
   look.inner = RGB(0, 255, 0);
   look.innerFrame = 2;
   look.outerFrame = 5;
-  Picture picture(kWindow);
+  Picture picture(kDrawingWindow);
   FlowPhase phase;
   DrawPipe(picture.dc(), Layout(DefaultPoints(), look), look, PipeMarkers{}, phase);
   EXPECT_EQ(picture.At(90, 30), look.fill) << "inside the band";
@@ -140,7 +140,7 @@ TEST(PipeDrawing, InnerFramesMarkTheJointsBetweenSections) {
   look.innerFrame = 2;
   look.outerFrame = 0;
   // Two sections in a row: the joint at x = 150 lies inside one straight band.
-  Picture picture(kWindow);
+  Picture picture(kDrawingWindow);
   FlowPhase phase;
   DrawPipe(picture.dc(), Layout({{0, 50}, {50, 50}, {100, 50}}, look), look, PipeMarkers{}, phase);
   EXPECT_EQ(picture.At(150, 75), look.inner);
@@ -153,9 +153,9 @@ TEST(PipeDrawing, MarkersInvertOnlyWhenShown) {
   look.outerFrame = 0;
   const std::vector<PipeSection> sections = Layout(DefaultPoints(), look);
   FlowPhase phase;
-  Picture plain(kWindow);
+  Picture plain(kDrawingWindow);
   DrawPipe(plain.dc(), sections, look, PipeMarkers{false, 0}, phase);
-  Picture marked(kWindow);
+  Picture marked(kDrawingWindow);
   DrawPipe(marked.dc(), sections, look, PipeMarkers{true, 0}, phase);
   // Without frames the area is inset by 25: the first section runs from (25, 25) to
   // (150, 25). The selected first section's arrowhead: base at its midpoint (87, 25), tip 12
@@ -178,12 +178,12 @@ TEST(PipeDrawing, UTurnShorterThanThePipePaintsAndReturns) {
   const std::vector<PipeSection> sections = Layout({{0, 0}, {100, 0}, {100, 20}, {0, 20}}, look);
   ASSERT_EQ(sections.size(), 3u);
   ASSERT_LT(sections[1].end.y - sections[1].start.y, look.pipeWidth);
-  Picture picture(kWindow);
+  Picture picture(kDrawingWindow);
   FlowPhase phase;
   DrawPipe(picture.dc(), sections, look, PipeMarkers{}, phase);
   EXPECT_NE(picture.At(200, 30), kBackground);
   EXPECT_NE(picture.At(200, 60), kBackground);
-  Picture marked(kWindow);
+  Picture marked(kDrawingWindow);
   DrawPipe(marked.dc(), sections, look, PipeMarkers{true, 1}, phase);
   EXPECT_NE(marked.At(200, 60), kBackground) << "with the markers too";
 }

@@ -71,7 +71,7 @@ TEST(ListTable, CellRectanglesFollowTheEdgesAndTheFontHeights) {
       {3, 2, false, {112, 2 * kDataHeight, 225, 3 * kDataHeight}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "row " << c.row << " column " << c.column << " titles " << c.titles);
+    SCOPED_TRACE(::testing::Message() << "row " << c.row << " column " << c.column << " titles " << c.titles);
     RECT cell{};
     ASSERT_TRUE(table.CellRect(kField, c.row, c.column, c.titles, kTitleHeight, kDataHeight, &cell));
     EXPECT_EQ(cell.left, c.expected.left);
@@ -100,7 +100,7 @@ TEST(ListTable, ASeparatorMovesOnlyBetweenItsNeighbours) {
       {0, 0.10, false}, {4, 0.90, false}, {2, kNaN, false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "separator " << c.separator << " at " << c.f);
+    SCOPED_TRACE(::testing::Message() << "separator " << c.separator << " at " << c.f);
     ListTable table;
     EXPECT_EQ(table.MoveSeparator(c.separator, c.f), c.moved);
     if (c.moved)

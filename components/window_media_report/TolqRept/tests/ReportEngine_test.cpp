@@ -254,7 +254,7 @@ TEST_F(PagedReport, EachPagePrintsItsRecordsUnderTheHeading) {
     int records;
   } cases[] = {{1}, {5}, {6}, {11}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.records << " records");
+    SCOPED_TRACE(::testing::Message() << c.records << " records");
     int pages = 0;
     for (int first = 1; first <= c.records; first += kRowsPerPage) {
       const int page = ++pages;

@@ -29,6 +29,8 @@ namespace tolq::rept::testing {
 inline constexpr int kInputStandard = 1;
 inline constexpr int kInputGui = 2;
 inline constexpr int kInputOwnFirst = 3;
+// The report's own inputs: forget the chosen printer, choose one, print.
+inline constexpr int kInputForget = 3, kInputChoose = 4, kInputPrint = 5;
 inline constexpr int kPrintView = 2;
 
 inline constexpr COLORREF kWhite = RGB(255, 255, 255);

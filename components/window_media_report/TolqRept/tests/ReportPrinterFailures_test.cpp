@@ -21,7 +21,6 @@ namespace {
 using namespace tolq::rept;
 using namespace tolq::rept::testing;
 
-constexpr int kInputPrint = 5;
 constexpr char kDriver[] = "Testtreiber";
 constexpr char kDevice[] = "Testdrucker";
 constexpr char kPort[] = "LPT9:";

@@ -35,7 +35,6 @@ using tolq::testing::kPathPrinterPort;
 using tolq::testing::MessageBoxCapture;
 using tolq::testing::SheetDriver;
 
-constexpr int kInputForget = 3, kInputChoose = 4, kInputPrint = 5;
 constexpr DWORD kJobTimeoutMs = 60000;
 constexpr char kFilePortFile[] = "FILE:";
 
