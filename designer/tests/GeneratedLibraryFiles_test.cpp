@@ -26,7 +26,7 @@ void AddTypes(DemoLibrary& lib) {
 
 // Classes: 1 abstract on CElemObject, 2 on CElemObject, 3 on CElemObjectUIWindow, 4 on
 // CElemObjectUI with an input and an output.
-void AddClasses(DemoLibrary& lib) {
+void AddFourClasses(DemoLibrary& lib) {
   lib.AddClass(kClassElemObject, "CBasis", kClassAbstract);
   lib.AddClass(kClassElemObject, "CZaehler");
   lib.AddClass(kClassElemObjectUIWindow, "CFenster");
@@ -40,7 +40,7 @@ void AddClasses(DemoLibrary& lib) {
 TEST(GeneratedLibraryFiles, EachFileEqualsItsGoldenFile) {
   DemoLibrary lib;
   AddTypes(lib);
-  AddClasses(lib);
+  AddFourClasses(lib);
   GenerationRun& run = lib.Run();
   const struct {
     const char* name;

@@ -14,7 +14,7 @@ using namespace generator_fixtures;
 constexpr const char* kWorkDir = "C:\\Programme\\Modan\\ModanSys";
 
 // Two classes in this order: one on CElemObject, one on a window (no OS-9 build).
-void AddClasses(DemoLibrary& lib) {
+void AddCounterAndWindow(DemoLibrary& lib) {
   lib.AddClass(kClassElemObject, "CZaehler");
   lib.AddClass(kClassElemObjectUIWindow, "CFenster");
 }
@@ -106,7 +106,7 @@ TEST(GeneratedProjectFiles, EachCompilersFilesEqualTheirGoldenFiles) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.golden) + " of compiler " + std::to_string(c.compiler));
     DemoLibrary lib;
-    AddClasses(lib);
+    AddCounterAndWindow(lib);
     lib.Doc().dllData.compiler = c.compiler;
     lib.Doc().dllData.options = c.options;
     GenerationRun run(lib.Doc(), kWorkDir);
@@ -171,7 +171,7 @@ TEST(GeneratedProjectFiles, AProjectFileThatCannotBeWrittenIsReported) {
 
 TEST(GeneratedProjectFiles, HawkFilesPerProcessor) {
   DemoLibrary lib;
-  AddClasses(lib);
+  AddCounterAndWindow(lib);
   lib.Doc().processors.Add("68000", "68K");
   lib.Doc().processors.Add("80386", "x86");
   lib.settings.SetText("OS\\OS9\\68K", "ICodeFileDir", "OS9\\68000\\LIB\\HOST3");

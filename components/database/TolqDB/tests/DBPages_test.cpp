@@ -284,7 +284,7 @@ DataSource Source(const char* name) {
   return {};
 }
 
-std::vector<BYTE> Record(const CProperties& p) {
+std::vector<BYTE> SettingsRecord(const CProperties& p) {
   std::vector<BYTE> bytes(static_cast<size_t>(p.GetRecordSize()));
   p.Write(bytes.data());
   return bytes;
@@ -341,10 +341,10 @@ TEST_P(DBPagesOnSource, TablesAndFieldsAreReadFromTheDatabase) {
   EXPECT_EQ(sheet.properties.TableName(), std::string("artikel"));
 
   // The record written now, read into new settings, reaches the database with what it holds.
-  const std::vector<BYTE> bytes = Record(sheet.properties);
+  const std::vector<BYTE> bytes = SettingsRecord(sheet.properties);
   CProperties reread;
   reread.Read(bytes.data(), static_cast<int32_t>(bytes.size()));
-  EXPECT_EQ(Record(reread), bytes);
+  EXPECT_EQ(SettingsRecord(reread), bytes);
   CConnectionPool pool;
   DBConnection connection(pool);
   GiveSettings(reread, connection);
@@ -556,7 +556,7 @@ TEST(DBPages, CancelRestoresEveryValueAlsoAfterApply) {
   sheet.properties.SetFieldSelection(std::vector<int32_t>{1});
   sheet.properties.SetOutputKind(kOutputField);
   sheet.properties.SetRuntimeUserName("laufzeit");
-  const std::vector<BYTE> before = Record(sheet.properties);
+  const std::vector<BYTE> before = SettingsRecord(sheet.properties);
   bool applyEnabledAfterTyping = false;
   std::string tableAfterApply;
   int32_t outputAfterApply = -1;
@@ -587,7 +587,7 @@ TEST(DBPages, CancelRestoresEveryValueAlsoAfterApply) {
   EXPECT_EQ(tableAfterApply, "artikel");
   EXPECT_EQ(outputAfterApply, kOutputStream);
   EXPECT_FALSE(confirmed) << "cancelled";
-  EXPECT_EQ(Record(sheet.properties), before) << "the values of the moment the sheet opened";
+  EXPECT_EQ(SettingsRecord(sheet.properties), before) << "the values of the moment the sheet opened";
   EXPECT_STREQ(sheet.properties.UserName(), sqlite.user);
   EXPECT_STREQ(sheet.connection.GetTableName(), "protokoll") << "the connection has the restored settings";
 }
