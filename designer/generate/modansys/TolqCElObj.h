@@ -22,6 +22,11 @@ inline constexpr TolqModuleInstance hInst{};
 typedef BSTMESSAGE HANDLEMESSAGE;
 static_assert(sizeof(HANDLEMESSAGE) == 16 && sizeof(MEMBLOCK) == 8, "the value layouts");
 
+// The pulse datum: sent as the data pointer 1 with the byte size 4 (sizeof(IMPULS)); a pulse
+// carries no value.
+inline void* const IMPULS = reinterpret_cast<void*>(1);
+static_assert(sizeof(IMPULS) == 4, "the pulse's byte size");
+
 // The mouse code of a move in a MOUSEMESSAGE.
 inline constexpr int MMSG_MOUSEMOVE = GUIMOUSE_MOVE;
 
