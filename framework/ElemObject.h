@@ -24,6 +24,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "StateBuffer.h"
@@ -89,6 +90,14 @@ class CElemObjectBase : public CElemObjectUnknown {
   void WriteData(const void* data, int length);
   void BeginSection(int id);
   void GetDataPtr(const void** data, int* length, bool advance = true);
+  // The same record as bytes with an unsigned length, as generated component classes read it.
+  void GetDataPtr(unsigned char** data, std::uint32_t* length, bool advance = true) {
+    const void* record;
+    int size;
+    GetDataPtr(&record, &size, advance);
+    *data = static_cast<unsigned char*>(const_cast<void*>(record));
+    *length = static_cast<std::uint32_t>(size);
+  }
   int SeekSection(int id, int mode);
   // Moves to the section's first record: searched from the read position, else from the
   // head (a reader that comes before may have stopped anywhere).

@@ -22,7 +22,8 @@ TOLQ_INTERFACE_ID(ITolqDll, IID_ITolqDll);
 TOLQ_INTERFACE_ID(ITolqDirect, IID_ITolqDirect);
 
 // ---- Supplied by each library -----------------------------------------------------------
-extern const CLSID CLSID_TOLQ;
+// C linkage, as DEFINE_GUID under INITGUID gives the definition of a generated library.
+EXTERN_C const CLSID CLSID_TOLQ;
 HRESULT CreateTolqObject(int type, CElemObjectUnknown** element);
 int GetTolqObjectCount();
 BOOL LibraryDllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);

@@ -100,6 +100,8 @@ class CElemObjectUIOcx : public CElemObjectUIWindow, public IOcxCallback {
 
   int SetControlRects(const RECT* position, const RECT* clip);
   int ShowControlPropertyFrame(HWND owner, const char* caption);
+  // The same under the name that generated component classes call from their menu.
+  int ShowPropertyPage(HWND owner, const char* caption) { return ShowControlPropertyFrame(owner, caption); }
   HWND GetControlWnd();
   // Without an added reference.
   IDispatch* GetControlDispatch();

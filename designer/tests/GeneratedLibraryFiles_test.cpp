@@ -2,6 +2,7 @@
 // information files and which of them an update run keeps.
 #include <gtest/gtest.h>
 
+#include "ClassMerge.h"
 #include "GeneratedFiles.h"
 #include "GeneratorFixtures.h"
 #include "LibraryFiles.h"
@@ -62,6 +63,15 @@ TEST(GeneratedLibraryFiles, EachFileEqualsItsGoldenFile) {
   EXPECT_EQ(lib.Doc().regenFlags & kRegenTypes, 0u) << "a complete data-type header clears its mark";
   for (const CTypDesc* type : lib.Doc().types.As<CTypDesc>())
     EXPECT_EQ(type->stateFlags & kTypeHeaderWritten, 0u) << type->typeName;
+  // The headers of its classes, which TolqCreate.cpp includes: the compile check of the
+  // generated files builds the factory against them.
+  for (CElemDesc* cls : lib.Doc().classes.As<CElemDesc>()) {
+    if (cls->id <= 0)
+      continue;
+    SCOPED_TRACE(cls->className);
+    ASSERT_EQ(GenerateClassFiles(run, *cls, UpdateMode::kFull), kOk);
+    ExpectGolden("library\\" + cls->codeFileName + ".h", lib.Read(cls->codeFileName + ".h"));
+  }
 }
 
 // Inputs count from 4 (after the component's four generic inputs); outputs count every

@@ -258,6 +258,28 @@ TEST(StateBufferReading, RecordsAndMarkers) {
   });
 }
 
+// The form generated component classes call: bytes and an unsigned length, the same
+// positions and the same answer at a marker.
+TEST(StateBufferReading, TheByteFormReadsTheSameRecords) {
+  Bytes bytes;
+  PutInt(bytes, -1);
+  PutRecord(bytes, Bytes{1, 2, 3});
+  PutInt(bytes, -1);
+  PutInt(bytes, -2);
+  Read(bytes, [&](Reader& r) {
+    unsigned char* data = nullptr;
+    uint32_t length = 99;
+    r.GetDataPtr(&data, &length, false);
+    EXPECT_EQ(data, bytes.data() + 8);
+    EXPECT_EQ(length, 3u);
+    r.GetDataPtr(&data, &length);  // not advanced before: the same record
+    EXPECT_EQ(data, bytes.data() + 8);
+    r.GetDataPtr(&data, &length);  // at the marker
+    EXPECT_EQ(data, nullptr);
+    EXPECT_EQ(length, 0u);
+  });
+}
+
 TEST(StateBufferReading, SectionlessBufferIsReadFromTheStart) {
   Bytes level;
   PutVersion(level, "Version 01.0000");

@@ -18,6 +18,11 @@
 #define double_t tolq_double_t
 typedef double tolq_double_t;
 
+// A strict language mode leaves out the compiler's spelling without underscores.
+#if defined(_WIN32) && !defined(_stdcall)
+#define _stdcall __stdcall
+#endif
+
 typedef HRESULT HResult_t;
 typedef unsigned char byte_t;
 typedef char char_t;
@@ -28,6 +33,12 @@ typedef struct {
   int32_t length;
   char_t* text;
 } STRING;
+
+// A memory block (internal format): its length in bytes and the bytes.
+typedef struct {
+  int32_t length;
+  byte_t* data;
+} MEMBLOCK;
 
 // Arrays and tensors: the dimension count, the dimension sizes, the elements in row-major order.
 #define TOLQ_ARRAY_TYPE(name, element) \
