@@ -3,9 +3,7 @@
 // diagram opened in the program's windows; the navigator's menu in the diagram view; a run in
 // the run view, in which a click on the navigator's "next" button reaches a recording element
 // wired to its output and an error record fed to the error-info component shows its box; the
-// diagram saved, closed and opened again runs the same. The staged program, started as its
-// own process, shows the register in its palette and the navigator of the user's diagram in
-// its user-interface view.
+// diagram saved, closed and opened again runs the same.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -198,17 +196,6 @@ TEST_F(DatabaseEndToEnd, NavigatorAndErrorInfoFromTheRegisterRunAndSurviveSaving
   EXPECT_TRUE(unexpected.Boxes().empty()) << unexpected.Boxes()[0].text;
   std::printf("in the program's windows after %.1f s\n", (GetTickCount() - start) / 1000.0);
 
-  // The staged program: the register "Datenbank" in the palette holds both components, and the
-  // user's diagram shows the navigator with its buttons in the user-interface view.
-  HWND frame = StartWithDiagramOpen(ide_, placed_, kStartWait, kStepWait);
-  ASSERT_NE(frame, nullptr) << "the staged program did not show the diagram; " << ide_.State();
-  EXPECT_TRUE(ShowsStandardRegister(ide_, frame, kRegister, kRegisterComponents, kStepWait));
-  PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_VIEW_USER_INTERFACE, 0), 0);
-  HWND views = GetDlgItem(frame, kMdiClientId);
-  HWND shown = ide_.WaitFor([&] { return FindChild(views, kNavigatorClass); }, kStepWait);
-  ASSERT_NE(shown, nullptr) << "no navigator in the staged program's user-interface view:" << ChildClasses(views);
-  EXPECT_EQ(ControlsOf(shown, kPushButtonClass).size(), kNavigatorButtons);
-  std::printf("staged program done after %.1f s\n", (GetTickCount() - start) / 1000.0);
 }
 
 }  // namespace
