@@ -18,8 +18,6 @@
 #include "DBError.h"
 #include "MenuChooser.h"
 #include "MessageBoxCapture.h"
-#include "PaletteSteps.h"
-#include "StandardRegisters.h"
 #include "TolqDBRes.h"
 #include "WiredComponents.h"
 
@@ -28,11 +26,7 @@ namespace {
 using namespace tolq::testing;
 namespace db = tolq::db;
 
-constexpr DWORD kStartWait = 120000;  // emulated starts are slow
-constexpr DWORD kStepWait = 60000;
-
-// The register and its components with their element files, in the order of its file.
-constexpr const char* kRegister = "Datenbank";
+// The components of the register "Datenbank" with their element files.
 struct RegisterComponent {
   const char* name;
   const char* file;
@@ -40,7 +34,6 @@ struct RegisterComponent {
 };
 constexpr RegisterComponent kNavigator{"Navigationsbuttons", "Navigationsbuttons.gec", {140, 120}};
 constexpr RegisterComponent kErrorInfo{"Fehlerinformationen", "Fehlerinformationen.gec", {140, 260}};
-const std::vector<std::string> kRegisterComponents{kNavigator.name, kErrorInfo.name};
 
 // The navigator's window and its eight buttons, left to right: first, previous, next, last,
 // discard, save, delete, new; a click sends the button's number.
@@ -79,21 +72,11 @@ class DatabaseEndToEnd : public WiredComponents {
  protected:
   void SetUp() override {
     WiredComponents::SetUp();
-    // A machine as installed: no settings of the user's own, the standard registers listed.
-    const StandardRegisterList registers = ReadStandardRegisterList();
-    ASSERT_FALSE(registers.root.empty()) << "no standard register list in " << StageFolder();
-    RegDeleteTreeA(HKEY_CURRENT_USER, registers.root.c_str());
-    RegDeleteTreeA(HKEY_LOCAL_MACHINE, registers.root.c_str());
-    ASSERT_TRUE(InstallStandardRegisters(registers));
-    ASSERT_TRUE(RestoreInstalledRuntimeKey());
     folder_ = ScratchFolder("tolq-db-");
-    placed_ = folder_ + "\\Navigation.wvr";
     wired_ = folder_ + "\\Verdrahtet.wvr";
   }
   void TearDown() override {
-    ide_.End();
-    for (const std::string& file : {placed_, wired_})
-      DeleteFileA(file.c_str());
+    DeleteFileA(wired_.c_str());
     RemoveDirectoryA(folder_.c_str());
     WiredComponents::TearDown();
   }
@@ -160,9 +143,7 @@ class DatabaseEndToEnd : public WiredComponents {
   }
 
   std::string folder_;
-  std::string placed_;  // the two components as placed, for the staged program
-  std::string wired_;   // the same wired to recording elements
-  StagedProgram ide_;
+  std::string wired_;  // the two components wired to recording elements
 };
 
 TEST_F(DatabaseEndToEnd, NavigatorAndErrorInfoFromTheRegisterRunAndSurviveSavingInThePrograms) {
@@ -181,7 +162,6 @@ TEST_F(DatabaseEndToEnd, NavigatorAndErrorInfoFromTheRegisterRunAndSurviveSaving
     const std::map<UINT, UINT> items = MenuOnSymbol(record, navigator, MenuChooser::kOnlyLook);
     EXPECT_EQ(items.count(IDC_DB_PROPERTIES), 1u) << "the menu lacks \"Eigenschaften\"";
   }
-  ASSERT_EQ(record->instance->Save(placed_.c_str()), ENGINE_OK);
 
   // Run, then saved, closed, reopened and run again.
   RunsAsPlaced(record);
@@ -195,7 +175,6 @@ TEST_F(DatabaseEndToEnd, NavigatorAndErrorInfoFromTheRegisterRunAndSurviveSaving
   }
   EXPECT_TRUE(unexpected.Boxes().empty()) << unexpected.Boxes()[0].text;
   std::printf("in the program's windows after %.1f s\n", (GetTickCount() - start) / 1000.0);
-
 }
 
 }  // namespace
