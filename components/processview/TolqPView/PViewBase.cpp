@@ -227,4 +227,26 @@ bool CPViewComponent::CheckColorRecord(const void* data, int length, tolq::CColo
   return data && length > 0 && checked->Unpack(0, data, static_cast<std::size_t>(length)) != 0;
 }
 
+bool CPViewComponent::ReadTextAndColorRecords(bool hasText, std::optional<std::string>* text,
+                                              std::optional<tolq::CColorTable>* colors) {
+  if (hasText) {
+    const void* data = nullptr;
+    int length = 0;
+    GetDataPtr(&data, &length);
+    if (!data || length <= 0 || !std::memchr(data, 0, static_cast<std::size_t>(length)))
+      return false;
+    *text = std::string(static_cast<const char*>(data));
+  }
+  const void* image = nullptr;
+  int imageLength = 0;
+  GetDataPtr(&image, &imageLength);
+  if (image) {
+    tolq::CColorTable checked;
+    if (!CheckColorRecord(image, imageLength, &checked))
+      return false;
+    *colors = checked;
+  }
+  return true;
+}
+
 }  // namespace tolq::pview

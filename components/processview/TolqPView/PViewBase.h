@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,11 @@ class CPViewComponent : public CElemObjectUIWindow, public tolq::CPropertySheets
   // a stored image against a copy of the table (true: *checked holds the table it gives).
   void WriteColorRecord();
   bool CheckColorRecord(const void* data, int length, tolq::CColorTable* checked) const;
+  // The records after a block that may hold a text: the text (a record ending in its zero,
+  // read only when `hasText`) and the colour image (when stored). False when either is
+  // damaged; nothing is taken either way.
+  bool ReadTextAndColorRecords(bool hasText, std::optional<std::string>* text,
+                               std::optional<tolq::CColorTable>* colors);
 
   RECT logical_;
 

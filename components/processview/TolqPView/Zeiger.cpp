@@ -562,27 +562,16 @@ HRESULT CZeiger::UnpackData() {
     if (!terminated(read.labelFont) || !terminated(read.textFont))
       return E_FAIL;
     std::optional<std::string> text;
-    if (read.textSlot) {
-      const void* data = nullptr;
-      int length = 0;
-      GetDataPtr(&data, &length);
-      if (!data || length <= 0 || !std::memchr(data, 0, static_cast<std::size_t>(length)))
-        return E_FAIL;
-      text = std::string(static_cast<const char*>(data));
-    }
-    const void* image = nullptr;
-    int imageLength = 0;
-    GetDataPtr(&image, &imageLength);
-    tolq::CColorTable colors;
-    if (image && !CheckColorRecord(image, imageLength, &colors))
+    std::optional<tolq::CColorTable> colors;
+    if (!ReadTextAndColorRecords(read.textSlot != 0, &text, &colors))
       return E_FAIL;
     read.textSlot = text ? 1 : 0;
     read.textCopySlot = 0;
     read.windowSlot = 0;
     props_ = read;
     text_ = std::move(text);
-    if (image)
-      Colors() = colors;
+    if (colors)
+      Colors() = *colors;
   }
   return CElemObjectUIWindow::UnpackData();
 }
