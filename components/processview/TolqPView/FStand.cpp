@@ -237,9 +237,7 @@ void CFStand::OnCreateWindow() { CreateChildWindow(kFStandClass, nullptr); }
 
 void CFStand::Draw(HDC dc, int width, int height) {
   COLORREF colors[kFsColorCount];
-  const std::vector<COLORREF> values = ColorValues();
-  for (int i = 0; i < kFsColorCount; ++i)
-    colors[i] = i < static_cast<int>(values.size()) ? values[i] : kFStandDefaultColors[i];
+  ColorsOrDefaults(colors, kFStandDefaultColors, kFsColorCount);
   const FStandProps snapshot = props_;
   const int tick = DrawFStand(dc, width, height, snapshot, colors);
   if (props_.scale && props_.autoTick)

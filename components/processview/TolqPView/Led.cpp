@@ -324,9 +324,7 @@ HRESULT CLED::PackData() {
   stored.textCopySlot = 0;
   stored.windowSlot = 0;
   WriteData(&stored, sizeof stored);
-  if (text_)
-    WriteData(text_->c_str(), static_cast<int>(text_->size() + 1));
-  WriteColorRecord();
+  WriteTextAndColorRecords(text_);
   return CElemObjectUIWindow::PackData();
 }
 

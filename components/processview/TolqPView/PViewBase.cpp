@@ -227,6 +227,18 @@ bool CPViewComponent::CheckColorRecord(const void* data, int length, tolq::CColo
   return data && length > 0 && checked->Unpack(0, data, static_cast<std::size_t>(length)) != 0;
 }
 
+void CPViewComponent::ColorsOrDefaults(COLORREF* colors, const COLORREF* defaults, int count) const {
+  const std::vector<COLORREF> values = ColorValues();
+  for (int i = 0; i < count; ++i)
+    colors[i] = i < static_cast<int>(values.size()) ? values[i] : defaults[i];
+}
+
+void CPViewComponent::WriteTextAndColorRecords(const std::optional<std::string>& text) {
+  if (text)
+    WriteData(text->c_str(), static_cast<int>(text->size() + 1));
+  WriteColorRecord();
+}
+
 bool CPViewComponent::ReadTextAndColorRecords(bool hasText, std::optional<std::string>* text,
                                               std::optional<tolq::CColorTable>* colors) {
   if (hasText) {

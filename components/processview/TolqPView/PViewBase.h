@@ -89,6 +89,8 @@ class CPViewComponent : public CElemObjectUIWindow, public tolq::CPropertySheets
   const tolq::CColorTable& Colors() const { return colors_; }
   // The colour values of the named colours, in entry order.
   std::vector<COLORREF> ColorValues() const;
+  // The table's colours into `colors`, each entry the table lacks from `defaults`.
+  void ColorsOrDefaults(COLORREF* colors, const COLORREF* defaults, int count) const;
   // The view-1 child window (null before OnCreateWindow and after it was destroyed).
   HWND Window() const { return GetObjectWindow(SHELL_VIEW); }
   const RECT& LogicalRect() const { return logical_; }
@@ -152,6 +154,8 @@ class CPViewComponent : public CElemObjectUIWindow, public tolq::CPropertySheets
   // The records after a block that may hold a text: the text (a record ending in its zero,
   // read only when `hasText`) and the colour image (when stored). False when either is
   // damaged; nothing is taken either way.
+  // Their counterpart: the text record (when there is a text) and the colour record.
+  void WriteTextAndColorRecords(const std::optional<std::string>& text);
   bool ReadTextAndColorRecords(bool hasText, std::optional<std::string>* text,
                                std::optional<tolq::CColorTable>* colors);
 

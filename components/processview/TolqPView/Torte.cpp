@@ -192,9 +192,7 @@ void CTorte::OnCreateWindow() { CreateChildWindow(kTorteClass, nullptr); }
 
 void CTorte::Draw(HDC dc, int width, int height) {
   COLORREF colors[kTtColorCount];
-  const std::vector<COLORREF> values = ColorValues();
-  for (int i = 0; i < kTtColorCount; ++i)
-    colors[i] = i < static_cast<int>(values.size()) ? values[i] : kTorteDefaultColors[i];
+  ColorsOrDefaults(colors, kTorteDefaultColors, kTtColorCount);
   DrawTorte(dc, width, height, settings_, items_, colors);
 }
 

@@ -326,9 +326,7 @@ void CZeiger::OnCreateWindow() { CreateChildWindow(kZeigerClass, nullptr); }
 
 void CZeiger::Draw(HDC dc, int width, int height) {
   COLORREF colors[kZgColorCount];
-  const std::vector<COLORREF> values = ColorValues();
-  for (int i = 0; i < kZgColorCount; ++i)
-    colors[i] = i < static_cast<int>(values.size()) ? values[i] : kZeigerDefaultColors[i];
+  ColorsOrDefaults(colors, kZeigerDefaultColors, kZgColorCount);
   DrawZeiger(dc, width, height, &props_, text_ ? &*text_ : nullptr, colors, caches_);
 }
 
@@ -543,9 +541,7 @@ HRESULT CZeiger::PackData() {
   stored.textCopySlot = 0;
   stored.windowSlot = 0;
   WriteData(&stored, sizeof stored);
-  if (text_)
-    WriteData(text_->c_str(), static_cast<int>(text_->size() + 1));
-  WriteColorRecord();
+  WriteTextAndColorRecords(text_);
   return CElemObjectUIWindow::PackData();
 }
 
