@@ -31,6 +31,8 @@ inline constexpr const char* kBuildDoneText = "Die Applikation wurde erfolgreich
 
 inline bool IsFileBox(HWND box) { return FileBoxNameField(box) && GetDlgItem(box, cmb1) && GetDlgItem(box, IDOK); }
 inline bool IsOtherBox(HWND box) { return !IsFileBox(box); }
+inline bool IsMessageBox(HWND box) { return GetDlgItem(box, kMessageBoxTextId) && !IsFileBox(box); }
+
 
 inline void PressButton(HWND box, int button) {
   PostMessageA(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, button)));
@@ -57,7 +59,17 @@ inline SeenBox ChooseBuildTarget(const StagedProgram& ide, HWND box, const std::
   SendMessageTimeoutA(FileBoxNameField(box), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(target.c_str()),
                       SMTO_ABORTIFHUNG, 30000, nullptr);
   PressButton(box, IDOK);
-  HWND report = ide.WaitFor([&] { return FindProcessWindow(ide.Id(), kDialogClass, IsOtherBox); }, milliseconds);
+  // The save box no longer looks like a file box while it is being taken down, so the report
+  // is recognised as a message box other than the one just answered.
+  HWND report = ide.WaitFor(
+      [&] {
+        HWND found = nullptr;
+        for (HWND other = nullptr; (other = FindWindowExA(nullptr, other, kDialogClass, nullptr)) != nullptr;)
+          if (other != box && IsWindowVisible(other) && IsMessageBox(other) && ProcessOf(other) == ide.Id())
+            found = other;
+        return found;
+      },
+      milliseconds);
   return report ? ReadAndAnswerBox(report) : SeenBox{};
 }
 
