@@ -22,6 +22,7 @@
 #include "ProgramFrame.h"
 #include "ScopedAppState.h"
 #include "SheetDriver.h"
+#include "ShownWindows.h"
 #include "TypeLibraryReadBack.h"
 #include "ide/builders/ActiveXWizard.h"
 #include "ide/builders/ApplicationBuilder.h"
@@ -34,6 +35,7 @@
 
 namespace {
 
+using tolq::testing::ClassOf;
 using tolq::testing::FileBoxNameField;
 using tolq::testing::MessageBoxCapture;
 using tolq::testing::SheetDriver;
@@ -60,12 +62,6 @@ std::string ReadBytes(const std::string& path) {
 }
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-std::string ClassOf(HWND window) {
-  char name[32] = {};
-  GetClassNameA(window, name, sizeof name);
-  return name;
-}
 
 std::string TitleOf(HWND window) {
   char text[MAX_PATH] = {};

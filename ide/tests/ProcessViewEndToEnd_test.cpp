@@ -1,10 +1,11 @@
 // The process-visualisation components on a user's path through the staged program: a diagram
 // placed from the staged element files (an application window holding a fill-level indicator,
-// a seven-segment display, a number field and a button that sends the field's number to both)
-// is opened in the staged program, started as its own process; in its test run a number typed
-// into the field and sent moves the column and lights the digits; the application built from
-// the diagram with the program's build command shows and changes them the same way. What the
-// display shows of the two components is compared with the library's own drawing of the
+// a pointer gauge, a seven-segment display, a pie chart, a number field and a button that
+// sends the field's number to the first three) is opened in the staged program, started as its
+// own process; in its test run a number typed into the field and sent moves the column and the
+// pointer and lights the digits, while the pie shows its default entry; the application built
+// from the diagram with the program's build command shows and changes them the same way. What
+// the display shows of the components is compared with the library's own drawing of the
 // expected value at the window's size. The diagram, changed by a symbol moved with the mouse,
 // saved, closed and opened again, shows the same pictures.
 #include <gtest/gtest.h>
@@ -23,10 +24,12 @@
 #include "LedDraw.h"
 #include "PaletteSteps.h"
 #include "StandardRegisters.h"
+#include "TorteDraw.h"
 #include "UserInput.h"
 #include "ViewTransform.h"
 #include "WindowPicture.h"
 #include "WiredComponents.h"
+#include "ZeigerDraw.h"
 
 namespace {
 
@@ -44,11 +47,15 @@ const std::vector<std::string> kRegisterComponents{"Füllstandsanzeiger", "Zeige
 
 constexpr const char* kColumnClass = "SORVALFStand";
 constexpr const char* kDigitsClass = "SORVAL_LED";
+constexpr const char* kGaugeClass = "SORVALZeiger";
+constexpr const char* kPieClass = "SORVALTorte";
 
 // The application window's size and the corners of its controls in it, below its caption.
-constexpr SIZE kWindowSize{400, 320};
+constexpr SIZE kWindowSize{600, 340};
 constexpr POINT kColumnCorner{16, 50};
 constexpr POINT kDigitsCorner{200, 50};
+constexpr POINT kPieCorner{200, 92};
+constexpr POINT kGaugeCorner{360, 50};
 constexpr POINT kFieldCorner{16, 200};
 constexpr POINT kButtonCorner{200, 200};
 
@@ -64,6 +71,7 @@ constexpr int kTextboxNumber = 6;    // output
 constexpr int kButtonClicked = 3;    // output
 constexpr int kColumnValue = 5;      // input
 constexpr int kDigitsNumber = 4;     // input
+constexpr int kGaugeValue = 5;       // input
 
 // What is typed into the number field, the value it sends and the text the display shows.
 struct Reading {
@@ -118,6 +126,25 @@ WindowPicture ExpectedDigits(int width, int height, double value, std::string* t
   });
 }
 
+// The pointer gauge with its defaults at the value (its scale runs from 0 to 20: the first
+// reading moves the pointer, the second lies below the scale), drawn at the size.
+WindowPicture ExpectedGauge(int width, int height, double value) {
+  pview::ZeigerProps props = pview::DefaultZeigerProps();
+  props.value = value;
+  pview::FitCache caches[pview::kShapeCount];
+  return WindowPicture::OfDrawing(width, height, [&](HDC dc) {
+    pview::DrawZeiger(dc, width, height, &props, nullptr, pview::kZeigerDefaultColors, caches);
+  });
+}
+
+// The pie chart with its defaults and its one default entry, drawn at the size.
+WindowPicture ExpectedPie(int width, int height) {
+  return WindowPicture::OfDrawing(width, height, [&](HDC dc) {
+    pview::DrawTorte(dc, width, height, pview::DefaultTorteSettings(), pview::DefaultTorteItems(),
+                     pview::kTorteDefaultColors);
+  });
+}
+
 // A picture beside the test program, for a person to look at when a comparison failed.
 void SaveBesideProgram(const WindowPicture& picture, const std::string& name) {
   char module[MAX_PATH] = {};
@@ -137,28 +164,52 @@ void ShowReadings(const Program& program, HWND window, const char* where) {
   HWND button = FindChild(window, kButtonClass);
   HWND column = FindChild(window, kColumnClass);
   HWND digits = FindChild(window, kDigitsClass);
-  ASSERT_TRUE(edit && button && column && digits) << where << ": controls in the application window:"
-                                                  << ChildClasses(window);
-  RECT columnClient{}, digitsClient{};
-  GetClientRect(column, &columnClient);
-  GetClientRect(digits, &digitsClient);
-  ASSERT_TRUE(columnClient.right > 0 && columnClient.bottom > 0 && digitsClient.right > 0 && digitsClient.bottom > 0)
-      << where;
-  RECT columnOnScreen = ScreenRect(column, columnClient), digitsOnScreen = ScreenRect(digits, digitsClient);
-  RECT overlap{};
-  ASSERT_FALSE(IntersectRect(&overlap, &columnOnScreen, &digitsOnScreen)) << where << ": the two windows overlap";
+  HWND gauge = FindChild(window, kGaugeClass);
+  HWND pie = FindChild(window, kPieClass);
+  ASSERT_TRUE(edit && button && column && digits && gauge && pie)
+      << where << ": controls in the application window:" << ChildClasses(window);
+  RECT columnClient{}, digitsClient{}, gaugeClient{}, pieClient{};
+  const struct {
+    HWND window;
+    RECT* client;
+  } shown[] = {{column, &columnClient}, {digits, &digitsClient}, {gauge, &gaugeClient}, {pie, &pieClient}};
+  for (const auto& control : shown) {
+    GetClientRect(control.window, control.client);
+    ASSERT_TRUE(control.client->right > 0 && control.client->bottom > 0) << where << ": " << ClassOf(control.window);
+  }
+  for (const auto& one : shown)
+    for (const auto& other : shown) {
+      RECT a = ScreenRect(one.window, *one.client), b = ScreenRect(other.window, *other.client), overlap{};
+      ASSERT_TRUE(&one == &other || !IntersectRect(&overlap, &a, &b))
+          << where << ": " << ClassOf(one.window) << " and " << ClassOf(other.window) << " overlap";
+    }
 
   // The pointer rests beside the window (it would be in the pictures of the display).
   PointerAwayFrom(window);
 
+  // The pie, fed nothing, shows its default entry throughout.
+  const WindowPicture pieExpected = ExpectedPie(pieClient.right, pieClient.bottom);
+  WindowPicture pieSeen;
+  EXPECT_TRUE(program.WaitFor(
+      [&] {
+        pieSeen = OnDisplay(pie);
+        return pieSeen.Differences(pieExpected) == 0 ? pie : nullptr;
+      },
+      kStepWait))
+      << where << ": pixels of the pie that differ from its default drawing: " << pieSeen.Differences(pieExpected)
+      << " of " << pieClient.right * pieClient.bottom;
+
   WindowPicture before = OnDisplay(column);
+  WindowPicture gaugeBefore = OnDisplay(gauge);
   for (const Reading& reading : kReadings) {
     SCOPED_TRACE(std::string(where) + ", typed " + reading.typed);
     const WindowPicture columnExpected = ExpectedColumn(columnClient.right, columnClient.bottom, reading.value);
+    const WindowPicture gaugeExpected = ExpectedGauge(gaugeClient.right, gaugeClient.bottom, reading.value);
     std::string text;
     const WindowPicture digitsExpected = ExpectedDigits(digitsClient.right, digitsClient.bottom, reading.value, &text);
     EXPECT_EQ(text, reading.shown);
-    EXPECT_GT(columnExpected.Differences(before), 0) << "the value does not change the drawing";
+    EXPECT_GT(columnExpected.Differences(before), 0) << "the value does not change the column's drawing";
+    EXPECT_GT(gaugeExpected.Differences(gaugeBefore), 0) << "the value does not change the gauge's drawing";
 
     // Typed as the keyboard's characters (the test display's layout may lack some), sent by
     // the button.
@@ -169,27 +220,35 @@ void ShowReadings(const Program& program, HWND window, const char* where) {
         << "the field shows \"" << WindowTextOf(edit) << "\"";
     PostMessageA(button, BM_CLICK, 0, 0);
 
-    WindowPicture columnSeen, digitsSeen;
+    WindowPicture columnSeen, digitsSeen, gaugeSeen;
     const bool shown = program.WaitFor(
         [&] {
           columnSeen = OnDisplay(column);
           digitsSeen = OnDisplay(digits);
-          return columnSeen.Differences(columnExpected) == 0 && digitsSeen.Differences(digitsExpected) == 0 ? column
-                                                                                                            : nullptr;
+          gaugeSeen = OnDisplay(gauge);
+          return columnSeen.Differences(columnExpected) == 0 && digitsSeen.Differences(digitsExpected) == 0 &&
+                         gaugeSeen.Differences(gaugeExpected) == 0
+                     ? column
+                     : nullptr;
         },
         kStepWait);
     EXPECT_TRUE(shown) << "pixels that differ from the drawing of " << reading.value << ": column "
                        << columnSeen.Differences(columnExpected) << " of " << columnClient.right * columnClient.bottom
                        << ", display " << digitsSeen.Differences(digitsExpected) << " of "
-                       << digitsClient.right * digitsClient.bottom << "; in the application window:" << ChildClasses(window);
+                       << digitsClient.right * digitsClient.bottom << ", gauge " << gaugeSeen.Differences(gaugeExpected)
+                       << " of " << gaugeClient.right * gaugeClient.bottom
+                       << "; in the application window:" << ChildClasses(window);
     if (!shown) {
       const std::string name = std::string("pview_") + where + "_" + reading.shown;
       SaveBesideProgram(columnSeen, name + "_column_seen.bmp");
       SaveBesideProgram(columnExpected, name + "_column_drawn.bmp");
       SaveBesideProgram(digitsSeen, name + "_digits_seen.bmp");
       SaveBesideProgram(digitsExpected, name + "_digits_drawn.bmp");
+      SaveBesideProgram(gaugeSeen, name + "_gauge_seen.bmp");
+      SaveBesideProgram(gaugeExpected, name + "_gauge_drawn.bmp");
     }
     before = columnSeen;
+    gaugeBefore = gaugeSeen;
   }
 }
 
@@ -303,13 +362,17 @@ class ProcessViewEndToEnd : public WiredComponents {
     const int window = Place(record, "AppWindow2.gec", POINT{60, 40});
     const int column = Place(record, "TolqPView_Fuellstand.gec", kColumnSymbol);
     const int digits = Place(record, "TolqPView_LED.gec", POINT{240, 140});
+    const int gauge = Place(record, "TolqPView_Zeiger.gec", POINT{420, 140});
+    const int pie = Place(record, "TolqPView_Torte.gec", POINT{420, 240});
     const int field = Place(record, "Textbox2.gec", POINT{60, 240});
     const int button = Place(record, "CommandButton.gec", POINT{240, 240});
-    if (window <= 0 || column <= 0 || digits <= 0 || field <= 0 || button <= 0)
+    if (window <= 0 || column <= 0 || digits <= 0 || gauge <= 0 || pie <= 0 || field <= 0 || button <= 0)
       return false;
     EngineInstance* instance = record->instance;
     if (!ArrangeUserInterface(record, window, {{column, kColumnClass, kColumnCorner},
                                                {digits, kDigitsClass, kDigitsCorner},
+                                               {gauge, kGaugeClass, kGaugeCorner},
+                                               {pie, kPieClass, kPieCorner},
                                                {field, kEditClass, kFieldCorner},
                                                {button, kButtonClass, kButtonCorner}}))
       return false;
@@ -319,6 +382,7 @@ class ProcessViewEndToEnd : public WiredComponents {
     const Wire wires[] = {
         {field, kTextboxNumber, column, DiagramInput(kColumnValue)},
         {field, kTextboxNumber, digits, DiagramInput(kDigitsNumber)},
+        {field, kTextboxNumber, gauge, DiagramInput(kGaugeValue)},
         {button, kButtonClicked, field, DiagramInput(kTextboxSendText)},
     };
     for (const Wire& w : wires)
@@ -402,7 +466,7 @@ TEST_F(ProcessViewEndToEnd, ValuesSentInTheTestRunAndInTheBuiltProgramMoveTheCol
                             << (ide_.Running() ? "it still runs" : "it has ended")
                             << (FindProcessWindow(ide_.Id(), kDialogClass) ? ", showing a box" : "");
 
-  // The palette's register of the process-visualisation components shows both of them.
+  // The palette's register of the process-visualisation components shows all four.
   ASSERT_TRUE(ShowsStandardRegister(ide_, frame, kRegister, kRegisterComponents, kStepWait));
 
   std::printf("register shown after %.1f s\n", (GetTickCount() - start) / 1000.0);

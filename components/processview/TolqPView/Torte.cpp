@@ -22,6 +22,8 @@ const COLORREF kTorteDefaultColors[kTtColorCount] = {
     RGB(255, 0, 255),   RGB(0, 255, 0),   RGB(128, 255, 128), RGB(0, 0, 255),   RGB(0, 128, 255),
     RGB(128, 255, 255), RGB(255, 255, 255), RGB(0, 0, 0)};
 
+std::vector<TorteItem> DefaultTorteItems() { return {TorteItem{100.0, 4, std::string("Bez.")}}; }
+
 TorteSettings DefaultTorteSettings() {
   TorteSettings s{};
   std::memcpy(s.version, kBlockVersion, sizeof kBlockVersion);

@@ -100,7 +100,7 @@ class CTorte final : public CPViewComponent, private tolq::PopupEditOwner {
   void OnDoubleClick(HWND page, HWND list);
 
   TorteSettings settings_;
-  std::vector<TorteItem> items_{TorteItem{100.0, 4, std::string("Bez.")}};
+  std::vector<TorteItem> items_ = DefaultTorteItems();
   std::vector<TorteItem> itemsCopy_;
   int currentItem_ = -1;  // the list item under the last right click
 };

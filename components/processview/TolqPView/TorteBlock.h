@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tolq::pview {
 
@@ -91,5 +92,7 @@ inline constexpr int kMaxTorteLine = 10;
 inline constexpr int kMaxTorteEntries = 100000;
 
 TorteSettings DefaultTorteSettings();
+// The one entry a new chart shows.
+std::vector<TorteItem> DefaultTorteItems();
 
 }  // namespace tolq::pview
