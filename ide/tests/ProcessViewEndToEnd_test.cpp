@@ -132,8 +132,9 @@ WindowPicture ExpectedGauge(int width, int height, double value) {
   pview::ZeigerProps props = pview::DefaultZeigerProps();
   props.value = value;
   pview::FitCache caches[pview::kShapeCount];
+  const std::string text = pview::kZeigerDefaultText;
   return WindowPicture::OfDrawing(width, height, [&](HDC dc) {
-    pview::DrawZeiger(dc, width, height, &props, nullptr, pview::kZeigerDefaultColors, caches);
+    pview::DrawZeiger(dc, width, height, &props, &text, pview::kZeigerDefaultColors, caches);
   });
 }
 

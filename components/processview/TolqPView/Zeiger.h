@@ -129,7 +129,7 @@ class CZeiger final : public CPViewComponent {
   void ApplyOtherPage(HWND page);
 
   ZeigerProps props_;
-  std::optional<std::string> text_ = std::string("Text");
+  std::optional<std::string> text_ = std::string(kZeigerDefaultText);
   std::optional<std::string> textCopy_;
   FitCache caches_[kShapeCount];
 };

@@ -136,6 +136,8 @@ extern const COLORREF kZeigerDefaultColors[kZgColorCount];
 
 // The block of a new pointer gauge.
 ZeigerProps DefaultZeigerProps();
+// The free text a new gauge shows.
+inline constexpr char kZeigerDefaultText[] = "Text";
 // The defaults restored by button "Standardeinstellung" and property 620: every optical
 // setting as new (long ticks every 2, interval 2.0); values, range bounds, label count,
 // text and copies stay.
