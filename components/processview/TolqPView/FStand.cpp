@@ -326,16 +326,9 @@ int CFStand::ProcessWindowMessage(HWND page, UINT msg, WPARAM wParam, LPARAM) {
     case IDC_FS_TYPE:
       EnableControl(page, IDC_FS_DEPTH, SendDlgItemMessageA(page, IDC_FS_TYPE, CB_GETCURSEL, 0, 0) == 1);
       break;
-    case IDC_FS_FONT: {
-      CHOOSEFONTA chooser{};
-      chooser.lStructSize = sizeof chooser;
-      chooser.hwndOwner = page;
-      chooser.lpLogFont = &props_.labelFont;
-      chooser.Flags = CF_INITTOLOGFONTSTRUCT | CF_SCREENFONTS;
-      chooser.nFontType = SCREEN_FONTTYPE;
-      ChooseFontA(&chooser);
+    case IDC_FS_FONT:
+      PickScreenFont(page, &props_.labelFont);
       break;
-    }
     case IDC_FS_AUTO_TICK:
       EnableControl(page, IDC_FS_TICK_LENGTH, !IsChecked(page, IDC_FS_AUTO_TICK));
       break;

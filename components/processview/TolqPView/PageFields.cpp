@@ -1,5 +1,7 @@
 #include "PageFields.h"
 
+#include <commdlg.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -46,6 +48,18 @@ bool PageNumbers::Read(int control, double* field) {
   ReadSingleFrom(text.c_str(), &last_);
   *field = last_;
   return true;
+}
+
+void PickScreenFont(HWND page, LOGFONTA* font) {
+  LOGFONTA chosen = *font;
+  CHOOSEFONTA chooser{};
+  chooser.lStructSize = sizeof chooser;
+  chooser.hwndOwner = page;
+  chooser.lpLogFont = &chosen;
+  chooser.Flags = CF_INITTOLOGFONTSTRUCT | CF_SCREENFONTS;
+  chooser.nFontType = SCREEN_FONTTYPE;
+  if (ChooseFontA(&chooser))
+    *font = chosen;
 }
 
 }  // namespace tolq::pview

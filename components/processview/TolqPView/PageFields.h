@@ -18,6 +18,9 @@ int ControlInteger(HWND page, int control);
 int ClampedField(HWND page, int control, int low, int high);
 // A style bit switched on or off.
 void SetStyleBit(std::int32_t* style, std::int32_t bit, bool on);
+// The font chooser owned by the page, starting from *font among the screen fonts; the chosen
+// font replaces *font at once, a cancelled chooser leaves it as it was.
+void PickScreenFont(HWND page, LOGFONTA* font);
 
 // The number fields of one apply: an empty field leaves its value; any other text is read
 // into the one number of the call, which starts at 0 and keeps the number read last, and

@@ -419,18 +419,9 @@ int CTorte::ProcessWindowMessage(HWND page, UINT msg, WPARAM wParam, LPARAM lPar
       if (HIWORD(wParam) == EN_KILLFOCUS)
         tolq::EndPopupEdit(this);
       break;
-    case IDC_TT_FONT: {
-      LOGFONTA chosen = settings_.font;
-      CHOOSEFONTA chooser{};
-      chooser.lStructSize = sizeof chooser;
-      chooser.hwndOwner = page;
-      chooser.lpLogFont = &chosen;
-      chooser.Flags = CF_INITTOLOGFONTSTRUCT | CF_SCREENFONTS;
-      chooser.nFontType = SCREEN_FONTTYPE;
-      if (ChooseFontA(&chooser))
-        settings_.font = chosen;
+    case IDC_TT_FONT:
+      PickScreenFont(page, &settings_.font);
       break;
-    }
     default:
       break;
   }

@@ -405,18 +405,6 @@ void CZeiger::OnInitDialog(HWND page) {
   SetDependentStates(page);
 }
 
-void CZeiger::PickFont(HWND page, LOGFONTA* font) {
-  LOGFONTA chosen = *font;
-  CHOOSEFONTA chooser{};
-  chooser.lStructSize = sizeof chooser;
-  chooser.hwndOwner = page;
-  chooser.lpLogFont = &chosen;
-  chooser.Flags = CF_INITTOLOGFONTSTRUCT | CF_SCREENFONTS;
-  chooser.nFontType = SCREEN_FONTTYPE;
-  if (ChooseFontA(&chooser))
-    *font = chosen;
-}
-
 int CZeiger::ProcessWindowMessage(HWND page, UINT msg, WPARAM wParam, LPARAM) {
   if (msg != WM_COMMAND)
     return 0;
@@ -426,8 +414,8 @@ int CZeiger::ProcessWindowMessage(HWND page, UINT msg, WPARAM wParam, LPARAM) {
     case IDC_ZG_TEXT_AS_LABELS:
       SetDependentStates(page);
       break;
-    case IDC_ZG_LABEL_FONT: PickFont(page, &props_.labelFont); break;
-    case IDC_ZG_TEXT_FONT: PickFont(page, &props_.textFont); break;
+    case IDC_ZG_LABEL_FONT: PickScreenFont(page, &props_.labelFont); break;
+    case IDC_ZG_TEXT_FONT: PickScreenFont(page, &props_.textFont); break;
     case IDC_ZG_DEFAULTS:
       // The pages already shown keep what they show; confirming stores that.
       RestoreDefaults();

@@ -119,7 +119,6 @@ class CZeiger final : public CPViewComponent {
  private:
   void RestoreDefaults();
   void SetDependentStates(HWND page);
-  void PickFont(HWND page, LOGFONTA* font);
 
   void ApplyGeneralPage(HWND page);
   void ApplyScalePage(HWND page);

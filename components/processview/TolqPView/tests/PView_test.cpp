@@ -1286,6 +1286,7 @@ class PViewSheet : public PViewHost {
   // Opens the component's sheet and runs the steps inside it; the sheet is cancelled when
   // the steps leave it open.
   void RunSheet(CPViewComponent& component, std::deque<SheetDriver::Step> steps) {
+    sheet_ = nullptr;
     steps.push_front([this] { sheet_ = FindThreadSheet(); });
     SheetDriver driver(std::move(steps), [this] {
       if (sheet_ && IsWindow(sheet_))
