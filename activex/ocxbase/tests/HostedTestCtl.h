@@ -1,0 +1,112 @@
+// What the tests of the hosting base share: the test control's state record and its second
+// build that a test registers and unregisters itself, the window text a control shows, and a
+// saved element state taken apart into the records of its control properties.
+#pragma once
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ElemObjectUIOcx.h"
+#include "Handles.h"
+#include "TestCtlDescription.h"
+#include "TestCtlState.h"
+
+namespace tolq::testing {
+
+// The state record of the test control as COM loaded it into this process (it loads the
+// same module).
+inline tolq::testctl::State* TestCtlState() {
+  const HMODULE module = LoadLibraryA(StagedPath(kTestCtlPath).c_str());
+  const auto accessor = reinterpret_cast<tolq::testctl::StateAccessor>(
+      reinterpret_cast<void*>(GetProcAddress(module, tolq::testctl::kStateExport)));
+  return accessor ? accessor() : nullptr;
+}
+
+inline std::string WindowText(HWND window) {
+  char text[256] = {};
+  GetWindowTextA(window, text, sizeof text);
+  return text;
+}
+
+// The second build of the test control, registered by the test itself and gone again.
+class GoneControl {
+ public:
+  GoneControl() : module_(LoadLibraryA(StagedPath(kTestCtlGonePath).c_str())) {
+    register_ = Entry("DllRegisterServer");
+    unregister_ = Entry("DllUnregisterServer");
+    const auto accessor = reinterpret_cast<tolq::testctl::StateAccessor>(
+        reinterpret_cast<void*>(GetProcAddress(module_.get(), tolq::testctl::kStateExport)));
+    state_ = accessor ? accessor() : nullptr;
+  }
+  ~GoneControl() {
+    if (registered_ && unregister_)
+      unregister_();
+  }
+  GoneControl(const GoneControl&) = delete;
+  GoneControl& operator=(const GoneControl&) = delete;
+
+  bool Ready() const { return register_ && unregister_ && state_; }
+  tolq::testctl::State* state() const { return state_; }
+  HRESULT Register() {
+    registered_ = true;
+    return register_();
+  }
+  HRESULT Unregister() {
+    registered_ = false;
+    return unregister_();
+  }
+
+ private:
+  using EntryPoint = HRESULT(STDAPICALLTYPE*)();
+  EntryPoint Entry(const char* name) {
+    return reinterpret_cast<EntryPoint>(reinterpret_cast<void*>(GetProcAddress(module_.get(), name)));
+  }
+  tolq::UniqueModule module_;
+  EntryPoint register_ = nullptr;
+  EntryPoint unregister_ = nullptr;
+  tolq::testctl::State* state_ = nullptr;
+  bool registered_ = false;
+};
+
+// A saved element state of the hosting base taken apart: the records of section -4 (which
+// the base writes first) and the bytes after them; put together again by Bytes().
+struct OcxState {
+  std::vector<std::vector<BYTE>> records;
+  std::vector<BYTE> rest;
+
+  static OcxState Of(const std::vector<BYTE>& state) {
+    OcxState out;
+    size_t at = kStart;  // head and the section marker
+    while (at + 4 <= state.size()) {
+      int32_t length = 0;
+      std::memcpy(&length, state.data() + at, 4);
+      if (length < 0 || static_cast<size_t>(length) > state.size() - at - 4)
+        break;
+      out.records.emplace_back(state.begin() + at + 4, state.begin() + at + 4 + length);
+      at += 4 + length;
+    }
+    out.rest.assign(state.begin() + std::min(at, state.size()), state.end());
+    return out;
+  }
+  std::vector<BYTE> Bytes() const {
+    const int32_t start[3] = {-1, -1, tolq::ax::kSectionOcxProperties};
+    std::vector<BYTE> out(reinterpret_cast<const BYTE*>(start), reinterpret_cast<const BYTE*>(start) + kStart);
+    for (const auto& record : records) {
+      const int32_t length = static_cast<int32_t>(record.size());
+      const BYTE* word = reinterpret_cast<const BYTE*>(&length);
+      out.insert(out.end(), word, word + 4);
+      out.insert(out.end(), record.begin(), record.end());
+    }
+    out.insert(out.end(), rest.begin(), rest.end());
+    return out;
+  }
+
+ private:
+  static constexpr size_t kStart = 12;
+};
+
+}  // namespace tolq::testing
