@@ -75,16 +75,17 @@ VARIANT Text(const wchar_t* text) {
   return out;
 }
 
-// The opened component saves what was saved, record by record. Bitmaps are the exception:
-// read back they are bitmaps of the screen's depth and saved at that depth, so of a bitmap
-// only the kind of its record is compared.
-void ExpectSameRecords(const std::vector<BYTE>& resaved, const std::vector<BYTE>& saved) {
+// The opened component saves what was saved, record by record. With a live control bitmaps
+// are the exception: read back they are bitmaps of the screen's depth and saved at that
+// depth, so of a bitmap only the kind of its record is compared.
+enum class Bitmaps { kSameBytes, kSameKind };
+void ExpectSameRecords(const std::vector<BYTE>& resaved, const std::vector<BYTE>& saved, Bitmaps bitmaps) {
   const OcxState a = OcxState::Of(resaved), b = OcxState::Of(saved);
   ASSERT_EQ(a.records.size(), b.records.size());
   for (size_t i = 0; i < a.records.size(); ++i) {
-    const bool bitmaps = tolq::IsBmpImage(b.records[i].data(), b.records[i].size());
-    EXPECT_EQ(tolq::IsBmpImage(a.records[i].data(), a.records[i].size()), bitmaps) << "record " << i;
-    if (!bitmaps) {
+    const bool bitmap = tolq::IsBmpImage(b.records[i].data(), b.records[i].size());
+    EXPECT_EQ(tolq::IsBmpImage(a.records[i].data(), a.records[i].size()), bitmap) << "record " << i;
+    if (!bitmap || bitmaps == Bitmaps::kSameBytes) {
       EXPECT_EQ(a.records[i], b.records[i]) << "record " << i;
     }
   }
@@ -140,11 +141,14 @@ class OcxEngine : public ::testing::Test {
     return const_cast<Element&>(*tolq::testlib::LibraryElement(*instance_, component_, CLSID_TolqAxTest));
   }
 
-  // The host attaches its views as a host does: every element one level up, the view
-  // windows, the attach, then the display mode.
+  // The host attaches its views as a host does: the view windows, the attach, then the
+  // display mode. The elements of an opened diagram are at their levels already; those placed
+  // into a new one are raised by the host first.
   void Attach(int displayMode) {
-    BSTMESSAGE levelUp{STDMSG_LEVELUP, nullptr, 0, nullptr};
-    instance_->SendToRoot(&levelUp);
+    if (Component()->GetLevel() < 1) {
+      BSTMESSAGE levelUp{STDMSG_LEVELUP, nullptr, 0, nullptr};
+      instance_->SendToRoot(&levelUp);
+    }
     HWND views[3] = {view0_.hwnd(), view1_.hwnd(), view2_.hwnd()};
     for (int view = 0; view < 3; ++view)
       Gui(GUIMSG_HOSTWINDOW, view, &views[view]);
@@ -288,15 +292,17 @@ TEST_F(OcxEngine, TheControlComesBackWithItsPropertiesFromTheFile) {
   FeedCaption("Gespeichert");
   const std::vector<BYTE> saved = SavedComponentState();
 
-  state_->value = 0;
-  state_->persisted = {};
-  state_->loaded = {};
-  SaveAndReopen();
-  ExpectSameRecords(SavedComponentState(), saved);
+  SaveAndReopen([&] {
+    state_->value = 0;
+    state_->persisted = {};
+    state_->loaded = {};
+  });
+  ExpectSameRecords(SavedComponentState(), saved, Bitmaps::kSameKind);
   EXPECT_EQ(state_->loaded.font, 0) << "no control before the attach";
 
   Attach(DISPLAYMODE_RUN);
   component = Component();
+  ASSERT_EQ(component->GetLevel(), 1);
   ASSERT_NE(component->GetControlWnd(), nullptr);
   EXPECT_EQ(WindowText(component->GetControlWnd()), "Gespeichert");
   EXPECT_EQ(state_->value, 4711) << "the top-level Value, not the nested one";
@@ -348,18 +354,21 @@ TEST_F(OcxEngine, AMissingControlLeavesItsSavedPropertiesAsTheyWere) {
   SaveAndReopen([&] { ASSERT_EQ(gone.Unregister(), S_OK); });
   Attach(DISPLAYMODE_RUN);
   component = Component();
+  ASSERT_EQ(component->GetLevel(), 1);
   EXPECT_EQ(component->GetControlWnd(), nullptr) << "opened and attached without the control";
   RECT rect{0, 0, 10, 10};
   EXPECT_EQ(component->Create(tolq::testing::kTestCtlGoneClsid, &rect, view1_.hwnd()), E_FAIL);
   EXPECT_TRUE(component->RecordsStored());
   FeedFoo(3);
   EXPECT_TRUE(heard_.foo.empty()) << "the method call fails without the control";
+  ExpectSameRecords(SavedComponentState(), saved, Bitmaps::kSameBytes);
   EXPECT_EQ(SavedComponentState(), saved) << "the stored properties are written back unchanged";
 
   SaveAndReopen([&] { ASSERT_EQ(gone.Register(), S_OK); });
   gone.state()->value = 0;
   Attach(DISPLAYMODE_RUN);
   component = Component();
+  ASSERT_EQ(component->GetLevel(), 1);
   ASSERT_NE(component->GetControlWnd(), nullptr) << "registered again, the control is back";
   EXPECT_EQ(gone.state()->value, 31);
   EXPECT_EQ(WindowText(component->GetControlWnd()), "Zurück");
