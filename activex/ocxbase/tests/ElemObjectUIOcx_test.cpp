@@ -37,8 +37,11 @@ using tolq::testing::HostWindow;
 using tolq::testing::MessageBoxCapture;
 using tolq::testing::SavedState;
 using tolq::testing::GoneControl;
+using tolq::testing::Long;
 using tolq::testing::OcxState;
+using tolq::testing::Shown;
 using tolq::testing::TestCtlState;
+using tolq::testing::Text;
 using tolq::testing::WindowText;
 using tolq::testing::kTestCtlClsid;
 
@@ -54,22 +57,6 @@ class Element : public CElemObjectUIOcx {
  private:
   bool* destroyed_;
 };
-
-VARIANT Long(LONG v) {
-  VARIANT out;
-  VariantInit(&out);
-  out.vt = VT_I4;
-  out.lVal = v;
-  return out;
-}
-
-VARIANT Text(const wchar_t* text) {
-  VARIANT out;
-  VariantInit(&out);
-  out.vt = VT_BSTR;
-  out.bstrVal = text ? SysAllocString(text) : nullptr;
-  return out;
-}
 
 std::string Narrow(const wchar_t* text) {
   std::string out;
@@ -936,8 +923,7 @@ TEST(OcxHosting, AMissingControlKeepsItsPropertiesUntilItIsBack) {
 
 // The element in view 1 of a host window, with the fake message engine; its control is
 // the test control, adopted as the view-1 object window as a component does.
-// The window's own visibility (the host window stays hidden: showing it costs seconds).
-bool Shown(HWND window) { return (GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE) != 0; }
+// The window's own visibility counts (the host window stays hidden: showing it costs seconds).
 
 class OcxViews : public tolq::testing::WithMessageEngine {
  protected:

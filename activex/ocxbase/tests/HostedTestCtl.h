@@ -1,8 +1,9 @@
 // What the tests of the hosting base share: the test control's state record and its second
-// build that a test registers and unregisters itself, the window text a control shows, and a
-// saved element state taken apart into the records of its control properties.
+// build that a test registers and unregisters itself, values for the control, what its window
+// shows, and a saved element state taken apart into the records of its control properties.
 #pragma once
 #include <windows.h>
+#include <oleauto.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -25,6 +26,26 @@ inline tolq::testctl::State* TestCtlState() {
       reinterpret_cast<void*>(GetProcAddress(module, tolq::testctl::kStateExport)));
   return accessor ? accessor() : nullptr;
 }
+
+inline VARIANT Long(LONG v) {
+  VARIANT out;
+  VariantInit(&out);
+  out.vt = VT_I4;
+  out.lVal = v;
+  return out;
+}
+
+// A text value; a null text gives a null string.
+inline VARIANT Text(const wchar_t* text) {
+  VARIANT out;
+  VariantInit(&out);
+  out.vt = VT_BSTR;
+  out.bstrVal = text ? SysAllocString(text) : nullptr;
+  return out;
+}
+
+// The window's own visibility, whatever its parent's.
+inline bool Shown(HWND window) { return (GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE) != 0; }
 
 inline std::string WindowText(HWND window) {
   char text[256] = {};

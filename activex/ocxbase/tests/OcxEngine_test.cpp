@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,6 @@
 #include "Instance.h"
 #include "MessageBoxCapture.h"
 #include "RecorderWiring.h"
-#include "TempFolder.h"
 #include "TestCtlComponent.h"
 #include "TestCtlLibrary.h"
 #include "TestPictures.h"
@@ -33,9 +33,12 @@ using tolq::engine::Dispatcher;
 using tolq::engine::Element;
 using tolq::engine::Instance;
 using tolq::testing::GoneControl;
+using tolq::testing::Long;
 using tolq::testing::HostWindow;
 using tolq::testing::MessageBoxCapture;
 using tolq::testing::OcxState;
+using tolq::testing::Shown;
+using tolq::testing::Text;
 using tolq::testing::WindowText;
 
 constexpr char kTestCtlFile[] = "TolqAxTest_TestCtl.gec";
@@ -59,22 +62,6 @@ struct Heard {
   std::vector<int32_t> changed;
 };
 
-VARIANT Long(LONG v) {
-  VARIANT out;
-  VariantInit(&out);
-  out.vt = VT_I4;
-  out.lVal = v;
-  return out;
-}
-
-VARIANT Text(const wchar_t* text) {
-  VARIANT out;
-  VariantInit(&out);
-  out.vt = VT_BSTR;
-  out.bstrVal = SysAllocString(text);
-  return out;
-}
-
 // The opened component saves what was saved, record by record. With a live control bitmaps
 // are the exception: read back they are bitmaps of the screen's depth and saved at that
 // depth, so of a bitmap only the kind of its record is compared.
@@ -91,8 +78,6 @@ void ExpectSameRecords(const std::vector<BYTE>& resaved, const std::vector<BYTE>
   }
   EXPECT_EQ(a.rest, b.rest);
 }
-
-bool Shown(HWND window) { return (GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE) != 0; }
 
 class OcxEngine : public ::testing::Test {
  protected:
@@ -182,22 +167,14 @@ class OcxEngine : public ::testing::Test {
 
   std::vector<BYTE> SavedComponentState() { return tolq::testlib::SavedElementState(LibraryElement()); }
 
-  // Saves the diagram into the folder, releases it and opens the file again; `between` runs
-  // while no diagram is open.
-  template <class Between>
-  void SaveAndReopen(const Between& between) {
-    const std::string path = folder_.Path("activex.wvr");
-    ASSERT_EQ(instance_->Save(path.c_str()), ENGINE_OK);
-    instance_->Release();
-    instance_ = nullptr;
-    between();
-    ASSERT_EQ(tolq::engine::LoadDiagramFile(path.c_str(), tolq::engine::KeyCheck::kIgnoreKey, &instance_), ENGINE_OK);
+  // Saves the diagram to a file and opens it again (`whileClosed` runs between), with new
+  // sources and recorders on the component.
+  void SaveAndReopen(const std::function<void()>& whileClosed = {}) {
+    tolq::testlib::SaveAndReopen(&instance_, "activex.wvr", whileClosed);
+    ASSERT_NE(instance_, nullptr);
     ASSERT_NE(Component(), nullptr);
     heard_ = {};
     Wire();
-  }
-  void SaveAndReopen() {
-    SaveAndReopen([] {});
   }
 
   tolq::testctl::State* state_ = nullptr;
@@ -206,7 +183,6 @@ class OcxEngine : public ::testing::Test {
   std::vector<int> sources_;
   Heard heard_;
   HostWindow view0_, view1_, view2_;
-  tolq::testing::TempFolder folder_{"ocxengine"};
 };
 
 // ---------------------------------------------------------------------------------------
@@ -255,8 +231,8 @@ TEST_F(OcxEngine, HostedInViewOneAndDrivenThroughItsPins) {
   // control's Changed leave with its value.
   FeedFoo(3);
   EXPECT_EQ(heard_.foo, std::vector<int32_t>{5});
-  FeedCaption("Grüße");
-  EXPECT_EQ(WindowText(control), "Grüße");
+  FeedCaption("Gr\xFC\xDF" "e");
+  EXPECT_EQ(WindowText(control), "Gr\xFC\xDF" "e");
   state_->value = 42;
   FeedFire();
   EXPECT_EQ(heard_.changed, std::vector<int32_t>{42});
@@ -348,7 +324,7 @@ TEST_F(OcxEngine, AMissingControlLeavesItsSavedPropertiesAsTheyWere) {
   ASSERT_NE(component->GetControlWnd(), nullptr);
   VARIANT value = Long(31);
   EXPECT_EQ(component->PropertyPut("Value", 1, &value, nullptr), S_OK);
-  FeedCaption("Zurück");
+  FeedCaption("Zur\xFC" "ck");
   const std::vector<BYTE> saved = SavedComponentState();
 
   SaveAndReopen([&] { ASSERT_EQ(gone.Unregister(), S_OK); });
@@ -371,7 +347,7 @@ TEST_F(OcxEngine, AMissingControlLeavesItsSavedPropertiesAsTheyWere) {
   ASSERT_EQ(component->GetLevel(), 1);
   ASSERT_NE(component->GetControlWnd(), nullptr) << "registered again, the control is back";
   EXPECT_EQ(gone.state()->value, 31);
-  EXPECT_EQ(WindowText(component->GetControlWnd()), "Zurück");
+  EXPECT_EQ(WindowText(component->GetControlWnd()), "Zur\xFC" "ck");
 }
 
 // ---------------------------------------------------------------------------------------
