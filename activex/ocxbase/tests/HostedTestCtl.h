@@ -4,12 +4,15 @@
 #pragma once
 #include <windows.h>
 #include <oleauto.h>
+#include <olectl.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "ElemObjectUIOcx.h"
 #include "Handles.h"
@@ -92,6 +95,70 @@ class GoneControl {
   tolq::testctl::State* state_ = nullptr;
   bool registered_ = false;
 };
+
+// Makes the test control save the object properties of `objects` (a bit per ObjectProperty)
+// besides the plain ones, each with a value of its own.
+inline void PersistEveryKind(tolq::testctl::State* state, int objects) {
+  state->switches.persistObjects = objects;
+  state->objects = {};
+  state->objects.fontWeight = 700;
+  state->objects.fontItalic = 1;
+  state->objects.fontUnderline = 1;
+  state->objects.fontStrike = 1;
+  state->objects.fontCharset = 204;  // RUSSIAN_CHARSET
+  state->objects.metafileWidth = 2000;
+  state->objects.metafileHeight = 1000;
+  std::memcpy(state->objects.streamBytes, "Strom-01", 8);
+  std::memcpy(state->objects.persistedBytes, "Objekt-2", 8);
+  state->objects.innerValue = 77;
+  state->persisted = {0x41, -3, 1.5f, -2.25, {{123456, 0}}, 40000.5, VARIANT_TRUE, E_FAIL};
+}
+
+// Forgets what the control holds and found, so that the next control's load shows.
+inline void ForgetEveryKind(tolq::testctl::State* state) {
+  state->value = 0;
+  state->persisted = {};
+  state->loaded = {};
+}
+
+// The next control loaded what PersistEveryKind made the control save.
+inline void ExpectEveryKindBack(const tolq::testctl::State& state) {
+  using namespace tolq::testctl;
+  EXPECT_EQ(state.persisted.byteValue, 0x41);
+  EXPECT_EQ(state.persisted.shortValue, -3);
+  EXPECT_EQ(state.persisted.single, 1.5f);
+  EXPECT_EQ(state.persisted.dbl, -2.25);
+  EXPECT_EQ(state.persisted.money.int64, 123456);
+  EXPECT_EQ(state.persisted.date, 40000.5);
+  EXPECT_EQ(state.persisted.flag, VARIANT_TRUE);
+  EXPECT_EQ(state.persisted.error, E_FAIL);
+  const ObjectsLoaded& loaded = state.loaded;
+  EXPECT_EQ(loaded.font, 1);
+  EXPECT_EQ(loaded.fontWeight, 700);
+  EXPECT_TRUE(loaded.fontBold);
+  EXPECT_TRUE(loaded.fontItalic);
+  EXPECT_TRUE(loaded.fontUnderline);
+  EXPECT_TRUE(loaded.fontStrike);
+  EXPECT_EQ(loaded.fontCharset, 204);
+  EXPECT_EQ(loaded.pictureType[kBitmap256Property], PICTYPE_BITMAP);
+  EXPECT_EQ(loaded.paletteEntries[kBitmap256Property], 256);
+  EXPECT_EQ(loaded.pictureType[kBitmap16Property], PICTYPE_BITMAP);
+  EXPECT_EQ(loaded.paletteEntries[kBitmap16Property], 0);
+  EXPECT_EQ(loaded.pictureType[kIconProperty], PICTYPE_ICON);
+  EXPECT_EQ(loaded.iconColour[kIconProperty], 1);
+  EXPECT_EQ(loaded.pictureType[kMonoIconProperty], PICTYPE_ICON);
+  EXPECT_EQ(loaded.iconColour[kMonoIconProperty], 0);
+  EXPECT_EQ(loaded.pictureType[kMetafileProperty], PICTYPE_METAFILE);
+  EXPECT_EQ(loaded.width[kMetafileProperty], 2000);
+  EXPECT_EQ(loaded.height[kMetafileProperty], 1000);
+  EXPECT_EQ(loaded.pictureType[kEnhMetafileProperty], PICTYPE_ENHMETAFILE);
+  EXPECT_EQ(loaded.streamLength, 8);
+  EXPECT_EQ(std::memcmp(loaded.streamBytes, "Strom-01", 8), 0);
+  EXPECT_EQ(loaded.persistedLoads, 1);
+  EXPECT_EQ(std::memcmp(loaded.persistedBytes, "Objekt-2", 8), 0);
+  EXPECT_EQ(loaded.innerLoads, 1);
+  EXPECT_EQ(loaded.innerValue, 77) << "the nested Value, told apart inside the nested load";
+}
 
 // A saved element state of the hosting base taken apart: the records of section -4 (which
 // the base writes first) and the bytes after them; put together again by Bytes().

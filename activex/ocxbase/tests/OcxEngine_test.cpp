@@ -246,19 +246,7 @@ TEST_F(OcxEngine, TheControlComesBackWithItsPropertiesFromTheFile) {
   MessageBoxCapture boxes;
   // Every kind of object but the dispatch object (which reads back empty and is therefore
   // written back otherwise).
-  state_->switches.persistObjects = kAllObjectProperties & ~(1 << kDispatchProperty);
-  state_->objects = {};
-  state_->objects.fontWeight = 700;
-  state_->objects.fontItalic = 1;
-  state_->objects.fontUnderline = 1;
-  state_->objects.fontStrike = 1;
-  state_->objects.fontCharset = 204;  // RUSSIAN_CHARSET
-  state_->objects.metafileWidth = 2000;
-  state_->objects.metafileHeight = 1000;
-  std::memcpy(state_->objects.streamBytes, "Strom-01", 8);
-  std::memcpy(state_->objects.persistedBytes, "Objekt-2", 8);
-  state_->objects.innerValue = 77;
-  state_->persisted = {0x41, -3, 1.5f, -2.25, {{123456, 0}}, 40000.5, VARIANT_TRUE, E_FAIL};
+  tolq::testing::PersistEveryKind(state_, kAllObjectProperties & ~(1 << kDispatchProperty));
 
   CTolqTestCtlComponent* component = Place(kTestCtlFile);
   ASSERT_NE(component, nullptr);
@@ -268,11 +256,7 @@ TEST_F(OcxEngine, TheControlComesBackWithItsPropertiesFromTheFile) {
   FeedCaption("Gespeichert");
   const std::vector<BYTE> saved = SavedComponentState();
 
-  SaveAndReopen([&] {
-    state_->value = 0;
-    state_->persisted = {};
-    state_->loaded = {};
-  });
+  SaveAndReopen([&] { tolq::testing::ForgetEveryKind(state_); });
   ExpectSameRecords(SavedComponentState(), saved, Bitmaps::kSameKind);
   EXPECT_EQ(state_->loaded.font, 0) << "no control before the attach";
 
@@ -282,31 +266,7 @@ TEST_F(OcxEngine, TheControlComesBackWithItsPropertiesFromTheFile) {
   ASSERT_NE(component->GetControlWnd(), nullptr);
   EXPECT_EQ(WindowText(component->GetControlWnd()), "Gespeichert");
   EXPECT_EQ(state_->value, 4711) << "the top-level Value, not the nested one";
-  EXPECT_EQ(state_->persisted.byteValue, 0x41);
-  EXPECT_EQ(state_->persisted.shortValue, -3);
-  EXPECT_EQ(state_->persisted.single, 1.5f);
-  EXPECT_EQ(state_->persisted.dbl, -2.25);
-  EXPECT_EQ(state_->persisted.money.int64, 123456);
-  EXPECT_EQ(state_->persisted.date, 40000.5);
-  EXPECT_EQ(state_->persisted.flag, VARIANT_TRUE);
-  EXPECT_EQ(state_->persisted.error, E_FAIL);
-  const ObjectsLoaded& loaded = state_->loaded;
-  EXPECT_EQ(loaded.font, 1);
-  EXPECT_EQ(loaded.fontWeight, 700);
-  EXPECT_TRUE(loaded.fontItalic && loaded.fontUnderline && loaded.fontStrike);
-  EXPECT_EQ(loaded.fontCharset, 204);
-  EXPECT_EQ(loaded.paletteEntries[kBitmap256Property], 256);
-  EXPECT_EQ(loaded.pictureType[kBitmap16Property], PICTYPE_BITMAP);
-  EXPECT_EQ(loaded.paletteEntries[kBitmap16Property], 0);
-  EXPECT_EQ(loaded.iconColour[kIconProperty], 1);
-  EXPECT_EQ(loaded.pictureType[kMonoIconProperty], PICTYPE_ICON);
-  EXPECT_EQ(loaded.iconColour[kMonoIconProperty], 0);
-  EXPECT_EQ(loaded.width[kMetafileProperty], 2000);
-  EXPECT_EQ(loaded.height[kMetafileProperty], 1000);
-  EXPECT_EQ(loaded.pictureType[kEnhMetafileProperty], PICTYPE_ENHMETAFILE);
-  EXPECT_EQ(std::memcmp(loaded.streamBytes, "Strom-01", 8), 0);
-  EXPECT_EQ(std::memcmp(loaded.persistedBytes, "Objekt-2", 8), 0);
-  EXPECT_EQ(loaded.innerValue, 77) << "the nested Value, told apart inside the nested load";
+  tolq::testing::ExpectEveryKindBack(*state_);
   EXPECT_TRUE(boxes.Boxes().empty());
 
   // The opened diagram runs.
