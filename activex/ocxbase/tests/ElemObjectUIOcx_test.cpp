@@ -610,9 +610,7 @@ TEST(SavedProperties, DamagedStatesLoadWhatIsWhole) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    OcxState damaged = good;
-    damaged.records[static_cast<size_t>(c.record)] = c.replacement;
-    const std::vector<BYTE> bytes = damaged.Bytes();
+    const std::vector<BYTE> bytes = good.With(static_cast<size_t>(c.record), c.replacement);
     GuardedBuffer guarded(bytes);
     Element loading;
     EXPECT_EQ(loading.LoadState(guarded.data(), static_cast<int>(bytes.size())), 0);

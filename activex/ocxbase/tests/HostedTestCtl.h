@@ -192,6 +192,12 @@ struct OcxState {
     out.insert(out.end(), rest.begin(), rest.end());
     return out;
   }
+  // The state with one record replaced.
+  std::vector<BYTE> With(size_t index, const std::vector<BYTE>& replacement) const {
+    OcxState damaged = *this;
+    damaged.records.at(index) = replacement;
+    return damaged.Bytes();
+  }
 
  private:
   static constexpr size_t kStart = 12;

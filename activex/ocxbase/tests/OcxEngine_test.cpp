@@ -357,9 +357,7 @@ TEST_F(OcxEngine, DamagedStatesLoadWhatIsWholeIntoARealElement) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    OcxState damaged = good;
-    damaged.records[static_cast<size_t>(c.record)] = c.replacement;
-    const std::vector<BYTE> bytes = damaged.Bytes();
+    const std::vector<BYTE> bytes = good.With(static_cast<size_t>(c.record), c.replacement);
     GuardedBuffer guarded(bytes);
     ASSERT_EQ(LibraryElement().library->LoadElement(guarded.data(), static_cast<int>(bytes.size())), S_OK);
     component = Component();
