@@ -653,6 +653,9 @@ HRESULT CElemObjectUIOcx::UnpackData() {
 }
 
 void CElemObjectUIOcx::ReadRecords() {
+  // A loaded state replaces the properties held before, also when it holds none or only
+  // damaged ones.
+  ClearRecords();
   if (SeekSection(tolq::ax::kSectionOcxProperties, tolq::SEEK_FROM_CURRENT) != tolq::SEEK_FOUND &&
       SeekSection(tolq::ax::kSectionOcxProperties, tolq::SEEK_FROM_START) != tolq::SEEK_FOUND)
     return;
@@ -681,7 +684,6 @@ void CElemObjectUIOcx::ReadRecords() {
   std::memcpy(&count, data, sizeof count);
   if (count <= 0 || count > kMaxStoredProperties)
     return;
-  ClearRecords();
   for (int32_t i = 0; i < count; ++i) {
     OcxPropertyRecord record{};
     VariantInit(&record.value);

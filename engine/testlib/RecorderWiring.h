@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -93,14 +94,17 @@ C* LibraryObject(tolq::engine::Instance& instance, int component, REFCLSID clsid
 }
 
 // Saves the diagram as `fileName` in the temporary folder, releases it and opens the file
-// again into *instance.
-inline void SaveAndReopen(tolq::engine::Instance** instance, const char* fileName) {
+// again into *instance; `whileClosed` runs while the diagram is not open.
+inline void SaveAndReopen(tolq::engine::Instance** instance, const char* fileName,
+                          const std::function<void()>& whileClosed = {}) {
   char temp[MAX_PATH] = {};
   GetTempPathA(MAX_PATH, temp);
   const std::string path = std::string(temp) + fileName;
   ASSERT_EQ((*instance)->Save(path.c_str()), ENGINE_OK);
   (*instance)->Release();
   *instance = nullptr;
+  if (whileClosed)
+    whileClosed();
   ASSERT_EQ(tolq::engine::LoadDiagramFile(path.c_str(), tolq::engine::KeyCheck::kIgnoreKey, instance), ENGINE_OK);
   std::remove(path.c_str());
 }

@@ -20,6 +20,7 @@
 #include "GuardedBuffer.h"
 #include "Handles.h"
 #include "HostWindow.h"
+#include "HostedTestCtl.h"
 #include "MessageBoxCapture.h"
 #include "SavedState.h"
 #include "SubclassRegistry.h"
@@ -35,6 +36,13 @@ using tolq::ComPtr;
 using tolq::testing::HostWindow;
 using tolq::testing::MessageBoxCapture;
 using tolq::testing::SavedState;
+using tolq::testing::GoneControl;
+using tolq::testing::Long;
+using tolq::testing::OcxState;
+using tolq::testing::Shown;
+using tolq::testing::TestCtlState;
+using tolq::testing::Text;
+using tolq::testing::WindowText;
 using tolq::testing::kTestCtlClsid;
 
 // An element of the base that tells when it is destroyed.
@@ -50,22 +58,6 @@ class Element : public CElemObjectUIOcx {
   bool* destroyed_;
 };
 
-VARIANT Long(LONG v) {
-  VARIANT out;
-  VariantInit(&out);
-  out.vt = VT_I4;
-  out.lVal = v;
-  return out;
-}
-
-VARIANT Text(const wchar_t* text) {
-  VARIANT out;
-  VariantInit(&out);
-  out.vt = VT_BSTR;
-  out.bstrVal = text ? SysAllocString(text) : nullptr;
-  return out;
-}
-
 std::string Narrow(const wchar_t* text) {
   std::string out;
   for (; text && *text; ++text)
@@ -80,22 +72,13 @@ void Write(CElemObjectUIOcx& element, const wchar_t* name, VARIANT value) {
 
 // The records of section -4 in a saved state, which the base writes first.
 std::vector<std::vector<BYTE>> OcxSection(const std::vector<BYTE>& state) {
-  std::vector<std::vector<BYTE>> records;
   int32_t words[3] = {};
   if (state.size() < sizeof words)
-    return records;
+    return {};
   std::memcpy(words, state.data(), sizeof words);
   EXPECT_EQ(words[1], -1);
   EXPECT_EQ(words[2], tolq::ax::kSectionOcxProperties);
-  for (size_t at = sizeof words; at + 4 <= state.size();) {
-    int32_t length = 0;
-    std::memcpy(&length, state.data() + at, 4);
-    if (length < 0)
-      break;
-    records.emplace_back(state.begin() + at + 4, state.begin() + at + 4 + length);
-    at += 4 + length;
-  }
-  return records;
+  return OcxState::Of(state).records;
 }
 
 std::vector<BYTE> Bytes(const void* data, size_t size) {
@@ -520,6 +503,64 @@ TEST(SavedProperties, PicturesKeepTheirImages) {
   }
 }
 
+// A picture of a type the system does not know: it tells its type and nothing else.
+class StrangePicture final : public tolq::ComObject<IPicture> {
+ public:
+  explicit StrangePicture(SHORT type) : type_(type) {}
+  HRESULT STDMETHODCALLTYPE get_Handle(OLE_HANDLE*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_hPal(OLE_HANDLE*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Type(SHORT* type) override {
+    *type = type_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Width(OLE_XSIZE_HIMETRIC*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Height(OLE_YSIZE_HIMETRIC*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Render(HDC, LONG, LONG, LONG, LONG, OLE_XPOS_HIMETRIC, OLE_YPOS_HIMETRIC,
+                                   OLE_XSIZE_HIMETRIC, OLE_YSIZE_HIMETRIC, LPCRECT) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE set_hPal(OLE_HANDLE) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_CurDC(HDC*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SelectPicture(HDC, HDC*, OLE_HANDLE*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_KeepOriginalFormat(BOOL*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_KeepOriginalFormat(BOOL) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE PictureChanged() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SaveAsFile(LPSTREAM, BOOL, LONG*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Attributes(DWORD*) override { return E_NOTIMPL; }
+
+ private:
+  SHORT type_;
+};
+
+TEST(SavedProperties, APictureOfAnUnknownTypeWarnsAndReadsBackEmpty) {
+  MessageBoxCapture boxes;
+  constexpr SHORT kUnknownPictureType = 7;
+  Element saving;
+  auto* picture = new StrangePicture(kUnknownPictureType);
+  Write(saving, L"Bild", Object(static_cast<IPicture*>(picture)));
+  picture->Release();
+  Write(saving, L"Count", Long(17));
+  const std::vector<BYTE> state = SavedState(saving);
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text, "Unbekannter Picture-Typ");
+  EXPECT_EQ(boxes.Boxes()[0].caption, "Active-X");
+  const auto records = OcxSection(state);
+  // header, count, name, parent, type, kind, picture type and nothing of the picture, then Count
+  ASSERT_EQ(records.size(), 11u);
+  const int32_t kind = OCXKIND_PICTURE;
+  EXPECT_EQ(records[5], Bytes(&kind, 4));
+  EXPECT_EQ(records[6], Bytes(&kUnknownPictureType, 2));
+  EXPECT_EQ(records[7], AnsiBytes("Count", 6));
+
+  Element loading;
+  LoadInto(loading, state);
+  VARIANT v;
+  VariantInit(&v);
+  EXPECT_EQ(loading.ReadProperty(L"Bild", &v), E_FAIL) << "the control keeps its default";
+  ASSERT_EQ(loading.ReadProperty(L"Count", &v), S_OK) << "the properties after it are whole";
+  EXPECT_EQ(v.lVal, 17);
+}
+
 TEST(SavedProperties, ADispatchValueWarnsOnEverySaveAndReadsBackEmpty) {
   MessageBoxCapture boxes;
   Element saving;
@@ -540,39 +581,6 @@ TEST(SavedProperties, ADispatchValueWarnsOnEverySaveAndReadsBackEmpty) {
   VariantInit(&v);
   EXPECT_EQ(loading.ReadProperty(L"Disp", &v), E_FAIL);
 }
-
-// A saved state taken apart: the records of section -4 and the bytes after them.
-struct OcxState {
-  std::vector<std::vector<BYTE>> records;
-  std::vector<BYTE> rest;
-
-  static OcxState Of(const std::vector<BYTE>& state) {
-    OcxState out;
-    size_t at = 12;  // head and the section marker
-    while (at + 4 <= state.size()) {
-      int32_t length = 0;
-      std::memcpy(&length, state.data() + at, 4);
-      if (length < 0)
-        break;
-      out.records.emplace_back(state.begin() + at + 4, state.begin() + at + 4 + length);
-      at += 4 + length;
-    }
-    out.rest.assign(state.begin() + at, state.end());
-    return out;
-  }
-  std::vector<BYTE> Bytes() const {
-    const int32_t start[3] = {-1, -1, tolq::ax::kSectionOcxProperties};
-    std::vector<BYTE> out = ::Bytes(start, sizeof start);
-    for (const auto& record : records) {
-      const int32_t length = static_cast<int32_t>(record.size());
-      const auto word = ::Bytes(&length, 4);
-      out.insert(out.end(), word.begin(), word.end());
-      out.insert(out.end(), record.begin(), record.end());
-    }
-    out.insert(out.end(), rest.begin(), rest.end());
-    return out;
-  }
-};
 
 TEST(SavedProperties, DamagedStatesLoadWhatIsWhole) {
   Element saving;
@@ -602,9 +610,7 @@ TEST(SavedProperties, DamagedStatesLoadWhatIsWhole) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    OcxState damaged = good;
-    damaged.records[static_cast<size_t>(c.record)] = c.replacement;
-    const std::vector<BYTE> bytes = damaged.Bytes();
+    const std::vector<BYTE> bytes = good.With(static_cast<size_t>(c.record), c.replacement);
     GuardedBuffer guarded(bytes);
     Element loading;
     EXPECT_EQ(loading.LoadState(guarded.data(), static_cast<int>(bytes.size())), 0);
@@ -707,23 +713,10 @@ TEST(SavedProperties, TheFirstVersionsHeaderReadsTheSameRecords) {
 // ---------------------------------------------------------------------------------------
 // A real control hosted through the container server
 
-tolq::testctl::State* ControlState() {
-  const HMODULE module = LoadLibraryA(tolq::testing::StagedPath(tolq::testing::kTestCtlPath).c_str());
-  const auto accessor = reinterpret_cast<tolq::testctl::StateAccessor>(
-      reinterpret_cast<void*>(GetProcAddress(module, tolq::testctl::kStateExport)));
-  return accessor ? accessor() : nullptr;
-}
-
-std::string WindowText(HWND window) {
-  char text[256] = {};
-  GetWindowTextA(window, text, sizeof text);
-  return text;
-}
-
 constexpr RECT kRect = {10, 10, 110, 50};
 
 TEST(OcxHosting, CreatesDrivesAndHearsTheTestControl) {
-  tolq::testctl::State* state = ControlState();
+  tolq::testctl::State* state = TestCtlState();
   ASSERT_NE(state, nullptr);
   HostWindow host;
   Element element;
@@ -763,7 +756,7 @@ TEST(OcxHosting, CreatesDrivesAndHearsTheTestControl) {
 }
 
 TEST(OcxHosting, ALiveControlsPropertiesComeBackInTheNextControl) {
-  tolq::testctl::State* state = ControlState();
+  tolq::testctl::State* state = TestCtlState();
   ASSERT_NE(state, nullptr);
   HostWindow host;
   std::vector<BYTE> saved;
@@ -793,24 +786,12 @@ TEST(OcxHosting, ALiveControlsPropertiesComeBackInTheNextControl) {
 
 TEST(OcxHosting, EveryKindOfPropertyComesBackInTheNextControl) {
   using namespace tolq::testctl;
-  State* state = ControlState();
+  State* state = TestCtlState();
   ASSERT_NE(state, nullptr);
   HostWindow host;
   MessageBoxCapture boxes;
-  state->switches.persistObjects = kAllObjectProperties;
+  tolq::testing::PersistEveryKind(state, kAllObjectProperties);
   const auto persistOff = tolq::ScopeExit([state] { state->switches.persistObjects = 0; });
-  state->objects = {};
-  state->objects.fontWeight = 700;
-  state->objects.fontItalic = 1;
-  state->objects.fontUnderline = 1;
-  state->objects.fontStrike = 1;
-  state->objects.fontCharset = 204;  // RUSSIAN_CHARSET
-  state->objects.metafileWidth = 2000;
-  state->objects.metafileHeight = 1000;
-  std::memcpy(state->objects.streamBytes, "Strom-01", 8);
-  std::memcpy(state->objects.persistedBytes, "Objekt-2", 8);
-  state->objects.innerValue = 77;
-  state->persisted = {0x41, -3, 1.5f, -2.25, {{123456, 0}}, 40000.5, VARIANT_TRUE, E_FAIL};
   std::vector<BYTE> saved;
   {
     Element element;
@@ -822,55 +803,20 @@ TEST(OcxHosting, EveryKindOfPropertyComesBackInTheNextControl) {
   ASSERT_EQ(boxes.Boxes().size(), 1u) << "the dispatch object warns";
   EXPECT_EQ(boxes.Boxes()[0].text, "VT_DISPATCH\n\nUnbekannter Eigenschaftstyp");
 
-  state->value = 0;
-  state->persisted = {};
-  state->loaded = {};
+  tolq::testing::ForgetEveryKind(state);
   Element element;
   LoadInto(element, saved);
   ASSERT_EQ(element.Create(kTestCtlClsid, &kRect, host.hwnd()), S_OK);
   EXPECT_EQ(element.LoadStoredProperties(), S_OK);
   EXPECT_EQ(state->value, 4711) << "the top-level Value, not the nested one";
-  EXPECT_EQ(state->persisted.byteValue, 0x41);
-  EXPECT_EQ(state->persisted.shortValue, -3);
-  EXPECT_EQ(state->persisted.single, 1.5f);
-  EXPECT_EQ(state->persisted.dbl, -2.25);
-  EXPECT_EQ(state->persisted.money.int64, 123456);
-  EXPECT_EQ(state->persisted.date, 40000.5);
-  EXPECT_EQ(state->persisted.flag, VARIANT_TRUE);
-  EXPECT_EQ(state->persisted.error, E_FAIL);
-  const ObjectsLoaded& loaded = state->loaded;
-  EXPECT_EQ(loaded.font, 1);
-  EXPECT_EQ(loaded.fontWeight, 700);
-  EXPECT_TRUE(loaded.fontBold);
-  EXPECT_TRUE(loaded.fontItalic);
-  EXPECT_TRUE(loaded.fontUnderline);
-  EXPECT_TRUE(loaded.fontStrike);
-  EXPECT_EQ(loaded.fontCharset, 204);
-  EXPECT_EQ(loaded.pictureType[kBitmap256Property], PICTYPE_BITMAP);
-  EXPECT_EQ(loaded.paletteEntries[kBitmap256Property], 256);
-  EXPECT_EQ(loaded.pictureType[kBitmap16Property], PICTYPE_BITMAP);
-  EXPECT_EQ(loaded.paletteEntries[kBitmap16Property], 0);
-  EXPECT_EQ(loaded.pictureType[kIconProperty], PICTYPE_ICON);
-  EXPECT_EQ(loaded.iconColour[kIconProperty], 1);
-  EXPECT_EQ(loaded.pictureType[kMonoIconProperty], PICTYPE_ICON);
-  EXPECT_EQ(loaded.iconColour[kMonoIconProperty], 0);
-  EXPECT_EQ(loaded.pictureType[kMetafileProperty], PICTYPE_METAFILE);
-  EXPECT_EQ(loaded.width[kMetafileProperty], 2000);
-  EXPECT_EQ(loaded.height[kMetafileProperty], 1000);
-  EXPECT_EQ(loaded.pictureType[kEnhMetafileProperty], PICTYPE_ENHMETAFILE);
-  EXPECT_EQ(loaded.streamLength, 8);
-  EXPECT_EQ(std::memcmp(loaded.streamBytes, "Strom-01", 8), 0);
-  EXPECT_EQ(loaded.persistedLoads, 1);
-  EXPECT_EQ(std::memcmp(loaded.persistedBytes, "Objekt-2", 8), 0);
-  EXPECT_EQ(loaded.innerLoads, 1);
-  EXPECT_EQ(loaded.innerValue, 77) << "the nested Value, told apart inside the nested load";
-  EXPECT_EQ(loaded.dispatchRead, E_FAIL) << "the dispatch object reads back empty";
+  tolq::testing::ExpectEveryKindBack(*state);
+  EXPECT_EQ(state->loaded.dispatchRead, E_FAIL) << "the dispatch object reads back empty";
   SavedState(element);
   EXPECT_EQ(boxes.Boxes().size(), 2u) << "and warns on every save";
 }
 
 TEST(OcxHosting, AControlThatBreaksDownWhileMadeIsLeftOut) {
-  tolq::testctl::State* state = ControlState();
+  tolq::testctl::State* state = TestCtlState();
   ASSERT_NE(state, nullptr);
   HostWindow host;
   Element element;
@@ -887,43 +833,6 @@ TEST(OcxHosting, AControlThatBreaksDownWhileMadeIsLeftOut) {
   EXPECT_EQ(element.LoadStoredProperties(), S_OK);
   EXPECT_EQ(state->value, 3);
 }
-
-// The second build of the test control, registered by the test itself and gone again.
-class GoneControl {
- public:
-  GoneControl() : module_(LoadLibraryA(tolq::testing::StagedPath(tolq::testing::kTestCtlGonePath).c_str())) {
-    register_ = Entry("DllRegisterServer");
-    unregister_ = Entry("DllUnregisterServer");
-    const auto accessor = reinterpret_cast<tolq::testctl::StateAccessor>(
-        reinterpret_cast<void*>(GetProcAddress(module_.get(), tolq::testctl::kStateExport)));
-    state_ = accessor ? accessor() : nullptr;
-  }
-  ~GoneControl() {
-    if (registered_ && unregister_)
-      unregister_();
-  }
-  bool Ready() const { return register_ && unregister_ && state_; }
-  tolq::testctl::State* state() const { return state_; }
-  HRESULT Register() {
-    registered_ = true;
-    return register_();
-  }
-  HRESULT Unregister() {
-    registered_ = false;
-    return unregister_();
-  }
-
- private:
-  using EntryPoint = HRESULT(STDAPICALLTYPE*)();
-  EntryPoint Entry(const char* name) {
-    return reinterpret_cast<EntryPoint>(reinterpret_cast<void*>(GetProcAddress(module_.get(), name)));
-  }
-  tolq::UniqueModule module_;
-  EntryPoint register_ = nullptr;
-  EntryPoint unregister_ = nullptr;
-  tolq::testctl::State* state_ = nullptr;
-  bool registered_ = false;
-};
 
 TEST(OcxHosting, AMissingControlKeepsItsPropertiesUntilItIsBack) {
   GoneControl gone;
@@ -965,14 +874,13 @@ TEST(OcxHosting, AMissingControlKeepsItsPropertiesUntilItIsBack) {
 
 // The element in view 1 of a host window, with the fake message engine; its control is
 // the test control, adopted as the view-1 object window as a component does.
-// The window's own visibility (the host window stays hidden: showing it costs seconds).
-bool Shown(HWND window) { return (GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE) != 0; }
+// The window's own visibility counts (the host window stays hidden: showing it costs seconds).
 
 class OcxViews : public tolq::testing::WithMessageEngine {
  protected:
   void SetUp() override {
     CreateHwndMap();
-    state_ = ControlState();
+    state_ = TestCtlState();
     ASSERT_NE(state_, nullptr);
   }
   void TearDown() override {

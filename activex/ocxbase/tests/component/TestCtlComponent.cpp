@@ -6,8 +6,6 @@
 
 namespace {
 
-// The test control, TolqTest.TestCtl.
-constexpr CLSID kTestCtlClsid = {0xE0E18174, 0x8AA6, 0x464A, {0x8B, 0x2C, 0x6A, 0xAE, 0x66, 0x53, 0xE3, 0xA4}};
 constexpr DISPID kChangedEvent = 1;
 
 // A String item of the wire: {length, text}.
@@ -23,7 +21,7 @@ const OBJ_PROC CTolqTestCtlComponent::kInputs[3] = {ToObjProc(&CTolqTestCtlCompo
                                                      ToObjProc(&CTolqTestCtlComponent::IN_Caption),
                                                      ToObjProc(&CTolqTestCtlComponent::IN_Fire)};
 
-CTolqTestCtlComponent::CTolqTestCtlComponent() { UESet(kInputs, 3); }
+CTolqTestCtlComponent::CTolqTestCtlComponent(const CLSID& control) : control_(control) { UESet(kInputs, 3); }
 
 int CTolqTestCtlComponent::InstallEventHandlers() {
   static EvtCallb_t handlers[] = {{kChangedEvent, &CTolqTestCtlComponent::TOLQ_evt_Changed}};
@@ -37,7 +35,7 @@ void CTolqTestCtlComponent::OnGUIMessage(GUIMESSAGE* msg) {
   if (msg->Message == GUIMSG_ATTACHHOST && GetLevel() <= 1 && !GetControlWnd() && GetHostWindow()) {
     RECT rect{};
     GetObjectRect(&rect);
-    if (SUCCEEDED(Create(kTestCtlClsid, &rect, GetHostWindow())) && GetControlWnd())
+    if (SUCCEEDED(Create(control_, &rect, GetHostWindow())) && GetControlWnd())
       SetObjectWindow(GetControlWnd(), &rect, SHELL_VIEW);
   }
   CElemObjectUIOcx::OnGUIMessage(msg);

@@ -12,7 +12,8 @@ class CTolqTestCtlComponent : public CElemObjectUIOcx {
   // Outputs after those of the views (standard 0, GUI 1).
   enum Output { OUT_FOO = 2, OUT_CHANGED = 3 };
 
-  CTolqTestCtlComponent();
+  // Hosts the control of the class id given (the test control by default).
+  explicit CTolqTestCtlComponent(const CLSID& control = kTestCtl);
 
   int InstallEventHandlers() override;
   void OnGUIMessage(GUIMESSAGE* msg) override;
@@ -27,5 +28,8 @@ class CTolqTestCtlComponent : public CElemObjectUIOcx {
                                                     EXCEPINFO* exception, UINT* argError);
 
  private:
+  // TolqTest.TestCtl
+  static constexpr CLSID kTestCtl = {0xE0E18174, 0x8AA6, 0x464A, {0x8B, 0x2C, 0x6A, 0xAE, 0x66, 0x53, 0xE3, 0xA4}};
   static const OBJ_PROC kInputs[3];
+  const CLSID control_;
 };
