@@ -10,9 +10,9 @@
 # editor's paste and delete of 1k and 4k components (edit_bench), the debug window's
 # value reports (watch_bench), the time a built program takes to show its first window
 # (app_start), the development environment's start with and without the registration
-# library (ide_start), the libraries its registration pass loads (registration_pass), and the
-# database library's reading of 100,000 rows against a plain ODBC loop on the test databases of
-# cmake/db-test-env.sh (db_fetch_bench). Wall times under an
+# library and against Wine's notepad (ide_start), the libraries its registration pass loads
+# (registration_pass), and the database library's reading of 100,000 rows against a plain ODBC
+# loop on the test databases of cmake/db-test-env.sh (db_fetch_bench). Wall times under an
 # emulator compare badly with anything: bench/instr.sh counts instructions instead.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
