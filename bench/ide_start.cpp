@@ -1,11 +1,13 @@
-// Start of the development environment with and without the registration library: the time
-// from CreateProcess of Tolqide.exe to its visible frame, the median of N starts each (5
-// unless given), alternating between the two so that both see the same machine. Both run
-// from one mirror of the staged program directory made of hard links (the files keep their
-// times, so the registration finds them registered already, as at any later start of an
-// installed program); the registration library's link is taken away for the starts without
-// it. The staged directory itself is never changed. Prints ide_start_with_registration_ms,
-// ide_start_without_registration_ms and the difference as a share of the start without.
+// Start of the development environment with and without the registration library, against
+// Wine's notepad: the time from CreateProcess to the visible frame, the median of N starts each
+// (8 unless given) after one start of each to warm up, alternating between the three so that
+// all see the same machine. The environment runs from one mirror of the staged program
+// directory made of hard links (the files keep their times, so the registration finds them
+// registered already, as at any later start of an installed program); the registration
+// library's link is taken away for the starts without it. The staged directory itself is
+// never changed. Prints ide_start_with_registration_ms, ide_start_without_registration_ms,
+// the difference as a share of the start without, notepad_start_ms and the median of the
+// ratios of each start with registration to the notepad start next to it.
 // Needs the staged libraries registered and the run-time key written (wine-env.sh register).
 #include <windows.h>
 
@@ -23,10 +25,11 @@ namespace {
 using tolq::bench::NowMs;
 using namespace tolq::testing;
 
-constexpr int kDefaultStarts = 5;
+constexpr int kDefaultStarts = 8;
 constexpr DWORD kFrameTimeout = 600000;
 constexpr DWORD kCloseTimeout = 60000;
 constexpr const char* kFrameClass = "DRAVOLIN";
+constexpr const char* kNotepadClass = "Notepad";
 constexpr const char* kRegistrationLibrary = "TolqReg.dll";
 
 [[noreturn]] void Fail(const std::string& what) {
@@ -79,14 +82,14 @@ void RemoveMirror(const std::string& folder) {
   RemoveDirectoryA(folder.c_str());
 }
 
-// One start: milliseconds until the frame shows; the program is closed again (questions
-// answered with No) or ended.
-double TimedStart(const std::string& program) {
+// One start: milliseconds until the frame of the class shows; the program is closed again
+// (questions answered with No) or ended.
+double TimedStart(const std::string& program, const char* frameClass) {
   BuiltProgram started(program);
   const double start = NowMs();
   if (!started.Start())
     Fail("the program did not start");
-  HWND frame = started.WaitFor([&] { return FindProcessWindow(started.Id(), kFrameClass); }, kFrameTimeout);
+  HWND frame = started.WaitFor([&] { return FindProcessWindow(started.Id(), frameClass); }, kFrameTimeout);
   const double shown = NowMs();
   if (!frame)
     Fail("no frame");
@@ -117,16 +120,26 @@ int main(int argc, char** argv) {
   const std::string program = mirror + "\\Tolqide.exe";
   const std::string registration = mirror + "\\" + kRegistrationLibrary;
   const std::string stagedRegistration = stage + "\\" + kRegistrationLibrary;
+  char system[MAX_PATH] = {};
+  GetSystemDirectoryA(system, MAX_PATH);
+  const std::string notepad = std::string(system) + "\\notepad.exe";
   DeleteFileA(registration.c_str());
-  std::vector<double> with, without;
-  for (int i = 0; i < starts; ++i) {
+  std::vector<double> with, without, plain, ratios;
+  for (int i = -1; i < starts; ++i) {  // the first round warms up
     if (!CreateHardLinkA(registration.c_str(), stagedRegistration.c_str(), nullptr) &&
         !CopyFileA(stagedRegistration.c_str(), registration.c_str(), FALSE))
       Fail("the registration library could not be put in place");
-    with.push_back(TimedStart(program));
+    const double withMs = TimedStart(program, kFrameClass);
     if (!DeleteFileA(registration.c_str()))
       Fail("the registration library could not be taken away");
-    without.push_back(TimedStart(program));
+    const double withoutMs = TimedStart(program, kFrameClass);
+    const double notepadMs = TimedStart(notepad, kNotepadClass);
+    if (i < 0)
+      continue;
+    with.push_back(withMs);
+    without.push_back(withoutMs);
+    plain.push_back(notepadMs);
+    ratios.push_back(withMs / notepadMs);
   }
   RemoveMirror(mirror);
   RemoveDirectoryA(mirror.substr(0, mirror.find_last_of('\\')).c_str());
@@ -135,5 +148,7 @@ int main(int argc, char** argv) {
   std::printf("ide_start_with_registration_ms %.0f ms\n", withMs);
   std::printf("ide_start_without_registration_ms %.0f ms\n", withoutMs);
   std::printf("ide_start_registration_share_pct %.0f %%\n", (withMs - withoutMs) * 100.0 / withoutMs);
+  std::printf("notepad_start_ms %.0f ms\n", Median(plain));
+  std::printf("ide_start_to_notepad_ratio %.2f x\n", Median(ratios));
   return 0;
 }

@@ -10,8 +10,9 @@
 # editor's paste and delete of 1k and 4k components (edit_bench), the debug window's
 # value reports (watch_bench), the time a built program takes to show its first window
 # (app_start), the development environment's start with and without the registration
-# library (ide_start), and the database library's reading of 100,000 rows against a plain
-# ODBC loop on the test databases of cmake/db-test-env.sh (db_fetch_bench). Wall times under an
+# library and against Wine's notepad (ide_start), the libraries its registration pass loads
+# (registration_pass), and the database library's reading of 100,000 rows against a plain ODBC
+# loop on the test databases of cmake/db-test-env.sh (db_fetch_bench). Wall times under an
 # emulator compare badly with anything: bench/instr.sh counts instructions instead.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,7 +22,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   "$top/scripts/setup.sh"
   cmake -S "$top" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-mingw32.cmake" >/dev/null
 fi
-cmake --build "$build" --target route_bench scale_bench text_bench array_bench pview_bench formula_bench edit_bench app_start ide_start watch_bench db_fetch_bench >/dev/null
+cmake --build "$build" --target route_bench scale_bench text_bench array_bench pview_bench formula_bench edit_bench app_start ide_start registration_pass watch_bench db_fetch_bench >/dev/null
 wine_dir=$build/wine-bench
 "$top/cmake/wine-env.sh" start "$wine_dir" >/dev/null
 db_dir=$build/db-bench
@@ -42,6 +43,7 @@ TOLQ_WINE_DIR=$wine_dir "$top/cmake/wine-run.sh" "$build/bench/formula_bench.exe
 TOLQ_WINE_DIR=$wine_dir TOLQ_STAGE_DIR=$build/stage "$top/cmake/wine-run.sh" "$build/bench/edit_bench.exe"
 TOLQ_WINE_DIR=$wine_dir TOLQ_STAGE_DIR=$build/stage "$top/cmake/wine-run.sh" "$build/bench/app_start.exe"
 TOLQ_WINE_DIR=$wine_dir TOLQ_STAGE_DIR=$build/stage "$top/cmake/wine-run.sh" "$build/bench/ide_start.exe"
+TOLQ_WINE_DIR=$wine_dir TOLQ_STAGE_DIR=$build/stage "$top/cmake/wine-run.sh" "$build/bench/registration_pass.exe"
 "$top/cmake/db-test-env.sh" start "$db_dir" db_fetch_bench >/dev/null
 ODBCSYSINI=$db_dir/db_fetch_bench TOLQ_DB_PASSWORD_FILE=$db_dir/pg.pw TOLQ_WINE_DIR=$wine_dir \
   "$top/cmake/wine-run.sh" "$build/bench/db_fetch_bench.exe"

@@ -1,6 +1,8 @@
 // The registration library: registers the component libraries of an installation as COM
 // servers. The program loads it at each start and calls RegisterNewCOMDlls, which registers a
-// library only when it is newer than the file registered for its class id.
+// library only when it is newer than the file registered for its class id. What a library's
+// load told is kept (RegistrationCache), so that a start with no new or changed library loads
+// none of them.
 //
 // It loads and runs every "*.dll" of the folders it scans: those folders must be writable by
 // administrators only.
@@ -13,8 +15,11 @@
 
 #include "Handles.h"
 #include "StubInfo.h"
+#include "reg/RegistrationCache.h"
 
 namespace {
+
+using tolq::registration::RegistrationCache;
 
 constexpr DWORD kKeyNameSize = 260;
 constexpr HRESULT kRegisterFailed = E_UNEXPECTED;
@@ -60,14 +65,35 @@ uint64_t FileVersionOf(const std::string& path) {
   return (static_cast<uint64_t>(info->dwFileVersionMS) << 32) | info->dwFileVersionLS;
 }
 
+tolq::UniqueFile OpenForReading(const std::string& path) {
+  return tolq::UniqueFile(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr));
+}
+
 // The last-write time; 0 when the file cannot be opened for reading.
 FILETIME LastWriteOf(const std::string& path) {
   FILETIME written{};
-  tolq::UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, 0, nullptr));
+  tolq::UniqueFile file = OpenForReading(path);
   if (!file || !GetFileTime(file.get(), nullptr, nullptr, &written))
     return FILETIME{};
   return written;
+}
+
+// Version, last-write time and size, read without loading the library; time and size 0 when
+// the file cannot be opened for reading.
+RegistrationStamp StampOf(const std::string& path) {
+  RegistrationStamp stamp{};
+  stamp.version = FileVersionOf(path);
+  tolq::UniqueFile file = OpenForReading(path);
+  FILETIME written{};
+  LARGE_INTEGER size{};
+  if (file && GetFileTime(file.get(), nullptr, nullptr, &written)) {
+    stamp.writtenLow = written.dwLowDateTime;
+    stamp.writtenHigh = written.dwHighDateTime;
+  }
+  if (file && GetFileSizeEx(file.get(), &size))
+    stamp.fileSize = static_cast<uint64_t>(size.QuadPart);
+  return stamp;
 }
 
 // Both exports: unregister, then register; only the register export: register; else nothing.
@@ -112,35 +138,51 @@ std::string RegisteredPath(const std::string& keyName) {
   return expanded;
 }
 
-// Registers the library when it is newer than the file registered for its class id: a
-// higher version, or the same version written later. The key is created only to register.
-HRESULT RegisterComponentDll(const std::string& path) {
-  const uint64_t version = FileVersionOf(path);
-  const FILETIME written = LastWriteOf(path);
+// Whether a library with the stamp is newer than the file registered under the key: none
+// registered, a higher version, or the same version written later.
+bool NewerThanRegistered(const std::string& keyName, const RegistrationStamp& stamp) {
+  const std::string registered = RegisteredPath(keyName);
+  if (registered.empty())
+    return true;
+  const uint64_t registeredVersion = FileVersionOf(registered);
+  if (registeredVersion != stamp.version)
+    return registeredVersion < stamp.version;
+  const FILETIME registeredWritten = LastWriteOf(registered);
+  const FILETIME written{stamp.writtenLow, stamp.writtenHigh};
+  return CompareFileTime(&registeredWritten, &written) == -1;
+}
+
+// Registers the library when it is newer than the file registered for its class id. A library
+// the records know unchanged is not loaded to ask for its class id: when it is not newer,
+// nothing is loaded at all; when it is, it is asked again as a new one. The key is created
+// only to register.
+HRESULT RegisterComponentDll(const std::string& path, RegistrationCache& cache) {
+  const RegistrationStamp stamp = StampOf(path);
+  if (const std::optional<RegistrationRecord> known = cache.Known(path, stamp)) {
+    if (known->kind == kRegistrationNoGetInfo)
+      return kRegisterFailed;
+    const std::string keyName = ServerKeyName(known->classId);
+    if (!keyName.empty() && !NewerThanRegistered(keyName, stamp))
+      return S_OK;
+  }
   GUID clsid{};
   {
     tolq::UniqueModule library = LoadComponentLibrary(path);
     if (!library)
       return kRegisterFailed;
     auto getInfo = FindExport<GetInfoExport>(library.get(), "DllGetInfo");
-    if (!getInfo)
+    if (!getInfo) {
+      cache.Remember(path, stamp, kRegistrationNoGetInfo, GUID{});
       return kRegisterFailed;
+    }
     getInfo(&clsid);
+    cache.Remember(path, stamp, kRegistrationClassId, clsid);
   }
   const std::string keyName = ServerKeyName(clsid);
   if (keyName.empty())
     return kRegisterFailed;
-  const std::string registered = RegisteredPath(keyName);
-  if (!registered.empty()) {
-    const uint64_t registeredVersion = FileVersionOf(registered);
-    if (registeredVersion > version)
-      return S_OK;
-    if (registeredVersion == version) {
-      const FILETIME registeredWritten = LastWriteOf(registered);
-      if (CompareFileTime(&registeredWritten, &written) != -1)
-        return S_OK;
-    }
-  }
+  if (!NewerThanRegistered(keyName, stamp))
+    return S_OK;
   HKEY created = nullptr;
   if (RegCreateKeyExA(HKEY_CLASSES_ROOT, keyName.c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &created,
                       nullptr) != ERROR_SUCCESS)
@@ -150,11 +192,13 @@ HRESULT RegisterComponentDll(const std::string& path) {
   return S_OK;
 }
 
-void RegisterFound(const std::string& path, bool compareVersions) {
+// `newOnly`: the records of a pass that registers only libraries newer than their registered
+// file; null when every library is registered.
+void RegisterFound(const std::string& path, RegistrationCache* newOnly) {
   if (path.size() >= MAX_PATH)
     return;
-  if (compareVersions)
-    RegisterComponentDll(path);
+  if (newOnly)
+    RegisterComponentDll(path, *newOnly);
   else
     RegisterPlain(path);
 }
@@ -193,15 +237,15 @@ std::optional<std::string> RuntimeFolder(HKEY runtimes, const char* version) {
 bool IsFolder(const WIN32_FIND_DATAA& entry) { return (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
 
 // Every "*.dll" file directly in the folder (which ends with a backslash).
-bool RegisterFolder(const std::string& folder, bool compareVersions) {
+bool RegisterFolder(const std::string& folder, RegistrationCache* newOnly) {
   return ForEachEntry(folder + "*.dll", [&](const WIN32_FIND_DATAA& entry) {
     if (!IsFolder(entry) && EndsWithNoCase(entry.cFileName, ".dll"))
-      RegisterFound(folder + entry.cFileName, compareVersions);
+      RegisterFound(folder + entry.cFileName, newOnly);
   });
 }
 
 // Place 1: each folder under "system\" beside this library, except those beginning with ".".
-bool RegisterOwnSystemFolders() {
+bool RegisterOwnSystemFolders(RegistrationCache* newOnly) {
   char own[MAX_PATH] = {};
   const DWORD length = GetModuleFileNameA(g_module, own, MAX_PATH);
   if (length == 0 || length >= MAX_PATH)
@@ -210,7 +254,7 @@ bool RegisterOwnSystemFolders() {
   system = system.substr(0, system.find_last_of('\\') + 1) + "system\\";
   bool closed = ForEachEntry(system + "*.*", [&](const WIN32_FIND_DATAA& entry) {
     if (IsFolder(entry) && entry.cFileName[0] != '.')
-      RegisterFolder(system + entry.cFileName + "\\", g_newOnly);
+      RegisterFolder(system + entry.cFileName + "\\", newOnly);
   });
   return closed;
 }
@@ -242,7 +286,7 @@ std::optional<std::string> ScannableRuntimeFolder(const std::string& value) {
 
 // Place 2: for each installed run time, its folder itself (through ".") and each folder in it.
 // The run-time key is only read here: it is opened, never created.
-bool RegisterRuntimeFolders() {
+bool RegisterRuntimeFolders(RegistrationCache* newOnly) {
   HKEY opened = nullptr;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRuntimeKey, 0, KEY_READ, &opened) != ERROR_SUCCESS)
     return false;
@@ -264,7 +308,7 @@ bool RegisterRuntimeFolders() {
       if (!IsFolder(entry) || strcmp(entry.cFileName, "..") == 0)
         return;
       // "." is the run time's folder itself, registered by its plain path.
-      RegisterFolder(strcmp(entry.cFileName, ".") == 0 ? base : base + entry.cFileName + "\\", g_newOnly);
+      RegisterFolder(strcmp(entry.cFileName, ".") == 0 ? base : base + entry.cFileName + "\\", newOnly);
     });
   }
   return closed;
@@ -279,7 +323,7 @@ bool RegisterSystemDirectoryLibraries() {
   const std::string base = std::string(directory) + "\\";
   return ForEachEntry(base + "tolq*.dll", [&](const WIN32_FIND_DATAA& entry) {
     if (!IsFolder(entry) && EndsWithNoCase(entry.cFileName, ".dll"))
-      RegisterFound(base + entry.cFileName, false);
+      RegisterFound(base + entry.cFileName, nullptr);
   });
 }
 
@@ -297,8 +341,14 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, void*) {
 
 // Registers every library found; nonzero when the last search could be closed.
 BOOL WINAPI RegisterCOMDlls() {
-  RegisterOwnSystemFolders();
-  RegisterRuntimeFolders();
+  std::optional<RegistrationCache> records;
+  if (g_newOnly)
+    records = RegistrationCache::Open();
+  RegistrationCache* newOnly = records ? &*records : nullptr;
+  RegisterOwnSystemFolders(newOnly);
+  RegisterRuntimeFolders(newOnly);
+  if (newOnly)
+    newOnly->ForgetUnseen();
   return RegisterSystemDirectoryLibraries();
 }
 

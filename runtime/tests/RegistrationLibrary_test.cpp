@@ -2,12 +2,14 @@
 // with component libraries under its "system\" folder, a run-time version below the installed
 // one naming a folder with libraries, and a library in the system directory. The fixture
 // libraries log their registration exports; registering writes their path as the server of
-// their class id, as a component library does.
+// their class id, as a component library does. The probe libraries also log each load, which
+// shows what a pass loads when it keeps records of the libraries it has asked.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -15,22 +17,29 @@
 
 #include "BuiltProgram.h"
 #include "Handles.h"
+#include "RegistrationRecord.h"
 
 namespace tolq::testing {
 namespace {
 
 // The fixture libraries: class ids ...0001 (versions 1 and 2), ...0002 (only the unregister
-// export), ...0003 (the system directory's).
+// export), ...0003 (the system directory's), ...0004 (the probes, versions 1 and 2), ...0005
+// (a probe without DllGetInfo).
 constexpr const char* kVersion1 = REG_FIXTURE_V1_FILE;
 constexpr const char* kVersion2 = REG_FIXTURE_V2_FILE;
 constexpr const char* kUnregisterOnly = REG_FIXTURE_UNREGISTER_ONLY_FILE;
 constexpr const char* kSystemFixture = REG_FIXTURE_SYSTEM_FILE;
-constexpr const char* kProbe = REG_FIXTURE_PROBE_FILE;  // logs each load of it
+constexpr const char* kProbe = REG_FIXTURE_PROBE_FILE;  // these log each load of them
+constexpr const char* kProbeV2 = REG_FIXTURE_PROBE_V2_FILE;
+constexpr const char* kNoInfoProbe = REG_FIXTURE_NO_INFO_PROBE_FILE;
 constexpr const char* kClassKeys[] = {
     "CLSID\\{7D1C6A40-52B3-4E1F-9A7C-3B1E0D5F0001}",
     "CLSID\\{7D1C6A40-52B3-4E1F-9A7C-3B1E0D5F0002}",
     "CLSID\\{7D1C6A40-52B3-4E1F-9A7C-3B1E0D5F0003}",
+    "CLSID\\{7D1C6A40-52B3-4E1F-9A7C-3B1E0D5F0004}",
+    "CLSID\\{7D1C6A40-52B3-4E1F-9A7C-3B1E0D5F0005}",
 };
+constexpr int kProbeClass = 3;  // index of the probes' class key
 constexpr const char* kScratchVersion = "Version 0.5";  // below the installed one: never chosen
 constexpr const char* kBadVersion = "Version 0.4";      // its folder value is not a text
 constexpr const char* kEmptyVersion = "Version 0.3";    // its folder value is empty
@@ -39,6 +48,7 @@ constexpr const char* kSystemFixtureName = "tolqregfix.dll";
 constexpr LONGLONG kHour = 36000000000LL;  // in file-time units
 
 std::string ServerKey(int classIndex) { return std::string(kClassKeys[classIndex]) + "\\InprocServer32"; }
+std::string RecordsKey() { return std::string(kRuntimeKeyName) + "\\" + kRegistrationCacheKey; }
 
 class RegistrationLibrary : public ::testing::Test {
  protected:
@@ -73,6 +83,7 @@ class RegistrationLibrary : public ::testing::Test {
   void RemoveKeys() {
     for (const char* key : kClassKeys)
       RegDeleteTreeA(HKEY_CLASSES_ROOT, key);
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, RecordsKey().c_str());
     for (const char* version : {kScratchVersion, kBadVersion, kEmptyVersion, kRelativeVersion})
       RegDeleteTreeA(HKEY_LOCAL_MACHINE, (std::string(kRuntimeKeyName) + "\\" + version).c_str());
   }
@@ -82,6 +93,13 @@ class RegistrationLibrary : public ::testing::Test {
     const std::string path = relative.find(':') == std::string::npos ? root_ + "\\" + relative : relative;
     if (!CopyFileA(BuildTreePath(fixture).c_str(), path.c_str(), FALSE))
       return {};
+    SetWritten(path, hoursLater);
+    placed_.push_back(path);
+    return path;
+  }
+
+  // Sets the file's last-write time to `hoursLater` after the test's start.
+  void SetWritten(const std::string& path, int hoursLater) {
     ULARGE_INTEGER time{};
     time.LowPart = now_.dwLowDateTime;
     time.HighPart = now_.dwHighDateTime;
@@ -89,9 +107,7 @@ class RegistrationLibrary : public ::testing::Test {
     const FILETIME written{time.LowPart, time.HighPart};
     tolq::UniqueFile file(CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
                                       nullptr));
-    SetFileTime(file.get(), nullptr, nullptr, &written);
-    placed_.push_back(path);
-    return path;
+    EXPECT_TRUE(file && SetFileTime(file.get(), nullptr, nullptr, &written)) << path;
   }
 
   static void RegisterAs(int classIndex, const std::string& path) {
@@ -134,6 +150,23 @@ class RegistrationLibrary : public ::testing::Test {
 
   static std::vector<std::string> Registration(const std::string& path) {
     return {"register " + path, "unregister " + path};
+  }
+
+  // The record's bytes as stored for the library, and their type; empty when there is none.
+  static std::string StoredRecord(const std::string& path, DWORD* type = nullptr) {
+    std::string bytes(4096, '\0');
+    DWORD size = static_cast<DWORD>(bytes.size());
+    if (RegGetValueA(HKEY_LOCAL_MACHINE, RecordsKey().c_str(), path.c_str(), RRF_RT_ANY, type, bytes.data(), &size) !=
+        ERROR_SUCCESS)
+      return {};
+    bytes.resize(size);
+    return bytes;
+  }
+
+  static void StoreRecord(const std::string& path, DWORD type, const std::string& bytes) {
+    ASSERT_EQ(RegSetKeyValueA(HKEY_LOCAL_MACHINE, RecordsKey().c_str(), path.c_str(), type, bytes.data(),
+                              static_cast<DWORD>(bytes.size())),
+              ERROR_SUCCESS);
   }
 
   std::string root_;
@@ -291,6 +324,222 @@ TEST_F(RegistrationLibrary, EmptyAndRelativeFolderValuesAreNeverScanned) {
   RemoveDirectoryA((root_ + "\\relativ").c_str());
   for (const std::string& call : calls)
     EXPECT_EQ(call.find("probe.dll"), std::string::npos) << call;
+}
+
+std::vector<std::string> SortedCalls(std::vector<std::string> lines) {
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+// Two copies of the probe (the one written later is registered) and a probe without
+// DllGetInfo. The first pass asks each of them; after it, a pass loads only what is new or
+// changed, and what it registers is what asking every library would register.
+TEST_F(RegistrationLibrary, APassLoadsOnlyLibrariesThatAreNewOrChanged) {
+  enum class Change {
+    kNothing,
+    kRegisteredTouched,
+    kOtherCopyReplacedByHigherVersion,
+    kRegisteredRemoved,
+    kClassRegistrationRemoved,
+    kHigherVersionRegisteredElsewhere,
+    kNoInfoTouched,
+  };
+  enum class Library { kNone, kRegistered, kOtherCopy, kNoInfo, kElsewhere };
+  struct Case {
+    const char* name;
+    Change change;
+    Library loaded;  // the library the pass loads once to ask it
+    bool registers;  // ... and then once more to register it
+    Library registeredAfter;
+  };
+  const Case cases[] = {
+      {"nothing changed", Change::kNothing, Library::kNone, false, Library::kRegistered},
+      {"the registered library touched", Change::kRegisteredTouched, Library::kRegistered, false,
+       Library::kRegistered},
+      {"the other copy replaced by a higher version of the same time",
+       Change::kOtherCopyReplacedByHigherVersion, Library::kOtherCopy, true, Library::kOtherCopy},
+      {"the registered library removed", Change::kRegisteredRemoved, Library::kOtherCopy, true, Library::kOtherCopy},
+      {"the class registration removed", Change::kClassRegistrationRemoved, Library::kRegistered, true,
+       Library::kRegistered},
+      {"a higher version registered from elsewhere", Change::kHigherVersionRegisteredElsewhere, Library::kNone, false,
+       Library::kElsewhere},
+      {"the library without DllGetInfo touched", Change::kNoInfoTouched, Library::kNoInfo, false,
+       Library::kRegistered},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RemoveKeys();
+    ASSERT_TRUE(AddRuntimeVersion(kScratchVersion, root_ + "\\modan"));
+    const std::string registered = Place(kProbe, "tool\\system\\Lib\\probe.dll", 1);
+    const std::string otherCopy = Place(kProbe, "modan\\sub\\probe.dll", 0);
+    const std::string noInfo = Place(kNoInfoProbe, "modan\\noinfo.dll", 0);
+    const std::string elsewhere = root_ + "\\other\\probe.dll";
+    auto pathOf = [&](Library library) {
+      switch (library) {
+        case Library::kRegistered:
+          return registered;
+        case Library::kOtherCopy:
+          return otherCopy;
+        case Library::kNoInfo:
+          return noInfo;
+        case Library::kElsewhere:
+          return elsewhere;
+        case Library::kNone:
+          break;
+      }
+      return std::string();
+    };
+    std::vector<std::string> first{"load " + registered, "load " + registered, "load " + otherCopy, "load " + noInfo};
+    for (const std::string& call : Registration(registered))
+      first.push_back(call);
+    ASSERT_EQ(Run({"RegisterNewCOMDlls"}), SortedCalls(first));
+    ASSERT_EQ(Registered(kProbeClass), registered);
+    EXPECT_EQ(Run({"RegisterNewCOMDlls"}), std::vector<std::string>{}) << "a pass with nothing new";
+
+    switch (c.change) {
+      case Change::kNothing:
+        break;
+      case Change::kRegisteredTouched:
+        SetWritten(registered, 2);
+        break;
+      case Change::kOtherCopyReplacedByHigherVersion:
+        Place(kProbeV2, "modan\\sub\\probe.dll", 0);
+        break;
+      case Change::kRegisteredRemoved:
+        ASSERT_TRUE(DeleteFileA(registered.c_str()));
+        break;
+      case Change::kClassRegistrationRemoved:
+        RegDeleteTreeA(HKEY_CLASSES_ROOT, kClassKeys[kProbeClass]);
+        break;
+      case Change::kHigherVersionRegisteredElsewhere:
+        Place(kProbeV2, elsewhere);
+        RegisterAs(kProbeClass, elsewhere);
+        break;
+      case Change::kNoInfoTouched:
+        SetWritten(noInfo, 2);
+        break;
+    }
+    std::vector<std::string> expected;
+    if (c.loaded != Library::kNone)
+      expected.push_back("load " + pathOf(c.loaded));
+    if (c.registers) {
+      expected.push_back("load " + pathOf(c.loaded));
+      for (const std::string& call : Registration(pathOf(c.loaded)))
+        expected.push_back(call);
+    }
+    EXPECT_EQ(Run({"RegisterNewCOMDlls"}), SortedCalls(expected));
+    EXPECT_EQ(Registered(kProbeClass), pathOf(c.registeredAfter));
+    EXPECT_EQ(Run({"RegisterNewCOMDlls"}), std::vector<std::string>{}) << "the pass after it";
+    if (c.change == Change::kRegisteredRemoved) {
+      EXPECT_EQ(StoredRecord(registered), "") << "the record of a library no longer found is dropped";
+    }
+  }
+}
+
+// A record that is not exactly what the registration library writes, or that describes another
+// file, is never trusted: the library is asked again and its record written anew.
+TEST_F(RegistrationLibrary, ARecordThatIsDamagedOrOfAnotherFileCountsAsUnknown) {
+  enum class Damage {
+    kTextType,
+    kEmpty,
+    kShort,
+    kOneByteLonger,
+    kFarLonger,
+    kSizeWord,
+    kUnknownKind,
+    kNoGetInfoWithClassId,
+    kNoWriteTime,
+    kOtherFileSize,
+  };
+  enum class Where { kStoredBytes, kRecordFields };
+  struct Case {
+    const char* name;
+    Damage damage;
+    Where where;
+  };
+  const Case cases[] = {
+      {"stored as a text", Damage::kTextType, Where::kStoredBytes},
+      {"empty", Damage::kEmpty, Where::kStoredBytes},
+      {"a byte short", Damage::kShort, Where::kStoredBytes},
+      {"a byte longer", Damage::kOneByteLonger, Where::kStoredBytes},
+      {"far longer than a record", Damage::kFarLonger, Where::kStoredBytes},
+      {"a wrong size word", Damage::kSizeWord, Where::kRecordFields},
+      {"an unknown kind", Damage::kUnknownKind, Where::kRecordFields},
+      {"no DllGetInfo, yet a class id", Damage::kNoGetInfoWithClassId, Where::kRecordFields},
+      {"no write time", Damage::kNoWriteTime, Where::kRecordFields},
+      {"another file size", Damage::kOtherFileSize, Where::kRecordFields},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RemoveKeys();
+    const std::string probe = Place(kProbe, "tool\\system\\Lib\\probe.dll");
+    Run({"RegisterNewCOMDlls"});
+    DWORD type = REG_NONE;
+    std::string bytes = StoredRecord(probe, &type);
+    ASSERT_EQ(type, static_cast<DWORD>(REG_BINARY));
+    ASSERT_EQ(bytes.size(), sizeof(RegistrationRecord));
+    RegistrationRecord record{};
+    memcpy(&record, bytes.data(), sizeof record);
+    ASSERT_TRUE(IsSoundRegistrationRecord(type, sizeof record, record));
+    switch (c.damage) {
+      case Damage::kTextType:
+        type = REG_SZ;
+        break;
+      case Damage::kEmpty:
+        bytes.clear();
+        break;
+      case Damage::kShort:
+        bytes.pop_back();
+        break;
+      case Damage::kOneByteLonger:
+        bytes.push_back('\0');
+        break;
+      case Damage::kFarLonger:
+        bytes.resize(4000, '\x5A');
+        break;
+      case Damage::kSizeWord:
+        record.size = 0xFFFFFFFFu;
+        break;
+      case Damage::kUnknownKind:
+        record.kind = static_cast<RegistrationKind>(7);
+        break;
+      case Damage::kNoGetInfoWithClassId:
+        record.kind = kRegistrationNoGetInfo;
+        break;
+      case Damage::kNoWriteTime:
+        record.stamp.writtenLow = record.stamp.writtenHigh = 0;
+        break;
+      case Damage::kOtherFileSize:
+        record.stamp.fileSize += 1;
+        break;
+    }
+    if (c.where == Where::kRecordFields)
+      bytes.assign(reinterpret_cast<const char*>(&record), sizeof record);
+    StoreRecord(probe, type, bytes);
+    EXPECT_EQ(Run({"RegisterNewCOMDlls"}), std::vector<std::string>{"load " + probe});
+    EXPECT_EQ(StoredRecord(probe).size(), sizeof(RegistrationRecord));
+    EXPECT_EQ(Run({"RegisterNewCOMDlls"}), std::vector<std::string>{}) << "the record written anew";
+    EXPECT_EQ(Registered(kProbeClass), probe);
+  }
+}
+
+// The records live below the run-time key, which decides how a built program finds its run
+// time: without that key a pass asks every library and leaves the key missing.
+TEST_F(RegistrationLibrary, WithoutTheRunTimeKeyNothingIsKeptAndTheKeyIsNotCreated) {
+  const std::string probe = Place(kProbe, "tool\\system\\Lib\\probe.dll");
+  ASSERT_EQ(RegDeleteTreeA(HKEY_LOCAL_MACHINE, kRuntimeKeyName), ERROR_SUCCESS);
+  const std::vector<std::string> first = Run({"RegisterNewCOMDlls"});
+  const std::vector<std::string> second = Run({"RegisterNewCOMDlls"});
+  HKEY opened = nullptr;
+  const LONG runtimeKey = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRuntimeKeyName, 0, KEY_READ, &opened);
+  tolq::UniqueRegKey key(opened);
+  ASSERT_TRUE(RestoreInstalledRuntimeKey());
+  EXPECT_EQ(runtimeKey, ERROR_FILE_NOT_FOUND);
+  std::vector<std::string> expected{"load " + probe, "load " + probe};
+  for (const std::string& call : Registration(probe))
+    expected.push_back(call);
+  EXPECT_EQ(first, SortedCalls(expected));
+  EXPECT_EQ(second, std::vector<std::string>{"load " + probe});
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // A tiny component library for the registration tests: its class id and version come from
 // its build; its exports append "<export> <own path>" to the file named by TOLQ_REG_LOG, and
 // registering writes its own path as the class id's server, as a component library does. The
-// probe build also logs each load of it.
+// probe builds also log each load of them; the module definition picks the exports.
 #include <windows.h>
 
 #include <cstdio>
