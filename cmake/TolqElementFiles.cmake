@@ -1,7 +1,9 @@
-# Element and component files staged under gen\, written at build time by tolqmkfile from a
-# text description per element (format: engine/src/ElementFile.h).
+# Element and component files staged under gen\ (or the folder below the program directory
+# that FOLDER names), written at build time by tolqmkfile from a text description per element
+# (format: engine/src/ElementFile.h).
 #
-#   tolq_element_file(<description> <file name>)    e.g. tolq_element_file(Debuginfo.txt Debuginfo.gec)
+#   tolq_element_file(<description> <file name> [FOLDER <folder>])
+#       e.g. tolq_element_file(Debuginfo.txt Debuginfo.gec)
 #
 # Templates, empty diagrams as the development environment makes a new one (its diagram
 # editor as the only element), are written by the same tool and staged below the program
@@ -41,8 +43,12 @@ set_property(GLOBAL PROPERTY TOLQ_REGISTER_DIAGRAMS "")
 set_property(GLOBAL PROPERTY TOLQ_STANDARD_REGISTER_ROOT "")
 
 function(tolq_element_file description name)
+  cmake_parse_arguments(ARG "" "FOLDER" "" ${ARGN})
+  if(NOT ARG_FOLDER)
+    set(ARG_FOLDER gen)
+  endif()
   get_filename_component(path ${description} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
-  set_property(GLOBAL APPEND PROPERTY TOLQ_ELEMENT_FILES "${path}" "${name}")
+  set_property(GLOBAL APPEND PROPERTY TOLQ_ELEMENT_FILES "${path}" "${ARG_FOLDER}/${name}")
 endfunction()
 
 function(tolq_template_file path)
@@ -121,13 +127,14 @@ function(tolq_finish_element_files)
   endwhile()
   while(pairs)
     list(POP_FRONT pairs description name)
-    set(file ${TOLQ_STAGE_DIR}/gen/${name})
+    set(file ${TOLQ_STAGE_DIR}/${name})
+    get_filename_component(folder ${file} DIRECTORY)
+    file(MAKE_DIRECTORY ${folder})
     list(APPEND descriptions ${description})
     list(APPEND outputs ${file})
     # Wine reaches the build tree through drive Z:.
     list(APPEND args "Z:${description}" "Z:${file}")
   endwhile()
-  file(MAKE_DIRECTORY ${TOLQ_STAGE_DIR}/gen)
   add_custom_command(OUTPUT ${outputs}
     COMMAND ${CMAKE_SOURCE_DIR}/cmake/run-build-tool.sh ${CMAKE_BINARY_DIR}/wine-tools
             "Z:$<TARGET_FILE:tolqmkfile>" ${args}

@@ -43,12 +43,7 @@ inline constexpr std::uint32_t kDefaultOptions = kOptionUpdateProjectFiles | kOp
 inline constexpr std::int32_t kCompilerDevStudio42 = 1;
 inline constexpr std::int32_t kCompilerHawk = 4;
 
-// Standard base classes.
-inline constexpr std::int32_t kClassElemObjectBase = -1;
-inline constexpr std::int32_t kClassElemObject = -2;
-inline constexpr std::int32_t kClassElemObjectUI = -3;
-inline constexpr std::int32_t kClassElemObjectUIWindow = -4;
-inline constexpr std::int32_t kClassElemObjectUIOcx = -5;
+// Standard base classes: kClassElemObjectBase to kClassElemObjectUIOcx (DesignerInterfaces.h).
 inline constexpr std::int32_t kFirstUserClassId = 1;
 
 // Field sizes of the document and its file.

@@ -52,12 +52,7 @@ inline constexpr std::uint32_t kClassPropertySheets = 0x200;
 inline constexpr std::uint32_t kClassOnePerLevel = 0x10000000;
 inline constexpr std::uint32_t kClassOnePerDiagram = 0x40000000;
 
-// CFuncRef::Flags (any non-zero value marks an override).
-inline constexpr std::int32_t kRefOverride = 0x01;
-inline constexpr std::int32_t kRefOnDraw = 0x10;
-inline constexpr std::int32_t kRefOnMouseMessage = 0x20;
-inline constexpr std::int32_t kRefOnKeyMessage = 0x40;
-inline constexpr std::int32_t kRefOnGuiMessage = 0x80;
+// CFuncRef::Flags: kRefOverride and the kRefOn* bits (DesignerInterfaces.h).
 
 // Results of CElemDesc::SetSymbol and SetInfoText.
 enum class BlockChange { kNoMemory = 0, kChanged = 1, kUnchanged = 2 };

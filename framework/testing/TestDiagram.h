@@ -1,6 +1,7 @@
-// A new diagram of the registered engine (TolqEngine.dll) for tests that drive staged
-// component libraries: elements created by library and type, the GUI pins an element file
-// would lay for an element with views, and the attach sequence of a host's three views.
+// A new diagram of the registered engine (TolqEngine.dll), or one read from a file, for tests
+// that drive staged component libraries: elements created by library and type, the GUI pins
+// an element file would lay for an element with views, and the attach sequence of a host's
+// three views.
 #pragma once
 #include <windows.h>
 
@@ -14,14 +15,17 @@ namespace tolq::testing {
 class TestDiagram {
  public:
   explicit TestDiagram(const char* name = "test.wvr") {
-    void* object = nullptr;
-    HRESULT hr = CoCreateInstance(CLSID_SystemService, nullptr, CLSCTX_INPROC_SERVER, IID_SystemService, &object);
-    EXPECT_TRUE(SUCCEEDED(hr) && object) << "TolqEngine.dll not registered? hr=" << std::hex << hr;
-    service_ = static_cast<SystemService*>(object);
-    if (!service_)
-      return;
-    service_->SetLoopThresholds(0, 0);
-    EXPECT_EQ(service_->NewDiagram(name, &instance_), ENGINE_OK);
+    if (CreateService()) {
+      EXPECT_EQ(service_->NewDiagram(name, &instance_), ENGINE_OK);
+    }
+  }
+  // A diagram read from a file as a program opens its template (no key check), with the
+  // file's elements, its editor first.
+  struct FromFile {};
+  TestDiagram(FromFile, const char* path) {
+    if (CreateService()) {
+      EXPECT_EQ(service_->LoadDiagram(path, &instance_), ENGINE_OK) << path;
+    }
   }
   ~TestDiagram() {
     if (instance_)
@@ -82,6 +86,16 @@ class TestDiagram {
   }
 
  private:
+  bool CreateService() {
+    void* object = nullptr;
+    HRESULT hr = CoCreateInstance(CLSID_SystemService, nullptr, CLSCTX_INPROC_SERVER, IID_SystemService, &object);
+    EXPECT_TRUE(SUCCEEDED(hr) && object) << "TolqEngine.dll not registered? hr=" << std::hex << hr;
+    service_ = static_cast<SystemService*>(object);
+    if (service_)
+      service_->SetLoopThresholds(0, 0);
+    return service_ != nullptr;
+  }
+
   static constexpr int kGuiInput = 2;
   static constexpr int kGuiOutput = 1;
   static void Label(PinTable& table, int pin) {
