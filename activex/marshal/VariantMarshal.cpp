@@ -541,6 +541,27 @@ int ArgumentsFromData(const OcxMemberEntry& member, const void* block, std::size
   return 1;
 }
 
+std::size_t InputBlockSize(const OcxMemberEntry& member) {
+  const int count = member.params ? member.paramCount : 0;
+  std::size_t size = 0;
+  for (int i = 0; i < count; ++i) {
+    const OcxParamEntry& p = member.params[i];
+    if (p.flags & kParamIn)
+      size += ItemSize(CodeOf(p));
+  }
+  return size;
+}
+
+std::size_t EventBlockSize(const OcxMemberEntry& event) {
+  const int count = event.params ? event.paramCount : 0;
+  if (count <= 0)
+    return ItemSize(kCodeImpuls);
+  std::size_t size = 0;
+  for (int i = 0; i < count; ++i)
+    size += ItemSize(CodeOf(event.params[i]));
+  return size;
+}
+
 void ByRefArgumentsToData(const OcxMemberEntry& member, void* block, std::size_t blockSize,
                           const VARIANT* args) {
   const int count = member.params ? member.paramCount : 0;

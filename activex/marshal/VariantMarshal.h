@@ -90,6 +90,12 @@ struct DataBlock {
 // reads as no values. Returns 1.
 int ArgumentsFromData(const OcxMemberEntry& member, const void* block, std::size_t blockSize,
                       VARIANT* args, VARIANT* byRefTargets);
+// The bytes ArgumentsFromData reads of a member's input block (its input parameters' items).
+std::size_t InputBlockSize(const OcxMemberEntry& member);
+// The bytes of an event block as EventParamsToData lays it out and WriteBackByRef reads it
+// (every parameter's item; an event without parameters: its Impuls).
+std::size_t EventBlockSize(const OcxMemberEntry& event);
+
 // After the call: the values of in/out arguments passed by reference, written back into the
 // input block's items (a one-element array's element, or the scalar item).
 void ByRefArgumentsToData(const OcxMemberEntry& member, void* block, std::size_t blockSize,

@@ -10,6 +10,7 @@
 #include "TolqMessages.h"
 #include "UIComponent.h"
 #include "WindowMap.h"
+#include "WindowPlacement.h"
 
 namespace tolq::ui {
 namespace {
@@ -372,29 +373,6 @@ LRESULT CALLBACK HotKeyHookProc(int code, WPARAM wParam, LPARAM lParam) {
 }
 
 // ---- Centring -------------------------------------------------------------------------
-void CenterWindow(HWND window, HWND relative) {
-  const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
-  const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
-  RECT reference{0, 0, screenWidth, screenHeight};
-  if (relative && !IsIconic(relative))
-    GetWindowRect(relative, &reference);
-  RECT client;
-  GetClientRect(window, &client);
-  const int x = reference.left + (reference.right - reference.left - client.right) / 2;
-  const int y = reference.top + (reference.bottom - reference.top - client.bottom) / 2;
-  SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  RECT placed;
-  GetWindowRect(window, &placed);
-  int dx = 0, dy = 0;
-  if (placed.left < 0)
-    dx = -placed.left;
-  else if (placed.right > screenWidth)
-    dx = screenWidth - placed.right;
-  if (placed.top < 0)
-    dy = -placed.top;
-  else if (placed.bottom > screenHeight)
-    dy = screenHeight - placed.bottom;
-  SetWindowPos(window, nullptr, placed.left + dx, placed.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
+void CenterWindow(HWND window, HWND relative) { tolq::CenterWindowOver(window, relative); }
 
 }  // namespace tolq::ui

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "Handles.h"
+#include "RegistryValue.h"
 
 namespace tolq::testing {
 
@@ -24,15 +24,8 @@ std::string ClassKey(const CLSID& clsid) {
 }
 
 std::string ReadClassesRootText(const std::string& key, const char* name) {
-  UniqueRegKey k;
-  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, k.put()) != ERROR_SUCCESS)
-    return "<missing>";
   char value[300] = {};
-  DWORD bytes = sizeof value - 1;
-  if (RegQueryValueExA(k.get(), name, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &bytes) !=
-      ERROR_SUCCESS)
-    return "<missing>";
-  return value;
+  return tolq::ReadClassesRootText(key.c_str(), name, value, sizeof value) ? value : "<missing>";
 }
 
 }  // namespace tolq::testing

@@ -6,6 +6,7 @@
 
 #include "MessageBox.h"
 #include "Module.h"
+#include "WindowPlacement.h"
 #include "ide/core/AppState.h"
 #include "ide/core/IdeRes.h"
 #include "ide/core/WindowClasses.h"
@@ -100,16 +101,7 @@ POINT KeepOnScreen(const RECT& window, SIZE screen) {
   return corner;
 }
 
-void CenterWindowOn(HWND window, HWND reference) {
-  RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  if (reference && !IsIconic(reference))
-    GetWindowRect(reference, &area);
-  RECT client;
-  GetClientRect(window, &client);
-  const int x = area.left + (area.right - area.left - client.right) / 2;
-  const int y = area.top + (area.bottom - area.top - client.bottom) / 2;
-  MoveKeepingOnScreen(window, x, y);
-}
+void CenterWindowOn(HWND window, HWND reference) { tolq::CenterWindowOver(window, reference); }
 
 void PlaceWindowAt(HWND window, HWND reference, int dx, int dy) {
   if (!reference || IsIconic(reference)) {

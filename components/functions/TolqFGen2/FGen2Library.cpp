@@ -14,7 +14,6 @@ namespace {
 
 // Used on the user-interface thread only, as every element of the library.
 std::vector<std::pair<const void*, const FormulaHolder*>> gHolders;
-std::vector<const void*> gInFlight;
 
 }  // namespace
 
@@ -42,18 +41,6 @@ const FormulaHolder* FindHolder(const void* identity) {
       return holder;
   }
   return nullptr;
-}
-
-InFlight::InFlight(const void* datum) : datum_(datum) { gInFlight.push_back(datum); }
-
-InFlight::~InFlight() {
-  const auto found = std::find(gInFlight.rbegin(), gInFlight.rend(), datum_);
-  if (found != gInFlight.rend())
-    gInFlight.erase(std::next(found).base());
-}
-
-bool InFlight::Contains(const void* datum) {
-  return datum && std::find(gInFlight.begin(), gInFlight.end(), datum) != gInFlight.end();
 }
 
 }  // namespace tolq::fgen2

@@ -1,9 +1,11 @@
 // TolqFGen2, the formula library: its identifier, its catalogue by type number, and the
-// library-wide registers that guard the pointers its inner elements pass to each other.
+// register of the formula components that configure their calculators (the pointers its
+// inner elements pass to each other are guarded by tolq::InFlight).
 #pragma once
 #include <windows.h>
 
 #include "ElemObject.h"
+#include "InFlight.h"
 
 // {1A712DED-339B-4E2F-BA69-EACB0A6E0383}
 inline constexpr CLSID CLSID_TolqFGen2 = {0x1A712DED, 0x339B, 0x4E2F, {0xBA, 0x69, 0xEA, 0xCB, 0x0A, 0x6E, 0x03, 0x83}};
@@ -35,20 +37,5 @@ void RegisterHolder(const void* identity, const FormulaHolder* holder);
 void UnregisterHolder(const void* identity);
 // The holder registered under the pointer, or null for anything else.
 const FormulaHolder* FindHolder(const void* identity);
-
-// The records and values this library's elements are sending right now. A receiver takes a
-// pointer as one of its own only while it is in flight, so that a foreign output wired into
-// an inner element is ignored instead of being read.
-class InFlight {
- public:
-  explicit InFlight(const void* datum);
-  ~InFlight();
-  InFlight(const InFlight&) = delete;
-  InFlight& operator=(const InFlight&) = delete;
-  static bool Contains(const void* datum);
-
- private:
-  const void* datum_;
-};
 
 }  // namespace tolq::fgen2
