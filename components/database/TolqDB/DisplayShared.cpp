@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "DBLibrary.h"
+#include "DBPages.h"
+#include "StateBuffer.h"
 #include "Module.h"
 #include "TolqDBRes.h"
 #include "TolqMessages.h"
@@ -61,6 +63,136 @@ std::optional<DisplayElementData> LiveElementData(const void* record) {
     if (live.header == data.header && live.settings == data.settings)
       return data;
   return std::nullopt;
+}
+
+// ---- inputs and settings -------------------------------------------------------------------
+std::string DisplayName(UINT nameId, const CProperties& settings) {
+  std::string name = tolq::LoadText(nameId);
+  const char* source = settings.DataSource();
+  if (source && *source)
+    name += std::string(" (") + source + ")";
+  return name;
+}
+
+tolq::StringValue StringMessage(const void* data) {
+  tolq::StringValue value{0, nullptr};
+  if (data)
+    std::memcpy(&value, data, sizeof value);
+  return value;
+}
+
+tolq::ArrayValue ArrayMessage(const void* data) {
+  tolq::ArrayValue value{0, nullptr, nullptr};
+  if (data)
+    std::memcpy(&value, data, sizeof value);
+  return value;
+}
+
+void SetRuntimeText(bool (CProperties::*set)(const char*), CProperties& settings, const tolq::StringValue& value) {
+  try {
+    const std::string text(RecordText(value));
+    (settings.*set)(text.empty() ? nullptr : text.c_str());
+  } catch (const std::bad_alloc&) {
+    // The old value stays.
+  }
+}
+
+void FilterTexts::Set(const int32_t* sizes, const tolq::StringValue* elements) {
+  texts_.clear();
+  if (!elements || !sizes)
+    return;
+  const int32_t count = std::clamp(sizes[0], 0, CProperties::kMaxFields);
+  try {
+    for (int32_t i = 0; i < count; ++i) {
+      if (elements[i].text)
+        texts_.emplace_back(std::string(RecordText(elements[i])));
+      else
+        texts_.emplace_back(std::nullopt);
+    }
+  } catch (const std::bad_alloc&) {
+    texts_.clear();
+  }
+}
+
+void FilterTexts::ApplyTo(CElemObject& self, DBTableInterface& table, const std::vector<int32_t>& shown,
+                          const std::string& source) const {
+  table.ApplyFilter(false);
+  table.ClearFilters();
+  if (texts_.empty())
+    return;
+  if (texts_.size() < shown.size()) {
+    SendErrorRecord(self, DBE_TOO_FEW_FILTERS, source, "");
+    return;
+  }
+  for (size_t k = 0; k < shown.size(); ++k)
+    table.SetFieldFilter(shown[k], texts_[k] ? texts_[k]->c_str() : nullptr);
+  table.ApplyFilter(true);
+}
+
+// ---- the table -----------------------------------------------------------------------------
+std::vector<int32_t> ShownFields(DBTableInterface& table) {
+  std::vector<int32_t> shown;
+  const int32_t count = table.GetFieldCount();
+  for (int32_t field = 0; field < count; ++field)
+    if (table.IsFieldSelected(field))
+      shown.push_back(field);
+  return shown;
+}
+
+bool OpenSettingsTable(DBConnection& connection, const CProperties& settings, DBTableInterface*& table) {
+  if (!connection.IsConnected()) {
+    GiveSettings(settings, connection);
+    connection.SetCursorKind(kCursorDynamic);
+  }
+  if (connection.IsConnected() || !connection.Connect())
+    return false;
+  if (table)
+    table->Close();
+  table = connection.OpenTable();
+  if (!table)
+    return false;
+  std::vector<int32_t> selection = settings.FieldSelection();
+  int32_t selected = static_cast<int32_t>(selection.size());
+  const tolq::ArrayValue value{1, &selected, selection.data()};
+  table->SetFieldSelection(selection.empty() ? nullptr : &value);
+  return true;
+}
+
+void SendFieldNames(CElemObject& self, int output, DBTableInterface& table) {
+  FieldDescriptorList descriptors;
+  if (!table.GetFieldDescriptors(&descriptors))
+    return;
+  TextArray names;
+  for (int32_t field : ShownFields(table))
+    if (const FieldDescriptor* descriptor = descriptors.GetItem(field))
+      names.AddCopy(descriptor->name);
+  self.MessageFromElObj(output, names.Value(), sizeof(tolq::ArrayValue));
+}
+
+// ---- state ---------------------------------------------------------------------------------
+HRESULT WriteDisplayState(CElemObject& self, const void* header, int headerSize, const CProperties& settings) {
+  std::vector<BYTE> record;
+  try {
+    record.resize(static_cast<size_t>(headerSize) + static_cast<size_t>(settings.GetRecordSize()));
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  std::memcpy(record.data(), header, static_cast<size_t>(headerSize));
+  settings.Write(record.data() + headerSize);
+  self.WriteData(record.data(), static_cast<int>(record.size()));
+  return S_OK;
+}
+
+DisplayStateRecord ReadDisplayState(CElemObject& self, int headerSize, CProperties& settings) {
+  const void* data = nullptr;
+  int length = 0;
+  self.GetDataPtr(&data, &length);
+  if (!data || length < tolq::kVersionTextSize || !tolq::RecordReader(data, length).HasVersion(kDisplayVersion))
+    return {};
+  const auto* bytes = static_cast<const BYTE*>(data);
+  if (length > headerSize)
+    settings.Read(bytes + headerSize, length - headerSize);
+  return {bytes, length};
 }
 
 // ---- error records -------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "DBConnection.h"
 #include "DBError.h"
 #include "ElemObjectUI.h"
 #include "Formats.h"
@@ -58,6 +59,52 @@ class DisplayRegistration {
 // The element data that standard message 12's record holds, when both its pointers are those
 // of one live display component; otherwise (a null record, other pointers) nothing.
 std::optional<DisplayElementData> LiveElementData(const void* record);
+
+// A display component's name as it reports failures: "name (data source)", or the name alone
+// without a data source.
+std::string DisplayName(UINT nameId, const CProperties& settings);
+
+// The values of the inputs: a String or an array message's value (zeros without one).
+tolq::StringValue StringMessage(const void* data);
+tolq::ArrayValue ArrayMessage(const void* data);
+// Sets a run-time text of the settings (user, password, directory) from a String value; a
+// null text or a length of 0 or less clears it.
+void SetRuntimeText(bool (CProperties::*set)(const char*), CProperties& settings, const tolq::StringValue& value);
+
+// The filter texts that arrived last, one per shown field (nullopt for a null text).
+class FilterTexts {
+ public:
+  // Takes a copy of the elements counted by the first dimension size; none without elements.
+  // At most CProperties::kMaxFields are read, as a table shows no more fields.
+  void Set(const int32_t* sizes, const tolq::StringValue* elements);
+  bool Empty() const { return texts_.empty(); }
+  // Clears the table's filters; with texts, gives the k-th shown field the k-th text and
+  // applies them, or sends error 2000 when there are fewer texts than shown fields.
+  void ApplyTo(CElemObject& self, DBTableInterface& table, const std::vector<int32_t>& shown,
+               const std::string& source) const;
+
+ private:
+  std::vector<std::optional<std::string>> texts_;
+};
+
+// The numbers of the fields the table shows, in table order.
+std::vector<int32_t> ShownFields(DBTableInterface& table);
+// The steps of an Open up to the table: the connection configured from the settings unless it
+// is connected, nothing more if it is, connected, the held table closed and the table opened
+// with the settings' field selection. True when `table` is a newly opened table.
+bool OpenSettingsTable(DBConnection& connection, const CProperties& settings, DBTableInterface*& table);
+// Sends the names of the shown fields as a String array on `output`.
+void SendFieldNames(CElemObject& self, int output, DBTableInterface& table);
+
+// The state record of a display component: its header, then the settings record.
+HRESULT WriteDisplayState(CElemObject& self, const void* header, int headerSize, const CProperties& settings);
+// Reads the next state record when it begins with the version text: the settings after the
+// header, and the record itself for the caller's header bytes (null data otherwise).
+struct DisplayStateRecord {
+  const BYTE* data = nullptr;
+  int length = 0;
+};
+DisplayStateRecord ReadDisplayState(CElemObject& self, int headerSize, CProperties& settings);
 
 // Sends an error record {code, source, text} on own output 2.
 void SendErrorRecord(CElemObject& self, int32_t code, const std::string& source, const std::string& text);

@@ -6,7 +6,6 @@
 
 #include "DBLibrary.h"
 #include "Module.h"
-#include "StateBuffer.h"
 #include "TolqDBRes.h"
 #include "TolqMessages.h"
 
@@ -21,25 +20,6 @@ const OBJ_PROC kTableInputs[] = {
     ToObjProc(&CDBAnzeigeTabelle::InPassword),
 };
 
-// A String message as (length, text); a null message as nothing.
-tolq::StringValue StringOf(const void* data) {
-  tolq::StringValue value{0, nullptr};
-  if (data)
-    std::memcpy(&value, data, sizeof value);
-  return value;
-}
-
-// The text of a String value up to its length or its zero; empty for a null text or a length
-// of 0 or less.
-std::string TextOf(int32_t length, const char* text) {
-  return std::string(RecordText({length, const_cast<char*>(text)}));
-}
-
-void SetRuntimeText(bool (CProperties::*set)(const char*), CProperties& settings, int32_t length, const char* text) {
-  const std::string value = TextOf(length, text);
-  (settings.*set)(value.empty() ? nullptr : value.c_str());
-}
-
 }  // namespace
 
 CDBAnzeigeTabelle::CDBAnzeigeTabelle()
@@ -53,103 +33,47 @@ CDBAnzeigeTabelle::~CDBAnzeigeTabelle() = default;
 
 // ---- inputs --------------------------------------------------------------------------------
 void CDBAnzeigeTabelle::InPath(void* data) {
-  const tolq::StringValue value = StringOf(data);
+  const tolq::StringValue value = StringMessage(data);
   SetPathInput(value.length, value.text);
 }
 void CDBAnzeigeTabelle::InOpen(void*) { Open(); }
 void CDBAnzeigeTabelle::InClose(void*) { Close(); }
 void CDBAnzeigeTabelle::InFilters(void* data) {
-  tolq::ArrayValue value{0, nullptr, nullptr};
-  if (data)
-    std::memcpy(&value, data, sizeof value);
+  const tolq::ArrayValue value = ArrayMessage(data);
   SetFilterTexts(value.dimensionCount, value.sizes, static_cast<const tolq::StringValue*>(value.elements));
 }
 void CDBAnzeigeTabelle::InOutputData(void*) { OutputData(); }
 void CDBAnzeigeTabelle::InUser(void* data) {
-  const tolq::StringValue value = StringOf(data);
+  const tolq::StringValue value = StringMessage(data);
   SetUserInput(value.length, value.text);
 }
 void CDBAnzeigeTabelle::InPassword(void* data) {
-  const tolq::StringValue value = StringOf(data);
+  const tolq::StringValue value = StringMessage(data);
   SetPasswordInput(value.length, value.text);
 }
 
 void CDBAnzeigeTabelle::SetPathInput(int32_t length, const char* text) {
-  SetRuntimeText(&CProperties::SetRuntimeDirectory, settings_, length, text);
+  SetRuntimeText(&CProperties::SetRuntimeDirectory, settings_, {length, const_cast<char*>(text)});
 }
 void CDBAnzeigeTabelle::SetUserInput(int32_t length, const char* text) {
-  SetRuntimeText(&CProperties::SetRuntimeUserName, settings_, length, text);
+  SetRuntimeText(&CProperties::SetRuntimeUserName, settings_, {length, const_cast<char*>(text)});
 }
 void CDBAnzeigeTabelle::SetPasswordInput(int32_t length, const char* text) {
-  SetRuntimeText(&CProperties::SetRuntimePassword, settings_, length, text);
+  SetRuntimeText(&CProperties::SetRuntimePassword, settings_, {length, const_cast<char*>(text)});
 }
 
 void CDBAnzeigeTabelle::SetFilterTexts(int32_t, const int32_t* sizes, const tolq::StringValue* elements) {
-  filters_.clear();
-  if (!elements || !sizes)
-    return;
-  // A table has at most kMaxFields shown fields: no more texts are read.
-  const int32_t count = std::clamp(sizes[0], 0, CProperties::kMaxFields);
-  try {
-    for (int32_t i = 0; i < count; ++i) {
-      if (elements[i].text)
-        filters_.emplace_back(TextOf(elements[i].length, elements[i].text));
-      else
-        filters_.emplace_back(std::nullopt);
-    }
-  } catch (const std::bad_alloc&) {
-    filters_.clear();
-  }
+  filters_.Set(sizes, elements);
 }
 
-std::string CDBAnzeigeTabelle::GetDisplayName() {
-  std::string name = tolq::LoadText(IDS_TABLE_NAME);
-  const char* source = settings_.DataSource();
-  if (source && *source)
-    name += std::string(" (") + source + ")";
-  return name;
-}
+std::string CDBAnzeigeTabelle::GetDisplayName() { return DisplayName(IDS_TABLE_NAME, settings_); }
 
 // ---- reading the table ---------------------------------------------------------------------
-std::vector<int32_t> CDBAnzeigeTabelle::ShownFields() {
-  std::vector<int32_t> shown;
-  const int32_t count = table_->GetFieldCount();
-  for (int32_t field = 0; field < count; ++field)
-    if (table_->IsFieldSelected(field))
-      shown.push_back(field);
-  return shown;
-}
-
 void CDBAnzeigeTabelle::Open() {
   ReportingFailures(*this, [this] { return GetDisplayName(); }, [this] {
-    if (!connection_.IsConnected()) {
-      GiveSettings(settings_, connection_);
-      connection_.SetCursorKind(kCursorDynamic);
-    }
-    if (connection_.IsConnected() || !connection_.Connect())
-      return;
-    if (table_)
-      table_->Close();
-    table_ = connection_.OpenTable();
-    if (!table_)
-      return;
-    std::vector<int32_t> selection = settings_.FieldSelection();
-    int32_t selected = static_cast<int32_t>(selection.size());
-    const tolq::ArrayValue value{1, &selected, selection.data()};
-    table_->SetFieldSelection(selection.empty() ? nullptr : &value);
-    SendFieldNames();
+    if (OpenSettingsTable(connection_, settings_, table_))
+      SendFieldNames(*this, kOutputFieldNames, *table_);
   });
-}
-
-void CDBAnzeigeTabelle::SendFieldNames() {
-  FieldDescriptorList descriptors;
-  if (!table_->GetFieldDescriptors(&descriptors))
-    return;
-  TextArray names;
-  for (int32_t field : ShownFields())
-    if (const FieldDescriptor* descriptor = descriptors.GetItem(field))
-      names.AddCopy(descriptor->name);
-  MessageFromElObj(kOutputFieldNames, names.Value(), sizeof(tolq::ArrayValue));
 }
 
 void CDBAnzeigeTabelle::Close() {
@@ -169,18 +93,7 @@ void CDBAnzeigeTabelle::OutputData() {
 }
 
 void CDBAnzeigeTabelle::FilterAndCount() {
-  const std::vector<int32_t> shown = ShownFields();
-  table_->ApplyFilter(false);
-  table_->ClearFilters();
-  if (!filters_.empty()) {
-    if (filters_.size() < shown.size()) {
-      SendErrorRecord(*this, DBE_TOO_FEW_FILTERS, GetDisplayName(), "");
-    } else {
-      for (size_t k = 0; k < shown.size(); ++k)
-        table_->SetFieldFilter(shown[k], filters_[k] ? filters_[k]->c_str() : nullptr);
-      table_->ApplyFilter(true);
-    }
-  }
+  filters_.ApplyTo(*this, *table_, ShownFields(*table_), GetDisplayName());
   int32_t count = table_->GetRecordCount();
   MessageFromElObj(kOutputRowCount, &count, sizeof count);
   int32_t empty = count <= 0 ? 1 : 0;
@@ -188,7 +101,7 @@ void CDBAnzeigeTabelle::FilterAndCount() {
 }
 
 void CDBAnzeigeTabelle::SendRows() {
-  const std::vector<int32_t> shown = ShownFields();
+  const std::vector<int32_t> shown = ShownFields(*table_);
   const auto addRow = [&](TextArray& row) {
     for (int32_t field : shown) {
       char* text = nullptr;
@@ -258,11 +171,7 @@ void CDBAnzeigeTabelle::ShowProperties(HWND parent) {
 bool CDBAnzeigeTabelle::Regenerate() {
   const TableHeader before = header_;
   const bool done = tolq::db::Regenerate(*this, host_, {&header_, &settings_}, [this](Regeneration& generation) {
-    const char* source = settings_.DataSource();
-    std::string caption = tolq::LoadText(IDS_TABLE_CAPTION);
-    if (source && *source)
-      caption += std::string(" (") + source + ")";
-    generation.SetCaption(caption);
+    generation.SetCaption(DisplayName(IDS_TABLE_CAPTION, settings_));
     generation.DeleteAllPins();
     const bool path = settings_.DatabaseType() == kAccessFile;
     header_.pathInput = path ? 1 : 0;
@@ -306,29 +215,15 @@ bool CDBAnzeigeTabelle::Regenerate() {
 }
 
 HRESULT CDBAnzeigeTabelle::PackData() {
-  std::vector<BYTE> record;
-  try {
-    record.resize(sizeof header_ + static_cast<size_t>(settings_.GetRecordSize()));
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  std::memcpy(record.data(), &header_, sizeof header_);
-  settings_.Write(record.data() + sizeof header_);
-  WriteData(record.data(), static_cast<int>(record.size()));
+  if (const HRESULT written = WriteDisplayState(*this, &header_, sizeof header_, settings_); FAILED(written))
+    return written;
   return CElemObjectUI::PackData();
 }
 
 HRESULT CDBAnzeigeTabelle::UnpackData() {
-  const void* data = nullptr;
-  int length = 0;
-  GetDataPtr(&data, &length);
-  if (data && length >= tolq::kVersionTextSize && tolq::RecordReader(data, length).HasVersion(kDisplayVersion)) {
-    const auto* bytes = static_cast<const BYTE*>(data);
-    if (length > tolq::kVersionTextSize)
-      header_.pathInput = bytes[offsetof(TableHeader, pathInput)] != 0 ? 1 : 0;
-    if (length > static_cast<int>(sizeof header_))
-      settings_.Read(bytes + sizeof header_, length - static_cast<int>(sizeof header_));
-  }
+  const DisplayStateRecord record = ReadDisplayState(*this, sizeof header_, settings_);
+  if (record.length > static_cast<int>(offsetof(TableHeader, pathInput)))
+    header_.pathInput = record.data[offsetof(TableHeader, pathInput)] != 0 ? 1 : 0;
   return CElemObjectUI::UnpackData();
 }
 

@@ -83,9 +83,6 @@ class CDBAnzeigeTabelle : public CElemObjectUI, public CDatabaseSheet {
   bool HoldsTable() const { return table_ != nullptr; }
 
  private:
-  // The numbers of the fields the table shows, in table order.
-  std::vector<int32_t> ShownFields();
-  void SendFieldNames();
   void FilterAndCount();
   void SendRows();
 
@@ -93,7 +90,7 @@ class CDBAnzeigeTabelle : public CElemObjectUI, public CDatabaseSheet {
   CProperties settings_;
   TableHeader header_{};
   DBTableInterface* table_ = nullptr;
-  std::vector<std::optional<std::string>> filters_;
+  FilterTexts filters_;
   DisplayHost host_;
   DisplayRegistration registration_{&header_, &settings_};
 };

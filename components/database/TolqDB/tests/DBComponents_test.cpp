@@ -881,6 +881,7 @@ class TableDisplayOnSource : public TableDisplayEngine, public ::testing::WithPa
     open = Source(component, 4);
     close = Source(component, 5);
     output = Source(component, 6);
+    firstSink = sinks;
     Sink(component, 1, kError);
     Sink(component, 2, kTexts);
     Sink(component, 3, kNumber);
@@ -888,15 +889,17 @@ class TableDisplayOnSource : public TableDisplayEngine, public ::testing::WithPa
     Sink(component, 5, kNumber);
     return component;
   }
+  // What reached a sink of the last table made ready.
   std::vector<Seen> Of(int sink) const {
     std::vector<Seen> found;
     for (const Seen& s : seen)
-      if (s.sink == sink)
+      if (s.sink == firstSink + sink)
         found.push_back(s);
     return found;
   }
   enum TableSink { kErrors = 0, kNames, kCount, kRows, kEmpty };
   int filter = 0, open = 0, close = 0, output = 0;
+  int firstSink = 0;
 };
 
 TEST_P(TableDisplayOnSource, OpenSendsTheFieldNamesAndOutputSendsTheRowsOfEachKind) {
@@ -947,7 +950,7 @@ TEST_P(TableDisplayOnSource, OpenSendsTheFieldNamesAndOutputSendsTheRowsOfEachKi
 }
 
 TEST_P(TableDisplayOnSource, TooFewFiltersSendErrorTwoThousandThenAllRows) {
-  const int component = Ready([](CProperties&) {});
+  Ready([](CProperties&) {});
   Pulse(open);
   std::string texts[3] = {"", "\"M*\"", ""};
   tolq::StringValue elements[3] = {{0, texts[0].data()}, {4, texts[1].data()}, {0, nullptr}};
@@ -1001,7 +1004,7 @@ TEST_P(TableDisplayOnSource, EmptyTablesAndCommandsSendWhatTheyHold) {
   EXPECT_TRUE(Of(kRows).empty()) << "a field of no rows is not sent";
 
   seen.clear();
-  const int command = Ready([](CProperties& p) {
+  Ready([](CProperties& p) {
     p.SetSourceMode(kCommandMode);
     p.SetCommandText("SELECT name FROM artikel WHERE nr > 1");
   });
@@ -1011,7 +1014,6 @@ TEST_P(TableDisplayOnSource, EmptyTablesAndCommandsSendWhatTheyHold) {
   ASSERT_EQ(Of(kRows).size(), 2u);
   EXPECT_EQ(Of(kRows)[0].texts, (std::vector<std::optional<std::string>>{"M\xFCller"}));
   EXPECT_EQ(Of(kRows)[1].texts, (std::vector<std::optional<std::string>>{"O'Brien"}));
-  (void)command;
 }
 
 // Failures reach the error-info component on the wire a user draws from "Fehlerinformationen".
