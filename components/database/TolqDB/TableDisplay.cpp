@@ -164,8 +164,16 @@ void CDBAnzeigeTabelle::ShowProperties(HWND parent) {
   } catch (const std::bad_alloc&) {
     return;
   }
-  if (ShowDatabaseSheet(parent, caption.c_str()))
+  sheetApplied_ = false;
+  ShowDatabaseSheet(parent, caption.c_str());
+  if (sheetApplied_)
     Regenerate();
+  sheetApplied_ = false;
+}
+
+int CDBAnzeigeTabelle::OnApplyDialog(HWND page) {
+  sheetApplied_ = true;
+  return CDatabaseSheet::OnApplyDialog(page);
 }
 
 bool CDBAnzeigeTabelle::Regenerate() {

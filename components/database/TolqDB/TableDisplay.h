@@ -73,8 +73,10 @@ class CDBAnzeigeTabelle : public CElemObjectUI, public CDatabaseSheet {
   void InUser(void* data);
   void InPassword(void* data);
 
-  // The property sheet over `parent`; regenerates when OK or Apply took values.
+  // The property sheet over `parent`; once it has closed, regenerates when OK or Apply was
+  // pressed (after Apply and Cancel with the restored settings).
   void ShowProperties(HWND parent);
+  int OnApplyDialog(HWND page) override;
   // Rebuilds the generated component from the settings; true when it was committed.
   bool Regenerate();
 
@@ -91,6 +93,7 @@ class CDBAnzeigeTabelle : public CElemObjectUI, public CDatabaseSheet {
   TableHeader header_{};
   DBTableInterface* table_ = nullptr;
   FilterTexts filters_;
+  bool sheetApplied_ = false;
   DisplayHost host_;
   DisplayRegistration registration_{&header_, &settings_};
 };

@@ -664,12 +664,14 @@ class TableDisplayEngine : public DBEngine {
   };
   enum SheetButton { kOk = PSBTN_OK, kCancel = PSBTN_CANCEL };
 
+  // Places the component and tells it, as the editor does, its instance and the record of its
+  // generated component (whose first word is the component's id).
   int PlaceTable() {
     const int component = Place("TabelleAnzeigen.gec");
-    const tolq::engine::Element* placed = instance->top().Find(component);
-    EXPECT_EQ(placed->record.elementId, component);
-    GUIMESSAGE node{GUIMSG_NODERECORD, nullptr, instance->GetId(), const_cast<ComponentNode*>(&placed->record)};
-    Gui(component, node);
+    ComponentNode& node = nodes.emplace_back();
+    node.elementId = component;
+    GUIMESSAGE record{GUIMSG_NODERECORD, nullptr, instance->GetId(), &node};
+    Gui(component, record);
     return component;
   }
   Diagram& Inner(int component) { return *instance->top().Find(component)->inner; }
@@ -724,6 +726,8 @@ class TableDisplayEngine : public DBEngine {
     tolq::StringValue value{static_cast<int32_t>(copy.size()), copy.data()};
     Put(source, &value);
   }
+
+  std::deque<ComponentNode> nodes;
 };
 
 TEST_F(TableDisplayEngine, PlacedFromItsFileItHasThePinsOfItsHeader) {
@@ -832,6 +836,25 @@ TEST_F(TableDisplayEngine, CancelKeepsTheSettingsAndThePins) {
   EXPECT_EQ(Pins(component, true), before);
   EXPECT_STREQ(Table(component).Settings().DataSource(), "TolqTestSqlite");
   EXPECT_EQ(Caption(component), "Anzeigen der Daten in einer Tabelle (TolqTestSqlite)");
+}
+
+// A generation the service refuses (here: its container is not there) is cancelled.
+TEST_F(TableDisplayEngine, AFailedGenerationKeepsThePreviousInsideAndShowsCodeHundred) {
+  const int component = PlaceTable();
+  const std::vector<Pin> before = Pins(component, true);
+  int unknownContainer[1] = {4711};
+  GUIMESSAGE record{GUIMSG_DIAGRAMRECORD, nullptr, 0, unknownContainer};
+  Gui(component, record);
+  MessageBoxCapture boxes;
+  Configure(component, [](CProperties& p) {
+    p.SetDatabaseType(kOdbcSource);
+    p.SetDataSource("TolqTestSqlite");
+  });
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text, DatabaseErrorMessage(DBE_DATA_LAYER, ""));
+  EXPECT_EQ(Pins(component, true), before);
+  EXPECT_EQ(Table(component).Header().pathInput, 1) << "the header of the inside that stays";
+  EXPECT_STREQ(Table(component).Settings().DataSource(), "TolqTestSqlite") << "the confirmed settings stay";
 }
 
 // The rows as the data layer reads them: each shown field's text, or nullopt.
