@@ -101,6 +101,41 @@ bool ParseSymbol(std::string_view value, DescribedSymbol* symbol, std::string* e
   return true;
 }
 
+// "n n ...": own pin numbers, at least one.
+bool ParseOrder(std::string_view value, std::vector<int>* order, std::string* error) {
+  order->clear();
+  while (!value.empty()) {
+    const auto space = value.find_first_of(" \t");
+    int number = 0;
+    if (!ParseNumber(value.substr(0, space), &number) || number <= 0) {
+      *error = "an order lists own pin numbers from 1";
+      return false;
+    }
+    order->push_back(number);
+    value = space == std::string_view::npos ? std::string_view{} : Trim(value.substr(space));
+  }
+  if (order->empty())
+    *error = "an order lists own pin numbers from 1";
+  return !order->empty();
+}
+
+// An order names every shown pin once and nothing else.
+bool OrderFits(const std::vector<int>& order, const std::vector<DescribedPin>& pins) {
+  if (order.empty())
+    return true;
+  std::vector<bool> named(pins.size(), false);
+  for (int number : order) {
+    const std::size_t index = static_cast<std::size_t>(number) - 1;
+    if (index >= pins.size() || !pins[index].shown || named[index])
+      return false;
+    named[index] = true;
+  }
+  for (std::size_t i = 0; i < pins.size(); ++i)
+    if (pins[i].shown && !named[i])
+      return false;
+  return true;
+}
+
 bool ParseLine(std::string_view key, std::string_view value, ElementDescription& d, std::string* error) {
   if (key == "name") {
     if (ToWindows1252(value, &d.name) && !d.name.empty())
@@ -140,12 +175,28 @@ bool ParseLine(std::string_view key, std::string_view value, ElementDescription&
     DescribedPin& pin = (key == "inner-input" ? d.inputs : d.outputs).emplace_back();
     pin.shown = false;
     return ParsePin(value, &pin, error);
+  } else if (key == "input-order" || key == "output-order") {
+    return ParseOrder(value, key == "input-order" ? &d.inputOrder : &d.outputOrder, error);
   } else if (key == "symbol") {
     return ParseSymbol(value, &d.symbol, error);
   } else {
     *error = "unknown key";
   }
   return false;
+}
+
+// The indexes of the shown pins in the order of the component's pins.
+std::vector<int> ShownOrder(const std::vector<DescribedPin>& pins, const std::vector<int>& order) {
+  std::vector<int> indexes;
+  if (!order.empty()) {
+    for (int number : order)
+      indexes.push_back(number - 1);
+    return indexes;
+  }
+  for (std::size_t i = 0; i < pins.size(); ++i)
+    if (pins[i].shown)
+      indexes.push_back(static_cast<int>(i));
+  return indexes;
 }
 
 }  // namespace
@@ -177,6 +228,11 @@ int ParseElementDescription(std::string_view text, ElementDescription* out, std:
   if (!named || !library || !typed) {
     if (error)
       *error = "name, library and type are needed";
+    return line + 1;
+  }
+  if (!OrderFits(d.inputOrder, d.inputs) || !OrderFits(d.outputOrder, d.outputs)) {
+    if (error)
+      *error = "an order names each shown pin once";
     return line + 1;
   }
   if (out)
@@ -216,21 +272,19 @@ int MakeElementFileImage(const ElementDescription& d, std::vector<std::uint8_t>*
   const std::string& shown = d.tooltip.empty() ? d.name : d.tooltip;
   AssignText(own.names()->name, shown);
   AssignText(boundary.names()->name, shown);
-  for (std::size_t k = 0; k < d.inputs.size(); ++k) {
-    const int input = firstInput + static_cast<int>(k);
-    AssignText(own.names()->tableANames[input], d.inputs[k].name);
-    if (!d.inputs[k].shown)
-      continue;
+  for (std::size_t k = 0; k < d.inputs.size(); ++k)
+    AssignText(own.names()->tableANames[firstInput + static_cast<int>(k)], d.inputs[k].name);
+  for (std::size_t k = 0; k < d.outputs.size(); ++k)
+    AssignText(own.names()->tableBNames[firstOutput + static_cast<int>(k)], d.outputs[k].name);
+  for (int k : ShownOrder(d.inputs, d.inputOrder)) {
+    const int input = firstInput + k;
     const int pin = instance->AddBoundaryPin(top, false, d.inputs[k].format);
     AssignText(boundary.names()->tableBNames[pin], d.inputs[k].name);
     if (int rc = instance->AddWire(top, 0, pin, element, input, nullptr))
       return rc;
   }
-  for (std::size_t k = 0; k < d.outputs.size(); ++k) {
-    const int output = firstOutput + static_cast<int>(k);
-    AssignText(own.names()->tableBNames[output], d.outputs[k].name);
-    if (!d.outputs[k].shown)
-      continue;
+  for (int k : ShownOrder(d.outputs, d.outputOrder)) {
+    const int output = firstOutput + k;
     const int pin = instance->AddBoundaryPin(top, true, d.outputs[k].format);
     AssignText(boundary.names()->tableANames[pin], d.outputs[k].name);
     if (int rc = instance->AddWire(top, element, output, 0, pin, nullptr))

@@ -14,6 +14,9 @@
 //   output   3 Ergebnis     one own output
 //   inner-input  3 Wert     one own input the component does not show (its generator
 //   inner-output 3 Wert     wires it); own pins number in the order of all four keys
+//   input-order  1 3 2      the order of the component's pins (default: the own order):
+//   output-order 2 1        the own numbers of the shown inputs or outputs, each once;
+//                           pin k of the component is wired to the k-th one named
 //   symbol   48 24 Knopf    the symbol a diagram shows: width, height, then the caption
 //                           (drawn by the writing tool, at least 8 pixels high per pin of
 //                           the fuller side; without it the component has none)
@@ -59,6 +62,9 @@ struct ElementDescription {
   int flags = 0;
   std::vector<DescribedPin> inputs;
   std::vector<DescribedPin> outputs;
+  // Own pin numbers (from 1) in the order of the component's pins; empty: the own order.
+  std::vector<int> inputOrder;
+  std::vector<int> outputOrder;
   DescribedSymbol symbol;
 };
 

@@ -144,6 +144,9 @@ Transaction::Transaction(int handle, int instanceId, int containerNumber)
 void Transaction::SetPins(std::vector<PendingPin> inputs, std::vector<PendingPin> outputs) {
   inputs_ = std::move(inputs);
   outputs_ = std::move(outputs);
+  for (auto* list : {&inputs_, &outputs_})
+    for (std::size_t k = 0; k < list->size(); ++k)
+      (*list)[k].ownBefore = static_cast<int>(k) + 1;
 }
 
 bool Transaction::DeletePin(bool input, int pin) {
@@ -237,8 +240,8 @@ void Transaction::Commit(Instance& instance, Diagram& container) {
 }
 
 // Pin k of the new list takes the place of the old own pin k. Wires on a pin whose format
-// changed go (inside and outside the container); a pin that no longer exists goes with its
-// wires; new pins are appended.
+// changed go (inside and outside the container); a pin the generation deleted loses its
+// inside wires; a pin that no longer exists goes with its wires; new pins are appended.
 void Transaction::ApplyPins(Instance& instance, Diagram& container, bool input) {
   OwnedRecords& records = container.boundaryRecords;
   const bool tableA = !input;  // table A holds the diagram outputs, table B the inputs
@@ -250,6 +253,21 @@ void Transaction::ApplyPins(Instance& instance, Diagram& container, bool input) 
     if (table->pins[i].format >= 0)
       own.push_back(i);
 
+  // A pin the generation deleted loses its wires inside, also when a new pin of its format
+  // takes its place: the generator wires the inside anew. Its wires outside stay (below).
+  auto dropInsideWiresOn = [&](int index) {
+    container.wires.EraseIf([&](const Wire& w) {
+      return tableA ? (w.dstId == 0 && w.dstPin == index) : (w.srcId == 0 && w.srcPin == index);
+    });
+  };
+  for (std::size_t k = 0; k < own.size(); ++k) {
+    const bool kept = std::any_of(wanted.begin(), wanted.end(), [k](const PendingPin& p) {
+      return p.ownBefore == static_cast<int>(k) + 1;
+    });
+    if (!kept)
+      dropInsideWiresOn(own[k]);
+  }
+
   for (int k = static_cast<int>(own.size()) - 1; k >= static_cast<int>(wanted.size()); --k) {
     ErasePinEntry(records, tableA, own[k]);
     instance.RemoveBoundaryPinIn(container, tableA, own[k]);
@@ -257,9 +275,7 @@ void Transaction::ApplyPins(Instance& instance, Diagram& container, bool input) 
   own.resize(std::min(own.size(), wanted.size()));
 
   auto dropWiresOn = [&](int index) {
-    container.wires.EraseIf([&](const Wire& w) {
-      return tableA ? (w.dstId == 0 && w.dstPin == index) : (w.srcId == 0 && w.srcPin == index);
-    });
+    dropInsideWiresOn(index);
     if (Element* owner = container.owner)
       container.parent->wires.EraseIf([&](const Wire& w) {
         return tableA ? (w.srcId == owner->id && w.srcPin == index) : (w.dstId == owner->id && w.dstPin == index);

@@ -51,6 +51,7 @@ struct PendingPin {
   int format = 0;
   PinPlace place;
   std::string name;
+  int ownBefore = 0;  // the own pin it was when the transaction began; 0 for a new pin
 };
 
 // The pin tables of an element loaded from an element file.

@@ -49,6 +49,13 @@ TEST(ElementDescription, LinesAreCheckedAndTheFirstWrongOneNamed) {
       {"tooltip", head + "tooltip Schaltfl\xC3\xA4" "che 2\n", 0},
       {"empty tooltip", head + "tooltip\n", 4},
       {"tooltip outside Windows-1252", head + "tooltip \xCE\xA9\n", 4},
+      {"pin orders", head + "input 3 a\ninner-input 2 b\ninput 2 c\noutput 3 d\ninput-order 3 1\noutput-order 1\n", 0},
+      {"order without numbers", head + "input-order\n", 4},
+      {"order number 0", head + "output-order 0\n", 4},
+      {"order naming a pin twice", head + "input 3 a\ninput 2 b\ninput-order 1 1\n", 7},
+      {"order leaving a shown pin out", head + "input 3 a\ninput 2 b\ninput-order 2\n", 7},
+      {"order naming an inner pin", head + "input 3 a\ninner-input 2 b\ninput-order 1 2\n", 7},
+      {"order beyond the pins", head + "output 3 a\noutput-order 1 2\n", 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -166,6 +173,39 @@ TEST_F(EngineTest, ElementFilesHoldTheEditorTheElementAndItsPinsWiredThrough) {
     EXPECT_EQ(loaded->IsModified(), 0);
     loaded->Release();
   }
+}
+
+// With an order the component's pins follow it, each wired to the own pin it names.
+TEST_F(EngineTest, ElementFilesWireTheComponentsPinsInTheDescribedOrder) {
+  const std::string text = std::string("name Rechner\n") + kRecorderClass +
+                           "type 2\nclass views\nkind component\ninput 3 a\ninput 2 b\ninput 4 c\noutput 3 x\noutput 1 y\n"
+                           "input-order 3 1 2\noutput-order 2 1\n";
+  ElementDescription d;
+  ASSERT_EQ(ParseElementDescription(text, &d, nullptr), 0);
+  std::vector<std::uint8_t> image;
+  ASSERT_EQ(MakeElementFileImage(d, &image), ENGINE_OK);
+  Instance* loaded = nullptr;
+  ASSERT_EQ(LoadDiagramImage(image, "Rechner.gec", KeyCheck::kIgnoreKey, &loaded), ENGINE_OK);
+  const TypeDescriptor& boundary = *loaded->top().boundaryRecords.descriptor();
+  EXPECT_EQ(Formats(boundary.tableB), (std::vector<int>{FORMAT_RESET, FORMAT_BSTMESSAGE, FORMAT_GUIMESSAGE,
+                                                        FORMAT_EDITOR_SETUP, FORMAT_STRING, FORMAT_INTEGER,
+                                                        FORMAT_FLOAT}));
+  EXPECT_EQ(Formats(boundary.tableA), (std::vector<int>{FORMAT_BSTMESSAGE, FORMAT_GUIMESSAGE, FORMAT_BOOL,
+                                                        FORMAT_INTEGER}));
+  EXPECT_STREQ(NameOr(boundary.names->tableBNames, 4), "c");
+  EXPECT_STREQ(NameOr(boundary.names->tableANames, 2), "y");
+  const int e = loaded->top().elements[1]->id;
+  constexpr int kOwnInput = 3, kOwnOutput = 2;  // the first own pins of an element with views
+  struct Expected {
+    int src, srcPin, dst, dstPin;
+  } wires[] = {
+      {0, 4, e, kOwnInput + 2}, {0, 5, e, kOwnInput}, {0, 6, e, kOwnInput + 1},
+      {e, kOwnOutput + 1, 0, 2}, {e, kOwnOutput, 0, 3},
+  };
+  for (const Expected& w : wires)
+    EXPECT_EQ(loaded->GetConnectionInfo(w.src, w.srcPin, w.dst, w.dstPin, nullptr), ENGINE_OK)
+        << w.src << ':' << w.srcPin << " -> " << w.dst << ':' << w.dstPin;
+  loaded->Release();
 }
 
 // A described symbol, drawn by the writer, is the symbol of the placed component: the

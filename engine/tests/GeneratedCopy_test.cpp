@@ -1,6 +1,7 @@
 // Elements a generation made travel with their container through the copy buffer: the pasted
 // container's next commit removes the copies of the first commit's elements and leaves the
-// user's, in the same instance and in another one; the source keeps its own marks.
+// user's, in the same instance and in another one; the source keeps its own marks. And the
+// wires of a pin the generation deleted.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -102,6 +103,46 @@ TEST_F(GeneratedCopy, UnmarkedElementsStayUnmarkedInThePaste) {
   Regenerate(*instance, pasted);
   for (int id : user)
     EXPECT_NE(Inner(*instance, pasted).Find(id), nullptr) << id;
+}
+
+}  // namespace
+}  // namespace tolq::engine::testing
+
+namespace tolq::engine::testing {
+namespace {
+
+// A generation that deletes a boundary pin wires the inside anew, also where a new pin of the
+// same format takes the deleted one's place: the old inside wire goes, the wire outside stays.
+// A pin the generation keeps keeps its inside wire.
+TEST_F(EngineTest, ADeletedPinLosesItsInsideWiresAndKeepsTheOutsideOnes) {
+  for (const bool deleted : {true, false}) {
+    SCOPED_TRACE(deleted ? "deleted and added again" : "kept");
+    const int container = AddComponent();
+    Diagram& inner = *instance->top().Find(container)->inner;
+    const int pin = instance->AddBoundaryPin(inner, false, FORMAT_INTEGER);
+    const int outside = AddRecorder();
+    ASSERT_EQ(instance->AddWire(instance->top(), outside, testlib::kValueOutput, container, pin, nullptr), ENGINE_OK);
+    ASSERT_EQ(instance->EnterElement(container), ENGINE_OK);
+    const int inside = AddRecorder();
+    ASSERT_EQ(instance->AddWire(inner, 0, pin, inside, testlib::kValueInput, nullptr), ENGINE_OK);
+    ASSERT_EQ(instance->LeaveElement(), ENGINE_OK);
+
+    int handle = 0;
+    ASSERT_EQ(Generations::Get().Begin(instance->GetId(), container, &handle), S_OK);
+    if (deleted) {
+      Transaction* t = Generations::Get().Find(handle);
+      ASSERT_TRUE(t->DeletePin(true, 1));
+      PendingPin fresh;
+      fresh.format = FORMAT_INTEGER;
+      t->pins(true).push_back(fresh);
+    }
+    ASSERT_EQ(Generations::Get().Commit(handle), S_OK);
+
+    EXPECT_EQ(instance->GetConnectionInfo(outside, testlib::kValueOutput, container, pin, nullptr), ENGINE_OK);
+    ASSERT_EQ(instance->EnterElement(container), ENGINE_OK);
+    EXPECT_EQ(instance->GetConnectionInfo(0, pin, inside, testlib::kValueInput, nullptr) == ENGINE_OK, !deleted);
+    ASSERT_EQ(instance->LeaveElement(), ENGINE_OK);
+  }
 }
 
 }  // namespace

@@ -110,3 +110,21 @@
 #define IDS_DB_LENGTH_SINGLE 224
 #define IDS_DB_LENGTH_DOUBLE 225
 #define IDS_DB_LENGTH_UNDEFINED 226
+
+// The display components: their names, sheet captions, generated captions and pin names.
+#define IDS_DISPLAY_ERROR_FORMAT 300
+#define IDS_TABLE_NAME 310
+#define IDS_TABLE_SHEET_CAPTION 311
+#define IDS_TABLE_CAPTION 312
+#define IDS_PIN_PATH 320
+#define IDS_PIN_USER 321
+#define IDS_PIN_PASSWORD 322
+#define IDS_PIN_FILTER 323
+#define IDS_PIN_OPEN 324
+#define IDS_PIN_CLOSE 325
+#define IDS_PIN_OUTPUT_DATA 326
+#define IDS_PIN_ERROR 330
+#define IDS_PIN_FIELD_NAMES 331
+#define IDS_PIN_ROW_COUNT 332
+#define IDS_PIN_DATA 333
+#define IDS_PIN_EMPTY 334

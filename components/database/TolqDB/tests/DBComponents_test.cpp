@@ -13,13 +13,17 @@
 #include <deque>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "DBConnection.h"
 #include "DBErrorInfo.h"
+#include "DbFixture.h"
 #include "DBLibrary.h"
+#include "DBPages.h"
 #include "FieldValue.h"
 #include "HostWindow.h"
 #include "InProcessEngine.h"
@@ -31,6 +35,7 @@
 #include "RecorderWiring.h"
 #include "SavedState.h"
 #include "SheetDriver.h"
+#include "TableDisplay.h"
 #include "TolqDBRes.h"
 #include "TolqMessages.h"
 
@@ -48,7 +53,7 @@ TEST(DBCatalogue, MakesTheClassesOfItsTypesAndRefusesOtherNumbers) {
     int type;
     bool made;
   };
-  for (const Case c : {Case{0, false}, Case{1, false}, Case{2, false}, Case{3, false}, Case{4, true},
+  for (const Case c : {Case{0, false}, Case{1, true}, Case{2, false}, Case{3, false}, Case{4, true},
                        Case{5, false}, Case{6, true}, Case{7, true}, Case{8, false}, Case{-1, false}}) {
     SCOPED_TRACE(c.type);
     CElemObjectUnknown* element = nullptr;
@@ -59,6 +64,9 @@ TEST(DBCatalogue, MakesTheClassesOfItsTypesAndRefusesOtherNumbers) {
   CElemObjectUnknown* element = nullptr;
   ASSERT_EQ(CreateTolqObject(kTypeNavigator, &element), S_OK);
   EXPECT_NE(dynamic_cast<CNavButtons*>(element), nullptr);
+  delete element;
+  ASSERT_EQ(CreateTolqObject(kTypeTableDisplay, &element), S_OK);
+  EXPECT_NE(dynamic_cast<CDBAnzeigeTabelle*>(element), nullptr);
   delete element;
 }
 
@@ -111,11 +119,15 @@ struct Seen {
   std::string text;
   const void* data = nullptr;
   int editFormat = FORMAT_NONE;
+  // A String array: its dimension sizes and texts (nullopt for a null text); an error record.
+  std::vector<int32_t> sizes;
+  std::vector<std::optional<std::string>> texts;
+  std::string source;
 };
 
 class DBEngine : public ::testing::Test {
  protected:
-  enum SinkKind { kNumber, kText, kPointer };
+  enum SinkKind { kNumber, kText, kPointer, kTexts, kError };
 
   void SetUp() override {
     tolq::testing::StartEngineInProcess(CLSID_TolqDB);
@@ -149,6 +161,26 @@ class DBEngine : public ::testing::Test {
             s.length = v->length;
             if (v->text)
               s.text.assign(v->text, v->length);
+          } else if (kind == kTexts) {
+            const auto* a = static_cast<const tolq::ArrayValue*>(data);
+            int32_t count = 1;
+            for (int32_t d = 0; d < a->dimensionCount; ++d) {
+              s.sizes.push_back(a->sizes[d]);
+              count *= a->sizes[d];
+            }
+            const auto* elements = static_cast<const tolq::StringValue*>(a->elements);
+            for (int32_t i = 0; i < count; ++i) {
+              if (elements[i].text)
+                s.texts.emplace_back(std::string(elements[i].text, elements[i].length));
+              else
+                s.texts.emplace_back(std::nullopt);
+              EXPECT_TRUE(elements[i].text || elements[i].length == 0);
+            }
+          } else if (kind == kError) {
+            const auto* r = static_cast<const DBErrorRecord*>(data);
+            s.number = r->code;
+            s.source.assign(RecordText(r->source));
+            s.text.assign(RecordText(r->text));
           } else {
             s.editFormat = EditRecordFormat(static_cast<const EditRecord*>(data));
           }
@@ -608,6 +640,585 @@ TEST_F(NavigatorWindows, SheetHidesButtonsWhichCloseUpDisabled) {
   });
   EXPECT_TRUE(navigator_->Shown(kNavFirst));
   EXPECT_FALSE(navigator_->Shown(kNavNext));
+}
+
+
+// ---- the table display ---------------------------------------------------------------------------
+using tolq::db::testing::DataSource;
+using tolq::db::testing::kGeliefert;
+using tolq::db::testing::kName;
+using tolq::db::testing::PrepareTables;
+using tolq::db::testing::TestSource;
+using tolq::engine::Diagram;
+using tolq::engine::Dispatcher;
+
+// A table display placed from its component file, told where it sits as the editor tells it,
+// its sheet confirmed or cancelled by the sheet driver, and its pins read back.
+class TableDisplayEngine : public DBEngine {
+ protected:
+  struct Pin {
+    std::string name;
+    int format;
+    int side;
+    bool operator==(const Pin&) const = default;
+  };
+  enum SheetButton { kOk = PSBTN_OK, kCancel = PSBTN_CANCEL };
+
+  // Places the component and tells it, as the editor does, its instance and the record of its
+  // generated component (whose first word is the component's id).
+  int PlaceTable() {
+    const int component = Place("TabelleAnzeigen.gec");
+    ComponentNode& node = nodes.emplace_back();
+    node.elementId = component;
+    GUIMESSAGE record{GUIMSG_NODERECORD, nullptr, instance->GetId(), &node};
+    Gui(component, record);
+    return component;
+  }
+  Diagram& Inner(int component) { return *instance->top().Find(component)->inner; }
+  CDBAnzeigeTabelle& Table(int component) {
+    auto* table = Object<CDBAnzeigeTabelle>(component);
+    EXPECT_NE(table, nullptr);
+    return *table;
+  }
+  void Gui(int component, GUIMESSAGE& msg) {
+    Dispatcher::Call call(Dispatcher::Get());
+    Dispatcher::Get().Deliver(*instance, Inner(component), *Inner(component).Find(kDisplayElementId), 2, &msg,
+                              sizeof msg);
+  }
+  // The property sheet from the context menu's command, closed with `button`.
+  void RunSheet(int component, SheetButton button) {
+    tolq::testing::SheetDriver* running = nullptr;
+    tolq::testing::SheetDriver driver({[&running] {
+                                         running->sheet = tolq::testing::FindThreadSheet();
+                                         ASSERT_NE(running->sheet, nullptr);
+                                       },
+                                       [&running, button] {
+                                         PostMessageA(running->sheet, PSM_PRESSBUTTON, button, 0);
+                                       }});
+    running = &driver;
+    int command = IDC_DB_PROPERTIES;
+    GUIMESSAGE menu{GUIMSG_MENUSELECT, Table(component).Self(), 0, &command};
+    Gui(component, menu);
+  }
+  std::string Caption(int component) {
+    const char* name = Inner(component).boundaryRecords.names()->name;
+    return name ? name : "";
+  }
+  std::vector<Pin> Pins(int component, bool inputs) {
+    const auto& records = Inner(component).boundaryRecords;
+    const PinTable& table = inputs ? records.descriptor()->tableB : records.descriptor()->tableA;
+    char** names = inputs ? records.names()->tableBNames : records.names()->tableANames;
+    std::vector<Pin> pins;
+    for (int k = 1; k <= tolq::engine::OwnPinCount(table); ++k) {
+      const int i = tolq::engine::OwnPinIndex(table, k);
+      pins.push_back({names[i] ? names[i] : "", table.pins[i].format, table.pins[i].side});
+    }
+    return pins;
+  }
+  // Sets the table's settings up and confirms its sheet.
+  void Configure(int component, const std::function<void(CProperties&)>& set) {
+    set(Table(component).Settings());
+    RunSheet(component, kOk);
+  }
+  void Pulse(int source) { tolq::testlib::Feed(*instance, source, ImpulsData(), IMPULS_SIZE); }
+  void PutText(int source, const std::string& text) {
+    std::string copy = text;
+    tolq::StringValue value{static_cast<int32_t>(copy.size()), copy.data()};
+    Put(source, &value);
+  }
+
+  std::deque<ComponentNode> nodes;
+};
+
+TEST_F(TableDisplayEngine, PlacedFromItsFileItHasThePinsOfItsHeader) {
+  const int component = PlaceTable();
+  EXPECT_EQ(Table(component).Header().pathInput, 1);
+  EXPECT_EQ(std::string(Table(component).Header().version), "Version 01.0000");
+  const std::vector<Pin> inputs = Pins(component, true);
+  const std::vector<std::pair<std::string, int>> expectedInputs = {
+      {"Pfad zur Datenbank", FORMAT_STRING}, {"Benutzername", FORMAT_STRING}, {"Passwort", FORMAT_STRING},
+      {"Filter", FORMAT_STRING1},            {"\xD6" "ffnen", FORMAT_IMPULS}, {"Schlie\xDF" "en", FORMAT_IMPULS},
+      {"Daten ausgeben", FORMAT_IMPULS}};
+  ASSERT_EQ(inputs.size(), expectedInputs.size());
+  for (size_t k = 0; k < inputs.size(); ++k) {
+    EXPECT_EQ(inputs[k].name, expectedInputs[k].first) << k;
+    EXPECT_EQ(inputs[k].format, expectedInputs[k].second) << k;
+  }
+  const std::vector<Pin> outputs = Pins(component, false);
+  const std::vector<std::pair<std::string, int>> expectedOutputs = {
+      {"Fehlerinformationen", FORMAT_VOIDPTR}, {"Feldnamen", FORMAT_STRING1}, {"Anzahl Zeilen", FORMAT_INTEGER},
+      {"Daten", FORMAT_STRING1}, {"Tabelle leer", FORMAT_BOOL}};
+  ASSERT_EQ(outputs.size(), expectedOutputs.size());
+  for (size_t k = 0; k < outputs.size(); ++k) {
+    EXPECT_EQ(outputs[k].name, expectedOutputs[k].first) << k;
+    EXPECT_EQ(outputs[k].format, expectedOutputs[k].second) << k;
+  }
+  // The texts reach the handlers the regeneration wires them to.
+  PutText(Source(component, 1), "C:\\Daten");
+  PutText(Source(component, 2), "anna");
+  PutText(Source(component, 3), "geheim");
+  EXPECT_STREQ(Table(component).Settings().RuntimeDirectory(), "C:\\Daten");
+  EXPECT_STREQ(Table(component).Settings().RuntimeUserName(), "anna");
+  EXPECT_STREQ(Table(component).Settings().RuntimePassword(), "geheim");
+}
+
+TEST_F(TableDisplayEngine, ConfirmingTheSheetRebuildsCaptionPinsAndWiring) {
+  struct Case {
+    const char* what;
+    int32_t type;
+    const char* source;
+    int32_t outputKind;
+    const char* caption;
+    int rowsFormat;
+  };
+  const Case cases[] = {
+      {"ODBC, rows as a stream", kOdbcSource, "TolqTestSqlite", kOutputStream,
+       "Anzeigen der Daten in einer Tabelle (TolqTestSqlite)", FORMAT_STRING1},
+      {"ODBC, rows as a field", kOdbcSource, "TolqTestPg", kOutputField,
+       "Anzeigen der Daten in einer Tabelle (TolqTestPg)", FORMAT_STRING2},
+      {"no data source, rows as a table", kOdbcSource, nullptr, kOutputTable, "Anzeigen der Daten in einer Tabelle",
+       FORMAT_INTEGER},
+      {"MS Access file", kAccessFile, "kunden.mdb", kOutputStream, "Anzeigen der Daten in einer Tabelle (kunden.mdb)",
+       FORMAT_STRING1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int component = PlaceTable();
+    Configure(component, [&c](CProperties& p) {
+      p.SetDatabaseType(c.type);
+      p.SetDataSource(c.source);
+      p.SetOutputKind(c.outputKind);
+    });
+    EXPECT_EQ(Caption(component), c.caption);
+    const bool path = c.type == kAccessFile;
+    EXPECT_EQ(Table(component).Header().pathInput, path ? 1 : 0);
+    std::vector<Pin> inputs;
+    if (path)
+      inputs.push_back({"Pfad zur Datenbank", FORMAT_STRING, PINSIDE_TOP});
+    inputs.insert(inputs.end(), {{"Benutzername", FORMAT_STRING, PINSIDE_TOP},
+                                 {"Passwort", FORMAT_STRING, PINSIDE_TOP},
+                                 {"Filter", FORMAT_STRING1, PINSIDE_TOP},
+                                 {"\xD6" "ffnen", FORMAT_IMPULS, PINSIDE_LEFT},
+                                 {"Schlie\xDF" "en", FORMAT_IMPULS, PINSIDE_LEFT},
+                                 {"Daten ausgeben", FORMAT_IMPULS, PINSIDE_LEFT}});
+    EXPECT_EQ(Pins(component, true), inputs);
+    const std::vector<Pin> outputs = Pins(component, false);
+    ASSERT_EQ(outputs.size(), 5u);
+    EXPECT_EQ(outputs[0].name, "Fehlerinformationen");
+    EXPECT_EQ(outputs[0].format, FORMAT_USER_FIRST) << "the diagram's first structure format";
+    EXPECT_STREQ(instance->GetFormatName(outputs[0].format), "Format f\xFCr Fehlerinformationen");
+    EXPECT_EQ((std::vector<Pin>(outputs.begin() + 1, outputs.end())),
+              (std::vector<Pin>{{"Feldnamen", FORMAT_STRING1, PINSIDE_RIGHT},
+                                {"Anzahl Zeilen", FORMAT_INTEGER, PINSIDE_RIGHT},
+                                {"Daten", c.rowsFormat, PINSIDE_RIGHT},
+                                {"Tabelle leer", FORMAT_BOOL, PINSIDE_RIGHT}}));
+    // Wiring: the user, password and path inputs reach their handlers.
+    const int first = path ? 2 : 1;
+    if (path) {
+      PutText(Source(component, 1), "D:\\Ablage");
+      EXPECT_STREQ(Table(component).Settings().RuntimeDirectory(), "D:\\Ablage");
+    }
+    PutText(Source(component, first), "anna");
+    PutText(Source(component, first + 1), "geheim");
+    EXPECT_STREQ(Table(component).Settings().RuntimeUserName(), "anna");
+    EXPECT_STREQ(Table(component).Settings().RuntimePassword(), "geheim");
+  }
+}
+
+TEST_F(TableDisplayEngine, CancelKeepsTheSettingsAndThePins) {
+  const int component = PlaceTable();
+  Configure(component, [](CProperties& p) {
+    p.SetDatabaseType(kOdbcSource);
+    p.SetDataSource("TolqTestSqlite");
+  });
+  const std::vector<Pin> before = Pins(component, true);
+  RunSheet(component, kCancel);
+  EXPECT_EQ(Pins(component, true), before);
+  EXPECT_STREQ(Table(component).Settings().DataSource(), "TolqTestSqlite");
+  EXPECT_EQ(Caption(component), "Anzeigen der Daten in einer Tabelle (TolqTestSqlite)");
+}
+
+// A generation the service refuses (here: its container is not there) is cancelled.
+TEST_F(TableDisplayEngine, AFailedGenerationKeepsThePreviousInsideAndShowsCodeHundred) {
+  const int component = PlaceTable();
+  const std::vector<Pin> before = Pins(component, true);
+  int unknownContainer[1] = {4711};
+  GUIMESSAGE record{GUIMSG_DIAGRAMRECORD, nullptr, 0, unknownContainer};
+  Gui(component, record);
+  MessageBoxCapture boxes;
+  Configure(component, [](CProperties& p) {
+    p.SetDatabaseType(kOdbcSource);
+    p.SetDataSource("TolqTestSqlite");
+  });
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text, DatabaseErrorMessage(DBE_DATA_LAYER, ""));
+  EXPECT_EQ(Pins(component, true), before);
+  EXPECT_EQ(Table(component).Header().pathInput, 1) << "the header of the inside that stays";
+  EXPECT_STREQ(Table(component).Settings().DataSource(), "TolqTestSqlite") << "the confirmed settings stay";
+}
+
+// The rows as the data layer reads them: each shown field's text, or nullopt.
+std::vector<std::vector<std::optional<std::string>>> RowsOfTheLayer(const CProperties& settings) {
+  CConnectionPool pool;
+  DBConnection connection(pool);
+  GiveSettings(settings, connection);
+  std::vector<std::vector<std::optional<std::string>>> rows;
+  EXPECT_TRUE(connection.Connect());
+  DBTableInterface* table = connection.OpenTable();
+  if (!table)
+    return rows;
+  if (table->GetRecordCount() > 0 && table->MoveFirst()) {
+    do {
+      auto& row = rows.emplace_back();
+      for (int32_t field = 0; field < table->GetFieldCount(); ++field) {
+        char* text = nullptr;
+        if (table->GetFieldText(field, &text) && text) {
+          row.emplace_back(text);
+          std::free(text);
+        } else {
+          row.emplace_back(std::nullopt);
+        }
+      }
+    } while (table->MoveNext());
+  }
+  connection.Disconnect();
+  return rows;
+}
+
+class TableDisplayOnSource : public TableDisplayEngine, public ::testing::WithParamInterface<DataSource> {
+ protected:
+  void SetUp() override {
+    TableDisplayEngine::SetUp();
+    PrepareTables(GetParam());
+  }
+  // A table display on the data source, regenerated, with sources on its inputs and sinks on
+  // its outputs: sink 0 error records, 1 field names, 2 row count, 3 rows, 4 empty flag.
+  int Ready(const std::function<void(CProperties&)>& set) {
+    const int component = PlaceTable();
+    Configure(component, [&](CProperties& p) {
+      tolq::db::testing::SetSource(p, GetParam());
+      p.SetTableName("artikel");
+      set(p);
+    });
+    filter = Source(component, 3);
+    open = Source(component, 4);
+    close = Source(component, 5);
+    output = Source(component, 6);
+    firstSink = sinks;
+    Sink(component, 1, kError);
+    Sink(component, 2, kTexts);
+    Sink(component, 3, kNumber);
+    Sink(component, 4, kTexts);
+    Sink(component, 5, kNumber);
+    return component;
+  }
+  // What reached a sink of the last table made ready.
+  std::vector<Seen> Of(int sink) const {
+    std::vector<Seen> found;
+    for (const Seen& s : seen)
+      if (s.sink == firstSink + sink)
+        found.push_back(s);
+    return found;
+  }
+  enum TableSink { kErrors = 0, kNames, kCount, kRows, kEmpty };
+  int filter = 0, open = 0, close = 0, output = 0;
+  int firstSink = 0;
+};
+
+TEST_P(TableDisplayOnSource, OpenSendsTheFieldNamesAndOutputSendsTheRowsOfEachKind) {
+  const int component = Ready([](CProperties&) {});
+  Pulse(open);
+  ASSERT_EQ(Of(kNames).size(), 1u);
+  EXPECT_EQ(Of(kNames)[0].texts, (std::vector<std::optional<std::string>>{"nr", "name", "preis", "menge", "geliefert",
+                                                                          "aktiv", "notiz"}));
+  Pulse(open);
+  EXPECT_EQ(Of(kNames).size(), 1u) << "a second Open while open does nothing";
+
+  const auto rows = RowsOfTheLayer(Table(component).Settings());
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0][kName], "Meier");
+  EXPECT_EQ(rows[1][kGeliefert], std::nullopt);
+  Pulse(output);
+  EXPECT_EQ(Of(kCount).size(), 1u);
+  EXPECT_EQ(Of(kCount)[0].number, 3);
+  EXPECT_EQ(Of(kEmpty)[0].number, 0);
+  const std::vector<Seen> streamed = Of(kRows);
+  ASSERT_EQ(streamed.size(), 3u) << "one message per row";
+  for (size_t r = 0; r < 3; ++r) {
+    EXPECT_EQ(streamed[r].sizes, std::vector<int32_t>{7});
+    EXPECT_EQ(streamed[r].texts, rows[r]) << r;
+  }
+
+  seen.clear();
+  Table(component).Settings().SetOutputKind(kOutputField);
+  Pulse(output);
+  ASSERT_EQ(Of(kRows).size(), 1u) << "all rows in one message";
+  EXPECT_EQ(Of(kRows)[0].sizes, (std::vector<int32_t>{3, 7}));
+  std::vector<std::optional<std::string>> all;
+  for (const auto& row : rows)
+    all.insert(all.end(), row.begin(), row.end());
+  EXPECT_EQ(Of(kRows)[0].texts, all);
+
+  seen.clear();
+  Table(component).Settings().SetOutputKind(kOutputTable);
+  Pulse(output);
+  EXPECT_TRUE(Of(kRows).empty());
+  EXPECT_EQ(Of(kCount).size(), 1u);
+
+  // Closed: nothing more.
+  seen.clear();
+  Pulse(close);
+  Pulse(output);
+  EXPECT_TRUE(seen.empty());
+}
+
+TEST_P(TableDisplayOnSource, TooFewFiltersSendErrorTwoThousandThenAllRows) {
+  Ready([](CProperties&) {});
+  Pulse(open);
+  std::string texts[3] = {"", "\"M*\"", ""};
+  tolq::StringValue elements[3] = {{0, texts[0].data()}, {4, texts[1].data()}, {0, nullptr}};
+  int32_t size = 3;
+  tolq::ArrayValue filters{1, &size, elements};
+  Put(filter, &filters);
+  Pulse(output);
+  ASSERT_EQ(Of(kErrors).size(), 1u);
+  EXPECT_EQ(Of(kErrors)[0].number, DBE_TOO_FEW_FILTERS);
+  EXPECT_EQ(Of(kErrors)[0].source, std::string("Tabelle anzeigen (") + GetParam().name + ")");
+  EXPECT_EQ(Of(kErrors)[0].text, "");
+  EXPECT_EQ(Of(kCount)[0].number, 3);
+  EXPECT_EQ(Of(kRows).size(), 3u);
+
+  // Seven texts filter; a null element pointer or a size of -1 clears them.
+  seen.clear();
+  std::string seven[7] = {"", "\"M*\"", "", "", "", "", ""};
+  tolq::StringValue all[7];
+  for (int i = 0; i < 7; ++i)
+    all[i] = {static_cast<int32_t>(seven[i].size()), seven[i].empty() ? nullptr : seven[i].data()};
+  size = 7;
+  filters.elements = all;
+  Put(filter, &filters);
+  Pulse(output);
+  EXPECT_TRUE(Of(kErrors).empty());
+  EXPECT_EQ(Of(kCount)[0].number, 2);
+  ASSERT_EQ(Of(kRows).size(), 2u);
+  EXPECT_EQ(Of(kRows)[0].texts[kName], "Meier");
+  for (const auto& [what, sizeValue, pointer] : {std::tuple{"null elements", 7, false}, std::tuple{"size -1", -1, true}}) {
+    SCOPED_TRACE(what);
+    seen.clear();
+    size = sizeValue;
+    filters.elements = pointer ? static_cast<void*>(all) : nullptr;
+    Put(filter, &filters);
+    Pulse(output);
+    EXPECT_EQ(Of(kCount)[0].number, 3);
+  }
+}
+
+TEST_P(TableDisplayOnSource, EmptyTablesAndCommandsSendWhatTheyHold) {
+  const int empty = Ready([](CProperties& p) { p.SetTableName("leer"); });
+  Pulse(open);
+  Pulse(output);
+  EXPECT_EQ(Of(kCount)[0].number, 0);
+  EXPECT_EQ(Of(kEmpty)[0].number, 1);
+  ASSERT_EQ(Of(kRows).size(), 1u) << "a stream sends one row of empty texts for an empty table";
+  EXPECT_EQ(Of(kRows)[0].texts, (std::vector<std::optional<std::string>>{std::nullopt, std::nullopt}));
+  seen.clear();
+  Table(empty).Settings().SetOutputKind(kOutputField);
+  Pulse(output);
+  EXPECT_TRUE(Of(kRows).empty()) << "a field of no rows is not sent";
+
+  seen.clear();
+  Ready([](CProperties& p) {
+    p.SetSourceMode(kCommandMode);
+    p.SetCommandText("SELECT name FROM artikel WHERE nr > 1");
+  });
+  Pulse(open);
+  Pulse(output);
+  EXPECT_EQ(Of(kNames).back().texts, (std::vector<std::optional<std::string>>{"name"}));
+  ASSERT_EQ(Of(kRows).size(), 2u);
+  EXPECT_EQ(Of(kRows)[0].texts, (std::vector<std::optional<std::string>>{"M\xFCller"}));
+  EXPECT_EQ(Of(kRows)[1].texts, (std::vector<std::optional<std::string>>{"O'Brien"}));
+}
+
+// Failures reach the error-info component on the wire a user draws from "Fehlerinformationen".
+TEST_P(TableDisplayOnSource, FailuresReachTheErrorInfoComponentAsTheLibrarysTexts) {
+  const bool pg = std::string(GetParam().name) == "TolqTestPg";
+  struct Case {
+    const char* what;
+    std::function<void(CProperties&)> set;
+    const char* detail;  // a stable part of the driver's text
+    bool filterFails;
+  };
+  std::vector<Case> cases = {
+      {"unknown data source", [](CProperties& p) { p.SetDataSource("TolqFehlt"); }, "Data source name not found",
+       false},
+      {"missing table", [](CProperties& p) { p.SetTableName("fehlt"); },
+       pg ? "relation \"fehlt\" does not exist" : "no such table: fehlt", false},
+      {"bad command",
+       [](CProperties& p) {
+         p.SetSourceMode(kCommandMode);
+         p.SetCommandText("SELEC nr FROM artikel");
+       },
+       "syntax error", false},
+      {"filter that cannot be read", [](CProperties&) {}, nullptr, true},
+  };
+  if (pg)
+    cases.push_back({"wrong password", [](CProperties& p) { p.SetPassword("falsch-und-lang"); },
+                     "password authentication failed", false});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    seen.clear();
+    const int component = Ready(c.set);
+    const int info = Place("Fehlerinformationen.gec");
+    const auto& table = Inner(component).boundaryRecords.descriptor()->tableA;
+    const int errorPin = tolq::engine::OwnPinIndex(table, 1);
+    const auto& infoInputs = Inner(info).boundaryRecords.descriptor()->tableB;
+    const int infoPin = tolq::engine::OwnPinIndex(infoInputs, 2);
+    EXPECT_EQ(table.pins[errorPin].format, infoInputs.pins[infoPin].format) << "a wire the editor draws";
+    instance->AddWire(instance->top(), component, errorPin, info, infoPin, nullptr);
+    const int infoSource = sinks;
+    Sink(info, 1, kText);
+    Sink(info, 2, kText);
+    MessageBoxCapture boxes;
+    Pulse(open);
+    if (c.filterFails) {
+      std::string texts[7] = {"1-2-3", "", "", "", "", "", ""};
+      tolq::StringValue elements[7] = {{5, texts[0].data()}};
+      int32_t size = 7;
+      tolq::ArrayValue filters{1, &size, elements};
+      Put(filter, &filters);
+      Pulse(output);
+    }
+    std::vector<Seen> shown;
+    for (const Seen& s : seen)
+      if (s.sink >= infoSource)
+        shown.push_back(s);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, std::string("Tabelle anzeigen (") +
+                                 (std::string(c.what) == "unknown data source" ? "TolqFehlt" : GetParam().name) + ")");
+    if (c.detail) {
+      EXPECT_EQ(shown[1].text.rfind(GetErrorText(DBE_DATA_LAYER), 0), 0u) << shown[1].text;
+      EXPECT_NE(shown[1].text.find(c.detail), std::string::npos) << shown[1].text;
+    } else {
+      EXPECT_EQ(shown[1].text, "Der eingegebene Ausdruck kann nicht verarbeitet werden.");
+    }
+    if (!GetParam().password.empty())
+      EXPECT_EQ(shown[1].text.find(GetParam().password), std::string::npos) << "the password is in no output";
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, TableDisplayOnSource,
+                         ::testing::ValuesIn(tolq::db::testing::TestDataSources()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the table display's state -------------------------------------------------------------------
+TEST(TableDisplayState, RecordsRoundTripAndDamagedOnesKeepWhatTheyCannotHold) {
+  CDBAnzeigeTabelle changed;
+  changed.Settings().SetDatabaseType(kOdbcSource);
+  changed.Settings().SetDataSource("TolqTestPg");
+  changed.Settings().SetTableName("artikel");
+  changed.Settings().SetFieldSelection(std::vector<int32_t>{0, 2});
+  changed.Settings().SetOutputKind(kOutputField);
+  const std::vector<BYTE> state = tolq::testing::SavedState(changed);
+  const std::vector<BYTE> own = OwnRecord(changed);
+  ASSERT_EQ(own.size(), sizeof(TableHeader) + static_cast<size_t>(changed.Settings().GetRecordSize()));
+  {
+    CDBAnzeigeTabelle loaded;
+    ASSERT_EQ(loaded.LoadState(state.data(), static_cast<int>(state.size())), 0);
+    EXPECT_EQ(tolq::testing::SavedState(loaded), state);
+    EXPECT_STREQ(loaded.Settings().TableName(), "artikel");
+  }
+  struct Case {
+    const char* what;
+    std::vector<BYTE> record;
+    int pathInput;
+    const char* table;
+  };
+  std::vector<BYTE> shortHeader(own.begin(), own.begin() + 16), other = own, flagTwo = own, flag255 = own,
+      cutSettings(own.begin(), own.begin() + 40), flagZero = own;
+  other[9] = '2';
+  flagTwo[16] = 2;
+  flag255[16] = 255;
+  flagZero[16] = 0;
+  const Case cases[] = {
+      {"header one byte short", shortHeader, 1, nullptr},
+      {"another version", other, 1, nullptr},
+      {"flag 2", flagTwo, 1, "artikel"},
+      {"flag 255", flag255, 1, "artikel"},
+      {"flag 0", flagZero, 0, "artikel"},
+      {"settings cut", cutSettings, 1, nullptr},
+      {"empty record", {}, 1, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CDBAnzeigeTabelle damaged;
+    LoadWithOwnRecord(damaged, state, c.record);
+    EXPECT_EQ(damaged.Header().pathInput, c.pathInput);
+    if (c.table)
+      EXPECT_STREQ(damaged.Settings().TableName(), c.table);
+    else
+      EXPECT_EQ(damaged.Settings().TableName(), nullptr);
+    // It saves again what it holds.
+    CDBAnzeigeTabelle reloaded;
+    const std::vector<BYTE> saved = tolq::testing::SavedState(damaged);
+    ASSERT_EQ(reloaded.LoadState(saved.data(), static_cast<int>(saved.size())), 0);
+    EXPECT_EQ(tolq::testing::SavedState(reloaded), saved);
+  }
+}
+
+TEST(TableDisplayState, ElementDataIsTakenOnlyFromALiveDisplayComponent) {
+  CDBAnzeigeTabelle target, other;
+  other.Settings().SetDataSource("TolqTestSqlite");
+  other.Settings().SetRuntimeUserName("laufzeit");
+  target.Settings().SetRuntimeUserName("eigener");
+  TableHeader foreignHeader{};
+  CProperties foreignSettings;
+  foreignSettings.SetDataSource("Fremd");
+  struct Case {
+    const char* what;
+    std::optional<DisplayElementData> record;
+    const char* source;
+  };
+  const Case cases[] = {
+      {"null record", std::nullopt, nullptr},
+      {"pointing elsewhere", DisplayElementData{&foreignHeader, &foreignSettings}, nullptr},
+      {"another component's header with these settings", DisplayElementData{&foreignHeader, &other.Settings()},
+       nullptr},
+      {"its own", DisplayElementData{&target.Header(), &target.Settings()}, nullptr},
+      {"another live display component", DisplayElementData{&other.Header(), &other.Settings()}, "TolqTestSqlite"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DisplayElementData data = c.record.value_or(DisplayElementData{});
+    BSTMESSAGE msg{STDMSG_ELEMENTDATA, nullptr, 0, c.record ? &data : nullptr};
+    target.OnStandardMessage(&msg);
+    if (c.source)
+      EXPECT_STREQ(target.Settings().DataSource(), c.source);
+    else
+      EXPECT_EQ(target.Settings().DataSource(), nullptr);
+    EXPECT_STREQ(target.Settings().RuntimeUserName(), "eigener") << "the run-time user is not taken over";
+  }
+}
+
+// Saved by the engine, reopened: the state loaded is the state packed, and it runs the same.
+TEST_F(TableDisplayEngine, TheReopenedDiagramHoldsTheSameStateAndRuns) {
+  PrepareTables(TestSource("TolqTestSqlite"));
+  const int component = PlaceTable();
+  Configure(component, [](CProperties& p) {
+    tolq::db::testing::SetSource(p, TestSource("TolqTestSqlite"));
+    p.SetTableName("artikel");
+    p.SetFieldSelection(std::vector<int32_t>{1, 2});
+  });
+  const std::vector<BYTE> before = tolq::testlib::SavedElementState(*Inner(component).Find(kDisplayElementId));
+  tolq::testlib::SaveAndReopen(&instance, "tabelle.wvr");
+  ASSERT_NE(instance, nullptr);
+  EXPECT_EQ(tolq::testlib::SavedElementState(*Inner(component).Find(kDisplayElementId)), before);
+  EXPECT_EQ(Caption(component), "Anzeigen der Daten in einer Tabelle (TolqTestSqlite)");
+  const int open = Source(component, 4);
+  Sink(component, 2, kTexts);
+  Pulse(open);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].texts, (std::vector<std::optional<std::string>>{"name", "preis"}));
 }
 
 }  // namespace

@@ -268,22 +268,6 @@ bool RunSheet(SheetUnderTest& sheet, std::deque<SheetDriver::Step> steps) {
   return sheet.ShowDatabaseSheet(nullptr, "Datenbank");
 }
 
-// An ODBC data source of the test with its user, as page 102 would have set it.
-void SetSource(CProperties& p, const DataSource& source) {
-  p.SetDatabaseType(kOdbcSource);
-  p.SetDataSource(source.name);
-  p.SetUserName(source.user);
-  p.SetPassword(source.password.c_str());
-}
-
-DataSource Source(const char* name) {
-  for (const DataSource& source : TestDataSources())
-    if (std::string(source.name) == name)
-      return source;
-  ADD_FAILURE() << "no data source " << name;
-  return {};
-}
-
 std::vector<BYTE> SettingsRecord(const CProperties& p) {
   std::vector<BYTE> bytes(static_cast<size_t>(p.GetRecordSize()));
   p.Write(bytes.data());
@@ -364,7 +348,7 @@ INSTANTIATE_TEST_SUITE_P(Sources, DBPagesOnSource, ::testing::ValuesIn(TestDataS
 
 // ---- page 102: the type, the ODBC chooser and the user -----------------------------------------
 TEST(DBPages, ConnectionPageChoosesTheSourceAndHidesThePassword) {
-  const DataSource pg = Source("TolqTestPg");
+  const DataSource pg = TestSource("TolqTestPg");
   SheetUnderTest sheet;
   sheet.properties.SetDatabaseType(kAccessFile);
   sheet.properties.SetDataSource("alt.mdb");
@@ -486,9 +470,9 @@ TEST(DBPages, AccessFileBoxSplitsTheChosenPath) {
 
 // ---- the command editor ------------------------------------------------------------------------
 TEST(DBPages, CommandEditorTakesTheTextOnOkAndKeepsItOnCancel) {
-  PrepareTables(Source("TolqTestSqlite"));
+  PrepareTables(TestSource("TolqTestSqlite"));
   SheetUnderTest sheet;
-  SetSource(sheet.properties, Source("TolqTestSqlite"));
+  SetSource(sheet.properties, TestSource("TolqTestSqlite"));
   sheet.properties.SetCommandText("SELECT 1");
   std::string longCommand = "SELECT nr FROM artikel WHERE name = '";
   longCommand.append(100000 - 1 - longCommand.size(), 'x').append("'");
@@ -548,7 +532,7 @@ TEST(DBPages, CommandEditorTakesTheTextOnOkAndKeepsItOnCancel) {
 
 // ---- Apply and Cancel ------------------------------------------------------------------------
 TEST(DBPages, CancelRestoresEveryValueAlsoAfterApply) {
-  const DataSource sqlite = Source("TolqTestSqlite");
+  const DataSource sqlite = TestSource("TolqTestSqlite");
   PrepareTables(sqlite);
   SheetUnderTest sheet(true);
   SetSource(sheet.properties, sqlite);
@@ -594,7 +578,7 @@ TEST(DBPages, CancelRestoresEveryValueAlsoAfterApply) {
 
 // ---- failures of the database -------------------------------------------------------------------
 TEST(DBPages, ADatabaseThatCannotBeReachedShowsItsErrorAndEmptyLists) {
-  const DataSource pg = Source("TolqTestPg");
+  const DataSource pg = TestSource("TolqTestPg");
   struct Case {
     const char* name;
     const char* source;
@@ -678,7 +662,7 @@ TEST(DBPages, WithoutASourceOrInCommandModeTheListsStayEmptyAndDisabled) {
   EXPECT_FALSE(without.openTable || without.tables || without.runCommand || without.editCommand);
   EXPECT_EQ(without.tableCount, 0u);
 
-  const DataSource sqlite = Source("TolqTestSqlite");
+  const DataSource sqlite = TestSource("TolqTestSqlite");
   PrepareTables(sqlite);
   CProperties command;
   SetSource(command, sqlite);
@@ -694,7 +678,7 @@ TEST(DBPages, WithoutASourceOrInCommandModeTheListsStayEmptyAndDisabled) {
 }
 
 TEST(DBPages, ATableOfThreeHundredColumnsIsListedWhole) {
-  const DataSource sqlite = Source("TolqTestSqlite");
+  const DataSource sqlite = TestSource("TolqTestSqlite");
   {
     PlainOdbc db(sqlite);
     std::string columns;

@@ -81,6 +81,21 @@ void MakeArticles(PlainOdbc& db, const std::string& table) {
   db.Run("INSERT INTO " + table + " (nr, name, preis, menge, geliefert, aktiv, notiz)" + kArticleRows);
 }
 
+DataSource TestSource(const char* name) {
+  for (const DataSource& source : TestDataSources())
+    if (std::string(source.name) == name)
+      return source;
+  ADD_FAILURE() << "no data source " << name;
+  return {};
+}
+
+void SetSource(CProperties& p, const DataSource& source) {
+  p.SetDatabaseType(kOdbcSource);
+  p.SetDataSource(source.name);
+  p.SetUserName(source.user);
+  p.SetPassword(source.password.c_str());
+}
+
 void PrepareTables(const DataSource& source) {
   static std::set<std::string> prepared;
   if (!prepared.insert(source.name).second)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DataPorts.h"
+#include "Properties.h"
 #include "ServerPassword.h"
 #include "Variant.h"
 
@@ -30,6 +31,10 @@ struct DataSource {
   std::string password;
 };
 std::vector<DataSource> TestDataSources();
+// The test's data source of that name.
+DataSource TestSource(const char* name);
+// An ODBC data source of the test with its user, as page 102 would have set it.
+void SetSource(CProperties& p, const DataSource& source);
 // A data source as test output names it: by its name alone, never with its password.
 inline void PrintTo(const DataSource& source, std::ostream* out) { *out << source.name; }
 
