@@ -9,14 +9,16 @@
 #include "MessageBox.h"
 #include "Module.h"
 #include "OcxDescriptions.h"
+#include "ServerRegistration.h"
 #include "designer/DesignerRes.h"
 #include "ide/core/MessageBoxes.h"
 
 namespace tolq::designer {
 namespace {
 
-// Names and ProgIDs of the registry are read up to this many bytes with the zero.
-constexpr DWORD kRegistryTextLimit = 256;
+using ax::ClassesRootKeyExists;
+using ax::kClassesRootTextLimit;
+using ax::ReadClassesRootDefault;
 
 ComPtr<OcxTypeInfoService> CreateService() {
   ComPtr<OcxTypeInfoService> service;
@@ -32,26 +34,6 @@ void ShowNotInstalled(const std::string& name) {
   const int length = std::snprintf(text.data(), text.size(), format.c_str(), name.c_str());
   text.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
   ShowMessageBox(ActiveBoxOwner(), text.c_str(), LoadText(IDS_DSG_OCX_CAPTION).c_str(), MB_OK);
-}
-
-// The default value of a key below HKEY_CLASSES_ROOT; false when it cannot be read.
-bool ReadDefault(const std::string& path, std::string* value) {
-  UniqueRegKey key;
-  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, key.put()) != ERROR_SUCCESS)
-    return false;
-  char text[kRegistryTextLimit] = {};
-  DWORD size = sizeof text - 1;
-  DWORD type = 0;
-  if (RegQueryValueExA(key.get(), nullptr, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) != ERROR_SUCCESS ||
-      (type != REG_SZ && type != REG_EXPAND_SZ))
-    return false;
-  *value = std::string(text, strnlen(text, sizeof text));
-  return true;
-}
-
-bool KeyExists(const std::string& path) {
-  UniqueRegKey key;
-  return RegOpenKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, key.put()) == ERROR_SUCCESS;
 }
 
 // The chooser's list while dialog 197 is open, and the control chosen with "OK".
@@ -88,7 +70,7 @@ bool EnumOcxControls(CPtrList& list) {
   UniqueRegKey classes;
   if (RegOpenKeyExA(HKEY_CLASSES_ROOT, "CLSID", 0, KEY_READ, classes.put()) != ERROR_SUCCESS)
     return false;
-  char subkey[kRegistryTextLimit];
+  char subkey[kClassesRootTextLimit];
   for (DWORD index = 0;; ++index) {
     DWORD size = sizeof subkey;
     if (RegEnumKeyExA(classes.get(), index, subkey, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
@@ -96,8 +78,8 @@ bool EnumOcxControls(CPtrList& list) {
     const std::string key = std::string("CLSID\\") + subkey;
     std::string name;
     std::string progId;
-    if (!KeyExists(key + "\\Control") || !ReadDefault(key, &name) || !KeyExists(key + "\\InprocServer32") ||
-        !ReadDefault(key + "\\ProgID", &progId))
+    if (!ClassesRootKeyExists(key + "\\Control") || !ReadClassesRootDefault(key, &name) ||
+        !ClassesRootKeyExists(key + "\\InprocServer32") || !ReadClassesRootDefault(key + "\\ProgID", &progId))
       continue;
     const std::string text(subkey);
     const std::wstring wide(text.begin(), text.end());

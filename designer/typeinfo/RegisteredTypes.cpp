@@ -10,22 +10,7 @@
 namespace tolq::typeinfo {
 namespace {
 
-constexpr DWORD kKeyTextLimit = 256;
-
-// The default value of a key below HKEY_CLASSES_ROOT; empty when it cannot be read.
-std::string DefaultValue(const std::string& path) {
-  UniqueRegKey key;
-  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, key.put()) != ERROR_SUCCESS)
-    return {};
-  char text[kKeyTextLimit] = {};
-  DWORD size = sizeof text - 1;
-  DWORD type = 0;
-  if (RegQueryValueExA(key.get(), nullptr, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) != ERROR_SUCCESS ||
-      type != REG_SZ)
-    return {};
-  text[size < sizeof text ? size : sizeof text - 1] = '\0';
-  return text;
-}
+constexpr DWORD kKeyTextLimit = ax::kClassesRootTextLimit;
 
 struct LibraryVersion {
   WORD major = 0;
@@ -75,13 +60,14 @@ LibraryVersion HighestVersion(const std::string& libraryText) {
 HRESULT LoadClassTypeLibrary(REFCLSID clsid, ITypeLib** out) {
   *out = nullptr;
   const std::string classKey = "CLSID\\" + ax::GuidText(clsid);
-  UniqueRegKey key;
-  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, classKey.c_str(), 0, KEY_READ, key.put()) != ERROR_SUCCESS)
+  if (!ax::ClassesRootKeyExists(classKey))
     return REGDB_E_CLASSNOTREG;
-  const std::string libraryText = DefaultValue(classKey + "\\TypeLib");
+  std::string libraryText;
+  if (!ax::ReadClassesRootDefault(classKey + "\\TypeLib", &libraryText))
+    return TYPE_E_LIBNOTREGISTERED;
   std::wstring wide(libraryText.begin(), libraryText.end());
   GUID library;
-  if (libraryText.empty() || FAILED(CLSIDFromString(wide.data(), &library)))
+  if (FAILED(CLSIDFromString(wide.data(), &library)))
     return TYPE_E_LIBNOTREGISTERED;
   const LibraryVersion version = HighestVersion(ax::GuidText(library));
   if (!version.found)
