@@ -22,6 +22,7 @@
 #include "Registration.h"
 #include "RegistryKeyAside.h"
 #include "SheetDriver.h"
+#include "TempFolder.h"
 #include "TestCtlDescription.h"
 #include "designer/DesignerRes.h"
 #include "designer/ocx/OcxControls.h"
@@ -35,6 +36,7 @@ using tolq::testing::DialogDriver;
 using tolq::testing::MessageBoxCapture;
 using tolq::testing::RegistryKeyAside;
 using tolq::testing::SheetDriver;
+using tolq::ComPtr;
 
 constexpr char kTestCtlName[] = "TolqTestCtl";
 
@@ -139,6 +141,33 @@ class ParameterArraySpy final : public IMallocSpy {
   std::set<void*> live_;
 };
 
+// A control registered in the test prefix for one test, with or without some of its keys.
+struct FakeControl {
+  const char* name;
+  CLSID clsid;
+  bool inprocServer;
+  bool progId;
+};
+
+void SetClassesRootText(const std::string& path, const char* value) {
+  HKEY opened = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &opened, nullptr),
+            ERROR_SUCCESS);
+  tolq::UniqueRegKey created(opened);
+  RegSetValueExA(created.get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value), lstrlenA(value) + 1);
+}
+
+void RegisterFake(const FakeControl& fake) {
+  const std::string key = ClassKey(fake.clsid);
+  auto set = SetClassesRootText;
+  set(key, fake.name);
+  set(key + "\\Control", "");
+  if (fake.inprocServer)
+    set(key + "\\InprocServer32", "C:\\nirgends\\Fake.ocx");
+  if (fake.progId)
+    set(key + "\\ProgID", (std::string("TolqFake.") + fake.name).c_str());
+}
+
 TEST(OcxControlRecord, DescribesTheTestControlAndResolvesTheChoiceInItsStoredOrder) {
   std::unique_ptr<dsg::COcxTypeInfo> record = DescribedTestControl();
   ASSERT_TRUE(record->descriptions);
@@ -210,6 +239,35 @@ TEST(OcxControlRecord, AControlThatIsNotInstalledKeepsItsChoiceAndWritesItBackUn
   EXPECT_EQ(after.Bytes(), before.Bytes());
 }
 
+// A control class whose registered type library cannot be read: the control counts as not
+// installed, its choice stays.
+TEST(OcxControlRecord, AMissingOrDamagedRegisteredLibraryCountsAsNotInstalled) {
+  // {51A0C010-1111-4222-8333-444455556610} and its library {51A0C011-...}.
+  constexpr CLSID kFake = {0x51A0C010, 0x1111, 0x4222, {0x83, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x10}};
+  const std::string library = "{51A0C011-1111-4222-8333-444455556611}";
+  tolq::testing::TempFolder folder("ocxlib");
+  const std::string text = "MSFT kein Typbibliotheksinhalt";
+  const std::string damaged = folder.Write("Kaputt.tlb", std::vector<BYTE>(text.begin(), text.end()));
+  struct Case {
+    const char* what;
+    std::string file;
+  } cases[] = {{"a missing library file", folder.Path("Fehlt.tlb")}, {"a damaged library file", damaged}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RegistryKeyAside classKey(HKEY_CLASSES_ROOT, ClassKey(kFake));
+    RegistryKeyAside libraryKey(HKEY_CLASSES_ROOT, "TypeLib\\" + library);
+    RegisterFake({"FakeMitBibliothek", kFake, true, true});
+    SetClassesRootText(ClassKey(kFake) + "\\TypeLib", library.c_str());
+    SetClassesRootText("TypeLib\\" + library + "\\1.0\\0\\win32", c.file.c_str());
+    MessageBoxCapture boxes;
+    dsg::COcxTypeInfo record;
+    record.chosenMethods = {{-1, kFooId, dsg::kOcxMethod}};
+    EXPECT_FALSE(dsg::LoadOcxControl(record, "FakeMitBibliothek", "TolqFake.FakeMitBibliothek", kFake));
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(record.descriptions, nullptr);
+  }
+}
+
 TEST(OcxControlRecord, LoadingTwiceGivesTheFirstLoadsParameterArraysBack) {
   static ParameterArraySpy spy;
   // A load before the spy counts, so that what the libraries keep for good is allocated.
@@ -233,31 +291,6 @@ TEST(OcxControlRecord, LoadingTwiceGivesTheFirstLoadsParameterArraysBack) {
 }
 
 // --- the chooser --------------------------------------------------------------------------------
-
-// A control registered in the test prefix for one test, with or without some of its keys.
-struct FakeControl {
-  const char* name;
-  CLSID clsid;
-  bool inprocServer;
-  bool progId;
-};
-
-void RegisterFake(const FakeControl& fake) {
-  const std::string key = ClassKey(fake.clsid);
-  auto set = [](const std::string& path, const char* value) {
-    HKEY opened = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &opened, nullptr),
-              ERROR_SUCCESS);
-    tolq::UniqueRegKey created(opened);
-    RegSetValueExA(created.get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value), lstrlenA(value) + 1);
-  };
-  set(key, fake.name);
-  set(key + "\\Control", "");
-  if (fake.inprocServer)
-    set(key + "\\InprocServer32", "C:\\nirgends\\Fake.ocx");
-  if (fake.progId)
-    set(key + "\\ProgID", (std::string("TolqFake.") + fake.name).c_str());
-}
 
 TEST(OcxControlChooser, ListsRegisteredControlsWithServerAndProgIdOnly) {
   const FakeControl fakes[] = {
@@ -337,6 +370,110 @@ TEST(OcxInterfaceBrowser, MethodsListTheirAccessorsAndHideAPutBesideAPutByRefere
   for (const OcxMemberDesc* member : dsg::OfferedMethods(described))
     texts.push_back(dsg::MethodListText(*member));
   EXPECT_EQ(texts, (std::vector<std::string>{"Bild [GET]", "Bild [PUTREF]", "Wert [PUT]", "Zeige"}));
+}
+
+// A control whose type library is written here (oleaut32's CreateTypeLib2) and registered in
+// the test prefix: a dispinterface with a property "Bild" that has get, put and put by
+// reference, and its coclass. Gone with the object.
+class AccessorControl {
+ public:
+  // {51A0C020-1111-4222-8333-444455556620}, library ...21, interface ...22.
+  static constexpr CLSID kClsid = {0x51A0C020, 0x1111, 0x4222, {0x83, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x20}};
+  static constexpr GUID kLibrary = {0x51A0C021, 0x1111, 0x4222, {0x83, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x21}};
+  static constexpr IID kInterface = {0x51A0C022, 0x1111, 0x4222, {0x83, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x22}};
+  static constexpr MEMBERID kBildId = 5;
+
+  AccessorControl()
+      : classKey_(HKEY_CLASSES_ROOT, ClassKey(kClsid)),
+        libraryKey_(HKEY_CLASSES_ROOT, "TypeLib\\" + tolq::testing::ClassKey(kLibrary).substr(6)) {
+    const std::string path = folder_.Path("Bildhalter.tlb");
+    written_ = Write(std::wstring(path.begin(), path.end()));
+    RegisterFake({"Bildhalter", kClsid, true, true});
+    SetClassesRootText(ClassKey(kClsid) + "\\TypeLib", ClassKey(kLibrary).substr(6).c_str());
+  }
+  bool Written() const { return written_; }
+
+ private:
+  bool Write(const std::wstring& path) {
+    ComPtr<ITypeLib> stdole;
+    ComPtr<ITypeInfo> dispatch;
+    if (FAILED(LoadRegTypeLib(IID_StdOle, 2, 0, LOCALE_NEUTRAL, stdole.put())) ||
+        FAILED(stdole->GetTypeInfoOfGuid(IID_IDispatch, dispatch.put())))
+      return false;
+    ComPtr<ICreateTypeLib2> library;
+    if (FAILED(CreateTypeLib2(SYS_WIN32, path.c_str(), library.put())))
+      return false;
+    library->SetGuid(kLibrary);
+    library->SetVersion(1, 0);
+    library->SetName(const_cast<LPOLESTR>(L"TolqBildhalter"));
+    ComPtr<ICreateTypeInfo> face;
+    if (FAILED(library->CreateTypeInfo(const_cast<LPOLESTR>(L"DBildhalter"), TKIND_DISPATCH, face.put())))
+      return false;
+    face->SetGuid(kInterface);
+    face->SetTypeFlags(TYPEFLAG_FDISPATCHABLE);
+    HREFTYPE base = 0;
+    face->AddRefTypeInfo(dispatch.get(), &base);
+    face->AddImplType(0, base);
+    ELEMDESC value = {};
+    value.tdesc.vt = VT_I4;
+    value.paramdesc.wParamFlags = PARAMFLAG_FIN;
+    ELEMDESC picture = {};
+    picture.tdesc.vt = VT_DISPATCH;
+    picture.paramdesc.wParamFlags = PARAMFLAG_FIN;
+    struct Accessor {
+      INVOKEKIND kind;
+      VARTYPE result;
+      ELEMDESC* param;
+    } accessors[] = {{INVOKE_PROPERTYGET, VT_I4, nullptr},
+                     {INVOKE_PROPERTYPUT, VT_VOID, &value},
+                     {INVOKE_PROPERTYPUTREF, VT_VOID, &picture}};
+    LPOLESTR name[] = {const_cast<LPOLESTR>(L"Bild")};
+    for (UINT i = 0; i < std::size(accessors); ++i) {
+      FUNCDESC desc = {};
+      desc.memid = kBildId;
+      desc.funckind = FUNC_DISPATCH;
+      desc.invkind = accessors[i].kind;
+      desc.callconv = CC_STDCALL;
+      desc.cParams = accessors[i].param ? 1 : 0;
+      desc.lprgelemdescParam = accessors[i].param;
+      desc.elemdescFunc.tdesc.vt = accessors[i].result;
+      if (FAILED(face->AddFuncDesc(i, &desc)) || FAILED(face->SetFuncAndParamNames(i, name, 1)))
+        return false;
+    }
+    if (FAILED(face->LayOut()))
+      return false;
+    ComPtr<ITypeInfo> faceInfo;
+    face->QueryInterface(IID_ITypeInfo, faceInfo.put_void());
+    ComPtr<ICreateTypeInfo> coclass;
+    if (!faceInfo || FAILED(library->CreateTypeInfo(const_cast<LPOLESTR>(L"Bildhalter"), TKIND_COCLASS, coclass.put())))
+      return false;
+    coclass->SetGuid(kClsid);
+    coclass->SetTypeFlags(TYPEFLAG_FCANCREATE | TYPEFLAG_FCONTROL);
+    HREFTYPE implemented = 0;
+    coclass->AddRefTypeInfo(faceInfo.get(), &implemented);
+    coclass->AddImplType(0, implemented);
+    coclass->SetImplTypeFlags(0, IMPLTYPEFLAG_FDEFAULT);
+    if (FAILED(coclass->LayOut()) || FAILED(library->SaveAllChanges()))
+      return false;
+    ComPtr<ITypeLib> registered;
+    return SUCCEEDED(LoadTypeLibEx(path.c_str(), REGKIND_REGISTER, registered.put()));
+  }
+
+  tolq::testing::TempFolder folder_{"bildhalter"};
+  RegistryKeyAside classKey_;
+  RegistryKeyAside libraryKey_;
+  bool written_ = false;
+};
+
+TEST(OcxInterfaceBrowser, APropertyWithPutAndPutByReferenceOffersGetAndPutByReference) {
+  AccessorControl control;
+  ASSERT_TRUE(control.Written());
+  dsg::COcxTypeInfo record;
+  ASSERT_TRUE(dsg::LoadOcxControl(record, "Bildhalter", "TolqFake.Bildhalter", AccessorControl::kClsid));
+  std::vector<std::string> texts;
+  for (const OcxMemberDesc* member : dsg::OfferedMethods(*record.descriptions))
+    texts.push_back(dsg::MethodListText(*member));
+  EXPECT_EQ(texts, (std::vector<std::string>{"Bild [GET]", "Bild [PUTREF]"}));
 }
 
 TEST(OcxInterfaceBrowser, CallTexts) {
