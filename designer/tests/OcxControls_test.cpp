@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "DialogDriver.h"
 #include "FileVersion.h"
 #include "MddStream.h"
 #include "MessageBoxCapture.h"
@@ -27,6 +26,7 @@
 #include "designer/DesignerRes.h"
 #include "designer/ocx/OcxControls.h"
 #include "designer/ocx/OcxInterfaceBrowser.h"
+#include "ide/tests/DialogDriver.h"
 
 namespace {
 
@@ -246,7 +246,7 @@ TEST(OcxControlRecord, AMissingOrDamagedRegisteredLibraryCountsAsNotInstalled) {
   constexpr CLSID kFake = {0x51A0C010, 0x1111, 0x4222, {0x83, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x10}};
   const std::string library = "{51A0C011-1111-4222-8333-444455556611}";
   tolq::testing::TempFolder folder("ocxlib");
-  const std::string text = "MSFT kein Typbibliotheksinhalt";
+  const std::string text = "kein Inhalt einer Typbibliothek";
   const std::string damaged = folder.Write("Kaputt.tlb", std::vector<BYTE>(text.begin(), text.end()));
   struct Case {
     const char* what;
