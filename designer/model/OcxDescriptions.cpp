@@ -8,34 +8,33 @@
 namespace tolq::designer {
 namespace {
 
-// Every member of one interface of the service; false when memory fails. Members that cannot
-// be described stay zeroed.
-bool DescribeMembers(OcxTypeInfoService* service, int handle, std::vector<OcxMemberDesc>& members) {
-  USHORT count = 0;
-  if (FAILED(service->GetFunctionCount(handle, &count)))
-    count = 0;
+// Every description of one interface that `count` and `describe` give; false when memory
+// fails. Descriptions that cannot be made stay zeroed.
+template <class Desc, class Count, class Describe>
+bool DescribeAll(std::vector<Desc>& out, Count count, Describe describe) {
+  USHORT n = 0;
+  if (FAILED(count(&n)))
+    n = 0;
   try {
-    members.assign(count, OcxMemberDesc{});
+    out.assign(n, Desc{});
   } catch (const std::bad_alloc&) {
     return false;
   }
-  for (USHORT i = 0; i < count; ++i)
-    service->DescribeFunction(handle, i, &members[i]);
+  for (USHORT i = 0; i < n; ++i)
+    describe(i, &out[i]);
   return true;
 }
 
+bool DescribeMembers(OcxTypeInfoService* service, int handle, std::vector<OcxMemberDesc>& members) {
+  return DescribeAll(
+      members, [&](USHORT* n) { return service->GetFunctionCount(handle, n); },
+      [&](USHORT i, OcxMemberDesc* out) { service->DescribeFunction(handle, i, out); });
+}
+
 bool DescribeProperties(OcxTypeInfoService* service, int handle, std::vector<OcxPropertyDesc>& properties) {
-  USHORT count = 0;
-  if (FAILED(service->GetVariableCount(handle, &count)))
-    count = 0;
-  try {
-    properties.assign(count, OcxPropertyDesc{});
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  for (USHORT i = 0; i < count; ++i)
-    service->DescribeVariable(handle, i, &properties[i]);
-  return true;
+  return DescribeAll(
+      properties, [&](USHORT* n) { return service->GetVariableCount(handle, n); },
+      [&](USHORT i, OcxPropertyDesc* out) { service->DescribeVariable(handle, i, out); });
 }
 
 const OcxMemberDesc* FindMember(const std::vector<OcxMemberDesc>& members, const OcxMemberRef& ref) {

@@ -145,6 +145,12 @@ const void* ItemData(HWND list, LRESULT item) {
   return reinterpret_cast<const void*>(SendMessageA(list, LB_GETITEMDATA, item, 0));
 }
 
+// The selected item's description; null without a selection.
+const void* SelectedData(HWND list) {
+  const LRESULT item = SendMessageA(list, LB_GETCURSEL, 0, 0);
+  return item == LB_ERR ? nullptr : ItemData(list, item);
+}
+
 LRESULT FindData(HWND list, const void* desc) {
   const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
   for (LRESULT i = 0; i < count; ++i)
@@ -183,10 +189,9 @@ void InitPage(HWND dialog, const BrowserPage& page) {
 void OnOfferedSelected(HWND dialog, const BrowserPage& page) {
   HWND left = GetDlgItem(dialog, IDC_DSG_OCX_OFFERED);
   HWND right = GetDlgItem(dialog, IDC_DSG_OCX_CHOSEN);
-  const LRESULT item = SendMessageA(left, LB_GETCURSEL, 0, 0);
-  if (item == LB_ERR)
+  const void* desc = SelectedData(left);
+  if (!desc)
     return;
-  const void* desc = ItemData(left, item);
   const LRESULT chosen = FindData(right, desc);
   SendMessageA(right, LB_SETCURSEL, chosen, 0);
   EnableMoves(dialog, chosen == LB_ERR, chosen != LB_ERR);
@@ -195,11 +200,9 @@ void OnOfferedSelected(HWND dialog, const BrowserPage& page) {
 
 void OnChosenSelected(HWND dialog, const BrowserPage& page) {
   HWND left = GetDlgItem(dialog, IDC_DSG_OCX_OFFERED);
-  HWND right = GetDlgItem(dialog, IDC_DSG_OCX_CHOSEN);
-  const LRESULT item = SendMessageA(right, LB_GETCURSEL, 0, 0);
-  if (item == LB_ERR)
+  const void* desc = SelectedData(GetDlgItem(dialog, IDC_DSG_OCX_CHOSEN));
+  if (!desc)
     return;
-  const void* desc = ItemData(right, item);
   const std::string text = ItemText(page, desc);
   SendMessageA(left, LB_SETCURSEL, SendMessageA(left, LB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>(text.c_str())),
                0);
@@ -210,10 +213,9 @@ void OnChosenSelected(HWND dialog, const BrowserPage& page) {
 void AddSelected(HWND dialog, const BrowserPage& page) {
   HWND left = GetDlgItem(dialog, IDC_DSG_OCX_OFFERED);
   HWND right = GetDlgItem(dialog, IDC_DSG_OCX_CHOSEN);
-  const LRESULT item = SendMessageA(left, LB_GETCURSEL, 0, 0);
-  if (item == LB_ERR)
+  const void* desc = SelectedData(left);
+  if (!desc)
     return;
-  const void* desc = ItemData(left, item);
   if (FindData(right, desc) == LB_ERR)
     SendMessageA(right, LB_SETCURSEL, AddItem(right, ItemText(page, desc), desc), 0);
   EnableMoves(dialog, false, true);

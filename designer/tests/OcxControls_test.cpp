@@ -66,6 +66,13 @@ bool Contains(const std::vector<std::string>& texts, const std::string& text) {
   return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
+// Selects the item with the text in a list of the dialog as a click does (the dialog hears of it).
+void SelectInList(HWND page, int id, const char* text) {
+  HWND list = GetDlgItem(page, id);
+  SendMessageA(list, LB_SETCURSEL, SendMessageA(list, LB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>(text)), 0);
+  SendMessageA(page, WM_COMMAND, MAKEWPARAM(id, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+}
+
 std::string ItemTextOf(HWND dialog, int id) {
   char text[512] = {};
   GetDlgItemTextA(dialog, id, text, sizeof text);
@@ -322,8 +329,7 @@ TEST(OcxControlChooser, ListsRegisteredControlsWithServerAndProgIdOnly) {
     HWND list = GetDlgItem(dialog, IDC_DSG_OCX_CONTROLS);
     shown = ListTexts(list);
     firstSelected = SendMessageA(list, LB_GETCURSEL, 0, 0);
-    SendMessageA(list, LB_SETCURSEL, SendMessageA(list, LB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>(kTestCtlName)),
-                 0);
+    SelectInList(dialog, IDC_DSG_OCX_CONTROLS, kTestCtlName);
     DialogDriver::Press(dialog, IDOK);
     return true;
   });
@@ -521,31 +527,23 @@ TEST(OcxInterfaceBrowser, OkStoresTheOpenedPagesAndKeepsTheOthers) {
       [&] { driver.sheet = GetActiveWindow(); },
       [&] {
         HWND page = PropSheet_GetCurrentPageHwnd(driver.sheet);
-        HWND left = GetDlgItem(page, IDC_DSG_OCX_OFFERED);
-        offered = ListTexts(left);
+        offered = ListTexts(GetDlgItem(page, IDC_DSG_OCX_OFFERED));
         chosenAtStart = ListTexts(GetDlgItem(page, IDC_DSG_OCX_CHOSEN));
         addAllShown = IsWindowVisible(GetDlgItem(page, IDC_DSG_OCX_ADD_ALL));
-        SendMessageA(left, LB_SETCURSEL, SendMessageA(left, LB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>("Foo")), 0);
-        SendMessageA(page, WM_COMMAND, MAKEWPARAM(IDC_DSG_OCX_OFFERED, LBN_SELCHANGE), reinterpret_cast<LPARAM>(left));
+        SelectInList(page, IDC_DSG_OCX_OFFERED, "Foo");
         callText = ItemTextOf(page, IDC_DSG_OCX_CALL);
         DialogDriver::Press(page, IDC_DSG_OCX_ADD);
         chosenAfterAdd = ListTexts(GetDlgItem(page, IDC_DSG_OCX_CHOSEN));
         // Fire leaves the choice.
-        HWND right = GetDlgItem(page, IDC_DSG_OCX_CHOSEN);
-        SendMessageA(right, LB_SETCURSEL, SendMessageA(right, LB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>("Fire")),
-                     0);
-        SendMessageA(page, WM_COMMAND, MAKEWPARAM(IDC_DSG_OCX_CHOSEN, LBN_SELCHANGE), reinterpret_cast<LPARAM>(right));
+        SelectInList(page, IDC_DSG_OCX_CHOSEN, "Fire");
         DialogDriver::Press(page, IDC_DSG_OCX_REMOVE);
       },
       [&] { PropSheet_SetCurSel(driver.sheet, nullptr, 2); },
       [&] {
         HWND page = PropSheet_GetCurrentPageHwnd(driver.sheet);
         propertyLabel = ItemTextOf(page, IDC_DSG_OCX_PAGE_LABEL);
-        HWND left = GetDlgItem(page, IDC_DSG_OCX_OFFERED);
-        properties = ListTexts(left);
-        SendMessageA(left, LB_SETCURSEL, SendMessageA(left, LB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>("Title")),
-                     0);
-        SendMessageA(page, WM_COMMAND, MAKEWPARAM(IDC_DSG_OCX_OFFERED, LBN_SELCHANGE), reinterpret_cast<LPARAM>(left));
+        properties = ListTexts(GetDlgItem(page, IDC_DSG_OCX_OFFERED));
+        SelectInList(page, IDC_DSG_OCX_OFFERED, "Title");
         DialogDriver::Press(page, IDC_DSG_OCX_ADD);
       },
       [&] { PostMessageA(driver.sheet, PSM_PRESSBUTTON, PSBTN_OK, 0); },
@@ -575,9 +573,7 @@ TEST(OcxInterfaceBrowser, CancelKeepsTheChoiceAndAnEmptyRightListClearsIt) {
         [&] { driver.sheet = GetActiveWindow(); },
         [&] {
           HWND page = PropSheet_GetCurrentPageHwnd(driver.sheet);
-          SendDlgItemMessageA(page, IDC_DSG_OCX_CHOSEN, LB_SETCURSEL, 0, 0);
-          SendMessageA(page, WM_COMMAND, MAKEWPARAM(IDC_DSG_OCX_CHOSEN, LBN_SELCHANGE),
-                       reinterpret_cast<LPARAM>(GetDlgItem(page, IDC_DSG_OCX_CHOSEN)));
+          SelectInList(page, IDC_DSG_OCX_CHOSEN, "Fire");
           DialogDriver::Press(page, IDC_DSG_OCX_REMOVE);
         },
         [&] { PostMessageA(driver.sheet, PSM_PRESSBUTTON, confirm ? PSBTN_OK : PSBTN_CANCEL, 0); },
