@@ -109,3 +109,30 @@
 // Dialogs and their controls.
 #define IDD_DSG_ABOUT 201
 #define IDC_DSG_ABOUT_VERSION 1003
+
+// The ActiveX control of a class: the control chooser (dialog 197), the interface browser's
+// pages (198 methods, 200 events and, relabelled, properties) and their texts.
+#define IDD_DSG_OCX_CONTROLS 197
+#define IDD_DSG_OCX_METHODS 198
+#define IDD_DSG_OCX_EVENTS 200
+#define IDC_DSG_OCX_CALL 102
+#define IDC_DSG_OCX_DOC 103
+#define IDC_DSG_OCX_CONTROLS 1062
+#define IDC_DSG_OCX_OFFERED 1063
+#define IDC_DSG_OCX_CHOSEN 1064
+#define IDC_DSG_OCX_ADD 1071
+#define IDC_DSG_OCX_REMOVE 1072
+#define IDC_DSG_OCX_ADD_ALL 1073
+#define IDC_DSG_OCX_REMOVE_ALL 1074
+#define IDC_DSG_OCX_PAGE_LABEL 1084
+#define IDC_DSG_OCX_MEMBER_LABEL 1085
+#define IDS_DSG_OCX_NOT_INSTALLED 6100
+#define IDS_DSG_OCX_CAPTION 6101
+#define IDS_DSG_OCX_BROWSER 6102
+#define IDS_DSG_OCX_METHODS 6103
+#define IDS_DSG_OCX_EVENTS 6104
+#define IDS_DSG_OCX_PROPERTIES 6105
+#define IDS_DSG_OCX_ACCESS 6106
+#define IDS_DSG_OCX_GET 6107
+#define IDS_DSG_OCX_PUT 6108
+#define IDS_DSG_OCX_PUTREF 6109

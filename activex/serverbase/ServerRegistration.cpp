@@ -2,6 +2,8 @@
 
 #include <objbase.h>
 
+#include <cstring>
+
 #include "Handles.h"
 
 namespace tolq::ax {
@@ -41,6 +43,25 @@ bool UnregisterInprocClass(REFCLSID clsid) {
   const bool server = RegDeleteKeyA(HKEY_CLASSES_ROOT, (key + "\\InprocServer32").c_str()) == ERROR_SUCCESS;
   const bool classKey = RegDeleteKeyA(HKEY_CLASSES_ROOT, key.c_str()) == ERROR_SUCCESS;
   return server && classKey;
+}
+
+bool ClassesRootKeyExists(const std::string& path) {
+  UniqueRegKey key;
+  return RegOpenKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, key.put()) == ERROR_SUCCESS;
+}
+
+bool ReadClassesRootDefault(const std::string& path, std::string* value) {
+  UniqueRegKey key;
+  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, key.put()) != ERROR_SUCCESS)
+    return false;
+  char text[kClassesRootTextLimit + 1] = {};
+  DWORD size = kClassesRootTextLimit;
+  DWORD type = 0;
+  if (RegQueryValueExA(key.get(), nullptr, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) != ERROR_SUCCESS ||
+      (type != REG_SZ && type != REG_EXPAND_SZ))
+    return false;
+  *value = std::string(text, strnlen(text, sizeof text));
+  return true;
 }
 
 }  // namespace tolq::ax

@@ -1,5 +1,6 @@
 // Registration of an in-process server class below HKEY_CLASSES_ROOT\CLSID: the class key
-// with its name and the InprocServer32 key with the module's full path, no threading model.
+// with its name and the InprocServer32 key with the module's full path, no threading model;
+// and the reading of registered classes' keys.
 #pragma once
 #include <windows.h>
 
@@ -13,5 +14,12 @@ std::string GuidText(REFGUID id);
 bool RegisterInprocClass(REFCLSID clsid, const char* name, HMODULE module);
 // Deletes InprocServer32, then the class key. False when either could not be deleted.
 bool UnregisterInprocClass(REFCLSID clsid);
+
+// What a key below HKEY_CLASSES_ROOT holds: whether it opens, and its default text (read up
+// to kClassesRootTextLimit bytes with its zero; false when the key or a text value is missing
+// or the text is longer).
+inline constexpr unsigned kClassesRootTextLimit = 256;
+bool ClassesRootKeyExists(const std::string& path);
+bool ReadClassesRootDefault(const std::string& path, std::string* value);
 
 }  // namespace tolq::ax

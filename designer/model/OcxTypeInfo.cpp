@@ -3,6 +3,7 @@
 #include <objbase.h>
 
 #include "FileVersion.h"
+#include "OcxDescriptions.h"
 
 namespace tolq::designer {
 namespace {
@@ -31,7 +32,11 @@ void WriteOcxMemberRef(MddWriter& out, const OcxMemberRef& ref) {
   out.I32(ref.memberId);
 }
 
+COcxTypeInfo::COcxTypeInfo() = default;
+COcxTypeInfo::~COcxTypeInfo() = default;
+
 void COcxTypeInfo::Clear() {
+  descriptions.reset();
   progId.clear();
   name.clear();
   clsid = GUID{};

@@ -1,11 +1,12 @@
 // The ActiveX control record of a component class that hosts a control: which control (ProgID,
 // name, CLSID) and which of its methods, events and properties the generated class wraps.
 // This is the stored form; the descriptions of the control's members are fetched from the
-// type-information service by the program's side and are not part of the document.
+// type-information service (OcxDescriptions.h) and are not part of the document.
 #pragma once
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,11 +35,20 @@ struct ChosenEvent {
   std::int32_t mark = 0;
 };
 
+// The control's members as the type-information service describes them (OcxDescriptions.h).
+class OcxDescriptions;
+
 // Longest ProgID and control name, with the zero.
 inline constexpr std::size_t kOcxTextLimit = 256;
 
 class COcxTypeInfo {
  public:
+  COcxTypeInfo();
+  ~COcxTypeInfo();
+  COcxTypeInfo(const COcxTypeInfo&) = delete;
+  COcxTypeInfo& operator=(const COcxTypeInfo&) = delete;
+
+  // Frees the descriptions too.
   void Clear();
   void CopyFrom(const COcxTypeInfo& other);
   int Read(MddReader& in);
@@ -51,6 +61,8 @@ class COcxTypeInfo {
   std::vector<ChosenEvent> chosenEvents;
   std::vector<std::int32_t> chosenProperties;
   std::int32_t generationMark = 0;  // not stored
+  // Null until the control was described (LoadOcxDescriptions).
+  std::unique_ptr<OcxDescriptions> descriptions;
 };
 
 }  // namespace tolq::designer

@@ -11,6 +11,7 @@
 #include "FileVersion.h"
 #include "SettingsPort.h"
 #include "designer/DesignerRes.h"
+#include "designer/ocx/OcxControls.h"
 #include "designer/program/DesignerFrame.h"
 #include "designer/program/DesignerMessages.h"
 #include "ide/core/FileBoxes.h"
@@ -77,6 +78,8 @@ int ReadDocument(const std::string& path) {
   const int code = ReadDocumentFile(path, &app.settings, DocumentUse::kOpen, &read);
   if (code != 0)
     return code;
+  // The hosted controls are described anew as the document is read (not stored in it).
+  DescribeOcxControls(*read);
   if (!IsInternalUse(&app.settings) && read->UsesInternalFormats())
     return kReadInternalFormats;
   app.document = std::move(read);
