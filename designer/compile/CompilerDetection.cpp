@@ -132,13 +132,12 @@ std::string RewriteVsNetIncludeDirs(const std::string& list, const std::string& 
 CompilerDetection::CompilerDetection(ToolChainMachine& machine, DesignerLog* log) : machine_(machine), log_(log) {}
 
 void CompilerDetection::Log(const char* format, ...) {
-  if (!log_ || !log_->IsOn())
+  if (!log_)
     return;
   std::va_list args;
   va_start(args, format);
-  const std::string text = FormatLogText(format, args);
+  log_->MessageV(format, args);
   va_end(args);
-  log_->Message("%s", text.c_str());
 }
 
 bool CompilerDetection::Read(Root root, const std::string& key, const std::string& value, std::size_t limit,

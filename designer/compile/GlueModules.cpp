@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <vector>
 
 #include "ClassHeader.h"
@@ -51,14 +52,29 @@ std::string Arguments(const CTypDesc& format, const std::string& name) {
   return list;
 }
 
-// The members of a structure against the parameters of its function: 0, -53 or -54.
-int MatchMembers(const CTypDesc& format, const CPtrList& params) {
+// A format's value against the parameters of its function: a whole value goes with the first
+// parameter (`whole`), a structure's members pair with the parameters in order (`pair`, after
+// the count and every type agreed): 0, -51 (no parameter), -53 or -54.
+int ForEachPair(const CTypDesc& format, const CPtrList& params, const std::function<void(const CTypMemberDesc&)>& whole,
+                const std::function<void(const CTypMemberDesc& member, const CTypMemberDesc& param)>& pair) {
+  const auto* first = static_cast<const CTypMemberDesc*>(params.First());
+  if (IsWhole(format)) {
+    if (!first)
+      return kTypeMissing;
+    whole(*first);
+    return kOk;
+  }
   if (format.members.Count() != params.Count())
     return kStructMemberCount;
-  const CTypMemberDesc* param = static_cast<const CTypMemberDesc*>(params.First());
+  const CTypMemberDesc* param = first;
   for (const CTypMemberDesc* member : format.members.As<CTypMemberDesc>()) {
     if (member->typeOrValue != param->typeOrValue)
       return kStructMemberType;
+    param = static_cast<const CTypMemberDesc*>(params.Next(param));
+  }
+  param = first;
+  for (const CTypMemberDesc* member : format.members.As<CTypMemberDesc>()) {
+    pair(*member, *param);
     param = static_cast<const CTypMemberDesc*>(params.Next(param));
   }
   return kOk;
@@ -66,40 +82,20 @@ int MatchMembers(const CTypDesc& format, const CPtrList& params) {
 
 // The lines that fill TolqOut from the parameters: "TolqOut = p;" or "TolqOut.m = p;".
 int FillTolqOut(const CTypDesc& format, const CPtrList& params, std::string& out) {
-  if (IsWhole(format)) {
-    const auto* first = static_cast<const CTypMemberDesc*>(params.First());
-    if (!first)
-      return kTypeMissing;
-    Appendf(out, "  %s = %s;\n", "TolqOut", first->name.c_str());
-    return kOk;
-  }
-  if (int result = MatchMembers(format, params))
-    return result;
-  const CTypMemberDesc* param = static_cast<const CTypMemberDesc*>(params.First());
-  for (const CTypMemberDesc* member : format.members.As<CTypMemberDesc>()) {
-    Appendf(out, "  %s.%s = %s;\n", "TolqOut", member->name.c_str(), param->name.c_str());
-    param = static_cast<const CTypMemberDesc*>(params.Next(param));
-  }
-  return kOk;
+  return ForEachPair(
+      format, params, [&](const CTypMemberDesc& p) { Appendf(out, "  %s = %s;\n", "TolqOut", p.name.c_str()); },
+      [&](const CTypMemberDesc& m, const CTypMemberDesc& p) {
+        Appendf(out, "  %s.%s = %s;\n", "TolqOut", m.name.c_str(), p.name.c_str());
+      });
 }
 
 // The copy of the reply into the caller's pointers: "*p = TolqIn;" or "*p = TolqIn.m;".
 int CopyOutLines(const CTypDesc& format, const CPtrList& params, std::string& out) {
-  if (IsWhole(format)) {
-    const auto* first = static_cast<const CTypMemberDesc*>(params.First());
-    if (!first)
-      return kTypeMissing;
-    Appendf(out, "    *%s = TolqIn;\n", first->name.c_str());
-    return kOk;
-  }
-  if (int result = MatchMembers(format, params))
-    return result;
-  const CTypMemberDesc* param = static_cast<const CTypMemberDesc*>(params.First());
-  for (const CTypMemberDesc* member : format.members.As<CTypMemberDesc>()) {
-    Appendf(out, "    *%s = TolqIn.%s;\n", param->name.c_str(), member->name.c_str());
-    param = static_cast<const CTypMemberDesc*>(params.Next(param));
-  }
-  return kOk;
+  return ForEachPair(
+      format, params, [&](const CTypMemberDesc& p) { Appendf(out, "    *%s = TolqIn;\n", p.name.c_str()); },
+      [&](const CTypMemberDesc& m, const CTypMemberDesc& p) {
+        Appendf(out, "    *%s = TolqIn.%s;\n", p.name.c_str(), m.name.c_str());
+      });
 }
 
 std::string SendCall(const CTypDesc& format, bool carries, const char* variable) {

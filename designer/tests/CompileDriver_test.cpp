@@ -161,7 +161,6 @@ class StandinCompile : public ::testing::Test {
   StandinCompile() : detection_(machine_), driver_(detection_) {
     InstallDevStudio60(machine_, StandinVcFolder());
     CreateDirectoryA(lib_.Run().WorkDir().c_str(), nullptr);
-    CreateDirectoryA(capture_.Path().c_str(), nullptr);
     source_ = lib_.Path("Quelle.cpp");
     WriteBytes(source_, "int quelle;\n");
     detection_.SetCompiler(static_cast<std::int32_t>(Compiler::kDevStudio60));
@@ -177,10 +176,7 @@ class StandinCompile : public ::testing::Test {
   FixedMachine machine_;
   CompilerDetection detection_;
   CompileDriver driver_;
-  tolq::testing::TempFolder capture_{"capture"};
-  EnvironmentAside captureVariable_{"TOLQ_CL_CAPTURE", capture_.Path()};
-  EnvironmentAside script_{"TOLQ_CL_SCRIPT", std::nullopt};
-  EnvironmentAside exitCode_{"TOLQ_CL_EXIT", std::nullopt};
+  StandinCapture capture_;
   std::string source_;
 };
 

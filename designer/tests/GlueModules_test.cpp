@@ -150,19 +150,12 @@ class GlueCompile : public ::testing::Test {
     seams.compiler = &compiler;
     return GenerateDll(lib_.Run(), mode, seams);
   }
-  void ClearCapture() {
-    for (const std::string& file : capture_.Files())
-      DeleteFileA(capture_.Path(file).c_str());
-  }
 
   DemoLibrary lib_;
   FixedMachine machine_;
   CompilerDetection detection_;
   GlueClasses classes_;
-  tolq::testing::TempFolder capture_{"glue"};
-  EnvironmentAside captureVariable_{"TOLQ_CL_CAPTURE", capture_.Path()};
-  EnvironmentAside script_{"TOLQ_CL_SCRIPT", std::nullopt};
-  EnvironmentAside exitCode_{"TOLQ_CL_EXIT", std::nullopt};
+  StandinCapture capture_;
 };
 
 TEST_F(GlueCompile, ARunCompilesEachClassAndTheObjectModuleAndAnUpdateOnlyWhatChanged) {
@@ -172,7 +165,7 @@ TEST_F(GlueCompile, ARunCompilesEachClassAndTheObjectModuleAndAnUpdateOnlyWhatCh
   EXPECT_EQ(capture_.Read("PreZaehler.cpp"), Crlf(GlueOf(lib_, *classes_.zaehler)));
   EXPECT_EQ(capture_.Read("TolqObject.cpp"), Crlf(ObjectSourceText(lib_.Run())));
 
-  ClearCapture();
+  capture_.Clear();
   classes_.anzeige->flags |= kClassSources;
   ASSERT_EQ(Generate(UpdateMode::kChangedOnly), kOk);
   EXPECT_EQ(capture_.Files(), std::vector<std::string>{"PreAnzeige.cpp"})

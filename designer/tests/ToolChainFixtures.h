@@ -4,11 +4,14 @@
 // "DOS\BIN\xcc.exe" with "mwhawk.exe", "be68k.exe" and "be386.exe" below a Hawk folder).
 #pragma once
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "CompilerDetection.h"
+#include "EnvironmentAside.h"
 #include "GeneratorFixtures.h"
 
 namespace toolchain_fixtures {
@@ -88,5 +91,24 @@ inline void InstallHawk(FixedMachine& machine, const std::string& installDir) {
   for (const char* program : {"xcc.exe", "mwhawk.exe", "be68k.exe", "be386.exe"})
     machine.PutOnSearchPath(program, installDir + "\\DOS\\BIN\\" + program);
 }
+
+// The stand-in compiler's settings for a test's time: what it compiles is captured into a
+// folder of the test's own, no messages, exit code 0.
+class StandinCapture {
+ public:
+  const tolq::testing::TempFolder& Folder() const { return folder_; }
+  std::string Read(const std::string& name) const { return folder_.Read(name); }
+  std::vector<std::string> Files() const { return folder_.Files(); }
+  void Clear() const {
+    for (const std::string& file : folder_.Files())
+      DeleteFileA(folder_.Path(file).c_str());
+  }
+
+ private:
+  tolq::testing::TempFolder folder_{"capture"};
+  tolq::testing::EnvironmentAside capture_{"TOLQ_CL_CAPTURE", folder_.Path()};
+  tolq::testing::EnvironmentAside script_{"TOLQ_CL_SCRIPT", std::nullopt};
+  tolq::testing::EnvironmentAside exitCode_{"TOLQ_CL_EXIT", std::nullopt};
+};
 
 }  // namespace toolchain_fixtures
