@@ -7,6 +7,7 @@
 
 #include "CompileDriver.h"
 #include "EnvironmentAside.h"
+#include "Handles.h"
 #include "GeneratedFiles.h"
 #include "ToolChainFixtures.h"
 
@@ -188,6 +189,32 @@ TEST_F(StandinCompile, ACleanCompileLeavesTheObjectAndNothingElse) {
   EXPECT_FALSE(FileExists(Batch())) << "the batch is deleted outside the internal mode";
   EXPECT_FALSE(FileExists(Output())) << "the output is deleted without an error line";
   EXPECT_TRUE(lib_.Run().FailedFileNames().empty());
+}
+
+// The designer holds nothing still while it waits for a compile: its timer messages (the
+// frame's timer runs the diagrams) keep coming.
+LRESULT CALLBACK CountTimerTicks(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_TIMER)
+    ++*reinterpret_cast<int*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST_F(StandinCompile, TimerMessagesKeepComingWhileTheCompilerRuns) {
+  WNDCLASSA windowClass{};
+  windowClass.lpfnWndProc = CountTimerTicks;
+  windowClass.hInstance = GetModuleHandleA(nullptr);
+  windowClass.lpszClassName = "TolqCompileTicks";
+  RegisterClassA(&windowClass);
+  tolq::UniqueWindow window(CreateWindowA("TolqCompileTicks", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                          windowClass.hInstance, nullptr));
+  ASSERT_TRUE(window);
+  int ticks = 0;
+  SetWindowLongPtrA(window.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&ticks));
+  constexpr UINT_PTR kDiagramTimer = 1;
+  SetTimer(window.get(), kDiagramTimer, USER_TIMER_MINIMUM, nullptr);
+  ASSERT_EQ(Compile(lib_.Path("PreZaehler.obj")), 0);
+  KillTimer(window.get(), kDiagramTimer);
+  EXPECT_GT(ticks, 0);
 }
 
 TEST_F(StandinCompile, AnErrorLineOrExitCodeIsACompileErrorAndKeepsTheOutput) {
