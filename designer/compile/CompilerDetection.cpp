@@ -98,6 +98,21 @@ ToolChainMachine& SystemToolChainMachine() {
   return machine;
 }
 
+HawkProcessor ProcessorRecord(const ProcessorEntry& entry) {
+  HawkProcessor record{};
+  entry.name.copy(record.chip, sizeof record.chip - 1);
+  entry.key.copy(record.family, sizeof record.family - 1);
+  return record;
+}
+
+Os9ToolChainLookup MakeOs9ToolChainLookup(CompilerDetection& detection) {
+  return [&detection](const ProcessorEntry& processor) {
+    detection.SetCompiler(static_cast<std::int32_t>(Compiler::kHawk));
+    detection.SetHawkProcessor(ProcessorRecord(processor));
+    return detection.ReadHawk();
+  };
+}
+
 std::string RewriteVsNetIncludeDirs(const std::string& list, const std::string& vcDir) {
   static constexpr char kVcMacro[] = "$(VCInstallDir)";
   std::string kept;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "DesignerServices.h"
+#include "DllDesc.h"
 
 namespace tolq::designer::compile {
 
@@ -129,6 +130,15 @@ class CompilerDetection {
   HawkProcessor processor_{};
   DetectionResults results_;
 };
+
+// The processor record of a document's OS-9 processor entry (its name is the chip, its key the
+// family).
+HawkProcessor ProcessorRecord(const ProcessorEntry& entry);
+
+// The OS-9 tool chain of a processor entry, for the check after a document was read: the
+// detection set to the Hawk tool chain and the processor, then its Hawk reading (0, -130 or
+// -202). The detection must outlive the lookup.
+Os9ToolChainLookup MakeOs9ToolChainLookup(CompilerDetection& detection);
 
 // The .NET include list rewritten with the VC folder: an entry beginning "$(VCInstallDir)"
 // becomes the folder followed by the rest of the entry, an entry shorter than 3 characters or

@@ -322,13 +322,6 @@ std::string TemporarySourcePath() {
   return path + ".cpp";
 }
 
-HawkProcessor ProcessorRecord(const ProcessorEntry& entry) {
-  HawkProcessor record{};
-  entry.name.copy(record.chip, sizeof record.chip - 1);
-  entry.key.copy(record.family, sizeof record.family - 1);
-  return record;
-}
-
 }  // namespace
 
 int ClassGlueText(const GenerationRun& run, const CElemDesc& cls, std::string& out) {
@@ -427,11 +420,9 @@ int ModuleCompiler::CompileModule(GenerationRun& run, const std::string& text, c
     }
   }
   if (result == kOk && forOs9 && doc.processors.Count() > 0) {
-    detection.SetCompiler(static_cast<std::int32_t>(Compiler::kHawk));
     for (int i = 0; i < doc.processors.Count() && result == kOk; ++i) {
       const ProcessorEntry& processor = *doc.processors.Item(i);
-      detection.SetHawkProcessor(ProcessorRecord(processor));
-      if (detection.ReadHawk() != 0)
+      if (MakeOs9ToolChainLookup(detection)(processor) != 0)
         continue;
       const std::string object = objectFolder + "\\OS9\\" + processor.name + "\\" + fileName + ".i";
       if (needsCompile(object))

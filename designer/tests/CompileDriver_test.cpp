@@ -240,17 +240,18 @@ TEST_F(StandinCompile, AnErrorLineOrExitCodeIsACompileErrorAndKeepsTheOutput) {
 TEST_F(StandinCompile, BorlandInTheInternalModeNamesTheDevelopersHeadersOnlyWithBoth) {
   lib_.settings.SetNumber("", "InternalUse", 1);
   const char* key = "SOFTWARE\\Borland\\Borland C++\\5.0";
-  machine_.Set(kMachine, key, "BCRoot Path", lib_.Path("bc5"));
+  const std::string root = WindowsPath(TOLQ_STANDIN_TOOLS) + "\\bc";
+  machine_.Set(kMachine, key, "BCRoot Path", root);
   machine_.Set(kMachine, key, "Include Path", "C:\\BC5\\INCLUDE");
-  machine_.AddFile(lib_.Path("bc5") + "\\BIN\\bcc32.exe");
+  machine_.AddFile(root + "\\BIN\\bcc32.exe");
   detection_.SetCompiler(static_cast<std::int32_t>(Compiler::kBorland50));
   EnvironmentAside first("DIDEVARAVOZ", "D:\\vaz");
   EnvironmentAside second("SORVASYSHEADER", std::nullopt);
-  // The batch runs a compiler that is not there; what counts here is the batch it leaves.
-  Compile(lib_.Path("PreZaehler.obj"));
+  EXPECT_EQ(Compile(lib_.Path("PreZaehler.obj")), 0);
+  EXPECT_EQ(capture_.Read("PreZaehler.cpp"), "int quelle;\n") << "the Borland line's source and object";
   EXPECT_NE(ReadBytes(Batch()).find(";\"" + lib_.Run().WorkDir() + "\" -c"), std::string::npos) << ReadBytes(Batch());
   SetEnvironmentVariableA("SORVASYSHEADER", "D:\\sys");
-  Compile(lib_.Path("PreZaehler.obj"));
+  EXPECT_EQ(Compile(lib_.Path("PreZaehler.obj")), 0);
   EXPECT_NE(ReadBytes(Batch()).find(";\"D:\\vaz\";\"D:\\sys\" -c"), std::string::npos) << ReadBytes(Batch());
 }
 

@@ -189,6 +189,17 @@ TEST_F(GlueCompile, EachOs9ProcessorGetsItsModuleAndAFailureStopsTheRest) {
   EXPECT_FALSE(FileExists(lib_.Path("OS9\\68000\\PreZaehler.i"))) << "no OS-9 module after a failed compile";
 }
 
+TEST_F(GlueCompile, TheOs9LookupReadsTheHawkToolChainOfEachProcessor) {
+  const Os9ToolChainLookup lookup = MakeOs9ToolChainLookup(detection_);
+  EXPECT_EQ(lookup({"80386", "x86"}), kOk);
+  EXPECT_EQ(detection_.CompilerNumber(), static_cast<std::int32_t>(Compiler::kHawk));
+  EXPECT_EQ(detection_.Results().hawkTarget, "OS9K");
+  EXPECT_EQ(lookup({"arm7", "ARM"}), kUnknownChipFamily);
+  FixedMachine noHawk;
+  CompilerDetection missing(noHawk);
+  EXPECT_EQ(MakeOs9ToolChainLookup(missing)({"68000", "68K"}), kCompilerNotFound);
+}
+
 TEST_F(GlueCompile, AClassStoppedByItsModelLeavesNoObjectAndNoSource) {
   CIODesc* out = lib_.AddFunction(*classes_.anzeige, kIoOutput, "OUT_Ort", "", {}, {{kInteger, "x"}});
   out->outputFormat = classes_.punkt->id;

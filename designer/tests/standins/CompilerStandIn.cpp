@@ -1,7 +1,7 @@
 // A stand-in for the compilers the designer starts through its compile batch. Called as
-// "cl" it reads `/c <source>` and `/Fo<object>`; called as anything else (the OS-9 "xcc") it
-// reads the first argument that is not an option as the source and `-efe=<folder>` with
-// `-fd=<file>` as the object. It
+// "cl" it reads `/c <source>` and `/Fo<object>`; as "bcc32" `-o<object>` and the argument that
+// is not an option as the source; as anything else (the OS-9 "xcc") the first argument that is
+// not an option as the source and `-efe=<folder>` with `-fd=<file>` as the object. It
 // - copies the source to the folder TOLQ_CL_CAPTURE (when set) under the object's base name
 //   with ".cpp", so that what the designer compiled can be compiled for real afterwards;
 // - writes an empty object file;
@@ -36,7 +36,9 @@ bool StartsWith(const char* text, const char* prefix) { return std::strncmp(text
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool cl = BaseName(argv[0]) == "cl" || BaseName(argv[0]) == "CL";
+  const std::string program = BaseName(argv[0]);
+  const bool cl = lstrcmpiA(program.c_str(), "cl") == 0;
+  const bool bcc = lstrcmpiA(program.c_str(), "bcc32") == 0;
   std::string source, object, folder, file;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
@@ -44,6 +46,10 @@ int main(int argc, char** argv) {
       source = argv[++i];
     else if (cl && StartsWith(arg, "/Fo"))
       object = arg + 3;
+    else if (bcc && StartsWith(arg, "-o"))
+      object = arg + 2;
+    else if (bcc && arg[0] != '-')
+      source = arg;
     else if (!cl && StartsWith(arg, "-efe="))
       folder = arg + 5;
     else if (!cl && StartsWith(arg, "-fd="))
@@ -51,7 +57,7 @@ int main(int argc, char** argv) {
     else if (!cl && arg[0] != '-' && source.empty())
       source = arg;
   }
-  if (!cl)
+  if (!cl && !bcc)
     object = folder + file;
   std::ifstream in(source, std::ios::binary);
   if (source.empty() || object.empty() || !in) {
