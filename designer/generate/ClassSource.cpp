@@ -8,8 +8,6 @@ namespace tolq::designer::generate {
 
 namespace {
 
-constexpr const char* kSlashes57 = "/////////////////////////////////////////////////////////\n";
-
 bool IsMethodKind(std::int32_t kind) { return kind == kIoInput || kind == kIoServer; }
 
 void Marker(std::string& out, const char* marker, int first, int second) {

@@ -21,6 +21,9 @@ inline constexpr int kUnpackDataNumber = -4;
 inline constexpr int kOnResetNumber = 1;
 inline constexpr int kOnStandardMessageNumber = 2;
 
+// The line that stands above each method.
+inline constexpr const char* kSlashes57 = "/////////////////////////////////////////////////////////\n";
+
 // "%s %d,%d\n".
 std::string FormatMarkerLine(const char* marker, int first, int second);
 

@@ -58,13 +58,12 @@ std::string GenerationRun::CommentHead() const {
 }
 
 void GenerationRun::Log(const char* format, ...) {
-  if (!log_ || !log_->IsOn())
+  if (!log_)
     return;
   std::va_list args;
   va_start(args, format);
-  const std::string text = FormatLogText(format, args);
+  log_->MessageV(format, args);
   va_end(args);
-  log_->Message("%s", text.c_str());
 }
 
 }  // namespace tolq::designer::generate

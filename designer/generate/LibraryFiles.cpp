@@ -107,6 +107,18 @@ int WriteLibraryFile(GenerationRun& run, LibraryFile which, UpdateMode mode, con
 
 }  // namespace
 
+int OutputNumberOf(const CDllDesc& doc, const CElemDesc& cls, const CIODesc& io) {
+  int outputsBefore = 0;
+  for (const CFuncRef* ref : cls.funcRefs.As<CFuncRef>()) {
+    if (ref->classId == io.classId && ref->functionId == io.functionId)
+      return outputsBefore;
+    const CIODesc* before = doc.FindIODescRecord(ref->classId, ref->functionId);
+    if (before && GivesOutput(before->kind))
+      ++outputsBefore;
+  }
+  return -1;
+}
+
 bool IsOs9Class(const CDllDesc& doc, const CElemDesc& cls) { return doc.IsElementClass(cls); }
 
 bool RewritesLibraryFile(LibraryFile file, UpdateMode mode, bool exists, std::uint32_t regenFlags) {

@@ -40,6 +40,11 @@ int WriteGuidFile(GenerationRun& run);
 int WriteVersionNumbersFile(GenerationRun& run);
 int WriteIONumbersFile(GenerationRun& run);
 
+// The output number of an I/O function of the class: the number of the class's references
+// before the function's own (of any class, the standard bases included) whose function sends
+// (output, server, client); -1 when the class has no reference to it.
+int OutputNumberOf(const CDllDesc& doc, const CElemDesc& cls, const CIODesc& io);
+
 // Whether the class is built for OS-9 too: its standard base (the first class of negative id
 // up its base chain) is CElemObject or CElemObjectUI.
 bool IsOs9Class(const CDllDesc& doc, const CElemDesc& cls);

@@ -9,31 +9,24 @@ namespace tolq::designer::generate {
 
 namespace {
 
-// The put and get accessors of a property: the put with one parameter "param" of the
-// property's type and no result, the get with the property's type as result.
-struct PropertyAccessors {
-  explicit PropertyAccessors(const OcxMemberDesc& property) : put(property), get(property) {
-    std::memset(&param, 0, sizeof param);
-    param.vt = property.resultVt;
-    param.modifier = property.resultModifier;
-    std::strcpy(param.name, "param");
-    put.resultVt = VT_VOID;
-    put.resultModifier = 0;
-    put.paramCount = 1;
-    put.params = &param;
-    put.invokeKind = InvokeKind::kPropertyPut;
-    get.paramCount = 0;
-    get.params = nullptr;
-    get.invokeKind = InvokeKind::kPropertyGet;
-  }
-  OcxParamDesc param;
-  OcxMemberDesc put;
-  OcxMemberDesc get;
-};
-
 std::string NameOf(const OcxMemberDesc& member) { return std::string(member.name, strnlen(member.name, sizeof member.name)); }
 
 }  // namespace
+
+PropertyAccessors::PropertyAccessors(const OcxMemberDesc& property) : put(property), get(property) {
+  std::memset(&param, 0, sizeof param);
+  param.vt = property.resultVt;
+  param.modifier = property.resultModifier;
+  std::strcpy(param.name, "param");
+  put.resultVt = VT_VOID;
+  put.resultModifier = 0;
+  put.paramCount = 1;
+  put.params = &param;
+  put.invokeKind = InvokeKind::kPropertyPut;
+  get.paramCount = 0;
+  get.params = nullptr;
+  get.invokeKind = InvokeKind::kPropertyGet;
+}
 
 int WriteOcxDeclarations(const GenerationRun& run, const CElemDesc& cls, std::string& out) {
   if (!cls.ocxControl)

@@ -19,6 +19,17 @@ class OcxMembers {
   virtual const OcxMemberDesc* Property(const COcxTypeInfo& control, std::int32_t memberId) = 0;
 };
 
+// The put and get accessors of a property: the put with one parameter "param" of the
+// property's type and no result, the get with the property's type as result.
+struct PropertyAccessors {
+  explicit PropertyAccessors(const OcxMemberDesc& property);
+  PropertyAccessors(const PropertyAccessors&) = delete;
+  PropertyAccessors& operator=(const PropertyAccessors&) = delete;
+  OcxParamDesc param;
+  OcxMemberDesc put;
+  OcxMemberDesc get;
+};
+
 // "private: BOOL SetEvents();" and the chosen events, methods and properties; -5 without the
 // class's control record or when a chosen member cannot be described.
 int WriteOcxDeclarations(const GenerationRun& run, const CElemDesc& cls, std::string& out);

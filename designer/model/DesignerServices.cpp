@@ -116,6 +116,14 @@ std::string DesignerLog::FileName() const {
 }
 
 int DesignerLog::Message(const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  const int result = MessageV(format, args);
+  va_end(args);
+  return result;
+}
+
+int DesignerLog::MessageV(const char* format, std::va_list args) {
   if (!IsOn())
     return 0;
   std::FILE* file = std::fopen(FileName().c_str(), "a+");
@@ -123,10 +131,7 @@ int DesignerLog::Message(const char* format, ...) {
     return 0;
   SYSTEMTIME now;
   GetLocalTime(&now);
-  std::va_list args;
-  va_start(args, format);
   const std::string text = FormatLogText(format, args);
-  va_end(args);
   std::fprintf(file, "%2d.%2d.%4d %2d:%2d:%2d  %s\n", now.wDay, now.wMonth, now.wYear, now.wHour, now.wMinute,
                now.wSecond, text.c_str());
   return std::fclose(file);

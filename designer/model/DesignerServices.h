@@ -42,6 +42,7 @@ class DesignerLog {
   // Appends "dd.mm.yyyy hh:mm:ss  text\n" when the log is on; the result of closing the file,
   // 0 when nothing was written.
   int Message(const char* format, ...);
+  int MessageV(const char* format, std::va_list args);
 
  private:
   SettingsPort* settings_;

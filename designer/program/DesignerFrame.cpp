@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "DocumentNames.h"
+#include "CompilerDetection.h"
 #include "Module.h"
 #include "TolqMessages.h"
 #include "designer/DesignerRes.h"
@@ -384,6 +385,9 @@ bool InitDesignerApplication(HINSTANCE instance, const char* commandLine, int sh
 
   if (!RegisterDesignerFrameClass(instance) || !RegisterDesignerDiagramClasses(instance))
     return false;
+  // The program's one compiler detection; its results stand until the next detection.
+  static compile::CompilerDetection detection(compile::SystemToolChainMachine());
+  app.os9Lookup = compile::MakeOs9ToolChainLookup(detection);
 
   if (app.runMode == 0)
     RegisterNewComponentLibraries(kRegistrationLibrary);

@@ -28,42 +28,6 @@ constexpr std::int32_t kGuiFunction = -4;  // the GUI input of CElemObjectUI
 constexpr std::int32_t kResetFunction = -1;
 constexpr std::int32_t kStandardMessageFunction = -2;
 
-// The members of the hosted control "Regler": method 1 Drehen, event 2 Gedreht, property 3 Wert.
-class ReglerMembers : public OcxMembers {
- public:
-  ReglerMembers() {
-    Describe(drehen_, "Drehen", 1, InvokeKind::kMethod, VT_I4, &winkel_);
-    Describe(gedreht_, "Gedreht", 2, InvokeKind::kMethod, VT_VOID, &winkel_);
-    Describe(wert_, "Wert", 3, InvokeKind::kPropertyGet, VT_R8, nullptr);
-    std::memset(&winkel_, 0, sizeof winkel_);
-    winkel_.vt = VT_I4;
-    std::strcpy(winkel_.name, "Winkel");
-  }
-  const OcxMemberDesc* Member(const COcxTypeInfo&, const OcxMemberRef& ref) override {
-    for (const OcxMemberDesc* m : {&drehen_, &gedreht_})
-      if (m->memberId == ref.memberId && static_cast<std::int32_t>(m->invokeKind) == ref.invokeKind)
-        return m;
-    return nullptr;
-  }
-  const OcxMemberDesc* Property(const COcxTypeInfo&, std::int32_t id) override {
-    return id == wert_.memberId ? &wert_ : nullptr;
-  }
-
- private:
-  static void Describe(OcxMemberDesc& m, const char* name, DISPID id, InvokeKind kind, VARTYPE result,
-                       OcxParamDesc* param) {
-    std::memset(&m, 0, sizeof m);
-    std::strcpy(m.name, name);
-    m.memberId = id;
-    m.invokeKind = kind;
-    m.resultVt = result;
-    m.paramCount = param ? 1 : 0;
-    m.params = param;
-  }
-  OcxParamDesc winkel_;
-  OcxMemberDesc drehen_, gedreht_, wert_;
-};
-
 // One class of every standard base, each function kind and override, a user base with pages
 // and a class deriving from it.
 struct DemoClasses {

@@ -13,6 +13,7 @@
 
 #include "DllDesc.h"
 #include "GenerationRun.h"
+#include "OcxClassParts.h"
 #include "MemorySettings.h"
 #include "TempFolder.h"
 
@@ -157,6 +158,42 @@ class DemoLibrary {
   tolq::testing::TempFolder folder_{"gen"};
   std::unique_ptr<CDllDesc> doc_;
   std::unique_ptr<GenerationRun> run_;
+};
+
+// The members of the hosted control "Regler": method 1 Drehen, event 2 Gedreht, property 3 Wert.
+class ReglerMembers : public OcxMembers {
+ public:
+  ReglerMembers() {
+    Describe(drehen_, "Drehen", 1, InvokeKind::kMethod, VT_I4, &winkel_);
+    Describe(gedreht_, "Gedreht", 2, InvokeKind::kMethod, VT_VOID, &winkel_);
+    Describe(wert_, "Wert", 3, InvokeKind::kPropertyGet, VT_R8, nullptr);
+    std::memset(&winkel_, 0, sizeof winkel_);
+    winkel_.vt = VT_I4;
+    std::strcpy(winkel_.name, "Winkel");
+  }
+  const OcxMemberDesc* Member(const COcxTypeInfo&, const OcxMemberRef& ref) override {
+    for (const OcxMemberDesc* m : {&drehen_, &gedreht_})
+      if (m->memberId == ref.memberId && static_cast<std::int32_t>(m->invokeKind) == ref.invokeKind)
+        return m;
+    return nullptr;
+  }
+  const OcxMemberDesc* Property(const COcxTypeInfo&, std::int32_t id) override {
+    return id == wert_.memberId ? &wert_ : nullptr;
+  }
+
+ private:
+  static void Describe(OcxMemberDesc& m, const char* name, DISPID id, InvokeKind kind, VARTYPE result,
+                       OcxParamDesc* param) {
+    std::memset(&m, 0, sizeof m);
+    std::strcpy(m.name, name);
+    m.memberId = id;
+    m.invokeKind = kind;
+    m.resultVt = result;
+    m.paramCount = param ? 1 : 0;
+    m.params = param;
+  }
+  OcxParamDesc winkel_;
+  OcxMemberDesc drehen_, gedreht_, wert_;
 };
 
 }  // namespace generator_fixtures

@@ -1,0 +1,77 @@
+#include "LibraryRegistration.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "Handles.h"
+
+namespace tolq::designer::compile {
+
+namespace {
+
+constexpr std::size_t kPathBytes = 256;
+
+std::string RegistryForm(const GUID& g) {
+  char text[40];
+  std::snprintf(text, sizeof text, "{%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
+                static_cast<unsigned long>(g.Data1), g.Data2, g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3],
+                g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
+  return text;
+}
+
+class SystemLibraries : public RegisteredLibraries {
+ public:
+  std::string PathOf(const GUID& clsid) override {
+    const std::string key = "CLSID\\" + RegistryForm(clsid) + "\\InprocServer32";
+    HKEY opened = nullptr;
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS)
+      return "";
+    UniqueRegKey keyHandle(opened);
+    char path[kPathBytes] = {};
+    DWORD size = sizeof path - 1;
+    DWORD type = REG_NONE;
+    if (RegQueryValueExA(keyHandle.get(), nullptr, nullptr, &type, reinterpret_cast<BYTE*>(path), &size) !=
+            ERROR_SUCCESS ||
+        (type != REG_SZ && type != REG_EXPAND_SZ))
+      return "";
+    return std::string(path, strnlen(path, sizeof path));
+  }
+
+  bool CallExport(const std::string& path, const char* name) override {
+    UniqueModule library(LoadLibraryA(path.c_str()));
+    if (!library)
+      return false;
+    using Export = HRESULT(STDAPICALLTYPE*)();
+    if (auto call = reinterpret_cast<Export>(reinterpret_cast<void*>(GetProcAddress(library.get(), name))))
+      call();
+    return true;
+  }
+};
+
+}  // namespace
+
+RegisteredLibraries& SystemRegisteredLibraries() {
+  static SystemLibraries libraries;
+  return libraries;
+}
+
+int RegisterGeneratedDll(CDllDesc& doc, generate::UpdateMode mode, ComponentFileWriter& writer,
+                         RegisteredLibraries& libraries, generate::RunDisplay* display) {
+  const std::string path = libraries.PathOf(doc.projectGuid);
+  const bool unregistered = !path.empty() && libraries.CallExport(path, "DllUnregisterServer");
+  for (CElemDesc* cls : doc.classes.As<CElemDesc>()) {
+    if (cls->id <= 0)
+      continue;
+    if (display)
+      display->Status(generate::RunStatus::kGenerating, cls->componentFileName);
+    if (writer.WriteComponentFile(doc, *cls, mode) != 0)
+      return kComponentFileNotWritten;
+  }
+  if (display)
+    display->Status(generate::RunStatus::kReady, "");
+  if (unregistered)
+    libraries.CallExport(path, "DllRegisterServer");
+  return 0;
+}
+
+}  // namespace tolq::designer::compile

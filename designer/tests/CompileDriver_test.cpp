@@ -1,0 +1,283 @@
+// The compile driver: the batch lines of the three tool chains byte for byte, texts the
+// command processor would interpret kept out of the batch, the scan of the compiler's output,
+// and whole compiles through the stand-in compiler.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "CompileDriver.h"
+#include "EnvironmentAside.h"
+#include "Handles.h"
+#include "GeneratedFiles.h"
+#include "ToolChainFixtures.h"
+
+namespace {
+
+using namespace generator_fixtures;
+using namespace toolchain_fixtures;
+using namespace tolq::designer::compile;
+using tolq::testing::EnvironmentAside;
+
+BatchSetting SettingOf(Compiler compiler) {
+  BatchSetting setting;
+  setting.compiler = static_cast<std::int32_t>(compiler);
+  setting.workDir = "C:\\Program Files\\Tolq\\ModanSys";
+  DetectionResults& found = setting.detection;
+  switch (compiler) {
+    case Compiler::kBorland50:
+      found.compilerDir = "C:\\BC5\\BIN\\";
+      found.includeDirs = "C:\\BC5\\INCLUDE;C:\\BC5\\INCLUDE\\WIN";
+      break;
+    case Compiler::kHawk:
+      found.compilerDir = "C:\\MWOS";
+      found.hawkTarget = "OS9K";
+      found.hawkChip = "P5";
+      break;
+    default:
+      found.compilerDir = "C:\\Program Files\\DevStudio\\VC\\bin\\";
+      found.pathDirs = "C:\\Program Files\\DevStudio\\SharedIDE\\bin";
+      found.includeDirs = "C:\\Program Files\\DevStudio\\VC\\include;C:\\Program Files\\DevStudio\\VC\\mfc\\include";
+      found.productDirFound = true;
+      break;
+  }
+  return setting;
+}
+
+BatchFiles DemoFiles() {
+  return {"C:\\Projekte\\Demo\\include", "C:\\Temp\\A1B2.cpp", "C:\\Projekte\\Demo\\obj\\PreZaehler.obj",
+          "C:\\Projekte\\Demo\\TolqError.txt"};
+}
+
+std::string BatchText(const BatchSetting& setting, const BatchFiles& files = DemoFiles()) {
+  std::string text;
+  EXPECT_EQ(WriteCompileBatch(setting, files, text), 0);
+  return text;
+}
+
+TEST(CompileDriver, TheBatchOfEachToolChainEqualsItsGoldenFile) {
+  const struct {
+    Compiler compiler;
+    const char* golden;
+  } cases[] = {{Compiler::kDevStudio60, "batch\\msvc.bat"},
+               {Compiler::kBorland50, "batch\\borland.bat"},
+               {Compiler::kHawk, "batch\\hawk.bat"}};
+  for (const auto& c : cases)
+    ExpectGolden(c.golden, Crlf(BatchText(SettingOf(c.compiler))));
+
+  std::string text;
+  EXPECT_EQ(WriteCompileBatch(BatchSetting{}, DemoFiles(), text), kUnknownCompiler);
+  BatchSetting nine = SettingOf(Compiler::kDevStudio60);
+  nine.compiler = 9;
+  EXPECT_EQ(WriteCompileBatch(nine, DemoFiles(), text), kUnknownCompiler);
+}
+
+TEST(CompileDriver, MicrosoftLineVariants) {
+  BatchSetting setting = SettingOf(Compiler::kDevStudio42);
+  setting.detection.productDirFound = false;
+  setting.detection.includeDirs.clear();
+  const std::string line = BatchText(setting);
+  EXPECT_EQ(line.find("path="), std::string::npos) << "no product folder, no command path";
+  EXPECT_NE(line.find("/I\"C:\\Projekte\\Demo\\include\" /I\"\" /MT"), std::string::npos)
+      << "an empty include list gives one pair of quotes: " << line;
+
+  setting.detection.productDirFound = true;
+  setting.quotedCommandPath = true;
+  EXPECT_EQ(BatchText(setting).find("@echo off\npath=\"C:\\Program Files\\DevStudio\\SharedIDE\\bin\";\"%PATH%\"\n"), 0u);
+
+  setting.detection.includeDirs = "C:\\a\\;;C:\\b";
+  EXPECT_NE(BatchText(setting).find(" /I\"C:\\a\\\\\" /I\"\" /I\"C:\\b\" "), std::string::npos)
+      << "a closing backslash is doubled so that the quote still closes the value";
+}
+
+TEST(CompileDriver, BorlandTakesTheDevelopersHeadersOnlyWithBothSet) {
+  BatchSetting setting = SettingOf(Compiler::kBorland50);
+  EXPECT_NE(BatchText(setting).find(" -I\"C:\\BC5\\INCLUDE;C:\\BC5\\INCLUDE\\WIN\";\"C:\\Projekte\\Demo\\include\";"
+                                    "\"C:\\Program Files\\Tolq\\ModanSys\" -c"),
+            std::string::npos);
+  setting.developerHeaders = std::make_pair(std::string("D:\\vaz"), std::string("D:\\sys"));
+  EXPECT_NE(BatchText(setting).find(";\"C:\\Projekte\\Demo\\include\";\"D:\\vaz\";\"D:\\sys\" -c"), std::string::npos);
+}
+
+TEST(CompileDriver, TextsTheCommandProcessorWouldInterpretNeverReachTheBatch) {
+  const char* hostile[] = {"a%PATH%b", "x & y", "p|q", "l<m", "g>h", "c^d", "say\"hi"};
+  for (const char* text : hostile) {
+    for (Compiler compiler : {Compiler::kDevStudio60, Compiler::kBorland50, Compiler::kHawk}) {
+      SCOPED_TRACE(std::string(text) + " " + std::to_string(static_cast<int>(compiler)));
+      BatchSetting setting = SettingOf(compiler);
+      BatchFiles files = DemoFiles();
+      files.includeFolder = std::string("C:\\") + text;
+      EXPECT_EQ(FirstUnsafeBatchText(setting, files), files.includeFolder);
+      files = DemoFiles();
+      setting.workDir = text;
+      EXPECT_EQ(FirstUnsafeBatchText(setting, files), setting.workDir);
+    }
+  }
+  BatchSetting setting = SettingOf(Compiler::kDevStudio60);
+  setting.detection.includeDirs = "%INCLUDE%";
+  EXPECT_TRUE(FirstUnsafeBatchText(setting, DemoFiles())) << "an unexpanded include list";
+  setting = SettingOf(Compiler::kDevStudio60);
+  setting.detection.hawkChip = "x&y";
+  EXPECT_FALSE(FirstUnsafeBatchText(setting, DemoFiles())) << "a text the chosen line does not use";
+  for (Compiler compiler : {Compiler::kDevStudio60, Compiler::kBorland50, Compiler::kHawk})
+    EXPECT_FALSE(FirstUnsafeBatchText(SettingOf(compiler), DemoFiles()));
+}
+
+TEST(CompileDriver, ScanFindsErrorLinesInAnyOutput) {
+  tolq::testing::TempFolder folder("scan");
+  const std::string longLine(300, 'x');
+  const std::string nul("a\0b\0", 4);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int code;
+  };
+  const std::vector<Case> cases = {
+      {"microsoft error", "f.cpp(12) : error C2065: 'x' : undeclared identifier\n", kCompileError},
+      {"borland error", "Error E2451 f.cpp 12: Undefined symbol 'x'\n", kCompileError},
+      {"borland warning", "Warning W8004 f.cpp 12: 'x' is assigned a value that is never used\n", 0},
+      {"summary", "f.obj - 2 error(s), 0 warning(s)\n", 0},
+      {"xcc abort", "xcc: abort/error in phase 2\n", kCompileError},
+      {"ucc", "_ucc_err: 1\n", kCompileError},
+      {"lower-case error", "error: nothing\n", 0},
+      {"empty", "", 0},
+      {"mark after 254 characters", longLine + " error C1\n", kCompileError},
+      {"mark after NUL bytes", nul + "f.cpp(1) : error C1\n" + nul, kCompileError},
+      {"NUL bytes only", std::string(1000, '\0'), 0},
+      {"no line end", "Error", 0},
+      {"mark split by the reading pieces", std::string(64 * 1024 - 3, 'x') + "_ucc_err", kCompileError},
+      {"10 MB without a mark", std::string(10 * 1024 * 1024, 'y'), 0},
+      {"10 MB with a mark at the end", std::string(10 * 1024 * 1024, 'y') + "\nabort/error", kCompileError},
+  };
+  for (const Case& c : cases) {
+    const std::string path = folder.Write("out.txt", std::vector<BYTE>(c.bytes.begin(), c.bytes.end()));
+    EXPECT_EQ(ScanCompilerOutput(path), c.code) << c.what;
+  }
+  EXPECT_EQ(ScanCompilerOutput(folder.Path("missing.txt")), -4);
+}
+
+// A library whose compiler is Developer Studio 6.0, found as the stand-in compiler; the
+// stand-in captures what it compiles into a folder of the test's own.
+class StandinCompile : public ::testing::Test {
+ protected:
+  StandinCompile() : detection_(machine_), driver_(detection_) {
+    InstallDevStudio60(machine_, StandinVcFolder());
+    CreateDirectoryA(lib_.Run().WorkDir().c_str(), nullptr);
+    source_ = lib_.Path("Quelle.cpp");
+    WriteBytes(source_, "int quelle;\n");
+    detection_.SetCompiler(static_cast<std::int32_t>(Compiler::kDevStudio60));
+  }
+
+  int Compile(const std::string& object) {
+    return driver_.CompileFile(lib_.Run(), lib_.Folder().Path(), lib_.Path("include"), source_, object);
+  }
+  std::string Batch() { return lib_.Run().WorkDir() + "\\" + kBatchName; }
+  std::string Output() const { return lib_.Path(kCompilerOutputName); }
+
+  DemoLibrary lib_;
+  FixedMachine machine_;
+  CompilerDetection detection_;
+  CompileDriver driver_;
+  StandinCapture capture_;
+  std::string source_;
+};
+
+TEST_F(StandinCompile, ACleanCompileLeavesTheObjectAndNothingElse) {
+  const std::string object = lib_.Path("obj\\sub\\PreZaehler.obj");
+  ASSERT_EQ(Compile(object), 0);
+  EXPECT_TRUE(FileExists(object)) << "the object folder made, the object written";
+  EXPECT_EQ(capture_.Read("PreZaehler.cpp"), "int quelle;\n");
+  EXPECT_FALSE(FileExists(Batch())) << "the batch is deleted outside the internal mode";
+  EXPECT_FALSE(FileExists(Output())) << "the output is deleted without an error line";
+  EXPECT_TRUE(lib_.Run().FailedFileNames().empty());
+}
+
+// The designer holds nothing still while it waits for a compile: its timer messages (the
+// frame's timer runs the diagrams) keep coming.
+LRESULT CALLBACK CountTimerTicks(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_TIMER)
+    ++*reinterpret_cast<int*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST_F(StandinCompile, TimerMessagesKeepComingWhileTheCompilerRuns) {
+  WNDCLASSA windowClass{};
+  windowClass.lpfnWndProc = CountTimerTicks;
+  windowClass.hInstance = GetModuleHandleA(nullptr);
+  windowClass.lpszClassName = "TolqCompileTicks";
+  RegisterClassA(&windowClass);
+  tolq::UniqueWindow window(CreateWindowA("TolqCompileTicks", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                          windowClass.hInstance, nullptr));
+  ASSERT_TRUE(window);
+  int ticks = 0;
+  SetWindowLongPtrA(window.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&ticks));
+  constexpr UINT_PTR kDiagramTimer = 1;
+  SetTimer(window.get(), kDiagramTimer, USER_TIMER_MINIMUM, nullptr);
+  ASSERT_EQ(Compile(lib_.Path("PreZaehler.obj")), 0);
+  KillTimer(window.get(), kDiagramTimer);
+  EXPECT_GT(ticks, 0);
+}
+
+TEST_F(StandinCompile, AnErrorLineOrExitCodeIsACompileErrorAndKeepsTheOutput) {
+  lib_.settings.SetNumber("", "InternalUse", 1);
+  const std::string script = lib_.Path("script.txt");
+  WriteBytes(script, "Quelle.cpp\nQuelle.cpp(1) : error C2065: 'x' : undeclared identifier\n");
+  {
+    EnvironmentAside lines("TOLQ_CL_SCRIPT", script);
+    EXPECT_EQ(Compile(lib_.Path("PreZaehler.obj")), kCompileError);
+  }
+  EXPECT_NE(ReadBytes(Output()).find("error C2065"), std::string::npos) << "the output stays for the developer";
+  const std::string batch = ReadBytes(Batch());
+  EXPECT_EQ(batch.find("@echo off\r\npath="), 0u) << "the batch stays in the internal mode";
+  EXPECT_NE(batch.find(" /c \"" + source_ + "\" /Fo\"" + lib_.Path("PreZaehler.obj") + "\" > \"" + Output() + "\"\r\n"),
+            std::string::npos);
+
+  DeleteFileA(Output().c_str());
+  EnvironmentAside failing("TOLQ_CL_EXIT", "2");
+  EXPECT_EQ(Compile(lib_.Path("PreZaehler.obj")), kCompileError) << "an exit code without an error line";
+  EXPECT_TRUE(FileExists(Output()));
+}
+
+TEST_F(StandinCompile, BorlandInTheInternalModeNamesTheDevelopersHeadersOnlyWithBoth) {
+  lib_.settings.SetNumber("", "InternalUse", 1);
+  const char* key = "SOFTWARE\\Borland\\Borland C++\\5.0";
+  const std::string root = WindowsPath(TOLQ_STANDIN_TOOLS) + "\\bc";
+  machine_.Set(kMachine, key, "BCRoot Path", root);
+  machine_.Set(kMachine, key, "Include Path", "C:\\BC5\\INCLUDE");
+  machine_.AddFile(root + "\\BIN\\bcc32.exe");
+  detection_.SetCompiler(static_cast<std::int32_t>(Compiler::kBorland50));
+  EnvironmentAside first("DIDEVARAVOZ", "D:\\vaz");
+  EnvironmentAside second("SORVASYSHEADER", std::nullopt);
+  EXPECT_EQ(Compile(lib_.Path("PreZaehler.obj")), 0);
+  EXPECT_EQ(capture_.Read("PreZaehler.cpp"), "int quelle;\n") << "the Borland line's source and object";
+  EXPECT_NE(ReadBytes(Batch()).find(";\"" + lib_.Run().WorkDir() + "\" -c"), std::string::npos) << ReadBytes(Batch());
+  SetEnvironmentVariableA("SORVASYSHEADER", "D:\\sys");
+  EXPECT_EQ(Compile(lib_.Path("PreZaehler.obj")), 0);
+  EXPECT_NE(ReadBytes(Batch()).find(";\"D:\\vaz\";\"D:\\sys\" -c"), std::string::npos) << ReadBytes(Batch());
+}
+
+TEST_F(StandinCompile, WhatStopsACompileBeforeTheCompilerRuns) {
+  const std::string object = lib_.Path("PreZaehler.obj");
+  // A folder name the command processor would interpret: refused, nothing written or run.
+  for (const char* name : {"a%PATH%b", "x & y"}) {
+    SCOPED_TRACE(name);
+    const std::string folder = lib_.Path(name);
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    EXPECT_EQ(driver_.CompileFile(lib_.Run(), lib_.Folder().Path(), folder, source_, object), kCompilerNotFound);
+    EXPECT_FALSE(FileExists(Batch()));
+    EXPECT_TRUE(capture_.Files().empty()) << "the compiler never ran";
+  }
+  // The object's folder cannot be made (a file stands in its way).
+  WriteBytes(lib_.Path("blocked"), "");
+  EXPECT_EQ(Compile(lib_.Path("blocked\\PreZaehler.obj")), kFolderNotCreated);
+  // No tool chain.
+  detection_.SetCompiler(static_cast<std::int32_t>(Compiler::kVs2005));
+  EXPECT_EQ(Compile(object), kCompilerNotFound);
+  detection_.SetCompiler(static_cast<std::int32_t>(Compiler::kDevStudio60));
+  // No work directory: the batch cannot be made and is listed.
+  RemoveDirectoryA(lib_.Run().WorkDir().c_str());
+  EXPECT_EQ(Compile(object), kCannotWrite);
+  EXPECT_EQ(lib_.Run().FailedFileNames(), Batch() + "\n");
+  EXPECT_TRUE(capture_.Files().empty());
+}
+
+}  // namespace

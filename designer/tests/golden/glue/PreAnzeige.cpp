@@ -1,0 +1,65 @@
+#include "TolqSystem.h"
+#include "UDefTypes.h"
+#ifdef WIN32
+#include "PropertySheets.h"
+#endif /* WIN32*/
+// MODANDESIGNER_BEGIN_CLASS
+class CAnzeige : public CElemObjectUI
+#ifdef WIN32
+, public CPropertySheets
+#endif /* WIN32 */
+// MODANDESIGNER_END_CLASS
+{
+
+// MODANDESIGNER_BEGIN_CLASSDEFINITION
+// don´t edit this part of the class definition
+public:
+  // construction/destruction
+  CAnzeige();
+  virtual ~CAnzeige();
+
+#ifdef WIN32
+protected:
+  virtual void CopyProperties();
+  virtual void FreeCopiedProperties();
+  virtual void InsertPropertySheets (PROPSHEETPAGE **sheets, int *cPages);
+
+public:
+  virtual void OnInitDialog(HWND hwnd);
+  virtual int ProcessWindowMessage (HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  virtual int OnApplyDialog(HWND hwnd);
+  virtual void RestoreProperties();
+
+#endif /* WIN32 */
+protected:
+  void OnCreate();
+
+protected:
+  // dataexchange between object and database
+  virtual HResult_t UnpackData();
+  virtual HResult_t PackData();
+
+private:
+  // variables used by Tolq
+  static OBJ_PROC m_userEntrys[];
+  void* m_vpPlace;
+
+
+// MODANDESIGNER_END_CLASSDEFINITION
+};
+
+
+
+OBJ_PROC CAnzeige::m_userEntrys[] = {
+       NULL
+  };
+
+/////////////////////////////////////////////////////////
+// OnCreate
+// this function is called during construction of the object
+void CAnzeige::OnCreate()
+{
+	 m_vpPlace = NULL;
+	 UESet(m_userEntrys, 0);
+}
+
