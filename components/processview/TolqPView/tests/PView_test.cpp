@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -2428,13 +2429,13 @@ TEST(PViewState, PieHostileStatesAreRefusedAndChangeNothing) {
   }
 }
 
-// The pie's list page made from its dialog in the host window, its messages handed to the
-// component as the sheet hands them.
+// A page of the pie (its list page unless named) made from its dialog in the host window, its
+// messages handed to the component as the sheet hands them.
 class PieListPage : public PViewHost {
  protected:
-  HWND MakePage(CTorte* pie) {
+  HWND MakePage(CTorte* pie, int dialog = IDD_TORTE_GENERAL) {
     pie_ = pie;
-    page_.reset(CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_TORTE_GENERAL), host_.get(),
+    page_.reset(CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(dialog), host_.get(),
                                    &PieListPage::Proc, 0));
     return page_.get();
   }
@@ -2541,6 +2542,61 @@ TEST_F(PieListPage, AddsEditsAndDeletesEntries) {
   ASSERT_EQ(pie->Items().size(), 2u);
   EXPECT_EQ(pie->Items()[1].name, std::optional<std::string>("Neuer Eintrag"));
   EXPECT_EQ(SendMessageA(List(), LVM_GETITEMCOUNT, 0, 0), 2);
+}
+
+// The pie's other page: what it shows of the settings, and what it stores, limited, with the
+// corrected numbers written back into their fields.
+TEST_F(PieListPage, OtherPageStoresItsFieldsWithinTheirLimits) {
+  CTorte* pie = Place<CTorte>();
+  HWND page = MakePage(pie, IDD_TORTE_OTHER);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(SendDlgItemMessageA(page, IDC_TT_TYPE, CB_GETCURSEL, 0, 0), 0) << "a new pie is flat";
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, IDC_TT_DEPTH))) << "a flat pie has no depth";
+  EXPECT_EQ(ControlText(page, IDC_TT_LINE), "1");
+  EXPECT_EQ(IsDlgButtonChecked(page, IDC_TT_NUMBERS), BST_CHECKED);
+
+  // The type chosen in the list enables the depth at once.
+  SendDlgItemMessageA(page, IDC_TT_TYPE, CB_SETCURSEL, 1, 0);
+  SendMessageA(page, WM_COMMAND, MAKEWPARAM(IDC_TT_TYPE, CBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(GetDlgItem(page, IDC_TT_TYPE)));
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, IDC_TT_DEPTH)));
+
+  struct Field {
+    int control;
+    const char* typed;
+    const char* shownAfter;  // the field's text once the page was applied
+    std::int32_t TorteSettings::*stored;
+  };
+  const Field fields[] = {
+      {IDC_TT_DEPTH, "150", "100", &TorteSettings::depth},
+      {IDC_TT_LINE, "11", "10", &TorteSettings::lineWidth},
+      {IDC_TT_INDENT_HEIGHT, "-3", "0", &TorteSettings::indentHeight},
+      {IDC_TT_INDENT_WIDTH, "7", "7", &TorteSettings::indentWidth},
+  };
+  for (const Field& f : fields)
+    SetDlgItemTextA(page, f.control, f.typed);
+  CheckRadioButton(page, IDC_TT_NUMBERS, IDC_TT_PERCENT, IDC_TT_PERCENT);
+  CheckDlgButton(page, IDC_TT_LABEL_VALUES, BST_UNCHECKED);
+  CheckDlgButton(page, IDC_TT_LABEL_NAMES, BST_CHECKED);
+  EXPECT_EQ(pie->OnApplyDialog(page), 1) << "the page is always accepted";
+
+  const TorteSettings& s = pie->Settings();
+  EXPECT_EQ(s.type, static_cast<std::int32_t>(TorteType::kRaised));
+  for (const Field& f : fields) {
+    SCOPED_TRACE(f.typed);
+    EXPECT_EQ(ControlText(page, f.control), f.shownAfter);
+    EXPECT_EQ(s.*f.stored, std::atoi(f.shownAfter));
+  }
+  EXPECT_EQ(s.percent, 1);
+  EXPECT_EQ(s.labelValues, 0);
+  EXPECT_EQ(s.labelNames, 1);
+  // Negative numbers end at 0 too.
+  SetDlgItemTextA(page, IDC_TT_DEPTH, "-5");
+  SetDlgItemTextA(page, IDC_TT_LINE, "-1");
+  pie->OnApplyDialog(page);
+  EXPECT_EQ(s.depth, 0);
+  EXPECT_EQ(s.lineWidth, 0);
+  EXPECT_EQ(ControlText(page, IDC_TT_DEPTH), "0");
 }
 
 TEST_F(PViewHost, PieWindowShowsItsEntries) {
