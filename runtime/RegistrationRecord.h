@@ -7,9 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "StubInfo.h"
+
 // Below the run-time key; the stub and the registration's own folder scan pass it by, as its
-// name is no "Version <number>" and it has no "ModanDir".
-inline constexpr const char* kRegistrationCacheKey = "Registered Libraries";
+// name is no "Version <number>" and it has no "ModanDir". The stub of every built program ends
+// its scan at a subkey name longer than it reads, so this name stays shorter: a longer one
+// kept built programs from finding their run time.
+inline constexpr char kRegistrationCacheKey[] = "Library Records";
+static_assert(sizeof kRegistrationCacheKey <= kStubSubkeyNameSize);
 
 // What the library's load told.
 enum RegistrationKind : uint32_t {

@@ -75,5 +75,8 @@ Proc RuntimeExport(HMODULE runtime, RuntimeOrdinal ordinal) {
 // Where the installed run-time versions are registered: one subkey "Version <number>" each,
 // with the value "ModanDir", the folder of the run-time library.
 inline constexpr const char* kRuntimeKey = "SOFTWARE\\Brantwick\\Tolq RTL";
+// The stub reads the run-time key's subkey names into this many bytes; a longer name ends its
+// scan for "Version <number>" keys.
+inline constexpr DWORD kStubSubkeyNameSize = 20;
 inline constexpr const char* kRuntimeFolderValue = "ModanDir";
 inline constexpr const char* kRuntimeLibraryName = "tolqrt.dll";

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "ComObject.h"
+#include "ClassFactory.h"
 #include "ModuleLock.h"
 #include "OcxControlInfo.h"
 #include "ServerRegistration.h"
@@ -17,32 +17,14 @@ HINSTANCE g_module = nullptr;
 constexpr char kClassName[] = "OCX ControlInfo Dll";
 const CLSID* const kClasses[] = {&CLSID_OcxControlInfo, &CLSID_OcxControlInfo2};
 
-class Factory final : public tolq::ComObject<IClassFactory> {
- public:
-  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
-    if (!out)
-      return E_POINTER;
-    *out = nullptr;
-    if (outer)
-      return CLASS_E_NOAGGREGATION;
-    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IOcxControlInfo) &&
-        !IsEqualIID(iid, IID_IOcxControlInfo2))
-      return E_NOINTERFACE;
-    auto* object = new (std::nothrow) tolq::ax::OcxControlInfo;
-    if (!object)
-      return E_OUTOFMEMORY;
-    const HRESULT hr = object->QueryInterface(iid, out);
-    object->Release();
-    return hr;
-  }
-  HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override {
-    if (lock)
-      tolq::LockModule();
-    else
-      tolq::UnlockModule();
-    return S_OK;
-  }
-};
+// The control-information object, asked for `iid`.
+HRESULT MakeControlInfo(REFIID iid, const void*, IUnknown** object) {
+  if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IOcxControlInfo) &&
+      !IsEqualIID(iid, IID_IOcxControlInfo2))
+    return E_NOINTERFACE;
+  *object = static_cast<IOcxControlInfo2*>(new (std::nothrow) tolq::ax::OcxControlInfo);
+  return *object ? S_OK : E_OUTOFMEMORY;
+}
 
 }  // namespace
 
@@ -64,12 +46,8 @@ HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid, void** out)
     return CLASS_E_CLASSNOTAVAILABLE;
   if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IClassFactory))
     return E_INVALIDARG;
-  auto* factory = new (std::nothrow) Factory;
-  if (!factory)
-    return E_INVALIDARG;
-  const HRESULT hr = factory->QueryInterface(iid, out);
-  factory->Release();
-  return hr;
+  const HRESULT hr = tolq::ax::ClassFactory::Serve(MakeControlInfo, nullptr, iid, out);
+  return hr == E_OUTOFMEMORY ? E_INVALIDARG : hr;
 }
 
 HRESULT STDAPICALLTYPE DllCanUnloadNow() { return tolq::ModuleInUse() ? S_FALSE : S_OK; }

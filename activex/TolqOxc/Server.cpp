@@ -2,7 +2,7 @@
 // for chooses the version), and their registration (no threading model).
 #include <windows.h>
 
-#include "ComObject.h"
+#include "ClassFactory.h"
 #include "ModuleLock.h"
 #include "OcxContainer.h"
 #include "ServerRegistration.h"
@@ -22,38 +22,20 @@ constexpr RegisteredClass kClasses[] = {
     {&CLSID_OcxContainer3, "OCX Container-Dll 3"},
 };
 
-class OcxContSrvFactory final : public tolq::ComObject<IClassFactory> {
- public:
-  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
-    if (!out)
-      return E_POINTER;
-    *out = nullptr;
-    if (outer)
-      return CLASS_E_NOAGGREGATION;
-    tolq::ax::ContainerVersion version;
-    if (IsEqualIID(iid, IID_IOcxContainer))
-      version = tolq::ax::ContainerVersion::kFirst;
-    else if (IsEqualIID(iid, IID_IOcxContainer2))
-      version = tolq::ax::ContainerVersion::kSecond;
-    else if (IsEqualIID(iid, IID_IOcxContainer3))
-      version = tolq::ax::ContainerVersion::kThird;
-    else
-      return E_NOINTERFACE;
-    auto* container = new (std::nothrow) tolq::ax::OcxContainer(version);
-    if (!container)
-      return E_OUTOFMEMORY;
-    const HRESULT hr = container->QueryInterface(iid, out);
-    container->Release();
-    return hr;
-  }
-  HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override {
-    if (lock)
-      tolq::LockModule();
-    else
-      tolq::UnlockModule();
-    return S_OK;
-  }
-};
+// A container of the version the interface asked for names.
+HRESULT MakeContainer(REFIID iid, const void*, IUnknown** object) {
+  tolq::ax::ContainerVersion version;
+  if (IsEqualIID(iid, IID_IOcxContainer))
+    version = tolq::ax::ContainerVersion::kFirst;
+  else if (IsEqualIID(iid, IID_IOcxContainer2))
+    version = tolq::ax::ContainerVersion::kSecond;
+  else if (IsEqualIID(iid, IID_IOcxContainer3))
+    version = tolq::ax::ContainerVersion::kThird;
+  else
+    return E_NOINTERFACE;
+  *object = static_cast<IOcxContainer3*>(new (std::nothrow) tolq::ax::OcxContainer(version));
+  return *object ? S_OK : E_OUTOFMEMORY;
+}
 
 bool IsContainerClass(REFCLSID clsid) {
   for (const RegisteredClass& c : kClasses)
@@ -80,11 +62,7 @@ HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid, void** out)
   *out = nullptr;
   if (!IsContainerClass(clsid))
     return CLASS_E_CLASSNOTAVAILABLE;
-  auto* factory = new (std::nothrow) OcxContSrvFactory;
-  if (!factory)
-    return E_INVALIDARG;
-  const HRESULT hr = factory->QueryInterface(iid, out);
-  factory->Release();
+  const HRESULT hr = tolq::ax::ClassFactory::Serve(MakeContainer, nullptr, iid, out);
   return FAILED(hr) ? E_INVALIDARG : hr;
 }
 

@@ -5,7 +5,7 @@
 
 #include <new>
 
-#include "ComObject.h"
+#include "ClassFactory.h"
 #include "ModuleLock.h"
 #include "ServerRegistration.h"
 #include "TypeInfoServices.h"
@@ -31,40 +31,17 @@ const ServiceClass* FindClass(REFCLSID clsid) {
   return nullptr;
 }
 
-class Factory final : public tolq::ComObject<IClassFactory> {
- public:
-  explicit Factory(const ServiceClass& service) : service_(service) {}
-
-  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
-    if (!out)
-      return E_POINTER;
-    *out = nullptr;
-    if (outer)
-      return CLASS_E_NOAGGREGATION;
-    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, *service_.iid))
-      return E_NOINTERFACE;
-    IUnknown* object = nullptr;
-    if (service_.clsid == &CLSID_OcxTypeInfoService)
-      object = static_cast<OcxTypeInfoService*>(new (std::nothrow) tolq::typeinfo::OcxTypeInfo);
-    else
-      object = static_cast<ComTypeInfoService*>(new (std::nothrow) tolq::typeinfo::ComTypeInfo);
-    if (!object)
-      return E_OUTOFMEMORY;
-    const HRESULT hr = object->QueryInterface(iid, out);
-    object->Release();
-    return hr;
-  }
-  HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override {
-    if (lock)
-      tolq::LockModule();
-    else
-      tolq::UnlockModule();
-    return S_OK;
-  }
-
- private:
-  const ServiceClass& service_;
-};
+// The service object for the class, asked for `iid`.
+HRESULT MakeService(REFIID iid, const void* context, IUnknown** object) {
+  const auto& service = *static_cast<const ServiceClass*>(context);
+  if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, *service.iid))
+    return E_NOINTERFACE;
+  if (service.clsid == &CLSID_OcxTypeInfoService)
+    *object = static_cast<OcxTypeInfoService*>(new (std::nothrow) tolq::typeinfo::OcxTypeInfo);
+  else
+    *object = static_cast<ComTypeInfoService*>(new (std::nothrow) tolq::typeinfo::ComTypeInfo);
+  return *object ? S_OK : E_OUTOFMEMORY;
+}
 
 }  // namespace
 
@@ -87,12 +64,7 @@ HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid, void** out)
     return CLASS_E_CLASSNOTAVAILABLE;
   if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IClassFactory))
     return E_NOINTERFACE;
-  auto* factory = new (std::nothrow) Factory(*service);
-  if (!factory)
-    return E_OUTOFMEMORY;
-  const HRESULT hr = factory->QueryInterface(iid, out);
-  factory->Release();
-  return hr;
+  return tolq::ax::ClassFactory::Serve(MakeService, service, iid, out);
 }
 
 HRESULT STDAPICALLTYPE DllCanUnloadNow() { return tolq::ModuleInUse() ? S_FALSE : S_OK; }

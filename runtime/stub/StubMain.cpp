@@ -21,7 +21,6 @@ constexpr const char* kRuntimeVersionText = "Version 1.0";
 constexpr const char* kVersionPrefix = "Version";
 constexpr size_t kVersionPrefixLength = 7;
 constexpr size_t kVersionNumberAt = 8;  // "Version", a blank, the number
-constexpr DWORD kSubkeyNameSize = 20;
 constexpr DWORD kFolderValueSize = 260;
 // Exit codes: 1 after a run and when there is no run time, 0 after the refusal.
 constexpr int kExitRan = 1;
@@ -85,11 +84,11 @@ class StubLoader {
   // The "ModanDir" of the subkey with the greatest positive version number; false when there
   // is none or it has no readable value.
   static bool ReadNewestFolder(HKEY runtimeKey, char (&folder)[kFolderValueSize + 1]) {
-    char newest[kSubkeyNameSize] = {};
+    char newest[kStubSubkeyNameSize] = {};
     double newestNumber = 0.0;
     for (DWORD index = 0;; ++index) {
-      char name[kSubkeyNameSize] = {};
-      DWORD length = kSubkeyNameSize;
+      char name[kStubSubkeyNameSize] = {};
+      DWORD length = kStubSubkeyNameSize;
       if (RegEnumKeyExA(runtimeKey, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
         break;
       if (strncmp(name, kVersionPrefix, kVersionPrefixLength) != 0 || length < kVersionNumberAt)

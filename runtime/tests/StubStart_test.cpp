@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BuiltProgram.h"
+#include "RegistrationRecord.h"
 #include "Registration.h"
 #include "StagedProgram.h"
 
@@ -156,6 +157,11 @@ TEST_F(StubStart, TheStubTakesTheRunTimeOfTheHighestVersion) {
        "2 " + a + "\n1 " + a + "\n3 " + a + "\n", kExitAfterRun},
       {"a long name ends the scan", {{"Version 1.0", &a}, {"Version 2.0 of the year", &b}, {"Version 2.5", &b}},
        true, "1", "2 " + a + "\n1 " + a + "\n3 " + a + "\n", kExitAfterRun},
+      // The registration library keeps its records in a subkey of the run-time key, made before
+      // the versions on a new machine; the scan passes it by.
+      {"the registration records' key before the versions",
+       {{kRegistrationCacheKey, &a}, {"Version 1.0", &a}, {"Version 2.0", &b}}, true, "1",
+       "2 " + b + "\n1 " + b + "\n3 " + b + "\n", kExitAfterRun},
       {"only 0.0: by name beside the program", {{"Version 0.0", &a}}, true, "1",
        "2 " + c + "\n1 " + c + "\n3 " + c + "\n", kExitAfterRun},
       {"an empty key: by name", {}, true, "1", "2 " + c + "\n1 " + c + "\n3 " + c + "\n", kExitAfterRun},
