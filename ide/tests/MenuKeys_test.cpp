@@ -84,6 +84,18 @@ class MenuKeysTest : public ::testing::Test {
         kStepWait);
   }
 
+  // Once a menu shows, its item chosen by the letter: the box titled `title` that the item
+  // opens shows, and goes again at Escape.
+  void ChooseByLetter(WORD letter, const std::string& title) {
+    ASSERT_NE(program_.WaitFor([&] { return FindProcessWindow(program_.Id(), kMenuClass); }, kMenuWait), nullptr)
+        << ShownWindows(program_.Id());
+    PressKey(letter);
+    HWND box = WaitForBox(title);
+    ASSERT_NE(box, nullptr) << ShownWindows(program_.Id());
+    PressKey(VK_ESCAPE);
+    EXPECT_NE(program_.WaitFor([&] { return IsWindow(box) ? nullptr : frame_; }, kStepWait), nullptr);
+  }
+
   StagedProgram program_;
   const std::string diagram_ = TempPath("tolq_ide_menu_keys.wvr");
   HWND frame_ = nullptr;
@@ -94,13 +106,7 @@ TEST_F(MenuKeysTest, AltWithAMenusLetterOpensTheFramesMenuWhileAViewHasTheFocus)
   ASSERT_TRUE(FocusView()) << "focus in " << FocusOf(frame_) << ", view " << view_;
   // Alt+E opens "&Einfügen", whose "&Modan ..." the M chooses.
   PressKey('E', VK_MENU);
-  ASSERT_NE(program_.WaitFor([&] { return FindProcessWindow(program_.Id(), kMenuClass); }, kMenuWait), nullptr)
-      << ShownWindows(program_.Id());
-  PressKey('M');
-  HWND box = WaitForBox(kInsertComponentTitle);
-  ASSERT_NE(box, nullptr) << ShownWindows(program_.Id());
-  PressKey(VK_ESCAPE);
-  EXPECT_NE(program_.WaitFor([&] { return IsWindow(box) ? nullptr : frame_; }, kStepWait), nullptr);
+  ChooseByLetter('M', kInsertComponentTitle);
 }
 
 TEST_F(MenuKeysTest, AComponentsContextMenuAnswersItsItemsLetter) {
@@ -108,14 +114,7 @@ TEST_F(MenuKeysTest, AComponentsContextMenuAnswersItsItemsLetter) {
   POINT component = kSamplePlaces[0];
   ClientToScreen(view_, &component);
   Click(component, MouseButton::kRight);
-  ASSERT_NE(program_.WaitFor([&] { return FindProcessWindow(program_.Id(), kMenuClass); }, kMenuWait), nullptr)
-      << ShownWindows(program_.Id());
-  // "Modan-&Daten ..." by its letter.
-  PressKey('D');
-  HWND box = WaitForBox(kComponentDataTitle);
-  ASSERT_NE(box, nullptr) << ShownWindows(program_.Id());
-  PressKey(VK_ESCAPE);
-  EXPECT_NE(program_.WaitFor([&] { return IsWindow(box) ? nullptr : frame_; }, kStepWait), nullptr);
+  ChooseByLetter('D', kComponentDataTitle);  // "Modan-&Daten ..."
 }
 
 }  // namespace
