@@ -827,10 +827,14 @@ class JourneyTest : public ::testing::Test {
     return program_.Running() ? nullptr : GetDesktopWindow();
   }
 
-  // The frame brought to the front by a click on its title bar; the frame once it is the
-  // foreground window, or null.
+  // The frame brought to the front by a click on its status bar (the display has no window
+  // manager to draw, and take clicks on, the title bar of a top-level window); the frame once
+  // it is the foreground window, or null.
   HWND BringToFront(HWND frame) {
-    Click(CaptionOf(frame));
+    HWND status = FindWindowExA(frame, nullptr, STATUSCLASSNAMEA, nullptr);
+    if (!status)
+      return nullptr;
+    Click(CentreOnScreen(status));
     return program_.WaitFor([&] { return GetForegroundWindow() == frame ? frame : nullptr; }, kStepWait);
   }
 
@@ -1046,9 +1050,10 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
         << PinPlaces(placed);
 
     // In the first diagram an application window, and the greeting inserted as a component
-    // beside it (its sub-diagram below the window): "Einfügen" > "Modan ..." by the menu's
-    // keys while the view has the focus, the saved file chosen, placed by a click. The views
-    // side by side first, so that a click reaches the first diagram.
+    // beside it (its sub-diagram below the window): "Einfügen" >
+    // "Modan ..." by its short cut Ctrl+B (Alt+E opens no menu here, after the drop from the
+    // palette), the saved file chosen, placed by a click. The views side by side first, so
+    // that a click reaches the first diagram.
     ASSERT_NE(ChooseFromMenu(
                   frame, [] { PressKey('F', VK_MENU); }, 'N', [&] { return frame; }),
               nullptr);
@@ -1069,8 +1074,8 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
       DragComponent(page, window->centre, main, kWindowPlace);
     }
     SendMessageTimeoutA(frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kStepWait, nullptr);
-    HWND insertBox = ChooseFromMenu(
-        frame, [] { PressKey('E', VK_MENU); }, 'M', [&] { return WaitForFileBox(); });
+    PressKey('B', VK_CONTROL);
+    HWND insertBox = WaitForFileBox();
     ASSERT_NE(insertBox, nullptr) << ShownWindows(program_.Id());
     TypeIntoField(FileBoxNameField(insertBox), subDiagram_);
     PressKey(VK_RETURN);
@@ -1196,7 +1201,7 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
     // "Datei" > "Beenden" (the first diagram, never saved, given up) and started again: the
     // saved program is open again where it was left; closed, it is the first recent file of
     // "Datei", which opens it. The built program has gone: the frame is brought to the front
-    // by a click on its title bar, as a user does, before the keys.
+    // by a click, as a user does, before the keys.
     ASSERT_NE(BringToFront(frame), nullptr) << "in front: " << WindowTextOf(GetForegroundWindow());
     ASSERT_NE(ChooseFromMenu(
                   frame, [] { PressKey('O', VK_MENU); }, 'D',
