@@ -1050,10 +1050,9 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
         << PinPlaces(placed);
 
     // In the first diagram an application window, and the greeting inserted as a component
-    // beside it (its sub-diagram below the window): "Einfügen" >
-    // "Modan ..." by its short cut Ctrl+B (Alt+E opens no menu here, after the drop from the
-    // palette), the saved file chosen, placed by a click. The views side by side first, so
-    // that a click reaches the first diagram.
+    // beside it (its sub-diagram below the window): "Einfügen" > "Modan ..." by the menu's
+    // keys once a click into the view gave it the focus, the saved file chosen, placed by a
+    // click. The views side by side first, so that a click reaches the first diagram.
     ASSERT_NE(ChooseFromMenu(
                   frame, [] { PressKey('F', VK_MENU); }, 'N', [&] { return frame; }),
               nullptr);
@@ -1074,8 +1073,13 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
       DragComponent(page, window->centre, main, kWindowPlace);
     }
     SendMessageTimeoutA(frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kStepWait, nullptr);
-    PressKey('B', VK_CONTROL);
-    HWND insertBox = WaitForFileBox();
+    Click(CentreOnScreen(main, RECT{kEmptyPlace.x, kEmptyPlace.y, kEmptyPlace.x, kEmptyPlace.y}));
+    ASSERT_NE(program_.WaitFor([&] { return GetForegroundWindow() == frame && FocusOf(frame) == main ? main : nullptr; },
+                               kStepWait),
+              nullptr)
+        << "focus in " << FocusOf(frame) << ", view " << main;
+    HWND insertBox = ChooseFromMenu(
+        frame, [] { PressKey('E', VK_MENU); }, 'M', [&] { return WaitForFileBox(); });
     ASSERT_NE(insertBox, nullptr) << ShownWindows(program_.Id());
     TypeIntoField(FileBoxNameField(insertBox), subDiagram_);
     PressKey(VK_RETURN);

@@ -31,15 +31,6 @@ constexpr POINT kEmptyPlace{400, 40};  // a place of the sample diagram where no
 constexpr const char* kInsertComponentTitle = "Modan einfügen";
 constexpr const char* kComponentDataTitle = "Modan-Daten";
 
-// The window of the program's thread that has the keyboard focus (null when none of its).
-HWND FocusOf(HWND window) {
-  GUITHREADINFO info{};
-  info.cbSize = sizeof info;
-  if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info))
-    return nullptr;
-  return info.hwndFocus;
-}
-
 class MenuKeysTest : public ::testing::Test {
  protected:
   void SetUp() override {
