@@ -1,6 +1,7 @@
 // Windows of a program started as its own process, as a user sees them on the screen: their
-// texts, whether one is shown, where its client area lies on the screen, its visible children
-// by class, and its place once it has settled; and the windows a process shows, for messages.
+// texts, the focus of their thread, whether one is shown, where its client area lies on the
+// screen, its visible children by class, and its place once it has settled; and the windows a
+// process shows, for messages.
 #pragma once
 #include <windows.h>
 
@@ -27,6 +28,13 @@ inline DWORD ProcessOf(HWND window) {
   DWORD id = 0;
   GetWindowThreadProcessId(window, &id);
   return id;
+}
+
+// The window of `window`'s thread that has the keyboard focus (null when none has it).
+inline HWND FocusOf(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) ? info.hwndFocus : nullptr;
 }
 
 // The visible top-level windows of a process (class and text), for a message.

@@ -827,6 +827,17 @@ class JourneyTest : public ::testing::Test {
     return program_.Running() ? nullptr : GetDesktopWindow();
   }
 
+  // The frame brought to the front by a click on its status bar (the display has no window
+  // manager to draw, and take clicks on, the title bar of a top-level window); the frame once
+  // it is the foreground window, or null.
+  HWND BringToFront(HWND frame) {
+    HWND status = FindWindowExA(frame, nullptr, STATUSCLASSNAMEA, nullptr);
+    if (!status)
+      return nullptr;
+    Click(CentreOnScreen(status));
+    return program_.WaitFor([&] { return GetForegroundWindow() == frame ? frame : nullptr; }, kStepWait);
+  }
+
   // A point of the window's title bar, where a click activates it.
   static POINT CaptionOf(HWND window) {
     RECT area{};
@@ -1039,10 +1050,9 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
         << PinPlaces(placed);
 
     // In the first diagram an application window, and the greeting inserted as a component
-    // beside it (its sub-diagram below the window): "Einfügen" >
-    // "Modan ..." by its short cut Ctrl+B (the menu's keys did not open it once a view had the
-    // focus), the saved file chosen, placed by a click. The views side by side first, so that
-    // a click reaches the first diagram.
+    // beside it (its sub-diagram below the window): "Einfügen" > "Modan ..." by the menu's
+    // keys once a click into the view gave it the focus, the saved file chosen, placed by a
+    // click. The views side by side first, so that a click reaches the first diagram.
     ASSERT_NE(ChooseFromMenu(
                   frame, [] { PressKey('F', VK_MENU); }, 'N', [&] { return frame; }),
               nullptr);
@@ -1063,8 +1073,13 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
       DragComponent(page, window->centre, main, kWindowPlace);
     }
     SendMessageTimeoutA(frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kStepWait, nullptr);
-    PressKey('B', VK_CONTROL);
-    HWND insertBox = WaitForFileBox();
+    Click(CentreOnScreen(main, RECT{kEmptyPlace.x, kEmptyPlace.y, kEmptyPlace.x, kEmptyPlace.y}));
+    ASSERT_NE(program_.WaitFor([&] { return GetForegroundWindow() == frame && FocusOf(frame) == main ? main : nullptr; },
+                               kStepWait),
+              nullptr)
+        << "focus in " << FocusOf(frame) << ", view " << main;
+    HWND insertBox = ChooseFromMenu(
+        frame, [] { PressKey('E', VK_MENU); }, 'M', [&] { return WaitForFileBox(); });
     ASSERT_NE(insertBox, nullptr) << ShownWindows(program_.Id());
     TypeIntoField(FileBoxNameField(insertBox), subDiagram_);
     PressKey(VK_RETURN);
@@ -1189,7 +1204,9 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
     // "Optionen" > "Desktop beim Beenden speichern" switched on, the program ended through
     // "Datei" > "Beenden" (the first diagram, never saved, given up) and started again: the
     // saved program is open again where it was left; closed, it is the first recent file of
-    // "Datei", which opens it.
+    // "Datei", which opens it. The built program has gone: the frame is brought to the front
+    // by a click, as a user does, before the keys.
+    ASSERT_NE(BringToFront(frame), nullptr) << "in front: " << WindowTextOf(GetForegroundWindow());
     ASSERT_NE(ChooseFromMenu(
                   frame, [] { PressKey('O', VK_MENU); }, 'D',
                   [&] { return SaveDesktopSetting() == 1 ? frame : nullptr; }),

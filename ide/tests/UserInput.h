@@ -67,10 +67,18 @@ inline INPUT KeyInput(WORD key, bool up) {
 }
 
 // A key pressed and released, with the modifier (VK_MENU, VK_CONTROL, VK_SHIFT) held if given.
+// The modifier and the key go down in one input: the system then queues the key with the
+// modifier held. (The test display's X server never sees these keys, and Wine sets its key
+// state to the server's at every KeymapNotify, as after a window was mapped under the pointer:
+// a modifier pressed on its own may be released again before the key comes.)
 inline void PressKey(WORD key, WORD modifier = 0) {
-  if (modifier)
-    SendOne(KeyInput(modifier, false));
-  SendOne(KeyInput(key, false));
+  if (modifier) {
+    INPUT down[] = {KeyInput(modifier, false), KeyInput(key, false)};
+    SendInput(2, down, sizeof(INPUT));
+    Sleep(kInputPause);
+  } else {
+    SendOne(KeyInput(key, false));
+  }
   SendOne(KeyInput(key, true));
   if (modifier)
     SendOne(KeyInput(modifier, true));

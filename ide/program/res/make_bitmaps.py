@@ -22,26 +22,334 @@ VGA = [(0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0,
 BLACK, DARKRED, DARKGREEN, OLIVE, NAVY, PURPLE, TEAL, LIGHTGREY, GREY, RED, GREEN, YELLOW, BLUE, \
     MAGENTA, CYAN, WHITE = range(16)
 
-# A 3 x 5 pixel font for the letters on the buttons.
+# A 3 x 5 pixel font for the program's name on the start-up picture.
 FONT = {
-    'A': ["010", "101", "111", "101", "101"], 'B': ["110", "101", "110", "101", "110"],
-    'D': ["110", "101", "101", "101", "110"], 'E': ["111", "100", "110", "100", "111"],
-    'G': ["011", "100", "101", "101", "011"], 'H': ["101", "101", "111", "101", "101"],
-    'K': ["101", "110", "100", "110", "101"], 'L': ["100", "100", "100", "100", "111"],
-    'M': ["101", "111", "111", "101", "101"], 'N': ["101", "111", "111", "111", "101"],
-    'O': ["010", "101", "101", "101", "010"], 'Q': ["010", "101", "101", "110", "011"],
-    'R': ["110", "101", "110", "101", "101"], 'S': ["011", "100", "010", "001", "110"],
-    'T': ["111", "010", "010", "010", "010"], 'U': ["101", "101", "101", "101", "111"],
-    'V': ["101", "101", "101", "101", "010"], 'W': ["101", "101", "111", "111", "101"],
-    'X': ["101", "101", "010", "101", "101"], '?': ["110", "001", "010", "000", "010"],
-    '>': ["100", "110", "111", "110", "100"],
+    'L': ["100", "100", "100", "100", "111"], 'O': ["010", "101", "101", "101", "010"],
+    'Q': ["010", "101", "101", "110", "011"], 'T': ["111", "010", "010", "010", "010"],
 }
 
-# One image per strip position: letter and colour (12 to 14 are not used by any button).
-STRIP = [('N', NAVY), ('O', OLIVE), ('S', NAVY), ('A', NAVY), ('G', TEAL), ('X', RED), ('M', DARKGREEN),
-         ('E', DARKGREEN), ('A', DARKRED), ('W', PURPLE), ('B', PURPLE), ('>', DARKGREEN), ('Q', GREY),
-         ('Q', GREY), ('Q', GREY), ('?', BLUE), ('U', RED), ('K', NAVY), ('V', OLIVE), ('L', PURPLE),
-         ('D', BLACK)]
+# The colours of the pictograms by their letters; '.' is transparent (the button's face).
+PIXEL = {'k': BLACK, 'w': WHITE, 'g': GREY, 'l': LIGHTGREY, 'r': RED, 'y': YELLOW, 'o': OLIVE,
+         'b': BLUE, 'n': NAVY, 'G': GREEN, 'd': DARKGREEN, 'c': CYAN}
+TRANSPARENT = '.'
+# Drawn in black on the disabled strip (outlines and shapes without one); the fills become its
+# light grey.
+DARK = {BLACK, DARKGREEN, GREY, RED, BLUE}
+
+# The pictures of the tool-bar strip in strip order, 16 x 16, a character a pixel: what each
+# command does (12 to 14 are used by no button and stay empty).
+STRIP = [
+    ('new', [  # 0: a blank page with a folded corner
+        "................",
+        "..kkkkkkkkk.....",
+        "..kwwwwwwwkk....",
+        "..kwwwwwwwklk...",
+        "..kwwwwwwwkwlk..",
+        "..kwwwwwwwkkkkk.",
+        "..kwwwwwwwwwwwk.",
+        "..kwwwwwwwwwwwk.",
+        "..kwwwwwwwwwwwk.",
+        "..kwwwwwwwwwwwk.",
+        "..kwwwwwwwwwwwk.",
+        "..kwwwwwwwwwwwk.",
+        "..kwwwwwwwwwwwk.",
+        "..kwwwwwwwwwwwk.",
+        "..kkkkkkkkkkkkk.",
+        "................"]),
+    ('open', [  # 1: an opened folder
+        "................",
+        "................",
+        "................",
+        ".kkkk...........",
+        "kooook..........",
+        "koooookkkkkkk...",
+        "koooooooooooook.",
+        "koookkkkkkkkkkkk",
+        "kookyyyyyyyyyyyk",
+        "kookyyyyyyyyyyk.",
+        "kokyyyyyyyyyyyk.",
+        "kokyyyyyyyyyyk..",
+        "kkyyyyyyyyyyyk..",
+        "kkkkkkkkkkkkk...",
+        "................",
+        "................"]),
+    ('save', [  # 2: a disk
+        "................",
+        ".kkkkkkkkkkkkkk.",
+        ".knkwwwwwwwwknk.",
+        ".knkwwwwwwwwknk.",
+        ".knkwkkkkkkwknk.",
+        ".knkwwwwwwwwknk.",
+        ".knkwkkkkkkwknk.",
+        ".knkwwwwwwwwknk.",
+        ".knnkkkkkkkknnk.",
+        ".knnnnnnnnnnnnk.",
+        ".knnkkkkkkkknnk.",
+        ".knnklllkkllknk.",
+        ".knnklllkkllknk.",
+        ".knnklllkkllknk.",
+        ".kkkkkkkkkkkkkk.",
+        "................"]),
+    ('save_all', [  # 3: two disks
+        "kkkkkkkkkk......",
+        "knkwwwwknk......",
+        "knkwkkwknk......",
+        "knkwwwwknk......",
+        "knnkkkkknk......",
+        "knnnnnnnnk......",
+        "knnkkkkkkkkkkk..",
+        "knnkknkwwwwknk..",
+        "kkkkknkwkkwknk..",
+        "....knkwwwwknk..",
+        "....knnkkkknnk..",
+        "....knnnnnnnnk..",
+        "....knkllkllnk..",
+        "....knkllkllnk..",
+        "....kkkkkkkkkk..",
+        "................"]),
+    ('copy_graphic', [  # 4: a picture: sky, sun and a green hill
+        "................",
+        "kkkkkkkkkkkkkkkk",
+        "kcccccccccccccck",
+        "kcccccccccyyyyck",
+        "kccccccccyyyyyyk",
+        "kcccccccccyyyyck",
+        "kcccccccccccccck",
+        "kcccccdcccccccck",
+        "kccccdddccccccdk",
+        "kcccdddddccccddk",
+        "kcdddddddddcdddk",
+        "kddddddddddddddk",
+        "kddddddddddddddk",
+        "kkkkkkkkkkkkkkkk",
+        "................",
+        "................"]),
+    ('delete', [  # 5: a red cross
+        "................",
+        "................",
+        "..rr........rr..",
+        "..rrr......rrr..",
+        "...rrr....rrr...",
+        "....rrr..rrr....",
+        ".....rrrrrr.....",
+        "......rrrr......",
+        "......rrrr......",
+        ".....rrrrrr.....",
+        "....rrr..rrr....",
+        "...rrr....rrr...",
+        "..rrr......rrr..",
+        "..rr........rr..",
+        "................",
+        "................"]),
+    ('component', [  # 6: a component with its pins
+        "................",
+        "................",
+        "...kkkkkkkkkk...",
+        "...kwwwwwwwwk...",
+        "kkkkwnnnnnnwkkkk",
+        "...kwnwwwwnwk...",
+        "...kwnwwwwnwk...",
+        "kkkkwnwwwwnwkkkk",
+        "...kwnwwwwnwk...",
+        "...kwnwwwwnwk...",
+        "kkkkwnnnnnnwkkkk",
+        "...kwwwwwwwwk...",
+        "...kkkkkkkkkk...",
+        "................",
+        "................",
+        "................"]),
+    ('input', [  # 7: an arrow into a pin
+        "................",
+        "................",
+        "................",
+        "..........k.....",
+        "..........kk....",
+        "..........kwk...",
+        ".ddddddddkkwwk..",
+        ".ddddddddkkwwwk.",
+        ".ddddddddkkwwk..",
+        "..........kwk...",
+        "..........kk....",
+        "..........k.....",
+        "................",
+        "................",
+        "................",
+        "................"]),
+    ('output', [  # 8: a pin with an arrow out of it
+        "................",
+        "................",
+        "................",
+        "...k............",
+        "...kk...........",
+        "...kwk..........",
+        "...kwwkbbbbbbbb.",
+        "...kwwwkbbbbbbb.",
+        "...kwwkbbbbbbbb.",
+        "...kwk..........",
+        "...kk...........",
+        "...k............",
+        "................",
+        "................",
+        "................",
+        "................"]),
+    ('diagram', [  # 9: two components joined by a wire
+        "................",
+        "kkkkk...........",
+        "knnnk...........",
+        "knnnkkkkkkk.....",
+        "knnnk.....k.....",
+        "kkkkk.....k.....",
+        "..........k.....",
+        "..........k.....",
+        "..........kkkkkk",
+        "...........kdddk",
+        "...........kdddk",
+        "...........kdddk",
+        "...........kkkkk",
+        "................",
+        "................",
+        "................"]),
+    ('user_interface', [  # 10: a window with a field and a button
+        "kkkkkkkkkkkkkkkk",
+        "knnnnnnnnnnnnnnk",
+        "knnnnnnnnnnnnnnk",
+        "kkkkkkkkkkkkkkkk",
+        "kllllllllllllllk",
+        "klkkkkkkkkkkkklk",
+        "klkwwwwwwwwwwklk",
+        "klkkkkkkkkkkkklk",
+        "kllllllllllllllk",
+        "kllwwwwwwwkllllk",
+        "kllwlllllgkllllk",
+        "kllkkkkkkkkllllk",
+        "kllllllllllllllk",
+        "kkkkkkkkkkkkkkkk",
+        "................",
+        "................"]),
+    ('continue', [  # 11: go on: a bar and a triangle
+        "................",
+        "................",
+        "...kk.k.........",
+        "...kk.kk........",
+        "...kk.kGk.......",
+        "...kk.kGGk......",
+        "...kk.kGGGk.....",
+        "...kk.kGGGGk....",
+        "...kk.kGGGGk....",
+        "...kk.kGGGk.....",
+        "...kk.kGGk......",
+        "...kk.kGk.......",
+        "...kk.kk........",
+        "...kk.k.........",
+        "................",
+        "................"]),
+    ('unused', ["." * 16] * 16),  # 12
+    ('unused', ["." * 16] * 16),  # 13
+    ('unused', ["." * 16] * 16),  # 14
+    ('help', [  # 15: a question mark in a blue circle
+        "................",
+        ".....kkkkkk.....",
+        "...kkbbbbbbkk...",
+        "..kbbbwwwwbbbk..",
+        "..kbbwwbbwwbbk..",
+        ".kbbbbbbbwwbbbk.",
+        ".kbbbbbbwwbbbbk.",
+        ".kbbbbbwwbbbbbk.",
+        ".kbbbbbwwbbbbbk.",
+        ".kbbbbbbbbbbbbk.",
+        "..kbbbbwwbbbbk..",
+        "..kbbbbwwbbbbk..",
+        "...kkbbbbbbkk...",
+        ".....kkkkkk.....",
+        "................",
+        "................"]),
+    ('cut', [  # 16: scissors
+        "................",
+        "...k.......k....",
+        "...kk.....kk....",
+        "....k.....k.....",
+        "....kk...kk.....",
+        ".....k...k......",
+        ".....kk.kk......",
+        "......kkk.......",
+        ".......k........",
+        ".....rr.rr......",
+        "...rrr...rrr....",
+        "..r..r...r..r...",
+        "..r..r...r..r...",
+        "..r..r...r..r...",
+        "...rr.....rr....",
+        "................"]),
+    ('copy', [  # 17: two pages
+        "kkkkkkk.........",
+        "kwwwwwkk........",
+        "kwkkkwkwk.......",
+        "kwwwwwkkkk......",
+        "kwkkkkkkkkkkk...",
+        "kwwwwkwwwwwkkk..",
+        "kwkkkkwkkkwkwkk.",
+        "kwwwwkwwwwwkkkk.",
+        "kkkkkkwkkkkkkwk.",
+        ".....kwwwwwwwwk.",
+        ".....kwkkkkkkwk.",
+        ".....kwwwwwwwwk.",
+        ".....kwkkkkkkwk.",
+        ".....kwwwwwwwwk.",
+        ".....kkkkkkkkkk.",
+        "................"]),
+    ('paste', [  # 18: a page on a clipboard
+        ".....kkkkk......",
+        ".kkkkglllgkkkk..",
+        "kooookkkkkoooook",
+        "kooooooooooooook",
+        "kooooooooooooook",
+        "koookkkkkkkkkkkk",
+        "koookwwwwwwwwwwk",
+        "koookwkkkkkkkkwk",
+        "koookwwwwwwwwwwk",
+        "koookwkkkkkkkkwk",
+        "koookwwwwwwwwwwk",
+        "koookwkkkkkkwwwk",
+        "koookwwwwwwwwwwk",
+        "kkkkkwwwwwwwwwwk",
+        "....kkkkkkkkkkkk",
+        "................"]),
+    ('run', [  # 19: the run: a green triangle
+        "................",
+        "...kk...........",
+        "...kGk..........",
+        "...kGGk.........",
+        "...kGGGk........",
+        "...kGGGGk.......",
+        "...kGGGGGk......",
+        "...kGGGGGGk.....",
+        "...kGGGGGGk.....",
+        "...kGGGGGk......",
+        "...kGGGGk.......",
+        "...kGGGk........",
+        "...kGGk.........",
+        "...kGk..........",
+        "...kk...........",
+        "................"]),
+    ('print', [  # 20: a printer with a page
+        "................",
+        ".....kkkkkkk....",
+        ".....kwwwwwk....",
+        ".....kwkkkwk....",
+        ".....kwwwwwk....",
+        "...kkkkkkkkkkk..",
+        "..kllllllllllgk.",
+        ".kkkkkkkkkkkkkgk",
+        ".kllllllllldlkgk",
+        ".kggggggggggggkk",
+        ".kkkkkkkkkkkkkkk",
+        "..kwwwwwwwwwk...",
+        "..kwkkkkkkkwk...",
+        "..kwwwwwwwwwk...",
+        "..kkkkkkkkkkk...",
+        "................"]),
+]
+
 SIZE = 16
 
 
@@ -73,33 +381,21 @@ def write(name, data):
         f.write(data)
 
 
-def glyph_pixels(letter):
-    """The pixels of the letter scaled by two, centred in a 16 x 16 cell (top-down)."""
-    cells = set()
-    for y, line in enumerate(FONT[letter]):
-        for x, bit in enumerate(line):
-            if bit == '1':
-                for dy in range(2):
-                    for dx in range(2):
-                        cells.add((5 + 2 * x + dx, 3 + 2 * y + dy))
-    return cells
-
-
 def strip(disabled):
     top_down = [[LIGHTGREY] * (SIZE * len(STRIP)) for _ in range(SIZE)]
     mask = [[1] * (SIZE * len(STRIP)) for _ in range(SIZE)]
-    for index, (letter, colour) in enumerate(STRIP):
+    for index, (_, rows) in enumerate(STRIP):
+        assert len(rows) == SIZE and all(len(row) == SIZE for row in rows), STRIP[index][0]
         left = index * SIZE
-        frame = {(x, y) for x in range(2, 14) for y in range(1, 15) if x in (2, 13) or y in (1, 14)}
-        for (x, y) in frame | glyph_pixels(letter):
-            top_down[y][left + x] = BLACK if disabled else (GREY if (x, y) in frame else colour)
-            mask[y][left + x] = 0
-        if not disabled:  # a white page behind the letter
-            for y in range(2, 14):
-                for x in range(3, 13):
-                    if top_down[y][left + x] == LIGHTGREY:
-                        top_down[y][left + x] = WHITE
-                        mask[y][left + x] = 0
+        for y, row in enumerate(rows):
+            for x, pixel in enumerate(row):
+                if pixel == TRANSPARENT:
+                    continue
+                colour = PIXEL[pixel]
+                if disabled:
+                    colour = BLACK if colour in DARK else LIGHTGREY
+                top_down[y][left + x] = colour
+                mask[y][left + x] = 0
     return list(reversed(top_down)), list(reversed(mask))
 
 
