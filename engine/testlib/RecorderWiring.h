@@ -44,6 +44,27 @@ inline int Source(tolq::engine::Instance& instance, int component, int k) {
   return id;
 }
 
+// A boundary pin of a generated or placed component as its own pins list it.
+struct BoundaryPin {
+  std::string name;
+  int format;
+  int side;
+  bool operator==(const BoundaryPin&) const = default;
+};
+
+// The own inputs (or outputs) of the top-level component `component`, in their order.
+inline std::vector<BoundaryPin> BoundaryPins(tolq::engine::Instance& instance, int component, bool inputs) {
+  const auto& records = instance.top().Find(component)->inner->boundaryRecords;
+  const PinTable& table = inputs ? records.descriptor()->tableB : records.descriptor()->tableA;
+  char** names = inputs ? records.names()->tableBNames : records.names()->tableANames;
+  std::vector<BoundaryPin> pins;
+  for (int k = 1; k <= tolq::engine::OwnPinCount(table); ++k) {
+    const int i = tolq::engine::OwnPinIndex(table, k);
+    pins.push_back({names[i] ? names[i] : "", table.pins[i].format, table.pins[i].side});
+  }
+  return pins;
+}
+
 // Wires own output k of the top-level component `component` to input 3 of `recorder`.
 inline void WireToRecorder(tolq::engine::Instance& instance, int component, int k, int recorder) {
   const auto& inner = *instance.top().Find(component)->inner;

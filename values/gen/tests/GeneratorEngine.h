@@ -32,6 +32,7 @@
 #include "Instance.h"
 #include "LibraryServer.h"
 #include "MessageBoxCapture.h"
+#include "RecorderWiring.h"
 #include "RecordingLibrary.h"
 #include "SavedState.h"
 #include "SheetDriver.h"
@@ -119,23 +120,8 @@ class GeneratorEngine : public ::testing::Test {
   }
 
   // The names and formats of the container's own inputs or outputs.
-  struct Pin {
-    std::string name;
-    int format;
-    int side;
-    bool operator==(const Pin&) const = default;
-  };
-  std::vector<Pin> Pins(int component, bool inputs) {
-    const auto& records = Inner(component).boundaryRecords;
-    const PinTable& table = inputs ? records.descriptor()->tableB : records.descriptor()->tableA;
-    char** names = inputs ? records.names()->tableBNames : records.names()->tableANames;
-    std::vector<Pin> pins;
-    for (int k = 1; k <= tolq::engine::OwnPinCount(table); ++k) {
-      const int i = tolq::engine::OwnPinIndex(table, k);
-      pins.push_back({names[i] ? names[i] : "", table.pins[i].format, table.pins[i].side});
-    }
-    return pins;
-  }
+  using Pin = tolq::testlib::BoundaryPin;
+  std::vector<Pin> Pins(int component, bool inputs) { return tolq::testlib::BoundaryPins(*instance, component, inputs); }
   // The face the generation stored: its size and its pixels.
   using Face = tolq::gen::testing::Face;
   Face FaceOf(int component) {

@@ -656,12 +656,7 @@ using tolq::engine::Dispatcher;
 // its sheet confirmed or cancelled by the sheet driver, and its pins read back.
 class TableDisplayEngine : public DBEngine {
  protected:
-  struct Pin {
-    std::string name;
-    int format;
-    int side;
-    bool operator==(const Pin&) const = default;
-  };
+  using Pin = tolq::testlib::BoundaryPin;
   enum SheetButton { kOk = PSBTN_OK, kCancel = PSBTN_CANCEL };
 
   // Places the component and tells it, as the editor does, its instance and the record of its
@@ -704,17 +699,7 @@ class TableDisplayEngine : public DBEngine {
     const char* name = Inner(component).boundaryRecords.names()->name;
     return name ? name : "";
   }
-  std::vector<Pin> Pins(int component, bool inputs) {
-    const auto& records = Inner(component).boundaryRecords;
-    const PinTable& table = inputs ? records.descriptor()->tableB : records.descriptor()->tableA;
-    char** names = inputs ? records.names()->tableBNames : records.names()->tableANames;
-    std::vector<Pin> pins;
-    for (int k = 1; k <= tolq::engine::OwnPinCount(table); ++k) {
-      const int i = tolq::engine::OwnPinIndex(table, k);
-      pins.push_back({names[i] ? names[i] : "", table.pins[i].format, table.pins[i].side});
-    }
-    return pins;
-  }
+  std::vector<Pin> Pins(int component, bool inputs) { return tolq::testlib::BoundaryPins(*instance, component, inputs); }
   // Sets the table's settings up and confirms its sheet.
   void Configure(int component, const std::function<void(CProperties&)>& set) {
     set(Table(component).Settings());
