@@ -81,4 +81,26 @@ inline HWND FindThreadSheet() {
   return found;
 }
 
+// The visible dialog of this thread with the caption (a modal box or chooser that a page
+// opened), or null.
+inline HWND FindThreadDialog(const char* caption) {
+  struct Search {
+    const char* caption;
+    HWND found;
+    static BOOL CALLBACK Match(HWND window, LPARAM data) {
+      auto* search = reinterpret_cast<Search*>(data);
+      char text[256] = {}, name[16] = {};
+      GetClassNameA(window, name, sizeof name);
+      GetWindowTextA(window, text, sizeof text);
+      if (IsWindowVisible(window) && lstrcmpA(name, "#32770") == 0 && lstrcmpA(text, search->caption) == 0) {
+        search->found = window;
+        return FALSE;
+      }
+      return TRUE;
+    }
+  } search{caption, nullptr};
+  EnumThreadWindows(GetCurrentThreadId(), Search::Match, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 }  // namespace tolq::testing

@@ -31,6 +31,8 @@
 namespace tolq::db {
 namespace {
 
+using tolq::testing::FindThreadDialog;
+
 using tolq::testing::MessageBoxCapture;
 using tolq::testing::SheetDriver;
 using namespace tolq::db::testing;
@@ -217,28 +219,6 @@ std::vector<std::string> ColumnTitles(HWND page) {
   return titles;
 }
 
-// The visible dialog of this thread with the caption, or null.
-HWND FindDialog(const char* caption) {
-  struct Search {
-    const char* caption;
-    HWND found;
-  } search{caption, nullptr};
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND window, LPARAM data) WINAPI -> BOOL {
-        auto* s = reinterpret_cast<Search*>(data);
-        char name[16] = {};
-        GetClassNameA(window, name, sizeof name);
-        if (IsWindowVisible(window) && std::strcmp(name, "#32770") == 0 && TextOf(window) == s->caption) {
-          s->found = window;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 // Once the steps are used up: every dialog still open is closed, the sheet last.
 void CloseEverything(SheetDriver& driver) {
   EnumThreadWindows(
@@ -380,7 +360,7 @@ TEST(DBPages, ConnectionPageChoosesTheSourceAndHidesThePassword) {
                       },
                       [&] {
                         // Cancelled: no choice.
-                        HWND chooser = FindDialog("Datenquelle ausw\xE4hlen");
+                        HWND chooser = FindThreadDialog("Datenquelle ausw\xE4hlen");
                         ASSERT_NE(chooser, nullptr) << "dialog 106 did not open";
                         SelectEntry(chooser, IDC_DB_SOURCE_LIST, "TolqTestSqlite [System]");
                         Press(chooser, IDCANCEL);
@@ -391,7 +371,7 @@ TEST(DBPages, ConnectionPageChoosesTheSourceAndHidesThePassword) {
                         ClickLater(page, IDC_DB_CHOOSE);
                       },
                       [&] {
-                        HWND chooser = FindDialog("Datenquelle ausw\xE4hlen");
+                        HWND chooser = FindThreadDialog("Datenquelle ausw\xE4hlen");
                         ASSERT_NE(chooser, nullptr) << "dialog 106 did not open";
                         sources = ListEntries(chooser, IDC_DB_SOURCE_LIST);
                         SelectEntry(chooser, IDC_DB_SOURCE_LIST, "TolqTestPg [System]");
@@ -443,7 +423,7 @@ TEST(DBPages, AccessFileBoxSplitsTheChosenPath) {
     RunSheet(sheet, {
                         [&] { ClickLater(CurrentPage(tolq::testing::FindThreadSheet()), IDC_DB_CHOOSE); },
                         [&] {
-                          HWND box = FindDialog("Datenquelle ausw\xE4hlen");
+                          HWND box = FindThreadDialog("Datenquelle ausw\xE4hlen");
                           ASSERT_NE(box, nullptr) << "the file box did not open";
                           boxSeen = true;
                           HWND types = GetDlgItem(box, cmb1);
@@ -499,7 +479,7 @@ TEST(DBPages, CommandEditorTakesTheTextOnOkAndKeepsItOnCancel) {
   for (Edit& edit : edits) {
     steps.push_back([&] { ClickLater(CurrentPage(tolq::testing::FindThreadSheet()), IDC_DB_EDIT_COMMAND); });
     steps.push_back([&] {
-      HWND editor = FindDialog("Kommando bearbeiten");
+      HWND editor = FindThreadDialog("Kommando bearbeiten");
       ASSERT_NE(editor, nullptr) << "dialog 107 did not open";
       HWND text = GetDlgItem(editor, IDC_DB_COMMAND_TEXT);
       edit.shown = TextOf(text);

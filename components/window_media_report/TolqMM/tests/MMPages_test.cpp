@@ -19,6 +19,8 @@
 namespace tolq::mm {
 namespace {
 
+using tolq::testing::FindThreadDialog;
+
 // Runs the steps in order from a thread timer, each until it answers true; after
 // `timeoutMs` every visible window of the thread is closed so that the test ends.
 class ConditionDriver {
@@ -59,29 +61,6 @@ class ConditionDriver {
   UINT_PTR timer_ = 0;
 };
 
-// The visible dialog of the thread with this caption, or null.
-HWND FindDialog(const char* caption) {
-  struct Search {
-    const char* caption;
-    HWND found;
-  } search{caption, nullptr};
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND window, LPARAM data) WINAPI -> BOOL {
-        auto* s = reinterpret_cast<Search*>(data);
-        char text[64] = {}, name[16] = {};
-        GetClassNameA(window, name, sizeof name);
-        GetWindowTextA(window, text, sizeof text);
-        if (IsWindowVisible(window) && std::string(name) == "#32770" && std::string(text) == s->caption) {
-          s->found = window;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 std::string Text(HWND page, int id) {
   char text[MAX_PATH + 16] = {};
   GetDlgItemTextA(page, id, text, sizeof text);
@@ -115,7 +94,7 @@ TEST(SoundPage, ChosenFileAndFlagsAreTakenOnOkAndRestoredOnCancel) {
           return true;
         },
         [&] {
-          const HWND box = FindDialog("Sound w\xE4hlen");
+          const HWND box = FindThreadDialog("Sound w\xE4hlen");
           if (!box)
             return false;
           SetDlgItemTextA(box, kFileNameCombo, secondPath.c_str());
@@ -123,7 +102,7 @@ TEST(SoundPage, ChosenFileAndFlagsAreTakenOnOkAndRestoredOnCancel) {
           return true;
         },
         [&] {
-          if (FindDialog("Sound w\xE4hlen"))
+          if (FindThreadDialog("Sound w\xE4hlen"))
             return false;
           shownAfterChoice = Text(page, IDC_MM_NAME);
           SendDlgItemMessageA(page, IDC_MM_LOOP, BM_CLICK, 0, 0);
