@@ -35,6 +35,7 @@ using tolq::testing::ClassKey;
 using tolq::testing::DialogDriver;
 using tolq::testing::MessageBoxCapture;
 using tolq::testing::RegistryKeyAside;
+using tolq::testing::FindThreadSheet;
 using tolq::testing::SheetDriver;
 using tolq::ComPtr;
 
@@ -524,7 +525,7 @@ TEST(OcxInterfaceBrowser, OkStoresTheOpenedPagesAndKeepsTheOthers) {
   std::string callText, propertyLabel;
   bool addAllShown = true;
   SheetDriver driver({
-      [&] { driver.sheet = GetActiveWindow(); },
+      [&] { driver.sheet = FindThreadSheet(); },
       [&] {
         HWND page = PropSheet_GetCurrentPageHwnd(driver.sheet);
         offered = ListTexts(GetDlgItem(page, IDC_DSG_OCX_OFFERED));
@@ -570,7 +571,7 @@ TEST(OcxInterfaceBrowser, CancelKeepsTheChoiceAndAnEmptyRightListClearsIt) {
   for (const bool confirm : {false, true}) {
     SCOPED_TRACE(confirm ? "OK" : "Abbrechen");
     SheetDriver driver({
-        [&] { driver.sheet = GetActiveWindow(); },
+        [&] { driver.sheet = FindThreadSheet(); },
         [&] {
           HWND page = PropSheet_GetCurrentPageHwnd(driver.sheet);
           SelectInList(page, IDC_DSG_OCX_CHOSEN, "Fire");
