@@ -172,6 +172,8 @@ LRESULT CDesignerDispatcher::OnClose(int kind, int, HWND window, int source) {
 LRESULT CDesignerDispatcher::OnCreate(const CREATESTRUCTA*, HWND window, int source) {
   if (source == kSourceFrame)
     SetUpFrame(window);
+  if (source == kSourcePopup)
+    ShowDesignerSplash(window);
   return kDefaultProcessing;
 }
 
