@@ -119,7 +119,7 @@ LRESULT CDesignerDispatcher::OnMouse(int kind, int keys, int x, int y, HWND wind
   MouseRecord mouse{MouseCode(kind), &point, view, keys};
   SendGui(record, GUIMSG_MOUSE, &point, view, &mouse);
   if (kind == kMouseMove) {
-    if (!Designer().toolTipsOn)
+    if (!App().toolTipsOn)
       SetTooltipText(nullptr);
     ShowTooltipIfChanged(window);
   }
@@ -297,6 +297,42 @@ LRESULT CDesignerDispatcher::OnHostRequest(HWND window, const HostRequest* reque
     case HM_CHANGED:
       record->instance->Refresh();
       return 0;
+    case HM_SCROLLTO: {
+      // The view scrolls to the point {x, y}.
+      if (request->size < 8 || !request->data)
+        return 0;
+      const auto* point = reinterpret_cast<const int32_t*>(request->data);
+      const ViewCommand scroll{EDMSG_DROP, view, point[0], reinterpret_cast<void*>(static_cast<intptr_t>(point[1]))};
+      record->instance->ViewCommand(&scroll);
+      return 0;
+    }
+    case HM_SETEXTENT:
+    case HM_GROWEXTENT: {
+      if (!request->data)  // the size's address
+        return 0;
+      const auto& size = *reinterpret_cast<const ViewSize*>(request->data);
+      if (request->message == HM_SETEXTENT)
+        SetViewExtent(size, window);
+      else
+        GrowViewExtent(size, window);
+      return 0;
+    }
+    case HM_TOOLTIP: {
+      // {text, show}: the text of the window's tip, shown at once when asked and new.
+      if (request->size < 8 || !request->data)
+        return 0;
+      const auto* pair = reinterpret_cast<const int32_t*>(request->data);
+      SetTooltipText(reinterpret_cast<const char*>(static_cast<intptr_t>(pair[0])));
+      if (pair[1])
+        ShowTooltipIfChanged(window);
+      return 0;
+    }
+    case HM_SETCURSOR:
+      // The cursor over the point {x, y}: the diagram's components choose it.
+      if (request->size < 8 || !request->data)
+        return 0;
+      SendGui(record, GUIMSG_CURSORQUERY, reinterpret_cast<void*>(request->data), 1, nullptr);
+      return 0;
     case HM_AFTERPAINT:
       SendGui(record, GUIMSG_AFTERPAINT, nullptr, view, reinterpret_cast<void*>(request->data));
       return 0;
@@ -374,7 +410,6 @@ void CDesignerDispatcher::SetUpFrame(HWND frame) {
     app.iconView = app.settings.ReadNumber(kRootSection, kIconViewSetting, &iconView) && iconView == 1;
     CheckMenuItem(menu, IDC_DSG_ICON_VIEW, MF_BYCOMMAND | (app.iconView ? MF_CHECKED : MF_UNCHECKED));
   }
-  app.toolTipsOn = true;
   App().toolTipsOn = true;
   DrawMenuBar(frame);
 }

@@ -27,7 +27,6 @@ struct DesignerApp {
   HWND rebar = nullptr;
   std::vector<HWND> toolbars;  // the icon tool bars of the rebar's bands
   bool iconView = false;      // the option "IconView": the symbol window is shown
-  bool toolTipsOn = false;
   bool panelStarted = false;  // the main panel's start succeeded
   // Finds the OS-9 tool chain of a processor entry for the check after a read; none: only the
   // settings are checked.

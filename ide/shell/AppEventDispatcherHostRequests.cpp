@@ -9,6 +9,7 @@
 #include "Module.h"
 #include "NumberText.h"
 #include "TolqMessages.h"
+#include "ide/core/ViewScrolling.h"
 #include "ide/core/AppState.h"
 #include "ide/core/AttachDiagram.h"
 #include "ide/core/FrameBars.h"
