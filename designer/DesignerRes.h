@@ -9,6 +9,12 @@
 // Menus, accelerators, icons.
 #define IDR_DESIGNER_ACCELERATORS 120
 #define IDR_DESIGNER_MENU 143
+#define IDD_DSG_SYMBOL_WINDOW 142
+#define IDM_DSG_SYMBOL_CONTEXT 151
+#define IDC_DSG_SYMBOL_IMPORT 164
+#define IDC_DSG_SYMBOL_TOOLTIP 229
+#define IDC_DSG_SYMBOL_EDIT_INFO 2002
+#define IDC_DSG_SYMBOL_EDIT 2003
 #define IDI_DESIGNER 101
 
 // The rebar, its bands, and the tool-bar pictures.

@@ -27,6 +27,7 @@
 #include "ide/core/MessageBoxes.h"
 #include "ide/core/RecentFiles.h"
 #include "ide/core/ServiceSettings.h"
+#include "ide/core/SymbolWindow.h"
 #include "ide/core/ViewMapping.h"
 #include "ide/core/ViewScrolling.h"
 #include "ide/core/WindowRegistryHost.h"
@@ -257,6 +258,16 @@ LRESULT CDesignerDispatcher::OnHostRequest(HWND window, const HostRequest* reque
     case HM_ENGINETICK:
       ProcessRunningDiagrams();
       return 0;
+    case HM_SYMBOLWINDOW:
+      UpdateSymbolWindow();
+      return 0;
+    case HM_SETTOOLWINDOW:
+      App().symbolWindow = reinterpret_cast<HWND>(request->data);
+      return 0;
+    case HM_REFRESHTOOL:
+      if (App().symbolWindow)
+        SendMessageA(App().symbolWindow, HM_REFRESHTOOL, 0, 0);
+      return 0;
     case HM_ENDINSTANCE: {
       if (request->size < static_cast<int32_t>(sizeof(int32_t)) || !request->data)
         return 0;
@@ -436,6 +447,41 @@ void CDesignerDispatcher::HandleRestore() {
   const std::string path = StripQuotes(SkipSpaces(commandLine_.c_str()));
   if (!path.empty())
     OpenDocumentPath(path);
+}
+
+// The option "IconView" on: the symbol window of the current diagram's root component, made
+// once, its picture drawn anew from the symbol's image; off: no symbol window.
+void CDesignerDispatcher::UpdateSymbolWindow() {
+  static_assert(IDC_DSG_ICON_VIEW == kSymbolWindowOptionCommand, "the symbol window's close flips the option");
+  HWND& symbolWindow = App().symbolWindow;
+  if (!Designer().iconView) {
+    if (symbolWindow && IsWindow(symbolWindow))
+      DestroyWindow(symbolWindow);
+    symbolWindow = nullptr;
+    return;
+  }
+  DocumentRecord* current = GetCurrentDocument();
+  ComponentNode* root = current ? RootNodeOf(current->instance) : nullptr;
+  if (!symbolWindow) {
+    HWND active = ActiveDiagramWindow();
+    const SymbolWindowResources resources{Designer().instance, IDD_DSG_SYMBOL_WINDOW, IDM_DSG_SYMBOL_CONTEXT};
+    HWND symbol = CreateSymbolWindow(active ? active : Designer().frame, resources);
+    if (!symbol)
+      return;
+    symbolWindow = symbol;
+    if (active)
+      SendMessageA(active, HM_SETTOOLWINDOW, reinterpret_cast<WPARAM>(symbol), 0);
+    // Without a diagram the window stays empty and hidden.
+    SendMessageA(symbol, kSymbolWindowShow, reinterpret_cast<WPARAM>(root),
+                 reinterpret_cast<LPARAM>(current ? current->views[kDiagramView] : nullptr));
+  }
+  if (root && root->symbol && root->symbol->bitmap) {
+    // Drawn again from the symbol's image, which the designer may have changed.
+    DeleteObject(root->symbol->bitmap);
+    root->symbol->bitmap = nullptr;
+  }
+  if (current && symbolWindow)
+    SendMessageA(symbolWindow, HM_REFRESHTOOL, 0, 0);
 }
 
 LRESULT CDesignerDispatcher::OnFrameCommand(int id, HWND window) {

@@ -355,7 +355,10 @@ bool TranslateDesignerMessage(MSG& message) {
   DesignerApp& app = Designer();
   if (app.mdiClient && TranslateMDISysAccel(app.mdiClient, &message))
     return true;
-  return app.frame && app.accelerators && TranslateAcceleratorA(app.frame, app.accelerators, &message);
+  if (app.frame && app.accelerators && TranslateAcceleratorA(app.frame, app.accelerators, &message))
+    return true;
+  HWND toolWindow = App().symbolWindow;
+  return toolWindow && IsWindow(toolWindow) && IsDialogMessageA(toolWindow, &message);
 }
 
 bool RegisterDesignerFrameClass(HINSTANCE instance) {

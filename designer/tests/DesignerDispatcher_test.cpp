@@ -23,6 +23,7 @@
 #include "designer/program/DesignerDispatcher.h"
 #include "designer/program/DesignerFrame.h"
 #include "designer/program/FileCommands.h"
+#include "ide/core/AppState.h"
 #include "ide/core/DocumentRecord.h"
 #include "ide/core/FrameBars.h"
 #include "ide/core/RecentFiles.h"
@@ -240,7 +241,7 @@ TEST_F(DesignerDispatcherTest, ViewRequestsReachTheDiagramAndTheWindow) {
   std::vector<POINT> cursorQueries;
   instance_.SetHandler(FakeEngineInstance::kSendGuiMessage, [&](const tolq::testing::FakeCall& call) -> intptr_t {
     const GUIMESSAGE* gui = call.Arg<GUIMESSAGE*>(0);
-    if (gui->Message == GUIMSG_CURSORQUERY && gui->Data == 1)
+    if (gui->Message == GUIMSG_CURSORQUERY && gui->intParam == 1)
       cursorQueries.push_back(*static_cast<const POINT*>(gui->pSender));
     return 0;
   });
@@ -295,6 +296,48 @@ TEST_F(DesignerDispatcherTest, ViewRequestsReachTheDiagramAndTheWindow) {
   EXPECT_EQ(commands.size(), 1u);
   EXPECT_EQ(cursorQueries.size(), 1u);
   EXPECT_EQ(record->horizontal[kDiagramView].extent, 121);
+}
+
+// The option "IconView" (command 118) shows the root component's symbol in a window of the
+// active diagram, drawn anew from its image; off again, the window goes.
+TEST_F(DesignerDispatcherTest, SymbolWindowFollowsTheOption) {
+  MakeFrame();
+  HWND view0 = OpenDiagram("C:\\d\\a.wvr");
+  ASSERT_NE(view0, nullptr);
+  SymbolRecord symbol{};
+  symbol.bitmap = CreateBitmap(8, 8, 1, 1, nullptr);
+  symbol.width = symbol.height = 8;
+  ComponentNode root{};
+  root.symbol = &symbol;
+  InfoRecord info{nullptr, &root};
+  instance_.SetResultPtr(FakeEngineInstance::kGetInfo, &info);
+  ASSERT_FALSE(Designer().iconView);
+
+  Command(IDC_DSG_ICON_VIEW);
+  HWND symbolWindow = App().symbolWindow;
+  ASSERT_NE(symbolWindow, nullptr);
+  EXPECT_EQ(GetParent(symbolWindow), view0);
+  EXPECT_EQ(symbol.bitmap, nullptr) << "the cached picture stays";
+  EXPECT_GE(service_.CallCount(FakeSystemService::kLoadSymbol), 1) << "the picture is not made anew";
+  EXPECT_EQ(GetMenuState(GetMenu(frame_), IDC_DSG_ICON_VIEW, MF_BYCOMMAND) & MF_CHECKED, static_cast<UINT>(MF_CHECKED));
+  int stored = 0;
+  EXPECT_TRUE(Designer().settings.ReadNumber("", "IconView", &stored));
+  EXPECT_EQ(stored, 1);
+
+  // Its context menu: the symbol's commands.
+  HMENU menus = LoadMenuA(Designer().instance, MAKEINTRESOURCEA(IDM_DSG_SYMBOL_CONTEXT));
+  ASSERT_NE(menus, nullptr);
+  EXPECT_EQ(PopupTexts(GetSubMenu(menus, 0)), (std::vector<std::string>{"I&nfo editieren ...", "Symbol &editieren ...",
+                                                                         "Symbol &importieren ...",
+                                                                         "&Tooltip editieren ..."}));
+  DestroyMenu(menus);
+
+  Command(IDC_DSG_ICON_VIEW);
+  EXPECT_FALSE(IsWindow(symbolWindow));
+  EXPECT_EQ(App().symbolWindow, nullptr);
+  EXPECT_TRUE(Designer().settings.ReadNumber("", "IconView", &stored));
+  EXPECT_EQ(stored, 0);
+  instance_.SetResultPtr(FakeEngineInstance::kGetInfo, static_cast<InfoRecord*>(nullptr));
 }
 
 // F9 starts once and the frame's timer runs the diagram until F10; F8 twice on one window

@@ -21,7 +21,7 @@
 #include "ide/documents/Documents.h"
 #include "ide/documents/InPlaceDiagrams.h"
 #include "ide/documents/RecentFiles.h"
-#include "ide/documents/SymbolWindow.h"
+#include "ide/core/SymbolWindow.h"
 #include "ide/core/ViewScrolling.h"
 #include "ide/run/DebugWindow.h"
 #include "ide/run/EnginePump.h"

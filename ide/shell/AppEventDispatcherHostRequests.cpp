@@ -22,7 +22,7 @@
 #include "ide/documents/Documents.h"
 #include "ide/documents/MetafileExport.h"
 #include "ide/documents/Restore.h"
-#include "ide/documents/SymbolWindow.h"
+#include "ide/core/SymbolWindow.h"
 #include "ide/run/EnginePump.h"
 #include "ide/run/StructureTree.h"
 #include "ide/run/TestRuns.h"
@@ -345,6 +345,7 @@ void CAppEventDispatcher::EndInstance(int instanceId) {
 // Shows the symbol window of the active document while the option "IconView" is on, and
 // removes it when the option is off.
 void CAppEventDispatcher::UpdateSymbolWindow(HWND requester) {
+  static_assert(IDC_VIEW_SYMBOL_WINDOW == kSymbolWindowOptionCommand, "the symbol window's close flips the option");
   AppState& app = App();
   if (!app.iconViewOn) {
     if (app.symbolWindow && IsWindow(app.symbolWindow))
@@ -355,7 +356,8 @@ void CAppEventDispatcher::UpdateSymbolWindow(HWND requester) {
   if (app.symbolWindow)
     return;
   HWND active = GetActiveDocumentWindow();
-  HWND symbol = CreateSymbolWindow(active ? active : requester);
+  HWND symbol = CreateSymbolWindow(active ? active : requester,
+                                   SymbolWindowResources{app.instance, IDD_SYMBOL_WINDOW, IDM_SYMBOL_CONTEXT});
   if (!symbol)
     return;
   app.symbolWindow = symbol;

@@ -10,7 +10,7 @@
 
 #include "MessageBoxCapture.h"
 #include "WindowPicture.h"
-#include "ide/documents/SymbolWindow.h"
+#include "ide/core/SymbolWindow.h"
 #include "ide/shell/Splash.h"
 
 namespace {
