@@ -262,11 +262,8 @@ LRESULT CDesignerDispatcher::OnHostRequest(HWND window, const HostRequest* reque
       UpdateSymbolWindow();
       return 0;
     case HM_SETTOOLWINDOW:
-      App().symbolWindow = reinterpret_cast<HWND>(request->data);
-      return 0;
     case HM_REFRESHTOOL:
-      if (App().symbolWindow)
-        SendMessageA(App().symbolWindow, HM_REFRESHTOOL, 0, 0);
+      TakeToolWindowRequest(*request);
       return 0;
     case HM_ENDINSTANCE: {
       if (request->size < static_cast<int32_t>(sizeof(int32_t)) || !request->data)

@@ -150,3 +150,11 @@ HWND CreateSymbolWindow(HWND owner, const SymbolWindowResources& resources) {
     SetWindowPos(window, nullptr, kFarAway, kFarAway, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   return window;
 }
+
+void TakeToolWindowRequest(const HostRequest& request) {
+  HWND& toolWindow = App().symbolWindow;
+  if (request.message == static_cast<int32_t>(HM_SETTOOLWINDOW))
+    toolWindow = reinterpret_cast<HWND>(request.data);
+  else if (request.message == static_cast<int32_t>(HM_REFRESHTOOL) && toolWindow)
+    SendMessageA(toolWindow, HM_REFRESHTOOL, 0, 0);
+}

@@ -3,6 +3,8 @@
 #pragma once
 #include <windows.h>
 
+#include "ide/core/EventDispatcher.h"
+
 // Message 1041: wParam the root component node, lParam the diagram's view-0 window (both 0
 // when no diagram remains).
 inline constexpr UINT kSymbolWindowShow = WM_USER + 17;
@@ -15,6 +17,10 @@ struct SymbolWindowResources {
   UINT contextMenu;
 };
 inline constexpr UINT kSymbolWindowOptionCommand = 118;
+
+// A view's requests about the tool window: 1028 makes the window it names the tool window
+// (App().symbolWindow), 1026 has the tool window place and draw itself anew.
+void TakeToolWindowRequest(const HostRequest& request);
 
 // Creates the symbol window owned by the window; it shows nothing until 1041.
 HWND CreateSymbolWindow(HWND owner, const SymbolWindowResources& resources);

@@ -152,11 +152,8 @@ LRESULT CAppEventDispatcher::OnHostRequest(HWND window, const HostRequest* reque
       UpdateSymbolWindow(window);
       return 0;
     case HM_SETTOOLWINDOW:
-      App().symbolWindow = reinterpret_cast<HWND>(request->data);
-      return 0;
     case HM_REFRESHTOOL:
-      if (App().symbolWindow)
-        SendMessageA(App().symbolWindow, HM_REFRESHTOOL, 0, 0);
+      TakeToolWindowRequest(*request);
       return 0;
     case HM_OPENCOMPONENT: {
       // A component's sub-diagram in windows of its own, not linked to its parent.
