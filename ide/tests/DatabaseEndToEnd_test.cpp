@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -192,8 +193,6 @@ class DatabaseInStagedProgram : public ::testing::Test {
  protected:
   static constexpr DWORD kStartWait = 120000;  // emulated starts are slow
   static constexpr DWORD kStepWait = 60000;
-  static constexpr POINT kNavigatorDrop{160, 120};  // in the diagram's window
-  static constexpr const char* kNavigatorSheet = "Eigenschaften der Navigationsbuttons";
 
   void SetUp() override {
     ASSERT_FALSE(registers_.root.empty()) << "no standard register list in " << StageFolder();
@@ -251,7 +250,39 @@ class DatabaseInStagedProgram : public ::testing::Test {
   StagedProgram ide_;
 };
 
-TEST_F(DatabaseInStagedProgram, TheRegisterGivesTheNavigatorWhoseMenuOpensItsSheet) {
+// A round of a component's sheet: opened from the component's menu, a box of its first page
+// looked at (0: none) and maybe cleared, then closed with a button.
+struct SheetRound {
+  const char* what;
+  int box;
+  UINT seen;   // the box's state as the sheet opens
+  bool clear;  // the box cleared before closing
+  int closeWith;
+};
+
+// The register's components whose sheets are opened, dropped into the diagram's window: the
+// navigator's own sheet (a button's box cleared and "Abbrechen" keeps the button, cleared and
+// "OK" takes it away) and the table display's database sheet.
+struct SheetCase {
+  const char* component;
+  POINT drop;
+  const char* caption;
+  std::vector<SheetRound> rounds;
+};
+const SheetCase kSheetCases[] = {
+    {kNavigator.name,
+     {160, 120},
+     "Eigenschaften der Navigationsbuttons",
+     {{"cleared, then Abbrechen", IDC_NAV_SHOW_NEW, BST_CHECKED, true, IDCANCEL},
+      {"cleared, then OK", IDC_NAV_SHOW_NEW, BST_CHECKED, true, IDOK},
+      {"as OK left it", IDC_NAV_SHOW_NEW, BST_UNCHECKED, false, IDCANCEL}}},
+    {"Tabelle anzeigen",
+     {400, 120},
+     "Datenbank (Tabelle anzeigen) - Eigenschaften",
+     {{"Abbrechen", 0, 0, false, IDCANCEL}, {"OK", 0, 0, false, IDOK}}},
+};
+
+TEST_F(DatabaseInStagedProgram, TheRegisterGivesComponentsWhoseMenusOpenTheirSheets) {
   const DWORD start = GetTickCount();
   HWND frame = StartWithDiagramOpen(ide_, diagram_, kStartWait, kStepWait);
   ASSERT_NE(frame, nullptr) << "the program did not show the diagram; " << ide_.State();
@@ -263,51 +294,55 @@ TEST_F(DatabaseInStagedProgram, TheRegisterGivesTheNavigatorWhoseMenuOpensItsShe
   ASSERT_TRUE(ShowsStandardRegister(ide_, frame, kRegister, kRegisterComponents, kStepWait));
   std::printf("register shown after %.1f s\n", (GetTickCount() - start) / 1000.0);
 
-  // The navigator dragged from the register's page into the diagram, which, saved, holds it.
+  // The components dragged from the register's page into the diagram, which, saved, holds them.
   HWND tabs = FindChild(frame, kTabClass);
   HWND page = tabs ? RegisterPage(tabs) : nullptr;
   ASSERT_NE(page, nullptr) << "the register's page is gone";
-  const PlacedComponent* inRegister =
-      FindComponent(ReadPlacedDiagram(RegisterFile(kRegister)).components, kNavigator.name);
-  ASSERT_NE(inRegister, nullptr);
-  DragComponent(page, inRegister->centre, diagram, kNavigatorDrop);
+  const PlacedDiagram shown = ReadPlacedDiagram(RegisterFile(kRegister));
+  for (const SheetCase& sheetCase : kSheetCases) {
+    const PlacedComponent* inRegister = FindComponent(shown.components, sheetCase.component);
+    ASSERT_NE(inRegister, nullptr) << sheetCase.component;
+    DragComponent(page, inRegister->centre, diagram, sheetCase.drop);
+    // The view under the drop has taken it (its thread answers) before the next step.
+    POINT dropped = sheetCase.drop;
+    ClientToScreen(diagram, &dropped);
+    SendMessageTimeoutA(WindowFromPoint(dropped), WM_NULL, 0, 0, SMTO_NORMAL, kStepWait, nullptr);
+  }
+  SendMessageTimeoutA(frame, WM_NULL, 0, 0, SMTO_NORMAL, kStepWait, nullptr);
   PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_FILE_SAVE, 0), 0);
+  const auto holdsAll = [](const PlacedDiagram& placed) {
+    return std::all_of(std::begin(kSheetCases), std::end(kSheetCases),
+                       [&](const SheetCase& c) { return FindComponent(placed.components, c.component) != nullptr; });
+  };
   PlacedDiagram saved;
   ide_.WaitFor(
       [&]() -> HWND {
         saved = ReadPlacedDiagram(diagram_);
-        return FindComponent(saved.components, kNavigator.name) ? frame : nullptr;
+        return holdsAll(saved) ? frame : nullptr;
       },
       kStepWait);
-  ASSERT_NE(FindComponent(saved.components, kNavigator.name), nullptr)
-      << "the drop placed no navigator (or the diagram was not saved):\n" << PinPlaces(saved);
+  ASSERT_TRUE(holdsAll(saved)) << "the drops were not placed (or the diagram was not saved):\n"
+                                << PinPlaces(saved) << ShownWindows(ide_.Id());
 
-  // "Eigenschaften" from the navigator's menu opens its sheet each time: a button's box cleared
-  // and "Abbrechen" keeps the button, cleared and "OK" takes it away.
-  const struct Round {
-    const char* what;
-    UINT seen;    // the box of the button "new" as the sheet opens
-    bool clear;   // the box cleared before closing
-    int closeWith;
-  } rounds[] = {
-      {"cleared, then Abbrechen", BST_CHECKED, true, IDCANCEL},
-      {"cleared, then OK", BST_CHECKED, true, IDOK},
-      {"as OK left it", BST_UNCHECKED, false, IDCANCEL},
-  };
-  for (const Round& round : rounds) {
-    SCOPED_TRACE(round.what);
-    HWND sheet = ChooseComponentCommand(ide_, diagram, kNavigatorDrop, [&] { return FindDialog(kNavigatorSheet); });
-    ASSERT_NE(sheet, nullptr) << "no sheet \"" << kNavigatorSheet << "\" from the menu:" << ShownWindows(ide_.Id());
-    HWND box = PageControl(sheet, IDC_NAV_SHOW_NEW);
-    ASSERT_NE(box, nullptr) << "the page shows no box for the button \"new\"";
-    EXPECT_EQ(WaitForCheck(box, round.seen), round.seen);
-    if (round.clear) {
-      Click(CentreOnScreen(box));
-      EXPECT_EQ(WaitForCheck(box, BST_UNCHECKED), UINT(BST_UNCHECKED)) << "the click did not clear the box";
+  // "Eigenschaften" from each component's menu opens its sheet each time; its buttons close it.
+  for (const SheetCase& sheetCase : kSheetCases)
+    for (const SheetRound& round : sheetCase.rounds) {
+      SCOPED_TRACE(std::string(sheetCase.component) + ": " + round.what);
+      HWND sheet =
+          ChooseComponentCommand(ide_, diagram, sheetCase.drop, [&] { return FindDialog(sheetCase.caption); });
+      ASSERT_NE(sheet, nullptr) << "no sheet \"" << sheetCase.caption << "\" from the menu:" << ShownWindows(ide_.Id());
+      if (round.box) {
+        HWND box = PageControl(sheet, round.box);
+        ASSERT_NE(box, nullptr) << "the page shows no box " << round.box;
+        EXPECT_EQ(WaitForCheck(box, round.seen), round.seen);
+        if (round.clear) {
+          Click(CentreOnScreen(box));
+          EXPECT_EQ(WaitForCheck(box, BST_UNCHECKED), UINT(BST_UNCHECKED)) << "the click did not clear the box";
+        }
+      }
+      ASSERT_TRUE(CloseSheetWith(ide_, sheet, round.closeWith)) << "the sheet stayed open";
+      EXPECT_EQ(FindProcessWindow(ide_.Id(), kDialogClass), nullptr) << "after the sheet:" << ShownWindows(ide_.Id());
     }
-    ASSERT_TRUE(CloseSheetWith(ide_, sheet, round.closeWith)) << "the sheet stayed open";
-  }
-  EXPECT_EQ(FindProcessWindow(ide_.Id(), kDialogClass), nullptr) << ShownWindows(ide_.Id());
   std::printf("sheet rounds done after %.1f s\n", (GetTickCount() - start) / 1000.0);
   EXPECT_TRUE(ide_.Close(frame)) << ide_.State();
 }
