@@ -63,6 +63,13 @@ TEST(OleWrapper, SignaturesNameTypesAndParameters) {
   EXPECT_NE(body.find("vArg[0].pboolVal = on;"), std::string::npos) << body;
   EXPECT_EQ(body.find(" ret"), std::string::npos) << "a void method has no result";
 
+  // The arguments are cleared after the call: an interface argument holds a reference of its own.
+  Member attach("Verbinde", 5, kOcxMethod, VT_VOID);
+  attach.Param("Teil", VT_DISPATCH);
+  body.clear();
+  ASSERT_EQ(WriteOleMethodBody("CRegler", attach.desc, 1, body), kOk);
+  EXPECT_NE(body.find("  vArg[0].pdispVal = Teil;\n  if (Teil)\n    Teil->AddRef();\n"), std::string::npos) << body;
+
   // A type without a table entry, and more parameters than a member may have.
   Member unknown("Fremd", 3, kOcxMethod, 99);
   std::string out;
