@@ -613,11 +613,7 @@ class JourneyTest : public ::testing::Test {
     return program_.WaitFor([&] { return IsWindow(box) ? nullptr : frame; }, kStepWait);
   }
 
-  HWND ActiveView(HWND frame) const {
-    DWORD_PTR active = 0;
-    SendMessageTimeoutA(Client(frame), WM_MDIGETACTIVE, 0, 0, SMTO_ABORTIFHUNG, kStepWait, &active);
-    return reinterpret_cast<HWND>(active);
-  }
+  HWND ActiveView(HWND frame) const { return ActiveDocumentWindow(frame, kStepWait); }
 
   // A click on the button of the command in the frame's tool bars; false when no tool bar
   // shows it.
