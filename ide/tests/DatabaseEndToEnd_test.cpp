@@ -340,7 +340,7 @@ TEST_F(DatabaseInStagedProgram, TheRegisterGivesComponentsWhoseMenusOpenTheirShe
           EXPECT_EQ(WaitForCheck(box, BST_UNCHECKED), UINT(BST_UNCHECKED)) << "the click did not clear the box";
         }
       }
-      ASSERT_TRUE(CloseSheetWith(ide_, sheet, round.closeWith)) << "the sheet stayed open";
+      ASSERT_TRUE(CloseSheetWith(ide_, sheet, round.closeWith)) << "the sheet stayed open:" << ShownWindows(ide_.Id());
       EXPECT_EQ(FindProcessWindow(ide_.Id(), kDialogClass), nullptr) << "after the sheet:" << ShownWindows(ide_.Id());
     }
   std::printf("sheet rounds done after %.1f s\n", (GetTickCount() - start) / 1000.0);

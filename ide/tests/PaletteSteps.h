@@ -400,10 +400,17 @@ HWND ChooseComponentCommand(const StagedProgram& program, HWND diagram, POINT at
 }
 
 // A sheet or dialog of the program closed by a click on its button (IDOK, IDCANCEL); true
-// once it has gone.
+// once it has gone. Under load a sheet may still be placed or activated when it is first
+// found, so the click is repeated where the button is now while the sheet stays: a click on
+// the button of a sheet that is already closing does nothing more.
 inline bool CloseSheetWith(const StagedProgram& program, HWND sheet, int button) {
-  Click(CentreOnScreen(GetDlgItem(sheet, button)));
-  return program.WaitFor([&] { return IsWindow(sheet) ? nullptr : GetDesktopWindow(); }, kMenuWait) != nullptr;
+  constexpr DWORD kClickAgainAfter = 10000;
+  const DWORD start = GetTickCount();
+  while (IsWindow(sheet) && GetTickCount() - start < kMenuWait) {
+    Click(CentreOnScreen(GetDlgItem(sheet, button)));
+    program.WaitFor([&] { return IsWindow(sheet) ? nullptr : GetDesktopWindow(); }, kClickAgainAfter);
+  }
+  return !IsWindow(sheet);
 }
 
 // "&Standardregister laden" from the palette's context menu (opened on its first tab), until
