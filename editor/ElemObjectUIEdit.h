@@ -115,8 +115,8 @@ ContextMenuTracker SetContextMenuTracker(ContextMenuTracker tracker);
 // item that asks for a size).
 UINT CommentSizeItem(const LOGFONTA& font);
 
-// Whether a key is held now (the asynchronous key state).
-bool AsyncKeyHeld(int virtualKey);
+// Whether a key was held when the message being handled came in (the thread's key state).
+bool ThreadKeyHeld(int virtualKey);
 // The zone around a symbol where its pins (and the highlight frame) are drawn.
 inline constexpr int kSymbolPinZone = 14;
 // wParam of HM_CHANGED after a watch component was placed.
@@ -707,7 +707,7 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   int breakpointElementId_ = -1;
   int boundaryBreakpointCode_ = -1;
   int restrictions_ = 0;
-  KeyReader keyReader_ = &tolq::editor::AsyncKeyHeld;
+  KeyReader keyReader_ = &tolq::editor::ThreadKeyHeld;
   bool selectedInParent_ = false;
   bool innerFace_ = false;
   bool drawSuppressed_ = false;

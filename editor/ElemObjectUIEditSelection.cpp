@@ -28,7 +28,9 @@ PickList SubList(std::vector<PickListEntry>& entries, const PickGroup& group) {
 
 }  // namespace
 
-bool tolq::editor::AsyncKeyHeld(int virtualKey) { return (GetAsyncKeyState(virtualKey) & 0x8000) != 0; }
+// The thread's key state as its messages come in, not the state of the moment: a mouse message
+// handled after the user let go of Ctrl or Shift still carries them.
+bool tolq::editor::ThreadKeyHeld(int virtualKey) { return (GetKeyState(virtualKey) & 0x8000) != 0; }
 
 // ---------------------------------------------------------------------------------------
 // Level 0: the records of the selected components
