@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineServices.h"
+#include "FileContents.h"
 #include "ShownWindows.h"
 #include "StagedProgram.h"
 #include "StandardRegisters.h"
@@ -496,6 +497,51 @@ inline ::testing::AssertionResult ShowsStandardRegister(const StagedProgram& pro
     problems += "the register's page shows no symbol of" + missing;
   if (!problems.empty())
     return ::testing::AssertionFailure() << problems;
+  return ::testing::AssertionSuccess();
+}
+
+// The component with the name dragged from the standard register with the caption (its
+// tab chosen first) into the diagram's window at `to`, in the window's client area; then
+// "Speichern" until the diagram's file changed. The file must hold one more component of the
+// name than before; `saved` gets what it holds then.
+inline ::testing::AssertionResult DragFromRegisterAndSave(const StagedProgram& program, HWND frame,
+                                                          const std::string& caption, const std::string& name,
+                                                          const std::string& diagramFile, POINT to,
+                                                          DWORD milliseconds, PlacedDiagram* saved) {
+  HWND tabs = FindChild(frame, kTabClass);
+  HWND diagram = FindViewTitled(GetDlgItem(frame, kMdiClientId), diagramFile);
+  if (!tabs || !diagram)
+    return ::testing::AssertionFailure() << "no palette tabs or no window of " << diagramFile;
+  // The program opens a diagram's window at the diagram's extent: a point beyond it would
+  // fall on the frame's background, which takes no drops.
+  RECT client{};
+  GetClientRect(diagram, &client);
+  if (!PtInRect(&client, to))
+    return ::testing::AssertionFailure() << "the drop point " << to.x << "," << to.y << " lies outside the "
+                                         << client.right << " x " << client.bottom << " window of " << diagramFile;
+  const PlacedDiagram shown = ReadPlacedDiagram(RegisterFile(caption));
+  const PlacedComponent* component = FindComponent(shown.components, name);
+  if (!component)
+    return ::testing::AssertionFailure() << "no \"" << name << "\" in the register \"" << caption << "\"";
+  auto count = [&](const PlacedDiagram& placed) {
+    return std::count_if(placed.components.begin(), placed.components.end(),
+                         [&](const PlacedComponent& c) { return c.name == name; });
+  };
+  const auto before = count(ReadPlacedDiagram(diagramFile));
+  const std::string bytes = ReadText(diagramFile);
+  HWND page = ChooseRegister(program, tabs, caption, milliseconds);
+  if (!page)
+    return ::testing::AssertionFailure() << "the register \"" << caption << "\" was not shown";
+  DragComponent(page, component->centre, diagram, to);
+  PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_FILE_SAVE, 0), 0);
+  if (!program.WaitFor([&] { return ReadText(diagramFile) != bytes ? frame : nullptr; }, milliseconds))
+    return ::testing::AssertionFailure() << "the diagram was not saved changed after \"" << name
+                                         << "\" was dragged into it at " << to.x << "," << to.y;
+  *saved = ReadPlacedDiagram(diagramFile);
+  if (count(*saved) != before + 1)
+    return ::testing::AssertionFailure() << "the saved diagram holds " << count(*saved) << " \"" << name
+                                         << "\" instead of " << before + 1 << ":\n"
+                                         << PinPlaces(*saved);
   return ::testing::AssertionSuccess();
 }
 

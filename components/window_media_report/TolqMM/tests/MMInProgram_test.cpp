@@ -1,6 +1,7 @@
 // Sound and movie as a user reaches them: a diagram whose application window plays a wave
 // file when it is shown and holds a movie that plays a clip is opened in the staged program,
-// run there, built into a program through the program's menu, and that program started. The
+// a sound dragged into it from the palette's register and the diagram saved, run there,
+// built into a program through the program's menu, and that program started. The
 // programs started here play into the test process's own capture series (Wine hands a
 // started program the starting process's Linux environment, not a variable set through
 // SetEnvironmentVariable); each play is the file of the series that appeared after the
@@ -51,6 +52,9 @@ constexpr const char* kMovieFile = "gen/TolqMM_Movie.gec";
 constexpr POINT kWindowPlace{120, 80};
 constexpr POINT kSoundPlace{300, 80};
 constexpr POINT kMoviePlace{280, 180};   // inside the application window's default area
+// In the diagram's window, clear of the others: the program opens the window at the
+// diagram's extent (480 x 320 as written here), so a point beyond it takes no drop.
+constexpr POINT kDroppedSoundPlace{420, 260};
 constexpr const char* kMovieWindowClass = "MCIWndClass";
 constexpr int kClipFrames = 30;
 constexpr int kWindowShownOutput = 2;  // "Geöffnet"
@@ -60,6 +64,7 @@ constexpr uint32_t kSamples = 4000;
 // The standard register of the multimedia components: one of each, in the order of its file.
 constexpr const char* kRegister = "Multimedia";
 const std::vector<std::string> kRegisterComponents{"Sound", "Sound2", "Soundmischer", "Soundliste", "Movie"};
+constexpr const char* kDraggedComponent = "Sound";
 
 // Waits until the program's application window holds a shown MCI window lying inside it;
 // that window, or null.
@@ -154,6 +159,11 @@ TEST_F(MMInProgram, TheSoundPlaysAndTheMovieShowsInTheTestRunAndInTheBuiltProgra
 
   // The palette's register of the multimedia components shows all of them.
   ASSERT_TRUE(ShowsStandardRegister(ide_, frame, kRegister, kRegisterComponents, kStepWait));
+
+  // A sound dragged from the register lands in the diagram, which is saved changed.
+  PlacedDiagram saved;
+  ASSERT_TRUE(DragFromRegisterAndSave(ide_, frame, kRegister, kDraggedComponent, diagram_, kDroppedSoundPlace,
+                                      kStepWait, &saved));
 
   // The run view starts a test run, which shows the application window, which plays the
   // sound and shows the movie.

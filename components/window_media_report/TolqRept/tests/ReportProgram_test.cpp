@@ -13,8 +13,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +20,7 @@
 #include "BuiltProgram.h"
 #include "EditorHost.h"
 #include "EngineServices.h"
+#include "FileContents.h"
 #include "FilePrinter.h"
 #include "GenLibrary.h"
 #include "GenRes.h"
@@ -35,7 +34,6 @@
 #include "StagedProgram.h"
 #include "StandardRegisters.h"
 #include "TolqEngine.h"
-#include "UserInput.h"
 #include "ide/core/IdeRes.h"
 
 namespace tolq::testing {
@@ -191,13 +189,6 @@ void StoreTable(tolq::engine::Instance& instance, int memory) {
   return result;
 }
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // Waits until the path printer's port holds a whole job (its trailer written) and copies it
 // into the job folder under `name`.
 ::testing::AssertionResult WaitForJobCopiedAs(const char* name) {
@@ -252,38 +243,18 @@ class ReportProgram : public ::testing::Test {
 TEST_F(ReportProgram, ATextFieldFromTheRegisterThenTheTestRunAndTheBuiltProgramPrintThePage) {
   HWND frame = StartWithDiagramOpen(ide_, diagram_, kStartWait, kStepWait);
   ASSERT_NE(frame, nullptr) << "the program did not show the diagram " << diagram_;
-  HWND diagram = FindViewTitled(GetDlgItem(frame, kMdiClientId), diagram_);
 
   // "&Standardregister laden" from the palette's context menu gives the register "Bericht".
   HWND tabs = FindChild(frame, kTabClass);
   ASSERT_NE(tabs, nullptr);
-  const POINT firstTab = CentreOnScreen(tabs, TabRect(tabs, 0));
-  ASSERT_NE(ChooseFromMenu(
-                ide_, frame, [&] { Click(firstTab, MouseButton::kRight); }, 'S',
-                [&] { return FindTab(tabs, kReportRegister) >= 0 ? tabs : nullptr; }),
-            nullptr)
+  ASSERT_TRUE(LoadStandardRegisters(ide_, frame, tabs, kReportRegister))
       << "no register \"" << kReportRegister << "\" among " << TabCount(tabs) << " tabs";
 
   // The text field dragged from the register into the diagram arrives as a text field; the
   // diagram, changed, is saved.
-  const PlacedComponent* field =
-      FindComponent(ReadPlacedDiagram(RegisterFile(kReportRegister)).components, kTextFieldName);
-  ASSERT_NE(field, nullptr) << "no " << kTextFieldName << " in the register";
-  const POINT fieldInRegister = field->centre;
-  const int reportTab = FindTab(tabs, kReportRegister);
-  ASSERT_TRUE(ScrollTabIntoStrip(tabs, reportTab)) << "the tab \"" << kReportRegister << "\" is not shown";
-  Click(CentreOnScreen(tabs, TabRect(tabs, reportTab)));
-  ASSERT_NE(ide_.WaitFor([&] { return TabSelected(tabs) == reportTab ? tabs : nullptr; }, kStepWait), nullptr)
-      << "the tab \"" << kReportRegister << "\" was not chosen";
-  HWND page = ide_.WaitFor([&] { return RegisterPage(tabs); }, kStepWait);
-  ASSERT_NE(page, nullptr) << "the register's page did not show";
-  DragComponent(page, fieldInRegister, diagram, kTextFieldPlace);
-  const std::string before = ReadText(diagram_);
-  PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_FILE_SAVE, 0), 0);
-  ASSERT_NE(ide_.WaitFor([&] { return ReadText(diagram_) != before ? frame : nullptr; }, kStepWait), nullptr)
-      << "the diagram was not saved after the drag";
-  const PlacedDiagram saved = ReadPlacedDiagram(diagram_);
-  EXPECT_NE(FindComponent(saved.components, kTextFieldName), nullptr) << PinPlaces(saved);
+  PlacedDiagram saved;
+  ASSERT_TRUE(DragFromRegisterAndSave(ide_, frame, kReportRegister, kTextFieldName, diagram_, kTextFieldPlace,
+                                      kStepWait, &saved));
   EXPECT_EQ(FindComponent(saved.components, kFrameName, 1), nullptr) << "the drag placed a second frame\n"
                                                                      << PinPlaces(saved);
 
