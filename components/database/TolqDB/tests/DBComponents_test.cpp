@@ -45,6 +45,8 @@ namespace tolq::db {
 namespace {
 
 using tolq::db::testing::DBEngine;
+using tolq::db::testing::ExpectSavedStateReloads;
+using tolq::db::testing::ExpectTableName;
 using tolq::db::testing::LoadWithOwnRecord;
 using tolq::db::testing::OwnRecord;
 using tolq::db::testing::Seen;
@@ -988,15 +990,8 @@ TEST(TableDisplayState, RecordsRoundTripAndDamagedOnesKeepWhatTheyCannotHold) {
     CDBAnzeigeTabelle damaged;
     LoadWithOwnRecord(damaged, state, c.record);
     EXPECT_EQ(damaged.Header().pathInput, c.pathInput);
-    if (c.table)
-      EXPECT_STREQ(damaged.Settings().TableName(), c.table);
-    else
-      EXPECT_EQ(damaged.Settings().TableName(), nullptr);
-    // It saves again what it holds.
-    CDBAnzeigeTabelle reloaded;
-    const std::vector<BYTE> saved = tolq::testing::SavedState(damaged);
-    ASSERT_EQ(reloaded.LoadState(saved.data(), static_cast<int>(saved.size())), 0);
-    EXPECT_EQ(tolq::testing::SavedState(reloaded), saved);
+    ExpectTableName(damaged.Settings(), c.table);
+    ExpectSavedStateReloads(damaged);
   }
 }
 

@@ -203,4 +203,22 @@ void LoadWithOwnRecord(C& element, const std::vector<BYTE>& state, const std::ve
   element.LoadState(bytes.data(), static_cast<int>(bytes.size()));
 }
 
+// What a component loaded from a damaged record holds it saves again: a fresh one loads its
+// state and saves the same bytes.
+template <class C>
+void ExpectSavedStateReloads(C& element) {
+  C reloaded;
+  const std::vector<BYTE> saved = tolq::testing::SavedState(element);
+  ASSERT_EQ(reloaded.LoadState(saved.data(), static_cast<int>(saved.size())), 0);
+  EXPECT_EQ(tolq::testing::SavedState(reloaded), saved);
+}
+
+// The settings' table name is `expected` (none for null).
+inline void ExpectTableName(const CProperties& settings, const char* expected) {
+  if (expected)
+    EXPECT_STREQ(settings.TableName(), expected);
+  else
+    EXPECT_EQ(settings.TableName(), nullptr);
+}
+
 }  // namespace tolq::db::testing

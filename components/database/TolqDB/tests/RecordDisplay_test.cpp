@@ -27,6 +27,8 @@ namespace tolq::db {
 namespace {
 
 using tolq::db::testing::DataSource;
+using tolq::db::testing::ExpectSavedStateReloads;
+using tolq::db::testing::ExpectTableName;
 using tolq::db::testing::kAktiv;
 using tolq::db::testing::kGeliefert;
 using tolq::db::testing::kMenge;
@@ -121,10 +123,14 @@ TEST_F(RecordDisplayEngine, WithoutATableItHasNoSearchInputAndNoFieldOutputs) {
     int32_t type;
     const char* source;
     const char* caption;
+    const char* command;                // in command mode
+    std::optional<size_t> boxes;        // the boxes the generation shows
   };
   const Case cases[] = {
-      {"no data source", kOdbcSource, nullptr, "Datens\xE4tze anzeigen"},
-      {"MS Access file", kAccessFile, "kunden.mdb", "kunden.mdb"},
+      {"no data source", kOdbcSource, nullptr, "Datens\xE4tze anzeigen", nullptr, std::nullopt},
+      {"MS Access file", kAccessFile, "kunden.mdb", "kunden.mdb", nullptr, 1u},
+      {"a command that returns no records", kOdbcSource, "TolqTestSqlite", "TolqTestSqlite",
+       "DELETE FROM artikel WHERE nr = 1", 0u},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -134,7 +140,12 @@ TEST_F(RecordDisplayEngine, WithoutATableItHasNoSearchInputAndNoFieldOutputs) {
       p.SetDatabaseType(c.type);
       p.SetDataSource(c.source);
       p.SetTableName("artikel");
+      if (c.command) {
+        p.SetSourceMode(kCommandMode);
+        p.SetCommandText(c.command);
+      }
     });
+    EXPECT_EQ(Caption(component), c.caption);
     const bool path = c.type == kAccessFile;
     std::vector<tolq::testlib::BoundaryPin> inputs;
     if (path)
@@ -149,8 +160,8 @@ TEST_F(RecordDisplayEngine, WithoutATableItHasNoSearchInputAndNoFieldOutputs) {
     EXPECT_EQ(Record(component).Header().fieldOutputs, 0);
     EXPECT_EQ(FieldValueElements(component), 0);
     EXPECT_EQ(Inner(component).boundaryRecords.symbol()->height, CDBAnzeigeDatensatz::kFixedOutputs * 10);
-    if (path) {
-      EXPECT_EQ(boxes.Boxes().size(), 1u) << "the missing driver is shown as the generation reads the fields";
+    if (c.boxes) {
+      EXPECT_EQ(boxes.Boxes().size(), *c.boxes) << "a failure to read the fields is shown";
     }
     ExpectRuntimeTextsTaken(component, path, Record(component).Settings());
   }
@@ -540,14 +551,8 @@ TEST(RecordDisplayState, RecordsRoundTripAndDamagedOnesKeepWhatTheyCannotHold) {
     EXPECT_EQ(damaged.Header().pathInput, c.pathInput);
     EXPECT_EQ(damaged.Header().searchInput, c.searchInput);
     EXPECT_EQ(damaged.Header().fieldOutputs, c.fieldOutputs);
-    if (c.table)
-      EXPECT_STREQ(damaged.Settings().TableName(), c.table);
-    else
-      EXPECT_EQ(damaged.Settings().TableName(), nullptr);
-    CDBAnzeigeDatensatz reloaded;
-    const std::vector<BYTE> saved = tolq::testing::SavedState(damaged);
-    ASSERT_EQ(reloaded.LoadState(saved.data(), static_cast<int>(saved.size())), 0);
-    EXPECT_EQ(tolq::testing::SavedState(reloaded), saved);
+    ExpectTableName(damaged.Settings(), c.table);
+    ExpectSavedStateReloads(damaged);
   }
 }
 
