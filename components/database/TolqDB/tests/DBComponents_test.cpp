@@ -559,7 +559,6 @@ using tolq::db::testing::DataSource;
 using tolq::db::testing::kGeliefert;
 using tolq::db::testing::kName;
 using tolq::db::testing::PrepareTables;
-using tolq::db::testing::TestSource;
 using tolq::engine::Diagram;
 using tolq::engine::Dispatcher;
 
@@ -1031,17 +1030,9 @@ TEST(TableDisplayState, ElementDataIsTakenOnlyFromALiveDisplayComponent) {
 
 // Saved by the engine, reopened: the state loaded is the state packed, and it runs the same.
 TEST_F(TableDisplayEngine, TheReopenedDiagramHoldsTheSameStateAndRuns) {
-  PrepareTables(TestSource("TolqTestSqlite"));
   const int component = PlaceTable();
-  Configure(component, [](CProperties& p) {
-    tolq::db::testing::SetSource(p, TestSource("TolqTestSqlite"));
-    p.SetTableName("artikel");
-    p.SetFieldSelection(std::vector<int32_t>{1, 2});
-  });
-  const std::vector<BYTE> before = tolq::testlib::SavedElementState(*Inner(component).Find(kDisplayElementId));
-  tolq::testlib::SaveAndReopen(&instance, "tabelle.wvr");
-  ASSERT_NE(instance, nullptr);
-  EXPECT_EQ(tolq::testlib::SavedElementState(*Inner(component).Find(kDisplayElementId)), before);
+  Configure(component, tolq::db::testing::SqliteArticleNameAndPrice);
+  ReopenWithTheSameState(component, "tabelle.wvr");
   EXPECT_EQ(Caption(component), "Anzeigen der Daten in einer Tabelle (TolqTestSqlite)");
   const int open = Source(component, 4);
   Sink(component, 2, kTexts);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "DBError.h"
+#include "DbFixture.h"
 #include "DBLibrary.h"
 #include "DisplayShared.h"
 #include "ElemObjectUI.h"
@@ -185,8 +186,25 @@ class DisplayEngine : public DBEngine {
     EXPECT_STREQ(settings.RuntimePassword(), "geheim");
   }
 
+  // Saves the diagram as `file` and opens it again: the display component's state as loaded
+  // is the state it packed.
+  void ReopenWithTheSameState(int component, const char* file) {
+    const std::vector<BYTE> before = tolq::testlib::SavedElementState(*Inner(component).Find(kDisplayElementId));
+    tolq::testlib::SaveAndReopen(&instance, file);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(tolq::testlib::SavedElementState(*Inner(component).Find(kDisplayElementId)), before);
+  }
+
   std::deque<ComponentNode> nodes;
 };
+
+// The settings of a display on "artikel" of the SQLite test source, showing name and price.
+inline void SqliteArticleNameAndPrice(CProperties& p) {
+  PrepareTables(TestSource("TolqTestSqlite"));
+  SetSource(p, TestSource("TolqTestSqlite"));
+  p.SetTableName("artikel");
+  p.SetFieldSelection(std::vector<int32_t>{1, 2});
+}
 
 // ---- state records ---------------------------------------------------------------------------
 template <class C>

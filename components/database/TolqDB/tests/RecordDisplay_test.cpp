@@ -39,7 +39,6 @@ using tolq::db::testing::LoadWithOwnRecord;
 using tolq::db::testing::OwnRecord;
 using tolq::db::testing::PrepareTables;
 using tolq::db::testing::Seen;
-using tolq::db::testing::TestSource;
 using tolq::testing::MessageBoxCapture;
 
 constexpr char kUmlautO[] = "\xD6";
@@ -585,17 +584,9 @@ TEST(RecordDisplayState, ElementDataIsTakenOnlyFromALiveRecordDisplay) {
 
 // Saved by the engine, reopened: the state loaded is the state packed, and it runs the same.
 TEST_F(RecordDisplayEngine, TheReopenedDiagramHoldsTheSameStateAndRuns) {
-  PrepareTables(TestSource("TolqTestSqlite"));
   const int component = PlaceRecord();
-  Configure(component, [](CProperties& p) {
-    tolq::db::testing::SetSource(p, TestSource("TolqTestSqlite"));
-    p.SetTableName("artikel");
-    p.SetFieldSelection(std::vector<int32_t>{1, 2});
-  });
-  const std::vector<BYTE> before = tolq::testlib::SavedElementState(*Inner(component).Find(kDisplayElementId));
-  tolq::testlib::SaveAndReopen(&instance, "datensaetze.wvr");
-  ASSERT_NE(instance, nullptr);
-  EXPECT_EQ(tolq::testlib::SavedElementState(*Inner(component).Find(kDisplayElementId)), before);
+  Configure(component, tolq::db::testing::SqliteArticleNameAndPrice);
+  ReopenWithTheSameState(component, "datensaetze.wvr");
   EXPECT_EQ(Record(component).Header().fieldOutputs, 2);
   EXPECT_EQ(FieldValueElements(component), 2);
   Sink(component, CDBAnzeigeDatensatz::kFixedOutputs + 1, kText);
