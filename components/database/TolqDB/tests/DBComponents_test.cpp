@@ -566,15 +566,9 @@ using tolq::engine::Dispatcher;
 class TableDisplayEngine : public tolq::db::testing::DisplayEngine {
  protected:
   int PlaceTable() { return PlaceDisplay("TabelleAnzeigen.gec"); }
-  CDBAnzeigeTabelle& Table(int component) {
-    auto* table = Object<CDBAnzeigeTabelle>(component);
-    EXPECT_NE(table, nullptr);
-    return *table;
-  }
-  // Sets the table's settings up and confirms its sheet.
+  CDBAnzeigeTabelle& Table(int component) { return Display<CDBAnzeigeTabelle>(component); }
   void Configure(int component, const std::function<void(CProperties&)>& set) {
-    set(Table(component).Settings());
-    RunSheet(component, kOk);
+    ConfigureDisplay<CDBAnzeigeTabelle>(component, set);
   }
 };
 

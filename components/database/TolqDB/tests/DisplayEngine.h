@@ -138,6 +138,19 @@ class DisplayEngine : public DBEngine {
     return component;
   }
   tolq::engine::Diagram& Inner(int component) { return *instance->top().Find(component)->inner; }
+  // The display component of the class C inside `component`.
+  template <class C>
+  C& Display(int component) {
+    auto* display = Object<C>(component);
+    EXPECT_NE(display, nullptr);
+    return *display;
+  }
+  // Sets the settings of the display of the class C up and confirms its sheet.
+  template <class C>
+  void ConfigureDisplay(int component, const std::function<void(CProperties&)>& set) {
+    set(Display<C>(component).Settings());
+    RunSheet(component, kOk);
+  }
   void Gui(int component, GUIMESSAGE& msg) {
     tolq::engine::Dispatcher::Call call(tolq::engine::Dispatcher::Get());
     tolq::engine::Dispatcher::Get().Deliver(*instance, Inner(component), *Inner(component).Find(kDisplayElementId), 2,

@@ -48,14 +48,9 @@ const std::string kClose = "Schlie\xDF" "en";
 class RecordDisplayEngine : public tolq::db::testing::DisplayEngine {
  protected:
   int PlaceRecord() { return PlaceDisplay("DatensaetzeAnzeigen.gec"); }
-  CDBAnzeigeDatensatz& Record(int component) {
-    auto* record = Object<CDBAnzeigeDatensatz>(component);
-    EXPECT_NE(record, nullptr);
-    return *record;
-  }
+  CDBAnzeigeDatensatz& Record(int component) { return Display<CDBAnzeigeDatensatz>(component); }
   void Configure(int component, const std::function<void(CProperties&)>& set) {
-    set(Record(component).Settings());
-    RunSheet(component, kOk);
+    ConfigureDisplay<CDBAnzeigeDatensatz>(component, set);
   }
   // The field-value elements inside the component.
   int FieldValueElements(int component) {
