@@ -175,6 +175,8 @@ bool ParseLine(std::string_view key, std::string_view value, ElementDescription&
     DescribedPin& pin = (key == "inner-input" ? d.inputs : d.outputs).emplace_back();
     pin.shown = false;
     return ParsePin(value, &pin, error);
+  } else if (key == "outer-input" || key == "outer-output") {
+    return ParsePin(value, &(key == "outer-input" ? d.outerInputs : d.outerOutputs).emplace_back(), error);
   } else if (key == "input-order" || key == "output-order") {
     return ParseOrder(value, key == "input-order" ? &d.inputOrder : &d.outputOrder, error);
   } else if (key == "symbol") {
@@ -289,6 +291,14 @@ int MakeElementFileImage(const ElementDescription& d, std::vector<std::uint8_t>*
     AssignText(boundary.names()->tableANames[pin], d.outputs[k].name);
     if (int rc = instance->AddWire(top, element, output, 0, pin, nullptr))
       return rc;
+  }
+  for (const DescribedPin& outer : d.outerInputs) {
+    const int pin = instance->AddBoundaryPin(top, false, outer.format);
+    AssignText(boundary.names()->tableBNames[pin], outer.name);
+  }
+  for (const DescribedPin& outer : d.outerOutputs) {
+    const int pin = instance->AddBoundaryPin(top, true, outer.format);
+    AssignText(boundary.names()->tableANames[pin], outer.name);
   }
   boundary.descriptor()->flags = d.flags | (d.componentFile ? 0 : TYPEFLAG_SINGLEELEMENT);
   // The described pins spread evenly along their sides of the face, so that each can be

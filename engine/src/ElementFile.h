@@ -14,6 +14,8 @@
 //   output   3 Ergebnis     one own output
 //   inner-input  3 Wert     one own input the component does not show (its generator
 //   inner-output 3 Wert     wires it); own pins number in the order of all four keys
+//   outer-input  4 Feld     a pin of the component wired to nothing inside (its generator
+//   outer-output 4 Feld     wires it from elements it adds); after the pins of the element
 //   input-order  1 3 2      the order of the component's pins (default: the own order):
 //   output-order 2 1        the own numbers of the shown inputs or outputs, each once;
 //                           pin k of the component is wired to the k-th one named
@@ -65,6 +67,9 @@ struct ElementDescription {
   // Own pin numbers (from 1) in the order of the component's pins; empty: the own order.
   std::vector<int> inputOrder;
   std::vector<int> outputOrder;
+  // The component's pins after those wired to the element, wired to nothing.
+  std::vector<DescribedPin> outerInputs;
+  std::vector<DescribedPin> outerOutputs;
   DescribedSymbol symbol;
 };
 

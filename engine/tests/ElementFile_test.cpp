@@ -179,7 +179,7 @@ TEST_F(EngineTest, ElementFilesHoldTheEditorTheElementAndItsPinsWiredThrough) {
 TEST_F(EngineTest, ElementFilesWireTheComponentsPinsInTheDescribedOrder) {
   const std::string text = std::string("name Rechner\n") + kRecorderClass +
                            "type 2\nclass views\nkind component\ninput 3 a\ninput 2 b\ninput 4 c\noutput 3 x\noutput 1 y\n"
-                           "input-order 3 1 2\noutput-order 2 1\n";
+                           "input-order 3 1 2\noutput-order 2 1\nouter-input 1 p\nouter-output 4 q\n";
   ElementDescription d;
   ASSERT_EQ(ParseElementDescription(text, &d, nullptr), 0);
   std::vector<std::uint8_t> image;
@@ -189,11 +189,17 @@ TEST_F(EngineTest, ElementFilesWireTheComponentsPinsInTheDescribedOrder) {
   const TypeDescriptor& boundary = *loaded->top().boundaryRecords.descriptor();
   EXPECT_EQ(Formats(boundary.tableB), (std::vector<int>{FORMAT_RESET, FORMAT_BSTMESSAGE, FORMAT_GUIMESSAGE,
                                                         FORMAT_EDITOR_SETUP, FORMAT_STRING, FORMAT_INTEGER,
-                                                        FORMAT_FLOAT}));
+                                                        FORMAT_FLOAT, FORMAT_BOOL}));
   EXPECT_EQ(Formats(boundary.tableA), (std::vector<int>{FORMAT_BSTMESSAGE, FORMAT_GUIMESSAGE, FORMAT_BOOL,
-                                                        FORMAT_INTEGER}));
+                                                        FORMAT_INTEGER, FORMAT_STRING}));
   EXPECT_STREQ(NameOr(boundary.names->tableBNames, 4), "c");
   EXPECT_STREQ(NameOr(boundary.names->tableANames, 2), "y");
+  // The outer pins come last, named, and nothing inside is wired to them.
+  EXPECT_STREQ(NameOr(boundary.names->tableBNames, 7), "p");
+  EXPECT_STREQ(NameOr(boundary.names->tableANames, 4), "q");
+  for (const auto& wire : loaded->top().wires)
+    EXPECT_FALSE((wire.srcId == 0 && wire.srcPin == 7) || (wire.dstId == 0 && wire.dstPin == 4))
+        << wire.srcId << ':' << wire.srcPin << " -> " << wire.dstId << ':' << wire.dstPin;
   const int e = loaded->top().elements[1]->id;
   constexpr int kOwnInput = 3, kOwnOutput = 2;  // the first own pins of an element with views
   struct Expected {

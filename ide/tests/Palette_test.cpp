@@ -670,7 +670,7 @@ TEST_F(PaletteTest, ShippedStandardRegistersHoldEveryPlaceableComponentOfTheirLi
         "Datei suchen", "Umgebungsvariable", "Datei-Eigenschaften", "Laufwerk-Eigenschaften",
         "Dateiattribute umwandeln", "Anwendung starten", "Dateiattribute zusammenstellen", "Logische Laufwerke",
         "Umgebung auflisten", "Hilfe aufrufen", "Kommandozeile"}},
-      {"Datenbank", {"Navigationsbuttons", "Fehlerinformationen", "Tabelle anzeigen"}},
+      {"Datenbank", {"Navigationsbuttons", "Fehlerinformationen", "Tabelle anzeigen", "Datens\xE4" "tze anzeigen"}},
       {"Multimedia", {"Sound", "Sound2", "Soundmischer", "Soundliste", "Movie"}},
       {"Rohrleitung", {"R\xF6hre"}},
       {"Bericht", {"Druckseite", "Bezeichnungsfeld", "Textfeld", "Berichtsrahmen", "Listenfeld", "Listenfeld 2"}},

@@ -8,6 +8,7 @@
 #include "DBErrorInfo.h"
 #include "FieldValue.h"
 #include "NavButtons.h"
+#include "RecordDisplay.h"
 #include "TableDisplay.h"
 
 namespace tolq::db {
@@ -19,6 +20,7 @@ int displayComponents = 0;
 HRESULT CreateDBElement(int type, CElemObjectUnknown** element) {
   switch (type) {
     case kTypeTableDisplay: *element = new (std::nothrow) CDBAnzeigeTabelle; return S_OK;
+    case kTypeRecordDisplay: *element = new (std::nothrow) CDBAnzeigeDatensatz; return S_OK;
     case kTypeFieldValue: *element = new (std::nothrow) CFieldValueInternal; return S_OK;
     case kTypeErrorInfo: *element = new (std::nothrow) CDBErrorInfo; return S_OK;
     case kTypeNavigator: *element = new (std::nothrow) CNavButtons; return S_OK;

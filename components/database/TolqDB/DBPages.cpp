@@ -155,16 +155,23 @@ DatabasePage DatabasePageOf(HWND page) {
   return kPageNone;
 }
 
-void GiveSettings(const CProperties& properties, DBConnection& connection) {
-  const auto preferred = [](const char* runtime, const char* design) { return IsSet(runtime) ? runtime : design; };
+namespace {
+const char* Preferred(const char* runtime, const char* design) { return IsSet(runtime) ? runtime : design; }
+}  // namespace
+
+void GiveSource(const CProperties& properties, DBConnection& connection) {
   connection.SetDatabaseType(properties.DatabaseType());
   connection.SetDataSource(properties.DataSource());
-  connection.SetDirectory(preferred(properties.RuntimeDirectory(), properties.Directory()));
-  connection.SetUserName(preferred(properties.RuntimeUserName(), properties.UserName()));
-  connection.SetPassword(preferred(properties.RuntimePassword(), properties.Password()));
+  connection.SetDirectory(Preferred(properties.RuntimeDirectory(), properties.Directory()));
   connection.SetSourceMode(properties.SourceMode());
   connection.SetTableName(properties.TableName());
   connection.SetCommandText(properties.CommandText());
+}
+
+void GiveSettings(const CProperties& properties, DBConnection& connection) {
+  GiveSource(properties, connection);
+  connection.SetUserName(Preferred(properties.RuntimeUserName(), properties.UserName()));
+  connection.SetPassword(Preferred(properties.RuntimePassword(), properties.Password()));
 }
 
 // ---- page 102 ----------------------------------------------------------------------------

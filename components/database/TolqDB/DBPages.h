@@ -35,6 +35,8 @@ DatabasePage DatabasePageOf(HWND page);
 // run-time directory if set (else the directory), the run-time user and password likewise,
 // source mode, table name and command text.
 void GiveSettings(const CProperties& properties, DBConnection& connection);
+// The same without the user name and password, which stay those the connection has.
+void GiveSource(const CProperties& properties, DBConnection& connection);
 
 // Page 102: the type list, data source and directory, the chooser button (only with a type),
 // user name and password.

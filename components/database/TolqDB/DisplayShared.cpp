@@ -16,8 +16,12 @@ namespace tolq::db {
 namespace {
 
 // The live display components, by their header and settings.
-std::vector<DisplayElementData>& LiveDisplays() {
-  static std::vector<DisplayElementData> displays;
+struct LiveDisplay {
+  DisplayElementData data;
+  int headerSize;
+};
+std::vector<LiveDisplay>& LiveDisplays() {
+  static std::vector<LiveDisplay> displays;
   return displays;
 }
 
@@ -37,10 +41,11 @@ tolq::ComPtr<T> CreateEngineObject(REFCLSID clsid) {
 }  // namespace
 
 // ---- live components ---------------------------------------------------------------------
-DisplayRegistration::DisplayRegistration(const void* header, const CProperties* settings) : self_{header, settings} {
+DisplayRegistration::DisplayRegistration(const void* header, int headerSize, const CProperties* settings)
+    : self_{header, settings} {
   AddDisplayComponent();
   try {
-    LiveDisplays().push_back(self_);
+    LiveDisplays().push_back({self_, headerSize});
   } catch (const std::bad_alloc&) {
     // Not known as live: its element data is then refused, nothing else.
   }
@@ -49,18 +54,18 @@ DisplayRegistration::DisplayRegistration(const void* header, const CProperties* 
 DisplayRegistration::~DisplayRegistration() {
   auto& displays = LiveDisplays();
   displays.erase(std::remove_if(displays.begin(), displays.end(),
-                                [this](const DisplayElementData& d) { return d.settings == self_.settings; }),
+                                [this](const LiveDisplay& d) { return d.data.settings == self_.settings; }),
                  displays.end());
   RemoveDisplayComponent();
 }
 
-std::optional<DisplayElementData> LiveElementData(const void* record) {
+std::optional<DisplayElementData> LiveElementData(const void* record, int headerSize) {
   if (!record)
     return std::nullopt;
   DisplayElementData data{};
   std::memcpy(&data, record, sizeof data);
-  for (const DisplayElementData& live : LiveDisplays())
-    if (live.header == data.header && live.settings == data.settings)
+  for (const LiveDisplay& live : LiveDisplays())
+    if (live.data.header == data.header && live.data.settings == data.settings && live.headerSize == headerSize)
       return data;
   return std::nullopt;
 }
@@ -151,11 +156,15 @@ bool OpenSettingsTable(DBConnection& connection, const CProperties& settings, DB
   table = connection.OpenTable();
   if (!table)
     return false;
+  SelectSettingsFields(*table, settings);
+  return true;
+}
+
+void SelectSettingsFields(DBTableInterface& table, const CProperties& settings) {
   std::vector<int32_t> selection = settings.FieldSelection();
   int32_t selected = static_cast<int32_t>(selection.size());
   const tolq::ArrayValue value{1, &selected, selection.data()};
-  table->SetFieldSelection(selection.empty() ? nullptr : &value);
-  return true;
+  table.SetFieldSelection(selection.empty() ? nullptr : &value);
 }
 
 void SendFieldNames(CElemObject& self, int output, DBTableInterface& table) {
@@ -280,6 +289,20 @@ DisplayRequest TakeDisplayGuiMessage(CElemObjectUI& self, const GUIMESSAGE* msg,
       break;
   }
   return DisplayRequest::kNone;
+}
+
+bool RunDisplaySheet(CDatabaseSheet& sheet, HWND parent, UINT captionId, bool& applied) {
+  std::string caption;
+  try {
+    caption = tolq::LoadText(captionId);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  applied = false;
+  sheet.ShowDatabaseSheet(parent, caption.c_str());
+  const bool result = applied;
+  applied = false;
+  return result;
 }
 
 // ---- regeneration --------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 
 #include "DBConnection.h"
 #include "DBError.h"
+#include "DBSheet.h"
 #include "ElemObjectUI.h"
 #include "Formats.h"
 #include "Handles.h"
@@ -47,7 +48,7 @@ static_assert(offsetof(DisplayElementData, header) == 0 && offsetof(DisplayEleme
 // connection, so that the pool closes before the connection goes.
 class DisplayRegistration {
  public:
-  DisplayRegistration(const void* header, const CProperties* settings);
+  DisplayRegistration(const void* header, int headerSize, const CProperties* settings);
   ~DisplayRegistration();
   DisplayRegistration(const DisplayRegistration&) = delete;
   DisplayRegistration& operator=(const DisplayRegistration&) = delete;
@@ -57,8 +58,9 @@ class DisplayRegistration {
 };
 
 // The element data that standard message 12's record holds, when both its pointers are those
-// of one live display component; otherwise (a null record, other pointers) nothing.
-std::optional<DisplayElementData> LiveElementData(const void* record);
+// of one live display component whose header has `headerSize` bytes; otherwise (a null
+// record, other pointers, a header of another kind) nothing.
+std::optional<DisplayElementData> LiveElementData(const void* record, int headerSize);
 
 // A display component's name as it reports failures: "name (data source)", or the name alone
 // without a data source.
@@ -93,6 +95,8 @@ std::vector<int32_t> ShownFields(DBTableInterface& table);
 // is connected, nothing more if it is, connected, the held table closed and the table opened
 // with the settings' field selection. True when `table` is a newly opened table.
 bool OpenSettingsTable(DBConnection& connection, const CProperties& settings, DBTableInterface*& table);
+// Gives the table the settings' field selection (all fields without one).
+void SelectSettingsFields(DBTableInterface& table, const CProperties& settings);
 // Sends the names of the shown fields as a String array on `output`.
 void SendFieldNames(CElemObject& self, int output, DBTableInterface& table);
 
@@ -153,6 +157,10 @@ enum class DisplayRequest { kNone, kShowProperties };
 // menu for the own segment), 27 and 52 (the container record) and 30 (a menu command: the
 // properties command is asked for).
 DisplayRequest TakeDisplayGuiMessage(CElemObjectUI& self, const GUIMESSAGE* msg, DisplayHost& host);
+
+// The database sheet of a display component over `parent` with the caption `captionId`; true
+// when OK or Apply was pressed, which set `applied` (the component's OnApplyDialog sets it).
+bool RunDisplaySheet(CDatabaseSheet& sheet, HWND parent, UINT captionId, bool& applied);
 
 // A generation-service call that failed.
 struct GenerationFailure {

@@ -143,7 +143,7 @@ void CDBAnzeigeTabelle::SendRows() {
 // ---- messages and state --------------------------------------------------------------------
 void CDBAnzeigeTabelle::OnStandardMessage(BSTMESSAGE* msg) {
   if (msg && msg->Message == STDMSG_ELEMENTDATA) {
-    if (const std::optional<DisplayElementData> data = LiveElementData(msg->vpParam)) {
+    if (const std::optional<DisplayElementData> data = LiveElementData(msg->vpParam, sizeof(TableHeader))) {
       header_.pathInput = static_cast<const TableHeader*>(data->header)->pathInput != 0 ? 1 : 0;
       settings_.CopyFrom(*data->settings);
     }
@@ -158,17 +158,8 @@ void CDBAnzeigeTabelle::OnGUIMessage(GUIMESSAGE* msg) {
 }
 
 void CDBAnzeigeTabelle::ShowProperties(HWND parent) {
-  std::string caption;
-  try {
-    caption = tolq::LoadText(IDS_TABLE_SHEET_CAPTION);
-  } catch (const std::bad_alloc&) {
-    return;
-  }
-  sheetApplied_ = false;
-  ShowDatabaseSheet(parent, caption.c_str());
-  if (sheetApplied_)
+  if (RunDisplaySheet(*this, parent, IDS_TABLE_SHEET_CAPTION, sheetApplied_))
     Regenerate();
-  sheetApplied_ = false;
 }
 
 int CDBAnzeigeTabelle::OnApplyDialog(HWND page) {

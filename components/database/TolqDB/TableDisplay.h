@@ -95,7 +95,7 @@ class CDBAnzeigeTabelle : public CElemObjectUI, public CDatabaseSheet {
   FilterTexts filters_;
   bool sheetApplied_ = false;
   DisplayHost host_;
-  DisplayRegistration registration_{&header_, &settings_};
+  DisplayRegistration registration_{&header_, sizeof header_, &settings_};
 };
 
 }  // namespace tolq::db

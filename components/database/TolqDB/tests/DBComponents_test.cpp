@@ -24,6 +24,7 @@
 #include "DbFixture.h"
 #include "DBLibrary.h"
 #include "DBPages.h"
+#include "DisplayEngine.h"
 #include "FieldValue.h"
 #include "HostWindow.h"
 #include "InProcessEngine.h"
@@ -32,6 +33,7 @@
 #include "MessageBoxCapture.h"
 #include "Module.h"
 #include "NavButtons.h"
+#include "RecordDisplay.h"
 #include "RecorderWiring.h"
 #include "SavedState.h"
 #include "SheetDriver.h"
@@ -42,6 +44,12 @@
 namespace tolq::db {
 namespace {
 
+using tolq::db::testing::DBEngine;
+using tolq::db::testing::ExpectSavedStateReloads;
+using tolq::db::testing::ExpectTableName;
+using tolq::db::testing::LoadWithOwnRecord;
+using tolq::db::testing::OwnRecord;
+using tolq::db::testing::Seen;
 using tolq::engine::Instance;
 using tolq::testing::MessageBoxCapture;
 using tolq::testing::StateImage;
@@ -53,7 +61,7 @@ TEST(DBCatalogue, MakesTheClassesOfItsTypesAndRefusesOtherNumbers) {
     int type;
     bool made;
   };
-  for (const Case c : {Case{0, false}, Case{1, true}, Case{2, false}, Case{3, false}, Case{4, true},
+  for (const Case c : {Case{0, false}, Case{1, true}, Case{2, false}, Case{3, true}, Case{4, true},
                        Case{5, false}, Case{6, true}, Case{7, true}, Case{8, false}, Case{-1, false}}) {
     SCOPED_TRACE(c.type);
     CElemObjectUnknown* element = nullptr;
@@ -67,6 +75,9 @@ TEST(DBCatalogue, MakesTheClassesOfItsTypesAndRefusesOtherNumbers) {
   delete element;
   ASSERT_EQ(CreateTolqObject(kTypeTableDisplay, &element), S_OK);
   EXPECT_NE(dynamic_cast<CDBAnzeigeTabelle*>(element), nullptr);
+  delete element;
+  ASSERT_EQ(CreateTolqObject(kTypeRecordDisplay, &element), S_OK);
+  EXPECT_NE(dynamic_cast<CDBAnzeigeDatensatz*>(element), nullptr);
   delete element;
 }
 
@@ -109,92 +120,6 @@ TEST(DBLibraryState, TheLastDisplayComponentClosesThePool) {
   EXPECT_EQ(DisplayComponentCount(), 0);
   EXPECT_EQ(LibraryPool().EntriesInUse(), 0);
 }
-
-// ---- in a real engine --------------------------------------------------------------------
-// What a recorder on an output saw.
-struct Seen {
-  int sink = 0;
-  int32_t number = 0;
-  int32_t length = 0;
-  std::string text;
-  const void* data = nullptr;
-  int editFormat = FORMAT_NONE;
-  // A String array: its dimension sizes and texts (nullopt for a null text); an error record.
-  std::vector<int32_t> sizes;
-  std::vector<std::optional<std::string>> texts;
-  std::string source;
-};
-
-class DBEngine : public ::testing::Test {
- protected:
-  enum SinkKind { kNumber, kText, kPointer, kTexts, kError };
-
-  void SetUp() override {
-    tolq::testing::StartEngineInProcess(CLSID_TolqDB);
-    instance = Instance::Create("datenbank.wvr");
-    ASSERT_NE(instance, nullptr);
-  }
-  void TearDown() override {
-    if (instance)
-      instance->Release();
-  }
-
-  int Place(const char* file) { return tolq::testlib::PlaceElementFile(*instance, file); }
-  template <class C>
-  C* Object(int component) {
-    return tolq::testlib::LibraryObject<C>(*instance, component, CLSID_TolqDB);
-  }
-  int Source(int component, int k) { return tolq::testlib::Source(*instance, component, k); }
-  void Sink(int component, int k, SinkKind kind) {
-    const int number = sinks++;
-    const int id = tolq::testlib::AddRecorder(
-        *instance, [this, number, kind](tolq::testlib::RecordingElement&, SCPU*, int input, void* data, int) {
-          if (input != 3 || !data)
-            return;
-          Seen s;
-          s.sink = number;
-          s.data = data;
-          if (kind == kNumber) {
-            std::memcpy(&s.number, data, 4);
-          } else if (kind == kText) {
-            const auto* v = static_cast<const tolq::StringValue*>(data);
-            s.length = v->length;
-            if (v->text)
-              s.text.assign(v->text, v->length);
-          } else if (kind == kTexts) {
-            const auto* a = static_cast<const tolq::ArrayValue*>(data);
-            int32_t count = 1;
-            for (int32_t d = 0; d < a->dimensionCount; ++d) {
-              s.sizes.push_back(a->sizes[d]);
-              count *= a->sizes[d];
-            }
-            const auto* elements = static_cast<const tolq::StringValue*>(a->elements);
-            for (int32_t i = 0; i < count; ++i) {
-              if (elements[i].text)
-                s.texts.emplace_back(std::string(elements[i].text, elements[i].length));
-              else
-                s.texts.emplace_back(std::nullopt);
-              EXPECT_TRUE(elements[i].text || elements[i].length == 0);
-            }
-          } else if (kind == kError) {
-            const auto* r = static_cast<const DBErrorRecord*>(data);
-            s.number = r->code;
-            s.source.assign(RecordText(r->source));
-            s.text.assign(RecordText(r->text));
-          } else {
-            s.editFormat = EditRecordFormat(static_cast<const EditRecord*>(data));
-          }
-          seen.push_back(s);
-        });
-    tolq::testlib::WireToRecorder(*instance, component, k, id);
-  }
-  void Put(int source, void* value) { tolq::testlib::Feed(*instance, source, value, 4); }
-  void PutNumber(int source, int32_t number) { Put(source, &number); }
-
-  Instance* instance = nullptr;
-  int sinks = 0;
-  std::vector<Seen> seen;
-};
 
 tolq::StringValue Text(std::string& text) { return {static_cast<int32_t>(text.size()), text.data()}; }
 
@@ -337,20 +262,6 @@ TEST_F(DBEngine, FieldValueForwardsOnlyItsFieldInItsFormatAndWrapsEditedValues) 
 }
 
 // ---- state blocks ----------------------------------------------------------------------------
-template <class C>
-std::vector<BYTE> OwnRecord(C& element) {
-  return StateImage::Of(tolq::testing::SavedState(element), 1).own.at(0);
-}
-
-// Loads `state` with its own record replaced by `own`.
-template <class C>
-void LoadWithOwnRecord(C& element, const std::vector<BYTE>& state, const std::vector<BYTE>& own) {
-  StateImage image = StateImage::Of(state, 1);
-  image.own[0] = own;
-  const std::vector<BYTE> bytes = image.Bytes();
-  element.LoadState(bytes.data(), static_cast<int>(bytes.size()));
-}
-
 // Damaged copies of a block: one byte short, another version, a version without its zero.
 std::vector<std::pair<const char*, std::vector<BYTE>>> DamagedBlocks(const std::vector<BYTE>& block) {
   std::vector<BYTE> shorter(block.begin(), block.end() - 1), other = block, unterminated = block;
@@ -648,71 +559,17 @@ using tolq::db::testing::DataSource;
 using tolq::db::testing::kGeliefert;
 using tolq::db::testing::kName;
 using tolq::db::testing::PrepareTables;
-using tolq::db::testing::TestSource;
 using tolq::engine::Diagram;
 using tolq::engine::Dispatcher;
 
-// A table display placed from its component file, told where it sits as the editor tells it,
-// its sheet confirmed or cancelled by the sheet driver, and its pins read back.
-class TableDisplayEngine : public DBEngine {
+// A table display placed from its component file, its settings set and its sheet confirmed.
+class TableDisplayEngine : public tolq::db::testing::DisplayEngine {
  protected:
-  using Pin = tolq::testlib::BoundaryPin;
-  enum SheetButton { kOk = PSBTN_OK, kCancel = PSBTN_CANCEL };
-
-  // Places the component and tells it, as the editor does, its instance and the record of its
-  // generated component (whose first word is the component's id).
-  int PlaceTable() {
-    const int component = Place("TabelleAnzeigen.gec");
-    ComponentNode& node = nodes.emplace_back();
-    node.elementId = component;
-    GUIMESSAGE record{GUIMSG_NODERECORD, nullptr, instance->GetId(), &node};
-    Gui(component, record);
-    return component;
-  }
-  Diagram& Inner(int component) { return *instance->top().Find(component)->inner; }
-  CDBAnzeigeTabelle& Table(int component) {
-    auto* table = Object<CDBAnzeigeTabelle>(component);
-    EXPECT_NE(table, nullptr);
-    return *table;
-  }
-  void Gui(int component, GUIMESSAGE& msg) {
-    Dispatcher::Call call(Dispatcher::Get());
-    Dispatcher::Get().Deliver(*instance, Inner(component), *Inner(component).Find(kDisplayElementId), 2, &msg,
-                              sizeof msg);
-  }
-  // The property sheet from the context menu's command, closed with `button`.
-  void RunSheet(int component, SheetButton button) {
-    tolq::testing::SheetDriver* running = nullptr;
-    tolq::testing::SheetDriver driver({[&running] {
-                                         running->sheet = tolq::testing::FindThreadSheet();
-                                         ASSERT_NE(running->sheet, nullptr);
-                                       },
-                                       [&running, button] {
-                                         PostMessageA(running->sheet, PSM_PRESSBUTTON, button, 0);
-                                       }});
-    running = &driver;
-    int command = IDC_DB_PROPERTIES;
-    GUIMESSAGE menu{GUIMSG_MENUSELECT, Table(component).Self(), 0, &command};
-    Gui(component, menu);
-  }
-  std::string Caption(int component) {
-    const char* name = Inner(component).boundaryRecords.names()->name;
-    return name ? name : "";
-  }
-  std::vector<Pin> Pins(int component, bool inputs) { return tolq::testlib::BoundaryPins(*instance, component, inputs); }
-  // Sets the table's settings up and confirms its sheet.
+  int PlaceTable() { return PlaceDisplay("TabelleAnzeigen.gec"); }
+  CDBAnzeigeTabelle& Table(int component) { return Display<CDBAnzeigeTabelle>(component); }
   void Configure(int component, const std::function<void(CProperties&)>& set) {
-    set(Table(component).Settings());
-    RunSheet(component, kOk);
+    ConfigureDisplay<CDBAnzeigeTabelle>(component, set);
   }
-  void Pulse(int source) { tolq::testlib::Feed(*instance, source, ImpulsData(), IMPULS_SIZE); }
-  void PutText(int source, const std::string& text) {
-    std::string copy = text;
-    tolq::StringValue value{static_cast<int32_t>(copy.size()), copy.data()};
-    Put(source, &value);
-  }
-
-  std::deque<ComponentNode> nodes;
 };
 
 TEST_F(TableDisplayEngine, PlacedFromItsFileItHasThePinsOfItsHeader) {
@@ -739,12 +596,7 @@ TEST_F(TableDisplayEngine, PlacedFromItsFileItHasThePinsOfItsHeader) {
     EXPECT_EQ(outputs[k].format, expectedOutputs[k].second) << k;
   }
   // The texts reach the handlers the regeneration wires them to.
-  PutText(Source(component, 1), "C:\\Daten");
-  PutText(Source(component, 2), "anna");
-  PutText(Source(component, 3), "geheim");
-  EXPECT_STREQ(Table(component).Settings().RuntimeDirectory(), "C:\\Daten");
-  EXPECT_STREQ(Table(component).Settings().RuntimeUserName(), "anna");
-  EXPECT_STREQ(Table(component).Settings().RuntimePassword(), "geheim");
+  ExpectRuntimeTextsTaken(component, true, Table(component).Settings());
 }
 
 TEST_F(TableDisplayEngine, ConfirmingTheSheetRebuildsCaptionPinsAndWiring) {
@@ -798,15 +650,7 @@ TEST_F(TableDisplayEngine, ConfirmingTheSheetRebuildsCaptionPinsAndWiring) {
                                 {"Daten", c.rowsFormat, PINSIDE_RIGHT},
                                 {"Tabelle leer", FORMAT_BOOL, PINSIDE_RIGHT}}));
     // Wiring: the user, password and path inputs reach their handlers.
-    const int first = path ? 2 : 1;
-    if (path) {
-      PutText(Source(component, 1), "D:\\Ablage");
-      EXPECT_STREQ(Table(component).Settings().RuntimeDirectory(), "D:\\Ablage");
-    }
-    PutText(Source(component, first), "anna");
-    PutText(Source(component, first + 1), "geheim");
-    EXPECT_STREQ(Table(component).Settings().RuntimeUserName(), "anna");
-    EXPECT_STREQ(Table(component).Settings().RuntimePassword(), "geheim");
+    ExpectRuntimeTextsTaken(component, path, Table(component).Settings());
   }
 }
 
@@ -1139,15 +983,8 @@ TEST(TableDisplayState, RecordsRoundTripAndDamagedOnesKeepWhatTheyCannotHold) {
     CDBAnzeigeTabelle damaged;
     LoadWithOwnRecord(damaged, state, c.record);
     EXPECT_EQ(damaged.Header().pathInput, c.pathInput);
-    if (c.table)
-      EXPECT_STREQ(damaged.Settings().TableName(), c.table);
-    else
-      EXPECT_EQ(damaged.Settings().TableName(), nullptr);
-    // It saves again what it holds.
-    CDBAnzeigeTabelle reloaded;
-    const std::vector<BYTE> saved = tolq::testing::SavedState(damaged);
-    ASSERT_EQ(reloaded.LoadState(saved.data(), static_cast<int>(saved.size())), 0);
-    EXPECT_EQ(tolq::testing::SavedState(reloaded), saved);
+    ExpectTableName(damaged.Settings(), c.table);
+    ExpectSavedStateReloads(damaged);
   }
 }
 
@@ -1187,17 +1024,9 @@ TEST(TableDisplayState, ElementDataIsTakenOnlyFromALiveDisplayComponent) {
 
 // Saved by the engine, reopened: the state loaded is the state packed, and it runs the same.
 TEST_F(TableDisplayEngine, TheReopenedDiagramHoldsTheSameStateAndRuns) {
-  PrepareTables(TestSource("TolqTestSqlite"));
   const int component = PlaceTable();
-  Configure(component, [](CProperties& p) {
-    tolq::db::testing::SetSource(p, TestSource("TolqTestSqlite"));
-    p.SetTableName("artikel");
-    p.SetFieldSelection(std::vector<int32_t>{1, 2});
-  });
-  const std::vector<BYTE> before = tolq::testlib::SavedElementState(*Inner(component).Find(kDisplayElementId));
-  tolq::testlib::SaveAndReopen(&instance, "tabelle.wvr");
-  ASSERT_NE(instance, nullptr);
-  EXPECT_EQ(tolq::testlib::SavedElementState(*Inner(component).Find(kDisplayElementId)), before);
+  Configure(component, tolq::db::testing::SqliteArticleNameAndPrice);
+  ReopenWithTheSameState(component, "tabelle.wvr");
   EXPECT_EQ(Caption(component), "Anzeigen der Daten in einer Tabelle (TolqTestSqlite)");
   const int open = Source(component, 4);
   Sink(component, 2, kTexts);

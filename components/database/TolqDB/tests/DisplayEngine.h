@@ -1,0 +1,255 @@
+// What the tests of the database components in a real engine share: the engine started in
+// the test process with the recording library, components placed from their staged element
+// files, recorders on their outputs; a display component told where it sits as the editor
+// tells it, its sheet confirmed or cancelled by the sheet driver, its pins read back; and the
+// state records of an element replaced for the damaged-record tables.
+#pragma once
+#include <windows.h>
+#include <prsht.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "DBError.h"
+#include "DbFixture.h"
+#include "DBLibrary.h"
+#include "DisplayShared.h"
+#include "ElemObjectUI.h"
+#include "FieldValue.h"
+#include "InProcessEngine.h"
+#include "Instance.h"
+#include "RecorderWiring.h"
+#include "SavedState.h"
+#include "SheetDriver.h"
+#include "TolqDBRes.h"
+#include "TolqMessages.h"
+
+namespace tolq::db::testing {
+
+// What a recorder on an output saw.
+struct Seen {
+  int sink = 0;
+  int32_t number = 0;
+  double real = 0;
+  int32_t length = 0;
+  std::string text;
+  const void* data = nullptr;
+  int editFormat = FORMAT_NONE;
+  // A String array: its dimension sizes and texts (nullopt for a null text); an error record.
+  std::vector<int32_t> sizes;
+  std::vector<std::optional<std::string>> texts;
+  std::string source;
+};
+
+class DBEngine : public ::testing::Test {
+ protected:
+  enum SinkKind { kNumber, kText, kPointer, kTexts, kError, kReal };
+
+  void SetUp() override {
+    tolq::testing::StartEngineInProcess(CLSID_TolqDB);
+    instance = tolq::engine::Instance::Create("datenbank.wvr");
+    ASSERT_NE(instance, nullptr);
+  }
+  void TearDown() override {
+    if (instance)
+      instance->Release();
+  }
+
+  int Place(const char* file) { return tolq::testlib::PlaceElementFile(*instance, file); }
+  template <class C>
+  C* Object(int component) {
+    return tolq::testlib::LibraryObject<C>(*instance, component, CLSID_TolqDB);
+  }
+  int Source(int component, int k) { return tolq::testlib::Source(*instance, component, k); }
+  void Sink(int component, int k, SinkKind kind) {
+    const int number = sinks++;
+    const int id = tolq::testlib::AddRecorder(
+        *instance, [this, number, kind](tolq::testlib::RecordingElement&, SCPU*, int input, void* data, int) {
+          if (input != 3 || !data)
+            return;
+          Seen s;
+          s.sink = number;
+          s.data = data;
+          if (kind == kNumber) {
+            std::memcpy(&s.number, data, 4);
+          } else if (kind == kReal) {
+            std::memcpy(&s.real, data, sizeof s.real);
+          } else if (kind == kText) {
+            const auto* v = static_cast<const tolq::StringValue*>(data);
+            s.length = v->length;
+            if (v->text)
+              s.text.assign(v->text, v->length);
+          } else if (kind == kTexts) {
+            const auto* a = static_cast<const tolq::ArrayValue*>(data);
+            int32_t count = 1;
+            for (int32_t d = 0; d < a->dimensionCount; ++d) {
+              s.sizes.push_back(a->sizes[d]);
+              count *= a->sizes[d];
+            }
+            const auto* elements = static_cast<const tolq::StringValue*>(a->elements);
+            for (int32_t i = 0; i < count; ++i) {
+              if (elements[i].text)
+                s.texts.emplace_back(std::string(elements[i].text, elements[i].length));
+              else
+                s.texts.emplace_back(std::nullopt);
+              EXPECT_TRUE(elements[i].text || elements[i].length == 0);
+            }
+          } else if (kind == kError) {
+            const auto* r = static_cast<const DBErrorRecord*>(data);
+            s.number = r->code;
+            s.source.assign(RecordText(r->source));
+            s.text.assign(RecordText(r->text));
+          } else {
+            s.editFormat = EditRecordFormat(static_cast<const EditRecord*>(data));
+          }
+          seen.push_back(s);
+        });
+    tolq::testlib::WireToRecorder(*instance, component, k, id);
+  }
+  void Put(int source, void* value) { tolq::testlib::Feed(*instance, source, value, 4); }
+  void PutNumber(int source, int32_t number) { Put(source, &number); }
+
+  tolq::engine::Instance* instance = nullptr;
+  int sinks = 0;
+  std::vector<Seen> seen;
+};
+
+// A display component placed from its component file, told as the editor tells it its
+// instance and the record of its generated component (its id and diagram number), its sheet
+// run from the context menu's command, its caption and pins read back.
+class DisplayEngine : public DBEngine {
+ protected:
+  using Pin = tolq::testlib::BoundaryPin;
+  enum SheetButton { kOk = PSBTN_OK, kCancel = PSBTN_CANCEL };
+
+  int PlaceDisplay(const char* file) {
+    const int component = Place(file);
+    ComponentNode& node = nodes.emplace_back();
+    node.elementId = component;
+    node.identity = Inner(component).number;
+    GUIMESSAGE record{GUIMSG_NODERECORD, nullptr, instance->GetId(), &node};
+    Gui(component, record);
+    return component;
+  }
+  tolq::engine::Diagram& Inner(int component) { return *instance->top().Find(component)->inner; }
+  // The display component of the class C inside `component`.
+  template <class C>
+  C& Display(int component) {
+    auto* display = Object<C>(component);
+    EXPECT_NE(display, nullptr);
+    return *display;
+  }
+  // Sets the settings of the display of the class C up and confirms its sheet.
+  template <class C>
+  void ConfigureDisplay(int component, const std::function<void(CProperties&)>& set) {
+    set(Display<C>(component).Settings());
+    RunSheet(component, kOk);
+  }
+  void Gui(int component, GUIMESSAGE& msg) {
+    tolq::engine::Dispatcher::Call call(tolq::engine::Dispatcher::Get());
+    tolq::engine::Dispatcher::Get().Deliver(*instance, Inner(component), *Inner(component).Find(kDisplayElementId), 2,
+                                            &msg, sizeof msg);
+  }
+  // The property sheet from the context menu's command, closed with `button`.
+  void RunSheet(int component, SheetButton button) {
+    auto* display = Object<CElemObjectUI>(component);
+    ASSERT_NE(display, nullptr);
+    tolq::testing::SheetDriver* running = nullptr;
+    tolq::testing::SheetDriver driver({[&running] {
+                                         running->sheet = tolq::testing::FindThreadSheet();
+                                         ASSERT_NE(running->sheet, nullptr);
+                                       },
+                                       [&running, button] {
+                                         PostMessageA(running->sheet, PSM_PRESSBUTTON, button, 0);
+                                       }});
+    running = &driver;
+    int command = IDC_DB_PROPERTIES;
+    GUIMESSAGE menu{GUIMSG_MENUSELECT, display->Self(), 0, &command};
+    Gui(component, menu);
+  }
+  std::string Caption(int component) {
+    const char* name = Inner(component).boundaryRecords.names()->name;
+    return name ? name : "";
+  }
+  std::vector<Pin> Pins(int component, bool inputs) { return tolq::testlib::BoundaryPins(*instance, component, inputs); }
+  void Pulse(int source) { tolq::testlib::Feed(*instance, source, ImpulsData(), IMPULS_SIZE); }
+  void PutText(int source, const std::string& text) {
+    std::string copy = text;
+    tolq::StringValue value{static_cast<int32_t>(copy.size()), copy.data()};
+    Put(source, &value);
+  }
+
+  // Texts sent into the path input (when `path`: the first input), the user name and the
+  // password input reach the run-time values of the component's settings.
+  void ExpectRuntimeTextsTaken(int component, bool path, const CProperties& settings) {
+    if (path) {
+      PutText(Source(component, 1), "C:\\Daten");
+      EXPECT_STREQ(settings.RuntimeDirectory(), "C:\\Daten");
+    }
+    const int first = path ? 2 : 1;
+    PutText(Source(component, first), "anna");
+    PutText(Source(component, first + 1), "geheim");
+    EXPECT_STREQ(settings.RuntimeUserName(), "anna");
+    EXPECT_STREQ(settings.RuntimePassword(), "geheim");
+  }
+
+  // Saves the diagram as `file` and opens it again: the display component's state as loaded
+  // is the state it packed.
+  void ReopenWithTheSameState(int component, const char* file) {
+    const std::vector<BYTE> before = tolq::testlib::SavedElementState(*Inner(component).Find(kDisplayElementId));
+    tolq::testlib::SaveAndReopen(&instance, file);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(tolq::testlib::SavedElementState(*Inner(component).Find(kDisplayElementId)), before);
+  }
+
+  std::deque<ComponentNode> nodes;
+};
+
+// The settings of a display on "artikel" of the SQLite test source, showing name and price.
+inline void SqliteArticleNameAndPrice(CProperties& p) {
+  PrepareTables(TestSource("TolqTestSqlite"));
+  SetSource(p, TestSource("TolqTestSqlite"));
+  p.SetTableName("artikel");
+  p.SetFieldSelection(std::vector<int32_t>{1, 2});
+}
+
+// ---- state records ---------------------------------------------------------------------------
+template <class C>
+std::vector<BYTE> OwnRecord(C& element) {
+  return tolq::testing::StateImage::Of(tolq::testing::SavedState(element), 1).own.at(0);
+}
+
+// Loads `state` with its own record replaced by `own`.
+template <class C>
+void LoadWithOwnRecord(C& element, const std::vector<BYTE>& state, const std::vector<BYTE>& own) {
+  tolq::testing::StateImage image = tolq::testing::StateImage::Of(state, 1);
+  image.own[0] = own;
+  const std::vector<BYTE> bytes = image.Bytes();
+  element.LoadState(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+// What a component loaded from a damaged record holds it saves again: a fresh one loads its
+// state and saves the same bytes.
+template <class C>
+void ExpectSavedStateReloads(C& element) {
+  C reloaded;
+  const std::vector<BYTE> saved = tolq::testing::SavedState(element);
+  ASSERT_EQ(reloaded.LoadState(saved.data(), static_cast<int>(saved.size())), 0);
+  EXPECT_EQ(tolq::testing::SavedState(reloaded), saved);
+}
+
+// The settings' table name is `expected` (none for null).
+inline void ExpectTableName(const CProperties& settings, const char* expected) {
+  if (expected)
+    EXPECT_STREQ(settings.TableName(), expected);
+  else
+    EXPECT_EQ(settings.TableName(), nullptr);
+}
+
+}  // namespace tolq::db::testing
