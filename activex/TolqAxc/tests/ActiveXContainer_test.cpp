@@ -29,6 +29,7 @@
 #include "MessageBoxCapture.h"
 #include "RecorderWiring.h"
 #include "RecordingLibrary.h"
+#include "SavedState.h"
 #include "SheetDriver.h"
 #include "TestCtlDescription.h"
 #include "TolqMessages.h"
@@ -100,14 +101,7 @@ class ContainerInEditor : public EngineEditor {
 
   Instance& Engine() const { return *static_cast<Instance*>(instance_.get()); }
   // The container: the one component of the diagram.
-  ComponentNode* Node() const {
-    const std::vector<int> ids = ComponentIds();
-    EXPECT_EQ(ids.size(), 1u);
-    for (ComponentNode* n = root_->firstNode; n && !ids.empty(); n = n->next)
-      if (n->elementId == ids[0])
-        return n;
-    return nullptr;
-  }
+  ComponentNode* Node() const { return OnlyComponent(); }
   int Component() const {
     const ComponentNode* node = Node();
     return node ? node->elementId : 0;
@@ -290,56 +284,6 @@ TEST_F(ContainerInEditor, TheDiagramIsSavedAndOpenedAgainWithTheContainerAsItWas
 // ---------------------------------------------------------------------------------------
 // The state alone
 
-std::vector<BYTE> SaveOf(CElemObjectUnknown& element) {
-  void* buffer = nullptr;
-  int length = 0;
-  EXPECT_EQ(element.SaveState(&buffer, &length), 0);
-  std::vector<BYTE> bytes(static_cast<BYTE*>(buffer), static_cast<BYTE*>(buffer) + length);
-  CoTaskMemFree(buffer);
-  return bytes;
-}
-
-// The container's state taken apart: the leading word, its two records ({length, bytes}
-// each), and what follows them (the control's properties and the framework's sections).
-struct ContainerState {
-  std::vector<BYTE> head;
-  std::vector<std::vector<BYTE>> records;
-  std::vector<BYTE> rest;
-
-  static ContainerState Of(const std::vector<BYTE>& state) {
-    ContainerState parts;
-    constexpr std::size_t kHead = 4;
-    if (state.size() < kHead)
-      return parts;
-    parts.head.assign(state.begin(), state.begin() + kHead);
-    std::size_t at = kHead;
-    for (int record = 0; record < 2 && at + 4 <= state.size(); ++record) {
-      int32_t length = 0;
-      std::memcpy(&length, state.data() + at, 4);
-      if (length < 0 || at + 4 + static_cast<std::size_t>(length) > state.size())
-        break;
-      at += 4;
-      parts.records.emplace_back(state.begin() + static_cast<std::ptrdiff_t>(at),
-                                 state.begin() + static_cast<std::ptrdiff_t>(at + static_cast<std::size_t>(length)));
-      at += static_cast<std::size_t>(length);
-    }
-    parts.rest.assign(state.begin() + static_cast<std::ptrdiff_t>(at), state.end());
-    return parts;
-  }
-  // The state with record `index` replaced.
-  std::vector<BYTE> With(std::size_t index, const std::vector<BYTE>& replacement) const {
-    std::vector<BYTE> state = head;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-      const std::vector<BYTE>& r = i == index ? replacement : records[i];
-      const int32_t length = static_cast<int32_t>(r.size());
-      state.insert(state.end(), reinterpret_cast<const BYTE*>(&length), reinterpret_cast<const BYTE*>(&length) + 4);
-      state.insert(state.end(), r.begin(), r.end());
-    }
-    state.insert(state.end(), rest.begin(), rest.end());
-    return state;
-  }
-};
-
 TEST(ContainerState, SavedWholeAndReadBackFromDamagedRecords) {
   CActiveXContainer source;
   ASSERT_EQ(source.Description().DescribeControl("TolqTestCtl", tolq::testing::kTestCtlProgId,
@@ -347,16 +291,19 @@ TEST(ContainerState, SavedWholeAndReadBackFromDamagedRecords) {
             1);
   source.Description().FindMethod(kFoo, tolq::ax::kInvokeMethod)->flags |= tolq::ax::kMemberChosen;
   source.SetConfigured();
-  const std::vector<BYTE> good = SaveOf(source);
-  const ContainerState parts = ContainerState::Of(good);
-  ASSERT_EQ(parts.records.size(), 2u);
-  const std::vector<std::vector<BYTE>>& records = parts.records;
+  const std::vector<BYTE> good = tolq::testing::SavedState(source);
+  constexpr std::size_t kOwnRecords = 2;
+  const tolq::testing::StateImage parts = tolq::testing::StateImage::Of(good, kOwnRecords);
+  ASSERT_EQ(parts.own.size(), kOwnRecords);
+  const std::vector<std::vector<BYTE>>& records = parts.own;
   ASSERT_EQ(records[0].size(), sizeof(tolq::axc::ContainerRecord));
   EXPECT_STREQ(reinterpret_cast<const char*>(records[0].data()), "Version 01.0000");
-  EXPECT_EQ(parts.With(0, records[0]), good);
+  EXPECT_EQ(parts.Bytes(), good);
 
   auto with = [&parts](std::size_t index, const std::vector<BYTE>& replacement) {
-    return parts.With(index, replacement);
+    tolq::testing::StateImage changed = parts;
+    changed.own[index] = replacement;
+    return changed.Bytes();
   };
   std::vector<BYTE> otherVersion = records[0];
   otherVersion[9] = '2';
@@ -391,7 +338,7 @@ TEST(ContainerState, SavedWholeAndReadBackFromDamagedRecords) {
       ASSERT_NE(foo, nullptr);
       EXPECT_TRUE(foo->flags & tolq::ax::kMemberChosen);
     }
-    const std::vector<BYTE> again = SaveOf(loaded);
+    const std::vector<BYTE> again = tolq::testing::SavedState(loaded);
     if (c.configured && c.described) {
       EXPECT_EQ(again, good) << "saved again byte for byte";
     }
