@@ -35,4 +35,12 @@ bool ReadClassesRootText(const char* keyPath, const char* valueName, char* buffe
   return false;
 }
 
+std::string ClassKeyOf(REFCLSID clsid) {
+  wchar_t wide[40] = {};
+  char narrow[40] = {};
+  StringFromGUID2(clsid, wide, 40);
+  WideCharToMultiByte(CP_ACP, 0, wide, -1, narrow, sizeof narrow, nullptr, nullptr);
+  return std::string("CLSID\\") + narrow;
+}
+
 }  // namespace tolq

@@ -5,6 +5,8 @@
 #pragma once
 #include <windows.h>
 
+#include <string>
+
 namespace tolq {
 
 // Opens HKEY_CLASSES_ROOT\keyPath for reading and queries the value `valueName` (null or
@@ -17,5 +19,8 @@ bool ReadClassesRootValue(const char* keyPath, const char* valueName, DWORD* typ
 // size - 1 characters. False, with an empty buffer, when it is missing, of another type or
 // does not fit with its terminator.
 bool ReadClassesRootText(const char* keyPath, const char* valueName, char* buffer, DWORD size);
+
+// The key of a class below HKEY_CLASSES_ROOT: "CLSID\\" and the braced class id.
+std::string ClassKeyOf(REFCLSID clsid);
 
 }  // namespace tolq

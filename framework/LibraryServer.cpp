@@ -7,19 +7,14 @@
 #include "EngineServices.h"
 #include "Handles.h"
 #include "LibraryState.h"
+#include "RegistryValue.h"
 #include "Module.h"
 #include "SubclassRegistry.h"
 #include "WindowMap.h"
 
 namespace {
 
-std::string ClsidKey() {
-  wchar_t wide[40] = {};
-  char narrow[40] = {};
-  StringFromGUID2(CLSID_TOLQ, wide, 40);
-  WideCharToMultiByte(CP_ACP, 0, wide, -1, narrow, sizeof narrow, nullptr, nullptr);
-  return std::string("CLSID\\") + narrow;
-}
+std::string ClsidKey() { return tolq::ClassKeyOf(CLSID_TOLQ); }
 
 bool SetText(HKEY key, const char* name, const char* text) {
   return RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),

@@ -3,6 +3,7 @@
 #include <new>
 #include <string>
 
+#include "ActiveXContainer.h"
 #include "AxcRes.h"
 #include "ControlHandler.h"
 #include "IDMapper.h"
@@ -10,6 +11,7 @@
 #include "Module.h"
 
 CElemObjectUnknown* Create_CIDMapper() { return new (std::nothrow) tolq::axc::CIDMapper; }
+CElemObjectUnknown* Create_CActiveXContainer() { return new (std::nothrow) tolq::axc::CActiveXContainer; }
 CElemObjectUnknown* Create_CControlHandler() { return new (std::nothrow) tolq::axc::CControlHandler; }
 
 namespace tolq::axc {
@@ -17,8 +19,9 @@ namespace tolq::axc {
 HRESULT CreateAxcElement(int type, CElemObjectUnknown** element) {
   switch (type) {
     case kTypeIDMapper: *element = Create_CIDMapper(); return S_OK;
+    case kTypeContainer: *element = Create_CActiveXContainer(); return S_OK;
     case kTypeControlHandler: *element = Create_CControlHandler(); return S_OK;
-    default: return E_FAIL;  // the container component comes with its own step
+    default: return E_FAIL;
   }
 }
 

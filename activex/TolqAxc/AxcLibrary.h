@@ -22,4 +22,5 @@ void ShowAxcMessage(UINT textId, const char* argument = nullptr);
 }  // namespace tolq::axc
 
 CElemObjectUnknown* Create_CIDMapper();
+CElemObjectUnknown* Create_CActiveXContainer();
 CElemObjectUnknown* Create_CControlHandler();

@@ -40,3 +40,8 @@
 #define IDS_AXC_UNKNOWN_PARAMETERS 4
 #define IDS_AXC_WRONG_PROPERTY 7
 #define IDS_AXC_NOT_INSTALLED 8
+// The names of the property pins and of the format of "Eigenschaft schreiben".
+#define IDS_AXC_READ_PROPERTY 20
+#define IDS_AXC_WRITE_PROPERTY 21
+#define IDS_AXC_PROPERTY_VALUE 22
+#define IDS_AXC_PROPERTY_FORMAT 23

@@ -211,7 +211,7 @@ void CControlHandler::ReturnEventValues(const CallRecord& record) {
   const OcxMemberEntry* event = description_->FindEvent(record.memberId, record.invokeKind);
   if (!event || event->paramCount <= 0 || !event->params)
     return;
-  ax::WriteBackByRef(*event, record.data, ax::EventBlockSize(*event), eventParams_->rgvarg, eventParams_->cArgs);
+  ax::WriteBackByRef(*event, record.data, ax::OutputBlockSize(*event), eventParams_->rgvarg, eventParams_->cArgs);
 }
 
 void CControlHandler::HandleEvent(DISPID id, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) {

@@ -562,6 +562,17 @@ std::size_t EventBlockSize(const OcxMemberEntry& event) {
   return size;
 }
 
+std::size_t OutputBlockSize(const OcxMemberEntry& member) {
+  std::size_t size = member.resultCode > 0 ? ItemSize(member.resultCode) : 0;
+  const int count = member.params ? member.paramCount : 0;
+  for (int i = 0; i < count; ++i) {
+    const OcxParamEntry& p = member.params[i];
+    if (p.flags & kParamOut)
+      size += ItemSize(CodeOf(p));
+  }
+  return size;
+}
+
 void ByRefArgumentsToData(const OcxMemberEntry& member, void* block, std::size_t blockSize,
                           const VARIANT* args) {
   const int count = member.params ? member.paramCount : 0;
@@ -661,16 +672,17 @@ int ResultToData(const OcxMemberEntry& method, const VARIANT& result, const VARI
 int WriteBackByRef(const OcxMemberEntry& event, const void* block, std::size_t blockSize,
                    VARIANT* args, UINT count) {
   const int params = event.params ? event.paramCount : 0;
-  std::size_t offset = 0;
+  // The event's result item leads the block; the event's caller gets no result from here.
+  std::size_t offset = event.resultCode > 0 ? ItemSize(event.resultCode) : 0;
   for (int j = 0; j < params; ++j) {
     const OcxParamEntry& p = event.params[j];
     const VariantTypeEntry* entry = EntryOf(p);
-    if (!entry || entry->code <= 0)
+    if (!entry || entry->code <= 0 || !(p.flags & kParamOut))
       continue;
     const std::size_t size = ItemSize(entry->code);
     const BYTE* item = ItemAt(block, blockSize, offset, size);
     offset += size;
-    if (!item || !(p.flags & kParamOut) || !args || static_cast<UINT>(j) >= count)
+    if (!item || !args || static_cast<UINT>(j) >= count)
       continue;
     VARIANT& arg = args[count - 1 - j];
     const VARTYPE base = static_cast<VARTYPE>(entry->vt & ~VT_BYREF);

@@ -92,9 +92,13 @@ int ArgumentsFromData(const OcxMemberEntry& member, const void* block, std::size
                       VARIANT* args, VARIANT* byRefTargets);
 // The bytes ArgumentsFromData reads of a member's input block (its input parameters' items).
 std::size_t InputBlockSize(const OcxMemberEntry& member);
-// The bytes of an event block as EventParamsToData lays it out and WriteBackByRef reads it
-// (every parameter's item; an event without parameters: its Impuls).
+// The bytes of an event block as EventParamsToData lays it out (every parameter's item; an
+// event without parameters: its Impuls).
 std::size_t EventBlockSize(const OcxMemberEntry& event);
+// The bytes of a member's output block as ResultToData lays it out and WriteBackByRef reads
+// it: the result's item when the member has a result code, then its output parameters'
+// items.
+std::size_t OutputBlockSize(const OcxMemberEntry& member);
 
 // After the call: the values of in/out arguments passed by reference, written back into the
 // input block's items (a one-element array's element, or the scalar item).
@@ -114,9 +118,10 @@ int EventParamsToData(const OcxMemberEntry& event, const VARIANT* args, UINT cou
 int ResultToData(const OcxMemberEntry& method, const VARIANT& result, const VARIANT* args,
                  DataBlock& block);
 
-// Writes the output items of an event block (as EventParamsToData laid it out) back through
-// the control's by-reference arguments. Only arguments that are VT_BYREF of the declared
-// base type are written. Returns 1.
+// Writes the values of an event's output block (laid out as OutputBlockSize says: what the
+// diagram sends back on the event's return pin) through the control's by-reference
+// arguments; a result item is skipped. Only arguments that are VT_BYREF of the declared base
+// type are written. Returns 1.
 int WriteBackByRef(const OcxMemberEntry& event, const void* block, std::size_t blockSize,
                    VARIANT* args, UINT count);
 

@@ -444,8 +444,13 @@ TEST(VariantEvents, PackedFromWhatTheControlPassed) {
     ASSERT_EQ(flag.dimensions, 1);
     EXPECT_EQ(*static_cast<int*>(flag.elements), 0);
     *static_cast<int*>(flag.elements) = 1;
-    EXPECT_EQ(WriteBackByRef(query.entry, block.bytes, block.size, args, 2), 1);
+    // What the diagram sends back: the output parameters' items only.
+    EXPECT_EQ(OutputBlockSize(query.entry), sizeof(ArrayItem));
+    EXPECT_EQ(WriteBackByRef(query.entry, &flag, sizeof flag, args, 2), 1);
     EXPECT_EQ(answer, VARIANT_TRUE);
+    answer = VARIANT_FALSE;
+    WriteBackByRef(query.entry, &flag, sizeof flag - 1, args, 2);
+    EXPECT_EQ(answer, VARIANT_FALSE) << "an item cut short is not read";
     FreeEventBlock(query.entry, std::exchange(block.bytes, nullptr));
   }
   {
@@ -454,8 +459,9 @@ TEST(VariantEvents, PackedFromWhatTheControlPassed) {
     EXPECT_EQ(EventParamsToData(query.entry, &args[1], 1, block), 1);
     ASSERT_EQ(block.size, 20u);
     EXPECT_STREQ(block.StringAt(0).text, "q?");
-    EXPECT_EQ(block.ArrayAt(8).elements, nullptr);
-    EXPECT_EQ(WriteBackByRef(query.entry, block.bytes, block.size, &args[1], 1), 1);
+    const ArrayItem flag = block.ArrayAt(8);
+    EXPECT_EQ(flag.elements, nullptr);
+    EXPECT_EQ(WriteBackByRef(query.entry, &flag, sizeof flag, &args[1], 1), 1);
     FreeEventBlock(query.entry, std::exchange(block.bytes, nullptr));
   }
   {
@@ -467,8 +473,9 @@ TEST(VariantEvents, PackedFromWhatTheControlPassed) {
     OwnedBlock block;
     EventParamsToData(query.entry, byValue, 2, block);
     ASSERT_EQ(block.size, 20u);
-    *static_cast<int*>(block.ArrayAt(8).elements) = 1;
-    WriteBackByRef(query.entry, block.bytes, block.size, byValue, 2);
+    const ArrayItem flag = block.ArrayAt(8);
+    *static_cast<int*>(flag.elements) = 1;
+    WriteBackByRef(query.entry, &flag, sizeof flag, byValue, 2);
     EXPECT_EQ(byValue[0].vt, VT_BOOL);
     EXPECT_EQ(byValue[0].boolVal, VARIANT_FALSE);
     FreeEventBlock(query.entry, std::exchange(block.bytes, nullptr));

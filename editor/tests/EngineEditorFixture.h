@@ -165,6 +165,16 @@ class EngineEditor : public NewEngineDiagram {
     return ids;
   }
 
+  // The node of the diagram's one component; a failure when there is not exactly one.
+  ComponentNode* OnlyComponent() const {
+    const std::vector<int> ids = ComponentIds();
+    EXPECT_EQ(ids.size(), 1u);
+    for (ComponentNode* n = root_->firstNode; n && !ids.empty(); n = n->next)
+      if (n->elementId == ids[0])
+        return n;
+    return nullptr;
+  }
+
   ComponentRecord* root_ = nullptr;
   std::vector<ComponentNode*> placed_;
   tolq::testing::HostWindow host_;

@@ -15,13 +15,7 @@ std::string StagedPath(const char* relative) {
   return path;
 }
 
-std::string ClassKey(const CLSID& clsid) {
-  wchar_t wide[40];
-  char narrow[40];
-  StringFromGUID2(clsid, wide, 40);
-  WideCharToMultiByte(CP_ACP, 0, wide, -1, narrow, sizeof narrow, nullptr, nullptr);
-  return std::string("CLSID\\") + narrow;
-}
+std::string ClassKey(const CLSID& clsid) { return tolq::ClassKeyOf(clsid); }
 
 std::string ReadClassesRootText(const std::string& key, const char* name) {
   char value[300] = {};

@@ -19,6 +19,7 @@
 #include "CallRecords.h"
 #include "ControlDescription.h"
 #include "ControlHandler.h"
+#include "DeferringHost.h"
 #include "Delivery.h"
 #include "Formats.h"
 #include "GuardedBuffer.h"
@@ -37,6 +38,7 @@ namespace {
 
 using namespace tolq::axc;
 using tolq::InFlight;
+using tolq::axc::testing::DeferringHost;
 using tolq::StringValue;
 using tolq::engine::Dispatcher;
 using tolq::engine::Element;
@@ -424,41 +426,6 @@ class RecordingHost final : public ControlHandlerHost {
   CControlHandler* handler = nullptr;
 };
 
-// A stand-in view-1 host window: what an element sends through the window route is
-// delivered by the engine instance along the element's path, as the development
-// environment's document windows do.
-class DeferringHost {
- public:
-  explicit DeferringHost(Instance* instance) {
-    static const ATOM atom = [] {
-      WNDCLASSA c{};
-      c.lpfnWndProc = Proc;
-      c.hInstance = GetModuleHandleA(nullptr);
-      c.lpszClassName = "AxcDeferringHost";
-      return RegisterClassA(&c);
-    }();
-    (void)atom;
-    window_.reset(CreateWindowExA(0, "AxcDeferringHost", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                                  GetModuleHandleA(nullptr), instance));
-  }
-  HWND hwnd() const { return window_.get(); }
-
- private:
-  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE)
-      SetWindowLongPtrA(window, GWLP_USERDATA,
-                        reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams));
-    if (message == HM_DEFERREDOUTPUT && wParam && lParam) {
-      auto* owner = reinterpret_cast<Instance*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-      Dispatcher::Call call(Dispatcher::Get());
-      owner->DeliverMessage(reinterpret_cast<const int*>(lParam), reinterpret_cast<BSTMESSAGE*>(wParam));
-      return 0;
-    }
-    return DefWindowProcA(window, message, wParam, lParam);
-  }
-  tolq::UniqueWindow window_;
-};
-
 class HandlerInEngine : public AxcEngineFixture {
  protected:
   void SetUp() override {
@@ -743,14 +710,12 @@ class QueryEvent : public HandlerInEngine {
     const auto& inner = *instance->top().Find(handler)->inner;
     return tolq::engine::OwnPinIndex(inner.boundaryRecords.descriptor()->tableB, kOwnPin);
   }
-  // Sends the return record {question, [answer]} with the given member id.
+  // Sends the return record with the given member id: the value of the answer, the event's
+  // one output parameter, as its return pin carries it.
   void Return(RecordingElement& self, SCPU* ctx, int32_t memberId) {
     int32_t yes = 1;
     int32_t size = 1;
-    struct {
-      StringValue question;
-      tolq::ArrayValue answer;
-    } block{{0, nullptr}, {1, &size, &yes}};
+    tolq::ArrayValue block{1, &size, &yes};
     CallRecord record{};
     record.memberId = memberId;
     record.invokeKind = tolq::ax::kInvokeMethod;
@@ -784,10 +749,7 @@ TEST_F(QueryEvent, ReturnsForAnotherEventOrOutsideAnEventChangeNothing) {
 
   respond = nullptr;
   int32_t yes = 1, size = 1;
-  struct {
-    StringValue question;
-    tolq::ArrayValue answer;
-  } block{{0, nullptr}, {1, &size, &yes}};
+  tolq::ArrayValue block{1, &size, &yes};
   SendRecord(kQuery, tolq::ax::kInvokeMethod, kModeEventReturn, "Query", &block);
   EXPECT_EQ(answer, VARIANT_FALSE);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ActiveXContainer.h"
 #include "AxcLibrary.h"
 #include "AxcRes.h"
 #include "ControlHandler.h"
@@ -23,8 +24,9 @@ TEST(AxcLibrary, CreatesItsInnerElementsByTypeAndRefusesUnknownTypes) {
   struct Case {
     int type;
     bool made;
-  } cases[] = {{tolq::axc::kTypeIDMapper, true}, {tolq::axc::kTypeControlHandler, true}, {0, false}, {1, false},
-               {2, false}, {4, false}, {7, false}, {-1, false}};
+  } cases[] = {{tolq::axc::kTypeIDMapper, true}, {tolq::axc::kTypeContainer, true},
+               {tolq::axc::kTypeControlHandler, true}, {0, false}, {1, false}, {2, false}, {4, false}, {7, false},
+               {-1, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
     CElemObjectUnknown* element = nullptr;
@@ -37,6 +39,8 @@ TEST(AxcLibrary, CreatesItsInnerElementsByTypeAndRefusesUnknownTypes) {
     EXPECT_EQ(hr, S_OK);
     if (c.type == tolq::axc::kTypeIDMapper)
       EXPECT_NE(dynamic_cast<tolq::axc::CIDMapper*>(element), nullptr);
+    else if (c.type == tolq::axc::kTypeContainer)
+      EXPECT_NE(dynamic_cast<tolq::axc::CActiveXContainer*>(element), nullptr);
     else
       EXPECT_NE(dynamic_cast<tolq::axc::CControlHandler*>(element), nullptr);
   }
@@ -64,6 +68,10 @@ TEST(AxcLibrary, TextsAndMenusAreGerman) {
        "Art von Parameter\n(Eingangsparameter, Ausgangsparameter oder Ein-/Ausgangsparameter)\nes sich handelt."},
       {IDS_AXC_WRONG_PROPERTY, "Falscher Eigenschaftsname!"},
       {IDS_AXC_NOT_INSTALLED, "Das Control %s ist nicht installiert."},
+      {IDS_AXC_READ_PROPERTY, "Eigenschaft lesen"},
+      {IDS_AXC_WRITE_PROPERTY, "Eigenschaft schreiben"},
+      {IDS_AXC_PROPERTY_VALUE, "Eigenschaftswert"},
+      {IDS_AXC_PROPERTY_FORMAT, "Format f\xFCr OCX-Eigenschaft setzen"},
   };
   for (const Text& t : texts)
     EXPECT_EQ(tolq::LoadText(t.id), t.text) << t.id;

@@ -66,7 +66,6 @@ class CGenerator : public CElemObjectUI, public tolq::CPropertySheets, private F
 
   // The steps of Generate.
   bool PrepareGeneration(const ComponentNode& container);
-  void RemoveInnerElements();
   // The new element's id, or 0 when the file was not inserted.
   int InsertElementFile(const char* name);
   void SendConfiguration(int element, void* data);

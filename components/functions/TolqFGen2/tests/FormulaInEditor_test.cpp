@@ -137,14 +137,7 @@ class FormulaInEditor : public EngineEditor {
 
   Instance& Engine() const { return *static_cast<Instance*>(instance_.get()); }
   // The formula component: the one component of the diagram.
-  ComponentNode* Component() const {
-    const std::vector<int> ids = ComponentIds();
-    EXPECT_EQ(ids.size(), 1u);
-    for (ComponentNode* n = root_->firstNode; n && !ids.empty(); n = n->next)
-      if (n->elementId == ids[0])
-        return n;
-    return nullptr;
-  }
+  ComponentNode* Component() const { return OnlyComponent(); }
   CGenerator* Generator(Instance& instance, int component) const {
     Element* element = instance.top().Find(component);
     if (!element || !element->inner)

@@ -1,0 +1,376 @@
+// The ActiveX container placed by the real editor in a diagram of the real engine in the test
+// process: the test control chosen in "OCX-Controls", members chosen for the interface, the
+// editor putting the rebuilt component in place of the old one, the diagram saved and opened
+// again; and the container's state, whole and damaged.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <oleauto.h>
+
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../../../editor/tests/TwoAdders.h"
+#include "../../ocxbase/tests/HostedTestCtl.h"
+#include "ActiveXContainer.h"
+#include "AxcLibrary.h"
+#include "AxcRes.h"
+#include "ContainerSymbol.h"
+#include "EngineServices.h"
+#include "Formats.h"
+#include "GuardedBuffer.h"
+#include "InProcessEngine.h"
+#include "InnerRebuild.h"
+#include "Instance.h"
+#include "InterfaceChoice.h"
+#include "LibraryServer.h"
+#include "MessageBoxCapture.h"
+#include "RecorderWiring.h"
+#include "RecordingLibrary.h"
+#include "SavedState.h"
+#include "SheetDriver.h"
+#include "TestCtlDescription.h"
+#include "TolqMessages.h"
+#include "VariantMarshal.h"
+
+namespace {
+
+using namespace tolq::axc;
+using tolq::engine::Instance;
+using tolq::testing::MessageBoxCapture;
+using tolq::testing::SheetDriver;
+using tolq::testlib::BoundaryPin;
+using namespace tolq::editor;
+using namespace tolq::editor::testing;
+
+constexpr char kContainerFile[] = "TolqAxc_Container.gec";
+constexpr POINT kCentre{200, 150};
+constexpr char kChooserCaption[] = "OCX-Controls";
+constexpr int kGuiInput = 2;
+
+// Members of the test control.
+enum TestMember : int32_t { kValue = 1, kFoo = 3, kTwice = 4, kFire = 7 };
+enum TestEvent : int32_t { kChanged = 1, kQuery = 2 };
+
+// What the interface sheet chooses in these tests.
+struct Chosen {
+  int32_t memberId;
+  int32_t invokeKind;
+  bool event;
+};
+std::vector<Chosen> g_chosen;
+int g_interfaceEdits = 0;
+
+bool ChooseMembers(HWND, OcxControlDescription& description, IOcxContainer3*) {
+  ++g_interfaceEdits;
+  for (const Chosen& c : g_chosen) {
+    OcxMemberEntry* member = c.event ? description.FindEvent(c.memberId, c.invokeKind)
+                                     : description.FindMethod(c.memberId, c.invokeKind);
+    EXPECT_NE(member, nullptr) << c.memberId;
+    if (member)
+      member->flags |= tolq::ax::kMemberChosen;
+  }
+  return true;
+}
+bool CancelInterface(HWND, OcxControlDescription& description, IOcxContainer3*) {
+  ++g_interfaceEdits;
+  description.ClearDescription();  // whatever the sheet did is undone
+  return false;
+}
+
+class ContainerInEditor : public EngineEditor {
+ protected:
+  std::vector<Placement> Placements() const override { return {{kContainerFile, kCentre, {64, 32}}}; }
+
+  void SetUp() override {
+    tolq::testing::StartEngineInProcess(CLSID_TolqAxc);
+    EngineEditor::SetUp();
+    if (HasFatalFailure())
+      return;
+    previousEditor_ = SetInterfaceEditor(&ChooseMembers);
+    g_chosen.clear();
+    g_interfaceEdits = 0;
+  }
+  void TearDown() override {
+    SetInterfaceEditor(previousEditor_);
+    EngineEditor::TearDown();
+    tolq::ReleaseSystemService();
+  }
+
+  Instance& Engine() const { return *static_cast<Instance*>(instance_.get()); }
+  // The container: the one component of the diagram.
+  ComponentNode* Node() const { return OnlyComponent(); }
+  int Component() const {
+    const ComponentNode* node = Node();
+    return node ? node->elementId : 0;
+  }
+  CActiveXContainer* Container() {
+    return tolq::testlib::LibraryObject<CActiveXContainer>(Engine(), Component(), CLSID_TolqAxc);
+  }
+
+  // A command of the container's own menu, as a user gives it: the container offers its menu
+  // when the editor asks for the context menu of its segment (the popup itself is the
+  // editor's, not shown here), and the host hands the chosen item on.
+  // A GUI message into the container's element, as its editor hands it on.
+  void ToContainer(GUIMESSAGE msg) {
+    tolq::engine::Dispatcher::Call call(tolq::engine::Dispatcher::Get());
+    tolq::engine::Dispatcher::Get().Deliver(
+        Engine(), *Engine().top().Find(Component())->inner,
+        const_cast<tolq::engine::Element&>(*tolq::testlib::LibraryElement(Engine(), Component(), CLSID_TolqAxc)),
+        kGuiInput, &msg, sizeof msg);
+  }
+  void Command(int id) {
+    CActiveXContainer* container = Container();
+    ASSERT_NE(container, nullptr);
+    uint16_t segment = static_cast<uint16_t>(container->GetPickSegmentId(0));
+    ToContainer({GUIMSG_INIT, nullptr, 0, &segment});
+    CommandRecord record{0, nullptr, 0, id};
+    GUIMESSAGE gui{GUIMSG_COMMAND, nullptr, 0, &record};
+    instance_->SendGuiMessage(&gui);
+  }
+  // "Eigenschaften": the test control chosen in "OCX-Controls" once the dialog shows.
+  void ChooseTestControl() {
+    constexpr int kTicksUntilShown = 300;  // about nine seconds of the driver's ticks
+    int ticks = 0;
+    bool chosen = false;
+    SheetDriver driver({}, [&] {
+      HWND dialog = tolq::testing::FindThreadDialog(kChooserCaption);
+      if (!dialog) {
+        if (++ticks == kTicksUntilShown)
+          ADD_FAILURE() << "\"OCX-Controls\" did not open";
+        return;
+      }
+      if (chosen)
+        return;
+      chosen = true;
+      HWND list = GetDlgItem(dialog, IDC_AXC_CONTROL_LIST);
+      const LRESULT at = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                      reinterpret_cast<LPARAM>("TolqTestCtl"));
+      EXPECT_NE(at, LB_ERR) << "the test control is listed";
+      SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
+      SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_AXC_CONTROL_LIST, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+      PostMessageA(dialog, WM_COMMAND, at == LB_ERR ? IDCANCEL : IDOK, 0);
+    });
+    Command(ID_AXC_PROPERTIES);
+    EXPECT_TRUE(chosen) << "\"OCX-Controls\" was shown";
+  }
+  // "Control-Interface" with the members of the table chosen.
+  void ChooseInterface(std::vector<Chosen> chosen) {
+    g_chosen = std::move(chosen);
+    Command(ID_AXC_CONTROL_INTERFACE);
+  }
+  std::vector<BoundaryPin> Pins(bool inputs) { return tolq::testlib::BoundaryPins(Engine(), Component(), inputs); }
+  InterfaceEditor previousEditor_ = nullptr;
+};
+
+// The members of the must-show: Foo, the put accessor of Value, Twice, Fire and the events
+// Changed and Query (whose answer is passed by reference).
+std::vector<Chosen> MustShowMembers() {
+  return {{kValue, tolq::ax::kInvokePut, false}, {kFoo, tolq::ax::kInvokeMethod, false},
+          {kTwice, tolq::ax::kInvokeMethod, false}, {kFire, tolq::ax::kInvokeMethod, false},
+          {kChanged, tolq::ax::kInvokeMethod, true}, {kQuery, tolq::ax::kInvokeMethod, true}};
+}
+
+TEST_F(ContainerInEditor, ChoosingTheControlGivesThePropertyPins) {
+  MessageBoxCapture boxes;
+  const int before = Component();
+  ChooseTestControl();
+  EXPECT_NE(Component(), before) << "the editor put the rebuilt component in place of the old one";
+  CActiveXContainer* container = Container();
+  ASSERT_NE(container, nullptr);
+  EXPECT_TRUE(container->IsConfigured());
+  EXPECT_STREQ(container->Description().GetName(), "TolqTestCtl");
+  const std::vector<BoundaryPin> inputs = Pins(true), outputs = Pins(false);
+  ASSERT_EQ(inputs.size(), 2u);
+  EXPECT_EQ(inputs[0].name, "Eigenschaft lesen");
+  EXPECT_EQ(inputs[0].format, FORMAT_STRING);
+  EXPECT_EQ(inputs[1].name, "Eigenschaft schreiben");
+  EXPECT_GE(inputs[1].format, FORMAT_USER_FIRST) << "a structure format of two texts";
+  ASSERT_EQ(outputs.size(), 1u);
+  EXPECT_EQ(outputs[0].name, "Eigenschaftswert");
+  EXPECT_EQ(outputs[0].format, FORMAT_STRING);
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
+}
+
+TEST_F(ContainerInEditor, ChosenMembersGiveTheirPinsAgainAtEveryRebuild) {
+  ChooseTestControl();
+  ChooseInterface(MustShowMembers());
+  ASSERT_EQ(g_interfaceEdits, 1);
+  for (int rebuild = 0; rebuild < 2; ++rebuild) {
+    SCOPED_TRACE(rebuild);
+    if (rebuild)
+      ChooseInterface({});  // the same choice again
+    const std::vector<BoundaryPin> inputs = Pins(true), outputs = Pins(false);
+    std::vector<std::string> inputNames, outputNames;
+    for (const BoundaryPin& p : inputs)
+      inputNames.push_back(p.name);
+    for (const BoundaryPin& p : outputs)
+      outputNames.push_back(p.name);
+    EXPECT_EQ(inputNames, (std::vector<std::string>{"Value()\n", "Foo(a, b)\n", "Twice(a)\n", "Fire()\n",
+                                                    "Query(answer)\n", "Eigenschaft lesen", "Eigenschaft schreiben"}));
+    EXPECT_EQ(outputNames, (std::vector<std::string>{"Foo()\n", "Twice(b)\n", "Changed(current)\n",
+                                                     "Query(question, answer)\n", "Eigenschaftswert"}));
+    if (inputs.size() != 7 || outputs.size() != 5)
+      return;
+    EXPECT_EQ(inputs[0].format, FORMAT_INTEGER);
+    EXPECT_GE(inputs[1].format, FORMAT_USER_FIRST) << "Foo's structure {Integer, String}";
+    EXPECT_EQ(inputs[2].format, FORMAT_INTEGER);
+    EXPECT_EQ(inputs[3].format, FORMAT_IMPULS);
+    EXPECT_EQ(outputs[0].format, FORMAT_INTEGER);
+    EXPECT_EQ(outputs[2].format, FORMAT_INTEGER);
+    // Evenly along the edges, k / (count + 1): inputs at y = k/8, outputs at y = k/6.
+    const ComponentNode* node = Node();
+    ASSERT_NE(node, nullptr);
+    for (int k = 0; k < 7; ++k) {
+      const PinRecord* pin = PinOf(node, kCodeInputFirst + tolq::editor::kFirstGeneratedInput + k);
+      ASSERT_NE(pin, nullptr);
+      EXPECT_DOUBLE_EQ(pin->x, 0.0) << k;
+      EXPECT_DOUBLE_EQ(pin->y, (k + 1) / 8.0) << k;
+    }
+    for (int k = 0; k < 5; ++k) {
+      const PinRecord* pin = PinOf(node, kCodeOutputFirst + tolq::editor::kFirstGeneratedOutput + k);
+      ASSERT_NE(pin, nullptr);
+      EXPECT_DOUBLE_EQ(pin->x, 1.0) << k;
+      EXPECT_DOUBLE_EQ(pin->y, (k + 1) / 6.0) << k;
+    }
+  }
+}
+
+TEST_F(ContainerInEditor, ACancelledInterfaceLeavesDescriptionAndInsideAsTheyWere) {
+  ChooseTestControl();
+  ChooseInterface({{kFoo, tolq::ax::kInvokeMethod, false}});
+  const int component = Component();
+  const std::vector<BYTE> saved = Container()->Description().SaveDescription();
+  const std::vector<BoundaryPin> inputs = Pins(true);
+  SetInterfaceEditor(&CancelInterface);
+  Command(ID_AXC_CONTROL_INTERFACE);
+  EXPECT_EQ(g_interfaceEdits, 2);
+  EXPECT_EQ(Component(), component) << "nothing was rebuilt";
+  EXPECT_EQ(Container()->Description().SaveDescription(), saved);
+  EXPECT_EQ(Pins(true), inputs);
+}
+
+TEST_F(ContainerInEditor, TheDiagramIsSavedAndOpenedAgainWithTheContainerAsItWas) {
+  ChooseTestControl();
+  ChooseInterface(MustShowMembers());
+  const int component = Component();
+  const std::vector<BYTE> state = tolq::testlib::SavedElementState(
+      *tolq::testlib::LibraryElement(Engine(), component, CLSID_TolqAxc));
+  const std::vector<BoundaryPin> inputs = Pins(true), outputs = Pins(false);
+  TemporaryFile saved("tolq_axc_container.wvr");
+  ASSERT_EQ(instance_->Save(saved.c_str()), 0);
+  EngineInstance* loaded = nullptr;
+  ASSERT_EQ(service_->LoadDiagram(saved.c_str(), &loaded), ENGINE_OK);
+  tolq::ComPtr<EngineInstance> reopened = tolq::ComPtr<EngineInstance>::Adopt(loaded);
+  Instance& copy = *static_cast<Instance*>(reopened.get());
+  ASSERT_NE(copy.top().Find(component), nullptr);
+  EXPECT_EQ(tolq::testlib::BoundaryPins(copy, component, true), inputs);
+  EXPECT_EQ(tolq::testlib::BoundaryPins(copy, component, false), outputs);
+  const tolq::engine::Element* element = tolq::testlib::LibraryElement(copy, component, CLSID_TolqAxc);
+  ASSERT_NE(element, nullptr);
+  EXPECT_EQ(tolq::testlib::SavedElementState(*element), state) << "the container's state byte for byte";
+  auto* container = tolq::testlib::LibraryObject<CActiveXContainer>(copy, component, CLSID_TolqAxc);
+  ASSERT_NE(container, nullptr);
+  EXPECT_TRUE(container->IsConfigured());
+  const OcxMemberEntry* foo = container->Description().FindMethod(kFoo, tolq::ax::kInvokeMethod);
+  ASSERT_NE(foo, nullptr);
+  EXPECT_TRUE(foo->flags & tolq::ax::kMemberChosen);
+  EXPECT_TRUE(foo->flags & tolq::ax::kMemberHasOutput);
+  EXPECT_EQ(foo->outputFormat, FORMAT_INTEGER);
+}
+
+// ---------------------------------------------------------------------------------------
+// The state alone
+
+TEST(ContainerState, SavedWholeAndReadBackFromDamagedRecords) {
+  CActiveXContainer source;
+  ASSERT_EQ(source.Description().DescribeControl("TolqTestCtl", tolq::testing::kTestCtlProgId,
+                                                 tolq::testing::kTestCtlClsid),
+            1);
+  source.Description().FindMethod(kFoo, tolq::ax::kInvokeMethod)->flags |= tolq::ax::kMemberChosen;
+  source.SetConfigured();
+  const std::vector<BYTE> good = tolq::testing::SavedState(source);
+  constexpr std::size_t kOwnRecords = 2;
+  const tolq::testing::StateImage parts = tolq::testing::StateImage::Of(good, kOwnRecords);
+  ASSERT_EQ(parts.own.size(), kOwnRecords);
+  const std::vector<std::vector<BYTE>>& records = parts.own;
+  ASSERT_EQ(records[0].size(), sizeof(tolq::axc::ContainerRecord));
+  EXPECT_STREQ(reinterpret_cast<const char*>(records[0].data()), "Version 01.0000");
+  EXPECT_EQ(parts.Bytes(), good);
+
+  auto with = [&parts](std::size_t index, const std::vector<BYTE>& replacement) {
+    tolq::testing::StateImage changed = parts;
+    changed.own[index] = replacement;
+    return changed.Bytes();
+  };
+  std::vector<BYTE> otherVersion = records[0];
+  otherVersion[9] = '2';
+  std::vector<BYTE> shortRecord(records[0].begin(), records[0].begin() + 20);
+  std::vector<BYTE> progIdLength = records[1];
+  const int32_t huge = 0x7FFFFFF0;
+  std::memcpy(progIdLength.data(), &huge, 4);
+  std::vector<BYTE> cut(records[1].begin(), records[1].begin() + static_cast<std::ptrdiff_t>(records[1].size() / 2));
+  struct Case {
+    const char* what;
+    std::vector<BYTE> state;
+    bool configured;
+    bool described;
+  } cases[] = {
+      {"whole", good, true, true},
+      {"record 1 of another version", with(0, otherVersion), false, true},
+      {"record 1 shorter than 24 bytes", with(0, shortRecord), false, true},
+      {"no description (4 zero bytes)", with(1, {0, 0, 0, 0}), true, false},
+      {"a ProgID length past the record", with(1, progIdLength), true, false},
+      {"a description cut in half", with(1, cut), true, false},
+      {"an empty record 2", with(1, {}), true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GuardedBuffer guarded(c.state);
+    CActiveXContainer loaded;
+    loaded.LoadState(guarded.data(), static_cast<int>(c.state.size()));
+    EXPECT_EQ(loaded.IsConfigured(), c.configured);
+    EXPECT_EQ(std::string(loaded.Description().GetName()), c.described ? "TolqTestCtl" : "");
+    if (c.described) {
+      const OcxMemberEntry* foo = loaded.Description().FindMethod(kFoo, tolq::ax::kInvokeMethod);
+      ASSERT_NE(foo, nullptr);
+      EXPECT_TRUE(foo->flags & tolq::ax::kMemberChosen);
+    }
+    const std::vector<BYTE> again = tolq::testing::SavedState(loaded);
+    if (c.configured && c.described) {
+      EXPECT_EQ(again, good) << "saved again byte for byte";
+    }
+  }
+}
+
+TEST(ContainerSymbolText, ToolboxValuesAreReadAsModuleAndNumber) {
+  struct Case {
+    const char* value;
+    bool parsed;
+    const char* module;
+    int id;
+  } cases[] = {
+      {"C:\\x\\ctl.dll, 1", true, "C:\\x\\ctl.dll", 1},
+      {"C:\\x\\ctl.dll,207", true, "C:\\x\\ctl.dll", 207},
+      {"C:\\my,dir\\ctl.dll, 3", true, "C:\\my,dir\\ctl.dll", 3},
+      {"C:\\x\\ctl.dll", false, "", 0},
+      {"C:\\x\\ctl.dll, ", false, "", 0},
+      {"C:\\x\\ctl.dll, 1x", false, "", 0},
+      {", 1", false, "", 0},
+      {"C:\\x\\ctl.dll, 70000", false, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    std::string module;
+    int id = 0;
+    EXPECT_EQ(ParseToolboxBitmap(c.value, &module, &id), c.parsed);
+    if (c.parsed) {
+      EXPECT_EQ(module, c.module);
+      EXPECT_EQ(id, c.id);
+    }
+  }
+}
+
+}  // namespace

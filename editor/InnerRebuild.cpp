@@ -1,0 +1,122 @@
+#include "InnerRebuild.h"
+
+#include <cstring>
+#include <string>
+
+#include "ComponentNodes.h"
+#include "EngineServices.h"
+#include "TolqMessages.h"
+
+namespace tolq::editor {
+
+namespace {
+
+NameRecord* BoundaryNames(EngineInstance* inner) {
+  const ComponentRecord* record = inner ? inner->GetComponent(1) : nullptr;
+  return record && record->boundary && record->boundary->descriptor ? record->boundary->descriptor->names : nullptr;
+}
+
+}  // namespace
+
+EngineInstance* OpenInnerCopy(EngineInstance* diagram, int elementId) {
+  if (!diagram)
+    return nullptr;
+  EngineInstance* opened = nullptr;
+  diagram->OpenSubInstance(elementId, "", &opened);
+  if (!opened)
+    return nullptr;
+  BSTMESSAGE levelDown{STDMSG_LEVELDOWN, nullptr, 0, nullptr};
+  opened->SendToRoot(&levelDown);
+  GUIMESSAGE attach{GUIMSG_ATTACHHOST, nullptr, opened->GetId(), nullptr};
+  opened->SendGuiMessage(&attach);
+  return opened;
+}
+
+void RemoveGeneratedPins(EngineInstance* inner, const TypeDescriptor* descriptor) {
+  if (!inner || !descriptor)
+    return;
+  for (int pin = descriptor->tableA.count; pin > kFirstGeneratedInput;) {
+    --pin;
+    ::ViewCommand remove{EDMSG_DELETEDIAGRAMINPUT, 0, 0, &pin};
+    inner->ViewCommand(&remove);
+  }
+  for (int pin = descriptor->tableB.count; pin > kFirstGeneratedOutput;) {
+    --pin;
+    ::ViewCommand remove{EDMSG_DELETEDIAGRAMOUTPUT, 0, 0, &pin};
+    inner->ViewCommand(&remove);
+  }
+}
+
+void RemoveInnerElements(EngineInstance* inner) {
+  SystemService* system = GetSystemService();
+  ComponentRecord* record = inner ? inner->GetComponent(1) : nullptr;
+  if (!system || !record)
+    return;
+  ComponentNode** link = &record->firstNode;
+  while (ComponentNode* node = *link) {
+    if (node->elementId <= kInnerOwnElement) {
+      link = &node->next;
+      continue;
+    }
+    *link = node->next;
+    node->next = nullptr;
+    inner->RemoveElement(node->elementId);
+    system->FreeNode(node, 0);
+  }
+}
+
+int InsertElementFile(EngineInstance* inner, const char* folder, const char* name) {
+  SystemService* system = GetSystemService();
+  if (!system || !inner)
+    return 0;
+  char directory[MAX_PATH] = {};
+  if (!system->GetProgramDirectory(directory, MAX_PATH))
+    return 0;
+  std::string path(directory, strnlen(directory, MAX_PATH));
+  path += folder;
+  path += name;
+  if (path.size() >= MAX_PATH)
+    return 0;
+  InsertDescription description{};
+  int identity = 0;
+  inner->LoadElementFile(path.c_str(), description.words, &identity);
+  const int element = description.ElementId();
+  if (element <= kInnerOwnElement)
+    return 0;
+  // The node the next rebuild finds the element by, as the editor makes it on insertion.
+  description.words[kDescriptionIdentity] = identity;
+  description.words[kDescriptionKind] = KIND_DIAGRAM;
+  CreateComponentNode(inner, inner->GetComponent(1), POINT{0, 0}, description, true);
+  BSTMESSAGE levelUp{STDMSG_LEVELUP, nullptr, 0, nullptr};
+  inner->SendToNode(element, &levelUp);
+  return element;
+}
+
+void PlaceGeneratedPin(EngineInstance* inner, int request, const DiagramPinRequest& place) {
+  if (!inner)
+    return;
+  DiagramPinRequest copy = place;
+  ::ViewCommand add{request, 0, 0, &copy};
+  inner->ViewCommand(&add);
+}
+
+void NameGeneratedInput(EngineInstance* inner, int pin, const char* name) {
+  SystemService* system = GetSystemService();
+  if (NameRecord* names = BoundaryNames(inner); system && names)
+    system->SetTableBPinName(names, pin, name);
+}
+
+void NameGeneratedOutput(EngineInstance* inner, int pin, const char* name) {
+  SystemService* system = GetSystemService();
+  if (NameRecord* names = BoundaryNames(inner); system && names)
+    system->SetTableAPinName(names, pin, name);
+}
+
+void ConfigureInnerElement(EngineInstance* inner, int element, void* data) {
+  if (element <= 0 || !inner)
+    return;
+  BSTMESSAGE configure{STDMSG_ELEMENTDATA, nullptr, 0, data};
+  inner->SendToNode(element, &configure);
+}
+
+}  // namespace tolq::editor

@@ -1,0 +1,53 @@
+// The steps a component takes to rebuild its own inside: it opens a copy of the diagram it
+// is the inside of, replaces the pins and the inner elements there, and hands the copy to
+// the editor, which puts it in place of the component (GUI message 41).
+//
+// Element ids of the inside: 0 the component's boundary, 1 the inner editor, 2 the
+// component's own element; generated pins are inputs from 4 and outputs from 2.
+#pragma once
+#include <windows.h>
+
+#include "EditorRequests.h"
+#include "TolqEngine.h"
+
+namespace tolq::editor {
+
+inline constexpr int kInnerBoundary = 0;
+inline constexpr int kInnerOwnElement = 2;
+inline constexpr int kFirstGeneratedInput = 4;
+inline constexpr int kFirstGeneratedOutput = 2;
+// The own input and output of an element file's element.
+inline constexpr int kElementFileInput = 4;
+inline constexpr int kElementFileOutput = 2;
+
+// A copy of the inside of the component `elementId` of `diagram`, brought to its levels and
+// attached to itself (standard message 2, GUI message 12 with its id); null when the copy
+// cannot be made.
+EngineInstance* OpenInnerCopy(EngineInstance* diagram, int elementId);
+
+// Deletes the generated pins of the component whose pin tables `descriptor` holds, from the
+// last down.
+void RemoveGeneratedPins(EngineInstance* inner, const TypeDescriptor* descriptor);
+
+// Deletes every element of the inside after the editor and the component's own element,
+// with its node.
+void RemoveInnerElements(EngineInstance* inner);
+
+// Inserts the element file `name` of the program directory's folder `folder` (ending in a
+// backslash) and makes its node as the editor does on insertion, last in the inside's node
+// list; the element gets standard message 1. The new element's id, or 0.
+int InsertElementFile(EngineInstance* inner, const char* folder, const char* name);
+
+// Places a generated pin of the component: EDMSG_ADDDIAGRAMOUTPUT for an input of the
+// component, EDMSG_ADDDIAGRAMINPUT for an output.
+void PlaceGeneratedPin(EngineInstance* inner, int request, const DiagramPinRequest& place);
+
+// Names the component's generated input or output `pin` (its number among all its inputs
+// or outputs).
+void NameGeneratedInput(EngineInstance* inner, int pin, const char* name);
+void NameGeneratedOutput(EngineInstance* inner, int pin, const char* name);
+
+// Standard message 12 with `data` to an element of the inside.
+void ConfigureInnerElement(EngineInstance* inner, int element, void* data);
+
+}  // namespace tolq::editor
