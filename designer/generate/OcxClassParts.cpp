@@ -15,17 +15,17 @@ std::string NameOf(const OcxMemberDesc& member) { return std::string(member.name
 
 PropertyAccessors::PropertyAccessors(const OcxMemberDesc& property) : put(property), get(property) {
   std::memset(&param, 0, sizeof param);
-  param.vt = property.resultVt;
-  param.modifier = property.resultModifier;
+  param.vt = property.vt;
+  param.modifier = property.modifier;
   std::strcpy(param.name, "param");
-  put.resultVt = VT_VOID;
-  put.resultModifier = 0;
+  put.vt = VT_VOID;
+  put.modifier = 0;
   put.paramCount = 1;
   put.params = &param;
-  put.invokeKind = InvokeKind::kPropertyPut;
+  put.invokeKind = kOcxPropertyPut;
   get.paramCount = 0;
   get.params = nullptr;
-  get.invokeKind = InvokeKind::kPropertyGet;
+  get.invokeKind = kOcxPropertyGet;
 }
 
 int WriteOcxDeclarations(const GenerationRun& run, const CElemDesc& cls, std::string& out) {

@@ -35,6 +35,18 @@ bool FillCode(int vt, int modifier, std::int32_t compiler, OleParameterCode& cod
   return true;
 }
 
+// "target = a malloc'ed narrow copy of the wide string source": empty when the condition does
+// not hold or the text has no narrow form, never written past its end.
+void AppendNarrowCopy(std::string& out, const std::string& indent, const std::string& target,
+                      const std::string& source, const std::string& condition) {
+  const char* in = indent.c_str();
+  Appendf(out, "%si = 0;\n%sif (%s) {\n%s  i = wcstombs(NULL, %s, 0);\n%s  if (i < 0)\n%s    i = 0;\n%s}\n", in, in,
+          condition.c_str(), in, source.c_str(), in, in, in);
+  Appendf(out, "%s%s = (char*) malloc((i+1)*sizeof(char));\n%sif (%s) {\n", in, target.c_str(), in, target.c_str());
+  Appendf(out, "%s  if (i > 0)\n%s    wcstombs(%s, %s, i+1);\n%s  (%s)[i] = 0;\n%s}\n", in, in, target.c_str(),
+          source.c_str(), in, target.c_str(), in);
+}
+
 }  // namespace
 
 bool MakeOleParameterName(const OcxMemberDesc& member, std::int32_t compiler, std::vector<OleParameterCode>& codes) {
@@ -51,7 +63,7 @@ bool MakeOleParameterName(const OcxMemberDesc& member, std::int32_t compiler, st
     codes.push_back(code);
   }
   OleParameterCode result;
-  complete = FillCode(member.resultVt, member.resultModifier, compiler, result) && complete;
+  complete = FillCode(member.vt, member.modifier, compiler, result) && complete;
   result.name = "RetWert";
   codes.push_back(result);
   return complete;
@@ -88,7 +100,7 @@ int WriteOleMethodBody(const std::string& className, const OcxMemberDesc& member
   if (!MakeOleParameterName(member, compiler, codes))
     return kOleTypeUnknown;
   const int n = member.paramCount;
-  const int r = member.resultVt;
+  const int r = member.vt;
   const OleParameterCode& result = codes.back();
   const std::string name = Text(member.name, sizeof member.name);
   bool byReferenceStrings = false;
@@ -112,6 +124,12 @@ int WriteOleMethodBody(const std::string& className, const OcxMemberDesc& member
     const int k = n - 1 - d;
     const OleParameterCode& p = codes[d];
     const char* pn = p.name.c_str();
+    // A VARIANT argument is the wrapper's own copy: the arguments are cleared after the call,
+    // the caller's VARIANT stays the caller's.
+    if (p.code == kVariant) {
+      Appendf(out, "  VariantCopy(&vArg[%d], &%s);\n", k, pn);
+      continue;
+    }
     Appendf(out, "  vArg[%d].vt = %d;\n", k, p.code);
     if (p.code == kString) {
       Appendf(out, "  i = strlen(%s);\n  wcharCopy = (WCHAR*) malloc(sizeof(WCHAR)*(i+1));\n", pn);
@@ -124,40 +142,43 @@ int WriteOleMethodBody(const std::string& className, const OcxMemberDesc& member
       Appendf(out, "    mbstowcs(wcharCopy, *%s, i+1);\n    *vArg[%d].%s = SysAllocString(wcharCopy);\n", pn, k,
               p.member.c_str());
       out += "    free(wcharCopy);\n    wcharCopy = NULL;\n  }\n";
-    } else if (p.code == kVariant) {
-      Appendf(out, "  vArg[%d] = %s;\n", k, pn);
     } else {
       Appendf(out, "  vArg[%d].%s = %s;\n", k, p.member.c_str(), pn);
+      // The argument holds a reference of its own, which clearing it gives back.
+      if (p.code == VT_DISPATCH || p.code == VT_UNKNOWN)
+        Appendf(out, "  if (%s)\n    %s->AddRef();\n", pn, pn);
     }
   }
-  const char* call = member.invokeKind == InvokeKind::kPropertyPut   ? "PropertyPut"
-                     : member.invokeKind == InvokeKind::kPropertyGet ? "PropertyGet"
+  const char* call = member.invokeKind == kOcxPropertyPut   ? "PropertyPut"
+                     : member.invokeKind == kOcxPropertyGet ? "PropertyGet"
                                                                      : "InvokeMethod";
   Appendf(out, "  hr = %s(\"%s\", %d, &vArg[0], &vRet);\n", call, name.c_str(), n);
   if (r != kVoid) {
+    // A typed result is read only from a VARIANT of its own type.
+    if (r != kVariant)
+      Appendf(out, "  if (SUCCEEDED(hr) && (vRet.vt != %d))\n    hr = VariantChangeType(&vRet, &vRet, 0, %d);\n",
+              result.code, result.code);
     out += "  if (SUCCEEDED(hr)) {\n";
     if (r == kString) {
-      Appendf(out, "    i = wcstombs(NULL, vRet.%s, 0);\n    ret = (char*) malloc((i+1)*sizeof(char));\n",
-              result.member.c_str());
-      Appendf(out, "    if (ret) {\n      wcstombs(ret, vRet.%s, i+1);\n      ret[i] = 0;\n    }\n", result.member.c_str());
+      AppendNarrowCopy(out, "    ", "ret", "vRet." + result.member, "vRet." + result.member);
     } else if (r == kVariant) {
-      // A copy of its own: the string or array of vRet is freed below.
-      out += "    VariantCopy(&ret, &vRet);\n";
+      // The caller receives the VARIANT with whatever it holds; vRet is left empty.
+      out += "    ret = vRet;\n    VariantInit(&vRet);\n";
     } else {
       Appendf(out, "    ret = vRet.%s;\n", result.member.c_str());
     }
     out += "  }\n\n";
   }
   // A string the callee handed back through a by-reference parameter becomes the caller's
-  // (malloc'ed, as string results are); the BSTR is freed here.
+  // (malloc'ed, as string results are; what the caller passed in stays the caller's); the
+  // BSTR is freed here.
   for (int d = 0; d < n; ++d) {
     if (codes[d].code != kStringByReference)
       continue;
-    const char* pn = codes[d].name.c_str();
-    Appendf(out, "  if (SUCCEEDED(hr) && bstrRef[%d]) {\n    i = wcstombs(NULL, bstrRef[%d], 0);\n", d, d);
-    Appendf(out, "    *%s = (char*) malloc((i+1)*sizeof(char));\n    if (*%s)\n      wcstombs(*%s, bstrRef[%d], i+1);\n  }\n",
-            pn, pn, pn, d);
-    Appendf(out, "  SysFreeString(bstrRef[%d]);\n", d);
+    const std::string reference = Format("bstrRef[%d]", d);
+    out += "  if (SUCCEEDED(hr)) {\n";
+    AppendNarrowCopy(out, "    ", "*" + codes[d].name, reference, reference);
+    Appendf(out, "  }\n  SysFreeString(bstrRef[%d]);\n", d);
   }
   Appendf(out, "  for (i=0; i<%d; i++)\n    VariantClear(&vArg[i]);\n", n);
   out += "  if ((vRet.vt != VT_DISPATCH) && (vRet.vt != VT_UNKNOWN))\n    VariantClear(&vRet);\n";
@@ -174,22 +195,35 @@ int WriteOleEventCallback(const std::string& className, const std::string& prefi
     return kOleTypeUnknown;
   const int n = member.paramCount;
   const std::string name = Text(member.name, sizeof member.name);
+  bool byReferenceStrings = false;
+  for (int d = 0; d < n; ++d)
+    byReferenceStrings = byReferenceStrings || codes[d].code == kStringByReference;
   Appendf(out, "void _stdcall %s::%s%s(DISPPARAMS* disp, VARIANT* var, EXCEPINFO* exc, UINT* ui)\n{\n  int i = 0;\n",
           className.c_str(), prefix.c_str(), name.c_str());
+  // The texts by-reference strings had before the handler ran.
+  if (byReferenceStrings)
+    Appendf(out, "  char* strIn[%d];\n", n);
+  // An event that brings fewer arguments than its description names is not handed on.
+  if (n > 0)
+    Appendf(out, "  if (!disp || (disp->cArgs < %d))\n    return;\n", n);
   for (int d = 0; d < n; ++d) {
     const int k = n - 1 - d;
     const OleParameterCode& p = codes[d];
     const char* pn = p.name.c_str();
+    const std::string arg = Format("disp->rgvarg[%d]", k);
     if (p.code == kString) {
-      Appendf(out, "  %s %s;\n  i = wcstombs(NULL, disp->rgvarg[%d].%s, 0);\n", p.cType.c_str(), pn, k, p.member.c_str());
-      Appendf(out, "  %s = (char*) malloc((i+1)*sizeof(char));\n  wcstombs(%s, disp->rgvarg[%d].%s, i+1);\n", pn, pn, k,
-              p.member.c_str());
+      Appendf(out, "  %s %s;\n", p.cType.c_str(), pn);
+      AppendNarrowCopy(out, "  ", p.name, arg + "." + p.member,
+                       Format("(%s.vt == %d) && %s.%s", arg.c_str(), kString, arg.c_str(), p.member.c_str()));
     } else if (p.code == kStringByReference) {
       Appendf(out, "  char* %s = NULL;\n", pn);
+      Appendf(out, "  if ((%s.vt == %d) && *%s.pbstrVal) {\n", arg.c_str(), kStringByReference, arg.c_str());
+      AppendNarrowCopy(out, "    ", p.name, "*" + arg + ".pbstrVal", "*" + arg + ".pbstrVal");
+      Appendf(out, "  }\n  strIn[%d] = %s;\n", d, pn);
     } else if (p.code == kVariant) {
-      Appendf(out, "  %s %s = disp->rgvarg[%d];\n", p.cType.c_str(), pn, k);
+      Appendf(out, "  %s %s = %s;\n", p.cType.c_str(), pn, arg.c_str());
     } else {
-      Appendf(out, "  %s %s = disp->rgvarg[%d].%s;\n", p.cType.c_str(), pn, k, p.member.c_str());
+      Appendf(out, "  %s %s = %s.%s;\n", p.cType.c_str(), pn, arg.c_str(), p.member.c_str());
     }
   }
   Appendf(out, "  %s(", name.c_str());
@@ -202,12 +236,15 @@ int WriteOleEventCallback(const std::string& className, const std::string& prefi
     if (codes[d].code == kString) {
       Appendf(out, "  free(%s);\n", pn);
     } else if (codes[d].code == kStringByReference) {
-      // The control owns the BSTR: the old one is freed, the new one allocated as a BSTR.
-      Appendf(out, "  if ( %s )\n  {\n    WCHAR* tmp = NULL;\n    int len;\n    len = strlen(%s);\n", pn, pn);
-      Appendf(out, "    tmp = (WCHAR*) malloc(sizeof(WCHAR)*(len+1));\n    mbstowcs(tmp, %s, len+1);\n", pn);
-      Appendf(out, "    SysFreeString(*disp->rgvarg[%d].pbstrVal);\n    *disp->rgvarg[%d].pbstrVal = SysAllocString(tmp);\n",
-              k, k);
-      out += "    free(tmp);\n  }\n";
+      // The control owns the BSTR: the old one is freed, the handler's text goes back as a new
+      // BSTR. The handler's text is malloc'ed memory that changes hands, as a by-reference
+      // string of a method does; the text it was given is freed here when it set another one.
+      Appendf(out, "  if (disp->rgvarg[%d].vt == %d)\n  {\n    WCHAR* tmp = NULL;\n    int len;\n", k, kStringByReference);
+      Appendf(out, "    SysFreeString(*disp->rgvarg[%d].pbstrVal);\n    *disp->rgvarg[%d].pbstrVal = NULL;\n", k, k);
+      Appendf(out, "    if ( %s )\n    {\n      len = strlen(%s);\n", pn, pn);
+      Appendf(out, "      tmp = (WCHAR*) malloc(sizeof(WCHAR)*(len+1));\n      if (tmp) {\n        mbstowcs(tmp, %s, len+1);\n", pn);
+      Appendf(out, "        *disp->rgvarg[%d].pbstrVal = SysAllocString(tmp);\n        free(tmp);\n      }\n    }\n  }\n", k);
+      Appendf(out, "  if (strIn[%d] != %s)\n    free(strIn[%d]);\n  free(%s);\n", d, pn, d, pn);
     }
   }
   out += "}\n\n\n";

@@ -5,7 +5,7 @@
 // interface.
 //
 // The descriptions are the records the type-information service fills (plain records passed
-// between the designer and that service).
+// between the designer and that service), with an interface description around them.
 #pragma once
 #include <windows.h>
 
@@ -15,36 +15,15 @@
 #include <vector>
 
 #include "GenerationRun.h"
+#include "OcxDescriptions.h"
+#include "TolqEngine.h"
 
 namespace tolq::designer::generate {
 
-#pragma pack(push, 2)
-struct OcxParamDesc {
-  VARTYPE vt;
-  std::uint16_t modifier;   // 26 pointer, 27 safe array, 28 C array, 29 user-defined, 0 none
-  std::uint16_t direction;  // 0 none, 1 in, 2 out, 3 in and out
-  char name[256];           // may be empty
-  char typeName[256];       // empty for standard types
-};
-#pragma pack(pop)
-static_assert(sizeof(OcxParamDesc) == 518 && offsetof(OcxParamDesc, name) == 6 &&
-              offsetof(OcxParamDesc, typeName) == 262);
-
-enum class InvokeKind : std::int32_t { kMethod = 1, kPropertyGet = 2, kPropertyPut = 4, kPropertyPutRef = 8 };
-
-struct OcxMemberDesc {
-  VARTYPE resultVt;
-  std::uint16_t resultModifier;
-  char resultTypeName[256];
-  char name[256];
-  char documentation[256];
-  DISPID memberId;
-  std::int32_t paramCount;
-  InvokeKind invokeKind;
-  OcxParamDesc* params;  // task-allocator memory of the member list's owner
-};
-static_assert(sizeof(OcxMemberDesc) == 788 && offsetof(OcxMemberDesc, name) == 260 &&
-              offsetof(OcxMemberDesc, memberId) == 772 && offsetof(OcxMemberDesc, params) == 784);
+// The member and parameter descriptions are the binding header's, as the model keeps them
+// (OcxMemberDesc with its OcxParamDesc entries, invoke kinds OcxInvokeKind).
+using ::OcxMemberDesc;
+using ::OcxParamDesc;
 
 struct OcxInterfaceDesc {
   std::uint32_t handle;  // the service's handle of the interface

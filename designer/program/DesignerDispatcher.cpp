@@ -27,6 +27,7 @@
 #include "ide/core/MessageBoxes.h"
 #include "ide/core/RecentFiles.h"
 #include "ide/core/ServiceSettings.h"
+#include "ide/core/SymbolWindow.h"
 #include "ide/core/ViewMapping.h"
 #include "ide/core/ViewScrolling.h"
 #include "ide/core/WindowRegistryHost.h"
@@ -119,7 +120,7 @@ LRESULT CDesignerDispatcher::OnMouse(int kind, int keys, int x, int y, HWND wind
   MouseRecord mouse{MouseCode(kind), &point, view, keys};
   SendGui(record, GUIMSG_MOUSE, &point, view, &mouse);
   if (kind == kMouseMove) {
-    if (!Designer().toolTipsOn)
+    if (!App().toolTipsOn)
       SetTooltipText(nullptr);
     ShowTooltipIfChanged(window);
   }
@@ -172,6 +173,8 @@ LRESULT CDesignerDispatcher::OnClose(int kind, int, HWND window, int source) {
 LRESULT CDesignerDispatcher::OnCreate(const CREATESTRUCTA*, HWND window, int source) {
   if (source == kSourceFrame)
     SetUpFrame(window);
+  if (source == kSourcePopup)
+    ShowDesignerSplash(window);
   return kDefaultProcessing;
 }
 
@@ -255,6 +258,13 @@ LRESULT CDesignerDispatcher::OnHostRequest(HWND window, const HostRequest* reque
     case HM_ENGINETICK:
       ProcessRunningDiagrams();
       return 0;
+    case HM_SYMBOLWINDOW:
+      UpdateSymbolWindow();
+      return 0;
+    case HM_SETTOOLWINDOW:
+    case HM_REFRESHTOOL:
+      TakeToolWindowRequest(*request);
+      return 0;
     case HM_ENDINSTANCE: {
       if (request->size < static_cast<int32_t>(sizeof(int32_t)) || !request->data)
         return 0;
@@ -294,6 +304,42 @@ LRESULT CDesignerDispatcher::OnHostRequest(HWND window, const HostRequest* reque
     }
     case HM_CHANGED:
       record->instance->Refresh();
+      return 0;
+    case HM_SCROLLTO: {
+      // The view scrolls to the point {x, y}.
+      if (request->size < 8 || !request->data)
+        return 0;
+      const auto* point = reinterpret_cast<const int32_t*>(request->data);
+      const ViewCommand scroll{EDMSG_DROP, view, point[0], reinterpret_cast<void*>(static_cast<intptr_t>(point[1]))};
+      record->instance->ViewCommand(&scroll);
+      return 0;
+    }
+    case HM_SETEXTENT:
+    case HM_GROWEXTENT: {
+      if (!request->data)  // the size's address
+        return 0;
+      const auto& size = *reinterpret_cast<const ViewSize*>(request->data);
+      if (request->message == HM_SETEXTENT)
+        SetViewExtent(size, window);
+      else
+        GrowViewExtent(size, window);
+      return 0;
+    }
+    case HM_TOOLTIP: {
+      // {text, show}: the text of the window's tip, shown at once when asked and new.
+      if (request->size < 8 || !request->data)
+        return 0;
+      const auto* pair = reinterpret_cast<const int32_t*>(request->data);
+      SetTooltipText(reinterpret_cast<const char*>(static_cast<intptr_t>(pair[0])));
+      if (pair[1])
+        ShowTooltipIfChanged(window);
+      return 0;
+    }
+    case HM_SETCURSOR:
+      // The cursor over the point {x, y}: the diagram's components choose it.
+      if (request->size < 8 || !request->data)
+        return 0;
+      SendGui(record, GUIMSG_CURSORQUERY, reinterpret_cast<void*>(request->data), 1, nullptr);
       return 0;
     case HM_AFTERPAINT:
       SendGui(record, GUIMSG_AFTERPAINT, nullptr, view, reinterpret_cast<void*>(request->data));
@@ -372,7 +418,6 @@ void CDesignerDispatcher::SetUpFrame(HWND frame) {
     app.iconView = app.settings.ReadNumber(kRootSection, kIconViewSetting, &iconView) && iconView == 1;
     CheckMenuItem(menu, IDC_DSG_ICON_VIEW, MF_BYCOMMAND | (app.iconView ? MF_CHECKED : MF_UNCHECKED));
   }
-  app.toolTipsOn = true;
   App().toolTipsOn = true;
   DrawMenuBar(frame);
 }
@@ -399,6 +444,41 @@ void CDesignerDispatcher::HandleRestore() {
   const std::string path = StripQuotes(SkipSpaces(commandLine_.c_str()));
   if (!path.empty())
     OpenDocumentPath(path);
+}
+
+// The option "IconView" on: the symbol window of the current diagram's root component, made
+// once, its picture drawn anew from the symbol's image; off: no symbol window.
+void CDesignerDispatcher::UpdateSymbolWindow() {
+  static_assert(IDC_DSG_ICON_VIEW == kSymbolWindowOptionCommand, "the symbol window's close flips the option");
+  HWND& symbolWindow = App().symbolWindow;
+  if (!Designer().iconView) {
+    if (symbolWindow && IsWindow(symbolWindow))
+      DestroyWindow(symbolWindow);
+    symbolWindow = nullptr;
+    return;
+  }
+  DocumentRecord* current = GetCurrentDocument();
+  ComponentNode* root = current ? RootNodeOf(current->instance) : nullptr;
+  if (!symbolWindow) {
+    HWND active = ActiveDiagramWindow();
+    const SymbolWindowResources resources{Designer().instance, IDD_DSG_SYMBOL_WINDOW, IDM_DSG_SYMBOL_CONTEXT};
+    HWND symbol = CreateSymbolWindow(active ? active : Designer().frame, resources);
+    if (!symbol)
+      return;
+    symbolWindow = symbol;
+    if (active)
+      SendMessageA(active, HM_SETTOOLWINDOW, reinterpret_cast<WPARAM>(symbol), 0);
+    // Without a diagram the window stays empty and hidden.
+    SendMessageA(symbol, kSymbolWindowShow, reinterpret_cast<WPARAM>(root),
+                 reinterpret_cast<LPARAM>(current ? current->views[kDiagramView] : nullptr));
+  }
+  if (root && root->symbol && root->symbol->bitmap) {
+    // Drawn again from the symbol's image, which the designer may have changed.
+    DeleteObject(root->symbol->bitmap);
+    root->symbol->bitmap = nullptr;
+  }
+  if (current && symbolWindow)
+    SendMessageA(symbolWindow, HM_REFRESHTOOL, 0, 0);
 }
 
 LRESULT CDesignerDispatcher::OnFrameCommand(int id, HWND window) {

@@ -56,6 +56,7 @@ class CDesignerDispatcher final : public CEventDispatcher {
   void SetUpFrame(HWND frame);
   void HandleStartup(HWND frame);
   void HandleRestore();
+  void UpdateSymbolWindow();
   LRESULT OnFrameCommand(int id, HWND window);
   LRESULT OnDiagramCommand(int id, HWND control, int code, HWND window);
   LRESULT OpenRecentFile(UINT command);

@@ -19,6 +19,7 @@
 #include "ide/core/MessageBoxes.h"
 #include "ide/core/RegistrationLibrary.h"
 #include "ide/core/ServiceSettings.h"
+#include "ide/core/StartupPopup.h"
 #include "ide/core/FrameBars.h"
 #include "ide/core/MenuBitmaps.h"
 #include "ide/core/ToolbarBands.h"
@@ -354,17 +355,39 @@ bool TranslateDesignerMessage(MSG& message) {
   DesignerApp& app = Designer();
   if (app.mdiClient && TranslateMDISysAccel(app.mdiClient, &message))
     return true;
-  return app.frame && app.accelerators && TranslateAcceleratorA(app.frame, app.accelerators, &message);
+  if (app.frame && app.accelerators && TranslateAcceleratorA(app.frame, app.accelerators, &message))
+    return true;
+  HWND toolWindow = App().symbolWindow;
+  return toolWindow && IsWindow(toolWindow) && IsDialogMessageA(toolWindow, &message);
 }
 
 bool RegisterDesignerFrameClass(HINSTANCE instance) {
-  WNDCLASSA frameClass{};
-  frameClass.lpfnWndProc = DesignerFrameWndProc;
-  frameClass.hInstance = instance;
-  frameClass.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
-  frameClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
-  frameClass.lpszClassName = kFrameClass;
-  return RegisterClassA(&frameClass) != 0;
+  // The frame's class is the program's own; the popup's may be there already.
+  const struct {
+    const char* name;
+    WNDPROC procedure;
+    bool mayExist;
+  } classes[] = {{kFrameClass, DesignerFrameWndProc, false}, {kStartupPopupClass, DesignerStartupPopupWndProc, true}};
+  for (const auto& spec : classes) {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = spec.procedure;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
+    windowClass.lpszClassName = spec.name;
+    if (!RegisterClassA(&windowClass) && !(spec.mayExist && GetLastError() == ERROR_CLASS_ALREADY_EXISTS))
+      return false;
+  }
+  return true;
+}
+
+LRESULT CALLBACK DesignerStartupPopupWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DispatchStartupPopupMessage(GetDesignerDispatcher(), window, message, wParam, lParam, nullptr);
+}
+
+void ShowDesignerSplash(HWND popup) {
+  ShowSplashPicture(popup, DrawSplashBitmap(Designer().instance, kDesignerSplashPictures,
+                                            tolq::LoadText(IDS_DSG_VERSION_TEXT) + "   "));
 }
 
 bool InitDesignerApplication(HINSTANCE instance, const char* commandLine, int showCommand) {
@@ -389,17 +412,36 @@ bool InitDesignerApplication(HINSTANCE instance, const char* commandLine, int sh
   static compile::CompilerDetection detection(compile::SystemToolChainMachine());
   app.os9Lookup = compile::MakeOs9ToolChainLookup(detection);
 
-  if (app.runMode == 0)
+  // The start-up popup stands while the libraries are registered and the frame is made; a
+  // second one, owned by the frame, until the first key or click after the start.
+  tolq::UniqueWindow firstPopup;
+  if (app.runMode == 0) {
+    firstPopup.reset(CreateStartupPopup(instance, tolq::LoadText(IDS_DSG_TITLE).c_str(), WS_EX_TOOLWINDOW, nullptr));
+    if (!firstPopup)
+      return false;
+    RaiseStartupPopup(firstPopup.get());
     RegisterNewComponentLibraries(kRegistrationLibrary);
+  }
   HWND frame = CreateDesignerMainWindow(instance);
   if (!frame)
     return false;
+  HWND popup = nullptr;
   if (app.runMode == 0) {
     ShowWindow(frame, showCommand == SW_HIDE ? SW_HIDE : SW_SHOWMAXIMIZED);
     ShowWindow(app.mdiClient, SW_SHOW);
+    firstPopup.reset();
+    popup = CreateStartupPopup(instance, nullptr, 0, frame);
+    if (!popup)
+      return false;
+    ShowWindow(popup, SW_SHOW);
+    UpdateWindow(popup);
     UpdateWindow(frame);
   }
   SendMessageA(frame, HM_RESTORE, 0, 0);
+  if (popup) {
+    ArmStartupPopup(popup);
+    SendMessageA(frame, WM_NCACTIVATE, TRUE, 0);
+  }
   return true;
 }
 

@@ -12,6 +12,7 @@
 #include "designer/program/ServiceSettingsPort.h"
 #include "ide/core/InstallKeys.h"
 #include "ide/core/RecentFiles.h"
+#include "ide/core/StartupPopup.h"
 
 namespace tolq::designer {
 
@@ -26,7 +27,6 @@ struct DesignerApp {
   HWND rebar = nullptr;
   std::vector<HWND> toolbars;  // the icon tool bars of the rebar's bands
   bool iconView = false;      // the option "IconView": the symbol window is shown
-  bool toolTipsOn = false;
   bool panelStarted = false;  // the main panel's start succeeded
   // Finds the OS-9 tool chain of a processor entry for the check after a read; none: only the
   // settings are checked.
@@ -48,6 +48,11 @@ bool RegisterDesignerFrameClass(HINSTANCE instance);
 // request (the engine's settings, the main panel); null on failure.
 HWND CreateDesignerMainWindow(HINSTANCE instance);
 LRESULT CALLBACK DesignerFrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The start-up popup "INITWINDOW" (registered with the frame's class) and what the dispatcher
+// does when one is made: the picture 215 (256 colours) or 216 with the version, centred.
+LRESULT CALLBACK DesignerStartupPopupWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void ShowDesignerSplash(HWND popup);
+inline constexpr SplashPictures kDesignerSplashPictures{IDB_DSG_SPLASH_256, IDB_DSG_SPLASH_16};
 // Whether the loop's message was an accelerator or an MDI key and has been handled.
 bool TranslateDesignerMessage(MSG& message);
 

@@ -23,7 +23,9 @@
 #include "designer/program/DesignerDispatcher.h"
 #include "designer/program/DesignerFrame.h"
 #include "designer/program/FileCommands.h"
+#include "ide/core/AppState.h"
 #include "ide/core/DocumentRecord.h"
+#include "ide/core/FrameBars.h"
 #include "ide/core/RecentFiles.h"
 #include "ide/core/WindowClasses.h"
 #include "ide/tests/FakeSettings.h"
@@ -223,6 +225,119 @@ TEST_F(DesignerDispatcherTest, HostRequestsWithoutTheirDataAreIgnored) {
   EXPECT_TRUE(standard_.empty());
   EXPECT_TRUE(IsWindow(view0));
   EXPECT_EQ(GetDesignerDispatcher().OnHostRequest(view0, nullptr), 0);
+}
+
+// What a diagram asks of its window: scroll to a point, the cursor's query, the view's
+// extents set and grown, the tip's text (shown at once only when asked).
+TEST_F(DesignerDispatcherTest, ViewRequestsReachTheDiagramAndTheWindow) {
+  MakeFrame();
+  HWND view0 = OpenDiagram("C:\\d\\a.wvr");
+  ASSERT_NE(view0, nullptr);
+  std::vector<ViewCommand> commands;
+  instance_.SetHandler(FakeEngineInstance::kViewCommand, [&](const tolq::testing::FakeCall& call) -> intptr_t {
+    commands.push_back(*call.Arg<const ViewCommand*>(0));
+    return 0;
+  });
+  std::vector<POINT> cursorQueries;
+  instance_.SetHandler(FakeEngineInstance::kSendGuiMessage, [&](const tolq::testing::FakeCall& call) -> intptr_t {
+    const GUIMESSAGE* gui = call.Arg<GUIMESSAGE*>(0);
+    if (gui->Message == GUIMSG_CURSORQUERY && gui->intParam == 1)
+      cursorQueries.push_back(*static_cast<const POINT*>(gui->pSender));
+    return 0;
+  });
+
+  SendMessageA(view0, HM_SCROLLTO, 30, 40);
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(commands[0].message, EDMSG_DROP);
+  EXPECT_EQ(commands[0].view, kDiagramView);
+  EXPECT_EQ(commands[0].param, 30);
+  EXPECT_EQ(reinterpret_cast<intptr_t>(commands[0].data), 40);
+
+  SendMessageA(view0, HM_SETCURSOR, 0, MAKELPARAM(10, 20));
+  ASSERT_EQ(cursorQueries.size(), 1u);
+  EXPECT_EQ(cursorQueries[0].x, 10);
+  EXPECT_EQ(cursorQueries[0].y, 20);
+
+  // Extents: the size plus a margin of 21, for the diagram's view also the print view's; a
+  // growth never shrinks them.
+  DocumentRecord* record = FindDocumentRecord(view0);
+  ASSERT_NE(record, nullptr);
+  struct Extent {
+    UINT request;
+    ViewSize size;
+    int32_t width, height;
+  };
+  const Extent extents[] = {
+      {HM_SETEXTENT, {500, 300}, 521, 321},
+      {HM_GROWEXTENT, {100, 100}, 521, 321},
+      {HM_GROWEXTENT, {800, 200}, 821, 321},
+      {HM_SETEXTENT, {100, 100}, 121, 121},
+  };
+  for (const Extent& e : extents) {
+    SCOPED_TRACE(e.width);
+    SendMessageA(view0, e.request, reinterpret_cast<WPARAM>(&e.size), 0);
+    EXPECT_EQ(record->horizontal[kDiagramView].extent, e.width);
+    EXPECT_EQ(record->vertical[kDiagramView].extent, e.height);
+  }
+  EXPECT_EQ(record->horizontal[kPrintView].extent, 121);
+
+  App().toolTipsOn = true;
+  const char* const tip = "Eingang";
+  SendMessageA(view0, HM_TOOLTIP, reinterpret_cast<WPARAM>(tip), 0);
+  EXPECT_NE(ShownTooltipText(), tip) << "shown without being asked";
+  SendMessageA(view0, HM_TOOLTIP, reinterpret_cast<WPARAM>(tip), 1);
+  EXPECT_EQ(ShownTooltipText(), tip);
+
+  // Without their data the requests change nothing.
+  for (UINT message : {HM_SCROLLTO, HM_SETEXTENT, HM_GROWEXTENT, HM_TOOLTIP, HM_SETCURSOR}) {
+    const HostRequest empty{static_cast<int32_t>(message), 0, 0};
+    EXPECT_EQ(GetDesignerDispatcher().OnHostRequest(view0, &empty), 0) << message;
+  }
+  EXPECT_EQ(commands.size(), 1u);
+  EXPECT_EQ(cursorQueries.size(), 1u);
+  EXPECT_EQ(record->horizontal[kDiagramView].extent, 121);
+}
+
+// The option "IconView" (command 118) shows the root component's symbol in a window of the
+// active diagram, drawn anew from its image; off again, the window goes.
+TEST_F(DesignerDispatcherTest, SymbolWindowFollowsTheOption) {
+  MakeFrame();
+  HWND view0 = OpenDiagram("C:\\d\\a.wvr");
+  ASSERT_NE(view0, nullptr);
+  SymbolRecord symbol{};
+  symbol.bitmap = CreateBitmap(8, 8, 1, 1, nullptr);
+  symbol.width = symbol.height = 8;
+  ComponentNode root{};
+  root.symbol = &symbol;
+  InfoRecord info{nullptr, &root};
+  instance_.SetResultPtr(FakeEngineInstance::kGetInfo, &info);
+  ASSERT_FALSE(Designer().iconView);
+
+  Command(IDC_DSG_ICON_VIEW);
+  HWND symbolWindow = App().symbolWindow;
+  ASSERT_NE(symbolWindow, nullptr);
+  EXPECT_EQ(GetParent(symbolWindow), view0);
+  EXPECT_EQ(symbol.bitmap, nullptr) << "the cached picture stays";
+  EXPECT_GE(service_.CallCount(FakeSystemService::kLoadSymbol), 1) << "the picture is not made anew";
+  EXPECT_EQ(GetMenuState(GetMenu(frame_), IDC_DSG_ICON_VIEW, MF_BYCOMMAND) & MF_CHECKED, static_cast<UINT>(MF_CHECKED));
+  int stored = 0;
+  EXPECT_TRUE(Designer().settings.ReadNumber("", "IconView", &stored));
+  EXPECT_EQ(stored, 1);
+
+  // Its context menu: the symbol's commands.
+  HMENU menus = LoadMenuA(Designer().instance, MAKEINTRESOURCEA(IDM_DSG_SYMBOL_CONTEXT));
+  ASSERT_NE(menus, nullptr);
+  EXPECT_EQ(PopupTexts(GetSubMenu(menus, 0)), (std::vector<std::string>{"I&nfo editieren ...", "Symbol &editieren ...",
+                                                                         "Symbol &importieren ...",
+                                                                         "&Tooltip editieren ..."}));
+  DestroyMenu(menus);
+
+  Command(IDC_DSG_ICON_VIEW);
+  EXPECT_FALSE(IsWindow(symbolWindow));
+  EXPECT_EQ(App().symbolWindow, nullptr);
+  EXPECT_TRUE(Designer().settings.ReadNumber("", "IconView", &stored));
+  EXPECT_EQ(stored, 0);
+  instance_.SetResultPtr(FakeEngineInstance::kGetInfo, static_cast<InfoRecord*>(nullptr));
 }
 
 // F9 starts once and the frame's timer runs the diagram until F10; F8 twice on one window

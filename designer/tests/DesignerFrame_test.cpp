@@ -14,12 +14,15 @@
 #include "designer/program/DesignerStart.h"
 #include "designer/program/FileCommands.h"
 #include "ide/core/WindowClasses.h"
+#include "ide/core/StartupPopup.h"
 #include "ide/tests/DialogDriver.h"
+#include "ide/tests/WindowPicture.h"
 
 namespace {
 
 using tolq::designer::Designer;
 using tolq::testing::MessageBoxCapture;
+using tolq::testing::WindowPicture;
 
 std::string TitleOf(HWND window) {
   char text[MAX_PATH] = {};
@@ -209,6 +212,42 @@ TEST_F(DesignerFrameTest, ChangedDocumentAsksBeforeItIsLeft) {
     EXPECT_TRUE(IsWindow(frame_));
     Designer().document.reset();
   }
+}
+
+// The start-up popup: the picture of the screen's depth, centred, with the version drawn in;
+// a key closes it only once it is armed.
+TEST_F(DesignerFrameTest, StartupPopupShowsThePictureWithTheVersion) {
+  EXPECT_EQ(SplashPictureFor(tolq::designer::kDesignerSplashPictures, 4), static_cast<UINT>(IDB_DSG_SPLASH_16));
+  EXPECT_EQ(SplashPictureFor(tolq::designer::kDesignerSplashPictures, 8), static_cast<UINT>(IDB_DSG_SPLASH_256));
+
+  HWND popup = CreateStartupPopup(Designer().instance, nullptr, 0, frame_);
+  ASSERT_NE(popup, nullptr);
+  RECT client{}, place{};
+  GetClientRect(popup, &client);
+  GetWindowRect(popup, &place);
+  EXPECT_EQ(client.right, 523);
+  EXPECT_EQ(client.bottom, 410);
+  EXPECT_EQ(place.left, (GetSystemMetrics(SM_CXSCREEN) - 523) / 2);
+  EXPECT_EQ(place.top, (GetSystemMetrics(SM_CYSCREEN) - 410) / 2);
+  RedrawWindow(popup, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  const WindowPicture picture(popup);
+  // The picture's dark green top rows, and the version in black in its lower part.
+  constexpr uint32_t kTopRowGreen = 0x004020;
+  EXPECT_GT(picture.Count(kTopRowGreen, RECT{0, 0, 523, 4}), 1000);
+  EXPECT_GT(picture.Count(0x000000, RECT{0, 226, 523, 410}), 20);
+
+  const auto keyCloses = [&] {
+    SendMessageA(popup, WM_KEYDOWN, VK_SPACE, 0);
+    MSG message;
+    while (PeekMessageA(&message, popup, 0, 0, PM_REMOVE))
+      DispatchMessageA(&message);
+    return !IsWindow(popup);
+  };
+  EXPECT_FALSE(keyCloses()) << "closed before it was armed";
+  ArmStartupPopup(popup);
+  EXPECT_TRUE(keyCloses());
+  if (IsWindow(popup))
+    DestroyWindow(popup);
 }
 
 }  // namespace

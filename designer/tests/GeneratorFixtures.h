@@ -164,16 +164,16 @@ class DemoLibrary {
 class ReglerMembers : public OcxMembers {
  public:
   ReglerMembers() {
-    Describe(drehen_, "Drehen", 1, InvokeKind::kMethod, VT_I4, &winkel_);
-    Describe(gedreht_, "Gedreht", 2, InvokeKind::kMethod, VT_VOID, &winkel_);
-    Describe(wert_, "Wert", 3, InvokeKind::kPropertyGet, VT_R8, nullptr);
+    Describe(drehen_, "Drehen", 1, kOcxMethod, VT_I4, &winkel_);
+    Describe(gedreht_, "Gedreht", 2, kOcxMethod, VT_VOID, &winkel_);
+    Describe(wert_, "Wert", 3, kOcxPropertyGet, VT_R8, nullptr);
     std::memset(&winkel_, 0, sizeof winkel_);
     winkel_.vt = VT_I4;
     std::strcpy(winkel_.name, "Winkel");
   }
   const OcxMemberDesc* Member(const COcxTypeInfo&, const OcxMemberRef& ref) override {
     for (const OcxMemberDesc* m : {&drehen_, &gedreht_})
-      if (m->memberId == ref.memberId && static_cast<std::int32_t>(m->invokeKind) == ref.invokeKind)
+      if (m->memberId == ref.memberId && m->invokeKind == ref.invokeKind)
         return m;
     return nullptr;
   }
@@ -182,13 +182,13 @@ class ReglerMembers : public OcxMembers {
   }
 
  private:
-  static void Describe(OcxMemberDesc& m, const char* name, DISPID id, InvokeKind kind, VARTYPE result,
+  static void Describe(OcxMemberDesc& m, const char* name, DISPID id, int kind, VARTYPE result,
                        OcxParamDesc* param) {
     std::memset(&m, 0, sizeof m);
     std::strcpy(m.name, name);
     m.memberId = id;
     m.invokeKind = kind;
-    m.resultVt = result;
+    m.vt = result;
     m.paramCount = param ? 1 : 0;
     m.params = param;
   }

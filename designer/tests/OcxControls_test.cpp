@@ -9,12 +9,11 @@
 #include <objidl.h>
 #include <prsht.h>
 
-#include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "FileVersion.h"
+#include "MallocSpy.h"
 #include "MddStream.h"
 #include "MessageBoxCapture.h"
 #include "OcxDescriptions.h"
@@ -35,6 +34,7 @@ using tolq::testing::ClassKey;
 using tolq::testing::DialogDriver;
 using tolq::testing::MessageBoxCapture;
 using tolq::testing::RegistryKeyAside;
+using tolq::testing::FindThreadSheet;
 using tolq::testing::SheetDriver;
 using tolq::ComPtr;
 
@@ -81,72 +81,7 @@ std::string ItemTextOf(HWND dialog, int id) {
 
 // Counts the parameter arrays the type-information service hands out (blocks of whole
 // 518-byte entries) that are still allocated.
-class ParameterArraySpy final : public IMallocSpy {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IMallocSpy)) {
-      *out = static_cast<IMallocSpy*>(this);
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  // Lives as long as the program: COM may keep it while spied blocks are still allocated.
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-  SIZE_T STDMETHODCALLTYPE PreAlloc(SIZE_T size) override {
-    requested_ = size;
-    return size;
-  }
-  void* STDMETHODCALLTYPE PostAlloc(void* block) override {
-    Note(block, requested_);
-    return block;
-  }
-  void* STDMETHODCALLTYPE PreFree(void* block, BOOL spied) override {
-    if (spied)
-      Forget(block);
-    return block;
-  }
-  void STDMETHODCALLTYPE PostFree(BOOL) override {}
-  SIZE_T STDMETHODCALLTYPE PreRealloc(void* block, SIZE_T size, void** newRequest, BOOL spied) override {
-    if (spied)
-      Forget(block);
-    *newRequest = block;
-    requested_ = size;
-    return size;
-  }
-  void* STDMETHODCALLTYPE PostRealloc(void* block, BOOL) override {
-    Note(block, requested_);
-    return block;
-  }
-  void* STDMETHODCALLTYPE PreGetSize(void* block, BOOL) override { return block; }
-  SIZE_T STDMETHODCALLTYPE PostGetSize(SIZE_T size, BOOL) override { return size; }
-  void* STDMETHODCALLTYPE PreDidAlloc(void* block, BOOL) override { return block; }
-  int STDMETHODCALLTYPE PostDidAlloc(void*, BOOL, int actual) override { return actual; }
-  void STDMETHODCALLTYPE PreHeapMinimize() override {}
-  void STDMETHODCALLTYPE PostHeapMinimize() override {}
-
-  std::size_t Live() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return live_.size();
-  }
-
- private:
-  void Note(void* block, SIZE_T size) {
-    if (!block || size == 0 || size % sizeof(OcxParamDesc) != 0)
-      return;
-    std::lock_guard<std::mutex> lock(mutex_);
-    live_.insert(block);
-  }
-  void Forget(void* block) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    live_.erase(block);
-  }
-
-  static thread_local inline SIZE_T requested_ = 0;
-  std::mutex mutex_;
-  std::set<void*> live_;
-};
+bool IsParameterArray(SIZE_T size) { return size % sizeof(OcxParamDesc) == 0; }
 
 // A control registered in the test prefix for one test, with or without some of its keys.
 struct FakeControl {
@@ -276,7 +211,7 @@ TEST(OcxControlRecord, AMissingOrDamagedRegisteredLibraryCountsAsNotInstalled) {
 }
 
 TEST(OcxControlRecord, LoadingTwiceGivesTheFirstLoadsParameterArraysBack) {
-  static ParameterArraySpy spy;
+  static tolq::testing::MallocSpy spy(IsParameterArray);
   // A load before the spy counts, so that what the libraries keep for good is allocated.
   DescribedTestControl();
   ASSERT_EQ(CoRegisterMallocSpy(&spy), S_OK);
@@ -524,7 +459,7 @@ TEST(OcxInterfaceBrowser, OkStoresTheOpenedPagesAndKeepsTheOthers) {
   std::string callText, propertyLabel;
   bool addAllShown = true;
   SheetDriver driver({
-      [&] { driver.sheet = GetActiveWindow(); },
+      [&] { driver.sheet = FindThreadSheet(); },
       [&] {
         HWND page = PropSheet_GetCurrentPageHwnd(driver.sheet);
         offered = ListTexts(GetDlgItem(page, IDC_DSG_OCX_OFFERED));
@@ -570,7 +505,7 @@ TEST(OcxInterfaceBrowser, CancelKeepsTheChoiceAndAnEmptyRightListClearsIt) {
   for (const bool confirm : {false, true}) {
     SCOPED_TRACE(confirm ? "OK" : "Abbrechen");
     SheetDriver driver({
-        [&] { driver.sheet = GetActiveWindow(); },
+        [&] { driver.sheet = FindThreadSheet(); },
         [&] {
           HWND page = PropSheet_GetCurrentPageHwnd(driver.sheet);
           SelectInList(page, IDC_DSG_OCX_CHOSEN, "Fire");

@@ -1,11 +1,13 @@
 // Recorders wired to a placed component in a real engine: a source that feeds one of the
 // component's own inputs and the wire from one of its own outputs to a recorder; placing an
 // element file of the staged "gen" folder, feeding a source, finding a component's library
-// element, saving and reopening the diagram and the state an element saves.
+// element, telling it its diagram and choosing a command of its menu, saving and reopening
+// the diagram and the state an element saves.
 // For test programs that link the engine and the recording library.
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -19,6 +21,7 @@
 #include "Instance.h"
 #include "LibraryServer.h"
 #include "RecordingLibrary.h"
+#include "TolqMessages.h"
 
 namespace tolq::testlib {
 
@@ -107,11 +110,47 @@ inline const tolq::engine::Element* LibraryElement(tolq::engine::Instance& insta
   return nullptr;
 }
 
+// The element object behind a library element, whichever module made it (the test program's
+// own library or a registered one the engine loaded): what the element names itself when it
+// hands its menu to the editor.
+inline CElemObjectUnknown* ElementObject(const tolq::engine::Element& e) {
+  return e.library ? static_cast<CTolqDll*>(e.library.get())->Element() : nullptr;
+}
+
 // That element's object as class C, or null.
 template <class C>
 C* LibraryObject(tolq::engine::Instance& instance, int component, REFCLSID clsid) {
   const tolq::engine::Element* e = LibraryElement(instance, component, clsid);
-  return e && e->library ? dynamic_cast<C*>(static_cast<CTolqDll*>(e->library.get())->Element()) : nullptr;
+  return e ? dynamic_cast<C*>(ElementObject(*e)) : nullptr;
+}
+
+// Delivers a GUI message to the GUI input of the element `element` inside the top-level
+// component `component`.
+inline void DeliverGui(tolq::engine::Instance& instance, int component, int element, GUIMESSAGE* msg) {
+  constexpr int kGuiInput = 2;
+  tolq::engine::Diagram& inner = *instance.top().Find(component)->inner;
+  tolq::engine::Dispatcher::Call call(tolq::engine::Dispatcher::Get());
+  tolq::engine::Dispatcher::Get().Deliver(instance, inner, *inner.Find(element), kGuiInput, msg, sizeof *msg);
+}
+
+// Tells an element inside the top-level component its diagram, as a host does when it shows
+// the diagram: the instance id to every element, the component's node record to the element.
+inline void TellDiagram(tolq::engine::Instance& instance, int component, int element) {
+  int id = instance.GetId();
+  BSTMESSAGE instanceId{STDMSG_INSTANCEID, nullptr, 0, &id};
+  instance.SendToRoot(&instanceId);
+  GUIMESSAGE node{GUIMSG_NODERECORD, nullptr, id, &instance.top().Find(component)->inner->boundary};
+  DeliverGui(instance, component, element, &node);
+}
+
+// Chooses `command` of the element's own menu as the editor hands a chosen command back: to
+// the element that offered the menu, named as the sender. A command that opens a sheet
+// returns once the sheet is closed.
+inline void ChooseMenuCommand(tolq::engine::Instance& instance, int component, int element, int command) {
+  std::int32_t chosen = command;
+  GUIMESSAGE menu{GUIMSG_MENUSELECT, ElementObject(*instance.top().Find(component)->inner->Find(element)), 0,
+                  &chosen};
+  DeliverGui(instance, component, element, &menu);
 }
 
 // Saves the diagram as `fileName` in the temporary folder, releases it and opens the file

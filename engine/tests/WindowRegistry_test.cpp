@@ -473,10 +473,13 @@ TEST(WindowRegistryTest, FailedPickClearsResultAndList) {
 // ---------------------------------------------------------------------------------------
 // The COM object
 
+// Counted against the locks already held: the engine fixture keeps a message engine for the
+// whole run, so the module is in use after any suite that used it.
 TEST(WindowRegistryTest, AnswersItsInterfacesAndHoldsTheModule) {
+  const LONG before = tolq::ModuleLockCount();
   {
     PickHost host;
-    EXPECT_TRUE(tolq::ModuleInUse());
+    EXPECT_GT(tolq::ModuleLockCount(), before);
     ComPtr<IUnknown> unknown;
     ASSERT_EQ(S_OK, host->QueryInterface(IID_IUnknown, unknown.put_void()));
     EXPECT_EQ(static_cast<IUnknown*>(host.get()), unknown.get());
@@ -484,7 +487,7 @@ TEST(WindowRegistryTest, AnswersItsInterfacesAndHoldsTheModule) {
     EXPECT_EQ(E_NOINTERFACE, host->QueryInterface(IID_MessageEngine, &other));
     EXPECT_EQ(nullptr, other);
   }
-  EXPECT_FALSE(tolq::ModuleInUse());
+  EXPECT_EQ(tolq::ModuleLockCount(), before);
 }
 
 }  // namespace

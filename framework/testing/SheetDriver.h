@@ -8,8 +8,10 @@
 //   component.ShowPropertyPage(nullptr, "Eigenschaften");  // returns once the steps closed it
 //
 // Each tick runs the next step. Once they are used up, every further tick runs the final
-// step; the default final step cancels `sheet` while it is open, so that a test whose steps
-// did not close the sheet ends instead of hanging. Timer messages only arrive while a message
+// step; the default final step cancels `sheet` while it is open (or, when no step found it,
+// the thread's visible sheet), so that a test whose steps did not close the sheet ends
+// instead of hanging. Find the sheet with `FindThreadSheet()`: the active window is not
+// always the sheet yet when the first step runs. Timer messages only arrive while a message
 // loop of the thread runs, so the first step runs inside the modal loop. One driver at a time:
 // a thread timer has no window that would tell two of them apart.
 #pragma once
@@ -21,6 +23,22 @@
 #include <utility>
 
 namespace tolq::testing {
+
+// The visible property sheet of this thread (the window that answers with a current page).
+inline HWND FindThreadSheet() {
+  struct Search {
+    static BOOL CALLBACK Match(HWND window, LPARAM out) {
+      if (IsWindowVisible(window) && SendMessageA(window, PSM_GETCURRENTPAGEHWND, 0, 0)) {
+        *reinterpret_cast<HWND*>(out) = window;
+        return FALSE;
+      }
+      return TRUE;
+    }
+  };
+  HWND found = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), Search::Match, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
 
 class SheetDriver {
  public:
@@ -50,8 +68,8 @@ class SheetDriver {
     if (driver->steps_.empty()) {
       if (driver->finalStep_)
         driver->finalStep_();
-      else if (driver->sheet && IsWindow(driver->sheet))
-        PostMessageA(driver->sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+      else if (HWND sheet = driver->sheet && IsWindow(driver->sheet) ? driver->sheet : FindThreadSheet())
+        PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
       return;
     }
     Step step = std::move(driver->steps_.front());
@@ -64,22 +82,6 @@ class SheetDriver {
   Step finalStep_;
   UINT_PTR timer_ = 0;
 };
-
-// The visible property sheet of this thread (the window that answers with a current page).
-inline HWND FindThreadSheet() {
-  struct Search {
-    static BOOL CALLBACK Match(HWND window, LPARAM out) {
-      if (IsWindowVisible(window) && SendMessageA(window, PSM_GETCURRENTPAGEHWND, 0, 0)) {
-        *reinterpret_cast<HWND*>(out) = window;
-        return FALSE;
-      }
-      return TRUE;
-    }
-  };
-  HWND found = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), Search::Match, reinterpret_cast<LPARAM>(&found));
-  return found;
-}
 
 // The visible dialog of this thread with the caption (a modal box or chooser that a page
 // opened), or null.

@@ -16,6 +16,7 @@
 namespace {
 
 using namespace tolq;
+using tolq::testing::FindThreadSheet;
 using tolq::testing::SheetDriver;
 
 const char* const kNames[] = {"Textfarbe", "Hintergrundfarbe"};
@@ -283,7 +284,7 @@ TEST(ColorPageInSheet, CancelInAComponentSheetRestoresTheTable) {
   int sourceBeforeCancel = 0;
   SheetDriver driver({
       [&] {
-        driver.sheet = GetActiveWindow();
+        driver.sheet = FindThreadSheet();
         HWND page = reinterpret_cast<HWND>(SendMessageA(driver.sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
         ASSERT_NE(page, nullptr);
         CheckRadioButton(page, IDC_COLOR_FIRST, IDC_COLOR_LAST, IDC_COLOR_FIRST + 4);

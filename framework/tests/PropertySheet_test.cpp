@@ -14,6 +14,7 @@
 namespace {
 
 using tolq::CPropertySheets;
+using tolq::testing::FindThreadSheet;
 using tolq::testing::SheetDriver;
 
 constexpr int kEditId = 1001;
@@ -202,7 +203,7 @@ TEST_F(SheetHost, PageWithItsOwnProcedureKeepsIt) {
       [&] {
         // The first page runs its own procedure: the component never saw it initialised.
         EXPECT_TRUE(c.calls.initialised.empty());
-        driver.sheet = GetActiveWindow();
+        driver.sheet = FindThreadSheet();
         SendMessageA(driver.sheet, PSM_SETCURSEL, 1, 0);
       },
       [&] {

@@ -35,6 +35,7 @@ constexpr PackingRule kViewRules[] = {
     {HM_PROGRESSPOS, 4, DataKind::kWParam},     {HM_PROGRESSEND, 4, DataKind::kWParam},
     {HM_OPENSUB, 8, DataKind::kPair},           {HM_SELECTSUB, 8, DataKind::kPair},
     {HM_PROGRESS, 4, DataKind::kWParam},        {HM_GUIFORWARD, 4, DataKind::kLParam},
+    {HM_SCROLLTO, 8, DataKind::kPair},
 };
 
 constexpr PackingRule kPaletteTabRules[] = {

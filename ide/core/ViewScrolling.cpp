@@ -42,6 +42,18 @@ void SetBar(HWND window, int bar, const ViewScroll& scroll) {
   SetScrollInfo(window, bar, &info, TRUE);
 }
 
+constexpr int32_t kExtentMargin = 21;
+
+// Lets the window's size handling bring its scroll bars up to the new extents.
+void ResizeToItself(HWND window, bool evenWhenMinimized) {
+  if (!window || (IsIconic(window) && !evenWhenMinimized))
+    return;
+  RECT client;
+  GetClientRect(window, &client);
+  SendMessageA(window, WM_SIZE, IsZoomed(window) ? SIZE_MAXIMIZED : SIZE_RESTORED,
+               MAKELPARAM(client.right, client.bottom));
+}
+
 }  // namespace
 
 ScrollBarMetrics SystemScrollBarMetrics() {
@@ -224,4 +236,41 @@ bool SizeViewWindow(HWND window, int width, int height) {
     return false;
   UpdateViewScrollBars(record, view, width, height);
   return true;
+}
+
+void SetViewExtent(const ViewSize& size, HWND window) {
+  ClipCursor(nullptr);
+  DocumentRecord* record = FindDocumentRecord(window);
+  const int view = FindViewIndex(record, window);
+  if (view < 0)
+    return;
+  const int32_t width = size.width + kExtentMargin;
+  const int32_t height = size.height + kExtentMargin;
+  record->horizontal[view].extent = width;
+  record->vertical[view].extent = height;
+  if (view == kDiagramView) {
+    if (ComponentNode* root = RootNodeOf(record->instance)) {
+      root->rect.right = root->rect.left + width;
+      root->rect.bottom = root->rect.top + height;
+    }
+    record->horizontal[kPrintView].extent = width;
+    record->vertical[kPrintView].extent = height;
+  }
+  ResizeToItself(record->views[view], false);
+}
+
+void GrowViewExtent(const ViewSize& size, HWND window) {
+  DocumentRecord* record = FindDocumentRecord(window);
+  const int view = FindViewIndex(record, window);
+  if (view < 0)
+    return;
+  ViewScroll& h = record->horizontal[view];
+  ViewScroll& v = record->vertical[view];
+  const int32_t width = std::max(size.width + kExtentMargin, h.extent);
+  const int32_t height = std::max(size.height + kExtentMargin, v.extent);
+  if (width == h.extent && height == v.extent)
+    return;
+  h.extent = width;
+  v.extent = height;
+  ResizeToItself(record->views[view], true);
 }

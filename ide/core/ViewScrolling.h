@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 
+#include "TolqMessages.h"
 #include "ide/core/DocumentRecord.h"
 
 // Scroll codes the window procedures hand to the dispatcher (mapped from SB_*).
@@ -53,3 +54,8 @@ void ScrollViewWindow(HWND window, bool horizontal, int code, int position, HWND
 void TurnViewWindowWheel(HWND window, bool horizontal, int delta, int& wheelSum);
 // A view window's new size lays its scroll bars out again; false when it shows no view.
 bool SizeViewWindow(HWND window, int width, int height);
+// The view's extents become the size plus a margin (for view 0 also the diagram's and the
+// print view's); the window then fits its scroll bars.
+void SetViewExtent(const ViewSize& size, HWND window);
+// The same, but extents only grow.
+void GrowViewExtent(const ViewSize& size, HWND window);

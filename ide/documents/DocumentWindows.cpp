@@ -16,7 +16,6 @@ constexpr LONG kLargestExtent = 0x3FFF;
 constexpr const char* kCreationTitle = "Test";
 constexpr const char* kRunViewTitle = "SORVA Runtime ";
 constexpr int kTitleCapacity = 280;
-constexpr int32_t kExtentMargin = 21;
 
 HWND CreateMdiView(const char* className, DWORD style, const RECT& geometry, bool useDefault) {
   HWND client = App().mdiClient;
@@ -39,16 +38,6 @@ bool IsMdiChild(HWND window) { return (GetWindowLongA(window, GWL_STYLE) & WS_CH
 HWND CreateRunPopup(const char* className, const char* title) {
   return CreateWindowExA(0, className, title, WS_POPUP | WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                          CW_USEDEFAULT, App().mdiClient, nullptr, App().instance, nullptr);
-}
-
-// Lets the window's size handling bring its scroll bars up to the new extents.
-void ResizeToItself(HWND window, bool evenWhenMinimized) {
-  if (!window || (IsIconic(window) && !evenWhenMinimized))
-    return;
-  RECT client;
-  GetClientRect(window, &client);
-  SendMessageA(window, WM_SIZE, IsZoomed(window) ? SIZE_MAXIMIZED : SIZE_RESTORED,
-               MAKELPARAM(client.right, client.bottom));
 }
 
 struct TitleSearch {
@@ -159,39 +148,3 @@ WaitCursor::WaitCursor() : previous_(SetCursor(LoadCursorA(nullptr, MAKEINTRESOU
 
 WaitCursor::~WaitCursor() { SetCursor(previous_); }
 
-void SetViewExtent(const ViewSize& size, HWND window) {
-  ClipCursor(nullptr);
-  DocumentRecord* record = FindDocumentRecord(window);
-  const int view = FindViewIndex(record, window);
-  if (view < 0)
-    return;
-  const int32_t width = size.width + kExtentMargin;
-  const int32_t height = size.height + kExtentMargin;
-  record->horizontal[view].extent = width;
-  record->vertical[view].extent = height;
-  if (view == kDiagramView) {
-    if (ComponentNode* root = RootNodeOf(record->instance)) {
-      root->rect.right = root->rect.left + width;
-      root->rect.bottom = root->rect.top + height;
-    }
-    record->horizontal[kPrintView].extent = width;
-    record->vertical[kPrintView].extent = height;
-  }
-  ResizeToItself(record->views[view], false);
-}
-
-void GrowViewExtent(const ViewSize& size, HWND window) {
-  DocumentRecord* record = FindDocumentRecord(window);
-  const int view = FindViewIndex(record, window);
-  if (view < 0)
-    return;
-  ViewScroll& h = record->horizontal[view];
-  ViewScroll& v = record->vertical[view];
-  const int32_t width = std::max(size.width + kExtentMargin, h.extent);
-  const int32_t height = std::max(size.height + kExtentMargin, v.extent);
-  if (width == h.extent && height == v.extent)
-    return;
-  h.extent = width;
-  v.extent = height;
-  ResizeToItself(record->views[view], true);
-}

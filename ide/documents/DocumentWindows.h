@@ -28,11 +28,6 @@ HWND GetActiveDocumentWindow();
 
 // Sizes the window to its view's extent (at most 16383), keeping its top-left corner.
 void FitWindowToExtent(HWND window);
-// The view's extents become the size plus a margin (for view 0 also the diagram's and the
-// print view's); the window then fits its scroll bars.
-void SetViewExtent(const ViewSize& size, HWND window);
-// The same, but extents only grow.
-void GrowViewExtent(const ViewSize& size, HWND window);
 
 // Shows the window with the command; any command but SW_HIDE also activates it.
 void ShowDocumentWindow(HWND window, int showCommand);

@@ -21,7 +21,7 @@
 #include "ide/documents/Documents.h"
 #include "ide/documents/InPlaceDiagrams.h"
 #include "ide/documents/RecentFiles.h"
-#include "ide/documents/SymbolWindow.h"
+#include "ide/core/SymbolWindow.h"
 #include "ide/core/ViewScrolling.h"
 #include "ide/run/DebugWindow.h"
 #include "ide/run/EnginePump.h"
@@ -37,34 +37,11 @@ namespace {
 // Menu positions after the "&Test" popup has been removed at start.
 constexpr UINT kTestMenuPosition = 4;
 
-// The start-up popup's size: the splash picture's.
-constexpr int kSplashWidth = 523;
-constexpr int kSplashHeight = 410;
-
 constexpr size_t kFileNameCapacity = 259;
 constexpr size_t kStubMarkerLength = 24;
 
 void CheckMenuItemBySetting(HMENU menu, UINT id, const char* setting) {
   CheckMenuItem(menu, id, MF_BYCOMMAND | (ReadNumberSetting(setting, 0) == 1 ? MF_CHECKED : MF_UNCHECKED));
-}
-
-void CentreOnScreen(HWND window, int width, int height) {
-  int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-  int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-  SetWindowPos(window, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-// The popup takes the picture's size, centred on the screen, and the picture to paint.
-void ShowSplashBitmap(HWND popup) {
-  HBITMAP picture = DrawSplashBitmap(App().instance);
-  BITMAP size{};
-  if (!picture || !GetObjectA(picture, sizeof size, &size)) {
-    size.bmWidth = kSplashWidth;
-    size.bmHeight = kSplashHeight;
-  }
-  CentreOnScreen(popup, size.bmWidth, size.bmHeight);
-  if (picture)
-    SendMessageA(popup, WM_COMMAND, IDC_SPLASH_TAKE_BITMAP, reinterpret_cast<LPARAM>(picture));
 }
 
 // A diagram window stays after its close was cancelled or refused: once no document is left
@@ -341,7 +318,7 @@ LRESULT CAppEventDispatcher::OnCreate(const CREATESTRUCTA* create, HWND window, 
       AddTooltipTool(window);
       break;
     case kSourcePopup:
-      ShowSplashBitmap(window);
+      ShowSplashPicture(window, DrawSplashBitmap(App().instance, kIdeSplashPictures, LoadVersionText() + "   "));
       break;
     default:
       break;

@@ -9,6 +9,7 @@
 #include "Module.h"
 #include "NumberText.h"
 #include "TolqMessages.h"
+#include "ide/core/ViewScrolling.h"
 #include "ide/core/AppState.h"
 #include "ide/core/AttachDiagram.h"
 #include "ide/core/FrameBars.h"
@@ -22,7 +23,7 @@
 #include "ide/documents/DocumentWindows.h"
 #include "ide/documents/MetafileExport.h"
 #include "ide/documents/Restore.h"
-#include "ide/documents/SymbolWindow.h"
+#include "ide/core/SymbolWindow.h"
 #include "ide/run/EnginePump.h"
 #include "ide/run/StructureTree.h"
 #include "ide/run/TestRuns.h"
@@ -152,11 +153,8 @@ LRESULT CAppEventDispatcher::OnHostRequest(HWND window, const HostRequest* reque
       UpdateSymbolWindow(window);
       return 0;
     case HM_SETTOOLWINDOW:
-      App().symbolWindow = reinterpret_cast<HWND>(request->data);
-      return 0;
     case HM_REFRESHTOOL:
-      if (App().symbolWindow)
-        SendMessageA(App().symbolWindow, HM_REFRESHTOOL, 0, 0);
+      TakeToolWindowRequest(*request);
       return 0;
     case HM_OPENCOMPONENT: {
       // A component's sub-diagram in windows of its own, not linked to its parent.
@@ -349,6 +347,7 @@ void CAppEventDispatcher::EndInstance(int instanceId) {
 // Shows the symbol window of the active document while the option "IconView" is on, and
 // removes it when the option is off.
 void CAppEventDispatcher::UpdateSymbolWindow(HWND requester) {
+  static_assert(IDC_VIEW_SYMBOL_WINDOW == kSymbolWindowOptionCommand, "the symbol window's close flips the option");
   AppState& app = App();
   if (!app.iconViewOn) {
     if (app.symbolWindow && IsWindow(app.symbolWindow))
@@ -359,7 +358,8 @@ void CAppEventDispatcher::UpdateSymbolWindow(HWND requester) {
   if (app.symbolWindow)
     return;
   HWND active = GetActiveDocumentWindow();
-  HWND symbol = CreateSymbolWindow(active ? active : requester);
+  HWND symbol = CreateSymbolWindow(active ? active : requester,
+                                   SymbolWindowResources{app.instance, IDD_SYMBOL_WINDOW, IDM_SYMBOL_CONTEXT});
   if (!symbol)
     return;
   app.symbolWindow = symbol;

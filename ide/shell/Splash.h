@@ -1,9 +1,6 @@
-// The start-up picture: a bitmap of the program with its version drawn in.
+// The program's start-up pictures: a bitmap of the program, its version drawn in at start.
 #pragma once
-#include <windows.h>
+#include "ide/core/IdeRes.h"
+#include "ide/core/StartupPopup.h"
 
-// The picture for a screen of the colour depth: 256 colours from 8 bits per pixel on.
-UINT SplashBitmapId(int bitsPerPixel);
-// Loads the picture for the screen and draws the version text into its lower part; null
-// when it cannot be loaded. The caller owns the bitmap.
-HBITMAP DrawSplashBitmap(HINSTANCE instance);
+inline constexpr SplashPictures kIdeSplashPictures{IDB_SPLASH_256, IDB_SPLASH_16};

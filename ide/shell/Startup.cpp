@@ -12,6 +12,7 @@
 #include "ide/core/FrameBars.h"
 #include "ide/core/IdeRes.h"
 #include "ide/core/StartPicture.h"
+#include "ide/core/StartupPopup.h"
 #include "ide/documents/Documents.h"
 #include "ide/run/DebugWindow.h"
 #include "ide/run/StructureTree.h"
@@ -40,12 +41,6 @@ struct WindowClassSpec {
 
 HBRUSH SystemColourBrush(int colour) { return reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(colour + 1)); }
 HBRUSH WhiteBrush() { return static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)); }
-
-HWND CreateStartupPopup(const char* title, DWORD exStyle, HWND owner) {
-  return CreateWindowExA(exStyle, kStartupPopupClass, title, WS_POPUP | WS_VISIBLE, CW_USEDEFAULT,
-                         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, App().instance,
-                         nullptr);
-}
 
 // The frame's restored place: the work area. The frame starts maximized, and a display
 // without a window manager keeps a maximized window at the size it was created with: from a
@@ -161,12 +156,10 @@ bool CreateMainWindow(int showCommand) {
 
   tolq::UniqueWindow firstPopup;
   if (editMode) {
-    firstPopup.reset(CreateStartupPopup(programName.c_str(), WS_EX_TOOLWINDOW, nullptr));
+    firstPopup.reset(CreateStartupPopup(app.instance, programName.c_str(), WS_EX_TOOLWINDOW, nullptr));
     if (!firstPopup)
       return false;
-    SetWindowPos(firstPopup.get(), HWND_TOP, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
-    ShowWindow(firstPopup.get(), SW_SHOW);
-    UpdateWindow(firstPopup.get());
+    RaiseStartupPopup(firstPopup.get());
     RegisterNewComponentLibraries(kRegistrationLibrary);
   }
 
@@ -203,7 +196,7 @@ bool CreateMainWindow(int showCommand) {
     ShowWindow(frame, SW_SHOWMAXIMIZED);
     ShowWindow(app.mdiClient, SW_SHOW);
     firstPopup.reset();
-    popup = CreateStartupPopup(nullptr, 0, frame);
+    popup = CreateStartupPopup(app.instance, nullptr, 0, frame);
     if (!popup)
       return false;
     ShowWindow(popup, SW_SHOW);
@@ -214,7 +207,7 @@ bool CreateMainWindow(int showCommand) {
   SendMessageA(frame, HM_RESTORE, 0, 0);
 
   if (editMode) {
-    SendMessageA(popup, WM_COMMAND, IDC_SPLASH_ARM, 0);
+    ArmStartupPopup(popup);
     SendMessageA(frame, WM_NCACTIVATE, TRUE, 0);
   }
   return true;

@@ -14,6 +14,7 @@
 #include "ide/core/HostRequestPacking.h"
 #include "ide/core/IdeRes.h"
 #include "ide/core/StartPicture.h"
+#include "ide/core/StartupPopup.h"
 #include "ide/core/ViewWindowMessages.h"
 #include "ide/documents/DocumentWindows.h"
 #include "ide/documents/InPlaceDiagrams.h"
@@ -26,66 +27,6 @@ LRESULT DefaultFrame(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!IsWindow(window))
     return 0;
   return DefFrameProcA(window, App().mdiClient, message, wParam, lParam);
-}
-
-// The start-up popup: closes itself at the first key, mouse button or loss of focus once
-// it is armed. Mouse presses anywhere in the thread reach it through a thread-local hook.
-class StartupPopup {
- public:
-  static void Arm(HWND popup) {
-    armedPopup_ = popup;
-    if (!hook_)
-      hook_ = SetWindowsHookExA(WH_MOUSE, MouseHook, nullptr, GetCurrentThreadId());
-  }
-  static bool IsArmed(HWND popup) { return popup && popup == armedPopup_; }
-  static void Forget(HWND popup) {
-    if (popup != armedPopup_)
-      return;
-    armedPopup_ = nullptr;
-    if (hook_)
-      UnhookWindowsHookEx(hook_);
-    hook_ = nullptr;
-  }
-
- private:
-  static LRESULT CALLBACK MouseHook(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HC_ACTION && armedPopup_ && IsButtonPress(static_cast<UINT>(wParam)))
-      PostMessageA(armedPopup_, WM_CLOSE, 0, 0);
-    return CallNextHookEx(nullptr, code, wParam, lParam);
-  }
-  static bool IsButtonPress(UINT message) {
-    switch (message) {
-      case WM_LBUTTONDOWN: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN:
-      case WM_NCLBUTTONDOWN: case WM_NCRBUTTONDOWN: case WM_NCMBUTTONDOWN:
-        return true;
-      default:
-        return false;
-    }
-  }
-
-  static inline HWND armedPopup_ = nullptr;
-  static inline HHOOK hook_ = nullptr;
-};
-
-// The popup's picture; the program's name and version in text while it has none.
-void PaintStartupPopup(HWND popup) {
-  tolq::PaintDc paint(popup);
-  const HDC dc = paint.get();
-  if (auto picture = reinterpret_cast<HBITMAP>(GetWindowLongPtrA(popup, GWLP_USERDATA))) {
-    DrawBitmapAt(dc, picture);
-    return;
-  }
-  RECT client;
-  GetClientRect(popup, &client);
-  std::string text = LoadProgramKey() + "\n\n" + LoadVersionText();
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, GetSysColor(COLOR_WINDOW));
-  RECT box = client;
-  DrawTextA(dc, text.c_str(), -1, &box, DT_CENTER | DT_CALCRECT | DT_WORDBREAK);
-  int height = box.bottom - box.top;
-  box = client;
-  box.top = (client.bottom - height) / 2;
-  DrawTextA(dc, text.c_str(), -1, &box, DT_CENTER | DT_WORDBREAK);
 }
 
 LRESULT ViewDefault(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -227,37 +168,11 @@ LRESULT CALLBACK TabCtrlWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
+namespace {
+// Without its picture the popup shows the program's name and version.
+std::string StartupPopupText() { return LoadProgramKey() + "\n\n" + LoadVersionText(); }
+}  // namespace
+
 LRESULT CALLBACK StartupPopupWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  CAppEventDispatcher& dispatcher = GetDispatcher();
-  switch (message) {
-    case WM_CREATE:
-      dispatcher.OnCreate(reinterpret_cast<const CREATESTRUCTA*>(lParam), window, kSourcePopup);
-      return 0;
-    case WM_DESTROY:
-      StartupPopup::Forget(window);
-      tolq::UniqueBitmap(reinterpret_cast<HBITMAP>(SetWindowLongPtrA(window, GWLP_USERDATA, 0)));
-      dispatcher.OnDestroy(window, kSourcePopup);
-      return 0;
-    case WM_PAINT:
-      PaintStartupPopup(window);
-      return 0;
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDC_SPLASH_ARM)
-        StartupPopup::Arm(window);
-      if (LOWORD(wParam) == IDC_SPLASH_TAKE_BITMAP)  // the picture to paint from now on
-        tolq::UniqueBitmap(reinterpret_cast<HBITMAP>(SetWindowLongPtrA(window, GWLP_USERDATA, lParam)));
-      return 0;
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-    case WM_KILLFOCUS:
-      if (StartupPopup::IsArmed(window))
-        PostMessageA(window, WM_CLOSE, 0, 0);
-      break;
-    case WM_CLOSE:
-      DestroyWindow(window);
-      return 0;
-    default:
-      break;
-  }
-  return DefWindowProcA(window, message, wParam, lParam);
+  return DispatchStartupPopupMessage(GetDispatcher(), window, message, wParam, lParam, StartupPopupText);
 }

@@ -3,11 +3,15 @@
 // diagram opened in the program's windows; the navigator's menu in the diagram view; a run in
 // the run view, in which a click on the navigator's "next" button reaches a recording element
 // wired to its output and an error record fed to the error-info component shows its box; the
-// diagram saved, closed and opened again runs the same.
+// diagram saved, closed and opened again runs the same. The staged program, started as its own
+// process and driven by mouse and keys: "&Standardregister laden" shows the register with its
+// components, the navigator dragged from it into a diagram opens its sheet from its context
+// menu, and the sheet's "Abbrechen" and "OK" do what they say.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -18,6 +22,8 @@
 #include "DBError.h"
 #include "MenuChooser.h"
 #include "MessageBoxCapture.h"
+#include "PaletteSteps.h"
+#include "StandardRegisters.h"
 #include "TolqDBRes.h"
 #include "WiredComponents.h"
 
@@ -34,6 +40,10 @@ struct RegisterComponent {
 };
 constexpr RegisterComponent kNavigator{"Navigationsbuttons", "Navigationsbuttons.gec", {140, 120}};
 constexpr RegisterComponent kErrorInfo{"Fehlerinformationen", "Fehlerinformationen.gec", {140, 260}};
+
+// The register "Datenbank" and its components in the order of its file.
+constexpr const char* kRegister = "Datenbank";
+const std::vector<std::string> kRegisterComponents{kNavigator.name, kErrorInfo.name, "Tabelle anzeigen"};
 
 // The navigator's window and its eight buttons, left to right: first, previous, next, last,
 // discard, save, delete, new; a click sends the button's number.
@@ -175,6 +185,166 @@ TEST_F(DatabaseEndToEnd, NavigatorAndErrorInfoFromTheRegisterRunAndSurviveSaving
   }
   EXPECT_TRUE(unexpected.Boxes().empty()) << unexpected.Boxes()[0].text;
   std::printf("in the program's windows after %.1f s\n", (GetTickCount() - start) / 1000.0);
+}
+
+// The staged program started on a copy of its empty diagram, on a machine as installed: no
+// settings of the user's own, the standard registers listed.
+class DatabaseInStagedProgram : public ::testing::Test {
+ protected:
+  static constexpr DWORD kStartWait = 120000;  // emulated starts are slow
+  static constexpr DWORD kStepWait = 60000;
+
+  void SetUp() override {
+    ASSERT_FALSE(registers_.root.empty()) << "no standard register list in " << StageFolder();
+    RegDeleteTreeA(HKEY_CURRENT_USER, registers_.root.c_str());
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, registers_.root.c_str());
+    ASSERT_TRUE(InstallStandardRegisters(registers_));
+    ASSERT_TRUE(RestoreInstalledRuntimeKey());
+    const std::string empty = StageFolder() + "\\Tolqide\\noname.wvr";
+    ASSERT_TRUE(CopyFileA(empty.c_str(), diagram_.c_str(), FALSE)) << empty;
+  }
+  void TearDown() override {
+    ide_.End();
+    RegDeleteTreeA(HKEY_CURRENT_USER, registers_.root.c_str());
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, registers_.root.c_str());
+    DeleteFileA(diagram_.c_str());
+    RemoveDirectoryA(folder_.c_str());
+  }
+
+  // The program's shown dialog with the caption, or null.
+  HWND FindDialog(const char* caption) const {
+    HWND dialog = FindWindowA(kDialogClass, caption);
+    return dialog && IsWindowVisible(dialog) && ProcessOf(dialog) == ide_.Id() ? dialog : nullptr;
+  }
+
+  // The control of the sheet's current page, once the page shows it; null when it did not come.
+  HWND PageControl(HWND sheet, int id) const {
+    return ide_.WaitFor(
+        [&]() -> HWND {
+          DWORD_PTR page = 0;
+          SendMessageTimeoutA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0, SMTO_ABORTIFHUNG, kStepWait, &page);
+          HWND control = page ? GetDlgItem(reinterpret_cast<HWND>(page), id) : nullptr;
+          return control && IsWindowVisible(control) ? control : nullptr;
+        },
+        kStepWait);
+  }
+
+  // A check box of the program's: its state once it is `wanted`; the last state read when it
+  // did not come in time.
+  UINT WaitForCheck(HWND box, UINT wanted) const {
+    UINT state = BST_INDETERMINATE;
+    ide_.WaitFor(
+        [&]() -> HWND {
+          DWORD_PTR read = BST_INDETERMINATE;
+          if (SendMessageTimeoutA(box, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, kStepWait, &read))
+            state = static_cast<UINT>(read);
+          return state == wanted ? box : nullptr;
+        },
+        kStepWait);
+    return state;
+  }
+
+  const StandardRegisterList registers_ = ReadStandardRegisterList();  // its root: the program's settings
+  const std::string folder_ = ScratchFolder("tolq-db-staged-");
+  const std::string diagram_ = folder_ + "\\Datenbank.wvr";
+  StagedProgram ide_;
+};
+
+// A round of a component's sheet: opened from the component's menu, a box of its first page
+// looked at (0: none) and maybe cleared, then closed with a button.
+struct SheetRound {
+  const char* what;
+  int box;
+  UINT seen;   // the box's state as the sheet opens
+  bool clear;  // the box cleared before closing
+  int closeWith;
+};
+
+// The register's components whose sheets are opened, dropped into the diagram's window: the
+// navigator's own sheet (a button's box cleared and "Abbrechen" keeps the button, cleared and
+// "OK" takes it away) and the table display's database sheet.
+struct SheetCase {
+  const char* component;
+  POINT drop;
+  const char* caption;
+  std::vector<SheetRound> rounds;
+};
+const SheetCase kSheetCases[] = {
+    {kNavigator.name,
+     {160, 120},
+     "Eigenschaften der Navigationsbuttons",
+     {{"cleared, then Abbrechen", IDC_NAV_SHOW_NEW, BST_CHECKED, true, IDCANCEL},
+      {"cleared, then OK", IDC_NAV_SHOW_NEW, BST_CHECKED, true, IDOK},
+      {"as OK left it", IDC_NAV_SHOW_NEW, BST_UNCHECKED, false, IDCANCEL}}},
+    {"Tabelle anzeigen",
+     {400, 120},
+     "Datenbank (Tabelle anzeigen) - Eigenschaften",
+     {{"Abbrechen", 0, 0, false, IDCANCEL}, {"OK", 0, 0, false, IDOK}}},
+};
+
+TEST_F(DatabaseInStagedProgram, TheRegisterGivesComponentsWhoseMenusOpenTheirSheets) {
+  const DWORD start = GetTickCount();
+  HWND frame = StartWithDiagramOpen(ide_, diagram_, kStartWait, kStepWait);
+  ASSERT_NE(frame, nullptr) << "the program did not show the diagram; " << ide_.State();
+  HWND diagram = FindViewTitled(GetDlgItem(frame, kMdiClientId), diagram_);
+  ASSERT_NE(diagram, nullptr) << ViewTitles(GetDlgItem(frame, kMdiClientId));
+
+  // "&Standardregister laden" from the palette's context menu: the register "Datenbank" holds
+  // its components, each drawn on its page.
+  ASSERT_TRUE(ShowsStandardRegister(ide_, frame, kRegister, kRegisterComponents, kStepWait));
+  std::printf("register shown after %.1f s\n", (GetTickCount() - start) / 1000.0);
+
+  // The components dragged from the register's page into the diagram, which, saved, holds them.
+  HWND tabs = FindChild(frame, kTabClass);
+  HWND page = tabs ? RegisterPage(tabs) : nullptr;
+  ASSERT_NE(page, nullptr) << "the register's page is gone";
+  const PlacedDiagram shown = ReadPlacedDiagram(RegisterFile(kRegister));
+  for (const SheetCase& sheetCase : kSheetCases) {
+    const PlacedComponent* inRegister = FindComponent(shown.components, sheetCase.component);
+    ASSERT_NE(inRegister, nullptr) << sheetCase.component;
+    DragComponent(page, inRegister->centre, diagram, sheetCase.drop);
+    // The view under the drop has taken it (its thread answers) before the next step.
+    POINT dropped = sheetCase.drop;
+    ClientToScreen(diagram, &dropped);
+    SendMessageTimeoutA(WindowFromPoint(dropped), WM_NULL, 0, 0, SMTO_NORMAL, kStepWait, nullptr);
+  }
+  SendMessageTimeoutA(frame, WM_NULL, 0, 0, SMTO_NORMAL, kStepWait, nullptr);
+  PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_FILE_SAVE, 0), 0);
+  const auto holdsAll = [](const PlacedDiagram& placed) {
+    return std::all_of(std::begin(kSheetCases), std::end(kSheetCases),
+                       [&](const SheetCase& c) { return FindComponent(placed.components, c.component) != nullptr; });
+  };
+  PlacedDiagram saved;
+  ide_.WaitFor(
+      [&]() -> HWND {
+        saved = ReadPlacedDiagram(diagram_);
+        return holdsAll(saved) ? frame : nullptr;
+      },
+      kStepWait);
+  ASSERT_TRUE(holdsAll(saved)) << "the drops were not placed (or the diagram was not saved):\n"
+                                << PinPlaces(saved) << ShownWindows(ide_.Id());
+
+  // "Eigenschaften" from each component's menu opens its sheet each time; its buttons close it.
+  for (const SheetCase& sheetCase : kSheetCases)
+    for (const SheetRound& round : sheetCase.rounds) {
+      SCOPED_TRACE(std::string(sheetCase.component) + ": " + round.what);
+      HWND sheet =
+          ChooseComponentCommand(ide_, diagram, sheetCase.drop, [&] { return FindDialog(sheetCase.caption); });
+      ASSERT_NE(sheet, nullptr) << "no sheet \"" << sheetCase.caption << "\" from the menu:" << ShownWindows(ide_.Id());
+      if (round.box) {
+        HWND box = PageControl(sheet, round.box);
+        ASSERT_NE(box, nullptr) << "the page shows no box " << round.box;
+        EXPECT_EQ(WaitForCheck(box, round.seen), round.seen);
+        if (round.clear) {
+          Click(CentreOnScreen(box));
+          EXPECT_EQ(WaitForCheck(box, BST_UNCHECKED), UINT(BST_UNCHECKED)) << "the click did not clear the box";
+        }
+      }
+      ASSERT_TRUE(CloseSheetWith(ide_, sheet, round.closeWith)) << "the sheet stayed open";
+      EXPECT_EQ(FindProcessWindow(ide_.Id(), kDialogClass), nullptr) << "after the sheet:" << ShownWindows(ide_.Id());
+    }
+  std::printf("sheet rounds done after %.1f s\n", (GetTickCount() - start) / 1000.0);
+  EXPECT_TRUE(ide_.Close(frame)) << ide_.State();
 }
 
 }  // namespace

@@ -254,6 +254,7 @@ TEST(HostRequestPacking, MessagesArePackedAsTheirWindowsHandThem) {
       {HostWindowKind::kView, HM_SHOWINFO, 1, 98, true, 4, Case::kValue, 98},
       {HostWindowKind::kView, HM_GUIFORWARD, 1, 97, true, 4, Case::kValue, 97},
       {HostWindowKind::kView, HM_SETEXTENT, 96, 1, true, 4, Case::kValue, 96},
+      {HostWindowKind::kView, HM_SCROLLTO, 30, 40, true, 8, Case::kPointedPair, 0, 30, 40},
       {HostWindowKind::kView, HM_CLOSEDOCUMENT, 1, 1, false},
       {HostWindowKind::kView, HM_ISHALTED, 1, 1, false},
       {HostWindowKind::kPaletteTabs, HM_TOOLTIP, 7, 8, true, 8, Case::kPointedPair, 0, 7, 8},

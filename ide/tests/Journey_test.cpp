@@ -41,10 +41,8 @@ using namespace tolq::testing;
 
 constexpr DWORD kStartWait = 120000;  // emulated starts are slow
 constexpr DWORD kStepWait = 60000;
-constexpr POINT kFirstMenuItem{40, 11};  // a point of a menu's first item from its corner
-constexpr int kMarkMargin = 4;           // how far a selection frame's handles reach out
-constexpr POINT kOutOfTheWay{0, 0};      // where the mouse pointer hides nothing that is checked
-constexpr int kAwayFromMenu = -30;       // above a context menu opened at the cursor
+constexpr int kMarkMargin = 4;       // how far a selection frame's handles reach out
+constexpr POINT kOutOfTheWay{0, 0};  // where the mouse pointer hides nothing that is checked
 
 // The registers and the names of the components the journey takes from them.
 constexpr const char* kTextRegister = "Textfunktionen";
@@ -572,35 +570,12 @@ class JourneyTest : public ::testing::Test {
   }
 
   // A placed component's property sheet, opened from its context menu by "Eigenschaften", the
-  // first item of the component's own submenu, the menu's first item; the sheet once it shows
-  // its pages, or null. The context menu belongs to the diagram's view, whose thread has not
-  // the keyboard: it is driven by the mouse.
+  // first item of the component's own submenu; the sheet once it shows its pages, or null.
   HWND OpenPropertySheet(HWND diagram, POINT at) {
-    constexpr int kAttempts = 3;
-    constexpr DWORD kChoiceWait = 45000;
-    ClientToScreen(diagram, &at);
-    HWND frame = GetAncestor(diagram, GA_ROOT);
-    auto findSheet = [&] {
+    return ChooseComponentCommand(program_, diagram, at, [&] {
       HWND box = FindProcessWindow(program_.Id(), kDialogClass);
       return box && FindChild(box, kTabClass) ? box : nullptr;
-    };
-    HWND sheet = nullptr;
-    for (int attempt = 0; attempt < kAttempts && !sheet; ++attempt) {
-      program_.WaitFor([&] { return FindProcessWindow(program_.Id(), kMenuClass) ? nullptr : frame; }, kStepWait);
-      SendMessageTimeoutA(frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kStepWait, nullptr);
-      Click(at, MouseButton::kRight);
-      HWND menu = WaitForWindow(kMenuClass);
-      if (!menu)
-        continue;
-      ClickFirstMenuItem(menu);
-      HWND own = program_.WaitFor([&] { return FindOtherMenu(menu); }, kStepWait);
-      if (own)
-        ClickFirstMenuItem(own);
-      sheet = program_.WaitFor(findSheet, kChoiceWait);
-      if (!sheet && FindProcessWindow(program_.Id(), kMenuClass))
-        Click(POINT{at.x, at.y + kAwayFromMenu});  // a click beside the menu closes it
-    }
-    return sheet;
+    });
   }
 
   // A text operation's property sheet; the function chosen by the key of its initial in the
@@ -620,31 +595,8 @@ class JourneyTest : public ::testing::Test {
     return sheet;
   }
 
-  // A visible menu of the program other than `menu` (its submenu); null when there is none.
-  HWND FindOtherMenu(HWND menu) const {
-    for (HWND window = GetTopWindow(nullptr); window; window = GetWindow(window, GW_HWNDNEXT)) {
-      char name[64] = {};
-      GetClassNameA(window, name, sizeof name);
-      if (window != menu && IsWindowVisible(window) && ProcessOf(window) == program_.Id() &&
-          std::string(name) == kMenuClass)
-        return window;
-    }
-    return nullptr;
-  }
-
-  // A click on the first item of a shown menu.
-  static void ClickFirstMenuItem(HWND menu) {
-    RECT area{};
-    GetWindowRect(menu, &area);
-    Sleep(kInputPause);
-    Click(POINT{area.left + kFirstMenuItem.x, area.top + kFirstMenuItem.y});
-  }
-
   // The sheet confirmed with its "OK" button; true once it has closed.
-  bool ConfirmSheet(HWND sheet) {
-    Click(CentreOnScreen(GetDlgItem(sheet, IDOK)));
-    return program_.WaitFor([&] { return IsWindow(sheet) ? nullptr : GetDesktopWindow(); }, kStepWait) != nullptr;
-  }
+  bool ConfirmSheet(HWND sheet) { return CloseSheetWith(program_, sheet, IDOK); }
 
   // A wire drawn from the pin at `from` to the pin at `to` (view-0 points of the diagram's
   // window): a click on each, the mouse moved between them.
@@ -690,11 +642,7 @@ class JourneyTest : public ::testing::Test {
     return program_.WaitFor([&] { return IsWindow(box) ? nullptr : frame; }, kStepWait);
   }
 
-  HWND ActiveView(HWND frame) const {
-    DWORD_PTR active = 0;
-    SendMessageTimeoutA(Client(frame), WM_MDIGETACTIVE, 0, 0, SMTO_ABORTIFHUNG, kStepWait, &active);
-    return reinterpret_cast<HWND>(active);
-  }
+  HWND ActiveView(HWND frame) const { return ActiveDocumentWindow(frame, kStepWait); }
 
   // A click on the button of the command in the frame's tool bars; false when no tool bar
   // shows it.
@@ -1215,7 +1163,8 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
           if (WaitForWindow(kMenuClass)) {
             Sleep(kInputPause);
             PressKey('E');
-            program_.WaitFor([&] { return FindOtherMenu(FindProcessWindow(program_.Id(), kMenuClass)); }, kStepWait);
+            program_.WaitFor([&] { return FindOtherMenu(program_.Id(), FindProcessWindow(program_.Id(), kMenuClass)); },
+                             kStepWait);
           }
         },
         'W', [&] { return WaitForFileBox(); });

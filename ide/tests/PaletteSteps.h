@@ -346,6 +346,66 @@ HWND ChooseFromMenu(const StagedProgram& program, HWND frame, Open open, WORD ke
   return nullptr;
 }
 
+inline constexpr POINT kFirstMenuItem{40, 11};  // a point of a menu's first item from its corner
+inline constexpr int kAwayFromMenu = -30;       // above a context menu opened at the cursor
+
+// A visible menu of the program other than `menu` (its submenu); null when there is none.
+inline HWND FindOtherMenu(DWORD processId, HWND menu) {
+  for (HWND window = GetTopWindow(nullptr); window; window = GetWindow(window, GW_HWNDNEXT)) {
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    if (window != menu && IsWindowVisible(window) && ProcessOf(window) == processId &&
+        std::string(name) == kMenuClass)
+      return window;
+  }
+  return nullptr;
+}
+
+// A click on the first item of a shown menu.
+inline void ClickFirstMenuItem(HWND menu) {
+  RECT area{};
+  GetWindowRect(menu, &area);
+  Sleep(kInputPause);
+  Click(POINT{area.left + kFirstMenuItem.x, area.top + kFirstMenuItem.y});
+}
+
+// The first command of a placed component's own menu (such as "Eigenschaften"), chosen with
+// the mouse from the context menu of the diagram's window opened at `at` (client point): the
+// component's menu is the context menu's first item. Tried again until `done` gives a window
+// (the sheet the command opens), which is returned; null when it did not come. The context
+// menu belongs to the diagram's view, whose thread has not the keyboard: it is driven by the
+// mouse.
+template <class Done>
+HWND ChooseComponentCommand(const StagedProgram& program, HWND diagram, POINT at, Done done) {
+  constexpr int kAttempts = 3;
+  constexpr DWORD kChoiceWait = 45000;
+  ClientToScreen(diagram, &at);
+  HWND frame = GetAncestor(diagram, GA_ROOT);
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    program.WaitFor([&] { return FindProcessWindow(program.Id(), kMenuClass) ? nullptr : frame; }, kMenuWait);
+    SendMessageTimeoutA(frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kMenuWait, nullptr);
+    Click(at, MouseButton::kRight);
+    HWND menu = program.WaitFor([&] { return FindProcessWindow(program.Id(), kMenuClass); }, kMenuWait);
+    if (!menu)
+      continue;
+    ClickFirstMenuItem(menu);
+    if (HWND own = program.WaitFor([&] { return FindOtherMenu(program.Id(), menu); }, kMenuWait))
+      ClickFirstMenuItem(own);
+    if (HWND result = program.WaitFor(done, kChoiceWait))
+      return result;
+    if (FindProcessWindow(program.Id(), kMenuClass))
+      Click(POINT{at.x, at.y + kAwayFromMenu});  // a click beside the menu closes it
+  }
+  return nullptr;
+}
+
+// A sheet or dialog of the program closed by a click on its button (IDOK, IDCANCEL); true
+// once it has gone.
+inline bool CloseSheetWith(const StagedProgram& program, HWND sheet, int button) {
+  Click(CentreOnScreen(GetDlgItem(sheet, button)));
+  return program.WaitFor([&] { return IsWindow(sheet) ? nullptr : GetDesktopWindow(); }, kMenuWait) != nullptr;
+}
+
 // "&Standardregister laden" from the palette's context menu (opened on its first tab), until
 // the register with the caption has its tab; false when it did not come.
 inline bool LoadStandardRegisters(const StagedProgram& program, HWND frame, HWND tabs, const std::string& caption) {

@@ -81,6 +81,14 @@ inline HWND FindViewTitled(HWND client, const std::string& title) {
   return nullptr;
 }
 
+// The frame's active document window (a diagram's view), or null when the program does not
+// answer within `milliseconds`.
+inline HWND ActiveDocumentWindow(HWND frame, DWORD milliseconds) {
+  DWORD_PTR active = 0;
+  SendMessageTimeoutA(GetDlgItem(frame, kMdiClientId), WM_MDIGETACTIVE, 0, 0, SMTO_ABORTIFHUNG, milliseconds, &active);
+  return reinterpret_cast<HWND>(active);
+}
+
 inline std::string ViewTitles(HWND client) {
   std::string titles;
   for (HWND child = client ? GetWindow(client, GW_CHILD) : nullptr; child; child = GetWindow(child, GW_HWNDNEXT))

@@ -4,7 +4,10 @@
 #pragma once
 #include <windows.h>
 
+#include <initializer_list>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace tolq::testing {
 
@@ -82,6 +85,25 @@ inline void PressKey(WORD key, WORD modifier = 0) {
   SendOne(KeyInput(key, true));
   if (modifier)
     SendOne(KeyInput(modifier, true));
+}
+
+// A left click with modifiers held (VK_CONTROL, VK_SHIFT), as Ctrl+click: the modifiers go
+// down in the same input as the press and up in the same input as the release, so that the
+// press is queued with them held and its message carries them (a modifier pressed on its own
+// can be lost before the click comes, as PressKey says).
+inline void ClickWith(POINT screen, std::initializer_list<WORD> modifiers) {
+  MoveMouse(screen);
+  std::vector<INPUT> down;
+  for (WORD modifier : modifiers)
+    down.push_back(KeyInput(modifier, false));
+  down.push_back(MouseInput(MOUSEEVENTF_LEFTDOWN));
+  std::vector<INPUT> up{MouseInput(MOUSEEVENTF_LEFTUP)};
+  for (auto modifier = std::rbegin(modifiers); modifier != std::rend(modifiers); ++modifier)
+    up.push_back(KeyInput(*modifier, true));
+  for (std::vector<INPUT>* inputs : {&down, &up}) {
+    SendInput(static_cast<UINT>(inputs->size()), inputs->data(), sizeof(INPUT));
+    Sleep(kInputPause);
+  }
 }
 
 // Types the text key by key (letters, digits, space and what the keyboard layout has).

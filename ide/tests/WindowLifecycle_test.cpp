@@ -10,7 +10,7 @@
 
 #include "MessageBoxCapture.h"
 #include "WindowPicture.h"
-#include "ide/documents/SymbolWindow.h"
+#include "ide/core/SymbolWindow.h"
 #include "ide/shell/Splash.h"
 
 namespace {
@@ -174,9 +174,9 @@ TEST_F(WindowLifecycleTest, AWindowThatStaysWithNoDocumentLeftTakesTheSymbolWind
 }
 
 TEST_F(WindowLifecycleTest, StartupPopupShowsTheBitmapOfTheScreenDepthWithTheVersion) {
-  EXPECT_EQ(SplashBitmapId(4), static_cast<UINT>(IDB_SPLASH_16));
-  EXPECT_EQ(SplashBitmapId(8), static_cast<UINT>(IDB_SPLASH_256));
-  EXPECT_EQ(SplashBitmapId(32), static_cast<UINT>(IDB_SPLASH_256));
+  EXPECT_EQ(SplashPictureFor(kIdeSplashPictures, 4), static_cast<UINT>(IDB_SPLASH_16));
+  EXPECT_EQ(SplashPictureFor(kIdeSplashPictures, 8), static_cast<UINT>(IDB_SPLASH_256));
+  EXPECT_EQ(SplashPictureFor(kIdeSplashPictures, 32), static_cast<UINT>(IDB_SPLASH_256));
 
   tolq::UniqueWindow popup(CreateWindowExA(0, kStartupPopupClass, nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 10, 10,
                                            nullptr, nullptr, App().instance, nullptr));

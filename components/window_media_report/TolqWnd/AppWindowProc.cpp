@@ -140,7 +140,11 @@ static_assert(sizeof(DLGTEMPLATE) == 18);
 
 DWORD PressTime() { return pressClock ? pressClock() : static_cast<DWORD>(GetMessageTime()); }
 
+// The keys held with the mouse message being handled: the thread's key state as its messages
+// come in (GetKeyState), not the state of the moment (GetAsyncKeyState). A program slower than
+// the hand reads the latter after the keys went up again: a Ctrl+click arrived as a plain click.
 WPARAM MouseKeys() {
+  constexpr SHORT kHeld = static_cast<SHORT>(0x8000);
   WPARAM keys = 0;
   const struct {
     int key;
@@ -148,7 +152,7 @@ WPARAM MouseKeys() {
   } kKeys[] = {{VK_SHIFT, MK_SHIFT}, {VK_CONTROL, MK_CONTROL}, {VK_LBUTTON, MK_LBUTTON},
                {VK_MBUTTON, MK_MBUTTON}, {VK_RBUTTON, MK_RBUTTON}};
   for (const auto& k : kKeys)
-    if (GetAsyncKeyState(k.key) & 0x8000)
+    if (GetKeyState(k.key) & kHeld)
       keys |= k.flag;
   return keys;
 }

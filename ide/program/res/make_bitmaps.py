@@ -376,8 +376,8 @@ def bmp(width, height, bits, palette, rows):
     return header + info + table + pixels
 
 
-def write(name, data):
-    with open(os.path.join(HERE, name), 'wb') as f:
+def write(name, data, folder=HERE):
+    with open(os.path.join(folder, name), 'wb') as f:
         f.write(data)
 
 
@@ -399,27 +399,29 @@ def strip(disabled):
     return list(reversed(top_down)), list(reversed(mask))
 
 
-def splash(colours):
+def splash(colours, word="TOLQ", font=FONT, ramp=lambda i: (0, 0, 96 + i * 2), dark=NAVY, light=BLUE):
+    """A start-up picture: a gradient of 64 entries of `ramp` from palette entry 16 on (two
+    colours of the classic palette with 16 colours) and `word` in large white letters of `font`."""
     width, height = 523, 410
     rows = []
     for y in range(height):
         if colours == 256:
-            row = [16 + (y * 64) // height] * width  # a blue gradient from entry 16 on
+            row = [16 + (y * 64) // height] * width
         else:
-            row = [NAVY if y < height * 2 // 3 else BLUE] * width
+            row = [dark if y < height * 2 // 3 else light] * width
         rows.append(row)
-    # The program's name in large letters, white on the background.
+    letter_width = len(next(iter(font.values()))[0])
     scale = 12
-    left = (width - (4 * 4 - 1) * scale) // 2
-    for n, letter in enumerate("TOLQ"):
-        for y, line in enumerate(FONT[letter]):
+    left = (width - (len(word) * (letter_width + 1) - 1) * scale) // 2
+    for n, letter in enumerate(word):
+        for y, line in enumerate(font[letter]):
             for x, bit in enumerate(line):
                 if bit == '1':
                     for dy in range(scale):
                         for dx in range(scale):
-                            rows[60 + y * scale + dy][left + (n * 4 + x) * scale + dx] = WHITE
+                            rows[60 + y * scale + dy][left + (n * (letter_width + 1) + x) * scale + dx] = WHITE
     if colours == 256:
-        palette = VGA + [(0, 0, 96 + i * 2) for i in range(64)]
+        palette = VGA + [ramp(i) for i in range(64)]
         palette += [(0, 0, 0)] * (256 - len(palette))
         return bmp(width, height, 8, palette, list(reversed(rows)))
     return bmp(width, height, 4, VGA, list(reversed(rows)))

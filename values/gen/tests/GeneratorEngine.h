@@ -89,22 +89,12 @@ class GeneratorEngine : public ::testing::Test {
     return desc[0];
   }
   // The instance id to every element, and the node record to the generator.
-  void Attach(int component) {
-    int id = instance->GetId();
-    BSTMESSAGE instanceId{STDMSG_INSTANCEID, nullptr, 0, &id};
-    instance->SendToRoot(&instanceId);
-    GUIMESSAGE node{GUIMSG_NODERECORD, nullptr, instance->GetId(), &Inner(component).boundary};
-    DeliverGui(component, &node);
-  }
+  void Attach(int component) { tolq::testlib::TellDiagram(*instance, component, kGeneratorElementId); }
   void DeliverGui(int component, GUIMESSAGE* msg) {
-    Dispatcher::Call call(Dispatcher::Get());
-    Dispatcher::Get().Deliver(*instance, Inner(component), *Inner(component).Find(kGeneratorElementId), 2, msg,
-                              sizeof *msg);
+    tolq::testlib::DeliverGui(*instance, component, kGeneratorElementId, msg);
   }
   Diagram& Inner(int component) { return *instance->top().Find(component)->inner; }
-  static CElemObjectUnknown* ObjectOf(const Element& e) {
-    return e.library ? static_cast<CTolqDll*>(e.library.get())->Element() : nullptr;
-  }
+  static CElemObjectUnknown* ObjectOf(const Element& e) { return tolq::testlib::ElementObject(e); }
   template <class G>
   G& Generator(int component) {
     const Element* e = Inner(component).Find(kGeneratorElementId);
@@ -193,9 +183,7 @@ class GeneratorEngine : public ::testing::Test {
   void RunSheet(int component, int command, std::deque<tolq::testing::SheetDriver::Step> steps) {
     tolq::testing::SheetDriver driver(std::move(steps));
     sheetDriver = &driver;
-    int32_t chosen = command;
-    GUIMESSAGE menu{GUIMSG_MENUSELECT, ObjectOf(*Inner(component).Find(kGeneratorElementId)), 0, &chosen};
-    DeliverGui(component, &menu);
+    tolq::testlib::ChooseMenuCommand(*instance, component, kGeneratorElementId, command);
     sheetDriver = nullptr;
   }
   tolq::testing::SheetDriver::Step OnPage(const char* caption, std::function<void(HWND page)> work) {

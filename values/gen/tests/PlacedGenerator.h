@@ -25,22 +25,12 @@ inline tolq::engine::Diagram& Inner(tolq::engine::Instance& instance, int compon
 
 // The instance id to every element and the node record to the generator, as the hosts do.
 inline void Attach(tolq::engine::Instance& instance, int component) {
-  using tolq::engine::Dispatcher;
-  int id = instance.GetId();
-  BSTMESSAGE instanceId{STDMSG_INSTANCEID, nullptr, 0, &id};
-  instance.SendToRoot(&instanceId);
-  GUIMESSAGE node{GUIMSG_NODERECORD, nullptr, instance.GetId(), &Inner(instance, component).boundary};
-  Dispatcher::Call call(Dispatcher::Get());
-  Dispatcher::Get().Deliver(instance, Inner(instance, component),
-                            *Inner(instance, component).Find(kGeneratorElementId), 2, &node, sizeof node);
+  tolq::testlib::TellDiagram(instance, component, kGeneratorElementId);
 }
 
 // Delivers a GUI message to the container's generator, as a host's view does.
 inline void DeliverGui(tolq::engine::Instance& instance, int component, GUIMESSAGE* msg) {
-  using tolq::engine::Dispatcher;
-  Dispatcher::Call call(Dispatcher::Get());
-  Dispatcher::Get().Deliver(instance, Inner(instance, component),
-                            *Inner(instance, component).Find(kGeneratorElementId), 2, msg, sizeof *msg);
+  tolq::testlib::DeliverGui(instance, component, kGeneratorElementId, msg);
 }
 
 // Places the staged component file and introduces the container; its id.
@@ -52,7 +42,7 @@ inline int PlaceGenerator(tolq::engine::Instance& instance, const char* file) {
 
 inline CElemObjectUnknown* GeneratorObject(tolq::engine::Instance& instance, int component) {
   const tolq::engine::Element* e = Inner(instance, component).Find(kGeneratorElementId);
-  return e && e->library ? static_cast<CTolqDll*>(e->library.get())->Element() : nullptr;
+  return e ? tolq::testlib::ElementObject(*e) : nullptr;
 }
 
 template <class G>

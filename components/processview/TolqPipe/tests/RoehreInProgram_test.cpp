@@ -1,12 +1,14 @@
 // The pipe as a user reaches it: a diagram with an application window holding an animated
-// pipe whose course was edited is opened in the staged program, run there, built into a
-// program through the program's menu, and that program started. Both programs are watched
-// from outside: the pipe's window and its pixels on the display.
+// pipe is opened in the staged program, the pipe's course edited there with the mouse in the
+// user-interface view (a Ctrl+click split and a drag) and saved, the diagram run there, built
+// into a program through the program's menu, and that program started. Both programs are
+// watched from outside: the pipe's window and its pixels on the display.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,9 +24,15 @@
 #include "StagedProgram.h"
 #include "StandardRegisters.h"
 #include "TolqPipe.h"
+#include "UserInput.h"
+#include "ViewTransform.h"
 #include "WindowPicture.h"
 
 namespace tolq::pipe {
+
+// A course point as a failure shows it.
+void PrintTo(const PipePoint& p, std::ostream* out) { *out << "(" << p.x << ", " << p.y << ")"; }
+
 namespace {
 
 using namespace tolq::testing;
@@ -37,14 +45,31 @@ constexpr const char* kWindowFile = "gen/AppWindow2.gec";
 constexpr const char* kPipeFile = "gen/Roehre.gec";
 constexpr POINT kWindowPlace{120, 80};
 constexpr POINT kPipePlace{280, 180};
+// The user-interface view as a user arranges it: the application window (200 x 200 where it is
+// placed) enlarged by its frame, and the pipe (300 x 150 at the window's corner, under its
+// caption and beyond its right edge) moved into its client area, where the whole course shows.
+constexpr int kUserInterfaceView = 1;
+constexpr RECT kPlacedWindow{0, 0, 200, 200};
+constexpr RECT kArrangedWindow{0, 0, 400, 260};
+constexpr POINT kPipeInWindow{20, 60};
 
 constexpr const char* kRegister = "Rohrleitung";
 const std::vector<std::string> kRegisterComponents{"Röhre"};
 
 // The default course with its middle section split at half height and the lower half dragged
 // to the right, which inserts a jog: a horizontal section through the middle of the window
-// from 50 % to 80 %, where the default course has none.
+// from 50 % to 80 %, where the default course has none. (Without the split the drag would move
+// the whole middle section to 80 %.)
+const std::vector<PipePoint> kSplitCourse{{0, 0}, {50, 0}, {50, 50}, {50, 100}, {100, 100}};
 const std::vector<PipePoint> kEditedCourse{{0, 0}, {50, 0}, {50, 50}, {80, 50}, {80, 100}, {100, 100}};
+constexpr float kDraggedTo = 80.0f;  // percent across
+constexpr int kMiddleSection = 1;    // the default course's vertical section
+constexpr int kLowerHalf = 2;        // its lower half after the split
+constexpr int kDragSteps = 6;
+constexpr double kSplitAt = 0.25;  // of the way along the section clicked
+constexpr double kGrabAt = 0.5;    // of the way along the section dragged
+constexpr PipeWidths kNarrow{12, 2};  // narrow enough that the background shows between the sections
+constexpr int kInnerFrame = 1;
 constexpr double kJogX = 0.65;      // on the jog
 constexpr double kJogY = 0.5;
 constexpr double kBesideY = 0.8;    // below the jog, away from every section
@@ -100,6 +125,27 @@ bool FlowMoves(const Program& program, HWND pipe) {
   return program.WaitFor([&] { return PixelsOf(pipe) != first ? pipe : nullptr; }, kStepWait) != nullptr;
 }
 
+// The sections of the course as the pipe's window lays them out.
+std::vector<PipeSection> SectionsIn(HWND pipe, const std::vector<PipePoint>& course) {
+  RECT client{};
+  GetClientRect(pipe, &client);
+  return LayoutSections(course, SIZE{client.right, client.bottom}, kNarrow);
+}
+
+// A point on the screen on the centre line of a section, `fraction` of the way from its start.
+POINT OnSection(HWND pipe, const PipeSection& section, double fraction) {
+  POINT p{section.start.x + static_cast<LONG>((section.end.x - section.start.x) * fraction),
+          section.start.y + static_cast<LONG>((section.end.y - section.start.y) * fraction)};
+  ClientToScreen(pipe, &p);
+  return p;
+}
+
+// The pointer brought onto the point from beside it, so that the pipe sees it arrive there.
+void HoverOver(POINT screen) {
+  MoveMouse(POINT{screen.x, screen.y - 1});
+  MoveMouse(screen);
+}
+
 class RoehreInProgram : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -128,24 +174,88 @@ class RoehreInProgram : public ::testing::Test {
     auto* instance = static_cast<tolq::engine::Instance*>(NewDiagramWithEditor("rohrleitung.wvr", &editorId));
     ASSERT_NE(instance, nullptr);
     const tolq::ScopeExit release([&] { instance->Release(); });
-    ASSERT_NE(PlaceSampleComponent(*instance, kWindowFile, kWindowPlace), nullptr) << kWindowFile;
+    const ComponentNode* window = PlaceSampleComponent(*instance, kWindowFile, kWindowPlace);
+    ASSERT_NE(window, nullptr) << kWindowFile;
     const ComponentNode* placed = PlaceSampleComponent(*instance, kPipeFile, kPipePlace);
     ASSERT_NE(placed, nullptr) << kPipeFile;
-    CRoehre* pipe = tolq::testlib::LibraryObject<CRoehre>(*instance, placed->elementId, CLSID_TolqPipe);
+    const RECT& a = kPlacedWindow;
+    const RECT& b = kArrangedWindow;
+    float from[6] = {float(a.left), float(a.top), 0.0f, float(a.right), float(a.bottom), 1.0f};
+    float to[6] = {float(b.left), float(b.top), 0.0f, float(b.right), float(b.bottom), 1.0f};
+    ViewTransform enlarged{};
+    tolq::SetBoxTransform(&enlarged, from, to);
+    instance->SetElementTransform(window->elementId, kUserInterfaceView, &enlarged);
+    ViewTransform inside{};
+    tolq::SetTranslateTransform(&inside, kPipeInWindow.x, kPipeInWindow.y);
+    instance->SetElementTransform(placed->elementId, kUserInterfaceView, &inside);
+    pipeId_ = placed->elementId;
+    CRoehre* pipe = tolq::testlib::LibraryObject<CRoehre>(*instance, pipeId_, CLSID_TolqPipe);
     ASSERT_NE(pipe, nullptr);
-    pipe->MutablePoints() = kEditedCourse;
+    ASSERT_EQ(pipe->Points(), DefaultPoints());
     PipeSettings& settings = pipe->MutableSettings();
     settings.animation = 1;
     settings.gradient = 1;
     settings.interval = 50;
-    settings.width = 12;  // narrow enough that the background shows between the sections
-    settings.outerFrame = 2;
-    settings.innerFrame = 1;
+    settings.width = kNarrow.pipe;
+    settings.outerFrame = kNarrow.outerFrame;
+    settings.innerFrame = kInnerFrame;
     ASSERT_EQ(instance->Save(diagram_.c_str()), ENGINE_OK);
+  }
+
+  // The course shaped as a user shapes it, in the user-interface view: the middle section
+  // split by Ctrl+click, its lower half dragged to the right; the diagram saved with
+  // "Speichern". False with a failure when a step does not come.
+  bool EditCourseWithTheMouse(HWND frame) {
+    PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_VIEW_USER_INTERFACE, 0), 0);
+    HWND pipe = WaitForSettledWindow(
+        ide_, [&] { return FindChild(ActiveDocumentWindow(frame, kStepWait), kPipeClass); }, kStepWait);
+    if (!pipe) {
+      ADD_FAILURE() << "no pipe in the user-interface view:" << ChildClasses(ActiveDocumentWindow(frame, kStepWait));
+      return false;
+    }
+    const POINT split = OnSection(pipe, SectionsIn(pipe, DefaultPoints())[kMiddleSection], kSplitAt);
+    HoverOver(split);
+    ClickWith(split, {VK_CONTROL});
+
+    const std::vector<PipeSection> halves = SectionsIn(pipe, kSplitCourse);
+    const POINT from = OnSection(pipe, halves[kLowerHalf], kGrabAt);
+    RECT client{};
+    GetClientRect(pipe, &client);
+    const DrawingArea area = AreaOf(SIZE{client.right, client.bottom}, kNarrow);
+    POINT to{PixelOf(area.left, area.width, kDraggedTo), 0};
+    ClientToScreen(pipe, &to);
+    to.y = from.y;
+    HoverOver(from);
+    PressButton(MouseButton::kLeft);
+    for (int step = 1; step <= kDragSteps; ++step)
+      MoveMouse(POINT{from.x + (to.x - from.x) * step / kDragSteps, from.y});
+    ReleaseButton(MouseButton::kLeft);
+
+    const std::vector<char> before = FileBytes(diagram_);
+    PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_FILE_SAVE, 0), 0);
+    if (!ide_.WaitFor([&] { return FileBytes(diagram_) != before ? frame : nullptr; }, kStepWait)) {
+      ADD_FAILURE() << "the edited diagram was not saved";
+      return false;
+    }
+    return true;
+  }
+
+  // The course of the pipe as the saved diagram holds it.
+  std::vector<PipePoint> SavedCourse() {
+    tolq::engine::Instance* instance = nullptr;
+    if (tolq::engine::LoadDiagramFile(diagram_.c_str(), tolq::engine::KeyCheck::kIgnoreKey, &instance) != ENGINE_OK ||
+        !instance) {
+      ADD_FAILURE() << "the saved diagram does not open";
+      return {};
+    }
+    const tolq::ScopeExit release([&] { instance->Release(); });
+    CRoehre* pipe = tolq::testlib::LibraryObject<CRoehre>(*instance, pipeId_, CLSID_TolqPipe);
+    return pipe ? pipe->Points() : std::vector<PipePoint>{};
   }
 
   std::string folder_;
   std::string diagram_;
+  int pipeId_ = 0;
   StagedProgram ide_;
 };
 
@@ -158,6 +268,10 @@ TEST_F(RoehreInProgram, TheEditedAnimatedPipeRunsInTheProgramAndInTheBuiltProgra
 
   // The palette's register of the pipe shows it.
   ASSERT_TRUE(ShowsStandardRegister(ide_, frame, kRegister, kRegisterComponents, kStepWait));
+
+  // The course shaped with the mouse and saved.
+  ASSERT_TRUE(EditCourseWithTheMouse(frame));
+  EXPECT_EQ(SavedCourse(), kEditedCourse) << "the split and the drag did not give the course with the jog";
 
   // The run view starts a test run, which shows the pipe in the application window, on its edited course, flowing.
   PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_VIEW_RUN, 0), 0);

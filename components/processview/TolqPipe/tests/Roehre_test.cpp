@@ -28,6 +28,7 @@
 #include "TolqMessages.h"
 #include "TolqPipeRes.h"
 #include "WindowMap.h"
+#include "WindowPicture.h"
 
 namespace tolq::pipe {
 namespace {
@@ -552,6 +553,51 @@ TEST_F(RoehreTest, AnimationRunsOnTheTimerUntilTheGradientIsTurnedOff) {
   SendMessageA(window, WM_TIMER, kFlowTimer, 0);
   UpdateWindow(window);
   EXPECT_FALSE(KillTimer(window, kFlowTimer)) << "gradient off: the timer stops although the animation is on";
+}
+
+// Every course a user may shape flows on the display: two animated paints of the window differ,
+// and the pipe covers the middle of each section. Narrow and wide pipes, the middle section
+// anywhere, a jog, and courses that run backwards.
+TEST_F(RoehreTest, EveryCourseFlowsOnTheDisplay) {
+  const struct {
+    const char* name;
+    Points course;
+  } courses[] = {
+      {"default", DefaultPoints()},
+      {"middle at 80 %", {{0, 0}, {80, 0}, {80, 100}, {100, 100}}},
+      {"middle at 20 %", {{0, 0}, {20, 0}, {20, 100}, {100, 100}}},
+      {"with a jog", {{0, 0}, {50, 0}, {50, 50}, {80, 50}, {80, 100}, {100, 100}}},
+      {"right to left", {{100, 100}, {80, 100}, {80, 0}, {0, 0}}},
+      {"up and back", {{0, 100}, {0, 0}, {100, 0}, {100, 100}}},
+  };
+  const struct {
+    int width, outer, inner;
+  } looks[] = {{12, 2, 1}, {50, 5, 2}};
+  Make(kRunMode);
+  HWND window = element_->Window();
+  PipeSettings& settings = element_->MutableSettings();
+  settings.animation = 1;
+  settings.gradient = 1;
+  for (const auto& look : looks)
+    for (const auto& c : courses) {
+      SCOPED_TRACE(::testing::Message() << c.name << ", width " << look.width);
+      settings.width = look.width;
+      settings.outerFrame = look.outer;
+      settings.innerFrame = look.inner;
+      SetPoints(c.course);
+      InvalidateRect(window, nullptr, FALSE);
+      UpdateWindow(window);
+      const tolq::testing::WindowPicture first(window);
+      SendMessageA(window, WM_TIMER, kFlowTimer, 0);
+      UpdateWindow(window);
+      const tolq::testing::WindowPicture second(window);
+      EXPECT_GT(first.Differences(second), 0) << "the flow did not move";
+      for (const PipeSection& s : element_->Sections()) {
+        EXPECT_NE(second.At(s.middle.x, s.middle.y), second.At(0, 0))
+            << "no pipe at the middle " << s.middle.x << ", " << s.middle.y;
+      }
+    }
+  KillTimer(window, kFlowTimer);
 }
 
 TEST_F(RoehreTest, TinyAndEmptyWindowsPaintWhileAnimated) {

@@ -1,23 +1,37 @@
 // A report as a user reaches it in the staged program, driven from outside: the register
 // "Bericht" loaded into the palette, a text field dragged from it into a prepared diagram
-// (an application window whose "Geöffnet" output prints a page holding a label and a frame),
-// a test run that prints the page, and the diagram built into a program that prints the same
-// page when its window shows. The jobs go to the path printer's port, made the default printer;
-// each one waited for is copied into the build tree's job folder for the ghostscript check.
+// (an application window whose "Geöffnet" output has a memory send the table it keeps to a
+// list field and then prints a page holding a label, a frame and the list field), a test run
+// that prints the page, and the diagram built into a program that prints the same page when
+// its window shows. The jobs go to the path printer's port, made the default printer; each
+// one waited for is copied into the build tree's job folder for the ghostscript check.
 #include <windows.h>
+#include <commctrl.h>
+#include <prsht.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "BuildCommand.h"
 #include "BuiltProgram.h"
 #include "EditorHost.h"
 #include "EngineServices.h"
 #include "FilePrinter.h"
+#include "GenLibrary.h"
+#include "GenRes.h"
+#include "InProcessEngine.h"
+#include "Instance.h"
+#include "ListTable.h"
 #include "PaletteSteps.h"
+#include "RecorderWiring.h"
+#include "ReptLibrary.h"
+#include "SheetDriver.h"
 #include "StagedProgram.h"
 #include "StandardRegisters.h"
 #include "TolqEngine.h"
@@ -48,8 +62,20 @@ constexpr Placing kWindowPlacing{"AppWindow2.gec", {80, 60}, {80, 24}};
 constexpr Placing kPagePlacing{"Druckseite.gec", {220, 60}, {80, 32}};
 constexpr Placing kLabelPlacing{"Bezeichnungsfeld.gec", {80, 170}, {80, 24}};
 constexpr Placing kFramePlacing{"Berichtsrahmen.gec", {220, 170}, {80, 24}};
+constexpr Placing kMemoryPlacing{"Speicher.gec", {80, 260}, {37, 24}};
+constexpr Placing kListPlacing{"Listenfeld2.gec", {220, 260}, {80, 24}};
 constexpr const char* kWindowShownPin = "Geöffnet";
 constexpr const char* kPagePrintPin = "Drucken";
+constexpr const char* kMemoryReadPin = "Inhalt ausgeben";
+constexpr const char* kMemoryContentPin = "Aktueller Inhalt";
+constexpr const char* kListTablePin = "Texttabelle";
+constexpr int kMemoryStoreInput = 2;  // own input "zu speichernder Wert"
+
+// The table the memory keeps: three rows of two cells (the check after this program looks
+// for the rows on paper).
+constexpr int kTableRows = 3, kTableColumns = 2;
+constexpr const char* kTableCells[kTableRows][kTableColumns] = {
+    {"Zeile 1", "Wert 10"}, {"Zeile 2", "Wert 20"}, {"Zeile 3", "Wert 30"}};
 
 // The index of a placed component's pin by its name; -1 when it has none of the name.
 int PinNamed(const ComponentNode& node, bool input, const std::string& name) {
@@ -64,7 +90,52 @@ int PinNamed(const ComponentNode& node, bool input, const std::string& name) {
   return -1;
 }
 
-// Writes the prepared diagram from the program's empty template with the registered engine.
+// Sets the memory `memory` to STRING2 on its sheet, opened through its menu command.
+::testing::AssertionResult ChooseString2OnTheSheet(tolq::engine::Instance& instance, int memory) {
+  const tolq::engine::Element* generator = tolq::testlib::LibraryElement(instance, memory, CLSID_TolqGen);
+  if (!generator)
+    return ::testing::AssertionFailure() << "the memory has no element of its library";
+  tolq::testlib::TellDiagram(instance, memory, generator->id);
+  bool chosen = false;
+  SheetDriver driver({[&] {
+    driver.sheet = FindThreadSheet();
+    if (!driver.sheet)
+      return;
+    HWND page = PropSheet_GetCurrentPageHwnd(driver.sheet);
+    HWND formats = GetDlgItem(page, IDC_GEN_MEMORY_FORMAT);
+    const int count = static_cast<int>(SendMessageA(formats, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count && !chosen; ++i)
+      if (SendMessageA(formats, CB_GETITEMDATA, i, 0) == FORMAT_STRING2) {
+        SendMessageA(formats, CB_SETCURSEL, i, 0);
+        chosen = true;
+      }
+    PropSheet_PressButton(driver.sheet, chosen ? PSBTN_OK : PSBTN_CANCEL);
+  }});
+  tolq::testlib::ChooseMenuCommand(instance, memory, generator->id, ID_GEN_PROPERTIES);
+  if (!chosen)
+    return ::testing::AssertionFailure() << "the memory's sheet did not open or offered no STRING2";
+  const std::vector<tolq::testlib::BoundaryPin> inputs = tolq::testlib::BoundaryPins(instance, memory, true);
+  if (inputs.size() < static_cast<std::size_t>(kMemoryStoreInput) ||
+      inputs[kMemoryStoreInput - 1].format != FORMAT_STRING2)
+    return ::testing::AssertionFailure() << "the memory does not take STRING2 after its sheet";
+  return ::testing::AssertionSuccess();
+}
+
+// Gives the memory the table to keep through its input, from a recorder that goes again.
+void StoreTable(tolq::engine::Instance& instance, int memory) {
+  const std::int32_t sizes[] = {kTableRows, kTableColumns};
+  tolq::rept::StringDatum cells[kTableRows * kTableColumns];
+  for (int r = 0; r < kTableRows; ++r)
+    for (int c = 0; c < kTableColumns; ++c)
+      cells[r * kTableColumns + c] = {static_cast<std::int32_t>(std::strlen(kTableCells[r][c])), kTableCells[r][c]};
+  tolq::rept::ArrayDatum table{2, sizes, cells};
+  const int source = tolq::testlib::Source(instance, memory, kMemoryStoreInput);
+  tolq::testlib::Feed(instance, source, &table, sizeof table);
+  instance.RemoveElement(source);
+}
+
+// Writes the prepared diagram from the program's empty template with the engine in this
+// process.
 ::testing::AssertionResult WriteReportDiagram(const std::string& path) {
   const std::string emptyDiagram = StageFolder() + "\\Tolqide\\noname.wvr";
   if (!CopyFileA(emptyDiagram.c_str(), path.c_str(), FALSE))
@@ -78,20 +149,39 @@ int PinNamed(const ComponentNode& node, bool input, const std::string& name) {
     return ::testing::AssertionFailure() << path << " does not open";
   auto result = [&]() -> ::testing::AssertionResult {
     ComponentRecord* root = instance->GetComponent(1);
-    ComponentNode* placed[4] = {};
-    const Placing placings[] = {kWindowPlacing, kPagePlacing, kLabelPlacing, kFramePlacing};
-    for (int i = 0; i < 4; ++i) {
+    enum Part { kWindow, kPage, kLabel, kFrame, kMemory, kList, kParts };
+    const Placing placings[kParts] = {kWindowPlacing, kPagePlacing,   kLabelPlacing,
+                                      kFramePlacing,  kMemoryPlacing, kListPlacing};
+    ComponentNode* placed[kParts] = {};
+    for (int i = 0; i < kParts; ++i) {
       placed[i] = tolq::editor::testing::PlaceComponentFromFile(instance, root, placings[i].file, placings[i].centre,
                                                                placings[i].size);
       if (!placed[i])
         return ::testing::AssertionFailure() << placings[i].file << " was not placed";
     }
-    const int shown = PinNamed(*placed[0], false, kWindowShownPin);
-    const int print = PinNamed(*placed[1], true, kPagePrintPin);
-    if (shown < 0 || print < 0 ||
-        instance->Connect(placed[0]->elementId, shown, placed[1]->elementId, print) != ENGINE_OK)
-      return ::testing::AssertionFailure() << "the window's output " << shown << " not wired to the page's input "
-                                           << print;
+    auto& engine = *static_cast<tolq::engine::Instance*>(instance);
+    if (auto chosen = ChooseString2OnTheSheet(engine, placed[kMemory]->elementId); !chosen)
+      return chosen;
+    StoreTable(engine, placed[kMemory]->elementId);
+    // The window's output reads the memory before it prints the page: wires deliver in the
+    // order they were made.
+    const struct {
+      Part source;
+      const char* output;
+      Part target;
+      const char* input;
+    } wires[] = {{kWindow, kWindowShownPin, kMemory, kMemoryReadPin},
+                 {kMemory, kMemoryContentPin, kList, kListTablePin},
+                 {kWindow, kWindowShownPin, kPage, kPagePrintPin}};
+    for (const auto& wire : wires) {
+      const int output = PinNamed(*placed[wire.source], false, wire.output);
+      const int input = PinNamed(*placed[wire.target], true, wire.input);
+      if (output < 0 || input < 0 ||
+          instance->Connect(placed[wire.source]->elementId, output, placed[wire.target]->elementId, input) !=
+              ENGINE_OK)
+        return ::testing::AssertionFailure() << "\"" << wire.output << "\" (" << output << ") not wired to \""
+                                             << wire.input << "\" (" << input << ")";
+    }
     if (instance->Save(path.c_str()) != ENGINE_OK)
       return ::testing::AssertionFailure() << path << " was not written";
     return ::testing::AssertionSuccess();
@@ -128,6 +218,9 @@ std::string ReadText(const std::string& path) {
 class ReportProgram : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The diagram is prepared by the engine in this process; the libraries of its other
+    // components come from their registration.
+    StartEngineInProcess(CLSID_TolqRept);
     // A machine as installed: no settings of the user's own, the standard registers listed;
     // the path printer the default one, its port empty.
     ASSERT_FALSE(registers_.root.empty()) << "no standard register list in " << StageFolder();

@@ -48,9 +48,12 @@ job Chosen.path_printer
 # Printed through the engine: the label beside the page draws its text on paper.
 job Engine.label && expect_text Engine.label "Tolq"
 # Printed by the staged program's test run and by the program built from the diagram: the
-# label's text on the one page.
+# label's text and the three rows of the table the memory gave the list field, on the one page.
 for name in Program.test_run Program.built; do
-  job "$name" && expect_text "$name" "Tolq"
+  job "$name" || continue
+  for wanted in "Tolq" "Zeile 1" "Wert 10" "Zeile 2" "Wert 20" "Zeile 3" "Wert 30"; do
+    expect_text "$name" "$wanted"
+  done
 done
 
 # Reads the header of a binary PPM on standard input (its comment lines too); sets width.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "AppWindowProc.h"
 #include "WindowFixture.h"
@@ -356,6 +357,45 @@ TEST_F(WindowTest, PressesOnTheEditingViewWindowBecomeDoubleClicksAtTheHost) {
     EXPECT_EQ(host_->Count(c.expected), 1);
     EXPECT_EQ(host_->Count(c.expected == WM_LBUTTONDOWN ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN), 0);
   }
+}
+
+// The keys go with the press as the thread's key state has them when the press is handled:
+// Ctrl held with the click although, by the time the slower program handles it, the hand has
+// let go again (the asynchronous state shows no key).
+TEST_F(WindowTest, PressesOnTheEditingViewWindowCarryTheKeysHeldWithThem) {
+  Make(2);
+  Gui(GUIMSG_DISPLAYON);
+  const HWND window = element_->Window();
+  ASSERT_FALSE(IsWindowEnabled(window));
+  constexpr BYTE kDown = 0x80;
+  constexpr SHORT kHeld = static_cast<SHORT>(0x8000);
+  constexpr int kKeyCount = 256;
+  const struct {
+    const char* name;
+    std::vector<int> held;
+    WPARAM keys;
+  } cases[] = {
+      {"none", {}, 0},
+      {"Ctrl", {VK_CONTROL}, MK_CONTROL},
+      {"Ctrl and Shift", {VK_CONTROL, VK_SHIFT}, MK_CONTROL | MK_SHIFT},
+      {"left button", {VK_LBUTTON}, MK_LBUTTON},
+  };
+  BYTE before[kKeyCount] = {};
+  ASSERT_TRUE(GetKeyboardState(before));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(GetAsyncKeyState(VK_CONTROL) & kHeld, 0) << "the display holds Ctrl";
+    BYTE state[kKeyCount] = {};
+    for (int key : c.held)
+      state[key] = kDown;
+    ASSERT_TRUE(SetKeyboardState(state));
+    host_->received.clear();
+    SendMessageA(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(HTERROR, WM_LBUTTONUP));
+    Pump();
+    ASSERT_EQ(host_->Count(WM_LBUTTONUP), 1);
+    EXPECT_EQ(host_->lastMouseKeys, c.keys);
+  }
+  SetKeyboardState(before);
 }
 
 // ---------------------------------------------------------------------------------------

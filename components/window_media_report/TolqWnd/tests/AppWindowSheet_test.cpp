@@ -10,6 +10,7 @@
 namespace tolq::wnd::testing {
 namespace {
 
+using tolq::testing::FindThreadSheet;
 using tolq::testing::SheetDriver;
 
 constexpr int kStandardPage = 0;
@@ -33,7 +34,7 @@ TEST_F(SheetTest, TitleBarAndChildWindowRulesDisableTheirBoxes) {
   Gui(GUIMSG_DISPLAYON);
   bool boxesOff = false, titleBarDisabled = false, titleBarBack = false;
   SheetDriver driver({
-      [&] { driver.sheet = GetActiveWindow(); },
+      [&] { driver.sheet = FindThreadSheet(); },
       [&] {
         HWND page = Page(driver, kMorePage);
         SendDlgItemMessageA(page, IDC_APP_TITLEBAR, BM_CLICK, 0, 0);
@@ -66,7 +67,7 @@ TEST_F(SheetTest, CancelPutsBackTheAppliedCaption) {
   const HWND window = element_->Window();
   std::string applied;
   SheetDriver driver({
-      [&] { driver.sheet = GetActiveWindow(); },
+      [&] { driver.sheet = FindThreadSheet(); },
       [&] {
         HWND page = Page(driver, kStandardPage);
         SetDlgItemTextA(page, IDC_APP_CAPTION, "Neu");
@@ -88,7 +89,7 @@ TEST_F(SheetTest, ColourPageAloneChangesTheBackgroundAndUsesTheLibraryIds) {
   bool frameworkIdsAbsent = false;
   constexpr int kSixthBasicColour = IDC_APP_COLOR_FIRST + 5;
   SheetDriver driver({
-      [&] { driver.sheet = GetActiveWindow(); },
+      [&] { driver.sheet = FindThreadSheet(); },
       [&] {
         HWND page = Page(driver, kColourPage);
         missing = 0;
@@ -111,7 +112,7 @@ TEST_F(SheetTest, OkWithoutVisitingAPageLeavesItsProperties) {
   SetProperty(kIdStyle, "3");
   SetProperty(kIdOpenMaximized, "1");
   SheetDriver driver({
-      [&] { driver.sheet = GetActiveWindow(); },
+      [&] { driver.sheet = FindThreadSheet(); },
       [&] { Press(driver, PSBTN_OK); },
   });
   element_->OpenPropertySheet();
@@ -131,7 +132,7 @@ TEST_F(SheetTest, OnlyLaterTypesOfferTheirCheckBoxes) {
     element_->Properties().SetText(kIdCloseOnEsc, "1", 1);
     bool shown = !c.requestCloseShown, escChecked = !c.closeOnEscChecked;
     SheetDriver driver({
-        [&] { driver.sheet = GetActiveWindow(); },
+        [&] { driver.sheet = FindThreadSheet(); },
         [&] {
           HWND page = Page(driver, kMorePage);
           shown = IsWindowVisible(GetDlgItem(page, IDC_APP_REQUESTCLOSE)) != 0;
@@ -186,7 +187,7 @@ TEST_F(SheetTest, TheContextMenuOffersTheSheetAndOpensIt) {
   HWND owner = nullptr;
   SheetDriver driver({
       [&] {
-        driver.sheet = GetActiveWindow();
+        driver.sheet = FindThreadSheet();
         caption = WindowText(driver.sheet);
         owner = GetWindow(driver.sheet, GW_OWNER);
       },

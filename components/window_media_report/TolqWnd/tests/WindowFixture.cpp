@@ -97,6 +97,8 @@ LRESULT CALLBACK ViewWindow::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
                        (message >= WM_MOUSEFIRST && message <= WM_MBUTTONDBLCLK);
   if (self && watched) {
     self->received.push_back(message);
+    if (message >= WM_MOUSEFIRST && message <= WM_MBUTTONDBLCLK)
+      self->lastMouseKeys = wParam;
     if (message == HM_DEFERREDOUTPUT && self->deferred_)
       self->deferred_(reinterpret_cast<BSTMESSAGE*>(wParam));
     return 0;

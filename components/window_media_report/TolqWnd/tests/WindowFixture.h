@@ -46,6 +46,7 @@ class ViewWindow {
   HWND hwnd() const { return window_.get(); }
   void OnDeferred(std::function<void(BSTMESSAGE*)> callback) { deferred_ = std::move(callback); }
   std::vector<UINT> received;
+  WPARAM lastMouseKeys = 0;  // the key flags of the last client mouse message
   int Count(UINT message) const;
 
   static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -80,6 +80,8 @@ BOOL CSteuer::SetEvents()
 void _stdcall CSteuer::TOLQ_Gedreht(DISPPARAMS* disp, VARIANT* var, EXCEPINFO* exc, UINT* ui)
 {
   int i = 0;
+  if (!disp || (disp->cArgs < 1))
+    return;
   long Winkel = disp->rgvarg[0].lVal;
   Gedreht(Winkel);
 }
@@ -102,6 +104,8 @@ long CSteuer::Drehen(long Winkel)
   vArg[0].vt = 3;
   vArg[0].lVal = Winkel;
   hr = InvokeMethod("Drehen", 1, &vArg[0], &vRet);
+  if (SUCCEEDED(hr) && (vRet.vt != 3))
+    hr = VariantChangeType(&vRet, &vRet, 0, 3);
   if (SUCCEEDED(hr)) {
     ret = vRet.lVal;
   }
@@ -150,6 +154,8 @@ double CSteuer::Wert()
 
   VariantInit(&vRet);
   hr = PropertyGet("Wert", 0, &vArg[0], &vRet);
+  if (SUCCEEDED(hr) && (vRet.vt != 5))
+    hr = VariantChangeType(&vRet, &vRet, 0, 5);
   if (SUCCEEDED(hr)) {
     ret = vRet.dblVal;
   }

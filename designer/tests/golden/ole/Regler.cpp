@@ -44,20 +44,36 @@ char* IRegler::Rechne(long Wert, char* Text, char** Antwort)
     wcharCopy = NULL;
   }
   hr = InvokeMethod("Rechne", 3, &vArg[0], &vRet);
+  if (SUCCEEDED(hr) && (vRet.vt != 8))
+    hr = VariantChangeType(&vRet, &vRet, 0, 8);
   if (SUCCEEDED(hr)) {
-    i = wcstombs(NULL, vRet.bstrVal, 0);
+    i = 0;
+    if (vRet.bstrVal) {
+      i = wcstombs(NULL, vRet.bstrVal, 0);
+      if (i < 0)
+        i = 0;
+    }
     ret = (char*) malloc((i+1)*sizeof(char));
     if (ret) {
-      wcstombs(ret, vRet.bstrVal, i+1);
-      ret[i] = 0;
+      if (i > 0)
+        wcstombs(ret, vRet.bstrVal, i+1);
+      (ret)[i] = 0;
     }
   }
 
-  if (SUCCEEDED(hr) && bstrRef[2]) {
-    i = wcstombs(NULL, bstrRef[2], 0);
+  if (SUCCEEDED(hr)) {
+    i = 0;
+    if (bstrRef[2]) {
+      i = wcstombs(NULL, bstrRef[2], 0);
+      if (i < 0)
+        i = 0;
+    }
     *Antwort = (char*) malloc((i+1)*sizeof(char));
-    if (*Antwort)
-      wcstombs(*Antwort, bstrRef[2], i+1);
+    if (*Antwort) {
+      if (i > 0)
+        wcstombs(*Antwort, bstrRef[2], i+1);
+      (*Antwort)[i] = 0;
+    }
   }
   SysFreeString(bstrRef[2]);
   for (i=0; i<3; i++)
@@ -84,7 +100,8 @@ VARIANT IRegler::Wert()
   VariantInit(&ret);
   hr = PropertyGet("Wert", 0, &vArg[0], &vRet);
   if (SUCCEEDED(hr)) {
-    VariantCopy(&ret, &vRet);
+    ret = vRet;
+    VariantInit(&vRet);
   }
 
   for (i=0; i<0; i++)
@@ -107,8 +124,7 @@ void IRegler::Wert(VARIANT param)
     VariantInit(&vArg[i]);
 
   VariantInit(&vRet);
-  vArg[0].vt = 12;
-  vArg[0] = param;
+  VariantCopy(&vArg[0], &param);
   hr = PropertyPut("Wert", 1, &vArg[0], &vRet);
   for (i=0; i<1; i++)
     VariantClear(&vArg[i]);
@@ -133,7 +149,8 @@ VARIANT IRegler::Liste()
   VariantInit(&ret);
   hr = InvokeMethod("Liste", 0, &vArg[0], &vRet);
   if (SUCCEEDED(hr)) {
-    VariantCopy(&ret, &vRet);
+    ret = vRet;
+    VariantInit(&vRet);
   }
 
   for (i=0; i<0; i++)
@@ -158,6 +175,90 @@ void IRegler::Reset()
   VariantInit(&vRet);
   hr = InvokeMethod("Reset", 0, &vArg[0], &vRet);
   for (i=0; i<0; i++)
+    VariantClear(&vArg[i]);
+  if ((vRet.vt != VT_DISPATCH) && (vRet.vt != VT_UNKNOWN))
+    VariantClear(&vRet);
+}
+
+double IRegler::Skaliere(double Faktor, VARIANT_BOOL Runden, long* Zaehler)
+{
+  VARIANTARG vArg[5];
+  VARIANT vRet;
+  double ret = 0.0;
+  int i;
+  HRESULT hr;
+  WCHAR* wcharCopy = NULL;
+  DISPID dispid = 5;
+
+  for (i=0; i<3; i++)
+    VariantInit(&vArg[i]);
+
+  VariantInit(&vRet);
+  vArg[2].vt = 5;
+  vArg[2].dblVal = Faktor;
+  vArg[1].vt = 11;
+  vArg[1].boolVal = Runden;
+  vArg[0].vt = 16387;
+  vArg[0].plVal = Zaehler;
+  hr = InvokeMethod("Skaliere", 3, &vArg[0], &vRet);
+  if (SUCCEEDED(hr) && (vRet.vt != 5))
+    hr = VariantChangeType(&vRet, &vRet, 0, 5);
+  if (SUCCEEDED(hr)) {
+    ret = vRet.dblVal;
+  }
+
+  for (i=0; i<3; i++)
+    VariantClear(&vArg[i]);
+  if ((vRet.vt != VT_DISPATCH) && (vRet.vt != VT_UNKNOWN))
+    VariantClear(&vRet);
+  return ret;
+}
+
+VARIANT_BOOL IRegler::Aktiv()
+{
+  VARIANTARG vArg[2];
+  VARIANT vRet;
+  VARIANT_BOOL ret = FALSE;
+  int i;
+  HRESULT hr;
+  WCHAR* wcharCopy = NULL;
+  DISPID dispid = 6;
+
+  for (i=0; i<0; i++)
+    VariantInit(&vArg[i]);
+
+  VariantInit(&vRet);
+  hr = PropertyGet("Aktiv", 0, &vArg[0], &vRet);
+  if (SUCCEEDED(hr) && (vRet.vt != 11))
+    hr = VariantChangeType(&vRet, &vRet, 0, 11);
+  if (SUCCEEDED(hr)) {
+    ret = vRet.boolVal;
+  }
+
+  for (i=0; i<0; i++)
+    VariantClear(&vArg[i]);
+  if ((vRet.vt != VT_DISPATCH) && (vRet.vt != VT_UNKNOWN))
+    VariantClear(&vRet);
+  return ret;
+}
+
+void IRegler::Aktiv(VARIANT_BOOL param)
+{
+  VARIANTARG vArg[3];
+  VARIANT vRet;
+  int i;
+  HRESULT hr;
+  WCHAR* wcharCopy = NULL;
+  DISPID dispid = 6;
+
+  for (i=0; i<1; i++)
+    VariantInit(&vArg[i]);
+
+  VariantInit(&vRet);
+  vArg[0].vt = 11;
+  vArg[0].boolVal = param;
+  hr = PropertyPut("Aktiv", 1, &vArg[0], &vRet);
+  for (i=0; i<1; i++)
     VariantClear(&vArg[i]);
   if ((vRet.vt != VT_DISPATCH) && (vRet.vt != VT_UNKNOWN))
     VariantClear(&vRet);

@@ -12,6 +12,9 @@ public:
   void Wert(VARIANT param);
   VARIANT Liste();
   void Reset();
+  double Skaliere(double Faktor, VARIANT_BOOL Runden, long* Zaehler);
+  VARIANT_BOOL Aktiv();
+  void Aktiv(VARIANT_BOOL param);
 };
 
 #endif

@@ -1,13 +1,12 @@
 // The symbol window: the root component's symbol of the active diagram, in the top-right
 // corner of the diagram's window.
-#include "ide/documents/SymbolWindow.h"
+#include "ide/core/SymbolWindow.h"
 
 #include "EngineServices.h"
 #include "Handles.h"
 #include "TolqMessages.h"
 #include "ide/core/AppState.h"
 #include "ide/core/DocumentRecord.h"
-#include "ide/core/IdeRes.h"
 
 namespace {
 
@@ -17,6 +16,7 @@ constexpr int kFarAway = -32000;
 struct SymbolWindowState {
   ComponentNode* node = nullptr;
   HWND diagramWindow = nullptr;
+  SymbolWindowResources resources{};
 };
 
 SymbolWindowState& StateOf(HWND window) {
@@ -86,7 +86,8 @@ void PassMouseOn(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void ShowContextMenu(HWND window) {
-  HMENU menus = LoadMenuA(App().instance, MAKEINTRESOURCEA(IDM_SYMBOL_CONTEXT));
+  const SymbolWindowResources& resources = StateOf(window).resources;
+  HMENU menus = LoadMenuA(resources.instance, MAKEINTRESOURCEA(resources.contextMenu));
   if (!menus)
     return;
   POINT cursor{};
@@ -100,6 +101,7 @@ INT_PTR CALLBACK SymbolWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
   switch (message) {
     case WM_INITDIALOG:
       StateOf(window) = SymbolWindowState{};
+      StateOf(window).resources = *reinterpret_cast<const SymbolWindowResources*>(lParam);
       return TRUE;
     case kSymbolWindowShow:
       ShowFor(window, reinterpret_cast<ComponentNode*>(wParam), reinterpret_cast<HWND>(lParam));
@@ -127,7 +129,7 @@ INT_PTR CALLBACK SymbolWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
       return TRUE;
     case WM_CLOSE:
       if (HWND parent = GetParent(window))
-        SendMessageA(parent, WM_COMMAND, IDC_VIEW_SYMBOL_WINDOW, 0);
+        SendMessageA(parent, WM_COMMAND, kSymbolWindowOptionCommand, 0);
       return TRUE;
     case WM_DESTROY:
       if (HWND parent = GetParent(window))
@@ -141,9 +143,18 @@ INT_PTR CALLBACK SymbolWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
 
 }  // namespace
 
-HWND CreateSymbolWindow(HWND owner) {
-  HWND window = CreateDialogParamA(App().instance, MAKEINTRESOURCEA(IDD_SYMBOL_WINDOW), owner, SymbolWindowProc, 0);
+HWND CreateSymbolWindow(HWND owner, const SymbolWindowResources& resources) {
+  HWND window = CreateDialogParamA(resources.instance, MAKEINTRESOURCEA(resources.dialog), owner, SymbolWindowProc,
+                                   reinterpret_cast<LPARAM>(&resources));
   if (window)
     SetWindowPos(window, nullptr, kFarAway, kFarAway, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   return window;
+}
+
+void TakeToolWindowRequest(const HostRequest& request) {
+  HWND& toolWindow = App().symbolWindow;
+  if (request.message == static_cast<int32_t>(HM_SETTOOLWINDOW))
+    toolWindow = reinterpret_cast<HWND>(request.data);
+  else if (request.message == static_cast<int32_t>(HM_REFRESHTOOL) && toolWindow)
+    SendMessageA(toolWindow, HM_REFRESHTOOL, 0, 0);
 }
