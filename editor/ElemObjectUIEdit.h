@@ -568,7 +568,7 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   void StoreObjectTransforms(const ViewPlacement* records);
   void ResetViewScale(int view);
   void AnnounceEditorPanel(int index, GUIMESSAGE* msg);
-  // The tooltip of what the last hit test found: a component's function, a pin, a connection.
+  // The tooltip of what the last hit test found: a pin, a component's function, a connection.
   std::string TooltipText();
   void ViewChanged(GUIMESSAGE* msg);
   // Level 1: the own rectangles taken from the placement (after attaching or resizing).

@@ -1,5 +1,5 @@
-// The tooltip text of the cursor query: what the last hit test found, a component's function,
-// a pin with its formats, a connection.
+// The tooltip text of the cursor query: what the last hit test found, a pin with its formats, a
+// component's function, a connection.
 #include <cstring>
 #include <string>
 
@@ -32,13 +32,9 @@ void AppendFormatNames(EngineInstance* instance, int format, std::string* text) 
 std::string CElemObjectUIEdit::TooltipText() {
   EngineInstance* instance = Instance();
   std::string text;
-  if (!hoverList_.empty()) {
-    const ComponentNode* node = hoverList_.back();
-    const NameRecord* names = node && node->descriptor ? node->descriptor->names : nullptr;
-    text = names && names->name ? names->name : "";
-    if (text.empty())
-      text = tolq::LoadText(IDS_ED_FUNCTION_UNDOCUMENTED);
-  } else if (hit_.pinCode != 0) {
+  // A component's pins lie in its pick area, so it is hovered over them too: a hit pin names
+  // itself before the component does.
+  if (hit_.pinCode != 0) {
     ComponentNode* owner = nullptr;
     if (hit_.pinOwnerPickId == GetPickSegmentId(0)) {
       owner = RootRecord() ? RootRecord()->boundary : nullptr;
@@ -52,6 +48,12 @@ std::string CElemObjectUIEdit::TooltipText() {
     text = name && *name ? name : tolq::LoadText(IDS_ED_NOT_DOCUMENTED);
     if (const PinRecord* pin = owner ? PinOf(owner, hit_.pinCode) : nullptr)
       AppendFormatNames(instance, pin->format, &text);
+  } else if (!hoverList_.empty()) {
+    const ComponentNode* node = hoverList_.back();
+    const NameRecord* names = node && node->descriptor ? node->descriptor->names : nullptr;
+    text = names && names->name ? names->name : "";
+    if (text.empty())
+      text = tolq::LoadText(IDS_ED_FUNCTION_UNDOCUMENTED);
   } else if (hit_.connectionCode != 0) {
     if (const ConnectionNode* connection = FindConnectionById(RootRecord(), hit_.connectionCode)) {
       text = tolq::LoadText(IDS_ED_CONNECTION);

@@ -261,6 +261,10 @@ class SelectingView : public WithGraphicsHost, public EditingView {
           c.marked = false;
           for (int i = 0; list && i < list->count; ++i)
             c.marked |= PickIdOf(list->entries[i]) == c.segment;
+          if (reportsHover_ && c.marked) {  // as a placed component reports itself
+            GUIMESSAGE hover{GUIMSG_MARKED, nullptr, c.segment, c.node};
+            element_.MessageToElObj(context, 6, 3, &hover);
+          }
           break;
         }
         case GUIMSG_SELECT:
@@ -329,6 +333,7 @@ class SelectingView : public WithGraphicsHost, public EditingView {
   std::vector<PickListEntry> hits_;
   SIZE aperture_{};
   std::vector<int> forwarded_;
+  bool reportsHover_ = false;  // the stand-ins tell the editor when a pick list marks them
 };
 
 }  // namespace tolq::editor::testing

@@ -342,20 +342,29 @@ class CursorTooltip : public SelectingView {
 }  // namespace
 
 TEST_F(CursorTooltip, NamesWhatLiesUnderTheCursor) {
+  componentNames_.name = const_cast<char*>("Addierer");
   struct Case {
     const char* what;
+    bool reported;  // the components report themselves under the cursor, as placed ones do
     POINT at;
     const char* text;
   };
   const Case cases[] = {
-      {"a named pin and its format", {232, 62}, "Summe (Zahl)"},
-      {"a pin without a name, its format with two names", {232, 82}, "nicht dokumentiert (Zahl, Text)"},
-      {"a pin of the diagram, its format without names", {2, 150}, "Ergebnis"},
-      {"a component's body", {170, 70}, ""},
-      {"empty space", {300, 250}, ""},
+      {"a named pin and its format", false, {232, 62}, "Summe (Zahl)"},
+      {"a pin without a name, its format with two names", false, {232, 82}, "nicht dokumentiert (Zahl, Text)"},
+      {"a pin of the diagram, its format without names", false, {2, 150}, "Ergebnis"},
+      {"a component's body", false, {170, 70}, ""},
+      {"empty space", false, {300, 250}, ""},
+      // A pin's pick belongs to its component, which reports itself over the pin too: the pin
+      // names itself before the component does.
+      {"a named pin of a reporting component", true, {232, 62}, "Summe (Zahl)"},
+      {"an unnamed pin of a reporting component", true, {232, 82}, "nicht dokumentiert (Zahl, Text)"},
+      {"a reporting component's body", true, {170, 70}, "Addierer"},
+      {"empty space among reporting components", true, {300, 250}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    reportsHover_ = c.reported;
     EXPECT_EQ(QueryAt(c.at), c.text);
   }
 }

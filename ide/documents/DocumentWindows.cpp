@@ -128,6 +128,14 @@ void ShowDocumentWindow(HWND window, int showCommand) {
     SendMessageA(parent, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
 }
 
+void FocusDocumentWindow(HWND window) {
+  if (!window || !IsWindow(window) || !IsWindowVisible(window))
+    return;
+  if (HWND parent = GetParent(window); parent && IsMdiChild(window))
+    SendMessageA(parent, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+  SetFocus(window);
+}
+
 HWND FindChildByTitle(HWND parent, const char* title) {
   if (!parent || !title)
     return nullptr;

@@ -31,6 +31,9 @@ void FitWindowToExtent(HWND window);
 
 // Shows the window with the command; any command but SW_HIDE also activates it.
 void ShowDocumentWindow(HWND window, int showCommand);
+// The view window becomes the active document window (an MDI child is activated) and takes
+// the keyboard focus, as a click into it gives them.
+void FocusDocumentWindow(HWND window);
 // The first child (in enumeration order) whose title equals `title` exactly, or null.
 HWND FindChildByTitle(HWND parent, const char* title);
 

@@ -20,6 +20,7 @@
 #include "ide/core/MessageBoxes.h"
 #include "ide/documents/ComponentReplace.h"
 #include "ide/documents/Documents.h"
+#include "ide/documents/DocumentWindows.h"
 #include "ide/documents/MetafileExport.h"
 #include "ide/documents/Restore.h"
 #include "ide/core/SymbolWindow.h"
@@ -284,6 +285,10 @@ LRESULT CAppEventDispatcher::HandleDocumentRequest(HWND window, const HostReques
       ViewCommand command{EDMSG_DROP, view, Pair(request)[0],
                           reinterpret_cast<void*>(static_cast<intptr_t>(Pair(request)[1]))};
       instance->ViewCommand(&command);
+      // The keys go on where the component went: a component that made a window of its own
+      // meanwhile (an application window, hidden while edited) took the focus with it.
+      if (view >= 0 && view < kViewCount && FindDocumentRecord(window) == record)
+        FocusDocumentWindow(record->views[view]);
       return 0;
     }
     case HM_SETCURSOR: {

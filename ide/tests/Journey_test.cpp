@@ -79,6 +79,8 @@ constexpr const char* kConstantTextPin = "Konstanter Text";
 constexpr const char* kFirstTextPin = "1. Text";
 constexpr const char* kSecondTextPin = "2. Text";
 constexpr const char* kJoinedTextPin = "Zusammengesetzter Text";
+// A pin's tooltip: its name, then its format's name in brackets.
+constexpr const char* kClickedPinTooltip = "Geklickt (Impuls)";
 
 // The run: the application window and the classes of the greeting's controls in it; what
 // the user types and what the display then shows.
@@ -87,6 +89,7 @@ constexpr const char* kEditClass = "SORVAEdit";
 constexpr const char* kButtonClass = "SORVAButton";
 constexpr const char* kTextDisplayClass = "SORVATextAnzeige";
 constexpr const char* kToolbarClass = "ToolbarWindow32";
+constexpr const char* kTooltipClass = "tooltips_class32";
 constexpr const char* kTypedName = "Welt";
 constexpr const char* kGreeting = "Hallo Welt";
 constexpr DWORD kExitAfterClose = 1;  // a built program's exit code once its window is closed
@@ -501,12 +504,12 @@ class JourneyTest : public ::testing::Test {
       ++count;
     return count;
   }
-  // The option "SaveDesktop" as the program wrote it, or -1.
-  static int SaveDesktopSetting() {
+  // An option of the program's menus ("SaveDesktop", "ToolTips") as the program wrote it, or -1.
+  static int OptionSetting(const char* name) {
     DWORD value = 0;
     DWORD size = sizeof value;
-    if (RegGetValueA(HKEY_CURRENT_USER, SettingsRoot().c_str(), "SaveDesktop", RRF_RT_REG_DWORD, nullptr, &value,
-                     &size) != ERROR_SUCCESS)
+    if (RegGetValueA(HKEY_CURRENT_USER, SettingsRoot().c_str(), name, RRF_RT_REG_DWORD, nullptr, &value, &size) !=
+        ERROR_SUCCESS)
       return -1;
     return static_cast<int>(value);
   }
@@ -517,6 +520,32 @@ class JourneyTest : public ::testing::Test {
 
   HWND WaitForWindow(const char* className) {
     return program_.WaitFor([&] { return FindProcessWindow(program_.Id(), className); }, kStepWait);
+  }
+
+  // "Ansicht" > "Modan-Tooltips" chosen by its keys until the option is `on`; false when it
+  // did not come.
+  bool SwitchTooltips(HWND frame, bool on) {
+    const int wanted = on ? 1 : 0;
+    return ChooseFromMenu(
+               frame, [] { PressKey('A', VK_MENU); }, 'T',
+               [&] { return OptionSetting("ToolTips") == wanted ? frame : nullptr; }) != nullptr;
+  }
+
+  // The text of the program's tooltip shown on the screen once it is `expected`, the pointer
+  // moved to rest at `at` (a screen point); else the text it showed last ("" when none showed).
+  std::string TooltipAt(POINT at, const std::string& expected) {
+    constexpr int kApproach = 3;  // the pointer comes from beside the point, as a hand's does
+    MoveMouse(POINT{at.x - kApproach, at.y - kApproach});
+    MoveMouse(at);
+    std::string shown;
+    program_.WaitFor(
+        [&] {
+          HWND tip = FindProcessWindow(program_.Id(), kTooltipClass, ShownOnScreen);
+          shown = tip ? WindowTextOf(tip) : "";
+          return shown == expected ? tip : nullptr;
+        },
+        kStepWait);
+    return shown;
   }
 
   // A common file box of the program once it answers with its texts.
@@ -973,6 +1002,25 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
     // places of the pins as the saved file gives them; then saved again.
     const PlacedDiagram placed = ReadPlacedDiagram(subDiagram_);
     ASSERT_EQ(placed.components.size(), std::size(placings));
+    // Before, the user points at the push button and at its pin "Geklickt" to learn what they
+    // are, while "Ansicht" > "Modan-Tooltips" has switched the tooltips on: the tooltip names
+    // the component as its symbol does, then the pin. (Switched off again, the tips cover no
+    // pin that the wiring looks for.)
+    ASSERT_TRUE(SwitchTooltips(frame, true));
+    {
+      const PlacedPin* clicked = placed.components[kButton].Pin(kClickedPin, false);
+      ASSERT_NE(clicked, nullptr) << PinPlaces(placed);
+      MoveMouse(kOutOfTheWay);  // the pointer is part of the screen's picture
+      POINT pin = clicked->at;
+      ClientToScreen(diagram, &pin);
+      pin = OnDrawnPin(WindowPicture::OfDisplay(), pin);
+      POINT button = placed.components[kButton].centre;
+      ClientToScreen(diagram, &button);
+      EXPECT_EQ(TooltipAt(button, kButtonName), kButtonName);
+      EXPECT_EQ(TooltipAt(pin, kClickedPinTooltip), kClickedPinTooltip);
+      MoveMouse(kOutOfTheWay);
+    }
+    ASSERT_TRUE(SwitchTooltips(frame, false));
     const PlacedWire wires[] = {
         {kButton, kClickedPin, kTextbox, kSendTextPin},
         {kButton, kClickedPin, kConstant, kConstantPulsePin},
@@ -999,8 +1047,9 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
 
     // In the first diagram an application window, and the greeting inserted as a component
     // beside it (its sub-diagram below the window): "Einfügen" > "Modan ..." by the menu's
-    // keys once a click into the view gave it the focus, the saved file chosen, placed by a
-    // click. The views side by side first, so that a click reaches the first diagram.
+    // keys right after the drop (the view it went into has the focus), the saved file chosen,
+    // placed by a click. The views side by side first, so that a click reaches the first
+    // diagram.
     ASSERT_NE(ChooseFromMenu(
                   frame, [] { PressKey('F', VK_MENU); }, 'N', [&] { return frame; }),
               nullptr);
@@ -1021,11 +1070,16 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
       DragComponent(page, window->centre, main, kWindowPlace);
     }
     SendMessageTimeoutA(frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kStepWait, nullptr);
-    Click(CentreOnScreen(main, RECT{kEmptyPlace.x, kEmptyPlace.y, kEmptyPlace.x, kEmptyPlace.y}));
-    ASSERT_NE(program_.WaitFor([&] { return GetForegroundWindow() == frame && FocusOf(frame) == main ? main : nullptr; },
-                               kStepWait),
+    HWND focus = nullptr;
+    ASSERT_NE(program_.WaitFor(
+                  [&] {
+                    focus = FocusOf(frame);
+                    return GetForegroundWindow() == frame && focus == main ? main : nullptr;
+                  },
+                  kStepWait),
               nullptr)
-        << "focus in " << FocusOf(frame) << ", view " << main;
+        << "focus in " << focus << " [" << ClassOf(focus) << " \"" << WindowTextOf(focus) << "\"] of ["
+        << ClassOf(GetParent(focus)) << "], view " << main;
     HWND insertBox = ChooseFromMenu(
         frame, [] { PressKey('E', VK_MENU); }, 'M', [&] { return WaitForFileBox(); });
     ASSERT_NE(insertBox, nullptr) << ShownWindows(program_.Id());
@@ -1158,7 +1212,7 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
     ASSERT_NE(BringToFront(frame), nullptr) << "in front: " << WindowTextOf(GetForegroundWindow());
     ASSERT_NE(ChooseFromMenu(
                   frame, [] { PressKey('O', VK_MENU); }, 'D',
-                  [&] { return SaveDesktopSetting() == 1 ? frame : nullptr; }),
+                  [&] { return OptionSetting("SaveDesktop") == 1 ? frame : nullptr; }),
               nullptr);
     ASSERT_NE(ChooseFromFileMenu(frame, 'B', [&] { return Ended(); }), nullptr) << ShownWindows(program_.Id());
     frame = StartProgram();

@@ -2,6 +2,7 @@
 // registers read from the settings at start and written back at the end, registers that
 // cannot be loaded dropped, the context menu's commands, and a component dragged from a
 // register into a diagram.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -588,8 +589,9 @@ TEST_F(PaletteTest, RegisterDiagramOpenedFromTheFileMenuGetsWindowsOfItsOwn) {
   EXPECT_EQ(PaletteRegisterPaths(), (std::vector<std::string>{files_[0], files_[1]}));
 }
 
-// Over a placed push button the diagram's tooltip names the component as a user knows it.
-TEST_F(PaletteTest, TooltipOfAPlacedPushButtonNamesIt) {
+// Over a placed push button the diagram's tooltip names the component as a user knows it, and
+// over one of its pins the pin.
+TEST_F(PaletteTest, TooltipOfAPlacedPushButtonNamesItAndItsPins) {
   MessageBoxCapture boxes;
   ASSERT_TRUE(tolq::testing::PlaceComponentInFile(client_, files_[2], "CommandButton.gec", POINT{160, 120}));
   const tolq::testing::PlacedDiagram placed = tolq::testing::ReadPlacedDiagram(files_[2]);
@@ -610,6 +612,19 @@ TEST_F(PaletteTest, TooltipOfAPlacedPushButtonNamesIt) {
   SendMessageA(view, WM_SETCURSOR, reinterpret_cast<WPARAM>(view), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
   SendMessageA(view, WM_MOUSEMOVE, 0, MAKELPARAM(button->centre.x, button->centre.y));
   EXPECT_EQ(ShownTooltipText(), "Schaltfl\xE4" "che");
+  // Over each of its pins the pin's name, then its format's names.
+  for (const tolq::testing::PlacedPin& pin : button->pins) {
+    SCOPED_TRACE(pin.name);
+    POINT at = pin.at;
+    ClientToScreen(view, &at);
+    SetCursorPos(at.x, at.y);
+    SendMessageA(view, WM_SETCURSOR, reinterpret_cast<WPARAM>(view), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    SendMessageA(view, WM_MOUSEMOVE, 0, MAKELPARAM(pin.at.x, pin.at.y));
+    EXPECT_THAT(ShownTooltipText(), ::testing::StartsWith(pin.name));
+    if (pin.name == "Geklickt") {
+      EXPECT_EQ(ShownTooltipText(), "Geklickt (Impuls)");
+    }
+  }
   SetTooltipText(nullptr);
   App().tooltip = nullptr;
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
@@ -739,9 +754,11 @@ TEST_F(PaletteTest, ComponentIsDraggedFromARegisterIntoADiagram) {
   ASSERT_EQ(target->instance->IsModified(), 0);
 
   POINT dropped{};
+  SetFocus(palette_);  // where the user was last
   ASSERT_NO_FATAL_FAILURE(DragIntoView(page, component, view, &dropped));
 
   EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_EQ(GetFocus(), view) << "the keys go on in the view the component went into";
   const std::vector<int> targetAfter = ComponentIds(target);
   ASSERT_EQ(targetAfter.size(), targetBefore.size() + 1) << "dropped into the diagram";
   const ComponentNode* inserted = nullptr;
