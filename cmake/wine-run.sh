@@ -45,6 +45,14 @@ export LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8
 DISPLAY=$(cat "$dir/display") || { echo "wine-run: no display; run wine-env.sh start first" >&2; exit 2; }
 export DISPLAY
 rc=0
+# A test program records its result before it ends (framework/testing/TestMain.cpp): under
+# emulation and load Wine's server may kill a process with SIGKILL when its teardown after
+# main() takes longer than the server waits for it. Such a kill, before the time-out below,
+# does not change how the tests ended.
+result=$(mktemp "${TMPDIR:-/tmp}/wine-result.XXXXXX")
+rm -f "$result"
+export TOLQ_RESULT_FILE="Z:$result"
+started=$(date +%s)
 # A prefix of its own has a desktop still to start: waited for before the program makes its
 # first window (TOLQ_DESKTOP_READY names tolq_desktop_ready, see cmake/tools/DesktopReady.cpp).
 if [ -n "$own" ] && [ -n "${TOLQ_DESKTOP_READY:-}" ]; then
@@ -54,5 +62,12 @@ fi
 "${limit[@]}" wine "$@" >>"$out" 2>&1 </dev/null || rc=$?
 if [ "$rc" = 124 ] && [ ${#limit[@]} -gt 0 ]; then
   echo "wine-run: ended after ${limit[3]} s, before the test's time-out" >>"$out"
+fi
+recorded=$(cat "$result" 2>/dev/null || true)
+rm -f "$result"
+if [ "$rc" = 137 ] && [[ "$recorded" =~ ^[0-9]+$ ]] &&
+   { [ ${#limit[@]} -eq 0 ] || [ $(( $(date +%s) - started )) -lt "${limit[3]}" ]; }; then
+  echo "wine-run: killed while it ended, after its tests had ended with $recorded" >>"$out"
+  rc=$recorded
 fi
 exit $rc

@@ -8,9 +8,9 @@
 //   component.ShowPropertyPage(nullptr, "Eigenschaften");  // returns once the steps closed it
 //
 // Each tick runs the next step. Once they are used up, every further tick runs the final
-// step; the default final step cancels `sheet` while it is open (or, when no step found it,
-// the thread's visible sheet), so that a test whose steps did not close the sheet ends
-// instead of hanging. Find the sheet with `FindThreadSheet()`: the active window is not
+// step; the default final step cancels `sheet` (a sheet or a plain dialog) while it is open
+// (or, when no step found it, the thread's visible sheet), so that a test whose steps did
+// not close it ends instead of hanging. Find the sheet with `FindThreadSheet()`: the active window is not
 // always the sheet yet when the first step runs. Timer messages only arrive while a message
 // loop of the thread runs, so the first step runs inside the modal loop. One driver at a time:
 // a thread timer has no window that would tell two of them apart.
@@ -38,6 +38,28 @@ inline HWND FindThreadSheet() {
   HWND found = nullptr;
   EnumThreadWindows(GetCurrentThreadId(), Search::Match, reinterpret_cast<LPARAM>(&found));
   return found;
+}
+
+// The visible dialog of this thread with the caption (a modal box or chooser that a page
+// opened), or null.
+inline HWND FindThreadDialog(const char* caption) {
+  struct Search {
+    const char* caption;
+    HWND found;
+    static BOOL CALLBACK Match(HWND window, LPARAM data) {
+      auto* search = reinterpret_cast<Search*>(data);
+      char text[256] = {}, name[16] = {};
+      GetClassNameA(window, name, sizeof name);
+      GetWindowTextA(window, text, sizeof text);
+      if (IsWindowVisible(window) && lstrcmpA(name, "#32770") == 0 && lstrcmpA(text, search->caption) == 0) {
+        search->found = window;
+        return FALSE;
+      }
+      return TRUE;
+    }
+  } search{caption, nullptr};
+  EnumThreadWindows(GetCurrentThreadId(), Search::Match, reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }
 
 class SheetDriver {
@@ -68,13 +90,23 @@ class SheetDriver {
     if (driver->steps_.empty()) {
       if (driver->finalStep_)
         driver->finalStep_();
-      else if (HWND sheet = driver->sheet && IsWindow(driver->sheet) ? driver->sheet : FindThreadSheet())
-        PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+      else
+        CancelOpenWindow(driver->sheet && IsWindow(driver->sheet) ? driver->sheet : FindThreadSheet());
       return;
     }
     Step step = std::move(driver->steps_.front());
     driver->steps_.pop_front();
     step();
+  }
+
+  // A property sheet is cancelled by its button, a plain dialog by IDCANCEL.
+  static void CancelOpenWindow(HWND window) {
+    if (!window)
+      return;
+    if (SendMessageA(window, PSM_GETCURRENTPAGEHWND, 0, 0))
+      PostMessageA(window, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+    else
+      PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
   }
 
   static inline SheetDriver* current_ = nullptr;
@@ -83,26 +115,5 @@ class SheetDriver {
   UINT_PTR timer_ = 0;
 };
 
-// The visible dialog of this thread with the caption (a modal box or chooser that a page
-// opened), or null.
-inline HWND FindThreadDialog(const char* caption) {
-  struct Search {
-    const char* caption;
-    HWND found;
-    static BOOL CALLBACK Match(HWND window, LPARAM data) {
-      auto* search = reinterpret_cast<Search*>(data);
-      char text[256] = {}, name[16] = {};
-      GetClassNameA(window, name, sizeof name);
-      GetWindowTextA(window, text, sizeof text);
-      if (IsWindowVisible(window) && lstrcmpA(name, "#32770") == 0 && lstrcmpA(text, search->caption) == 0) {
-        search->found = window;
-        return FALSE;
-      }
-      return TRUE;
-    }
-  } search{caption, nullptr};
-  EnumThreadWindows(GetCurrentThreadId(), Search::Match, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
 
 }  // namespace tolq::testing

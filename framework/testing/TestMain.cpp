@@ -34,6 +34,19 @@ DWORD WINAPI EndWhenOverdue(void* parameter) {
   return 0;
 }
 
+// The result written where TOLQ_RESULT_FILE names, once every test has run: under emulation
+// and load the platform may kill a program that takes long to tear itself down after its
+// tests, and the runner then still knows how the tests ended.
+void RecordResult(int result) {
+  const char* path = std::getenv("TOLQ_RESULT_FILE");
+  if (!path || !*path)
+    return;
+  if (FILE* file = std::fopen(path, "w")) {
+    std::fprintf(file, "%d\n", result);
+    std::fclose(file);
+  }
+}
+
 void StartWatchdog() {
   const char* limit = std::getenv("TOLQ_TEST_WATCHDOG");
   const long seconds = limit ? std::strtol(limit, nullptr, 10) : 0;
@@ -58,6 +71,7 @@ int main(int argc, char** argv) {
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES | ICC_DATE_CLASSES};
   InitCommonControlsEx(&icc);
   int result = RUN_ALL_TESTS();
+  RecordResult(result);
   CoUninitialize();
   return result;
 }

@@ -122,7 +122,8 @@ TEST_F(InstalledControls, ThePrefixHoldsWinesControlsAndTheTestControl) {
 // Dialog 102 from its owner's view: the list's first item selected on opening.
 class ControlChooser : public InstalledControls {
  protected:
-  HWND Dialog() const { return FindWindowA(nullptr, "OCX-Controls"); }
+  // This thread's: another program of the suite may show its own at the same time.
+  HWND Dialog() const { return tolq::testing::FindThreadDialog("OCX-Controls"); }
   void Select(HWND dialog, const char* name, UINT notification) {
     HWND list = GetDlgItem(dialog, IDC_AXC_CONTROL_LIST);
     const LRESULT at = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name));
