@@ -63,7 +63,7 @@ fi
 if [ "$rc" = 124 ] && [ ${#limit[@]} -gt 0 ]; then
   echo "wine-run: ended after ${limit[3]} s, before the test's time-out" >>"$out"
 fi
-recorded=$(cat "$result" 2>/dev/null || true)
+recorded=$(tr -d '\r\n' 2>/dev/null <"$result" || true)  # written in text mode: CR LF
 rm -f "$result"
 if [ "$rc" = 137 ] && [[ "$recorded" =~ ^[0-9]+$ ]] &&
    { [ ${#limit[@]} -eq 0 ] || [ $(( $(date +%s) - started )) -lt "${limit[3]}" ]; }; then
