@@ -146,18 +146,21 @@ TEST_F(ControlChooser, ConfirmsTheSelectedControl) {
     SCOPED_TRACE(c.what);
     InstalledControl chosen{};
     int listed = 0, selectedAtStart = LB_ERR;
-    tolq::testing::SheetDriver driver({
-        [&] {
-          HWND dialog = Dialog();
-          ASSERT_NE(dialog, nullptr);
-          driver.sheet = dialog;
-          HWND list = GetDlgItem(dialog, IDC_AXC_CONTROL_LIST);
-          listed = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
-          selectedAtStart = static_cast<int>(SendMessageA(list, LB_GETCURSEL, 0, 0));
-          Select(dialog, "TolqTestCtl", c.notification);
-          if (c.pressOk)
-            SendMessageA(dialog, WM_COMMAND, IDOK, 0);
-        },
+    // Acts once the dialog shows (under load it may not yet at the driver's first tick).
+    bool done = false;
+    tolq::testing::SheetDriver driver({}, [&] {
+      HWND dialog = Dialog();
+      if (!dialog || done)
+        return;
+      done = true;
+      HWND list = GetDlgItem(dialog, IDC_AXC_CONTROL_LIST);
+      listed = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+      selectedAtStart = static_cast<int>(SendMessageA(list, LB_GETCURSEL, 0, 0));
+      Select(dialog, "TolqTestCtl", c.notification);
+      if (c.pressOk)
+        PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+      else if (HasFailure())  // the double-click did not close it
+        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
     });
     EXPECT_TRUE(tolq::axc::ChooseControl(nullptr, &chosen));
     EXPECT_EQ(listed, static_cast<int>(tolq::axc::ListInstalledControls().size()));
@@ -171,13 +174,14 @@ TEST_F(ControlChooser, ConfirmsTheSelectedControl) {
 TEST_F(ControlChooser, CancelChoosesNothing) {
   InstalledControl chosen{};
   std::strcpy(chosen.name, "vorher");
-  tolq::testing::SheetDriver driver({
-      [&] {
-        HWND dialog = Dialog();
-        ASSERT_NE(dialog, nullptr);
-        Select(dialog, "TolqTestCtl", LBN_SELCHANGE);
-        SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-      },
+  bool done = false;
+  tolq::testing::SheetDriver driver({}, [&] {
+    HWND dialog = Dialog();
+    if (!dialog || done)
+      return;
+    done = true;
+    Select(dialog, "TolqTestCtl", LBN_SELCHANGE);
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
   });
   EXPECT_FALSE(tolq::axc::ChooseControl(nullptr, &chosen));
   EXPECT_STREQ(chosen.name, "vorher");
