@@ -20,6 +20,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace tolq::testing {
@@ -115,5 +116,19 @@ class SheetDriver {
   UINT_PTR timer_ = 0;
 };
 
+
+// A final step for a driver whose window may show only after its first ticks (under load):
+// `act` runs once, on the first tick at which `find` gives a window.
+inline SheetDriver::Step OnceShown(std::function<HWND()> find, std::function<void(HWND)> act) {
+  auto done = std::make_shared<bool>(false);
+  return [done, find = std::move(find), act = std::move(act)] {
+    if (*done)
+      return;
+    if (HWND window = find()) {
+      *done = true;
+      act(window);
+    }
+  };
+}
 
 }  // namespace tolq::testing

@@ -146,13 +146,7 @@ TEST_F(ControlChooser, ConfirmsTheSelectedControl) {
     SCOPED_TRACE(c.what);
     InstalledControl chosen{};
     int listed = 0, selectedAtStart = LB_ERR;
-    // Acts once the dialog shows (under load it may not yet at the driver's first tick).
-    bool done = false;
-    tolq::testing::SheetDriver driver({}, [&] {
-      HWND dialog = Dialog();
-      if (!dialog || done)
-        return;
-      done = true;
+    tolq::testing::SheetDriver driver({}, tolq::testing::OnceShown([&] { return Dialog(); }, [&](HWND dialog) {
       HWND list = GetDlgItem(dialog, IDC_AXC_CONTROL_LIST);
       listed = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
       selectedAtStart = static_cast<int>(SendMessageA(list, LB_GETCURSEL, 0, 0));
@@ -161,7 +155,7 @@ TEST_F(ControlChooser, ConfirmsTheSelectedControl) {
         PostMessageA(dialog, WM_COMMAND, IDOK, 0);
       else if (HasFailure())  // the double-click did not close it
         PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-    });
+    }));
     EXPECT_TRUE(tolq::axc::ChooseControl(nullptr, &chosen));
     EXPECT_EQ(listed, static_cast<int>(tolq::axc::ListInstalledControls().size()));
     EXPECT_EQ(selectedAtStart, 0);
@@ -174,15 +168,10 @@ TEST_F(ControlChooser, ConfirmsTheSelectedControl) {
 TEST_F(ControlChooser, CancelChoosesNothing) {
   InstalledControl chosen{};
   std::strcpy(chosen.name, "vorher");
-  bool done = false;
-  tolq::testing::SheetDriver driver({}, [&] {
-    HWND dialog = Dialog();
-    if (!dialog || done)
-      return;
-    done = true;
+  tolq::testing::SheetDriver driver({}, tolq::testing::OnceShown([&] { return Dialog(); }, [&](HWND dialog) {
     Select(dialog, "TolqTestCtl", LBN_SELCHANGE);
     PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-  });
+  }));
   EXPECT_FALSE(tolq::axc::ChooseControl(nullptr, &chosen));
   EXPECT_STREQ(chosen.name, "vorher");
 }
