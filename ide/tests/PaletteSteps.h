@@ -532,9 +532,20 @@ inline ::testing::AssertionResult DragFromRegisterAndSave(const StagedProgram& p
   HWND page = ChooseRegister(program, tabs, caption, milliseconds);
   if (!page)
     return ::testing::AssertionFailure() << "the register \"" << caption << "\" was not shown";
+  // A press on a page whose symbols are not drawn yet finds nothing to drag.
+  std::string missing;
+  if (!program.WaitFor([&] { return PageShowsComponents(page, caption, &missing) ? page : nullptr; }, milliseconds))
+    return ::testing::AssertionFailure() << "the register's page shows no symbol of" << missing;
   DragComponent(page, component->centre, diagram, to);
-  PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_FILE_SAVE, 0), 0);
-  if (!program.WaitFor([&] { return ReadText(diagramFile) != bytes ? frame : nullptr; }, milliseconds))
+  // The program takes a posted command before queued input, so a save may come before the
+  // drop: it is asked for again until the file holds the change.
+  constexpr DWORD kSaveRound = 3000;
+  bool changed = false;
+  for (DWORD waited = 0; !changed && waited < milliseconds; waited += kSaveRound) {
+    PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_FILE_SAVE, 0), 0);
+    changed = program.WaitFor([&] { return ReadText(diagramFile) != bytes ? frame : nullptr; }, kSaveRound);
+  }
+  if (!changed)
     return ::testing::AssertionFailure() << "the diagram was not saved changed after \"" << name
                                          << "\" was dragged into it at " << to.x << "," << to.y;
   *saved = ReadPlacedDiagram(diagramFile);
