@@ -1056,17 +1056,7 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
     SendMessageTimeoutA(frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kStepWait, nullptr);
     Click(CentreOnScreen(main, RECT{kEmptyPlace.x, kEmptyPlace.y, kEmptyPlace.x, kEmptyPlace.y}));
     ASSERT_NE(program_.WaitFor([&] { return ActiveView(frame) == main ? main : nullptr; }, kStepWait), nullptr);
-    {
-      const int index = FindTab(tabs, kWindowRegister);
-      ASSERT_GE(index, 0);
-      const PlacedDiagram shown = ReadPlacedDiagram(RegisterFile(kWindowRegister));
-      const PlacedComponent* window = FindComponent(shown.components, kWindowName);
-      ASSERT_NE(window, nullptr);
-      Click(CentreOnScreen(tabs, TabRect(tabs, index)));
-      HWND page = program_.WaitFor([&] { return RegisterPage(tabs); }, kStepWait);
-      ASSERT_NE(page, nullptr);
-      DragComponent(page, window->centre, main, kWindowPlace);
-    }
+    ASSERT_TRUE(DragFromRegister(program_, tabs, kWindowRegister, kWindowName, main, kWindowPlace, kStepWait));
     SendMessageTimeoutA(frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kStepWait, nullptr);
     HWND focus = nullptr;
     ASSERT_NE(program_.WaitFor(
