@@ -9,13 +9,13 @@
 #include "designer/DesignerRes.h"
 #include "designer/program/DesignerDispatcher.h"
 #include "designer/program/DesignerFrame.h"
-#include "ide/core/AppState.h"
 #include "ide/core/AttachDiagram.h"
 #include "ide/core/FileBoxes.h"
 #include "ide/core/FrameBars.h"
 #include "ide/core/MessageBoxes.h"
 #include "ide/core/SaveTime.h"
 #include "ide/core/ServiceSettings.h"
+#include "ide/core/SymbolWindow.h"
 #include "ide/core/UntitledNames.h"
 #include "ide/core/ViewWindowMessages.h"
 #include "ide/core/WindowRegistryHost.h"
@@ -200,27 +200,16 @@ int DesignerOpenComponent(DocumentRecord* parent, const int* elementId) {
 }
 
 void PaintViewExtras(const DocumentRecord* record, int view, const RECT& clip) {
-  HWND symbol = App().symbolWindow;
-  if (!record || view != kDiagramView || IsRectEmpty(&clip) || !symbol || !IsWindow(symbol) ||
-      !IsWindowVisible(symbol))
-    return;
-  HWND window = record->views[view];
-  if (!window)
+  if (!record || view != kDiagramView || IsRectEmpty(&clip))
     return;
   // The clip in the view's client pixels: logical units less the scroll position, zoomed.
   const double zoom = record->zoom[view] > 0 ? record->zoom[view] : 1.0;
   const int left = record->horizontal[view].position;
   const int top = record->vertical[view].position;
-  RECT painted{static_cast<LONG>((clip.left - left) * zoom), static_cast<LONG>((clip.top - top) * zoom),
-               static_cast<LONG>((clip.right - left) * zoom), static_cast<LONG>((clip.bottom - top) * zoom)};
-  RECT symbolRect{};
-  GetWindowRect(symbol, &symbolRect);
-  MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&symbolRect), 2);
-  RECT overlap{};
-  if (!IntersectRect(&overlap, &symbolRect, &painted))
-    return;
-  MapWindowPoints(window, symbol, reinterpret_cast<POINT*>(&overlap), 2);
-  RedrawWindow(symbol, &overlap, nullptr, RDW_FRAME | RDW_ERASENOW | RDW_ERASE | RDW_INVALIDATE);
+  RedrawSymbolWindowOverlap(record->views[view],
+                            RECT{static_cast<LONG>((clip.left - left) * zoom), static_cast<LONG>((clip.top - top) * zoom),
+                                 static_cast<LONG>((clip.right - left) * zoom),
+                                 static_cast<LONG>((clip.bottom - top) * zoom)});
 }
 
 std::string AutoSaveValueName(const char* fileName, HWND view0) {
