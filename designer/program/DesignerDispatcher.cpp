@@ -23,6 +23,7 @@
 #include "ide/core/DocumentRecord.h"
 #include "ide/core/EngineCycles.h"
 #include "ide/core/FrameBars.h"
+#include "ide/core/HelperPrograms.h"
 #include "ide/core/LoopWarning.h"
 #include "ide/core/MenuBitmaps.h"
 #include "ide/core/MessageBoxes.h"
@@ -587,6 +588,9 @@ LRESULT CDesignerDispatcher::OnFrameCommand(int id, HWND window) {
     case IDC_DSG_FULL_SCREEN:
       ShowFullScreen();
       return 0;
+    case IDC_DSG_HELPER_PROGRAMS:
+      ShowHelperProgramsDialog(app.frame);
+      return kDefaultProcessing;
     case IDC_DSG_MAKER_HOME:
     case IDC_DSG_MAKER_MAIL:
       OpenMakerAddress(app.frame, id == IDC_DSG_MAKER_HOME ? kMakerHomePage : kMakerMail);

@@ -30,6 +30,7 @@
 #include "ide/core/FrameBars.h"
 #include "ide/core/RecentFiles.h"
 #include "ide/core/WindowClasses.h"
+#include "ide/tests/DialogDriver.h"
 #include "ide/tests/FakeSettings.h"
 #include "ide/tests/FileBoxDriver.h"
 
@@ -490,6 +491,37 @@ TEST_F(DesignerDispatcherTest, SymbolWindowIsDrawnAgainWhereThePaintCoveredIt) {
   }
   record->zoom[kDiagramView] = 1.0;
   App().symbolWindow = nullptr;
+}
+
+// "Hilfsprogramme ..." (1504) shows the stored helper programs; OK stores them and hands a
+// program that is set to the engine.
+TEST_F(DesignerDispatcherTest, HelperProgramsAreChosenInTheirDialog) {
+  MakeFrame();
+  settings_.SetText("", "TextEditor", "notepad.exe");
+  const std::string iconEditor = "\"C:\\Mal\\mal.exe\" %1";
+  std::string shown;
+  std::string caption;
+  std::vector<std::string> handed;
+  service_.SetHandler(FakeSystemService::kSetIconEditor, [&](const tolq::testing::FakeCall& call) -> intptr_t {
+    handed.push_back(call.Arg<const char*>(0));
+    return 0;
+  });
+  tolq::testing::DialogDriver driver([&](HWND dialog, int) {
+    char text[128] = {};
+    GetDlgItemTextA(dialog, IDC_HELPER_TEXT_EDITOR, text, sizeof text);
+    shown = text;
+    GetWindowTextA(dialog, text, sizeof text);
+    caption = text;
+    tolq::testing::DialogDriver::Type(dialog, IDC_HELPER_ICON_EDITOR, iconEditor.c_str());
+    tolq::testing::DialogDriver::Press(dialog, IDOK);
+    return true;
+  });
+  Command(IDC_DSG_HELPER_PROGRAMS);
+  EXPECT_EQ(caption, "Hilfsprogramme");
+  EXPECT_EQ(shown, "notepad.exe");
+  EXPECT_EQ(settings_.Text("", "IconEditor"), iconEditor);
+  EXPECT_EQ(settings_.Text("", "TextEditor"), "notepad.exe");
+  EXPECT_EQ(handed, std::vector<std::string>{iconEditor});
 }
 
 // F9 starts once and the frame's timer runs the diagram until F10; F8 twice on one window
