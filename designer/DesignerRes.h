@@ -167,3 +167,7 @@
 #define IDS_DSG_OCX_GET 6107
 #define IDS_DSG_OCX_PUT 6108
 #define IDS_DSG_OCX_PUTREF 6109
+
+// A component's sub-diagram opened in windows of its own.
+#define IDS_DSG_COMPONENT_NOT_OPENED 500
+#define IDS_DSG_TITLE_USER_INTERFACE 6200
