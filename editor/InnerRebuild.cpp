@@ -83,10 +83,13 @@ int InsertElementFile(EngineInstance* inner, const char* folder, const char* nam
   const int element = description.ElementId();
   if (element <= kInnerOwnElement)
     return 0;
-  // The node the next rebuild finds the element by, as the editor makes it on insertion.
+  // The node the next rebuild finds the element by, and its generic wires (the GUI chain
+  // through the inner editor among them), as the editor makes both on insertion.
   description.words[kDescriptionIdentity] = identity;
   description.words[kDescriptionKind] = KIND_DIAGRAM;
-  CreateComponentNode(inner, inner->GetComponent(1), POINT{0, 0}, description, true);
+  ComponentRecord* root = inner->GetComponent(1);
+  if (ComponentNode* node = CreateComponentNode(inner, root, POINT{0, 0}, description, true))
+    BindGenericPins(inner, *root, *node);
   BSTMESSAGE levelUp{STDMSG_LEVELUP, nullptr, 0, nullptr};
   inner->SendToNode(element, &levelUp);
   return element;

@@ -34,8 +34,9 @@ void RemoveGeneratedPins(EngineInstance* inner, const TypeDescriptor* descriptor
 void RemoveInnerElements(EngineInstance* inner);
 
 // Inserts the element file `name` of the program directory's folder `folder` (ending in a
-// backslash) and makes its node as the editor does on insertion, last in the inside's node
-// list; the element gets standard message 1. The new element's id, or 0.
+// backslash) and makes its node and its generic wires as the editor does on insertion, the
+// node last in the inside's node list; the element gets standard message 1. The new
+// element's id, or 0.
 int InsertElementFile(EngineInstance* inner, const char* folder, const char* name);
 
 // Places a generated pin of the component: EDMSG_ADDDIAGRAMOUTPUT for an input of the
