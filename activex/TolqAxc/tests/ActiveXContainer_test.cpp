@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../../../editor/tests/TwoAdders.h"
@@ -135,8 +136,8 @@ class ContainerInEditor : public EngineEditor {
     GUIMESSAGE gui{GUIMSG_COMMAND, nullptr, 0, &record};
     instance_->SendGuiMessage(&gui);
   }
-  // "Eigenschaften": the test control chosen in "OCX-Controls" once the dialog shows.
-  void ChooseTestControl() {
+  // "Eigenschaften": the control named `name` chosen in "OCX-Controls" once the dialog shows.
+  void ChooseTestControl(const char* name = "TolqTestCtl") {
     constexpr int kTicksUntilShown = 300;  // about nine seconds of the driver's ticks
     int ticks = 0;
     bool chosen = false;
@@ -151,9 +152,9 @@ class ContainerInEditor : public EngineEditor {
         return;
       chosen = true;
       HWND list = GetDlgItem(dialog, IDC_AXC_CONTROL_LIST);
-      const LRESULT at = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                      reinterpret_cast<LPARAM>("TolqTestCtl"));
-      EXPECT_NE(at, LB_ERR) << "the test control is listed";
+      const LRESULT at =
+          SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name));
+      EXPECT_NE(at, LB_ERR) << name << " is listed";
       SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
       SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_AXC_CONTROL_LIST, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
       PostMessageA(dialog, WM_COMMAND, at == LB_ERR ? IDCANCEL : IDOK, 0);
@@ -354,6 +355,52 @@ TEST_F(ContainerInEditor, ValuesAtThePinsCallTheControlAndItsAnswersAndEventsLea
   EXPECT_EQ(changed, std::vector<int32_t>{42}) << "Changed carries the control's value";
   EXPECT_EQ(queries, 1);
   EXPECT_EQ(control->recorded.queryAnswer, VARIANT_TRUE) << "the answer came back before the event returned";
+}
+
+TEST_F(ContainerInEditor, AControlThatIsGoneIsReportedOnceAndTheContainerKeepsItsRecords) {
+  tolq::testing::GoneControl gone;
+  ASSERT_TRUE(gone.Ready());
+  ASSERT_EQ(gone.Register(), S_OK);
+  ChooseTestControl("TolqTestCtlGone");
+  ChooseInterface(MustShowMembers());
+  ASSERT_NE(Container(), nullptr);
+  ASSERT_NE(Container()->GetControlWnd(), nullptr) << "the control was made while it was registered";
+  const auto state = [this] {
+    return tolq::testlib::SavedElementState(*tolq::testlib::LibraryElement(Engine(), Component(), CLSID_TolqAxc));
+  };
+  const std::vector<BYTE> saved = state();
+
+  ASSERT_EQ(gone.Unregister(), S_OK);
+  MessageBoxCapture boxes;
+  ChooseInterface({});  // the same choice again: the rebuilt component is attached anew
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text, "Das Objekt konnte nicht gefunden werden.");
+  EXPECT_EQ(boxes.Boxes()[0].caption, "Tolq ActiveX-Container");
+  CActiveXContainer* container = Container();
+  ASSERT_NE(container, nullptr);
+  EXPECT_TRUE(container->IsConfigured());
+  EXPECT_EQ(container->GetControlWnd(), nullptr);
+  // Records 1 and 2 and the control's properties (section -4, the first one); the symbol is
+  // drawn anew without the control's registration.
+  const auto kept = [](const std::vector<BYTE>& bytes) {
+    const tolq::testing::StateImage image = tolq::testing::StateImage::Of(bytes);
+    std::vector<BYTE> sections(sizeof(int32_t), 0xFF);
+    sections.insert(sections.end(), image.sections.begin(), image.sections.end());
+    return std::pair{image.own, tolq::testing::OcxState::Of(sections).records};
+  };
+  EXPECT_EQ(kept(state()), kept(saved)) << "kept byte for byte";
+  struct {
+    int32_t a;
+    tolq::StringValue b;
+  } foo{3, TextValue("x")};
+  Feed(SourceAt("Foo(a, b)\n"), &foo, sizeof foo);  // runs without the control
+  EXPECT_EQ(boxes.Boxes().size(), 1u);
+
+  ASSERT_EQ(gone.Register(), S_OK);
+  ChooseInterface({});
+  ASSERT_NE(Container(), nullptr);
+  EXPECT_NE(Container()->GetControlWnd(), nullptr) << "registered again, the control comes back";
+  EXPECT_EQ(boxes.Boxes().size(), 1u);
 }
 
 TEST_F(ContainerInEditor, ACancelledInterfaceLeavesDescriptionAndInsideAsTheyWere) {
