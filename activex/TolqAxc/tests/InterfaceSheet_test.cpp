@@ -17,6 +17,7 @@
 #include "AxcRes.h"
 #include "ControlDescription.h"
 #include "InterfaceSheet.h"
+#include "ListViewTexts.h"
 #include "MessageBoxCapture.h"
 #include "RecordingContainer.h"
 #include "SheetDriver.h"
@@ -80,14 +81,7 @@ std::string Text(HWND page, int id) {
 }
 
 std::string Cell(HWND page, int row, int column) {
-  char text[300] = {};
-  LVITEMA item{};
-  item.iSubItem = column;
-  item.pszText = text;
-  item.cchTextMax = sizeof text;
-  SendMessageA(GetDlgItem(page, IDC_AXC_PARAMETERS), LVM_GETITEMTEXTA, static_cast<WPARAM>(row),
-               reinterpret_cast<LPARAM>(&item));
-  return text;
+  return tolq::testing::ListViewCellText(GetDlgItem(page, IDC_AXC_PARAMETERS), row, column);
 }
 
 int Rows(HWND page) { return static_cast<int>(SendMessageA(GetDlgItem(page, IDC_AXC_PARAMETERS), LVM_GETITEMCOUNT, 0, 0)); }
