@@ -28,6 +28,7 @@
 #include "InnerRebuild.h"
 #include "Instance.h"
 #include "InterfaceChoice.h"
+#include "InterfaceSheet.h"
 #include "LibraryServer.h"
 #include "MessageBoxCapture.h"
 #include "RecorderWiring.h"
@@ -401,6 +402,35 @@ TEST_F(ContainerInEditor, AControlThatIsGoneIsReportedOnceAndTheContainerKeepsIt
   ASSERT_NE(Container(), nullptr);
   EXPECT_NE(Container()->GetControlWnd(), nullptr) << "registered again, the control comes back";
   EXPECT_EQ(boxes.Boxes().size(), 1u);
+}
+
+TEST_F(ContainerInEditor, TheMembersChosenInTheInterfaceSheetBecomePins) {
+  ChooseTestControl();
+  SetInterfaceEditor(&ShowInterfaceSheet);
+  bool confirmed = false;
+  SheetDriver driver({}, tolq::testing::OnceShown(&tolq::testing::FindThreadSheet, [&](HWND sheet) {
+                       HWND page = reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+                       HWND members = GetDlgItem(page, IDC_AXC_MEMBERS);
+                       const LRESULT foo = SendMessageA(members, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                        reinterpret_cast<LPARAM>("Foo"));
+                       EXPECT_NE(foo, LB_ERR);
+                       SendMessageA(members, LB_SETCURSEL, static_cast<WPARAM>(foo), 0);
+                       SendMessageA(page, WM_COMMAND, MAKEWPARAM(IDC_AXC_MEMBERS, LBN_SELCHANGE),
+                                    reinterpret_cast<LPARAM>(members));
+                       SendMessageA(page, WM_COMMAND, MAKEWPARAM(IDC_AXC_ADD, BN_CLICKED),
+                                    reinterpret_cast<LPARAM>(GetDlgItem(page, IDC_AXC_ADD)));
+                       confirmed = true;
+                       SendMessageA(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+                     }));
+  Command(ID_AXC_CONTROL_INTERFACE);
+  ASSERT_TRUE(confirmed) << "\"OCX-Interface\" did not show";
+  std::vector<std::string> inputs, outputs;
+  for (const BoundaryPin& p : Pins(true))
+    inputs.push_back(p.name);
+  for (const BoundaryPin& p : Pins(false))
+    outputs.push_back(p.name);
+  EXPECT_EQ(inputs, (std::vector<std::string>{"Foo(a, b)\n", "Eigenschaft lesen", "Eigenschaft schreiben"}));
+  EXPECT_EQ(outputs, (std::vector<std::string>{"Foo()\n", "Eigenschaftswert"}));
 }
 
 TEST_F(ContainerInEditor, ACancelledInterfaceLeavesDescriptionAndInsideAsTheyWere) {
