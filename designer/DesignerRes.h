@@ -167,3 +167,8 @@
 #define IDS_DSG_OCX_GET 6107
 #define IDS_DSG_OCX_PUT 6108
 #define IDS_DSG_OCX_PUTREF 6109
+
+// The status texts of a generation run ("Bereit " is IDS_DSG_READY).
+#define IDS_DSG_COMPILING 5007
+#define IDS_DSG_GENERATING 5008
+#define IDS_DSG_CREATING_FOLDERS 5015
