@@ -541,6 +541,10 @@ LRESULT CDesignerDispatcher::OnFrameCommand(int id, HWND window) {
     case IDC_DSG_GENERATE_COMPONENTS:
       OnGenerateComponentsOnly(ProgramGenerationTools());
       return 0;
+    // The COM interface generator.
+    case IDC_DSG_OLE_GENERATOR:
+      OnComInterfaceGenerator(GetActiveWindow(), ProgramGenerationTools());
+      return 0;
     case IDC_DSG_LIBRARY_DATA:
     case IDC_DSG_VENDOR_DATA:
     case IDC_DSG_OS9:

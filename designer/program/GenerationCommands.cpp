@@ -10,6 +10,7 @@
 #include "Module.h"
 #include "SettingsPort.h"
 #include "designer/DesignerRes.h"
+#include "designer/ocx/ComInterfaces.h"
 #include "designer/program/DesignerFrame.h"
 #include "designer/program/DesignerMessages.h"
 #include "designer/program/FileCommands.h"
@@ -276,6 +277,19 @@ void OnGenerateComponentsOnly(GenerationTools& tools) {
   }
   generate::WriteIONumbersFile(run);
   ShowGenerationResult(code, run);
+}
+
+void OnComInterfaceGenerator(HWND parent, GenerationTools& tools) {
+  DesignerApp& app = Designer();
+  std::unique_ptr<CDllDesc> spare;
+  CDllDesc* doc = app.document.get();
+  if (!doc) {
+    spare = std::make_unique<CDllDesc>(&app.settings);
+    doc = spare.get();
+  }
+  DesignerLog log(&app.settings, tools.WorkDir());
+  generate::GenerationRun run(*doc, tools.WorkDir(), &log);
+  ShowComInterfaces(parent, run);
 }
 
 int ShowGenerationResult(int code, generate::GenerationRun& run) {

@@ -77,6 +77,10 @@ void OnGenerateChanges(GenerationTools& tools);
 // Command 161: only the registration pass with the component files, and the ".ior" file.
 void OnGenerateComponentsOnly(GenerationTools& tools);
 
+// Command 222: the COM interface generator over the parent; its wrapper classes take the open
+// document's compiler (none open: the default one).
+void OnComInterfaceGenerator(HWND parent, GenerationTools& tools);
+
 // The result message of a run's code; the failed-file list of the run is emptied by it. The
 // box's result.
 int ShowGenerationResult(int code, generate::GenerationRun& run);
