@@ -304,32 +304,19 @@ void CCOMInterfaceInfo::ReleaseTypeInfo() {
 
 bool EnumComClasses(CPtrList& list) {
   WaitCursor wait;
-  UniqueRegKey classes;
-  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, "CLSID", 0, KEY_READ, classes.put()) != ERROR_SUCCESS)
-    return false;
-  char subkey[ax::kClassesRootTextLimit];
-  for (DWORD index = 0;; ++index) {
-    DWORD size = sizeof subkey;
-    if (RegEnumKeyExA(classes.get(), index, subkey, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-      break;
-    const std::string key = std::string("CLSID\\") + subkey;
+  return ax::ForEachRegisteredClass([&](const std::string& key, REFCLSID clsid) {
     std::string name;
     std::string progId;
     if (ax::ClassesRootKeyExists(key + "\\Control") || !ax::ReadClassesRootDefault(key, &name) ||
         !ax::ReadClassesRootDefault(key + "\\ProgID", &progId))
-      continue;
-    const std::string text(subkey);
-    const std::wstring wide(text.begin(), text.end());
-    CLSID clsid;
-    if (FAILED(CLSIDFromString(wide.c_str(), &clsid)))
-      continue;
+      return true;
     auto* info = new (std::nothrow) CCOMInterfaceInfo(name, progId, clsid);
     if (!info || !list.Append(info)) {
       delete info;
-      break;
+      return false;
     }
-  }
-  return true;
+    return true;
+  });
 }
 
 std::string ComClassText(const CCOMInterfaceInfo& info) { return info.name + " [" + info.progId + "]"; }

@@ -109,7 +109,18 @@ bool ProjectFolderExists(const CDllDesc& doc) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool HasUserClasses(const CDllDesc& doc) { return doc.NextClassId() > 1; }
+// The open document when a command may generate it: none while a run is under way; with
+// `withClasses`, message 540 and none when it has no user class.
+CDllDesc* DocumentToGenerate(bool withClasses) {
+  CDllDesc* doc = Designer().document.get();
+  if (!doc || running)
+    return nullptr;
+  if (withClasses && doc->NextClassId() <= 1) {
+    ShowMessageById(IDS_DSG_NO_CLASSES, MB_OK);
+    return nullptr;
+  }
+  return doc;
+}
 
 // Saves the document before a run: false, with message 541, when it was not saved.
 bool SavedForRun() {
@@ -217,16 +228,12 @@ bool RunGeneration(UpdateMode mode, GenerationTools& tools) {
 }
 
 void OnGenerateAll(GenerationTools& tools) {
-  DesignerApp& app = Designer();
-  if (!app.document || running)
+  CDllDesc* doc = DocumentToGenerate(true);
+  if (!doc)
     return;
-  if (!HasUserClasses(*app.document)) {
-    ShowMessageById(IDS_DSG_NO_CLASSES, MB_OK);
-    return;
-  }
-  if (ProjectFolderExists(*app.document)) {
+  if (ProjectFolderExists(*doc)) {
     const std::string text = generate::Format(LoadText(IDS_DSG_PROJECT_FOLDER_EXISTS).c_str(),
-                                              app.document->GetFolder(CDllDesc::Folder::kProject).c_str());
+                                              doc->GetFolder(CDllDesc::Folder::kProject).c_str());
     if (ShowMessageText(text, MB_YESNO | MB_ICONQUESTION) != IDYES)
       return;
   }
@@ -235,30 +242,20 @@ void OnGenerateAll(GenerationTools& tools) {
 }
 
 void OnGenerateChanges(GenerationTools& tools) {
-  DesignerApp& app = Designer();
-  if (!app.document || running)
+  CDllDesc* doc = DocumentToGenerate(false);
+  if (!doc)
     return;
-  if (!ProjectFolderExists(*app.document)) {
+  if (!ProjectFolderExists(*doc)) {
     OnGenerateAll(tools);
     return;
   }
-  if (!HasUserClasses(*app.document)) {
-    ShowMessageById(IDS_DSG_NO_CLASSES, MB_OK);
-    return;
-  }
-  if (SavedForRun())
+  if (DocumentToGenerate(true) && SavedForRun())
     RunGeneration(UpdateMode::kChangedOnly, tools);
 }
 
 void OnGenerateComponentsOnly(GenerationTools& tools) {
   DesignerApp& app = Designer();
-  if (!app.document || running)
-    return;
-  if (!HasUserClasses(*app.document)) {
-    ShowMessageById(IDS_DSG_NO_CLASSES, MB_OK);
-    return;
-  }
-  if (!SavedForRun())
+  if (!DocumentToGenerate(true) || !SavedForRun())
     return;
   if (!ProjectFolderExists(*app.document)) {
     OnGenerateAll(tools);

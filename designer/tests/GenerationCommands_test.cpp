@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "DesignerFrameFixture.h"
 #include "GeneratedFiles.h"
 #include "GeneratorFixtures.h"
 #include "MessageBoxCapture.h"
@@ -18,7 +19,6 @@
 #include "designer/program/DesignerFrame.h"
 #include "designer/program/FileCommands.h"
 #include "designer/program/GenerationCommands.h"
-#include "ide/core/WindowClasses.h"
 
 namespace {
 
@@ -101,17 +101,10 @@ class RecordingTools : public GenerationTools,
   tolq::designer::StatusBarDisplay display_;
 };
 
-class GenerationCommandsTest : public ::testing::Test {
+class GenerationCommandsTest : public DesignerFrameFixture {
  protected:
-  static void SetUpTestSuite() {
-    Designer().instance = GetModuleHandleA(nullptr);
-    ASSERT_TRUE(tolq::designer::RegisterDesignerFrameClass(Designer().instance));
-  }
-  static void TearDownTestSuite() { UnregisterClassA(kFrameClass, Designer().instance); }
-
   void SetUp() override {
-    frame_ = tolq::designer::CreateDesignerMainWindow(Designer().instance);
-    ASSERT_NE(frame_, nullptr);
+    DesignerFrameFixture::SetUp();
     // The main panel's progress bar in the status bar.
     progress_ = CreateWindowExA(0, PROGRESS_CLASSA, "", WS_CHILD, 0, 0, 100, 10, Designer().statusBar,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(tolq::designer::kRunProgressBarId)),
@@ -127,15 +120,6 @@ class GenerationCommandsTest : public ::testing::Test {
     ASSERT_EQ(tolq::designer::WriteDocument(Designer().documentPath), 0);
     tools_ = std::make_unique<RecordingTools>(lib_.Run().WorkDir(), Designer().statusBar);
   }
-  void TearDown() override {
-    Designer().document.reset();
-    Designer().documentPath.clear();
-    if (IsWindow(frame_))
-      DestroyWindow(frame_);
-    MSG quit;
-    PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
-  }
-
   void SetProjectFolder(const std::string& folder) {
     lib_.Doc().folders[static_cast<int>(CDllDesc::Folder::kProject)] = folder;
   }
@@ -154,7 +138,6 @@ class GenerationCommandsTest : public ::testing::Test {
 
   DemoLibrary lib_;
   CElemDesc* first_ = nullptr;
-  HWND frame_ = nullptr;
   HWND progress_ = nullptr;
   std::unique_ptr<RecordingTools> tools_;
 };
