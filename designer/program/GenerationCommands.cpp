@@ -56,6 +56,8 @@ class RunGuard {
   }
   ~RunGuard() {
     running = false;
+    for (int command : kRefusedCommands)
+      EnableToolButton(static_cast<UINT>(command), true);
     UpdateDesignerMenus();
   }
   RunGuard(const RunGuard&) = delete;
@@ -66,8 +68,10 @@ class RunGuard {
     HMENU menu = Designer().frame ? GetMenu(Designer().frame) : nullptr;
     if (!menu)
       return;
-    for (int command : kRefusedCommands)
+    for (int command : kRefusedCommands) {
       EnableMenuItem(menu, static_cast<UINT>(command), MF_BYCOMMAND | MF_GRAYED);
+      EnableToolButton(static_cast<UINT>(command), false);
+    }
     DrawMenuBar(Designer().frame);
   }
 };

@@ -253,7 +253,7 @@ TEST_F(GenerationCommandsTest, TheProgressBarAddsUpToItsRangeAndTheStatusBarEnds
   int positionWhileCompiling = -1;
   tools_->whileCompiling = [&] {
     positionWhileCompiling = static_cast<int>(SendMessageA(progress_, PBM_GETPOS, 0, 0));
-    EXPECT_TRUE(IsWindowVisible(progress_) || !IsWindowVisible(frame_));
+    EXPECT_TRUE(GetWindowLongA(progress_, GWL_STYLE) & WS_VISIBLE) << "shown while the run goes on";
   };
   tolq::designer::OnGenerateAll(*tools_);
   const int range = GenerationRange(lib_.Doc());
@@ -274,10 +274,21 @@ TEST_F(GenerationCommandsTest, ARunRefusesGenerationAndFileCommandsWhileItWaits)
   MessageBoxCapture boxes;
   const CDllDesc* doc = Designer().document.get();
   std::vector<UINT> statesWhileRunning;
+  // The states of the tool buttons "Neu" and "Alles neu generieren", each bar that has them.
+  auto ButtonStates = [] {
+    std::vector<bool> enabled;
+    for (HWND bar : Designer().toolbars)
+      for (UINT command : {IDC_DSG_NEW, IDC_DSG_GENERATE_ALL})
+        if (SendMessageA(bar, TB_COMMANDTOINDEX, command, 0) >= 0)
+          enabled.push_back(SendMessageA(bar, TB_ISBUTTONENABLED, command, 0) != 0);
+    return enabled;
+  };
+  std::vector<bool> buttonsWhileRunning;
   tools_->whileCompiling = [&] {
     HMENU menu = GetMenu(frame_);
     for (UINT command : {IDC_DSG_GENERATE_ALL, IDC_DSG_CLOSE, IDC_DSG_OPEN})
       statesWhileRunning.push_back(GetMenuState(menu, command, MF_BYCOMMAND) & MF_GRAYED);
+    buttonsWhileRunning = ButtonStates();
     EXPECT_TRUE(tolq::designer::GenerationRunning());
     SendMessageA(frame_, WM_COMMAND, MAKEWPARAM(IDC_DSG_GENERATE_ALL, 0), 0);
     SendMessageA(frame_, WM_COMMAND, MAKEWPARAM(IDC_DSG_CLOSE, 0), 0);
@@ -285,6 +296,9 @@ TEST_F(GenerationCommandsTest, ARunRefusesGenerationAndFileCommandsWhileItWaits)
   };
   tolq::designer::OnGenerateAll(*tools_);
   EXPECT_EQ(statesWhileRunning, (std::vector<UINT>{MF_GRAYED, MF_GRAYED, MF_GRAYED}));
+  ASSERT_EQ(buttonsWhileRunning.size(), 2u) << "the file bar's and the generator bar's buttons";
+  EXPECT_EQ(buttonsWhileRunning, std::vector<bool>(2, false));
+  EXPECT_EQ(ButtonStates(), std::vector<bool>(2, true)) << "enabled again after the run";
   EXPECT_EQ(Designer().document.get(), doc) << "the document stays open";
   EXPECT_TRUE(IsWindow(frame_));
   EXPECT_EQ(Calls(tools_->calls), Calls(kFullRunCalls)) << "one run only";
