@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "GeneratorFixtures.h"
 #include "Handles.h"
 #include "InProcessEngine.h"
 #include "Instance.h"
@@ -31,14 +32,6 @@ constexpr int kCounterClass = 1;
 constexpr int kWertInput = 2;
 constexpr int kSummeOutput = 1;
 
-std::string LibraryPath() {
-  std::string path = std::string("Z:") + TOLQ_GENERATED_LIBRARY_DLL;
-  for (char& c : path)
-    if (c == '/')
-      c = '\\';
-  return path;
-}
-
 // Calls a registration export of the library: its result, or E_FAIL when it does not load or
 // lacks the export.
 HRESULT CallRegistration(const std::string& path, const char* name) {
@@ -53,7 +46,7 @@ HRESULT CallRegistration(const std::string& path, const char* name) {
 TEST(GeneratedLibraryRun, TheRegisteredCounterAnswersTheValuePlusOne) {
   const std::string key = tolq::testing::ClassKey(kProjectGuid);
   tolq::testing::RegistryKeyAside aside(HKEY_CLASSES_ROOT, key);
-  const std::string path = LibraryPath();
+  const std::string path = generator_fixtures::WindowsPath(TOLQ_GENERATED_LIBRARY_DLL);
   ASSERT_EQ(CallRegistration(path, "DllRegisterServer"), S_OK) << path;
   std::string registered;
   ASSERT_TRUE(tolq::ax::ReadClassesRootDefault(key + "\\InprocServer32", &registered));
