@@ -168,6 +168,10 @@
 #define IDS_DSG_OCX_PUT 6108
 #define IDS_DSG_OCX_PUTREF 6109
 
+// A component's sub-diagram opened in windows of its own.
+#define IDS_DSG_COMPONENT_NOT_OPENED 500
+#define IDS_DSG_TITLE_USER_INTERFACE 6200
+
 // The status texts of a generation run ("Bereit " is IDS_DSG_READY).
 #define IDS_DSG_COMPILING 5007
 #define IDS_DSG_GENERATING 5008
