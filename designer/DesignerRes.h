@@ -171,3 +171,30 @@
 // A component's sub-diagram opened in windows of its own.
 #define IDS_DSG_COMPONENT_NOT_OPENED 500
 #define IDS_DSG_TITLE_USER_INTERFACE 6200
+
+// The status texts of a generation run ("Bereit " is IDS_DSG_READY).
+#define IDS_DSG_COMPILING 5007
+#define IDS_DSG_GENERATING 5008
+#define IDS_DSG_CREATING_FOLDERS 5015
+
+// The COM interface generator: dialog 257 with its two trees, the popups' commands and texts.
+#define IDD_DSG_COM_INTERFACES 257
+#define IDC_DSG_COM_SIGNATURE 102
+#define IDC_DSG_COM_DOC 103
+#define IDC_DSG_COM_CLASSES 1078
+#define IDC_DSG_COM_MEMBERS 1079
+#define IDC_DSG_COM_EVENT 1082
+#define IDC_DSG_COM_GENERATE 1025
+#define IDC_DSG_COM_COPY_GUID 1026
+#define IDC_DSG_COM_COPY_IID 1027
+#define IDC_DSG_COM_CREATE 1028
+#define IDC_DSG_COM_RELEASE 1029
+#define IDS_DSG_COM_GENERATE 6120
+#define IDS_DSG_COM_COPY_GUID 6121
+#define IDS_DSG_COM_COPY_IID 6122
+#define IDS_DSG_COM_CREATE 6123
+#define IDS_DSG_COM_RELEASE 6124
+#define IDS_DSG_COM_FILTER 6125
+#define IDS_DSG_COM_WRITTEN 6126
+#define IDS_DSG_COM_NOT_WRITTEN 6127
+#define IDS_DSG_COM_CAPTION 6128

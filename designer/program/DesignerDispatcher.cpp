@@ -17,6 +17,7 @@
 #include "designer/program/DesignerMessages.h"
 #include "designer/program/DesignerPanel.h"
 #include "designer/program/FileCommands.h"
+#include "designer/program/GenerationCommands.h"
 #include "ide/core/AppState.h"
 #include "ide/core/AttachDiagram.h"
 #include "ide/core/CommandLine.h"
@@ -150,6 +151,9 @@ LRESULT CDesignerDispatcher::OnReserved(int, int, int, int, int) { return 1; }
 LRESULT CDesignerDispatcher::OnCommand(int, int id, HWND control, int code, HWND window, int source) {
   if (source == kSourceDiagram)
     return OnDiagramCommand(id, control, code, window);
+  // A generation run waiting for its compiler still takes messages: no second run, no close.
+  if (RefusedWhileGenerating(id))
+    return 0;
   return OnFrameCommand(id, window);
 }
 
@@ -176,6 +180,8 @@ LRESULT CDesignerDispatcher::OnMdiActivate(int, HWND, HWND activated, int) {
 }
 
 LRESULT CDesignerDispatcher::OnClose(int kind, int, HWND window, int source) {
+  if (source == kSourceFrame && GenerationRunning())
+    return 0;
   if (source == kSourceFrame)
     return CloseDocumentCmd() ? kDefaultProcessing : 0;
   if (source == kSourceDiagram)
@@ -552,9 +558,20 @@ LRESULT CDesignerDispatcher::OnFrameCommand(int id, HWND window) {
     case IDC_DSG_EXPORT_NAMES:
       ExportNames();
       return 0;
+    // The generation runs.
     case IDC_DSG_GENERATE_ALL:
+      OnGenerateAll(ProgramGenerationTools());
+      return 0;
     case IDC_DSG_GENERATE_CHANGES:
+      OnGenerateChanges(ProgramGenerationTools());
+      return 0;
     case IDC_DSG_GENERATE_COMPONENTS:
+      OnGenerateComponentsOnly(ProgramGenerationTools());
+      return 0;
+    // The COM interface generator.
+    case IDC_DSG_OLE_GENERATOR:
+      OnComInterfaceGenerator(GetActiveWindow(), ProgramGenerationTools());
+      return 0;
     case IDC_DSG_LIBRARY_DATA:
     case IDC_DSG_VENDOR_DATA:
     case IDC_DSG_OS9:
