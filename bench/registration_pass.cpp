@@ -3,7 +3,8 @@
 // the libraries it has asked (as at the first start after an installation; the records are
 // removed first) and once more with them (as at every later start). Counts each library of the
 // staged program directory the pass loads, by the loader's own notice of each load. Prints
-// registration_loads_first_start and registration_loads_later_start.
+// registration_loads_first_start, registration_loads_later_start and the wall time of the later
+// pass, registration_later_start_ms.
 // Needs the staged libraries registered and the run-time key written (wine-env.sh register).
 #include <windows.h>
 #include <winternl.h>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "BenchClock.h"
 #include "Handles.h"
 #include "RegistrationRecord.h"
 #include "StubInfo.h"
@@ -88,10 +90,13 @@ int main() {
   pass();
   const int first = counter.loads;
   counter.loads = 0;
+  const double laterStart = tolq::bench::NowMs();
   pass();
+  const double laterMs = tolq::bench::NowMs() - laterStart;
   const int later = counter.loads;
   unregisterNotices(cookie);
   std::printf("registration_loads_first_start %d libraries\n", first);
   std::printf("registration_loads_later_start %d libraries\n", later);
+  std::printf("registration_later_start_ms %.0f ms\n", laterMs);
   return 0;
 }

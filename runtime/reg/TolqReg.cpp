@@ -15,10 +15,13 @@
 
 #include "Handles.h"
 #include "StubInfo.h"
+#include "reg/FileVersion.h"
 #include "reg/RegistrationCache.h"
 
 namespace {
 
+using tolq::registration::ReadFileVersion;
+using tolq::registration::VersionByApi;
 using tolq::registration::RegistrationCache;
 
 constexpr DWORD kKeyNameSize = 260;
@@ -46,44 +49,16 @@ bool EndsWithNoCase(const std::string& text, const char* ending) {
   return text.size() >= length && lstrcmpiA(text.c_str() + text.size() - length, ending) == 0;
 }
 
-// The file version of the version resource's root block, major word first; 0 without one.
-uint64_t FileVersionOf(const std::string& path) {
-  DWORD ignored = 0;
-  const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
-  if (size == 0)
-    return 0;
-  std::string block(size, '\0');
-  if (!GetFileVersionInfoA(path.c_str(), 0, size, block.data()))
-    return 0;
-  void* value = nullptr;
-  UINT length = 0;
-  if (!VerQueryValueA(block.data(), "\\", &value, &length) || !value || length < sizeof(VS_FIXEDFILEINFO))
-    return 0;
-  const auto* info = static_cast<const VS_FIXEDFILEINFO*>(value);
-  if (info->dwSignature != VS_FFI_SIGNATURE)
-    return 0;
-  return (static_cast<uint64_t>(info->dwFileVersionMS) << 32) | info->dwFileVersionLS;
-}
-
 tolq::UniqueFile OpenForReading(const std::string& path) {
   return tolq::UniqueFile(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, 0, nullptr));
 }
 
-// The last-write time; 0 when the file cannot be opened for reading.
-FILETIME LastWriteOf(const std::string& path) {
-  FILETIME written{};
-  tolq::UniqueFile file = OpenForReading(path);
-  if (!file || !GetFileTime(file.get(), nullptr, nullptr, &written))
-    return FILETIME{};
-  return written;
-}
-
 // Version, last-write time and size, read without loading the library; time and size 0 when
-// the file cannot be opened for reading.
+// the file cannot be opened for reading. The version comes from the file's own version
+// resource where it has the plain layout, else from the version API.
 RegistrationStamp StampOf(const std::string& path) {
   RegistrationStamp stamp{};
-  stamp.version = FileVersionOf(path);
   tolq::UniqueFile file = OpenForReading(path);
   FILETIME written{};
   LARGE_INTEGER size{};
@@ -91,8 +66,11 @@ RegistrationStamp StampOf(const std::string& path) {
     stamp.writtenLow = written.dwLowDateTime;
     stamp.writtenHigh = written.dwHighDateTime;
   }
-  if (file && GetFileSizeEx(file.get(), &size))
+  const bool sized = file && GetFileSizeEx(file.get(), &size);
+  if (sized)
     stamp.fileSize = static_cast<uint64_t>(size.QuadPart);
+  const std::optional<uint64_t> read = sized ? ReadFileVersion(file.get(), stamp.fileSize) : std::nullopt;
+  stamp.version = read ? *read : VersionByApi(path);
   return stamp;
 }
 
@@ -138,16 +116,19 @@ std::string RegisteredPath(const std::string& keyName) {
   return expanded;
 }
 
-// Whether a library with the stamp is newer than the file registered under the key: none
-// registered, a higher version, or the same version written later.
-bool NewerThanRegistered(const std::string& keyName, const RegistrationStamp& stamp) {
+// Whether the library at `path` with the stamp is newer than the file registered under the
+// key: none registered, a higher version, or the same version written later. The registered
+// file itself is never newer than itself.
+bool NewerThanRegistered(const std::string& keyName, const std::string& path, const RegistrationStamp& stamp) {
   const std::string registered = RegisteredPath(keyName);
   if (registered.empty())
     return true;
-  const uint64_t registeredVersion = FileVersionOf(registered);
-  if (registeredVersion != stamp.version)
-    return registeredVersion < stamp.version;
-  const FILETIME registeredWritten = LastWriteOf(registered);
+  if (lstrcmpiA(registered.c_str(), path.c_str()) == 0)
+    return false;
+  const RegistrationStamp other = StampOf(registered);
+  if (other.version != stamp.version)
+    return other.version < stamp.version;
+  const FILETIME registeredWritten{other.writtenLow, other.writtenHigh};
   const FILETIME written{stamp.writtenLow, stamp.writtenHigh};
   return CompareFileTime(&registeredWritten, &written) == -1;
 }
@@ -162,7 +143,7 @@ HRESULT RegisterComponentDll(const std::string& path, RegistrationCache& cache) 
     if (known->kind == kRegistrationNoGetInfo)
       return kRegisterFailed;
     const std::string keyName = ServerKeyName(known->classId);
-    if (!keyName.empty() && !NewerThanRegistered(keyName, stamp))
+    if (!keyName.empty() && !NewerThanRegistered(keyName, path, stamp))
       return S_OK;
   }
   GUID clsid{};
@@ -181,7 +162,7 @@ HRESULT RegisterComponentDll(const std::string& path, RegistrationCache& cache) 
   const std::string keyName = ServerKeyName(clsid);
   if (keyName.empty())
     return kRegisterFailed;
-  if (!NewerThanRegistered(keyName, stamp))
+  if (!NewerThanRegistered(keyName, path, stamp))
     return S_OK;
   HKEY created = nullptr;
   if (RegCreateKeyExA(HKEY_CLASSES_ROOT, keyName.c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &created,
