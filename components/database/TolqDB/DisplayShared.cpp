@@ -6,6 +6,7 @@
 
 #include "DBLibrary.h"
 #include "DBPages.h"
+#include "FieldValue.h"
 #include "StateBuffer.h"
 #include "Module.h"
 #include "TolqDBRes.h"
@@ -60,7 +61,7 @@ DisplayRegistration::~DisplayRegistration() {
 }
 
 std::optional<DisplayElementData> LiveElementData(const void* record, int headerSize) {
-  if (!record)
+  if (!record || InFlightFormat(record) != kElementDataInFlight)
     return std::nullopt;
   DisplayElementData data{};
   std::memcpy(&data, record, sizeof data);
@@ -363,6 +364,8 @@ HRESULT NextPlace(PinPlacement& placement, PinSide side) {
 
 }  // namespace
 
+void Regeneration::SkipPlace(PinSide side) { Check(NextPlace(*placement_.get(), side)); }
+
 int Regeneration::AddInput(int format, PinSide side) {
   Check(NextPlace(*placement_.get(), side));
   int pin = 0;
@@ -434,6 +437,10 @@ bool Regenerate(CElemObjectUI& self, DisplayHost& host, const DisplayElementData
     Regeneration generation(host.diagramId, host.containerRecord[0]);
     steps(generation);
     generation.SetElementData(kDisplayElementId, &data);
+    // The engine delivers the record during the commit: only then is it read.
+    const RecordInFlight delivering(&data, kElementDataInFlight);
+    if (!delivering.Entered())
+      throw std::bad_alloc();
     generation.Commit();
     return true;
   } catch (const GenerationFailure&) {
