@@ -312,17 +312,27 @@ Regeneration::Regeneration(int diagramId, int containerId) : diagramId_(diagramI
   service_ = CreateEngineObject<GenerationService>(CLSID_GenerationService);
   placement_ = CreateEngineObject<PinPlacement>(CLSID_PinPlacement);
   Check(transaction_->Begin(diagramId, containerId, &handle_));
-  Check(placement_->Reset());
+  // A failure from here on leaves the constructor without the destructor: cancel here.
+  if (const HRESULT reset = placement_->Reset(); FAILED(reset)) {
+    Cancel();
+    throw GenerationFailure{reset};
+  }
 }
 
 Regeneration::~Regeneration() {
-  if (committed_ || !handle_)
+  if (!committed_)
+    Cancel();
+}
+
+void Regeneration::Cancel() {
+  if (!handle_)
     return;
   try {
     if (auto cancel = CreateEngineObject<GenerationCancel>(CLSID_GenerationCancel))
       cancel->Cancel(handle_);
   } catch (const GenerationFailure&) {
   }
+  handle_ = 0;
 }
 
 void Regeneration::Check(HRESULT result) {

@@ -205,6 +205,8 @@ class Regeneration {
 
  private:
   void Check(HRESULT result);
+  // Cancels the begun transaction (once).
+  void Cancel();
 
   tolq::ComPtr<GenerationService> service_;
   tolq::ComPtr<GenerationTransaction> transaction_;
