@@ -9,6 +9,7 @@
 #include "FieldValue.h"
 #include "NavButtons.h"
 #include "RecordDisplay.h"
+#include "RecordMaintenance.h"
 #include "TableDisplay.h"
 
 namespace tolq::db {
@@ -22,6 +23,7 @@ HRESULT CreateDBElement(int type, CElemObjectUnknown** element) {
     case kTypeTableDisplay: *element = new (std::nothrow) CDBAnzeigeTabelle; return S_OK;
     case kTypeRecordDisplay: *element = new (std::nothrow) CDBAnzeigeDatensatz; return S_OK;
     case kTypeFieldValue: *element = new (std::nothrow) CFieldValueInternal; return S_OK;
+    case kTypeRecordMaintenance: *element = new (std::nothrow) CDBPflegeDatensatz; return S_OK;
     case kTypeErrorInfo: *element = new (std::nothrow) CDBErrorInfo; return S_OK;
     case kTypeNavigator: *element = new (std::nothrow) CNavButtons; return S_OK;
     default: return E_FAIL;

@@ -6,6 +6,7 @@
 
 #include "DBLibrary.h"
 #include "DBPages.h"
+#include "FieldValue.h"
 #include "StateBuffer.h"
 #include "Module.h"
 #include "TolqDBRes.h"
@@ -60,7 +61,7 @@ DisplayRegistration::~DisplayRegistration() {
 }
 
 std::optional<DisplayElementData> LiveElementData(const void* record, int headerSize) {
-  if (!record)
+  if (!record || InFlightFormat(record) != kElementDataInFlight)
     return std::nullopt;
   DisplayElementData data{};
   std::memcpy(&data, record, sizeof data);
@@ -311,17 +312,27 @@ Regeneration::Regeneration(int diagramId, int containerId) : diagramId_(diagramI
   service_ = CreateEngineObject<GenerationService>(CLSID_GenerationService);
   placement_ = CreateEngineObject<PinPlacement>(CLSID_PinPlacement);
   Check(transaction_->Begin(diagramId, containerId, &handle_));
-  Check(placement_->Reset());
+  // A failure from here on leaves the constructor without the destructor: cancel here.
+  if (const HRESULT reset = placement_->Reset(); FAILED(reset)) {
+    Cancel();
+    throw GenerationFailure{reset};
+  }
 }
 
 Regeneration::~Regeneration() {
-  if (committed_ || !handle_)
+  if (!committed_)
+    Cancel();
+}
+
+void Regeneration::Cancel() {
+  if (!handle_)
     return;
   try {
     if (auto cancel = CreateEngineObject<GenerationCancel>(CLSID_GenerationCancel))
       cancel->Cancel(handle_);
   } catch (const GenerationFailure&) {
   }
+  handle_ = 0;
 }
 
 void Regeneration::Check(HRESULT result) {
@@ -362,6 +373,8 @@ HRESULT NextPlace(PinPlacement& placement, PinSide side) {
 }
 
 }  // namespace
+
+void Regeneration::SkipPlace(PinSide side) { Check(NextPlace(*placement_.get(), side)); }
 
 int Regeneration::AddInput(int format, PinSide side) {
   Check(NextPlace(*placement_.get(), side));
@@ -434,6 +447,10 @@ bool Regenerate(CElemObjectUI& self, DisplayHost& host, const DisplayElementData
     Regeneration generation(host.diagramId, host.containerRecord[0]);
     steps(generation);
     generation.SetElementData(kDisplayElementId, &data);
+    // The engine delivers the record during the commit: only then is it read.
+    const RecordInFlight delivering(&data, kElementDataInFlight);
+    if (!delivering.Entered())
+      throw std::bad_alloc();
     generation.Commit();
     return true;
   } catch (const GenerationFailure&) {

@@ -57,9 +57,11 @@ class DisplayRegistration {
   DisplayElementData self_;
 };
 
-// The element data that standard message 12's record holds, when both its pointers are those
-// of one live display component whose header has `headerSize` bytes; otherwise (a null
-// record, other pointers, a header of another kind) nothing.
+// The element data that standard message 12's record holds, when it is the record a
+// regeneration of this library has the engine deliver now and both its pointers are those of
+// one live display component whose header has `headerSize` bytes; otherwise (a null record,
+// any other record, whose length is unknown, other pointers, a header of another kind)
+// nothing, and nothing of the record is read.
 std::optional<DisplayElementData> LiveElementData(const void* record, int headerSize);
 
 // A display component's name as it reports failures: "name (data source)", or the name alone
@@ -186,6 +188,8 @@ class Regeneration {
   void DeleteAllPins();
   // The number of pins of a side; the following pins of that side go to its next place.
   void SetSideCount(PinSide side, int count);
+  // Moves the side's placement on by one place without a pin there.
+  void SkipPlace(PinSide side);
   int AddInput(int format, PinSide side);
   int AddOutput(int format, PinSide side);
   void NameInput(int pin, const std::string& name);
@@ -201,6 +205,8 @@ class Regeneration {
 
  private:
   void Check(HRESULT result);
+  // Cancels the begun transaction (once).
+  void Cancel();
 
   tolq::ComPtr<GenerationService> service_;
   tolq::ComPtr<GenerationTransaction> transaction_;

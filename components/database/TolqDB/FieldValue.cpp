@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <new>
 #include <vector>
 
 #include "StateBuffer.h"
@@ -17,10 +19,9 @@ constexpr char kVersion[] = "Version 01.0000";
 const OBJ_PROC kFieldValueInputs[] = {ToObjProc(&CFieldValueInternal::InValue)};
 
 struct InFlight {
-  const EditRecord* record;
+  const void* record;
   int32_t format;
 };
-// Sends nest (an edit record's receiver may make another element send): a stack.
 std::vector<InFlight>& RecordsInFlight() {
   static std::vector<InFlight> records;
   return records;
@@ -30,7 +31,25 @@ bool IsValueFormat(int32_t format) { return format >= FORMAT_BOOL && format <= F
 
 }  // namespace
 
-int EditRecordFormat(const EditRecord* record) {
+RecordInFlight::RecordInFlight(const void* record, int32_t format) : record_(record) {
+  try {
+    RecordsInFlight().push_back({record, format});
+    entered_ = true;
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+RecordInFlight::~RecordInFlight() {
+  if (!entered_)
+    return;
+  std::vector<InFlight>& records = RecordsInFlight();
+  const auto it = std::find_if(records.rbegin(), records.rend(),
+                               [this](const InFlight& entry) { return entry.record == record_; });
+  if (it != records.rend())
+    records.erase(std::next(it).base());
+}
+
+int InFlightFormat(const void* record) {
   const std::vector<InFlight>& records = RecordsInFlight();
   const auto it = std::find_if(records.rbegin(), records.rend(),
                                [record](const InFlight& entry) { return entry.record == record; });
@@ -53,19 +72,14 @@ void CFieldValueInternal::OnValue(void* data) {
   switch (block_.data.mode) {
     case kFieldValueEdit: {
       EditRecord record{block_.data.field, data};
-      std::vector<InFlight>& records = RecordsInFlight();
-      try {
-        records.push_back({&record, block_.data.format});
-      } catch (const std::bad_alloc&) {
-        return;
-      }
-      MessageFromElObj(kOutputValue, &record, sizeof(int32_t));
-      records.erase(std::find_if(records.begin(), records.end(),
-                                 [&record](const InFlight& entry) { return entry.record == &record; }));
+      const RecordInFlight sending(&record, block_.data.format);
+      if (sending.Entered())
+        MessageFromElObj(kOutputValue, &record, sizeof(int32_t));
       return;
     }
     case kFieldValueShow: {
-      if (!data)
+      // Only a field record a component of this library sends now is read.
+      if (!data || InFlightFormat(data) == FORMAT_NONE)
         return;
       auto* head = static_cast<FieldRecordHead*>(data);
       if (head->field != block_.data.field || head->format != block_.data.format || !IsValueFormat(head->format))

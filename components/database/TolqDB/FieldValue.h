@@ -7,8 +7,10 @@
 //          Float, Integer, String.
 // Values travel as pointers to value areas: a record whose format differs from the pin's
 // would be read as the wrong type downstream, so a field record is forwarded only in the
-// element's own format, and an edit record sent in mode 0 stands in the library's list of
-// records in flight (with its format) while it is sent, for the record maintenance to check.
+// element's own format. Records of this library stand in its list of records in flight (with
+// their format) while they are sent: an edit record sent in mode 0, for the record
+// maintenance to check, and a field record a record component sends, the only kind mode 1
+// reads.
 //
 // Stored record: the 28-byte block {"Version 01.0000", mode, field, format}, taken only whole.
 #pragma once
@@ -54,9 +56,32 @@ struct EditRecord {
 };
 static_assert(sizeof(EditRecord) == 8 && offsetof(EditRecord, value) == 4);
 
+// A record of this library in the list of records in flight while it lives: made around the
+// send of the record. Sends nest (a receiver may make another element send), so the list is
+// a stack.
+class RecordInFlight {
+ public:
+  RecordInFlight(const void* record, int32_t format);
+  ~RecordInFlight();
+  RecordInFlight(const RecordInFlight&) = delete;
+  RecordInFlight& operator=(const RecordInFlight&) = delete;
+  // False when memory ran out: the record is not in the list and must not be sent.
+  bool Entered() const { return entered_; }
+
+ private:
+  const void* record_;
+  bool entered_ = false;
+};
+
+// What stands in the list for the element data record of a display component while the
+// engine delivers it during a commit (no value format).
+inline constexpr int32_t kElementDataInFlight = -1;
+
+// The format of a record while it is in flight; FORMAT_NONE for a record that is not.
+int InFlightFormat(const void* record);
 // The format of an edit record while a field-value element sends it; FORMAT_NONE for a record
 // that is not in flight.
-int EditRecordFormat(const EditRecord* record);
+inline int EditRecordFormat(const EditRecord* record) { return InFlightFormat(record); }
 
 class CFieldValueInternal : public CElemObject {
  public:

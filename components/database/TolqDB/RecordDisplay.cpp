@@ -29,8 +29,8 @@ const OBJ_PROC kRecordInputs[] = {
 constexpr char kFieldValueFile[] = "gen\\FieldValueInternal.gec";
 // The field-value element's own input of the field records.
 constexpr int kFieldValueInput = 1;
-// The face's height per pin row.
-constexpr int kFaceRowHeight = 10;
+
+const RecordKind kRecordDisplayKind{IDS_RECORD_NAME, IDS_RECORD_SHEET_CAPTION, IDS_RECORD_FACE, 10, false};
 
 // The text of a field record sent, freed once it was sent.
 struct SentRecord {
@@ -72,13 +72,23 @@ std::string FieldValueFilePath() {
 
 }  // namespace
 
-CDBAnzeigeDatensatz::CDBAnzeigeDatensatz()
-    : CDatabaseSheet(settings_, connection_, false), connection_(LibraryPool()) {
+RecordHeader NewRecordHeader() {
+  RecordHeader header{};
+  std::memcpy(header.version, kDisplayVersion, sizeof kDisplayVersion);
+  header.pathInput = 1;
+  header.searchInput = 1;
+  header.fieldOutputs = 1;
+  return header;
+}
+
+CDBAnzeigeDatensatz::CDBAnzeigeDatensatz() : CDBAnzeigeDatensatz(kRecordDisplayKind, header_) {}
+
+CDBAnzeigeDatensatz::CDBAnzeigeDatensatz(const RecordKind& kind, RecordHeader& stateHeader)
+    : CDatabaseSheet(settings_, connection_, false),
+      kind_(kind),
+      connection_(LibraryPool()),
+      stateHeader_(&stateHeader) {
   UESet(kRecordInputs, static_cast<int>(std::size(kRecordInputs)));
-  std::memcpy(header_.version, kDisplayVersion, sizeof kDisplayVersion);
-  header_.pathInput = 1;
-  header_.searchInput = 1;
-  header_.fieldOutputs = 1;
 }
 
 CDBAnzeigeDatensatz::~CDBAnzeigeDatensatz() = default;
@@ -126,7 +136,9 @@ void CDBAnzeigeDatensatz::SetFilterTexts(int32_t, const int32_t* sizes, const to
   filterPending_ = true;
 }
 
-std::string CDBAnzeigeDatensatz::GetDisplayName() { return DisplayName(IDS_RECORD_NAME, settings_); }
+std::string CDBAnzeigeDatensatz::GetDisplayName() { return DisplayName(kind_.name, settings_); }
+
+void CDBAnzeigeDatensatz::SendNumber(int output, int32_t value) { MessageFromElObj(output, &value, sizeof value); }
 
 // ---- reading the table ---------------------------------------------------------------------
 void CDBAnzeigeDatensatz::Open() {
@@ -165,17 +177,23 @@ void CDBAnzeigeDatensatz::MoveAndShow(int32_t command) {
   if (!table_)
     return;
   ReportingFailures(*this, [this] { return GetDisplayName(); }, [this, command] {
-    switch (command) {
-      case kRecordFirst: table_->MoveFirst(); break;
-      case kRecordPrevious: table_->MovePrevious(); break;
-      case kRecordNext: table_->MoveNext(); break;
-      case kRecordLast: table_->MoveLast(); break;
-      case kRecordShow: break;
-      default: return;
-    }
+    // The move may have let the diagram close the table (an output wired back).
+    if (!Move(command) || !table_)
+      return;
     ShowPosition();
     ShowValues();
   });
+}
+
+bool CDBAnzeigeDatensatz::Move(int32_t command) {
+  switch (command) {
+    case kRecordFirst: table_->MoveFirst(); return true;
+    case kRecordPrevious: table_->MovePrevious(); return true;
+    case kRecordNext: table_->MoveNext(); return true;
+    case kRecordLast: table_->MoveLast(); return true;
+    case kRecordShow: return true;
+    default: return false;
+  }
 }
 
 void CDBAnzeigeDatensatz::ShowPosition() {
@@ -190,19 +208,26 @@ void CDBAnzeigeDatensatz::ShowValues() {
     return;
   for (int32_t field : ShownFields(*table_)) {
     SentRecord sent;
-    if (table_->GetFieldRecord(field, &sent.record))
-      MessageFromElObj(kOutputFieldRecord, &sent.record, sizeof(void*));
-    else
+    if (!table_->GetFieldRecord(field, &sent.record)) {
       sent.record.format = FORMAT_NONE;
+      continue;
+    }
+    // In flight while it is sent: the only kind of record a field-value element reads.
+    const RecordInFlight sending(&sent.record, sent.record.format);
+    if (sending.Entered())
+      MessageFromElObj(kOutputFieldRecord, &sent.record, sizeof(void*));
+    // The diagram may have closed the table while the value went out.
+    if (!table_)
+      return;
   }
 }
 
 int CDBAnzeigeDatensatz::SearchFormat() {
-  if (!host_.containerRecord || !header_.searchInput)
+  if (!host_.containerRecord || !stateHeader_->searchInput)
     return 0;
   // The search input follows the path input (when present) and the six other inputs.
   constexpr int kSearchWithoutPath = 7;
-  const int pin = header_.pathInput ? kSearchWithoutPath + 1 : kSearchWithoutPath;
+  const int pin = stateHeader_->pathInput ? kSearchWithoutPath + 1 : kSearchWithoutPath;
   const int context = valueFormatDiagram_ ? valueFormatDiagram_ : host_.diagramId;
   CGenInt engine;
   int format = 0;
@@ -248,9 +273,9 @@ void CDBAnzeigeDatensatz::OnStandardMessage(BSTMESSAGE* msg) {
   } else if (msg && msg->Message == STDMSG_ELEMENTDATA) {
     if (const std::optional<DisplayElementData> data = LiveElementData(msg->vpParam, sizeof(RecordHeader))) {
       const auto* header = static_cast<const RecordHeader*>(data->header);
-      header_.pathInput = header->pathInput != 0 ? 1 : 0;
-      header_.searchInput = header->searchInput != 0 ? 1 : 0;
-      header_.fieldOutputs = header->fieldOutputs;
+      stateHeader_->pathInput = header->pathInput != 0 ? 1 : 0;
+      stateHeader_->searchInput = header->searchInput != 0 ? 1 : 0;
+      stateHeader_->fieldOutputs = header->fieldOutputs;
       settings_.CopyFrom(*data->settings);
     }
   }
@@ -264,7 +289,7 @@ void CDBAnzeigeDatensatz::OnGUIMessage(GUIMESSAGE* msg) {
 }
 
 void CDBAnzeigeDatensatz::ShowProperties(HWND parent) {
-  if (RunDisplaySheet(*this, parent, IDS_RECORD_SHEET_CAPTION, sheetApplied_))
+  if (RunDisplaySheet(*this, parent, kind_.sheetCaption, sheetApplied_))
     Regenerate();
 }
 
@@ -282,14 +307,14 @@ void CDBAnzeigeDatensatz::RestoreProperties() {
 }
 
 bool CDBAnzeigeDatensatz::Regenerate() {
-  const RecordHeader before = header_;
+  const RecordHeader before = *stateHeader_;
   // The element data of the field-value elements, read by the engine during the commit.
   std::vector<FieldValueData> elementData;
-  const bool done = tolq::db::Regenerate(*this, host_, {&header_, &settings_}, [&](Regeneration& generation) {
+  const bool done = tolq::db::Regenerate(*this, host_, {stateHeader_, &settings_}, [&](Regeneration& generation) {
     BuildInside(generation, elementData);
   });
   if (!done)
-    header_ = before;
+    *stateHeader_ = before;
   return done;
 }
 
@@ -329,11 +354,13 @@ void CDBAnzeigeDatensatz::BuildInside(Regeneration& generation, std::vector<Fiel
   }
 
   generation.DeleteAllPins();
+  RecordHeader& header = *stateHeader_;
   const bool path = settings_.DatabaseType() == kAccessFile;
   const bool search = !fields.empty();
-  header_.pathInput = path ? 1 : 0;
-  header_.searchInput = search ? 1 : 0;
-  header_.fieldOutputs = static_cast<int32_t>(fields.size());
+  const bool editable = kind_.editable;
+  header.pathInput = path ? 1 : 0;
+  header.searchInput = search ? 1 : 0;
+  header.fieldOutputs = static_cast<int32_t>(fields.size());
   int searchFormat = 0;
   if (search) {
     std::vector<int> members{FORMAT_INTEGER};
@@ -342,12 +369,12 @@ void CDBAnzeigeDatensatz::BuildInside(Regeneration& generation, std::vector<Fiel
     searchFormat = generation.DefineStructFormat(SearchFormatName(members), members);
   }
 
-  struct BoundaryInput {
+  struct BoundaryPin {
     int own;
     int format;
     UINT name;
   };
-  std::vector<BoundaryInput> top, left;
+  std::vector<BoundaryPin> top, left;
   if (path)
     top.push_back({kOwnPath, FORMAT_STRING, IDS_PIN_PATH});
   top.insert(top.end(), {{kOwnUser, FORMAT_STRING, IDS_PIN_USER},
@@ -359,49 +386,77 @@ void CDBAnzeigeDatensatz::BuildInside(Regeneration& generation, std::vector<Fiel
   if (search)
     left.push_back({kOwnSearch, searchFormat, IDS_PIN_SEARCH});
   generation.SetSideCount(kSideTop, static_cast<int>(top.size()));
-  for (const BoundaryInput& input : top)
+  for (const BoundaryPin& input : top)
     generation.AddInput(input.format, kSideTop);
-  generation.SetSideCount(kSideLeft, static_cast<int>(left.size()));
-  for (const BoundaryInput& input : left)
+  const int fieldCount = static_cast<int>(fields.size());
+  // An editable component keeps the search input's place and four more empty before the
+  // field inputs.
+  constexpr int kFixedLeft = 3;
+  generation.SetSideCount(kSideLeft, editable ? fieldCount + kFixedLeft + 1 + kEmptyEditPlaces
+                                              : static_cast<int>(left.size()));
+  for (const BoundaryPin& input : left)
     generation.AddInput(input.format, kSideLeft);
+  if (editable) {
+    if (!search)
+      generation.SkipPlace(kSideLeft);
+    for (int k = 0; k < kEmptyEditPlaces; ++k)
+      generation.SkipPlace(kSideLeft);
+  }
 
-  generation.SetSideCount(kSideRight, static_cast<int>(fields.size()) + kFixedOutputs);
-  const int outputs[kFixedOutputs] = {errorFormat, FORMAT_STRING1, FORMAT_INTEGER, FORMAT_BOOL, FORMAT_BOOL, FORMAT_BOOL};
-  for (int format : outputs)
-    generation.AddOutput(format, kSideRight);
+  std::vector<BoundaryPin> outputs = {
+      {1, errorFormat, IDS_PIN_ERROR},          {2, FORMAT_STRING1, IDS_PIN_FIELD_NAMES},
+      {3, FORMAT_INTEGER, IDS_PIN_ROW_COUNT},   {4, FORMAT_BOOL, IDS_PIN_AT_FIRST},
+      {5, FORMAT_BOOL, IDS_PIN_AT_LAST},        {6, FORMAT_BOOL, IDS_PIN_EMPTY}};
+  if (editable)
+    outputs.insert(outputs.end(), {{kOwnReadOnly, FORMAT_BOOL, IDS_PIN_READ_ONLY}, {kOwnQuery, FORMAT_IMPULS, IDS_PIN_QUERY}});
+  generation.SetSideCount(kSideRight, fieldCount + static_cast<int>(outputs.size()));
+  for (const BoundaryPin& output : outputs)
+    generation.AddOutput(output.format, kSideRight);
 
   const std::string elementFile = fields.empty() ? std::string() : FieldValueFilePath();
-  elementData.reserve(fields.size());
+  // Both element data records of a field stay where they are until the commit.
+  elementData.reserve(fields.size() * (editable ? 2 : 1));
+  const auto loadElement = [&](FieldValueMode mode, const ValueField& field) {
+    const int element = elementFile.empty() ? 0 : generation.LoadElement(elementFile);
+    if (element <= kBoundaryElementId)
+      return 0;  // not loaded: no wires, no element data
+    elementData.push_back({mode, field.field, field.format});
+    generation.SetElementData(element, &elementData.back());
+    return element;
+  };
   for (const ValueField& field : fields) {
     const int pin = generation.AddOutput(field.format, kSideRight);
     generation.NameOutput(pin, field.name);
-    const int element = elementFile.empty() ? 0 : generation.LoadElement(elementFile);
-    if (element <= kBoundaryElementId)
-      continue;  // not loaded: no wires, no element data
-    elementData.push_back({kFieldValueShow, field.field, field.format});
-    generation.SetElementData(element, &elementData.back());
-    generation.Connect(kDisplayElementId, kOwnFieldRecord, element, kFieldValueInput);
-    generation.Connect(element, CFieldValueInternal::kOutputValue, kBoundaryElementId, pin);
+    if (editable) {
+      const int input = generation.AddInput(field.format, kSideLeft);
+      generation.NameInput(input, field.name);
+      if (const int edit = loadElement(kFieldValueEdit, field)) {
+        generation.Connect(kBoundaryElementId, input, edit, kFieldValueInput);
+        generation.Connect(edit, CFieldValueInternal::kOutputValue, kDisplayElementId, kOwnEditValue);
+      }
+    }
+    if (const int show = loadElement(kFieldValueShow, field)) {
+      generation.Connect(kDisplayElementId, kOwnFieldRecord, show, kFieldValueInput);
+      generation.Connect(show, CFieldValueInternal::kOutputValue, kBoundaryElementId, pin);
+    }
   }
 
-  std::vector<BoundaryInput> inputs = top;
+  std::vector<BoundaryPin> inputs = top;
   inputs.insert(inputs.end(), left.begin(), left.end());
   for (size_t k = 0; k < inputs.size(); ++k)
     generation.Connect(kBoundaryElementId, static_cast<int>(k) + 1, kDisplayElementId, inputs[k].own);
-  for (int k = 1; k <= kFixedOutputs; ++k)
-    generation.Connect(kDisplayElementId, k, kBoundaryElementId, k);
+  for (size_t k = 0; k < outputs.size(); ++k)
+    generation.Connect(kDisplayElementId, outputs[k].own, kBoundaryElementId, static_cast<int>(k) + 1);
 
   for (size_t k = 0; k < inputs.size(); ++k)
     generation.NameInput(static_cast<int>(k) + 1, tolq::LoadText(inputs[k].name));
-  const UINT outputNames[kFixedOutputs] = {IDS_PIN_ERROR,    IDS_PIN_FIELD_NAMES, IDS_PIN_ROW_COUNT,
-                                           IDS_PIN_AT_FIRST, IDS_PIN_AT_LAST,     IDS_PIN_EMPTY};
-  for (int k = 1; k <= kFixedOutputs; ++k)
-    generation.NameOutput(k, tolq::LoadText(outputNames[k - 1]));
+  for (size_t k = 0; k < outputs.size(); ++k)
+    generation.NameOutput(static_cast<int>(k) + 1, tolq::LoadText(outputs[k].name));
 
-  const std::string faceText = tolq::LoadText(IDS_RECORD_FACE);
+  const std::string faceText = tolq::LoadText(kind_.faceText);
   HDC view = GetViewDC(0);  // null without a view: a face for the screen
   tolq::UniqueBitmap face =
-      DrawRecordFace(view, (static_cast<int>(fields.size()) + kFixedOutputs) * kFaceRowHeight, faceText.c_str());
+      DrawRecordFace(view, (fieldCount + static_cast<int>(outputs.size())) * kind_.faceRowHeight, faceText.c_str());
   ReleaseViewDC(0);
   if (face)
     generation.SetFace(face.get());
@@ -415,13 +470,19 @@ HRESULT CDBAnzeigeDatensatz::PackData() {
 
 HRESULT CDBAnzeigeDatensatz::UnpackData() {
   const DisplayStateRecord record = ReadDisplayState(*this, sizeof header_, settings_);
-  if (record.length > static_cast<int>(offsetof(RecordHeader, pathInput)))
-    header_.pathInput = record.data[offsetof(RecordHeader, pathInput)] != 0 ? 1 : 0;
-  if (record.length > static_cast<int>(offsetof(RecordHeader, searchInput)))
-    header_.searchInput = record.data[offsetof(RecordHeader, searchInput)] != 0 ? 1 : 0;
-  if (record.length >= static_cast<int>(sizeof header_))
-    std::memcpy(&header_.fieldOutputs, record.data + offsetof(RecordHeader, fieldOutputs), sizeof header_.fieldOutputs);
+  ReadRecordHeader(record.data, record.length, header_);
   return CElemObjectUI::UnpackData();
+}
+
+void ReadRecordHeader(const BYTE* data, int length, RecordHeader& header) {
+  if (!data)
+    return;
+  if (length > static_cast<int>(offsetof(RecordHeader, pathInput)))
+    header.pathInput = data[offsetof(RecordHeader, pathInput)] != 0 ? 1 : 0;
+  if (length > static_cast<int>(offsetof(RecordHeader, searchInput)))
+    header.searchInput = data[offsetof(RecordHeader, searchInput)] != 0 ? 1 : 0;
+  if (length >= static_cast<int>(sizeof header))
+    std::memcpy(&header.fieldOutputs, data + offsetof(RecordHeader, fieldOutputs), sizeof header.fieldOutputs);
 }
 
 }  // namespace tolq::db

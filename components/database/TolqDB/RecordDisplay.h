@@ -43,6 +43,23 @@ struct RecordHeader {
 static_assert(sizeof(RecordHeader) == 24);
 static_assert(offsetof(RecordHeader, pathInput) == 16 && offsetof(RecordHeader, searchInput) == 17 &&
               offsetof(RecordHeader, fieldOutputs) == 20);
+// The header after construction: path input and search input present, one field output.
+RecordHeader NewRecordHeader();
+// Takes the bytes a stored header record holds into `header` (the flags as 0 or 1); what the
+// record lacks stays.
+void ReadRecordHeader(const BYTE* data, int length, RecordHeader& header);
+
+// What a record component is to its user and what its generation adds to the record
+// display's: an editable one gets a field input and an edit element per shown field (on its
+// own input of edit records), the outputs "Tabelle schreibgeschützt" and "Daten abfragen",
+// and four empty places on the left before the field inputs.
+struct RecordKind {
+  UINT name;
+  UINT sheetCaption;
+  UINT faceText;
+  int faceRowHeight;
+  bool editable;
+};
 
 // What a record command asks for.
 enum RecordCommandCode : int32_t {
@@ -72,6 +89,11 @@ class CDBAnzeigeDatensatz : public CElemObjectUI, public CDatabaseSheet {
   static constexpr int kOwnFieldRecord = 7;
   // The outputs before the field outputs.
   static constexpr int kFixedOutputs = 6;
+  // What an editable record component adds: own output 8 the read-only flag, own output 9 the
+  // pulse that asks for the edited values, own input 9 the edit records.
+  enum EditPin { kOwnReadOnly = 8, kOwnQuery = 9, kOwnEditValue = 9 };
+  static constexpr int kEditOutputs = 2;
+  static constexpr int kEmptyEditPlaces = 4;
 
   CDBAnzeigeDatensatz();
   ~CDBAnzeigeDatensatz() override;
@@ -92,7 +114,9 @@ class CDBAnzeigeDatensatz : public CElemObjectUI, public CDatabaseSheet {
   // What a component built on this one adds: after a table was opened, the number of shown
   // fields, after it was closed.
   virtual void OnOpened() {}
-  virtual void MoveAndShow(int32_t command);
+  // Moves (or changes the table) as the command says and shows the record; nothing without a
+  // table.
+  void MoveAndShow(int32_t command);
   virtual void OnEditBufferSize(int32_t) {}
   virtual void OnClosed() {}
   virtual std::string GetDisplayName();
@@ -115,11 +139,22 @@ class CDBAnzeigeDatensatz : public CElemObjectUI, public CDatabaseSheet {
   // Rebuilds the generated component from the settings; true when it was committed.
   bool Regenerate();
 
-  const RecordHeader& Header() const { return header_; }
+  // The header of the generated component's pins (the component's own state header).
+  const RecordHeader& Header() const { return *stateHeader_; }
+  // The record display's own header as it is stored (Header() for a record display).
+  const RecordHeader& DisplayHeader() const { return header_; }
   CProperties& Settings() { return settings_; }
   bool HoldsTable() const { return table_ != nullptr; }
 
  protected:
+  // A record component of the kind given whose pins `stateHeader` describes; the record
+  // display's own header is then only stored and read with the state.
+  CDBAnzeigeDatensatz(const RecordKind& kind, RecordHeader& stateHeader);
+  // The step of a record command before the record is shown; false for a command without a
+  // meaning here (nothing is shown).
+  virtual bool Move(int32_t command);
+  // Sends a number (an Integer or a bool) on an output.
+  void SendNumber(int output, int32_t value);
   // Sends whether the current record is the first and the last.
   void ShowPosition();
   // Sends one field record per shown field whose value can be read.
@@ -135,16 +170,18 @@ class CDBAnzeigeDatensatz : public CElemObjectUI, public CDatabaseSheet {
   // unknown).
   int SearchFormat();
 
+  const RecordKind& kind_;
   DBConnection connection_;
   CProperties settings_;
-  RecordHeader header_{};
+  RecordHeader header_ = NewRecordHeader();
+  RecordHeader* stateHeader_;
   DBTableInterface* table_ = nullptr;
   FilterTexts filters_;
   bool filterPending_ = false;
   int valueFormatDiagram_ = 0;
   bool sheetApplied_ = false;
   DisplayHost host_;
-  DisplayRegistration registration_{&header_, sizeof header_, &settings_};
+  DisplayRegistration registration_{stateHeader_, sizeof header_, &settings_};
 };
 
 }  // namespace tolq::db

@@ -22,7 +22,23 @@ struct MemberList {
   ~MemberList() { std::free(members); }
 };
 
-Variant MemberValue(const ValueField& field, const void* member) {
+bool SameValue(const VARIANT& a, const VARIANT& b) {
+  switch (a.vt) {
+    case VT_BOOL: return (a.boolVal != 0) == (b.boolVal != 0);
+    case VT_I4: return a.lVal == b.lVal;
+    case VT_R4: return a.fltVal == b.fltVal;
+    case VT_R8: return a.dblVal == b.dblVal;
+    case VT_BSTR: {
+      const UINT length = SysStringByteLen(a.bstrVal);
+      return length == SysStringByteLen(b.bstrVal) && (length == 0 || std::memcmp(a.bstrVal, b.bstrVal, length) == 0);
+    }
+    default: return false;
+  }
+}
+
+}  // namespace
+
+Variant FormatValue(const ValueField& field, const void* member) {
   Variant value;
   switch (field.format) {
     case FORMAT_BOOL: {
@@ -67,22 +83,6 @@ Variant MemberValue(const ValueField& field, const void* member) {
   return value;
 }
 
-bool SameValue(const VARIANT& a, const VARIANT& b) {
-  switch (a.vt) {
-    case VT_BOOL: return (a.boolVal != 0) == (b.boolVal != 0);
-    case VT_I4: return a.lVal == b.lVal;
-    case VT_R4: return a.fltVal == b.fltVal;
-    case VT_R8: return a.dblVal == b.dblVal;
-    case VT_BSTR: {
-      const UINT length = SysStringByteLen(a.bstrVal);
-      return length == SysStringByteLen(b.bstrVal) && (length == 0 || std::memcmp(a.bstrVal, b.bstrVal, length) == 0);
-    }
-    default: return false;
-  }
-}
-
-}  // namespace
-
 std::vector<ValueField> ValueFields(DBTableInterface& table) {
   std::vector<ValueField> fields;
   FieldDescriptorList descriptors;
@@ -121,7 +121,7 @@ bool ReadSearchValue(void* value, int context, int format, const std::vector<Val
   std::memcpy(&search.row, list.members[0], sizeof search.row);
   search.values.clear();
   for (size_t k = 0; k < fields.size(); ++k)
-    search.values.push_back(MemberValue(fields[k], list.members[k + 1]));
+    search.values.push_back(FormatValue(fields[k], list.members[k + 1]));
   return true;
 }
 

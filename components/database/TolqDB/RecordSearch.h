@@ -26,6 +26,11 @@ struct ValueField {
 // describe them).
 std::vector<ValueField> ValueFields(DBTableInterface& table);
 
+// A value in the field's value format as a VARIANT: bool as VT_BOOL (true for an int32 of
+// 1), Float as VT_R4 for a single-precision field and VT_R8 otherwise, Integer as VT_I4, a
+// String with text as VT_BSTR; empty for a String without text.
+Variant FormatValue(const ValueField& field, const void* value);
+
 // The search value read: the row number and one VARIANT per compared field (empty where the
 // member gave no value: a String without text).
 struct SearchValue {

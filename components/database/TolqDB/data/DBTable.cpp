@@ -207,6 +207,11 @@ void DBTable::UpdateRecord() {
     Guarded([&] { recordSet_->Update(); });
 }
 
+void DBTable::CancelUpdate() {
+  if (IsOpen())
+    Guarded([&] { recordSet_->CancelUpdate(); });
+}
+
 int32_t DBTable::GetFieldCount() { return IsOpen() ? recordSet_->FieldCount() : -1; }
 
 bool DBTable::FieldInRange(int32_t field) { return IsOpen() && field >= 0 && field < recordSet_->FieldCount(); }

@@ -122,6 +122,11 @@ class DBTableInterface {
   virtual bool AddNew() = 0;
   virtual bool DeleteRecord() = 0;
   virtual bool IsFieldSelected(int32_t field) = 0;
+  // Writes the current record's pending change now instead of when the cursor leaves it;
+  // a refused write leaves as DataError with the change still pending.
+  virtual void UpdateRecord() = 0;
+  // Forgets the current record's pending change (see RecordSetPort::CancelUpdate).
+  virtual void CancelUpdate() = 0;
 };
 
 // Failures of the record set leave as DataError where the operation does not report them
@@ -162,8 +167,8 @@ class DBTable : public DBTableInterface {
 
   // The record set this table works on from now on (the old one is closed first).
   void Attach(std::unique_ptr<RecordSetPort> recordSet);
-  // Writes the current record's pending change now instead of when the cursor leaves it.
-  void UpdateRecord();
+  void UpdateRecord() override;
+  void CancelUpdate() override;
   // The condition text the last ApplyFilter built, and the code of its last failure (0).
   const std::string& Condition() const { return condition_; }
   // The filter texts typed per field, as a one-dimensional String array value.

@@ -177,6 +177,9 @@ class RecordSetPort {
   virtual void Delete() = 0;
   // Writes the pending change of the current record.
   virtual void Update() = 0;
+  // Forgets the pending change of the current record: a changed record holds the values of
+  // the store again, a new one that was never written is gone (the cursor on the last record).
+  virtual void CancelUpdate() = 0;
   // Writes a pending change, then closes; closed also when that write fails (and throws).
   virtual void Close() = 0;
 };

@@ -462,6 +462,23 @@ void RowRecordSet::Update() {
   Flush();
 }
 
+void RowRecordSet::CancelUpdate() {
+  RequireOpen();
+  const int32_t r = CurrentRow();
+  if (r < 0 || !rows_[r].pending)
+    return;
+  Row& row = rows_[r];
+  row.pending = false;
+  if (row.status == adRecNew) {
+    row.status = adRecDeleted;
+    position_ = LastLive();
+    return;
+  }
+  row.values = row.stored;
+  row.changed.assign(row.values.size(), false);
+  row.status = adRecOK;
+}
+
 void RowRecordSet::Close() {
   if (!open_)
     return;

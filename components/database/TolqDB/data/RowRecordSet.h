@@ -50,6 +50,7 @@ class RowRecordSet : public RecordSetPort {
   void AddNew() override;
   void Delete() override;
   void Update() override;
+  void CancelUpdate() override;
   void Close() override;
 
   // Field index by name (case-insensitive), -1 when there is none.

@@ -34,6 +34,7 @@
 #include "Module.h"
 #include "NavButtons.h"
 #include "RecordDisplay.h"
+#include "RecordMaintenance.h"
 #include "RecorderWiring.h"
 #include "SavedState.h"
 #include "SheetDriver.h"
@@ -45,6 +46,7 @@ namespace tolq::db {
 namespace {
 
 using tolq::db::testing::DBEngine;
+using tolq::db::testing::DeliverElementData;
 using tolq::db::testing::ExpectSavedStateReloads;
 using tolq::db::testing::ExpectTableName;
 using tolq::db::testing::LoadWithOwnRecord;
@@ -62,7 +64,7 @@ TEST(DBCatalogue, MakesTheClassesOfItsTypesAndRefusesOtherNumbers) {
     bool made;
   };
   for (const Case c : {Case{0, false}, Case{1, true}, Case{2, false}, Case{3, true}, Case{4, true},
-                       Case{5, false}, Case{6, true}, Case{7, true}, Case{8, false}, Case{-1, false}}) {
+                       Case{5, true}, Case{6, true}, Case{7, true}, Case{8, false}, Case{-1, false}}) {
     SCOPED_TRACE(c.type);
     CElemObjectUnknown* element = nullptr;
     EXPECT_EQ(CreateTolqObject(c.type, &element), c.made ? S_OK : E_FAIL);
@@ -78,6 +80,9 @@ TEST(DBCatalogue, MakesTheClassesOfItsTypesAndRefusesOtherNumbers) {
   delete element;
   ASSERT_EQ(CreateTolqObject(kTypeRecordDisplay, &element), S_OK);
   EXPECT_NE(dynamic_cast<CDBAnzeigeDatensatz*>(element), nullptr);
+  delete element;
+  ASSERT_EQ(CreateTolqObject(kTypeRecordMaintenance, &element), S_OK);
+  EXPECT_NE(dynamic_cast<CDBPflegeDatensatz*>(element), nullptr);
   delete element;
 }
 
@@ -216,15 +221,20 @@ TEST_F(DBEngine, FieldValueForwardsOnlyItsFieldInItsFormatAndWrapsEditedValues) 
   struct Case {
     const char* name;
     FieldRecord record;
+    bool inFlight;  // sent by a record component of the library
     bool forwarded;
   };
-  for (const Case& c : {Case{"its field and format", {{2, FORMAT_INTEGER}, 17}, true},
-                        Case{"another field", {{1, FORMAT_INTEGER}, 17}, false},
-                        Case{"another value format", {{2, FORMAT_STRING}, 17}, false},
-                        Case{"format 5", {{2, FORMAT_IMPULS}, 17}, false}}) {
+  for (const Case& c : {Case{"its field and format", {{2, FORMAT_INTEGER}, 17}, true, true},
+                        Case{"another field", {{1, FORMAT_INTEGER}, 17}, true, false},
+                        Case{"another value format", {{2, FORMAT_STRING}, 17}, true, false},
+                        Case{"format 5", {{2, FORMAT_IMPULS}, 17}, true, false},
+                        Case{"its field and format from elsewhere", {{2, FORMAT_INTEGER}, 17}, false, false}}) {
     SCOPED_TRACE(c.name);
     seen.clear();
     FieldRecord record = c.record;
+    std::optional<RecordInFlight> sending;
+    if (c.inFlight)
+      sending.emplace(&record, record.head.format);
     Put(source, &record);
     ASSERT_EQ(seen.size(), c.forwarded ? 1u : 0u);
     if (c.forwarded) {
@@ -237,7 +247,10 @@ TEST_F(DBEngine, FieldValueForwardsOnlyItsFieldInItsFormatAndWrapsEditedValues) 
   field->OnStandardMessage(&configurePulse);
   seen.clear();
   FieldRecord record{{2, FORMAT_IMPULS}, 1};
-  Put(source, &record);
+  {
+    const RecordInFlight sending(&record, FORMAT_IMPULS);
+    Put(source, &record);
+  }
   EXPECT_TRUE(seen.empty());
 
   // Mode 0: {field, pointer} with the element's format while it is sent; mode 7: nothing.
@@ -741,17 +754,8 @@ class TableDisplayOnSource : public TableDisplayEngine, public ::testing::WithPa
     Sink(component, 5, kNumber);
     return component;
   }
-  // What reached a sink of the last table made ready.
-  std::vector<Seen> Of(int sink) const {
-    std::vector<Seen> found;
-    for (const Seen& s : seen)
-      if (s.sink == firstSink + sink)
-        found.push_back(s);
-    return found;
-  }
   enum TableSink { kErrors = 0, kNames, kCount, kRows, kEmpty };
   int filter = 0, open = 0, close = 0, output = 0;
-  int firstSink = 0;
 };
 
 TEST_P(TableDisplayOnSource, OpenSendsTheFieldNamesAndOutputSendsTheRowsOfEachKind) {
@@ -999,21 +1003,24 @@ TEST(TableDisplayState, ElementDataIsTakenOnlyFromALiveDisplayComponent) {
   struct Case {
     const char* what;
     std::optional<DisplayElementData> record;
+    bool committed;
     const char* source;
   };
   const Case cases[] = {
-      {"null record", std::nullopt, nullptr},
-      {"pointing elsewhere", DisplayElementData{&foreignHeader, &foreignSettings}, nullptr},
+      {"null record", std::nullopt, true, nullptr},
+      {"pointing elsewhere", DisplayElementData{&foreignHeader, &foreignSettings}, true, nullptr},
       {"another component's header with these settings", DisplayElementData{&foreignHeader, &other.Settings()},
-       nullptr},
-      {"its own", DisplayElementData{&target.Header(), &target.Settings()}, nullptr},
-      {"another live display component", DisplayElementData{&other.Header(), &other.Settings()}, "TolqTestSqlite"},
+       true, nullptr},
+      {"its own", DisplayElementData{&target.Header(), &target.Settings()}, true, nullptr},
+      {"another live display component, not delivered by a commit",
+       DisplayElementData{&other.Header(), &other.Settings()}, false, nullptr},
+      {"another live display component", DisplayElementData{&other.Header(), &other.Settings()}, true,
+       "TolqTestSqlite"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     DisplayElementData data = c.record.value_or(DisplayElementData{});
-    BSTMESSAGE msg{STDMSG_ELEMENTDATA, nullptr, 0, c.record ? &data : nullptr};
-    target.OnStandardMessage(&msg);
+    DeliverElementData(target, c.record ? &data : nullptr, c.committed);
     if (c.source)
       EXPECT_STREQ(target.Settings().DataSource(), c.source);
     else

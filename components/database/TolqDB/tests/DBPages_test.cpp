@@ -24,6 +24,7 @@
 #include "CmdEditor.h"
 #include "DbFixture.h"
 #include "MessageBoxCapture.h"
+#include "PageDriving.h"
 #include "SheetDriver.h"
 #include "TempFolder.h"
 #include "TolqDBRes.h"
@@ -118,8 +119,6 @@ class SheetUnderTest : private Settings, public CDatabaseSheet {
   using Settings::properties;
 };
 
-enum PageIndex { kConnectionIndex = 0, kTableIndex = 1, kFieldsIndex = 2, kOutputIndex = 3 };
-constexpr int kApplyButton = 0x3021;
 
 std::string TextOf(HWND window) {
   const int length = GetWindowTextLengthA(window);
@@ -128,20 +127,11 @@ std::string TextOf(HWND window) {
   return text.data();
 }
 std::string ItemText(HWND dialog, int id) { return TextOf(GetDlgItem(dialog, id)); }
-HWND CurrentPage(HWND sheet) { return reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)); }
-void Notify(HWND dialog, int id, int code) {
-  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
-}
 void Click(HWND dialog, int id) { SendDlgItemMessageA(dialog, id, BM_CLICK, 0, 0); }
 // Clicks a button that opens a modal dialog: its loop runs the next steps.
 void ClickLater(HWND dialog, int id) { PostMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
 void Press(HWND dialog, int id) {
   PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
-}
-void ChooseType(HWND page, const char* text) {
-  const LRESULT index = SendDlgItemMessageA(page, IDC_DB_TYPE, CB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>(text));
-  SendDlgItemMessageA(page, IDC_DB_TYPE, CB_SETCURSEL, index, 0);
-  Notify(page, IDC_DB_TYPE, CBN_SELCHANGE);
 }
 std::vector<std::string> ListEntries(HWND dialog, int id) {
   std::vector<std::string> entries;
@@ -152,11 +142,6 @@ std::vector<std::string> ListEntries(HWND dialog, int id) {
     entries.push_back(text.data());
   }
   return entries;
-}
-void SelectEntry(HWND dialog, int id, const char* text) {
-  const LRESULT index = SendDlgItemMessageA(dialog, id, LB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>(text));
-  SendDlgItemMessageA(dialog, id, LB_SETCURSEL, index, 0);
-  Notify(dialog, id, LBN_SELCHANGE);
 }
 bool Contains(const std::vector<std::string>& entries, const std::string& entry) {
   return std::find(entries.begin(), entries.end(), entry) != entries.end();
@@ -191,18 +176,6 @@ std::vector<FieldRow> FieldRows(HWND page) {
     rows.push_back({texts[0], texts[1], texts[2], selected});
   }
   return rows;
-}
-void SelectFields(HWND page, std::initializer_list<int> items) {
-  HWND list = GetDlgItem(page, IDC_DB_FIELD_LIST);
-  LVITEMA none{};
-  none.stateMask = LVIS_SELECTED;
-  SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
-  for (int index : items) {
-    LVITEMA item{};
-    item.stateMask = LVIS_SELECTED;
-    item.state = LVIS_SELECTED;
-    SendMessageA(list, LVM_SETITEMSTATE, index, reinterpret_cast<LPARAM>(&item));
-  }
 }
 std::vector<std::string> ColumnTitles(HWND page) {
   std::vector<std::string> titles;

@@ -158,6 +158,10 @@ class DisplayEngine : public DBEngine {
   }
   // The property sheet from the context menu's command, closed with `button`.
   void RunSheet(int component, SheetButton button) {
+    RunSheet(component, [button](HWND sheet) { PostMessageA(sheet, PSM_PRESSBUTTON, button, 0); });
+  }
+  // The property sheet from the context menu's command, used by `act`, which closes it.
+  void RunSheet(int component, const std::function<void(HWND sheet)>& act) {
     auto* display = Object<CElemObjectUI>(component);
     ASSERT_NE(display, nullptr);
     tolq::testing::SheetDriver* running = nullptr;
@@ -165,9 +169,7 @@ class DisplayEngine : public DBEngine {
                                          running->sheet = tolq::testing::FindThreadSheet();
                                          ASSERT_NE(running->sheet, nullptr);
                                        },
-                                       [&running, button] {
-                                         PostMessageA(running->sheet, PSM_PRESSBUTTON, button, 0);
-                                       }});
+                                       [&running, &act] { act(running->sheet); }});
     running = &driver;
     int command = IDC_DB_PROPERTIES;
     GUIMESSAGE menu{GUIMSG_MENUSELECT, display->Self(), 0, &command};
@@ -208,7 +210,30 @@ class DisplayEngine : public DBEngine {
     EXPECT_EQ(tolq::testlib::SavedElementState(*Inner(component).Find(kDisplayElementId)), before);
   }
 
+  // The field-value elements inside the component.
+  int FieldValueElements(int component) {
+    int count = 0;
+    for (const auto& e : Inner(component).elements)
+      if (e->library && dynamic_cast<CFieldValueInternal*>(static_cast<CTolqDll*>(e->library.get())->Element()))
+        ++count;
+    return count;
+  }
+  // What the sink `sink` saw, counted from the sink `firstSink`; the number it saw last (-1
+  // for none).
+  std::vector<Seen> Of(int sink) const {
+    std::vector<Seen> found;
+    for (const Seen& s : seen)
+      if (s.sink == firstSink + sink)
+        found.push_back(s);
+    return found;
+  }
+  int Last(int sink) const {
+    const std::vector<Seen> found = Of(sink);
+    return found.empty() ? -1 : found.back().number;
+  }
+
   std::deque<ComponentNode> nodes;
+  int firstSink = 0;
 };
 
 // The settings of a display on "artikel" of the SQLite test source, showing name and price.
@@ -217,6 +242,43 @@ inline void SqliteArticleNameAndPrice(CProperties& p) {
   SetSource(p, TestSource("TolqTestSqlite"));
   p.SetTableName("artikel");
   p.SetFieldSelection(std::vector<int32_t>{1, 2});
+}
+
+// The names of the inputs "Öffnen" and "Schließen".
+inline const std::string kOpen = "\xD6" "ffnen";
+inline const std::string kClose = "Schlie\xDF" "en";
+
+// The pins of a record component's fixed part, without the path input.
+inline std::vector<tolq::testlib::BoundaryPin> FixedRecordInputs(int searchFormat) {
+  std::vector<tolq::testlib::BoundaryPin> pins = {{"Benutzername", FORMAT_STRING, PINSIDE_TOP},
+                                                  {"Passwort", FORMAT_STRING, PINSIDE_TOP},
+                                                  {"Filter", FORMAT_STRING1, PINSIDE_TOP},
+                                                  {kOpen, FORMAT_IMPULS, PINSIDE_LEFT},
+                                                  {kClose, FORMAT_IMPULS, PINSIDE_LEFT},
+                                                  {"Datensatzbefehl", FORMAT_INTEGER, PINSIDE_LEFT}};
+  if (searchFormat)
+    pins.push_back({"Suchen", searchFormat, PINSIDE_LEFT});
+  return pins;
+}
+
+inline std::vector<tolq::testlib::BoundaryPin> FixedRecordOutputs(int errorFormat) {
+  return {{"Fehlerinformationen", errorFormat, PINSIDE_RIGHT},
+          {"Feldnamen", FORMAT_STRING1, PINSIDE_RIGHT},
+          {"Anzahl Zeilen", FORMAT_INTEGER, PINSIDE_RIGHT},
+          {"Anfang der Tabelle erreicht", FORMAT_BOOL, PINSIDE_RIGHT},
+          {"Ende der Tabelle erreicht", FORMAT_BOOL, PINSIDE_RIGHT},
+          {"Tabelle leer", FORMAT_BOOL, PINSIDE_RIGHT}};
+}
+
+// Standard message 12 to `target` with `record`; when `committed`, the record stands in the
+// library's list of records in flight while it is delivered, as a regeneration's commit has
+// the engine deliver it.
+inline void DeliverElementData(CElemObject& target, const void* record, bool committed) {
+  std::optional<RecordInFlight> delivering;
+  if (committed && record)
+    delivering.emplace(record, kElementDataInFlight);
+  BSTMESSAGE msg{STDMSG_ELEMENTDATA, nullptr, 0, const_cast<void*>(record)};
+  target.OnStandardMessage(&msg);
 }
 
 // ---- state records ---------------------------------------------------------------------------

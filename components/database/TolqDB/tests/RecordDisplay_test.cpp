@@ -16,9 +16,11 @@
 #include <vector>
 
 #include "DbFixture.h"
+#include "GuardedBuffer.h"
 #include "DisplayEngine.h"
 #include "MemoryBlock.h"
 #include "MessageBoxCapture.h"
+#include "PageDriving.h"
 #include "RecordDisplay.h"
 #include "RecordFace.h"
 #include "TableDisplay.h"
@@ -27,6 +29,10 @@ namespace tolq::db {
 namespace {
 
 using tolq::db::testing::DataSource;
+using tolq::db::testing::FixedRecordInputs;
+using tolq::db::testing::FixedRecordOutputs;
+using tolq::db::testing::kClose;
+using tolq::db::testing::kOpen;
 using tolq::db::testing::ExpectSavedStateReloads;
 using tolq::db::testing::ExpectTableName;
 using tolq::db::testing::kAktiv;
@@ -41,9 +47,6 @@ using tolq::db::testing::PrepareTables;
 using tolq::db::testing::Seen;
 using tolq::testing::MessageBoxCapture;
 
-constexpr char kUmlautO[] = "\xD6";
-const std::string kOpen = std::string(kUmlautO) + "ffnen";
-const std::string kClose = "Schlie\xDF" "en";
 
 class RecordDisplayEngine : public tolq::db::testing::DisplayEngine {
  protected:
@@ -52,37 +55,7 @@ class RecordDisplayEngine : public tolq::db::testing::DisplayEngine {
   void Configure(int component, const std::function<void(CProperties&)>& set) {
     ConfigureDisplay<CDBAnzeigeDatensatz>(component, set);
   }
-  // The field-value elements inside the component.
-  int FieldValueElements(int component) {
-    int count = 0;
-    for (const auto& e : Inner(component).elements)
-      if (e->library && dynamic_cast<CFieldValueInternal*>(static_cast<CTolqDll*>(e->library.get())->Element()))
-        ++count;
-    return count;
-  }
 };
-
-// The pins of the fixed part, without the path input.
-std::vector<tolq::testlib::BoundaryPin> FixedInputs(int searchFormat) {
-  std::vector<tolq::testlib::BoundaryPin> pins = {{"Benutzername", FORMAT_STRING, PINSIDE_TOP},
-                                                  {"Passwort", FORMAT_STRING, PINSIDE_TOP},
-                                                  {"Filter", FORMAT_STRING1, PINSIDE_TOP},
-                                                  {kOpen, FORMAT_IMPULS, PINSIDE_LEFT},
-                                                  {kClose, FORMAT_IMPULS, PINSIDE_LEFT},
-                                                  {"Datensatzbefehl", FORMAT_INTEGER, PINSIDE_LEFT}};
-  if (searchFormat)
-    pins.push_back({"Suchen", searchFormat, PINSIDE_LEFT});
-  return pins;
-}
-
-std::vector<tolq::testlib::BoundaryPin> FixedOutputs(int errorFormat) {
-  return {{"Fehlerinformationen", errorFormat, PINSIDE_RIGHT},
-          {"Feldnamen", FORMAT_STRING1, PINSIDE_RIGHT},
-          {"Anzahl Zeilen", FORMAT_INTEGER, PINSIDE_RIGHT},
-          {"Anfang der Tabelle erreicht", FORMAT_BOOL, PINSIDE_RIGHT},
-          {"Ende der Tabelle erreicht", FORMAT_BOOL, PINSIDE_RIGHT},
-          {"Tabelle leer", FORMAT_BOOL, PINSIDE_RIGHT}};
-}
 
 TEST_F(RecordDisplayEngine, PlacedFromItsFileItHasThePinsOfItsHeader) {
   const int component = PlaceRecord();
@@ -144,10 +117,10 @@ TEST_F(RecordDisplayEngine, WithoutATableItHasNoSearchInputAndNoFieldOutputs) {
     std::vector<tolq::testlib::BoundaryPin> inputs;
     if (path)
       inputs.push_back({"Pfad zur Datenbank", FORMAT_STRING, PINSIDE_TOP});
-    for (const auto& pin : FixedInputs(0))
+    for (const auto& pin : FixedRecordInputs(0))
       inputs.push_back(pin);
     EXPECT_EQ(Pins(component, true), inputs);
-    EXPECT_EQ(Pins(component, false), FixedOutputs(FORMAT_USER_FIRST));
+    EXPECT_EQ(Pins(component, false), FixedRecordOutputs(FORMAT_USER_FIRST));
     EXPECT_STREQ(instance->GetFormatName(FORMAT_USER_FIRST), "Format f\xFCr Fehlerinformationen");
     EXPECT_EQ(Record(component).Header().pathInput, path ? 1 : 0);
     EXPECT_EQ(Record(component).Header().searchInput, 0);
@@ -195,22 +168,10 @@ class RecordDisplayOnSource : public RecordDisplayEngine, public ::testing::With
       Sink(component, kFields + 1 + static_cast<int>(k), kinds[k]);
     return component;
   }
-  std::vector<Seen> Of(int sink) const {
-    std::vector<Seen> found;
-    for (const Seen& s : seen)
-      if (s.sink == firstSink + sink)
-        found.push_back(s);
-    return found;
-  }
-  int Last(int sink) const {
-    const std::vector<Seen> found = Of(sink);
-    return found.empty() ? -1 : found.back().number;
-  }
   void Command(int component, int32_t command) { PutNumber(Source(component, kCommandPin), command); }
   // The sinks of the fields of "artikel" in their formats.
   const std::vector<SinkKind> kArticleKinds = {kNumber, kText, kReal, kNumber, kText, kNumber, kText};
 
-  int firstSink = 0;
 };
 
 const std::vector<int32_t> kAllFields;
@@ -225,10 +186,10 @@ TEST_P(RecordDisplayOnSource, ConfirmingTheSheetBuildsFieldPinsTheSearchFormatAn
   const std::vector<tolq::testlib::BoundaryPin> inputs = Pins(component, true);
   ASSERT_EQ(inputs.size(), 7u);
   const int searchFormat = inputs.back().format;
-  EXPECT_EQ(inputs, FixedInputs(searchFormat));
+  EXPECT_EQ(inputs, FixedRecordInputs(searchFormat));
   EXPECT_STREQ(instance->GetFormatName(searchFormat),
                "Format zum Suchen (rot, rot, gr\xFCn, blau, rot, gr\xFCn, grau, gr\xFCn)");
-  std::vector<tolq::testlib::BoundaryPin> outputs = FixedOutputs(FORMAT_USER_FIRST);
+  std::vector<tolq::testlib::BoundaryPin> outputs = FixedRecordOutputs(FORMAT_USER_FIRST);
   const std::pair<const char*, int> fields[] = {{"nr", FORMAT_INTEGER},   {"name", FORMAT_STRING},
                                                 {"preis", FORMAT_FLOAT},  {"menge", FORMAT_INTEGER},
                                                 {"geliefert", FORMAT_STRING}, {"aktiv", FORMAT_BOOL},
@@ -565,15 +526,94 @@ TEST(RecordDisplayState, ElementDataIsTakenOnlyFromALiveRecordDisplay) {
       {"a table display", {&table.Header(), &table.Settings()}, nullptr},
       {"another live record display", {&other.Header(), &other.Settings()}, "TolqTestSqlite"},
   };
+  // A record shorter than its two pointers, at the end of what may be read, not delivered by
+  // a commit: not read at all.
+  const std::vector<BYTE> shortRecord(sizeof(void*), 0);
+  GuardedBuffer guarded(shortRecord);
+  tolq::db::testing::DeliverElementData(target, guarded.data(), false);
+  EXPECT_EQ(target.Settings().DataSource(), nullptr);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     DisplayElementData data = c.record;
-    BSTMESSAGE msg{STDMSG_ELEMENTDATA, nullptr, 0, &data};
-    target.OnStandardMessage(&msg);
+    tolq::db::testing::DeliverElementData(target, &data, true);
     if (c.source)
       EXPECT_STREQ(target.Settings().DataSource(), c.source);
     else
       EXPECT_EQ(target.Settings().DataSource(), nullptr);
+  }
+}
+
+// Type, table and fields changed on the sheet: Cancel keeps the settings and the pins; Apply,
+// then Cancel regenerates once the sheet has closed, with the settings restored. The settings
+// in force when the sheet opens differ from those of the pins (one field instead of two), so
+// that a regeneration shows.
+TEST_F(RecordDisplayEngine, CancelKeepsSettingsAndPinsAndApplyThenCancelRegeneratesWithTheRestoredOnes) {
+  const int component = PlaceRecord();
+  Configure(component, tolq::db::testing::SqliteArticleNameAndPrice);
+  const std::vector<tolq::testlib::BoundaryPin> twoFields = Pins(component, false);
+  ASSERT_EQ(twoFields.size(), CDBAnzeigeDatensatz::kFixedOutputs + 2u);
+  Record(component).Settings().SetFieldSelection(std::vector<int32_t>{kName});
+  struct Case {
+    const char* what;
+    bool apply;
+    size_t fieldOutputs;
+  };
+  for (const Case& c : {Case{"Cancel", false, 2u}, Case{"Apply, then Cancel", true, 1u}}) {
+    SCOPED_TRACE(c.what);
+    MessageBoxCapture boxes;  // an MS Access file cannot be reached here
+    RunSheet(component, [&c](HWND sheet) {
+      using namespace tolq::db::testing;
+      SendMessageA(sheet, PSM_SETCURSEL, kTableIndex, 0);
+      SelectEntry(CurrentPage(sheet), IDC_DB_TABLES, "protokoll");
+      SendMessageA(sheet, PSM_SETCURSEL, kFieldsIndex, 0);
+      SelectFields(CurrentPage(sheet), {0});
+      SendMessageA(sheet, PSM_SETCURSEL, kConnectionIndex, 0);
+      ChooseType(CurrentPage(sheet), "MS Access");
+      if (c.apply)
+        SendMessageA(sheet, PSM_PRESSBUTTON, PSBTN_APPLYNOW, 0);
+      PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+    });
+    const CProperties& settings = Record(component).Settings();
+    EXPECT_EQ(settings.DatabaseType(), kOdbcSource);
+    ExpectTableName(settings, "artikel");
+    EXPECT_EQ(settings.FieldSelection(), std::vector<int32_t>{kName});
+    const std::vector<tolq::testlib::BoundaryPin> outputs = Pins(component, false);
+    ASSERT_EQ(outputs.size(), CDBAnzeigeDatensatz::kFixedOutputs + c.fieldOutputs);
+    EXPECT_EQ(outputs[CDBAnzeigeDatensatz::kFixedOutputs].name, "name");
+    EXPECT_EQ(FieldValueElements(component), static_cast<int>(c.fieldOutputs));
+  }
+}
+
+// Filter texts of damaged arrays: a null element pointer or a size of -1 sets no filter; the
+// next Open shows every record.
+TEST_F(RecordDisplayEngine, FilterArraysWithoutElementsOrWithANegativeSizeSetNoFilter) {
+  const int component = PlaceRecord();
+  Configure(component, tolq::db::testing::SqliteArticleNameAndPrice);
+  Sink(component, 3, kNumber);  // the row count
+  const int filterSource = Source(component, 3);
+  const int openSource = Source(component, 4);
+  std::string m = "\"M*\"";
+  tolq::StringValue elements[2] = {{static_cast<int32_t>(m.size()), m.data()}, {0, nullptr}};
+  struct Case {
+    const char* what;
+    int32_t size;
+    tolq::StringValue* elements;
+    int32_t count;
+  };
+  const Case cases[] = {
+      {"two texts", 2, elements, 2},
+      {"a null element pointer", 7, nullptr, 3},
+      {"size -1", -1, elements, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int32_t size = c.size;
+    tolq::ArrayValue filters{1, &size, c.elements};
+    Put(filterSource, &filters);
+    seen.clear();
+    Pulse(openSource);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].number, c.count);
   }
 }
 
