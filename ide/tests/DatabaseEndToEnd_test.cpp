@@ -44,7 +44,8 @@ constexpr RegisterComponent kErrorInfo{"Fehlerinformationen", "Fehlerinformation
 // The register "Datenbank" and its components in the order of its file.
 constexpr const char* kRegister = "Datenbank";
 const std::vector<std::string> kRegisterComponents{kNavigator.name, kErrorInfo.name, "Tabelle anzeigen",
-                                                   "Datens\xE4" "tze anzeigen"};
+                                                   "Datens\xE4" "tze anzeigen",
+                                                   "Datens\xE4" "tze anzeigen und pflegen"};
 
 // The navigator's window and its eight buttons, left to right: first, previous, next, last,
 // discard, save, delete, new; a click sends the button's number.
