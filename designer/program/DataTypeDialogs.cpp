@@ -1,5 +1,6 @@
 #include "designer/program/DataTypeDialogs.h"
 
+#include <array>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -162,6 +163,9 @@ bool RunTypeDialog(HWND owner, TypeFields& fields) {
 
 // ---- dialogs 150 and 157: the members of a structure, a union or an enumeration ----
 
+constexpr std::array<int, 3> kStructFields{IDC_DSG_MEMBER_NAME, IDC_DSG_MEMBER_COMMENT, 0};
+constexpr std::array<int, 3> kEnumFields{IDC_DSG_ENUM_NAME, IDC_DSG_ENUM_VALUE, IDC_DSG_ENUM_COMMENT};
+
 struct MemberEditor {
   CTypDesc* type = nullptr;
   std::string caption;
@@ -184,12 +188,13 @@ std::string MemberEntry(const CDllDesc& doc, const CTypMemberDesc& member) {
   return StructEntryText(type ? type->typeName : std::string(), member.name, member.comment);
 }
 
-void ClearMemberSelection(HWND dialog, MemberEditor& editor, std::initializer_list<int> fields, int deleteButton) {
+void ClearMemberSelection(HWND dialog, MemberEditor& editor, const std::array<int, 3>& fields, int deleteButton) {
   editor.selected = nullptr;
   editor.keptIndex = -1;
   SendDlgItemMessageA(dialog, IDC_DSG_MEMBER_LIST, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
   for (int field : fields)
-    SetDlgItemTextA(dialog, field, "");
+    if (field)
+      SetDlgItemTextA(dialog, field, "");
   EnableWindow(GetDlgItem(dialog, deleteButton), FALSE);
 }
 
@@ -207,7 +212,7 @@ void InitStructDialog(HWND dialog, MemberEditor& editor) {
   if (const CDllDesc* doc = Designer().document.get())
     for (const CTypMemberDesc* member : editor.members.As<CTypMemberDesc>())
       InsertEntry(dialog, -1, MemberEntry(*doc, *member));
-  ClearMemberSelection(dialog, editor, {IDC_DSG_MEMBER_NAME, IDC_DSG_MEMBER_COMMENT}, IDC_DSG_MEMBER_DELETE);
+  ClearMemberSelection(dialog, editor, kStructFields, IDC_DSG_MEMBER_DELETE);
   if (editor.readOnly)
     for (int control : {IDC_DSG_MEMBER_TAKE, IDC_DSG_MEMBER_DELETE, IDOK})
       EnableWindow(GetDlgItem(dialog, control), FALSE);
@@ -264,19 +269,8 @@ void TakeMember(HWND dialog, MemberEditor& editor) {
     }
   }
   InsertEntry(dialog, index, MemberEntry(*doc, *member));
-  ClearMemberSelection(dialog, editor, {IDC_DSG_MEMBER_NAME, IDC_DSG_MEMBER_COMMENT}, IDC_DSG_MEMBER_DELETE);
+  ClearMemberSelection(dialog, editor, kStructFields, IDC_DSG_MEMBER_DELETE);
   SetFocus(GetDlgItem(dialog, IDC_DSG_MEMBER_TYPE));
-}
-
-// The delete button of both member editors.
-void DeleteMember(HWND dialog, MemberEditor& editor, std::initializer_list<int> fields, int deleteButton) {
-  const int index = static_cast<int>(SendDlgItemMessageA(dialog, IDC_DSG_MEMBER_LIST, LB_GETCURSEL, 0, 0));
-  if (!editor.selected || index < 0 || editor.readOnly)
-    return;
-  SendDlgItemMessageA(dialog, IDC_DSG_MEMBER_LIST, LB_DELETESTRING, index, 0);
-  editor.members.Remove(editor.selected);
-  delete editor.selected;
-  ClearMemberSelection(dialog, editor, fields, deleteButton);
 }
 
 void InitEnumDialog(HWND dialog, MemberEditor& editor) {
@@ -286,8 +280,7 @@ void InitEnumDialog(HWND dialog, MemberEditor& editor) {
   SendDlgItemMessageA(dialog, IDC_DSG_ENUM_VALUE, EM_LIMITTEXT, kValueChars, 0);
   for (const CTypMemberDesc* member : editor.members.As<CTypMemberDesc>())
     InsertEntry(dialog, -1, EnumEntryText(member->name, member->typeOrValue, member->comment));
-  ClearMemberSelection(dialog, editor, {IDC_DSG_ENUM_NAME, IDC_DSG_ENUM_VALUE, IDC_DSG_ENUM_COMMENT},
-                       IDC_DSG_ENUM_DELETE);
+  ClearMemberSelection(dialog, editor, kEnumFields, IDC_DSG_ENUM_DELETE);
 }
 
 void OnEnumeratorPicked(HWND dialog, MemberEditor& editor) {
@@ -332,10 +325,64 @@ void TakeEnumerator(HWND dialog, MemberEditor& editor) {
     }
   }
   InsertEntry(dialog, index, EnumEntryText(member->name, member->typeOrValue, member->comment));
-  ClearMemberSelection(dialog, editor, {IDC_DSG_ENUM_NAME, IDC_DSG_ENUM_VALUE, IDC_DSG_ENUM_COMMENT},
-                       IDC_DSG_ENUM_DELETE);
+  ClearMemberSelection(dialog, editor, kEnumFields, IDC_DSG_ENUM_DELETE);
   SetFocus(GetDlgItem(dialog, IDC_DSG_ENUM_NAME));
 }
+
+// What differs between the structure and the enumeration editor.
+struct MemberDialogKind {
+  void (*init)(HWND, MemberEditor&);
+  void (*picked)(HWND, MemberEditor&);
+  void (*take)(HWND, MemberEditor&);
+  int takeButton;
+  int deleteButton;
+  std::array<int, 3> fields;  // emptied with the selection; 0: none
+};
+
+void DeleteSelectedMember(HWND dialog, MemberEditor& editor, const MemberDialogKind& kind) {
+  const int index = static_cast<int>(SendDlgItemMessageA(dialog, IDC_DSG_MEMBER_LIST, LB_GETCURSEL, 0, 0));
+  if (!editor.selected || index < 0 || editor.readOnly)
+    return;
+  SendDlgItemMessageA(dialog, IDC_DSG_MEMBER_LIST, LB_DELETESTRING, index, 0);
+  editor.members.Remove(editor.selected);
+  delete editor.selected;
+  ClearMemberSelection(dialog, editor, kind.fields, kind.deleteButton);
+}
+
+// The enumeration's take button has the cancel id, so Escape and the close box take too.
+INT_PTR MemberDialogMessage(const MemberDialogKind& kind, HWND dialog, UINT message, WPARAM wParam,
+                            LPARAM lParam) {
+  auto* editor = DialogState<MemberEditor>(dialog, message, lParam);
+  if (!editor)
+    return FALSE;
+  if (message == WM_INITDIALOG) {
+    kind.init(dialog, *editor);
+    return TRUE;
+  }
+  if (message != WM_COMMAND)
+    return FALSE;
+  const int control = LOWORD(wParam);
+  if (control == IDC_DSG_MEMBER_LIST) {
+    if (HIWORD(wParam) == LBN_SELCHANGE)
+      kind.picked(dialog, *editor);
+  } else if (control == kind.takeButton) {
+    kind.take(dialog, *editor);
+  } else if (control == kind.deleteButton) {
+    DeleteSelectedMember(dialog, *editor, kind);
+  } else if (control == IDOK) {
+    EndDialog(dialog, IDOK);
+  } else if (control == IDC_DSG_MEMBERS_CANCEL || control == IDCANCEL) {
+    EndDialog(dialog, 0);
+  } else {
+    return FALSE;
+  }
+  return TRUE;
+}
+
+constexpr MemberDialogKind kStructDialog{InitStructDialog, OnMemberPicked, TakeMember, IDC_DSG_MEMBER_TAKE,
+                                         IDC_DSG_MEMBER_DELETE, kStructFields};
+constexpr MemberDialogKind kEnumDialog{InitEnumDialog, OnEnumeratorPicked, TakeEnumerator, IDC_DSG_ENUM_TAKE,
+                                       IDC_DSG_ENUM_DELETE, kEnumFields};
 
 bool RunMemberEditor(HWND owner, UINT dialogId, DLGPROC procedure, MemberEditor& editor) {
   if (DialogBoxParamA(Designer().instance, MAKEINTRESOURCEA(dialogId), owner, procedure,
@@ -411,69 +458,11 @@ INT_PTR CALLBACK TypeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
 }
 
 INT_PTR CALLBACK StructDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* editor = DialogState<MemberEditor>(dialog, message, lParam);
-  if (!editor)
-    return FALSE;
-  if (message == WM_INITDIALOG) {
-    InitStructDialog(dialog, *editor);
-    return TRUE;
-  }
-  if (message != WM_COMMAND)
-    return FALSE;
-  switch (LOWORD(wParam)) {
-    case IDC_DSG_MEMBER_LIST:
-      if (HIWORD(wParam) == LBN_SELCHANGE)
-        OnMemberPicked(dialog, *editor);
-      return TRUE;
-    case IDC_DSG_MEMBER_TAKE:
-      TakeMember(dialog, *editor);
-      return TRUE;
-    case IDC_DSG_MEMBER_DELETE:
-      DeleteMember(dialog, *editor, {IDC_DSG_MEMBER_NAME, IDC_DSG_MEMBER_COMMENT}, IDC_DSG_MEMBER_DELETE);
-      return TRUE;
-    case IDOK:
-      EndDialog(dialog, IDOK);
-      return TRUE;
-    case IDC_DSG_MEMBERS_CANCEL:
-    case IDCANCEL:
-      EndDialog(dialog, 0);
-      return TRUE;
-    default:
-      return FALSE;
-  }
+  return MemberDialogMessage(kStructDialog, dialog, message, wParam, lParam);
 }
 
 INT_PTR CALLBACK EnumDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* editor = DialogState<MemberEditor>(dialog, message, lParam);
-  if (!editor)
-    return FALSE;
-  if (message == WM_INITDIALOG) {
-    InitEnumDialog(dialog, *editor);
-    return TRUE;
-  }
-  if (message != WM_COMMAND)
-    return FALSE;
-  switch (LOWORD(wParam)) {
-    case IDC_DSG_MEMBER_LIST:
-      if (HIWORD(wParam) == LBN_SELCHANGE)
-        OnEnumeratorPicked(dialog, *editor);
-      return TRUE;
-    case IDC_DSG_ENUM_TAKE:  // also the Escape key and the close box: its id is the cancel id
-      TakeEnumerator(dialog, *editor);
-      return TRUE;
-    case IDC_DSG_ENUM_DELETE:
-      DeleteMember(dialog, *editor, {IDC_DSG_ENUM_NAME, IDC_DSG_ENUM_VALUE, IDC_DSG_ENUM_COMMENT},
-                   IDC_DSG_ENUM_DELETE);
-      return TRUE;
-    case IDOK:
-      EndDialog(dialog, IDOK);
-      return TRUE;
-    case IDC_DSG_MEMBERS_CANCEL:
-      EndDialog(dialog, 0);
-      return TRUE;
-    default:
-      return FALSE;
-  }
+  return MemberDialogMessage(kEnumDialog, dialog, message, wParam, lParam);
 }
 
 INT_PTR CALLBACK ArrayDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "DesignerFrameFixture.h"
 #include "MessageBoxCapture.h"
 #include "designer/DesignerRes.h"
 #include "designer/program/DesignerFrame.h"
@@ -30,27 +31,8 @@ std::string TitleOf(HWND window) {
   return text;
 }
 
-class DesignerFrameTest : public ::testing::Test {
+class DesignerFrameTest : public DesignerFrameFixture {
  protected:
-  static void SetUpTestSuite() {
-    Designer().instance = GetModuleHandleA(nullptr);
-    ASSERT_TRUE(tolq::designer::RegisterDesignerFrameClass(Designer().instance));
-  }
-  // Other suites of the program make frames of the shared class with their own procedure.
-  static void TearDownTestSuite() { UnregisterClassA(kFrameClass, Designer().instance); }
-  void SetUp() override {
-    frame_ = tolq::designer::CreateDesignerMainWindow(Designer().instance);
-    ASSERT_NE(frame_, nullptr);
-  }
-  void TearDown() override {
-    Designer().document.reset();
-    if (IsWindow(frame_))
-      DestroyWindow(frame_);
-    // The frame's end posts the quit message: it must not end a later test's modal loop.
-    MSG quit;
-    PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
-  }
-
   // The document commands' states: without a document Close and Save greyed and disabled,
   // the others greyed; with one all enabled.
   void ExpectDocumentCommands(bool open) const {
@@ -64,8 +46,6 @@ class DesignerFrameTest : public ::testing::Test {
       EXPECT_EQ(GetMenuState(menu, command, MF_BYCOMMAND) & disabled, open ? 0u : static_cast<UINT>(MF_GRAYED))
           << command;
   }
-
-  HWND frame_ = nullptr;
 };
 
 TEST_F(DesignerFrameTest, DocumentCommandsAndTitleFollowTheDocument) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "DesignerFrameFixture.h"
 #include "MemorySettings.h"
 #include "MessageBoxCapture.h"
 #include "TreeTexts.h"
@@ -20,7 +21,6 @@
 #include "designer/program/MainPanel.h"
 #include "designer/program/PanelMenus.h"
 #include "designer/program/PanelRows.h"
-#include "ide/core/WindowClasses.h"
 #include "ide/tests/DialogDriver.h"
 
 namespace {
@@ -197,15 +197,10 @@ std::string FieldText(HWND dialog, int control) {
   return text;
 }
 
-class MainPanelTest : public ::testing::Test {
+class MainPanelTest : public DesignerFrameFixture {
  protected:
-  static void SetUpTestSuite() {
-    Designer().instance = GetModuleHandleA(nullptr);
-    ASSERT_TRUE(RegisterDesignerFrameClass(Designer().instance));
-  }
-  static void TearDownTestSuite() { UnregisterClassA(kFrameClass, Designer().instance); }
   void SetUp() override {
-    frame_ = CreateDesignerMainWindow(Designer().instance);
+    DesignerFrameFixture::SetUp();
     ASSERT_NE(frame_, nullptr);
     panel_ = GetMainPanel();
     ASSERT_NE(panel_, nullptr) << "the start request made no main panel";
@@ -213,13 +208,6 @@ class MainPanelTest : public ::testing::Test {
     typeTree_ = GetDlgItem(panel_, IDC_DSG_TYPE_TREE);
     tabs_ = GetDlgItem(panel_, IDC_DSG_PANEL_TABS);
     ASSERT_TRUE(classTree_ && typeTree_ && tabs_);
-  }
-  void TearDown() override {
-    Designer().document.reset();
-    if (IsWindow(frame_))
-      DestroyWindow(frame_);
-    MSG quit;
-    PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
   }
 
   void NewDocument() {
@@ -253,7 +241,6 @@ class MainPanelTest : public ::testing::Test {
     EXPECT_TRUE(driver.Found()) << "dialog 144 did not show";
   }
 
-  HWND frame_ = nullptr;
   HWND panel_ = nullptr;
   HWND classTree_ = nullptr;
   HWND typeTree_ = nullptr;
