@@ -16,6 +16,7 @@
 #include "designer/program/DesignerMessages.h"
 #include "designer/program/DesignerPanel.h"
 #include "designer/program/FileCommands.h"
+#include "designer/program/SettingsDialogs.h"
 #include "ide/core/AppState.h"
 #include "ide/core/AttachDiagram.h"
 #include "ide/core/CommandLine.h"
@@ -528,9 +529,13 @@ LRESULT CDesignerDispatcher::OnFrameCommand(int id, HWND window) {
     case IDC_DSG_GENERATE_ALL:
     case IDC_DSG_GENERATE_CHANGES:
     case IDC_DSG_GENERATE_COMPONENTS:
-    case IDC_DSG_LIBRARY_DATA:
-    case IDC_DSG_VENDOR_DATA:
     case IDC_DSG_OS9:
+      return 0;
+    case IDC_DSG_LIBRARY_DATA:
+      EditLibraryData();
+      return 0;
+    case IDC_DSG_VENDOR_DATA:
+      EditVendorData();
       return 0;
     case IDC_DSG_EXIT:
       if (CloseDocumentCmd() && app.frame)
