@@ -333,3 +333,9 @@
 #define IDC_DSG_COMPILER_NET2005 1102
 #define IDS_DSG_UPDATE_OVERWRITES 2001
 #define IDS_DSG_MFC_NEEDS_UPDATE 2002
+
+// The pin raster dialog (264) of the current class.
+#define IDD_DSG_RASTER 264
+#define IDC_DSG_RASTER_STEP 102
+#define IDC_DSG_RASTER_ON 1086
+#define IDS_DSG_RASTER_RANGE 5021

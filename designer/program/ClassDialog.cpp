@@ -78,7 +78,85 @@ bool AcceptClassDialog(HWND dialog, ClassDialogFields& fields) {
   return true;
 }
 
+constexpr int kRasterMin = 1;
+constexpr int kRasterMax = 50;
+constexpr int kRasterShift = 16;
+constexpr std::uint32_t kRasterLow = 1;
+
+void ShowRasterStep(HWND dialog) {
+  EnableWindow(GetDlgItem(dialog, IDC_DSG_RASTER_STEP), DialogChecked(dialog, IDC_DSG_RASTER_ON));
+}
+
 }  // namespace
+
+std::uint32_t RasterResult(bool on, int step, UINT* message) {
+  const bool inRange = step >= kRasterMin && step <= kRasterMax;
+  if (on && !inRange) {
+    if (message)
+      *message = IDS_DSG_RASTER_RANGE;
+    return 0;
+  }
+  const int stored = inRange ? step : kRasterMin;
+  const int signedStep = on ? stored : -stored;
+  return (static_cast<std::uint32_t>(static_cast<std::uint16_t>(static_cast<std::int16_t>(signedStep)))
+          << kRasterShift) +
+         kRasterLow;
+}
+
+INT_PTR CALLBACK RasterDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      CenterWindowOn(dialog, Designer().frame ? Designer().frame : GetParent(dialog));
+      const auto raster = static_cast<std::int16_t>(lParam);
+      SetDlgItemInt(dialog, IDC_DSG_RASTER_STEP, raster < 0 ? -raster : raster, TRUE);
+      CheckDlgButton(dialog, IDC_DSG_RASTER_ON, raster < 0 ? BST_UNCHECKED : BST_CHECKED);
+      ShowRasterStep(dialog);
+      return TRUE;
+    }
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case IDC_DSG_RASTER_ON:
+          ShowRasterStep(dialog);
+          return TRUE;
+        case IDOK: {
+          BOOL read = FALSE;
+          const auto typed = static_cast<std::int16_t>(GetDlgItemInt(dialog, IDC_DSG_RASTER_STEP, &read, TRUE));
+          UINT problem = 0;
+          const std::uint32_t result = RasterResult(DialogChecked(dialog, IDC_DSG_RASTER_ON), typed, &problem);
+          if (!result) {
+            ShowMessageById(problem, MB_OK);
+            SetFocus(GetDlgItem(dialog, IDC_DSG_RASTER_STEP));
+            return TRUE;
+          }
+          EndDialog(dialog, static_cast<INT_PTR>(result));
+          return TRUE;
+        }
+        case IDCANCEL:
+          EndDialog(dialog, 0);
+          return TRUE;
+        default:
+          return FALSE;
+      }
+    default:
+      return FALSE;
+  }
+}
+
+std::uint32_t EditRaster() {
+  CElemDesc* cls = Panel().currentClass;
+  if (!Designer().document || !cls)
+    return 0;
+  HWND owner = GetActiveWindow();
+  const auto result = static_cast<std::uint32_t>(
+      DialogBoxParamA(Designer().instance, MAKEINTRESOURCEA(IDD_DSG_RASTER), owner ? owner : PanelDialogOwner(),
+                      RasterDlgProc, static_cast<LPARAM>(cls->pinRaster)));
+  const auto raster = static_cast<std::int16_t>(result >> kRasterShift);
+  if (result && raster != cls->pinRaster) {
+    cls->pinRaster = raster;
+    Designer().document->SetChanged();
+  }
+  return result;
+}
 
 UINT ValidateClassNames(const CDllDesc& doc, const std::string& fileName, const std::string& className,
                         const CElemDesc* edited) {

@@ -35,6 +35,14 @@ UINT ValidateClassNames(const CDllDesc& doc, const std::string& fileName, const 
 bool RunClassDialog(HWND owner, ClassDialogFields& fields);
 INT_PTR CALLBACK ClassDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
+// The pin raster dialog's result: (s << 16) + 1 with s the step, negative with the raster off
+// (a step outside 1 to 50 is stored as 1 then); 0 with `message` set when the raster is on
+// with a step outside 1 to 50.
+std::uint32_t RasterResult(bool on, int step, UINT* message);
+// Command 5539: dialog 264 over the current class's raster; the result, 0 when cancelled.
+std::uint32_t EditRaster();
+INT_PTR CALLBACK RasterDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
 // Commands 3025 to 3028 on the panel's selected class.
 void DeriveClass();
 void EditClass();

@@ -272,6 +272,9 @@ bool OnPanelCommand(int command, LPARAM lParam) {
     case kCmdAddOutput:
       NewIOFunction(kIoOutput);
       return true;
+    case kCmdPinRaster:
+      EditRaster();
+      return true;
     case kCmdEditFunction:
       EditFunction();
       return true;

@@ -116,6 +116,24 @@ TEST(ClassNames, TheFirstBrokenRuleGivesItsMessage) {
         << c.file << " / " << c.className;
 }
 
+TEST(ClassRaster, TheResultCarriesTheStepAndWhetherTheRasterIsOn) {
+  const struct {
+    bool on;
+    int step;
+    std::uint32_t result;
+    UINT message;
+  } cases[] = {
+      {true, 5, 0x00050001u, 0},        {true, 1, 0x00010001u, 0},       {true, 50, 0x00320001u, 0},
+      {true, 0, 0, IDS_DSG_RASTER_RANGE}, {true, 51, 0, IDS_DSG_RASTER_RANGE}, {true, -3, 0, IDS_DSG_RASTER_RANGE},
+      {false, 7, 0xFFF90001u, 0},       {false, 0, 0xFFFF0001u, 0},      {false, 99, 0xFFFF0001u, 0},
+  };
+  for (const auto& c : cases) {
+    UINT message = 0;
+    EXPECT_EQ(RasterResult(c.on, c.step, &message), c.result) << c.on << " " << c.step;
+    EXPECT_EQ(message, c.message) << c.on << " " << c.step;
+  }
+}
+
 std::vector<unsigned> Commands(const std::vector<PanelMenuEntry>& entries) {
   std::vector<unsigned> commands;
   for (const PanelMenuEntry& entry : entries)
@@ -661,6 +679,36 @@ TEST_F(MainPanelTest, InputAndOutputFunctionsOfTheCurrentClass) {
   Command(kCmdDeleteFunction);
   EXPECT_EQ(zaehler->ioDescs.Count(), 1);
   EXPECT_EQ(boxes.Boxes().size(), 1u);
+}
+
+TEST_F(MainPanelTest, TheRasterDialogRefusesAStepOutsideItsRangeWhileOn) {
+  NewDocument();
+  Derive(RowByText(classTree_, nullptr, "CElemObjectUI"), "Zaehler");
+  CElemDesc* zaehler = Panel().currentClass;
+  ASSERT_NE(zaehler, nullptr);
+  zaehler->pinRaster = 5;
+  MessageBoxCapture boxes;
+  std::string shown;
+  bool checked = false, stayedOpen = false;
+  DialogDriver driver([&](HWND dialog, int) {
+    shown = FieldText(dialog, IDC_DSG_RASTER_STEP);
+    checked = IsDlgButtonChecked(dialog, IDC_DSG_RASTER_ON) == BST_CHECKED;
+    DialogDriver::Type(dialog, IDC_DSG_RASTER_STEP, "0");
+    DialogDriver::Press(dialog, IDOK);
+    stayedOpen = IsWindowVisible(dialog) != FALSE;
+    CheckDlgButton(dialog, IDC_DSG_RASTER_ON, BST_UNCHECKED);
+    DialogDriver::Press(dialog, IDC_DSG_RASTER_ON);
+    DialogDriver::Press(dialog, IDOK);
+    return true;
+  });
+  Command(kCmdPinRaster);
+  ASSERT_TRUE(driver.Found());
+  EXPECT_EQ(shown, "5");
+  EXPECT_TRUE(checked);
+  EXPECT_TRUE(stayedOpen);
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text, "Der Rasterwert mu\xDF zwischen 1 und 50 liegen.");
+  EXPECT_EQ(zaehler->pinRaster, -1) << "off with step 0 keeps the step 1";
 }
 
 }  // namespace
