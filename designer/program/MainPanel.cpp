@@ -272,6 +272,12 @@ bool OnPanelCommand(int command, LPARAM lParam) {
     case kCmdAddOutput:
       NewIOFunction(kIoOutput);
       return true;
+    case kCmdAddServer:
+      NewClientServerFunction(kIoServer);
+      return true;
+    case kCmdAddClient:
+      NewClientServerFunction(kIoClient);
+      return true;
     case kCmdPinRaster:
       EditRaster();
       return true;

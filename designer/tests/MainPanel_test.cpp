@@ -711,4 +711,42 @@ TEST_F(MainPanelTest, TheRasterDialogRefusesAStepOutsideItsRangeWhileOn) {
   EXPECT_EQ(zaehler->pinRaster, -1) << "off with step 0 keeps the step 1";
 }
 
+TEST_F(MainPanelTest, AServerFunctionNeedsANameAndParametersOfTwoNames) {
+  NewDocument();
+  Derive(RowByText(classTree_, nullptr, "CElemObjectUI"), "Rechner");
+  CElemDesc* rechner = Panel().currentClass;
+  ASSERT_NE(rechner, nullptr);
+  MessageBoxCapture boxes;
+  std::string proposed, inputParam, outputParam;
+  DialogDriver driver([&](HWND dialog, int) {
+    proposed = FieldText(dialog, IDC_DSG_FUNCTION_NAME);
+    inputParam = FieldText(dialog, IDC_DSG_CALL_INPUT_NAME);
+    outputParam = FieldText(dialog, IDC_DSG_CALL_OUTPUT_NAME);
+    DialogDriver::Press(dialog, IDOK);  // no name
+    DialogDriver::Type(dialog, IDC_DSG_FUNCTION_NAME, "Rechnen");
+    DialogDriver::Type(dialog, IDC_DSG_CALL_OUTPUT_NAME, inputParam.c_str());
+    DialogDriver::Press(dialog, IDOK);  // an output parameter named like the input's
+    DialogDriver::Type(dialog, IDC_DSG_CALL_OUTPUT_NAME, "ergebnis");
+    DialogDriver::Press(dialog, IDOK);
+    return true;
+  });
+  Command(kCmdAddServer);
+  ASSERT_TRUE(driver.Found());
+  EXPECT_EQ(proposed, "");
+  EXPECT_FALSE(inputParam.empty());
+  EXPECT_NE(inputParam, outputParam);
+  ASSERT_EQ(boxes.Boxes().size(), 2u);
+  EXPECT_EQ(boxes.Boxes()[0].text, "Funktionsname mu\xDF eingegeben werden");
+  EXPECT_EQ(boxes.Boxes()[1].text, "Dieser Variablenname existiert bereits.");
+  ASSERT_EQ(rechner->ioDescs.Count(), 1);
+  const CIODesc* rechnen = static_cast<const CIODesc*>(rechner->ioDescs.First());
+  EXPECT_EQ(rechnen->functionName, "Rechnen");
+  EXPECT_EQ(rechnen->kind, kIoServer);
+  EXPECT_EQ(rechnen->inputFormat, 3);
+  EXPECT_EQ(rechnen->outputFormat, 3);
+  EXPECT_EQ(rechnen->inputParams.Count(), 1);
+  ASSERT_EQ(rechnen->outputParams.Count(), 1);
+  EXPECT_EQ(static_cast<const CTypMemberDesc*>(rechnen->outputParams.First())->name, "ergebnis");
+}
+
 }  // namespace
