@@ -207,16 +207,7 @@ INT_PTR CALLBACK ClassDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         EnableInstanceOptions(dialog);
         return TRUE;
       }
-      if (control == IDOK) {
-        if (AcceptClassDialog(dialog, *fields))
-          EndDialog(dialog, IDOK);
-        return TRUE;
-      }
-      if (control == IDCANCEL) {
-        EndDialog(dialog, 0);
-        return TRUE;
-      }
-      return FALSE;
+      return EndOnOkOrCancel(dialog, control, [&] { return AcceptClassDialog(dialog, *fields); }) ? TRUE : FALSE;
     }
     default:
       return FALSE;

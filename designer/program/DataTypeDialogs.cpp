@@ -137,23 +137,17 @@ bool TypeDialogCommand(HWND dialog, TypeFields& fields, int control) {
       fields.flags = (fields.flags & ~kKindFlags) | radio.flag;
       return true;
     }
-  if (control == IDOK) {
+  return EndOnOkOrCancel(dialog, control, [&] {
     fields.name = DialogText(dialog, IDC_DSG_TYPE_NAME);
     fields.comment = DialogText(dialog, IDC_DSG_TYPE_COMMENT);
     const CDllDesc* doc = Designer().document.get();
     if (const UINT message = doc ? ValidateTypeName(*doc, fields.name, fields.edited) : 0) {
       ShowError(message);
       SetFocus(GetDlgItem(dialog, IDC_DSG_TYPE_NAME));
-      return true;
+      return false;
     }
-    EndDialog(dialog, IDOK);
     return true;
-  }
-  if (control == IDCANCEL) {
-    EndDialog(dialog, 0);
-    return true;
-  }
-  return false;
+  });
 }
 
 bool RunTypeDialog(HWND owner, TypeFields& fields) {
@@ -483,15 +477,10 @@ INT_PTR CALLBACK ArrayDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         editor->flags &= ~kFormatTensor;
       ShowDimensionCount(dialog, *editor);
       return TRUE;
-    case IDOK:
-      if (AcceptArrayDialog(dialog, *editor))
-        EndDialog(dialog, IDOK);
-      return TRUE;
-    case IDCANCEL:
-      EndDialog(dialog, 0);
-      return TRUE;
-    default:
-      return FALSE;
+    default: {
+      const auto accept = [&] { return AcceptArrayDialog(dialog, *editor); };
+      return EndOnOkOrCancel(dialog, LOWORD(wParam), accept) ? TRUE : FALSE;
+    }
   }
 }
 

@@ -24,4 +24,20 @@ inline void LimitDialogFields(HWND dialog, std::initializer_list<int> controls) 
     SendDlgItemMessageA(dialog, control, EM_LIMITTEXT, kDialogFieldChars, 0);
 }
 
+// OK ends the dialog with IDOK once `accept` agrees (it shows why it does not), Cancel ends it
+// with 0; false for any other control.
+template <class Accept>
+bool EndOnOkOrCancel(HWND dialog, int control, Accept accept) {
+  if (control == IDOK) {
+    if (accept())
+      EndDialog(dialog, IDOK);
+    return true;
+  }
+  if (control == IDCANCEL) {
+    EndDialog(dialog, 0);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace tolq::designer

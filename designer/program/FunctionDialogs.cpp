@@ -334,16 +334,7 @@ INT_PTR FunctionDialogMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM l
       return TRUE;
     }
   }
-  if (control == IDOK) {
-    if (AcceptFunctionDialog(dialog, *fields))
-      EndDialog(dialog, IDOK);
-    return TRUE;
-  }
-  if (control == IDCANCEL) {
-    EndDialog(dialog, 0);
-    return TRUE;
-  }
-  return FALSE;
+  return EndOnOkOrCancel(dialog, control, [&] { return AcceptFunctionDialog(dialog, *fields); }) ? TRUE : FALSE;
 }
 
 bool RunFunctionDialog(FunctionFields& fields) {

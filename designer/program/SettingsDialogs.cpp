@@ -158,11 +158,6 @@ INT_PTR CALLBACK VendorDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
   if (message != WM_COMMAND)
     return FALSE;
   switch (LOWORD(wParam)) {
-    case IDOK:
-      if (doc)
-        doc->SetVendorData(ReadVendor(dialog));
-      EndDialog(dialog, IDOK);
-      return TRUE;
     case IDC_DSG_VENDOR_STORE_DEFAULTS:
       ReadVendor(dialog).StoreDefaults(Settings());
       return TRUE;
@@ -172,11 +167,14 @@ INT_PTR CALLBACK VendorDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
       ShowVendor(dialog, defaults);
       return TRUE;
     }
-    case IDCANCEL:
-      EndDialog(dialog, 0);
-      return TRUE;
-    default:
-      return FALSE;
+    default: {
+      const auto accept = [&] {
+        if (doc)
+          doc->SetVendorData(ReadVendor(dialog));
+        return true;
+      };
+      return EndOnOkOrCancel(dialog, LOWORD(wParam), accept) ? TRUE : FALSE;
+    }
   }
 }
 
@@ -190,15 +188,13 @@ INT_PTR CALLBACK LibraryDataDlgProc(HWND dialog, UINT message, WPARAM wParam, LP
   if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED)
     return FALSE;
   const int control = LOWORD(wParam);
-  if (control == IDOK) {
+  const bool ended = EndOnOkOrCancel(dialog, control, [&] {
     if (doc)
       AcceptLibraryDialog(dialog, *doc);
-    EndDialog(dialog, IDOK);
-  } else if (control == IDCANCEL) {
-    EndDialog(dialog, 0);
-  } else {
+    return true;
+  });
+  if (!ended)
     OnLibraryCommand(dialog, control);
-  }
   return TRUE;
 }
 
