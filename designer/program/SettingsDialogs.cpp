@@ -1,5 +1,11 @@
 #include "designer/program/SettingsDialogs.h"
 
+#include <shlobj.h>
+
+#include <array>
+
+#include "Module.h"
+
 #include "designer/DesignerRes.h"
 #include "designer/program/DesignerFrame.h"
 #include "designer/program/DesignerMessages.h"
@@ -45,6 +51,37 @@ constexpr OptionBox kOptionBoxes[] = {{IDC_DSG_LIBRARY_UPDATE, kOptionUpdateProj
                                       {IDC_DSG_LIBRARY_ONE_INSTANCE, kOptionOneInstancePerLibrary},
                                       {IDC_DSG_LIBRARY_MFC, kOptionMfcDialogs},
                                       {IDC_DSG_LIBRARY_RELATIVE, kOptionRelativePaths}};
+
+// A folder of the folders dialog: its field, its chooser's button and title; in the order the
+// document takes them.
+struct FolderRow {
+  CDllDesc::Folder folder;
+  int field;
+  int button;
+  UINT title;
+};
+constexpr FolderRow kFolderRows[] = {
+    {CDllDesc::Folder::kProject, IDC_DSG_FOLDER_PROJECT, IDC_DSG_BROWSE_PROJECT, IDS_DSG_BROWSE_PROJECT},
+    {CDllDesc::Folder::kSource, IDC_DSG_FOLDER_SOURCE, IDC_DSG_BROWSE_SOURCE, IDS_DSG_BROWSE_SOURCE},
+    {CDllDesc::Folder::kHeader, IDC_DSG_FOLDER_HEADER, IDC_DSG_BROWSE_HEADER, IDS_DSG_BROWSE_HEADER},
+    {CDllDesc::Folder::kResource, IDC_DSG_FOLDER_RESOURCE, IDC_DSG_BROWSE_RESOURCE, IDS_DSG_BROWSE_RESOURCE},
+    {CDllDesc::Folder::kObject, IDC_DSG_FOLDER_OBJECT, IDC_DSG_BROWSE_OBJECT, IDS_DSG_BROWSE_OBJECT},
+    {CDllDesc::Folder::kComponent, IDC_DSG_FOLDER_COMPONENT, IDC_DSG_BROWSE_COMPONENT, IDS_DSG_BROWSE_COMPONENT},
+};
+static_assert(std::size(kFolderRows) == CDllDesc::kFolders);
+
+using FolderTexts = std::array<std::string, CDllDesc::kFolders>;
+
+bool IsFolder(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+int CALLBACK BrowseCallback(HWND chooser, UINT message, LPARAM, LPARAM start) {
+  if (message == BFFM_INITIALIZED && start)
+    SendMessageA(chooser, BFFM_SETSELECTIONA, TRUE, start);
+  return 0;
+}
 
 void CentreOverFrame(HWND dialog) { CenterWindowOn(dialog, Designer().frame ? Designer().frame : GetParent(dialog)); }
 
@@ -97,6 +134,9 @@ void OnLibraryCommand(HWND dialog, int control) {
       if (DialogChecked(dialog, IDC_DSG_LIBRARY_UPDATE))
         ShowMessageById(IDS_DSG_UPDATE_OVERWRITES, MB_OK);
       return;
+    case IDC_DSG_LIBRARY_FOLDERS:
+      EditFolders(PanelDialogOwner());
+      return;
     case IDC_DSG_LIBRARY_MFC:
       if (!MfcChanged(dialog)) {
         EnableWindow(GetDlgItem(dialog, IDC_DSG_LIBRARY_UPDATE), TRUE);
@@ -128,7 +168,94 @@ void AcceptLibraryDialog(HWND dialog, CDllDesc& doc) {
   doc.SetDllData(data);
 }
 
+INT_PTR OnFoldersCommand(HWND dialog, FolderTexts& texts, int control) {
+  if (control == IDC_DSG_FOLDERS_STANDARD) {
+    for (const FolderRow& row : kFolderRows) {
+      texts[static_cast<int>(row.folder)].clear();
+      SetDlgItemTextA(dialog, row.field, "");
+    }
+    return TRUE;
+  }
+  for (const FolderRow& row : kFolderRows)
+    if (row.button == control) {
+      std::string& text = texts[static_cast<int>(row.folder)];
+      if (BrowseFolder(dialog, tolq::LoadText(row.title), text))
+        SetDlgItemTextA(dialog, row.field, text.c_str());
+      return TRUE;
+    }
+  const auto accept = [&] {
+    if (CDllDesc* doc = Designer().document.get())
+      for (const FolderRow& row : kFolderRows)
+        doc->SetFolder(row.folder, texts[static_cast<int>(row.folder)]);
+    return true;
+  };
+  return EndOnOkOrCancel(dialog, control, accept) ? TRUE : FALSE;
+}
+
 }  // namespace
+
+std::string NearestExistingFolder(const std::string& path) {
+  std::string folder = path;
+  while (!folder.empty() && !IsFolder(folder)) {
+    const std::size_t separator = folder.find_last_of("\\/");
+    folder = separator == std::string::npos ? std::string() : folder.substr(0, separator);
+  }
+  return folder;
+}
+
+bool BrowseFolder(HWND owner, const std::string& title, std::string& path) {
+  const std::string start = NearestExistingFolder(path);
+  BROWSEINFOA browse{};
+  browse.hwndOwner = owner;
+  browse.lpszTitle = title.c_str();
+  browse.ulFlags = BIF_RETURNONLYFSDIRS;
+  browse.lpfn = BrowseCallback;
+  browse.lParam = start.empty() ? 0 : reinterpret_cast<LPARAM>(start.c_str());
+  PIDLIST_ABSOLUTE chosen = SHBrowseForFolderA(&browse);
+  if (!chosen)
+    return false;
+  char text[MAX_PATH] = {};
+  const bool named = SHGetPathFromIDListA(chosen, text) != FALSE;
+  IMalloc* shellAllocator = nullptr;
+  if (SUCCEEDED(SHGetMalloc(&shellAllocator)) && shellAllocator) {
+    shellAllocator->Free(chosen);
+    shellAllocator->Release();
+  }
+  if (!named)
+    return false;
+  path = text;
+  return true;
+}
+
+INT_PTR CALLBACK FoldersDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG)
+    SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+  auto* texts = reinterpret_cast<FolderTexts*>(GetWindowLongPtrA(dialog, DWLP_USER));
+  if (!texts)
+    return FALSE;
+  if (message == WM_INITDIALOG) {
+    CentreOverFrame(dialog);
+    if (const CDllDesc* doc = Designer().document.get()) {
+      SetDlgItemTextA(dialog, IDC_DSG_FOLDER_DEFAULT, doc->defaultDir.c_str());
+      for (const FolderRow& row : kFolderRows) {
+        (*texts)[static_cast<int>(row.folder)] = doc->folders[static_cast<int>(row.folder)];
+        SetDlgItemTextA(dialog, row.field, doc->folders[static_cast<int>(row.folder)].c_str());
+      }
+    }
+    return TRUE;
+  }
+  if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED)
+    return FALSE;
+  return OnFoldersCommand(dialog, *texts, LOWORD(wParam));
+}
+
+bool EditFolders(HWND owner) {
+  if (!Designer().document)
+    return false;
+  FolderTexts texts;
+  return DialogBoxParamA(Designer().instance, MAKEINTRESOURCEA(IDD_DSG_FOLDERS), owner, FoldersDlgProc,
+                         reinterpret_cast<LPARAM>(&texts)) == IDOK;
+}
 
 int CompilerRadio(std::int32_t compiler) {
   for (const CompilerChoice& choice : kCompilerChoices)

@@ -143,4 +143,57 @@ TEST_F(SettingsDialogsTest, VendorDataIsTakenOnOkOnly) {
   EXPECT_TRUE(user_->flags & kClassComponentFile) << "the vendor data stand in every component file";
 }
 
+TEST(SettingsDialogs, AFolderThatIsGoneOpensTheChooserAtItsNearestParent) {
+  char temp[MAX_PATH] = {};
+  ASSERT_GT(GetTempPathA(sizeof temp, temp), 0u);
+  const std::string base = std::string(temp) + "TolqFolders" + std::to_string(GetCurrentProcessId());
+  const std::string kept = base + "\\Projekt\\Quellen";
+  ASSERT_TRUE(CreateDirectoryA(base.c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryA((base + "\\Projekt").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryA(kept.c_str(), nullptr));
+  const struct {
+    std::string path;
+    std::string nearest;
+  } cases[] = {
+      {kept, kept},
+      {kept + "\\Alt\\Tiefer", kept},
+      {base + "\\Projekt/Weg", base + "\\Projekt"},
+      {base + "\\Fehlt", base},
+      {"", ""},
+      {"NirgendsTolq", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(NearestExistingFolder(c.path), c.nearest) << c.path;
+  RemoveDirectoryA(kept.c_str());
+  RemoveDirectoryA((base + "\\Projekt").c_str());
+  RemoveDirectoryA(base.c_str());
+}
+
+TEST_F(SettingsDialogsTest, StandardEmptiesTheSixFolders) {
+  CDllDesc& doc = NewDocument();
+  char temp[MAX_PATH] = {};
+  ASSERT_GT(GetTempPathA(sizeof temp, temp), 0u);
+  const std::string folder = std::string(temp) + "TolqOrdner" + std::to_string(GetCurrentProcessId());
+  for (std::string& stored : doc.folders)
+    stored = folder;
+  std::string shownSource, shownDefault;
+  DialogDriver driver([&](HWND dialog, int) {
+    char text[MAX_PATH] = {};
+    GetDlgItemTextA(dialog, IDC_DSG_FOLDER_SOURCE, text, sizeof text);
+    shownSource = text;
+    GetDlgItemTextA(dialog, IDC_DSG_FOLDER_DEFAULT, text, sizeof text);
+    shownDefault = text;
+    DialogDriver::Press(dialog, IDC_DSG_FOLDERS_STANDARD);
+    DialogDriver::Press(dialog, IDOK);
+    return true;
+  });
+  EXPECT_TRUE(EditFolders(Designer().frame));
+  ASSERT_TRUE(driver.Found());
+  EXPECT_EQ(shownSource, folder);
+  EXPECT_EQ(shownDefault, doc.defaultDir);
+  for (const std::string& stored : doc.folders)
+    EXPECT_EQ(stored, "");
+  EXPECT_TRUE(doc.state & kDocChanged);
+}
+
 }  // namespace
