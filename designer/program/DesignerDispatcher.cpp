@@ -16,6 +16,7 @@
 #include "designer/program/DesignerMessages.h"
 #include "designer/program/DesignerPanel.h"
 #include "designer/program/FileCommands.h"
+#include "designer/program/MainPanel.h"
 #include "designer/program/SettingsDialogs.h"
 #include "ide/core/AppState.h"
 #include "ide/core/AttachDiagram.h"
@@ -530,6 +531,9 @@ LRESULT CDesignerDispatcher::OnFrameCommand(int id, HWND window) {
     case IDC_DSG_GENERATE_CHANGES:
     case IDC_DSG_GENERATE_COMPONENTS:
     case IDC_DSG_OS9:
+      return 0;
+    case IDC_DSG_DELETE_KEY:
+      OnDeleteKey();
       return 0;
     case IDC_DSG_LIBRARY_DATA:
       EditLibraryData();

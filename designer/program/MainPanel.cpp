@@ -346,6 +346,15 @@ HWND CreateMainPanel(HWND frame) {
 
 HWND GetMainPanel() { return Panel().panel; }
 
+void OnDeleteKey() {
+  if (!Designer().document || !Panel().panel)
+    return;
+  if (Panel().typesShown)
+    DeleteDataType();
+  else
+    DeleteClass();
+}
+
 HWND PanelDialogOwner() { return Panel().mdiClient ? Panel().mdiClient : Designer().frame; }
 
 INT_PTR CALLBACK MainPanelDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

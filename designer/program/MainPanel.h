@@ -41,6 +41,10 @@ HWND GetMainPanel();
 HWND PanelDialogOwner();
 INT_PTR CALLBACK MainPanelDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
+// Command 1202 (the Delete key): deletes the selected class while the class tree is shown, else
+// the selected data type; nothing without a document.
+void OnDeleteKey();
+
 void FillClassTree();
 void FillTypeTree();
 HTREEITEM AddTypeRow(const CTypDesc& type);

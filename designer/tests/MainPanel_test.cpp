@@ -601,8 +601,9 @@ TEST_F(MainPanelTest, AnUnusedTypeIsDeletedAfterTheQuestion) {
     EXPECT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_NE(doc.FindTypeByName("Punkt"), nullptr);
   }
+  // The Delete key reaches the frame as its accelerator's command.
   MessageBoxCapture boxes(IDYES);
-  Command(IDC_DSG_TYPE_DELETE);
+  SendMessageA(frame_, WM_COMMAND, MAKEWPARAM(IDC_DSG_DELETE_KEY, 1), 0);
   EXPECT_EQ(doc.FindTypeByName("Punkt"), nullptr);
   EXPECT_EQ(RowByText(typeTree_, nullptr, "Punkt () [Struktur]"), nullptr);
   EXPECT_EQ(Panel().selectedType, nullptr);
