@@ -168,16 +168,46 @@
 #define IDS_DSG_OCX_PUT 6108
 #define IDS_DSG_OCX_PUTREF 6109
 
+// A component's sub-diagram opened in windows of its own.
+#define IDS_DSG_COMPONENT_NOT_OPENED 500
+#define IDS_DSG_TITLE_USER_INTERFACE 6200
+
+// The status texts of a generation run ("Bereit " is IDS_DSG_READY).
+#define IDS_DSG_COMPILING 5007
+#define IDS_DSG_GENERATING 5008
+#define IDS_DSG_CREATING_FOLDERS 5015
+
+// The COM interface generator: dialog 257 with its two trees, the popups' commands and texts.
+#define IDD_DSG_COM_INTERFACES 257
+#define IDC_DSG_COM_SIGNATURE 102
+#define IDC_DSG_COM_DOC 103
+#define IDC_DSG_COM_CLASSES 1078
+#define IDC_DSG_COM_MEMBERS 1079
+#define IDC_DSG_COM_EVENT 1082
+#define IDC_DSG_COM_GENERATE 1025
+#define IDC_DSG_COM_COPY_GUID 1026
+#define IDC_DSG_COM_COPY_IID 1027
+#define IDC_DSG_COM_CREATE 1028
+#define IDC_DSG_COM_RELEASE 1029
+#define IDS_DSG_COM_GENERATE 6120
+#define IDS_DSG_COM_COPY_GUID 6121
+#define IDS_DSG_COM_COPY_IID 6122
+#define IDS_DSG_COM_CREATE 6123
+#define IDS_DSG_COM_RELEASE 6124
+#define IDS_DSG_COM_FILTER 6125
+#define IDS_DSG_COM_WRITTEN 6126
+#define IDS_DSG_COM_NOT_WRITTEN 6127
+#define IDS_DSG_COM_CAPTION 6128
+
 // The main panel (dialog 149 in the frame's left third): its tab control with the class and
-// data-type trees, their images, the progress bar in the status bar, the panel's commands and
-// its context menus; the class dialog (144) and the class commands' texts.
+// data-type trees, their images, the panel's commands and its context menus; the class
+// dialog (144) and the class commands' texts.
 #define IDD_DSG_MAIN_PANEL 149
 #define IDB_DSG_CLASS_BOX 252
 #define IDB_DSG_CLASS_SHAPES 253
 #define IDC_DSG_PANEL_TABS 2120
 #define IDC_DSG_CLASS_TREE 2121
 #define IDC_DSG_TYPE_TREE 2122
-#define IDC_DSG_PROGRESS 2127
 #define IDC_DSG_PANEL_UPDATE 2130
 #define IDC_DSG_CLASS_DERIVE 3025
 #define IDC_DSG_CLASS_DELETE 3026

@@ -18,11 +18,27 @@ NameRecord* BoundaryNames(EngineInstance* inner) {
 
 }  // namespace
 
-EngineInstance* OpenInnerCopy(EngineInstance* diagram, int elementId) {
+std::vector<int> EnclosingLevels(const int* instancePath) {
+  std::vector<int> ids;
+  for (const int* id = instancePath; id && *id; ++id)
+    ids.push_back(*id);
+  constexpr std::size_t kOwnAndComponent = 2;
+  ids.resize(ids.size() > kOwnAndComponent ? ids.size() - kOwnAndComponent : 0);
+  return ids;
+}
+
+EngineInstance* OpenInnerCopy(EngineInstance* diagram, const std::vector<int>& levels, int elementId) {
   if (!diagram)
     return nullptr;
+  // Element ids resolve in the level the cursor is in.
+  std::size_t entered = 0;
+  while (entered < levels.size() && diagram->EnterElement(levels[entered]) == 0)
+    ++entered;
   EngineInstance* opened = nullptr;
-  diagram->OpenSubInstance(elementId, "", &opened);
+  if (entered == levels.size())
+    diagram->OpenSubInstance(elementId, "", &opened);
+  for (; entered > 0; --entered)
+    diagram->LeaveElement();
   if (!opened)
     return nullptr;
   BSTMESSAGE levelDown{STDMSG_LEVELDOWN, nullptr, 0, nullptr};
@@ -83,10 +99,13 @@ int InsertElementFile(EngineInstance* inner, const char* folder, const char* nam
   const int element = description.ElementId();
   if (element <= kInnerOwnElement)
     return 0;
-  // The node the next rebuild finds the element by, as the editor makes it on insertion.
+  // The node the next rebuild finds the element by, and its generic wires (the GUI chain
+  // through the inner editor among them), as the editor makes both on insertion.
   description.words[kDescriptionIdentity] = identity;
   description.words[kDescriptionKind] = KIND_DIAGRAM;
-  CreateComponentNode(inner, inner->GetComponent(1), POINT{0, 0}, description, true);
+  ComponentRecord* root = inner->GetComponent(1);
+  if (ComponentNode* node = CreateComponentNode(inner, root, POINT{0, 0}, description, true))
+    BindGenericPins(inner, *root, *node);
   BSTMESSAGE levelUp{STDMSG_LEVELUP, nullptr, 0, nullptr};
   inner->SendToNode(element, &levelUp);
   return element;

@@ -7,6 +7,8 @@
 #pragma once
 #include <windows.h>
 
+#include <vector>
+
 #include "EditorRequests.h"
 #include "TolqEngine.h"
 
@@ -20,10 +22,16 @@ inline constexpr int kFirstGeneratedOutput = 2;
 inline constexpr int kElementFileInput = 4;
 inline constexpr int kElementFileOutput = 2;
 
-// A copy of the inside of the component `elementId` of `diagram`, brought to its levels and
-// attached to itself (standard message 2, GUI message 12 with its id); null when the copy
-// cannot be made.
-EngineInstance* OpenInnerCopy(EngineInstance* diagram, int elementId);
+// The levels of a diagram that lead to the component an element of its inside belongs to:
+// the element's instance path (outermost first, zero-terminated, the element's own id last)
+// without the element's and the component's ids. Empty for a component of the top level.
+std::vector<int> EnclosingLevels(const int* instancePath);
+
+// A copy of the inside of the component `elementId`, which lies in the level of `diagram`
+// reached through `levels`, brought to its levels and attached to itself (standard message
+// 2, GUI message 12 with its id); null when the copy cannot be made. The diagram's level
+// cursor is where it was afterwards.
+EngineInstance* OpenInnerCopy(EngineInstance* diagram, const std::vector<int>& levels, int elementId);
 
 // Deletes the generated pins of the component whose pin tables `descriptor` holds, from the
 // last down.
@@ -34,8 +42,9 @@ void RemoveGeneratedPins(EngineInstance* inner, const TypeDescriptor* descriptor
 void RemoveInnerElements(EngineInstance* inner);
 
 // Inserts the element file `name` of the program directory's folder `folder` (ending in a
-// backslash) and makes its node as the editor does on insertion, last in the inside's node
-// list; the element gets standard message 1. The new element's id, or 0.
+// backslash) and makes its node and its generic wires as the editor does on insertion, the
+// node last in the inside's node list; the element gets standard message 1. The new
+// element's id, or 0.
 int InsertElementFile(EngineInstance* inner, const char* folder, const char* name);
 
 // Places a generated pin of the component: EDMSG_ADDDIAGRAMOUTPUT for an input of the

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test under Wine on private displays.
-# After CTest's summary: the build's wall time, the tests' wall time and the ten slowest test
+# After CTest's summary: the cores and test jobs, the build's wall time, the tests' wall time and the ten slowest test
 # programs (from CTest's own record of this run), then one plain count line.
 set -eu -o pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,6 +16,7 @@ mkdir -p "$build/Testing"
 rc=0
 ctest --test-dir "$build" --output-on-failure --timeout 300 -j"$jobs" "$@" | tee "$log" || rc=$?
 ended=$(date +%s)
+echo "machine: $(nproc) cores, $jobs test programs at once"
 echo "build: $((built - started)) s wall"
 echo "tests: $((ended - built)) s wall"
 # CTest's result lines: "  12/80 Test  #7: name ....   Passed   12.34 sec".

@@ -282,7 +282,8 @@ bool CActiveXContainer::PrepareInside(const ComponentNode& component) {
   GUIMESSAGE request{GUIMSG_DIAGRAMREQUEST, nullptr, 0, nullptr};
   SendGui(&request);
   inner_.reset();
-  EngineInstance* opened = editor::OpenInnerCopy(diagram_.get(), component.elementId);
+  EngineInstance* opened =
+      editor::OpenInnerCopy(diagram_.get(), editor::EnclosingLevels(GetInstancePath()), component.elementId);
   if (!opened)
     return false;
   inner_ = tolq::ComPtr<EngineInstance>::Adopt(opened);

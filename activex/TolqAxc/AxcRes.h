@@ -45,3 +45,17 @@
 #define IDS_AXC_WRITE_PROPERTY 21
 #define IDS_AXC_PROPERTY_VALUE 22
 #define IDS_AXC_PROPERTY_FORMAT 23
+// The interface sheet: caption, page titles, the events page's labels, the parameter
+// list's columns, the kinds of parameter (by their direction bits) and the names of the
+// data-type codes 1-17.
+#define IDS_AXC_INTERFACE_SHEET 24
+#define IDS_AXC_METHODS_PAGE 25
+#define IDS_AXC_EVENTS_PAGE 26
+#define IDS_AXC_PROPERTIES_PAGE 27
+#define IDS_AXC_EVENTS_LABEL 28
+#define IDS_AXC_OUTPUTS_LABEL 29
+#define IDS_AXC_COLUMN_PARAMETER 30
+#define IDS_AXC_COLUMN_FORMAT 31
+#define IDS_AXC_COLUMN_KIND 32
+#define IDS_AXC_KIND_FIRST 40
+#define IDS_AXC_FORMAT_FIRST 50

@@ -1,10 +1,12 @@
 #include "InterfaceChoice.h"
 
+#include "InterfaceSheet.h"
+
 namespace tolq::axc {
 
 namespace {
 
-InterfaceEditor g_editor = nullptr;
+InterfaceEditor g_editor = &ShowInterfaceSheet;
 
 }  // namespace
 

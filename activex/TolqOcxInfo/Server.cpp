@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <olectl.h>
 
+#include <iterator>
 #include <string>
 
 #include "ClassFactory.h"
@@ -51,6 +52,14 @@ HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid, void** out)
 }
 
 HRESULT STDAPICALLTYPE DllCanUnloadNow() { return tolq::ModuleInUse() ? S_FALSE : S_OK; }
+
+// The first class id and the number of classes: what the registration library asks before it
+// registers a server only when it is newer than the one registered for that class.
+int STDAPICALLTYPE DllGetInfo(GUID* clsid) {
+  if (clsid)
+    *clsid = *kClasses[0];
+  return static_cast<int>(std::size(kClasses));
+}
 
 HRESULT STDAPICALLTYPE DllRegisterServer() {
   for (const CLSID* clsid : kClasses)

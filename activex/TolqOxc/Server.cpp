@@ -2,6 +2,8 @@
 // for chooses the version), and their registration (no threading model).
 #include <windows.h>
 
+#include <iterator>
+
 #include "ClassFactory.h"
 #include "ModuleLock.h"
 #include "OcxContainer.h"
@@ -67,6 +69,14 @@ HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid, void** out)
 }
 
 HRESULT STDAPICALLTYPE DllCanUnloadNow() { return tolq::ModuleInUse() ? S_FALSE : S_OK; }
+
+// The first class id and the number of classes: what the registration library asks before it
+// registers a server only when it is newer than the one registered for that class.
+int STDAPICALLTYPE DllGetInfo(GUID* clsid) {
+  if (clsid)
+    *clsid = *kClasses[0].clsid;
+  return static_cast<int>(std::size(kClasses));
+}
 
 HRESULT STDAPICALLTYPE DllRegisterServer() {
   for (const RegisteredClass& c : kClasses)

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "NumberText.h"
@@ -472,6 +473,22 @@ const VariantTypeEntry* FindVariantTypeEntry(int base, int modifier) {
     if (entry.vt == key)
       return &entry;
   return nullptr;
+}
+
+const char* VarTypeName(unsigned vt) {
+  static constexpr const char* kBase[] = {
+      "Void",   "Null",     "Integer", "Long",   "Single", "Double", "Currency",  "Date",   "String",
+      "LPDISPATCH", "SCODE", "Boolean", "Variant", "LPUNKNOWN", "Unicode", "",     "BYTE",   "char",
+      "USHORT", "ULONG",    "int64",   "uint64", "int",    "UINT",   "VOID",      "HRESULT", "PTR",
+      "SAFEARRAY", "CARRAY", "USERDEFINED", "LPSTR", "LPWSTR"};
+  static constexpr unsigned kFirstObjectType = 64;
+  static constexpr const char* kObjects[] = {"FILETIME",      "BLOB",        "STREAM", "STORAGE", "STREAMED_OBJECT",
+                                             "STORED_OBJECT", "BLOB_OBJECT", "CF",     "CLSID"};
+  if (vt < std::size(kBase))
+    return kBase[vt];
+  if (vt >= kFirstObjectType && vt - kFirstObjectType < std::size(kObjects))
+    return kObjects[vt - kFirstObjectType];
+  return "";
 }
 
 int IsOwnMemberId(DISPID id) {

@@ -68,6 +68,10 @@ extern const VariantTypeEntry VariantTypeTable[kVariantTypeCount];
 // VT_SAFEARRAY, VT_CARRAY or 0), or null. Codes above 31 find nothing.
 const VariantTypeEntry* FindVariantTypeEntry(int base, int modifier);
 
+// The name a signature shows for a VARIANT type code (0-31 and 64-72: "Long", "String",
+// "USERDEFINED", "FILETIME", ...); empty for the codes without one.
+const char* VarTypeName(unsigned vt);
+
 // 0 for the seven member ids of IUnknown and IDispatch, 1 for every other.
 int IsOwnMemberId(DISPID id);
 

@@ -111,7 +111,7 @@ CElemObjectUIOcx::CElemObjectUIOcx() {
 }
 
 CElemObjectUIOcx::~CElemObjectUIOcx() {
-  ReleaseHostedControl();
+  ReleaseContainer();
   ClearRecords();
 }
 
@@ -126,6 +126,17 @@ bool CElemObjectUIOcx::MakeContainer() {
 }
 
 void CElemObjectUIOcx::ReleaseHostedControl() {
+  // What the live control holds becomes the stored properties: the saved state and the next
+  // control get them.
+  if (container_ && !recordsStored_) {
+    ClearRecords();
+    SaveControlProperties();
+    recordsStored_ = true;
+  }
+  ReleaseContainer();
+}
+
+void CElemObjectUIOcx::ReleaseContainer() {
   if (container_) {
     IOcxContainer3* container = container_;
     container_ = nullptr;

@@ -109,6 +109,8 @@ class CElemObjectUIOcx : public CElemObjectUIWindow, public IOcxCallback {
   IOcxContainer3* GetContainer() const { return container_; }
   // Hands the stored records to the control: 0 without records, E_FAIL without a container.
   HRESULT LoadStoredProperties();
+  // Lets go of the control and its container object; the control's properties stay as the
+  // stored ones.
   void ReleaseHostedControl();
 
   // IOcxCallback. Its count never deletes the element: the engine owns element objects.
@@ -135,6 +137,7 @@ class CElemObjectUIOcx : public CElemObjectUIWindow, public IOcxCallback {
   };
 
   bool MakeContainer();
+  void ReleaseContainer();
   // Lets go of a container whose control raised a processor exception.
   void AbandonContainer();
   void ClearRecords();

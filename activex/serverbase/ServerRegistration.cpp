@@ -64,4 +64,24 @@ bool ReadClassesRootDefault(const std::string& path, std::string* value) {
   return true;
 }
 
+bool ForEachRegisteredClass(const std::function<bool(const std::string& key, REFCLSID clsid)>& visit) {
+  UniqueRegKey classes;
+  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, "CLSID", 0, KEY_READ, classes.put()) != ERROR_SUCCESS)
+    return false;
+  char subkey[kClassesRootTextLimit];
+  for (DWORD index = 0;; ++index) {
+    DWORD size = sizeof subkey;
+    if (RegEnumKeyExA(classes.get(), index, subkey, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+      break;
+    const std::string text(subkey);
+    const std::wstring wide(text.begin(), text.end());
+    CLSID clsid;
+    if (FAILED(CLSIDFromString(wide.c_str(), &clsid)))
+      continue;
+    if (!visit("CLSID\\" + text, clsid))
+      break;
+  }
+  return true;
+}
+
 }  // namespace tolq::ax

@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 namespace tolq::ax {
@@ -21,5 +22,10 @@ bool UnregisterInprocClass(REFCLSID clsid);
 inline constexpr unsigned kClassesRootTextLimit = 256;
 bool ClassesRootKeyExists(const std::string& path);
 bool ReadClassesRootDefault(const std::string& path, std::string* value);
+
+// Calls `visit` with the key ("CLSID\{...}") and the class id of every class below
+// HKEY_CLASSES_ROOT\CLSID whose key name is a class id, until it returns false; false when
+// "CLSID" cannot be opened.
+bool ForEachRegisteredClass(const std::function<bool(const std::string& key, REFCLSID clsid)>& visit);
 
 }  // namespace tolq::ax

@@ -78,6 +78,30 @@ TEST(OcxInfoRegistration, ACopyRegistersItselfAndLeavesNothingBehind) {
   DeleteFileA(copy.c_str());
 }
 
+// Both servers tell the registration library their first class id, so that a user's
+// machine registers them when they are newer than the registered ones.
+TEST(ServerInfo, EachServerAnswersItsFirstClassIdAndItsClassCount) {
+  const struct {
+    const char* path;
+    const CLSID* first;
+    int classes;
+  } servers[] = {{"system/TolqAxc/TolqOcxInfo.dll", &CLSID_OcxControlInfo, 2},
+                 {"system/TolqAxc/TolqOxc.dll", &CLSID_OcxContainer, 3}};
+  using GetInfo = int(STDAPICALLTYPE*)(GUID*);
+  for (const auto& server : servers) {
+    SCOPED_TRACE(server.path);
+    const HMODULE module = LoadLibraryA(tolq::testing::StagedPath(server.path).c_str());
+    ASSERT_NE(module, nullptr);
+    const auto getInfo = reinterpret_cast<GetInfo>(reinterpret_cast<void*>(GetProcAddress(module, "DllGetInfo")));
+    ASSERT_NE(getInfo, nullptr);
+    GUID clsid{};
+    EXPECT_EQ(getInfo(&clsid), server.classes);
+    EXPECT_TRUE(IsEqualCLSID(clsid, *server.first));
+    EXPECT_EQ(getInfo(nullptr), server.classes);
+    FreeLibrary(module);
+  }
+}
+
 TEST(OcxContainerRegistration, ACopyRegistersItselfAndLeavesNothingBehind) {
   char folder[MAX_PATH] = {};
   ASSERT_NE(GetTempPathA(MAX_PATH, folder), 0u);

@@ -67,32 +67,19 @@ void DescribeOcxControls(CDllDesc& doc) {
 }
 
 bool EnumOcxControls(CPtrList& list) {
-  UniqueRegKey classes;
-  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, "CLSID", 0, KEY_READ, classes.put()) != ERROR_SUCCESS)
-    return false;
-  char subkey[kClassesRootTextLimit];
-  for (DWORD index = 0;; ++index) {
-    DWORD size = sizeof subkey;
-    if (RegEnumKeyExA(classes.get(), index, subkey, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-      break;
-    const std::string key = std::string("CLSID\\") + subkey;
+  return ax::ForEachRegisteredClass([&](const std::string& key, REFCLSID clsid) {
     std::string name;
     std::string progId;
     if (!ClassesRootKeyExists(key + "\\Control") || !ReadClassesRootDefault(key, &name) ||
         !ClassesRootKeyExists(key + "\\InprocServer32") || !ReadClassesRootDefault(key + "\\ProgID", &progId))
-      continue;
-    const std::string text(subkey);
-    const std::wstring wide(text.begin(), text.end());
-    CLSID clsid;
-    if (FAILED(CLSIDFromString(wide.c_str(), &clsid)))
-      continue;
+      return true;
     auto* control = new (std::nothrow) COCXControl(name, progId, clsid);
     if (!control || !list.Append(control)) {
       delete control;
-      break;
+      return false;
     }
-  }
-  return true;
+    return true;
+  });
 }
 
 INT_PTR CALLBACK OcxControlsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

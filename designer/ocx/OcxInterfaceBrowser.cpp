@@ -15,11 +15,8 @@
 namespace tolq::designer {
 namespace {
 
-constexpr const char* kTypeDisplayNames[] = {
-    "Void",   "Null",     "Integer", "Long",   "Single", "Double", "Currency",  "Date",   "String",
-    "LPDISPATCH", "SCODE", "Boolean", "Variant", "LPUNKNOWN", "Unicode", "",     "BYTE",   "char",
-    "USHORT", "ULONG",    "int64",   "uint64", "int",    "UINT",   "VOID",      "HRESULT", "PTR",
-    "SAFEARRAY", "CARRAY", "USERDEFINED", "LPSTR", "LPWSTR"};
+// Signatures name the automation types only (codes below VT_FILETIME).
+constexpr unsigned kFirstUnnamedType = 32;
 constexpr const char* kDirectionNames[] = {" ", "IN", "OUT", "IN OUT"};
 constexpr USHORT kPointerModifier = VT_PTR;
 
@@ -326,7 +323,7 @@ INT_PTR PageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 std::string ComTypeDisplayName(unsigned vt) {
-  return vt < std::size(kTypeDisplayNames) ? kTypeDisplayNames[vt] : std::string();
+  return vt < kFirstUnnamedType ? ax::VarTypeName(vt) : std::string();
 }
 
 std::string ComDirectionName(unsigned flags) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "MessageBox.h"
 #include "Module.h"
 #include "TolqMessages.h"
 #include "designer/DesignerRes.h"
@@ -14,6 +15,8 @@
 #include "ide/core/MessageBoxes.h"
 #include "ide/core/SaveTime.h"
 #include "ide/core/ServiceSettings.h"
+#include "ide/core/SymbolWindow.h"
+#include "ide/core/UntitledNames.h"
 #include "ide/core/ViewWindowMessages.h"
 #include "ide/core/WindowRegistryHost.h"
 
@@ -28,6 +31,9 @@ constexpr DWORD kDiagramStyle = 0x06200008;  // clip siblings and children, vert
 constexpr DWORD kAdjustStyle = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_OVERLAPPEDWINDOW | WS_HSCROLL |
                                WS_VSCROLL;
 constexpr std::size_t kAutoSavePathBytes = MAX_PATH;
+constexpr const char* kDiagramExtension = ".wvr";
+// A component opened on its own shows the level just below it.
+constexpr int kComponentLevels = 1;
 // The sectors a save needs beyond the diagram's data.
 constexpr unsigned long long kSpareSectors = 2;
 
@@ -54,6 +60,16 @@ std::string DriveRoot(const char* path) {
     return end == std::string::npos ? text + "\\" : text.substr(0, end + 1);
   }
   return {};
+}
+
+// A diagram window made for a diagram that could not be opened.
+void DestroyDiagramWindow(HWND window) {
+  if (!window || !IsWindow(window))
+    return;
+  if (Designer().runMode == 0 && Designer().mdiClient && GetParent(window) == Designer().mdiClient)
+    SendMessageA(Designer().mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(window), 0);
+  else
+    DestroyWindow(window);
 }
 
 }  // namespace
@@ -147,6 +163,53 @@ bool DesignerCreateDocumentWindows(const RECT* position, DiagramWindows* windows
 int DesignerAttachDiagram(const char* path, const DiagramWindows& windows) {
   return AttachDiagram(path, windows.views[kDiagramView], windows.views[kUserInterfaceView],
                        windows.views[kPrintView]);
+}
+
+int DesignerAttachSubDiagram(const DiagramWindows& windows, DocumentRecord* parent, const int* elementId,
+                             const char* name, int levels, bool keepParent) {
+  return AttachSubDiagram(windows.views[kDiagramView], windows.views[kUserInterfaceView], windows.views[kPrintView],
+                          parent, elementId, name, levels, keepParent);
+}
+
+int DesignerOpenComponent(DocumentRecord* parent, const int* elementId) {
+  if (!parent || !parent->instance || !elementId)
+    return kAttachFailed;
+  HCURSOR previous = SetCursor(LoadCursorA(nullptr, MAKEINTRESOURCEA(32514)));  // IDC_WAIT
+  const std::string name = MakeUntitledName() + kDiagramExtension;
+  DiagramWindows windows;
+  int result = kAttachNoMemory;
+  if (DesignerCreateDocumentWindows(nullptr, &windows))
+    result = DesignerAttachSubDiagram(windows, parent, elementId, name.c_str(), kComponentLevels, true);
+  if (result != kAttachOk) {
+    StepBackUntitledName();
+    for (HWND view : windows.views)
+      DestroyDiagramWindow(view);
+    SetCursor(previous);
+    ShowMessageBox(ActiveBoxOwner(), (LoadText(IDS_DSG_COMPONENT_NOT_OPENED) + std::to_string(result)).c_str(),
+                   LoadText(IDS_CAPTION_ERROR).c_str(), MB_OK | MB_ICONSTOP);
+    return result;
+  }
+  SetWindowTextA(windows.views[kDiagramView], name.c_str());
+  if (HWND userInterface = windows.views[kUserInterfaceView])
+    SetWindowTextA(userInterface, (name + LoadText(IDS_DSG_TITLE_USER_INTERFACE)).c_str());
+  ShowSizedWindow(windows.views[kDiagramView], SW_SHOW);
+  if (Designer().mdiClient && Designer().runMode == 0)
+    SendMessageA(Designer().mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(windows.views[kDiagramView]), 0);
+  SetCursor(previous);
+  return kAttachOk;
+}
+
+void PaintViewExtras(const DocumentRecord* record, int view, const RECT& clip) {
+  if (!record || view != kDiagramView || IsRectEmpty(&clip))
+    return;
+  // The clip in the view's client pixels: logical units less the scroll position, zoomed.
+  const double zoom = record->zoom[view] > 0 ? record->zoom[view] : 1.0;
+  const int left = record->horizontal[view].position;
+  const int top = record->vertical[view].position;
+  RedrawSymbolWindowOverlap(record->views[view],
+                            RECT{static_cast<LONG>((clip.left - left) * zoom), static_cast<LONG>((clip.top - top) * zoom),
+                                 static_cast<LONG>((clip.right - left) * zoom),
+                                 static_cast<LONG>((clip.bottom - top) * zoom)});
 }
 
 std::string AutoSaveValueName(const char* fileName, HWND view0) {

@@ -34,6 +34,17 @@ struct DiagramWindows {
 bool DesignerCreateDocumentWindows(const RECT* position, DiagramWindows* windows);
 // Opens the diagram file into the windows: 0, or the shell's attach result.
 int DesignerAttachDiagram(const char* path, const DiagramWindows& windows);
+// Opens the inside of the parent's component `*elementId` into the windows, `levels` levels
+// down; `keepParent` leaves the new instance unlinked from the parent's. 0, or the engine's or
+// the shell's code.
+int DesignerAttachSubDiagram(const DiagramWindows& windows, DocumentRecord* parent, const int* elementId,
+                             const char* name, int levels, bool keepParent);
+// The inside of the parent's component in new windows named "nonameNN.wvr", not linked to the
+// parent; on failure the windows go again and a message names the code. 0 or the code.
+int DesignerOpenComponent(DocumentRecord* parent, const int* elementId);
+// What a view's painting adds once the diagram has drawn `clip` (logical units): the symbol
+// window lying over view 0 is drawn again where the paint covered it.
+void PaintViewExtras(const DocumentRecord* record, int view, const RECT& clip);
 
 // The value name of a diagram's automatic copy.
 std::string AutoSaveValueName(const char* fileName, HWND view0);

@@ -1,6 +1,7 @@
 #include "designer/program/DesignerDispatcher.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "designer/program/DesignerMessages.h"
 #include "designer/program/DesignerPanel.h"
 #include "designer/program/FileCommands.h"
+#include "designer/program/GenerationCommands.h"
 #include "designer/program/MainPanel.h"
 #include "designer/program/SettingsDialogs.h"
 #include "ide/core/AppState.h"
@@ -24,12 +26,14 @@
 #include "ide/core/DocumentRecord.h"
 #include "ide/core/EngineCycles.h"
 #include "ide/core/FrameBars.h"
+#include "ide/core/HelperPrograms.h"
 #include "ide/core/LoopWarning.h"
 #include "ide/core/MenuBitmaps.h"
 #include "ide/core/MessageBoxes.h"
 #include "ide/core/RecentFiles.h"
 #include "ide/core/ServiceSettings.h"
 #include "ide/core/SymbolWindow.h"
+#include "ide/core/ViewCursor.h"
 #include "ide/core/ViewMapping.h"
 #include "ide/core/ViewScrolling.h"
 #include "ide/core/WindowRegistryHost.h"
@@ -65,6 +69,15 @@ DocumentRecord* DocumentWithInstanceId(int id) {
 void SetStatusPart(int part, const std::string& text) {
   if (HWND bar = Designer().statusBar)
     SendMessageA(bar, SB_SETTEXTA, part, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+// The maker's web page and mail address, opened by the shell's "Open" verb as a browser or a
+// new mail.
+constexpr const char* kMakerHomePage = "http://www.brantwick.de";
+constexpr const char* kMakerMail = "mailto:info@brantwick.de";
+
+void OpenMakerAddress(HWND owner, const char* address) {
+  ShellExecuteA(owner, "Open", address, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 // A diagram whose file name begins with "noname" (any case) has never been saved.
@@ -140,6 +153,9 @@ LRESULT CDesignerDispatcher::OnReserved(int, int, int, int, int) { return 1; }
 LRESULT CDesignerDispatcher::OnCommand(int, int id, HWND control, int code, HWND window, int source) {
   if (source == kSourceDiagram)
     return OnDiagramCommand(id, control, code, window);
+  // A generation run waiting for its compiler still takes messages: no second run, no close.
+  if (RefusedWhileGenerating(id))
+    return 0;
   return OnFrameCommand(id, window);
 }
 
@@ -151,7 +167,8 @@ LRESULT CDesignerDispatcher::OnPaint(WPARAM, HWND window, int source) {
   if (view < 0 || !record->instance)
     return kDefaultProcessing;
   static bool afterPaintUnderWay = false;
-  PaintViewWindow(record, view, window, false, afterPaintUnderWay);
+  const RECT painted = PaintViewWindow(record, view, window, false, afterPaintUnderWay);
+  PaintViewExtras(record, view, painted);
   return kDefaultProcessing;
 }
 
@@ -165,6 +182,8 @@ LRESULT CDesignerDispatcher::OnMdiActivate(int, HWND, HWND activated, int) {
 }
 
 LRESULT CDesignerDispatcher::OnClose(int kind, int, HWND window, int source) {
+  if (source == kSourceFrame && GenerationRunning())
+    return 0;
   if (source == kSourceFrame)
     return CloseDocumentCmd() ? kDefaultProcessing : 0;
   if (source == kSourceDiagram)
@@ -245,7 +264,9 @@ LRESULT CDesignerDispatcher::OnSize(int type, int width, int height, HWND window
 
 LRESULT CDesignerDispatcher::OnNcHitTest(LRESULT hit, int, int, HWND, int) { return hit; }
 
-LRESULT CDesignerDispatcher::OnSetCursor(int, int, HWND, HWND, int) { return 0; }
+LRESULT CDesignerDispatcher::OnSetCursor(int hit, int mouseMessage, HWND under, HWND window, int source) {
+  return source == kSourceDiagram ? AnswerViewCursor(hit, mouseMessage, under, window) : 0;
+}
 
 LRESULT CDesignerDispatcher::OnHostRequest(HWND window, const HostRequest* request) {
   if (!request)
@@ -259,6 +280,10 @@ LRESULT CDesignerDispatcher::OnHostRequest(HWND window, const HostRequest* reque
       return 0;
     case HM_ENGINETICK:
       ProcessRunningDiagrams();
+      return 0;
+    case HM_EXPORTVIEW:
+      // A view is exported to the file the program names; the designer names none, so there
+      // is nothing to write.
       return 0;
     case HM_SYMBOLWINDOW:
       UpdateSymbolWindow();
@@ -345,6 +370,14 @@ LRESULT CDesignerDispatcher::OnHostRequest(HWND window, const HostRequest* reque
       return 0;
     case HM_AFTERPAINT:
       SendGui(record, GUIMSG_AFTERPAINT, nullptr, view, reinterpret_cast<void*>(request->data));
+      return 0;
+    case HM_OPENCOMPONENT:
+      // The value is the address of the component's element id.
+      if (request->data) {
+        DesignerOpenComponent(record, reinterpret_cast<const int*>(request->data));
+        if (Designer().frame)
+          SetActiveWindow(Designer().frame);
+      }
       return 0;
     case HM_GUIFORWARD:
       SendGui(record, GUIMSG_PICKLIST, nullptr, record->activeView, reinterpret_cast<void*>(request->data));
@@ -527,9 +560,20 @@ LRESULT CDesignerDispatcher::OnFrameCommand(int id, HWND window) {
     case IDC_DSG_EXPORT_NAMES:
       ExportNames();
       return 0;
+    // The generation runs.
     case IDC_DSG_GENERATE_ALL:
+      OnGenerateAll(ProgramGenerationTools());
+      return 0;
     case IDC_DSG_GENERATE_CHANGES:
+      OnGenerateChanges(ProgramGenerationTools());
+      return 0;
     case IDC_DSG_GENERATE_COMPONENTS:
+      OnGenerateComponentsOnly(ProgramGenerationTools());
+      return 0;
+    // The COM interface generator.
+    case IDC_DSG_OLE_GENERATOR:
+      OnComInterfaceGenerator(GetActiveWindow(), ProgramGenerationTools());
+      return 0;
     case IDC_DSG_OS9:
       return 0;
     case IDC_DSG_DELETE_KEY:
@@ -570,6 +614,13 @@ LRESULT CDesignerDispatcher::OnFrameCommand(int id, HWND window) {
     case IDC_DSG_FULL_SCREEN:
       ShowFullScreen();
       return 0;
+    case IDC_DSG_HELPER_PROGRAMS:
+      ShowHelperProgramsDialog(app.frame);
+      return kDefaultProcessing;
+    case IDC_DSG_MAKER_HOME:
+    case IDC_DSG_MAKER_MAIL:
+      OpenMakerAddress(app.frame, id == IDC_DSG_MAKER_HOME ? kMakerHomePage : kMakerMail);
+      return kDefaultProcessing;
     case IDC_DSG_SAVE_DIAGRAM:
       return DesignerSaveDiagram(window);
     case IDC_DSG_SAVE_DIAGRAM_AS:

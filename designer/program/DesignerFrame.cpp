@@ -14,6 +14,7 @@
 #include "designer/program/DesignerMessages.h"
 #include "designer/program/DesignerStart.h"
 #include "designer/program/FileCommands.h"
+#include "designer/program/GenerationCommands.h"
 #include "designer/program/MainPanel.h"
 #include "ide/core/AppState.h"
 #include "ide/core/CommandLine.h"
@@ -423,9 +424,7 @@ bool InitDesignerApplication(HINSTANCE instance, const char* commandLine, int sh
 
   if (!RegisterDesignerFrameClass(instance) || !RegisterDesignerDiagramClasses(instance))
     return false;
-  // The program's one compiler detection; its results stand until the next detection.
-  static compile::CompilerDetection detection(compile::SystemToolChainMachine());
-  app.os9Lookup = compile::MakeOs9ToolChainLookup(detection);
+  app.os9Lookup = compile::MakeOs9ToolChainLookup(ProgramCompilerDetection());
 
   // The start-up popup stands while the libraries are registered and the frame is made; a
   // second one, owned by the frame, until the first key or click after the start.

@@ -9,6 +9,7 @@
 #include "designer/program/DesignerFrame.h"
 #include "designer/program/DesignerPanel.h"
 #include "designer/program/FunctionDialogs.h"
+#include "designer/program/GenerationCommands.h"
 #include "designer/program/PanelMenus.h"
 #include "designer/program/PanelRows.h"
 
@@ -59,8 +60,9 @@ void AddTab(HWND tabs, int index, UINT textId) {
   SendMessageA(tabs, TCM_INSERTITEMA, index, reinterpret_cast<LPARAM>(&item));
 }
 
-// Steps 1 to 5 of the panel's creation: images, tab control, both trees, progress bar. The trees
-// are the panel's children above the tab control, so that their notices reach the panel.
+// Steps 1 to 5 of the panel's creation: images, tab control, both trees, progress bar (hidden
+// until a generation run shows it). The trees are the panel's children above the tab control,
+// so that their notices reach the panel.
 bool BuildPanel(HWND dialog) {
   MainPanelState& panel = Panel();
   HINSTANCE instance = Designer().instance;
@@ -82,8 +84,8 @@ bool BuildPanel(HWND dialog) {
   if (panel.images)
     TreeView_SetImageList(panel.classTree, panel.images, TVSIL_NORMAL);
   if (HWND status = Designer().statusBar)
-    panel.progress = CreateWindowExA(0, PROGRESS_CLASSA, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, status,
-                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_DSG_PROGRESS)), instance,
+    panel.progress = CreateWindowExA(0, PROGRESS_CLASSA, "", WS_CHILD, 0, 0, 0, 0, status,
+                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(kRunProgressBarId)), instance,
                                      nullptr);
   panel.typesShown = false;
   panel.rememberedClassRow = nullptr;

@@ -7,6 +7,7 @@
 #include <commctrl.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "EngineServices.h"
 #include "FakeEngine.h"
 #include "FakeWindowRegistry.h"
+#include "Handles.h"
 #include "MessageBoxCapture.h"
 #include "TempFolder.h"
 #include "TolqMessages.h"
@@ -28,6 +30,7 @@
 #include "ide/core/FrameBars.h"
 #include "ide/core/RecentFiles.h"
 #include "ide/core/WindowClasses.h"
+#include "ide/tests/DialogDriver.h"
 #include "ide/tests/FakeSettings.h"
 #include "ide/tests/FileBoxDriver.h"
 
@@ -338,6 +341,187 @@ TEST_F(DesignerDispatcherTest, SymbolWindowFollowsTheOption) {
   EXPECT_TRUE(Designer().settings.ReadNumber("", "IconView", &stored));
   EXPECT_EQ(stored, 0);
   instance_.SetResultPtr(FakeEngineInstance::kGetInfo, static_cast<InfoRecord*>(nullptr));
+}
+
+// The cursor over a view: the diagram is asked at the logical point under the cursor; a
+// disabled control's click goes to the view; the view's frame and other windows are left to
+// the default handling. The hit test is the default one.
+TEST_F(DesignerDispatcherTest, CursorOverAViewAsksItsDiagram) {
+  MakeFrame();
+  HWND view0 = OpenDiagram("C:\\d\\a.wvr");
+  ASSERT_NE(view0, nullptr);
+  std::vector<int> asked;
+  instance_.SetHandler(FakeEngineInstance::kSendGuiMessage, [&](const tolq::testing::FakeCall& call) -> intptr_t {
+    const GUIMESSAGE* message = call.Arg<GUIMESSAGE*>(0);
+    if (message->Message == GUIMSG_CURSORQUERY && message->pSender)
+      asked.push_back(message->intParam);
+    return 0;
+  });
+  tolq::UniqueWindow enabled(CreateWindowExA(0, "BUTTON", "", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, view0, nullptr,
+                                             nullptr, nullptr));
+  tolq::UniqueWindow disabled(CreateWindowExA(0, "BUTTON", "", WS_CHILD | WS_VISIBLE | WS_DISABLED, 30, 0, 20, 20,
+                                              view0, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(enabled && disabled);
+  struct Case {
+    const char* name;
+    HWND under;
+    WORD hit;
+    LRESULT result;
+    bool asked;
+    bool posted;
+  };
+  const Case cases[] = {
+      {"the view's client area", view0, HTCLIENT, 1, true, false},
+      {"the view's frame", view0, HTBORDER, 0, false, false},
+      {"an enabled control", enabled.get(), HTCLIENT, 1, true, false},
+      {"a disabled control", disabled.get(), HTCLIENT, 1, true, true},
+      {"a window of no diagram", frame_, HTCLIENT, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    asked.clear();
+    EXPECT_EQ(SendMessageA(view0, WM_SETCURSOR, reinterpret_cast<WPARAM>(c.under), MAKELPARAM(c.hit, WM_LBUTTONDOWN)),
+              c.result);
+    EXPECT_EQ(asked, c.asked ? std::vector<int>{kDiagramView} : std::vector<int>{});
+    MSG posted{};
+    EXPECT_EQ(PeekMessageA(&posted, view0, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE) != FALSE, c.posted);
+  }
+  RECT client{};
+  GetClientRect(view0, &client);
+  POINT centre{client.right / 2, client.bottom / 2};
+  ClientToScreen(view0, &centre);
+  EXPECT_EQ(SendMessageA(view0, WM_NCHITTEST, 0, MAKELPARAM(centre.x, centre.y)), HTCLIENT);
+}
+
+// Request 1032 opens the inside of the view's component in a window of its own, named like an
+// untitled diagram and not linked to its parent; a refused open shows the code and gives the
+// name back; a request without its element id does nothing.
+TEST_F(DesignerDispatcherTest, ComponentOpensInAWindowOfItsOwn) {
+  MakeFrame();
+  HWND view0 = OpenDiagram("C:\\d\\a.wvr");
+  ASSERT_NE(view0, nullptr);
+  FakeEngineInstance inside{kInstanceId + 1};
+  instance_.SetOutInstance(FakeEngineInstance::kOpenSubInstance, &inside);
+  int elementId = 6;
+  SendMessageA(view0, HM_OPENCOMPONENT, 0, reinterpret_cast<LPARAM>(&elementId));
+  ASSERT_EQ(instance_.CallCount(FakeEngineInstance::kOpenSubInstance), 1);
+  EXPECT_EQ(instance_.LastCall(FakeEngineInstance::kOpenSubInstance)->Arg<int>(0), elementId);
+  EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kLinkSubInstance), 0);
+  DocumentRecord* opened = FirstDocumentRecord();
+  ASSERT_NE(opened, nullptr);
+  ASSERT_EQ(opened->instance, &inside);
+  HWND window = opened->views[kDiagramView];
+  ASSERT_NE(window, view0);
+  EXPECT_NE(GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE, 0) << "the window stays hidden";
+  EXPECT_EQ(GetParent(window), Designer().mdiClient);
+  char title[64] = {};
+  GetWindowTextA(window, title, sizeof title);
+  const std::string name = title;
+  ASSERT_EQ(name.size(), std::string("noname00.wvr").size());
+  EXPECT_EQ(name.substr(0, 6), "noname");
+  EXPECT_EQ(name, opened->fileName);
+  const int number = std::stoi(name.substr(6, 2));
+
+  instance_.SetResult(FakeEngineInstance::kOpenSubInstance, ENGINE_E_KEY);
+  {
+    MessageBoxCapture boxes;
+    SendMessageA(view0, HM_OPENCOMPONENT, 0, reinterpret_cast<LPARAM>(&elementId));
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text,
+              "Die Komponente konnte nicht geöffnet werden. Fehlercode: " + std::to_string(ENGINE_E_KEY));
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Fehler");
+  }
+  EXPECT_EQ(FirstDocumentRecord(), opened);
+  int windows = 0;
+  for (HWND child = GetWindow(Designer().mdiClient, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    windows += GetClassNameA(child, title, sizeof title) && std::string(title) == tolq::designer::kDiagramWindowClass;
+  EXPECT_EQ(windows, 2) << "the window of the refused open is left behind";
+
+  instance_.SetResult(FakeEngineInstance::kOpenSubInstance, ENGINE_OK);
+  SendMessageA(view0, HM_OPENCOMPONENT, 0, reinterpret_cast<LPARAM>(&elementId));
+  ASSERT_NE(FirstDocumentRecord(), opened);
+  char next[16];
+  std::snprintf(next, sizeof next, "noname%02d.wvr", number + 1);
+  EXPECT_STREQ(FirstDocumentRecord()->fileName, next);
+
+  const int opens = instance_.CallCount(FakeEngineInstance::kOpenSubInstance);
+  SendMessageA(view0, HM_OPENCOMPONENT, 0, 0);
+  EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kOpenSubInstance), opens);
+  CloseFrame();  // the records release the inside's instance while it lives
+}
+
+// After a paint of view 0 the symbol window is drawn again where the painted part (logical
+// units, at the view's scroll position and zoom) covers it; other views and empty paints leave
+// it.
+TEST_F(DesignerDispatcherTest, SymbolWindowIsDrawnAgainWhereThePaintCoveredIt) {
+  MakeFrame();
+  HWND view0 = OpenDiagram("C:\\d\\a.wvr");
+  ASSERT_NE(view0, nullptr);
+  DocumentRecord* record = FindDocumentRecord(view0);
+  ASSERT_NE(record, nullptr);
+  POINT corner{10, 10};  // the symbol window's corner in the view's client area
+  ClientToScreen(view0, &corner);
+  tolq::UniqueWindow symbol(CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "", WS_POPUP | WS_VISIBLE, corner.x,
+                                            corner.y, 40, 40, frame_, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(symbol);
+  App().symbolWindow = symbol.get();
+  record->horizontal[kDiagramView].position = 100;
+  record->vertical[kDiagramView].position = 200;
+  struct Case {
+    const char* name;
+    int view;
+    RECT clip;
+    double zoom;
+    bool redrawn;
+  };
+  const Case cases[] = {
+      {"covering it", kDiagramView, {100, 200, 130, 230}, 1.0, true},
+      {"beside it", kDiagramView, {160, 200, 200, 240}, 1.0, false},
+      {"short of it", kDiagramView, {100, 200, 106, 206}, 1.0, false},
+      {"zoomed onto it", kDiagramView, {100, 200, 106, 206}, 2.0, true},
+      {"nothing painted", kDiagramView, {110, 210, 110, 210}, 1.0, false},
+      {"another view", kUserInterfaceView, {100, 200, 130, 230}, 1.0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    record->zoom[kDiagramView] = c.zoom;
+    ValidateRect(symbol.get(), nullptr);
+    tolq::designer::PaintViewExtras(record, c.view, c.clip);
+    EXPECT_EQ(GetUpdateRect(symbol.get(), nullptr, FALSE) != FALSE, c.redrawn);
+  }
+  record->zoom[kDiagramView] = 1.0;
+  App().symbolWindow = nullptr;
+}
+
+// "Hilfsprogramme ..." (1504) shows the stored helper programs; OK stores them and hands a
+// program that is set to the engine.
+TEST_F(DesignerDispatcherTest, HelperProgramsAreChosenInTheirDialog) {
+  MakeFrame();
+  settings_.SetText("", "TextEditor", "notepad.exe");
+  const std::string iconEditor = "\"C:\\Mal\\mal.exe\" %1";
+  std::string shown;
+  std::string caption;
+  std::vector<std::string> handed;
+  service_.SetHandler(FakeSystemService::kSetIconEditor, [&](const tolq::testing::FakeCall& call) -> intptr_t {
+    handed.push_back(call.Arg<const char*>(0));
+    return 0;
+  });
+  tolq::testing::DialogDriver driver([&](HWND dialog, int) {
+    char text[128] = {};
+    GetDlgItemTextA(dialog, IDC_HELPER_TEXT_EDITOR, text, sizeof text);
+    shown = text;
+    GetWindowTextA(dialog, text, sizeof text);
+    caption = text;
+    tolq::testing::DialogDriver::Type(dialog, IDC_HELPER_ICON_EDITOR, iconEditor.c_str());
+    tolq::testing::DialogDriver::Press(dialog, IDOK);
+    return true;
+  });
+  Command(IDC_DSG_HELPER_PROGRAMS);
+  EXPECT_EQ(caption, "Hilfsprogramme");
+  EXPECT_EQ(shown, "notepad.exe");
+  EXPECT_EQ(settings_.Text("", "IconEditor"), iconEditor);
+  EXPECT_EQ(settings_.Text("", "TextEditor"), "notepad.exe");
+  EXPECT_EQ(handed, std::vector<std::string>{iconEditor});
 }
 
 // F9 starts once and the frame's timer runs the diagram until F10; F8 twice on one window

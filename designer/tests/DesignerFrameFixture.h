@@ -1,5 +1,5 @@
-// The designer's frame made in the test with its real window procedure, menu and main panel,
-// destroyed after each test.
+// The designer's frame made in a test, with its real window procedure, menu and status bar;
+// no document is open after a test.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -22,6 +22,7 @@ class DesignerFrameFixture : public ::testing::Test {
   }
   void TearDown() override {
     tolq::designer::Designer().document.reset();
+    tolq::designer::Designer().documentPath.clear();
     if (IsWindow(frame_))
       DestroyWindow(frame_);
     // The frame's end posts the quit message: it must not end a later test's modal loop.

@@ -3,16 +3,19 @@
 // its own, and driven from outside by the messages of a user's menu choices: its frame with
 // its bars and the save button's state, new, save under a name with the refused file
 // name first, close, open, reopen from the recent files, the question before a changed
-// document closes, the switch to the development environment, the end.
+// document closes, the switch to the development environment, the end. A copy of the program
+// beside a stand-in registration library shows the registration calls of its starts.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <commctrl.h>
 #include <dlgs.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "FileContents.h"
 #include "ide/tests/FileBoxDriver.h"
 #include "ide/tests/StagedProgram.h"
 #include "TempFolder.h"
@@ -225,6 +228,41 @@ TEST_F(DesignerProgramTest, NewSaveCloseOpenAndEnd) {
 
   // Closing the frame ends the process.
   EXPECT_TRUE(program_.Close(frame));
+}
+
+// A copy of the program with the stand-in registration library beside it: the library is
+// called once at a start, not at all in the run mode ("/r"); without the library the designer
+// starts without a word.
+TEST_F(DesignerProgramTest, RegistersNewLibrariesOnceAtStartOutsideTheRunMode) {
+  const std::string copy = folder_.Path("ModanDesigner.exe");
+  ASSERT_TRUE(CopyFileA((StageFolder() + "\\ModanDesigner.exe").c_str(), copy.c_str(), FALSE));
+  const std::string library = folder_.Path("TolqReg.dll");
+  const std::string standIn = tolq::testing::WindowsPath(TOLQ_TOLQREG_STANDIN);
+  ASSERT_TRUE(CopyFileA(standIn.c_str(), library.c_str(), FALSE)) << standIn;
+  struct Run {
+    const char* arguments;
+    std::size_t calls;
+  };
+  for (const Run& run : {Run{" /r", 0}, Run{"", 1}}) {
+    SCOPED_TRACE(run.arguments);
+    DeleteFileA(folder_.Path("TolqReg.log").c_str());
+    ASSERT_TRUE(program_.StartCommandLine("\"" + copy + "\"" + run.arguments));
+    // The libraries are registered before the frame is made.
+    HWND frame = program_.WaitFor(
+        [&] { return tolq::testing::FindHiddenOrShownProcessWindow(program_.Id(), kFrameClass); }, kStartWait);
+    ASSERT_NE(frame, nullptr) << "no frame within " << kStartWait / 1000 << " s; the copy is " << program_.State();
+    const std::string log = folder_.Read("TolqReg.log");
+    EXPECT_EQ(static_cast<std::size_t>(std::count(log.begin(), log.end(), '\n')), run.calls) << log;
+    EXPECT_TRUE(program_.Close(frame)) << program_.State();
+  }
+
+  ASSERT_TRUE(DeleteFileA(library.c_str()));
+  ASSERT_TRUE(program_.StartCommandLine("\"" + copy + "\""));
+  HWND frame = program_.WaitFor([&] { return FindProcessWindow(program_.Id(), kFrameClass); }, kStartWait);
+  ASSERT_NE(frame, nullptr) << "no frame without the registration library; the copy is " << program_.State();
+  EXPECT_TRUE(WaitForTitle(frame, "Modan Designer")) << WindowTextOf(frame);
+  EXPECT_EQ(FindProcessWindow(program_.Id(), kDialogClass), nullptr) << "a box was shown";
+  EXPECT_TRUE(program_.Close(frame)) << program_.State();
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ class DemoLibrary {
       EXPECT_TRUE(CopyFileA((from + "\\" + file).c_str(), (to + "\\" + file).c_str(), FALSE)) << file;
   }
 
-  DemoLibrary() : doc_(std::make_unique<CDllDesc>(&settings)) {
+  DemoLibrary() : owned_(std::make_unique<CDllDesc>(&settings)), doc_(owned_.get()) {
     EXPECT_FALSE(folder_.Path().empty());
     EXPECT_TRUE(doc_->Init("Demo", folder_.Path()));
     std::strcpy(doc_->versionText, "V1.0001 (Tolq)");
@@ -107,6 +107,9 @@ class DemoLibrary {
   }
 
   CDllDesc& Doc() { return *doc_; }
+  // Hands the document to `owner` (the program's open document), which must free it before
+  // the library ends; the library goes on describing it.
+  void HandOver(std::unique_ptr<CDllDesc>& owner) { owner = std::move(owned_); }
   GenerationRun& Run() { return *run_; }
   const tolq::testing::TempFolder& Folder() const { return folder_; }
   std::string Path(const std::string& name) const { return folder_.Path(name); }
@@ -156,7 +159,8 @@ class DemoLibrary {
 
  private:
   tolq::testing::TempFolder folder_{"gen"};
-  std::unique_ptr<CDllDesc> doc_;
+  std::unique_ptr<CDllDesc> owned_;
+  CDllDesc* doc_;
   std::unique_ptr<GenerationRun> run_;
 };
 

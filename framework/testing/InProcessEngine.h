@@ -35,18 +35,28 @@ inline std::string StagedProgramDirectory() {
   return stage ? std::string("Z:") + stage + "\\" : std::string();
 }
 
-inline void StartEngineInProcess(REFCLSID library) {
-  static bool done = [&] {
+// The engine and the recording library without a library of the test program's own: the
+// engine finds every component library as it is registered.
+inline void StartEngineWithRegisteredLibraries() {
+  static bool done = [] {
     for (const auto* c = tolq::engine::kEngineClasses; c->clsid; ++c)
       RegisterInProcess(*c->clsid, tolq::engine::NewClassFactory(c->create));
-    auto* server = new CTolqDllSrvFactory;
-    server->AddRef();
-    RegisterInProcess(library, server);
     RegisterInProcess(tolq::testlib::CLSID_RecordingLibrary, tolq::testlib::NewRecordingFactory());
     void* engine = nullptr;
     tolq::engine::CreateMessageEngine(IID_MessageEngine, &engine);
     tolq::testlib::SetMessageEngine(static_cast<MessageEngine*>(engine));
     tolq::engine::Process().programDirectory = StagedProgramDirectory();
+    return true;
+  }();
+  (void)done;
+}
+
+inline void StartEngineInProcess(REFCLSID library) {
+  static bool done = [&] {
+    StartEngineWithRegisteredLibraries();
+    auto* server = new CTolqDllSrvFactory;
+    server->AddRef();
+    RegisterInProcess(library, server);
     return true;
   }();
   (void)done;

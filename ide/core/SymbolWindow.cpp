@@ -158,3 +158,17 @@ void TakeToolWindowRequest(const HostRequest& request) {
   else if (request.message == static_cast<int32_t>(HM_REFRESHTOOL) && toolWindow)
     SendMessageA(toolWindow, HM_REFRESHTOOL, 0, 0);
 }
+
+void RedrawSymbolWindowOverlap(HWND view, const RECT& painted) {
+  HWND symbol = App().symbolWindow;
+  if (!symbol || !view || !IsWindow(symbol) || !IsWindowVisible(symbol))
+    return;
+  RECT symbolRect{};
+  GetWindowRect(symbol, &symbolRect);
+  MapWindowPoints(HWND_DESKTOP, view, reinterpret_cast<POINT*>(&symbolRect), 2);
+  RECT overlap{};
+  if (!IntersectRect(&overlap, &symbolRect, &painted))
+    return;
+  MapWindowPoints(view, symbol, reinterpret_cast<POINT*>(&overlap), 2);
+  RedrawWindow(symbol, &overlap, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ERASENOW | RDW_FRAME);
+}

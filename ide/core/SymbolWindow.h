@@ -24,3 +24,7 @@ void TakeToolWindowRequest(const HostRequest& request);
 
 // Creates the symbol window owned by the window; it shows nothing until 1041.
 HWND CreateSymbolWindow(HWND owner, const SymbolWindowResources& resources);
+
+// The symbol window (App().symbolWindow) lying over `view` is drawn again where a paint of the
+// view covered it; `painted` is in the view's client pixels.
+void RedrawSymbolWindowOverlap(HWND view, const RECT& painted);

@@ -88,11 +88,6 @@ std::string ChooseComponentLibrary() {
                             IDS_REGISTER_COMPONENT_TITLE, nullptr);
 }
 
-std::string ChooseProgramFile() {
-  return ShowFileBox({FileBox::Open, "", FileFilter({{IDS_FILTER_PROGRAMS, "*.exe"}}), IDS_CHOOSE_PROGRAM_TITLE, "exe"})
-      .path;
-}
-
 namespace {
 // The name proposed for a build: the document's base name, no folder, no extension.
 std::string BaseNameOf(const std::string& documentName) {

@@ -20,8 +20,6 @@ std::string ChooseInsertFile();
 // Asks for a component library (OCX or DLL) to register, starting in the folder of the last
 // one ("ComponentDir"); "" when cancelled.
 std::string ChooseComponentLibrary();
-// Asks for a program (*.exe) to use as a helper; "" when cancelled.
-std::string ChooseProgramFile();
 // Asks for the file to build from the document named `documentName` (its base name is
 // proposed), starting in the folder of the last build ("GenDir"); one filter entry per
 // available builder (StubBits), and `buildType` gets the builder of the entry chosen.

@@ -17,7 +17,6 @@
 #include "ide/core/AppState.h"
 #include "ide/core/DocumentRecord.h"
 #include "ide/core/IdeRes.h"
-#include "ide/dialogs/FileDialogs.h"
 #include "ide/core/MessageBoxes.h"
 #include "ide/core/ServiceSettings.h"
 
@@ -34,8 +33,6 @@ constexpr int kMaxColorIntensity = 10;
 constexpr int kMaxMargin = 50;
 constexpr int kPortrait = 1;
 constexpr int kLandscape = 2;
-constexpr int kHelperProgramCapacity = 127;
-constexpr size_t kQuotedPathLimit = 255;
 constexpr int kPermissionBoxCount = 9;
 constexpr const char* kPageSection = "PageSetup";
 
@@ -383,46 +380,6 @@ INT_PTR CALLBACK ModulePropertiesDlgProc(HWND dialog, UINT message, WPARAM wPara
   return FALSE;
 }
 
-// ----- Helper programs -----------------------------------------------------------------
-
-void ChooseProgramInto(HWND dialog, int control) {
-  const std::string path = ChooseProgramFile();
-  if (!path.empty() && path.size() < kQuotedPathLimit)
-    SetDlgItemTextA(dialog, control, ("\"" + path + "\"").c_str());
-}
-
-void InitHelperPrograms(HWND dialog, LPARAM) {
-  for (const auto& [control, setting] : {std::pair{IDC_HELPER_TEXT_EDITOR, "TextEditor"},
-                                         std::pair{IDC_HELPER_ICON_EDITOR, "IconEditor"}}) {
-    SendDlgItemMessageA(dialog, control, EM_LIMITTEXT, kHelperProgramCapacity, 0);
-    SetDlgItemTextA(dialog, control, ReadTextSetting(setting).substr(0, kHelperProgramCapacity).c_str());
-  }
-}
-
-INT_PTR TakeHelperPrograms(HWND dialog) {
-  const std::string textEditor = ItemText(dialog, IDC_HELPER_TEXT_EDITOR, kHelperProgramCapacity);
-  const std::string iconEditor = ItemText(dialog, IDC_HELPER_ICON_EDITOR, kHelperProgramCapacity);
-  WriteTextSetting("TextEditor", textEditor);
-  WriteTextSetting("IconEditor", iconEditor);
-  // An emptied field keeps the editor in use; the next start chooses the default one.
-  if (SystemService* service = tolq::GetSystemService()) {
-    if (!iconEditor.empty())
-      service->SetIconEditor(iconEditor.c_str());
-    if (!textEditor.empty())
-      service->SetTextEditor(textEditor.c_str());
-  }
-  return IDOK;
-}
-
-void HelperProgramsCommand(HWND dialog, WPARAM wParam) {
-  if (LOWORD(wParam) == IDC_HELPER_BROWSE_TEXT)
-    ChooseProgramInto(dialog, IDC_HELPER_TEXT_EDITOR);
-  else if (LOWORD(wParam) == IDC_HELPER_BROWSE_ICON)
-    ChooseProgramInto(dialog, IDC_HELPER_ICON_EDITOR);
-}
-
-constexpr DialogHandlers kHelperPrograms{InitHelperPrograms, TakeHelperPrograms, HelperProgramsCommand};
-
 // ----- Write back, tree options, print progress ----------------------------------------
 
 INT_PTR CALLBACK WriteBackDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
@@ -511,9 +468,6 @@ INT_PTR ShowColorIntensityDialog(HWND owner) {
   return RunDialog(owner, IDD_COLOR_INTENSITY, CommonDlgProc<kColorIntensity>, nullptr);
 }
 INT_PTR ShowPageSetupDialog(HWND owner) { return RunDialog(owner, IDD_PAGE_SETUP, CommonDlgProc<kPageSetup>, nullptr); }
-INT_PTR ShowHelperProgramsDialog(HWND owner) {
-  return RunDialog(owner, IDD_HELPER_PROGRAMS, CommonDlgProc<kHelperPrograms>, nullptr);
-}
 int ShowWriteBackDialog(HWND owner) {
   return static_cast<int>(RunDialog(owner, IDD_WRITE_BACK, WriteBackDlgProc, nullptr));
 }

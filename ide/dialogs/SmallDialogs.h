@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "ide/core/HelperPrograms.h"
+
 // Adds a diagram input (IDD_ADD_INPUT) or output (IDD_ADD_OUTPUT): the formats of the current
 // document to choose from. IDOK with the chosen format id in `formatId`, or 0.
 INT_PTR ShowFormatChoice(HWND owner, UINT dialog, int32_t* formatId);
@@ -18,8 +20,6 @@ INT_PTR ShowAutoSaveDialog(HWND owner);
 INT_PTR ShowColorIntensityDialog(HWND owner);
 // The page of printing (section "PageSetup"); IDOK or 0.
 INT_PTR ShowPageSetupDialog(HWND owner);
-// The helper programs for info texts and symbols ("TextEditor", "IconEditor"); IDOK or 0.
-INT_PTR ShowHelperProgramsDialog(HWND owner);
 // Results of the write-back question about a changed sub-diagram.
 enum WriteBackAnswer : int {
   kWriteBackAll = 1,      // "Ja" with "alle gleichen Unter-Wevra-Typen ebenfalls ersetzen"

@@ -144,7 +144,3 @@ HWND FindChildByTitle(HWND parent, const char* title) {
   return search.found;
 }
 
-WaitCursor::WaitCursor() : previous_(SetCursor(LoadCursorA(nullptr, MAKEINTRESOURCEA(32514)))) {}  // IDC_WAIT
-
-WaitCursor::~WaitCursor() { SetCursor(previous_); }
-

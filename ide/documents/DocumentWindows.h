@@ -7,6 +7,7 @@
 #include <string>
 
 #include "TolqMessages.h"
+#include "ide/core/WaitCursor.h"
 
 inline constexpr const char* kDiagramViewClass = "SorvaMdiChild";
 inline constexpr const char* kUserInterfaceViewClass = "SorvaMdiChildShell";
@@ -37,14 +38,3 @@ void FocusDocumentWindow(HWND window);
 // The first child (in enumeration order) whose title equals `title` exactly, or null.
 HWND FindChildByTitle(HWND parent, const char* title);
 
-// Shows the hourglass for its lifetime and puts the previous cursor back.
-class WaitCursor {
- public:
-  WaitCursor();
-  ~WaitCursor();
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-
- private:
-  HCURSOR previous_;
-};

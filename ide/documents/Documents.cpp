@@ -31,11 +31,6 @@ constexpr UINT kMillisecondsPerMinute = 60000;
 constexpr const char* kAutoSavePrefix = "tqa";
 constexpr int kSaveProgressSplit = 30;
 
-int& UntitledCounter() {
-  static int counter = 1;
-  return counter;
-}
-
 // Records that were unlinked while a test run held them and wait for their close.
 std::set<DocumentRecord*>& PendingCloses() {
   static std::set<DocumentRecord*> pending;
@@ -105,17 +100,6 @@ bool IsReadOnlyFile(const char* path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 }  // namespace
-
-std::string MakeUntitledName() {
-  char name[16];
-  snprintf(name, sizeof name, "%s%02d", kUntitledPrefix, UntitledCounter()++);
-  return name;
-}
-
-void StepBackUntitledName() {
-  if (UntitledCounter() > 1)
-    --UntitledCounter();
-}
 
 void TitleDocumentWindows(const DocumentWindows& windows, const std::string& name) {
   const UINT suffixes[kViewCount] = {0, IDS_TITLE_USER_INTERFACE, IDS_TITLE_PRINT_VIEW};

@@ -7,12 +7,8 @@
 
 #include "ide/core/DocumentRecord.h"
 #include "ide/core/SaveTime.h"
+#include "ide/core/UntitledNames.h"
 #include "ide/documents/DocumentWindows.h"
-
-// "noname" and a two-digit counter; the counter then counts up (StepBackUntitledName
-// gives the number back).
-std::string MakeUntitledName();
-void StepBackUntitledName();
 
 struct OpenPlacement {
   const RECT* rectangle = nullptr;  // null: default place

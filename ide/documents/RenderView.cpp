@@ -6,6 +6,7 @@
 #include "TolqMessages.h"
 #include "ide/core/AppState.h"
 #include "ide/core/IdeRes.h"
+#include "ide/core/SymbolWindow.h"
 #include "ide/core/ViewMapping.h"
 #include "ide/documents/MetafileExport.h"
 #include "ide/documents/Printing.h"
@@ -73,20 +74,9 @@ int ActiveViewOf(const DocumentRecord& record) {
 // The symbol window lies over the diagram view: the part of it the paint covered is drawn
 // again on top.
 void RepaintSymbolWindowOverlap(HWND view, HDC dc, const RECT& clip) {
-  HWND symbol = App().symbolWindow;
-  if (!symbol || !view || !IsWindow(symbol) || !IsWindowVisible(symbol))
-    return;
   POINT corners[2] = {{clip.left, clip.top}, {clip.right, clip.bottom}};
   LPtoDP(dc, corners, 2);
-  const RECT painted{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
-  RECT symbolRect{};
-  GetWindowRect(symbol, &symbolRect);
-  MapWindowPoints(HWND_DESKTOP, view, reinterpret_cast<POINT*>(&symbolRect), 2);
-  RECT overlap{};
-  if (!IntersectRect(&overlap, &symbolRect, &painted))
-    return;
-  MapWindowPoints(view, symbol, reinterpret_cast<POINT*>(&overlap), 2);
-  RedrawWindow(symbol, &overlap, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ERASENOW | RDW_FRAME);
+  RedrawSymbolWindowOverlap(view, RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y});
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "ide/core/DocumentRecord.h"
 #include "ide/core/FrameBars.h"
 #include "ide/core/IdeRes.h"
+#include "ide/core/ViewCursor.h"
 #include "ide/core/ViewMapping.h"
 #include "ide/documents/RenderView.h"
 #include "ide/core/ViewScrolling.h"
@@ -25,8 +26,6 @@
 #include "ide/shell/Toolbars.h"
 
 namespace {
-
-constexpr int kClientHitTest = HTCLIENT;
 
 // Commands above this id come from the editor's context menus.
 constexpr int kFirstEditorCommand = 30000;
@@ -128,36 +127,8 @@ LRESULT CAppEventDispatcher::OnMouseWheel(int horizontal, int, int delta, HWND w
   return kDefaultProcessing;
 }
 
-LRESULT CAppEventDispatcher::OnSetCursor(int hit, int mouseMessage, HWND under, HWND window, int source) {
-  HWND view = under;
-  DocumentRecord* record = FindDocumentRecord(view);
-  if (record) {
-    if (hit != kClientHitTest)
-      return 0;
-  } else {
-    while (view && !record) {
-      view = GetParent(view);
-      record = FindDocumentRecord(view);
-    }
-    if (!record)
-      return 0;
-  }
-  const int index = FindViewIndex(record, view);
-  POINT cursor;
-  GetCursorPos(&cursor);
-  ScreenToClient(view, &cursor);
-  POINT point = LogicalPoint(record, index, cursor.x, cursor.y);
-  SendGui(record, GUIMSG_CURSORQUERY, &point, index, nullptr);
-  if (record->displayMode == DISPLAYMODE_RUN && index == kUserInterfaceView)
-    return 0;
-  if (IsWindowEnabled(under))
-    return 1;
-  // A disabled control of a component: its click goes to the window that asked.
-  POINT client;
-  GetCursorPos(&client);
-  ScreenToClient(window, &client);
-  PostMessageA(window, static_cast<UINT>(mouseMessage), 0, MAKELPARAM(client.x, client.y));
-  return 1;
+LRESULT CAppEventDispatcher::OnSetCursor(int hit, int mouseMessage, HWND under, HWND window, int) {
+  return AnswerViewCursor(hit, mouseMessage, under, window);
 }
 
 bool CAppEventDispatcher::OnViewWindowCommand(int id, HWND control, int code, HWND window) {

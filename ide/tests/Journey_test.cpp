@@ -811,8 +811,15 @@ class JourneyTest : public ::testing::Test {
     HWND status = FindWindowExA(frame, nullptr, STATUSCLASSNAMEA, nullptr);
     if (!status)
       return nullptr;
-    Click(CentreOnScreen(status));
-    return program_.WaitFor([&] { return GetForegroundWindow() == frame ? frame : nullptr; }, kStepWait);
+    // A click that came while the program still settled after the other program had gone may
+    // activate nothing; the user clicks again.
+    constexpr int kClicks = 3;
+    for (int click = 0; click < kClicks; ++click) {
+      Click(CentreOnScreen(status));
+      if (program_.WaitFor([&] { return GetForegroundWindow() == frame ? frame : nullptr; }, kStepWait / kClicks))
+        return frame;
+    }
+    return nullptr;
   }
 
   // A point of the window's title bar, where a click activates it.
@@ -901,17 +908,8 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
         {kControlsRegister, kTextDisplayName, {380, 100}}, {kTextRegister, kTextOperationName, {200, 40}},
         {kTextRegister, kTextOperationName, {230, 120}},   {kWindowRegister, kWindowName, {380, 200}},
     };
-    for (const Placing& placing : placings) {
-      const int index = FindTab(tabs, placing.tab);
-      ASSERT_GE(index, 0) << placing.tab;
-      const PlacedDiagram shown = ReadPlacedDiagram(RegisterFile(placing.tab));
-      const PlacedComponent* component = FindComponent(shown.components, placing.component);
-      ASSERT_NE(component, nullptr) << placing.tab << ": " << placing.component;
-      Click(CentreOnScreen(tabs, TabRect(tabs, index)));
-      HWND page = program_.WaitFor([&] { return RegisterPage(tabs); }, kStepWait);
-      ASSERT_NE(page, nullptr);
-      DragComponent(page, component->centre, diagram, placing.at);
-    }
+    for (const Placing& placing : placings)
+      ASSERT_TRUE(DragFromRegister(program_, tabs, placing.tab, placing.component, diagram, placing.at, kStepWait));
 
     // The first text operation gives the constant text "Hallo ", the second joins two texts
     // without a separator (as its page proposes).
@@ -1058,17 +1056,7 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
     SendMessageTimeoutA(frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kStepWait, nullptr);
     Click(CentreOnScreen(main, RECT{kEmptyPlace.x, kEmptyPlace.y, kEmptyPlace.x, kEmptyPlace.y}));
     ASSERT_NE(program_.WaitFor([&] { return ActiveView(frame) == main ? main : nullptr; }, kStepWait), nullptr);
-    {
-      const int index = FindTab(tabs, kWindowRegister);
-      ASSERT_GE(index, 0);
-      const PlacedDiagram shown = ReadPlacedDiagram(RegisterFile(kWindowRegister));
-      const PlacedComponent* window = FindComponent(shown.components, kWindowName);
-      ASSERT_NE(window, nullptr);
-      Click(CentreOnScreen(tabs, TabRect(tabs, index)));
-      HWND page = program_.WaitFor([&] { return RegisterPage(tabs); }, kStepWait);
-      ASSERT_NE(page, nullptr);
-      DragComponent(page, window->centre, main, kWindowPlace);
-    }
+    ASSERT_TRUE(DragFromRegister(program_, tabs, kWindowRegister, kWindowName, main, kWindowPlace, kStepWait));
     SendMessageTimeoutA(frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kStepWait, nullptr);
     HWND focus = nullptr;
     ASSERT_NE(program_.WaitFor(

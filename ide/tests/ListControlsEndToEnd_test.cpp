@@ -20,6 +20,7 @@
 #include "../../components/ui/UiRes.h"
 #include "MessageBoxCapture.h"
 #include "SheetDriver.h"
+#include "ListViewTexts.h"
 #include "TreeTexts.h"
 #include "WiredComponents.h"
 
@@ -595,15 +596,6 @@ void DoubleClickCell(HWND list, int item, int subItem) {
   SendMessageA(holder, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
 }
 
-std::string CellText(HWND list, int item, int subItem) {
-  char text[256] = {};
-  LVITEMA cell{};
-  cell.iSubItem = subItem;
-  cell.pszText = text;
-  cell.cchTextMax = sizeof text;
-  SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&cell));
-  return text;
-}
 int RowCount(HWND list) { return static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)); }
 
 // The texts of the tree's top items, in order.
@@ -699,7 +691,7 @@ TEST_F(ListControls, CellsTypedOnTheListViewsRowPageAreShownSentAndKept) {
   EXPECT_FALSE(FindThreadSheet()) << "Enter closes the sheet";
   EXPECT_EQ(editorText, "neuer Eintrag") << "the editor shows the cell's text";
   ASSERT_EQ(RowCount(shown[0]), 1);
-  EXPECT_EQ(CellText(shown[0], 0, 0), "Zelle");
+  EXPECT_EQ(tolq::testing::ListViewCellText(shown[0], 0, 0), "Zelle");
 
   // Typed over again, and Escape.
   std::string typed;
@@ -734,7 +726,7 @@ TEST_F(ListControls, CellsTypedOnTheListViewsRowPageAreShownSentAndKept) {
   }
   EXPECT_FALSE(FindThreadSheet()) << "Escape closes the sheet";
   EXPECT_EQ(typed, "Falsch");
-  EXPECT_EQ(CellText(shown[0], 0, 0), "Zelle");
+  EXPECT_EQ(tolq::testing::ListViewCellText(shown[0], 0, 0), "Zelle");
 
   ASSERT_TRUE(Run(record));
   const CellAddress first{1, 1};
@@ -747,7 +739,7 @@ TEST_F(ListControls, CellsTypedOnTheListViewsRowPageAreShownSentAndKept) {
   const std::vector<HWND> again = ControlsOf(reopened->views[kUserInterfaceView], kListViewClass);
   ASSERT_EQ(again.size(), 1u);
   ASSERT_EQ(RowCount(again[0]), 1);
-  EXPECT_EQ(CellText(again[0], 0, 0), "Zelle");
+  EXPECT_EQ(tolq::testing::ListViewCellText(again[0], 0, 0), "Zelle");
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
   DeleteFileA(tolq::testing::TempPath("tolq_listview_rows.wvr").c_str());
 }

@@ -443,26 +443,28 @@ inline std::vector<std::string> RegisterComponentNames(const std::string& captio
   return names;
 }
 
-// Whether the register's page shows a symbol at each of its components' places: the
-// display's square around the centre holds more than the page's background colour.
-inline bool PageShowsComponents(HWND page, const std::string& caption, std::string* missing) {
+// Whether the page shows a symbol at the point of its client area: the display's square
+// around it holds more than one colour (the page's background).
+inline bool PageShowsSymbolAt(HWND page, POINT centre) {
   constexpr int kHalfSquare = 8;
   const WindowPicture display = WindowPicture::OfDisplay();
-  bool all = true;
-  for (const PlacedComponent& component : ReadPlacedDiagram(RegisterFile(caption)).components) {
-    POINT centre = component.centre;
-    ClientToScreen(page, &centre);
-    const uint32_t first = display.At(centre.x - kHalfSquare, centre.y - kHalfSquare) & 0xFFFFFF;
-    bool drawn = false;
-    for (int y = -kHalfSquare; y <= kHalfSquare && !drawn; ++y)
-      for (int x = -kHalfSquare; x <= kHalfSquare && !drawn; ++x)
-        drawn = (display.At(centre.x + x, centre.y + y) & 0xFFFFFF) != first;
-    if (!drawn) {
+  ClientToScreen(page, &centre);
+  const uint32_t first = display.At(centre.x - kHalfSquare, centre.y - kHalfSquare) & 0xFFFFFF;
+  for (int y = -kHalfSquare; y <= kHalfSquare; ++y)
+    for (int x = -kHalfSquare; x <= kHalfSquare; ++x)
+      if ((display.At(centre.x + x, centre.y + y) & 0xFFFFFF) != first)
+        return true;
+  return false;
+}
+
+// Whether the register's page shows a symbol at each of its components' places; `missing`
+// gets the names of those it does not show.
+inline bool PageShowsComponents(HWND page, const std::string& caption, std::string* missing) {
+  missing->clear();
+  for (const PlacedComponent& component : ReadPlacedDiagram(RegisterFile(caption)).components)
+    if (!PageShowsSymbolAt(page, component.centre))
       *missing += " " + component.name;
-      all = false;
-    }
-  }
-  return all;
+  return missing->empty();
 }
 
 // "&Standardregister laden" from the frame's palette, then the register with the caption
@@ -488,15 +490,29 @@ inline ::testing::AssertionResult ShowsStandardRegister(const StagedProgram& pro
   if (!page)
     return ::testing::AssertionFailure() << problems << "the register \"" << caption << "\" was not shown";
   std::string missing;
-  if (!program.WaitFor(
-          [&] {
-            missing.clear();
-            return PageShowsComponents(page, caption, &missing) ? page : nullptr;
-          },
-          milliseconds))
+  if (!program.WaitFor([&] { return PageShowsComponents(page, caption, &missing) ? page : nullptr; }, milliseconds))
     problems += "the register's page shows no symbol of" + missing;
   if (!problems.empty())
     return ::testing::AssertionFailure() << problems;
+  return ::testing::AssertionSuccess();
+}
+
+// The component with the name dragged from the standard register with the caption (its tab
+// chosen first, and its page drawn: a press on a page whose symbols are not drawn yet finds
+// nothing to drag) into the diagram's window at `to`, in the window's client area.
+inline ::testing::AssertionResult DragFromRegister(const StagedProgram& program, HWND tabs, const std::string& caption,
+                                                   const std::string& name, HWND diagram, POINT to,
+                                                   DWORD milliseconds) {
+  const PlacedDiagram shown = ReadPlacedDiagram(RegisterFile(caption));
+  const PlacedComponent* component = FindComponent(shown.components, name);
+  if (!component)
+    return ::testing::AssertionFailure() << "no \"" << name << "\" in the register \"" << caption << "\"";
+  HWND page = ChooseRegister(program, tabs, caption, milliseconds);
+  if (!page)
+    return ::testing::AssertionFailure() << "the register \"" << caption << "\" was not shown";
+  if (!program.WaitFor([&] { return PageShowsSymbolAt(page, component->centre) ? page : nullptr; }, milliseconds))
+    return ::testing::AssertionFailure() << "the register's page shows no symbol of \"" << name << "\"";
+  DragComponent(page, component->centre, diagram, to);
   return ::testing::AssertionSuccess();
 }
 
@@ -519,24 +535,14 @@ inline ::testing::AssertionResult DragFromRegisterAndSave(const StagedProgram& p
   if (!PtInRect(&client, to))
     return ::testing::AssertionFailure() << "the drop point " << to.x << "," << to.y << " lies outside the "
                                          << client.right << " x " << client.bottom << " window of " << diagramFile;
-  const PlacedDiagram shown = ReadPlacedDiagram(RegisterFile(caption));
-  const PlacedComponent* component = FindComponent(shown.components, name);
-  if (!component)
-    return ::testing::AssertionFailure() << "no \"" << name << "\" in the register \"" << caption << "\"";
   auto count = [&](const PlacedDiagram& placed) {
     return std::count_if(placed.components.begin(), placed.components.end(),
                          [&](const PlacedComponent& c) { return c.name == name; });
   };
   const auto before = count(ReadPlacedDiagram(diagramFile));
   const std::string bytes = ReadText(diagramFile);
-  HWND page = ChooseRegister(program, tabs, caption, milliseconds);
-  if (!page)
-    return ::testing::AssertionFailure() << "the register \"" << caption << "\" was not shown";
-  // A press on a page whose symbols are not drawn yet finds nothing to drag.
-  std::string missing;
-  if (!program.WaitFor([&] { return PageShowsComponents(page, caption, &missing) ? page : nullptr; }, milliseconds))
-    return ::testing::AssertionFailure() << "the register's page shows no symbol of" << missing;
-  DragComponent(page, component->centre, diagram, to);
+  if (auto dragged = DragFromRegister(program, tabs, caption, name, diagram, to, milliseconds); !dragged)
+    return dragged;
   // The program takes a posted command before queued input, so a save may come before the
   // drop: it is asked for again until the file holds the change.
   constexpr DWORD kSaveRound = 3000;

@@ -690,6 +690,7 @@ TEST_F(PaletteTest, ShippedStandardRegistersHoldEveryPlaceableComponentOfTheirLi
       {"Rohrleitung", {"R\xF6hre"}},
       {"Bericht", {"Druckseite", "Bezeichnungsfeld", "Textfeld", "Berichtsrahmen", "Listenfeld", "Listenfeld 2"}},
       {"Prozessvisualisierung", {"F\xFCllstandsanzeiger", "Zeigerinstrument", "Torte", "LED - Anzeige"}},
+      {"ActiveX", {"ActiveX-Container"}},
       {"Ablaufsteuerung",
        {"Verzweigung", "Fallverzweigung", "Fallsteuerung", "Format-Sammler", "Konvertierer", "Konvertierer nach Impuls",
         "Speicher", "Ermittelt Speicherbedarf", "Verteiler", "geordneter Verteiler", "Zustandspeicher",

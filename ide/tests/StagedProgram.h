@@ -50,6 +50,7 @@ struct ProcessWindowSearch {
   const char* className;
   bool (*accept)(HWND);
   HWND found;
+  bool shownOnly = true;
 };
 
 inline BOOL CALLBACK MatchProcessWindow(HWND window, LPARAM data) {
@@ -58,8 +59,8 @@ inline BOOL CALLBACK MatchProcessWindow(HWND window, LPARAM data) {
   GetWindowThreadProcessId(window, &owner);
   char name[64] = {};
   GetClassNameA(window, name, sizeof name);
-  if (owner != search->processId || std::string(name) != search->className || !IsWindowVisible(window) ||
-      (search->accept && !search->accept(window)))
+  if (owner != search->processId || std::string(name) != search->className ||
+      (search->shownOnly && !IsWindowVisible(window)) || (search->accept && !search->accept(window)))
     return TRUE;
   search->found = window;
   return FALSE;
@@ -69,6 +70,13 @@ inline BOOL CALLBACK MatchProcessWindow(HWND window, LPARAM data) {
 // takes, if given), or null.
 inline HWND FindProcessWindow(DWORD processId, const char* className, bool (*accept)(HWND) = nullptr) {
   ProcessWindowSearch search{processId, className, accept, nullptr};
+  EnumWindows(MatchProcessWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The same, shown or hidden (a program in its run mode may keep its frame hidden).
+inline HWND FindHiddenOrShownProcessWindow(DWORD processId, const char* className) {
+  ProcessWindowSearch search{processId, className, nullptr, nullptr, false};
   EnumWindows(MatchProcessWindow, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }

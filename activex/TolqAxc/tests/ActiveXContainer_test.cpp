@@ -8,8 +8,10 @@
 #include <oleauto.h>
 
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../../../editor/tests/TwoAdders.h"
@@ -18,6 +20,7 @@
 #include "AxcLibrary.h"
 #include "AxcRes.h"
 #include "ContainerSymbol.h"
+#include "DeferringHost.h"
 #include "EngineServices.h"
 #include "Formats.h"
 #include "GuardedBuffer.h"
@@ -25,6 +28,7 @@
 #include "InnerRebuild.h"
 #include "Instance.h"
 #include "InterfaceChoice.h"
+#include "InterfaceSheet.h"
 #include "LibraryServer.h"
 #include "MessageBoxCapture.h"
 #include "RecorderWiring.h"
@@ -32,11 +36,13 @@
 #include "SavedState.h"
 #include "SheetDriver.h"
 #include "TestCtlDescription.h"
+#include "TestCtlMembers.h"
 #include "TolqMessages.h"
 #include "VariantMarshal.h"
 
 namespace {
 
+using namespace tolq::axc::testing;
 using namespace tolq::axc;
 using tolq::engine::Instance;
 using tolq::testing::MessageBoxCapture;
@@ -50,9 +56,6 @@ constexpr POINT kCentre{200, 150};
 constexpr char kChooserCaption[] = "OCX-Controls";
 constexpr int kGuiInput = 2;
 
-// Members of the test control.
-enum TestMember : int32_t { kValue = 1, kFoo = 3, kTwice = 4, kFire = 7 };
-enum TestEvent : int32_t { kChanged = 1, kQuery = 2 };
 
 // What the interface sheet chooses in these tests.
 struct Chosen {
@@ -89,6 +92,10 @@ class ContainerInEditor : public EngineEditor {
     EngineEditor::SetUp();
     if (HasFatalFailure())
       return;
+    // The user-interface view, where the control shows.
+    HWND view = view1_.hwnd();
+    GUIMESSAGE hostWindow{GUIMSG_HOSTWINDOW, nullptr, SHELL_VIEW, &view};
+    instance_->SendGuiMessage(&hostWindow);
     previousEditor_ = SetInterfaceEditor(&ChooseMembers);
     g_chosen.clear();
     g_interfaceEdits = 0;
@@ -130,8 +137,8 @@ class ContainerInEditor : public EngineEditor {
     GUIMESSAGE gui{GUIMSG_COMMAND, nullptr, 0, &record};
     instance_->SendGuiMessage(&gui);
   }
-  // "Eigenschaften": the test control chosen in "OCX-Controls" once the dialog shows.
-  void ChooseTestControl() {
+  // "Eigenschaften": the control named `name` chosen in "OCX-Controls" once the dialog shows.
+  void ChooseTestControl(const char* name = "TolqTestCtl") {
     constexpr int kTicksUntilShown = 300;  // about nine seconds of the driver's ticks
     int ticks = 0;
     bool chosen = false;
@@ -146,9 +153,9 @@ class ContainerInEditor : public EngineEditor {
         return;
       chosen = true;
       HWND list = GetDlgItem(dialog, IDC_AXC_CONTROL_LIST);
-      const LRESULT at = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                      reinterpret_cast<LPARAM>("TolqTestCtl"));
-      EXPECT_NE(at, LB_ERR) << "the test control is listed";
+      const LRESULT at =
+          SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name));
+      EXPECT_NE(at, LB_ERR) << name << " is listed";
       SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
       SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_AXC_CONTROL_LIST, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
       PostMessageA(dialog, WM_COMMAND, at == LB_ERR ? IDCANCEL : IDOK, 0);
@@ -162,7 +169,29 @@ class ContainerInEditor : public EngineEditor {
     Command(ID_AXC_CONTROL_INTERFACE);
   }
   std::vector<BoundaryPin> Pins(bool inputs) { return tolq::testlib::BoundaryPins(Engine(), Component(), inputs); }
+  // The own number (from 1) of the container's input or output named `name`.
+  int OwnPin(bool input, const std::string& name) {
+    const std::vector<BoundaryPin> pins = Pins(input);
+    for (std::size_t i = 0; i < pins.size(); ++i)
+      if (pins[i].name == name)
+        return static_cast<int>(i) + 1;
+    ADD_FAILURE() << "the container has no pin " << name;
+    return 0;
+  }
+  // A source feeding the container's input `name`; its id.
+  int SourceAt(const char* name) { return tolq::testlib::Source(Engine(), Component(), OwnPin(true, name)); }
+  // A recorder hearing the container's output `name`: `hook` gets every value that leaves.
+  void Hear(const char* name, std::function<void(const void*)> hook) {
+    const int recorder = tolq::testlib::AddRecorder(
+        Engine(), [hook = std::move(hook)](tolq::testlib::RecordingElement&, SCPU*, int input, void* data, int) {
+          if (input == tolq::testlib::kValueInput && data)
+            hook(data);
+        });
+    tolq::testlib::WireToRecorder(Engine(), Component(), OwnPin(false, name), recorder);
+  }
+  void Feed(int source, void* data, int size) { tolq::testlib::Feed(Engine(), source, data, size); }
   InterfaceEditor previousEditor_ = nullptr;
+  tolq::testing::HostWindow view1_;
 };
 
 // The members of the must-show: Foo, the put accessor of Value, Twice, Fire and the events
@@ -236,6 +265,172 @@ TEST_F(ContainerInEditor, ChosenMembersGiveTheirPinsAgainAtEveryRebuild) {
       EXPECT_DOUBLE_EQ(pin->y, (k + 1) / 6.0) << k;
     }
   }
+}
+
+// Text values as the pins carry them.
+tolq::StringValue TextValue(const char* text) {
+  return {static_cast<int32_t>(std::strlen(text)), const_cast<char*>(text)};
+}
+
+TEST_F(ContainerInEditor, ValuesAtThePinsCallTheControlAndItsAnswersAndEventsLeave) {
+  ChooseTestControl();
+  ChooseInterface(MustShowMembers());
+  CActiveXContainer* container = Container();
+  ASSERT_NE(container, nullptr);
+  ASSERT_NE(container->GetControlWnd(), nullptr) << "the control was created at attach";
+  EXPECT_EQ(GetParent(container->GetControlWnd()), view1_.hwnd()) << "the control shows in the user-interface view";
+  ASSERT_NE(container->Handler(), nullptr) << "the control handler inside the rebuilt component was bound";
+  tolq::testctl::State* control = tolq::testing::TestCtlState();
+  ASSERT_NE(control, nullptr);
+  // Events leave through the window route of the view-1 host.
+  tolq::axc::testing::DeferringWindow route(view1_.hwnd(), &Engine());
+
+  std::vector<int32_t> fooResults, changed;
+  std::vector<std::string> propertyTexts;
+  int queries = 0;
+  Hear("Foo()\n", [&](const void* data) { fooResults.push_back(*static_cast<const int32_t*>(data)); });
+  Hear("Changed(current)\n", [&](const void* data) { changed.push_back(*static_cast<const int32_t*>(data)); });
+  Hear("Eigenschaftswert", [&](const void* data) {
+    const auto* text = static_cast<const tolq::StringValue*>(data);
+    propertyTexts.emplace_back(text->text ? std::string(text->text, static_cast<std::size_t>(text->length)) : "");
+  });
+  // Query is answered "yes" while the control waits for its event call to return.
+  int32_t yes = 1, one = 1;
+  tolq::ArrayValue answer{1, &one, &yes};
+  const int answerer = tolq::testlib::AddRecorder(
+      Engine(), [&](tolq::testlib::RecordingElement& self, SCPU* ctx, int input, void*, int) {
+        if (input != tolq::testlib::kValueInput)
+          return;
+        ++queries;
+        self.Send(ctx, tolq::testlib::kValueOutput, &answer, sizeof answer);
+      });
+  tolq::testlib::WireToRecorder(Engine(), Component(), OwnPin(false, "Query(question, answer)\n"), answerer);
+  {
+    const auto& inner = *Engine().top().Find(Component())->inner;
+    Engine().AddWire(Engine().top(), answerer, tolq::testlib::kValueOutput, Component(),
+                     tolq::engine::OwnPinIndex(inner.boundaryRecords.descriptor()->tableB,
+                                               OwnPin(true, "Query(answer)\n")),
+                     nullptr);
+  }
+
+  SCOPED_TRACE("a method with parameters and result");
+  struct FooArguments {
+    int32_t a;
+    tolq::StringValue b;
+  } foo{3, TextValue("x")};
+  Feed(SourceAt("Foo(a, b)\n"), &foo, sizeof foo);
+  EXPECT_EQ(control->recorded.lastMember, kFoo);
+  EXPECT_EQ(control->recorded.lastArgCount, 2u);
+  EXPECT_EQ(fooResults, std::vector<int32_t>{4}) << "Foo answers a plus the length of b";
+
+  SCOPED_TRACE("a put accessor");
+  int32_t fortyTwo = 42;
+  Feed(SourceAt("Value()\n"), &fortyTwo, sizeof fortyTwo);
+  EXPECT_EQ(control->value, 42);
+
+  SCOPED_TRACE("properties written and read by name");
+  struct PropertyText {
+    tolq::StringValue name, value;
+  } level{TextValue("Level"), TextValue("7")};
+  Feed(SourceAt("Eigenschaft schreiben"), &level, sizeof level);
+  EXPECT_EQ(control->level, 7);
+  const int read = SourceAt("Eigenschaft lesen");
+  tolq::StringValue levelName = TextValue("Level");
+  Feed(read, &levelName, sizeof levelName);
+  EXPECT_EQ(propertyTexts, std::vector<std::string>{"7"});
+  {
+    MessageBoxCapture boxes;
+    tolq::StringValue unknown = TextValue("Nichts");
+    Feed(read, &unknown, sizeof unknown);
+    Feed(read, &unknown, sizeof unknown);
+    ASSERT_EQ(boxes.Boxes().size(), 2u) << "one box per read of an unknown name";
+    EXPECT_EQ(boxes.Boxes()[0].text, "Falscher Eigenschaftsname!");
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Tolq ActiveX-Container");
+    EXPECT_EQ(propertyTexts.size(), 1u);
+  }
+
+  SCOPED_TRACE("events leave on their outputs, and a by-reference answer reaches the control");
+  control->recorded.queryAnswer = VARIANT_FALSE;
+  int32_t pulse = 1;
+  Feed(SourceAt("Fire()\n"), &pulse, sizeof pulse);
+  EXPECT_EQ(changed, std::vector<int32_t>{42}) << "Changed carries the control's value";
+  EXPECT_EQ(queries, 1);
+  EXPECT_EQ(control->recorded.queryAnswer, VARIANT_TRUE) << "the answer came back before the event returned";
+}
+
+TEST_F(ContainerInEditor, AControlThatIsGoneIsReportedOnceAndTheContainerKeepsItsRecords) {
+  tolq::testing::GoneControl gone;
+  ASSERT_TRUE(gone.Ready());
+  ASSERT_EQ(gone.Register(), S_OK);
+  ChooseTestControl("TolqTestCtlGone");
+  ChooseInterface(MustShowMembers());
+  ASSERT_NE(Container(), nullptr);
+  ASSERT_NE(Container()->GetControlWnd(), nullptr) << "the control was made while it was registered";
+  const auto state = [this] {
+    return tolq::testlib::SavedElementState(*tolq::testlib::LibraryElement(Engine(), Component(), CLSID_TolqAxc));
+  };
+  const std::vector<BYTE> saved = state();
+
+  ASSERT_EQ(gone.Unregister(), S_OK);
+  MessageBoxCapture boxes;
+  ChooseInterface({});  // the same choice again: the rebuilt component is attached anew
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text, "Das Objekt konnte nicht gefunden werden.");
+  EXPECT_EQ(boxes.Boxes()[0].caption, "Tolq ActiveX-Container");
+  CActiveXContainer* container = Container();
+  ASSERT_NE(container, nullptr);
+  EXPECT_TRUE(container->IsConfigured());
+  EXPECT_EQ(container->GetControlWnd(), nullptr);
+  // Records 1 and 2 and the control's properties (section -4, the first one); the symbol is
+  // drawn anew without the control's registration.
+  const auto kept = [](const std::vector<BYTE>& bytes) {
+    const tolq::testing::StateImage image = tolq::testing::StateImage::Of(bytes);
+    std::vector<BYTE> sections(sizeof(int32_t), 0xFF);
+    sections.insert(sections.end(), image.sections.begin(), image.sections.end());
+    return std::pair{image.own, tolq::testing::OcxState::Of(sections).records};
+  };
+  EXPECT_EQ(kept(state()), kept(saved)) << "kept byte for byte";
+  struct {
+    int32_t a;
+    tolq::StringValue b;
+  } foo{3, TextValue("x")};
+  Feed(SourceAt("Foo(a, b)\n"), &foo, sizeof foo);  // runs without the control
+  EXPECT_EQ(boxes.Boxes().size(), 1u);
+
+  ASSERT_EQ(gone.Register(), S_OK);
+  ChooseInterface({});
+  ASSERT_NE(Container(), nullptr);
+  EXPECT_NE(Container()->GetControlWnd(), nullptr) << "registered again, the control comes back";
+  EXPECT_EQ(boxes.Boxes().size(), 1u);
+}
+
+TEST_F(ContainerInEditor, TheMembersChosenInTheInterfaceSheetBecomePins) {
+  ChooseTestControl();
+  SetInterfaceEditor(&ShowInterfaceSheet);
+  bool confirmed = false;
+  SheetDriver driver({}, tolq::testing::OnceShown(&tolq::testing::FindThreadSheet, [&](HWND sheet) {
+                       HWND page = reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+                       HWND members = GetDlgItem(page, IDC_AXC_MEMBERS);
+                       const LRESULT foo = SendMessageA(members, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                        reinterpret_cast<LPARAM>("Foo"));
+                       EXPECT_NE(foo, LB_ERR);
+                       SendMessageA(members, LB_SETCURSEL, static_cast<WPARAM>(foo), 0);
+                       SendMessageA(page, WM_COMMAND, MAKEWPARAM(IDC_AXC_MEMBERS, LBN_SELCHANGE),
+                                    reinterpret_cast<LPARAM>(members));
+                       SendMessageA(page, WM_COMMAND, MAKEWPARAM(IDC_AXC_ADD, BN_CLICKED),
+                                    reinterpret_cast<LPARAM>(GetDlgItem(page, IDC_AXC_ADD)));
+                       confirmed = true;
+                       SendMessageA(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+                     }));
+  Command(ID_AXC_CONTROL_INTERFACE);
+  ASSERT_TRUE(confirmed) << "\"OCX-Interface\" did not show";
+  std::vector<std::string> inputs, outputs;
+  for (const BoundaryPin& p : Pins(true))
+    inputs.push_back(p.name);
+  for (const BoundaryPin& p : Pins(false))
+    outputs.push_back(p.name);
+  EXPECT_EQ(inputs, (std::vector<std::string>{"Foo(a, b)\n", "Eigenschaft lesen", "Eigenschaft schreiben"}));
+  EXPECT_EQ(outputs, (std::vector<std::string>{"Foo()\n", "Eigenschaftswert"}));
 }
 
 TEST_F(ContainerInEditor, ACancelledInterfaceLeavesDescriptionAndInsideAsTheyWere) {

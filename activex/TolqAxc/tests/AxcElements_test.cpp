@@ -29,16 +29,20 @@
 #include "Instance.h"
 #include "MessageBoxCapture.h"
 #include "RecorderWiring.h"
+#include "RecordingContainer.h"
 #include "RecordingLibrary.h"
 #include "TestCtlDescription.h"
+#include "TestCtlMembers.h"
 #include "TolqMessages.h"
 #include "VariantMarshal.h"
 
 namespace {
 
+using namespace tolq::axc::testing;
 using namespace tolq::axc;
 using tolq::InFlight;
 using tolq::axc::testing::DeferringHost;
+using tolq::axc::testing::RecordingContainer;
 using tolq::StringValue;
 using tolq::engine::Dispatcher;
 using tolq::engine::Element;
@@ -48,9 +52,6 @@ using tolq::testlib::RecordingElement;
 // The own pin of the element files on either side.
 constexpr int kOwnPin = 1;
 
-// Member ids of the test control.
-enum TestMember : int32_t { kValue = 1, kCaption = 2, kFoo = 3, kTwice = 4, kFire = 7 };
-enum TestEvent : int32_t { kChanged = 1, kQuery = 2, kPing = 3 };
 
 // A call record as it was heard, with its data read while it was in flight.
 struct HeardRecord {
@@ -346,78 +347,6 @@ TEST_F(MapperInEngine, DamagedStateKeepsTheDefaults) {
 
 // ---------------------------------------------------------------------------------------
 // The handler
-
-// A container object that records the calls by name and answers from its script.
-class RecordingContainer final : public IOcxContainer3 {
- public:
-  struct Call {
-    std::string kind;  // "invoke", "get", "put"
-    std::string name;
-    std::vector<VARTYPE> types;  // in DISPPARAMS order
-    std::vector<std::string> values;
-  };
-  std::vector<Call> calls;
-  HRESULT answer = S_OK;
-  VARIANT result{};  // copied into every result
-
-  ~RecordingContainer() { VariantClear(&result); }
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-  HRESULT STDMETHODCALLTYPE CreateControlByProgId(const char*, const RECT*, HWND, OcxContext) override {
-    return E_NOTIMPL;
-  }
-  int STDMETHODCALLTYPE CreateControlByClsid(DWORD, DWORD, DWORD, DWORD, const RECT*, HWND, OcxContext) override {
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE InvokeMethodByName(const char* name, int count, VARIANT* args, VARIANT* out) override {
-    return Record("invoke", name, count, args, out);
-  }
-  HRESULT STDMETHODCALLTYPE GetPropertyByName(const char* name, int count, VARIANT* args, VARIANT* out) override {
-    return Record("get", name, count, args, out);
-  }
-  HRESULT STDMETHODCALLTYPE PutPropertyByName(const char* name, int count, VARIANT* args, VARIANT* out) override {
-    return Record("put", name, count, args, out);
-  }
-  int STDMETHODCALLTYPE SetEventHandlers(const OcxEventHandlerTable*) override { return 0; }
-  int STDMETHODCALLTYPE SetControlRects(const RECT*, const RECT*) override { return 0; }
-  int STDMETHODCALLTYPE ShowControlPropertyFrame(HWND, const char*) override { return 0; }
-  HWND STDMETHODCALLTYPE GetControlWindow() override { return nullptr; }
-  IDispatch* STDMETHODCALLTYPE GetControlDispatch() override { return nullptr; }
-  HRESULT STDMETHODCALLTYPE LoadControlProperties() override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE SaveControlProperties() override { return E_NOTIMPL; }
-  void STDMETHODCALLTYPE SetPropertyReadHandler(OcxPropertyHandler) override {}
-  void STDMETHODCALLTYPE SetPropertyWriteHandler(OcxPropertyHandler) override {}
-  void STDMETHODCALLTYPE SetUserMode(BOOL) override {}
-  void STDMETHODCALLTYPE DeleteThis(unsigned) override {}
-  int STDMETHODCALLTYPE ConnectEvents() override { return 0; }
-  int STDMETHODCALLTYPE SetCallback(IOcxCallback*) override { return 0; }
-  HRESULT STDMETHODCALLTYPE Reserved21(DWORD, DWORD) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Reserved22(DWORD) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Reserved23(DWORD, DWORD, DWORD) override { return E_NOTIMPL; }
-
- private:
-  HRESULT Record(const char* kind, const char* name, int count, VARIANT* args, VARIANT* out) {
-    Call call{kind, name ? name : "(null)", {}, {}};
-    for (int i = 0; i < count && args; ++i) {
-      call.types.push_back(args[i].vt);
-      VARIANT text;
-      VariantInit(&text);
-      call.values.push_back(VariantChangeType(&text, &args[i], 0, VT_BSTR) == S_OK && text.bstrVal
-                                ? std::string(text.bstrVal, text.bstrVal + SysStringLen(text.bstrVal))
-                                : std::string());
-      VariantClear(&text);
-    }
-    calls.push_back(call);
-    if (SUCCEEDED(answer) && out)
-      VariantCopy(out, &result);
-    return answer;
-  }
-};
 
 // The container component as the handler registers with it.
 class RecordingHost final : public ControlHandlerHost {

@@ -14,6 +14,16 @@ namespace tolq::axc::testing {
 using tolq::engine::Dispatcher;
 using tolq::engine::Instance;
 
+// What an element sends through the window route, delivered along its path in `owner`;
+// false for every other message.
+inline bool DeliverDeferred(Instance* owner, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != HM_DEFERREDOUTPUT || !owner || !wParam || !lParam)
+    return false;
+  Dispatcher::Call call(Dispatcher::Get());
+  owner->DeliverMessage(reinterpret_cast<const int*>(lParam), reinterpret_cast<BSTMESSAGE*>(wParam));
+  return true;
+}
+
 class DeferringHost {
  public:
   explicit DeferringHost(Instance* instance) {
@@ -35,15 +45,43 @@ class DeferringHost {
     if (message == WM_NCCREATE)
       SetWindowLongPtrA(window, GWLP_USERDATA,
                         reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams));
-    if (message == HM_DEFERREDOUTPUT && wParam && lParam) {
-      auto* owner = reinterpret_cast<Instance*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-      Dispatcher::Call call(Dispatcher::Get());
-      owner->DeliverMessage(reinterpret_cast<const int*>(lParam), reinterpret_cast<BSTMESSAGE*>(wParam));
+    if (DeliverDeferred(reinterpret_cast<Instance*>(GetWindowLongPtrA(window, GWLP_USERDATA)), message, wParam,
+                        lParam))
       return 0;
-    }
     return DefWindowProcA(window, message, wParam, lParam);
   }
   tolq::UniqueWindow window_;
+};
+
+// An existing host window (a test fixture's view-1 window) that delivers the window route
+// while this object lives; everything else goes to the window's own procedure.
+class DeferringWindow {
+ public:
+  DeferringWindow(HWND window, Instance* instance) : window_(window) {
+    SetPropA(window_, kOwnerProp, instance);
+    previous_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DeferringWindow::Proc)));
+    SetPropA(window_, kPreviousProp, reinterpret_cast<HANDLE>(previous_));
+  }
+  ~DeferringWindow() {
+    SetWindowLongPtrA(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
+    RemovePropA(window_, kPreviousProp);
+    RemovePropA(window_, kOwnerProp);
+  }
+  DeferringWindow(const DeferringWindow&) = delete;
+  DeferringWindow& operator=(const DeferringWindow&) = delete;
+
+ private:
+  static constexpr char kOwnerProp[] = "AxcDeferringOwner";
+  static constexpr char kPreviousProp[] = "AxcDeferringPrevious";
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (DeliverDeferred(static_cast<Instance*>(GetPropA(window, kOwnerProp)), message, wParam, lParam))
+      return 0;
+    return CallWindowProcA(reinterpret_cast<WNDPROC>(GetPropA(window, kPreviousProp)), window, message, wParam,
+                           lParam);
+  }
+  HWND window_;
+  WNDPROC previous_ = nullptr;
 };
 
 

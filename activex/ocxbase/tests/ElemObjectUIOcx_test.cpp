@@ -784,6 +784,24 @@ TEST(OcxHosting, ALiveControlsPropertiesComeBackInTheNextControl) {
   EXPECT_EQ(WindowText(element.GetControlWnd()), "Gespeichert");
 }
 
+TEST(OcxHosting, AReleasedControlLeavesItsPropertiesStored) {
+  HostWindow host;
+  Element element;
+  ASSERT_EQ(element.Create(kTestCtlClsid, &kRect, host.hwnd()), S_OK);
+  VARIANT caption = Text(L"Behalten");
+  EXPECT_EQ(element.PropertyPut("Caption", 1, &caption, nullptr), S_OK);
+  VariantClear(&caption);
+  const std::vector<BYTE> live = SavedState(element);
+  element.ReleaseHostedControl();
+  EXPECT_EQ(element.GetControlWnd(), nullptr);
+  EXPECT_TRUE(element.RecordsStored());
+  EXPECT_EQ(SavedState(element), live) << "saved as the live control saved itself";
+
+  ASSERT_EQ(element.Create(kTestCtlClsid, &kRect, host.hwnd()), S_OK) << "a new container object is made";
+  EXPECT_EQ(element.LoadStoredProperties(), S_OK);
+  EXPECT_EQ(WindowText(element.GetControlWnd()), "Behalten");
+}
+
 TEST(OcxHosting, EveryKindOfPropertyComesBackInTheNextControl) {
   using namespace tolq::testctl;
   State* state = TestCtlState();

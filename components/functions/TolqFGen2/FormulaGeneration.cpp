@@ -49,7 +49,8 @@ bool CGenerator::Generate() {
 
 bool CGenerator::PrepareGeneration(const ComponentNode& container) {
   const tolq::ComPtr<EngineInstance> diagram = diagram_;
-  EngineInstance* opened = tolq::editor::OpenInnerCopy(diagram.get(), container.elementId);
+  EngineInstance* opened = tolq::editor::OpenInnerCopy(
+      diagram.get(), tolq::editor::EnclosingLevels(GetInstancePath()), container.elementId);
   if (!opened)
     return false;  // nothing to build in: text, list and tree stay
   inner_ = tolq::ComPtr<EngineInstance>::Adopt(opened);

@@ -18,6 +18,7 @@
 #include "FormulaComponent.h"
 #include "FormulaParser.h"
 #include "FormulaTesting.h"
+#include "ListViewTexts.h"
 #include "InProcessEngine.h"
 #include "MessageBoxCapture.h"
 #include "SheetDriver.h"
@@ -62,15 +63,6 @@ HWND FindSheet() {
   return found;
 }
 
-std::string Cell(HWND list, int row, int column) {
-  char text[128] = {};
-  LVITEMA item{};
-  item.iSubItem = column;
-  item.pszText = text;
-  item.cchTextMax = sizeof text;
-  SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-  return text;
-}
 
 std::vector<std::string> ComboItems(HWND combo) {
   std::vector<std::string> items;
@@ -189,11 +181,11 @@ TEST_F(FormulaSheet, VariablesPageSetsTypesTriggersAndOptions) {
         HWND list = Control(IDC_VARIABLE_LIST);
         ASSERT_NE(list, nullptr);
         ASSERT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 2);
-        EXPECT_EQ(Cell(list, 0, kNameColumn), "x");
-        EXPECT_EQ(Cell(list, 1, kNameColumn), "y");
-        EXPECT_EQ(Cell(list, 0, kTriggerColumn), "Nein");
+        EXPECT_EQ(tolq::testing::ListViewCellText(list, 0, kNameColumn), "x");
+        EXPECT_EQ(tolq::testing::ListViewCellText(list, 1, kNameColumn), "y");
+        EXPECT_EQ(tolq::testing::ListViewCellText(list, 0, kTriggerColumn), "Nein");
         // Both take the type of the function's argument.
-        EXPECT_EQ(Cell(list, 0, kTypeColumn), "Float");
+        EXPECT_EQ(tolq::testing::ListViewCellText(list, 0, kTypeColumn), "Float");
         // Nothing selected: the details are off.
         EXPECT_FALSE(IsWindowEnabled(Control(IDC_VARIABLE_TYPE)));
         EXPECT_FALSE(IsWindowEnabled(Control(IDC_VARIABLE_TRIGGER)));
@@ -209,9 +201,9 @@ TEST_F(FormulaSheet, VariablesPageSetsTypesTriggersAndOptions) {
         Click(IDC_VARIABLE_TRIGGER);
         Click(IDC_ALL_SET);
         Click(IDC_START_INPUT);
-        EXPECT_EQ(Cell(list, 0, kTriggerColumn), "Ja");
-        EXPECT_EQ(Cell(list, 0, kTypeColumn), "Integer");
-        EXPECT_EQ(Cell(list, 1, kTypeColumn), "Float");
+        EXPECT_EQ(tolq::testing::ListViewCellText(list, 0, kTriggerColumn), "Ja");
+        EXPECT_EQ(tolq::testing::ListViewCellText(list, 0, kTypeColumn), "Integer");
+        EXPECT_EQ(tolq::testing::ListViewCellText(list, 1, kTypeColumn), "Float");
       },
       [&] { Press(PSBTN_OK); },
   });

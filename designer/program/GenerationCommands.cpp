@@ -1,0 +1,301 @@
+#include "designer/program/GenerationCommands.h"
+
+#include <commctrl.h>
+
+#include "CompilerDetection.h"
+#include "DesignerServices.h"
+#include "GenerationResult.h"
+#include "GlueModules.h"
+#include "LibraryFiles.h"
+#include "Module.h"
+#include "SettingsPort.h"
+#include "designer/DesignerRes.h"
+#include "designer/ocx/ComInterfaces.h"
+#include "designer/program/DesignerFrame.h"
+#include "designer/program/DesignerMessages.h"
+#include "designer/program/FileCommands.h"
+#include "ide/core/MessageBoxes.h"
+#include "ide/core/ServiceSettings.h"
+#include "ide/core/WaitCursor.h"
+
+namespace tolq::designer {
+
+static_assert(static_cast<int>(generate::RunStatus::kReady) == IDS_DSG_READY);
+static_assert(static_cast<int>(generate::RunStatus::kCompiling) == IDS_DSG_COMPILING);
+static_assert(static_cast<int>(generate::RunStatus::kGenerating) == IDS_DSG_GENERATING);
+static_assert(static_cast<int>(generate::RunStatus::kCreatingFolders) == IDS_DSG_CREATING_FOLDERS);
+
+namespace {
+
+using generate::UpdateMode;
+
+constexpr const char* kWorkFolderName = "ModanSys";
+
+// The commands refused while a run is under way.
+constexpr int kRefusedCommands[] = {
+    IDC_DSG_NEW,          IDC_DSG_OPEN,
+    IDC_DSG_SAVE,         IDC_DSG_SAVE_AS,
+    IDC_DSG_CLOSE,        IDC_DSG_EXIT,
+    IDC_DSG_RECENT1,      IDC_DSG_RECENT1 + 1,
+    IDC_DSG_RECENT1 + 2,  IDC_DSG_RECENT4,
+    IDC_DSG_GENERATE_ALL, IDC_DSG_GENERATE_CHANGES,
+    IDC_DSG_IMPORT_TYPES, IDC_DSG_GENERATE_COMPONENTS,
+    IDC_DSG_COPY_NEW_GUID, IDC_DSG_GUID_FILE,
+    IDC_DSG_OBJECT_MODULE, IDC_DSG_EXPORT_NAMES,
+};
+
+bool running = false;
+
+// Marks the run as under way for its lifetime, with the refused commands greyed; the menus
+// follow the document again afterwards.
+class RunGuard {
+ public:
+  RunGuard() {
+    running = true;
+    GreyRefusedCommands();
+  }
+  ~RunGuard() {
+    running = false;
+    for (int command : kRefusedCommands)
+      EnableToolButton(static_cast<UINT>(command), true);
+    UpdateDesignerMenus();
+  }
+  RunGuard(const RunGuard&) = delete;
+  RunGuard& operator=(const RunGuard&) = delete;
+
+ private:
+  static void GreyRefusedCommands() {
+    HMENU menu = Designer().frame ? GetMenu(Designer().frame) : nullptr;
+    if (!menu)
+      return;
+    for (int command : kRefusedCommands) {
+      EnableMenuItem(menu, static_cast<UINT>(command), MF_BYCOMMAND | MF_GRAYED);
+      EnableToolButton(static_cast<UINT>(command), false);
+    }
+    DrawMenuBar(Designer().frame);
+  }
+};
+
+class ProgramTools : public GenerationTools, public compile::ComponentFileWriter {
+ public:
+  std::string WorkDir() override { return ModuleFolder(Designer().instance) + kWorkFolderName; }
+  generate::RunDisplay& Display() override {
+    display_ = StatusBarDisplay(Designer().statusBar);
+    return display_;
+  }
+  std::unique_ptr<generate::GlueCompiler> Compiler(UpdateMode mode) override {
+    return std::make_unique<compile::ModuleCompiler>(ProgramCompilerDetection(), mode);
+  }
+  compile::ComponentFileWriter& ComponentFiles() override { return *this; }
+  compile::RegisteredLibraries& Libraries() override { return compile::SystemRegisteredLibraries(); }
+  void ShowCurrentClass() override {}
+
+  // The class symbols and their component files come with the main panel: until then no
+  // component file is written and the pass fails.
+  int WriteComponentFile(CDllDesc&, CElemDesc& cls, UpdateMode) override {
+    DesignerLog(&Designer().settings, WorkDir())
+        .Message("Modan %s kann nicht erzeugt werden", cls.componentFileName.c_str());
+    return compile::kComponentFileNotWritten;
+  }
+
+ private:
+  StatusBarDisplay display_{nullptr};
+};
+
+// Repaints the frame and every window in it.
+void RepaintAll() {
+  if (HWND frame = Designer().frame)
+    RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME | RDW_UPDATENOW);
+}
+
+bool ProjectFolderExists(const CDllDesc& doc) {
+  const DWORD attributes = GetFileAttributesA(doc.GetFolder(CDllDesc::Folder::kProject).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The open document when a command may generate it: none while a run is under way; with
+// `withClasses`, message 540 and none when it has no user class.
+CDllDesc* DocumentToGenerate(bool withClasses) {
+  CDllDesc* doc = Designer().document.get();
+  if (!doc || running)
+    return nullptr;
+  if (withClasses && doc->NextClassId() <= 1) {
+    ShowMessageById(IDS_DSG_NO_CLASSES, MB_OK);
+    return nullptr;
+  }
+  return doc;
+}
+
+// Saves the document before a run: false, with message 541, when it was not saved.
+bool SavedForRun() {
+  if (SaveDocument())
+    return true;
+  ShowMessageById(IDS_DSG_SAVE_BEFORE_GENERATING, MB_OK);
+  return false;
+}
+
+// After a successful registration pass: saved again, the class shown, everything repainted.
+void AfterRegistration(GenerationTools& tools) {
+  SaveDocument();
+  tools.ShowCurrentClass();
+  RepaintAll();
+}
+
+}  // namespace
+
+compile::CompilerDetection& ProgramCompilerDetection() {
+  static compile::CompilerDetection detection(compile::SystemToolChainMachine());
+  return detection;
+}
+
+GenerationTools& ProgramGenerationTools() {
+  static ProgramTools tools;
+  return tools;
+}
+
+HWND StatusBarDisplay::ProgressBar() const {
+  return statusBar_ ? GetDlgItem(statusBar_, kRunProgressBarId) : nullptr;
+}
+
+void StatusBarDisplay::Begin(int range) {
+  HWND bar = ProgressBar();
+  if (!bar)
+    return;
+  SendMessageA(bar, PBM_SETRANGE32, 0, range);
+  SendMessageA(bar, PBM_SETPOS, 0, 0);
+  ShowWindow(bar, SW_SHOW);
+}
+
+void StatusBarDisplay::Step(int steps) {
+  if (HWND bar = ProgressBar())
+    SendMessageA(bar, PBM_DELTAPOS, static_cast<WPARAM>(steps), 0);
+}
+
+void StatusBarDisplay::Status(generate::RunStatus status, const std::string& item) {
+  if (!statusBar_)
+    return;
+  const std::string text = LoadText(static_cast<UINT>(status)) + item;
+  SendMessageA(statusBar_, SB_SETTEXTA, kRunStatusPart, reinterpret_cast<LPARAM>(text.c_str()));
+  UpdateWindow(statusBar_);
+}
+
+void StatusBarDisplay::End() {
+  HWND bar = ProgressBar();
+  if (!bar)
+    return;
+  ShowWindow(bar, SW_HIDE);
+  if (HWND parent = GetParent(bar)) {
+    InvalidateRect(parent, nullptr, TRUE);
+    UpdateWindow(parent);
+  }
+}
+
+bool GenerationRunning() { return running; }
+
+bool RefusedWhileGenerating(int command) {
+  if (!running)
+    return false;
+  for (int refused : kRefusedCommands)
+    if (refused == command)
+      return true;
+  return false;
+}
+
+bool RunGeneration(UpdateMode mode, GenerationTools& tools) {
+  DesignerApp& app = Designer();
+  if (!app.document || running)
+    return false;
+  CDllDesc& doc = *app.document;
+  RunGuard guard;
+  WaitCursor wait;
+  DesignerLog log(&app.settings, tools.WorkDir());
+  generate::GenerationRun run(doc, tools.WorkDir(), &log);
+  run.Log("Starte Generierung von %s", doc.name.c_str());
+  const std::unique_ptr<generate::GlueCompiler> compiler = tools.Compiler(mode);
+  generate::RunSeams seams;
+  seams.display = &tools.Display();
+  seams.compiler = compiler.get();
+  int code = generate::GenerateDll(run, mode, seams);
+  bool registered = false;
+  if (code == generate::kOk) {
+    run.Log("Generiere Modans");
+    code = compile::RegisterGeneratedDll(doc, mode, tools.ComponentFiles(), tools.Libraries(), seams.display);
+    if (code == generate::kOk) {
+      registered = true;
+      AfterRegistration(tools);
+      code = mode == UpdateMode::kChangedOnly ? compile::kUpdated : compile::kGenerated;
+    }
+  }
+  run.Log("Ende der Generierung von %s", doc.name.c_str());
+  ShowGenerationResult(code, run);
+  return registered;
+}
+
+void OnGenerateAll(GenerationTools& tools) {
+  CDllDesc* doc = DocumentToGenerate(true);
+  if (!doc)
+    return;
+  if (ProjectFolderExists(*doc)) {
+    const std::string text = generate::Format(LoadText(IDS_DSG_PROJECT_FOLDER_EXISTS).c_str(),
+                                              doc->GetFolder(CDllDesc::Folder::kProject).c_str());
+    if (ShowMessageText(text, MB_YESNO | MB_ICONQUESTION) != IDYES)
+      return;
+  }
+  if (SavedForRun())
+    RunGeneration(UpdateMode::kFull, tools);
+}
+
+void OnGenerateChanges(GenerationTools& tools) {
+  CDllDesc* doc = DocumentToGenerate(false);
+  if (!doc)
+    return;
+  if (!ProjectFolderExists(*doc)) {
+    OnGenerateAll(tools);
+    return;
+  }
+  if (DocumentToGenerate(true) && SavedForRun())
+    RunGeneration(UpdateMode::kChangedOnly, tools);
+}
+
+void OnGenerateComponentsOnly(GenerationTools& tools) {
+  DesignerApp& app = Designer();
+  if (!DocumentToGenerate(true) || !SavedForRun())
+    return;
+  if (!ProjectFolderExists(*app.document)) {
+    OnGenerateAll(tools);
+    return;
+  }
+  CDllDesc& doc = *app.document;
+  RunGuard guard;
+  WaitCursor wait;
+  DesignerLog log(&app.settings, tools.WorkDir());
+  generate::GenerationRun run(doc, tools.WorkDir(), &log);
+  int code = compile::RegisterGeneratedDll(doc, UpdateMode::kFull, tools.ComponentFiles(), tools.Libraries(),
+                                           &tools.Display());
+  if (code == generate::kOk) {
+    AfterRegistration(tools);
+    code = compile::kUpdated;
+  }
+  generate::WriteIONumbersFile(run);
+  ShowGenerationResult(code, run);
+}
+
+void OnComInterfaceGenerator(HWND parent, GenerationTools& tools) {
+  DesignerApp& app = Designer();
+  std::unique_ptr<CDllDesc> spare;
+  CDllDesc* doc = app.document.get();
+  if (!doc) {
+    spare = std::make_unique<CDllDesc>(&app.settings);
+    doc = spare.get();
+  }
+  DesignerLog log(&app.settings, tools.WorkDir());
+  generate::GenerationRun run(*doc, tools.WorkDir(), &log);
+  ShowComInterfaces(parent, run);
+}
+
+int ShowGenerationResult(int code, generate::GenerationRun& run) {
+  const compile::ResultMessage message = compile::GenerationResultMessage(code, run);
+  return ShowMessageText(message.text, MB_OK | message.icon);
+}
+
+}  // namespace tolq::designer

@@ -1,0 +1,28 @@
+# Builds the DLL of a library that a designer test generated into the folder DIR: every ".cpp"
+# of it compiled with the compiler CXX and the arguments FLAGS into OUT, then linked with the
+# module definition NAME.def and the libraries LIBS into OUT/NAME.dll (the run-time libraries
+# linked in, as every library of this system has them). Fails on the first step
+# that does not succeed. The lists are separated by commas (a command line keeps them whole):
+#   cmake -DCXX=... -DDIR=... -DOUT=... -DNAME=... -DFLAGS=a,b -DLIBS=a,b -P LinkGeneratedLibrary.cmake
+string(REPLACE "," ";" FLAGS "${FLAGS}")
+string(REPLACE "," ";" LIBS "${LIBS}")
+file(REMOVE_RECURSE ${OUT})
+file(MAKE_DIRECTORY ${OUT})
+file(GLOB sources ${DIR}/*.cpp)
+if(NOT sources)
+  message(FATAL_ERROR "no generated sources in ${DIR}")
+endif()
+set(objects)
+foreach(source IN LISTS sources)
+  get_filename_component(name ${source} NAME_WE)
+  execute_process(COMMAND ${CXX} ${FLAGS} -I${DIR} -c ${source} -o ${OUT}/${name}.o RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${source} does not compile")
+  endif()
+  list(APPEND objects ${OUT}/${name}.o)
+endforeach()
+execute_process(COMMAND ${CXX} -shared -static -static-libgcc -static-libstdc++ -Wl,--enable-stdcall-fixup -o ${OUT}/${NAME}.dll ${objects} ${DIR}/${NAME}.def ${LIBS}
+                RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${NAME}.dll does not link")
+endif()
