@@ -17,6 +17,8 @@ inline constexpr std::int32_t kClassElemObject = -2;
 inline constexpr std::int32_t kClassElemObjectUI = -3;
 inline constexpr std::int32_t kClassElemObjectUIWindow = -4;
 inline constexpr std::int32_t kClassElemObjectUIOcx = -5;
+// The GUI-message input of CElemObjectUI.
+inline constexpr std::int32_t kFunctionGuiMessage = -4;
 
 // Flags of a function reference (any non-zero value marks an override); the kRefOn* bits
 // override the user-interface base's handlers.

@@ -18,6 +18,8 @@
 #include "designer/program/DesignerPanel.h"
 #include "designer/program/FileCommands.h"
 #include "designer/program/GenerationCommands.h"
+#include "designer/program/MainPanel.h"
+#include "designer/program/SettingsDialogs.h"
 #include "ide/core/AppState.h"
 #include "ide/core/AttachDiagram.h"
 #include "ide/core/CommandLine.h"
@@ -572,9 +574,16 @@ LRESULT CDesignerDispatcher::OnFrameCommand(int id, HWND window) {
     case IDC_DSG_OLE_GENERATOR:
       OnComInterfaceGenerator(GetActiveWindow(), ProgramGenerationTools());
       return 0;
-    case IDC_DSG_LIBRARY_DATA:
-    case IDC_DSG_VENDOR_DATA:
     case IDC_DSG_OS9:
+      return 0;
+    case IDC_DSG_DELETE_KEY:
+      OnDeleteKey();
+      return 0;
+    case IDC_DSG_LIBRARY_DATA:
+      EditLibraryData();
+      return 0;
+    case IDC_DSG_VENDOR_DATA:
+      EditVendorData();
       return 0;
     case IDC_DSG_EXIT:
       if (CloseDocumentCmd() && app.frame)

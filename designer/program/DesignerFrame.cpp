@@ -15,6 +15,7 @@
 #include "designer/program/DesignerStart.h"
 #include "designer/program/FileCommands.h"
 #include "designer/program/GenerationCommands.h"
+#include "designer/program/MainPanel.h"
 #include "ide/core/AppState.h"
 #include "ide/core/CommandLine.h"
 #include "ide/core/MessageBoxes.h"
@@ -125,6 +126,18 @@ void LayOutFrame(HWND frame) {
     GetWindowRect(app.statusBar, &bar);
     barHeight = bar.bottom - bar.top;
   }
+  // With the main panel the MDI client takes the right two thirds.
+  if (GetMainPanel()) {
+    RECT status{};
+    if (app.statusBar)
+      GetClientRect(app.statusBar, &status);
+    const FrameLayout layout = ComputeFrameLayout(client.right, client.bottom, barsHeight, barHeight, status.right);
+    if (app.mdiClient)
+      MoveWindow(app.mdiClient, layout.mdiClient.left, layout.mdiClient.top,
+                 layout.mdiClient.right - layout.mdiClient.left, layout.mdiClient.bottom - layout.mdiClient.top, TRUE);
+    LayOutMainPanel(layout);
+    return;
+  }
   if (app.mdiClient)
     MoveWindow(app.mdiClient, 0, barsHeight, client.right, client.bottom - barHeight - barsHeight, TRUE);
 }
@@ -178,6 +191,8 @@ void UpdateDesignerMenus() {
   for (UINT command : kToolButtonsWithDocument)
     EnableToolButton(command, open);
   DrawMenuBar(Designer().frame);
+  if (HWND panel = GetMainPanel())
+    SendMessageA(panel, WM_COMMAND, IDC_DSG_PANEL_UPDATE, 0);
 }
 
 void TrimDesignerMenu(HMENU menu, bool internalUse) {

@@ -105,11 +105,10 @@ class GenerationCommandsTest : public DesignerFrameFixture {
  protected:
   void SetUp() override {
     DesignerFrameFixture::SetUp();
-    // The main panel's progress bar in the status bar.
-    progress_ = CreateWindowExA(0, PROGRESS_CLASSA, "", WS_CHILD, 0, 0, 100, 10, Designer().statusBar,
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(tolq::designer::kRunProgressBarId)),
-                                Designer().instance, nullptr);
-    ASSERT_NE(progress_, nullptr);
+    // The main panel's progress bar in the status bar, hidden until a run shows it.
+    progress_ = GetDlgItem(Designer().statusBar, tolq::designer::kRunProgressBarId);
+    ASSERT_NE(progress_, nullptr) << "the main panel made no progress bar";
+    EXPECT_FALSE(GetWindowLongA(progress_, GWL_STYLE) & WS_VISIBLE);
     lib_.StageWorkDir();
     first_ = lib_.AddClass(kClassElemObject, "CErste");
     lib_.AddFunction(*first_, kIoInput, "IN_Wert", "", {{kInteger, "Wert"}}, {});
