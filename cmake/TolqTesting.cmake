@@ -88,10 +88,13 @@ set(TOLQ_TEST_TIMEOUT 600 CACHE STRING "seconds a test program (all suites of a 
 
 set(wine_env ${CMAKE_SOURCE_DIR}/cmake/wine-env.sh)
 # The prefix is a fresh copy of the one the build registered its servers in (the build tools'
-# snapshot, see TolqElementFiles.cmake); without it, it is booted and registered here.
+# snapshot, see TolqElementFiles.cmake); without it, it is booted and registered here. Its
+# desktop is started and waited for here, before the programs that share it start at once: a
+# program that started the desktop itself and whose wait ran out under load could make no
+# top-level window at all.
 set(tools_snapshot ${CMAKE_BINARY_DIR}/wine-tools/snapshot)
 add_test(NAME wine_start
-  COMMAND bash -c "'${wine_env}' reap '${TOLQ_WINE_DIR}' && '${wine_env}' start '${TOLQ_WINE_DIR}' '${tools_snapshot}' && if [ ! -e '${TOLQ_WINE_DIR}/snapshot' ]; then '${wine_env}' register '${TOLQ_WINE_DIR}' '${TOLQ_STAGE_DIR}' && '${wine_env}' snapshot '${TOLQ_WINE_DIR}'; fi")
+  COMMAND bash -c "'${wine_env}' reap '${TOLQ_WINE_DIR}' && '${wine_env}' start '${TOLQ_WINE_DIR}' '${tools_snapshot}' && if [ ! -e '${TOLQ_WINE_DIR}/snapshot' ]; then '${wine_env}' register '${TOLQ_WINE_DIR}' '${TOLQ_STAGE_DIR}' && '${wine_env}' snapshot '${TOLQ_WINE_DIR}'; fi && TOLQ_WINE_DIR='${TOLQ_WINE_DIR}' '${CMAKE_SOURCE_DIR}/cmake/wine-run.sh' '$<TARGET_FILE:tolq_desktop_ready>'")
 set_tests_properties(wine_start PROPERTIES FIXTURES_SETUP wine TIMEOUT 600)
 # Fails when a program with a prefix of its own left anything behind (and ends it).
 add_test(NAME wine_stop COMMAND ${wine_env} stop ${TOLQ_WINE_DIR})

@@ -41,6 +41,16 @@ inline HWND FindThreadSheet() {
   return found;
 }
 
+// The visible property sheet of this thread when it has the caption, or null. (A search of
+// the whole display could find another program's sheet of the same caption.)
+inline HWND FindThreadSheetTitled(const char* caption) {
+  HWND sheet = FindThreadSheet();
+  char text[256] = {};
+  if (sheet)
+    GetWindowTextA(sheet, text, sizeof text);
+  return sheet && lstrcmpA(text, caption) == 0 ? sheet : nullptr;
+}
+
 // The visible dialog of this thread with the caption (a modal box or chooser that a page
 // opened), or null.
 inline HWND FindThreadDialog(const char* caption) {

@@ -188,7 +188,7 @@ class GeneratorEngine : public ::testing::Test {
   }
   tolq::testing::SheetDriver::Step OnPage(const char* caption, std::function<void(HWND page)> work) {
     return [this, caption, work] {
-      sheetDriver->sheet = FindWindowA(nullptr, caption);
+      sheetDriver->sheet = tolq::testing::FindThreadSheetTitled(caption);
       ASSERT_NE(sheetDriver->sheet, nullptr) << caption;
       work(PropSheet_GetCurrentPageHwnd(sheetDriver->sheet));
     };

@@ -222,7 +222,7 @@ TEST_F(StateMemoryEngine, SetUpOnItsPage) {
   const int component = Place();
   tolq::testing::SheetDriver* driver = nullptr;
   const auto page = [&] {
-    driver->sheet = FindWindowA(nullptr, "Eigenschaften Zustandspeicher");
+    driver->sheet = tolq::testing::FindThreadSheetTitled("Eigenschaften Zustandspeicher");
     EXPECT_NE(driver->sheet, nullptr);
     return PropSheet_GetCurrentPageHwnd(driver->sheet);
   };

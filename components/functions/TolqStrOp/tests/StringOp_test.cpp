@@ -226,7 +226,7 @@ class StringOpEngine : public ::testing::Test {
   // Sheet steps.
   tolq::testing::SheetDriver::Step Choose(int function) {
     return [this, function] {
-      sheetDriver->sheet = FindWindowA(nullptr, "Funktionen zum Verarbeiten von Text");
+      sheetDriver->sheet = tolq::testing::FindThreadSheetTitled("Funktionen zum Verarbeiten von Text");
       ASSERT_NE(sheetDriver->sheet, nullptr);
       HWND page = PropSheet_GetCurrentPageHwnd(sheetDriver->sheet);
       HWND combo = GetDlgItem(page, IDC_STROP_FUNCTIONS);
