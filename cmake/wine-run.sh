@@ -56,7 +56,7 @@ started=$(date +%s)
 # A prefix of its own has a desktop still to start: waited for before the program makes its
 # first window (TOLQ_DESKTOP_READY names tolq_desktop_ready, see cmake/tools/DesktopReady.cpp).
 if [ -n "$own" ] && [ -n "${TOLQ_DESKTOP_READY:-}" ]; then
-  wine "$TOLQ_DESKTOP_READY" 120 >"$out" 2>&1 </dev/null || {
+  wine "$TOLQ_DESKTOP_READY" 240 >"$out" 2>&1 </dev/null || {
     rc=$?; echo "wine-run: the desktop of the program's own prefix did not start" >>"$out"; exit $rc; }
 fi
 "${limit[@]}" wine "$@" >>"$out" 2>&1 </dev/null || rc=$?
