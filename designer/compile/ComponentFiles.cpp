@@ -2,18 +2,14 @@
 
 #include <windows.h>
 
+#include "GeneratedFiles.h"
+
 namespace tolq::designer::compile {
-namespace {
 
-bool FileExists(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-}  // namespace
+using generate::FileExists;
 
 std::string ComponentFilePath(const CDllDesc& doc, const CElemDesc& cls) {
-  return doc.GetFolder(CDllDesc::Folder::kComponent) + "\\" + cls.componentFileName + kComponentFileExtension;
+  return generate::JoinPath(doc.GetFolder(CDllDesc::Folder::kComponent), cls.componentFileName + kComponentFileExtension);
 }
 
 ComponentFileStep PrepareComponentFile(const CDllDesc& doc, const CElemDesc& cls, bool onlyIfChanged,
