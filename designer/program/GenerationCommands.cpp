@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "CompilerDetection.h"
+#include "ComponentFiles.h"
 #include "DesignerServices.h"
 #include "GenerationResult.h"
 #include "GlueModules.h"
@@ -90,11 +91,15 @@ class ProgramTools : public GenerationTools, public compile::ComponentFileWriter
   compile::RegisteredLibraries& Libraries() override { return compile::SystemRegisteredLibraries(); }
   void ShowCurrentClass() override {}
 
-  // The class symbols and their component files come with the main panel: until then no
-  // component file is written and the pass fails.
-  int WriteComponentFile(CDllDesc&, CElemDesc& cls, UpdateMode) override {
-    DesignerLog(&Designer().settings, WorkDir())
-        .Message("Modan %s kann nicht erzeugt werden", cls.componentFileName.c_str());
+  // An abstract class's file goes, an unchanged one stays; building a file from the class's
+  // symbol comes with the symbol diagram: until then such a class fails the pass.
+  int WriteComponentFile(CDllDesc& doc, CElemDesc& cls, UpdateMode mode) override {
+    DesignerLog log(&Designer().settings, WorkDir());
+    const compile::ComponentFileStep step =
+        compile::PrepareComponentFile(doc, cls, mode == UpdateMode::kChangedOnly, log);
+    if (step != compile::ComponentFileStep::kBuild)
+      return 0;
+    log.Message("Modan %s kann nicht erzeugt werden", cls.componentFileName.c_str());
     return compile::kComponentFileNotWritten;
   }
 

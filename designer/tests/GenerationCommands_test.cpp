@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ComponentFiles.h"
 #include "DesignerFrameFixture.h"
 #include "GeneratedFiles.h"
 #include "GeneratorFixtures.h"
@@ -332,6 +333,38 @@ TEST_F(GenerationCommandsTest, ComponentsOnlyRunsTheRegistrationPassAndWritesThe
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].text.rfind(c.text, 0), 0u) << boxes.Boxes()[0].text;
     EXPECT_TRUE(FileExists(ProjectPath("Demo.ior")));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The program's writer: an abstract class passes and loses its file, an unchanged class of an
+// update run passes with its file kept, a class whose file must be built from its symbol fails
+// the pass.
+TEST(ProgramComponentFiles, PassWhatNeedsNoSymbol) {
+  using tolq::designer::compile::ComponentFilePath;
+  using tolq::designer::compile::kComponentFileNotWritten;
+  struct Case {
+    const char* what;
+    std::uint32_t flags;
+    UpdateMode mode;
+    int result;
+  };
+  const Case cases[] = {
+      {"abstract", kClassAbstract | kClassComponentFile, UpdateMode::kFull, 0},
+      {"unchanged, update run", 0, UpdateMode::kChangedOnly, 0},
+      {"unchanged, full run", 0, UpdateMode::kFull, kComponentFileNotWritten},
+      {"marked, update run", kClassComponentFile, UpdateMode::kChangedOnly, kComponentFileNotWritten},
+  };
+  for (const Case& c : cases) {
+    DemoLibrary lib;
+    CElemDesc* cls = lib.AddClass(kClassElemObject, "CZaehler", 0);
+    cls->flags = c.flags;
+    WriteBytes(ComponentFilePath(lib.Doc(), *cls), "alte Modan");
+    tolq::designer::compile::ComponentFileWriter& writer = tolq::designer::ProgramGenerationTools().ComponentFiles();
+    EXPECT_EQ(writer.WriteComponentFile(lib.Doc(), *cls, c.mode), c.result) << c.what;
   }
 }
 

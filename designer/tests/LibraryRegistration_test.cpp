@@ -1,10 +1,12 @@
 // The registration pass after a generation run: its order, a component file that is not
-// written, and the registry and library calls of the running system.
+// written, what becomes of a class's file before its symbol is needed, and the registry and
+// library calls of the running system.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "ComponentFiles.h"
 #include "GeneratorFixtures.h"
 #include "LibraryRegistration.h"
 #include "RegistryKeyAside.h"
@@ -74,6 +76,62 @@ TEST(LibraryRegistration, UnregisterWriteEveryComponentFileRegisterAgain) {
     EXPECT_EQ(RegisterGeneratedDll(lib.Doc(), UpdateMode::kFull, log, log, nullptr), c.code) << c.what;
     EXPECT_EQ(log.calls, c.calls) << c.what;
   }
+}
+
+// An abstract class's file is deleted; an unchanged class's existing file is left alone in an
+// update run; everything else is built. Each decision is logged after the file's path.
+TEST(LibraryRegistration, WhatBecomesOfAComponentFileBeforeItsSymbol) {
+  constexpr const char* kAbstractLine = "abstrakt definiert";
+  constexpr const char* kUnchangedLine = "nicht verändert";
+  constexpr const char* kOldBytes = "alte Modan";
+  struct Case {
+    const char* what;
+    std::uint32_t flags;
+    bool onlyIfChanged;
+    bool fileThere;
+    ComponentFileStep step;
+    bool fileAfter;
+    const char* logged;  // the line after the path; null: none
+  };
+  const Case cases[] = {
+      {"abstract, its file there", kClassAbstract, true, true, ComponentFileStep::kDeleted, false, kAbstractLine},
+      {"abstract, no file", kClassAbstract | kClassComponentFile, false, false, ComponentFileStep::kDeleted, false,
+       kAbstractLine},
+      {"unchanged in an update run", 0, true, true, ComponentFileStep::kUnchanged, true, kUnchangedLine},
+      {"unchanged in a full run", 0, false, true, ComponentFileStep::kBuild, true, nullptr},
+      {"marked in an update run", kClassComponentFile, true, true, ComponentFileStep::kBuild, true, nullptr},
+      {"unchanged but its file missing", 0, true, false, ComponentFileStep::kBuild, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    DemoLibrary lib;
+    lib.settings.SetNumber("", "Logging", 1);
+    lib.settings.SetText("", "LogFile", lib.Path("Log.txt"));
+    CElemDesc* cls = lib.AddClass(kClassElemObject, "CZaehler");
+    cls->flags = c.flags;
+    const std::string path = ComponentFilePath(lib.Doc(), *cls);
+    EXPECT_EQ(path, lib.Doc().GetFolder(CDllDesc::Folder::kComponent) + "\\Zaehler.wvr") << c.what;
+    if (c.fileThere)
+      WriteBytes(path, kOldBytes);
+    DesignerLog log(&lib.settings, lib.Path("ModanSys"));
+    EXPECT_EQ(PrepareComponentFile(lib.Doc(), *cls, c.onlyIfChanged, log), c.step) << c.what;
+    EXPECT_EQ(GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES, c.fileAfter) << c.what;
+    if (c.fileAfter) {
+      EXPECT_EQ(ReadBytes(path), kOldBytes) << c.what << ": the file untouched";
+    }
+    const std::string logText = lib.Read("Log.txt");
+    EXPECT_NE(logText.find("Erzeuge Modan " + path), std::string::npos) << c.what << "\n" << logText;
+    if (c.logged) {
+      EXPECT_NE(logText.find(c.logged), std::string::npos) << c.what << "\n" << logText;
+    } else {
+      EXPECT_EQ(logText.find("\r\n"), logText.size() - 2) << c.what << ": only the path\n" << logText;
+    }
+  }
+
+  DemoLibrary lib;
+  DesignerLog log(&lib.settings, lib.Path("ModanSys"));
+  EXPECT_EQ(PrepareComponentFile(lib.Doc(), *lib.Doc().FindClass(kClassElemObject), false, log),
+            ComponentFileStep::kNothing)
+      << "a standard base class has no file";
 }
 
 TEST(LibraryRegistration, TheRunningSystemsRegistryAndLibraries) {
