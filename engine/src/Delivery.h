@@ -122,6 +122,11 @@ class Dispatcher {
   // to `handler` on the direct path, else through ITolqDll.
   [[gnu::always_inline]] inline void Hand(DeliveryContext* c, Element& target, DirectHandler handler, int input,
                                           void* data, int size);
+  // The two halves of Hand; the input is read only by the one that passes it on.
+  [[gnu::always_inline]] inline void HandDirect(DeliveryContext* c, Element& target, DirectHandler handler,
+                                                void* data);
+  [[gnu::always_inline]] inline void HandThroughCom(DeliveryContext* c, Element& target, int input, void* data,
+                                                    int size);
   [[gnu::always_inline]] inline void Walk(Instance& instance, FanOutRange range, void* data, int size);
   // Route when the source's table is missing or old, or the instance takes the full path.
   void RouteOtherwise(Instance& instance, Diagram& level, Element& source, int output, void* data, int size);
@@ -174,26 +179,39 @@ void Dispatcher::DeliverHop(Instance& instance, const Hop& hop, void* data, int 
   }
   if (--deliveriesLeft_ < 0 && !PassBudget(instance)) [[unlikely]]
     return;
-  Hand(c, target, hop.handler, hop.input, data, size);
+  if (const DirectHandler handler = hop.handler) [[likely]]
+    HandDirect(c, target, handler, data);
+  else
+    HandThroughCom(c, target, hop.input, data, size);
 }
 
 void Dispatcher::Hand(DeliveryContext* c, Element& target, DirectHandler handler, int input, void* data, int size) {
+  if (handler)
+    HandDirect(c, target, handler, data);
+  else
+    HandThroughCom(c, target, input, data, size);
+}
+
+void Dispatcher::HandDirect(DeliveryContext* c, Element& target, DirectHandler handler, void* data) {
   c->scpu.elementId = target.id;
   c->target = &target;
   top_ = c;
-  if (handler) {
-    const DirectElementSide& direct = target.direct;
-    SCPU* const outer = *direct.context;
-    *direct.context = &c->scpu;
-    handler(direct.element, data);
-    if (*direct.context != &c->scpu) [[unlikely]]
-      direct.contextLost(direct.element);
-    *direct.context = outer;
-    top_ = c - 1;
-  } else {
-    target.deliveryTarget->DeliverMessage(&c->scpu, target.id, input, data, size);
-    --top_;  // nested deliveries leave top_ as they found it: `c` again
-  }
+  const DirectElementSide& direct = target.direct;
+  SCPU* const outer = *direct.context;
+  *direct.context = &c->scpu;
+  handler(direct.element, data);
+  if (*direct.context != &c->scpu) [[unlikely]]
+    direct.contextLost(direct.element);
+  *direct.context = outer;
+  top_ = c - 1;
+}
+
+void Dispatcher::HandThroughCom(DeliveryContext* c, Element& target, int input, void* data, int size) {
+  c->scpu.elementId = target.id;
+  c->target = &target;
+  top_ = c;
+  target.deliveryTarget->DeliverMessage(&c->scpu, target.id, input, data, size);
+  --top_;  // nested deliveries leave top_ as they found it: `c` again
 }
 
 void Dispatcher::Walk(Instance& instance, FanOutRange range, void* data, int size) {
