@@ -238,7 +238,7 @@ void Dispatcher::RouteOtherwise(Instance& instance, Diagram& level, Element& sou
     return RouteLogged(instance, level, source, output, data, size);
   const FanOutSet& set = RebuildFanOut(instance, level, source);
   if (static_cast<unsigned>(output) < set.outputs)
-    Walk(instance, set.ranges[output], data, size);
+    Walk(&instance, set.ranges[output], data, size);
 }
 
 void Dispatcher::RouteOtherwiseInnermost(DeliveryContext* c, int output, void* data, int size) {

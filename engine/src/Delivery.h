@@ -116,13 +116,19 @@ class Dispatcher {
   bool Run(Instance& instance, Diagram& level, Element& target, int input, void* data, int size, bool logInput);
   // The loop guard's look once the budget is spent: false drops the delivery.
   bool PassBudget(Instance& instance);
-  // One hop of a fan-out.
-  [[gnu::always_inline]] inline void DeliverHop(Instance& instance, const Hop& hop, void* data, int size);
+  // One hop of a fan-out of `instance`; null: of the innermost delivery's, which routes (read
+  // only off the short path, so that the walk keeps nothing for it across the hops).
+  [[gnu::always_inline]] inline void DeliverHop(Instance* instance, const Hop& hop, void* data, int size);
   // Hands the delivery to the target in slot `c`, which is the innermost while it runs:
   // to `handler` on the direct path, else through ITolqDll.
   [[gnu::always_inline]] inline void Hand(DeliveryContext* c, Element& target, DirectHandler handler, int input,
                                           void* data, int size);
-  [[gnu::always_inline]] inline void Walk(Instance& instance, FanOutRange range, void* data, int size);
+  // The two halves of Hand; the input is read only by the one that passes it on.
+  [[gnu::always_inline]] inline void HandDirect(DeliveryContext* c, Element& target, DirectHandler handler,
+                                                void* data);
+  [[gnu::always_inline]] inline void HandThroughCom(DeliveryContext* c, Element& target, int input, void* data,
+                                                    int size);
+  [[gnu::always_inline]] inline void Walk(Instance* instance, FanOutRange range, void* data, int size);
   // Route when the source's table is missing or old, or the instance takes the full path.
   void RouteOtherwise(Instance& instance, Diagram& level, Element& source, int output, void* data, int size);
   // Route for the receiving element of the innermost delivery, slot `c`.
@@ -161,42 +167,57 @@ void LogCrossing(Instance& instance, const Diagram& from, const Hop& hop);
 
 // ---- The hot path, compiled into the message engine's entries ---------------------------
 
-void Dispatcher::DeliverHop(Instance& instance, const Hop& hop, void* data, int size) {
+void Dispatcher::DeliverHop(Instance* routing, const Hop& hop, void* data, int size) {
+  // Between hops the routing delivery is the innermost again, and its slot keeps its instance.
+  const auto instance = [&]() -> Instance& { return routing ? *routing : *top_->instance; };
   Element& target = *hop.target;
   DeliveryContext* const c = top_ + 1;
   // A slot holds its level only up to the depth threshold, so the depth needs no check here.
   if (!target.deliveryTarget || c->cached != hop.level) [[unlikely]] {
     if (&target == &TopLevelExit())
-      instance.LeaveTopLevel(hop.input, data, size);
+      instance().LeaveTopLevel(hop.input, data, size);
     else
-      DeliverEntering(instance, *hop.level, target, hop.input, data, size);
+      DeliverEntering(instance(), *hop.level, target, hop.input, data, size);
     return;
   }
-  if (--deliveriesLeft_ < 0 && !PassBudget(instance)) [[unlikely]]
+  if (--deliveriesLeft_ < 0 && !PassBudget(instance())) [[unlikely]]
     return;
-  Hand(c, target, hop.handler, hop.input, data, size);
+  if (const DirectHandler handler = hop.handler) [[likely]]
+    HandDirect(c, target, handler, data);
+  else
+    HandThroughCom(c, target, hop.input, data, size);
 }
 
 void Dispatcher::Hand(DeliveryContext* c, Element& target, DirectHandler handler, int input, void* data, int size) {
+  if (handler)
+    HandDirect(c, target, handler, data);
+  else
+    HandThroughCom(c, target, input, data, size);
+}
+
+void Dispatcher::HandDirect(DeliveryContext* c, Element& target, DirectHandler handler, void* data) {
   c->scpu.elementId = target.id;
   c->target = &target;
   top_ = c;
-  if (handler) {
-    const DirectElementSide& direct = target.direct;
-    SCPU* const outer = *direct.context;
-    *direct.context = &c->scpu;
-    handler(direct.element, data);
-    if (*direct.context != &c->scpu) [[unlikely]]
-      direct.contextLost(direct.element);
-    *direct.context = outer;
-    top_ = c - 1;
-  } else {
-    target.deliveryTarget->DeliverMessage(&c->scpu, target.id, input, data, size);
-    --top_;  // nested deliveries leave top_ as they found it: `c` again
-  }
+  const DirectElementSide& direct = target.direct;
+  SCPU* const outer = *direct.context;
+  *direct.context = &c->scpu;
+  handler(direct.element, data);
+  if (*direct.context != &c->scpu) [[unlikely]]
+    direct.contextLost(direct.element);
+  *direct.context = outer;
+  top_ = c - 1;
 }
 
-void Dispatcher::Walk(Instance& instance, FanOutRange range, void* data, int size) {
+void Dispatcher::HandThroughCom(DeliveryContext* c, Element& target, int input, void* data, int size) {
+  c->scpu.elementId = target.id;
+  c->target = &target;
+  top_ = c;
+  target.deliveryTarget->DeliverMessage(&c->scpu, target.id, input, data, size);
+  --top_;  // nested deliveries leave top_ as they found it: `c` again
+}
+
+void Dispatcher::Walk(Instance* instance, FanOutRange range, void* data, int size) {
   for (const Hop* hop = range.first; hop != range.last; ++hop)
     DeliverHop(instance, *hop, data, size);
 }
@@ -207,7 +228,7 @@ void Dispatcher::Route(Instance& instance, Diagram& level, Element& source, int 
   if (set->version != instance.routeStamp()) [[unlikely]]
     return RouteOtherwise(instance, level, source, output, data, size);
   if (static_cast<unsigned>(output) < set->outputs)
-    Walk(instance, set->ranges[output], data, size);
+    Walk(&instance, set->ranges[output], data, size);
 }
 
 void Dispatcher::RouteInnermost(DeliveryContext* c, int output, void* data, int size) {
@@ -216,7 +237,7 @@ void Dispatcher::RouteInnermost(DeliveryContext* c, int output, void* data, int 
   if (set->version != instance.routeStamp()) [[unlikely]]
     return RouteOtherwiseInnermost(c, output, data, size);
   if (static_cast<unsigned>(output) < set->outputs)
-    Walk(instance, set->ranges[output], data, size);
+    Walk(nullptr, set->ranges[output], data, size);
 }
 
 HRESULT Dispatcher::RouteOutput(SCPU* ctx, int elementId, int output, void* data, int size) {
