@@ -84,6 +84,14 @@ bool CancelInterface(HWND, OcxControlDescription& description, IOcxContainer3*) 
   return false;
 }
 
+// The members of the must-show: Foo, the put accessor of Value, Twice, Fire and the events
+// Changed and Query (whose answer is passed by reference).
+std::vector<Chosen> MustShowMembers() {
+  return {{kValue, tolq::ax::kInvokePut, false}, {kFoo, tolq::ax::kInvokeMethod, false},
+          {kTwice, tolq::ax::kInvokeMethod, false}, {kFire, tolq::ax::kInvokeMethod, false},
+          {kChanged, tolq::ax::kInvokeMethod, true}, {kQuery, tolq::ax::kInvokeMethod, true}};
+}
+
 class ContainerInEditor : public EngineEditor {
  protected:
   std::vector<Placement> Placements() const override { return {{kContainerFile, kCentre, {64, 32}}}; }
@@ -227,6 +235,29 @@ class ContainerInEditor : public EngineEditor {
     return tolq::testlib::SavedElementState(*tolq::testlib::LibraryElement(Engine(), Component(), CLSID_TolqAxc));
   }
 
+  // The second build of the test control registered and chosen with the must-show members;
+  // its control made.
+  void ChooseGoneControl(tolq::testing::GoneControl& gone) {
+    ASSERT_TRUE(gone.Ready());
+    ASSERT_EQ(gone.Register(), S_OK);
+    ChooseTestControl("TolqTestCtlGone");
+    ChooseInterface(MustShowMembers());
+    ASSERT_NE(Container(), nullptr);
+    ASSERT_NE(Container()->GetControlWnd(), nullptr) << "the control was made while it was registered";
+  }
+  // The control gone: reported once, and the container configured without it, its records as
+  // they were in `saved`.
+  void ExpectKeptWithoutControl(const MessageBoxCapture& boxes, const std::vector<BYTE>& saved) {
+    ASSERT_EQ(boxes.Boxes().size(), 1u) << "the missing control is reported once";
+    EXPECT_EQ(boxes.Boxes()[0].text, "Das Objekt konnte nicht gefunden werden.");
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Tolq ActiveX-Container");
+    CActiveXContainer* container = Container();
+    ASSERT_NE(container, nullptr);
+    EXPECT_TRUE(container->IsConfigured());
+    EXPECT_EQ(container->GetControlWnd(), nullptr);
+    EXPECT_EQ(KeptRecords(ContainerState()), KeptRecords(saved)) << "kept byte for byte";
+  }
+
   InterfaceEditor previousEditor_ = nullptr;
   tolq::testing::HostWindow view1_;
   struct OpenedDiagram {
@@ -236,14 +267,6 @@ class ContainerInEditor : public EngineEditor {
   };
   std::vector<OpenedDiagram> opened_;
 };
-
-// The members of the must-show: Foo, the put accessor of Value, Twice, Fire and the events
-// Changed and Query (whose answer is passed by reference).
-std::vector<Chosen> MustShowMembers() {
-  return {{kValue, tolq::ax::kInvokePut, false}, {kFoo, tolq::ax::kInvokeMethod, false},
-          {kTwice, tolq::ax::kInvokeMethod, false}, {kFire, tolq::ax::kInvokeMethod, false},
-          {kChanged, tolq::ax::kInvokeMethod, true}, {kQuery, tolq::ax::kInvokeMethod, true}};
-}
 
 TEST_F(ContainerInEditor, ChoosingTheControlGivesThePropertyPins) {
   MessageBoxCapture boxes;
@@ -314,6 +337,11 @@ TEST_F(ContainerInEditor, ChosenMembersGiveTheirPinsAgainAtEveryRebuild) {
 tolq::StringValue TextValue(const char* text) {
   return {static_cast<int32_t>(std::strlen(text)), const_cast<char*>(text)};
 }
+// Foo's two arguments, as its input pin carries them.
+struct FooArguments {
+  int32_t a;
+  tolq::StringValue b;
+};
 
 TEST_F(ContainerInEditor, ValuesAtThePinsCallTheControlAndItsAnswersAndEventsLeave) {
   ChooseTestControl();
@@ -357,10 +385,7 @@ TEST_F(ContainerInEditor, ValuesAtThePinsCallTheControlAndItsAnswersAndEventsLea
   }
 
   SCOPED_TRACE("a method with parameters and result");
-  struct FooArguments {
-    int32_t a;
-    tolq::StringValue b;
-  } foo{3, TextValue("x")};
+  FooArguments foo{3, TextValue("x")};
   Feed(SourceAt("Foo(a, b)\n"), &foo, sizeof foo);
   EXPECT_EQ(control->recorded.lastMember, kFoo);
   EXPECT_EQ(control->recorded.lastArgCount, 2u);
@@ -429,29 +454,18 @@ TEST_F(ContainerInEditor, EditingAndRunningSwitchTheControlsWindowAndUserMode) {
 
 TEST_F(ContainerInEditor, AControlThatIsGoneIsReportedOnceAndTheContainerKeepsItsRecords) {
   tolq::testing::GoneControl gone;
-  ASSERT_TRUE(gone.Ready());
-  ASSERT_EQ(gone.Register(), S_OK);
-  ChooseTestControl("TolqTestCtlGone");
-  ChooseInterface(MustShowMembers());
-  ASSERT_NE(Container(), nullptr);
-  ASSERT_NE(Container()->GetControlWnd(), nullptr) << "the control was made while it was registered";
+  ChooseGoneControl(gone);
+  if (HasFatalFailure())
+    return;
   const std::vector<BYTE> saved = ContainerState();
 
   ASSERT_EQ(gone.Unregister(), S_OK);
   MessageBoxCapture boxes;
   ChooseInterface({});  // the same choice again: the rebuilt component is attached anew
-  ASSERT_EQ(boxes.Boxes().size(), 1u);
-  EXPECT_EQ(boxes.Boxes()[0].text, "Das Objekt konnte nicht gefunden werden.");
-  EXPECT_EQ(boxes.Boxes()[0].caption, "Tolq ActiveX-Container");
-  CActiveXContainer* container = Container();
-  ASSERT_NE(container, nullptr);
-  EXPECT_TRUE(container->IsConfigured());
-  EXPECT_EQ(container->GetControlWnd(), nullptr);
-  EXPECT_EQ(KeptRecords(ContainerState()), KeptRecords(saved)) << "kept byte for byte";
-  struct {
-    int32_t a;
-    tolq::StringValue b;
-  } foo{3, TextValue("x")};
+  ExpectKeptWithoutControl(boxes, saved);
+  if (HasFatalFailure())
+    return;
+  FooArguments foo{3, TextValue("x")};
   Feed(SourceAt("Foo(a, b)\n"), &foo, sizeof foo);  // runs without the control
   EXPECT_EQ(boxes.Boxes().size(), 1u);
 
@@ -464,12 +478,9 @@ TEST_F(ContainerInEditor, AControlThatIsGoneIsReportedOnceAndTheContainerKeepsIt
 
 TEST_F(ContainerInEditor, ADiagramWhoseControlIsGoneOpensRunsAndKeepsTheControlForItsReturn) {
   tolq::testing::GoneControl gone;
-  ASSERT_TRUE(gone.Ready());
-  ASSERT_EQ(gone.Register(), S_OK);
-  ChooseTestControl("TolqTestCtlGone");
-  ChooseInterface(MustShowMembers());
-  ASSERT_NE(Container(), nullptr);
-  ASSERT_NE(Container()->GetControlWnd(), nullptr) << "the control was made while it was registered";
+  ChooseGoneControl(gone);
+  if (HasFatalFailure())
+    return;
   constexpr int32_t kStoredValue = 31;
   int32_t value = kStoredValue;
   Feed(SourceAt("Value()\n"), &value, sizeof value);
@@ -484,24 +495,15 @@ TEST_F(ContainerInEditor, ADiagramWhoseControlIsGoneOpensRunsAndKeepsTheControlF
     MessageBoxCapture boxes;
     Open(configured.c_str());
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(boxes.Boxes().size(), 1u) << "the missing control is reported once";
-    EXPECT_EQ(boxes.Boxes()[0].text, "Das Objekt konnte nicht gefunden werden.");
-    EXPECT_EQ(boxes.Boxes()[0].caption, "Tolq ActiveX-Container");
-    CActiveXContainer* container = Container();
-    ASSERT_NE(container, nullptr);
-    EXPECT_TRUE(container->IsConfigured());
-    EXPECT_EQ(container->GetControlWnd(), nullptr);
+    ExpectKeptWithoutControl(boxes, saved);
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(Pins(true), inputs);
     EXPECT_EQ(Pins(false), outputs);
-    EXPECT_EQ(KeptRecords(ContainerState()), KeptRecords(saved)) << "kept byte for byte";
     ASSERT_EQ(Diagram()->Save(savedWithout.c_str()), 0);
 
     std::vector<int32_t> fooResults;
     Hear("Foo()\n", [&](const void* data) { fooResults.push_back(*static_cast<const int32_t*>(data)); });
-    struct {
-      int32_t a;
-      tolq::StringValue b;
-    } foo{3, TextValue("x")};
+    FooArguments foo{3, TextValue("x")};
     Feed(SourceAt("Foo(a, b)\n"), &foo, sizeof foo);
     EXPECT_TRUE(fooResults.empty()) << "the diagram runs; without the control nothing answers";
     EXPECT_EQ(boxes.Boxes().size(), 1u);
