@@ -20,6 +20,7 @@
 
 #include "BuildCommand.h"
 #include "DBError.h"
+#include "EmptyDiagramInStagedProgram.h"
 #include "MenuChooser.h"
 #include "MessageBoxCapture.h"
 #include "PaletteSteps.h"
@@ -189,35 +190,13 @@ TEST_F(DatabaseEndToEnd, NavigatorAndErrorInfoFromTheRegisterRunAndSurviveSaving
   std::printf("in the program's windows after %.1f s\n", (GetTickCount() - start) / 1000.0);
 }
 
-// The staged program started on a copy of its empty diagram, on a machine as installed: no
-// settings of the user's own, the standard registers listed.
-class DatabaseInStagedProgram : public ::testing::Test {
+// The staged program started on a copy of its empty diagram.
+class DatabaseInStagedProgram : public EmptyDiagramInStagedProgram {
  protected:
-  static constexpr DWORD kStartWait = 120000;  // emulated starts are slow
-  static constexpr DWORD kStepWait = 60000;
-
-  void SetUp() override {
-    ASSERT_FALSE(registers_.root.empty()) << "no standard register list in " << StageFolder();
-    RegDeleteTreeA(HKEY_CURRENT_USER, registers_.root.c_str());
-    RegDeleteTreeA(HKEY_LOCAL_MACHINE, registers_.root.c_str());
-    ASSERT_TRUE(InstallStandardRegisters(registers_));
-    ASSERT_TRUE(RestoreInstalledRuntimeKey());
-    const std::string empty = StageFolder() + "\\Tolqide\\noname.wvr";
-    ASSERT_TRUE(CopyFileA(empty.c_str(), diagram_.c_str(), FALSE)) << empty;
-  }
-  void TearDown() override {
-    ide_.End();
-    RegDeleteTreeA(HKEY_CURRENT_USER, registers_.root.c_str());
-    RegDeleteTreeA(HKEY_LOCAL_MACHINE, registers_.root.c_str());
-    DeleteFileA(diagram_.c_str());
-    RemoveDirectoryA(folder_.c_str());
-  }
+  DatabaseInStagedProgram() : EmptyDiagramInStagedProgram("tolq-db-staged-", "Datenbank.wvr") {}
 
   // The program's shown dialog with the caption, or null.
-  HWND FindDialog(const char* caption) const {
-    HWND dialog = FindWindowA(kDialogClass, caption);
-    return dialog && IsWindowVisible(dialog) && ProcessOf(dialog) == ide_.Id() ? dialog : nullptr;
-  }
+  HWND FindDialog(const char* caption) const { return FindShownDialog(ide_.Id(), caption); }
 
   // The control of the sheet's current page, once the page shows it; null when it did not come.
   HWND PageControl(HWND sheet, int id) const {
@@ -246,10 +225,6 @@ class DatabaseInStagedProgram : public ::testing::Test {
     return state;
   }
 
-  const StandardRegisterList registers_ = ReadStandardRegisterList();  // its root: the program's settings
-  const std::string folder_ = ScratchFolder("tolq-db-staged-");
-  const std::string diagram_ = folder_ + "\\Datenbank.wvr";
-  StagedProgram ide_;
 };
 
 // A round of a component's sheet: opened from the component's menu, a box of its first page

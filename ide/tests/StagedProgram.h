@@ -74,6 +74,12 @@ inline HWND FindProcessWindow(DWORD processId, const char* className, bool (*acc
   return search.found;
 }
 
+// The process's shown dialog with the caption, or null.
+inline HWND FindShownDialog(DWORD processId, const char* caption) {
+  HWND dialog = FindWindowA(kDialogClass, caption);
+  return dialog && IsWindowVisible(dialog) && ProcessOf(dialog) == processId ? dialog : nullptr;
+}
+
 // The same, shown or hidden (a program in its run mode may keep its frame hidden).
 inline HWND FindHiddenOrShownProcessWindow(DWORD processId, const char* className) {
   ProcessWindowSearch search{processId, className, nullptr, nullptr, false};

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -83,6 +84,14 @@ bool CancelInterface(HWND, OcxControlDescription& description, IOcxContainer3*) 
   return false;
 }
 
+// The members of the must-show: Foo, the put accessor of Value, Twice, Fire and the events
+// Changed and Query (whose answer is passed by reference).
+std::vector<Chosen> MustShowMembers() {
+  return {{kValue, tolq::ax::kInvokePut, false}, {kFoo, tolq::ax::kInvokeMethod, false},
+          {kTwice, tolq::ax::kInvokeMethod, false}, {kFire, tolq::ax::kInvokeMethod, false},
+          {kChanged, tolq::ax::kInvokeMethod, true}, {kQuery, tolq::ax::kInvokeMethod, true}};
+}
+
 class ContainerInEditor : public EngineEditor {
  protected:
   std::vector<Placement> Placements() const override { return {{kContainerFile, kCentre, {64, 32}}}; }
@@ -102,11 +111,33 @@ class ContainerInEditor : public EngineEditor {
   }
   void TearDown() override {
     SetInterfaceEditor(previousEditor_);
+    // The diagrams opened from files go first, each out of its window, the latest first.
+    while (!opened_.empty()) {
+      if (registry_)
+        registry_->RemoveWindow(opened_.back().window->hwnd());
+      opened_.pop_back();
+    }
     EngineEditor::TearDown();
     tolq::ReleaseSystemService();
   }
 
-  Instance& Engine() const { return *static_cast<Instance*>(instance_.get()); }
+  // The diagram the test works on: the newest one opened from a file, else the new one.
+  EngineInstance* Diagram() const { return opened_.empty() ? instance_.get() : opened_.back().instance.get(); }
+  Instance& Engine() const { return *static_cast<Instance*>(Diagram()); }
+  // The diagram saved in `path` opened as a document opens it: the user-interface view given,
+  // then shown in a window of its own. It is the diagram the test works on from then on.
+  void Open(const char* path) {
+    EngineInstance* loaded = nullptr;
+    ASSERT_EQ(service_->LoadDiagram(path, &loaded), ENGINE_OK) << path;
+    OpenedDiagram opened{tolq::ComPtr<EngineInstance>::Adopt(loaded), std::make_unique<tolq::testing::HostWindow>(),
+                         std::make_unique<HostAttachment>()};
+    HWND view = view1_.hwnd();
+    GUIMESSAGE hostWindow{GUIMSG_HOSTWINDOW, nullptr, SHELL_VIEW, &view};
+    opened.instance->SendGuiMessage(&hostWindow);
+    AttachTo(opened.instance.get(), opened.window->hwnd(), opened.attachment.get());
+    root_ = opened.instance->GetComponent(1);
+    opened_.push_back(std::move(opened));
+  }
   // The container: the one component of the diagram.
   ComponentNode* Node() const { return OnlyComponent(); }
   int Component() const {
@@ -135,7 +166,7 @@ class ContainerInEditor : public EngineEditor {
     ToContainer({GUIMSG_INIT, nullptr, 0, &segment});
     CommandRecord record{0, nullptr, 0, id};
     GUIMESSAGE gui{GUIMSG_COMMAND, nullptr, 0, &record};
-    instance_->SendGuiMessage(&gui);
+    Diagram()->SendGuiMessage(&gui);
   }
   // "Eigenschaften": the control named `name` chosen in "OCX-Controls" once the dialog shows.
   void ChooseTestControl(const char* name = "TolqTestCtl") {
@@ -190,17 +221,52 @@ class ContainerInEditor : public EngineEditor {
     tolq::testlib::WireToRecorder(Engine(), Component(), OwnPin(false, name), recorder);
   }
   void Feed(int source, void* data, int size) { tolq::testlib::Feed(Engine(), source, data, size); }
+  // The container's own records and the control's stored properties (section -4, the first
+  // one) of the state `bytes`: what a container without its control keeps. The symbol is
+  // drawn anew from the control's registration.
+  static std::pair<std::vector<std::vector<BYTE>>, std::vector<std::vector<BYTE>>> KeptRecords(
+      const std::vector<BYTE>& bytes) {
+    const tolq::testing::StateImage image = tolq::testing::StateImage::Of(bytes);
+    std::vector<BYTE> sections(sizeof(int32_t), 0xFF);
+    sections.insert(sections.end(), image.sections.begin(), image.sections.end());
+    return {image.own, tolq::testing::OcxState::Of(sections).records};
+  }
+  std::vector<BYTE> ContainerState() const {
+    return tolq::testlib::SavedElementState(*tolq::testlib::LibraryElement(Engine(), Component(), CLSID_TolqAxc));
+  }
+
+  // The second build of the test control registered and chosen with the must-show members;
+  // its control made.
+  void ChooseGoneControl(tolq::testing::GoneControl& gone) {
+    ASSERT_TRUE(gone.Ready());
+    ASSERT_EQ(gone.Register(), S_OK);
+    ChooseTestControl("TolqTestCtlGone");
+    ChooseInterface(MustShowMembers());
+    ASSERT_NE(Container(), nullptr);
+    ASSERT_NE(Container()->GetControlWnd(), nullptr) << "the control was made while it was registered";
+  }
+  // The control gone: reported once, and the container configured without it, its records as
+  // they were in `saved`.
+  void ExpectKeptWithoutControl(const MessageBoxCapture& boxes, const std::vector<BYTE>& saved) {
+    ASSERT_EQ(boxes.Boxes().size(), 1u) << "the missing control is reported once";
+    EXPECT_EQ(boxes.Boxes()[0].text, "Das Objekt konnte nicht gefunden werden.");
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Tolq ActiveX-Container");
+    CActiveXContainer* container = Container();
+    ASSERT_NE(container, nullptr);
+    EXPECT_TRUE(container->IsConfigured());
+    EXPECT_EQ(container->GetControlWnd(), nullptr);
+    EXPECT_EQ(KeptRecords(ContainerState()), KeptRecords(saved)) << "kept byte for byte";
+  }
+
   InterfaceEditor previousEditor_ = nullptr;
   tolq::testing::HostWindow view1_;
+  struct OpenedDiagram {
+    tolq::ComPtr<EngineInstance> instance;
+    std::unique_ptr<tolq::testing::HostWindow> window;
+    std::unique_ptr<HostAttachment> attachment;  // lives as long as the diagram is shown
+  };
+  std::vector<OpenedDiagram> opened_;
 };
-
-// The members of the must-show: Foo, the put accessor of Value, Twice, Fire and the events
-// Changed and Query (whose answer is passed by reference).
-std::vector<Chosen> MustShowMembers() {
-  return {{kValue, tolq::ax::kInvokePut, false}, {kFoo, tolq::ax::kInvokeMethod, false},
-          {kTwice, tolq::ax::kInvokeMethod, false}, {kFire, tolq::ax::kInvokeMethod, false},
-          {kChanged, tolq::ax::kInvokeMethod, true}, {kQuery, tolq::ax::kInvokeMethod, true}};
-}
 
 TEST_F(ContainerInEditor, ChoosingTheControlGivesThePropertyPins) {
   MessageBoxCapture boxes;
@@ -271,6 +337,11 @@ TEST_F(ContainerInEditor, ChosenMembersGiveTheirPinsAgainAtEveryRebuild) {
 tolq::StringValue TextValue(const char* text) {
   return {static_cast<int32_t>(std::strlen(text)), const_cast<char*>(text)};
 }
+// Foo's two arguments, as its input pin carries them.
+struct FooArguments {
+  int32_t a;
+  tolq::StringValue b;
+};
 
 TEST_F(ContainerInEditor, ValuesAtThePinsCallTheControlAndItsAnswersAndEventsLeave) {
   ChooseTestControl();
@@ -314,10 +385,7 @@ TEST_F(ContainerInEditor, ValuesAtThePinsCallTheControlAndItsAnswersAndEventsLea
   }
 
   SCOPED_TRACE("a method with parameters and result");
-  struct FooArguments {
-    int32_t a;
-    tolq::StringValue b;
-  } foo{3, TextValue("x")};
+  FooArguments foo{3, TextValue("x")};
   Feed(SourceAt("Foo(a, b)\n"), &foo, sizeof foo);
   EXPECT_EQ(control->recorded.lastMember, kFoo);
   EXPECT_EQ(control->recorded.lastArgCount, 2u);
@@ -358,42 +426,46 @@ TEST_F(ContainerInEditor, ValuesAtThePinsCallTheControlAndItsAnswersAndEventsLea
   EXPECT_EQ(control->recorded.queryAnswer, VARIANT_TRUE) << "the answer came back before the event returned";
 }
 
-TEST_F(ContainerInEditor, AControlThatIsGoneIsReportedOnceAndTheContainerKeepsItsRecords) {
-  tolq::testing::GoneControl gone;
-  ASSERT_TRUE(gone.Ready());
-  ASSERT_EQ(gone.Register(), S_OK);
-  ChooseTestControl("TolqTestCtlGone");
+TEST_F(ContainerInEditor, EditingAndRunningSwitchTheControlsWindowAndUserMode) {
+  ChooseTestControl();
   ChooseInterface(MustShowMembers());
   ASSERT_NE(Container(), nullptr);
-  ASSERT_NE(Container()->GetControlWnd(), nullptr) << "the control was made while it was registered";
-  const auto state = [this] {
-    return tolq::testlib::SavedElementState(*tolq::testlib::LibraryElement(Engine(), Component(), CLSID_TolqAxc));
-  };
-  const std::vector<BYTE> saved = state();
+  const HWND control = Container()->GetControlWnd();
+  ASSERT_NE(control, nullptr);
+  tolq::testctl::State* state = tolq::testing::TestCtlState();
+  ASSERT_NE(state, nullptr);
+  const struct {
+    const char* what;
+    int displayMode;
+    bool enabled;
+    LONG userMode;
+  } modes[] = {{"running", DISPLAYMODE_RUN, true, 1},
+               {"editing", DISPLAYMODE_EDIT, false, 0},
+               {"running again", DISPLAYMODE_RUN, true, 1}};
+  for (const auto& m : modes) {
+    SCOPED_TRACE(m.what);
+    BSTMESSAGE mode{STDMSG_DISPLAYMODE, nullptr, m.displayMode, host_.hwnd()};
+    Diagram()->SendToRoot(&mode);
+    EXPECT_EQ(IsWindowEnabled(control) != 0, m.enabled);
+    EXPECT_EQ(state->recorded.userModeType, VT_BOOL) << "the control read its ambient UserMode";
+    EXPECT_EQ(state->recorded.userMode, m.userMode);
+  }
+}
+
+TEST_F(ContainerInEditor, AControlThatIsGoneIsReportedOnceAndTheContainerKeepsItsRecords) {
+  tolq::testing::GoneControl gone;
+  ChooseGoneControl(gone);
+  if (HasFatalFailure())
+    return;
+  const std::vector<BYTE> saved = ContainerState();
 
   ASSERT_EQ(gone.Unregister(), S_OK);
   MessageBoxCapture boxes;
   ChooseInterface({});  // the same choice again: the rebuilt component is attached anew
-  ASSERT_EQ(boxes.Boxes().size(), 1u);
-  EXPECT_EQ(boxes.Boxes()[0].text, "Das Objekt konnte nicht gefunden werden.");
-  EXPECT_EQ(boxes.Boxes()[0].caption, "Tolq ActiveX-Container");
-  CActiveXContainer* container = Container();
-  ASSERT_NE(container, nullptr);
-  EXPECT_TRUE(container->IsConfigured());
-  EXPECT_EQ(container->GetControlWnd(), nullptr);
-  // Records 1 and 2 and the control's properties (section -4, the first one); the symbol is
-  // drawn anew without the control's registration.
-  const auto kept = [](const std::vector<BYTE>& bytes) {
-    const tolq::testing::StateImage image = tolq::testing::StateImage::Of(bytes);
-    std::vector<BYTE> sections(sizeof(int32_t), 0xFF);
-    sections.insert(sections.end(), image.sections.begin(), image.sections.end());
-    return std::pair{image.own, tolq::testing::OcxState::Of(sections).records};
-  };
-  EXPECT_EQ(kept(state()), kept(saved)) << "kept byte for byte";
-  struct {
-    int32_t a;
-    tolq::StringValue b;
-  } foo{3, TextValue("x")};
+  ExpectKeptWithoutControl(boxes, saved);
+  if (HasFatalFailure())
+    return;
+  FooArguments foo{3, TextValue("x")};
   Feed(SourceAt("Foo(a, b)\n"), &foo, sizeof foo);  // runs without the control
   EXPECT_EQ(boxes.Boxes().size(), 1u);
 
@@ -402,6 +474,50 @@ TEST_F(ContainerInEditor, AControlThatIsGoneIsReportedOnceAndTheContainerKeepsIt
   ASSERT_NE(Container(), nullptr);
   EXPECT_NE(Container()->GetControlWnd(), nullptr) << "registered again, the control comes back";
   EXPECT_EQ(boxes.Boxes().size(), 1u);
+}
+
+TEST_F(ContainerInEditor, ADiagramWhoseControlIsGoneOpensRunsAndKeepsTheControlForItsReturn) {
+  tolq::testing::GoneControl gone;
+  ChooseGoneControl(gone);
+  if (HasFatalFailure())
+    return;
+  constexpr int32_t kStoredValue = 31;
+  int32_t value = kStoredValue;
+  Feed(SourceAt("Value()\n"), &value, sizeof value);
+  ASSERT_EQ(gone.state()->value, kStoredValue);
+  const std::vector<BYTE> saved = ContainerState();
+  const std::vector<BoundaryPin> inputs = Pins(true), outputs = Pins(false);
+  TemporaryFile configured("tolq_axc_gone.wvr"), savedWithout("tolq_axc_gone_again.wvr");
+  ASSERT_EQ(instance_->Save(configured.c_str()), 0);
+
+  ASSERT_EQ(gone.Unregister(), S_OK);
+  {
+    MessageBoxCapture boxes;
+    Open(configured.c_str());
+    ASSERT_FALSE(HasFatalFailure());
+    ExpectKeptWithoutControl(boxes, saved);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(Pins(true), inputs);
+    EXPECT_EQ(Pins(false), outputs);
+    ASSERT_EQ(Diagram()->Save(savedWithout.c_str()), 0);
+
+    std::vector<int32_t> fooResults;
+    Hear("Foo()\n", [&](const void* data) { fooResults.push_back(*static_cast<const int32_t*>(data)); });
+    FooArguments foo{3, TextValue("x")};
+    Feed(SourceAt("Foo(a, b)\n"), &foo, sizeof foo);
+    EXPECT_TRUE(fooResults.empty()) << "the diagram runs; without the control nothing answers";
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+  }
+
+  ASSERT_EQ(gone.Register(), S_OK);
+  gone.state()->value = 0;
+  MessageBoxCapture boxes;
+  Open(savedWithout.c_str());
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_NE(Container(), nullptr);
+  EXPECT_NE(Container()->GetControlWnd(), nullptr) << "registered again, the control comes back";
+  EXPECT_EQ(gone.state()->value, kStoredValue) << "with the properties saved without it";
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
 }
 
 TEST_F(ContainerInEditor, TheMembersChosenInTheInterfaceSheetBecomePins) {
