@@ -12,7 +12,8 @@
 # (app_start), the development environment's start with and without the registration
 # library and against Wine's notepad (ide_start), the libraries its registration pass loads
 # (registration_pass), and the database library's reading of 100,000 rows against a plain ODBC
-# loop on the test databases of cmake/db-test-env.sh (db_fetch_bench). Wall times under an
+# loop on the test databases of cmake/db-test-env.sh and through a table display in a diagram
+# (db_fetch_bench). Wall times under an
 # emulator compare badly with anything: bench/instr.sh counts instructions instead.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -46,4 +47,4 @@ TOLQ_WINE_DIR=$wine_dir TOLQ_STAGE_DIR=$build/stage "$top/cmake/wine-run.sh" "$b
 TOLQ_WINE_DIR=$wine_dir TOLQ_STAGE_DIR=$build/stage "$top/cmake/wine-run.sh" "$build/bench/registration_pass.exe"
 "$top/cmake/db-test-env.sh" start "$db_dir" db_fetch_bench >/dev/null
 ODBCSYSINI=$db_dir/db_fetch_bench TOLQ_DB_PASSWORD_FILE=$db_dir/pg.pw TOLQ_WINE_DIR=$wine_dir \
-  "$top/cmake/wine-run.sh" "$build/bench/db_fetch_bench.exe"
+  TOLQ_STAGE_DIR=$build/stage "$top/cmake/wine-run.sh" "$build/bench/db_fetch_bench.exe"

@@ -286,7 +286,7 @@ void OnWatchBlock(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case HM_WATCHRESTORE:
       if (ReadGuardedValue(request.block, &block) && block.size > 0 &&
-          IsReadableRange(block.block, static_cast<size_t>(block.size)))
+          tolq::IsReadableRange(block.block, static_cast<size_t>(block.size)))
         tree->RestoreWatchState(request.index, block.size, block.block);
       break;
     case HM_WATCHFREE:

@@ -461,7 +461,7 @@ bool WatchTree::ReadArrayHeader(const void* value, int stride, bool flatten, Arr
       return false;
   }
   // The elements must all be there before one of them is shown.
-  if (count > 0 && !IsReadableRange(raw.elements, static_cast<size_t>(count) * static_cast<size_t>(stride)))
+  if (count > 0 && !tolq::IsReadableRange(raw.elements, static_cast<size_t>(count) * static_cast<size_t>(stride)))
     return false;
   header->dimensions = flatten ? 1 : raw.dimensions;
   header->sizes = flatten ? std::vector<int32_t>{static_cast<int32_t>(count)} : std::move(sizes);

@@ -6,32 +6,6 @@
 
 namespace {
 
-constexpr DWORD kReadableProtection =
-    PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE |
-    PAGE_EXECUTE_WRITECOPY;
-
-bool RangeReadable(uintptr_t start, size_t size) {
-  if (size == 0)
-    return true;
-  if (start == 0 || start + size < start)
-    return false;
-  const uintptr_t end = start + size;
-  uintptr_t at = start;
-  while (at < end) {
-    MEMORY_BASIC_INFORMATION info{};
-    if (VirtualQuery(reinterpret_cast<const void*>(at), &info, sizeof info) != sizeof info)
-      return false;
-    if (info.State != MEM_COMMIT || (info.Protect & (PAGE_GUARD | PAGE_NOACCESS)) ||
-        !(info.Protect & kReadableProtection))
-      return false;
-    const uintptr_t regionEnd = reinterpret_cast<uintptr_t>(info.BaseAddress) + info.RegionSize;
-    if (regionEnd <= at)
-      return false;
-    at = regionEnd;
-  }
-  return true;
-}
-
 constexpr DWORD kWritableProtection =
     PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
 
@@ -54,7 +28,7 @@ bool ReadGuardedText(const char* text, size_t max, std::string* out) {
   while (result.size() < max) {
     const size_t toPageEnd = PageSize() - at % PageSize();
     const size_t span = std::min(toPageEnd, max - result.size());
-    if (!RangeReadable(at, span))
+    if (!tolq::IsReadableRange(reinterpret_cast<const void*>(at), span))
       return false;
     const char* begin = reinterpret_cast<const char*>(at);
     const void* terminator = std::memchr(begin, 0, span);
@@ -87,12 +61,8 @@ bool WriteGuarded(void* address, const void* data, size_t size) {
   return true;
 }
 
-bool IsReadableRange(const void* address, size_t size) {
-  return RangeReadable(reinterpret_cast<uintptr_t>(address), size);
-}
-
 bool ReadGuarded(const void* address, size_t size, void* out) {
-  if (!out || !RangeReadable(reinterpret_cast<uintptr_t>(address), size))
+  if (!out || !tolq::IsReadableRange(address, size))
     return false;
   if (size)
     std::memcpy(out, address, size);

@@ -8,14 +8,13 @@
 #include <cstdint>
 #include <string>
 
+#include "ReadableMemory.h"
 #include "TolqEngine.h"
 
 // True, with `size` bytes copied to `out`, when every page of [address, address + size)
 // is committed and readable; false, with `out` untouched, otherwise. A value pointer that
 // arrives in a window message is only ever read through here.
 bool ReadGuarded(const void* address, size_t size, void* out);
-// Whether every page of [address, address + size) is committed and readable.
-bool IsReadableRange(const void* address, size_t size);
 // The same for one value of type T.
 template <class T>
 bool ReadGuardedValue(const void* address, T* out) {

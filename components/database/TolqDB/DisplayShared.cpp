@@ -1,6 +1,7 @@
 #include "DisplayShared.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -9,6 +10,7 @@
 #include "FieldValue.h"
 #include "StateBuffer.h"
 #include "Module.h"
+#include "ReadableMemory.h"
 #include "TolqDBRes.h"
 #include "TolqMessages.h"
 
@@ -105,15 +107,30 @@ void SetRuntimeText(bool (CProperties::*set)(const char*), CProperties& settings
 
 void FilterTexts::Set(const int32_t* sizes, const tolq::StringValue* elements) {
   texts_.clear();
-  if (!elements || !sizes)
+  int32_t size = 0;
+  if (!elements || !tolq::IsReadableRange(sizes, sizeof size))
     return;
-  const int32_t count = std::clamp(sizes[0], 0, CProperties::kMaxFields);
+  std::memcpy(&size, sizes, sizeof size);
+  if (size <= 0)
+    return;
+  // The sender's memory must hold every element the size claims: a size beyond it (a value
+  // made by hand, not by the engine) takes nothing rather than what lies behind the elements.
+  const uint64_t bytes = uint64_t(size) * sizeof *elements;
+  if (bytes > SIZE_MAX || !tolq::IsReadableRange(elements, static_cast<size_t>(bytes)))
+    return;
+  const int32_t count = std::min(size, CProperties::kMaxFields);
   try {
     for (int32_t i = 0; i < count; ++i) {
-      if (elements[i].text)
-        texts_.emplace_back(std::string(RecordText(elements[i])));
-      else
+      const tolq::StringValue& element = elements[i];
+      if (!element.text) {
         texts_.emplace_back(std::nullopt);
+        continue;
+      }
+      if (element.length > 0 && !tolq::IsReadableRange(element.text, static_cast<size_t>(element.length))) {
+        texts_.clear();
+        return;
+      }
+      texts_.emplace_back(std::string(RecordText(element)));
     }
   } catch (const std::bad_alloc&) {
     texts_.clear();

@@ -78,8 +78,10 @@ void SetRuntimeText(bool (CProperties::*set)(const char*), CProperties& settings
 // The filter texts that arrived last, one per shown field (nullopt for a null text).
 class FilterTexts {
  public:
-  // Takes a copy of the elements counted by the first dimension size; none without elements.
-  // At most CProperties::kMaxFields are read, as a table shows no more fields.
+  // Takes a copy of the elements counted by the first dimension size; none without elements,
+  // with a size of 0 or less, or when the sender's memory does not hold every element the
+  // size claims or the bytes of every text its length claims. At most CProperties::kMaxFields
+  // are read, as a table shows no more fields.
   void Set(const int32_t* sizes, const tolq::StringValue* elements);
   bool Empty() const { return texts_.empty(); }
   // Clears the table's filters; with texts, gives the k-th shown field the k-th text and

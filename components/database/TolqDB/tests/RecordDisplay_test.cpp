@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -584,36 +585,56 @@ TEST_F(RecordDisplayEngine, CancelKeepsSettingsAndPinsAndApplyThenCancelRegenera
   }
 }
 
-// Filter texts of damaged arrays: a null element pointer or a size of -1 sets no filter; the
-// next Open shows every record.
-TEST_F(RecordDisplayEngine, FilterArraysWithoutElementsOrWithANegativeSizeSetNoFilter) {
+// The bytes of some filter elements, to be placed in a GuardedBuffer: the last element ends
+// where the sender's memory ends.
+std::vector<BYTE> ElementBytes(std::initializer_list<tolq::StringValue> elements) {
+  std::vector<BYTE> bytes(elements.size() * sizeof(tolq::StringValue));
+  std::memcpy(bytes.data(), elements.begin(), bytes.size());
+  return bytes;
+}
+
+// Filter texts of damaged arrays replace the filter that was set by none, and the next Open
+// shows every record: a null element pointer, a size of -1, and a size or a text length
+// claiming more than the sender's memory holds (the elements and the text end before a
+// no-access page; nothing behind them is read).
+TEST_F(RecordDisplayEngine, FilterArraysWithoutElementsOrWithASizeBeyondThemSetNoFilter) {
   const int component = PlaceRecord();
   Configure(component, tolq::db::testing::SqliteArticleNameAndPrice);
   Sink(component, 3, kNumber);  // the row count
   const int filterSource = Source(component, 3);
   const int openSource = Source(component, 4);
+  constexpr int32_t kAllRows = 3;
+  constexpr int32_t kRowsOfM = 2;  // the two names beginning with M
   std::string m = "\"M*\"";
-  tolq::StringValue elements[2] = {{static_cast<int32_t>(m.size()), m.data()}, {0, nullptr}};
-  struct Case {
-    const char* what;
-    int32_t size;
-    tolq::StringValue* elements;
-    int32_t count;
-  };
-  const Case cases[] = {
-      {"two texts", 2, elements, 2},
-      {"a null element pointer", 7, nullptr, 3},
-      {"size -1", -1, elements, 3},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    int32_t size = c.size;
-    tolq::ArrayValue filters{1, &size, c.elements};
+  const std::string unterminated = "\"M";  // no terminating zero before the no-access page
+  GuardedBuffer text(std::vector<BYTE>(unterminated.begin(), unterminated.end()));
+  const tolq::StringValue filter{static_cast<int32_t>(m.size()), m.data()};
+  const tolq::StringValue none{0, nullptr};
+  GuardedBuffer two(ElementBytes({filter, none}));
+  GuardedBuffer textTooLong(ElementBytes({{static_cast<int32_t>(m.size()), reinterpret_cast<char*>(text.data())}, none}));
+  const auto rowsAfterOpen = [&](int32_t size, const BYTE* elements) {
+    tolq::ArrayValue filters{1, &size, const_cast<BYTE*>(elements)};
     Put(filterSource, &filters);
     seen.clear();
     Pulse(openSource);
-    ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].number, c.count);
+    return seen.size() == 1 ? seen[0].number : -1;
+  };
+  struct Case {
+    const char* what;
+    int32_t size;
+    const BYTE* elements;
+  };
+  const Case cases[] = {
+      {"a null element pointer", 7, nullptr},
+      {"size -1", -1, two.data()},
+      {"size 3 with two texts", 3, two.data()},
+      {"size 2^31 - 1 with two texts", INT32_MAX, two.data()},
+      {"a text length beyond its bytes", 2, textTooLong.data()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(rowsAfterOpen(2, two.data()), kRowsOfM) << "two texts filter";
+    EXPECT_EQ(rowsAfterOpen(c.size, c.elements), kAllRows);
   }
 }
 
