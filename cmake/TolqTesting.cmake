@@ -132,9 +132,10 @@ function(tolq_add_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT ${TOLQ_TEST_TIMEOUT})
   endif()
-  # The program ends itself a little before CTest would kill it, naming the test it was in:
-  # output of a killed program is lost.
-  math(EXPR watchdog "${ARG_TIMEOUT} - 30")
+  # The program ends itself a minute before CTest would kill it, naming the test it was in:
+  # output of a killed program is lost. (Before the program runs, its own prefix's desktop
+  # may take a while to start, and a loaded emulated Wine takes seconds to reach main().)
+  math(EXPR watchdog "${ARG_TIMEOUT} - 60")
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   # A program with a longer time-out is a long one: CTest starts it among the first.
   set_tests_properties(${name} PROPERTIES

@@ -31,12 +31,13 @@ if [ "${TOLQ_OWN_DISPLAY:-0}" = 1 ]; then
   dir=$own
   export TOLQ_WINE_DIR=$own
 fi
-# A test program ends itself after TOLQ_TEST_WATCHDOG seconds, naming the test it was in;
-# if it has not ended a little later, it is ended here, while there is time to show its
-# output before CTest's time-out (which kills this script and loses the output).
+# A test program ends itself after TOLQ_TEST_WATCHDOG seconds from its main(), naming the
+# test it was in; if it has not ended somewhat later (the start of a process before main()
+# takes seconds under load), it is ended here, while there is time to show its output before
+# CTest's time-out (which kills this script and loses the output).
 limit=()
 if [ -n "${TOLQ_TEST_WATCHDOG:-}" ]; then
-  limit=(timeout -k 3 $((TOLQ_TEST_WATCHDOG + 7)))
+  limit=(timeout -k 3 $((TOLQ_TEST_WATCHDOG + 25)))
 fi
 
 export WINEPREFIX="$dir/prefix" WINEARCH=win32 WINEDEBUG=-all

@@ -285,17 +285,16 @@ TEST_F(DatabaseInStagedProgram, TheRegisterGivesComponentsWhoseMenusOpenTheirShe
     ClientToScreen(diagram, &dropped);
     SendMessageTimeoutA(WindowFromPoint(dropped), WM_NULL, 0, 0, SMTO_NORMAL, kStepWait, nullptr);
   }
-  SendMessageTimeoutA(frame, WM_NULL, 0, 0, SMTO_NORMAL, kStepWait, nullptr);
-  PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_FILE_SAVE, 0), 0);
   const auto holdsAll = [](const PlacedDiagram& placed) {
     return std::all_of(std::begin(kSheetCases), std::end(kSheetCases),
                        [&](const SheetCase& c) { return FindComponent(placed.components, c.component) != nullptr; });
   };
   PlacedDiagram saved;
-  ide_.WaitFor(
-      [&]() -> HWND {
+  SaveUntil(
+      ide_, frame,
+      [&] {
         saved = ReadPlacedDiagram(diagram_);
-        return holdsAll(saved) ? frame : nullptr;
+        return holdsAll(saved);
       },
       kStepWait);
   ASSERT_TRUE(holdsAll(saved)) << "the drops were not placed (or the diagram was not saved):\n"
