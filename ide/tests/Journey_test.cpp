@@ -694,17 +694,6 @@ class JourneyTest : public ::testing::Test {
     GetWindowRect(window, &area);
     std::vector<HWND> controls;
     std::vector<RECT> leftPlaces;  // on the screen
-    const auto inWindow = [&](HWND control) {
-      RECT shown{};
-      RECT covered{};
-      GetWindowRect(control, &shown);
-      return IntersectRect(&covered, &area, &shown) && EqualRect(&covered, &shown);
-    };
-    // A drag that the loaded program took only in part leaves the control short of the
-    // window: the user drags it again from where it stands. (Each is dragged once in any
-    // case: one that already lies within the window's rectangle is not yet where it belongs.)
-    constexpr int kDrags = 3;
-    constexpr DWORD kLandWait = 10000;
     for (const Place& place : places) {
       HWND control = FindChild(view, place.className);
       EXPECT_NE(control, nullptr) << place.className << ChildClasses(view);
@@ -714,28 +703,28 @@ class JourneyTest : public ::testing::Test {
       RECT shown{};
       GetWindowRect(control, &shown);
       leftPlaces.push_back(shown);
-      for (int drag = 0; drag < kDrags && (drag == 0 || !inWindow(control)); ++drag) {
-        GetWindowRect(control, &shown);
-        const POINT from{(shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2};
-        const POINT to{area.left + place.corner.x + (shown.right - shown.left) / 2,
-                       area.top + place.corner.y + (shown.bottom - shown.top) / 2};
-        MoveMouse(from);
-        PressButton(MouseButton::kLeft);
-        Sleep(kHold);
-        for (int step = 1; step <= kSteps; ++step)
-          MoveMouse(POINT{from.x + (to.x - from.x) * step / kSteps, from.y + (to.y - from.y) * step / kSteps});
-        Sleep(kHold);
-        ReleaseButton(MouseButton::kLeft);
-        Sleep(kHold);
-        SendMessageTimeoutA(view, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kStepWait, nullptr);
-        program_.WaitFor([&] { return inWindow(control) ? control : nullptr; }, kLandWait);
-      }
+      const POINT from{(shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2};
+      const POINT to{area.left + place.corner.x + (shown.right - shown.left) / 2,
+                     area.top + place.corner.y + (shown.bottom - shown.top) / 2};
+      MoveMouse(from);
+      PressButton(MouseButton::kLeft);
+      Sleep(kHold);
+      for (int step = 1; step <= kSteps; ++step)
+        MoveMouse(POINT{from.x + (to.x - from.x) * step / kSteps, from.y + (to.y - from.y) * step / kSteps});
+      Sleep(kHold);
+      ReleaseButton(MouseButton::kLeft);
+      Sleep(kHold);
+      SendMessageTimeoutA(view, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kStepWait, nullptr);
     }
     HWND arranged = program_.WaitFor(
         [&] {
-          for (HWND control : controls)
-            if (!inWindow(control))
+          for (HWND control : controls) {
+            RECT shown{};
+            RECT covered{};
+            GetWindowRect(control, &shown);
+            if (!IntersectRect(&covered, &area, &shown) || !EqualRect(&covered, &shown))
               return static_cast<HWND>(nullptr);
+          }
           return window;
         },
         kStepWait);
