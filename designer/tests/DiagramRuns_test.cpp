@@ -92,6 +92,21 @@ class DesignerDiagramRunsTest : public ::testing::Test {
     return counter;
   }
 
+  // The counter's diagram written in the test's folder and opened in a diagram window of the
+  // frame, which becomes the active one; with `heard`, a recorder hears the counter. False
+  // when a step fails.
+  bool OpenCounterDiagram(Heard* heard) {
+    path_ = folder_.Path(kDiagramName);
+    const int counter = WriteCounterDiagram(path_);
+    view0_ = OpenInDesigner(path_);
+    record_ = view0_ ? FindDocumentRecord(view0_) : nullptr;
+    if (!record_ || !record_->instance)
+      return false;
+    if (heard)
+      tolq::testlib::SinkFrom(record_->instance, counter, tolq::testlib::kValueOutput, heard);
+    return true;
+  }
+
   // The file opened in a new diagram window of the frame, which becomes the active one.
   static HWND OpenInDesigner(const std::string& path) {
     tolq::designer::DiagramWindows windows;
@@ -124,20 +139,19 @@ class DesignerDiagramRunsTest : public ::testing::Test {
   static constexpr LPARAM kKeyDownBits = 1;  // repeat count 1
 
   HWND frame_ = nullptr;
+  tolq::testing::TempFolder folder_;
+  std::string path_;
+  HWND view0_ = nullptr;
+  DocumentRecord* record_ = nullptr;
 };
 
 // The counter hears one pulse per cycle: F9 starts the frame's timer once (a second F9 leaves
 // that one timer), which counts on until F10 ends the run and its timer; each F8 runs one
 // cycle; Ctrl+F2 resets the counter to 0, from where F8 counts again.
 TEST_F(DesignerDiagramRunsTest, CountingDiagramRunsStepsStopsAndResetsByItsKeys) {
-  tolq::testing::TempFolder folder;
-  const std::string path = folder.Path(kDiagramName);
-  const int counter = WriteCounterDiagram(path);
-  HWND view0 = OpenInDesigner(path);
-  ASSERT_NE(view0, nullptr);
-  DocumentRecord* record = FindDocumentRecord(view0);
   Heard heard;
-  tolq::testlib::SinkFrom(record->instance, counter, tolq::testlib::kValueOutput, &heard);
+  ASSERT_TRUE(OpenCounterDiagram(&heard));
+  HWND view0 = view0_;
   ASSERT_EQ(tolq::designer::ActiveDiagramWindow(), view0);
 
   PressKey(view0, VK_F9);
@@ -175,14 +189,10 @@ TEST_F(DesignerDiagramRunsTest, CountingDiagramRunsStepsStopsAndResetsByItsKeys)
 // "AutoSaveFiles"; closing the changed diagram with "Ja" saves it and deletes that copy, its
 // "!" twin and the setting.
 TEST_F(DesignerDiagramRunsTest, AutomaticCopyIsTheDiagramAndTheSaveOnCloseRemovesIt) {
-  tolq::testing::TempFolder folder;
-  const std::string path = folder.Path(kDiagramName);
-  const int counter = WriteCounterDiagram(path);
-  HWND view0 = OpenInDesigner(path);
-  ASSERT_NE(view0, nullptr);
-  DocumentRecord* record = FindDocumentRecord(view0);
   Heard heard;
-  tolq::testlib::SinkFrom(record->instance, counter, tolq::testlib::kValueOutput, &heard);
+  ASSERT_TRUE(OpenCounterDiagram(&heard));
+  HWND view0 = view0_;
+  DocumentRecord* record = record_;
   ASSERT_EQ(record->instance->IsModified(), 1);
   const int nodes = NodeCount(*record->instance);
 
@@ -209,7 +219,7 @@ TEST_F(DesignerDiagramRunsTest, AutomaticCopyIsTheDiagramAndTheSaveOnCloseRemove
   boxes.Script({IDYES});
   SendMessageA(view0, WM_CLOSE, 0, 0);
   ASSERT_EQ(boxes.Boxes().size(), 1u);
-  EXPECT_EQ(boxes.Boxes()[0].text, path + "\n\nDiese Modan wurde verändert.\n\nSpeichern?");
+  EXPECT_EQ(boxes.Boxes()[0].text, path_ + "\n\nDiese Modan wurde verändert.\n\nSpeichern?");
   EXPECT_FALSE(IsWindow(view0));
   EXPECT_EQ(FirstDocumentRecord(), nullptr);
   EXPECT_EQ(GetFileAttributesA(copy.c_str()), INVALID_FILE_ATTRIBUTES) << copy;
@@ -217,7 +227,7 @@ TEST_F(DesignerDiagramRunsTest, AutomaticCopyIsTheDiagramAndTheSaveOnCloseRemove
   std::string left;
   EXPECT_FALSE(Designer().settings.ReadText(tolq::designer::kAutoSaveSection, value.c_str(), MAX_PATH, &left))
       << left;
-  tolq::testing::TestDiagram saved(tolq::testing::TestDiagram::FromFile{}, path.c_str());
+  tolq::testing::TestDiagram saved(tolq::testing::TestDiagram::FromFile{}, path_.c_str());
   ASSERT_TRUE(saved.ok());
   EXPECT_EQ(NodeCount(*saved.get()), nodes);
 }
@@ -227,12 +237,8 @@ TEST_F(DesignerDiagramRunsTest, AutomaticCopyIsTheDiagramAndTheSaveOnCloseRemove
 // 0 and 1, the wire that left output 0 is gone and the one that left output 2 names 1, in the
 // node memory the editor draws from as in the engine's delivery.
 TEST_F(DesignerDiagramRunsTest, RemovingAnOutputOfARealNodeRenumbersItsPinsAndWires) {
-  tolq::testing::TempFolder folder;
-  const std::string path = folder.Path(kDiagramName);
-  WriteCounterDiagram(path);
-  HWND view0 = OpenInDesigner(path);
-  ASSERT_NE(view0, nullptr);
-  DocumentRecord* record = FindDocumentRecord(view0);
+  ASSERT_TRUE(OpenCounterDiagram(nullptr));
+  DocumentRecord* record = record_;
   EngineInstance& instance = *record->instance;
   int symbolId = 0;
   ASSERT_NE(tolq::testlib::AddRecorderTo(&instance, &symbolId), nullptr);
