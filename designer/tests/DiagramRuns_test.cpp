@@ -1,12 +1,14 @@
 // Diagrams of the registered engine in the designer's own windows, through its real frame and
 // window procedures: a diagram whose counter counts the cycles of a run is started with F9,
 // stepped with F8, stopped with F10 and reset with Ctrl+F2 as the frame's message loop takes
-// these keys; its automatic copy is a real diagram file, which the save removes with its "!"
-// twin; a pin removed from a real node leaves the engine's wires and the node memory alike.
+// these keys; its automatic copy is a real diagram file, which the save on close (and in the
+// run mode any close) removes with its "!" twin; a pin removed from a real node leaves the
+// engine's wires and the node memory alike.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "designer/program/DesignerFrame.h"
 #include "designer/program/SymbolPins.h"
 #include "ide/core/DocumentRecord.h"
+#include "ide/core/EventDispatcher.h"
 #include "ide/core/WindowClasses.h"
 #include "ide/tests/SampleDiagram.h"
 #include "ConnectionModel.h"
@@ -64,6 +67,7 @@ class DesignerDiagramRunsTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    SetRunMode(0);
     // A diagram changed by the test closes unsaved.
     tolq::testing::MessageBoxCapture boxes;
     boxes.Script({IDNO, IDNO, IDNO});
@@ -115,8 +119,15 @@ class DesignerDiagramRunsTest : public ::testing::Test {
     HWND view0 = windows.views[kDiagramView];
     EXPECT_EQ(tolq::designer::DesignerAttachDiagram(path.c_str(), windows), 0) << path;
     ShowWindow(view0, SW_SHOW);
-    SendMessageA(Designer().mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(view0), 0);
+    if (Designer().runMode == 0)
+      SendMessageA(Designer().mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(view0), 0);
     return FindDocumentRecord(view0) ? view0 : nullptr;
+  }
+
+  // The mode the command line's "/r" selects (1) or the normal mode (0).
+  static void SetRunMode(int32_t mode) {
+    DispatcherParameter parameter{kParamRunMode, &mode};
+    GetDesignerDispatcher().SetParameter(&parameter);
   }
 
   // A key pressed on the diagram window as the frame's message loop takes it: the designer's
@@ -230,6 +241,36 @@ TEST_F(DesignerDiagramRunsTest, AutomaticCopyIsTheDiagramAndTheSaveOnCloseRemove
   tolq::testing::TestDiagram saved(tolq::testing::TestDiagram::FromFile{}, path_.c_str());
   ASSERT_TRUE(saved.ok());
   EXPECT_EQ(NodeCount(*saved.get()), nodes);
+}
+
+// In the run mode a diagram has its user-interface window too, and its close deletes the
+// automatic copy, the "!" twin and the setting, whether the diagram was saved or not.
+TEST_F(DesignerDiagramRunsTest, ClosingADiagramOfTheRunModeRemovesItsAutomaticCopy) {
+  SetRunMode(1);
+  ASSERT_TRUE(OpenCounterDiagram(nullptr));
+  const HWND views[] = {record_->views[kDiagramView], record_->views[kUserInterfaceView]};
+  ASSERT_NE(views[1], nullptr);
+  SendMessageA(view0_, WM_TIMER, reinterpret_cast<WPARAM>(view0_), 0);
+  const std::string value = tolq::designer::AutoSaveValueName(record_->fileName, view0_);
+  std::string copy;
+  ASSERT_TRUE(Designer().settings.ReadText(tolq::designer::kAutoSaveSection, value.c_str(), MAX_PATH, &copy))
+      << "no setting names the copy";
+  std::string twin = copy;
+  twin.back() = '!';
+  HANDLE twinFile = CreateFileA(twin.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(twinFile, INVALID_HANDLE_VALUE);
+  CloseHandle(twinFile);
+  ASSERT_NE(GetFileAttributesA(copy.c_str()), INVALID_FILE_ATTRIBUTES) << copy;
+
+  EXPECT_EQ(tolq::designer::DesignerCloseIfUnused(record_), 0);
+  EXPECT_EQ(FindDocumentRecord(view0_), nullptr);
+  EXPECT_EQ(GetFileAttributesA(copy.c_str()), INVALID_FILE_ATTRIBUTES) << copy;
+  EXPECT_EQ(GetFileAttributesA(twin.c_str()), INVALID_FILE_ATTRIBUTES) << twin;
+  std::string left;
+  EXPECT_FALSE(Designer().settings.ReadText(tolq::designer::kAutoSaveSection, value.c_str(), MAX_PATH, &left))
+      << left;
+  for (HWND view : views)
+    DestroyWindow(view);
 }
 
 // Output 0 of a node whose three outputs all have a format (the table-A pins that a
