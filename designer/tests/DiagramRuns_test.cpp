@@ -39,6 +39,9 @@ using tolq::testlib::Heard;
 // Cycles the frame's timer runs before the diagram is stopped.
 constexpr size_t kCountedCycles = 3;
 constexpr char kDiagramName[] = "Zaehler.wvr";
+// The dispatcher's run modes: the normal one, and the one the command line's "/r" selects.
+constexpr int32_t kNormalMode = 0;
+constexpr int32_t kRunMode = 1;
 
 // The nodes of the diagram's top level.
 int NodeCount(EngineInstance& instance) {
@@ -67,7 +70,7 @@ class DesignerDiagramRunsTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    SetRunMode(0);
+    SetRunMode(kNormalMode);
     // A diagram changed by the test closes unsaved.
     tolq::testing::MessageBoxCapture boxes;
     boxes.Script({IDNO, IDNO, IDNO});
@@ -119,12 +122,11 @@ class DesignerDiagramRunsTest : public ::testing::Test {
     HWND view0 = windows.views[kDiagramView];
     EXPECT_EQ(tolq::designer::DesignerAttachDiagram(path.c_str(), windows), 0) << path;
     ShowWindow(view0, SW_SHOW);
-    if (Designer().runMode == 0)
+    if (Designer().runMode == kNormalMode)
       SendMessageA(Designer().mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(view0), 0);
     return FindDocumentRecord(view0) ? view0 : nullptr;
   }
 
-  // The mode the command line's "/r" selects (1) or the normal mode (0).
   static void SetRunMode(int32_t mode) {
     DispatcherParameter parameter{kParamRunMode, &mode};
     GetDesignerDispatcher().SetParameter(&parameter);
@@ -145,6 +147,40 @@ class DesignerDiagramRunsTest : public ::testing::Test {
       TranslateMessage(&message);
       DispatchMessageA(&message);
     }
+  }
+
+  // A diagram's automatic copy: the setting's value name, the copy and its "!" twin.
+  struct AutomaticCopy {
+    std::string value;
+    std::string copy;
+    std::string twin;
+  };
+  // The opened diagram window's copy timer fires once; a "!" twin is put beside the copy.
+  AutomaticCopy TakeAutomaticCopy() const {
+    AutomaticCopy taken;
+    SendMessageA(view0_, WM_TIMER, reinterpret_cast<WPARAM>(view0_), 0);
+    taken.value = tolq::designer::AutoSaveValueName(record_->fileName, view0_);
+    EXPECT_TRUE(
+        Designer().settings.ReadText(tolq::designer::kAutoSaveSection, taken.value.c_str(), MAX_PATH, &taken.copy))
+        << "no setting names the copy";
+    EXPECT_NE(GetFileAttributesA(taken.copy.c_str()), INVALID_FILE_ATTRIBUTES) << taken.copy;
+    if (taken.copy.empty())
+      return taken;
+    taken.twin = taken.copy;
+    taken.twin.back() = '!';
+    HANDLE twin = CreateFileA(taken.twin.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    EXPECT_NE(twin, INVALID_HANDLE_VALUE) << taken.twin;
+    if (twin != INVALID_HANDLE_VALUE)
+      CloseHandle(twin);
+    return taken;
+  }
+  // Neither the copy nor its twin nor the setting is left.
+  static void ExpectRemoved(const AutomaticCopy& taken) {
+    EXPECT_EQ(GetFileAttributesA(taken.copy.c_str()), INVALID_FILE_ATTRIBUTES) << taken.copy;
+    EXPECT_EQ(GetFileAttributesA(taken.twin.c_str()), INVALID_FILE_ATTRIBUTES) << taken.twin;
+    std::string left;
+    EXPECT_FALSE(Designer().settings.ReadText(tolq::designer::kAutoSaveSection, taken.value.c_str(), MAX_PATH, &left))
+        << left;
   }
 
   static constexpr LPARAM kKeyDownBits = 1;  // repeat count 1
@@ -201,29 +237,20 @@ TEST_F(DesignerDiagramRunsTest, CountingDiagramRunsStepsStopsAndResetsByItsKeys)
 // "!" twin and the setting.
 TEST_F(DesignerDiagramRunsTest, AutomaticCopyIsTheDiagramAndTheSaveOnCloseRemovesIt) {
   Heard heard;
-  ASSERT_TRUE(OpenCounterDiagram(&heard));
+  ASSERT_TRUE(OpenCounterDiagram(&heard));  // the recorder added changes the diagram
   HWND view0 = view0_;
   DocumentRecord* record = record_;
   ASSERT_EQ(record->instance->IsModified(), 1);
   const int nodes = NodeCount(*record->instance);
 
-  SendMessageA(view0, WM_TIMER, reinterpret_cast<WPARAM>(view0), 0);
-  const std::string value = tolq::designer::AutoSaveValueName(record->fileName, view0);
-  std::string copy;
-  ASSERT_TRUE(Designer().settings.ReadText(tolq::designer::kAutoSaveSection, value.c_str(), MAX_PATH, &copy))
-      << "no setting names the copy";
-  ASSERT_NE(GetFileAttributesA(copy.c_str()), INVALID_FILE_ATTRIBUTES) << copy;
+  const AutomaticCopy taken = TakeAutomaticCopy();
+  ASSERT_FALSE(taken.copy.empty());
   {
-    tolq::testing::TestDiagram copied(tolq::testing::TestDiagram::FromFile{}, copy.c_str());
+    tolq::testing::TestDiagram copied(tolq::testing::TestDiagram::FromFile{}, taken.copy.c_str());
     ASSERT_TRUE(copied.ok());
     EXPECT_EQ(NodeCount(*copied.get()), nodes);
   }
   EXPECT_EQ(record->instance->IsModified(), 1) << "the copy took the diagram as saved";
-  std::string twin = copy;
-  twin.back() = '!';
-  HANDLE twinFile = CreateFileA(twin.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(twinFile, INVALID_HANDLE_VALUE);
-  CloseHandle(twinFile);
 
   // Closed with "Ja" to the question, the diagram is saved, and its copy goes.
   tolq::testing::MessageBoxCapture boxes;
@@ -233,11 +260,7 @@ TEST_F(DesignerDiagramRunsTest, AutomaticCopyIsTheDiagramAndTheSaveOnCloseRemove
   EXPECT_EQ(boxes.Boxes()[0].text, path_ + "\n\nDiese Modan wurde verändert.\n\nSpeichern?");
   EXPECT_FALSE(IsWindow(view0));
   EXPECT_EQ(FirstDocumentRecord(), nullptr);
-  EXPECT_EQ(GetFileAttributesA(copy.c_str()), INVALID_FILE_ATTRIBUTES) << copy;
-  EXPECT_EQ(GetFileAttributesA(twin.c_str()), INVALID_FILE_ATTRIBUTES) << twin;
-  std::string left;
-  EXPECT_FALSE(Designer().settings.ReadText(tolq::designer::kAutoSaveSection, value.c_str(), MAX_PATH, &left))
-      << left;
+  ExpectRemoved(taken);
   tolq::testing::TestDiagram saved(tolq::testing::TestDiagram::FromFile{}, path_.c_str());
   ASSERT_TRUE(saved.ok());
   EXPECT_EQ(NodeCount(*saved.get()), nodes);
@@ -246,29 +269,16 @@ TEST_F(DesignerDiagramRunsTest, AutomaticCopyIsTheDiagramAndTheSaveOnCloseRemove
 // In the run mode a diagram has its user-interface window too, and its close deletes the
 // automatic copy, the "!" twin and the setting, whether the diagram was saved or not.
 TEST_F(DesignerDiagramRunsTest, ClosingADiagramOfTheRunModeRemovesItsAutomaticCopy) {
-  SetRunMode(1);
+  SetRunMode(kRunMode);
   ASSERT_TRUE(OpenCounterDiagram(nullptr));
   const HWND views[] = {record_->views[kDiagramView], record_->views[kUserInterfaceView]};
   ASSERT_NE(views[1], nullptr);
-  SendMessageA(view0_, WM_TIMER, reinterpret_cast<WPARAM>(view0_), 0);
-  const std::string value = tolq::designer::AutoSaveValueName(record_->fileName, view0_);
-  std::string copy;
-  ASSERT_TRUE(Designer().settings.ReadText(tolq::designer::kAutoSaveSection, value.c_str(), MAX_PATH, &copy))
-      << "no setting names the copy";
-  std::string twin = copy;
-  twin.back() = '!';
-  HANDLE twinFile = CreateFileA(twin.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(twinFile, INVALID_HANDLE_VALUE);
-  CloseHandle(twinFile);
-  ASSERT_NE(GetFileAttributesA(copy.c_str()), INVALID_FILE_ATTRIBUTES) << copy;
+  const AutomaticCopy taken = TakeAutomaticCopy();
+  ASSERT_FALSE(taken.copy.empty());
 
   EXPECT_EQ(tolq::designer::DesignerCloseIfUnused(record_), 0);
   EXPECT_EQ(FindDocumentRecord(view0_), nullptr);
-  EXPECT_EQ(GetFileAttributesA(copy.c_str()), INVALID_FILE_ATTRIBUTES) << copy;
-  EXPECT_EQ(GetFileAttributesA(twin.c_str()), INVALID_FILE_ATTRIBUTES) << twin;
-  std::string left;
-  EXPECT_FALSE(Designer().settings.ReadText(tolq::designer::kAutoSaveSection, value.c_str(), MAX_PATH, &left))
-      << left;
+  ExpectRemoved(taken);
   for (HWND view : views)
     DestroyWindow(view);
 }
