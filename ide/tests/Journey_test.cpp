@@ -987,6 +987,8 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
                     kStepWait),
                 nullptr)
           << traces << " pixels of the place the component left differ from the view's background";
+      if (traces != 0)
+        SaveScreen("journey_moved.bmp");
     }
     SaveScreen("journey_2_functions.bmp");
 
