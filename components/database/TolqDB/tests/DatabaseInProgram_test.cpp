@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -84,21 +83,6 @@ int PinNamed(tolq::engine::Instance& instance, int component, bool input, const 
   return -1;
 }
 
-// The shown application window's edit fields from left to right: the name, then the count.
-std::vector<HWND> FieldsLeftToRight(HWND window) {
-  std::vector<HWND> fields;
-  for (HWND child = FindWindowExA(window, nullptr, kEditClass, nullptr); child;
-       child = FindWindowExA(window, child, kEditClass, nullptr))
-    fields.push_back(child);
-  const auto left = [](HWND field) {
-    RECT area{};
-    GetWindowRect(field, &area);
-    return area.left;
-  };
-  std::sort(fields.begin(), fields.end(), [&](HWND a, HWND b) { return left(a) < left(b); });
-  return fields;
-}
-
 // In the program's shown application window: the count field shows the rows of the table,
 // and each navigator button clicked shows its record's name. `where` names the program.
 template <class Program>
@@ -109,7 +93,7 @@ void ShowsTheRecords(const Program& program, HWND window, const char* where, DWO
   std::vector<HWND> fields;
   program.WaitFor(
       [&]() -> HWND {
-        fields = FieldsLeftToRight(window);
+        fields = ControlsLeftToRight(window, kEditClass);  // the name, then the count
         return fields.size() == 2 ? window : nullptr;
       },
       stepWait);
@@ -232,8 +216,7 @@ TEST_F(DatabaseInProgram, TheRecordsOfATableShowInTheTestRunAndInTheBuiltProgram
 
   // The test run shows the application window with the records.
   PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_VIEW_RUN, 0), 0);
-  HWND window = WaitForSettledWindow(
-      ide_, [&] { return FindProcessWindow(ide_.Id(), kApplicationWindowClass, ShownOnScreen); }, kStartWait);
+  HWND window = WaitForSettledApplicationWindow(ide_, kStartWait);
   ASSERT_NE(window, nullptr) << "no application window in the test run:" << ShownWindows(ide_.Id());
   ShowsTheRecords(ide_, window, "test run", kStepWait);
   PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_TEST_STOP, 0), 0);
@@ -253,8 +236,7 @@ TEST_F(DatabaseInProgram, TheRecordsOfATableShowInTheTestRunAndInTheBuiltProgram
   // The built program shows the same records, and ends with its window.
   BuiltProgram built(target_ + ".exe");
   ASSERT_TRUE(built.Start());
-  HWND builtWindow = WaitForSettledWindow(
-      built, [&] { return FindProcessWindow(built.Id(), kApplicationWindowClass, ShownOnScreen); }, kStartWait);
+  HWND builtWindow = WaitForSettledApplicationWindow(built, kStartWait);
   ASSERT_NE(builtWindow, nullptr) << "the built program shows no application window; exit code "
                                   << built.WaitForExit(0);
   ShowsTheRecords(built, builtWindow, "built program", kStepWait);
