@@ -63,8 +63,8 @@ constexpr const char* kSetText = "Text setzen";
 constexpr const char* kSetInteger = "Ganzzahl setzen";
 constexpr int32_t kNameColumn = dbt::kName;
 
-// What the fields show after each click of the navigator: the record's name, and the rows of
-// "artikel" counted by the table display.
+// The name field after a click of each navigator button: the name of the record it moved to;
+// the count field: the rows of "artikel" the table display counted.
 struct Step {
   NavButton button;
   const char* name;
