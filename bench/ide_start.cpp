@@ -28,7 +28,6 @@ using namespace tolq::testing;
 constexpr int kDefaultStarts = 8;
 constexpr DWORD kFrameTimeout = 600000;
 constexpr DWORD kCloseTimeout = 60000;
-constexpr const char* kFrameClass = "DRAVOLIN";
 constexpr const char* kNotepadClass = "Notepad";
 constexpr const char* kRegistrationLibrary = "TolqReg.dll";
 

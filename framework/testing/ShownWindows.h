@@ -5,7 +5,9 @@
 #pragma once
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace tolq::testing {
 
@@ -94,6 +96,40 @@ inline HWND FindChild(HWND parent, const char* className) {
   ShownChildSearch search{className, nullptr};
   EnumChildWindows(parent, MatchShownChild, reinterpret_cast<LPARAM>(&search));
   return search.found;
+}
+
+struct ControlSearch {
+  const char* className;
+  std::vector<HWND> found;
+};
+
+inline BOOL CALLBACK CollectChild(HWND child, LPARAM data) {
+  auto* search = reinterpret_cast<ControlSearch*>(data);
+  char name[64] = {};
+  GetClassNameA(child, name, sizeof name);
+  if (lstrcmpiA(name, search->className) == 0)
+    search->found.push_back(child);
+  return TRUE;
+}
+
+// The controls of the class below the window, shown or not, in creation order.
+inline std::vector<HWND> ControlsOf(HWND window, const char* className) {
+  ControlSearch search{className, {}};
+  EnumChildWindows(window, CollectChild, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The controls of the class below the window, shown or not, from left to right on the
+// screen (those with the same left edge in creation order).
+inline std::vector<HWND> ControlsLeftToRight(HWND window, const char* className) {
+  std::vector<HWND> found = ControlsOf(window, className);
+  const auto left = [](HWND control) {
+    RECT area{};
+    GetWindowRect(control, &area);
+    return area.left;
+  };
+  std::stable_sort(found.begin(), found.end(), [&](HWND a, HWND b) { return left(a) < left(b); });
+  return found;
 }
 
 // Adds the class, visibility and place of a child window to a text.

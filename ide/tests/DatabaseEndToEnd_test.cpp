@@ -23,6 +23,7 @@
 #include "EmptyDiagramInStagedProgram.h"
 #include "MenuChooser.h"
 #include "MessageBoxCapture.h"
+#include "NavigatorWindow.h"
 #include "PaletteSteps.h"
 #include "StandardRegisters.h"
 #include "TolqDBRes.h"
@@ -48,13 +49,6 @@ const std::vector<std::string> kRegisterComponents{kNavigator.name, kErrorInfo.n
                                                    "Datens\xE4" "tze anzeigen",
                                                    "Datens\xE4" "tze anzeigen und pflegen"};
 
-// The navigator's window and its eight buttons, left to right: first, previous, next, last,
-// discard, save, delete, new; a click sends the button's number.
-constexpr const char* kNavigatorClass = "TVNDBNavigator";
-constexpr const char* kPushButtonClass = "Button";
-constexpr size_t kNavigatorButtons = 8;
-constexpr size_t kNextFromLeft = 2;
-constexpr int kNextNumber = 3;
 
 // Pins as the element files count them: the navigator's "Alle freigeben" and "Geklickter
 // Button", the error-info component's "Fehlerinformation", "Quelle" and "Fehlertext".
@@ -68,18 +62,6 @@ constexpr int kErrorInfoText = 3;            // output
 constexpr const char* kErrorSource = "Tabelle anzeigen (TolqTestPg)";
 constexpr const char* kNoTableText = "Es ist keine Tabelle ausgew\xE4hlt";
 constexpr const char* kErrorCaption = "Fehler";
-
-// The buttons of a navigator window from left to right.
-std::vector<HWND> ButtonsLeftToRight(HWND navigator) {
-  std::vector<HWND> buttons = ControlsOf(navigator, kPushButtonClass);
-  const auto left = [](HWND window) {
-    RECT area{};
-    GetWindowRect(window, &area);
-    return area.left;
-  };
-  std::sort(buttons.begin(), buttons.end(), [&](HWND a, HWND b) { return left(a) < left(b); });
-  return buttons;
-}
 
 class DatabaseEndToEnd : public WiredComponents {
  protected:
@@ -131,16 +113,15 @@ class DatabaseEndToEnd : public WiredComponents {
     ASSERT_TRUE(Run(record)) << "the diagram does not run";
 
     // The navigator's eight buttons in the user-interface view; enabled, "next" sends 3.
-    const std::vector<HWND> navigators = ControlsOf(record->views[kUserInterfaceView], kNavigatorClass);
+    const std::vector<HWND> navigators = ControlsOf(record->views[kUserInterfaceView], db::kNavigatorClass);
     ASSERT_EQ(navigators.size(), 1u) << "navigator windows in the user-interface view";
-    const std::vector<HWND> buttons = ButtonsLeftToRight(navigators[0]);
-    ASSERT_EQ(buttons.size(), kNavigatorButtons);
     SendNow(instance, enable, reinterpret_cast<void*>(1), 4);  // a pulse
-    HWND next = buttons[kNextFromLeft];
+    HWND next = db::testing::NavigatorButton(navigators[0], db::kNavNext);
+    ASSERT_NE(next, nullptr) << "the navigator does not show its eight buttons";
     EXPECT_TRUE(IsWindowEnabled(next)) << "\"Alle freigeben\" did not enable the buttons";
     SendMessageA(next, BM_CLICK, 0, 0);
     HostWindow::PumpPending();
-    EXPECT_EQ(clicked.integers, std::vector<int>{kNextNumber});
+    EXPECT_EQ(clicked.integers, std::vector<int>{db::kNavNext});
 
     // The error record: its source and the code's text on the outputs, both in the box.
     MessageBoxCapture boxes;

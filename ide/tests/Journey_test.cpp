@@ -84,7 +84,6 @@ constexpr const char* kClickedPinTooltip = "Geklickt (Impuls)";
 
 // The run: the application window and the classes of the greeting's controls in it; what
 // the user types and what the display then shows.
-constexpr const char* kApplicationWindowClass = "SORWindowClass";
 constexpr const char* kEditClass = "SORVAEdit";
 constexpr const char* kButtonClass = "SORVAButton";
 constexpr const char* kTextDisplayClass = "SORVATextAnzeige";
@@ -407,14 +406,6 @@ bool ToolbarButtonEnabled(HWND frame, int command) {
 // button offered to go back.
 bool ToolbarShowsRunView(HWND frame) {
   return !ToolbarButtonEnabled(frame, IDC_VIEW_RUN) && ToolbarButtonEnabled(frame, IDC_VIEW_USER_INTERFACE);
-}
-
-// A program's application window once it is shown on the screen and has kept its place for a
-// few polls in a row (a click aimed while it is still being placed could go beside it).
-template <class Program>
-HWND WaitForSettledApplicationWindow(const Program& program) {
-  return WaitForSettledWindow(
-      program, [&] { return FindProcessWindow(program.Id(), kApplicationWindowClass, ShownOnScreen); }, kStartWait);
 }
 
 // The greeting used in a program's shown application window: the name typed into its edit
@@ -765,7 +756,7 @@ class JourneyTest : public ::testing::Test {
   // diagram shown again through the user-interface view, which takes the window back.
   void RunGreeting(HWND frame, const char* picture) {
     ASSERT_TRUE(ClickToolbarButton(frame, IDC_VIEW_RUN));
-    HWND window = WaitForSettledApplicationWindow(program_);
+    HWND window = WaitForSettledApplicationWindow(program_, kStartWait);
     ASSERT_NE(window, nullptr) << ShownWindows(program_.Id());
     EXPECT_NE(program_.WaitFor([&] { return ToolbarShowsRunView(frame) ? frame : nullptr; }, kStepWait), nullptr)
         << "the tool bar does not show the run view";
@@ -1181,7 +1172,7 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
     ASSERT_TRUE(RestoreInstalledRuntimeKey());
     BuiltProgram built(builtProgram_);
     ASSERT_TRUE(built.Start());
-    HWND window = WaitForSettledApplicationWindow(built);
+    HWND window = WaitForSettledApplicationWindow(built, kStartWait);
     ASSERT_NE(window, nullptr) << ShownWindows(built.Id());
     HWND display = Greet(built, window);
     SaveScreen("journey_5_built.bmp");

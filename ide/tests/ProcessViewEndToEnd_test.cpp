@@ -489,8 +489,7 @@ TEST_F(ProcessViewEndToEnd, ValuesSentInTheTestRunAndInTheBuiltProgramMoveTheCol
 
   // The test run.
   PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_VIEW_RUN, 0), 0);
-  HWND window = WaitForSettledWindow(
-      ide_, [&] { return FindProcessWindow(ide_.Id(), kApplicationWindowClass, ShownOnScreen); }, kStartWait);
+  HWND window = WaitForSettledApplicationWindow(ide_, kStartWait);
   ASSERT_NE(window, nullptr) << "the test run shows no application window";
   ShowReadings(ide_, window, "testrun");
   // Stopped, and the user-interface view shown, which takes the window back from the screen.
@@ -515,8 +514,7 @@ TEST_F(ProcessViewEndToEnd, ValuesSentInTheTestRunAndInTheBuiltProgramMoveTheCol
   // The built program.
   BuiltProgram built(target + ".exe");
   ASSERT_TRUE(built.Start());
-  HWND builtWindow = WaitForSettledWindow(
-      built, [&] { return FindProcessWindow(built.Id(), kApplicationWindowClass, ShownOnScreen); }, kStartWait);
+  HWND builtWindow = WaitForSettledApplicationWindow(built, kStartWait);
   ASSERT_NE(builtWindow, nullptr) << "the built program shows no application window; exit code "
                                   << built.WaitForExit(0);
   ShowReadings(built, builtWindow, "built");

@@ -11,6 +11,7 @@
 
 #include "ShownWindows.h"
 #include "ide/core/ServiceSettings.h"
+#include "ide/core/WindowClasses.h"
 
 namespace tolq::testing {
 
@@ -185,5 +186,15 @@ class StagedProgram {
   std::string program_;
   PROCESS_INFORMATION process_{};
 };
+
+// A program's application window once it is shown on the screen and has kept its place for a
+// few polls in a row (a run opens it out of sight first; a click aimed while it is still being
+// placed could go beside it); null when none came within `milliseconds`. `Program` is a started
+// program with `Id()` and `WaitFor(find, milliseconds)`.
+template <class Program>
+HWND WaitForSettledApplicationWindow(const Program& program, DWORD milliseconds) {
+  return WaitForSettledWindow(
+      program, [&] { return FindProcessWindow(program.Id(), kApplicationWindowClass, ShownOnScreen); }, milliseconds);
+}
 
 }  // namespace tolq::testing

@@ -22,6 +22,7 @@
 #include "RecordersInDiagram.h"
 #include "SampleDiagram.h"
 #include "ScopedAppState.h"
+#include "ShownWindows.h"
 #include "ide/core/AppState.h"
 #include "ide/core/DocumentRecord.h"
 #include "ide/core/IdeRes.h"
@@ -31,27 +32,6 @@
 namespace tolq::testing {
 
 inline constexpr char kButtonClass[] = "SORVAButton";
-
-struct ControlSearch {
-  const char* className;
-  std::vector<HWND> found;
-};
-
-inline BOOL CALLBACK CollectChild(HWND child, LPARAM data) {
-  auto* search = reinterpret_cast<ControlSearch*>(data);
-  char name[64] = {};
-  GetClassNameA(child, name, sizeof name);
-  if (lstrcmpiA(name, search->className) == 0)
-    search->found.push_back(child);
-  return TRUE;
-}
-
-// The controls of the class below the window, in creation order.
-inline std::vector<HWND> ControlsOf(HWND window, const char* className) {
-  ControlSearch search{className, {}};
-  EnumChildWindows(window, CollectChild, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
 
 // The text of item `index` of a control asked with its length first (a list's, a combo box's,
 // a status bar's: the low word of the answer); "" when the control has no such item.

@@ -42,7 +42,6 @@ constexpr int kWindowSetProperty = 4;
 constexpr int kWindowCloseRequested = 2;
 constexpr int kWindowShown = 3;
 constexpr int kButtonClicked = 3;
-constexpr const char* kApplicationWindowClass = "SORWindowClass";
 constexpr const char* kButtonClass = "SORVAButton";
 constexpr const char* kApplicationWindowProperty = "SORVA_RuntimeMode_Wnd";
 constexpr const char* kRuntimeFrameClass = "DRAVOLIN";

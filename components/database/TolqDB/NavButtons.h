@@ -14,26 +14,10 @@
 #include <initializer_list>
 
 #include "ElemObjectUIWindow.h"
+#include "NavButtonOrder.h"
 
 namespace tolq::db {
 
-inline constexpr char kNavigatorClass[] = "TVNDBNavigator";
-
-// The buttons by their number, as the record components understand it.
-enum NavButton {
-  kNavFirst = 1,
-  kNavPrevious = 2,
-  kNavNext = 3,
-  kNavLast = 4,
-  kNavDelete = 5,
-  kNavNew = 6,
-  kNavDiscard = 7,
-  kNavSave = 8,
-};
-inline constexpr int kNavButtonCount = 8;
-// The buttons from left to right.
-inline constexpr std::array<int, kNavButtonCount> kNavOrder{kNavFirst, kNavPrevious, kNavNext, kNavLast,
-                                                             kNavDiscard, kNavSave, kNavDelete, kNavNew};
 // Width of one button in a freshly made navigator window, and the window's height.
 inline constexpr int kNavButtonWidth = 40;
 inline constexpr int kNavHeight = 50;

@@ -47,6 +47,22 @@ struct Seen {
   std::string source;
 };
 
+// The property sheet of the display component `component` (a top-level component of
+// `instance`) from its context menu's command, used by `act`, which closes it. The component
+// regenerates itself when the sheet was confirmed.
+inline void RunDisplaySheet(tolq::engine::Instance& instance, int component, const std::function<void(HWND sheet)>& act) {
+  auto* display = tolq::testlib::LibraryObject<CElemObjectUI>(instance, component, CLSID_TolqDB);
+  ASSERT_NE(display, nullptr);
+  tolq::testing::SheetDriver* running = nullptr;
+  tolq::testing::SheetDriver driver({[&running] {
+                                       running->sheet = tolq::testing::FindThreadSheet();
+                                       ASSERT_NE(running->sheet, nullptr);
+                                     },
+                                     [&running, &act] { act(running->sheet); }});
+  running = &driver;
+  tolq::testlib::ChooseMenuCommand(instance, component, kDisplayElementId, IDC_DB_PROPERTIES);
+}
+
 class DBEngine : public ::testing::Test {
  protected:
   enum SinkKind { kNumber, kText, kPointer, kTexts, kError, kReal };
@@ -161,20 +177,7 @@ class DisplayEngine : public DBEngine {
     RunSheet(component, [button](HWND sheet) { PostMessageA(sheet, PSM_PRESSBUTTON, button, 0); });
   }
   // The property sheet from the context menu's command, used by `act`, which closes it.
-  void RunSheet(int component, const std::function<void(HWND sheet)>& act) {
-    auto* display = Object<CElemObjectUI>(component);
-    ASSERT_NE(display, nullptr);
-    tolq::testing::SheetDriver* running = nullptr;
-    tolq::testing::SheetDriver driver({[&running] {
-                                         running->sheet = tolq::testing::FindThreadSheet();
-                                         ASSERT_NE(running->sheet, nullptr);
-                                       },
-                                       [&running, &act] { act(running->sheet); }});
-    running = &driver;
-    int command = IDC_DB_PROPERTIES;
-    GUIMESSAGE menu{GUIMSG_MENUSELECT, display->Self(), 0, &command};
-    Gui(component, menu);
-  }
+  void RunSheet(int component, const std::function<void(HWND sheet)>& act) { RunDisplaySheet(*instance, component, act); }
   std::string Caption(int component) {
     const char* name = Inner(component).boundaryRecords.names()->name;
     return name ? name : "";

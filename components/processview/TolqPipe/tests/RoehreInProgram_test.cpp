@@ -113,8 +113,7 @@ template <class Program>
 // screen and has settled there (a run opens it out of sight first); null when none came.
 template <class Program>
 HWND ShownPipe(const Program& program) {
-  HWND window = WaitForSettledWindow(
-      program, [&] { return FindProcessWindow(program.Id(), kApplicationWindowClass, ShownOnScreen); }, kStartWait);
+  HWND window = WaitForSettledApplicationWindow(program, kStartWait);
   return window ? program.WaitFor([&] { return FindChild(window, kPipeClass); }, kStepWait) : nullptr;
 }
 

@@ -47,7 +47,6 @@ constexpr DWORD kExitAfterClose = 1;  // a built program's exit code once its wi
 constexpr const char* kReportRegister = "Bericht";
 constexpr const char* kTextFieldName = "Textfeld";
 constexpr const char* kFrameName = "Berichtsrahmen";  // beside the text field in the register
-constexpr const char* kApplicationWindowClass = "SORWindowClass";
 constexpr POINT kTextFieldPlace{320, 170};  // in the diagram's window
 
 // The prepared diagram: its components from the staged element files, placed in view 0.
