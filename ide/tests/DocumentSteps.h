@@ -27,8 +27,7 @@ template <class Program>
 HWND SaveCloseAndReopen(const Program& program, HWND frame, const std::string& path, DWORD milliseconds,
                         std::string* failure) {
   const std::vector<char> before = FileBytes(path);
-  PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_FILE_SAVE, 0), 0);
-  if (!program.WaitFor([&] { return FileBytes(path) != before ? frame : nullptr; }, milliseconds)) {
+  if (!SaveUntil(program, frame, [&] { return FileBytes(path) != before; }, milliseconds)) {
     *failure = "the changed diagram was not saved";
     return nullptr;
   }

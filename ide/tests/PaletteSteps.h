@@ -497,19 +497,6 @@ inline ::testing::AssertionResult ShowsStandardRegister(const StagedProgram& pro
   return ::testing::AssertionSuccess();
 }
 
-// "Speichern" until `saved()` holds. The program takes a posted command before queued input,
-// so a save asked for right after a drag may come before the drop: it is asked for again.
-template <class Saved>
-bool SaveUntil(const StagedProgram& program, HWND frame, Saved saved, DWORD milliseconds) {
-  constexpr DWORD kSaveRound = 3000;
-  for (DWORD waited = 0; waited < milliseconds; waited += kSaveRound) {
-    PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_FILE_SAVE, 0), 0);
-    if (program.WaitFor([&] { return saved() ? frame : nullptr; }, kSaveRound))
-      return true;
-  }
-  return false;
-}
-
 // The component with the name dragged from the standard register with the caption (its tab
 // chosen first, and its page drawn: a press on a page whose symbols are not drawn yet finds
 // nothing to drag) into the diagram's window at `to`, in the window's client area.

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "ShownWindows.h"
+#include "ide/core/IdeRes.h"
 #include "ide/core/ServiceSettings.h"
 #include "ide/core/WindowClasses.h"
 
@@ -195,6 +196,19 @@ template <class Program>
 HWND WaitForSettledApplicationWindow(const Program& program, DWORD milliseconds) {
   return WaitForSettledWindow(
       program, [&] { return FindProcessWindow(program.Id(), kApplicationWindowClass, ShownOnScreen); }, milliseconds);
+}
+
+// "Speichern" until `saved()` holds. The program takes a posted command before queued input,
+// so a save asked for right after a drag may come before the drop: it is asked for again.
+template <class Saved>
+bool SaveUntil(const StagedProgram& program, HWND frame, Saved saved, DWORD milliseconds) {
+  constexpr DWORD kSaveRound = 3000;
+  for (DWORD waited = 0; waited < milliseconds; waited += kSaveRound) {
+    PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_FILE_SAVE, 0), 0);
+    if (program.WaitFor([&] { return saved() ? frame : nullptr; }, kSaveRound))
+      return true;
+  }
+  return false;
 }
 
 }  // namespace tolq::testing

@@ -231,8 +231,7 @@ class RoehreInProgram : public ::testing::Test {
     ReleaseButton(MouseButton::kLeft);
 
     const std::vector<char> before = FileBytes(diagram_);
-    PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_FILE_SAVE, 0), 0);
-    if (!ide_.WaitFor([&] { return FileBytes(diagram_) != before ? frame : nullptr; }, kStepWait)) {
+    if (!SaveUntil(ide_, frame, [&] { return FileBytes(diagram_) != before; }, kStepWait)) {
       ADD_FAILURE() << "the edited diagram was not saved";
       return false;
     }
