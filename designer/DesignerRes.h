@@ -368,6 +368,9 @@
 // The pin raster dialog (264) of the current class.
 #define IDD_DSG_RASTER 264
 #define IDC_DSG_RASTER_STEP 102
+#define IDD_DSG_TOOLTIP 279
+#define IDC_DSG_TOOLTIP_TEXT 102
+#define IDS_DSG_ASK_DELETE_INFO 1741
 #define IDC_DSG_RASTER_ON 1086
 #define IDS_DSG_RASTER_RANGE 5021
 

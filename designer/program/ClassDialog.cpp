@@ -156,6 +156,8 @@ std::uint32_t EditRaster() {
     cls->pinRaster = raster;
     Designer().document->SetChanged();
   }
+  if (result)
+    SetSymbolPinRaster(SymbolDocument(), static_cast<std::int32_t>(result));
   return result;
 }
 

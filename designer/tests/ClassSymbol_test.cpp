@@ -7,19 +7,28 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "BmpImage.h"
 #include "DesignerFrameFixture.h"
+#include "MessageBoxCapture.h"
 #include "TolqEngine.h"
 #include "designer/DesignerRes.h"
 #include "designer/program/ClassSymbol.h"
+#include "designer/program/ClassSymbolCommands.h"
+#include "designer/program/DialogFields.h"
 #include "designer/program/MainPanel.h"
 #include "designer/program/SymbolLayout.h"
 #include "designer/program/SymbolPins.h"
+#include "ide/tests/DialogDriver.h"
 
 namespace {
 
 using namespace tolq::designer;
+using tolq::testing::DialogDriver;
+using tolq::testing::MessageBoxCapture;
 
 constexpr std::int32_t kInteger = 3;
 constexpr std::int32_t kNone = 0;
@@ -27,6 +36,23 @@ constexpr int kEditorNode = 1;
 constexpr int kFirstOwnFunction = 1;
 
 std::string PinName(char** names, int index) { return names && names[index] ? names[index] : ""; }
+// A small symbol picture of the given colour, as a BMP file image.
+std::vector<std::uint8_t> SymbolPicture(std::uint8_t colour) {
+  constexpr int kSide = 4;
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof header;
+  header.biWidth = kSide;
+  header.biHeight = kSide;
+  header.biPlanes = 1;
+  header.biBitCount = 24;
+  header.biCompression = BI_RGB;
+  const std::vector<std::uint8_t> bits(static_cast<std::size_t>(tolq::DibRowSize(24, kSide)) * kSide, colour);
+  const std::vector<BYTE> image = tolq::BuildBmpImage(&header, sizeof header, bits.data(), bits.size());
+  return std::vector<std::uint8_t>(image.begin(), image.end());
+}
+std::string BlockText(const std::vector<std::uint8_t>& block) {
+  return block.empty() ? "" : std::string(reinterpret_cast<const char*>(block.data()));
+}
 
 class ClassSymbolTest : public DesignerFrameFixture {
  protected:
@@ -200,6 +226,71 @@ TEST_F(ClassSymbolTest, TheViewAndItsDiagramBoundaryShareTheirTablesMirrored) {
   outside.tableA.count = before.count;
   EXPECT_EQ(outside.tableA.capacity, before.capacity);
   EXPECT_EQ(outside.tableA.pins, before.pins);
+}
+
+TEST_F(ClassSymbolTest, TheTooltipDialogRenamesTheComponentOnlyWithOk) {
+  CElemDesc* cls = NewClass(kClassElemObjectUI, "Zaehler");
+  cls->componentName = "Zaehler";
+  FillClassTree();
+  SelectClass(cls);
+  const struct {
+    int button;
+    const char* typed;
+    const char* kept;
+  } cases[] = {{IDCANCEL, "Verworfen", "Zaehler"}, {IDOK, "Zählt die Werte", "Zählt die Werte"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    cls->ClearFlags(kClassComponentFile);
+    std::string shown;
+    DialogDriver driver([&](HWND dialog, int) {
+      char caption[64] = {};
+      GetWindowTextA(dialog, caption, sizeof caption);
+      EXPECT_STREQ(caption, "Tooltip bearbeiten");
+      shown = DialogText(dialog, IDC_DSG_TOOLTIP_TEXT);
+      DialogDriver::Type(dialog, IDC_DSG_TOOLTIP_TEXT, c.typed);
+      DialogDriver::Press(dialog, c.button);
+      return true;
+    });
+    SendMessageA(frame_, WM_COMMAND, MAKEWPARAM(IDC_DSG_SYMBOL_TOOLTIP, 0), 0);
+    EXPECT_TRUE(driver.Found()) << "dialog 279 did not show";
+    EXPECT_EQ(shown, "Zaehler") << "the dialog opens with the component name";
+    EXPECT_EQ(cls->componentName, c.kept);
+    EXPECT_EQ((cls->flags & kClassComponentFile) != 0, c.button == IDOK);
+  }
+}
+
+TEST_F(ClassSymbolTest, SymbolAndInfoTextAreTakenFromTheSymbolAndTheInfoTextDeletedOnYes) {
+  CElemDesc* cls = NewClass(kClassElemObjectUI, "Zaehler");
+  const std::vector<std::uint8_t> stored = SymbolPicture(0x40);
+  cls->symbol = stored;
+  FillClassTree();
+  SelectClass(cls);
+  DocumentRecord* record = SymbolDocument();
+  ASSERT_NE(record, nullptr);
+  ComponentNode* root = GetComponentNode(record, kSymbolRootNode);
+  ASSERT_TRUE(root && root->symbol);
+  ASSERT_EQ(root->symbol->imageSize, static_cast<int>(stored.size())) << "the class's symbol is the root's";
+  EXPECT_TRUE(std::equal(stored.begin(), stored.end(), root->symbol->image));
+  const std::vector<std::uint8_t> edited = SymbolPicture(0xC0);
+  record->instance->LoadSymbolState(edited.data(), static_cast<int>(edited.size()));
+
+  record->instance->SetInfoText("Zählt, was ankommt");
+  TakeInfoFromView(record);
+  EXPECT_EQ(BlockText(cls->infoText), "Zählt, was ankommt");
+  TakeSymbolFromView(record);
+  EXPECT_EQ(cls->symbol, edited);
+
+  MessageBoxCapture boxes;
+  boxes.Script({IDNO, IDYES});
+  SendMessageA(frame_, WM_COMMAND, MAKEWPARAM(IDC_DSG_DELETE_INFO, 0), 0);
+  EXPECT_EQ(BlockText(cls->infoText), "Zählt, was ankommt") << "kept on No";
+  SendMessageA(frame_, WM_COMMAND, MAKEWPARAM(IDC_DSG_DELETE_INFO, 0), 0);
+  EXPECT_TRUE(cls->infoText.empty()) << "deleted on Yes";
+  ASSERT_EQ(boxes.Boxes().size(), 2u);
+  EXPECT_EQ(boxes.Boxes()[0].text, "Dadurch wird die vorhandene Modan-Beschreibung gelöscht. \nFortfahren?");
+  // Without an info text nothing is asked.
+  SendMessageA(frame_, WM_COMMAND, MAKEWPARAM(IDC_DSG_DELETE_INFO, 0), 0);
+  EXPECT_EQ(boxes.Boxes().size(), 2u);
 }
 
 }  // namespace
