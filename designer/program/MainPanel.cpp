@@ -307,6 +307,9 @@ bool OnViewOrPanelCommand(int command, LPARAM lParam) {
     case kCmdPinRaster:
       EditRaster();
       return true;
+    case kCmdOcxBrowser:
+      BrowseOcxInterface();
+      return true;
     case kCmdEditFunction:
       EditFunction();
       return true;

@@ -8,12 +8,14 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "BmpImage.h"
 #include "DesignerFrameFixture.h"
 #include "MessageBoxCapture.h"
+#include "SheetDriver.h"
 #include "TolqEngine.h"
 #include "designer/DesignerRes.h"
 #include "designer/program/ClassSymbol.h"
@@ -29,6 +31,7 @@ namespace {
 using namespace tolq::designer;
 using tolq::testing::DialogDriver;
 using tolq::testing::MessageBoxCapture;
+using tolq::testing::SheetDriver;
 
 constexpr std::int32_t kInteger = 3;
 constexpr std::int32_t kNone = 0;
@@ -291,6 +294,36 @@ TEST_F(ClassSymbolTest, SymbolAndInfoTextAreTakenFromTheSymbolAndTheInfoTextDele
   // Without an info text nothing is asked.
   SendMessageA(frame_, WM_COMMAND, MAKEWPARAM(IDC_DSG_DELETE_INFO, 0), 0);
   EXPECT_EQ(boxes.Boxes().size(), 2u);
+}
+
+TEST_F(ClassSymbolTest, TheControlBrowserShowsForTheCurrentClassAndAnUndescribedControlChangesNothing) {
+  CElemDesc* cls = NewClass(kClassElemObjectUIOcx, "Steuerung");
+  FillClassTree();
+  SelectClass(cls);
+  HWND panel = GetMainPanel();
+  // Without a control record the command shows nothing.
+  cls->ClearFlags(kClassSources);
+  SendMessageA(panel, WM_COMMAND, MAKEWPARAM(kCmdOcxBrowser, 0), 0);
+  EXPECT_EQ(cls->flags & kClassSources, 0u);
+
+  // A control that could not be described still shows its (empty) sheet, whose OK stores no
+  // choice: the class is not marked either way.
+  cls->ocxControl = std::make_unique<COcxTypeInfo>();
+  for (const bool confirm : {false, true}) {
+    SCOPED_TRACE(confirm ? "OK" : "Abbrechen");
+    cls->ClearFlags(kClassSources);
+    bool shown = false;
+    SheetDriver driver({
+        [&] {
+          driver.sheet = tolq::testing::FindThreadSheet();
+          shown = driver.sheet != nullptr;
+        },
+        [&] { PostMessageA(driver.sheet, PSM_PRESSBUTTON, confirm ? PSBTN_OK : PSBTN_CANCEL, 0); },
+    });
+    SendMessageA(panel, WM_COMMAND, MAKEWPARAM(kCmdOcxBrowser, 0), 0);
+    EXPECT_TRUE(shown) << "no interface browser";
+    EXPECT_EQ(cls->flags & kClassSources, 0u);
+  }
 }
 
 }  // namespace
