@@ -18,6 +18,7 @@
 #include "FakeWindowRegistry.h"
 #include "Handles.h"
 #include "MessageBoxCapture.h"
+#include "MessagePump.h"
 #include "TempFolder.h"
 #include "TolqMessages.h"
 #include "designer/DesignerRes.h"
@@ -43,27 +44,10 @@ using tolq::testing::FakeSettings;
 using tolq::testing::FakeSystemService;
 using tolq::testing::FakeWindowRegistry;
 using tolq::testing::MessageBoxCapture;
+using tolq::testing::PumpUntil;
 using tolq::testing::ScopedClassRegistration;
 
 constexpr int kInstanceId = 7;
-constexpr DWORD kTimeoutMs = 10000;
-
-// Dispatches the thread's messages until `done` holds; false after the time-out.
-template <class Condition>
-bool PumpUntil(Condition done) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageA(&message);
-    }
-    if (GetTickCount() - start > kTimeoutMs)
-      return done();
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-  return true;
-}
 
 std::string MenuText(HMENU menu, UINT command) {
   char text[MAX_PATH + 8] = {};

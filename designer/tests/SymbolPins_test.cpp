@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FakeEngine.h"
+#include "SymbolNodes.h"
 #include "designer/program/SymbolPins.h"
 #include "ide/core/DocumentRecord.h"
 
@@ -21,35 +22,10 @@ using tolq::testing::FakeEngineInstance;
 
 constexpr int kSymbolElement = 2;
 constexpr int kConsumerElement = 3;
-constexpr int kPinCount = 3;
-// Formats of the symbol's pins, different per pin so that a moved entry shows where it went.
-constexpr int kFormats[kPinCount] = {FORMAT_DESIGNER_USER_FIRST, FORMAT_DESIGNER_USER_FIRST + 1,
-                                     FORMAT_DESIGNER_USER_FIRST + 2};
-
-// A node with its descriptor, `pins` entries in each table and a wire list per table-B pin.
-struct TestNode {
-  explicit TestNode(int elementId) {
-    node.elementId = elementId;
-    node.descriptor = &descriptor;
-    for (PinTable* table : {&descriptor.tableA, &descriptor.tableB}) {
-      table->capacity = kPinCount;
-      table->count = kPinCount;
-    }
-    descriptor.tableA.pins = outputs;
-    descriptor.tableB.pins = inputs;
-    for (int pin = 0; pin < kPinCount; ++pin) {
-      outputs[pin] = PinRecord{pin, 1, 1, 0, 0.0, 0.0, kFormats[pin], 0};
-      inputs[pin] = PinRecord{pin, 1, 1, 0, 0.0, 0.0, kFormats[pin], 0};
-    }
-    node.outputListCount = kPinCount;
-    node.outputLists = lists;
-  }
-  ComponentNode node{};
-  TypeDescriptor descriptor{};
-  PinRecord outputs[kPinCount]{};
-  PinRecord inputs[kPinCount]{};
-  ConnectionNode* lists[kPinCount]{};
-};
+constexpr int kPinCount = tolq::testing::kSymbolPinCount;
+constexpr int kFormats[kPinCount] = {tolq::testing::SymbolPinFormat(0), tolq::testing::SymbolPinFormat(1),
+                                     tolq::testing::SymbolPinFormat(2)};
+using TestNode = tolq::testing::SymbolNode;
 
 // The diagram: its root (boundary) node, the editor's node, the symbol's component and a
 // component its outputs are wired to. The engine's part is the recording instance.

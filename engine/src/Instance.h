@@ -280,4 +280,10 @@ class Instance final : public EngineInstance {
   FormatCatalog formats_;
 };
 
+// An instance held with one reference, released at the end of the hold.
+struct InstanceRelease {
+  void operator()(Instance* instance) const { instance->Release(); }
+};
+using InstanceHold = std::unique_ptr<Instance, InstanceRelease>;
+
 }  // namespace tolq::engine

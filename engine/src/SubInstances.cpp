@@ -19,11 +19,6 @@ namespace tolq::engine {
 
 namespace {
 
-struct InstanceRelease {
-  void operator()(Instance* instance) const { instance->Release(); }
-};
-using InstanceHold = std::unique_ptr<Instance, InstanceRelease>;
-
 // Nested components of a replacement path, and ids in a copy request, are bounded.
 constexpr int kMaxPathDepth = 256;
 

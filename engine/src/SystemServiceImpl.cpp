@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "BmpImage.h"
@@ -20,6 +22,7 @@
 #include "NamedValues.h"
 #include "SettingsStore.h"
 #include "Symbols.h"
+#include "TemplateFiles.h"
 #include "TextCopy.h"
 
 namespace tolq::engine {
@@ -199,7 +202,40 @@ int SystemServiceImpl::LoadDiagram(const char* path, EngineInstance** out) {
   return rc;
 }
 
-int SystemServiceImpl::CreateDiagramFile(const char*) { return ENGINE_E_FILE; }
+namespace {
+
+constexpr const char* kDesignerViewTemplate = "modandesigner";
+
+// True when the file's name without its folder and extension is the designer's view template.
+bool IsDesignerViewTemplate(const char* path) {
+  std::string name(path);
+  const std::size_t folder = name.find_last_of("\\/");
+  if (folder != std::string::npos)
+    name.erase(0, folder + 1);
+  const std::size_t extension = name.rfind('.');
+  if (extension != std::string::npos)
+    name.erase(extension);
+  return _stricmp(name.c_str(), kDesignerViewTemplate) == 0;
+}
+
+}  // namespace
+
+// The designer's symbol templates, made when missing: the view template holds one element of
+// the designer's component view, any other name becomes an empty diagram with its editor.
+int SystemServiceImpl::CreateDiagramFile(const char* path) {
+  if (!path || !*path)
+    return ENGINE_E_INTERNAL;
+  if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES)
+    return ENGINE_OK;
+  if (!IsDesignerViewTemplate(path))
+    return WriteEmptyDiagram(path);
+  ElementDescription description;
+  std::string reason;
+  const std::string_view text = EngineData(IDR_ENGINE_DESIGNER_VIEW);
+  if (text.empty() || ParseElementDescription(text, &description, &reason) != 0)
+    return ENGINE_E_INTERNAL;
+  return WriteElementFile(std::move(description), path);
+}
 void SystemServiceImpl::PrepareReopen(const char*) {}
 void SystemServiceImpl::PrepareReopenInDesigner(const char*) {}
 

@@ -49,6 +49,29 @@ inline RecordingElement* AddRecorderTo(EngineInstance* instance, int* id) {
   return RecordingElement::Live().empty() ? nullptr : RecordingElement::Live().back();
 }
 
+// A cycle counter at the current level of `instance`, its input 2 laid as a compute input (as
+// an element file lays one, and the engine told), so that every cycle of the running diagram
+// pulses it; its id. What it counts leaves on its output 2 (SinkFrom hears it).
+inline int AddCycleCounterTo(EngineInstance* instance) {
+  int id = 0, identity = 0;
+  EXPECT_EQ(CreateElementOf(*instance, CLSID_RecordingLibrary, kCycleCounter, &id, &identity), ENGINE_OK);
+  for (ComponentNode* node = instance->GetInfo()->firstNode; node; node = node->next) {
+    if (node->elementId != id || !node->descriptor)
+      continue;
+    PinTable& inputs = node->descriptor->tableA;
+    EXPECT_GT(inputs.capacity, kCycleInput);
+    if (inputs.capacity <= kCycleInput)
+      return id;
+    inputs.pins[kCycleInput] = PinRecord{kCycleInput, 1, 0, PINSIDE_LEFT, 0.0, 0.5, FORMAT_COMPUTE, 0};
+    if (inputs.count <= kCycleInput)
+      inputs.count = kCycleInput + 1;
+    instance->TableAPinAdded(id, FORMAT_COMPUTE);
+    return id;
+  }
+  ADD_FAILURE() << "no node for the cycle counter " << id;
+  return id;
+}
+
 // A recorder hearing `output` of element `from`; what arrives is kept in `heard` (texts as
 // text when `text`).
 inline void SinkFrom(EngineInstance* instance, int from, int output, Heard* heard, bool text = false) {

@@ -154,6 +154,13 @@ HRESULT RecordingElement::DeliverMessage(SCPU* ctx, int elementId, int input, vo
         lastValue_ = *static_cast<int*>(data);
       }
       return S_OK;
+    case kCycleCounter:
+      if (IsImpuls(data, size) && (input == kCycleInput || input == kResetInput)) {
+        count_ = input == kCycleInput ? count_ + 1 : 0;
+        int sent = count_;
+        Send(ctx, kValueOutput, &sent, sizeof sent);
+      }
+      return S_OK;
     default:
       break;
   }

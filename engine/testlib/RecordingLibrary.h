@@ -4,6 +4,10 @@
 //                         path, nesting depth} to the shared log and runs its hook
 //   PassThrough (type 2)  an Integer on input 3 leaves on output 2 as value + 1 (no log)
 //   Sink (type 3)         counts Integers on input 3 and keeps the last (no log)
+//   CycleCounter (type 4) counts the pulses on input 2, which a running diagram's cycles pulse
+//                         once it is laid as a compute input (AddCycleCounterTo), and sends the
+//                         count as an Integer on output 2; a reset pulse (input 0) sends 0 and
+//                         starts again (no log)
 //   type 98               CreateElement answers 1 (no element object)
 //   type 99               CreateElement fails
 //
@@ -22,11 +26,14 @@ namespace tolq::testlib {
 // {6F0D7A53-2C41-4C8E-9E0B-5A1D2E7C9B31}
 inline constexpr GUID CLSID_RecordingLibrary = {0x6F0D7A53, 0x2C41, 0x4C8E, {0x9E, 0x0B, 0x5A, 0x1D, 0x2E, 0x7C, 0x9B, 0x31}};
 
-enum ElementType { kRecorder = 1, kPassThrough = 2, kSink = 3, kNoElement = 98, kFails = 99 };
+enum ElementType { kRecorder = 1, kPassThrough = 2, kSink = 3, kCycleCounter = 4, kNoElement = 98, kFails = 99 };
 
 // Own input and output of the pass-through elements (after the framework pins).
 inline constexpr int kValueInput = 3;
 inline constexpr int kValueOutput = 2;
+// The cycle counter's pulse inputs: reset, and the input its cycles pulse.
+inline constexpr int kResetInput = 0;
+inline constexpr int kCycleInput = 2;
 
 struct Delivery {
   int elementId;

@@ -10,28 +10,21 @@
 #include <windows.h>
 #include <objbase.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <vector>
+#include <utility>
 
-#include "BmpImage.h"
 #include "ClassTable.h"
 #include "ElementFile.h"
-#include "FileContainer.h"
-#include "Handles.h"
 #include "GenericPins.h"
-#include "SystemServiceImpl.h"
-#include "TolqMessages.h"
+#include "TemplateFiles.h"
 
 namespace {
 
 constexpr const char* kEmptyDiagram = "--empty-diagram";
-constexpr int kEditorElementType = 1;  // the diagram editor of the editor library
-constexpr int kPinPitch = 8;           // least distance of a symbol's pins, in pixels
 
 // The engine's classes and the editor library's class object, registered in this process
 // for as long as it runs: the editor finds the engine's services as in a program.
@@ -70,76 +63,11 @@ bool MakeEmptyDiagram(const char* editorLibrary, const char* filePath) {
     std::fprintf(stderr, "%s: the diagram editor of %s cannot be created\n", filePath, editorLibrary);
     return false;
   }
-  SystemService* service = nullptr;
-  EngineInstance* instance = nullptr;
-  if (SUCCEEDED(tolq::engine::CreateSystemService(IID_SystemService, reinterpret_cast<void**>(&service))))
-    service->NewDiagram(filePath, &instance);
-  if (!instance) {
-    if (service)
-      service->Release();
-    std::fprintf(stderr, "%s: no new diagram\n", filePath);
+  if (const int rc = tolq::engine::WriteEmptyDiagram(filePath)) {
+    std::fprintf(stderr, "%s: cannot be written (engine code %d)\n", filePath, rc);
     return false;
   }
-  int editorId = 0;
-  int second = 0;
-  bool written = CreateElementOf(*instance, tolq::engine::CLSID_DiagramEditor, kEditorElementType, &editorId,
-                                 &second) == ENGINE_OK;
-  if (written) {
-    int32_t setup[4] = {editorId, second, 1, 1};
-    BSTMESSAGE editorSetup{STDMSG_ELEMENTDATA, nullptr, 0, setup};
-    instance->SendToElement(editorId, &editorSetup);
-    written = instance->Save(filePath) == ENGINE_OK;
-  }
-  instance->Release();
-  service->Release();
-  if (!written)
-    std::fprintf(stderr, "%s: cannot be written\n", filePath);
-  return written;
-}
-
-// The widest face a caption may ask for: the standard registers place their symbols 110
-// pixels apart, two columns within the palette's narrow page.
-constexpr int kWidestCaptionFace = 100;
-
-// The symbol a description asks for: a raised face with its caption, as a 24-bit BMP image.
-// A face too narrow for its caption grows to show the whole of it, up to the widest face.
-bool DrawSymbol(tolq::engine::DescribedSymbol* symbol) {
-  constexpr int kCaptionMargin = 5;  // on each side, the raised edge within it
-  if (symbol->width <= 0)
-    return true;
-  tolq::UniqueMemoryDc memory(CreateCompatibleDC(nullptr));
-  if (!memory)
-    return false;
-  {
-    tolq::SelectedObject font(memory.get(), GetStockObject(DEFAULT_GUI_FONT));
-    SIZE caption{};
-    if (GetTextExtentPoint32A(memory.get(), symbol->caption.c_str(), static_cast<int>(symbol->caption.size()),
-                              &caption))
-      symbol->width = std::max(symbol->width,
-                               std::min(static_cast<int>(caption.cx) + 2 * kCaptionMargin, kWidestCaptionFace));
-  }
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = symbol->width;
-  info.bmiHeader.biHeight = symbol->height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  void* bits = nullptr;
-  tolq::UniqueBitmap bitmap(CreateDIBSection(memory.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-  if (!bitmap)
-    return false;
-  {
-    tolq::SelectedObject selected(memory.get(), bitmap.get());
-    RECT face{0, 0, symbol->width, symbol->height};
-    FillRect(memory.get(), &face, GetSysColorBrush(COLOR_BTNFACE));
-    DrawEdge(memory.get(), &face, EDGE_RAISED, BF_RECT | BF_ADJUST);
-    tolq::SelectedObject font(memory.get(), GetStockObject(DEFAULT_GUI_FONT));
-    SetBkMode(memory.get(), TRANSPARENT);
-    SetTextColor(memory.get(), GetSysColor(COLOR_BTNTEXT));
-    DrawTextA(memory.get(), symbol->caption.c_str(), -1, &face, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-  }
-  symbol->image = tolq::BmpImageOfBitmap(bitmap.get(), 24);
-  return !symbol->image.empty();
+  return true;
 }
 
 bool Make(const char* descriptionPath, const char* filePath) {
@@ -155,20 +83,8 @@ bool Make(const char* descriptionPath, const char* filePath) {
     std::fprintf(stderr, "%s:%d: %s\n", descriptionPath, line, reason.c_str());
     return false;
   }
-  // Room for the pins of the fuller side.
-  const std::size_t pins = std::max(description.inputs.size(), description.outputs.size());
-  description.symbol.height = std::max(description.symbol.height, kPinPitch * static_cast<int>(pins + 1));
-  if (!DrawSymbol(&description.symbol)) {
-    std::fprintf(stderr, "%s: the symbol cannot be drawn\n", descriptionPath);
-    return false;
-  }
-  std::vector<std::uint8_t> image;
-  if (const int rc = tolq::engine::MakeElementFileImage(description, &image)) {
-    std::fprintf(stderr, "%s: no file image (engine code %d)\n", descriptionPath, rc);
-    return false;
-  }
-  if (tolq::engine::SaveFileSafely(filePath, image) != 0) {
-    std::fprintf(stderr, "%s: cannot be written\n", filePath);
+  if (const int rc = tolq::engine::WriteElementFile(std::move(description), filePath)) {
+    std::fprintf(stderr, "%s: cannot be written (engine code %d)\n", filePath, rc);
     return false;
   }
   return true;

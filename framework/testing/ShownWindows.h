@@ -37,6 +37,14 @@ inline HWND FocusOf(HWND window) {
   return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) ? info.hwndFocus : nullptr;
 }
 
+// A window for a message: its class, text, process, and whether it is shown and enabled.
+inline std::string DescribeWindow(HWND window) {
+  if (!window)
+    return "(none)";
+  return "[" + ClassOf(window) + " \"" + WindowTextOf(window) + "\" process " + std::to_string(ProcessOf(window)) +
+         (IsWindowVisible(window) ? "" : " hidden") + (IsWindowEnabled(window) ? "" : " disabled") + "]";
+}
+
 // The visible top-level windows of a process (class and text), for a message.
 inline std::string ShownWindows(DWORD processId) {
   std::string shown;

@@ -1201,7 +1201,11 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
     // saved program is open again where it was left; closed, it is the first recent file of
     // "Datei", which opens it. The built program has gone: the frame is brought to the front
     // by a click, as a user does, before the keys.
-    ASSERT_NE(BringToFront(frame), nullptr) << "in front: " << WindowTextOf(GetForegroundWindow());
+    if (!BringToFront(frame))
+      SaveScreen("journey_front.bmp");
+    ASSERT_EQ(GetForegroundWindow(), frame)
+        << "in front: " << DescribeWindow(GetForegroundWindow()) << ", the frame " << DescribeWindow(frame)
+        << ", shown:" << ShownWindows(program_.Id());
     ASSERT_NE(ChooseFromMenu(
                   frame, [] { PressKey('O', VK_MENU); }, 'D',
                   [&] { return OptionSetting("SaveDesktop") == 1 ? frame : nullptr; }),

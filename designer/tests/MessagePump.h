@@ -1,0 +1,29 @@
+// The designer tests' wait for what the thread's messages bring about: the frame's and the
+// diagrams' timers run only while their messages are dispatched.
+#pragma once
+#include <windows.h>
+
+namespace tolq::testing {
+
+// A wait long enough for the emulated program under load.
+inline constexpr DWORD kPumpTimeoutMs = 10000;
+
+// Dispatches the thread's messages until `done` holds; false when it still does not after
+// `timeoutMs`.
+template <class Condition>
+bool PumpUntil(Condition done, DWORD timeoutMs = kPumpTimeoutMs) {
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+    if (GetTickCount() - start > timeoutMs)
+      return done();
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+  return true;
+}
+
+}  // namespace tolq::testing
