@@ -8,6 +8,7 @@
 #include "TolqMessages.h"
 #include "ViewTransform.h"
 #include "designer/DesignerRes.h"
+#include "designer/program/ComponentFileBuilder.h"
 #include "designer/program/DesignerDiagrams.h"
 #include "designer/program/DesignerFrame.h"
 #include "designer/program/DesignerMessages.h"
@@ -73,6 +74,19 @@ struct LayoutSide {
   PinTable& viewPins;   // the view's output connectors (table A) or input connectors (table B)
 };
 
+// A pin or connector of the function's side takes the format (the engine is told first); it
+// shows a face when the format has one.
+void SetPinFormat(DocumentRecord* record, bool input, ComponentNode& node, PinTable& table, int index,
+                  std::int32_t format) {
+  if (input)
+    record->instance->SetSourceFormat(&node, index, format);
+  else
+    record->instance->SetSinkFormat(&node, index, format);
+  PinRecord& pin = table.pins[index];
+  pin.format = format;
+  pin.present = format > 0 ? 1 : 0;
+}
+
 // Function pins of the root added through the editor, renamed, or brought to the format.
 void LayOutRootPin(DocumentRecord* record, LayoutSide& side, ComponentNode& root, std::int32_t format) {
   std::int32_t& index = RootPin(side.indices);
@@ -94,18 +108,13 @@ void LayOutRootPin(DocumentRecord* record, LayoutSide& side, ComponentNode& root
     }
     return;
   }
-  if (side.input)
-    record->instance->SetSourceFormat(&root, index, format);
-  else
-    record->instance->SetSinkFormat(&root, index, format);
   PinRecord& pin = side.rootPins.pins[index];
   if (pin.format < 1) {
     pin.side = side.placement.side;
     pin.x = side.placement.x;
     pin.y = side.placement.y;
   }
-  pin.format = format;
-  pin.present = format > 0 ? 1 : 0;
+  SetPinFormat(record, side.input, root, side.rootPins, index, format);
 }
 
 // The view's connector facing the pin: added through the view (4097/4098) or brought to the
@@ -122,13 +131,8 @@ void LayOutViewConnector(DocumentRecord* record, LayoutSide& side, ComponentNode
     index = side.viewPins.count == before + 1 ? side.viewPins.count - 1 : -1;
     return;
   }
-  if (side.input)
-    record->instance->SetSourceFormat(&view, index, format);
-  else
-    record->instance->SetSinkFormat(&view, index, format);
+  SetPinFormat(record, side.input, view, side.viewPins, index, format);
   PinRecord& entry = side.viewPins.pins[index];
-  entry.format = format;
-  entry.present = format > 0 ? 1 : 0;
   entry.x = x;
   entry.y = y;
 }
@@ -357,15 +361,8 @@ bool MirrorViewTables(DocumentRecord* record, int node) {
     return false;
   TypeDescriptor& outside = *component->descriptor;
   TypeDescriptor& inside = *boundary->descriptor;
-  inside.flags = outside.flags;
-  inside.tableA = outside.tableB;
-  inside.tableB = outside.tableA;
+  MirrorNodeTables(*component, *boundary);
   NameRecord& insideNames = *inside.names;
-  const NameRecord& outsideNames = *outside.names;
-  insideNames.name = outsideNames.name;
-  insideNames.tableANames = outsideNames.tableBNames;
-  insideNames.tableBNames = outsideNames.tableANames;
-  insideNames.functionNames = outsideNames.functionNames;
   system->GrowTableA(boundary, inside.tableA.capacity + 1);
   system->GrowTableB(boundary, inside.tableB.capacity + 1);
   // Growth moved the arrays of every record that shares them; the counts are the component's.
@@ -379,11 +376,7 @@ bool MirrorViewTables(DocumentRecord* record, int node) {
     if (names)
       for (int i = table->count; i < table->capacity; ++i)
         names[i] = nullptr;
-  outside.tableA = inside.tableB;
-  outside.tableB = inside.tableA;
-  outside.names->tableANames = insideNames.tableBNames;
-  outside.names->tableBNames = insideNames.tableANames;
-  outside.names->functionNames = insideNames.functionNames;
+  MirrorNodeTables(*boundary, *component);
   return true;
 }
 
