@@ -6,6 +6,7 @@
 #include "Module.h"
 #include "designer/DesignerRes.h"
 #include "designer/ocx/OcxControls.h"
+#include "designer/program/ClassSymbol.h"
 #include "designer/program/DesignerFrame.h"
 #include "designer/program/DesignerMessages.h"
 #include "designer/program/DialogFields.h"
@@ -155,6 +156,8 @@ std::uint32_t EditRaster() {
     cls->pinRaster = raster;
     Designer().document->SetChanged();
   }
+  if (result)
+    SetSymbolPinRaster(SymbolDocument(), static_cast<std::int32_t>(result));
   return result;
 }
 
@@ -314,8 +317,11 @@ bool DeleteClassRows(HTREEITEM row) {
     return false;
   if (panel.selectedClass == cls)
     panel.selectedClass = nullptr;
-  if (panel.currentClass == cls)
+  if (panel.currentClass == cls) {
+    // The symbol's view is bound to the class: it goes before the class does.
+    CloseClassSymbol();
     panel.currentClass = nullptr;
+  }
   if (!doc->RemoveClass(cls))
     return false;
   return TreeView_DeleteItem(panel.classTree, row) != FALSE;

@@ -12,6 +12,7 @@
 #include "SettingsPort.h"
 #include "TolqMessages.h"
 #include "designer/DesignerRes.h"
+#include "designer/program/ClassSymbolCommands.h"
 #include "designer/program/DesignerDiagrams.h"
 #include "designer/program/DesignerFrame.h"
 #include "designer/program/DesignerMessages.h"
@@ -576,6 +577,18 @@ LRESULT CDesignerDispatcher::OnFrameCommand(int id, HWND window) {
       return 0;
     case IDC_DSG_OS9:
       return 0;
+    // The current class's symbol.
+    case IDC_DSG_SYMBOL_TOOLTIP:
+      EditTooltip();
+      return kDefaultProcessing;
+    case IDC_DSG_DELETE_INFO:
+      DeleteInfoText();
+      return 0;
+    case IDC_DSG_SYMBOL_IMPORT:
+    case IDC_DSG_SYMBOL_EDIT:
+    case IDC_DSG_SYMBOL_EDIT_INFO:
+      OnSymbolEditCommand(static_cast<int>(id));
+      return kDefaultProcessing;
     case IDC_DSG_DELETE_KEY:
       OnDeleteKey();
       return 0;

@@ -5,6 +5,7 @@
 
 #include "Module.h"
 #include "designer/DesignerRes.h"
+#include "designer/ocx/OcxInterfaceBrowser.h"
 #include "designer/program/DataTypeDialogs.h"
 #include "designer/program/DataTypeRules.h"
 #include "designer/program/DesignerFrame.h"
@@ -492,6 +493,18 @@ bool DeleteFunction() {
   const std::int32_t functionId = panel.currentRef->functionId;
   panel.currentRef = nullptr;  // removed with its function
   return doc->RemoveIODesc(*panel.currentClass, functionId);
+}
+
+bool BrowseOcxInterface() {
+  CElemDesc* cls = Panel().currentClass;
+  CDllDesc* doc = Designer().document.get();
+  if (!doc || !cls || !cls->ocxControl)
+    return false;
+  if (!ShowOcxInterfaceBrowser(PanelDialogOwner(), *cls->ocxControl, IsInternalUse(&Designer().settings)))
+    return false;
+  cls->AddFlags(kClassSources);
+  doc->SetChanged();
+  return true;
 }
 
 }  // namespace tolq::designer

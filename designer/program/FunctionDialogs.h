@@ -19,6 +19,9 @@ void EditFunction();
 // Command 5054: the current reference's function, when it is the current class's own, goes
 // without a question.
 bool DeleteFunction();
+// Command 5040: the interface browser of the current class's ActiveX control; a confirmed
+// choice marks the class's sources and the document changed. True when it was confirmed.
+bool BrowseOcxInterface();
 
 INT_PTR CALLBACK IOFunctionDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK ClientServerDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -5,6 +5,7 @@
 #include "Module.h"
 #include "designer/DesignerRes.h"
 #include "designer/program/ClassDialog.h"
+#include "designer/program/ClassSymbol.h"
 #include "designer/program/DataTypeDialogs.h"
 #include "designer/program/DesignerFrame.h"
 #include "designer/program/DesignerPanel.h"
@@ -152,11 +153,14 @@ void OnSelectionChanged(HWND tree) {
   SendMessageA(panel.panel, WM_COMMAND, IDC_DSG_PANEL_SELECTION, reinterpret_cast<LPARAM>(tree));
   if (tree == panel.classTree && panel.selectedClass) {
     if (panel.selectedClass->id < kFirstUserClassId) {
+      CloseClassSymbol();
       panel.currentClass = nullptr;
       panel.currentRef = nullptr;
     } else if (panel.selectedClass != panel.currentClass) {
       panel.currentClass = panel.selectedClass;
       panel.currentRef = nullptr;
+      if (CDllDesc* doc = Designer().document.get())
+        ShowClassSymbol(*doc, *panel.currentClass);
     }
   }
   UpdateDesignerMenus();
@@ -173,6 +177,7 @@ void OnTabChange() {
     TreeView_SelectItem(panel.classTree, nullptr);
     panel.currentClass = nullptr;
     panel.currentRef = nullptr;
+    CloseClassSymbol();
     ShowWindow(panel.classTree, SW_HIDE);
     ShowWindow(panel.typeTree, SW_SHOW);
     InvalidateRect(panel.panel, nullptr, TRUE);
@@ -241,7 +246,26 @@ bool ToggleRefFlag(int command) {
   return false;
 }
 
+// The commands of the component view's menu end with the view shown again for the current class.
+bool IsViewCommand(int command) { return command >= kCmdAddInput && command <= kCmdOverrideOnGuiMessage; }
+
+void RefreshClassView() {
+  MainPanelState& panel = Panel();
+  CDllDesc* doc = Designer().document.get();
+  if (doc && panel.currentClass && doc->classes.Contains(panel.currentClass))
+    ShowClassSymbol(*doc, *panel.currentClass);
+}
+
+bool OnViewOrPanelCommand(int command, LPARAM lParam);
+
 bool OnPanelCommand(int command, LPARAM lParam) {
+  const bool handled = OnViewOrPanelCommand(command, lParam);
+  if (handled && IsViewCommand(command))
+    RefreshClassView();
+  return handled;
+}
+
+bool OnViewOrPanelCommand(int command, LPARAM lParam) {
   MainPanelState& panel = Panel();
   switch (command) {
     case IDC_DSG_PANEL_UPDATE:
@@ -282,6 +306,9 @@ bool OnPanelCommand(int command, LPARAM lParam) {
       return true;
     case kCmdPinRaster:
       EditRaster();
+      return true;
+    case kCmdOcxBrowser:
+      BrowseOcxInterface();
       return true;
     case kCmdEditFunction:
       EditFunction();
@@ -392,6 +419,7 @@ INT_PTR CALLBACK MainPanelDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
       }
       return FALSE;
     case WM_DESTROY:
+      CloseClassSymbol();
       if (panel.images)
         ImageList_Destroy(panel.images);
       if (panel.progress && IsWindow(panel.progress))
@@ -475,6 +503,7 @@ void FillClassTree() {
   filling = true;
   TreeView_SelectItem(panel.classTree, nullptr);
   TreeView_DeleteAllItems(panel.classTree);
+  CloseClassSymbol();
   panel.selectedClass = nullptr;
   panel.currentClass = nullptr;
   panel.currentRef = nullptr;

@@ -5,8 +5,12 @@
 
 #include <windows.h>
 
+#include <string>
+
+#include "EngineServices.h"
 #include "designer/program/DesignerFrame.h"
 #include "ide/core/WindowClasses.h"
+#include "ide/tests/StagedProgram.h"
 
 class DesignerFrameFixture : public ::testing::Test {
  protected:
@@ -17,6 +21,13 @@ class DesignerFrameFixture : public ::testing::Test {
   // Other suites of the program make frames of the shared class with their own procedure.
   static void TearDownTestSuite() { UnregisterClassA(kFrameClass, tolq::designer::Designer().instance); }
   void SetUp() override {
+    // The frame's symbol diagrams come from the installed program directory, as in the program.
+    if (SystemService* system = tolq::GetSystemService()) {
+      char directory[MAX_PATH] = {};
+      if (system->GetProgramDirectory(directory, sizeof directory))
+        programDirectory_ = directory;
+      system->SetProgramDirectory(tolq::testing::StageFolder().c_str());
+    }
     frame_ = tolq::designer::CreateDesignerMainWindow(tolq::designer::Designer().instance);
     ASSERT_NE(frame_, nullptr);
   }
@@ -28,7 +39,10 @@ class DesignerFrameFixture : public ::testing::Test {
     // The frame's end posts the quit message: it must not end a later test's modal loop.
     MSG quit;
     PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    if (SystemService* system = tolq::GetSystemService(); system && !programDirectory_.empty())
+      system->SetProgramDirectory(programDirectory_.c_str());
   }
 
   HWND frame_ = nullptr;
+  std::string programDirectory_;
 };

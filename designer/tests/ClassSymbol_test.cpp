@@ -1,0 +1,329 @@
+// The class symbol in the designer's frame with the real engine and the real editor: selecting
+// a user class in the main panel opens its symbol diagram from the installed templates, with a
+// root pin and a view connector per function wired together; a standard base class closes it.
+// The view component and the boundary of its own diagram hand their tables to each other.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BmpImage.h"
+#include "DesignerFrameFixture.h"
+#include "MessageBoxCapture.h"
+#include "SheetDriver.h"
+#include "TolqEngine.h"
+#include "designer/DesignerRes.h"
+#include "designer/program/ClassSymbol.h"
+#include "designer/program/ClassSymbolCommands.h"
+#include "designer/program/DialogFields.h"
+#include "designer/program/MainPanel.h"
+#include "designer/program/SymbolLayout.h"
+#include "designer/program/SymbolPins.h"
+#include "ide/tests/DialogDriver.h"
+
+namespace {
+
+using namespace tolq::designer;
+using tolq::testing::DialogDriver;
+using tolq::testing::MessageBoxCapture;
+using tolq::testing::SheetDriver;
+
+constexpr std::int32_t kInteger = 3;
+constexpr std::int32_t kNone = 0;
+constexpr int kEditorNode = 1;
+constexpr int kFirstOwnFunction = 1;
+
+std::string PinName(char** names, int index) { return names && names[index] ? names[index] : ""; }
+// A small symbol picture of the given colour, as a BMP file image.
+std::vector<std::uint8_t> SymbolPicture(std::uint8_t colour) {
+  constexpr int kSide = 4;
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof header;
+  header.biWidth = kSide;
+  header.biHeight = kSide;
+  header.biPlanes = 1;
+  header.biBitCount = 24;
+  header.biCompression = BI_RGB;
+  const std::vector<std::uint8_t> bits(static_cast<std::size_t>(tolq::DibRowSize(24, kSide)) * kSide, colour);
+  const std::vector<BYTE> image = tolq::BuildBmpImage(&header, sizeof header, bits.data(), bits.size());
+  return std::vector<std::uint8_t>(image.begin(), image.end());
+}
+std::string BlockText(const std::vector<std::uint8_t>& block) {
+  return block.empty() ? "" : std::string(reinterpret_cast<const char*>(block.data()));
+}
+
+class ClassSymbolTest : public DesignerFrameFixture {
+ protected:
+  void SetUp() override {
+    DesignerFrameFixture::SetUp();
+    ASSERT_NE(frame_, nullptr);
+    classTree_ = GetDlgItem(GetMainPanel(), IDC_DSG_CLASS_TREE);
+    ASSERT_NE(classTree_, nullptr);
+    SendMessageA(frame_, WM_COMMAND, MAKEWPARAM(IDC_DSG_NEW, 0), 0);
+    ASSERT_NE(Designer().document, nullptr);
+  }
+  void TearDown() override {
+    CloseClassSymbol();
+    DesignerFrameFixture::TearDown();
+  }
+
+  CDllDesc& Doc() { return *Designer().document; }
+  // A user class on `base`; its functions are added with AddFunction.
+  CElemDesc* NewClass(std::int32_t base, const char* name) {
+    CElemDesc* cls = Doc().NewClass(Doc().FindClass(base), Doc().NextClassId());
+    cls->className = std::string("C") + name;
+    cls->componentFileName = name;
+    return cls;
+  }
+  CFuncRef* AddFunction(CElemDesc* cls, std::int32_t kind, const char* name, std::int32_t in, std::int32_t out,
+                        const char* inName = "", const char* outName = "") {
+    const std::int32_t id = cls->NextFunctionId() < kFirstOwnFunction ? kFirstOwnFunction : cls->NextFunctionId();
+    CIODesc* function = Doc().NewIODesc(*cls, id);
+    function->kind = kind;
+    function->functionName = name;
+    function->inputFormat = in;
+    function->outputFormat = out;
+    CFuncRef* ref = cls->FindFuncRef(id, cls->id);
+    ref->inputName = inName;
+    ref->outputName = outName;
+    return ref;
+  }
+  void SelectClass(const CElemDesc* cls) {
+    HTREEITEM row = FindTreeRow(classTree_, cls);
+    ASSERT_NE(row, nullptr) << cls->className;
+    SendMessageA(classTree_, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(row));
+  }
+
+  HWND classTree_ = nullptr;
+};
+
+TEST_F(ClassSymbolTest, SelectingAUserClassShowsItsPinsWiredToTheViewAndABaseClassClosesIt) {
+  CElemDesc* cls = NewClass(kClassElemObjectUI, "Zaehler");
+  CFuncRef* wert = AddFunction(cls, kIoInput, "IN_Wert", kInteger, kNone, "Wert");
+  CFuncRef* summe = AddFunction(cls, kIoOutput, "OUT_Summe", kNone, kInteger, "", "Summe");
+  FillClassTree();
+  SelectClass(cls);
+
+  DocumentRecord* record = SymbolDocument();
+  ASSERT_NE(record, nullptr) << "no symbol diagram after selecting the class";
+  HWND window = record->views[kDiagramView];
+  EXPECT_EQ(GetParent(window), Designer().mdiClient);
+  EXPECT_TRUE(IsZoomed(window)) << "the symbol fills the MDI client";
+  ComponentNode* root = GetComponentNode(record, kSymbolRootNode);
+  ComponentNode* view = GetComponentNode(record, kSymbolViewNode);
+  ASSERT_TRUE(root && view && root->descriptor && view->descriptor && root->descriptor->names);
+  EXPECT_EQ(view->kind, KIND_DIAGRAM) << "the view template is placed as a component";
+
+  struct Side {
+    const char* what;
+    CFuncRef::ConnectorPair& pair;
+    const PinTable& rootPins;
+    char** rootNames;
+    const PinTable& viewPins;
+    bool input;
+    const char* name;
+  };
+  Side sides[] = {{"input Wert", wert->inputConnector, root->descriptor->tableB, root->descriptor->names->tableBNames,
+                   view->descriptor->tableA, true, "Wert"},
+                  {"output Summe", summe->outputConnector, root->descriptor->tableA,
+                   root->descriptor->names->tableANames, view->descriptor->tableB, false, "Summe"}};
+  for (Side& side : sides) {
+    SCOPED_TRACE(side.what);
+    const int pin = RootPin(side.pair);
+    const int connector = ViewConnector(side.pair);
+    ASSERT_GE(pin, 0);
+    ASSERT_LT(pin, side.rootPins.count);
+    ASSERT_GE(connector, 0);
+    ASSERT_LT(connector, side.viewPins.count);
+    EXPECT_EQ(side.rootPins.pins[pin].format, kInteger);
+    EXPECT_EQ(PinName(side.rootNames, pin), side.name);
+    EXPECT_EQ(side.viewPins.pins[connector].format, kInteger);
+    int info = 0;
+    const int wired = side.input
+                          ? record->instance->GetConnectionInfo(0, pin, view->elementId, connector, &info)
+                          : record->instance->GetConnectionInfo(view->elementId, connector, 0, pin, &info);
+    EXPECT_EQ(wired, ENGINE_OK) << "pin and connector are not wired";
+  }
+  // Never placed before: the default sides were stored in the references.
+  EXPECT_EQ(wert->inputPin.side, kSideInput);
+  EXPECT_EQ(summe->outputPin.side, kSideOutput);
+  // A side of format "None" has neither a pin nor a connector.
+  EXPECT_EQ(RootPin(wert->outputConnector), -1);
+  EXPECT_EQ(ViewConnector(wert->outputConnector), -1);
+  EXPECT_EQ(RootPin(summe->inputConnector), -1);
+
+  SelectClass(Doc().FindClass(kClassElemObjectUI));
+  EXPECT_EQ(SymbolDocument(), nullptr) << "a standard base class shows no symbol";
+  EXPECT_FALSE(IsWindow(window));
+}
+
+TEST_F(ClassSymbolTest, TenFunctionsGiveAListOf160PixelsAndGrowTheSymbolTo240) {
+    // The three inherited functions of CElemObject and seven own ones.
+  CElemDesc* cls = NewClass(kClassElemObject, "Zehn");
+  for (int n = 0; cls->GetFuncRefCount() < 10; ++n)
+    AddFunction(cls, kIoInput, ("IN_" + std::to_string(n)).c_str(), kInteger, kNone, "E");
+  ASSERT_EQ(cls->GetFuncRefCount(), 10);
+  // A small MDI client: the symbol diagram starts lower than the list needs.
+  MoveWindow(frame_, 0, 0, 640, 260, TRUE);
+  FillClassTree();
+  SelectClass(cls);
+  DocumentRecord* record = SymbolDocument();
+  ASSERT_NE(record, nullptr);
+  ComponentNode* root = GetComponentNode(record, kSymbolRootNode);
+  ComponentNode* view = GetComponentNode(record, kSymbolViewNode);
+  ASSERT_TRUE(root && view && view->symbol);
+  EXPECT_EQ(view->symbol->height, 160);
+  EXPECT_GE(root->rect.bottom - root->rect.top, 240);
+}
+
+TEST_F(ClassSymbolTest, TheViewAndItsDiagramBoundaryShareTheirTablesMirrored) {
+  CElemDesc* cls = NewClass(kClassElemObjectUI, "Spiegel");
+  AddFunction(cls, kIoInput, "IN_Wert", kInteger, kNone, "Wert");
+  AddFunction(cls, kIoOutput, "OUT_Summe", kNone, kInteger, "", "Summe");
+  FillClassTree();
+  SelectClass(cls);
+  DocumentRecord* record = SymbolDocument();
+  ASSERT_NE(record, nullptr);
+  ComponentNode* view = GetComponentNode(record, kSymbolViewNode);
+  ASSERT_TRUE(view && view->descriptor);
+  ComponentNode* boundary = record->instance->GetComponentAt(view->identity, KIND_DIAGRAM);
+  ASSERT_NE(boundary, nullptr) << "the view component's identity names its diagram";
+  TypeDescriptor& outside = *view->descriptor;
+  const PinTable outputs = outside.tableA;
+  const PinTable inputs = outside.tableB;
+
+  ASSERT_TRUE(MirrorViewTables(record, kSymbolViewNode));
+  const TypeDescriptor& inside = *boundary->descriptor;
+  EXPECT_EQ(outside.tableA.capacity, outputs.capacity + 1);
+  EXPECT_EQ(outside.tableB.capacity, inputs.capacity + 1);
+  EXPECT_EQ(outside.tableA.count, outputs.count);
+  EXPECT_EQ(outside.tableB.count, inputs.count);
+  EXPECT_EQ(inside.tableA.pins, outside.tableB.pins);
+  EXPECT_EQ(inside.tableB.pins, outside.tableA.pins);
+  EXPECT_EQ(inside.tableA.count, outside.tableB.count);
+  EXPECT_EQ(inside.tableB.count, outside.tableA.count);
+  ASSERT_GT(outside.tableA.count, 0);
+  EXPECT_EQ(outside.tableA.pins[outside.tableA.count - 1].format, kInteger) << "the entries were kept";
+
+  // Records that cannot be mirrored change nothing.
+  const PinTable before = outside.tableA;
+  struct Case {
+    const char* what;
+    DocumentRecord* record;
+    int node;
+  };
+  const Case refused[] = {{"no record", nullptr, kSymbolViewNode},
+                          {"the editor, an elementary node", record, kEditorNode},
+                          {"a node past the list", record, kSymbolViewNode + 40}};
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(MirrorViewTables(c.record, c.node));
+  }
+  outside.tableA.count = outside.tableA.capacity + 5;
+  EXPECT_FALSE(MirrorViewTables(record, kSymbolViewNode)) << "a count above the capacity";
+  outside.tableA.count = before.count;
+  EXPECT_EQ(outside.tableA.capacity, before.capacity);
+  EXPECT_EQ(outside.tableA.pins, before.pins);
+}
+
+TEST_F(ClassSymbolTest, TheTooltipDialogRenamesTheComponentOnlyWithOk) {
+  CElemDesc* cls = NewClass(kClassElemObjectUI, "Zaehler");
+  cls->componentName = "Zaehler";
+  FillClassTree();
+  SelectClass(cls);
+  const struct {
+    int button;
+    const char* typed;
+    const char* kept;
+  } cases[] = {{IDCANCEL, "Verworfen", "Zaehler"}, {IDOK, "Zählt die Werte", "Zählt die Werte"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    cls->ClearFlags(kClassComponentFile);
+    std::string shown;
+    DialogDriver driver([&](HWND dialog, int) {
+      char caption[64] = {};
+      GetWindowTextA(dialog, caption, sizeof caption);
+      EXPECT_STREQ(caption, "Tooltip bearbeiten");
+      shown = DialogText(dialog, IDC_DSG_TOOLTIP_TEXT);
+      DialogDriver::Type(dialog, IDC_DSG_TOOLTIP_TEXT, c.typed);
+      DialogDriver::Press(dialog, c.button);
+      return true;
+    });
+    SendMessageA(frame_, WM_COMMAND, MAKEWPARAM(IDC_DSG_SYMBOL_TOOLTIP, 0), 0);
+    EXPECT_TRUE(driver.Found()) << "dialog 279 did not show";
+    EXPECT_EQ(shown, "Zaehler") << "the dialog opens with the component name";
+    EXPECT_EQ(cls->componentName, c.kept);
+    EXPECT_EQ((cls->flags & kClassComponentFile) != 0, c.button == IDOK);
+  }
+}
+
+TEST_F(ClassSymbolTest, SymbolAndInfoTextAreTakenFromTheSymbolAndTheInfoTextDeletedOnYes) {
+  CElemDesc* cls = NewClass(kClassElemObjectUI, "Zaehler");
+  const std::vector<std::uint8_t> stored = SymbolPicture(0x40);
+  cls->symbol = stored;
+  FillClassTree();
+  SelectClass(cls);
+  DocumentRecord* record = SymbolDocument();
+  ASSERT_NE(record, nullptr);
+  ComponentNode* root = GetComponentNode(record, kSymbolRootNode);
+  ASSERT_TRUE(root && root->symbol);
+  ASSERT_EQ(root->symbol->imageSize, static_cast<int>(stored.size())) << "the class's symbol is the root's";
+  EXPECT_TRUE(std::equal(stored.begin(), stored.end(), root->symbol->image));
+  const std::vector<std::uint8_t> edited = SymbolPicture(0xC0);
+  record->instance->LoadSymbolState(edited.data(), static_cast<int>(edited.size()));
+
+  record->instance->SetInfoText("Zählt, was ankommt");
+  TakeInfoFromView(record);
+  EXPECT_EQ(BlockText(cls->infoText), "Zählt, was ankommt");
+  TakeSymbolFromView(record);
+  EXPECT_EQ(cls->symbol, edited);
+
+  MessageBoxCapture boxes;
+  boxes.Script({IDNO, IDYES});
+  SendMessageA(frame_, WM_COMMAND, MAKEWPARAM(IDC_DSG_DELETE_INFO, 0), 0);
+  EXPECT_EQ(BlockText(cls->infoText), "Zählt, was ankommt") << "kept on No";
+  SendMessageA(frame_, WM_COMMAND, MAKEWPARAM(IDC_DSG_DELETE_INFO, 0), 0);
+  EXPECT_TRUE(cls->infoText.empty()) << "deleted on Yes";
+  ASSERT_EQ(boxes.Boxes().size(), 2u);
+  EXPECT_EQ(boxes.Boxes()[0].text, "Dadurch wird die vorhandene Modan-Beschreibung gelöscht. \nFortfahren?");
+  // Without an info text nothing is asked.
+  SendMessageA(frame_, WM_COMMAND, MAKEWPARAM(IDC_DSG_DELETE_INFO, 0), 0);
+  EXPECT_EQ(boxes.Boxes().size(), 2u);
+}
+
+TEST_F(ClassSymbolTest, TheControlBrowserShowsForTheCurrentClassAndAnUndescribedControlChangesNothing) {
+  CElemDesc* cls = NewClass(kClassElemObjectUIOcx, "Steuerung");
+  FillClassTree();
+  SelectClass(cls);
+  HWND panel = GetMainPanel();
+  // Without a control record the command shows nothing.
+  cls->ClearFlags(kClassSources);
+  SendMessageA(panel, WM_COMMAND, MAKEWPARAM(kCmdOcxBrowser, 0), 0);
+  EXPECT_EQ(cls->flags & kClassSources, 0u);
+
+  // A control that could not be described still shows its (empty) sheet, whose OK stores no
+  // choice: the class is not marked either way.
+  cls->ocxControl = std::make_unique<COcxTypeInfo>();
+  for (const bool confirm : {false, true}) {
+    SCOPED_TRACE(confirm ? "OK" : "Abbrechen");
+    cls->ClearFlags(kClassSources);
+    bool shown = false;
+    SheetDriver driver({
+        [&] {
+          driver.sheet = tolq::testing::FindThreadSheet();
+          shown = driver.sheet != nullptr;
+        },
+        [&] { PostMessageA(driver.sheet, PSM_PRESSBUTTON, confirm ? PSBTN_OK : PSBTN_CANCEL, 0); },
+    });
+    SendMessageA(panel, WM_COMMAND, MAKEWPARAM(kCmdOcxBrowser, 0), 0);
+    EXPECT_TRUE(shown) << "no interface browser";
+    EXPECT_EQ(cls->flags & kClassSources, 0u);
+  }
+}
+
+}  // namespace
