@@ -26,6 +26,7 @@
 #include "StandardRegisters.h"
 #include "TorteDraw.h"
 #include "UserInput.h"
+#include "ViewMarks.h"
 #include "ViewTransform.h"
 #include "WindowPicture.h"
 #include "WiredComponents.h"
@@ -481,6 +482,23 @@ TEST_F(ProcessViewEndToEnd, ValuesSentInTheTestRunAndInTheBuiltProgramMoveTheCol
     ClientToScreen(document, point);
   tolq::testing::Drag(symbol, moved);
   tolq::testing::Click(empty);
+  // The loaded program takes the input late: the pictures wait until the click has let the
+  // symbol go (no selection mark shows in the diagram any more).
+  constexpr uint32_t kMarkPixel = (GetRValue(tolq::editor::kSelectionMarkColor) << 16) |
+                                  (GetGValue(tolq::editor::kSelectionMarkColor) << 8) |
+                                  GetBValue(tolq::editor::kSelectionMarkColor);
+  ASSERT_NE(ide_.WaitFor(
+                [&] {
+                  RECT client{};
+                  GetClientRect(document, &client);
+                  const WindowPicture shown = OnDisplayArea(document, client);
+                  return shown.Width() > 0 && shown.Count(kMarkPixel, RECT{0, 0, shown.Width(), shown.Height()}) == 0
+                             ? document
+                             : nullptr;
+                },
+                kStepWait),
+            nullptr)
+      << "the moved symbol stays selected after the click beside it";
   const DiagramPictures saved = PicturesOf(ide_, frame, diagram_);
   std::string failure;
   ASSERT_NE(SaveCloseAndReopen(ide_, frame, diagram_, kStepWait, &failure), nullptr) << failure;
