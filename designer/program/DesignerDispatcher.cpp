@@ -31,6 +31,7 @@
 #include "ide/core/LoopWarning.h"
 #include "ide/core/MenuBitmaps.h"
 #include "ide/core/MessageBoxes.h"
+#include "ide/core/MetafileExport.h"
 #include "ide/core/RecentFiles.h"
 #include "ide/core/ServiceSettings.h"
 #include "ide/core/SymbolWindow.h"
@@ -44,6 +45,8 @@ namespace {
 
 constexpr const char* kColorIntensitySetting = "ColorIntensity";
 constexpr const char* kIconViewSetting = "IconView";
+// The file a view is exported to: the designer names none.
+constexpr const char* kExportFileName = "";
 // Status-bar part of the mouse position in a diagram.
 constexpr int kStatusPartPoint = 1;
 
@@ -283,8 +286,11 @@ LRESULT CDesignerDispatcher::OnHostRequest(HWND window, const HostRequest* reque
       ProcessRunningDiagrams();
       return 0;
     case HM_EXPORTVIEW:
-      // A view is exported to the file the program names; the designer names none, so there
-      // is nothing to write.
+      // The current diagram's active view goes to the file the program names, as an enhanced
+      // metafile for ".emf"; the designer names none, so the shared export writes nothing.
+      if (DocumentRecord* current = GetCurrentDocument())
+        ExportView(current->views[ActiveViewOf(*current)], kExportFileName, NamesEnhancedMetafile(kExportFileName),
+                   reinterpret_cast<const RECT*>(request->data));
       return 0;
     case HM_SYMBOLWINDOW:
       UpdateSymbolWindow();

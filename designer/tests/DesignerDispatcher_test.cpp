@@ -214,6 +214,30 @@ TEST_F(DesignerDispatcherTest, HostRequestsWithoutTheirDataAreIgnored) {
   EXPECT_EQ(GetDesignerDispatcher().OnHostRequest(view0, nullptr), 0);
 }
 
+// The export request reaches the export the development environment uses too; the designer
+// names no file for it, so its diagram is not asked to paint a metafile for nothing.
+TEST_F(DesignerDispatcherTest, ExportRequestNamesNoFileSoNothingIsPainted) {
+  MakeFrame();
+  HWND view0 = OpenDiagram("C:\\d\\a.wvr");
+  ASSERT_NE(view0, nullptr);
+  ASSERT_EQ(GetCurrentDocument(), FindDocumentRecord(view0));
+  ComponentNode root{};
+  InfoRecord info{nullptr, &root};
+  instance_.SetResultPtr(FakeEngineInstance::kGetInfo, &info);
+  int paints = 0;
+  instance_.SetHandler(FakeEngineInstance::kSendGuiMessage, [&](const tolq::testing::FakeCall& call) -> intptr_t {
+    if (call.Arg<GUIMESSAGE*>(0)->Message == GUIMSG_PAINT)
+      ++paints;
+    return 0;
+  });
+  const RECT region{0, 0, 100, 50};
+  EXPECT_EQ(SendMessageA(view0, HM_EXPORTVIEW, reinterpret_cast<WPARAM>(&region), 0), 0);
+  EXPECT_EQ(SendMessageA(view0, HM_EXPORTVIEW, 0, 0), 0) << "the whole view";
+  EXPECT_EQ(paints, 0);
+  EXPECT_TRUE(IsWindow(view0));
+  instance_.SetResultPtr(FakeEngineInstance::kGetInfo, static_cast<InfoRecord*>(nullptr));
+}
+
 // What a diagram asks of its window: scroll to a point, the cursor's query, the view's
 // extents set and grown, the tip's text (shown at once only when asked).
 TEST_F(DesignerDispatcherTest, ViewRequestsReachTheDiagramAndTheWindow) {

@@ -131,6 +131,10 @@ int FindViewIndex(const DocumentRecord* record, HWND window) {
   return -1;
 }
 
+int ActiveViewOf(const DocumentRecord& record) {
+  return record.activeView >= 0 && record.activeView < kViewCount ? record.activeView : kDiagramView;
+}
+
 DocumentRecord* FindDocumentRecordSlow(HWND window) {
   if (!window)
     return nullptr;

@@ -90,6 +90,8 @@ void ResetDocumentList();
 DocumentRecord* FindDocumentRecordSlow(HWND window);
 DocumentRecord* FindDocumentRecord(HWND window);
 int FindViewIndex(const DocumentRecord* record, HWND window);
+// The record's active view, the diagram view when the index is out of range.
+int ActiveViewOf(const DocumentRecord& record);
 DocumentRecord* GetCurrentDocument();
 void SetCurrentDocument(DocumentRecord* record);
 // Once none of the record's views is visible: the record stops being the current document, its

@@ -58,10 +58,6 @@ BOOL CALLBACK PrintAbortProc(HDC, int error) {
 
 namespace {
 
-int ActiveViewOf(const DocumentRecord& record) {
-  return record.activeView >= 0 && record.activeView < kViewCount ? record.activeView : kDiagramView;
-}
-
 int ReadBounded(const char* name, int fallback, int low, int high) {
   return std::clamp(ReadSectionNumber(kPageSetupSection, name, fallback), low, high);
 }

@@ -2,18 +2,15 @@
 
 #include <vector>
 
-#include "Handles.h"
 #include "TolqMessages.h"
 #include "ide/core/AppState.h"
 #include "ide/core/IdeRes.h"
 #include "ide/core/SymbolWindow.h"
+#include "ide/core/MetafileExport.h"
 #include "ide/core/ViewMapping.h"
-#include "ide/documents/MetafileExport.h"
 #include "ide/documents/Printing.h"
 
 namespace {
-
-using UniqueEnhMetaFile = tolq::UniqueHandle<tolq::handle_traits::Simple<HENHMETAFILE, DeleteEnhMetaFile>>;
 
 constexpr RECT kWholeRange{-32768, -32768, 32767, 32767};
 
@@ -27,49 +24,33 @@ struct RenderState {
   bool printing = false;
   bool exporting = false;
   RECT exportRect{};
-  HDC screen = nullptr;  // the reference of a metafile export
 };
 RenderState state;
 // Set while HM_AFTERPAINT is being sent: the painting it starts has none of its own.
 bool afterPaintUnderWay = false;
-// Whether the last metafile export wrote its file.
-bool exportWritten = false;
 
-// The metafile's frame in hundredths of a millimetre, with a margin of two pixels.
-RECT ReferenceFrame(HDC screen, int width, int height) {
-  const double perPixelX = GetDeviceCaps(screen, HORZSIZE) * 100.0 / GetDeviceCaps(screen, HORZRES);
-  const double perPixelY = GetDeviceCaps(screen, VERTSIZE) * 100.0 / GetDeviceCaps(screen, VERTRES);
-  return RECT{static_cast<LONG>(-2 * perPixelX), static_cast<LONG>(-2 * perPixelY),
-              static_cast<LONG>(width * perPixelX), static_cast<LONG>(height * perPixelY)};
-}
+// A metafile export is the rendering under way from the moment its device context is ready
+// until it is closed; the rendering it interrupted comes back afterwards.
+class ExportRenderState final : public MetafileExportObserver {
+ public:
+  void ExportStarted(HDC dc, const RECT& region) override {
+    outer_.push_back(state);
+    state = RenderState{};
+    state.dc = dc;
+    state.exportRect = region;
+    state.exporting = true;
+  }
+  void ExportFinished() override {
+    if (outer_.empty())
+      return;
+    state = outer_.back();
+    outer_.pop_back();
+  }
 
-bool WriteFileAnew(const char* file, const void* header, DWORD headerSize, const void* data, DWORD size) {
-  tolq::UniqueFile out(
-      CreateFileA(file, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!out)
-    return false;
-  DWORD written = 0;
-  return WriteFile(out.get(), header, headerSize, &written, nullptr) && written == headerSize &&
-         WriteFile(out.get(), data, size, &written, nullptr) && written == size;
-}
-
-// The enhanced metafile converted into a placeable Windows metafile.
-bool WriteWindowsMetafile(HENHMETAFILE metafile, HDC screen, const char* file) {
-  const UINT size = GetWinMetaFileBits(metafile, 0, nullptr, MM_ANISOTROPIC, screen);
-  if (!size)
-    return false;
-  std::vector<BYTE> bits(size);
-  if (!GetWinMetaFileBits(metafile, size, bits.data(), MM_ANISOTROPIC, screen))
-    return false;
-  ENHMETAHEADER header{};
-  GetEnhMetaFileHeader(metafile, sizeof header, &header);
-  const PlaceableMetafileHeader placeable = MakePlaceableHeader(header.rclBounds, GetDeviceCaps(screen, LOGPIXELSY));
-  return WriteFileAnew(file, &placeable, sizeof placeable, bits.data(), size);
-}
-
-int ActiveViewOf(const DocumentRecord& record) {
-  return record.activeView >= 0 && record.activeView < kViewCount ? record.activeView : kDiagramView;
-}
+ private:
+  std::vector<RenderState> outer_;
+};
+ExportRenderState exportRenderState;
 
 // The symbol window lies over the diagram view: the part of it the paint covered is drawn
 // again on top.
@@ -77,6 +58,17 @@ void RepaintSymbolWindowOverlap(HWND view, HDC dc, const RECT& clip) {
   POINT corners[2] = {{clip.left, clip.top}, {clip.right, clip.bottom}};
   LPtoDP(dc, corners, 2);
   RedrawSymbolWindowOverlap(view, RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y});
+}
+
+// A metafile that could be made counts as rendered, whether its file was written or not.
+int RenderResultOf(MetafileRendering rendering) {
+  switch (rendering) {
+    case MetafileRendering::kNoDiagram: return kRenderNoDiagram;
+    case MetafileRendering::kNotPrepared: return kRenderNotPrepared;
+    case MetafileRendering::kWritten:
+    case MetafileRendering::kNotWritten: break;
+  }
+  return kRenderDone;
 }
 
 }  // namespace
@@ -116,55 +108,6 @@ void EndPaintView() {
   state.fullPaint = false;
 }
 
-bool BeginMetafileExport(const DocumentRecord* record, const char* file, bool enhanced, const RECT* region) {
-  exportWritten = false;
-  if (!record || !file)
-    return false;
-  const int view = ActiveViewOf(*record);
-  const RECT exported =
-      region ? *region : RECT{0, 0, record->horizontal[view].extent, record->vertical[view].extent};
-  const int width = exported.right - exported.left;
-  const int height = exported.bottom - exported.top;
-  if (width <= 0 || height <= 0)
-    return false;
-
-  state.screen = GetDC(nullptr);
-  SetViewportExtEx(state.screen, 1, 1, nullptr);
-  SetMapMode(state.screen, MM_ANISOTROPIC);
-  const char* target = enhanced ? file : nullptr;  // a Windows metafile is made in memory first
-  HDC dc = CreateEnhMetaFileA(state.screen, target, nullptr, "\0");
-  if (!dc) {
-    const RECT frame = ReferenceFrame(state.screen, region ? width : width + 1, region ? height : height + 1);
-    dc = CreateEnhMetaFileA(state.screen, target, &frame, "\0");
-  }
-  if (!dc) {
-    ReleaseDC(nullptr, state.screen);
-    state.screen = nullptr;
-    return false;
-  }
-  IntersectClipRect(dc, 0, 0, width, height);
-  SetMapMode(dc, MM_ANISOTROPIC);
-  SetWindowExtEx(dc, 1, 1, nullptr);
-  SetViewportExtEx(dc, 1, 1, nullptr);
-  SetWindowOrgEx(dc, exported.left, exported.top, nullptr);
-  FillRect(dc, &exported, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  state.dc = dc;
-  state.exportRect = exported;
-  state.exporting = true;
-  return true;
-}
-
-void EndMetafileExport(const char* file, bool enhanced) {
-  if (!state.exporting)
-    return;
-  UniqueEnhMetaFile metafile(CloseEnhMetaFile(state.dc));
-  exportWritten = metafile && (enhanced || WriteWindowsMetafile(metafile.get(), state.screen, file));
-  ReleaseDC(nullptr, state.screen);
-  state.screen = nullptr;
-  state.dc = nullptr;
-  state.exporting = false;
-}
-
 void RenderDiagramView(DocumentRecord* record) {
   const HDC dc = state.dc;
   if (!dc || !record || !record->instance)
@@ -177,24 +120,9 @@ void RenderDiagramView(DocumentRecord* record) {
   RECT clip = GetPaintClipRect();
   if (IsRectEmpty(&clip))
     return;
-  // A metafile gets the region drawn from its corner: the view stands scrolled there while
-  // the diagram paints.
-  const bool metafile = GetObjectType(dc) == OBJ_ENHMETADC;
-  ViewScroll& horizontal = record->horizontal[view];
-  ViewScroll& vertical = record->vertical[view];
-  const POINT scrolled{horizontal.position, vertical.position};
-  if (metafile) {
-    horizontal.position = clip.left;
-    vertical.position = clip.top;
-  }
   PaintRecord paint{clip, dc};
   GUIMESSAGE message{GUIMSG_PAINT, nullptr, view, &paint};
   record->instance->SendGuiMessage(&message);
-  if (metafile) {
-    horizontal.position = scrolled.x;
-    vertical.position = scrolled.y;
-    return;
-  }
   clip = GetPaintClipRect();
   if (IsRectEmpty(&clip))
     return;
@@ -208,7 +136,11 @@ void RenderDiagramView(DocumentRecord* record) {
     RepaintSymbolWindowOverlap(window, dc, clip);
 }
 
+MetafileExportObserver& RenderStateDuringExport() { return exportRenderState; }
+
 int RenderView(HWND window, RenderMode mode, const char* file, bool enhanced, const RECT* region) {
+  if (mode == RenderMode::kMetafile)
+    return RenderResultOf(RenderViewToMetafile(window, file, enhanced, region, &exportRenderState));
   DocumentRecord* record = FindDocumentRecord(window);
   const int view = FindViewIndex(record, window);
   if (view < 0 || !record->instance || !RootNodeOf(record->instance))
@@ -235,8 +167,7 @@ int RenderView(HWND window, RenderMode mode, const char* file, bool enhanced, co
         state.printing = true;
       }
       break;
-    case RenderMode::kMetafile:
-      prepared = BeginMetafileExport(record, file, enhanced, region);
+    case RenderMode::kMetafile:  // exported above
       break;
   }
   if (prepared) {
@@ -250,18 +181,10 @@ int RenderView(HWND window, RenderMode mode, const char* file, bool enhanced, co
         EndPrintJob();
         break;
       case RenderMode::kMetafile:
-        EndMetafileExport(file, enhanced);
         break;
     }
   }
   record->activeView = previousView;
   state = outer;
   return prepared ? kRenderDone : kRenderNotPrepared;
-}
-
-bool ExportView(HWND window, const char* file, bool enhanced, const RECT* region) {
-  // The export always renders the diagram view.
-  const DocumentRecord* record = FindDocumentRecord(window);
-  HWND diagram = record && record->views[kDiagramView] ? record->views[kDiagramView] : window;
-  return RenderView(diagram, RenderMode::kMetafile, file, enhanced, region) == kRenderDone && exportWritten;
 }

@@ -7,6 +7,7 @@
 
 #include "TolqEngine.h"
 #include "ide/core/DocumentRecord.h"
+#include "ide/core/MetafileExport.h"
 
 enum class RenderMode {
   kPaint = 1,      // the invalid part of the window
@@ -22,8 +23,9 @@ enum RenderResult {
 };
 
 // Renders the view of `window` (the view's index in its document becomes the active view for
-// the rendering). For kMetafile: `file`, `enhanced` (else a placeable Windows metafile) and
-// the exported region in logical units (null: the whole view).
+// the rendering). For kMetafile (the shell's export, RenderViewToMetafile): `file`, `enhanced`
+// (else a placeable Windows metafile) and the exported region in logical units (null: the
+// whole view).
 int RenderView(HWND window, RenderMode mode, const char* file = nullptr, bool enhanced = false,
                const RECT* region = nullptr);
 
@@ -40,13 +42,10 @@ void SetFullPaint();
 void BeginPaintView(HWND window, POINT scroll, double zoom);
 void EndPaintView();
 
-// The metafile export: an enhanced metafile in the file, or for a Windows metafile first in
-// memory; the region (logical units, null: the view of `record`) on white. False when no
-// metafile could be made.
-bool BeginMetafileExport(const DocumentRecord* record, const char* file, bool enhanced, const RECT* region);
-// Closes the metafile; a Windows metafile is written with its placeable header.
-void EndMetafileExport(const char* file, bool enhanced);
+// What a metafile export of the shell tells this rendering state: while the export runs, the
+// render device context and the paint clip are the export's.
+MetafileExportObserver& RenderStateDuringExport();
 
 // Lets the diagram of `record` paint its active view into the rendering's device context:
-// once for a screen or metafile, page by page for a printer.
+// once for a screen, page by page for a printer.
 void RenderDiagramView(DocumentRecord* record);

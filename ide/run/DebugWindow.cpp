@@ -191,7 +191,7 @@ bool ModalDialogOpen() {
 void ShowHaltState(DocumentRecord* record, bool halted) {
   const bool current = record == GetCurrentDocument();
   if (current) {
-    const int view = record->activeView >= 0 && record->activeView < kViewCount ? record->activeView : kDiagramView;
+    const int view = ActiveViewOf(*record);
     if (HWND shown = record->views[view])
       SendMessageA(shown, WM_MDIACTIVATE, 0, reinterpret_cast<LPARAM>(shown));
   }

@@ -258,7 +258,7 @@ LRESULT CAppEventDispatcher::OnFrameCommand(int id, HWND control, HWND window) {
       return 0;
     case IDC_VIEW_REFRESH:
       for (DocumentRecord* record = FirstDocumentRecord(); record; record = record->next) {
-        const int view = record->activeView >= 0 && record->activeView < kViewCount ? record->activeView : kDiagramView;
+        const int view = ActiveViewOf(*record);
         if (HWND shown = record->views[view]) {
           InvalidateRect(shown, nullptr, TRUE);
           UpdateWindow(shown);

@@ -21,7 +21,8 @@
 #include "ide/documents/ComponentReplace.h"
 #include "ide/documents/Documents.h"
 #include "ide/documents/DocumentWindows.h"
-#include "ide/documents/MetafileExport.h"
+#include "ide/core/MetafileExport.h"
+#include "ide/documents/RenderView.h"
 #include "ide/documents/Restore.h"
 #include "ide/core/SymbolWindow.h"
 #include "ide/run/EnginePump.h"
@@ -200,9 +201,8 @@ LRESULT CAppEventDispatcher::OnHostRequest(HWND window, const HostRequest* reque
       const std::string file = ChooseExportFile();
       if (file.empty())
         return 0;
-      const bool enhanced = file.size() >= 4 && _stricmp(file.c_str() + file.size() - 4, ".emf") == 0;
-      const int view = current->activeView >= 0 && current->activeView < kViewCount ? current->activeView : 0;
-      ExportView(current->views[view], file.c_str(), enhanced, reinterpret_cast<const RECT*>(request->data));
+      ExportView(current->views[ActiveViewOf(*current)], file.c_str(), NamesEnhancedMetafile(file.c_str()),
+                 reinterpret_cast<const RECT*>(request->data), &RenderStateDuringExport());
       return 0;
     }
     case HM_RUNREQUEST:

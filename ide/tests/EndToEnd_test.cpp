@@ -35,7 +35,7 @@
 #include "ide/documents/Desktop.h"
 #include "ide/documents/Documents.h"
 #include "ide/documents/InPlaceDiagrams.h"
-#include "ide/documents/MetafileExport.h"
+#include "ide/core/MetafileExport.h"
 #include "ide/documents/RecentFiles.h"
 #include "ide/documents/RenderView.h"
 #include "ide/documents/Restore.h"

@@ -34,7 +34,7 @@
 #include "ide/documents/Desktop.h"
 #include "ide/documents/DocumentWindows.h"
 #include "ide/documents/Documents.h"
-#include "ide/documents/MetafileExport.h"
+#include "ide/core/MetafileExport.h"
 #include "ide/documents/Restore.h"
 #include "ide/core/ViewScrolling.h"
 #include "ide/run/EnginePump.h"
