@@ -20,6 +20,7 @@
 #include "ActiveXContainer.h"
 #include "AxcLibrary.h"
 #include "AxcRes.h"
+#include "CaptionPageTyping.h"
 #include "ContainerCommands.h"
 #include "ContainerSymbol.h"
 #include "DeferringHost.h"
@@ -409,6 +410,29 @@ TEST_F(ContainerInEditor, EditingAndRunningSwitchTheControlsWindowAndUserMode) {
     EXPECT_EQ(IsWindowEnabled(control) != 0, m.enabled);
     EXPECT_EQ(state->recorded.userModeType, VT_BOOL) << "the control read its ambient UserMode";
     EXPECT_EQ(state->recorded.userMode, m.userMode);
+  }
+}
+
+TEST_F(ContainerInEditor, ThePropertyFrameShowsTheControlsPageAndMarksTheDiagramChanged) {
+  ChooseTestControl();
+  ChooseInterface(MustShowMembers());
+  ASSERT_NE(Container(), nullptr);
+  ASSERT_NE(Container()->GetControlWnd(), nullptr);
+  tolq::testctl::State* state = tolq::testing::TestCtlState();
+  ASSERT_NE(state, nullptr);
+  const int pagesBefore = state->recorded.pagesActivated;
+  const int appliesBefore = state->recorded.pageApplies;
+  host_.ClearReceived();
+  tolq::testing::CaptionPageTyping typing(L"Neu");
+  SheetDriver driver({}, [&] { typing.Step(driver); });
+  Command(ID_AXC_CONTROL_PROPERTIES);
+  ASSERT_NE(typing.Edit(), nullptr) << "\"Eigenschaften des Controls\" did not show the control's page";
+  EXPECT_EQ(state->recorded.pagesActivated, pagesBefore + 1);
+  EXPECT_GT(Received(HM_CHANGED), 0) << "the diagram was not marked changed";
+  // Under Wine the frame closes on OK without applying its pages (see the container server's
+  // test); where it applies, the control's Caption is the typed text.
+  if (state->recorded.pageApplies > appliesBefore) {
+    EXPECT_EQ(std::wstring(state->caption), L"Neu");
   }
 }
 
