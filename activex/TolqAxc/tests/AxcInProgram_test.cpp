@@ -291,13 +291,6 @@ template <class Program>
                                        << inner.bottom << ", children:" << ChildClasses(window);
 }
 
-// The application window of the program once it is shown on the screen and has settled.
-template <class Program>
-HWND ShownApplicationWindow(const Program& program, DWORD milliseconds) {
-  return WaitForSettledWindow(
-      program, [&] { return FindProcessWindow(program.Id(), kApplicationWindowClass, ShownOnScreen); }, milliseconds);
-}
-
 TEST_F(AxcInProgram, TheControlShowsInTheApplicationWindowInTheTestRunAndInTheBuiltProgram) {
   const std::string prepared = folder_ + "\\anwendung.wvr";
   const std::string target = folder_ + "\\anwendung";
@@ -325,7 +318,7 @@ TEST_F(AxcInProgram, TheControlShowsInTheApplicationWindowInTheTestRunAndInTheBu
   // The test run shows the control in the application window with the text the diagram set,
   // and its event reaches the window's title.
   PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_VIEW_RUN, 0), 0);
-  HWND window = ShownApplicationWindow(ide_, kStartWait);
+  HWND window = WaitForSettledApplicationWindow(ide_, kStartWait);
   ASSERT_NE(window, nullptr) << "no application window in the test run:" << ShownWindows(ide_.Id());
   EXPECT_TRUE(ShowsControlWithCaption(ide_, window, kStepWait));
   EXPECT_TRUE(WaitForTitle(ide_, window, kFiredTitle, kStepWait)) << "the title is " << WindowTextOf(window);
@@ -342,7 +335,7 @@ TEST_F(AxcInProgram, TheControlShowsInTheApplicationWindowInTheTestRunAndInTheBu
   // The built program shows the same, and ends with its window.
   BuiltProgram program(target + ".exe");
   ASSERT_TRUE(program.Start());
-  window = ShownApplicationWindow(program, kStartWait);
+  window = WaitForSettledApplicationWindow(program, kStartWait);
   ASSERT_NE(window, nullptr) << "no application window in the built program:" << ShownWindows(program.Id())
                              << "; exit code " << program.WaitForExit(0);
   EXPECT_TRUE(ShowsControlWithCaption(program, window, kStepWait));
