@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "CaptionPageTyping.h"
 #include "ComObject.h"
 #include "HostWindow.h"
 #include "OcxInterfaces.h"
@@ -679,23 +680,6 @@ TEST(OcxContainer, TheControlsObjectPropertiesThroughTheCallback) {
   EXPECT_EQ(loaded.dispatchRead, S_OK);
 }
 
-BOOL CALLBACK FindEditProc(HWND child, LPARAM data) {
-  char className[16] = {};
-  GetClassNameA(child, className, sizeof className);
-  if (GetDlgCtrlID(child) == 100 && lstrcmpiA(className, "Edit") == 0) {
-    *reinterpret_cast<HWND*>(data) = child;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-// The page's edit field (id 100) somewhere below the frame.
-HWND FindEdit(HWND top) {
-  HWND found = nullptr;
-  EnumChildWindows(top, FindEditProc, reinterpret_cast<LPARAM>(&found));
-  return found;
-}
-
 TEST(OcxContainer, ThePropertyFrameShowsTheControlsPage) {
   tolq::testctl::State* state = ControlState();
   ASSERT_NE(state, nullptr);
@@ -707,28 +691,10 @@ TEST(OcxContainer, ThePropertyFrameShowsTheControlsPage) {
   VARIANT caption = Text(L"Alt");
   container->PutPropertyByName("Caption", 1, &caption, nullptr);
   VariantClear(&caption);
-  HWND edit = nullptr;
-  int waited = 0;
-  constexpr int kMaxTicks = 300;  // 9 s of 30-ms ticks for the frame to show its page
-  SheetDriver driver(
-      {},
-      [&] {
-        if (!edit) {
-          driver.sheet = GetActiveWindow();
-          edit = driver.sheet ? FindEdit(driver.sheet) : nullptr;
-          if (edit) {
-            SetWindowTextW(edit, L"Neu");
-            return;
-          }
-          if (++waited > kMaxTicks && driver.sheet)
-            PostMessageA(driver.sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
-          return;
-        }
-        if (driver.sheet && IsWindow(driver.sheet))
-          PostMessageA(driver.sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
-      });
+  CaptionPageTyping typing(L"Neu");
+  SheetDriver driver({}, [&] { typing.Step(driver); });
   EXPECT_EQ(container->ShowControlPropertyFrame(host.hwnd(), "Eigenschaften"), 1);
-  ASSERT_NE(edit, nullptr) << "the frame did not show the control's page";
+  ASSERT_NE(typing.Edit(), nullptr) << "the frame did not show the control's page";
   EXPECT_EQ(state->recorded.pagesActivated, pagesBefore + 1);
   // Wine's frame (8.0) closes on OK without applying its pages (seen: the page shown, text
   // typed, OK pressed, IPropertyPage::Apply never called), so the typed Caption cannot reach

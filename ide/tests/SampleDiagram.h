@@ -1,7 +1,8 @@
 // A small diagram for the end-to-end tests, made with the registered engine and the diagram
 // editor's own node and connection code: two plain test-library elements side by side, the
 // first one's output wired to the second one's input and drawn as a connection; or two
-// components placed from their element file as the editor inserts them, which clicks select.
+// components placed from their element file as the editor inserts them, which clicks select;
+// and any library's element placed as the editor inserts one.
 #pragma once
 #include <windows.h>
 
@@ -102,6 +103,64 @@ inline EngineInstance* NewDiagramWithEditor(const char* name, int* editorId) {
   GUIMESSAGE attach{GUIMSG_ATTACHHOST, nullptr, instance->GetId(), nullptr};
   instance->SendGuiMessage(&attach);
   return instance;
+}
+
+// The editor hands the GUI messages of the hosts (the view windows among them) on its GUI
+// output to the GUI input of each element with views wired to it.
+inline constexpr int kEditorGuiOutput = 1;
+inline constexpr int kElementGuiInput = 2;
+inline constexpr int kElementGuiOutput = 1;
+
+// Makes pin `pin` of the table a GUI-message pin, as an element file lays the GUI pins of an
+// element with views (the engine hands its own GUI messages to such pins only).
+inline bool LabelGuiPin(PinTable& table, int pin) {
+  if (table.capacity <= pin || table.count < pin)
+    return false;
+  table.pins[pin] = PinRecord{pin, 1, 0, PINSIDE_LEFT, 0.0, 0.5, FORMAT_GUIMESSAGE, 0};
+  if (table.count <= pin)
+    table.count = pin + 1;
+  return true;
+}
+
+// An element of the library's type placed at `place` in the diagram and brought to the top
+// level (level 1), as the editor inserts one; 0 when it failed. The level is stored with the
+// element: the application window takes its kind (top-level window or nested dialog) from
+// it. An element with views gets its GUI pins. Its controls stand where the element's view-1
+// place says, counted from the enclosing window's outer corner (here the corner itself).
+enum class Views { kNone, kOwn };
+inline int PlaceElement(EngineInstance& instance, const GUID& library, int type, POINT place, Views views = Views::kNone) {
+  int id = 0;
+  int identity = 0;
+  if (CreateElementOf(instance, library, type, &id, &identity) != ENGINE_OK)
+    return 0;
+  BSTMESSAGE levelUp{STDMSG_LEVELUP, nullptr, 0, nullptr};
+  instance.SendToNode(id, &levelUp);
+  ComponentNode* node = FindNode(instance, id);
+  if (!node)
+    return 0;
+  node->x = place.x;
+  node->y = place.y;
+  tolq::editor::UpdateNodeRect(node);
+  if (views == Views::kOwn && (!LabelGuiPin(node->descriptor->tableA, kElementGuiInput) ||
+                                !LabelGuiPin(node->descriptor->tableB, kElementGuiOutput)))
+    return 0;
+  return id;
+}
+
+// The user-interface view (view 1) as a user arranges it: the application window `window`,
+// placed there as `placed`, enlarged by its frame to `arranged`, and the component
+// `component` moved by `shift` from where it stands.
+inline void ArrangeInWindow(EngineInstance& instance, int window, const RECT& placed, const RECT& arranged,
+                            int component, POINT shift) {
+  constexpr int kUserInterfaceView = 1;
+  float from[6] = {float(placed.left), float(placed.top), 0.0f, float(placed.right), float(placed.bottom), 1.0f};
+  float to[6] = {float(arranged.left), float(arranged.top), 0.0f, float(arranged.right), float(arranged.bottom), 1.0f};
+  ViewTransform enlarged{};
+  tolq::SetBoxTransform(&enlarged, from, to);
+  instance.SetElementTransform(window, kUserInterfaceView, &enlarged);
+  ViewTransform moved{};
+  tolq::SetTranslateTransform(&moved, shift.x, shift.y);
+  instance.SetElementTransform(component, kUserInterfaceView, &moved);
 }
 
 // Adds and places the two elements and connects plain ones; false when any step fails.

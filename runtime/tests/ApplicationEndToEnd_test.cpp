@@ -35,7 +35,6 @@ constexpr POINT kCounterElementPlaces[] = {{360, 120}, {360, 200}, {360, 280}};
 // The elements with views send their GUI messages on their GUI output to the editor's
 // element input.
 constexpr int kEditorElementInput = 3;
-constexpr int kElementGuiOutput = 1;
 // Pins of the application window (type 2) and of the push button.
 constexpr int kWindowOpen = 3;
 constexpr int kWindowSetProperty = 4;
@@ -51,42 +50,6 @@ constexpr const char* kLoadFailedText = "Die Applikation wird wegen eines Fehler
 constexpr DWORD kExitAfterRun = 1;
 constexpr const char* kStartPictureClass = "RUNTIMEINITWINDOW";
 constexpr SIZE kStartPictureSize{48, 30};
-
-// Makes pin `pin` of the table a GUI-message pin, as an element file lays the GUI pins of an
-// element with views (the engine hands its own GUI messages to such pins only).
-bool LabelGuiPin(PinTable& table, int pin) {
-  if (table.capacity <= pin || table.count < pin)
-    return false;
-  table.pins[pin] = PinRecord{pin, 1, 0, PINSIDE_LEFT, 0.0, 0.5, FORMAT_GUIMESSAGE, 0};
-  if (table.count <= pin)
-    table.count = pin + 1;
-  return true;
-}
-
-// An element of the library's type placed at `place` in the diagram and brought to the top
-// level (level 1), as the editor inserts one; 0 when it failed. The level is stored with the
-// element: the application window takes its kind (top-level window or nested dialog) from
-// it. An element with views gets its GUI pins. Its controls stand where the element's view-1
-// place says, counted from the enclosing window's outer corner (here the corner itself).
-enum class Views { kNone, kOwn };
-int PlaceElement(EngineInstance& instance, const GUID& library, int type, POINT place, Views views = Views::kNone) {
-  int id = 0;
-  int identity = 0;
-  if (CreateElementOf(instance, library, type, &id, &identity) != ENGINE_OK)
-    return 0;
-  BSTMESSAGE levelUp{STDMSG_LEVELUP, nullptr, 0, nullptr};
-  instance.SendToNode(id, &levelUp);
-  ComponentNode* node = FindNode(instance, id);
-  if (!node)
-    return 0;
-  node->x = place.x;
-  node->y = place.y;
-  tolq::editor::UpdateNodeRect(node);
-  if (views == Views::kOwn && (!LabelGuiPin(node->descriptor->tableA, kElementGuiInput) ||
-                                !LabelGuiPin(node->descriptor->tableB, kElementGuiOutput)))
-    return 0;
-  return id;
-}
 
 // A new diagram with its editor element, an application window and a push button, both
 // wired to the editor's GUI pins, and three pulse counters: the button's clicks into the

@@ -154,8 +154,11 @@ inline void ClickWith(HWND control) {
   SendInput(2, presses, sizeof(INPUT));
 }
 
-inline bool WaitForTitle(const BuiltProgram& program, HWND window, const std::string& title) {
-  return program.WaitFor([&] { return WindowTextOf(window) == title ? window : nullptr; }) != nullptr;
+// Waits until the window's text is `title`; `Program` is a started program with `WaitFor`.
+template <class Program>
+bool WaitForTitle(const Program& program, HWND window, const std::string& title,
+                  DWORD milliseconds = kProgramTimeout) {
+  return program.WaitFor([&] { return WindowTextOf(window) == title ? window : nullptr; }, milliseconds) != nullptr;
 }
 
 inline constexpr const char* kRuntimeKeyName = "SOFTWARE\\Brantwick\\Tolq RTL";

@@ -13,10 +13,6 @@
 namespace tolq::testing {
 
 inline constexpr POINT kWindowElementPlace{160, 120};
-// The editor hands the GUI messages of the hosts (the view windows among them) on its GUI
-// output to the GUI input of each element with views wired to it.
-inline constexpr int kEditorGuiOutput = 1;
-inline constexpr int kElementGuiInput = 2;
 
 // A new diagram "clicks.wvr" with its editor element set up and attached, held by a document
 // record as the program holds it; `editorId` is the editor's element id. Null on failure.

@@ -20,6 +20,8 @@
 #include "ActiveXContainer.h"
 #include "AxcLibrary.h"
 #include "AxcRes.h"
+#include "CaptionPageTyping.h"
+#include "ContainerCommands.h"
 #include "ContainerSymbol.h"
 #include "DeferringHost.h"
 #include "EngineServices.h"
@@ -55,31 +57,9 @@ using namespace tolq::editor::testing;
 constexpr char kContainerFile[] = "TolqAxc_Container.gec";
 constexpr POINT kCentre{200, 150};
 constexpr char kChooserCaption[] = "OCX-Controls";
-constexpr int kGuiInput = 2;
 
-
-// What the interface sheet chooses in these tests.
-struct Chosen {
-  int32_t memberId;
-  int32_t invokeKind;
-  bool event;
-};
-std::vector<Chosen> g_chosen;
-int g_interfaceEdits = 0;
-
-bool ChooseMembers(HWND, OcxControlDescription& description, IOcxContainer3*) {
-  ++g_interfaceEdits;
-  for (const Chosen& c : g_chosen) {
-    OcxMemberEntry* member = c.event ? description.FindEvent(c.memberId, c.invokeKind)
-                                     : description.FindMethod(c.memberId, c.invokeKind);
-    EXPECT_NE(member, nullptr) << c.memberId;
-    if (member)
-      member->flags |= tolq::ax::kMemberChosen;
-  }
-  return true;
-}
 bool CancelInterface(HWND, OcxControlDescription& description, IOcxContainer3*) {
-  ++g_interfaceEdits;
+  ++InterfaceEdits();
   description.ClearDescription();  // whatever the sheet did is undone
   return false;
 }
@@ -106,8 +86,8 @@ class ContainerInEditor : public EngineEditor {
     GUIMESSAGE hostWindow{GUIMSG_HOSTWINDOW, nullptr, SHELL_VIEW, &view};
     instance_->SendGuiMessage(&hostWindow);
     previousEditor_ = SetInterfaceEditor(&ChooseMembers);
-    g_chosen.clear();
-    g_interfaceEdits = 0;
+    MembersToChoose().clear();
+    InterfaceEdits() = 0;
   }
   void TearDown() override {
     SetInterfaceEditor(previousEditor_);
@@ -148,26 +128,7 @@ class ContainerInEditor : public EngineEditor {
     return tolq::testlib::LibraryObject<CActiveXContainer>(Engine(), Component(), CLSID_TolqAxc);
   }
 
-  // A command of the container's own menu, as a user gives it: the container offers its menu
-  // when the editor asks for the context menu of its segment (the popup itself is the
-  // editor's, not shown here), and the host hands the chosen item on.
-  // A GUI message into the container's element, as its editor hands it on.
-  void ToContainer(GUIMESSAGE msg) {
-    tolq::engine::Dispatcher::Call call(tolq::engine::Dispatcher::Get());
-    tolq::engine::Dispatcher::Get().Deliver(
-        Engine(), *Engine().top().Find(Component())->inner,
-        const_cast<tolq::engine::Element&>(*tolq::testlib::LibraryElement(Engine(), Component(), CLSID_TolqAxc)),
-        kGuiInput, &msg, sizeof msg);
-  }
-  void Command(int id) {
-    CActiveXContainer* container = Container();
-    ASSERT_NE(container, nullptr);
-    uint16_t segment = static_cast<uint16_t>(container->GetPickSegmentId(0));
-    ToContainer({GUIMSG_INIT, nullptr, 0, &segment});
-    CommandRecord record{0, nullptr, 0, id};
-    GUIMESSAGE gui{GUIMSG_COMMAND, nullptr, 0, &record};
-    Diagram()->SendGuiMessage(&gui);
-  }
+  void Command(int id) { ChooseContainerCommand(Engine(), Component(), id); }
   // "Eigenschaften": the control named `name` chosen in "OCX-Controls" once the dialog shows.
   void ChooseTestControl(const char* name = "TolqTestCtl") {
     constexpr int kTicksUntilShown = 300;  // about nine seconds of the driver's ticks
@@ -196,7 +157,7 @@ class ContainerInEditor : public EngineEditor {
   }
   // "Control-Interface" with the members of the table chosen.
   void ChooseInterface(std::vector<Chosen> chosen) {
-    g_chosen = std::move(chosen);
+    MembersToChoose() = std::move(chosen);
     Command(ID_AXC_CONTROL_INTERFACE);
   }
   std::vector<BoundaryPin> Pins(bool inputs) { return tolq::testlib::BoundaryPins(Engine(), Component(), inputs); }
@@ -292,7 +253,7 @@ TEST_F(ContainerInEditor, ChoosingTheControlGivesThePropertyPins) {
 TEST_F(ContainerInEditor, ChosenMembersGiveTheirPinsAgainAtEveryRebuild) {
   ChooseTestControl();
   ChooseInterface(MustShowMembers());
-  ASSERT_EQ(g_interfaceEdits, 1);
+  ASSERT_EQ(InterfaceEdits(), 1);
   for (int rebuild = 0; rebuild < 2; ++rebuild) {
     SCOPED_TRACE(rebuild);
     if (rebuild)
@@ -452,6 +413,29 @@ TEST_F(ContainerInEditor, EditingAndRunningSwitchTheControlsWindowAndUserMode) {
   }
 }
 
+TEST_F(ContainerInEditor, ThePropertyFrameShowsTheControlsPageAndMarksTheDiagramChanged) {
+  ChooseTestControl();
+  ChooseInterface(MustShowMembers());
+  ASSERT_NE(Container(), nullptr);
+  ASSERT_NE(Container()->GetControlWnd(), nullptr);
+  tolq::testctl::State* state = tolq::testing::TestCtlState();
+  ASSERT_NE(state, nullptr);
+  const int pagesBefore = state->recorded.pagesActivated;
+  const int appliesBefore = state->recorded.pageApplies;
+  host_.ClearReceived();
+  tolq::testing::CaptionPageTyping typing(L"Neu");
+  SheetDriver driver({}, [&] { typing.Step(driver); });
+  Command(ID_AXC_CONTROL_PROPERTIES);
+  ASSERT_NE(typing.Edit(), nullptr) << "\"Eigenschaften des Controls\" did not show the control's page";
+  EXPECT_EQ(state->recorded.pagesActivated, pagesBefore + 1);
+  EXPECT_GT(Received(HM_CHANGED), 0) << "the diagram was not marked changed";
+  // Under Wine the frame closes on OK without applying its pages (see the container server's
+  // test); where it applies, the control's Caption is the typed text.
+  if (state->recorded.pageApplies > appliesBefore) {
+    EXPECT_EQ(std::wstring(state->caption), L"Neu");
+  }
+}
+
 TEST_F(ContainerInEditor, AControlThatIsGoneIsReportedOnceAndTheContainerKeepsItsRecords) {
   tolq::testing::GoneControl gone;
   ChooseGoneControl(gone);
@@ -557,7 +541,7 @@ TEST_F(ContainerInEditor, ACancelledInterfaceLeavesDescriptionAndInsideAsTheyWer
   const std::vector<BoundaryPin> inputs = Pins(true);
   SetInterfaceEditor(&CancelInterface);
   Command(ID_AXC_CONTROL_INTERFACE);
-  EXPECT_EQ(g_interfaceEdits, 2);
+  EXPECT_EQ(InterfaceEdits(), 2);
   EXPECT_EQ(Component(), component) << "nothing was rebuilt";
   EXPECT_EQ(Container()->Description().SaveDescription(), saved);
   EXPECT_EQ(Pins(true), inputs);

@@ -25,7 +25,6 @@
 #include "StandardRegisters.h"
 #include "TolqPipe.h"
 #include "UserInput.h"
-#include "ViewTransform.h"
 #include "WindowPicture.h"
 
 namespace tolq::pipe {
@@ -48,7 +47,6 @@ constexpr POINT kPipePlace{280, 180};
 // The user-interface view as a user arranges it: the application window (200 x 200 where it is
 // placed) enlarged by its frame, and the pipe (300 x 150 at the window's corner, under its
 // caption and beyond its right edge) moved into its client area, where the whole course shows.
-constexpr int kUserInterfaceView = 1;
 constexpr RECT kPlacedWindow{0, 0, 200, 200};
 constexpr RECT kArrangedWindow{0, 0, 400, 260};
 constexpr POINT kPipeInWindow{20, 60};
@@ -177,16 +175,7 @@ class RoehreInProgram : public ::testing::Test {
     ASSERT_NE(window, nullptr) << kWindowFile;
     const ComponentNode* placed = PlaceSampleComponent(*instance, kPipeFile, kPipePlace);
     ASSERT_NE(placed, nullptr) << kPipeFile;
-    const RECT& a = kPlacedWindow;
-    const RECT& b = kArrangedWindow;
-    float from[6] = {float(a.left), float(a.top), 0.0f, float(a.right), float(a.bottom), 1.0f};
-    float to[6] = {float(b.left), float(b.top), 0.0f, float(b.right), float(b.bottom), 1.0f};
-    ViewTransform enlarged{};
-    tolq::SetBoxTransform(&enlarged, from, to);
-    instance->SetElementTransform(window->elementId, kUserInterfaceView, &enlarged);
-    ViewTransform inside{};
-    tolq::SetTranslateTransform(&inside, kPipeInWindow.x, kPipeInWindow.y);
-    instance->SetElementTransform(placed->elementId, kUserInterfaceView, &inside);
+    ArrangeInWindow(*instance, window->elementId, kPlacedWindow, kArrangedWindow, placed->elementId, kPipeInWindow);
     pipeId_ = placed->elementId;
     CRoehre* pipe = tolq::testlib::LibraryObject<CRoehre>(*instance, pipeId_, CLSID_TolqPipe);
     ASSERT_NE(pipe, nullptr);
