@@ -107,7 +107,7 @@ void CaptureSeries::Clear() const {
       break;
 }
 
-bool WriteClip(const std::string& path, int frames) {
+bool WriteClip(const std::string& path, int frames, int perSecond) {
   AVIFileInit();
   bool ok = false;
   PAVIFILE file = nullptr;
@@ -117,7 +117,7 @@ bool WriteClip(const std::string& path, int frames) {
     info.fccType = streamtypeVIDEO;
     info.fccHandler = mmioFOURCC('D', 'I', 'B', ' ');
     info.dwScale = 1;
-    info.dwRate = 10;
+    info.dwRate = static_cast<DWORD>(perSecond);
     info.dwSuggestedBufferSize = kBytes;
     SetRect(&info.rcFrame, 0, 0, kWidth, kHeight);
     PAVISTREAM stream = nullptr;

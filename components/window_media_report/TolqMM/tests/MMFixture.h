@@ -32,9 +32,10 @@ std::vector<BYTE> DataOf(const std::vector<BYTE>& image);
 
 using tolq::testing::TempFolder;
 
-// Writes an uncompressed clip of `frames` frames of 320 x 240 at 10 frames per second (each
-// frame one grey, a step brighter than the one before); false when it could not be written.
-bool WriteClip(const std::string& path, int frames);
+// Writes an uncompressed clip of `frames` frames of 320 x 240 at `perSecond` frames a second
+// (each frame one grey, a step brighter than the one before); false when it could not be
+// written.
+bool WriteClip(const std::string& path, int frames, int perSecond = 10);
 
 std::vector<BYTE> ReadFileBytes(const std::string& path);
 

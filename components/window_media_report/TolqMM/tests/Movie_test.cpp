@@ -1,6 +1,6 @@
 // The movie: the fitting arithmetic, and a real MCI window (Video for Windows under Wine) as
 // the element's window in a stand-in view-1 host, driven through the element's inputs with
-// a clip written by the test (avifil32: 320 x 240, 30 frames at 10 per second).
+// a clip written by the test (avifil32: 320 x 240, 30 frames at 3 per second).
 #include <windows.h>
 #include <vfw.h>
 
@@ -25,7 +25,9 @@
 namespace tolq::mm {
 namespace {
 
-constexpr int kClipFrames = 30;  // 3 s at 10 frames per second
+// 10 s: long enough that a loaded machine sees each step of a play before the clip has ended.
+constexpr int kClipFrames = 30;
+constexpr int kClipRate = 3;  // frames per second
 constexpr long kHalfway = kClipFrames / 2;
 
 TEST(FitClip, ScalesKeepingProportionsAndCentres) {
@@ -63,7 +65,7 @@ class MovieWindow : public ::testing::Test {
   static void SetUpTestSuite() {
     clip_ = new testing::TempFolder;
     clipPath_ = clip_->Path() + "\\clip.avi";
-    ASSERT_TRUE(testing::WriteClip(clipPath_, kClipFrames)) << "the clip could not be written";
+    ASSERT_TRUE(testing::WriteClip(clipPath_, kClipFrames, kClipRate)) << "the clip could not be written";
   }
   static void TearDownTestSuite() {
     delete clip_;
@@ -192,7 +194,7 @@ TEST_F(MovieWindow, PlayPauseResumeAndStopFollowTheMode) {
   Pulse(kResume);
   ASSERT_EQ(WaitForMode(kModePlaying), kModePlaying);
   EXPECT_GE(Position(), paused) << "resume continues";
-  // Paused halfway (1.5 s into the 3-s clip), a play starts again from the beginning: the
+  // Paused halfway (5 s into the 10-s clip), a play starts again from the beginning: the
   // position is back before the half while the clip plays its first half again.
   ASSERT_GE(WaitForPosition(kHalfway), kHalfway);
   Pulse(kPause);
