@@ -29,6 +29,7 @@
 #include "designer/program/MainPanel.h"
 #include "designer/program/SymbolLayout.h"
 #include "designer/program/SymbolPins.h"
+#include "editor/ComponentNodes.h"
 #include "ide/tests/DialogDriver.h"
 
 namespace {
@@ -271,9 +272,9 @@ TEST_F(ComponentFileTest, DISABLED_ThePlacedFileShowsTheClassThroughTheEditorsRe
   EngineInstance* created = nullptr;
   ASSERT_EQ(system_->NewDiagram("host.wvr", &created), ENGINE_OK);
   EngineHold host = Hold(created);
-  int description[16] = {};
+  tolq::editor::InsertDescription description{};
   int identity = 0;
-  const int rc = host->LoadElementFile(path_.c_str(), description, &identity);
+  const int rc = host->LoadElementFile(path_.c_str(), description.words, &identity);
   ASSERT_TRUE(EngineSucceeded(rc, true)) << rc;
   const ComponentRecord* inner = host->GetComponent(identity);
   const ComponentNode* read = inner && inner->firstNode ? inner->firstNode->next : nullptr;
