@@ -15,6 +15,7 @@
 #include "BmpImage.h"
 #include "ComponentFiles.h"
 #include "DesignerFrameFixture.h"
+#include "Handles.h"
 #include "EngineServices.h"
 #include "MessageBoxCapture.h"
 #include "SheetDriver.h"
@@ -183,13 +184,7 @@ GUID ClsidOf(EngineInstance& instance, const ComponentNode& element) {
   return clsid;
 }
 
-using EngineHold = std::unique_ptr<EngineInstance, void (*)(EngineInstance*)>;
-EngineHold Hold(EngineInstance* instance) {
-  return EngineHold(instance, [](EngineInstance* i) {
-    if (i)
-      i->Release();
-  });
-}
+using EngineHold = tolq::ComPtr<EngineInstance>;
 
 // The class "Zaehler" with the input "Wert" and the output "Summe" (Integer), its component
 // file written by the program's writer into a folder of its own.
@@ -216,13 +211,13 @@ class ComponentFileTest : public ClassSymbolTest {
 
   // The file opened as the document's own diagram, under its application key.
   EngineHold OpenWritten() {
-    EngineInstance* opened = nullptr;
+    EngineHold opened;
     system_->SetApplicationKey(Doc().applicationKey.c_str());
-    const int rc = system_->OpenDiagram(path_.c_str(), &opened);
+    const int rc = system_->OpenDiagram(path_.c_str(), opened.put());
     system_->SetApplicationKey(kDesignerApplicationKey);
     // The generated library is not registered here: its element is a placeholder.
     EXPECT_TRUE(EngineSucceeded(rc, true)) << "code " << rc << ", " << path_;
-    return Hold(opened);
+    return opened;
   }
 
   SystemService* system_ = nullptr;
@@ -251,10 +246,10 @@ TEST_F(ComponentFileTest, TheProgramsWriterSavesAFileTheEngineOpens) {
   EXPECT_EQ(root.tableA.pins[kGenericOutputs].format, kInteger);
 
   ASSERT_NE(info->firstNode, nullptr);
-  const ComponentNode* element = ClassElementOf(*file, info->firstNode->next);
+  const ComponentNode* element = ClassElementOf(*file.get(), info->firstNode->next);
   ASSERT_NE(element, nullptr) << "no class element";
   EXPECT_EQ(element->kind, KIND_ELEMENTARY);
-  EXPECT_TRUE(IsEqualGUID(ClsidOf(*file, *element), Doc().projectGuid)) << "the element is not the library's";
+  EXPECT_TRUE(IsEqualGUID(ClsidOf(*file.get(), *element), Doc().projectGuid)) << "the element is not the library's";
   EXPECT_EQ(file->GetComponentNumber(element->identity), cls_->id);
 }
 
@@ -269,9 +264,8 @@ TEST_F(ComponentFileTest, DISABLED_ThePlacedFileShowsTheClassThroughTheEditorsRe
   ASSERT_TRUE(info && info->firstNode && info->firstNode->next);
   EXPECT_EQ(info->firstNode->next->kind, KIND_ELEMENTARY) << "the second node is not the class element";
 
-  EngineInstance* created = nullptr;
-  ASSERT_EQ(system_->NewDiagram("host.wvr", &created), ENGINE_OK);
-  EngineHold host = Hold(created);
+  EngineHold host;
+  ASSERT_EQ(system_->NewDiagram("host.wvr", host.put()), ENGINE_OK);
   tolq::editor::InsertDescription description{};
   int identity = 0;
   const int rc = host->LoadElementFile(path_.c_str(), description.words, &identity);
