@@ -352,11 +352,9 @@ void LayoutClassSymbol(DocumentRecord* record, CDllDesc& doc, CElemDesc& cls) {
 bool MirrorViewTables(DocumentRecord* record, int node) {
   SystemService* system = tolq::GetSystemService();
   ComponentNode* component = GetComponentNode(record, node);
-  if (!system || !record || !record->instance || !SoundNode(component) || component->kind != KIND_DIAGRAM ||
-      !component->descriptor->names)
+  if (!system || !SoundNode(component) || !component->descriptor->names)
     return false;
-  // The boundary of the component's own diagram: the component's identity word is its diagram.
-  ComponentNode* boundary = record->instance->GetComponentAt(component->identity, KIND_DIAGRAM);
+  ComponentNode* boundary = OwnDiagramBoundary(record, component);
   if (!SoundNode(boundary) || !boundary->descriptor->names)
     return false;
   TypeDescriptor& outside = *component->descriptor;

@@ -190,7 +190,7 @@ int BuildComponentFile(CDllDesc& doc, CElemDesc& cls, const std::string& path, S
   for (int k = 0; k < kGenericOutputs; ++k)
     RemoveSymbolOutput(copy, element, 0);
 
-  ComponentNode* elementRecord = instance.GetComponentAt(kClassElementNode, kDiagramRecordKind);
+  ComponentNode* elementRecord = OwnDiagramBoundary(copy, element);
   if (!elementRecord)
     return 0;
   MirrorIntoElementRecord(*service, *element, *elementRecord);

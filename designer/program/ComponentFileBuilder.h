@@ -31,8 +31,6 @@ class ClassSymbolChain {
 // Nodes of the symbol diagram and of its copy.
 inline constexpr int kEditorNode = 1;
 inline constexpr int kClassElementNode = 2;
-// Record kind of GetComponentAt for the component record of a diagram number.
-inline constexpr int kDiagramRecordKind = 2;
 // The program's own application key, restored after the component file is saved.
 inline constexpr const char* kDesignerApplicationKey = "ModanDesigner";
 

@@ -5,6 +5,7 @@
 #include "CompilerDetection.h"
 #include "ComponentFiles.h"
 #include "DesignerServices.h"
+#include "EngineServices.h"
 #include "GenerationResult.h"
 #include "GlueModules.h"
 #include "LibraryFiles.h"
@@ -12,9 +13,13 @@
 #include "SettingsPort.h"
 #include "designer/DesignerRes.h"
 #include "designer/ocx/ComInterfaces.h"
+#include "designer/program/ClassSymbol.h"
+#include "designer/program/ComponentFileBuilder.h"
+#include "designer/program/DesignerDiagrams.h"
 #include "designer/program/DesignerFrame.h"
 #include "designer/program/DesignerMessages.h"
 #include "designer/program/FileCommands.h"
+#include "designer/program/MainPanel.h"
 #include "ide/core/MessageBoxes.h"
 #include "ide/core/ServiceSettings.h"
 #include "ide/core/WaitCursor.h"
@@ -77,6 +82,18 @@ class RunGuard {
   }
 };
 
+// The class symbol of the designer's frame, as the component-file writer uses it.
+class FrameClassSymbol : public ClassSymbolChain {
+ public:
+  DocumentRecord* ShowClassSymbol(CDllDesc& doc, CElemDesc& cls) override {
+    designer::ShowClassSymbol(doc, cls);
+    return SymbolDocument();
+  }
+  bool MirrorViewTables(DocumentRecord* record, int node) override { return designer::MirrorViewTables(record, node); }
+  bool CloseClassSymbol() override { return designer::CloseClassSymbol(); }
+  bool SaveDiagram(DocumentRecord* record, const char* path) override { return SaveDiagramChecked(record, path); }
+};
+
 class ProgramTools : public GenerationTools, public compile::ComponentFileWriter {
  public:
   std::string WorkDir() override { return ModuleFolder(Designer().instance) + kWorkFolderName; }
@@ -89,15 +106,18 @@ class ProgramTools : public GenerationTools, public compile::ComponentFileWriter
   }
   compile::ComponentFileWriter& ComponentFiles() override { return *this; }
   compile::RegisteredLibraries& Libraries() override { return compile::SystemRegisteredLibraries(); }
-  void ShowCurrentClass() override {}
+  void ShowCurrentClass() override { RefreshClassView(); }
 
-  // An abstract class's file goes, an unchanged one stays; building a file from the class's
-  // symbol comes with the symbol diagram: until then such a class fails the pass.
+  // An abstract class's file goes, an unchanged one stays; any other is built from the
+  // class's symbol, shown in the frame for it and closed again.
   int WriteComponentFile(CDllDesc& doc, CElemDesc& cls, UpdateMode mode) override {
     DesignerLog log(&Designer().settings, WorkDir());
     const compile::ComponentFileStep step =
         compile::PrepareComponentFile(doc, cls, mode == UpdateMode::kChangedOnly, log);
     if (step != compile::ComponentFileStep::kBuild)
+      return 0;
+    FrameClassSymbol symbol;
+    if (BuildComponentFile(doc, cls, compile::ComponentFilePath(doc, cls), tolq::GetSystemService(), symbol))
       return 0;
     log.Message("Modan %s kann nicht erzeugt werden", cls.componentFileName.c_str());
     return compile::kComponentFileNotWritten;

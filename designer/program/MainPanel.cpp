@@ -249,13 +249,6 @@ bool ToggleRefFlag(int command) {
 // The commands of the component view's menu end with the view shown again for the current class.
 bool IsViewCommand(int command) { return command >= kCmdAddInput && command <= kCmdOverrideOnGuiMessage; }
 
-void RefreshClassView() {
-  MainPanelState& panel = Panel();
-  CDllDesc* doc = Designer().document.get();
-  if (doc && panel.currentClass && doc->classes.Contains(panel.currentClass))
-    ShowClassSymbol(*doc, *panel.currentClass);
-}
-
 bool OnViewOrPanelCommand(int command, LPARAM lParam);
 
 bool OnPanelCommand(int command, LPARAM lParam) {
@@ -335,6 +328,13 @@ bool OnViewOrPanelCommand(int command, LPARAM lParam) {
 }
 
 }  // namespace
+
+void RefreshClassView() {
+  MainPanelState& panel = Panel();
+  CDllDesc* doc = Designer().document.get();
+  if (doc && panel.currentClass && doc->classes.Contains(panel.currentClass))
+    ShowClassSymbol(*doc, *panel.currentClass);
+}
 
 MainPanelState& Panel() {
   static MainPanelState state;

@@ -55,6 +55,10 @@ void SetTreeRowText(HWND tree, HTREEITEM row, const std::string& text);
 void* ItemRecord(HWND tree, HTREEITEM row);
 // Depth first through the whole tree; null when no row carries the record.
 HTREEITEM FindTreeRow(HWND tree, const void* record);
+// Shows the current class's symbol again (closed by a generation run, changed by a command);
+// nothing when no user class is current or it has left the document.
+void RefreshClassView();
+
 // Deselects and selects the row, so that the selection handling runs again.
 void SelectTreeRow(HWND tree, HTREEITEM row);
 

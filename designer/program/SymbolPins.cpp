@@ -69,6 +69,12 @@ ComponentNode* GetComponentNode(const DocumentRecord* record, int n) {
   return node;
 }
 
+ComponentNode* OwnDiagramBoundary(const DocumentRecord* record, const ComponentNode* component) {
+  if (!record || !record->instance || !component || component->kind != KIND_DIAGRAM)
+    return nullptr;
+  return record->instance->GetComponentAt(component->identity, KIND_DIAGRAM);
+}
+
 void RemoveSymbolOutput(DocumentRecord* record, ComponentNode* node, int index) {
   if (!node || !node->descriptor || !TellEngine(record, node, true, index))
     return;

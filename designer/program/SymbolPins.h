@@ -12,6 +12,9 @@ namespace tolq::designer {
 // Node n of the record's diagram: 0 the root node, n >= 1 the n-th node of its node list;
 // null past the end or without a diagram.
 ComponentNode* GetComponentNode(const DocumentRecord* record, int n);
+// The boundary of the component's own diagram, which the component's identity word numbers;
+// null for an elementary component, a missing node or a record without a diagram.
+ComponentNode* OwnDiagramBoundary(const DocumentRecord* record, const ComponentNode* component);
 
 // Output `index` of `node` leaves it: the engine drops it, the later outputs move down one
 // place each (their pin numbers with them), and every wire of the diagram that came from one

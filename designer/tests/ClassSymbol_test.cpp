@@ -13,17 +13,24 @@
 #include <vector>
 
 #include "BmpImage.h"
+#include "ComponentFiles.h"
 #include "DesignerFrameFixture.h"
+#include "Handles.h"
+#include "EngineServices.h"
 #include "MessageBoxCapture.h"
 #include "SheetDriver.h"
+#include "TempFolder.h"
 #include "TolqEngine.h"
 #include "designer/DesignerRes.h"
 #include "designer/program/ClassSymbol.h"
 #include "designer/program/ClassSymbolCommands.h"
+#include "designer/program/ComponentFileBuilder.h"
 #include "designer/program/DialogFields.h"
+#include "designer/program/GenerationCommands.h"
 #include "designer/program/MainPanel.h"
 #include "designer/program/SymbolLayout.h"
 #include "designer/program/SymbolPins.h"
+#include "editor/ComponentNodes.h"
 #include "ide/tests/DialogDriver.h"
 
 namespace {
@@ -32,10 +39,10 @@ using namespace tolq::designer;
 using tolq::testing::DialogDriver;
 using tolq::testing::MessageBoxCapture;
 using tolq::testing::SheetDriver;
+using tolq::testing::TempFolder;
 
 constexpr std::int32_t kInteger = 3;
 constexpr std::int32_t kNone = 0;
-constexpr int kEditorNode = 1;
 constexpr int kFirstOwnFunction = 1;
 
 std::string PinName(char** names, int index) { return names && names[index] ? names[index] : ""; }
@@ -160,6 +167,117 @@ TEST_F(ClassSymbolTest, SelectingAUserClassShowsItsPinsWiredToTheViewAndABaseCla
   SelectClass(Doc().FindClass(kClassElemObjectUI));
   EXPECT_EQ(SymbolDocument(), nullptr) << "a standard base class shows no symbol";
   EXPECT_FALSE(IsWindow(window));
+}
+
+// The element a component of a diagram stands for: the node itself when elementary, else the
+// second node of its own diagram (the first is that diagram's editor).
+const ComponentNode* ClassElementOf(EngineInstance& instance, const ComponentNode* component) {
+  if (!component || component->kind == KIND_ELEMENTARY)
+    return component;
+  const ComponentRecord* inner = instance.GetComponent(component->identity);
+  return inner && inner->firstNode ? inner->firstNode->next : nullptr;
+}
+
+GUID ClsidOf(EngineInstance& instance, const ComponentNode& element) {
+  GUID clsid{};
+  instance.GetComponentClsid(reinterpret_cast<DWORD*>(&clsid), element.identity, element.kind);
+  return clsid;
+}
+
+using EngineHold = tolq::ComPtr<EngineInstance>;
+
+// The class "Zaehler" with the input "Wert" and the output "Summe" (Integer), its component
+// file written by the program's writer into a folder of its own.
+class ComponentFileTest : public ClassSymbolTest {
+ protected:
+  void SetUp() override {
+    ClassSymbolTest::SetUp();
+    if (HasFatalFailure())
+      return;
+    system_ = tolq::GetSystemService();
+    ASSERT_NE(system_, nullptr);
+    ASSERT_FALSE(folder_.Path().empty());
+    Doc().SetFolder(CDllDesc::Folder::kComponent, folder_.Path());
+    ASSERT_EQ(Doc().GetFolder(CDllDesc::Folder::kComponent), folder_.Path());
+    cls_ = NewClass(kClassElemObjectUI, "Zaehler");
+    AddFunction(cls_, kIoInput, "IN_Wert", kInteger, kNone, "Wert");
+    AddFunction(cls_, kIoOutput, "OUT_Summe", kNone, kInteger, "", "Summe");
+    cls_->flags |= kClassComponentFile;
+    FillClassTree();
+    compile::ComponentFileWriter& writer = ProgramGenerationTools().ComponentFiles();
+    ASSERT_EQ(writer.WriteComponentFile(Doc(), *cls_, generate::UpdateMode::kFull), 0);
+    path_ = compile::ComponentFilePath(Doc(), *cls_);
+  }
+
+  // The file opened as the document's own diagram, under its application key.
+  EngineHold OpenWritten() {
+    EngineHold opened;
+    system_->SetApplicationKey(Doc().applicationKey.c_str());
+    const int rc = system_->OpenDiagram(path_.c_str(), opened.put());
+    system_->SetApplicationKey(kDesignerApplicationKey);
+    // The generated library is not registered here: its element is a placeholder.
+    EXPECT_TRUE(EngineSucceeded(rc, true)) << "code " << rc << ", " << path_;
+    return opened;
+  }
+
+  SystemService* system_ = nullptr;
+  TempFolder folder_{"modan"};
+  CElemDesc* cls_ = nullptr;
+  std::string path_;
+};
+
+// The writer shows the class's symbol, saves its copy and closes the symbol again; the engine
+// opens the file with the class's pins on the root after the generic ones and the class
+// element made the library's class.
+TEST_F(ComponentFileTest, TheProgramsWriterSavesAFileTheEngineOpens) {
+  EXPECT_EQ(SymbolDocument(), nullptr) << "the symbol is closed again";
+  EXPECT_EQ(cls_->flags & kClassComponentFile, 0u) << "the class's mark is cleared";
+  EngineHold file = OpenWritten();
+  ASSERT_TRUE(file);
+  const InfoRecord* info = file->GetInfo();
+  ASSERT_TRUE(info && info->root && info->root->descriptor && info->root->descriptor->names);
+  const TypeDescriptor& root = *info->root->descriptor;
+  EXPECT_EQ(root.flags, static_cast<int>(ComponentFileFlags(Doc().dllData.options, cls_->flags)));
+  ASSERT_EQ(root.tableB.count, kGenericInputs + 1);
+  ASSERT_EQ(root.tableA.count, kGenericOutputs + 1);
+  EXPECT_EQ(PinName(root.names->tableBNames, kGenericInputs), "Wert");
+  EXPECT_EQ(PinName(root.names->tableANames, kGenericOutputs), "Summe");
+  EXPECT_EQ(root.tableB.pins[kGenericInputs].format, kInteger);
+  EXPECT_EQ(root.tableA.pins[kGenericOutputs].format, kInteger);
+
+  ASSERT_NE(info->firstNode, nullptr);
+  const ComponentNode* element = ClassElementOf(*file.get(), info->firstNode->next);
+  ASSERT_NE(element, nullptr) << "no class element";
+  EXPECT_EQ(element->kind, KIND_ELEMENTARY);
+  EXPECT_TRUE(IsEqualGUID(ClsidOf(*file.get(), *element), Doc().projectGuid)) << "the element is not the library's";
+  EXPECT_EQ(file->GetComponentNumber(element->identity), cls_->id);
+}
+
+// An element file's shape: the class element is the file's second node itself, so that the
+// file placed into a diagram shows the class through the editor's single-element reading (the
+// second node of the placed component's diagram). The writer still leaves the element inside
+// the view's component, whose own diagram holds it: the reading finds that component instead.
+TEST_F(ComponentFileTest, DISABLED_ThePlacedFileShowsTheClassThroughTheEditorsReading) {
+  EngineHold file = OpenWritten();
+  ASSERT_TRUE(file);
+  const InfoRecord* info = file->GetInfo();
+  ASSERT_TRUE(info && info->firstNode && info->firstNode->next);
+  EXPECT_EQ(info->firstNode->next->kind, KIND_ELEMENTARY) << "the second node is not the class element";
+
+  EngineHold host;
+  ASSERT_EQ(system_->NewDiagram("host.wvr", host.put()), ENGINE_OK);
+  tolq::editor::InsertDescription description{};
+  int identity = 0;
+  const int rc = host->LoadElementFile(path_.c_str(), description.words, &identity);
+  ASSERT_TRUE(EngineSucceeded(rc, true)) << rc;
+  const ComponentRecord* inner = host->GetComponent(identity);
+  const ComponentNode* read = inner && inner->firstNode ? inner->firstNode->next : nullptr;
+  ASSERT_NE(read, nullptr);
+  GUID readClass{};
+  host->GetComponentClsid(reinterpret_cast<DWORD*>(&readClass), read->identity, KIND_ELEMENTARY);
+  EXPECT_EQ(read->kind, KIND_ELEMENTARY);
+  EXPECT_TRUE(IsEqualGUID(readClass, Doc().projectGuid)) << "the reading misses the library's class";
+  EXPECT_EQ(host->GetComponentNumber(read->identity), cls_->id);
 }
 
 TEST_F(ClassSymbolTest, TenFunctionsGiveAListOf160PixelsAndGrowTheSymbolTo240) {

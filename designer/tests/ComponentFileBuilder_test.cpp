@@ -108,6 +108,7 @@ class ComponentFileBuilderTest : public ::testing::Test {
     info_ = InfoRecord{&editor_.node, &root_.node};
     copy_.SetResultPtr(FakeEngineInstance::kGetInfo, &info_);
     copy_.SetResultPtr(FakeEngineInstance::kGetComponentAt, &elementRecord_.node);
+    element_.node.kind = KIND_DIAGRAM;
     element_.node.identity = kElementIdentity;
     copy_.SetHandler(FakeEngineInstance::kViewCommand, [this](const FakeCall& call) -> intptr_t {
       const auto* command = call.Arg<const ViewCommand*>(0);
@@ -216,6 +217,9 @@ TEST_F(ComponentFileBuilderTest, TheCopyOfTheSymbolBecomesTheClassesComponentFil
   EXPECT_EQ(element_.descriptor.tableA.count, kOwnPins);
   EXPECT_EQ(element_.inputs[0].format, tolq::testing::SymbolPinFormat(dsg::kGenericInputs));
 
+  // B is the boundary of the diagram the element's identity numbers, not of diagram 2.
+  const std::vector<std::vector<int32_t>> lookedUp = {{kElementIdentity, KIND_DIAGRAM}};
+  EXPECT_EQ(ArgsOf(copy_, FakeEngineInstance::kGetComponentAt), lookedUp);
   // B holds the element's tables and name lists mirrored, both tables grown alike.
   EXPECT_EQ(elementRecord_.descriptor.tableA.pins, element_.descriptor.tableB.pins);
   EXPECT_EQ(elementRecord_.descriptor.tableB.pins, element_.descriptor.tableA.pins);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "EngineServices.h"
+#include "designer/program/DesignerDiagrams.h"
 #include "designer/program/DesignerFrame.h"
 #include "ide/core/WindowClasses.h"
 #include "ide/tests/StagedProgram.h"
@@ -17,6 +18,8 @@ class DesignerFrameFixture : public ::testing::Test {
   static void SetUpTestSuite() {
     tolq::designer::Designer().instance = GetModuleHandleA(nullptr);
     ASSERT_TRUE(tolq::designer::RegisterDesignerFrameClass(tolq::designer::Designer().instance));
+    // The frame's diagram windows (the class symbol's among them), as the program registers them.
+    ASSERT_TRUE(tolq::designer::RegisterDesignerDiagramClasses(tolq::designer::Designer().instance));
   }
   // Other suites of the program make frames of the shared class with their own procedure.
   static void TearDownTestSuite() { UnregisterClassA(kFrameClass, tolq::designer::Designer().instance); }

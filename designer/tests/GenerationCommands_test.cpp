@@ -342,7 +342,7 @@ namespace {
 
 // The program's writer: an abstract class passes and loses its file, an unchanged class of an
 // update run passes with its file kept, a class whose file must be built from its symbol fails
-// the pass.
+// the pass without a frame to show the symbol in.
 TEST(ProgramComponentFiles, PassWhatNeedsNoSymbol) {
   using tolq::designer::compile::ComponentFilePath;
   using tolq::designer::compile::kComponentFileNotWritten;
