@@ -22,9 +22,11 @@ double SecondsOf(Work&& work) {
 }
 
 // The best time of `large` over the best time of `small`, both run `rounds` times in turn. A
-// round that took longer than kDecisiveSeconds is not repeated: a cost that large is no noise
-// (and a growth fault does not keep the test running for many minutes).
-inline constexpr double kDecisiveSeconds = 5.0;
+// round whose large side alone took longer than kDecisiveSeconds is not repeated: a cost that
+// large is no noise (and a growth fault does not keep the test running for many minutes). On a
+// loaded machine both sides of a sound round may take seconds; they are repeated, so that the
+// best of the rounds is compared.
+inline constexpr double kDecisiveSeconds = 8.0;
 template <class Small, class Large>
 double CostRatio(Small&& small, Large&& large, int rounds = 3) {
   double bestSmall = std::numeric_limits<double>::infinity();
@@ -34,7 +36,7 @@ double CostRatio(Small&& small, Large&& large, int rounds = 3) {
     const double largeSeconds = SecondsOf(large);
     bestSmall = std::min(bestSmall, smallSeconds);
     bestLarge = std::min(bestLarge, largeSeconds);
-    if (smallSeconds + largeSeconds > kDecisiveSeconds)
+    if (largeSeconds > kDecisiveSeconds)
       break;
   }
   return bestLarge / std::max(bestSmall, 1e-9);
