@@ -198,9 +198,6 @@ std::vector<std::string> TreeTexts(HWND tree) {
   return texts;
 }
 
-// A colour of the system as the pictures hold it (0xRRGGBB).
-uint32_t Rgb(COLORREF colour) { return GetRValue(colour) << 16 | GetGValue(colour) << 8 | GetBValue(colour); }
-
 // The most common colour of an area of the screen: the background of a mostly empty one.
 uint32_t MostCommonColour(const WindowPicture& screen, const RECT& area) {
   std::map<uint32_t, int> colours;
@@ -878,7 +875,7 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
       if (IsRectEmpty(&tab) || tab.right > strip.right)
         continue;   // scrolled out of the strip
       ++shown;
-      EXPECT_GT(screen.Count(Rgb(GetSysColor(COLOR_BTNFACE)), ScreenRect(tabs, tab)), 0) << TabText(tabs, index);
+      EXPECT_GT(screen.Count(PictureColour(GetSysColor(COLOR_BTNFACE)), ScreenRect(tabs, tab)), 0) << TabText(tabs, index);
     }
     EXPECT_GE(shown, 1) << "tabs within the strip";
     SaveScreen("journey_1_registers.bmp");

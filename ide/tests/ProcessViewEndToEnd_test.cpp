@@ -484,9 +484,7 @@ TEST_F(ProcessViewEndToEnd, ValuesSentInTheTestRunAndInTheBuiltProgramMoveTheCol
   tolq::testing::Click(empty);
   // The loaded program takes the input late: the pictures wait until the click has let the
   // symbol go (no selection mark shows in the diagram any more).
-  constexpr uint32_t kMarkPixel = (GetRValue(tolq::editor::kSelectionMarkColor) << 16) |
-                                  (GetGValue(tolq::editor::kSelectionMarkColor) << 8) |
-                                  GetBValue(tolq::editor::kSelectionMarkColor);
+  constexpr uint32_t kMarkPixel = tolq::testing::PictureColour(tolq::editor::kSelectionMarkColor);
   ASSERT_NE(ide_.WaitFor(
                 [&] {
                   RECT client{};

@@ -17,6 +17,11 @@
 
 namespace tolq::testing {
 
+// A colour as the pictures hold their pixels (0xRRGGBB).
+constexpr uint32_t PictureColour(COLORREF colour) {
+  return static_cast<uint32_t>(GetRValue(colour)) << 16 | GetGValue(colour) << 8 | GetBValue(colour);
+}
+
 class WindowPicture {
  public:
   WindowPicture() = default;
