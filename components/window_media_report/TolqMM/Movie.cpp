@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 #include "MMRes.h"
 #include "Module.h"
@@ -107,24 +108,33 @@ void CMovie::Play() {
   const int mode = Mode();
   if (mode != kModeStopped && mode != kModePaused)
     return;
+  pausedAt_.reset();
   MCIWndSeek(MovieWindow(), MCIWND_START);
   MCIWndPlay(MovieWindow());
 }
 
 void CMovie::Pause() {
-  if (Mode() == kModePlaying)
-    MCIWndPause(MovieWindow());
+  if (Mode() != kModePlaying)
+    return;
+  const long at = MCIWndGetPosition(MovieWindow());
+  MCIWndPause(MovieWindow());
+  pausedAt_ = at;
 }
 
 void CMovie::Stop() {
+  pausedAt_.reset();
   const int mode = Mode();
   if (mode == kModePlaying || mode == kModePaused)
     MCIWndStop(MovieWindow());
 }
 
 void CMovie::Resume() {
-  if (Mode() == kModePaused)
+  const std::optional<long> pausedAt = std::exchange(pausedAt_, std::nullopt);
+  const int mode = Mode();
+  if (mode == kModePaused)
     MCIWndResume(MovieWindow());
+  else if (mode == kModeStopped && pausedAt)
+    MCIWndPlayFrom(MovieWindow(), *pausedAt);
 }
 
 void CMovie::SetVolume(int32_t value) {
@@ -146,6 +156,7 @@ void CMovie::OnCreateWindow() {
 }
 
 void CMovie::LoadMovie() {
+  pausedAt_.reset();
   HWND window = MovieWindow();
   if (!window)
     return;

@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 
 #include "ElemObjectUIWindow.h"
 #include "MMCommon.h"
@@ -85,6 +86,10 @@ class CMovie : public CElemObjectUIWindow, public tolq::CPropertySheets {
   MovieRecord record_{};
   MovieRecord backup_{};
   RECT rect_{0, 0, 100, 100};
+  // The frame a pause held the clip at, until a play, stop, resume or new clip: Wine's AVI
+  // device gives a pause up after a frame (its mode turns to stopped), and a resume then
+  // starts the clip again from there.
+  std::optional<long> pausedAt_;
 };
 
 // The open-file dialog of the movie ("Movie wählen", *.avi).

@@ -130,6 +130,25 @@ class MovieWindow : public ::testing::Test {
     }
     return Position();
   }
+  // Waits until a pause holds the clip: the mode leaves playing, for paused or, where the
+  // device gives a pause up after a frame (as Wine's AVI player does), for stopped. The mode
+  // it ended in.
+  int WaitForHeld(DWORD timeoutMs = 20000) {
+    const DWORD start = GetTickCount();
+    while (movie_->Mode() == kModePlaying && GetTickCount() - start < timeoutMs) {
+      tolq::testing::HostWindow::PumpPending();
+      Sleep(20);
+    }
+    return movie_->Mode();
+  }
+  // Lets the held clip rest as long as a user might, several frames.
+  static void Rest() {
+    constexpr DWORD kRestMs = 4 * 1000 / kClipRate;
+    for (const DWORD start = GetTickCount(); GetTickCount() - start < kRestMs;) {
+      tolq::testing::HostWindow::PumpPending();
+      Sleep(20);
+    }
+  }
   static bool BoxShown() {
     bool found = false;
     EnumThreadWindows(
@@ -188,23 +207,33 @@ TEST_F(MovieWindow, PlayPauseResumeAndStopFollowTheMode) {
   ASSERT_EQ(WaitForMode(kModePlaying), kModePlaying);
   Pulse(kPlay);
   EXPECT_EQ(movie->Mode(), kModePlaying);
+  // Paused a while after the first second, resumed: the clip plays on from where it was held.
+  constexpr long kOneSecond = kClipRate;
+  ASSERT_GE(WaitForPosition(kOneSecond), kOneSecond);
+  const long before = Position();
   Pulse(kPause);
-  ASSERT_EQ(WaitForMode(kModePaused), kModePaused);
-  const long paused = Position();
+  ASSERT_NE(WaitForHeld(), kModePlaying);
+  Rest();
   Pulse(kResume);
-  ASSERT_EQ(WaitForMode(kModePlaying), kModePlaying);
-  EXPECT_GE(Position(), paused) << "resume continues";
+  ASSERT_EQ(WaitForMode(kModePlaying), kModePlaying) << "resume after a rest";
+  EXPECT_GE(Position(), before) << "resume continues";
   // Paused halfway (5 s into the 10-s clip), a play starts again from the beginning: the
   // position is back before the half while the clip plays its first half again.
-  ASSERT_GE(WaitForPosition(kHalfway), kHalfway);
+  const long late = WaitForPosition(kHalfway);
+  ASSERT_GE(late, kHalfway);
   Pulse(kPause);
-  ASSERT_EQ(WaitForMode(kModePaused), kModePaused);
-  const long late = Position();
+  ASSERT_NE(WaitForHeld(), kModePlaying);
   Pulse(kPlay);
   ASSERT_EQ(WaitForMode(kModePlaying), kModePlaying);
   EXPECT_LT(Position(), late) << "play after pause starts again from the beginning";
+  // Paused, stopped: a resume no longer has a place to go on from.
+  Pulse(kPause);
+  ASSERT_NE(WaitForHeld(), kModePlaying);
   Pulse(kStop);
   EXPECT_EQ(WaitForMode(kModeStopped), kModeStopped);
+  Pulse(kResume);
+  Rest();
+  EXPECT_EQ(movie->Mode(), kModeStopped) << "resume after stop";
   // Played to its end, the clip stops by itself.
   Pulse(kPlay);
   EXPECT_EQ(WaitForMode(kModeStopped, 60000), kModeStopped);
