@@ -858,8 +858,9 @@ void CElemObjectUIEdit::SetSelectionHandles(int view) {
     SetPickRect(view, static_cast<int>(area.code), FM_FILLED, &area.rect);
 }
 
-void CElemObjectUIEdit::DrawExtentOutline() {
-  HDC dc = GetViewPaintDC(0);
+void CElemObjectUIEdit::DrawExtentOutline(HDC paint) {
+  const FeedbackDc feedback(*this, 0, paint);
+  HDC dc = feedback.get();
   if (!dc)
     return;
   RECT r{kExtentOrigin, kExtentOrigin, current_.x, current_.y};
@@ -869,14 +870,13 @@ void CElemObjectUIEdit::DrawExtentOutline() {
     std::swap(r.top, r.bottom);
   r.right += 1, r.bottom += 1;
   DrawFocusRect(dc, &r);
-  ReleaseViewPaintDC(0, dc);
 }
 
-void CElemObjectUIEdit::DrawRubberLine() {
-  HDC dc = GetViewPaintDC(0);
+void CElemObjectUIEdit::DrawRubberLine(HDC paint) {
+  const FeedbackDc feedback(*this, 0, paint);
+  HDC dc = feedback.get();
   if (!dc)
     return;
-  tolq::ScopeExit release([&] { ReleaseViewPaintDC(0, dc); });
   tolq::Rop2Scope inverting(dc, R2_NOTXORPEN);
   tolq::SelectedObject pen(dc, GetStockObject(BLACK_PEN));
   MoveToEx(dc, anchor_.x, anchor_.y, nullptr);
@@ -888,8 +888,9 @@ void CElemObjectUIEdit::SetSelection(std::vector<SelectionRecord> records) {
   selection_ = std::move(records);
 }
 
-void CElemObjectUIEdit::DrawSelectionOutlines(int view) {
-  HDC dc = GetViewPaintDC(view);
+void CElemObjectUIEdit::DrawSelectionOutlines(int view, HDC paint) {
+  const FeedbackDc feedback(*this, view, paint);
+  HDC dc = feedback.get();
   if (!dc)
     return;
   for (const SelectionRecord& record : selection_) {
@@ -900,13 +901,13 @@ void CElemObjectUIEdit::DrawSelectionOutlines(int view) {
     const RECT outline = OutlineRect(r);
     DrawFocusRect(dc, &outline);
   }
-  ReleaseViewPaintDC(view, dc);
 }
 
-void CElemObjectUIEdit::DrawResizeOutlines(int view) {
+void CElemObjectUIEdit::DrawResizeOutlines(int view, HDC paint) {
   if (grabbedSize_.cx == 0 || grabbedSize_.cy == 0)
     return;
-  HDC dc = GetViewPaintDC(view);
+  const FeedbackDc feedback(*this, view, paint);
+  HDC dc = feedback.get();
   if (!dc)
     return;
   const double sx = static_cast<double>(current_.x - anchor_.x) / grabbedSize_.cx;
@@ -917,15 +918,14 @@ void CElemObjectUIEdit::DrawResizeOutlines(int view) {
     const RECT outline = OutlineRect(ResizedRect(record.rect, grabbedHandle_, sx, sy));
     DrawFocusRect(dc, &outline);
   }
-  ReleaseViewPaintDC(view, dc);
 }
 
-void CElemObjectUIEdit::DrawTrackingFeedback() {
+void CElemObjectUIEdit::DrawTrackingFeedback(HDC paint) {
   switch (trackingState_) {
-    case kTrackRubberBand: DrawRubberRectangle(trackingView_); break;
-    case kTrackMoving: case kTrackCopying: DrawSelectionOutlines(trackingView_); break;
-    case kTrackResizing: DrawResizeOutlines(trackingView_); break;
-    case kTrackExtent: DrawExtentOutline(); break;
+    case kTrackRubberBand: DrawRubberRectangle(trackingView_, paint); break;
+    case kTrackMoving: case kTrackCopying: DrawSelectionOutlines(trackingView_, paint); break;
+    case kTrackResizing: DrawResizeOutlines(trackingView_, paint); break;
+    case kTrackExtent: DrawExtentOutline(paint); break;
     default: break;   // the outlines of the other states belong to their tracking code
   }
 }

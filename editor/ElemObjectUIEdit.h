@@ -277,6 +277,26 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // A context for drawing straight into a view's host window (scroll origin, zoom in view 0).
   HDC GetViewPaintDC(int view);
   void ReleaseViewPaintDC(int view, HDC dc);
+  // The device context XOR feedback goes into: a paint's own when one is given (it holds only
+  // the area the paint renews), else the view window's, released at the end of the scope.
+  class FeedbackDc {
+   public:
+    FeedbackDc(CElemObjectUIEdit& editor, int view, HDC paint)
+        : editor_(editor), view_(view), dc_(paint ? paint : editor.GetViewPaintDC(view)), own_(!paint) {}
+    ~FeedbackDc() {
+      if (own_ && dc_)
+        editor_.ReleaseViewPaintDC(view_, dc_);
+    }
+    FeedbackDc(const FeedbackDc&) = delete;
+    FeedbackDc& operator=(const FeedbackDc&) = delete;
+    HDC get() const { return dc_; }
+
+   private:
+    CElemObjectUIEdit& editor_;
+    int view_;
+    HDC dc_;
+    bool own_;
+  };
   // The view window's client area within its parent, in screen coordinates.
   RECT GetViewClipRect(int view) const;
   // Invalidates `rect` (null: all) of `window`; in the view-0 window scaled by the zoom.
@@ -295,12 +315,13 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   void StopAutoScroll();
   void AutoScrollStep();
   void CancelTracking(int view) override;
-  void DrawExtentOutline();
-  void DrawRubberLine();
+  // The XOR feedback of the drags, into the view window or, given, a paint's device context.
+  void DrawExtentOutline(HDC paint = nullptr);
+  void DrawRubberLine(HDC paint = nullptr);
   // Outlines of the selected components of a view, moved by the drag offset or resized by
   // the grabbed handle.
-  void DrawSelectionOutlines(int view);
-  void DrawResizeOutlines(int view);
+  void DrawSelectionOutlines(int view, HDC paint = nullptr);
+  void DrawResizeOutlines(int view, HDC paint = nullptr);
   void SetDragOffset(POINT offset) { dragOffset_ = offset; }
   void SetGrab(tolq::editor::HandleCode handle, SIZE grabbedSize) { grabbedHandle_ = handle, grabbedSize_ = grabbedSize; }
   // The selection records of the components selected in the views (sorted).
@@ -677,7 +698,7 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // Union of the view's selected rectangles (and, in view 0, comments); `movedOnly` leaves
   // out view-1 records that do not move.
   bool SelectionUnion(int view, bool movedOnly, RECT* u) const;
-  void DrawRubberRectangle(int view);
+  void DrawRubberRectangle(int view, HDC paint = nullptr);
   // The element's view-0 rectangle (right and bottom included) mapped through its transform.
   RECT MappedSymbolRect() const;
   // Paint of the symbol and its pins where they meet the paint rectangle.
@@ -689,8 +710,9 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   void FeedWatchComponent(int elementId, int pinCode, int watchId);
   void RemoveWatchComponent(int watchId);
   void RedrawDiagramPins();
-  // Draws the XOR feedback of the tracking state once (drawing twice erases it).
-  void DrawTrackingFeedback();
+  // Draws the XOR feedback of the tracking state once (drawing twice erases it), into the view
+  // window or, given, a paint's device context.
+  void DrawTrackingFeedback(HDC paint = nullptr);
   static void CALLBACK AutoScrollTimerProc(HWND, UINT, UINT_PTR, DWORD);
   // Appends a pin record to a table of the boundary node, growing it by 10 when full.
   PinRecord* AppendBoundaryPin(ComponentNode* node, bool output, int format, bool* grown);

@@ -421,14 +421,19 @@ void CElemObjectUIEdit::PaintMessage(GUIMESSAGE* msg) {
       if (!paintDc)
         ReleaseViewDC(0);
     }
-    if (view == 0 && trackingState_ == kTrackDrawingConnection)
-      DrawRubberLine();
     if ((view == 0 || view == 2) && record) {
       if (paintDc)
         DrawCommentsInto(paintDc, &record->rect);
       else
         DrawComments(&record->rect);
     }
+    // A paint in the middle of a drag renews part of the XOR feedback drawn for it: the
+    // feedback goes again into the paint's own device context, which holds only the renewed
+    // area, so that the drag's next XOR takes it away whole and leaves no trace.
+    if (view == 0 && trackingState_ == kTrackDrawingConnection)
+      DrawRubberLine(paintDc);
+    if (paintDc && view == trackingView_)
+      DrawTrackingFeedback(paintDc);
     return;
   }
   if (level > 2 || drawSuppressed_)

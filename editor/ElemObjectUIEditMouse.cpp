@@ -949,11 +949,11 @@ void CElemObjectUIEdit::DrawPlacementOutline() {
   ReleaseViewPaintDC(0, dc);
 }
 
-void CElemObjectUIEdit::DrawRubberRectangle(int view) {
-  HDC dc = GetViewPaintDC(view);
+void CElemObjectUIEdit::DrawRubberRectangle(int view, HDC paint) {
+  const FeedbackDc feedback(*this, view, paint);
+  HDC dc = feedback.get();
   if (!dc)
     return;
   const RECT r = OutlineRect(RECT{anchor_.x, anchor_.y, current_.x, current_.y});
   DrawFocusRect(dc, &r);
-  ReleaseViewPaintDC(view, dc);
 }

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <vector>
@@ -815,6 +817,56 @@ TEST_F(ShownEditor, AnImportedSymbolIsTheDiagramsAndStaysInTheFile) {
   EXPECT_EQ(kept->height, 30);
   ASSERT_EQ(kept->imageSize, static_cast<int>(image.size()));
   EXPECT_EQ(std::vector<BYTE>(kept->image, kept->image + kept->imageSize), image);
+}
+
+// A paint that comes in the middle of a drag (a tooltip gone from above the view, a window
+// moved off it) renews part of the drag's XOR feedback: the drag still leaves no trace where
+// its outline passed.
+TEST_F(EditedDiagram, APaintInTheMiddleOfADragLeavesNoTraceOfItsOutline) {
+  HWND window = host_.hwnd();
+  SetWindowPos(window, HWND_TOPMOST, 0, 0, 400, 300, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  UpdateWindow(window);
+  // The view's background where the paint renews it, then the paint of the strip through a
+  // device context that holds only the strip, as the view's paint hands it on.
+  const auto repaint = [&](const RECT& strip) {
+    tolq::WindowDc dc(window);
+    FillRect(dc.get(), &strip, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    IntersectClipRect(dc.get(), strip.left, strip.top, strip.right, strip.bottom);
+    DrawRecord paint{strip, dc.get()};
+    GUIMESSAGE message{GUIMSG_PAINT, nullptr, 0, &paint};
+    instance_->SendGuiMessage(&message);
+  };
+  const auto pixels = [&](const RECT& strip) {
+    tolq::WindowDc dc(window);
+    std::vector<COLORREF> seen;
+    for (LONG y = strip.top; y < strip.bottom; ++y)
+      for (LONG x = strip.left; x < strip.right; ++x)
+        seen.push_back(GetPixel(dc.get(), x, y));
+    return seen;
+  };
+  struct Case {
+    const char* drag;
+    POINT from, via, to;
+    RECT strip;  // crosses an edge of the feedback drawn at `via`, and nothing else
+  } cases[] = {
+      {"the first adder moved down", {100, 100}, {100, 150}, {100, 200}, {60, 140, 80, 160}},
+      {"a rubber band above the adders", {20, 20}, {200, 60}, {250, 70}, {190, 30, 210, 50}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.drag);
+    repaint(c.strip);
+    const std::vector<COLORREF> painted = pixels(c.strip);
+    Mouse(GUIMOUSE_LEFTDOWN, c.from);
+    Mouse(GUIMOUSE_MOVE, c.via);
+    repaint(c.strip);
+    Mouse(GUIMOUSE_MOVE, c.to);
+    Mouse(GUIMOUSE_LEFTUP, c.to);
+    const std::vector<COLORREF> seen = pixels(c.strip);
+    const auto traces = std::inner_product(seen.begin(), seen.end(), painted.begin(), 0, std::plus<>(),
+                                           std::not_equal_to<>());
+    EXPECT_EQ(traces, 0) << "pixels of the strip differ from its paint";
+  }
+  ShowWindow(window, SW_HIDE);
 }
 
 }  // namespace

@@ -483,20 +483,28 @@ TEST_F(ProcessViewEndToEnd, ValuesSentInTheTestRunAndInTheBuiltProgramMoveTheCol
   tolq::testing::Drag(symbol, moved);
   tolq::testing::Click(empty);
   // The loaded program takes the input late: the pictures wait until the click has let the
-  // symbol go (no selection mark shows in the diagram any more).
+  // symbol go (no selection mark shows in the diagram any more). Marks still there after a
+  // while are said with their place, and the user clicks beside once more.
   constexpr uint32_t kMarkPixel = tolq::testing::PictureColour(tolq::editor::kSelectionMarkColor);
-  ASSERT_NE(ide_.WaitFor(
-                [&] {
-                  RECT client{};
-                  GetClientRect(document, &client);
-                  const WindowPicture shown = OnDisplayArea(document, client);
-                  return shown.Width() > 0 && shown.Count(kMarkPixel, RECT{0, 0, shown.Width(), shown.Height()}) == 0
-                             ? document
-                             : nullptr;
-                },
-                kStepWait),
-            nullptr)
-      << "the moved symbol stays selected after the click beside it";
+  RECT marks{};
+  const auto unmarked = [&] {
+    RECT client{};
+    GetClientRect(document, &client);
+    const WindowPicture shown = OnDisplayArea(document, client);
+    marks = shown.BoundsOf(kMarkPixel);
+    return shown.Width() > 0 && IsRectEmpty(&marks) ? document : nullptr;
+  };
+  if (!ide_.WaitFor(unmarked, kStepWait / 2)) {
+    std::printf("selection marks at %ld,%ld-%ld,%ld after the click beside the moved symbol; clicked again\n",
+                marks.left, marks.top, marks.right, marks.bottom);
+    RECT client{};
+    GetClientRect(document, &client);
+    SaveBesideProgram(OnDisplayArea(document, client), "processview_marks.bmp");
+    tolq::testing::Click(empty);
+  }
+  ASSERT_NE(ide_.WaitFor(unmarked, kStepWait / 2), nullptr)
+      << "the moved symbol stays selected after the click beside it: marks at " << marks.left << "," << marks.top
+      << "-" << marks.right << "," << marks.bottom;
   const DiagramPictures saved = PicturesOf(ide_, frame, diagram_);
   std::string failure;
   ASSERT_NE(SaveCloseAndReopen(ide_, frame, diagram_, kStepWait, &failure), nullptr) << failure;

@@ -168,6 +168,17 @@ class WindowPicture {
     return count;
   }
 
+  // The smallest rectangle holding every pixel of the colour (0xRRGGBB); empty when none.
+  RECT BoundsOf(uint32_t colour) const {
+    RECT bounds{width_, height_, 0, 0};
+    for (int y = 0; y < height_; ++y)
+      for (int x = 0; x < width_; ++x)
+        if ((pixels_[static_cast<size_t>(y) * width_ + x] & 0xFFFFFF) == colour)
+          bounds = RECT{std::min<LONG>(bounds.left, x), std::min<LONG>(bounds.top, y),
+                        std::max<LONG>(bounds.right, x + 1), std::max<LONG>(bounds.bottom, y + 1)};
+    return bounds.right > bounds.left ? bounds : RECT{};
+  }
+
  private:
   BITMAPINFOHEADER Header() const {
     BITMAPINFOHEADER header{};
