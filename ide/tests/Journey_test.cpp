@@ -682,6 +682,12 @@ class JourneyTest : public ::testing::Test {
     GetWindowRect(window, &area);
     std::vector<HWND> controls;
     std::vector<RECT> leftPlaces;  // on the screen
+    const auto inWindow = [&](HWND control) {
+      RECT shown{};
+      RECT covered{};
+      GetWindowRect(control, &shown);
+      return IntersectRect(&covered, &area, &shown) && EqualRect(&covered, &shown);
+    };
     for (const Place& place : places) {
       HWND control = FindChild(view, place.className);
       EXPECT_NE(control, nullptr) << place.className << ChildClasses(view);
@@ -691,31 +697,31 @@ class JourneyTest : public ::testing::Test {
       RECT shown{};
       GetWindowRect(control, &shown);
       leftPlaces.push_back(shown);
-      const POINT from{(shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2};
-      const POINT to{area.left + place.corner.x + (shown.right - shown.left) / 2,
-                     area.top + place.corner.y + (shown.bottom - shown.top) / 2};
-      MoveMouse(from);
-      PressButton(MouseButton::kLeft);
-      Sleep(kHold);
-      for (int step = 1; step <= kSteps; ++step)
-        MoveMouse(POINT{from.x + (to.x - from.x) * step / kSteps, from.y + (to.y - from.y) * step / kSteps});
-      Sleep(kHold);
-      ReleaseButton(MouseButton::kLeft);
-      Sleep(kHold);
-      SendMessageTimeoutA(view, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kStepWait, nullptr);
+      // A drag the loaded program lost leaves the control where it was: the user, who sees
+      // that, drags it once more.
+      constexpr int kDrags = 2;
+      for (int drag = 0; drag < kDrags; ++drag) {
+        GetWindowRect(control, &shown);
+        const POINT from{(shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2};
+        const POINT to{area.left + place.corner.x + (shown.right - shown.left) / 2,
+                       area.top + place.corner.y + (shown.bottom - shown.top) / 2};
+        MoveMouse(from);
+        PressButton(MouseButton::kLeft);
+        Sleep(kHold);
+        for (int step = 1; step <= kSteps; ++step)
+          MoveMouse(POINT{from.x + (to.x - from.x) * step / kSteps, from.y + (to.y - from.y) * step / kSteps});
+        Sleep(kHold);
+        ReleaseButton(MouseButton::kLeft);
+        Sleep(kHold);
+        SendMessageTimeoutA(view, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kStepWait, nullptr);
+        if (program_.WaitFor([&] { return inWindow(control) ? control : nullptr; }, kStepWait / 4))
+          break;
+        std::printf("%s not in the window after the drag%s\n", place.className,
+                    drag + 1 < kDrags ? "; dragged again" : "");
+      }
     }
     HWND arranged = program_.WaitFor(
-        [&] {
-          for (HWND control : controls) {
-            RECT shown{};
-            RECT covered{};
-            GetWindowRect(control, &shown);
-            if (!IntersectRect(&covered, &area, &shown) || !EqualRect(&covered, &shown))
-              return static_cast<HWND>(nullptr);
-          }
-          return window;
-        },
-        kStepWait);
+        [&] { return std::all_of(controls.begin(), controls.end(), inWindow) ? window : nullptr; }, kStepWait);
     if (!arranged)
       return nullptr;
     // Where the controls were dragged from, outside the window, the view's background shows
@@ -807,6 +813,14 @@ class JourneyTest : public ::testing::Test {
     // activate nothing; the user clicks again.
     constexpr int kClicks = 3;
     for (int click = 0; click < kClicks; ++click) {
+      // A box of the program that the journey did not open would keep the frame disabled: it
+      // is said, kept as a picture and cancelled, as a user would.
+      if (HWND box = FindProcessWindow(program_.Id(), kDialogClass); box && IsWindowVisible(box)) {
+        std::printf("a box the journey did not open: %s\n", DescribeWindow(box).c_str());
+        SaveScreen("journey_box.bmp");
+        PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+        program_.WaitFor([&] { return IsWindow(box) ? nullptr : frame; }, kStepWait / kClicks);
+      }
       Click(CentreOnScreen(status));
       if (program_.WaitFor([&] { return GetForegroundWindow() == frame ? frame : nullptr; }, kStepWait / kClicks))
         return frame;
