@@ -12,6 +12,7 @@
 #include <dlgs.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <cstdio>
 #include <iterator>
@@ -417,11 +418,19 @@ HWND Greet(const Program& program, HWND window) {
   if (!edit || !button || !display)
     return nullptr;
   // What the field still shows (a diagram saved after a run keeps its text) is taken back
-  // from its end first.
-  Click(CentreOnScreen(edit));
-  PressKey(VK_END);
-  for (size_t left = WindowTextOf(edit).size(); left > 0; --left)
-    PressKey(VK_BACK);
+  // from its end first. Keys that did not reach the field (the click did not give it the
+  // focus) leave its text: the user clicks into it once more.
+  constexpr int kClearings = 2;
+  for (int clearing = 0; clearing < kClearings; ++clearing) {
+    Click(CentreOnScreen(edit));
+    PressKey(VK_END);
+    for (size_t left = WindowTextOf(edit).size(); left > 0; --left)
+      PressKey(VK_BACK);
+    if (program.WaitFor([&] { return WindowTextOf(edit).empty() ? edit : nullptr; }, kStepWait / 4))
+      break;
+    std::printf("the edit field still shows \"%s\" after its text was taken back%s\n", WindowTextOf(edit).c_str(),
+                clearing + 1 < kClearings ? "; clicked into it again" : "");
+  }
   TypeText(kTypedName);
   if (!program.WaitFor([&] { return WindowTextOf(edit) == kTypedName ? edit : nullptr; }, kStepWait)) {
     ADD_FAILURE() << "typed into the edit field, it shows \"" << WindowTextOf(edit) << "\"";
@@ -688,6 +697,14 @@ class JourneyTest : public ::testing::Test {
       GetWindowRect(control, &shown);
       return IntersectRect(&covered, &area, &shown) && EqualRect(&covered, &shown);
     };
+    // Near its place: within the raster the drop snaps to.
+    constexpr int kNearPlace = 12;
+    const auto atPlace = [&](HWND control, const Place& place) {
+      RECT shown{};
+      GetWindowRect(control, &shown);
+      return inWindow(control) && std::abs(shown.left - (area.left + place.corner.x)) <= kNearPlace &&
+             std::abs(shown.top - (area.top + place.corner.y)) <= kNearPlace;
+    };
     for (const Place& place : places) {
       HWND control = FindChild(view, place.className);
       EXPECT_NE(control, nullptr) << place.className << ChildClasses(view);
@@ -697,9 +714,9 @@ class JourneyTest : public ::testing::Test {
       RECT shown{};
       GetWindowRect(control, &shown);
       leftPlaces.push_back(shown);
-      // A drag the loaded program lost leaves the control where it was: the user, who sees
-      // that, drags it once more.
-      constexpr int kDrags = 2;
+      // A drag the loaded program took only in part leaves the control short of its place
+      // (or where it was): the user, who sees that, drags it from there once more.
+      constexpr int kDrags = 3;
       for (int drag = 0; drag < kDrags; ++drag) {
         GetWindowRect(control, &shown);
         const POINT from{(shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2};
@@ -714,10 +731,11 @@ class JourneyTest : public ::testing::Test {
         ReleaseButton(MouseButton::kLeft);
         Sleep(kHold);
         SendMessageTimeoutA(view, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kStepWait, nullptr);
-        if (program_.WaitFor([&] { return inWindow(control) ? control : nullptr; }, kStepWait / 4))
+        if (program_.WaitFor([&] { return atPlace(control, place) ? control : nullptr; }, kStepWait / 6))
           break;
-        std::printf("%s not in the window after the drag%s\n", place.className,
-                    drag + 1 < kDrags ? "; dragged again" : "");
+        GetWindowRect(control, &shown);
+        std::printf("%s at %ld,%ld after the drag, not at %ld,%ld%s\n", place.className, shown.left, shown.top,
+                    area.left + place.corner.x, area.top + place.corner.y, drag + 1 < kDrags ? "; dragged again" : "");
       }
     }
     HWND arranged = program_.WaitFor(
@@ -800,6 +818,20 @@ class JourneyTest : public ::testing::Test {
       Sleep(kPoll);
     }
     return program_.Running() ? nullptr : GetDesktopWindow();
+  }
+
+  // What the development environment's thread holds (a box, the capture, the focus, menu or
+  // move mode) while another program is used, for the output of a failure.
+  void SayIdeState(const char* when) const {
+    const DWORD thread = GetWindowThreadProcessId(FindProcessWindow(program_.Id(), kFrameClass), nullptr);
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    const bool read = thread && GetGUIThreadInfo(thread, &info);
+    HWND box = FindProcessWindow(program_.Id(), kDialogClass);
+    std::printf("IDE %s: box %s, capture %s, focus %s, active %s, flags %#lx%s\n", when,
+                box ? DescribeWindow(box).c_str() : "none", DescribeWindow(info.hwndCapture).c_str(),
+                DescribeWindow(info.hwndFocus).c_str(), DescribeWindow(info.hwndActive).c_str(), info.flags,
+                read ? "" : " (not read)");
   }
 
   // The frame brought to the front by a click on its status bar (the display has no window
@@ -1205,7 +1237,9 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
     ASSERT_TRUE(built.Start());
     HWND window = WaitForSettledApplicationWindow(built, kStartWait);
     ASSERT_NE(window, nullptr) << ShownWindows(built.Id());
+    SayIdeState("before the greeting in the built program");
     HWND display = Greet(built, window);
+    SayIdeState("after the greeting in the built program");
     SaveScreen("journey_5_built.bmp");
     ASSERT_NE(display, nullptr) << ShowsText(FindChild(window, kTextDisplayClass), kGreeting).message();
     // Left alone, the program waits for its messages instead of spinning.
