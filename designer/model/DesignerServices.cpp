@@ -17,6 +17,19 @@ bool IsInternalUse(SettingsPort* settings) {
   return settings && settings->ReadNumber(kRootSection, kInternalUseSetting, &value) && value != 0;
 }
 
+std::vector<std::string> TextValueNames(SettingsPort* settings, const char* section, std::size_t limit) {
+  std::vector<std::string> names;
+  if (!settings)
+    return names;
+  SettingEntry entry;
+  for (int index = 0; index < kMaxEnumeratedValues && settings->EnumValue(section, index, limit, &entry); ++index) {
+    if (entry.fits && entry.text && !entry.name.empty())
+      names.push_back(entry.name);
+    entry = SettingEntry{};
+  }
+  return names;
+}
+
 bool IsCppIdentifier(const char* text) {
   if (!text || !*text)
     return false;

@@ -10,6 +10,7 @@ class ServiceSettingsPort : public SettingsPort {
   bool ReadNumber(const char* section, const char* name, int* value) override;
   bool ReadText(const char* section, const char* name, std::size_t limit, std::string* text) override;
   bool WriteText(const char* section, const char* name, const std::string& text) override;
+  bool EnumValue(const char* section, int index, std::size_t limit, SettingEntry* entry) override;
 };
 
 }  // namespace tolq::designer

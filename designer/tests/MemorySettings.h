@@ -36,6 +36,19 @@ class MemorySettings : public tolq::designer::SettingsPort {
     SetText(section, name, text);
     return true;
   }
+  bool EnumValue(const char* section, int index, std::size_t limit, tolq::designer::SettingEntry* entry) override {
+    for (const auto& [key, value] : values_) {
+      if (key.first != section || index-- > 0)
+        continue;
+      *entry = {};
+      entry->fits = key.second.size() + 1 <= limit;
+      if (entry->fits)
+        entry->name = key.second;
+      entry->text = std::holds_alternative<std::string>(value);
+      return true;
+    }
+    return false;
+  }
 
  private:
   std::map<std::pair<std::string, std::string>, std::variant<int, std::string>> values_;
