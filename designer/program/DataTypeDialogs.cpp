@@ -30,16 +30,7 @@ constexpr int kArrayMembers = 3;
 
 bool InternalUse() { return IsInternalUse(&Designer().settings); }
 
-void CentreOverFrame(HWND dialog) { CenterWindowOn(dialog, Designer().frame ? Designer().frame : GetParent(dialog)); }
-
 void ShowError(UINT message) { ShowMessageById(message, MB_OK | MB_ICONERROR); }
-
-template <class State>
-State* DialogState(HWND dialog, UINT message, LPARAM lParam) {
-  if (message == WM_INITDIALOG)
-    SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-  return reinterpret_cast<State*>(GetWindowLongPtrA(dialog, DWLP_USER));
-}
 
 // Selects the first entry that begins with the text (case-insensitive); the first entry when
 // the text is empty or none begins with it.

@@ -177,6 +177,8 @@ DesignerApp& Designer() {
   return app;
 }
 
+void CentreOverFrame(HWND dialog) { CenterWindowOn(dialog, Designer().frame ? Designer().frame : GetParent(dialog)); }
+
 void UpdateDesignerMenus() {
   HMENU menu = FrameMenu();
   if (!menu)

@@ -37,6 +37,8 @@ struct DesignerApp {
 };
 
 DesignerApp& Designer();
+// Centres a dialog over the frame (over its owner while there is no frame).
+void CentreOverFrame(HWND dialog);
 
 // Start-up, message loop, end; the program's exit code.
 int RunDesigner(HINSTANCE instance, const char* commandLine, int showCommand);

@@ -24,6 +24,15 @@ inline void LimitDialogFields(HWND dialog, std::initializer_list<int> controls) 
     SendDlgItemMessageA(dialog, control, EM_LIMITTEXT, kDialogFieldChars, 0);
 }
 
+// The record a dialog was opened with (DialogBoxParam's parameter), kept in the dialog's user
+// slot from WM_INITDIALOG on; null before.
+template <class State>
+State* DialogState(HWND dialog, UINT message, LPARAM lParam) {
+  if (message == WM_INITDIALOG)
+    SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+  return reinterpret_cast<State*>(GetWindowLongPtrA(dialog, DWLP_USER));
+}
+
 // OK ends the dialog with IDOK once `accept` agrees (it shows why it does not), Cancel ends it
 // with 0; false for any other control.
 template <class Accept>

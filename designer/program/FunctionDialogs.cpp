@@ -304,9 +304,7 @@ bool AcceptFunctionDialog(HWND dialog, FunctionFields& fields) {
 }
 
 INT_PTR FunctionDialogMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG)
-    SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-  auto* fields = reinterpret_cast<FunctionFields*>(GetWindowLongPtrA(dialog, DWLP_USER));
+  auto* fields = DialogState<FunctionFields>(dialog, message, lParam);
   if (!fields)
     return FALSE;
   if (message == WM_INITDIALOG) {

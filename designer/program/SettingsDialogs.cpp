@@ -83,8 +83,6 @@ int CALLBACK BrowseCallback(HWND chooser, UINT message, LPARAM, LPARAM start) {
   return 0;
 }
 
-void CentreOverFrame(HWND dialog) { CenterWindowOn(dialog, Designer().frame ? Designer().frame : GetParent(dialog)); }
-
 void ShowVendor(HWND dialog, const CVendorData& vendor) {
   for (const VendorField& field : kVendorFields)
     SetDlgItemTextA(dialog, field.control, vendor.Text(field.text).c_str());
@@ -228,9 +226,7 @@ bool BrowseFolder(HWND owner, const std::string& title, std::string& path) {
 }
 
 INT_PTR CALLBACK FoldersDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG)
-    SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-  auto* texts = reinterpret_cast<FolderTexts*>(GetWindowLongPtrA(dialog, DWLP_USER));
+  auto* texts = DialogState<FolderTexts>(dialog, message, lParam);
   if (!texts)
     return FALSE;
   if (message == WM_INITDIALOG) {

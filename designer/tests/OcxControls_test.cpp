@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "FileVersion.h"
+#include "ListBoxTexts.h"
 #include "MallocSpy.h"
 #include "MddStream.h"
 #include "MessageBoxCapture.h"
@@ -32,6 +33,7 @@ namespace {
 namespace dsg = tolq::designer;
 using tolq::testing::ClassKey;
 using tolq::testing::DialogDriver;
+using tolq::testing::ListBoxTexts;
 using tolq::testing::MessageBoxCapture;
 using tolq::testing::RegistryKeyAside;
 using tolq::testing::FindThreadSheet;
@@ -49,17 +51,6 @@ std::unique_ptr<dsg::COcxTypeInfo> DescribedTestControl() {
   auto record = std::make_unique<dsg::COcxTypeInfo>();
   EXPECT_TRUE(dsg::LoadOcxControl(*record, kTestCtlName, tolq::testing::kTestCtlProgId, tolq::testing::kTestCtlClsid));
   return record;
-}
-
-std::vector<std::string> ListTexts(HWND list) {
-  std::vector<std::string> texts;
-  const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
-  for (LRESULT i = 0; i < count; ++i) {
-    char text[300] = {};
-    SendMessageA(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
-    texts.emplace_back(text);
-  }
-  return texts;
 }
 
 bool Contains(const std::vector<std::string>& texts, const std::string& text) {
@@ -262,7 +253,7 @@ TEST(OcxControlChooser, ListsRegisteredControlsWithServerAndProgIdOnly) {
   LRESULT firstSelected = LB_ERR;
   DialogDriver choose([&](HWND dialog, int) {
     HWND list = GetDlgItem(dialog, IDC_DSG_OCX_CONTROLS);
-    shown = ListTexts(list);
+    shown = ListBoxTexts(list);
     firstSelected = SendMessageA(list, LB_GETCURSEL, 0, 0);
     SelectInList(dialog, IDC_DSG_OCX_CONTROLS, kTestCtlName);
     DialogDriver::Press(dialog, IDOK);
@@ -462,13 +453,13 @@ TEST(OcxInterfaceBrowser, OkStoresTheOpenedPagesAndKeepsTheOthers) {
       [&] { driver.sheet = FindThreadSheet(); },
       [&] {
         HWND page = PropSheet_GetCurrentPageHwnd(driver.sheet);
-        offered = ListTexts(GetDlgItem(page, IDC_DSG_OCX_OFFERED));
-        chosenAtStart = ListTexts(GetDlgItem(page, IDC_DSG_OCX_CHOSEN));
+        offered = ListBoxTexts(GetDlgItem(page, IDC_DSG_OCX_OFFERED));
+        chosenAtStart = ListBoxTexts(GetDlgItem(page, IDC_DSG_OCX_CHOSEN));
         addAllShown = IsWindowVisible(GetDlgItem(page, IDC_DSG_OCX_ADD_ALL));
         SelectInList(page, IDC_DSG_OCX_OFFERED, "Foo");
         callText = ItemTextOf(page, IDC_DSG_OCX_CALL);
         DialogDriver::Press(page, IDC_DSG_OCX_ADD);
-        chosenAfterAdd = ListTexts(GetDlgItem(page, IDC_DSG_OCX_CHOSEN));
+        chosenAfterAdd = ListBoxTexts(GetDlgItem(page, IDC_DSG_OCX_CHOSEN));
         // Fire leaves the choice.
         SelectInList(page, IDC_DSG_OCX_CHOSEN, "Fire");
         DialogDriver::Press(page, IDC_DSG_OCX_REMOVE);
@@ -477,7 +468,7 @@ TEST(OcxInterfaceBrowser, OkStoresTheOpenedPagesAndKeepsTheOthers) {
       [&] {
         HWND page = PropSheet_GetCurrentPageHwnd(driver.sheet);
         propertyLabel = ItemTextOf(page, IDC_DSG_OCX_PAGE_LABEL);
-        properties = ListTexts(GetDlgItem(page, IDC_DSG_OCX_OFFERED));
+        properties = ListBoxTexts(GetDlgItem(page, IDC_DSG_OCX_OFFERED));
         SelectInList(page, IDC_DSG_OCX_OFFERED, "Title");
         DialogDriver::Press(page, IDC_DSG_OCX_ADD);
       },
