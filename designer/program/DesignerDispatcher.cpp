@@ -20,6 +20,7 @@
 #include "designer/program/FileCommands.h"
 #include "designer/program/GenerationCommands.h"
 #include "designer/program/MainPanel.h"
+#include "designer/program/Os9Dialog.h"
 #include "designer/program/SettingsDialogs.h"
 #include "ide/core/AppState.h"
 #include "ide/core/AttachDiagram.h"
@@ -582,6 +583,7 @@ LRESULT CDesignerDispatcher::OnFrameCommand(int id, HWND window) {
       OnComInterfaceGenerator(GetActiveWindow(), ProgramGenerationTools());
       return 0;
     case IDC_DSG_OS9:
+      EditOs9Processors();
       return 0;
     // The current class's symbol.
     case IDC_DSG_SYMBOL_TOOLTIP:

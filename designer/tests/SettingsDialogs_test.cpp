@@ -1,23 +1,36 @@
 // The library settings dialogs in the designer's frame made in the test, through the frame's
 // commands and the dialogs' real procedures: the compiler radios, a stored compiler without a
-// visible radio kept, the project options' interplay, the vendor data taken on OK.
+// visible radio kept, the project options' interplay, the vendor data taken on OK; the OS-9
+// processors offered from the settings' families, also when those settings are damaged.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "DesignerFrameFixture.h"
+#include "Handles.h"
+#include "ListBoxTexts.h"
+#include "MemorySettings.h"
 #include "MessageBoxCapture.h"
+#include "ToolChainFixtures.h"
 #include "designer/DesignerRes.h"
+#include "designer/program/Os9Dialog.h"
+#include "designer/program/ServiceSettingsPort.h"
 #include "designer/program/SettingsDialogs.h"
+#include "ide/core/ServiceSettings.h"
 #include "ide/tests/DialogDriver.h"
 
 namespace {
 
 using namespace tolq::designer;
 using tolq::testing::DialogDriver;
+using tolq::testing::ListBoxTexts;
 using tolq::testing::MessageBoxCapture;
+using toolchain_fixtures::FixedMachine;
 
 constexpr std::int32_t kCompilerBorland = 2;
 constexpr std::int32_t kCompilerDevStudio60 = 5;
@@ -194,6 +207,190 @@ TEST_F(SettingsDialogsTest, StandardEmptiesTheSixFolders) {
   for (const std::string& stored : doc.folders)
     EXPECT_EQ(stored, "");
   EXPECT_TRUE(doc.state & kDocChanged);
+}
+
+// The OS-9 dialog over a settings store and a machine of the test's own.
+class Os9DialogTest : public SettingsDialogsTest {
+ protected:
+  void SetUp() override {
+    SettingsDialogsTest::SetUp();
+    machine_.PutOnSearchPath("mwhawk.exe", "C:\\HAWK\\DOS\\BIN\\mwhawk.exe");
+    machine_.PutOnSearchPath("be68k.exe", "C:\\HAWK\\DOS\\BIN\\be68k.exe");
+    settings_.SetText(kOs9Section, "68K", "");
+    settings_.SetText(kOs9Section, "x86", "");  // its back end is missing
+    settings_.SetText(kOs9Section, "PowerPC", "");
+    settings_.SetText(kOs9Section, "68k", "");  // the same family once more
+  }
+  // Opens the dialog, hands it to `action` and tells whether it ended with OK.
+  bool RunDialog(const DialogDriver::Action& action) {
+    DialogDriver driver(action);
+    const bool ok = EditOs9Processors(frame_, {&settings_, &detection_});
+    EXPECT_TRUE(driver.Found()) << "the OS-9 dialog did not show";
+    return ok;
+  }
+  static HWND List(HWND dialog) { return GetDlgItem(dialog, IDC_DSG_OS9_PROCESSORS); }
+  static std::vector<std::string> Selected(HWND dialog) {
+    std::vector<std::string> selected;
+    const std::vector<std::string> texts = ListBoxTexts(List(dialog));
+    for (std::size_t i = 0; i < texts.size(); ++i)
+      if (SendMessageA(List(dialog), LB_GETSEL, i, 0) > 0)
+        selected.push_back(texts[i]);
+    return selected;
+  }
+  static void Select(HWND dialog, const char* processor) {
+    const LRESULT item = SendMessageA(List(dialog), LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                      reinterpret_cast<LPARAM>(processor));
+    ASSERT_GE(item, 0) << processor << " is not offered";
+    SendMessageA(List(dialog), LB_SETSEL, TRUE, item);
+  }
+  static std::vector<ProcessorEntry> Entries(const CProcessorList& list) {
+    std::vector<ProcessorEntry> entries;
+    for (int i = 0; i < list.Count(); ++i)
+      entries.push_back(*list.Item(i));
+    return entries;
+  }
+
+  MemorySettings settings_;
+  FixedMachine machine_;
+  tolq::designer::compile::CompilerDetection detection_{machine_};
+};
+
+TEST_F(Os9DialogTest, OffersTheInstalledFamiliesAndTakesTheChoiceOnOkOnly) {
+  CDllDesc& doc = NewDocument();
+  doc.processors.Add("68020", "68K");
+  doc.regenFlags = 0;
+  std::vector<std::string> shown, preselected;
+  EXPECT_FALSE(RunDialog([&](HWND dialog, int) {
+    shown = ListBoxTexts(List(dialog));
+    preselected = Selected(dialog);
+    Select(dialog, "CPU32");
+    DialogDriver::Press(dialog, IDCANCEL);
+    return true;
+  }));
+  // Only 68K, once: x86 lacks its back end, PowerPC is no family of this designer.
+  std::vector<std::string> expected = Os9FamilyProcessors("68K");
+  std::sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
+    return lstrcmpiA(a.c_str(), b.c_str()) < 0;
+  });
+  EXPECT_EQ(shown, expected) << "sorted as the list sorts";
+  EXPECT_EQ(preselected, std::vector<std::string>{"68020"});
+  EXPECT_EQ(Entries(doc.processors), (std::vector<ProcessorEntry>{{"68020", "68K"}})) << "cancel keeps the list";
+  EXPECT_FALSE(doc.state & kDocChanged);
+
+  EXPECT_TRUE(RunDialog([&](HWND dialog, int) {
+    Select(dialog, "CPU32");
+    Select(dialog, "68000");
+    DialogDriver::Press(dialog, IDOK);
+    return true;
+  }));
+  EXPECT_EQ(Entries(doc.processors), (std::vector<ProcessorEntry>{{"68020", "68K"}, {"68000", "68K"}, {"CPU32", "68K"}}))
+      << "the new entries follow in list order";
+  EXPECT_TRUE(doc.regenFlags & kRegenLibrary);
+  EXPECT_TRUE(doc.state & kDocChanged) << "a changed choice must be saved";
+}
+
+TEST_F(Os9DialogTest, WithoutTheToolChainTheListStaysEmptyAndOkEmptiesTheChoice) {
+  CDllDesc& doc = NewDocument();
+  doc.processors.Add("Pentium", "x86");
+  FixedMachine bare;  // no mwhawk.exe on the search path
+  tolq::designer::compile::CompilerDetection noHawk(bare);
+  MessageBoxCapture boxes;
+  std::vector<std::string> shown{"<nicht gelesen>"};
+  DialogDriver driver([&](HWND dialog, int) {
+    shown = ListBoxTexts(List(dialog));
+    DialogDriver::Press(dialog, IDOK);
+    return true;
+  });
+  EXPECT_TRUE(EditOs9Processors(frame_, {&settings_, &noHawk}));
+  ASSERT_TRUE(driver.Found());
+  EXPECT_TRUE(shown.empty());
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text,
+            "Die  Entwicklungsumgebung Microware Hawk 1.0 (oder h\xF6her) wurde nicht auf Ihrem System gefunden.\n"
+            "Beenden Sie den Dialog mit <Abbruch>,um die  OS9-Einstellungen nicht zu ver\xE4ndern.");
+  EXPECT_EQ(doc.processors.Count(), 0);
+}
+
+TEST_F(Os9DialogTest, TheMenuCommandOpensTheDialogOnlyWithADocument) {
+  {
+    DialogDriver none([](HWND dialog, int) {
+      DialogDriver::Press(dialog, IDCANCEL);
+      return true;
+    });
+    SendMessageA(frame_, WM_COMMAND, MAKEWPARAM(IDC_DSG_OS9, 0), 0);
+    EXPECT_FALSE(none.Found()) << "no document, no dialog";
+  }
+  NewDocument();
+  MessageBoxCapture boxes;  // this machine may lack the tool chain
+  RunFrameCommand(IDC_DSG_OS9, [](HWND dialog, int) {
+    DialogDriver::Press(dialog, IDCANCEL);
+    return true;
+  });
+}
+
+// The families as the program's settings store hands them out, from values written straight
+// into the registry below a settings root of the test's own: damaged values are skipped and
+// the walk goes on past them.
+TEST(Os9Settings, DamagedFamilyValuesAreSkipped) {
+  SystemService* service = tolq::GetSystemService();
+  ASSERT_NE(service, nullptr) << "TolqEngine.dll not registered?";
+  const std::string root = "Software\\Brantwick\\TolqTest\\Os9-" + std::to_string(GetCurrentProcessId());
+  const std::string sectionKey = root + "\\" + kOs9Section;
+  const std::string longest(kProcessorTextLimit - 1, 'L');
+  const std::string tooLong(kProcessorTextLimit, 'L');
+  const std::string farTooLong(3 * kProcessorTextLimit, 'F');
+  const DWORD number = 1;
+  const BYTE bytes[] = {0x36, 0x38, 0x4B, 0x00};
+  struct Value {
+    std::string name;
+    DWORD type;
+  };
+  const struct {
+    const char* what;
+    bool keyExists;
+    std::vector<Value> values;
+    std::set<std::string> names;     // the family names read
+    std::set<std::string> families;  // the families offered
+  } cases[] = {
+      {"two families", true, {{"68K", REG_SZ}, {"x86", REG_SZ}}, {"68K", "x86"}, {"68K", "x86"}},
+      {"a number", true, {{"68K", REG_DWORD}, {"x86", REG_SZ}}, {"x86"}, {"x86"}},
+      {"bytes", true, {{"x86", REG_BINARY}, {"68K", REG_SZ}}, {"68K"}, {"68K"}},
+      {"names at and past the limit", true,
+       {{longest, REG_SZ}, {tooLong, REG_SZ}, {farTooLong, REG_SZ}, {"x86", REG_SZ}}, {longest, "x86"}, {"x86"}},
+      {"the unnamed value", true, {{"", REG_SZ}, {"68K", REG_SZ}}, {"68K"}, {"68K"}},
+      {"an unknown family", true, {{"ARM", REG_SZ}}, {"ARM"}, {}},
+      {"an empty section", true, {}, {}, {}},
+      {"no section", false, {}, {}, {}},
+  };
+  service->SetSettingsRoot(root.c_str());
+  ServiceSettingsPort port;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RegDeleteTreeA(HKEY_CURRENT_USER, root.c_str());
+    if (c.keyExists) {
+      HKEY created = nullptr;
+      ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, sectionKey.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &created,
+                                nullptr),
+                ERROR_SUCCESS);
+      tolq::UniqueRegKey key(created);
+      for (const Value& value : c.values) {
+        const BYTE* data = value.type == REG_DWORD    ? reinterpret_cast<const BYTE*>(&number)
+                           : value.type == REG_BINARY ? bytes
+                                                      : reinterpret_cast<const BYTE*>("");
+        const DWORD size = value.type == REG_DWORD ? sizeof number : value.type == REG_BINARY ? sizeof bytes : 1;
+        ASSERT_EQ(RegSetValueExA(key.get(), value.name.c_str(), 0, value.type, data, size), ERROR_SUCCESS)
+            << value.name.size();
+      }
+    }
+    const std::vector<std::string> names = TextValueNames(&port, kOs9Section, kProcessorTextLimit);
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), c.names);
+    std::set<std::string> families;
+    for (const ProcessorEntry& entry : OfferedOs9Processors(&port, [](const std::string&) { return true; }))
+      families.insert(entry.key);
+    EXPECT_EQ(families, c.families);
+  }
+  RegDeleteTreeA(HKEY_CURRENT_USER, root.c_str());
+  service->SetSettingsRoot(SettingsRoot().c_str());
 }
 
 }  // namespace
