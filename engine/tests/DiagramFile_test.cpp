@@ -755,9 +755,10 @@ TEST_F(DiagramFileTest, AComponentLevelCostsAFewElements) {
   constexpr int kCount = 1000;
   const Image levels = HighIdsInManyLevels(kCount, 1, 2);
   const Image plain = PlainElements(kCount);
-  const double ratio = tolq::testing::CostRatio(LoadOf(plain), LoadOf(levels));
+  constexpr double kMostRatio = 3.0;
+  const double ratio = tolq::testing::CostRatio(kMostRatio, LoadOf(plain), LoadOf(levels));
   RecordProperty("cost_ratio", std::to_string(ratio));
-  EXPECT_LT(ratio, 3.0);
+  EXPECT_LT(ratio, kMostRatio);
 
   const std::size_t before = Process().instances.size();
   Instance* loaded = nullptr;
@@ -801,9 +802,10 @@ TEST_F(DiagramFileTest, AFormatOfManyNamesLoadsInLinearTime) {
   constexpr int kRounds = 7;
   const Image spread = formatsOfNames(10, 1000);
   const Image many = formatsOfNames(1, 10000);
-  const double ratio = tolq::testing::CostRatio(LoadOf(spread), LoadOf(many), kRounds);
+  constexpr double kMostRatio = 3.0;
+  const double ratio = tolq::testing::CostRatio(kMostRatio, LoadOf(spread), LoadOf(many), kRounds);
   RecordProperty("cost_ratio", std::to_string(ratio));
-  EXPECT_LT(ratio, 3.0);
+  EXPECT_LT(ratio, kMostRatio);
 
   Instance* loaded = nullptr;
   ASSERT_EQ(LoadDiagramImage(many, "names.wvr", KeyCheck::kIgnoreKey, &loaded), ENGINE_OK);

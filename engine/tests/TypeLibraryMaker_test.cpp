@@ -310,7 +310,9 @@ TEST(TypeLibraryMaker, NamesOfAModelWhereAllCollideCostLinearTime) {
     ASSERT_TRUE(DescribeModel(model, {}, {}, description));
   };
   LibraryDescription described;
+  constexpr double kMostRatio = 3.0;
   const double ratio = tolq::testing::CostRatio(
+      kMostRatio,
       [&] {
         for (int round = 0; round < 10; ++round)
           describe(small, &described);
@@ -320,7 +322,7 @@ TEST(TypeLibraryMaker, NamesOfAModelWhereAllCollideCostLinearTime) {
   EXPECT_EQ(described.members.back().name, "Wert_4000");
   // 4,000 names cost what ten models of 400 do.
   RecordProperty("cost_ratio", std::to_string(ratio));
-  EXPECT_LT(ratio, 3.0);
+  EXPECT_LT(ratio, kMostRatio);
 }
 
 TEST(TypeLibraryMaker, VariantTypesOfTheFormats) {

@@ -21,17 +21,20 @@ double SecondsOf(Work&& work) {
   return double(stop.QuadPart - start.QuadPart) / double(frequency.QuadPart);
 }
 
-// The best time of `large` over the best time of `small`, both run `rounds` times in turn. A
-// round whose large side alone took longer than kDecisiveSeconds is not repeated: a cost that
-// large is no noise (and a growth fault does not keep the test running for many minutes). On a
-// loaded machine both sides of a sound round may take seconds; they are repeated, so that the
-// best of the rounds is compared.
+// The best time of `large` over the best time of `small`, both run at least `rounds` times in
+// turn, and more (up to kMostRounds) while the best ratio so far is not below `bound`: a loaded
+// machine's slow rounds give way to quieter ones, while a cost that grows faster than the
+// bound allows stays above it in every round. A round whose large side alone took longer than
+// kDecisiveSeconds ends the rounds: a cost that large is no noise (and a growth fault does not
+// keep the test running for many minutes).
 inline constexpr double kDecisiveSeconds = 8.0;
+inline constexpr int kMostRounds = 12;
 template <class Small, class Large>
-double CostRatio(Small&& small, Large&& large, int rounds = 3) {
+double CostRatio(double bound, Small&& small, Large&& large, int rounds = 3) {
   double bestSmall = std::numeric_limits<double>::infinity();
   double bestLarge = std::numeric_limits<double>::infinity();
-  for (int round = 0; round < rounds; ++round) {
+  const auto ratio = [&] { return bestLarge / std::max(bestSmall, 1e-9); };
+  for (int round = 0; round < kMostRounds && (round < rounds || ratio() >= bound); ++round) {
     const double smallSeconds = SecondsOf(small);
     const double largeSeconds = SecondsOf(large);
     bestSmall = std::min(bestSmall, smallSeconds);
@@ -39,7 +42,7 @@ double CostRatio(Small&& small, Large&& large, int rounds = 3) {
     if (largeSeconds > kDecisiveSeconds)
       break;
   }
-  return bestLarge / std::max(bestSmall, 1e-9);
+  return ratio();
 }
 
 }  // namespace tolq::testing

@@ -698,7 +698,8 @@ TEST_F(WatchStateTest, ExpandedItemsCostTheirRestoreLittleMoreThanClosedOnes) {
       Restore(watch, single, static_cast<int>(single.size()));
     };
   };
-  const double ratio = tolq::testing::CostRatio(restoreAndClear(closed), restoreAndClear(expanded));
+  const double ratio =
+      tolq::testing::CostRatio(kExpandedToClosed, restoreAndClear(closed), restoreAndClear(expanded));
 
   // Restored, the chain is there to its end, every item but the last expanded.
   Restore(watch, expanded, static_cast<int>(expanded.size()));

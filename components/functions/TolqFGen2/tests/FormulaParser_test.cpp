@@ -322,9 +322,11 @@ TEST(FormulaParser, LongNumbersKeepTheirValueAndCostLinearTime) {
   // A million digits cost what a name of a million letters costs: read in one pass like any
   // token. (Compared with a text of the same length, so that what the memory of so long a
   // text costs, which grows faster than its length on some heaps, falls out of the ratio.)
-  const double ratio = tolq::testing::CostRatio(checkAndParse(millionLetters), checkAndParse(millionDigits));
+  constexpr double kMostRatio = 3.0;
+  const double ratio =
+      tolq::testing::CostRatio(kMostRatio, checkAndParse(millionLetters), checkAndParse(millionDigits));
   RecordProperty("cost_ratio", std::to_string(ratio));
-  EXPECT_LT(ratio, 3.0);
+  EXPECT_LT(ratio, kMostRatio);
 }
 
 TEST(FormulaParser, FunctionHeads) {
