@@ -527,10 +527,8 @@ TEST_F(ProcessViewEndToEnd, ValuesSentInTheTestRunAndInTheBuiltProgramMoveTheCol
   std::printf("test run done after %.1f s\n", (GetTickCount() - start) / 1000.0);
 
   // The build.
-  HWND box = OpenBuildBox(ide_, frame, kStepWait);
-  ASSERT_NE(box, nullptr) << "no save box for the build:" << ShownWindows(ide_.Id());
   const std::string target = folder_ + "\\Fuellstand";
-  const SeenBox seen = ChooseBuildTarget(ide_, box, target, kStartWait);
+  const SeenBox seen = BuildThroughMenu(ide_, frame, target, kStepWait, kStartWait);
   ASSERT_EQ(seen.text.rfind(kBuildDoneText, 0), 0u) << seen.text;
   EXPECT_TRUE(ide_.Close(frame));
   std::printf("build done after %.1f s\n", (GetTickCount() - start) / 1000.0);

@@ -73,4 +73,15 @@ inline SeenBox ChooseBuildTarget(const StagedProgram& ide, HWND box, const std::
   return report ? ReadAndAnswerBox(report) : SeenBox{};
 }
 
+// "Win32-Applikation ..." chosen from the menu and `target` given in its save box: what the
+// box reporting the build said, or, when the save box did not come within `boxWait`, a text
+// that says so with the program's windows.
+inline SeenBox BuildThroughMenu(const StagedProgram& ide, HWND frame, const std::string& target, DWORD boxWait,
+                                DWORD buildWait) {
+  HWND box = OpenBuildBox(ide, frame, boxWait);
+  if (!box)
+    return SeenBox{"", "no save box for the build:" + ShownWindows(ide.Id())};
+  return ChooseBuildTarget(ide, box, target, buildWait);
+}
+
 }  // namespace tolq::testing

@@ -326,10 +326,8 @@ TEST_F(AxcInProgram, TheControlShowsInTheApplicationWindowInTheTestRunAndInTheBu
   PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_VIEW_DIAGRAM, 0), 0);
 
   // Built through the menu and the save box.
-  HWND box = OpenBuildBox(ide_, frame, kStepWait);
-  ASSERT_NE(box, nullptr) << "no save box for the build:" << ShownWindows(ide_.Id());
-  const SeenBox seen = ChooseBuildTarget(ide_, box, target, kStepWait);
-  EXPECT_EQ(seen.text.rfind(kBuildDoneText, 0), 0u) << seen.text;
+  const SeenBox seen = BuildThroughMenu(ide_, frame, target, kStepWait, kStepWait);
+  ASSERT_EQ(seen.text.rfind(kBuildDoneText, 0), 0u) << seen.text;
   EXPECT_TRUE(ide_.Close(frame)) << ide_.State();
 
   // The built program shows the same, and ends with its window.

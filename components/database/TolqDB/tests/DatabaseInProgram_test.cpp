@@ -226,9 +226,7 @@ TEST_F(DatabaseInProgram, TheRecordsOfATableShowInTheTestRunAndInTheBuiltProgram
     return;
 
   // Built through the menu and the save box.
-  HWND box = OpenBuildBox(ide_, frame, kStepWait);
-  ASSERT_NE(box, nullptr) << "no save box for the build:" << ShownWindows(ide_.Id());
-  const SeenBox seen = ChooseBuildTarget(ide_, box, target_, kStartWait);
+  const SeenBox seen = BuildThroughMenu(ide_, frame, target_, kStepWait, kStartWait);
   ASSERT_EQ(seen.text.rfind(kBuildDoneText, 0), 0u) << seen.text;
   EXPECT_TRUE(ide_.Close(frame)) << ide_.State();
   std::printf("build done after %.1f s\n", (GetTickCount() - start) / 1000.0);

@@ -179,11 +179,9 @@ TEST_F(MMInProgram, TheSoundPlaysAndTheMovieShowsInTheTestRunAndInTheBuiltProgra
   PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_VIEW_DIAGRAM, 0), 0);
 
   // Built through the menu and the save box.
-  HWND box = OpenBuildBox(ide_, frame, kStepWait);
-  ASSERT_NE(box, nullptr) << "no save box for the build:" << ShownWindows(ide_.Id());
   const std::string target = folder_.Path() + "\\klang";
-  const SeenBox seen = ChooseBuildTarget(ide_, box, target, kStepWait);
-  EXPECT_EQ(seen.text.rfind(kBuildDoneText, 0), 0u) << seen.text;
+  const SeenBox seen = BuildThroughMenu(ide_, frame, target, kStepWait, kStepWait);
+  ASSERT_EQ(seen.text.rfind(kBuildDoneText, 0), 0u) << seen.text;
   EXPECT_TRUE(ide_.Close(frame));
 
   // The built program plays the same sound when its window shows, and ends with its window.

@@ -264,10 +264,8 @@ TEST_F(ReportProgram, ATextFieldFromTheRegisterThenTheTestRunAndTheBuiltProgramP
   PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_VIEW_DIAGRAM, 0), 0);
 
   // Built through the menu command and the save box.
-  HWND box = OpenBuildBox(ide_, frame, kStepWait);
-  ASSERT_NE(box, nullptr) << "no save box for the build:" << ShownWindows(ide_.Id());
-  const SeenBox seen = ChooseBuildTarget(ide_, box, target_, kStartWait);
-  EXPECT_EQ(seen.text.rfind(kBuildDoneText, 0), 0u) << seen.text;
+  const SeenBox seen = BuildThroughMenu(ide_, frame, target_, kStepWait, kStartWait);
+  ASSERT_EQ(seen.text.rfind(kBuildDoneText, 0), 0u) << seen.text;
   EXPECT_TRUE(ide_.Close(frame));
 
   // The built program prints the page when its window shows and ends when it is closed.
