@@ -820,18 +820,11 @@ class JourneyTest : public ::testing::Test {
     return program_.Running() ? nullptr : GetDesktopWindow();
   }
 
-  // What the development environment's thread holds (a box, the capture, the focus, menu or
-  // move mode) while another program is used, for the output of a failure.
-  void SayIdeState(const char* when) const {
-    const DWORD thread = GetWindowThreadProcessId(FindProcessWindow(program_.Id(), kFrameClass), nullptr);
-    GUITHREADINFO info{};
-    info.cbSize = sizeof info;
-    const bool read = thread && GetGUIThreadInfo(thread, &info);
+  // A box of the development environment's that is open while another program is used, for
+  // the output of a failure.
+  void SayIdeBox(const char* when) const {
     HWND box = FindProcessWindow(program_.Id(), kDialogClass);
-    std::printf("IDE %s: box %s, capture %s, focus %s, active %s, flags %#lx%s\n", when,
-                box ? DescribeWindow(box).c_str() : "none", DescribeWindow(info.hwndCapture).c_str(),
-                DescribeWindow(info.hwndFocus).c_str(), DescribeWindow(info.hwndActive).c_str(), info.flags,
-                read ? "" : " (not read)");
+    std::printf("IDE %s: box %s\n", when, box ? DescribeWindow(box).c_str() : "none");
   }
 
   // The frame brought to the front by a click on its status bar (the display has no window
@@ -1237,9 +1230,9 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
     ASSERT_TRUE(built.Start());
     HWND window = WaitForSettledApplicationWindow(built, kStartWait);
     ASSERT_NE(window, nullptr) << ShownWindows(built.Id());
-    SayIdeState("before the greeting in the built program");
+    SayIdeBox("before the greeting in the built program");
     HWND display = Greet(built, window);
-    SayIdeState("after the greeting in the built program");
+    SayIdeBox("after the greeting in the built program");
     SaveScreen("journey_5_built.bmp");
     ASSERT_NE(display, nullptr) << ShowsText(FindChild(window, kTextDisplayClass), kGreeting).message();
     // Left alone, the program waits for its messages instead of spinning.
