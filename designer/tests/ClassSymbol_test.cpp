@@ -30,6 +30,8 @@
 #include "designer/program/MainPanel.h"
 #include "designer/program/SymbolLayout.h"
 #include "designer/program/SymbolPins.h"
+#include "designer/program/SymbolReadBack.h"
+#include "SymbolNodes.h"
 #include "editor/ComponentNodes.h"
 #include "ide/tests/DialogDriver.h"
 
@@ -442,6 +444,183 @@ TEST_F(ClassSymbolTest, TheControlBrowserShowsForTheCurrentClassAndAnUndescribed
     EXPECT_TRUE(shown) << "no interface browser";
     EXPECT_EQ(cls->flags & kClassSources, 0u);
   }
+}
+
+// "Zaehler" with the input function "IN_Wert" and the output function "OUT_Summe", its symbol
+// shown by selecting it.
+class ZaehlerSymbolTest : public ClassSymbolTest {
+ protected:
+  void SetUp() override {
+    ClassSymbolTest::SetUp();
+    if (HasFatalFailure())
+      return;
+    cls_ = NewClass(kClassElemObjectUI, "Zaehler");
+    wert_ = AddFunction(cls_, kIoInput, "IN_Wert", kInteger, kNone, "Wert");
+    summe_ = AddFunction(cls_, kIoOutput, "OUT_Summe", kNone, kInteger, "", "Summe");
+    FillClassTree();
+    SelectClass(cls_);
+    record_ = SymbolDocument();
+    ASSERT_NE(record_, nullptr) << "no symbol diagram after selecting the class";
+    root_ = GetComponentNode(record_, kSymbolRootNode);
+    ASSERT_TRUE(root_ && root_->descriptor && root_->descriptor->names);
+  }
+
+  CElemDesc* cls_ = nullptr;
+  CFuncRef* wert_ = nullptr;
+  CFuncRef* summe_ = nullptr;
+  DocumentRecord* record_ = nullptr;
+  ComponentNode* root_ = nullptr;
+};
+
+// A pin of the symbol moved along the frame: the editor changes the root's pin record and tells
+// the view window with its change notice 1 (as its own tests show for a drag), and the
+// function reference takes the new side and placement.
+TEST_F(ZaehlerSymbolTest, APinMovedOnTheSymbolGivesItsReferenceTheNewPlacement) {
+  ComponentNode* root = root_;
+  const struct {
+    const char* what;
+    PinTable& table;
+    int pin;
+    tolq::designer::PinPlacement& placement;
+    tolq::designer::PinPlacement movedTo;
+  } sides[] = {{"input Wert", root->descriptor->tableB, RootPin(wert_->inputConnector), wert_->inputPin,
+                {PINSIDE_TOP, 0.25, 0.0}},
+               {"output Summe", root->descriptor->tableA, RootPin(summe_->outputConnector), summe_->outputPin,
+                {PINSIDE_BOTTOM, 0.75, 1.0}}};
+  for (const auto& side : sides) {
+    ASSERT_GE(side.pin, 0) << side.what;
+    ASSERT_LT(side.pin, side.table.count) << side.what;
+    PinRecord& pin = side.table.pins[side.pin];
+    pin.side = side.movedTo.side;
+    pin.x = side.movedTo.x;
+    pin.y = side.movedTo.y;
+  }
+  Doc().state &= ~kDocChanged;
+  cls_->ClearFlags(kClassComponentFile);
+
+  SendMessageA(record_->views[kDiagramView], HM_CHANGED, kSymbolPinsMoved, 0);
+  for (const auto& side : sides) {
+    SCOPED_TRACE(side.what);
+    EXPECT_EQ(side.placement.side, side.movedTo.side);
+    EXPECT_DOUBLE_EQ(side.placement.x, side.movedTo.x);
+    EXPECT_DOUBLE_EQ(side.placement.y, side.movedTo.y);
+  }
+  EXPECT_NE(cls_->flags & kClassComponentFile, 0u) << "the class's symbol is not marked changed";
+  EXPECT_NE(Doc().state & kDocChanged, 0u) << "the document is not marked changed";
+  // The next layout of the symbol keeps the placements the user gave.
+  RefreshClassView();
+  DocumentRecord* record = SymbolDocument();
+  ASSERT_NE(record, nullptr);
+  root = GetComponentNode(record, kSymbolRootNode);
+  ASSERT_TRUE(root && root->descriptor);
+  const PinRecord& shown = root->descriptor->tableB.pins[RootPin(wert_->inputConnector)];
+  EXPECT_EQ(shown.side, PINSIDE_TOP) << "the symbol shown again lost the moved pin's side";
+  EXPECT_DOUBLE_EQ(shown.x, 0.25);
+}
+
+// A pin renamed in the symbol (the editor's tooltip names the pin through the system service
+// and sends its change notice 2) gives the reference its name; notice 3 (a wire edited) and a
+// notice of another diagram take nothing.
+TEST_F(ZaehlerSymbolTest, PinsRenamedOnTheSymbolGiveTheirReferencesTheNames) {
+  SystemService* system = tolq::GetSystemService();
+  ASSERT_NE(system, nullptr);
+  system->SetTableBPinName(root_->descriptor->names, RootPin(wert_->inputConnector), "Eingang");
+  system->SetTableAPinName(root_->descriptor->names, RootPin(summe_->outputConnector), "");
+  // Another diagram's record, even one showing the same instance, is not the class symbol.
+  DocumentRecord other = *record_;
+  for (DocumentRecord* notTheSymbol : {&other, static_cast<DocumentRecord*>(nullptr)}) {
+    OnSymbolChanged(notTheSymbol, kSymbolNamesChanged);
+    EXPECT_EQ(wert_->inputName, "Wert");
+  }
+  HWND view0 = record_->views[kDiagramView];
+
+  const struct {
+    WPARAM notice;
+    const char* inputName;
+    const char* outputName;
+  } cases[] = {{kSymbolConnectionEdited, "Wert", "Summe"},
+               {kSymbolPinsMoved, "Wert", "Summe"},
+               {kSymbolNamesChanged, "Eingang", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.notice);
+    SendMessageA(view0, HM_CHANGED, c.notice, 0);
+    EXPECT_EQ(wert_->inputName, c.inputName);
+    EXPECT_EQ(summe_->outputName, c.outputName) << "a name cleared in the symbol";
+  }
+}
+
+// Engine memory the read-back walks: a damaged table gives nothing and leaves every reference
+// as it was; a reference whose pin lies past its table, or shows no face, keeps its own values.
+TEST_F(ZaehlerSymbolTest, DamagedSymbolTablesLeaveTheReferencesAsTheyWere) {
+  constexpr int kPin = 1;
+  char newName[] = "Neu";
+  const tolq::designer::PinPlacement kept{kSideInput, 0.0, 0.25};
+  const tolq::designer::PinPlacement movedTo{PINSIDE_TOP, 0.75, 0.0};
+
+  struct Case {
+    const char* what;
+    void (*damage)(tolq::testing::SymbolNode&);
+    int taken;  // pin sides read back (of two)
+  };
+  const Case cases[] = {
+      {"sound tables", [](tolq::testing::SymbolNode&) {}, 2},
+      {"input count above the capacity",
+       [](tolq::testing::SymbolNode& n) { n.descriptor.tableB.count = n.descriptor.tableB.capacity + 1; }, 0},
+      {"output count above the capacity",
+       [](tolq::testing::SymbolNode& n) { n.descriptor.tableA.count = n.descriptor.tableA.capacity + 1; }, 0},
+      {"negative count", [](tolq::testing::SymbolNode& n) { n.descriptor.tableB.count = -1; }, 0},
+      {"no input entries", [](tolq::testing::SymbolNode& n) { n.descriptor.tableB.pins = nullptr; }, 0},
+      {"no output entries", [](tolq::testing::SymbolNode& n) { n.descriptor.tableA.pins = nullptr; }, 0},
+      {"the input pin past the count", [](tolq::testing::SymbolNode& n) { n.descriptor.tableB.count = kPin; }, 1},
+      {"the output pin without a face", [](tolq::testing::SymbolNode& n) { n.outputs[kPin].present = 0; }, 1},
+      {"no descriptor", [](tolq::testing::SymbolNode& n) { n.node.descriptor = nullptr; }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tolq::testing::SymbolNode root(kSymbolRootNode);
+    for (PinRecord* pin : {&root.inputs[kPin], &root.outputs[kPin]}) {
+      pin->side = movedTo.side;
+      pin->x = movedTo.x;
+      pin->y = movedTo.y;
+    }
+    root.tableBNames[kPin] = newName;
+    root.tableANames[kPin] = newName;
+    c.damage(root);
+    cls_->ResetConnectorIndices();  // only the two functions have pins in this memory
+    wert_->inputConnector = {kPin, kPin};
+    summe_->outputConnector = {kPin, kPin};
+    wert_->inputPin = summe_->outputPin = kept;
+    wert_->inputName = summe_->outputName = "Alt";
+    cls_->ClearFlags(kClassComponentFile);
+
+    EXPECT_EQ(TakeSymbolPlacements(Doc(), *cls_, &root.node), c.taken);
+    EXPECT_EQ(TakeSymbolNames(Doc(), *cls_, &root.node), c.taken);
+    int taken = 0;
+    for (const auto& [placement, name] : {std::pair{&wert_->inputPin, &wert_->inputName},
+                                          std::pair{&summe_->outputPin, &summe_->outputName}}) {
+      const bool moved = placement->side == movedTo.side;
+      EXPECT_EQ(*name, moved ? "Neu" : "Alt");
+      if (moved) {
+        EXPECT_DOUBLE_EQ(placement->x, movedTo.x);
+        EXPECT_DOUBLE_EQ(placement->y, movedTo.y);
+      } else {
+        EXPECT_DOUBLE_EQ(placement->y, kept.y) << "a reference not read back changed";
+      }
+      taken += moved ? 1 : 0;
+    }
+    EXPECT_EQ(taken, c.taken);
+    EXPECT_EQ((cls_->flags & kClassComponentFile) != 0, c.taken > 0) << "the class's symbol mark";
+  }
+  // Without name arrays the names stay, the placements are taken.
+  tolq::testing::SymbolNode root(kSymbolRootNode);
+  root.names.tableANames = root.names.tableBNames = nullptr;
+  wert_->inputName = "Alt";
+  EXPECT_EQ(TakeSymbolNames(Doc(), *cls_, &root.node), 0);
+  root.descriptor.names = nullptr;
+  EXPECT_EQ(TakeSymbolNames(Doc(), *cls_, &root.node), 0);
+  EXPECT_EQ(TakeSymbolPlacements(Doc(), *cls_, &root.node), 2);
+  EXPECT_EQ(wert_->inputName, "Alt");
+  EXPECT_EQ(TakeSymbolPlacements(Doc(), *cls_, nullptr), 0);
 }
 
 }  // namespace
