@@ -21,6 +21,7 @@
 #include "SheetDriver.h"
 #include "TempFolder.h"
 #include "TolqEngine.h"
+#include "UserClasses.h"
 #include "designer/DesignerRes.h"
 #include "designer/program/ClassSymbol.h"
 #include "designer/program/ClassSymbolCommands.h"
@@ -41,9 +42,8 @@ using tolq::testing::MessageBoxCapture;
 using tolq::testing::SheetDriver;
 using tolq::testing::TempFolder;
 
-constexpr std::int32_t kInteger = 3;
-constexpr std::int32_t kNone = 0;
-constexpr int kFirstOwnFunction = 1;
+using tolq::designer::testing::kInteger;
+using tolq::designer::testing::kNone;
 
 std::string PinName(char** names, int index) { return names && names[index] ? names[index] : ""; }
 // A small symbol picture of the given colour, as a BMP file image.
@@ -82,23 +82,11 @@ class ClassSymbolTest : public DesignerFrameFixture {
   CDllDesc& Doc() { return *Designer().document; }
   // A user class on `base`; its functions are added with AddFunction.
   CElemDesc* NewClass(std::int32_t base, const char* name) {
-    CElemDesc* cls = Doc().NewClass(Doc().FindClass(base), Doc().NextClassId());
-    cls->className = std::string("C") + name;
-    cls->componentFileName = name;
-    return cls;
+    return tolq::designer::testing::NewUserClass(Doc(), base, name);
   }
   CFuncRef* AddFunction(CElemDesc* cls, std::int32_t kind, const char* name, std::int32_t in, std::int32_t out,
                         const char* inName = "", const char* outName = "") {
-    const std::int32_t id = cls->NextFunctionId() < kFirstOwnFunction ? kFirstOwnFunction : cls->NextFunctionId();
-    CIODesc* function = Doc().NewIODesc(*cls, id);
-    function->kind = kind;
-    function->functionName = name;
-    function->inputFormat = in;
-    function->outputFormat = out;
-    CFuncRef* ref = cls->FindFuncRef(id, cls->id);
-    ref->inputName = inName;
-    ref->outputName = outName;
-    return ref;
+    return tolq::designer::testing::AddIoFunction(Doc(), cls, kind, name, in, out, inName, outName);
   }
   void SelectClass(const CElemDesc* cls) {
     HTREEITEM row = FindTreeRow(classTree_, cls);
@@ -204,18 +192,8 @@ class ComponentFileTest : public ClassSymbolTest {
     path_ = compile::ComponentFilePath(Doc(), *cls_);
   }
 
-  // A counter class on `base` with the input "Wert" and the output "Summe" (Integer), its
-  // component file written by the program's writer; null when it was not written.
   CElemDesc* WriteCounter(std::int32_t base, const char* name) {
-    CElemDesc* cls = NewClass(base, name);
-    AddFunction(cls, kIoInput, "IN_Wert", kInteger, kNone, "Wert");
-    AddFunction(cls, kIoOutput, "OUT_Summe", kNone, kInteger, "", "Summe");
-    cls->flags |= kClassComponentFile;
-    FillClassTree();
-    compile::ComponentFileWriter& writer = ProgramGenerationTools().ComponentFiles();
-    const int written = writer.WriteComponentFile(Doc(), *cls, generate::UpdateMode::kFull);
-    EXPECT_EQ(written, 0) << name;
-    return written == 0 ? cls : nullptr;
+    return tolq::designer::testing::WriteCounterComponentFile(Doc(), base, name);
   }
 
   // The file opened as the document's own diagram, under its application key.

@@ -3,7 +3,6 @@
 #include <utility>
 #include <vector>
 
-#include "DiagramFile.h"
 #include "EditingNodes.h"
 #include "GenericPins.h"
 #include "ModelCopy.h"
@@ -103,8 +102,6 @@ int LiftSingleElement(Instance& instance, Diagram& level) {
     instance.RemoveElementOf(level, id);
     return ENGINE_E_OUTOFMEMORY;
   }
-  lifted.state = CurrentState(element);
-  lifted.hasSnapshot = true;
 
   // The component's wires, as they will end at the element.
   const int place = component->id;

@@ -4,9 +4,11 @@
 //
 //   level before:  editor, component N { editor, element X }, wires on N's pins
 //   level after:   editor, element X with N's pins (formats, placements, names), N's name
-//                  and function names, and its own class, state, symbol and type flags; N's
-//                  wires end at the same pins of X, and X's generic pins are wired as the
-//                  engine wires a placed element's
+//                  and function names, and its own class, symbol and type flags; N's wires
+//                  end at the same pins of X, and X's generic pins are wired as the engine
+//                  wires a placed element's. X keeps no state: the element a user places
+//                  from the file starts as a new element of its class, as from any element
+//                  file (X is only written, never run: no library is made for it).
 //
 // The maker of such a file leaves on N the pins its element has: the framework pins of the
 // element's class, then its own ones. N's drawn connections go with N: the file's level is
