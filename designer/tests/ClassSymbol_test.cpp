@@ -311,6 +311,9 @@ TEST_F(ComponentFileTest, TheWrittenFileIsAnElementFileOfTheClass) {
     EXPECT_EQ(outputs.pins[c.frameworkOutputs].format, kInteger);
     for (int i = 0; i < c.frameworkInputs; ++i)
       EXPECT_LT(inputs.pins[i].format, 0) << "framework input " << i;
+    const NameRecord* names = element->descriptor->names;
+    ASSERT_TRUE(names && names->functionNames);
+    EXPECT_STREQ(names->functionNames[c.frameworkInputs], "IN_Wert") << "the input's function names its pin";
 
     const int id = element->elementId;
     struct Wire {
