@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "GeneratorFixtures.h"
-#include "Handles.h"
 #include "InProcessEngine.h"
 #include "Instance.h"
 #include "RecorderWiring.h"
 #include "RecordingLibrary.h"
 #include "Registration.h"
+#include "RegistrationExports.h"
 #include "RegistryKeyAside.h"
 #include "activex/serverbase/ServerRegistration.h"
 
@@ -32,22 +32,11 @@ constexpr int kCounterClass = 1;
 constexpr int kWertInput = 2;
 constexpr int kSummeOutput = 1;
 
-// Calls a registration export of the library: its result, or E_FAIL when it does not load or
-// lacks the export.
-HRESULT CallRegistration(const std::string& path, const char* name) {
-  tolq::UniqueModule library(LoadLibraryA(path.c_str()));
-  if (!library)
-    return E_FAIL;
-  using Export = HRESULT(STDAPICALLTYPE*)();
-  auto call = reinterpret_cast<Export>(reinterpret_cast<void*>(GetProcAddress(library.get(), name)));
-  return call ? call() : E_FAIL;
-}
-
 TEST(GeneratedLibraryRun, TheRegisteredCounterAnswersTheValuePlusOne) {
   const std::string key = tolq::testing::ClassKey(kProjectGuid);
   tolq::testing::RegistryKeyAside aside(HKEY_CLASSES_ROOT, key);
   const std::string path = generator_fixtures::WindowsPath(TOLQ_GENERATED_LIBRARY_DLL);
-  ASSERT_EQ(CallRegistration(path, "DllRegisterServer"), S_OK) << path;
+  ASSERT_EQ(tolq::testing::CallRegistrationExport(path, "DllRegisterServer"), S_OK) << path;
   std::string registered;
   ASSERT_TRUE(tolq::ax::ReadClassesRootDefault(key + "\\InprocServer32", &registered));
   EXPECT_STRCASEEQ(registered.c_str(), path.c_str());
@@ -76,7 +65,7 @@ TEST(GeneratedLibraryRun, TheRegisteredCounterAnswersTheValuePlusOne) {
   EXPECT_EQ(sums, std::vector<int>{8});
   instance->Release();
 
-  EXPECT_EQ(CallRegistration(path, "DllUnregisterServer"), S_OK);
+  EXPECT_EQ(tolq::testing::CallRegistrationExport(path, "DllUnregisterServer"), S_OK);
 }
 
 }  // namespace
