@@ -21,6 +21,7 @@
 #include "SheetDriver.h"
 #include "TempFolder.h"
 #include "TolqEngine.h"
+#include "UserClasses.h"
 #include "designer/DesignerRes.h"
 #include "designer/program/ClassSymbol.h"
 #include "designer/program/ClassSymbolCommands.h"
@@ -41,9 +42,8 @@ using tolq::testing::MessageBoxCapture;
 using tolq::testing::SheetDriver;
 using tolq::testing::TempFolder;
 
-constexpr std::int32_t kInteger = 3;
-constexpr std::int32_t kNone = 0;
-constexpr int kFirstOwnFunction = 1;
+using tolq::designer::testing::kInteger;
+using tolq::designer::testing::kNone;
 
 std::string PinName(char** names, int index) { return names && names[index] ? names[index] : ""; }
 // A small symbol picture of the given colour, as a BMP file image.
@@ -82,23 +82,11 @@ class ClassSymbolTest : public DesignerFrameFixture {
   CDllDesc& Doc() { return *Designer().document; }
   // A user class on `base`; its functions are added with AddFunction.
   CElemDesc* NewClass(std::int32_t base, const char* name) {
-    CElemDesc* cls = Doc().NewClass(Doc().FindClass(base), Doc().NextClassId());
-    cls->className = std::string("C") + name;
-    cls->componentFileName = name;
-    return cls;
+    return tolq::designer::testing::NewUserClass(Doc(), base, name);
   }
   CFuncRef* AddFunction(CElemDesc* cls, std::int32_t kind, const char* name, std::int32_t in, std::int32_t out,
                         const char* inName = "", const char* outName = "") {
-    const std::int32_t id = cls->NextFunctionId() < kFirstOwnFunction ? kFirstOwnFunction : cls->NextFunctionId();
-    CIODesc* function = Doc().NewIODesc(*cls, id);
-    function->kind = kind;
-    function->functionName = name;
-    function->inputFormat = in;
-    function->outputFormat = out;
-    CFuncRef* ref = cls->FindFuncRef(id, cls->id);
-    ref->inputName = inName;
-    ref->outputName = outName;
-    return ref;
+    return tolq::designer::testing::AddIoFunction(Doc(), cls, kind, name, in, out, inName, outName);
   }
   void SelectClass(const CElemDesc* cls) {
     HTREEITEM row = FindTreeRow(classTree_, cls);
@@ -199,24 +187,24 @@ class ComponentFileTest : public ClassSymbolTest {
     ASSERT_FALSE(folder_.Path().empty());
     Doc().SetFolder(CDllDesc::Folder::kComponent, folder_.Path());
     ASSERT_EQ(Doc().GetFolder(CDllDesc::Folder::kComponent), folder_.Path());
-    cls_ = NewClass(kClassElemObjectUI, "Zaehler");
-    AddFunction(cls_, kIoInput, "IN_Wert", kInteger, kNone, "Wert");
-    AddFunction(cls_, kIoOutput, "OUT_Summe", kNone, kInteger, "", "Summe");
-    cls_->flags |= kClassComponentFile;
-    FillClassTree();
-    compile::ComponentFileWriter& writer = ProgramGenerationTools().ComponentFiles();
-    ASSERT_EQ(writer.WriteComponentFile(Doc(), *cls_, generate::UpdateMode::kFull), 0);
+    cls_ = WriteCounter(kClassElemObjectUI, "Zaehler");
+    ASSERT_NE(cls_, nullptr);
     path_ = compile::ComponentFilePath(Doc(), *cls_);
   }
 
+  CElemDesc* WriteCounter(std::int32_t base, const char* name) {
+    return tolq::designer::testing::WriteCounterComponentFile(Doc(), base, name);
+  }
+
   // The file opened as the document's own diagram, under its application key.
-  EngineHold OpenWritten() {
+  EngineHold OpenWritten() { return OpenWritten(path_); }
+  EngineHold OpenWritten(const std::string& path) {
     EngineHold opened;
     system_->SetApplicationKey(Doc().applicationKey.c_str());
-    const int rc = system_->OpenDiagram(path_.c_str(), opened.put());
+    const int rc = system_->OpenDiagram(path.c_str(), opened.put());
     system_->SetApplicationKey(kDesignerApplicationKey);
     // The generated library is not registered here: its element is a placeholder.
-    EXPECT_TRUE(EngineSucceeded(rc, true)) << "code " << rc << ", " << path_;
+    EXPECT_TRUE(EngineSucceeded(rc, true)) << "code " << rc << ", " << path;
     return opened;
   }
 
@@ -255,9 +243,8 @@ TEST_F(ComponentFileTest, TheProgramsWriterSavesAFileTheEngineOpens) {
 
 // An element file's shape: the class element is the file's second node itself, so that the
 // file placed into a diagram shows the class through the editor's single-element reading (the
-// second node of the placed component's diagram). The writer still leaves the element inside
-// the view's component, whose own diagram holds it: the reading finds that component instead.
-TEST_F(ComponentFileTest, DISABLED_ThePlacedFileShowsTheClassThroughTheEditorsReading) {
+// second node of the placed component's diagram).
+TEST_F(ComponentFileTest, ThePlacedFileShowsTheClassThroughTheEditorsReading) {
   EngineHold file = OpenWritten();
   ASSERT_TRUE(file);
   const InfoRecord* info = file->GetInfo();
@@ -278,6 +265,78 @@ TEST_F(ComponentFileTest, DISABLED_ThePlacedFileShowsTheClassThroughTheEditorsRe
   EXPECT_EQ(read->kind, KIND_ELEMENTARY);
   EXPECT_TRUE(IsEqualGUID(readClass, Doc().projectGuid)) << "the reading misses the library's class";
   EXPECT_EQ(host->GetComponentNumber(read->identity), cls_->id);
+}
+
+// The pins of an element file's level: the root's generic ones, the editor's GUI pins its
+// elements chain to, and a framework element's pins before its class's own ones.
+constexpr int kRootReset = 0, kRootStandardIn = 1, kRootStandardOut = 0;
+constexpr int kEditorGuiOut = 1, kEditorGuiIn = 3;
+constexpr int kElementReset = 0, kElementStandardIn = 1, kElementGuiIn = 2;
+constexpr int kElementStandardOut = 0, kElementGuiOut = 1;
+
+// The written file is an element file of the class: the class element itself is the second
+// and last node, elementary, with the library's class and the class id; each own pin of the
+// root reaches the element's own pin after the framework pins of the class's base, and the
+// element's generic pins are wired to the root and the editor as for any placed element.
+TEST_F(ComponentFileTest, TheWrittenFileIsAnElementFileOfTheClass) {
+  struct Case {
+    const char* name;
+    std::int32_t base;
+    int frameworkInputs, frameworkOutputs;
+    bool views;
+  };
+  const Case cases[] = {{"MitAnsicht", kClassElemObjectUI, 3, 2, true}, {"Schlicht", kClassElemObject, 2, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CElemDesc* cls = WriteCounter(c.base, c.name);
+    ASSERT_NE(cls, nullptr);
+    EngineHold file = OpenWritten(compile::ComponentFilePath(Doc(), *cls));
+    ASSERT_TRUE(file);
+    const InfoRecord* info = file->GetInfo();
+    ASSERT_TRUE(info && info->firstNode && info->root && info->root->descriptor);
+    const ComponentNode* element = info->firstNode->next;
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->next, nullptr) << "the file holds the editor and the class element only";
+    ASSERT_EQ(element->kind, KIND_ELEMENTARY);
+    EXPECT_TRUE(IsEqualGUID(ClsidOf(*file.get(), *element), Doc().projectGuid));
+    EXPECT_EQ(file->GetComponentNumber(element->identity), cls->id);
+    EXPECT_EQ(info->root->descriptor->flags & TYPEFLAG_SINGLEELEMENT, TYPEFLAG_SINGLEELEMENT);
+
+    ASSERT_NE(element->descriptor, nullptr);
+    const PinTable& inputs = element->descriptor->tableA;
+    const PinTable& outputs = element->descriptor->tableB;
+    ASSERT_EQ(inputs.count, c.frameworkInputs + 1);
+    ASSERT_EQ(outputs.count, c.frameworkOutputs + 1);
+    EXPECT_EQ(inputs.pins[c.frameworkInputs].format, kInteger);
+    EXPECT_EQ(outputs.pins[c.frameworkOutputs].format, kInteger);
+    for (int i = 0; i < c.frameworkInputs; ++i)
+      EXPECT_LT(inputs.pins[i].format, 0) << "framework input " << i;
+    const NameRecord* names = element->descriptor->names;
+    ASSERT_TRUE(names && names->functionNames);
+    EXPECT_STREQ(names->functionNames[c.frameworkInputs], "IN_Wert") << "the input's function names its pin";
+
+    const int id = element->elementId;
+    struct Wire {
+      const char* what;
+      int source, output, target, input;
+    };
+    std::vector<Wire> wires = {
+        {"Wert", 0, kGenericInputs, id, c.frameworkInputs},
+        {"Summe", id, c.frameworkOutputs, 0, kGenericOutputs},
+        {"reset", 0, kRootReset, id, kElementReset},
+        {"standard in", 0, kRootStandardIn, id, kElementStandardIn},
+        {"standard out", id, kElementStandardOut, 0, kRootStandardOut},
+    };
+    if (c.views) {
+      wires.push_back({"GUI from the editor", kEditorNode, kEditorGuiOut, id, kElementGuiIn});
+      wires.push_back({"GUI to the editor", id, kElementGuiOut, kEditorNode, kEditorGuiIn});
+    }
+    for (const Wire& w : wires) {
+      int order = 0;
+      EXPECT_EQ(file->GetConnectionInfo(w.source, w.output, w.target, w.input, &order), ENGINE_OK)
+          << "no wire: " << w.what;
+    }
+  }
 }
 
 TEST_F(ClassSymbolTest, TenFunctionsGiveAListOf160PixelsAndGrowTheSymbolTo240) {
