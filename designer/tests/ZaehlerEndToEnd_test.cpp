@@ -14,9 +14,12 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "CounterClass.h"
+#include "CounterInEngine.h"
 #include "DllDescFile.h"
+#include "InProcessEngine.h"
 #include "Registration.h"
 #include "RegistrationExports.h"
 #include "RegistryKeyAside.h"
@@ -162,7 +165,8 @@ TEST_F(DesignerStep, GenerateAll) {
 
 // The library the build machine linked, registered under the project GUID; "Veränderungen
 // generieren" unregisters it, writes the component file and registers it again, and the
-// developer's code stays.
+// developer's code stays. The library registered again and the component file written are a
+// working component: placed in a diagram of the real engine, 7 on "Wert" gives 8 on "Summe".
 TEST_F(DesignerStep, GenerateChangesWithTheBuiltLibrary) {
   ASSERT_TRUE(FileExists(LibraryPath())) << "the build machine's step did not link " << LibraryPath();
   const std::string key = tolq::testing::ClassKey(kZaehlerGuid);
@@ -187,6 +191,9 @@ TEST_F(DesignerStep, GenerateChangesWithTheBuiltLibrary) {
   EXPECT_EQ(tolq::testing::ReadClassesRootText(key, kMarkerValue), "<missing>") << "never unregistered";
   EXPECT_NE(ReadBytes(ProjectFolder() + "\\Zaehler.cpp").find("OUT_Summe(Wert + 1);"), std::string::npos)
       << "the developer's code was lost";
+  tolq::testing::StartEngineWithRegisteredLibraries();
+  EXPECT_EQ(PlacedCounterSums(ComponentFile(), kZaehlerGuid, 7), std::vector<int>{8})
+      << "7 on \"Wert\" gave no 8 on \"Summe\"";
 }
 
 }  // namespace
