@@ -12,14 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "CounterInEngine.h"
 #include "DesignerFrameFixture.h"
 #include "GeneratorFixtures.h"
-#include "Handles.h"
 #include "InProcessEngine.h"
 #include "Instance.h"
 #include "RecorderWiring.h"
 #include "RecordingLibrary.h"
 #include "Registration.h"
+#include "RegistrationExports.h"
 #include "RegistryKeyAside.h"
 #include "TempFolder.h"
 #include "UserClasses.h"
@@ -29,40 +30,31 @@
 
 namespace {
 
+using generator_fixtures::kCounterClass;
+using generator_fixtures::NumberSink;
+using generator_fixtures::PassingSource;
+using generator_fixtures::PlacedCounterSums;
 using tolq::engine::Instance;
-using tolq::testlib::RecordingElement;
 
 // The project GUID of the generated library (the generator tests' library "Demo").
 constexpr GUID kProjectGuid = {0x1a2b3c4d, 0x5e6f, 0x7a8b, {0x9c, 0x0d, 0x1e, 0x2f, 0x3a, 0x4b, 0x5c, 0x6d}};
-// The counter class's type number and its element's pins: a plain element's own inputs follow
-// the reset and standard-message inputs, its own outputs the standard-message output.
-constexpr int kCounterClass = 1;
+// The counter element's pins: a plain element's own inputs follow the reset and
+// standard-message inputs, its own outputs the standard-message output.
 constexpr int kWertInput = 2;
 constexpr int kSummeOutput = 1;
-
-// Calls a registration export of the library: its result, or E_FAIL when it does not load or
-// lacks the export.
-HRESULT CallRegistration(const std::string& path, const char* name) {
-  tolq::UniqueModule library(LoadLibraryA(path.c_str()));
-  if (!library)
-    return E_FAIL;
-  using Export = HRESULT(STDAPICALLTYPE*)();
-  auto call = reinterpret_cast<Export>(reinterpret_cast<void*>(GetProcAddress(library.get(), name)));
-  return call ? call() : E_FAIL;
-}
 
 // The generated library registered through its own export for the life of the holder (the
 // class key of the prefix put aside and back), and unregistered again.
 class RegisteredLibrary {
  public:
   RegisteredLibrary() {
-    EXPECT_EQ(CallRegistration(path_, "DllRegisterServer"), S_OK) << path_;
+    EXPECT_EQ(tolq::testing::CallRegistrationExport(path_, "DllRegisterServer"), S_OK) << path_;
     std::string registered;
     EXPECT_TRUE(tolq::ax::ReadClassesRootDefault(key_ + "\\InprocServer32", &registered));
     registered_ = _stricmp(registered.c_str(), path_.c_str()) == 0;
     EXPECT_TRUE(registered_) << registered;
   }
-  ~RegisteredLibrary() { EXPECT_EQ(CallRegistration(path_, "DllUnregisterServer"), S_OK); }
+  ~RegisteredLibrary() { EXPECT_EQ(tolq::testing::CallRegistrationExport(path_, "DllUnregisterServer"), S_OK); }
   RegisteredLibrary(const RegisteredLibrary&) = delete;
   RegisteredLibrary& operator=(const RegisteredLibrary&) = delete;
 
@@ -74,21 +66,6 @@ class RegisteredLibrary {
   const std::string path_ = generator_fixtures::WindowsPath(TOLQ_GENERATED_LIBRARY_DLL);
   bool registered_ = false;
 };
-
-// A recorder at the top level that passes what it is fed on, and one that keeps the whole
-// numbers it receives.
-int PassingSource(Instance& instance) {
-  return tolq::testlib::AddRecorder(instance, [](RecordingElement& self, SCPU* ctx, int input, void* data, int size) {
-    if (input == tolq::testlib::kValueInput)
-      self.Send(ctx, tolq::testlib::kValueOutput, data, size);
-  });
-}
-int NumberSink(Instance& instance, std::vector<int>* numbers) {
-  return tolq::testlib::AddRecorder(instance, [numbers](RecordingElement&, SCPU*, int input, void* data, int size) {
-    if (input == tolq::testlib::kValueInput && size >= static_cast<int>(sizeof(int)))
-      numbers->push_back(*static_cast<int*>(data));
-  });
-}
 
 TEST(GeneratedLibraryRun, TheRegisteredCounterAnswersTheValuePlusOne) {
   RegisteredLibrary library;
@@ -135,24 +112,7 @@ TEST_F(DesignedCounterRun, ItsComponentFilePlacedInADiagramAnswersTheValuePlusOn
   ASSERT_NE(counter, nullptr);
   const std::string path = tolq::designer::compile::ComponentFilePath(doc, *counter);
 
-  tolq::engine::InstanceHold host(Instance::Create("host.wvr"));
-  int description[4] = {}, identity = 0;
-  ASSERT_EQ(host->LoadElementFile(path.c_str(), description, &identity), ENGINE_OK) << path;
-  const int placed = description[0];
-  const tolq::engine::Element* element = tolq::testlib::LibraryElement(*host, placed, kProjectGuid);
-  ASSERT_NE(element, nullptr) << "the placed file holds no element of the library";
-  EXPECT_EQ(element->kind, KIND_ELEMENTARY);
-  EXPECT_EQ(element->typeNumber, kCounterClass);
-  EXPECT_FALSE(element->placeholder) << "the library did not make the element";
-
-  std::vector<int> sums;
-  const int sink = NumberSink(*host, &sums);
-  constexpr int kWert = 1, kSumme = 1;  // the component's own pins, counted from 1
-  const int source = tolq::testlib::Source(*host, placed, kWert);
-  tolq::testlib::WireToRecorder(*host, placed, kSumme, sink);
-  int seven = 7;
-  tolq::testlib::Feed(*host, source, &seven, sizeof seven);
-  EXPECT_EQ(sums, std::vector<int>{8}) << "7 on \"Wert\" gave no 8 on \"Summe\"";
+  EXPECT_EQ(PlacedCounterSums(path, kProjectGuid, 7), std::vector<int>{8}) << "7 on \"Wert\" gave no 8 on \"Summe\"";
 }
 
 }  // namespace
