@@ -29,11 +29,13 @@
 #include "GuardedBuffer.h"
 #include "InProcessEngine.h"
 #include "InnerRebuild.h"
+#include "InstalledControls.h"
 #include "Instance.h"
 #include "InterfaceChoice.h"
 #include "InterfaceSheet.h"
 #include "LibraryServer.h"
 #include "MessageBoxCapture.h"
+#include "MessagePump.h"
 #include "RecorderWiring.h"
 #include "RecordingLibrary.h"
 #include "SavedState.h"
@@ -118,17 +120,19 @@ class ContainerInEditor : public EngineEditor {
     root_ = opened.instance->GetComponent(1);
     opened_.push_back(std::move(opened));
   }
+  // The level that holds the container: null for the diagram's top level.
+  virtual tolq::engine::Diagram* Level() const { return nullptr; }
   // The container: the one component of the diagram.
-  ComponentNode* Node() const { return OnlyComponent(); }
+  virtual ComponentNode* Node() const { return OnlyComponent(); }
   int Component() const {
     const ComponentNode* node = Node();
     return node ? node->elementId : 0;
   }
   CActiveXContainer* Container() {
-    return tolq::testlib::LibraryObject<CActiveXContainer>(Engine(), Component(), CLSID_TolqAxc);
+    return tolq::testlib::LibraryObject<CActiveXContainer>(Engine(), Component(), CLSID_TolqAxc, Level());
   }
 
-  void Command(int id) { ChooseContainerCommand(Engine(), Component(), id); }
+  virtual void Command(int id) { ChooseContainerCommand(Engine(), Component(), id, Level()); }
   // "Eigenschaften": the control named `name` chosen in "OCX-Controls" once the dialog shows.
   void ChooseTestControl(const char* name = "TolqTestCtl") {
     constexpr int kTicksUntilShown = 300;  // about nine seconds of the driver's ticks
@@ -160,7 +164,39 @@ class ContainerInEditor : public EngineEditor {
     MembersToChoose() = std::move(chosen);
     Command(ID_AXC_CONTROL_INTERFACE);
   }
-  std::vector<BoundaryPin> Pins(bool inputs) { return tolq::testlib::BoundaryPins(Engine(), Component(), inputs); }
+  std::vector<BoundaryPin> Pins(bool inputs) {
+    return tolq::testlib::BoundaryPins(Engine(), Component(), inputs, Level());
+  }
+  // The name "OCX-Controls" lists for the installed control `progId`.
+  static std::string ListedName(const char* progId) {
+    for (const InstalledControl& control : ListInstalledControls())
+      if (std::strcmp(control.progId, progId) == 0)
+        return control.name;
+    ADD_FAILURE() << progId << " is not installed";
+    return {};
+  }
+  // The chosen control's member `name` of the invoke kind `kind`, among its events or methods.
+  Chosen Member(const char* name, int32_t kind, bool event) {
+    OcxControlDescription& description = Container()->Description();
+    const int count = event ? description.GetEventCount() : description.GetMethodCount();
+    for (int i = 0; i < count; ++i) {
+      const OcxMemberEntry* member = event ? description.GetEvent(i) : description.GetMethod(i);
+      if (std::strcmp(member->name, name) == 0 && member->invokeKind == kind)
+        return {member->memberId, kind, event};
+    }
+    ADD_FAILURE() << description.GetName() << " has no member " << name << " of kind " << kind;
+    return {0, kind, event};
+  }
+  // The own number (from 1) of the container's input or output of the member `member`
+  // (its name, the parameters in brackets and a line break).
+  int MemberPin(bool input, const std::string& member) {
+    const std::vector<BoundaryPin> pins = Pins(input);
+    for (std::size_t i = 0; i < pins.size(); ++i)
+      if (pins[i].name.rfind(member + "(", 0) == 0 && pins[i].name.back() == '\n')
+        return static_cast<int>(i) + 1;
+    ADD_FAILURE() << "the container has no " << (input ? "input" : "output") << " of " << member;
+    return 0;
+  }
   // The own number (from 1) of the container's input or output named `name`.
   int OwnPin(bool input, const std::string& name) {
     const std::vector<BoundaryPin> pins = Pins(input);
@@ -171,17 +207,21 @@ class ContainerInEditor : public EngineEditor {
     return 0;
   }
   // A source feeding the container's input `name`; its id.
-  int SourceAt(const char* name) { return tolq::testlib::Source(Engine(), Component(), OwnPin(true, name)); }
+  int SourceAt(const char* name) { return SourceAtPin(OwnPin(true, name)); }
+  int SourceAtPin(int ownInput) { return tolq::testlib::Source(Engine(), Component(), ownInput, Level()); }
   // A recorder hearing the container's output `name`: `hook` gets every value that leaves.
-  void Hear(const char* name, std::function<void(const void*)> hook) {
+  void Hear(const char* name, std::function<void(const void*)> hook) { HearPin(OwnPin(false, name), std::move(hook)); }
+  void HearPin(int ownOutput, std::function<void(const void*)> hook) {
     const int recorder = tolq::testlib::AddRecorder(
-        Engine(), [hook = std::move(hook)](tolq::testlib::RecordingElement&, SCPU*, int input, void* data, int) {
+        Engine(),
+        [hook = std::move(hook)](tolq::testlib::RecordingElement&, SCPU*, int input, void* data, int) {
           if (input == tolq::testlib::kValueInput && data)
             hook(data);
-        });
-    tolq::testlib::WireToRecorder(Engine(), Component(), OwnPin(false, name), recorder);
+        },
+        Level());
+    tolq::testlib::WireToRecorder(Engine(), Component(), ownOutput, recorder, Level());
   }
-  void Feed(int source, void* data, int size) { tolq::testlib::Feed(Engine(), source, data, size); }
+  void Feed(int source, void* data, int size) { tolq::testlib::Feed(Engine(), source, data, size, Level()); }
   // The container's own records and the control's stored properties (section -4, the first
   // one) of the state `bytes`: what a container without its control keeps. The symbol is
   // drawn anew from the control's registration.
@@ -193,7 +233,8 @@ class ContainerInEditor : public EngineEditor {
     return {image.own, tolq::testing::OcxState::Of(sections).records};
   }
   std::vector<BYTE> ContainerState() const {
-    return tolq::testlib::SavedElementState(*tolq::testlib::LibraryElement(Engine(), Component(), CLSID_TolqAxc));
+    return tolq::testlib::SavedElementState(
+        *tolq::testlib::LibraryElement(Engine(), Component(), CLSID_TolqAxc, Level()));
   }
 
   // The second build of the test control registered and chosen with the must-show members;
@@ -298,6 +339,10 @@ TEST_F(ContainerInEditor, ChosenMembersGiveTheirPinsAgainAtEveryRebuild) {
 tolq::StringValue TextValue(const char* text) {
   return {static_cast<int32_t>(std::strlen(text)), const_cast<char*>(text)};
 }
+std::string TextOf(const void* data) {
+  const auto* text = static_cast<const tolq::StringValue*>(data);
+  return text->text ? std::string(text->text, static_cast<std::size_t>(text->length)) : "";
+}
 // Foo's two arguments, as its input pin carries them.
 struct FooArguments {
   int32_t a;
@@ -322,10 +367,7 @@ TEST_F(ContainerInEditor, ValuesAtThePinsCallTheControlAndItsAnswersAndEventsLea
   int queries = 0;
   Hear("Foo()\n", [&](const void* data) { fooResults.push_back(*static_cast<const int32_t*>(data)); });
   Hear("Changed(current)\n", [&](const void* data) { changed.push_back(*static_cast<const int32_t*>(data)); });
-  Hear("Eigenschaftswert", [&](const void* data) {
-    const auto* text = static_cast<const tolq::StringValue*>(data);
-    propertyTexts.emplace_back(text->text ? std::string(text->text, static_cast<std::size_t>(text->length)) : "");
-  });
+  Hear("Eigenschaftswert", [&](const void* data) { propertyTexts.push_back(TextOf(data)); });
   // Query is answered "yes" while the control waits for its event call to return.
   int32_t yes = 1, one = 1;
   tolq::ArrayValue answer{1, &one, &yes};
@@ -385,6 +427,64 @@ TEST_F(ContainerInEditor, ValuesAtThePinsCallTheControlAndItsAnswersAndEventsLea
   EXPECT_EQ(changed, std::vector<int32_t>{42}) << "Changed carries the control's value";
   EXPECT_EQ(queries, 1);
   EXPECT_EQ(control->recorded.queryAnswer, VARIANT_TRUE) << "the answer came back before the event returned";
+}
+
+// Controls of another maker: Wine's web browser (a window whose events arrive) and its script
+// control (no window, methods called by name).
+TEST_F(ContainerInEditor, TheWebBrowserNavigatesAndTellsWhereItIs) {
+  MessageBoxCapture boxes;
+  ChooseTestControl(ListedName("Shell.Explorer.2").c_str());
+  ASSERT_NE(Container(), nullptr);
+  ChooseInterface({Member("Navigate", tolq::ax::kInvokeMethod, false),
+                   Member("LocationURL", tolq::ax::kInvokeGet, false),
+                   Member("BeforeNavigate2", tolq::ax::kInvokeMethod, true)});
+  CActiveXContainer* container = Container();
+  ASSERT_NE(container, nullptr);
+  ASSERT_NE(container->GetControlWnd(), nullptr) << "the web browser shows a window";
+  ASSERT_NE(container->Handler(), nullptr);
+  tolq::axc::testing::DeferringWindow route(view1_.hwnd(), &Engine());
+  int beforeNavigate = 0;
+  std::vector<std::string> locations;
+  HearPin(MemberPin(false, "BeforeNavigate2"), [&](const void*) { ++beforeNavigate; });
+  HearPin(MemberPin(false, "LocationURL"), [&](const void* data) { locations.push_back(TextOf(data)); });
+
+  // The address, and Navigate's optional flags, target frame, post data and headers left empty.
+  struct NavigateArguments {
+    tolq::StringValue url;
+    int32_t flags, targetFrame, postData, headers;
+  } navigate{TextValue("about:blank"), 0, 0, 0, 0};
+  Feed(SourceAtPin(MemberPin(true, "Navigate")), &navigate, sizeof navigate);
+  constexpr DWORD kNavigationTime = 30000;
+  EXPECT_TRUE(tolq::testing::PumpUntil([&] { return beforeNavigate > 0; }, kNavigationTime))
+      << "BeforeNavigate2 did not leave the container";
+  // Asked again until the navigation has arrived where it went.
+  const int location = SourceAtPin(MemberPin(true, "LocationURL"));
+  int32_t pulse = 1;
+  EXPECT_TRUE(tolq::testing::PumpUntil(
+      [&] {
+        Feed(location, &pulse, sizeof pulse);
+        return !locations.empty() && locations.back() == "about:blank";
+      },
+      kNavigationTime))
+      << "LocationURL gave " << (locations.empty() ? std::string("nothing") : locations.back());
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
+}
+
+TEST_F(ContainerInEditor, TheScriptControlEvaluatesInTheLanguageSetAtItsPin) {
+  MessageBoxCapture boxes;
+  ChooseTestControl(ListedName("MSScriptControl.ScriptControl.1").c_str());
+  ASSERT_NE(Container(), nullptr);
+  ChooseInterface({Member("Language", tolq::ax::kInvokePut, false), Member("Eval", tolq::ax::kInvokeMethod, false)});
+  ASSERT_NE(Container(), nullptr);
+  ASSERT_NE(Container()->Handler(), nullptr);
+  EXPECT_EQ(Container()->GetControlWnd(), nullptr) << "the script control has no window";
+  std::vector<int32_t> results;
+  HearPin(MemberPin(false, "Eval"), [&](const void* data) { results.push_back(*static_cast<const int32_t*>(data)); });
+  tolq::StringValue language = TextValue("VBScript"), expression = TextValue("1+2");
+  Feed(SourceAtPin(MemberPin(true, "Language")), &language, sizeof language);
+  Feed(SourceAtPin(MemberPin(true, "Eval")), &expression, sizeof expression);
+  EXPECT_EQ(results, std::vector<int32_t>{3});
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
 }
 
 TEST_F(ContainerInEditor, EditingAndRunningSwitchTheControlsWindowAndUserMode) {
