@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../../../editor/tests/TwoAdders.h"
+#include "../../../ide/documents/ComponentReplace.h"
 #include "../../ocxbase/tests/HostedTestCtl.h"
 #include "ActiveXContainer.h"
 #include "AxcLibrary.h"
@@ -94,15 +95,19 @@ class ContainerInEditor : public EngineEditor {
   void TearDown() override {
     SetInterfaceEditor(previousEditor_);
     // The diagrams opened from files go first, each out of its window, the latest first.
-    while (!opened_.empty()) {
-      if (registry_)
-        registry_->RemoveWindow(opened_.back().window->hwnd());
-      opened_.pop_back();
-    }
+    while (!opened_.empty())
+      CloseLatest();
     EngineEditor::TearDown();
     tolq::ReleaseSystemService();
   }
 
+  // The diagram opened last goes out of its window; the one before is worked on again.
+  void CloseLatest() {
+    if (registry_)
+      registry_->RemoveWindow(opened_.back().window->hwnd());
+    opened_.pop_back();
+    root_ = Diagram()->GetComponent(1);
+  }
   // The diagram the test works on: the newest one opened from a file, else the new one.
   EngineInstance* Diagram() const { return opened_.empty() ? instance_.get() : opened_.back().instance.get(); }
   Instance& Engine() const { return *static_cast<Instance*>(Diagram()); }
@@ -111,7 +116,11 @@ class ContainerInEditor : public EngineEditor {
   void Open(const char* path) {
     EngineInstance* loaded = nullptr;
     ASSERT_EQ(service_->LoadDiagram(path, &loaded), ENGINE_OK) << path;
-    OpenedDiagram opened{tolq::ComPtr<EngineInstance>::Adopt(loaded), std::make_unique<tolq::testing::HostWindow>(),
+    Show(tolq::ComPtr<EngineInstance>::Adopt(loaded));
+  }
+  // `instance` shown as a document shows a diagram; the diagram the test works on from then on.
+  void Show(tolq::ComPtr<EngineInstance> instance) {
+    OpenedDiagram opened{std::move(instance), std::make_unique<tolq::testing::HostWindow>(),
                          std::make_unique<HostAttachment>()};
     HWND view = view1_.hwnd();
     GUIMESSAGE hostWindow{GUIMSG_HOSTWINDOW, nullptr, SHELL_VIEW, &view};
@@ -674,6 +683,149 @@ TEST_F(ContainerInEditor, TheDiagramIsSavedAndOpenedAgainWithTheContainerAsItWas
   EXPECT_TRUE(foo->flags & tolq::ax::kMemberChosen);
   EXPECT_TRUE(foo->flags & tolq::ax::kMemberHasOutput);
   EXPECT_EQ(foo->outputFormat, FORMAT_INTEGER);
+}
+
+// ---------------------------------------------------------------------------------------
+// Inside a sub-diagram
+
+// The container inside a sub-diagram: a diagram file holding its editor and a container,
+// placed as a component of the diagram as a diagram file is placed. A user reaches the
+// container's menu where the sub-diagram is opened in place (a copy in a window of its own,
+// its components one level up), and the copy is written back into the diagram.
+class ContainerInSubDiagram : public ContainerInEditor {
+ protected:
+  static constexpr SIZE kSubDiagramSize{160, 120};
+  std::vector<Placement> Placements() const override { return {{subFile_.c_str(), kCentre, kSubDiagramSize}}; }
+  ComponentNode* PlaceFromFile(const Placement& p) override {
+    EngineInstance* made = nullptr;
+    EXPECT_EQ(service_->NewDiagram("tolq_axc_sub.wvr", &made), ENGINE_OK);
+    const auto sub = tolq::ComPtr<EngineInstance>::Adopt(made);
+    if (!sub)
+      return nullptr;
+    int id = -1, identity = -1;
+    EXPECT_EQ(CreateElementOf(*sub.get(), CLSID_TolqEdit, 1, &id, &identity), ENGINE_OK);
+    ComponentRecord* root = sub->GetComponent(1);
+    if (!root || !PlaceComponentFromFile(sub.get(), root, kContainerFile, kCentre, {64, 32}))
+      return nullptr;
+    EXPECT_EQ(sub->Save(p.file), 0) << p.file;
+    return PlaceComponentFromPath(instance_.get(), root_, p.file, p.centre, p.size);
+  }
+
+  // The sub-diagram opened in place as the development environment opens it: a copy of its
+  // inside, its elements one level up, shown in a window of its own.
+  void OpenInPlace() {
+    EngineInstance* made = nullptr;
+    ASSERT_EQ(Diagram()->OpenSubInstance(SubDiagram(), "tolq_axc_in_place.wvr", &made), ENGINE_OK);
+    auto copy = tolq::ComPtr<EngineInstance>::Adopt(made);
+    const InfoRecord* info = copy->GetInfo();
+    GUIMESSAGE reset{GUIMSG_RESETTRANSFORM, nullptr, 0, nullptr};
+    copy->SendGuiToNode(info && info->firstNode ? info->firstNode->elementId : 0, &reset);
+    BSTMESSAGE levelDown{STDMSG_LEVELDOWN, nullptr, 0, nullptr};
+    copy->SendToRoot(&levelDown);
+    Show(std::move(copy));
+    inPlace_ = true;
+  }
+  // The copy written back in place of the sub-diagram, and closed.
+  void WriteBack() {
+    EngineInstance* copy = Diagram();
+    EngineInstance* diagram = opened_.size() > 1 ? opened_[opened_.size() - 2].instance.get() : instance_.get();
+    diagram->Refresh();
+    copy->Refresh();
+    SendReplace(diagram, copy->GetId(), {{subInDiagram_}});
+    CloseLatest();
+    inPlace_ = false;
+  }
+
+  // The sub-diagram: the one component of the diagram.
+  int SubDiagram() const {
+    const ComponentNode* node = inPlace_ ? nullptr : OnlyComponent();
+    return node ? node->elementId : 0;
+  }
+  tolq::engine::Diagram* Level() const override {
+    return inPlace_ ? nullptr : tolq::testlib::SubLevel(Engine(), SubDiagram());
+  }
+  // The container: the one component inside the sub-diagram (of the copy while it is open).
+  ComponentNode* Node() const override {
+    if (inPlace_)
+      return OnlyComponent();
+    const ComponentNode* sub = OnlyComponent();
+    const ComponentRecord* record = sub ? Diagram()->GetComponent(sub->identity) : nullptr;
+    std::vector<ComponentNode*> components;
+    for (ComponentNode* n = record ? record->firstNode : nullptr; n; n = n->next)
+      if (n->kind == KIND_DIAGRAM)
+        components.push_back(n);
+    EXPECT_EQ(components.size(), 1u) << "one component in the sub-diagram";
+    return components.empty() ? nullptr : components.front();
+  }
+
+  TemporaryFile subFile_{"tolq_axc_sub.wvr"};
+  bool inPlace_ = false;
+  int subInDiagram_ = 0;  // the sub-diagram opened in place
+};
+
+TEST_F(ContainerInSubDiagram, IsConfiguredInPlaceRunsInTheDiagramAndIsSavedThere) {
+  MessageBoxCapture boxes;
+  subInDiagram_ = SubDiagram();
+  ASSERT_NE(subInDiagram_, 0);
+  OpenInPlace();
+  ASSERT_FALSE(HasFatalFailure());
+  ChooseTestControl();
+  ChooseInterface(MustShowMembers());
+  ASSERT_NE(Container(), nullptr);
+  ASSERT_TRUE(Container()->IsConfigured());
+  const std::vector<BoundaryPin> inputs = Pins(true), outputs = Pins(false);
+  WriteBack();
+  ASSERT_FALSE(HasFatalFailure());
+
+  SCOPED_TRACE("written back into the sub-diagram");
+  ASSERT_NE(SubDiagram(), 0);
+  CActiveXContainer* container = Container();
+  ASSERT_NE(container, nullptr);
+  EXPECT_TRUE(container->IsConfigured());
+  EXPECT_EQ(Pins(true), inputs);
+  EXPECT_EQ(Pins(false), outputs);
+  std::vector<std::string> inputNames;
+  for (const BoundaryPin& p : inputs)
+    inputNames.push_back(p.name);
+  EXPECT_EQ(inputNames, (std::vector<std::string>{"Value()\n", "Foo(a, b)\n", "Twice(a)\n", "Fire()\n",
+                                                  "Query(answer)\n", "Eigenschaft lesen", "Eigenschaft schreiben"}));
+
+  SCOPED_TRACE("running in the diagram");
+  ASSERT_NE(container->GetControlWnd(), nullptr) << "the control was created at attach";
+  ASSERT_NE(container->Handler(), nullptr) << "the control handler inside the rebuilt component was bound";
+  tolq::testctl::State* control = tolq::testing::TestCtlState();
+  ASSERT_NE(control, nullptr);
+  tolq::axc::testing::DeferringWindow route(view1_.hwnd(), &Engine());
+  std::vector<int32_t> fooResults, changed;
+  Hear("Foo()\n", [&](const void* data) { fooResults.push_back(*static_cast<const int32_t*>(data)); });
+  Hear("Changed(current)\n", [&](const void* data) { changed.push_back(*static_cast<const int32_t*>(data)); });
+  FooArguments foo{3, TextValue("x")};
+  control->recorded.lastMember = 0;
+  Feed(SourceAt("Foo(a, b)\n"), &foo, sizeof foo);
+  EXPECT_EQ(control->recorded.lastMember, kFoo);
+  EXPECT_EQ(fooResults, std::vector<int32_t>{4});
+  constexpr int32_t kValueSet = 42;
+  int32_t value = kValueSet, pulse = 1;
+  Feed(SourceAt("Value()\n"), &value, sizeof value);
+  EXPECT_EQ(control->value, kValueSet);
+  Feed(SourceAt("Fire()\n"), &pulse, sizeof pulse);
+  EXPECT_EQ(changed, std::vector<int32_t>{kValueSet}) << "Changed left the container";
+
+  SCOPED_TRACE("saved and opened again");
+  const std::vector<BYTE> state = ContainerState();
+  TemporaryFile saved("tolq_axc_in_sub.wvr");
+  ASSERT_EQ(Diagram()->Save(saved.c_str()), 0);
+  control->value = 0;
+  Open(saved.c_str());
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_NE(Container(), nullptr);
+  EXPECT_TRUE(Container()->IsConfigured());
+  EXPECT_EQ(ContainerState(), state) << "the container's state byte for byte";
+  EXPECT_EQ(Pins(true), inputs);
+  EXPECT_EQ(Pins(false), outputs);
+  EXPECT_NE(Container()->GetControlWnd(), nullptr) << "the control is made again";
+  EXPECT_EQ(control->value, kValueSet) << "with the properties saved";
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
 }
 
 // ---------------------------------------------------------------------------------------
