@@ -695,6 +695,9 @@ TEST_F(ContainerInEditor, TheDiagramIsSavedAndOpenedAgainWithTheContainerAsItWas
 class ContainerInSubDiagram : public ContainerInEditor {
  protected:
   static constexpr SIZE kSubDiagramSize{160, 120};
+  // The level of the container's own element there: below the diagram's and the sub-diagram's
+  // editors.
+  static constexpr int kLevelInSubDiagram = 2;
   std::vector<Placement> Placements() const override { return {{subFile_.c_str(), kCentre, kSubDiagramSize}}; }
   ComponentNode* PlaceFromFile(const Placement& p) override {
     EngineInstance* made = nullptr;
@@ -756,6 +759,23 @@ class ContainerInSubDiagram : public ContainerInEditor {
         components.push_back(n);
     EXPECT_EQ(components.size(), 1u) << "one component in the sub-diagram";
     return components.empty() ? nullptr : components.front();
+  }
+
+  // A command of the container's menu. Inside the diagram the container offers no menu (only
+  // components of the level below the editor do); a command handed to it there as the editor
+  // hands back a chosen one rebuilds it where it is. The diagram's editor carries out the
+  // replacement when a send of its own ends, as the one a host asks for after a replacement.
+  void Command(int id) override {
+    if (inPlace_) {
+      ContainerInEditor::Command(id);
+      return;
+    }
+    const tolq::engine::Element* element =
+        tolq::testlib::LibraryElement(Engine(), Component(), CLSID_TolqAxc, Level());
+    ASSERT_NE(element, nullptr) << "no container in the sub-diagram";
+    tolq::testlib::ChooseMenuCommand(Engine(), Component(), element->id, id, Level());
+    GUIMESSAGE done{GUIMSG_REPLACEDONE, nullptr, 0, nullptr};
+    Diagram()->SendGuiMessage(&done);
   }
 
   TemporaryFile subFile_{"tolq_axc_sub.wvr"};
@@ -825,6 +845,50 @@ TEST_F(ContainerInSubDiagram, IsConfiguredInPlaceRunsInTheDiagramAndIsSavedThere
   EXPECT_EQ(Pins(false), outputs);
   EXPECT_NE(Container()->GetControlWnd(), nullptr) << "the control is made again";
   EXPECT_EQ(control->value, kValueSet) << "with the properties saved";
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
+}
+
+TEST_F(ContainerInSubDiagram, RebuiltWhereItIsTheSubDiagramStaysAroundIt) {
+  MessageBoxCapture boxes;
+  const int sub = SubDiagram();
+  ChooseTestControl();
+  ASSERT_EQ(SubDiagram(), sub) << "the sub-diagram was replaced by the container's inside";
+  ASSERT_NE(Container(), nullptr);
+  EXPECT_EQ(Container()->GetLevel(), kLevelInSubDiagram) << "two editors above it, as before the rebuild";
+  EXPECT_TRUE(Container()->IsConfigured());
+  EXPECT_STREQ(Container()->Description().GetName(), "TolqTestCtl");
+  const std::vector<BoundaryPin> inputs = Pins(true), outputs = Pins(false);
+  ASSERT_EQ(inputs.size(), 2u);
+  EXPECT_EQ(inputs[0].name, "Eigenschaft lesen");
+  EXPECT_EQ(inputs[1].name, "Eigenschaft schreiben");
+  ASSERT_EQ(outputs.size(), 1u);
+  EXPECT_EQ(outputs[0].name, "Eigenschaftswert");
+
+  SCOPED_TRACE("saved, opened again and run");
+  const std::vector<BYTE> state = ContainerState();
+  TemporaryFile saved("tolq_axc_rebuilt_in_sub.wvr");
+  ASSERT_EQ(Diagram()->Save(saved.c_str()), 0);
+  Open(saved.c_str());
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(SubDiagram(), sub);
+  ASSERT_NE(Container(), nullptr);
+  // A component replaced below the top level is not attached to the views again, so the
+  // control was not made before the save: the container's own records are compared.
+  EXPECT_EQ(KeptRecords(ContainerState()).first, KeptRecords(state).first) << "the container's records byte for byte";
+  EXPECT_EQ(Pins(true), inputs);
+  ASSERT_NE(Container()->GetControlWnd(), nullptr) << "the control is made";
+  tolq::testctl::State* control = tolq::testing::TestCtlState();
+  ASSERT_NE(control, nullptr);
+  std::vector<std::string> texts;
+  Hear("Eigenschaftswert", [&](const void* data) { texts.push_back(TextOf(data)); });
+  struct PropertyText {
+    tolq::StringValue name, value;
+  } level{TextValue("Level"), TextValue("7")};
+  Feed(SourceAt("Eigenschaft schreiben"), &level, sizeof level);
+  EXPECT_EQ(control->level, 7);
+  tolq::StringValue levelName = TextValue("Level");
+  Feed(SourceAt("Eigenschaft lesen"), &levelName, sizeof levelName);
+  EXPECT_EQ(texts, std::vector<std::string>{"7"});
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
 }
 
