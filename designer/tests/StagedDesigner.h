@@ -40,9 +40,16 @@ inline HWND CommandFileBox(const StagedProgram& program, HWND frame, UINT comman
   return WaitForFileBox(program);
 }
 
-// The program's message box, or null.
+// The program's message box, or null. A box is taken once it shows its text: found between
+// its creation and its dialog initialisation it has no text control yet, and a loaded
+// machine finds it there.
 inline HWND WaitForMessageBox(const StagedProgram& program, DWORD milliseconds = kDesignerStepWait) {
-  return program.WaitFor([&] { return FindProcessWindow(program.Id(), kDialogClass, IsOtherBox); }, milliseconds);
+  return program.WaitFor(
+      [&] {
+        HWND box = FindProcessWindow(program.Id(), kDialogClass, IsOtherBox);
+        return box && IsWindowVisible(box) && !MessageBoxText(box).empty() ? box : nullptr;
+      },
+      milliseconds);
 }
 
 // Names the file in the box and chooses OK.
