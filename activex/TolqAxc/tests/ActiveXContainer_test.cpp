@@ -176,6 +176,12 @@ class ContainerInEditor : public EngineEditor {
   std::vector<BoundaryPin> Pins(bool inputs) {
     return tolq::testlib::BoundaryPins(Engine(), Component(), inputs, Level());
   }
+  std::vector<std::string> PinNames(bool inputs) {
+    std::vector<std::string> names;
+    for (const BoundaryPin& p : Pins(inputs))
+      names.push_back(p.name);
+    return names;
+  }
   // The name "OCX-Controls" lists for the installed control `progId`.
   static std::string ListedName(const char* progId) {
     for (const InstalledControl& control : ListInstalledControls())
@@ -889,6 +895,77 @@ TEST_F(ContainerInSubDiagram, RebuiltWhereItIsTheSubDiagramStaysAroundIt) {
   tolq::StringValue levelName = TextValue("Level");
   Feed(SourceAt("Eigenschaft lesen"), &levelName, sizeof levelName);
   EXPECT_EQ(texts, std::vector<std::string>{"7"});
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
+}
+
+// Rebuilt where it is, the container is attached at once, rebuild after rebuild: its control
+// shows in the user-interface view, values at its pins reach the control and its answers and
+// events leave, without the diagram being opened again.
+TEST_F(ContainerInSubDiagram, RebuiltAgainAndAgainWhereItIsRunsAtOnce) {
+  MessageBoxCapture boxes;
+  const int sub = SubDiagram();
+  tolq::testctl::State* control = tolq::testing::TestCtlState();
+  ASSERT_NE(control, nullptr);
+  tolq::axc::testing::DeferringWindow route(view1_.hwnd(), &Engine());
+  const std::vector<std::string> memberInputs{"Value()\n",       "Foo(a, b)\n",       "Twice(a)\n",
+                                              "Fire()\n",        "Query(answer)\n",   "Eigenschaft lesen",
+                                              "Eigenschaft schreiben"};
+  const std::vector<std::string> memberOutputs{"Foo()\n", "Twice(b)\n", "Changed(current)\n",
+                                               "Query(question, answer)\n", "Eigenschaftswert"};
+  struct Rebuild {
+    const char* what;
+    std::function<void()> step;
+    std::vector<std::string> inputs, outputs;
+    bool members;  // the chosen members run too
+  };
+  const Rebuild rebuilds[] = {
+      {"the control chosen", [&] { ChooseTestControl(); }, {"Eigenschaft lesen", "Eigenschaft schreiben"},
+       {"Eigenschaftswert"}, false},
+      {"members chosen", [&] { ChooseInterface(MustShowMembers()); }, memberInputs, memberOutputs, true},
+      {"the same members again", [&] { ChooseInterface({}); }, memberInputs, memberOutputs, true},
+  };
+  int32_t written = 0;
+  for (const Rebuild& rebuild : rebuilds) {
+    SCOPED_TRACE(rebuild.what);
+    const int before = Component();
+    rebuild.step();
+    ASSERT_EQ(SubDiagram(), sub) << "the sub-diagram stays around the container";
+    ASSERT_NE(Component(), before) << "the rebuilt container was put in place of the old one";
+    CActiveXContainer* container = Container();
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(container->GetLevel(), kLevelInSubDiagram);
+    EXPECT_EQ(PinNames(true), rebuild.inputs);
+    EXPECT_EQ(PinNames(false), rebuild.outputs);
+    ASSERT_NE(container->GetControlWnd(), nullptr) << "the control was made where the container landed";
+    EXPECT_EQ(GetParent(container->GetControlWnd()), view1_.hwnd()) << "in the user-interface view";
+    ASSERT_NE(container->Handler(), nullptr) << "the control handler inside the rebuilt container was bound";
+
+    std::vector<std::string> texts;
+    Hear("Eigenschaftswert", [&](const void* data) { texts.push_back(TextOf(data)); });
+    const std::string level = std::to_string(++written);
+    struct PropertyText {
+      tolq::StringValue name, value;
+    } property{TextValue("Level"), TextValue(level.c_str())};
+    Feed(SourceAt("Eigenschaft schreiben"), &property, sizeof property);
+    EXPECT_EQ(control->level, written);
+    tolq::StringValue levelName = TextValue("Level");
+    Feed(SourceAt("Eigenschaft lesen"), &levelName, sizeof levelName);
+    EXPECT_EQ(texts, std::vector<std::string>{level});
+    if (!rebuild.members)
+      continue;
+    std::vector<int32_t> fooResults, changed;
+    Hear("Foo()\n", [&](const void* data) { fooResults.push_back(*static_cast<const int32_t*>(data)); });
+    Hear("Changed(current)\n", [&](const void* data) { changed.push_back(*static_cast<const int32_t*>(data)); });
+    FooArguments foo{3, TextValue("x")};
+    Feed(SourceAt("Foo(a, b)\n"), &foo, sizeof foo);
+    EXPECT_EQ(fooResults, std::vector<int32_t>{4}) << "Foo answers a plus the length of b";
+    constexpr int32_t kValueSet = 42;
+    int32_t value = kValueSet, pulse = 1;
+    Feed(SourceAt("Value()\n"), &value, sizeof value);
+    EXPECT_EQ(control->value, kValueSet);
+    Feed(SourceAt("Fire()\n"), &pulse, sizeof pulse);
+    EXPECT_EQ(changed, std::vector<int32_t>{kValueSet}) << "Changed left the container";
+  }
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
 }
 
