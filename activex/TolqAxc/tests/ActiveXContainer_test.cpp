@@ -878,9 +878,7 @@ TEST_F(ContainerInSubDiagram, RebuiltWhereItIsTheSubDiagramStaysAroundIt) {
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(SubDiagram(), sub);
   ASSERT_NE(Container(), nullptr);
-  // A component replaced below the top level is not attached to the views again, so the
-  // control was not made before the save: the container's own records are compared.
-  EXPECT_EQ(KeptRecords(ContainerState()).first, KeptRecords(state).first) << "the container's records byte for byte";
+  EXPECT_EQ(ContainerState(), state) << "the container's state byte for byte, the control's properties with it";
   EXPECT_EQ(Pins(true), inputs);
   ASSERT_NE(Container()->GetControlWnd(), nullptr) << "the control is made";
   tolq::testctl::State* control = tolq::testing::TestCtlState();
