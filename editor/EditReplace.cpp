@@ -240,9 +240,23 @@ bool CElemObjectUIEdit::InsertReplacement(ComponentRecord* record, ComponentNode
     instance->SendToNode(node->elementId, &id);
     BSTMESSAGE mode{STDMSG_DISPLAYMODE, nullptr, GetRunMode(), GetHwnd(0)};
     instance->SendToNode(node->elementId, &mode);
+    AttachNestedComponent(*node);
   }
   *made = node;
   return true;
+}
+
+void CElemObjectUIEdit::AttachNestedComponent(const ComponentNode& node) {
+  EngineInstance* instance = Instance();
+  if (!instance)
+    return;
+  for (int view = 0; view < kViewCount; ++view) {
+    HWND host = View(view).host;
+    GUIMESSAGE window{GUIMSG_HOSTWINDOW, nullptr, view, &host};
+    instance->SendGuiToNode(node.elementId, &window);
+  }
+  GUIMESSAGE attach{GUIMSG_ATTACHHOST, nullptr, instance->GetId(), GetGraphicsHost()};
+  instance->SendGuiToNode(node.elementId, &attach);
 }
 
 void CElemObjectUIEdit::RestoreConnections(ComponentRecord* record, std::vector<CollectedConnection>& collected) {

@@ -803,6 +803,10 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   PendingReplacement replacement_;
   bool InsertReplacement(ComponentRecord* record, ComponentNode* old, const int* description, bool keep,
                          int depth, const std::vector<int>& path, ComponentNode** made);
+  // A component put in below the top level (the cursor in its level) is shown to the views
+  // as opening the diagram shows it: it learns their host windows and is attached to this
+  // instance, so that it makes what it shows and binds what it runs at once.
+  void AttachNestedComponent(const ComponentNode& node);
   // The collected connections of a replaced component follow the new one's pins (those
   // without a pin are dropped); all collected nodes are given back.
   void RewireReplaced(ComponentRecord* record, ComponentNode* made,

@@ -75,6 +75,15 @@ std::vector<Chosen> MustShowMembers() {
           {kChanged, tolq::ax::kInvokeMethod, true}, {kQuery, tolq::ax::kInvokeMethod, true}};
 }
 
+// The container's inputs and outputs for the must-show members, in their order.
+std::vector<std::string> MustShowInputs() {
+  return {"Value()\n", "Foo(a, b)\n", "Twice(a)\n", "Fire()\n", "Query(answer)\n", "Eigenschaft lesen",
+          "Eigenschaft schreiben"};
+}
+std::vector<std::string> MustShowOutputs() {
+  return {"Foo()\n", "Twice(b)\n", "Changed(current)\n", "Query(question, answer)\n", "Eigenschaftswert"};
+}
+
 class ContainerInEditor : public EngineEditor {
  protected:
   std::vector<Placement> Placements() const override { return {{kContainerFile, kCentre, {64, 32}}}; }
@@ -175,6 +184,12 @@ class ContainerInEditor : public EngineEditor {
   }
   std::vector<BoundaryPin> Pins(bool inputs) {
     return tolq::testlib::BoundaryPins(Engine(), Component(), inputs, Level());
+  }
+  std::vector<std::string> PinNames(bool inputs) {
+    std::vector<std::string> names;
+    for (const BoundaryPin& p : Pins(inputs))
+      names.push_back(p.name);
+    return names;
   }
   // The name "OCX-Controls" lists for the installed control `progId`.
   static std::string ListedName(const char* progId) {
@@ -314,10 +329,8 @@ TEST_F(ContainerInEditor, ChosenMembersGiveTheirPinsAgainAtEveryRebuild) {
       inputNames.push_back(p.name);
     for (const BoundaryPin& p : outputs)
       outputNames.push_back(p.name);
-    EXPECT_EQ(inputNames, (std::vector<std::string>{"Value()\n", "Foo(a, b)\n", "Twice(a)\n", "Fire()\n",
-                                                    "Query(answer)\n", "Eigenschaft lesen", "Eigenschaft schreiben"}));
-    EXPECT_EQ(outputNames, (std::vector<std::string>{"Foo()\n", "Twice(b)\n", "Changed(current)\n",
-                                                     "Query(question, answer)\n", "Eigenschaftswert"}));
+    EXPECT_EQ(inputNames, MustShowInputs());
+    EXPECT_EQ(outputNames, MustShowOutputs());
     if (inputs.size() != 7 || outputs.size() != 5)
       return;
     EXPECT_EQ(inputs[0].format, FORMAT_INTEGER);
@@ -778,6 +791,40 @@ class ContainerInSubDiagram : public ContainerInEditor {
     Diagram()->SendGuiMessage(&done);
   }
 
+  // The value the members' run gives the control.
+  static constexpr int32_t kValueSet = 42;
+  // Foo called with {3, "x"} answers 4, Value is set to kValueSet, and Fire makes Changed
+  // leave with it.
+  void ExpectMembersRun(tolq::testctl::State& control) {
+    std::vector<int32_t> fooResults, changed;
+    Hear("Foo()\n", [&](const void* data) { fooResults.push_back(*static_cast<const int32_t*>(data)); });
+    Hear("Changed(current)\n", [&](const void* data) { changed.push_back(*static_cast<const int32_t*>(data)); });
+    FooArguments foo{3, TextValue("x")};
+    control.recorded.lastMember = 0;
+    Feed(SourceAt("Foo(a, b)\n"), &foo, sizeof foo);
+    EXPECT_EQ(control.recorded.lastMember, kFoo);
+    EXPECT_EQ(fooResults, std::vector<int32_t>{4}) << "Foo answers a plus the length of b";
+    int32_t value = kValueSet, pulse = 1;
+    Feed(SourceAt("Value()\n"), &value, sizeof value);
+    EXPECT_EQ(control.value, kValueSet);
+    Feed(SourceAt("Fire()\n"), &pulse, sizeof pulse);
+    EXPECT_EQ(changed, std::vector<int32_t>{kValueSet}) << "Changed left the container";
+  }
+  // The control's variable Level written with `level` and read back by name.
+  void ExpectPropertiesRun(tolq::testctl::State& control, int32_t level) {
+    std::vector<std::string> texts;
+    Hear("Eigenschaftswert", [&](const void* data) { texts.push_back(TextOf(data)); });
+    const std::string text = std::to_string(level);
+    struct PropertyText {
+      tolq::StringValue name, value;
+    } property{TextValue("Level"), TextValue(text.c_str())};
+    Feed(SourceAt("Eigenschaft schreiben"), &property, sizeof property);
+    EXPECT_EQ(control.level, level);
+    tolq::StringValue levelName = TextValue("Level");
+    Feed(SourceAt("Eigenschaft lesen"), &levelName, sizeof levelName);
+    EXPECT_EQ(texts, std::vector<std::string>{text});
+  }
+
   TemporaryFile subFile_{"tolq_axc_sub.wvr"};
   bool inPlace_ = false;
   int subInDiagram_ = 0;  // the sub-diagram opened in place
@@ -807,8 +854,7 @@ TEST_F(ContainerInSubDiagram, IsConfiguredInPlaceRunsInTheDiagramAndIsSavedThere
   std::vector<std::string> inputNames;
   for (const BoundaryPin& p : inputs)
     inputNames.push_back(p.name);
-  EXPECT_EQ(inputNames, (std::vector<std::string>{"Value()\n", "Foo(a, b)\n", "Twice(a)\n", "Fire()\n",
-                                                  "Query(answer)\n", "Eigenschaft lesen", "Eigenschaft schreiben"}));
+  EXPECT_EQ(inputNames, MustShowInputs());
 
   SCOPED_TRACE("running in the diagram");
   ASSERT_NE(container->GetControlWnd(), nullptr) << "the control was created at attach";
@@ -816,20 +862,7 @@ TEST_F(ContainerInSubDiagram, IsConfiguredInPlaceRunsInTheDiagramAndIsSavedThere
   tolq::testctl::State* control = tolq::testing::TestCtlState();
   ASSERT_NE(control, nullptr);
   tolq::axc::testing::DeferringWindow route(view1_.hwnd(), &Engine());
-  std::vector<int32_t> fooResults, changed;
-  Hear("Foo()\n", [&](const void* data) { fooResults.push_back(*static_cast<const int32_t*>(data)); });
-  Hear("Changed(current)\n", [&](const void* data) { changed.push_back(*static_cast<const int32_t*>(data)); });
-  FooArguments foo{3, TextValue("x")};
-  control->recorded.lastMember = 0;
-  Feed(SourceAt("Foo(a, b)\n"), &foo, sizeof foo);
-  EXPECT_EQ(control->recorded.lastMember, kFoo);
-  EXPECT_EQ(fooResults, std::vector<int32_t>{4});
-  constexpr int32_t kValueSet = 42;
-  int32_t value = kValueSet, pulse = 1;
-  Feed(SourceAt("Value()\n"), &value, sizeof value);
-  EXPECT_EQ(control->value, kValueSet);
-  Feed(SourceAt("Fire()\n"), &pulse, sizeof pulse);
-  EXPECT_EQ(changed, std::vector<int32_t>{kValueSet}) << "Changed left the container";
+  ExpectMembersRun(*control);
 
   SCOPED_TRACE("saved and opened again");
   const std::vector<BYTE> state = ContainerState();
@@ -872,23 +905,57 @@ TEST_F(ContainerInSubDiagram, RebuiltWhereItIsTheSubDiagramStaysAroundIt) {
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(SubDiagram(), sub);
   ASSERT_NE(Container(), nullptr);
-  // A component replaced below the top level is not attached to the views again, so the
-  // control was not made before the save: the container's own records are compared.
-  EXPECT_EQ(KeptRecords(ContainerState()).first, KeptRecords(state).first) << "the container's records byte for byte";
+  EXPECT_EQ(ContainerState(), state) << "the container's state byte for byte, the control's properties with it";
   EXPECT_EQ(Pins(true), inputs);
   ASSERT_NE(Container()->GetControlWnd(), nullptr) << "the control is made";
   tolq::testctl::State* control = tolq::testing::TestCtlState();
   ASSERT_NE(control, nullptr);
-  std::vector<std::string> texts;
-  Hear("Eigenschaftswert", [&](const void* data) { texts.push_back(TextOf(data)); });
-  struct PropertyText {
-    tolq::StringValue name, value;
-  } level{TextValue("Level"), TextValue("7")};
-  Feed(SourceAt("Eigenschaft schreiben"), &level, sizeof level);
-  EXPECT_EQ(control->level, 7);
-  tolq::StringValue levelName = TextValue("Level");
-  Feed(SourceAt("Eigenschaft lesen"), &levelName, sizeof levelName);
-  EXPECT_EQ(texts, std::vector<std::string>{"7"});
+  constexpr int32_t kLevel = 7;
+  ExpectPropertiesRun(*control, kLevel);
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
+}
+
+// Rebuilt where it is, the container is attached at once, rebuild after rebuild: its control
+// shows in the user-interface view, values at its pins reach the control and its answers and
+// events leave, without the diagram being opened again.
+TEST_F(ContainerInSubDiagram, RebuiltAgainAndAgainWhereItIsRunsAtOnce) {
+  MessageBoxCapture boxes;
+  const int sub = SubDiagram();
+  tolq::testctl::State* control = tolq::testing::TestCtlState();
+  ASSERT_NE(control, nullptr);
+  tolq::axc::testing::DeferringWindow route(view1_.hwnd(), &Engine());
+  struct Rebuild {
+    const char* what;
+    std::function<void()> step;
+    std::vector<std::string> inputs, outputs;
+    bool members;  // the chosen members run too
+  };
+  const Rebuild rebuilds[] = {
+      {"the control chosen", [&] { ChooseTestControl(); }, {"Eigenschaft lesen", "Eigenschaft schreiben"},
+       {"Eigenschaftswert"}, false},
+      {"members chosen", [&] { ChooseInterface(MustShowMembers()); }, MustShowInputs(), MustShowOutputs(), true},
+      {"the same members again", [&] { ChooseInterface({}); }, MustShowInputs(), MustShowOutputs(), true},
+  };
+  int32_t written = 0;
+  for (const Rebuild& rebuild : rebuilds) {
+    SCOPED_TRACE(rebuild.what);
+    const int before = Component();
+    rebuild.step();
+    ASSERT_EQ(SubDiagram(), sub) << "the sub-diagram stays around the container";
+    ASSERT_NE(Component(), before) << "the rebuilt container was put in place of the old one";
+    CActiveXContainer* container = Container();
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(container->GetLevel(), kLevelInSubDiagram);
+    EXPECT_EQ(PinNames(true), rebuild.inputs);
+    EXPECT_EQ(PinNames(false), rebuild.outputs);
+    ASSERT_NE(container->GetControlWnd(), nullptr) << "the control was made where the container landed";
+    EXPECT_EQ(GetParent(container->GetControlWnd()), view1_.hwnd()) << "in the user-interface view";
+    ASSERT_NE(container->Handler(), nullptr) << "the control handler inside the rebuilt container was bound";
+
+    ExpectPropertiesRun(*control, ++written);
+    if (rebuild.members)
+      ExpectMembersRun(*control);
+  }
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
 }
 
