@@ -66,6 +66,11 @@ if [ "$rc" = 124 ] && [ ${#limit[@]} -gt 0 ]; then
 fi
 recorded=$(tr -d '\r\n' 2>/dev/null <"$result" || true)  # written in text mode: CR LF
 rm -f "$result"
+# A caller that judges a step by what the program recorded (not by Wine's exit status) names
+# a file for it in TOLQ_KEEP_RESULT.
+if [ -n "${TOLQ_KEEP_RESULT:-}" ] && [ -n "$recorded" ]; then
+  printf '%s\n' "$recorded" >"$TOLQ_KEEP_RESULT"
+fi
 if [ "$rc" = 137 ] && [[ "$recorded" =~ ^[0-9]+$ ]] &&
    { [ ${#limit[@]} -eq 0 ] || [ $(( $(date +%s) - started )) -lt "${limit[3]}" ]; }; then
   echo "wine-run: killed while it ended, after its tests had ended with $recorded" >>"$out"

@@ -41,8 +41,12 @@ EngineInstance* OpenInnerCopy(EngineInstance* diagram, const std::vector<int>& l
     diagram->LeaveElement();
   if (!opened)
     return nullptr;
-  BSTMESSAGE levelDown{STDMSG_LEVELDOWN, nullptr, 0, nullptr};
-  opened->SendToRoot(&levelDown);
+  // The copy's elements keep the levels they have in the diagram: down to the copy's own,
+  // one below its editor.
+  for (std::size_t level = 0; level <= levels.size(); ++level) {
+    BSTMESSAGE levelDown{STDMSG_LEVELDOWN, nullptr, 0, nullptr};
+    opened->SendToRoot(&levelDown);
+  }
   GUIMESSAGE attach{GUIMSG_ATTACHHOST, nullptr, opened->GetId(), nullptr};
   opened->SendGuiMessage(&attach);
   return opened;
@@ -136,6 +140,22 @@ void ConfigureInnerElement(EngineInstance* inner, int element, void* data) {
     return;
   BSTMESSAGE configure{STDMSG_ELEMENTDATA, nullptr, 0, data};
   inner->SendToNode(element, &configure);
+}
+
+InnerReplacement::InnerReplacement(ComponentNode* component, const std::vector<int>& levels, int instanceId) {
+  record_.state = kReplacementFromComponent;
+  record_.sourceInstanceId = instanceId;
+  if (levels.empty() || !component) {
+    record_.target = component;
+    return;
+  }
+  path_ = levels;
+  path_.push_back(component->elementId);
+  paths_[0] = path_.data();
+  pathLength_ = static_cast<int>(path_.size());
+  record_.paths = paths_;
+  record_.pathLengths = &pathLength_;
+  record_.count = 1;
 }
 
 }  // namespace tolq::editor

@@ -59,4 +59,26 @@ void NameGeneratedOutput(EngineInstance* inner, int pin, const char* name);
 // Standard message 12 with `data` to an element of the inside.
 void ConfigureInnerElement(EngineInstance* inner, int element, void* data);
 
+// The state of a replacement a component starts for itself.
+inline constexpr int kReplacementFromComponent = 1;
+
+// The replacement (GUI message 41) that puts the copy `instanceId` of a component's inside
+// in the place of the component `component`, which lies in the level reached through
+// `levels`. The diagram's editor finds a component of the top level by its node, and one
+// inside sub-diagrams by its id path from the top (the levels and its own id): the node's id
+// alone would name a component of the top level. It must live while GUI message 41 is sent.
+class InnerReplacement {
+ public:
+  InnerReplacement(ComponentNode* component, const std::vector<int>& levels, int instanceId);
+  InnerReplacement(const InnerReplacement&) = delete;
+  InnerReplacement& operator=(const InnerReplacement&) = delete;
+  Gui41Record& Record() { return record_; }
+
+ private:
+  std::vector<int> path_;
+  int* paths_[1] = {};
+  int pathLength_ = 0;
+  Gui41Record record_{};
+};
+
 }  // namespace tolq::editor

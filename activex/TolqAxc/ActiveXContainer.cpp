@@ -337,7 +337,8 @@ void CActiveXContainer::CommitRebuild(ComponentNode& component) {
   inner->Refresh();
   diagram_ = inner;
   SetChanged();
-  Gui41Record replacement{kReplacementFromComponent, &component, inner->GetId(), nullptr, nullptr, nullptr, 0};
+  editor::InnerReplacement made(&component, editor::EnclosingLevels(GetInstancePath()), inner->GetId());
+  Gui41Record& replacement = made.Record();
   GUIMESSAGE commit{GUIMSG_REPLACE, nullptr, 0, &replacement};
   SendGui(&commit);
   if (replacement.leftObject)

@@ -31,9 +31,6 @@ struct ContainerRecord {  // record 1, 24 bytes
 static_assert(sizeof(ContainerRecord) == 24 && offsetof(ContainerRecord, configured) == 16 &&
               offsetof(ContainerRecord, reserved) == 20);
 
-// The replacement record of GUI message 41 coming from a component.
-inline constexpr int kReplacementFromComponent = 1;
-
 class CActiveXContainer : public CElemObjectUIOcx, public ControlHandlerHost {
  public:
   // The area of the control and of a container without one.

@@ -641,6 +641,13 @@ int ValueToData(const VARIANT& value, DataBlock& block, int code) {
   // empty item and count as packed.
   const bool nothing = s.kind == Scalar::kNothing && s.known;
   const bool packed = PackScalar(s, code, block.bytes + offset);
+  if (!packed && value.vt == (VT_BYREF | VT_VARIANT)) {
+    // A VARIANT passed by reference may hold any kind of value (a web address where the
+    // item is an Integer): what does not fit the item packs as its empty value, so that the
+    // event or result it belongs to is not lost.
+    std::memset(block.bytes + offset, 0, size);
+    return 1;
+  }
   return packed || nothing ? 1 : 0;
 }
 

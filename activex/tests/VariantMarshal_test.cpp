@@ -389,6 +389,8 @@ TEST(VariantResults, ValuesByCode) {
   static SHORT shortTarget = -3;
   static VARIANT_BOOL boolTarget = VARIANT_TRUE;
   static double doubleTarget = 0.75;
+  static VARIANT numberTarget = v(VT_I4, [](VARIANT& r) { r.lVal = 7; });
+  static VARIANT textTarget = v(VT_BSTR, [](VARIANT& r) { r.bstrVal = SysAllocString(L"about:blank"); });
   const Case cases[] = {
       {"VT_I2 sign-extended", v(VT_I2, [](VARIANT& r) { r.iVal = -2; }), kCodeInteger, -2, 0},
       {"VT_BOOL true is 1", v(VT_BOOL, [](VARIANT& r) { r.boolVal = VARIANT_TRUE; }), kCodeBool, 1, 0},
@@ -402,6 +404,10 @@ TEST(VariantResults, ValuesByCode) {
       {"by-reference bool", v(VT_BYREF | VT_BOOL, [](VARIANT& r) { r.pboolVal = &boolTarget; }), kCodeInteger, 1, 0},
       {"by-reference double", v(VT_BYREF | VT_R8, [](VARIANT& r) { r.pdblVal = &doubleTarget; }), kCodeFloat, 0, 0.75},
       {"Impuls", v(VT_EMPTY, [](VARIANT&) {}), kCodeImpuls, 1, 0},
+      {"by-reference VARIANT holding a number", v(VT_BYREF | VT_VARIANT, [](VARIANT& r) { r.pvarVal = &numberTarget; }),
+       kCodeInteger, 7, 0},
+      {"by-reference VARIANT holding a text: empty, and still packed",
+       v(VT_BYREF | VT_VARIANT, [](VARIANT& r) { r.pvarVal = &textTarget; }), kCodeInteger, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

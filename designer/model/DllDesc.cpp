@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "DesignerServices.h"
@@ -444,16 +445,25 @@ int CDllDesc::ImportTypes(std::span<const std::uint8_t> file) {
     if (type->id >= kFirstUserTypeId)
       imported.push_back(type);
   }
-  std::int32_t nextId = NextTypeId();
+  // Every imported type gets a new id; a member that names an imported type (its own or
+  // another) follows it to its new id, so that it never names the document's type that held
+  // the old id before. An enumeration's members hold values, not types.
+  // (A file that names one id twice has its first type named by it.)
+  std::unordered_map<std::int32_t, std::int32_t> newIds;
+  const std::int32_t firstId = NextTypeId();
+  for (size_t k = 0; k < imported.size(); ++k)
+    newIds.emplace(imported[k]->id, firstId + static_cast<std::int32_t>(k));
+  std::int32_t nextId = firstId;
   for (CTypDesc* type : imported) {
     source->types.Remove(type);
     if (FindTypeByName(type->typeName))
       type->typeName = kImportPrefix + type->typeName;
-    const std::int32_t oldId = type->id;
     type->id = type->storedId = nextId++;
-    for (CTypMemberDesc* member : type->members.As<CTypMemberDesc>()) {
-      if (member->typeOrValue == oldId && !type->IsEnum())
-        member->typeOrValue = type->id;
+    if (!type->IsEnum()) {
+      for (CTypMemberDesc* member : type->members.As<CTypMemberDesc>()) {
+        if (const auto moved = newIds.find(member->typeOrValue); moved != newIds.end())
+          member->typeOrValue = moved->second;
+      }
     }
     types.Append(type);
     SetChanged();

@@ -54,11 +54,6 @@ void SendViewCommand(DocumentRecord* record, int code, int value, void* data) {
   record->instance->ViewCommand(&command);
 }
 
-// A table's count and capacity agree and its entries exist.
-bool SoundTable(const PinTable& table) {
-  return table.count >= 0 && table.capacity >= 0 && table.count <= table.capacity && (table.pins || table.count == 0);
-}
-
 bool SoundNode(const ComponentNode* node) {
   return node && node->descriptor && SoundTable(node->descriptor->tableA) && SoundTable(node->descriptor->tableB);
 }

@@ -185,10 +185,13 @@ int BuildComponentFile(CDllDesc& doc, CElemDesc& cls, const std::string& path, S
                      w.targetPin);
 
   RemoveSpecialPins(instance, pins);
+  // N keeps the pins of the class element: its generic ones go. The engine numbers a
+  // component's inputs in table A (the removal SymbolPins calls an output's) and its outputs
+  // in table B.
   for (int k = 0; k < kGenericInputs; ++k)
-    RemoveSymbolInput(copy, element, 0);
-  for (int k = 0; k < kGenericOutputs; ++k)
     RemoveSymbolOutput(copy, element, 0);
+  for (int k = 0; k < kGenericOutputs; ++k)
+    RemoveSymbolInput(copy, element, 0);
 
   ComponentNode* elementRecord = OwnDiagramBoundary(copy, element);
   if (!elementRecord)

@@ -22,6 +22,7 @@
 #include "designer/program/MainPanel.h"
 #include "designer/program/Os9Dialog.h"
 #include "designer/program/SettingsDialogs.h"
+#include "designer/program/SymbolReadBack.h"
 #include "ide/core/AppState.h"
 #include "ide/core/AttachDiagram.h"
 #include "ide/core/CommandLine.h"
@@ -338,7 +339,10 @@ LRESULT CDesignerDispatcher::OnHostRequest(HWND window, const HostRequest* reque
       return 0;
     }
     case HM_CHANGED:
+      // {value, data}: the class symbol's pins moved or renamed go back into its class.
       record->instance->Refresh();
+      if (request->size >= static_cast<int32_t>(sizeof(int32_t)) && request->data)
+        OnSymbolChanged(record, *reinterpret_cast<const int32_t*>(request->data));
       return 0;
     case HM_SCROLLTO: {
       // The view scrolls to the point {x, y}.

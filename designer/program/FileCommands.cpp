@@ -14,6 +14,7 @@
 #include "designer/ocx/OcxControls.h"
 #include "designer/program/DesignerFrame.h"
 #include "designer/program/DesignerMessages.h"
+#include "designer/program/MainPanel.h"
 #include "ide/core/FileBoxes.h"
 #include "ide/core/RecentFiles.h"
 
@@ -232,6 +233,8 @@ bool ImportTypes() {
   std::vector<std::uint8_t> bytes;
   if (!chosen.path.empty() && ReadFileBytes(chosen.path, &bytes))
     imported = app.document->ImportTypes(bytes) == 0;
+  // The same document stays open, so the menu update refills nothing: the types are shown here.
+  FillTypeTree();
   AfterDocumentChange();
   return imported;
 }

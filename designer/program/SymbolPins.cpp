@@ -55,6 +55,10 @@ void ForWiresFrom(const DocumentRecord* record, const ComponentNode* source, int
 
 }  // namespace
 
+bool SoundTable(const PinTable& table) {
+  return table.count >= 0 && table.capacity >= 0 && table.count <= table.capacity && (table.pins || table.count == 0);
+}
+
 ComponentNode* GetComponentNode(const DocumentRecord* record, int n) {
   if (!record || !record->instance || n < 0)
     return nullptr;

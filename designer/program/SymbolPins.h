@@ -16,6 +16,9 @@ ComponentNode* GetComponentNode(const DocumentRecord* record, int n);
 // null for an elementary component, a missing node or a record without a diagram.
 ComponentNode* OwnDiagramBoundary(const DocumentRecord* record, const ComponentNode* component);
 
+// A pin table's count and capacity agree and its entries exist: only then may it be read.
+bool SoundTable(const PinTable& table);
+
 // Output `index` of `node` leaves it: the engine drops it, the later outputs move down one
 // place each (their pin numbers with them), and every wire of the diagram that came from one
 // of those outputs names its new number.

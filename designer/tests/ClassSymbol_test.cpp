@@ -21,6 +21,7 @@
 #include "SheetDriver.h"
 #include "TempFolder.h"
 #include "TolqEngine.h"
+#include "UserClasses.h"
 #include "designer/DesignerRes.h"
 #include "designer/program/ClassSymbol.h"
 #include "designer/program/ClassSymbolCommands.h"
@@ -30,6 +31,8 @@
 #include "designer/program/MainPanel.h"
 #include "designer/program/SymbolLayout.h"
 #include "designer/program/SymbolPins.h"
+#include "designer/program/SymbolReadBack.h"
+#include "SymbolNodes.h"
 #include "editor/ComponentNodes.h"
 #include "ide/tests/DialogDriver.h"
 
@@ -41,9 +44,8 @@ using tolq::testing::MessageBoxCapture;
 using tolq::testing::SheetDriver;
 using tolq::testing::TempFolder;
 
-constexpr std::int32_t kInteger = 3;
-constexpr std::int32_t kNone = 0;
-constexpr int kFirstOwnFunction = 1;
+using tolq::designer::testing::kInteger;
+using tolq::designer::testing::kNone;
 
 std::string PinName(char** names, int index) { return names && names[index] ? names[index] : ""; }
 // A small symbol picture of the given colour, as a BMP file image.
@@ -82,23 +84,11 @@ class ClassSymbolTest : public DesignerFrameFixture {
   CDllDesc& Doc() { return *Designer().document; }
   // A user class on `base`; its functions are added with AddFunction.
   CElemDesc* NewClass(std::int32_t base, const char* name) {
-    CElemDesc* cls = Doc().NewClass(Doc().FindClass(base), Doc().NextClassId());
-    cls->className = std::string("C") + name;
-    cls->componentFileName = name;
-    return cls;
+    return tolq::designer::testing::NewUserClass(Doc(), base, name);
   }
   CFuncRef* AddFunction(CElemDesc* cls, std::int32_t kind, const char* name, std::int32_t in, std::int32_t out,
                         const char* inName = "", const char* outName = "") {
-    const std::int32_t id = cls->NextFunctionId() < kFirstOwnFunction ? kFirstOwnFunction : cls->NextFunctionId();
-    CIODesc* function = Doc().NewIODesc(*cls, id);
-    function->kind = kind;
-    function->functionName = name;
-    function->inputFormat = in;
-    function->outputFormat = out;
-    CFuncRef* ref = cls->FindFuncRef(id, cls->id);
-    ref->inputName = inName;
-    ref->outputName = outName;
-    return ref;
+    return tolq::designer::testing::AddIoFunction(Doc(), cls, kind, name, in, out, inName, outName);
   }
   void SelectClass(const CElemDesc* cls) {
     HTREEITEM row = FindTreeRow(classTree_, cls);
@@ -199,24 +189,24 @@ class ComponentFileTest : public ClassSymbolTest {
     ASSERT_FALSE(folder_.Path().empty());
     Doc().SetFolder(CDllDesc::Folder::kComponent, folder_.Path());
     ASSERT_EQ(Doc().GetFolder(CDllDesc::Folder::kComponent), folder_.Path());
-    cls_ = NewClass(kClassElemObjectUI, "Zaehler");
-    AddFunction(cls_, kIoInput, "IN_Wert", kInteger, kNone, "Wert");
-    AddFunction(cls_, kIoOutput, "OUT_Summe", kNone, kInteger, "", "Summe");
-    cls_->flags |= kClassComponentFile;
-    FillClassTree();
-    compile::ComponentFileWriter& writer = ProgramGenerationTools().ComponentFiles();
-    ASSERT_EQ(writer.WriteComponentFile(Doc(), *cls_, generate::UpdateMode::kFull), 0);
+    cls_ = WriteCounter(kClassElemObjectUI, "Zaehler");
+    ASSERT_NE(cls_, nullptr);
     path_ = compile::ComponentFilePath(Doc(), *cls_);
   }
 
+  CElemDesc* WriteCounter(std::int32_t base, const char* name) {
+    return tolq::designer::testing::WriteCounterComponentFile(Doc(), base, name);
+  }
+
   // The file opened as the document's own diagram, under its application key.
-  EngineHold OpenWritten() {
+  EngineHold OpenWritten() { return OpenWritten(path_); }
+  EngineHold OpenWritten(const std::string& path) {
     EngineHold opened;
     system_->SetApplicationKey(Doc().applicationKey.c_str());
-    const int rc = system_->OpenDiagram(path_.c_str(), opened.put());
+    const int rc = system_->OpenDiagram(path.c_str(), opened.put());
     system_->SetApplicationKey(kDesignerApplicationKey);
     // The generated library is not registered here: its element is a placeholder.
-    EXPECT_TRUE(EngineSucceeded(rc, true)) << "code " << rc << ", " << path_;
+    EXPECT_TRUE(EngineSucceeded(rc, true)) << "code " << rc << ", " << path;
     return opened;
   }
 
@@ -255,9 +245,8 @@ TEST_F(ComponentFileTest, TheProgramsWriterSavesAFileTheEngineOpens) {
 
 // An element file's shape: the class element is the file's second node itself, so that the
 // file placed into a diagram shows the class through the editor's single-element reading (the
-// second node of the placed component's diagram). The writer still leaves the element inside
-// the view's component, whose own diagram holds it: the reading finds that component instead.
-TEST_F(ComponentFileTest, DISABLED_ThePlacedFileShowsTheClassThroughTheEditorsReading) {
+// second node of the placed component's diagram).
+TEST_F(ComponentFileTest, ThePlacedFileShowsTheClassThroughTheEditorsReading) {
   EngineHold file = OpenWritten();
   ASSERT_TRUE(file);
   const InfoRecord* info = file->GetInfo();
@@ -278,6 +267,78 @@ TEST_F(ComponentFileTest, DISABLED_ThePlacedFileShowsTheClassThroughTheEditorsRe
   EXPECT_EQ(read->kind, KIND_ELEMENTARY);
   EXPECT_TRUE(IsEqualGUID(readClass, Doc().projectGuid)) << "the reading misses the library's class";
   EXPECT_EQ(host->GetComponentNumber(read->identity), cls_->id);
+}
+
+// The pins of an element file's level: the root's generic ones, the editor's GUI pins its
+// elements chain to, and a framework element's pins before its class's own ones.
+constexpr int kRootReset = 0, kRootStandardIn = 1, kRootStandardOut = 0;
+constexpr int kEditorGuiOut = 1, kEditorGuiIn = 3;
+constexpr int kElementReset = 0, kElementStandardIn = 1, kElementGuiIn = 2;
+constexpr int kElementStandardOut = 0, kElementGuiOut = 1;
+
+// The written file is an element file of the class: the class element itself is the second
+// and last node, elementary, with the library's class and the class id; each own pin of the
+// root reaches the element's own pin after the framework pins of the class's base, and the
+// element's generic pins are wired to the root and the editor as for any placed element.
+TEST_F(ComponentFileTest, TheWrittenFileIsAnElementFileOfTheClass) {
+  struct Case {
+    const char* name;
+    std::int32_t base;
+    int frameworkInputs, frameworkOutputs;
+    bool views;
+  };
+  const Case cases[] = {{"MitAnsicht", kClassElemObjectUI, 3, 2, true}, {"Schlicht", kClassElemObject, 2, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CElemDesc* cls = WriteCounter(c.base, c.name);
+    ASSERT_NE(cls, nullptr);
+    EngineHold file = OpenWritten(compile::ComponentFilePath(Doc(), *cls));
+    ASSERT_TRUE(file);
+    const InfoRecord* info = file->GetInfo();
+    ASSERT_TRUE(info && info->firstNode && info->root && info->root->descriptor);
+    const ComponentNode* element = info->firstNode->next;
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->next, nullptr) << "the file holds the editor and the class element only";
+    ASSERT_EQ(element->kind, KIND_ELEMENTARY);
+    EXPECT_TRUE(IsEqualGUID(ClsidOf(*file.get(), *element), Doc().projectGuid));
+    EXPECT_EQ(file->GetComponentNumber(element->identity), cls->id);
+    EXPECT_EQ(info->root->descriptor->flags & TYPEFLAG_SINGLEELEMENT, TYPEFLAG_SINGLEELEMENT);
+
+    ASSERT_NE(element->descriptor, nullptr);
+    const PinTable& inputs = element->descriptor->tableA;
+    const PinTable& outputs = element->descriptor->tableB;
+    ASSERT_EQ(inputs.count, c.frameworkInputs + 1);
+    ASSERT_EQ(outputs.count, c.frameworkOutputs + 1);
+    EXPECT_EQ(inputs.pins[c.frameworkInputs].format, kInteger);
+    EXPECT_EQ(outputs.pins[c.frameworkOutputs].format, kInteger);
+    for (int i = 0; i < c.frameworkInputs; ++i)
+      EXPECT_LT(inputs.pins[i].format, 0) << "framework input " << i;
+    const NameRecord* names = element->descriptor->names;
+    ASSERT_TRUE(names && names->functionNames);
+    EXPECT_STREQ(names->functionNames[c.frameworkInputs], "IN_Wert") << "the input's function names its pin";
+
+    const int id = element->elementId;
+    struct Wire {
+      const char* what;
+      int source, output, target, input;
+    };
+    std::vector<Wire> wires = {
+        {"Wert", 0, kGenericInputs, id, c.frameworkInputs},
+        {"Summe", id, c.frameworkOutputs, 0, kGenericOutputs},
+        {"reset", 0, kRootReset, id, kElementReset},
+        {"standard in", 0, kRootStandardIn, id, kElementStandardIn},
+        {"standard out", id, kElementStandardOut, 0, kRootStandardOut},
+    };
+    if (c.views) {
+      wires.push_back({"GUI from the editor", kEditorNode, kEditorGuiOut, id, kElementGuiIn});
+      wires.push_back({"GUI to the editor", id, kElementGuiOut, kEditorNode, kEditorGuiIn});
+    }
+    for (const Wire& w : wires) {
+      int order = 0;
+      EXPECT_EQ(file->GetConnectionInfo(w.source, w.output, w.target, w.input, &order), ENGINE_OK)
+          << "no wire: " << w.what;
+    }
+  }
 }
 
 TEST_F(ClassSymbolTest, TenFunctionsGiveAListOf160PixelsAndGrowTheSymbolTo240) {
@@ -442,6 +503,183 @@ TEST_F(ClassSymbolTest, TheControlBrowserShowsForTheCurrentClassAndAnUndescribed
     EXPECT_TRUE(shown) << "no interface browser";
     EXPECT_EQ(cls->flags & kClassSources, 0u);
   }
+}
+
+// "Zaehler" with the input function "IN_Wert" and the output function "OUT_Summe", its symbol
+// shown by selecting it.
+class ZaehlerSymbolTest : public ClassSymbolTest {
+ protected:
+  void SetUp() override {
+    ClassSymbolTest::SetUp();
+    if (HasFatalFailure())
+      return;
+    cls_ = NewClass(kClassElemObjectUI, "Zaehler");
+    wert_ = AddFunction(cls_, kIoInput, "IN_Wert", kInteger, kNone, "Wert");
+    summe_ = AddFunction(cls_, kIoOutput, "OUT_Summe", kNone, kInteger, "", "Summe");
+    FillClassTree();
+    SelectClass(cls_);
+    record_ = SymbolDocument();
+    ASSERT_NE(record_, nullptr) << "no symbol diagram after selecting the class";
+    root_ = GetComponentNode(record_, kSymbolRootNode);
+    ASSERT_TRUE(root_ && root_->descriptor && root_->descriptor->names);
+  }
+
+  CElemDesc* cls_ = nullptr;
+  CFuncRef* wert_ = nullptr;
+  CFuncRef* summe_ = nullptr;
+  DocumentRecord* record_ = nullptr;
+  ComponentNode* root_ = nullptr;
+};
+
+// A pin of the symbol moved along the frame: the editor changes the root's pin record and tells
+// the view window with its change notice 1 (as its own tests show for a drag), and the
+// function reference takes the new side and placement.
+TEST_F(ZaehlerSymbolTest, APinMovedOnTheSymbolGivesItsReferenceTheNewPlacement) {
+  ComponentNode* root = root_;
+  const struct {
+    const char* what;
+    PinTable& table;
+    int pin;
+    tolq::designer::PinPlacement& placement;
+    tolq::designer::PinPlacement movedTo;
+  } sides[] = {{"input Wert", root->descriptor->tableB, RootPin(wert_->inputConnector), wert_->inputPin,
+                {PINSIDE_TOP, 0.25, 0.0}},
+               {"output Summe", root->descriptor->tableA, RootPin(summe_->outputConnector), summe_->outputPin,
+                {PINSIDE_BOTTOM, 0.75, 1.0}}};
+  for (const auto& side : sides) {
+    ASSERT_GE(side.pin, 0) << side.what;
+    ASSERT_LT(side.pin, side.table.count) << side.what;
+    PinRecord& pin = side.table.pins[side.pin];
+    pin.side = side.movedTo.side;
+    pin.x = side.movedTo.x;
+    pin.y = side.movedTo.y;
+  }
+  Doc().state &= ~kDocChanged;
+  cls_->ClearFlags(kClassComponentFile);
+
+  SendMessageA(record_->views[kDiagramView], HM_CHANGED, kSymbolPinsMoved, 0);
+  for (const auto& side : sides) {
+    SCOPED_TRACE(side.what);
+    EXPECT_EQ(side.placement.side, side.movedTo.side);
+    EXPECT_DOUBLE_EQ(side.placement.x, side.movedTo.x);
+    EXPECT_DOUBLE_EQ(side.placement.y, side.movedTo.y);
+  }
+  EXPECT_NE(cls_->flags & kClassComponentFile, 0u) << "the class's symbol is not marked changed";
+  EXPECT_NE(Doc().state & kDocChanged, 0u) << "the document is not marked changed";
+  // The next layout of the symbol keeps the placements the user gave.
+  RefreshClassView();
+  DocumentRecord* record = SymbolDocument();
+  ASSERT_NE(record, nullptr);
+  root = GetComponentNode(record, kSymbolRootNode);
+  ASSERT_TRUE(root && root->descriptor);
+  const PinRecord& shown = root->descriptor->tableB.pins[RootPin(wert_->inputConnector)];
+  EXPECT_EQ(shown.side, PINSIDE_TOP) << "the symbol shown again lost the moved pin's side";
+  EXPECT_DOUBLE_EQ(shown.x, 0.25);
+}
+
+// A pin renamed in the symbol (the editor's tooltip names the pin through the system service
+// and sends its change notice 2) gives the reference its name; notice 3 (a wire edited) and a
+// notice of another diagram take nothing.
+TEST_F(ZaehlerSymbolTest, PinsRenamedOnTheSymbolGiveTheirReferencesTheNames) {
+  SystemService* system = tolq::GetSystemService();
+  ASSERT_NE(system, nullptr);
+  system->SetTableBPinName(root_->descriptor->names, RootPin(wert_->inputConnector), "Eingang");
+  system->SetTableAPinName(root_->descriptor->names, RootPin(summe_->outputConnector), "");
+  // Another diagram's record, even one showing the same instance, is not the class symbol.
+  DocumentRecord other = *record_;
+  for (DocumentRecord* notTheSymbol : {&other, static_cast<DocumentRecord*>(nullptr)}) {
+    OnSymbolChanged(notTheSymbol, kSymbolNamesChanged);
+    EXPECT_EQ(wert_->inputName, "Wert");
+  }
+  HWND view0 = record_->views[kDiagramView];
+
+  const struct {
+    WPARAM notice;
+    const char* inputName;
+    const char* outputName;
+  } cases[] = {{kSymbolConnectionEdited, "Wert", "Summe"},
+               {kSymbolPinsMoved, "Wert", "Summe"},
+               {kSymbolNamesChanged, "Eingang", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.notice);
+    SendMessageA(view0, HM_CHANGED, c.notice, 0);
+    EXPECT_EQ(wert_->inputName, c.inputName);
+    EXPECT_EQ(summe_->outputName, c.outputName) << "a name cleared in the symbol";
+  }
+}
+
+// Engine memory the read-back walks: a damaged table gives nothing and leaves every reference
+// as it was; a reference whose pin lies past its table, or shows no face, keeps its own values.
+TEST_F(ZaehlerSymbolTest, DamagedSymbolTablesLeaveTheReferencesAsTheyWere) {
+  constexpr int kPin = 1;
+  char newName[] = "Neu";
+  const tolq::designer::PinPlacement kept{kSideInput, 0.0, 0.25};
+  const tolq::designer::PinPlacement movedTo{PINSIDE_TOP, 0.75, 0.0};
+
+  struct Case {
+    const char* what;
+    void (*damage)(tolq::testing::SymbolNode&);
+    int taken;  // pin sides read back (of two)
+  };
+  const Case cases[] = {
+      {"sound tables", [](tolq::testing::SymbolNode&) {}, 2},
+      {"input count above the capacity",
+       [](tolq::testing::SymbolNode& n) { n.descriptor.tableB.count = n.descriptor.tableB.capacity + 1; }, 0},
+      {"output count above the capacity",
+       [](tolq::testing::SymbolNode& n) { n.descriptor.tableA.count = n.descriptor.tableA.capacity + 1; }, 0},
+      {"negative count", [](tolq::testing::SymbolNode& n) { n.descriptor.tableB.count = -1; }, 0},
+      {"no input entries", [](tolq::testing::SymbolNode& n) { n.descriptor.tableB.pins = nullptr; }, 0},
+      {"no output entries", [](tolq::testing::SymbolNode& n) { n.descriptor.tableA.pins = nullptr; }, 0},
+      {"the input pin past the count", [](tolq::testing::SymbolNode& n) { n.descriptor.tableB.count = kPin; }, 1},
+      {"the output pin without a face", [](tolq::testing::SymbolNode& n) { n.outputs[kPin].present = 0; }, 1},
+      {"no descriptor", [](tolq::testing::SymbolNode& n) { n.node.descriptor = nullptr; }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tolq::testing::SymbolNode root(kSymbolRootNode);
+    for (PinRecord* pin : {&root.inputs[kPin], &root.outputs[kPin]}) {
+      pin->side = movedTo.side;
+      pin->x = movedTo.x;
+      pin->y = movedTo.y;
+    }
+    root.tableBNames[kPin] = newName;
+    root.tableANames[kPin] = newName;
+    c.damage(root);
+    cls_->ResetConnectorIndices();  // only the two functions have pins in this memory
+    wert_->inputConnector = {kPin, kPin};
+    summe_->outputConnector = {kPin, kPin};
+    wert_->inputPin = summe_->outputPin = kept;
+    wert_->inputName = summe_->outputName = "Alt";
+    cls_->ClearFlags(kClassComponentFile);
+
+    EXPECT_EQ(TakeSymbolPlacements(Doc(), *cls_, &root.node), c.taken);
+    EXPECT_EQ(TakeSymbolNames(Doc(), *cls_, &root.node), c.taken);
+    int taken = 0;
+    for (const auto& [placement, name] : {std::pair{&wert_->inputPin, &wert_->inputName},
+                                          std::pair{&summe_->outputPin, &summe_->outputName}}) {
+      const bool moved = placement->side == movedTo.side;
+      EXPECT_EQ(*name, moved ? "Neu" : "Alt");
+      if (moved) {
+        EXPECT_DOUBLE_EQ(placement->x, movedTo.x);
+        EXPECT_DOUBLE_EQ(placement->y, movedTo.y);
+      } else {
+        EXPECT_DOUBLE_EQ(placement->y, kept.y) << "a reference not read back changed";
+      }
+      taken += moved ? 1 : 0;
+    }
+    EXPECT_EQ(taken, c.taken);
+    EXPECT_EQ((cls_->flags & kClassComponentFile) != 0, c.taken > 0) << "the class's symbol mark";
+  }
+  // Without name arrays the names stay, the placements are taken.
+  tolq::testing::SymbolNode root(kSymbolRootNode);
+  root.names.tableANames = root.names.tableBNames = nullptr;
+  wert_->inputName = "Alt";
+  EXPECT_EQ(TakeSymbolNames(Doc(), *cls_, &root.node), 0);
+  root.descriptor.names = nullptr;
+  EXPECT_EQ(TakeSymbolNames(Doc(), *cls_, &root.node), 0);
+  EXPECT_EQ(TakeSymbolPlacements(Doc(), *cls_, &root.node), 2);
+  EXPECT_EQ(wert_->inputName, "Alt");
+  EXPECT_EQ(TakeSymbolPlacements(Doc(), *cls_, nullptr), 0);
 }
 
 }  // namespace

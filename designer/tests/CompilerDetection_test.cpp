@@ -11,7 +11,6 @@
 #include "RegistryKeyAside.h"
 #include "TempFolder.h"
 #include "ToolChainFixtures.h"
-#include "ide/core/RunAndWait.h"
 
 namespace {
 
@@ -352,10 +351,8 @@ TEST(CompilerDetection, EachToolChainRegisteredByItsScriptIsFound) {
   for (const Case& c : cases) {
     const int number = static_cast<int>(c.compiler);
     SCOPED_TRACE(number);
-    tolq::testing::RegistryKeyAside machineKeys(HKEY_LOCAL_MACHINE, std::string("SOFTWARE\\") + c.top);
-    tolq::testing::RegistryKeyAside userKeys(HKEY_CURRENT_USER, std::string("Software\\") + c.top);
-    const std::string script = tools + "\\keys-" + std::to_string(number) + ".reg";
-    ASSERT_EQ(RunAndWait("regedit /S \"" + script + "\""), ToolRun::kDone);
+    RegisteredToolChain registered(c.compiler, c.top);
+    ASSERT_TRUE(registered.Imported());
     CompilerDetection detection(SystemToolChainMachine());
     detection.SetCompiler(number);
     ASSERT_EQ(detection.DetectCompiler(), 0);

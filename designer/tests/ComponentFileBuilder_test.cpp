@@ -32,7 +32,8 @@ constexpr int kInteger = 3;
 constexpr int kSymbolInstance = 7;
 constexpr int kCopyInstance = 8;
 // The class element's own pins after its generic ones, as the symbol leaves them: the view's
-// output connector (input side) and input connector (output side) per function.
+// output connector (input side, the component's table A of inputs) and input connector
+// (output side, table B of outputs) per function.
 constexpr int kOwnPins = 2;
 
 struct Recorded {
@@ -47,7 +48,7 @@ class FakeSymbol : public dsg::ClassSymbolChain {
     ++shows;
     if (!showOk)
       return nullptr;
-    int rootIn = 0, rootOut = 0, viewOut = dsg::kGenericOutputs, viewIn = dsg::kGenericInputs;
+    int rootIn = 0, rootOut = 0, viewOut = dsg::kGenericInputs, viewIn = dsg::kGenericOutputs;
     for (int i = 0; i < cls.GetFuncRefCount(); ++i) {
       dsg::CFuncRef* ref = cls.FuncRefAt(i);
       ref->ResetConnectorIndices();
@@ -177,10 +178,11 @@ class ComponentFileBuilderTest : public ::testing::Test {
   DocumentRecordPtr shown_;
   FakeSymbol symbol_;
   // The copy's level: its root, the editor and the class element with its generic pins and
-  // its own; B, the element's own level record.
+  // its own (as the engine numbers a component's pins: inputs in table A, outputs in table B);
+  // B, the element's own level record.
   SymbolNode root_{0};
   SymbolNode editor_{dsg::kEditorNode};
-  SymbolNode element_{dsg::kClassElementNode, dsg::kGenericInputs + kOwnPins, dsg::kGenericOutputs + kOwnPins};
+  SymbolNode element_{dsg::kClassElementNode, dsg::kGenericOutputs + kOwnPins, dsg::kGenericInputs + kOwnPins};
   SymbolNode elementRecord_{0, 0, 0};
   InfoRecord info_{};
   std::vector<Recorded> viewCommands_, rootMessages_;
@@ -209,13 +211,15 @@ TEST_F(ComponentFileBuilderTest, TheCopyOfTheSymbolBecomesTheClassesComponentFil
   EXPECT_EQ(ArgsOf(copy_, FakeEngineInstance::kConnect), wires);
 
   // Its generic pins gone (four inputs, two outputs, each at index 0): its own remain.
-  EXPECT_EQ(copy_.CallCount(FakeEngineInstance::kTableBPinRemoved), dsg::kGenericInputs);
-  EXPECT_EQ(copy_.CallCount(FakeEngineInstance::kTableAPinRemoved), dsg::kGenericOutputs);
-  for (const auto& removal : ArgsOf(copy_, FakeEngineInstance::kTableBPinRemoved))
-    EXPECT_EQ(removal, (std::vector<int32_t>{dsg::kClassElementNode, 0}));
+  EXPECT_EQ(copy_.CallCount(FakeEngineInstance::kTableAPinRemoved), dsg::kGenericInputs);
+  EXPECT_EQ(copy_.CallCount(FakeEngineInstance::kTableBPinRemoved), dsg::kGenericOutputs);
+  for (int slot : {FakeEngineInstance::kTableAPinRemoved, FakeEngineInstance::kTableBPinRemoved})
+    for (const auto& removal : ArgsOf(copy_, slot))
+      EXPECT_EQ(removal, (std::vector<int32_t>{dsg::kClassElementNode, 0}));
   EXPECT_EQ(element_.descriptor.tableB.count, kOwnPins);
   EXPECT_EQ(element_.descriptor.tableA.count, kOwnPins);
-  EXPECT_EQ(element_.inputs[0].format, tolq::testing::SymbolPinFormat(dsg::kGenericInputs));
+  EXPECT_EQ(element_.outputs[0].format, tolq::testing::SymbolPinFormat(dsg::kGenericInputs));
+  EXPECT_EQ(element_.inputs[0].format, tolq::testing::SymbolPinFormat(dsg::kGenericOutputs));
 
   // B is the boundary of the diagram the element's identity numbers, not of diagram 2.
   const std::vector<std::vector<int32_t>> lookedUp = {{kElementIdentity, KIND_DIAGRAM}};

@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -26,6 +27,7 @@
 #include "designer/program/DesignerDispatcher.h"
 #include "designer/program/DesignerFrame.h"
 #include "designer/program/FileCommands.h"
+#include "designer/program/MainPanel.h"
 #include "ide/core/AppState.h"
 #include "ide/core/DocumentRecord.h"
 #include "ide/core/FrameBars.h"
@@ -34,6 +36,7 @@
 #include "ide/tests/DialogDriver.h"
 #include "ide/tests/FakeSettings.h"
 #include "ide/tests/FileBoxDriver.h"
+#include "TreeTexts.h"
 
 namespace {
 
@@ -743,15 +746,47 @@ TEST_F(DesignerDispatcherTest, ImportTypesAndExportNamesThroughTheirBoxes) {
   ASSERT_TRUE(tolq::designer::NewDocument());
   tolq::designer::CTypDesc* type = Designer().document->NewType(Designer().document->NextTypeId());
   type->typeName = "Punkt";
+  type->comment = "Ort";
+  type->formatFlags |= tolq::designer::kFormatMemberType;  // listed in the data-type tree
   type->members.Append(new tolq::designer::CTypMemberDesc(1, 3, "x", ""));
   ASSERT_EQ(tolq::designer::WriteDocument(source), 0);
+  const std::string notADocument = folder.Path("Kaputt.mdd");
+  {
+    std::FILE* file = std::fopen(notADocument.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("keine Beschreibung", file);
+    std::fclose(file);
+  }
 
   ASSERT_TRUE(tolq::designer::NewDocument());
   ASSERT_EQ(Designer().document->FindTypeByName("Punkt"), nullptr);
-  {
-    tolq::testing::FileBoxDriver driver(source.c_str());
-    EXPECT_TRUE(SendMessageA(frame_, WM_COMMAND, MAKEWPARAM(IDC_DSG_IMPORT_TYPES, 0), 0) == 0);
-    EXPECT_TRUE(driver.Answered());
+  HWND typeTree = tolq::designer::Panel().typeTree;
+  ASSERT_NE(typeTree, nullptr) << "the frame has no main panel";
+  const std::vector<std::string> standardRows = tolq::testing::TreeRowTexts(typeTree);
+  auto rowCount = [&](const std::string& text) {
+    const std::vector<std::string> rows = tolq::testing::TreeRowTexts(typeTree);
+    return std::count(rows.begin(), rows.end(), text);
+  };
+  // The data types join the open description and its tree, a second time under the prefix of
+  // an import; a file that is no description adds nothing and leaves the tree as it was.
+  const struct {
+    const std::string* file;
+    const char* row;
+    bool imported;
+  } imports[] = {{&source, "Punkt (Ort) [Struktur]", true},
+                 {&source, "___impPunkt (Ort) [Struktur]", true},
+                 {&notADocument, "Punkt (Ort) [Struktur]", false}};
+  std::size_t rows = standardRows.size();
+  for (const auto& import : imports) {
+    SCOPED_TRACE(*import.file);
+    {
+      tolq::testing::FileBoxDriver driver(import.file->c_str());
+      EXPECT_TRUE(SendMessageA(frame_, WM_COMMAND, MAKEWPARAM(IDC_DSG_IMPORT_TYPES, 0), 0) == 0);
+      EXPECT_TRUE(driver.Answered());
+    }
+    rows += import.imported ? 1 : 0;
+    EXPECT_EQ(tolq::testing::TreeRowTexts(typeTree).size(), rows);
+    EXPECT_EQ(rowCount(import.row), 1) << "the data-type tree does not show the imported type";
   }
   EXPECT_NE(Designer().document->FindTypeByName("Punkt"), nullptr);
 

@@ -16,8 +16,7 @@
 #include <vector>
 
 #include "FileContents.h"
-#include "ide/tests/FileBoxDriver.h"
-#include "ide/tests/StagedProgram.h"
+#include "StagedDesigner.h"
 #include "TempFolder.h"
 #include "designer/DesignerRes.h"
 #include "ide/core/InstallKeys.h"
@@ -27,23 +26,18 @@ namespace {
 
 using tolq::testing::TempFolder;
 
-using tolq::testing::FileBoxNameField;
 using tolq::testing::FindProcessWindow;
+using tolq::testing::kDesignerSettingsRoot;
+using tolq::testing::kDesignerStepWait;
 using tolq::testing::kDialogClass;
+using tolq::testing::MessageBoxText;
 using tolq::testing::StagedProgram;
 using tolq::testing::StageFolder;
 using tolq::testing::WindowTextOf;
 
-constexpr const char* kDesignerSettingsRoot = "Software\\Brantwick\\Modan Designer\\Version 1.0 Preview Release";
 constexpr const char* kStatusBarClass = "msctls_statusbar32";
 constexpr const char* kRebarClass = "ReBarWindow32";
-constexpr DWORD kStartWait = 90000;  // emulated starts are slow
-constexpr DWORD kStepWait = 60000;
-
-bool IsFileBox(HWND box) {
-  return FileBoxNameField(box) && GetDlgItem(box, cmb1) && GetDlgItem(box, IDOK) && GetDlgItem(box, IDCANCEL);
-}
-bool IsMessageBox(HWND box) { return !IsFileBox(box); }
+constexpr DWORD kStartWait = tolq::testing::kDesignerStartWait;
 
 // The development environment's frames: class "DRAVOLIN", title beginning "Tolqide".
 BOOL CALLBACK CollectIdeFrame(HWND window, LPARAM frames) {
@@ -58,9 +52,6 @@ std::vector<HWND> IdeFrames() {
   EnumWindows(CollectIdeFrame, reinterpret_cast<LPARAM>(&frames));
   return frames;
 }
-
-// The text of a message box: its static text control (id 0xFFFF).
-std::string MessageBoxText(HWND box) { return WindowTextOf(GetDlgItem(box, 0xFFFF)); }
 
 class DesignerProgramTest : public ::testing::Test {
  protected:
@@ -79,39 +70,12 @@ class DesignerProgramTest : public ::testing::Test {
     return program_.WaitFor([&] { return FindProcessWindow(program_.Id(), kFrameClass); }, kStartWait);
   }
 
-  // Waits until the frame's title is `title`; false when it does not become that.
-  bool WaitForTitle(HWND frame, const std::string& title) {
-    return program_.WaitFor([&] { return WindowTextOf(frame) == title ? frame : nullptr; }, kStepWait) != nullptr;
-  }
-
-  // A menu command of the frame, then the file box it shows once the box answers with its texts.
-  HWND CommandFileBox(HWND frame, UINT command) {
-    PostMessageA(frame, WM_COMMAND, MAKEWPARAM(command, 0), 0);
-    return WaitForFileBox();
-  }
-  HWND WaitForFileBox() {
-    return program_.WaitFor(
-        [&] {
-          HWND box = FindProcessWindow(program_.Id(), kDialogClass, IsFileBox);
-          return box && !WindowTextOf(GetDlgItem(box, IDCANCEL)).empty() ? box : nullptr;
-        },
-        kStepWait);
-  }
-  HWND WaitForMessageBox() {
-    return program_.WaitFor([&] { return FindProcessWindow(program_.Id(), kDialogClass, IsMessageBox); },
-                            kStepWait);
-  }
-
-  static void Choose(HWND box, const std::string& path) {
-    SendMessageTimeoutA(FileBoxNameField(box), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()),
-                        SMTO_ABORTIFHUNG, 30000, nullptr);
-    PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
-  }
-
-  // Waits until the box is gone.
-  bool WaitGone(HWND box) {
-    return program_.WaitFor([&] { return IsWindow(box) ? nullptr : GetDesktopWindow(); }, kStepWait) != nullptr;
-  }
+  bool WaitForTitle(HWND frame, const std::string& title) { return tolq::testing::WaitForTitle(program_, frame, title); }
+  HWND CommandFileBox(HWND frame, UINT command) { return tolq::testing::CommandFileBox(program_, frame, command); }
+  HWND WaitForFileBox() { return tolq::testing::WaitForFileBox(program_); }
+  HWND WaitForMessageBox() { return tolq::testing::WaitForMessageBox(program_); }
+  static void Choose(HWND box, const std::string& path) { tolq::testing::ChooseFile(box, path); }
+  bool WaitGone(HWND box) { return tolq::testing::WaitGone(program_, box); }
 
   TempFolder folder_;  // its name holds a blank
   PROCESS_INFORMATION ide_{};
@@ -219,9 +183,9 @@ TEST_F(DesignerProgramTest, NewSaveCloseOpenAndEnd) {
   GetWindowThreadProcessId(ide, &ide_.dwProcessId);
   ide_.hProcess = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, ide_.dwProcessId);
   ShowWindow(ide, SW_MINIMIZE);
-  ASSERT_NE(program_.WaitFor([&] { return IsIconic(ide) ? ide : nullptr; }, kStepWait), nullptr);
+  ASSERT_NE(program_.WaitFor([&] { return IsIconic(ide) ? ide : nullptr; }, kDesignerStepWait), nullptr);
   PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_DSG_SWITCH_TO_IDE, 0), 0);
-  EXPECT_NE(program_.WaitFor([&] { return IsIconic(ide) ? nullptr : ide; }, kStepWait), nullptr)
+  EXPECT_NE(program_.WaitFor([&] { return IsIconic(ide) ? nullptr : ide; }, kDesignerStepWait), nullptr)
       << "the second switch did not bring the running development environment back";
   EXPECT_EQ(IdeFrames().size(), 1u);
   tolq::testing::EndStartedProcess(ide_, 1);

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "CounterClass.h"
 #include "GeneratedFiles.h"
 #include "GeneratorFixtures.h"
 #include "GlueModules.h"
@@ -18,23 +19,6 @@ using namespace generator_fixtures;
 using namespace toolchain_fixtures;
 using namespace tolq::designer::compile;
 
-// The developer's input method: the value plus one goes out on "OUT_Summe".
-constexpr const char* kDeveloperBody = "{\r\n  OUT_Summe(Wert + 1);\r\n}\r\n";
-
-// Replaces the body of the method whose head holds `head` (the text between the first "{"
-// after it and the end marker of the method).
-bool WriteMethodBody(std::string& source, const std::string& head, const std::string& body) {
-  const std::size_t at = source.find(head);
-  if (at == std::string::npos)
-    return false;
-  const std::size_t open = source.find("{", at);
-  const std::size_t end = source.find("// MODANDESIGNER_END_USERMETHOD", at);
-  if (open == std::string::npos || end == std::string::npos || end < open)
-    return false;
-  source.replace(open, end - open, body);
-  return true;
-}
-
 TEST(GeneratedLibrary, TheCounterLibraryIsGeneratedWithTheDevelopersCode) {
   DemoLibrary lib;
   FixedMachine machine;
@@ -43,16 +27,14 @@ TEST(GeneratedLibrary, TheCounterLibraryIsGeneratedWithTheDevelopersCode) {
   StandinCapture capture;
   lib.Doc().dllData.compiler = static_cast<std::int32_t>(Compiler::kDevStudio60);
   lib.StageWorkDir();
-  CElemDesc* counter = lib.AddClass(kClassElemObject, "CZaehler");
-  lib.AddFunction(*counter, kIoInput, "IN_Wert", "Wert setzen", {{kInteger, "Wert"}}, {});
-  lib.AddFunction(*counter, kIoOutput, "OUT_Summe", "Summe", {}, {{kInteger, "Summe"}});
+  AddCounterClass(lib);
 
   ModuleCompiler compiler(detection, UpdateMode::kFull);
   RunSeams seams;
   seams.compiler = &compiler;
   ASSERT_EQ(GenerateDll(lib.Run(), UpdateMode::kFull, seams), kOk);
   std::string source = lib.Read("Zaehler.cpp");
-  ASSERT_TRUE(WriteMethodBody(source, "CZaehler::IN_Wert(", kDeveloperBody)) << source;
+  ASSERT_TRUE(WriteMethodBody(source, "CZaehler::IN_Wert(", kCounterDeveloperBody)) << source;
   WriteBytes(lib.Path("Zaehler.cpp"), source);
 
   // What the build machine compiles: the project's sources and headers, the captured glue and

@@ -209,8 +209,8 @@ TEST(LibraryDocument, ImportedTypesGetNewIdsAndFreeNames) {
   EXPECT_EQ(second->typeName, "Liste");
   const auto* next = static_cast<const CTypMemberDesc*>(second->members.First());
   EXPECT_EQ(next->typeOrValue, 259) << "its own id follows it";
-  EXPECT_EQ(static_cast<const CTypMemberDesc*>(second->members.Next(next))->typeOrValue, 257)
-      << "ids of other imported types stay";
+  EXPECT_EQ(static_cast<const CTypMemberDesc*>(second->members.Next(next))->typeOrValue, 258)
+      << "a member naming another imported type follows it, not the document's type of its old id";
   EXPECT_EQ(doc->state, kDocChanged);
 
   const std::vector<std::uint8_t> damaged = {1, 2, 3};

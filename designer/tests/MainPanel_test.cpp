@@ -30,6 +30,7 @@ using tolq::testing::DialogDriver;
 using tolq::testing::MessageBoxCapture;
 using tolq::testing::RelatedTreeItem;
 using tolq::testing::TreeItemText;
+using tolq::testing::TreeRowTexts;
 
 constexpr std::int32_t kUserStructId = 300;
 constexpr std::int32_t kStandardFormatId = 3;
@@ -189,15 +190,6 @@ TEST(PanelLayout, ThePanelTakesTheLeftThirdAndTheStatusBarThreeParts) {
   }
 }
 
-// The root rows' texts of a tree, and the texts of a row's children.
-std::vector<std::string> RowTexts(HWND tree, HTREEITEM parent) {
-  std::vector<std::string> texts;
-  for (HTREEITEM row = parent ? RelatedTreeItem(tree, TVGN_CHILD, parent) : RelatedTreeItem(tree, TVGN_ROOT); row;
-       row = RelatedTreeItem(tree, TVGN_NEXT, row))
-    texts.push_back(TreeItemText(tree, row));
-  return texts;
-}
-
 HTREEITEM RowByText(HWND tree, HTREEITEM parent, const std::string& text) {
   for (HTREEITEM row = parent ? RelatedTreeItem(tree, TVGN_CHILD, parent) : RelatedTreeItem(tree, TVGN_ROOT); row;
        row = RelatedTreeItem(tree, TVGN_NEXT, row))
@@ -278,11 +270,11 @@ TEST_F(MainPanelTest, ANewDocumentShowsTheStandardBasesAndEnablesTheTabs) {
     EXPECT_STREQ(text, tabTexts[index]);
   }
   EXPECT_FALSE(IsWindowEnabled(tabs_)) << "without a document the tabs are disabled";
-  EXPECT_TRUE(RowTexts(classTree_, nullptr).empty());
+  EXPECT_TRUE(TreeRowTexts(classTree_, nullptr).empty());
 
   NewDocument();
   EXPECT_TRUE(IsWindowEnabled(tabs_));
-  EXPECT_EQ(RowTexts(classTree_, nullptr),
+  EXPECT_EQ(TreeRowTexts(classTree_, nullptr),
             (std::vector<std::string>{"CElemObject", "CElemObjectUI", "CElemObjectUIOcx", "CElemObjectUIWindow"}));
   // The panel stands in the frame's left third, the MDI client beside it.
   RECT frameClient{}, panel{}, mdi{};
@@ -295,7 +287,7 @@ TEST_F(MainPanelTest, ANewDocumentShowsTheStandardBasesAndEnablesTheTabs) {
 
   SendMessageA(frame_, WM_COMMAND, MAKEWPARAM(IDC_DSG_CLOSE, 0), 0);
   EXPECT_FALSE(IsWindowEnabled(tabs_));
-  EXPECT_TRUE(RowTexts(classTree_, nullptr).empty()) << "the closed document's rows stay";
+  EXPECT_TRUE(TreeRowTexts(classTree_, nullptr).empty()) << "the closed document's rows stay";
 }
 
 TEST_F(MainPanelTest, ADerivedClassStandsUnderItsBaseAndTheDialogProposesItsNames) {
@@ -318,16 +310,16 @@ TEST_F(MainPanelTest, ADerivedClassStandsUnderItsBaseAndTheDialogProposesItsName
   EXPECT_EQ(zaehler->codeFileName, "Zaehler");
   EXPECT_EQ(zaehler->componentName, "Zaehler");
   EXPECT_TRUE(Designer().document->state & kDocChanged);
-  EXPECT_EQ(RowTexts(classTree_, ui), std::vector<std::string>{"CZaehler"});
+  EXPECT_EQ(TreeRowTexts(classTree_, ui), std::vector<std::string>{"CZaehler"});
   EXPECT_EQ(Panel().selectedClass, zaehler) << "the new row is selected";
   EXPECT_EQ(Panel().currentClass, zaehler);
 
   // A class under the user class; a rebuilt tree keeps both levels.
   Derive(RowByText(classTree_, ui, "CZaehler"), "Doppelzaehler");
-  EXPECT_EQ(RowTexts(classTree_, RowByText(classTree_, ui, "CZaehler")), std::vector<std::string>{"CDoppelzaehler"});
+  EXPECT_EQ(TreeRowTexts(classTree_, RowByText(classTree_, ui, "CZaehler")), std::vector<std::string>{"CDoppelzaehler"});
   FillClassTree();
   ui = RowByText(classTree_, nullptr, "CElemObjectUI");
-  EXPECT_EQ(RowTexts(classTree_, RowByText(classTree_, ui, "CZaehler")), std::vector<std::string>{"CDoppelzaehler"});
+  EXPECT_EQ(TreeRowTexts(classTree_, RowByText(classTree_, ui, "CZaehler")), std::vector<std::string>{"CDoppelzaehler"});
 }
 
 TEST_F(MainPanelTest, AFailingNameKeepsTheDialogOpenWithItsMessage) {
@@ -367,7 +359,7 @@ TEST_F(MainPanelTest, EditingRenamesTheRowAndDeletingABaseTakesItsDerivedClasses
   ASSERT_NE(basis, nullptr);
   Derive(basis, "Links");
   Derive(RowByText(classTree_, ui, "CBasis"), "Rechts");
-  EXPECT_EQ(RowTexts(classTree_, RowByText(classTree_, ui, "CBasis")),
+  EXPECT_EQ(TreeRowTexts(classTree_, RowByText(classTree_, ui, "CBasis")),
             (std::vector<std::string>{"CLinks", "CRechts"}));
 
   // Edit: the typed file name gives both file names and the class name; the tooltip stays.
@@ -407,7 +399,7 @@ TEST_F(MainPanelTest, EditingRenamesTheRowAndDeletingABaseTakesItsDerivedClasses
   MessageBoxCapture boxes(IDYES);
   Command(IDC_DSG_CLASS_DELETE);
   EXPECT_EQ(Designer().document->classes.Count(), before - 3);
-  EXPECT_TRUE(RowTexts(classTree_, ui).empty());
+  EXPECT_TRUE(TreeRowTexts(classTree_, ui).empty());
   EXPECT_EQ(Panel().selectedClass, Designer().document->FindClass(kClassElemObjectUI)) << "the parent row is selected";
 }
 
@@ -433,13 +425,13 @@ TEST_F(MainPanelTest, TheTypeTabShowsTheTypesAndTheClassTabItsClassAgain) {
   EXPECT_TRUE(Shown(typeTree_));
   EXPECT_FALSE(Shown(classTree_));
   EXPECT_EQ(Panel().currentClass, nullptr);
-  const std::vector<std::string> types = RowTexts(typeTree_, nullptr);
+  const std::vector<std::string> types = TreeRowTexts(typeTree_, nullptr);
   EXPECT_NE(std::find(types.begin(), types.end(), "Punkt (Ort) [Struktur]"), types.end());
   for (const std::string& text : types)
     EXPECT_EQ(text.find("Intern"), std::string::npos) << "an internal format outside the internal mode";
   Select(typeTree_, RowByText(typeTree_, nullptr, "Punkt (Ort) [Struktur]"));
   EXPECT_EQ(Panel().selectedType, punkt);
-  EXPECT_TRUE(RowTexts(typeTree_, RowByText(typeTree_, nullptr, "Punkt (Ort) [Struktur]")).empty())
+  EXPECT_TRUE(TreeRowTexts(typeTree_, RowByText(typeTree_, nullptr, "Punkt (Ort) [Struktur]")).empty())
       << "member rows only in the internal mode";
 
   SwitchTab(0);
@@ -528,7 +520,7 @@ TEST_F(MainPanelTest, AStructureAndAnEnumerationMadeThroughTheirDialogs) {
   EXPECT_TRUE(farbe->IsEnum());
   EXPECT_EQ(farbe->members.Count(), 3);
 
-  const std::vector<std::string> rows = RowTexts(typeTree_, nullptr);
+  const std::vector<std::string> rows = TreeRowTexts(typeTree_, nullptr);
   EXPECT_NE(std::find(rows.begin(), rows.end(), "Punkt () [Struktur]"), rows.end());
   EXPECT_NE(std::find(rows.begin(), rows.end(), "Farbe () [Enumeration]"), rows.end());
 }

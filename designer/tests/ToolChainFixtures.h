@@ -13,6 +13,8 @@
 #include "CompilerDetection.h"
 #include "EnvironmentAside.h"
 #include "GeneratorFixtures.h"
+#include "RegistryKeyAside.h"
+#include "ide/core/RunAndWait.h"
 
 namespace toolchain_fixtures {
 
@@ -109,6 +111,26 @@ class StandinCapture {
   tolq::testing::EnvironmentAside capture_{"TOLQ_CL_CAPTURE", folder_.Path()};
   tolq::testing::EnvironmentAside script_{"TOLQ_CL_SCRIPT", std::nullopt};
   tolq::testing::EnvironmentAside exitCode_{"TOLQ_CL_EXIT", std::nullopt};
+};
+
+// A stand-in tool chain registered in the test prefix for a test's time, as its installation
+// writes its keys: the build's registry script of the compiler number imported with
+// "regedit /S", its top keys (below "SOFTWARE" of the machine and "Software" of the user, named
+// by `top`) set aside before and written back afterwards.
+class RegisteredToolChain {
+ public:
+  RegisteredToolChain(tolq::designer::compile::Compiler compiler, const std::string& top)
+      : machineKeys_(HKEY_LOCAL_MACHINE, "SOFTWARE\\" + top), userKeys_(HKEY_CURRENT_USER, "Software\\" + top) {
+    const std::string script = generator_fixtures::WindowsPath(TOLQ_STANDIN_TOOLS) + "\\keys-" +
+                               std::to_string(static_cast<int>(compiler)) + ".reg";
+    imported_ = RunAndWait("regedit /S \"" + script + "\"") == ToolRun::kDone;
+  }
+  bool Imported() const { return imported_; }
+
+ private:
+  tolq::testing::RegistryKeyAside machineKeys_;
+  tolq::testing::RegistryKeyAside userKeys_;
+  bool imported_ = false;
 };
 
 }  // namespace toolchain_fixtures

@@ -112,7 +112,7 @@ class EngineEditor : public NewEngineDiagram {
       registry_->RemoveWindow(host_.hwnd());
   }
 
-  ComponentNode* PlaceFromFile(const Placement& p) {
+  virtual ComponentNode* PlaceFromFile(const Placement& p) {
     return PlaceComponentFromFile(instance_.get(), root_, p.file, p.centre, p.size);
   }
 

@@ -13,6 +13,7 @@
 #include "EngineState.h"
 #include "GenericPins.h"
 #include "MessageEngineImpl.h"
+#include "SingleElementLift.h"
 #include "TextCopy.h"
 
 namespace tolq::engine {
@@ -930,6 +931,9 @@ int Instance::Reset() {
 // ---------------------------------------------------------------------------------------
 int Instance::WriteToFile(const char* path, int) { return AppendDiagramToProgram(*this, formats_, path); }
 int Instance::Save(const char* path) {
+  if (componentFile_)
+    if (const int lifted = LiftSingleElement(*this, top()))
+      return lifted;
   const int rc = SaveDiagramFile(*this, formats_, path, DiagramWrite::kSave);
   if (rc == ENGINE_OK)
     modified_ = false;

@@ -260,6 +260,8 @@ class Instance final : public EngineInstance {
   std::vector<Element*> elementaries_; // elementary number -> element (index 0 unused)
   unsigned wiringVersion_ = 1;
   bool modified_ = false;
+  // Made by CreateComponentFile: saved in the shape of an element file (SingleElementLift.h).
+  bool componentFile_ = false;
   bool editOpen_ = false;
   bool running_ = false;
   bool stepping_ = false;

@@ -147,6 +147,7 @@ int Instance::CreateComponentFile(const char* path, EngineInstance** out) {
   InstanceHold copy(Create(path));
   if (int rc = ModelCopier(*copy, GetId()).CopyLevel(*top_, copy->top()))
     return rc;
+  copy->componentFile_ = true;
   *out = copy.release();
   return ENGINE_OK;
 }

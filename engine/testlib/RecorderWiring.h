@@ -3,6 +3,8 @@
 // element file of the staged "gen" folder, feeding a source, finding a component's library
 // element, telling it its diagram and choosing a command of its menu, saving and reopening
 // the diagram and the state an element saves.
+// The component lies at the top level unless a level (the inner diagram of a sub-diagram
+// component, see SubLevel) is given.
 // For test programs that link the engine and the recording library.
 #pragma once
 #include <gtest/gtest.h>
@@ -25,25 +27,42 @@
 
 namespace tolq::testlib {
 
-// A recorder at the top level of `instance` running `hook` on every delivery; its id.
-inline int AddRecorder(tolq::engine::Instance& instance, RecordingElement::Hook hook) {
+using tolq::engine::Diagram;
+
+// `level`, or the top level of `instance` when it is null.
+inline Diagram& LevelOf(tolq::engine::Instance& instance, Diagram* level) { return level ? *level : instance.top(); }
+
+// The inner diagram of the sub-diagram component `component` of `level` (the top when null),
+// or null when `component` is no component there.
+inline Diagram* SubLevel(tolq::engine::Instance& instance, int component, Diagram* level = nullptr) {
+  tolq::engine::Element* element = LevelOf(instance, level).Find(component);
+  return element ? element->inner.get() : nullptr;
+}
+
+// A recorder in `level` of `instance` running `hook` on every delivery; its id.
+inline int AddRecorder(tolq::engine::Instance& instance, RecordingElement::Hook hook, Diagram* level = nullptr) {
+  Diagram& at = LevelOf(instance, level);
   int id = 0;
-  EXPECT_EQ(instance.AddElement(instance.top(), CLSID_RecordingLibrary, kRecorder, &id, nullptr), ENGINE_OK);
-  static_cast<RecordingElement*>(instance.top().Find(id)->library.get())->hook = std::move(hook);
+  EXPECT_EQ(instance.AddElement(at, CLSID_RecordingLibrary, kRecorder, &id, nullptr), ENGINE_OK);
+  static_cast<RecordingElement*>(at.Find(id)->library.get())->hook = std::move(hook);
   return id;
 }
 
-// A recorder whose input 3 leaves on its output 2, wired to own input k of the top-level
-// component `component`; its id.
-inline int Source(tolq::engine::Instance& instance, int component, int k) {
-  const int id = AddRecorder(instance, [](RecordingElement& self, SCPU* ctx, int input, void* data, int size) {
-    if (input == kValueInput)
-      self.Send(ctx, kValueOutput, data, size);
-  });
-  const auto& inner = *instance.top().Find(component)->inner;
+// A recorder whose input 3 leaves on its output 2, wired to own input k of the component
+// `component`; its id.
+inline int Source(tolq::engine::Instance& instance, int component, int k, Diagram* level = nullptr) {
+  const int id = AddRecorder(
+      instance,
+      [](RecordingElement& self, SCPU* ctx, int input, void* data, int size) {
+        if (input == kValueInput)
+          self.Send(ctx, kValueOutput, data, size);
+      },
+      level);
+  Diagram& at = LevelOf(instance, level);
+  const auto& inner = *at.Find(component)->inner;
   const int pin = tolq::engine::OwnPinIndex(inner.boundaryRecords.descriptor()->tableB, k);
   EXPECT_GE(pin, 0) << k;
-  instance.AddWire(instance.top(), id, kValueOutput, component, pin, nullptr);
+  instance.AddWire(at, id, kValueOutput, component, pin, nullptr);
   return id;
 }
 
@@ -55,9 +74,10 @@ struct BoundaryPin {
   bool operator==(const BoundaryPin&) const = default;
 };
 
-// The own inputs (or outputs) of the top-level component `component`, in their order.
-inline std::vector<BoundaryPin> BoundaryPins(tolq::engine::Instance& instance, int component, bool inputs) {
-  const auto& records = instance.top().Find(component)->inner->boundaryRecords;
+// The own inputs (or outputs) of the component `component`, in their order.
+inline std::vector<BoundaryPin> BoundaryPins(tolq::engine::Instance& instance, int component, bool inputs,
+                                             Diagram* level = nullptr) {
+  const auto& records = LevelOf(instance, level).Find(component)->inner->boundaryRecords;
   const PinTable& table = inputs ? records.descriptor()->tableB : records.descriptor()->tableA;
   char** names = inputs ? records.names()->tableBNames : records.names()->tableANames;
   std::vector<BoundaryPin> pins;
@@ -68,12 +88,14 @@ inline std::vector<BoundaryPin> BoundaryPins(tolq::engine::Instance& instance, i
   return pins;
 }
 
-// Wires own output k of the top-level component `component` to input 3 of `recorder`.
-inline void WireToRecorder(tolq::engine::Instance& instance, int component, int k, int recorder) {
-  const auto& inner = *instance.top().Find(component)->inner;
+// Wires own output k of the component `component` to input 3 of `recorder`.
+inline void WireToRecorder(tolq::engine::Instance& instance, int component, int k, int recorder,
+                           Diagram* level = nullptr) {
+  Diagram& at = LevelOf(instance, level);
+  const auto& inner = *at.Find(component)->inner;
   const int pin = tolq::engine::OwnPinIndex(inner.boundaryRecords.descriptor()->tableA, k);
   EXPECT_GE(pin, 0) << k;
-  instance.AddWire(instance.top(), component, pin, recorder, kValueInput, nullptr);
+  instance.AddWire(at, component, pin, recorder, kValueInput, nullptr);
 }
 
 // Places the element file `name` of the staged "gen" folder at the top level as the palette
@@ -86,10 +108,10 @@ inline int PlaceElementFile(tolq::engine::Instance& instance, const std::string&
 }
 
 // Delivers `data` to a source made by Source(), which passes it on to its component.
-inline void Feed(tolq::engine::Instance& instance, int source, void* data, int size) {
+inline void Feed(tolq::engine::Instance& instance, int source, void* data, int size, Diagram* level = nullptr) {
+  Diagram& at = LevelOf(instance, level);
   tolq::engine::Dispatcher::Call call(tolq::engine::Dispatcher::Get());
-  tolq::engine::Dispatcher::Get().Deliver(instance, instance.top(), *instance.top().Find(source), kValueInput, data,
-                                          size);
+  tolq::engine::Dispatcher::Get().Deliver(instance, at, *at.Find(source), kValueInput, data, size);
 }
 
 // The state block the element's library object hands out now.
@@ -102,9 +124,10 @@ inline std::vector<BYTE> SavedElementState(const tolq::engine::Element& element)
   return bytes;
 }
 
-// The element of the library `clsid` inside the top-level component `component`, or null.
-inline const tolq::engine::Element* LibraryElement(tolq::engine::Instance& instance, int component, REFCLSID clsid) {
-  for (const auto& e : instance.top().Find(component)->inner->elements)
+// The element of the library `clsid` inside the component `component`, or null.
+inline const tolq::engine::Element* LibraryElement(tolq::engine::Instance& instance, int component, REFCLSID clsid,
+                                                   Diagram* level = nullptr) {
+  for (const auto& e : LevelOf(instance, level).Find(component)->inner->elements)
     if (IsEqualGUID(e->libraryClsid, clsid))
       return e.get();
   return nullptr;
@@ -119,16 +142,17 @@ inline CElemObjectUnknown* ElementObject(const tolq::engine::Element& e) {
 
 // That element's object as class C, or null.
 template <class C>
-C* LibraryObject(tolq::engine::Instance& instance, int component, REFCLSID clsid) {
-  const tolq::engine::Element* e = LibraryElement(instance, component, clsid);
+C* LibraryObject(tolq::engine::Instance& instance, int component, REFCLSID clsid, Diagram* level = nullptr) {
+  const tolq::engine::Element* e = LibraryElement(instance, component, clsid, level);
   return e ? dynamic_cast<C*>(ElementObject(*e)) : nullptr;
 }
 
-// Delivers a GUI message to the GUI input of the element `element` inside the top-level
-// component `component`.
-inline void DeliverGui(tolq::engine::Instance& instance, int component, int element, GUIMESSAGE* msg) {
+// Delivers a GUI message to the GUI input of the element `element` inside the component
+// `component`.
+inline void DeliverGui(tolq::engine::Instance& instance, int component, int element, GUIMESSAGE* msg,
+                       Diagram* level = nullptr) {
   constexpr int kGuiInput = 2;
-  tolq::engine::Diagram& inner = *instance.top().Find(component)->inner;
+  tolq::engine::Diagram& inner = *LevelOf(instance, level).Find(component)->inner;
   tolq::engine::Dispatcher::Call call(tolq::engine::Dispatcher::Get());
   tolq::engine::Dispatcher::Get().Deliver(instance, inner, *inner.Find(element), kGuiInput, msg, sizeof *msg);
 }
@@ -146,11 +170,12 @@ inline void TellDiagram(tolq::engine::Instance& instance, int component, int ele
 // Chooses `command` of the element's own menu as the editor hands a chosen command back: to
 // the element that offered the menu, named as the sender. A command that opens a sheet
 // returns once the sheet is closed.
-inline void ChooseMenuCommand(tolq::engine::Instance& instance, int component, int element, int command) {
+inline void ChooseMenuCommand(tolq::engine::Instance& instance, int component, int element, int command,
+                              Diagram* level = nullptr) {
   std::int32_t chosen = command;
-  GUIMESSAGE menu{GUIMSG_MENUSELECT, ElementObject(*instance.top().Find(component)->inner->Find(element)), 0,
-                  &chosen};
-  DeliverGui(instance, component, element, &menu);
+  GUIMESSAGE menu{GUIMSG_MENUSELECT,
+                  ElementObject(*LevelOf(instance, level).Find(component)->inner->Find(element)), 0, &chosen};
+  DeliverGui(instance, component, element, &menu, level);
 }
 
 // Saves the diagram as `fileName` in the temporary folder, releases it and opens the file

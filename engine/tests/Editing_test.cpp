@@ -15,6 +15,7 @@
 #include <string>
 
 #include "CopyBuffer.h"
+#include "DiagramFile.h"
 #include "EditingNodes.h"
 #include "EngineFixture.h"
 #include "EngineState.h"
@@ -385,6 +386,126 @@ TEST_F(EditingTest, ComponentFileIsACopyThatTakesTheGeneratedClass) {
   EXPECT_EQ(copy.GetComponentNumber(element.identity), 7);
   NodeRegistry::Get().FreeNode(component);
   file->Release();
+}
+
+// A component file that stands for one element, as the designer leaves it before saving:
+// the editor and a component whose own diagram holds an editor and a recorder, the
+// component's pins those the recorder is to have (its framework pins, then "Wert" in and
+// "Summe" out), its own pins wired to the level's.
+class SingleElementFileTest : public EditingTest {
+ protected:
+  static constexpr int kOwnInput = 3, kOwnOutput = 2;  // the component's own pins
+  static constexpr int kEditorGuiOut = 1, kEditorGuiIn = 3;
+  static constexpr int kReset = 0, kStandard = 1, kGui = 2, kStandardOut = 0, kGuiOut = 1;
+
+  void Build(bool flagged, int moreInside) {
+    AddEditor();
+    Diagram& top = instance->top();
+    ASSERT_EQ(instance->AddComponent(top, &component, nullptr), ENGINE_OK);
+    Diagram& inner = *top.Find(component)->inner;
+    ElementOptions unplaced;
+    unplaced.place = false;
+    const PinLayout views = FrameworkPins(ElementClass::kViews);
+    ElementOptions recorder = unplaced;
+    recorder.pins = &views;
+    ASSERT_EQ(instance->AddElement(inner, CLSID_DiagramEditor, 1, nullptr, nullptr, unplaced), ENGINE_OK);
+    for (int k = 0; k <= moreInside; ++k)
+      ASSERT_EQ(instance->AddElement(inner, testlib::CLSID_RecordingLibrary, testlib::kRecorder, nullptr, nullptr,
+                                     recorder),
+                ENGINE_OK);
+    for (int format : {FORMAT_RESET, FORMAT_BSTMESSAGE, FORMAT_GUIMESSAGE, FORMAT_INTEGER})
+      instance->AddBoundaryPin(inner, false, format);
+    for (int format : {FORMAT_BSTMESSAGE, FORMAT_GUIMESSAGE, FORMAT_INTEGER})
+      instance->AddBoundaryPin(inner, true, format);
+    NameRecord* names = inner.boundaryRecords.names();
+    service->SetTableBPinName(names, kOwnInput, "Wert");
+    service->SetTableAPinName(names, kOwnOutput, "Summe");
+    rootInput = instance->AddBoundaryPin(top, false, FORMAT_INTEGER);
+    rootOutput = instance->AddBoundaryPin(top, true, FORMAT_INTEGER);
+    ASSERT_EQ(instance->AddWire(top, 0, rootInput, component, kOwnInput, nullptr), ENGINE_OK);
+    ASSERT_EQ(instance->AddWire(top, component, kOwnOutput, 0, rootOutput, nullptr), ENGINE_OK);
+    Place(component, 100, 100);
+    if (flagged)
+      top.boundaryRecords.descriptor()->flags |= TYPEFLAG_SINGLEELEMENT;
+  }
+  // The file the copy made by CreateComponentFile saves, loaded again.
+  Instance* SaveAndLoad() {
+    EngineInstance* file = nullptr;
+    EXPECT_EQ(instance->CreateComponentFile(path.c_str(), &file), ENGINE_OK);
+    if (!file)
+      return nullptr;
+    EXPECT_EQ(file->Save(path.c_str()), ENGINE_OK);
+    file->Release();
+    Instance* loaded = nullptr;
+    EXPECT_EQ(LoadDiagramFile(path.c_str(), KeyCheck::kIgnoreKey, &loaded), ENGINE_OK);
+    return loaded;
+  }
+  void TearDown() override {
+    std::remove(path.c_str());
+    EditingTest::TearDown();
+  }
+
+  const std::string path = TempPath("tolq_single_element.wvr");
+  int component = 0, rootInput = 0, rootOutput = 0;
+};
+
+TEST_F(SingleElementFileTest, TheElementTakesTheComponentsPlaceWithItsPinsAndWires) {
+  Build(true, 0);
+  InstanceHold loaded(SaveAndLoad());
+  ASSERT_TRUE(loaded);
+  const Diagram& top = loaded->top();
+  const Element* element = top.Find(component);
+  ASSERT_NE(element, nullptr) << "the element keeps the component's id";
+  ASSERT_EQ(element->kind, KIND_ELEMENTARY);
+  EXPECT_TRUE(IsEqualGUID(element->libraryClsid, testlib::CLSID_RecordingLibrary));
+  EXPECT_EQ(element->typeNumber, testlib::kRecorder);
+  ASSERT_EQ(top.elements.size(), 2u);
+  ASSERT_TRUE(top.component.firstNode && top.component.firstNode->next);
+  EXPECT_EQ(top.component.firstNode->next->elementId, component) << "the element is the second node";
+  EXPECT_EQ(top.component.firstNode->next->next, nullptr);
+
+  const TypeDescriptor& pins = *element->records->descriptor();
+  ASSERT_EQ(pins.tableA.count, kOwnInput + 1);
+  ASSERT_EQ(pins.tableB.count, kOwnOutput + 1);
+  EXPECT_EQ(pins.tableA.pins[kOwnInput].format, FORMAT_INTEGER);
+  EXPECT_EQ(pins.tableB.pins[kOwnOutput].format, FORMAT_INTEGER);
+  EXPECT_STREQ(pins.names->tableANames[kOwnInput], "Wert");
+  EXPECT_STREQ(pins.names->tableBNames[kOwnOutput], "Summe");
+
+  struct Expected {
+    const char* what;
+    int src, srcPin, dst, dstPin;
+  } wires[] = {
+      {"Wert", 0, rootInput, component, kOwnInput},
+      {"Summe", component, kOwnOutput, 0, rootOutput},
+      {"reset", 0, kReset, component, kReset},
+      {"standard in", 0, kStandard, component, kStandard},
+      {"standard out", component, kStandardOut, 0, kStandardOut},
+      {"GUI from the editor", ENGINE_INSTANCE_PATH_EDITOR, kEditorGuiOut, component, kGui},
+      {"GUI to the editor", component, kGuiOut, ENGINE_INSTANCE_PATH_EDITOR, kEditorGuiIn},
+  };
+  for (const Expected& w : wires)
+    EXPECT_NE(top.wires.Find(w.src, w.srcPin, w.dst, w.dstPin), WireList::kNone) << "no wire: " << w.what;
+  EXPECT_EQ(instance->top().Find(component)->kind, KIND_DIAGRAM) << "the diagram the file was made from keeps it";
+}
+
+TEST_F(SingleElementFileTest, ALevelThatDoesNotStandForOneElementIsSavedAsItIs) {
+  struct Case {
+    const char* what;
+    bool flagged;
+    int moreInside;
+  } cases[] = {{"no single-element flag", false, 0}, {"two elements inside", true, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    instance->Release();
+    instance = Instance::Create("test.wvr");
+    Build(c.flagged, c.moreInside);
+    InstanceHold loaded(SaveAndLoad());
+    ASSERT_TRUE(loaded);
+    const Element* kept = loaded->top().Find(component);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->kind, KIND_DIAGRAM);
+  }
 }
 
 TEST_F(EditingTest, LinkedSubInstanceIsHeldUntilClosed) {

@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include <string>
+#include <vector>
 
 namespace tolq::testing {
 
@@ -23,6 +24,15 @@ inline std::string TreeItemText(HWND tree, HTREEITEM item) {
   read.cchTextMax = sizeof text;
   SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&read));
   return text;
+}
+
+// The texts of a row's children in their order; the root rows' texts without a row.
+inline std::vector<std::string> TreeRowTexts(HWND tree, HTREEITEM parent = nullptr) {
+  std::vector<std::string> texts;
+  for (HTREEITEM row = parent ? RelatedTreeItem(tree, TVGN_CHILD, parent) : RelatedTreeItem(tree, TVGN_ROOT); row;
+       row = RelatedTreeItem(tree, TVGN_NEXT, row))
+    texts.push_back(TreeItemText(tree, row));
+  return texts;
 }
 
 }  // namespace tolq::testing

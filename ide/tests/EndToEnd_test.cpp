@@ -20,6 +20,7 @@
 #include "FileContainer.h"
 #include "Handles.h"
 #include "HostWindow.h"
+#include "MessagePump.h"
 #include "MessageBoxCapture.h"
 #include "ProgramFrame.h"
 #include "SampleDiagram.h"
@@ -51,6 +52,7 @@ using tolq::testing::DialogDriver;
 using tolq::testing::FileBytes;
 using tolq::testing::HostWindow;
 using tolq::testing::MessageBoxCapture;
+using tolq::testing::PumpUntil;
 using tolq::testing::TempPath;
 
 // Shown as far as the window itself goes (the test's frame is mostly hidden).
@@ -294,19 +296,6 @@ Deliveries CountDeliveries(EngineInstance* instance) {
     counted.resets += log->entries[i].b == 0;
   }
   return counted;
-}
-
-// Dispatches this thread's messages until `done` holds or the time is up.
-template <class Done>
-bool PumpUntil(Done done, DWORD milliseconds) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start > milliseconds)
-      return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    HostWindow::PumpPending();
-  }
-  return true;
 }
 
 TEST_F(EndToEndTest, TestRunCommandsReachTheDiagramsElements) {

@@ -22,6 +22,10 @@ inline HWND FileBoxNameField(HWND box) {
   return nullptr;
 }
 
+// Whether a box of the common dialogs is a file box (and not a question or message of it).
+inline bool IsFileBox(HWND box) { return FileBoxNameField(box) && GetDlgItem(box, cmb1) && GetDlgItem(box, IDOK); }
+inline bool IsOtherBox(HWND box) { return !IsFileBox(box); }
+
 // What a file box showed, read while it was open.
 struct SeenFileBox {
   std::string title;

@@ -406,6 +406,31 @@ bool ToolbarShowsRunView(HWND frame) {
   return !ToolbarButtonEnabled(frame, IDC_VIEW_RUN) && ToolbarButtonEnabled(frame, IDC_VIEW_USER_INTERFACE);
 }
 
+// A click on a control of a program's window where the control shows on the screen. A window
+// of another program in front of that point (the development environment's frame, while a
+// started program settles) would take the click, and a click on its tool bar's "open" button
+// opens its file box: the program's window is brought to the front first, as a user does from
+// the task bar, and the covering window is said.
+template <class Program>
+void ClickShown(const Program& program, HWND control) {
+  const POINT centre = CentreOnScreen(control);
+  const auto shown = [&] {
+    HWND there = WindowFromPoint(centre);
+    return there == control || IsChild(control, there) ? control : nullptr;
+  };
+  if (!shown()) {
+    HWND there = WindowFromPoint(centre);
+    std::printf("another window lies over the control: %s; the program's window is brought to the front\n",
+                there ? DescribeWindow(GetAncestor(there, GA_ROOT)).c_str() : "none");
+    HWND window = GetAncestor(control, GA_ROOT);
+    SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetForegroundWindow(window);
+    EXPECT_NE(program.WaitFor(shown, kStepWait), nullptr)
+        << "the control still lies under " << DescribeWindow(GetAncestor(WindowFromPoint(centre), GA_ROOT));
+  }
+  Click(centre);
+}
+
 // The greeting used in a program's shown application window: the name typed into its edit
 // field, its button clicked, its display read; the display once it shows the greeting, else
 // null.
@@ -422,7 +447,7 @@ HWND Greet(const Program& program, HWND window) {
   // focus) leave its text: the user clicks into it once more.
   constexpr int kClearings = 2;
   for (int clearing = 0; clearing < kClearings; ++clearing) {
-    Click(CentreOnScreen(edit));
+    ClickShown(program, edit);
     PressKey(VK_END);
     for (size_t left = WindowTextOf(edit).size(); left > 0; --left)
       PressKey(VK_BACK);
@@ -436,7 +461,7 @@ HWND Greet(const Program& program, HWND window) {
     ADD_FAILURE() << "typed into the edit field, it shows \"" << WindowTextOf(edit) << "\"";
     return nullptr;
   }
-  Click(CentreOnScreen(button));
+  ClickShown(program, button);
   return program.WaitFor([&] { return ShowsText(display, kGreeting) ? display : nullptr; }, kStepWait);
 }
 

@@ -29,8 +29,6 @@ inline HWND StartWithDiagramOpen(StagedProgram& ide, const std::string& diagram,
 
 inline constexpr const char* kBuildDoneText = "Die Applikation wurde erfolgreich erstellt.";
 
-inline bool IsFileBox(HWND box) { return FileBoxNameField(box) && GetDlgItem(box, cmb1) && GetDlgItem(box, IDOK); }
-inline bool IsOtherBox(HWND box) { return !IsFileBox(box); }
 inline bool IsMessageBox(HWND box) { return GetDlgItem(box, kMessageBoxTextId) && !IsFileBox(box); }
 
 

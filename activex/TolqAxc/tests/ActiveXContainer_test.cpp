@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../../../editor/tests/TwoAdders.h"
+#include "../../../ide/documents/ComponentReplace.h"
 #include "../../ocxbase/tests/HostedTestCtl.h"
 #include "ActiveXContainer.h"
 #include "AxcLibrary.h"
@@ -29,11 +30,13 @@
 #include "GuardedBuffer.h"
 #include "InProcessEngine.h"
 #include "InnerRebuild.h"
+#include "InstalledControls.h"
 #include "Instance.h"
 #include "InterfaceChoice.h"
 #include "InterfaceSheet.h"
 #include "LibraryServer.h"
 #include "MessageBoxCapture.h"
+#include "MessagePump.h"
 #include "RecorderWiring.h"
 #include "RecordingLibrary.h"
 #include "SavedState.h"
@@ -92,15 +95,19 @@ class ContainerInEditor : public EngineEditor {
   void TearDown() override {
     SetInterfaceEditor(previousEditor_);
     // The diagrams opened from files go first, each out of its window, the latest first.
-    while (!opened_.empty()) {
-      if (registry_)
-        registry_->RemoveWindow(opened_.back().window->hwnd());
-      opened_.pop_back();
-    }
+    while (!opened_.empty())
+      CloseLatest();
     EngineEditor::TearDown();
     tolq::ReleaseSystemService();
   }
 
+  // The diagram opened last goes out of its window; the one before is worked on again.
+  void CloseLatest() {
+    if (registry_)
+      registry_->RemoveWindow(opened_.back().window->hwnd());
+    opened_.pop_back();
+    root_ = Diagram()->GetComponent(1);
+  }
   // The diagram the test works on: the newest one opened from a file, else the new one.
   EngineInstance* Diagram() const { return opened_.empty() ? instance_.get() : opened_.back().instance.get(); }
   Instance& Engine() const { return *static_cast<Instance*>(Diagram()); }
@@ -109,7 +116,11 @@ class ContainerInEditor : public EngineEditor {
   void Open(const char* path) {
     EngineInstance* loaded = nullptr;
     ASSERT_EQ(service_->LoadDiagram(path, &loaded), ENGINE_OK) << path;
-    OpenedDiagram opened{tolq::ComPtr<EngineInstance>::Adopt(loaded), std::make_unique<tolq::testing::HostWindow>(),
+    Show(tolq::ComPtr<EngineInstance>::Adopt(loaded));
+  }
+  // `instance` shown as a document shows a diagram; the diagram the test works on from then on.
+  void Show(tolq::ComPtr<EngineInstance> instance) {
+    OpenedDiagram opened{std::move(instance), std::make_unique<tolq::testing::HostWindow>(),
                          std::make_unique<HostAttachment>()};
     HWND view = view1_.hwnd();
     GUIMESSAGE hostWindow{GUIMSG_HOSTWINDOW, nullptr, SHELL_VIEW, &view};
@@ -118,17 +129,19 @@ class ContainerInEditor : public EngineEditor {
     root_ = opened.instance->GetComponent(1);
     opened_.push_back(std::move(opened));
   }
+  // The level that holds the container: null for the diagram's top level.
+  virtual tolq::engine::Diagram* Level() const { return nullptr; }
   // The container: the one component of the diagram.
-  ComponentNode* Node() const { return OnlyComponent(); }
+  virtual ComponentNode* Node() const { return OnlyComponent(); }
   int Component() const {
     const ComponentNode* node = Node();
     return node ? node->elementId : 0;
   }
   CActiveXContainer* Container() {
-    return tolq::testlib::LibraryObject<CActiveXContainer>(Engine(), Component(), CLSID_TolqAxc);
+    return tolq::testlib::LibraryObject<CActiveXContainer>(Engine(), Component(), CLSID_TolqAxc, Level());
   }
 
-  void Command(int id) { ChooseContainerCommand(Engine(), Component(), id); }
+  virtual void Command(int id) { ChooseContainerCommand(Engine(), Component(), id, Level()); }
   // "Eigenschaften": the control named `name` chosen in "OCX-Controls" once the dialog shows.
   void ChooseTestControl(const char* name = "TolqTestCtl") {
     constexpr int kTicksUntilShown = 300;  // about nine seconds of the driver's ticks
@@ -160,7 +173,39 @@ class ContainerInEditor : public EngineEditor {
     MembersToChoose() = std::move(chosen);
     Command(ID_AXC_CONTROL_INTERFACE);
   }
-  std::vector<BoundaryPin> Pins(bool inputs) { return tolq::testlib::BoundaryPins(Engine(), Component(), inputs); }
+  std::vector<BoundaryPin> Pins(bool inputs) {
+    return tolq::testlib::BoundaryPins(Engine(), Component(), inputs, Level());
+  }
+  // The name "OCX-Controls" lists for the installed control `progId`.
+  static std::string ListedName(const char* progId) {
+    for (const InstalledControl& control : ListInstalledControls())
+      if (std::strcmp(control.progId, progId) == 0)
+        return control.name;
+    ADD_FAILURE() << progId << " is not installed";
+    return {};
+  }
+  // The chosen control's member `name` of the invoke kind `kind`, among its events or methods.
+  Chosen Member(const char* name, int32_t kind, bool event) {
+    OcxControlDescription& description = Container()->Description();
+    const int count = event ? description.GetEventCount() : description.GetMethodCount();
+    for (int i = 0; i < count; ++i) {
+      const OcxMemberEntry* member = event ? description.GetEvent(i) : description.GetMethod(i);
+      if (std::strcmp(member->name, name) == 0 && member->invokeKind == kind)
+        return {member->memberId, kind, event};
+    }
+    ADD_FAILURE() << description.GetName() << " has no member " << name << " of kind " << kind;
+    return {0, kind, event};
+  }
+  // The own number (from 1) of the container's input or output of the member `member`
+  // (its name, the parameters in brackets and a line break).
+  int MemberPin(bool input, const std::string& member) {
+    const std::vector<BoundaryPin> pins = Pins(input);
+    for (std::size_t i = 0; i < pins.size(); ++i)
+      if (pins[i].name.rfind(member + "(", 0) == 0 && pins[i].name.back() == '\n')
+        return static_cast<int>(i) + 1;
+    ADD_FAILURE() << "the container has no " << (input ? "input" : "output") << " of " << member;
+    return 0;
+  }
   // The own number (from 1) of the container's input or output named `name`.
   int OwnPin(bool input, const std::string& name) {
     const std::vector<BoundaryPin> pins = Pins(input);
@@ -171,17 +216,21 @@ class ContainerInEditor : public EngineEditor {
     return 0;
   }
   // A source feeding the container's input `name`; its id.
-  int SourceAt(const char* name) { return tolq::testlib::Source(Engine(), Component(), OwnPin(true, name)); }
+  int SourceAt(const char* name) { return SourceAtPin(OwnPin(true, name)); }
+  int SourceAtPin(int ownInput) { return tolq::testlib::Source(Engine(), Component(), ownInput, Level()); }
   // A recorder hearing the container's output `name`: `hook` gets every value that leaves.
-  void Hear(const char* name, std::function<void(const void*)> hook) {
+  void Hear(const char* name, std::function<void(const void*)> hook) { HearPin(OwnPin(false, name), std::move(hook)); }
+  void HearPin(int ownOutput, std::function<void(const void*)> hook) {
     const int recorder = tolq::testlib::AddRecorder(
-        Engine(), [hook = std::move(hook)](tolq::testlib::RecordingElement&, SCPU*, int input, void* data, int) {
+        Engine(),
+        [hook = std::move(hook)](tolq::testlib::RecordingElement&, SCPU*, int input, void* data, int) {
           if (input == tolq::testlib::kValueInput && data)
             hook(data);
-        });
-    tolq::testlib::WireToRecorder(Engine(), Component(), OwnPin(false, name), recorder);
+        },
+        Level());
+    tolq::testlib::WireToRecorder(Engine(), Component(), ownOutput, recorder, Level());
   }
-  void Feed(int source, void* data, int size) { tolq::testlib::Feed(Engine(), source, data, size); }
+  void Feed(int source, void* data, int size) { tolq::testlib::Feed(Engine(), source, data, size, Level()); }
   // The container's own records and the control's stored properties (section -4, the first
   // one) of the state `bytes`: what a container without its control keeps. The symbol is
   // drawn anew from the control's registration.
@@ -193,7 +242,8 @@ class ContainerInEditor : public EngineEditor {
     return {image.own, tolq::testing::OcxState::Of(sections).records};
   }
   std::vector<BYTE> ContainerState() const {
-    return tolq::testlib::SavedElementState(*tolq::testlib::LibraryElement(Engine(), Component(), CLSID_TolqAxc));
+    return tolq::testlib::SavedElementState(
+        *tolq::testlib::LibraryElement(Engine(), Component(), CLSID_TolqAxc, Level()));
   }
 
   // The second build of the test control registered and chosen with the must-show members;
@@ -298,6 +348,10 @@ TEST_F(ContainerInEditor, ChosenMembersGiveTheirPinsAgainAtEveryRebuild) {
 tolq::StringValue TextValue(const char* text) {
   return {static_cast<int32_t>(std::strlen(text)), const_cast<char*>(text)};
 }
+std::string TextOf(const void* data) {
+  const auto* text = static_cast<const tolq::StringValue*>(data);
+  return text->text ? std::string(text->text, static_cast<std::size_t>(text->length)) : "";
+}
 // Foo's two arguments, as its input pin carries them.
 struct FooArguments {
   int32_t a;
@@ -322,10 +376,7 @@ TEST_F(ContainerInEditor, ValuesAtThePinsCallTheControlAndItsAnswersAndEventsLea
   int queries = 0;
   Hear("Foo()\n", [&](const void* data) { fooResults.push_back(*static_cast<const int32_t*>(data)); });
   Hear("Changed(current)\n", [&](const void* data) { changed.push_back(*static_cast<const int32_t*>(data)); });
-  Hear("Eigenschaftswert", [&](const void* data) {
-    const auto* text = static_cast<const tolq::StringValue*>(data);
-    propertyTexts.emplace_back(text->text ? std::string(text->text, static_cast<std::size_t>(text->length)) : "");
-  });
+  Hear("Eigenschaftswert", [&](const void* data) { propertyTexts.push_back(TextOf(data)); });
   // Query is answered "yes" while the control waits for its event call to return.
   int32_t yes = 1, one = 1;
   tolq::ArrayValue answer{1, &one, &yes};
@@ -385,6 +436,64 @@ TEST_F(ContainerInEditor, ValuesAtThePinsCallTheControlAndItsAnswersAndEventsLea
   EXPECT_EQ(changed, std::vector<int32_t>{42}) << "Changed carries the control's value";
   EXPECT_EQ(queries, 1);
   EXPECT_EQ(control->recorded.queryAnswer, VARIANT_TRUE) << "the answer came back before the event returned";
+}
+
+// Controls of another maker: Wine's web browser (a window whose events arrive) and its script
+// control (no window, methods called by name).
+TEST_F(ContainerInEditor, TheWebBrowserNavigatesAndTellsWhereItIs) {
+  MessageBoxCapture boxes;
+  ChooseTestControl(ListedName("Shell.Explorer.2").c_str());
+  ASSERT_NE(Container(), nullptr);
+  ChooseInterface({Member("Navigate", tolq::ax::kInvokeMethod, false),
+                   Member("LocationURL", tolq::ax::kInvokeGet, false),
+                   Member("BeforeNavigate2", tolq::ax::kInvokeMethod, true)});
+  CActiveXContainer* container = Container();
+  ASSERT_NE(container, nullptr);
+  ASSERT_NE(container->GetControlWnd(), nullptr) << "the web browser shows a window";
+  ASSERT_NE(container->Handler(), nullptr);
+  tolq::axc::testing::DeferringWindow route(view1_.hwnd(), &Engine());
+  int beforeNavigate = 0;
+  std::vector<std::string> locations;
+  HearPin(MemberPin(false, "BeforeNavigate2"), [&](const void*) { ++beforeNavigate; });
+  HearPin(MemberPin(false, "LocationURL"), [&](const void* data) { locations.push_back(TextOf(data)); });
+
+  // The address, and Navigate's optional flags, target frame, post data and headers left empty.
+  struct NavigateArguments {
+    tolq::StringValue url;
+    int32_t flags, targetFrame, postData, headers;
+  } navigate{TextValue("about:blank"), 0, 0, 0, 0};
+  Feed(SourceAtPin(MemberPin(true, "Navigate")), &navigate, sizeof navigate);
+  constexpr DWORD kNavigationTime = 30000;
+  EXPECT_TRUE(tolq::testing::PumpUntil([&] { return beforeNavigate > 0; }, kNavigationTime))
+      << "BeforeNavigate2 did not leave the container";
+  // Asked again until the navigation has arrived where it went.
+  const int location = SourceAtPin(MemberPin(true, "LocationURL"));
+  int32_t pulse = 1;
+  EXPECT_TRUE(tolq::testing::PumpUntil(
+      [&] {
+        Feed(location, &pulse, sizeof pulse);
+        return !locations.empty() && locations.back() == "about:blank";
+      },
+      kNavigationTime))
+      << "LocationURL gave " << (locations.empty() ? std::string("nothing") : locations.back());
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
+}
+
+TEST_F(ContainerInEditor, TheScriptControlEvaluatesInTheLanguageSetAtItsPin) {
+  MessageBoxCapture boxes;
+  ChooseTestControl(ListedName("MSScriptControl.ScriptControl.1").c_str());
+  ASSERT_NE(Container(), nullptr);
+  ChooseInterface({Member("Language", tolq::ax::kInvokePut, false), Member("Eval", tolq::ax::kInvokeMethod, false)});
+  ASSERT_NE(Container(), nullptr);
+  ASSERT_NE(Container()->Handler(), nullptr);
+  EXPECT_EQ(Container()->GetControlWnd(), nullptr) << "the script control has no window";
+  std::vector<int32_t> results;
+  HearPin(MemberPin(false, "Eval"), [&](const void* data) { results.push_back(*static_cast<const int32_t*>(data)); });
+  tolq::StringValue language = TextValue("VBScript"), expression = TextValue("1+2");
+  Feed(SourceAtPin(MemberPin(true, "Language")), &language, sizeof language);
+  Feed(SourceAtPin(MemberPin(true, "Eval")), &expression, sizeof expression);
+  EXPECT_EQ(results, std::vector<int32_t>{3});
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
 }
 
 TEST_F(ContainerInEditor, EditingAndRunningSwitchTheControlsWindowAndUserMode) {
@@ -574,6 +683,213 @@ TEST_F(ContainerInEditor, TheDiagramIsSavedAndOpenedAgainWithTheContainerAsItWas
   EXPECT_TRUE(foo->flags & tolq::ax::kMemberChosen);
   EXPECT_TRUE(foo->flags & tolq::ax::kMemberHasOutput);
   EXPECT_EQ(foo->outputFormat, FORMAT_INTEGER);
+}
+
+// ---------------------------------------------------------------------------------------
+// Inside a sub-diagram
+
+// The container inside a sub-diagram: a diagram file holding its editor and a container,
+// placed as a component of the diagram as a diagram file is placed. A user reaches the
+// container's menu where the sub-diagram is opened in place (a copy in a window of its own,
+// its components one level up), and the copy is written back into the diagram.
+class ContainerInSubDiagram : public ContainerInEditor {
+ protected:
+  static constexpr SIZE kSubDiagramSize{160, 120};
+  // The level of the container's own element there: below the diagram's and the sub-diagram's
+  // editors.
+  static constexpr int kLevelInSubDiagram = 2;
+  std::vector<Placement> Placements() const override { return {{subFile_.c_str(), kCentre, kSubDiagramSize}}; }
+  ComponentNode* PlaceFromFile(const Placement& p) override {
+    EngineInstance* made = nullptr;
+    EXPECT_EQ(service_->NewDiagram("tolq_axc_sub.wvr", &made), ENGINE_OK);
+    const auto sub = tolq::ComPtr<EngineInstance>::Adopt(made);
+    if (!sub)
+      return nullptr;
+    int id = -1, identity = -1;
+    EXPECT_EQ(CreateElementOf(*sub.get(), CLSID_TolqEdit, 1, &id, &identity), ENGINE_OK);
+    ComponentRecord* root = sub->GetComponent(1);
+    if (!root || !PlaceComponentFromFile(sub.get(), root, kContainerFile, kCentre, {64, 32}))
+      return nullptr;
+    EXPECT_EQ(sub->Save(p.file), 0) << p.file;
+    return PlaceComponentFromPath(instance_.get(), root_, p.file, p.centre, p.size);
+  }
+
+  // The sub-diagram opened in place as the development environment opens it: a copy of its
+  // inside, its elements one level up, shown in a window of its own.
+  void OpenInPlace() {
+    EngineInstance* made = nullptr;
+    ASSERT_EQ(Diagram()->OpenSubInstance(SubDiagram(), "tolq_axc_in_place.wvr", &made), ENGINE_OK);
+    auto copy = tolq::ComPtr<EngineInstance>::Adopt(made);
+    const InfoRecord* info = copy->GetInfo();
+    GUIMESSAGE reset{GUIMSG_RESETTRANSFORM, nullptr, 0, nullptr};
+    copy->SendGuiToNode(info && info->firstNode ? info->firstNode->elementId : 0, &reset);
+    BSTMESSAGE levelDown{STDMSG_LEVELDOWN, nullptr, 0, nullptr};
+    copy->SendToRoot(&levelDown);
+    Show(std::move(copy));
+    inPlace_ = true;
+  }
+  // The copy written back in place of the sub-diagram, and closed.
+  void WriteBack() {
+    EngineInstance* copy = Diagram();
+    EngineInstance* diagram = opened_.size() > 1 ? opened_[opened_.size() - 2].instance.get() : instance_.get();
+    diagram->Refresh();
+    copy->Refresh();
+    SendReplace(diagram, copy->GetId(), {{subInDiagram_}});
+    CloseLatest();
+    inPlace_ = false;
+  }
+
+  // The sub-diagram: the one component of the diagram.
+  int SubDiagram() const {
+    const ComponentNode* node = inPlace_ ? nullptr : OnlyComponent();
+    return node ? node->elementId : 0;
+  }
+  tolq::engine::Diagram* Level() const override {
+    return inPlace_ ? nullptr : tolq::testlib::SubLevel(Engine(), SubDiagram());
+  }
+  // The container: the one component inside the sub-diagram (of the copy while it is open).
+  ComponentNode* Node() const override {
+    if (inPlace_)
+      return OnlyComponent();
+    const ComponentNode* sub = OnlyComponent();
+    const ComponentRecord* record = sub ? Diagram()->GetComponent(sub->identity) : nullptr;
+    std::vector<ComponentNode*> components;
+    for (ComponentNode* n = record ? record->firstNode : nullptr; n; n = n->next)
+      if (n->kind == KIND_DIAGRAM)
+        components.push_back(n);
+    EXPECT_EQ(components.size(), 1u) << "one component in the sub-diagram";
+    return components.empty() ? nullptr : components.front();
+  }
+
+  // A command of the container's menu. Inside the diagram the container offers no menu (only
+  // components of the level below the editor do); a command handed to it there as the editor
+  // hands back a chosen one rebuilds it where it is. The diagram's editor carries out the
+  // replacement when a send of its own ends, as the one a host asks for after a replacement.
+  void Command(int id) override {
+    if (inPlace_) {
+      ContainerInEditor::Command(id);
+      return;
+    }
+    const tolq::engine::Element* element =
+        tolq::testlib::LibraryElement(Engine(), Component(), CLSID_TolqAxc, Level());
+    ASSERT_NE(element, nullptr) << "no container in the sub-diagram";
+    tolq::testlib::ChooseMenuCommand(Engine(), Component(), element->id, id, Level());
+    GUIMESSAGE done{GUIMSG_REPLACEDONE, nullptr, 0, nullptr};
+    Diagram()->SendGuiMessage(&done);
+  }
+
+  TemporaryFile subFile_{"tolq_axc_sub.wvr"};
+  bool inPlace_ = false;
+  int subInDiagram_ = 0;  // the sub-diagram opened in place
+};
+
+TEST_F(ContainerInSubDiagram, IsConfiguredInPlaceRunsInTheDiagramAndIsSavedThere) {
+  MessageBoxCapture boxes;
+  subInDiagram_ = SubDiagram();
+  ASSERT_NE(subInDiagram_, 0);
+  OpenInPlace();
+  ASSERT_FALSE(HasFatalFailure());
+  ChooseTestControl();
+  ChooseInterface(MustShowMembers());
+  ASSERT_NE(Container(), nullptr);
+  ASSERT_TRUE(Container()->IsConfigured());
+  const std::vector<BoundaryPin> inputs = Pins(true), outputs = Pins(false);
+  WriteBack();
+  ASSERT_FALSE(HasFatalFailure());
+
+  SCOPED_TRACE("written back into the sub-diagram");
+  ASSERT_NE(SubDiagram(), 0);
+  CActiveXContainer* container = Container();
+  ASSERT_NE(container, nullptr);
+  EXPECT_TRUE(container->IsConfigured());
+  EXPECT_EQ(Pins(true), inputs);
+  EXPECT_EQ(Pins(false), outputs);
+  std::vector<std::string> inputNames;
+  for (const BoundaryPin& p : inputs)
+    inputNames.push_back(p.name);
+  EXPECT_EQ(inputNames, (std::vector<std::string>{"Value()\n", "Foo(a, b)\n", "Twice(a)\n", "Fire()\n",
+                                                  "Query(answer)\n", "Eigenschaft lesen", "Eigenschaft schreiben"}));
+
+  SCOPED_TRACE("running in the diagram");
+  ASSERT_NE(container->GetControlWnd(), nullptr) << "the control was created at attach";
+  ASSERT_NE(container->Handler(), nullptr) << "the control handler inside the rebuilt component was bound";
+  tolq::testctl::State* control = tolq::testing::TestCtlState();
+  ASSERT_NE(control, nullptr);
+  tolq::axc::testing::DeferringWindow route(view1_.hwnd(), &Engine());
+  std::vector<int32_t> fooResults, changed;
+  Hear("Foo()\n", [&](const void* data) { fooResults.push_back(*static_cast<const int32_t*>(data)); });
+  Hear("Changed(current)\n", [&](const void* data) { changed.push_back(*static_cast<const int32_t*>(data)); });
+  FooArguments foo{3, TextValue("x")};
+  control->recorded.lastMember = 0;
+  Feed(SourceAt("Foo(a, b)\n"), &foo, sizeof foo);
+  EXPECT_EQ(control->recorded.lastMember, kFoo);
+  EXPECT_EQ(fooResults, std::vector<int32_t>{4});
+  constexpr int32_t kValueSet = 42;
+  int32_t value = kValueSet, pulse = 1;
+  Feed(SourceAt("Value()\n"), &value, sizeof value);
+  EXPECT_EQ(control->value, kValueSet);
+  Feed(SourceAt("Fire()\n"), &pulse, sizeof pulse);
+  EXPECT_EQ(changed, std::vector<int32_t>{kValueSet}) << "Changed left the container";
+
+  SCOPED_TRACE("saved and opened again");
+  const std::vector<BYTE> state = ContainerState();
+  TemporaryFile saved("tolq_axc_in_sub.wvr");
+  ASSERT_EQ(Diagram()->Save(saved.c_str()), 0);
+  control->value = 0;
+  Open(saved.c_str());
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_NE(Container(), nullptr);
+  EXPECT_TRUE(Container()->IsConfigured());
+  EXPECT_EQ(ContainerState(), state) << "the container's state byte for byte";
+  EXPECT_EQ(Pins(true), inputs);
+  EXPECT_EQ(Pins(false), outputs);
+  EXPECT_NE(Container()->GetControlWnd(), nullptr) << "the control is made again";
+  EXPECT_EQ(control->value, kValueSet) << "with the properties saved";
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
+}
+
+TEST_F(ContainerInSubDiagram, RebuiltWhereItIsTheSubDiagramStaysAroundIt) {
+  MessageBoxCapture boxes;
+  const int sub = SubDiagram();
+  ChooseTestControl();
+  ASSERT_EQ(SubDiagram(), sub) << "the sub-diagram was replaced by the container's inside";
+  ASSERT_NE(Container(), nullptr);
+  EXPECT_EQ(Container()->GetLevel(), kLevelInSubDiagram) << "two editors above it, as before the rebuild";
+  EXPECT_TRUE(Container()->IsConfigured());
+  EXPECT_STREQ(Container()->Description().GetName(), "TolqTestCtl");
+  const std::vector<BoundaryPin> inputs = Pins(true), outputs = Pins(false);
+  ASSERT_EQ(inputs.size(), 2u);
+  EXPECT_EQ(inputs[0].name, "Eigenschaft lesen");
+  EXPECT_EQ(inputs[1].name, "Eigenschaft schreiben");
+  ASSERT_EQ(outputs.size(), 1u);
+  EXPECT_EQ(outputs[0].name, "Eigenschaftswert");
+
+  SCOPED_TRACE("saved, opened again and run");
+  const std::vector<BYTE> state = ContainerState();
+  TemporaryFile saved("tolq_axc_rebuilt_in_sub.wvr");
+  ASSERT_EQ(Diagram()->Save(saved.c_str()), 0);
+  Open(saved.c_str());
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(SubDiagram(), sub);
+  ASSERT_NE(Container(), nullptr);
+  // A component replaced below the top level is not attached to the views again, so the
+  // control was not made before the save: the container's own records are compared.
+  EXPECT_EQ(KeptRecords(ContainerState()).first, KeptRecords(state).first) << "the container's records byte for byte";
+  EXPECT_EQ(Pins(true), inputs);
+  ASSERT_NE(Container()->GetControlWnd(), nullptr) << "the control is made";
+  tolq::testctl::State* control = tolq::testing::TestCtlState();
+  ASSERT_NE(control, nullptr);
+  std::vector<std::string> texts;
+  Hear("Eigenschaftswert", [&](const void* data) { texts.push_back(TextOf(data)); });
+  struct PropertyText {
+    tolq::StringValue name, value;
+  } level{TextValue("Level"), TextValue("7")};
+  Feed(SourceAt("Eigenschaft schreiben"), &level, sizeof level);
+  EXPECT_EQ(control->level, 7);
+  tolq::StringValue levelName = TextValue("Level");
+  Feed(SourceAt("Eigenschaft lesen"), &levelName, sizeof levelName);
+  EXPECT_EQ(texts, std::vector<std::string>{"7"});
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
 }
 
 // ---------------------------------------------------------------------------------------

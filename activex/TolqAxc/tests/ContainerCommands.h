@@ -51,18 +51,19 @@ inline bool ChooseMembers(HWND, OcxControlDescription& description, IOcxContaine
   return true;
 }
 
-// A command of the container's own menu in the top-level component `component`, as a user
-// gives it: the container offers its menu when the editor asks for the context menu of its
+// A command of the container's own menu in the component `component` of `level` (the top
+// when null), as a user gives it: the container offers its menu when the editor asks for the context menu of its
 // segment (the popup itself is the editor's, not shown here), and the diagram's editor hands
 // the chosen item back to it. A rebuild it starts runs inside the editor's delivery, as in
 // the program.
-inline void ChooseContainerCommand(tolq::engine::Instance& instance, int component, int command) {
-  const tolq::engine::Element* element = tolq::testlib::LibraryElement(instance, component, CLSID_TolqAxc);
-  auto* container = tolq::testlib::LibraryObject<CActiveXContainer>(instance, component, CLSID_TolqAxc);
+inline void ChooseContainerCommand(tolq::engine::Instance& instance, int component, int command,
+                                   tolq::engine::Diagram* level = nullptr) {
+  const tolq::engine::Element* element = tolq::testlib::LibraryElement(instance, component, CLSID_TolqAxc, level);
+  auto* container = tolq::testlib::LibraryObject<CActiveXContainer>(instance, component, CLSID_TolqAxc, level);
   ASSERT_TRUE(element && container) << "no container in component " << component;
   uint16_t segment = static_cast<uint16_t>(container->GetPickSegmentId(0));
   GUIMESSAGE offer{GUIMSG_INIT, nullptr, 0, &segment};
-  tolq::testlib::DeliverGui(instance, component, element->id, &offer);
+  tolq::testlib::DeliverGui(instance, component, element->id, &offer, level);
   tolq::editor::CommandRecord record{0, nullptr, 0, command};
   GUIMESSAGE chosen{GUIMSG_COMMAND, nullptr, 0, &record};
   instance.SendGuiMessage(&chosen);

@@ -23,8 +23,6 @@ constexpr int kOwnElement = tolq::editor::kInnerOwnElement;
 // The own pins of the calculator and of a converter, both from their element files.
 constexpr int kElementInput = tolq::editor::kElementFileInput;
 constexpr int kElementOutput = tolq::editor::kElementFileOutput;
-// The replacement record comes from a component.
-constexpr int kReplacementFromComponent = 1;
 
 }  // namespace
 
@@ -108,7 +106,8 @@ void CGenerator::DrawFace() {
 
 void CGenerator::CommitGeneration(ComponentNode& container) {
   inner_->Refresh();
-  Gui41Record replacement{kReplacementFromComponent, &container, inner_->GetId(), nullptr, nullptr, nullptr, 0};
+  tolq::editor::InnerReplacement made(&container, tolq::editor::EnclosingLevels(GetInstancePath()), inner_->GetId());
+  Gui41Record& replacement = made.Record();
   GUIMESSAGE commit{GUIMSG_REPLACE, nullptr, 0, &replacement};
   SendGui(&commit);
   diagram_ = inner_;

@@ -1,14 +1,19 @@
 # Builds the DLL of a library that a designer test generated into the folder DIR: every ".cpp"
-# of it compiled with the compiler CXX and the arguments FLAGS into OUT, then linked with the
-# module definition NAME.def and the libraries LIBS into OUT/NAME.dll (the run-time libraries
-# linked in, as every library of this system has them). Fails on the first step
-# that does not succeed. The lists are separated by commas (a command line keeps them whole):
-#   cmake -DCXX=... -DDIR=... -DOUT=... -DNAME=... -DFLAGS=a,b -DLIBS=a,b -P LinkGeneratedLibrary.cmake
+# of it (and of the folder CAPTURE, when given: what the stand-in compiler was handed) compiled
+# with the compiler CXX and the arguments FLAGS into OUT, then linked with the module definition
+# DIR/NAME.def and the libraries LIBS into OUT/NAME.dll (the run-time libraries linked in, as
+# every library of this system has them). Fails on the first step that does not succeed. The
+# lists are separated by commas (a command line keeps them whole):
+#   cmake -DCXX=... -DDIR=... [-DCAPTURE=...] -DOUT=... -DNAME=... -DFLAGS=a,b -DLIBS=a,b -P LinkGeneratedLibrary.cmake
 string(REPLACE "," ";" FLAGS "${FLAGS}")
 string(REPLACE "," ";" LIBS "${LIBS}")
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
 file(GLOB sources ${DIR}/*.cpp)
+if(CAPTURE)
+  file(GLOB captured ${CAPTURE}/*.cpp)
+  list(APPEND sources ${captured})
+endif()
 if(NOT sources)
   message(FATAL_ERROR "no generated sources in ${DIR}")
 endif()

@@ -1,5 +1,5 @@
-// The designer tests' wait for what the thread's messages bring about: the frame's and the
-// diagrams' timers run only while their messages are dispatched.
+// The tests' wait for what the thread's messages bring about: timers, posted deliveries and
+// the events of controls arrive only while the thread's messages are dispatched.
 #pragma once
 #include <windows.h>
 
