@@ -47,6 +47,19 @@ endfunction()
 # second and a half of a library source's compile). Not the test programs and their shared
 # fixtures (tolq_test_compile_options: other flags; their files compile in groups instead)
 # and not a target with C sources (the header is C++).
+# The sources of a library also compile in batches (CMake's unity build,
+# TOLQ_UNITY_BATCH_SIZE of them in one compile): the code that every source generates again
+# (the inline functions of the standard library and of the platform's headers, the loading of
+# the precompiled header) is generated once per batch (measured on eight sources of the engine:
+# 33 CPU seconds one by one, 13 in one batch). Two sources of one library that define the same
+# name at file scope stop the build with "redefinition of ...": such a source compiles alone,
+# set_source_files_properties(<file> PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON) in its
+# library's folder; a library whose sources each define the same names (one element per
+# source) sets its UNITY_BUILD property OFF there. A program links a static library's batch
+# whole: a source that calls what only some programs define (a component library's entry
+# points) compiles alone too, or the programs without them fail to link with "undefined
+# reference". 1 compiles every source alone (shows a source that misses an include).
+set(TOLQ_UNITY_BATCH_SIZE 8 CACHE STRING "sources of a library compiled together in one compile")
 function(tolq_precompile_libraries)
   set(folders ${CMAKE_SOURCE_DIR})
   while(folders)
@@ -71,6 +84,11 @@ function(tolq_precompile_libraries)
       list(FILTER sources INCLUDE REGEX "\\.c$")
       if(cxx AND NOT sources)
         tolq_precompile(${target})
+        get_property(chosen TARGET ${target} PROPERTY UNITY_BUILD SET)
+        list(LENGTH cxx count)
+        if(TOLQ_UNITY_BATCH_SIZE GREATER 1 AND count GREATER 1 AND NOT chosen)
+          set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TOLQ_UNITY_BATCH_SIZE})
+        endif()
       endif()
     endforeach()
   endwhile()

@@ -10,6 +10,7 @@
 #include "DllDesc.h"
 #include "TolqEngine.h"
 #include "ide/core/DocumentRecord.h"
+#include "ApplicationKey.h"
 
 namespace tolq::designer {
 
@@ -31,8 +32,6 @@ class ClassSymbolChain {
 // Nodes of the symbol diagram and of its copy.
 inline constexpr int kEditorNode = 1;
 inline constexpr int kClassElementNode = 2;
-// The program's own application key, restored after the component file is saved.
-inline constexpr const char* kDesignerApplicationKey = "ModanDesigner";
 
 // The pins of the class's references as the symbol numbered them (-1 none) and their formats
 // (the stored ids of the I/O functions' types; 0 without a pin); false when a function or a

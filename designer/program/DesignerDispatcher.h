@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ide/core/EventDispatcher.h"
+#include "ApplicationKey.h"
 
 namespace tolq::designer {
 
@@ -18,8 +19,6 @@ inline constexpr UINT_PTR kStepTimer = 2;
 inline constexpr UINT kStepDuration = 500;
 // The default of the setting "ColorIntensity" handed to the engine at start.
 inline constexpr int kDefaultColorIntensity = 10;
-// The key the designer's diagram files carry.
-inline constexpr const char* kDesignerApplicationKey = "ModanDesigner";
 
 class CDesignerDispatcher final : public CEventDispatcher {
  public:

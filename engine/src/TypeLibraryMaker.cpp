@@ -12,6 +12,7 @@
 
 #include "ComObject.h"
 #include "EngineState.h"
+#include "FileContainer.h"
 #include "Handles.h"
 #include "Instance.h"
 
@@ -26,9 +27,7 @@ enum EntryRole { kRoleNone = 0, kRoleMethod = 1, kRoleEvent = 2, kRoleGet = 3, k
 
 constexpr int kLargestTable = 65536;
 constexpr size_t kFieldLength = 256;
-constexpr char kMarkerText[] = "ZZZSORVAZZZSORVA";
-constexpr size_t kMarkerTextLength = sizeof kMarkerText - 1;
-constexpr size_t kMarkerDigits = 8;
+constexpr size_t kMarkerTextLength = kControlMarker.size();
 constexpr DWORD kLargestControl = 99999999;
 constexpr size_t kSha1Length = 20;
 
@@ -473,7 +472,7 @@ bool PatchMarkerWithFileSize(const std::string& path) {
     return false;
   const size_t whole = kMarkerTextLength + kMarkerDigits;
   for (size_t at = 0; at + whole <= image.size(); ++at) {
-    if (std::memcmp(image.data() + at, kMarkerText, kMarkerTextLength) != 0)
+    if (std::memcmp(image.data() + at, kControlMarker.data(), kMarkerTextLength) != 0)
       continue;
     const BYTE* digits = image.data() + at + kMarkerTextLength;
     if (!std::all_of(digits, digits + kMarkerDigits, [](BYTE c) { return c >= '0' && c <= '9'; }))
