@@ -9,6 +9,8 @@
 //                 file), as the designer names it from the document's file name;
 //                 capture\, the glue and object module the stand-in compiler was given;
 //                 build\Zaehler.dll, linked on the build machine from Zaehler_SRC\ and capture\.
+// The last step uses that library in the staged development environment, on a display and in
+// a prefix of its own.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -17,12 +19,16 @@
 #include <vector>
 
 #include "CounterClass.h"
+#include "BuildCommand.h"
 #include "CounterInEngine.h"
 #include "DllDescFile.h"
+#include "EmptyDiagramInStagedProgram.h"
 #include "InProcessEngine.h"
+#include "PaletteSteps.h"
 #include "Registration.h"
 #include "RegistrationExports.h"
 #include "RegistryKeyAside.h"
+#include "SampleDiagram.h"
 #include "StagedDesigner.h"
 #include "ToolChainFixtures.h"
 #include "designer/DesignerRes.h"
@@ -194,6 +200,70 @@ TEST_F(DesignerStep, GenerateChangesWithTheBuiltLibrary) {
   tolq::testing::StartEngineWithRegisteredLibraries();
   EXPECT_EQ(PlacedCounterSums(ComponentFile(), kZaehlerGuid, 7), std::vector<int>{8})
       << "7 on \"Wert\" gave no 8 on \"Summe\"";
+}
+
+// The register's tab is named after its file; the counter is its one component, placed where
+// the palette's page shows it without scrolling.
+constexpr const char* kCounterRegister = "Zaehler";
+constexpr const char* kCounterName = "Zaehler";
+constexpr POINT kRegisterPlace{80, 60};
+constexpr POINT kCounterPlace{60, 60};
+
+// The development environment as a user uses it, on the library the build machine linked,
+// registered in this step's own prefix: a new diagram opened, a register made of the
+// counter's component file added to the palette through the file box, the counter dragged
+// from it into the diagram.
+class DevelopmentEnvironmentStep : public tolq::testing::EmptyDiagramInStagedProgram {
+ protected:
+  DevelopmentEnvironmentStep() : EmptyDiagramInStagedProgram("tolq_zaehler", "Rechner.wvr") {}
+
+  void SetUp() override {
+    ASSERT_TRUE(FileExists(LibraryPath())) << "the build machine's step did not link " << LibraryPath();
+    ASSERT_TRUE(FileExists(ComponentFile())) << "the designer wrote no component file";
+    ASSERT_EQ(tolq::testing::CallRegistrationExport(LibraryPath(), "DllRegisterServer"), S_OK);
+    EmptyDiagramInStagedProgram::SetUp();
+    tolq::testing::StartEngineWithRegisteredLibraries();
+  }
+  // A picture of the screen is kept in the run's folder when the step failed.
+  void TearDown() override {
+    if (HasFailure())
+      tolq::testing::WindowPicture::OfDisplay().WriteBmp(RunFolder() + "\\environment_failure.bmp");
+    DeleteFileA(RegisterPath().c_str());
+    EmptyDiagramInStagedProgram::TearDown();
+  }
+
+  std::string RegisterPath() const { return folder_ + "\\" + kCounterRegister + ".wvr"; }
+
+  // The register a user makes of the component file: a diagram holding the counter placed
+  // from it as the editor places a file, saved under the counter's name; false when it failed.
+  bool WriteCounterRegister() const {
+    int editorId = 0;
+    EngineInstance* instance = tolq::testing::NewDiagramWithEditor("Zaehler.wvr", &editorId);
+    if (!instance)
+      return false;
+    const bool written = tolq::testing::PlaceComponentFile(*instance, ComponentFile(), kRegisterPlace) &&
+                         instance->Save(RegisterPath().c_str()) == ENGINE_OK;
+    instance->Release();
+    return written;
+  }
+
+  tolq::testing::RegistryKeyAside registration_{HKEY_CLASSES_ROOT, tolq::testing::ClassKey(kZaehlerGuid)};
+};
+
+TEST_F(DevelopmentEnvironmentStep, UsedInTheDevelopmentEnvironment) {
+  using namespace tolq::testing;
+  ASSERT_TRUE(WriteCounterRegister()) << "no register was made of " << ComponentFile();
+  HWND frame = StartWithDiagramOpen(ide_, diagram_, kStartWait, kStepWait);
+  ASSERT_NE(frame, nullptr) << "the development environment did not show " << diagram_;
+  HWND tabs = FindChild(frame, kTabClass);
+  ASSERT_NE(tabs, nullptr) << "no palette tabs";
+  const PaletteRegister counter{kCounterRegister, RegisterPath(), false};
+  ASSERT_TRUE(AddRegisterFromFile(ide_, frame, tabs, counter, kStepWait))
+      << "no register \"" << kCounterRegister << "\" among " << TabCount(tabs) << " tabs";
+  PlacedDiagram saved;
+  ASSERT_TRUE(
+      DragFromRegisterAndSave(ide_, frame, counter, kCounterName, diagram_, kCounterPlace, kStepWait, &saved));
+  EXPECT_TRUE(ide_.Close(frame)) << "the development environment did not end";
 }
 
 }  // namespace
