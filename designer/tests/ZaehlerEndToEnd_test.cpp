@@ -241,9 +241,10 @@ constexpr DWORD kExitAfterClose = 1;  // a built program's exit code once its wi
 
 // The placed node whose face holds the point of the diagram's view; null when there is none.
 const ComponentNode* NodeAt(EngineInstance& instance, POINT place) {
+  constexpr int kFirstPlacedId = 2;  // 0 is the boundary, 1 the editor
   const InfoRecord* info = instance.GetInfo();
   for (const ComponentNode* node = info ? info->firstNode : nullptr; node; node = node->next)
-    if (node->elementId > 1 && PtInRect(&node->rect, place))
+    if (node->elementId >= kFirstPlacedId && PtInRect(&node->rect, place))
       return node;
   return nullptr;
 }
@@ -434,6 +435,9 @@ class DevelopmentEnvironmentStep : public tolq::testing::EmptyDiagramInStagedPro
   tolq::testing::RegistryKeyAside registration_{HKEY_CLASSES_ROOT, tolq::testing::ClassKey(kZaehlerGuid)};
 };
 
+// The counter dragged from its register into the diagram and wired between the fields: 7
+// typed gives 8 in the development environment's test run, and again in the program built
+// from the diagram through the menu and started on its own.
 TEST_F(DevelopmentEnvironmentStep, UsedInTheDevelopmentEnvironment) {
   using namespace tolq::testing;
   ASSERT_TRUE(WriteCounterRegister()) << "no register was made of " << ComponentFile();
