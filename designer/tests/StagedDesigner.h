@@ -52,13 +52,6 @@ inline HWND WaitForMessageBox(const StagedProgram& program, DWORD milliseconds =
       milliseconds);
 }
 
-// Names the file in the box and chooses OK.
-inline void ChooseFile(HWND box, const std::string& path) {
-  SendMessageTimeoutA(FileBoxNameField(box), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()), SMTO_ABORTIFHUNG,
-                      30000, nullptr);
-  PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
-}
-
 // Waits until the box is gone.
 inline bool WaitGone(const StagedProgram& program, HWND box) {
   return program.WaitFor([&] { return IsWindow(box) ? nullptr : GetDesktopWindow(); }, kDesignerStepWait) != nullptr;

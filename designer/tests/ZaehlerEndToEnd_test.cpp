@@ -9,20 +9,27 @@
 //                 file), as the designer names it from the document's file name;
 //                 capture\, the glue and object module the stand-in compiler was given;
 //                 build\Zaehler.dll, linked on the build machine from Zaehler_SRC\ and capture\.
+// The last step uses that library in the staged development environment, on a display and in
+// a prefix of its own.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "BuildCommand.h"
 #include "CounterClass.h"
 #include "CounterInEngine.h"
 #include "DllDescFile.h"
+#include "EmptyDiagramInStagedProgram.h"
 #include "InProcessEngine.h"
+#include "PaletteSteps.h"
 #include "Registration.h"
 #include "RegistrationExports.h"
 #include "RegistryKeyAside.h"
+#include "SampleDiagram.h"
 #include "StagedDesigner.h"
 #include "ToolChainFixtures.h"
 #include "designer/DesignerRes.h"
@@ -194,6 +201,279 @@ TEST_F(DesignerStep, GenerateChangesWithTheBuiltLibrary) {
   tolq::testing::StartEngineWithRegisteredLibraries();
   EXPECT_EQ(PlacedCounterSums(ComponentFile(), kZaehlerGuid, 7), std::vector<int>{8})
       << "7 on \"Wert\" gave no 8 on \"Summe\"";
+}
+
+// The register's tab is named after its file; the counter is its one component, placed where
+// the palette's page shows it without scrolling.
+constexpr const char* kCounterRegister = "Zaehler";
+constexpr const char* kCounterName = "Zaehler";
+constexpr const char* kCounterInput = "IN_Wert";
+constexpr const char* kCounterOutput = "OUT_Summe";
+constexpr POINT kRegisterPlace{80, 60};
+
+// The calculator diagram: two edit fields for numbers and a push button of the user-interface
+// library, each at its place in the diagram's view and in the user-interface view (one under
+// the other), the counter dropped beside them. The button makes the first field send what was
+// typed; the counter's sum is set into the second field.
+constexpr const char* kFieldFile = "gen/Textbox2.gec";
+constexpr const char* kButtonFile = "gen/CommandButton.gec";
+constexpr const char* kFieldInteger = "Ganzzahl";
+constexpr const char* kFieldSetInteger = "Ganzzahl setzen";
+constexpr const char* kFieldSend = "Text senden";
+constexpr const char* kButtonClicked = "Geklickt";
+constexpr const char* kEditClass = "SORVAEdit";
+constexpr const char* kButtonClass = "SORVAButton";
+constexpr int kUserInterfaceView = 1;
+struct CalculatorPart {
+  const char* file;
+  POINT diagramPlace;
+  POINT interfacePlace;
+};
+constexpr CalculatorPart kTypedField{kFieldFile, {120, 60}, {20, 20}};
+constexpr CalculatorPart kSumField{kFieldFile, {120, 140}, {20, 70}};
+constexpr CalculatorPart kButton{kButtonFile, {120, 220}, {20, 120}};
+constexpr POINT kCounterPlace{320, 140};
+constexpr const char* kTyped = "7";
+constexpr const char* kSum = "8";
+constexpr const char* kProgramName = "Zaehler";
+constexpr const char* kBuiltRunViewClass = "SorvaMdiChild-Runtime";
+constexpr DWORD kExitAfterClose = 1;  // a built program's exit code once its window is closed
+
+// The placed node whose face holds the point of the diagram's view; null when there is none.
+const ComponentNode* NodeAt(EngineInstance& instance, POINT place) {
+  constexpr int kFirstPlacedId = 2;  // 0 is the boundary, 1 the editor
+  const InfoRecord* info = instance.GetInfo();
+  for (const ComponentNode* node = info ? info->firstNode : nullptr; node; node = node->next)
+    if (node->elementId >= kFirstPlacedId && PtInRect(&node->rect, place))
+      return node;
+  return nullptr;
+}
+
+// The index of the node's pin with the name in its inputs (table A) or outputs (table B); -1
+// when it has none.
+int PinIndex(const ComponentNode& node, bool input, const std::string& name) {
+  const TypeDescriptor* type = node.descriptor;
+  const NameRecord* names = type ? type->names : nullptr;
+  char** pinNames = names ? (input ? names->tableANames : names->tableBNames) : nullptr;
+  const PinTable* table = type ? (input ? &type->tableA : &type->tableB) : nullptr;
+  for (int i = 0; pinNames && table && i < table->count; ++i)
+    if (pinNames[i] && name == pinNames[i])
+      return i;
+  return -1;
+}
+
+// A wire between the nodes at two places of the diagram's view, from the output with the name
+// to the input with the name.
+struct PlacedWireByName {
+  POINT from;
+  const char* output;
+  POINT to;
+  const char* input;
+};
+
+// Draws the wires between the placed nodes; false with a failure named when one is missing.
+bool ConnectByName(EngineInstance& instance, const std::vector<PlacedWireByName>& wires) {
+  for (const PlacedWireByName& wire : wires) {
+    const ComponentNode* from = NodeAt(instance, wire.from);
+    const ComponentNode* to = NodeAt(instance, wire.to);
+    const int output = from ? PinIndex(*from, false, wire.output) : -1;
+    const int input = to ? PinIndex(*to, true, wire.input) : -1;
+    if (output < 0 || input < 0 || instance.Connect(from->elementId, output, to->elementId, input) != ENGINE_OK) {
+      ADD_FAILURE() << "no wire from \"" << wire.output << "\" (" << (from ? "pin " : "no node, pin ") << output
+                    << ") to \"" << wire.input << "\" (" << (to ? "pin " : "no node, pin ") << input << ")";
+      return false;
+    }
+  }
+  return true;
+}
+
+// The shown controls of a class among a window's children.
+struct ControlSearch {
+  const char* className;
+  std::vector<HWND> found;
+};
+BOOL CALLBACK CollectControl(HWND child, LPARAM data) {
+  auto* search = reinterpret_cast<ControlSearch*>(data);
+  char name[64] = {};
+  GetClassNameA(child, name, sizeof name);
+  if (std::string(name) == search->className && IsWindowVisible(child))
+    search->found.push_back(child);
+  return TRUE;
+}
+
+// The controls of the class in a program's window, from the top down.
+std::vector<HWND> ControlsFromTop(HWND window, const char* className) {
+  ControlSearch search{className, {}};
+  EnumChildWindows(window, CollectControl, reinterpret_cast<LPARAM>(&search));
+  std::sort(search.found.begin(), search.found.end(), [](HWND a, HWND b) {
+    RECT ra{}, rb{};
+    GetWindowRect(a, &ra);
+    GetWindowRect(b, &rb);
+    return ra.top < rb.top;
+  });
+  return search.found;
+}
+
+// A field's text taken back key by key from its end, as a user does; false when it stays.
+template <class Program>
+bool ClearField(const Program& program, HWND field) {
+  using namespace tolq::testing;
+  Click(CentreOnScreen(field));
+  PressKey(VK_END);
+  for (size_t left = WindowTextOf(field).size(); left > 0; --left)
+    PressKey(VK_BACK);
+  return program.WaitFor([&] { return WindowTextOf(field).empty() ? field : nullptr; }, kDesignerStepWait) != nullptr;
+}
+
+// The calculator used in a program's window as a user uses it: both fields emptied (a diagram
+// saved after a run keeps what its fields showed), 7 typed into the first one, the button
+// clicked; what the second field shows once it shows 8, else when the wait ended.
+template <class Program>
+std::string Calculate(const Program& program, HWND window) {
+  using namespace tolq::testing;
+  std::vector<HWND> fields;
+  HWND button = program.WaitFor(
+      [&] {
+        fields = ControlsFromTop(window, kEditClass);
+        const std::vector<HWND> buttons = ControlsFromTop(window, kButtonClass);
+        return fields.size() == 2 && buttons.size() == 1 ? buttons.front() : nullptr;
+      },
+      kDesignerStepWait);
+  if (!button)
+    return "(no two fields and one button in the window)";
+  for (HWND field : {fields[1], fields[0]})
+    if (!ClearField(program, field))
+      return "(a field still shows \"" + WindowTextOf(field) + "\" after its text was taken back)";
+  TypeText(kTyped);
+  if (!program.WaitFor([&] { return WindowTextOf(fields[0]) == kTyped ? fields[0] : nullptr; }, kDesignerStepWait))
+    return "(typed, the first field shows \"" + WindowTextOf(fields[0]) + "\")";
+  Click(CentreOnScreen(button));
+  program.WaitFor([&] { return WindowTextOf(fields[1]) == kSum ? fields[1] : nullptr; }, kDesignerStepWait);
+  return WindowTextOf(fields[1]);
+}
+
+// The development environment as a user uses it, on the library the build machine linked,
+// registered in this step's own prefix: a register made of the counter's component file added
+// to the palette through the file box, the counter dragged from it into a new diagram.
+class DevelopmentEnvironmentStep : public tolq::testing::EmptyDiagramInStagedProgram {
+ protected:
+  DevelopmentEnvironmentStep() : EmptyDiagramInStagedProgram("tolq_zaehler", "Rechner.wvr") {}
+
+  void SetUp() override {
+    ASSERT_TRUE(FileExists(LibraryPath())) << "the build machine's step did not link " << LibraryPath();
+    ASSERT_TRUE(FileExists(ComponentFile())) << "the designer wrote no component file";
+    ASSERT_EQ(tolq::testing::CallRegistrationExport(LibraryPath(), "DllRegisterServer"), S_OK);
+    EmptyDiagramInStagedProgram::SetUp();
+    tolq::testing::StartEngineWithRegisteredLibraries();
+  }
+  // A picture of the screen is kept in the run's folder when the step failed.
+  void TearDown() override {
+    if (HasFailure())
+      tolq::testing::WindowPicture::OfDisplay().WriteBmp(RunFolder() + "\\environment_failure.bmp");
+    DeleteFileA(RegisterPath().c_str());
+    DeleteFileA(ProgramPath().c_str());
+    EmptyDiagramInStagedProgram::TearDown();
+  }
+
+  std::string RegisterPath() const { return folder_ + "\\" + kCounterRegister + ".wvr"; }
+  std::string ProgramPath() const { return folder_ + "\\" + kProgramName + ".exe"; }
+
+  // The register a user makes of the component file: a diagram holding the counter placed
+  // from it as the editor places a file, saved under the counter's name; false when it failed.
+  bool WriteCounterRegister() const {
+    int editorId = 0;
+    EngineInstance* instance = tolq::testing::NewDiagramWithEditor("Zaehler.wvr", &editorId);
+    if (!instance)
+      return false;
+    const bool written = tolq::testing::PlaceComponentFile(*instance, ComponentFile(), kRegisterPlace) &&
+                         instance->Save(RegisterPath().c_str()) == ENGINE_OK;
+    instance->Release();
+    return written;
+  }
+
+  // The calculator's fields and button placed into the new diagram, the button wired to make
+  // the first field send; false when it failed.
+  bool WriteCalculatorParts() const {
+    int editorId = 0;
+    EngineInstance* instance = tolq::testing::NewDiagramWithEditor("Rechner.wvr", &editorId);
+    if (!instance)
+      return false;
+    bool written = true;
+    for (const CalculatorPart& part : {kTypedField, kSumField, kButton}) {
+      const ComponentNode* node = tolq::testing::PlaceSampleComponent(*instance, part.file, part.diagramPlace);
+      written = written && node;
+      if (node) {
+        ViewTransform placed{};
+        tolq::SetTranslateTransform(&placed, part.interfacePlace.x, part.interfacePlace.y);
+        instance->SetElementTransform(node->elementId, kUserInterfaceView, &placed);
+      }
+    }
+    written = written &&
+              ConnectByName(*instance, {{kButton.diagramPlace, kButtonClicked, kTypedField.diagramPlace, kFieldSend}}) &&
+              instance->Save(diagram_.c_str()) == ENGINE_OK;
+    instance->Release();
+    return written;
+  }
+
+  // The dropped counter wired between the fields in the saved diagram; false when it failed.
+  bool WireCounter() const {
+    SystemService* service = tolq::GetSystemService();
+    EngineInstance* instance = nullptr;
+    if (!service)
+      return false;
+    tolq::testing::AcceptStagedProgramFiles(*service);
+    if (service->OpenDiagram(diagram_.c_str(), &instance) != ENGINE_OK || !instance)
+      return false;
+    const bool wired = ConnectByName(*instance, {{kTypedField.diagramPlace, kFieldInteger, kCounterPlace, kCounterInput},
+                                                 {kCounterPlace, kCounterOutput, kSumField.diagramPlace,
+                                                  kFieldSetInteger}}) &&
+                       instance->Save(diagram_.c_str()) == ENGINE_OK;
+    instance->Release();
+    return wired;
+  }
+
+  tolq::testing::RegistryKeyAside registration_{HKEY_CLASSES_ROOT, tolq::testing::ClassKey(kZaehlerGuid)};
+};
+
+// The counter dragged from its register into the diagram and wired between the fields: 7
+// typed gives 8 in the development environment's test run, and again in the program built
+// from the diagram through the menu and started on its own.
+TEST_F(DevelopmentEnvironmentStep, UsedInTheDevelopmentEnvironment) {
+  using namespace tolq::testing;
+  ASSERT_TRUE(WriteCounterRegister()) << "no register was made of " << ComponentFile();
+  ASSERT_TRUE(WriteCalculatorParts()) << "the calculator's parts were not placed";
+  HWND frame = StartWithDiagramOpen(ide_, diagram_, kStartWait, kStepWait);
+  ASSERT_NE(frame, nullptr) << "the development environment did not show " << diagram_;
+  HWND tabs = FindChild(frame, kTabClass);
+  ASSERT_NE(tabs, nullptr) << "no palette tabs";
+  const PaletteRegister counter{kCounterRegister, RegisterPath(), false};
+  ASSERT_TRUE(AddRegisterFromFile(ide_, frame, tabs, counter, kStepWait))
+      << "no register \"" << kCounterRegister << "\" among " << TabCount(tabs) << " tabs";
+  PlacedDiagram saved;
+  ASSERT_TRUE(
+      DragFromRegisterAndSave(ide_, frame, counter, kCounterName, diagram_, kCounterPlace, kStepWait, &saved));
+  ASSERT_TRUE(ide_.Close(frame)) << "the development environment did not end";
+
+  // The counter wired between the fields, the diagram opened again and run in the run view.
+  ASSERT_TRUE(WireCounter()) << PinPlaces(ReadPlacedDiagram(diagram_));
+  frame = StartWithDiagramOpen(ide_, diagram_, kStartWait, kStepWait);
+  ASSERT_NE(frame, nullptr) << "the development environment did not show the wired " << diagram_;
+  PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_VIEW_RUN, 0), 0);
+  EXPECT_EQ(Calculate(ide_, frame), kSum) << "7 typed in the test run";
+  PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_TEST_STOP, 0), 0);
+  PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_VIEW_DIAGRAM, 0), 0);
+
+  // Built through the menu and started as a program of its own, which answers the same.
+  const SeenBox seen = BuildThroughMenu(ide_, frame, folder_ + "\\" + kProgramName, kStepWait, kStepWait);
+  ASSERT_EQ(seen.text.rfind(kBuildDoneText, 0), 0u) << seen.text;
+  EXPECT_TRUE(ide_.Close(frame)) << "the development environment did not end";
+  BuiltProgram program(ProgramPath());
+  ASSERT_TRUE(program.Start());
+  HWND window = program.WaitFor([&] { return FindProcessWindow(program.Id(), kBuiltRunViewClass, ShownOnScreen); });
+  ASSERT_NE(window, nullptr) << "no window shown; exit code " << program.WaitForExit(0);
+  EXPECT_EQ(Calculate(program, window), kSum) << "7 typed in the built program";
+  PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(program.WaitForExit(), kExitAfterClose);
 }
 
 }  // namespace

@@ -26,6 +26,13 @@ inline HWND FileBoxNameField(HWND box) {
 inline bool IsFileBox(HWND box) { return FileBoxNameField(box) && GetDlgItem(box, cmb1) && GetDlgItem(box, IDOK); }
 inline bool IsOtherBox(HWND box) { return !IsFileBox(box); }
 
+// Names the file in another program's open file box and chooses OK.
+inline void ChooseFile(HWND box, const std::string& path) {
+  SendMessageTimeoutA(FileBoxNameField(box), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()), SMTO_ABORTIFHUNG,
+                      30000, nullptr);
+  PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
+}
+
 // What a file box showed, read while it was open.
 struct SeenFileBox {
   std::string title;

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineServices.h"
+#include "FileBoxDriver.h"
 #include "FileContents.h"
 #include "ShownWindows.h"
 #include "StagedProgram.h"
@@ -308,6 +309,18 @@ inline std::string RegisterFile(const std::string& caption) {
   return {};
 }
 
+// A register of the palette: the caption of its tab and the diagram file it shows. The
+// components of a standard register draw a picture on its page; a generated component's plain
+// symbol is an outline around the page's background, which shows nothing at its centre.
+struct PaletteRegister {
+  std::string caption;
+  std::string file;
+  bool drawsPictures = true;
+};
+
+// The standard register shown under the caption.
+inline PaletteRegister StandardRegister(const std::string& caption) { return {caption, RegisterFile(caption), true}; }
+
 // The page of the register shown: the window over the tab control's display area.
 inline HWND RegisterPage(HWND tabs) {
   RECT area{};
@@ -316,6 +329,32 @@ inline HWND RegisterPage(HWND tabs) {
   ClientToScreen(tabs, &inside);
   HWND page = WindowFromPoint(inside);
   return page != tabs ? page : nullptr;
+}
+
+// A point of a register's page brought into the page's client area with its scroll bars, as a
+// user drags their thumbs (the page scrolls by even steps of its logical units, which are
+// its pixels), only so far that it shows a margin inside the far edge: the page scrolls no
+// further than its content reaches, and a component reaches at least that far beyond its
+// centre. Where the point shows then.
+inline POINT ScrollPageToShow(HWND page, POINT at) {
+  constexpr LONG kMargin = 24;
+  RECT client{};
+  GetClientRect(page, &client);
+  POINT shown = at;
+  const struct {
+    UINT message;
+    LONG* coordinate;
+    LONG extent;
+  } axes[] = {{WM_HSCROLL, &shown.x, client.right}, {WM_VSCROLL, &shown.y, client.bottom}};
+  for (const auto& axis : axes) {
+    if (*axis.coordinate < axis.extent)
+      continue;
+    const LONG offset = (*axis.coordinate - axis.extent + kMargin + 1) & ~1L;
+    SendMessageTimeoutA(page, axis.message, MAKEWPARAM(SB_THUMBPOSITION, offset), 0, SMTO_ABORTIFHUNG, 30000,
+                        nullptr);
+    *axis.coordinate -= offset;
+  }
+  return shown;
 }
 
 // A component dragged from a register's page into a diagram's window.
@@ -423,6 +462,22 @@ inline bool LoadStandardRegisters(const StagedProgram& program, HWND frame, HWND
              [&] { return FindTab(tabs, caption) >= 0 ? tabs : nullptr; }) != nullptr;
 }
 
+// "&Neues Register ..." from the palette's context menu (opened on its first tab), the
+// register's file chosen in the file box it shows, until the register has its tab; false when
+// it did not come.
+inline bool AddRegisterFromFile(const StagedProgram& program, HWND frame, HWND tabs, const PaletteRegister& added,
+                                DWORD milliseconds) {
+  const POINT firstTab = CentreOnScreen(tabs, TabRect(tabs, 0));
+  HWND box = ChooseFromMenu(program, frame, [&] { Click(firstTab, MouseButton::kRight); }, 'N', [&] {
+    HWND found = FindProcessWindow(program.Id(), kDialogClass, IsFileBox);
+    return found && !WindowTextOf(GetDlgItem(found, IDCANCEL)).empty() ? found : nullptr;
+  });
+  if (!box)
+    return false;
+  ChooseFile(box, added.file);
+  return program.WaitFor([&] { return FindTab(tabs, added.caption) >= 0 ? tabs : nullptr; }, milliseconds) != nullptr;
+}
+
 // The register's tab brought into the strip and clicked; the register's page once it shows,
 // or null.
 inline HWND ChooseRegister(const StagedProgram& program, HWND tabs, const std::string& caption, DWORD milliseconds) {
@@ -497,31 +552,49 @@ inline ::testing::AssertionResult ShowsStandardRegister(const StagedProgram& pro
   return ::testing::AssertionSuccess();
 }
 
-// The component with the name dragged from the standard register with the caption (its tab
-// chosen first, and its page drawn: a press on a page whose symbols are not drawn yet finds
-// nothing to drag) into the diagram's window at `to`, in the window's client area.
-inline ::testing::AssertionResult DragFromRegister(const StagedProgram& program, HWND tabs, const std::string& caption,
-                                                   const std::string& name, HWND diagram, POINT to,
-                                                   DWORD milliseconds) {
-  const PlacedDiagram shown = ReadPlacedDiagram(RegisterFile(caption));
+// The component with the name dragged from the register (its tab chosen first, and its page
+// drawn: a press on a page whose symbols are not drawn yet finds nothing to drag) into the
+// diagram's window at `to`, in the window's client area.
+inline ::testing::AssertionResult DragFromRegister(const StagedProgram& program, HWND tabs,
+                                                   const PaletteRegister& source, const std::string& name,
+                                                   HWND diagram, POINT to, DWORD milliseconds) {
+  const PlacedDiagram shown = ReadPlacedDiagram(source.file);
   const PlacedComponent* component = FindComponent(shown.components, name);
   if (!component)
-    return ::testing::AssertionFailure() << "no \"" << name << "\" in the register \"" << caption << "\"";
-  HWND page = ChooseRegister(program, tabs, caption, milliseconds);
+    return ::testing::AssertionFailure() << "no \"" << name << "\" in the register \"" << source.caption
+                                         << "\"; it holds:\n"
+                                         << PinPlaces(shown);
+  HWND page = ChooseRegister(program, tabs, source.caption, milliseconds);
   if (!page)
-    return ::testing::AssertionFailure() << "the register \"" << caption << "\" was not shown";
-  if (!program.WaitFor([&] { return PageShowsSymbolAt(page, component->centre) ? page : nullptr; }, milliseconds))
-    return ::testing::AssertionFailure() << "the register's page shows no symbol of \"" << name << "\"";
-  DragComponent(page, component->centre, diagram, to);
+    return ::testing::AssertionFailure() << "the register \"" << source.caption << "\" was not shown";
+  const POINT shownAt = ScrollPageToShow(page, component->centre);
+  // A page without pictures is ready once it has taken what it was sent.
+  const auto ready = [&] {
+    if (!source.drawsPictures)
+      return SendMessageTimeoutA(page, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, milliseconds, nullptr) ? page : nullptr;
+    return PageShowsSymbolAt(page, shownAt) ? page : nullptr;
+  };
+  if (!program.WaitFor(ready, milliseconds))
+    return ::testing::AssertionFailure() << "the register's page shows no symbol of \"" << name << "\" at "
+                                         << component->centre.x << "," << component->centre.y << " (shown at "
+                                         << shownAt.x << "," << shownAt.y << ")";
+  DragComponent(page, shownAt, diagram, to);
   return ::testing::AssertionSuccess();
 }
 
-// The component with the name dragged from the standard register with the caption (its
-// tab chosen first) into the diagram's window at `to`, in the window's client area; then
-// "Speichern" until the diagram's file changed. The file must hold one more component of the
-// name than before; `saved` gets what it holds then.
+// The same from the standard register with the caption.
+inline ::testing::AssertionResult DragFromRegister(const StagedProgram& program, HWND tabs, const std::string& caption,
+                                                   const std::string& name, HWND diagram, POINT to,
+                                                   DWORD milliseconds) {
+  return DragFromRegister(program, tabs, StandardRegister(caption), name, diagram, to, milliseconds);
+}
+
+// The component with the name dragged from the register (its tab chosen first) into the
+// diagram's window at `to`, in the window's client area; then "Speichern" until the diagram's
+// file changed. The file must hold one more component of the name than before; `saved` gets
+// what it holds then.
 inline ::testing::AssertionResult DragFromRegisterAndSave(const StagedProgram& program, HWND frame,
-                                                          const std::string& caption, const std::string& name,
+                                                          const PaletteRegister& source, const std::string& name,
                                                           const std::string& diagramFile, POINT to,
                                                           DWORD milliseconds, PlacedDiagram* saved) {
   HWND tabs = FindChild(frame, kTabClass);
@@ -541,7 +614,7 @@ inline ::testing::AssertionResult DragFromRegisterAndSave(const StagedProgram& p
   };
   const auto before = count(ReadPlacedDiagram(diagramFile));
   const std::string bytes = ReadText(diagramFile);
-  if (auto dragged = DragFromRegister(program, tabs, caption, name, diagram, to, milliseconds); !dragged)
+  if (auto dragged = DragFromRegister(program, tabs, source, name, diagram, to, milliseconds); !dragged)
     return dragged;
   if (!SaveUntil(program, frame, [&] { return ReadText(diagramFile) != bytes; }, milliseconds))
     return ::testing::AssertionFailure() << "the diagram was not saved changed after \"" << name
@@ -552,6 +625,15 @@ inline ::testing::AssertionResult DragFromRegisterAndSave(const StagedProgram& p
                                          << "\" instead of " << before + 1 << ":\n"
                                          << PinPlaces(*saved);
   return ::testing::AssertionSuccess();
+}
+
+// The same from the standard register with the caption.
+inline ::testing::AssertionResult DragFromRegisterAndSave(const StagedProgram& program, HWND frame,
+                                                          const std::string& caption, const std::string& name,
+                                                          const std::string& diagramFile, POINT to,
+                                                          DWORD milliseconds, PlacedDiagram* saved) {
+  return DragFromRegisterAndSave(program, frame, StandardRegister(caption), name, diagramFile, to, milliseconds,
+                                 saved);
 }
 
 }  // namespace tolq::testing

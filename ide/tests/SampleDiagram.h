@@ -50,16 +50,16 @@ enum class SampleComponents { kWiredPlain, kViewsOnly };
 inline constexpr const char* kSampleViewFile = "gen/EditorTestView.gec";
 inline constexpr SIZE kSampleFaceSize{60, 40};
 
-// A component from a staged element file, made as the diagram editor inserts one: its node
-// at `centre`, its element brought to the component's level, its face sized, and its
+// A component from a component file, made as the diagram editor inserts one: its node at
+// `centre`, its element brought to the component's level, its face sized, and its
 // diagram-view placement at `centre` (kept in the file with the component).
-inline ComponentNode* PlaceSampleComponent(EngineInstance& instance, const char* stagedFile, POINT centre) {
+inline ComponentNode* PlaceComponentFile(EngineInstance& instance, const std::string& path, POINT centre) {
   ComponentRecord* root = instance.GetComponent(1);
   if (!root)
     return nullptr;
   tolq::editor::InsertDescription description{};
   int identity = 0;
-  const int loaded = instance.LoadElementFile(StagedPath(stagedFile).c_str(), description.words, &identity);
+  const int loaded = instance.LoadElementFile(path.c_str(), description.words, &identity);
   if (loaded != ENGINE_OK && loaded != ENGINE_W_REPLACED)
     return nullptr;
   description.words[tolq::editor::kDescriptionIdentity] = identity;
@@ -77,6 +77,11 @@ inline ComponentNode* PlaceSampleComponent(EngineInstance& instance, const char*
   tolq::SetTranslateTransform(&placed, centre.x, centre.y);
   instance.SetElementTransform(node->elementId, 0, &placed);
   return node;
+}
+
+// The same from a staged element file.
+inline ComponentNode* PlaceSampleComponent(EngineInstance& instance, const char* stagedFile, POINT centre) {
+  return PlaceComponentFile(instance, StagedPath(stagedFile), centre);
 }
 
 // A new diagram named `name` with its editor element set up and attached, as the program
