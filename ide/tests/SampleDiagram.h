@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ComponentNodes.h"
+#include "FileContents.h"
 #include "ConnectionModel.h"
 #include "EngineServices.h"
 #include "Registration.h"
@@ -270,16 +271,10 @@ inline std::string DescribeDiagram(EngineInstance& instance) {
   return text;
 }
 
-// The bytes of a file; empty when it cannot be read.
+// The bytes of a file; empty when it cannot be read (shared with a program that saves it).
 inline std::vector<char> FileBytes(const std::string& path) {
-  std::vector<char> bytes;
-  if (FILE* file = std::fopen(path.c_str(), "rb")) {
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-      bytes.insert(bytes.end(), buffer, buffer + n);
-    std::fclose(file);
-  }
-  return bytes;
+  const std::string text = ReadText(path);
+  return std::vector<char>(text.begin(), text.end());
 }
 
 inline std::string TempPath(const char* name) {
