@@ -203,13 +203,12 @@ TEST_F(DesignerStep, GenerateChangesWithTheBuiltLibrary) {
       << "7 on \"Wert\" gave no 8 on \"Summe\"";
 }
 
-// The register's tab is named after its file; the counter is its one component, placed where
-// the palette's page shows it without scrolling.
+// The register made of the counter's component file is named after the file; the counter is
+// its one component.
 constexpr const char* kCounterRegister = "Zaehler";
 constexpr const char* kCounterName = "Zaehler";
 constexpr const char* kCounterInput = "IN_Wert";
 constexpr const char* kCounterOutput = "OUT_Summe";
-constexpr POINT kRegisterPlace{80, 60};
 
 // The calculator diagram: two edit fields for numbers and a push button of the user-interface
 // library, each at its place in the diagram's view and in the user-interface view (one under
@@ -353,8 +352,8 @@ std::string Calculate(const Program& program, HWND window) {
 }
 
 // The development environment as a user uses it, on the library the build machine linked,
-// registered in this step's own prefix: a register made of the counter's component file added
-// to the palette through the file box, the counter dragged from it into a new diagram.
+// registered in this step's own prefix: the counter's component file added to the palette as a
+// register through the file box, the counter dragged from it into a new diagram.
 class DevelopmentEnvironmentStep : public tolq::testing::EmptyDiagramInStagedProgram {
  protected:
   DevelopmentEnvironmentStep() : EmptyDiagramInStagedProgram("tolq_zaehler", "Rechner.wvr") {}
@@ -370,26 +369,11 @@ class DevelopmentEnvironmentStep : public tolq::testing::EmptyDiagramInStagedPro
   void TearDown() override {
     if (HasFailure())
       tolq::testing::WindowPicture::OfDisplay().WriteBmp(RunFolder() + "\\environment_failure.bmp");
-    DeleteFileA(RegisterPath().c_str());
     DeleteFileA(ProgramPath().c_str());
     EmptyDiagramInStagedProgram::TearDown();
   }
 
-  std::string RegisterPath() const { return folder_ + "\\" + kCounterRegister + ".wvr"; }
   std::string ProgramPath() const { return folder_ + "\\" + kProgramName + ".exe"; }
-
-  // The register a user makes of the component file: a diagram holding the counter placed
-  // from it as the editor places a file, saved under the counter's name; false when it failed.
-  bool WriteCounterRegister() const {
-    int editorId = 0;
-    EngineInstance* instance = tolq::testing::NewDiagramWithEditor("Zaehler.wvr", &editorId);
-    if (!instance)
-      return false;
-    const bool written = tolq::testing::PlaceComponentFile(*instance, ComponentFile(), kRegisterPlace) &&
-                         instance->Save(RegisterPath().c_str()) == ENGINE_OK;
-    instance->Release();
-    return written;
-  }
 
   // The calculator's fields and button placed into the new diagram, the button wired to make
   // the first field send; false when it failed.
@@ -440,13 +424,12 @@ class DevelopmentEnvironmentStep : public tolq::testing::EmptyDiagramInStagedPro
 // from the diagram through the menu and started on its own.
 TEST_F(DevelopmentEnvironmentStep, UsedInTheDevelopmentEnvironment) {
   using namespace tolq::testing;
-  ASSERT_TRUE(WriteCounterRegister()) << "no register was made of " << ComponentFile();
   ASSERT_TRUE(WriteCalculatorParts()) << "the calculator's parts were not placed";
   HWND frame = StartWithDiagramOpen(ide_, diagram_, kStartWait, kStepWait);
   ASSERT_NE(frame, nullptr) << "the development environment did not show " << diagram_;
   HWND tabs = FindChild(frame, kTabClass);
   ASSERT_NE(tabs, nullptr) << "no palette tabs";
-  const PaletteRegister counter{kCounterRegister, RegisterPath(), false};
+  const PaletteRegister counter{kCounterRegister, ComponentFile(), false, true};
   ASSERT_TRUE(AddRegisterFromFile(ide_, frame, tabs, counter, kStepWait))
       << "no register \"" << kCounterRegister << "\" among " << TabCount(tabs) << " tabs";
   PlacedDiagram saved;

@@ -133,6 +133,42 @@ RECT PageArea() {
   return area;
 }
 
+// A file that stands for one element (the element with the editor that placed it, the way a
+// component file holds its component's inside) shows no component at its top level.
+bool IsElementFile(EngineInstance* instance) {
+  const ComponentNode* boundary = RootNodeOf(instance);
+  if (!boundary || !boundary->descriptor || !(boundary->descriptor->flags & TYPEFLAG_SINGLEELEMENT))
+    return false;
+  const ComponentRecord* root = instance->GetComponent(1);
+  for (const ComponentNode* node = root ? root->firstNode : nullptr; node; node = node->next)
+    if (node->kind == KIND_DIAGRAM)
+      return false;
+  return true;
+}
+
+// The register of a component file: a new diagram named after the file, holding the one
+// component the file makes, placed as a user places a file in a diagram (the placement armed
+// with the file, the mouse moved into the page, a click). The record, or null.
+DocumentRecord* PlaceComponentFileOnPage(const PaletteRegister& entry) {
+  if (NewDiagram(entry.title.c_str(), entry.page, nullptr, nullptr) != kAttachOk)
+    return nullptr;
+  DocumentRecord* record = FindDocumentRecordSlow(entry.page);
+  if (!record || !record->instance)
+    return nullptr;
+  ViewCommand arm{EDMSG_VIEWCOMMAND, kDiagramView, EDVIEW_PLACECOMPONENT, const_cast<char*>(entry.path.c_str())};
+  record->instance->ViewCommand(&arm);
+  const LPARAM at = MAKELPARAM(kComponentFilePlace.x, kComponentFilePlace.y);
+  SendMessageA(entry.page, WM_MOUSEMOVE, 0, at);
+  SendMessageA(entry.page, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageA(entry.page, WM_LBUTTONUP, 0, at);
+  const ComponentRecord* root = record->instance->GetComponent(1);
+  for (const ComponentNode* node = root ? root->firstNode : nullptr; node; node = node->next)
+    if (node->kind == KIND_DIAGRAM)
+      return record;
+  CloseDocumentIfHidden(entry.page);
+  return nullptr;
+}
+
 // Makes the register's page and attaches its diagram to it; the attach result.
 int SetUpPage(PaletteRegister& entry) {
   PaletteState& state = State();
@@ -145,6 +181,10 @@ int SetUpPage(PaletteRegister& entry) {
     return kAttachNoMemory;
   const int result = entry.path.empty() ? kAttachFailed : AttachDiagram(entry.path.c_str(), entry.page, nullptr, nullptr);
   DocumentRecord* record = result == kAttachOk ? FindDocumentRecordSlow(entry.page) : nullptr;
+  if (record && IsElementFile(record->instance)) {
+    CloseDocumentIfHidden(entry.page);
+    record = PlaceComponentFileOnPage(entry);
+  }
   if (!record || !record->instance) {
     DestroyWindow(entry.page);
     entry.page = nullptr;

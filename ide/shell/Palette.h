@@ -15,6 +15,9 @@ inline constexpr int kSplitterSizeType = 5;
 // Restrictions of a register's diagram: nothing may be selected, moved, opened or edited,
 // so that a press and drag takes the component out of the palette.
 inline constexpr int kRegisterRestrictions = 0x6015005;
+// A component file chosen as a register shows the one component it makes, placed with its
+// centre here on the page.
+inline constexpr POINT kComponentFilePlace{56, 48};
 
 // Creates the palette (modeless, a child of the frame) and shows it; null when it fails.
 HWND CreatePaletteWindow(HWND frame, HINSTANCE instance);

@@ -27,6 +27,7 @@
 #include "WindowPicture.h"
 #include "ide/core/AppState.h"
 #include "ide/core/IdeRes.h"
+#include "ide/shell/Palette.h"
 
 namespace tolq::testing {
 
@@ -316,6 +317,7 @@ struct PaletteRegister {
   std::string caption;
   std::string file;
   bool drawsPictures = true;
+  bool componentFile = false;  // a component file: its one component where the palette places it
 };
 
 // The standard register shown under the caption.
@@ -558,16 +560,20 @@ inline ::testing::AssertionResult ShowsStandardRegister(const StagedProgram& pro
 inline ::testing::AssertionResult DragFromRegister(const StagedProgram& program, HWND tabs,
                                                    const PaletteRegister& source, const std::string& name,
                                                    HWND diagram, POINT to, DWORD milliseconds) {
-  const PlacedDiagram shown = ReadPlacedDiagram(source.file);
-  const PlacedComponent* component = FindComponent(shown.components, name);
-  if (!component)
-    return ::testing::AssertionFailure() << "no \"" << name << "\" in the register \"" << source.caption
-                                         << "\"; it holds:\n"
-                                         << PinPlaces(shown);
+  POINT centre = kComponentFilePlace;
+  if (!source.componentFile) {
+    const PlacedDiagram shown = ReadPlacedDiagram(source.file);
+    const PlacedComponent* component = FindComponent(shown.components, name);
+    if (!component)
+      return ::testing::AssertionFailure() << "no \"" << name << "\" in the register \"" << source.caption
+                                           << "\"; it holds:\n"
+                                           << PinPlaces(shown);
+    centre = component->centre;
+  }
   HWND page = ChooseRegister(program, tabs, source.caption, milliseconds);
   if (!page)
     return ::testing::AssertionFailure() << "the register \"" << source.caption << "\" was not shown";
-  const POINT shownAt = ScrollPageToShow(page, component->centre);
+  const POINT shownAt = ScrollPageToShow(page, centre);
   // A page without pictures is ready once it has taken what it was sent.
   const auto ready = [&] {
     if (!source.drawsPictures)
@@ -576,7 +582,7 @@ inline ::testing::AssertionResult DragFromRegister(const StagedProgram& program,
   };
   if (!program.WaitFor(ready, milliseconds))
     return ::testing::AssertionFailure() << "the register's page shows no symbol of \"" << name << "\" at "
-                                         << component->centre.x << "," << component->centre.y << " (shown at "
+                                         << centre.x << "," << centre.y << " (shown at "
                                          << shownAt.x << "," << shownAt.y << ")";
   DragComponent(page, shownAt, diagram, to);
   return ::testing::AssertionSuccess();

@@ -781,6 +781,76 @@ TEST_F(PaletteTest, ComponentIsDraggedFromARegisterIntoADiagram) {
     reg->instance->SetCopyComponents(nullptr, 0);  // the copy buffer lets go before the engine
 }
 
+// A component file chosen as a register holds no component of its own at its top level
+// (only the element, with the editor that placed it): its register shows the one component
+// the file makes, within the page, and a drag takes a copy of it into a diagram. A file
+// of a diagram without components stays an empty register.
+TEST_F(PaletteTest, AComponentFileChosenAsARegisterShowsItsOneComponent) {
+  constexpr int kEditorId = 1;
+  MessageBoxCapture boxes;
+  constexpr const char* kComponentFile = "gen/EditorTestAdder.gec";
+  const std::string componentFile = tolq::testing::StagedPath(kComponentFile);
+  StoreRegisters(ComputerSettingsSection().c_str(), {files_[1]});
+  ASSERT_NE(OpenPalette(), nullptr);
+  {
+    tolq::testing::FileBoxDriver box(componentFile.c_str());
+    RightClickTab(0, IDC_PALETTE_NEW);
+    ASSERT_TRUE(box.Answered());
+  }
+  ASSERT_EQ(TabTexts(), (std::vector<std::string>{"Regelung", "EditorTestAdder"}));
+  HWND page = PalettePage(1);
+  ASSERT_NE(page, nullptr);
+  DocumentRecord* reg = FindDocumentRecord(page);
+  ASSERT_NE(reg, nullptr);
+  std::vector<const ComponentNode*> components;
+  for (const ComponentNode* node = reg->instance->GetInfo()->firstNode; node; node = node->next)
+    if (node->kind == KIND_DIAGRAM)
+      components.push_back(node);
+  ASSERT_EQ(components.size(), 1u) << "one component, made from the file";
+  const ComponentNode* component = components.front();
+  ASSERT_TRUE(component->descriptor && component->descriptor->names && component->descriptor->names->name);
+  RECT client{};
+  GetClientRect(page, &client);
+  RECT inside{};
+  IntersectRect(&inside, &client, &component->rect);
+  EXPECT_TRUE(EqualRect(&inside, &component->rect) != FALSE) << "within what the page shows";
+  UpdateWindow(page);
+  const tolq::testing::WindowPicture picture(page);
+  const uint32_t background = picture.At(client.right - 2, client.bottom - 2);
+  const RECT& face = component->rect;
+  EXPECT_LT(picture.Count(background, face), (face.right - face.left) * (face.bottom - face.top)) << "drawn";
+
+  const std::string componentName = component->descriptor->names->name;
+  DocumentRecord* target = OpenMaximized(files_[2]);
+  ASSERT_NE(target, nullptr);
+  const std::vector<int> targetBefore = ComponentIds(target);
+  ASSERT_NO_FATAL_FAILURE(DragIntoView(page, component, target->views[kDiagramView]));
+  const std::vector<int> targetAfter = ComponentIds(target);
+  ASSERT_EQ(targetAfter.size(), targetBefore.size() + 1) << "dropped into the diagram";
+  for (const ComponentNode* node = target->instance->GetInfo()->firstNode; node; node = node->next)
+    if (std::find(targetBefore.begin(), targetBefore.end(), node->elementId) == targetBefore.end()) {
+      ASSERT_TRUE(node->descriptor && node->descriptor->names && node->descriptor->names->name);
+      EXPECT_EQ(std::string(node->descriptor->names->name), componentName);
+      EXPECT_EQ(node->kind, KIND_DIAGRAM) << "a component, not the bare element";
+    }
+  reg->instance->SetCopyComponents(nullptr, 0);  // the copy buffer lets go before the engine
+
+  // A diagram without components is not taken for a component file.
+  const std::string empty = tolq::testing::StagedPath("Tolqide/noname.wvr");
+  {
+    tolq::testing::FileBoxDriver box(empty.c_str());
+    RightClickTab(1, IDC_PALETTE_NEW);
+    ASSERT_TRUE(box.Answered());
+  }
+  ASSERT_EQ(TabTexts().size(), 3u);
+  const DocumentRecord* emptyRegister = FindDocumentRecord(PalettePage(2));
+  ASSERT_NE(emptyRegister, nullptr);
+  const std::vector<int> emptyIds = ComponentIds(emptyRegister);
+  EXPECT_EQ(std::count_if(emptyIds.begin(), emptyIds.end(), [](int id) { return id > kEditorId; }), 0)
+      << "nothing but the editor";
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
+}
+
 BOOL CALLBACK CollectButton(HWND child, LPARAM found) {
   char name[32] = {};
   GetClassNameA(child, name, sizeof name);
