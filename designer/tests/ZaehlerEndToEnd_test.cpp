@@ -34,6 +34,7 @@
 #include "ToolChainFixtures.h"
 #include "designer/DesignerRes.h"
 #include "ide/core/WindowClasses.h"
+#include "ide/run/DebugWindow.h"
 
 namespace {
 
@@ -351,6 +352,99 @@ std::string Calculate(const Program& program, HWND window) {
   return WindowTextOf(fields[1]);
 }
 
+// ---------------------------------------------------------------------------------------
+// Watch points in the development environment's debug window
+// ---------------------------------------------------------------------------------------
+
+constexpr const char* kWatchedPin = "Summe";
+constexpr WORD kWatchAllPinsKey = 'A';     // "&Alle Ein-/Ausgänge überwachen"
+constexpr WORD kRemoveWatchesKey = 'F';    // "Überwachungspunkte ent&fernen"
+constexpr uint32_t kBlack = 0x000000;
+
+BOOL CALLBACK MatchDebugWindow(HWND window, LPARAM found) {
+  if (WindowTextOf(window) != kDebugWindowTitle)
+    return TRUE;
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
+// The frame's debug window, or null.
+HWND DebugWindowOf(HWND frame) {
+  HWND found = nullptr;
+  EnumChildWindows(frame, MatchDebugWindow, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// The places of the black pixels of a text drawn as the watch tree draws a value: in the
+// fixed stock font, black, from the row's corner.
+std::vector<POINT> ValueGlyphs(const std::string& text) {
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HGDIOBJ oldFont = SelectObject(memory, GetStockObject(ANSI_FIXED_FONT));
+  SIZE size{};
+  GetTextExtentPoint32A(memory, text.c_str(), static_cast<int>(text.size()), &size);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), size.cx, -size.cy, 1, 32, BI_RGB};
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
+  RECT all{0, 0, size.cx, size.cy};
+  FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  SetBkMode(memory, TRANSPARENT);
+  SetTextColor(memory, RGB(0, 0, 0));
+  DrawTextA(memory, text.c_str(), -1, &all, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+  GdiFlush();
+  std::vector<POINT> glyphs;
+  const auto* pixels = static_cast<const uint32_t*>(bits);
+  for (int y = 0; pixels && y < size.cy; ++y)
+    for (int x = 0; x < size.cx; ++x)
+      if ((pixels[y * size.cx + x] & 0xFFFFFF) == kBlack)
+        glyphs.push_back(POINT{x, y});
+  SelectObject(memory, oldBitmap);
+  SelectObject(memory, oldFont);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return glyphs;
+}
+
+// Whether the watch tree's row shows `value` as its value: the tree draws the values right of
+// its black split line, a pixel in from the row's corner there; the black pixels right of
+// the line must be the text's, no more and no fewer.
+bool RowShowsValue(HWND tree, HTREEITEM item, const std::string& value) {
+  using namespace tolq::testing;
+  const RECT row = RemoteTreeItemRow(tree, item);
+  RECT client{};
+  GetClientRect(tree, &client);
+  if (IsRectEmpty(&row) || IsRectEmpty(&client))
+    return false;
+  POINT origin{0, 0};
+  ClientToScreen(tree, &origin);
+  const WindowPicture screen = WindowPicture::OfDisplay();
+  auto black = [&](LONG x, LONG y) {
+    return screen.At(origin.x + x, origin.y + y) == PictureColour(RGB(0, 0, 0));
+  };
+  LONG split = -1;
+  for (LONG x = 0; x < client.right && split < 0; ++x) {
+    bool line = true;
+    for (LONG y = 0; y < client.bottom && line; ++y)
+      line = black(x, y);
+    if (line)
+      split = x;
+  }
+  if (split < 0)
+    return false;
+  const POINT corner{split + 2, row.top + 1};
+  std::vector<POINT> shown;
+  for (LONG y = row.top; y < row.bottom; ++y)
+    for (LONG x = split + 1; x < client.right; ++x)
+      if (black(x, y))
+        shown.push_back(POINT{x - corner.x, y - corner.y});
+  const std::vector<POINT> expected = ValueGlyphs(value);
+  return !expected.empty() && std::equal(shown.begin(), shown.end(), expected.begin(), expected.end(),
+                    [](POINT a, POINT b) { return a.x == b.x && a.y == b.y; });
+}
+
 // The development environment as a user uses it, on the library the build machine linked,
 // registered in this step's own prefix: the counter's component file added to the palette as a
 // register through the file box, the counter dragged from it into a new diagram.
@@ -416,12 +510,39 @@ class DevelopmentEnvironmentStep : public tolq::testing::EmptyDiagramInStagedPro
     return wired;
   }
 
+  // The debug window, shown through the frame's menu when it is hidden; null when it did not show.
+  HWND ShownDebugWindow(HWND frame) const {
+    HWND debug = DebugWindowOf(frame);
+    if (debug && !IsWindowVisible(debug))
+      PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_DEBUG_SHOW_WINDOW, 0), 0);
+    return ide_.WaitFor([&] { return debug && IsWindowVisible(debug) ? debug : nullptr; }, kStepWait);
+  }
+
+  // The item of the counter's context menu in the diagram's window chosen by its key; false
+  // when the menu did not take it.
+  bool WatchCounter(HWND frame, WORD key) const {
+    using namespace tolq::testing;
+    HWND view = FindViewTitled(GetDlgItem(frame, kMdiClientId), diagram_);
+    const PlacedComponent* counter = nullptr;
+    const PlacedDiagram placed = ReadPlacedDiagram(diagram_);
+    for (const PlacedComponent& component : placed.components)
+      if (component.name == kCounterName)
+        counter = &component;
+    if (!view || !counter)
+      return false;
+    POINT at = counter->centre;
+    ClientToScreen(view, &at);
+    const auto closed = [&] { return FindProcessWindow(ide_.Id(), kMenuClass) ? nullptr : view; };
+    return ChooseFromMenu(ide_, frame, [&] { Click(at, MouseButton::kRight); }, key, closed) != nullptr;
+  }
+
   tolq::testing::RegistryKeyAside registration_{HKEY_CLASSES_ROOT, tolq::testing::ClassKey(kZaehlerGuid)};
 };
 
 // The counter dragged from its register into the diagram and wired between the fields: 7
-// typed gives 8 in the development environment's test run, and again in the program built
-// from the diagram through the menu and started on its own.
+// typed gives 8 in the development environment's test run, where a watch point on its sum
+// shows 8 in the debug window, and again in the program built from the diagram through the
+// menu and started on its own.
 TEST_F(DevelopmentEnvironmentStep, UsedInTheDevelopmentEnvironment) {
   using namespace tolq::testing;
   ASSERT_TRUE(WriteCalculatorParts()) << "the calculator's parts were not placed";
@@ -441,10 +562,26 @@ TEST_F(DevelopmentEnvironmentStep, UsedInTheDevelopmentEnvironment) {
   ASSERT_TRUE(WireCounter()) << PinPlaces(ReadPlacedDiagram(diagram_));
   frame = StartWithDiagramOpen(ide_, diagram_, kStartWait, kStepWait);
   ASSERT_NE(frame, nullptr) << "the development environment did not show the wired " << diagram_;
+  HWND debug = ShownDebugWindow(frame);
+  ASSERT_NE(debug, nullptr) << "no debug window shown";
+  ASSERT_TRUE(WatchCounter(frame, kWatchAllPinsKey)) << "the counter's menu did not take the watch points";
   PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_VIEW_RUN, 0), 0);
   EXPECT_EQ(Calculate(ide_, frame), kSum) << "7 typed in the test run";
+  HWND watches = ide_.WaitFor([&] { return ShownTreeIn(debug); }, kStepWait);
+  ASSERT_NE(watches, nullptr) << "the debug window shows no watch tree";
+  HTREEITEM sum = nullptr;
+  EXPECT_TRUE(ide_.WaitFor(
+      [&] {
+        sum = RemoteTopItemHolding(watches, kWatchedPin);
+        return sum && RowShowsValue(watches, sum, kSum) ? watches : nullptr;
+      },
+      kStepWait))
+      << "no watch point on \"" << kWatchedPin << "\" showing " << kSum << "; the tree holds "
+      << ::testing::PrintToString(RemoteTreeTexts(watches));
   PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_TEST_STOP, 0), 0);
   PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_VIEW_DIAGRAM, 0), 0);
+  // The program is built without them.
+  ASSERT_TRUE(WatchCounter(frame, kRemoveWatchesKey)) << "the counter's menu did not take the removal";
 
   // Built through the menu and started as a program of its own, which answers the same.
   const SeenBox seen = BuildThroughMenu(ide_, frame, folder_ + "\\" + kProgramName, kStepWait, kStepWait);

@@ -146,59 +146,6 @@ HWND FindChildShowing(HWND parent, const std::string& text) {
   return search.found;
 }
 
-BOOL CALLBACK MatchShownTree(HWND window, LPARAM found) {
-  char name[32] = {};
-  GetClassNameA(window, name, sizeof name);
-  if (!IsWindowVisible(window) || std::string(name) != WC_TREEVIEWA)
-    return TRUE;
-  *reinterpret_cast<HWND*>(found) = window;
-  return FALSE;
-}
-
-// The tree control the structure window shows (the active document's), or null.
-HWND ShownStructureTree(HWND structureWindow) {
-  HWND found = nullptr;
-  EnumChildWindows(structureWindow, MatchShownTree, reinterpret_cast<LPARAM>(&found));
-  return found;
-}
-
-HTREEITEM NextTreeItem(HWND tree, UINT relation, HTREEITEM item) {
-  DWORD_PTR next = 0;
-  SendMessageTimeoutA(tree, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(item), SMTO_ABORTIFHUNG, 30000,
-                      &next);
-  return reinterpret_cast<HTREEITEM>(next);
-}
-
-std::string TreeItemTextOf(HWND tree, HTREEITEM handle) {
-  constexpr int kTextSize = 260;
-  RemoteMemory remote(ProcessOf(tree), sizeof(TVITEMA) + kTextSize);
-  TVITEMA item{};
-  item.mask = TVIF_TEXT | TVIF_HANDLE;
-  item.hItem = handle;
-  item.pszText = static_cast<char*>(remote.Address()) + sizeof item;
-  item.cchTextMax = kTextSize;
-  char text[kTextSize] = {};
-  DWORD_PTR ok = 0;
-  if (!remote.Write(&item, sizeof item) || !remote.Write(text, sizeof text, sizeof item))
-    return "?";
-  SendMessageTimeoutA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(remote.Address()), SMTO_ABORTIFHUNG, 30000,
-                      &ok);
-  remote.Read(text, sizeof text - 1, sizeof item);
-  return ok ? text : "?";
-}
-
-// The root's text, then the texts of its children, as the tree shows them.
-std::vector<std::string> TreeTexts(HWND tree) {
-  std::vector<std::string> texts;
-  const HTREEITEM root = tree ? NextTreeItem(tree, TVGN_ROOT, nullptr) : nullptr;
-  if (!root)
-    return texts;
-  texts.push_back(TreeItemTextOf(tree, root));
-  for (HTREEITEM child = NextTreeItem(tree, TVGN_CHILD, root); child; child = NextTreeItem(tree, TVGN_NEXT, child))
-    texts.push_back(TreeItemTextOf(tree, child));
-  return texts;
-}
-
 // The most common colour of an area of the screen: the background of a mostly empty one.
 uint32_t MostCommonColour(const WindowPicture& screen, const RECT& area) {
   std::map<uint32_t, int> colours;
@@ -1200,7 +1147,7 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
     std::vector<std::string> shown;
     EXPECT_NE(program_.WaitFor(
                   [&] {
-                    shown = TreeTexts(ShownStructureTree(structure_));
+                    shown = RemoteTreeTexts(ShownTreeIn(structure_));
                     return shown == listed ? frame : nullptr;
                   },
                   kStepWait),

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -62,6 +63,88 @@ class RemoteMemory {
   HANDLE process_;
   void* address_;
 };
+
+// ---------------------------------------------------------------------------------------
+// The program's tree controls, read through its memory
+// ---------------------------------------------------------------------------------------
+
+inline BOOL CALLBACK MatchShownTree(HWND window, LPARAM found) {
+  char name[32] = {};
+  GetClassNameA(window, name, sizeof name);
+  if (!IsWindowVisible(window) || std::string(name) != WC_TREEVIEWA)
+    return TRUE;
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
+// The tree control a tool window shows (the active document's), or null.
+inline HWND ShownTreeIn(HWND toolWindow) {
+  HWND found = nullptr;
+  EnumChildWindows(toolWindow, MatchShownTree, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// The item in `relation` (TVGN_ROOT, TVGN_CHILD, TVGN_NEXT, ...) to `item`; null when none.
+inline HTREEITEM RemoteTreeItem(HWND tree, UINT relation, HTREEITEM item = nullptr) {
+  DWORD_PTR next = 0;
+  SendMessageTimeoutA(tree, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(item), SMTO_ABORTIFHUNG, 30000,
+                      &next);
+  return reinterpret_cast<HTREEITEM>(next);
+}
+
+// The item's text; "?" when it could not be read.
+inline std::string RemoteTreeItemText(HWND tree, HTREEITEM handle) {
+  constexpr int kTextSize = 260;
+  RemoteMemory remote(ProcessOf(tree), sizeof(TVITEMA) + kTextSize);
+  TVITEMA item{};
+  item.mask = TVIF_TEXT | TVIF_HANDLE;
+  item.hItem = handle;
+  item.pszText = static_cast<char*>(remote.Address()) + sizeof item;
+  item.cchTextMax = kTextSize;
+  char text[kTextSize] = {};
+  DWORD_PTR ok = 0;
+  if (!remote.Write(&item, sizeof item) || !remote.Write(text, sizeof text, sizeof item))
+    return "?";
+  SendMessageTimeoutA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(remote.Address()), SMTO_ABORTIFHUNG, 30000,
+                      &ok);
+  remote.Read(text, sizeof text - 1, sizeof item);
+  return ok ? text : "?";
+}
+
+// The root's text, then the texts of its children, as the tree shows them.
+inline std::vector<std::string> RemoteTreeTexts(HWND tree) {
+  std::vector<std::string> texts;
+  const HTREEITEM root = tree ? RemoteTreeItem(tree, TVGN_ROOT) : nullptr;
+  if (!root)
+    return texts;
+  texts.push_back(RemoteTreeItemText(tree, root));
+  for (HTREEITEM child = RemoteTreeItem(tree, TVGN_CHILD, root); child; child = RemoteTreeItem(tree, TVGN_NEXT, child))
+    texts.push_back(RemoteTreeItemText(tree, child));
+  return texts;
+}
+
+// The first top-level item whose text holds `part`, or null.
+inline HTREEITEM RemoteTopItemHolding(HWND tree, const std::string& part) {
+  for (HTREEITEM item = RemoteTreeItem(tree, TVGN_ROOT); item; item = RemoteTreeItem(tree, TVGN_NEXT, item))
+    if (RemoteTreeItemText(tree, item).find(part) != std::string::npos)
+      return item;
+  return nullptr;
+}
+
+// The item's whole row in the tree's client area (empty when it is not shown).
+inline RECT RemoteTreeItemRow(HWND tree, HTREEITEM item) {
+  RemoteMemory remote(ProcessOf(tree), sizeof(RECT));
+  RECT rect{};
+  std::memcpy(&rect, &item, sizeof item);
+  DWORD_PTR ok = 0;
+  if (!remote.Write(&rect, sizeof rect))
+    return RECT{};
+  SendMessageTimeoutA(tree, TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(remote.Address()), SMTO_ABORTIFHUNG,
+                      30000, &ok);
+  if (!ok || !remote.Read(&rect, sizeof rect))
+    return RECT{};
+  return rect;
+}
 
 // A tab's rectangle in the tab control's client area (empty when there is no such tab).
 inline RECT TabRect(HWND tabs, int index) {
