@@ -359,7 +359,6 @@ std::string Calculate(const Program& program, HWND window) {
 constexpr const char* kWatchedPin = "Summe";
 constexpr WORD kWatchAllPinsKey = 'A';     // "&Alle Ein-/Ausgänge überwachen"
 constexpr WORD kRemoveWatchesKey = 'F';    // "Überwachungspunkte ent&fernen"
-constexpr uint32_t kBlack = 0x000000;
 
 BOOL CALLBACK MatchDebugWindow(HWND window, LPARAM found) {
   if (WindowTextOf(window) != kDebugWindowTitle)
@@ -378,33 +377,13 @@ HWND DebugWindowOf(HWND frame) {
 // The places of the black pixels of a text drawn as the watch tree draws a value: in the
 // fixed stock font, black, from the row's corner.
 std::vector<POINT> ValueGlyphs(const std::string& text) {
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HGDIOBJ oldFont = SelectObject(memory, GetStockObject(ANSI_FIXED_FONT));
-  SIZE size{};
-  GetTextExtentPoint32A(memory, text.c_str(), static_cast<int>(text.size()), &size);
-  BITMAPINFO info{};
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), size.cx, -size.cy, 1, 32, BI_RGB};
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
-  RECT all{0, 0, size.cx, size.cy};
-  FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  SetBkMode(memory, TRANSPARENT);
-  SetTextColor(memory, RGB(0, 0, 0));
-  DrawTextA(memory, text.c_str(), -1, &all, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
-  GdiFlush();
+  const auto drawn = tolq::testing::DrawnText::Of(text, GetStockObject(ANSI_FIXED_FONT), SIZE{},
+                                                  DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
   std::vector<POINT> glyphs;
-  const auto* pixels = static_cast<const uint32_t*>(bits);
-  for (int y = 0; pixels && y < size.cy; ++y)
-    for (int x = 0; x < size.cx; ++x)
-      if ((pixels[y * size.cx + x] & 0xFFFFFF) == kBlack)
+  for (int y = 0; y < drawn.size.cy; ++y)
+    for (int x = 0; x < drawn.size.cx; ++x)
+      if (drawn.Ink(x, y))
         glyphs.push_back(POINT{x, y});
-  SelectObject(memory, oldBitmap);
-  SelectObject(memory, oldFont);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
   return glyphs;
 }
 

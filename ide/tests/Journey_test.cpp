@@ -195,37 +195,12 @@ class InkMask {
   // The text as a text display paints it into an area of the size: one line, centred, in the
   // default font of the controls.
   static InkMask OfText(const std::string& text, SIZE size) {
+    const DrawnText drawn = DrawnText::Of(text, GetStockObject(DEFAULT_GUI_FONT), size,
+                                          DT_SINGLELINE | DT_VCENTER | DT_CENTER);
     InkMask mask(size.cx, size.cy);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = size.cx;
-    info.bmiHeader.biHeight = -size.cy;  // top-down
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (bitmap && bits) {
-      HGDIOBJ previousBitmap = SelectObject(memory, bitmap);
-      HGDIOBJ previousFont = SelectObject(memory, GetStockObject(DEFAULT_GUI_FONT));
-      RECT area{0, 0, size.cx, size.cy};
-      FillRect(memory, &area, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-      SetBkMode(memory, TRANSPARENT);
-      SetTextColor(memory, RGB(0, 0, 0));
-      DrawTextA(memory, text.c_str(), -1, &area, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
-      GdiFlush();
-      const auto* pixels = static_cast<const uint32_t*>(bits);
-      for (int y = 0; y < size.cy; ++y)
-        for (int x = 0; x < size.cx; ++x)
-          mask.Set(x, y, (pixels[static_cast<size_t>(y) * size.cx + x] & 0xFFFFFF) != 0xFFFFFF);
-      SelectObject(memory, previousFont);
-      SelectObject(memory, previousBitmap);
-      DeleteObject(bitmap);
-    }
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
+    for (int y = 0; y < drawn.size.cy; ++y)
+      for (int x = 0; x < drawn.size.cx; ++x)
+        mask.Set(x, y, drawn.Ink(x, y));
     return mask;
   }
 

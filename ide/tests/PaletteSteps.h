@@ -92,23 +92,30 @@ inline HTREEITEM RemoteTreeItem(HWND tree, UINT relation, HTREEITEM item = nullp
   return reinterpret_cast<HTREEITEM>(next);
 }
 
-// The item's text; "?" when it could not be read.
-inline std::string RemoteTreeItemText(HWND tree, HTREEITEM handle) {
+// The text of a control's item read through the program's memory: `item` is the control's
+// item record with what it asks for set; `message` fills its text. "?" when it could not be read.
+template <class Item>
+std::string RemoteItemText(HWND control, UINT message, WPARAM wParam, Item item) {
   constexpr int kTextSize = 260;
-  RemoteMemory remote(ProcessOf(tree), sizeof(TVITEMA) + kTextSize);
-  TVITEMA item{};
-  item.mask = TVIF_TEXT | TVIF_HANDLE;
-  item.hItem = handle;
+  RemoteMemory remote(ProcessOf(control), sizeof item + kTextSize);
   item.pszText = static_cast<char*>(remote.Address()) + sizeof item;
   item.cchTextMax = kTextSize;
   char text[kTextSize] = {};
   DWORD_PTR ok = 0;
   if (!remote.Write(&item, sizeof item) || !remote.Write(text, sizeof text, sizeof item))
     return "?";
-  SendMessageTimeoutA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(remote.Address()), SMTO_ABORTIFHUNG, 30000,
+  SendMessageTimeoutA(control, message, wParam, reinterpret_cast<LPARAM>(remote.Address()), SMTO_ABORTIFHUNG, 30000,
                       &ok);
   remote.Read(text, sizeof text - 1, sizeof item);
   return ok ? text : "?";
+}
+
+// The tree item's text; "?" when it could not be read.
+inline std::string RemoteTreeItemText(HWND tree, HTREEITEM handle) {
+  TVITEMA item{};
+  item.mask = TVIF_TEXT | TVIF_HANDLE;
+  item.hItem = handle;
+  return RemoteItemText(tree, TVM_GETITEMA, 0, item);
 }
 
 // The root's text, then the texts of its children, as the tree shows them.
@@ -159,20 +166,9 @@ inline RECT TabRect(HWND tabs, int index) {
 }
 
 inline std::string TabText(HWND tabs, int index) {
-  constexpr int kTextSize = 260;
-  RemoteMemory remote(ProcessOf(tabs), sizeof(TCITEMA) + kTextSize);
   TCITEMA item{};
   item.mask = TCIF_TEXT;
-  item.pszText = static_cast<char*>(remote.Address()) + sizeof item;
-  item.cchTextMax = kTextSize;
-  char text[kTextSize] = {};
-  DWORD_PTR ok = 0;
-  if (!remote.Write(&item, sizeof item) || !remote.Write(text, sizeof text, sizeof item))
-    return "?";
-  SendMessageTimeoutA(tabs, TCM_GETITEMA, index, reinterpret_cast<LPARAM>(remote.Address()), SMTO_ABORTIFHUNG,
-                      30000, &ok);
-  remote.Read(text, sizeof text - 1, sizeof item);
-  return ok ? text : "?";
+  return RemoteItemText(tabs, TCM_GETITEMA, index, item);
 }
 
 inline int TabCount(HWND tabs) {

@@ -212,4 +212,42 @@ inline int DarkPixels(HBITMAP bitmap) {
   return dark;
 }
 
+// A text drawn as a control draws it: black on white, in `font`, into an area of `size` (the
+// text's own extent when `size` is empty) with the DrawText `format`.
+struct DrawnText {
+  SIZE size{};
+  std::vector<bool> ink;  // row by row: the pixels not left white
+
+  bool Ink(int x, int y) const { return ink[static_cast<size_t>(y) * size.cx + x]; }
+
+  static DrawnText Of(const std::string& text, HGDIOBJ font, SIZE size, UINT format) {
+    DrawnText drawn;
+    tolq::UniqueMemoryDc memory(CreateCompatibleDC(nullptr));
+    if (!memory)
+      return drawn;
+    tolq::SelectedObject selectedFont(memory.get(), font);
+    if (size.cx <= 0 || size.cy <= 0)
+      GetTextExtentPoint32A(memory.get(), text.c_str(), static_cast<int>(text.size()), &size);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), size.cx, -size.cy, 1, 32, BI_RGB};  // top-down
+    void* bits = nullptr;
+    tolq::UniqueBitmap bitmap(CreateDIBSection(memory.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!bitmap || !bits)
+      return drawn;
+    tolq::SelectedObject selectedBitmap(memory.get(), bitmap.get());
+    RECT area{0, 0, size.cx, size.cy};
+    FillRect(memory.get(), &area, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetBkMode(memory.get(), TRANSPARENT);
+    SetTextColor(memory.get(), RGB(0, 0, 0));
+    DrawTextA(memory.get(), text.c_str(), -1, &area, format);
+    GdiFlush();
+    const auto* pixels = static_cast<const uint32_t*>(bits);
+    drawn.size = size;
+    drawn.ink.resize(static_cast<size_t>(size.cx) * size.cy);
+    for (size_t i = 0; i < drawn.ink.size(); ++i)
+      drawn.ink[i] = (pixels[i] & 0xFFFFFF) != 0xFFFFFF;
+    return drawn;
+  }
+};
+
 }  // namespace tolq::testing
