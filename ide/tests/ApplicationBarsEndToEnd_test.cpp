@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "../../components/ui/UiRes.h"
+#include "components/ui/UiRes.h"
 #include "DialogDriver.h"
 #include "MessageBoxCapture.h"
 #include "WiredComponents.h"
