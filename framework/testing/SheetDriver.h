@@ -23,6 +23,8 @@
 #include <memory>
 #include <utility>
 
+#include "ThreadWindows.h"
+
 namespace tolq::testing {
 
 // The visible property sheet of this thread (the window that answers with a current page).
@@ -49,43 +51,6 @@ inline HWND FindThreadSheetTitled(const char* caption) {
   if (sheet)
     GetWindowTextA(sheet, text, sizeof text);
   return sheet && lstrcmpA(text, caption) == 0 ? sheet : nullptr;
-}
-
-// The first visible dialog of this thread for which `match` holds, or null.
-inline HWND FindThreadDialogWhere(const std::function<bool(HWND)>& match) {
-  struct Search {
-    const std::function<bool(HWND)>& match;
-    HWND found;
-    static BOOL CALLBACK Match(HWND window, LPARAM data) {
-      auto* search = reinterpret_cast<Search*>(data);
-      char name[16] = {};
-      GetClassNameA(window, name, sizeof name);
-      if (IsWindowVisible(window) && lstrcmpA(name, "#32770") == 0 && search->match(window)) {
-        search->found = window;
-        return FALSE;
-      }
-      return TRUE;
-    }
-  } search{match, nullptr};
-  EnumThreadWindows(GetCurrentThreadId(), Search::Match, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-// The visible dialog of this thread with the caption (a modal box or chooser that a page
-// opened, a component's sheet), or null.
-inline HWND FindThreadDialog(const char* caption) {
-  return FindThreadDialogWhere([caption](HWND window) {
-    char text[256] = {};
-    GetWindowTextA(window, text, sizeof text);
-    return lstrcmpA(text, caption) == 0;
-  });
-}
-
-// The visible dialog of this thread that `owner` owns, or null: for a sheet whose caption the
-// test does not know. Found by ownership, not activation: another program on the display may
-// hold the focus.
-inline HWND FindThreadDialogOwnedBy(HWND owner) {
-  return FindThreadDialogWhere([owner](HWND window) { return GetWindow(window, GW_OWNER) == owner; });
 }
 
 class SheetDriver {
