@@ -34,7 +34,7 @@
 #include "designer/program/SymbolReadBack.h"
 #include "SymbolNodes.h"
 #include "editor/ComponentNodes.h"
-#include "ide/tests/DialogDriver.h"
+#include "DialogDriver.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "TreeTexts.h"
 #include "designer/DesignerRes.h"
 #include "designer/ocx/ComInterfaces.h"
-#include "ide/tests/DialogDriver.h"
+#include "DialogDriver.h"
 
 namespace {
 

@@ -33,9 +33,9 @@
 #include "ide/core/FrameBars.h"
 #include "ide/core/RecentFiles.h"
 #include "ide/core/WindowClasses.h"
-#include "ide/tests/DialogDriver.h"
+#include "DialogDriver.h"
 #include "ide/tests/FakeSettings.h"
-#include "ide/tests/FileBoxDriver.h"
+#include "FileBoxDriver.h"
 #include "TreeTexts.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "designer/program/FileCommands.h"
 #include "ide/core/WindowClasses.h"
 #include "ide/core/StartupPopup.h"
-#include "ide/tests/DialogDriver.h"
+#include "DialogDriver.h"
 #include "ide/tests/WindowPicture.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "designer/program/MainPanel.h"
 #include "designer/program/PanelMenus.h"
 #include "designer/program/PanelRows.h"
-#include "ide/tests/DialogDriver.h"
+#include "DialogDriver.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "designer/DesignerRes.h"
 #include "designer/ocx/OcxControls.h"
 #include "designer/ocx/OcxInterfaceBrowser.h"
-#include "ide/tests/DialogDriver.h"
+#include "DialogDriver.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "designer/program/ServiceSettingsPort.h"
 #include "designer/program/SettingsDialogs.h"
 #include "ide/core/ServiceSettings.h"
-#include "ide/tests/DialogDriver.h"
+#include "DialogDriver.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "ide/tests/FileBoxDriver.h"
+#include "FileBoxDriver.h"
 #include "ide/tests/StagedProgram.h"
 
 namespace tolq::testing {

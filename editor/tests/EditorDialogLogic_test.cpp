@@ -14,7 +14,7 @@
 #include "EditSettings.h"
 #include "EditorRes.h"
 #include "PinMatching.h"
-#include "../../ide/tests/FileBoxDriver.h"
+#include "FileBoxDriver.h"
 
 using namespace tolq::editor;
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "../../ide/tests/FileBoxDriver.h"
-#include "../../ide/tests/UserInput.h"
+#include "FileBoxDriver.h"
+#include "UserInput.h"
 
 #include "EditorRequests.h"
 #include "BmpImage.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../../ide/tests/FileBoxDriver.h"
+#include "FileBoxDriver.h"
 #include "ConnectionModel.h"
 #include "EditorRes.h"
 #include "EngineServices.h"

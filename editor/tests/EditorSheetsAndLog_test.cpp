@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "../../ide/tests/FileBoxDriver.h"
+#include "FileBoxDriver.h"
 #include "BmpImage.h"
 #include "EditDebugLog.h"
 #include "EditSettings.h"

@@ -14,8 +14,10 @@
 #pragma once
 #include <windows.h>
 
-#include <cstring>
 #include <map>
+#include <vector>
+
+#include "ThreadWindows.h"
 
 namespace tolq::testing {
 
@@ -48,7 +50,6 @@ class MenuChooser {
   const RECT& Place() const { return place_; }
 
  private:
-  static constexpr const char* kMenuClass = "#32768";
   static constexpr UINT kMenuOfWindow = 0x01E1;  // MN_GETHMENU: the menu a menu window shows
 
   static void Collect(HMENU menu, std::map<UINT, UINT>* items) {
@@ -63,24 +64,14 @@ class MenuChooser {
     }
   }
 
-  static BOOL CALLBACK FindShownMenu(HWND window, LPARAM found) {
-    char name[16] = {};
-    GetClassNameA(window, name, sizeof name);
-    if (IsWindowVisible(window) && std::strcmp(name, kMenuClass) == 0) {
-      *reinterpret_cast<HWND*>(found) = window;
-      return FALSE;
-    }
-    return TRUE;
-  }
-
   static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
     MenuChooser* self = current_;
     if (!self || self->seen_)
       return;
-    HWND menuWindow = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), FindShownMenu, reinterpret_cast<LPARAM>(&menuWindow));
-    if (!menuWindow)
+    const std::vector<HWND> menus = VisibleThreadWindows(kThreadMenuClass);
+    if (menus.empty())
       return;  // not open yet
+    HWND menuWindow = menus.front();
     KillTimer(nullptr, self->timer_);
     self->timer_ = 0;
     self->seen_ = true;

@@ -23,6 +23,8 @@
 #include <memory>
 #include <utility>
 
+#include "ThreadWindows.h"
+
 namespace tolq::testing {
 
 // The visible property sheet of this thread (the window that answers with a current page).
@@ -49,28 +51,6 @@ inline HWND FindThreadSheetTitled(const char* caption) {
   if (sheet)
     GetWindowTextA(sheet, text, sizeof text);
   return sheet && lstrcmpA(text, caption) == 0 ? sheet : nullptr;
-}
-
-// The visible dialog of this thread with the caption (a modal box or chooser that a page
-// opened), or null.
-inline HWND FindThreadDialog(const char* caption) {
-  struct Search {
-    const char* caption;
-    HWND found;
-    static BOOL CALLBACK Match(HWND window, LPARAM data) {
-      auto* search = reinterpret_cast<Search*>(data);
-      char text[256] = {}, name[16] = {};
-      GetClassNameA(window, name, sizeof name);
-      GetWindowTextA(window, text, sizeof text);
-      if (IsWindowVisible(window) && lstrcmpA(name, "#32770") == 0 && lstrcmpA(text, search->caption) == 0) {
-        search->found = window;
-        return FALSE;
-      }
-      return TRUE;
-    }
-  } search{caption, nullptr};
-  EnumThreadWindows(GetCurrentThreadId(), Search::Match, reinterpret_cast<LPARAM>(&search));
-  return search.found;
 }
 
 class SheetDriver {

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "../../components/ui/UiRes.h"
+#include "components/ui/UiRes.h"
 #include "DialogDriver.h"
 #include "MessageBoxCapture.h"
 #include "WiredComponents.h"
@@ -159,21 +159,6 @@ constexpr char kToolbarClass[] = "ToolbarWindow32";
 constexpr int kToolbarImageList = 8, kToolbarClicked = 3;
 constexpr int kImageListSend = 3, kImageListOut = 2;
 
-std::vector<HWND> VisibleDialogs() {
-  struct Search {
-    static BOOL CALLBACK Collect(HWND window, LPARAM list) {
-      char name[16] = {};
-      GetClassNameA(window, name, sizeof name);
-      if (IsWindowVisible(window) && lstrcmpA(name, "#32770") == 0)
-        reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-      return TRUE;
-    }
-  };
-  std::vector<HWND> found;
-  EnumThreadWindows(GetCurrentThreadId(), Search::Collect, reinterpret_cast<LPARAM>(&found));
-  return found;
-}
-
 // The colour the tool bar paints at the centre of its button.
 COLORREF ButtonCentre(HWND bar, int index) {
   RECT button{};
@@ -240,7 +225,7 @@ class BarsInApplicationWindow : public WiredComponents {
     DialogDriver driver([&](HWND found, int) {
       if (!sheet)
         sheet = found;
-      for (HWND box : VisibleDialogs())
+      for (HWND box : tolq::testing::VisibleThreadDialogs())
         if (box != sheet) {
           if (!answered) {
             HWND name = GetDlgItem(box, cmb13) && IsWindowVisible(GetDlgItem(box, cmb13)) ? GetDlgItem(box, cmb13)

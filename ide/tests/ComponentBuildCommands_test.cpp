@@ -47,30 +47,9 @@ std::string ReadBytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-BOOL CALLBACK FindFileBoxWindow(HWND window, LPARAM out) {
-  char className[16] = {};
-  GetClassNameA(window, className, sizeof className);
-  if (IsWindowVisible(window) && std::string(className) == "#32770" && FileBoxNameField(window)) {
-    *reinterpret_cast<HWND*>(out) = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-BOOL CALLBACK FindVisibleDialog(HWND window, LPARAM out) {
-  char className[16] = {};
-  GetClassNameA(window, className, sizeof className);
-  if (IsWindowVisible(window) && std::string(className) == "#32770") {
-    *reinterpret_cast<HWND*>(out) = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-HWND FindThreadWindow(WNDENUMPROC match) {
-  HWND found = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), match, reinterpret_cast<LPARAM>(&found));
-  return found;
+// The shown file box of this thread, or null.
+HWND ShownFileBox() {
+  return tolq::testing::FindThreadDialogWhere([](HWND box) { return FileBoxNameField(box) != nullptr; });
 }
 
 class ComponentBuildCommands : public tolq::testing::CommandFixture {
@@ -152,7 +131,7 @@ TEST_F(ComponentBuildCommands, TheWizardAndTheSaveBoxLeadToTheBuiltControl) {
       [&] { PostMessageA(driver.sheet, PSM_PRESSBUTTON, PSBTN_NEXT, 0); },
       [&] { PostMessageA(driver.sheet, PSM_PRESSBUTTON, PSBTN_FINISH, 0); },
       [&] {
-        HWND box = FindThreadWindow(FindFileBoxWindow);
+        HWND box = ShownFileBox();
         ASSERT_NE(box, nullptr);
         char text[MAX_PATH] = {};
         GetWindowTextA(box, text, sizeof text);
@@ -224,7 +203,7 @@ TEST_F(ComponentBuildCommands, ModuleCommandsAskForTheTargetAndThePropertiesAndR
     const DWORD start = GetTickCount();
     SheetDriver driver({}, [&] {
       if (!targetChosen) {
-        if (HWND box = FindThreadWindow(FindFileBoxWindow); box && FileBoxNameField(box)) {
+        if (HWND box = ShownFileBox(); box && FileBoxNameField(box)) {
           char text[MAX_PATH] = {};
           GetDlgItemTextA(box, cmb1, text, sizeof text);
           filter = text;
@@ -239,7 +218,7 @@ TEST_F(ComponentBuildCommands, ModuleCommandsAskForTheTargetAndThePropertiesAndR
                      reinterpret_cast<LPARAM>(GetDlgItem(properties, IDOK)));
       }
       if (GetTickCount() - start > kGiveUpMs)  // a box that cannot be driven fails the test
-        if (HWND box = FindThreadWindow(FindVisibleDialog))
+        if (HWND box = tolq::testing::FindAnyThreadDialog())
           PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
     });
     EXPECT_EQ(Command(test.command), 0);

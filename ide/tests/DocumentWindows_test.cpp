@@ -223,18 +223,7 @@ TEST_F(DocumentsTest, RunViewAttachesShowTheStartPictureWhileLoading) {
   ASSERT_EQ(AttachDiagramWithLogo(diagram.c_str(), view0.get(), view1.get(), 0), 0) << log_.Describe();
   EXPECT_NE(shownWhileLoading, nullptr);
   EXPECT_FALSE(IsWindow(shownWhileLoading));
-  const std::vector<std::string> expected = {Service(FakeSystemService::kOpenDiagram),
-                                             Registry(FakeWindowRegistry::kAddWindow),
-                                             Registry(FakeWindowRegistry::kAddWindow),
-                                             Gui(GUIMSG_HOSTWINDOW),
-                                             Gui(GUIMSG_HOSTWINDOW),
-                                             ToRoot(STDMSG_INSTANCEID),
-                                             ToRoot(STDMSG_DISPLAYMODE),
-                                             Gui(GUIMSG_ATTACHHOST),
-                                             Instance(FakeEngineInstance::kSetTransform),
-                                             Gui(GUIMSG_DISPLAYON),
-                                             ToRoot(STDMSG_DISPLAYMODE)};
-  EXPECT_EQ(Sequence(), expected) << log_.Describe();
+  EXPECT_EQ(Sequence(), calls::ProgramAttach(Service(FakeSystemService::kOpenDiagram))) << log_.Describe();
   EXPECT_EQ(seen_[3].intParam, DISPLAYMODE_RUN);
   EXPECT_EQ(seen_.back().intParam, DISPLAYMODE_EDIT);
   RECT hidden;

@@ -17,7 +17,7 @@
 #include <tuple>
 #include <vector>
 
-#include "../../components/ui/UiRes.h"
+#include "components/ui/UiRes.h"
 #include "MessageBoxCapture.h"
 #include "SheetDriver.h"
 #include "ListViewTexts.h"

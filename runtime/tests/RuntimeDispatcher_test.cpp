@@ -655,18 +655,7 @@ class RuntimeOpen : public RuntimeWindows {
 
 TEST_F(RuntimeOpen, StandAloneTheApplicationIsAttachedInItsOrderAndThenStarted) {
   ASSERT_EQ(Open(), 0);
-  const std::vector<std::string> attach = {Service(FakeSystemService::kLoadApplication),
-                                           Registry(FakeWindowRegistry::kAddWindow),
-                                           Registry(FakeWindowRegistry::kAddWindow),
-                                           Gui(GUIMSG_HOSTWINDOW),
-                                           Gui(GUIMSG_HOSTWINDOW),
-                                           ToRoot(STDMSG_INSTANCEID),
-                                           ToRoot(STDMSG_DISPLAYMODE),
-                                           Gui(GUIMSG_ATTACHHOST),
-                                           Instance(FakeEngineInstance::kSetTransform),
-                                           Gui(GUIMSG_DISPLAYON),
-                                           ToRoot(STDMSG_DISPLAYMODE)};
-  EXPECT_EQ(Sequence(), attach) << log_.Describe();
+  EXPECT_EQ(Sequence(), calls::ProgramAttach(Service(FakeSystemService::kLoadApplication))) << log_.Describe();
   char program[MAX_PATH] = {};
   GetModuleFileNameA(nullptr, program, MAX_PATH);
   EXPECT_EQ(loadedFrom_, program);

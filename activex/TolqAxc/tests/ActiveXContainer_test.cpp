@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "../../../editor/tests/TwoAdders.h"
-#include "../../../ide/documents/ComponentReplace.h"
-#include "../../ocxbase/tests/HostedTestCtl.h"
+#include "TwoAdders.h"
+#include "ide/documents/ComponentReplace.h"
+#include "HostedTestCtl.h"
 #include "ActiveXContainer.h"
 #include "AxcLibrary.h"
 #include "AxcRes.h"

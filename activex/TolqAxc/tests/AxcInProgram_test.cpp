@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "../../../editor/tests/EditorHost.h"
+#include "EditorHost.h"
 #include "ActiveXContainer.h"
 #include "AxcLibrary.h"
 #include "AxcRes.h"

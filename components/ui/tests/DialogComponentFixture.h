@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../../../ide/tests/DialogDriver.h"
+#include "DialogDriver.h"
 #include "ElemObjectUI.h"
 #include "UiFixture.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "TempFolder.h"
-#include "../../../ide/tests/FileBoxDriver.h"
+#include "FileBoxDriver.h"
 #include "DialogComponentFixture.h"
 #include "FileDialogs.h"
 #include "UiRes.h"

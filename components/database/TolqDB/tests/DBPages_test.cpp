@@ -194,16 +194,9 @@ std::vector<std::string> ColumnTitles(HWND page) {
 
 // Once the steps are used up: every dialog still open is closed, the sheet last.
 void CloseEverything(SheetDriver& driver) {
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND window, LPARAM sheet) WINAPI -> BOOL {
-        char name[16] = {};
-        GetClassNameA(window, name, sizeof name);
-        if (IsWindowVisible(window) && std::strcmp(name, "#32770") == 0 && window != reinterpret_cast<HWND>(sheet))
-          PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(driver.sheet));
+  for (HWND dialog : tolq::testing::VisibleThreadDialogs())
+    if (dialog != driver.sheet)
+      PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
   if (driver.sheet && IsWindow(driver.sheet))
     PostMessageA(driver.sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
 }

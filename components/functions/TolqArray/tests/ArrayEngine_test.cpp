@@ -12,8 +12,8 @@
 #include "ArrayLibrary.h"
 #include "DiagramFile.h"
 #include "GuardedBuffer.h"
-#include "InProcessEngine.h"
 #include "Instance.h"
+#include "LibraryInEngine.h"
 #include "LibraryServer.h"
 #include "RecorderWiring.h"
 #include "RecordingLibrary.h"
@@ -96,58 +96,32 @@ void ReadValues(ElementKind kind, const void* values, int32_t count, Seen* s) {
   }
 }
 
-class ArrayEngine : public ::testing::Test {
+class ArrayEngine : public tolq::testlib::LibraryInEngine {
  protected:
-  void SetUp() override {
-    tolq::testing::StartEngineInProcess(CLSID_TolqArray);
-    instance = Instance::Create("arrays.wvr");
-  }
-  void TearDown() override {
-    if (instance)
-      instance->Release();
-  }
-  Diagram& Inner(int component) { return *instance->top().Find(component)->inner; }
-  const Element* ArrayElement(int component) {
-    return tolq::testlib::LibraryElement(*instance, component, CLSID_TolqArray);
-  }
-  struct Placed {
-    int component;
-    std::vector<int> sources;
-  };
+  ArrayEngine() : LibraryInEngine(CLSID_TolqArray, "arrays.wvr") {}
+  const Element* ArrayElement(int component) { return ElementOf(component); }
   Placed PlaceWired(const TypeInfo& t) {
-    Placed placed{tolq::testlib::PlaceElementFile(*instance, std::string("TolqArray_") + t.name + ".gec"), {}};
-    for (int k = 1; k <= OwnInputs(t); ++k)
-      placed.sources.push_back(tolq::testlib::Source(*instance, placed.component, k));
-    for (int k = 1; k <= OwnOutputs(t); ++k) {
-      const ElementKind kind = t.kind;
-      const int recorder = tolq::testlib::AddRecorder(
-          *instance, [this, k, kind](RecordingElement&, SCPU*, int input, void* data, int) {
-            if (input != tolq::testlib::kValueInput || !data)
-              return;
-            Seen s{k, {}, {}, {}};
-            if (k == 2) {  // the sub-array
-              ArrayValue array{};
-              std::memcpy(&array, data, sizeof array);
-              EXPECT_EQ(array.dimensionCount, 1);
-              ReadValues(kind, array.elements, *array.sizes, &s);
-              s.lengths.insert(s.lengths.begin(), *array.sizes);
-            } else {
-              ReadValues(kind, data, 1, &s);
-            }
-            seen.push_back(s);
-          });
-      tolq::testlib::WireToRecorder(*instance, placed.component, k, recorder);
-    }
-    return placed;
+    const ElementKind kind = t.kind;
+    return Wire(PlaceFile(std::string("TolqArray_") + t.name + ".gec"), OwnInputs(t), OwnOutputs(t),
+                [this, kind](int k, const void* data, int) {
+                  if (!data)
+                    return;
+                  Seen s{k, {}, {}, {}};
+                  if (k == 2) {  // the sub-array
+                    ArrayValue array{};
+                    std::memcpy(&array, data, sizeof array);
+                    EXPECT_EQ(array.dimensionCount, 1);
+                    ReadValues(kind, array.elements, *array.sizes, &s);
+                    s.lengths.insert(s.lengths.begin(), *array.sizes);
+                  } else {
+                    ReadValues(kind, data, 1, &s);
+                  }
+                  seen.push_back(s);
+                });
   }
-  void Index(const Placed& placed, int input, int32_t index) {
-    tolq::testlib::Feed(*instance, placed.sources.at(input - 1), &index, sizeof index);
-  }
-  void Array(const Placed& placed, int input, ArrayValue array) {
-    tolq::testlib::Feed(*instance, placed.sources.at(input - 1), &array, sizeof array);
-  }
+  void Index(const Placed& placed, int input, int32_t index) { FeedNumber(placed, input, index); }
+  void Array(const Placed& placed, int input, ArrayValue array) { FeedOwn(placed, input, &array, sizeof array); }
 
-  Instance* instance = nullptr;
   std::vector<Seen> seen;
 };
 

@@ -17,8 +17,8 @@
 #include "GuardedBuffer.h"
 #include "SavedState.h"
 #include "DiagramFile.h"
-#include "InProcessEngine.h"
 #include "Instance.h"
+#include "LibraryInEngine.h"
 #include "LibraryServer.h"
 #include "RecorderWiring.h"
 #include "RecordingLibrary.h"
@@ -101,87 +101,60 @@ In N(int input, int32_t number) { return In{input, In::kNumber, number}; }
 In T(int input, std::string text, std::optional<int32_t> lengthField = {}) { return In{input, In::kText, 0, std::move(text), lengthField}; }
 In P(int input) { return In{input, In::kPulse}; }
 
-class DateEngine : public ::testing::Test {
+class DateEngine : public tolq::testlib::LibraryInEngine {
  protected:
+  DateEngine() : LibraryInEngine(CLSID_TolqDate, "datum.wvr") {}
   void SetUp() override {
-    tolq::testing::StartEngineInProcess(CLSID_TolqDate);
     former_ = ReplaceClock(&clock_);
-    instance = Instance::Create("datum.wvr");
+    LibraryInEngine::SetUp();
   }
   void TearDown() override {
     ReplaceClock(former_);
-    if (instance)
-      instance->Release();
+    LibraryInEngine::TearDown();
   }
-  int Place(int type) {
-    return tolq::testlib::PlaceElementFile(*instance, std::string("TolqDate_") + kClasses[type - 1] + ".gec");
-  }
-  Diagram& Inner(int component) { return *instance->top().Find(component)->inner; }
-  const Element* DateElement(int component) {
-    return tolq::testlib::LibraryElement(*instance, component, CLSID_TolqDate);
-  }
-  template <class C>
-  C* Object(int component) {
-    return tolq::testlib::LibraryObject<C>(*instance, component, CLSID_TolqDate);
-  }
+  int Place(int type) { return PlaceFile(std::string("TolqDate_") + kClasses[type - 1] + ".gec"); }
+  const Element* DateElement(int component) { return ElementOf(component); }
   // A placed component with a source on every own input and a recorder on every own output.
-  struct Placed {
-    int component;
-    std::vector<int> sources;  // by own input - 1
-  };
   Placed PlaceWired(int type) { return Wire(Place(type), type); }
   // Sources and recorders for a component that is already placed.
   Placed Wire(int component, int type) {
-    Placed placed{component, {}};
-    for (int k = 1; k <= kOwnPins[type - 1][0]; ++k)
-      placed.sources.push_back(tolq::testlib::Source(*instance, placed.component, k));
-    for (int k = 1; k <= kOwnPins[type - 1][1]; ++k) {
-      const Out kind = OutputKind(type, k);
-      const int recorder = tolq::testlib::AddRecorder(*instance, [this, k, kind](RecordingElement&, SCPU*, int input,
-                                                                                 void* data, int) {
-        if (input != tolq::testlib::kValueInput || !data)
-          return;
-        Seen s{k, 0, 0, {}};
-        if (kind == Out::kText) {
-          const auto* v = static_cast<const StringValue*>(data);
-          s.text.assign(v->text, static_cast<std::size_t>(v->length));
-          EXPECT_EQ(v->text[v->length], '\0');
-        } else if (kind == Out::kFloat) {
-          std::memcpy(&s.value, data, sizeof s.value);
-        } else {
-          std::memcpy(&s.number, data, sizeof s.number);
-        }
-        seen.push_back(s);
-      });
-      tolq::testlib::WireToRecorder(*instance, placed.component, k, recorder);
-    }
-    return placed;
+    return LibraryInEngine::Wire(component, kOwnPins[type - 1][0], kOwnPins[type - 1][1],
+                                 [this, type](int k, const void* data, int) {
+                                   if (!data)
+                                     return;
+                                   const Out kind = OutputKind(type, k);
+                                   Seen s{k, 0, 0, {}};
+                                   if (kind == Out::kText) {
+                                     const auto* v = static_cast<const StringValue*>(data);
+                                     s.text.assign(v->text, static_cast<std::size_t>(v->length));
+                                     EXPECT_EQ(v->text[v->length], '\0');
+                                   } else if (kind == Out::kFloat) {
+                                     std::memcpy(&s.value, data, sizeof s.value);
+                                   } else {
+                                     std::memcpy(&s.number, data, sizeof s.number);
+                                   }
+                                   seen.push_back(s);
+                                 });
   }
   void Feed(const Placed& placed, const In& in) {
-    const int source = placed.sources.at(static_cast<std::size_t>(in.input - 1));
     switch (in.kind) {
-      case In::kNumber: {
-        int32_t number = in.number;
-        tolq::testlib::Feed(*instance, source, &number, sizeof number);
-        break;
-      }
+      case In::kNumber: FeedNumber(placed, in.input, in.number); break;
       case In::kText: {
         std::string copy = in.text;
         StringValue value{in.lengthField.value_or(static_cast<int32_t>(copy.size())), copy.data()};
-        tolq::testlib::Feed(*instance, source, &value, sizeof value);
+        FeedOwn(placed, in.input, &value, sizeof value);
         break;
       }
       case In::kNullText: {
         StringValue value{10, nullptr};
-        tolq::testlib::Feed(*instance, source, &value, sizeof value);
+        FeedOwn(placed, in.input, &value, sizeof value);
         break;
       }
-      case In::kPulse: tolq::testlib::Feed(*instance, source, reinterpret_cast<void*>(1), 4); break;
+      case In::kPulse: FeedPulse(placed, in.input); break;
     }
   }
   FixedClock clock_;
   const Clock* former_ = nullptr;
-  Instance* instance = nullptr;
   std::vector<Seen> seen;
 };
 

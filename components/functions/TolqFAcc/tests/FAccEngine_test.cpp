@@ -16,8 +16,8 @@
 #include "FAccElements.h"
 #include "FAccLibrary.h"
 #include "GuardedBuffer.h"
-#include "InProcessEngine.h"
 #include "Instance.h"
+#include "LibraryInEngine.h"
 #include "LibraryServer.h"
 #include "RecorderWiring.h"
 #include "RecordingLibrary.h"
@@ -85,60 +85,34 @@ std::string ReadBytes(const std::string& path) {
   return std::string(buffer, read);
 }
 
-class FAccEngine : public ::testing::Test {
+class FAccEngine : public tolq::testlib::LibraryInEngine {
  protected:
-  void SetUp() override {
-    tolq::testing::StartEngineInProcess(CLSID_TolqFAcc);
-    instance = Instance::Create("dateizugriff.wvr");
-  }
-  void TearDown() override {
-    if (instance)
-      instance->Release();
-  }
-  Diagram& Inner(int component) { return *instance->top().Find(component)->inner; }
-  const Element* FAccElement(int component) {
-    return tolq::testlib::LibraryElement(*instance, component, CLSID_TolqFAcc);
-  }
-  template <class C>
-  C* Object(int component) {
-    return tolq::testlib::LibraryObject<C>(*instance, component, CLSID_TolqFAcc);
-  }
-  struct Placed {
-    int component;
-    std::vector<int> sources;
-  };
+  FAccEngine() : LibraryInEngine(CLSID_TolqFAcc, "dateizugriff.wvr") {}
+  const Element* FAccElement(int component) { return ElementOf(component); }
   // A component with sources on its own inputs and recorders on its own outputs; `sources`
   // false leaves its inputs for wires from other components.
   Placed PlaceWired(int type, bool sources = true) {
-    Placed placed{tolq::testlib::PlaceElementFile(*instance, std::string("TolqFAcc_") + kClasses[type - 1] + ".gec"),
-                  {}};
-    for (int k = 1; sources && k <= kOwnPins[type - 1][0]; ++k)
-      placed.sources.push_back(tolq::testlib::Source(*instance, placed.component, k));
-    for (int k = 1; k <= kOwnPins[type - 1][1]; ++k) {
-      const Out kind = OutputKind(type, k);
-      const int component = placed.component;
-      const int recorder = tolq::testlib::AddRecorder(
-          *instance, [this, k, kind, component](RecordingElement&, SCPU*, int input, void* data, int) {
-            if (input != tolq::testlib::kValueInput || !data)
-              return;
-            Seen s{component, k, 0, 0, {}};
-            if (kind == Out::kBytes) {
-              const auto* v = static_cast<const StringValue*>(data);
-              if (v->text) {
-                s.bytes.assign(v->text, v->text + v->length);
-                EXPECT_EQ(v->text[v->length], '\0');
-              }
-              s.number = v->length;
-            } else if (kind == Out::kFloat) {
-              std::memcpy(&s.value, data, sizeof s.value);
-            } else {
-              std::memcpy(&s.number, data, sizeof s.number);
-            }
-            seen.push_back(s);
-          });
-      tolq::testlib::WireToRecorder(*instance, placed.component, k, recorder);
-    }
-    return placed;
+    const int component = PlaceFile(std::string("TolqFAcc_") + kClasses[type - 1] + ".gec");
+    return Wire(component, sources ? kOwnPins[type - 1][0] : 0, kOwnPins[type - 1][1],
+                [this, type, component](int k, const void* data, int) {
+                  if (!data)
+                    return;
+                  const Out kind = OutputKind(type, k);
+                  Seen s{component, k, 0, 0, {}};
+                  if (kind == Out::kBytes) {
+                    const auto* v = static_cast<const StringValue*>(data);
+                    if (v->text) {
+                      s.bytes.assign(v->text, v->text + v->length);
+                      EXPECT_EQ(v->text[v->length], '\0');
+                    }
+                    s.number = v->length;
+                  } else if (kind == Out::kFloat) {
+                    std::memcpy(&s.value, data, sizeof s.value);
+                  } else {
+                    std::memcpy(&s.number, data, sizeof s.number);
+                  }
+                  seen.push_back(s);
+                });
   }
   // Wires own output k of `from` to own input j of `to`.
   void Connect(int from, int k, int to, int j) {
@@ -146,22 +120,16 @@ class FAccEngine : public ::testing::Test {
     const int in = tolq::engine::OwnPinIndex(Inner(to).boundaryRecords.descriptor()->tableB, j);
     instance->AddWire(instance->top(), from, out, to, in, nullptr);
   }
-  void Number(const Placed& p, int input, int32_t number) {
-    tolq::testlib::Feed(*instance, p.sources.at(input - 1), &number, sizeof number);
-  }
-  void Float(const Placed& p, int input, double number) {
-    tolq::testlib::Feed(*instance, p.sources.at(input - 1), &number, sizeof number);
-  }
+  void Number(const Placed& p, int input, int32_t number) { FeedNumber(p, input, number); }
+  void Float(const Placed& p, int input, double number) { FeedFloat(p, input, number); }
   void Bytes(const Placed& p, int input, std::string bytes, std::optional<int32_t> length = {}, bool nullText = false) {
     StringValue value{length.value_or(static_cast<int32_t>(bytes.size())), nullText ? nullptr : bytes.data()};
-    tolq::testlib::Feed(*instance, p.sources.at(input - 1), &value, sizeof value);
+    FeedOwn(p, input, &value, sizeof value);
   }
-  void Pulse(const Placed& p, int input) {
-    tolq::testlib::Feed(*instance, p.sources.at(input - 1), reinterpret_cast<void*>(1), 4);
-  }
+  void Pulse(const Placed& p, int input) { FeedPulse(p, input); }
   void Seek(const Placed& p, int32_t distance, int32_t origin) {
     SeekRecord record{distance, origin};
-    tolq::testlib::Feed(*instance, p.sources.at(kSeek - 1), &record, sizeof record);
+    FeedOwn(p, kSeek, &record, sizeof record);
   }
   // The outputs seen since the last call.
   std::vector<Seen> Take() {
@@ -170,7 +138,6 @@ class FAccEngine : public ::testing::Test {
     return taken;
   }
 
-  Instance* instance = nullptr;
   std::vector<Seen> seen;
 };
 

@@ -21,6 +21,7 @@ namespace {
 
 using tolq::StringValue;
 using tolq::testing::HostWindow;
+using tolq::testing::FindThreadDialog;
 using tolq::testing::SheetDriver;
 
 constexpr int kApplyButton = 0x3021;
@@ -43,21 +44,6 @@ std::string TabTitle(HWND sheet) {
 }
 bool Checked(HWND page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
 
-// The visible dialog of this thread captioned "Dateizugriff", or null.
-BOOL CALLBACK NoteSheet(HWND window, LPARAM found) {
-  char name[16] = {};
-  GetClassNameA(window, name, sizeof name);
-  if (std::strcmp(name, "#32770") == 0 && IsWindowVisible(window) && WindowText(window) == "Dateizugriff") {
-    *reinterpret_cast<HWND*>(found) = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-HWND FindSheet() {
-  HWND found = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), &NoteSheet, reinterpret_cast<LPARAM>(&found));
-  return found;
-}
 
 int chooserCalls = 0;
 int ChooseFixed(HWND, std::string* path) {
@@ -105,7 +91,7 @@ TEST_F(FAccPage, ShowsAppliesAndReportsTheChange) {
   bool applyEnabledBefore = true, applyEnabledAfter = false;
   SheetDriver driver({
       [&] {
-        driver.sheet = FindSheet();
+        driver.sheet = FindThreadDialog("Dateizugriff");
         ASSERT_NE(driver.sheet, nullptr);
         page = reinterpret_cast<HWND>(SendMessageA(driver.sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
         EXPECT_EQ(TabTitle(driver.sheet), "Eigenschaften");
@@ -136,7 +122,7 @@ TEST_F(FAccPage, ShowsAppliesAndReportsTheChange) {
 TEST_F(FAccPage, CancelChangesNothing) {
   SheetDriver driver({
       [&] {
-        driver.sheet = FindSheet();
+        driver.sheet = FindThreadDialog("Dateizugriff");
         ASSERT_NE(driver.sheet, nullptr);
         HWND page = reinterpret_cast<HWND>(SendMessageA(driver.sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
         SetDlgItemTextA(page, IDC_FACC_NAME, "C:\\neu.txt");
@@ -154,7 +140,7 @@ TEST_F(FAccPage, TooLongNamesAreCutAtTheField) {
   const std::string longName = "C:\\" + std::string(400, 'a');
   SheetDriver driver({
       [&] {
-        driver.sheet = FindSheet();
+        driver.sheet = FindThreadDialog("Dateizugriff");
         ASSERT_NE(driver.sheet, nullptr);
         HWND page = reinterpret_cast<HWND>(SendMessageA(driver.sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
         SetDlgItemTextA(page, IDC_FACC_NAME, longName.c_str());

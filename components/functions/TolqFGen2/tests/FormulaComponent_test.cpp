@@ -31,6 +31,7 @@ using tolq::fgen2::testing::Int32;
 using tolq::fgen2::testing::Named;
 using tolq::fgen2::testing::Save;
 using tolq::testing::MessageBoxCapture;
+using tolq::testing::FindThreadDialog;
 using tolq::testing::SheetDriver;
 
 constexpr int kGuiInput = 2;
@@ -48,20 +49,6 @@ std::string WindowText(HWND window) {
   return text;
 }
 
-BOOL CALLBACK NoteSheet(HWND window, LPARAM found) {
-  char name[16] = {};
-  GetClassNameA(window, name, sizeof name);
-  if (std::strcmp(name, "#32770") == 0 && IsWindowVisible(window) && WindowText(window) == kCaption) {
-    *reinterpret_cast<HWND*>(found) = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-HWND FindSheet() {
-  HWND found = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), &NoteSheet, reinterpret_cast<LPARAM>(&found));
-  return found;
-}
 
 
 std::vector<std::string> ComboItems(HWND combo) {
@@ -82,7 +69,7 @@ class FormulaSheet : public ::testing::Test {
   // Runs the steps on the sheet that the menu command opens; the sheet's result.
   int Run(Steps steps) {
     steps.push_front([this] {
-      sheet = FindSheet();
+      sheet = FindThreadDialog(kCaption);
       ASSERT_NE(sheet, nullptr);
       driver->sheet = sheet;
     });

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "../../../../editor/tests/TwoAdders.h"
+#include "TwoAdders.h"
 #include "Delivery.h"
 #include "EngineServices.h"
 #include "FGen2Library.h"

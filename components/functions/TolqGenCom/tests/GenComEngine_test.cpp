@@ -14,8 +14,8 @@
 #include "GenComElements.h"
 #include "GenComLibrary.h"
 #include "GuardedBuffer.h"
-#include "InProcessEngine.h"
 #include "Instance.h"
+#include "LibraryInEngine.h"
 #include "LibraryServer.h"
 #include "RecorderWiring.h"
 #include "RecordingLibrary.h"
@@ -100,40 +100,23 @@ In NullText(int input) { return In{input, In::kNullText}; }
 In P(int input) { return In{input, In::kPulse}; }
 In Null(int input) { return In{input, In::kNull}; }
 
-class GenComEngine : public ::testing::Test {
+class GenComEngine : public tolq::testlib::LibraryInEngine {
  protected:
-  void SetUp() override {
-    tolq::testing::StartEngineInProcess(CLSID_TolqGenCom);
-    instance = Instance::Create("gencom.wvr");
-  }
-  void TearDown() override {
-    if (instance)
-      instance->Release();
-  }
-  struct Placed {
+  GenComEngine() : LibraryInEngine(CLSID_TolqGenCom, "gencom.wvr") {}
+  struct Placed : LibraryInEngine::Placed {
     int type;
-    int component;
-    std::vector<int> sources;  // by own input - 1
   };
-  int Place(int type) { return tolq::testlib::PlaceElementFile(*instance, Info(type).file); }
+  int Place(int type) { return PlaceFile(Info(type).file); }
   Placed PlaceWired(int type) { return Wire(Place(type), type); }
   // Sources on every own input and a recorder on every own output of a placed component.
   Placed Wire(int component, int type) {
     const TypeInfo& info = Info(type);
-    Placed placed{type, component, {}};
-    for (std::size_t k = 1; k <= info.inputFormats.size(); ++k)
-      placed.sources.push_back(tolq::testlib::Source(*instance, component, static_cast<int>(k)));
-    for (std::size_t k = 1; k <= info.outputs.size(); ++k) {
-      const Kind kind = info.outputs[k - 1];
-      const int output = static_cast<int>(k);
-      const int recorder = tolq::testlib::AddRecorder(
-          *instance, [this, output, kind](RecordingElement&, SCPU*, int input, void* data, int size) {
-            if (input == tolq::testlib::kValueInput)
-              seen.push_back(Read(output, kind, data, size));
-          });
-      tolq::testlib::WireToRecorder(*instance, component, output, recorder);
-    }
-    return placed;
+    return Placed{LibraryInEngine::Wire(component, static_cast<int>(info.inputFormats.size()),
+                                        static_cast<int>(info.outputs.size()),
+                                        [this, &info](int output, const void* data, int size) {
+                                          seen.push_back(Read(output, info.outputs[output - 1], data, size));
+                                        }),
+                  type};
   }
   static Seen Read(int output, Kind kind, const void* data, int size) {
     Seen s{output, kind, 0, 0, {}};
@@ -164,34 +147,24 @@ class GenComEngine : public ::testing::Test {
     return s;
   }
   void Feed(const Placed& placed, const In& in) {
-    const int source = placed.sources.at(static_cast<std::size_t>(in.input - 1));
     switch (in.form) {
-      case In::kNumber: {
-        int32_t number = in.number;
-        tolq::testlib::Feed(*instance, source, &number, sizeof number);
-        break;
-      }
-      case In::kDouble: {
-        double value = in.value;
-        tolq::testlib::Feed(*instance, source, &value, sizeof value);
-        break;
-      }
+      case In::kNumber: FeedNumber(placed, in.input, in.number); break;
+      case In::kDouble: FeedFloat(placed, in.input, in.value); break;
       case In::kText: {
         std::string copy = in.text;
         StringValue value{in.lengthField == -2 ? static_cast<int32_t>(copy.size()) : in.lengthField, copy.data()};
-        tolq::testlib::Feed(*instance, source, &value, sizeof value);
+        FeedOwn(placed, in.input, &value, sizeof value);
         break;
       }
       case In::kNullText: {
         StringValue value{3, nullptr};
-        tolq::testlib::Feed(*instance, source, &value, sizeof value);
+        FeedOwn(placed, in.input, &value, sizeof value);
         break;
       }
-      case In::kPulse: tolq::testlib::Feed(*instance, source, reinterpret_cast<void*>(1), 4); break;
-      case In::kNull: tolq::testlib::Feed(*instance, source, nullptr, 0); break;
+      case In::kPulse: FeedPulse(placed, in.input); break;
+      case In::kNull: FeedOwn(placed, in.input, nullptr, 0); break;
     }
   }
-  Instance* instance = nullptr;
   std::vector<Seen> seen;
 };
 

@@ -16,6 +16,7 @@
 namespace tolq::sys::testing {
 namespace {
 
+using tolq::testing::FindThreadDialogOwnedBy;
 using tolq::testing::SheetDriver;
 
 std::string WindowText(HWND window) {
@@ -44,24 +45,6 @@ std::string TabTitle(HWND sheet) {
   item.cchTextMax = sizeof text;
   SendMessageA(tabs, TCM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
   return text;
-}
-
-// The visible dialog of this thread that `owner` owns (the open sheet), or null. Found by
-// ownership, not activation: another program on the display may hold the focus.
-BOOL CALLBACK NoteSheet(HWND window, LPARAM search) {
-  auto* found = reinterpret_cast<std::pair<HWND, HWND>*>(search);
-  char name[16] = {};
-  GetClassNameA(window, name, sizeof name);
-  if (std::strcmp(name, "#32770") == 0 && IsWindowVisible(window) && GetWindow(window, GW_OWNER) == found->first) {
-    found->second = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-HWND FindSheet(HWND owner) {
-  std::pair<HWND, HWND> search{owner, nullptr};
-  EnumThreadWindows(GetCurrentThreadId(), &NoteSheet, reinterpret_cast<LPARAM>(&search));
-  return search.second;
 }
 
 // Browse functions that answer with a fixed path and note how they were called.
@@ -100,10 +83,10 @@ class SysPages : public SysFixture {
     std::string seen;
     SheetDriver driver(
         {
-            [&] { driver.sheet = FindSheet(host()); },
+            [&] { driver.sheet = FindThreadDialogOwnedBy(host()); },
             [&] {
               if (!driver.sheet)
-                driver.sheet = FindSheet(host());
+                driver.sheet = FindThreadDialogOwnedBy(host());
               ASSERT_NE(driver.sheet, nullptr);
               HWND page = reinterpret_cast<HWND>(SendMessageA(driver.sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
               seen = WindowText(driver.sheet) + "|" + TabTitle(driver.sheet);
@@ -115,7 +98,7 @@ class SysPages : public SysFixture {
             [&] { SendMessageA(driver.sheet, PSM_PRESSBUTTON, ok ? PSBTN_OK : PSBTN_CANCEL, 0); },
         },
         [&] {  // whatever happened, the sheet closes
-          if (HWND sheet = driver.sheet ? driver.sheet : FindSheet(host()))
+          if (HWND sheet = driver.sheet ? driver.sheet : FindThreadDialogOwnedBy(host()))
             PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
         });
     // The menu command as the host delivers it: the element itself as the sender.

@@ -46,12 +46,7 @@ class ConditionDriver {
     if (self->at_ < self->steps_.size() && self->steps_[self->at_]())
       ++self->at_;
     if (!self->Finished() && GetTickCount() - self->start_ > self->timeoutMs_)
-      EnumThreadWindows(GetCurrentThreadId(), CloseVisible, 0);
-  }
-  static BOOL CALLBACK CloseVisible(HWND window, LPARAM) {
-    if (IsWindowVisible(window))
-      PostMessageA(window, WM_CLOSE, 0, 0);
-    return TRUE;
+      tolq::testing::CloseVisibleThreadWindows();
   }
   static inline ConditionDriver* current_ = nullptr;
   std::vector<Step> steps_;

@@ -171,20 +171,7 @@ TEST_F(ReportDrawing, LabelsDrawTheirTextWithThePlaceholdersReplaced) {
 
 // The font dialog of this thread (a top-level dialog with the size list), or null.
 HWND FontDialog() {
-  struct Search {
-    static BOOL CALLBACK Match(HWND window, LPARAM out) {
-      char name[16] = {};
-      GetClassNameA(window, name, sizeof name);
-      if (IsWindowVisible(window) && lstrcmpA(name, "#32770") == 0 && GetDlgItem(window, cmb3)) {
-        *reinterpret_cast<HWND*>(out) = window;
-        return FALSE;
-      }
-      return TRUE;
-    }
-  };
-  HWND found = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), Search::Match, reinterpret_cast<LPARAM>(&found));
-  return found;
+  return tolq::testing::FindThreadDialogWhere([](HWND window) { return GetDlgItem(window, cmb3) != nullptr; });
 }
 
 // The font button of the label's page: another size chosen in the font dialog, then the

@@ -15,7 +15,7 @@
 #include <sstream>
 #include <string>
 
-#include "../../../../editor/tests/EngineEditorFixture.h"
+#include "EngineEditorFixture.h"
 #include "EngineServices.h"
 #include "FilePrinter.h"
 #include "Frame.h"

@@ -78,20 +78,7 @@ std::string JobFolder() {
 
 // The visible dialog box of this thread (the printer set-up dialog), or null.
 HWND ThreadDialog() {
-  struct Search {
-    static BOOL CALLBACK Match(HWND window, LPARAM out) {
-      char name[16] = {};
-      GetClassNameA(window, name, sizeof name);
-      if (IsWindowVisible(window) && lstrcmpA(name, "#32770") == 0) {
-        *reinterpret_cast<HWND*>(out) = window;
-        return FALSE;
-      }
-      return TRUE;
-    }
-  };
-  HWND found = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), Search::Match, reinterpret_cast<LPARAM>(&found));
-  return found;
+  return tolq::testing::FindThreadDialogWhere([](HWND) { return true; });
 }
 
 class ReportPrinting : public ReportFixture {

@@ -6,8 +6,9 @@
 #pragma once
 #include <windows.h>
 
-#include <cstring>
 #include <functional>
+
+#include "ThreadWindows.h"
 
 namespace tolq::testing {
 
@@ -40,30 +41,14 @@ class DialogDriver {
   static constexpr UINT kTickMs = 50;
   static constexpr DWORD kGiveUpMs = 30000;
 
-  static BOOL CALLBACK FindDialog(HWND window, LPARAM found) {
-    char className[16] = {};
-    GetClassNameA(window, className, sizeof className);
-    if (IsWindowVisible(window) && strcmp(className, "#32770") == 0) {
-      *reinterpret_cast<HWND*>(found) = window;
-      return FALSE;
-    }
-    return TRUE;
-  }
-  static BOOL CALLBACK CloseVisible(HWND window, LPARAM) {
-    if (IsWindowVisible(window))
-      PostMessageA(window, WM_CLOSE, 0, 0);
-    return TRUE;
-  }
-
   static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
     DialogDriver* self = active_;
     if (!self || self->done_)
       return;
-    HWND dialog = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(&dialog));
+    HWND dialog = FindAnyThreadDialog();
     if (!dialog) {
       if (!self->dialog_ && GetTickCount() - self->start_ > kGiveUpMs)
-        EnumThreadWindows(GetCurrentThreadId(), CloseVisible, 0);
+        CloseVisibleThreadWindows();
       return;
     }
     self->dialog_ = dialog;

@@ -5,7 +5,6 @@
 #include <commdlg.h>
 #include <dlgs.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -59,26 +58,6 @@ class FileBoxDriver {
  private:
   static constexpr DWORD kGiveUpMs = 30000;
 
-  static BOOL CALLBACK CollectDialog(HWND window, LPARAM list) {
-    char className[16] = {};
-    GetClassNameA(window, className, sizeof className);
-    if (IsWindowVisible(window) && strcmp(className, "#32770") == 0)
-      reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-    return TRUE;
-  }
-
-  static BOOL CALLBACK CloseVisible(HWND window, LPARAM) {
-    if (IsWindowVisible(window))
-      PostMessageA(window, WM_CLOSE, 0, 0);
-    return TRUE;
-  }
-
-  static std::vector<HWND> VisibleDialogs() {
-    std::vector<HWND> found;
-    EnumThreadWindows(GetCurrentThreadId(), CollectDialog, reinterpret_cast<LPARAM>(&found));
-    return found;
-  }
-
   static std::string TextOf(HWND window) {
     char text[MAX_PATH] = {};
     GetWindowTextA(window, text, sizeof text);
@@ -91,7 +70,7 @@ class FileBoxDriver {
 
   // Every tick of the driver (it has no steps of its own: each tick looks for the boxes).
   void Tick() {
-    const std::vector<HWND> boxes = VisibleDialogs();
+    const std::vector<HWND> boxes = VisibleThreadDialogs();
     if (otherBoxes_ && boxes.size() == 1 && boxes[0] == fileBox_) {
       Press(fileBox_, IDCANCEL);  // the file box refused the name: give up
       return;
@@ -115,7 +94,7 @@ class FileBoxDriver {
       }
     }
     if (!fileBox_ && GetTickCount() - start_ > kGiveUpMs)
-      EnumThreadWindows(GetCurrentThreadId(), CloseVisible, 0);
+      CloseVisibleThreadWindows();
   }
 
   void Read(HWND box) {

@@ -47,6 +47,24 @@ std::vector<std::string> Sequence(const FakeCallLog& log, const std::vector<Seen
   return sequence;
 }
 
+// A built program's diagram attached to two view windows out of sight, as its run starts it:
+// `load` (the call that loads the diagram or application), both windows registered, the host
+// windows, the instance id and the run display mode, the editor attached, placed and shown,
+// and the edit display mode.
+inline std::vector<std::string> ProgramAttach(const std::string& load) {
+  return {load,
+          Registry(FakeWindowRegistry::kAddWindow),
+          Registry(FakeWindowRegistry::kAddWindow),
+          Gui(GUIMSG_HOSTWINDOW),
+          Gui(GUIMSG_HOSTWINDOW),
+          ToRoot(STDMSG_INSTANCEID),
+          ToRoot(STDMSG_DISPLAYMODE),
+          Gui(GUIMSG_ATTACHHOST),
+          Instance(FakeEngineInstance::kSetTransform),
+          Gui(GUIMSG_DISPLAYON),
+          ToRoot(STDMSG_DISPLAYMODE)};
+}
+
 // Loading an application into two view windows: the load, both windows registered, the level,
 // the host windows, the instance id and display mode, the editor introduced, attached, placed
 // and shown.

@@ -1,0 +1,99 @@
+// A component library's element files in a real engine, with recorders on their pins: the
+// fixture of the tests that place a library's components from the staged "gen" folder, feed
+// their own inputs from sources and hear their own outputs.
+//
+//   class DateEngine : public tolq::testlib::LibraryInEngine {
+//    protected:
+//     DateEngine() : LibraryInEngine(CLSID_TolqDate, "datum.wvr") {}
+//   };
+//
+// For test programs that link the engine, the framework, the test support and the recording
+// library (and the library under test, served in process).
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "InProcessEngine.h"
+#include "Instance.h"
+#include "RecorderWiring.h"
+#include "RecordingLibrary.h"
+
+namespace tolq::testlib {
+
+class LibraryInEngine : public ::testing::Test {
+ protected:
+  // What arrives on own output `output` of a wired component.
+  using Heard = std::function<void(int output, const void* data, int size)>;
+
+  // A placed component and the sources on its own inputs, by own input - 1.
+  struct Placed {
+    int component;
+    std::vector<int> sources;
+  };
+
+  // The library `library` (served by this test program) in a new diagram `diagramName`.
+  LibraryInEngine(REFCLSID library, const char* diagramName) : library_(library), diagramName_(diagramName) {}
+
+  void SetUp() override {
+    tolq::testing::StartEngineInProcess(library_);
+    instance = tolq::engine::Instance::Create(diagramName_);
+  }
+  void TearDown() override {
+    if (instance)
+      instance->Release();
+  }
+
+  // Places the element file `file` of the staged "gen" folder; the component's id.
+  int PlaceFile(const std::string& file) { return PlaceElementFile(*instance, file); }
+
+  tolq::engine::Diagram& Inner(int component) { return *instance->top().Find(component)->inner; }
+
+  // The element of the library under test inside `component`, or null.
+  const tolq::engine::Element* ElementOf(int component) {
+    return LibraryElement(*instance, component, library_);
+  }
+  // That element's object as class C, or null.
+  template <class C>
+  C* Object(int component) {
+    return LibraryObject<C>(*instance, component, library_);
+  }
+
+  // A source on each of the own inputs 1..inputs of `component` and a recorder on each of its
+  // own outputs 1..outputs; the recorders hand what arrives on their value input to `heard`.
+  Placed Wire(int component, int inputs, int outputs, const Heard& heard) {
+    Placed placed{component, {}};
+    for (int k = 1; k <= inputs; ++k)
+      placed.sources.push_back(Source(*instance, component, k));
+    for (int k = 1; k <= outputs; ++k) {
+      const int recorder = AddRecorder(*instance, [heard, k](RecordingElement&, SCPU*, int input, void* data, int size) {
+        if (input == kValueInput)
+          heard(k, data, size);
+      });
+      WireToRecorder(*instance, component, k, recorder);
+    }
+    return placed;
+  }
+
+  // Delivers `data` to own input `input` of a wired component through its source.
+  void FeedOwn(const Placed& placed, int input, void* data, int size) {
+    Feed(*instance, placed.sources.at(static_cast<std::size_t>(input - 1)), data, size);
+  }
+  void FeedNumber(const Placed& placed, int input, std::int32_t number) {
+    FeedOwn(placed, input, &number, sizeof number);
+  }
+  void FeedFloat(const Placed& placed, int input, double number) { FeedOwn(placed, input, &number, sizeof number); }
+  void FeedPulse(const Placed& placed, int input) { FeedOwn(placed, input, reinterpret_cast<void*>(1), 4); }
+
+  tolq::engine::Instance* instance = nullptr;
+
+ private:
+  const GUID library_;
+  const char* const diagramName_;
+};
+
+}  // namespace tolq::testlib
