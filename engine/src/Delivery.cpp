@@ -278,11 +278,6 @@ HRESULT Dispatcher::RouteFromOuterContext(SCPU* ctx, int elementId, int output, 
   return S_OK;
 }
 
-void Dispatcher::RouteDirectFromOuterContext(SCPU* ctx, int output, void* data, int size) {
-  if (const DeliveryContext* c = FindContext(ctx))
-    RouteFromOuterContext(ctx, c->scpu.elementId, output, data, size);
-}
-
 void Dispatcher::RunDeferredWork() {
   // Releasing an element may call back into the engine: take the lists first.
   while (!retiredTables_.empty() || !retiredElements_.empty() || !dyingInstances_.empty()) {

@@ -18,6 +18,7 @@
 
 #include "Instance.h"
 #include "Model.h"
+#include "TolqDirect.h"
 #include "TolqEngine.h"
 
 namespace tolq::engine {
@@ -27,6 +28,7 @@ namespace tolq::engine {
 // the same depth stay on that level; ForgetLevel clears it when the diagram dies.
 struct DeliveryContext {
   SCPU scpu;
+  std::uintptr_t receiver;  // the direct path's word of the delivery (DirectDelivery)
   Instance* instance;
   Diagram* level;
   Element* target;  // the receiving element: the source of what it routes
@@ -35,6 +37,9 @@ struct DeliveryContext {
   const Diagram* cached;
 };
 static_assert(offsetof(DeliveryContext, scpu) == 0);
+// A direct element reads the innermost slot as its DirectDelivery head.
+static_assert(offsetof(DeliveryContext, scpu) == offsetof(DirectDelivery, scpu));
+static_assert(offsetof(DeliveryContext, receiver) == offsetof(DirectDelivery, receiver));
 
 class Dispatcher {
  public:
@@ -75,8 +80,11 @@ class Dispatcher {
   // MessageEngine::RouteOutput: `ctx` must be a context of a delivery that is running. The
   // usual case, the receiving element of the innermost delivery routing, takes no search.
   [[gnu::always_inline]] inline HRESULT RouteOutput(SCPU* ctx, int elementId, int output, void* data, int size);
-  // The same for the direct path, whose elements check that the context names them.
-  [[gnu::always_inline]] inline void RouteDirect(SCPU* ctx, int output, void* data, int size);
+  // The same for the direct path: the element checked that the innermost delivery is its own
+  // and not routing.
+  [[gnu::always_inline]] inline void RouteDirect(int output, void* data, int size);
+  // Where a direct element reads the innermost delivery.
+  DirectDelivery* const* CurrentDelivery() { return reinterpret_cast<DirectDelivery* const*>(&top_); }
 
   // Keeps something alive until the outermost call has returned.
   void Retire(std::unique_ptr<FanOutSet> set) { retiredTables_.push_back(std::move(set)); }
@@ -138,7 +146,6 @@ class Dispatcher {
   // Route with the log options of the instance (and the checks of a closed one).
   void RouteLogged(Instance& instance, Diagram& level, Element& source, int output, void* data, int size);
   HRESULT RouteFromOuterContext(SCPU* ctx, int elementId, int output, void* data, int size);
-  void RouteDirectFromOuterContext(SCPU* ctx, int output, void* data, int size);
 
   DeliveryContext* top_ = &contexts_[0];   // the innermost running delivery; slot 0: none
   DeliveryContext* depthGuard_ = &contexts_[kDefaultMaxDepth];  // the slot of the depth threshold
@@ -198,19 +205,18 @@ void Dispatcher::Hand(DeliveryContext* c, Element& target, DirectHandler handler
 void Dispatcher::HandDirect(DeliveryContext* c, Element& target, DirectHandler handler, void* data) {
   c->scpu.elementId = target.id;
   c->target = &target;
-  top_ = c;
   const DirectElementSide& direct = target.direct;
-  SCPU* const outer = *direct.context;
-  *direct.context = &c->scpu;
+  c->receiver = reinterpret_cast<std::uintptr_t>(direct.element);
+  top_ = c;
   handler(direct.element, data);
-  if (*direct.context != &c->scpu) [[unlikely]]
+  if (c->receiver & kDirectTaken) [[unlikely]]
     direct.contextLost(direct.element);
-  *direct.context = outer;
   top_ = c - 1;
 }
 
 void Dispatcher::HandThroughCom(DeliveryContext* c, Element& target, int input, void* data, int size) {
   c->scpu.elementId = target.id;
+  c->receiver = 0;  // no direct element may take this delivery for its own
   c->target = &target;
   top_ = c;
   target.deliveryTarget->DeliverMessage(&c->scpu, target.id, input, data, size);
@@ -249,11 +255,13 @@ HRESULT Dispatcher::RouteOutput(SCPU* ctx, int elementId, int output, void* data
   return S_OK;
 }
 
-void Dispatcher::RouteDirect(SCPU* ctx, int output, void* data, int size) {
-  // The element's contexts are those of its own deliveries, never slot 0's.
-  if (ctx != &top_->scpu) [[unlikely]]
-    return RouteDirectFromOuterContext(ctx, output, data, size);
-  RouteInnermost(top_, output, data, size);
+void Dispatcher::RouteDirect(int output, void* data, int size) {
+  // While it routes, the delivery is no longer the element's to route with (nested sends of
+  // the element find no context, as on the COM path).
+  DeliveryContext* const c = top_;
+  c->receiver |= kDirectRouting;
+  RouteInnermost(c, output, data, size);
+  c->receiver &= ~kDirectRouting;
 }
 
 }  // namespace tolq::engine
