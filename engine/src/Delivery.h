@@ -125,8 +125,10 @@ class Dispatcher {
   // The loop guard's look once the budget is spent: false drops the delivery.
   bool PassBudget(Instance& instance);
   // One hop of a fan-out of `instance`; null: of the innermost delivery's, which routes (read
-  // only off the short path, so that the walk keeps nothing for it across the hops).
-  [[gnu::always_inline]] inline void DeliverHop(Instance* instance, const Hop& hop, void* data, int size);
+  // only off the short path, so that the walk keeps nothing for it across the hops). `c` is
+  // the slot after the routing delivery's.
+  [[gnu::always_inline]] inline void DeliverHop(Instance* instance, DeliveryContext* c, const Hop& hop, void* data,
+                                                int size);
   // Hands the delivery to the target in slot `c`, which is the innermost while it runs:
   // to `handler` on the direct path, else through ITolqDll.
   [[gnu::always_inline]] inline void Hand(DeliveryContext* c, Element& target, DirectHandler handler, int input,
@@ -174,11 +176,10 @@ void LogCrossing(Instance& instance, const Diagram& from, const Hop& hop);
 
 // ---- The hot path, compiled into the message engine's entries ---------------------------
 
-void Dispatcher::DeliverHop(Instance* routing, const Hop& hop, void* data, int size) {
+void Dispatcher::DeliverHop(Instance* routing, DeliveryContext* c, const Hop& hop, void* data, int size) {
   // Between hops the routing delivery is the innermost again, and its slot keeps its instance.
   const auto instance = [&]() -> Instance& { return routing ? *routing : *top_->instance; };
   Element& target = *hop.target;
-  DeliveryContext* const c = top_ + 1;
   // A slot holds its level only up to the depth threshold, so the depth needs no check here.
   if (!target.deliveryTarget || c->cached != hop.level) [[unlikely]] {
     if (&target == &TopLevelExit())
@@ -224,8 +225,10 @@ void Dispatcher::HandThroughCom(DeliveryContext* c, Element& target, int input, 
 }
 
 void Dispatcher::Walk(Instance* instance, FanOutRange range, void* data, int size) {
+  // Every hop leaves the routing delivery the innermost again: the next slot stays the same.
+  DeliveryContext* const next = top_ + 1;
   for (const Hop* hop = range.first; hop != range.last; ++hop)
-    DeliverHop(instance, *hop, data, size);
+    DeliverHop(instance, next, *hop, data, size);
 }
 
 void Dispatcher::Route(Instance& instance, Diagram& level, Element& source, int output, void* data, int size) {
@@ -258,10 +261,9 @@ HRESULT Dispatcher::RouteOutput(SCPU* ctx, int elementId, int output, void* data
 void Dispatcher::RouteDirect(int output, void* data, int size) {
   // While it routes, the delivery is no longer the element's to route with (nested sends of
   // the element find no context, as on the COM path).
-  DeliveryContext* const c = top_;
-  c->receiver |= kDirectRouting;
-  RouteInnermost(c, output, data, size);
-  c->receiver &= ~kDirectRouting;
+  top_->receiver |= kDirectRouting;
+  RouteInnermost(top_, output, data, size);
+  top_->receiver &= ~kDirectRouting;  // the innermost again once the walk is done
 }
 
 }  // namespace tolq::engine
