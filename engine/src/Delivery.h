@@ -261,9 +261,10 @@ HRESULT Dispatcher::RouteOutput(SCPU* ctx, int elementId, int output, void* data
 void Dispatcher::RouteDirect(int output, void* data, int size) {
   // While it routes, the delivery is no longer the element's to route with (nested sends of
   // the element find no context, as on the COM path).
-  top_->receiver |= kDirectRouting;
-  RouteInnermost(top_, output, data, size);
-  top_->receiver &= ~kDirectRouting;  // the innermost again once the walk is done
+  DeliveryContext* const c = top_;
+  c->receiver |= kDirectRouting;
+  RouteInnermost(c, output, data, size);
+  c->receiver &= ~kDirectRouting;  // the innermost again once the walk is done
 }
 
 }  // namespace tolq::engine
