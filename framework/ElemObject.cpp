@@ -67,7 +67,9 @@ bool IsVirtual(const MemberFunctionWords& words) { return words.function & 1; }
 }  // namespace
 
 CElemObjectBase::CElemObjectBase()
-    : ownerThread_(GetCurrentThreadId()), engineInnermost_(const_cast<DirectDelivery* const*>(&noInnermost)) {}
+    : ownerThread_(GetCurrentThreadId()),
+      engineInnermost_(const_cast<DirectDelivery* const*>(&noInnermost)),
+      sendInnermost_(engineInnermost_) {}
 
 CElemObjectBase::~CElemObjectBase() = default;
 
@@ -151,7 +153,7 @@ int CElemObjectBase::MessageToElObj(SCPU* context, int elementId, int input, voi
     BuildInstancePath(context, elementId);
   const size_t below = own_.size();
   own_.push_back({context, *engineInnermost_});
-  directSend_ = nullptr;
+  UpdateDirectSend();
   elementId_ = elementId;
   (this->*handlers_[input])(data);
   const bool returned = own_.size() == below + 1 && own_.back().context == context;
@@ -253,6 +255,11 @@ void CElemObjectBase::RouteWithOwnContext(MessageEngine& engine, int output, voi
   --nesting_;
   if (at < own_.size())
     own_[at].context = context;
+}
+
+void CElemObjectBase::UpdateDirectSend() {
+  const bool direct = directRoute_ && !windowRoute_ && !sendDoneWanted_ && own_.empty();
+  sendInnermost_ = direct ? engineInnermost_ : const_cast<DirectDelivery* const*>(&noInnermost);
 }
 
 void CElemObjectBase::AfterSend() {

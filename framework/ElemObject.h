@@ -149,9 +149,8 @@ class CElemObjectBase : public CElemObjectUnknown {
   // Entry 1 of a direct handler table: builds the instance path first, as MessageToElObj does.
   static void __attribute__((thiscall)) HandleInput1(void* element, void* data);
   static void TOLQ_DIRECT_CALL ContextLost(void* element);
-  void UpdateDirectSend() {
-    directSend_ = !windowRoute_ && !sendDoneWanted_ && own_.empty() ? directRoute_ : nullptr;
-  }
+  // Sets sendInnermost_ after anything it depends on changed.
+  void UpdateDirectSend();
   void BuildInstancePath(const SCPU* context, int elementId);
   int SendThroughWindowRoute(int output, void* data, int size);
   // Every send that the direct path does not take at once.
@@ -178,10 +177,11 @@ class CElemObjectBase : public CElemObjectUnknown {
   DirectRouteProc directRoute_ = nullptr;  // the engine's direct route, once connected
   // The engine's innermost delivery, once connected; before, a delivery naming no element.
   DirectDelivery* const* engineInnermost_;
-  // directRoute_ while a send from a delivery that names the element may take it without
-  // more checks: no window route, no OnSendDone, nothing on the own stack (a delivery
-  // through ITolqDll, or a pushed context: its outputs go through the message engine).
-  DirectRouteProc directSend_ = nullptr;
+  // engineInnermost_ while a send from a delivery that names the element may take the direct
+  // route without more checks: connected, no window route, no OnSendDone, nothing on the own
+  // stack (a delivery through ITolqDll, or a pushed context: its outputs go through the
+  // message engine). Otherwise the delivery naming no element, so that a send tests one word.
+  DirectDelivery* const* sendInnermost_;
   std::vector<OwnContext> own_;  // the element's own context stack, innermost last
   int elementId_ = 0;
   bool windowRoute_ = false;
@@ -195,9 +195,8 @@ class CElemObjectBase : public CElemObjectUnknown {
 // delivery names the element only while its handler runs with it on the owner thread (the
 // thread is checked on the other paths).
 int CElemObjectBase::MessageFromElObj(int output, void* data, int size) {
-  const DirectRouteProc route = directSend_;
-  if (route && (*engineInnermost_)->receiver == DirectMark()) [[likely]] {
-    route(output, data, size);
+  if ((*sendInnermost_)->receiver == DirectMark()) [[likely]] {
+    directRoute_(output, data, size);
     return 0;
   }
   return SendSlowly(output, data, size);

@@ -17,6 +17,11 @@
 
 // The first three arguments in EAX, EDX and ECX, the rest on the stack (removed by the caller).
 #define TOLQ_DIRECT_CALL __attribute__((regparm(3)))
+// The engine's route entry: the first two arguments in EAX and EDX, the rest on the stack,
+// removed by the callee. A handler, which takes its data on the stack the same way, can so
+// end in a jump to the route: its stack argument becomes the route's, and the route returns
+// straight to the engine.
+#define TOLQ_DIRECT_ROUTE_CALL __attribute__((regparm(2), stdcall))
 
 // The head of the engine's record of one running delivery, as a direct element reads it. The
 // engine keeps the current context in one place, its innermost delivery; an element tells
@@ -37,7 +42,7 @@ inline constexpr std::uintptr_t kDirectMarks = kDirectRouting | kDirectTaken;
 
 // The engine's side: MessageEngine::RouteOutput for the receiver of the engine's innermost
 // delivery. An element calls it only while that delivery's receiver is the element itself.
-using DirectRouteProc = void(TOLQ_DIRECT_CALL*)(int output, void* data, int size);
+using DirectRouteProc = void(TOLQ_DIRECT_ROUTE_CALL*)(int output, void* data, int size);
 // The element's side: the handler of one input, called like a member function of `element`.
 using DirectHandler = void(__attribute__((thiscall))*)(void* element, void* data);
 // Told when a handler returned without handing its context back (the element popped it).

@@ -22,7 +22,7 @@ HRESULT MessageEngineImpl::RouteOutput(SCPU* ctx, int elementId, int output, voi
   return Dispatcher::Get().RouteOutput(ctx, elementId, output, data, size);
 }
 
-void TOLQ_DIRECT_CALL RouteDirect(int output, void* data, int size) {
+void TOLQ_DIRECT_ROUTE_CALL RouteDirect(int output, void* data, int size) {
   Dispatcher::Get().RouteDirect(output, data, size);
 }
 

@@ -19,7 +19,7 @@ class MessageEngineImpl final : public ComObject<MessageEngine> {
 
 // The engine's entry of the direct path: MessageEngine::RouteOutput for the receiver of the
 // innermost delivery.
-void TOLQ_DIRECT_CALL RouteDirect(int output, void* data, int size);
+void TOLQ_DIRECT_ROUTE_CALL RouteDirect(int output, void* data, int size);
 
 // Asks the library object of a newly created element for the direct path; without it the
 // element stays on the COM path.

@@ -203,7 +203,7 @@ DirectDelivery* engineInnermost = &engineSlots[kNoSlot];
 std::vector<DirectSend> directSends;
 std::function<void()> whileRouting;  // runs inside the route, marked as the engine marks it
 
-void TOLQ_DIRECT_CALL RecordDirectSend(int output, void* data, int) {
+void TOLQ_DIRECT_ROUTE_CALL RecordDirectSend(int output, void* data, int) {
   DirectDelivery* const routing = engineInnermost;
   EXPECT_EQ(routing->receiver & kDirectMarks, 0u) << "sent while it routes or without its context";
   directSends.push_back({&routing->scpu, output, *static_cast<int*>(data)});
