@@ -138,7 +138,8 @@ class Dispatcher {
                                                 void* data);
   [[gnu::always_inline]] inline void HandThroughCom(DeliveryContext* c, Element& target, int input, void* data,
                                                     int size);
-  [[gnu::always_inline]] inline void Walk(Instance* instance, FanOutRange range, void* data, int size);
+  // The hops from `first` up to the one with no target.
+  [[gnu::always_inline]] inline void Walk(Instance* instance, const Hop* first, void* data, int size);
   // Route when the source's table is missing or old, or the instance takes the full path.
   void RouteOtherwise(Instance& instance, Diagram& level, Element& source, int output, void* data, int size);
   // Route for the receiving element of the innermost delivery, slot `c`.
@@ -224,10 +225,10 @@ void Dispatcher::HandThroughCom(DeliveryContext* c, Element& target, int input, 
   --top_;  // nested deliveries leave top_ as they found it: `c` again
 }
 
-void Dispatcher::Walk(Instance* instance, FanOutRange range, void* data, int size) {
+void Dispatcher::Walk(Instance* instance, const Hop* first, void* data, int size) {
   // Every hop leaves the routing delivery the innermost again: the next slot stays the same.
   DeliveryContext* const next = top_ + 1;
-  for (const Hop* hop = range.first; hop != range.last; ++hop)
+  for (const Hop* hop = first; hop->target; ++hop)
     DeliverHop(instance, next, *hop, data, size);
 }
 
@@ -237,7 +238,7 @@ void Dispatcher::Route(Instance& instance, Diagram& level, Element& source, int 
   if (set->version != instance.routeStamp()) [[unlikely]]
     return RouteOtherwise(instance, level, source, output, data, size);
   if (static_cast<unsigned>(output) < set->outputs)
-    Walk(&instance, set->ranges[output], data, size);
+    Walk(&instance, set->firsts[output], data, size);
 }
 
 void Dispatcher::RouteInnermost(DeliveryContext* c, int output, void* data, int size) {
@@ -246,7 +247,7 @@ void Dispatcher::RouteInnermost(DeliveryContext* c, int output, void* data, int 
   if (set->version != instance.routeStamp()) [[unlikely]]
     return RouteOtherwiseInnermost(c, output, data, size);
   if (static_cast<unsigned>(output) < set->outputs)
-    Walk(nullptr, set->ranges[output], data, size);
+    Walk(nullptr, set->firsts[output], data, size);
 }
 
 HRESULT Dispatcher::RouteOutput(SCPU* ctx, int elementId, int output, void* data, int size) {
