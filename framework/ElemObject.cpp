@@ -27,6 +27,11 @@ void ShowDispatchError(UINT textId) {
   tolq::ShowMessageBox(GetActiveWindow(), tolq::LoadText(textId).c_str(), "MessageToElObj", MB_OK);
 }
 
+// The engine's innermost delivery as an element sees it before it is connected: none of
+// its own.
+DirectDelivery noDelivery{};
+DirectDelivery* const noInnermost = &noDelivery;
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -61,7 +66,10 @@ bool IsVirtual(const MemberFunctionWords& words) { return words.function & 1; }
 
 }  // namespace
 
-CElemObjectBase::CElemObjectBase() : ownerThread_(GetCurrentThreadId()) {}
+CElemObjectBase::CElemObjectBase()
+    : ownerThread_(GetCurrentThreadId()),
+      engineInnermost_(const_cast<DirectDelivery* const*>(&noInnermost)),
+      sendInnermost_(engineInnermost_) {}
 
 CElemObjectBase::~CElemObjectBase() = default;
 
@@ -119,22 +127,40 @@ const DirectHandler* CElemObjectBase::DirectHandlers() const {
   return handlerChain_->direct.back().second.data();
 }
 
-bool CElemObjectBase::ConnectDirect(DirectRouteProc route, int elementId, DirectElementSide* out) {
+bool CElemObjectBase::ConnectDirect(const DirectEngineSide& engine, int elementId, DirectElementSide* out) {
   const DirectHandler* handlers = DirectHandlers();
-  if (!handlers)
+  if (!handlers || (DirectMark() & kDirectMarks) != 0)
     return false;
-  directRoute_ = route;
+  directRoute_ = engine.route;
+  engineInnermost_ = engine.current;
   elementId_ = elementId;
   UpdateDirectSend();
-  *out = DirectElementSide{this, handlers, handlerCount_, &context_, &ContextLost};
+  *out = DirectElementSide{this, handlers, handlerCount_, &ContextLost};
   return true;
 }
 
 void CElemObjectBase::HandleInput1(void* element, void* data) {
   auto* const self = static_cast<CElemObjectBase*>(element);
-  if (self->path_.empty())
-    self->BuildInstancePath(self->context_, self->elementId_);
+  if (self->path_.empty())  // the engine's delivery names the element while its handler runs
+    self->BuildInstancePath(&(*self->engineInnermost_)->scpu, self->elementId_);
   (self->*self->handlers_[1])(data);
+}
+
+int CElemObjectBase::MessageToElObj(SCPU* context, int elementId, int input, void* data) {
+  if (static_cast<unsigned>(input) >= handlerCount_)
+    return 1;
+  if (input == 1 && path_.empty()) [[unlikely]]
+    BuildInstancePath(context, elementId);
+  const size_t below = own_.size();
+  own_.push_back({context, *engineInnermost_});
+  UpdateDirectSend();
+  elementId_ = elementId;
+  (this->*handlers_[input])(data);
+  const bool returned = own_.size() == below + 1 && own_.back().context == context;
+  if (own_.size() > below)
+    own_.resize(below);
+  UpdateDirectSend();
+  return returned ? 0 : ReportContextNotReturned();
 }
 
 void CElemObjectBase::ContextLost(void* element) { static_cast<CElemObjectBase*>(element)->ReportContextNotReturned(); }
@@ -155,22 +181,28 @@ int CElemObjectBase::ReportContextNotReturned() {
 }
 
 void CElemObjectBase::PushContext(SCPU* context) {
-  pushed_.push_back(context_);
-  context_ = context;
+  DirectDelivery* const innermost = *engineInnermost_;
+  if (context == &innermost->scpu && innermost->receiver == (DirectMark() | kDirectTaken) &&
+      (own_.empty() || own_.back().over != innermost)) {
+    innermost->receiver = DirectMark();  // the engine's context, taken back
+    return;
+  }
+  own_.push_back({context, innermost});
   UpdateDirectSend();
 }
 
 SCPU* CElemObjectBase::PopContext() {
-  if (!OnOwnerThread() || !context_)
+  if (!OnOwnerThread())
     return nullptr;
-  SCPU* top = context_;
-  if (pushed_.empty()) {
-    context_ = nullptr;
-  } else {
-    context_ = pushed_.back();
-    pushed_.pop_back();
-    UpdateDirectSend();
+  if (DirectDelivery* const delivery = EngineContext()) {
+    delivery->receiver |= kDirectTaken;  // until it is pushed back; the engine checks
+    return &delivery->scpu;
   }
+  if (own_.empty() || !own_.back().context)
+    return nullptr;
+  SCPU* const top = own_.back().context;
+  own_.pop_back();
+  UpdateDirectSend();
   return top;
 }
 
@@ -184,28 +216,23 @@ int CElemObjectBase::SendSlowly(int output, void* data, int size) {
   for (;;) {
     if (windowRoute_)
       return SendThroughWindowRoute(output, data, size);
-    SCPU* const context = OnOwnerThread() ? context_ : nullptr;
-    // The direct route takes only the element's own contexts, and not while a delivery that
-    // came through ITolqDll runs; the message engine any.
-    const DirectRouteProc direct =
-        context && comDeliveries_ == 0 && context->elementId == elementId_ ? directRoute_ : nullptr;
+    const bool onOwner = OnOwnerThread();
+    // The direct route takes only the engine's delivery that names the element; the message
+    // engine any context.
+    const bool direct = onOwner && EngineContext();
     MessageEngine* const engine = direct ? nullptr : tolq::GetMessageEngine();
     if (!direct && !engine)
       return 2;
-    if (context) {
-      context_ = nullptr;  // a send while it routes is not inside this delivery
+    if (direct) {
       ++nesting_;
-      if (direct)
-        direct(context, output, data, size);
-      else
-        engine->RouteOutput(context, elementId_, output, data, size);
+      directRoute_(output, data, size);  // marks the delivery: not the element's while it routes
       --nesting_;
-      context_ = context;
-      if (sendDoneWanted_ && !inHook_ && nesting_ == 0) {
-        inHook_ = true;
-        OnSendDone();
-        inHook_ = false;
-      }
+      AfterSend();
+      return 0;
+    }
+    if (onOwner && !own_.empty() && own_.back().context) {
+      RouteWithOwnContext(*engine, output, data, size);
+      AfterSend();
       return 0;
     }
     // No delivery of this element is being handled on this thread.
@@ -214,6 +241,32 @@ int CElemObjectBase::SendSlowly(int output, void* data, int size) {
       ShowDispatchError(IDS_FW_CONTEXT_INVALID);
       return E_FAIL;
     }
+  }
+}
+
+void CElemObjectBase::RouteWithOwnContext(MessageEngine& engine, int output, void* data, int size) {
+  // Borrowed while it routes: a send meanwhile is not inside this delivery. Nested
+  // deliveries may grow the stack, so the entry is found again by its place.
+  const size_t at = own_.size() - 1;
+  SCPU* const context = own_[at].context;
+  own_[at].context = nullptr;
+  ++nesting_;
+  engine.RouteOutput(context, elementId_, output, data, size);
+  --nesting_;
+  if (at < own_.size())
+    own_[at].context = context;
+}
+
+void CElemObjectBase::UpdateDirectSend() {
+  const bool direct = directRoute_ && !windowRoute_ && !sendDoneWanted_ && own_.empty();
+  sendInnermost_ = direct ? engineInnermost_ : const_cast<DirectDelivery* const*>(&noInnermost);
+}
+
+void CElemObjectBase::AfterSend() {
+  if (sendDoneWanted_ && !inHook_ && nesting_ == 0) {
+    inHook_ = true;
+    OnSendDone();
+    inHook_ = false;
   }
 }
 

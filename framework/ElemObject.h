@@ -12,13 +12,15 @@
 //
 // Delivery. The engine hands every message to the element with its context, and an output
 // sent while a delivery is handled goes back to the engine with that context. Elements the
-// engine created take both ways directly (TolqDirect.h: DeliverDirect in, the engine's route
-// entry out); a delivery through ITolqDll (MessageToElObj) routes its outputs through the
-// message engine. The handlers of a class chain form one flat table (input -> handler), built
-// once per chain; the current context is one field, saved and restored around each
-// delivery. An output raised outside a delivery (timer, window procedure) of an element with
-// views takes the window route: HM_DEFERREDOUTPUT to the host window of view 1, which has the
-// engine deliver it back as standard message 9 inside a context.
+// engine created take both ways directly (TolqDirect.h: the engine calls the handlers, the
+// element calls the engine's route entry); their context is the engine's innermost delivery
+// while it names the element, and the element keeps no copy of it. A delivery through
+// ITolqDll (MessageToElObj) and a context pushed by the element itself go on the element's
+// own context stack and route through the message engine. The handlers of a class chain form
+// one flat table (input -> handler), built once per chain. An output raised outside a
+// delivery (timer, window procedure) of an element with views takes the window route:
+// HM_DEFERREDOUTPUT to the host window of view 1, which has the engine deliver it back as
+// standard message 9 inside a context.
 //
 // Elements are used on the thread that created them only; nothing here is locked.
 #pragma once
@@ -80,7 +82,8 @@ class CElemObjectBase : public CElemObjectUnknown {
   // be created, E_FAIL neither a context nor a window route.
   inline int MessageFromElObj(int output, void* data, int size);
 
-  // Makes `context` the current one, the former kept below it.
+  // Makes `context` the current one, the former kept below it (the engine's own context of a
+  // direct delivery, popped, is simply handed back).
   void PushContext(SCPU* context);
   // The current context, the one below it becoming current; null (nothing removed) on a
   // foreign thread or without a context.
@@ -123,22 +126,39 @@ class CElemObjectBase : public CElemObjectUnknown {
  private:
   friend class CTolqDll;  // connects the direct path
   struct HandlerChain;
+  // A context on the element's own stack, and the engine's innermost delivery when it was
+  // pushed: within that delivery the pushed context is the current one.
+  struct OwnContext {
+    SCPU* context;  // null while an output routes with it
+    const DirectDelivery* over;
+  };
   // Hands the element to the engine's direct path: false (nothing changed) when its handlers
   // cannot be called directly.
-  bool ConnectDirect(DirectRouteProc route, int elementId, DirectElementSide* out);
+  bool ConnectDirect(const DirectEngineSide& engine, int elementId, DirectElementSide* out);
+  // What the engine's deliveries name the element by.
+  std::uintptr_t DirectMark() const { return reinterpret_cast<std::uintptr_t>(this); }
+  // The engine's innermost delivery while it is the element's current context, else null.
+  DirectDelivery* EngineContext() const {
+    DirectDelivery* const innermost = *engineInnermost_;
+    if (innermost->receiver != DirectMark() || (!own_.empty() && own_.back().over == innermost))
+      return nullptr;
+    return innermost;
+  }
   // The class chain's handlers as plain functions for this element, or null.
   const DirectHandler* DirectHandlers() const;
   // Entry 1 of a direct handler table: builds the instance path first, as MessageToElObj does.
   static void __attribute__((thiscall)) HandleInput1(void* element, void* data);
   static void TOLQ_DIRECT_CALL ContextLost(void* element);
-  void UpdateDirectSend() {
-    directSend_ = !windowRoute_ && !sendDoneWanted_ && pushed_.empty() && comDeliveries_ == 0 ? directRoute_ : nullptr;
-  }
-  [[gnu::always_inline]] inline int Dispatch(SCPU* context, int elementId, int input, void* data);
+  // Sets sendInnermost_ after anything it depends on changed.
+  void UpdateDirectSend();
   void BuildInstancePath(const SCPU* context, int elementId);
   int SendThroughWindowRoute(int output, void* data, int size);
   // Every send that the direct path does not take at once.
   int SendSlowly(int output, void* data, int size);
+  // Routes with the top of the element's own stack, through the message engine.
+  void RouteWithOwnContext(MessageEngine& engine, int output, void* data, int size);
+  // After an output has been routed: OnSendDone once the outermost one has returned.
+  void AfterSend();
   int ReportContextNotReturned();
   // The thread id from the thread's information block (its client id at 0x24), without a call.
   bool OnOwnerThread() const {
@@ -154,14 +174,15 @@ class CElemObjectBase : public CElemObjectUnknown {
   bool stateFailed_ = false;       // a write ran out of memory
   DWORD ownerThread_;
   std::vector<int> path_;          // empty: not built yet
-  SCPU* context_ = nullptr;     // of the delivery being handled; null while it routes
   DirectRouteProc directRoute_ = nullptr;  // the engine's direct route, once connected
-  // directRoute_ while a send may take it without more checks: no window route, no
-  // OnSendDone, no pushed context, no delivery through ITolqDll running (whose outputs go
-  // back the same way).
-  DirectRouteProc directSend_ = nullptr;
-  int comDeliveries_ = 0;
-  std::vector<SCPU*> pushed_;   // contexts below it, from PushContext
+  // The engine's innermost delivery, once connected; before, a delivery naming no element.
+  DirectDelivery* const* engineInnermost_;
+  // engineInnermost_ while a send from a delivery that names the element may take the direct
+  // route without more checks: connected, no window route, no OnSendDone, nothing on the own
+  // stack (a delivery through ITolqDll, or a pushed context: its outputs go through the
+  // message engine). Otherwise the delivery naming no element, so that a send tests one word.
+  DirectDelivery* const* sendInnermost_;
+  std::vector<OwnContext> own_;  // the element's own context stack, innermost last
   int elementId_ = 0;
   bool windowRoute_ = false;
   bool inHook_ = false;
@@ -170,43 +191,12 @@ class CElemObjectBase : public CElemObjectUnknown {
   bool sendDoneWanted_ = true;  // cleared by the first call of the empty OnSendDone
 };
 
-// The dispatch of one delivery, inline for the library server's entry.
-inline int CElemObjectBase::MessageToElObj(SCPU* context, int elementId, int input, void* data) {
-  if (static_cast<unsigned>(input) >= handlerCount_)
-    return 1;
-  ++comDeliveries_;
-  directSend_ = nullptr;
-  const int result = Dispatch(context, elementId, input, data);
-  --comDeliveries_;
-  UpdateDirectSend();
-  return result;
-}
-
-int CElemObjectBase::Dispatch(SCPU* context, int elementId, int input, void* data) {
-  if (input == 1 && path_.empty()) [[unlikely]]
-    BuildInstancePath(context, elementId);
-  SCPU* const outer = context_;
-  context_ = context;
-  elementId_ = elementId;
-  (this->*handlers_[input])(data);
-  const bool returned = context_ == context;
-  context_ = outer;
-  if (!returned) [[unlikely]]
-    return ReportContextNotReturned();
-  return 0;
-}
-
-// The direct path inline at every send; everything else out of line. Without a pushed
-// context, the current one is the engine's context of this element's own delivery, which
-// runs on the owner thread (elements are used there only: the thread is checked on the
-// other paths).
+// The direct path inline at every send; everything else out of line. The engine's innermost
+// delivery names the element only while its handler runs with it on the owner thread (the
+// thread is checked on the other paths).
 int CElemObjectBase::MessageFromElObj(int output, void* data, int size) {
-  const DirectRouteProc route = directSend_;
-  SCPU* const context = context_;
-  if (route && context) [[likely]] {
-    context_ = nullptr;  // a send while it routes is not inside this delivery
-    route(context, output, data, size);
-    context_ = context;
+  if ((*sendInnermost_)->receiver == DirectMark()) [[likely]] {
+    directRoute_(output, data, size);
     return 0;
   }
   return SendSlowly(output, data, size);

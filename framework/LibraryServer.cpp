@@ -106,8 +106,9 @@ HRESULT STDMETHODCALLTYPE CTolqDll::DeliverMessage(SCPU* ctx, int elementId, int
 
 HRESULT STDMETHODCALLTYPE CTolqDll::ConnectDirect(const DirectEngineSide* engine, int elementId,
                                                   DirectElementSide* out) {
-  if (!engine || !out || engine->version != kDirectPathVersion || !engine->route || !framework_ ||
-      !framework_->ConnectDirect(engine->route, elementId, out))
+  // The version first: an engine of another version may hand a record of another shape.
+  if (!engine || !out || engine->version != kDirectPathVersion || !engine->route || !engine->current ||
+      !*engine->current || !framework_ || !framework_->ConnectDirect(*engine, elementId, out))
     return E_NOINTERFACE;
   direct_ = true;
   return S_OK;

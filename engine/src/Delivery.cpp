@@ -77,16 +77,16 @@ std::unique_ptr<FanOutSet> BuildFanOut(const Diagram& level, const Element& sour
   int outputs = 0;
   for (const std::uint32_t position : level.wires.From(id))
     outputs = std::max(outputs, level.wires[position].srcPin + 1);
-  std::vector<size_t> ends(outputs);
+  std::vector<size_t> starts(outputs);
   for (int output = 0; output < outputs; ++output) {
+    starts[output] = set->hops.size();
     Collect(level, id, output, set->hops, 0);
-    ends[output] = set->hops.size();
+    set->hops.push_back(Hop{});
   }
   set->outputs = outputs;
-  set->ranges.resize(outputs);
-  const Hop* hops = set->hops.data();
+  set->firsts.resize(outputs);
   for (int output = 0; output < outputs; ++output)
-    set->ranges[output] = {hops + (output ? ends[output - 1] : 0), hops + ends[output]};
+    set->firsts[output] = set->hops.data() + starts[output];
   return set;
 }
 
@@ -238,7 +238,7 @@ void Dispatcher::RouteOtherwise(Instance& instance, Diagram& level, Element& sou
     return RouteLogged(instance, level, source, output, data, size);
   const FanOutSet& set = RebuildFanOut(instance, level, source);
   if (static_cast<unsigned>(output) < set.outputs)
-    Walk(&instance, set.ranges[output], data, size);
+    Walk(&instance, set.firsts[output], data, size);
 }
 
 void Dispatcher::RouteOtherwiseInnermost(DeliveryContext* c, int output, void* data, int size) {
@@ -254,8 +254,7 @@ void Dispatcher::RouteLogged(Instance& instance, Diagram& level, Element& source
   const int options = instance.log().options();
   if (options & LOGOPT_OUTPUTS)
     LogOutput(instance, level, source, output);
-  const FanOutRange range = set->ranges[output];
-  for (const Hop* hop = range.first; hop != range.last; ++hop) {
+  for (const Hop* hop = set->firsts[output]; hop->target; ++hop) {
     if (hop->target != &TopLevelExit()) {
       if ((options & LOGOPT_HIERARCHY) && hop->level != &level)
         LogCrossing(instance, level, *hop);
@@ -276,11 +275,6 @@ HRESULT Dispatcher::RouteFromOuterContext(SCPU* ctx, int elementId, int output, 
   Call call(*this);
   Route(*c->instance, *c->level, *source, output, data, size);
   return S_OK;
-}
-
-void Dispatcher::RouteDirectFromOuterContext(SCPU* ctx, int output, void* data, int size) {
-  if (const DeliveryContext* c = FindContext(ctx))
-    RouteFromOuterContext(ctx, c->scpu.elementId, output, data, size);
 }
 
 void Dispatcher::RunDeferredWork() {

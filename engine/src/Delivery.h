@@ -18,6 +18,7 @@
 
 #include "Instance.h"
 #include "Model.h"
+#include "TolqDirect.h"
 #include "TolqEngine.h"
 
 namespace tolq::engine {
@@ -27,6 +28,7 @@ namespace tolq::engine {
 // the same depth stay on that level; ForgetLevel clears it when the diagram dies.
 struct DeliveryContext {
   SCPU scpu;
+  std::uintptr_t receiver;  // the direct path's word of the delivery (DirectDelivery)
   Instance* instance;
   Diagram* level;
   Element* target;  // the receiving element: the source of what it routes
@@ -35,6 +37,9 @@ struct DeliveryContext {
   const Diagram* cached;
 };
 static_assert(offsetof(DeliveryContext, scpu) == 0);
+// A direct element reads the innermost slot as its DirectDelivery head.
+static_assert(offsetof(DeliveryContext, scpu) == offsetof(DirectDelivery, scpu));
+static_assert(offsetof(DeliveryContext, receiver) == offsetof(DirectDelivery, receiver));
 
 class Dispatcher {
  public:
@@ -75,8 +80,11 @@ class Dispatcher {
   // MessageEngine::RouteOutput: `ctx` must be a context of a delivery that is running. The
   // usual case, the receiving element of the innermost delivery routing, takes no search.
   [[gnu::always_inline]] inline HRESULT RouteOutput(SCPU* ctx, int elementId, int output, void* data, int size);
-  // The same for the direct path, whose elements check that the context names them.
-  [[gnu::always_inline]] inline void RouteDirect(SCPU* ctx, int output, void* data, int size);
+  // The same for the direct path: the element checked that the innermost delivery is its own
+  // and not routing.
+  [[gnu::always_inline]] inline void RouteDirect(int output, void* data, int size);
+  // Where a direct element reads the innermost delivery.
+  DirectDelivery* const* CurrentDelivery() { return reinterpret_cast<DirectDelivery* const*>(&top_); }
 
   // Keeps something alive until the outermost call has returned.
   void Retire(std::unique_ptr<FanOutSet> set) { retiredTables_.push_back(std::move(set)); }
@@ -117,8 +125,10 @@ class Dispatcher {
   // The loop guard's look once the budget is spent: false drops the delivery.
   bool PassBudget(Instance& instance);
   // One hop of a fan-out of `instance`; null: of the innermost delivery's, which routes (read
-  // only off the short path, so that the walk keeps nothing for it across the hops).
-  [[gnu::always_inline]] inline void DeliverHop(Instance* instance, const Hop& hop, void* data, int size);
+  // only off the short path, so that the walk keeps nothing for it across the hops). `c` is
+  // the slot after the routing delivery's.
+  [[gnu::always_inline]] inline void DeliverHop(Instance* instance, DeliveryContext* c, const Hop& hop, void* data,
+                                                int size);
   // Hands the delivery to the target in slot `c`, which is the innermost while it runs:
   // to `handler` on the direct path, else through ITolqDll.
   [[gnu::always_inline]] inline void Hand(DeliveryContext* c, Element& target, DirectHandler handler, int input,
@@ -128,7 +138,8 @@ class Dispatcher {
                                                 void* data);
   [[gnu::always_inline]] inline void HandThroughCom(DeliveryContext* c, Element& target, int input, void* data,
                                                     int size);
-  [[gnu::always_inline]] inline void Walk(Instance* instance, FanOutRange range, void* data, int size);
+  // The hops from `first` up to the one with no target.
+  [[gnu::always_inline]] inline void Walk(Instance* instance, const Hop* first, void* data, int size);
   // Route when the source's table is missing or old, or the instance takes the full path.
   void RouteOtherwise(Instance& instance, Diagram& level, Element& source, int output, void* data, int size);
   // Route for the receiving element of the innermost delivery, slot `c`.
@@ -138,7 +149,6 @@ class Dispatcher {
   // Route with the log options of the instance (and the checks of a closed one).
   void RouteLogged(Instance& instance, Diagram& level, Element& source, int output, void* data, int size);
   HRESULT RouteFromOuterContext(SCPU* ctx, int elementId, int output, void* data, int size);
-  void RouteDirectFromOuterContext(SCPU* ctx, int output, void* data, int size);
 
   DeliveryContext* top_ = &contexts_[0];   // the innermost running delivery; slot 0: none
   DeliveryContext* depthGuard_ = &contexts_[kDefaultMaxDepth];  // the slot of the depth threshold
@@ -167,11 +177,10 @@ void LogCrossing(Instance& instance, const Diagram& from, const Hop& hop);
 
 // ---- The hot path, compiled into the message engine's entries ---------------------------
 
-void Dispatcher::DeliverHop(Instance* routing, const Hop& hop, void* data, int size) {
+void Dispatcher::DeliverHop(Instance* routing, DeliveryContext* c, const Hop& hop, void* data, int size) {
   // Between hops the routing delivery is the innermost again, and its slot keeps its instance.
   const auto instance = [&]() -> Instance& { return routing ? *routing : *top_->instance; };
   Element& target = *hop.target;
-  DeliveryContext* const c = top_ + 1;
   // A slot holds its level only up to the depth threshold, so the depth needs no check here.
   if (!target.deliveryTarget || c->cached != hop.level) [[unlikely]] {
     if (&target == &TopLevelExit())
@@ -198,28 +207,29 @@ void Dispatcher::Hand(DeliveryContext* c, Element& target, DirectHandler handler
 void Dispatcher::HandDirect(DeliveryContext* c, Element& target, DirectHandler handler, void* data) {
   c->scpu.elementId = target.id;
   c->target = &target;
-  top_ = c;
   const DirectElementSide& direct = target.direct;
-  SCPU* const outer = *direct.context;
-  *direct.context = &c->scpu;
+  c->receiver = reinterpret_cast<std::uintptr_t>(direct.element);
+  top_ = c;
   handler(direct.element, data);
-  if (*direct.context != &c->scpu) [[unlikely]]
+  if (c->receiver & kDirectTaken) [[unlikely]]
     direct.contextLost(direct.element);
-  *direct.context = outer;
   top_ = c - 1;
 }
 
 void Dispatcher::HandThroughCom(DeliveryContext* c, Element& target, int input, void* data, int size) {
   c->scpu.elementId = target.id;
+  c->receiver = 0;  // no direct element may take this delivery for its own
   c->target = &target;
   top_ = c;
   target.deliveryTarget->DeliverMessage(&c->scpu, target.id, input, data, size);
   --top_;  // nested deliveries leave top_ as they found it: `c` again
 }
 
-void Dispatcher::Walk(Instance* instance, FanOutRange range, void* data, int size) {
-  for (const Hop* hop = range.first; hop != range.last; ++hop)
-    DeliverHop(instance, *hop, data, size);
+void Dispatcher::Walk(Instance* instance, const Hop* first, void* data, int size) {
+  // Every hop leaves the routing delivery the innermost again: the next slot stays the same.
+  DeliveryContext* const next = top_ + 1;
+  for (const Hop* hop = first; hop->target; ++hop)
+    DeliverHop(instance, next, *hop, data, size);
 }
 
 void Dispatcher::Route(Instance& instance, Diagram& level, Element& source, int output, void* data, int size) {
@@ -228,7 +238,7 @@ void Dispatcher::Route(Instance& instance, Diagram& level, Element& source, int 
   if (set->version != instance.routeStamp()) [[unlikely]]
     return RouteOtherwise(instance, level, source, output, data, size);
   if (static_cast<unsigned>(output) < set->outputs)
-    Walk(&instance, set->ranges[output], data, size);
+    Walk(&instance, set->firsts[output], data, size);
 }
 
 void Dispatcher::RouteInnermost(DeliveryContext* c, int output, void* data, int size) {
@@ -237,7 +247,7 @@ void Dispatcher::RouteInnermost(DeliveryContext* c, int output, void* data, int 
   if (set->version != instance.routeStamp()) [[unlikely]]
     return RouteOtherwiseInnermost(c, output, data, size);
   if (static_cast<unsigned>(output) < set->outputs)
-    Walk(nullptr, set->ranges[output], data, size);
+    Walk(nullptr, set->firsts[output], data, size);
 }
 
 HRESULT Dispatcher::RouteOutput(SCPU* ctx, int elementId, int output, void* data, int size) {
@@ -249,11 +259,13 @@ HRESULT Dispatcher::RouteOutput(SCPU* ctx, int elementId, int output, void* data
   return S_OK;
 }
 
-void Dispatcher::RouteDirect(SCPU* ctx, int output, void* data, int size) {
-  // The element's contexts are those of its own deliveries, never slot 0's.
-  if (ctx != &top_->scpu) [[unlikely]]
-    return RouteDirectFromOuterContext(ctx, output, data, size);
-  RouteInnermost(top_, output, data, size);
+void Dispatcher::RouteDirect(int output, void* data, int size) {
+  // While it routes, the delivery is no longer the element's to route with (nested sends of
+  // the element find no context, as on the COM path).
+  DeliveryContext* const c = top_;
+  c->receiver |= kDirectRouting;
+  RouteInnermost(c, output, data, size);
+  c->receiver &= ~kDirectRouting;  // the innermost again once the walk is done
 }
 
 }  // namespace tolq::engine

@@ -22,19 +22,20 @@ HRESULT MessageEngineImpl::RouteOutput(SCPU* ctx, int elementId, int output, voi
   return Dispatcher::Get().RouteOutput(ctx, elementId, output, data, size);
 }
 
-void TOLQ_DIRECT_CALL RouteDirect(SCPU* ctx, int output, void* data, int size) {
-  Dispatcher::Get().RouteDirect(ctx, output, data, size);
+void TOLQ_DIRECT_ROUTE_CALL RouteDirect(int output, void* data, int size) {
+  Dispatcher::Get().RouteDirect(output, data, size);
 }
 
 void ConnectDirectPath(Element& element) {
-  static constexpr DirectEngineSide kEngineSide{kDirectPathVersion, &RouteDirect};
+  static const DirectEngineSide kEngineSide{kDirectPathVersion, &RouteDirect, Dispatcher::Get().CurrentDelivery()};
   element.direct = {};
   ComPtr<ITolqDirect> direct;
   if (FAILED(element.library->QueryInterface(IID_ITolqDirect, direct.put_void())) || !direct)
     return;
   DirectElementSide side{};
+  // The element's pointer is its mark in a delivery: the low bits must be free for ours.
   if (direct->ConnectDirect(&kEngineSide, element.id, &side) == S_OK && side.element && side.handlers &&
-      side.context && side.contextLost)
+      side.contextLost && (reinterpret_cast<std::uintptr_t>(side.element) & kDirectMarks) == 0)
     element.direct = side;
 }
 

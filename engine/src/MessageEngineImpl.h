@@ -17,9 +17,9 @@ class MessageEngineImpl final : public ComObject<MessageEngine> {
   HRESULT STDMETHODCALLTYPE RouteOutput(SCPU* ctx, int elementId, int output, void* data, int size) override;
 };
 
-// The engine's entry of the direct path: MessageEngine::RouteOutput for the element the
-// context names.
-void TOLQ_DIRECT_CALL RouteDirect(SCPU* ctx, int output, void* data, int size);
+// The engine's entry of the direct path: MessageEngine::RouteOutput for the receiver of the
+// innermost delivery.
+void TOLQ_DIRECT_ROUTE_CALL RouteDirect(int output, void* data, int size);
 
 // Asks the library object of a newly created element for the direct path; without it the
 // element stays on the COM path.

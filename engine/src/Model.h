@@ -178,18 +178,13 @@ class WireList {
 };
 
 // One final delivery of a routed output, after every boundary has been crossed. A hop to
-// TopLevelExit() leaves the top level through diagram output `input`.
+// TopLevelExit() leaves the top level through diagram output `input`; a hop with no target
+// ends the hops of an output.
 struct Hop {
   Element* target;
   Diagram* level;
   int input;
   DirectHandler handler;  // the target's handler of the input on the direct path; null: COM
-};
-
-// The hops of one output: [first, last) in the hops of its set.
-struct FanOutRange {
-  const Hop* first;
-  const Hop* last;
 };
 
 // The resolved deliveries of every output of one element, valid for one wiring version.
@@ -198,8 +193,10 @@ struct FanOutSet {
   static constexpr unsigned kNoVersion = ~0u;
   unsigned version = 0;
   unsigned outputs = 0;
+  // Every output's hops in wire order, each output's closed by a hop with no target, so that
+  // a walk needs no bound besides the hop it reads anyway.
   std::vector<Hop> hops;
-  std::vector<FanOutRange> ranges;  // per output
+  std::vector<const Hop*> firsts;  // per output, its first hop in `hops`
 };
 
 inline constexpr FanOutSet kNoFanOut{FanOutSet::kNoVersion, 0, {}, {}};

@@ -465,19 +465,21 @@ TEST_F(HopTest, EveryHopReachesWhatTheFullRoutingWouldReach) {
          t.Wire(k2, t.componentOutput, t.b, kIn);
        },
        [](const HopTest& t) { return std::vector<Seen>{{{t.b}, kIn, 8, 3}, {{t.b}, kIn, 8, 3}}; }, nullptr},
-      {"the direct route entry with the context of an outer delivery, and with one it never handed out",
+      {"a framework element's delivery is marked while it routes; its slot used again through ITolqDll is no "
+       "framework element's",
        [](HopTest& t) {
-         static SCPU* outer = nullptr;
-         t.TwoOutputsFromA(&outer);
-         t.OnFirstValueAtB([](SCPU* own) {
-           int v = 8;
-           RouteDirect(outer, kSecondOutput, &v, sizeof v);
-           SCPU foreign = *own;  // a copy: not the engine's slot
-           v = 9;
-           RouteDirect(&foreign, kSecondOutput, &v, sizeof v);
-         });
+         t.PlainFedByA({t.c});          // A -> P -> C first,
+         t.Wire(t.a, kOut, t.b, kIn);  // then A -> B in the slot P had
+         t.Object(t.c).hook = [](testlib::RecordingElement&, SCPU* own, int input, void*, int) {
+           if (input != kIn)
+             return;
+           const std::uintptr_t routing = Dispatcher::Get().ContextAt(own->depth - 1)->receiver;
+           EXPECT_EQ(routing & kDirectMarks, kDirectRouting) << "P's delivery while P routes";
+           EXPECT_NE(routing & ~kDirectMarks, 0u) << "names P";
+         };
+         t.OnFirstValueAtB([](SCPU* own) { EXPECT_EQ(Dispatcher::Get().ContextAt(own->depth)->receiver, 0u); });
        },
-       [](const HopTest& t) { return std::vector<Seen>{{{t.b}, kIn, 7, 2}, {{t.c}, kIn, 8, 3}}; }, nullptr},
+       [](const HopTest& t) { return std::vector<Seen>{{{t.c}, kIn, 8, 3}, {{t.b}, kIn, 7, 2}}; }, nullptr},
   };
   auto run = [this](const Case& c) {
     SCOPED_TRACE(c.name);
