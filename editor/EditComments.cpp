@@ -8,7 +8,7 @@
 
 #include "CommentGeometry.h"
 #include "ConnectionModel.h"
-#include "EditDialogs.h"
+#include "dialogs/EditDialogs.h"
 #include "EditorRes.h"
 #include "ElemObjectUIEdit.h"
 #include "Handles.h"

@@ -470,7 +470,6 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // A message box with a text and a caption of the library's string table (an id without a
   // string: empty), owned by the active window; the box's answer.
   int ShowStringMessage(UINT textId, UINT captionId, UINT style);
-  int ShowComponentDataSheet(ComponentNode* node);
 
   // ---- Replacement, comment formatting, file choosers, dialogs, debug log and data sheet.
   // The commands of the context menus that these serve (replace, save as, tooltips, debug

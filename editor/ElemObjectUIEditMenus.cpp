@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ComponentNodes.h"
-#include "EditDialogs.h"
+#include "dialogs/EditDialogs.h"
 #include "EditorRes.h"
 #include "ElemObjectUIEdit.h"
 #include "EngineServices.h"

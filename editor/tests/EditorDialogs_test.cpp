@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "CommentGeometry.h"
-#include "DataSheet.h"
-#include "EditDebugLog.h"
-#include "EditDialogs.h"
-#include "EditSettings.h"
+#include "dialogs/DataSheet.h"
+#include "dialogs/EditDebugLog.h"
+#include "dialogs/EditDialogs.h"
+#include "dialogs/EditSettings.h"
 #include "EditingViewFixture.h"
 #include "EditorRes.h"
 #include "ElemObjectUIEdit.h"
@@ -644,7 +644,7 @@ TEST_F(EditingView, TheDiagramsSheetHandsItsVendorDataOnAndKeepsItAsDefault) {
         PostMessageA(SheetWindow(), PSM_PRESSBUTTON, PSBTN_OK, 0);
       },
   }, [] { if (HWND sheet = SheetWindow()) PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0); });
-  EXPECT_EQ(element_.ShowComponentDataSheet(&diagram_.boundary), 1);
+  EXPECT_EQ(ShowDataSheet(element_.Instance(), &diagram_.boundary), 1);
   EXPECT_TRUE(oneChecked);
   EXPECT_TRUE(openingChecked);
   EXPECT_EQ(memory, "0 Bytes");
