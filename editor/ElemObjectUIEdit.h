@@ -17,6 +17,8 @@
 #include "ConnectionModel.h"
 #include "Routing.h"
 #include "ViewMarks.h"
+#include "view/CommentEditing.h"
+#include "view/Tracking.h"
 
 namespace tolq::editor {
 
@@ -72,13 +74,6 @@ inline constexpr int kRestrictAutoScroll = 0x10000000;
 inline constexpr int kMarkComponents = 1, kMarkConnections = 2, kMarkComments = 4, kMarkDiagramPins = 8,
                      kMarkAll = 15;
 
-// Mouse tracking states of the editing view (the ones the selection code names).
-inline constexpr int kTrackIdle = 0, kTrackRubberBand = 1, kTrackRubberArmed = 2, kTrackMoving = 3,
-                     kTrackPressed = 4, kTrackResizing = 5, kTrackResizeArmed = 6, kTrackPressedDiagramPin = 7,
-                     kTrackMovingDiagramPin = 8, kTrackDrawingConnection = 9, kTrackAddPinArmed = 10,
-                     kTrackAddingPin = 11, kTrackDraggingSegment = 12, kTrackPlaceArmed = 13, kTrackPlacing = 14,
-                     kTrackPressedCopy = 15, kTrackCopying = 16, kTrackExtent = 17, kTrackAreaBand = 18,
-                     kTrackAreaArmed = 19, kTrackCommentEdit = 20, kTrackTabOrder = 21;
 // Restriction bits of the pin operations: adding a diagram pin from one, and connecting
 // (or adding) from a component's pin.
 inline constexpr int kRestrictDiagramPinAdd = 0x1000, kRestrictComponentPins = 0x4000;
@@ -197,12 +192,6 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // Every connection that starts or ends at `node` is routed afresh in place.
   void RerouteConnectionsOf(ComponentNode* node);
 
-  // Commits the edited comment (a new comment without one).
-  void SetCommentText(const char* text);
-  // The comment's rectangle, measured again first when its measure was cleared (width 0); a
-  // comment without a font gets the default one.
-  RECT GetCommentRect(CommentRecord* comment);
-
   // Symbol of the diagram as a component of the enclosing diagram (level 1), or in a host's
   // symbol window (level 0). With `window` it draws into that window centred on its client
   // area, with `dc` into that context, else into the view's context.
@@ -306,14 +295,10 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // Registers the element's own body and handle pick areas while it is selected in `view`.
   void SetSelectionHandles(int view);
 
-  // Tracking: the mouse state of the view, the XOR outlines drawn while it lasts, and the
-  // auto-scroll timer that runs while a drag is beyond the edge of a view.
-  void SetTrackingState(int state, int view) { trackingState_ = state, trackingView_ = view; }
-  int TrackingState() const { return trackingState_; }
-  void SetTrackingPoints(POINT anchor, POINT current) { anchor_ = anchor, current_ = current; }
-  void StartAutoScroll(int view);
-  void StopAutoScroll();
-  void AutoScrollStep();
+  // Tracking: the mouse state of the view and the auto-scroll timer that runs while a drag
+  // is beyond the edge of a view; the XOR outlines drawn while it lasts.
+  tolq::editor::Tracking& Tracker() { return tracking_; }
+  const tolq::editor::Tracking& Tracker() const { return tracking_; }
   void CancelTracking(int view) override;
   // The XOR feedback of the drags, into the view window or, given, a paint's device context.
   void DrawExtentOutline(HDC paint = nullptr);
@@ -322,21 +307,11 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // the grabbed handle.
   void DrawSelectionOutlines(int view, HDC paint = nullptr);
   void DrawResizeOutlines(int view, HDC paint = nullptr);
-  void SetDragOffset(POINT offset) { dragOffset_ = offset; }
-  void SetGrab(tolq::editor::HandleCode handle, SIZE grabbedSize) { grabbedHandle_ = handle, grabbedSize_ = grabbedSize; }
   // The selection records of the components selected in the views (sorted).
   void SetSelection(std::vector<tolq::editor::SelectionRecord> records);
 
-  // Comment editing: the comment whose text the edit window changes (null: a new one).
-  void BeginCommentEdit(CommentRecord* comment) { editedComment_ = comment; }
-  // Opens the edit control over `comment` (null: a new comment at the context point) with
-  // its whole text selected and the focus in it.
-  void OpenCommentEdit(CommentRecord* comment);
-  HWND CommentEditWindow() const { return commentEditWindow_.get(); }
-  // Places and sizes the edit control after its text changed.
-  void SizeCommentEdit();
-  // Ends the editing without taking the text over (the control is destroyed).
-  void CloseCommentEdit();
+  // Editing a comment's text in place.
+  tolq::editor::CommentEditing& CommentEditor() { return commentEditing_; }
   // The format of the pin whose context menu opened last: the watch input takes it over.
   void SetContextPinFormat(int format) { contextPinFormat_ = format; }
   // The pin whose context menu opened last (owner element id 0: a pin of the diagram).
@@ -712,18 +687,12 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // Draws the XOR feedback of the tracking state once (drawing twice erases it), into the view
   // window or, given, a paint's device context.
   void DrawTrackingFeedback(HDC paint = nullptr);
-  static void CALLBACK AutoScrollTimerProc(HWND, UINT, UINT_PTR, DWORD);
   // Appends a pin record to a table of the boundary node, growing it by 10 when full.
   PinRecord* AppendBoundaryPin(ComponentNode* node, bool output, int format, bool* grown);
 
   tolq::editor::MarkedList markedConnections_, markedComments_, markedPins_;
   std::vector<tolq::editor::SelectionRecord> selection_;
   int selectionReportsHeld_ = 0;
-  CommentRecord* editedComment_ = nullptr;
-  tolq::UniqueWindow commentEditWindow_;
-  // What the engine copies into a new comment (place, font, flags) and the font an edited one
-  // keeps: a whole comment record, as the engine reads one.
-  CommentRecord commentTemplate_{};
   int breakpointPinCode_ = -1;
   int breakpointElementId_ = -1;
   int boundaryBreakpointCode_ = -1;
@@ -739,13 +708,35 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   std::vector<ComponentNode*> hoverList_;
   void* menuOwner_ = nullptr;
   HMENU componentMenu_ = nullptr;
-  int trackingState_ = 0;
-  int trackingView_ = 0;
-  POINT anchor_{}, current_{};
-  POINT dragOffset_{};
-  POINT moveGrab_{};   // anchor minus the selection's top-left corner when a move starts
-  tolq::editor::HandleCode grabbedHandle_ = tolq::editor::HandleCode::None;
-  SIZE grabbedSize_{};
+  // What the tracking asks of the element: the view windows it scrolls, the feedback drawn
+  // again around a scroll.
+  class TrackingSite final : public tolq::editor::TrackingHost {
+   public:
+    explicit TrackingSite(CElemObjectUIEdit& editor) : editor_(editor) {}
+    HWND ScrollableViewWindow(int view) override;
+    void DrawTrackingFeedback() override;
+
+   private:
+    CElemObjectUIEdit& editor_;
+  };
+  TrackingSite trackingSite_{*this};
+  tolq::editor::Tracking tracking_{trackingSite_};
+  // What the comment editing asks of the element: the diagram view, the instance and the
+  // root record; the view, the host and the picks follow a changed comment.
+  class CommentSite final : public tolq::editor::CommentEditingHost {
+   public:
+    explicit CommentSite(CElemObjectUIEdit& editor) : editor_(editor) {}
+    HWND DiagramWindow() override;
+    EngineInstance* CommentInstance() override;
+    const ComponentRecord* CommentRoot() override;
+    POINT CommentZoom() override;
+    void CommentsChanged(bool redraw) override;
+
+   private:
+    CElemObjectUIEdit& editor_;
+  };
+  CommentSite commentSite_{*this};
+  tolq::editor::CommentEditing commentEditing_{commentSite_, tracking_};
   int lastOwnCode_ = tolq::editor::kCodeBackground;
   int contextPinFormat_ = 0;
   POINT contextPoint_{};

@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "CommentGeometry.h"
 #include "ComponentNodes.h"
 #include "ConnectionModel.h"
 #include "EditorRes.h"
@@ -183,7 +184,7 @@ int CElemObjectUIEdit::CopyMarked(int view) {
     std::vector<CommentRecord*> records;
     for (int id : markedComments_.Ids()) {
       if (CommentRecord* c = FindCommentById(RootRecord(), id)) {
-        positions.push_back(GetCommentRect(c));
+        positions.push_back(MeasureComment(c));
         records.push_back(c);
       }
     }
@@ -277,7 +278,7 @@ int CElemObjectUIEdit::CopyWholeDiagram() {
   std::vector<CommentRecord*> comments;
   if (root->boundary && root->boundary->descriptor)
     for (CommentRecord* c = root->boundary->descriptor->comments; c; c = c->next) {
-      positions.push_back(GetCommentRect(c));
+      positions.push_back(MeasureComment(c));
       comments.push_back(c);
     }
   instance->SetCopyComments(comments.empty() ? nullptr : comments.data(), static_cast<int>(comments.size()));

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "CommentGeometry.h"
 #include "ComponentNodes.h"
 #include "dialogs/EditDialogs.h"
 #include "EditorRes.h"
@@ -83,7 +84,7 @@ ContextMenuTracker tolq::editor::SetContextMenuTracker(ContextMenuTracker tracke
 // ---------------------------------------------------------------------------------------
 void CElemObjectUIEdit::RightButtonDown(int view, POINT p) {
   contextPoint_ = p;
-  if (trackingState_ != kTrackIdle) {
+  if (tracking_.State() != TrackState::Idle) {
     CancelTracking(view);
     return;
   }
@@ -143,7 +144,7 @@ HMENU CElemObjectUIEdit::CommentMenu(CommentRecord* comment) {
   HMENU menu = LoadContextMenu(IDM_ED_COMMENT);
   if (!menu)
     return nullptr;
-  GetCommentRect(comment);   // a comment without a font gets the default one
+  MeasureComment(comment);   // a comment without a font gets the default one
   CheckMenuItem(menu, CommentSizeItem(comment->font), MF_BYCOMMAND | MF_CHECKED);
   const LOGFONTA& font = comment->font;
   if (font.lfWeight == FW_SEMIBOLD || font.lfWeight == FW_BOLD)
@@ -312,8 +313,8 @@ bool CElemObjectUIEdit::ContextCommand(const CommandRecord& command) {
     SendDown(GUIMESSAGE{GUIMSG_MENUSELECT, owner, command.view, &id});
     return true;
   }
-  if (command.code == EN_CHANGE && command.control && command.control == commentEditWindow_.get()) {
-    SizeCommentEdit();
+  if (command.code == EN_CHANGE && command.control && command.control == commentEditing_.Window()) {
+    commentEditing_.Resize();
     return true;
   }
   const ComponentRecord* root = RootRecord();
@@ -374,7 +375,7 @@ bool CElemObjectUIEdit::ContextCommand(const CommandRecord& command) {
     case IDC_ED_NEW_COMMENT: {
       const Raster raster = Rasters().EffectiveSymbol();
       contextPoint_ = SnapToSymbolRaster(contextPoint_, POINT{raster.x, raster.y}, false);
-      OpenCommentEdit(nullptr);
+      commentEditing_.Open(nullptr, contextPoint_);
       return true;
     }
     case IDC_ED_WATCH: WatchContextPin(); return true;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "CommentGeometry.h"
 #include "ConnectionModel.h"
 #include "DiagramRenderer.h"
 #include "ElemObjectUIEdit.h"
@@ -343,7 +344,7 @@ void CElemObjectUIEdit::ComputeRasterCorrection(int view, bool commentOnly) {
   } else if (view != 1 && hit_.commentCode) {
     const ComponentRecord* root = RootRecord();
     if (CommentRecord* comment = FindCommentById(root, hit_.commentCode))
-      r = GetCommentRect(comment);
+      r = MeasureComment(comment);
   }
   tolq::NormalizeRect(&r);
   const Raster raster = Rasters().EffectiveSymbol();
@@ -358,7 +359,7 @@ void CElemObjectUIEdit::ComputeResizeRasterCorrection(int view) {
   RECT r = found >= 0 ? selection_[found].rect : RECT{};
   tolq::NormalizeRect(&r);
   // The corrections of the edges the handle moves; the others stay 0.
-  const HandleCode h = grabbedHandle_;
+  const HandleCode h = tracking_.GrabbedHandle();
   const bool left = h == HandleCode::LeftEdge || h == HandleCode::BottomLeft || h == HandleCode::TopLeft;
   const bool right = h == HandleCode::RightEdge || h == HandleCode::BottomRight || h == HandleCode::TopRight;
   const bool top = h == HandleCode::TopEdge || h == HandleCode::TopLeft || h == HandleCode::TopRight;
@@ -385,7 +386,7 @@ bool CElemObjectUIEdit::SelectionUnion(int view, bool movedOnly, RECT* u) const 
     const ComponentRecord* root = RootRecord();
     for (int id : markedComments_.Ids())
       if (CommentRecord* comment = FindCommentById(root, id)) {
-        RECT r = const_cast<CElemObjectUIEdit*>(this)->GetCommentRect(comment);
+        RECT r = MeasureComment(comment);
         r.right += 1, r.bottom += 1;
         add(r);
       }
@@ -398,8 +399,8 @@ LRESULT CElemObjectUIEdit::ReportSelectionRect(int view) {
     return 0;
   RECT u{};
   bool any = SelectionUnion(view, false, &u);
-  if (any && (trackingState_ == kTrackMoving || trackingState_ == kTrackCopying))
-    OffsetRect(&u, current_.x - anchor_.x, current_.y - anchor_.y);
+  if (any && (tracking_.State() == TrackState::Moving || tracking_.State() == TrackState::Copying))
+    OffsetRect(&u, tracking_.Current().x - tracking_.Anchor().x, tracking_.Current().y - tracking_.Anchor().y);
   any = any && u.right != u.left && u.bottom != u.top;
   HWND window = GetHwnd(view);
   return window ? SendMessageA(window, HM_SHOWRECT, reinterpret_cast<WPARAM>(any ? &u : nullptr), 0) : 0;
@@ -441,7 +442,7 @@ void CElemObjectUIEdit::DrawCommentMarks(bool erase, const RECT*) {
   const ComponentRecord* root = RootRecord();
   for (int id : markedComments_.Ids())
     if (CommentRecord* comment = FindCommentById(root, id)) {
-      RECT r = GetCommentRect(comment);
+      RECT r = MeasureComment(comment);
       InflateRect(&r, 4, 4);
       InvalidateView(0, &r, 1);
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CommentGeometry.h"
 #include "ComponentNodes.h"
 #include "ConnectionModel.h"
 #include "DiagramPins.h"
@@ -249,7 +250,7 @@ TEST_F(EditingView, CommentCommitWithAnEmptyTextStillReportsTheChange) {
   CommentRecord existing{};
   existing.width = 40;
   diagram_.boundaryType.comments = &existing;
-  element_.SetCommentText("");
+  element_.CommentEditor().Commit("");
   ASSERT_EQ(instance_.CallCount(FakeEngineInstance::kSetComment), 1);
   const FakeCall* set = instance_.LastCall(FakeEngineInstance::kSetComment);
   EXPECT_EQ(set->Arg<CommentRecord*>(0), nullptr);
@@ -261,21 +262,21 @@ TEST_F(EditingView, CommentCommitWithAnEmptyTextStillReportsTheChange) {
   EXPECT_EQ(host_.Received()[0].message, HM_CHANGED);
   EXPECT_EQ(host_.Received()[0].wParam, 0u);
 
-  element_.SetCommentText("Hallo");
+  element_.CommentEditor().Commit("Hallo");
   EXPECT_EQ(existing.width, 0);   // the new comment (last of the list) is measured again
 }
 
 TEST(EditingViewLifetime, AutoScrollTimerEndsWithTheElement) {
   // The timer remembers the element; once the element is gone no tick may reach it.
   auto element = std::make_unique<CElemObjectUIEdit>();
-  element->SetTrackingState(17, 0);
-  element->StartAutoScroll(0);
+  element->Tracker().SetState(TrackState::Extent, 0);
+  element->Tracker().StartAutoScroll(0);
   element.reset();
   Sleep(150);
   tolq::testing::HostWindow::PumpPending();
   CElemObjectUIEdit second;
-  second.StartAutoScroll(0);
-  second.StopAutoScroll();
+  second.Tracker().StartAutoScroll(0);
+  second.Tracker().StopAutoScroll();
   SUCCEED();
 }
 
@@ -358,7 +359,7 @@ TEST_F(EditingView, HitTestFindsTheSegmentAndTheEndPin) {
   EXPECT_EQ(element_.HitSegment(), -1);
 
   // Drawing a connection from output 0 (format 10) of component 0.
-  element_.SetTrackingState(9, 0);
+  element_.Tracker().SetState(TrackState::DrawingConnection, 0);
   element_.SetStartPin(3072, 10);
   struct Case {
     const char* name;
@@ -704,7 +705,7 @@ TEST_F(EditingView, CommentRectangleIsMeasuredWithTheDefaultFont) {
   c.x = 100;
   c.y = 50;
   c.text = text;
-  const RECT r = element_.GetCommentRect(&c);
+  const RECT r = MeasureComment(&c);
   EXPECT_STREQ(c.font.lfFaceName, "Arial");
   EXPECT_EQ(c.font.lfHeight, -11);
   EXPECT_GT(c.width, 2);
@@ -717,11 +718,11 @@ TEST_F(EditingView, CommentRectangleIsMeasuredWithTheDefaultFont) {
   const int lower = c.width;
   c.flags = COMMENTFLAG_CAPITALS;
   c.width = 0;
-  element_.GetCommentRect(&c);
+  MeasureComment(&c);
   EXPECT_GT(c.width, lower) << "capitals are measured upper-cased";
   EXPECT_STREQ(c.text, "Zähler läuft") << "the text itself stays";
 
   c.width = 7;   // a kept measure is used as it is
-  const RECT kept = element_.GetCommentRect(&c);
+  const RECT kept = MeasureComment(&c);
   EXPECT_EQ(kept.right - kept.left, 7);
 }

@@ -56,7 +56,7 @@ class CommentFormats : public EditingView {
     element_.HitTest(0, &list, nullptr);
     ASSERT_EQ(element_.ContextComment(), &comment_.record);
   }
-  RECT Rect() { return element_.GetCommentRect(&comment_.record); }
+  RECT Rect() { return MeasureComment(&comment_.record); }
   OwnedComment comment_{"Hallo Welt"};
 };
 
@@ -188,7 +188,7 @@ TEST_F(CommentFormats, AreDrawnWhereTheirRectangleSaysInCapitalsWithoutTouchingT
   capitals.record.flags = COMMENTFLAG_CENTRED;
   capitals.record.x = 100;
   capitals.record.y = 40;
-  EXPECT_EQ(Show(element_.GetCommentRect(&capitals.record)), Show(r));
+  EXPECT_EQ(Show(MeasureComment(&capitals.record)), Show(r));
 
   const SIZE area{240, 120};
   tolq::UniqueMemoryDc memory(CreateCompatibleDC(nullptr));
