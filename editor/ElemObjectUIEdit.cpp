@@ -204,21 +204,31 @@ void CElemObjectUIEdit::SetSymbolPinPicks() {
   }
 }
 
-void CElemObjectUIEdit::ApplyTabOrder() {
-  HWND panel = Container(0).record.window;
-  if (!panel || !IsWindow(panel))
-    return;
-  tabOrder_.clear();
+HWND CElemObjectUIEdit::TabOrderSite::PanelContainer() { return editor_.Container(0).record.window; }
+
+HWND CElemObjectUIEdit::TabOrderSite::InterfaceWindow() { return editor_.GetHwnd(1); }
+
+EngineInstance* CElemObjectUIEdit::TabOrderSite::TabInstance() { return editor_.Instance(); }
+
+void CElemObjectUIEdit::TabOrderSite::AskControlPlaces() {
   GUIMESSAGE ask{GUIMSG_ZORDER, nullptr, 1, nullptr};
-  SendGUIMessage(&ask);   // every component with a control window reports on input 3 at once
-  EngineInstance* instance = Instance();
-  const int count = static_cast<int>(tabOrder_.size());
-  for (int i = 0; instance && i < count; ++i) {
-    auto it = std::find_if(tabOrder_.begin(), tabOrder_.end(), [i](const TabOrderEntry& e) { return e.order == i; });
-    if (it != tabOrder_.end() && it->record)
-      instance->SetTabPosition(1, 1, *it->record, 2, i);
-  }
-  tabOrder_.clear();
+  editor_.SendGUIMessage(&ask);
+}
+
+void CElemObjectUIEdit::TabOrderSite::ShowBadges() { editor_.SendDown(GUIMESSAGE{GUIMSG_BADGES, nullptr, 1, nullptr}); }
+
+void CElemObjectUIEdit::TabOrderSite::TabOrderStarting() { editor_.UnmarkAll(1, kMarkAll, nullptr); }
+
+void CElemObjectUIEdit::TabOrderSite::TabOrderStarted() {
+  editor_.tracking_.SetState(TrackState::TabOrder, 1);
+  editor_.ClipCursorToView(1);
+  editor_.NotifyHost(HM_CHANGED, kChangedGeneral, 0);
+}
+
+void CElemObjectUIEdit::TabOrderSite::TabOrderEnded() {
+  editor_.tracking_.Reset();
+  GUIMESSAGE end{GUIMSG_TABORDEREND, nullptr, 1, nullptr};
+  editor_.OnEditGuiMessage(&end);
 }
 
 bool CElemObjectUIEdit::BeginSegmentDrag(ConnectionNode* connection, POINT mouse) {
@@ -1131,7 +1141,7 @@ void CElemObjectUIEdit::OnEditInput0(void* data) {
   if (msg && msg->Message == GUIMSG_ZORDER) {
     // A component's place among the control windows, while the tab order is collected.
     if (GetLevel() == 0) {
-      tabOrder_.push_back(TabOrderEntry{static_cast<const int*>(msg->vpParam), msg->intParam});
+      tabOrder_.Collect(static_cast<const int*>(msg->vpParam), msg->intParam);
     } else if (GetLevel() == 1) {
       GUIMESSAGE report = *msg;
       report.vpParam = DiagramRecord();

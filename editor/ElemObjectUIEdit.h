@@ -18,6 +18,7 @@
 #include "Routing.h"
 #include "ViewMarks.h"
 #include "view/CommentEditing.h"
+#include "view/TabOrder.h"
 #include "view/Tracking.h"
 
 namespace tolq::editor {
@@ -206,9 +207,8 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // The draw-mode word: the colour of the highlight frame around the symbol (0: none).
   void SetSymbolHighlight(COLORREF color) { symbolHighlight_ = color; }
   COLORREF DrawMode() const { return symbolHighlight_; }
-  // Asks the components of view 1 for their control windows' places and hands that order to
-  // the engine as the tab order.
-  void ApplyTabOrder();
+  // The tab order of the window components in view 1.
+  tolq::editor::TabOrder& TabOrderPart() { return tabOrder_; }
   // While every occurrence of a type is being replaced: the id path of the occurrence being
   // replaced (empty otherwise). Pin points of components elsewhere are then asked along it.
   void SetReplacedOccurrence(std::vector<int> path) { replacedOccurrence_ = std::move(path); }
@@ -648,9 +648,6 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   void WatchContextPin();
   // The diagram's pin style (none, line, arrow) from a menu command.
   void SetPinStyle(TypeDescriptor& type, int style);
-  // Tab-order mode: the user clicks the window components of view 1 in their new order.
-  void BeginTabOrder();
-  void TabOrderClick(POINT p);
   void SwitchContextBreakpoint();
   void RemoveWatchPointsOf(ComponentNode* node);
   void RemoveAllWatchPoints();
@@ -769,12 +766,25 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   std::string postedPath_;
   COLORREF symbolHighlight_ = 0;
   std::vector<int> replacedOccurrence_;
-  // Entries reported by the components while the tab order is collected.
-  struct TabOrderEntry {
-    const int* record;   // begins with the element id
-    int order;
+  // What the tab order asks of the element: the panel container and the view-1 window, the
+  // components' places and badges; the selection, the tracking and the host follow the mode.
+  class TabOrderSite final : public tolq::editor::TabOrderHost {
+   public:
+    explicit TabOrderSite(CElemObjectUIEdit& editor) : editor_(editor) {}
+    HWND PanelContainer() override;
+    HWND InterfaceWindow() override;
+    EngineInstance* TabInstance() override;
+    void AskControlPlaces() override;
+    void ShowBadges() override;
+    void TabOrderStarting() override;
+    void TabOrderStarted() override;
+    void TabOrderEnded() override;
+
+   private:
+    CElemObjectUIEdit& editor_;
   };
-  std::vector<TabOrderEntry> tabOrder_;
+  TabOrderSite tabOrderSite_{*this};
+  tolq::editor::TabOrder tabOrder_{tabOrderSite_};
   tolq::editor::SegmentDrag segmentDrag_;
   int draggedConnection_ = 0;
   // The rectangles of the panels shown in view 1 by pick id, and the extent of their union
@@ -786,7 +796,6 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   std::vector<PanelArea> panels_;
   ViewSize panelExtent_{};
   HWND panelExtentWindow_ = nullptr;
-  int tabWindowCount_ = 0, tabOrderCounter_ = 0;
   int extentHandle_ = 0;
   tolq::editor::ResizeLimits resizeLimits_;
   // The pending replacement (the auxiliary instance is auxiliary_).

@@ -601,7 +601,7 @@ int CElemObjectUIEdit::InsertComponentAt(POINT p, bool fromCopy) {
         SetProgressPos(percent);
   });
   SettleFirstViewOneRecord();
-  ApplyTabOrder();
+  tabOrder_.Apply();
   EndProgress(kProgressInsert);
   return 1;
 }

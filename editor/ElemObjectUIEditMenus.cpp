@@ -371,7 +371,7 @@ bool CElemObjectUIEdit::ContextCommand(const CommandRecord& command) {
     case IDC_ED_ROTATE_RIGHT: RotateMarked(command.view, 1); return true;
     case IDC_ED_ROTATE_LEFT: RotateMarked(command.view, 3); return true;
     case IDC_ED_ROTATE_UPSIDE_DOWN: RotateMarked(command.view, 2); return true;
-    case IDC_ED_TAB_ORDER: BeginTabOrder(); return true;
+    case IDC_ED_TAB_ORDER: tabOrder_.Begin(); return true;
     case IDC_ED_NEW_COMMENT: {
       const Raster raster = Rasters().EffectiveSymbol();
       contextPoint_ = SnapToSymbolRaster(contextPoint_, POINT{raster.x, raster.y}, false);

@@ -76,7 +76,7 @@ void CElemObjectUIEdit::LeftButtonDown(int view, POINT p, bool shift, bool ctrl)
     return;
   }
   if (tracking_.State() == TrackState::TabOrder) {
-    TabOrderClick(p);
+    tabOrder_.Click(p);
     return;
   }
   if (tracking_.State() == TrackState::Placing) {
@@ -663,79 +663,6 @@ void CElemObjectUIEdit::TakeOverPinName(ComponentNode* source, int outIndex, Com
     system->SetTableBPinName(names, outIndex, name.c_str());
   else
     system->SetTableAPinName(names, inIndex, name.c_str());
-}
-
-// ---------------------------------------------------------------------------------------
-// Tab order of the window components in view 1
-// ---------------------------------------------------------------------------------------
-namespace {
-
-// The n-th child window of `parent` from the top of its z-order (1 the topmost).
-HWND NthChild(HWND parent, int n) {
-  HWND child = n >= 1 ? GetWindow(parent, GW_CHILD) : nullptr;
-  for (int i = 1; child && i < n; ++i)
-    child = GetWindow(child, GW_HWNDNEXT);
-  return child;
-}
-
-int ChildCount(HWND parent) {
-  int count = 0;
-  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-    ++count;
-  return count;
-}
-
-constexpr UINT kZOrderOnly = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
-
-}  // namespace
-
-void CElemObjectUIEdit::BeginTabOrder() {
-  HWND container = Container(0).record.window;
-  if (!container || !IsWindow(container))
-    return;
-  UnmarkAll(1, kMarkAll, nullptr);
-  tabWindowCount_ = ChildCount(container);
-  ApplyTabOrder();
-  SendDown(GUIMESSAGE{GUIMSG_BADGES, nullptr, 1, nullptr});
-  SetWindowPos(container, HWND_BOTTOM, 0, 0, 0, 0, kZOrderOnly);
-  tabOrderCounter_ = 0;
-  tracking_.SetState(TrackState::TabOrder, 1);
-  ClipCursorToView(1);
-  NotifyHost(HM_CHANGED, kChangedGeneral, 0);
-}
-
-void CElemObjectUIEdit::TabOrderClick(POINT p) {
-  HWND container = Container(0).record.window;
-  HWND view1 = GetHwnd(1);
-  if (!container || !view1)
-    return;
-  SetWindowPos(container, HWND_BOTTOM, 0, 0, 0, 0, kZOrderOnly);
-  const POINT at{p.x - GetScrollPos(view1, SB_HORZ), p.y - GetScrollPos(view1, SB_VERT)};
-  HWND clicked = ChildWindowFromPoint(view1, at);
-  if (!clicked || clicked == container || clicked == view1)
-    return;
-  // The badge over a window component shows its place among the container's children.
-  char text[21] = {};
-  GetWindowTextA(clicked, text, sizeof text);
-  HWND component = NthChild(container, std::atoi(text));
-  if (!component)
-    return;
-  HWND after = tabOrderCounter_ == 0 ? HWND_TOP : NthChild(container, tabOrderCounter_);
-  if (after != component)
-    SetWindowPos(component, after ? after : HWND_TOP, 0, 0, 0, 0, kZOrderOnly);
-  UpdateWindow(view1);
-  SendDown(GUIMESSAGE{GUIMSG_BADGES, nullptr, 1, nullptr});
-  RedrawWindow(view1, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
-  if (tabOrderCounter_ < tabWindowCount_ - 1) {
-    ++tabOrderCounter_;
-    return;
-  }
-  // The last window has its place: the mode ends and the engine learns the new order.
-  tracking_.Reset();
-  GUIMESSAGE end{GUIMSG_TABORDEREND, nullptr, 1, nullptr};
-  OnEditGuiMessage(&end);
-  ApplyTabOrder();
-  RedrawWindow(view1, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
 // ---------------------------------------------------------------------------------------

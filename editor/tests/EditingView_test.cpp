@@ -468,7 +468,7 @@ TEST_F(EditingView, WatchComponentWithoutANodeIsTakenOutOfTheEngineAgain) {
 // Tab order, pin points of a replaced occurrence, comment rectangles
 // ---------------------------------------------------------------------------------------
 TEST_F(EditingView, TabOrderIsCollectedFromTheComponentsAndHandedToTheEngine) {
-  element_.ApplyTabOrder();   // no panel container yet: nothing is asked
+  element_.TabOrderPart().Apply();   // no panel container yet: nothing is asked
   EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kSetTabPosition), 0);
 
   ContainerRecord panel{0, host_.hwnd()};
@@ -485,7 +485,7 @@ TEST_F(EditingView, TabOrderIsCollectedFromTheComponentsAndHandedToTheEngine) {
     }
   });
   element_.PushContext(context_);
-  element_.ApplyTabOrder();
+  element_.TabOrderPart().Apply();
   element_.PopContext();
   std::vector<std::vector<int32_t>> positions;
   for (const auto& call : instance_.Calls())
@@ -496,7 +496,7 @@ TEST_F(EditingView, TabOrderIsCollectedFromTheComponentsAndHandedToTheEngine) {
 
   instance_.ClearCalls();
   element_.PushContext(context_);
-  element_.ApplyTabOrder();
+  element_.TabOrderPart().Apply();
   element_.PopContext();
   EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kSetTabPosition), 2) << "the list starts empty every time";
 }
