@@ -41,7 +41,7 @@ CElemObjectUIEdit::~CElemObjectUIEdit() {
   if (tracking_.AutoScrolling())
     tracking_.StopAutoScroll();
   // A drag under way ends with the element: the cursor is free again.
-  if (tracking_.State() != TrackState::Idle || screenDrag_.active) {
+  if (tracking_.State() != TrackState::Idle || screenDrag_.Active()) {
     ClipCursor(nullptr);
     ReleaseCapture();
   }
@@ -902,10 +902,7 @@ HWND CElemObjectUIEdit::TrackingSite::ScrollableViewWindow(int view) {
 void CElemObjectUIEdit::TrackingSite::DrawTrackingFeedback() { editor_.DrawTrackingFeedback(); }
 
 void CElemObjectUIEdit::CancelTracking(int view) {
-  if (screenDrag_.active) {
-    DrawScreenDragRect();
-    screenDrag_ = ScreenDrag{};
-  }
+  screenDrag_.Cancel();
   ClipCursor(nullptr);
   commentEditing_.Close();
   ReleaseCapture();

@@ -18,6 +18,7 @@
 #include "Routing.h"
 #include "ViewMarks.h"
 #include "view/CommentEditing.h"
+#include "view/ScreenDrag.h"
 #include "view/TabOrder.h"
 #include "view/Tracking.h"
 
@@ -78,10 +79,6 @@ inline constexpr int kMarkComponents = 1, kMarkConnections = 2, kMarkComments = 
 // Restriction bits of the pin operations: adding a diagram pin from one, and connecting
 // (or adding) from a component's pin.
 inline constexpr int kRestrictDiagramPinAdd = 0x1000, kRestrictComponentPins = 0x4000;
-// Class names of the windows a component may be dropped on: a diagram's view window (when its
-// document is not halted) and an application window.
-inline constexpr const char* kDiagramWindowClassPrefix = "SorvaMdiChild";
-inline constexpr const char* kApplicationWindowClassPrefix = "SORWindowClass";
 // The named value that holds a view window's zoom {divisor, multiplier}.
 inline constexpr const char* kZoomValueName = "Zoom";
 // How far the rubber line of a new connection starts outside a component's pin (a diagram
@@ -513,11 +510,6 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // component goes to the copy buffer, a rectangle follows the cursor on the screen, and
   // the window it is released over gets a drop request when it takes drops.
   void BeginScreenDrag(int view);
-  void TrackScreenDrag();
-  void EndScreenDrag(int view);
-  void DrawScreenDragRect();
-  // The dragged rectangle scaled by the zoom stored for `window`.
-  RECT ScreenDragRectFor(HWND window);
   // Posts the cursor's position to the view window as a mouse move, so that what follows the
   // mouse is drawn at once.
   void RepostCursor(int view);
@@ -741,14 +733,21 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   int progressFrom_ = 0, progressTo_ = 100;
   std::string placementPath_;
   RECT placementRect_{};
-  struct ScreenDrag {
-    bool active = false;
-    RECT rect{};          // about the origin, as drawn
-    RECT unscaled{};      // about the origin, in the dragged view's units
-    POINT cursor{};       // screen position of the drawn rectangle
-    HWND target = nullptr;
+  // What the screen drag asks of the element: the view windows, the zoom stored for a
+  // window, a reposted cursor; the selection goes when the drag ends.
+  class ScreenDragSite final : public tolq::editor::ScreenDragHost {
+   public:
+    explicit ScreenDragSite(CElemObjectUIEdit& editor) : editor_(editor) {}
+    HWND DragViewWindow(int view) override;
+    bool StoredZoom(HWND window, POINT* divisorAndMultiplier) override;
+    void RepostCursor(int view) override;
+    void ScreenDragEnded(int view) override;
+
+   private:
+    CElemObjectUIEdit& editor_;
   };
-  ScreenDrag screenDrag_;
+  ScreenDragSite screenDragSite_{*this};
+  tolq::editor::ScreenDrag screenDrag_{screenDragSite_};
   POINT pinAnswer_{};
   ComponentNode* ownerAnswer_ = nullptr;
   tolq::editor::HitResult hit_;

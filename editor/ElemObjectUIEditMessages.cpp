@@ -599,8 +599,8 @@ void CElemObjectUIEdit::TransformOwnView(int view, const ViewTransform* transfor
 void CElemObjectUIEdit::UpdateCursor(int view) {
   CursorSituation s;
   s.blocked = IsBlocked() != 0;
-  s.externalDrag = screenDrag_.active;
-  s.validDropTarget = screenDrag_.target != nullptr;
+  s.externalDrag = screenDrag_.Active();
+  s.validDropTarget = screenDrag_.Target() != nullptr;
   s.runModeView1 = view == 1 && GetRunMode() == 2;
   s.state = tracking_.State();
   s.ctrl = KeyHeld(VK_CONTROL);

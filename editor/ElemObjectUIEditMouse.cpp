@@ -169,8 +169,8 @@ void CElemObjectUIEdit::LeftButtonDown(int view, POINT p, bool shift, bool ctrl)
 }
 
 void CElemObjectUIEdit::MouseMove(int view, POINT p, bool shift, bool ctrl) {
-  if (screenDrag_.active) {
-    TrackScreenDrag();
+  if (screenDrag_.Active()) {
+    screenDrag_.Track();
     UpdateCursor(view);
     return;
   }
@@ -296,8 +296,8 @@ void CElemObjectUIEdit::MouseMove(int view, POINT p, bool shift, bool ctrl) {
 }
 
 void CElemObjectUIEdit::LeftButtonUp(int view, POINT p, bool shift, bool ctrl) {
-  if (screenDrag_.active) {
-    EndScreenDrag(view);
+  if (screenDrag_.Active()) {
+    screenDrag_.End(view);
     UpdateCursor(view);
     return;
   }
@@ -714,16 +714,6 @@ void CElemObjectUIEdit::ClipCursorForMove(int view, bool shift) {
 // ---------------------------------------------------------------------------------------
 // Dragging a component to another window
 // ---------------------------------------------------------------------------------------
-namespace {
-
-bool ClassBegins(HWND window, const char* prefix) {
-  char name[64] = {};
-  GetClassNameA(window, name, sizeof name);
-  return std::strncmp(name, prefix, std::strlen(prefix)) == 0;
-}
-
-}  // namespace
-
 void CElemObjectUIEdit::BeginScreenDrag(int view) {
   tracking_.Reset();
   const auto first = std::find_if(selection_.begin(), selection_.end(),
@@ -732,18 +722,19 @@ void CElemObjectUIEdit::BeginScreenDrag(int view) {
     ReleaseCapture();
     return;
   }
-  const LONG w = first->rect.right - first->rect.left, h = first->rect.bottom - first->rect.top;
-  screenDrag_.rect = RECT{-(w / 2), -(h / 2), w - w / 2, h - h / 2};
   Instance()->BeginTransfer(first->node->elementId);
-  screenDrag_.active = true;
-  screenDrag_.target = nullptr;
-  screenDrag_.unscaled = screenDrag_.rect;
-  GetCursorPos(&screenDrag_.cursor);
-  DrawScreenDragRect();
-  if (HWND window = GetHwnd(view))
-    SetCapture(window);
-  RepostCursor(view);
+  screenDrag_.Begin(view, SIZE{first->rect.right - first->rect.left, first->rect.bottom - first->rect.top});
 }
+
+HWND CElemObjectUIEdit::ScreenDragSite::DragViewWindow(int view) { return editor_.GetHwnd(view); }
+
+bool CElemObjectUIEdit::ScreenDragSite::StoredZoom(HWND window, POINT* divisorAndMultiplier) {
+  return editor_.ReadViewValue(kZoomValueName, divisorAndMultiplier, sizeof *divisorAndMultiplier, window);
+}
+
+void CElemObjectUIEdit::ScreenDragSite::RepostCursor(int view) { editor_.RepostCursor(view); }
+
+void CElemObjectUIEdit::ScreenDragSite::ScreenDragEnded(int view) { editor_.UnmarkAll(view, kMarkAll, nullptr); }
 
 void CElemObjectUIEdit::RepostCursor(int view) {
   HWND window = GetHwnd(view);
@@ -769,87 +760,6 @@ void CElemObjectUIEdit::GrowView1Extent(POINT offset) {
   ViewSize extent = panelExtent_;
   if (HWND window = GetHwnd(1))
     SendMessageA(window, HM_GROWEXTENT, reinterpret_cast<WPARAM>(&extent), 0);
-}
-
-RECT CElemObjectUIEdit::ScreenDragRectFor(HWND window) {
-  // Sizes as the window under the cursor shows them: times its zoom multiplier, divided by its
-  // divisor; without a zoom stored for it they stay.
-  struct Zoom {
-    int32_t divisor;
-    int32_t multiplier;
-  } zoom{};
-  RECT r = screenDrag_.unscaled;
-  if (!window || !ReadViewValue(kZoomValueName, &zoom, sizeof zoom, window) || zoom.divisor <= 0 ||
-      zoom.multiplier <= 0)
-    return r;
-  const LONG w = (r.right - r.left) * zoom.multiplier / zoom.divisor;
-  const LONG h = (r.bottom - r.top) * zoom.multiplier / zoom.divisor;
-  return RECT{-(w / 2), -(h / 2), w - w / 2, h - h / 2};
-}
-
-void CElemObjectUIEdit::DrawScreenDragRect() {
-  tolq::WindowDc screen(nullptr);
-  if (!screen.get())
-    return;
-  RECT r = screenDrag_.rect;
-  OffsetRect(&r, screenDrag_.cursor.x, screenDrag_.cursor.y);
-  DrawFocusRect(screen.get(), &r);
-}
-
-void CElemObjectUIEdit::TrackScreenDrag() {
-  DrawScreenDragRect();
-  GetCursorPos(&screenDrag_.cursor);
-  // The window under the cursor, or the first of its parents that takes drops.
-  screenDrag_.target = nullptr;
-  const POINT at = screenDrag_.cursor;
-  struct Redraw {
-    CElemObjectUIEdit& view;
-    POINT at;
-    ~Redraw() {
-      view.screenDrag_.rect = view.ScreenDragRectFor(view.screenDrag_.target ? view.screenDrag_.target
-                                                                              : WindowFromPoint(at));
-      view.DrawScreenDragRect();
-    }
-  } redraw{*this, at};
-  for (HWND window = WindowFromPoint(at); window; window = GetParent(window)) {
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    if (process != GetCurrentProcessId())
-      break;   // windows of other programs take no drops
-    if (ClassBegins(window, kDiagramWindowClassPrefix)) {
-      RECT client{};
-      GetClientRect(window, &client);
-      POINT inside = at;
-      ScreenToClient(window, &inside);
-      if (PtInRect(&client, inside) && SendMessageA(window, HM_ISHALTED, 0, 0) == 0)
-        screenDrag_.target = window;
-      break;
-    }
-    if (ClassBegins(window, kApplicationWindowClassPrefix)) {
-      RECT bounds{};
-      GetWindowRect(window, &bounds);
-      if (PtInRect(&bounds, at))
-        screenDrag_.target = window;
-      break;
-    }
-  }
-}
-
-void CElemObjectUIEdit::EndScreenDrag(int view) {
-  DrawScreenDragRect();
-  screenDrag_.active = false;
-  ReleaseCapture();
-  ClipCursor(nullptr);
-  UnmarkAll(view, kMarkAll, nullptr);
-  if (HWND window = GetHwnd(view))
-    UpdateWindow(window);
-  HWND target = std::exchange(screenDrag_.target, nullptr);
-  if (target && IsWindow(target)) {
-    POINT at = screenDrag_.cursor;
-    SendMessageA(target, HM_DROPREQUEST, 1, reinterpret_cast<LPARAM>(&at));
-  } else {
-    MessageBeep(static_cast<UINT>(-1));
-  }
 }
 
 void CElemObjectUIEdit::SelectCycledAt(int view, POINT p, std::vector<PickListEntry>* entries) {
