@@ -434,7 +434,8 @@ void CElemObjectUIEdit::AdoptGenericFormats(ComponentRecord* root, ComponentNode
       const PinRecord& pin = own->pins[i];
       const PinTable& other = intoOutputTable ? boundary->descriptor->tableB : boundary->descriptor->tableA;
       if (pin.flag != 0 && pin.format < 0 && !has(other, pin.format))
-        AddBoundaryPin(intoOutputTable, boundary, pin.format, nullptr, false);
+        AddBoundaryPin(intoOutputTable, boundary, pin.format, nullptr, static_cast<FrameMargin>(lastOwnCode_),
+                       false);
     }
   }
 }
@@ -561,11 +562,13 @@ PinRecord* CElemObjectUIEdit::AppendBoundaryPin(ComponentNode* node, bool output
 }
 
 bool CElemObjectUIEdit::AddBoundaryPin(bool output, ComponentNode* node, int format, const POINT* point,
-                                       bool noNotify) {
+                                       FrameMargin margin, bool noNotify) {
   if (!tolq::GetSystemService() || !node || !Instance())
     return false;
   const bool shown = node->identity == kShownDiagram;
-  if (shown && format > 0 && (lastOwnCode_ < 0 || lastOwnCode_ > 3))
+  if (shown && format > 0 &&
+      (static_cast<int>(margin) < static_cast<int>(FrameMargin::Right) ||
+       static_cast<int>(margin) > static_cast<int>(FrameMargin::Bottom)))
     return false;
   bool grown = false;
   PinRecord* pin = AppendBoundaryPin(node, output, format, &grown);
@@ -575,7 +578,7 @@ bool CElemObjectUIEdit::AddBoundaryPin(bool output, ComponentNode* node, int for
     pin->present = 1;
     const POINT at = point ? *point : POINT{};
     const MarginPlacement place =
-        PlacementInMargin(static_cast<FrameMargin>(lastOwnCode_), at, node->rect.right, node->rect.bottom);
+        PlacementInMargin(margin, at, node->rect.right, node->rect.bottom);
     pin->side = static_cast<int>(place.side);
     pin->x = place.x;
     pin->y = place.y;

@@ -168,15 +168,7 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   const EndPin& LastEndPin() const { return endPin_; }
   int HitSegment() const { return hitSegment_; }
   bool HitSegmentVertical() const { return hitSegmentVertical_; }
-  // The pin a connection is drawn from (set when the drawing starts).
-  void SetStartPin(int code, int format) { startPinCode_ = code, startPinFormat_ = format; }
 
-  // A fresh route between an output of `source` and an input of `target`.
-  int ComputeRoute(ComponentRecord* record, POINT* points, int* count, ComponentNode* source,
-                   ComponentNode* target, int sourcePin, int targetPin);
-  // A new connection in place of `old` (which the caller disposes of): its old points
-  // stretched when only one end moved and that works, else a fresh route.
-  ConnectionNode* RerouteConnection(ComponentRecord* record, ConnectionNode* old);
   // Detaches every connection that starts or ends at `node`: with `list` they are handed
   // out (the shown diagram's own, others as copies) with their engine values, ordered by
   // value per source; without one they are freed.
@@ -185,24 +177,10 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // The connections of moved components follow them: translated when both ends moved,
   // stretched when one did, routed afresh when stretching fails.
   void MoveConnectionsWithComponents(int count, const tolq::editor::SelectionRecord* records, POINT offset);
-  bool FollowComponentMove(ComponentRecord* record, ConnectionNode* connection,
-                           const std::vector<ComponentNode*>& moved, POINT offset);
   // Every connection that starts or ends at `node` is routed afresh in place.
   void RerouteConnectionsOf(ComponentNode* node);
 
-  // Symbol of the diagram as a component of the enclosing diagram (level 1), or in a host's
-  // symbol window (level 0). With `window` it draws into that window centred on its client
-  // area, with `dc` into that context, else into the view's context.
-  void DrawSymbol(int view, HWND window, HDC dc);
-  void DrawSymbolPins(int view, HWND window, HDC dc);
-  // Pick areas of the symbol's pins beside the symbol, in view 0.
-  void SetSymbolPinPicks();
-  // The view-0 picks of a sub-diagram standing as a component: its segment made afresh
-  // (while it draws its own inner face unselected) or its selection handles, then the
-  // pins beside its symbol.
-  void RefreshViewZeroPicks(bool recreateSegment);
   // The draw-mode word: the colour of the highlight frame around the symbol (0: none).
-  void SetSymbolHighlight(COLORREF color) { symbolHighlight_ = color; }
   COLORREF DrawMode() const { return symbolHighlight_; }
   // The tab order of the window components in view 1.
   tolq::editor::TabOrder& TabOrderPart() { return tabOrder_; }
@@ -210,25 +188,12 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // replaced (empty otherwise). Pin points of components elsewhere are then asked along it.
   void SetReplacedOccurrence(std::vector<int> path) { replacedOccurrence_ = std::move(path); }
 
-  // Dragging a segment of a connection: begin picks the piece under `mouse` and takes a copy
-  // whose points the tracking moves; commit takes them over into the connection.
-  bool BeginSegmentDrag(ConnectionNode* connection, POINT mouse);
-  tolq::editor::SegmentDrag& DraggedSegment() { return segmentDrag_; }
-  void CommitSegmentDrag(ConnectionNode* connection);
   // Adds a watch point to a pin, or removes it when it has one and `remove` is set; the
   // pin's marker is redrawn either way.
   void AddWatchPoint(int elementId, int pinCode, int firstValue, void* secondValue, bool remove,
                      ComponentNode* owner);
   void SetWatchPointActive(int elementId, int pinCode, bool active, int firstValue, void* secondValue,
                            ComponentNode* owner);
-  // Invalidates the area beside a pin where its watch marker is drawn.
-  void InvalidatePinMarker(bool componentPin, int pinCode, ComponentNode* node);
-
-  // The diagram gains a pin for every generic format a new node brings (its generic outputs
-  // feed the diagram's outputs, its generic inputs come from the diagram's inputs), then the
-  // node's generic pins are wired.
-  void AdoptGenericFormats(ComponentRecord* root, ComponentNode* node);
-  void BindGenericPins(ComponentRecord* root, ComponentNode* node);
 
   // Marked lists, published as window properties of the view-0 window.
   void UpdateMarkedConnections(const PickList* picks, tolq::editor::MarkOperation op);
@@ -236,33 +201,18 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   void UpdateMarkedBoundaryPins(const PickList* picks, tolq::editor::MarkOperation op);
   void CollectConnectionIdsOf(int count, ComponentNode* const* nodes);
   const tolq::editor::MarkedList& MarkedConnections() const { return markedConnections_; }
-  const tolq::editor::MarkedList& MarkedComments() const { return markedComments_; }
   const tolq::editor::MarkedList& MarkedPins() const { return markedPins_; }
 
   // Diagram pins: `output` selects the boundary node's output table (the diagram's inputs,
-  // codes 3072 + i), else its input table (the diagram's outputs, 2048 + i).
-  bool AddBoundaryPin(bool output, ComponentNode* node, int format, const POINT* point, bool noNotify);
-  bool AddBoundaryPinAt(bool output, int format, const tolq::editor::PinFractions& fractions);
+  // codes 3072 + i), else its input table (the diagram's outputs, 2048 + i). A pin with a
+  // format goes into the frame margin `margin` at `point`; the shown diagram takes none
+  // outside the margins.
+  bool AddBoundaryPin(bool output, ComponentNode* node, int format, const POINT* point,
+                      tolq::editor::FrameMargin margin, bool noNotify);
   // direction -1 output table, 1 input table; false when the point lies in no margin.
   bool MoveBoundaryPin(int pinIndex, int direction, POINT point, int* sideUnchanged);
   void DeleteBoundaryPin(bool output, int pinIndex);
-  // Registers the pick areas of the comments, the frame, the diagram pins and the
-  // connections. The comments are measured afresh; with Keep their records keep the sizes
-  // they hold (the areas are measured on copies).
-  enum class CommentSizes { Remeasure, Keep };
-  void RebuildPicks(CommentSizes sizes = CommentSizes::Remeasure);
-  // True when the operation bit is not restricted for this view.
-  bool IsAllowed(int bit) const { return (restrictions_ & bit) == 0; }
-  // The user-interface view of a running diagram: the running application's own window.
-  bool IsRunningApplicationView(int view) const { return view == 1 && GetRunMode() == DISPLAYMODE_RUN; }
-  void SetRestrictions(int mask) { restrictions_ = mask; }
-  // The frame margin (own code) found by the last hit test.
-  void SetLastOwnCode(int code) { lastOwnCode_ = code; }
 
-  // View utilities.
-  // A context for drawing straight into a view's host window (scroll origin, zoom in view 0).
-  HDC GetViewPaintDC(int view);
-  void ReleaseViewPaintDC(int view, HDC dc);
   // The device context XOR feedback goes into: a paint's own when one is given (it holds only
   // the area the paint renews), else the view window's, released at the end of the scope.
   class FeedbackDc {
@@ -283,27 +233,11 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
     HDC dc_;
     bool own_;
   };
-  // The view window's client area within its parent, in screen coordinates.
-  RECT GetViewClipRect(int view) const;
-  // Invalidates `rect` (null: all) of `window`; in the view-0 window scaled by the zoom.
-  BOOL InvalidateViewRect(HWND window, const RECT* rect, BOOL erase);
-  // Draws (or erases) the selection frame of a component.
-  void DrawMarkFrame(int view, RECT* rect, int objectFlags, bool draw);
-  // Registers the element's own body and handle pick areas while it is selected in `view`.
-  void SetSelectionHandles(int view);
 
   // Tracking: the mouse state of the view and the auto-scroll timer that runs while a drag
   // is beyond the edge of a view; the XOR outlines drawn while it lasts.
   tolq::editor::Tracking& Tracker() { return tracking_; }
-  const tolq::editor::Tracking& Tracker() const { return tracking_; }
   void CancelTracking(int view) override;
-  // The XOR feedback of the drags, into the view window or, given, a paint's device context.
-  void DrawExtentOutline(HDC paint = nullptr);
-  void DrawRubberLine(HDC paint = nullptr);
-  // Outlines of the selected components of a view, moved by the drag offset or resized by
-  // the grabbed handle.
-  void DrawSelectionOutlines(int view, HDC paint = nullptr);
-  void DrawResizeOutlines(int view, HDC paint = nullptr);
   // The selection records of the components selected in the views (sorted).
   void SetSelection(std::vector<tolq::editor::SelectionRecord> records);
 
@@ -320,77 +254,19 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   };
   const std::optional<ContextPin>& LastContextPin() const { return contextPin_; }
 
-  // ---- Operations whose bodies come with the editor's mouse, command, input, selection,
-  // ---- comment, replacement, insertion, dialog and data-sheet code.
-  // Mouse state machine and context menus.
-  int OnEditInputEvent(MOUSEMESSAGE* msg);
-  void UpdateCursor(int view);
-  // Wires the start pin with the end pin (whichever is the output is the source) in the
-  // engine, feeds a watch point of the input, draws the new connection and hands a component
-  // pin's name to an unnamed diagram pin at the other end. False when the engine refused.
-  bool CreateConnectionFromDrag();
   // The pin a connection is drawn from, with its owner (the boundary node for the diagram's
   // own pins).
   void SetStartPin(ComponentNode* owner, int code, int format) {
     startPinOwner_ = owner, startPinCode_ = code, startPinFormat_ = format;
   }
-  void SetEndPin(const EndPin& pin) { endPin_ = pin; }
-  // GUI messages, commands and inputs.
-  void OnEditGuiMessage(GUIMESSAGE* msg);
-  // Selection, copy, paste and delete.
-  // Unselects the kinds of marks (kMark*) of a view; `keep` stays selected.
-  void UnmarkAll(int view, int kinds, const ComponentNode* keep);
-  // Selects (or toggles) what lies in `rect` (at its point when it has no size).
-  void SelectInRect(int view, const RECT& rect, bool toggle, bool draw);
-  // Moves the selected components of a view and, in view 0, their connections.
-  void MoveMarked(int view, POINT offset);
   const std::vector<tolq::editor::SelectionRecord>& Selection() const { return selection_; }
   // Level 1: this diagram stands selected in the enclosing one.
   bool SelectedInParent() const { return selectedInParent_; }
-  // Fills the copy buffer with the view's selected components, the connections between
-  // them and (view 0) the selected comments; 1 when something was copied.
-  int CopyMarked(int view);
-  // Fills the copy buffer with every component, connection and comment of the diagram.
-  int CopyWholeDiagram();
-  // Pastes the copy buffer at `point` (with `align` the copied group's top-left corner lands
-  // there, else the copies keep their places moved by `point`); nonzero when pasted.
-  int PasteMarked(POINT point, bool align);
-  // Deletes the selection: components, their connections and watch points, selected
-  // connections, diagram pins and comments.
-  int DeleteMarked(int view);
-  // Turns the first selected component of the view to `orientation` (quarter turns).
-  int RotateMarked(int view, int orientation);
-  void ComputeRasterCorrection(int view, bool commentOnly);
-  POINT RasterCorrectionValue() const { return rasterCorrection_; }
-  void ComputeResizeRasterCorrection(int view);
-  LRESULT ReportSelectionRect(int view);
-  void DrawConnectionMarks(bool erase);
-  void DrawPinMarks(bool erase);
-  void DrawCommentMarks(bool erase, const RECT* clip);
-  ComponentNode* GetSelectedNode(int pickId, int view) const;
-  void BeginProgress(int textId);
-  void SetProgressRange(int from, int to);
-  void SetProgressPos(int percent);
-  void EndProgress(int textKind);
-  // Puts the area between `a` and `b` of `dc` on the clipboard as a bitmap owned by `window`;
-  // false when nothing was put there.
-  bool CopyPaneBitmap(HWND window, HDC dc, POINT a, POINT b);
-  // Text comments.
-  void DrawComments(const RECT* clip);
   // Draws the comments (all but the edited one) into `dc`, whose origin is the view's.
   void DrawCommentsInto(HDC dc, const RECT* clip);
-  BOOL InvalidateComment(CommentRecord* comment);
   int SetCommentFontSize(int pointSize);
   // Component replacement.
   bool ReplaceComponent(bool keepInstance);
-  // The selected component whose handle the last hit picked (view 0, else view 1); null
-  // without one.
-  ComponentNode* HandleHitNode() const;
-  // With a component under a dropped copy, asks whether to replace it; true when the answer
-  // was yes (then the copy is not placed).
-  bool ReplaceOnRequest(const ComponentNode* under);
-  bool ReplaceEverywhere(bool keepInstance);
-  void RefreshPendingInstance();
   // The replacement about to happen (GUI message 41 or a drop): whether one waits, its state,
   // a copy of the target's 64-byte record (word 0 its element id) or the id paths of every
   // occurrence from the diagram down, and the copy's instance id.
@@ -419,58 +295,21 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
     std::array<DWORD, 4> clsid{};
     int number = 0;
   };
-  // Loads an application (".exe") or a diagram or component file; nothing on failure.
-  std::optional<LoadedComponent> LoadComponentFile(const char* path);
-  // Inserts the component of the placement file (or, `fromCopy`, the copy buffer's single
-  // component) at `p`; 1 inserted.
-  int InsertComponentAt(POINT p, bool fromCopy);
-  // Inserts the copy buffer's components moved by `offset`; 1 when at least one was
-  // inserted (they become the selection).
-  int PasteComponents(POINT offset);
-  // Takes a component and its watch components out of the diagram; 0 when it is not in it.
-  int RemoveComponentNode(ComponentNode* node);
-  // The same for many in one walk over the diagram; `progress` hears the count removed after
-  // each. Returns that count.
-  int RemoveComponentNodes(const std::vector<ComponentNode*>& nodes, const std::function<void(int removed)>& progress);
-  // Connections following edits.
-  void RerouteBoundaryPinConnections(int pinIndex, int direction, bool keepPoints);
   // File dialogs, settings, dialogs and the data sheet.
   bool ReadViewValue(const char* name, void* value, int size);
   bool ReadViewValue(const char* name, void* value, int size, HWND window);
-  void StoreViewValue(const char* name, const void* value, int size);
-  int IsInternalUse();
-  // A message box with a text and a caption of the library's string table (an id without a
-  // string: empty), owned by the active window; the box's answer.
-  int ShowStringMessage(UINT textId, UINT captionId, UINT style);
 
-  // ---- Replacement, comment formatting, file choosers, dialogs, debug log and data sheet.
-  // The commands of the context menus that these serve (replace, save as, tooltips, debug
-  // window, rasters, comment formats, data sheets); false for any other command.
-  bool ExtraCommand(const tolq::editor::CommandRecord& command);
   // Stores the pending replacement of a replace request (GUI or input-3 message 41).
   void StorePendingReplacement(const Gui41Record& record);
-  // The pending replacement: whether one waits, its target's element id (0 for the type-wide
-  // one), its occurrences' id paths and the instance it takes the new component from.
-  bool ReplacementPending() const { return replacement_.active; }
-  EngineInstance* PendingInstance() const { return auxiliary_.get(); }
-  // "Replace component": asks for the file, checks it and replaces the first selected one.
-  bool ReplaceSelectedComponent();
-  // "Replace type": asks for the file and hands the type replacement to the host (the
-  // sub-diagram only: sent; the whole hierarchy: posted).
-  bool ReplaceSelectedType(bool wholeHierarchy);
   // Asks for a file; the offset of the file name in the path, 0 when cancelled.
   int AskReplacementFile(std::string* path);
-  int AskSaveAsFile(std::string* path);
-  // "Save as" of the first selected component's diagram.
-  bool SaveSelectedSubDiagram();
   // Comment formatting (alignment, style, sizes) of the comment under the context menu.
   bool FormatComment(int commandId);
   CommentRecord* ContextComment() const;
   // The raster dialog: with `store` the chosen symbol raster is kept per window as well.
   bool RasterDialog(int view, bool store);
-  // The tooltip dialogs: the diagram's symbol text, or a diagram pin's name.
+  // The tooltip dialog of the diagram's symbol text.
   bool EditSymbolTooltip();
-  bool EditPinTooltip();
   // The modeless debug-log window (created once, then brought to the top).
   HWND ShowDebugWindow();
   HWND DebugWindow() const { return debugWindow_; }
@@ -813,6 +652,168 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // The collected connections go back into their lists unchanged.
   void RestoreConnections(ComponentRecord* record, std::vector<tolq::editor::CollectedConnection>& collected);
   HWND debugWindow_ = nullptr;
+
+ private:
+  // ---- The operations of the element's own code and parts (peer files of the class).
+  // A fresh route between an output of `source` and an input of `target`.
+  int ComputeRoute(ComponentRecord* record, POINT* points, int* count, ComponentNode* source,
+                   ComponentNode* target, int sourcePin, int targetPin);
+  // A new connection in place of `old` (which the caller disposes of): its old points
+  // stretched when only one end moved and that works, else a fresh route.
+  ConnectionNode* RerouteConnection(ComponentRecord* record, ConnectionNode* old);
+  bool FollowComponentMove(ComponentRecord* record, ConnectionNode* connection,
+                           const std::vector<ComponentNode*>& moved, POINT offset);
+  // Symbol of the diagram as a component of the enclosing diagram (level 1), or in a host's
+  // symbol window (level 0). With `window` it draws into that window centred on its client
+  // area, with `dc` into that context, else into the view's context.
+  void DrawSymbol(int view, HWND window, HDC dc);
+  void DrawSymbolPins(int view, HWND window, HDC dc);
+  // Pick areas of the symbol's pins beside the symbol, in view 0.
+  void SetSymbolPinPicks();
+  // The view-0 picks of a sub-diagram standing as a component: its segment made afresh
+  // (while it draws its own inner face unselected) or its selection handles, then the
+  // pins beside its symbol.
+  void RefreshViewZeroPicks(bool recreateSegment);
+  // The draw-mode word: the colour of the highlight frame around the symbol (0: none).
+  void SetSymbolHighlight(COLORREF color) { symbolHighlight_ = color; }
+  // Dragging a segment of a connection: begin picks the piece under `mouse` and takes a copy
+  // whose points the tracking moves; commit takes them over into the connection.
+  bool BeginSegmentDrag(ConnectionNode* connection, POINT mouse);
+  tolq::editor::SegmentDrag& DraggedSegment() { return segmentDrag_; }
+  void CommitSegmentDrag(ConnectionNode* connection);
+  // Invalidates the area beside a pin where its watch marker is drawn.
+  void InvalidatePinMarker(bool componentPin, int pinCode, ComponentNode* node);
+  // The diagram gains a pin for every generic format a new node brings (its generic outputs
+  // feed the diagram's outputs, its generic inputs come from the diagram's inputs), then the
+  // node's generic pins are wired.
+  void AdoptGenericFormats(ComponentRecord* root, ComponentNode* node);
+  void BindGenericPins(ComponentRecord* root, ComponentNode* node);
+  const tolq::editor::MarkedList& MarkedComments() const { return markedComments_; }
+  // A diagram pin of `format` at a place given as fractions of the frame.
+  bool AddBoundaryPinAt(bool output, int format, const tolq::editor::PinFractions& fractions);
+  // Registers the pick areas of the comments, the frame, the diagram pins and the
+  // connections. The comments are measured afresh; with Keep their records keep the sizes
+  // they hold (the areas are measured on copies).
+  enum class CommentSizes { Remeasure, Keep };
+  void RebuildPicks(CommentSizes sizes = CommentSizes::Remeasure);
+  // True when the operation bit is not restricted for this view.
+  bool IsAllowed(int bit) const { return (restrictions_ & bit) == 0; }
+  // The user-interface view of a running diagram: the running application's own window.
+  bool IsRunningApplicationView(int view) const { return view == 1 && GetRunMode() == DISPLAYMODE_RUN; }
+  void SetRestrictions(int mask) { restrictions_ = mask; }
+  // View utilities.
+  // A context for drawing straight into a view's host window (scroll origin, zoom in view 0).
+  HDC GetViewPaintDC(int view);
+  void ReleaseViewPaintDC(int view, HDC dc);
+  // The view window's client area within its parent, in screen coordinates.
+  RECT GetViewClipRect(int view) const;
+  // Invalidates `rect` (null: all) of `window`; in the view-0 window scaled by the zoom.
+  BOOL InvalidateViewRect(HWND window, const RECT* rect, BOOL erase);
+  // Draws (or erases) the selection frame of a component.
+  void DrawMarkFrame(int view, RECT* rect, int objectFlags, bool draw);
+  // Registers the element's own body and handle pick areas while it is selected in `view`.
+  void SetSelectionHandles(int view);
+  // The XOR feedback of the drags, into the view window or, given, a paint's device context.
+  void DrawExtentOutline(HDC paint = nullptr);
+  void DrawRubberLine(HDC paint = nullptr);
+  // Outlines of the selected components of a view, moved by the drag offset or resized by
+  // the grabbed handle.
+  void DrawSelectionOutlines(int view, HDC paint = nullptr);
+  void DrawResizeOutlines(int view, HDC paint = nullptr);
+  // Mouse state machine and context menus.
+  int OnEditInputEvent(MOUSEMESSAGE* msg);
+  void UpdateCursor(int view);
+  // Wires the start pin with the end pin (whichever is the output is the source) in the
+  // engine, feeds a watch point of the input, draws the new connection and hands a component
+  // pin's name to an unnamed diagram pin at the other end. False when the engine refused.
+  bool CreateConnectionFromDrag();
+  void SetEndPin(const EndPin& pin) { endPin_ = pin; }
+  // GUI messages, commands and inputs.
+  void OnEditGuiMessage(GUIMESSAGE* msg);
+  // Selection, copy, paste and delete.
+  // Unselects the kinds of marks (kMark*) of a view; `keep` stays selected.
+  void UnmarkAll(int view, int kinds, const ComponentNode* keep);
+  // Selects (or toggles) what lies in `rect` (at its point when it has no size).
+  void SelectInRect(int view, const RECT& rect, bool toggle, bool draw);
+  // Moves the selected components of a view and, in view 0, their connections.
+  void MoveMarked(int view, POINT offset);
+  // Fills the copy buffer with the view's selected components, the connections between
+  // them and (view 0) the selected comments; 1 when something was copied.
+  int CopyMarked(int view);
+  // Fills the copy buffer with every component, connection and comment of the diagram.
+  int CopyWholeDiagram();
+  // Pastes the copy buffer at `point` (with `align` the copied group's top-left corner lands
+  // there, else the copies keep their places moved by `point`); nonzero when pasted.
+  int PasteMarked(POINT point, bool align);
+  // Deletes the selection: components, their connections and watch points, selected
+  // connections, diagram pins and comments.
+  int DeleteMarked(int view);
+  // Turns the first selected component of the view to `orientation` (quarter turns).
+  int RotateMarked(int view, int orientation);
+  void ComputeRasterCorrection(int view, bool commentOnly);
+  POINT RasterCorrectionValue() const { return rasterCorrection_; }
+  void ComputeResizeRasterCorrection(int view);
+  LRESULT ReportSelectionRect(int view);
+  void DrawConnectionMarks(bool erase);
+  void DrawPinMarks(bool erase);
+  void DrawCommentMarks(bool erase, const RECT* clip);
+  ComponentNode* GetSelectedNode(int pickId, int view) const;
+  void BeginProgress(int textId);
+  void SetProgressRange(int from, int to);
+  void SetProgressPos(int percent);
+  void EndProgress(int textKind);
+  // Puts the area between `a` and `b` of `dc` on the clipboard as a bitmap owned by `window`;
+  // false when nothing was put there.
+  bool CopyPaneBitmap(HWND window, HDC dc, POINT a, POINT b);
+  // Text comments.
+  void DrawComments(const RECT* clip);
+  BOOL InvalidateComment(CommentRecord* comment);
+  // The selected component whose handle the last hit picked (view 0, else view 1); null
+  // without one.
+  ComponentNode* HandleHitNode() const;
+  // With a component under a dropped copy, asks whether to replace it; true when the answer
+  // was yes (then the copy is not placed).
+  bool ReplaceOnRequest(const ComponentNode* under);
+  bool ReplaceEverywhere(bool keepInstance);
+  void RefreshPendingInstance();
+  // Loads an application (".exe") or a diagram or component file; nothing on failure.
+  std::optional<LoadedComponent> LoadComponentFile(const char* path);
+  // Inserts the component of the placement file (or, `fromCopy`, the copy buffer's single
+  // component) at `p`; 1 inserted.
+  int InsertComponentAt(POINT p, bool fromCopy);
+  // Inserts the copy buffer's components moved by `offset`; 1 when at least one was
+  // inserted (they become the selection).
+  int PasteComponents(POINT offset);
+  // Takes a component and its watch components out of the diagram; 0 when it is not in it.
+  int RemoveComponentNode(ComponentNode* node);
+  // The same for many in one walk over the diagram; `progress` hears the count removed after
+  // each. Returns that count.
+  int RemoveComponentNodes(const std::vector<ComponentNode*>& nodes, const std::function<void(int removed)>& progress);
+  // Connections following edits.
+  void RerouteBoundaryPinConnections(int pinIndex, int direction, bool keepPoints);
+  void StoreViewValue(const char* name, const void* value, int size);
+  int IsInternalUse();
+  // A message box with a text and a caption of the library's string table (an id without a
+  // string: empty), owned by the active window; the box's answer.
+  int ShowStringMessage(UINT textId, UINT captionId, UINT style);
+  // The commands of the context menus that these serve (replace, save as, tooltips, debug
+  // window, rasters, comment formats, data sheets); false for any other command.
+  bool ExtraCommand(const tolq::editor::CommandRecord& command);
+  // The pending replacement: whether one waits, its target's element id (0 for the type-wide
+  // one), its occurrences' id paths and the instance it takes the new component from.
+  bool ReplacementPending() const { return replacement_.active; }
+  EngineInstance* PendingInstance() const { return auxiliary_.get(); }
+  // "Replace component": asks for the file, checks it and replaces the first selected one.
+  bool ReplaceSelectedComponent();
+  // "Replace type": asks for the file and hands the type replacement to the host (the
+  // sub-diagram only: sent; the whole hierarchy: posted).
+  bool ReplaceSelectedType(bool wholeHierarchy);
+  // The save box of "save as"; the offset of the file name in the path, 0 when cancelled.
+  int AskSaveAsFile(std::string* path);
+  // "Save as" of the first selected component's diagram.
+  bool SaveSelectedSubDiagram();
+  // The tooltip dialog of a diagram pin's name.
+  bool EditPinTooltip();
 };
 
 template <class OnUnmark>

@@ -583,7 +583,7 @@ void CElemObjectUIEdit::EndConnectionOnFrame(int view, POINT p, bool shift) {
   // feeds a new diagram output.
   const bool sourceInside = startPinCode_ < kCodeOutputFirst;
   lastOwnCode_ = margin;
-  if (AddBoundaryPin(sourceInside, root->boundary, startPinFormat_, &at, false)) {
+  if (AddBoundaryPin(sourceInside, root->boundary, startPinFormat_, &at, static_cast<FrameMargin>(margin), false)) {
     const PinTable& table = sourceInside ? root->boundary->descriptor->tableB : root->boundary->descriptor->tableA;
     EndPin end;
     end.ownerPickId = GetPickSegmentId(0);

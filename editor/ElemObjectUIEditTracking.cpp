@@ -64,7 +64,8 @@ void CElemObjectUIEdit::AddPinAtOutline(int view) {
   const bool intoOutputTable = fromBoundary ? startIsOutput : !startIsOutput;
   lastOwnCode_ = hit_.ownCode;
   const POINT at = tracking_.Current();
-  if (AddBoundaryPin(intoOutputTable, root->boundary, startPinFormat_, &at, false)) {
+  const auto margin = static_cast<FrameMargin>(lastOwnCode_);
+  if (AddBoundaryPin(intoOutputTable, root->boundary, startPinFormat_, &at, margin, false)) {
     RebuildPicks();
     NotifyHost(HM_CHANGED, kChangedGeneral, 0);
     if (HWND window = GetHwnd(0))

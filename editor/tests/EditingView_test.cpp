@@ -360,7 +360,7 @@ TEST_F(EditingView, HitTestFindsTheSegmentAndTheEndPin) {
 
   // Drawing a connection from output 0 (format 10) of component 0.
   element_.Tracker().SetState(TrackState::DrawingConnection, 0);
-  element_.SetStartPin(3072, 10);
+  element_.SetStartPin(nullptr, 3072, 10);
   struct Case {
     const char* name;
     int ownerPickId;
