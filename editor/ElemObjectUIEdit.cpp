@@ -26,9 +26,6 @@ constexpr const char kWatchElementFile[] = "\\gen\\Debuginfo.gec";
 constexpr int kProgramDirectorySize = 260;
 }  // namespace
 
-bool MarkedList::Contains(int id) const { return std::find(ids_.begin(), ids_.end(), id) != ids_.end(); }
-
-void MarkedList::Remove(int id) { ids_.erase(std::remove(ids_.begin(), ids_.end(), id), ids_.end()); }
 
 CElemObjectUIEdit::CElemObjectUIEdit() = default;
 
@@ -47,7 +44,7 @@ CElemObjectUIEdit::~CElemObjectUIEdit() {
   }
   commentEditing_.Close();
   WithdrawExtentPosts();
-  RemovePublishedCounts();
+  marks_.Withdraw();
 }
 
 LRESULT CElemObjectUIEdit::NotifyHost(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -462,39 +459,22 @@ void CElemObjectUIEdit::PublishCount(const char* property, int count) {
     SetPropA(host, property, reinterpret_cast<HANDLE>(static_cast<intptr_t>(count)));
 }
 
-void CElemObjectUIEdit::RemovePublishedCounts() {
-  HWND host = GetHwnd(0);
-  if (!host || !IsWindow(host))
-    return;
-  for (const char* property : {kMarkedPinsProperty, kMarkedConnectionsProperty, kMarkedCommentsProperty})
-    RemovePropA(host, property);
+HWND CElemObjectUIEdit::MarksSite::CountWindow() { return editor_.GetHwnd(0); }
+
+void CElemObjectUIEdit::MarksSite::ConnectionUnmarked(int id) {
+  if (ConnectionNode* c = FindConnectionById(editor_.RootRecord(), id)) {
+    const RECT bounds = RouteBounds(c);
+    editor_.InvalidateView(0, &bounds, 1);
+    editor_.InvalidateView(2, &bounds, 1);
+  }
 }
 
-void CElemObjectUIEdit::UpdateMarkedConnections(const PickList* picks, MarkOperation op) {
-  markedConnections_.Apply(picks, op, std::nullopt, [this](int id) {
-    if (ConnectionNode* c = FindConnectionById(RootRecord(), id)) {
-      const RECT bounds = RouteBounds(c);
-      InvalidateView(0, &bounds, 1);
-      InvalidateView(2, &bounds, 1);
-    }
-  });
-  PublishCount(kMarkedConnectionsProperty, markedConnections_.Count());
-}
-
-void CElemObjectUIEdit::UpdateMarkedComments(const PickList* picks, MarkOperation op) {
-  markedComments_.Apply(picks, op, std::nullopt, [](int) {});
-  PublishCount(kMarkedCommentsProperty, markedComments_.Count());
-}
-
-void CElemObjectUIEdit::UpdateMarkedBoundaryPins(const PickList* picks, MarkOperation op) {
-  markedPins_.Apply(picks, op, GetPickSegmentId(0), [](int) {});
-  PublishCount(kMarkedPinsProperty, markedPins_.Count());
-}
+int CElemObjectUIEdit::MarksSite::DiagramPinSegment() { return editor_.GetPickSegmentId(0); }
 
 void CElemObjectUIEdit::CollectConnectionIdsOf(int count, ComponentNode* const* nodes) {
   std::vector<const ComponentNode*> sources(nodes, nodes + std::max(count, 0));
-  markedConnections_.Assign(ConnectionIdsFrom(RootRecord(), sources));
-  PublishCount(kMarkedConnectionsProperty, markedConnections_.Count());
+  marks_.Assign(MarkKind::Connections, ConnectionIdsFrom(RootRecord(), sources));
+  marks_.Publish(MarkKind::Connections);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1370,7 +1350,7 @@ HandleCode CElemObjectUIEdit::HitTest(int view, PickList* list, const POINT* poi
   context.ownPickId = GetPickSegmentId(0);
   context.selection = selection_.data();
   context.selectionCount = static_cast<int>(selection_.size());
-  context.selectedComments = &markedComments_.Ids();
+  context.selectedComments = &marks_.Comments().Ids();
   context.previousCyclePickId = previousCyclePickId_;
   PickList empty{0, nullptr};
   hit_ = HitTestPicks(context, list ? *list : empty);

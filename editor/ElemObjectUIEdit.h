@@ -18,6 +18,7 @@
 #include "Routing.h"
 #include "ViewMarks.h"
 #include "view/CommentEditing.h"
+#include "view/MarkedLists.h"
 #include "view/ScreenDrag.h"
 #include "view/TabOrder.h"
 #include "view/Tracking.h"
@@ -29,33 +30,6 @@ struct PinFractions {
   double x;
   double y;
 };
-
-// Operations on a marked list (pick-list updates of connections, comments, diagram pins).
-enum class MarkOperation { Toggle = 1, Add = 2, Remove = 3, Clear = 4 };
-
-// A growable list of marked ids, updated from pick lists.
-class MarkedList {
- public:
-  // Applies `op` to the ids (codes) of the pick-list entries. With `onlySegment`, only the
-  // leading entries of that segment count. `onUnmark` runs for every id a toggle
-  // removes, before it is removed.
-  template <class OnUnmark>
-  void Apply(const PickList* picks, MarkOperation op, std::optional<int> onlySegment, OnUnmark onUnmark);
-  void Assign(std::vector<int> ids) { ids_ = std::move(ids); }
-  bool Contains(int id) const;
-  int Count() const { return static_cast<int>(ids_.size()); }
-  const std::vector<int>& Ids() const { return ids_; }
-
- private:
-  void Remove(int id);
-  std::vector<int> ids_;
-};
-
-// Names of the window properties that carry the marked counts.
-inline constexpr const char* kMarkedComponentsProperty = "Sorva_Markierte_Bausteine";
-inline constexpr const char* kMarkedPinsProperty = "Sorva_Markierte_EinAusgänge";
-inline constexpr const char* kMarkedConnectionsProperty = "Sorva_Markierte_Verbindungen";
-inline constexpr const char* kMarkedCommentsProperty = "Sorva_Markierte_Kommentare";
 
 // The element the watch component of a watch point hangs at, far outside every view.
 inline constexpr POINT kWatchComponentPlace{-314159265, -271821182};
@@ -196,12 +170,9 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
                            ComponentNode* owner);
 
   // Marked lists, published as window properties of the view-0 window.
-  void UpdateMarkedConnections(const PickList* picks, tolq::editor::MarkOperation op);
-  void UpdateMarkedComments(const PickList* picks, tolq::editor::MarkOperation op);
-  void UpdateMarkedBoundaryPins(const PickList* picks, tolq::editor::MarkOperation op);
+  tolq::editor::MarkedLists& Marks() { return marks_; }
+  // Marks the connections that start or end at the nodes.
   void CollectConnectionIdsOf(int count, ComponentNode* const* nodes);
-  const tolq::editor::MarkedList& MarkedConnections() const { return markedConnections_; }
-  const tolq::editor::MarkedList& MarkedPins() const { return markedPins_; }
 
   // Diagram pins: `output` selects the boundary node's output table (the diagram's inputs,
   // codes 3072 + i), else its input table (the diagram's outputs, 2048 + i). A pin with a
@@ -505,7 +476,6 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   RECT MappedSymbolRect() const;
   // Paint of the symbol and its pins where they meet the paint rectangle.
   void DrawSymbolForPaint(int view, const RECT& paint);
-  void RemovePublishedCounts();
   // Places the watch component of a new watch point; null when it cannot be placed.
   ComponentNode* PlaceWatchComponent();
   // Feeds the watch component's input from the watched pin's sources.
@@ -518,7 +488,20 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // Appends a pin record to a table of the boundary node, growing it by 10 when full.
   PinRecord* AppendBoundaryPin(ComponentNode* node, bool output, int format, bool* grown);
 
-  tolq::editor::MarkedList markedConnections_, markedComments_, markedPins_;
+  // What the marked lists ask of the element: the window of the counts, the pick segment of
+  // the diagram pins; an unmarked connection is drawn again.
+  class MarksSite final : public tolq::editor::MarkedListsHost {
+   public:
+    explicit MarksSite(CElemObjectUIEdit& editor) : editor_(editor) {}
+    HWND CountWindow() override;
+    void ConnectionUnmarked(int id) override;
+    int DiagramPinSegment() override;
+
+   private:
+    CElemObjectUIEdit& editor_;
+  };
+  MarksSite marksSite_{*this};
+  tolq::editor::MarkedLists marks_{marksSite_};
   std::vector<tolq::editor::SelectionRecord> selection_;
   int selectionReportsHeld_ = 0;
   int breakpointPinCode_ = -1;
@@ -688,7 +671,6 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // node's generic pins are wired.
   void AdoptGenericFormats(ComponentRecord* root, ComponentNode* node);
   void BindGenericPins(ComponentRecord* root, ComponentNode* node);
-  const tolq::editor::MarkedList& MarkedComments() const { return markedComments_; }
   // A diagram pin of `format` at a place given as fractions of the frame.
   bool AddBoundaryPinAt(bool output, int format, const tolq::editor::PinFractions& fractions);
   // Registers the pick areas of the comments, the frame, the diagram pins and the
@@ -815,41 +797,3 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // The tooltip dialog of a diagram pin's name.
   bool EditPinTooltip();
 };
-
-template <class OnUnmark>
-void tolq::editor::MarkedList::Apply(const PickList* picks, MarkOperation op, std::optional<int> onlySegment,
-                                     OnUnmark onUnmark) {
-  if (op == MarkOperation::Clear) {
-    ids_.clear();
-    return;
-  }
-  if (!picks || !picks->entries)
-    return;
-  for (int i = 0; i < picks->count; ++i) {
-    const PickListEntry& entry = picks->entries[i];
-    if (onlySegment && PickIdOf(entry) != *onlySegment)
-      break;
-    const int id = entry.code;
-    switch (op) {
-      case MarkOperation::Toggle:
-        if (i > 0 && picks->entries[i - 1].code == id)
-          break;   // another segment of the same connection
-        if (Contains(id)) {
-          onUnmark(id);
-          Remove(id);
-        } else {
-          ids_.push_back(id);
-        }
-        break;
-      case MarkOperation::Add:
-        if (!Contains(id))
-          ids_.push_back(id);
-        break;
-      case MarkOperation::Remove:
-        Remove(id);
-        break;
-      default:
-        break;
-    }
-  }
-}

@@ -129,7 +129,7 @@ void CElemObjectUIEdit::LeftButtonDown(int view, POINT p, bool shift, bool ctrl)
     if (hit_.commentCode) {
       PickListEntry comment{GetPickSegmentId(0), hit_.commentCode};
       PickList one{1, &comment};
-      UpdateMarkedComments(&one, MarkOperation::Toggle);
+      marks_.Update(MarkKind::Comments, &one, MarkOperation::Toggle);
       return;
     }
   } else if (hit_.handle == HandleCode::None && !hit_.commentSelected && !ctrl) {
@@ -158,7 +158,7 @@ void CElemObjectUIEdit::LeftButtonDown(int view, POINT p, bool shift, bool ctrl)
     else if (hit_.commentCode && !hit_.commentSelected) {
       PickListEntry comment{GetPickSegmentId(0), hit_.commentCode};
       PickList one{1, &comment};
-      UpdateMarkedComments(&one, MarkOperation::Add);
+      marks_.Update(MarkKind::Comments, &one, MarkOperation::Add);
     }
     ComputeRasterCorrection(view, hit_.handle == HandleCode::None && !picked);
     tracking_.StartAt(p);
@@ -418,7 +418,7 @@ void CElemObjectUIEdit::DoubleClick(int view, POINT p) {
       UnmarkAll(0, kMarkComments, nullptr);
       PickListEntry entry{GetPickSegmentId(0), hit_.commentCode};
       PickList one{1, &entry};
-      UpdateMarkedComments(&one, MarkOperation::Add);
+      marks_.Update(MarkKind::Comments, &one, MarkOperation::Add);
       contextPoint_ = POINT{comment->x, comment->y};
       commentEditing_.Open(comment, contextPoint_);
       return;
@@ -480,7 +480,7 @@ void CElemObjectUIEdit::CopyByDrag(int view, POINT p, bool shift) {
   if (copied) {
     // One component let go over another selected one may replace it instead.
     ComponentNode* under = nullptr;
-    if (system->GetCopyPositions(nullptr) == 1 && markedComments_.Count() == 0 && view == 0) {
+    if (system->GetCopyPositions(nullptr) == 1 && marks_.Comments().Count() == 0 && view == 0) {
       const RECT at{p.x, p.y, p.x, p.y};
       std::vector<PickListEntry> entries = PickAndHitTest(view, at, &p);
       ForwardPickList(view, entries);

@@ -234,17 +234,17 @@ void CElemObjectUIEdit::UnmarkAll(int view, int kinds, const ComponentNode* keep
   }
   if (view != 0)
     return;
-  if ((kinds & kMarkConnections) && markedConnections_.Count()) {
+  if ((kinds & kMarkConnections) && marks_.Connections().Count()) {
     DrawConnectionMarks(true);
-    UpdateMarkedConnections(nullptr, MarkOperation::Clear);
+    marks_.Update(MarkKind::Connections, nullptr, MarkOperation::Clear);
   }
-  if ((kinds & kMarkDiagramPins) && markedPins_.Count()) {
+  if ((kinds & kMarkDiagramPins) && marks_.Pins().Count()) {
     DrawPinMarks(true);
-    UpdateMarkedBoundaryPins(nullptr, MarkOperation::Clear);
+    marks_.Update(MarkKind::DiagramPins, nullptr, MarkOperation::Clear);
   }
-  if ((kinds & kMarkComments) && markedComments_.Count()) {
+  if ((kinds & kMarkComments) && marks_.Comments().Count()) {
     DrawCommentMarks(true, nullptr);
-    UpdateMarkedComments(nullptr, MarkOperation::Clear);
+    marks_.Update(MarkKind::Comments, nullptr, MarkOperation::Clear);
   }
 }
 
@@ -263,37 +263,37 @@ void CElemObjectUIEdit::SelectInRect(int view, const RECT& rect, bool toggle, bo
     if (comments.count) {
       if (draw)
         DrawCommentMarks(true, nullptr);
-      UpdateMarkedComments(&comments, MarkOperation::Toggle);
+      marks_.Update(MarkKind::Comments, &comments, MarkOperation::Toggle);
     }
     if (anyPins && draw)
       DrawPinMarks(true);
     for (PickList* pins : {&inputs, &outputs}) {
       if (!pins->count)
         continue;
-      UpdateMarkedBoundaryPins(pins, MarkOperation::Toggle);
+      marks_.Update(MarkKind::DiagramPins, pins, MarkOperation::Toggle);
       if (shown)
         InvalidateViewRect(GetHwnd(0), nullptr, FALSE);
     }
     if (connections.count) {
-      UpdateMarkedConnections(&connections, MarkOperation::Toggle);
+      marks_.Update(MarkKind::Connections, &connections, MarkOperation::Toggle);
       if (shown)
         InvalidateViewRect(GetHwnd(0), nullptr, FALSE);
     }
   } else {
     if (comments.count) {
-      UpdateMarkedComments(&comments, MarkOperation::Add);
+      marks_.Update(MarkKind::Comments, &comments, MarkOperation::Add);
       if (draw)
         DrawCommentMarks(false, nullptr);
     }
     for (PickList* pins : {&inputs, &outputs}) {
       if (!pins->count)
         continue;
-      UpdateMarkedBoundaryPins(pins, MarkOperation::Add);
+      marks_.Update(MarkKind::DiagramPins, pins, MarkOperation::Add);
       if (shown && PickIdOf(pins->entries[0]) == GetPickSegmentId(0))
         DrawPinMarks(false);
     }
     if (connections.count) {
-      UpdateMarkedConnections(&connections, MarkOperation::Add);
+      marks_.Update(MarkKind::Connections, &connections, MarkOperation::Add);
       if (shown)
         DrawConnectionMarks(false);
     }
@@ -384,7 +384,7 @@ bool CElemObjectUIEdit::SelectionUnion(int view, bool movedOnly, RECT* u) const 
       add(record.rect);
   if (view == 0) {
     const ComponentRecord* root = RootRecord();
-    for (int id : markedComments_.Ids())
+    for (int id : marks_.Comments().Ids())
       if (CommentRecord* comment = FindCommentById(root, id)) {
         RECT r = MeasureComment(comment);
         r.right += 1, r.bottom += 1;
@@ -411,7 +411,7 @@ void CElemObjectUIEdit::DrawConnectionMarks(bool erase) {
   if (!root || !root->boundary || !root->boundary->descriptor)
     return;
   if (erase) {
-    for (int id : markedConnections_.Ids())
+    for (int id : marks_.Connections().Ids())
       if (const ConnectionNode* c = FindConnectionById(root, id)) {
         RECT bounds = RouteBounds(c);
         InflateRect(&bounds, 2, 2);   // the halo
@@ -423,7 +423,7 @@ void CElemObjectUIEdit::DrawConnectionMarks(bool erase) {
   if (!dc)
     return;
   DiagramRenderer renderer(dc, Instance(), root->boundary->descriptor->pinStyle);
-  for (int id : markedConnections_.Ids())
+  for (int id : marks_.Connections().Ids())
     if (const ConnectionNode* c = FindConnectionById(root, id))
       renderer.DrawConnection(*c, true, nullptr);
   ReleaseViewPaintDC(0, dc);
@@ -440,7 +440,7 @@ void CElemObjectUIEdit::DrawCommentMarks(bool erase, const RECT*) {
   if (!erase)
     return;
   const ComponentRecord* root = RootRecord();
-  for (int id : markedComments_.Ids())
+  for (int id : marks_.Comments().Ids())
     if (CommentRecord* comment = FindCommentById(root, id)) {
       RECT r = MeasureComment(comment);
       InflateRect(&r, 4, 4);

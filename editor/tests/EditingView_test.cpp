@@ -116,38 +116,38 @@ TEST_F(EditingView, MarkedListsArePublishedAsWindowProperties) {
   // Three segments of one connection and one of another.
   std::vector<PickListEntry> picks = {Pick(1, 4096), Pick(1, 4096), Pick(1, 4096), Pick(1, 4098)};
   PickList list{4, picks.data()};
-  element_.UpdateMarkedConnections(&list, MarkOperation::Toggle);
-  EXPECT_EQ(element_.MarkedConnections().Ids(), (std::vector<int>{4096, 4098}));
+  element_.Marks().Update(MarkKind::Connections, &list, MarkOperation::Toggle);
+  EXPECT_EQ(element_.Marks().Connections().Ids(), (std::vector<int>{4096, 4098}));
   EXPECT_EQ(Property(kMarkedConnectionsProperty), 2);
 
   std::vector<PickListEntry> one = {Pick(1, 4096)};
   PickList single{1, one.data()};
-  element_.UpdateMarkedConnections(&single, MarkOperation::Toggle);
-  EXPECT_EQ(element_.MarkedConnections().Ids(), (std::vector<int>{4098}));
-  element_.UpdateMarkedConnections(&list, MarkOperation::Add);
-  EXPECT_EQ(element_.MarkedConnections().Ids(), (std::vector<int>{4098, 4096}));
-  element_.UpdateMarkedConnections(&single, MarkOperation::Remove);
+  element_.Marks().Update(MarkKind::Connections, &single, MarkOperation::Toggle);
+  EXPECT_EQ(element_.Marks().Connections().Ids(), (std::vector<int>{4098}));
+  element_.Marks().Update(MarkKind::Connections, &list, MarkOperation::Add);
+  EXPECT_EQ(element_.Marks().Connections().Ids(), (std::vector<int>{4098, 4096}));
+  element_.Marks().Update(MarkKind::Connections, &single, MarkOperation::Remove);
   EXPECT_EQ(Property(kMarkedConnectionsProperty), 1);
-  element_.UpdateMarkedConnections(nullptr, MarkOperation::Clear);
+  element_.Marks().Update(MarkKind::Connections, nullptr, MarkOperation::Clear);
   EXPECT_EQ(Property(kMarkedConnectionsProperty), 0);
 
   std::vector<PickListEntry> comments = {Pick(1, 1024), Pick(1, 1025)};
   PickList commentList{2, comments.data()};
-  element_.UpdateMarkedComments(&commentList, MarkOperation::Add);
+  element_.Marks().Update(MarkKind::Comments, &commentList, MarkOperation::Add);
   EXPECT_EQ(Property(kMarkedCommentsProperty), 2);
 
   // Diagram pins: only the leading entries of the element's own segment count.
   const int own = element_.GetPickSegmentId(0);
   std::vector<PickListEntry> pins = {Pick(own, 2048), Pick(own, 3073), Pick(own + 7, 2049), Pick(own, 2050)};
   PickList pinList{4, pins.data()};
-  element_.UpdateMarkedBoundaryPins(&pinList, MarkOperation::Add);
-  EXPECT_EQ(element_.MarkedPins().Ids(), (std::vector<int>{2048, 3073}));
+  element_.Marks().Update(MarkKind::DiagramPins, &pinList, MarkOperation::Add);
+  EXPECT_EQ(element_.Marks().Pins().Ids(), (std::vector<int>{2048, 3073}));
   EXPECT_EQ(Property(kMarkedPinsProperty), 2);
 
   diagram_.Link(&diagram_.Node(1), 0, &diagram_.Node(2), 0, {{0, 0}, {10, 0}});
   ComponentNode* nodes[] = {&diagram_.Node(1)};
   element_.CollectConnectionIdsOf(1, nodes);
-  EXPECT_EQ(element_.MarkedConnections().Ids(), (std::vector<int>{4097}));
+  EXPECT_EQ(element_.Marks().Connections().Ids(), (std::vector<int>{4097}));
   EXPECT_EQ(Property(kMarkedConnectionsProperty), 1);
 }
 
