@@ -1,6 +1,9 @@
 #include "CommentGeometry.h"
 
 #include <cstring>
+#include <string>
+
+#include "Handles.h"
 
 namespace tolq::editor {
 
@@ -28,6 +31,28 @@ RECT CommentRect(const CommentRecord& c) {
   if (c.flags & COMMENTFLAG_RIGHT)
     return RECT{c.x - w, c.y, c.x, c.y + h};
   return RECT{c.x, c.y, c.x + w, c.y + h};
+}
+
+RECT MeasureComment(CommentRecord* comment) {
+  if (!comment)
+    return RECT{};
+  if (!CommentFontUsable(comment->font)) {
+    comment->width = 0;
+    comment->font = DefaultCommentFont();
+  }
+  if (comment->width == 0) {
+    tolq::WindowDc screen(nullptr);
+    tolq::UniqueFont font(CreateFontIndirectA(&comment->font));
+    tolq::SelectedObject selected(screen.get(), font.get());
+    std::string text = comment->text ? comment->text : "";
+    if (comment->flags & COMMENTFLAG_CAPITALS)
+      CharUpperBuffA(text.data(), static_cast<DWORD>(text.size()));   // umlauts as well
+    RECT measured{0, 0, 32767, 32767};
+    DrawTextA(screen.get(), text.c_str(), -1, &measured, kCommentMeasureFlags);
+    comment->height = measured.bottom;
+    comment->width = measured.right + 2;
+  }
+  return CommentRect(*comment);
 }
 
 }  // namespace tolq::editor

@@ -15,6 +15,9 @@ bool CommentFontUsable(const LOGFONTA& font);
 // The rectangle of the measured text (width and height) at the comment's anchor: centred
 // on x, ending at x when right-aligned, else starting at x; y is the top.
 RECT CommentRect(const CommentRecord& comment);
+// The comment's rectangle, its text measured on the screen first when its measure was
+// cleared (width 0); a comment without a usable font gets the default one. Empty for null.
+RECT MeasureComment(CommentRecord* comment);
 // The DrawText flags of measuring a comment (edit-control rules, word breaks, tabs).
 inline constexpr UINT kCommentMeasureFlags =
     DT_EDITCONTROL | DT_NOPREFIX | DT_CALCRECT | DT_NOCLIP | DT_EXPANDTABS | DT_WORDBREAK;

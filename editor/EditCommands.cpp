@@ -5,14 +5,15 @@
 
 #include <string>
 
-#include "EditDebugLog.h"
-#include "EditDialogs.h"
 #include "ComponentNodes.h"
-#include "EditSettings.h"
 #include "EditorRes.h"
 #include "ElemObjectUIEdit.h"
 #include "EngineServices.h"
 #include "TolqMessages.h"
+#include "dialogs/DataSheet.h"
+#include "dialogs/EditDebugLog.h"
+#include "dialogs/EditDialogs.h"
+#include "dialogs/EditSettings.h"
 
 using namespace tolq::editor;
 
@@ -51,11 +52,11 @@ bool CElemObjectUIEdit::ExtraCommand(const CommandRecord& command) {
       return true;
     case IDC_ED_COMPONENT_DATA:
       if (!selection_.empty() && selection_.front().node)
-        ShowComponentDataSheet(selection_.front().node);
+        ShowDataSheet(Instance(), selection_.front().node);
       return true;
     case IDC_ED_DIAGRAM_DATA:
       if (ComponentNode* own = DiagramRecord())
-        ShowComponentDataSheet(own);
+        ShowDataSheet(Instance(), own);
       return true;
     case IDC_ED_ALIGN_LEFT:
     case IDC_ED_ALIGN_RIGHT:

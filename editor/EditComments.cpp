@@ -8,7 +8,7 @@
 
 #include "CommentGeometry.h"
 #include "ConnectionModel.h"
-#include "EditDialogs.h"
+#include "dialogs/EditDialogs.h"
 #include "EditorRes.h"
 #include "ElemObjectUIEdit.h"
 #include "Handles.h"
@@ -55,11 +55,11 @@ void CElemObjectUIEdit::DrawCommentsInto(HDC dc, const RECT* clip) {
     return;
   const int oldMode = SetBkMode(dc, TRANSPARENT);
   const COLORREF oldColour = SetTextColor(dc, RGB(0, 0, 0));
-  const CommentRecord* skipped = commentEditWindow_ ? editedComment_ : nullptr;
+  const CommentRecord* skipped = commentEditing_.Covered();
   for (CommentRecord* c = type->comments; c; c = c->next) {
     if (c == skipped)
       continue;
-    const RECT r = GetCommentRect(c);
+    const RECT r = MeasureComment(c);
     RECT common{};
     if (clip && !IntersectRect(&common, clip, &r))
       continue;
@@ -83,7 +83,7 @@ BOOL CElemObjectUIEdit::InvalidateComment(CommentRecord* comment) {
   HWND window = GetHwnd(0);
   if (!comment || !window)
     return FALSE;
-  RECT r = GetCommentRect(comment);
+  RECT r = MeasureComment(comment);
   InflateRect(&r, kCommentInvalidateMargin, kCommentInvalidateMargin);
   OffsetRect(&r, -GetScrollPos(window, SB_HORZ), -GetScrollPos(window, SB_VERT));
   return InvalidateViewRect(window, &r, TRUE);
@@ -100,7 +100,7 @@ int CElemObjectUIEdit::SetCommentFontSize(int pointSize) {
   InvalidateComment(c);
   c->font.lfHeight = PointsToPixels(pointSize);
   c->width = c->height = 0;
-  GetCommentRect(c);
+  MeasureComment(c);
   InvalidateComment(c);
   SetChanged();
   RebuildPicks();
@@ -115,7 +115,7 @@ bool CElemObjectUIEdit::FormatComment(int commandId) {
   const int w = c->width;
   auto remeasure = [&] {
     c->width = c->height = 0;
-    GetCommentRect(c);
+    MeasureComment(c);
   };
   switch (commandId) {
     case IDC_ED_ALIGN_LEFT:

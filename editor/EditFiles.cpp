@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "EditSettings.h"
-#include "EditDialogs.h"
+#include "dialogs/EditSettings.h"
+#include "dialogs/EditDialogs.h"
 #include "EditorRes.h"
 #include "ElemObjectUIEdit.h"
 #include "ElemObjectUIEditRun.h"

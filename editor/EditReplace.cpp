@@ -11,7 +11,7 @@
 
 #include "ComponentNodes.h"
 #include "ConnectionModel.h"
-#include "EditDialogs.h"
+#include "dialogs/EditDialogs.h"
 #include "EditorRes.h"
 #include "ElemObjectUIEdit.h"
 #include "EngineServices.h"

@@ -26,36 +26,25 @@ constexpr const char kWatchElementFile[] = "\\gen\\Debuginfo.gec";
 constexpr int kProgramDirectorySize = 260;
 }  // namespace
 
-bool MarkedList::Contains(int id) const { return std::find(ids_.begin(), ids_.end(), id) != ids_.end(); }
-
-void MarkedList::Remove(int id) { ids_.erase(std::remove(ids_.begin(), ids_.end(), id), ids_.end()); }
 
 CElemObjectUIEdit::CElemObjectUIEdit() = default;
 
-// The auto-scroll timer is a thread timer without a window; it remembers the view it serves.
 namespace {
-struct AutoScrollTimer {
-  UINT_PTR id = 0;
-  CElemObjectUIEdit* element = nullptr;
-  int view = 0;
-};
-AutoScrollTimer g_autoScroll;
-constexpr UINT kAutoScrollPeriod = 50;
 constexpr int kExtentOrigin = 21;
 }  // namespace
 
 CElemObjectUIEdit::~CElemObjectUIEdit() {
-  // The process-wide timer must not outlive the element it points to.
-  if (g_autoScroll.element == this)
-    StopAutoScroll();
+  // The process-wide timer must not outlive the element whose drag it scrolls.
+  if (tracking_.AutoScrolling())
+    tracking_.StopAutoScroll();
   // A drag under way ends with the element: the cursor is free again.
-  if (trackingState_ != kTrackIdle || screenDrag_.active) {
+  if (tracking_.State() != TrackState::Idle || screenDrag_.Active()) {
     ClipCursor(nullptr);
     ReleaseCapture();
   }
-  CloseCommentEdit();
+  commentEditing_.Close();
   WithdrawExtentPosts();
-  RemovePublishedCounts();
+  marks_.Withdraw();
 }
 
 LRESULT CElemObjectUIEdit::NotifyHost(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -212,43 +201,31 @@ void CElemObjectUIEdit::SetSymbolPinPicks() {
   }
 }
 
-void CElemObjectUIEdit::ApplyTabOrder() {
-  HWND panel = Container(0).record.window;
-  if (!panel || !IsWindow(panel))
-    return;
-  tabOrder_.clear();
+HWND CElemObjectUIEdit::TabOrderSite::PanelContainer() { return editor_.Container(0).record.window; }
+
+HWND CElemObjectUIEdit::TabOrderSite::InterfaceWindow() { return editor_.GetHwnd(1); }
+
+EngineInstance* CElemObjectUIEdit::TabOrderSite::TabInstance() { return editor_.Instance(); }
+
+void CElemObjectUIEdit::TabOrderSite::AskControlPlaces() {
   GUIMESSAGE ask{GUIMSG_ZORDER, nullptr, 1, nullptr};
-  SendGUIMessage(&ask);   // every component with a control window reports on input 3 at once
-  EngineInstance* instance = Instance();
-  const int count = static_cast<int>(tabOrder_.size());
-  for (int i = 0; instance && i < count; ++i) {
-    auto it = std::find_if(tabOrder_.begin(), tabOrder_.end(), [i](const TabOrderEntry& e) { return e.order == i; });
-    if (it != tabOrder_.end() && it->record)
-      instance->SetTabPosition(1, 1, *it->record, 2, i);
-  }
-  tabOrder_.clear();
+  editor_.SendGUIMessage(&ask);
 }
 
-RECT CElemObjectUIEdit::GetCommentRect(CommentRecord* comment) {
-  if (!comment)
-    return RECT{};
-  if (!CommentFontUsable(comment->font)) {
-    comment->width = 0;
-    comment->font = DefaultCommentFont();
-  }
-  if (comment->width == 0) {
-    tolq::WindowDc screen(nullptr);
-    tolq::UniqueFont font(CreateFontIndirectA(&comment->font));
-    tolq::SelectedObject selected(screen.get(), font.get());
-    std::string text = comment->text ? comment->text : "";
-    if (comment->flags & COMMENTFLAG_CAPITALS)
-      CharUpperBuffA(text.data(), static_cast<DWORD>(text.size()));   // umlauts as well
-    RECT measured{0, 0, 32767, 32767};
-    DrawTextA(screen.get(), text.c_str(), -1, &measured, kCommentMeasureFlags);
-    comment->height = measured.bottom;
-    comment->width = measured.right + 2;
-  }
-  return CommentRect(*comment);
+void CElemObjectUIEdit::TabOrderSite::ShowBadges() { editor_.SendDown(GUIMESSAGE{GUIMSG_BADGES, nullptr, 1, nullptr}); }
+
+void CElemObjectUIEdit::TabOrderSite::TabOrderStarting() { editor_.UnmarkAll(1, kMarkAll, nullptr); }
+
+void CElemObjectUIEdit::TabOrderSite::TabOrderStarted() {
+  editor_.tracking_.SetState(TrackState::TabOrder, 1);
+  editor_.ClipCursorToView(1);
+  editor_.NotifyHost(HM_CHANGED, kChangedGeneral, 0);
+}
+
+void CElemObjectUIEdit::TabOrderSite::TabOrderEnded() {
+  editor_.tracking_.Reset();
+  GUIMESSAGE end{GUIMSG_TABORDEREND, nullptr, 1, nullptr};
+  editor_.OnEditGuiMessage(&end);
 }
 
 bool CElemObjectUIEdit::BeginSegmentDrag(ConnectionNode* connection, POINT mouse) {
@@ -305,34 +282,19 @@ void CElemObjectUIEdit::OnDraw(int view, HDC, RECT* drawRect) {
   ReleaseViewDC(view);
 }
 
-void CElemObjectUIEdit::SetCommentText(const char* text) {
-  EngineInstance* instance = Instance();
-  if (!instance)
-    return;
-  CommentRecord* comment = editedComment_;
-  if (comment) {
-    const RECT rect{comment->x, comment->y, comment->x + comment->width, comment->y + comment->height};
-    instance->SetComment(comment, text, &commentTemplate_, &rect, comment->flags);
-    if (!text || !*text)
-      comment = nullptr;   // an empty text removed it
-  } else {
-    instance->SetComment(nullptr, text, &commentTemplate_, nullptr, 0);
-    const ComponentRecord* root = RootRecord();
-    if (root && root->boundary && root->boundary->descriptor)
-      for (CommentRecord* c = root->boundary->descriptor->comments; c; c = c->next)
-        comment = c;   // the new comment is the last of the list
-  }
-  if (comment && text && *text) {
-    comment->width = 0;   // measured again when drawn
-    InvalidateView(0, nullptr, 1);
-  }
-  NotifyHost(HM_CHANGED, 0, 0);
-  RebuildPicks(CommentSizes::Keep);   // a new, changed or removed comment is hit where it is now
-  if (commentEditWindow_) {
-    CloseCommentEdit();
-    if (HWND host = GetHwnd(0))
-      RedrawWindow(host, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-  }
+HWND CElemObjectUIEdit::CommentSite::DiagramWindow() { return editor_.GetHwnd(0); }
+
+EngineInstance* CElemObjectUIEdit::CommentSite::CommentInstance() { return editor_.Instance(); }
+
+const ComponentRecord* CElemObjectUIEdit::CommentSite::CommentRoot() { return editor_.RootRecord(); }
+
+POINT CElemObjectUIEdit::CommentSite::CommentZoom() { return POINT{editor_.ZoomMultiplier(), editor_.ZoomDivisor()}; }
+
+void CElemObjectUIEdit::CommentSite::CommentsChanged(bool redraw) {
+  if (redraw)
+    editor_.InvalidateView(0, nullptr, 1);
+  editor_.NotifyHost(HM_CHANGED, 0, 0);
+  editor_.RebuildPicks(CommentSizes::Keep);   // a new, changed or removed comment is hit where it is now
 }
 
 void CElemObjectUIEdit::InvalidatePinMarker(bool componentPin, int pinCode, ComponentNode* node) {
@@ -469,7 +431,8 @@ void CElemObjectUIEdit::AdoptGenericFormats(ComponentRecord* root, ComponentNode
       const PinRecord& pin = own->pins[i];
       const PinTable& other = intoOutputTable ? boundary->descriptor->tableB : boundary->descriptor->tableA;
       if (pin.flag != 0 && pin.format < 0 && !has(other, pin.format))
-        AddBoundaryPin(intoOutputTable, boundary, pin.format, nullptr, false);
+        AddBoundaryPin(intoOutputTable, boundary, pin.format, nullptr, static_cast<FrameMargin>(lastOwnCode_),
+                       false);
     }
   }
 }
@@ -496,39 +459,22 @@ void CElemObjectUIEdit::PublishCount(const char* property, int count) {
     SetPropA(host, property, reinterpret_cast<HANDLE>(static_cast<intptr_t>(count)));
 }
 
-void CElemObjectUIEdit::RemovePublishedCounts() {
-  HWND host = GetHwnd(0);
-  if (!host || !IsWindow(host))
-    return;
-  for (const char* property : {kMarkedPinsProperty, kMarkedConnectionsProperty, kMarkedCommentsProperty})
-    RemovePropA(host, property);
+HWND CElemObjectUIEdit::MarksSite::CountWindow() { return editor_.GetHwnd(0); }
+
+void CElemObjectUIEdit::MarksSite::ConnectionUnmarked(int id) {
+  if (ConnectionNode* c = FindConnectionById(editor_.RootRecord(), id)) {
+    const RECT bounds = RouteBounds(c);
+    editor_.InvalidateView(0, &bounds, 1);
+    editor_.InvalidateView(2, &bounds, 1);
+  }
 }
 
-void CElemObjectUIEdit::UpdateMarkedConnections(const PickList* picks, MarkOperation op) {
-  markedConnections_.Apply(picks, op, std::nullopt, [this](int id) {
-    if (ConnectionNode* c = FindConnectionById(RootRecord(), id)) {
-      const RECT bounds = RouteBounds(c);
-      InvalidateView(0, &bounds, 1);
-      InvalidateView(2, &bounds, 1);
-    }
-  });
-  PublishCount(kMarkedConnectionsProperty, markedConnections_.Count());
-}
-
-void CElemObjectUIEdit::UpdateMarkedComments(const PickList* picks, MarkOperation op) {
-  markedComments_.Apply(picks, op, std::nullopt, [](int) {});
-  PublishCount(kMarkedCommentsProperty, markedComments_.Count());
-}
-
-void CElemObjectUIEdit::UpdateMarkedBoundaryPins(const PickList* picks, MarkOperation op) {
-  markedPins_.Apply(picks, op, GetPickSegmentId(0), [](int) {});
-  PublishCount(kMarkedPinsProperty, markedPins_.Count());
-}
+int CElemObjectUIEdit::MarksSite::DiagramPinSegment() { return editor_.GetPickSegmentId(0); }
 
 void CElemObjectUIEdit::CollectConnectionIdsOf(int count, ComponentNode* const* nodes) {
   std::vector<const ComponentNode*> sources(nodes, nodes + std::max(count, 0));
-  markedConnections_.Assign(ConnectionIdsFrom(RootRecord(), sources));
-  PublishCount(kMarkedConnectionsProperty, markedConnections_.Count());
+  marks_.Assign(MarkKind::Connections, ConnectionIdsFrom(RootRecord(), sources));
+  marks_.Publish(MarkKind::Connections);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -596,11 +542,13 @@ PinRecord* CElemObjectUIEdit::AppendBoundaryPin(ComponentNode* node, bool output
 }
 
 bool CElemObjectUIEdit::AddBoundaryPin(bool output, ComponentNode* node, int format, const POINT* point,
-                                       bool noNotify) {
+                                       FrameMargin margin, bool noNotify) {
   if (!tolq::GetSystemService() || !node || !Instance())
     return false;
   const bool shown = node->identity == kShownDiagram;
-  if (shown && format > 0 && (lastOwnCode_ < 0 || lastOwnCode_ > 3))
+  if (shown && format > 0 &&
+      (static_cast<int>(margin) < static_cast<int>(FrameMargin::Right) ||
+       static_cast<int>(margin) > static_cast<int>(FrameMargin::Bottom)))
     return false;
   bool grown = false;
   PinRecord* pin = AppendBoundaryPin(node, output, format, &grown);
@@ -610,7 +558,7 @@ bool CElemObjectUIEdit::AddBoundaryPin(bool output, ComponentNode* node, int for
     pin->present = 1;
     const POINT at = point ? *point : POINT{};
     const MarginPlacement place =
-        PlacementInMargin(static_cast<FrameMargin>(lastOwnCode_), at, node->rect.right, node->rect.bottom);
+        PlacementInMargin(margin, at, node->rect.right, node->rect.bottom);
     pin->side = static_cast<int>(place.side);
     pin->x = place.x;
     pin->y = place.y;
@@ -762,7 +710,7 @@ void CElemObjectUIEdit::RebuildPicks(CommentSizes sizes) {
     CommentRecord copy = *c;
     CommentRecord* measured = sizes == CommentSizes::Remeasure ? c : &copy;
     measured->width = 0;   // measured afresh
-    const RECT area = GetCommentRect(measured);
+    const RECT area = MeasureComment(measured);
     SetPickRect(0, commentId, FM_OUTLINE, &area);
   }
   for (const auto& areas : {FramePickAreas(boundary.rect.right, boundary.rect.bottom, IsAllowed(0x1)),
@@ -863,7 +811,7 @@ void CElemObjectUIEdit::DrawExtentOutline(HDC paint) {
   HDC dc = feedback.get();
   if (!dc)
     return;
-  RECT r{kExtentOrigin, kExtentOrigin, current_.x, current_.y};
+  RECT r{kExtentOrigin, kExtentOrigin, tracking_.Current().x, tracking_.Current().y};
   if (r.left > r.right)
     std::swap(r.left, r.right);
   if (r.top > r.bottom)
@@ -879,8 +827,8 @@ void CElemObjectUIEdit::DrawRubberLine(HDC paint) {
     return;
   tolq::Rop2Scope inverting(dc, R2_NOTXORPEN);
   tolq::SelectedObject pen(dc, GetStockObject(BLACK_PEN));
-  MoveToEx(dc, anchor_.x, anchor_.y, nullptr);
-  LineTo(dc, current_.x, current_.y);
+  MoveToEx(dc, tracking_.Anchor().x, tracking_.Anchor().y, nullptr);
+  LineTo(dc, tracking_.Current().x, tracking_.Current().y);
 }
 
 void CElemObjectUIEdit::SetSelection(std::vector<SelectionRecord> records) {
@@ -897,107 +845,63 @@ void CElemObjectUIEdit::DrawSelectionOutlines(int view, HDC paint) {
     if (record.view != view || (view == 1 && (record.flags & kSelectionNotMovedView1)))
       continue;
     RECT r = record.rect;
-    OffsetRect(&r, dragOffset_.x, dragOffset_.y);
+    OffsetRect(&r, tracking_.DragOffset().x, tracking_.DragOffset().y);
     const RECT outline = OutlineRect(r);
     DrawFocusRect(dc, &outline);
   }
 }
 
 void CElemObjectUIEdit::DrawResizeOutlines(int view, HDC paint) {
-  if (grabbedSize_.cx == 0 || grabbedSize_.cy == 0)
+  if (tracking_.GrabbedSize().cx == 0 || tracking_.GrabbedSize().cy == 0)
     return;
   const FeedbackDc feedback(*this, view, paint);
   HDC dc = feedback.get();
   if (!dc)
     return;
-  const double sx = static_cast<double>(current_.x - anchor_.x) / grabbedSize_.cx;
-  const double sy = static_cast<double>(current_.y - anchor_.y) / grabbedSize_.cy;
+  const double sx = static_cast<double>(tracking_.Current().x - tracking_.Anchor().x) / tracking_.GrabbedSize().cx;
+  const double sy = static_cast<double>(tracking_.Current().y - tracking_.Anchor().y) / tracking_.GrabbedSize().cy;
   for (const SelectionRecord& record : selection_) {
     if (record.view != view || (record.flags & kSelectionNotResizable))
       continue;
-    const RECT outline = OutlineRect(ResizedRect(record.rect, grabbedHandle_, sx, sy));
+    const RECT outline = OutlineRect(ResizedRect(record.rect, tracking_.GrabbedHandle(), sx, sy));
     DrawFocusRect(dc, &outline);
   }
 }
 
 void CElemObjectUIEdit::DrawTrackingFeedback(HDC paint) {
-  switch (trackingState_) {
-    case kTrackRubberBand: DrawRubberRectangle(trackingView_, paint); break;
-    case kTrackMoving: case kTrackCopying: DrawSelectionOutlines(trackingView_, paint); break;
-    case kTrackResizing: DrawResizeOutlines(trackingView_, paint); break;
-    case kTrackExtent: DrawExtentOutline(paint); break;
+  switch (tracking_.State()) {
+    case TrackState::RubberBand: DrawRubberRectangle(tracking_.View(), paint); break;
+    case TrackState::Moving: case TrackState::Copying: DrawSelectionOutlines(tracking_.View(), paint); break;
+    case TrackState::Resizing: DrawResizeOutlines(tracking_.View(), paint); break;
+    case TrackState::Extent: DrawExtentOutline(paint); break;
     default: break;   // the outlines of the other states belong to their tracking code
   }
 }
 
-void CElemObjectUIEdit::StartAutoScroll(int view) {
-  if (g_autoScroll.id && g_autoScroll.element == this && g_autoScroll.view == view)
-    return;
-  StopAutoScroll();
-  g_autoScroll = AutoScrollTimer{SetTimer(nullptr, 0, kAutoScrollPeriod, AutoScrollTimerProc), this, view};
+HWND CElemObjectUIEdit::TrackingSite::ScrollableViewWindow(int view) {
+  return editor_.GetLevel() == 0 ? editor_.GetHwnd(view) : nullptr;
 }
 
-void CElemObjectUIEdit::StopAutoScroll() {
-  if (g_autoScroll.id)
-    KillTimer(nullptr, g_autoScroll.id);
-  g_autoScroll = AutoScrollTimer{};
-}
-
-void CALLBACK CElemObjectUIEdit::AutoScrollTimerProc(HWND, UINT, UINT_PTR id, DWORD) {
-  if (g_autoScroll.element && g_autoScroll.id == id)
-    g_autoScroll.element->AutoScrollStep();
-}
-
-void CElemObjectUIEdit::AutoScrollStep() {
-  const int view = g_autoScroll.element == this ? g_autoScroll.view : trackingView_;
-  static constexpr int kView0States[] = {3, 8, 9, 11, 12, 16, 17};
-  static constexpr int kView1States[] = {3, 5, 16, 21};
-  auto tracks = [this](const auto& states) {
-    return std::find(std::begin(states), std::end(states), trackingState_) != std::end(states);
-  };
-  if (GetLevel() != 0 || !((view == 0 && tracks(kView0States)) || (view == 1 && tracks(kView1States))))
-    return;
-  HWND window = GetHwnd(view);
-  if (!window)
-    return;
-  POINT p{};
-  GetCursorPos(&p);
-  ScreenToClient(window, &p);
-  RECT client{};
-  GetClientRect(window, &client);
-  const ScrollLines lines = AutoScrollLines(p, client);
-  if (!lines.horizontal && !lines.vertical)
-    return;
-  DrawTrackingFeedback();
-  if (lines.horizontal)
-    SendMessageA(window, WM_HSCROLL, lines.horizontal < 0 ? SB_LINELEFT : SB_LINERIGHT, 0);
-  if (lines.vertical)
-    SendMessageA(window, WM_VSCROLL, lines.vertical < 0 ? SB_LINEUP : SB_LINEDOWN, 0);
-  DrawTrackingFeedback();
-  PostMessageA(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(p.x, p.y));
-}
+void CElemObjectUIEdit::TrackingSite::DrawTrackingFeedback() { editor_.DrawTrackingFeedback(); }
 
 void CElemObjectUIEdit::CancelTracking(int view) {
-  if (screenDrag_.active) {
-    DrawScreenDragRect();
-    screenDrag_ = ScreenDrag{};
-  }
+  screenDrag_.Cancel();
   ClipCursor(nullptr);
-  CloseCommentEdit();
+  commentEditing_.Close();
   ReleaseCapture();
-  StopAutoScroll();
-  switch (trackingState_) {
-    case kTrackRubberBand:
+  tracking_.StopAutoScroll();
+  switch (tracking_.State()) {
+    case TrackState::RubberBand:
       DrawRubberRectangle(view);
       break;
-    case kTrackMoving:
-    case kTrackCopying:
+    case TrackState::Moving:
+    case TrackState::Copying:
       DrawSelectionOutlines(view);
       break;
-    case kTrackResizing:
+    case TrackState::Resizing:
       DrawResizeOutlines(view);
       break;
-    case kTrackExtent:
+    case TrackState::Extent:
       DrawExtentOutline();
       if (const ComponentRecord* root = RootRecord(); root && root->boundary) {
         ViewSize extent{root->boundary->rect.right - kExtentOrigin, root->boundary->rect.bottom - kExtentOrigin};
@@ -1006,27 +910,27 @@ void CElemObjectUIEdit::CancelTracking(int view) {
       if (HWND host = GetHwnd(0))
         RedrawWindow(host, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
       break;
-    case kTrackAreaBand:
+    case TrackState::AreaBand:
       DrawRubberRectangle(view);
       break;
-    case kTrackMovingDiagramPin:
-    case kTrackAddingPin:
+    case TrackState::MovingDiagramPin:
+    case TrackState::AddingPin:
       DrawPinOutline();
       break;
-    case kTrackDraggingSegment:
+    case TrackState::DraggingSegment:
       DrawConnectionOutline();
       segmentDrag_ = SegmentDrag{};
       draggedConnection_ = 0;
       if (HWND host = GetHwnd(0))
         InvalidateViewRect(host, nullptr, FALSE);
       break;
-    case kTrackDrawingConnection:
+    case TrackState::DrawingConnection:
       DrawRubberLine();
       break;
-    case kTrackPlacing:
+    case TrackState::Placing:
       DrawPlacementOutline();
       break;
-    case kTrackTabOrder: {
+    case TrackState::TabOrder: {
       GUIMESSAGE end{GUIMSG_TABORDEREND, nullptr, 1, nullptr};
       SendGUIMessage(&end);
       break;
@@ -1034,7 +938,7 @@ void CElemObjectUIEdit::CancelTracking(int view) {
     default:
       break;
   }
-  trackingState_ = 0;
+  tracking_.Reset();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1217,7 +1121,7 @@ void CElemObjectUIEdit::OnEditInput0(void* data) {
   if (msg && msg->Message == GUIMSG_ZORDER) {
     // A component's place among the control windows, while the tab order is collected.
     if (GetLevel() == 0) {
-      tabOrder_.push_back(TabOrderEntry{static_cast<const int*>(msg->vpParam), msg->intParam});
+      tabOrder_.Collect(static_cast<const int*>(msg->vpParam), msg->intParam);
     } else if (GetLevel() == 1) {
       GUIMESSAGE report = *msg;
       report.vpParam = DiagramRecord();
@@ -1440,18 +1344,13 @@ void CElemObjectUIEdit::RerouteConnectionsOf(ComponentNode* node) {
 // ---------------------------------------------------------------------------------------
 // Hit testing
 // ---------------------------------------------------------------------------------------
-namespace {
-constexpr int kStateDrawingConnection = 9;
-constexpr int kStateDraggingSegment = 12;
-}  // namespace
-
 HandleCode CElemObjectUIEdit::HitTest(int view, PickList* list, const POINT* point) {
   HitContext context;
   context.view = view;
   context.ownPickId = GetPickSegmentId(0);
   context.selection = selection_.data();
   context.selectionCount = static_cast<int>(selection_.size());
-  context.selectedComments = &markedComments_.Ids();
+  context.selectedComments = &marks_.Comments().Ids();
   context.previousCyclePickId = previousCyclePickId_;
   PickList empty{0, nullptr};
   hit_ = HitTestPicks(context, list ? *list : empty);
@@ -1459,7 +1358,7 @@ HandleCode CElemObjectUIEdit::HitTest(int view, PickList* list, const POINT* poi
 
   hitSegment_ = -1;
   hitSegmentVertical_ = false;
-  if (hit_.connectionCode && point && trackingState_ != kStateDraggingSegment) {
+  if (hit_.connectionCode && point && tracking_.State() != TrackState::DraggingSegment) {
     if (const ConnectionNode* c = FindConnectionById(RootRecord(), hit_.connectionCode)) {
       hitSegment_ = FindSegmentAt(c, *point);
       if (hitSegment_ >= 0)
@@ -1468,7 +1367,7 @@ HandleCode CElemObjectUIEdit::HitTest(int view, PickList* list, const POINT* poi
   }
 
   endPin_ = EndPin{};
-  if (hit_.pinCode && trackingState_ == kStateDrawingConnection) {
+  if (hit_.pinCode && tracking_.State() == TrackState::DrawingConnection) {
     endPin_.ownerPickId = hit_.pinOwnerPickId;
     endPin_.code = hit_.pinCode;
     endPin_.owner = PinOwnerNode(hit_.pinOwnerPickId);

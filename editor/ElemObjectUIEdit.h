@@ -17,6 +17,11 @@
 #include "ConnectionModel.h"
 #include "Routing.h"
 #include "ViewMarks.h"
+#include "view/CommentEditing.h"
+#include "view/MarkedLists.h"
+#include "view/ScreenDrag.h"
+#include "view/TabOrder.h"
+#include "view/Tracking.h"
 
 namespace tolq::editor {
 
@@ -25,33 +30,6 @@ struct PinFractions {
   double x;
   double y;
 };
-
-// Operations on a marked list (pick-list updates of connections, comments, diagram pins).
-enum class MarkOperation { Toggle = 1, Add = 2, Remove = 3, Clear = 4 };
-
-// A growable list of marked ids, updated from pick lists.
-class MarkedList {
- public:
-  // Applies `op` to the ids (codes) of the pick-list entries. With `onlySegment`, only the
-  // leading entries of that segment count. `onUnmark` runs for every id a toggle
-  // removes, before it is removed.
-  template <class OnUnmark>
-  void Apply(const PickList* picks, MarkOperation op, std::optional<int> onlySegment, OnUnmark onUnmark);
-  void Assign(std::vector<int> ids) { ids_ = std::move(ids); }
-  bool Contains(int id) const;
-  int Count() const { return static_cast<int>(ids_.size()); }
-  const std::vector<int>& Ids() const { return ids_; }
-
- private:
-  void Remove(int id);
-  std::vector<int> ids_;
-};
-
-// Names of the window properties that carry the marked counts.
-inline constexpr const char* kMarkedComponentsProperty = "Sorva_Markierte_Bausteine";
-inline constexpr const char* kMarkedPinsProperty = "Sorva_Markierte_EinAusgänge";
-inline constexpr const char* kMarkedConnectionsProperty = "Sorva_Markierte_Verbindungen";
-inline constexpr const char* kMarkedCommentsProperty = "Sorva_Markierte_Kommentare";
 
 // The element the watch component of a watch point hangs at, far outside every view.
 inline constexpr POINT kWatchComponentPlace{-314159265, -271821182};
@@ -72,20 +50,9 @@ inline constexpr int kRestrictAutoScroll = 0x10000000;
 inline constexpr int kMarkComponents = 1, kMarkConnections = 2, kMarkComments = 4, kMarkDiagramPins = 8,
                      kMarkAll = 15;
 
-// Mouse tracking states of the editing view (the ones the selection code names).
-inline constexpr int kTrackIdle = 0, kTrackRubberBand = 1, kTrackRubberArmed = 2, kTrackMoving = 3,
-                     kTrackPressed = 4, kTrackResizing = 5, kTrackResizeArmed = 6, kTrackPressedDiagramPin = 7,
-                     kTrackMovingDiagramPin = 8, kTrackDrawingConnection = 9, kTrackAddPinArmed = 10,
-                     kTrackAddingPin = 11, kTrackDraggingSegment = 12, kTrackPlaceArmed = 13, kTrackPlacing = 14,
-                     kTrackPressedCopy = 15, kTrackCopying = 16, kTrackExtent = 17, kTrackAreaBand = 18,
-                     kTrackAreaArmed = 19, kTrackCommentEdit = 20, kTrackTabOrder = 21;
 // Restriction bits of the pin operations: adding a diagram pin from one, and connecting
 // (or adding) from a component's pin.
 inline constexpr int kRestrictDiagramPinAdd = 0x1000, kRestrictComponentPins = 0x4000;
-// Class names of the windows a component may be dropped on: a diagram's view window (when its
-// document is not halted) and an application window.
-inline constexpr const char* kDiagramWindowClassPrefix = "SorvaMdiChild";
-inline constexpr const char* kApplicationWindowClassPrefix = "SORWindowClass";
 // The named value that holds a view window's zoom {divisor, multiplier}.
 inline constexpr const char* kZoomValueName = "Zoom";
 // How far the rubber line of a new connection starts outside a component's pin (a diagram
@@ -175,15 +142,7 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   const EndPin& LastEndPin() const { return endPin_; }
   int HitSegment() const { return hitSegment_; }
   bool HitSegmentVertical() const { return hitSegmentVertical_; }
-  // The pin a connection is drawn from (set when the drawing starts).
-  void SetStartPin(int code, int format) { startPinCode_ = code, startPinFormat_ = format; }
 
-  // A fresh route between an output of `source` and an input of `target`.
-  int ComputeRoute(ComponentRecord* record, POINT* points, int* count, ComponentNode* source,
-                   ComponentNode* target, int sourcePin, int targetPin);
-  // A new connection in place of `old` (which the caller disposes of): its old points
-  // stretched when only one end moved and that works, else a fresh route.
-  ConnectionNode* RerouteConnection(ComponentRecord* record, ConnectionNode* old);
   // Detaches every connection that starts or ends at `node`: with `list` they are handed
   // out (the shown diagram's own, others as copies) with their engine values, ordered by
   // value per source; without one they are freed.
@@ -192,91 +151,39 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // The connections of moved components follow them: translated when both ends moved,
   // stretched when one did, routed afresh when stretching fails.
   void MoveConnectionsWithComponents(int count, const tolq::editor::SelectionRecord* records, POINT offset);
-  bool FollowComponentMove(ComponentRecord* record, ConnectionNode* connection,
-                           const std::vector<ComponentNode*>& moved, POINT offset);
   // Every connection that starts or ends at `node` is routed afresh in place.
   void RerouteConnectionsOf(ComponentNode* node);
 
-  // Commits the edited comment (a new comment without one).
-  void SetCommentText(const char* text);
-  // The comment's rectangle, measured again first when its measure was cleared (width 0); a
-  // comment without a font gets the default one.
-  RECT GetCommentRect(CommentRecord* comment);
-
-  // Symbol of the diagram as a component of the enclosing diagram (level 1), or in a host's
-  // symbol window (level 0). With `window` it draws into that window centred on its client
-  // area, with `dc` into that context, else into the view's context.
-  void DrawSymbol(int view, HWND window, HDC dc);
-  void DrawSymbolPins(int view, HWND window, HDC dc);
-  // Pick areas of the symbol's pins beside the symbol, in view 0.
-  void SetSymbolPinPicks();
-  // The view-0 picks of a sub-diagram standing as a component: its segment made afresh
-  // (while it draws its own inner face unselected) or its selection handles, then the
-  // pins beside its symbol.
-  void RefreshViewZeroPicks(bool recreateSegment);
   // The draw-mode word: the colour of the highlight frame around the symbol (0: none).
-  void SetSymbolHighlight(COLORREF color) { symbolHighlight_ = color; }
   COLORREF DrawMode() const { return symbolHighlight_; }
-  // Asks the components of view 1 for their control windows' places and hands that order to
-  // the engine as the tab order.
-  void ApplyTabOrder();
+  // The tab order of the window components in view 1.
+  tolq::editor::TabOrder& TabOrderPart() { return tabOrder_; }
   // While every occurrence of a type is being replaced: the id path of the occurrence being
   // replaced (empty otherwise). Pin points of components elsewhere are then asked along it.
   void SetReplacedOccurrence(std::vector<int> path) { replacedOccurrence_ = std::move(path); }
 
-  // Dragging a segment of a connection: begin picks the piece under `mouse` and takes a copy
-  // whose points the tracking moves; commit takes them over into the connection.
-  bool BeginSegmentDrag(ConnectionNode* connection, POINT mouse);
-  tolq::editor::SegmentDrag& DraggedSegment() { return segmentDrag_; }
-  void CommitSegmentDrag(ConnectionNode* connection);
   // Adds a watch point to a pin, or removes it when it has one and `remove` is set; the
   // pin's marker is redrawn either way.
   void AddWatchPoint(int elementId, int pinCode, int firstValue, void* secondValue, bool remove,
                      ComponentNode* owner);
   void SetWatchPointActive(int elementId, int pinCode, bool active, int firstValue, void* secondValue,
                            ComponentNode* owner);
-  // Invalidates the area beside a pin where its watch marker is drawn.
-  void InvalidatePinMarker(bool componentPin, int pinCode, ComponentNode* node);
-
-  // The diagram gains a pin for every generic format a new node brings (its generic outputs
-  // feed the diagram's outputs, its generic inputs come from the diagram's inputs), then the
-  // node's generic pins are wired.
-  void AdoptGenericFormats(ComponentRecord* root, ComponentNode* node);
-  void BindGenericPins(ComponentRecord* root, ComponentNode* node);
 
   // Marked lists, published as window properties of the view-0 window.
-  void UpdateMarkedConnections(const PickList* picks, tolq::editor::MarkOperation op);
-  void UpdateMarkedComments(const PickList* picks, tolq::editor::MarkOperation op);
-  void UpdateMarkedBoundaryPins(const PickList* picks, tolq::editor::MarkOperation op);
+  tolq::editor::MarkedLists& Marks() { return marks_; }
+  // Marks the connections that start or end at the nodes.
   void CollectConnectionIdsOf(int count, ComponentNode* const* nodes);
-  const tolq::editor::MarkedList& MarkedConnections() const { return markedConnections_; }
-  const tolq::editor::MarkedList& MarkedComments() const { return markedComments_; }
-  const tolq::editor::MarkedList& MarkedPins() const { return markedPins_; }
 
   // Diagram pins: `output` selects the boundary node's output table (the diagram's inputs,
-  // codes 3072 + i), else its input table (the diagram's outputs, 2048 + i).
-  bool AddBoundaryPin(bool output, ComponentNode* node, int format, const POINT* point, bool noNotify);
-  bool AddBoundaryPinAt(bool output, int format, const tolq::editor::PinFractions& fractions);
+  // codes 3072 + i), else its input table (the diagram's outputs, 2048 + i). A pin with a
+  // format goes into the frame margin `margin` at `point`; the shown diagram takes none
+  // outside the margins.
+  bool AddBoundaryPin(bool output, ComponentNode* node, int format, const POINT* point,
+                      tolq::editor::FrameMargin margin, bool noNotify);
   // direction -1 output table, 1 input table; false when the point lies in no margin.
   bool MoveBoundaryPin(int pinIndex, int direction, POINT point, int* sideUnchanged);
   void DeleteBoundaryPin(bool output, int pinIndex);
-  // Registers the pick areas of the comments, the frame, the diagram pins and the
-  // connections. The comments are measured afresh; with Keep their records keep the sizes
-  // they hold (the areas are measured on copies).
-  enum class CommentSizes { Remeasure, Keep };
-  void RebuildPicks(CommentSizes sizes = CommentSizes::Remeasure);
-  // True when the operation bit is not restricted for this view.
-  bool IsAllowed(int bit) const { return (restrictions_ & bit) == 0; }
-  // The user-interface view of a running diagram: the running application's own window.
-  bool IsRunningApplicationView(int view) const { return view == 1 && GetRunMode() == DISPLAYMODE_RUN; }
-  void SetRestrictions(int mask) { restrictions_ = mask; }
-  // The frame margin (own code) found by the last hit test.
-  void SetLastOwnCode(int code) { lastOwnCode_ = code; }
 
-  // View utilities.
-  // A context for drawing straight into a view's host window (scroll origin, zoom in view 0).
-  HDC GetViewPaintDC(int view);
-  void ReleaseViewPaintDC(int view, HDC dc);
   // The device context XOR feedback goes into: a paint's own when one is given (it holds only
   // the area the paint renews), else the view window's, released at the end of the scope.
   class FeedbackDc {
@@ -297,46 +204,16 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
     HDC dc_;
     bool own_;
   };
-  // The view window's client area within its parent, in screen coordinates.
-  RECT GetViewClipRect(int view) const;
-  // Invalidates `rect` (null: all) of `window`; in the view-0 window scaled by the zoom.
-  BOOL InvalidateViewRect(HWND window, const RECT* rect, BOOL erase);
-  // Draws (or erases) the selection frame of a component.
-  void DrawMarkFrame(int view, RECT* rect, int objectFlags, bool draw);
-  // Registers the element's own body and handle pick areas while it is selected in `view`.
-  void SetSelectionHandles(int view);
 
-  // Tracking: the mouse state of the view, the XOR outlines drawn while it lasts, and the
-  // auto-scroll timer that runs while a drag is beyond the edge of a view.
-  void SetTrackingState(int state, int view) { trackingState_ = state, trackingView_ = view; }
-  int TrackingState() const { return trackingState_; }
-  void SetTrackingPoints(POINT anchor, POINT current) { anchor_ = anchor, current_ = current; }
-  void StartAutoScroll(int view);
-  void StopAutoScroll();
-  void AutoScrollStep();
+  // Tracking: the mouse state of the view and the auto-scroll timer that runs while a drag
+  // is beyond the edge of a view; the XOR outlines drawn while it lasts.
+  tolq::editor::Tracking& Tracker() { return tracking_; }
   void CancelTracking(int view) override;
-  // The XOR feedback of the drags, into the view window or, given, a paint's device context.
-  void DrawExtentOutline(HDC paint = nullptr);
-  void DrawRubberLine(HDC paint = nullptr);
-  // Outlines of the selected components of a view, moved by the drag offset or resized by
-  // the grabbed handle.
-  void DrawSelectionOutlines(int view, HDC paint = nullptr);
-  void DrawResizeOutlines(int view, HDC paint = nullptr);
-  void SetDragOffset(POINT offset) { dragOffset_ = offset; }
-  void SetGrab(tolq::editor::HandleCode handle, SIZE grabbedSize) { grabbedHandle_ = handle, grabbedSize_ = grabbedSize; }
   // The selection records of the components selected in the views (sorted).
   void SetSelection(std::vector<tolq::editor::SelectionRecord> records);
 
-  // Comment editing: the comment whose text the edit window changes (null: a new one).
-  void BeginCommentEdit(CommentRecord* comment) { editedComment_ = comment; }
-  // Opens the edit control over `comment` (null: a new comment at the context point) with
-  // its whole text selected and the focus in it.
-  void OpenCommentEdit(CommentRecord* comment);
-  HWND CommentEditWindow() const { return commentEditWindow_.get(); }
-  // Places and sizes the edit control after its text changed.
-  void SizeCommentEdit();
-  // Ends the editing without taking the text over (the control is destroyed).
-  void CloseCommentEdit();
+  // Editing a comment's text in place.
+  tolq::editor::CommentEditing& CommentEditor() { return commentEditing_; }
   // The format of the pin whose context menu opened last: the watch input takes it over.
   void SetContextPinFormat(int format) { contextPinFormat_ = format; }
   // The pin whose context menu opened last (owner element id 0: a pin of the diagram).
@@ -348,77 +225,19 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   };
   const std::optional<ContextPin>& LastContextPin() const { return contextPin_; }
 
-  // ---- Operations whose bodies come with the editor's mouse, command, input, selection,
-  // ---- comment, replacement, insertion, dialog and data-sheet code.
-  // Mouse state machine and context menus.
-  int OnEditInputEvent(MOUSEMESSAGE* msg);
-  void UpdateCursor(int view);
-  // Wires the start pin with the end pin (whichever is the output is the source) in the
-  // engine, feeds a watch point of the input, draws the new connection and hands a component
-  // pin's name to an unnamed diagram pin at the other end. False when the engine refused.
-  bool CreateConnectionFromDrag();
   // The pin a connection is drawn from, with its owner (the boundary node for the diagram's
   // own pins).
   void SetStartPin(ComponentNode* owner, int code, int format) {
     startPinOwner_ = owner, startPinCode_ = code, startPinFormat_ = format;
   }
-  void SetEndPin(const EndPin& pin) { endPin_ = pin; }
-  // GUI messages, commands and inputs.
-  void OnEditGuiMessage(GUIMESSAGE* msg);
-  // Selection, copy, paste and delete.
-  // Unselects the kinds of marks (kMark*) of a view; `keep` stays selected.
-  void UnmarkAll(int view, int kinds, const ComponentNode* keep);
-  // Selects (or toggles) what lies in `rect` (at its point when it has no size).
-  void SelectInRect(int view, const RECT& rect, bool toggle, bool draw);
-  // Moves the selected components of a view and, in view 0, their connections.
-  void MoveMarked(int view, POINT offset);
   const std::vector<tolq::editor::SelectionRecord>& Selection() const { return selection_; }
   // Level 1: this diagram stands selected in the enclosing one.
   bool SelectedInParent() const { return selectedInParent_; }
-  // Fills the copy buffer with the view's selected components, the connections between
-  // them and (view 0) the selected comments; 1 when something was copied.
-  int CopyMarked(int view);
-  // Fills the copy buffer with every component, connection and comment of the diagram.
-  int CopyWholeDiagram();
-  // Pastes the copy buffer at `point` (with `align` the copied group's top-left corner lands
-  // there, else the copies keep their places moved by `point`); nonzero when pasted.
-  int PasteMarked(POINT point, bool align);
-  // Deletes the selection: components, their connections and watch points, selected
-  // connections, diagram pins and comments.
-  int DeleteMarked(int view);
-  // Turns the first selected component of the view to `orientation` (quarter turns).
-  int RotateMarked(int view, int orientation);
-  void ComputeRasterCorrection(int view, bool commentOnly);
-  POINT RasterCorrectionValue() const { return rasterCorrection_; }
-  void ComputeResizeRasterCorrection(int view);
-  LRESULT ReportSelectionRect(int view);
-  void DrawConnectionMarks(bool erase);
-  void DrawPinMarks(bool erase);
-  void DrawCommentMarks(bool erase, const RECT* clip);
-  ComponentNode* GetSelectedNode(int pickId, int view) const;
-  void BeginProgress(int textId);
-  void SetProgressRange(int from, int to);
-  void SetProgressPos(int percent);
-  void EndProgress(int textKind);
-  // Puts the area between `a` and `b` of `dc` on the clipboard as a bitmap owned by `window`;
-  // false when nothing was put there.
-  bool CopyPaneBitmap(HWND window, HDC dc, POINT a, POINT b);
-  // Text comments.
-  void DrawComments(const RECT* clip);
   // Draws the comments (all but the edited one) into `dc`, whose origin is the view's.
   void DrawCommentsInto(HDC dc, const RECT* clip);
-  BOOL InvalidateComment(CommentRecord* comment);
   int SetCommentFontSize(int pointSize);
   // Component replacement.
   bool ReplaceComponent(bool keepInstance);
-  // The selected component whose handle the last hit picked (view 0, else view 1); null
-  // without one.
-  ComponentNode* HandleHitNode() const;
-  // With a component under a dropped copy, asks whether to replace it; true when the answer
-  // was yes (then the copy is not placed).
-  bool ReplaceOnRequest(const ComponentNode* under);
-  bool ReplaceEverywhere(bool keepInstance);
-  void RefreshPendingInstance();
   // The replacement about to happen (GUI message 41 or a drop): whether one waits, its state,
   // a copy of the target's 64-byte record (word 0 its element id) or the id paths of every
   // occurrence from the diagram down, and the copy's instance id.
@@ -447,59 +266,21 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
     std::array<DWORD, 4> clsid{};
     int number = 0;
   };
-  // Loads an application (".exe") or a diagram or component file; nothing on failure.
-  std::optional<LoadedComponent> LoadComponentFile(const char* path);
-  // Inserts the component of the placement file (or, `fromCopy`, the copy buffer's single
-  // component) at `p`; 1 inserted.
-  int InsertComponentAt(POINT p, bool fromCopy);
-  // Inserts the copy buffer's components moved by `offset`; 1 when at least one was
-  // inserted (they become the selection).
-  int PasteComponents(POINT offset);
-  // Takes a component and its watch components out of the diagram; 0 when it is not in it.
-  int RemoveComponentNode(ComponentNode* node);
-  // The same for many in one walk over the diagram; `progress` hears the count removed after
-  // each. Returns that count.
-  int RemoveComponentNodes(const std::vector<ComponentNode*>& nodes, const std::function<void(int removed)>& progress);
-  // Connections following edits.
-  void RerouteBoundaryPinConnections(int pinIndex, int direction, bool keepPoints);
   // File dialogs, settings, dialogs and the data sheet.
   bool ReadViewValue(const char* name, void* value, int size);
   bool ReadViewValue(const char* name, void* value, int size, HWND window);
-  void StoreViewValue(const char* name, const void* value, int size);
-  int IsInternalUse();
-  // A message box with a text and a caption of the library's string table (an id without a
-  // string: empty), owned by the active window; the box's answer.
-  int ShowStringMessage(UINT textId, UINT captionId, UINT style);
-  int ShowComponentDataSheet(ComponentNode* node);
 
-  // ---- Replacement, comment formatting, file choosers, dialogs, debug log and data sheet.
-  // The commands of the context menus that these serve (replace, save as, tooltips, debug
-  // window, rasters, comment formats, data sheets); false for any other command.
-  bool ExtraCommand(const tolq::editor::CommandRecord& command);
   // Stores the pending replacement of a replace request (GUI or input-3 message 41).
   void StorePendingReplacement(const Gui41Record& record);
-  // The pending replacement: whether one waits, its target's element id (0 for the type-wide
-  // one), its occurrences' id paths and the instance it takes the new component from.
-  bool ReplacementPending() const { return replacement_.active; }
-  EngineInstance* PendingInstance() const { return auxiliary_.get(); }
-  // "Replace component": asks for the file, checks it and replaces the first selected one.
-  bool ReplaceSelectedComponent();
-  // "Replace type": asks for the file and hands the type replacement to the host (the
-  // sub-diagram only: sent; the whole hierarchy: posted).
-  bool ReplaceSelectedType(bool wholeHierarchy);
   // Asks for a file; the offset of the file name in the path, 0 when cancelled.
   int AskReplacementFile(std::string* path);
-  int AskSaveAsFile(std::string* path);
-  // "Save as" of the first selected component's diagram.
-  bool SaveSelectedSubDiagram();
   // Comment formatting (alignment, style, sizes) of the comment under the context menu.
   bool FormatComment(int commandId);
   CommentRecord* ContextComment() const;
   // The raster dialog: with `store` the chosen symbol raster is kept per window as well.
   bool RasterDialog(int view, bool store);
-  // The tooltip dialogs: the diagram's symbol text, or a diagram pin's name.
+  // The tooltip dialog of the diagram's symbol text.
   bool EditSymbolTooltip();
-  bool EditPinTooltip();
   // The modeless debug-log window (created once, then brought to the top).
   HWND ShowDebugWindow();
   HWND DebugWindow() const { return debugWindow_; }
@@ -539,11 +320,6 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // component goes to the copy buffer, a rectangle follows the cursor on the screen, and
   // the window it is released over gets a drop request when it takes drops.
   void BeginScreenDrag(int view);
-  void TrackScreenDrag();
-  void EndScreenDrag(int view);
-  void DrawScreenDragRect();
-  // The dragged rectangle scaled by the zoom stored for `window`.
-  RECT ScreenDragRectFor(HWND window);
   // Posts the cursor's position to the view window as a mouse move, so that what follows the
   // mouse is drawn at once.
   void RepostCursor(int view);
@@ -674,9 +450,6 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   void WatchContextPin();
   // The diagram's pin style (none, line, arrow) from a menu command.
   void SetPinStyle(TypeDescriptor& type, int style);
-  // Tab-order mode: the user clicks the window components of view 1 in their new order.
-  void BeginTabOrder();
-  void TabOrderClick(POINT p);
   void SwitchContextBreakpoint();
   void RemoveWatchPointsOf(ComponentNode* node);
   void RemoveAllWatchPoints();
@@ -703,7 +476,6 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   RECT MappedSymbolRect() const;
   // Paint of the symbol and its pins where they meet the paint rectangle.
   void DrawSymbolForPaint(int view, const RECT& paint);
-  void RemovePublishedCounts();
   // Places the watch component of a new watch point; null when it cannot be placed.
   ComponentNode* PlaceWatchComponent();
   // Feeds the watch component's input from the watched pin's sources.
@@ -713,18 +485,25 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // Draws the XOR feedback of the tracking state once (drawing twice erases it), into the view
   // window or, given, a paint's device context.
   void DrawTrackingFeedback(HDC paint = nullptr);
-  static void CALLBACK AutoScrollTimerProc(HWND, UINT, UINT_PTR, DWORD);
   // Appends a pin record to a table of the boundary node, growing it by 10 when full.
   PinRecord* AppendBoundaryPin(ComponentNode* node, bool output, int format, bool* grown);
 
-  tolq::editor::MarkedList markedConnections_, markedComments_, markedPins_;
+  // What the marked lists ask of the element: the window of the counts, the pick segment of
+  // the diagram pins; an unmarked connection is drawn again.
+  class MarksSite final : public tolq::editor::MarkedListsHost {
+   public:
+    explicit MarksSite(CElemObjectUIEdit& editor) : editor_(editor) {}
+    HWND CountWindow() override;
+    void ConnectionUnmarked(int id) override;
+    int DiagramPinSegment() override;
+
+   private:
+    CElemObjectUIEdit& editor_;
+  };
+  MarksSite marksSite_{*this};
+  tolq::editor::MarkedLists marks_{marksSite_};
   std::vector<tolq::editor::SelectionRecord> selection_;
   int selectionReportsHeld_ = 0;
-  CommentRecord* editedComment_ = nullptr;
-  tolq::UniqueWindow commentEditWindow_;
-  // What the engine copies into a new comment (place, font, flags) and the font an edited one
-  // keeps: a whole comment record, as the engine reads one.
-  CommentRecord commentTemplate_{};
   int breakpointPinCode_ = -1;
   int breakpointElementId_ = -1;
   int boundaryBreakpointCode_ = -1;
@@ -740,13 +519,35 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   std::vector<ComponentNode*> hoverList_;
   void* menuOwner_ = nullptr;
   HMENU componentMenu_ = nullptr;
-  int trackingState_ = 0;
-  int trackingView_ = 0;
-  POINT anchor_{}, current_{};
-  POINT dragOffset_{};
-  POINT moveGrab_{};   // anchor minus the selection's top-left corner when a move starts
-  tolq::editor::HandleCode grabbedHandle_ = tolq::editor::HandleCode::None;
-  SIZE grabbedSize_{};
+  // What the tracking asks of the element: the view windows it scrolls, the feedback drawn
+  // again around a scroll.
+  class TrackingSite final : public tolq::editor::TrackingHost {
+   public:
+    explicit TrackingSite(CElemObjectUIEdit& editor) : editor_(editor) {}
+    HWND ScrollableViewWindow(int view) override;
+    void DrawTrackingFeedback() override;
+
+   private:
+    CElemObjectUIEdit& editor_;
+  };
+  TrackingSite trackingSite_{*this};
+  tolq::editor::Tracking tracking_{trackingSite_};
+  // What the comment editing asks of the element: the diagram view, the instance and the
+  // root record; the view, the host and the picks follow a changed comment.
+  class CommentSite final : public tolq::editor::CommentEditingHost {
+   public:
+    explicit CommentSite(CElemObjectUIEdit& editor) : editor_(editor) {}
+    HWND DiagramWindow() override;
+    EngineInstance* CommentInstance() override;
+    const ComponentRecord* CommentRoot() override;
+    POINT CommentZoom() override;
+    void CommentsChanged(bool redraw) override;
+
+   private:
+    CElemObjectUIEdit& editor_;
+  };
+  CommentSite commentSite_{*this};
+  tolq::editor::CommentEditing commentEditing_{commentSite_, tracking_};
   int lastOwnCode_ = tolq::editor::kCodeBackground;
   int contextPinFormat_ = 0;
   POINT contextPoint_{};
@@ -754,14 +555,21 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   int progressFrom_ = 0, progressTo_ = 100;
   std::string placementPath_;
   RECT placementRect_{};
-  struct ScreenDrag {
-    bool active = false;
-    RECT rect{};          // about the origin, as drawn
-    RECT unscaled{};      // about the origin, in the dragged view's units
-    POINT cursor{};       // screen position of the drawn rectangle
-    HWND target = nullptr;
+  // What the screen drag asks of the element: the view windows, the zoom stored for a
+  // window, a reposted cursor; the selection goes when the drag ends.
+  class ScreenDragSite final : public tolq::editor::ScreenDragHost {
+   public:
+    explicit ScreenDragSite(CElemObjectUIEdit& editor) : editor_(editor) {}
+    HWND DragViewWindow(int view) override;
+    bool StoredZoom(HWND window, POINT* divisorAndMultiplier) override;
+    void RepostCursor(int view) override;
+    void ScreenDragEnded(int view) override;
+
+   private:
+    CElemObjectUIEdit& editor_;
   };
-  ScreenDrag screenDrag_;
+  ScreenDragSite screenDragSite_{*this};
+  tolq::editor::ScreenDrag screenDrag_{screenDragSite_};
   POINT pinAnswer_{};
   ComponentNode* ownerAnswer_ = nullptr;
   tolq::editor::HitResult hit_;
@@ -779,12 +587,25 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   std::string postedPath_;
   COLORREF symbolHighlight_ = 0;
   std::vector<int> replacedOccurrence_;
-  // Entries reported by the components while the tab order is collected.
-  struct TabOrderEntry {
-    const int* record;   // begins with the element id
-    int order;
+  // What the tab order asks of the element: the panel container and the view-1 window, the
+  // components' places and badges; the selection, the tracking and the host follow the mode.
+  class TabOrderSite final : public tolq::editor::TabOrderHost {
+   public:
+    explicit TabOrderSite(CElemObjectUIEdit& editor) : editor_(editor) {}
+    HWND PanelContainer() override;
+    HWND InterfaceWindow() override;
+    EngineInstance* TabInstance() override;
+    void AskControlPlaces() override;
+    void ShowBadges() override;
+    void TabOrderStarting() override;
+    void TabOrderStarted() override;
+    void TabOrderEnded() override;
+
+   private:
+    CElemObjectUIEdit& editor_;
   };
-  std::vector<TabOrderEntry> tabOrder_;
+  TabOrderSite tabOrderSite_{*this};
+  tolq::editor::TabOrder tabOrder_{tabOrderSite_};
   tolq::editor::SegmentDrag segmentDrag_;
   int draggedConnection_ = 0;
   // The rectangles of the panels shown in view 1 by pick id, and the extent of their union
@@ -796,7 +617,6 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   std::vector<PanelArea> panels_;
   ViewSize panelExtent_{};
   HWND panelExtentWindow_ = nullptr;
-  int tabWindowCount_ = 0, tabOrderCounter_ = 0;
   int extentHandle_ = 0;
   tolq::editor::ResizeLimits resizeLimits_;
   // The pending replacement (the auxiliary instance is auxiliary_).
@@ -815,42 +635,165 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // The collected connections go back into their lists unchanged.
   void RestoreConnections(ComponentRecord* record, std::vector<tolq::editor::CollectedConnection>& collected);
   HWND debugWindow_ = nullptr;
-};
 
-template <class OnUnmark>
-void tolq::editor::MarkedList::Apply(const PickList* picks, MarkOperation op, std::optional<int> onlySegment,
-                                     OnUnmark onUnmark) {
-  if (op == MarkOperation::Clear) {
-    ids_.clear();
-    return;
-  }
-  if (!picks || !picks->entries)
-    return;
-  for (int i = 0; i < picks->count; ++i) {
-    const PickListEntry& entry = picks->entries[i];
-    if (onlySegment && PickIdOf(entry) != *onlySegment)
-      break;
-    const int id = entry.code;
-    switch (op) {
-      case MarkOperation::Toggle:
-        if (i > 0 && picks->entries[i - 1].code == id)
-          break;   // another segment of the same connection
-        if (Contains(id)) {
-          onUnmark(id);
-          Remove(id);
-        } else {
-          ids_.push_back(id);
-        }
-        break;
-      case MarkOperation::Add:
-        if (!Contains(id))
-          ids_.push_back(id);
-        break;
-      case MarkOperation::Remove:
-        Remove(id);
-        break;
-      default:
-        break;
-    }
-  }
-}
+ private:
+  // ---- The operations of the element's own code and parts (peer files of the class).
+  // A fresh route between an output of `source` and an input of `target`.
+  int ComputeRoute(ComponentRecord* record, POINT* points, int* count, ComponentNode* source,
+                   ComponentNode* target, int sourcePin, int targetPin);
+  // A new connection in place of `old` (which the caller disposes of): its old points
+  // stretched when only one end moved and that works, else a fresh route.
+  ConnectionNode* RerouteConnection(ComponentRecord* record, ConnectionNode* old);
+  bool FollowComponentMove(ComponentRecord* record, ConnectionNode* connection,
+                           const std::vector<ComponentNode*>& moved, POINT offset);
+  // Symbol of the diagram as a component of the enclosing diagram (level 1), or in a host's
+  // symbol window (level 0). With `window` it draws into that window centred on its client
+  // area, with `dc` into that context, else into the view's context.
+  void DrawSymbol(int view, HWND window, HDC dc);
+  void DrawSymbolPins(int view, HWND window, HDC dc);
+  // Pick areas of the symbol's pins beside the symbol, in view 0.
+  void SetSymbolPinPicks();
+  // The view-0 picks of a sub-diagram standing as a component: its segment made afresh
+  // (while it draws its own inner face unselected) or its selection handles, then the
+  // pins beside its symbol.
+  void RefreshViewZeroPicks(bool recreateSegment);
+  // The draw-mode word: the colour of the highlight frame around the symbol (0: none).
+  void SetSymbolHighlight(COLORREF color) { symbolHighlight_ = color; }
+  // Dragging a segment of a connection: begin picks the piece under `mouse` and takes a copy
+  // whose points the tracking moves; commit takes them over into the connection.
+  bool BeginSegmentDrag(ConnectionNode* connection, POINT mouse);
+  tolq::editor::SegmentDrag& DraggedSegment() { return segmentDrag_; }
+  void CommitSegmentDrag(ConnectionNode* connection);
+  // Invalidates the area beside a pin where its watch marker is drawn.
+  void InvalidatePinMarker(bool componentPin, int pinCode, ComponentNode* node);
+  // The diagram gains a pin for every generic format a new node brings (its generic outputs
+  // feed the diagram's outputs, its generic inputs come from the diagram's inputs), then the
+  // node's generic pins are wired.
+  void AdoptGenericFormats(ComponentRecord* root, ComponentNode* node);
+  void BindGenericPins(ComponentRecord* root, ComponentNode* node);
+  // A diagram pin of `format` at a place given as fractions of the frame.
+  bool AddBoundaryPinAt(bool output, int format, const tolq::editor::PinFractions& fractions);
+  // Registers the pick areas of the comments, the frame, the diagram pins and the
+  // connections. The comments are measured afresh; with Keep their records keep the sizes
+  // they hold (the areas are measured on copies).
+  enum class CommentSizes { Remeasure, Keep };
+  void RebuildPicks(CommentSizes sizes = CommentSizes::Remeasure);
+  // True when the operation bit is not restricted for this view.
+  bool IsAllowed(int bit) const { return (restrictions_ & bit) == 0; }
+  // The user-interface view of a running diagram: the running application's own window.
+  bool IsRunningApplicationView(int view) const { return view == 1 && GetRunMode() == DISPLAYMODE_RUN; }
+  void SetRestrictions(int mask) { restrictions_ = mask; }
+  // View utilities.
+  // A context for drawing straight into a view's host window (scroll origin, zoom in view 0).
+  HDC GetViewPaintDC(int view);
+  void ReleaseViewPaintDC(int view, HDC dc);
+  // The view window's client area within its parent, in screen coordinates.
+  RECT GetViewClipRect(int view) const;
+  // Invalidates `rect` (null: all) of `window`; in the view-0 window scaled by the zoom.
+  BOOL InvalidateViewRect(HWND window, const RECT* rect, BOOL erase);
+  // Draws (or erases) the selection frame of a component.
+  void DrawMarkFrame(int view, RECT* rect, int objectFlags, bool draw);
+  // Registers the element's own body and handle pick areas while it is selected in `view`.
+  void SetSelectionHandles(int view);
+  // The XOR feedback of the drags, into the view window or, given, a paint's device context.
+  void DrawExtentOutline(HDC paint = nullptr);
+  void DrawRubberLine(HDC paint = nullptr);
+  // Outlines of the selected components of a view, moved by the drag offset or resized by
+  // the grabbed handle.
+  void DrawSelectionOutlines(int view, HDC paint = nullptr);
+  void DrawResizeOutlines(int view, HDC paint = nullptr);
+  // Mouse state machine and context menus.
+  int OnEditInputEvent(MOUSEMESSAGE* msg);
+  void UpdateCursor(int view);
+  // Wires the start pin with the end pin (whichever is the output is the source) in the
+  // engine, feeds a watch point of the input, draws the new connection and hands a component
+  // pin's name to an unnamed diagram pin at the other end. False when the engine refused.
+  bool CreateConnectionFromDrag();
+  void SetEndPin(const EndPin& pin) { endPin_ = pin; }
+  // GUI messages, commands and inputs.
+  void OnEditGuiMessage(GUIMESSAGE* msg);
+  // Selection, copy, paste and delete.
+  // Unselects the kinds of marks (kMark*) of a view; `keep` stays selected.
+  void UnmarkAll(int view, int kinds, const ComponentNode* keep);
+  // Selects (or toggles) what lies in `rect` (at its point when it has no size).
+  void SelectInRect(int view, const RECT& rect, bool toggle, bool draw);
+  // Moves the selected components of a view and, in view 0, their connections.
+  void MoveMarked(int view, POINT offset);
+  // Fills the copy buffer with the view's selected components, the connections between
+  // them and (view 0) the selected comments; 1 when something was copied.
+  int CopyMarked(int view);
+  // Fills the copy buffer with every component, connection and comment of the diagram.
+  int CopyWholeDiagram();
+  // Pastes the copy buffer at `point` (with `align` the copied group's top-left corner lands
+  // there, else the copies keep their places moved by `point`); nonzero when pasted.
+  int PasteMarked(POINT point, bool align);
+  // Deletes the selection: components, their connections and watch points, selected
+  // connections, diagram pins and comments.
+  int DeleteMarked(int view);
+  // Turns the first selected component of the view to `orientation` (quarter turns).
+  int RotateMarked(int view, int orientation);
+  void ComputeRasterCorrection(int view, bool commentOnly);
+  POINT RasterCorrectionValue() const { return rasterCorrection_; }
+  void ComputeResizeRasterCorrection(int view);
+  LRESULT ReportSelectionRect(int view);
+  void DrawConnectionMarks(bool erase);
+  void DrawPinMarks(bool erase);
+  void DrawCommentMarks(bool erase, const RECT* clip);
+  ComponentNode* GetSelectedNode(int pickId, int view) const;
+  void BeginProgress(int textId);
+  void SetProgressRange(int from, int to);
+  void SetProgressPos(int percent);
+  void EndProgress(int textKind);
+  // Puts the area between `a` and `b` of `dc` on the clipboard as a bitmap owned by `window`;
+  // false when nothing was put there.
+  bool CopyPaneBitmap(HWND window, HDC dc, POINT a, POINT b);
+  // Text comments.
+  void DrawComments(const RECT* clip);
+  BOOL InvalidateComment(CommentRecord* comment);
+  // The selected component whose handle the last hit picked (view 0, else view 1); null
+  // without one.
+  ComponentNode* HandleHitNode() const;
+  // With a component under a dropped copy, asks whether to replace it; true when the answer
+  // was yes (then the copy is not placed).
+  bool ReplaceOnRequest(const ComponentNode* under);
+  bool ReplaceEverywhere(bool keepInstance);
+  void RefreshPendingInstance();
+  // Loads an application (".exe") or a diagram or component file; nothing on failure.
+  std::optional<LoadedComponent> LoadComponentFile(const char* path);
+  // Inserts the component of the placement file (or, `fromCopy`, the copy buffer's single
+  // component) at `p`; 1 inserted.
+  int InsertComponentAt(POINT p, bool fromCopy);
+  // Inserts the copy buffer's components moved by `offset`; 1 when at least one was
+  // inserted (they become the selection).
+  int PasteComponents(POINT offset);
+  // Takes a component and its watch components out of the diagram; 0 when it is not in it.
+  int RemoveComponentNode(ComponentNode* node);
+  // The same for many in one walk over the diagram; `progress` hears the count removed after
+  // each. Returns that count.
+  int RemoveComponentNodes(const std::vector<ComponentNode*>& nodes, const std::function<void(int removed)>& progress);
+  // Connections following edits.
+  void RerouteBoundaryPinConnections(int pinIndex, int direction, bool keepPoints);
+  void StoreViewValue(const char* name, const void* value, int size);
+  int IsInternalUse();
+  // A message box with a text and a caption of the library's string table (an id without a
+  // string: empty), owned by the active window; the box's answer.
+  int ShowStringMessage(UINT textId, UINT captionId, UINT style);
+  // The commands of the context menus that these serve (replace, save as, tooltips, debug
+  // window, rasters, comment formats, data sheets); false for any other command.
+  bool ExtraCommand(const tolq::editor::CommandRecord& command);
+  // The pending replacement: whether one waits, its target's element id (0 for the type-wide
+  // one), its occurrences' id paths and the instance it takes the new component from.
+  bool ReplacementPending() const { return replacement_.active; }
+  EngineInstance* PendingInstance() const { return auxiliary_.get(); }
+  // "Replace component": asks for the file, checks it and replaces the first selected one.
+  bool ReplaceSelectedComponent();
+  // "Replace type": asks for the file and hands the type replacement to the host (the
+  // sub-diagram only: sent; the whole hierarchy: posted).
+  bool ReplaceSelectedType(bool wholeHierarchy);
+  // The save box of "save as"; the offset of the file name in the path, 0 when cancelled.
+  int AskSaveAsFile(std::string* path);
+  // "Save as" of the first selected component's diagram.
+  bool SaveSelectedSubDiagram();
+  // The tooltip dialog of a diagram pin's name.
+  bool EditPinTooltip();
+};

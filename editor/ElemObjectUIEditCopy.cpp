@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "CommentGeometry.h"
 #include "ComponentNodes.h"
 #include "ConnectionModel.h"
 #include "EditorRes.h"
@@ -131,7 +132,7 @@ int CElemObjectUIEdit::CopyMarked(int view) {
   EngineInstance* instance = Instance();
   if (!system || !instance)
     return 0;
-  if (selection_.empty() && markedComments_.Count() == 0) {
+  if (selection_.empty() && marks_.Comments().Count() == 0) {
     Beep();
     return 0;
   }
@@ -168,22 +169,22 @@ int CElemObjectUIEdit::CopyMarked(int view) {
     copy->SetCopyConnections(nullptr, 0);
     SetProgressPos(to);
     std::vector<const ConnectionNode*> marked;
-    for (int code : markedConnections_.Ids())
+    for (int code : marks_.Connections().Ids())
       if (const ConnectionNode* c = FindConnectionById(RootRecord(), code))
         marked.push_back(c);
     SetCopiedConnections(instance, copy.get(), marked, nodes);
     result = 1;
   }
   int comments = 0;
-  if (view != 0 || markedComments_.Count() == 0) {
+  if (view != 0 || marks_.Comments().Count() == 0) {
     instance->SetCopyComments(nullptr, 0);
   } else {
     if (k == 0)
       instance->SetCopyComponents(nullptr, 0);
     std::vector<CommentRecord*> records;
-    for (int id : markedComments_.Ids()) {
+    for (int id : marks_.Comments().Ids()) {
       if (CommentRecord* c = FindCommentById(RootRecord(), id)) {
-        positions.push_back(GetCommentRect(c));
+        positions.push_back(MeasureComment(c));
         records.push_back(c);
       }
     }
@@ -277,7 +278,7 @@ int CElemObjectUIEdit::CopyWholeDiagram() {
   std::vector<CommentRecord*> comments;
   if (root->boundary && root->boundary->descriptor)
     for (CommentRecord* c = root->boundary->descriptor->comments; c; c = c->next) {
-      positions.push_back(GetCommentRect(c));
+      positions.push_back(MeasureComment(c));
       comments.push_back(c);
     }
   instance->SetCopyComments(comments.empty() ? nullptr : comments.data(), static_cast<int>(comments.size()));
@@ -336,10 +337,10 @@ int CElemObjectUIEdit::PasteMarked(POINT p, bool align) {
     std::vector<int> ids;
     for (int i = 0; i < comments; ++i)
       ids.push_back(kFirstCommentId + count + i);
-    markedComments_.Assign(std::move(ids));
+    marks_.Assign(MarkKind::Comments, std::move(ids));
     result = 1;
   } else {
-    markedComments_.Assign({});
+    marks_.Assign(MarkKind::Comments, {});
     RebuildPicks();
   }
   if (HWND window = GetHwnd(0))
@@ -347,8 +348,8 @@ int CElemObjectUIEdit::PasteMarked(POINT p, bool align) {
   if (HWND window = GetHwnd(2))
     InvalidateRect(window, nullptr, FALSE);
   PublishSelection();
-  PublishCount(kMarkedCommentsProperty, markedComments_.Count());
-  PublishCount(kMarkedConnectionsProperty, markedConnections_.Count());
+  marks_.Publish(MarkKind::Comments);
+  marks_.Publish(MarkKind::Connections);
   NotifyHost(HM_CHANGED, kChangedGeneral, 0);
   return result;
 }
@@ -461,7 +462,7 @@ int CElemObjectUIEdit::PasteComponents(POINT q) {
   if (n > 0) {
     instance->PasteConnections(created.data(), &q);
     CollectConnectionIdsOf(m, created.data());
-    for (int code : markedConnections_.Ids())
+    for (int code : marks_.Connections().Ids())
       if (ConnectionNode* c = FindConnectionById(root, code))
         UpdateJunctionsOfNew(root, c);
     DrawConnectionMarks(false);
@@ -600,7 +601,7 @@ int CElemObjectUIEdit::InsertComponentAt(POINT p, bool fromCopy) {
         SetProgressPos(percent);
   });
   SettleFirstViewOneRecord();
-  ApplyTabOrder();
+  tabOrder_.Apply();
   EndProgress(kProgressInsert);
   return 1;
 }
@@ -737,23 +738,23 @@ int CElemObjectUIEdit::DeleteMarked(int view) {
     instance->SendToNode(record.node->elementId, &close);
   }
   // 3. Comments: an empty text deletes one.
-  if (markedComments_.Count() > 0) {
+  if (marks_.Comments().Count() > 0) {
     DrawCommentMarks(true, nullptr);
     NotifyHost(HM_CHANGED, kChangedGeneral, 0);
-    for (int id : CodesAsDeleted(markedComments_.Ids(), {{kCodeCommentFirst, kCodeCommentLast}})) {
+    for (int id : CodesAsDeleted(marks_.Comments().Ids(), {{kCodeCommentFirst, kCodeCommentLast}})) {
       if (CommentRecord* c = FindCommentById(root, id)) {
         const std::array<BYTE, kCommentFontRecordSize> none{};
         instance->SetComment(c, "", none.data(), nullptr, 0);
       }
     }
-    markedComments_.Assign({});
-    PublishCount(kMarkedCommentsProperty, 0);
+    marks_.Assign(MarkKind::Comments, {});
+    marks_.Publish(MarkKind::Comments);
   }
   // 4. Connections: out of the engine (and out of a watch component's input), then drawn no more.
-  if (markedConnections_.Count() > 0) {
+  if (marks_.Connections().Count() > 0) {
     DrawConnectionMarks(true);
     NotifyHost(HM_CHANGED, kChangedGeneral, 0);
-    for (int id : CodesAsDeleted(markedConnections_.Ids(), {{kCodeConnectionFirst, kCodeConnectionLast}})) {
+    for (int id : CodesAsDeleted(marks_.Connections().Ids(), {{kCodeConnectionFirst, kCodeConnectionLast}})) {
       if (ConnectionNode* c = FindConnectionById(root, id)) {
         const int source = c->source ? c->source->elementId : 0, target = c->target ? c->target->elementId : 0;
         instance->Disconnect(source, c->sourcePin, target, c->targetPin);
@@ -766,20 +767,20 @@ int CElemObjectUIEdit::DeleteMarked(int view) {
         RemoveConnection(root, c, true);
       }
     }
-    markedConnections_.Assign({});
-    PublishCount(kMarkedConnectionsProperty, 0);
+    marks_.Assign(MarkKind::Connections, {});
+    marks_.Publish(MarkKind::Connections);
   }
   // 5. Diagram pins; each table counts down on its own.
-  if (markedPins_.Count() > 0) {
+  if (marks_.Pins().Count() > 0) {
     DrawPinMarks(true);
     NotifyHost(HM_CHANGED, kChangedGeneral, 0);
-    for (int code : CodesAsDeleted(markedPins_.Ids(), {{kCodeInputFirst, kCodeInputLast},
+    for (int code : CodesAsDeleted(marks_.Pins().Ids(), {{kCodeInputFirst, kCodeInputLast},
                                                          {kCodeOutputFirst, kCodeOutputLast}})) {
       const bool output = code >= kCodeOutputFirst;
       DeleteBoundaryPin(output, code - (output ? kCodeOutputFirst : kCodeInputFirst));
     }
-    markedPins_.Assign({});
-    PublishCount(kMarkedPinsProperty, 0);
+    marks_.Assign(MarkKind::DiagramPins, {});
+    marks_.Publish(MarkKind::DiagramPins);
   }
   // 6. The components: panel entries of view 1 empty, view-0 nodes leave the diagram.
   if (!selection_.empty()) {

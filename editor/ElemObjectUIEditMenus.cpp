@@ -7,8 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "CommentGeometry.h"
 #include "ComponentNodes.h"
-#include "EditDialogs.h"
+#include "dialogs/EditDialogs.h"
 #include "EditorRes.h"
 #include "ElemObjectUIEdit.h"
 #include "EngineServices.h"
@@ -83,7 +84,7 @@ ContextMenuTracker tolq::editor::SetContextMenuTracker(ContextMenuTracker tracke
 // ---------------------------------------------------------------------------------------
 void CElemObjectUIEdit::RightButtonDown(int view, POINT p) {
   contextPoint_ = p;
-  if (trackingState_ != kTrackIdle) {
+  if (tracking_.State() != TrackState::Idle) {
     CancelTracking(view);
     return;
   }
@@ -143,7 +144,7 @@ HMENU CElemObjectUIEdit::CommentMenu(CommentRecord* comment) {
   HMENU menu = LoadContextMenu(IDM_ED_COMMENT);
   if (!menu)
     return nullptr;
-  GetCommentRect(comment);   // a comment without a font gets the default one
+  MeasureComment(comment);   // a comment without a font gets the default one
   CheckMenuItem(menu, CommentSizeItem(comment->font), MF_BYCOMMAND | MF_CHECKED);
   const LOGFONTA& font = comment->font;
   if (font.lfWeight == FW_SEMIBOLD || font.lfWeight == FW_BOLD)
@@ -312,8 +313,8 @@ bool CElemObjectUIEdit::ContextCommand(const CommandRecord& command) {
     SendDown(GUIMESSAGE{GUIMSG_MENUSELECT, owner, command.view, &id});
     return true;
   }
-  if (command.code == EN_CHANGE && command.control && command.control == commentEditWindow_.get()) {
-    SizeCommentEdit();
+  if (command.code == EN_CHANGE && command.control && command.control == commentEditing_.Window()) {
+    commentEditing_.Resize();
     return true;
   }
   const ComponentRecord* root = RootRecord();
@@ -370,11 +371,11 @@ bool CElemObjectUIEdit::ContextCommand(const CommandRecord& command) {
     case IDC_ED_ROTATE_RIGHT: RotateMarked(command.view, 1); return true;
     case IDC_ED_ROTATE_LEFT: RotateMarked(command.view, 3); return true;
     case IDC_ED_ROTATE_UPSIDE_DOWN: RotateMarked(command.view, 2); return true;
-    case IDC_ED_TAB_ORDER: BeginTabOrder(); return true;
+    case IDC_ED_TAB_ORDER: tabOrder_.Begin(); return true;
     case IDC_ED_NEW_COMMENT: {
       const Raster raster = Rasters().EffectiveSymbol();
       contextPoint_ = SnapToSymbolRaster(contextPoint_, POINT{raster.x, raster.y}, false);
-      OpenCommentEdit(nullptr);
+      commentEditing_.Open(nullptr, contextPoint_);
       return true;
     }
     case IDC_ED_WATCH: WatchContextPin(); return true;

@@ -430,9 +430,9 @@ void CElemObjectUIEdit::PaintMessage(GUIMESSAGE* msg) {
     // A paint in the middle of a drag renews part of the XOR feedback drawn for it: the
     // feedback goes again into the paint's own device context, which holds only the renewed
     // area, so that the drag's next XOR takes it away whole and leaves no trace.
-    if (view == 0 && trackingState_ == kTrackDrawingConnection)
+    if (view == 0 && tracking_.State() == TrackState::DrawingConnection)
       DrawRubberLine(paintDc);
-    if (paintDc && view == trackingView_)
+    if (paintDc && view == tracking_.View())
       DrawTrackingFeedback(paintDc);
     return;
   }
@@ -466,25 +466,20 @@ void CElemObjectUIEdit::AfterPaint(GUIMESSAGE* msg) {
     DrawPinMarks(false);
     DrawCommentMarks(false, &paint);
   }
-  if (trackingState_ == kTrackTabOrder)
+  if (tracking_.State() == TrackState::TabOrder)
     SendDown(GUIMESSAGE{GUIMSG_BADGES, nullptr, 1, nullptr});
 }
 
 void CElemObjectUIEdit::CursorQuery(GUIMESSAGE* msg) {
   const int view = msg->intParam;
   const auto* point = static_cast<const POINT*>(msg->pSender);
-  if (trackingState_ != kTrackRubberBand && trackingState_ != kTrackDrawingConnection)
+  if (tracking_.State() != TrackState::RubberBand && tracking_.State() != TrackState::DrawingConnection)
     ReportSelectionRect(view);
   const int level = GetLevel();
   if (level == 0) {
-    static constexpr int kView0States[] = {3, 8, 9, 11, 12, 16, 17};
-    static constexpr int kView1States[] = {3, 5, 16, 21};
-    auto tracks = [this](const auto& states) {
-      return std::find(std::begin(states), std::end(states), trackingState_) != std::end(states);
-    };
     HWND window = GetHwnd(view);
-    const bool scrolls = IsAllowed(kRestrictAutoScroll) && window && point &&
-                         ((view == 0 && tracks(kView0States)) || (view == 1 && tracks(kView1States)));
+    const bool scrolls =
+        IsAllowed(kRestrictAutoScroll) && window && point && AutoScrollsIn(tracking_.State(), view);
     if (scrolls) {
       RECT r{};
       GetClientRect(window, &r);
@@ -494,26 +489,26 @@ void CElemObjectUIEdit::CursorQuery(GUIMESSAGE* msg) {
       InflateRect(&r, -10, -10);
       OffsetRect(&r, GetScrollPos(window, SB_HORZ), GetScrollPos(window, SB_VERT));
       if (!PtInRect(&r, *point))
-        StartAutoScroll(view);
+        tracking_.StartAutoScroll(view);
       else
-        StopAutoScroll();
+        tracking_.StopAutoScroll();
     } else {
-      StopAutoScroll();
+      tracking_.StopAutoScroll();
     }
   }
   if (level > 0)
     return;
   std::string text;
-  if (point && (trackingState_ == kTrackIdle || trackingState_ == kTrackMovingDiagramPin ||
-                trackingState_ == kTrackDrawingConnection)) {
+  if (point && (tracking_.State() == TrackState::Idle || tracking_.State() == TrackState::MovingDiagramPin ||
+                tracking_.State() == TrackState::DrawingConnection)) {
     std::vector<PickListEntry> entries = PickAndHitTest(view, RECT{point->x, point->y, point->x, point->y}, point);
     hoverList_.clear();
     ForwardPickList(view, entries);
-    if (trackingState_ == kTrackIdle)
+    if (tracking_.State() == TrackState::Idle)
       text = TooltipText();
   }
   // While a connection is drawn the tooltip stays as it is; other drags clear it.
-  if (trackingState_ != kTrackDrawingConnection) {
+  if (tracking_.State() != TrackState::DrawingConnection) {
     tooltip_[text.copy(tooltip_, sizeof tooltip_ - 1)] = '\0';
     if (HWND window = GetHwnd(view))
       SendMessageA(window, HM_TOOLTIP, reinterpret_cast<WPARAM>(tooltip_), 0);
@@ -604,10 +599,10 @@ void CElemObjectUIEdit::TransformOwnView(int view, const ViewTransform* transfor
 void CElemObjectUIEdit::UpdateCursor(int view) {
   CursorSituation s;
   s.blocked = IsBlocked() != 0;
-  s.externalDrag = screenDrag_.active;
-  s.validDropTarget = screenDrag_.target != nullptr;
+  s.externalDrag = screenDrag_.Active();
+  s.validDropTarget = screenDrag_.Target() != nullptr;
   s.runModeView1 = view == 1 && GetRunMode() == 2;
-  s.state = trackingState_;
+  s.state = tracking_.State();
   s.ctrl = KeyHeld(VK_CONTROL);
   s.handle = hit_.handle;
   s.comment = hit_.commentCode != 0;
@@ -686,16 +681,14 @@ void CElemObjectUIEdit::ViewOperation(int view, int operation, void* data) {
       CancelTracking(view);
       const bool input = operation == EDVIEW_ADDDIAGRAMINPUT;
       SetStartPin(root->boundary, input ? kCodeOutputFirst : kCodeInputFirst, *static_cast<const int32_t*>(data));
-      current_ = POINT{0, 0};
-      trackingState_ = kTrackAddingPin;
-      trackingView_ = view;
+      tracking_.SetCurrent(POINT{0, 0});
+      tracking_.SetState(TrackState::AddingPin, view);
       ClipCursorToView(view);
       break;
     }
     case EDVIEW_COPYAREA:
       CancelTracking(view);
-      trackingState_ = kTrackAreaArmed;
-      trackingView_ = view;
+      tracking_.SetState(TrackState::AreaArmed, view);
       ClipCursorToView(view);
       break;
     case EDVIEW_INFOTEXT:
@@ -724,11 +717,11 @@ void CElemObjectUIEdit::ViewOperation(int view, int operation, void* data) {
       break;
     }
     case EDVIEW_DELETE:
-      if (trackingState_ == kTrackIdle)
+      if (tracking_.State() == TrackState::Idle)
         DeleteMarked(view);
       break;
     case EDVIEW_COPY:
-      if (trackingState_ == kTrackIdle)
+      if (tracking_.State() == TrackState::Idle)
         CopyMarked(view);
       break;
     case EDVIEW_PASTE: {
@@ -756,14 +749,14 @@ void CElemObjectUIEdit::ViewOperation(int view, int operation, void* data) {
       break;
     }
     case EDVIEW_COPYDIAGRAM:
-      if (trackingState_ == kTrackIdle)
+      if (tracking_.State() == TrackState::Idle)
         CopyWholeDiagram();
       break;
     case EDVIEW_RASTERDIALOG:
       RasterDialog(view, false);
       break;
     case EDVIEW_CUT:
-      if (trackingState_ != kTrackIdle)
+      if (tracking_.State() != TrackState::Idle)
         break;
       BeginProgress(kProgressCut);
       progressFrom_ = 0, progressTo_ = 50;
@@ -822,8 +815,7 @@ void CElemObjectUIEdit::ArmPlacement(const char* path) {
   }
   placementRect_ = loaded->placement;
   ClipCursorToView(0);
-  trackingState_ = kTrackPlaceArmed;
-  trackingView_ = 0;
+  tracking_.SetState(TrackState::PlaceArmed, 0);
 }
 
 void CElemObjectUIEdit::DropCopyBuffer(int view, const POINT* screen) {

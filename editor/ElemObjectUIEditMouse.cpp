@@ -56,39 +56,39 @@ int CElemObjectUIEdit::OnEditInputEvent(MOUSEMESSAGE* msg) {
 }
 
 void CElemObjectUIEdit::LeftButtonDown(int view, POINT p, bool shift, bool ctrl) {
-  trackingView_ = view;
-  if (trackingState_ == kTrackCommentEdit) {
+  tracking_.SetView(view);
+  if (tracking_.State() == TrackState::CommentEdit) {
     // A click elsewhere ends the editing with the text as it stands, then counts as usual.
-    if (HWND edit = commentEditWindow_.get())
+    if (HWND edit = commentEditing_.Window())
       SendMessageA(edit, WM_CHAR, kLineFeed, 0);
-    CloseCommentEdit();
+    commentEditing_.Close();
   }
-  if (trackingState_ == kTrackPlaceArmed)
+  if (tracking_.State() == TrackState::PlaceArmed)
     return;   // the placement starts with a move into the view
-  if (trackingState_ == kTrackAreaArmed) {
-    trackingState_ = kTrackAreaBand;
-    anchor_ = current_ = p;
+  if (tracking_.State() == TrackState::AreaArmed) {
+    tracking_.SetState(TrackState::AreaBand);
+    tracking_.StartAt(p);
     DrawRubberRectangle(view);
     return;
   }
-  if (trackingState_ == kTrackAddingPin) {
+  if (tracking_.State() == TrackState::AddingPin) {
     AddPinAtOutline(view);
     return;
   }
-  if (trackingState_ == kTrackTabOrder) {
-    TabOrderClick(p);
+  if (tracking_.State() == TrackState::TabOrder) {
+    tabOrder_.Click(p);
     return;
   }
-  if (trackingState_ == kTrackPlacing) {
+  if (tracking_.State() == TrackState::Placing) {
     SetCursor(LoadCursorA(nullptr, IDC_WAIT));
     ClipCursor(nullptr);
     DrawPlacementOutline();
-    trackingState_ = kTrackIdle;
+    tracking_.Reset();
     InsertComponentAt(p, false);
     NotifyHost(HM_CHANGED, kChangedGeneral, 0);
     return;
   }
-  if (trackingState_ != kTrackIdle && trackingState_ != kTrackDrawingConnection) {
+  if (tracking_.State() != TrackState::Idle && tracking_.State() != TrackState::DrawingConnection) {
     // The operations that end with a click of their own are handled by their state; every
     // other press ends what was under way.
     CancelTracking(view);
@@ -98,7 +98,7 @@ void CElemObjectUIEdit::LeftButtonDown(int view, POINT p, bool shift, bool ctrl)
     PressOnPin(view, p, shift, ctrl);
     return;
   }
-  if (trackingState_ == kTrackDrawingConnection) {
+  if (tracking_.State() == TrackState::DrawingConnection) {
     EndConnectionOnFrame(view, p, shift);
     return;
   }
@@ -106,13 +106,13 @@ void CElemObjectUIEdit::LeftButtonDown(int view, POINT p, bool shift, bool ctrl)
   if (hit_.connectionCode) {
     if (!shift)
       UnmarkAll(view, kMarkAll, nullptr);
-    anchor_ = current_ = p;
+    tracking_.StartAt(p);
     ConnectionNode* connection = FindConnectionById(RootRecord(), hit_.connectionCode);
     if (view == 0 && connection && BeginSegmentDrag(connection, p)) {
       draggedConnection_ = hit_.connectionCode;
       ClipCursorToView(view);
       DrawConnectionOutline();
-      trackingState_ = kTrackDraggingSegment;
+      tracking_.SetState(TrackState::DraggingSegment);
     }
     return;
   }
@@ -129,7 +129,7 @@ void CElemObjectUIEdit::LeftButtonDown(int view, POINT p, bool shift, bool ctrl)
     if (hit_.commentCode) {
       PickListEntry comment{GetPickSegmentId(0), hit_.commentCode};
       PickList one{1, &comment};
-      UpdateMarkedComments(&one, MarkOperation::Toggle);
+      marks_.Update(MarkKind::Comments, &one, MarkOperation::Toggle);
       return;
     }
   } else if (hit_.handle == HandleCode::None && !hit_.commentSelected && !ctrl) {
@@ -139,16 +139,16 @@ void CElemObjectUIEdit::LeftButtonDown(int view, POINT p, bool shift, bool ctrl)
   if (picked && (ctrl || !IsAllowed(kRestrictMove))) {
     if (!IsAllowed(kRestrictSelect) && IsAllowed(kRestrictMove))
       return;
-    anchor_ = p;
+    tracking_.SetAnchor(p);
     ComputeRasterCorrection(view, false);
-    trackingState_ = kTrackPressedCopy;
+    tracking_.SetState(TrackState::PressedCopy);
     if (!IsAllowed(kRestrictMove))
       SetCapture(GetHwnd(view));
   } else if (!picked && !hit_.commentCode) {
     if (IsAllowed(kRestrictSelect)) {
       ClipCursorToView(view);
-      anchor_ = current_ = p;
-      trackingState_ = kTrackRubberArmed;
+      tracking_.StartAt(p);
+      tracking_.SetState(TrackState::RubberArmed);
     }
   } else if (handle <= static_cast<int>(HandleCode::Body)) {
     if (!IsAllowed(kRestrictSelect))
@@ -158,134 +158,134 @@ void CElemObjectUIEdit::LeftButtonDown(int view, POINT p, bool shift, bool ctrl)
     else if (hit_.commentCode && !hit_.commentSelected) {
       PickListEntry comment{GetPickSegmentId(0), hit_.commentCode};
       PickList one{1, &comment};
-      UpdateMarkedComments(&one, MarkOperation::Add);
+      marks_.Update(MarkKind::Comments, &one, MarkOperation::Add);
     }
     ComputeRasterCorrection(view, hit_.handle == HandleCode::None && !picked);
-    anchor_ = current_ = p;
-    trackingState_ = kTrackPressed;
+    tracking_.StartAt(p);
+    tracking_.SetState(TrackState::Pressed);
   } else if (IsAllowed(kRestrictSelect)) {
     BeginResize(view, p);
   }
 }
 
 void CElemObjectUIEdit::MouseMove(int view, POINT p, bool shift, bool ctrl) {
-  if (screenDrag_.active) {
-    TrackScreenDrag();
+  if (screenDrag_.Active()) {
+    screenDrag_.Track();
     UpdateCursor(view);
     return;
   }
   const Raster raster = Rasters().EffectiveSymbol();
   const POINT step{raster.x, raster.y};
-  switch (trackingState_) {
-    case kTrackPressed:
-    case kTrackPressedCopy: {
-      current_ = p;
-      if (!BeyondDragThreshold(anchor_, p, DoubleClickRect()))
+  switch (tracking_.State()) {
+    case TrackState::Pressed:
+    case TrackState::PressedCopy: {
+      tracking_.SetCurrent(p);
+      if (!BeyondDragThreshold(tracking_.Anchor(), p, DoubleClickRect()))
         break;
-      const POINT offset = SnapOffset(Offset(anchor_, p), step, rasterCorrection_, shift);
-      current_ = Moved(anchor_, offset);
-      if (trackingState_ == kTrackPressedCopy && hit_.anyComponent && hit_.handle == HandleCode::None)
+      const POINT offset = SnapOffset(Offset(tracking_.Anchor(), p), step, rasterCorrection_, shift);
+      tracking_.SetCurrent(Moved(tracking_.Anchor(), offset));
+      if (tracking_.State() == TrackState::PressedCopy && hit_.anyComponent && hit_.handle == HandleCode::None)
         SendDown(GUIMESSAGE{GUIMSG_SELECT, nullptr, view, nullptr});   // the pressed one goes along
       RECT u{};
       if (!SelectionUnion(view, true, &u)) {
-        trackingState_ = kTrackIdle;
+        tracking_.Reset();
         break;
       }
-      if (trackingState_ == kTrackPressedCopy && !IsAllowed(kRestrictMove)) {
+      if (tracking_.State() == TrackState::PressedCopy && !IsAllowed(kRestrictMove)) {
         BeginScreenDrag(view);
         break;
       }
-      moveGrab_ = POINT{anchor_.x - u.left, anchor_.y - u.top};
+      tracking_.SetMoveGrab(POINT{tracking_.Anchor().x - u.left, tracking_.Anchor().y - u.top});
       ClipCursorForMove(view, shift);
-      trackingState_ = trackingState_ == kTrackPressed ? kTrackMoving : kTrackCopying;
-      trackingView_ = view;
+      tracking_.SetState(tracking_.Is(TrackState::Pressed) ? TrackState::Moving : TrackState::Copying, view);
       if (HWND window = GetHwnd(view))
         UpdateWindow(window);
-      dragOffset_ = offset;
+      tracking_.SetDragOffset(offset);
       DrawSelectionOutlines(view);
       RepostCursor(view);
       break;
     }
-    case kTrackMoving:
-    case kTrackCopying: {
-      trackingState_ = ctrl ? kTrackCopying : kTrackMoving;
-      const POINT before = SnapOffset(Offset(anchor_, current_), step, rasterCorrection_, shift);
-      const POINT after = SnapOffset(Offset(anchor_, p), step, rasterCorrection_, shift);
+    case TrackState::Moving:
+    case TrackState::Copying: {
+      tracking_.SetState(ctrl ? TrackState::Copying : TrackState::Moving);
+      const POINT before = SnapOffset(Offset(tracking_.Anchor(), tracking_.Current()), step, rasterCorrection_, shift);
+      const POINT after = SnapOffset(Offset(tracking_.Anchor(), p), step, rasterCorrection_, shift);
       if (Same(before, after))
         break;
       if (HWND window = GetHwnd(view))
         UpdateWindow(window);
       DrawSelectionOutlines(view);
       ClipCursorForMove(view, shift);
-      current_ = Moved(anchor_, after);
-      dragOffset_ = after;
+      tracking_.SetCurrent(Moved(tracking_.Anchor(), after));
+      tracking_.SetDragOffset(after);
       if (view == 1)
         GrowView1Extent(after);
       DrawSelectionOutlines(view);
       break;
     }
-    case kTrackRubberArmed:
-      trackingState_ = kTrackRubberBand;
-      current_ = p;
+    case TrackState::RubberArmed:
+      tracking_.SetState(TrackState::RubberBand);
+      tracking_.SetCurrent(p);
       DrawRubberRectangle(view);
       break;
-    case kTrackResizeArmed:
-      if (!BeyondDragThreshold(anchor_, p, DoubleClickRect()))
+    case TrackState::ResizeArmed:
+      if (!BeyondDragThreshold(tracking_.Anchor(), p, DoubleClickRect()))
         break;
-      trackingState_ = kTrackResizing;
-      current_ = Moved(anchor_, resizeLimits_.Clamp(SnapOffset(Offset(anchor_, p), step, rasterCorrection_, shift)));
+      tracking_.SetState(TrackState::Resizing);
+      tracking_.SetCurrent(Moved(tracking_.Anchor(), resizeLimits_.Clamp(SnapOffset(Offset(tracking_.Anchor(), p),
+                                                                                      step, rasterCorrection_, shift))));
       DrawResizeOutlines(view);
       break;
-    case kTrackResizing: {
-      const POINT after = resizeLimits_.Clamp(SnapOffset(Offset(anchor_, p), step, rasterCorrection_, shift));
-      if (Same(Offset(anchor_, current_), after))
+    case TrackState::Resizing: {
+      const POINT after = resizeLimits_.Clamp(SnapOffset(Offset(tracking_.Anchor(), p), step, rasterCorrection_, shift));
+      if (Same(Offset(tracking_.Anchor(), tracking_.Current()), after))
         break;
       DrawResizeOutlines(view);
-      current_ = Moved(anchor_, after);
+      tracking_.SetCurrent(Moved(tracking_.Anchor(), after));
       DrawResizeOutlines(view);
       break;
     }
-    case kTrackPressedDiagramPin:
-      current_ = p;
-      if (std::abs(p.x - anchor_.x) > 1 || std::abs(p.y - anchor_.y) > 1) {
-        trackingState_ = kTrackMovingDiagramPin;
+    case TrackState::PressedDiagramPin:
+      tracking_.SetCurrent(p);
+      if (std::abs(p.x - tracking_.Anchor().x) > 1 || std::abs(p.y - tracking_.Anchor().y) > 1) {
+        tracking_.SetState(TrackState::MovingDiagramPin);
         DrawPinOutline();
       }
       break;
-    case kTrackAddPinArmed:
-      current_ = p;
+    case TrackState::AddPinArmed:
+      tracking_.SetCurrent(p);
       DrawPinOutline();
-      trackingState_ = kTrackAddingPin;
+      tracking_.SetState(TrackState::AddingPin);
       break;
-    case kTrackMovingDiagramPin:
-    case kTrackAddingPin:
+    case TrackState::MovingDiagramPin:
+    case TrackState::AddingPin:
       TrackPinOutline(view, p, shift);
       break;
-    case kTrackDraggingSegment:
+    case TrackState::DraggingSegment:
       TrackSegment(p, shift);
       break;
-    case kTrackExtent:
+    case TrackState::Extent:
       TrackExtent(view, p);
       break;
-    case kTrackRubberBand:
-    case kTrackAreaBand:
+    case TrackState::RubberBand:
+    case TrackState::AreaBand:
       DrawRubberRectangle(view);
-      current_ = p;
+      tracking_.SetCurrent(p);
       DrawRubberRectangle(view);
       break;
-    case kTrackDrawingConnection:
+    case TrackState::DrawingConnection:
       DrawRubberLine();
-      current_ = p;
+      tracking_.SetCurrent(p);
       DrawRubberLine();
       break;
-    case kTrackPlaceArmed:
-      current_ = p;
+    case TrackState::PlaceArmed:
+      tracking_.SetCurrent(p);
       DrawPlacementOutline();
-      trackingState_ = kTrackPlacing;
+      tracking_.SetState(TrackState::Placing);
       break;
-    case kTrackPlacing:
+    case TrackState::Placing:
       DrawPlacementOutline();
-      current_ = p;
+      tracking_.SetCurrent(p);
       DrawPlacementOutline();
       break;
     default:
@@ -296,14 +296,14 @@ void CElemObjectUIEdit::MouseMove(int view, POINT p, bool shift, bool ctrl) {
 }
 
 void CElemObjectUIEdit::LeftButtonUp(int view, POINT p, bool shift, bool ctrl) {
-  if (screenDrag_.active) {
-    EndScreenDrag(view);
+  if (screenDrag_.Active()) {
+    screenDrag_.End(view);
     UpdateCursor(view);
     return;
   }
   const RECT at{p.x, p.y, p.x, p.y};
-  switch (trackingState_) {
-    case kTrackPressed: {
+  switch (tracking_.State()) {
+    case TrackState::Pressed: {
       ClipCursor(nullptr);
       HWND window = view == 0 ? GetHwnd(0) : nullptr;
       if (window)
@@ -324,32 +324,32 @@ void CElemObjectUIEdit::LeftButtonUp(int view, POINT p, bool shift, bool ctrl) {
         LockWindowUpdate(nullptr);
       break;
     }
-    case kTrackRubberBand: {
+    case TrackState::RubberBand: {
       ClipCursor(nullptr);
       DrawRubberRectangle(view);
-      RECT band{anchor_.x, anchor_.y, p.x, p.y};
+      RECT band{tracking_.Anchor().x, tracking_.Anchor().y, p.x, p.y};
       SelectInRect(view, band, false, true);
       std::vector<PickListEntry> entries = PickAndHitTest(view, band, nullptr);
       ForwardPickList(view, entries);
       break;
     }
-    case kTrackCopying:
-    case kTrackMoving: {
+    case TrackState::Copying:
+    case TrackState::Moving: {
       if (ctrl) {
         CopyByDrag(view, p, shift);   // Ctrl held when let go: a copy, whatever the drag began as
         break;
       }
       ClipCursor(nullptr);
       DrawSelectionOutlines(view);
-      const POINT offset = Offset(anchor_, current_);
-      trackingState_ = kTrackIdle;   // the selection's own reports follow the move
-      dragOffset_ = POINT{};
+      const POINT offset = Offset(tracking_.Anchor(), tracking_.Current());
+      tracking_.Reset();   // the selection's own reports follow the move
+      tracking_.SetDragOffset(POINT{});
       MoveMarked(view, offset);
       std::vector<PickListEntry> entries = PickAndHitTest(view, at, &p);
       ForwardPickList(view, entries);
       break;
     }
-    case kTrackPressedCopy: {
+    case TrackState::PressedCopy: {
       // Released without dragging: the component under the point is the only one selected,
       // stacked components taking turns.
       ReleaseCapture();
@@ -359,39 +359,39 @@ void CElemObjectUIEdit::LeftButtonUp(int view, POINT p, bool shift, bool ctrl) {
       ForwardPickList(view, entries);
       break;
     }
-    case kTrackRubberArmed:
-    case kTrackAddPinArmed:
+    case TrackState::RubberArmed:
+    case TrackState::AddPinArmed:
       ClipCursor(nullptr);
       break;
-    case kTrackResizeArmed:
+    case TrackState::ResizeArmed:
       ClipCursor(nullptr);
       break;
-    case kTrackResizing:
+    case TrackState::Resizing:
       EndResize(view, shift);
       break;
-    case kTrackExtent:
+    case TrackState::Extent:
       EndExtentDrag(p);
       break;
-    case kTrackAreaBand: {
+    case TrackState::AreaBand: {
       ClipCursor(nullptr);
       DrawRubberRectangle(view);
       HWND window = GetHwnd(view);
       if (HDC dc = window ? GetViewPaintDC(view) : nullptr) {
-        CopyPaneBitmap(window, dc, anchor_, p);
+        CopyPaneBitmap(window, dc, tracking_.Anchor(), p);
         ReleaseViewPaintDC(view, dc);
       }
       break;
     }
-    case kTrackDraggingSegment:
+    case TrackState::DraggingSegment:
       EndSegmentDrag();
       break;
-    case kTrackMovingDiagramPin:
+    case TrackState::MovingDiagramPin:
       EndPinMove(view);
       break;
-    case kTrackAddingPin:
+    case TrackState::AddingPin:
       AddPinAtOutline(view);
       break;
-    case kTrackPressedDiagramPin:
+    case TrackState::PressedDiagramPin:
       // A click on a diagram pin starts a connection there.
       if (!IsAllowed(kRestrictComponentPins)) {
         ClipCursor(nullptr);
@@ -403,14 +403,14 @@ void CElemObjectUIEdit::LeftButtonUp(int view, POINT p, bool shift, bool ctrl) {
       break;
   }
   // Connections end with a second click, placements with a click; the tab order counts clicks.
-  if (trackingState_ != kTrackPressedDiagramPin && trackingState_ != kTrackDrawingConnection &&
-      trackingState_ != kTrackPlaceArmed && trackingState_ != kTrackPlacing && trackingState_ != kTrackTabOrder)
-    trackingState_ = kTrackIdle;
+  if (!tracking_.Is(TrackState::PressedDiagramPin) && !tracking_.Is(TrackState::DrawingConnection) &&
+      !tracking_.Is(TrackState::PlaceArmed) && !tracking_.Is(TrackState::Placing) && !tracking_.Is(TrackState::TabOrder))
+    tracking_.Reset();
   UpdateCursor(view);
 }
 
 void CElemObjectUIEdit::DoubleClick(int view, POINT p) {
-  if (trackingState_ == kTrackDrawingConnection || trackingState_ == kTrackTabOrder)
+  if (tracking_.State() == TrackState::DrawingConnection || tracking_.State() == TrackState::TabOrder)
     return;
   CancelTracking(view);
   if (view == 0 && hit_.commentCode) {
@@ -418,9 +418,9 @@ void CElemObjectUIEdit::DoubleClick(int view, POINT p) {
       UnmarkAll(0, kMarkComments, nullptr);
       PickListEntry entry{GetPickSegmentId(0), hit_.commentCode};
       PickList one{1, &entry};
-      UpdateMarkedComments(&one, MarkOperation::Add);
+      marks_.Update(MarkKind::Comments, &one, MarkOperation::Add);
       contextPoint_ = POINT{comment->x, comment->y};
-      OpenCommentEdit(comment);
+      commentEditing_.Open(comment, contextPoint_);
       return;
     }
   }
@@ -452,7 +452,7 @@ void CElemObjectUIEdit::DoubleClick(int view, POINT p) {
     ForgetComponentMenu();
     void* owner = menuOwner_;
     menuOwner_ = nullptr;  // its command is carried out here, not by a later one
-    if (command != -1 && trackingState_ == kTrackIdle)
+    if (command != -1 && tracking_.State() == TrackState::Idle)
       SendDown(GUIMESSAGE{GUIMSG_MENUSELECT, owner, view, &command});
     return;
   }
@@ -469,8 +469,8 @@ void CElemObjectUIEdit::DoubleClick(int view, POINT p) {
 void CElemObjectUIEdit::CopyByDrag(int view, POINT p, bool shift) {
   ClipCursor(nullptr);
   DrawSelectionOutlines(view);
-  dragOffset_ = POINT{};
-  trackingState_ = kTrackIdle;
+  tracking_.SetDragOffset(POINT{});
+  tracking_.Reset();
   SystemService* system = tolq::GetSystemService();
   if (!system)
     return;
@@ -480,7 +480,7 @@ void CElemObjectUIEdit::CopyByDrag(int view, POINT p, bool shift) {
   if (copied) {
     // One component let go over another selected one may replace it instead.
     ComponentNode* under = nullptr;
-    if (system->GetCopyPositions(nullptr) == 1 && markedComments_.Count() == 0 && view == 0) {
+    if (system->GetCopyPositions(nullptr) == 1 && marks_.Comments().Count() == 0 && view == 0) {
       const RECT at{p.x, p.y, p.x, p.y};
       std::vector<PickListEntry> entries = PickAndHitTest(view, at, &p);
       ForwardPickList(view, entries);
@@ -490,7 +490,8 @@ void CElemObjectUIEdit::CopyByDrag(int view, POINT p, bool shift) {
     }
     if (!ReplaceOnRequest(under)) {
       const Raster raster = Rasters().EffectiveSymbol();
-      const POINT offset = SnapOffset(Offset(anchor_, current_), POINT{raster.x, raster.y}, rasterCorrection_, shift);
+      const POINT offset = SnapOffset(Offset(tracking_.Anchor(), tracking_.Current()), POINT{raster.x, raster.y},
+                                      rasterCorrection_, shift);
       system->SetCopyPositions(nullptr, 0);
       PasteMarked(offset, false);
       POINT cursor{};
@@ -506,14 +507,14 @@ void CElemObjectUIEdit::CopyByDrag(int view, POINT p, bool shift) {
 // ---------------------------------------------------------------------------------------
 void CElemObjectUIEdit::PressOnPin(int view, POINT p, bool shift, bool ctrl) {
   UnmarkAll(view, kMarkAll, nullptr);
-  if (trackingState_ == kTrackDrawingConnection) {
+  if (tracking_.State() == TrackState::DrawingConnection) {
     if (!endPin_.valid) {
       MessageBeep(static_cast<UINT>(-1));   // another format, or two pins of one direction
       return;
     }
     ClipCursor(nullptr);
     DrawRubberLine();
-    trackingState_ = kTrackIdle;
+    tracking_.Reset();
     if (CreateConnectionFromDrag()) {
       RebuildPicks();
       NotifyHost(HM_CHANGED, 0, 0);
@@ -529,18 +530,18 @@ void CElemObjectUIEdit::PressOnPin(int view, POINT p, bool shift, bool ctrl) {
     return;   // the owner did not answer, or the pin is not in its table
   SetStartPin(owner, hit_.pinCode, pin->format);
   ClipCursorToView(view);
-  anchor_ = current_ = p;
+  tracking_.StartAt(p);
   if (diagramPin) {
     if (!ctrl)
-      trackingState_ = kTrackPressedDiagramPin;
+      tracking_.SetState(TrackState::PressedDiagramPin);
     else if (IsAllowed(kRestrictDiagramPinAdd))
-      trackingState_ = kTrackAddPinArmed;   // a new diagram pin beside this one
+      tracking_.SetState(TrackState::AddPinArmed);   // a new diagram pin beside this one
     else
       ClipCursor(nullptr);
     return;
   }
   if (shift) {
-    trackingState_ = kTrackAddPinArmed;   // a diagram pin for this component pin
+    tracking_.SetState(TrackState::AddPinArmed);   // a diagram pin for this component pin
     return;
   }
   BeginRubberLine(p, kRubberLineStub);
@@ -561,10 +562,10 @@ void CElemObjectUIEdit::BeginRubberLine(POINT p, int stub) {
   }
   static constexpr POINT kAway[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};   // by side: right, bottom, left, top
   const POINT away = kAway[static_cast<int>(side) & 3];
-  anchor_ = POINT{at.x + away.x * stub, at.y + away.y * stub};
-  current_ = p;
+  tracking_.SetAnchor(POINT{at.x + away.x * stub, at.y + away.y * stub});
+  tracking_.SetCurrent(p);
   DrawRubberLine();
-  trackingState_ = kTrackDrawingConnection;
+  tracking_.SetState(TrackState::DrawingConnection);
 }
 
 void CElemObjectUIEdit::EndConnectionOnFrame(int view, POINT p, bool shift) {
@@ -582,7 +583,7 @@ void CElemObjectUIEdit::EndConnectionOnFrame(int view, POINT p, bool shift) {
   // feeds a new diagram output.
   const bool sourceInside = startPinCode_ < kCodeOutputFirst;
   lastOwnCode_ = margin;
-  if (AddBoundaryPin(sourceInside, root->boundary, startPinFormat_, &at, false)) {
+  if (AddBoundaryPin(sourceInside, root->boundary, startPinFormat_, &at, static_cast<FrameMargin>(margin), false)) {
     const PinTable& table = sourceInside ? root->boundary->descriptor->tableB : root->boundary->descriptor->tableA;
     EndPin end;
     end.ownerPickId = GetPickSegmentId(0);
@@ -597,7 +598,7 @@ void CElemObjectUIEdit::EndConnectionOnFrame(int view, POINT p, bool shift) {
     if (HWND window = GetHwnd(0))
       InvalidateViewRect(window, nullptr, FALSE);
   }
-  trackingState_ = kTrackIdle;
+  tracking_.Reset();
   ClipCursor(nullptr);
   (void)view;
 }
@@ -665,80 +666,6 @@ void CElemObjectUIEdit::TakeOverPinName(ComponentNode* source, int outIndex, Com
 }
 
 // ---------------------------------------------------------------------------------------
-// Tab order of the window components in view 1
-// ---------------------------------------------------------------------------------------
-namespace {
-
-// The n-th child window of `parent` from the top of its z-order (1 the topmost).
-HWND NthChild(HWND parent, int n) {
-  HWND child = n >= 1 ? GetWindow(parent, GW_CHILD) : nullptr;
-  for (int i = 1; child && i < n; ++i)
-    child = GetWindow(child, GW_HWNDNEXT);
-  return child;
-}
-
-int ChildCount(HWND parent) {
-  int count = 0;
-  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-    ++count;
-  return count;
-}
-
-constexpr UINT kZOrderOnly = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
-
-}  // namespace
-
-void CElemObjectUIEdit::BeginTabOrder() {
-  HWND container = Container(0).record.window;
-  if (!container || !IsWindow(container))
-    return;
-  UnmarkAll(1, kMarkAll, nullptr);
-  tabWindowCount_ = ChildCount(container);
-  ApplyTabOrder();
-  SendDown(GUIMESSAGE{GUIMSG_BADGES, nullptr, 1, nullptr});
-  SetWindowPos(container, HWND_BOTTOM, 0, 0, 0, 0, kZOrderOnly);
-  tabOrderCounter_ = 0;
-  trackingState_ = kTrackTabOrder;
-  trackingView_ = 1;
-  ClipCursorToView(1);
-  NotifyHost(HM_CHANGED, kChangedGeneral, 0);
-}
-
-void CElemObjectUIEdit::TabOrderClick(POINT p) {
-  HWND container = Container(0).record.window;
-  HWND view1 = GetHwnd(1);
-  if (!container || !view1)
-    return;
-  SetWindowPos(container, HWND_BOTTOM, 0, 0, 0, 0, kZOrderOnly);
-  const POINT at{p.x - GetScrollPos(view1, SB_HORZ), p.y - GetScrollPos(view1, SB_VERT)};
-  HWND clicked = ChildWindowFromPoint(view1, at);
-  if (!clicked || clicked == container || clicked == view1)
-    return;
-  // The badge over a window component shows its place among the container's children.
-  char text[21] = {};
-  GetWindowTextA(clicked, text, sizeof text);
-  HWND component = NthChild(container, std::atoi(text));
-  if (!component)
-    return;
-  HWND after = tabOrderCounter_ == 0 ? HWND_TOP : NthChild(container, tabOrderCounter_);
-  if (after != component)
-    SetWindowPos(component, after ? after : HWND_TOP, 0, 0, 0, 0, kZOrderOnly);
-  UpdateWindow(view1);
-  SendDown(GUIMESSAGE{GUIMSG_BADGES, nullptr, 1, nullptr});
-  RedrawWindow(view1, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
-  if (tabOrderCounter_ < tabWindowCount_ - 1) {
-    ++tabOrderCounter_;
-    return;
-  }
-  // The last window has its place: the mode ends and the engine learns the new order.
-  trackingState_ = kTrackIdle;
-  GUIMESSAGE end{GUIMSG_TABORDEREND, nullptr, 1, nullptr};
-  OnEditGuiMessage(&end);
-  ApplyTabOrder();
-  RedrawWindow(view1, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
-}
-
-// ---------------------------------------------------------------------------------------
 // Picking and feedback
 // ---------------------------------------------------------------------------------------
 std::vector<PickListEntry> CElemObjectUIEdit::PickAndHitTest(int view, const RECT& area, const POINT* point) {
@@ -778,7 +705,7 @@ void CElemObjectUIEdit::ClipCursorForMove(int view, bool shift) {
   RECT clip = GetViewClipRect(view);
   if (IsRectEmpty(&clip))
     return;
-  const POINT least = ScreenPointOfView(view, LeastMoveCursor(moveGrab_, rasterCorrection_, shift));
+  const POINT least = ScreenPointOfView(view, LeastMoveCursor(tracking_.MoveGrab(), rasterCorrection_, shift));
   clip.left = std::clamp(least.x, clip.left, clip.right - 1);
   clip.top = std::clamp(least.y, clip.top, clip.bottom - 1);
   ClipCursor(&clip);
@@ -787,36 +714,27 @@ void CElemObjectUIEdit::ClipCursorForMove(int view, bool shift) {
 // ---------------------------------------------------------------------------------------
 // Dragging a component to another window
 // ---------------------------------------------------------------------------------------
-namespace {
-
-bool ClassBegins(HWND window, const char* prefix) {
-  char name[64] = {};
-  GetClassNameA(window, name, sizeof name);
-  return std::strncmp(name, prefix, std::strlen(prefix)) == 0;
-}
-
-}  // namespace
-
 void CElemObjectUIEdit::BeginScreenDrag(int view) {
-  trackingState_ = kTrackIdle;
+  tracking_.Reset();
   const auto first = std::find_if(selection_.begin(), selection_.end(),
                                   [view](const SelectionRecord& r) { return r.view == view && r.node; });
   if (first == selection_.end() || !Instance()) {
     ReleaseCapture();
     return;
   }
-  const LONG w = first->rect.right - first->rect.left, h = first->rect.bottom - first->rect.top;
-  screenDrag_.rect = RECT{-(w / 2), -(h / 2), w - w / 2, h - h / 2};
   Instance()->BeginTransfer(first->node->elementId);
-  screenDrag_.active = true;
-  screenDrag_.target = nullptr;
-  screenDrag_.unscaled = screenDrag_.rect;
-  GetCursorPos(&screenDrag_.cursor);
-  DrawScreenDragRect();
-  if (HWND window = GetHwnd(view))
-    SetCapture(window);
-  RepostCursor(view);
+  screenDrag_.Begin(view, SIZE{first->rect.right - first->rect.left, first->rect.bottom - first->rect.top});
 }
+
+HWND CElemObjectUIEdit::ScreenDragSite::DragViewWindow(int view) { return editor_.GetHwnd(view); }
+
+bool CElemObjectUIEdit::ScreenDragSite::StoredZoom(HWND window, POINT* divisorAndMultiplier) {
+  return editor_.ReadViewValue(kZoomValueName, divisorAndMultiplier, sizeof *divisorAndMultiplier, window);
+}
+
+void CElemObjectUIEdit::ScreenDragSite::RepostCursor(int view) { editor_.RepostCursor(view); }
+
+void CElemObjectUIEdit::ScreenDragSite::ScreenDragEnded(int view) { editor_.UnmarkAll(view, kMarkAll, nullptr); }
 
 void CElemObjectUIEdit::RepostCursor(int view) {
   HWND window = GetHwnd(view);
@@ -844,87 +762,6 @@ void CElemObjectUIEdit::GrowView1Extent(POINT offset) {
     SendMessageA(window, HM_GROWEXTENT, reinterpret_cast<WPARAM>(&extent), 0);
 }
 
-RECT CElemObjectUIEdit::ScreenDragRectFor(HWND window) {
-  // Sizes as the window under the cursor shows them: times its zoom multiplier, divided by its
-  // divisor; without a zoom stored for it they stay.
-  struct Zoom {
-    int32_t divisor;
-    int32_t multiplier;
-  } zoom{};
-  RECT r = screenDrag_.unscaled;
-  if (!window || !ReadViewValue(kZoomValueName, &zoom, sizeof zoom, window) || zoom.divisor <= 0 ||
-      zoom.multiplier <= 0)
-    return r;
-  const LONG w = (r.right - r.left) * zoom.multiplier / zoom.divisor;
-  const LONG h = (r.bottom - r.top) * zoom.multiplier / zoom.divisor;
-  return RECT{-(w / 2), -(h / 2), w - w / 2, h - h / 2};
-}
-
-void CElemObjectUIEdit::DrawScreenDragRect() {
-  tolq::WindowDc screen(nullptr);
-  if (!screen.get())
-    return;
-  RECT r = screenDrag_.rect;
-  OffsetRect(&r, screenDrag_.cursor.x, screenDrag_.cursor.y);
-  DrawFocusRect(screen.get(), &r);
-}
-
-void CElemObjectUIEdit::TrackScreenDrag() {
-  DrawScreenDragRect();
-  GetCursorPos(&screenDrag_.cursor);
-  // The window under the cursor, or the first of its parents that takes drops.
-  screenDrag_.target = nullptr;
-  const POINT at = screenDrag_.cursor;
-  struct Redraw {
-    CElemObjectUIEdit& view;
-    POINT at;
-    ~Redraw() {
-      view.screenDrag_.rect = view.ScreenDragRectFor(view.screenDrag_.target ? view.screenDrag_.target
-                                                                              : WindowFromPoint(at));
-      view.DrawScreenDragRect();
-    }
-  } redraw{*this, at};
-  for (HWND window = WindowFromPoint(at); window; window = GetParent(window)) {
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    if (process != GetCurrentProcessId())
-      break;   // windows of other programs take no drops
-    if (ClassBegins(window, kDiagramWindowClassPrefix)) {
-      RECT client{};
-      GetClientRect(window, &client);
-      POINT inside = at;
-      ScreenToClient(window, &inside);
-      if (PtInRect(&client, inside) && SendMessageA(window, HM_ISHALTED, 0, 0) == 0)
-        screenDrag_.target = window;
-      break;
-    }
-    if (ClassBegins(window, kApplicationWindowClassPrefix)) {
-      RECT bounds{};
-      GetWindowRect(window, &bounds);
-      if (PtInRect(&bounds, at))
-        screenDrag_.target = window;
-      break;
-    }
-  }
-}
-
-void CElemObjectUIEdit::EndScreenDrag(int view) {
-  DrawScreenDragRect();
-  screenDrag_.active = false;
-  ReleaseCapture();
-  ClipCursor(nullptr);
-  UnmarkAll(view, kMarkAll, nullptr);
-  if (HWND window = GetHwnd(view))
-    UpdateWindow(window);
-  HWND target = std::exchange(screenDrag_.target, nullptr);
-  if (target && IsWindow(target)) {
-    POINT at = screenDrag_.cursor;
-    SendMessageA(target, HM_DROPREQUEST, 1, reinterpret_cast<LPARAM>(&at));
-  } else {
-    MessageBeep(static_cast<UINT>(-1));
-  }
-}
-
 void CElemObjectUIEdit::SelectCycledAt(int view, POINT p, std::vector<PickListEntry>* entries) {
   const RECT at{p.x, p.y, p.x, p.y};
   for (int round = 0; round < 2; ++round) {
@@ -943,7 +780,7 @@ void CElemObjectUIEdit::DrawPlacementOutline() {
   if (!dc)
     return;
   RECT r = placementRect_;
-  OffsetRect(&r, current_.x, current_.y);
+  OffsetRect(&r, tracking_.Current().x, tracking_.Current().y);
   const RECT outline = OutlineRect(r);
   DrawFocusRect(dc, &outline);
   ReleaseViewPaintDC(0, dc);
@@ -954,6 +791,7 @@ void CElemObjectUIEdit::DrawRubberRectangle(int view, HDC paint) {
   HDC dc = feedback.get();
   if (!dc)
     return;
-  const RECT r = OutlineRect(RECT{anchor_.x, anchor_.y, current_.x, current_.y});
+  const POINT anchor = tracking_.Anchor(), current = tracking_.Current();
+  const RECT r = OutlineRect(RECT{anchor.x, anchor.y, current.x, current.y});
   DrawFocusRect(dc, &r);
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "CommentGeometry.h"
 #include "ConnectionModel.h"
 #include "DiagramRenderer.h"
 #include "ElemObjectUIEdit.h"
@@ -233,17 +234,17 @@ void CElemObjectUIEdit::UnmarkAll(int view, int kinds, const ComponentNode* keep
   }
   if (view != 0)
     return;
-  if ((kinds & kMarkConnections) && markedConnections_.Count()) {
+  if ((kinds & kMarkConnections) && marks_.Connections().Count()) {
     DrawConnectionMarks(true);
-    UpdateMarkedConnections(nullptr, MarkOperation::Clear);
+    marks_.Update(MarkKind::Connections, nullptr, MarkOperation::Clear);
   }
-  if ((kinds & kMarkDiagramPins) && markedPins_.Count()) {
+  if ((kinds & kMarkDiagramPins) && marks_.Pins().Count()) {
     DrawPinMarks(true);
-    UpdateMarkedBoundaryPins(nullptr, MarkOperation::Clear);
+    marks_.Update(MarkKind::DiagramPins, nullptr, MarkOperation::Clear);
   }
-  if ((kinds & kMarkComments) && markedComments_.Count()) {
+  if ((kinds & kMarkComments) && marks_.Comments().Count()) {
     DrawCommentMarks(true, nullptr);
-    UpdateMarkedComments(nullptr, MarkOperation::Clear);
+    marks_.Update(MarkKind::Comments, nullptr, MarkOperation::Clear);
   }
 }
 
@@ -262,37 +263,37 @@ void CElemObjectUIEdit::SelectInRect(int view, const RECT& rect, bool toggle, bo
     if (comments.count) {
       if (draw)
         DrawCommentMarks(true, nullptr);
-      UpdateMarkedComments(&comments, MarkOperation::Toggle);
+      marks_.Update(MarkKind::Comments, &comments, MarkOperation::Toggle);
     }
     if (anyPins && draw)
       DrawPinMarks(true);
     for (PickList* pins : {&inputs, &outputs}) {
       if (!pins->count)
         continue;
-      UpdateMarkedBoundaryPins(pins, MarkOperation::Toggle);
+      marks_.Update(MarkKind::DiagramPins, pins, MarkOperation::Toggle);
       if (shown)
         InvalidateViewRect(GetHwnd(0), nullptr, FALSE);
     }
     if (connections.count) {
-      UpdateMarkedConnections(&connections, MarkOperation::Toggle);
+      marks_.Update(MarkKind::Connections, &connections, MarkOperation::Toggle);
       if (shown)
         InvalidateViewRect(GetHwnd(0), nullptr, FALSE);
     }
   } else {
     if (comments.count) {
-      UpdateMarkedComments(&comments, MarkOperation::Add);
+      marks_.Update(MarkKind::Comments, &comments, MarkOperation::Add);
       if (draw)
         DrawCommentMarks(false, nullptr);
     }
     for (PickList* pins : {&inputs, &outputs}) {
       if (!pins->count)
         continue;
-      UpdateMarkedBoundaryPins(pins, MarkOperation::Add);
+      marks_.Update(MarkKind::DiagramPins, pins, MarkOperation::Add);
       if (shown && PickIdOf(pins->entries[0]) == GetPickSegmentId(0))
         DrawPinMarks(false);
     }
     if (connections.count) {
-      UpdateMarkedConnections(&connections, MarkOperation::Add);
+      marks_.Update(MarkKind::Connections, &connections, MarkOperation::Add);
       if (shown)
         DrawConnectionMarks(false);
     }
@@ -343,7 +344,7 @@ void CElemObjectUIEdit::ComputeRasterCorrection(int view, bool commentOnly) {
   } else if (view != 1 && hit_.commentCode) {
     const ComponentRecord* root = RootRecord();
     if (CommentRecord* comment = FindCommentById(root, hit_.commentCode))
-      r = GetCommentRect(comment);
+      r = MeasureComment(comment);
   }
   tolq::NormalizeRect(&r);
   const Raster raster = Rasters().EffectiveSymbol();
@@ -358,7 +359,7 @@ void CElemObjectUIEdit::ComputeResizeRasterCorrection(int view) {
   RECT r = found >= 0 ? selection_[found].rect : RECT{};
   tolq::NormalizeRect(&r);
   // The corrections of the edges the handle moves; the others stay 0.
-  const HandleCode h = grabbedHandle_;
+  const HandleCode h = tracking_.GrabbedHandle();
   const bool left = h == HandleCode::LeftEdge || h == HandleCode::BottomLeft || h == HandleCode::TopLeft;
   const bool right = h == HandleCode::RightEdge || h == HandleCode::BottomRight || h == HandleCode::TopRight;
   const bool top = h == HandleCode::TopEdge || h == HandleCode::TopLeft || h == HandleCode::TopRight;
@@ -383,9 +384,9 @@ bool CElemObjectUIEdit::SelectionUnion(int view, bool movedOnly, RECT* u) const 
       add(record.rect);
   if (view == 0) {
     const ComponentRecord* root = RootRecord();
-    for (int id : markedComments_.Ids())
+    for (int id : marks_.Comments().Ids())
       if (CommentRecord* comment = FindCommentById(root, id)) {
-        RECT r = const_cast<CElemObjectUIEdit*>(this)->GetCommentRect(comment);
+        RECT r = MeasureComment(comment);
         r.right += 1, r.bottom += 1;
         add(r);
       }
@@ -398,8 +399,8 @@ LRESULT CElemObjectUIEdit::ReportSelectionRect(int view) {
     return 0;
   RECT u{};
   bool any = SelectionUnion(view, false, &u);
-  if (any && (trackingState_ == kTrackMoving || trackingState_ == kTrackCopying))
-    OffsetRect(&u, current_.x - anchor_.x, current_.y - anchor_.y);
+  if (any && (tracking_.State() == TrackState::Moving || tracking_.State() == TrackState::Copying))
+    OffsetRect(&u, tracking_.Current().x - tracking_.Anchor().x, tracking_.Current().y - tracking_.Anchor().y);
   any = any && u.right != u.left && u.bottom != u.top;
   HWND window = GetHwnd(view);
   return window ? SendMessageA(window, HM_SHOWRECT, reinterpret_cast<WPARAM>(any ? &u : nullptr), 0) : 0;
@@ -410,7 +411,7 @@ void CElemObjectUIEdit::DrawConnectionMarks(bool erase) {
   if (!root || !root->boundary || !root->boundary->descriptor)
     return;
   if (erase) {
-    for (int id : markedConnections_.Ids())
+    for (int id : marks_.Connections().Ids())
       if (const ConnectionNode* c = FindConnectionById(root, id)) {
         RECT bounds = RouteBounds(c);
         InflateRect(&bounds, 2, 2);   // the halo
@@ -422,7 +423,7 @@ void CElemObjectUIEdit::DrawConnectionMarks(bool erase) {
   if (!dc)
     return;
   DiagramRenderer renderer(dc, Instance(), root->boundary->descriptor->pinStyle);
-  for (int id : markedConnections_.Ids())
+  for (int id : marks_.Connections().Ids())
     if (const ConnectionNode* c = FindConnectionById(root, id))
       renderer.DrawConnection(*c, true, nullptr);
   ReleaseViewPaintDC(0, dc);
@@ -439,9 +440,9 @@ void CElemObjectUIEdit::DrawCommentMarks(bool erase, const RECT*) {
   if (!erase)
     return;
   const ComponentRecord* root = RootRecord();
-  for (int id : markedComments_.Ids())
+  for (int id : marks_.Comments().Ids())
     if (CommentRecord* comment = FindCommentById(root, id)) {
-      RECT r = GetCommentRect(comment);
+      RECT r = MeasureComment(comment);
       InflateRect(&r, 4, 4);
       InvalidateView(0, &r, 1);
     }

@@ -34,8 +34,8 @@ void CElemObjectUIEdit::DrawPinOutline() {
   HDC dc = GetViewPaintDC(0);
   if (!dc)
     return;
-  const RECT box{current_.x - kPinOutlineHalf, current_.y - kPinOutlineHalf, current_.x + kPinOutlineHalf + 1,
-                 current_.y + kPinOutlineHalf + 1};
+  const POINT at = tracking_.Current();
+  const RECT box{at.x - kPinOutlineHalf, at.y - kPinOutlineHalf, at.x + kPinOutlineHalf + 1, at.y + kPinOutlineHalf + 1};
   DrawFocusRect(dc, &box);
   ReleaseViewPaintDC(0, dc);
 }
@@ -45,7 +45,7 @@ void CElemObjectUIEdit::TrackPinOutline(int view, POINT p, bool shift) {
   PickAndHitTest(view, at, &p);   // the frame side under the mouse
   DrawPinOutline();
   const Raster raster = Rasters().EffectiveConnection();
-  current_ = SnapAlongSide(p, hit_.ownCode, POINT{raster.x, raster.y}, shift);
+  tracking_.SetCurrent(SnapAlongSide(p, hit_.ownCode, POINT{raster.x, raster.y}, shift));
   DrawPinOutline();
 }
 
@@ -54,7 +54,7 @@ void CElemObjectUIEdit::AddPinAtOutline(int view) {
   UnmarkAll(view, kMarkAll, nullptr);
   DrawPinOutline();
   ClipCursor(nullptr);
-  trackingState_ = kTrackIdle;
+  tracking_.Reset();
   if (!root || !root->boundary)
     return;
   // A diagram input (the boundary's output table) for a diagram input or a component's
@@ -63,7 +63,9 @@ void CElemObjectUIEdit::AddPinAtOutline(int view) {
   const bool startIsOutput = startPinCode_ >= kCodeOutputFirst;
   const bool intoOutputTable = fromBoundary ? startIsOutput : !startIsOutput;
   lastOwnCode_ = hit_.ownCode;
-  if (AddBoundaryPin(intoOutputTable, root->boundary, startPinFormat_, &current_, false)) {
+  const POINT at = tracking_.Current();
+  const auto margin = static_cast<FrameMargin>(lastOwnCode_);
+  if (AddBoundaryPin(intoOutputTable, root->boundary, startPinFormat_, &at, margin, false)) {
     RebuildPicks();
     NotifyHost(HM_CHANGED, kChangedGeneral, 0);
     if (HWND window = GetHwnd(0))
@@ -74,7 +76,7 @@ void CElemObjectUIEdit::AddPinAtOutline(int view) {
 void CElemObjectUIEdit::EndPinMove(int view) {
   DrawPinOutline();
   ClipCursor(nullptr);
-  trackingState_ = kTrackIdle;
+  tracking_.Reset();
   const ComponentRecord* root = RootRecord();
   if (!root || !root->boundary || startPinOwner_ != root->boundary)
     return;
@@ -82,7 +84,7 @@ void CElemObjectUIEdit::EndPinMove(int view) {
   const int index = startPinCode_ - (output ? kCodeOutputFirst : kCodeInputFirst);
   const int direction = output ? -1 : 1;
   int sideUnchanged = 0;
-  if (!MoveBoundaryPin(index, direction, current_, &sideUnchanged))
+  if (!MoveBoundaryPin(index, direction, tracking_.Current(), &sideUnchanged))
     return;   // released beside the frame: the pin stays
   RerouteBoundaryPinConnections(index, direction, false);
   RebuildPicks();
@@ -126,13 +128,13 @@ void CElemObjectUIEdit::TrackSegment(POINT p, bool shift) {
       points[i].y = snapped.y;
   }
   DrawConnectionOutline();
-  current_ = p;
+  tracking_.SetCurrent(p);
 }
 
 void CElemObjectUIEdit::EndSegmentDrag() {
   ClipCursor(nullptr);
   DrawConnectionOutline();
-  trackingState_ = kTrackIdle;
+  tracking_.Reset();
   ComponentRecord* root = RootRecord();
   ConnectionNode* connection = FindConnectionById(root, std::exchange(draggedConnection_, 0));
   if (!connection)
@@ -162,27 +164,25 @@ void CElemObjectUIEdit::BeginResize(int view, POINT p) {
   for (const SelectionRecord& record : selection_)
     if (record.view == view && !(record.flags & kSelectionNotResizable))
       sizes.push_back(record.rect);
-  grabbedHandle_ = hit_.handle;
-  grabbedSize_ = SIZE{r.right - r.left, r.bottom - r.top};
-  resizeLimits_ = ComputeResizeLimits(sizes, r, grabbedHandle_);
-  anchor_ = current_ = ResizeAnchor(r, grabbedHandle_, p);
+  tracking_.Grab(hit_.handle, SIZE{r.right - r.left, r.bottom - r.top});
+  resizeLimits_ = ComputeResizeLimits(sizes, r, tracking_.GrabbedHandle());
+  tracking_.StartAt(ResizeAnchor(r, tracking_.GrabbedHandle(), p));
   ComputeResizeRasterCorrection(view);
   ClipCursorToView(view);
-  trackingState_ = kTrackResizeArmed;
-  trackingView_ = view;
+  tracking_.SetState(TrackState::ResizeArmed, view);
 }
 
 void CElemObjectUIEdit::EndResize(int view, bool shift) {
   ClipCursor(nullptr);
   DrawResizeOutlines(view);
-  trackingState_ = kTrackIdle;
-  if (grabbedSize_.cx <= 0 || grabbedSize_.cy <= 0)
+  tracking_.Reset();
+  if (tracking_.GrabbedSize().cx <= 0 || tracking_.GrabbedSize().cy <= 0)
     return;
   const Raster raster = Rasters().EffectiveSymbol();
   const POINT offset = resizeLimits_.Clamp(
-      SnapOffset(Offset(anchor_, current_), POINT{raster.x, raster.y}, rasterCorrection_, shift));
-  const double sx = static_cast<double>(offset.x) / grabbedSize_.cx;
-  const double sy = static_cast<double>(offset.y) / grabbedSize_.cy;
+      SnapOffset(Offset(tracking_.Anchor(), tracking_.Current()), POINT{raster.x, raster.y}, rasterCorrection_, shift));
+  const double sx = static_cast<double>(offset.x) / tracking_.GrabbedSize().cx;
+  const double sy = static_cast<double>(offset.y) / tracking_.GrabbedSize().cy;
   auto scaled = [](LONG size, double scale) {
     const double v = size * scale;
     return static_cast<int>(v < 0 ? v - 0.5 : v + 0.5);
@@ -193,7 +193,7 @@ void CElemObjectUIEdit::EndResize(int view, bool shift) {
     if (record.view != view || (record.flags & kSelectionNotResizable) || IsRectEmpty(&record.rect))
       continue;
     int size[2] = {scaled(record.rect.right - record.rect.left, sx), scaled(record.rect.bottom - record.rect.top, sy)};
-    uint16_t grab[2] = {static_cast<uint16_t>(record.pickId), static_cast<uint16_t>(grabbedHandle_)};
+    uint16_t grab[2] = {static_cast<uint16_t>(record.pickId), static_cast<uint16_t>(tracking_.GrabbedHandle())};
     SendDown(GUIMESSAGE{GUIMSG_RESIZE, size, view, grab});
   }
   NotifyHost(HM_CHANGED, kChangedGeneral, 0);
@@ -207,29 +207,28 @@ void CElemObjectUIEdit::BeginExtentDrag(int view) {
   if (!root || !root->boundary)
     return;
   const RECT& frame = root->boundary->rect;
-  anchor_ = current_ = POINT{frame.right - kExtentInset, frame.bottom - kExtentInset};
+  tracking_.StartAt(POINT{frame.right - kExtentInset, frame.bottom - kExtentInset});
   extentHandle_ = hit_.ownCode;
   ClipCursorToView(view);
-  trackingState_ = kTrackExtent;
-  trackingView_ = view;
+  tracking_.SetState(TrackState::Extent, view);
   DrawExtentOutline();
 }
 
 void CElemObjectUIEdit::TrackExtent(int view, POINT p) {
   DrawExtentOutline();
-  current_ = ExtentHandlePoint(extentHandle_, p, anchor_);
+  tracking_.SetCurrent(ExtentHandlePoint(extentHandle_, p, tracking_.Anchor()));
   DrawExtentOutline();
-  ViewSize grown{current_.x, current_.y};
+  ViewSize grown{tracking_.Current().x, tracking_.Current().y};
   NotifyHost(HM_GROWEXTENT, reinterpret_cast<WPARAM>(&grown), 0);
   ClipCursorToView(view);
 }
 
 void CElemObjectUIEdit::EndExtentDrag(POINT p) {
   DrawExtentOutline();
-  trackingState_ = kTrackIdle;
+  tracking_.Reset();
   ClipCursor(nullptr);
-  current_ = ExtentHandlePoint(extentHandle_, p, anchor_);
-  ViewSize extent{current_.x, current_.y};
+  tracking_.SetCurrent(ExtentHandlePoint(extentHandle_, p, tracking_.Anchor()));
+  ViewSize extent{tracking_.Current().x, tracking_.Current().y};
   NotifyHost(HM_SETEXTENT, reinterpret_cast<WPARAM>(&extent), 0);
   // The host gave the frame its new size: the diagram pins keep their places on it.
   const ComponentRecord* root = RootRecord();

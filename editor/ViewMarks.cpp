@@ -166,7 +166,7 @@ CursorChoice ChooseCursor(const CursorSituation& s) {
   if (s.runModeView1)
     return s.anyComponent ? CursorChoice{false, 0} : arrow;   // 0: the component's own cursor stays
   switch (s.state) {
-    case 0:
+    case TrackState::Idle:
       if (s.ctrl)
         return s.pin ? library(kCursorConnect) : s.anyComponent ? arrow : cross;
       switch (s.handle) {
@@ -193,23 +193,23 @@ CursorChoice ChooseCursor(const CursorSituation& s) {
       if (s.ownCode == 5)
         return s.anyComponent ? arrow : cross;
       return cross;
-    case 1: case 2: case 18: case 19:
+    case TrackState::RubberBand: case TrackState::RubberArmed: case TrackState::AreaBand: case TrackState::AreaArmed:
       return cross;
-    case 3: case 4:
+    case TrackState::Moving: case TrackState::Pressed:
       return arrow;
-    case 8:
+    case TrackState::MovingDiagramPin:
       return frameSide ? arrow : no;
-    case 9:
+    case TrackState::DrawingConnection:
       if (s.pin)
         return library(s.validEndPin ? kCursorConnect : kCursorNoConnect);
       if (frameSide)
         return library(s.startPinIsOutput ? kCursorNewOutput : kCursorNewInput);
       return library(kCursorNoConnect);
-    case 11:
+    case TrackState::AddingPin:
       return frameSide ? library(kCursorPlace) : no;
-    case 14: case 16:
+    case TrackState::Placing: case TrackState::Copying:
       return library(kCursorPlace);
-    case 12:
+    case TrackState::DraggingSegment:
       return s.verticalSegment ? we : ns;
     default:
       if (s.pin)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "EditSides.h"
+#include "view/Tracking.h"
 
 namespace tolq::editor {
 
@@ -62,7 +63,7 @@ struct CursorSituation {
   bool blocked = false;
   bool externalDrag = false, validDropTarget = false;
   bool runModeView1 = false;
-  int state = 0;                   // the mouse state of the editing view
+  TrackState state = TrackState::Idle;
   bool ctrl = false;
   HandleCode handle = HandleCode::None;
   bool comment = false;

@@ -191,7 +191,7 @@ TEST_F(ContextMenus, TheRightButtonChoosesAndFitsTheMenu) {
   const int shown = g_shownMenus;
   Mouse(GUIMOUSE_RIGHTDOWN, POINT{30, 30});
   EXPECT_EQ(g_shownMenus, shown);
-  EXPECT_EQ(element_.TrackingState(), kTrackIdle);
+  EXPECT_EQ(element_.Tracker().State(), TrackState::Idle);
 }
 
 TEST_F(ContextMenus, WatchAndBreakpointCommandsActOnThePinOfTheMenu) {

@@ -94,9 +94,8 @@ class DiagramPinsView : public EditingView {
 }  // namespace
 
 TEST_F(DiagramPinsView, AddingAPinInAMargin) {
-  element_.SetLastOwnCode(0);   // the right margin
   const POINT at{390, 150};
-  ASSERT_TRUE(element_.AddBoundaryPin(false, &diagram_.boundary, 7, &at, false));
+  ASSERT_TRUE(element_.AddBoundaryPin(false, &diagram_.boundary, 7, &at, FrameMargin::Right, false));
   ASSERT_EQ(system_.CallCount(FakeSystemService::kGrowTableA), 1);   // the full table grew
   EXPECT_EQ(system_.LastCall(FakeSystemService::kGrowTableA)->Arg<int>(1), 10);
   const PinRecord& pin = inputs_[0];
@@ -109,18 +108,16 @@ TEST_F(DiagramPinsView, AddingAPinInAMargin) {
   EXPECT_EQ(instance_.LastCall(FakeEngineInstance::kInputPinAdded)->Arg<int>(0), 7);
 
   // Without a face: present 0 on the left side, fractions 0.
-  ASSERT_TRUE(element_.AddBoundaryPin(false, &diagram_.boundary, -2, &at, true));
+  ASSERT_TRUE(element_.AddBoundaryPin(false, &diagram_.boundary, -2, &at, FrameMargin::Right, true));
   EXPECT_EQ(inputs_[1].present, 0);
   EXPECT_EQ(inputs_[1].side, PINSIDE_LEFT);
   EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kInputPinAdded), 1);   // not notified
 
   // A face outside the margins, or a table that does not grow: nothing is added.
-  element_.SetLastOwnCode(5);
-  EXPECT_FALSE(element_.AddBoundaryPin(false, &diagram_.boundary, 7, &at, false));
-  element_.SetLastOwnCode(1);
+  EXPECT_FALSE(element_.AddBoundaryPin(false, &diagram_.boundary, 7, &at, FrameMargin::None, false));
   diagram_.boundaryType.tableA.capacity = 2;
   growable_ = false;
-  EXPECT_FALSE(element_.AddBoundaryPin(false, &diagram_.boundary, 7, &at, false));
+  EXPECT_FALSE(element_.AddBoundaryPin(false, &diagram_.boundary, 7, &at, FrameMargin::Top, false));
   EXPECT_EQ(diagram_.boundaryType.tableA.count, 2);
 }
 

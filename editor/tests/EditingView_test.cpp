@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CommentGeometry.h"
 #include "ComponentNodes.h"
 #include "ConnectionModel.h"
 #include "DiagramPins.h"
@@ -115,38 +116,38 @@ TEST_F(EditingView, MarkedListsArePublishedAsWindowProperties) {
   // Three segments of one connection and one of another.
   std::vector<PickListEntry> picks = {Pick(1, 4096), Pick(1, 4096), Pick(1, 4096), Pick(1, 4098)};
   PickList list{4, picks.data()};
-  element_.UpdateMarkedConnections(&list, MarkOperation::Toggle);
-  EXPECT_EQ(element_.MarkedConnections().Ids(), (std::vector<int>{4096, 4098}));
+  element_.Marks().Update(MarkKind::Connections, &list, MarkOperation::Toggle);
+  EXPECT_EQ(element_.Marks().Connections().Ids(), (std::vector<int>{4096, 4098}));
   EXPECT_EQ(Property(kMarkedConnectionsProperty), 2);
 
   std::vector<PickListEntry> one = {Pick(1, 4096)};
   PickList single{1, one.data()};
-  element_.UpdateMarkedConnections(&single, MarkOperation::Toggle);
-  EXPECT_EQ(element_.MarkedConnections().Ids(), (std::vector<int>{4098}));
-  element_.UpdateMarkedConnections(&list, MarkOperation::Add);
-  EXPECT_EQ(element_.MarkedConnections().Ids(), (std::vector<int>{4098, 4096}));
-  element_.UpdateMarkedConnections(&single, MarkOperation::Remove);
+  element_.Marks().Update(MarkKind::Connections, &single, MarkOperation::Toggle);
+  EXPECT_EQ(element_.Marks().Connections().Ids(), (std::vector<int>{4098}));
+  element_.Marks().Update(MarkKind::Connections, &list, MarkOperation::Add);
+  EXPECT_EQ(element_.Marks().Connections().Ids(), (std::vector<int>{4098, 4096}));
+  element_.Marks().Update(MarkKind::Connections, &single, MarkOperation::Remove);
   EXPECT_EQ(Property(kMarkedConnectionsProperty), 1);
-  element_.UpdateMarkedConnections(nullptr, MarkOperation::Clear);
+  element_.Marks().Update(MarkKind::Connections, nullptr, MarkOperation::Clear);
   EXPECT_EQ(Property(kMarkedConnectionsProperty), 0);
 
   std::vector<PickListEntry> comments = {Pick(1, 1024), Pick(1, 1025)};
   PickList commentList{2, comments.data()};
-  element_.UpdateMarkedComments(&commentList, MarkOperation::Add);
+  element_.Marks().Update(MarkKind::Comments, &commentList, MarkOperation::Add);
   EXPECT_EQ(Property(kMarkedCommentsProperty), 2);
 
   // Diagram pins: only the leading entries of the element's own segment count.
   const int own = element_.GetPickSegmentId(0);
   std::vector<PickListEntry> pins = {Pick(own, 2048), Pick(own, 3073), Pick(own + 7, 2049), Pick(own, 2050)};
   PickList pinList{4, pins.data()};
-  element_.UpdateMarkedBoundaryPins(&pinList, MarkOperation::Add);
-  EXPECT_EQ(element_.MarkedPins().Ids(), (std::vector<int>{2048, 3073}));
+  element_.Marks().Update(MarkKind::DiagramPins, &pinList, MarkOperation::Add);
+  EXPECT_EQ(element_.Marks().Pins().Ids(), (std::vector<int>{2048, 3073}));
   EXPECT_EQ(Property(kMarkedPinsProperty), 2);
 
   diagram_.Link(&diagram_.Node(1), 0, &diagram_.Node(2), 0, {{0, 0}, {10, 0}});
   ComponentNode* nodes[] = {&diagram_.Node(1)};
   element_.CollectConnectionIdsOf(1, nodes);
-  EXPECT_EQ(element_.MarkedConnections().Ids(), (std::vector<int>{4097}));
+  EXPECT_EQ(element_.Marks().Connections().Ids(), (std::vector<int>{4097}));
   EXPECT_EQ(Property(kMarkedConnectionsProperty), 1);
 }
 
@@ -249,7 +250,7 @@ TEST_F(EditingView, CommentCommitWithAnEmptyTextStillReportsTheChange) {
   CommentRecord existing{};
   existing.width = 40;
   diagram_.boundaryType.comments = &existing;
-  element_.SetCommentText("");
+  element_.CommentEditor().Commit("");
   ASSERT_EQ(instance_.CallCount(FakeEngineInstance::kSetComment), 1);
   const FakeCall* set = instance_.LastCall(FakeEngineInstance::kSetComment);
   EXPECT_EQ(set->Arg<CommentRecord*>(0), nullptr);
@@ -261,21 +262,21 @@ TEST_F(EditingView, CommentCommitWithAnEmptyTextStillReportsTheChange) {
   EXPECT_EQ(host_.Received()[0].message, HM_CHANGED);
   EXPECT_EQ(host_.Received()[0].wParam, 0u);
 
-  element_.SetCommentText("Hallo");
+  element_.CommentEditor().Commit("Hallo");
   EXPECT_EQ(existing.width, 0);   // the new comment (last of the list) is measured again
 }
 
 TEST(EditingViewLifetime, AutoScrollTimerEndsWithTheElement) {
   // The timer remembers the element; once the element is gone no tick may reach it.
   auto element = std::make_unique<CElemObjectUIEdit>();
-  element->SetTrackingState(17, 0);
-  element->StartAutoScroll(0);
+  element->Tracker().SetState(TrackState::Extent, 0);
+  element->Tracker().StartAutoScroll(0);
   element.reset();
   Sleep(150);
   tolq::testing::HostWindow::PumpPending();
   CElemObjectUIEdit second;
-  second.StartAutoScroll(0);
-  second.StopAutoScroll();
+  second.Tracker().StartAutoScroll(0);
+  second.Tracker().StopAutoScroll();
   SUCCEED();
 }
 
@@ -358,8 +359,8 @@ TEST_F(EditingView, HitTestFindsTheSegmentAndTheEndPin) {
   EXPECT_EQ(element_.HitSegment(), -1);
 
   // Drawing a connection from output 0 (format 10) of component 0.
-  element_.SetTrackingState(9, 0);
-  element_.SetStartPin(3072, 10);
+  element_.Tracker().SetState(TrackState::DrawingConnection, 0);
+  element_.SetStartPin(nullptr, 3072, 10);
   struct Case {
     const char* name;
     int ownerPickId;
@@ -467,7 +468,7 @@ TEST_F(EditingView, WatchComponentWithoutANodeIsTakenOutOfTheEngineAgain) {
 // Tab order, pin points of a replaced occurrence, comment rectangles
 // ---------------------------------------------------------------------------------------
 TEST_F(EditingView, TabOrderIsCollectedFromTheComponentsAndHandedToTheEngine) {
-  element_.ApplyTabOrder();   // no panel container yet: nothing is asked
+  element_.TabOrderPart().Apply();   // no panel container yet: nothing is asked
   EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kSetTabPosition), 0);
 
   ContainerRecord panel{0, host_.hwnd()};
@@ -484,7 +485,7 @@ TEST_F(EditingView, TabOrderIsCollectedFromTheComponentsAndHandedToTheEngine) {
     }
   });
   element_.PushContext(context_);
-  element_.ApplyTabOrder();
+  element_.TabOrderPart().Apply();
   element_.PopContext();
   std::vector<std::vector<int32_t>> positions;
   for (const auto& call : instance_.Calls())
@@ -495,7 +496,7 @@ TEST_F(EditingView, TabOrderIsCollectedFromTheComponentsAndHandedToTheEngine) {
 
   instance_.ClearCalls();
   element_.PushContext(context_);
-  element_.ApplyTabOrder();
+  element_.TabOrderPart().Apply();
   element_.PopContext();
   EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kSetTabPosition), 2) << "the list starts empty every time";
 }
@@ -704,7 +705,7 @@ TEST_F(EditingView, CommentRectangleIsMeasuredWithTheDefaultFont) {
   c.x = 100;
   c.y = 50;
   c.text = text;
-  const RECT r = element_.GetCommentRect(&c);
+  const RECT r = MeasureComment(&c);
   EXPECT_STREQ(c.font.lfFaceName, "Arial");
   EXPECT_EQ(c.font.lfHeight, -11);
   EXPECT_GT(c.width, 2);
@@ -717,11 +718,11 @@ TEST_F(EditingView, CommentRectangleIsMeasuredWithTheDefaultFont) {
   const int lower = c.width;
   c.flags = COMMENTFLAG_CAPITALS;
   c.width = 0;
-  element_.GetCommentRect(&c);
+  MeasureComment(&c);
   EXPECT_GT(c.width, lower) << "capitals are measured upper-cased";
   EXPECT_STREQ(c.text, "Zähler läuft") << "the text itself stays";
 
   c.width = 7;   // a kept measure is used as it is
-  const RECT kept = element_.GetCommentRect(&c);
+  const RECT kept = MeasureComment(&c);
   EXPECT_EQ(kept.right - kept.left, 7);
 }

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "CommentGeometry.h"
-#include "DataSheet.h"
-#include "EditDebugLog.h"
-#include "EditDialogs.h"
-#include "EditSettings.h"
+#include "dialogs/DataSheet.h"
+#include "dialogs/EditDebugLog.h"
+#include "dialogs/EditDialogs.h"
+#include "dialogs/EditSettings.h"
 #include "EditorRes.h"
 #include "PinMatching.h"
 #include "FileBoxDriver.h"

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "CommentGeometry.h"
-#include "DataSheet.h"
-#include "EditDebugLog.h"
-#include "EditDialogs.h"
-#include "EditSettings.h"
+#include "dialogs/DataSheet.h"
+#include "dialogs/EditDebugLog.h"
+#include "dialogs/EditDialogs.h"
+#include "dialogs/EditSettings.h"
 #include "EditingViewFixture.h"
 #include "EditorRes.h"
 #include "ElemObjectUIEdit.h"
@@ -56,7 +56,7 @@ class CommentFormats : public EditingView {
     element_.HitTest(0, &list, nullptr);
     ASSERT_EQ(element_.ContextComment(), &comment_.record);
   }
-  RECT Rect() { return element_.GetCommentRect(&comment_.record); }
+  RECT Rect() { return MeasureComment(&comment_.record); }
   OwnedComment comment_{"Hallo Welt"};
 };
 
@@ -188,7 +188,7 @@ TEST_F(CommentFormats, AreDrawnWhereTheirRectangleSaysInCapitalsWithoutTouchingT
   capitals.record.flags = COMMENTFLAG_CENTRED;
   capitals.record.x = 100;
   capitals.record.y = 40;
-  EXPECT_EQ(Show(element_.GetCommentRect(&capitals.record)), Show(r));
+  EXPECT_EQ(Show(MeasureComment(&capitals.record)), Show(r));
 
   const SIZE area{240, 120};
   tolq::UniqueMemoryDc memory(CreateCompatibleDC(nullptr));
@@ -644,7 +644,7 @@ TEST_F(EditingView, TheDiagramsSheetHandsItsVendorDataOnAndKeepsItAsDefault) {
         PostMessageA(SheetWindow(), PSM_PRESSBUTTON, PSBTN_OK, 0);
       },
   }, [] { if (HWND sheet = SheetWindow()) PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0); });
-  EXPECT_EQ(element_.ShowComponentDataSheet(&diagram_.boundary), 1);
+  EXPECT_EQ(ShowDataSheet(element_.Instance(), &diagram_.boundary), 1);
   EXPECT_TRUE(oneChecked);
   EXPECT_TRUE(openingChecked);
   EXPECT_EQ(memory, "0 Bytes");

@@ -371,9 +371,9 @@ TEST_F(CursorTooltip, NamesWhatLiesUnderTheCursor) {
 
 TEST_F(CursorTooltip, StaysWhileAConnectionIsDrawnAndIsEmptiedByOtherDrags) {
   EXPECT_EQ(QueryAt(POINT{232, 62}), "Summe (Zahl)");
-  element_.SetTrackingState(kTrackDrawingConnection, 0);
+  element_.Tracker().SetState(TrackState::DrawingConnection, 0);
   EXPECT_EQ(QueryAt(POINT{232, 62}), "(none)");
-  element_.SetTrackingState(kTrackRubberBand, 0);
+  element_.Tracker().SetState(TrackState::RubberBand, 0);
   EXPECT_EQ(QueryAt(POINT{232, 62}), "");
-  element_.SetTrackingState(kTrackIdle, 0);
+  element_.Tracker().SetState(TrackState::Idle, 0);
 }

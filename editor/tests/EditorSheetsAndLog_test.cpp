@@ -15,8 +15,8 @@
 
 #include "FileBoxDriver.h"
 #include "BmpImage.h"
-#include "EditDebugLog.h"
-#include "EditSettings.h"
+#include "dialogs/EditDebugLog.h"
+#include "dialogs/EditSettings.h"
 #include "EditorRes.h"
 #include "EngineServices.h"
 #include "Handles.h"

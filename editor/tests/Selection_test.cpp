@@ -52,7 +52,7 @@ TEST_F(SelectingView, ClicksAndTheRubberBandSelectAndPublishTheCount) {
     EXPECT_EQ(SelectedIds(), step.selected);
     EXPECT_EQ(Property(kMarkedComponentsProperty), int(step.selected.size()));
     EXPECT_EQ(g_markedIds, step.selected);
-    EXPECT_EQ(element_.TrackingState(), kTrackIdle);
+    EXPECT_EQ(element_.Tracker().State(), TrackState::Idle);
     for (const char* property : {kMarkedPinsProperty, kMarkedConnectionsProperty, kMarkedCommentsProperty})
       EXPECT_EQ(Property(property), 0) << property;
   }
@@ -98,9 +98,9 @@ TEST_F(SelectingView, OtherButtonsEndATrackingOperation) {
     // A band over the first component, ended before the release.
     Mouse(GUIMOUSE_LEFTDOWN, POINT{20, 20});
     Mouse(GUIMOUSE_MOVE, POINT{110, 110});
-    ASSERT_EQ(element_.TrackingState(), kTrackRubberBand);
+    ASSERT_EQ(element_.Tracker().State(), TrackState::RubberBand);
     Mouse(event, POINT{110, 110});
-    EXPECT_EQ(element_.TrackingState(), kTrackIdle);
+    EXPECT_EQ(element_.Tracker().State(), TrackState::Idle);
     Mouse(GUIMOUSE_LEFTUP, POINT{110, 110});
     EXPECT_TRUE(SelectedIds().empty()) << "nothing selected by the ended band";
   }
@@ -119,10 +119,10 @@ TEST_F(SelectingView, DraggingMovesTheSelectionByTheSnappedOffset) {
   // Raster 10 and a corner on the raster: a drag of (23, 17) moves by (20, 10).
   Mouse(GUIMOUSE_LEFTDOWN, POINT{60, 60});
   Mouse(GUIMOUSE_MOVE, POINT{83, 77});
-  EXPECT_EQ(element_.TrackingState(), kTrackMoving);
+  EXPECT_EQ(element_.Tracker().State(), TrackState::Moving);
   Mouse(GUIMOUSE_LEFTUP, POINT{83, 77});
   EXPECT_EQ(moves, (std::vector<std::vector<int>>{{2, GUIMSG_TRANSFORM, 20, 10}}));
-  EXPECT_EQ(element_.TrackingState(), kTrackIdle);
+  EXPECT_EQ(element_.Tracker().State(), TrackState::Idle);
   EXPECT_EQ(SelectedIds(), std::vector<int>{2});
 
   // A press that does not pass the drag threshold moves nothing; neither does a move that
@@ -168,7 +168,7 @@ TEST_F(SelectingView, TheCursorClipKeepsTheMovedSelectionInsideTheDiagram) {
     Mouse(GUIMOUSE_LEFTDOWN, POINT{60, 60});
     g_shiftHeld = c.shift;
     Mouse(GUIMOUSE_MOVE, POINT{83, 77});
-    ASSERT_EQ(element_.TrackingState(), kTrackMoving);
+    ASSERT_EQ(element_.Tracker().State(), TrackState::Moving);
     RECT clip{};
     GetClipCursor(&clip);
     EXPECT_EQ(clip.left, corner.x + c.least.x);
@@ -306,8 +306,8 @@ TEST_F(SelectingView, MovingInTheUserInterfaceViewGrowsItsExtent) {
   SelectionRecord selected{1, 11, 0, RECT{40, 40, 100, 100}, &diagram_.Node(0), 0, 0};
   GUIMESSAGE report{GUIMSG_SELECT, nullptr, 1, &selected};
   element_.MessageToElObj(context_, 6, 3, &report);
-  element_.SetTrackingState(kTrackMoving, 1);
-  element_.SetTrackingPoints(POINT{60, 60}, POINT{60, 60});
+  element_.Tracker().SetState(TrackState::Moving, 1);
+  element_.Tracker().StartAt(POINT{60, 60});
   mouse(GUIMOUSE_MOVE, POINT{90, 60});
   mouse(GUIMOUSE_MOVE, POINT{160, 120});
   mouse(GUIMOUSE_MOVE, POINT{100, 70});

@@ -35,4 +35,8 @@ struct VendorTexts {
 // "Vendor" settings by name.
 void StoreVendorDefaults(EngineInstance* instance, const VendorTexts& vendor, bool asDefault);
 
+// The modal data sheet of `node` in `instance` (element id 0: the diagram itself, whose
+// vendor texts the OK stores); 0 without a node or an instance.
+int ShowDataSheet(EngineInstance* instance, const ComponentNode* node);
+
 }  // namespace tolq::editor

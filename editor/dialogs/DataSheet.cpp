@@ -1,4 +1,4 @@
-#include "DataSheet.h"
+#include "dialogs/DataSheet.h"
 
 #include <commctrl.h>
 #include <objbase.h>
@@ -7,10 +7,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "EditDialogs.h"
-#include "EditSettings.h"
+#include "dialogs/EditDialogs.h"
+#include "dialogs/EditSettings.h"
 #include "EditorRes.h"
-#include "ElemObjectUIEdit.h"
 #include "EngineServices.h"
 #include "Module.h"
 #include "VendorSettings.h"
@@ -204,12 +203,7 @@ void StoreVendorDefaults(EngineInstance* instance, const VendorTexts& vendor, bo
   }
 }
 
-}  // namespace tolq::editor
-
-using namespace tolq::editor;
-
-int CElemObjectUIEdit::ShowComponentDataSheet(ComponentNode* node) {
-  EngineInstance* instance = Instance();
+int ShowDataSheet(EngineInstance* instance, const ComponentNode* node) {
   if (!node || !instance)
     return 0;
   const int typeFlags = node->descriptor ? node->descriptor->flags : 0;
@@ -271,3 +265,5 @@ int CElemObjectUIEdit::ShowComponentDataSheet(ComponentNode* node) {
     StoreVendorDefaults(instance, g_sheet.vendor, g_sheet.asDefault);
   return 1;
 }
+
+}  // namespace tolq::editor

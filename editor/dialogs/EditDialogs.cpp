@@ -1,4 +1,4 @@
-#include "EditDialogs.h"
+#include "dialogs/EditDialogs.h"
 
 #include <commctrl.h>
 

@@ -1,11 +1,11 @@
-#include "EditDebugLog.h"
+#include "dialogs/EditDebugLog.h"
 
 #include <commctrl.h>
 
 #include <cstdlib>
 #include <string>
 
-#include "EditDialogs.h"
+#include "dialogs/EditDialogs.h"
 #include "EditorRes.h"
 #include "EngineServices.h"
 #include "Handles.h"

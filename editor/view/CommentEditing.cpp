@@ -1,17 +1,12 @@
-// Editing a comment's text in place: a child edit control of the view-0 window lies over the
-// comment and grows with its text. A line feed (Ctrl+Enter) takes the text over; losing the
-// focus ends the editing without it.
-#include <string>
+#include "view/CommentEditing.h"
+
 #include <vector>
 
 #include "CommentGeometry.h"
-#include "ElemObjectUIEdit.h"
-#include "Handles.h"
 #include "Module.h"
-#include "TolqMessages.h"
+#include "view/Tracking.h"
 
-using namespace tolq::editor;
-
+namespace tolq::editor {
 namespace {
 
 constexpr DWORD kCommentEditStyle =
@@ -26,22 +21,22 @@ constexpr UINT kLineFeed = 10;
 WNDPROC g_editProcedure = nullptr;
 
 LRESULT CALLBACK CommentEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* view = reinterpret_cast<CElemObjectUIEdit*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  auto* editing = reinterpret_cast<CommentEditing*>(GetWindowLongPtrA(window, GWLP_USERDATA));
   switch (message) {
     case WM_GETDLGCODE:
       return DLGC_WANTALLKEYS;
     case WM_CHAR:
-      if (wParam == kLineFeed && view) {
+      if (wParam == kLineFeed && editing) {
         const int length = GetWindowTextLengthA(window);
         std::vector<char> text(static_cast<size_t>(length) + 1, '\0');
         GetWindowTextA(window, text.data(), length + 1);
-        view->SetCommentText(text.data());   // the control is gone afterwards
+        editing->Commit(text.data());   // the control is gone afterwards
         return 0;
       }
       break;
     case WM_KILLFOCUS:
-      if (view) {
-        view->CloseCommentEdit();
+      if (editing) {
+        editing->Close();
         return 0;
       }
       break;
@@ -64,70 +59,70 @@ SIZE MeasureText(HDC dc, const char* text) {
 
 }  // namespace
 
-void CElemObjectUIEdit::OpenCommentEdit(CommentRecord* comment) {
-  HWND host = GetHwnd(0);
-  CloseCommentEdit();
+void CommentEditing::Open(CommentRecord* comment, POINT at) {
+  HWND host = host_.DiagramWindow();
+  Close();
   if (!host)
     return;
-  editedComment_ = comment;
-  commentTemplate_ = CommentRecord{};
+  edited_ = comment;
+  template_ = CommentRecord{};
   if (comment) {
-    GetCommentRect(comment);   // gives a comment without a font the default one
-    commentTemplate_.font = comment->font;
-    commentTemplate_.flags = comment->flags;
+    MeasureComment(comment);   // gives a comment without a font the default one
+    template_.font = comment->font;
+    template_.flags = comment->flags;
   } else {
-    commentTemplate_.font = DefaultCommentFont();
+    template_.font = DefaultCommentFont();
   }
-  commentTemplate_.x = contextPoint_.x;
-  commentTemplate_.y = contextPoint_.y;
+  template_.x = at.x;
+  template_.y = at.y;
   DWORD style = kCommentEditStyle;
-  if (commentTemplate_.flags & COMMENTFLAG_CENTRED)
+  if (template_.flags & COMMENTFLAG_CENTRED)
     style |= ES_CENTER;
-  else if (commentTemplate_.flags & COMMENTFLAG_RIGHT)
+  else if (template_.flags & COMMENTFLAG_RIGHT)
     style |= ES_RIGHT;
   HWND edit = CreateWindowExA(0, "EDIT", "", style, kHiddenPlace, kHiddenPlace, kFirstSize, kFirstSize, host,
                               nullptr, tolq::ModuleInstance(), nullptr);
   if (!edit) {
-    editedComment_ = nullptr;
+    edited_ = nullptr;
     return;
   }
-  commentEditWindow_.reset(edit);
+  window_.reset(edit);
   SetWindowLongPtrA(edit, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   const auto previous =
       reinterpret_cast<WNDPROC>(SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CommentEditProc)));
   if (previous != &CommentEditProc)
     g_editProcedure = previous;
-  LOGFONTA zoomed = commentTemplate_.font;
-  const int divisor = ZoomDivisor() > 0 ? ZoomDivisor() : 1;
-  zoomed.lfHeight = zoomed.lfHeight * ZoomMultiplier() / divisor;
+  const POINT zoom = host_.CommentZoom();
+  LOGFONTA zoomed = template_.font;
+  const int divisor = zoom.y > 0 ? zoom.y : 1;
+  zoomed.lfHeight = zoomed.lfHeight * zoom.x / divisor;
   SendMessageA(edit, WM_SETFONT, reinterpret_cast<WPARAM>(CreateFontIndirectA(&zoomed)), FALSE);
   if (comment && comment->text) {
     SetWindowTextA(edit, comment->text);
     SendMessageA(edit, EM_SETSEL, 0, -1);
   }
-  SizeCommentEdit();
+  Resize();
   SetFocus(edit);
-  trackingState_ = kTrackCommentEdit;
-  trackingView_ = 0;
+  tracking_.SetState(TrackState::CommentEdit, 0);
 }
 
-void CElemObjectUIEdit::SizeCommentEdit() {
-  HWND edit = commentEditWindow_.get();
-  HWND host = GetHwnd(0);
+void CommentEditing::Resize() {
+  HWND edit = window_.get();
+  HWND host = host_.DiagramWindow();
   if (!edit || !host)
     return;
   const int length = GetWindowTextLengthA(edit);
   std::vector<char> text(static_cast<size_t>(length) + 3, '\0');
   GetWindowTextA(edit, text.data(), length + 1);
   const char* measured = text[0] ? text.data() : "I";
-  CommentRecord place = editedComment_ ? *editedComment_ : CommentRecord{};
-  if (!editedComment_) {
-    place.x = commentTemplate_.x;
-    place.y = commentTemplate_.y;
-    place.font = commentTemplate_.font;
+  CommentRecord place = edited_ ? *edited_ : CommentRecord{};
+  if (!edited_) {
+    place.x = template_.x;
+    place.y = template_.y;
+    place.font = template_.font;
     place.text = const_cast<char*>(measured);
   }
-  const RECT r = GetCommentRect(&place);
+  const RECT r = MeasureComment(&place);
   SIZE textSize{}, letter{};
   {
     tolq::WindowDc screen(nullptr);
@@ -135,19 +130,50 @@ void CElemObjectUIEdit::SizeCommentEdit() {
     textSize = MeasureText(screen.get(), measured);
     letter = MeasureText(screen.get(), "W");
   }
-  const double zoom = ZoomDivisor() > 0 ? static_cast<double>(ZoomMultiplier()) / ZoomDivisor() : 1.0;
+  const POINT zoomRatio = host_.CommentZoom();
+  const double zoom = zoomRatio.y > 0 ? static_cast<double>(zoomRatio.x) / zoomRatio.y : 1.0;
   const int x = static_cast<int>((r.left - GetScrollPos(host, SB_HORZ)) * zoom) - 4;
   const int y = static_cast<int>((r.top - GetScrollPos(host, SB_VERT)) * zoom) - 2;
   MoveWindow(edit, x, y, textSize.cx + letter.cx + 2, textSize.cy + letter.cy + 2, TRUE);
 }
 
-void CElemObjectUIEdit::CloseCommentEdit() {
-  HWND edit = commentEditWindow_.release();
-  editedComment_ = nullptr;
-  if (trackingState_ == kTrackCommentEdit)
-    trackingState_ = kTrackIdle;
+void CommentEditing::Close() {
+  HWND edit = window_.release();
+  edited_ = nullptr;
+  if (tracking_.Is(TrackState::CommentEdit))
+    tracking_.Reset();
   if (!edit)
     return;
   SetWindowLongPtrA(edit, GWLP_USERDATA, 0);   // its focus loss while it goes ends nothing more
   DestroyWindow(edit);
 }
+
+void CommentEditing::Commit(const char* text) {
+  EngineInstance* instance = host_.CommentInstance();
+  if (!instance)
+    return;
+  CommentRecord* comment = edited_;
+  if (comment) {
+    const RECT rect{comment->x, comment->y, comment->x + comment->width, comment->y + comment->height};
+    instance->SetComment(comment, text, &template_, &rect, comment->flags);
+    if (!text || !*text)
+      comment = nullptr;   // an empty text removed it
+  } else {
+    instance->SetComment(nullptr, text, &template_, nullptr, 0);
+    const ComponentRecord* root = host_.CommentRoot();
+    if (root && root->boundary && root->boundary->descriptor)
+      for (CommentRecord* c = root->boundary->descriptor->comments; c; c = c->next)
+        comment = c;   // the new comment is the last of the list
+  }
+  const bool measureAgain = comment && text && *text;
+  if (measureAgain)
+    comment->width = 0;   // measured again when drawn
+  host_.CommentsChanged(measureAgain);
+  if (window_) {
+    Close();
+    if (HWND host = host_.DiagramWindow())
+      RedrawWindow(host, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  }
+}
+
+}  // namespace tolq::editor

@@ -1,4 +1,4 @@
-#include "EditSettings.h"
+#include "dialogs/EditSettings.h"
 
 #include <cstdio>
 #include <cstring>
