@@ -358,7 +358,6 @@ std::string Calculate(const Program& program, HWND window) {
 
 constexpr const char* kWatchedPin = "Summe";
 constexpr WORD kWatchAllPinsKey = 'A';     // "&Alle Ein-/Ausgänge überwachen"
-constexpr WORD kRemoveWatchesKey = 'F';    // "Überwachungspunkte ent&fernen"
 
 BOOL CALLBACK MatchDebugWindow(HWND window, LPARAM found) {
   if (WindowTextOf(window) != kDebugWindowTitle)
@@ -558,9 +557,11 @@ TEST_F(DevelopmentEnvironmentStep, UsedInTheDevelopmentEnvironment) {
       << "no watch point on \"" << kWatchedPin << "\" showing " << kSum << "; the tree holds "
       << ::testing::PrintToString(RemoteTreeTexts(watches));
   PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_TEST_STOP, 0), 0);
-  PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_VIEW_DIAGRAM, 0), 0);
-  // The program is built without them.
-  ASSERT_TRUE(WatchCounter(frame, kRemoveWatchesKey)) << "the counter's menu did not take the removal";
+  // The program is built from the diagram without them: the development environment ends
+  // without saving the watch points and starts again.
+  ASSERT_TRUE(ide_.Close(frame)) << "the development environment did not end";
+  frame = StartWithDiagramOpen(ide_, diagram_, kStartWait, kStepWait);
+  ASSERT_NE(frame, nullptr) << "the development environment did not show " << diagram_ << " again";
 
   // Built through the menu and started as a program of its own, which answers the same.
   const SeenBox seen = BuildThroughMenu(ide_, frame, folder_ + "\\" + kProgramName, kStepWait, kStepWait);
