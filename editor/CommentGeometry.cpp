@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "Handles.h"
+#include "base/Handles.h"
 
 namespace tolq::editor {
 

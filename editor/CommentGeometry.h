@@ -3,7 +3,7 @@
 #pragma once
 #include <windows.h>
 
-#include "TolqEngine.h"
+#include "engine/include/TolqEngine.h"
 
 namespace tolq::editor {
 

@@ -3,9 +3,9 @@
 #include <utility>
 #include <vector>
 
-#include "EngineServices.h"
+#include "framework/EngineServices.h"
 #include "PickGeometry.h"
-#include "ViewTransform.h"
+#include "framework/ViewTransform.h"
 
 namespace tolq::editor {
 

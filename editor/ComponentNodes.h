@@ -4,8 +4,8 @@
 #pragma once
 #include <windows.h>
 
-#include "NodeTail.h"
-#include "TolqEngine.h"
+#include "engine/include/NodeTail.h"
+#include "engine/include/TolqEngine.h"
 
 namespace tolq::editor {
 

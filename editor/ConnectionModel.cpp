@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "EngineServices.h"
+#include "framework/EngineServices.h"
 #include "Routing.h"
 
 namespace tolq::editor {

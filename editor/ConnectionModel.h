@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "TolqEngine.h"
+#include "engine/include/TolqEngine.h"
 
 namespace tolq::editor {
 

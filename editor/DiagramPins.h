@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "TolqEngine.h"
+#include "engine/include/TolqEngine.h"
 
 namespace tolq::editor {
 

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "Bitmap.h"
+#include "framework/Bitmap.h"
 #include "ConnectionModel.h"
 #include "FrameGeometry.h"
-#include "Handles.h"
+#include "base/Handles.h"
 #include "Routing.h"
 
 namespace tolq::editor {

@@ -7,7 +7,7 @@
 
 #include "EditSides.h"
 #include "EditorState.h"
-#include "TolqEngine.h"
+#include "engine/include/TolqEngine.h"
 
 namespace tolq::editor {
 

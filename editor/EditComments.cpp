@@ -11,8 +11,8 @@
 #include "dialogs/EditDialogs.h"
 #include "EditorRes.h"
 #include "ElemObjectUIEdit.h"
-#include "Handles.h"
-#include "Module.h"
+#include "base/Handles.h"
+#include "framework/Module.h"
 
 using namespace tolq::editor;
 

@@ -11,9 +11,9 @@
 #include "EditorRes.h"
 #include "ElemObjectUIEdit.h"
 #include "ElemObjectUIEditRun.h"
-#include "EngineServices.h"
-#include "Module.h"
-#include "TolqMessages.h"
+#include "framework/EngineServices.h"
+#include "framework/Module.h"
+#include "engine/include/TolqMessages.h"
 
 using namespace tolq::editor;
 

@@ -14,9 +14,9 @@
 #include "dialogs/EditDialogs.h"
 #include "EditorRes.h"
 #include "ElemObjectUIEdit.h"
-#include "EngineServices.h"
+#include "framework/EngineServices.h"
 #include "PinMatching.h"
-#include "TolqMessages.h"
+#include "engine/include/TolqMessages.h"
 
 using namespace tolq::editor;
 

@@ -2,7 +2,7 @@
 #pragma once
 #include <windows.h>
 
-#include "ElemObject.h"
+#include "framework/ElemObject.h"
 
 // {8FE72518-654E-4AFA-9DCA-B056FC8754CB}
 inline constexpr CLSID CLSID_TolqEdit = {0x8FE72518, 0x654E, 0x4AFA,

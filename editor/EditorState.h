@@ -10,7 +10,7 @@
 #include <map>
 #include <vector>
 
-#include "StateBuffer.h"
+#include "framework/StateBuffer.h"
 
 namespace tolq::editor {
 

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "EngineServices.h"
-#include "Handles.h"
-#include "TolqMessages.h"
+#include "framework/EngineServices.h"
+#include "base/Handles.h"
+#include "engine/include/TolqMessages.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <vector>
 
-#include "ElemObject.h"
+#include "framework/ElemObject.h"
 
 class CElemObjectEditData : public CElemObject {
  public:

@@ -11,13 +11,13 @@
 #include "ConnectionModel.h"
 #include "DiagramPins.h"
 #include "DiagramRenderer.h"
-#include "EngineServices.h"
+#include "framework/EngineServices.h"
 #include "FrameGeometry.h"
-#include "Handles.h"
+#include "base/Handles.h"
 #include "Routing.h"
-#include "TolqMessages.h"
+#include "engine/include/TolqMessages.h"
 #include "ViewMarks.h"
-#include "ViewTransform.h"
+#include "framework/ViewTransform.h"
 
 using namespace tolq::editor;
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ElemObjectUIEditBase.h"
-#include "Handles.h"
+#include "base/Handles.h"
 #include "PickGeometry.h"
 #include "PinMatching.h"
 #include "ConnectionModel.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "TolqMessages.h"
-#include "ViewTransform.h"
+#include "engine/include/TolqMessages.h"
+#include "framework/ViewTransform.h"
 
 using namespace tolq::editor;
 

@@ -13,12 +13,12 @@
 #include "ConnectionModel.h"
 #include "EditorRes.h"
 #include "ElemObjectUIEdit.h"
-#include "EngineServices.h"
-#include "MessageBox.h"
-#include "Module.h"
-#include "TolqMessages.h"
+#include "framework/EngineServices.h"
+#include "base/MessageBox.h"
+#include "framework/Module.h"
+#include "engine/include/TolqMessages.h"
 #include "ViewMarks.h"
-#include "ViewTransform.h"
+#include "framework/ViewTransform.h"
 
 using namespace tolq::editor;
 

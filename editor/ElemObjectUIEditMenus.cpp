@@ -12,10 +12,10 @@
 #include "dialogs/EditDialogs.h"
 #include "EditorRes.h"
 #include "ElemObjectUIEdit.h"
-#include "EngineServices.h"
-#include "MessageBox.h"
-#include "Module.h"
-#include "TolqMessages.h"
+#include "framework/EngineServices.h"
+#include "base/MessageBox.h"
+#include "framework/Module.h"
+#include "engine/include/TolqMessages.h"
 
 using namespace tolq::editor;
 

@@ -11,14 +11,14 @@
 #include "ComponentNodes.h"
 #include "DiagramRenderer.h"
 #include "EditorRes.h"
-#include "MessageBox.h"
+#include "base/MessageBox.h"
 #include "ElemObjectUIEdit.h"
-#include "ElemObjectUIWindow.h"
-#include "EngineServices.h"
-#include "Module.h"
-#include "TolqMessages.h"
+#include "framework/ElemObjectUIWindow.h"
+#include "framework/EngineServices.h"
+#include "framework/Module.h"
+#include "engine/include/TolqMessages.h"
 #include "ViewMarks.h"
-#include "ViewTransform.h"
+#include "framework/ViewTransform.h"
 
 using namespace tolq::editor;
 

@@ -14,10 +14,10 @@
 #include "ConnectionModel.h"
 #include "EditorRes.h"
 #include "ElemObjectUIEdit.h"
-#include "EngineServices.h"
+#include "framework/EngineServices.h"
 #include "FrameGeometry.h"
-#include "Handles.h"
-#include "TolqMessages.h"
+#include "base/Handles.h"
+#include "engine/include/TolqMessages.h"
 #include "ViewMarks.h"
 
 using namespace tolq::editor;

@@ -7,10 +7,10 @@
 
 #include "EditorRes.h"
 #include "ElemObjectUIEdit.h"
-#include "EngineServices.h"
-#include "Handles.h"
-#include "TolqMessages.h"
-#include "ViewTransform.h"
+#include "framework/EngineServices.h"
+#include "base/Handles.h"
+#include "engine/include/TolqMessages.h"
+#include "framework/ViewTransform.h"
 
 using namespace tolq::editor;
 

@@ -10,10 +10,10 @@
 
 #include "ComponentNodes.h"
 #include "ConnectionModel.h"
-#include "EditorRequests.h"
+#include "engine/include/EditorRequests.h"
 #include "ElemObjectUIEdit.h"
-#include "EngineServices.h"
-#include "TolqMessages.h"
+#include "framework/EngineServices.h"
+#include "engine/include/TolqMessages.h"
 
 using namespace tolq::editor;
 

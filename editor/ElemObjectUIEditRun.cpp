@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "EditorState.h"
-#include "EngineServices.h"
-#include "TolqMessages.h"
-#include "ViewTransform.h"
+#include "framework/EngineServices.h"
+#include "engine/include/TolqMessages.h"
+#include "framework/ViewTransform.h"
 
 using namespace tolq::editor;
 

@@ -9,9 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "ElemObjectUI.h"
-#include "Handles.h"
-#include "TolqEngine.h"
+#include "framework/ElemObjectUI.h"
+#include "base/Handles.h"
+#include "engine/include/TolqEngine.h"
 
 namespace tolq::editor {
 

@@ -10,10 +10,10 @@
 #include "ConnectionModel.h"
 #include "DiagramRenderer.h"
 #include "ElemObjectUIEdit.h"
-#include "EngineServices.h"
+#include "framework/EngineServices.h"
 #include "Routing.h"
-#include "TolqMessages.h"
-#include "ViewTransform.h"
+#include "engine/include/TolqMessages.h"
+#include "framework/ViewTransform.h"
 
 using namespace tolq::editor;
 

@@ -6,9 +6,9 @@
 #include "ComponentNodes.h"
 #include "EditorRes.h"
 #include "ElemObjectUIEdit.h"
-#include "EngineServices.h"
-#include "Module.h"
-#include "TolqMessages.h"
+#include "framework/EngineServices.h"
+#include "framework/Module.h"
+#include "engine/include/TolqMessages.h"
 
 using namespace tolq::editor;
 

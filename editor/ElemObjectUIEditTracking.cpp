@@ -8,8 +8,8 @@
 #include "ConnectionModel.h"
 #include "ElemObjectUIEdit.h"
 #include "FrameGeometry.h"
-#include "Handles.h"
-#include "TolqMessages.h"
+#include "base/Handles.h"
+#include "engine/include/TolqMessages.h"
 #include "ViewMarks.h"
 
 using namespace tolq::editor;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "EditSides.h"
-#include "TolqEngine.h"
+#include "engine/include/TolqEngine.h"
 
 namespace tolq::editor {
 

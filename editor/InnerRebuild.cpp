@@ -4,8 +4,8 @@
 #include <string>
 
 #include "ComponentNodes.h"
-#include "EngineServices.h"
-#include "TolqMessages.h"
+#include "framework/EngineServices.h"
+#include "engine/include/TolqMessages.h"
 
 namespace tolq::editor {
 

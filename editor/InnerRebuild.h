@@ -9,8 +9,8 @@
 
 #include <vector>
 
-#include "EditorRequests.h"
-#include "TolqEngine.h"
+#include "engine/include/EditorRequests.h"
+#include "engine/include/TolqEngine.h"
 
 namespace tolq::editor {
 

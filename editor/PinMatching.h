@@ -3,7 +3,7 @@
 #pragma once
 #include <optional>
 
-#include "TolqEngine.h"
+#include "engine/include/TolqEngine.h"
 
 namespace tolq::editor {
 

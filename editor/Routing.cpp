@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "EditorRes.h"
-#include "MessageBox.h"
-#include "Module.h"
+#include "base/MessageBox.h"
+#include "framework/Module.h"
 
 namespace tolq::editor {
 

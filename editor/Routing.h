@@ -9,7 +9,7 @@
 #include <windows.h>
 
 #include "EditSides.h"
-#include "TolqEngine.h"
+#include "engine/include/TolqEngine.h"
 
 namespace tolq::editor {
 

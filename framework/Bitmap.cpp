@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "Handles.h"
+#include "base/Handles.h"
 
 namespace tolq {
 namespace {

@@ -12,7 +12,7 @@
 
 #include <cstddef>
 
-#include "BmpImage.h"
+#include "base/BmpImage.h"
 
 namespace tolq {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "FrameworkRes.h"
-#include "Handles.h"
+#include "base/Handles.h"
 #include "Module.h"
-#include "NumberText.h"
+#include "base/NumberText.h"
 
 namespace tolq {
 namespace {

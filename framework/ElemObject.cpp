@@ -8,8 +8,8 @@
 #include "ElemObjectUI.h"
 #include "EngineServices.h"
 #include "FrameworkRes.h"
-#include "Handles.h"
-#include "MessageBox.h"
+#include "base/Handles.h"
+#include "base/MessageBox.h"
 #include "Module.h"
 
 namespace {

@@ -30,8 +30,8 @@
 #include <vector>
 
 #include "StateBuffer.h"
-#include "TolqDirect.h"
-#include "TolqEngine.h"
+#include "engine/include/TolqDirect.h"
+#include "engine/include/TolqEngine.h"
 
 class CElemObjectBase;
 

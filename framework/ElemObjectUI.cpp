@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "FrameworkRes.h"
-#include "Handles.h"
+#include "base/Handles.h"
 #include "LibraryState.h"
-#include "MessageBox.h"
+#include "base/MessageBox.h"
 #include "Module.h"
 #include "ViewTransform.h"
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "NumberText.h"
+#include "base/NumberText.h"
 #include "SubclassRegistry.h"
 #include "WindowMap.h"
 

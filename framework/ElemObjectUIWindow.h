@@ -8,7 +8,7 @@
 #include <windows.h>
 
 #include "ElemObjectUI.h"
-#include "Handles.h"
+#include "base/Handles.h"
 
 class CElemObjectUIWindow : public CElemObjectUI {
  public:

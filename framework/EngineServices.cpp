@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "Handles.h"
+#include "base/Handles.h"
 
 namespace tolq {
 

@@ -3,7 +3,7 @@
 // Both objects are created in process on first use and kept until the library is detached
 // from the process. They are used on the user-interface thread only; nothing here is locked.
 #pragma once
-#include "TolqEngine.h"
+#include "engine/include/TolqEngine.h"
 
 namespace tolq {
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "EngineServices.h"
-#include "Handles.h"
+#include "base/Handles.h"
 #include "LibraryState.h"
-#include "RegistryValue.h"
+#include "base/RegistryValue.h"
 #include "Module.h"
 #include "SubclassRegistry.h"
 #include "WindowMap.h"

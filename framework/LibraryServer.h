@@ -13,10 +13,10 @@
 #include <windows.h>
 #include <objbase.h>
 
-#include "ComObject.h"
+#include "base/ComObject.h"
 #include "ElemObject.h"
-#include "TolqDirect.h"
-#include "TolqEngine.h"
+#include "engine/include/TolqDirect.h"
+#include "engine/include/TolqEngine.h"
 
 TOLQ_INTERFACE_ID(ITolqDll, IID_ITolqDll);
 TOLQ_INTERFACE_ID(ITolqDirect, IID_ITolqDirect);

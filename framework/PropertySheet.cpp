@@ -5,7 +5,7 @@
 #include <memory>
 #include <utility>
 
-#include "Handles.h"
+#include "base/Handles.h"
 
 namespace tolq {
 namespace {

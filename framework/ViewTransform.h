@@ -9,7 +9,7 @@
 #pragma once
 #include <windows.h>
 
-#include "TolqEngine.h"
+#include "engine/include/TolqEngine.h"
 
 namespace tolq {
 

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "TolqEngine.h"
+#include "engine/include/TolqEngine.h"
 
 // Description of a user format, filled by CGenInt::GetFormat and passed to
 // CGenInt::CreateFormat. An array has three members: 3, 3 and the element format.

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "Formats.h"
-#include "Handles.h"
-#include "TolqEngine.h"
+#include "base/Handles.h"
+#include "engine/include/TolqEngine.h"
 
 namespace tvn_ssl {
 

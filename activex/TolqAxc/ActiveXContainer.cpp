@@ -8,14 +8,14 @@
 #include "AxcLibrary.h"
 #include "AxcRes.h"
 #include "ContainerSymbol.h"
-#include "EngineServices.h"
-#include "InFlight.h"
-#include "InnerRebuild.h"
+#include "framework/EngineServices.h"
+#include "framework/InFlight.h"
+#include "editor/InnerRebuild.h"
 #include "InstalledControls.h"
 #include "InterfaceChoice.h"
-#include "Module.h"
-#include "RegistryValue.h"
-#include "TolqMessages.h"
+#include "framework/Module.h"
+#include "base/RegistryValue.h"
+#include "engine/include/TolqMessages.h"
 
 namespace tolq::axc {
 

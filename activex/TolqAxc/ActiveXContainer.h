@@ -18,8 +18,8 @@
 #include "ControlDescription.h"
 #include "ControlHandler.h"
 #include "ElemObjectUIOcx.h"
-#include "Handles.h"
-#include "TolqEngine.h"
+#include "base/Handles.h"
+#include "engine/include/TolqEngine.h"
 
 namespace tolq::axc {
 

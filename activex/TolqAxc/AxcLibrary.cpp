@@ -7,8 +7,8 @@
 #include "AxcRes.h"
 #include "ControlHandler.h"
 #include "IDMapper.h"
-#include "MessageBox.h"
-#include "Module.h"
+#include "base/MessageBox.h"
+#include "framework/Module.h"
 
 CElemObjectUnknown* Create_CIDMapper() { return new (std::nothrow) tolq::axc::CIDMapper; }
 CElemObjectUnknown* Create_CActiveXContainer() { return new (std::nothrow) tolq::axc::CActiveXContainer; }

@@ -3,7 +3,7 @@
 #pragma once
 #include <windows.h>
 
-#include "ElemObject.h"
+#include "framework/ElemObject.h"
 
 // {41ADA246-87F2-4FE5-B701-3AF389766039}
 inline constexpr CLSID CLSID_TolqAxc = {0x41ADA246, 0x87F2, 0x4FE5, {0xB7, 0x01, 0x3A, 0xF3, 0x89, 0x76, 0x60, 0x39}};

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "InnerRebuild.h"
+#include "editor/InnerRebuild.h"
 #include "VariantMarshal.h"
 
 namespace tolq::axc {

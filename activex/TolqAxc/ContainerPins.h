@@ -16,7 +16,7 @@
 
 #include "CallRecords.h"
 #include "ControlDescription.h"
-#include "TolqEngine.h"
+#include "engine/include/TolqEngine.h"
 
 namespace tolq::axc {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <iterator>
 
-#include "Handles.h"
-#include "RegistryValue.h"
+#include "base/Handles.h"
+#include "base/RegistryValue.h"
 
 namespace tolq::axc {
 

@@ -7,9 +7,9 @@
 
 #include "AxcLibrary.h"
 #include "AxcRes.h"
-#include "Handles.h"
+#include "base/Handles.h"
 #include "OcxInterfaces.h"
-#include "StateBuffer.h"
+#include "framework/StateBuffer.h"
 
 namespace tolq::axc {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "ControlRecords.h"
-#include "TolqEngine.h"
+#include "engine/include/TolqEngine.h"
 
 namespace tolq::axc {
 

@@ -8,10 +8,10 @@
 #include "AxcLibrary.h"
 #include "AxcRes.h"
 #include "ControlDescription.h"
-#include "EngineServices.h"
-#include "Formats.h"
-#include "InFlight.h"
-#include "TolqMessages.h"
+#include "framework/EngineServices.h"
+#include "values/Formats.h"
+#include "framework/InFlight.h"
+#include "engine/include/TolqMessages.h"
 #include "VariantMarshal.h"
 
 namespace tolq::axc {

@@ -13,8 +13,8 @@
 #include <oaidl.h>
 
 #include "CallRecords.h"
-#include "ElemObjectUI.h"
-#include "Handles.h"
+#include "framework/ElemObjectUI.h"
+#include "base/Handles.h"
 #include "OcxInterfaces.h"
 
 namespace tolq::axc {

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "Formats.h"
-#include "InFlight.h"
-#include "TolqMessages.h"
+#include "values/Formats.h"
+#include "framework/InFlight.h"
+#include "engine/include/TolqMessages.h"
 
 namespace tolq::axc {
 

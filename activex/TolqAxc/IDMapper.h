@@ -10,7 +10,7 @@
 #include <windows.h>
 
 #include "CallRecords.h"
-#include "ElemObjectUIWindow.h"
+#include "framework/ElemObjectUIWindow.h"
 
 namespace tolq::axc {
 

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "AxcRes.h"
-#include "Handles.h"
-#include "Module.h"
-#include "RegistryValue.h"
-#include "WindowPlacement.h"
+#include "base/Handles.h"
+#include "framework/Module.h"
+#include "base/RegistryValue.h"
+#include "base/WindowPlacement.h"
 
 namespace tolq::axc {
 

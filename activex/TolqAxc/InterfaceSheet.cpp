@@ -9,9 +9,9 @@
 
 #include "AxcLibrary.h"
 #include "AxcRes.h"
-#include "DialogControl.h"
+#include "framework/DialogControl.h"
 #include "InstalledControls.h"
-#include "Module.h"
+#include "framework/Module.h"
 #include "VariantMarshal.h"
 
 namespace tolq::axc {

@@ -3,7 +3,7 @@
 #include <commctrl.h>
 
 #include "AxcLibrary.h"
-#include "LibraryServer.h"
+#include "framework/LibraryServer.h"
 
 extern const CLSID CLSID_TOLQ = CLSID_TolqAxc;
 

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "GuardedCall.h"
+#include "base/GuardedCall.h"
 
 namespace tolq::ax {
 namespace {

@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "ComObject.h"
+#include "base/ComObject.h"
 #include "ControlTypeInfo.h"
-#include "Handles.h"
+#include "base/Handles.h"
 #include "OcxInterfaces.h"
 
 namespace tolq::ax {

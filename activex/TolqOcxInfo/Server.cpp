@@ -7,7 +7,7 @@
 #include <string>
 
 #include "ClassFactory.h"
-#include "ModuleLock.h"
+#include "base/ModuleLock.h"
 #include "OcxControlInfo.h"
 #include "ServerRegistration.h"
 

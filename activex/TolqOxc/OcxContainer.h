@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "ComObject.h"
-#include "Handles.h"
+#include "base/ComObject.h"
+#include "base/Handles.h"
 #include "OcxInterfaces.h"
 #include "PropertyBag.h"
 #include "Sites.h"

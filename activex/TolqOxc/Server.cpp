@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "ClassFactory.h"
-#include "ModuleLock.h"
+#include "base/ModuleLock.h"
 #include "OcxContainer.h"
 #include "ServerRegistration.h"
 #include "Sites.h"

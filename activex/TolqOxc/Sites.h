@@ -7,8 +7,8 @@
 #include <ocidl.h>
 #include <olectl.h>
 
-#include "ComObject.h"
-#include "Handles.h"
+#include "base/ComObject.h"
+#include "base/Handles.h"
 #include "OcxInterfaces.h"
 
 namespace tolq::ax {

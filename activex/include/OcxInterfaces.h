@@ -10,7 +10,7 @@
 #include <windows.h>
 #include <oaidl.h>
 
-#include "TolqEngine.h"
+#include "engine/include/TolqEngine.h"
 
 // {2EF19A60-7F93-4B38-BC35-099238F1C54A}: the class the ActiveX components create.
 inline constexpr CLSID CLSID_OcxControlInfo = {0x2EF19A60, 0x7F93, 0x4B38, {0xBC, 0x35, 0x09, 0x92, 0x38, 0xF1, 0xC5, 0x4A}};

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <string>
 
-#include "NumberText.h"
+#include "base/NumberText.h"
 
 namespace tolq::ax {
 

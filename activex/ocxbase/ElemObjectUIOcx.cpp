@@ -7,13 +7,13 @@
 #include <cstring>
 #include <string>
 
-#include "GuardedCall.h"
-#include "Handles.h"
-#include "MessageBox.h"
+#include "base/GuardedCall.h"
+#include "base/Handles.h"
+#include "base/MessageBox.h"
 #include "PropertyBag.h"
 #include "SavedPicture.h"
-#include "StateBuffer.h"
-#include "TolqMessages.h"
+#include "framework/StateBuffer.h"
+#include "engine/include/TolqMessages.h"
 
 namespace {
 

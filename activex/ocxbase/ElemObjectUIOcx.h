@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ElemObjectUIWindow.h"
+#include "framework/ElemObjectUIWindow.h"
 #include "OcxInterfaces.h"
 
 // The event handler of a component class: (element object, parameters, result, exception

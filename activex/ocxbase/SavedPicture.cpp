@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "BmpImage.h"
-#include "Bitmap.h"
-#include "Handles.h"
+#include "base/BmpImage.h"
+#include "framework/Bitmap.h"
+#include "base/Handles.h"
 
 namespace tolq::ax {
 namespace {

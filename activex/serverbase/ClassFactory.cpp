@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "ModuleLock.h"
+#include "base/ModuleLock.h"
 
 namespace tolq::ax {
 

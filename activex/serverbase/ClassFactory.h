@@ -3,7 +3,7 @@
 #pragma once
 #include <windows.h>
 
-#include "ComObject.h"
+#include "base/ComObject.h"
 
 namespace tolq::ax {
 

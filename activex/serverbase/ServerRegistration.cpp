@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "Handles.h"
+#include "base/Handles.h"
 
 namespace tolq::ax {
 namespace {

@@ -5,7 +5,7 @@
 #include <windows.h>
 #include <prsht.h>
 
-#include "SheetDriver.h"
+#include "framework/testing/SheetDriver.h"
 
 namespace tolq::testing {
 

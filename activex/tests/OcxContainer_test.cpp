@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "CaptionPageTyping.h"
-#include "ComObject.h"
-#include "HostWindow.h"
+#include "base/ComObject.h"
+#include "framework/testing/HostWindow.h"
 #include "OcxInterfaces.h"
-#include "SheetDriver.h"
+#include "framework/testing/SheetDriver.h"
 #include "TestCtlDescription.h"
 #include "TestCtlState.h"
-#include "TypeLibraryReadBack.h"
+#include "framework/testing/TypeLibraryReadBack.h"
 
 namespace {
 

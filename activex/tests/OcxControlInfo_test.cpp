@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "HostWindow.h"
+#include "framework/testing/HostWindow.h"
 #include "OcxInterfaces.h"
 #include "TestCtlDescription.h"
 #include "TestCtlState.h"
-#include "TypeLibraryReadBack.h"
+#include "framework/testing/TypeLibraryReadBack.h"
 
 namespace {
 

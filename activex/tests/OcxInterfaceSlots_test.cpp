@@ -9,8 +9,8 @@
 
 #include <type_traits>
 
-#include "FakeCallLog.h"
-#include "Handles.h"
+#include "framework/testing/FakeCallLog.h"
+#include "base/Handles.h"
 #include "OcxInterfaces.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "ComObject.h"
-#include "Handles.h"
+#include "base/ComObject.h"
+#include "base/Handles.h"
 #include "PropertyBag.h"
 
 namespace {

@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "Handles.h"
+#include "base/Handles.h"
 #include "OcxInterfaces.h"
-#include "Registration.h"
+#include "framework/testing/Registration.h"
 
 namespace {
 

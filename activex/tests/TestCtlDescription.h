@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "Handles.h"
-#include "Registration.h"
-#include "TolqEngine.h"
+#include "base/Handles.h"
+#include "framework/testing/Registration.h"
+#include "engine/include/TolqEngine.h"
 
 namespace tolq::testing {
 

@@ -10,9 +10,9 @@
 #include <cstring>
 #include <string>
 
-#include "ComObject.h"
-#include "Handles.h"
-#include "HostWindow.h"
+#include "base/ComObject.h"
+#include "base/Handles.h"
+#include "framework/testing/HostWindow.h"
 #include "TestCtlDescription.h"
 #include "TestCtlState.h"
 

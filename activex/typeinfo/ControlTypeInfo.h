@@ -14,8 +14,8 @@
 
 #include <vector>
 
-#include "Handles.h"
-#include "TolqEngine.h"
+#include "base/Handles.h"
+#include "engine/include/TolqEngine.h"
 
 namespace tolq::ax {
 

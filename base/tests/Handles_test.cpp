@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Handles.h"
-#include "HostWindow.h"
+#include "framework/testing/HostWindow.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "MessageBox.h"
-#include "MessageBoxCapture.h"
+#include "framework/testing/MessageBoxCapture.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Bitmap.h"
-#include "BmpImage.h"
-#include "LibraryState.h"
-#include "Module.h"
+#include "framework/Bitmap.h"
+#include "base/BmpImage.h"
+#include "framework/LibraryState.h"
+#include "framework/Module.h"
 #include "Pictures.h"
-#include "TolqMessages.h"
+#include "engine/include/TolqMessages.h"
 #include "UiRes.h"
 
 namespace tolq::ui {

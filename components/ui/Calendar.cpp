@@ -5,8 +5,8 @@
 #include <cstring>
 #include <iterator>
 
-#include "MessageBox.h"
-#include "Module.h"
+#include "base/MessageBox.h"
+#include "framework/Module.h"
 #include "UiLibrary.h"
 #include "UiRes.h"
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "Module.h"
-#include "TolqMessages.h"
+#include "framework/Module.h"
+#include "engine/include/TolqMessages.h"
 #include "UiLibrary.h"
 #include "UiRes.h"
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <iterator>
 
-#include "Module.h"
-#include "TolqMessages.h"
+#include "framework/Module.h"
+#include "engine/include/TolqMessages.h"
 #include "UiLibrary.h"
 #include "UiRes.h"
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Module.h"
-#include "TolqMessages.h"
+#include "framework/Module.h"
+#include "engine/include/TolqMessages.h"
 #include "UIComponent.h"
 #include "UiRes.h"
 

@@ -9,9 +9,9 @@
 #include <cstddef>
 #include <string>
 
-#include "ElemObjectUI.h"
-#include "Handles.h"
-#include "PropertySheet.h"
+#include "framework/ElemObjectUI.h"
+#include "base/Handles.h"
+#include "framework/PropertySheet.h"
 
 namespace tolq::ui {
 

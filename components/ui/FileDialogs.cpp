@@ -6,9 +6,9 @@
 #include <iterator>
 #include <memory>
 
-#include "Module.h"
-#include "StateBuffer.h"
-#include "TolqMessages.h"
+#include "framework/Module.h"
+#include "framework/StateBuffer.h"
+#include "engine/include/TolqMessages.h"
 #include "UIComponent.h"
 #include "UiRes.h"
 

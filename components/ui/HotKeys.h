@@ -16,7 +16,7 @@
 #include <string>
 
 #include "DialogSupport.h"
-#include "ElemObjectUIWindow.h"
+#include "framework/ElemObjectUIWindow.h"
 #include "UiLibrary.h"
 
 namespace tolq::ui {

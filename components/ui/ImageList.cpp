@@ -5,12 +5,12 @@
 #include <cstring>
 #include <set>
 
-#include "Bitmap.h"
-#include "BmpImage.h"
-#include "Module.h"
+#include "framework/Bitmap.h"
+#include "base/BmpImage.h"
+#include "framework/Module.h"
 #include "Pictures.h"
-#include "StateBuffer.h"
-#include "TolqMessages.h"
+#include "framework/StateBuffer.h"
+#include "engine/include/TolqMessages.h"
 #include "UIComponent.h"
 #include "UiRes.h"
 

@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "DialogSupport.h"
-#include "ElemObjectUI.h"
-#include "Handles.h"
-#include "PropertySheet.h"
+#include "framework/ElemObjectUI.h"
+#include "base/Handles.h"
+#include "framework/PropertySheet.h"
 
 namespace tolq::ui {
 

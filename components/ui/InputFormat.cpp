@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "NumberText.h"
+#include "base/NumberText.h"
 
 namespace tolq::ui {
 namespace {

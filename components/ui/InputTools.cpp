@@ -1,6 +1,6 @@
 #include "InputTools.h"
 
-#include "StateBuffer.h"
+#include "framework/StateBuffer.h"
 
 namespace tolq::ui {
 namespace {

@@ -7,7 +7,7 @@
 #pragma once
 #include <windows.h>
 
-#include "ElemObject.h"
+#include "framework/ElemObject.h"
 
 namespace tolq::ui {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "Module.h"
-#include "TolqMessages.h"
+#include "framework/Module.h"
+#include "engine/include/TolqMessages.h"
 #include "UiRes.h"
 
 namespace tolq::ui {

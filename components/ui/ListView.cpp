@@ -8,10 +8,10 @@
 
 #include "DialogSupport.h"
 #include "ImageList.h"
-#include "Module.h"
-#include "PopupEdit.h"
-#include "StateBuffer.h"
-#include "TolqMessages.h"
+#include "framework/Module.h"
+#include "framework/PopupEdit.h"
+#include "framework/StateBuffer.h"
+#include "engine/include/TolqMessages.h"
 #include "UiRes.h"
 
 namespace tolq::ui {

@@ -22,7 +22,7 @@
 #include <cstdint>
 
 #include "ListViewData.h"
-#include "PopupEdit.h"
+#include "framework/PopupEdit.h"
 #include "UIComponent.h"
 
 namespace tolq::ui {

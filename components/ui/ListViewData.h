@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "Blob.h"
+#include "framework/Blob.h"
 
 namespace tolq::ui {
 

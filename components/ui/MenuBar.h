@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "ElemObjectUIWindow.h"
-#include "Handles.h"
-#include "PropertySheet.h"
+#include "framework/ElemObjectUIWindow.h"
+#include "base/Handles.h"
+#include "framework/PropertySheet.h"
 #include "DialogSupport.h"
 
 namespace tolq::ui {

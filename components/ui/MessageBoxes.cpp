@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "MessageBox.h"
-#include "Module.h"
-#include "StateBuffer.h"
-#include "TolqMessages.h"
+#include "base/MessageBox.h"
+#include "framework/Module.h"
+#include "framework/StateBuffer.h"
+#include "engine/include/TolqMessages.h"
 #include "UIComponent.h"
 #include "UiRes.h"
 

@@ -22,8 +22,8 @@
 #include <string>
 
 #include "DialogSupport.h"
-#include "ElemObjectUI.h"
-#include "PropertySheet.h"
+#include "framework/ElemObjectUI.h"
+#include "framework/PropertySheet.h"
 
 namespace tolq::ui {
 

@@ -4,15 +4,15 @@
 #include <cstring>
 #include <iterator>
 
-#include "Bitmap.h"
-#include "BmpImage.h"
-#include "Module.h"
+#include "framework/Bitmap.h"
+#include "base/BmpImage.h"
+#include "framework/Module.h"
 #include "Pictures.h"
-#include "StateBuffer.h"
-#include "TolqMessages.h"
+#include "framework/StateBuffer.h"
+#include "engine/include/TolqMessages.h"
 #include "UiLibrary.h"
 #include "UiRes.h"
-#include "WindowMap.h"
+#include "framework/WindowMap.h"
 
 namespace tolq::ui {
 namespace {

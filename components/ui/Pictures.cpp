@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "BmpImage.h"
-#include "Bitmap.h"
-#include "Handles.h"
-#include "Module.h"
+#include "base/BmpImage.h"
+#include "framework/Bitmap.h"
+#include "base/Handles.h"
+#include "framework/Module.h"
 #include "UiRes.h"
 
 namespace tolq::ui {

@@ -4,9 +4,9 @@
 #include <iterator>
 #include <string>
 
-#include "Module.h"
-#include "StateBuffer.h"
-#include "TolqMessages.h"
+#include "framework/Module.h"
+#include "framework/StateBuffer.h"
+#include "engine/include/TolqMessages.h"
 #include "UiLibrary.h"
 #include "UiRes.h"
 

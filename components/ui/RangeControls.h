@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "TolqMessages.h"
+#include "engine/include/TolqMessages.h"
 #include "UIComponent.h"
 
 namespace tolq::ui {

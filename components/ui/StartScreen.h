@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "DialogSupport.h"
-#include "ElemObjectUIWindow.h"
-#include "Handles.h"
-#include "PropertySheet.h"
+#include "framework/ElemObjectUIWindow.h"
+#include "base/Handles.h"
+#include "framework/PropertySheet.h"
 
 namespace tolq::ui {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Module.h"
+#include "framework/Module.h"
 #include "UiLibrary.h"
 #include "UiRes.h"
 

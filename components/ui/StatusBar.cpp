@@ -7,8 +7,8 @@
 #include <cstring>
 #include <iterator>
 
-#include "Module.h"
-#include "StateBuffer.h"
+#include "framework/Module.h"
+#include "framework/StateBuffer.h"
 #include "UiLibrary.h"
 #include "UiRes.h"
 

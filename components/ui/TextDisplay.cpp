@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
-#include "Handles.h"
-#include "Module.h"
+#include "base/Handles.h"
+#include "framework/Module.h"
 #include "UiLibrary.h"
 #include "UiRes.h"
-#include "WindowMap.h"
+#include "framework/WindowMap.h"
 
 namespace tolq::ui {
 namespace {

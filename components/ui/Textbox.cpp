@@ -9,9 +9,9 @@
 #include <limits>
 #include <vector>
 
-#include "Module.h"
-#include "NumberText.h"
-#include "TolqMessages.h"
+#include "framework/Module.h"
+#include "base/NumberText.h"
+#include "engine/include/TolqMessages.h"
 #include "UiLibrary.h"
 #include "UiRes.h"
 

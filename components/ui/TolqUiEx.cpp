@@ -1,6 +1,6 @@
 // Entry points of the TolqUiEx user-interface component library.
 #include "Catalogue.h"
-#include "LibraryServer.h"
+#include "framework/LibraryServer.h"
 #include "UiLibrary.h"
 
 extern const CLSID CLSID_TOLQ = tolq::ui::kLibraryClsid;

@@ -7,10 +7,10 @@
 #include <iterator>
 
 #include "ImageList.h"
-#include "Module.h"
+#include "framework/Module.h"
 #include "Pictures.h"
-#include "StateBuffer.h"
-#include "TolqMessages.h"
+#include "framework/StateBuffer.h"
+#include "engine/include/TolqMessages.h"
 #include "UiRes.h"
 
 namespace tolq::ui {

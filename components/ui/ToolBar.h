@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "Handles.h"
+#include "base/Handles.h"
 #include "UIComponent.h"
 
 namespace tolq::ui {

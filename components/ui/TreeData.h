@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "Blob.h"
+#include "framework/Blob.h"
 #include "ListViewData.h"
 
 namespace tolq::ui {

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <iterator>
 
-#include "Module.h"
-#include "StateBuffer.h"
-#include "TolqMessages.h"
+#include "framework/Module.h"
+#include "framework/StateBuffer.h"
+#include "engine/include/TolqMessages.h"
 #include "UiRes.h"
 
 namespace tolq::ui {

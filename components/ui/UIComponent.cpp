@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "ColorPage.h"
-#include "Module.h"
-#include "TolqMessages.h"
+#include "framework/ColorPage.h"
+#include "framework/Module.h"
+#include "engine/include/TolqMessages.h"
 #include "UiLibrary.h"
 #include "UiRes.h"
 

@@ -24,11 +24,11 @@
 #include <string>
 #include <vector>
 
-#include "ColorTable.h"
-#include "ElemObjectUIWindow.h"
-#include "Handles.h"
-#include "PropertySheet.h"
-#include "TolqMessages.h"
+#include "framework/ColorTable.h"
+#include "framework/ElemObjectUIWindow.h"
+#include "base/Handles.h"
+#include "framework/PropertySheet.h"
+#include "engine/include/TolqMessages.h"
 
 namespace tolq::ui {
 

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <string>
 
-#include "Module.h"
-#include "TolqMessages.h"
+#include "framework/Module.h"
+#include "engine/include/TolqMessages.h"
 #include "UIComponent.h"
-#include "WindowMap.h"
-#include "WindowPlacement.h"
+#include "framework/WindowMap.h"
+#include "base/WindowPlacement.h"
 
 namespace tolq::ui {
 namespace {

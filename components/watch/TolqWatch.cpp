@@ -1,7 +1,7 @@
 // Entry points of the TolqWatch component library.
 #include "TolqWatch.h"
 
-#include "LibraryServer.h"
+#include "framework/LibraryServer.h"
 #include "WatchPoint.h"
 
 extern const CLSID CLSID_TOLQ = CLSID_TolqWatch;

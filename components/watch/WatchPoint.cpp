@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Module.h"
-#include "StateBuffer.h"
+#include "framework/Module.h"
+#include "framework/StateBuffer.h"
 #include "TolqWatch.h"
 #include "WatchRes.h"
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "ElemObjectUI.h"
+#include "framework/ElemObjectUI.h"
 
 class CWatchPoint : public CElemObjectUI {
  public:

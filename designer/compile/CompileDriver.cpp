@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Handles.h"
+#include "base/Handles.h"
 #include "ide/core/RunAndWait.h"
 
 namespace tolq::designer::compile {

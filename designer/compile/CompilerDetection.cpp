@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Handles.h"
+#include "base/Handles.h"
 
 namespace tolq::designer::compile {
 

@@ -2,7 +2,7 @@
 
 #include "CompileDriver.h"
 #include "LibraryRegistration.h"
-#include "Module.h"
+#include "framework/Module.h"
 #include "designer/DesignerRes.h"
 
 namespace tolq::designer::compile {

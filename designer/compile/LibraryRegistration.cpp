@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Handles.h"
+#include "base/Handles.h"
 
 namespace tolq::designer::compile {
 

@@ -4,7 +4,7 @@
 
 #include "DesignerServices.h"
 #include "GeneratedFiles.h"
-#include "VariantMarshal.h"
+#include "activex/marshal/VariantMarshal.h"
 
 namespace tolq::designer::generate {
 

@@ -16,7 +16,7 @@
 
 #include "GenerationRun.h"
 #include "OcxDescriptions.h"
-#include "TolqEngine.h"
+#include "engine/include/TolqEngine.h"
 
 namespace tolq::designer::generate {
 

@@ -4,8 +4,8 @@
 #include <new>
 #include <unordered_set>
 
-#include "FileReplacement.h"
-#include "Handles.h"
+#include "base/FileReplacement.h"
+#include "base/Handles.h"
 #include "FileVersion.h"
 
 namespace tolq::designer {

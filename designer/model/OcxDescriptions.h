@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "OcxTypeInfo.h"
-#include "TolqEngine.h"
+#include "engine/include/TolqEngine.h"
 
 namespace tolq::designer {
 

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <new>
 
-#include "Handles.h"
-#include "MessageBox.h"
-#include "Module.h"
-#include "ServerRegistration.h"
+#include "base/Handles.h"
+#include "base/MessageBox.h"
+#include "framework/Module.h"
+#include "activex/serverbase/ServerRegistration.h"
 #include "designer/DesignerRes.h"
 #include "designer/ocx/OcxInterfaceBrowser.h"
 #include "designer/program/FileCommands.h"

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <new>
 
-#include "Handles.h"
-#include "MessageBox.h"
-#include "Module.h"
+#include "base/Handles.h"
+#include "base/MessageBox.h"
+#include "framework/Module.h"
 #include "OcxDescriptions.h"
-#include "ServerRegistration.h"
+#include "activex/serverbase/ServerRegistration.h"
 #include "designer/DesignerRes.h"
 #include "ide/core/MessageBoxes.h"
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <iterator>
 
-#include "Module.h"
-#include "VariantMarshal.h"
+#include "framework/Module.h"
+#include "activex/marshal/VariantMarshal.h"
 #include "designer/DesignerRes.h"
 #include "ide/core/MessageBoxes.h"
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "DesignerServices.h"
-#include "Module.h"
+#include "framework/Module.h"
 #include "designer/DesignerRes.h"
 #include "designer/ocx/OcxControls.h"
 #include "designer/program/ClassSymbol.h"

@@ -2,11 +2,11 @@
 // placed into it, the view bound to the class, and one pin and connector per function.
 #include "designer/program/ClassSymbol.h"
 
-#include "EditorRequests.h"
-#include "EngineServices.h"
-#include "Module.h"
-#include "TolqMessages.h"
-#include "ViewTransform.h"
+#include "engine/include/EditorRequests.h"
+#include "framework/EngineServices.h"
+#include "framework/Module.h"
+#include "engine/include/TolqMessages.h"
+#include "framework/ViewTransform.h"
 #include "designer/DesignerRes.h"
 #include "designer/program/ComponentFileBuilder.h"
 #include "designer/program/DesignerDiagrams.h"

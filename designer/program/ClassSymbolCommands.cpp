@@ -1,7 +1,7 @@
 // The current class's tooltip, symbol and info text.
 #include "designer/program/ClassSymbolCommands.h"
 
-#include "TolqMessages.h"
+#include "engine/include/TolqMessages.h"
 #include "designer/DesignerRes.h"
 #include "designer/program/ClassSymbol.h"
 #include "designer/program/DesignerDiagrams.h"

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "TolqMessages.h"
+#include "engine/include/TolqMessages.h"
 #include "designer/program/SymbolLayout.h"
 #include "designer/program/SymbolPins.h"
 

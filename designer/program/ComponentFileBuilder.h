@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "DllDesc.h"
-#include "TolqEngine.h"
+#include "engine/include/TolqEngine.h"
 #include "ide/core/DocumentRecord.h"
 #include "ApplicationKey.h"
 

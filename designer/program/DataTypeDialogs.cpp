@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "DesignerServices.h"
-#include "Module.h"
+#include "framework/Module.h"
 #include "designer/DesignerRes.h"
 #include "designer/program/DataTypeRules.h"
 #include "designer/program/DesignerFrame.h"

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "MessageBox.h"
-#include "Module.h"
-#include "TolqMessages.h"
+#include "base/MessageBox.h"
+#include "framework/Module.h"
+#include "engine/include/TolqMessages.h"
 #include "designer/DesignerRes.h"
 #include "designer/program/DesignerDispatcher.h"
 #include "designer/program/DesignerFrame.h"

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "EngineServices.h"
-#include "MessageBox.h"
-#include "Module.h"
+#include "framework/EngineServices.h"
+#include "base/MessageBox.h"
+#include "framework/Module.h"
 #include "SettingsPort.h"
-#include "TolqMessages.h"
+#include "engine/include/TolqMessages.h"
 #include "designer/DesignerRes.h"
 #include "designer/program/ClassSymbolCommands.h"
 #include "designer/program/DesignerDiagrams.h"

@@ -6,8 +6,8 @@
 
 #include "DocumentNames.h"
 #include "CompilerDetection.h"
-#include "Module.h"
-#include "TolqMessages.h"
+#include "framework/Module.h"
+#include "engine/include/TolqMessages.h"
 #include "designer/DesignerRes.h"
 #include "designer/program/DesignerDiagrams.h"
 #include "designer/program/DesignerDispatcher.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "DllDesc.h"
-#include "Handles.h"
+#include "base/Handles.h"
 #include "designer/DesignerRes.h"
 #include "designer/program/ServiceSettingsPort.h"
 #include "ide/core/InstallKeys.h"

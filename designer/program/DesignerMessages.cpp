@@ -1,7 +1,7 @@
 #include "designer/program/DesignerMessages.h"
 
-#include "MessageBox.h"
-#include "Module.h"
+#include "base/MessageBox.h"
+#include "framework/Module.h"
 #include "designer/DesignerRes.h"
 #include "ide/core/MessageBoxes.h"
 

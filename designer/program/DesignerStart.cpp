@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Handles.h"
+#include "base/Handles.h"
 #include "ide/core/CommandLine.h"
 
 namespace tolq::designer {

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "Module.h"
+#include "framework/Module.h"
 #include "designer/DesignerRes.h"
 #include "designer/ocx/OcxInterfaceBrowser.h"
 #include "designer/program/DataTypeDialogs.h"

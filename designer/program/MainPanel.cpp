@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "Module.h"
+#include "framework/Module.h"
 #include "designer/DesignerRes.h"
 #include "designer/program/ClassDialog.h"
 #include "designer/program/ClassSymbol.h"

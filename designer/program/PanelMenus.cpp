@@ -1,6 +1,6 @@
 #include "designer/program/PanelMenus.h"
 
-#include "Module.h"
+#include "framework/Module.h"
 #include "designer/DesignerRes.h"
 
 namespace tolq::designer {

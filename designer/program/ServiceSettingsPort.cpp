@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "EngineServices.h"
+#include "framework/EngineServices.h"
 #include "ide/core/ServiceSettings.h"
 
 namespace tolq::designer {

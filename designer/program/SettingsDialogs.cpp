@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "Module.h"
+#include "framework/Module.h"
 
 #include "designer/DesignerRes.h"
 #include "designer/program/DesignerFrame.h"

@@ -4,7 +4,7 @@
 // the component the wire comes from and that component's output.
 #pragma once
 
-#include "TolqEngine.h"
+#include "engine/include/TolqEngine.h"
 #include "ide/core/DocumentRecord.h"
 
 namespace tolq::designer {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "DllDesc.h"
-#include "TolqEngine.h"
+#include "engine/include/TolqEngine.h"
 #include "ide/core/DocumentRecord.h"
 
 namespace tolq::designer {

@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "BmpImage.h"
+#include "base/BmpImage.h"
 #include "ComponentFiles.h"
 #include "DesignerFrameFixture.h"
-#include "Handles.h"
-#include "EngineServices.h"
-#include "MessageBoxCapture.h"
-#include "SheetDriver.h"
-#include "TempFolder.h"
-#include "TolqEngine.h"
+#include "base/Handles.h"
+#include "framework/EngineServices.h"
+#include "framework/testing/MessageBoxCapture.h"
+#include "framework/testing/SheetDriver.h"
+#include "framework/testing/TempFolder.h"
+#include "engine/include/TolqEngine.h"
 #include "UserClasses.h"
 #include "designer/DesignerRes.h"
 #include "designer/program/ClassSymbol.h"
@@ -34,7 +34,7 @@
 #include "designer/program/SymbolReadBack.h"
 #include "SymbolNodes.h"
 #include "editor/ComponentNodes.h"
-#include "DialogDriver.h"
+#include "framework/testing/DialogDriver.h"
 
 namespace {
 

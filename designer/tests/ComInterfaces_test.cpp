@@ -12,14 +12,14 @@
 
 #include "GeneratedFiles.h"
 #include "GeneratorFixtures.h"
-#include "Registration.h"
-#include "RegistryKeyAside.h"
+#include "framework/testing/Registration.h"
+#include "framework/testing/RegistryKeyAside.h"
 #include "activex/serverbase/ServerRegistration.h"
-#include "TestCtlDescription.h"
-#include "TreeTexts.h"
+#include "activex/tests/TestCtlDescription.h"
+#include "framework/testing/TreeTexts.h"
 #include "designer/DesignerRes.h"
 #include "designer/ocx/ComInterfaces.h"
-#include "DialogDriver.h"
+#include "framework/testing/DialogDriver.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "CompileDriver.h"
-#include "EnvironmentAside.h"
-#include "Handles.h"
+#include "framework/testing/EnvironmentAside.h"
+#include "base/Handles.h"
 #include "GeneratedFiles.h"
 #include "ToolChainFixtures.h"
 

@@ -7,9 +7,9 @@
 #include <functional>
 #include <vector>
 
-#include "EnvironmentAside.h"
-#include "RegistryKeyAside.h"
-#include "TempFolder.h"
+#include "framework/testing/EnvironmentAside.h"
+#include "framework/testing/RegistryKeyAside.h"
+#include "framework/testing/TempFolder.h"
 #include "ToolChainFixtures.h"
 
 namespace {

@@ -13,18 +13,18 @@
 #include <string>
 #include <vector>
 
-#include "ConnectorEntry.h"
+#include "components/window_media_report/TolqDsgCom/ConnectorEntry.h"
 #include "DllDesc.h"
-#include "ElemObjectUI.h"
-#include "ElementTestSupport.h"
-#include "Handles.h"
+#include "framework/ElemObjectUI.h"
+#include "framework/testing/ElementTestSupport.h"
+#include "base/Handles.h"
 #include "MemorySettings.h"
-#include "MenuChooser.h"
-#include "MessageBoxCapture.h"
-#include "TestDiagram.h"
-#include "TolqDsgCom.h"
-#include "TolqEngine.h"
-#include "TolqMessages.h"
+#include "framework/testing/MenuChooser.h"
+#include "framework/testing/MessageBoxCapture.h"
+#include "framework/testing/TestDiagram.h"
+#include "components/window_media_report/TolqDsgCom/TolqDsgCom.h"
+#include "engine/include/TolqEngine.h"
+#include "engine/include/TolqMessages.h"
 #include "ide/tests/StagedProgram.h"
 
 // Connector entries compared by their fields (the reserved word is the engine's); found by

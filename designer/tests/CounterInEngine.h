@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "Instance.h"
-#include "RecorderWiring.h"
-#include "RecordingLibrary.h"
+#include "engine/src/Instance.h"
+#include "engine/testlib/RecorderWiring.h"
+#include "engine/testlib/RecordingLibrary.h"
 
 namespace generator_fixtures {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "EngineServices.h"
+#include "framework/EngineServices.h"
 #include "designer/program/DesignerDiagrams.h"
 #include "designer/program/DesignerFrame.h"
 #include "ide/core/WindowClasses.h"

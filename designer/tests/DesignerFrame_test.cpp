@@ -9,14 +9,14 @@
 #include <string>
 
 #include "DesignerFrameFixture.h"
-#include "MessageBoxCapture.h"
+#include "framework/testing/MessageBoxCapture.h"
 #include "designer/DesignerRes.h"
 #include "designer/program/DesignerFrame.h"
 #include "designer/program/DesignerStart.h"
 #include "designer/program/FileCommands.h"
 #include "ide/core/WindowClasses.h"
 #include "ide/core/StartupPopup.h"
-#include "DialogDriver.h"
+#include "framework/testing/DialogDriver.h"
 #include "ide/tests/WindowPicture.h"
 
 namespace {

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "FileContents.h"
+#include "framework/testing/FileContents.h"
 #include "StagedDesigner.h"
-#include "TempFolder.h"
+#include "framework/testing/TempFolder.h"
 #include "designer/DesignerRes.h"
 #include "ide/core/InstallKeys.h"
 #include "ide/core/WindowClasses.h"

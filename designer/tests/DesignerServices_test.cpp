@@ -7,7 +7,7 @@
 #include "DesignerServices.h"
 #include "DllDesc.h"
 #include "MemorySettings.h"
-#include "TempFolder.h"
+#include "framework/testing/TempFolder.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "HeldShift.h"
-#include "MessageBoxCapture.h"
-#include "MessagePump.h"
-#include "RecordersInDiagram.h"
-#include "TempFolder.h"
-#include "TestDiagram.h"
+#include "framework/testing/HeldShift.h"
+#include "framework/testing/MessageBoxCapture.h"
+#include "framework/testing/MessagePump.h"
+#include "engine/testlib/RecordersInDiagram.h"
+#include "framework/testing/TempFolder.h"
+#include "framework/testing/TestDiagram.h"
 #include "designer/program/DesignerDiagrams.h"
 #include "designer/program/DesignerDispatcher.h"
 #include "designer/program/DesignerFrame.h"
@@ -27,7 +27,7 @@
 #include "ide/core/EventDispatcher.h"
 #include "ide/core/WindowClasses.h"
 #include "ide/tests/SampleDiagram.h"
-#include "ConnectionModel.h"
+#include "editor/ConnectionModel.h"
 
 namespace {
 

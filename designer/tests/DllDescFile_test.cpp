@@ -9,9 +9,9 @@
 #include "DllDesc.h"
 #include "DllDescFile.h"
 #include "FileVersion.h"
-#include "GuardedBuffer.h"
+#include "framework/testing/GuardedBuffer.h"
 #include "MemorySettings.h"
-#include "TempFolder.h"
+#include "framework/testing/TempFolder.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "DesignerFrameFixture.h"
 #include "GeneratedFiles.h"
 #include "GeneratorFixtures.h"
-#include "MessageBoxCapture.h"
+#include "framework/testing/MessageBoxCapture.h"
 #include "designer/DesignerRes.h"
 #include "designer/program/DesignerFrame.h"
 #include "designer/program/FileCommands.h"

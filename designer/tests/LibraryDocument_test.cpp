@@ -11,7 +11,7 @@
 #include "DllDesc.h"
 #include "DllDescFile.h"
 #include "MemorySettings.h"
-#include "TempFolder.h"
+#include "framework/testing/TempFolder.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "ComponentFiles.h"
 #include "GeneratorFixtures.h"
 #include "LibraryRegistration.h"
-#include "RegistryKeyAside.h"
+#include "framework/testing/RegistryKeyAside.h"
 
 namespace {
 

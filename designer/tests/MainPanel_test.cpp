@@ -13,15 +13,15 @@
 
 #include "DesignerFrameFixture.h"
 #include "MemorySettings.h"
-#include "MessageBoxCapture.h"
-#include "TreeTexts.h"
+#include "framework/testing/MessageBoxCapture.h"
+#include "framework/testing/TreeTexts.h"
 #include "designer/DesignerRes.h"
 #include "designer/program/ClassDialog.h"
 #include "designer/program/DesignerFrame.h"
 #include "designer/program/MainPanel.h"
 #include "designer/program/PanelMenus.h"
 #include "designer/program/PanelRows.h"
-#include "DialogDriver.h"
+#include "framework/testing/DialogDriver.h"
 
 namespace {
 

@@ -13,20 +13,20 @@
 #include <vector>
 
 #include "FileVersion.h"
-#include "ListBoxTexts.h"
-#include "MallocSpy.h"
+#include "framework/testing/ListBoxTexts.h"
+#include "framework/testing/MallocSpy.h"
 #include "MddStream.h"
-#include "MessageBoxCapture.h"
+#include "framework/testing/MessageBoxCapture.h"
 #include "OcxDescriptions.h"
-#include "Registration.h"
-#include "RegistryKeyAside.h"
-#include "SheetDriver.h"
-#include "TempFolder.h"
-#include "TestCtlDescription.h"
+#include "framework/testing/Registration.h"
+#include "framework/testing/RegistryKeyAside.h"
+#include "framework/testing/SheetDriver.h"
+#include "framework/testing/TempFolder.h"
+#include "activex/tests/TestCtlDescription.h"
 #include "designer/DesignerRes.h"
 #include "designer/ocx/OcxControls.h"
 #include "designer/ocx/OcxInterfaceBrowser.h"
-#include "DialogDriver.h"
+#include "framework/testing/DialogDriver.h"
 
 namespace {
 

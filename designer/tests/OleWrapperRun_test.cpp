@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "ComObject.h"
+#include "base/ComObject.h"
 #include "CountedHeap.h"
-#include "MallocSpy.h"
+#include "framework/testing/MallocSpy.h"
 #include "Regler.h"
 #include "ReglerEvents.h"
 #include "ReglerIds.h"

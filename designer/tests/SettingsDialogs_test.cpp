@@ -12,17 +12,17 @@
 #include <vector>
 
 #include "DesignerFrameFixture.h"
-#include "Handles.h"
-#include "ListBoxTexts.h"
+#include "base/Handles.h"
+#include "framework/testing/ListBoxTexts.h"
 #include "MemorySettings.h"
-#include "MessageBoxCapture.h"
+#include "framework/testing/MessageBoxCapture.h"
 #include "ToolChainFixtures.h"
 #include "designer/DesignerRes.h"
 #include "designer/program/Os9Dialog.h"
 #include "designer/program/ServiceSettingsPort.h"
 #include "designer/program/SettingsDialogs.h"
 #include "ide/core/ServiceSettings.h"
-#include "DialogDriver.h"
+#include "framework/testing/DialogDriver.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "FileBoxDriver.h"
+#include "framework/testing/FileBoxDriver.h"
 #include "ide/tests/StagedProgram.h"
 
 namespace tolq::testing {

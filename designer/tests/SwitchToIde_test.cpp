@@ -9,10 +9,10 @@
 
 #include <string>
 
-#include "Handles.h"
-#include "MessageBoxCapture.h"
-#include "RegistryKeyAside.h"
-#include "TempFolder.h"
+#include "base/Handles.h"
+#include "framework/testing/MessageBoxCapture.h"
+#include "framework/testing/RegistryKeyAside.h"
+#include "framework/testing/TempFolder.h"
 #include "designer/program/DesignerFrame.h"
 #include "ide/core/InstallKeys.h"
 #include "ide/core/WindowClasses.h"

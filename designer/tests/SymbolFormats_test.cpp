@@ -7,7 +7,7 @@
 
 #include "DllDesc.h"
 #include "MemorySettings.h"
-#include "TestDiagram.h"
+#include "framework/testing/TestDiagram.h"
 #include "designer/program/SymbolFormats.h"
 
 namespace {

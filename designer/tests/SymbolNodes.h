@@ -4,7 +4,7 @@
 #pragma once
 #include <vector>
 
-#include "TolqEngine.h"
+#include "engine/include/TolqEngine.h"
 
 namespace tolq::testing {
 

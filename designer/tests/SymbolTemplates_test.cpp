@@ -8,10 +8,10 @@
 
 #include <string>
 
-#include "TempFolder.h"
-#include "TestDiagram.h"
-#include "TolqDsgCom.h"
-#include "TolqEngine.h"
+#include "framework/testing/TempFolder.h"
+#include "framework/testing/TestDiagram.h"
+#include "components/window_media_report/TolqDsgCom/TolqDsgCom.h"
+#include "engine/include/TolqEngine.h"
 #include "editor/EditorLibrary.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "CompilerDetection.h"
-#include "EnvironmentAside.h"
+#include "framework/testing/EnvironmentAside.h"
 #include "GeneratorFixtures.h"
-#include "RegistryKeyAside.h"
+#include "framework/testing/RegistryKeyAside.h"
 #include "ide/core/RunAndWait.h"
 
 namespace toolchain_fixtures {

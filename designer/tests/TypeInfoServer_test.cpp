@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "Handles.h"
-#include "Registration.h"
-#include "TestCtlDescription.h"
-#include "TestCtlState.h"
-#include "TolqEngine.h"
+#include "base/Handles.h"
+#include "framework/testing/Registration.h"
+#include "activex/tests/TestCtlDescription.h"
+#include "activex/tests/TestCtl/TestCtlState.h"
+#include "engine/include/TolqEngine.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "ServerRegistration.h"
+#include "activex/serverbase/ServerRegistration.h"
 
 namespace tolq::typeinfo {
 namespace {

@@ -5,9 +5,9 @@
 
 #include <new>
 
-#include "ClassFactory.h"
-#include "ModuleLock.h"
-#include "ServerRegistration.h"
+#include "activex/serverbase/ClassFactory.h"
+#include "base/ModuleLock.h"
+#include "activex/serverbase/ServerRegistration.h"
 #include "TypeInfoServices.h"
 
 namespace {

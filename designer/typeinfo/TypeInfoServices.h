@@ -8,10 +8,10 @@
 
 #include <vector>
 
-#include "ComObject.h"
-#include "ControlTypeInfo.h"
+#include "base/ComObject.h"
+#include "activex/typeinfo/ControlTypeInfo.h"
 #include "RegisteredTypes.h"
-#include "TolqEngine.h"
+#include "engine/include/TolqEngine.h"
 
 namespace tolq::typeinfo {
 

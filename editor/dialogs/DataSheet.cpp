@@ -10,9 +10,9 @@
 #include "dialogs/EditDialogs.h"
 #include "dialogs/EditSettings.h"
 #include "EditorRes.h"
-#include "EngineServices.h"
-#include "Module.h"
-#include "VendorSettings.h"
+#include "framework/EngineServices.h"
+#include "framework/Module.h"
+#include "engine/include/VendorSettings.h"
 
 namespace tolq::editor {
 namespace {

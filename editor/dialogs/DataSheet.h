@@ -7,7 +7,7 @@
 #include <array>
 #include <string>
 
-#include "TolqEngine.h"
+#include "engine/include/TolqEngine.h"
 
 namespace tolq::editor {
 

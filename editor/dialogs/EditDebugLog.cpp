@@ -7,9 +7,9 @@
 
 #include "dialogs/EditDialogs.h"
 #include "EditorRes.h"
-#include "EngineServices.h"
-#include "Handles.h"
-#include "Module.h"
+#include "framework/EngineServices.h"
+#include "base/Handles.h"
+#include "framework/Module.h"
 
 namespace tolq::editor {
 namespace {

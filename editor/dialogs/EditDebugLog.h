@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "TolqEngine.h"
+#include "engine/include/TolqEngine.h"
 
 namespace tolq::editor {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "EditorRes.h"
-#include "MessageBox.h"
-#include "Module.h"
+#include "base/MessageBox.h"
+#include "framework/Module.h"
 
 namespace tolq::editor {
 namespace {

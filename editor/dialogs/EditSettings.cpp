@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Module.h"
+#include "framework/Module.h"
 
 namespace tolq::editor {
 namespace {

@@ -15,10 +15,10 @@
 #include "EditorRes.h"
 #include "EditorTestSupport.h"
 #include "ElemObjectUIEdit.h"
-#include "FakeEngine.h"
-#include "HostWindow.h"
-#include "MessageBoxCapture.h"
-#include "TolqMessages.h"
+#include "framework/testing/FakeEngine.h"
+#include "framework/testing/HostWindow.h"
+#include "framework/testing/MessageBoxCapture.h"
+#include "engine/include/TolqMessages.h"
 
 using namespace tolq::editor;
 using namespace tolq::editor::testing;

@@ -14,9 +14,9 @@
 #include "ConnectionModel.h"
 #include "EditorTestSupport.h"
 #include "ElemObjectUIEdit.h"
-#include "FakeEngine.h"
-#include "HostWindow.h"
-#include "TolqMessages.h"
+#include "framework/testing/FakeEngine.h"
+#include "framework/testing/HostWindow.h"
+#include "engine/include/TolqMessages.h"
 
 namespace tolq::editor::testing {
 

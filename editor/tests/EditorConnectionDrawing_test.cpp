@@ -10,10 +10,10 @@
 
 #include "ConnectionModel.h"
 #include "ElemObjectUIEdit.h"
-#include "EngineEditorFixture.h"
+#include "framework/testing/EngineEditorFixture.h"
 #include "PickGeometry.h"
-#include "RecordersInDiagram.h"
-#include "TwoAdders.h"
+#include "engine/testlib/RecordersInDiagram.h"
+#include "framework/testing/TwoAdders.h"
 
 namespace {
 

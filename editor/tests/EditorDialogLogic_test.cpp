@@ -14,7 +14,7 @@
 #include "dialogs/EditSettings.h"
 #include "EditorRes.h"
 #include "PinMatching.h"
-#include "FileBoxDriver.h"
+#include "framework/testing/FileBoxDriver.h"
 
 using namespace tolq::editor;
 

@@ -20,10 +20,10 @@
 #include "EditingViewFixture.h"
 #include "EditorRes.h"
 #include "ElemObjectUIEdit.h"
-#include "MessageBoxCapture.h"
-#include "Registration.h"
-#include "SheetDriver.h"
-#include "TolqTestLib.h"
+#include "framework/testing/MessageBoxCapture.h"
+#include "framework/testing/Registration.h"
+#include "framework/testing/SheetDriver.h"
+#include "framework/testlib/TolqTestLib.h"
 
 using namespace tolq::editor;
 using namespace tolq::editor::testing;

@@ -15,18 +15,18 @@
 #include <string>
 #include <vector>
 
-#include "FileBoxDriver.h"
-#include "UserInput.h"
+#include "framework/testing/FileBoxDriver.h"
+#include "framework/testing/UserInput.h"
 
-#include "EditorRequests.h"
-#include "BmpImage.h"
+#include "engine/include/EditorRequests.h"
+#include "base/BmpImage.h"
 #include "CommentGeometry.h"
 #include "EditorRes.h"
-#include "Handles.h"
+#include "base/Handles.h"
 #include "ElemObjectUIEdit.h"
-#include "EngineEditorFixture.h"
-#include "SheetDriver.h"
-#include "TwoAdders.h"
+#include "framework/testing/EngineEditorFixture.h"
+#include "framework/testing/SheetDriver.h"
+#include "framework/testing/TwoAdders.h"
 
 namespace {
 

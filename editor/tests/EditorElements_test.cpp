@@ -8,8 +8,8 @@
 #include "EditorTestSupport.h"
 #include "ElemObjectEditData.h"
 #include "ElemObjectUIEdit.h"
-#include "Handles.h"
-#include "TolqMessages.h"
+#include "base/Handles.h"
+#include "engine/include/TolqMessages.h"
 
 using namespace tolq::editor;
 using namespace tolq::editor::testing;

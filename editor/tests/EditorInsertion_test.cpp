@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "ElemObjectUIEdit.h"
-#include "EngineEditorFixture.h"
-#include "MessageBoxCapture.h"
+#include "framework/testing/EngineEditorFixture.h"
+#include "framework/testing/MessageBoxCapture.h"
 #include "PickGeometry.h"
 
 namespace {

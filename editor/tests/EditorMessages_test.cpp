@@ -11,9 +11,9 @@
 #include "EditorTestSupport.h"
 #include "ElemObjectUIEdit.h"
 #include "ElemObjectUIEditRun.h"
-#include "FakeEngine.h"
-#include "Handles.h"
-#include "TolqMessages.h"
+#include "framework/testing/FakeEngine.h"
+#include "base/Handles.h"
+#include "engine/include/TolqMessages.h"
 
 using namespace tolq::editor;
 using namespace tolq::editor::testing;

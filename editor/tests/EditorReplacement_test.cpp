@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "FileBoxDriver.h"
+#include "framework/testing/FileBoxDriver.h"
 #include "ConnectionModel.h"
 #include "EditorRes.h"
-#include "EngineServices.h"
+#include "framework/EngineServices.h"
 #include "ElemObjectUIEdit.h"
-#include "EngineEditorFixture.h"
-#include "MessageBoxCapture.h"
-#include "RecordersInDiagram.h"
-#include "TwoAdders.h"
+#include "framework/testing/EngineEditorFixture.h"
+#include "framework/testing/MessageBoxCapture.h"
+#include "engine/testlib/RecordersInDiagram.h"
+#include "framework/testing/TwoAdders.h"
 
 using namespace tolq::editor;
 using namespace tolq::editor::testing;

@@ -13,21 +13,21 @@
 #include <string>
 #include <vector>
 
-#include "FileBoxDriver.h"
-#include "BmpImage.h"
+#include "framework/testing/FileBoxDriver.h"
+#include "base/BmpImage.h"
 #include "dialogs/EditDebugLog.h"
 #include "dialogs/EditSettings.h"
 #include "EditorRes.h"
-#include "EngineServices.h"
-#include "Handles.h"
+#include "framework/EngineServices.h"
+#include "base/Handles.h"
 #include "ElemObjectUIEdit.h"
 #include "EditorTestSupport.h"
-#include "EngineEditorFixture.h"
-#include "RecordersInDiagram.h"
-#include "Registration.h"
-#include "SheetDriver.h"
-#include "TolqTestLib.h"
-#include "TwoAdders.h"
+#include "framework/testing/EngineEditorFixture.h"
+#include "engine/testlib/RecordersInDiagram.h"
+#include "framework/testing/Registration.h"
+#include "framework/testing/SheetDriver.h"
+#include "framework/testlib/TolqTestLib.h"
+#include "framework/testing/TwoAdders.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "EngineServices.h"
-#include "FakeEngine.h"
-#include "SavedState.h"
+#include "framework/EngineServices.h"
+#include "framework/testing/FakeEngine.h"
+#include "framework/testing/SavedState.h"
 
 namespace tolq::editor::testing {
 

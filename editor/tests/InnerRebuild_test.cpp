@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "FakeEngine.h"
+#include "framework/testing/FakeEngine.h"
 #include "InnerRebuild.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include "EditorTestSupport.h"
 #include "ElemObjectUIEditRun.h"
-#include "Handles.h"
-#include "TolqMessages.h"
+#include "base/Handles.h"
+#include "engine/include/TolqMessages.h"
 
 using namespace tolq::editor;
 using namespace tolq::editor::testing;

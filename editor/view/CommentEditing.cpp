@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "CommentGeometry.h"
-#include "Module.h"
+#include "framework/Module.h"
 #include "view/Tracking.h"
 
 namespace tolq::editor {

@@ -4,8 +4,8 @@
 #pragma once
 #include <windows.h>
 
-#include "Handles.h"
-#include "TolqEngine.h"
+#include "base/Handles.h"
+#include "engine/include/TolqEngine.h"
 
 namespace tolq::editor {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <utility>
 
-#include "Handles.h"
-#include "TolqMessages.h"
+#include "base/Handles.h"
+#include "engine/include/TolqMessages.h"
 
 namespace tolq::editor {
 namespace {

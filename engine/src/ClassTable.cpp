@@ -1,10 +1,10 @@
 #include "ClassTable.h"
 
-#include "ComObject.h"
+#include "base/ComObject.h"
 #include "TolqEngine.h"
 #include "GenerationObjects.h"
 #include "MessageEngineImpl.h"
-#include "ModuleLock.h"
+#include "base/ModuleLock.h"
 #include "SystemServiceImpl.h"
 #include "TypeLibraryMaker.h"
 #include "WindowRegistry.h"

@@ -14,7 +14,7 @@
 #include "GeneratedMarks.h"
 #include "LevelRecordsFile.h"
 #include "NamedValues.h"
-#include "TextCopy.h"
+#include "base/TextCopy.h"
 #include "TypeLibraryMaker.h"
 
 namespace tolq::engine {

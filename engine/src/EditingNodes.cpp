@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "TextCopy.h"
+#include "base/TextCopy.h"
 
 namespace tolq::engine {
 

@@ -2,11 +2,11 @@
 // root symbol, and pin formats seen from outside.
 #include <cstdlib>
 
-#include "BmpImage.h"
+#include "base/BmpImage.h"
 #include "EditingNodes.h"
 #include "Instance.h"
 #include "Symbols.h"
-#include "TextCopy.h"
+#include "base/TextCopy.h"
 
 namespace tolq::engine {
 

@@ -9,7 +9,7 @@
 #include "DiagramFile.h"
 #include "Instance.h"
 #include "ModelCopy.h"
-#include "TextCopy.h"
+#include "base/TextCopy.h"
 #include "TypeLibraryMaker.h"
 
 namespace tolq::engine {

@@ -5,7 +5,7 @@
 #include <bit>
 #include <cstring>
 
-#include "Handles.h"
+#include "base/Handles.h"
 
 namespace tolq::engine {
 

@@ -4,14 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "BmpImage.h"
+#include "base/BmpImage.h"
 #include "Delivery.h"
 #include "DiagramFile.h"
 #include "EditingNodes.h"
 #include "EngineState.h"
 #include "GenericPins.h"
 #include "Instance.h"
-#include "TextCopy.h"
+#include "base/TextCopy.h"
 #include "TolqMessages.h"
 
 namespace tolq::engine {

@@ -26,7 +26,7 @@
 #include <tuple>
 #include <vector>
 
-#include "Handles.h"
+#include "base/Handles.h"
 #include "Model.h"
 #include "TolqEngine.h"
 

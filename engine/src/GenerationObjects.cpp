@@ -7,7 +7,7 @@
 #include "Delivery.h"
 #include "EngineState.h"
 #include "FormatCatalog.h"
-#include "Handles.h"
+#include "base/Handles.h"
 #include "Instance.h"
 
 namespace tolq::engine {

@@ -14,7 +14,7 @@
 #include "GenericPins.h"
 #include "MessageEngineImpl.h"
 #include "SingleElementLift.h"
-#include "TextCopy.h"
+#include "base/TextCopy.h"
 
 namespace tolq::engine {
 

@@ -1,6 +1,6 @@
 // The IIDs by which ComObject answers the engine's interfaces.
 #pragma once
-#include "ComObject.h"
+#include "base/ComObject.h"
 #include "TolqEngine.h"
 
 TOLQ_INTERFACE_ID(SystemService, IID_SystemService);

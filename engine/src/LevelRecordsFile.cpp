@@ -8,7 +8,7 @@
 
 #include "EditingNodes.h"
 #include "ModelCopy.h"
-#include "TextCopy.h"
+#include "base/TextCopy.h"
 
 namespace tolq::engine {
 

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Handles.h"
+#include "base/Handles.h"
 #include "Records.h"
 #include "TolqDirect.h"
 #include "TolqEngine.h"

@@ -10,7 +10,7 @@
 #include "DiagramFile.h"
 #include "EditingNodes.h"
 #include "Generation.h"
-#include "TextCopy.h"
+#include "base/TextCopy.h"
 
 namespace tolq::engine {
 

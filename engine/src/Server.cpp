@@ -8,8 +8,8 @@
 #include <string>
 
 #include "ClassTable.h"
-#include "Handles.h"
-#include "ModuleLock.h"
+#include "base/Handles.h"
+#include "base/ModuleLock.h"
 
 namespace tolq::engine {
 namespace {

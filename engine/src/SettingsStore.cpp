@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Handles.h"
+#include "base/Handles.h"
 #include "TolqEngine.h"
 
 namespace tolq::engine {

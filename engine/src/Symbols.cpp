@@ -5,10 +5,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "BmpImage.h"
-#include "Handles.h"
-#include "ProgramStart.h"
-#include "TextCopy.h"
+#include "base/BmpImage.h"
+#include "base/Handles.h"
+#include "base/ProgramStart.h"
+#include "base/TextCopy.h"
 
 namespace tolq::engine {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "BmpImage.h"
+#include "base/BmpImage.h"
 #include "CopyBuffer.h"
 #include "Delivery.h"
 #include "EditingNodes.h"
@@ -18,12 +18,12 @@
 #include "EngineTexts.h"
 #include "FormatCatalog.h"
 #include "Instance.h"
-#include "MessageBox.h"
+#include "base/MessageBox.h"
 #include "NamedValues.h"
 #include "SettingsStore.h"
 #include "Symbols.h"
 #include "TemplateFiles.h"
-#include "TextCopy.h"
+#include "base/TextCopy.h"
 
 namespace tolq::engine {
 

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "BmpImage.h"
+#include "base/BmpImage.h"
 #include "FileContainer.h"
 #include "GenericPins.h"
-#include "Handles.h"
+#include "base/Handles.h"
 #include "Instance.h"
 #include "TolqMessages.h"
 

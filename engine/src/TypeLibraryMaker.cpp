@@ -10,10 +10,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "ComObject.h"
+#include "base/ComObject.h"
 #include "EngineState.h"
 #include "FileContainer.h"
-#include "Handles.h"
+#include "base/Handles.h"
 #include "Instance.h"
 
 TOLQ_INTERFACE_ID(TypeLibraryMaker, IID_TypeLibraryMaker);

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <new>
 
-#include "Handles.h"
+#include "base/Handles.h"
 
 namespace tolq::engine {
 

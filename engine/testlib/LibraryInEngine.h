@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "InProcessEngine.h"
+#include "framework/testing/InProcessEngine.h"
 #include "Instance.h"
 #include "RecorderWiring.h"
 #include "RecordingLibrary.h"

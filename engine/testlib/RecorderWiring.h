@@ -21,7 +21,7 @@
 #include "EngineState.h"
 #include "Generation.h"
 #include "Instance.h"
-#include "LibraryServer.h"
+#include "framework/LibraryServer.h"
 #include "RecordingLibrary.h"
 #include "TolqMessages.h"
 

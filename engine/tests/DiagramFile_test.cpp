@@ -14,10 +14,10 @@
 #include <sstream>
 #include <string>
 
-#include "CostRatio.h"
+#include "framework/testing/CostRatio.h"
 #include "DiagramFile.h"
 #include "DiagramImageBuilder.h"
-#include "Handles.h"
+#include "base/Handles.h"
 #include "HeapUse.h"
 #include "EngineFixture.h"
 #include "EditingNodes.h"

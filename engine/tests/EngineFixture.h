@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Handles.h"
+#include "base/Handles.h"
 #include "Instance.h"
 #include "RecordingLibrary.h"
 #include "TolqEngine.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "TempFolder.h"
+#include "framework/testing/TempFolder.h"
 #include "FileContainer.h"
 #include "TolqEngine.h"
 

@@ -9,7 +9,7 @@
 #include "EngineState.h"
 #include "EngineFixture.h"
 #include "GenericPins.h"
-#include "Handles.h"
+#include "base/Handles.h"
 #include "MessageEngineImpl.h"
 #include "SystemServiceImpl.h"
 

@@ -4,7 +4,7 @@
 #include <iomanip>
 #include <sstream>
 
-#include "BmpImage.h"
+#include "base/BmpImage.h"
 
 namespace tolq::engine::testing {
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "Handles.h"
-#include "Registration.h"
+#include "base/Handles.h"
+#include "framework/testing/Registration.h"
 #include "TolqEngine.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Handles.h"
+#include "base/Handles.h"
 #include "NamedValues.h"
 #include "SettingsStore.h"
 #include "TolqEngine.h"

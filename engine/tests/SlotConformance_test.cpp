@@ -26,7 +26,7 @@
 #include <utility>
 #include <vector>
 
-#include "FakeEngine.h"
+#include "framework/testing/FakeEngine.h"
 #include "TolqEngine.h"
 #include "TypeLibraryMaker.h"
 

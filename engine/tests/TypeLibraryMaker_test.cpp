@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "CostRatio.h"
+#include "framework/testing/CostRatio.h"
 #include "EngineFixture.h"
-#include "Handles.h"
+#include "base/Handles.h"
 #include "TypeLibraryMaker.h"
-#include "TypeLibraryReadBack.h"
+#include "framework/testing/TypeLibraryReadBack.h"
 
 namespace tolq::engine {
 namespace {

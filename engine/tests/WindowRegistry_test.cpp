@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "Handles.h"
-#include "ModuleLock.h"
+#include "base/Handles.h"
+#include "base/ModuleLock.h"
 #include "TolqEngine.h"
 #include "WindowRegistry.h"
 

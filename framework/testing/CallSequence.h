@@ -10,7 +10,7 @@
 
 #include "FakeCallLog.h"
 #include "FakeEngine.h"
-#include "TolqMessages.h"
+#include "engine/include/TolqMessages.h"
 
 namespace tolq::testing::calls {
 

@@ -7,11 +7,11 @@
 
 #include <string>
 
-#include "ComponentNodes.h"
-#include "Handles.h"
+#include "editor/ComponentNodes.h"
+#include "base/Handles.h"
 #include "Registration.h"
-#include "TolqEngine.h"
-#include "TolqMessages.h"
+#include "engine/include/TolqEngine.h"
+#include "engine/include/TolqMessages.h"
 #include "ViewTransform.h"
 
 namespace tolq::editor::testing {

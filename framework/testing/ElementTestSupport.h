@@ -11,7 +11,7 @@
 
 #include "EngineServices.h"
 #include "FakeEngine.h"
-#include "Handles.h"
+#include "base/Handles.h"
 
 namespace tolq::testing {
 

@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "ComponentNodes.h"
+#include "editor/ComponentNodes.h"
 #include "EditorHost.h"
-#include "EditorLibrary.h"
-#include "ElemObjectUIEditRun.h"
-#include "Handles.h"
+#include "editor/EditorLibrary.h"
+#include "editor/ElemObjectUIEditRun.h"
+#include "base/Handles.h"
 #include "HostWindow.h"
 #include "Registration.h"
-#include "TolqEngine.h"
-#include "TolqMessages.h"
+#include "engine/include/TolqEngine.h"
+#include "engine/include/TolqMessages.h"
 #include "ViewTransform.h"
 
 namespace tolq::editor::testing {

@@ -19,7 +19,7 @@
 #include "FakeCallLog.h"
 #include "FakeClassRegistration.h"
 #include "FakeComObject.h"
-#include "TolqEngine.h"
+#include "engine/include/TolqEngine.h"
 
 namespace tolq::testing {
 

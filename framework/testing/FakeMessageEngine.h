@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "FakeComObject.h"
-#include "TolqEngine.h"
+#include "engine/include/TolqEngine.h"
 
 namespace tolq::testing {
 

@@ -6,7 +6,7 @@
 #include <windows.h>
 
 #include "FakeComObject.h"
-#include "TolqEngine.h"
+#include "engine/include/TolqEngine.h"
 
 namespace tolq::testing {
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "Handles.h"
+#include "base/Handles.h"
 
 namespace tolq::testing {
 

@@ -14,11 +14,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "ClassTable.h"
-#include "EngineState.h"
+#include "engine/src/ClassTable.h"
+#include "engine/src/EngineState.h"
 #include "LibraryServer.h"
-#include "MessageEngineImpl.h"
-#include "RecordingLibrary.h"
+#include "engine/src/MessageEngineImpl.h"
+#include "engine/testlib/RecordingLibrary.h"
 
 namespace tolq::testing {
 

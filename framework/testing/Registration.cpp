@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "RegistryValue.h"
+#include "base/RegistryValue.h"
 
 namespace tolq::testing {
 

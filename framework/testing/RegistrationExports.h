@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "Handles.h"
+#include "base/Handles.h"
 
 namespace tolq::testing {
 

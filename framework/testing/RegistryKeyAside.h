@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Handles.h"
+#include "base/Handles.h"
 
 namespace tolq::testing {
 

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "TolqEngine.h"
-#include "TolqMessages.h"
+#include "engine/include/TolqEngine.h"
+#include "engine/include/TolqMessages.h"
 
 namespace tolq::testing {
 

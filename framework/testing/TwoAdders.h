@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "ConnectionModel.h"
-#include "ElemObjectUIEdit.h"
+#include "editor/ConnectionModel.h"
+#include "editor/ElemObjectUIEdit.h"
 #include "EngineEditorFixture.h"
-#include "PickGeometry.h"
+#include "editor/PickGeometry.h"
 
 namespace tolq::editor::testing {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "Handles.h"
+#include "base/Handles.h"
 
 namespace tolq::testing {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Bitmap.h"
-#include "Handles.h"
+#include "base/Handles.h"
 #include "GuardedBuffer.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "PropertySheet.h"
 #include "FrameworkRes.h"
 #include "SheetDriver.h"
-#include "Handles.h"
+#include "base/Handles.h"
 #include "HostWindow.h"
 #include "Module.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "DialogControl.h"
-#include "Handles.h"
+#include "base/Handles.h"
 #include "HostWindow.h"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include "MessageBoxCapture.h"
 #include "TestDiagram.h"
-#include "TolqEngine.h"
+#include "engine/include/TolqEngine.h"
 #include "TolqTestLib.h"
 
 namespace {

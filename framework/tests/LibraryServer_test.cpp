@@ -7,7 +7,7 @@
 
 #include "ElemObject.h"
 #include "ElementTestSupport.h"
-#include "Handles.h"
+#include "base/Handles.h"
 #include "LibraryServer.h"
 #include "MessageBoxCapture.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "FakeEngine.h"
-#include "Handles.h"
+#include "base/Handles.h"
 #include "TolqTestLib.h"
 #include "Registration.h"
 

@@ -1,8 +1,8 @@
 #include "ide/builders/ActiveXBuilder.h"
 
-#include "Handles.h"
-#include "MessageBox.h"
-#include "Module.h"
+#include "base/Handles.h"
+#include "base/MessageBox.h"
+#include "framework/Module.h"
 #include "ide/builders/ApplicationBuilder.h"
 #include "ide/core/AppState.h"
 #include "ide/core/IdeRes.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "MessageBox.h"
-#include "Module.h"
+#include "base/MessageBox.h"
+#include "framework/Module.h"
 #include "ide/core/IdeRes.h"
 #include "ide/core/MessageBoxes.h"
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "EngineServices.h"
-#include "FileReplacement.h"
-#include "Handles.h"
+#include "framework/EngineServices.h"
+#include "base/FileReplacement.h"
+#include "base/Handles.h"
 #include "ide/builders/ModuleBuilder.h"
 #include "ide/core/AppState.h"
 #include "ide/core/IdeRes.h"

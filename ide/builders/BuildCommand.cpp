@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Module.h"
+#include "framework/Module.h"
 #include "ide/builders/ActiveXBuilder.h"
 #include "ide/builders/ActiveXWizard.h"
 #include "ide/builders/ApplicationBuilder.h"

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "FileReplacement.h"
-#include "Handles.h"
+#include "base/FileReplacement.h"
+#include "base/Handles.h"
 #include "ide/builders/ApplicationBuilder.h"
 #include "ide/builders/DlmSources.h"
 #include "ide/core/IdeRes.h"

@@ -1,6 +1,6 @@
 #include "ide/core/AppState.h"
 
-#include "Module.h"
+#include "framework/Module.h"
 #include "ide/core/IdeRes.h"
 
 AppState& App() {

@@ -3,11 +3,11 @@
 #include <cstring>
 #include <vector>
 
-#include "Bitmap.h"
-#include "Handles.h"
+#include "framework/Bitmap.h"
+#include "base/Handles.h"
 
-#include "EngineServices.h"
-#include "TolqMessages.h"
+#include "framework/EngineServices.h"
+#include "engine/include/TolqMessages.h"
 #include "ide/core/AppState.h"
 #include "ide/core/IdeRes.h"
 #include "ide/core/Progress.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "TolqEngine.h"
+#include "engine/include/TolqEngine.h"
 #include "ide/core/DocumentRecord.h"
 
 // Results of the attach operations (0 success).

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "TolqMessages.h"
+#include "engine/include/TolqMessages.h"
 #include "ide/core/AppState.h"
 #include "ide/core/WindowClasses.h"
 

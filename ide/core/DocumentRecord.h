@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "TolqEngine.h"
+#include "engine/include/TolqEngine.h"
 
 inline constexpr int kViewCount = 3;
 inline constexpr int kDiagramView = 0;

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "CycleResult.h"
-#include "EngineServices.h"
+#include "engine/include/CycleResult.h"
+#include "framework/EngineServices.h"
 #include "ide/core/DocumentRecord.h"
 
 namespace {

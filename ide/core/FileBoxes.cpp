@@ -2,7 +2,7 @@
 
 #include <commdlg.h>
 
-#include "Module.h"
+#include "framework/Module.h"
 #include "ide/core/MessageBoxes.h"
 
 std::string FileFilter(std::initializer_list<FilterEntry> entries) {

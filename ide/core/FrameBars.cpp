@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Module.h"
+#include "framework/Module.h"
 #include "ide/core/AppState.h"
 #include "ide/core/IdeRes.h"
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "EngineServices.h"
+#include "framework/EngineServices.h"
 #include "ide/core/AppState.h"
 #include "ide/core/FileBoxes.h"
 #include "ide/core/IdeRes.h"

@@ -1,6 +1,6 @@
 #include "ide/core/HostRequestPacking.h"
 
-#include "TolqMessages.h"
+#include "engine/include/TolqMessages.h"
 
 namespace {
 

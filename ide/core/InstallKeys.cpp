@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Handles.h"
-#include "ProgramStart.h"
+#include "base/Handles.h"
+#include "base/ProgramStart.h"
 #include "ide/core/MessageBoxes.h"
 #include "ide/core/WindowClasses.h"
 

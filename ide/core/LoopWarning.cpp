@@ -1,8 +1,8 @@
 #include "ide/core/LoopWarning.h"
 
-#include "EngineServices.h"
-#include "MessageBox.h"
-#include "Module.h"
+#include "framework/EngineServices.h"
+#include "base/MessageBox.h"
+#include "framework/Module.h"
 #include "ide/core/MessageBoxes.h"
 
 int InstallLoopWarning(LoopWarningProc callback) {

@@ -3,7 +3,7 @@
 #pragma once
 #include <windows.h>
 
-#include "TolqEngine.h"
+#include "engine/include/TolqEngine.h"
 
 // The program's side of the question.
 struct LoopQuestion {

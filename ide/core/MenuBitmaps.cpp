@@ -2,7 +2,7 @@
 
 #include <commctrl.h>
 
-#include "Handles.h"
+#include "base/Handles.h"
 #include "ide/core/AppState.h"
 
 namespace {

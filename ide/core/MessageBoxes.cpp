@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "MessageBox.h"
-#include "Module.h"
-#include "WindowPlacement.h"
+#include "base/MessageBox.h"
+#include "framework/Module.h"
+#include "base/WindowPlacement.h"
 #include "ide/core/AppState.h"
 #include "ide/core/IdeRes.h"
 #include "ide/core/WindowClasses.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "Handles.h"
-#include "TolqMessages.h"
+#include "base/Handles.h"
+#include "engine/include/TolqMessages.h"
 #include "ide/core/DocumentRecord.h"
 #include "ide/core/ViewMapping.h"
 

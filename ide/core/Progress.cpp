@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "Module.h"
-#include "NumberText.h"
+#include "framework/Module.h"
+#include "base/NumberText.h"
 #include "ide/core/AppState.h"
 #include "ide/core/FrameBars.h"
 #include "ide/core/IdeRes.h"

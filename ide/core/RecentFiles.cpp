@@ -1,6 +1,6 @@
 #include "ide/core/RecentFiles.h"
 
-#include "NumberText.h"
+#include "base/NumberText.h"
 #include "ide/core/ServiceSettings.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "Handles.h"
+#include "base/Handles.h"
 #include "ide/core/ServiceSettings.h"
 
 bool RegisterNewComponentLibraries(const char* libraryName) {

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "Handles.h"
-#include "ProgramStart.h"
+#include "base/Handles.h"
+#include "base/ProgramStart.h"
 
 namespace {
 

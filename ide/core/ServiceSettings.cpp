@@ -1,8 +1,8 @@
 #include "ide/core/ServiceSettings.h"
 
-#include "EngineServices.h"
-#include "Handles.h"
-#include "ProgramStart.h"
+#include "framework/EngineServices.h"
+#include "base/Handles.h"
+#include "base/ProgramStart.h"
 #include "ide/core/AppState.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "Handles.h"
+#include "base/Handles.h"
 
 HPALETTE CreatePaletteFromDc(HDC dc) {
   RGBQUAD colours[256];

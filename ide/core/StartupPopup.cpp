@@ -1,6 +1,6 @@
 #include "ide/core/StartupPopup.h"
 
-#include "Handles.h"
+#include "base/Handles.h"
 #include "ide/core/IdeRes.h"
 #include "ide/core/StartPicture.h"
 #include "ide/core/WindowClasses.h"

@@ -2,7 +2,7 @@
 #pragma once
 #include <windows.h>
 
-#include "TolqEngine.h"
+#include "engine/include/TolqEngine.h"
 
 // A symbol of w by h pixels: {-(w / 2), -(h / 2), w - w / 2, h - h / 2}, w wide and h high.
 inline RECT SymbolRectInclusive(const SymbolRecord& symbol) {

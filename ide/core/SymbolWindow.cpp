@@ -2,9 +2,9 @@
 // corner of the diagram's window.
 #include "ide/core/SymbolWindow.h"
 
-#include "EngineServices.h"
-#include "Handles.h"
-#include "TolqMessages.h"
+#include "framework/EngineServices.h"
+#include "base/Handles.h"
+#include "engine/include/TolqMessages.h"
 #include "ide/core/AppState.h"
 #include "ide/core/DocumentRecord.h"
 

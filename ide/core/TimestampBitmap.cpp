@@ -1,6 +1,6 @@
 #include "ide/core/TimestampBitmap.h"
 
-#include "Handles.h"
+#include "base/Handles.h"
 #include "ide/core/AppState.h"
 #include "ide/core/IdeRes.h"
 

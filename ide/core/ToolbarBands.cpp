@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <string>
 
-#include "Handles.h"
-#include "Module.h"
+#include "base/Handles.h"
+#include "framework/Module.h"
 
 namespace {
 

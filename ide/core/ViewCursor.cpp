@@ -1,6 +1,6 @@
 #include "ide/core/ViewCursor.h"
 
-#include "TolqMessages.h"
+#include "engine/include/TolqMessages.h"
 #include "ide/core/DocumentRecord.h"
 #include "ide/core/ViewMapping.h"
 

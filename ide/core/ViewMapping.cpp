@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "Handles.h"
-#include "TolqMessages.h"
+#include "base/Handles.h"
+#include "engine/include/TolqMessages.h"
 #include "ide/core/EventDispatcher.h"
 
 POINT LogicalPoint(const DocumentRecord* record, int view, int x, int y) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "TolqMessages.h"
+#include "engine/include/TolqMessages.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <windows.h>
 
-#include "TolqMessages.h"
+#include "engine/include/TolqMessages.h"
 #include "ide/core/DocumentRecord.h"
 
 // Scroll codes the window procedures hand to the dispatcher (mapped from SB_*).

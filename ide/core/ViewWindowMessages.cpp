@@ -2,7 +2,7 @@
 
 #include <windowsx.h>
 
-#include "TolqMessages.h"
+#include "engine/include/TolqMessages.h"
 #include "ide/core/AttachDiagram.h"
 #include "ide/core/DocumentRecord.h"
 

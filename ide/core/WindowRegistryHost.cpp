@@ -2,7 +2,7 @@
 
 #include <objbase.h>
 
-#include "Handles.h"
+#include "base/Handles.h"
 
 namespace {
 tolq::ComPtr<WindowRegistry>& Registry() {

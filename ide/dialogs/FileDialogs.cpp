@@ -6,7 +6,7 @@
 #include <iterator>
 #include <vector>
 
-#include "Module.h"
+#include "framework/Module.h"
 #include "ide/core/FileBoxes.h"
 #include "ide/core/IdeRes.h"
 #include "ide/core/MessageBoxes.h"

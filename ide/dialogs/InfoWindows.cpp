@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "Handles.h"
-#include "Module.h"
+#include "base/Handles.h"
+#include "framework/Module.h"
 #include "ide/core/AppState.h"
 #include "ide/core/IdeRes.h"
 

@@ -7,7 +7,7 @@
 #include <richedit.h>
 #include <richole.h>
 
-#include "ComObject.h"
+#include "base/ComObject.h"
 
 inline constexpr IID kRichEditOleCallbackIid = {0x00020D03, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 TOLQ_INTERFACE_ID(IRichEditOleCallback, kRichEditOleCallbackIid);

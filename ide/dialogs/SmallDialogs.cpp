@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "EngineServices.h"
-#include "Handles.h"
-#include "Module.h"
+#include "framework/EngineServices.h"
+#include "base/Handles.h"
+#include "framework/Module.h"
 #include "ide/core/AppState.h"
 #include "ide/core/DocumentRecord.h"
 #include "ide/core/IdeRes.h"

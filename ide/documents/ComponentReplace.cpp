@@ -5,8 +5,8 @@
 #include <cstring>
 #include <set>
 
-#include "EngineServices.h"
-#include "TolqMessages.h"
+#include "framework/EngineServices.h"
+#include "engine/include/TolqMessages.h"
 #include "ide/core/DocumentRecord.h"
 #include "ide/core/IdeRes.h"
 #include "ide/core/MessageBoxes.h"

@@ -3,7 +3,7 @@
 #pragma once
 #include <vector>
 
-#include "TolqEngine.h"
+#include "engine/include/TolqEngine.h"
 
 struct DocumentRecord;
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Module.h"
+#include "framework/Module.h"
 #include "ide/core/AppState.h"
 #include "ide/core/DocumentRecord.h"
 #include "ide/core/IdeRes.h"

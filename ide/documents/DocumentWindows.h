@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "TolqMessages.h"
+#include "engine/include/TolqMessages.h"
 #include "ide/core/WaitCursor.h"
 
 inline constexpr const char* kDiagramViewClass = "SorvaMdiChild";

@@ -5,9 +5,9 @@
 #include <set>
 #include <string>
 
-#include "EngineServices.h"
-#include "Module.h"
-#include "TolqMessages.h"
+#include "framework/EngineServices.h"
+#include "framework/Module.h"
+#include "engine/include/TolqMessages.h"
 #include "ide/core/AppState.h"
 #include "ide/core/AttachDiagram.h"
 #include "ide/core/IdeRes.h"

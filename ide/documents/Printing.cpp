@@ -7,9 +7,9 @@
 #include <climits>
 #include <cstdio>
 
-#include "Handles.h"
-#include "Module.h"
-#include "TolqMessages.h"
+#include "base/Handles.h"
+#include "framework/Module.h"
+#include "engine/include/TolqMessages.h"
 #include "ide/core/AppState.h"
 #include "ide/core/DocumentRecord.h"
 #include "ide/core/IdeRes.h"

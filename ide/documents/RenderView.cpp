@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "TolqMessages.h"
+#include "engine/include/TolqMessages.h"
 #include "ide/core/AppState.h"
 #include "ide/core/IdeRes.h"
 #include "ide/core/SymbolWindow.h"

@@ -5,7 +5,7 @@
 #pragma once
 #include <windows.h>
 
-#include "TolqEngine.h"
+#include "engine/include/TolqEngine.h"
 #include "ide/core/DocumentRecord.h"
 #include "ide/core/MetafileExport.h"
 

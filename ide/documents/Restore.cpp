@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include "Module.h"
-#include "TolqMessages.h"
+#include "framework/Module.h"
+#include "engine/include/TolqMessages.h"
 #include "ide/core/AppState.h"
 #include "ide/core/AttachDiagram.h"
 #include "ide/core/IdeRes.h"

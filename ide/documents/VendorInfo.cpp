@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include "TolqEngine.h"
-#include "VendorSettings.h"
+#include "engine/include/TolqEngine.h"
+#include "engine/include/VendorSettings.h"
 #include "ide/core/DocumentRecord.h"
 #include "ide/core/ServiceSettings.h"
 

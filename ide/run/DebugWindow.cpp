@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "TolqMessages.h"
+#include "engine/include/TolqMessages.h"
 #include "ide/core/AppState.h"
 #include "ide/core/AttachDiagram.h"
 #include "ide/core/IdeRes.h"

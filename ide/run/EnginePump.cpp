@@ -1,6 +1,6 @@
 #include "ide/run/EnginePump.h"
 
-#include "TolqMessages.h"
+#include "engine/include/TolqMessages.h"
 
 namespace {
 constexpr int kTicksBetweenPauses = 4;

@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-#include "Handles.h"
+#include "base/Handles.h"
 #include "ide/core/RunAndWait.h"
 
 // It is also what the module builder holds still while an outside tool runs.

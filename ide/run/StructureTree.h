@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "TolqEngine.h"
+#include "engine/include/TolqEngine.h"
 
 struct DocumentRecord;
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "EngineServices.h"
-#include "TolqMessages.h"
+#include "framework/EngineServices.h"
+#include "engine/include/TolqMessages.h"
 #include "ide/core/DocumentRecord.h"
 #include "ide/core/EngineCycles.h"
 #include "ide/core/IdeRes.h"

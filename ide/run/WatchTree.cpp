@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Module.h"
-#include "TolqMessages.h"
+#include "framework/Module.h"
+#include "engine/include/TolqMessages.h"
 #include "ide/core/IdeRes.h"
 
 namespace {

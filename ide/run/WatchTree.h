@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "Handles.h"
-#include "TolqEngine.h"
+#include "base/Handles.h"
+#include "engine/include/TolqEngine.h"
 #include "ide/run/WatchValues.h"
 
 // What an item shows in the value column (the numbers are kept in the watch state block).

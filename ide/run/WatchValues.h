@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "ReadableMemory.h"
-#include "TolqEngine.h"
+#include "base/ReadableMemory.h"
+#include "engine/include/TolqEngine.h"
 
 // True, with `size` bytes copied to `out`, when every page of [address, address + size)
 // is committed and readable; false, with `out` untouched, otherwise. A value pointer that

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "EngineServices.h"
-#include "Module.h"
-#include "TolqMessages.h"
+#include "framework/EngineServices.h"
+#include "framework/Module.h"
+#include "engine/include/TolqMessages.h"
 #include "ide/builders/ActiveXWizard.h"
 #include "ide/core/AppState.h"
 #include "ide/core/AttachDiagram.h"

@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "EngineServices.h"
-#include "Handles.h"
-#include "TolqMessages.h"
+#include "framework/EngineServices.h"
+#include "base/Handles.h"
+#include "engine/include/TolqMessages.h"
 #include "ide/builders/BuildCommand.h"
 #include "ide/builders/DesignerLaunch.h"
 #include "ide/core/AppState.h"

@@ -5,10 +5,10 @@
 #include <iterator>
 #include <string>
 
-#include "EngineServices.h"
-#include "Module.h"
-#include "NumberText.h"
-#include "TolqMessages.h"
+#include "framework/EngineServices.h"
+#include "framework/Module.h"
+#include "base/NumberText.h"
+#include "engine/include/TolqMessages.h"
 #include "ide/core/ViewScrolling.h"
 #include "ide/core/AppState.h"
 #include "ide/core/AttachDiagram.h"

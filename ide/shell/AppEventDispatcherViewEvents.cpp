@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <string>
 
-#include "Handles.h"
-#include "NumberText.h"
-#include "TolqMessages.h"
+#include "base/Handles.h"
+#include "base/NumberText.h"
+#include "engine/include/TolqMessages.h"
 #include "ide/core/AppState.h"
 #include "ide/core/AttachDiagram.h"
 #include "ide/core/DocumentRecord.h"

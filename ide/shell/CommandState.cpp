@@ -4,8 +4,8 @@
 
 #include <commctrl.h>
 
-#include "EngineServices.h"
-#include "TolqMessages.h"
+#include "framework/EngineServices.h"
+#include "engine/include/TolqMessages.h"
 #include "ide/core/AppState.h"
 #include "ide/core/DocumentRecord.h"
 #include "ide/core/IdeRes.h"

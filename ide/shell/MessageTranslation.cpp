@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "TolqMessages.h"
+#include "engine/include/TolqMessages.h"
 #include "ide/core/AppState.h"
 #include "ide/core/DocumentRecord.h"
 #include "ide/core/IdeRes.h"

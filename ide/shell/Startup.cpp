@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Handles.h"
-#include "TolqMessages.h"
+#include "base/Handles.h"
+#include "engine/include/TolqMessages.h"
 #include "ide/core/AppState.h"
 #include "ide/core/DocumentRecord.h"
 #include "ide/core/FrameBars.h"

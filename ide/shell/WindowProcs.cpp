@@ -6,8 +6,8 @@
 #include "ide/shell/AppEventDispatcher.h"
 #include <windowsx.h>
 
-#include "Handles.h"
-#include "TolqMessages.h"
+#include "base/Handles.h"
+#include "engine/include/TolqMessages.h"
 #include "ide/core/AttachDiagram.h"
 #include "ide/core/DocumentRecord.h"
 #include "ide/core/FrameBars.h"

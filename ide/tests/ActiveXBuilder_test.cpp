@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "ComObject.h"
-#include "FakeEngine.h"
-#include "FileContents.h"
-#include "Handles.h"
-#include "MessageBoxCapture.h"
+#include "base/ComObject.h"
+#include "framework/testing/FakeEngine.h"
+#include "framework/testing/FileContents.h"
+#include "base/Handles.h"
+#include "framework/testing/MessageBoxCapture.h"
 #include "ide/builders/ActiveXBuilder.h"
 #include "ide/builders/ApplicationBuilder.h"
 

@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "ControlTypeInfo.h"
-#include "FileContents.h"
-#include "MessageBoxCapture.h"
+#include "activex/typeinfo/ControlTypeInfo.h"
+#include "framework/testing/FileContents.h"
+#include "framework/testing/MessageBoxCapture.h"
 #include "PinnedDiagram.h"
-#include "SheetDriver.h"
-#include "TypeLibraryReadBack.h"
+#include "framework/testing/SheetDriver.h"
+#include "framework/testing/TypeLibraryReadBack.h"
 #include "WizardPages.h"
 #include "ide/builders/ActiveXBuilder.h"
 #include "ide/builders/ActiveXWizard.h"

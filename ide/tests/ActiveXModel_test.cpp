@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "FileContents.h"
+#include "framework/testing/FileContents.h"
 #include "PinsDiagram.h"
 #include "ide/builders/ActiveXModel.h"
 

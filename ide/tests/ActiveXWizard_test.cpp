@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "FileContents.h"
-#include "MessageBoxCapture.h"
+#include "framework/testing/FileContents.h"
+#include "framework/testing/MessageBoxCapture.h"
 #include "PinsDiagram.h"
-#include "SheetDriver.h"
+#include "framework/testing/SheetDriver.h"
 #include "WizardPages.h"
 #include "ide/builders/ActiveXWizard.h"
 #include "ide/core/IdeRes.h"

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "components/ui/UiRes.h"
-#include "DialogDriver.h"
-#include "MessageBoxCapture.h"
+#include "framework/testing/DialogDriver.h"
+#include "framework/testing/MessageBoxCapture.h"
 #include "WiredComponents.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "FakeEngine.h"
-#include "FileContents.h"
-#include "Handles.h"
+#include "framework/testing/FakeEngine.h"
+#include "framework/testing/FileContents.h"
+#include "base/Handles.h"
 #include "ide/builders/ApplicationBuilder.h"
 
 namespace {

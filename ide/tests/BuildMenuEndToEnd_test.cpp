@@ -16,14 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "FileBoxDriver.h"
-#include "MessageBoxCapture.h"
+#include "framework/testing/FileBoxDriver.h"
+#include "framework/testing/MessageBoxCapture.h"
 #include "PinnedDiagram.h"
 #include "ProgramFrame.h"
 #include "ScopedAppState.h"
-#include "SheetDriver.h"
-#include "ShownWindows.h"
-#include "TypeLibraryReadBack.h"
+#include "framework/testing/SheetDriver.h"
+#include "framework/testing/ShownWindows.h"
+#include "framework/testing/TypeLibraryReadBack.h"
 #include "ide/builders/ActiveXWizard.h"
 #include "ide/builders/ApplicationBuilder.h"
 #include "ide/core/AppState.h"

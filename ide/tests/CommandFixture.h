@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "DocumentClient.h"
-#include "FakeEngine.h"
+#include "framework/testing/FakeEngine.h"
 #include "FakeSettings.h"
-#include "HostWindow.h"
-#include "MessageBoxCapture.h"
-#include "TolqMessages.h"
+#include "framework/testing/HostWindow.h"
+#include "framework/testing/MessageBoxCapture.h"
+#include "engine/include/TolqMessages.h"
 #include "ToolbarQueries.h"
 #include "ide/core/AppState.h"
 #include "ide/core/AttachDiagram.h"

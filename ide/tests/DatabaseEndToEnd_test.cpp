@@ -18,15 +18,15 @@
 #include <string>
 #include <vector>
 
-#include "BuildCommand.h"
-#include "DBError.h"
+#include "runtime/tests/BuildCommand.h"
+#include "components/database/TolqDB/data/DBError.h"
 #include "EmptyDiagramInStagedProgram.h"
-#include "MenuChooser.h"
-#include "MessageBoxCapture.h"
-#include "NavigatorWindow.h"
+#include "framework/testing/MenuChooser.h"
+#include "framework/testing/MessageBoxCapture.h"
+#include "components/database/TolqDB/tests/NavigatorWindow.h"
 #include "PaletteSteps.h"
 #include "StandardRegisters.h"
-#include "TolqDBRes.h"
+#include "components/database/TolqDB/TolqDBRes.h"
 #include "WiredComponents.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "FileContents.h"
-#include "Handles.h"
-#include "MessageBoxCapture.h"
-#include "RegistryKeyAside.h"
+#include "framework/testing/FileContents.h"
+#include "base/Handles.h"
+#include "framework/testing/MessageBoxCapture.h"
+#include "framework/testing/RegistryKeyAside.h"
 #include "ide/builders/DesignerLaunch.h"
 #include "ide/tests/StagedProgram.h"
 

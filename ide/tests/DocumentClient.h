@@ -3,7 +3,7 @@
 #pragma once
 #include <windows.h>
 
-#include "EngineServices.h"
+#include "framework/EngineServices.h"
 #include "ide/core/AppState.h"
 #include "ide/core/DocumentRecord.h"
 #include "ide/core/WindowRegistryHost.h"

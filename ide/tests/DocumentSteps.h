@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "SampleDiagram.h"
-#include "ShownWindows.h"
+#include "framework/testing/ShownWindows.h"
 #include "StagedProgram.h"
 #include "ide/core/IdeRes.h"
 

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "DocumentClient.h"
-#include "EngineServices.h"
-#include "HeldShift.h"
-#include "HostWindow.h"
-#include "MessageBoxCapture.h"
+#include "framework/EngineServices.h"
+#include "framework/testing/HeldShift.h"
+#include "framework/testing/HostWindow.h"
+#include "framework/testing/MessageBoxCapture.h"
 #include "ProgramFrame.h"
 #include "SampleDiagram.h"
 #include "ToolbarQueries.h"

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "BuiltProgram.h"
+#include "runtime/tests/BuiltProgram.h"
 #include "StagedProgram.h"
 #include "StandardRegisters.h"
 

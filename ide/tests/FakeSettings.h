@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "FakeEngine.h"
+#include "framework/testing/FakeEngine.h"
 
 namespace tolq::testing {
 

@@ -9,11 +9,11 @@
 
 #include <string>
 
-#include "EngineServices.h"
-#include "FileBoxDriver.h"
+#include "framework/EngineServices.h"
+#include "framework/testing/FileBoxDriver.h"
 #include "SampleDiagram.h"
 #include "StagedProgram.h"
-#include "TolqEngine.h"
+#include "engine/include/TolqEngine.h"
 #include "ide/core/AppState.h"
 #include "ide/core/IdeRes.h"
 #include "ide/core/ServiceSettings.h"

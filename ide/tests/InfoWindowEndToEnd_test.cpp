@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "EditorRes.h"
-#include "EngineServices.h"
-#include "HostWindow.h"
-#include "MenuChooser.h"
-#include "MessageBoxCapture.h"
+#include "editor/EditorRes.h"
+#include "framework/EngineServices.h"
+#include "framework/testing/HostWindow.h"
+#include "framework/testing/MenuChooser.h"
+#include "framework/testing/MessageBoxCapture.h"
 #include "PlacedComponent.h"
 #include "ProgramFrame.h"
-#include "Registration.h"
+#include "framework/testing/Registration.h"
 #include "SampleDiagram.h"
 #include "ScopedAppState.h"
 #include "ide/core/DocumentRecord.h"

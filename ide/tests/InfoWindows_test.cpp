@@ -10,7 +10,7 @@
 
 #include "DocumentsFixture.h"
 #include "FakeSettings.h"
-#include "Handles.h"
+#include "base/Handles.h"
 #include "ide/core/DocumentRecord.h"
 #include "ide/dialogs/InfoWindows.h"
 #include "ide/documents/VendorInfo.h"

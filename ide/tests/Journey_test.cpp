@@ -21,15 +21,15 @@
 #include <string>
 #include <vector>
 
-#include "BuiltProgram.h"
-#include "EngineServices.h"
-#include "FileBoxDriver.h"
+#include "runtime/tests/BuiltProgram.h"
+#include "framework/EngineServices.h"
+#include "framework/testing/FileBoxDriver.h"
 #include "PaletteSteps.h"
 #include "StagedProgram.h"
-#include "ShownWindows.h"
+#include "framework/testing/ShownWindows.h"
 #include "StandardRegisters.h"
-#include "TolqEngine.h"
-#include "UserInput.h"
+#include "engine/include/TolqEngine.h"
+#include "framework/testing/UserInput.h"
 #include "WindowPicture.h"
 #include "ide/core/AppState.h"
 #include "ide/core/IdeRes.h"

@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "components/ui/UiRes.h"
-#include "MessageBoxCapture.h"
-#include "SheetDriver.h"
-#include "ListViewTexts.h"
-#include "TreeTexts.h"
+#include "framework/testing/MessageBoxCapture.h"
+#include "framework/testing/SheetDriver.h"
+#include "framework/testing/ListViewTexts.h"
+#include "framework/testing/TreeTexts.h"
 #include "WiredComponents.h"
 
 namespace {

@@ -8,12 +8,12 @@
 
 #include <string>
 
-#include "EngineServices.h"
+#include "framework/EngineServices.h"
 #include "PaletteSteps.h"
 #include "SampleDiagram.h"
-#include "ShownWindows.h"
+#include "framework/testing/ShownWindows.h"
 #include "StagedProgram.h"
-#include "UserInput.h"
+#include "framework/testing/UserInput.h"
 #include "ide/core/IdeRes.h"
 #include "ide/core/ServiceSettings.h"
 #include "ide/core/WindowClasses.h"

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "FakeEngine.h"
-#include "FileContents.h"
+#include "framework/testing/FakeEngine.h"
+#include "framework/testing/FileContents.h"
 #include "PinnedDiagram.h"
 #include "PinsDiagram.h"
 #include "SampleDiagram.h"

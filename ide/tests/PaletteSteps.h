@@ -17,14 +17,14 @@
 
 #include <gtest/gtest.h>
 
-#include "EngineServices.h"
-#include "FileBoxDriver.h"
-#include "FileContents.h"
-#include "ShownWindows.h"
+#include "framework/EngineServices.h"
+#include "framework/testing/FileBoxDriver.h"
+#include "framework/testing/FileContents.h"
+#include "framework/testing/ShownWindows.h"
 #include "StagedProgram.h"
 #include "StandardRegisters.h"
-#include "TolqEngine.h"
-#include "UserInput.h"
+#include "engine/include/TolqEngine.h"
+#include "framework/testing/UserInput.h"
 #include "WindowPicture.h"
 #include "ide/core/AppState.h"
 #include "ide/core/IdeRes.h"

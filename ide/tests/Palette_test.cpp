@@ -12,17 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "EngineServices.h"
-#include "FileBoxDriver.h"
-#include "HostWindow.h"
-#include "MessageBoxCapture.h"
+#include "framework/EngineServices.h"
+#include "framework/testing/FileBoxDriver.h"
+#include "framework/testing/HostWindow.h"
+#include "framework/testing/MessageBoxCapture.h"
 #include "PaletteSteps.h"
 #include "PlacedComponent.h"
 #include "ProgramFrame.h"
 #include "SampleDiagram.h"
 #include "ScopedAppState.h"
 #include "StandardRegisters.h"
-#include "TolqMessages.h"
+#include "engine/include/TolqMessages.h"
 #include "WindowPicture.h"
 #include "ide/core/AppState.h"
 #include "ide/core/DocumentRecord.h"

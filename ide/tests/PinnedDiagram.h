@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "EditorLibrary.h"
-#include "EditorRequests.h"
-#include "EngineServices.h"
-#include "Handles.h"
-#include "Registration.h"
-#include "TolqEngine.h"
-#include "TolqMessages.h"
+#include "editor/EditorLibrary.h"
+#include "engine/include/EditorRequests.h"
+#include "framework/EngineServices.h"
+#include "base/Handles.h"
+#include "framework/testing/Registration.h"
+#include "engine/include/TolqEngine.h"
+#include "engine/include/TolqMessages.h"
 
 namespace tolq::testing {
 

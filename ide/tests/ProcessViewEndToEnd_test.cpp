@@ -16,21 +16,21 @@
 #include <string>
 #include <vector>
 
-#include "BuildCommand.h"
-#include "BuiltProgram.h"
+#include "runtime/tests/BuildCommand.h"
+#include "runtime/tests/BuiltProgram.h"
 #include "DocumentSteps.h"
-#include "FStandDraw.h"
-#include "LedBlock.h"
-#include "LedDraw.h"
+#include "components/processview/TolqPView/FStandDraw.h"
+#include "components/processview/TolqPView/LedBlock.h"
+#include "components/processview/TolqPView/LedDraw.h"
 #include "PaletteSteps.h"
 #include "StandardRegisters.h"
-#include "TorteDraw.h"
-#include "UserInput.h"
-#include "ViewMarks.h"
-#include "ViewTransform.h"
+#include "components/processview/TolqPView/TorteDraw.h"
+#include "framework/testing/UserInput.h"
+#include "editor/ViewMarks.h"
+#include "framework/ViewTransform.h"
 #include "WindowPicture.h"
 #include "WiredComponents.h"
-#include "ZeigerDraw.h"
+#include "components/processview/TolqPView/ZeigerDraw.h"
 
 namespace {
 

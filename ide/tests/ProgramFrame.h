@@ -5,8 +5,8 @@
 #include <windows.h>
 
 #include "DocumentClient.h"
-#include "EngineServices.h"
-#include "Handles.h"
+#include "framework/EngineServices.h"
+#include "base/Handles.h"
 #include "ide/core/AppState.h"
 #include "ide/shell/Startup.h"
 

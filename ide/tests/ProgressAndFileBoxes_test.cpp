@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "EngineServices.h"
-#include "FakeEngine.h"
+#include "framework/EngineServices.h"
+#include "framework/testing/FakeEngine.h"
 #include "FakeSettings.h"
-#include "FileBoxDriver.h"
-#include "HostWindow.h"
+#include "framework/testing/FileBoxDriver.h"
+#include "framework/testing/HostWindow.h"
 #include "ScopedAppState.h"
-#include "SheetDriver.h"
-#include "TolqMessages.h"
+#include "framework/testing/SheetDriver.h"
+#include "engine/include/TolqMessages.h"
 #include "ide/core/AppState.h"
 #include "ide/core/FrameBars.h"
 #include "ide/core/IdeRes.h"

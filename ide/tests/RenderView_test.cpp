@@ -16,14 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "DialogDriver.h"
+#include "framework/testing/DialogDriver.h"
 #include "DocumentsFixture.h"
-#include "FakeEngine.h"
-#include "FilePrinter.h"
-#include "Handles.h"
-#include "HostWindow.h"
-#include "MessageBoxCapture.h"
-#include "TolqMessages.h"
+#include "framework/testing/FakeEngine.h"
+#include "framework/testing/FilePrinter.h"
+#include "base/Handles.h"
+#include "framework/testing/HostWindow.h"
+#include "framework/testing/MessageBoxCapture.h"
+#include "engine/include/TolqMessages.h"
 #include "WindowPicture.h"
 #include "ide/core/AppState.h"
 #include "ide/core/DocumentRecord.h"

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "ComponentNodes.h"
-#include "FileContents.h"
-#include "ConnectionModel.h"
-#include "EngineServices.h"
-#include "Registration.h"
-#include "TolqEngine.h"
-#include "TolqMessages.h"
-#include "TolqTestLib.h"
-#include "ViewTransform.h"
+#include "editor/ComponentNodes.h"
+#include "framework/testing/FileContents.h"
+#include "editor/ConnectionModel.h"
+#include "framework/EngineServices.h"
+#include "framework/testing/Registration.h"
+#include "engine/include/TolqEngine.h"
+#include "engine/include/TolqMessages.h"
+#include "framework/testlib/TolqTestLib.h"
+#include "framework/ViewTransform.h"
 
 namespace tolq::testing {
 

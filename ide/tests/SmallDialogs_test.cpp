@@ -8,12 +8,12 @@
 
 #include <string>
 
-#include "DialogDriver.h"
-#include "EngineServices.h"
-#include "FakeEngine.h"
+#include "framework/testing/DialogDriver.h"
+#include "framework/EngineServices.h"
+#include "framework/testing/FakeEngine.h"
 #include "FakeSettings.h"
-#include "HostWindow.h"
-#include "MessageBoxCapture.h"
+#include "framework/testing/HostWindow.h"
+#include "framework/testing/MessageBoxCapture.h"
 #include "ide/core/AppState.h"
 #include "ide/core/IdeRes.h"
 #include "ide/dialogs/SmallDialogs.h"

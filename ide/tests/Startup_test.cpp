@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "FakeEngine.h"
-#include "MessageBoxCapture.h"
+#include "framework/testing/FakeEngine.h"
+#include "framework/testing/MessageBoxCapture.h"
 #include "SampleDiagram.h"
 #include "ScopedAppState.h"
 #include "StagedProgram.h"

@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "DialogDriver.h"
-#include "EngineServices.h"
-#include "HeldShift.h"
-#include "MessageBoxCapture.h"
+#include "framework/testing/DialogDriver.h"
+#include "framework/EngineServices.h"
+#include "framework/testing/HeldShift.h"
+#include "framework/testing/MessageBoxCapture.h"
 #include "PlacedComponent.h"
 #include "ProgramFrame.h"
 #include "SampleDiagram.h"
 #include "ScopedAppState.h"
-#include "TolqMessages.h"
+#include "engine/include/TolqMessages.h"
 #include "ide/core/AppState.h"
 #include "ide/core/DocumentRecord.h"
 #include "ide/documents/Documents.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Module.h"
+#include "framework/Module.h"
 
 namespace {
 

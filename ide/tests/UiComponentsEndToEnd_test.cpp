@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "MessageBoxCapture.h"
+#include "framework/testing/MessageBoxCapture.h"
 #include "WiredComponents.h"
 
 namespace {

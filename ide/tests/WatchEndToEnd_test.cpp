@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "ComponentNodes.h"
-#include "EditorRes.h"
-#include "MenuChooser.h"
-#include "MessageBoxCapture.h"
-#include "PickGeometry.h"
+#include "editor/ComponentNodes.h"
+#include "editor/EditorRes.h"
+#include "framework/testing/MenuChooser.h"
+#include "framework/testing/MessageBoxCapture.h"
+#include "editor/PickGeometry.h"
 #include "WiredComponents.h"
 #include "ide/run/DebugWindow.h"
 #include "ide/run/WatchTree.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "MessageBoxCapture.h"
+#include "framework/testing/MessageBoxCapture.h"
 #include "WindowPicture.h"
 #include "ide/core/SymbolWindow.h"
 #include "ide/shell/Splash.h"

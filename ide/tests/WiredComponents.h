@@ -12,17 +12,17 @@
 #include <utility>
 #include <vector>
 
-#include "BmpImage.h"
+#include "base/BmpImage.h"
 #include "DocumentClient.h"
-#include "EngineServices.h"
-#include "Handles.h"
-#include "HostWindow.h"
+#include "framework/EngineServices.h"
+#include "base/Handles.h"
+#include "framework/testing/HostWindow.h"
 #include "PlacedComponent.h"
 #include "ProgramFrame.h"
-#include "RecordersInDiagram.h"
+#include "engine/testlib/RecordersInDiagram.h"
 #include "SampleDiagram.h"
 #include "ScopedAppState.h"
-#include "ShownWindows.h"
+#include "framework/testing/ShownWindows.h"
 #include "ide/core/AppState.h"
 #include "ide/core/DocumentRecord.h"
 #include "ide/core/IdeRes.h"

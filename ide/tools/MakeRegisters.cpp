@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "EngineServices.h"
+#include "framework/EngineServices.h"
 #include "ide/core/AppState.h"
 #include "ide/core/DocumentRecord.h"
 #include "ide/core/WindowRegistryHost.h"

@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "Handles.h"
+#include "base/Handles.h"
 #include "RegistrationRecord.h"
 
 namespace tolq::registration {

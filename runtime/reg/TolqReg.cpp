@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "Handles.h"
+#include "base/Handles.h"
 #include "StubInfo.h"
 #include "reg/FileVersion.h"
 #include "reg/RegistrationCache.h"

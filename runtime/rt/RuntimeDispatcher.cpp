@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "RuntimeHost.h"
-#include "TolqMessages.h"
+#include "engine/include/TolqMessages.h"
 #include "ide/core/AttachDiagram.h"
 #include "ide/core/DocumentRecord.h"
 #include "ide/core/ViewMapping.h"

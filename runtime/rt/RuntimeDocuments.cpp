@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <string>
 
-#include "Handles.h"
+#include "base/Handles.h"
 #include "RuntimeHost.h"
 #include "RuntimeRes.h"
-#include "TolqMessages.h"
+#include "engine/include/TolqMessages.h"
 #include "ide/core/AppState.h"
 #include "ide/core/AttachDiagram.h"
 #include "ide/core/DocumentRecord.h"

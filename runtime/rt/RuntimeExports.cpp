@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "EngineServices.h"
-#include "MessageBox.h"
-#include "Module.h"
+#include "framework/EngineServices.h"
+#include "base/MessageBox.h"
+#include "framework/Module.h"
 #include "RuntimeHost.h"
 #include "RuntimeRes.h"
-#include "TolqMessages.h"
+#include "engine/include/TolqMessages.h"
 #include "ide/core/AppState.h"
 #include "ide/core/WindowRegistryHost.h"
 

@@ -5,7 +5,7 @@
 #include <windowsx.h>
 
 #include "RuntimeHost.h"
-#include "TolqMessages.h"
+#include "engine/include/TolqMessages.h"
 #include "ide/core/AttachDiagram.h"
 #include "ide/core/HostRequestPacking.h"
 #include "ide/core/StartPicture.h"

@@ -12,18 +12,18 @@
 #include <string>
 #include <vector>
 
-#include "BmpImage.h"
+#include "base/BmpImage.h"
 #include "BuiltProgram.h"
-#include "Catalogue.h"
+#include "components/ui/Catalogue.h"
 #include "ClickDiagram.h"
-#include "EngineServices.h"
-#include "Registration.h"
-#include "SampleDiagram.h"
-#include "ShownWindows.h"
-#include "StagedProgram.h"
-#include "TolqEngine.h"
-#include "TolqTestLib.h"
-#include "TolqWnd.h"
+#include "framework/EngineServices.h"
+#include "framework/testing/Registration.h"
+#include "ide/tests/SampleDiagram.h"
+#include "framework/testing/ShownWindows.h"
+#include "ide/tests/StagedProgram.h"
+#include "engine/include/TolqEngine.h"
+#include "framework/testlib/TolqTestLib.h"
+#include "components/window_media_report/TolqWnd/TolqWnd.h"
 #include "ide/builders/ApplicationBuilder.h"
 #include "ide/core/DocumentRecord.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "BuiltProgram.h"
-#include "FileBoxDriver.h"
-#include "StagedProgram.h"
+#include "framework/testing/FileBoxDriver.h"
+#include "ide/tests/StagedProgram.h"
 #include "ide/core/IdeRes.h"
 #include "ide/core/WindowClasses.h"
 

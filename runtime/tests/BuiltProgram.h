@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "StagedProgram.h"
+#include "ide/tests/StagedProgram.h"
 
 namespace tolq::testing {
 

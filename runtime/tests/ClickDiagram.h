@@ -3,11 +3,11 @@
 #pragma once
 #include <windows.h>
 
-#include "EngineServices.h"
-#include "Registration.h"
-#include "SampleDiagram.h"
-#include "TolqEngine.h"
-#include "TolqTestLib.h"
+#include "framework/EngineServices.h"
+#include "framework/testing/Registration.h"
+#include "ide/tests/SampleDiagram.h"
+#include "engine/include/TolqEngine.h"
+#include "framework/testlib/TolqTestLib.h"
 #include "ide/core/DocumentRecord.h"
 
 namespace tolq::testing {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "BuiltProgram.h"
-#include "Handles.h"
+#include "base/Handles.h"
 #include "reg/FileVersion.h"
 
 namespace tolq::testing {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "BuiltProgram.h"
-#include "Handles.h"
+#include "base/Handles.h"
 
 namespace tolq::testing {
 namespace {

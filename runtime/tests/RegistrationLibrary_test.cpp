@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "BuiltProgram.h"
-#include "Handles.h"
+#include "base/Handles.h"
 #include "RegistrationRecord.h"
 
 namespace tolq::testing {

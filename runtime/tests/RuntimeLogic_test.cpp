@@ -7,9 +7,9 @@
 
 #include <cstring>
 
-#include "CycleResult.h"
-#include "FakeEngine.h"
-#include "Handles.h"
+#include "engine/include/CycleResult.h"
+#include "framework/testing/FakeEngine.h"
+#include "base/Handles.h"
 #include "RuntimeHost.h"
 #include "StubInfo.h"
 #include "ide/core/AttachDiagram.h"

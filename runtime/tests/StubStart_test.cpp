@@ -13,8 +13,8 @@
 
 #include "BuiltProgram.h"
 #include "RegistrationRecord.h"
-#include "Registration.h"
-#include "StagedProgram.h"
+#include "framework/testing/Registration.h"
+#include "ide/tests/StagedProgram.h"
 
 namespace tolq::testing {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "BuiltProgram.h"
-#include "Handles.h"
+#include "base/Handles.h"
 #include "TolqHook.h"
 
 namespace tolq::testing {

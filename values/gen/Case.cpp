@@ -8,10 +8,10 @@
 #include <commctrl.h>
 #include <prsht.h>
 
-#include "MessageBox.h"
-#include "Module.h"
-#include "NumberText.h"
-#include "TolqMessages.h"
+#include "base/MessageBox.h"
+#include "framework/Module.h"
+#include "base/NumberText.h"
+#include "engine/include/TolqMessages.h"
 
 namespace tolq::gen {
 

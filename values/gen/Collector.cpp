@@ -5,8 +5,8 @@
 
 #include "Formats.h"
 #include "InternalElements.h"
-#include "Module.h"
-#include "TolqMessages.h"
+#include "framework/Module.h"
+#include "engine/include/TolqMessages.h"
 
 namespace tolq::gen {
 

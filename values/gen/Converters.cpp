@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "Module.h"
-#include "NumberText.h"
-#include "TolqMessages.h"
+#include "framework/Module.h"
+#include "base/NumberText.h"
+#include "engine/include/TolqMessages.h"
 
 namespace tolq::gen {
 

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "GenLibrary.h"
-#include "Handles.h"
-#include "Module.h"
-#include "TolqMessages.h"
+#include "base/Handles.h"
+#include "framework/Module.h"
+#include "engine/include/TolqMessages.h"
 
 namespace tolq::gen {
 

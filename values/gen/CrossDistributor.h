@@ -9,7 +9,7 @@
 
 #include "GenRes.h"
 #include "Generator.h"
-#include "PropertySheet.h"
+#include "framework/PropertySheet.h"
 #include "RoutingMatrix.h"
 
 namespace tolq::gen {

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "Module.h"
-#include "NumberText.h"
-#include "TolqMessages.h"
+#include "framework/Module.h"
+#include "base/NumberText.h"
+#include "engine/include/TolqMessages.h"
 
 namespace tolq::gen {
 

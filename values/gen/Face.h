@@ -12,7 +12,7 @@
 #include <initializer_list>
 #include <optional>
 
-#include "Handles.h"
+#include "base/Handles.h"
 
 namespace tolq::gen {
 

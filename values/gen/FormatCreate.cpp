@@ -5,7 +5,7 @@
 
 #include "Formats.h"
 #include "GenRes.h"
-#include "MessageBox.h"
+#include "base/MessageBox.h"
 
 namespace tolq::gen {
 

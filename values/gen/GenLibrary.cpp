@@ -7,8 +7,8 @@
 #include "CrossDistributor.h"
 #include "Generators.h"
 #include "InternalElements.h"
-#include "MessageBox.h"
-#include "Module.h"
+#include "base/MessageBox.h"
+#include "framework/Module.h"
 #include "TestComponent.h"
 
 namespace tolq::gen {

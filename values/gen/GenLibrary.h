@@ -3,7 +3,7 @@
 #pragma once
 #include <windows.h>
 
-#include "ElemObject.h"
+#include "framework/ElemObject.h"
 
 // {F1C49716-B19F-40CA-A912-B419AECE138C}
 inline constexpr CLSID CLSID_TolqGen = {0xF1C49716, 0xB19F, 0x40CA, {0xA9, 0x12, 0xB4, 0x19, 0xAE, 0xCE, 0x13, 0x8C}};

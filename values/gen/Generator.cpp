@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "FormatCreate.h"
-#include "Module.h"
-#include "TolqMessages.h"
+#include "framework/Module.h"
+#include "engine/include/TolqMessages.h"
 
 namespace tolq::gen {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-#include "ElemObjectUI.h"
+#include "framework/ElemObjectUI.h"
 #include "Face.h"
 #include "GenInt.h"
 

@@ -1,7 +1,7 @@
 #include "IfElse.h"
 
-#include "Module.h"
-#include "TolqMessages.h"
+#include "framework/Module.h"
+#include "engine/include/TolqMessages.h"
 
 namespace tolq::gen {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "Generator.h"
-#include "TolqMessages.h"
+#include "engine/include/TolqMessages.h"
 
 namespace tolq::gen {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "ElemObject.h"
+#include "framework/ElemObject.h"
 #include "GenInt.h"
 #include "MemoryBlock.h"
 

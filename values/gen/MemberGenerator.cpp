@@ -2,7 +2,7 @@
 
 #include "Formats.h"
 #include "InternalElements.h"
-#include "TolqMessages.h"
+#include "engine/include/TolqMessages.h"
 
 namespace tolq::gen {
 

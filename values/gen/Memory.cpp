@@ -1,8 +1,8 @@
 #include "Memory.h"
 
 #include "MemoryBlock.h"
-#include "Module.h"
-#include "TolqMessages.h"
+#include "framework/Module.h"
+#include "engine/include/TolqMessages.h"
 
 namespace tolq::gen {
 

@@ -7,8 +7,8 @@
 #include <commctrl.h>
 #include <prsht.h>
 
-#include "Module.h"
-#include "TolqMessages.h"
+#include "framework/Module.h"
+#include "engine/include/TolqMessages.h"
 
 namespace tolq::gen {
 

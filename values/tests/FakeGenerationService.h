@@ -17,10 +17,10 @@
 #include <tuple>
 #include <vector>
 
-#include "FakeCallLog.h"
-#include "FakeClassRegistration.h"
-#include "FakeComObject.h"
-#include "TolqEngine.h"
+#include "framework/testing/FakeCallLog.h"
+#include "framework/testing/FakeClassRegistration.h"
+#include "framework/testing/FakeComObject.h"
+#include "engine/include/TolqEngine.h"
 
 namespace tolq::testing {
 

@@ -13,10 +13,10 @@
 #include "AxcRes.h"
 #include "ControlHandler.h"
 #include "IDMapper.h"
-#include "LibraryServer.h"
-#include "Module.h"
+#include "framework/LibraryServer.h"
+#include "framework/Module.h"
 #include "OcxInterfaces.h"
-#include "Registration.h"
+#include "framework/testing/Registration.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include "AxcLibrary.h"
 #include "ControlDescription.h"
 #include "ControlRecords.h"
-#include "ElemObjectUIEdit.h"
-#include "Instance.h"
+#include "editor/ElemObjectUIEdit.h"
+#include "engine/src/Instance.h"
 #include "InterfaceChoice.h"
-#include "RecorderWiring.h"
+#include "engine/testlib/RecorderWiring.h"
 
 namespace tolq::axc::testing {
 

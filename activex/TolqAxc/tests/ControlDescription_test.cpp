@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "ControlDescription.h"
-#include "GuardedBuffer.h"
-#include "MessageBoxCapture.h"
+#include "framework/testing/GuardedBuffer.h"
+#include "framework/testing/MessageBoxCapture.h"
 #include "TestCtlDescription.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #pragma once
 #include <windows.h>
 
-#include "Delivery.h"
-#include "Handles.h"
-#include "Instance.h"
-#include "TolqMessages.h"
+#include "engine/src/Delivery.h"
+#include "base/Handles.h"
+#include "engine/src/Instance.h"
+#include "engine/include/TolqMessages.h"
 
 namespace tolq::axc::testing {
 

@@ -12,8 +12,8 @@
 
 #include "AxcRes.h"
 #include "InstalledControls.h"
-#include "Registration.h"
-#include "SheetDriver.h"
+#include "framework/testing/Registration.h"
+#include "framework/testing/SheetDriver.h"
 #include "TestCtlDescription.h"
 
 namespace {

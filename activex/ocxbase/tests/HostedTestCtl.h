@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "ElemObjectUIOcx.h"
-#include "Handles.h"
+#include "base/Handles.h"
 #include "TestCtlDescription.h"
 #include "TestCtlState.h"
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "ComObject.h"
-#include "Handles.h"
-#include "ModuleLock.h"
+#include "base/ComObject.h"
+#include "base/Handles.h"
+#include "base/ModuleLock.h"
 #include "ServerRegistration.h"
 #include "TestCtlState.h"
 #include "TestPictures.h"

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "Handles.h"
-#include "Module.h"
+#include "base/Handles.h"
+#include "framework/Module.h"
 #include "TolqDBRes.h"
 
 namespace tolq::db {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "Handles.h"
+#include "base/Handles.h"
 
 namespace tolq::db {
 

@@ -4,11 +4,11 @@
 #include <new>
 #include <string>
 
-#include "MessageBox.h"
-#include "Module.h"
-#include "StateBuffer.h"
+#include "base/MessageBox.h"
+#include "framework/Module.h"
+#include "framework/StateBuffer.h"
 #include "TolqDBRes.h"
-#include "TolqMessages.h"
+#include "engine/include/TolqMessages.h"
 
 namespace tolq::db {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "DBError.h"
-#include "ElemObjectUI.h"
+#include "framework/ElemObjectUI.h"
 
 namespace tolq::db {
 

@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <oleauto.h>
 
-#include "ElemObject.h"
+#include "framework/ElemObject.h"
 
 // {8178EE37-3A32-4AFE-A3D8-EA144E610AB8}
 inline constexpr CLSID CLSID_TolqDB = {0x8178EE37, 0x3A32, 0x4AFE, {0xA3, 0xD8, 0xEA, 0x14, 0x4E, 0x61, 0x0A, 0xB8}};

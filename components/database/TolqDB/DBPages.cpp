@@ -10,10 +10,10 @@
 
 #include "CmdEditor.h"
 #include "DataSourceChooser.h"
-#include "DialogControl.h"
-#include "Handles.h"
-#include "Module.h"
-#include "NumberText.h"
+#include "framework/DialogControl.h"
+#include "base/Handles.h"
+#include "framework/Module.h"
+#include "base/NumberText.h"
 #include "PageBoundary.h"
 #include "TolqDBRes.h"
 

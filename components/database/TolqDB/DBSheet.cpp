@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "Module.h"
+#include "framework/Module.h"
 #include "PageBoundary.h"
 #include "TolqDBRes.h"
 

@@ -15,7 +15,7 @@
 #include "DBConnection.h"
 #include "DBPages.h"
 #include "Properties.h"
-#include "PropertySheet.h"
+#include "framework/PropertySheet.h"
 
 namespace tolq::db {
 

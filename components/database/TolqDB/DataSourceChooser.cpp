@@ -9,7 +9,7 @@
 
 #include "AnsiText.h"
 #include "DataPorts.h"
-#include "Module.h"
+#include "framework/Module.h"
 #include "TolqDBRes.h"
 
 namespace tolq::db {

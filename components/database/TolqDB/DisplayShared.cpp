@@ -8,11 +8,11 @@
 #include "DBLibrary.h"
 #include "DBPages.h"
 #include "FieldValue.h"
-#include "StateBuffer.h"
-#include "Module.h"
-#include "ReadableMemory.h"
+#include "framework/StateBuffer.h"
+#include "framework/Module.h"
+#include "base/ReadableMemory.h"
 #include "TolqDBRes.h"
-#include "TolqMessages.h"
+#include "engine/include/TolqMessages.h"
 
 namespace tolq::db {
 

@@ -20,11 +20,11 @@
 #include "DBConnection.h"
 #include "DBError.h"
 #include "DBSheet.h"
-#include "ElemObjectUI.h"
-#include "Formats.h"
-#include "Handles.h"
+#include "framework/ElemObjectUI.h"
+#include "values/Formats.h"
+#include "base/Handles.h"
 #include "Properties.h"
-#include "TolqEngine.h"
+#include "engine/include/TolqEngine.h"
 
 namespace tolq::db {
 

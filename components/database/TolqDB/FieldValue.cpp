@@ -6,9 +6,9 @@
 #include <new>
 #include <vector>
 
-#include "StateBuffer.h"
-#include "TolqEngine.h"
-#include "TolqMessages.h"
+#include "framework/StateBuffer.h"
+#include "engine/include/TolqEngine.h"
+#include "engine/include/TolqMessages.h"
 
 namespace tolq::db {
 

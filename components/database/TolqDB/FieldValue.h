@@ -18,7 +18,7 @@
 
 #include <cstdint>
 
-#include "ElemObject.h"
+#include "framework/ElemObject.h"
 
 namespace tolq::db {
 

@@ -6,10 +6,10 @@
 #include <new>
 #include <string>
 
-#include "Module.h"
-#include "StateBuffer.h"
+#include "framework/Module.h"
+#include "framework/StateBuffer.h"
 #include "TolqDBRes.h"
-#include "TolqMessages.h"
+#include "engine/include/TolqMessages.h"
 
 namespace tolq::db {
 

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "ElemObjectUIWindow.h"
+#include "framework/ElemObjectUIWindow.h"
 #include "NavButtonOrder.h"
 
 namespace tolq::db {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "DataPorts.h"
-#include "Formats.h"
+#include "values/Formats.h"
 
 namespace tolq::db {
 

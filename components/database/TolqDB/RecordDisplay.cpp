@@ -6,14 +6,14 @@
 
 #include "DBLibrary.h"
 #include "DBPages.h"
-#include "EngineServices.h"
-#include "GenInt.h"
-#include "Module.h"
+#include "framework/EngineServices.h"
+#include "values/GenInt.h"
+#include "framework/Module.h"
 #include "PageBoundary.h"
 #include "RecordFace.h"
 #include "RecordSearch.h"
 #include "TolqDBRes.h"
-#include "TolqMessages.h"
+#include "engine/include/TolqMessages.h"
 
 namespace tolq::db {
 

@@ -27,7 +27,7 @@
 #include "DBConnection.h"
 #include "DBSheet.h"
 #include "DisplayShared.h"
-#include "ElemObjectUI.h"
+#include "framework/ElemObjectUI.h"
 #include "FieldValue.h"
 #include "Properties.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <windows.h>
 
-#include "Handles.h"
+#include "base/Handles.h"
 
 namespace tolq::db {
 

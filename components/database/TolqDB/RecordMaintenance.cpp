@@ -8,8 +8,8 @@
 #include "DBError.h"
 #include "RecordSearch.h"
 #include "TolqDBRes.h"
-#include "StateBuffer.h"
-#include "TolqEngine.h"
+#include "framework/StateBuffer.h"
+#include "engine/include/TolqEngine.h"
 
 namespace tolq::db {
 

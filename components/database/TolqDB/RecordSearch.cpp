@@ -6,8 +6,8 @@
 
 #include "AnsiText.h"
 #include "DBError.h"
-#include "Formats.h"
-#include "MemoryBlock.h"
+#include "values/Formats.h"
+#include "values/MemoryBlock.h"
 
 namespace tolq::db {
 

@@ -5,9 +5,9 @@
 #include <new>
 
 #include "DBLibrary.h"
-#include "Module.h"
+#include "framework/Module.h"
 #include "TolqDBRes.h"
-#include "TolqMessages.h"
+#include "engine/include/TolqMessages.h"
 
 namespace tolq::db {
 

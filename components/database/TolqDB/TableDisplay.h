@@ -24,7 +24,7 @@
 #include "DBConnection.h"
 #include "DBSheet.h"
 #include "DisplayShared.h"
-#include "ElemObjectUI.h"
+#include "framework/ElemObjectUI.h"
 #include "Properties.h"
 
 namespace tolq::db {

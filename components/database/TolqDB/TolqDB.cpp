@@ -1,6 +1,6 @@
 // The library entry points of TolqDB.
 #include "DBLibrary.h"
-#include "LibraryServer.h"
+#include "framework/LibraryServer.h"
 
 extern const CLSID CLSID_TOLQ = CLSID_TolqDB;
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Formats.h"
+#include "values/Formats.h"
 
 namespace tolq::array {
 

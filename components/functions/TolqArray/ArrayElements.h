@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "ArrayCopy.h"
-#include "ElemObjectUI.h"
+#include "framework/ElemObjectUI.h"
 
 namespace tolq::array {
 

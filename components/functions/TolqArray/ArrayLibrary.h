@@ -2,7 +2,7 @@
 #pragma once
 #include <windows.h>
 
-#include "ElemObject.h"
+#include "framework/ElemObject.h"
 
 // {1F4C7A53-64E8-4B57-B924-4FF7DA91F9C0}
 inline constexpr CLSID CLSID_TolqArray = {0x1F4C7A53, 0x64E8, 0x4B57, {0xB9, 0x24, 0x4F, 0xF7, 0xDA, 0x91, 0xF9, 0xC0}};

@@ -1,6 +1,6 @@
 // The library entry points of TolqArray.
 #include "ArrayLibrary.h"
-#include "LibraryServer.h"
+#include "framework/LibraryServer.h"
 
 extern const CLSID CLSID_TOLQ = CLSID_TolqArray;
 

@@ -7,7 +7,7 @@
 #include "DateClock.h"
 #include "DateRes.h"
 #include "FunctionElement.h"
-#include "Module.h"
+#include "framework/Module.h"
 
 namespace tolq::date {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ElemObject.h"
+#include "framework/ElemObject.h"
 
 namespace tolq::date {
 

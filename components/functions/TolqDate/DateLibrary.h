@@ -2,7 +2,7 @@
 #pragma once
 #include <windows.h>
 
-#include "ElemObject.h"
+#include "framework/ElemObject.h"
 
 // {892461E3-870C-42A9-8E94-162748300D60}
 inline constexpr CLSID CLSID_TolqDate = {0x892461E3, 0x870C, 0x42A9, {0x8E, 0x94, 0x16, 0x27, 0x48, 0x30, 0x0D, 0x60}};

@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <string>
 
-#include "ElemObjectUI.h"
-#include "Handles.h"
-#include "PropertySheet.h"
+#include "framework/ElemObjectUI.h"
+#include "base/Handles.h"
+#include "framework/PropertySheet.h"
 
 namespace tolq::facc {
 

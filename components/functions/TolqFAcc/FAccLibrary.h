@@ -3,7 +3,7 @@
 #pragma once
 #include <windows.h>
 
-#include "ElemObject.h"
+#include "framework/ElemObject.h"
 
 // {DF4A068D-0091-4C5B-8E54-071BA73651DD}
 inline constexpr CLSID CLSID_TolqFAcc = {0xDF4A068D, 0x0091, 0x4C5B, {0x8E, 0x54, 0x07, 0x1B, 0xA7, 0x36, 0x51, 0xDD}};

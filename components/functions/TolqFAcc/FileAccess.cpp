@@ -12,8 +12,8 @@
 #include "FAccElements.h"
 #include "FAccRes.h"
 #include "FunctionElement.h"
-#include "Module.h"
-#include "TolqMessages.h"
+#include "framework/Module.h"
+#include "engine/include/TolqMessages.h"
 
 namespace tolq::facc {
 

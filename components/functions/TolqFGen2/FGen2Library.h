@@ -4,8 +4,8 @@
 #pragma once
 #include <windows.h>
 
-#include "ElemObject.h"
-#include "InFlight.h"
+#include "framework/ElemObject.h"
+#include "framework/InFlight.h"
 
 // {1A712DED-339B-4E2F-BA69-EACB0A6E0383}
 inline constexpr CLSID CLSID_TolqFGen2 = {0x1A712DED, 0x339B, 0x4E2F, {0xBA, 0x69, 0xEA, 0xCB, 0x0A, 0x6E, 0x03, 0x83}};

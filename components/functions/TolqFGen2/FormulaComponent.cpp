@@ -6,12 +6,12 @@
 #include <cstring>
 #include <new>
 
-#include "EngineServices.h"
+#include "framework/EngineServices.h"
 #include "FGen2Res.h"
 #include "FormulaElements.h"
-#include "MessageBox.h"
-#include "Module.h"
-#include "TolqMessages.h"
+#include "base/MessageBox.h"
+#include "framework/Module.h"
+#include "engine/include/TolqMessages.h"
 
 namespace tolq::fgen2 {
 

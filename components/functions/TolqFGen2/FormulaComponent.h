@@ -11,13 +11,13 @@
 #include <cstdint>
 #include <string>
 
-#include "ElemObjectUI.h"
+#include "framework/ElemObjectUI.h"
 #include "FGen2Library.h"
 #include "FormulaPlan.h"
 #include "FormulaSettings.h"
-#include "Handles.h"
-#include "PropertySheet.h"
-#include "TolqEngine.h"
+#include "base/Handles.h"
+#include "framework/PropertySheet.h"
+#include "engine/include/TolqEngine.h"
 
 namespace tolq::fgen2 {
 

@@ -3,11 +3,11 @@
 #include <cstring>
 #include <string>
 
-#include "EngineServices.h"
+#include "framework/EngineServices.h"
 #include "FGen2Library.h"
-#include "Formats.h"
-#include "MessageBox.h"
-#include "TolqMessages.h"
+#include "values/Formats.h"
+#include "base/MessageBox.h"
+#include "engine/include/TolqMessages.h"
 
 namespace tolq::fgen2 {
 

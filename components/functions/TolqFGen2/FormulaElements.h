@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "ElemObject.h"
+#include "framework/ElemObject.h"
 #include "FormulaTree.h"
 #include "FormulaVariables.h"
 

@@ -3,13 +3,13 @@
 // and hands the copy to the editor, which puts it in place of the component.
 #include <string>
 
-#include "EditorRequests.h"
-#include "EngineServices.h"
+#include "engine/include/EditorRequests.h"
+#include "framework/EngineServices.h"
 #include "FGen2Res.h"
 #include "FormulaComponent.h"
-#include "InnerRebuild.h"
-#include "Module.h"
-#include "TolqMessages.h"
+#include "editor/InnerRebuild.h"
+#include "framework/Module.h"
+#include "engine/include/TolqMessages.h"
 
 namespace tolq::fgen2 {
 

@@ -3,8 +3,8 @@
 #include <initializer_list>
 
 #include "FormulaParser.h"
-#include "Handles.h"
-#include "TolqEngine.h"
+#include "base/Handles.h"
+#include "engine/include/TolqEngine.h"
 
 namespace tolq::fgen2 {
 

@@ -9,8 +9,8 @@
 #pragma once
 #include <cstdint>
 
-#include "ElemObject.h"
-#include "Handles.h"
+#include "framework/ElemObject.h"
+#include "base/Handles.h"
 
 namespace tolq::gencom {
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <windows.h>
 
-#include "ElemObject.h"
+#include "framework/ElemObject.h"
 
 // {074BCDE1-7E69-4618-B2D5-64BFD8A61E48}
 inline constexpr CLSID CLSID_TolqGenCom = {0x074BCDE1, 0x7E69, 0x4618, {0xB2, 0xD5, 0x64, 0xBF, 0xD8, 0xA6, 0x1E, 0x48}};

@@ -1,6 +1,6 @@
 // The library entry points of TolqGenCom; its entry hook has nothing to do.
 #include "GenComLibrary.h"
-#include "LibraryServer.h"
+#include "framework/LibraryServer.h"
 
 extern const CLSID CLSID_TOLQ = CLSID_TolqGenCom;
 

@@ -2,7 +2,7 @@
 #pragma once
 #include <windows.h>
 
-#include "ElemObject.h"
+#include "framework/ElemObject.h"
 
 // {00D7C7D2-D24F-416C-9B29-8F835381918F}
 inline constexpr CLSID CLSID_TolqStrOp = {0x00D7C7D2, 0xD24F, 0x416C, {0x9B, 0x29, 0x8F, 0x83, 0x53, 0x81, 0x91, 0x8F}};

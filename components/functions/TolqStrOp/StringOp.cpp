@@ -5,9 +5,9 @@
 #include <deque>
 #include <new>
 
-#include "Module.h"
+#include "framework/Module.h"
 #include "StrOpRes.h"
-#include "TolqMessages.h"
+#include "engine/include/TolqMessages.h"
 
 namespace tolq::strop {
 

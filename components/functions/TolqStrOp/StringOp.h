@@ -14,8 +14,8 @@
 #include <array>
 #include <memory>
 
-#include "ElemObjectUI.h"
-#include "GenInt.h"
+#include "framework/ElemObjectUI.h"
+#include "values/GenInt.h"
 #include "StringOpPlan.h"
 #include "TextOperations.h"
 #include "TextSettings.h"

@@ -1,4 +1,4 @@
-#include "Handles.h"
+#include "base/Handles.h"
 #include "StringOp.h"
 
 namespace tolq::strop {

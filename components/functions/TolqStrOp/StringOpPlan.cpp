@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "StrOpRes.h"
-#include "TolqEngine.h"
+#include "engine/include/TolqEngine.h"
 
 namespace tolq::strop {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "Module.h"
+#include "framework/Module.h"
 #include "StrOpRes.h"
 #include "StringOp.h"
 

@@ -8,8 +8,8 @@
 #include <new>
 #include <vector>
 
-#include "Formats.h"
-#include "Handles.h"
+#include "values/Formats.h"
+#include "base/Handles.h"
 
 namespace tolq::strop {
 

@@ -1,5 +1,5 @@
 // The library entry points of TolqStrOp.
-#include "LibraryServer.h"
+#include "framework/LibraryServer.h"
 #include "StrOpLibrary.h"
 
 extern const CLSID CLSID_TOLQ = CLSID_TolqStrOp;

@@ -1,7 +1,7 @@
 // The file attribute components.
 #include <cstdio>
 
-#include "Module.h"
+#include "framework/Module.h"
 #include "SysElements.h"
 #include "SysRes.h"
 

@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstring>
 
-#include "Module.h"
+#include "framework/Module.h"
 #include "SysElements.h"
 #include "SysLibrary.h"
 #include "SysRes.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "Module.h"
+#include "framework/Module.h"
 #include "SysElements.h"
 #include "SysRes.h"
 

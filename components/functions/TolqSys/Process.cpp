@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Module.h"
+#include "framework/Module.h"
 #include "SysElements.h"
 #include "SysLibrary.h"
 #include "SysRes.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "FunctionElement.h"
-#include "Module.h"
+#include "framework/Module.h"
 #include "SysElements.h"
 #include "SysRes.h"
 

@@ -8,10 +8,10 @@
 #include <new>
 
 #include "FunctionElement.h"
-#include "Handles.h"
-#include "Module.h"
+#include "base/Handles.h"
+#include "framework/Module.h"
 #include "SysRes.h"
-#include "TolqMessages.h"
+#include "engine/include/TolqMessages.h"
 
 namespace tolq::sys {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ElemObjectUI.h"
+#include "framework/ElemObjectUI.h"
 
 namespace tolq::sys {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "Handles.h"
-#include "ProgramStart.h"
+#include "base/Handles.h"
+#include "base/ProgramStart.h"
 #include "SysCommon.h"
 
 namespace tolq::sys {

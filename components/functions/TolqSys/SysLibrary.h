@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "ElemObject.h"
+#include "framework/ElemObject.h"
 
 // {EC56D623-8510-4957-925C-B3F15B335069}
 inline constexpr CLSID CLSID_TolqSys = {0xEC56D623, 0x8510, 0x4957, {0x92, 0x5C, 0xB3, 0xF1, 0x5B, 0x33, 0x50, 0x69}};

@@ -1,5 +1,5 @@
 // The library entry points of TolqSys.
-#include "LibraryServer.h"
+#include "framework/LibraryServer.h"
 #include "SysLibrary.h"
 
 extern const CLSID CLSID_TOLQ = CLSID_TolqSys;

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "ElemObject.h"
-#include "Formats.h"
+#include "framework/ElemObject.h"
+#include "values/Formats.h"
 
 namespace tolq::function {
 

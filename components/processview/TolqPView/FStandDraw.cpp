@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "Handles.h"
-#include "NumberText.h"
+#include "base/Handles.h"
+#include "base/NumberText.h"
 #include "OutOfRangeHint.h"
 
 namespace tolq::pview {

@@ -4,8 +4,8 @@
 #include <climits>
 #include <cstring>
 
-#include "MessageBox.h"
-#include "Module.h"
+#include "base/MessageBox.h"
+#include "framework/Module.h"
 #include "PageFields.h"
 #include "PropertyText.h"
 #include "TolqPViewRes.h"

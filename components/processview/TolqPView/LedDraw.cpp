@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Handles.h"
-#include "NumberText.h"
+#include "base/Handles.h"
+#include "base/NumberText.h"
 
 namespace tolq::pview {
 

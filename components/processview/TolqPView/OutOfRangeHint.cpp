@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "FStandDraw.h"
-#include "Handles.h"
+#include "base/Handles.h"
 
 namespace tolq::pview {
 

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "ColorPage.h"
-#include "Module.h"
+#include "framework/ColorPage.h"
+#include "framework/Module.h"
 #include "PropertyText.h"
 #include "TolqPViewRes.h"
 

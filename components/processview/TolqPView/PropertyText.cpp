@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "NumberText.h"
+#include "base/NumberText.h"
 
 namespace tolq::pview {
 

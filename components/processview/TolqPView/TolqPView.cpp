@@ -7,7 +7,7 @@
 #include "Led.h"
 #include "Torte.h"
 #include "Zeiger.h"
-#include "LibraryServer.h"
+#include "framework/LibraryServer.h"
 
 extern const CLSID CLSID_TOLQ = CLSID_TolqPView;
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "MessageBox.h"
-#include "Module.h"
+#include "base/MessageBox.h"
+#include "framework/Module.h"
 #include "PageFields.h"
 #include "PropertyText.h"
 #include "TolqPViewRes.h"

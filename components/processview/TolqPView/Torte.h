@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "PViewBase.h"
-#include "PopupEdit.h"
+#include "framework/PopupEdit.h"
 #include "TorteBlock.h"
 
 namespace tolq::pview {

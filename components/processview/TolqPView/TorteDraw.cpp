@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "FStandDraw.h"
-#include "Handles.h"
-#include "NumberText.h"
+#include "base/Handles.h"
+#include "base/NumberText.h"
 
 namespace tolq::pview {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "Module.h"
+#include "framework/Module.h"
 #include "PageFields.h"
 #include "PropertyText.h"
 #include "TolqPViewRes.h"

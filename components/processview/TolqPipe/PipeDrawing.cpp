@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "Handles.h"
-#include "NumberText.h"
+#include "base/Handles.h"
+#include "base/NumberText.h"
 
 namespace tolq::pipe {
 namespace {

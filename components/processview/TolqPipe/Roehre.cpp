@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "ColorPage.h"
-#include "MessageBox.h"
-#include "Module.h"
-#include "NumberText.h"
-#include "TolqMessages.h"
+#include "framework/ColorPage.h"
+#include "base/MessageBox.h"
+#include "framework/Module.h"
+#include "base/NumberText.h"
+#include "engine/include/TolqMessages.h"
 #include "TolqPipeRes.h"
 
 namespace tolq::pipe {

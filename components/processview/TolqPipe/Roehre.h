@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "ColorTable.h"
-#include "ElemObjectUIWindow.h"
+#include "framework/ColorTable.h"
+#include "framework/ElemObjectUIWindow.h"
 #include "PipeDrawing.h"
 #include "PipeGeometry.h"
-#include "PropertySheet.h"
-#include "StateBuffer.h"
+#include "framework/PropertySheet.h"
+#include "framework/StateBuffer.h"
 
 namespace tolq::pipe {
 

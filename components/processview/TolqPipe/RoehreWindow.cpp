@@ -1,8 +1,8 @@
 #include "RoehreWindow.h"
 
-#include "Handles.h"
+#include "base/Handles.h"
 #include "Roehre.h"
-#include "WindowMap.h"
+#include "framework/WindowMap.h"
 
 namespace tolq::pipe {
 namespace {

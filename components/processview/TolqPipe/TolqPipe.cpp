@@ -1,7 +1,7 @@
 // Entry points of the pipe library TolqPipe.
 #include "TolqPipe.h"
 
-#include "LibraryServer.h"
+#include "framework/LibraryServer.h"
 #include "Roehre.h"
 #include "RoehreWindow.h"
 

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "BmpImage.h"
-#include "Handles.h"
+#include "base/BmpImage.h"
+#include "base/Handles.h"
 
 namespace {
 

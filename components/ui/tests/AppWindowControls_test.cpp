@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "AppWindow.h"
-#include "AppWindowProc.h"
+#include "components/window_media_report/TolqWnd/AppWindow.h"
+#include "components/window_media_report/TolqWnd/AppWindowProc.h"
 #include "Buttons.h"
 #include "Checks.h"
 #include "Textbox.h"

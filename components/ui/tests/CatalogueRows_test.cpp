@@ -16,7 +16,7 @@
 #include "InputTools.h"
 #include "MenuBar.h"
 #include "MessageBoxes.h"
-#include "SavedState.h"
+#include "framework/testing/SavedState.h"
 #include "StartScreen.h"
 #include "StatusBar.h"
 #include "ToolBar.h"

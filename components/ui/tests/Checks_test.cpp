@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Checks.h"
-#include "GuardedBuffer.h"
+#include "framework/testing/GuardedBuffer.h"
 #include "UiFixture.h"
 
 namespace {

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "TolqMessages.h"
+#include "engine/include/TolqMessages.h"
 #include "UiFixture.h"
-#include "WindowMap.h"
+#include "framework/WindowMap.h"
 
 namespace tolq::ui::testing {
 

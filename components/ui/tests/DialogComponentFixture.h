@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "DialogDriver.h"
-#include "ElemObjectUI.h"
+#include "framework/testing/DialogDriver.h"
+#include "framework/ElemObjectUI.h"
 #include "UiFixture.h"
 
 namespace tolq::ui::testing {

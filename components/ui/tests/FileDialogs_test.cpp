@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "TempFolder.h"
-#include "FileBoxDriver.h"
+#include "framework/testing/TempFolder.h"
+#include "framework/testing/FileBoxDriver.h"
 #include "DialogComponentFixture.h"
 #include "FileDialogs.h"
 #include "UiRes.h"

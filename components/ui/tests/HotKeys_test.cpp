@@ -10,7 +10,7 @@
 
 #include "DialogComponentFixture.h"
 #include "HotKeys.h"
-#include "TolqMessages.h"
+#include "engine/include/TolqMessages.h"
 #include "UiRes.h"
 
 namespace {

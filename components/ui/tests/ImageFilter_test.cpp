@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "Bitmap.h"
-#include "BmpImage.h"
-#include "Handles.h"
+#include "framework/Bitmap.h"
+#include "base/BmpImage.h"
+#include "base/Handles.h"
 #include "PictureFiles.h"
 #include "Pictures.h"
-#include "Registration.h"
+#include "framework/testing/Registration.h"
 
 namespace {
 using namespace tolq::ui;

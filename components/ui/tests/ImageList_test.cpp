@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "BmpImage.h"
+#include "base/BmpImage.h"
 #include "DialogComponentFixture.h"
 #include "ImageList.h"
 #include "UiRes.h"

@@ -11,10 +11,10 @@
 #include "Catalogue.h"
 #include "ComboBox.h"
 #include "ControlFixture.h"
-#include "GuardedBuffer.h"
+#include "framework/testing/GuardedBuffer.h"
 #include "ListBox.h"
 #include "StateRecords.h"
-#include "WindowMap.h"
+#include "framework/WindowMap.h"
 
 namespace {
 using tolq::ui::testing::ControlFixture;

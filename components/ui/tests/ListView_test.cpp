@@ -14,11 +14,11 @@
 
 #include "Catalogue.h"
 #include "ControlFixture.h"
-#include "GuardedBuffer.h"
+#include "framework/testing/GuardedBuffer.h"
 #include "ImageList.h"
 #include "ListView.h"
 #include "StateRecords.h"
-#include "Module.h"
+#include "framework/Module.h"
 #include "UiRes.h"
 
 namespace {

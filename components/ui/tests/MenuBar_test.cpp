@@ -8,7 +8,7 @@
 
 #include "DialogComponentFixture.h"
 #include "MenuBar.h"
-#include "MessageBoxCapture.h"
+#include "framework/testing/MessageBoxCapture.h"
 #include "UiRes.h"
 
 namespace {

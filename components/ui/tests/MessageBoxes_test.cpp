@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "DialogComponentFixture.h"
-#include "MessageBoxCapture.h"
+#include "framework/testing/MessageBoxCapture.h"
 #include "MessageBoxes.h"
 #include "UiRes.h"
 

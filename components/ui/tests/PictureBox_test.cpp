@@ -11,12 +11,12 @@
 #include <typeinfo>
 #include <vector>
 
-#include "BmpImage.h"
+#include "base/BmpImage.h"
 #include "Catalogue.h"
-#include "Handles.h"
+#include "base/Handles.h"
 #include "PictureBox.h"
 #include "PictureFiles.h"
-#include "Registration.h"
+#include "framework/testing/Registration.h"
 #include "DialogComponentFixture.h"
 #include "UiRes.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "Handles.h"
-#include "Registration.h"
+#include "base/Handles.h"
+#include "framework/testing/Registration.h"
 
 namespace tolq::ui::testing {
 

@@ -12,7 +12,7 @@
 
 #include "Catalogue.h"
 #include "ControlFixture.h"
-#include "GuardedBuffer.h"
+#include "framework/testing/GuardedBuffer.h"
 #include "RangeControls.h"
 #include "SliderSpin.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "BmpImage.h"
+#include "base/BmpImage.h"
 #include "DialogComponentFixture.h"
 #include "StartScreen.h"
 

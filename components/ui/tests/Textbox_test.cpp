@@ -9,7 +9,7 @@
 
 #include "Textbox.h"
 #include "UiFixture.h"
-#include "WindowMap.h"
+#include "framework/WindowMap.h"
 
 namespace {
 using tolq::ui::testing::SavedState;

@@ -15,10 +15,10 @@
 
 #include "Catalogue.h"
 #include "ControlFixture.h"
-#include "GuardedBuffer.h"
-#include "Module.h"
+#include "framework/testing/GuardedBuffer.h"
+#include "framework/Module.h"
 #include "StateRecords.h"
-#include "TreeTexts.h"
+#include "framework/testing/TreeTexts.h"
 #include "TreeView.h"
 #include "UiRes.h"
 

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "Buttons.h"
-#include "BmpImage.h"
+#include "base/BmpImage.h"
 #include "Catalogue.h"
-#include "LibraryState.h"
+#include "framework/LibraryState.h"
 #include "Checks.h"
 #include "Statics.h"
 #include "Textbox.h"
-#include "StateBuffer.h"
+#include "framework/StateBuffer.h"
 #include "UiFixture.h"
 
 namespace {

@@ -13,17 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "EngineServices.h"
-#include "FakeEngine.h"
-#include "FakeMessageEngine.h"
-#include "FakeWindowRegistry.h"
-#include "Handles.h"
-#include "SavedState.h"
-#include "SubclassRegistry.h"
-#include "TolqMessages.h"
+#include "framework/EngineServices.h"
+#include "framework/testing/FakeEngine.h"
+#include "framework/testing/FakeMessageEngine.h"
+#include "framework/testing/FakeWindowRegistry.h"
+#include "base/Handles.h"
+#include "framework/testing/SavedState.h"
+#include "framework/SubclassRegistry.h"
+#include "engine/include/TolqMessages.h"
 #include "UIComponent.h"
 #include "UiLibrary.h"
-#include "WindowMap.h"
+#include "framework/WindowMap.h"
 
 namespace tolq::ui::testing {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "Catalogue.h"
-#include "Handles.h"
-#include "Registration.h"
+#include "base/Handles.h"
+#include "framework/testing/Registration.h"
 #include "UiLibrary.h"
 
 namespace {

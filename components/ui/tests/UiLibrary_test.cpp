@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "Buttons.h"
-#include "Handles.h"
-#include "Module.h"
+#include "base/Handles.h"
+#include "framework/Module.h"
 #include "Pictures.h"
 #include "Statics.h"
 #include "UiFixture.h"

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "Handles.h"
-#include "MessageBoxCapture.h"
-#include "TestDiagram.h"
-#include "TolqEngine.h"
-#include "TolqTestLib.h"
+#include "base/Handles.h"
+#include "framework/testing/MessageBoxCapture.h"
+#include "framework/testing/TestDiagram.h"
+#include "engine/include/TolqEngine.h"
+#include "framework/testlib/TolqTestLib.h"
 #include "TolqWatch.h"
 
 namespace {

@@ -3,11 +3,11 @@
 
 #include <cstring>
 
-#include "EngineServices.h"
-#include "MessageBox.h"
-#include "Module.h"
+#include "framework/EngineServices.h"
+#include "base/MessageBox.h"
+#include "framework/Module.h"
 #include "TolqDsgComRes.h"
-#include "TolqMessages.h"
+#include "engine/include/TolqMessages.h"
 
 namespace tolq::dsgcom {
 

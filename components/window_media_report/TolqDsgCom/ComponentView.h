@@ -12,10 +12,10 @@
 #include <string>
 
 #include "ConnectorEntry.h"
-#include "DesignerInterfaces.h"
-#include "ElemObjectUIWindow.h"
-#include "Handles.h"
-#include "TolqEngine.h"
+#include "designer/model/DesignerInterfaces.h"
+#include "framework/ElemObjectUIWindow.h"
+#include "base/Handles.h"
+#include "engine/include/TolqEngine.h"
 
 namespace tolq::dsgcom {
 

@@ -1,8 +1,8 @@
 // The 40-byte connector entries that the designer's component view writes into its node's
 // tables in engine memory (PinRecord of the engine's binding header).
 #pragma once
-#include "DesignerInterfaces.h"
-#include "TolqEngine.h"
+#include "designer/model/DesignerInterfaces.h"
+#include "engine/include/TolqEngine.h"
 
 namespace tolq::dsgcom {
 

@@ -2,7 +2,7 @@
 #include "TolqDsgCom.h"
 
 #include "ComponentView.h"
-#include "LibraryServer.h"
+#include "framework/LibraryServer.h"
 
 extern const CLSID CLSID_TOLQ = CLSID_TolqDsgCom;
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "ElemObjectUI.h"
-#include "StateBuffer.h"
+#include "framework/ElemObjectUI.h"
+#include "framework/StateBuffer.h"
 
 namespace tolq::mm {
 

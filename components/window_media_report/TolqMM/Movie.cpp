@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "MMRes.h"
-#include "Module.h"
+#include "framework/Module.h"
 #include "SoundDevice.h"
 
 namespace tolq::mm {

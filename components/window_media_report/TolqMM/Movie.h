@@ -14,9 +14,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "ElemObjectUIWindow.h"
+#include "framework/ElemObjectUIWindow.h"
 #include "MMCommon.h"
-#include "PropertySheet.h"
+#include "framework/PropertySheet.h"
 
 namespace tolq::mm {
 

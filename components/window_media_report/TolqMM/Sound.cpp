@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Handles.h"
+#include "base/Handles.h"
 #include "MMRes.h"
-#include "MessageBox.h"
-#include "Module.h"
+#include "base/MessageBox.h"
+#include "framework/Module.h"
 #include "SoundDevice.h"
 #include "WaveImage.h"
 

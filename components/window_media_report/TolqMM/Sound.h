@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "ElemObjectUI.h"
+#include "framework/ElemObjectUI.h"
 #include "MMCommon.h"
-#include "PropertySheet.h"
-#include "StateBuffer.h"
+#include "framework/PropertySheet.h"
+#include "framework/StateBuffer.h"
 
 namespace tolq::mm {
 

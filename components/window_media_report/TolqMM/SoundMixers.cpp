@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "MMRes.h"
-#include "Module.h"
+#include "framework/Module.h"
 #include "SoundDevice.h"
 
 namespace tolq::mm {

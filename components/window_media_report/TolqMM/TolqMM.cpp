@@ -1,5 +1,5 @@
 // Entry points of the TolqMM component library.
-#include "LibraryServer.h"
+#include "framework/LibraryServer.h"
 #include "Movie.h"
 #include "Sound.h"
 #include "SoundMixers.h"

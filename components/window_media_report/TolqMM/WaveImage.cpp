@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Handles.h"
+#include "base/Handles.h"
 
 namespace tolq::mm {
 namespace {

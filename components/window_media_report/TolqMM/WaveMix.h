@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "Handles.h"
+#include "base/Handles.h"
 #include "WaveImage.h"
 
 namespace tolq::mm {

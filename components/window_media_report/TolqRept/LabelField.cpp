@@ -6,10 +6,10 @@
 #include <cstring>
 #include <iterator>
 
-#include "Handles.h"
-#include "Module.h"
+#include "base/Handles.h"
+#include "framework/Module.h"
 #include "ReptRes.h"
-#include "StateBuffer.h"
+#include "framework/StateBuffer.h"
 
 namespace tolq::rept {
 namespace {

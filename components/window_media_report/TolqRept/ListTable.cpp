@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "NumberText.h"
+#include "base/NumberText.h"
 #include "ReptLibrary.h"
 
 namespace tolq::rept {

@@ -8,11 +8,11 @@
 #include <limits>
 #include <string>
 
-#include "MessageBox.h"
-#include "Module.h"
-#include "NumberText.h"
+#include "base/MessageBox.h"
+#include "framework/Module.h"
+#include "base/NumberText.h"
 #include "ReptRes.h"
-#include "TolqMessages.h"
+#include "engine/include/TolqMessages.h"
 
 namespace tolq::rept {
 namespace {

@@ -14,11 +14,11 @@
 
 #include <cstdint>
 
-#include "Handles.h"
+#include "base/Handles.h"
 #include "PaperFormats.h"
 #include "PrinterCalls.h"
 #include "ReptLibrary.h"
-#include "StateBuffer.h"
+#include "framework/StateBuffer.h"
 
 namespace tolq::rept {
 

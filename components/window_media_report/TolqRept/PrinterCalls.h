@@ -5,7 +5,7 @@
 #include <windows.h>
 #include <commdlg.h>
 
-#include "Handles.h"
+#include "base/Handles.h"
 
 namespace tolq::rept {
 

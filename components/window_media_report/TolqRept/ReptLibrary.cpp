@@ -8,10 +8,10 @@
 #include "Frame.h"
 #include "LabelField.h"
 #include "ListField.h"
-#include "Module.h"
+#include "framework/Module.h"
 #include "PrintPage.h"
 #include "ReptRes.h"
-#include "TolqMessages.h"
+#include "engine/include/TolqMessages.h"
 
 namespace tolq::rept {
 

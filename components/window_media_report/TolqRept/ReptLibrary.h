@@ -11,9 +11,9 @@
 
 #include <cstdint>
 
-#include "ElemObjectUI.h"
-#include "Handles.h"
-#include "PropertySheet.h"
+#include "framework/ElemObjectUI.h"
+#include "base/Handles.h"
+#include "framework/PropertySheet.h"
 
 // {FDA7CD18-1CAF-4DFC-A880-20C32F6C9598}
 inline constexpr CLSID CLSID_TolqRept = {0xFDA7CD18, 0x1CAF, 0x4DFC, {0xA8, 0x80, 0x20, 0xC3, 0x2F, 0x6C, 0x95, 0x98}};

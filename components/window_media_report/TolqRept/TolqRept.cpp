@@ -1,7 +1,7 @@
 // The library entry points of TolqRept.
 #include <windows.h>
 
-#include "LibraryServer.h"
+#include "framework/LibraryServer.h"
 #include "ReptLibrary.h"
 
 extern const CLSID CLSID_TOLQ = CLSID_TolqRept;

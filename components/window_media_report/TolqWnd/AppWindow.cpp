@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "AppWindowProc.h"
-#include "LibraryState.h"
-#include "WindowMap.h"
+#include "framework/LibraryState.h"
+#include "framework/WindowMap.h"
 
 namespace tolq::wnd {
 namespace {

@@ -26,12 +26,12 @@
 
 #include <string>
 
-#include "ColorTable.h"
-#include "ElemObjectUIWindow.h"
-#include "Handles.h"
+#include "framework/ColorTable.h"
+#include "framework/ElemObjectUIWindow.h"
+#include "base/Handles.h"
 #include "PropertyTable.h"
-#include "StateBuffer.h"
-#include "TolqMessages.h"
+#include "framework/StateBuffer.h"
+#include "engine/include/TolqMessages.h"
 
 namespace tolq::wnd {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "AppWindow.h"
-#include "LibraryState.h"
-#include "Module.h"
+#include "framework/LibraryState.h"
+#include "framework/Module.h"
 #include "TolqWndRes.h"
 
 namespace tolq::wnd {

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "AppWindow.h"
-#include "ColorPage.h"
-#include "Module.h"
+#include "framework/ColorPage.h"
+#include "framework/Module.h"
 #include "TolqWndRes.h"
 
 namespace tolq::wnd {

@@ -3,7 +3,7 @@
 
 #include "AppWindow.h"
 #include "AppWindowProc.h"
-#include "LibraryServer.h"
+#include "framework/LibraryServer.h"
 
 extern const CLSID CLSID_TOLQ = CLSID_TolqWnd;
 

@@ -8,7 +8,7 @@
 #include <new>
 #include <string>
 
-#include "ComObject.h"
+#include "base/ComObject.h"
 
 namespace {
 

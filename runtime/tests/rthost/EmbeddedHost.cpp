@@ -12,7 +12,7 @@
 #include <string>
 
 #include "StubInfo.h"
-#include "TolqTestLib.h"
+#include "framework/testlib/TolqTestLib.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "CrossDistributor.h"
 #include "Enqueuer.h"
-#include "Module.h"
+#include "framework/Module.h"
 #include "Splitter.h"
 
 namespace {

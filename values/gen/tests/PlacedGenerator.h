@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "Delivery.h"
-#include "Generation.h"
-#include "Instance.h"
-#include "LibraryServer.h"
-#include "RecorderWiring.h"
-#include "TolqMessages.h"
+#include "engine/src/Delivery.h"
+#include "engine/src/Generation.h"
+#include "engine/src/Instance.h"
+#include "framework/LibraryServer.h"
+#include "engine/testlib/RecorderWiring.h"
+#include "engine/include/TolqMessages.h"
 
 namespace tolq::gen::testing {
 

@@ -14,9 +14,9 @@
 #include "Face.h"
 #include "FaceReadBack.h"
 #include "FakeGenerationService.h"
-#include "FakeMessageEngine.h"
+#include "framework/testing/FakeMessageEngine.h"
 #include "StateMemory.h"
-#include "TolqMessages.h"
+#include "engine/include/TolqMessages.h"
 
 namespace {
 

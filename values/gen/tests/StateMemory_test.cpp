@@ -15,17 +15,17 @@
 
 #include "GenLibrary.h"
 #include "GenRes.h"
-#include "GuardedBuffer.h"
-#include "InProcessEngine.h"
-#include "Instance.h"
-#include "LibraryServer.h"
+#include "framework/testing/GuardedBuffer.h"
+#include "framework/testing/InProcessEngine.h"
+#include "engine/src/Instance.h"
+#include "framework/LibraryServer.h"
 #include "PlacedGenerator.h"
-#include "RecorderWiring.h"
-#include "RecordingLibrary.h"
-#include "SavedState.h"
-#include "SheetDriver.h"
+#include "engine/testlib/RecorderWiring.h"
+#include "engine/testlib/RecordingLibrary.h"
+#include "framework/testing/SavedState.h"
+#include "framework/testing/SheetDriver.h"
 #include "StateMemory.h"
-#include "TolqMessages.h"
+#include "engine/include/TolqMessages.h"
 
 namespace {
 

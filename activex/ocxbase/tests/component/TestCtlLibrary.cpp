@@ -1,7 +1,7 @@
 // Entry points of the test components' library, for a test program that serves it in process.
 #include "TestCtlLibrary.h"
 
-#include "LibraryServer.h"
+#include "framework/LibraryServer.h"
 #include "TestCtlComponent.h"
 
 extern const CLSID CLSID_TOLQ = CLSID_TolqAxTest;

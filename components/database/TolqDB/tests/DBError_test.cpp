@@ -3,7 +3,7 @@
 #include <string>
 
 #include "DBError.h"
-#include "MessageBoxCapture.h"
+#include "framework/testing/MessageBoxCapture.h"
 
 namespace {
 

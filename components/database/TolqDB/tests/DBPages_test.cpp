@@ -23,10 +23,10 @@
 #include "DataSourceChooser.h"
 #include "CmdEditor.h"
 #include "DbFixture.h"
-#include "MessageBoxCapture.h"
+#include "framework/testing/MessageBoxCapture.h"
 #include "PageDriving.h"
-#include "SheetDriver.h"
-#include "TempFolder.h"
+#include "framework/testing/SheetDriver.h"
+#include "framework/testing/TempFolder.h"
 #include "TolqDBRes.h"
 
 namespace tolq::db {

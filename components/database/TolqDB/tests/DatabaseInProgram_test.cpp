@@ -15,15 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "BuildCommand.h"
-#include "BuiltProgram.h"
+#include "runtime/tests/BuildCommand.h"
+#include "runtime/tests/BuiltProgram.h"
 #include "DisplayEngine.h"
-#include "EmptyDiagramInStagedProgram.h"
-#include "Handles.h"
+#include "ide/tests/EmptyDiagramInStagedProgram.h"
+#include "base/Handles.h"
 #include "NavigatorWindow.h"
 #include "RecordDisplay.h"
-#include "SampleDiagram.h"
-#include "ShownWindows.h"
+#include "ide/tests/SampleDiagram.h"
+#include "framework/testing/ShownWindows.h"
 #include "TableDisplay.h"
 
 namespace tolq::db {

@@ -20,15 +20,15 @@
 #include "DbFixture.h"
 #include "DBLibrary.h"
 #include "DisplayShared.h"
-#include "ElemObjectUI.h"
+#include "framework/ElemObjectUI.h"
 #include "FieldValue.h"
-#include "InProcessEngine.h"
-#include "Instance.h"
-#include "RecorderWiring.h"
-#include "SavedState.h"
-#include "SheetDriver.h"
+#include "framework/testing/InProcessEngine.h"
+#include "engine/src/Instance.h"
+#include "engine/testlib/RecorderWiring.h"
+#include "framework/testing/SavedState.h"
+#include "framework/testing/SheetDriver.h"
 #include "TolqDBRes.h"
-#include "TolqMessages.h"
+#include "engine/include/TolqMessages.h"
 
 namespace tolq::db::testing {
 

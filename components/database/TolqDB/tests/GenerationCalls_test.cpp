@@ -10,8 +10,8 @@
 
 #include "DBError.h"
 #include "DBPages.h"
-#include "FakeGenerationService.h"
-#include "MessageBoxCapture.h"
+#include "values/tests/FakeGenerationService.h"
+#include "framework/testing/MessageBoxCapture.h"
 #include "RecordMaintenance.h"
 #include "TableDisplay.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "NavButtonOrder.h"
-#include "ShownWindows.h"
+#include "framework/testing/ShownWindows.h"
 
 namespace tolq::db::testing {
 

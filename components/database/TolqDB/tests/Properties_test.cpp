@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "GuardedBuffer.h"
+#include "framework/testing/GuardedBuffer.h"
 
 namespace tolq::db {
 namespace {

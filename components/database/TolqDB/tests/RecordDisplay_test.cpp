@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "DbFixture.h"
-#include "GuardedBuffer.h"
+#include "framework/testing/GuardedBuffer.h"
 #include "DisplayEngine.h"
-#include "MemoryBlock.h"
-#include "MessageBoxCapture.h"
+#include "values/MemoryBlock.h"
+#include "framework/testing/MessageBoxCapture.h"
 #include "PageDriving.h"
 #include "RecordDisplay.h"
 #include "RecordFace.h"

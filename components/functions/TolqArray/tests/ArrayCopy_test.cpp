@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ArrayCopy.h"
-#include "GuardedBuffer.h"
+#include "framework/testing/GuardedBuffer.h"
 
 namespace tolq::array {
 namespace {

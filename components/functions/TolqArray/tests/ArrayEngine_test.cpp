@@ -10,14 +10,14 @@
 
 #include "ArrayElements.h"
 #include "ArrayLibrary.h"
-#include "DiagramFile.h"
-#include "GuardedBuffer.h"
-#include "Instance.h"
-#include "LibraryInEngine.h"
-#include "LibraryServer.h"
-#include "RecorderWiring.h"
-#include "RecordingLibrary.h"
-#include "SavedState.h"
+#include "engine/src/DiagramFile.h"
+#include "framework/testing/GuardedBuffer.h"
+#include "engine/src/Instance.h"
+#include "engine/testlib/LibraryInEngine.h"
+#include "framework/LibraryServer.h"
+#include "engine/testlib/RecorderWiring.h"
+#include "engine/testlib/RecordingLibrary.h"
+#include "framework/testing/SavedState.h"
 
 namespace tolq::array {
 namespace {

@@ -10,18 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "Formats.h"
+#include "values/Formats.h"
 #include "DateClock.h"
 #include "DateElements.h"
 #include "DateLibrary.h"
-#include "GuardedBuffer.h"
-#include "SavedState.h"
-#include "DiagramFile.h"
-#include "Instance.h"
-#include "LibraryInEngine.h"
-#include "LibraryServer.h"
-#include "RecorderWiring.h"
-#include "RecordingLibrary.h"
+#include "framework/testing/GuardedBuffer.h"
+#include "framework/testing/SavedState.h"
+#include "engine/src/DiagramFile.h"
+#include "engine/src/Instance.h"
+#include "engine/testlib/LibraryInEngine.h"
+#include "framework/LibraryServer.h"
+#include "engine/testlib/RecorderWiring.h"
+#include "engine/testlib/RecordingLibrary.h"
 
 namespace tolq::date {
 namespace {

@@ -10,18 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "TempFolder.h"
-#include "Formats.h"
-#include "DiagramFile.h"
+#include "framework/testing/TempFolder.h"
+#include "values/Formats.h"
+#include "engine/src/DiagramFile.h"
 #include "FAccElements.h"
 #include "FAccLibrary.h"
-#include "GuardedBuffer.h"
-#include "Instance.h"
-#include "LibraryInEngine.h"
-#include "LibraryServer.h"
-#include "RecorderWiring.h"
-#include "RecordingLibrary.h"
-#include "SavedState.h"
+#include "framework/testing/GuardedBuffer.h"
+#include "engine/src/Instance.h"
+#include "engine/testlib/LibraryInEngine.h"
+#include "framework/LibraryServer.h"
+#include "engine/testlib/RecorderWiring.h"
+#include "engine/testlib/RecordingLibrary.h"
+#include "framework/testing/SavedState.h"
 
 namespace tolq::facc {
 namespace {

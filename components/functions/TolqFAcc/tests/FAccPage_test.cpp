@@ -9,12 +9,12 @@
 #include <cstring>
 #include <string>
 
-#include "Formats.h"
+#include "values/Formats.h"
 #include "FAccElements.h"
 #include "FAccRes.h"
-#include "HostWindow.h"
-#include "SheetDriver.h"
-#include "TolqMessages.h"
+#include "framework/testing/HostWindow.h"
+#include "framework/testing/SheetDriver.h"
+#include "engine/include/TolqMessages.h"
 
 namespace tolq::facc {
 namespace {

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "Blob.h"
+#include "framework/Blob.h"
 
 namespace tolq::fgen2 {
 

@@ -5,7 +5,7 @@
 #include <new>
 #include <string>
 
-#include "NumberText.h"
+#include "base/NumberText.h"
 
 namespace tolq::fgen2 {
 

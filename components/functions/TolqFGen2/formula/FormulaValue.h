@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "Blob.h"
+#include "framework/Blob.h"
 #include "FormulaRecords.h"
 
 namespace tolq::fgen2 {

@@ -18,11 +18,11 @@
 #include "FormulaComponent.h"
 #include "FormulaParser.h"
 #include "FormulaTesting.h"
-#include "ListViewTexts.h"
-#include "InProcessEngine.h"
-#include "MessageBoxCapture.h"
-#include "SheetDriver.h"
-#include "TolqMessages.h"
+#include "framework/testing/ListViewTexts.h"
+#include "framework/testing/InProcessEngine.h"
+#include "framework/testing/MessageBoxCapture.h"
+#include "framework/testing/SheetDriver.h"
+#include "engine/include/TolqMessages.h"
 
 namespace {
 

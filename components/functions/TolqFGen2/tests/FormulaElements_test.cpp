@@ -14,21 +14,21 @@
 #include <string>
 #include <vector>
 
-#include "Delivery.h"
-#include "DiagramFile.h"
+#include "engine/src/Delivery.h"
+#include "engine/src/DiagramFile.h"
 #include "FGen2Library.h"
 #include "FormulaComponent.h"
-#include "Formats.h"
+#include "values/Formats.h"
 #include "FormulaElements.h"
 #include "FormulaParser.h"
 #include "FormulaTesting.h"
-#include "Generation.h"
-#include "InProcessEngine.h"
-#include "Instance.h"
-#include "LibraryServer.h"
-#include "MessageBoxCapture.h"
-#include "RecordingLibrary.h"
-#include "TolqMessages.h"
+#include "engine/src/Generation.h"
+#include "framework/testing/InProcessEngine.h"
+#include "engine/src/Instance.h"
+#include "framework/LibraryServer.h"
+#include "framework/testing/MessageBoxCapture.h"
+#include "engine/testlib/RecordingLibrary.h"
+#include "engine/include/TolqMessages.h"
 
 namespace {
 

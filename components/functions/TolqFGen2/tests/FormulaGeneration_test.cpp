@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "EditorRequests.h"
-#include "EngineServices.h"
-#include "FakeEngine.h"
+#include "engine/include/EditorRequests.h"
+#include "framework/EngineServices.h"
+#include "framework/testing/FakeEngine.h"
 #include "FormulaComponent.h"
-#include "TolqMessages.h"
+#include "engine/include/TolqMessages.h"
 
 namespace {
 

@@ -18,20 +18,20 @@
 #include <string>
 #include <vector>
 
-#include "TwoAdders.h"
-#include "Delivery.h"
-#include "EngineServices.h"
+#include "framework/testing/TwoAdders.h"
+#include "engine/src/Delivery.h"
+#include "framework/EngineServices.h"
 #include "FGen2Library.h"
 #include "FGen2Res.h"
 #include "FormulaComponent.h"
 #include "FormulaElements.h"
-#include "Formats.h"
-#include "InProcessEngine.h"
-#include "Instance.h"
-#include "LibraryServer.h"
-#include "MessageBoxCapture.h"
-#include "RecordingLibrary.h"
-#include "SheetDriver.h"
+#include "values/Formats.h"
+#include "framework/testing/InProcessEngine.h"
+#include "engine/src/Instance.h"
+#include "framework/LibraryServer.h"
+#include "framework/testing/MessageBoxCapture.h"
+#include "engine/testlib/RecordingLibrary.h"
+#include "framework/testing/SheetDriver.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "CostRatio.h"
+#include "framework/testing/CostRatio.h"
 #include "FormulaParser.h"
 #include "FormulaTesting.h"
 #include "FormulaVariables.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "FormulaPlan.h"
-#include "Handles.h"
-#include "TolqEngine.h"
+#include "base/Handles.h"
+#include "engine/include/TolqEngine.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ElemObject.h"
+#include "framework/ElemObject.h"
 #include "FormulaSettings.h"
 #include "FormulaValue.h"
 

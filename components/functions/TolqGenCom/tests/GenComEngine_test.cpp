@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "Formats.h"
+#include "values/Formats.h"
 #include "GenComElements.h"
 #include "GenComLibrary.h"
-#include "GuardedBuffer.h"
-#include "Instance.h"
-#include "LibraryInEngine.h"
-#include "LibraryServer.h"
-#include "RecorderWiring.h"
-#include "RecordingLibrary.h"
-#include "SavedState.h"
+#include "framework/testing/GuardedBuffer.h"
+#include "engine/src/Instance.h"
+#include "engine/testlib/LibraryInEngine.h"
+#include "framework/LibraryServer.h"
+#include "engine/testlib/RecorderWiring.h"
+#include "engine/testlib/RecordingLibrary.h"
+#include "framework/testing/SavedState.h"
 
 namespace tolq::gencom {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "Formats.h"
-#include "GuardedBuffer.h"
+#include "values/Formats.h"
+#include "framework/testing/GuardedBuffer.h"
 #include "StrOpRes.h"
 #include "StringOpPlan.h"
 #include "TextOperations.h"

@@ -1,7 +1,7 @@
 // Drives, environment variables, the environment taken at load, and help files.
 #include <gtest/gtest.h>
 
-#include "LibraryServer.h"
+#include "framework/LibraryServer.h"
 #include "SysFixture.h"
 #include "SysLibrary.h"
 

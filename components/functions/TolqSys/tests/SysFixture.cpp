@@ -1,6 +1,6 @@
 #include "SysFixture.h"
 
-#include "EngineServices.h"
+#include "framework/EngineServices.h"
 
 namespace tolq::sys::testing {
 

@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "TempFolder.h"
-#include "FakeEngine.h"
-#include "FakeMessageEngine.h"
-#include "Handles.h"
-#include "SavedState.h"
+#include "framework/testing/TempFolder.h"
+#include "framework/testing/FakeEngine.h"
+#include "framework/testing/FakeMessageEngine.h"
+#include "base/Handles.h"
+#include "framework/testing/SavedState.h"
 #include "SysCommon.h"
 #include "SysElements.h"
-#include "TolqMessages.h"
+#include "engine/include/TolqMessages.h"
 
 namespace tolq::sys::testing {
 

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "SheetDriver.h"
+#include "framework/testing/SheetDriver.h"
 #include "SysFixture.h"
 #include "SysLibrary.h"
 #include "SysRes.h"

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "LibraryServer.h"
+#include "framework/LibraryServer.h"
 #include "SysFixture.h"
 #include "SysLibrary.h"
 

@@ -5,8 +5,8 @@
 #include <functional>
 #include <memory>
 
-#include "EngineServices.h"
-#include "GuardedBuffer.h"
+#include "framework/EngineServices.h"
+#include "framework/testing/GuardedBuffer.h"
 #include "SysFixture.h"
 #include "SysLibrary.h"
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Handles.h"
+#include "base/Handles.h"
 
 namespace tolq::pipe {
 namespace {

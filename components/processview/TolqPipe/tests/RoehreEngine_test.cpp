@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "InProcessEngine.h"
-#include "Instance.h"
-#include "RecorderWiring.h"
+#include "framework/testing/InProcessEngine.h"
+#include "engine/src/Instance.h"
+#include "engine/testlib/RecorderWiring.h"
 #include "Roehre.h"
 #include "TolqPipe.h"
 

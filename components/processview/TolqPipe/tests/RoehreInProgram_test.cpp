@@ -12,20 +12,20 @@
 #include <string>
 #include <vector>
 
-#include "BuildCommand.h"
-#include "BuiltProgram.h"
-#include "Handles.h"
-#include "InProcessEngine.h"
-#include "Instance.h"
-#include "PaletteSteps.h"
-#include "RecorderWiring.h"
+#include "runtime/tests/BuildCommand.h"
+#include "runtime/tests/BuiltProgram.h"
+#include "base/Handles.h"
+#include "framework/testing/InProcessEngine.h"
+#include "engine/src/Instance.h"
+#include "ide/tests/PaletteSteps.h"
+#include "engine/testlib/RecorderWiring.h"
 #include "Roehre.h"
-#include "SampleDiagram.h"
-#include "StagedProgram.h"
-#include "StandardRegisters.h"
+#include "ide/tests/SampleDiagram.h"
+#include "ide/tests/StagedProgram.h"
+#include "ide/tests/StandardRegisters.h"
 #include "TolqPipe.h"
-#include "UserInput.h"
-#include "WindowPicture.h"
+#include "framework/testing/UserInput.h"
+#include "ide/tests/WindowPicture.h"
 
 namespace tolq::pipe {
 

@@ -16,19 +16,19 @@
 #include <string>
 #include <vector>
 
-#include "EngineServices.h"
-#include "FakeEngine.h"
-#include "HostWindow.h"
-#include "MessageBoxCapture.h"
-#include "Module.h"
+#include "framework/EngineServices.h"
+#include "framework/testing/FakeEngine.h"
+#include "framework/testing/HostWindow.h"
+#include "framework/testing/MessageBoxCapture.h"
+#include "framework/Module.h"
 #include "RoehreWindow.h"
-#include "SavedState.h"
-#include "SheetDriver.h"
-#include "SubclassRegistry.h"
-#include "TolqMessages.h"
+#include "framework/testing/SavedState.h"
+#include "framework/testing/SheetDriver.h"
+#include "framework/SubclassRegistry.h"
+#include "engine/include/TolqMessages.h"
 #include "TolqPipeRes.h"
-#include "WindowMap.h"
-#include "WindowPicture.h"
+#include "framework/WindowMap.h"
+#include "ide/tests/WindowPicture.h"
 
 namespace tolq::pipe {
 namespace {

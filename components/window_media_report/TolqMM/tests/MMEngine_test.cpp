@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "GuardedBuffer.h"
-#include "InProcessEngine.h"
-#include "Instance.h"
-#include "LibraryServer.h"
+#include "framework/testing/GuardedBuffer.h"
+#include "framework/testing/InProcessEngine.h"
+#include "engine/src/Instance.h"
+#include "framework/LibraryServer.h"
 #include "MMFixture.h"
-#include "RecorderWiring.h"
-#include "RecordingLibrary.h"
+#include "engine/testlib/RecorderWiring.h"
+#include "engine/testlib/RecordingLibrary.h"
 #include "Sound.h"
 #include "SoundDevice.h"
 #include "SoundMixers.h"

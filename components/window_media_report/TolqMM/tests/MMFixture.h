@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "TempFolder.h"
+#include "framework/testing/TempFolder.h"
 
 namespace tolq::mm::testing {
 

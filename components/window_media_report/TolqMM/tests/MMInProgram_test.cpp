@@ -15,20 +15,20 @@
 #include <string>
 #include <vector>
 
-#include "BuildCommand.h"
-#include "BuiltProgram.h"
-#include "Generation.h"
-#include "Handles.h"
-#include "InProcessEngine.h"
-#include "Instance.h"
+#include "runtime/tests/BuildCommand.h"
+#include "runtime/tests/BuiltProgram.h"
+#include "engine/src/Generation.h"
+#include "base/Handles.h"
+#include "framework/testing/InProcessEngine.h"
+#include "engine/src/Instance.h"
 #include "MMFixture.h"
 #include "Movie.h"
-#include "PaletteSteps.h"
-#include "RecorderWiring.h"
-#include "SampleDiagram.h"
+#include "ide/tests/PaletteSteps.h"
+#include "engine/testlib/RecorderWiring.h"
+#include "ide/tests/SampleDiagram.h"
 #include "Sound.h"
-#include "StagedProgram.h"
-#include "StandardRegisters.h"
+#include "ide/tests/StagedProgram.h"
+#include "ide/tests/StandardRegisters.h"
 #include "TolqMM.h"
 
 namespace tolq::mm {

@@ -13,7 +13,7 @@
 
 #include "MMFixture.h"
 #include "MMRes.h"
-#include "SheetDriver.h"
+#include "framework/testing/SheetDriver.h"
 #include "Sound.h"
 
 namespace tolq::mm {

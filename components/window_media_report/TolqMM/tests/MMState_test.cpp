@@ -7,11 +7,11 @@
 #include <functional>
 #include <memory>
 
-#include "GuardedBuffer.h"
-#include "LibraryServer.h"
+#include "framework/testing/GuardedBuffer.h"
+#include "framework/LibraryServer.h"
 #include "MMFixture.h"
 #include "Movie.h"
-#include "SavedState.h"
+#include "framework/testing/SavedState.h"
 #include "Sound.h"
 #include "SoundMixers.h"
 #include "TolqMM.h"

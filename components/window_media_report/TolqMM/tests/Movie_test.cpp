@@ -10,17 +10,17 @@
 #include <memory>
 #include <string>
 
-#include "FakeMessageEngine.h"
-#include "FakeWindowRegistry.h"
-#include "FakeClassRegistration.h"
-#include "EngineServices.h"
-#include "HostWindow.h"
+#include "framework/testing/FakeMessageEngine.h"
+#include "framework/testing/FakeWindowRegistry.h"
+#include "framework/testing/FakeClassRegistration.h"
+#include "framework/EngineServices.h"
+#include "framework/testing/HostWindow.h"
 #include "MMFixture.h"
 #include "Movie.h"
-#include "SavedState.h"
-#include "SubclassRegistry.h"
-#include "TolqMessages.h"
-#include "WindowMap.h"
+#include "framework/testing/SavedState.h"
+#include "framework/SubclassRegistry.h"
+#include "engine/include/TolqMessages.h"
+#include "framework/WindowMap.h"
 
 namespace tolq::mm {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "GuardedBuffer.h"
+#include "framework/testing/GuardedBuffer.h"
 #include "MMFixture.h"
 #include "WaveImage.h"
 

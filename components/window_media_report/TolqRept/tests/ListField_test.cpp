@@ -16,10 +16,10 @@
 #include <type_traits>
 #include <vector>
 
-#include "GuardedBuffer.h"
+#include "framework/testing/GuardedBuffer.h"
 #include "ListField.h"
 #include "ReportFixture.h"
-#include "SavedState.h"
+#include "framework/testing/SavedState.h"
 
 namespace {
 

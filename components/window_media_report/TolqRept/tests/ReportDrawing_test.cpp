@@ -12,11 +12,11 @@
 
 #include "Frame.h"
 #include "LabelField.h"
-#include "MessageBoxCapture.h"
+#include "framework/testing/MessageBoxCapture.h"
 #include "PrintPage.h"
 #include "ReportFixture.h"
-#include "SheetDriver.h"
-#include "ViewTransform.h"
+#include "framework/testing/SheetDriver.h"
+#include "framework/ViewTransform.h"
 
 #include <commdlg.h>
 #include <dlgs.h>

@@ -15,20 +15,20 @@
 #include <sstream>
 #include <string>
 
-#include "EngineEditorFixture.h"
-#include "EngineServices.h"
-#include "FilePrinter.h"
+#include "framework/testing/EngineEditorFixture.h"
+#include "framework/EngineServices.h"
+#include "framework/testing/FilePrinter.h"
 #include "Frame.h"
-#include "Generation.h"
-#include "InProcessEngine.h"
-#include "Instance.h"
+#include "engine/src/Generation.h"
+#include "framework/testing/InProcessEngine.h"
+#include "engine/src/Instance.h"
 #include "LabelField.h"
 #include "ListField.h"
 #include "PrintPage.h"
-#include "RecorderWiring.h"
+#include "engine/testlib/RecorderWiring.h"
 #include "ReptLibrary.h"
 #include "ReptRes.h"
-#include "SheetDriver.h"
+#include "framework/testing/SheetDriver.h"
 
 namespace {
 

@@ -14,15 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "EngineServices.h"
-#include "FakeEngine.h"
-#include "FakeMessageEngine.h"
-#include "FakeWindowRegistry.h"
-#include "Handles.h"
-#include "SheetDriver.h"
+#include "framework/EngineServices.h"
+#include "framework/testing/FakeEngine.h"
+#include "framework/testing/FakeMessageEngine.h"
+#include "framework/testing/FakeWindowRegistry.h"
+#include "base/Handles.h"
+#include "framework/testing/SheetDriver.h"
 #include "ReptLibrary.h"
 #include "ReptRes.h"
-#include "TolqMessages.h"
+#include "engine/include/TolqMessages.h"
 
 namespace tolq::rept::testing {
 

@@ -11,7 +11,7 @@
 #include <tuple>
 #include <vector>
 
-#include "MessageBoxCapture.h"
+#include "framework/testing/MessageBoxCapture.h"
 #include "PrintPage.h"
 #include "PrinterCalls.h"
 #include "ReportFixture.h"

@@ -16,14 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "FilePrinter.h"
+#include "framework/testing/FilePrinter.h"
 #include "Frame.h"
 #include "LabelField.h"
-#include "MessageBoxCapture.h"
+#include "framework/testing/MessageBoxCapture.h"
 #include "PrintPage.h"
 #include "ReportFixture.h"
-#include "SheetDriver.h"
-#include "ViewTransform.h"
+#include "framework/testing/SheetDriver.h"
+#include "framework/ViewTransform.h"
 
 namespace {
 

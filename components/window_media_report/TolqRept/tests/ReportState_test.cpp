@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "Frame.h"
-#include "GuardedBuffer.h"
+#include "framework/testing/GuardedBuffer.h"
 #include "LabelField.h"
 #include "PrintPage.h"
 #include "ReportFixture.h"
-#include "SavedState.h"
+#include "framework/testing/SavedState.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <windows.h>
 
-#include "TestDiagram.h"
-#include "TolqEngine.h"
+#include "framework/testing/TestDiagram.h"
+#include "engine/include/TolqEngine.h"
 #include "TolqWnd.h"
 #include "WindowFixture.h"
 

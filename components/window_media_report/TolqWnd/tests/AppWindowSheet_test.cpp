@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "ColorPage.h"
-#include "SheetDriver.h"
+#include "framework/ColorPage.h"
+#include "framework/testing/SheetDriver.h"
 #include "TolqWndRes.h"
 #include "WindowFixture.h"
 

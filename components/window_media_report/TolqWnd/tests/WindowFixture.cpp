@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "AppWindowProc.h"
-#include "EngineServices.h"
-#include "SubclassRegistry.h"
-#include "WindowMap.h"
+#include "framework/EngineServices.h"
+#include "framework/SubclassRegistry.h"
+#include "framework/WindowMap.h"
 
 namespace tolq::wnd::testing {
 namespace {

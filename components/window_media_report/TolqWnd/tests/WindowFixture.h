@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "AppWindow.h"
-#include "FakeEngine.h"
-#include "Handles.h"
+#include "framework/testing/FakeEngine.h"
+#include "base/Handles.h"
 
 namespace tolq::wnd::testing {
 
