@@ -198,13 +198,19 @@ HWND WaitForSettledApplicationWindow(const Program& program, DWORD milliseconds)
       program, [&] { return FindProcessWindow(program.Id(), kApplicationWindowClass, ShownOnScreen); }, milliseconds);
 }
 
-// "Speichern" until `saved()` holds. The program takes a posted command before queued input,
-// so a save asked for right after a drag may come before the drop: it is asked for again.
+// "Speichern" until `saved()` holds. The program takes a command before queued input, so a
+// save asked for right after a drag may come before the drop: it is asked for again. The
+// command is sent, not posted: when the call returns the save has ended, so `saved()` never
+// reads the file while the program replaces it (Wine refuses to replace a file that another
+// process holds open, and the program's save would fail with its box left open).
 template <class Saved>
 bool SaveUntil(const StagedProgram& program, HWND frame, Saved saved, DWORD milliseconds) {
   constexpr DWORD kSaveRound = 3000;
   for (DWORD waited = 0; waited < milliseconds; waited += kSaveRound) {
-    PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_FILE_SAVE, 0), 0);
+    DWORD_PTR ignored = 0;
+    if (!SendMessageTimeoutA(frame, WM_COMMAND, MAKEWPARAM(IDC_FILE_SAVE, 0), 0, SMTO_NORMAL, milliseconds,
+                             &ignored))
+      return false;  // the save did not end (a box of the program waits)
     if (program.WaitFor([&] { return saved() ? frame : nullptr; }, kSaveRound))
       return true;
   }
