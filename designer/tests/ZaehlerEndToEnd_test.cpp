@@ -359,20 +359,6 @@ std::string Calculate(const Program& program, HWND window) {
 constexpr const char* kWatchedPin = "Summe";
 constexpr WORD kWatchAllPinsKey = 'A';     // "&Alle Ein-/Ausgänge überwachen"
 
-BOOL CALLBACK MatchDebugWindow(HWND window, LPARAM found) {
-  if (WindowTextOf(window) != kDebugWindowTitle)
-    return TRUE;
-  *reinterpret_cast<HWND*>(found) = window;
-  return FALSE;
-}
-
-// The frame's debug window, or null.
-HWND DebugWindowOf(HWND frame) {
-  HWND found = nullptr;
-  EnumChildWindows(frame, MatchDebugWindow, reinterpret_cast<LPARAM>(&found));
-  return found;
-}
-
 // The places of the black pixels of a text drawn as the watch tree draws a value: in the
 // fixed stock font, black, from the row's corner.
 std::vector<POINT> ValueGlyphs(const std::string& text) {
@@ -490,10 +476,10 @@ class DevelopmentEnvironmentStep : public tolq::testing::EmptyDiagramInStagedPro
 
   // The debug window, shown through the frame's menu when it is hidden; null when it did not show.
   HWND ShownDebugWindow(HWND frame) const {
-    HWND debug = DebugWindowOf(frame);
-    if (debug && !IsWindowVisible(debug))
+    using tolq::testing::FindChildShowing;
+    if (!FindChildShowing(frame, kDebugWindowTitle))
       PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_DEBUG_SHOW_WINDOW, 0), 0);
-    return ide_.WaitFor([&] { return debug && IsWindowVisible(debug) ? debug : nullptr; }, kStepWait);
+    return ide_.WaitFor([&] { return FindChildShowing(frame, kDebugWindowTitle); }, kStepWait);
   }
 
   // The item of the counter's context menu in the diagram's window chosen by its key; false

@@ -103,6 +103,26 @@ struct ControlSearch {
   std::vector<HWND> found;
 };
 
+struct TextSearch {
+  const std::string& text;
+  HWND found;
+};
+
+inline BOOL CALLBACK MatchText(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<TextSearch*>(data);
+  if (!IsWindowVisible(window) || WindowTextOf(window) != search->text)
+    return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+// The first visible descendant of `parent` showing the text, or null.
+inline HWND FindChildShowing(HWND parent, const std::string& text) {
+  TextSearch search{text, nullptr};
+  EnumChildWindows(parent, MatchText, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 inline BOOL CALLBACK CollectChild(HWND child, LPARAM data) {
   auto* search = reinterpret_cast<ControlSearch*>(data);
   char name[64] = {};

@@ -133,17 +133,21 @@ RECT PageArea() {
   return area;
 }
 
+// Whether the diagram's top level holds a component.
+bool HoldsComponent(EngineInstance* instance) {
+  const ComponentRecord* root = instance ? instance->GetComponent(1) : nullptr;
+  for (const ComponentNode* node = root ? root->firstNode : nullptr; node; node = node->next)
+    if (node->kind == KIND_DIAGRAM)
+      return true;
+  return false;
+}
+
 // A file that stands for one element (the element with the editor that placed it, the way a
 // component file holds its component's inside) shows no component at its top level.
 bool IsElementFile(EngineInstance* instance) {
   const ComponentNode* boundary = RootNodeOf(instance);
-  if (!boundary || !boundary->descriptor || !(boundary->descriptor->flags & TYPEFLAG_SINGLEELEMENT))
-    return false;
-  const ComponentRecord* root = instance->GetComponent(1);
-  for (const ComponentNode* node = root ? root->firstNode : nullptr; node; node = node->next)
-    if (node->kind == KIND_DIAGRAM)
-      return false;
-  return true;
+  return boundary && boundary->descriptor && (boundary->descriptor->flags & TYPEFLAG_SINGLEELEMENT) &&
+         !HoldsComponent(instance);
 }
 
 // The register of a component file: a new diagram named after the file, holding the one
@@ -161,10 +165,8 @@ DocumentRecord* PlaceComponentFileOnPage(const PaletteRegister& entry) {
   SendMessageA(entry.page, WM_MOUSEMOVE, 0, at);
   SendMessageA(entry.page, WM_LBUTTONDOWN, MK_LBUTTON, at);
   SendMessageA(entry.page, WM_LBUTTONUP, 0, at);
-  const ComponentRecord* root = record->instance->GetComponent(1);
-  for (const ComponentNode* node = root ? root->firstNode : nullptr; node; node = node->next)
-    if (node->kind == KIND_DIAGRAM)
-      return record;
+  if (HoldsComponent(record->instance))
+    return record;
   CloseDocumentIfHidden(entry.page);
   return nullptr;
 }

@@ -126,26 +126,6 @@ void TypeIntoField(HWND field, const std::string& text) {
   SendMessageTimeoutA(field, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 30000, nullptr);  // all taken
 }
 
-struct TextSearch {
-  const std::string& text;
-  HWND found;
-};
-
-BOOL CALLBACK MatchText(HWND window, LPARAM data) {
-  auto* search = reinterpret_cast<TextSearch*>(data);
-  if (!IsWindowVisible(window) || WindowTextOf(window) != search->text)
-    return TRUE;
-  search->found = window;
-  return FALSE;
-}
-
-// The first visible descendant of `parent` showing the text, or null.
-HWND FindChildShowing(HWND parent, const std::string& text) {
-  TextSearch search{text, nullptr};
-  EnumChildWindows(parent, MatchText, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 // The most common colour of an area of the screen: the background of a mostly empty one.
 uint32_t MostCommonColour(const WindowPicture& screen, const RECT& area) {
   std::map<uint32_t, int> colours;
