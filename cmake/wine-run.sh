@@ -54,6 +54,14 @@ result=$(mktemp "${TMPDIR:-/tmp}/wine-result.XXXXXX")
 rm -f "$result"
 export TOLQ_RESULT_FILE="Z:$result"
 started=$(date +%s)
+# A prefix of its own keeps its wineserver until own-stop ends it, as the shared prefix does.
+# Otherwise the server, and the desktop process with it, ends a few seconds after the last
+# program of the prefix: the program started after the desktop wait below would come to a new
+# server without a desktop, whose first window waits at most ten seconds for one (too short
+# under load: the program then can make no window at all).
+if [ -n "$own" ]; then
+  wineserver -p >>"$dir/wine.log" 2>&1 </dev/null || true
+fi
 # A prefix of its own has a desktop still to start: waited for before the program makes its
 # first window (TOLQ_DESKTOP_READY names tolq_desktop_ready, see cmake/tools/DesktopReady.cpp).
 if [ -n "$own" ] && [ -n "${TOLQ_DESKTOP_READY:-}" ]; then

@@ -39,14 +39,15 @@ class MenuKeysTest : public ::testing::Test {
     tolq::ReleaseSystemService();
     ASSERT_TRUE(program_.Start("\"" + diagram_ + "\""));
     frame_ = program_.WaitFor([&] { return FindProcessWindow(program_.Id(), kFrameClass); }, kStartWait);
-    ASSERT_NE(frame_, nullptr);
+    ASSERT_NE(frame_, nullptr) << "the program showed no frame; " << program_.State();
     view_ = program_.WaitFor([&] { return FindViewTitled(GetDlgItem(frame_, kMdiClientId), diagram_); }, kStepWait);
-    ASSERT_NE(view_, nullptr) << ViewTitles(GetDlgItem(frame_, kMdiClientId));
+    ASSERT_NE(view_, nullptr) << ViewTitles(GetDlgItem(frame_, kMdiClientId)) << "; " << program_.State();
     if (program_.WaitFor([&] { return FindProcessWindow(program_.Id(), kStartupPopupClass); }, 5000))
       PressKey(VK_SPACE);  // the start-up picture goes at a key
     ASSERT_NE(program_.WaitFor(
                   [&] { return FindProcessWindow(program_.Id(), kStartupPopupClass) ? nullptr : frame_; }, kStepWait),
-              nullptr);
+              nullptr)
+        << "the start-up picture stayed; " << program_.State();
   }
   void TearDown() override {
     program_.End();
@@ -94,14 +95,14 @@ class MenuKeysTest : public ::testing::Test {
 };
 
 TEST_F(MenuKeysTest, AltWithAMenusLetterOpensTheFramesMenuWhileAViewHasTheFocus) {
-  ASSERT_TRUE(FocusView()) << "focus in " << FocusOf(frame_) << ", view " << view_;
+  ASSERT_TRUE(FocusView()) << "focus in " << FocusOf(frame_) << ", view " << view_ << "; " << program_.State();
   // Alt+E opens "&Einfügen", whose "&Modan ..." the M chooses.
   PressKey('E', VK_MENU);
   ChooseByLetter('M', kInsertComponentTitle);
 }
 
 TEST_F(MenuKeysTest, AComponentsContextMenuAnswersItsItemsLetter) {
-  ASSERT_TRUE(FocusView()) << "focus in " << FocusOf(frame_) << ", view " << view_;
+  ASSERT_TRUE(FocusView()) << "focus in " << FocusOf(frame_) << ", view " << view_ << "; " << program_.State();
   POINT component = kSamplePlaces[0];
   ClientToScreen(view_, &component);
   Click(component, MouseButton::kRight);
