@@ -170,6 +170,44 @@ inline std::string ChildClasses(HWND window) {
   return classes;
 }
 
+// Whether a click at the control's centre would reach it as a user's click does: the control's
+// top-level window is the foreground window and the active one of its thread, its activation
+// done (the focus inside it: a window still being activated moves the focus to its saved
+// control, which takes the capture from a button pressed before and the click is lost), and
+// nothing lies over the control at that point.
+inline bool ClickWouldReach(HWND control) {
+  const HWND window = GetAncestor(control, GA_ROOT);
+  RECT area{};
+  GetWindowRect(control, &area);
+  const HWND under = WindowFromPoint(POINT{(area.left + area.right) / 2, (area.top + area.bottom) / 2});
+  GUITHREADINFO thread{};
+  thread.cbSize = sizeof thread;
+  const bool active = GetForegroundWindow() == window &&
+                      GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &thread) &&
+                      thread.hwndActive == window && thread.hwndFocus &&
+                      (thread.hwndFocus == window || IsChild(window, thread.hwndFocus));
+  return active && (under == control || IsChild(control, under));
+}
+
+// Where input aimed at the control's centre goes, for a message: the window under that point,
+// the foreground window, the active, focus and capture windows of the control's thread, and
+// the place of its top-level window.
+inline std::string InputStateAt(HWND control) {
+  RECT area{};
+  GetWindowRect(control, &area);
+  const POINT centre{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+  GUITHREADINFO thread{};
+  thread.cbSize = sizeof thread;
+  GetGUIThreadInfo(GetWindowThreadProcessId(control, nullptr), &thread);
+  RECT window{};
+  GetWindowRect(GetAncestor(control, GA_ROOT), &window);
+  return "under " + std::to_string(centre.x) + "," + std::to_string(centre.y) + " " +
+         DescribeWindow(WindowFromPoint(centre)) + ", foreground " + DescribeWindow(GetForegroundWindow()) +
+         ", active " + DescribeWindow(thread.hwndActive) + ", focus " + DescribeWindow(thread.hwndFocus) +
+         ", capture " + DescribeWindow(thread.hwndCapture) + ", its window at " + std::to_string(window.left) + "," +
+         std::to_string(window.top) + "-" + std::to_string(window.right) + "," + std::to_string(window.bottom);
+}
+
 // A program's top-level window of the class once it is shown on the screen and has kept its
 // place for a few polls in a row (a click aimed, or a picture taken, while it is still being
 // placed could go beside it); null after `milliseconds`. `Program` is a started program with
@@ -192,6 +230,16 @@ HWND WaitForSettledWindow(const Program& program, FindWindowOf findWindow, DWORD
         return stable >= kStablePolls ? window : nullptr;
       },
       milliseconds);
+}
+
+// A control of a program's window once a click at its centre would reach it (ClickWouldReach)
+// and its window has kept its place (WaitForSettledWindow); null after `milliseconds`.
+template <class Program>
+HWND WaitForClickable(const Program& program, HWND control, DWORD milliseconds) {
+  const HWND window = GetAncestor(control, GA_ROOT);
+  return WaitForSettledWindow(program, [&] { return ClickWouldReach(control) ? window : nullptr; }, milliseconds)
+             ? control
+             : nullptr;
 }
 
 }  // namespace tolq::testing

@@ -293,8 +293,15 @@ TEST_F(DatabaseInStagedProgram, TheRegisterGivesComponentsWhoseMenusOpenTheirShe
         ASSERT_NE(box, nullptr) << "the page shows no box " << round.box;
         EXPECT_EQ(WaitForCheck(box, round.seen), round.seen);
         if (round.clear) {
+          // The sheet found shown may still be placed or activated; the click waits for it.
+          if (!ClickWouldReach(box))
+            std::printf("the sheet is not ready for a click yet: %s\n", InputStateAt(box).c_str());
+          ASSERT_NE(WaitForClickable(ide_, box, kStepWait), nullptr)
+              << "the sheet did not come to the front and settle: " << InputStateAt(box);
+          const std::string aimed = InputStateAt(box);
           Click(CentreOnScreen(box));
-          EXPECT_EQ(WaitForCheck(box, BST_UNCHECKED), UINT(BST_UNCHECKED)) << "the click did not clear the box";
+          EXPECT_EQ(WaitForCheck(box, BST_UNCHECKED), UINT(BST_UNCHECKED))
+              << "the click did not clear the box; aimed with " << aimed << "; now " << InputStateAt(box);
         }
       }
       ASSERT_TRUE(CloseSheetWith(ide_, sheet, round.closeWith)) << "the sheet stayed open:" << ShownWindows(ide_.Id());
