@@ -75,9 +75,25 @@ start() {
   fi
   # Keep the wineserver alive between test programs: one start instead of one per test.
   wineserver -p >>"$log" 2>&1 || true
-  # A program that crashes ends at once instead of waiting in Wine's debugger.
-  wine reg delete "HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug" /v Debugger /f \
-    >>"$log" 2>&1 || true
+  # Settings of the prefix, in one registry import (each Wine process start costs seconds
+  # under the emulator):
+  # - a program that crashes ends at once instead of waiting in Wine's debugger;
+  # - Wine's plug-and-play bus drivers (HID and USB devices, which nothing here uses) stay
+  #   unloaded: their device process polls for devices and takes a tenth of a core for as
+  #   long as the prefix's wineserver lives, in every prefix at once.
+  local settings="$dir/prefix-settings.reg"
+  cat > "$settings" <<'REG'
+REGEDIT4
+
+[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\AeDebug]
+"Debugger"=-
+
+[HKEY_CURRENT_USER\Software\Wine\DllOverrides]
+"winebus.sys"=""
+"wineusb.sys"=""
+"winehid.sys"=""
+REG
+  wine regedit /S "$(winpath "$settings")" >>"$log" 2>&1 || true
   echo "wine-env: display $DISPLAY, prefix $WINEPREFIX"
 }
 
@@ -185,6 +201,9 @@ own() {
   echo "$owner" > "$folder/owner"
   mkdir "$folder/prefix"
   cp -a "$dir/snapshot/." "$folder/prefix"
+  # Its wineserver lives as long as the folder (own-stop ends it): Wine's services and device
+  # processes start once, not again after every gap between the program's processes.
+  WINEPREFIX="$folder/prefix" wineserver -p >/dev/null 2>&1 || true
   # Drive letters the program needs: TOLQ_DRIVE_LINKS="q:=/folder|r:=/other".
   local link
   if [ -n "${TOLQ_DRIVE_LINKS:-}" ]; then

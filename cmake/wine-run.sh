@@ -54,19 +54,20 @@ result=$(mktemp "${TMPDIR:-/tmp}/wine-result.XXXXXX")
 rm -f "$result"
 export TOLQ_RESULT_FILE="Z:$result"
 started=$(date +%s)
-# A prefix of its own keeps its wineserver until own-stop ends it, as the shared prefix does.
-# Otherwise the server, and the desktop process with it, ends a few seconds after the last
-# program of the prefix: the program started after the desktop wait below would come to a new
-# server without a desktop, whose first window waits at most ten seconds for one (too short
-# under load: the program then can make no window at all).
-if [ -n "$own" ]; then
-  wineserver -p >>"$dir/wine.log" 2>&1 </dev/null || true
-fi
 # A prefix of its own has a desktop still to start: waited for before the program makes its
 # first window (TOLQ_DESKTOP_READY names tolq_desktop_ready, see cmake/tools/DesktopReady.cpp).
+# The waiting program stays, keeping the desktop, until own-stop ends the prefix's wineserver.
 if [ -n "$own" ] && [ -n "${TOLQ_DESKTOP_READY:-}" ]; then
-  wine "$TOLQ_DESKTOP_READY" 240 >"$out" 2>&1 </dev/null || {
-    rc=$?; echo "wine-run: the desktop of the program's own prefix did not start" >>"$out"; exit $rc; }
+  ready="$own/desktop.ready"
+  wine "$TOLQ_DESKTOP_READY" 240 "$(printf 'Z:%s' "${ready//\//\\}")" >"$own/desktop.log" 2>&1 </dev/null &
+  keeper=$!
+  while [ ! -e "$ready" ] && kill -0 "$keeper" 2>/dev/null; do sleep 0.2; done
+  if [ ! -e "$ready" ]; then
+    wait "$keeper" || rc=$?
+    cat "$own/desktop.log" >>"$out"
+    echo "wine-run: the desktop of the program's own prefix did not start" >>"$out"
+    exit $(( rc ? rc : 1 ))
+  fi
 fi
 "${limit[@]}" wine "$@" >>"$out" 2>&1 </dev/null || rc=$?
 if [ "$rc" = 124 ] && [ ${#limit[@]} -gt 0 ]; then

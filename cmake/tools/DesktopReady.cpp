@@ -7,8 +7,14 @@
 // Wine on a loaded machine) keeps the empty driver for good, and none of its top-level
 // windows can be made. This program takes that first wait and then waits for the driver's
 // name itself, as long as the argument says (seconds, 300 if none).
-//   tolq_desktop_ready [seconds]
-// Exit code 0 when the desktop is ready; 1, with a line on the error output, when it is not.
+//
+// Wine's desktop process ends a few seconds after the last program of its prefix, and the
+// next program starts it again (seconds of emulated work, and a new first wait). Given a file
+// name, this program creates the file once the desktop is ready and stays, so that the desktop
+// lasts while the programs started after it run; it ends with the prefix's wineserver.
+//   tolq_desktop_ready [seconds [ready-file]]
+// Exit code 0 when the desktop is ready; 1, with a line on the error output, when it is not;
+// 2 when the ready file cannot be made.
 #include <windows.h>
 
 #include <cstdio>
@@ -36,6 +42,15 @@ int main(int argc, char** argv) {
     Sleep(kPollMilliseconds);
     if (!desktop)
       desktop = GetDesktopWindow();
+  }
+  if (argc > 2) {
+    HANDLE ready = CreateFileA(argv[2], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (ready == INVALID_HANDLE_VALUE) {
+      std::fprintf(stderr, "the ready file %s cannot be made\n", argv[2]);
+      return 2;
+    }
+    CloseHandle(ready);
+    Sleep(INFINITE);
   }
   return 0;
 }
