@@ -50,6 +50,21 @@ void ForEachConnection(const ComponentRecord* root, const std::function<bool(Con
   });
 }
 
+std::vector<WiredSource> WiredSourcesInto(EngineInstance& instance, const ComponentRecord* root, int target,
+                                          int input) {
+  std::vector<WiredSource> sources;
+  ForEachNode(root, [&](ComponentNode* node) {
+    const int outputs = node->descriptor ? node->descriptor->tableB.count : 0;
+    for (int output = 0; output < outputs; ++output) {
+      int order = 0;
+      if (instance.GetConnectionInfo(node->elementId, output, target, input, &order) == ENGINE_OK)
+        sources.push_back({node->elementId, output, order});
+    }
+    return true;
+  });
+  return sources;
+}
+
 ConnectionNode* FindConnectionById(const ComponentRecord* root, int id) {
   if (PinStyleOf(root) == PINSTYLE_INVISIBLE)
     return nullptr;

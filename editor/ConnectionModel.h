@@ -17,6 +17,19 @@ namespace tolq::editor {
 inline constexpr int kFirstConnectionId = 4096;
 inline constexpr int kFirstCommentId = 1024;
 
+// An output that the engine wires into an input, with the wire's delivery order.
+struct WiredSource {
+  int elementId;
+  int output;
+  int order;
+};
+// The outputs that the engine wires into `input` of element `target`, whether a connection is
+// drawn for them or not (nothing is drawn for a wire of a generic format, for one whose route
+// could not be laid, nor for one made in the engine alone, as a diagram wired elsewhere brings
+// it along): the outputs of the boundary node and of every node asked in walk order.
+std::vector<WiredSource> WiredSourcesInto(EngineInstance& instance, const ComponentRecord* root, int target,
+                                          int input);
+
 // Calls `visit` for every connection in walk order with its id; stops when it returns false.
 // The next connection is read before the visit, so the visit may unlink the one it gets.
 void ForEachConnection(const ComponentRecord* root, const std::function<bool(ConnectionNode*, int id)>& visit);

@@ -359,19 +359,10 @@ void CElemObjectUIEdit::FeedWatchComponent(int elementId, int pinCode, int watch
     instance->ConnectWithInfo(elementId, pinCode - kCodeOutputFirst, watchId, kWatchInputPin, 0);
     return;
   }
-  const int input = pinCode - kCodeInputFirst;
-  std::vector<ConnectionNode*> feeding;
-  ForEachConnection(RootRecord(), [&](ConnectionNode* c, int) {
-    if (c->target && c->target->elementId == elementId && c->targetPin == input)
-      feeding.push_back(c);
-    return true;
-  });
-  for (ConnectionNode* c : feeding) {
-    const int source = c->source ? c->source->elementId : 0;
-    int value = 0;
-    instance->GetConnectionInfo(source, c->sourcePin, elementId, input, &value);
-    instance->ConnectWithInfo(source, c->sourcePin, watchId, kWatchInputPin, value);
-  }
+  // Every wire into the input feeds the watch component too, at the wire's place in the delivery
+  // order, also one without a drawn connection: the watch shows every value arriving at the input.
+  for (const WiredSource& source : WiredSourcesInto(*instance, RootRecord(), elementId, pinCode - kCodeInputFirst))
+    instance->ConnectWithInfo(source.elementId, source.output, watchId, kWatchInputPin, source.order);
 }
 
 void CElemObjectUIEdit::RemoveWatchComponent(int watchId) {

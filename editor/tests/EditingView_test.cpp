@@ -206,24 +206,37 @@ TEST_F(EditingView, WatchPointOnAnInputFeedsFromEverySource) {
   diagram_.Link(&diagram_.Node(0), 1, &diagram_.Node(2), 1, {{0, 0}, {5, 0}});
   diagram_.Link(&diagram_.Node(1), 0, &diagram_.Node(2), 1, {{0, 0}, {5, 0}});
   diagram_.Link(&diagram_.Node(1), 1, &diagram_.Node(2), 0, {{0, 0}, {5, 0}});   // another input
+  // The engine's wires: the drawn ones, and one into the watched input with nothing drawn for it.
+  struct EngineWire {
+    int source, output, target, input;
+  };
+  const std::vector<EngineWire> wires{{2, 1, 4, 1}, {3, 0, 4, 1}, {3, 1, 4, 0}, {2, 0, 4, 1}};
   instance_.SetHandler(FakeEngineInstance::kLoadElementFile, [](const FakeCall& call) {
     *call.Arg<int*>(1) = 9;
     return 0;
   });
-  instance_.SetHandler(FakeEngineInstance::kGetConnectionInfo, [](const FakeCall& call) {
-    *call.Arg<int*>(4) = 100 + call.Arg<int>(0);
-    return 0;
+  // A wire's delivery order: 100 + 10 * source + output.
+  instance_.SetHandler(FakeEngineInstance::kGetConnectionInfo, [wires](const FakeCall& call) {
+    for (const EngineWire& w : wires) {
+      if (std::vector<int32_t>{w.source, w.output, w.target, w.input} ==
+          std::vector<int32_t>(call.args.begin(), call.args.begin() + 4)) {
+        *call.Arg<int*>(4) = 100 + 10 * w.source + w.output;
+        return ENGINE_OK;
+      }
+    }
+    return ENGINE_E_INTERNAL;
   });
   element_.AddWatchPoint(4, 2049, 0, nullptr, false, &diagram_.Node(2));
-  std::vector<std::vector<int32_t>> infos, connects;
+  std::vector<std::vector<int32_t>> asked, connects;
   for (const auto& call : instance_.Calls()) {
     if (call.slot == FakeEngineInstance::kGetConnectionInfo)
-      infos.push_back({call.args.begin(), call.args.begin() + 4});
+      asked.push_back({call.args.begin() + 2, call.args.begin() + 4});
     if (call.slot == FakeEngineInstance::kConnectWithInfo)
       connects.push_back(call.args);
   }
-  EXPECT_EQ(infos, (std::vector<std::vector<int32_t>>{{2, 1, 4, 1}, {3, 0, 4, 1}}));
-  EXPECT_EQ(connects, (std::vector<std::vector<int32_t>>{{2, 1, 9, 4, 102}, {3, 0, 9, 4, 103}}));
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked, std::vector<std::vector<int32_t>>(asked.size(), {4, 1})) << "only the watched input is asked for";
+  EXPECT_EQ(connects, (std::vector<std::vector<int32_t>>{{2, 0, 9, 4, 120}, {2, 1, 9, 4, 121}, {3, 0, 9, 4, 130}}));
 }
 
 TEST_F(EditingView, WatchPointActivationAddsItWhenMissing) {

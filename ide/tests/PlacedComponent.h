@@ -25,9 +25,14 @@ inline void PlaceComponentFromFile(DocumentRecord* record, std::string file, POI
   SendMessageA(view, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
 }
 
+// The full path of an element file by its staged name below gen/.
+inline std::string StagedElementFile(const char* elementFile) {
+  return StagedPath((std::string("gen/") + elementFile).c_str());
+}
+
 // The same from an element file, by its staged name below gen/.
 inline void PlaceComponent(DocumentRecord* record, const char* elementFile, POINT at) {
-  PlaceComponentFromFile(record, StagedPath((std::string("gen/") + elementFile).c_str()), at);
+  PlaceComponentFromFile(record, StagedElementFile(elementFile), at);
 }
 
 // Closes the document as its windows going away do; true when it is gone.

@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "editor/ComponentNodes.h"
+#include "editor/ConnectionModel.h"
 #include "editor/EditorRes.h"
 #include "framework/testing/MenuChooser.h"
 #include "framework/testing/MessageBoxCapture.h"
 #include "editor/PickGeometry.h"
+#include "PinnedDiagram.h"
 #include "WiredComponents.h"
 #include "ide/run/DebugWindow.h"
 #include "ide/run/WatchTree.h"
@@ -32,6 +34,7 @@ constexpr UINT kOnlyLook = MenuChooser::kOnlyLook;
 constexpr const char* kFieldFile = "Textbox2.gec";
 constexpr const char* kFieldText = "Text";
 constexpr const char* kFieldInteger = "Ganzzahl";
+constexpr const char* kFieldSetInteger = "Ganzzahl setzen";
 constexpr int kFieldSendInput = 8;
 constexpr int kFieldIntegerOutput = 5;
 constexpr const char* kButtonFile = "CommandButton.gec";
@@ -228,6 +231,40 @@ class WatchEndToEnd : public WiredComponents {
     return nullptr;
   }
 
+  // A wire from the output of one component to the input of another: drawn with two clicks as
+  // the user draws it, or made in the engine alone, as a diagram wired elsewhere brings it
+  // along (nothing is drawn for it). The number of drawn connections into the input.
+  static int Wire(DocumentRecord* record, int from, const char* output, int to, const char* input, bool drawn) {
+    const ComponentNode* source = FindNode(*record->instance, from);
+    const ComponentNode* target = FindNode(*record->instance, to);
+    EXPECT_TRUE(source && target) << from << " to " << to;
+    if (!source || !target)
+      return -1;
+    const int outputIndex = PinCode(source, output) - tolq::editor::kCodeOutputFirst;
+    const int inputIndex = PinCode(target, input) - tolq::editor::kCodeInputFirst;
+    if (drawn) {
+      for (const POINT at : {BesidePin(record, from, output), BesidePin(record, to, input)})
+        EXPECT_TRUE(GestureAt(record, at, {{WM_LBUTTONDOWN, MK_LBUTTON}, {WM_LBUTTONUP, 0}}))
+            << at.x << "," << at.y << " is not on the screen";
+    } else {
+      EXPECT_EQ(record->instance->Connect(from, outputIndex, to, inputIndex), ENGINE_OK)
+          << outputIndex << " to " << inputIndex;
+    }
+    int drawnInto = 0;
+    tolq::editor::ForEachConnection(record->instance->GetComponent(1), [&](ConnectionNode* c, int) {
+      drawnInto += c->target && c->target->elementId == to && c->targetPin == inputIndex;
+      return true;
+    });
+    return drawnInto;
+  }
+
+  // The field's text typed into every field of the diagram and sent by the first one.
+  void SendTyped(const Diagram& diagram, const char* text) {
+    for (HWND edit : ControlsOf(diagram.record->views[kUserInterfaceView], kEditClass))
+      SetWindowTextA(edit, text);
+    SendNow(diagram.record->instance, diagram.send, reinterpret_cast<void*>(1), 4);
+  }
+
   MessageBoxCapture boxes_;
   HWND debug_ = nullptr;
 };
@@ -288,6 +325,65 @@ TEST_F(WatchEndToEnd, WatchPointsPlacedFromTheEditorsMenuShowTheirValuesWhileThe
   EXPECT_TRUE(boxes_.Boxes().empty());
 }
 
+
+// A watch point on an input shows the value that arrives there, on an element placed from its
+// element file and on a component with a diagram of its own whose input is wired inside
+// (written as a file and placed from it), whether the wire into the input was drawn before
+// the watch point was placed, drawn after it, or came without a drawing.
+TEST_F(WatchEndToEnd, AWatchPointOnAnInputShowsTheValueArrivingThere) {
+  constexpr POINT kWatchedPlace{320, 100};
+  constexpr const char* kTyped = "255";
+  // The counter: its input wired inside to its output.
+  constexpr const char* kCounterInput = "IN_Wert";
+  const std::string counterFile = TempPath("WatchedCounter.wvr");
+  {
+    ComPtr<EngineInstance> counter =
+        MakePinnedDiagram("WatchedCounter.wvr", {{kCounterInput, FORMAT_INTEGER}}, {{"OUT_Summe", FORMAT_INTEGER}});
+    ASSERT_TRUE(counter);
+    const int input = counter->GetInputCount(1, 2) - 1, output = counter->GetOutputCount(1, 2) - 1;
+    ASSERT_EQ(counter->Connect(0, input, 0, output), ENGINE_OK);
+    DeleteFileA(counterFile.c_str());
+    ASSERT_EQ(counter->Save(counterFile.c_str()), ENGINE_OK);
+  }
+  const struct {
+    const char* name;
+    std::string file;
+    const char* input;
+  } watched[] = {{"field", StagedElementFile(kFieldFile), kFieldSetInteger},
+                 {"counter", counterFile, kCounterInput}};
+  enum class Wiring { kDrawnFirst, kDrawnAfterTheWatch, kWithoutDrawing };
+  const struct {
+    Wiring wiring;
+    const char* name;
+  } wirings[] = {{Wiring::kDrawnFirst, "drawn before the watch point"},
+                 {Wiring::kDrawnAfterTheWatch, "drawn after the watch point"},
+                 {Wiring::kWithoutDrawing, "wired without a drawing"}};
+  for (const auto& component : watched) {
+    for (const auto& [wiring, wiringName] : wirings) {
+      SCOPED_TRACE(std::string(component.name) + ", " + wiringName);
+      const Diagram diagram = NewDiagram();
+      ASSERT_GT(diagram.field, 0);
+      const int target = PlaceFromFile(diagram.record, component.file, kWatchedPlace);
+      ASSERT_GT(target, 0);
+      const bool drawn = wiring != Wiring::kWithoutDrawing;
+      if (wiring == Wiring::kDrawnAfterTheWatch)
+        Watch(diagram.record, target, component.input);
+      EXPECT_EQ(Wire(diagram.record, diagram.field, kFieldInteger, target, component.input, drawn), drawn ? 1 : 0);
+      if (wiring != Wiring::kDrawnAfterTheWatch)
+        Watch(diagram.record, target, component.input);
+      ASSERT_TRUE(Run(diagram.record));
+      WatchTree* tree = WatchTreeOf(diagram.record);
+      ASSERT_NE(tree, nullptr);
+      const HTREEITEM watch = WatchNamed(tree, component.input);
+      ASSERT_NE(watch, nullptr);
+      SendTyped(diagram, kTyped);
+      EXPECT_EQ(tree->FormatWatchValue(watch), kTyped);
+      Stop();
+      EXPECT_TRUE(CloseDocumentWindows(client_, diagram.record));
+    }
+  }
+  EXPECT_TRUE(boxes_.Boxes().empty());
+}
 
 // A breakpoint set from the editor's menu halts its diagram when the value arrives; another
 // diagram runs on and its watches keep showing values; "Fortsetzen" of the frame's menu,

@@ -88,13 +88,17 @@ class WiredComponents : public UiComponentsEndToEnd {
     tolq::testlib::RegisterRecordingLibrary();
   }
 
-  // The id of the component placed from the file at `at`.
+  // The id of the component placed from the element file (staged name below gen/) at `at`.
   int Place(DocumentRecord* record, const char* file, POINT at) {
+    return PlaceFromFile(record, StagedElementFile(file), at);
+  }
+  // The same from a component file given with its full path (an element file or a diagram file).
+  int PlaceFromFile(DocumentRecord* record, const std::string& file, POINT at) {
     std::set<int> before;
     const InfoRecord* info = record->instance->GetInfo();
     for (const ComponentNode* node = info->firstNode; node; node = node->next)
       before.insert(node->elementId);
-    tolq::testing::PlaceComponent(record, file, at);
+    tolq::testing::PlaceComponentFromFile(record, file, at);
     HostWindow::PumpPending();
     for (const ComponentNode* node = record->instance->GetInfo()->firstNode; node; node = node->next)
       if (!before.count(node->elementId))
@@ -136,8 +140,15 @@ class WiredComponents : public UiComponentsEndToEnd {
     if (!node || !view)
       return false;
     const double zoom = record->zoom[kDiagramView] > 0 ? record->zoom[kDiagramView] : 1.0;
-    POINT at{static_cast<LONG>((node->x - record->horizontal[kDiagramView].position) * zoom),
-             static_cast<LONG>((node->y - record->vertical[kDiagramView].position) * zoom)};
+    const POINT at{static_cast<LONG>((node->x - record->horizontal[kDiagramView].position) * zoom),
+                   static_cast<LONG>((node->y - record->vertical[kDiagramView].position) * zoom)};
+    return GestureAt(record, at, gesture);
+  }
+  // The gesture at a point of the diagram view's client area, the pointer put there first (the
+  // view asks the editor with the pointer's place before each button event). False when the
+  // point is not on the screen.
+  static bool GestureAt(DocumentRecord* record, POINT at, std::initializer_list<std::pair<UINT, WPARAM>> gesture) {
+    HWND view = record->views[kDiagramView];
     POINT screen = at;
     ClientToScreen(view, &screen);
     SetCursorPos(screen.x, screen.y);
