@@ -80,7 +80,8 @@ start() {
   # - a program that crashes ends at once instead of waiting in Wine's debugger;
   # - Wine's plug-and-play bus drivers (HID and USB devices, which nothing here uses) stay
   #   unloaded: their device process polls for devices and takes a tenth of a core for as
-  #   long as the prefix's wineserver lives, in every prefix at once.
+  #   long as the prefix's wineserver lives, in every prefix at once;
+  # - Wine's menu builder (desktop menu entries of the host) does not run at each start.
   local settings="$dir/prefix-settings.reg"
   cat > "$settings" <<'REG'
 REGEDIT4
@@ -92,6 +93,7 @@ REGEDIT4
 "winebus.sys"=""
 "wineusb.sys"=""
 "winehid.sys"=""
+"winemenubuilder.exe"=""
 REG
   wine regedit /S "$(winpath "$settings")" >>"$log" 2>&1 || true
   echo "wine-env: display $DISPLAY, prefix $WINEPREFIX"
