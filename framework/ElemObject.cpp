@@ -196,6 +196,7 @@ SCPU* CElemObjectBase::PopContext() {
     return nullptr;
   if (DirectDelivery* const delivery = EngineContext()) {
     delivery->receiver |= kDirectTaken;  // until it is pushed back; the engine checks
+    delivery->scpu.elementId = elementId_;  // the engine leaves it to the element
     return &delivery->scpu;
   }
   if (own_.empty() || !own_.back().context)

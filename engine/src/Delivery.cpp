@@ -222,7 +222,7 @@ void Dispatcher::LogOutput(Instance& instance, const Diagram& level, const Eleme
                      source.records ? source.records->names()->name : nullptr);
 }
 
-const FanOutSet& Dispatcher::RebuildFanOut(Instance& instance, const Diagram& level, Element& source) {
+FanOutSet& Dispatcher::RebuildFanOut(Instance& instance, const Diagram& level, Element& source) {
   std::unique_ptr<FanOutSet>& slot = source.fanOutTable;
   auto fresh = BuildFanOut(level, source, instance.wiringVersion());
   if (slot)
@@ -236,9 +236,13 @@ void Dispatcher::RouteOtherwise(Instance& instance, Diagram& level, Element& sou
                                 int size) {
   if (instance.slowPath())
     return RouteLogged(instance, level, source, output, data, size);
-  const FanOutSet& set = RebuildFanOut(instance, level, source);
-  if (static_cast<unsigned>(output) < set.outputs)
-    Walk(&instance, set.firsts[output], data, size);
+  // A change elsewhere (another element's wiring, another instance) leaves the table as it is.
+  FanOutSet* set = source.fanOutTable.get();
+  if (!set || set->version != instance.wiringVersion())
+    set = &RebuildFanOut(instance, level, source);
+  set->stamp = routeStamp_;
+  if (static_cast<unsigned>(output) < set->outputs)
+    Walk(&instance, set->firsts[output], data, size);
 }
 
 void Dispatcher::RouteOtherwiseInnermost(DeliveryContext* c, int output, void* data, int size) {

@@ -49,6 +49,10 @@ class Dispatcher {
   static constexpr int kDefaultMaxDeliveries = 1000000;
   static constexpr int kStoppedBudget = INT_MIN / 2;  // the delivery budget of a stopped call
   static constexpr int kNoElement = INT_MIN;          // the element id of slot 0
+  // The element id of a direct delivery: the element knows its own (it was told when it was
+  // connected) and writes it into the context it takes (PopContext). Until then no
+  // MessageEngine::RouteOutput takes the context as the innermost one's without a search.
+  static constexpr int kDirectElement = INT_MIN + 1;
 
   // Marks one engine call from outside; the outermost one ends the loop-guard window and
   // runs the deferred work (element releases, retired fan-out tables, dying instances).
@@ -96,6 +100,13 @@ class Dispatcher {
   // `instance` takes the full path from now on: no slot may send its deliveries the short way.
   void ForgetShortPath(const Instance* instance);
 
+  // A wiring or the path of an instance changed: no fan-out table is current for the short
+  // path until it has been looked at again.
+  void NewRouteStamp() {
+    if (++routeStamp_ == 0)
+      routeStamp_ = 1;  // 0 is the stamp of no table
+  }
+
   // Thresholds of the loop guard (0 = default).
   void SetThresholds(int maxDepth, int maxDeliveries);
   int hardDepthCap() const { return hardCap_; }
@@ -113,7 +124,7 @@ class Dispatcher {
   DeliveryContext* FindContext(SCPU* ctx);
   bool PassLoopGuard(Instance& instance, int depth);
   void EndOutermostCall();
-  const FanOutSet& RebuildFanOut(Instance& instance, const Diagram& level, Element& source);
+  FanOutSet& RebuildFanOut(Instance& instance, const Diagram& level, Element& source);
   void EnterLevel(DeliveryContext& c, Instance& instance, Diagram& level);
   // Deliver when the next slot does not hold `level` for the short path.
   bool DeliverEntering(Instance& instance, Diagram& level, Element& target, int input, void* data, int size);
@@ -129,10 +140,17 @@ class Dispatcher {
   // the slot after the routing delivery's.
   [[gnu::always_inline]] inline void DeliverHop(Instance* instance, DeliveryContext* c, const Hop& hop, void* data,
                                                 int size);
-  // Hands the delivery to the target in slot `c`, which is the innermost while it runs:
+  // Hands the delivery to the target in slot `c`, the one after the innermost, which is the
+  // innermost while it runs:
   // to `handler` on the direct path, else through ITolqDll.
   [[gnu::always_inline]] inline void Hand(DeliveryContext* c, Element& target, DirectHandler handler, int input,
                                           void* data, int size);
+  // The slot after the innermost becomes the innermost: a step in one instruction that
+  // changes top_ in memory, so that a walk needs no register for the slot of its hops (the
+  // compiler would keep it on the stack).
+  [[gnu::always_inline]] void EnterNextSlot() {
+    asm("addl %1, %0" : "+m"(top_) : "i"(sizeof(DeliveryContext)));
+  }
   // The two halves of Hand; the input is read only by the one that passes it on.
   [[gnu::always_inline]] inline void HandDirect(DeliveryContext* c, Element& target, DirectHandler handler,
                                                 void* data);
@@ -153,6 +171,9 @@ class Dispatcher {
   DeliveryContext* top_ = &contexts_[0];   // the innermost running delivery; slot 0: none
   DeliveryContext* depthGuard_ = &contexts_[kDefaultMaxDepth];  // the slot of the depth threshold
   DeliveryContext* highWater_ = &contexts_[0];  // the deepest slot ever used
+  // What a fan-out table found current for the short path carries; one for every instance, so
+  // that a route reads it without its instance.
+  unsigned routeStamp_ = 1;
   int calls_ = 0;
   int maxDepth_ = kDefaultMaxDepth;
   int maxDeliveries_ = kDefaultMaxDeliveries;
@@ -176,6 +197,15 @@ std::unique_ptr<FanOutSet> BuildFanOut(const Diagram& level, const Element& sour
 void LogCrossing(Instance& instance, const Diagram& from, const Hop& hop);
 
 // ---- The hot path, compiled into the message engine's entries ---------------------------
+
+// A mark set or cleared in one instruction that changes the word in memory (the compiler
+// otherwise loads, changes and stores it, three on every route).
+[[gnu::always_inline]] inline void SetMarks(std::uintptr_t& word, std::uintptr_t marks) {
+  asm("orl %1, %0" : "+m"(word) : "ri"(marks));
+}
+[[gnu::always_inline]] inline void ClearMarks(std::uintptr_t& word, std::uintptr_t marks) {
+  asm("andl %1, %0" : "+m"(word) : "ri"(~marks));
+}
 
 void Dispatcher::DeliverHop(Instance* routing, DeliveryContext* c, const Hop& hop, void* data, int size) {
   // Between hops the routing delivery is the innermost again, and its slot keeps its instance.
@@ -205,14 +235,14 @@ void Dispatcher::Hand(DeliveryContext* c, Element& target, DirectHandler handler
 }
 
 void Dispatcher::HandDirect(DeliveryContext* c, Element& target, DirectHandler handler, void* data) {
-  c->scpu.elementId = target.id;
+  void* const element = target.direct.element;  // read before the slot is written
+  c->scpu.elementId = kDirectElement;  // a constant: no load of the target's id
   c->target = &target;
-  const DirectElementSide& direct = target.direct;
-  c->receiver = reinterpret_cast<std::uintptr_t>(direct.element);
-  top_ = c;
-  handler(direct.element, data);
+  c->receiver = reinterpret_cast<std::uintptr_t>(element);
+  EnterNextSlot();  // c
+  handler(element, data);
   if (c->receiver & kDirectTaken) [[unlikely]]
-    direct.contextLost(direct.element);
+    target.direct.contextLost(target.direct.element);
   top_ = c - 1;
 }
 
@@ -220,7 +250,7 @@ void Dispatcher::HandThroughCom(DeliveryContext* c, Element& target, int input, 
   c->scpu.elementId = target.id;
   c->receiver = 0;  // no direct element may take this delivery for its own
   c->target = &target;
-  top_ = c;
+  EnterNextSlot();  // c
   target.deliveryTarget->DeliverMessage(&c->scpu, target.id, input, data, size);
   --top_;  // nested deliveries leave top_ as they found it: `c` again
 }
@@ -233,18 +263,17 @@ void Dispatcher::Walk(Instance* instance, const Hop* first, void* data, int size
 }
 
 void Dispatcher::Route(Instance& instance, Diagram& level, Element& source, int output, void* data, int size) {
-  // The stamp is 0 while the instance takes the full path: no table matches it then.
+  // A table carries the stamp only while it is current and its instance takes the short path.
   const FanOutSet* set = source.fanOut;
-  if (set->version != instance.routeStamp()) [[unlikely]]
+  if (set->stamp != routeStamp_) [[unlikely]]
     return RouteOtherwise(instance, level, source, output, data, size);
   if (static_cast<unsigned>(output) < set->outputs)
     Walk(&instance, set->firsts[output], data, size);
 }
 
 void Dispatcher::RouteInnermost(DeliveryContext* c, int output, void* data, int size) {
-  Instance& instance = *c->instance;
   const FanOutSet* set = c->target->fanOut;
-  if (set->version != instance.routeStamp()) [[unlikely]]
+  if (set->stamp != routeStamp_) [[unlikely]]
     return RouteOtherwiseInnermost(c, output, data, size);
   if (static_cast<unsigned>(output) < set->outputs)
     Walk(nullptr, set->firsts[output], data, size);
@@ -263,9 +292,9 @@ void Dispatcher::RouteDirect(int output, void* data, int size) {
   // While it routes, the delivery is no longer the element's to route with (nested sends of
   // the element find no context, as on the COM path).
   DeliveryContext* const c = top_;
-  c->receiver |= kDirectRouting;
+  SetMarks(c->receiver, kDirectRouting);
   RouteInnermost(c, output, data, size);
-  c->receiver &= ~kDirectRouting;  // the innermost again once the walk is done
+  ClearMarks(c->receiver, kDirectRouting);  // the innermost again once the walk is done
 }
 
 }  // namespace tolq::engine

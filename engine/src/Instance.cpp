@@ -120,16 +120,16 @@ void Instance::Destroy() {
 void Instance::NoteSlowPath() {
   constexpr int kLoggedDeliveries = LOGOPT_HIERARCHY | LOGOPT_INPUTS | LOGOPT_OUTPUTS;
   slowPath_ = closed_ || dying_ || (log_.options() & kLoggedDeliveries) != 0;
-  routeStamp_ = slowPath_ ? 0 : wiringVersion_;
+  Dispatcher::Get().NewRouteStamp();
   if (slowPath_)
     Dispatcher::Get().ForgetShortPath(this);
 }
 
 void Instance::ModelChanged() {
-  // 0 is the stamp of the full path, kNoVersion the version of no table.
+  // kNoVersion is the version of no table.
   if (++wiringVersion_ == FanOutSet::kNoVersion)
     wiringVersion_ = 1;
-  routeStamp_ = slowPath_ ? 0 : wiringVersion_;
+  Dispatcher::Get().NewRouteStamp();
   modified_ = true;
 }
 

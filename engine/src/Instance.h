@@ -71,8 +71,6 @@ class Instance final : public EngineInstance {
   // Non-zero while the deliveries of the instance must take the full path: closed, dying,
   // or a log option that records deliveries; kept by the setters of those states.
   unsigned slowPath() const { return slowPath_; }
-  // The version a current fan-out table carries, or 0 (matching none) while slowPath().
-  unsigned routeStamp() const { return routeStamp_; }
   // A standard message the engine watches passed the instance (std 3, 4, 7, 8, 10, 15).
   void NoteStandardMessage(const BSTMESSAGE& m);
   void NoteGuiMessage(const GUIMESSAGE& m);
@@ -268,7 +266,6 @@ class Instance final : public EngineInstance {
   bool closed_ = false;
   bool dying_ = false;
   unsigned slowPath_ = 0;
-  unsigned routeStamp_ = 1;  // wiringVersion_, or 0 while slowPath_
   int displayMode_ = DISPLAYMODE_EDIT;
   HWND view0Window_ = nullptr;
   HWND viewWindows_[3] = {};

@@ -197,6 +197,9 @@ struct FanOutSet {
   // a walk needs no bound besides the hop it reads anyway.
   std::vector<Hop> hops;
   std::vector<const Hop*> firsts;  // per output, its first hop in `hops`
+  // The dispatcher's route stamp when the table was last found current for the short path
+  // (renewed by Dispatcher::NewRouteStamp on every change); 0: never.
+  unsigned stamp = 0;
 };
 
 inline constexpr FanOutSet kNoFanOut{FanOutSet::kNoVersion, 0, {}, {}};

@@ -10,16 +10,19 @@ namespace {
 MessageEngine* g_engine = nullptr;
 bool g_engineOwned = false;
 
-MessageEngine* Engine() {
-  if (!g_engine) {
-    void* engine = nullptr;
-    if (SUCCEEDED(CoCreateInstance(CLSID_MessageEngine, nullptr, CLSCTX_INPROC_SERVER, IID_MessageEngine, &engine))) {
-      g_engine = static_cast<MessageEngine*>(engine);
-      g_engineOwned = true;
-    }
+[[gnu::noinline]] MessageEngine* CreateEngine() {
+  void* engine = nullptr;
+  if (SUCCEEDED(CoCreateInstance(CLSID_MessageEngine, nullptr, CLSCTX_INPROC_SERVER, IID_MessageEngine, &engine))) {
+    g_engine = static_cast<MessageEngine*>(engine);
+    g_engineOwned = true;
   }
   return g_engine;
 }
+
+MessageEngine* Engine() { return g_engine ? g_engine : CreateEngine(); }
+
+// Data that carries a value: not a pulse, at least one Integer.
+bool IsValue(const void* data, int size) { return data && !IsImpuls(data, size) && size >= 4; }
 
 std::vector<int> PathOf(const SCPU* ctx, int elementId) {
   std::vector<int> path;
@@ -138,16 +141,27 @@ HRESULT RecordingElement::SaveElement(void** buf, int* len) {
   return S_OK;
 }
 
+HRESULT RecordingElement::Send(SCPU* ctx, int output, void* data, int size) {
+  MessageEngine* engine = Engine();
+  return engine ? engine->RouteOutput(ctx, elementId_, output, data, size) : E_FAIL;
+}
+
 HRESULT RecordingElement::DeliverMessage(SCPU* ctx, int elementId, int input, void* data, int size) {
   elementId_ = elementId;
-  const bool value = data && !IsImpuls(data, size) && size >= 4;
+  // The pass-through element is what chains of many elements are made of: it takes nothing
+  // of the other types' way (their frame, their log record).
+  if (type_ != kPassThrough)
+    return DeliverToOthers(ctx, elementId, input, data, size);
+  if (input == kValueInput && IsValue(data, size)) {
+    int next = *static_cast<int*>(data) + 1;
+    Send(ctx, kValueOutput, &next, sizeof next);
+  }
+  return S_OK;
+}
+
+__attribute__((noinline)) HRESULT RecordingElement::DeliverToOthers(SCPU* ctx, int elementId, int input, void* data, int size) {
+  const bool value = IsValue(data, size);
   switch (type_) {
-    case kPassThrough:
-      if (input == kValueInput && value) {
-        int next = *static_cast<int*>(data) + 1;
-        Send(ctx, kValueOutput, &next, sizeof next);
-      }
-      return S_OK;
     case kSink:
       if (input == kValueInput && value) {
         ++count_;
@@ -177,11 +191,6 @@ HRESULT RecordingElement::DeliverMessage(SCPU* ctx, int elementId, int input, vo
     Release();
   }
   return S_OK;
-}
-
-HRESULT RecordingElement::Send(SCPU* ctx, int output, void* data, int size) {
-  MessageEngine* engine = Engine();
-  return engine ? engine->RouteOutput(ctx, elementId_, output, data, size) : E_FAIL;
 }
 
 }  // namespace tolq::testlib

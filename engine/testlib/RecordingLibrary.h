@@ -76,6 +76,8 @@ class RecordingElement final : public ITolqDll {
 
  private:
   ~RecordingElement();
+  // Every type but the pass-through.
+  HRESULT DeliverToOthers(SCPU* ctx, int elementId, int input, void* data, int size);
 
   ULONG refs_ = 1;
   int type_ = 0;

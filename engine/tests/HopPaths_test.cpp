@@ -497,5 +497,30 @@ TEST_F(HopTest, EveryHopReachesWhatTheFullRoutingWouldReach) {
     run(c);
 }
 
+// A route finds its table current again without building it anew while only another
+// instance changed; a change of its own instance is seen at the next route.
+TEST_F(HopTest, ATableStaysWhileOnlyAnotherInstanceChanges) {
+  Wire(a, kOut, b, kIn);
+  SendFromA({kStartValue});
+  Trigger();
+  const FanOutSet* table = instance->top().Find(a)->fanOut;
+
+  Instance* other = Instance::Create("other");
+  int ids[2] = {}, identity = 0;
+  for (int& id : ids)
+    ASSERT_EQ(CreateElementOf(*other, testlib::CLSID_RecordingLibrary, testlib::kRecorder, &id, &identity), ENGINE_OK);
+  ASSERT_EQ(other->Connect(ids[0], kOut, ids[1], kIn), ENGINE_OK);
+  Trigger();
+  EXPECT_EQ(instance->top().Find(a)->fanOut, table) << "another instance's wiring changed";
+  other->Release();
+
+  Wire(a, kOut, c, kIn);
+  Trigger();
+  EXPECT_NE(instance->top().Find(a)->fanOut, table) << "the own wiring changed";
+  const std::vector<Seen> expected{{{b}, kIn, kStartValue, 2}, {{b}, kIn, kStartValue, 2},
+                                   {{b}, kIn, kStartValue, 2}, {{c}, kIn, kStartValue, 2}};
+  EXPECT_EQ(Values(), expected);
+}
+
 }  // namespace
 }  // namespace tolq::engine::testing

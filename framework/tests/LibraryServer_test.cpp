@@ -324,6 +324,13 @@ TEST_F(DirectPath, ContextsInADirectDelivery) {
        [](CElemObjectBase& e) { EXPECT_EQ(e.PopContext(), &engineSlots[kFirstSlot].scpu); }, nullptr, false, 0, 0, E_FAIL, 1},
       {"popped and pushed back: as if untouched",
        [](CElemObjectBase& e) { e.PushContext(e.PopContext()); }, nullptr, true, 1, 0, 0, 0},
+      {"popped: the context names the element (the engine leaves the id to it)",
+       [](CElemObjectBase& e) {
+         SCPU* const popped = e.PopContext();
+         EXPECT_EQ(popped->elementId, kElementId);
+         e.PushContext(popped);
+       },
+       nullptr, true, 1, 0, 0, 0},
       {"popped twice: nothing below the engine's context",
        [](CElemObjectBase& e) {
          e.PopContext();
