@@ -22,6 +22,7 @@
 #include "view/ScreenDrag.h"
 #include "view/TabOrder.h"
 #include "view/Tracking.h"
+#include "view/WatchPoints.h"
 
 namespace tolq::editor {
 
@@ -31,12 +32,6 @@ struct PinFractions {
   double y;
 };
 
-// The element the watch component of a watch point hangs at, far outside every view.
-inline constexpr POINT kWatchComponentPlace{-314159265, -271821182};
-inline constexpr int kWatchInputPin = 4;
-inline constexpr int kStandardWatchConfig = 21;
-inline constexpr int kStandardWatchActive = 22;
-inline constexpr int kGuiWatchRemoved = 73;
 // The element id of the editor element on every level of a diagram.
 inline constexpr int kEditorElementId = 1;
 // Object flag: the element draws its inner face in view 0 itself (no symbol bitmap there).
@@ -162,12 +157,8 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // replaced (empty otherwise). Pin points of components elsewhere are then asked along it.
   void SetReplacedOccurrence(std::vector<int> path) { replacedOccurrence_ = std::move(path); }
 
-  // Adds a watch point to a pin, or removes it when it has one and `remove` is set; the
-  // pin's marker is redrawn either way.
-  void AddWatchPoint(int elementId, int pinCode, int firstValue, void* secondValue, bool remove,
-                     ComponentNode* owner);
-  void SetWatchPointActive(int elementId, int pinCode, bool active, int firstValue, void* secondValue,
-                           ComponentNode* owner);
+  // The watch points on the diagram's pins and the breakpoint shown.
+  tolq::editor::WatchPoints& WatchPointsPart() { return watchPoints_; }
 
   // Marked lists, published as window properties of the view-0 window.
   tolq::editor::MarkedLists& Marks() { return marks_; }
@@ -214,15 +205,8 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
 
   // Editing a comment's text in place.
   tolq::editor::CommentEditing& CommentEditor() { return commentEditing_; }
-  // The format of the pin whose context menu opened last: the watch input takes it over.
-  void SetContextPinFormat(int format) { contextPinFormat_ = format; }
   // The pin whose context menu opened last (owner element id 0: a pin of the diagram).
-  struct ContextPin {
-    int elementId = 0;
-    int code = 0;
-    ComponentNode* owner = nullptr;
-    int format = 0;
-  };
+  using ContextPin = tolq::editor::WatchedPin;
   const std::optional<ContextPin>& LastContextPin() const { return contextPin_; }
 
   // The pin a connection is drawn from, with its owner (the boundary node for the diagram's
@@ -253,7 +237,9 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // The object transforms of the component whose context menu opened last (views 0 to 2).
   const ViewTransform& StoredObjectTransform(int view) const { return storedTransforms_[view]; }
   // The last breakpoint shown: (pin code, element id); (-1, -1) when none.
-  POINT BreakpointLocation() const { return POINT{breakpointPinCode_, breakpointElementId_}; }
+  POINT BreakpointLocation() const {
+    return POINT{watchPoints_.BreakpointPinCode(), watchPoints_.BreakpointElementId()};
+  }
   // Component insertion and removal.
   // A component file loaded for placing: its held instance, the rectangle of its symbol
   // about the origin, its type flags and its identity word; for a component that stands for
@@ -359,8 +345,6 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // GUI messages of the editing view.
   void AttachEditor(GUIMESSAGE* msg);
   void ResizeByHandle(const GUIMESSAGE* msg);
-  void ShowBreakpointAt(int watchElementId);
-  void RemoveWatchesOfDeleted();
   void RemoveWatchesAsked();
   void StoreObjectTransforms(const ViewPlacement* records);
   void ResetViewScale(int view);
@@ -451,11 +435,8 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // The diagram's pin style (none, line, arrow) from a menu command.
   void SetPinStyle(TypeDescriptor& type, int style);
   void SwitchContextBreakpoint();
-  void RemoveWatchPointsOf(ComponentNode* node);
   void RemoveAllWatchPoints();
   void WatchAllPins();
-  // The text a watch point shows for a pin: its name (or "not documented") and its format.
-  std::string WatchPinName(const ComponentNode* owner, int code);
   // The node that owns the pins of a pick id (the boundary node for the diagram's own).
   ComponentNode* PinOwnerNode(int ownerPickId);
   // Picks at the point (or in the rectangle) and hit-tests the copy of the pick list.
@@ -476,11 +457,6 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   RECT MappedSymbolRect() const;
   // Paint of the symbol and its pins where they meet the paint rectangle.
   void DrawSymbolForPaint(int view, const RECT& paint);
-  // Places the watch component of a new watch point; null when it cannot be placed.
-  ComponentNode* PlaceWatchComponent();
-  // Feeds the watch component's input from the watched pin's sources.
-  void FeedWatchComponent(int elementId, int pinCode, int watchId);
-  void RemoveWatchComponent(int watchId);
   void RedrawDiagramPins();
   // Draws the XOR feedback of the tracking state once (drawing twice erases it), into the view
   // window or, given, a paint's device context.
@@ -504,15 +480,11 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   tolq::editor::MarkedLists marks_{marksSite_};
   std::vector<tolq::editor::SelectionRecord> selection_;
   int selectionReportsHeld_ = 0;
-  int breakpointPinCode_ = -1;
-  int breakpointElementId_ = -1;
-  int boundaryBreakpointCode_ = -1;
   int restrictions_ = 0;
   KeyReader keyReader_ = &tolq::editor::ThreadKeyHeld;
   bool selectedInParent_ = false;
   bool innerFace_ = false;
   bool drawSuppressed_ = false;
-  bool breakpointFlag_ = false;
   RECT ownRects_[kViewCount]{};
   SIZE faceSize_{};   // of the node's face when the placement last took it
   POINT rasterCorrection_{};
@@ -549,7 +521,6 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   CommentSite commentSite_{*this};
   tolq::editor::CommentEditing commentEditing_{commentSite_, tracking_};
   int lastOwnCode_ = tolq::editor::kCodeBackground;
-  int contextPinFormat_ = 0;
   POINT contextPoint_{};
   std::optional<ContextPin> contextPin_;
   int progressFrom_ = 0, progressTo_ = 100;
@@ -635,6 +606,25 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // The collected connections go back into their lists unchanged.
   void RestoreConnections(ComponentRecord* record, std::vector<tolq::editor::CollectedConnection>& collected);
   HWND debugWindow_ = nullptr;
+  // What the watch points ask of the element: the instance, the root record, the saved map
+  // and the components by id; the host hears of a placed watch component and the pins'
+  // markers are drawn again.
+  class WatchSite final : public tolq::editor::WatchPointsHost {
+   public:
+    explicit WatchSite(CElemObjectUIEdit& editor) : editor_(editor) {}
+    EngineInstance* WatchInstance() override;
+    ComponentRecord* WatchRoot() override;
+    tolq::editor::WatchMap& WatchEntries() override;
+    ComponentNode* WatchedComponent(int elementId) override;
+    void WatchComponentPlaced(ComponentNode* watch) override;
+    void WatchPointAdded() override;
+    void InvalidatePinMarker(bool componentPin, int pinCode, ComponentNode* node) override;
+
+   private:
+    CElemObjectUIEdit& editor_;
+  };
+  WatchSite watchSite_{*this};
+  tolq::editor::WatchPoints watchPoints_{watchSite_};
 
  private:
   // ---- The operations of the element's own code and parts (peer files of the class).

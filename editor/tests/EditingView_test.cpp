@@ -167,9 +167,8 @@ TEST_F(EditingView, WatchPointOnAnOutputFeedsTheWatchComponent) {
     *call.Arg<int*>(1) = 9;
     return 0;
   });
-  element_.SetContextPinFormat(33);
   int name = 0;
-  element_.AddWatchPoint(7, 3074, 12, &name, false, &diagram_.Node(0));
+  element_.WatchPointsPart().Add(7, 3074, 33, &name, false, &diagram_.Node(0));
 
   const int64_t key = (int64_t(7) << 32) + 3074;
   ASSERT_EQ(element_.Watches().Entries().count(key), 1u);
@@ -191,10 +190,10 @@ TEST_F(EditingView, WatchPointOnAnOutputFeedsTheWatchComponent) {
 
   // An existing watch point without the remove flag: no engine call.
   instance_.ClearCalls();
-  element_.AddWatchPoint(7, 3074, 12, &name, false, &diagram_.Node(0));
+  element_.WatchPointsPart().Add(7, 3074, 33, &name, false, &diagram_.Node(0));
   EXPECT_EQ(Slots(), (std::vector<int>{})) << instance_.CallLog().Describe();
   // With the remove flag: the watch component goes, the watched component hears of it.
-  element_.AddWatchPoint(7, 3074, 12, &name, true, &diagram_.Node(0));
+  element_.WatchPointsPart().Add(7, 3074, 33, &name, true, &diagram_.Node(0));
   EXPECT_EQ(element_.Watches().Entries().count(key), 0u);
   EXPECT_EQ(instance_.LastCall(FakeEngineInstance::kRemoveElement)->Arg<int>(0), 9);
   EXPECT_EQ(instance_.LastCall(FakeEngineInstance::kSendGuiToNode)->Arg<int>(0), 7);
@@ -214,7 +213,7 @@ TEST_F(EditingView, WatchPointOnAnInputFeedsFromEverySource) {
     *call.Arg<int*>(4) = 100 + call.Arg<int>(0);
     return 0;
   });
-  element_.AddWatchPoint(4, 2049, 0, nullptr, false, &diagram_.Node(2));
+  element_.WatchPointsPart().Add(4, 2049, 0, nullptr, false, &diagram_.Node(2));
   std::vector<std::vector<int32_t>> infos, connects;
   for (const auto& call : instance_.Calls()) {
     if (call.slot == FakeEngineInstance::kGetConnectionInfo)
@@ -233,7 +232,7 @@ TEST_F(EditingView, WatchPointActivationAddsItWhenMissing) {
     *call.Arg<int*>(1) = 9;
     return 0;
   });
-  element_.SetWatchPointActive(3, 3072, true, 0, nullptr, &diagram_.Node(1));
+  element_.WatchPointsPart().SetActive(3, 3072, true, 0, nullptr, &diagram_.Node(1));
   std::vector<std::pair<int, int>> sent;   // {message, intParam} of SendToNode
   for (const auto& call : instance_.Calls())
     if (call.slot == FakeEngineInstance::kSendToNode)
@@ -241,7 +240,7 @@ TEST_F(EditingView, WatchPointActivationAddsItWhenMissing) {
   ASSERT_EQ(sent.size(), 4u);   // the level, the instance id, the configuration, then the switch
   EXPECT_EQ(instance_.LastCall(FakeEngineInstance::kSendToNode)->Arg<int>(0), 9);
   EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kLoadElementFile), 1);
-  element_.SetWatchPointActive(3, 3072, false, 0, nullptr, &diagram_.Node(1));
+  element_.WatchPointsPart().SetActive(3, 3072, false, 0, nullptr, &diagram_.Node(1));
   EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kLoadElementFile), 1);   // present: not added again
   EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kSendToNode), 5);
 }
@@ -456,7 +455,7 @@ TEST_F(EditingView, WatchComponentWithoutANodeIsTakenOutOfTheEngineAgain) {
     return 0;
   });
   // No engine record for the inserted component: no node can be made for it.
-  element_.AddWatchPoint(7, 3074, 0, nullptr, false, &diagram_.Node(0));
+  element_.WatchPointsPart().Add(7, 3074, 0, nullptr, false, &diagram_.Node(0));
   EXPECT_TRUE(element_.Watches().Entries().empty());
   ASSERT_EQ(instance_.CallCount(FakeEngineInstance::kRemoveElement), 1);
   EXPECT_EQ(instance_.LastCall(FakeEngineInstance::kRemoveElement)->Arg<int>(0), 9);
