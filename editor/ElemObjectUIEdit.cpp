@@ -863,11 +863,11 @@ void CElemObjectUIEdit::GetPinPoint(ComponentRecord* record, ComponentNode* node
   if (record == RootRecord()) {
     GUIMESSAGE ask{GUIMSG_PINPOINT, nullptr, 0, &query};
     SendGUIMessage(&ask);   // the sub-diagram's editor answers at once on input 3
-  } else if (!replacedOccurrence_.empty() && node && Instance()) {
+  } else if (!replacement_.ReplacedOccurrence().empty() && node && Instance()) {
     // The node lies in the occurrence being replaced: leave to the top, ask the node's editor
     // along the occurrence's path and enter the levels again.
     EngineInstance* instance = Instance();
-    const std::vector<int>& path = replacedOccurrence_;
+    const std::vector<int>& path = replacement_.ReplacedOccurrence();
     for (size_t i = 0; i + 1 < path.size(); ++i)
       instance->LeaveElement();
     std::vector<int> target(path.begin(), path.end() - 1);
@@ -963,7 +963,7 @@ void CElemObjectUIEdit::OnEditInput0(void* data) {
       if (level != 0)
         SendUp(*msg);
       else if (msg->vpParam)
-        StorePendingReplacement(*static_cast<const Gui41Record*>(msg->vpParam));
+        replacement_.Store(*static_cast<const Gui41Record*>(msg->vpParam));
       return;
     case GUIMSG_ADOPTWINDOW: {
       // A control window of a panel: no parent at the top, else the panel's container.

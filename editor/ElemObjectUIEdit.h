@@ -19,6 +19,7 @@
 #include "ViewMarks.h"
 #include "view/CommentEditing.h"
 #include "view/MarkedLists.h"
+#include "view/PendingReplacement.h"
 #include "view/ScreenDrag.h"
 #include "view/TabOrder.h"
 #include "view/Tracking.h"
@@ -153,9 +154,8 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   COLORREF DrawMode() const { return symbolHighlight_; }
   // The tab order of the window components in view 1.
   tolq::editor::TabOrder& TabOrderPart() { return tabOrder_; }
-  // While every occurrence of a type is being replaced: the id path of the occurrence being
-  // replaced (empty otherwise). Pin points of components elsewhere are then asked along it.
-  void SetReplacedOccurrence(std::vector<int> path) { replacedOccurrence_ = std::move(path); }
+  // The replacement waiting for the end of the engine's send, and the occurrence being replaced.
+  tolq::editor::PendingReplacement& Replacement() { return replacement_; }
 
   // The watch points on the diagram's pins and the breakpoint shown.
   tolq::editor::WatchPoints& WatchPointsPart() { return watchPoints_; }
@@ -222,18 +222,8 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   int SetCommentFontSize(int pointSize);
   // Component replacement.
   bool ReplaceComponent(bool keepInstance);
-  // The replacement about to happen (GUI message 41 or a drop): whether one waits, its state,
-  // a copy of the target's 64-byte record (word 0 its element id) or the id paths of every
-  // occurrence from the diagram down, and the copy's instance id.
-  struct PendingReplacement {
-    bool active = false;
-    int state = 0;
-    bool hasTarget = false;
-    std::array<int32_t, 16> target{};
-    int instanceId = 0;
-    std::vector<std::vector<int>> paths;
-  };
-  const PendingReplacement& Pending() const { return replacement_; }
+  // The replacement about to happen (GUI message 41 or a drop).
+  const tolq::editor::ReplacementRequest& Pending() const { return replacement_.Request(); }
   // The object transforms of the component whose context menu opened last (views 0 to 2).
   const ViewTransform& StoredObjectTransform(int view) const { return storedTransforms_[view]; }
   // The last breakpoint shown: (pin code, element id); (-1, -1) when none.
@@ -256,8 +246,6 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   bool ReadViewValue(const char* name, void* value, int size);
   bool ReadViewValue(const char* name, void* value, int size, HWND window);
 
-  // Stores the pending replacement of a replace request (GUI or input-3 message 41).
-  void StorePendingReplacement(const Gui41Record& record);
   // Asks for a file; the offset of the file name in the path, 0 when cancelled.
   int AskReplacementFile(std::string* path);
   // Comment formatting (alignment, style, sizes) of the comment under the context menu.
@@ -551,13 +539,11 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   int startPinCode_ = 0, startPinFormat_ = 0;
   ComponentNode* startPinOwner_ = nullptr;
   tolq::editor::PinSide pinAnswerSide_ = tolq::editor::PinSide::Right;
-  tolq::ComPtr<EngineInstance> auxiliary_;
   std::array<ViewTransform, kViewCount> storedTransforms_{};
   char tooltip_[256]{};
   // Paths handed to the host by a posted message: they live until the next one.
   std::string postedPath_;
   COLORREF symbolHighlight_ = 0;
-  std::vector<int> replacedOccurrence_;
   // What the tab order asks of the element: the panel container and the view-1 window, the
   // components' places and badges; the selection, the tracking and the host follow the mode.
   class TabOrderSite final : public tolq::editor::TabOrderHost {
@@ -590,8 +576,7 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   HWND panelExtentWindow_ = nullptr;
   int extentHandle_ = 0;
   tolq::editor::ResizeLimits resizeLimits_;
-  // The pending replacement (the auxiliary instance is auxiliary_).
-  PendingReplacement replacement_;
+  tolq::editor::PendingReplacement replacement_;
   bool InsertReplacement(ComponentRecord* record, ComponentNode* old, const int* description, bool keep,
                          int depth, const std::vector<int>& path, ComponentNode** made);
   // A component put in below the top level (the cursor in its level) is shown to the views
@@ -747,7 +732,6 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // was yes (then the copy is not placed).
   bool ReplaceOnRequest(const ComponentNode* under);
   bool ReplaceEverywhere(bool keepInstance);
-  void RefreshPendingInstance();
   // Loads an application (".exe") or a diagram or component file; nothing on failure.
   std::optional<LoadedComponent> LoadComponentFile(const char* path);
   // Inserts the component of the placement file (or, `fromCopy`, the copy buffer's single
@@ -771,10 +755,6 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // The commands of the context menus that these serve (replace, save as, tooltips, debug
   // window, rasters, comment formats, data sheets); false for any other command.
   bool ExtraCommand(const tolq::editor::CommandRecord& command);
-  // The pending replacement: whether one waits, its target's element id (0 for the type-wide
-  // one), its occurrences' id paths and the instance it takes the new component from.
-  bool ReplacementPending() const { return replacement_.active; }
-  EngineInstance* PendingInstance() const { return auxiliary_.get(); }
   // "Replace component": asks for the file, checks it and replaces the first selected one.
   bool ReplaceSelectedComponent();
   // "Replace type": asks for the file and hands the type replacement to the host (the

@@ -251,7 +251,7 @@ void CElemObjectUIEdit::OnEditGuiMessage(GUIMESSAGE* msg) {
       break;
     case GUIMSG_REPLACE:
       if (msg->vpParam)
-        StorePendingReplacement(*static_cast<const Gui41Record*>(msg->vpParam));
+        replacement_.Store(*static_cast<const Gui41Record*>(msg->vpParam));
       break;
     case GUIMSG_DRAWSYMBOL:
       if (level == 0 && msg->vpParam) {

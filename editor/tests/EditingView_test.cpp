@@ -625,7 +625,7 @@ TEST_F(EditingView, PinPointsInAReplacedOccurrenceAreAskedAlongItsPath) {
   element_.GetPinPoint(&other, &diagram_.Node(1), 0, 1, &point, &side);
   EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kDeliverMessage), 0) << "no replacement runs";
 
-  element_.SetReplacedOccurrence({5, 8, 12});
+  element_.Replacement().SetReplacedOccurrence({5, 8, 12});
   element_.GetPinPoint(&other, &diagram_.Node(1), 0, 1, &point, &side);
   EXPECT_EQ(path, (std::vector<int>{5, 8, 3, 1}));
   EXPECT_EQ(message, STDMSG_PINPOINT);
@@ -689,7 +689,9 @@ TEST_F(EditingView, AReplacingComponentSettlesItsSizeOnItsFirstViewOneRecord) {
   });
   ComponentNode target{};
   target.elementId = diagram_.Node(1).elementId;
-  element_.StorePendingReplacement(Gui41Record{0, &target, 12, nullptr, nullptr, nullptr, 0});
+  Gui41Record request{0, &target, 12, nullptr, nullptr, nullptr, 0};
+  GUIMESSAGE replace{GUIMSG_REPLACE, nullptr, 0, &request};   // a component's replace request
+  element_.MessageToElObj(context_, 6, 3, &replace);
   ASSERT_TRUE(element_.ReplaceComponent(false));
   EXPECT_EQ(made.elementId, kMadeId);
   ASSERT_EQ(resizes.size(), 1u);
