@@ -126,14 +126,9 @@ bool CElemObjectUIEdit::ReplaceSelectedComponent() {
     ShowStringMessage(IDS_ED_NOT_REPLACEABLE, IDS_ED_INFO_CAPTION, MB_OK | MB_ICONINFORMATION);
     return false;
   }
-  replacement_ = PendingReplacement{};
-  replacement_.hasTarget = true;
-  replacement_.target[0] = target->elementId;
-  replacement_.instanceId = loaded->instance->GetId();
-  auxiliary_ = loaded->instance;
+  replacement_.Arm(target->elementId, loaded->instance);
   const bool replaced = ReplaceComponent(false);
-  auxiliary_.reset();
-  replacement_ = PendingReplacement{};
+  replacement_.Forget();
   ArrowCursor();
   if (replaced)
     NotifyHost(HM_CHANGED, kChangedGeneral, 0);

@@ -29,10 +29,6 @@ constexpr WPARAM kChangedReplaced = 4;
 // The share of the progress the occurrences of a type-wide replacement divide among them,
 // and where it starts.
 constexpr int kOccurrenceShare = 96, kOccurrenceStart = 2;
-// The deepest id path of an occurrence that is followed.
-constexpr int kMaxOccurrenceDepth = 64;
-// More occurrences than this in one request are taken for a damaged record.
-constexpr int kMaxOccurrences = 65536;
 
 ComponentNode* FindIn(const ComponentRecord* record, int elementId) {
   for (ComponentNode* n = record ? record->firstNode : nullptr; n; n = n->next)
@@ -61,67 +57,23 @@ std::vector<RankedConnection> RankAll(const std::vector<CollectedConnection>& co
 
 }  // namespace
 
-// ---------------------------------------------------------------------------------------
-// The pending replacement
-// ---------------------------------------------------------------------------------------
-void CElemObjectUIEdit::StorePendingReplacement(const Gui41Record& record) {
-  PendingReplacement pending;
-  pending.active = true;
-  pending.state = record.state;
-  pending.instanceId = record.sourceInstanceId;
-  if (record.target) {
-    pending.hasTarget = true;
-    std::copy_n(reinterpret_cast<const int32_t*>(record.target), pending.target.size(), pending.target.begin());
-  } else if (record.paths && record.pathLengths && record.count > 0 && record.count <= kMaxOccurrences) {
-    for (int i = 0; i < record.count; ++i) {
-      const int depth = record.pathLengths[i];
-      if (!record.paths[i] || depth <= 0 || depth > kMaxOccurrenceDepth)
-        continue;   // an occurrence that cannot be followed is left out
-      pending.paths.emplace_back(record.paths[i], record.paths[i] + depth);
-    }
-  }
-  replacement_ = std::move(pending);
-  RefreshPendingInstance();
-}
-
-void CElemObjectUIEdit::RefreshPendingInstance() {
-  SystemService* system = tolq::GetSystemService();
-  if (!system)
-    return;
-  EngineInstance* found = nullptr;
-  if (replacement_.instanceId > 0)
-    system->GetObjectById(replacement_.instanceId, &found);
-  const auto lookup = tolq::ComPtr<EngineInstance>::Adopt(found);
-  if (found != auxiliary_.get())
-    auxiliary_ = lookup;   // holds its own reference; the lookup's goes with `lookup`
-}
-
 void CElemObjectUIEdit::OnSendDone() {
-  if (replacement_.active) {
-    replacement_.active = false;
+  if (replacement_.TakeTurn())
     ReplaceComponent(false);
-  }
-  if (auxiliary_) {
-    if (replacement_.state == 1) {
-      BSTMESSAGE close{STDMSG_CLOSE, nullptr, 4, nullptr};
-      auxiliary_->SendToRoot(&close);
-    }
-    auxiliary_.reset();
-  }
-  replacement_ = PendingReplacement{};
+  replacement_.End();
 }
 
 // ---------------------------------------------------------------------------------------
 // One component
 // ---------------------------------------------------------------------------------------
 bool CElemObjectUIEdit::ReplaceComponent(bool keepInstance) {
-  if (!replacement_.hasTarget)
+  if (!replacement_.Request().hasTarget)
     return ReplaceEverywhere(keepInstance);
   WaitCursor();
   BeginProgress(kProgressReplace);
   SetProgressRange(0, 10);
-  if (!keepInstance && auxiliary_)
-    auxiliary_->PrepareSource();
+  if (!keepInstance && replacement_.Source())
+    replacement_.Source()->PrepareSource();
   SetProgressPos(10);
   auto fail = [this] {
     ArrowCursor();
@@ -135,7 +87,7 @@ bool CElemObjectUIEdit::ReplaceComponent(bool keepInstance) {
     return fail();
   if (GetRunMode() == DISPLAYMODE_RUN)
     NotifyHost(HM_EDITMODE, 0, 0);
-  ComponentNode* old = FindNodeById(replacement_.target[0]);
+  ComponentNode* old = FindNodeById(replacement_.Request().target[0]);
   if (!old || old->elementId <= kEditorElementId)
     return fail();
   const int oldId = old->elementId;
@@ -322,8 +274,7 @@ bool CElemObjectUIEdit::ReplaceEverywhere(bool keepInstance) {
   SystemService* system = tolq::GetSystemService();
   EngineInstance* instance = Instance();
   ComponentRecord* root = RootRecord();
-  const std::vector<std::vector<int>> paths = std::move(replacement_.paths);
-  replacement_.paths.clear();
+  const std::vector<std::vector<int>> paths = replacement_.TakePaths();
   if (!system || !instance || !root || paths.empty())
     return false;
   WaitCursor();
@@ -340,8 +291,8 @@ bool CElemObjectUIEdit::ReplaceEverywhere(bool keepInstance) {
     const int start = k * kOccurrenceShare / n + kOccurrenceStart;
     SetProgressRange(start, start + kOccurrenceShare / n);
     SetProgressPos(start);
-    if (!keepInstance && auxiliary_)
-      auxiliary_->PrepareSource();
+    if (!keepInstance && replacement_.Source())
+      replacement_.Source()->PrepareSource();
     if (GetRunMode() == DISPLAYMODE_RUN)
       NotifyHost(HM_EDITMODE, 0, 0);
     // Down the id path to the occurrence's level and node.
@@ -417,7 +368,7 @@ bool CElemObjectUIEdit::ReplaceEverywhere(bool keepInstance) {
     Unlink(record, old);
     enter();
     if (depth > 1)
-      SetReplacedOccurrence(path);
+      replacement_.SetReplacedOccurrence(path);
     ComponentNode* made = nullptr;
     InsertReplacement(record, old, description, keepInstance, depth, path, &made);
     if (made) {
@@ -429,7 +380,7 @@ bool CElemObjectUIEdit::ReplaceEverywhere(bool keepInstance) {
       RestoreConnections(record, collected);
       AppendNode(record, old);
     }
-    SetReplacedOccurrence({});
+    replacement_.SetReplacedOccurrence({});
     leave();
     replaced = made != nullptr;
     if (top)

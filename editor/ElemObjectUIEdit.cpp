@@ -21,12 +21,6 @@
 
 using namespace tolq::editor;
 
-namespace {
-constexpr const char kWatchElementFile[] = "\\gen\\Debuginfo.gec";
-constexpr int kProgramDirectorySize = 260;
-}  // namespace
-
-
 CElemObjectUIEdit::CElemObjectUIEdit() = default;
 
 namespace {
@@ -175,7 +169,7 @@ void CElemObjectUIEdit::DrawSymbolPins(int view, HWND window, HDC dc) {
       GetPinPoint(RootRecord(), node, i, table.direction, &point, &side);
       const int code = table.firstCode + i;
       const bool watched = Watches().Entries().count(WatchMap::Key(node->elementId, code)) != 0;
-      renderer.DrawSymbolPin(point, side, input, watched, pin.format, code == breakpointPinCode_);
+      renderer.DrawSymbolPin(point, side, input, watched, pin.format, code == watchPoints_.BreakpointPinCode());
     }
   }
 }
@@ -277,7 +271,7 @@ void CElemObjectUIEdit::OnDraw(int view, HDC, RECT* drawRect) {
     DiagramRenderer renderer(dc, Instance(), type->pinStyle);
     if (view == 0)
       renderer.DrawFrameBand(*root->boundary, *drawRect);
-    renderer.DrawDiagramPins(*root->boundary, Watches(), boundaryBreakpointCode_);
+    renderer.DrawDiagramPins(*root->boundary, Watches(), watchPoints_.BoundaryBreakpointCode());
   }
   ReleaseViewDC(view);
 }
@@ -321,88 +315,24 @@ void CElemObjectUIEdit::InvalidatePinMarker(bool componentPin, int pinCode, Comp
   InvalidateView(0, &area, 1);
 }
 
-ComponentNode* CElemObjectUIEdit::PlaceWatchComponent() {
-  SystemService* system = tolq::GetSystemService();
-  EngineInstance* instance = Instance();
-  if (!system || !instance)
-    return nullptr;
-  char directory[kProgramDirectorySize] = {};
-  system->GetProgramDirectory(directory, kProgramDirectorySize);
-  std::string path(directory);
-  if (!path.empty() && path.back() == '\\')
-    path.pop_back();
-  path += kWatchElementFile;
-  InsertDescription description{};
-  int identity = 0;
-  const int result = instance->LoadElementFile(path.c_str(), description.words, &identity);
-  if (result != 0 && result != 19)
-    return nullptr;
-  // The engine holds the component now; the diagram gets its node, far outside every view.
-  description.words[kDescriptionIdentity] = identity;
-  description.words[kDescriptionKind] = KIND_DIAGRAM;
-  description.words[kDescriptionRotation] = 0;
-  ComponentNode* node = CreateComponentNode(instance, RootRecord(), kWatchComponentPlace, description, true);
-  if (!node) {
-    instance->RemoveElement(description.ElementId());   // the engine does not keep what the diagram cannot show
-    return nullptr;
-  }
-  // As any component placed from its file, its elements learn that they sit one level below
-  // this editor: its own editor passes the watch point's answers up to here.
-  BSTMESSAGE levelUp{STDMSG_LEVELUP, nullptr, 0, nullptr};
-  instance->SendToNode(node->elementId, &levelUp);
-  return node;
+EngineInstance* CElemObjectUIEdit::WatchSite::WatchInstance() { return editor_.Instance(); }
+
+ComponentRecord* CElemObjectUIEdit::WatchSite::WatchRoot() { return editor_.RootRecord(); }
+
+WatchMap& CElemObjectUIEdit::WatchSite::WatchEntries() { return editor_.Watches(); }
+
+ComponentNode* CElemObjectUIEdit::WatchSite::WatchedComponent(int elementId) { return editor_.FindNodeById(elementId); }
+
+void CElemObjectUIEdit::WatchSite::WatchComponentPlaced(ComponentNode* watch) {
+  editor_.NotifyHost(HM_CHANGED, kChangedWatchInserted, reinterpret_cast<LPARAM>(watch));
+  editor_.AdoptGenericFormats(editor_.RootRecord(), watch);
+  editor_.BindGenericPins(editor_.RootRecord(), watch);
 }
 
-void CElemObjectUIEdit::FeedWatchComponent(int elementId, int pinCode, int watchId) {
-  EngineInstance* instance = Instance();
-  if (pinCode >= kCodeOutputFirst) {
-    instance->ConnectWithInfo(elementId, pinCode - kCodeOutputFirst, watchId, kWatchInputPin, 0);
-    return;
-  }
-  // Every wire into the input feeds the watch component too, at the wire's place in the delivery
-  // order, also one without a drawn connection: the watch shows every value arriving at the input.
-  for (const WiredSource& source : WiredSourcesInto(*instance, RootRecord(), elementId, pinCode - kCodeInputFirst))
-    instance->ConnectWithInfo(source.elementId, source.output, watchId, kWatchInputPin, source.order);
-}
+void CElemObjectUIEdit::WatchSite::WatchPointAdded() { editor_.NotifyHost(HM_CHANGED, 0, 0); }
 
-void CElemObjectUIEdit::RemoveWatchComponent(int watchId) {
-  if (EngineInstance* instance = Instance())
-    instance->RemoveElement(watchId);
-}
-
-void CElemObjectUIEdit::AddWatchPoint(int elementId, int pinCode, int firstValue, void* secondValue, bool remove,
-                                      ComponentNode* owner) {
-  EngineInstance* instance = Instance();
-  if (!instance)
-    return;
-  const int64_t key = WatchMap::Key(elementId, pinCode);
-  const auto& entries = Watches().Entries();
-  if (auto it = entries.find(key); it != entries.end()) {
-    if (remove) {
-      RemoveWatchComponent(it->second);
-      Watches().Remove(key);
-      GUIMESSAGE removed{kGuiWatchRemoved, nullptr, pinCode, nullptr};
-      instance->SendGuiToNode(elementId, &removed);
-    }
-  } else if (ComponentNode* watch = PlaceWatchComponent()) {
-    NotifyHost(HM_CHANGED, kChangedWatchInserted, reinterpret_cast<LPARAM>(watch));
-    AdoptGenericFormats(RootRecord(), watch);
-    BindGenericPins(RootRecord(), watch);
-    // The watch component reports to the debug window under the diagram's instance id, which
-    // the hosts told the diagram's elements before this one was placed.
-    int instanceId = instance->GetId();
-    BSTMESSAGE introduce{STDMSG_INSTANCEID, nullptr, 0, &instanceId};
-    instance->SendToNode(watch->elementId, &introduce);
-    BSTMESSAGE configure{kStandardWatchConfig, nullptr, firstValue, secondValue};
-    instance->SendToNode(watch->elementId, &configure);
-    Watches().Set(key, watch->elementId);
-    NotifyHost(HM_CHANGED, 0, 0);
-    const TypeDescriptor* type = watch->descriptor;
-    if (type && type->tableA.pins && kWatchInputPin < type->tableA.count)
-      type->tableA.pins[kWatchInputPin].format = contextPinFormat_;
-    FeedWatchComponent(elementId, pinCode, watch->elementId);
-  }
-  InvalidatePinMarker(owner != nullptr && elementId != 0, pinCode, owner);
+void CElemObjectUIEdit::WatchSite::InvalidatePinMarker(bool componentPin, int pinCode, ComponentNode* node) {
+  editor_.InvalidatePinMarker(componentPin, pinCode, node);
 }
 
 void CElemObjectUIEdit::AdoptGenericFormats(ComponentRecord* root, ComponentNode* node) {
@@ -431,18 +361,6 @@ void CElemObjectUIEdit::AdoptGenericFormats(ComponentRecord* root, ComponentNode
 void CElemObjectUIEdit::BindGenericPins(ComponentRecord* root, ComponentNode* node) {
   if (root && node)
     tolq::editor::BindGenericPins(Instance(), *root, *node);
-}
-
-void CElemObjectUIEdit::SetWatchPointActive(int elementId, int pinCode, bool active, int firstValue,
-                                            void* secondValue, ComponentNode* owner) {
-  const int64_t key = WatchMap::Key(elementId, pinCode);
-  if (!Watches().Entries().count(key))
-    AddWatchPoint(elementId, pinCode, firstValue, secondValue, true, owner);
-  auto it = Watches().Entries().find(key);
-  if (it == Watches().Entries().end() || !Instance())
-    return;
-  BSTMESSAGE switchOver{kStandardWatchActive, nullptr, static_cast<BYTE>(active), nullptr};
-  Instance()->SendToNode(it->second, &switchOver);
 }
 
 void CElemObjectUIEdit::PublishCount(const char* property, int count) {
@@ -498,7 +416,7 @@ void CElemObjectUIEdit::RedrawDiagramPins() {
   for (int view : {0, 2}) {
     if (HDC dc = GetViewDC(view)) {
       DiagramRenderer renderer(dc, Instance(), root->boundary->descriptor->pinStyle);
-      renderer.DrawDiagramPins(*root->boundary, Watches(), boundaryBreakpointCode_);
+      renderer.DrawDiagramPins(*root->boundary, Watches(), watchPoints_.BoundaryBreakpointCode());
     }
     ReleaseViewDC(view);
   }
@@ -624,10 +542,7 @@ void CElemObjectUIEdit::DeleteBoundaryPin(bool output, int b) {
   if (!instance || !system || !table || !table->pins || b < 0 || b >= table->count)
     return;
   const int firstCode = output ? kCodeOutputFirst : kCodeInputFirst;
-  if (auto it = Watches().Entries().find(WatchMap::Key(0, firstCode + b)); it != Watches().Entries().end()) {
-    RemoveWatchComponent(it->second);
-    Watches().Remove(it->first);
-  }
+  watchPoints_.ForgetPin(0, firstCode + b);
   if (output)
     instance->OutputPinRemoved(b);
   else
@@ -948,11 +863,11 @@ void CElemObjectUIEdit::GetPinPoint(ComponentRecord* record, ComponentNode* node
   if (record == RootRecord()) {
     GUIMESSAGE ask{GUIMSG_PINPOINT, nullptr, 0, &query};
     SendGUIMessage(&ask);   // the sub-diagram's editor answers at once on input 3
-  } else if (!replacedOccurrence_.empty() && node && Instance()) {
+  } else if (!replacement_.ReplacedOccurrence().empty() && node && Instance()) {
     // The node lies in the occurrence being replaced: leave to the top, ask the node's editor
     // along the occurrence's path and enter the levels again.
     EngineInstance* instance = Instance();
-    const std::vector<int>& path = replacedOccurrence_;
+    const std::vector<int>& path = replacement_.ReplacedOccurrence();
     for (size_t i = 0; i + 1 < path.size(); ++i)
       instance->LeaveElement();
     std::vector<int> target(path.begin(), path.end() - 1);
@@ -1034,7 +949,7 @@ void CElemObjectUIEdit::OnEditInput0(void* data) {
       return;
     case GUIMSG_BREAKFLAG:
       if (level == 0)
-        breakpointFlag_ = msg->intParam != 0;
+        watchPoints_.SetBreakFlag(msg->intParam != 0);
       else
         SendUp(*msg);
       return;
@@ -1048,7 +963,7 @@ void CElemObjectUIEdit::OnEditInput0(void* data) {
       if (level != 0)
         SendUp(*msg);
       else if (msg->vpParam)
-        StorePendingReplacement(*static_cast<const Gui41Record*>(msg->vpParam));
+        replacement_.Store(*static_cast<const Gui41Record*>(msg->vpParam));
       return;
     case GUIMSG_ADOPTWINDOW: {
       // A control window of a panel: no parent at the top, else the panel's container.
@@ -1097,7 +1012,7 @@ void CElemObjectUIEdit::OnEditInput0(void* data) {
       return;
     case GUIMSG_WATCHNOTICE76: {
       // The breakpoint shown {pin code, element id} and the watch map, for the components.
-      int location[2] = {breakpointPinCode_, breakpointElementId_};
+      int location[2] = {watchPoints_.BreakpointPinCode(), watchPoints_.BreakpointElementId()};
       SendDown(GUIMESSAGE{GUIMSG_WATCHNOTICE75, nullptr, static_cast<int>(reinterpret_cast<intptr_t>(location)),
                           &Watches()});
       return;

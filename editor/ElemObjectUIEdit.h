@@ -19,9 +19,11 @@
 #include "ViewMarks.h"
 #include "view/CommentEditing.h"
 #include "view/MarkedLists.h"
+#include "view/PendingReplacement.h"
 #include "view/ScreenDrag.h"
 #include "view/TabOrder.h"
 #include "view/Tracking.h"
+#include "view/WatchPoints.h"
 
 namespace tolq::editor {
 
@@ -31,12 +33,6 @@ struct PinFractions {
   double y;
 };
 
-// The element the watch component of a watch point hangs at, far outside every view.
-inline constexpr POINT kWatchComponentPlace{-314159265, -271821182};
-inline constexpr int kWatchInputPin = 4;
-inline constexpr int kStandardWatchConfig = 21;
-inline constexpr int kStandardWatchActive = 22;
-inline constexpr int kGuiWatchRemoved = 73;
 // The element id of the editor element on every level of a diagram.
 inline constexpr int kEditorElementId = 1;
 // Object flag: the element draws its inner face in view 0 itself (no symbol bitmap there).
@@ -158,16 +154,11 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   COLORREF DrawMode() const { return symbolHighlight_; }
   // The tab order of the window components in view 1.
   tolq::editor::TabOrder& TabOrderPart() { return tabOrder_; }
-  // While every occurrence of a type is being replaced: the id path of the occurrence being
-  // replaced (empty otherwise). Pin points of components elsewhere are then asked along it.
-  void SetReplacedOccurrence(std::vector<int> path) { replacedOccurrence_ = std::move(path); }
+  // The replacement waiting for the end of the engine's send, and the occurrence being replaced.
+  tolq::editor::PendingReplacement& Replacement() { return replacement_; }
 
-  // Adds a watch point to a pin, or removes it when it has one and `remove` is set; the
-  // pin's marker is redrawn either way.
-  void AddWatchPoint(int elementId, int pinCode, int firstValue, void* secondValue, bool remove,
-                     ComponentNode* owner);
-  void SetWatchPointActive(int elementId, int pinCode, bool active, int firstValue, void* secondValue,
-                           ComponentNode* owner);
+  // The watch points on the diagram's pins and the breakpoint shown.
+  tolq::editor::WatchPoints& WatchPointsPart() { return watchPoints_; }
 
   // Marked lists, published as window properties of the view-0 window.
   tolq::editor::MarkedLists& Marks() { return marks_; }
@@ -214,15 +205,8 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
 
   // Editing a comment's text in place.
   tolq::editor::CommentEditing& CommentEditor() { return commentEditing_; }
-  // The format of the pin whose context menu opened last: the watch input takes it over.
-  void SetContextPinFormat(int format) { contextPinFormat_ = format; }
   // The pin whose context menu opened last (owner element id 0: a pin of the diagram).
-  struct ContextPin {
-    int elementId = 0;
-    int code = 0;
-    ComponentNode* owner = nullptr;
-    int format = 0;
-  };
+  using ContextPin = tolq::editor::WatchedPin;
   const std::optional<ContextPin>& LastContextPin() const { return contextPin_; }
 
   // The pin a connection is drawn from, with its owner (the boundary node for the diagram's
@@ -238,22 +222,14 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   int SetCommentFontSize(int pointSize);
   // Component replacement.
   bool ReplaceComponent(bool keepInstance);
-  // The replacement about to happen (GUI message 41 or a drop): whether one waits, its state,
-  // a copy of the target's 64-byte record (word 0 its element id) or the id paths of every
-  // occurrence from the diagram down, and the copy's instance id.
-  struct PendingReplacement {
-    bool active = false;
-    int state = 0;
-    bool hasTarget = false;
-    std::array<int32_t, 16> target{};
-    int instanceId = 0;
-    std::vector<std::vector<int>> paths;
-  };
-  const PendingReplacement& Pending() const { return replacement_; }
+  // The replacement about to happen (GUI message 41 or a drop).
+  const tolq::editor::ReplacementRequest& Pending() const { return replacement_.Request(); }
   // The object transforms of the component whose context menu opened last (views 0 to 2).
   const ViewTransform& StoredObjectTransform(int view) const { return storedTransforms_[view]; }
   // The last breakpoint shown: (pin code, element id); (-1, -1) when none.
-  POINT BreakpointLocation() const { return POINT{breakpointPinCode_, breakpointElementId_}; }
+  POINT BreakpointLocation() const {
+    return POINT{watchPoints_.BreakpointPinCode(), watchPoints_.BreakpointElementId()};
+  }
   // Component insertion and removal.
   // A component file loaded for placing: its held instance, the rectangle of its symbol
   // about the origin, its type flags and its identity word; for a component that stands for
@@ -270,8 +246,6 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   bool ReadViewValue(const char* name, void* value, int size);
   bool ReadViewValue(const char* name, void* value, int size, HWND window);
 
-  // Stores the pending replacement of a replace request (GUI or input-3 message 41).
-  void StorePendingReplacement(const Gui41Record& record);
   // Asks for a file; the offset of the file name in the path, 0 when cancelled.
   int AskReplacementFile(std::string* path);
   // Comment formatting (alignment, style, sizes) of the comment under the context menu.
@@ -359,8 +333,6 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // GUI messages of the editing view.
   void AttachEditor(GUIMESSAGE* msg);
   void ResizeByHandle(const GUIMESSAGE* msg);
-  void ShowBreakpointAt(int watchElementId);
-  void RemoveWatchesOfDeleted();
   void RemoveWatchesAsked();
   void StoreObjectTransforms(const ViewPlacement* records);
   void ResetViewScale(int view);
@@ -451,11 +423,8 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // The diagram's pin style (none, line, arrow) from a menu command.
   void SetPinStyle(TypeDescriptor& type, int style);
   void SwitchContextBreakpoint();
-  void RemoveWatchPointsOf(ComponentNode* node);
   void RemoveAllWatchPoints();
   void WatchAllPins();
-  // The text a watch point shows for a pin: its name (or "not documented") and its format.
-  std::string WatchPinName(const ComponentNode* owner, int code);
   // The node that owns the pins of a pick id (the boundary node for the diagram's own).
   ComponentNode* PinOwnerNode(int ownerPickId);
   // Picks at the point (or in the rectangle) and hit-tests the copy of the pick list.
@@ -476,11 +445,6 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   RECT MappedSymbolRect() const;
   // Paint of the symbol and its pins where they meet the paint rectangle.
   void DrawSymbolForPaint(int view, const RECT& paint);
-  // Places the watch component of a new watch point; null when it cannot be placed.
-  ComponentNode* PlaceWatchComponent();
-  // Feeds the watch component's input from the watched pin's sources.
-  void FeedWatchComponent(int elementId, int pinCode, int watchId);
-  void RemoveWatchComponent(int watchId);
   void RedrawDiagramPins();
   // Draws the XOR feedback of the tracking state once (drawing twice erases it), into the view
   // window or, given, a paint's device context.
@@ -504,15 +468,11 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   tolq::editor::MarkedLists marks_{marksSite_};
   std::vector<tolq::editor::SelectionRecord> selection_;
   int selectionReportsHeld_ = 0;
-  int breakpointPinCode_ = -1;
-  int breakpointElementId_ = -1;
-  int boundaryBreakpointCode_ = -1;
   int restrictions_ = 0;
   KeyReader keyReader_ = &tolq::editor::ThreadKeyHeld;
   bool selectedInParent_ = false;
   bool innerFace_ = false;
   bool drawSuppressed_ = false;
-  bool breakpointFlag_ = false;
   RECT ownRects_[kViewCount]{};
   SIZE faceSize_{};   // of the node's face when the placement last took it
   POINT rasterCorrection_{};
@@ -549,7 +509,6 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   CommentSite commentSite_{*this};
   tolq::editor::CommentEditing commentEditing_{commentSite_, tracking_};
   int lastOwnCode_ = tolq::editor::kCodeBackground;
-  int contextPinFormat_ = 0;
   POINT contextPoint_{};
   std::optional<ContextPin> contextPin_;
   int progressFrom_ = 0, progressTo_ = 100;
@@ -580,13 +539,11 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   int startPinCode_ = 0, startPinFormat_ = 0;
   ComponentNode* startPinOwner_ = nullptr;
   tolq::editor::PinSide pinAnswerSide_ = tolq::editor::PinSide::Right;
-  tolq::ComPtr<EngineInstance> auxiliary_;
   std::array<ViewTransform, kViewCount> storedTransforms_{};
   char tooltip_[256]{};
   // Paths handed to the host by a posted message: they live until the next one.
   std::string postedPath_;
   COLORREF symbolHighlight_ = 0;
-  std::vector<int> replacedOccurrence_;
   // What the tab order asks of the element: the panel container and the view-1 window, the
   // components' places and badges; the selection, the tracking and the host follow the mode.
   class TabOrderSite final : public tolq::editor::TabOrderHost {
@@ -619,8 +576,7 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   HWND panelExtentWindow_ = nullptr;
   int extentHandle_ = 0;
   tolq::editor::ResizeLimits resizeLimits_;
-  // The pending replacement (the auxiliary instance is auxiliary_).
-  PendingReplacement replacement_;
+  tolq::editor::PendingReplacement replacement_;
   bool InsertReplacement(ComponentRecord* record, ComponentNode* old, const int* description, bool keep,
                          int depth, const std::vector<int>& path, ComponentNode** made);
   // A component put in below the top level (the cursor in its level) is shown to the views
@@ -635,6 +591,25 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // The collected connections go back into their lists unchanged.
   void RestoreConnections(ComponentRecord* record, std::vector<tolq::editor::CollectedConnection>& collected);
   HWND debugWindow_ = nullptr;
+  // What the watch points ask of the element: the instance, the root record, the saved map
+  // and the components by id; the host hears of a placed watch component and the pins'
+  // markers are drawn again.
+  class WatchSite final : public tolq::editor::WatchPointsHost {
+   public:
+    explicit WatchSite(CElemObjectUIEdit& editor) : editor_(editor) {}
+    EngineInstance* WatchInstance() override;
+    ComponentRecord* WatchRoot() override;
+    tolq::editor::WatchMap& WatchEntries() override;
+    ComponentNode* WatchedComponent(int elementId) override;
+    void WatchComponentPlaced(ComponentNode* watch) override;
+    void WatchPointAdded() override;
+    void InvalidatePinMarker(bool componentPin, int pinCode, ComponentNode* node) override;
+
+   private:
+    CElemObjectUIEdit& editor_;
+  };
+  WatchSite watchSite_{*this};
+  tolq::editor::WatchPoints watchPoints_{watchSite_};
 
  private:
   // ---- The operations of the element's own code and parts (peer files of the class).
@@ -757,7 +732,6 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // was yes (then the copy is not placed).
   bool ReplaceOnRequest(const ComponentNode* under);
   bool ReplaceEverywhere(bool keepInstance);
-  void RefreshPendingInstance();
   // Loads an application (".exe") or a diagram or component file; nothing on failure.
   std::optional<LoadedComponent> LoadComponentFile(const char* path);
   // Inserts the component of the placement file (or, `fromCopy`, the copy buffer's single
@@ -781,10 +755,6 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // The commands of the context menus that these serve (replace, save as, tooltips, debug
   // window, rasters, comment formats, data sheets); false for any other command.
   bool ExtraCommand(const tolq::editor::CommandRecord& command);
-  // The pending replacement: whether one waits, its target's element id (0 for the type-wide
-  // one), its occurrences' id paths and the instance it takes the new component from.
-  bool ReplacementPending() const { return replacement_.active; }
-  EngineInstance* PendingInstance() const { return auxiliary_.get(); }
   // "Replace component": asks for the file, checks it and replaces the first selected one.
   bool ReplaceSelectedComponent();
   // "Replace type": asks for the file and hands the type replacement to the host (the

@@ -902,11 +902,9 @@ bool CElemObjectUIEdit::ReplaceOnRequest(const ComponentNode* under) {
   if (!under || ShowStringMessage(IDS_ED_REPLACE_MARKED, IDS_ED_CAPTION, MB_YESNO | MB_ICONQUESTION) != IDYES)
     return false;
   // The copy buffer's component takes the place of the one under the drop.
-  replacement_ = PendingReplacement{};
-  replacement_.hasTarget = true;
-  replacement_.target[0] = under->elementId;
+  replacement_.Arm(under->elementId);
   if (ReplaceComponent(true))
     NotifyHost(HM_CHANGED, kChangedGeneral, 0);
-  replacement_ = PendingReplacement{};
+  replacement_.ForgetRequest();
   return true;
 }

@@ -32,7 +32,6 @@ ContextMenuTracker g_tracker = &TrackWithPopupMenu;
 constexpr int kTypeFlagNoOpening = 0x01, kTypeFlagNoTreeSelect = 0x80;
 constexpr int kFirstComponentCommand = 40000;  // the commands of components' own menus start here
 constexpr int kStartProgressWatches = 12;
-constexpr int kGuiWatchesRemoved = 71;
 
 // The rotation items by quarter turns 0 to 3.
 constexpr UINT kRotationItems[] = {IDC_ED_ROTATE_NORMAL, IDC_ED_ROTATE_RIGHT, IDC_ED_ROTATE_UPSIDE_DOWN,
@@ -234,13 +233,12 @@ HMENU CElemObjectUIEdit::BackgroundMenu(int view) {
 
 void CElemObjectUIEdit::RememberContextPin(ComponentNode* owner, HMENU menu) {
   // A pin without a watch point has no breakpoint, whatever the last menu showed.
-  breakpointFlag_ = false;
+  watchPoints_.SetBreakFlag(false);
   if (!owner)
     return;   // no component answered for the pin: its commands have nothing to act on
   const PinRecord* pin = PinOf(owner, hit_.pinCode);
   ContextPin context{owner->elementId, hit_.pinCode, owner, pin ? pin->format : 0};
   contextPin_ = context;
-  contextPinFormat_ = context.format;
   const auto& entries = Watches().Entries();
   const auto it = entries.find(WatchMap::Key(context.elementId, context.code));
   if (it == entries.end())
@@ -251,7 +249,7 @@ void CElemObjectUIEdit::RememberContextPin(ComponentNode* owner, HMENU menu) {
     GUIMESSAGE ask{GUIMSG_BREAKFLAG, nullptr, 0, nullptr};
     instance->SendGuiToNode(it->second, &ask);
   }
-  if (breakpointFlag_)
+  if (watchPoints_.BreakFlag())
     CheckMenuItem(menu, IDC_ED_BREAKPOINT, MF_BYCOMMAND | MF_CHECKED);
 }
 
@@ -381,7 +379,7 @@ bool CElemObjectUIEdit::ContextCommand(const CommandRecord& command) {
     case IDC_ED_WATCH: WatchContextPin(); return true;
     case IDC_ED_REMOVE_COMPONENT_WATCHES:
       if (!hoverList_.empty())
-        RemoveWatchPointsOf(hoverList_.front());
+        watchPoints_.RemoveOf(hoverList_.front());
       return true;
     case IDC_ED_REMOVE_WATCHES: RemoveAllWatchPoints(); return true;
     case IDC_ED_WATCH_ALL_PINS: WatchAllPins(); return true;
@@ -408,63 +406,23 @@ void CElemObjectUIEdit::WatchContextPin() {
   if (!contextPin_)
     return;
   const ContextPin pin = *contextPin_;
-  contextPinFormat_ = pin.format;
-  const std::string name = WatchPinName(pin.owner, pin.code);
+  const std::string name = watchPoints_.PinName(pin.owner, pin.code);
   // A second choice of the checked item takes the watch point away again.
-  AddWatchPoint(pin.elementId, pin.code, pin.format, const_cast<char*>(name.c_str()), true, pin.owner);
+  watchPoints_.Add(pin.elementId, pin.code, pin.format, const_cast<char*>(name.c_str()), true, pin.owner);
 }
 
 void CElemObjectUIEdit::SwitchContextBreakpoint() {
   if (!contextPin_)
     return;
   const ContextPin pin = *contextPin_;
-  contextPinFormat_ = pin.format;
-  const std::string name = WatchPinName(pin.owner, pin.code);
-  SetWatchPointActive(pin.elementId, pin.code, !breakpointFlag_, pin.format, const_cast<char*>(name.c_str()),
-                      pin.owner);
-}
-
-void CElemObjectUIEdit::RemoveWatchPointsOf(ComponentNode* node) {
-  EngineInstance* instance = Instance();
-  if (!node || !instance)
-    return;
-  std::vector<int64_t> keys;
-  for (const auto& [key, watchId] : Watches().Entries())
-    if (static_cast<int32_t>(key >> 32) == node->elementId)
-      keys.push_back(key);
-  for (const int64_t key : keys) {
-    const int code = static_cast<int32_t>(key & 0xFFFFFFFF);
-    RemoveWatchComponent(Watches().Entries().at(key));
-    Watches().Remove(key);
-    GUIMESSAGE removed{kGuiWatchRemoved, nullptr, code, nullptr};
-    instance->SendGuiToNode(node->elementId, &removed);
-    InvalidatePinMarker(true, code, node);
-  }
-  GUIMESSAGE allRemoved{kGuiWatchesRemoved, nullptr, 0, nullptr};
-  instance->SendGuiToNode(node->elementId, &allRemoved);
+  const std::string name = watchPoints_.PinName(pin.owner, pin.code);
+  watchPoints_.SetActive(pin.elementId, pin.code, !watchPoints_.BreakFlag(), pin.format,
+                         const_cast<char*>(name.c_str()), pin.owner);
 }
 
 void CElemObjectUIEdit::RemoveAllWatchPoints() {
-  if (ShowStringMessage(IDS_ED_REMOVE_ALL_WATCHES, IDS_ED_CAPTION, MB_YESNO | MB_ICONQUESTION) != IDYES)
-    return;
-  EngineInstance* instance = Instance();
-  const ComponentRecord* root = RootRecord();
-  const auto entries = Watches().Entries();
-  for (const auto& [key, watchId] : entries) {
-    const int elementId = static_cast<int32_t>(key >> 32);
-    const int code = static_cast<int32_t>(key & 0xFFFFFFFF);
-    RemoveWatchComponent(watchId);
-    Watches().Remove(key);
-    if (elementId == 0) {
-      boundaryBreakpointCode_ = -1;
-      InvalidatePinMarker(false, code, root ? root->boundary : nullptr);
-    } else if (ComponentNode* node = FindNodeById(elementId)) {
-      InvalidatePinMarker(true, code, node);
-      GUIMESSAGE removed{kGuiWatchRemoved, nullptr, code, nullptr};
-      if (instance)
-        instance->SendGuiToNode(elementId, &removed);
-    }
-  }
+  if (ShowStringMessage(IDS_ED_REMOVE_ALL_WATCHES, IDS_ED_CAPTION, MB_YESNO | MB_ICONQUESTION) == IDYES)
+    watchPoints_.RemoveAll();
 }
 
 void CElemObjectUIEdit::WatchAllPins() {
@@ -481,9 +439,8 @@ void CElemObjectUIEdit::WatchAllPins() {
     for (int i = 0; i < table->count; ++i) {
       const PinRecord* pin = table->pins ? &table->pins[i] : nullptr;
       if (pin && pin->present) {
-        contextPinFormat_ = pin->format;
-        const std::string name = WatchPinName(node, firstCode + i);
-        AddWatchPoint(node->elementId, firstCode + i, pin->format, const_cast<char*>(name.c_str()), false, node);
+        const std::string name = watchPoints_.PinName(node, firstCode + i);
+        watchPoints_.Add(node->elementId, firstCode + i, pin->format, const_cast<char*>(name.c_str()), false, node);
       }
       NotifyHost(HM_PROGRESS, total > 0 ? 100 * handled / total : 0, 0);
       ++handled;
@@ -491,17 +448,6 @@ void CElemObjectUIEdit::WatchAllPins() {
   }
   NotifyHost(HM_PROGRESS, 100, 0);
   EndProgress(kStartProgressWatches);
-}
-
-std::string CElemObjectUIEdit::WatchPinName(const ComponentNode* owner, int code) {
-  const char* own = PinNameOf(owner, code);
-  std::string name = own && *own ? own : tolq::LoadText(IDS_ED_NOT_DOCUMENTED);
-  const PinRecord* pin = PinOf(owner, code);
-  EngineInstance* instance = Instance();
-  if (pin && instance)
-    if (const char* format = instance->GetFormatName(pin->format))
-      name += std::string(" (") + format + ")";
-  return name;
 }
 
 void CElemObjectUIEdit::BeginProgress(int textId) { NotifyHost(HM_PROGRESSBEGIN, textId, 0); }

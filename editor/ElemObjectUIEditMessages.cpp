@@ -234,8 +234,8 @@ void CElemObjectUIEdit::OnEditGuiMessage(GUIMESSAGE* msg) {
       ResizeByHandle(msg);
       break;
     case GUIMSG_DELETING:
-      if (level == 0)
-        RemoveWatchesOfDeleted();
+      if (level == 0 && !selection_.empty() && selection_.front().node)
+        watchPoints_.ForgetComponent(selection_.front().node->elementId);
       if (level <= 1)
         SendDown(*msg);
       break;
@@ -251,7 +251,7 @@ void CElemObjectUIEdit::OnEditGuiMessage(GUIMESSAGE* msg) {
       break;
     case GUIMSG_REPLACE:
       if (msg->vpParam)
-        StorePendingReplacement(*static_cast<const Gui41Record*>(msg->vpParam));
+        replacement_.Store(*static_cast<const Gui41Record*>(msg->vpParam));
       break;
     case GUIMSG_DRAWSYMBOL:
       if (level == 0 && msg->vpParam) {
@@ -264,7 +264,7 @@ void CElemObjectUIEdit::OnEditGuiMessage(GUIMESSAGE* msg) {
       RemoveWatchesAsked();
       break;
     case GUIMSG_BREAKLOCATION:
-      ShowBreakpointAt(msg->intParam);
+      watchPoints_.ShowBreakpointAt(msg->intParam);
       break;
     case GUIMSG_ZOOM:
       SendDown(*msg);

@@ -23,10 +23,6 @@ struct ResizeRequest {
 };
 static_assert(sizeof(ResizeRequest) == 8 && offsetof(ResizeRequest, handle) == 4);
 
-// GUI message 74 tells a component where a breakpoint is shown (pin code; -1: nowhere).
-constexpr int kGuiBreakpointShown = 74;
-constexpr int kNoBreakpoint = -1;
-
 // The rectangle `r` moved by the handle by `offset` (the other handles move nothing).
 RECT ResizedByHandle(RECT r, HandleCode handle, POINT offset) {
   switch (handle) {
@@ -111,64 +107,10 @@ void CElemObjectUIEdit::ResizeByHandle(const GUIMESSAGE* msg) {
   InvalidateViewRect(window, &both, FALSE);
 }
 
-void CElemObjectUIEdit::ShowBreakpointAt(int watchElementId) {
-  const ComponentRecord* root = RootRecord();
-  EngineInstance* instance = Instance();
-  if (!root || !instance)
-    return;
-  ComponentNode* boundary = root->boundary;
-  if (ComponentNode* node = breakpointElementId_ > 0 ? FindNodeById(breakpointElementId_) : nullptr) {
-    GUIMESSAGE hidden{kGuiBreakpointShown, nullptr, kNoBreakpoint, nullptr};
-    instance->SendGuiToNode(node->elementId, &hidden);
-    InvalidatePinMarker(true, breakpointPinCode_, node);
-  } else {
-    const int previous = boundaryBreakpointCode_;
-    boundaryBreakpointCode_ = kNoBreakpoint;
-    if (previous >= kCodeInputFirst)
-      InvalidatePinMarker(false, previous, boundary);
-  }
-  for (const auto& [key, watchId] : Watches().Entries()) {
-    if (watchId != watchElementId)
-      continue;
-    const int elementId = static_cast<int32_t>(key >> 32);
-    const int code = static_cast<int32_t>(key & 0xFFFFFFFF);
-    if (elementId > 0) {
-      ComponentNode* node = FindNodeById(elementId);
-      if (!node)
-        continue;
-      breakpointPinCode_ = code, breakpointElementId_ = elementId;
-      GUIMESSAGE shown{kGuiBreakpointShown, nullptr, code, nullptr};
-      instance->SendGuiToNode(elementId, &shown);
-      InvalidatePinMarker(true, code, node);
-    } else {
-      breakpointPinCode_ = code, breakpointElementId_ = elementId;
-      boundaryBreakpointCode_ = code;
-      InvalidatePinMarker(false, code, boundary);
-    }
-  }
-}
-
-void CElemObjectUIEdit::RemoveWatchesOfDeleted() {
-  if (Watches().Entries().empty() || selection_.empty() || !selection_.front().node)
-    return;
-  const int elementId = selection_.front().node->elementId;
-  std::vector<int64_t> keys;
-  for (const auto& [key, watchId] : Watches().Entries())
-    if (static_cast<int32_t>(key >> 32) == elementId)
-      keys.push_back(key);
-  for (const int64_t key : keys) {
-    RemoveWatchComponent(Watches().Entries().at(key));
-    Watches().Remove(key);
-  }
-}
-
 void CElemObjectUIEdit::RemoveWatchesAsked() {
   if (ShowStringMessage(IDS_ED_REMOVE_ALL_WATCHES, IDS_ED_CAPTION, MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
-  const auto entries = Watches().Entries();
-  for (const auto& [key, watchId] : entries)
-    RemoveWatchComponent(watchId);
-  Watches().Clear();
+  watchPoints_.Clear();
   if (HWND window = GetHwnd(0))
     InvalidateViewRect(window, nullptr, TRUE);
 }

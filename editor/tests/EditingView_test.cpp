@@ -167,9 +167,8 @@ TEST_F(EditingView, WatchPointOnAnOutputFeedsTheWatchComponent) {
     *call.Arg<int*>(1) = 9;
     return 0;
   });
-  element_.SetContextPinFormat(33);
   int name = 0;
-  element_.AddWatchPoint(7, 3074, 12, &name, false, &diagram_.Node(0));
+  element_.WatchPointsPart().Add(7, 3074, 33, &name, false, &diagram_.Node(0));
 
   const int64_t key = (int64_t(7) << 32) + 3074;
   ASSERT_EQ(element_.Watches().Entries().count(key), 1u);
@@ -191,10 +190,10 @@ TEST_F(EditingView, WatchPointOnAnOutputFeedsTheWatchComponent) {
 
   // An existing watch point without the remove flag: no engine call.
   instance_.ClearCalls();
-  element_.AddWatchPoint(7, 3074, 12, &name, false, &diagram_.Node(0));
+  element_.WatchPointsPart().Add(7, 3074, 33, &name, false, &diagram_.Node(0));
   EXPECT_EQ(Slots(), (std::vector<int>{})) << instance_.CallLog().Describe();
   // With the remove flag: the watch component goes, the watched component hears of it.
-  element_.AddWatchPoint(7, 3074, 12, &name, true, &diagram_.Node(0));
+  element_.WatchPointsPart().Add(7, 3074, 33, &name, true, &diagram_.Node(0));
   EXPECT_EQ(element_.Watches().Entries().count(key), 0u);
   EXPECT_EQ(instance_.LastCall(FakeEngineInstance::kRemoveElement)->Arg<int>(0), 9);
   EXPECT_EQ(instance_.LastCall(FakeEngineInstance::kSendGuiToNode)->Arg<int>(0), 7);
@@ -226,7 +225,7 @@ TEST_F(EditingView, WatchPointOnAnInputFeedsFromEverySource) {
     }
     return ENGINE_E_INTERNAL;
   });
-  element_.AddWatchPoint(4, 2049, 0, nullptr, false, &diagram_.Node(2));
+  element_.WatchPointsPart().Add(4, 2049, 0, nullptr, false, &diagram_.Node(2));
   std::vector<std::vector<int32_t>> asked, connects;
   for (const auto& call : instance_.Calls()) {
     if (call.slot == FakeEngineInstance::kGetConnectionInfo)
@@ -246,7 +245,7 @@ TEST_F(EditingView, WatchPointActivationAddsItWhenMissing) {
     *call.Arg<int*>(1) = 9;
     return 0;
   });
-  element_.SetWatchPointActive(3, 3072, true, 0, nullptr, &diagram_.Node(1));
+  element_.WatchPointsPart().SetActive(3, 3072, true, 0, nullptr, &diagram_.Node(1));
   std::vector<std::pair<int, int>> sent;   // {message, intParam} of SendToNode
   for (const auto& call : instance_.Calls())
     if (call.slot == FakeEngineInstance::kSendToNode)
@@ -254,7 +253,7 @@ TEST_F(EditingView, WatchPointActivationAddsItWhenMissing) {
   ASSERT_EQ(sent.size(), 4u);   // the level, the instance id, the configuration, then the switch
   EXPECT_EQ(instance_.LastCall(FakeEngineInstance::kSendToNode)->Arg<int>(0), 9);
   EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kLoadElementFile), 1);
-  element_.SetWatchPointActive(3, 3072, false, 0, nullptr, &diagram_.Node(1));
+  element_.WatchPointsPart().SetActive(3, 3072, false, 0, nullptr, &diagram_.Node(1));
   EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kLoadElementFile), 1);   // present: not added again
   EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kSendToNode), 5);
 }
@@ -469,7 +468,7 @@ TEST_F(EditingView, WatchComponentWithoutANodeIsTakenOutOfTheEngineAgain) {
     return 0;
   });
   // No engine record for the inserted component: no node can be made for it.
-  element_.AddWatchPoint(7, 3074, 0, nullptr, false, &diagram_.Node(0));
+  element_.WatchPointsPart().Add(7, 3074, 0, nullptr, false, &diagram_.Node(0));
   EXPECT_TRUE(element_.Watches().Entries().empty());
   ASSERT_EQ(instance_.CallCount(FakeEngineInstance::kRemoveElement), 1);
   EXPECT_EQ(instance_.LastCall(FakeEngineInstance::kRemoveElement)->Arg<int>(0), 9);
@@ -639,7 +638,7 @@ TEST_F(EditingView, PinPointsInAReplacedOccurrenceAreAskedAlongItsPath) {
   element_.GetPinPoint(&other, &diagram_.Node(1), 0, 1, &point, &side);
   EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kDeliverMessage), 0) << "no replacement runs";
 
-  element_.SetReplacedOccurrence({5, 8, 12});
+  element_.Replacement().SetReplacedOccurrence({5, 8, 12});
   element_.GetPinPoint(&other, &diagram_.Node(1), 0, 1, &point, &side);
   EXPECT_EQ(path, (std::vector<int>{5, 8, 3, 1}));
   EXPECT_EQ(message, STDMSG_PINPOINT);
@@ -703,7 +702,9 @@ TEST_F(EditingView, AReplacingComponentSettlesItsSizeOnItsFirstViewOneRecord) {
   });
   ComponentNode target{};
   target.elementId = diagram_.Node(1).elementId;
-  element_.StorePendingReplacement(Gui41Record{0, &target, 12, nullptr, nullptr, nullptr, 0});
+  Gui41Record request{0, &target, 12, nullptr, nullptr, nullptr, 0};
+  GUIMESSAGE replace{GUIMSG_REPLACE, nullptr, 0, &request};   // a component's replace request
+  element_.MessageToElObj(context_, 6, 3, &replace);
   ASSERT_TRUE(element_.ReplaceComponent(false));
   EXPECT_EQ(made.elementId, kMadeId);
   ASSERT_EQ(resizes.size(), 1u);

@@ -371,9 +371,14 @@ TEST_F(CursorTooltip, NamesWhatLiesUnderTheCursor) {
 
 TEST_F(CursorTooltip, StaysWhileAConnectionIsDrawnAndIsEmptiedByOtherDrags) {
   EXPECT_EQ(QueryAt(POINT{232, 62}), "Summe (Zahl)");
-  element_.Tracker().SetState(TrackState::DrawingConnection, 0);
+  Mouse(GUIMOUSE_LEFTDOWN, POINT{232, 62});   // a press on the pin starts a connection
+  ASSERT_TRUE(element_.Tracker().Is(TrackState::DrawingConnection));
   EXPECT_EQ(QueryAt(POINT{232, 62}), "(none)");
-  element_.Tracker().SetState(TrackState::RubberBand, 0);
+  element_.CancelTracking(0);
+  Mouse(GUIMOUSE_LEFTDOWN, POINT{300, 250});   // a rubber band from empty space
+  Mouse(GUIMOUSE_MOVE, POINT{320, 270});
+  ASSERT_TRUE(element_.Tracker().Is(TrackState::RubberBand));
   EXPECT_EQ(QueryAt(POINT{232, 62}), "");
-  element_.Tracker().SetState(TrackState::Idle, 0);
+  Mouse(GUIMOUSE_LEFTUP, POINT{320, 270});
+  EXPECT_TRUE(element_.Tracker().Is(TrackState::Idle));
 }
