@@ -26,7 +26,7 @@
 #include "ide/core/DocumentRecord.h"
 #include "ide/core/EventDispatcher.h"
 #include "ide/core/WindowClasses.h"
-#include "ide/tests/SampleDiagram.h"
+#include "framework/testing/staged/SampleDiagram.h"
 #include "editor/ConnectionModel.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "framework/testing/CostRatio.h"
 #include "framework/EngineServices.h"
 #include "framework/testing/FakeEngine.h"
-#include "FakeSettings.h"
+#include "framework/testing/FakeSettings.h"
 #include "framework/testing/MessageBoxCapture.h"
 #include "framework/Module.h"
 #include "ScopedAppState.h"

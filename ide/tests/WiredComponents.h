@@ -20,7 +20,7 @@
 #include "PlacedComponent.h"
 #include "ProgramFrame.h"
 #include "engine/testlib/RecordersInDiagram.h"
-#include "SampleDiagram.h"
+#include "framework/testing/staged/SampleDiagram.h"
 #include "ScopedAppState.h"
 #include "framework/testing/ShownWindows.h"
 #include "ide/core/AppState.h"

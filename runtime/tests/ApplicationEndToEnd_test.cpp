@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "base/BmpImage.h"
-#include "BuiltProgram.h"
+#include "framework/testing/staged/BuiltProgram.h"
 #include "components/ui/Catalogue.h"
-#include "ClickDiagram.h"
+#include "framework/testing/staged/ClickDiagram.h"
 #include "framework/EngineServices.h"
 #include "framework/testing/Registration.h"
-#include "ide/tests/SampleDiagram.h"
+#include "framework/testing/staged/SampleDiagram.h"
 #include "framework/testing/ShownWindows.h"
-#include "ide/tests/StagedProgram.h"
+#include "framework/testing/staged/StagedProgram.h"
 #include "engine/include/TolqEngine.h"
 #include "framework/testlib/TolqTestLib.h"
 #include "components/window_media_report/TolqWnd/TolqWnd.h"

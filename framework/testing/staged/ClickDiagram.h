@@ -5,7 +5,7 @@
 
 #include "framework/EngineServices.h"
 #include "framework/testing/Registration.h"
-#include "ide/tests/SampleDiagram.h"
+#include "framework/testing/staged/SampleDiagram.h"
 #include "engine/include/TolqEngine.h"
 #include "framework/testlib/TolqTestLib.h"
 #include "ide/core/DocumentRecord.h"
