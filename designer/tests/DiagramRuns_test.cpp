@@ -16,7 +16,7 @@
 #include "framework/testing/HeldShift.h"
 #include "framework/testing/MessageBoxCapture.h"
 #include "framework/testing/MessagePump.h"
-#include "engine/testlib/RecordersInDiagram.h"
+#include "framework/testing/recording/RecordersInDiagram.h"
 #include "framework/testing/TempFolder.h"
 #include "framework/testing/TestDiagram.h"
 #include "designer/program/DesignerDiagrams.h"

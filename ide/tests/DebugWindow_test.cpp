@@ -19,7 +19,7 @@
 #include "ScopedAppState.h"
 #include "framework/testing/TestDiagram.h"
 #include "engine/include/TolqMessages.h"
-#include "framework/testlib/TolqTestLib.h"
+#include "framework/testing/sample/TolqTestLib.h"
 #include "components/watch/TolqWatch.h"
 #include "ide/core/AppState.h"
 #include "ide/core/DocumentRecord.h"

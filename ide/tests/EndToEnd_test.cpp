@@ -26,7 +26,7 @@
 #include "framework/testing/staged/SampleDiagram.h"
 #include "ScopedAppState.h"
 #include "engine/include/TolqMessages.h"
-#include "framework/testlib/TolqTestLib.h"
+#include "framework/testing/sample/TolqTestLib.h"
 #include "framework/testing/WindowPicture.h"
 #include "ide/core/AppState.h"
 #include "ide/core/DocumentRecord.h"

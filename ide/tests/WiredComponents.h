@@ -19,7 +19,7 @@
 #include "framework/testing/HostWindow.h"
 #include "PlacedComponent.h"
 #include "ProgramFrame.h"
-#include "engine/testlib/RecordersInDiagram.h"
+#include "framework/testing/recording/RecordersInDiagram.h"
 #include "framework/testing/staged/SampleDiagram.h"
 #include "ScopedAppState.h"
 #include "framework/testing/ShownWindows.h"

@@ -22,7 +22,7 @@
 #include "framework/testing/ShownWindows.h"
 #include "framework/testing/staged/StagedProgram.h"
 #include "engine/include/TolqEngine.h"
-#include "framework/testlib/TolqTestLib.h"
+#include "framework/testing/sample/TolqTestLib.h"
 #include "components/window_media_report/TolqWnd/TolqWnd.h"
 #include "ide/builders/ApplicationBuilder.h"
 #include "ide/core/DocumentRecord.h"

@@ -14,7 +14,7 @@
 #include "framework/EngineServices.h"
 #include "framework/testing/FileBoxDriver.h"
 #include "framework/testing/staged/StagedProgram.h"
-#include "framework/testlib/TolqTestLib.h"
+#include "framework/testing/sample/TolqTestLib.h"
 #include "ide/core/IdeRes.h"
 #include "ide/core/WindowClasses.h"
 

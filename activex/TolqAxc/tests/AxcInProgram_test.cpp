@@ -32,14 +32,14 @@
 #include "InterfaceChoice.h"
 #include "OcxInterfaces.h"
 #include "framework/testing/staged/PaletteSteps.h"
-#include "engine/testlib/RecorderWiring.h"
+#include "framework/testing/recording/RecorderWiring.h"
 #include "base/RegistryValue.h"
 #include "framework/testing/staged/SampleDiagram.h"
 #include "framework/testing/ShownWindows.h"
 #include "framework/testing/staged/StagedProgram.h"
 #include "TestCtlDescription.h"
 #include "TestCtlMembers.h"
-#include "framework/testlib/TolqTestLib.h"
+#include "framework/testing/sample/TolqTestLib.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "framework/testing/Registration.h"
 #include "framework/testing/staged/SampleDiagram.h"
 #include "engine/include/TolqEngine.h"
-#include "framework/testlib/TolqTestLib.h"
+#include "framework/testing/sample/TolqTestLib.h"
 #include "ide/core/DocumentRecord.h"
 
 namespace tolq::testing {

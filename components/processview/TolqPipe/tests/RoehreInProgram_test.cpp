@@ -18,7 +18,7 @@
 #include "framework/testing/InProcessEngine.h"
 #include "engine/src/Instance.h"
 #include "framework/testing/staged/PaletteSteps.h"
-#include "engine/testlib/RecorderWiring.h"
+#include "framework/testing/recording/RecorderWiring.h"
 #include "Roehre.h"
 #include "framework/testing/staged/SampleDiagram.h"
 #include "framework/testing/staged/StagedProgram.h"

@@ -24,7 +24,7 @@
 #include "MMFixture.h"
 #include "Movie.h"
 #include "framework/testing/staged/PaletteSteps.h"
-#include "engine/testlib/RecorderWiring.h"
+#include "framework/testing/recording/RecorderWiring.h"
 #include "framework/testing/staged/SampleDiagram.h"
 #include "Sound.h"
 #include "framework/testing/staged/StagedProgram.h"

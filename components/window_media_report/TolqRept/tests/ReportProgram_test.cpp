@@ -28,7 +28,7 @@
 #include "engine/src/Instance.h"
 #include "ListTable.h"
 #include "framework/testing/staged/PaletteSteps.h"
-#include "engine/testlib/RecorderWiring.h"
+#include "framework/testing/recording/RecorderWiring.h"
 #include "ReptLibrary.h"
 #include "framework/testing/SheetDriver.h"
 #include "framework/testing/staged/StagedProgram.h"
