@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "BenchClock.h"
-#include "BuiltProgram.h"
+#include "framework/testing/staged/BuiltProgram.h"
 
 namespace {
 

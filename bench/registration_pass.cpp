@@ -19,7 +19,7 @@
 #include "Handles.h"
 #include "RegistrationRecord.h"
 #include "StubInfo.h"
-#include "StagedProgram.h"
+#include "framework/testing/staged/StagedProgram.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "components/window_media_report/TolqDsgCom/TolqDsgCom.h"
 #include "engine/include/TolqEngine.h"
 #include "engine/include/TolqMessages.h"
-#include "ide/tests/StagedProgram.h"
+#include "framework/testing/staged/StagedProgram.h"
 
 // Connector entries compared by their fields (the reserved word is the engine's); found by
 // argument-dependent lookup, so in the entries' own (global) namespace.

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/src/Instance.h"
-#include "engine/testlib/RecorderWiring.h"
-#include "engine/testlib/RecordingLibrary.h"
+#include "framework/testing/recording/RecorderWiring.h"
+#include "framework/testing/recording/RecordingLibrary.h"
 
 namespace generator_fixtures {
 

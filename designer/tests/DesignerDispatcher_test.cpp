@@ -34,7 +34,7 @@
 #include "ide/core/RecentFiles.h"
 #include "ide/core/WindowClasses.h"
 #include "framework/testing/DialogDriver.h"
-#include "ide/tests/FakeSettings.h"
+#include "framework/testing/FakeSettings.h"
 #include "framework/testing/FileBoxDriver.h"
 #include "framework/testing/TreeTexts.h"
 

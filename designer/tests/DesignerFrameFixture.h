@@ -11,7 +11,7 @@
 #include "designer/program/DesignerDiagrams.h"
 #include "designer/program/DesignerFrame.h"
 #include "ide/core/WindowClasses.h"
-#include "ide/tests/StagedProgram.h"
+#include "framework/testing/staged/StagedProgram.h"
 
 class DesignerFrameFixture : public ::testing::Test {
  protected:

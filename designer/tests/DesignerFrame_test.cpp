@@ -17,7 +17,7 @@
 #include "ide/core/WindowClasses.h"
 #include "ide/core/StartupPopup.h"
 #include "framework/testing/DialogDriver.h"
-#include "ide/tests/WindowPicture.h"
+#include "framework/testing/WindowPicture.h"
 
 namespace {
 

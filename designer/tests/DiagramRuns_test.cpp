@@ -16,7 +16,7 @@
 #include "framework/testing/HeldShift.h"
 #include "framework/testing/MessageBoxCapture.h"
 #include "framework/testing/MessagePump.h"
-#include "engine/testlib/RecordersInDiagram.h"
+#include "framework/testing/recording/RecordersInDiagram.h"
 #include "framework/testing/TempFolder.h"
 #include "framework/testing/TestDiagram.h"
 #include "designer/program/DesignerDiagrams.h"
@@ -26,7 +26,7 @@
 #include "ide/core/DocumentRecord.h"
 #include "ide/core/EventDispatcher.h"
 #include "ide/core/WindowClasses.h"
-#include "ide/tests/SampleDiagram.h"
+#include "framework/testing/staged/SampleDiagram.h"
 #include "editor/ConnectionModel.h"
 
 namespace {

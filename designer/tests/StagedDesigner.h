@@ -6,7 +6,7 @@
 #include <string>
 
 #include "framework/testing/FileBoxDriver.h"
-#include "ide/tests/StagedProgram.h"
+#include "framework/testing/staged/StagedProgram.h"
 
 namespace tolq::testing {
 

@@ -19,17 +19,17 @@
 #include <string>
 #include <vector>
 
-#include "runtime/tests/BuildCommand.h"
+#include "framework/testing/staged/BuildCommand.h"
 #include "CounterClass.h"
 #include "CounterInEngine.h"
 #include "DllDescFile.h"
-#include "ide/tests/EmptyDiagramInStagedProgram.h"
+#include "framework/testing/staged/EmptyDiagramInStagedProgram.h"
 #include "framework/testing/InProcessEngine.h"
-#include "ide/tests/PaletteSteps.h"
+#include "framework/testing/staged/PaletteSteps.h"
 #include "framework/testing/Registration.h"
 #include "framework/testing/RegistrationExports.h"
 #include "framework/testing/RegistryKeyAside.h"
-#include "ide/tests/SampleDiagram.h"
+#include "framework/testing/staged/SampleDiagram.h"
 #include "StagedDesigner.h"
 #include "ToolChainFixtures.h"
 #include "designer/DesignerRes.h"

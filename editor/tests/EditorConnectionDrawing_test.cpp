@@ -12,7 +12,7 @@
 #include "ElemObjectUIEdit.h"
 #include "framework/testing/EngineEditorFixture.h"
 #include "PickGeometry.h"
-#include "engine/testlib/RecordersInDiagram.h"
+#include "framework/testing/recording/RecordersInDiagram.h"
 #include "framework/testing/TwoAdders.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "framework/testing/MessageBoxCapture.h"
 #include "framework/testing/Registration.h"
 #include "framework/testing/SheetDriver.h"
-#include "framework/testlib/TolqTestLib.h"
+#include "framework/testing/sample/TolqTestLib.h"
 
 using namespace tolq::editor;
 using namespace tolq::editor::testing;

@@ -13,7 +13,7 @@
 #include "ElemObjectUIEdit.h"
 #include "framework/testing/EngineEditorFixture.h"
 #include "framework/testing/MessageBoxCapture.h"
-#include "engine/testlib/RecordersInDiagram.h"
+#include "framework/testing/recording/RecordersInDiagram.h"
 #include "framework/testing/TwoAdders.h"
 
 using namespace tolq::editor;

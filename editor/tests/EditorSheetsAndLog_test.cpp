@@ -23,10 +23,10 @@
 #include "ElemObjectUIEdit.h"
 #include "EditorTestSupport.h"
 #include "framework/testing/EngineEditorFixture.h"
-#include "engine/testlib/RecordersInDiagram.h"
+#include "framework/testing/recording/RecordersInDiagram.h"
 #include "framework/testing/Registration.h"
 #include "framework/testing/SheetDriver.h"
-#include "framework/testlib/TolqTestLib.h"
+#include "framework/testing/sample/TolqTestLib.h"
 #include "framework/testing/TwoAdders.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "framework/testing/HeldShift.h"
 #include "framework/testing/Registration.h"
 #include "engine/include/TolqEngine.h"
-#include "framework/testlib/TolqTestLib.h"
+#include "framework/testing/sample/TolqTestLib.h"
 #include "framework/ViewTransform.h"
 
 namespace {

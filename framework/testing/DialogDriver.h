@@ -2,12 +2,13 @@
 // action fills its fields and presses its buttons; the timer keeps ticking, so an action can
 // answer the dialog step by step (`Step` counts the ticks it was called for). When no dialog
 // appears in time every visible window of the thread is closed, so that a dialog that cannot
-// be driven fails the test instead of hanging it.
+// be driven fails the test instead of hanging it (the timer is ModalTimer's).
 #pragma once
 #include <windows.h>
 
 #include <functional>
 
+#include "ModalTimer.h"
 #include "ThreadWindows.h"
 
 namespace tolq::testing {
@@ -17,14 +18,7 @@ class DialogDriver {
   // The action returns true once it is done with the dialog.
   using Action = std::function<bool(HWND dialog, int step)>;
 
-  explicit DialogDriver(Action action) : action_(std::move(action)) {
-    active_ = this;
-    timer_ = SetTimer(nullptr, 0, kTickMs, Tick);
-  }
-  ~DialogDriver() {
-    KillTimer(nullptr, timer_);
-    active_ = nullptr;
-  }
+  explicit DialogDriver(Action action) : action_(std::move(action)) {}
   DialogDriver(const DialogDriver&) = delete;
   DialogDriver& operator=(const DialogDriver&) = delete;
 
@@ -39,29 +33,24 @@ class DialogDriver {
 
  private:
   static constexpr UINT kTickMs = 50;
-  static constexpr DWORD kGiveUpMs = 30000;
 
-  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-    DialogDriver* self = active_;
-    if (!self || self->done_)
-      return;
+  // Waits until a dialog of the thread shows, then answers it until the action is done.
+  bool Tick() {
+    if (done_)
+      return false;
     HWND dialog = FindAnyThreadDialog();
-    if (!dialog) {
-      if (!self->dialog_ && GetTickCount() - self->start_ > kGiveUpMs)
-        CloseVisibleThreadWindows();
-      return;
-    }
-    self->dialog_ = dialog;
-    self->done_ = self->action_(dialog, self->step_++);
+    if (!dialog)
+      return !dialog_;
+    dialog_ = dialog;
+    done_ = action_(dialog, step_++);
+    return false;
   }
 
-  static inline DialogDriver* active_ = nullptr;
   Action action_;
-  UINT_PTR timer_ = 0;
-  DWORD start_ = GetTickCount();
   HWND dialog_ = nullptr;
   int step_ = 0;
   bool done_ = false;
+  ModalTimer timer_{[this] { return Tick(); }, kTickMs};  // last: starts ticking
 };
 
 }  // namespace tolq::testing

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "SheetDriver.h"
+#include "ModalTimer.h"
+#include "ThreadWindows.h"
 
 namespace tolq::testing {
 
@@ -40,7 +41,7 @@ struct SeenFileBox {
   std::string folder;  // the folder the box started in
 };
 
-// Answers the next file box of this thread from a sheet driver's timer: types `name` and presses OK, or
+// Answers the next file box of this thread from a timer (ModalTimer): types `name` and presses OK, or
 // presses Cancel when `name` is null. Any further box (a question or complaint of the file
 // box) is cancelled and counted, and then the file box is cancelled too; when no box appears
 // in time, every visible window of the thread is closed, so that a box that cannot be driven
@@ -56,7 +57,7 @@ class FileBoxDriver {
   int OtherBoxes() const { return otherBoxes_; }
 
  private:
-  static constexpr DWORD kGiveUpMs = 30000;
+  static constexpr UINT kTickMs = 50;
 
   static std::string TextOf(HWND window) {
     char text[MAX_PATH] = {};
@@ -68,12 +69,13 @@ class FileBoxDriver {
     PostMessageA(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, button)));
   }
 
-  // Every tick of the driver (it has no steps of its own: each tick looks for the boxes).
-  void Tick() {
+  // Every tick of the driver (it has no steps of its own: each tick looks for the boxes);
+  // it waits until the file box has come.
+  bool Tick() {
     const std::vector<HWND> boxes = VisibleThreadDialogs();
     if (otherBoxes_ && boxes.size() == 1 && boxes[0] == fileBox_) {
       Press(fileBox_, IDCANCEL);  // the file box refused the name: give up
-      return;
+      return false;
     }
     for (HWND box : boxes) {
       if (box == fileBox_)
@@ -93,8 +95,7 @@ class FileBoxDriver {
         Press(box, IDCANCEL);
       }
     }
-    if (!fileBox_ && GetTickCount() - start_ > kGiveUpMs)
-      CloseVisibleThreadWindows();
+    return !fileBox_;
   }
 
   void Read(HWND box) {
@@ -115,11 +116,10 @@ class FileBoxDriver {
   }
 
   const char* name_;
-  DWORD start_ = GetTickCount();
   HWND fileBox_ = nullptr;
   int otherBoxes_ = 0;
   SeenFileBox seen_;
-  SheetDriver driver_{{}, [this] { Tick(); }, 50};  // last: starts ticking
+  ModalTimer timer_{[this] { return Tick(); }, kTickMs};  // last: starts ticking
 };
 
 }  // namespace tolq::testing

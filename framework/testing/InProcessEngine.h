@@ -18,7 +18,7 @@
 #include "engine/src/EngineState.h"
 #include "LibraryServer.h"
 #include "engine/src/MessageEngineImpl.h"
-#include "engine/testlib/RecordingLibrary.h"
+#include "framework/testing/recording/RecordingLibrary.h"
 
 namespace tolq::testing {
 

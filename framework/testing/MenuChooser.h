@@ -9,14 +9,14 @@
 //   EXPECT_TRUE(chooser.Chosen());
 //
 // Timer messages only arrive while a message loop of the thread runs, so the menu is found
-// inside its own loop. One chooser at a time: a thread timer has no window that would tell
-// two of them apart.
+// inside its own loop (the timer is ModalTimer's; a menu that never comes is only waited for).
 #pragma once
 #include <windows.h>
 
 #include <map>
 #include <vector>
 
+#include "ModalTimer.h"
 #include "ThreadWindows.h"
 
 namespace tolq::testing {
@@ -26,15 +26,8 @@ class MenuChooser {
   static constexpr UINT kOnlyLook = 0;  // no item wanted: the menu is only looked at
   static constexpr UINT kDefaultIntervalMs = 50;
 
-  MenuChooser(UINT wanted, HWND owner, UINT intervalMs = kDefaultIntervalMs) : wanted_(wanted), owner_(owner) {
-    current_ = this;
-    timer_ = SetTimer(nullptr, 0, intervalMs, Tick);
-  }
-  ~MenuChooser() {
-    if (timer_)
-      KillTimer(nullptr, timer_);
-    current_ = nullptr;
-  }
+  MenuChooser(UINT wanted, HWND owner, UINT intervalMs = kDefaultIntervalMs)
+      : wanted_(wanted), owner_(owner), timer_([this] { return Tick(); }, intervalMs) {}
   MenuChooser(const MenuChooser&) = delete;
   MenuChooser& operator=(const MenuChooser&) = delete;
 
@@ -64,35 +57,34 @@ class MenuChooser {
     }
   }
 
-  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-    MenuChooser* self = current_;
-    if (!self || self->seen_)
-      return;
+  // Never gives up: a menu that does not come leaves no modal loop to end.
+  bool Tick() {
+    if (seen_)
+      return false;
     const std::vector<HWND> menus = VisibleThreadWindows(kThreadMenuClass);
     if (menus.empty())
-      return;  // not open yet
+      return false;  // not open yet
     HWND menuWindow = menus.front();
-    KillTimer(nullptr, self->timer_);
-    self->timer_ = 0;
-    self->seen_ = true;
-    GetWindowRect(menuWindow, &self->place_);
+    timer_.Stop();
+    seen_ = true;
+    GetWindowRect(menuWindow, &place_);
     if (HMENU menu = reinterpret_cast<HMENU>(SendMessageA(menuWindow, kMenuOfWindow, 0, 0)))
-      Collect(menu, &self->items_);
+      Collect(menu, &items_);
     EndMenu();
-    if (self->wanted_ != kOnlyLook && self->Enabled(self->wanted_)) {
-      self->chosen_ = true;
-      PostMessageA(self->owner_, WM_COMMAND, MAKEWPARAM(self->wanted_, 0), 0);
+    if (wanted_ != kOnlyLook && Enabled(wanted_)) {
+      chosen_ = true;
+      PostMessageA(owner_, WM_COMMAND, MAKEWPARAM(wanted_, 0), 0);
     }
+    return false;
   }
 
-  static inline MenuChooser* current_ = nullptr;
   UINT wanted_;
   HWND owner_;
-  UINT_PTR timer_ = 0;
   bool seen_ = false;
   bool chosen_ = false;
   std::map<UINT, UINT> items_;
   RECT place_{};
+  ModalTimer timer_;  // last: starts ticking
 };
 
 }  // namespace tolq::testing

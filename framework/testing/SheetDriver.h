@@ -12,8 +12,8 @@
 // (or, when no step found it, the thread's visible sheet), so that a test whose steps did
 // not close it ends instead of hanging. Find the sheet with `FindThreadSheet()`: the active window is not
 // always the sheet yet when the first step runs. Timer messages only arrive while a message
-// loop of the thread runs, so the first step runs inside the modal loop. One driver at a time:
-// a thread timer has no window that would tell two of them apart.
+// loop of the thread runs, so the first step runs inside the modal loop (the timer is
+// ModalTimer's).
 #pragma once
 #include <windows.h>
 #include <prsht.h>
@@ -23,6 +23,7 @@
 #include <memory>
 #include <utility>
 
+#include "ModalTimer.h"
 #include "ThreadWindows.h"
 
 namespace tolq::testing {
@@ -59,14 +60,7 @@ class SheetDriver {
   static constexpr UINT kDefaultIntervalMs = 30;
 
   explicit SheetDriver(std::deque<Step> steps, Step finalStep = {}, UINT intervalMs = kDefaultIntervalMs)
-      : steps_(std::move(steps)), finalStep_(std::move(finalStep)) {
-    current_ = this;
-    timer_ = SetTimer(nullptr, 0, intervalMs, Tick);
-  }
-  ~SheetDriver() {
-    KillTimer(nullptr, timer_);
-    current_ = nullptr;
-  }
+      : steps_(std::move(steps)), finalStep_(std::move(finalStep)), timer_([this] { return Tick(); }, intervalMs) {}
   SheetDriver(const SheetDriver&) = delete;
   SheetDriver& operator=(const SheetDriver&) = delete;
 
@@ -74,20 +68,19 @@ class SheetDriver {
   HWND sheet = nullptr;
 
  private:
-  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-    SheetDriver* driver = current_;
-    if (!driver)
-      return;
-    if (driver->steps_.empty()) {
-      if (driver->finalStep_)
-        driver->finalStep_();
+  // The steps never wait: once used up, the final step closes what is open.
+  bool Tick() {
+    if (steps_.empty()) {
+      if (finalStep_)
+        finalStep_();
       else
-        CancelOpenWindow(driver->sheet && IsWindow(driver->sheet) ? driver->sheet : FindThreadSheet());
-      return;
+        CancelOpenWindow(sheet && IsWindow(sheet) ? sheet : FindThreadSheet());
+      return false;
     }
-    Step step = std::move(driver->steps_.front());
-    driver->steps_.pop_front();
+    Step step = std::move(steps_.front());
+    steps_.pop_front();
     step();
+    return false;
   }
 
   // A property sheet is cancelled by its button, a plain dialog by IDCANCEL.
@@ -100,10 +93,9 @@ class SheetDriver {
       PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
   }
 
-  static inline SheetDriver* current_ = nullptr;
   std::deque<Step> steps_;
   Step finalStep_;
-  UINT_PTR timer_ = 0;
+  ModalTimer timer_;  // last: starts ticking
 };
 
 

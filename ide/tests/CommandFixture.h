@@ -11,7 +11,7 @@
 
 #include "DocumentClient.h"
 #include "framework/testing/FakeEngine.h"
-#include "FakeSettings.h"
+#include "framework/testing/FakeSettings.h"
 #include "framework/testing/HostWindow.h"
 #include "framework/testing/MessageBoxCapture.h"
 #include "engine/include/TolqMessages.h"

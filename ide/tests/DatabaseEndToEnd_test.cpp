@@ -18,14 +18,14 @@
 #include <string>
 #include <vector>
 
-#include "runtime/tests/BuildCommand.h"
+#include "framework/testing/staged/BuildCommand.h"
 #include "components/database/TolqDB/data/DBError.h"
-#include "EmptyDiagramInStagedProgram.h"
+#include "framework/testing/staged/EmptyDiagramInStagedProgram.h"
 #include "framework/testing/MenuChooser.h"
 #include "framework/testing/MessageBoxCapture.h"
 #include "components/database/TolqDB/tests/NavigatorWindow.h"
-#include "PaletteSteps.h"
-#include "StandardRegisters.h"
+#include "framework/testing/staged/PaletteSteps.h"
+#include "framework/testing/staged/StandardRegisters.h"
 #include "components/database/TolqDB/TolqDBRes.h"
 #include "WiredComponents.h"
 

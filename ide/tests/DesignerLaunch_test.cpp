@@ -18,7 +18,7 @@
 #include "framework/testing/MessageBoxCapture.h"
 #include "framework/testing/RegistryKeyAside.h"
 #include "ide/builders/DesignerLaunch.h"
-#include "ide/tests/StagedProgram.h"
+#include "framework/testing/staged/StagedProgram.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "SampleDiagram.h"
+#include "framework/testing/staged/SampleDiagram.h"
 #include "framework/testing/ShownWindows.h"
-#include "StagedProgram.h"
+#include "framework/testing/staged/StagedProgram.h"
 #include "ide/core/IdeRes.h"
 
 namespace tolq::testing {

@@ -13,7 +13,7 @@
 #include "framework/testing/HostWindow.h"
 #include "framework/testing/MessageBoxCapture.h"
 #include "ProgramFrame.h"
-#include "SampleDiagram.h"
+#include "framework/testing/staged/SampleDiagram.h"
 #include "ToolbarQueries.h"
 #include "ide/core/AppState.h"
 #include "ide/core/DocumentRecord.h"

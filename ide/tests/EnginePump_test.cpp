@@ -16,7 +16,7 @@
 #include "editor/EditorRes.h"
 #include "framework/EngineServices.h"
 #include "framework/testing/FakeEngine.h"
-#include "FakeSettings.h"
+#include "framework/testing/FakeSettings.h"
 #include "base/Handles.h"
 #include "framework/testing/HostWindow.h"
 #include "framework/testing/MessageBoxCapture.h"

@@ -11,8 +11,8 @@
 
 #include "framework/EngineServices.h"
 #include "framework/testing/FileBoxDriver.h"
-#include "SampleDiagram.h"
-#include "StagedProgram.h"
+#include "framework/testing/staged/SampleDiagram.h"
+#include "framework/testing/staged/StagedProgram.h"
 #include "engine/include/TolqEngine.h"
 #include "ide/core/AppState.h"
 #include "ide/core/IdeRes.h"

@@ -20,7 +20,7 @@
 #include "PlacedComponent.h"
 #include "ProgramFrame.h"
 #include "framework/testing/Registration.h"
-#include "SampleDiagram.h"
+#include "framework/testing/staged/SampleDiagram.h"
 #include "ScopedAppState.h"
 #include "ide/core/DocumentRecord.h"
 #include "ide/dialogs/InfoWindows.h"

@@ -21,16 +21,16 @@
 #include <string>
 #include <vector>
 
-#include "runtime/tests/BuiltProgram.h"
+#include "framework/testing/staged/BuiltProgram.h"
 #include "framework/EngineServices.h"
 #include "framework/testing/FileBoxDriver.h"
-#include "PaletteSteps.h"
-#include "StagedProgram.h"
+#include "framework/testing/staged/PaletteSteps.h"
+#include "framework/testing/staged/StagedProgram.h"
 #include "framework/testing/ShownWindows.h"
-#include "StandardRegisters.h"
+#include "framework/testing/staged/StandardRegisters.h"
 #include "engine/include/TolqEngine.h"
 #include "framework/testing/UserInput.h"
-#include "WindowPicture.h"
+#include "framework/testing/WindowPicture.h"
 #include "ide/core/AppState.h"
 #include "ide/core/IdeRes.h"
 #include "ide/core/ServiceSettings.h"

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "framework/EngineServices.h"
-#include "PaletteSteps.h"
-#include "SampleDiagram.h"
+#include "framework/testing/staged/PaletteSteps.h"
+#include "framework/testing/staged/SampleDiagram.h"
 #include "framework/testing/ShownWindows.h"
-#include "StagedProgram.h"
+#include "framework/testing/staged/StagedProgram.h"
 #include "framework/testing/UserInput.h"
 #include "ide/core/IdeRes.h"
 #include "ide/core/ServiceSettings.h"

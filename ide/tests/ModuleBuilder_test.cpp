@@ -20,7 +20,7 @@
 #include "framework/testing/FileContents.h"
 #include "PinnedDiagram.h"
 #include "PinsDiagram.h"
-#include "SampleDiagram.h"
+#include "framework/testing/staged/SampleDiagram.h"
 #include "ide/builders/ApplicationBuilder.h"
 #include "ide/builders/DlmSources.h"
 #include "ide/builders/ModuleBuilder.h"

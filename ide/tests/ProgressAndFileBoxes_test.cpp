@@ -16,7 +16,7 @@
 
 #include "framework/EngineServices.h"
 #include "framework/testing/FakeEngine.h"
-#include "FakeSettings.h"
+#include "framework/testing/FakeSettings.h"
 #include "framework/testing/FileBoxDriver.h"
 #include "framework/testing/HostWindow.h"
 #include "ScopedAppState.h"

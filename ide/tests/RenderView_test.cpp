@@ -24,7 +24,7 @@
 #include "framework/testing/HostWindow.h"
 #include "framework/testing/MessageBoxCapture.h"
 #include "engine/include/TolqMessages.h"
-#include "WindowPicture.h"
+#include "framework/testing/WindowPicture.h"
 #include "ide/core/AppState.h"
 #include "ide/core/DocumentRecord.h"
 #include "ide/core/IdeRes.h"

@@ -11,7 +11,7 @@
 #include "framework/testing/DialogDriver.h"
 #include "framework/EngineServices.h"
 #include "framework/testing/FakeEngine.h"
-#include "FakeSettings.h"
+#include "framework/testing/FakeSettings.h"
 #include "framework/testing/HostWindow.h"
 #include "framework/testing/MessageBoxCapture.h"
 #include "ide/core/AppState.h"

@@ -13,9 +13,9 @@
 
 #include "framework/testing/FakeEngine.h"
 #include "framework/testing/MessageBoxCapture.h"
-#include "SampleDiagram.h"
+#include "framework/testing/staged/SampleDiagram.h"
 #include "ScopedAppState.h"
-#include "StagedProgram.h"
+#include "framework/testing/staged/StagedProgram.h"
 #include "ide/core/AppState.h"
 #include "ide/core/FrameBars.h"
 #include "ide/core/IdeRes.h"

@@ -15,7 +15,7 @@
 #include "framework/testing/MessageBoxCapture.h"
 #include "PlacedComponent.h"
 #include "ProgramFrame.h"
-#include "SampleDiagram.h"
+#include "framework/testing/staged/SampleDiagram.h"
 #include "ScopedAppState.h"
 #include "engine/include/TolqMessages.h"
 #include "ide/core/AppState.h"

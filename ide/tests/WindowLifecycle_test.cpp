@@ -9,7 +9,7 @@
 #include <string>
 
 #include "framework/testing/MessageBoxCapture.h"
-#include "WindowPicture.h"
+#include "framework/testing/WindowPicture.h"
 #include "ide/core/SymbolWindow.h"
 #include "ide/shell/Splash.h"
 

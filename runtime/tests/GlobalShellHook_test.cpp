@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "BuiltProgram.h"
+#include "framework/testing/staged/BuiltProgram.h"
 #include "base/Handles.h"
 
 namespace tolq::testing {

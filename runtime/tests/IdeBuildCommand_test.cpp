@@ -8,13 +8,13 @@
 
 #include <string>
 
-#include "BuildCommand.h"
-#include "BuiltProgram.h"
-#include "ClickDiagram.h"
+#include "framework/testing/staged/BuildCommand.h"
+#include "framework/testing/staged/BuiltProgram.h"
+#include "framework/testing/staged/ClickDiagram.h"
 #include "framework/EngineServices.h"
 #include "framework/testing/FileBoxDriver.h"
-#include "ide/tests/StagedProgram.h"
-#include "framework/testlib/TolqTestLib.h"
+#include "framework/testing/staged/StagedProgram.h"
+#include "framework/testing/sample/TolqTestLib.h"
 #include "ide/core/IdeRes.h"
 #include "ide/core/WindowClasses.h"
 

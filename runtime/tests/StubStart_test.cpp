@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "BuiltProgram.h"
+#include "framework/testing/staged/BuiltProgram.h"
 #include "RegistrationRecord.h"
 #include "framework/testing/Registration.h"
-#include "ide/tests/StagedProgram.h"
+#include "framework/testing/staged/StagedProgram.h"
 
 namespace tolq::testing {
 namespace {

@@ -17,7 +17,7 @@
 #include "editor/ElemObjectUIEdit.h"
 #include "engine/src/Instance.h"
 #include "InterfaceChoice.h"
-#include "engine/testlib/RecorderWiring.h"
+#include "framework/testing/recording/RecorderWiring.h"
 
 namespace tolq::axc::testing {
 

@@ -22,7 +22,7 @@
 #include "framework/testing/InProcessEngine.h"
 #include "engine/src/Instance.h"
 #include "framework/testing/MessageBoxCapture.h"
-#include "engine/testlib/RecorderWiring.h"
+#include "framework/testing/recording/RecorderWiring.h"
 #include "TestCtlComponent.h"
 #include "TestCtlLibrary.h"
 #include "TestPictures.h"

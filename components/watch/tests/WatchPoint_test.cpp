@@ -17,7 +17,7 @@
 #include "framework/testing/MessageBoxCapture.h"
 #include "framework/testing/TestDiagram.h"
 #include "engine/include/TolqEngine.h"
-#include "framework/testlib/TolqTestLib.h"
+#include "framework/testing/sample/TolqTestLib.h"
 #include "TolqWatch.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "StubInfo.h"
-#include "framework/testlib/TolqTestLib.h"
+#include "framework/testing/sample/TolqTestLib.h"
 
 namespace {
 

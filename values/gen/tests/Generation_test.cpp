@@ -31,7 +31,7 @@
 #include "InternalElements.h"
 #include "framework/LibraryServer.h"
 #include "engine/src/MessageEngineImpl.h"
-#include "engine/testlib/RecordingLibrary.h"
+#include "framework/testing/recording/RecordingLibrary.h"
 #include "framework/testing/Registration.h"
 #include "framework/testing/SavedState.h"
 #include "TestComponent.h"

@@ -28,7 +28,7 @@
 #include "framework/testing/InProcessEngine.h"
 #include "Memory.h"
 #include "PlacedGenerator.h"
-#include "engine/testlib/RecordingLibrary.h"
+#include "framework/testing/recording/RecordingLibrary.h"
 #include "Splitter.h"
 #include "StateMemory.h"
 

@@ -35,7 +35,7 @@
 #include "NavButtons.h"
 #include "RecordDisplay.h"
 #include "RecordMaintenance.h"
-#include "engine/testlib/RecorderWiring.h"
+#include "framework/testing/recording/RecorderWiring.h"
 #include "framework/testing/SavedState.h"
 #include "framework/testing/SheetDriver.h"
 #include "TableDisplay.h"

@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "runtime/tests/BuildCommand.h"
-#include "runtime/tests/BuiltProgram.h"
+#include "framework/testing/staged/BuildCommand.h"
+#include "framework/testing/staged/BuiltProgram.h"
 #include "DisplayEngine.h"
-#include "ide/tests/EmptyDiagramInStagedProgram.h"
+#include "framework/testing/staged/EmptyDiagramInStagedProgram.h"
 #include "base/Handles.h"
 #include "NavigatorWindow.h"
 #include "RecordDisplay.h"
-#include "ide/tests/SampleDiagram.h"
+#include "framework/testing/staged/SampleDiagram.h"
 #include "framework/testing/ShownWindows.h"
 #include "TableDisplay.h"
 

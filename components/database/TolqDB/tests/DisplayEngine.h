@@ -24,7 +24,7 @@
 #include "FieldValue.h"
 #include "framework/testing/InProcessEngine.h"
 #include "engine/src/Instance.h"
-#include "engine/testlib/RecorderWiring.h"
+#include "framework/testing/recording/RecorderWiring.h"
 #include "framework/testing/SavedState.h"
 #include "framework/testing/SheetDriver.h"
 #include "TolqDBRes.h"

@@ -18,10 +18,10 @@
 #include "framework/testing/SavedState.h"
 #include "engine/src/DiagramFile.h"
 #include "engine/src/Instance.h"
-#include "engine/testlib/LibraryInEngine.h"
+#include "framework/testing/recording/LibraryInEngine.h"
 #include "framework/LibraryServer.h"
-#include "engine/testlib/RecorderWiring.h"
-#include "engine/testlib/RecordingLibrary.h"
+#include "framework/testing/recording/RecorderWiring.h"
+#include "framework/testing/recording/RecordingLibrary.h"
 
 namespace tolq::date {
 namespace {

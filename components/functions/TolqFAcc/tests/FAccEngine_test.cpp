@@ -17,10 +17,10 @@
 #include "FAccLibrary.h"
 #include "framework/testing/GuardedBuffer.h"
 #include "engine/src/Instance.h"
-#include "engine/testlib/LibraryInEngine.h"
+#include "framework/testing/recording/LibraryInEngine.h"
 #include "framework/LibraryServer.h"
-#include "engine/testlib/RecorderWiring.h"
-#include "engine/testlib/RecordingLibrary.h"
+#include "framework/testing/recording/RecorderWiring.h"
+#include "framework/testing/recording/RecordingLibrary.h"
 #include "framework/testing/SavedState.h"
 
 namespace tolq::facc {

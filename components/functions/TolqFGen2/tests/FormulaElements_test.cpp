@@ -27,7 +27,7 @@
 #include "engine/src/Instance.h"
 #include "framework/LibraryServer.h"
 #include "framework/testing/MessageBoxCapture.h"
-#include "engine/testlib/RecordingLibrary.h"
+#include "framework/testing/recording/RecordingLibrary.h"
 #include "engine/include/TolqMessages.h"
 
 namespace {

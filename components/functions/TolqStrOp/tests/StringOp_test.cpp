@@ -26,8 +26,9 @@
 #include "framework/LibraryServer.h"
 #include "engine/src/MessageEngineImpl.h"
 #include "framework/Module.h"
-#include "engine/testlib/RecorderWiring.h"
-#include "engine/testlib/RecordingLibrary.h"
+#include "framework/testing/recording/LibraryInEngine.h"
+#include "framework/testing/recording/RecorderWiring.h"
+#include "framework/testing/recording/RecordingLibrary.h"
 #include "framework/testing/SavedState.h"
 #include "framework/testing/Registration.h"
 #include "framework/testing/SheetDriver.h"
@@ -90,24 +91,15 @@ Seen SeenTexts(int sink, std::vector<std::string> elements) {
 enum class SinkKind { kText, kNumber, kTexts };
 
 // A diagram with string-operation components placed from their component file.
-class StringOpEngine : public ::testing::Test {
+class StringOpEngine : public tolq::testlib::LibraryInEngine {
  public:
-  void SetUp() override {
-    tolq::testing::StartEngineInProcess(CLSID_TolqStrOp);
-    instance = Instance::Create("strop.wvr");
-  }
-  void TearDown() override {
-    if (instance)
-      instance->Release();
-  }
+  StringOpEngine() : LibraryInEngine(CLSID_TolqStrOp, "strop.wvr") {}
 
   // Places the component as the palette does and tells the diagram its instance id.
   int Place() {
-    const std::string path = tolq::engine::Process().programDirectory + "gen\\StringOp.gec";
-    int desc[4] = {}, identity = 0;
-    EXPECT_EQ(instance->LoadElementFile(path.c_str(), desc, &identity), ENGINE_OK);
+    const int component = PlaceFile("StringOp.gec");
     Attach();
-    return desc[0];
+    return component;
   }
   // What a host sends when it attaches a diagram: the instance id to every element.
   void Attach() {
@@ -115,7 +107,6 @@ class StringOpEngine : public ::testing::Test {
     BSTMESSAGE instanceId{STDMSG_INSTANCEID, nullptr, 0, &id};
     instance->SendToRoot(&instanceId);
   }
-  Diagram& Inner(int component) { return *instance->top().Find(component)->inner; }
   static CElemObjectUnknown* ObjectOf(const Element& e) {
     return e.library ? static_cast<CTolqDll*>(e.library.get())->Element() : nullptr;
   }
@@ -263,16 +254,8 @@ class StringOpEngine : public ::testing::Test {
   }
 
   // The state an element of the library hands out.
-  static std::vector<BYTE> SavedState(const Element& e) {
-    void* buffer = nullptr;
-    int length = 0;
-    EXPECT_EQ(e.library->SaveElement(&buffer, &length), S_OK);
-    std::vector<BYTE> bytes(static_cast<BYTE*>(buffer), static_cast<BYTE*>(buffer) + length);
-    CoTaskMemFree(buffer);
-    return bytes;
-  }
+  static std::vector<BYTE> SavedState(const Element& e) { return tolq::testlib::SavedElementState(e); }
 
-  Instance* instance = nullptr;
   int sinks = 0;
   std::vector<Seen> seen;
   tolq::testing::SheetDriver* sheetDriver = nullptr;

@@ -16,8 +16,9 @@
 #include "framework/testing/InProcessEngine.h"
 #include "engine/src/Instance.h"
 #include "framework/LibraryServer.h"
-#include "engine/testlib/RecorderWiring.h"
-#include "engine/testlib/RecordingLibrary.h"
+#include "framework/testing/recording/LibraryInEngine.h"
+#include "framework/testing/recording/RecorderWiring.h"
+#include "framework/testing/recording/RecordingLibrary.h"
 #include "SysElements.h"
 #include "SysFixture.h"
 #include "SysLibrary.h"
@@ -49,36 +50,12 @@ struct Seen {
   std::vector<std::string> texts;
 };
 
-class SysEngine : public ::testing::Test {
+class SysEngine : public tolq::testlib::LibraryInEngine {
  protected:
-  void SetUp() override {
-    tolq::testing::StartEngineInProcess(CLSID_TolqSys);
-    instance = Instance::Create("sys.wvr");
-  }
-  void TearDown() override {
-    if (instance)
-      instance->Release();
-  }
+  SysEngine() : LibraryInEngine(CLSID_TolqSys, "sys.wvr") {}
   // Places the type's element file as the palette does.
-  int Place(int type) {
-    const std::string path =
-        tolq::engine::Process().programDirectory + "gen\\TolqSys_" + kClasses[type - 1] + ".gec";
-    int desc[4] = {}, identity = 0;
-    EXPECT_EQ(instance->LoadElementFile(path.c_str(), desc, &identity), ENGINE_OK) << path;
-    return desc[0];
-  }
-  Diagram& Inner(int component) { return *instance->top().Find(component)->inner; }
-  const Element* SysElement(int component) {
-    for (const auto& e : Inner(component).elements)
-      if (IsEqualGUID(e->libraryClsid, CLSID_TolqSys))
-        return e.get();
-    return nullptr;
-  }
-  template <class C>
-  C* Object(int component) {
-    const Element* e = SysElement(component);
-    return e && e->library ? dynamic_cast<C*>(static_cast<CTolqDll*>(e->library.get())->Element()) : nullptr;
-  }
+  int Place(int type) { return PlaceFile(std::string("TolqSys_") + kClasses[type - 1] + ".gec"); }
+  const Element* SysElement(int component) { return ElementOf(component); }
   int AddRecorder(RecordingElement::Hook hook) { return tolq::testlib::AddRecorder(*instance, std::move(hook)); }
   int Source(int component, int k) { return tolq::testlib::Source(*instance, component, k); }
   enum class As { kNumber, kText, kTexts };
@@ -122,16 +99,7 @@ class SysEngine : public ::testing::Test {
     Put(source, &value);
   }
   void Pulse(int source) { Put(source, reinterpret_cast<void*>(1)); }
-  static std::vector<BYTE> SavedBytes(const Element& e) {
-    void* buffer = nullptr;
-    int length = 0;
-    EXPECT_EQ(e.library->SaveElement(&buffer, &length), S_OK);
-    std::vector<BYTE> bytes(static_cast<BYTE*>(buffer), static_cast<BYTE*>(buffer) + length);
-    CoTaskMemFree(buffer);
-    return bytes;
-  }
 
-  Instance* instance = nullptr;
   int sinks_ = 0;
   std::vector<Seen> seen;
 };
@@ -158,7 +126,7 @@ TEST_F(SysEngine, SavedDiagramGivesEveryElementItsStateBytesBack) {
       PutText(Source(component, input), type == kTypeDriveAttributes ? "q:" : "C:\\Gr\xF6\xDF" "e Pr\xFC" "fung");
   }
   for (int component : components)
-    before.push_back(SavedBytes(*SysElement(component)));
+    before.push_back(tolq::testlib::SavedElementState(*SysElement(component)));
 
   tolq::testlib::SaveAndReopen(&instance, "tolqsys_zustand.wvr");
   for (std::size_t i = 0; i < components.size(); ++i) {
@@ -166,7 +134,7 @@ TEST_F(SysEngine, SavedDiagramGivesEveryElementItsStateBytesBack) {
     const Element* e = SysElement(components[i]);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->state, before[i]);
-    EXPECT_EQ(SavedBytes(*e), before[i]);
+    EXPECT_EQ(tolq::testlib::SavedElementState(*e), before[i]);
   }
   EXPECT_EQ(Object<CFile>(components[kTypeFile - 1])->Target(), "");
   EXPECT_EQ(Object<CFile>(components[kTypeFile - 1])->Source(), "C:\\Gr\xF6\xDF" "e Pr\xFC" "fung");

@@ -7,7 +7,7 @@
 
 #include "framework/testing/InProcessEngine.h"
 #include "engine/src/Instance.h"
-#include "engine/testlib/RecorderWiring.h"
+#include "framework/testing/recording/RecorderWiring.h"
 #include "Roehre.h"
 #include "TolqPipe.h"
 

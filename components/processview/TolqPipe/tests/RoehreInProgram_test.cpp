@@ -12,20 +12,20 @@
 #include <string>
 #include <vector>
 
-#include "runtime/tests/BuildCommand.h"
-#include "runtime/tests/BuiltProgram.h"
+#include "framework/testing/staged/BuildCommand.h"
+#include "framework/testing/staged/BuiltProgram.h"
 #include "base/Handles.h"
 #include "framework/testing/InProcessEngine.h"
 #include "engine/src/Instance.h"
-#include "ide/tests/PaletteSteps.h"
-#include "engine/testlib/RecorderWiring.h"
+#include "framework/testing/staged/PaletteSteps.h"
+#include "framework/testing/recording/RecorderWiring.h"
 #include "Roehre.h"
-#include "ide/tests/SampleDiagram.h"
-#include "ide/tests/StagedProgram.h"
-#include "ide/tests/StandardRegisters.h"
+#include "framework/testing/staged/SampleDiagram.h"
+#include "framework/testing/staged/StagedProgram.h"
+#include "framework/testing/staged/StandardRegisters.h"
 #include "TolqPipe.h"
 #include "framework/testing/UserInput.h"
-#include "ide/tests/WindowPicture.h"
+#include "framework/testing/WindowPicture.h"
 
 namespace tolq::pipe {
 

@@ -28,7 +28,7 @@
 #include "engine/include/TolqMessages.h"
 #include "TolqPipeRes.h"
 #include "framework/WindowMap.h"
-#include "ide/tests/WindowPicture.h"
+#include "framework/testing/WindowPicture.h"
 
 namespace tolq::pipe {
 namespace {

@@ -13,6 +13,7 @@
 
 #include "MMFixture.h"
 #include "MMRes.h"
+#include "framework/testing/ModalTimer.h"
 #include "framework/testing/SheetDriver.h"
 #include "Sound.h"
 
@@ -26,34 +27,22 @@ using tolq::testing::FindThreadDialog;
 class ConditionDriver {
  public:
   using Step = std::function<bool()>;
-  ConditionDriver(std::vector<Step> steps, DWORD timeoutMs = 60000)
-      : steps_(std::move(steps)), start_(GetTickCount()), timeoutMs_(timeoutMs) {
-    current_ = this;
-    timer_ = SetTimer(nullptr, 0, 50, Tick);
-  }
-  ~ConditionDriver() {
-    KillTimer(nullptr, timer_);
-    current_ = nullptr;
-  }
+  static constexpr UINT kTickMs = 50;
+  static constexpr DWORD kGiveUpMs = 60000;
+  ConditionDriver(std::vector<Step> steps, DWORD timeoutMs = kGiveUpMs)
+      : steps_(std::move(steps)), timer_([this] { return Tick(); }, kTickMs, timeoutMs) {}
   bool Finished() const { return at_ == steps_.size(); }
   size_t Reached() const { return at_; }
 
  private:
-  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-    ConditionDriver* self = current_;
-    if (!self)
-      return;
-    if (self->at_ < self->steps_.size() && self->steps_[self->at_]())
-      ++self->at_;
-    if (!self->Finished() && GetTickCount() - self->start_ > self->timeoutMs_)
-      tolq::testing::CloseVisibleThreadWindows();
+  bool Tick() {
+    if (at_ < steps_.size() && steps_[at_]())
+      ++at_;
+    return !Finished();
   }
-  static inline ConditionDriver* current_ = nullptr;
   std::vector<Step> steps_;
   size_t at_ = 0;
-  DWORD start_;
-  DWORD timeoutMs_;
-  UINT_PTR timer_ = 0;
+  tolq::testing::ModalTimer timer_;  // last: starts ticking
 };
 
 std::string Text(HWND page, int id) {

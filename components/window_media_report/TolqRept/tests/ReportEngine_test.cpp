@@ -25,7 +25,8 @@
 #include "LabelField.h"
 #include "ListField.h"
 #include "PrintPage.h"
-#include "engine/testlib/RecorderWiring.h"
+#include "framework/testing/recording/LibraryInEngine.h"
+#include "framework/testing/recording/RecorderWiring.h"
 #include "ReptLibrary.h"
 #include "ReptRes.h"
 #include "framework/testing/SheetDriver.h"
@@ -62,21 +63,13 @@ void CopyJob(const std::string& name) {
   EXPECT_TRUE(CopyFileA(tolq::testing::kPathPrinterPort, copy.c_str(), FALSE)) << copy;
 }
 
-class ReportEngine : public ::testing::Test {
+class ReportEngine : public tolq::testlib::LibraryInEngine {
  protected:
-  void SetUp() override {
-    tolq::testing::StartEngineInProcess(CLSID_TolqRept);
-    instance_ = Instance::Create("bericht.wvr");
-  }
-  void TearDown() override {
-    if (instance_)
-      instance_->Release();
-  }
+  ReportEngine() : LibraryInEngine(CLSID_TolqRept, "bericht.wvr") {}
   int OwnPins(int component, bool inputs) {
-    const auto* descriptor = instance_->top().Find(component)->inner->boundaryRecords.descriptor();
+    const auto* descriptor = instance->top().Find(component)->inner->boundaryRecords.descriptor();
     return tolq::engine::OwnPinCount(inputs ? descriptor->tableB : descriptor->tableA);
   }
-  Instance* instance_ = nullptr;
 };
 
 TEST_F(ReportEngine, EveryElementFilePlacesItsComponentWithItsPins) {
@@ -100,8 +93,8 @@ TEST_F(ReportEngine, EveryElementFilePlacesItsComponentWithItsPins) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    const int component = tolq::testlib::PlaceElementFile(*instance_, c.file);
-    EXPECT_TRUE(c.isOfItsClass(*instance_, component));
+    const int component = tolq::testlib::PlaceElementFile(*instance, c.file);
+    EXPECT_TRUE(c.isOfItsClass(*instance, component));
     EXPECT_EQ(OwnPins(component, true), c.inputs);
     EXPECT_EQ(OwnPins(component, false), c.outputs);
   }
@@ -119,39 +112,39 @@ TEST_F(ReportEngine, TheLibraryIsRegisteredAsItsServer) {
 
 TEST_F(ReportEngine, PinsReachTheTextFieldAndThePage) {
   ASSERT_TRUE(tolq::testing::InstallTestPrinters(tolq::testing::kPathPrinterName));
-  const int field = tolq::testlib::PlaceElementFile(*instance_, "Textfeld.gec");
-  const int page = tolq::testlib::PlaceElementFile(*instance_, "Druckseite.gec");
+  const int field = tolq::testlib::PlaceElementFile(*instance, "Textfeld.gec");
+  const int page = tolq::testlib::PlaceElementFile(*instance, "Druckseite.gec");
   std::string text = "Gr\xF6\xDF" "e";
   StringDatum datum{static_cast<std::int32_t>(text.size()), text.c_str()};
-  tolq::testlib::Feed(*instance_, tolq::testlib::Source(*instance_, field, 1), &datum, sizeof datum);
-  EXPECT_EQ(LibraryObject<CTextfeld>(*instance_, field, CLSID_TolqRept)->Text(), text);
+  tolq::testlib::Feed(*instance, tolq::testlib::Source(*instance, field, 1), &datum, sizeof datum);
+  EXPECT_EQ(LibraryObject<CTextfeld>(*instance, field, CLSID_TolqRept)->Text(), text);
 
   DeleteFileA(tolq::testing::kPathPrinterPort);
-  const int print = tolq::testlib::Source(*instance_, page, 3);
-  tolq::testlib::Feed(*instance_, print, ImpulsData(), IMPULS_SIZE);
+  const int print = tolq::testlib::Source(*instance, page, 3);
+  tolq::testlib::Feed(*instance, print, ImpulsData(), IMPULS_SIZE);
   EXPECT_TRUE(WaitForJob()) << "no whole job at " << tolq::testing::kPathPrinterPort;
 }
 
 TEST_F(ReportEngine, ArraysReachTheListFields) {
-  const int list = tolq::testlib::PlaceElementFile(*instance_, "Listenfeld2.gec");
-  CListenfeld2* field = LibraryObject<CListenfeld2>(*instance_, list, CLSID_TolqRept);
+  const int list = tolq::testlib::PlaceElementFile(*instance, "Listenfeld2.gec");
+  CListenfeld2* field = LibraryObject<CListenfeld2>(*instance, list, CLSID_TolqRept);
   ASSERT_NE(field, nullptr);
   const std::int32_t oneByTwo[] = {1, 2};
   StringDatum texts[] = {{1, "a"}, {1, "b"}};
   ArrayDatum table{2, oneByTwo, texts};
-  tolq::testlib::Feed(*instance_, tolq::testlib::Source(*instance_, list, 1), &table, sizeof table);
+  tolq::testlib::Feed(*instance, tolq::testlib::Source(*instance, list, 1), &table, sizeof table);
   EXPECT_STREQ(field->Table().CellText(1, 2), "b");
   const double numbers[] = {2.5, -1};
   ArrayDatum floats{2, oneByTwo, numbers};
-  tolq::testlib::Feed(*instance_, tolq::testlib::Source(*instance_, list, 2), &floats, sizeof floats);
+  tolq::testlib::Feed(*instance, tolq::testlib::Source(*instance, list, 2), &floats, sizeof floats);
   EXPECT_STREQ(field->Table().CellText(1, 1), "2.500000");
   const std::int32_t one[] = {1};
   ArrayDatum row{1, one, texts};
-  tolq::testlib::Feed(*instance_, tolq::testlib::Source(*instance_, list, 3), &row, sizeof row);
+  tolq::testlib::Feed(*instance, tolq::testlib::Source(*instance, list, 3), &row, sizeof row);
   EXPECT_EQ(field->Table().Rows(), 2);
   EXPECT_STREQ(field->Table().CellText(2, 1), "a");
   EXPECT_EQ(field->Table().CellText(2, 2), nullptr);
-  tolq::testlib::Feed(*instance_, tolq::testlib::Source(*instance_, list, 4), ImpulsData(), IMPULS_SIZE);
+  tolq::testlib::Feed(*instance, tolq::testlib::Source(*instance, list, 4), ImpulsData(), IMPULS_SIZE);
   EXPECT_EQ(field->Table().Rows(), 0);
 }
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/tests/BuildCommand.h"
-#include "runtime/tests/BuiltProgram.h"
+#include "framework/testing/staged/BuildCommand.h"
+#include "framework/testing/staged/BuiltProgram.h"
 #include "framework/testing/EditorHost.h"
 #include "framework/EngineServices.h"
 #include "framework/testing/FileContents.h"
@@ -27,12 +27,12 @@
 #include "framework/testing/InProcessEngine.h"
 #include "engine/src/Instance.h"
 #include "ListTable.h"
-#include "ide/tests/PaletteSteps.h"
-#include "engine/testlib/RecorderWiring.h"
+#include "framework/testing/staged/PaletteSteps.h"
+#include "framework/testing/recording/RecorderWiring.h"
 #include "ReptLibrary.h"
 #include "framework/testing/SheetDriver.h"
-#include "ide/tests/StagedProgram.h"
-#include "ide/tests/StandardRegisters.h"
+#include "framework/testing/staged/StagedProgram.h"
+#include "framework/testing/staged/StandardRegisters.h"
 #include "engine/include/TolqEngine.h"
 #include "ide/core/IdeRes.h"
 

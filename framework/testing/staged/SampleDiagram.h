@@ -17,7 +17,7 @@
 #include "framework/testing/Registration.h"
 #include "engine/include/TolqEngine.h"
 #include "engine/include/TolqMessages.h"
-#include "framework/testlib/TolqTestLib.h"
+#include "framework/testing/sample/TolqTestLib.h"
 #include "framework/ViewTransform.h"
 
 namespace tolq::testing {

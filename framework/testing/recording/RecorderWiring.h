@@ -16,14 +16,14 @@
 #include <utility>
 #include <vector>
 
-#include "Delivery.h"
-#include "DiagramFile.h"
-#include "EngineState.h"
-#include "Generation.h"
-#include "Instance.h"
+#include "engine/src/Delivery.h"
+#include "engine/src/DiagramFile.h"
+#include "engine/src/EngineState.h"
+#include "engine/src/Generation.h"
+#include "engine/src/Instance.h"
 #include "framework/LibraryServer.h"
 #include "RecordingLibrary.h"
-#include "TolqMessages.h"
+#include "engine/include/TolqMessages.h"
 
 namespace tolq::testlib {
 

@@ -19,7 +19,7 @@
 #include <memory>
 #include <vector>
 
-#include "TolqEngine.h"
+#include "engine/include/TolqEngine.h"
 
 namespace tolq::testlib {
 

@@ -8,7 +8,7 @@
 
 #include "BuiltProgram.h"
 #include "framework/testing/FileBoxDriver.h"
-#include "ide/tests/StagedProgram.h"
+#include "framework/testing/staged/StagedProgram.h"
 #include "ide/core/IdeRes.h"
 #include "ide/core/WindowClasses.h"
 

@@ -5,9 +5,9 @@
 
 #include "framework/EngineServices.h"
 #include "framework/testing/Registration.h"
-#include "ide/tests/SampleDiagram.h"
+#include "framework/testing/staged/SampleDiagram.h"
 #include "engine/include/TolqEngine.h"
-#include "framework/testlib/TolqTestLib.h"
+#include "framework/testing/sample/TolqTestLib.h"
 #include "ide/core/DocumentRecord.h"
 
 namespace tolq::testing {

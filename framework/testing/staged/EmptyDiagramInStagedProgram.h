@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "runtime/tests/BuiltProgram.h"
+#include "framework/testing/staged/BuiltProgram.h"
 #include "StagedProgram.h"
 #include "StandardRegisters.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "RecordingLibrary.h"
-#include "TolqEngine.h"
-#include "TolqMessages.h"
+#include "engine/include/TolqEngine.h"
+#include "engine/include/TolqMessages.h"
 
 namespace tolq::testlib {
 

@@ -25,7 +25,7 @@
 #include "StandardRegisters.h"
 #include "engine/include/TolqEngine.h"
 #include "framework/testing/UserInput.h"
-#include "WindowPicture.h"
+#include "framework/testing/WindowPicture.h"
 #include "ide/core/AppState.h"
 #include "ide/core/IdeRes.h"
 #include "ide/shell/Palette.h"

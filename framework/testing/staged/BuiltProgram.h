@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ide/tests/StagedProgram.h"
+#include "framework/testing/staged/StagedProgram.h"
 
 namespace tolq::testing {
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "framework/testing/InProcessEngine.h"
-#include "Instance.h"
+#include "engine/src/Instance.h"
 #include "RecorderWiring.h"
 #include "RecordingLibrary.h"
 
