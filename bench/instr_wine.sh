@@ -6,6 +6,8 @@
 # prepared, with TOLQ_INSTR_MARKS set (bench/InstrMarks.h). The counter's windows go to
 # COUNTS, the program's output to LOG.out and Wine's trace of the loaded modules (for
 # bench/instr_profile.py) to LOG. Needs $instr_cache (the folder instr_tools.sh printed).
+# $instr_options, when set, adds options of the counter (bench/insncount.c), such as
+# "all=on,stop=FILE".
 
 # Wine's 32-bit loader, from the installed package's file list.
 instr_wine_loader() {
@@ -26,7 +28,7 @@ instr_wine_count() {
     DISPLAY=$(cat "$wine_dir/display")
     # The loader would otherwise re-start itself through the system's emulator.
     TOLQ_INSTR_MARKS=1 WINELOADERNOEXEC=1 "$instr_cache/qemu-i386" \
-      -plugin "$instr_cache/libinsncount.so,out=$counts" "$loader" "$@" >"$log.out" 2>"$log"
+      -plugin "$instr_cache/libinsncount.so,out=$counts${instr_options:+,$instr_options}" "$loader" "$@" >"$log.out" 2>"$log"
   ) || { cat "$log.out" "$log" >&2; return 1; }
 }
 
