@@ -46,6 +46,7 @@ static const char* stop_file;  /* all=on ends once this file exists */
 static uint64_t blocks_run;    /* blocks run while counting all, for the stop file's checks */
 
 static void print_window(int w);
+static void print_blocks(void);
 
 /* Ends the count of all=on once the stop file exists; the blocks keep what they counted. */
 static void check_stop_file(void) {
@@ -57,6 +58,8 @@ static void check_stop_file(void) {
   if (__atomic_exchange_n(&window, -1, __ATOMIC_RELAXED) == 0) {
     count_all = 0;
     print_window(0);
+    /* The program may be ended hard while it closes, before its exit could report. */
+    print_blocks();
   }
 }
 
@@ -106,13 +109,12 @@ static void on_syscall(qemu_plugin_id_t id, unsigned int vcpu, int64_t num, uint
   }
 }
 
-static void on_end(qemu_plugin_id_t id, void* data) {
-  (void)id, (void)data;
-  window = -1;
-  if (getpid() != counted_process)
+/* The blocks run inside a window, once: at the stop file, else at exit. */
+static void print_blocks(void) {
+  static int printed;
+  if (printed || getpid() != counted_process)
     return;
-  if (count_all)
-    print_window(0);
+  printed = 1;
   for (struct block* b = blocks; b; b = b->next) {
     int any = 0;
     for (int w = 0; w < kWindows; ++w)
@@ -124,6 +126,17 @@ static void on_end(qemu_plugin_id_t id, void* data) {
       fprintf(out, " %" PRIu64, b->execs[w]);
     fputc('\n', out);
   }
+  fflush(out);
+}
+
+static void on_end(qemu_plugin_id_t id, void* data) {
+  (void)id, (void)data;
+  window = -1;
+  if (getpid() != counted_process)
+    return;
+  if (count_all)
+    print_window(0);
+  print_blocks();
   if (out != stderr)
     fclose(out);
 }

@@ -9,10 +9,9 @@ instr_start_profile.py COUNTS WINE_LOG EXE [MAPS]
 """
 import bisect
 import collections
-import re
 import sys
 
-from instr_profile import functions, image_base, unix_path
+from instr_profile import functions, image_base, loaded_libraries, unix_path
 
 TOP_MODULES = 25
 TOP_FUNCTIONS = 40
@@ -22,14 +21,8 @@ MODULE_SPAN = 0x4000000  # an address further above a module's base belongs to n
 def loaded_modules(wine_log, exe):
     """(base, name, path or None) of every module Wine loaded, the program's own first."""
     found = [(image_base(exe), exe.rsplit("/", 1)[-1], exe)]
-    pattern = re.compile(r'Loaded L"([^"]+)" at ([0-9A-Fa-f]+)')
-    with open(wine_log, errors="replace") as f:
-        for line in f:
-            m = pattern.search(line)
-            if m:
-                path = unix_path(m.group(1))
-                name = m.group(1).replace("\\\\", "\\").rsplit("\\", 1)[-1]
-                found.append((int(m.group(2), 16), name, path))
+    for address, windows_path in loaded_libraries(wine_log):
+        found.append((address, windows_path.rsplit("\\", 1)[-1], unix_path(windows_path)))
     return sorted(found, key=lambda module: module[0])
 
 
