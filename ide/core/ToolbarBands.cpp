@@ -26,18 +26,42 @@ std::vector<UniqueImageList>& ImageLists() {
   return lists;
 }
 
-// The strip with its mask as an image list without the images the bar does not use.
-HIMAGELIST LoadStrip(HINSTANCE instance, HBITMAP strip, UINT maskId, int imageCount, const std::vector<int>& used) {
+// The pictures `used` (ascending indices) of the strip side by side, in the strip's own
+// format; null when it cannot be made.
+HBITMAP PickImages(HBITMAP strip, const std::vector<int>& used) {
+  tolq::UniqueMemoryDc from(CreateCompatibleDC(nullptr));
+  tolq::UniqueMemoryDc to(CreateCompatibleDC(nullptr));
+  if (!strip || !from || !to || used.empty())
+    return nullptr;
+  tolq::SelectedObject source(from.get(), strip);
+  tolq::UniqueBitmap picked(
+      CreateCompatibleBitmap(from.get(), static_cast<int>(used.size()) * kButtonImageSize, kButtonImageSize));
+  if (!picked)
+    return nullptr;
+  {
+    tolq::SelectedObject target(to.get(), picked.get());
+    for (size_t i = 0; i < used.size(); ++i)
+      BitBlt(to.get(), static_cast<int>(i) * kButtonImageSize, 0, kButtonImageSize, kButtonImageSize, from.get(),
+             used[i] * kButtonImageSize, 0, SRCCOPY);
+  }
+  return picked.release();
+}
+
+// The strip with its mask as an image list of only the images the bar uses. The pictures are
+// picked before they go into the list: taking the others out of a list afterwards copies the
+// whole list once for each.
+HIMAGELIST LoadStrip(HINSTANCE instance, HBITMAP strip, UINT maskId, const std::vector<int>& used) {
   tolq::UniqueBitmap picture(strip);
   tolq::UniqueBitmap mask(static_cast<HBITMAP>(
       LoadImageA(instance, MAKEINTRESOURCEA(maskId), IMAGE_BITMAP, 0, 0, LR_MONOCHROME)));
-  UniqueImageList list(ImageList_Create(kButtonImageSize, kButtonImageSize, ILC_COLOR24 | ILC_MASK, imageCount, 0));
+  UniqueImageList list(
+      ImageList_Create(kButtonImageSize, kButtonImageSize, ILC_COLOR24 | ILC_MASK, static_cast<int>(used.size()), 0));
   if (!list || !picture)
     return nullptr;
-  ImageList_Add(list.get(), picture.get(), mask.get());
-  for (int image = imageCount - 1; image >= 0; --image)
-    if (std::find(used.begin(), used.end(), image) == used.end())
-      ImageList_Remove(list.get(), image);
+  tolq::UniqueBitmap pickedPicture(PickImages(picture.get(), used));
+  tolq::UniqueBitmap pickedMask(PickImages(mask.get(), used));
+  if (pickedPicture)
+    ImageList_Add(list.get(), pickedPicture.get(), pickedMask.get());
   ImageLists().push_back(std::move(list));
   return ImageLists().back().get();
 }
@@ -101,11 +125,14 @@ HWND CreateImageToolbar(HWND parent, HINSTANCE instance, UINT id, const ToolStri
     if (button.command != kToolSeparator)
       used.push_back(button.stripImage);
   std::sort(used.begin(), used.end());
+  used.erase(std::unique(used.begin(), used.end()), used.end());
+  used.erase(std::remove_if(used.begin(), used.end(), [&](int image) { return image < 0 || image >= strip.imageCount; }),
+             used.end());
   HIMAGELIST normal = LoadStrip(
       instance, static_cast<HBITMAP>(LoadImageA(instance, MAKEINTRESOURCEA(strip.picture), IMAGE_BITMAP, 0, 0, 0)),
-      strip.mask, strip.imageCount, used);
+      strip.mask, used);
   HIMAGELIST disabled = LoadStrip(instance, LoadDisabledStrip(instance, strip.disabledPicture), strip.disabledMask,
-                                  strip.imageCount, used);
+                                  used);
   SendMessageA(toolbar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(normal));
   SendMessageA(toolbar, TB_SETDISABLEDIMAGELIST, 0, reinterpret_cast<LPARAM>(disabled));
   std::vector<TBBUTTON> added;
