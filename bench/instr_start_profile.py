@@ -5,7 +5,7 @@ information. Modules are the files the emulated process's memory map (MAPS, /pro
 the emulator, whose guest addresses are its own) names at an address, else the libraries of
 Wine's loaddll trace.
 
-instr_start_profile.py COUNTS WINE_LOG EXE [MAPS]
+instr_start_profile.py COUNTS WINE_LOG EXE MAPS   (MAPS may be left out)
 """
 import bisect
 import collections
