@@ -13,7 +13,6 @@ build=${TOLQ_BUILD_DIR:-$top/build}
 profile=0
 [ "${1:-}" = --profile ] && profile=1
 
-instr_cache=$("$top/bench/instr_tools.sh" | tail -n1)
 . "$top/bench/instr_wine.sh"
 
 if [ ! -f "$build/CMakeCache.txt" ]; then

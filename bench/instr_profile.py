@@ -31,19 +31,25 @@ def unix_path(windows_path):
     return None
 
 
-def modules(wine_log, exe):
-    found = []
-    base = image_base(exe)
-    if base is not None:
-        found.append((base, exe))
+def loaded_libraries(wine_log):
+    """(load address, Windows path) of every library in Wine's loaddll trace."""
     pattern = re.compile(r'Loaded L"([^"]+)" at ([0-9A-Fa-f]+)')
     with open(wine_log, errors="replace") as f:
         for line in f:
             m = pattern.search(line)
             if m:
-                path = unix_path(m.group(1))
-                if path:
-                    found.append((int(m.group(2), 16), path))
+                yield int(m.group(2), 16), m.group(1).replace("\\\\", "\\")
+
+
+def modules(wine_log, exe):
+    found = []
+    base = image_base(exe)
+    if base is not None:
+        found.append((base, exe))
+    for address, windows_path in loaded_libraries(wine_log):
+        path = unix_path(windows_path)
+        if path:
+            found.append((address, path))
     return sorted(found)
 
 

@@ -10,7 +10,6 @@
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${TOLQ_BUILD_DIR:-$top/build}
-instr_cache=$("$top/bench/instr_tools.sh" | tail -n1)
 . "$top/bench/instr_wine.sh"
 
 if [ ! -f "$build/CMakeCache.txt" ]; then

@@ -5,7 +5,12 @@
 # (bench/instr_tools.sh), on the prefix and display that "wine-env.sh start WINE_DIR"
 # prepared, with TOLQ_INSTR_MARKS set (bench/InstrMarks.h). The counter's windows go to
 # COUNTS, the program's output to LOG.out and Wine's trace of the loaded modules (for
-# bench/instr_profile.py) to LOG. Needs $instr_cache (the folder instr_tools.sh printed).
+# bench/instr_profile.py) to LOG. Sourcing it builds the counter once (bench/instr_tools.sh)
+# and sets $instr_cache to its folder; needs $top, the source tree.
+# $instr_options, when set, adds options of the counter (bench/insncount.c), such as
+# "all=on,stop=FILE".
+
+instr_cache=$("$top/bench/instr_tools.sh" | tail -n1)
 
 # Wine's 32-bit loader, from the installed package's file list.
 instr_wine_loader() {
@@ -26,7 +31,7 @@ instr_wine_count() {
     DISPLAY=$(cat "$wine_dir/display")
     # The loader would otherwise re-start itself through the system's emulator.
     TOLQ_INSTR_MARKS=1 WINELOADERNOEXEC=1 "$instr_cache/qemu-i386" \
-      -plugin "$instr_cache/libinsncount.so,out=$counts" "$loader" "$@" >"$log.out" 2>"$log"
+      -plugin "$instr_cache/libinsncount.so,out=$counts${instr_options:+,$instr_options}" "$loader" "$@" >"$log.out" 2>"$log"
   ) || { cat "$log.out" "$log" >&2; return 1; }
 }
 

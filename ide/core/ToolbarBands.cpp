@@ -26,20 +26,45 @@ std::vector<UniqueImageList>& ImageLists() {
   return lists;
 }
 
-// The strip with its mask as an image list without the images the bar does not use.
-HIMAGELIST LoadStrip(HINSTANCE instance, HBITMAP strip, UINT maskId, int imageCount, const std::vector<int>& used) {
-  tolq::UniqueBitmap picture(strip);
-  tolq::UniqueBitmap mask(static_cast<HBITMAP>(
-      LoadImageA(instance, MAKEINTRESOURCEA(maskId), IMAGE_BITMAP, 0, 0, LR_MONOCHROME)));
-  UniqueImageList list(ImageList_Create(kButtonImageSize, kButtonImageSize, ILC_COLOR24 | ILC_MASK, imageCount, 0));
-  if (!list || !picture)
+// The pictures `used` (ascending indices) of the strip side by side, in the strip's own
+// format; null when it cannot be made.
+HBITMAP PickImages(HBITMAP strip, const std::vector<int>& used) {
+  tolq::UniqueMemoryDc from(CreateCompatibleDC(nullptr));
+  tolq::UniqueMemoryDc to(CreateCompatibleDC(nullptr));
+  if (!strip || !from || !to || used.empty())
     return nullptr;
-  ImageList_Add(list.get(), picture.get(), mask.get());
-  for (int image = imageCount - 1; image >= 0; --image)
-    if (std::find(used.begin(), used.end(), image) == used.end())
-      ImageList_Remove(list.get(), image);
+  tolq::SelectedObject source(from.get(), strip);
+  tolq::UniqueBitmap picked(
+      CreateCompatibleBitmap(from.get(), static_cast<int>(used.size()) * kButtonImageSize, kButtonImageSize));
+  if (!picked)
+    return nullptr;
+  {
+    tolq::SelectedObject target(to.get(), picked.get());
+    for (size_t i = 0; i < used.size(); ++i)
+      BitBlt(to.get(), static_cast<int>(i) * kButtonImageSize, 0, kButtonImageSize, kButtonImageSize, from.get(),
+             used[i] * kButtonImageSize, 0, SRCCOPY);
+  }
+  return picked.release();
+}
+
+// The pictures with their mask as an image list of only the images the bar uses. The
+// pictures are picked before they go into the list: taking the others out of a list
+// afterwards copies the whole list once for each.
+HIMAGELIST ListOfUsed(HBITMAP pictures, HBITMAP mask, const std::vector<int>& used) {
+  UniqueImageList list(
+      ImageList_Create(kButtonImageSize, kButtonImageSize, ILC_COLOR24 | ILC_MASK, static_cast<int>(used.size()), 0));
+  if (!list || !pictures)
+    return nullptr;
+  tolq::UniqueBitmap pickedPictures(PickImages(pictures, used));
+  tolq::UniqueBitmap pickedMask(PickImages(mask, used));
+  if (pickedPictures)
+    ImageList_Add(list.get(), pickedPictures.get(), pickedMask.get());
   ImageLists().push_back(std::move(list));
   return ImageLists().back().get();
+}
+
+HBITMAP LoadMask(HINSTANCE instance, UINT id) {
+  return static_cast<HBITMAP>(LoadImageA(instance, MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, LR_MONOCHROME));
 }
 
 HBITMAP LoadDisabledStrip(HINSTANCE instance, UINT id) {
@@ -59,6 +84,13 @@ HWND NewToolbar(HWND parent, HINSTANCE instance, DWORD extraStyle, UINT id, HWND
 }
 
 }  // namespace
+
+LoadedStrip::LoadedStrip(HINSTANCE instance, const ToolStrip& strip)
+    : pictures_(static_cast<HBITMAP>(LoadImageA(instance, MAKEINTRESOURCEA(strip.picture), IMAGE_BITMAP, 0, 0, 0))),
+      mask_(LoadMask(instance, strip.mask)),
+      disabledPictures_(LoadDisabledStrip(instance, strip.disabledPicture)),
+      disabledMask_(LoadMask(instance, strip.disabledMask)),
+      imageCount_(strip.imageCount) {}
 
 DWORD CommonControlsVersion() {
   tolq::UniqueModule library(LoadLibraryA("comctl32.dll"));
@@ -92,6 +124,11 @@ HWND CreateRebarWindow(HWND frame, HINSTANCE instance, UINT id) {
 
 HWND CreateImageToolbar(HWND parent, HINSTANCE instance, UINT id, const ToolStrip& strip,
                         const std::vector<ToolButton>& buttons, HWND tooltip) {
+  return CreateImageToolbar(parent, instance, id, LoadedStrip(instance, strip), buttons, tooltip);
+}
+
+HWND CreateImageToolbar(HWND parent, HINSTANCE instance, UINT id, const LoadedStrip& strip,
+                        const std::vector<ToolButton>& buttons, HWND tooltip) {
   HWND toolbar = NewToolbar(parent, instance, 0, id, tooltip);
   if (!toolbar)
     return nullptr;
@@ -101,11 +138,12 @@ HWND CreateImageToolbar(HWND parent, HINSTANCE instance, UINT id, const ToolStri
     if (button.command != kToolSeparator)
       used.push_back(button.stripImage);
   std::sort(used.begin(), used.end());
-  HIMAGELIST normal = LoadStrip(
-      instance, static_cast<HBITMAP>(LoadImageA(instance, MAKEINTRESOURCEA(strip.picture), IMAGE_BITMAP, 0, 0, 0)),
-      strip.mask, strip.imageCount, used);
-  HIMAGELIST disabled = LoadStrip(instance, LoadDisabledStrip(instance, strip.disabledPicture), strip.disabledMask,
-                                  strip.imageCount, used);
+  used.erase(std::unique(used.begin(), used.end()), used.end());
+  used.erase(std::remove_if(used.begin(), used.end(),
+                            [&](int image) { return image < 0 || image >= strip.ImageCount(); }),
+             used.end());
+  HIMAGELIST normal = ListOfUsed(strip.Pictures(), strip.Mask(), used);
+  HIMAGELIST disabled = ListOfUsed(strip.DisabledPictures(), strip.DisabledMask(), used);
   SendMessageA(toolbar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(normal));
   SendMessageA(toolbar, TB_SETDISABLEDIMAGELIST, 0, reinterpret_cast<LPARAM>(disabled));
   std::vector<TBBUTTON> added;

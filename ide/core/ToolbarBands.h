@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "base/Handles.h"
+
 inline constexpr int kButtonImageSize = 16;
 // The first common-controls version with rebars.
 inline constexpr DWORD kRebarControlsVersion = MAKELONG(71, 4);
@@ -28,6 +30,26 @@ struct ToolStrip {
   int imageCount;
 };
 
+// A strip's four bitmaps loaded once for all the bars made from it (a null bitmap where one
+// could not be loaded).
+class LoadedStrip {
+ public:
+  LoadedStrip(HINSTANCE instance, const ToolStrip& strip);
+
+  HBITMAP Pictures() const { return pictures_.get(); }
+  HBITMAP Mask() const { return mask_.get(); }
+  HBITMAP DisabledPictures() const { return disabledPictures_.get(); }
+  HBITMAP DisabledMask() const { return disabledMask_.get(); }
+  int ImageCount() const { return imageCount_; }
+
+ private:
+  tolq::UniqueBitmap pictures_;
+  tolq::UniqueBitmap mask_;
+  tolq::UniqueBitmap disabledPictures_;
+  tolq::UniqueBitmap disabledMask_;
+  int imageCount_;
+};
+
 // The version of comctl32 as MAKELONG(minor, major); 4.0 when it does not tell.
 DWORD CommonControlsVersion();
 // An empty rebar along the frame's top edge; null when it cannot be made.
@@ -35,6 +57,9 @@ HWND CreateRebarWindow(HWND frame, HINSTANCE instance, UINT id);
 // A tool bar titled "TB" with the buttons, each showing its strip picture; the bar keeps only
 // the pictures it uses. Its tips come from `tooltip` when given.
 HWND CreateImageToolbar(HWND parent, HINSTANCE instance, UINT id, const ToolStrip& strip,
+                        const std::vector<ToolButton>& buttons, HWND tooltip);
+// The same from a strip loaded once for several bars.
+HWND CreateImageToolbar(HWND parent, HINSTANCE instance, UINT id, const LoadedStrip& strip,
                         const std::vector<ToolButton>& buttons, HWND tooltip);
 // The switch to the other program: one text button (string `textId`) without a picture.
 HWND CreateSwitchToolbar(HWND parent, HINSTANCE instance, UINT id, UINT textId, UINT command, HWND tooltip);

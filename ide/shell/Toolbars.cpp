@@ -84,8 +84,9 @@ HWND CreateRebar(HWND frame, HINSTANCE instance) {
   HWND rebar = CreateRebarWindow(frame, instance, IDW_REBAR);
   if (!rebar)
     return nullptr;
+  const LoadedStrip strip(instance, kStrip);
   for (const BandEntry& band : kBands)
-    if (HWND toolbar = CreateImageToolbar(rebar, instance, band.bandId, kStrip, ButtonsOf(band), App().tooltip))
+    if (HWND toolbar = CreateImageToolbar(rebar, instance, band.bandId, strip, ButtonsOf(band), App().tooltip))
       AddToolbarBand(rebar, toolbar, band.bandId);
   if (HWND toolbar =
           CreateSwitchToolbar(rebar, instance, IDW_BAND_SWITCH, IDS_DESIGNER_BUTTON, IDC_START_DESIGNER, App().tooltip))

@@ -7,10 +7,14 @@
 #include <vector>
 
 #include "framework/Module.h"
+#include "ide/core/IdeRes.h"
+#include "ide/core/ToolbarBands.h"
+#include "WindowPicture.h"
 
 namespace {
 
 using tolq::testing::CommandFixture;
+using tolq::testing::WindowPicture;
 
 class ToolbarsTest : public CommandFixture {
  protected:
@@ -98,6 +102,56 @@ TEST_F(ToolbarsTest, RebarCarriesSixBandsWithTheirButtonsAndOnlyTheImagesTheyUse
   char text[64] = {};
   SendMessageA(ToolbarOfBand(IDW_BAND_SWITCH), TB_GETBUTTONTEXTA, IDC_START_DESIGNER, reinterpret_cast<LPARAM>(text));
   EXPECT_STREQ(text, "Modan Designer");
+}
+
+// Each button shows the strip's picture of its command, with the strip's mask: the bar's own
+// list, which keeps only the pictures it uses, against a list of the whole strip.
+TEST_F(ToolbarsTest, EachButtonShowsItsOwnPictureOfTheStrip) {
+  CreateToolbars();
+  using WholeStrip = tolq::UniqueHandle<tolq::handle_traits::Simple<HIMAGELIST, ImageList_Destroy>>;
+  const tolq::UniqueBitmap strip(static_cast<HBITMAP>(
+      LoadImageA(App().instance, MAKEINTRESOURCEA(IDB_TOOLBAR_STRIP), IMAGE_BITMAP, 0, 0, 0)));
+  const tolq::UniqueBitmap mask(static_cast<HBITMAP>(
+      LoadImageA(App().instance, MAKEINTRESOURCEA(IDB_TOOLBAR_MASK), IMAGE_BITMAP, 0, 0, LR_MONOCHROME)));
+  const WholeStrip whole(ImageList_Create(kButtonImageSize, kButtonImageSize, ILC_COLOR24 | ILC_MASK, 0, 1));
+  ASSERT_TRUE(strip && mask && whole);
+  ASSERT_GE(ImageList_Add(whole.get(), strip.get(), mask.get()), 0);
+  // The pictures are drawn over a colour of no picture, so that the mask shows too.
+  constexpr COLORREF kGround = RGB(255, 0, 255);
+  auto drawn = [&](HIMAGELIST list, int image) {
+    return WindowPicture::OfDrawing(kButtonImageSize, kButtonImageSize, [&](HDC dc) {
+      const tolq::UniqueGdiObject ground(CreateSolidBrush(kGround));
+      const RECT all{0, 0, kButtonImageSize, kButtonImageSize};
+      FillRect(dc, &all, static_cast<HBRUSH>(ground.get()));
+      ImageList_Draw(list, image, dc, 0, 0, ILD_NORMAL);
+    });
+  };
+  const struct {
+    UINT band;
+    int command;
+    int stripImage;
+  } cases[] = {
+      {IDW_BAND_FILE, IDC_FILE_NEW, 0},          {IDW_BAND_FILE, IDC_PRINT, 20},
+      {IDW_BAND_EDIT, IDC_EDIT_DELETE, 5},       {IDW_BAND_EDIT, IDC_EDIT_PASTE, 18},
+      {IDW_BAND_INSERT, IDC_EDIT_COPY_GRAPHIC, 4}, {IDW_BAND_INSERT, IDC_INSERT_OUTPUT, 8},
+      {IDW_BAND_VIEW, IDC_VIEW_RUN, 19},         {IDW_BAND_VIEW, IDC_DEBUG_CONTINUE, 11},
+      {IDW_BAND_HELP, IDC_HELP_INDEX, 15},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    HWND toolbar = ToolbarOfBand(c.band);
+    ASSERT_NE(toolbar, nullptr);
+    TBBUTTONINFOA button{};
+    button.cbSize = sizeof button;
+    button.dwMask = TBIF_IMAGE;
+    ASSERT_NE(SendMessageA(toolbar, TB_GETBUTTONINFOA, c.command, reinterpret_cast<LPARAM>(&button)), -1);
+    auto images = reinterpret_cast<HIMAGELIST>(SendMessageA(toolbar, TB_GETIMAGELIST, 0, 0));
+    ASSERT_NE(images, nullptr);
+    const WindowPicture expected = drawn(whole.get(), c.stripImage);
+    const WindowPicture shown = drawn(images, button.iImage);
+    EXPECT_EQ(shown.Differences(expected), 0);
+    EXPECT_NE(expected.Differences(drawn(whole.get(), c.stripImage + 1)), 0) << "neighbouring pictures alike";
+  }
 }
 
 TEST_F(ToolbarsTest, EnablingAButtonReachesTheBandThatHasItAndAnUnknownCommandNone) {
