@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "StagedProgram.h"
+#include "framework/testing/staged/StagedProgram.h"
 
 namespace {
 
