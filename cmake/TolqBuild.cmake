@@ -164,7 +164,7 @@ endfunction()
 #               the resource script, so that they find the library's texts (and, when
 #               TEST_SOURCES name the ENTRY file, the DLL's own objects of both); without,
 #               it uses the registered DLL. TEST_SEPARATE and TEST_ALONE are
-#               tolq_add_test_dir's SEPARATE and ALONE programs. TEST_SOURCES, TEST_LIBS and
+#               tolq_add_test_dir's SEPARATE and ALONE files. TEST_SOURCES, TEST_LIBS and
 #               TEST_DEPENDS add shared fixtures, libraries and targets built before.
 function(tolq_component_library name)
   cmake_parse_arguments(ARG "" "ENTRY;DEF;RC;SUBDIR;STATIC;HEADERS;TEST_NAME"

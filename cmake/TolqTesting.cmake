@@ -117,6 +117,14 @@ add_custom_target(tolq_test_needs ALL)
 #   tests run (staged libraries, element files the program loads), not before it compiles.
 function(tolq_add_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  tolq_add_test_program(${name} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS} DEPENDS ${ARG_DEPENDS})
+  tolq_add_test_run(${name} ${name} TIMEOUT ${ARG_TIMEOUT})
+endfunction()
+
+# tolq_add_test_program(<name> SOURCES <file>... [LIBS <target>...] [DEPENDS <target>...])
+#   The test program <name> itself, with no CTest test (tolq_add_test_run adds them).
+function(tolq_add_test_program name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:tolq_testmain>)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} tolq_testsupport GTest::gtest GTest::gmock)
   tolq_test_compile_options(${name})
@@ -129,42 +137,93 @@ function(tolq_add_test name)
   if(ARG_DEPENDS)
     add_dependencies(tolq_test_needs ${ARG_DEPENDS})
   endif()
+  add_dependencies(tolq_test_needs tolq_desktop_ready)
+endfunction()
+
+# tolq_add_test_run(<test> <program> [FILTER <gtest filter>] [TIMEOUT <s>])
+#   The CTest test <test>: the program <program> under Wine, running the suites FILTER selects
+#   (all without).
+function(tolq_add_test_run test program)
+  cmake_parse_arguments(ARG "" "FILTER;TIMEOUT" "" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT ${TOLQ_TEST_TIMEOUT})
+  endif()
+  set(filter)
+  if(ARG_FILTER)
+    set(filter --gtest_filter=${ARG_FILTER})
   endif()
   # The program ends itself a minute before CTest would kill it, naming the test it was in:
   # output of a killed program is lost. (Before the program runs, its own prefix's desktop
   # may take a while to start, and a loaded emulated Wine takes seconds to reach main().)
   math(EXPR watchdog "${ARG_TIMEOUT} - 60")
-  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  add_test(NAME ${test} COMMAND ${program} --gtest_brief=1 ${filter})
   # A program with a longer time-out is a long one: CTest starts it among the first.
-  set_tests_properties(${name} PROPERTIES
+  set_tests_properties(${test} PROPERTIES
     FIXTURES_REQUIRED wine
     TIMEOUT ${ARG_TIMEOUT}
     COST ${ARG_TIMEOUT}
     ENVIRONMENT "TOLQ_WINE_DIR=${TOLQ_WINE_DIR};TOLQ_STAGE_DIR=${TOLQ_STAGE_DIR};TOLQ_TEST_WATCHDOG=${watchdog};TOLQ_DESKTOP_READY=$<TARGET_FILE:tolq_desktop_ready>")
-  add_dependencies(tolq_test_needs tolq_desktop_ready)
+endfunction()
+
+# tolq_test_suites(<variable> <file>)
+#   The names of the test suites a test file defines (TEST, TEST_F, TEST_P, the typed tests
+#   and the suites it instantiates), each once.
+function(tolq_test_suites variable file)
+  file(READ ${file} text)
+  set(blank "[ \t\r\n]*")
+  set(word "[A-Za-z_][A-Za-z0-9_]*")
+  set(macro "(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P|TYPED_TEST_SUITE|TYPED_TEST_SUITE_P)")
+  set(instantiate "(INSTANTIATE_TEST_SUITE_P|INSTANTIATE_TYPED_TEST_SUITE_P)")
+  set(suites)
+  string(REGEX MATCHALL "(^|[^A-Za-z0-9_])${macro}${blank}\\(${blank}${word}" defined "${text}")
+  foreach(match ${defined})
+    string(REGEX REPLACE ".*\\(${blank}(${word})$" "\\1" suite "${match}")
+    list(APPEND suites ${suite})
+  endforeach()
+  string(REGEX MATCHALL "(^|[^A-Za-z0-9_])${instantiate}${blank}\\(${blank}${word}${blank},${blank}${word}" instantiated "${text}")
+  foreach(match ${instantiated})
+    string(REGEX REPLACE ".*,${blank}(${word})$" "\\1" suite "${match}")
+    list(APPEND suites ${suite})
+  endforeach()
+  list(REMOVE_DUPLICATES suites)
+  set(${variable} ${suites} PARENT_SCOPE)
+endfunction()
+
+# tolq_suite_filter(<variable> <suite>...)
+#   A GoogleTest filter that selects every test of the suites named: plain and fixture tests
+#   (Suite.Test), typed ones (Suite/0.Test) and instantiated ones (Prefix/Suite.Test/0,
+#   Prefix/Suite/0.Test).
+function(tolq_suite_filter variable)
+  set(patterns)
+  foreach(suite ${ARGN})
+    list(APPEND patterns "${suite}.*" "${suite}/*" "*/${suite}.*" "*/${suite}/*")
+  endforeach()
+  list(JOIN patterns ":" filter)
+  set(${variable} "${filter}" PARENT_SCOPE)
 endfunction()
 
 # tolq_add_test_dir(<name> <dir> TESTS <file>... [SEPARATE <file>...] [ALONE <file>...]
 #                   [SOURCES <file>...] [OBJECTS <target>...] [INCLUDES <folder>...]
 #                   [LIBS <target>...] [DEPENDS <target>...] [TIMEOUT <s>])
-#   The listed *_test.cpp files of <dir> (TESTS) make one test program <name>, so that their
-#   suites cost one program start under the emulator. Every file of SEPARATE or ALONE is a
-#   program <name>_<file> of its own: SEPARATE for suites that need a fresh process (a
-#   library not yet loaded, window classes not yet registered), ALONE for suites that need
-#   the keyboard focus or the screen, which run on a display of their own (tolq_run_alone).
+#   The listed *_test.cpp files of <dir> make one test program <name>, linked once. The
+#   suites of TESTS run in the CTest test <name>, so that they cost one program start under
+#   the emulator. The suites of every file of SEPARATE or ALONE run in a CTest test
+#   <name>_<file> of their own, a process of their own started from the same program with a
+#   filter that selects that file's suites (and that the test <name> excludes): SEPARATE for
+#   suites that need a fresh process (a library not yet loaded, window classes not yet
+#   registered), ALONE for suites that need the keyboard focus or the screen, which run on a
+#   display of their own (tolq_run_alone). A suite name that a SEPARATE or ALONE file shares
+#   with another file of the program stops the configuration: the filters could not tell
+#   them apart. (Everything any file needs at start-up runs in every one of these processes:
+#   a file-scope object, a library the program links. A file that needs a library not yet
+#   loaded must not find it loaded by another file's start-up code.)
 #   SOURCES (shared fixtures, resource scripts) are compiled once, as the object library
-#   <name>_shared, and go into every program, as do the objects of the OBJECT libraries
-#   named (a library's entry points built for its DLL). INCLUDES are include folders of
-#   every program and of the shared sources; LIBS, DEPENDS and TIMEOUT are those of
-#   tolq_add_test.
+#   <name>_shared, and go into the program, as do the objects of the OBJECT libraries named
+#   (a library's entry points built for its DLL). INCLUDES are include folders of the
+#   program and of the shared sources; LIBS, DEPENDS and TIMEOUT are those of tolq_add_test
+#   (TIMEOUT of every test of the program).
 function(tolq_add_test_dir name dir)
   cmake_parse_arguments(ARG "" "TIMEOUT" "TESTS;SEPARATE;ALONE;SOURCES;OBJECTS;INCLUDES;LIBS;DEPENDS" ${ARGN})
-  set(common LIBS ${ARG_LIBS} DEPENDS ${ARG_DEPENDS})
-  if(ARG_TIMEOUT)
-    list(APPEND common TIMEOUT ${ARG_TIMEOUT})
-  endif()
   set(shared)
   foreach(library ${ARG_OBJECTS})
     list(APPEND shared $<TARGET_OBJECTS:${library}>)
@@ -176,20 +235,57 @@ function(tolq_add_test_dir name dir)
     tolq_test_compile_options(${name}_shared)
     list(APPEND shared $<TARGET_OBJECTS:${name}_shared>)
   endif()
-  list(TRANSFORM ARG_TESTS PREPEND ${dir}/)
-  set(programs ${name})
-  tolq_add_test(${name} SOURCES ${ARG_TESTS} ${shared} ${common})
-  foreach(test ${ARG_SEPARATE} ${ARG_ALONE})
+  set(own ${ARG_SEPARATE} ${ARG_ALONE})
+  set(files ${ARG_TESTS} ${own})
+  list(TRANSFORM files PREPEND ${dir}/)
+  # A file of its own compiles alone, as it did as a program of its own: such files are
+  # alike (end-to-end paths, fixtures of one library) and name their file-scope helpers alike.
+  set(own_files ${own})
+  list(TRANSFORM own_files PREPEND ${dir}/)
+  if(own_files)
+    set_source_files_properties(${own_files} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
+  tolq_add_test_program(${name} SOURCES ${files} ${shared} LIBS ${ARG_LIBS} DEPENDS ${ARG_DEPENDS})
+  target_include_directories(${name} PRIVATE ${ARG_INCLUDES})
+  if(NOT own)
+    tolq_add_test_run(${name} ${name} TIMEOUT ${ARG_TIMEOUT})
+    return()
+  endif()
+  # The filters follow the files' suites: a changed test file configures again.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${files})
+  set(owner_of)
+  foreach(test ${ARG_TESTS} ${own})
+    tolq_test_suites(suites ${dir}/${test})
+    if(test IN_LIST own AND NOT suites)
+      message(FATAL_ERROR "${dir}/${test}: no test suite found, a program ${name} of its own would run nothing")
+    endif()
+    set(suites_${test} ${suites})
+    foreach(suite ${suites})
+      if(DEFINED owner_${suite})
+        if(test IN_LIST own OR owner_${suite} IN_LIST own)
+          message(FATAL_ERROR "Test suite ${suite} is defined in ${owner_${suite}} and in ${test} (${dir}) "
+                  "and one of them runs in a process of its own: the filters that select a file's suites "
+                  "cannot tell them apart. Give the suites different names.")
+        endif()
+      else()
+        set(owner_${suite} ${test})
+      endif()
+    endforeach()
+  endforeach()
+  set(excluded)
+  foreach(test ${own})
+    list(APPEND excluded ${suites_${test}})
+  endforeach()
+  tolq_suite_filter(filter ${excluded})
+  tolq_add_test_run(${name} ${name} FILTER "-${filter}" TIMEOUT ${ARG_TIMEOUT})
+  foreach(test ${own})
     get_filename_component(base ${test} NAME_WE)
     string(REGEX REPLACE "_test$" "" base ${base})
-    tolq_add_test(${name}_${base} SOURCES ${dir}/${test} ${shared} ${common})
-    list(APPEND programs ${name}_${base})
+    tolq_suite_filter(filter ${suites_${test}})
+    tolq_add_test_run(${name}_${base} ${name} FILTER "${filter}" TIMEOUT ${ARG_TIMEOUT})
     if(test IN_LIST ARG_ALONE)
       tolq_run_alone(${name}_${base})
     endif()
-  endforeach()
-  foreach(program ${programs})
-    target_include_directories(${program} PRIVATE ${ARG_INCLUDES})
   endforeach()
 endfunction()
 

@@ -11,10 +11,14 @@
 namespace tolq::wnd::testing {
 namespace {
 
+// The window fixture under a suite name of its own: these tests run in a process of their own,
+// selected by suite name.
+class WindowStateTest : public WindowTest {};
+
 // ---------------------------------------------------------------------------------------
 // Properties by id through the pins
 // ---------------------------------------------------------------------------------------
-TEST_F(WindowTest, PropertiesAreSetAndReadByIdThroughTheInputs) {
+TEST_F(WindowStateTest, PropertiesAreSetAndReadByIdThroughTheInputs) {
   Make(2);
   SetProperty(kIdRequestClose, "1");
   EXPECT_EQ(element_->Properties().Entry(21).value, "1");
@@ -39,7 +43,7 @@ TEST_F(WindowTest, PropertiesAreSetAndReadByIdThroughTheInputs) {
   EXPECT_EQ(Count(kOutputProperty), answers) << "an unknown id sends nothing";
 }
 
-TEST_F(WindowTest, VisibleAndEnabledInputsStoreTheirProperty) {
+TEST_F(WindowStateTest, VisibleAndEnabledInputsStoreTheirProperty) {
   Make(2);
   const struct {
     int input;
@@ -60,7 +64,7 @@ TEST_F(WindowTest, VisibleAndEnabledInputsStoreTheirProperty) {
 // ---------------------------------------------------------------------------------------
 // Modal disabling and the end of the session
 // ---------------------------------------------------------------------------------------
-TEST_F(WindowTest, DisableCountFollowsItsOwnInstanceOnly) {
+TEST_F(WindowStateTest, DisableCountFollowsItsOwnInstanceOnly) {
   Make(2);
   Gui(GUIMSG_DISPLAYON);
   const HWND window = element_->Window();
@@ -88,7 +92,7 @@ TEST_F(WindowTest, DisableCountFollowsItsOwnInstanceOnly) {
 // Two modal windows of one diagram over its main window, beside a window of another
 // diagram: each modal window that opens disables every other window of its diagram, and
 // closing it gives back one step.
-TEST_F(WindowTest, ModalWindowsDisableTheOtherWindowsOfTheirDiagramOnly) {
+TEST_F(WindowStateTest, ModalWindowsDisableTheOtherWindowsOfTheirDiagramOnly) {
   Make(2);
   Gui(GUIMSG_DISPLAYON);
   RunMode(kRunMode);
@@ -142,7 +146,7 @@ TEST_F(WindowTest, ModalWindowsDisableTheOtherWindowsOfTheirDiagramOnly) {
 
 // A halt at a watch point (standard message 23) disables a running top-level window; the
 // end of the halt (24) enables it again only when it was enabled and the diagram still runs.
-TEST_F(WindowTest, AHaltDisablesTheWindowAndItsEndGivesBackTheFormerState) {
+TEST_F(WindowStateTest, AHaltDisablesTheWindowAndItsEndGivesBackTheFormerState) {
   const struct {
     const char* name;
     bool enabledBefore;
@@ -176,7 +180,7 @@ TEST_F(WindowTest, AHaltDisablesTheWindowAndItsEndGivesBackTheFormerState) {
   }
 }
 
-TEST_F(WindowTest, EndOfSessionIsAllowedOnlyWhenTheWindowClosedAtOnce) {
+TEST_F(WindowStateTest, EndOfSessionIsAllowedOnlyWhenTheWindowClosedAtOnce) {
   const struct {
     const char* requestClose;
     int answer;
@@ -201,7 +205,7 @@ TEST_F(WindowTest, EndOfSessionIsAllowedOnlyWhenTheWindowClosedAtOnce) {
 // ---------------------------------------------------------------------------------------
 using ::tolq::testing::SavedState;
 
-TEST_F(WindowTest, SavedStateKeepsEveryEntryOfALaterType) {
+TEST_F(WindowStateTest, SavedStateKeepsEveryEntryOfALaterType) {
   Make(2);
   SetProperty(kIdRequestClose, "0");
   SetProperty(kIdCaption, "Hauptfenster");
@@ -278,7 +282,7 @@ std::vector<BYTE> ColourImage(int length) {
   return image;
 }
 
-TEST_F(WindowTest, StoredStatesOfEveryVersionAndDamageLoadWithinBounds) {
+TEST_F(WindowStateTest, StoredStatesOfEveryVersionAndDamageLoadWithinBounds) {
   struct Case {
     const char* name;
     int type;
