@@ -61,8 +61,10 @@ if [ -n "$own" ] && [ -n "${TOLQ_DESKTOP_READY:-}" ]; then
   ready="$own/desktop.ready"
   wine "$TOLQ_DESKTOP_READY" 240 "$(printf 'Z:%s' "${ready//\//\\}")" >"$own/desktop.log" 2>&1 </dev/null &
   keeper=$!
-  while [ ! -e "$ready" ] && kill -0 "$keeper" 2>/dev/null; do sleep 0.2; done
+  waited=$SECONDS
+  while [ ! -e "$ready" ] && kill -0 "$keeper" 2>/dev/null && [ $((SECONDS - waited)) -lt 300 ]; do sleep 0.2; done
   if [ ! -e "$ready" ]; then
+    kill "$keeper" 2>/dev/null || true
     wait "$keeper" || rc=$?
     cat "$own/desktop.log" >>"$out"
     echo "wine-run: the desktop of the program's own prefix did not start" >>"$out"

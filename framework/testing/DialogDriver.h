@@ -50,7 +50,7 @@ class DialogDriver {
   HWND dialog_ = nullptr;
   int step_ = 0;
   bool done_ = false;
-  ModalTimer timer_{[this] { return Tick(); }, kTickMs};  // last: starts ticking
+  ModalTimer timer_{[this] { return Tick(); }, kTickMs, ModalGroup::kDialogs};  // last: starts ticking
 };
 
 }  // namespace tolq::testing

@@ -119,7 +119,7 @@ class FileBoxDriver {
   HWND fileBox_ = nullptr;
   int otherBoxes_ = 0;
   SeenFileBox seen_;
-  ModalTimer timer_{[this] { return Tick(); }, kTickMs};  // last: starts ticking
+  ModalTimer timer_{[this] { return Tick(); }, kTickMs, ModalGroup::kSheetsAndFileBoxes};  // last: starts ticking
 };
 
 }  // namespace tolq::testing

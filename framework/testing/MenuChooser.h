@@ -27,7 +27,7 @@ class MenuChooser {
   static constexpr UINT kDefaultIntervalMs = 50;
 
   MenuChooser(UINT wanted, HWND owner, UINT intervalMs = kDefaultIntervalMs)
-      : wanted_(wanted), owner_(owner), timer_([this] { return Tick(); }, intervalMs) {}
+      : wanted_(wanted), owner_(owner), timer_([this] { return Tick(); }, intervalMs, ModalGroup::kMenus) {}
   MenuChooser(const MenuChooser&) = delete;
   MenuChooser& operator=(const MenuChooser&) = delete;
 

@@ -7,8 +7,11 @@
 //
 // Bounded: a driver whose window has not come within its give-up time closes every visible
 // window of the thread, so that a dialog that cannot be driven fails the test instead of
-// hanging it. Each timer finds its own driver by its id, so a driver of one kind may be
-// started while one of another kind runs.
+// hanging it. Each timer finds its own driver by its id. Drivers of one group take turns: a
+// driver made while an earlier one of its group still lives takes over, and the earlier one
+// gets no further ticks (a test that answers a second box with a second driver does not have
+// the first one's closing step answer it as well). Drivers of different groups run side by
+// side.
 #pragma once
 #include <windows.h>
 
@@ -20,6 +23,14 @@
 
 namespace tolq::testing {
 
+// Which drivers take turns (see above).
+enum class ModalGroup {
+  kSheetsAndFileBoxes,  // SheetDriver, FileBoxDriver
+  kDialogs,             // DialogDriver
+  kMenus,               // MenuChooser
+  kAlone,               // a driver that never gives way
+};
+
 class ModalTimer {
  public:
   // One tick of the driver; answers whether it still waits (for its window to come, or for
@@ -27,8 +38,15 @@ class ModalTimer {
   using Tick = std::function<bool()>;
   static constexpr DWORD kGiveUpMs = 30000;
 
-  ModalTimer(Tick tick, UINT intervalMs, DWORD giveUpMs = kGiveUpMs)
-      : tick_(std::move(tick)), giveUpMs_(giveUpMs) {
+  ModalTimer(Tick tick, UINT intervalMs, ModalGroup group, DWORD giveUpMs = kGiveUpMs)
+      : tick_(std::move(tick)), giveUpMs_(giveUpMs), group_(group) {
+    if (group != ModalGroup::kAlone) {
+      for (auto it = Running().begin(); it != Running().end();) {
+        ModalTimer* earlier = (it++)->second;
+        if (earlier->group_ == group)
+          earlier->Stop();
+      }
+    }
     timer_ = SetTimer(nullptr, 0, intervalMs, OnTimer);
     Running()[timer_] = this;
   }
@@ -62,6 +80,7 @@ class ModalTimer {
 
   Tick tick_;
   DWORD giveUpMs_;
+  ModalGroup group_;
   DWORD start_ = GetTickCount();
   UINT_PTR timer_ = 0;
 };

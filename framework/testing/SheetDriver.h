@@ -60,7 +60,7 @@ class SheetDriver {
   static constexpr UINT kDefaultIntervalMs = 30;
 
   explicit SheetDriver(std::deque<Step> steps, Step finalStep = {}, UINT intervalMs = kDefaultIntervalMs)
-      : steps_(std::move(steps)), finalStep_(std::move(finalStep)), timer_([this] { return Tick(); }, intervalMs) {}
+      : steps_(std::move(steps)), finalStep_(std::move(finalStep)), timer_([this] { return Tick(); }, intervalMs, ModalGroup::kSheetsAndFileBoxes) {}
   SheetDriver(const SheetDriver&) = delete;
   SheetDriver& operator=(const SheetDriver&) = delete;
 

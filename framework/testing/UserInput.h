@@ -27,37 +27,51 @@ inline INPUT MouseInput(DWORD flags) {
   return input;
 }
 
+// An absolute move to the screen point, as one input.
+inline INPUT MoveInput(POINT screen, DWORD flags = 0) {
+  INPUT input = MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | flags);
+  input.mi.dx = MulDiv(screen.x, 65536, GetSystemMetrics(SM_CXSCREEN));
+  input.mi.dy = MulDiv(screen.y, 65536, GetSystemMetrics(SM_CYSCREEN));
+  return input;
+}
+
 // Moves the cursor to the screen point; the move reaches the window below it.
 inline void MoveMouse(POINT screen) {
   SetCursorPos(screen.x, screen.y);
-  INPUT input = MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE);
-  input.mi.dx = MulDiv(screen.x, 65536, GetSystemMetrics(SM_CXSCREEN));
-  input.mi.dy = MulDiv(screen.y, 65536, GetSystemMetrics(SM_CYSCREEN));
-  SendOne(input);
+  SendOne(MoveInput(screen));
 }
 
 enum class MouseButton { kLeft, kRight };
 
-inline void PressButton(MouseButton button) {
-  SendOne(MouseInput(button == MouseButton::kLeft ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_RIGHTDOWN));
+inline DWORD DownFlag(MouseButton button) {
+  return button == MouseButton::kLeft ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_RIGHTDOWN;
 }
-inline void ReleaseButton(MouseButton button) {
-  SendOne(MouseInput(button == MouseButton::kLeft ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_RIGHTUP));
-}
+inline DWORD UpFlag(MouseButton button) { return button == MouseButton::kLeft ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_RIGHTUP; }
+
+// Pressed or released where the cursor is.
+inline void PressButton(MouseButton button) { SendOne(MouseInput(DownFlag(button))); }
+inline void ReleaseButton(MouseButton button) { SendOne(MouseInput(UpFlag(button))); }
+
+// Pressed or released at the screen point: the position goes with the button in one input, so
+// that a late pointer event of the display (the program's window system reports where the
+// pointer was warped to, and under load it may report an earlier place after the test's move)
+// cannot put the press or the release somewhere else.
+inline void PressButtonAt(POINT screen, MouseButton button) { SendOne(MoveInput(screen, DownFlag(button))); }
+inline void ReleaseButtonAt(POINT screen, MouseButton button) { SendOne(MoveInput(screen, UpFlag(button))); }
 
 inline void Click(POINT screen, MouseButton button = MouseButton::kLeft) {
   MoveMouse(screen);
-  PressButton(button);
-  ReleaseButton(button);
+  PressButtonAt(screen, button);
+  ReleaseButtonAt(screen, button);
 }
 
 // Pressed at `from`, moved in steps to `to`, released there.
 inline void Drag(POINT from, POINT to, int steps = 6) {
   MoveMouse(from);
-  PressButton(MouseButton::kLeft);
+  PressButtonAt(from, MouseButton::kLeft);
   for (int step = 1; step <= steps; ++step)
     MoveMouse(POINT{from.x + (to.x - from.x) * step / steps, from.y + (to.y - from.y) * step / steps});
-  ReleaseButton(MouseButton::kLeft);
+  ReleaseButtonAt(to, MouseButton::kLeft);
 }
 
 inline INPUT KeyInput(WORD key, bool up) {

@@ -30,7 +30,7 @@ class ConditionDriver {
   static constexpr UINT kTickMs = 50;
   static constexpr DWORD kGiveUpMs = 60000;
   ConditionDriver(std::vector<Step> steps, DWORD timeoutMs = kGiveUpMs)
-      : steps_(std::move(steps)), timer_([this] { return Tick(); }, kTickMs, timeoutMs) {}
+      : steps_(std::move(steps)), timer_([this] { return Tick(); }, kTickMs, tolq::testing::ModalGroup::kAlone, timeoutMs) {}
   bool Finished() const { return at_ == steps_.size(); }
   size_t Reached() const { return at_; }
 
