@@ -209,11 +209,6 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   using ContextPin = tolq::editor::WatchedPin;
   const std::optional<ContextPin>& LastContextPin() const { return contextPin_; }
 
-  // The pin a connection is drawn from, with its owner (the boundary node for the diagram's
-  // own pins).
-  void SetStartPin(ComponentNode* owner, int code, int format) {
-    startPinOwner_ = owner, startPinCode_ = code, startPinFormat_ = format;
-  }
   const std::vector<tolq::editor::SelectionRecord>& Selection() const { return selection_; }
   // Level 1: this diagram stands selected in the enclosing one.
   bool SelectedInParent() const { return selectedInParent_; }
@@ -322,6 +317,11 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   ComponentNode* FindNodeById(int elementId) const;
 
  private:
+  // The pin a connection is drawn from, with its owner (the boundary node for the diagram's
+  // own pins).
+  void SetStartPin(ComponentNode* owner, int code, int format) {
+    startPinOwner_ = owner, startPinCode_ = code, startPinFormat_ = format;
+  }
   void PublishCount(const char* property, int count);
   // HM_MARKED with the element ids of the view-0 selection, and their count as property.
   void PublishSelection();

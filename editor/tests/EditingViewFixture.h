@@ -139,6 +139,12 @@ class EditingView : public WithSystem {
     return static_cast<int>(reinterpret_cast<intptr_t>(GetPropA(host_.hwnd(), name)));
   }
   std::vector<int> Slots() const { return tolq::editor::testing::CalledSlots(instance_); }
+  // One mouse event at `p` in `view` as the host hands it to `element`.
+  void SendMouse(CElemObjectUIEdit& element, int event, POINT p, int view = 0) {
+    MOUSEMESSAGE mouse{event, &p, view, nullptr};
+    GUIMESSAGE gui{GUIMSG_MOUSE, nullptr, view, &mouse};
+    element.MessageToElObj(context_, 6, 2, &gui);
+  }
 
   // The engine answers for an inserted watch component with `record`, and the system service
   // makes `made` for it: the editor fills that node and links it into the diagram.
@@ -297,12 +303,10 @@ class SelectingView : public WithGraphicsHost, public EditingView {
   }
 
   // The host's messages of one gesture: the cursor query before each mouse event.
-  void Mouse(int event, POINT p) {
-    GUIMESSAGE query{GUIMSG_CURSORQUERY, &p, 0, nullptr};
+  void Mouse(int event, POINT p, int view = 0) {
+    GUIMESSAGE query{GUIMSG_CURSORQUERY, &p, view, nullptr};
     element_.MessageToElObj(context_, 6, 2, &query);
-    MOUSEMESSAGE mouse{event, &p, 0, nullptr};
-    GUIMESSAGE gui{GUIMSG_MOUSE, nullptr, 0, &mouse};
-    element_.MessageToElObj(context_, 6, 2, &gui);
+    SendMouse(element_, event, p, view);
   }
   void Click(POINT p) {
     Mouse(GUIMOUSE_LEFTDOWN, p);

@@ -278,10 +278,20 @@ TEST_F(EditingView, CommentCommitWithAnEmptyTextStillReportsTheChange) {
   EXPECT_EQ(existing.width, 0);   // the new comment (last of the list) is measured again
 }
 
-TEST(EditingViewLifetime, AutoScrollTimerEndsWithTheElement) {
-  // The timer remembers the element; once the element is gone no tick may reach it.
-  auto element = std::make_unique<CElemObjectUIEdit>();
-  element->Tracker().SetState(TrackState::Extent, 0);
+TEST_F(EditingView, AutoScrollTimerEndsWithTheElement) {
+  // The timer remembers the element; once the element is gone no tick may reach it. The
+  // element goes while it drags the diagram's extent, a drag that scrolls.
+  auto element = std::make_unique<TestEdit>();
+  element->HoldInstance(&instance_);
+  tolq::testing::HostWindow view;
+  HWND window = view.hwnd();
+  GUIMESSAGE attach{GUIMSG_HOSTWINDOW, nullptr, 0, &window};
+  element->MessageToElObj(context_, 6, 2, &attach);
+  PickListEntry corner{element->GetPickSegmentId(0), kCodeExtentCorner};
+  PickList onCorner{1, &corner};
+  element->HitTest(0, &onCorner, nullptr);
+  SendMouse(*element, GUIMOUSE_LEFTDOWN, POINT{395, 295});
+  ASSERT_EQ(element->Tracker().State(), TrackState::Extent);
   element->Tracker().StartAutoScroll(0);
   element.reset();
   Sleep(150);
@@ -370,9 +380,12 @@ TEST_F(EditingView, HitTestFindsTheSegmentAndTheEndPin) {
   element_.HitTest(0, &list, &offTheRoute);
   EXPECT_EQ(element_.HitSegment(), -1);
 
-  // Drawing a connection from output 0 (format 10) of component 0.
-  element_.Tracker().SetState(TrackState::DrawingConnection, 0);
-  element_.SetStartPin(nullptr, 3072, 10);
+  // Drawing a connection from output 0 (format 10) of component 0: a press on that pin.
+  std::vector<PickListEntry> start = {{20, kCodeOutputFirst}};
+  PickList startPin{1, start.data()};
+  element_.HitTest(0, &startPin, nullptr);
+  SendMouse(element_, GUIMOUSE_LEFTDOWN, POINT{100, 50});
+  ASSERT_EQ(element_.Tracker().State(), TrackState::DrawingConnection);
   struct Case {
     const char* name;
     int ownerPickId;
@@ -567,11 +580,8 @@ class TabOrderMode : public EditingView {
   }
   void ClickBadge(int component) {
     POINT p{component * kBadgeStep + kBadgeSize / 2, kBadgeSize / 2};
-    for (int event : {GUIMOUSE_LEFTDOWN, GUIMOUSE_LEFTUP}) {
-      MOUSEMESSAGE mouse{event, &p, 1, nullptr};
-      GUIMESSAGE gui{GUIMSG_MOUSE, nullptr, 1, &mouse};
-      element_.MessageToElObj(context_, 6, 2, &gui);
-    }
+    for (int event : {GUIMOUSE_LEFTDOWN, GUIMOUSE_LEFTUP})
+      SendMouse(element_, event, p, 1);
   }
   std::vector<int> TabPositions() const {
     std::vector<int> ids;

@@ -296,21 +296,15 @@ TEST_F(SelectingView, MovingInTheUserInterfaceViewGrowsItsExtent) {
   g_grownExtents.clear();
   g_view1Proc = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&KeepGrownExtents)));
-  auto mouse = [&](int event, POINT p) {
-    MOUSEMESSAGE record{event, &p, 1, nullptr};
-    GUIMESSAGE gui{GUIMSG_MOUSE, nullptr, 1, &record};
-    element_.MessageToElObj(context_, 6, 2, &gui);
-  };
   // The first component (40, 40, 100, 100), selected in view 1, is being moved: the extent
   // follows its right and bottom edges and never shrinks.
   SelectionRecord selected{1, 11, 0, RECT{40, 40, 100, 100}, &diagram_.Node(0), 0, 0};
   GUIMESSAGE report{GUIMSG_SELECT, nullptr, 1, &selected};
   element_.MessageToElObj(context_, 6, 3, &report);
-  element_.Tracker().SetState(TrackState::Moving, 1);
-  element_.Tracker().StartAt(POINT{60, 60});
-  mouse(GUIMOUSE_MOVE, POINT{90, 60});
-  mouse(GUIMOUSE_MOVE, POINT{160, 120});
-  mouse(GUIMOUSE_MOVE, POINT{100, 70});
+  Mouse(GUIMOUSE_LEFTDOWN, POINT{60, 60}, 1);
+  for (POINT p : {POINT{90, 60}, POINT{160, 120}, POINT{100, 70}})
+    SendMouse(element_, GUIMOUSE_MOVE, p, 1);
+  ASSERT_EQ(element_.Tracker().State(), TrackState::Moving);
   element_.CancelTracking(1);
   SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_view1Proc));
   ASSERT_FALSE(g_grownExtents.empty());
