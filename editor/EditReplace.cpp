@@ -97,7 +97,7 @@ bool CElemObjectUIEdit::ReplaceComponent(bool keepInstance) {
   instance->DeliverMessage(editorPath, &report);
 
   std::vector<CollectedConnection> collected;
-  CollectNodeConnections(root, old, &collected);
+  rerouting_.CollectNodeConnections(root, old, &collected);
   const std::vector<RankedConnection> ranked = RankAll(collected, old);
   Unlink(root, old);
   if (!selection_.empty()) {
@@ -253,7 +253,7 @@ void CElemObjectUIEdit::RewireReplaced(ComponentRecord* record, ComponentNode* m
             ENGINE_OK) {
       POINT route[kMaxRoutePoints]{};
       int count = 0;
-      if (ComputeRoute(record, route, &count, source, target, sourcePin, targetPin))
+      if (rerouting_.ComputeRoute(record, route, &count, source, target, sourcePin, targetPin))
         if (ConnectionNode* drawn = CreateConnection(record, source, sourcePin, target, targetPin, route, count))
           if (record == RootRecord()) {
             UpdateJunctionsOfNew(record, drawn);
@@ -330,7 +330,7 @@ bool CElemObjectUIEdit::ReplaceEverywhere(bool keepInstance) {
     std::vector<CollectedConnection> collected;
     enter();
     if (record == root) {
-      CollectNodeConnections(root, old, &collected);
+      rerouting_.CollectNodeConnections(root, old, &collected);
     } else {
       std::vector<ConnectionNode*> touching;
       ForEachConnection(record, [&](ConnectionNode* c, int) {

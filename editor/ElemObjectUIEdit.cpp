@@ -352,7 +352,7 @@ void CElemObjectUIEdit::AdoptGenericFormats(ComponentRecord* root, ComponentNode
       const PinRecord& pin = own->pins[i];
       const PinTable& other = intoOutputTable ? boundary->descriptor->tableB : boundary->descriptor->tableA;
       if (pin.flag != 0 && pin.format < 0 && !has(other, pin.format))
-        AddBoundaryPin(intoOutputTable, boundary, pin.format, nullptr, static_cast<FrameMargin>(lastOwnCode_),
+        diagramPins_.AddBoundaryPin(intoOutputTable, boundary, pin.format, nullptr, static_cast<FrameMargin>(lastOwnCode_),
                        false);
     }
   }
@@ -389,26 +389,6 @@ void CElemObjectUIEdit::CollectConnectionIdsOf(int count, ComponentNode* const* 
 // ---------------------------------------------------------------------------------------
 // Diagram pins
 // ---------------------------------------------------------------------------------------
-namespace {
-
-constexpr int kPinTableGrowth = 10;
-constexpr int kShownDiagram = 1;   // the identity word of the diagram the editor shows
-
-PinTable* TableOf(ComponentNode* node, bool output) {
-  if (!node || !node->descriptor)
-    return nullptr;
-  return output ? &node->descriptor->tableB : &node->descriptor->tableA;
-}
-
-char** NamesOf(ComponentNode* node, bool output) {
-  NameRecord* names = node && node->descriptor ? node->descriptor->names : nullptr;
-  if (!names)
-    return nullptr;
-  return output ? names->tableBNames : names->tableANames;
-}
-
-}  // namespace
-
 void CElemObjectUIEdit::RedrawDiagramPins() {
   const ComponentRecord* root = RootRecord();
   if (!root || !root->boundary || !root->boundary->descriptor)
@@ -422,187 +402,17 @@ void CElemObjectUIEdit::RedrawDiagramPins() {
   }
 }
 
-PinRecord* CElemObjectUIEdit::AppendBoundaryPin(ComponentNode* node, bool output, int format, bool* grown) {
-  SystemService* system = tolq::GetSystemService();
-  PinTable* table = TableOf(node, output);
-  *grown = false;
-  if (!system || !table)
-    return nullptr;
-  if (table->count >= table->capacity) {
-    const int before = table->capacity;
-    if (output)
-      system->GrowTableB(node, table->count + kPinTableGrowth);
-    else
-      system->GrowTableA(node, table->count + kPinTableGrowth);
-    if (table->capacity == before || table->count >= table->capacity)
-      return nullptr;
-    *grown = true;
-  }
-  if (!table->pins)
-    return nullptr;
-  const int n = table->count++;
-  PinRecord& pin = table->pins[n];
-  pin = PinRecord{};
-  pin.index = n;
-  pin.flag = 1;
-  pin.format = format;
-  pin.side = static_cast<int>(PinSide::Left);
-  return &pin;
-}
+ComponentRecord* CElemObjectUIEdit::PinsSite::PinsRoot() { return editor_.RootRecord(); }
 
-bool CElemObjectUIEdit::AddBoundaryPin(bool output, ComponentNode* node, int format, const POINT* point,
-                                       FrameMargin margin, bool noNotify) {
-  if (!tolq::GetSystemService() || !node || !Instance())
-    return false;
-  const bool shown = node->identity == kShownDiagram;
-  if (shown && format > 0 &&
-      (static_cast<int>(margin) < static_cast<int>(FrameMargin::Right) ||
-       static_cast<int>(margin) > static_cast<int>(FrameMargin::Bottom)))
-    return false;
-  bool grown = false;
-  PinRecord* pin = AppendBoundaryPin(node, output, format, &grown);
-  if (!pin)
-    return false;
-  if (format >= 1) {
-    pin->present = 1;
-    const POINT at = point ? *point : POINT{};
-    const MarginPlacement place =
-        PlacementInMargin(margin, at, node->rect.right, node->rect.bottom);
-    pin->side = static_cast<int>(place.side);
-    pin->x = place.x;
-    pin->y = place.y;
-  }
-  if (!noNotify) {
-    if (output)
-      Instance()->OutputPinAdded(format);
-    else
-      Instance()->InputPinAdded(format);
-  }
-  if (shown)
-    RedrawDiagramPins();
-  else if (grown)
-    Instance()->PinTablesChanged(node->identity);
-  return true;
-}
+EngineInstance* CElemObjectUIEdit::PinsSite::PinsInstance() { return editor_.Instance(); }
 
-bool CElemObjectUIEdit::AddBoundaryPinAt(bool output, int format, const PinFractions& fractions) {
-  const ComponentRecord* root = RootRecord();
-  if (!root || !root->boundary || !Instance())
-    return false;
-  bool grown = false;
-  PinRecord* pin = AppendBoundaryPin(root->boundary, output, format, &grown);
-  if (!pin)
-    return false;
-  if (format > 0) {
-    pin->present = 1;
-    pin->x = fractions.x;
-    pin->y = fractions.y;
-    pin->side = static_cast<int>(SideFromFractions(fractions.x, fractions.y));
-  }
-  if (output)
-    Instance()->OutputPinAdded(format);
-  else
-    Instance()->InputPinAdded(format);
-  RedrawDiagramPins();
-  return true;
-}
+WatchMap& CElemObjectUIEdit::PinsSite::PinWatches() { return editor_.Watches(); }
 
-bool CElemObjectUIEdit::MoveBoundaryPin(int pinIndex, int direction, POINT point, int* sideUnchanged) {
-  const ComponentRecord* root = RootRecord();
-  if (!root || !root->boundary)
-    return false;
-  const ComponentNode& boundary = *root->boundary;
-  const FrameMargin margin = HitFrameMargin(point, boundary.rect.right, boundary.rect.bottom);
-  if (margin == FrameMargin::None) {
-    if (sideUnchanged)
-      *sideUnchanged = 1;
-    return false;
-  }
-  if (direction != 1 && direction != -1)
-    return true;
-  PinTable* table = TableOf(root->boundary, direction == -1);
-  if (!table || !table->pins || pinIndex < 0 || pinIndex >= table->count)
-    return true;
-  PinRecord& pin = table->pins[pinIndex];
-  const MarginPlacement place = PlacementInMargin(margin, point, boundary.rect.right, boundary.rect.bottom);
-  if (sideUnchanged)
-    *sideUnchanged = pin.side == static_cast<int>(place.side);
-  pin.side = static_cast<int>(place.side);
-  pin.x = place.x;
-  pin.y = place.y;
-  return true;
-}
+void CElemObjectUIEdit::PinsSite::ForgetDiagramPinWatch(int pinCode) { editor_.watchPoints_.ForgetPin(0, pinCode); }
 
-void CElemObjectUIEdit::DeleteBoundaryPin(bool output, int b) {
-  const ComponentRecord* root = RootRecord();
-  EngineInstance* instance = Instance();
-  SystemService* system = tolq::GetSystemService();
-  ComponentNode* boundary = root ? root->boundary : nullptr;
-  PinTable* table = TableOf(boundary, output);
-  if (!instance || !system || !table || !table->pins || b < 0 || b >= table->count)
-    return;
-  const int firstCode = output ? kCodeOutputFirst : kCodeInputFirst;
-  watchPoints_.ForgetPin(0, firstCode + b);
-  if (output)
-    instance->OutputPinRemoved(b);
-  else
-    instance->InputPinRemoved(b);
+void CElemObjectUIEdit::PinsSite::DiagramPinsChanged() { editor_.RedrawDiagramPins(); }
 
-  // The pin's connections go: those of its list, or those that end at it.
-  std::vector<ConnectionNode*> doomed;
-  ForEachConnection(root, [&](ConnectionNode* c, int) {
-    const bool atPin = output ? (c->source == boundary && c->sourcePin == b)
-                              : (c->target && c->target->elementId == 0 && c->targetPin == b);
-    if (atPin)
-      doomed.push_back(c);
-    return true;
-  });
-  for (ConnectionNode* c : doomed) {
-    const RECT bounds = RouteBounds(c);
-    InvalidateView(0, &bounds, 1);
-    InvalidateView(2, &bounds, 1);
-    RemoveConnection(root, c, true);
-  }
-
-  char** names = NamesOf(boundary, output);
-  char* keptName = names ? names[b] : nullptr;
-  const bool hasLists = output && boundary->outputLists && boundary->outputListCount >= table->count;
-  for (int k = b + 1; k < table->count; ++k) {
-    table->pins[k - 1] = table->pins[k];
-    table->pins[k - 1].index -= 1;
-    if (hasLists)
-      boundary->outputLists[k - 1] = boundary->outputLists[k];
-    if (names)
-      names[k - 1] = names[k];
-    const int64_t movedKey = WatchMap::Key(0, firstCode + k);
-    if (auto it = Watches().Entries().find(movedKey); it != Watches().Entries().end()) {
-      const int watchId = it->second;
-      Watches().Remove(movedKey);
-      Watches().Set(WatchMap::Key(0, firstCode + k - 1), watchId);
-    }
-    if (table->pins[k - 1].format > 0) {
-      ForEachConnection(root, [&](ConnectionNode* c, int) {
-        if (output && c->source == boundary && c->sourcePin == k)
-          c->sourcePin = k - 1;
-        if (!output && c->target && c->target->elementId == 0 && c->targetPin == k)
-          c->targetPin = k - 1;
-        return true;
-      });
-    }
-  }
-  const int last = --table->count;
-  table->pins[last] = PinRecord{};
-  table->pins[last].index = last;
-  if (hasLists)
-    boundary->outputLists[last] = nullptr;
-  if (names)
-    names[last] = keptName;
-  NameRecord* nameRecord = boundary->descriptor->names;
-  if (output)
-    system->SetTableBPinName(nameRecord, last, "");
-  else
-    system->SetTableAPinName(nameRecord, last, "");
-}
+void CElemObjectUIEdit::PinsSite::InvalidateRoute(const RECT& bounds) { editor_.InvalidateRouteArea(bounds); }
 
 void CElemObjectUIEdit::RebuildPicks(CommentSizes sizes) {
   RecreatePickSegment(0);
@@ -1038,214 +848,28 @@ void CElemObjectUIEdit::OnEditInput0(void* data) {
   CElemObjectUIEditRun::OnEditInput0(data);
 }
 
-namespace {
+ComponentRecord* CElemObjectUIEdit::RerouteSite::ShownRecord() { return editor_.RootRecord(); }
 
-// Pin points as the router asks for them, answered by the editing view.
-class ViewPinLocator : public PinLocator {
- public:
-  ViewPinLocator(CElemObjectUIEdit& view, ComponentRecord* record) : view_(view), record_(record) {}
-  bool ComponentPinPoint(const ComponentNode* node, int pinIndex, int direction, POINT* point,
-                         PinSide* side) override {
-    view_.GetPinPoint(record_, const_cast<ComponentNode*>(node), pinIndex, direction, point, side);
-    return true;
-  }
-  bool BoundaryPinPoint(int pinIndex, int direction, POINT* point, PinSide* side) override {
-    const ComponentNode* boundary = record_ ? record_->boundary : nullptr;
-    if (!boundary || !boundary->descriptor || (direction != 1 && direction != -1))
-      return false;
-    const PinTable& table = direction == 1 ? boundary->descriptor->tableA : boundary->descriptor->tableB;
-    if (!table.pins || pinIndex < 0 || pinIndex >= table.count)
-      return false;
-    return BoundaryPinAnchor(table.pins[pinIndex], boundary->rect.right, boundary->rect.bottom, point, side);
-  }
+EngineInstance* CElemObjectUIEdit::RerouteSite::RoutingInstance() { return editor_.Instance(); }
 
- private:
-  CElemObjectUIEdit& view_;
-  ComponentRecord* record_;
-};
-
-}  // namespace
-
-int CElemObjectUIEdit::ComputeRoute(ComponentRecord* record, POINT* points, int* count, ComponentNode* source,
-                                    ComponentNode* target, int sourcePin, int targetPin) {
-  ViewPinLocator locator(*this, record);
-  PinDescriptor a, b;
-  BuildPinDescriptors(locator, source, sourcePin, target, targetPin, &a, &b);
-  const Raster stored = Rasters().StoredConnection();
-  const POINT raster{stored.x, stored.y};
-  a.raster = b.raster = raster;
-  int last = -1;
-  if (!RouteConnection(&a, &b, points, &last))
-    return 0;
-  *count = last + 1;
-  return 1;
+void CElemObjectUIEdit::RerouteSite::ComponentPinPoint(ComponentRecord* record, ComponentNode* node, int pinIndex,
+                                                       int direction, POINT* point, PinSide* side) {
+  editor_.GetPinPoint(record, node, pinIndex, direction, point, side);
 }
 
-ConnectionNode* CElemObjectUIEdit::RerouteConnection(ComponentRecord* record, ConnectionNode* old) {
-  if (!old)
-    return nullptr;
-  POINT fresh[kMaxRoutePoints]{};
-  int freshCount = 0;
-  if (!ComputeRoute(record, fresh, &freshCount, old->source, old->target, old->sourcePin, old->targetPin))
-    return nullptr;
-  std::vector<POINT> chosen(fresh, fresh + freshCount);
-  if (old->points && old->pointCount > 0) {
-    std::vector<POINT> kept(old->points, old->points + old->pointCount);
-    const POINT first = kept.front(), last = kept.back();
-    const POINT newFirst = fresh[0], newLast = fresh[freshCount - 1];
-    const bool sourceStays = first.x == newFirst.x && first.y == newFirst.y;
-    const bool targetStays = last.x == newLast.x && last.y == newLast.y;
-    if (sourceStays || targetStays) {
-      const POINT d = sourceStays ? POINT{newLast.x - last.x, newLast.y - last.y}
-                                  : POINT{newFirst.x - first.x, newFirst.y - first.y};
-      ConnectionNode stretched = *old;
-      stretched.points = kept.data();
-      if ((d.x == 0 && d.y == 0) || StretchRoute(&stretched, sourceStays, d))
-        chosen = kept;
-    }
-  }
-  ConnectionNode* made = CreateConnection(record, old->source, old->sourcePin, old->target, old->targetPin,
-                                          chosen.data(), static_cast<int>(chosen.size()));
-  if (made && record == RootRecord()) {
-    const RECT bounds = RouteBounds(made);
-    InvalidateView(0, &bounds, 1);
-    InvalidateView(2, &bounds, 1);
-  }
-  return made;
+POINT CElemObjectUIEdit::RerouteSite::ConnectionRaster() {
+  const Raster stored = editor_.Rasters().StoredConnection();
+  return POINT{stored.x, stored.y};
 }
 
-void CElemObjectUIEdit::CollectNodeConnections(ComponentRecord* record, ComponentNode* node,
-                                               std::vector<CollectedConnection>* list) {
-  SystemService* system = tolq::GetSystemService();
-  EngineInstance* instance = Instance();
-  if (!system || !instance || !node)
-    return;
-  if (list)
-    list->clear();
-  const bool shown = record == RootRecord();
-  std::vector<ConnectionNode*> touching;
-  ForEachConnection(record, [&](ConnectionNode* c, int) {
-    if (c->source == node || c->target == node)
-      touching.push_back(c);
-    return true;
-  });
-  for (ConnectionNode* c : touching) {
-    if (shown) {
-      const RECT bounds = RouteBounds(c);
-      InvalidateView(0, &bounds, 1);
-      InvalidateView(2, &bounds, 1);
-    }
-    if (!list) {
-      RemoveConnection(record, c, true);
-      continue;
-    }
-    ConnectionNode* entry = c;
-    if (shown) {
-      RemoveConnection(record, c, false);
-    } else {
-      entry = system->NewConnectionNode(c->pointCount);
-      if (!entry)
-        continue;
-      POINT* ownPoints = entry->points;
-      *entry = *c;
-      entry->points = ownPoints;
-      if (ownPoints && c->points)
-        std::copy(c->points, c->points + c->pointCount, ownPoints);
-    }
-    int value = 0;
-    instance->GetConnectionInfo(c->source ? c->source->elementId : 0, c->sourcePin,
-                                c->target ? c->target->elementId : 0, c->targetPin, &value);
-    entry->next = nullptr;
-    list->push_back({entry, value});
-  }
-  if (list)
-    SortCollectedConnections(*list);
-}
+void CElemObjectUIEdit::RerouteSite::InvalidateRoute(const RECT& bounds) { editor_.InvalidateRouteArea(bounds); }
 
-bool CElemObjectUIEdit::FollowComponentMove(ComponentRecord* record, ConnectionNode* c,
-                                            const std::vector<ComponentNode*>& moved, POINT offset) {
-  auto movedNode = [&moved](const ComponentNode* n) { return std::find(moved.begin(), moved.end(), n) != moved.end(); };
-  const bool sourceMoves = movedNode(c->source);
-  const bool targetMoves = movedNode(c->target);
-  if (!sourceMoves && !targetMoves)
-    return true;
-  RECT bounds = RouteBounds(c);
-  InflateRect(&bounds, 2, 2);   // a marked connection's halo goes too
+void CElemObjectUIEdit::InvalidateRouteArea(const RECT& bounds) {
   InvalidateView(0, &bounds, 1);
   InvalidateView(2, &bounds, 1);
-  if (sourceMoves && targetMoves) {
-    for (int i = 0; c->points && i < c->pointCount; ++i)
-      c->points[i].x += offset.x, c->points[i].y += offset.y;
-  } else {
-    bool stretched = false;
-    switch (c->pointCount) {
-      case 5: stretched = StretchFivePointRoute(c, sourceMoves, offset); break;
-      case 6: stretched = StretchSixPointRoute(c, sourceMoves, offset); break;
-      case 7: stretched = StretchSevenPointRoute(c, sourceMoves, offset); break;
-      default: stretched = StretchRoute(c, targetMoves, offset); break;
-    }
-    if (!stretched)
-      return false;
-  }
-  SimplifyRoute(c);
-  UpdateJunctionsOfComponent(record, targetMoves ? c->target : c->source);
-  bounds = RouteBounds(c);
-  InvalidateView(0, &bounds, 1);
-  InvalidateView(2, &bounds, 1);
-  return true;
 }
 
-void CElemObjectUIEdit::MoveConnectionsWithComponents(int count, const SelectionRecord* records, POINT offset) {
-  ComponentRecord* root = RootRecord();
-  if (!root || !records)
-    return;
-  std::vector<ComponentNode*> moved;
-  for (int i = 0; i < count; ++i)
-    if (records[i].view == 0 && records[i].node)
-      moved.push_back(records[i].node);
-  std::vector<ConnectionNode> rerouted;   // copies without points of the ones routed afresh
-  ForEachConnection(root, [&](ConnectionNode* c, int) {
-    if (!FollowComponentMove(root, c, moved, offset)) {
-      rerouted.push_back(WithoutPoints(*c));
-      RemoveConnection(root, c, true);
-    }
-    return true;
-  });
-  for (ConnectionNode& copy : rerouted)
-    RerouteConnection(root, &copy);
-}
-
-void CElemObjectUIEdit::RerouteConnectionsOf(ComponentNode* node) {
-  ComponentRecord* root = RootRecord();
-  SystemService* system = tolq::GetSystemService();
-  if (!root || !node)
-    return;
-  std::vector<ConnectionNode*> touching;
-  ForEachConnection(root, [&](ConnectionNode* c, int) {
-    if (c->source == node || c->target == node)
-      touching.push_back(c);
-    return true;
-  });
-  for (ConnectionNode* c : touching) {
-    RECT bounds = RouteBounds(c);
-    InvalidateView(0, &bounds, 1);
-    InvalidateView(2, &bounds, 1);
-    POINT route[kMaxRoutePoints]{};
-    int count = 0;
-    if (!ComputeRoute(root, route, &count, c->source, c->target, c->sourcePin, c->targetPin))
-      continue;
-    if (count != c->pointCount && system)
-      system->ResizeConnection(c, count);
-    if (!c->points || c->pointCount < count)
-      continue;
-    c->pointCount = count;
-    std::copy(route, route + count, c->points);
-    bounds = RouteBounds(c);
-    InvalidateView(0, &bounds, 1);
-    InvalidateView(2, &bounds, 1);
-  }
-  NotifyHost(HM_CHANGED, 0, 0);
-}
+void CElemObjectUIEdit::RerouteSite::RoutesChanged() { editor_.NotifyHost(HM_CHANGED, 0, 0); }
 
 // ---------------------------------------------------------------------------------------
 // Hit testing

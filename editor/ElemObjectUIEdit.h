@@ -18,6 +18,8 @@
 #include "Routing.h"
 #include "ViewMarks.h"
 #include "view/CommentEditing.h"
+#include "view/ConnectionRerouting.h"
+#include "view/DiagramPinEditing.h"
 #include "view/MarkedLists.h"
 #include "view/PendingReplacement.h"
 #include "view/ScreenDrag.h"
@@ -26,12 +28,6 @@
 #include "view/WatchPoints.h"
 
 namespace tolq::editor {
-
-// The position of a diagram pin as fractions of the frame.
-struct PinFractions {
-  double x;
-  double y;
-};
 
 // The element id of the editor element on every level of a diagram.
 inline constexpr int kEditorElementId = 1;
@@ -139,16 +135,8 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   int HitSegment() const { return hitSegment_; }
   bool HitSegmentVertical() const { return hitSegmentVertical_; }
 
-  // Detaches every connection that starts or ends at `node`: with `list` they are handed
-  // out (the shown diagram's own, others as copies) with their engine values, ordered by
-  // value per source; without one they are freed.
-  void CollectNodeConnections(ComponentRecord* record, ComponentNode* node,
-                              std::vector<tolq::editor::CollectedConnection>* list);
-  // The connections of moved components follow them: translated when both ends moved,
-  // stretched when one did, routed afresh when stretching fails.
-  void MoveConnectionsWithComponents(int count, const tolq::editor::SelectionRecord* records, POINT offset);
-  // Every connection that starts or ends at `node` is routed afresh in place.
-  void RerouteConnectionsOf(ComponentNode* node);
+  // The connections that follow their components: routed afresh, moved along, detached.
+  tolq::editor::ConnectionRerouting& Rerouting() { return rerouting_; }
 
   // The draw-mode word: the colour of the highlight frame around the symbol (0: none).
   COLORREF DrawMode() const { return symbolHighlight_; }
@@ -165,15 +153,8 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // Marks the connections that start or end at the nodes.
   void CollectConnectionIdsOf(int count, ComponentNode* const* nodes);
 
-  // Diagram pins: `output` selects the boundary node's output table (the diagram's inputs,
-  // codes 3072 + i), else its input table (the diagram's outputs, 2048 + i). A pin with a
-  // format goes into the frame margin `margin` at `point`; the shown diagram takes none
-  // outside the margins.
-  bool AddBoundaryPin(bool output, ComponentNode* node, int format, const POINT* point,
-                      tolq::editor::FrameMargin margin, bool noNotify);
-  // direction -1 output table, 1 input table; false when the point lies in no margin.
-  bool MoveBoundaryPin(int pinIndex, int direction, POINT point, int* sideUnchanged);
-  void DeleteBoundaryPin(bool output, int pinIndex);
+  // The shown diagram's own pins: added, moved along the frame, deleted.
+  tolq::editor::DiagramPinEditing& DiagramPinsPart() { return diagramPins_; }
 
   // The device context XOR feedback goes into: a paint's own when one is given (it holds only
   // the area the paint renews), else the view window's, released at the end of the scope.
@@ -449,8 +430,6 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // Draws the XOR feedback of the tracking state once (drawing twice erases it), into the view
   // window or, given, a paint's device context.
   void DrawTrackingFeedback(HDC paint = nullptr);
-  // Appends a pin record to a table of the boundary node, growing it by 10 when full.
-  PinRecord* AppendBoundaryPin(ComponentNode* node, bool output, int format, bool* grown);
 
   // What the marked lists ask of the element: the window of the counts, the pick segment of
   // the diagram pins; an unmarked connection is drawn again.
@@ -610,17 +589,46 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   };
   WatchSite watchSite_{*this};
   tolq::editor::WatchPoints watchPoints_{watchSite_};
+  // What the rerouting asks of the element: the shown record, the instance, the pin points
+  // and the connection raster; routes are drawn again and the host hears of the change.
+  class RerouteSite final : public tolq::editor::ConnectionReroutingHost {
+   public:
+    explicit RerouteSite(CElemObjectUIEdit& editor) : editor_(editor) {}
+    ComponentRecord* ShownRecord() override;
+    EngineInstance* RoutingInstance() override;
+    void ComponentPinPoint(ComponentRecord* record, ComponentNode* node, int pinIndex, int direction, POINT* point,
+                           tolq::editor::PinSide* side) override;
+    POINT ConnectionRaster() override;
+    void InvalidateRoute(const RECT& bounds) override;
+    void RoutesChanged() override;
+
+   private:
+    CElemObjectUIEdit& editor_;
+  };
+  RerouteSite rerouteSite_{*this};
+  tolq::editor::ConnectionRerouting rerouting_{rerouteSite_};
+  // What the pin editing asks of the element: the root record, the instance and the watch
+  // points; the pins and the routes of deleted connections are drawn again.
+  class PinsSite final : public tolq::editor::DiagramPinEditingHost {
+   public:
+    explicit PinsSite(CElemObjectUIEdit& editor) : editor_(editor) {}
+    ComponentRecord* PinsRoot() override;
+    EngineInstance* PinsInstance() override;
+    tolq::editor::WatchMap& PinWatches() override;
+    void ForgetDiagramPinWatch(int pinCode) override;
+    void DiagramPinsChanged() override;
+    void InvalidateRoute(const RECT& bounds) override;
+
+   private:
+    CElemObjectUIEdit& editor_;
+  };
+  PinsSite pinsSite_{*this};
+  tolq::editor::DiagramPinEditing diagramPins_{pinsSite_};
+  // The area of a route is drawn again in the diagram and its overview.
+  void InvalidateRouteArea(const RECT& bounds);
 
  private:
   // ---- The operations of the element's own code and parts (peer files of the class).
-  // A fresh route between an output of `source` and an input of `target`.
-  int ComputeRoute(ComponentRecord* record, POINT* points, int* count, ComponentNode* source,
-                   ComponentNode* target, int sourcePin, int targetPin);
-  // A new connection in place of `old` (which the caller disposes of): its old points
-  // stretched when only one end moved and that works, else a fresh route.
-  ConnectionNode* RerouteConnection(ComponentRecord* record, ConnectionNode* old);
-  bool FollowComponentMove(ComponentRecord* record, ConnectionNode* connection,
-                           const std::vector<ComponentNode*>& moved, POINT offset);
   // Symbol of the diagram as a component of the enclosing diagram (level 1), or in a host's
   // symbol window (level 0). With `window` it draws into that window centred on its client
   // area, with `dc` into that context, else into the view's context.
@@ -646,8 +654,6 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // node's generic pins are wired.
   void AdoptGenericFormats(ComponentRecord* root, ComponentNode* node);
   void BindGenericPins(ComponentRecord* root, ComponentNode* node);
-  // A diagram pin of `format` at a place given as fractions of the frame.
-  bool AddBoundaryPinAt(bool output, int format, const tolq::editor::PinFractions& fractions);
   // Registers the pick areas of the comments, the frame, the diagram pins and the
   // connections. The comments are measured afresh; with Keep their records keep the sizes
   // they hold (the areas are measured on copies).

@@ -777,7 +777,7 @@ int CElemObjectUIEdit::DeleteMarked(int view) {
     for (int code : CodesAsDeleted(marks_.Pins().Ids(), {{kCodeInputFirst, kCodeInputLast},
                                                          {kCodeOutputFirst, kCodeOutputLast}})) {
       const bool output = code >= kCodeOutputFirst;
-      DeleteBoundaryPin(output, code - (output ? kCodeOutputFirst : kCodeInputFirst));
+      diagramPins_.DeleteBoundaryPin(output, code - (output ? kCodeOutputFirst : kCodeInputFirst));
     }
     marks_.Assign(MarkKind::DiagramPins, {});
     marks_.Publish(MarkKind::DiagramPins);
@@ -848,7 +848,7 @@ int CElemObjectUIEdit::RotateMarked(int view, int orientation) {
     node->rotation = orientation;
   instance->SetElementTransform(node->elementId, view, &turn);
   if (view == 0) {
-    RerouteConnectionsOf(node);
+    rerouting_.RerouteConnectionsOf(node);
     RebuildPicks();
   }
   return 1;

@@ -583,7 +583,7 @@ void CElemObjectUIEdit::EndConnectionOnFrame(int view, POINT p, bool shift) {
   // feeds a new diagram output.
   const bool sourceInside = startPinCode_ < kCodeOutputFirst;
   lastOwnCode_ = margin;
-  if (AddBoundaryPin(sourceInside, root->boundary, startPinFormat_, &at, static_cast<FrameMargin>(margin), false)) {
+  if (diagramPins_.AddBoundaryPin(sourceInside, root->boundary, startPinFormat_, &at, static_cast<FrameMargin>(margin), false)) {
     const PinTable& table = sourceInside ? root->boundary->descriptor->tableB : root->boundary->descriptor->tableA;
     EndPin end;
     end.ownerPickId = GetPickSegmentId(0);
@@ -631,7 +631,7 @@ bool CElemObjectUIEdit::CreateConnectionFromDrag() {
     return false;
   POINT route[kMaxRoutePoints]{};
   int count = 0;
-  if (ComputeRoute(root, route, &count, out.node, in.node, outIndex, inIndex)) {
+  if (rerouting_.ComputeRoute(root, route, &count, out.node, in.node, outIndex, inIndex)) {
     if (ConnectionNode* made = CreateConnection(root, out.node, outIndex, in.node, inIndex, route, count)) {
       UpdateJunctionsOfNew(root, made);
       const RECT bounds = RouteBounds(made);

@@ -49,14 +49,14 @@ void CElemObjectUIEdit::AddDiagramPinRequest(int view, bool diagramInput, const 
     return;
   CancelTracking(view);
   // A diagram input is fed from outside: it sits in the boundary node's output table.
-  if (AddBoundaryPinAt(diagramInput, request->format, PinFractions{request->x, request->y}))
+  if (diagramPins_.AddBoundaryPinAt(diagramInput, request->format, PinFractions{request->x, request->y}))
     RebuildPicks();
 }
 
 void CElemObjectUIEdit::DeleteDiagramPinRequest(bool diagramInput, const void* data) {
   if (!data)
     return;
-  DeleteBoundaryPin(diagramInput, *static_cast<const int32_t*>(data));   // an index out of range: nothing
+  diagramPins_.DeleteBoundaryPin(diagramInput, *static_cast<const int32_t*>(data));   // an index out of range: nothing
   RebuildPicks();
 }
 
@@ -221,12 +221,12 @@ void CElemObjectUIEdit::RerouteBoundaryPinConnections(int pinIndex, int directio
     InvalidateView(0, &bounds, 1);
     InvalidateView(2, &bounds, 1);
     if (keepPoints) {
-      RerouteConnection(root, c);   // its points offered for stretching
+      rerouting_.RerouteConnection(root, c);   // its points offered for stretching
     } else {
       copies.push_back(WithoutPoints(*c));
     }
     RemoveConnection(root, c, true);
   }
   for (ConnectionNode& copy : copies)
-    RerouteConnection(root, &copy);
+    rerouting_.RerouteConnection(root, &copy);
 }

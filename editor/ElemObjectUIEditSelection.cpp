@@ -323,7 +323,7 @@ void CElemObjectUIEdit::MoveMarked(int view, POINT offset) {
     moved.push_back(record);
   }
   if (view == 0) {
-    MoveConnectionsWithComponents(static_cast<int>(moved.size()), moved.data(), offset);
+    rerouting_.MoveConnectionsWithComponents(static_cast<int>(moved.size()), moved.data(), offset);
     RebuildPicks();
   }
   NotifyHost(HM_CHANGED, 0, 0);

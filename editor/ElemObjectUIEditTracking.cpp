@@ -65,7 +65,7 @@ void CElemObjectUIEdit::AddPinAtOutline(int view) {
   lastOwnCode_ = hit_.ownCode;
   const POINT at = tracking_.Current();
   const auto margin = static_cast<FrameMargin>(lastOwnCode_);
-  if (AddBoundaryPin(intoOutputTable, root->boundary, startPinFormat_, &at, margin, false)) {
+  if (diagramPins_.AddBoundaryPin(intoOutputTable, root->boundary, startPinFormat_, &at, margin, false)) {
     RebuildPicks();
     NotifyHost(HM_CHANGED, kChangedGeneral, 0);
     if (HWND window = GetHwnd(0))
@@ -84,7 +84,7 @@ void CElemObjectUIEdit::EndPinMove(int view) {
   const int index = startPinCode_ - (output ? kCodeOutputFirst : kCodeInputFirst);
   const int direction = output ? -1 : 1;
   int sideUnchanged = 0;
-  if (!MoveBoundaryPin(index, direction, tracking_.Current(), &sideUnchanged))
+  if (!diagramPins_.MoveBoundaryPin(index, direction, tracking_.Current(), &sideUnchanged))
     return;   // released beside the frame: the pin stays
   RerouteBoundaryPinConnections(index, direction, false);
   RebuildPicks();

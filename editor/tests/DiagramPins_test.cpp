@@ -95,7 +95,7 @@ class DiagramPinsView : public EditingView {
 
 TEST_F(DiagramPinsView, AddingAPinInAMargin) {
   const POINT at{390, 150};
-  ASSERT_TRUE(element_.AddBoundaryPin(false, &diagram_.boundary, 7, &at, FrameMargin::Right, false));
+  ASSERT_TRUE(element_.DiagramPinsPart().AddBoundaryPin(false, &diagram_.boundary, 7, &at, FrameMargin::Right, false));
   ASSERT_EQ(system_.CallCount(FakeSystemService::kGrowTableA), 1);   // the full table grew
   EXPECT_EQ(system_.LastCall(FakeSystemService::kGrowTableA)->Arg<int>(1), 10);
   const PinRecord& pin = inputs_[0];
@@ -108,29 +108,29 @@ TEST_F(DiagramPinsView, AddingAPinInAMargin) {
   EXPECT_EQ(instance_.LastCall(FakeEngineInstance::kInputPinAdded)->Arg<int>(0), 7);
 
   // Without a face: present 0 on the left side, fractions 0.
-  ASSERT_TRUE(element_.AddBoundaryPin(false, &diagram_.boundary, -2, &at, FrameMargin::Right, true));
+  ASSERT_TRUE(element_.DiagramPinsPart().AddBoundaryPin(false, &diagram_.boundary, -2, &at, FrameMargin::Right, true));
   EXPECT_EQ(inputs_[1].present, 0);
   EXPECT_EQ(inputs_[1].side, PINSIDE_LEFT);
   EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kInputPinAdded), 1);   // not notified
 
   // A face outside the margins, or a table that does not grow: nothing is added.
-  EXPECT_FALSE(element_.AddBoundaryPin(false, &diagram_.boundary, 7, &at, FrameMargin::None, false));
+  EXPECT_FALSE(element_.DiagramPinsPart().AddBoundaryPin(false, &diagram_.boundary, 7, &at, FrameMargin::None, false));
   diagram_.boundaryType.tableA.capacity = 2;
   growable_ = false;
-  EXPECT_FALSE(element_.AddBoundaryPin(false, &diagram_.boundary, 7, &at, FrameMargin::Top, false));
+  EXPECT_FALSE(element_.DiagramPinsPart().AddBoundaryPin(false, &diagram_.boundary, 7, &at, FrameMargin::Top, false));
   EXPECT_EQ(diagram_.boundaryType.tableA.count, 2);
 }
 
 TEST_F(DiagramPinsView, MovingAPinToAnotherMargin) {
   int unchanged = -1;
-  EXPECT_TRUE(element_.MoveBoundaryPin(1, -1, POINT{200, 5}, &unchanged));
+  EXPECT_TRUE(element_.DiagramPinsPart().MoveBoundaryPin(1, -1, POINT{200, 5}, &unchanged));
   EXPECT_EQ(unchanged, 0);
   EXPECT_EQ(outputs_[1].side, PINSIDE_TOP);
   EXPECT_DOUBLE_EQ(outputs_[1].x, 0.5);
   EXPECT_DOUBLE_EQ(outputs_[1].y, 0.0);
-  EXPECT_TRUE(element_.MoveBoundaryPin(1, -1, POINT{300, 10}, &unchanged));
+  EXPECT_TRUE(element_.DiagramPinsPart().MoveBoundaryPin(1, -1, POINT{300, 10}, &unchanged));
   EXPECT_EQ(unchanged, 1);
-  EXPECT_FALSE(element_.MoveBoundaryPin(1, -1, POINT{200, 150}, &unchanged));
+  EXPECT_FALSE(element_.DiagramPinsPart().MoveBoundaryPin(1, -1, POINT{200, 150}, &unchanged));
   EXPECT_EQ(outputs_[1].side, PINSIDE_TOP);
 }
 
@@ -138,7 +138,7 @@ TEST_F(DiagramPinsView, DeletingAnOutputRenumbersWhatFollows) {
   ConnectionNode* ofPin1 = diagram_.Link(&diagram_.boundary, 1, &diagram_.Node(0), 0, {{0, 0}, {5, 0}});
   ConnectionNode* ofPin2 = diagram_.Link(&diagram_.boundary, 2, &diagram_.Node(1), 0, {{0, 0}, {5, 0}});
   element_.Watches().Set(WatchMap::Key(0, 3074), 11);
-  element_.DeleteBoundaryPin(true, 1);
+  element_.DiagramPinsPart().DeleteBoundaryPin(true, 1);
 
   ASSERT_EQ(instance_.CallCount(FakeEngineInstance::kOutputPinRemoved), 1);
   EXPECT_EQ(instance_.LastCall(FakeEngineInstance::kOutputPinRemoved)->Arg<int>(0), 1);

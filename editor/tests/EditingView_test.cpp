@@ -344,7 +344,7 @@ TEST_F(EditingView, ConnectionsOfADiagramPinAreRoutedAfresh) {
     node->pointCount = call.Arg<int>(1);
     return 0;
   });
-  element_.RerouteConnectionsOf(&diagram_.boundary);
+  element_.Rerouting().RerouteConnectionsOf(&diagram_.boundary);
   const std::vector<std::pair<int, int>> expected = {{18, 150}, {21, 150}, {21, 150}, {378, 150}, {378, 150}, {381, 150}};
   ASSERT_EQ(c->pointCount, int(expected.size()));
   for (int i = 0; i < c->pointCount; ++i) {
@@ -422,7 +422,7 @@ TEST_F(EditingView, CollectingTheConnectionsOfAComponent) {
     return 0;
   });
   std::vector<CollectedConnection> list;
-  element_.CollectNodeConnections(&diagram_.root, &diagram_.Node(1), &list);
+  element_.Rerouting().CollectNodeConnections(&diagram_.root, &diagram_.Node(1), &list);
   ASSERT_EQ(list.size(), 3u);
   EXPECT_EQ(list[0].connection, second);
   EXPECT_EQ(list[0].value, 1);
@@ -438,7 +438,7 @@ TEST_F(EditingView, CollectingTheConnectionsOfAComponent) {
   // Without a list they are freed.
   diagram_.Node(0).outputLists[0] = first;
   first->next = nullptr;
-  element_.CollectNodeConnections(&diagram_.root, &diagram_.Node(1), nullptr);
+  element_.Rerouting().CollectNodeConnections(&diagram_.root, &diagram_.Node(1), nullptr);
   EXPECT_EQ(system_.CallCount(FakeSystemService::kFreeConnectionNode), 1);
   EXPECT_EQ(diagram_.Node(0).outputLists[0], nullptr);
 }
@@ -453,7 +453,7 @@ TEST_F(EditingView, ConnectionsFollowMovedComponents) {
   SelectionRecord records[2]{};
   records[0].node = &diagram_.Node(0);
   records[1].node = &diagram_.Node(1);
-  element_.MoveConnectionsWithComponents(2, records, POINT{0, 5});
+  element_.Rerouting().MoveConnectionsWithComponents(2, records, POINT{0, 5});
   EXPECT_EQ(both->points[0].y, 5);   // both ends moved: translated
   EXPECT_EQ(both->points[3].y, 35);
   EXPECT_EQ(both->points[3].x, 50);
@@ -466,7 +466,7 @@ TEST_F(EditingView, ConnectionsFollowMovedComponents) {
 
   // A move that would flip the first segment: the connection is routed afresh.
   records[1].node = nullptr;
-  element_.MoveConnectionsWithComponents(1, records, POINT{40, 0});
+  element_.Rerouting().MoveConnectionsWithComponents(1, records, POINT{40, 0});
   EXPECT_GE(system_.CallCount(FakeSystemService::kFreeConnectionNode),
             1);  // the old records went back to the engine
   ConnectionNode* head = diagram_.Node(0).outputLists[1];
