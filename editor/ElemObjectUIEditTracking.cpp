@@ -207,16 +207,14 @@ void CElemObjectUIEdit::BeginExtentDrag(int view) {
   if (!root || !root->boundary)
     return;
   const RECT& frame = root->boundary->rect;
-  tracking_.StartAt(POINT{frame.right - kExtentInset, frame.bottom - kExtentInset});
-  extentHandle_ = hit_.ownCode;
   ClipCursorToView(view);
-  tracking_.SetState(TrackState::Extent, view);
+  tracking_.BeginExtent(hit_.ownCode, POINT{frame.right - kExtentInset, frame.bottom - kExtentInset}, view);
   DrawExtentOutline();
 }
 
 void CElemObjectUIEdit::TrackExtent(int view, POINT p) {
   DrawExtentOutline();
-  tracking_.SetCurrent(ExtentHandlePoint(extentHandle_, p, tracking_.Anchor()));
+  tracking_.FollowExtent(p);
   DrawExtentOutline();
   ViewSize grown{tracking_.Current().x, tracking_.Current().y};
   NotifyHost(HM_GROWEXTENT, reinterpret_cast<WPARAM>(&grown), 0);
@@ -227,7 +225,7 @@ void CElemObjectUIEdit::EndExtentDrag(POINT p) {
   DrawExtentOutline();
   tracking_.Reset();
   ClipCursor(nullptr);
-  tracking_.SetCurrent(ExtentHandlePoint(extentHandle_, p, tracking_.Anchor()));
+  tracking_.FollowExtent(p);
   ViewSize extent{tracking_.Current().x, tracking_.Current().y};
   NotifyHost(HM_SETEXTENT, reinterpret_cast<WPARAM>(&extent), 0);
   // The host gave the frame its new size: the diagram pins keep their places on it.

@@ -46,6 +46,14 @@ bool AutoScrollsIn(TrackState state, int view) {
   return false;
 }
 
+void Tracking::BeginExtent(int handleCode, POINT handlePoint, int view) {
+  StartAt(handlePoint);
+  extentHandle_ = handleCode;
+  SetState(TrackState::Extent, view);
+}
+
+void Tracking::FollowExtent(POINT p) { current_ = ExtentHandlePoint(extentHandle_, p, anchor_); }
+
 Tracking::~Tracking() {
   if (g_autoScroll.tracking == this)
     StopAutoScroll();

@@ -85,6 +85,11 @@ class Tracking {
   HandleCode GrabbedHandle() const { return grabbedHandle_; }
   SIZE GrabbedSize() const { return grabbedSize_; }
   void Grab(HandleCode handle, SIZE size) { grabbedHandle_ = handle, grabbedSize_ = size; }
+  // The drag of the frame's extent by the handle `handleCode` (its right edge, its bottom edge
+  // or its corner), which starts at `handlePoint`; following the mouse to `p` puts the handle
+  // where that edge or corner goes.
+  void BeginExtent(int handleCode, POINT handlePoint, int view);
+  void FollowExtent(POINT p);
 
   // The auto-scroll timer of `view` (one for the whole process: starting it for another
   // tracking stops that one's).
@@ -106,6 +111,7 @@ class Tracking {
   POINT moveGrab_{};
   HandleCode grabbedHandle_ = HandleCode::None;
   SIZE grabbedSize_{};
+  int extentHandle_ = 0;
 };
 
 }  // namespace tolq::editor
