@@ -31,14 +31,6 @@ if [ "${TOLQ_OWN_DISPLAY:-0}" = 1 ]; then
   dir=$own
   export TOLQ_WINE_DIR=$own
 fi
-# A test program ends itself after TOLQ_TEST_WATCHDOG seconds from its main(), naming the
-# test it was in; if it has not ended somewhat later (the start of a process before main()
-# takes seconds under load), it is ended here, while there is time to show its output before
-# CTest's time-out (which kills this script and loses the output).
-limit=()
-if [ -n "${TOLQ_TEST_WATCHDOG:-}" ]; then
-  limit=(timeout -k 3 $((TOLQ_TEST_WATCHDOG + 25)))
-fi
 
 export WINEPREFIX="$dir/prefix" WINEARCH=win32 WINEDEBUG=-all
 # The German locale: ANSI code page 1252 and German common dialogs (as in wine-env.sh).
@@ -53,7 +45,6 @@ rc=0
 result=$(mktemp "${TMPDIR:-/tmp}/wine-result.XXXXXX")
 rm -f "$result"
 export TOLQ_RESULT_FILE="Z:$result"
-started=$(date +%s)
 # A prefix of its own has a desktop still to start: waited for before the program makes its
 # first window (TOLQ_DESKTOP_READY names tolq_desktop_ready, see cmake/tools/DesktopReady.cpp).
 # The waiting program stays, keeping the desktop, until own-stop ends the prefix's wineserver.
@@ -71,6 +62,23 @@ if [ -n "$own" ] && [ -n "${TOLQ_DESKTOP_READY:-}" ]; then
     exit $(( rc ? rc : 1 ))
   fi
 fi
+# A test program ends itself after TOLQ_TEST_WATCHDOG seconds from its main(), naming the
+# test it was in; if it has not ended somewhat later (the start of a process before main()
+# takes seconds under load), it is ended here, while there is time to show its output before
+# CTest's time-out (which kills this script and loses the output). The time this script
+# spent before the program (a prefix and desktop of its own take long under load) counts
+# against both.
+limit=()
+if [ -n "${TOLQ_TEST_WATCHDOG:-}" ]; then
+  spent=$SECONDS
+  if [ "$spent" -ge 30 ]; then
+    echo "wine-run: the program started ${spent} s after this script (prefix, display, desktop)" >>"$out"
+  fi
+  TOLQ_TEST_WATCHDOG=$(( TOLQ_TEST_WATCHDOG - spent > 30 ? TOLQ_TEST_WATCHDOG - spent : 30 ))
+  export TOLQ_TEST_WATCHDOG
+  limit=(timeout -k 3 $((TOLQ_TEST_WATCHDOG + 25)))
+fi
+started=$(date +%s)
 "${limit[@]}" wine "$@" >>"$out" 2>&1 </dev/null || rc=$?
 if [ "$rc" = 124 ] && [ ${#limit[@]} -gt 0 ]; then
   echo "wine-run: ended after ${limit[3]} s, before the test's time-out" >>"$out"
