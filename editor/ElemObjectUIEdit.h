@@ -553,7 +553,6 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   std::vector<PanelArea> panels_;
   ViewSize panelExtent_{};
   HWND panelExtentWindow_ = nullptr;
-  tolq::editor::ResizeLimits resizeLimits_;
   tolq::editor::PendingReplacement replacement_;
   bool InsertReplacement(ComponentRecord* record, ComponentNode* old, const int* description, bool keep,
                          int depth, const std::vector<int>& path, ComponentNode** made);
