@@ -98,6 +98,16 @@ std::vector<int> ConnectionIdsFrom(const ComponentRecord* root, const std::vecto
   return ids;
 }
 
+std::vector<ConnectionNode*> ConnectionsAt(const ComponentRecord* root, const ComponentNode* node) {
+  std::vector<ConnectionNode*> touching;
+  ForEachConnection(root, [&](ConnectionNode* c, int) {
+    if (c->source == node || c->target == node)
+      touching.push_back(c);
+    return true;
+  });
+  return touching;
+}
+
 ConnectionNode* CreateConnection(const ComponentRecord* root, ComponentNode* source, int sourcePin,
                                  ComponentNode* target, int targetPin, const POINT* points, int count) {
   SystemService* system = GetSystemService();

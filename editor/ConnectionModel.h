@@ -39,6 +39,8 @@ ConnectionNode* FindConnectionById(const ComponentRecord* root, int id);
 CommentRecord* FindCommentById(const ComponentRecord* root, int id);
 // Ids of the connections whose source is one of `nodes`, in walk order.
 std::vector<int> ConnectionIdsFrom(const ComponentRecord* root, const std::vector<const ComponentNode*>& nodes);
+// The connections that start or end at `node`, in walk order.
+std::vector<ConnectionNode*> ConnectionsAt(const ComponentRecord* root, const ComponentNode* node);
 
 // Links a new connection node made by the system service for `count` points as the head of
 // the source's list of `sourcePin`; the route is tidied. Null without a system service or

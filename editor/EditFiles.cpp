@@ -127,7 +127,7 @@ bool CElemObjectUIEdit::ReplaceSelectedComponent() {
     return false;
   }
   replacement_.Arm(target->elementId, loaded->instance);
-  const bool replaced = ReplaceComponent(false);
+  const bool replaced = replacement_.Replace(false);
   replacement_.Forget();
   ArrowCursor();
   if (replaced)

@@ -871,6 +871,79 @@ void CElemObjectUIEdit::InvalidateRouteArea(const RECT& bounds) {
 
 void CElemObjectUIEdit::RerouteSite::RoutesChanged() { editor_.NotifyHost(HM_CHANGED, 0, 0); }
 
+EngineInstance* CElemObjectUIEdit::ReplaceSite::ReplacingInstance() { return editor_.Instance(); }
+
+ComponentRecord* CElemObjectUIEdit::ReplaceSite::ReplacingRoot() { return editor_.RootRecord(); }
+
+ComponentNode* CElemObjectUIEdit::ReplaceSite::ShownComponent(int elementId) { return editor_.FindNodeById(elementId); }
+
+LRESULT CElemObjectUIEdit::ReplaceSite::NotifyHost(UINT message, WPARAM wParam, LPARAM lParam) {
+  return editor_.NotifyHost(message, wParam, lParam);
+}
+
+void CElemObjectUIEdit::ReplaceSite::LeaveRunMode() {
+  if (editor_.GetRunMode() == DISPLAYMODE_RUN)
+    editor_.NotifyHost(HM_EDITMODE, 0, 0);
+}
+
+bool CElemObjectUIEdit::ReplaceSite::AnySelected() { return !editor_.selection_.empty(); }
+
+void CElemObjectUIEdit::ReplaceSite::ForgetSelectionOf(const ComponentNode* node) {
+  std::vector<SelectionRecord>& selection = editor_.selection_;
+  for (auto it = selection.begin(); it != selection.end();) {
+    if (it->node != node) {
+      ++it;
+      continue;
+    }
+    if (editor_.GetHwnd(it->view)) {
+      RECT r = it->rect;
+      const int grow = it->view == 0 ? kSymbolPinZone : 1;
+      InflateRect(&r, grow, grow);
+      editor_.InvalidateView(it->view, &r, 1);
+    }
+    it = selection.erase(it);
+  }
+  editor_.PublishSelection();
+}
+
+void CElemObjectUIEdit::ReplaceSite::UnmarkDiagram() { editor_.UnmarkAll(0, kMarkAll, nullptr); }
+
+void CElemObjectUIEdit::ReplaceSite::AdoptGenericPins(ComponentRecord* record, ComponentNode* node) {
+  editor_.AdoptGenericFormats(record, node);
+  editor_.BindGenericPins(record, node);
+}
+
+void CElemObjectUIEdit::ReplaceSite::SetUpShownComponent(ComponentNode* node, bool fromCopy, POINT place) {
+  editor_.ConfigureNewComponent(node, fromCopy ? Entry::FromCopy : Entry::FromFile, place, place, [](int) {});
+  editor_.SettleFirstViewOneRecord();
+}
+
+// A component put in below the top level (the cursor in its level) is shown to the views as
+// opening the diagram shows it: it learns the run mode and their host windows and is attached
+// to this instance, so that it makes what it shows and binds what it runs at once.
+void CElemObjectUIEdit::ReplaceSite::AttachNestedComponent(const ComponentNode& node) {
+  EngineInstance* instance = editor_.Instance();
+  if (!instance)
+    return;
+  BSTMESSAGE mode{STDMSG_DISPLAYMODE, nullptr, editor_.GetRunMode(), editor_.GetHwnd(0)};
+  instance->SendToNode(node.elementId, &mode);
+  for (int view = 0; view < kViewCount; ++view) {
+    HWND host = editor_.View(view).host;
+    GUIMESSAGE window{GUIMSG_HOSTWINDOW, nullptr, view, &host};
+    instance->SendGuiToNode(node.elementId, &window);
+  }
+  GUIMESSAGE attach{GUIMSG_ATTACHHOST, nullptr, instance->GetId(), editor_.GetGraphicsHost()};
+  instance->SendGuiToNode(node.elementId, &attach);
+}
+
+void CElemObjectUIEdit::ReplaceSite::InvalidateRoute(const RECT& bounds) { editor_.InvalidateRouteArea(bounds); }
+
+void CElemObjectUIEdit::ReplaceSite::ReplacementShown() {
+  editor_.RebuildPicks();
+  if (HWND window = editor_.GetHwnd(0))
+    editor_.InvalidateViewRect(window, nullptr, TRUE);
+}
+
 // ---------------------------------------------------------------------------------------
 // Hit testing
 // ---------------------------------------------------------------------------------------

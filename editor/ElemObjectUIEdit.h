@@ -29,8 +29,6 @@
 
 namespace tolq::editor {
 
-// The element id of the editor element on every level of a diagram.
-inline constexpr int kEditorElementId = 1;
 // Object flag: the element draws its inner face in view 0 itself (no symbol bitmap there).
 inline constexpr int kObjectFlagInnerFace = 0x20;
 // Restriction bits (IsAllowed): selecting, moving, the symbol's pins, auto-scrolling.
@@ -98,7 +96,8 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   CElemObjectUIEdit();
   ~CElemObjectUIEdit() override;
 
-  void OnSendDone() override;
+  // A replacement waiting for the end of the engine's send runs now.
+  void OnSendDone() override { replacement_.SendDone(); }
   void OnDraw(int view, HDC hdc, RECT* drawRect) override;
   void OnMouseMessage(MOUSEMESSAGE* msg) override { OnEditInputEvent(msg); }
   void OnGUIMessage(GUIMESSAGE* msg) override { OnEditGuiMessage(msg); }
@@ -142,7 +141,8 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   COLORREF DrawMode() const { return symbolHighlight_; }
   // The tab order of the window components in view 1.
   tolq::editor::TabOrder& TabOrderPart() { return tabOrder_; }
-  // The replacement waiting for the end of the engine's send, and the occurrence being replaced.
+  // The replacement of components: the request waiting for the end of the engine's send, the
+  // occurrence being replaced, and the replacement itself.
   tolq::editor::PendingReplacement& Replacement() { return replacement_; }
 
   // The watch points on the diagram's pins and the breakpoint shown.
@@ -196,16 +196,8 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // Draws the comments (all but the edited one) into `dc`, whose origin is the view's.
   void DrawCommentsInto(HDC dc, const RECT* clip);
   int SetCommentFontSize(int pointSize);
-  // Component replacement.
-  bool ReplaceComponent(bool keepInstance);
-  // The replacement about to happen (GUI message 41 or a drop).
-  const tolq::editor::ReplacementRequest& Pending() const { return replacement_.Request(); }
   // The object transforms of the component whose context menu opened last (views 0 to 2).
   const ViewTransform& StoredObjectTransform(int view) const { return storedTransforms_[view]; }
-  // The last breakpoint shown: (pin code, element id); (-1, -1) when none.
-  POINT BreakpointLocation() const {
-    return POINT{watchPoints_.BreakpointPinCode(), watchPoints_.BreakpointElementId()};
-  }
   // Component insertion and removal.
   // A component file loaded for placing: its held instance, the rectangle of its symbol
   // about the origin, its type flags and its identity word; for a component that stands for
@@ -553,21 +545,6 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   std::vector<PanelArea> panels_;
   ViewSize panelExtent_{};
   HWND panelExtentWindow_ = nullptr;
-  tolq::editor::ResizeLimits resizeLimits_;
-  tolq::editor::PendingReplacement replacement_;
-  bool InsertReplacement(ComponentRecord* record, ComponentNode* old, const int* description, bool keep,
-                         int depth, const std::vector<int>& path, ComponentNode** made);
-  // A component put in below the top level (the cursor in its level) is shown to the views
-  // as opening the diagram shows it: it learns their host windows and is attached to this
-  // instance, so that it makes what it shows and binds what it runs at once.
-  void AttachNestedComponent(const ComponentNode& node);
-  // The collected connections of a replaced component follow the new one's pins (those
-  // without a pin are dropped); all collected nodes are given back.
-  void RewireReplaced(ComponentRecord* record, ComponentNode* made,
-                      const std::vector<tolq::editor::RankedConnection>& ranked,
-                      std::vector<tolq::editor::CollectedConnection>& collected);
-  // The collected connections go back into their lists unchanged.
-  void RestoreConnections(ComponentRecord* record, std::vector<tolq::editor::CollectedConnection>& collected);
   HWND debugWindow_ = nullptr;
   // What the watch points ask of the element: the instance, the root record, the saved map
   // and the components by id; the host hears of a placed watch component and the pins'
@@ -606,6 +583,32 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   };
   RerouteSite rerouteSite_{*this};
   tolq::editor::ConnectionRerouting rerouting_{rerouteSite_};
+  // What the replacement asks of the element: the instance, the root record and its
+  // components, the host, the run mode, the selection records; a new component is set up as
+  // a placed one (or, below the shown level, attached to the views), and the picks and
+  // routes are drawn again.
+  class ReplaceSite final : public tolq::editor::ReplacementHost {
+   public:
+    explicit ReplaceSite(CElemObjectUIEdit& editor) : editor_(editor) {}
+    EngineInstance* ReplacingInstance() override;
+    ComponentRecord* ReplacingRoot() override;
+    ComponentNode* ShownComponent(int elementId) override;
+    LRESULT NotifyHost(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void LeaveRunMode() override;
+    bool AnySelected() override;
+    void ForgetSelectionOf(const ComponentNode* node) override;
+    void UnmarkDiagram() override;
+    void AdoptGenericPins(ComponentRecord* record, ComponentNode* node) override;
+    void SetUpShownComponent(ComponentNode* node, bool fromCopy, POINT place) override;
+    void AttachNestedComponent(const ComponentNode& node) override;
+    void InvalidateRoute(const RECT& bounds) override;
+    void ReplacementShown() override;
+
+   private:
+    CElemObjectUIEdit& editor_;
+  };
+  ReplaceSite replaceSite_{*this};
+  tolq::editor::PendingReplacement replacement_{replaceSite_, rerouting_};
   // What the pin editing asks of the element: the root record, the instance and the watch
   // points; the pins and the routes of deleted connections are drawn again.
   class PinsSite final : public tolq::editor::DiagramPinEditingHost {
@@ -736,7 +739,6 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // With a component under a dropped copy, asks whether to replace it; true when the answer
   // was yes (then the copy is not placed).
   bool ReplaceOnRequest(const ComponentNode* under);
-  bool ReplaceEverywhere(bool keepInstance);
   // Loads an application (".exe") or a diagram or component file; nothing on failure.
   std::optional<LoadedComponent> LoadComponentFile(const char* path);
   // Inserts the component of the placement file (or, `fromCopy`, the copy buffer's single

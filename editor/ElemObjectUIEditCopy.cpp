@@ -903,7 +903,7 @@ bool CElemObjectUIEdit::ReplaceOnRequest(const ComponentNode* under) {
     return false;
   // The copy buffer's component takes the place of the one under the drop.
   replacement_.Arm(under->elementId);
-  if (ReplaceComponent(true))
+  if (replacement_.Replace(true))
     NotifyHost(HM_CHANGED, kChangedGeneral, 0);
   replacement_.ForgetRequest();
   return true;

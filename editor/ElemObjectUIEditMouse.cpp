@@ -232,12 +232,14 @@ void CElemObjectUIEdit::MouseMove(int view, POINT p, bool shift, bool ctrl) {
       if (!BeyondDragThreshold(tracking_.Anchor(), p, DoubleClickRect()))
         break;
       tracking_.SetState(TrackState::Resizing);
-      tracking_.SetCurrent(Moved(tracking_.Anchor(), resizeLimits_.Clamp(SnapOffset(Offset(tracking_.Anchor(), p),
-                                                                                      step, rasterCorrection_, shift))));
+      tracking_.SetCurrent(Moved(
+          tracking_.Anchor(),
+          tracking_.ClampResize(SnapOffset(Offset(tracking_.Anchor(), p), step, rasterCorrection_, shift))));
       DrawResizeOutlines(view);
       break;
     case TrackState::Resizing: {
-      const POINT after = resizeLimits_.Clamp(SnapOffset(Offset(tracking_.Anchor(), p), step, rasterCorrection_, shift));
+      const POINT after =
+          tracking_.ClampResize(SnapOffset(Offset(tracking_.Anchor(), p), step, rasterCorrection_, shift));
       if (Same(Offset(tracking_.Anchor(), tracking_.Current()), after))
         break;
       DrawResizeOutlines(view);

@@ -15,6 +15,8 @@
 
 namespace tolq::editor {
 
+// The element id of the editor element on every level of a diagram.
+inline constexpr int kEditorElementId = 1;
 inline constexpr int kEditorOutputUp = 2;
 
 // The identity of the diagram's own node, compared word by word with component nodes.

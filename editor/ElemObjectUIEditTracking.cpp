@@ -164,9 +164,7 @@ void CElemObjectUIEdit::BeginResize(int view, POINT p) {
   for (const SelectionRecord& record : selection_)
     if (record.view == view && !(record.flags & kSelectionNotResizable))
       sizes.push_back(record.rect);
-  tracking_.Grab(hit_.handle, SIZE{r.right - r.left, r.bottom - r.top});
-  resizeLimits_ = ComputeResizeLimits(sizes, r, tracking_.GrabbedHandle());
-  tracking_.StartAt(ResizeAnchor(r, tracking_.GrabbedHandle(), p));
+  tracking_.BeginResize(sizes, r, hit_.handle, p);
   ComputeResizeRasterCorrection(view);
   ClipCursorToView(view);
   tracking_.SetState(TrackState::ResizeArmed, view);
@@ -179,7 +177,7 @@ void CElemObjectUIEdit::EndResize(int view, bool shift) {
   if (tracking_.GrabbedSize().cx <= 0 || tracking_.GrabbedSize().cy <= 0)
     return;
   const Raster raster = Rasters().EffectiveSymbol();
-  const POINT offset = resizeLimits_.Clamp(
+  const POINT offset = tracking_.ClampResize(
       SnapOffset(Offset(tracking_.Anchor(), tracking_.Current()), POINT{raster.x, raster.y}, rasterCorrection_, shift));
   const double sx = static_cast<double>(offset.x) / tracking_.GrabbedSize().cx;
   const double sy = static_cast<double>(offset.y) / tracking_.GrabbedSize().cy;

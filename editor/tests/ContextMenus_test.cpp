@@ -345,8 +345,8 @@ TEST_F(ContextMenus, AFiredBreakpointIsShownAtItsPin) {
     GUIMESSAGE fired{GUIMSG_BREAKLOCATION, nullptr, step.watchId, nullptr};
     element_.MessageToElObj(context_, 6, 2, &fired);
     EXPECT_EQ(guiToNode_, step.told);
-    EXPECT_EQ(element_.BreakpointLocation().x, step.location.x);
-    EXPECT_EQ(element_.BreakpointLocation().y, step.location.y);
+    EXPECT_EQ(element_.WatchPointsPart().BreakpointPinCode(), step.location.x);
+    EXPECT_EQ(element_.WatchPointsPart().BreakpointElementId(), step.location.y);
   }
 }
 

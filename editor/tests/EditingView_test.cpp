@@ -715,7 +715,7 @@ TEST_F(EditingView, AReplacingComponentSettlesItsSizeOnItsFirstViewOneRecord) {
   Gui41Record request{0, &target, 12, nullptr, nullptr, nullptr, 0};
   GUIMESSAGE replace{GUIMSG_REPLACE, nullptr, 0, &request};   // a component's replace request
   element_.MessageToElObj(context_, 6, 3, &replace);
-  ASSERT_TRUE(element_.ReplaceComponent(false));
+  ASSERT_TRUE(element_.Replacement().Replace(false));
   EXPECT_EQ(made.elementId, kMadeId);
   ASSERT_EQ(resizes.size(), 1u);
   EXPECT_TRUE((resizes[0] == Resize{kMadeId, 1, {kViewOneSegment, static_cast<int>(HandleCode::BottomRight)}, {0, 0}}))

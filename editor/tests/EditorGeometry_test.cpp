@@ -14,6 +14,7 @@
 #include "PickGeometry.h"
 #include "Routing.h"
 #include "ViewMarks.h"
+#include "view/DragGeometry.h"
 
 using namespace tolq::editor;
 

@@ -226,10 +226,10 @@ TEST_F(EditorAtLevel, KeepsItsOwnCopyOfAPendingReplacement) {
   Gui41Record record{0, &target, 12, nullptr, nullptr, nullptr, 0};
   Deliver(kInputGui, GUIMSG_REPLACE, 0, &record);
   target.elementId = 99;   // the sender's record is gone after the message
-  ASSERT_TRUE(element_->Pending().hasTarget);
-  EXPECT_EQ(element_->Pending().target[0], 7);   // element id
-  EXPECT_EQ(element_->Pending().target[1], 3);   // identity
-  EXPECT_EQ(element_->Pending().instanceId, 12);
+  ASSERT_TRUE(element_->Replacement().Request().hasTarget);
+  EXPECT_EQ(element_->Replacement().Request().target[0], 7);   // element id
+  EXPECT_EQ(element_->Replacement().Request().target[1], 3);   // identity
+  EXPECT_EQ(element_->Replacement().Request().instanceId, 12);
 
   // Without a target: the id path of every occurrence, each as deep as its depth.
   int first[] = {2, 5}, second[] = {4, 6, 8};
@@ -238,9 +238,9 @@ TEST_F(EditorAtLevel, KeepsItsOwnCopyOfAPendingReplacement) {
   Gui41Record everywhere{-1, nullptr, 13, nullptr, paths, depths, 2};
   Deliver(kInputComponents, GUIMSG_REPLACE, 0, &everywhere);
   first[0] = 0, second[2] = 0;
-  EXPECT_FALSE(element_->Pending().hasTarget);
-  EXPECT_EQ(element_->Pending().state, -1);
-  EXPECT_EQ(element_->Pending().paths, (std::vector<std::vector<int>>{{2, 5}, {4, 6, 8}}));
+  EXPECT_FALSE(element_->Replacement().Request().hasTarget);
+  EXPECT_EQ(element_->Replacement().Request().state, -1);
+  EXPECT_EQ(element_->Replacement().Request().paths, (std::vector<std::vector<int>>{{2, 5}, {4, 6, 8}}));
 }
 
 TEST_F(EditorAtLevel, IgnoresDamagedPendingReplacements) {
@@ -267,7 +267,7 @@ TEST_F(EditorAtLevel, IgnoresDamagedPendingReplacements) {
     SCOPED_TRACE(c.what);
     Gui41Record record = c.record;
     Deliver(kInputGui, GUIMSG_REPLACE, 0, &record);
-    EXPECT_EQ(element_->Pending().paths, c.kept);
+    EXPECT_EQ(element_->Replacement().Request().paths, c.kept);
   }
   // No record at all changes nothing.
   Deliver(kInputComponents, GUIMSG_REPLACE, 0, nullptr);

@@ -90,13 +90,7 @@ void ConnectionRerouting::CollectNodeConnections(ComponentRecord* record, Compon
   if (list)
     list->clear();
   const bool shown = record == host_.ShownRecord();
-  std::vector<ConnectionNode*> touching;
-  ForEachConnection(record, [&](ConnectionNode* c, int) {
-    if (c->source == node || c->target == node)
-      touching.push_back(c);
-    return true;
-  });
-  for (ConnectionNode* c : touching) {
+  for (ConnectionNode* c : ConnectionsAt(record, node)) {
     if (shown) {
       const RECT bounds = RouteBounds(c);
       host_.InvalidateRoute(bounds);
@@ -184,13 +178,7 @@ void ConnectionRerouting::RerouteConnectionsOf(ComponentNode* node) {
   SystemService* system = tolq::GetSystemService();
   if (!root || !node)
     return;
-  std::vector<ConnectionNode*> touching;
-  ForEachConnection(root, [&](ConnectionNode* c, int) {
-    if (c->source == node || c->target == node)
-      touching.push_back(c);
-    return true;
-  });
-  for (ConnectionNode* c : touching) {
+  for (ConnectionNode* c : ConnectionsAt(root, node)) {
     RECT bounds = RouteBounds(c);
     host_.InvalidateRoute(bounds);
     POINT route[kMaxRoutePoints]{};

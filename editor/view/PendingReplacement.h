@@ -1,18 +1,27 @@
-// The replacement waiting to happen in an editing view: a replace request (GUI message 41 from
-// a host or a component), the "replace component" command or a copy dropped over a component
+// The replacement of components in an editing view: a replace request (GUI message 41 from a
+// host or a component), the "replace component" command or a copy dropped over a component
 // names what is to be replaced and the instance the new component comes from; the
-// replacement itself runs when the engine's send is done.
+// replacement runs when the engine's send is done, or at once for the command and the drop.
+// One component is replaced by the component of a file or the copy buffer, or every
+// occurrence of a type in the diagram's hierarchy; the new component takes the old one's
+// place, and each connection follows the pin of the same rank on the same side with the same
+// format (a connection without such a pin is dropped).
 #pragma once
 #include <windows.h>
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
+#include "ConnectionModel.h"
+#include "PinMatching.h"
 #include "base/Handles.h"
 #include "engine/include/TolqEngine.h"
 
 namespace tolq::editor {
+
+class ConnectionRerouting;
 
 // What a replace request asked for: whether one waits, its state, a copy of the target's
 // 64-byte record (word 0 its element id) or the id paths of every occurrence from the diagram
@@ -26,9 +35,44 @@ struct ReplacementRequest {
   std::vector<std::vector<int>> paths;
 };
 
+// What the replacement needs from the editing view it serves.
+class ReplacementHost {
+ public:
+  virtual EngineInstance* ReplacingInstance() = 0;
+  // The shown diagram's record and its components by element id.
+  virtual ComponentRecord* ReplacingRoot() = 0;
+  virtual ComponentNode* ShownComponent(int elementId) = 0;
+  // Sends a private host message to the view-0 window (the progress display, the changes).
+  virtual LRESULT NotifyHost(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+  // A running diagram returns to edit mode before it changes.
+  virtual void LeaveRunMode() = 0;
+  // The selection records: whether any stand; a component's forgotten (their marks drawn
+  // again, the selection published); every mark of the diagram view cleared.
+  virtual bool AnySelected() = 0;
+  virtual void ForgetSelectionOf(const ComponentNode* node) = 0;
+  virtual void UnmarkDiagram() = 0;
+  // A new component entered `record`: the diagram takes the generic formats it brings and its
+  // generic pins are wired.
+  virtual void AdoptGenericPins(ComponentRecord* record, ComponentNode* node) = 0;
+  // A new component of the shown diagram is set up as a placed one is (from the copy buffer
+  // or from a file) at `place`.
+  virtual void SetUpShownComponent(ComponentNode* node, bool fromCopy, POINT place) = 0;
+  // A new component below the shown level learns the run mode and the views' host windows
+  // and is attached to the instance.
+  virtual void AttachNestedComponent(const ComponentNode& node) = 0;
+  // The area of a route is drawn again in the diagram and its overview.
+  virtual void InvalidateRoute(const RECT& bounds) = 0;
+  // The diagram changed under its picks: they are registered again and view 0 drawn again.
+  virtual void ReplacementShown() = 0;
+
+ protected:
+  ~ReplacementHost() = default;
+};
+
 class PendingReplacement {
  public:
-  PendingReplacement() = default;
+  // Connections are routed afresh by `rerouting`, which must outlive the replacement.
+  PendingReplacement(ReplacementHost& host, ConnectionRerouting& rerouting) : host_(host), rerouting_(rerouting) {}
   PendingReplacement(const PendingReplacement&) = delete;
   PendingReplacement& operator=(const PendingReplacement&) = delete;
 
@@ -60,9 +104,33 @@ class PendingReplacement {
   const std::vector<int>& ReplacedOccurrence() const { return occurrence_; }
   void SetReplacedOccurrence(std::vector<int> path) { occurrence_ = std::move(path); }
 
+  // Replaces the request's target, or without one every occurrence it names; with
+  // `keepInstance` the source instance is not prepared again. True when replaced.
+  bool Replace(bool keepInstance);
+  // The engine's send is done: a waiting request is replaced, then the request ends.
+  void SendDone();
+
  private:
   void LookUpSource();
+  bool ReplaceOne(bool keepInstance);
+  bool ReplaceEverywhere(bool keepInstance);
+  // Puts the new component described by `description` in `record` at the place of `old`
+  // (`depth` levels below the shown diagram along `path`); `made` is the new node, null when
+  // none was made.
+  bool InsertReplacement(ComponentRecord* record, ComponentNode* old, const int* description, bool keep,
+                         int depth, const std::vector<int>& path, ComponentNode** made);
+  // The collected connections of a replaced component follow the new one's pins (those
+  // without a pin are dropped); all collected nodes are given back.
+  void RewireReplaced(ComponentRecord* record, ComponentNode* made, const std::vector<RankedConnection>& ranked,
+                      std::vector<CollectedConnection>& collected);
+  // The collected connections go back into their lists unchanged.
+  void RestoreConnections(ComponentRecord* record, std::vector<CollectedConnection>& collected);
+  // The host's progress display.
+  void ProgressRange(int from, int to);
+  void ProgressPos(int percent);
 
+  ReplacementHost& host_;
+  ConnectionRerouting& rerouting_;
   ReplacementRequest request_;
   tolq::ComPtr<EngineInstance> source_;
   std::vector<int> occurrence_;

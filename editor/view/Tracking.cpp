@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "ViewMarks.h"
+#include "view/DragGeometry.h"
 
 namespace tolq::editor {
 namespace {
@@ -53,6 +53,13 @@ void Tracking::BeginExtent(int handleCode, POINT handlePoint, int view) {
 }
 
 void Tracking::FollowExtent(POINT p) { current_ = ExtentHandlePoint(extentHandle_, p, anchor_); }
+
+void Tracking::BeginResize(const std::vector<RECT>& sizes, const RECT& grabbed, HandleCode handle, POINT p) {
+  grabbedHandle_ = handle;
+  grabbedSize_ = SIZE{grabbed.right - grabbed.left, grabbed.bottom - grabbed.top};
+  resizeLimits_ = ComputeResizeLimits(sizes, grabbed, handle);
+  StartAt(ResizeAnchor(grabbed, handle, p));
+}
 
 Tracking::~Tracking() {
   if (g_autoScroll.tracking == this)

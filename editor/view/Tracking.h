@@ -4,7 +4,10 @@
 #pragma once
 #include <windows.h>
 
+#include <vector>
+
 #include "EditSides.h"
+#include "view/DragGeometry.h"
 
 namespace tolq::editor {
 
@@ -84,7 +87,12 @@ class Tracking {
   // The handle a resize holds and the size of the component it belongs to.
   HandleCode GrabbedHandle() const { return grabbedHandle_; }
   SIZE GrabbedSize() const { return grabbedSize_; }
-  void Grab(HandleCode handle, SIZE size) { grabbedHandle_ = handle, grabbedSize_ = size; }
+  // A resize of the view's resizable records (`sizes`) by the handle `handle` of `grabbed`,
+  // pressed at `p`: the handle and the grabbed size are held, the limits of the records'
+  // sizes computed, and the drag starts on the grabbed edge or corner nearest `p`.
+  void BeginResize(const std::vector<RECT>& sizes, const RECT& grabbed, HandleCode handle, POINT p);
+  // An offset of the grabbed handle against the anchor, held within the resize's limits.
+  POINT ClampResize(POINT offset) const { return resizeLimits_.Clamp(offset); }
   // The drag of the frame's extent by the handle `handleCode` (its right edge, its bottom edge
   // or its corner), which starts at `handlePoint`; following the mouse to `p` puts the handle
   // where that edge or corner goes.
@@ -111,6 +119,7 @@ class Tracking {
   POINT moveGrab_{};
   HandleCode grabbedHandle_ = HandleCode::None;
   SIZE grabbedSize_{};
+  ResizeLimits resizeLimits_;
   int extentHandle_ = 0;
 };
 
