@@ -25,9 +25,9 @@
 #include "framework/testing/GuardedBuffer.h"
 #include "IDMapper.h"
 #include "framework/InFlight.h"
-#include "framework/testing/InProcessEngine.h"
 #include "engine/src/Instance.h"
 #include "framework/testing/MessageBoxCapture.h"
+#include "framework/testing/recording/LibraryInEngine.h"
 #include "framework/testing/recording/RecorderWiring.h"
 #include "RecordingContainer.h"
 #include "framework/testing/recording/RecordingLibrary.h"
@@ -61,50 +61,34 @@ struct HeardRecord {
   std::string text;         // the data read as a String value or as a text
 };
 
-class AxcEngineFixture : public ::testing::Test {
+class AxcEngineFixture : public tolq::testlib::LibraryInEngine {
  protected:
-  void SetUp() override {
-    tolq::testing::StartEngineInProcess(CLSID_TolqAxc);
-    instance = Instance::Create("axc.wvr");
-    ASSERT_NE(instance, nullptr);
-  }
-  void TearDown() override {
-    if (instance)
-      instance->Release();
-  }
+  AxcEngineFixture() : LibraryInEngine(CLSID_TolqAxc, "axc.wvr") {}
 
-  int Place(const char* file) { return tolq::testlib::PlaceElementFile(*instance, file); }
-  Element* InnerElement(int component) {
-    for (const auto& e : instance->top().Find(component)->inner->elements)
-      if (IsEqualGUID(e->libraryClsid, CLSID_TolqAxc))
-        return e.get();
-    return nullptr;
-  }
+  int Place(const char* file) { return PlaceFile(file); }
+  Element* InnerElement(int component) { return ElementOf(component); }
   template <class C>
   C* ObjectOf(int component) {
-    return tolq::testlib::LibraryObject<C>(*instance, component, CLSID_TolqAxc);
+    return Object<C>(component);
   }
   void DeliverTo(int component, int input, void* data, int size) {
     Element* element = InnerElement(component);
     ASSERT_NE(element, nullptr);
     Dispatcher::Call call(Dispatcher::Get());
-    Dispatcher::Get().Deliver(*instance, *instance->top().Find(component)->inner, *element, input, data, size);
+    Dispatcher::Get().Deliver(*instance, Inner(component), *element, input, data, size);
   }
   void Standard(int component, BSTMESSAGE message) { DeliverTo(component, 1, &message, sizeof message); }
   void Gui(int component, GUIMESSAGE message) { DeliverTo(component, 2, &message, sizeof message); }
 
   // A recorder feeding the component's own input.
-  int SourceOf(int component) { return tolq::testlib::Source(*instance, component, kOwnPin); }
-  void Feed(int source, const void* data, int size = 4) {
-    tolq::testlib::Feed(*instance, source, const_cast<void*>(data), size);
-  }
+  int SourceOf(int component) { return Source(component, kOwnPin); }
+  void Feed(int source, const void* data, int size = 4) { Put(source, const_cast<void*>(data), size); }
   // A recorder on the component's own output that runs `hear` on every value.
   int Listen(int component, std::function<void(RecordingElement&, SCPU*, void*, int)> hear) {
-    const int id = tolq::testlib::AddRecorder(
-        *instance, [hear](RecordingElement& self, SCPU* ctx, int input, void* data, int size) {
-          if (input == tolq::testlib::kValueInput)
-            hear(self, ctx, data, size);
-        });
+    const int id = AddRecorder([hear](RecordingElement& self, SCPU* ctx, int input, void* data, int size) {
+      if (input == tolq::testlib::kValueInput)
+        hear(self, ctx, data, size);
+    });
     tolq::testlib::WireToRecorder(*instance, component, kOwnPin, id);
     return id;
   }
@@ -121,8 +105,6 @@ class AxcEngineFixture : public ::testing::Test {
       heard->push_back(h);
     });
   }
-
-  Instance* instance = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------

@@ -19,9 +19,9 @@
 #include "framework/testing/GuardedBuffer.h"
 #include "framework/testing/HostWindow.h"
 #include "HostedTestCtl.h"
-#include "framework/testing/InProcessEngine.h"
 #include "engine/src/Instance.h"
 #include "framework/testing/MessageBoxCapture.h"
+#include "framework/testing/recording/LibraryInEngine.h"
 #include "framework/testing/recording/RecorderWiring.h"
 #include "TestCtlComponent.h"
 #include "TestCtlLibrary.h"
@@ -46,7 +46,7 @@ constexpr char kTestCtlGoneFile[] = "TolqAxTest_TestCtlGone.gec";
 
 // The own pins of the element files.
 enum OwnInput { kFooInput = 1, kCaptionInput = 2, kFireInput = 3, kOwnInputCount = 3 };
-enum OwnOutput { kFooOutput = 1, kChangedOutput = 2 };
+enum OwnOutput { kFooOutput = 1, kChangedOutput = 2, kOwnOutputCount = 2 };
 constexpr int kGuiInput = 2;
 
 // A String on the wire.
@@ -79,19 +79,19 @@ void ExpectSameRecords(const std::vector<BYTE>& resaved, const std::vector<BYTE>
   EXPECT_EQ(a.rest, b.rest);
 }
 
-class OcxEngine : public ::testing::Test {
+class OcxEngine : public tolq::testlib::LibraryInEngine {
  protected:
+  OcxEngine() : LibraryInEngine(CLSID_TolqAxTest, "activex.wvr") {}
+
+  // The test control's switches cleared before the diagram is made and after it is gone.
   void SetUp() override {
-    tolq::testing::StartEngineInProcess(CLSID_TolqAxTest);
     state_ = tolq::testing::TestCtlState();
     ASSERT_NE(state_, nullptr);
     state_->switches = {};
-    instance_ = Instance::Create("activex.wvr");
-    ASSERT_NE(instance_, nullptr);
+    LibraryInEngine::SetUp();
   }
   void TearDown() override {
-    if (instance_)
-      instance_->Release();
+    LibraryInEngine::TearDown();
     if (state_)
       state_->switches = {};
   }
@@ -99,32 +99,22 @@ class OcxEngine : public ::testing::Test {
   // The component of the element file, with sources on its own inputs and recorders on
   // its own outputs.
   CTolqTestCtlComponent* Place(const char* file) {
-    component_ = tolq::testlib::PlaceElementFile(*instance_, file);
+    component_ = PlaceFile(file);
     if (!component_)
       return nullptr;
     Wire();
     return Component();
   }
   void Wire() {
-    sources_.clear();
-    for (int k = 1; k <= kOwnInputCount; ++k)
-      sources_.push_back(tolq::testlib::Source(*instance_, component_, k));
-    for (const OwnOutput output : {kFooOutput, kChangedOutput}) {
-      const int recorder = tolq::testlib::AddRecorder(
-          *instance_, [this, output](tolq::testlib::RecordingElement&, SCPU*, int input, void* data, int size) {
-            if (input != tolq::testlib::kValueInput || !data || size != 4)
-              return;
-            (output == kFooOutput ? heard_.foo : heard_.changed).push_back(*static_cast<int32_t*>(data));
-          });
-      tolq::testlib::WireToRecorder(*instance_, component_, output, recorder);
-    }
+    const auto hear = [this](int output, const void* data, int size) {
+      if (!data || size != 4)
+        return;
+      (output == kFooOutput ? heard_.foo : heard_.changed).push_back(*static_cast<const int32_t*>(data));
+    };
+    sources_ = LibraryInEngine::Wire(component_, kOwnInputCount, kOwnOutputCount, hear).sources;
   }
-  CTolqTestCtlComponent* Component() {
-    return tolq::testlib::LibraryObject<CTolqTestCtlComponent>(*instance_, component_, CLSID_TolqAxTest);
-  }
-  Element& LibraryElement() {
-    return const_cast<Element&>(*tolq::testlib::LibraryElement(*instance_, component_, CLSID_TolqAxTest));
-  }
+  CTolqTestCtlComponent* Component() { return Object<CTolqTestCtlComponent>(component_); }
+  Element& LibraryElement() { return *ElementOf(component_); }
 
   // The host attaches its views as a host does: the view windows, the attach, then the
   // display mode. The elements of an opened diagram are at their levels already; those placed
@@ -132,28 +122,27 @@ class OcxEngine : public ::testing::Test {
   void Attach(int displayMode) {
     if (Component()->GetLevel() < 1) {
       BSTMESSAGE levelUp{STDMSG_LEVELUP, nullptr, 0, nullptr};
-      instance_->SendToRoot(&levelUp);
+      instance->SendToRoot(&levelUp);
     }
     HWND views[3] = {view0_.hwnd(), view1_.hwnd(), view2_.hwnd()};
     for (int view = 0; view < 3; ++view)
       Gui(GUIMSG_HOSTWINDOW, view, &views[view]);
-    Gui(GUIMSG_ATTACHHOST, instance_->GetId(), nullptr);
+    Gui(GUIMSG_ATTACHHOST, instance->GetId(), nullptr);
     SetDisplayMode(displayMode);
   }
   // A GUI message into the component's element, as the component's editor hands it on.
   void Gui(int message, int intParam, void* vpParam) {
     GUIMESSAGE msg{message, nullptr, intParam, vpParam};
     Dispatcher::Call call(Dispatcher::Get());
-    Dispatcher::Get().Deliver(*instance_, *instance_->top().Find(component_)->inner, LibraryElement(), kGuiInput,
-                              &msg, sizeof msg);
+    Dispatcher::Get().Deliver(*instance, Inner(component_), LibraryElement(), kGuiInput, &msg, sizeof msg);
   }
   void SetDisplayMode(int displayMode) {
     BSTMESSAGE mode{STDMSG_DISPLAYMODE, nullptr, displayMode, view0_.hwnd()};
-    instance_->SendToRoot(&mode);
+    instance->SendToRoot(&mode);
   }
 
   void Feed(OwnInput input, void* data, int size) {
-    tolq::testlib::Feed(*instance_, sources_.at(static_cast<size_t>(input - 1)), data, size);
+    Put(sources_.at(static_cast<size_t>(input - 1)), data, size);
   }
   void FeedFoo(int32_t value) { Feed(kFooInput, &value, sizeof value); }
   void FeedCaption(const char* text) {
@@ -170,15 +159,14 @@ class OcxEngine : public ::testing::Test {
   // Saves the diagram to a file and opens it again (`whileClosed` runs between), with new
   // sources and recorders on the component.
   void SaveAndReopen(const std::function<void()>& whileClosed = {}) {
-    tolq::testlib::SaveAndReopen(&instance_, "activex.wvr", whileClosed);
-    ASSERT_NE(instance_, nullptr);
+    tolq::testlib::SaveAndReopen(&instance, "activex.wvr", whileClosed);
+    ASSERT_NE(instance, nullptr);
     ASSERT_NE(Component(), nullptr);
     heard_ = {};
     Wire();
   }
 
   tolq::testctl::State* state_ = nullptr;
-  Instance* instance_ = nullptr;
   int component_ = 0;
   std::vector<int> sources_;
   Heard heard_;

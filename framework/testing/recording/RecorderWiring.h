@@ -125,8 +125,8 @@ inline std::vector<BYTE> SavedElementState(const tolq::engine::Element& element)
 }
 
 // The element of the library `clsid` inside the component `component`, or null.
-inline const tolq::engine::Element* LibraryElement(tolq::engine::Instance& instance, int component, REFCLSID clsid,
-                                                   Diagram* level = nullptr) {
+inline tolq::engine::Element* LibraryElement(tolq::engine::Instance& instance, int component, REFCLSID clsid,
+                                             Diagram* level = nullptr) {
   for (const auto& e : LevelOf(instance, level).Find(component)->inner->elements)
     if (IsEqualGUID(e->libraryClsid, clsid))
       return e.get();

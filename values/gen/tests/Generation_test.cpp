@@ -24,13 +24,13 @@
 #include "framework/testing/FakeMessageEngine.h"
 #include "framework/testing/MessageBoxCapture.h"
 #include "GenInt.h"
-#include "framework/testing/InProcessEngine.h"
 #include "GenLibrary.h"
 #include "engine/src/Generation.h"
 #include "engine/src/Instance.h"
 #include "InternalElements.h"
 #include "framework/LibraryServer.h"
 #include "engine/src/MessageEngineImpl.h"
+#include "framework/testing/recording/LibraryInEngine.h"
 #include "framework/testing/recording/RecordingLibrary.h"
 #include "framework/testing/Registration.h"
 #include "framework/testing/SavedState.h"
@@ -58,11 +58,15 @@ struct Text {
   const char* text;
 };
 
-class Generation : public ::testing::Test {
+class Generation : public tolq::testlib::LibraryInEngine {
  protected:
+  Generation() : LibraryInEngine(CLSID_TolqGen, "gen.wvr") {}
+
+  // The diagram holds one container with its generator.
   void SetUp() override {
-    tolq::testing::StartEngineInProcess(CLSID_TolqGen);
-    instance = Instance::Create("gen.wvr");
+    LibraryInEngine::SetUp();
+    if (HasFatalFailure())
+      return;
     ASSERT_EQ(instance->AddComponent(instance->top(), &container, nullptr), ENGINE_OK);
     // The container as a user places it: its editor (a recorder stands in) and the
     // generator, elements 1 and 2.
@@ -74,7 +78,6 @@ class Generation : public ::testing::Test {
     ASSERT_EQ(self, 2);
     generator.SetDiagramId(instance->GetId());
   }
-  void TearDown() override { instance->Release(); }
 
   Diagram& Inner() { return *instance->top().Find(container)->inner; }
 
@@ -122,11 +125,6 @@ class Generation : public ::testing::Test {
     ASSERT_GE(index, 0);
     instance->AddWire(instance->top(), container, index, sink, 3, nullptr);
   }
-  // A value into the source's input 3, routed on from there.
-  void Put(int source, void* value) {
-    Dispatcher::Call call(Dispatcher::Get());
-    Dispatcher::Get().Deliver(*instance, instance->top(), *instance->top().Find(source), 3, value, 4);
-  }
   // A structure format of an Integer and a String member.
   int NumberAndTextFormat(const char* name) {
     static const int members[] = {FORMAT_INTEGER, FORMAT_STRING};
@@ -149,7 +147,6 @@ class Generation : public ::testing::Test {
     return n;
   }
 
-  Instance* instance = nullptr;
   int container = 0;
   CGenInt generator;
 };

@@ -28,10 +28,11 @@
 #include "GenRes.h"
 #include "engine/src/Generation.h"
 #include "framework/testing/GuardedBuffer.h"
-#include "framework/testing/InProcessEngine.h"
 #include "engine/src/Instance.h"
 #include "framework/LibraryServer.h"
 #include "framework/testing/MessageBoxCapture.h"
+#include "PlacedGenerator.h"
+#include "framework/testing/recording/LibraryInEngine.h"
 #include "framework/testing/recording/RecorderWiring.h"
 #include "framework/testing/recording/RecordingLibrary.h"
 #include "framework/testing/SavedState.h"
@@ -51,8 +52,7 @@ namespace gen = tolq::gen;
 using tolq::ArrayValue;
 using tolq::StringValue;
 
-// The generator element inside every container: after the editor, element 1.
-constexpr int kGeneratorElementId = 2;
+using tolq::gen::testing::kGeneratorElementId;
 
 [[maybe_unused]] std::string TempPath(const char* name) {
   char folder[MAX_PATH] = {};
@@ -69,36 +69,18 @@ struct Arrival {
   bool pulse = false;
 };
 
-class GeneratorEngine : public ::testing::Test {
+class GeneratorEngine : public tolq::testlib::LibraryInEngine {
  public:
-  void SetUp() override {
-    tolq::testing::StartEngineInProcess(CLSID_TolqGen);
-    instance = Instance::Create("generators.wvr");
-  }
-  void TearDown() override {
-    if (instance)
-      instance->Release();
-  }
+  GeneratorEngine() : LibraryInEngine(CLSID_TolqGen, "generators.wvr") {}
 
   // Places a container from its staged component file and introduces it as the hosts do.
-  int Place(const char* file) {
-    const std::string path = tolq::engine::Process().programDirectory + "gen\\" + file;
-    int desc[4] = {}, identity = 0;
-    EXPECT_EQ(instance->LoadElementFile(path.c_str(), desc, &identity), ENGINE_OK) << file;
-    Attach(desc[0]);
-    return desc[0];
-  }
+  int Place(const char* file) { return tolq::gen::testing::PlaceGenerator(*instance, file); }
   // The instance id to every element, and the node record to the generator.
-  void Attach(int component) { tolq::testlib::TellDiagram(*instance, component, kGeneratorElementId); }
-  void DeliverGui(int component, GUIMESSAGE* msg) {
-    tolq::testlib::DeliverGui(*instance, component, kGeneratorElementId, msg);
-  }
-  Diagram& Inner(int component) { return *instance->top().Find(component)->inner; }
-  static CElemObjectUnknown* ObjectOf(const Element& e) { return tolq::testlib::ElementObject(e); }
+  void Attach(int component) { tolq::gen::testing::Attach(*instance, component); }
+  void DeliverGui(int component, GUIMESSAGE* msg) { tolq::gen::testing::DeliverGui(*instance, component, msg); }
   template <class G>
   G& Generator(int component) {
-    const Element* e = Inner(component).Find(kGeneratorElementId);
-    G* g = e ? dynamic_cast<G*>(ObjectOf(*e)) : nullptr;
+    G* g = dynamic_cast<G*>(tolq::gen::testing::GeneratorObject(*instance, component));
     EXPECT_NE(g, nullptr) << typeid(G).name();
     return *g;
   }
@@ -121,26 +103,6 @@ class GeneratorEngine : public ::testing::Test {
     return tolq::gen::testing::ReadFace(symbol->bitmap, symbol->width, symbol->height);
   }
 
-  // Recorders at the top level.
-  int AddRecorder(RecordingElement::Hook hook) {
-    int id = 0;
-    EXPECT_EQ(instance->AddElement(instance->top(), tolq::testlib::CLSID_RecordingLibrary, tolq::testlib::kRecorder,
-                                   &id, nullptr),
-              ENGINE_OK);
-    static_cast<RecordingElement*>(instance->top().Find(id)->library.get())->hook = std::move(hook);
-    return id;
-  }
-  // A source whose input 3 leaves on its output 2, wired to the container's own input k.
-  int Source(int component, int k) {
-    const int id = AddRecorder([](RecordingElement& self, SCPU* ctx, int input, void* data, int size) {
-      if (input == 3)
-        self.Send(ctx, 2, data, size);
-    });
-    const int pin = tolq::engine::OwnPinIndex(Inner(component).boundaryRecords.descriptor()->tableB, k);
-    EXPECT_GE(pin, 0) << k;
-    instance->AddWire(instance->top(), id, 2, component, pin, nullptr);
-    return id;
-  }
   // A sink on the container's own output k; `textValue` reads the text of a String.
   int Sink(int component, int k, int inlineBytes, bool textValue = false) {
     const int number = sinks++;
@@ -163,14 +125,8 @@ class GeneratorEngine : public ::testing::Test {
       }
       arrivals.push_back(a);
     });
-    const int pin = tolq::engine::OwnPinIndex(Inner(component).boundaryRecords.descriptor()->tableA, k);
-    EXPECT_GE(pin, 0) << k;
-    instance->AddWire(instance->top(), component, pin, id, 3, nullptr);
+    tolq::testlib::WireToRecorder(*instance, component, k, id);
     return id;
-  }
-  void Put(int source, void* value) {
-    Dispatcher::Call call(Dispatcher::Get());
-    Dispatcher::Get().Deliver(*instance, instance->top(), *instance->top().Find(source), 3, value, 4);
   }
   int WiresOnto(int component) {
     int n = 0;
@@ -209,7 +165,6 @@ class GeneratorEngine : public ::testing::Test {
     return text;
   }
 
-  Instance* instance = nullptr;
   int sinks = 0;
   std::vector<Arrival> arrivals;
   tolq::testing::SheetDriver* sheetDriver = nullptr;

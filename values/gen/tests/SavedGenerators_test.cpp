@@ -25,9 +25,9 @@
 #include "GenLibrary.h"
 #include "base/Handles.h"
 #include "IfElse.h"
-#include "framework/testing/InProcessEngine.h"
 #include "Memory.h"
 #include "PlacedGenerator.h"
+#include "framework/testing/recording/LibraryInEngine.h"
 #include "framework/testing/recording/RecordingLibrary.h"
 #include "Splitter.h"
 #include "StateMemory.h"
@@ -283,16 +283,9 @@ class PrivateElementFolder {
   bool renamed_ = false;
 };
 
-class SavedGenerators : public ::testing::Test {
+class SavedGenerators : public tolq::testlib::LibraryInEngine {
  protected:
-  void SetUp() override {
-    tolq::testing::StartEngineInProcess(CLSID_TolqGen);
-    instance = Instance::Create("alle_generatoren.wvr");
-  }
-  void TearDown() override {
-    if (instance)
-      instance->Release();
-  }
+  SavedGenerators() : LibraryInEngine(CLSID_TolqGen, "alle_generatoren.wvr") {}
   // Sources on every input the row feeds and recorders on all its outputs; the sources by
   // own input - 1 (0 where none).
   std::vector<int> Wire(const Row& row, int component) {
@@ -302,25 +295,24 @@ class SavedGenerators : public ::testing::Test {
         sources.resize(static_cast<std::size_t>(in.input), 0);
       int& source = sources[static_cast<std::size_t>(in.input - 1)];
       if (!source)
-        source = tolq::testlib::Source(*instance, component, in.input);
+        source = Source(component, in.input);
     }
     for (int k = 1; k <= row.outputs; ++k) {
       const auto shaped = std::find_if(row.shaped.begin(), row.shaped.end(), [k](const Shaped& o) { return o.output == k; });
       const bool plain = shaped == row.shaped.end();
       const Shape shape = plain ? Shape::kText : shaped->shape;
-      const int recorder = tolq::testlib::AddRecorder(
-          *instance, [this, k, plain, shape](RecordingElement&, SCPU*, int input, void* data, int size) {
-            if (input != tolq::testlib::kValueInput)
-              return;
-            Seen s{k, IsImpuls(data, size), 0, {}};
-            if (!s.pulse && data && !plain)
-              Read(shape, data, s);
-            if (!s.pulse && data)
-              std::memcpy(&s.word, data, 4);
-            if (!s.pulse && (!data || (!plain && shape == Shape::kText && !WholeText(data))))
-              damaged.push_back(k);
-            seen.push_back(s);
-          });
+      const int recorder = AddRecorder([this, k, plain, shape](RecordingElement&, SCPU*, int input, void* data, int size) {
+        if (input != tolq::testlib::kValueInput)
+          return;
+        Seen s{k, IsImpuls(data, size), 0, {}};
+        if (!s.pulse && data && !plain)
+          Read(shape, data, s);
+        if (!s.pulse && data)
+          std::memcpy(&s.word, data, 4);
+        if (!s.pulse && (!data || (!plain && shape == Shape::kText && !WholeText(data))))
+          damaged.push_back(k);
+        seen.push_back(s);
+      });
       tolq::testlib::WireToRecorder(*instance, component, k, recorder);
     }
     return sources;
@@ -363,18 +355,17 @@ class SavedGenerators : public ::testing::Test {
         StringValue text;
       } point{number, value};
       switch (in.kind) {
-        case In::kNumber: tolq::testlib::Feed(*instance, source, &number, 4); break;
-        case In::kText: tolq::testlib::Feed(*instance, source, &value, sizeof value); break;
-        case In::kPulse: tolq::testlib::Feed(*instance, source, ImpulsData(), IMPULS_SIZE); break;
-        case In::kFloat: tolq::testlib::Feed(*instance, source, reals.data(), sizeof(double)); break;
-        case In::kFloatArray: tolq::testlib::Feed(*instance, source, &array, sizeof array); break;
-        case In::kPoint: tolq::testlib::Feed(*instance, source, &point, sizeof point); break;
+        case In::kNumber: Put(source, &number, 4); break;
+        case In::kText: Put(source, &value, sizeof value); break;
+        case In::kPulse: Put(source, ImpulsData(), IMPULS_SIZE); break;
+        case In::kFloat: Put(source, reals.data(), sizeof(double)); break;
+        case In::kFloatArray: Put(source, &array, sizeof array); break;
+        case In::kPoint: Put(source, &point, sizeof point); break;
       }
     }
     return seen;
   }
 
-  Instance* instance = nullptr;
   std::vector<Seen> seen;
   std::vector<int> damaged;  // outputs that sent a null value or a String without its text
 };
@@ -410,7 +401,7 @@ TEST_F(SavedGenerators, OneOfEachRunsTheSameTableAfterReopeningAndRegeneratesWit
     SCOPED_TRACE(kRows[i].file);
     ASSERT_EQ(kRows[i].generate(*GeneratorObject(*instance, components[i]), *instance), 1);
     for (const int id : firstCommit[i])
-      EXPECT_EQ(Inner(*instance, components[i]).Find(id), nullptr) << id;
+      EXPECT_EQ(Inner(components[i]).Find(id), nullptr) << id;
     EXPECT_EQ(GeneratedElements(*instance, components[i]).size(), firstCommit[i].size());
     EXPECT_EQ(Run(kRows[i], sources[i]), kRows[i].expected);
   }
@@ -452,7 +443,7 @@ TEST_F(SavedGenerators, GenerationWithAMissingElementFileCommitsWhatItHasAndTheD
   ASSERT_EQ(reopened.Generate(), 1);
   EXPECT_EQ(GeneratedElements(*instance, component).size(), 5u);
   for (const int id : committed)
-    EXPECT_EQ(Inner(*instance, component).Find(id), nullptr) << id;
+    EXPECT_EQ(Inner(component).Find(id), nullptr) << id;
   EXPECT_EQ(Run(membersOnly, sources), (std::vector<Seen>{Pulse(1), Word(2, 7), Text(3, "ab"), Pulse(4)}));
 }
 
@@ -570,7 +561,7 @@ TEST_F(SavedGenerators, ElementsWhoseFileIsMissingGetNoWiresOnTheContainersOwnPi
     ASSERT_EQ(row.generate(*GeneratorObject(*instance, components[i]), *instance), 1);
     EXPECT_EQ(GeneratedElements(*instance, components[i]).size(), m.full);
     for (const int id : committed[i])
-      EXPECT_EQ(Inner(*instance, components[i]).Find(id), nullptr) << id;
+      EXPECT_EQ(Inner(components[i]).Find(id), nullptr) << id;
     EXPECT_EQ(OwnWires(*instance, components[i]), m.ownWires);
     EXPECT_EQ(Run(row, sources[i]), row.expected);
   }

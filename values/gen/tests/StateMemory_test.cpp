@@ -16,10 +16,10 @@
 #include "GenLibrary.h"
 #include "GenRes.h"
 #include "framework/testing/GuardedBuffer.h"
-#include "framework/testing/InProcessEngine.h"
 #include "engine/src/Instance.h"
 #include "framework/LibraryServer.h"
 #include "PlacedGenerator.h"
+#include "framework/testing/recording/LibraryInEngine.h"
 #include "framework/testing/recording/RecorderWiring.h"
 #include "framework/testing/recording/RecordingLibrary.h"
 #include "framework/testing/SavedState.h"
@@ -51,17 +51,13 @@ std::ostream& operator<<(std::ostream& out, const Seen& s) {
   return out << "{out " << s.output << ", " << s.number << ", \"" << s.text << "\"}";
 }
 
-class StateMemoryEngine : public ::testing::Test {
+class StateMemoryEngine : public tolq::testlib::LibraryInEngine {
  protected:
-  void SetUp() override {
-    tolq::testing::StartEngineInProcess(CLSID_TolqGen);
-    instance = Instance::Create("zustand.wvr");
-  }
-  void TearDown() override {
-    if (instance)
-      instance->Release();
-  }
-  Diagram& Inner(int component) { return tolq::gen::testing::Inner(*instance, component); }
+  // The container of an Integer and a String state: the request and both state inputs, four
+  // outputs of which the second carries the Integer and the third the String.
+  static constexpr int kWiredInputs = 3, kWiredOutputs = 4, kIntegerOutput = 2, kStringOutput = 3;
+
+  StateMemoryEngine() : LibraryInEngine(CLSID_TolqGen, "zustand.wvr") {}
   void Attach(int component) { tolq::gen::testing::Attach(*instance, component); }
   int Place() { return tolq::gen::testing::PlaceGenerator(*instance, "Zustandspeicher.gec"); }
   CGeneratorStateMem& Generator(int component) {
@@ -87,39 +83,29 @@ class StateMemoryEngine : public ::testing::Test {
   }
   // Sources on the request and both state inputs; recorders on all four outputs.
   std::vector<int> Wire(int component) {
-    std::vector<int> sources;
-    for (int k = 1; k <= 3; ++k)
-      sources.push_back(tolq::testlib::Source(*instance, component, k));
-    for (int k = 1; k <= 4; ++k) {
-      const int recorder = tolq::testlib::AddRecorder(
-          *instance, [this, k](RecordingElement&, SCPU*, int input, void* data, int size) {
-            if (input != tolq::testlib::kValueInput)
-              return;
-            Seen s{k, 0, {}};
-            if (k == 2 && data)
-              std::memcpy(&s.number, data, 4);
-            if (k == 3 && data && size == 8) {
-              const auto* v = static_cast<const StringValue*>(data);
-              s.text.assign(v->text, static_cast<std::size_t>(v->length));
-            }
-            seen.push_back(s);
-          });
-      tolq::testlib::WireToRecorder(*instance, component, k, recorder);
-    }
-    return sources;
+    const auto hear = [this](int k, const void* data, int size) {
+      Seen s{k, 0, {}};
+      if (k == kIntegerOutput && data)
+        std::memcpy(&s.number, data, 4);
+      if (k == kStringOutput && data && size == 8) {
+        const auto* v = static_cast<const StringValue*>(data);
+        s.text.assign(v->text, static_cast<std::size_t>(v->length));
+      }
+      seen.push_back(s);
+    };
+    return LibraryInEngine::Wire(component, kWiredInputs, kWiredOutputs, hear).sources;
   }
-  void Request(int source) { tolq::testlib::Feed(*instance, source, reinterpret_cast<void*>(1), 4); }
-  void PutInteger(int source, int32_t value) { tolq::testlib::Feed(*instance, source, &value, 4); }
+  void Request(int source) { Put(source, reinterpret_cast<void*>(1), 4); }
+  void PutInteger(int source, int32_t value) { Put(source, &value, 4); }
   void PutText(int source, const char* text) {
     std::string copy = text;
     StringValue value{static_cast<int32_t>(copy.size()), copy.data()};
-    tolq::testlib::Feed(*instance, source, &value, sizeof value);
+    Put(source, &value, sizeof value);
   }
   static std::vector<Seen> Burst(int32_t number, const char* text) {
     return {Seen{1, 0, {}}, Seen{2, number, {}}, Seen{3, 0, text}, Seen{4, 0, {}}};
   }
 
-  Instance* instance = nullptr;
   std::vector<Seen> seen;
 };
 

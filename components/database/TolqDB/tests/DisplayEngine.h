@@ -22,8 +22,8 @@
 #include "DisplayShared.h"
 #include "framework/ElemObjectUI.h"
 #include "FieldValue.h"
-#include "framework/testing/InProcessEngine.h"
 #include "engine/src/Instance.h"
+#include "framework/testing/recording/LibraryInEngine.h"
 #include "framework/testing/recording/RecorderWiring.h"
 #include "framework/testing/SavedState.h"
 #include "framework/testing/SheetDriver.h"
@@ -63,30 +63,17 @@ inline void RunDisplaySheet(tolq::engine::Instance& instance, int component, con
   tolq::testlib::ChooseMenuCommand(instance, component, kDisplayElementId, IDC_DB_PROPERTIES);
 }
 
-class DBEngine : public ::testing::Test {
+class DBEngine : public tolq::testlib::LibraryInEngine {
  protected:
   enum SinkKind { kNumber, kText, kPointer, kTexts, kError, kReal };
 
-  void SetUp() override {
-    tolq::testing::StartEngineInProcess(CLSID_TolqDB);
-    instance = tolq::engine::Instance::Create("datenbank.wvr");
-    ASSERT_NE(instance, nullptr);
-  }
-  void TearDown() override {
-    if (instance)
-      instance->Release();
-  }
+  DBEngine() : LibraryInEngine(CLSID_TolqDB, "datenbank.wvr") {}
 
-  int Place(const char* file) { return tolq::testlib::PlaceElementFile(*instance, file); }
-  template <class C>
-  C* Object(int component) {
-    return tolq::testlib::LibraryObject<C>(*instance, component, CLSID_TolqDB);
-  }
-  int Source(int component, int k) { return tolq::testlib::Source(*instance, component, k); }
+  int Place(const char* file) { return PlaceFile(file); }
   void Sink(int component, int k, SinkKind kind) {
     const int number = sinks++;
-    const int id = tolq::testlib::AddRecorder(
-        *instance, [this, number, kind](tolq::testlib::RecordingElement&, SCPU*, int input, void* data, int) {
+    const int id =
+        AddRecorder([this, number, kind](tolq::testlib::RecordingElement&, SCPU*, int input, void* data, int) {
           if (input != 3 || !data)
             return;
           Seen s;
@@ -128,10 +115,8 @@ class DBEngine : public ::testing::Test {
         });
     tolq::testlib::WireToRecorder(*instance, component, k, id);
   }
-  void Put(int source, void* value) { tolq::testlib::Feed(*instance, source, value, 4); }
   void PutNumber(int source, int32_t number) { Put(source, &number); }
 
-  tolq::engine::Instance* instance = nullptr;
   int sinks = 0;
   std::vector<Seen> seen;
 };
@@ -153,7 +138,6 @@ class DisplayEngine : public DBEngine {
     Gui(component, record);
     return component;
   }
-  tolq::engine::Diagram& Inner(int component) { return *instance->top().Find(component)->inner; }
   // The display component of the class C inside `component`.
   template <class C>
   C& Display(int component) {
@@ -183,7 +167,7 @@ class DisplayEngine : public DBEngine {
     return name ? name : "";
   }
   std::vector<Pin> Pins(int component, bool inputs) { return tolq::testlib::BoundaryPins(*instance, component, inputs); }
-  void Pulse(int source) { tolq::testlib::Feed(*instance, source, ImpulsData(), IMPULS_SIZE); }
+  void Pulse(int source) { Put(source, ImpulsData(), IMPULS_SIZE); }
   void PutText(int source, const std::string& text) {
     std::string copy = text;
     tolq::StringValue value{static_cast<int32_t>(copy.size()), copy.data()};

@@ -23,10 +23,11 @@
 #include "FormulaParser.h"
 #include "FormulaTesting.h"
 #include "engine/src/Generation.h"
-#include "framework/testing/InProcessEngine.h"
 #include "engine/src/Instance.h"
 #include "framework/LibraryServer.h"
 #include "framework/testing/MessageBoxCapture.h"
+#include "framework/testing/recording/LibraryInEngine.h"
+#include "framework/testing/recording/RecorderWiring.h"
 #include "framework/testing/recording/RecordingLibrary.h"
 #include "engine/include/TolqMessages.h"
 
@@ -75,31 +76,17 @@ struct Seen {
   std::string text;
 };
 
-class FormulaEngine : public ::testing::Test {
+class FormulaEngine : public tolq::testlib::LibraryInEngine {
  public:
-  void SetUp() override {
-    tolq::testing::StartEngineInProcess(CLSID_TolqFGen2);
-    instance = Instance::Create("fgen2.wvr");
-    ASSERT_NE(instance, nullptr);
-  }
-  void TearDown() override {
-    if (instance)
-      instance->Release();
-  }
+  FormulaEngine() : LibraryInEngine(CLSID_TolqFGen2, "fgen2.wvr") {}
 
-  int Place(const char* file) {
-    const std::string path = tolq::engine::Process().programDirectory + "gen\\" + file;
-    int desc[4] = {}, identity = 0;
-    EXPECT_EQ(instance->LoadElementFile(path.c_str(), desc, &identity), ENGINE_OK) << file;
-    return desc[0];
-  }
-  Diagram& Inner(int component) { return *instance->top().Find(component)->inner; }
+  int Place(const char* file) { return PlaceFile(file); }
   template <class T>
   T* ObjectIn(int component, Element** found = nullptr) {
     for (const auto& e : Inner(component).elements) {
       if (!e->library)
         continue;
-      if (auto* object = dynamic_cast<T*>(static_cast<CTolqDll*>(e->library.get())->Element())) {
+      if (auto* object = dynamic_cast<T*>(tolq::testlib::ElementObject(*e))) {
         if (found)
           *found = e.get();
         return object;
@@ -130,14 +117,6 @@ class FormulaEngine : public ::testing::Test {
       SendElementData(component, *element, const_cast<void*>(holder));
     return component;
   }
-  int AddRecorder(RecordingElement::Hook hook) {
-    int id = 0;
-    EXPECT_EQ(instance->AddElement(instance->top(), tolq::testlib::CLSID_RecordingLibrary,
-                                   tolq::testlib::kRecorder, &id, nullptr),
-              ENGINE_OK);
-    static_cast<RecordingElement*>(instance->top().Find(id)->library.get())->hook = std::move(hook);
-    return id;
-  }
   int InPin(int component) {
     const int pin = tolq::engine::OwnPinIndex(Inner(component).boundaryRecords.descriptor()->tableB, kOwnPin);
     EXPECT_GE(pin, 0);
@@ -148,15 +127,8 @@ class FormulaEngine : public ::testing::Test {
     EXPECT_GE(pin, 0);
     return pin;
   }
-  // A recorder whose input 3 leaves on its output 2, wired to the component's input.
-  int Source(int component) {
-    const int id = AddRecorder([](RecordingElement& self, SCPU* ctx, int input, void* data, int size) {
-      if (input == 3)
-        self.Send(ctx, 2, data, size);
-    });
-    instance->AddWire(instance->top(), id, 2, component, InPin(component), nullptr);
-    return id;
-  }
+  // A recorder that passes what it is fed on to the component's input.
+  int Source(int component) { return LibraryInEngine::Source(component, kOwnPin); }
   void Chain(int from, int to) {
     instance->AddWire(instance->top(), from, OutPin(from), to, InPin(to), nullptr);
   }
@@ -178,11 +150,7 @@ class FormulaEngine : public ::testing::Test {
       }
       seen.push_back(s);
     });
-    instance->AddWire(instance->top(), component, OutPin(component), id, 3, nullptr);
-  }
-  void Put(int source, void* value) {
-    Dispatcher::Call call(Dispatcher::Get());
-    Dispatcher::Get().Deliver(*instance, instance->top(), *instance->top().Find(source), 3, value, 4);
+    tolq::testlib::WireToRecorder(*instance, component, kOwnPin, id);
   }
   void PutInt(int source, std::int32_t value) { Put(source, &value); }
   void PutFloat(int source, double value) { Put(source, &value); }
@@ -234,7 +202,6 @@ class FormulaEngine : public ::testing::Test {
     return w;
   }
 
-  Instance* instance = nullptr;
   std::vector<Seen> seen;
 };
 

@@ -107,9 +107,7 @@ class StringOpEngine : public tolq::testlib::LibraryInEngine {
     BSTMESSAGE instanceId{STDMSG_INSTANCEID, nullptr, 0, &id};
     instance->SendToRoot(&instanceId);
   }
-  static CElemObjectUnknown* ObjectOf(const Element& e) {
-    return e.library ? static_cast<CTolqDll*>(e.library.get())->Element() : nullptr;
-  }
+  static CElemObjectUnknown* ObjectOf(const Element& e) { return tolq::testlib::ElementObject(e); }
   CStringOp& Op(int component) {
     const Element* e = Inner(component).Find(kStringOpElementId);
     EXPECT_NE(e, nullptr);
@@ -132,10 +130,6 @@ class StringOpEngine : public tolq::testlib::LibraryInEngine {
     ASSERT_EQ(Op(component).ConfirmFunction(function), 1);
   }
 
-  // Recorders at the top level.
-  int AddRecorder(RecordingElement::Hook hook) { return tolq::testlib::AddRecorder(*instance, std::move(hook)); }
-  // A source whose input 3 leaves on its output 2, wired to the component's own input k.
-  int Source(int component, int k) { return tolq::testlib::Source(*instance, component, k); }
   // A sink on the component's own output k that notes what arrives, in arrival order.
   int Sink(int component, int k, SinkKind kind) {
     const int number = sinks++;
@@ -173,10 +167,6 @@ class StringOpEngine : public tolq::testlib::LibraryInEngine {
     ASSERT_GE(out, 0);
     ASSERT_GE(in, 0);
     instance->AddWire(instance->top(), from, out, to, in, nullptr);
-  }
-  void Put(int source, void* value) {
-    Dispatcher::Call call(Dispatcher::Get());
-    Dispatcher::Get().Deliver(*instance, instance->top(), *instance->top().Find(source), 3, value, 4);
   }
   void PutText(int source, const char* text) {
     std::string copy(text);

@@ -27,7 +27,6 @@ namespace tolq::sys::testing {
 namespace {
 
 using tolq::engine::Diagram;
-using tolq::engine::Dispatcher;
 using tolq::engine::Element;
 using tolq::engine::Instance;
 using tolq::testlib::RecordingElement;
@@ -56,8 +55,6 @@ class SysEngine : public tolq::testlib::LibraryInEngine {
   // Places the type's element file as the palette does.
   int Place(int type) { return PlaceFile(std::string("TolqSys_") + kClasses[type - 1] + ".gec"); }
   const Element* SysElement(int component) { return ElementOf(component); }
-  int AddRecorder(RecordingElement::Hook hook) { return tolq::testlib::AddRecorder(*instance, std::move(hook)); }
-  int Source(int component, int k) { return tolq::testlib::Source(*instance, component, k); }
   enum class As { kNumber, kText, kTexts };
   // A recorder on the component's own output k.
   void Sink(int component, int k, As as) {
@@ -85,13 +82,7 @@ class SysEngine : public tolq::testlib::LibraryInEngine {
       }
       seen.push_back(s);
     });
-    const int pin = tolq::engine::OwnPinIndex(Inner(component).boundaryRecords.descriptor()->tableA, k);
-    EXPECT_GE(pin, 0) << k;
-    instance->AddWire(instance->top(), component, pin, id, 3, nullptr);
-  }
-  void Put(int source, void* value) {
-    Dispatcher::Call call(Dispatcher::Get());
-    Dispatcher::Get().Deliver(*instance, instance->top(), *instance->top().Find(source), 3, value, 4);
+    tolq::testlib::WireToRecorder(*instance, component, k, id);
   }
   void PutText(int source, const std::string& text) {
     std::string copy(text);

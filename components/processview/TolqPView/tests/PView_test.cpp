@@ -26,7 +26,6 @@
 #include "framework/FrameworkRes.h"
 #include "framework/testing/GuardedBuffer.h"
 #include "base/Handles.h"
-#include "framework/testing/InProcessEngine.h"
 #include "engine/src/Instance.h"
 #include "framework/testing/HostWindow.h"
 #include "Led.h"
@@ -43,6 +42,7 @@
 #include "PageFields.h"
 #include "PropertyText.h"
 #include "TolqPViewRes.h"
+#include "framework/testing/recording/LibraryInEngine.h"
 #include "framework/testing/recording/RecorderWiring.h"
 #include "framework/testing/recording/RecordingLibrary.h"
 #include "framework/testing/SheetDriver.h"
@@ -703,44 +703,36 @@ struct ComponentPins {
 constexpr ComponentPins kFStandPins{"TolqPView_Fuellstand.gec", 5, 4, 5};
 constexpr ComponentPins kLedPins{"TolqPView_LED.gec", 5, 5, 4};
 
-class PViewEngine : public ::testing::Test {
+class PViewEngine : public tolq::testlib::LibraryInEngine {
  protected:
-  void SetUp() override {
-    tolq::testing::StartEngineInProcess(CLSID_TolqPView);
-    instance_ = Instance::Create("pview.wvr");
-    ASSERT_NE(instance_, nullptr);
-  }
-  void TearDown() override {
-    if (instance_)
-      instance_->Release();
-  }
+  // The own output on which the components answer a property request.
+  static constexpr int kAnswerOwnOutput = 1;
+
+  PViewEngine() : LibraryInEngine(CLSID_TolqPView, "pview.wvr") {}
 
   // The component of the element file with a source on every own input and a recorder of
   // its answers.
   // False when the element file did not place a component of the library.
   bool Place(const ComponentPins& pins) {
     pins_ = pins;
-    component_ = tolq::testlib::PlaceElementFile(*instance_, pins.file);
+    component_ = PlaceFile(pins.file);
     sources_.clear();
-    if (!component_ || !tolq::testlib::LibraryElement(*instance_, component_, CLSID_TolqPView))
+    if (!component_ || !ElementOf(component_))
       return false;
-    for (int k = 1; k <= pins.ownInputs; ++k)
-      sources_.push_back(tolq::testlib::Source(*instance_, component_, k));
-    const int recorder =
-        tolq::testlib::AddRecorder(*instance_, [this](RecordingElement&, SCPU*, int input, void* data, int size) {
-          if (input != tolq::testlib::kValueInput || !data || size != static_cast<int>(sizeof(PinString)))
-            return;
-          PinString answer;
-          std::memcpy(&answer, data, sizeof answer);
-          ASSERT_NE(answer.text, nullptr);
-          EXPECT_EQ(answer.text[answer.length], '\0');
-          answers_.emplace_back(answer.text, static_cast<std::size_t>(answer.length));
-        });
-    tolq::testlib::WireToRecorder(*instance_, component_, 1, recorder);
+    const auto hear = [this](int, const void* data, int size) {
+      if (!data || size != static_cast<int>(sizeof(PinString)))
+        return;
+      PinString answer;
+      std::memcpy(&answer, data, sizeof answer);
+      ASSERT_NE(answer.text, nullptr);
+      EXPECT_EQ(answer.text[answer.length], '\0');
+      answers_.emplace_back(answer.text, static_cast<std::size_t>(answer.length));
+    };
+    sources_ = Wire(component_, pins.ownInputs, kAnswerOwnOutput, hear).sources;
     return true;
   }
   void Feed(int ownInput, void* data, int size) {
-    tolq::testlib::Feed(*instance_, sources_.at(static_cast<std::size_t>(ownInput - 1)), data, size);
+    Put(sources_.at(static_cast<std::size_t>(ownInput - 1)), data, size);
   }
   void SetProperty(int id, const char* text, int length) {
     PropertyAssignment record{id, {length, text}};
@@ -770,10 +762,9 @@ class PViewEngine : public ::testing::Test {
   }
   template <class C>
   C* Object() {
-    return tolq::testlib::LibraryObject<C>(*instance_, component_, CLSID_TolqPView);
+    return LibraryInEngine::Object<C>(component_);
   }
 
-  Instance* instance_ = nullptr;
   ComponentPins pins_{};
   int component_ = 0;
   std::vector<int> sources_;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/testing/InProcessEngine.h"
 #include "engine/src/Instance.h"
+#include "framework/testing/recording/LibraryInEngine.h"
 #include "framework/testing/recording/RecorderWiring.h"
 #include "Roehre.h"
 #include "TolqPipe.h"
@@ -14,14 +14,14 @@
 namespace tolq::pipe {
 namespace {
 
-using tolq::engine::Instance;
+class RoehreEngine : public tolq::testlib::LibraryInEngine {
+ protected:
+  RoehreEngine() : LibraryInEngine(CLSID_TolqPipe, "rohrleitung.wvr") {}
+};
 
-TEST(RoehreEngine, PlacedFromItsElementFileIsTheDefaultPipe) {
-  tolq::testing::StartEngineInProcess(CLSID_TolqPipe);
-  Instance* instance = Instance::Create("rohrleitung.wvr");
-  ASSERT_NE(instance, nullptr);
-  const int component = tolq::testlib::PlaceElementFile(*instance, "Roehre.gec");
-  CRoehre* pipe = tolq::testlib::LibraryObject<CRoehre>(*instance, component, CLSID_TolqPipe);
+TEST_F(RoehreEngine, PlacedFromItsElementFileIsTheDefaultPipe) {
+  const int component = PlaceFile("Roehre.gec");
+  CRoehre* pipe = Object<CRoehre>(component);
   ASSERT_NE(pipe, nullptr) << "the element file names the pipe library and type 1";
   EXPECT_EQ(pipe->Points(), DefaultPoints());
   EXPECT_EQ(pipe->Settings().width, 50);
@@ -33,13 +33,12 @@ TEST(RoehreEngine, PlacedFromItsElementFileIsTheDefaultPipe) {
   pipe->MutableSettings().gradient = 1;
   tolq::testlib::SaveAndReopen(&instance, "rohrleitung.wvr");
   ASSERT_NE(instance, nullptr);
-  pipe = tolq::testlib::LibraryObject<CRoehre>(*instance, component, CLSID_TolqPipe);
+  pipe = Object<CRoehre>(component);
   ASSERT_NE(pipe, nullptr);
   EXPECT_EQ(pipe->Points(), course);
   EXPECT_EQ(pipe->Look().fill, RGB(0, 128, 255));
   EXPECT_EQ(pipe->Look().table, BuildGradient(RGB(0, 128, 255)));
   EXPECT_EQ(pipe->Settings().gradient, 1);
-  instance->Release();
 }
 
 }  // namespace

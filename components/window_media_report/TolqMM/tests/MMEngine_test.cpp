@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "framework/testing/GuardedBuffer.h"
-#include "framework/testing/InProcessEngine.h"
 #include "engine/src/Instance.h"
 #include "framework/LibraryServer.h"
 #include "MMFixture.h"
+#include "framework/testing/recording/LibraryInEngine.h"
 #include "framework/testing/recording/RecorderWiring.h"
 #include "framework/testing/recording/RecordingLibrary.h"
 #include "Sound.h"
@@ -59,20 +59,21 @@ const TypeFile kTypes[] = {{kTypeSound, "TolqMM_Sound.gec", 3, 1},
 // Own inputs of the sound components.
 enum Input : int { kName = 1, kPlay = 2, kStop = 3, kVolumeOrSecond = 4, kSwap = 5, kList = 6, kPause = 7 };
 
-class MMEngine : public ::testing::Test {
+class MMEngine : public tolq::testlib::LibraryInEngine {
  protected:
-  static void SetUpTestSuite() {
-    tolq::testing::StartEngineInProcess(CLSID_TolqMM);
-    CaptureSeries().Clear();
-  }
+  // The own output on which a sound component pulses when it cannot play.
+  static constexpr int kFailureOutput = 1;
+
+  MMEngine() : LibraryInEngine(CLSID_TolqMM, "multimedia.wvr") {}
+  static void SetUpTestSuite() { CaptureSeries().Clear(); }
+  // The test sound device before the engine: without it no capture could be heard.
   void SetUp() override {
     ASSERT_TRUE(captures.Present()) << "TOLQ_SOUND_CAPTURE is not set: the test sound device is missing";
-    instance = Instance::Create("multimedia.wvr");
+    LibraryInEngine::SetUp();
   }
   void TearDown() override {
     StopAllSounds();
-    if (instance)
-      instance->Release();
+    LibraryInEngine::TearDown();
   }
 
   // A placed component with a source on each of its `inputs` own inputs and its failure
@@ -84,34 +85,28 @@ class MMEngine : public ::testing::Test {
   };
   Placed Place(const char* file, int inputs, bool withFailure = true) {
     Placed placed;
-    placed.component = tolq::testlib::PlaceElementFile(*instance, file);
-    for (int k = 1; k <= inputs; ++k)
-      placed.sources.push_back(tolq::testlib::Source(*instance, placed.component, k));
-    if (withFailure) {
-      const int recorder = tolq::testlib::AddRecorder(
-          *instance, [count = placed.failures](RecordingElement&, SCPU*, int input, void* data, int size) {
-            if (input == tolq::testlib::kValueInput && data == reinterpret_cast<void*>(1) && size == 4)
-              ++*count;
-          });
-      tolq::testlib::WireToRecorder(*instance, placed.component, 1, recorder);
-    }
+    const auto countFailure = [count = placed.failures](int, const void* data, int size) {
+      if (data == reinterpret_cast<void*>(1) && size == 4)
+        ++*count;
+    };
+    const auto wired = Wire(PlaceFile(file), inputs, withFailure ? kFailureOutput : 0, countFailure);
+    placed.component = wired.component;
+    placed.sources = wired.sources;
     return placed;
   }
   Placed PlaceSound2() { return Place("TolqMM_Sound2.gec", 4); }
   template <class C>
   C* Object(const Placed& placed) {
-    return tolq::testlib::LibraryObject<C>(*instance, placed.component, CLSID_TolqMM);
+    return LibraryInEngine::Object<C>(placed.component);
   }
-  void Pulse(const Placed& placed, int input) {
-    tolq::testlib::Feed(*instance, placed.sources.at(input - 1), reinterpret_cast<void*>(1), 4);
-  }
+  void Pulse(const Placed& placed, int input) { Put(placed.sources.at(input - 1), reinterpret_cast<void*>(1), 4); }
   void Text(const Placed& placed, int input, const std::string& text) {
     std::string copy = text;
     StringValue value{static_cast<int32_t>(copy.size()), copy.data()};
-    tolq::testlib::Feed(*instance, placed.sources.at(input - 1), &value, sizeof value);
+    Put(placed.sources.at(input - 1), &value, sizeof value);
   }
   void Integer(const Placed& placed, int input, int32_t value) {
-    tolq::testlib::Feed(*instance, placed.sources.at(input - 1), &value, sizeof value);
+    Put(placed.sources.at(input - 1), &value, sizeof value);
   }
   // Plays and expects the capture `expected` and no pulse. An asynchronous play may leave
   // some silence after the samples (the device runs on until the player closes it).
@@ -134,7 +129,6 @@ class MMEngine : public ::testing::Test {
 
   CaptureSeries captures;
   TempFolder folder;
-  Instance* instance = nullptr;
 };
 
 TEST_F(MMEngine, LibraryCreatesItsFiveTypesAndPlacesTheirElementFiles) {
