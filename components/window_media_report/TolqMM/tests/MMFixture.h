@@ -66,8 +66,20 @@ inline ::testing::AssertionResult HoldsPlayedSamples(const std::vector<BYTE>& ca
   if (captured.size() < expected.size())
     return ::testing::AssertionFailure() << "the capture is short: " << captured.size() << " of " << expected.size()
                                          << " bytes";
-  if (!std::equal(expected.begin(), expected.end(), captured.begin()))
-    return ::testing::AssertionFailure() << "the capture differs from the samples";
+  const auto differs = std::mismatch(expected.begin(), expected.end(), captured.begin());
+  if (differs.first != expected.end()) {
+    // Where it differs, and whether the device wrote silence there and then the samples
+    // went on (a gap the player let happen) or something else came.
+    const auto at = differs.first - expected.begin();
+    const auto gap = std::find_if(differs.second, captured.end(), [silence](BYTE b) { return b != silence; }) -
+                     differs.second;
+    const bool resumes = captured.end() - (differs.second + gap) >= expected.end() - differs.first &&
+                         std::equal(differs.first, expected.end(), differs.second + gap);
+    return ::testing::AssertionFailure() << "the capture differs from the samples at byte " << at << " of "
+                                         << expected.size() << " (capture " << captured.size() << " bytes): "
+                                         << gap << " bytes of silence there, "
+                                         << (resumes ? "then the rest of the samples" : "then other bytes");
+  }
   const auto after = captured.begin() + static_cast<std::ptrdiff_t>(expected.size());
   if (std::count(after, captured.end(), silence) != captured.end() - after)
     return ::testing::AssertionFailure() << "more than silence after the samples";
