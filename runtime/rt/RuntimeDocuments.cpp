@@ -62,8 +62,15 @@ DWORD WINAPI RuntimeWorkerThread(void* parameter) {
       sent = 0;
     }
   }
-  if (state.mode == kStubModeEmbedded && state.module)
+  if (state.mode == kStubModeEmbedded && state.module) {
+    // The last leave cleared the flag from inside this library, on the caller's thread:
+    // unloaded before that thread has returned, it would go on in code that is gone.
+    if (HWND returned = state.callerReturned) {
+      state.callerReturned = nullptr;
+      SendMessageA(returned, WM_CLOSE, 0, 0);  // handled (and the window closed) by the system class
+    }
     FreeLibraryAndExitThread(state.module, 0);
+  }
   return 0;
 }
 
@@ -166,6 +173,8 @@ bool StartPumpThread() {
     state.cyclesWanted = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   if (!state.cyclesWanted)
     return false;
+  if (state.mode == kStubModeEmbedded && !state.callerReturned)
+    state.callerReturned = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
   state.pumpThread = CreateThread(nullptr, 0, RuntimeWorkerThread, &state.pumpFlag, 0, nullptr);
   if (!state.pumpThread)
     return false;

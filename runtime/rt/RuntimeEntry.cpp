@@ -10,8 +10,12 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     Runtime().module = instance;
     DisableThreadLibraryCalls(instance);
   } else if (reason == DLL_PROCESS_DETACH) {
-    if (Runtime().mode == kStubModeEmbedded && (Runtime().pumpFlag || FirstDocumentRecord()))
-      RuntimeDispatcher().Exit();  // unloaded without the last leave
+    if (Runtime().mode == kStubModeEmbedded && (Runtime().pumpFlag || FirstDocumentRecord())) {
+      // Unloaded without the last leave: the library goes now, whatever its caller's thread
+      // does next, so the pump does not wait for that thread (see RuntimeState).
+      Runtime().callerReturned = nullptr;
+      RuntimeDispatcher().Exit();
+    }
     if (HANDLE wanted = Runtime().cyclesWanted) {
       Runtime().cyclesWanted = nullptr;
       CloseHandle(wanted);  // kept for a pump that ended by itself

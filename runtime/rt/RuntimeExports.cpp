@@ -89,6 +89,9 @@ void ResetRuntimeState() {
   if (state.cyclesWanted)
     CloseHandle(state.cyclesWanted);
   state.cyclesWanted = nullptr;
+  if (state.callerReturned)
+    DestroyWindow(state.callerReturned);
+  state.callerReturned = nullptr;
   state.runTimer = 0;
   state.mdiClient = state.toolWindow = state.dialogWindow = state.runView = nullptr;
   state.classesRegistered = false;

@@ -416,6 +416,7 @@ TEST_F(ApplicationEndToEnd, AnEmbeddingHostStartsTheRunTimeAndTheLastLeaveStopsI
             "first document yes\n"
             "application window yes\n"
             "one left: loaded yes, window yes\n"
+            "last leave, before its messages: loaded yes\n"
             "both left: loaded no, window no\n");
   program.End();
   DeleteFileA(log.c_str());

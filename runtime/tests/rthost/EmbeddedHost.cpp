@@ -17,6 +17,10 @@
 namespace {
 
 constexpr DWORD kWaitMs = 120000;
+// How long the host looks, without handling messages, whether the library stays after the
+// last leave (the pump would unload it within this time if it did not wait for the host).
+constexpr DWORD kStayMs = 2000;
+constexpr DWORD kStayStepMs = 20;
 
 void Log(const std::string& line) {
   char file[MAX_PATH] = {};
@@ -96,6 +100,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   PumpUntil([] { return true; });
   Log(std::string("one left: loaded ") + YesNo(Loaded(path)) + ", window " + YesNo(IsWindow(window)));
   leave(0);
+  // The library stays while this thread has not asked for its messages again: the pump that
+  // unloads it waits until the thread that left has returned from it.
+  bool stayed = true;
+  for (DWORD waited = 0; stayed && waited < kStayMs; waited += kStayStepMs) {
+    Sleep(kStayStepMs);  // not a message wait: nothing sent to this thread is handled here
+    stayed = Loaded(path);
+  }
+  Log(std::string("last leave, before its messages: loaded ") + YesNo(stayed));
   PumpUntil([&] { return !Loaded(path); });
   Log(std::string("both left: loaded ") + YesNo(Loaded(path)) + ", window " + YesNo(IsWindow(window)));
   return 0;
