@@ -30,7 +30,7 @@
 namespace {
 
 using tolq::engine::Dispatcher;
-using tolq::engine::Element;
+using EngineElement = tolq::engine::Element;
 using tolq::engine::Instance;
 using tolq::testing::GoneControl;
 using tolq::testing::Long;
@@ -122,8 +122,8 @@ class OcxEngine : public ::testing::Test {
   CTolqTestCtlComponent* Component() {
     return tolq::testlib::LibraryObject<CTolqTestCtlComponent>(*instance_, component_, CLSID_TolqAxTest);
   }
-  Element& LibraryElement() {
-    return const_cast<Element&>(*tolq::testlib::LibraryElement(*instance_, component_, CLSID_TolqAxTest));
+  EngineElement& LibraryElement() {
+    return const_cast<EngineElement&>(*tolq::testlib::LibraryElement(*instance_, component_, CLSID_TolqAxTest));
   }
 
   // The host attaches its views as a host does: the view windows, the attach, then the
