@@ -37,7 +37,8 @@ endfunction()
 # a fixture, a constant) is a compile error, "redefinition of ...", naming both places: give
 # each its own name, or move the helper to a shared header if it is the same one. A file that
 # must compile alone says so, in the folder that makes its program, with
-# set_source_files_properties(<file> PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON).
+# set_source_files_properties(<file> PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON) (a file whose
+# suites run in a process of their own does not need to, see tolq_add_test_dir).
 # TOLQ_TEST_GROUP_SIZE=1 compiles every test file alone (shows a file that misses an include).
 set(TOLQ_TEST_GROUP_SIZE 5 CACHE STRING "test files of a program compiled together in one compile")
 
@@ -216,7 +217,10 @@ endfunction()
 #   with another file of the program stops the configuration: the filters could not tell
 #   them apart. (Everything any file needs at start-up runs in every one of these processes:
 #   a file-scope object, a library the program links. A file that needs a library not yet
-#   loaded must not find it loaded by another file's start-up code.)
+#   loaded must not find it loaded by another file's start-up code.) The files of SEPARATE and
+#   ALONE compile in the program's groups as those of TESTS do (tolq_group_test_files): what
+#   one file defines at file scope, another of the program names differently or takes from a
+#   shared header.
 #   SOURCES (shared fixtures, resource scripts) are compiled once, as the object library
 #   <name>_shared, and go into the program, as do the objects of the OBJECT libraries named
 #   (a library's entry points built for its DLL). INCLUDES are include folders of the
@@ -238,13 +242,8 @@ function(tolq_add_test_dir name dir)
   set(own ${ARG_SEPARATE} ${ARG_ALONE})
   set(files ${ARG_TESTS} ${own})
   list(TRANSFORM files PREPEND ${dir}/)
-  # A file of its own compiles alone, as it did as a program of its own: such files are
-  # alike (end-to-end paths, fixtures of one library) and name their file-scope helpers alike.
-  set(own_files ${own})
-  list(TRANSFORM own_files PREPEND ${dir}/)
-  if(own_files)
-    set_source_files_properties(${own_files} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-  endif()
+  # The files of SEPARATE and ALONE join the program's groups as the others do: a process of
+  # their own is a matter of the filters below, not of the compile.
   tolq_add_test_program(${name} SOURCES ${files} ${shared} LIBS ${ARG_LIBS} DEPENDS ${ARG_DEPENDS})
   target_include_directories(${name} PRIVATE ${ARG_INCLUDES})
   if(NOT own)

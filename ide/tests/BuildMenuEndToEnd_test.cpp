@@ -23,6 +23,7 @@
 #include "ScopedAppState.h"
 #include "framework/testing/SheetDriver.h"
 #include "framework/testing/ShownWindows.h"
+#include "framework/testing/ThreadWindows.h"
 #include "framework/testing/TypeLibraryReadBack.h"
 #include "ide/builders/ActiveXWizard.h"
 #include "ide/builders/ApplicationBuilder.h"
@@ -35,15 +36,16 @@
 
 namespace {
 
-using tolq::testing::ClassOf;
 using tolq::testing::FileBoxNameField;
+using tolq::testing::kThreadDialogClass;
+using tolq::testing::kThreadMenuClass;
 using tolq::testing::MessageBoxCapture;
 using tolq::testing::SheetDriver;
+using tolq::testing::VisibleThreadWindows;
+using tolq::testing::WindowTextOf;
 
 constexpr DWORD kGiveUpMs = 120000;
 constexpr UINT kTestMenuPosition = 4;  // the "&Test" popup the program removes at start
-constexpr char kMenuClass[] = "#32768";
-constexpr char kDialogClass[] = "#32770";
 constexpr char kPropertiesTitle[] = "Modul-Eigenschaften";
 constexpr char kFileMenuKey = 'd';
 constexpr char kBuildTitle[] = "Tolq-Applikation erstellen";
@@ -62,27 +64,6 @@ std::string ReadBytes(const std::string& path) {
 }
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-std::string TitleOf(HWND window) {
-  char text[MAX_PATH] = {};
-  GetWindowTextA(window, text, sizeof text);
-  return text;
-}
-
-std::vector<HWND> VisibleThreadWindows(const char* className) {
-  struct Search {
-    const char* className;
-    std::vector<HWND> found;
-    static BOOL CALLBACK Match(HWND window, LPARAM self) {
-      auto* search = reinterpret_cast<Search*>(self);
-      if (IsWindowVisible(window) && ClassOf(window) == search->className)
-        search->found.push_back(window);
-      return TRUE;
-    }
-  } search{className, {}};
-  EnumThreadWindows(GetCurrentThreadId(), Search::Match, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
 
 void Press(HWND box, int button) {
   PostMessageA(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, button)));
@@ -179,7 +160,7 @@ class BuildMenuEndToEnd : public tolq::testing::ProgramFrameTest {
     const DWORD start = GetTickCount();
     bool ended = false;
     SheetDriver driver({}, [&] {
-      const size_t menus = VisibleThreadWindows(kMenuClass).size();
+      const size_t menus = VisibleThreadWindows(kThreadMenuClass).size();
       switch (stage) {
         case Stage::kOpenMenu:
           PostMessageA(frame_.get(), WM_SYSCOMMAND, SC_KEYMENU, kFileMenuKey);
@@ -204,23 +185,23 @@ class BuildMenuEndToEnd : public tolq::testing::ProgramFrameTest {
         if (!seenWizard_)
           PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_FINISH, 0);
         seenWizard_ = true;
-      } else if (HWND properties = FindWindowA(kDialogClass, kPropertiesTitle);
+      } else if (HWND properties = FindWindowA(kThreadDialogClass, kPropertiesTitle);
                  properties && IsWindowVisible(properties)) {
         if (!seenProperties_)
           Press(properties, IDOK);
         seenProperties_ = true;
       } else {
-        for (HWND box : VisibleThreadWindows(kDialogClass)) {
+        for (HWND box : VisibleThreadWindows(kThreadDialogClass)) {
           HWND name = FileBoxNameField(box);
           if (!name || !fileBoxTitle_.empty())
             continue;
-          fileBoxTitle_ = TitleOf(box);
+          fileBoxTitle_ = WindowTextOf(box);
           SetWindowTextA(name, chosenPath.c_str());
           Press(box, IDOK);
         }
       }
       if (GetTickCount() - start > kGiveUpMs)  // what cannot be driven fails the test
-        for (HWND box : VisibleThreadWindows(kDialogClass))
+        for (HWND box : VisibleThreadWindows(kThreadDialogClass))
           PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
     });
     // The program's loop: the menu runs inside it and posts the chosen command to the frame,

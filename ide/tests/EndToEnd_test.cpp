@@ -24,6 +24,7 @@
 #include "framework/testing/MessageBoxCapture.h"
 #include "ProgramFrame.h"
 #include "framework/testing/staged/SampleDiagram.h"
+#include "framework/testing/ShownWindows.h"
 #include "ScopedAppState.h"
 #include "engine/include/TolqMessages.h"
 #include "framework/testing/sample/TolqTestLib.h"
@@ -54,15 +55,10 @@ using tolq::testing::HostWindow;
 using tolq::testing::MessageBoxCapture;
 using tolq::testing::PumpUntil;
 using tolq::testing::TempPath;
+using tolq::testing::WindowTextOf;
 
 // Shown as far as the window itself goes (the test's frame is mostly hidden).
 bool IsShown(HWND window) { return (GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE) != 0; }
-
-std::string TitleOf(HWND window) {
-  char text[300] = {};
-  GetWindowTextA(window, text, sizeof text);
-  return text;
-}
 
 class EndToEndTest : public tolq::testing::ProgramFrameTest {
  protected:
@@ -90,7 +86,7 @@ TEST_F(EndToEndTest, NewDiagramIsSavedAndOpenedAgainInItsWindows) {
   EXPECT_EQ(info->firstNode->elementId, ENGINE_INSTANCE_PATH_EDITOR);  // the editor element
   EXPECT_TRUE(IsShown(created->views[0]));
   EXPECT_FALSE(IsShown(created->views[1]));
-  EXPECT_EQ(TitleOf(created->views[1]), std::string(created->fileName) + " - Bedienoberfläche");
+  EXPECT_EQ(WindowTextOf(created->views[1]), std::string(created->fileName) + " - Bedienoberfläche");
 
   const std::string path = TempPath("tolq_ide_endtoend.wvr");
   DeleteFileA(path.c_str());
@@ -102,7 +98,7 @@ TEST_F(EndToEndTest, NewDiagramIsSavedAndOpenedAgainInItsWindows) {
   DocumentRecord* opened = FirstDocumentRecord();
   ASSERT_NE(opened, nullptr);
   EXPECT_STREQ(opened->fileName, path.c_str());
-  EXPECT_EQ(TitleOf(opened->views[0]), path);
+  EXPECT_EQ(WindowTextOf(opened->views[0]), path);
   EXPECT_TRUE(IsShown(opened->views[0]));
   // Opening the same file again shows the open document instead of a second one.
   ASSERT_EQ(OpenDocument(path.c_str(), OpenPlacement{}), 0);
@@ -124,7 +120,7 @@ TEST_F(EndToEndTest, StoredDiagramIsDrawnInItsWindow) {
   DocumentRecord* record = FirstDocumentRecord();
   ASSERT_NE(record, nullptr);
   HWND view = record->views[kDiagramView];
-  EXPECT_EQ(TitleOf(view), path);
+  EXPECT_EQ(WindowTextOf(view), path);
   RedrawWindow(view, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
   HostWindow::PumpPending();
 

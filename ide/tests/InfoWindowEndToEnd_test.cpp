@@ -21,6 +21,8 @@
 #include "ProgramFrame.h"
 #include "framework/testing/Registration.h"
 #include "framework/testing/staged/SampleDiagram.h"
+#include "framework/testing/ShownWindows.h"
+#include "framework/testing/ThreadWindows.h"
 #include "ScopedAppState.h"
 #include "ide/core/DocumentRecord.h"
 #include "ide/dialogs/InfoWindows.h"
@@ -32,9 +34,10 @@ using tolq::testing::HostWindow;
 using tolq::testing::MenuChooser;
 using tolq::testing::MessageBoxCapture;
 using tolq::testing::TempPath;
+using tolq::testing::VisibleThreadDialogs;
+using tolq::testing::WindowTextOf;
 
 constexpr const char* kRichEditModule = "riched20.dll";
-constexpr const char* kDialogClass = "#32770";
 constexpr const char* kInfoTitle = "Modan Info - ";
 
 // The components: a counter with a long info text, a valve with a short one, a plain part
@@ -61,26 +64,13 @@ std::string ShownText(HWND text) {
   return out;
 }
 
-std::string TitleOf(HWND window) {
-  char text[300] = {};
-  GetWindowTextA(window, text, sizeof text);
-  return text;
-}
-
 // The visible information windows of this thread.
 std::set<HWND> InfoWindows() {
-  struct Search {
-    std::set<HWND> found;
-    static BOOL CALLBACK Match(HWND window, LPARAM self) {
-      char name[16] = {};
-      GetClassNameA(window, name, sizeof name);
-      if (IsWindowVisible(window) && std::string(name) == kDialogClass && TitleOf(window).rfind(kInfoTitle, 0) == 0)
-        reinterpret_cast<Search*>(self)->found.insert(window);
-      return TRUE;
-    }
-  } search;
-  EnumThreadWindows(GetCurrentThreadId(), Search::Match, reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  std::set<HWND> found;
+  for (HWND window : VisibleThreadDialogs())
+    if (WindowTextOf(window).rfind(kInfoTitle, 0) == 0)
+      found.insert(window);
+  return found;
 }
 
 // A rich text of about 100 KB, many times what the control asks for at once: numbered lines
@@ -173,7 +163,7 @@ TEST_F(InfoWindowEndToEnd, InfoTextsOpenFromTheEditorsMenuEachInAWindowOfItsOwn)
   const std::set<HWND> counter = ShowInfoFromMenu(record, kCounterPlace);
   ASSERT_EQ(counter.size(), 1u);
   HWND counterWindow = *counter.begin();
-  EXPECT_EQ(TitleOf(counterWindow), std::string(kInfoTitle) + kCounterName);
+  EXPECT_EQ(WindowTextOf(counterWindow), std::string(kInfoTitle) + kCounterName);
   const std::string shown = ShownText(InfoWindowText(counterWindow));
   EXPECT_EQ(shown.rfind("Zählt die Impulse am Eingang.", 0), 0u) << shown.substr(0, 80);
   const std::string lastLine = "Zeile " + std::to_string(
@@ -187,7 +177,7 @@ TEST_F(InfoWindowEndToEnd, InfoTextsOpenFromTheEditorsMenuEachInAWindowOfItsOwn)
   ASSERT_EQ(valve.size(), 1u);
   HWND valveWindow = *valve.begin();
   EXPECT_NE(valveWindow, counterWindow);
-  EXPECT_EQ(TitleOf(valveWindow), std::string(kInfoTitle) + kValveName);
+  EXPECT_EQ(WindowTextOf(valveWindow), std::string(kInfoTitle) + kValveName);
   EXPECT_EQ(ShownText(InfoWindowText(valveWindow)).rfind("Sperrt den Durchfluss sofort.", 0), 0u);
 
   // A component without an info text opens none.

@@ -20,6 +20,7 @@
 #include "components/ui/UiRes.h"
 #include "framework/testing/MessageBoxCapture.h"
 #include "framework/testing/SheetDriver.h"
+#include "framework/testing/ThreadWindows.h"
 #include "framework/testing/ListViewTexts.h"
 #include "framework/testing/TreeTexts.h"
 #include "WiredComponents.h"
@@ -460,8 +461,6 @@ TEST_F(ListControls, EachInsertModePutsTheArrivingTextWhereTheModeSays) {
 // Property sheets opened by a double click on the symbol, worked on as a user works
 // ---------------------------------------------------------------------------------------
 
-constexpr char kDialogClass[] = "#32770";
-
 // A user's work in an open sheet, stage by stage on the driver's timer. A stage that finds
 // its window not there yet answers false and runs again on the next tick; a stage may open a
 // modal loop of its own (a menu, a dialog), and the next stages then run inside it. When no
@@ -483,7 +482,7 @@ class SheetWork {
       EndMenu();
       char name[16] = {};
       HWND active = GetActiveWindow();
-      if (active && GetClassNameA(active, name, sizeof name) && lstrcmpA(name, kDialogClass) == 0)
+      if (active && GetClassNameA(active, name, sizeof name) && lstrcmpA(name, kThreadDialogClass) == 0)
         PostMessageA(active, WM_COMMAND, IDCANCEL, 0);
       if (HWND sheet = FindThreadSheet())
         PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
@@ -506,7 +505,6 @@ class SheetWork {
 };
 
 constexpr int kAdvancedPage = 2;  // the rows of a list view, the nodes of a tree view
-constexpr char kMenuClass[] = "#32768";
 
 HWND CurrentPage(HWND sheet) { return sheet ? PropSheet_GetCurrentPageHwnd(sheet) : nullptr; }
 // A control of the open sheet's current page; null while there is none.
@@ -559,18 +557,9 @@ POINT BelowTheItems(HWND control) {
   GetClientRect(control, &client);
   return POINT{client.right / 2, client.bottom - 6};
 }
-BOOL CALLBACK NoteShownMenu(HWND window, LPARAM shown) {
-  char name[16] = {};
-  GetClassNameA(window, name, sizeof name);
-  if (IsWindowVisible(window) && lstrcmpA(name, kMenuClass) == 0)
-    *reinterpret_cast<bool*>(shown) = true;
-  return TRUE;
-}
 // The first entry of the popup menu that is open: chosen by keys, once the menu shows.
 bool ChooseFirstMenuEntry() {
-  bool shown = false;
-  EnumThreadWindows(GetCurrentThreadId(), NoteShownMenu, reinterpret_cast<LPARAM>(&shown));
-  if (!shown)
+  if (VisibleThreadWindows(kThreadMenuClass).empty())
     return false;
   HWND target = GetFocus();
   PostMessageA(target, WM_KEYDOWN, VK_DOWN, 0);

@@ -47,7 +47,6 @@ constexpr const char* kRuntimeFrameClass = "DRAVOLIN";
 constexpr WPARAM kCommandSwitchToRunView = 1002;
 constexpr const char* kFileMissingText = "Die gewählte Datei existiert nicht.";
 constexpr const char* kLoadFailedText = "Die Applikation wird wegen eines Fehlers beim Laden beendet.";
-constexpr DWORD kExitAfterRun = 1;
 constexpr const char* kStartPictureClass = "RUNTIMEINITWINDOW";
 constexpr SIZE kStartPictureSize{48, 30};
 

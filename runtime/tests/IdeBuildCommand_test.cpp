@@ -23,7 +23,6 @@ namespace {
 
 constexpr DWORD kStartWait = 90000;  // emulated starts are slow
 constexpr DWORD kStepWait = 60000;
-constexpr DWORD kExitAfterRun = 1;
 constexpr const char* kBuildTitle = "Tolq-Applikation erstellen";
 constexpr const char* kApplicationFilter = "Tolq-Applikationen (Win32) *.exe";
 

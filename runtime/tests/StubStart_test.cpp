@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "framework/testing/staged/BuiltProgram.h"
+#include "framework/testing/FileContents.h"
 #include "RegistrationRecord.h"
 #include "framework/testing/Registration.h"
 #include "framework/testing/staged/StagedProgram.h"
@@ -20,7 +21,6 @@ namespace tolq::testing {
 namespace {
 
 constexpr const char* kNoApplicationText = "Es liegt keine gültige Tolq-Applikation vor! \nDas Programm wird beendet!";
-constexpr DWORD kExitAfterRun = 1;
 
 class StubStart : public ::testing::Test {
  protected:
@@ -89,11 +89,6 @@ TEST_F(StubStart, WithoutTheRuntimeKeyTheProgramEndsSilently) {
     exitCode = program.WaitForExit();
   }
   EXPECT_EQ(exitCode, kExitAfterRun);
-}
-
-std::string ReadText(const std::string& path) {
-  const std::vector<unsigned char> bytes = ReadFileBytes(path);
-  return std::string(bytes.begin(), bytes.end());
 }
 
 // A version subkey whose folder value has the registry type `type`: REG_SZ as installed,

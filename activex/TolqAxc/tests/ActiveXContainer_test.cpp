@@ -57,9 +57,8 @@ using tolq::testlib::BoundaryPin;
 using namespace tolq::editor;
 using namespace tolq::editor::testing;
 
-constexpr char kContainerFile[] = "TolqAxc_Container.gec";
+constexpr char kContainerElementFile[] = "TolqAxc_Container.gec";
 constexpr POINT kCentre{200, 150};
-constexpr char kChooserCaption[] = "OCX-Controls";
 
 bool CancelInterface(HWND, OcxControlDescription& description, IOcxContainer3*) {
   ++InterfaceEdits();
@@ -86,7 +85,7 @@ std::vector<std::string> MustShowOutputs() {
 
 class ContainerInEditor : public EngineEditor {
  protected:
-  std::vector<Placement> Placements() const override { return {{kContainerFile, kCentre, {64, 32}}}; }
+  std::vector<Placement> Placements() const override { return {{kContainerElementFile, kCentre, {64, 32}}}; }
 
   void SetUp() override {
     tolq::testing::StartEngineInProcess(CLSID_TolqAxc);
@@ -721,7 +720,7 @@ class ContainerInSubDiagram : public ContainerInEditor {
     int id = -1, identity = -1;
     EXPECT_EQ(CreateElementOf(*sub.get(), CLSID_TolqEdit, 1, &id, &identity), ENGINE_OK);
     ComponentRecord* root = sub->GetComponent(1);
-    if (!root || !PlaceComponentFromFile(sub.get(), root, kContainerFile, kCentre, {64, 32}))
+    if (!root || !PlaceComponentFromFile(sub.get(), root, kContainerElementFile, kCentre, {64, 32}))
       return nullptr;
     EXPECT_EQ(sub->Save(p.file), 0) << p.file;
     return PlaceComponentFromPath(instance_.get(), root_, p.file, p.centre, p.size);

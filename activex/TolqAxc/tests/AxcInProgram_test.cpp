@@ -45,10 +45,10 @@ namespace {
 
 using namespace tolq::testing;
 using tolq::axc::CActiveXContainer;
+using tolq::axc::testing::kChooserCaption;
 
 constexpr const char* kRegister = "ActiveX";
 constexpr const char* kContainer = "ActiveX-Container";
-constexpr const char* kChooserCaption = "OCX-Controls";
 constexpr const char* kTestControl = "TolqTestCtl";
 constexpr POINT kDrop{160, 120};  // in the diagram's window, inside the empty diagram's extent
 

@@ -21,6 +21,9 @@
 
 namespace tolq::axc::testing {
 
+// The caption of the container's control chooser (dialog 102).
+inline constexpr char kChooserCaption[] = "OCX-Controls";
+
 // A member of the control to choose: its id and invoke kind, among the events or the methods.
 struct Chosen {
   int32_t memberId;

@@ -30,7 +30,7 @@
 namespace {
 
 using tolq::engine::Dispatcher;
-using tolq::engine::Element;
+using EngineElement = tolq::engine::Element;
 using tolq::engine::Instance;
 using tolq::testing::GoneControl;
 using tolq::testing::Long;
@@ -114,7 +114,7 @@ class OcxEngine : public tolq::testlib::LibraryInEngine {
     sources_ = LibraryInEngine::Wire(component_, kOwnInputCount, kOwnOutputCount, hear).sources;
   }
   CTolqTestCtlComponent* Component() { return Object<CTolqTestCtlComponent>(component_); }
-  Element& LibraryElement() { return *ElementOf(component_); }
+  EngineElement& LibraryElement() { return *ElementOf(component_); }
 
   // The host attaches its views as a host does: the view windows, the attach, then the
   // display mode. The elements of an opened diagram are at their levels already; those placed

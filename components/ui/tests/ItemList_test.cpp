@@ -31,8 +31,6 @@ constexpr int kInputInsert = 7, kInputDelete = 8, kInputDeleteAll = 9, kInputMod
 constexpr int kComboInputCount = 11, kComboInputSelect = 12;
 constexpr int kListInputSelected = 11, kListInputCount = 12, kListInputSelect = 13;
 constexpr int kNoDatum = 0;
-// Controls take mouse clicks while the diagram runs.
-constexpr int kRunning = 2;
 
 class ItemLists : public ControlFixture {
  protected:

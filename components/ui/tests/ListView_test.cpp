@@ -33,8 +33,6 @@ using namespace tolq::ui;
 
 constexpr int kInputLargeImages = 7, kInputSmallImages = 8, kInputInsert = 9, kInputSet = 10, kInputGet = 11,
               kInputDelete = 12, kInputDeleteAll = 13, kInputSelect = 14;
-// Controls take mouse clicks while the diagram runs.
-constexpr int kRunning = 2;
 constexpr int kNoImage = 0;
 
 // ---- Stored records ---------------------------------------------------------------------

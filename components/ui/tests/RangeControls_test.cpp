@@ -23,8 +23,6 @@ using tolq::ui::testing::Seen;
 using namespace tolq::ui;
 
 constexpr int kIgnoredThumb = -99;
-// Controls take mouse clicks while the diagram runs.
-constexpr int kRunning = 2;
 
 // ---------------------------------------------------------------------------------------
 // Arithmetic

@@ -30,7 +30,6 @@ using namespace tolq::ui;
 
 constexpr int kInputAdd = 7, kInputDelete = 8, kInputDeleteAll = 9, kInputSelect = 10, kInputGet = 11, kInputSet = 12,
               kInputSetItems = 13, kInputGetItems = 14;
-constexpr int kRunning = 2;
 constexpr char kSortedMode[] = "4294901763";  // TVI_SORT as an unsigned decimal
 
 struct PathItem {

@@ -45,6 +45,8 @@ class UiFixture : public ::testing::Test {
   static constexpr int kElementId = 6;
   static constexpr int kInputGui = 2;
   static constexpr int kInputStandard = 1;
+  // The display mode of a running diagram (Place's run mode): controls take mouse clicks.
+  static constexpr int kRunning = 2;
 
   static void SetUpTestSuite() {
     static bool attached = false;

@@ -13,6 +13,8 @@
 namespace tolq::testing {
 
 inline constexpr DWORD kProgramTimeout = 120000;
+// The exit code of a built program whose run has ended (its application window closed).
+inline constexpr DWORD kExitAfterRun = 1;
 inline constexpr int kMessageBoxTextId = 0xFFFF;
 
 class BuiltProgram {

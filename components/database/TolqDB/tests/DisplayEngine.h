@@ -128,6 +128,8 @@ class DisplayEngine : public DBEngine {
  protected:
   using Pin = tolq::testlib::BoundaryPin;
   enum SheetButton { kOk = PSBTN_OK, kCancel = PSBTN_CANCEL };
+  // A field selection of none: the component shows every field of its table.
+  inline static const std::vector<int32_t> kAllFields{};
 
   int PlaceDisplay(const char* file) {
     const int component = Place(file);

@@ -33,13 +33,13 @@ constexpr int kPinsBefore = 2;
 
 // Where a call fails: the service, the transaction or the pin placement, and its slot.
 enum class Object { kService, kTransaction, kPlacement };
-struct Step {
+struct FailingCall {
   const char* what;
   Object object;
   int slot;
 };
 
-const Step kSteps[] = {
+const FailingCall kFailingCalls[] = {
     {"Begin", Object::kTransaction, Transaction::kBegin},
     {"Reset of the placement", Object::kPlacement, Placement::kReset},
     {"DefineStructFormat", Object::kService, Service::kDefineStructFormat},
@@ -62,9 +62,9 @@ const Step kSteps[] = {
 
 // A display component on a data source told where it sits, as the editor tells it.
 template <class C>
-class Placed {
+class PlacedDisplay {
  public:
-  Placed() {
+  PlacedDisplay() {
     component.Settings().SetDatabaseType(kOdbcSource);
     component.Settings().SetDataSource("Quelle");
     GUIMESSAGE record{GUIMSG_NODERECORD, nullptr, kDiagram, container};
@@ -89,7 +89,7 @@ void ModelTheService(FakeGeneration& fake) {
   });
 }
 
-void Fail(FakeGeneration& fake, const Step& step) {
+void Fail(FakeGeneration& fake, const FailingCall& step) {
   const auto refuse = [](const FakeCall&) -> intptr_t { return E_FAIL; };
   switch (step.object) {
     case Object::kService: fake.service.SetHandler(step.slot, refuse); break;
@@ -105,19 +105,19 @@ void ExpectEveryFailingStepKeepsThePreviousInside(const char* kind) {
     // Without a failure: committed, no box, the header of the new inside.
     FakeGeneration fake;
     ModelTheService(fake);
-    Placed<C> placed;
+    PlacedDisplay<C> placed;
     MessageBoxCapture boxes;
     ASSERT_TRUE(placed.component.Regenerate());
     EXPECT_TRUE(boxes.Boxes().empty());
     EXPECT_EQ(placed.component.Header().pathInput, 0) << "an ODBC source has no path input";
     EXPECT_EQ(fake.cancel.CallCount(tolq::testing::FakeGenerationCancel::kCancel), 0);
   }
-  for (const Step& step : kSteps) {
+  for (const FailingCall& step : kFailingCalls) {
     SCOPED_TRACE(step.what);
     FakeGeneration fake;
     ModelTheService(fake);
     Fail(fake, step);
-    Placed<C> placed;
+    PlacedDisplay<C> placed;
     const auto before = placed.component.Header();
     MessageBoxCapture boxes;
     EXPECT_FALSE(placed.component.Regenerate());

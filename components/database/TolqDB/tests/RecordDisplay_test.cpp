@@ -51,6 +51,13 @@ using tolq::testing::MessageBoxCapture;
 
 class RecordDisplayEngine : public tolq::db::testing::DisplayEngine {
  protected:
+  // The outputs in the order the tests wire sinks to them, a field's output after the fixed
+  // ones; the inputs after the path input.
+  enum OutputSink { kErrors, kNames, kCount, kFirst, kLast, kEmpty, kFields };
+  enum InputPin { kUserPin = 1, kPasswordPin, kFilterPin, kOpenPin, kClosePin, kCommandPin, kSearchPin };
+  // The sink of a field's output.
+  static int FieldSink(int field) { return kFields + field; }
+
   int PlaceRecord() { return PlaceDisplay("DatensaetzeAnzeigen.gec"); }
   CDBAnzeigeDatensatz& Record(int component) { return Display<CDBAnzeigeDatensatz>(component); }
   void Configure(int component, const std::function<void(CProperties&)>& set) {
@@ -136,10 +143,6 @@ TEST_F(RecordDisplayEngine, WithoutATableItHasNoSearchInputAndNoFieldOutputs) {
 }
 
 // ---- on the test databases -------------------------------------------------------------------
-enum Sink { kErrors, kNames, kCount, kFirst, kLast, kEmpty, kFields };
-// The sink of a field's output.
-int FieldSink(int field) { return kFields + field; }
-enum SourcePin { kUserPin = 1, kPasswordPin, kFilterPin, kOpenPin, kClosePin, kCommandPin, kSearchPin };
 
 class RecordDisplayOnSource : public RecordDisplayEngine, public ::testing::WithParamInterface<DataSource> {
  protected:
@@ -174,8 +177,6 @@ class RecordDisplayOnSource : public RecordDisplayEngine, public ::testing::With
   const std::vector<SinkKind> kArticleKinds = {kNumber, kText, kReal, kNumber, kText, kNumber, kText};
 
 };
-
-const std::vector<int32_t> kAllFields;
 
 TEST_P(RecordDisplayOnSource, ConfirmingTheSheetBuildsFieldPinsTheSearchFormatAndTheFace) {
   const int component = PlaceRecord();

@@ -39,16 +39,17 @@ using tolq::db::testing::Seen;
 
 // The table every test makes anew with the columns and rows of "artikel".
 constexpr char kTable[] = "pflege";
-const std::vector<int32_t> kAllFields;
-
-enum Sink { kErrors, kNames, kCount, kFirst, kLast, kEmpty, kReadOnly, kQuery, kFields };
-int FieldSink(int field) { return kFields + field; }
-// The generated component's inputs without the path input; the field inputs follow.
-enum SourcePin { kUserPin = 1, kPasswordPin, kFilterPin, kOpenPin, kClosePin, kCommandPin, kSearchPin, kFieldPins };
-int FieldPin(int field) { return kFieldPins + field; }
 
 class MaintenanceOnSource : public tolq::db::testing::DisplayEngine, public ::testing::WithParamInterface<DataSource> {
  protected:
+  // The outputs in the order the tests wire sinks to them, a field's output after the fixed
+  // ones.
+  enum OutputSink { kErrors, kNames, kCount, kFirst, kLast, kEmpty, kReadOnly, kQuery, kFields };
+  static int FieldSink(int field) { return kFields + field; }
+  // The generated component's inputs without the path input; the field inputs follow.
+  enum InputPin { kUserPin = 1, kPasswordPin, kFilterPin, kOpenPin, kClosePin, kCommandPin, kSearchPin, kFieldPins };
+  static int FieldPin(int field) { return kFieldPins + field; }
+
   void SetUp() override {
     DisplayEngine::SetUp();
     db.emplace(GetParam());

@@ -56,7 +56,7 @@ constexpr POINT kMoviePlace{280, 180};   // inside the application window's defa
 // diagram's extent (480 x 320 as written here), so a point beyond it takes no drop.
 constexpr POINT kDroppedSoundPlace{420, 260};
 constexpr const char* kMovieWindowClass = "MCIWndClass";
-constexpr int kClipFrames = 30;
+constexpr int kFilmFrames = 30;  // the movie component's clip (film.avi), at the default rate
 constexpr int kWindowShownOutput = 2;  // "Geöffnet"
 constexpr int kSoundPlayInput = 2;     // "Abspielen"
 constexpr uint32_t kSamples = 4000;
@@ -97,7 +97,7 @@ class MMInProgram : public ::testing::Test {
     wave_ = Wave8(kSamples);
     wavePath_ = folder_.Write("klang.wav", wave_);
     clipPath_ = folder_.Path() + "\\film.avi";
-    ASSERT_TRUE(WriteClip(clipPath_, kClipFrames)) << "the clip could not be written";
+    ASSERT_TRUE(WriteClip(clipPath_, kFilmFrames)) << "the clip could not be written";
     diagram_ = folder_.Path() + "\\klang.wvr";
   }
   void TearDown() override { ide_.End(); }

@@ -10,7 +10,6 @@
 
 #include <cstring>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -18,6 +17,7 @@
 
 #include "framework/testing/GuardedBuffer.h"
 #include "ListField.h"
+#include "ListValues.h"
 #include "ReportFixture.h"
 #include "framework/testing/SavedState.h"
 
@@ -31,25 +31,7 @@ using tolq::testing::StateImage;
 constexpr int kInputStrings = 3, kInputNumbers = 4, kInputAppend = 5, kInputClear = 6;
 constexpr COLORREF kFrameGray = RGB(192, 192, 192);
 constexpr int kFieldWidth = 450, kFieldHeight = 100;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr short kSavedLevel = 2;
-
-// A String array value with its own storage.
-struct Strings {
-  Strings(std::vector<std::int32_t> dims, std::vector<const char*> texts) : sizes(std::move(dims)) {
-    for (const char* t : texts)
-      data.push_back({static_cast<std::int32_t>(std::strlen(t)), t});
-    datum = {static_cast<std::int32_t>(sizes.size()), sizes.data(), data.data()};
-  }
-  std::vector<std::int32_t> sizes;
-  std::vector<StringDatum> data;
-  ArrayDatum datum;
-};
-
-std::string Shown(const CListenfeld& field, int row, int column) {
-  const char* text = field.Table().CellText(row, column);
-  return text ? text : "<nichts>";
-}
 
 // Whether the bitmap has a dark pixel inside the rectangle.
 bool HasInk(const Dib& dib, const RECT& r) {

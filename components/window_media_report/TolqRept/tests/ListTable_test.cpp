@@ -4,42 +4,28 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <string>
 #include <vector>
 
 #include "ListTable.h"
+#include "ListValues.h"
 #include "ReptLibrary.h"
 
 namespace {
 
 using namespace tolq::rept;
+using tolq::rept::testing::kNaN;
+using tolq::rept::testing::Shown;
+using tolq::rept::testing::Strings;
 
 constexpr RECT kField{0, 0, 450, 100};
 constexpr int kTitleHeight = 19, kDataHeight = 13;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 void ExpectEdges(const ListTable& table, const std::vector<double>& edges) {
   ASSERT_EQ(table.ColumnCount(), static_cast<int>(edges.size()));
   for (std::size_t i = 0; i < edges.size(); ++i)
     EXPECT_DOUBLE_EQ(table.Edges()[i], edges[i]) << "edge " << i + 1;
 }
-
-std::string Shown(const ListTable& table, int row, int column) {
-  const char* text = table.CellText(row, column);
-  return text ? text : "<nichts>";
-}
-
-// A String array value with its own storage.
-struct Strings {
-  Strings(std::vector<std::int32_t> dims, std::vector<const char*> texts) : sizes(std::move(dims)) {
-    for (const char* t : texts)
-      data.push_back({static_cast<std::int32_t>(std::strlen(t)), t});
-  }
-  ArrayDatum Datum() const { return {static_cast<std::int32_t>(sizes.size()), sizes.data(), data.data()}; }
-  std::vector<std::int32_t> sizes;
-  std::vector<StringDatum> data;
-};
 
 TEST(ListTable, ANewTableHasFourEvenColumnsOverFourRowsOfDataTexts) {
   const ListTable table;
