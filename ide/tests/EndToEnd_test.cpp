@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <psapi.h>
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cstring>
@@ -620,6 +621,7 @@ struct ProcessUse {
   DWORD gdiObjects = 0;
   DWORD userObjects = 0;
   int windows = 0;
+  int threads = 0;  // told apart from a leak: a thread the platform starts late keeps its stack
 };
 
 BOOL CALLBACK CountWindow(HWND window, LPARAM count) {
@@ -641,12 +643,26 @@ int WindowsOfThisProcess() {
   return count;
 }
 
+int ThreadsOfThisProcess() {
+  // A snapshot fails with the same value as a file that cannot be opened.
+  const tolq::UniqueFile snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+  if (!snapshot)
+    return -1;
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  int count = 0;
+  for (BOOL more = Thread32First(snapshot.get(), &entry); more; more = Thread32Next(snapshot.get(), &entry))
+    count += entry.th32OwnerProcessID == GetCurrentProcessId();
+  return count;
+}
+
 ProcessUse CurrentUse() {
   PROCESS_MEMORY_COUNTERS counters{};
   counters.cb = sizeof counters;
   EXPECT_TRUE(K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters));
   return ProcessUse{double(counters.PagefileUsage), GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS),
-                    GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), WindowsOfThisProcess()};
+                    GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), WindowsOfThisProcess(),
+                    ThreadsOfThisProcess()};
 }
 
 // A diagram of many components of one element each, opened in its windows and closed again
@@ -672,8 +688,8 @@ TEST_F(EndToEndTest, ClosedDiagramOfManyLevelsGivesItsMemoryBack) {
     CloseDocumentOf(record);
     ASSERT_EQ(FirstDocumentRecord(), nullptr);
     const ProcessUse now = CurrentUse();
-    std::printf("round %d: committed %.0f KB, %lu drawing and %lu window objects, %d windows\n", round,
-                now.committedBytes / 1024, now.gdiObjects, now.userObjects, now.windows);
+    std::printf("round %d: committed %.0f KB, %lu drawing and %lu window objects, %d windows, %d threads\n", round,
+                now.committedBytes / 1024, now.gdiObjects, now.userObjects, now.windows, now.threads);
     if (round == 1)
       first = now;
   }
@@ -681,7 +697,7 @@ TEST_F(EndToEndTest, ClosedDiagramOfManyLevelsGivesItsMemoryBack) {
   ASSERT_GT(first.committedBytes, 0.0);
   EXPECT_LT(last.committedBytes - first.committedBytes, 512.0 * 1024)
       << "committed after the first round " << first.committedBytes << " bytes, after the fourth "
-      << last.committedBytes;
+      << last.committedBytes << "; threads " << first.threads << " and " << last.threads;
   EXPECT_EQ(last.gdiObjects, first.gdiObjects);
   EXPECT_EQ(last.userObjects, first.userObjects);
   EXPECT_EQ(last.windows, first.windows);
