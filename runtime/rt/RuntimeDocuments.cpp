@@ -65,10 +65,8 @@ DWORD WINAPI RuntimeWorkerThread(void* parameter) {
   if (state.mode == kStubModeEmbedded && state.module) {
     // The last leave cleared the flag from inside this library, on the caller's thread:
     // unloaded before that thread has returned, it would go on in code that is gone.
-    if (HWND returned = state.callerReturned) {
-      state.callerReturned = nullptr;
+    if (HWND returned = state.callerReturned.exchange(nullptr))
       SendMessageA(returned, WM_CLOSE, 0, 0);  // handled (and the window closed) by the system class
-    }
     FreeLibraryAndExitThread(state.module, 0);
   }
   return 0;
@@ -173,7 +171,7 @@ bool StartPumpThread() {
     state.cyclesWanted = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   if (!state.cyclesWanted)
     return false;
-  if (state.mode == kStubModeEmbedded && !state.callerReturned)
+  if (state.mode == kStubModeEmbedded && !state.callerReturned.load())
     state.callerReturned = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
   state.pumpThread = CreateThread(nullptr, 0, RuntimeWorkerThread, &state.pumpFlag, 0, nullptr);
   if (!state.pumpThread)

@@ -89,9 +89,8 @@ void ResetRuntimeState() {
   if (state.cyclesWanted)
     CloseHandle(state.cyclesWanted);
   state.cyclesWanted = nullptr;
-  if (state.callerReturned)
-    DestroyWindow(state.callerReturned);
-  state.callerReturned = nullptr;
+  if (HWND returned = state.callerReturned.exchange(nullptr))
+    DestroyWindow(returned);
   state.runTimer = 0;
   state.mdiClient = state.toolWindow = state.dialogWindow = state.runView = nullptr;
   state.classesRegistered = false;

@@ -66,7 +66,7 @@ struct RuntimeState {
   // Embedded: a message-only window of a system class on the user-interface thread. A message
   // sent to it is handled only when that thread asks for its messages again, in its caller's
   // loop: the pump waits for that before it unloads the library the thread was still leaving.
-  HWND callerReturned = nullptr;
+  std::atomic<HWND> callerReturned{nullptr};
   UINT_PTR runTimer = 0;
   HWND mdiClient = nullptr;
   HWND toolWindow = nullptr;
