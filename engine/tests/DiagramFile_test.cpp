@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "framework/testing/CommittedMemory.h"
 #include "framework/testing/CostRatio.h"
 #include "DiagramFile.h"
 #include "DiagramImageBuilder.h"
@@ -720,25 +721,6 @@ Image PlainElements(int count) {
   return Finished(out);
 }
 
-// Memory the process has committed for itself (its commit charge), in bytes: the committed
-// private regions of its address space. Not the process counters' PagefileUsage: under an
-// emulator that is the host's resident memory of the emulator process, its cache of
-// translated code included, which grows in steps of a huge page (2 MB) whenever the emulator
-// translates code, at moments the machine's load decides.
-double CommittedBytes() {
-  double committed = 0;
-  MEMORY_BASIC_INFORMATION region{};
-  for (const char* at = nullptr; VirtualQuery(at, &region, sizeof region) == sizeof region;) {
-    if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
-      committed += double(region.RegionSize);
-    const char* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
-    if (next <= at)
-      break;  // the top of the address space
-    at = next;
-  }
-  return committed;
-}
-
 // A load and release of `image`, for CostRatio.
 auto LoadOf(const Image& image) {
   return [&image] {
@@ -779,9 +761,9 @@ TEST_F(DiagramFileTest, ReleasedLevelsGiveTheirMemoryBack) {
     ASSERT_EQ(LoadDiagramImage(levels, "levels.wvr", KeyCheck::kIgnoreKey, &loaded), ENGINE_OK);
     loaded->Release();
     if (round == 1)
-      afterFirst = CommittedBytes();
+      afterFirst = tolq::testing::CommittedBytes();
   }
-  const double afterLast = CommittedBytes();
+  const double afterLast = tolq::testing::CommittedBytes();
   ASSERT_GT(afterFirst, 0.0);
   EXPECT_LT(afterLast - afterFirst, 512.0 * 1024) << "committed after the first round " << afterFirst
                                                   << " bytes, after the fourth " << afterLast;

@@ -5,7 +5,6 @@
 // restores from the settings store: recent files, the desktop and auto-save copies.
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <psapi.h>
 #include <tlhelp32.h>
 
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "engine/tests/DiagramImageBuilder.h"
+#include "framework/testing/CommittedMemory.h"
 #include "framework/testing/DialogDriver.h"
 #include "DocumentClient.h"
 #include "framework/EngineServices.h"
@@ -614,8 +614,9 @@ TEST_F(EndToEndTest, EditWrittenBackIntoEveryPlaceOfTheSameComponent) {
   DeleteFileA(path.c_str());
 }
 
-// What the process holds: its commit charge, its drawing and window objects as the system
-// counts them (where it does: Wine answers 0), and its windows, counted one by one.
+// What the process holds: its commit charge (its own committed memory, not an emulator's
+// around it), its drawing and window objects as the system counts them (where it does: Wine
+// answers 0), and its windows, counted one by one.
 struct ProcessUse {
   double committedBytes = 0;
   DWORD gdiObjects = 0;
@@ -657,10 +658,7 @@ int ThreadsOfThisProcess() {
 }
 
 ProcessUse CurrentUse() {
-  PROCESS_MEMORY_COUNTERS counters{};
-  counters.cb = sizeof counters;
-  EXPECT_TRUE(K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters));
-  return ProcessUse{double(counters.PagefileUsage), GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS),
+  return ProcessUse{tolq::testing::CommittedBytes(), GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS),
                     GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), WindowsOfThisProcess(),
                     ThreadsOfThisProcess()};
 }
