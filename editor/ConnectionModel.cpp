@@ -78,6 +78,13 @@ ConnectionNode* FindConnectionById(const ComponentRecord* root, int id) {
   return found;
 }
 
+ComponentNode* FindComponentById(const ComponentRecord* root, int elementId) {
+  for (ComponentNode* node = root ? root->firstNode : nullptr; node; node = node->next)
+    if (node->elementId == elementId)
+      return node;
+  return nullptr;
+}
+
 CommentRecord* FindCommentById(const ComponentRecord* root, int id) {
   if (!root || !root->boundary || !root->boundary->descriptor)
     return nullptr;

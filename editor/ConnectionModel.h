@@ -35,6 +35,8 @@ std::vector<WiredSource> WiredSourcesInto(EngineInstance& instance, const Compon
 void ForEachConnection(const ComponentRecord* root, const std::function<bool(ConnectionNode*, int id)>& visit);
 // The connection with `id`, or null (always null when the diagram's pin style is 0).
 ConnectionNode* FindConnectionById(const ComponentRecord* root, int id);
+// The component node with element id `elementId` in the record's list, or null.
+ComponentNode* FindComponentById(const ComponentRecord* root, int elementId);
 // The comment with `id` of the diagram's comment list, or null.
 CommentRecord* FindCommentById(const ComponentRecord* root, int id);
 // Ids of the connections whose source is one of `nodes`, in walk order.

@@ -47,11 +47,7 @@ LRESULT CElemObjectUIEdit::NotifyHost(UINT message, WPARAM wParam, LPARAM lParam
 }
 
 ComponentNode* CElemObjectUIEdit::FindNodeById(int elementId) const {
-  const ComponentRecord* root = RootRecord();
-  for (ComponentNode* node = root ? root->firstNode : nullptr; node; node = node->next)
-    if (node->elementId == elementId)
-      return node;
-  return nullptr;
+  return FindComponentById(RootRecord(), elementId);
 }
 
 namespace {

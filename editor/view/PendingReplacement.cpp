@@ -32,13 +32,6 @@ constexpr WPARAM kChangedReplaced = 4;
 // and where it starts.
 constexpr int kOccurrenceShare = 96, kOccurrenceStart = 2;
 
-ComponentNode* FindIn(const ComponentRecord* record, int elementId) {
-  for (ComponentNode* n = record ? record->firstNode : nullptr; n; n = n->next)
-    if (n->elementId == elementId)
-      return n;
-  return nullptr;
-}
-
 bool Unlink(ComponentRecord* record, ComponentNode* node) {
   for (ComponentNode** at = &record->firstNode; *at; at = &(*at)->next) {
     if (*at == node) {
@@ -342,12 +335,12 @@ bool PendingReplacement::ReplaceEverywhere(bool keepInstance) {
     ComponentRecord* record = root;
     ComponentNode* top = nullptr;
     for (int i = 0; i + 1 < depth && record; ++i) {
-      ComponentNode* holder = FindIn(record, path[i]);
+      ComponentNode* holder = FindComponentById(record, path[i]);
       if (i == 0)
         top = holder;
       record = holder && holder->kind == KIND_DIAGRAM ? instance->GetComponent(holder->identity) : nullptr;
     }
-    ComponentNode* old = FindIn(record, path.back());
+    ComponentNode* old = FindComponentById(record, path.back());
     if (!old || path.back() <= kEditorElementId) {
       broken = true;
       replaced = false;
