@@ -114,8 +114,6 @@ class ContextMenus : public SelectingView {
   NameRecord names_{};
 };
 
-}  // namespace
-
 TEST_F(ContextMenus, TheRightButtonChoosesAndFitsTheMenu) {
   constexpr UINT on = MF_CHECKED, fixed = MF_CHECKED | MF_GRAYED;
   struct Case {
@@ -392,8 +390,6 @@ TEST_F(ContextMenus, DeletedComponentsTakeTheirWatchPointsAlong) {
   EXPECT_EQ(forwarded_, std::vector<int>{GUIMSG_DELETING});
 }
 
-namespace {
-
 BOOL CALLBACK CancelIfDialog(HWND window, LPARAM) {
   char cls[16] = {};
   GetClassNameA(window, cls, sizeof cls);
@@ -404,8 +400,6 @@ BOOL CALLBACK CancelIfDialog(HWND window, LPARAM) {
 
 // Presses Cancel in every enabled dialog window of this thread.
 void CancelDialogsOfThisThread() { EnumThreadWindows(GetCurrentThreadId(), CancelIfDialog, 0); }
-
-}  // namespace
 
 TEST_F(ContextMenus, CommandsWhoseDialogIsCancelledChangeNothing) {
   Click(POINT{160, 60});   // component 3 selected
@@ -622,3 +616,5 @@ TEST_F(ContextMenus, ADoubleClickRunsTheFirstCommandOfTheComponentUnderThePoint)
     Mouse(GUIMOUSE_LEFTUP, POINT{300, 250});
   }
 }
+
+}  // namespace

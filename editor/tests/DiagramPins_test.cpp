@@ -91,8 +91,6 @@ class DiagramPinsView : public EditingView {
   bool growable_ = true;
 };
 
-}  // namespace
-
 TEST_F(DiagramPinsView, AddingAPinInAMargin) {
   const POINT at{390, 150};
   ASSERT_TRUE(element_.DiagramPinsPart().AddBoundaryPin(false, &diagram_.boundary, 7, &at, FrameMargin::Right, false));
@@ -162,3 +160,5 @@ TEST_F(DiagramPinsView, DeletingAnOutputRenumbersWhatFollows) {
   EXPECT_EQ(name->Arg<int>(1), 2);
   EXPECT_STREQ(name->Arg<const char*>(2), "");
 }
+
+}  // namespace

@@ -61,8 +61,6 @@ class EditorAtLevel : public WithEngine {
   std::vector<Sent> sent_;
 };
 
-}  // namespace
-
 TEST_F(EditorAtLevel, RoutesByLevel) {
   // `messageLevel` is the 16-bit level the record at vpParam starts with.
   struct Case {
@@ -292,7 +290,6 @@ TEST_F(EditorAtLevel, ResetsTheScaleOfAView) {
 // ---------------------------------------------------------------------------------------
 // The tooltip of the cursor query
 // ---------------------------------------------------------------------------------------
-namespace {
 
 class CursorTooltip : public SelectingView {
  protected:
@@ -339,8 +336,6 @@ class CursorTooltip : public SelectingView {
   FormatDescA twoNames_{"Zahl\0Text\0", 0, 0, 0, nullptr};
 };
 
-}  // namespace
-
 TEST_F(CursorTooltip, NamesWhatLiesUnderTheCursor) {
   componentNames_.name = const_cast<char*>("Addierer");
   struct Case {
@@ -382,3 +377,5 @@ TEST_F(CursorTooltip, StaysWhileAConnectionIsDrawnAndIsEmptiedByOtherDrags) {
   Mouse(GUIMOUSE_LEFTUP, POINT{320, 270});
   EXPECT_TRUE(element_.Tracker().Is(TrackState::Idle));
 }
+
+}  // namespace

@@ -73,8 +73,6 @@ class SubDiagramEditor : public WithGraphicsHost, public WithSystem {
   SelectionRecord lastRecord_{};
 };
 
-}  // namespace
-
 TEST_F(SubDiagramEditor, TakesPartInTheEnclosingSelection) {
   PickListEntry own{kOwnSegment, 1}, other{kOwnSegment + 1, 1};
   PickList marking{1, &own}, elsewhere{1, &other};
@@ -231,3 +229,5 @@ TEST_F(SubDiagramEditor, ResizesByAHandleWhileSelected) {
   }
   EXPECT_NE(Show(lastRecord_.rect), Show(before));
 }
+
+}  // namespace

@@ -302,10 +302,6 @@ TEST_F(RenderViewTest, Command157PrintsEveryPageAndCopyOnThePrinter) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 BOOL CALLBACK CollectStaticText(HWND child, LPARAM texts) {
   char name[16] = {};
   GetClassNameA(child, name, sizeof name);
@@ -314,8 +310,6 @@ BOOL CALLBACK CollectStaticText(HWND child, LPARAM texts) {
     reinterpret_cast<std::vector<std::string>*>(texts)->push_back(text);
   return TRUE;
 }
-
-}  // namespace
 
 // Without any printer, printing ends before anything is drawn: the rendering reports that the
 // printer could not be prepared, command 157 prints nothing and shows no message of the
@@ -363,3 +357,5 @@ TEST_F(RenderViewTest, WithoutAPrinterNothingIsPrinted) {
     std::printf("[ print dialog ] %s\n", text.c_str());
   EXPECT_TRUE(InstallFilePrinter()) << "the printer is back for the other tests";
 }
+
+}  // namespace

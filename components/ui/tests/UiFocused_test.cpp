@@ -280,8 +280,6 @@ TEST_F(Sheets, ReturnClicksTheRunningButtonAndNeverReachesTheFocusedField) {
   EXPECT_TRUE(HotKeyTable().empty());
 }
 
-}  // namespace
-
 // ---------------------------------------------------------------------------------------
 // The system's font and file boxes, each only opened and cancelled
 // ---------------------------------------------------------------------------------------
@@ -353,3 +351,5 @@ TEST_F(Sheets, PictureFileBoxesOpenAndCancelLeaveTheName) {
     EXPECT_STREQ(path, "bild.bmp");
   }
 }
+
+}  // namespace
