@@ -560,7 +560,18 @@ void CElemObjectUIEdit::DrawSelectionOutlines(int view, HDC paint) {
     OffsetRect(&r, tracking_.DragOffset().x, tracking_.DragOffset().y);
     const RECT outline = OutlineRect(r);
     DrawFocusRect(dc, &outline);
+    if (!paint)
+      tracking_.AddToTrail(outline);
   }
+}
+
+void CElemObjectUIEdit::RepaintOutlineTrail(int view) {
+  RECT trail = tracking_.TakeTrail();
+  HWND window = GetHwnd(view);
+  if (!window || IsRectEmpty(&trail))
+    return;
+  OffsetRect(&trail, -GetScrollPos(window, SB_HORZ), -GetScrollPos(window, SB_VERT));
+  InvalidateViewRect(window, &trail, TRUE);
 }
 
 void CElemObjectUIEdit::DrawResizeOutlines(int view, HDC paint) {
@@ -609,6 +620,7 @@ void CElemObjectUIEdit::CancelTracking(int view) {
     case TrackState::Moving:
     case TrackState::Copying:
       DrawSelectionOutlines(view);
+      RepaintOutlineTrail(view);
       break;
     case TrackState::Resizing:
       DrawResizeOutlines(view);

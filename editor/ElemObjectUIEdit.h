@@ -685,6 +685,9 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // the grabbed handle.
   void DrawSelectionOutlines(int view, HDC paint = nullptr);
   void DrawResizeOutlines(int view, HDC paint = nullptr);
+  // At the end of a move or copy drag, once its outlines are erased: the area they covered
+  // painted again.
+  void RepaintOutlineTrail(int view);
   // Mouse state machine and context menus.
   int OnEditInputEvent(MOUSEMESSAGE* msg);
   void UpdateCursor(int view);

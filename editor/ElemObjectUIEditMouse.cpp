@@ -197,9 +197,11 @@ void CElemObjectUIEdit::MouseMove(int view, POINT p, bool shift, bool ctrl) {
       }
       tracking_.SetMoveGrab(POINT{tracking_.Anchor().x - u.left, tracking_.Anchor().y - u.top});
       ClipCursorForMove(view, shift);
-      tracking_.SetState(tracking_.Is(TrackState::Pressed) ? TrackState::Moving : TrackState::Copying, view);
+      // A paint that is due comes before the outlines: a paint in the move draws them where
+      // the drag offset says.
       if (HWND window = GetHwnd(view))
         UpdateWindow(window);
+      tracking_.SetState(tracking_.Is(TrackState::Pressed) ? TrackState::Moving : TrackState::Copying, view);
       tracking_.SetDragOffset(offset);
       DrawSelectionOutlines(view);
       RepostCursor(view);
@@ -343,6 +345,7 @@ void CElemObjectUIEdit::LeftButtonUp(int view, POINT p, bool shift, bool ctrl) {
       }
       ClipCursor(nullptr);
       DrawSelectionOutlines(view);
+      RepaintOutlineTrail(view);
       const POINT offset = Offset(tracking_.Anchor(), tracking_.Current());
       tracking_.Reset();   // the selection's own reports follow the move
       tracking_.SetDragOffset(POINT{});
@@ -471,6 +474,7 @@ void CElemObjectUIEdit::DoubleClick(int view, POINT p) {
 void CElemObjectUIEdit::CopyByDrag(int view, POINT p, bool shift) {
   ClipCursor(nullptr);
   DrawSelectionOutlines(view);
+  RepaintOutlineTrail(view);
   tracking_.SetDragOffset(POINT{});
   tracking_.Reset();
   SystemService* system = tolq::GetSystemService();

@@ -821,7 +821,8 @@ TEST_F(ShownEditor, AnImportedSymbolIsTheDiagramsAndStaysInTheFile) {
 
 // A paint that comes in the middle of a drag (a tooltip gone from above the view, a window
 // moved off it) renews part of the drag's XOR feedback: the drag still leaves no trace where
-// its outline passed.
+// its outline passed. Where the feedback was wiped without the view's paint (drawn over from
+// outside), the end of a move has the view paint again all that its outlines covered.
 TEST_F(EditedDiagram, APaintInTheMiddleOfADragLeavesNoTraceOfItsOutline) {
   HWND window = host_.hwnd();
   SetWindowPos(window, HWND_TOPMOST, 0, 0, 400, 300, SWP_NOACTIVATE | SWP_SHOWWINDOW);
@@ -844,23 +845,52 @@ TEST_F(EditedDiagram, APaintInTheMiddleOfADragLeavesNoTraceOfItsOutline) {
         seen.push_back(GetPixel(dc.get(), x, y));
     return seen;
   };
+  // The strip's pixels wiped as a window drawn over the view would, without the view's paint.
+  const auto wipe = [&](const RECT& strip) {
+    tolq::WindowDc dc(window);
+    FillRect(dc.get(), &strip, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  };
+  // The view's paint of what is left to paint within the strip.
+  const auto paintWhatIsLeft = [&](const RECT& strip) {
+    tolq::UniqueRegion left(CreateRectRgn(0, 0, 0, 0));
+    tolq::UniqueRegion within(CreateRectRgnIndirect(&strip));
+    GetUpdateRgn(window, left.get(), FALSE);
+    CombineRgn(left.get(), left.get(), within.get(), RGN_AND);
+    tolq::WindowDc dc(window);
+    SelectClipRgn(dc.get(), left.get());
+    FillRect(dc.get(), &strip, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    DrawRecord paint{strip, dc.get()};
+    GUIMESSAGE message{GUIMSG_PAINT, nullptr, 0, &paint};
+    instance_->SendGuiMessage(&message);
+    ValidateRect(window, nullptr);
+  };
+  enum class Renewal { kViewPaint, kWipedFromOutside };
   struct Case {
     const char* drag;
     POINT from, via, to;
     RECT strip;  // crosses an edge of the feedback drawn at `via`, and nothing else
+    Renewal renewal;  // how the strip is renewed while the feedback is drawn at `via`
   } cases[] = {
-      {"the first adder moved down", {100, 100}, {100, 150}, {100, 200}, {60, 140, 80, 160}},
-      {"a rubber band above the adders", {20, 20}, {200, 60}, {250, 70}, {190, 30, 210, 50}},
+      {"the first adder moved down", {100, 100}, {100, 150}, {100, 200}, {60, 140, 80, 160}, Renewal::kViewPaint},
+      {"a rubber band above the adders", {20, 20}, {200, 60}, {250, 70}, {190, 30, 210, 50}, Renewal::kViewPaint},
+      {"the second adder moved down", {250, 100}, {250, 150}, {250, 200}, {210, 140, 230, 160},
+       Renewal::kWipedFromOutside},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.drag);
     repaint(c.strip);
+    ValidateRect(window, nullptr);
     const std::vector<COLORREF> painted = pixels(c.strip);
     Mouse(GUIMOUSE_LEFTDOWN, c.from);
     Mouse(GUIMOUSE_MOVE, c.via);
-    repaint(c.strip);
+    if (c.renewal == Renewal::kViewPaint)
+      repaint(c.strip);
+    else
+      wipe(c.strip);
     Mouse(GUIMOUSE_MOVE, c.to);
     Mouse(GUIMOUSE_LEFTUP, c.to);
+    if (c.renewal == Renewal::kWipedFromOutside)
+      paintWhatIsLeft(c.strip);
     const std::vector<COLORREF> seen = pixels(c.strip);
     const auto traces = std::inner_product(seen.begin(), seen.end(), painted.begin(), 0, std::plus<>(),
                                            std::not_equal_to<>());

@@ -46,6 +46,19 @@ bool AutoScrollsIn(TrackState state, int view) {
   return false;
 }
 
+void Tracking::AddToTrail(const RECT& outline) {
+  if (IsRectEmpty(&trail_))
+    trail_ = outline;
+  else
+    UnionRect(&trail_, &trail_, &outline);
+}
+
+RECT Tracking::TakeTrail() {
+  const RECT trail = trail_;
+  trail_ = RECT{};
+  return trail;
+}
+
 void Tracking::BeginExtent(int handleCode, POINT handlePoint, int view) {
   StartAt(handlePoint);
   extentHandle_ = handleCode;

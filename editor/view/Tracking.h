@@ -93,6 +93,13 @@ class Tracking {
   void BeginResize(const std::vector<RECT>& sizes, const RECT& grabbed, HandleCode handle, POINT p);
   // An offset of the grabbed handle against the anchor, held within the resize's limits.
   POINT ClampResize(POINT offset) const { return resizeLimits_.Clamp(offset); }
+  // The area the XOR outlines of a drag have covered (in the view's units), so that the end
+  // of the drag paints it again: a paint or a window over the view that came between two XOR
+  // draws would otherwise leave a piece of an outline behind.
+  void AddToTrail(const RECT& outline);
+  // The trail so far, which starts empty again.
+  RECT TakeTrail();
+
   // The drag of the frame's extent by the handle `handleCode` (its right edge, its bottom edge
   // or its corner), which starts at `handlePoint`; following the mouse to `p` puts the handle
   // where that edge or corner goes.
@@ -120,6 +127,7 @@ class Tracking {
   HandleCode grabbedHandle_ = HandleCode::None;
   SIZE grabbedSize_{};
   ResizeLimits resizeLimits_;
+  RECT trail_{};
   int extentHandle_ = 0;
 };
 

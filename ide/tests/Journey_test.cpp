@@ -32,6 +32,7 @@
 #include "framework/testing/UserInput.h"
 #include "framework/testing/WindowPicture.h"
 #include "ide/core/AppState.h"
+#include "ide/core/FrameBars.h"
 #include "ide/core/IdeRes.h"
 #include "ide/core/ServiceSettings.h"
 #include "ide/shell/Startup.h"
@@ -940,7 +941,9 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
                     },
                     kStepWait),
                 nullptr)
-          << traces << " pixels of the place the component left differ from the view's background";
+          << traces << " pixels of the place the component left differ from the view's background; the status bar "
+          << "shows the moved component at " << RemoteStatusText(FindWindowExA(frame, nullptr, STATUSCLASSNAMEA, nullptr),
+                                                                 kStatusPaneRect);
       if (traces != 0)
         SaveScreen("journey_moved.bmp");
     }

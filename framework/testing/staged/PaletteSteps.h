@@ -153,6 +153,27 @@ inline RECT RemoteTreeItemRow(HWND tree, HTREEITEM item) {
   return rect;
 }
 
+// The text of pane `pane` of the program's status bar; "?" when it could not be read.
+inline std::string RemoteStatusText(HWND bar, int pane) {
+  DWORD_PTR answer = 0;
+  if (!SendMessageTimeoutA(bar, SB_GETTEXTLENGTHA, static_cast<WPARAM>(pane), 0, SMTO_ABORTIFHUNG, 30000, &answer))
+    return "?";
+  // The text may change between the two questions: the buffer has room for more than was said.
+  constexpr size_t kRoom = 4096;
+  if (LOWORD(answer) >= kRoom / 2)
+    return "?";
+  RemoteMemory remote(ProcessOf(bar), kRoom);
+  std::string text(kRoom, '\0');
+  DWORD_PTR ok = 0;
+  if (!remote.Write(text.data(), text.size()) ||
+      !SendMessageTimeoutA(bar, SB_GETTEXTA, static_cast<WPARAM>(pane), reinterpret_cast<LPARAM>(remote.Address()),
+                           SMTO_ABORTIFHUNG, 30000, &ok) ||
+      !remote.Read(text.data(), kRoom - 1))
+    return "?";
+  text.resize(std::strlen(text.c_str()));
+  return text;
+}
+
 // A tab's rectangle in the tab control's client area (empty when there is no such tab).
 inline RECT TabRect(HWND tabs, int index) {
   RemoteMemory remote(ProcessOf(tabs), sizeof(RECT));
