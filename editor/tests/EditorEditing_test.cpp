@@ -872,7 +872,7 @@ TEST_F(EditedDiagram, APaintInTheMiddleOfADragLeavesNoTraceOfItsOutline) {
     Renewal renewal;  // how the strip is renewed while the feedback is drawn at `via`
   } cases[] = {
       {"the first adder moved down", {100, 100}, {100, 150}, {100, 200}, {60, 140, 80, 160}, Renewal::kViewPaint},
-      {"a rubber band above the adders", {20, 20}, {200, 60}, {250, 70}, {190, 30, 210, 50}, Renewal::kViewPaint},
+      {"a rubber band above the adders", {40, 30}, {200, 60}, {250, 70}, {190, 30, 210, 50}, Renewal::kViewPaint},
       {"the second adder moved down", {250, 100}, {250, 150}, {250, 200}, {210, 140, 230, 160},
        Renewal::kWipedFromOutside},
   };
