@@ -827,15 +827,20 @@ TEST_F(EditedDiagram, APaintInTheMiddleOfADragLeavesNoTraceOfItsOutline) {
   HWND window = host_.hwnd();
   SetWindowPos(window, HWND_TOPMOST, 0, 0, 400, 300, SWP_NOACTIVATE | SWP_SHOWWINDOW);
   UpdateWindow(window);
-  // The view's background where the paint renews it, then the paint of the strip through a
-  // device context that holds only the strip, as the view's paint hands it on.
-  const auto repaint = [&](const RECT& strip) {
+  // The view's background where the paint renews it (`renewed`, within the strip), then the
+  // paint of the strip through a device context that holds only that area, as the view's
+  // paint hands it on.
+  const auto paintWithin = [&](const RECT& strip, HRGN renewed) {
     tolq::WindowDc dc(window);
+    SelectClipRgn(dc.get(), renewed);
     FillRect(dc.get(), &strip, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    IntersectClipRect(dc.get(), strip.left, strip.top, strip.right, strip.bottom);
     DrawRecord paint{strip, dc.get()};
     GUIMESSAGE message{GUIMSG_PAINT, nullptr, 0, &paint};
     instance_->SendGuiMessage(&message);
+  };
+  const auto repaint = [&](const RECT& strip) {
+    tolq::UniqueRegion whole(CreateRectRgnIndirect(&strip));
+    paintWithin(strip, whole.get());
   };
   const auto pixels = [&](const RECT& strip) {
     tolq::WindowDc dc(window);
@@ -856,12 +861,7 @@ TEST_F(EditedDiagram, APaintInTheMiddleOfADragLeavesNoTraceOfItsOutline) {
     tolq::UniqueRegion within(CreateRectRgnIndirect(&strip));
     GetUpdateRgn(window, left.get(), FALSE);
     CombineRgn(left.get(), left.get(), within.get(), RGN_AND);
-    tolq::WindowDc dc(window);
-    SelectClipRgn(dc.get(), left.get());
-    FillRect(dc.get(), &strip, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    DrawRecord paint{strip, dc.get()};
-    GUIMESSAGE message{GUIMSG_PAINT, nullptr, 0, &paint};
-    instance_->SendGuiMessage(&message);
+    paintWithin(strip, left.get());
     ValidateRect(window, nullptr);
   };
   enum class Renewal { kViewPaint, kWipedFromOutside };
