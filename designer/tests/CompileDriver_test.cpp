@@ -3,6 +3,7 @@
 // and whole compiles through the stand-in compiler.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "CompileDriver.h"
@@ -192,10 +193,19 @@ TEST_F(StandinCompile, ACleanCompileLeavesTheObjectAndNothingElse) {
 }
 
 // The designer holds nothing still while it waits for a compile: its timer messages (the
-// frame's timer runs the diagrams) keep coming.
+// frame's timer runs the diagrams) keep coming. The stand-in compiler does not end before the
+// first tick has come, however fast it would be, and waits a minute for it at most.
+struct TimerTicks {
+  int count = 0;
+  HANDLE first = nullptr;
+};
+
 LRESULT CALLBACK CountTimerTicks(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_TIMER)
-    ++*reinterpret_cast<int*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  if (message == WM_TIMER) {
+    auto* ticks = reinterpret_cast<TimerTicks*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    ++ticks->count;
+    SetEvent(ticks->first);
+  }
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -208,13 +218,20 @@ TEST_F(StandinCompile, TimerMessagesKeepComingWhileTheCompilerRuns) {
   tolq::UniqueWindow window(CreateWindowA("TolqCompileTicks", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                           windowClass.hInstance, nullptr));
   ASSERT_TRUE(window);
-  int ticks = 0;
+  const std::string eventName = "TolqCompileTick" + std::to_string(GetCurrentProcessId());
+  tolq::UniqueKernelHandle firstTick(CreateEventA(nullptr, TRUE, FALSE, eventName.c_str()));
+  ASSERT_TRUE(firstTick);
+  EnvironmentAside waitForTick("TOLQ_CL_WAIT_EVENT", eventName);
+  TimerTicks ticks;
+  ticks.first = firstTick.get();
   SetWindowLongPtrA(window.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&ticks));
   constexpr UINT_PTR kDiagramTimer = 1;
   SetTimer(window.get(), kDiagramTimer, USER_TIMER_MINIMUM, nullptr);
-  ASSERT_EQ(Compile(lib_.Path("PreZaehler.obj")), 0);
+  const std::string object = lib_.Path("PreZaehler.obj");
+  ASSERT_EQ(Compile(object), 0);
   KillTimer(window.get(), kDiagramTimer);
-  EXPECT_GT(ticks, 0);
+  EXPECT_TRUE(FileExists(object)) << "the stand-in compiler ran";
+  EXPECT_GT(ticks.count, 0);
 }
 
 TEST_F(StandinCompile, AnErrorLineOrExitCodeIsACompileErrorAndKeepsTheOutput) {

@@ -7,6 +7,8 @@
 // - writes an empty object file;
 // - copies the file TOLQ_CL_SCRIPT (when set) to its standard output, as a compiler's
 //   messages;
+// - waits, when TOLQ_CL_WAIT_EVENT names an event, until the event is set (a minute at most),
+//   so that a test can see what its caller does while a compile runs;
 // - ends with the exit code TOLQ_CL_EXIT (0 without it), or 2 when the source cannot be read.
 #include <windows.h>
 
@@ -32,6 +34,17 @@ std::string BaseName(const std::string& path) {
 }
 
 bool StartsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
+
+constexpr DWORD kLongestEventWait = 60000;
+
+void WaitForNamedEvent(const std::string& name) {
+  if (name.empty())
+    return;
+  if (HANDLE event = OpenEventA(SYNCHRONIZE, FALSE, name.c_str())) {
+    WaitForSingleObject(event, kLongestEventWait);
+    CloseHandle(event);
+  }
+}
 
 }  // namespace
 
@@ -75,6 +88,8 @@ int main(int argc, char** argv) {
     const std::string messages((std::istreambuf_iterator<char>(lines)), std::istreambuf_iterator<char>());
     std::fwrite(messages.data(), 1, messages.size(), stdout);
   }
+  std::fflush(stdout);
+  WaitForNamedEvent(Environment("TOLQ_CL_WAIT_EVENT"));
   const std::string exitCode = Environment("TOLQ_CL_EXIT");
   return exitCode.empty() ? 0 : std::atoi(exitCode.c_str());
 }
