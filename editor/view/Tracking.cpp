@@ -1,6 +1,7 @@
 #include "view/Tracking.h"
 
 #include <iterator>
+#include <utility>
 
 #include "view/DragGeometry.h"
 
@@ -46,18 +47,10 @@ bool AutoScrollsIn(TrackState state, int view) {
   return false;
 }
 
-void Tracking::AddToTrail(const RECT& outline) {
-  if (IsRectEmpty(&trail_))
-    trail_ = outline;
-  else
-    UnionRect(&trail_, &trail_, &outline);
-}
+// The union leaves an empty rectangle out, so the first outline starts the trail.
+void Tracking::AddToTrail(const RECT& outline) { UnionRect(&trail_, &trail_, &outline); }
 
-RECT Tracking::TakeTrail() {
-  const RECT trail = trail_;
-  trail_ = RECT{};
-  return trail;
-}
+RECT Tracking::TakeTrail() { return std::exchange(trail_, RECT{}); }
 
 void Tracking::BeginExtent(int handleCode, POINT handlePoint, int view) {
   StartAt(handlePoint);

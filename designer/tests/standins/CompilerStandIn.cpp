@@ -88,7 +88,6 @@ int main(int argc, char** argv) {
     const std::string messages((std::istreambuf_iterator<char>(lines)), std::istreambuf_iterator<char>());
     std::fwrite(messages.data(), 1, messages.size(), stdout);
   }
-  std::fflush(stdout);
   WaitForNamedEvent(Environment("TOLQ_CL_WAIT_EVENT"));
   const std::string exitCode = Environment("TOLQ_CL_EXIT");
   return exitCode.empty() ? 0 : std::atoi(exitCode.c_str());
