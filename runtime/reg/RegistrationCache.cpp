@@ -23,10 +23,12 @@ RegistrationCache RegistrationCache::Open() {
                                       nullptr) == ERROR_SUCCESS;
   }
   // Without the right to write, the records an administrator's start kept still spare loads.
-  if (!cache.writable_ &&
-      RegOpenKeyExA(HKEY_LOCAL_MACHINE, (std::string(kRuntimeKey) + "\\" + kRegistrationCacheKey).c_str(), 0,
-                    KEY_QUERY_VALUE, cache.key_.put()) != ERROR_SUCCESS)
-    cache.key_.reset();
+  if (!cache.writable_) {
+    std::string recordsKey(kRuntimeKey);
+    recordsKey.append("\\").append(kRegistrationCacheKey);
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, recordsKey.c_str(), 0, KEY_QUERY_VALUE, cache.key_.put()) != ERROR_SUCCESS)
+      cache.key_.reset();
+  }
   return cache;
 }
 
