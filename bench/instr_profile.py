@@ -8,6 +8,7 @@ instr_profile.py COUNTS WINE_LOG EXE HOPS SHORT_WINDOW LONG_WINDOW [SCALE]
 With SCALE, the long window's count less SCALE times the short one's: for windows over 1k
 and 4k items and SCALE 4, what grows faster than linearly.
 """
+import bisect
 import collections
 import re
 import subprocess
@@ -15,6 +16,7 @@ import sys
 
 ADDR2LINE = "i686-w64-mingw32-addr2line"
 OBJDUMP = "i686-w64-mingw32-objdump"
+NM = "i686-w64-mingw32-nm"
 CXXFILT = "c++filt"
 
 
@@ -53,8 +55,28 @@ def modules(wine_log, exe):
     return sorted(found)
 
 
+def symbol_table(path):
+    """(address, name) of the module's code symbols, sorted: what a build without debug
+    information still names."""
+    out = subprocess.run([NM, "--defined-only", path], capture_output=True, text=True).stdout
+    table = []
+    for line in out.splitlines():
+        word = line.split()
+        if len(word) == 3 and word[1] in "Tt":
+            # A 32-bit PE symbol carries one underscore before the language's own name.
+            table.append((int(word[0], 16), word[2][1:] if word[2].startswith("_") else word[2]))
+    return sorted(table)
+
+
+def enclosing_symbol(table, address):
+    """The code symbol at or before the address, '??' where there is none."""
+    i = bisect.bisect_right(table, (address, chr(0x10FFFF))) - 1
+    return table[i][1] if i >= 0 else "??"
+
+
 def functions(path, addresses):
-    """The outermost function at each address (code inlined into it counts for it)."""
+    """The outermost function at each address (code inlined into it counts for it); where the
+    module has no debug information, the code symbol the address lies in."""
     out = subprocess.run([ADDR2LINE, "-a", "-f", "-i", "-e", path] + ["%x" % a for a in addresses],
                          capture_output=True, text=True).stdout.splitlines()
     groups = []
@@ -64,9 +86,13 @@ def functions(path, addresses):
         elif groups:
             groups[-1].append(line)
     mangled = [g[-2] if len(g) >= 2 else "??" for g in groups]
+    if "??" in mangled:
+        table = symbol_table(path)
+        mangled = [enclosing_symbol(table, a) if m == "??" else m for m, a in zip(mangled, addresses)]
     # The PE symbols lose the leading underscore of the Itanium names.
     fixed = ["_" + m if m.startswith("Z") else m for m in mangled]
     names = subprocess.run([CXXFILT], input="\n".join(fixed), capture_output=True, text=True).stdout.splitlines()
+    names = [n.replace("(anonymous namespace)", "{anonymous}") for n in names]
     return [re.sub(r"\(.*", "", n).replace("tolq::engine::", "") for n in names] if len(names) == len(addresses) else mangled
 
 
