@@ -48,18 +48,36 @@ export TOLQ_RESULT_FILE="Z:$result"
 # A prefix of its own has a desktop still to start: waited for before the program makes its
 # first window (TOLQ_DESKTOP_READY names tolq_desktop_ready, see cmake/tools/DesktopReady.cpp).
 # The waiting program stays, keeping the desktop, until own-stop ends the prefix's wineserver.
-if [ -n "$own" ] && [ -n "${TOLQ_DESKTOP_READY:-}" ]; then
-  ready="$own/desktop.ready"
-  wine "$TOLQ_DESKTOP_READY" 240 "$(printf 'Z:%s' "${ready//\//\\}")" >"$own/desktop.log" 2>&1 </dev/null &
+# On a heavily loaded machine the desktop process now and then never names its display driver;
+# the prefix's wineserver is then ended, which ends every process of the prefix, and the
+# desktop is started once more before the program is given up. TOLQ_DESKTOP_WAIT is the wait
+# of one try, in seconds.
+desktop_wait=${TOLQ_DESKTOP_WAIT:-150}
+start_desktop() {
+  local ready="$own/desktop.ready" waited=$SECONDS
+  rm -f "$ready"
+  wine "$TOLQ_DESKTOP_READY" "$desktop_wait" "$(printf 'Z:%s' "${ready//\//\\}")" >>"$own/desktop.log" 2>&1 </dev/null &
   keeper=$!
-  waited=$SECONDS
-  while [ ! -e "$ready" ] && kill -0 "$keeper" 2>/dev/null && [ $((SECONDS - waited)) -lt 300 ]; do sleep 0.2; done
-  if [ ! -e "$ready" ]; then
-    kill "$keeper" 2>/dev/null || true
-    wait "$keeper" || rc=$?
-    cat "$own/desktop.log" >>"$out"
-    echo "wine-run: the desktop of the program's own prefix did not start" >>"$out"
-    exit $(( rc ? rc : 1 ))
+  while [ ! -e "$ready" ] && kill -0 "$keeper" 2>/dev/null && [ $((SECONDS - waited)) -lt $((desktop_wait + 60)) ]; do
+    sleep 0.2
+  done
+  [ -e "$ready" ] && return 0
+  kill "$keeper" 2>/dev/null || true
+  wait "$keeper" || rc=$?
+  return 1
+}
+if [ -n "$own" ] && [ -n "${TOLQ_DESKTOP_READY:-}" ]; then
+  if ! start_desktop; then
+    echo "wine-run: the desktop of the program's own prefix did not start; its wineserver is restarted" >>"$own/desktop.log"
+    wineserver -k >/dev/null 2>&1 || true
+    wineserver -w >/dev/null 2>&1 || true
+    wineserver -p >/dev/null 2>&1 || true
+    rc=0
+    if ! start_desktop; then
+      cat "$own/desktop.log" >>"$out"
+      echo "wine-run: the desktop of the program's own prefix did not start, twice" >>"$out"
+      exit $(( rc ? rc : 1 ))
+    fi
   fi
 fi
 # A test program ends itself after TOLQ_TEST_WATCHDOG seconds from its main(), naming the
