@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/CurrentDirectory.h"
 #include "base/BmpImage.h"
 #include "framework/Bitmap.h"
 #include "base/Handles.h"
@@ -59,8 +60,10 @@ bool ChooseFile(char* path, int size, const std::string& filter) {
   box.lpstrFile = path;
   box.nMaxFile = static_cast<DWORD>(size);
   box.lpstrInitialDir = "";
-  box.Flags = OFN_FILEMUSTEXIST;
+  box.Flags = OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR;
   box.lpstrDefExt = "bmp";
+  // The box keeps the current directory: relative paths of the program stay as they were.
+  const CurrentDirectoryKept kept;
   return GetOpenFileNameA(&box) != 0;
 }
 

@@ -6,6 +6,7 @@
 #include <dlgs.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ModalTimer.h"
@@ -42,13 +43,16 @@ struct SeenFileBox {
 };
 
 // Answers the next file box of this thread from a timer (ModalTimer): types `name` and presses OK, or
-// presses Cancel when `name` is null. Any further box (a question or complaint of the file
-// box) is cancelled and counted, and then the file box is cancelled too; when no box appears
-// in time, every visible window of the thread is closed, so that a box that cannot be driven
-// fails the test instead of hanging it.
+// presses Cancel when `name` is null. With `folderFirst` the box is first taken into that
+// folder, as a person goes to another folder (the folder typed and OK), and the name is typed
+// there. Any further box (a question or complaint of the file box) is cancelled and counted,
+// and then the file box is cancelled too; when no box appears in time, every visible window
+// of the thread is closed, so that a box that cannot be driven fails the test instead of
+// hanging it.
 class FileBoxDriver {
  public:
-  explicit FileBoxDriver(const char* name) : name_(name) {}
+  explicit FileBoxDriver(const char* name, std::string folderFirst = {})
+      : name_(name), folder_(std::move(folderFirst)) {}
   FileBoxDriver(const FileBoxDriver&) = delete;
   FileBoxDriver& operator=(const FileBoxDriver&) = delete;
 
@@ -78,8 +82,13 @@ class FileBoxDriver {
       return false;
     }
     for (HWND box : boxes) {
-      if (box == fileBox_)
+      if (box == fileBox_) {
+        if (goingToFolder_ && lstrcmpiA(FolderOf(box).c_str(), folder_.c_str()) == 0) {
+          goingToFolder_ = false;
+          Answer(box);
+        }
         continue;
+      }
       if (fileBox_) {
         ++otherBoxes_;
         Press(box, IDCANCEL);
@@ -88,14 +97,33 @@ class FileBoxDriver {
       fileBox_ = box;
       Read(box);
       HWND name = FileBoxNameField(box);
-      if (name_ && name) {
-        SetWindowTextA(name, name_);
+      if (name_ && name && !folder_.empty()) {
+        SetWindowTextA(name, folder_.c_str());
         Press(box, IDOK);
+        goingToFolder_ = true;
       } else {
-        Press(box, IDCANCEL);
+        Answer(box);
       }
     }
-    return !fileBox_;
+    return !fileBox_ || goingToFolder_;
+  }
+
+  // Types the name and presses OK, or presses Cancel without a name.
+  void Answer(HWND box) {
+    HWND name = FileBoxNameField(box);
+    if (name_ && name) {
+      SetWindowTextA(name, name_);
+      Press(box, IDOK);
+    } else {
+      Press(box, IDCANCEL);
+    }
+  }
+
+  static std::string FolderOf(HWND box) {
+    char folder[MAX_PATH] = {};
+    if (SendMessageA(box, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(folder)) > 0)
+      return folder;
+    return {};
   }
 
   void Read(HWND box) {
@@ -110,12 +138,12 @@ class FileBoxDriver {
     }
     if (HWND name = FileBoxNameField(box))
       seen_.proposedName = TextOf(name);
-    char folder[MAX_PATH] = {};
-    if (SendMessageA(box, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(folder)) > 0)
-      seen_.folder = folder;
+    seen_.folder = FolderOf(box);
   }
 
   const char* name_;
+  std::string folder_;
+  bool goingToFolder_ = false;
   HWND fileBox_ = nullptr;
   int otherBoxes_ = 0;
   SeenFileBox seen_;

@@ -175,7 +175,8 @@ bool DataSourceChooser::ChooseAccessFile() {
   box.nMaxFile = kFileNameLength;
   box.lpstrTitle = title.c_str();
   box.lpstrDefExt = "mdb";
-  box.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+  // The box keeps the current directory: relative paths of the program stay as they were.
+  box.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
   if (!GetOpenFileNameA(&box))
     return false;
   std::string folder, name;

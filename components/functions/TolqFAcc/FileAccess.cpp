@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 
+#include "base/CurrentDirectory.h"
 #include "FAccElements.h"
 #include "FAccRes.h"
 #include "FunctionElement.h"
@@ -50,7 +51,9 @@ int ChooseFile(HWND owner, std::string* path) {
   request.lpstrFile = file;
   request.nMaxFile = kPathBuffer;
   request.lpstrTitle = title.c_str();
-  request.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+  request.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+  // The box keeps the current directory: relative paths of the program stay as they were.
+  const CurrentDirectoryKept kept;
   if (!GetOpenFileNameA(&request))
     return 0;
   path->assign(file, strnlen(file, sizeof file));

@@ -1,5 +1,6 @@
 // The command line and the process components.
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "framework/Module.h"
@@ -17,6 +18,36 @@ const OBJ_PROC kCreateProcessInputs[] = {
     ToObjProc(&CCreateProcess::InStart)};
 constexpr UINT kWatchPeriod = 200;
 constexpr int kShowModeCount = 3;
+
+// A path that does not depend on the current directory or drive: "C:\..." or "\\server\...".
+bool IsFullPath(const std::string& path) {
+  const auto separator = [](char c) { return c == '\\' || c == '/'; };
+  const bool drive = path.size() >= 3 && path[1] == ':' && separator(path[2]);
+  const bool network = path.size() >= 3 && separator(path[0]) && separator(path[1]);
+  return drive || network;
+}
+
+// Whether the system hands the program to the command interpreter, which reads its command
+// line again: ".bat" or ".cmd", in any case, trailing dots and blanks ignored as the file
+// system ignores them.
+bool IsBatchProgram(std::string path) {
+  while (!path.empty() && (path.back() == '.' || path.back() == ' '))
+    path.pop_back();
+  if (path.size() < 4)
+    return false;
+  std::string extension = path.substr(path.size() - 4);
+  for (char& c : extension)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".bat" || extension == ".cmd";
+}
+
+// A character the command interpreter gives a meaning of its own (expansion, chaining,
+// redirection, escape, quoting) or a control character that may end its line.
+bool HasInterpreterCharacter(const std::string& text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x20 || std::strchr("%&|<>^\"!", c) != nullptr;
+  });
+}
 
 // A text input of the process component: an empty or zero-length text leaves the setting.
 void TakeText(const void* data, std::string* setting) {
@@ -110,8 +141,16 @@ void CCreateProcess::SetShowMode(int32_t mode) {
 
 std::optional<ProgramStart> CCreateProcess::StartOfProgram() const {
   std::optional<ProgramStart> start = ProgramStartOf(program_, "", SystemProgramLookup());
-  if (start)
-    start->commandLine += ' ' + parameters_;
+  if (!start || !IsFullPath(start->application))
+    return std::nullopt;  // a folder relative to the current directory or drive decides nothing
+  start->commandLine += ' ' + parameters_;
+  if (IsBatchProgram(start->application)) {
+    // The interpreter reads the path and the arguments again: nothing in them may make it run
+    // more than the batch file with plain arguments.
+    const std::string arguments = start->commandLine.substr(start->application.size() + 2);
+    if (HasInterpreterCharacter(start->application) || HasInterpreterCharacter(arguments))
+      return std::nullopt;
+  }
   return start;
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/CurrentDirectory.h"
 #include "FunctionElement.h"
 #include "base/Handles.h"
 #include "framework/Module.h"
@@ -148,7 +149,7 @@ void PrepareOpenFile(OpenFileRequest* request, HWND owner, const char* descripti
   r.lpstrFile = request->file;
   r.nMaxFile = kPathBuffer;
   r.lpstrInitialDir = request->initialDirectory.c_str();
-  r.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | (mustExist ? OFN_FILEMUSTEXIST : 0);
+  r.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | (mustExist ? OFN_FILEMUSTEXIST : 0);
   r.lpstrDefExt = defaultExtension;
 }
 
@@ -157,6 +158,8 @@ int ChooseOpenFile(const char* description, const char* pattern, const char* ini
   OpenFileRequest request;
   PrepareOpenFile(&request, GetActiveWindow(), description, pattern, initialDirectory, defaultExtension, mustExist);
   path->clear();
+  // The box keeps the current directory: relative paths of the program stay as they were.
+  const CurrentDirectoryKept kept;
   if (!SysCalls().getOpenFileName(&request.record))
     return 0;
   path->assign(request.file, strnlen(request.file, sizeof request.file));

@@ -60,7 +60,10 @@ class CCreateProcess : public CSysElement {
   // What a start hands to CreateProcessA: the program's full path as the application name
   // (a name without folder from the application's folder, the system folders or PATH, never
   // the current directory) and the command line, the quoted path, a blank and the
-  // parameters. Nothing when the program text names no existing program.
+  // parameters. Nothing when the program text names no existing program, names it by a folder
+  // relative to the current directory or drive, or names a batch file ("x.bat", "x.cmd") while
+  // the path or the arguments hold a character the command interpreter would act on
+  // (% & | < > ^ " ! or a control character).
   std::optional<ProgramStart> StartOfProgram() const;
 
   // From the watch timer: whether the newest program still runs.

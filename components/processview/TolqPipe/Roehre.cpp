@@ -166,12 +166,13 @@ void CRoehre::OnCreateWindow() {
   const int width = kLogicalRect.right - kLogicalRect.left;
   const int height = kLogicalRect.bottom - kLogicalRect.top;
   HWND window = CreateWindowExA(WS_EX_TRANSPARENT, kRoehreWindowClass, "", WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP,
-                                kLogicalRect.left, kLogicalRect.top, width, height, host,
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(GetPickSegmentId(SHELL_VIEW))),
+                                kLogicalRect.left, kLogicalRect.top, width, height, host, nullptr,
                                 ModuleInstance(), nullptr);
   if (!window)
     return;
+  // The pick area makes the view-1 pick segment; the window's control id names it.
   SetPickRect(SHELL_VIEW, 1, FM_OUTLINE, &kLogicalRect);
+  SetWindowLongA(window, GWL_ID, GetPickSegmentId(SHELL_VIEW));
   SetMarkRect(SHELL_VIEW, &kLogicalRect);
   SetObjectWindow(window, &kLogicalRect, SHELL_VIEW);
   ShowWindow(window, SW_SHOW);

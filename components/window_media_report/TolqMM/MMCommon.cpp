@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "base/CurrentDirectory.h"
 #include "MMRes.h"
 #include "framework/Module.h"
 
@@ -84,7 +85,9 @@ bool ChooseOpenFile(UINT title, UINT filter, const char* defaultExtension, std::
   record.lpstrInitialDir = "";
   record.lpstrTitle = titleText.c_str();
   record.lpstrDefExt = defaultExtension;
-  record.Flags = OFN_FILEMUSTEXIST;
+  record.Flags = OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR;
+  // The box keeps the current directory: relative paths of the program stay as they were.
+  const CurrentDirectoryKept kept;
   if (!GetOpenFileNameA(&record))
     return false;
   *path = file;

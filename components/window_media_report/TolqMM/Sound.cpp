@@ -189,8 +189,9 @@ bool CSound::ReadWholeFile(const std::string& name, bool hasName, std::vector<BY
   LARGE_INTEGER size{};
   std::vector<BYTE> read;
   bool ok = file && GetFileSizeEx(file.get(), &size) && size.QuadPart < 0x7FFFFFFF;
+  if (ok && !TryResize(&read, static_cast<size_t>(size.QuadPart)))
+    ok = false;
   if (ok) {
-    read.resize(static_cast<size_t>(size.QuadPart));
     DWORD got = 0;
     ok = read.empty() || (ReadFile(file.get(), read.data(), static_cast<DWORD>(read.size()), &got, nullptr) &&
                           got == read.size());

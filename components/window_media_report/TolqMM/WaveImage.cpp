@@ -1,6 +1,8 @@
 #include "WaveImage.h"
 
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 #include "base/Handles.h"
 
@@ -103,6 +105,18 @@ bool IsWaveFile(const std::string& path) {
   if (!file)
     return false;
   return WalkWave(FileSource(file.get()), nullptr) == WaveCheck::kOk;
+}
+
+bool TryResize(std::vector<BYTE>* bytes, size_t size) noexcept {
+  try {
+    bytes->resize(size);
+    return true;
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  bytes->clear();
+  bytes->shrink_to_fit();
+  return false;
 }
 
 }  // namespace tolq::mm

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tolq::mm {
 
@@ -40,6 +41,10 @@ class ByteSource {
   // Whether `count` bytes at `offset` could be read; the caller keeps within Size().
   virtual bool Read(uint32_t offset, void* out, uint32_t count) const = 0;
 };
+
+// Makes room for a whole sound of `size` bytes; false, with `bytes` empty, when this process
+// cannot hold that many.
+bool TryResize(std::vector<BYTE>* bytes, size_t size) noexcept;
 
 // A block of bytes in memory (not owned).
 class MemorySource final : public ByteSource {

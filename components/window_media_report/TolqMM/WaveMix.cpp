@@ -26,8 +26,7 @@ class Wave {
       const FileSource reader(file.get());
       if (reader.Size() == 0)
         return false;
-      owned_.resize(reader.Size());
-      if (!reader.Read(0, owned_.data(), reader.Size()))
+      if (!TryResize(&owned_, reader.Size()) || !reader.Read(0, owned_.data(), reader.Size()))
         return false;
       bytes_ = owned_.data();
       size_ = reader.Size();

@@ -379,7 +379,7 @@ void CListenfeld::InsertPropertySheets(PROPSHEETPAGE** sheets, int* cPages) {
 
 void CListenfeld::OnInitDialog(HWND hwnd) { SendMessageA(hwnd, WM_COMMAND, ID_REPT_LIST_FIRST_COLUMN, 0); }
 
-void CListenfeld::RefreshPage(HWND page) {
+void CListenfeld::RefreshPage(HWND page, UpDownPosition upDownPosition) {
   const int n = table_.ColumnCount();
   currentColumn = std::clamp(currentColumn, 1, std::max(n, 1));
   const ListColumn* column = table_.Column(currentColumn);
@@ -388,7 +388,8 @@ void CListenfeld::RefreshPage(HWND page) {
     SetDlgItemInt(page, IDC_REPT_LIST_INDEX, static_cast<UINT>(currentColumn), FALSE);
   if (HWND upDown = GetDlgItem(page, IDC_REPT_LIST_UPDOWN)) {
     SendMessageA(upDown, UDM_SETRANGE32, 1, n);
-    SendMessageA(upDown, UDM_SETPOS32, 0, currentColumn);
+    if (upDownPosition == UpDownPosition::kSet)
+      SendMessageA(upDown, UDM_SETPOS32, 0, currentColumn);
   }
   if (HWND title = GetDlgItem(page, IDC_REPT_LIST_TITLE)) {
     SetWindowTextA(title, titles && column ? column->title.c_str() : "");
@@ -419,8 +420,10 @@ int CListenfeld::ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM
         SetWindowLongPtrA(hwnd, DWLP_MSGRESULT, 1);
         return TRUE;
       }
+      // Answered 0, the control takes the step itself from the position it reported: setting
+      // the position here as well would step twice.
       currentColumn = static_cast<int>(wanted);
-      RefreshPage(hwnd);
+      RefreshPage(hwnd, UpDownPosition::kLeftToTheControl);
     }
     return 0;
   }

@@ -71,7 +71,10 @@ class CListenfeld : public CReportComponent {
   // when the view has none).
   FontHeights MeasureHeights(int view, HDC fallback);
   bool ReadState();
-  void RefreshPage(HWND page);
+  // The column up-down's position: set from the current column, or left to the control when
+  // the page answers its change (the control then takes the step itself).
+  enum class UpDownPosition { kSet, kLeftToTheControl };
+  void RefreshPage(HWND page, UpDownPosition upDownPosition = UpDownPosition::kSet);
   void ChooseListFont(HWND page, LOGFONTA* font);
   bool Inside(int view, POINT point, RECT* field) const;
   void EndDrag() { armed_ = dragging_ = false; }

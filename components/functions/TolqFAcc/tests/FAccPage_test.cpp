@@ -12,8 +12,10 @@
 #include "values/Formats.h"
 #include "FAccElements.h"
 #include "FAccRes.h"
+#include "framework/testing/FileBoxDriver.h"
 #include "framework/testing/HostWindow.h"
 #include "framework/testing/SheetDriver.h"
+#include "framework/testing/TempFolder.h"
 #include "engine/include/TolqMessages.h"
 
 namespace tolq::facc {
@@ -23,6 +25,7 @@ using tolq::StringValue;
 using tolq::testing::HostWindow;
 using tolq::testing::FindThreadDialog;
 using tolq::testing::SheetDriver;
+using tolq::testing::TempFolder;
 
 constexpr int kApplyButton = 0x3021;
 constexpr int kGuiInput = 2, kStandardInput = 1;
@@ -149,6 +152,25 @@ TEST_F(FAccPage, TooLongNamesAreCutAtTheField) {
   });
   OpenFromMenu();
   EXPECT_EQ(file.Name(), longName.substr(0, kNameField));
+}
+
+TEST(FAccChooser, AFileChosenInAnotherFolderLeavesTheCurrentDirectory) {
+  TempFolder current, other;
+  const std::string chosen = other.Write("gewaehlt.bin", {0x78});
+  char previous[MAX_PATH] = {};
+  GetCurrentDirectoryA(MAX_PATH, previous);
+  ASSERT_TRUE(SetCurrentDirectoryA(current.Path().c_str()));
+  std::string path;
+  {
+    tolq::testing::FileBoxDriver driver("gewaehlt.bin", other.Path());
+    EXPECT_EQ(ChooseFile(nullptr, &path), 1);
+    EXPECT_TRUE(driver.Answered());
+  }
+  char after[MAX_PATH] = {};
+  GetCurrentDirectoryA(MAX_PATH, after);
+  SetCurrentDirectoryA(previous);
+  EXPECT_EQ(path, chosen);
+  EXPECT_EQ(std::string(after), current.Path());
 }
 
 }  // namespace

@@ -341,7 +341,7 @@ TEST_F(SysPages, HelpCallsWinHelpOnlyWithAnActiveWindow) {
 }
 
 BOOL WINAPI CancelOpenFile(LPOPENFILENAMEA record) {
-  EXPECT_EQ(record->Flags, 0x1804u);
+  EXPECT_EQ(record->Flags, static_cast<DWORD>(0x1804 | OFN_NOCHANGEDIR));
   return FALSE;
 }
 BOOL WINAPI ChooseHelpFile(LPOPENFILENAMEA record) {
@@ -354,7 +354,7 @@ TEST(SysBrowse, OpenFileRecordCarriesFilterFlagsAndDirectory) {
     bool mustExist;
     DWORD flags;
   };
-  for (const Case c : {Case{true, 0x1804}, Case{false, 0x804}}) {
+  for (const Case c : {Case{true, 0x1804 | OFN_NOCHANGEDIR}, Case{false, 0x804 | OFN_NOCHANGEDIR}}) {
     OpenFileRequest request;
     PrepareOpenFile(&request, nullptr, "Alle Dateien", "*.*", "c:\\", "txt", c.mustExist);
     EXPECT_EQ(request.record.Flags, c.flags);

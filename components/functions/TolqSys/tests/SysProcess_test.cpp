@@ -191,6 +191,64 @@ TEST_F(SysProcess, StartsAProgramByItsFullPathQuotedAndKeepsTheBlankBeforeParame
   SetCurrentDirectoryA(previous);
 }
 
+TEST_F(SysProcess, RefusesRelativeFoldersAndWhatTheInterpreterWouldActOnInABatchFile) {
+  // The current directory holds a program and a folder with one; the batch files lie beside them.
+  const std::string folder = temp_.Path();
+  ASSERT_TRUE(CopyFileA(TOLQ_SYS_CHILD, (temp_ / "gepflanzt.exe").c_str(), FALSE));
+  ASSERT_TRUE(CreateDirectoryA((temp_ / "Unter").c_str(), nullptr));
+  ASSERT_TRUE(CopyFileA(TOLQ_SYS_CHILD, (temp_ / "Unter\\gepflanzt.exe").c_str(), FALSE));
+  WriteFileText(temp_ / "lauf.bat", "@echo %1\r\n");
+  WriteFileText(temp_ / "LAUF2.CMD", "@echo %1\r\n");
+  char previous[MAX_PATH] = {};
+  GetCurrentDirectoryA(MAX_PATH, previous);
+  ASSERT_TRUE(SetCurrentDirectoryA(folder.c_str()));
+  const std::string drive = folder.substr(0, 2), rootRelative = folder.substr(2);
+  const std::string exe = temp_ / "gepflanzt.exe", bat = temp_ / "lauf.bat", cmd = temp_ / "LAUF2.CMD";
+  struct Case {
+    std::string program;
+    std::string parameters;
+    bool started;
+  };
+  const Case cases[] = {
+      {exe, "a & b", true},  // a program reads its own arguments
+      {drive + "gepflanzt.exe", "", false},
+      {"Unter\\gepflanzt.exe", "", false},
+      {".\\gepflanzt.exe", "", false},
+      {"Unter/../gepflanzt.exe", "", false},
+      {rootRelative + "\\gepflanzt.exe", "", false},
+      {bat, "eins zwei", true},
+      {"\"" + bat + "\"", "eins", true},
+      {bat, "eins & calc", false},
+      {bat, "%PATH%", false},
+      {bat, "a | b", false},
+      {bat, "< x", false},
+      {bat, "> x", false},
+      {bat, "a^b", false},
+      {bat, "\"a\" b", false},
+      {bat, "!x!", false},
+      {bat, "eins\nzwei", false},
+      {bat, "eins\rzwei", false},
+      {bat, "eins\tzwei", false},
+      {bat + " & calc", "", false},  // the program text's own arguments count as well
+      {cmd, "eins", true},
+      {cmd, "eins & calc", false},
+      {bat + ".", "a & b", false},
+  };
+  SysCalls().createProcess = &RecordStart;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program + " / " + c.parameters);
+    seenApplication = "<not started>";
+    auto* process = Make<CCreateProcess>();
+    Text(process, kInProgram, c.program);
+    if (!c.parameters.empty())
+      Text(process, kInParameters, c.parameters);
+    Input(process, kInStart);
+    EXPECT_EQ(seenApplication != "<not started>", c.started) << seenApplication;
+    EXPECT_EQ(Numbers(Take()), (std::vector<std::pair<int, int32_t>>{{CCreateProcess::kFailedOutput, 1}}));
+  }
+  SetCurrentDirectoryA(previous);
+}
+
 TEST_F(SysProcess, AProgramThatCannotStartSendsOnlyTheFailure) {
   auto* process = Make<CCreateProcess>();
   Input(process, kInStart);  // no program

@@ -321,6 +321,11 @@ TEST_F(RoehreTest, MouseDoesNothingWhileRunning) {
 // ---------------------------------------------------------------------------------------
 // Context menu and undo
 // ---------------------------------------------------------------------------------------
+TEST_F(RoehreTest, WindowCarriesTheOwnSegmentAsControlIdFromTheFirstCreation) {
+  Make();
+  EXPECT_EQ(GetWindowLongA(element_->Window(), GWL_ID), kOwnSegment);
+}
+
 TEST_F(RoehreTest, OwnSegmentGetsTheMenuAndAttachSetsFlagFour) {
   Make();
   EXPECT_NE(element_->GetObjectFlags() & 4, 0);

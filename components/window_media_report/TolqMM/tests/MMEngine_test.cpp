@@ -335,6 +335,22 @@ TEST_F(MMEngine, ReopenedDiagramPlaysItsEmbeddedCopy) {
   EXPECT_EQ(*reopenedBroken.failures, 1);
 }
 
+// A file of `size` bytes that takes no room on the disk (only its length is set): a sound
+// this process cannot hold.
+std::string HugeFile(const TempFolder& folder, const std::string& name, LONGLONG size) {
+  const std::string path = folder / name;
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  LARGE_INTEGER end{};
+  end.QuadPart = size;
+  EXPECT_TRUE(file != INVALID_HANDLE_VALUE && SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file))
+      << path;
+  CloseHandle(file);
+  return path;
+}
+
+// Sizes beyond what a 32-bit process can hold, below the 4 GB a wave file may have.
+constexpr LONGLONG kHugeSizes[] = {0x80000000LL, 0xFFFFFFF0LL};
+
 TEST_F(MMEngine, MixerPlaysTheMixOfItsTwoSoundsInEveryMode) {
   const std::vector<BYTE> first = Wave8(1000, 8000, 0), second = Wave8(600, 8000, 100);
   const std::string firstPath = folder.Write("links.wav", first), secondPath = folder.Write("rechts.wav", second);
@@ -379,6 +395,19 @@ TEST_F(MMEngine, MixerPlaysTheMixOfItsTwoSoundsInEveryMode) {
   Text(failing, kVolumeOrSecond, folder.Write("rate.wav", Wave8(600, 11025)));
   ExpectFailure(failing);
   EXPECT_EQ(Object<CSoundMix>(failing)->MixedBlock(), nullptr);
+
+  // A sound too large to hold fails the same way, as first or as second sound.
+  for (const LONGLONG size : kHugeSizes) {
+    SCOPED_TRACE(size);
+    const std::string huge = HugeFile(folder, "gross.wav", size);
+    for (const bool hugeFirst : {true, false}) {
+      const Placed tooLarge = Place("TolqMM_SoundMix.gec", 5);
+      Text(tooLarge, kName, hugeFirst ? huge : firstPath);
+      Text(tooLarge, kVolumeOrSecond, hugeFirst ? secondPath : huge);
+      ExpectFailure(tooLarge);
+      EXPECT_EQ(Object<CSoundMix>(tooLarge)->MixedBlock(), nullptr);
+    }
+  }
 }
 
 // A String array {1, &count, texts} for input 8.
@@ -427,6 +456,9 @@ TEST_F(MMEngine, SoundListPlaysItsListWithPausesOrSendsOnePulse) {
       {"a missing list file", {onePath, folder.Path() + "\\fehlt.wav"}, ""},
       {"a rate other than the background's", {onePath}, folder.Write("bg.wav", Wave8(50, 8000))},
       {"a stereo source", {folder.Write("st.wav", WaveBytes(8, 2, 22050, testing::Ramp8(100)))}, ""},
+      {"a list file too large to hold", {onePath, HugeFile(folder, "gross1.wav", kHugeSizes[0])}, ""},
+      {"a list file of almost 4 GB", {HugeFile(folder, "gross2.wav", kHugeSizes[1])}, ""},
+      {"a background too large to hold", {onePath}, HugeFile(folder, "gross3.wav", kHugeSizes[0])},
   };
   for (const Failure& f : failures) {
     SCOPED_TRACE(f.name);
