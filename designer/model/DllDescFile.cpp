@@ -78,8 +78,9 @@ void TakeLegacyPinNames(CDllDesc& doc, CElemDesc& cls) {
 }
 
 // How deep each user type nests (1 + the deepest user type among its members; an enumeration's
-// members are values), bounded by kMaxTypeNesting; a type among its own members nests without
-// end. Without recursion, each type once: a type is finished once its members are.
+// members are values), bounded by kMaxTypeNesting. A type among its own members (which the
+// editor lets a type have, and which never becomes a pin format) does not count again below
+// itself. Without recursion, each type once: a type is finished once its members are.
 int CheckTypeNesting(const CDllDesc& doc) {
   std::unordered_map<std::int32_t, const CTypDesc*> types;
   for (const CTypDesc* type : doc.types.As<CTypDesc>())
@@ -88,7 +89,7 @@ int CheckTypeNesting(const CDllDesc& doc) {
     const auto found = types.find(member->typeOrValue);
     return found != types.end() && found->second->id > kLastStandardFormatId ? found->second : nullptr;
   };
-  constexpr int kOnPath = -1;  // being measured: met again, it is among its own members
+  constexpr int kOnPath = 0;  // being measured: met again below itself, it adds nothing
   std::unordered_map<const CTypDesc*, int> depth;
   struct Step {
     const CTypDesc* type;
@@ -121,12 +122,8 @@ int CheckTypeNesting(const CDllDesc& doc) {
       const CTypDesc* memberType = userMember(member);
       if (!memberType)
         continue;
-      const auto known = depth.find(memberType);
-      if (known != depth.end()) {
-        if (known->second == kOnPath)
-          return kMddTypesTooDeep;
+      if (depth.count(memberType))
         continue;
-      }
       depth[memberType] = kOnPath;
       path.push_back({memberType, memberType->IsEnum() ? nullptr : memberType->members.First()});
     }

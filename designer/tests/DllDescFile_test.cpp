@@ -502,14 +502,6 @@ TEST(DllDescFile, DamagedFilesAreRefusedAndLeaveTheOpenDocument) {
       {"types nested deeper than the pin formats may", documentWith([](CDllDesc& d) {
          AddTypeChain(d, kMaxTypeNesting + 1);
        }), -54},
-      {"a type among its own members", documentWith([](CDllDesc& d) {
-         CTypDesc* type = d.NewType(300);
-         type->members.Append(new CTypMemberDesc(0, 300, "m", ""));
-       }), -54},
-      {"two types each among the other's members", documentWith([](CDllDesc& d) {
-         d.NewType(300)->members.Append(new CTypMemberDesc(0, 301, "m", ""));
-         d.NewType(301)->members.Append(new CTypMemberDesc(0, 300, "m", ""));
-       }), -54},
       {"a missing base", twoClasses(-2, 99, 2), -52},
       {"bases in a circle", twoClasses(2, 1, 2), -52},
       {"its own base", twoClasses(-2, 2, 2), -52},
@@ -570,6 +562,14 @@ TEST(DllDescFile, TypesNestedAsDeepAsThePinFormatsMayAreRead) {
   EXPECT_NE(read->FindType(kFirstUserTypeId + kMaxTypeNesting - 1), nullptr);
   auto target = NewDocument(&settings);
   EXPECT_EQ(target->ImportTypes(file), 0);
+
+  // A type among its own members (the editor allows it; it never becomes a pin format) adds
+  // no depth below itself.
+  auto circle = NewDocument(&settings);
+  AddTypeChain(*circle, kMaxTypeNesting);
+  circle->FindType(kFirstUserTypeId)->members.Append(new CTypMemberDesc(1, kFirstUserTypeId, "m2", ""));
+  circle->FindType(kFirstUserTypeId + 1)->members.Append(new CTypMemberDesc(1, kFirstUserTypeId, "m2", ""));
+  ASSERT_EQ(Read(WriteDocumentImage(*circle), &settings, &read), 0);
 }
 
 // A document whose classes form one chain of bases reads in time linear in its classes: ten
