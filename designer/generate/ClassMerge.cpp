@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -71,6 +73,33 @@ bool IsNumbered(const std::string& line, const char* const (&texts)[2]) {
   return ReadNumbered(line, texts, &a, &b);
 }
 
+// The file's bytes as they stand; false when it cannot be opened or read whole.
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file)
+    return false;
+  bytes.clear();
+  char buffer[16384];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+    bytes.append(buffer, got);
+  const bool whole = !std::ferror(file);
+  std::fclose(file);
+  return whole;
+}
+
+// Creates or truncates the file and writes the bytes as they are: 0, -3 (the path in the
+// failed-file list) or -5.
+int WriteWholeFile(GenerationRun& run, const std::string& path, const std::string& bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) {
+    run.AddFailedFileName(path);
+    return kCannotWrite;
+  }
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const bool closed = std::fclose(file) == 0;
+  return written && closed ? kOk : kShortWrite;
+}
+
 // The index of the first line at or after `from` that `isEnd` accepts, stopping before a line
 // that `isStop` accepts; -1 when none comes first.
 template <class End, class Stop>
@@ -87,6 +116,135 @@ int FindBlockEnd(const Lines& lines, std::size_t from, End isEnd, Stop isStop) {
 bool IsAnyBegin(const std::string& line) {
   return IsNumbered(line, kBeginUserMethod) || IsNumbered(line, kBeginOcxEvent) ||
          ContainsAny(line, kPropertyPages.begin);
+}
+
+// A line-by-line reader's buffer: a longer line is read as several pieces.
+constexpr std::size_t kReadPieceChars = 1023;
+
+// The old file's lines as that reader gets them, each with the end it has in the file: CR LF,
+// LF or a lone CR (none for the last line of a file without one, and for every piece of a
+// long line but its last). Copying a line copies its own end.
+Lines SplitLines(const std::string& bytes) {
+  Lines lines;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const std::size_t limit = std::min(bytes.size(), at + kReadPieceChars);
+    std::size_t end = at;
+    while (end < limit && bytes[end] != '\n' && bytes[end] != '\r')
+      ++end;
+    if (end < limit)
+      end += bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1;
+    lines.push_back(bytes.substr(at, end - at));
+    at = end;
+  }
+  return lines;
+}
+
+// The end a line has in the file ("" for none).
+std::string LineEnd(const std::string& line) {
+  if (line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0)
+    return "\r\n";
+  if (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+    return line.substr(line.size() - 1);
+  return {};
+}
+
+// The writers' "\n" text with the CR LF line ends of a generated file.
+std::string ToCrlf(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (char c : text) {
+    if (c == '\n')
+      out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+// A one-line text of the generator ("...\n") in place of an old line: with the old line's
+// own end, or CR LF where it had none.
+std::string InPlaceOf(const std::string& text, const std::string& line) {
+  const std::string end = LineEnd(line);
+  return text.substr(0, text.size() - 1) + (end.empty() ? "\r\n" : end);
+}
+
+// What the merge appends after the copied lines starts on a line of its own.
+void EndLastLine(std::string& out) {
+  if (!out.empty() && out.back() != '\n' && out.back() != '\r')
+    out += "\r\n";
+}
+
+// Runs a writer of "\n" text and appends what it wrote with CR LF line ends.
+template <class Writer>
+int AppendGenerated(std::string& out, Writer&& write) {
+  std::string text;
+  const int result = write(text);
+  out += ToCrlf(text);
+  return result;
+}
+
+// The blocks the merge writes anew and whose old lines it drops, in one file.
+struct GeneratedBlock {
+  const MarkerPair* markers;
+  const char* name;
+};
+constexpr GeneratedBlock kHeaderBlocks[] = {
+    {&kInclude, "INCLUDE"}, {&kClass, "CLASS"}, {&kClassDefinition, "CLASSDEFINITION"}};
+constexpr GeneratedBlock kSourceBlocks[] = {{&kInclude, "INCLUDE"}, {&kNvMethods, "NV_METHODS"}};
+
+bool IsBlockBegin(const GeneratedBlock& block, const std::string& line) {
+  return block.markers == &kClass ? IsClassBegin(line) : ContainsAny(line, block.markers->begin);
+}
+bool IsBlockEnd(const GeneratedBlock& block, const std::string& line) {
+  return block.markers == &kClass ? IsClassEnd(line) : ContainsAny(line, block.markers->end);
+}
+// The markers of the blocks that hold the developer's code.
+bool IsUserBlockMarker(const std::string& line) {
+  return IsAnyBegin(line) || IsNumbered(line, kEndUserMethod) || IsNumbered(line, kEndOcxEvent) ||
+         ContainsAny(line, kPropertyPages.end);
+}
+
+// Whether every generated block of the old file is whole: its begin and its end marker in this
+// order, no other block's marker between them. The merge drops what stands between the two,
+// so a block without its end (or with the developer's code inside) would take the code after
+// it along. Empty when whole, else what is wrong, for the log. `consumed` says which lines
+// the merge's earlier rules replace before looking for markers.
+template <std::size_t N, class Consumed>
+std::string FindBrokenBlock(const Lines& lines, const GeneratedBlock (&blocks)[N], Consumed consumed) {
+  const GeneratedBlock* open = nullptr;
+  unsigned lineNumber = 1, openedAt = 0;
+  for (std::size_t i = 0; i < lines.size(); lineNumber += !LineEnd(lines[i]).empty(), ++i) {
+    const std::string& line = lines[i];
+    const GeneratedBlock* begins = nullptr;
+    const GeneratedBlock* ends = nullptr;
+    for (const GeneratedBlock& block : blocks) {
+      if (!begins && IsBlockBegin(block, line))
+        begins = &block;
+      if (!ends && IsBlockEnd(block, line))
+        ends = &block;
+    }
+    if (!open) {
+      if (consumed(line))
+        continue;
+      if (begins) {
+        open = begins;
+        openedAt = lineNumber;
+      } else if (ends) {
+        return Format("Zeile %u: Ende-Marke des Blocks %s ohne Anfang", lineNumber, ends->name);
+      }
+      continue;
+    }
+    if (ends == open) {
+      open = nullptr;
+      continue;
+    }
+    if (begins || ends || IsUserBlockMarker(line))
+      return Format("Zeile %u: Marke im Block %s (ab Zeile %u) vor dessen Ende-Marke", lineNumber, open->name,
+                    openedAt);
+  }
+  if (open)
+    return Format("Zeile %u: Block %s ohne Ende-Marke", openedAt, open->name);
+  return {};
 }
 
 // The include lines of the headers that older designer versions named otherwise.
@@ -181,82 +339,164 @@ bool UpdateSourceStamp(std::string& text) {
 }
 
 int UpdateSourceStampFile(const std::string& path) {
-  std::string text;
-  if (!ReadTextFile(path, text) || !UpdateSourceStamp(text))
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes))
     return 0;
-  std::FILE* file = std::fopen(path.c_str(), "wt");
+  const std::string old = bytes;
+  if (!UpdateSourceStamp(bytes))
+    return 0;
+  // Only the version text changes: it is written over the old one in place.
+  const std::size_t at = old.find(kStampVersionKey) + std::strlen(kStampKey);
+  std::FILE* file = std::fopen(path.c_str(), "r+b");
   if (!file)
     return 0;
-  std::fwrite(text.data(), 1, text.size(), file);
-  std::fclose(file);
-  return 1;
+  const bool written = std::fseek(file, static_cast<long>(at), SEEK_SET) == 0 &&
+                       std::fwrite(bytes.data() + at, 1, kStampVersionLength, file) == kStampVersionLength;
+  return std::fclose(file) == 0 && written ? 1 : 0;
 }
 
-int MergeClassHeader(const GenerationRun& run, const CElemDesc& cls, const std::string& oldText, std::string& out) {
-  const Lines lines = LinePieces(oldText);
+namespace {
+
+bool IsHeaderStampLine(const std::string& line) {
+  return Contains(line, "// SORVA") && Contains(line, kStampVersionKey);
+}
+bool IsSourceStampLine(const std::string& line) {
+  return Contains(line, "// SORVAL-Elementquarry Version ") || Contains(line, "// SORVA-Elementquarry Version ");
+}
+bool IsRenamedInclude(const std::string& line) {
+  bool replaced = false;
+  HeadReplacement(line, &replaced);
+  return replaced;
+}
+
+}  // namespace
+
+int MergeClassHeader(const GenerationRun& run, const CElemDesc& cls, const std::string& oldText, std::string& out,
+                     std::string* fault) {
+  const Lines lines = SplitLines(oldText);
+  const std::string broken = FindBrokenBlock(lines, kHeaderBlocks, [](const std::string& line) {
+    return IsHeaderStampLine(line) || IsRenamedInclude(line);
+  });
+  if (!broken.empty()) {
+    if (fault)
+      *fault = broken;
+    return kBrokenBlock;
+  }
   bool oldLayout = false, metInclude = false, metClass = false, metDefinition = false;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
-    if (Contains(line, "// SORVA") && Contains(line, kStampVersionKey)) {
+    if (IsHeaderStampLine(line)) {
       const double number = StampNumber(line);
       oldLayout = number > 0 && number < kFirstSeparateBraceVersion;
-      out += run.CommentHeadFirstLine();
+      out += InPlaceOf(run.CommentHeadFirstLine(), line);
       continue;
     }
     bool replaced = false;
     std::string replacement = HeadReplacement(line, &replaced);
     if (replaced) {
-      out += replacement;
+      out += InPlaceOf(replacement, line);
       continue;
     }
+    // Each block's end marker is there (checked above): its old lines up to it are dropped.
     if (ContainsAny(line, kInclude.begin)) {
       metInclude = true;
-      if (int result = WriteHeaderInclude(run, cls, out))
+      if (int result = AppendGenerated(out, [&](std::string& t) { return WriteHeaderInclude(run, cls, t); }))
         return result;
-      while (i < lines.size() && !ContainsAny(lines[i], kInclude.end))
+      while (!ContainsAny(lines[i], kInclude.end))
         ++i;
       continue;
     }
     if (IsClassBegin(line)) {
       metClass = true;
-      if (int result = WriteHeaderClassBlock(run, cls, out))
+      if (int result = AppendGenerated(out, [&](std::string& t) { return WriteHeaderClassBlock(run, cls, t); }))
         return result;
-      while (i < lines.size() && !IsClassEnd(lines[i]))
+      while (!IsClassEnd(lines[i]))
         ++i;
       if (oldLayout)
-        out += "{\n";
+        out += "{\r\n";
       continue;
     }
     if (ContainsAny(line, kClassDefinition.begin)) {
       metDefinition = true;
-      if (int result = WriteClassDefinition(run, cls, out))
+      if (int result = AppendGenerated(out, [&](std::string& t) { return WriteClassDefinition(run, cls, t); }))
         return result;
-      while (i < lines.size() && !ContainsAny(lines[i], kClassDefinition.end))
+      while (!ContainsAny(lines[i], kClassDefinition.end))
         ++i;
       continue;
     }
     out += line;
   }
+  EndLastLine(out);
   if (!metInclude) {
-    if (int result = WriteHeaderInclude(run, cls, out))
+    if (int result = AppendGenerated(out, [&](std::string& t) { return WriteHeaderInclude(run, cls, t); }))
       return result;
   }
   if (!metClass) {
-    if (int result = WriteHeaderClassBlock(run, cls, out))
+    if (int result = AppendGenerated(out, [&](std::string& t) { return WriteHeaderClassBlock(run, cls, t); }))
       return result;
-    out += "{\n";
+    out += "{\r\n";
   }
   if (!metDefinition) {
-    if (int result = WriteClassDefinition(run, cls, out))
+    if (int result = AppendGenerated(out, [&](std::string& t) { return WriteClassDefinition(run, cls, t); }))
       return result;
   }
   return kOk;
 }
 
-int MergeClassSource(const GenerationRun& run, CElemDesc& cls, const std::string& oldText, std::string& out) {
+namespace {
+
+// The pieces of a source the old file did not hold, in their order, after its lines.
+int AppendMissingParts(const GenerationRun& run, CElemDesc& cls, bool metNv, const bool (&present)[5], bool addPages,
+                       std::string& out) {
+  if (!metNv) {
+    if (int result = WriteNvMethods(run, cls, out))
+      return result;
+  }
+  if (!present[-kConstructorNumber]) {
+    if (int result = WriteConstructor(run, cls, out))
+      return result;
+  }
+  if (!present[-kDestructorNumber])
+    WriteDestructor(cls, out);
+  if (!present[-kPackDataNumber]) {
+    if (int result = WritePackData(run, cls, out))
+      return result;
+  }
+  if (!present[-kUnpackDataNumber]) {
+    if (int result = WriteUnpackData(run, cls, out))
+      return result;
+  }
+  if (addPages) {
+    if (int result = WritePropertySheetsSource(run, cls, out))
+      return result;
+  }
+  if (int result = WriteUserMethods(run, cls, out))
+    return result;
+  out += "\n\n";
+  if (int result = WriteBaseClassOverrides(run, cls, out))
+    return result;
+  if (cls.baseId == kClassElemObjectUIOcx) {
+    if (int result = WriteOcxEventHandlers(run, cls, out))
+      return result;
+  }
+  return kOk;
+}
+
+}  // namespace
+
+int MergeClassSource(const GenerationRun& run, CElemDesc& cls, const std::string& oldText, std::string& out,
+                     std::string* fault) {
   if (oldText.empty())
-    return WriteNewClassSource(run, cls, out);
-  const Lines lines = LinePieces(oldText);
+    return AppendGenerated(out, [&](std::string& t) { return WriteNewClassSource(run, cls, t); });
+  const Lines lines = SplitLines(oldText);
+  const std::string broken = FindBrokenBlock(lines, kSourceBlocks, [](const std::string& line) {
+    return IsRenamedInclude(line) || IsSourceStampLine(line);
+  });
+  if (!broken.empty()) {
+    if (fault)
+      *fault = broken;
+    return kBrokenBlock;
+  }
   const bool hasPages = cls.flags & kClassPropertySheets;
   bool metInclude = false, metNv = false, metPages = false;
   bool present[5] = {};  // constructor, destructor, PackData, UnpackData by -number
@@ -271,26 +511,30 @@ int MergeClassSource(const GenerationRun& run, CElemDesc& cls, const std::string
     bool replaced = false;
     std::string replacement = HeadReplacement(line, &replaced);
     if (replaced) {
-      out += replacement;
+      out += InPlaceOf(replacement, line);
       continue;
     }
-    if (Contains(line, "// SORVAL-Elementquarry Version ") || Contains(line, "// SORVA-Elementquarry Version ")) {
-      out += run.CommentHeadFirstLine();
+    if (IsSourceStampLine(line)) {
+      out += InPlaceOf(run.CommentHeadFirstLine(), line);
       continue;
     }
+    // Each block's end marker is there (checked above): its old lines up to it are dropped.
     if (ContainsAny(line, kInclude.begin)) {
       metInclude = true;
-      WriteSourceInclude(cls, out);
-      while (i < lines.size() && !ContainsAny(lines[i], kInclude.end))
+      AppendGenerated(out, [&](std::string& t) {
+        WriteSourceInclude(cls, t);
+        return kOk;
+      });
+      while (!ContainsAny(lines[i], kInclude.end))
         ++i;
       continue;
     }
     if (ContainsAny(line, kNvMethods.begin)) {
       metNv = true;
       noteBlock();
-      if (int result = WriteNvMethods(run, cls, out))
+      if (int result = AppendGenerated(out, [&](std::string& t) { return WriteNvMethods(run, cls, t); }))
         return result;
-      while (i < lines.size() && !ContainsAny(lines[i], kNvMethods.end))
+      while (!ContainsAny(lines[i], kNvMethods.end))
         ++i;
       continue;
     }
@@ -315,8 +559,10 @@ int MergeClassSource(const GenerationRun& run, CElemDesc& cls, const std::string
           out += line;
           continue;
         }
-        out += FormatMarkerLine(markers::kBeginUserMethod, a, b);
-        if (int result = WriteMethodHead(run, cls, *io, out))
+        if (int result = AppendGenerated(out, [&](std::string& t) {
+              t += FormatMarkerLine(markers::kBeginUserMethod, a, b);
+              return WriteMethodHead(run, cls, *io, t);
+            }))
           return result;
         i = static_cast<std::size_t>(body);
         continue;
@@ -363,46 +609,17 @@ int MergeClassSource(const GenerationRun& run, CElemDesc& cls, const std::string
     }
     out += line;
   }
+  EndLastLine(out);
   const bool metAnyMethod = present[1] || present[2] || present[3] || present[4];
   if (!metInclude) {
     if (!metNv && !metAnyMethod)
-      return WriteNewClassSource(run, cls, out);
+      return AppendGenerated(out, [&](std::string& t) { return WriteNewClassSource(run, cls, t); });
     std::string include;
     WriteSourceInclude(cls, include);
-    out.insert(firstBlockAt == std::string::npos ? out.size() : firstBlockAt, include);
+    out.insert(firstBlockAt == std::string::npos ? out.size() : firstBlockAt, ToCrlf(include));
   }
-  if (!metNv) {
-    if (int result = WriteNvMethods(run, cls, out))
-      return result;
-  }
-  if (!present[-kConstructorNumber]) {
-    if (int result = WriteConstructor(run, cls, out))
-      return result;
-  }
-  if (!present[-kDestructorNumber])
-    WriteDestructor(cls, out);
-  if (!present[-kPackDataNumber]) {
-    if (int result = WritePackData(run, cls, out))
-      return result;
-  }
-  if (!present[-kUnpackDataNumber]) {
-    if (int result = WriteUnpackData(run, cls, out))
-      return result;
-  }
-  if (hasPages && !metPages) {
-    if (int result = WritePropertySheetsSource(run, cls, out))
-      return result;
-  }
-  if (int result = WriteUserMethods(run, cls, out))
-    return result;
-  out += "\n\n";
-  if (int result = WriteBaseClassOverrides(run, cls, out))
-    return result;
-  if (cls.baseId == kClassElemObjectUIOcx) {
-    if (int result = WriteOcxEventHandlers(run, cls, out))
-      return result;
-  }
-  return kOk;
+  return AppendGenerated(
+      out, [&](std::string& t) { return AppendMissingParts(run, cls, metNv, present, hasPages && !metPages, t); });
 }
 
 namespace {
@@ -415,16 +632,19 @@ int WriteClassFile(GenerationRun& run, CElemDesc& cls, UpdateMode mode, ClassFil
   const std::string stem = JoinPath(doc.GetFolder(header ? Folder::kHeader : Folder::kSource), cls.codeFileName);
   const std::string path = stem + (header ? ".h" : ".cpp");
   const std::string backup = stem + (header ? ".hxx" : ".cxx");
-  if (UpdateSourceStampFile(path))
-    cls.flags |= kClassSources;
-  else if (run.InternalMode()) {
-    std::string text;
-    if (ReadTextFile(path, text) && ReadSourceStamp(text, nullptr))
-      cls.flags |= kClassSources;
-  }
   const bool exists = FileExists(path);
+  // The old file whole, its stamp renewed here; on disk it changes only once the merge is done.
+  std::string old;
+  const bool read = exists && ReadWholeFile(path, old);
+  const bool renewed = read && UpdateSourceStamp(old);
+  if (renewed)
+    cls.flags |= kClassSources;
+  else if (read && run.InternalMode() && ReadSourceStamp(old, nullptr))
+    cls.flags |= kClassSources;
   if (mode == UpdateMode::kChangedOnly && !(cls.flags & kClassSources) && exists)
     return kOk;
+  if (exists && !read)
+    return kCannotRead;
   if (!header) {
     for (CFuncRef* ref : cls.funcRefs.As<CFuncRef>())
       ref->generationMark = 0;
@@ -437,12 +657,19 @@ int WriteClassFile(GenerationRun& run, CElemDesc& cls, UpdateMode mode, ClassFil
   std::string text;
   int result = kOk;
   if (exists) {
-    std::string old;
-    if (!ReadTextFile(path, old))
-      return kCannotRead;
-    result = header ? MergeClassHeader(run, cls, old, text) : MergeClassSource(run, cls, old, text);
+    std::string fault;
+    result = header ? MergeClassHeader(run, cls, old, text, &fault) : MergeClassSource(run, cls, old, text, &fault);
+    if (result == kBrokenBlock) {
+      // The file and its backup stay as they are: the developer mends the markers first.
+      run.Log("%s nicht zusammengef\xFChrt, Datei und Sicherungskopie unver\xE4ndert: %s", path.c_str(),
+              fault.c_str());
+      run.AddFailedFileName(path);
+      return kCannotWrite;
+    }
   } else {
-    result = header ? WriteNewClassHeader(run, cls, text) : WriteNewClassSource(run, cls, text);
+    result = AppendGenerated(text, [&](std::string& t) {
+      return header ? WriteNewClassHeader(run, cls, t) : WriteNewClassSource(run, cls, t);
+    });
   }
   if (result != kOk)
     return result;
@@ -453,8 +680,10 @@ int WriteClassFile(GenerationRun& run, CElemDesc& cls, UpdateMode mode, ClassFil
       run.AddFailedFileName(path);
       return kCannotWrite;
     }
+    if (renewed)
+      UpdateSourceStampFile(backup);
   }
-  result = WriteTextFile(run, path, text);
+  result = WriteWholeFile(run, path, text);
   if (result != kOk && exists) {
     DeleteFileA(path.c_str());
     MoveFileA(backup.c_str(), path.c_str());

@@ -25,15 +25,27 @@ bool ReadSourceStamp(const std::string& text, std::string* version);
 // Renews a stamp whose version is below the first with the current layout to
 // "Version 3.4003"; true when the text changed.
 bool UpdateSourceStamp(std::string& text);
+// The same in a file, its version text written over in place: 1 when renewed, else 0.
 int UpdateSourceStampFile(const std::string& path);
 
-// The merged text of an old header or source (as text mode reads it).
-int MergeClassHeader(const GenerationRun& run, const CElemDesc& cls, const std::string& oldText, std::string& out);
-int MergeClassSource(const GenerationRun& run, CElemDesc& cls, const std::string& oldText, std::string& out);
+// The merge refuses an old file whose generated blocks (INCLUDE, CLASS and CLASSDEFINITION of
+// the header, INCLUDE and NV_METHODS of the source) are not whole: a begin marker without its
+// end, an end without its begin, a block begun again or holding another block's marker before
+// its end. Dropping such a block's old lines would drop the developer's code after it.
+inline constexpr int kBrokenBlock = -9;
+
+// The merged bytes of an old header or source (its bytes as they stand on disk). Lines end in
+// CR LF, LF or a lone CR alike; a copied line keeps its own end, generated lines end in CR LF.
+// kBrokenBlock with what is wrong in *fault (for the log), or a writer's code.
+int MergeClassHeader(const GenerationRun& run, const CElemDesc& cls, const std::string& oldText, std::string& out,
+                     std::string* fault = nullptr);
+int MergeClassSource(const GenerationRun& run, CElemDesc& cls, const std::string& oldText, std::string& out,
+                     std::string* fault = nullptr);
 
 // The header and then the source of a class: fresh when the file does not exist, else merged
 // with the old file kept as ".hxx"/".cxx". In update mode a class without kClassSources whose
-// files exist is skipped. 0, -3 (the path in the failed-file list; the file untouched) or a
+// files exist is skipped. 0, -3 (the path in the failed-file list; the file untouched; also for
+// an old file the merge refuses, with a log line saying why, its backup untouched too) or a
 // writer's code (nothing changed on disk).
 int WriteClassHeader(GenerationRun& run, CElemDesc& cls, UpdateMode mode);
 int WriteClassSource(GenerationRun& run, CElemDesc& cls, UpdateMode mode);

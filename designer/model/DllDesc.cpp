@@ -574,18 +574,43 @@ int CDllDesc::GetStepCount() const {
 }
 
 bool CDllDesc::UsesInternalFormats() const {
+  // Each type looked up once through an index (the first of an id, as FindType finds it).
+  std::unordered_map<std::int32_t, const CTypDesc*> byId;
+  for (const CTypDesc* type : types.As<CTypDesc>())
+    byId.emplace(type->id, type);
+  auto find = [&](std::int32_t id) -> const CTypDesc* {
+    const auto found = byId.find(id);
+    return found == byId.end() ? nullptr : found->second;
+  };
   for (const CElemDesc* cls : classes.As<CElemDesc>()) {
     for (const CIODesc* desc : cls->ioDescs.As<CIODesc>()) {
       if (desc->outputFormat <= kLastStandardFormatId) {
-        const CTypDesc* format = FindType(desc->outputFormat);
+        const CTypDesc* format = find(desc->outputFormat);
         if (format && (format->formatFlags & kFormatInternal))
           return true;
       }
     }
   }
+  // What the user types reach through their members, all of them in one walk: each type is
+  // looked at once however many types reach it.
+  std::unordered_set<const CTypDesc*> seen;
+  std::vector<const CTypDesc*> pending;
   for (const CTypDesc* type : types.As<CTypDesc>()) {
-    if (type->id > kLastStandardFormatId && TypeUsesInternalFormat(*type))
+    if (type->id > kLastStandardFormatId && seen.insert(type).second)
+      pending.push_back(type);
+  }
+  while (!pending.empty()) {
+    const CTypDesc* at = pending.back();
+    pending.pop_back();
+    if (at->id <= kLastStandardFormatId && (at->formatFlags & kFormatInternal))
       return true;
+    if (at->IsEnum())
+      continue;
+    for (const CTypMemberDesc* member : at->members.As<CTypMemberDesc>()) {
+      const CTypDesc* memberType = find(member->typeOrValue);
+      if (memberType && seen.insert(memberType).second)
+        pending.push_back(memberType);
+    }
   }
   return false;
 }

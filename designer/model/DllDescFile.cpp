@@ -1,8 +1,11 @@
 #include "DllDescFile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "base/FileReplacement.h"
 #include "base/Handles.h"
@@ -74,29 +77,89 @@ void TakeLegacyPinNames(CDllDesc& doc, CElemDesc& cls) {
   }
 }
 
+// How deep each user type nests (1 + the deepest user type among its members; an enumeration's
+// members are values), bounded by kMaxTypeNesting. A type among its own members (which the
+// editor lets a type have, and which never becomes a pin format) does not count again below
+// itself. Without recursion, each type once: a type is finished once its members are.
+int CheckTypeNesting(const CDllDesc& doc) {
+  std::unordered_map<std::int32_t, const CTypDesc*> types;
+  for (const CTypDesc* type : doc.types.As<CTypDesc>())
+    types.emplace(type->id, type);
+  auto userMember = [&](const CTypMemberDesc* member) -> const CTypDesc* {
+    const auto found = types.find(member->typeOrValue);
+    return found != types.end() && found->second->id > kLastStandardFormatId ? found->second : nullptr;
+  };
+  constexpr int kOnPath = 0;  // being measured: met again below itself, it adds nothing
+  std::unordered_map<const CTypDesc*, int> depth;
+  struct Step {
+    const CTypDesc* type;
+    CPtr* next;  // the member to look at next
+  };
+  std::vector<Step> path;
+  for (const CTypDesc* start : doc.types.As<CTypDesc>()) {
+    if (start->id <= kLastStandardFormatId || depth.count(start))
+      continue;
+    depth[start] = kOnPath;
+    path.push_back({start, start->IsEnum() ? nullptr : start->members.First()});
+    while (!path.empty()) {
+      Step& step = path.back();
+      if (!step.next) {
+        int deepest = 0;
+        if (!step.type->IsEnum()) {
+          for (const CTypMemberDesc* member : step.type->members.As<CTypMemberDesc>()) {
+            if (const CTypDesc* memberType = userMember(member))
+              deepest = std::max(deepest, depth[memberType]);
+          }
+        }
+        if (deepest + 1 > kMaxTypeNesting)
+          return kMddTypesTooDeep;
+        depth[step.type] = deepest + 1;
+        path.pop_back();
+        continue;
+      }
+      const auto* member = static_cast<const CTypMemberDesc*>(step.next);
+      step.next = step.type->members.Next(step.next);
+      const CTypDesc* memberType = userMember(member);
+      if (!memberType)
+        continue;
+      if (depth.count(memberType))
+        continue;
+      depth[memberType] = kOnPath;
+      path.push_back({memberType, memberType->IsEnum() ? nullptr : memberType->members.First()});
+    }
+  }
+  return kMddOk;
+}
+
 // The records must be what a writer makes: user ids, each once, and every class's bases
-// present up to the root without a circle (each walk over them would never end).
+// present up to the root without a circle (each walk over them would never end). Linear in the
+// number of classes: each walk up the bases stops at a class already known to reach the root.
 int CheckDocument(const CDllDesc& doc) {
-  std::unordered_set<std::int32_t> typeIds, classIds;
+  std::unordered_set<std::int32_t> typeIds;
   for (const CTypDesc* type : doc.types.As<CTypDesc>()) {
     if (!typeIds.insert(type->id).second)
       return kMddShortRead;
   }
+  std::unordered_map<std::int32_t, const CElemDesc*> classes;
   for (const CElemDesc* cls : doc.classes.As<CElemDesc>()) {
-    if (!classIds.insert(cls->id).second)
+    if (!classes.emplace(cls->id, cls).second)
       return kMddShortRead;
   }
-  const std::size_t limit = classIds.size();
+  std::unordered_set<std::int32_t> reachRoot;
+  std::vector<std::int32_t> walked;
   for (const CElemDesc* cls : doc.classes.As<CElemDesc>()) {
-    std::size_t steps = 0;
-    for (std::int32_t base = cls->baseId; base != 0; ++steps) {
-      const CElemDesc* at = doc.FindClass(base);
-      if (!at || steps > limit)
+    walked.clear();
+    for (std::int32_t at = cls->id; at != 0 && !reachRoot.count(at);) {
+      const auto found = classes.find(at);
+      // More steps than classes: the walk has come round to a class it passed.
+      if (found == classes.end() || walked.size() > classes.size())
         return kMddBaseClassMissing;
-      base = at->baseId;
+      walked.push_back(at);
+      at = found->second->baseId;
     }
+    reachRoot.insert(walked.begin(), walked.end());
   }
-  return kMddOk;
+  return CheckTypeNesting(doc);
 }
 
 int ReadBody(MddReader& in, CDllDesc& doc) {

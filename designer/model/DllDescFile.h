@@ -11,9 +11,10 @@
 // The standard formats and base classes are never stored: a reader makes them first.
 //
 // Reading works on the file's bytes: it builds a new document and checks it whole (ids that
-// repeat, bases that are missing or lead round in a circle) before handing it out; on any
-// failure nothing is handed out and the caller's open document stays as it was. Writing builds
-// the image and replaces the file only once the whole image is written.
+// repeat, bases that are missing or lead round in a circle, types nested too deep) before
+// handing it out; on any failure nothing is handed out and the caller's open document stays
+// as it was. Writing builds the image and replaces the file only once the whole image is
+// written.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -32,6 +33,12 @@ inline constexpr int kMddUnknownVersion = -20;
 inline constexpr int kMddNoStandardFormats = -31;
 inline constexpr int kMddNoStandardClasses = -32;
 inline constexpr int kMddBaseClassMissing = -52;
+inline constexpr int kMddTypesTooDeep = -54;
+
+// How deep the data types may nest: what the engine's format catalogue accepts for the pin
+// formats they become (a type whose members are user types is one deeper than the deepest of
+// them). A document with deeper types, or a type among its own members, is refused.
+inline constexpr int kMaxTypeNesting = 64;
 
 // Bigger files are not descriptions (a library of hundreds of classes takes some hundred KB).
 inline constexpr std::size_t kMaxDocumentFileBytes = 64u << 20;
@@ -42,8 +49,8 @@ enum class DocumentUse {
   kImport,  // a source of data types: any known version, the program-wide version untouched
 };
 
-// A new document from the file's bytes into *out: 0, or -1, -4, -20, -31, -32, -52 with *out
-// as it was.
+// A new document from the file's bytes into *out: 0, or -1, -4, -20, -31, -32, -52, -54 with
+// *out as it was.
 int ReadDocumentImage(std::span<const std::uint8_t> bytes, SettingsPort* settings, DocumentUse use,
                       std::unique_ptr<CDllDesc>* out);
 // The same from a file: -2 when it does not exist, -4 when it cannot be read whole.

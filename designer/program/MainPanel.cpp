@@ -1,5 +1,8 @@
 #include "designer/program/MainPanel.h"
 
+#include <algorithm>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/Module.h"
@@ -496,6 +499,55 @@ void SelectTreeRow(HWND tree, HTREEITEM row) {
   TreeView_SelectItem(tree, row);
 }
 
+namespace {
+
+// The rows of the document's classes: a user class under the row of its base when the base
+// stands before it in the list, every other class at the top, the rows under one parent in the
+// tree's own alphabetical order (TVI_SORT). In time about linear in the classes: each parent's
+// rows are handed to the tree from the last in that order to the first, so that the tree's
+// search for a row's place ends at the first row it compares with.
+void InsertClassRows(HWND tree, const CDllDesc& doc) {
+  struct Row {
+    const CElemDesc* cls;
+    std::string text;
+  };
+  // The rows under each parent (null: the top), in list order.
+  std::unordered_map<const CElemDesc*, std::vector<Row>> children;
+  std::unordered_map<std::int32_t, const CElemDesc*> listed;  // the first class of an id met so far
+  for (const CElemDesc* cls : doc.classes.As<CElemDesc>()) {
+    if (cls->id == kClassElemObjectBase)
+      continue;
+    const CElemDesc* parent = nullptr;
+    if (cls->id >= kFirstUserClassId) {
+      const auto base = listed.find(cls->baseId);
+      parent = base == listed.end() ? nullptr : base->second;
+    }
+    children[parent].push_back({cls, ClassRowText(*cls, ControlBracket::kRebuilt)});
+    listed.emplace(cls->id, cls);
+  }
+  std::vector<std::pair<const CElemDesc*, HTREEITEM>> pending{{nullptr, nullptr}};
+  while (!pending.empty()) {
+    const auto [parent, parentRow] = pending.back();
+    pending.pop_back();
+    const auto found = children.find(parent);
+    if (found == children.end())
+      continue;
+    std::vector<Row>& rows = found->second;
+    // Last first; rows the tree orders alike keep their list order among themselves.
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const Row& a, const Row& b) { return lstrcmpiA(a.text.c_str(), b.text.c_str()) > 0; });
+    for (const Row& row : rows) {
+      const bool user = row.cls->id >= kFirstUserClassId;
+      HTREEITEM inserted =
+          InsertTreeRow(tree, parentRow, row.text, user ? kUserClassImage : kStandardClassImage, row.cls);
+      if (inserted)
+        pending.push_back({row.cls, inserted});
+    }
+  }
+}
+
+}  // namespace
+
 void FillClassTree() {
   MainPanelState& panel = Panel();
   if (!panel.classTree)
@@ -507,16 +559,8 @@ void FillClassTree() {
   panel.selectedClass = nullptr;
   panel.currentClass = nullptr;
   panel.currentRef = nullptr;
-  if (const CDllDesc* doc = Designer().document.get()) {
-    for (const CElemDesc* cls : doc->classes.As<CElemDesc>()) {
-      if (cls->id == kClassElemObjectBase)
-        continue;
-      const bool user = cls->id >= kFirstUserClassId;
-      HTREEITEM parent = user ? FindTreeRow(panel.classTree, doc->FindClass(cls->baseId)) : nullptr;
-      InsertTreeRow(panel.classTree, parent, ClassRowText(*cls, ControlBracket::kRebuilt),
-                    user ? kUserClassImage : kStandardClassImage, cls);
-    }
-  }
+  if (const CDllDesc* doc = Designer().document.get())
+    InsertClassRows(panel.classTree, *doc);
   filling = false;
 }
 

@@ -24,7 +24,8 @@ inline constexpr std::uint32_t kDescriptorSetFlags = kFormatOutput | kFormatMemb
 bool BuildFormatDescriptor(const CDllDesc& doc, const CTypDesc& type, FormatDescB* descriptor,
                            std::vector<int>* members);
 
-// Registers one type (its members' types first): false when a member's type is missing.
+// Registers one type (its members' types first): false when a member's type is missing, a type
+// is among its own members or the engine refuses a format.
 bool RegisterUserType(EngineInstance& instance, CDllDesc& doc, CTypDesc& type);
 // Registers every type of the document, in list order: false at the first failure.
 bool RegisterDocumentFormats(EngineInstance& instance, CDllDesc& doc);

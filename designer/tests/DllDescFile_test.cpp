@@ -9,6 +9,7 @@
 #include "DllDesc.h"
 #include "DllDescFile.h"
 #include "FileVersion.h"
+#include "framework/testing/CostRatio.h"
 #include "framework/testing/GuardedBuffer.h"
 #include "MemorySettings.h"
 #include "framework/testing/TempFolder.h"
@@ -424,6 +425,17 @@ TEST(DllDescFile, AnEmptyApplicationKeyReadsBackEmpty) {
 
 // --- damaged files -----------------------------------------------------------------------------
 
+// A chain of `length` user types, each type's only member the next (the last an Integer).
+void AddTypeChain(CDllDesc& doc, int length) {
+  constexpr std::int32_t kInteger = 3;
+  for (int i = 0; i < length; ++i) {
+    CTypDesc* type = doc.NewType(kFirstUserTypeId + i);
+    type->typeName = "T" + std::to_string(i);
+    type->formatFlags = kNewUserTypeFormat;
+    type->members.Append(new CTypMemberDesc(0, i + 1 < length ? kFirstUserTypeId + i + 1 : kInteger, "m", ""));
+  }
+}
+
 TEST(DllDescFile, DamagedFilesAreRefusedAndLeaveTheOpenDocument) {
   MemorySettings settings;
   const Bytes empty = WriteDocumentImage(*NewDocument(&settings));  // no types, no classes
@@ -487,6 +499,9 @@ TEST(DllDescFile, DamagedFilesAreRefusedAndLeaveTheOpenDocument) {
       {"a class id twice", twoClasses(-2, -2, 1), -4},
       {"a class with a standard id",
        Patched(documentWith([](CDllDesc& d) { d.NewClass(d.FindClass(-2), 1); }), kClassCountAt + 4, -3), -4},
+      {"types nested deeper than the pin formats may", documentWith([](CDllDesc& d) {
+         AddTypeChain(d, kMaxTypeNesting + 1);
+       }), -54},
       {"a missing base", twoClasses(-2, 99, 2), -52},
       {"bases in a circle", twoClasses(2, 1, 2), -52},
       {"its own base", twoClasses(-2, 2, 2), -52},
@@ -534,6 +549,51 @@ TEST(DllDescFile, DamagedFilesAreRefusedAndLeaveTheOpenDocument) {
     EXPECT_EQ(Read(c.file, &settings, &open), c.code);
     EXPECT_EQ(open.get(), before) << "the open document stays";
   }
+}
+
+// Types nested as deep as the pin formats may are read; so is the same document imported.
+TEST(DllDescFile, TypesNestedAsDeepAsThePinFormatsMayAreRead) {
+  MemorySettings settings;
+  auto doc = NewDocument(&settings);
+  AddTypeChain(*doc, kMaxTypeNesting);
+  const Bytes file = WriteDocumentImage(*doc);
+  std::unique_ptr<CDllDesc> read;
+  ASSERT_EQ(Read(file, &settings, &read), 0);
+  EXPECT_NE(read->FindType(kFirstUserTypeId + kMaxTypeNesting - 1), nullptr);
+  auto target = NewDocument(&settings);
+  EXPECT_EQ(target->ImportTypes(file), 0);
+
+  // A type among its own members (the editor allows it; it never becomes a pin format) adds
+  // no depth below itself.
+  auto circle = NewDocument(&settings);
+  AddTypeChain(*circle, kMaxTypeNesting);
+  circle->FindType(kFirstUserTypeId)->members.Append(new CTypMemberDesc(1, kFirstUserTypeId, "m2", ""));
+  circle->FindType(kFirstUserTypeId + 1)->members.Append(new CTypMemberDesc(1, kFirstUserTypeId, "m2", ""));
+  ASSERT_EQ(Read(WriteDocumentImage(*circle), &settings, &read), 0);
+}
+
+// A document whose classes form one chain of bases reads in time linear in its classes: ten
+// times the classes cost about ten times as much (a walk to the root for each class with a
+// search of the class list at each step would make it a thousand times).
+TEST(DllDescFile, AChainOfBaseClassesReadsInLinearTime) {
+  MemorySettings settings;
+  auto chainOf = [&](int classes) {
+    auto doc = NewDocument(&settings);
+    CElemDesc* base = doc->FindClass(kClassElemObject);
+    for (int i = 0; i < classes; ++i)
+      base = doc->NewClass(base, kFirstUserClassId + i);
+    return WriteDocumentImage(*doc);
+  };
+  const Bytes shortChain = chainOf(200);
+  const Bytes longChain = chainOf(2000);
+  auto read = [&](const Bytes& file) {
+    std::unique_ptr<CDllDesc> doc;
+    EXPECT_EQ(ReadDocumentImage(file, &settings, DocumentUse::kImport, &doc), 0);
+  };
+  constexpr double kMostRatio = 30.0;
+  const double ratio = tolq::testing::CostRatio(kMostRatio, [&] { read(shortChain); }, [&] { read(longChain); });
+  RecordProperty("cost_ratio", std::to_string(ratio));
+  EXPECT_LT(ratio, kMostRatio);
 }
 
 TEST(DllDescFile, EveryCutOfAFileIsRefused) {

@@ -12,6 +12,7 @@
 #include "GeneratedFiles.h"
 #include "GeneratorFixtures.h"
 #include "OcxClassParts.h"
+#include "framework/testing/CostRatio.h"
 
 namespace {
 
@@ -215,6 +216,12 @@ TEST(GeneratedClassFiles, RegenerationKeepsTheDevelopersCode) {
   EXPECT_EQ(count(source, "static int Helfer() { return 42; }"), 1);
 }
 
+// "\n" line ends as lone CRs.
+std::string LoneCr(std::string text) {
+  std::replace(text.begin(), text.end(), '\n', '\r');
+  return text;
+}
+
 int Count(const std::string& text, const std::string& what) {
   int n = 0;
   for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
@@ -261,6 +268,10 @@ TEST(GeneratedClassFiles, HostileSourcesLoseNoLineOfUserCode) {
        "  printf(\"%d%%\\n\", 5); // KEPT %s %n\n"},
       {"mixed line ends", "// MODANDESIGNER_BEGIN_INCLUDE\r\n#include \"Zaehler.h\"\n// MODANDESIGNER_END_INCLUDE\n" +
            std::string("int a; // KEPT\r\nint b; // KEPT\n"), false, nullptr},
+      {"lone CR line ends", LoneCr(include + "// MODANDESIGNER_BEGIN_NV_METHODS\nvoid CZaehler::TOLQ_NV_IN_Wert() { }\n"
+                                             "// MODANDESIGNER_END_NV_METHODS\n" + constructor + method +
+                                             "int danach; // KEPT\nint zuletzt; // KEPT\n"),
+       false, "int danach; // KEPT\rint zuletzt; // KEPT\r"},
       {"a file without markers", "int a; // KEPT\nint b; // KEPT\n", true, "// MODANDESIGNER_BEGIN_NV_METHODS\n"},
       {"an empty file", "", true, "// MODANDESIGNER_BEGIN_NV_METHODS\n"},
       {"a marker naming an output function", include + constructor +
@@ -302,11 +313,124 @@ TEST(GeneratedClassFiles, HostileSourcesLoseNoLineOfUserCode) {
     EXPECT_EQ(lib.Read("Zaehler.cxx"), old);
   }
   // The long line is copied as it stands.
+  {
+    DemoLibrary lib;
+    CElemDesc* cls = lib.AddClass(kClassElemObject, "CZaehler");
+    WriteBytes(lib.Path("Zaehler.cpp"), Crlf(include + constructor + longLine));
+    ASSERT_EQ(WriteClassSource(lib.Run(), *cls, UpdateMode::kFull), kOk);
+    EXPECT_NE(lib.Read("Zaehler.cpp").find(Crlf(longLine)), std::string::npos);
+  }
+
+  // A generated block that is not whole: its old lines cannot be told from the developer's, so
+  // the file is not merged at all. It and the backup of an earlier run stay as they were, the
+  // run fails with the file in the failed-file list and a log line that says why.
+  const std::string nv = "// MODANDESIGNER_BEGIN_NV_METHODS\nvoid CZaehler::TOLQ_NV_IN_Wert() { }\n"
+                         "// MODANDESIGNER_END_NV_METHODS\n";
+  const std::string nvOpen = "// MODANDESIGNER_BEGIN_NV_METHODS\nvoid CZaehler::TOLQ_NV_IN_Wert() { }\n";
+  const std::string headInclude = "// MODANDESIGNER_BEGIN_INCLUDE\n#include \"TolqSystem.h\"\n";
+  const std::string classBlock = "// MODANDESIGNER_BEGIN_CLASS\nclass CZaehler : public CElemObject\n";
+  const std::string userHeader = "  int32_t zaehlerstand; // KEPT\n};\n";
+  const struct {
+    const char* what;
+    const char* file;
+    std::string text;
+  } broken[] = {
+      {"the source's INCLUDE block without its end", "Zaehler.cpp", headInclude + "int a; // KEPT\nint b; // KEPT\n"},
+      {"the NV_METHODS block without its end", "Zaehler.cpp", include + nvOpen + "int rest; // KEPT\n"},
+      {"an older NV_METHODS block without its end", "Zaehler.cpp",
+       include + "// QUARRY_BEGIN_NV_METHODS\n" + constructor + "int rest; // KEPT\n"},
+      {"an NV_METHODS block begun inside itself", "Zaehler.cpp",
+       include + nvOpen + nv + constructor + "int rest; // KEPT\n"},
+      {"an NV_METHODS end before its begin", "Zaehler.cpp",
+       include + "int a; // KEPT\n// MODANDESIGNER_END_NV_METHODS\n" + nv + constructor},
+      {"a user method inside the NV_METHODS block", "Zaehler.cpp",
+       include + nvOpen + constructor + "// MODANDESIGNER_END_NV_METHODS\n"},
+      {"the header's INCLUDE block without its end", "Zaehler.h", headInclude + userHeader},
+      {"the CLASS block without its end", "Zaehler.h", include + classBlock + "{\n" + userHeader},
+      {"a CLASSDEFINITION block inside the CLASS block", "Zaehler.h",
+       include + classBlock + "{\n" + userHeader + "// MODANDESIGNER_BEGIN_CLASSDEFINITION\n"
+                                                  "// MODANDESIGNER_END_CLASSDEFINITION\n"},
+      {"the CLASSDEFINITION block without its end", "Zaehler.h",
+       include + classBlock + "// MODANDESIGNER_END_CLASS\n{\n// MODANDESIGNER_BEGIN_CLASSDEFINITION\n  void F();\n" +
+           userHeader},
+      {"a CLASSDEFINITION begin as the last line", "Zaehler.h",
+       include + classBlock + "// MODANDESIGNER_END_CLASS\n{\n" + userHeader + "// MODANDESIGNER_BEGIN_CLASSDEFINITION\n"},
+      {"a CLASS block begun inside the INCLUDE block", "Zaehler.h",
+       headInclude + classBlock + "// MODANDESIGNER_END_CLASS\n// MODANDESIGNER_END_INCLUDE\n{\n" + userHeader},
+      {"a CLASS end before its begin", "Zaehler.h",
+       include + "// MODANDESIGNER_END_CLASS\n" + userHeader + classBlock + "// MODANDESIGNER_END_CLASS\n"},
+  };
+  for (const auto& c : broken) {
+    SCOPED_TRACE(c.what);
+    DemoLibrary lib;
+    lib.settings.SetNumber("", "Logging", 1);
+    lib.settings.SetText("", "LogFile", lib.Path("Log.txt"));
+    DesignerLog log(&lib.settings, lib.Path("ModanSys"));
+    GenerationRun run(lib.Doc(), lib.Path("ModanSys"), &log);
+    CElemDesc* cls = lib.AddClass(kClassElemObject, "CZaehler");
+    lib.AddFunction(*cls, kIoInput, "IN_Wert", "Wert setzen", {{kInteger, "a"}, {kInteger, "b"}}, {});
+    const std::string file = c.file;
+    const bool header = file.back() == 'h';
+    const std::string backup = file.substr(0, file.find('.')) + (header ? ".hxx" : ".cxx");
+    const std::string old = Crlf(c.text);
+    const std::string earlierBackup = "// the backup of an earlier run\r\n";
+    WriteBytes(lib.Path(file), old);
+    WriteBytes(lib.Path(backup), earlierBackup);
+    EXPECT_EQ(header ? WriteClassHeader(run, *cls, UpdateMode::kFull) : WriteClassSource(run, *cls, UpdateMode::kFull),
+              kCannotWrite);
+    EXPECT_EQ(lib.Read(file), old);
+    EXPECT_EQ(lib.Read(backup), earlierBackup);
+    EXPECT_EQ(run.FailedFileNames(), lib.Path(file) + "\n");
+    const std::string logged = lib.Read("Log.txt");
+    EXPECT_NE(logged.find(lib.Path(file) + " nicht zusammengef\xFChrt"), std::string::npos) << logged;
+  }
+}
+
+// Every line of the old file keeps the end it had (CR LF, LF or a lone CR); the lines the
+// merge writes end in CR LF.
+TEST(GeneratedClassFiles, MergedLinesKeepTheirOwnLineEnds) {
   DemoLibrary lib;
   CElemDesc* cls = lib.AddClass(kClassElemObject, "CZaehler");
-  WriteBytes(lib.Path("Zaehler.cpp"), Crlf(include + constructor + longLine));
+  const std::string old = "// MODANDESIGNER_BEGIN_INCLUDE\r#include \"Alt.h\"\r// MODANDESIGNER_END_INCLUDE\r"
+                          "int cr; // KEPT\rint lf; // KEPT\nint crlf; // KEPT\r\n"
+                          "// MODANDESIGNER_BEGIN_USERMETHOD 1,-1\nCZaehler::CZaehler()\n"
+                          "// MODANDESIGNER_FUNCTION_BODY 1,-1\n{\n  OnCreate();\n}\n// MODANDESIGNER_END_USERMETHOD 1,-1\n"
+                          "int ohneEnde; // KEPT";
+  WriteBytes(lib.Path("Zaehler.cpp"), old);
   ASSERT_EQ(WriteClassSource(lib.Run(), *cls, UpdateMode::kFull), kOk);
-  EXPECT_NE(lib.Read("Zaehler.cpp").find(Crlf(longLine)), std::string::npos);
+  const std::string merged = lib.Read("Zaehler.cpp");
+  EXPECT_EQ(merged.find("// MODANDESIGNER_BEGIN_INCLUDE\r\n#include \"Zaehler.h\"\r\n// MODANDESIGNER_END_INCLUDE\r\n"
+                        "int cr; // KEPT\rint lf; // KEPT\nint crlf; // KEPT\r\n"
+                        "// MODANDESIGNER_BEGIN_USERMETHOD 1,-1\nCZaehler::CZaehler()\n"),
+            0u)
+      << merged;
+  EXPECT_NE(merged.find("int ohneEnde; // KEPT\r\n// MODANDESIGNER_BEGIN_NV_METHODS\r\n"), std::string::npos)
+      << "what is appended starts on a line of its own\n"
+      << merged;
+  EXPECT_EQ(lib.Read("Zaehler.cxx"), old);
+}
+
+// The merge reads a line in time linear in its length: a line ten times as long costs about
+// ten times as much (a search to the line's end for each of its 1023-character pieces would
+// make it a hundred).
+TEST(GeneratedClassFiles, AMergeTakesTimeLinearInTheLengthOfALine) {
+  DemoLibrary lib;
+  CElemDesc* cls = lib.AddClass(kClassElemObject, "CZaehler");
+  const std::string head = Crlf("// MODANDESIGNER_BEGIN_INCLUDE\n#include \"Zaehler.h\"\n// MODANDESIGNER_END_INCLUDE\n"
+                                "// MODANDESIGNER_BEGIN_USERMETHOD 1,-1\nCZaehler::CZaehler()\n"
+                                "// MODANDESIGNER_FUNCTION_BODY 1,-1\n{\n}\n// MODANDESIGNER_END_USERMETHOD 1,-1\n");
+  const std::string shortLine = head + "// " + std::string(100000, 'x') + "\r\n";
+  const std::string longLine = head + "// " + std::string(1000000, 'x') + "\r\n";
+  auto merge = [&](const std::string& old) {
+    std::string out;
+    EXPECT_EQ(MergeClassSource(lib.Run(), *cls, old, out), kOk);
+    EXPECT_GT(out.size(), old.size());
+  };
+  constexpr double kMostRatio = 30.0;
+  const double ratio =
+      tolq::testing::CostRatio(kMostRatio, [&] { merge(shortLine); }, [&] { merge(longLine); });
+  RecordProperty("cost_ratio", std::to_string(ratio));
+  EXPECT_LT(ratio, kMostRatio);
 }
 
 TEST(GeneratedClassFiles, AFailedRegenerationLeavesTheDevelopersFilesAsTheyWere) {

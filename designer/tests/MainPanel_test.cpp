@@ -13,11 +13,15 @@
 
 #include "DesignerFrameFixture.h"
 #include "MemorySettings.h"
+#include "DllDescFile.h"
+#include "framework/testing/CostRatio.h"
 #include "framework/testing/MessageBoxCapture.h"
+#include "framework/testing/TempFolder.h"
 #include "framework/testing/TreeTexts.h"
 #include "designer/DesignerRes.h"
 #include "designer/program/ClassDialog.h"
 #include "designer/program/DesignerFrame.h"
+#include "designer/program/FileCommands.h"
 #include "designer/program/MainPanel.h"
 #include "designer/program/PanelMenus.h"
 #include "designer/program/PanelRows.h"
@@ -288,6 +292,41 @@ TEST_F(MainPanelTest, ANewDocumentShowsTheStandardBasesAndEnablesTheTabs) {
   SendMessageA(frame_, WM_COMMAND, MAKEWPARAM(IDC_DSG_CLOSE, 0), 0);
   EXPECT_FALSE(IsWindowEnabled(tabs_));
   EXPECT_TRUE(TreeRowTexts(classTree_, nullptr).empty()) << "the closed document's rows stay";
+}
+
+// Opening a document whose classes all derive from one base costs about ten times as much
+// for ten times the classes (a search of the tree for each class's base row, or the tree's
+// own search for each row's sorted place among its siblings, would make it a hundred times);
+// the rows stand in the tree's alphabetical order all the same.
+TEST_F(MainPanelTest, OpeningADocumentOfManyClassesTakesLinearTime) {
+  tolq::testing::TempFolder folder;
+  auto flatDocument = [&](int classes, const std::string& name) {
+    MemorySettings settings;
+    CDllDesc doc(&settings);
+    EXPECT_TRUE(doc.Init(name, folder.Path(name + "_SRC")));
+    CElemDesc* base = doc.FindClass(kClassElemObjectUI);
+    for (int i = 0; i < classes; ++i) {
+      // Names out of list order, some alike but for their case.
+      const int number = static_cast<int>((i * 7919L) % classes);
+      doc.NewClass(base, kFirstUserClassId + i)->className =
+          (number % 10 == 0 ? "CKLASSE" : "CKlasse") + std::to_string(number / 10);
+    }
+    const std::string path = folder.Path(name + ".mdd");
+    EXPECT_EQ(WriteDocumentFile(doc, path), 0);
+    return path;
+  };
+  const std::string few = flatDocument(300, "Wenige");
+  const std::string many = flatDocument(3000, "Viele");
+  auto open = [&](const std::string& path) { EXPECT_TRUE(OpenDocumentPath(path)) << path; };
+  constexpr double kMostRatio = 25.0;
+  const double ratio = tolq::testing::CostRatio(kMostRatio, [&] { open(few); }, [&] { open(many); });
+  RecordProperty("cost_ratio", std::to_string(ratio));
+  EXPECT_LT(ratio, kMostRatio);
+
+  const std::vector<std::string> rows = TreeRowTexts(classTree_, RowByText(classTree_, nullptr, "CElemObjectUI"));
+  ASSERT_EQ(rows.size(), 3000u);
+  for (std::size_t i = 1; i < rows.size(); ++i)
+    ASSERT_LE(lstrcmpiA(rows[i - 1].c_str(), rows[i].c_str()), 0) << i;
 }
 
 TEST_F(MainPanelTest, ADerivedClassStandsUnderItsBaseAndTheDialogProposesItsNames) {

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "DllDesc.h"
+#include "DllDescFile.h"
 #include "MemorySettings.h"
+#include "engine/src/FormatCatalog.h"
+#include "framework/testing/CostRatio.h"
 #include "framework/testing/TestDiagram.h"
 #include "designer/program/SymbolFormats.h"
 
@@ -16,6 +19,9 @@ namespace dsg = tolq::designer;
 
 constexpr std::int32_t kInteger = 3;
 constexpr std::int32_t kFloat = 2;
+
+// The reader refuses what the engine would refuse to register.
+static_assert(dsg::kMaxTypeNesting == tolq::engine::FormatCatalog::kMaxNesting);
 
 struct FormatDocument {
   MemorySettings settings;
@@ -107,6 +113,63 @@ TEST(SymbolFormats, AMissingOrSelfContainedMemberTypeFails) {
     a->members.Append(new dsg::CTypMemberDesc(0, b->id, "b", ""));
     EXPECT_FALSE(dsg::RegisterDocumentFormats(*diagram.get(), f.doc)) << "a damaged document: no endless recursion";
   }
+}
+
+// Types in chains, each type's only member the next one of its chain (the last an Integer):
+// `count` types in chains of `length`, the outermost type of each chain first in the list.
+void AddTypeChains(dsg::CDllDesc& doc, int count, int length) {
+  const std::int32_t first = doc.NextTypeId();
+  for (int i = 0; i < count; ++i) {
+    dsg::CTypDesc* type = doc.NewType(first + i);
+    type->typeName = "T" + std::to_string(i);
+    type->formatFlags = dsg::kNewUserTypeFormat;
+    const bool last = (i + 1) % length == 0 || i + 1 == count;
+    type->members.Append(new dsg::CTypMemberDesc(0, last ? kInteger : first + i + 1, "m", ""));
+  }
+}
+
+// A chain as deep as the engine takes registers; a deeper one (which no document read from a
+// file holds) fails where the engine refuses, without a call per level: twenty thousand levels
+// would overflow the stack.
+TEST(SymbolFormats, ChainsOfTypesRegisterWithoutRecursion) {
+  tolq::testing::TestDiagram diagram("formats.wvr");
+  ASSERT_TRUE(diagram.ok());
+  {
+    FormatDocument f;
+    AddTypeChains(f.doc, dsg::kMaxTypeNesting, dsg::kMaxTypeNesting);
+    ASSERT_TRUE(dsg::RegisterDocumentFormats(*diagram.get(), f.doc));
+    const auto* outer = static_cast<dsg::CTypDesc*>(f.doc.types.First());
+    for (; outer && outer->id <= dsg::kLastStandardFormatId;)
+      outer = static_cast<dsg::CTypDesc*>(f.doc.types.Next(outer));
+    ASSERT_NE(outer, nullptr);
+    EXPECT_GE(outer->storedId, FORMAT_USER_FIRST);
+  }
+  FormatDocument f;
+  AddTypeChains(f.doc, 20000, 20000);
+  EXPECT_FALSE(dsg::RegisterDocumentFormats(*diagram.get(), f.doc));
+  for (const dsg::CTypDesc* type : f.doc.types.As<dsg::CTypDesc>())
+    EXPECT_EQ(type->stateFlags & dsg::kTypeRegistered, 0u) << type->typeName << ": the pass's marks are cleared";
+}
+
+// What opening a document and its first symbol does with its types (the internal-format check
+// and the registration) costs about ten times as much for ten times the types, chains of them
+// among them (a walk through each type's members with a search of the type list at each step
+// would make it a hundred times and more).
+TEST(SymbolFormats, ManyTypesAreCheckedAndRegisteredInLinearTime) {
+  tolq::testing::TestDiagram diagram("formats.wvr");
+  ASSERT_TRUE(diagram.ok());
+  constexpr int kChain = 32;
+  FormatDocument few, many;
+  AddTypeChains(few.doc, 300, kChain);
+  AddTypeChains(many.doc, 3000, kChain);
+  auto open = [&](dsg::CDllDesc& doc) {
+    EXPECT_FALSE(doc.UsesInternalFormats());
+    EXPECT_TRUE(dsg::RegisterDocumentFormats(*diagram.get(), doc));
+  };
+  constexpr double kMostRatio = 30.0;
+  const double ratio = tolq::testing::CostRatio(kMostRatio, [&] { open(few.doc); }, [&] { open(many.doc); });
+  RecordProperty("cost_ratio", std::to_string(ratio));
+  EXPECT_LT(ratio, kMostRatio);
 }
 
 }  // namespace
