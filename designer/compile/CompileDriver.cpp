@@ -85,7 +85,17 @@ bool IsMicrosoftCompiler(std::int32_t compiler) {
 
 }  // namespace
 
-bool IsBatchSafe(const std::string& text) { return text.find_first_of(kBatchSpecialCharacters) == std::string::npos; }
+bool IsBatchSafe(const std::string& text) {
+  constexpr unsigned char kFirstPrintable = 0x20;
+  return text.find_first_of(kBatchSpecialCharacters) == std::string::npos &&
+         std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < kFirstPrintable; });
+}
+
+bool IsPlainOption(const std::string& text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  });
+}
 
 std::string WriteMsvcCompileBatch(const BatchSetting& setting, const BatchFiles& files) {
   const DetectionResults& found = setting.detection;
@@ -155,12 +165,24 @@ int WriteCompileBatch(const BatchSetting& setting, const BatchFiles& files, std:
   return 0;
 }
 
+std::optional<std::string> FirstUnsafeFileText(const std::string& workDir, const BatchFiles& files) {
+  for (const std::string* text : {&workDir, &files.includeFolder, &files.source, &files.object, &files.output}) {
+    if (!IsBatchSafe(*text))
+      return *text;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> FirstUnsafeBatchText(const BatchSetting& setting, const BatchFiles& files) {
+  if (std::optional<std::string> unsafe = FirstUnsafeFileText(setting.workDir, files))
+    return unsafe;
   const DetectionResults& found = setting.detection;
-  std::vector<const std::string*> texts = {&setting.workDir,   &files.includeFolder, &files.source,
-                                           &files.object,      &files.output,        &found.compilerDir};
+  std::vector<const std::string*> texts = {&found.compilerDir};
   if (setting.compiler == static_cast<std::int32_t>(Compiler::kHawk)) {
-    texts.insert(texts.end(), {&found.hawkTarget, &found.hawkChip});
+    for (const std::string* option : {&found.hawkTarget, &found.hawkChip}) {
+      if (!IsPlainOption(*option))
+        return *option;
+    }
   } else {
     texts.push_back(&found.includeDirs);
     if (found.productDirFound && IsMicrosoftCompiler(setting.compiler))
@@ -223,17 +245,23 @@ int CompileDriver::CompileFile(generate::GenerationRun& run, const std::string& 
     run.Log("Ende CompileFile mit Fehlercode %d", code);
     return code;
   };
+  const auto refuse = [&run, &end](const std::string& unsafe) {
+    run.Log("Compile abgelehnt: <%s> enth\xE4lt ein Zeichen, das der Kommandoprozessor deutet", unsafe.c_str());
+    return end(kCompilerNotFound);
+  };
+  // The given texts are looked at before anything is made: a folder that cannot be made is no
+  // check of its name.
+  const BatchFiles files{includeFolder, source, object, outputFolder + "\\" + kCompilerOutputName};
+  if (std::optional<std::string> unsafe = FirstUnsafeFileText(run.WorkDir(), files))
+    return refuse(*unsafe);
   const std::string objectFolder = DriveAndFolder(object);
   if (!objectFolder.empty() && !CreateDirectoryPath(objectFolder))
     return end(kFolderNotCreated);
   if (int code = detection_.DetectCompiler())
     return end(code);
   const BatchSetting setting = Setting(run);
-  const BatchFiles files{includeFolder, source, object, outputFolder + "\\" + kCompilerOutputName};
-  if (std::optional<std::string> unsafe = FirstUnsafeBatchText(setting, files)) {
-    run.Log("Compile abgelehnt: <%s> enth\xE4lt ein Zeichen, das der Kommandoprozessor deutet", unsafe->c_str());
-    return end(kCompilerNotFound);
-  }
+  if (std::optional<std::string> unsafe = FirstUnsafeBatchText(setting, files))
+    return refuse(*unsafe);
   std::string text;
   if (int code = WriteCompileBatch(setting, files, text))
     return end(code);

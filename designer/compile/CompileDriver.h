@@ -4,8 +4,10 @@
 // lines.
 //
 // The batch never carries a text that the command processor would interpret: a folder or file
-// name holding one of % & | < > ^ " refuses the compile (a damaged or hand-made description
-// could otherwise run commands), and every path of a compile line is quoted.
+// name holding one of % & | < > ^ " ! or a control character (a line end would start a command
+// of its own) refuses the compile before anything is made or written (a damaged or hand-made
+// description could otherwise run commands), and every path of a compile line is quoted. The
+// OS-9 options, which stand unquoted, hold letters, digits and "_" only.
 #pragma once
 #include <optional>
 #include <string>
@@ -19,9 +21,11 @@ namespace tolq::designer::compile {
 inline constexpr const char* kBatchName = "modand.bat";
 inline constexpr const char* kCompilerOutputName = "TolqError.txt";
 
-// The characters a text of the batch may not hold.
-inline constexpr const char* kBatchSpecialCharacters = "%&|<>^\"";
+// The characters a text of the batch may not hold, besides the control characters (below 0x20).
+inline constexpr const char* kBatchSpecialCharacters = "%&|<>^\"!";
 bool IsBatchSafe(const std::string& text);
+// An option written without quotes: not empty, letters, digits and "_" only.
+bool IsPlainOption(const std::string& text);
 
 // What a compile line is made of besides the detection results.
 struct BatchSetting {
@@ -49,8 +53,10 @@ std::string WriteMsvcCompileBatch(const BatchSetting& setting, const BatchFiles&
 std::string WriteBorlandCompileBatch(const BatchSetting& setting, const BatchFiles& files);
 std::string WriteHawkCompileBatch(const BatchSetting& setting, const BatchFiles& files);
 
-// The first text of the batch that is not batch-safe; none: nullopt.
+// The first text of the batch that is not batch-safe (an unquoted option: not plain); none:
+// nullopt. FirstUnsafeFileText looks at the texts a compile is given, before detection.
 std::optional<std::string> FirstUnsafeBatchText(const BatchSetting& setting, const BatchFiles& files);
+std::optional<std::string> FirstUnsafeFileText(const std::string& workDir, const BatchFiles& files);
 
 // Scans the compiler's output for an error line (one holding " error ", "Error ",
 // "abort/error" or "_ucc_err"; case-sensitive): 0, kCompileError, or -4 when the file cannot
@@ -64,8 +70,9 @@ class CompileDriver {
   CompilerDetection& Detection() { return detection_; }
 
   // Compiles `source` into `object` with the detection's compiler number; the compiler's
-  // output goes to `outputFolder`\TolqError.txt, kept when it names an error. 0, -7 (object
-  // folder not made), a detection code, kCompilerNotFound (a text not batch-safe), -3 (batch
+  // output goes to `outputFolder`\TolqError.txt, kept when it names an error. 0,
+  // kCompilerNotFound (a text not batch-safe; nothing made), -7 (object folder not made), a
+  // detection code, kCompilerNotFound (a detected text not batch-safe), -3 (batch
   // not created, listed as failed), -5 (batch not written whole; nothing run), kCompileError
   // (not started, a non-zero exit code or an error line) or -4 (output not readable).
   // The run gives the work directory, the log, the internal mode and the failed-file list.

@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "base/Handles.h"
+#include "base/ProgramStart.h"
 
 namespace tolq::designer::compile {
 
@@ -59,12 +61,14 @@ class SystemMachine : public ToolChainMachine {
 
   bool IsAccessible(const std::string& path) override { return _access(path.c_str(), 4) == 0; }
 
+  // The programs' one lookup: the program's folder, the system folders and the absolute
+  // folders of PATH, never the current directory (where a description's folder could plant a
+  // compiler).
   bool FindOnSearchPath(const std::string& file, std::string* path) override {
-    char found[kDirBytes] = {};
-    const DWORD length = SearchPathA(nullptr, file.c_str(), nullptr, sizeof found, found, nullptr);
-    if (length == 0 || length >= sizeof found)
+    const std::optional<ProgramStart> start = ProgramStartOf("\"" + file + "\"", "", SystemProgramLookup());
+    if (!start || start->application.size() >= kDirBytes)
       return false;
-    path->assign(found, length);
+    *path = start->application;
     return true;
   }
 

@@ -55,7 +55,9 @@ class ToolChainMachine {
                          std::string* text) = 0;
   // Whether the file exists and may be read.
   virtual bool IsAccessible(const std::string& path) = 0;
-  // The full path of a file found on the search path (at most kDirBytes); false when not found.
+  // The full path of a program found by the programs' lookup (its own folder, the system
+  // folders, the absolute folders of PATH; never the current directory), shorter than
+  // kDirBytes; false when not found.
   virtual bool FindOnSearchPath(const std::string& file, std::string* path) = 0;
   // The user's local application data folder ("shfolder.dll"); false when it is not known.
   virtual bool LocalAppDataFolder(std::string* folder) = 0;

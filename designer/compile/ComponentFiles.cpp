@@ -16,6 +16,10 @@ ComponentFileStep PrepareComponentFile(const CDllDesc& doc, const CElemDesc& cls
                                        DesignerLog& log) {
   if (cls.id <= 0)
     return ComponentFileStep::kNothing;
+  if (!generate::IsPlainFileName(cls.componentFileName)) {
+    log.Message("Modan %s nicht erzeugt: kein einfacher Dateiname", cls.componentFileName.c_str());
+    return ComponentFileStep::kRefused;
+  }
   const std::string path = ComponentFilePath(doc, cls);
   log.Message("Erzeuge Modan %s", path.c_str());
   if (cls.flags & kClassAbstract) {

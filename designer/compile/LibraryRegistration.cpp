@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "GeneratedFiles.h"
 #include "base/Handles.h"
 
 namespace tolq::designer::compile {
@@ -55,23 +56,39 @@ RegisteredLibraries& SystemRegisteredLibraries() {
   return libraries;
 }
 
+bool IsProjectLibrary(const CDllDesc& doc, const std::string& path) {
+  const std::string full = generate::FullPath(path);
+  for (CDllDesc::Folder folder : {CDllDesc::Folder::kProject, CDllDesc::Folder::kObject}) {
+    const std::string own = doc.GetFolder(folder);
+    if (!own.empty() && generate::PathLiesIn(full, generate::FullPath(own)))
+      return true;
+  }
+  const std::string name = full.substr(full.find_last_of("\\/") + 1);
+  return lstrcmpiA(name.c_str(), (doc.name + ".dll").c_str()) == 0;
+}
+
 int RegisterGeneratedDll(CDllDesc& doc, generate::UpdateMode mode, ComponentFileWriter& writer,
-                         RegisteredLibraries& libraries, generate::RunDisplay* display) {
+                         RegisteredLibraries& libraries, generate::RunDisplay* display,
+                         const ForeignLibraryQuestion& askForeign) {
   const std::string path = libraries.PathOf(doc.projectGuid);
-  const bool unregistered = !path.empty() && libraries.CallExport(path, "DllUnregisterServer");
+  const bool ours = !path.empty() && (IsProjectLibrary(doc, path) || (askForeign && askForeign(path)));
+  const bool unregistered = ours && libraries.CallExport(path, "DllUnregisterServer");
+  int code = 0;
   for (CElemDesc* cls : doc.classes.As<CElemDesc>()) {
     if (cls->id <= 0)
       continue;
     if (display)
       display->Status(generate::RunStatus::kGenerating, cls->componentFileName);
-    if (writer.WriteComponentFile(doc, *cls, mode) != 0)
-      return kComponentFileNotWritten;
+    if (writer.WriteComponentFile(doc, *cls, mode) != 0) {
+      code = kComponentFileNotWritten;
+      break;
+    }
   }
-  if (display)
+  if (display && code == 0)
     display->Status(generate::RunStatus::kReady, "");
   if (unregistered)
     libraries.CallExport(path, "DllRegisterServer");
-  return 0;
+  return code;
 }
 
 }  // namespace tolq::designer::compile

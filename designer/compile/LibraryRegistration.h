@@ -1,10 +1,15 @@
 // The registration pass after a generation run: the library built from the project (the one
 // HKEY_CLASSES_ROOT names for the project GUID) is unregistered, every class's component file
-// is written, and the library is registered again. It loads and runs that library's
-// registration exports: whatever the registry names for the project GUID is run.
+// is written, and the library is registered again, whatever else failed.
+//
+// The pass loads that library and runs its registration exports. A description someone sent
+// may carry the GUID of any registered server, so the library is taken as the project's own
+// only when it lies in the document's project or object folder (or below them) or carries the
+// project's library name; any other is loaded only when the user says so.
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "GenerationDriver.h"
@@ -36,9 +41,22 @@ class RegisteredLibraries {
 
 RegisteredLibraries& SystemRegisteredLibraries();
 
-// The pass: 0, or kComponentFileNotWritten at the first class whose file is not written.
-// `display` (may be null) shows the class being written and "ready" at the end.
+// Whether the registered library at `path` is the project's own: it lies in the document's
+// project or object folder or below, or its file name is the project name with ".dll" (letter
+// case aside).
+bool IsProjectLibrary(const CDllDesc& doc, const std::string& path);
+
+// Asked, with the library's path, before a library that is not the project's own is
+// unregistered and registered again; true: go on with it.
+using ForeignLibraryQuestion = std::function<bool(const std::string& path)>;
+
+// The pass: 0, or kComponentFileNotWritten at the first class whose file is not written (the
+// classes after it are not written). A library that was unregistered is registered again in
+// either case. `display` (may be null) shows the class being written and "ready" at the end of
+// a pass that wrote every file; `askForeign` (null: no) is asked about a library that is not
+// the project's own.
 int RegisterGeneratedDll(CDllDesc& doc, generate::UpdateMode mode, ComponentFileWriter& writer,
-                         RegisteredLibraries& libraries, generate::RunDisplay* display);
+                         RegisteredLibraries& libraries, generate::RunDisplay* display,
+                         const ForeignLibraryQuestion& askForeign);
 
 }  // namespace tolq::designer::compile

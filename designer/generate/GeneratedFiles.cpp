@@ -20,6 +20,55 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
   return folder + "\\" + name;
 }
 
+bool IsPlainFileName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find_first_of("\\/:") == std::string::npos;
+}
+
+std::string FullPath(const std::string& folder) {
+  const DWORD needed = GetFullPathNameA(folder.c_str(), 0, nullptr, nullptr);
+  std::string full = folder;
+  if (needed > 0) {
+    std::vector<char> buffer(needed + 1, '\0');
+    const DWORD length = GetFullPathNameA(folder.c_str(), needed + 1, buffer.data(), nullptr);
+    if (length > 0 && length <= needed)
+      full.assign(buffer.data(), length);
+  }
+  while (full.size() > 3 && (full.back() == '\\' || full.back() == '/'))
+    full.pop_back();
+  return full;
+}
+
+namespace {
+
+bool IsNetworkPath(const std::string& full) {
+  return full.size() >= 2 && (full[0] == '\\' || full[0] == '/') && (full[1] == '\\' || full[1] == '/');
+}
+
+}  // namespace
+
+bool PathLiesIn(const std::string& full, const std::string& folder) {
+  if (folder.empty() || full.size() < folder.size() ||
+      CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, full.c_str(), static_cast<int>(folder.size()), folder.c_str(),
+                     static_cast<int>(folder.size())) != CSTR_EQUAL)
+    return false;
+  return full.size() == folder.size() || folder.back() == '\\' || full[folder.size()] == '\\';
+}
+
+std::vector<std::string> FoldersOutside(const CDllDesc& doc, const std::string& documentFolder) {
+  const std::string home = documentFolder.empty() ? std::string() : FullPath(documentFolder);
+  std::vector<std::string> outside;
+  for (int which = 0; which < CDllDesc::kFolders; ++which) {
+    const std::string folder = doc.GetFolder(static_cast<CDllDesc::Folder>(which));
+    if (folder.empty())
+      continue;
+    const std::string full = FullPath(folder);
+    const bool foreign = IsNetworkPath(full) || (!home.empty() && !PathLiesIn(full, home));
+    if (foreign && std::find(outside.begin(), outside.end(), folder) == outside.end())
+      outside.push_back(folder);
+  }
+  return outside;
+}
+
 int WriteTextFile(GenerationRun& run, const std::string& path, const std::string& text) {
   std::FILE* file = std::fopen(path.c_str(), "wt");
   if (!file) {

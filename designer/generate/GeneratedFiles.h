@@ -13,6 +13,22 @@ bool FileExists(const std::string& path);
 // `folder` + "\" + `name`.
 std::string JoinPath(const std::string& folder, const std::string& name);
 
+// A name that JoinPath keeps in its folder: not empty, no "\", "/" or ":", not "." or "..".
+bool IsPlainFileName(const std::string& name);
+
+// The full path of a folder ("..\" resolved, relative to the current directory), without a
+// trailing backslash.
+std::string FullPath(const std::string& folder);
+
+// Whether the full path `path` is the full folder path `folder` or lies below it (letter case
+// aside).
+bool PathLiesIn(const std::string& path, const std::string& folder);
+
+// The document's folders a run writes into (each once, in the order of the folder ids) that lie
+// outside `documentFolder` or on a network path ("\\..."); with no document folder, only those on a
+// network path.
+std::vector<std::string> FoldersOutside(const CDllDesc& doc, const std::string& documentFolder);
+
 // Creates or truncates the file and writes the text in text mode: 0, -3 (the path added to the
 // run's failed-file list) or -5 (the partial file stays).
 int WriteTextFile(GenerationRun& run, const std::string& path, const std::string& text);

@@ -2,10 +2,14 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "CompilerDetection.h"
 #include "ComponentFiles.h"
 #include "DesignerServices.h"
 #include "framework/EngineServices.h"
+#include "GeneratedFiles.h"
 #include "GenerationResult.h"
 #include "GlueModules.h"
 #include "LibraryFiles.h"
@@ -114,6 +118,8 @@ class ProgramTools : public GenerationTools, public compile::ComponentFileWriter
     DesignerLog log(&Designer().settings, WorkDir());
     const compile::ComponentFileStep step =
         compile::PrepareComponentFile(doc, cls, mode == UpdateMode::kChangedOnly, log);
+    if (step == compile::ComponentFileStep::kRefused)
+      return compile::kComponentFileNotWritten;
     if (step != compile::ComponentFileStep::kBuild)
       return 0;
     FrameClassSymbol symbol;
@@ -138,6 +144,28 @@ bool ProjectFolderExists(const CDllDesc& doc) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// Asks before a run writes into folders a user would not expect: the project folder when
+// `projectFolderExists`, and every folder of the document outside its own folder or on a
+// network path (a description from someone else may name any). All of them are named in the
+// one question; true when there is none or the user goes on.
+bool ConfirmRunFolders(const CDllDesc& doc, bool projectFolderExists) {
+  const std::string& documentPath = Designer().documentPath;
+  const std::string documentFolder = documentPath.substr(0, documentPath.find_last_of("\\/") + 1);
+  std::vector<std::string> folders;
+  if (projectFolderExists)
+    folders.push_back(doc.GetFolder(CDllDesc::Folder::kProject));
+  for (const std::string& folder : generate::FoldersOutside(doc, documentFolder))
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+      folders.push_back(folder);
+  if (folders.empty())
+    return true;
+  std::string named;
+  for (const std::string& folder : folders)
+    named += (named.empty() ? "" : ", ") + folder;
+  const std::string text = generate::Format(LoadText(IDS_DSG_PROJECT_FOLDER_EXISTS).c_str(), named.c_str());
+  return ShowMessageText(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
 // The open document when a command may generate it: none while a run is under way; with
 // `withClasses`, message 540 and none when it has no user class.
 CDllDesc* DocumentToGenerate(bool withClasses) {
@@ -157,6 +185,12 @@ bool SavedForRun() {
     return true;
   ShowMessageById(IDS_DSG_SAVE_BEFORE_GENERATING, MB_OK);
   return false;
+}
+
+// Asks before the registration pass acts on a library that is not the project's own.
+bool AskForeignLibrary(const std::string& path) {
+  const std::string text = generate::Format(LoadText(IDS_DSG_FOREIGN_LIBRARY).c_str(), path.c_str());
+  return ShowMessageText(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 // After a successful registration pass: saved again, the class shown, everything repainted.
@@ -244,7 +278,8 @@ bool RunGeneration(UpdateMode mode, GenerationTools& tools) {
   bool registered = false;
   if (code == generate::kOk) {
     run.Log("Generiere Modans");
-    code = compile::RegisterGeneratedDll(doc, mode, tools.ComponentFiles(), tools.Libraries(), seams.display);
+    code = compile::RegisterGeneratedDll(doc, mode, tools.ComponentFiles(), tools.Libraries(), seams.display,
+                                         AskForeignLibrary);
     if (code == generate::kOk) {
       registered = true;
       AfterRegistration(tools);
@@ -260,12 +295,8 @@ void OnGenerateAll(GenerationTools& tools) {
   CDllDesc* doc = DocumentToGenerate(true);
   if (!doc)
     return;
-  if (ProjectFolderExists(*doc)) {
-    const std::string text = generate::Format(LoadText(IDS_DSG_PROJECT_FOLDER_EXISTS).c_str(),
-                                              doc->GetFolder(CDllDesc::Folder::kProject).c_str());
-    if (ShowMessageText(text, MB_YESNO | MB_ICONQUESTION) != IDYES)
-      return;
-  }
+  if (!ConfirmRunFolders(*doc, ProjectFolderExists(*doc)))
+    return;
   if (SavedForRun())
     RunGeneration(UpdateMode::kFull, tools);
 }
@@ -278,15 +309,19 @@ void OnGenerateChanges(GenerationTools& tools) {
     OnGenerateAll(tools);
     return;
   }
-  if (DocumentToGenerate(true) && SavedForRun())
+  if (DocumentToGenerate(true) && ConfirmRunFolders(*doc, false) && SavedForRun())
     RunGeneration(UpdateMode::kChangedOnly, tools);
 }
 
 void OnGenerateComponentsOnly(GenerationTools& tools) {
   DesignerApp& app = Designer();
-  if (!DocumentToGenerate(true) || !SavedForRun())
+  CDllDesc* toGenerate = DocumentToGenerate(true);
+  if (!toGenerate)
     return;
-  if (!ProjectFolderExists(*app.document)) {
+  const bool projectFolderExists = ProjectFolderExists(*toGenerate);
+  if ((projectFolderExists && !ConfirmRunFolders(*toGenerate, false)) || !SavedForRun())
+    return;
+  if (!projectFolderExists) {
     OnGenerateAll(tools);
     return;
   }
@@ -296,7 +331,7 @@ void OnGenerateComponentsOnly(GenerationTools& tools) {
   DesignerLog log(&app.settings, tools.WorkDir());
   generate::GenerationRun run(doc, tools.WorkDir(), &log);
   int code = compile::RegisterGeneratedDll(doc, UpdateMode::kFull, tools.ComponentFiles(), tools.Libraries(),
-                                           &tools.Display());
+                                           &tools.Display(), AskForeignLibrary);
   if (code == generate::kOk) {
     AfterRegistration(tools);
     code = compile::kUpdated;

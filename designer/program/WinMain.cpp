@@ -4,11 +4,10 @@
 #include <objbase.h>
 
 #include "designer/program/DesignerFrame.h"
+#include "base/LibrarySearch.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand) {
-  // Libraries loaded by name never come from the current directory (a folder of the user's
-  // descriptions, where a planted library would otherwise be found).
-  SetDllDirectoryA("");
+  tolq::KeepCurrentDirectoryOutOfLibrarySearch();
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_COOL_CLASSES | ICC_BAR_CLASSES};
   InitCommonControlsEx(&controls);
   HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);

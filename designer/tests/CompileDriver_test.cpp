@@ -100,18 +100,40 @@ TEST(CompileDriver, BorlandTakesTheDevelopersHeadersOnlyWithBothSet) {
 }
 
 TEST(CompileDriver, TextsTheCommandProcessorWouldInterpretNeverReachTheBatch) {
-  const char* hostile[] = {"a%PATH%b", "x & y", "p|q", "l<m", "g>h", "c^d", "say\"hi"};
-  for (const char* text : hostile) {
+  // A line end, carriage return or form feed would end the compile line and start a command of
+  // its own; "!" is expanded where delayed expansion is on.
+  const std::string hostile[] = {"a%PATH%b", "x & y", "p|q", "l<m", "g>h", "c^d", "say\"hi",
+                                 "x\nmkdir y", "x\rmkdir y", "x\fy", "a!PATH!b", std::string("n\0ul", 4)};
+  for (const std::string& text : hostile) {
     for (Compiler compiler : {Compiler::kDevStudio60, Compiler::kBorland50, Compiler::kHawk}) {
-      SCOPED_TRACE(std::string(text) + " " + std::to_string(static_cast<int>(compiler)));
+      SCOPED_TRACE(text + " " + std::to_string(static_cast<int>(compiler)));
       BatchSetting setting = SettingOf(compiler);
       BatchFiles files = DemoFiles();
       files.includeFolder = std::string("C:\\") + text;
       EXPECT_EQ(FirstUnsafeBatchText(setting, files), files.includeFolder);
       files = DemoFiles();
+      files.source = "C:\\Temp\\" + text + ".cpp";
+      EXPECT_EQ(FirstUnsafeBatchText(setting, files), files.source);
+      EXPECT_EQ(FirstUnsafeFileText(setting.workDir, files), files.source) << "refused before detection";
+      files = DemoFiles();
       setting.workDir = text;
       EXPECT_EQ(FirstUnsafeBatchText(setting, files), setting.workDir);
+      setting = SettingOf(compiler);
+      setting.detection.compilerDir = "C:\\" + text + "\\";
+      EXPECT_EQ(FirstUnsafeBatchText(setting, files), setting.detection.compilerDir);
     }
+  }
+  // The OS-9 options stand unquoted: letters, digits and "_" only. A blank or a comma would
+  // add options of its own to the line.
+  const struct {
+    const char* chip;
+    bool taken;
+  } chips[] = {{"P5", true}, {"68020", true}, {"CPU_32", true}, {"Pentium Pro", false}, {"P5 -mw=C:\\x", false},
+               {"P5,ld", false}, {"", false}, {"P5\n", false}};
+  for (const auto& c : chips) {
+    BatchSetting setting = SettingOf(Compiler::kHawk);
+    setting.detection.hawkChip = c.chip;
+    EXPECT_EQ(FirstUnsafeBatchText(setting, DemoFiles()).has_value(), !c.taken) << c.chip;
   }
   BatchSetting setting = SettingOf(Compiler::kDevStudio60);
   setting.detection.includeDirs = "%INCLUDE%";
@@ -270,6 +292,36 @@ TEST_F(StandinCompile, BorlandInTheInternalModeNamesTheDevelopersHeadersOnlyWith
   SetEnvironmentVariableA("SORVASYSHEADER", "D:\\sys");
   EXPECT_EQ(Compile(lib_.Path("PreZaehler.obj")), 0);
   EXPECT_NE(ReadBytes(Batch()).find(";\"D:\\vaz\";\"D:\\sys\" -c"), std::string::npos) << ReadBytes(Batch());
+}
+
+// A line end in a given text would end the compile line and run the next line as a command of
+// its own; the text is refused before anything is made, whether a folder of that name could be
+// made or not.
+TEST_F(StandinCompile, ALineEndInAGivenTextRunsNoCommandOfItsOwn) {
+  // The marker folder's path holds no blank (the test's folders do), so the command would make it.
+  char temp[MAX_PATH] = {};
+  ASSERT_GT(GetTempPathA(sizeof temp, temp), 0u);
+  const std::string marker = temp + std::string("TolqCompileMarker") + std::to_string(GetCurrentProcessId());
+  ASSERT_EQ(marker.find(' '), std::string::npos) << marker;
+  const std::string injected = "\nmkdir " + marker + "\nrem ";
+  const struct {
+    const char* what;
+    std::string includeFolder;
+    std::string object;
+  } cases[] = {
+      {"include folder", lib_.Path("include") + injected, lib_.Path("obj\\PreZaehler.obj")},
+      {"object folder", lib_.Path("include"), lib_.Path("obj" + injected + "\\PreZaehler.obj")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(driver_.CompileFile(lib_.Run(), lib_.Folder().Path(), c.includeFolder, source_, c.object),
+              kCompilerNotFound);
+    EXPECT_EQ(GetFileAttributesA(marker.c_str()), INVALID_FILE_ATTRIBUTES) << "the injected command ran";
+    RemoveDirectoryA(marker.c_str());
+    EXPECT_EQ(GetFileAttributesA(lib_.Path("obj").c_str()), INVALID_FILE_ATTRIBUTES) << "nothing made";
+    EXPECT_FALSE(FileExists(Batch()));
+    EXPECT_TRUE(capture_.Files().empty()) << "the compiler never ran";
+  }
 }
 
 TEST_F(StandinCompile, WhatStopsACompileBeforeTheCompilerRuns) {

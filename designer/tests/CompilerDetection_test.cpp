@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "framework/testing/CurrentDirectoryAside.h"
 #include "framework/testing/EnvironmentAside.h"
 #include "framework/testing/RegistryKeyAside.h"
 #include "framework/testing/TempFolder.h"
@@ -328,6 +329,38 @@ TEST(CompilerDetection, TheTestPrefixsRegistryAndSearchPath) {
   std::string appData;
   EXPECT_TRUE(SystemToolChainMachine().LocalAppDataFolder(&appData)) << "shfolder.dll";
   EXPECT_FALSE(appData.empty());
+}
+
+// The OS-9 programs planted in the current directory (the folder of a description someone sent)
+// are not found, nor through a relative PATH entry; the same programs in an absolute PATH
+// folder are.
+TEST(CompilerDetection, HawkProgramsAreNeverTakenFromTheCurrentDirectory) {
+  tolq::testing::TempFolder planted("planted");
+  for (const char* program : {"xcc.exe", "mwhawk.exe", "be386.exe", "be68k.exe"})
+    WriteBytes(planted.Path(program), "MZ");
+  tolq::testing::CurrentDirectoryAside current(planted.Path());
+  ASSERT_TRUE(current.Set());
+  char windows[MAX_PATH] = {};
+  GetWindowsDirectoryA(windows, sizeof windows);
+  const std::int32_t hawk = static_cast<std::int32_t>(Compiler::kHawk);
+  const std::string paths[] = {windows, std::string(".;") + windows, std::string("planted;.\\;") + windows};
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    tolq::testing::EnvironmentAside searchPath("PATH", path);
+    CompilerDetection detection(SystemToolChainMachine());
+    detection.SetCompiler(hawk);
+    detection.SetHawkProcessor(Processor("80386", "x86"));
+    EXPECT_EQ(detection.DetectCompiler(), kCompilerNotFound) << detection.Results().compilerDir;
+    EXPECT_FALSE(detection.IsIDEInstalled(hawk));
+    EXPECT_FALSE(detection.IsHawkBackendAvailable("x86"));
+    EXPECT_FALSE(detection.IsHawkBackendAvailable("68k"));
+  }
+  tolq::testing::EnvironmentAside searchPath("PATH", planted.Path() + ";" + windows);
+  CompilerDetection detection(SystemToolChainMachine());
+  detection.SetCompiler(hawk);
+  detection.SetHawkProcessor(Processor("80386", "x86"));
+  EXPECT_EQ(detection.DetectCompiler(), 0) << "an absolute PATH folder";
+  EXPECT_TRUE(detection.IsHawkBackendAvailable("x86"));
 }
 
 // The registry scripts of the stand-in tool chains, imported into the test prefix as a tool

@@ -18,6 +18,7 @@
 #include "framework/testing/FileContents.h"
 #include "StagedDesigner.h"
 #include "framework/testing/TempFolder.h"
+#include "framework/testing/staged/PlantedLibrary.h"
 #include "designer/DesignerRes.h"
 #include "ide/core/InstallKeys.h"
 #include "ide/core/WindowClasses.h"
@@ -227,6 +228,16 @@ TEST_F(DesignerProgramTest, RegistersNewLibrariesOnceAtStartOutsideTheRunMode) {
   EXPECT_TRUE(WaitForTitle(frame, "Modan Designer")) << WindowTextOf(frame);
   EXPECT_EQ(FindProcessWindow(program_.Id(), kDialogClass), nullptr) << "a box was shown";
   EXPECT_TRUE(program_.Close(frame)) << program_.State();
+}
+
+// Started in a folder that holds a library (a folder of descriptions someone sent), the program
+// never loads it by its name.
+TEST_F(DesignerProgramTest, ALibraryInTheCurrentDirectoryIsNeverLoadedByItsName) {
+  tolq::testing::PlantedLibrary planted;
+  ASSERT_TRUE(planted.Planted());
+  ASSERT_EQ(planted.LoadedByThisProcess(), std::optional<bool>(true)) << "a search of the current directory finds it";
+  ASSERT_TRUE(planted.StartIn(StageFolder() + "\\ModanDesigner.exe", "", kStartWait));
+  EXPECT_EQ(tolq::testing::PlantedLibrary::LoadedBy(planted.Process().hProcess), std::optional<bool>(false));
 }
 
 }  // namespace

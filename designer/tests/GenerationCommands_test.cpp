@@ -16,6 +16,7 @@
 #include "GeneratedFiles.h"
 #include "GeneratorFixtures.h"
 #include "framework/testing/MessageBoxCapture.h"
+#include "framework/testing/TempFolder.h"
 #include "designer/DesignerRes.h"
 #include "designer/program/DesignerFrame.h"
 #include "designer/program/FileCommands.h"
@@ -76,13 +77,14 @@ class RecordingTools : public GenerationTools,
   }
 
   // RegisteredLibraries
-  std::string PathOf(const GUID&) override { return kLibraryPath; }
+  std::string PathOf(const GUID&) override { return registered; }
   bool CallExport(const std::string&, const char* name) override {
     calls.push_back(name);
     return true;
   }
 
   std::vector<std::string> calls;
+  std::string registered = kLibraryPath;
   std::string failingComponent;
   std::function<void()> whileCompiling;  // what happens while the object module compiles
 
@@ -197,6 +199,88 @@ TEST_F(GenerationCommandsTest, GenerateAllAsksBeforeAnExistingProjectFolderIsWri
   }
 }
 
+// A description may name folders anywhere. Before a run writes anything, the folders outside
+// the document's own folder or on a network path are named in the folder question, with the
+// existing project folder where the command asks about it; no: nothing is written.
+TEST_F(GenerationCommandsTest, FoldersOutsideTheDocumentsFolderAreNamedBeforeAnythingIsWritten) {
+  using Folder = CDllDesc::Folder;
+  tolq::testing::TempFolder elsewhere("fremd");
+  ASSERT_TRUE(CreateDirectoryA(ProjectFolder().c_str(), nullptr));
+  const auto question = [](const std::string& folders) {
+    return "Das Projektverzeichnis " + folders +
+           " existiert bereits.\nDateien in diesem Verzeichnis werden u.U. \xFC" "berschrieben\nSoll die Modan-Dll "
+           "trotzdem generiert werden?";
+  };
+  const struct {
+    Folder folder;
+    std::string path;
+  } foreign[] = {
+      {Folder::kHeader, elsewhere.Path("Header")},
+      {Folder::kObject, "\\\\server\\share\\obj"},
+      {Folder::kSource, lib_.Path("..\\Quellen")},
+      {Folder::kComponent, "//server/share/Modans"},
+  };
+  const struct {
+    const char* what;
+    void (*command)(GenerationTools&);
+    bool namesProjectFolder;
+  } commands[] = {
+      {"Alles neu generieren", tolq::designer::OnGenerateAll, true},
+      {"Ver\xE4nderungen generieren", tolq::designer::OnGenerateChanges, false},
+      {"nur Modans generieren", tolq::designer::OnGenerateComponentsOnly, false},
+  };
+  for (const auto& f : foreign) {
+    lib_.Doc().folders[static_cast<int>(f.folder)] = f.path;
+    for (const auto& c : commands) {
+      SCOPED_TRACE(f.path + " " + c.what);
+      tools_->calls.clear();
+      MessageBoxCapture boxes;
+      boxes.Script({IDNO});
+      c.command(*tools_);
+      ASSERT_EQ(boxes.Boxes().size(), 1u);
+      EXPECT_EQ(boxes.Boxes()[0].text, question((c.namesProjectFolder ? ProjectFolder() + ", " : "") + f.path));
+      EXPECT_TRUE(tools_->calls.empty()) << Calls(tools_->calls);
+      EXPECT_EQ(GetFileAttributesA(elsewhere.Path("Header").c_str()), INVALID_FILE_ATTRIBUTES);
+    }
+    lib_.Doc().folders[static_cast<int>(f.folder)].clear();
+  }
+  // Several outside: all named in the one question; yes: the run goes on.
+  lib_.Doc().folders[static_cast<int>(Folder::kHeader)] = elsewhere.Path("Header");
+  lib_.Doc().folders[static_cast<int>(Folder::kResource)] = elsewhere.Path("Res");
+  tools_->calls.clear();
+  MessageBoxCapture boxes;
+  boxes.Script({IDYES});
+  tolq::designer::OnGenerateChanges(*tools_);
+  ASSERT_EQ(boxes.Boxes().size(), 2u);
+  EXPECT_EQ(boxes.Boxes()[0].text, question(elsewhere.Path("Header") + ", " + elsewhere.Path("Res")));
+  EXPECT_EQ(tools_->calls.front(), "compiler update");
+  EXPECT_EQ(GetFileAttributesA(elsewhere.Path("Header").c_str()) & FILE_ATTRIBUTE_DIRECTORY,
+            static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+}
+
+// The registration pass of the program names a library that is not the project's own in its
+// question and leaves it alone unless the user says yes.
+TEST_F(GenerationCommandsTest, TheRegistrationPassAsksAboutALibraryThatIsNotTheProjectsOwn) {
+  ASSERT_TRUE(CreateDirectoryA(ProjectFolder().c_str(), nullptr));
+  tools_->registered = "C:\\windows\\system32\\fremd.dll";
+  for (int answer : {IDNO, IDYES}) {
+    tools_->calls.clear();
+    MessageBoxCapture boxes;
+    boxes.Script({answer});
+    tolq::designer::OnGenerateComponentsOnly(*tools_);
+    ASSERT_EQ(boxes.Boxes().size(), 2u);
+    EXPECT_EQ(boxes.Boxes()[0].text,
+              "F\xFCr die GUID dieses Projekts ist die Bibliothek <C:\\windows\\system32\\fremd.dll> registriert.\n"
+              "Sie liegt nicht im Projekt- oder Objektverzeichnis und tr\xE4gt nicht den Namen der Modan-Dll.\n"
+              "Soll sie ab- und wieder angemeldet werden?");
+    EXPECT_EQ(boxes.Boxes()[0].flags & MB_ICONMASK, static_cast<UINT>(MB_ICONQUESTION));
+    const std::vector<std::string> written = {"write Erste", "write Zweite", "show"};
+    const std::vector<std::string> acted = {"DllUnregisterServer", "write Erste", "write Zweite", "DllRegisterServer",
+                                            "show"};
+    EXPECT_EQ(Calls(tools_->calls), Calls(answer == IDYES ? acted : written));
+  }
+}
+
 TEST_F(GenerationCommandsTest, GenerateChangesRunsInUpdateModeOnlyWhenTheProjectFolderExists) {
   MessageBoxCapture boxes;
   tolq::designer::OnGenerateChanges(*tools_);
@@ -215,7 +299,9 @@ TEST_F(GenerationCommandsTest, GenerateChangesRunsInUpdateModeOnlyWhenTheProject
 }
 
 TEST_F(GenerationCommandsTest, ADocumentThatCannotBeSavedIsNotGenerated) {
-  Designer().documentPath = lib_.Path("fehlt\\Demo.mdd");
+  // A folder stands where the document's file would be written.
+  Designer().documentPath = lib_.Path("Ordner.mdd");
+  ASSERT_TRUE(CreateDirectoryA(Designer().documentPath.c_str(), nullptr));
   MessageBoxCapture boxes;
   tolq::designer::OnGenerateAll(*tools_);
   ASSERT_EQ(boxes.Boxes().size(), 2u);
@@ -319,7 +405,8 @@ TEST_F(GenerationCommandsTest, ComponentsOnlyRunsTheRegistrationPassAndWritesThe
   };
   const Case cases[] = {
       {"written", "", {"DllUnregisterServer", "write Erste", "write Zweite", "DllRegisterServer", "show"}, UpdatedPrefix()},
-      {"a component file not written: left unregistered", "Erste", {"DllUnregisterServer", "write Erste"},
+      {"a component file not written: registered again all the same", "Erste",
+       {"DllUnregisterServer", "write Erste", "DllRegisterServer"},
        "Fehler beim Erzeugen einer Modan."},
   };
   for (const Case& c : cases) {

@@ -10,6 +10,8 @@
 #include "GeneratorFixtures.h"
 #include "LibraryRegistration.h"
 #include "framework/testing/RegistryKeyAside.h"
+#include "framework/testing/TempFolder.h"
+#include "standins/ServerStandIn.h"
 
 namespace {
 
@@ -54,12 +56,12 @@ TEST(LibraryRegistration, UnregisterWriteEveryComponentFileRegisterAgain) {
        "",
        0,
        {"DllUnregisterServer C:\\Demo\\Demo.dll", "write Erste", "write Zweite", "DllRegisterServer C:\\Demo\\Demo.dll"}},
-      {"a component file not written",
+      {"a component file not written: registered again all the same",
        "C:\\Demo\\Demo.dll",
        true,
        "Erste",
        kComponentFileNotWritten,
-       {"DllUnregisterServer C:\\Demo\\Demo.dll", "write Erste"}},
+       {"DllUnregisterServer C:\\Demo\\Demo.dll", "write Erste", "DllRegisterServer C:\\Demo\\Demo.dll"}},
       {"not registered", "", true, "", 0, {"write Erste", "write Zweite"}},
       {"registered but not loadable",
        "C:\\Demo\\Demo.dll",
@@ -73,9 +75,56 @@ TEST(LibraryRegistration, UnregisterWriteEveryComponentFileRegisterAgain) {
     log.registered = c.registered;
     log.loads = c.loads;
     log.failing = c.failing;
-    EXPECT_EQ(RegisterGeneratedDll(lib.Doc(), UpdateMode::kFull, log, log, nullptr), c.code) << c.what;
+    EXPECT_EQ(RegisterGeneratedDll(lib.Doc(), UpdateMode::kFull, log, log, nullptr, nullptr), c.code) << c.what;
     EXPECT_EQ(log.calls, c.calls) << c.what;
   }
+}
+
+// Only the project's own library is unregistered and registered again without a question: one
+// in the project or object folder (or below), or one named as the project's library. Any other
+// the document's GUID names is named in a question, and left alone unless the user says yes.
+TEST(LibraryRegistration, ALibraryThatIsNotTheProjectsOwnIsActedOnOnlyWhenTheUserSaysSo) {
+  DemoLibrary lib;
+  lib.AddClass(kClassElemObject, "CErste");
+  lib.Doc().folders[static_cast<int>(CDllDesc::Folder::kProject)] = lib.Path("Projekt");
+  lib.Doc().folders[static_cast<int>(CDllDesc::Folder::kObject)] = lib.Path("Objekte");
+  struct Case {
+    std::string registered;
+    bool asked;
+    bool answer;
+    bool acted;
+  };
+  const Case cases[] = {
+      {lib.Path("Projekt\\Release\\Zaehler.dll"), false, false, true},
+      {lib.Path("Objekte\\Zaehler.dll"), false, false, true},
+      {lib.Path("PROJEKT\\x.dll"), false, false, true},
+      {"C:\\Woanders\\DEMO.DLL", false, false, true},
+      {lib.Path("Projekt\\..\\Fremd.dll"), true, false, false},
+      {lib.Path("ProjektAnders\\Fremd.dll"), true, false, false},
+      {"C:\\windows\\system32\\shell32.dll", true, false, false},
+      {"C:\\windows\\system32\\shell32.dll", true, true, true},
+      {"Demo.dll.bak", true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.registered + (c.answer ? " yes" : ""));
+    PassLog log;
+    log.registered = c.registered;
+    std::vector<std::string> asked;
+    const auto question = [&](const std::string& path) {
+      asked.push_back(path);
+      return c.answer;
+    };
+    EXPECT_EQ(RegisterGeneratedDll(lib.Doc(), UpdateMode::kFull, log, log, nullptr, question), 0);
+    EXPECT_EQ(asked, c.asked ? std::vector<std::string>{c.registered} : std::vector<std::string>{});
+    std::vector<std::string> calls = {"write Erste"};
+    if (c.acted)
+      calls = {"DllUnregisterServer " + c.registered, "write Erste", "DllRegisterServer " + c.registered};
+    EXPECT_EQ(log.calls, calls);
+  }
+  PassLog log;
+  log.registered = "C:\\windows\\system32\\shell32.dll";
+  RegisterGeneratedDll(lib.Doc(), UpdateMode::kFull, log, log, nullptr, nullptr);
+  EXPECT_EQ(log.calls, std::vector<std::string>{"write Erste"}) << "without a question: left alone";
 }
 
 // An abstract class's file is deleted; an unchanged class's existing file is left alone in an
@@ -134,6 +183,34 @@ TEST(LibraryRegistration, WhatBecomesOfAComponentFileBeforeItsSymbol) {
       << "a standard base class has no file";
 }
 
+// A component file name is a plain file name in the component folder: one that names a folder
+// or drive is refused before anything is written or deleted, also for an abstract class, whose
+// file would otherwise be deleted.
+TEST(LibraryRegistration, AComponentFileNameThatLeavesTheComponentFolderIsRefused) {
+  DemoLibrary lib;
+  lib.Doc().folders[static_cast<int>(CDllDesc::Folder::kComponent)] = lib.Path("Modans");
+  ASSERT_TRUE(CreateDirectoryA(lib.Path("Modans").c_str(), nullptr));
+  constexpr const char* kOldBytes = "fremde Datei";
+  const std::string victim = lib.Path("fremd.wvr");
+  const std::string names[] = {"..\\fremd", lib.Path("fremd"), "../fremd", "C:fremd", "Unter\\fremd", ".", ".."};
+  for (const std::string& name : names) {
+    for (std::uint32_t flags : {kClassAbstract, kClassComponentFile}) {
+      SCOPED_TRACE(name + (flags == kClassAbstract ? " abstract" : " marked"));
+      WriteBytes(victim, kOldBytes);
+      CElemDesc* cls = lib.AddClass(kClassElemObject, "CFremd");
+      cls->componentFileName = name;
+      cls->flags = flags;
+      DesignerLog log(&lib.settings, lib.Path("ModanSys"));
+      EXPECT_EQ(PrepareComponentFile(lib.Doc(), *cls, false, log), ComponentFileStep::kRefused);
+      EXPECT_EQ(ReadBytes(victim), kOldBytes) << "nothing deleted";
+      lib.Doc().RemoveClass(cls);
+    }
+  }
+  CElemDesc* cls = lib.AddClass(kClassElemObject, "CZaehler");
+  DesignerLog log(&lib.settings, lib.Path("ModanSys"));
+  EXPECT_EQ(PrepareComponentFile(lib.Doc(), *cls, false, log), ComponentFileStep::kBuild) << "a plain name";
+}
+
 TEST(LibraryRegistration, TheRunningSystemsRegistryAndLibraries) {
   const GUID clsid = {0x0badc0de, 0x0001, 0x0002, {0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0a}};
   const std::string key = "CLSID\\{0BADC0DE-0001-0002-0304-05060708090A}";
@@ -150,6 +227,48 @@ TEST(LibraryRegistration, TheRunningSystemsRegistryAndLibraries) {
   EXPECT_EQ(libraries.PathOf(clsid), path) << "the leading zeros of the GUID kept";
   EXPECT_FALSE(libraries.CallExport(path, "DllRegisterServer")) << "a library that does not load";
   EXPECT_TRUE(libraries.CallExport("kernel32.dll", "DllRegisterServer")) << "a library without the export";
+}
+
+// A description whose GUID names a server of someone else, registered on this machine: unasked,
+// the pass never loads it and leaves it registered; said yes, it is unregistered and registered
+// again, also when a component file fails.
+TEST(LibraryRegistration, AnotherRegisteredServerIsNeverLoadedUnasked) {
+  tolq::testing::RegistryKeyAside aside(HKEY_CLASSES_ROOT, kServerStandInKey);
+  tolq::testing::TempFolder server("server");
+  const std::string path = server.Path("Fremd.dll");
+  ASSERT_TRUE(CopyFileA(WindowsPath(TOLQ_SERVER_STANDIN).c_str(), path.c_str(), FALSE));
+  HKEY created = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, (std::string(kServerStandInKey) + "\\InprocServer32").c_str(), 0,
+                            nullptr, 0, KEY_WRITE, nullptr, &created, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExA(created, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                 static_cast<DWORD>(path.size() + 1));
+  RegCloseKey(created);
+  RegisteredLibraries& libraries = SystemRegisteredLibraries();
+  ASSERT_EQ(libraries.PathOf(kServerStandInClsid), path);
+
+  DemoLibrary lib;
+  lib.AddClass(kClassElemObject, "CErste");
+  lib.Doc().projectGuid = kServerStandInClsid;
+  PassLog writer;
+  std::vector<std::string> asked;
+  const auto no = [&asked](const std::string& named) {
+    asked.push_back(named);
+    return false;
+  };
+  EXPECT_EQ(RegisterGeneratedDll(lib.Doc(), UpdateMode::kFull, writer, libraries, nullptr, no), 0);
+  EXPECT_EQ(asked, std::vector<std::string>{path});
+  EXPECT_EQ(writer.calls, std::vector<std::string>{"write Erste"});
+  EXPECT_EQ(GetFileAttributesA(server.Path(kServerStandInLog).c_str()), INVALID_FILE_ATTRIBUTES)
+      << "loaded: " << server.Read(kServerStandInLog);
+  EXPECT_EQ(libraries.PathOf(kServerStandInClsid), path) << "still registered";
+
+  writer.failing = "Erste";
+  const auto yes = [](const std::string&) { return true; };
+  EXPECT_EQ(RegisterGeneratedDll(lib.Doc(), UpdateMode::kFull, writer, libraries, nullptr, yes),
+            kComponentFileNotWritten);
+  EXPECT_EQ(server.Read(kServerStandInLog), "geladen\r\nDllUnregisterServer\r\ngeladen\r\nDllRegisterServer\r\n");
+  EXPECT_EQ(libraries.PathOf(kServerStandInClsid), path) << "registered again after the failed component file";
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "framework/testing/MessageBoxCapture.h"
 #include "framework/testing/staged/SampleDiagram.h"
 #include "ScopedAppState.h"
+#include "framework/testing/staged/PlantedLibrary.h"
 #include "framework/testing/staged/StagedProgram.h"
 #include "ide/core/AppState.h"
 #include "ide/core/FrameBars.h"
@@ -290,6 +291,16 @@ class StagedProgramTest : public ::testing::Test {
 
   StagedProgram program_;
 };
+
+// Started in a folder that holds a library (a folder of diagrams someone sent), the program
+// never loads it by its name.
+TEST_F(StagedProgramTest, ALibraryInTheCurrentDirectoryIsNeverLoadedByItsName) {
+  tolq::testing::PlantedLibrary planted;
+  ASSERT_TRUE(planted.Planted());
+  ASSERT_EQ(planted.LoadedByThisProcess(), std::optional<bool>(true)) << "a search of the current directory finds it";
+  ASSERT_TRUE(planted.StartIn(tolq::testing::StageFolder() + "\\Tolqide.exe", "", 90000));
+  EXPECT_EQ(tolq::testing::PlantedLibrary::LoadedBy(planted.Process().hProcess), std::optional<bool>(false));
+}
 
 TEST_F(StagedProgramTest, OpensAStoredDiagramCreatesANewOneAndRestoresTheDesktopAtTheNextStart) {
   const std::string path = tolq::testing::TempPath("tolq_ide_staged.wvr");

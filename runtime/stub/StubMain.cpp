@@ -12,6 +12,7 @@
 
 #include "StubInfo.h"
 #include "StubRes.h"
+#include "base/LibrarySearch.h"
 
 char g_stubMarker[kStubMarkerLength + 1] = "ZZZSORVAZZZSORVA00000000";
 
@@ -161,7 +162,6 @@ int StubWinMain(HINSTANCE instance, HINSTANCE previous, char* commandLine, int s
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand) {
-  // Libraries loaded by name never come from the current directory.
-  SetDllDirectoryA("");
+  tolq::KeepCurrentDirectoryOutOfLibrarySearch();
   return StubWinMain(instance, previous, commandLine, showCommand);
 }

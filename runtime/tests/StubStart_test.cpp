@@ -15,6 +15,7 @@
 #include "framework/testing/FileContents.h"
 #include "RegistrationRecord.h"
 #include "framework/testing/Registration.h"
+#include "framework/testing/staged/PlantedLibrary.h"
 #include "framework/testing/staged/StagedProgram.h"
 
 namespace tolq::testing {
@@ -61,6 +62,19 @@ TEST_F(StubStart, AnUnpatchedStubReportsThatNoApplicationIsThere) {
   EXPECT_EQ(FindProcessWindow(program.Id(), kDialogClass), nullptr);
   program.End();
   DeleteFileA(path.c_str());
+}
+
+// Started in a folder that holds a library (the folder of a file the program was opened with),
+// the built program's start code never loads it by its name (here while the run time's box
+// waits for an answer).
+TEST_F(StubStart, ALibraryInTheCurrentDirectoryIsNeverLoadedByItsName) {
+  const std::string path = StubCopy("gepflanzt.exe");
+  ASSERT_FALSE(path.empty());
+  PlantedLibrary planted;
+  ASSERT_TRUE(planted.Planted());
+  ASSERT_EQ(planted.LoadedByThisProcess(), std::optional<bool>(true)) << "a search of the current directory finds it";
+  ASSERT_TRUE(planted.StartIn(path, "", kProgramTimeout));
+  EXPECT_EQ(PlantedLibrary::LoadedBy(planted.Process().hProcess), std::optional<bool>(false));
 }
 
 // Takes the run-time key away for its lifetime and puts the installed one back afterwards,
