@@ -410,7 +410,7 @@ LRESULT CDesignerDispatcher::OnHostRequest(HWND window, const HostRequest* reque
       return 0;
     case HM_AFTERPAINT:
       // A user-interface view without the application's window is painted in full first.
-      if (view == kUserInterfaceView && !HasApplicationWindow(window))
+      if (view == kUserInterfaceView && !HasApplicationWindowChild(window))
         DispatchWaitingPaints();
       SendGui(record, GUIMSG_AFTERPAINT, nullptr, view, reinterpret_cast<void*>(request->data));
       return 0;

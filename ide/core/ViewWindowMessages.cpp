@@ -31,7 +31,7 @@ BOOL CALLBACK FindApplicationWindow(HWND child, LPARAM found) {
 
 }  // namespace
 
-bool HasApplicationWindow(HWND window) {
+bool HasApplicationWindowChild(HWND window) {
   bool found = false;
   EnumChildWindows(window, FindApplicationWindow, reinterpret_cast<LPARAM>(&found));
   return found;

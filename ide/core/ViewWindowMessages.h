@@ -27,6 +27,6 @@ LRESULT ForwardMouseWheel(CEventDispatcher& dispatcher, HWND window, WPARAM wPar
 bool ShowSizedWindow(HWND window, int showCommand);
 // True when an application window (a running diagram's own window) is among the window's
 // children.
-bool HasApplicationWindow(HWND window);
+bool HasApplicationWindowChild(HWND window);
 // Dispatches every WM_PAINT that waits in the thread's queue.
 void DispatchWaitingPaints();

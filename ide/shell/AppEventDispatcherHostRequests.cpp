@@ -277,7 +277,7 @@ LRESULT CAppEventDispatcher::HandleDocumentRequest(HWND window, const HostReques
       return 0;
     }
     case HM_AFTERPAINT: {
-      if (view == kUserInterfaceView && !HasApplicationWindow(window))
+      if (view == kUserInterfaceView && !HasApplicationWindowChild(window))
         DispatchWaitingPaints();
       GUIMESSAGE painted{GUIMSG_AFTERPAINT, nullptr, view, reinterpret_cast<void*>(request->data)};
       instance->SendGuiMessage(&painted);
