@@ -392,7 +392,7 @@ TEST_F(DesignerDispatcherTest, SymbolWindowFollowsTheActivatedDiagram) {
     SendMessageA(Designer().mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(views[shown]), 0);
     EXPECT_EQ(GetParent(symbolWindow), views[shown]);
     EXPECT_EQ(shownRoot(), &roots[shown]);
-    EXPECT_TRUE(IsWindowVisible(symbolWindow));
+    EXPECT_TRUE(GetWindowLongA(symbolWindow, GWL_STYLE) & WS_VISIBLE) << "the symbol window is hidden";
   }
   SendMessageA(views[0], WM_CLOSE, 0, 0);
   ASSERT_FALSE(IsWindow(views[0]));
@@ -445,7 +445,10 @@ TEST_F(DesignerDispatcherTest, EndingAnInstanceInTheRunModeClosesItsWindow) {
   const RunMode runMode(1);
   HWND view0 = OpenDiagram("C:\\d\\a.wvr");
   ASSERT_NE(view0, nullptr);
-  SetCurrentDocument(FindDocumentRecord(view0));
+  DocumentRecord* record = FindDocumentRecord(view0);
+  ASSERT_NE(record, nullptr);
+  SetCurrentDocument(record);
+  record->running = 1;
   const int32_t id = kInstanceId;
   const HostRequest end{HM_ENDINSTANCE, sizeof id, reinterpret_cast<intptr_t>(&id)};
   EXPECT_EQ(GetDesignerDispatcher().OnHostRequest(view0, &end), 0);

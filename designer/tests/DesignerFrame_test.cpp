@@ -111,6 +111,7 @@ TEST_F(DesignerFrameTest, ChildrenMoveBelowTheRebarWhenItTakesARow) {
   HWND rebar = GetDlgItem(frame_, IDW_DSG_REBAR);
   ASSERT_NE(rebar, nullptr);
   ASSERT_NE(tolq::designer::GetMainPanel(), nullptr);
+  ShowWindow(frame_, SW_SHOWNORMAL);  // the layout counts the rebar while it shows
   const auto inFrame = [&](HWND window) {
     RECT rect{};
     GetWindowRect(window, &rect);

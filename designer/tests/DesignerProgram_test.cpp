@@ -284,7 +284,7 @@ TEST_F(DesignerProgramTest, TheClassCommandsComeFromTheMouseAndTheKeyboard) {
       tolq::testing::PressKey(VK_UP);
     tolq::testing::PressKey(VK_RETURN);
     HWND dialog = program_.WaitFor([&] {
-      return tolq::testing::FindShownDialog(program_.Id(), "Ein-/Ausgangsfunktionen-Dialog");
+      return tolq::testing::FindShownDialog(program_.Id(), "Neue Eingangsfunktion");
     }, kDesignerStepWait);
     if (!dialog)
       closeMenu();
