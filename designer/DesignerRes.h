@@ -414,6 +414,9 @@
 #define IDS_DSG_BROWSE_RESOURCE 6223
 #define IDS_DSG_BROWSE_OBJECT 6224
 #define IDS_DSG_BROWSE_COMPONENT 6225
+// The note after an older description was read (internal mode only).
+#define IDS_DSG_OLD_VERSION 6226
+#define IDS_DSG_OLD_VERSION_CAPTION 6227
 
 // The OS-9 processors dialog (276).
 #define IDD_DSG_OS9 276

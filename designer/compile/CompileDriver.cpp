@@ -152,6 +152,14 @@ std::string WriteHawkCompileBatch(const BatchSetting& setting, const BatchFiles&
   return line;
 }
 
+const char* BatchToolChainName(std::int32_t compiler) {
+  if (compiler == static_cast<std::int32_t>(Compiler::kBorland50))
+    return "BC";
+  if (compiler == static_cast<std::int32_t>(Compiler::kHawk))
+    return "Hawk";
+  return IsMicrosoftCompiler(compiler) ? "MSVC" : nullptr;
+}
+
 int WriteCompileBatch(const BatchSetting& setting, const BatchFiles& files, std::string& text) {
   text = "@echo off\n";
   if (setting.compiler == static_cast<std::int32_t>(Compiler::kBorland50))
@@ -263,6 +271,8 @@ int CompileDriver::CompileFile(generate::GenerationRun& run, const std::string& 
   if (std::optional<std::string> unsafe = FirstUnsafeBatchText(setting, files))
     return refuse(*unsafe);
   std::string text;
+  if (const char* toolChain = BatchToolChainName(setting.compiler))
+    run.Log("Compile-Batch-File f\xFCr %s generieren", toolChain);
   if (int code = WriteCompileBatch(setting, files, text))
     return end(code);
   DeleteFileA(object.c_str());

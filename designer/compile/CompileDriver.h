@@ -45,6 +45,9 @@ struct BatchFiles {
   std::string output;
 };
 
+// The tool chain's name in the log line before its batch is written ("BC", "Hawk", "MSVC"),
+// or null for a number outside 1 to 8.
+const char* BatchToolChainName(std::int32_t compiler);
 // The whole batch text ("@echo off" and the compile line, "\n" line ends): 0, or
 // kUnknownCompiler for a number outside 1 to 8.
 int WriteCompileBatch(const BatchSetting& setting, const BatchFiles& files, std::string& text);

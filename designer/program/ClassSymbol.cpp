@@ -168,6 +168,25 @@ DocumentRecord* SymbolDocument() {
   return record;
 }
 
+bool OpenViewMenuByKeyboard(HWND window) {
+  DocumentRecord* record = SymbolDocument();
+  if (!record || record->views[kDiagramView] != window)
+    return false;
+  const ComponentNode* view = GetComponentNode(record, kSymbolViewNode);
+  if (!view || view->rect.bottom <= view->rect.top)
+    return false;
+  // The first line's middle, from the view's logical units into the window's pixels.
+  const double zoom = record->zoom[kDiagramView] > 0 ? record->zoom[kDiagramView] : 1.0;
+  POINT at{static_cast<LONG>((view->x - record->horizontal[kDiagramView].position) * zoom),
+           static_cast<LONG>((view->rect.top + kFirstRowOffset - record->vertical[kDiagramView].position) * zoom)};
+  POINT screen = at;
+  ClientToScreen(window, &screen);
+  SetCursorPos(screen.x, screen.y);
+  SendMessageA(window, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
+  SendMessageA(window, WM_RBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+  return true;
+}
+
 void SizeSymbolDiagram(DocumentRecord* record, const RECT& client) {
   if (!record || !record->instance)
     return;
@@ -231,8 +250,10 @@ void ShowClassSymbol(CDllDesc& doc, CElemDesc& cls) {
       GUIMESSAGE gui{GUIMSG_MOUSE, &at, kDiagramView, &mouse};
       instance->SendGuiMessage(&gui);
     }
+    // The bits of the mask are set: the editor's own menus and selection stay away from the
+    // symbol, whose view answers the right button itself.
     std::int32_t restrictions = kSymbolRestrictions;
-    SendViewCommand(record, EDMSG_RESTRICT, 0, &restrictions);
+    SendViewCommand(record, EDMSG_RESTRICT, kSymbolRestrictions, &restrictions);
     DrawTimestampBitmap(record);
 
     ComponentNode* root = RootNodeOf(instance);

@@ -43,6 +43,10 @@ void LayoutClassSymbol(DocumentRecord* record, CDllDesc& doc, CElemDesc& cls);
 // The component at node `node` and the boundary of its own diagram take each other's tables,
 // mirrored, each grown by one entry. False when a record is missing or damaged.
 bool MirrorViewTables(DocumentRecord* record, int node);
+// The keyboard's way to the component view's menu: in the symbol diagram's window `window`,
+// the right button is pressed on the list's first line, with the cursor put there so that the
+// menu stands by the line. False when the window is not the symbol's or it shows no list.
+bool OpenViewMenuByKeyboard(HWND window);
 // Closes the open symbol diagram: true when closed or none was open.
 bool CloseClassSymbol();
 // The open symbol diagram's record, or null.

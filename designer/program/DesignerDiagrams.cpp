@@ -7,6 +7,7 @@
 #include "framework/Module.h"
 #include "engine/include/TolqMessages.h"
 #include "designer/DesignerRes.h"
+#include "designer/program/ClassSymbol.h"
 #include "designer/program/DesignerDispatcher.h"
 #include "designer/program/DesignerFrame.h"
 #include "ide/core/AttachDiagram.h"
@@ -101,6 +102,17 @@ LRESULT CALLBACK DesignerMdiChildWndProc(HWND window, UINT message, WPARAM wPara
   }
   if (message == WM_CREATE)
     AddTooltipTool(window);  // the frame's tooltip control shows the diagram's tips
+  // The keyboard's menu key or Shift+F10 opens the class symbol's list menu.
+  const bool menuKey = ((message == WM_KEYDOWN || message == WM_KEYUP) && wParam == VK_APPS) ||
+                       ((message == WM_SYSKEYDOWN || message == WM_SYSKEYUP) && wParam == VK_F10 &&
+                        (GetKeyState(VK_SHIFT) & 0x8000));
+  if (menuKey && SymbolDocument() && SymbolDocument()->views[kDiagramView] == window) {
+    if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN)
+      OpenViewMenuByKeyboard(window);
+    return 0;
+  }
+  if (message == WM_CONTEXTMENU && lParam == -1 && OpenViewMenuByKeyboard(window))
+    return 0;
   if (message == WM_MOUSEWHEEL)
     return ForwardMouseWheel(dispatcher, window, wParam, lParam, kSourceDiagram);
   if (message == WM_CLOSE && Designer().runMode != 0) {

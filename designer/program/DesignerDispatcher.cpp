@@ -40,6 +40,7 @@
 #include "ide/core/ViewCursor.h"
 #include "ide/core/ViewMapping.h"
 #include "ide/core/ViewScrolling.h"
+#include "ide/core/ViewWindowMessages.h"
 #include "ide/core/WindowRegistryHost.h"
 
 namespace tolq::designer {
@@ -70,6 +71,23 @@ DocumentRecord* DocumentWithInstanceId(int id) {
     if (record->instance && record->instance->GetId() == id)
       return record;
   return nullptr;
+}
+
+// The symbol window, when there is one, shows the root component of the diagram whose view-0
+// window is given; (null, null) leaves it empty.
+void ShowInSymbolWindow(ComponentNode* root, HWND view0) {
+  HWND symbolWindow = App().symbolWindow;
+  if (symbolWindow && IsWindow(symbolWindow))
+    SendMessageA(symbolWindow, kSymbolWindowShow, reinterpret_cast<WPARAM>(root), reinterpret_cast<LPARAM>(view0));
+}
+
+// True when no diagram window is left but the one going.
+bool NoOtherDiagramWindow(HWND going) {
+  for (const DocumentRecord* record = FirstDocumentRecord(); record; record = record->next)
+    for (HWND view : record->views)
+      if (view && view != going && IsWindow(view))
+        return false;
+  return true;
 }
 
 void SetStatusPart(int part, const std::string& text) {
@@ -162,6 +180,9 @@ LRESULT CDesignerDispatcher::OnCommand(int, int id, HWND control, int code, HWND
   // A generation run waiting for its compiler still takes messages: no second run, no close.
   if (RefusedWhileGenerating(id))
     return 0;
+  // A window that closes itself through the frame names itself as the command's control.
+  if (id == IDC_DSG_CLOSE_WINDOW && control)
+    return OnFrameCommand(id, control);
   return OnFrameCommand(id, window);
 }
 
@@ -184,6 +205,9 @@ LRESULT CDesignerDispatcher::OnMdiActivate(int, HWND, HWND activated, int) {
   if (runMode_ != 0 || !found)
     return 0;
   ShowRunState(selected.running != 0);
+  // The symbol window follows the activated diagram.
+  if (const DocumentRecord* record = FindDocumentRecord(activated))
+    ShowInSymbolWindow(RootNodeOf(record->instance), record->views[kDiagramView]);
   return 0;
 }
 
@@ -249,6 +273,8 @@ LRESULT CDesignerDispatcher::OnDestroy(HWND window, int source) {
     return 0;
   }
   if (source == kSourceDiagram) {
+    if (NoOtherDiagramWindow(window))
+      ShowInSymbolWindow(nullptr, nullptr);
     KillTimer(window, reinterpret_cast<UINT_PTR>(window));
     if (stepWindow_ == window) {
       KillTimer(window, kStepTimer);
@@ -312,8 +338,10 @@ LRESULT CDesignerDispatcher::OnHostRequest(HWND window, const HostRequest* reque
         SendMessageA(Designer().mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(view0), 0);
       SetCurrentDocument(record);
       OnCommand(0, IDC_DSG_RUN_STOP, nullptr, 0, Designer().frame, kSourceFrame);
-      if (runMode_ != 0)
-        PostMessageA(view0, WM_COMMAND, IDC_DSG_CLOSE_WINDOW, 0);
+      // The run mode ends the instance's window: the frame's command closes the window that
+      // sent it.
+      if (runMode_ != 0 && Designer().frame)
+        PostMessageA(Designer().frame, WM_COMMAND, IDC_DSG_CLOSE_WINDOW, reinterpret_cast<LPARAM>(view0));
       return 0;
     }
     default:
@@ -381,6 +409,9 @@ LRESULT CDesignerDispatcher::OnHostRequest(HWND window, const HostRequest* reque
       SendGui(record, GUIMSG_CURSORQUERY, reinterpret_cast<void*>(request->data), 1, nullptr);
       return 0;
     case HM_AFTERPAINT:
+      // A user-interface view without the application's window is painted in full first.
+      if (view == kUserInterfaceView && !HasApplicationWindowChild(window))
+        DispatchWaitingPaints();
       SendGui(record, GUIMSG_AFTERPAINT, nullptr, view, reinterpret_cast<void*>(request->data));
       return 0;
     case HM_OPENCOMPONENT:
@@ -405,6 +436,17 @@ LRESULT CDesignerDispatcher::OnNotify(HWND sender, int controlId, int code, NMHD
     auto* tip = reinterpret_cast<NMTTDISPINFOA*>(data);
     tip->hinst = Designer().instance;
     tip->lpszText = MAKEINTRESOURCEA(tip->hdr.idFrom);
+    return 0;
+  }
+  if (source == kSourceFrame && code == static_cast<int>(RBN_HEIGHTCHANGE)) {
+    // The rebar took another row or gave one up: the children below it move. The layout
+    // fits the rebar to the frame, which may report its height once more.
+    static bool layingOut = false;
+    if (window && !layingOut) {
+      layingOut = true;
+      SendMessageA(window, WM_SIZE, SIZE_RESTORED, 0);
+      layingOut = false;
+    }
     return 0;
   }
   if (source != kSourceDiagram)
@@ -603,7 +645,7 @@ LRESULT CDesignerDispatcher::OnFrameCommand(int id, HWND window) {
       return kDefaultProcessing;
     case IDC_DSG_DELETE_KEY:
       OnDeleteKey();
-      return 0;
+      return kDefaultProcessing;
     case IDC_DSG_LIBRARY_DATA:
       EditLibraryData();
       return 0;
@@ -814,6 +856,8 @@ LRESULT CDesignerDispatcher::CloseDiagramWindow(int kind, HWND window) {
       SendMessageA(Designer().mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(window), 0);
     if (record)
       DesignerCloseIfUnused(record);
+    if (!FirstDocumentRecord())
+      ShowInSymbolWindow(nullptr, nullptr);
     return kDefaultProcessing;
   }
   if (view == kUserInterfaceView || view == kPrintView) {
@@ -829,6 +873,9 @@ LRESULT CDesignerDispatcher::CloseDiagramWindow(int kind, HWND window) {
   }
   if (Designer().frame)
     SendMessageA(Designer().frame, WM_COMMAND, IDC_DSG_RUN_STOP, 0);
+  if (IsIconic(window))
+    ShowWindow(window, SW_RESTORE);
+  ClipCursor(nullptr);
   closeGoesAhead_ = true;
   if (record && IsDocumentModified(window)) {
     const int answer = AskWarningYesNoCancel(record->fileName, IDS_DSG_DIAGRAM_CHANGED);
@@ -842,6 +889,17 @@ LRESULT CDesignerDispatcher::CloseDiagramWindow(int kind, HWND window) {
       return 0;
     }
   }
+  // The document's other views go before its diagram's window.
+  if (record)
+    for (int other : {kUserInterfaceView, kPrintView}) {
+      HWND view = record->views[other];
+      if (!view || !IsWindow(view))
+        continue;
+      if (Designer().mdiClient && GetParent(view) == Designer().mdiClient)
+        SendMessageA(Designer().mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(view), 0);
+      else
+        DestroyWindow(view);
+    }
   return kCloseThenAskAgain;
 }
 

@@ -9,6 +9,7 @@
 #include "framework/Module.h"
 #include "engine/include/TolqMessages.h"
 #include "designer/DesignerRes.h"
+#include "designer/program/ClassSymbol.h"
 #include "designer/program/DesignerDiagrams.h"
 #include "designer/program/DesignerDispatcher.h"
 #include "designer/program/DesignerMessages.h"
@@ -238,7 +239,7 @@ void ShowFullScreen() {
     return;
   SetWindowLongPtrA(app.frame, GWL_STYLE, GetWindowLongPtrA(app.frame, GWL_STYLE) & ~(WS_CAPTION | WS_SYSMENU));
   SetMenu(app.frame, nullptr);
-  for (HWND bar : {app.rebar, app.statusBar})
+  for (HWND bar : {app.rebar, app.statusBar, GetMainPanel()})
     if (bar)
       ShowWindow(bar, SW_HIDE);
   RECT client{};
@@ -267,6 +268,11 @@ bool CreateLibraryDocument(const std::string& name, const std::string& defaultDi
 }
 
 void DiscardLibraryDocument() {
+  // What points into the document goes first: the class symbol, then the trees' rows.
+  if (Designer().document) {
+    CloseClassSymbol();
+    ClearPanelTrees();
+  }
   Designer().document.reset();
   UpdateDesignerMenus();
 }

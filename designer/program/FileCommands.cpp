@@ -10,7 +10,9 @@
 #include "DocumentNames.h"
 #include "FileVersion.h"
 #include "SettingsPort.h"
+#include "base/MessageBox.h"
 #include "designer/DesignerRes.h"
+#include "framework/Module.h"
 #include "designer/ocx/OcxControls.h"
 #include "designer/program/DesignerFrame.h"
 #include "designer/program/DesignerMessages.h"
@@ -79,6 +81,10 @@ int ReadDocument(const std::string& path) {
   const int code = ReadDocumentFile(path, &app.settings, DocumentUse::kOpen, &read);
   if (code != 0)
     return code;
+  // An older description (read only in the internal mode) is saved in the current format.
+  if (GetDocumentFileVersion() < kFirstTolqFileVersion)
+    ShowMessageBox(nullptr, tolq::LoadText(IDS_DSG_OLD_VERSION).c_str(),
+                   tolq::LoadText(IDS_DSG_OLD_VERSION_CAPTION).c_str(), MB_OK);
   // The hosted controls are described anew as the document is read (not stored in it).
   DescribeOcxControls(*read);
   if (!IsInternalUse(&app.settings) && read->UsesInternalFormats())

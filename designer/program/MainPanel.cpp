@@ -564,6 +564,20 @@ void FillClassTree() {
   filling = false;
 }
 
+void ClearPanelTrees() {
+  MainPanelState& panel = Panel();
+  filling = true;
+  for (HWND tree : {panel.classTree, panel.typeTree})
+    if (tree) {
+      TreeView_SelectItem(tree, nullptr);
+      TreeView_DeleteAllItems(tree);
+    }
+  filling = false;
+  ForgetSelection();
+  panel.rememberedClassRow = nullptr;
+  panel.shownDocument = nullptr;
+}
+
 HTREEITEM AddTypeRow(const CTypDesc& type) {
   MainPanelState& panel = Panel();
   HTREEITEM row = InsertTreeRow(panel.typeTree, nullptr, TypeRowText(type), 0, &type);

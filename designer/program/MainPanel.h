@@ -47,6 +47,9 @@ void OnDeleteKey();
 
 void FillClassTree();
 void FillTypeTree();
+// Clears the selections and every row of both trees: done before the document their rows
+// point into goes.
+void ClearPanelTrees();
 HTREEITEM AddTypeRow(const CTypDesc& type);
 
 // Tree rows carry their record as item data; each level is sorted.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CompileDriver.h"
+#include "DesignerServices.h"
 #include "framework/testing/EnvironmentAside.h"
 #include "base/Handles.h"
 #include "GeneratedFiles.h"
@@ -347,6 +348,26 @@ TEST_F(StandinCompile, WhatStopsACompileBeforeTheCompilerRuns) {
   EXPECT_EQ(Compile(object), kCannotWrite);
   EXPECT_EQ(lib_.Run().FailedFileNames(), Batch() + "\n");
   EXPECT_TRUE(capture_.Files().empty());
+}
+
+// The log names the tool chain whose batch is written: BC, Hawk, else MSVC.
+TEST_F(StandinCompile, TheLogNamesTheToolChainBeforeItsBatch) {
+  const struct {
+    Compiler compiler;
+    const char* name;
+  } names[] = {{Compiler::kBorland50, "BC"}, {Compiler::kHawk, "Hawk"}, {Compiler::kDevStudio60, "MSVC"},
+               {Compiler::kVs2005, "MSVC"}};
+  for (const auto& n : names)
+    EXPECT_STREQ(BatchToolChainName(static_cast<std::int32_t>(n.compiler)), n.name);
+  EXPECT_EQ(BatchToolChainName(0), nullptr);
+
+  lib_.settings.SetNumber("", "Logging", 1);
+  lib_.settings.SetText("", "LogFile", lib_.Path("Log.txt"));
+  tolq::designer::DesignerLog log(&lib_.settings, lib_.Run().WorkDir());
+  tolq::designer::generate::GenerationRun run(lib_.Doc(), lib_.Run().WorkDir(), &log);
+  ASSERT_EQ(driver_.CompileFile(run, lib_.Folder().Path(), lib_.Path("include"), source_, lib_.Path("Q.obj")), 0);
+  const std::string text = lib_.Read("Log.txt");
+  EXPECT_NE(text.find("Compile-Batch-File f\xFCr MSVC generieren"), std::string::npos) << text;
 }
 
 }  // namespace

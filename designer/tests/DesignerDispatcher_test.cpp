@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -119,15 +120,18 @@ class DesignerDispatcherTest : public ::testing::Test {
     PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
   }
 
-  // A diagram window of the frame's MDI client, active, showing the recording instance.
-  HWND OpenDiagram(const char* fileName) {
+  // A diagram window of the frame's MDI client, active, showing the recording instance (or
+  // the one given).
+  HWND OpenDiagram(const char* fileName, FakeEngineInstance* instance = nullptr) {
+    if (!instance)
+      instance = &instance_;
     tolq::designer::DiagramWindows windows;
     if (!tolq::designer::DesignerCreateDocumentWindows(nullptr, &windows))
       return nullptr;
     HWND view0 = windows.views[kDiagramView];
     DocumentRecord* record = NewDocumentRecord(view0, nullptr, nullptr, fileName);
-    instance_.AddRef();
-    record->instance = &instance_;
+    instance->AddRef();
+    record->instance = instance;
     LinkDocumentRecord(record);
     ShowWindow(view0, SW_SHOW);
     SendMessageA(Designer().mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(view0), 0);
@@ -140,6 +144,7 @@ class DesignerDispatcherTest : public ::testing::Test {
   FakeSettings settings_{service_};
   FakeWindowRegistry registry_;
   FakeEngineInstance instance_{kInstanceId};
+  FakeEngineInstance otherInstance_{kInstanceId + 1};  // a second diagram's
   ScopedClassRegistration serviceRegistration_{CLSID_SystemService, &service_};
   ScopedClassRegistration registryRegistration_{CLSID_WindowRegistry, &registry_};
   std::vector<int> standard_;
@@ -352,6 +357,103 @@ TEST_F(DesignerDispatcherTest, SymbolWindowFollowsTheOption) {
   EXPECT_TRUE(Designer().settings.ReadNumber("", "IconView", &stored));
   EXPECT_EQ(stored, 0);
   instance_.SetResultPtr(FakeEngineInstance::kGetInfo, static_cast<InfoRecord*>(nullptr));
+}
+
+// With the option on, the symbol window shows the root component of the diagram just
+// activated, and stays with the diagram left when another one closes.
+TEST_F(DesignerDispatcherTest, SymbolWindowFollowsTheActivatedDiagram) {
+  MakeFrame();
+  FakeEngineInstance& other = otherInstance_;
+  ComponentNode roots[2]{};
+  SymbolRecord symbols[2]{};
+  InfoRecord infos[2]{};
+  for (int i = 0; i < 2; ++i) {
+    symbols[i].width = symbols[i].height = 8;
+    roots[i].symbol = &symbols[i];
+    infos[i].root = &roots[i];
+  }
+  instance_.SetResultPtr(FakeEngineInstance::kGetInfo, &infos[0]);
+  other.SetResultPtr(FakeEngineInstance::kGetInfo, &infos[1]);
+  const HWND views[2] = {OpenDiagram("C:\\d\\a.wvr"), OpenDiagram("C:\\d\\b.wvr", &other)};
+  ASSERT_NE(views[0], nullptr);
+  ASSERT_NE(views[1], nullptr);
+  Command(IDC_DSG_ICON_VIEW);
+  const HWND symbolWindow = App().symbolWindow;
+  ASSERT_NE(symbolWindow, nullptr);
+  ASSERT_EQ(GetParent(symbolWindow), views[1]);
+
+  // The symbol window draws the root it shows, loading its picture first.
+  const auto shownRoot = [&] {
+    const tolq::testing::FakeCall* load = service_.LastCall(FakeSystemService::kLoadSymbol);
+    return load ? load->Arg<ComponentNode*>(0) : nullptr;
+  };
+  for (int shown : {0, 1, 0}) {
+    SCOPED_TRACE(shown);
+    SendMessageA(Designer().mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(views[shown]), 0);
+    EXPECT_EQ(GetParent(symbolWindow), views[shown]);
+    EXPECT_EQ(shownRoot(), &roots[shown]);
+    EXPECT_TRUE(GetWindowLongA(symbolWindow, GWL_STYLE) & WS_VISIBLE) << "the symbol window is hidden";
+  }
+  SendMessageA(views[0], WM_CLOSE, 0, 0);
+  ASSERT_FALSE(IsWindow(views[0]));
+  ASSERT_TRUE(IsWindow(symbolWindow)) << "the symbol window went with the closed diagram";
+  EXPECT_EQ(GetParent(symbolWindow), views[1]);
+  EXPECT_EQ(shownRoot(), &roots[1]);
+
+  Command(IDC_DSG_ICON_VIEW);
+  instance_.SetResultPtr(FakeEngineInstance::kGetInfo, static_cast<InfoRecord*>(nullptr));
+  other.SetResultPtr(FakeEngineInstance::kGetInfo, static_cast<InfoRecord*>(nullptr));
+  CloseFrame();
+}
+
+// "ganzer Bildschirm" leaves only the diagram: without a current diagram nothing changes; with
+// one the bars, the menu and the panel go and the MDI client fills the frame.
+TEST_F(DesignerDispatcherTest, FullScreenLeavesOnlyTheDiagram) {
+  MakeFrame();
+  const auto shown = [](HWND window) { return (GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE) != 0; };
+  const HWND bars[] = {Designer().rebar, Designer().statusBar, tolq::designer::GetMainPanel()};
+  for (HWND bar : bars)
+    ASSERT_TRUE(bar && shown(bar));
+  EXPECT_EQ(Command(IDC_DSG_FULL_SCREEN), 0);
+  for (HWND bar : bars)
+    EXPECT_TRUE(shown(bar)) << "changed without a diagram";
+  EXPECT_NE(GetMenu(frame_), nullptr);
+
+  ASSERT_NE(OpenDiagram("C:\\d\\a.wvr"), nullptr);
+  EXPECT_EQ(Command(IDC_DSG_FULL_SCREEN), 0);
+  for (HWND bar : bars)
+    EXPECT_FALSE(shown(bar));
+  EXPECT_EQ(GetMenu(frame_), nullptr);
+  RECT frameClient{}, mdiClient{};
+  GetClientRect(frame_, &frameClient);
+  GetWindowRect(Designer().mdiClient, &mdiClient);
+  EXPECT_EQ(mdiClient.right - mdiClient.left, frameClient.right);
+  EXPECT_EQ(mdiClient.bottom - mdiClient.top, frameClient.bottom);
+}
+
+// In the run mode the request that ends an instance stops its diagram and closes its window.
+TEST_F(DesignerDispatcherTest, EndingAnInstanceInTheRunModeClosesItsWindow) {
+  struct RunMode {
+    explicit RunMode(int32_t mode) { Set(mode); }
+    ~RunMode() { Set(0); }
+    static void Set(int32_t mode) {
+      const DispatcherParameter parameter{kParamRunMode, &mode};
+      GetDesignerDispatcher().SetParameter(&parameter);
+    }
+  };
+  MakeFrame();
+  const RunMode runMode(1);
+  HWND view0 = OpenDiagram("C:\\d\\a.wvr");
+  ASSERT_NE(view0, nullptr);
+  DocumentRecord* record = FindDocumentRecord(view0);
+  ASSERT_NE(record, nullptr);
+  SetCurrentDocument(record);
+  record->running = 1;
+  const int32_t id = kInstanceId;
+  const HostRequest end{HM_ENDINSTANCE, sizeof id, reinterpret_cast<intptr_t>(&id)};
+  EXPECT_EQ(GetDesignerDispatcher().OnHostRequest(view0, &end), 0);
+  EXPECT_EQ(standard_, std::vector<int>{STDMSG_STOP});
+  EXPECT_TRUE(PumpUntil([&] { return !IsWindow(view0); })) << "the instance's window stayed open";
 }
 
 // The cursor over a view: the diagram is asked at the logical point under the cursor; a
@@ -735,6 +837,58 @@ TEST_F(DesignerDispatcherTest, Os9QuestionsBeforeADescriptionLoads) {
     EXPECT_EQ(Designer().document != nullptr, c.read == 0);
   }
   Designer().os9Lookup = nullptr;
+}
+
+// A description older than version 14 opens only in the internal mode, and then says so.
+TEST_F(DesignerDispatcherTest, AnOlderDescriptionOpensWithItsNote) {
+  tolq::testing::TempFolder folder;
+  const std::string current = folder.Path("Neu.mdd");
+  ASSERT_TRUE(tolq::designer::NewDocument());
+  tolq::designer::TakeNameFromPath(*Designer().document, current);
+  ASSERT_EQ(tolq::designer::WriteDocument(current), 0);
+  tolq::designer::DiscardLibraryDocument();
+  // Version 13 is version 15 with its own version text and without the application key,
+  // which follows the folders and the regeneration marks.
+  constexpr std::size_t kKeyAt = 16 + 16 + 256 + 260 + 6 * 260 + 4;
+  std::string bytes = folder.Read("Neu.mdd");
+  ASSERT_GT(bytes.size(), kKeyAt + 4);
+  int32_t keyLength = 0;
+  std::memcpy(&keyLength, &bytes[kKeyAt], sizeof keyLength);
+  ASSERT_EQ(keyLength, 7) << "the default key";
+  bytes.erase(kKeyAt, sizeof keyLength + keyLength);
+  bytes.replace(0, 16, std::string("Version 3.4003") + std::string(2, '\0'));
+  const std::string old = folder.Write("Alt.mdd", std::vector<BYTE>(bytes.begin(), bytes.end()));
+
+  struct Case {
+    const char* name;
+    const std::string& path;
+    int internalUse;
+    int read;
+    bool note;
+  };
+  const Case cases[] = {
+      {"current version", current, 0, 0, false},
+      {"version 13", old, 0, tolq::designer::kMddUnknownVersion, false},
+      {"version 13 in the internal mode", old, 1, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    service_.WriteSetting("", "InternalUse", 4, &c.internalUse, sizeof c.internalUse);
+    MessageBoxCapture boxes;
+    EXPECT_EQ(tolq::designer::ReadDocument(c.path), c.read);
+    EXPECT_EQ(Designer().document != nullptr, c.read == 0);
+    if (!c.note) {
+      EXPECT_TRUE(boxes.Boxes().empty());
+      continue;
+    }
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "Alte Version");
+    EXPECT_EQ(boxes.Boxes()[0].caption, "ModanDesigner");
+    EXPECT_EQ(boxes.Boxes()[0].flags & MB_TYPEMASK, static_cast<UINT>(MB_OK));
+  }
+  tolq::designer::DiscardLibraryDocument();
+  const int off = 0;
+  service_.WriteSetting("", "InternalUse", 4, &off, sizeof off);
 }
 
 // The data types of another description join the open one through the open box; the names go

@@ -14,6 +14,7 @@
 #include "designer/program/DesignerFrame.h"
 #include "designer/program/DesignerStart.h"
 #include "designer/program/FileCommands.h"
+#include "designer/program/MainPanel.h"
 #include "ide/core/WindowClasses.h"
 #include "ide/core/StartupPopup.h"
 #include "framework/testing/DialogDriver.h"
@@ -103,6 +104,32 @@ TEST_F(DesignerFrameTest, BarsOfTheFrame) {
   EXPECT_TRUE(SendMessageA(saveBar, TB_ISBUTTONENABLED, IDC_DSG_NEW, 0));
   SendMessageA(frame_, WM_COMMAND, MAKEWPARAM(IDC_DSG_NEW, 0), 0);
   EXPECT_TRUE(SendMessageA(saveBar, TB_ISBUTTONENABLED, IDC_DSG_SAVE, 0));
+}
+
+// A rebar that takes a second row moves the MDI client and the panel down below it.
+TEST_F(DesignerFrameTest, ChildrenMoveBelowTheRebarWhenItTakesARow) {
+  HWND rebar = GetDlgItem(frame_, IDW_DSG_REBAR);
+  ASSERT_NE(rebar, nullptr);
+  ASSERT_NE(tolq::designer::GetMainPanel(), nullptr);
+  ShowWindow(frame_, SW_SHOWNORMAL);  // the layout counts the rebar while it shows
+  const auto inFrame = [&](HWND window) {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    MapWindowPoints(HWND_DESKTOP, frame_, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+  };
+  const LONG before = inFrame(rebar).bottom;
+  constexpr int kHelpBand = 2;
+  REBARBANDINFOA band{};
+  band.cbSize = REBARBANDINFOA_V6_SIZE;
+  band.fMask = RBBIM_STYLE;
+  ASSERT_TRUE(SendMessageA(rebar, RB_GETBANDINFOA, kHelpBand, reinterpret_cast<LPARAM>(&band)));
+  band.fStyle |= RBBS_BREAK;
+  SendMessageA(rebar, RB_SETBANDINFOA, kHelpBand, reinterpret_cast<LPARAM>(&band));
+  const LONG after = inFrame(rebar).bottom;
+  ASSERT_GT(after, before) << "the rebar took no second row";
+  EXPECT_EQ(inFrame(Designer().mdiClient).top, after);
+  EXPECT_EQ(inFrame(tolq::designer::GetMainPanel()).top, after);
 }
 
 // The file, generator and help commands carry their pictures (the help popup stands at

@@ -15,11 +15,17 @@
 #include <string>
 #include <vector>
 
+#include "CounterClass.h"
+#include "DllDescFile.h"
 #include "framework/testing/FileContents.h"
 #include "StagedDesigner.h"
 #include "framework/testing/TempFolder.h"
+#include "framework/testing/UserInput.h"
+#include "framework/testing/WindowPicture.h"
+#include "framework/testing/staged/PaletteSteps.h"
 #include "framework/testing/staged/PlantedLibrary.h"
 #include "designer/DesignerRes.h"
+#include "designer/program/DesignerDiagrams.h"
 #include "ide/core/InstallKeys.h"
 #include "ide/core/WindowClasses.h"
 
@@ -192,6 +198,107 @@ TEST_F(DesignerProgramTest, NewSaveCloseOpenAndEnd) {
   tolq::testing::EndStartedProcess(ide_, 1);
 
   // Closing the frame ends the process.
+  EXPECT_TRUE(program_.Close(frame));
+}
+
+// The class's commands reached as a user reaches them. A right click on the class's row in
+// the panel opens the class menu. A right click on a line of the class's list in its symbol
+// opens the list's menu (not the diagram editor's), whose "Eingang hinzufügen ..." adds an
+// input to the class through its dialog; the keyboard's menu key opens the same menu.
+TEST_F(DesignerProgramTest, TheClassCommandsComeFromTheMouseAndTheKeyboard) {
+  using tolq::testing::kMenuClass;
+  using tolq::testing::MouseButton;
+  constexpr uint32_t kInherited = tolq::testing::PictureColour(RGB(255, 0, 255));
+  generator_fixtures::DemoLibrary lib;
+  generator_fixtures::AddCounterClass(lib);
+  const std::string path = folder_.Path("Zaehler.mdd");
+  ASSERT_EQ(tolq::designer::WriteDocumentFile(lib.Doc(), path), 0);
+
+  HWND frame = StartFrame();
+  ASSERT_NE(frame, nullptr) << "no frame; it is " << program_.State();
+  ASSERT_TRUE(WaitForTitle(frame, "Modan Designer")) << WindowTextOf(frame);
+  HWND box = CommandFileBox(frame, IDC_DSG_OPEN);
+  ASSERT_NE(box, nullptr) << "no open box";
+  Choose(box, path);
+  ASSERT_TRUE(WaitForTitle(frame, "Modan Designer - " + path)) << WindowTextOf(frame);
+  const auto menuShown = [&] { return program_.WaitFor([&] { return FindProcessWindow(program_.Id(), kMenuClass); }, kDesignerStepWait); };
+  const auto closeMenu = [&] {
+    tolq::testing::PressKey(VK_ESCAPE);
+    return program_.WaitFor([&] { return FindProcessWindow(program_.Id(), kMenuClass) ? nullptr : GetDesktopWindow(); },
+                            kDesignerStepWait) != nullptr;
+  };
+
+  // The class's row, under its base, right-clicked: the class menu.
+  HWND panel = FindWindowExA(frame, nullptr, kDialogClass, nullptr);
+  HWND tree = panel ? GetDlgItem(panel, IDC_DSG_CLASS_TREE) : nullptr;
+  ASSERT_NE(tree, nullptr);
+  const HTREEITEM base = tolq::testing::RemoteTopItemHolding(tree, "CElemObject");
+  ASSERT_NE(base, nullptr);
+  const HTREEITEM row = tolq::testing::RemoteTreeItem(tree, TVGN_CHILD, base);
+  ASSERT_EQ(tolq::testing::RemoteTreeItemText(tree, row), "CZaehler");
+  SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(base));
+  const RECT rowRect = tolq::testing::RemoteTreeItemRow(tree, row);
+  ASSERT_LT(rowRect.top, rowRect.bottom);
+  POINT onRow{rowRect.right - 8, (rowRect.top + rowRect.bottom) / 2};
+  ClientToScreen(tree, &onRow);
+  tolq::testing::Click(onRow, MouseButton::kRight);
+  EXPECT_NE(menuShown(), nullptr) << "no class menu on the class's row";
+  ASSERT_TRUE(closeMenu());
+
+  // The class's symbol shows its list; its inherited lines are drawn magenta.
+  HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+  HWND symbol = program_.WaitFor([&] {
+    HWND window = client ? FindWindowExA(client, nullptr, tolq::designer::kDiagramWindowClass, nullptr) : nullptr;
+    return window && IsWindowVisible(window) ? window : nullptr;
+  }, kDesignerStepWait);
+  ASSERT_NE(symbol, nullptr) << "the class's symbol did not open";
+  RECT shown{};
+  GetClientRect(symbol, &shown);
+  MapWindowPoints(symbol, HWND_DESKTOP, reinterpret_cast<POINT*>(&shown), 2);
+  RECT lines{};
+  program_.WaitFor([&] {
+    lines = tolq::testing::WindowPicture::OfDisplay().Part(shown).BoundsOf(kInherited);
+    return lines.right > lines.left ? symbol : nullptr;
+  }, kDesignerStepWait);
+  ASSERT_GT(lines.right, lines.left) << "no list drawn in the symbol";
+  const POINT onLine{shown.left + (lines.left + lines.right) / 2, shown.top + lines.top + 4};
+
+  // A right click on a line: the list's menu; "Eingang hinzufügen ..." stands fifth from its end.
+  struct Way {
+    const char* name;
+    const char* input;  // the input it adds
+    void (*open)(POINT);
+  };
+  const Way ways[] = {
+      {"right click", "IN_Maus", [](POINT at) { tolq::testing::Click(at, MouseButton::kRight); }},
+      {"menu key", "IN_Taste", [](POINT at) {
+         tolq::testing::Click(POINT{at.x, at.y - 24});  // the symbol's window takes the keyboard
+         tolq::testing::PressKey(VK_APPS);
+       }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    const std::string name = way.input;
+    way.open(onLine);
+    ASSERT_NE(menuShown(), nullptr) << "no menu";
+    for (int up = 0; up < 5; ++up)
+      tolq::testing::PressKey(VK_UP);
+    tolq::testing::PressKey(VK_RETURN);
+    HWND dialog = program_.WaitFor([&] {
+      return tolq::testing::FindShownDialog(program_.Id(), "Neue Eingangsfunktion");
+    }, kDesignerStepWait);
+    if (!dialog)
+      closeMenu();
+    ASSERT_NE(dialog, nullptr) << "the menu's command did not open the input's dialog";
+    SetDlgItemTextA(dialog, IDC_DSG_FUNCTION_NAME, name.c_str());
+    SetDlgItemTextA(dialog, IDC_DSG_FUNCTION_PIN, name.substr(3).c_str());
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitGone(dialog));
+    PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_DSG_SAVE, 0), 0);
+    EXPECT_NE(program_.WaitFor([&] {
+      return folder_.Read("Zaehler.mdd").find(name) != std::string::npos ? frame : nullptr;
+    }, kDesignerStepWait), nullptr) << name << " was not added to the class";
+  }
   EXPECT_TRUE(program_.Close(frame));
 }
 

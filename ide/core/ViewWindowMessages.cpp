@@ -2,9 +2,12 @@
 
 #include <windowsx.h>
 
+#include <cstring>
+
 #include "engine/include/TolqMessages.h"
 #include "ide/core/AttachDiagram.h"
 #include "ide/core/DocumentRecord.h"
+#include "ide/core/WindowClasses.h"
 
 namespace {
 
@@ -17,7 +20,28 @@ bool RangeExceedsPage(HWND window, int bar) {
   return info.nMax - info.nMin + 1 > static_cast<int>(info.nPage);
 }
 
+BOOL CALLBACK FindApplicationWindow(HWND child, LPARAM found) {
+  char name[32] = {};
+  GetClassNameA(child, name, sizeof name);
+  if (strcmp(name, kApplicationWindowClass) != 0)
+    return TRUE;
+  *reinterpret_cast<bool*>(found) = true;
+  return FALSE;
+}
+
 }  // namespace
+
+bool HasApplicationWindowChild(HWND window) {
+  bool found = false;
+  EnumChildWindows(window, FindApplicationWindow, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+void DispatchWaitingPaints() {
+  MSG message;
+  while (PeekMessageA(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
+    DispatchMessageA(&message);
+}
 
 LRESULT ForwardMouseWheel(CEventDispatcher& dispatcher, HWND window, WPARAM wParam, LPARAM lParam, int source) {
   POINT cursor{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};

@@ -25,3 +25,8 @@ LRESULT ForwardMouseWheel(CEventDispatcher& dispatcher, HWND window, WPARAM wPar
 // Sizes `window` once more to its present client area, shows it with `showCommand` and paints
 // it at once; false when it is no window or was hidden, so there is nothing to activate.
 bool ShowSizedWindow(HWND window, int showCommand);
+// True when an application window (a running diagram's own window) is among the window's
+// children.
+bool HasApplicationWindowChild(HWND window);
+// Dispatches every WM_PAINT that waits in the thread's queue.
+void DispatchWaitingPaints();

@@ -25,6 +25,7 @@
 #include "ide/documents/RenderView.h"
 #include "ide/documents/Restore.h"
 #include "ide/core/SymbolWindow.h"
+#include "ide/core/ViewWindowMessages.h"
 #include "ide/run/EnginePump.h"
 #include "ide/run/StructureTree.h"
 #include "ide/run/TestRuns.h"
@@ -44,27 +45,6 @@ void DropTrailingSeparator(HMENU popup) {
   int count = GetMenuItemCount(popup);
   if (count > 0 && (GetMenuState(popup, count - 1, MF_BYPOSITION) & MF_SEPARATOR))
     DeleteMenu(popup, count - 1, MF_BYPOSITION);
-}
-
-BOOL CALLBACK FindApplicationWindow(HWND child, LPARAM found) {
-  char name[32] = {};
-  GetClassNameA(child, name, sizeof name);
-  if (strcmp(name, kApplicationWindowClass) != 0)
-    return TRUE;
-  *reinterpret_cast<bool*>(found) = true;
-  return FALSE;
-}
-
-bool HasApplicationWindow(HWND window) {
-  bool found = false;
-  EnumChildWindows(window, FindApplicationWindow, reinterpret_cast<LPARAM>(&found));
-  return found;
-}
-
-void DispatchWaitingPaints() {
-  MSG message;
-  while (PeekMessageA(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
-    DispatchMessageA(&message);
 }
 
 // Messages to the structure window about a changed element, by the kind of the change
@@ -297,7 +277,7 @@ LRESULT CAppEventDispatcher::HandleDocumentRequest(HWND window, const HostReques
       return 0;
     }
     case HM_AFTERPAINT: {
-      if (view == kUserInterfaceView && !HasApplicationWindow(window))
+      if (view == kUserInterfaceView && !HasApplicationWindowChild(window))
         DispatchWaitingPaints();
       GUIMESSAGE painted{GUIMSG_AFTERPAINT, nullptr, view, reinterpret_cast<void*>(request->data)};
       instance->SendGuiMessage(&painted);
