@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "GeneratedFiles.h"
+#include "designer/model/DocumentNames.h"
 
 namespace tolq::designer::compile {
 
@@ -16,7 +17,7 @@ ComponentFileStep PrepareComponentFile(const CDllDesc& doc, const CElemDesc& cls
                                        DesignerLog& log) {
   if (cls.id <= 0)
     return ComponentFileStep::kNothing;
-  if (!generate::IsPlainFileName(cls.componentFileName)) {
+  if (!IsPlainFileName(cls.componentFileName)) {
     log.Message("Modan %s nicht erzeugt: kein einfacher Dateiname", cls.componentFileName.c_str());
     return ComponentFileStep::kRefused;
   }

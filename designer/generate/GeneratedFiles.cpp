@@ -20,10 +20,6 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
   return folder + "\\" + name;
 }
 
-bool IsPlainFileName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && name.find_first_of("\\/:") == std::string::npos;
-}
-
 std::string FullPath(const std::string& folder) {
   const DWORD needed = GetFullPathNameA(folder.c_str(), 0, nullptr, nullptr);
   std::string full = folder;

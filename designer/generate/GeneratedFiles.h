@@ -13,9 +13,6 @@ bool FileExists(const std::string& path);
 // `folder` + "\" + `name`.
 std::string JoinPath(const std::string& folder, const std::string& name);
 
-// A name that JoinPath keeps in its folder: not empty, no "\", "/" or ":", not "." or "..".
-bool IsPlainFileName(const std::string& name);
-
 // The full path of a folder ("..\" resolved, relative to the current directory), without a
 // trailing backslash.
 std::string FullPath(const std::string& folder);

@@ -7,9 +7,11 @@
 #include <iterator>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "DesignerServices.h"
 #include "DllDescFile.h"
+#include "DocumentNames.h"
 #include "FileVersion.h"
 
 namespace tolq::designer {
@@ -96,20 +98,25 @@ const StandardClass kStandardClasses[] = {
 std::vector<std::string> GeneratedFilesOf(const CDllDesc& doc, CDllDesc::Folder which) {
   std::vector<std::string> files;
   const std::string& p = doc.name;
-  auto perClass = [&](auto&& add) {
+  // A class's file whose name would leave the folder is not carried: the copy would take a file
+  // from elsewhere, or put one there.
+  auto perClass = [&](auto&& name) {
     for (const CElemDesc* cls : doc.classes.As<CElemDesc>()) {
-      if (cls->id > 0)
-        add(*cls);
+      if (cls->id <= 0)
+        continue;
+      const auto [base, file] = name(*cls);
+      if (IsPlainFileName(base))
+        files.push_back(file);
     }
   };
   switch (which) {
     case CDllDesc::Folder::kHeader:
       files = {"TolqSystem.h", "UDefTypes.h", "TolqCreate.h"};
-      perClass([&](const CElemDesc& c) { files.push_back(c.codeFileName + ".h"); });
+      perClass([](const CElemDesc& c) { return std::pair(c.codeFileName, c.codeFileName + ".h"); });
       break;
     case CDllDesc::Folder::kSource:
       files = {"User.cpp", "TolqCreate.cpp"};
-      perClass([&](const CElemDesc& c) { files.push_back(c.codeFileName + ".cpp"); });
+      perClass([](const CElemDesc& c) { return std::pair(c.codeFileName, c.codeFileName + ".cpp"); });
       break;
     case CDllDesc::Folder::kResource:
       files = {"resource.h", p + ".rc"};
@@ -119,11 +126,11 @@ std::vector<std::string> GeneratedFilesOf(const CDllDesc& doc, CDllDesc::Folder 
         files.push_back(p + ext);
       break;
     case CDllDesc::Folder::kComponent:
-      perClass([&](const CElemDesc& c) { files.push_back(c.componentFileName + ".wvr"); });
+      perClass([](const CElemDesc& c) { return std::pair(c.componentFileName, c.componentFileName + ".wvr"); });
       break;
     case CDllDesc::Folder::kObject:
       files = {"TolqObject.obj"};
-      perClass([&](const CElemDesc& c) { files.push_back("pre" + c.codeFileName + ".obj"); });
+      perClass([](const CElemDesc& c) { return std::pair(c.codeFileName, "pre" + c.codeFileName + ".obj"); });
       break;
     case CDllDesc::Folder::kCount:
       break;

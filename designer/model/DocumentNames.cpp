@@ -4,6 +4,10 @@
 
 namespace tolq::designer {
 
+bool IsPlainFileName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find_first_of("\\/:") == std::string::npos;
+}
+
 std::string DesignerTitle(const std::string& programTitle, const CDllDesc* doc) {
   if (!doc)
     return programTitle;

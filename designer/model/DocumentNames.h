@@ -18,6 +18,11 @@ void TakeNameFromPath(CDllDesc& doc, const std::string& path);
 // and "_" only (the generated sources and project files carry it).
 bool IsUsableDocumentPath(const std::string& path);
 
+// A file name that stays in the folder it is joined to: not empty, no "\", "/" or ":", not "."
+// or "..". The class's code and component file names come from the document, which may be
+// someone else's.
+bool IsPlainFileName(const std::string& name);
+
 // The class-name export: the library comment and project name, an empty line, a head line and
 // one line per user class (class name, component name, base class name), tab-separated,
 // lines ending in CR LF.

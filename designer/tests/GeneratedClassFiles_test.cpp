@@ -294,10 +294,12 @@ TEST(GeneratedClassFiles, HostileSourcesLoseNoLineOfUserCode) {
     ASSERT_TRUE(ReadTextFile(lib.Path("Zaehler.cpp"), merged));
     EXPECT_EQ(Count(merged, "KEPT"), Count(old, "KEPT"));
     EXPECT_EQ(Count(merged, "GONE"), 0);
-    if (c.expected)
+    if (c.expected) {
       EXPECT_NE(merged.find(c.expected), std::string::npos) << merged;
-    if (!old.empty())
+    }
+    if (!old.empty()) {
       EXPECT_EQ(lib.Read("Zaehler.cxx"), old) << "the backup is the old file";
+    }
     EXPECT_EQ(Count(merged, "CZaehler::CZaehler()"), 1) << merged;
     EXPECT_LE(Count(merged, "// MODANDESIGNER_BEGIN_INCLUDE"), 1);
   }

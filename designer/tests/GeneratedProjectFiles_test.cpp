@@ -44,8 +44,9 @@ TEST(GeneratedProjectFiles, TheTemplatesHaveTheirStatedSizes) {
     CMemFile buffer;
     ASSERT_EQ(buffer.LoadTemplate(GetModuleHandleA(nullptr), t.which), 0) << id;
     const std::string& text = buffer.Text();
-    if (t.bytes)
+    if (t.bytes) {
       EXPECT_EQ(text.size(), t.bytes) << id;
+    }
     int lines = 0;
     for (char c : text)
       lines += c == '\n';
@@ -110,7 +111,7 @@ TEST(GeneratedProjectFiles, EachCompilersFilesEqualTheirGoldenFiles) {
     lib.Doc().dllData.compiler = c.compiler;
     lib.Doc().dllData.options = c.options;
     GenerationRun run(lib.Doc(), kWorkDir);
-    run.SetDate(SYSTEMTIME{2005, 3, 0, 5});
+    run.SetDate(SYSTEMTIME{2005, 3, 0, 5, 0, 0, 0, 0});
     EXPECT_EQ(WriteMakefile(run, UpdateMode::kFull), kOk);
     EXPECT_EQ(WriteDswFile(run, UpdateMode::kFull), kOk);
     EXPECT_EQ(WriteDspFile(run, UpdateMode::kFull), kOk);

@@ -245,6 +245,26 @@ TEST(LibraryDocument, FolderSettersCarryGeneratedFilesWithoutOverwriting) {
   EXPECT_EQ(doc->regenFlags, 0u) << "the component folder is no library file";
 }
 
+TEST(LibraryDocument, FolderSettersCarryNoFileNamedOutsideTheFolder) {
+  TempFolder temp;
+  const std::string old = temp.Path("alt\\unten"), fresh = temp.Path("neu\\unten");
+  ASSERT_TRUE(tolq::designer::CreateDirectoryPath(old));
+  std::ofstream(temp.Path("alt\\Geheim.wvr")) << "fremd";
+  std::ofstream(temp.Path("alt\\Geheim.cpp")) << "fremd";
+  MemorySettings settings;
+  auto doc = NewDocument(settings);
+  CElemDesc* cls = doc->NewClass(doc->FindClass(-2), 1);
+  cls->codeFileName = "..\\Geheim";
+  cls->componentFileName = "..\\Geheim";
+  doc->SetFolder(CDllDesc::Folder::kComponent, old);
+  doc->SetFolder(CDllDesc::Folder::kSource, old);
+
+  doc->SetFolder(CDllDesc::Folder::kComponent, fresh);
+  doc->SetFolder(CDllDesc::Folder::kSource, fresh);
+  EXPECT_EQ(GetFileAttributesA(temp.Path("neu\\Geheim.wvr").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesA(temp.Path("neu\\Geheim.cpp").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 TEST(LibraryDocument, Os9SettingsOfEveryProcessor) {
   MemorySettings settings;
   auto doc = NewDocument(settings);

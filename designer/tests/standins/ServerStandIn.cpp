@@ -44,7 +44,8 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 
 extern "C" HRESULT STDAPICALLTYPE DllRegisterServer() {
   LogLine("DllRegisterServer");
-  const std::string key = std::string(kServerStandInKey) + "\\InprocServer32";
+  std::string key(kServerStandInKey);
+  key.append("\\InprocServer32");
   HKEY created = nullptr;
   if (RegCreateKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &created, nullptr) !=
       ERROR_SUCCESS)
@@ -58,7 +59,9 @@ extern "C" HRESULT STDAPICALLTYPE DllRegisterServer() {
 
 extern "C" HRESULT STDAPICALLTYPE DllUnregisterServer() {
   LogLine("DllUnregisterServer");
-  RegDeleteKeyA(HKEY_CLASSES_ROOT, (std::string(kServerStandInKey) + "\\InprocServer32").c_str());
+  std::string key(kServerStandInKey);
+  key.append("\\InprocServer32");
+  RegDeleteKeyA(HKEY_CLASSES_ROOT, key.c_str());
   RegDeleteKeyA(HKEY_CLASSES_ROOT, kServerStandInKey);
   return S_OK;
 }

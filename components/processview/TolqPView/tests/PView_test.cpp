@@ -1851,9 +1851,10 @@ TEST(ZeigerPicture, EveryShapeByValue) {
       const MetafileRecords records =
           RecordDrawing([&](HDC dc) { DrawZeiger(dc, 200, 200, &drawn, &text, colors.values, recordCaches); });
       EXPECT_EQ(records.Count("OUT OF RANGE"), c.outOfRange);
-      if (c.labels)
+      if (c.labels) {
         for (const char* label : {"0", "5", "10", "15", "20"})
           EXPECT_EQ(records.Count(label), 1) << label;
+      }
     }
   }
 }
