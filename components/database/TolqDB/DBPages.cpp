@@ -82,6 +82,8 @@ constexpr TypeRow kTypeRows[] = {
     {adDouble, IDS_DB_FIELD_FLOAT, LengthKind::kFixed, IDS_DB_LENGTH_DOUBLE},
     {adCurrency, IDS_DB_FIELD_CURRENCY, LengthKind::kFixed, 0},
     {adDate, IDS_DB_FIELD_DATE, LengthKind::kFixed, 0},
+    // A date column without time, as every date column of an ODBC source arrives.
+    {adDBDate, IDS_DB_FIELD_DATE, LengthKind::kFixed, 0},
     {adDBTimeStamp, IDS_DB_FIELD_DATE, LengthKind::kFixed, 0},
     {adBoolean, IDS_DB_FIELD_BOOL, LengthKind::kFixed, 0},
     {adTinyInt, IDS_DB_FIELD_INTEGER, LengthKind::kFixed, IDS_DB_LENGTH_1},
@@ -166,6 +168,17 @@ void GiveSource(const CProperties& properties, DBConnection& connection) {
   connection.SetSourceMode(properties.SourceMode());
   connection.SetTableName(properties.TableName());
   connection.SetCommandText(properties.CommandText());
+}
+
+void GivePageSettings(const CProperties& properties, DBConnection& connection) {
+  connection.SetDatabaseType(properties.DatabaseType());
+  connection.SetDataSource(properties.DataSource());
+  connection.SetDirectory(properties.Directory());
+  connection.SetSourceMode(properties.SourceMode());
+  connection.SetTableName(properties.TableName());
+  connection.SetCommandText(properties.CommandText());
+  connection.SetUserName(properties.UserName());
+  connection.SetPassword(properties.Password());
 }
 
 void GiveSettings(const CProperties& properties, DBConnection& connection) {

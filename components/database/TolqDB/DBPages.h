@@ -4,7 +4,7 @@
 // The routines fill a page's controls from a component's CProperties and read them back; the
 // pages change the settings directly, the sheet's Cancel restores them from the backup. The
 // routines that reach the database take the component's connection, which the caller has
-// given the settings before (GiveSettings). None of them throws: a failure of the database
+// given the settings before (GivePageSettings). None of them throws: a failure of the database
 // is shown in the database error box, a shortage of memory leaves the value as it was.
 //
 // CDatabaseSheet (DBSheet.h) calls them in the order a component's sheet needs; a component
@@ -37,6 +37,9 @@ DatabasePage DatabasePageOf(HWND page);
 void GiveSettings(const CProperties& properties, DBConnection& connection);
 // The same without the user name and password, which stay those the connection has.
 void GiveSource(const CProperties& properties, DBConnection& connection);
+// The settings' own values as the pages edit them: the directory, user name and password of
+// page 102, never the run-time values a running program was given.
+void GivePageSettings(const CProperties& properties, DBConnection& connection);
 
 // Page 102: the type list, data source and directory, the chooser button (only with a type),
 // user name and password.

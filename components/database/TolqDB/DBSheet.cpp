@@ -31,7 +31,8 @@ bool CDatabaseSheet::ShowDatabaseSheet(HWND parent, const char* caption) {
   SetSheetOptions((previous | kForwardAllPageMessages) & ~static_cast<unsigned>(kNoApplyButton));
   ShowPropertyPage(parent, caption);
   SetSheetOptions(previous);
-  GiveSettings(properties_, connection_);
+  // Also after Cancel: the connection keeps no user or password the user threw away.
+  GivePageSettings(properties_, connection_);
   return confirmed_;
 }
 
@@ -81,11 +82,11 @@ void CDatabaseSheet::Activated(HWND page, DatabasePage kind) {
   switch (kind) {
     case kPageConnection: FillConnectionPage(page, properties_); break;
     case kPageTable:
-      GiveSettings(properties_, connection_);
+      GivePageSettings(properties_, connection_);
       FillTablePage(page, properties_, connection_);
       break;
     case kPageFields:
-      GiveSettings(properties_, connection_);
+      GivePageSettings(properties_, connection_);
       fillingFields_ = true;
       FillFieldPage(page, properties_, connection_);
       fillingFields_ = false;
@@ -98,7 +99,7 @@ void CDatabaseSheet::Activated(HWND page, DatabasePage kind) {
 void CDatabaseSheet::Left(HWND page, DatabasePage kind) {
   if (kind == kPageConnection) {
     ReadConnectionPage(page, properties_);
-    GiveSettings(properties_, connection_);
+    GivePageSettings(properties_, connection_);
   } else if (kind == kPageFields) {
     ReadFieldPage(page, properties_);
   }
@@ -129,7 +130,7 @@ int CDatabaseSheet::ProcessWindowMessage(HWND page, UINT msg, WPARAM wParam, LPA
 
 int CDatabaseSheet::OnApplyDialog(HWND) {
   confirmed_ = true;
-  GiveSettings(properties_, connection_);
+  GivePageSettings(properties_, connection_);
   return 1;
 }
 

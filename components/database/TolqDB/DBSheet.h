@@ -4,8 +4,10 @@
 // A component derives from it (in place of CPropertySheets), hands it its settings and its
 // connection, and opens the sheet with ShowDatabaseSheet. The pages change the settings
 // directly; OK and Apply keep them, Cancel (also after Apply) restores the settings of the
-// moment the sheet opened. The connection is given the settings whenever a page needs the
-// database and once more when the sheet has closed. Overrides call this class's version.
+// moment the sheet opened. The connection is given the settings' own values (page 102's user
+// name and password, the directory, never the run-time values a running program was given)
+// whenever a page needs the database, on Apply and once more when the sheet has closed, so
+// that after Cancel it holds the restored ones. Overrides call this class's version.
 #pragma once
 #include <windows.h>
 

@@ -130,8 +130,8 @@ bool CProperties::SetFieldSelection(const std::vector<int32_t>& fields) {
 int32_t CProperties::GetRecordSize() const {
   const Values& v = current_;
   return 4 + 4 + TextSize(v.dataSource) + TextSize(v.directory) + TextSize(v.runtimeDirectory) +
-         TextSize(v.userName) + TextSize(v.password) + TextSize(v.runtimeUserName) + TextSize(v.runtimePassword) +
-         4 + TextSize(v.tableName) + TextSize(v.commandText) + 4 + 4 * static_cast<int32_t>(v.fields.size()) + 4;
+         TextSize(v.userName) + TextSize(v.password) + 2 * TextSize(std::nullopt) + 4 + TextSize(v.tableName) +
+         TextSize(v.commandText) + 4 + 4 * static_cast<int32_t>(v.fields.size()) + 4;
 }
 
 void CProperties::Write(void* buffer) const {
@@ -144,8 +144,10 @@ void CProperties::Write(void* buffer) const {
   out.Text(v.runtimeDirectory);
   out.Text(v.userName);
   out.Text(v.password);
-  out.Text(v.runtimeUserName);
-  out.Text(v.runtimePassword);
+  // The run-time user and password belong to the running program: they never reach a saved
+  // diagram or a built program.
+  out.Text(std::nullopt);
+  out.Text(std::nullopt);
   out.Int(v.sourceMode);
   out.Text(v.tableName);
   out.Text(v.commandText);

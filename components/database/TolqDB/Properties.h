@@ -6,7 +6,8 @@
 //   version, type, data source, directory, run-time directory,
 //   [version 2 and 3: user, password, run-time user, run-time password],
 //   source mode, table, command, field count n, n field numbers, output kind.
-// Version 2 is written; 1 to 3 are read. Reading stays within the given length: a field that
+// Version 2 is written, with the run-time user and password always missing (they are what a
+// running program was given, not settings); 1 to 3 are read. Reading stays within the given length: a field that
 // does not fit leaves it and all later ones as they were; a text ends at its length or its
 // first zero byte; a field count that the rest cannot hold, or above kMaxFields, ends the
 // reading there. Another version leaves every value as it was.

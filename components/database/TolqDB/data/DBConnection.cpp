@@ -171,6 +171,10 @@ bool DBConnection::Connect() {
     // A connection the pool closed (the last display component went) is not used again.
     if (connection_ && !pool_.EntryOf(connection_.get()))
       connection_.reset();
+    // One held for other settings than those set now is given back: a connection connects to
+    // what it names.
+    if (HeldForOtherSettings())
+      Disconnect();
     if (!connection_ && IsSet(dataSource_)) {
       ConnectionSettings key = Settings();
       CConnectionPool::PoolEntry* entry = pool_.Find(key);
@@ -192,6 +196,16 @@ bool DBConnection::Connect() {
       connection_->Open(connectedKey_);
     return true;
   });
+}
+
+bool DBConnection::HeldForOtherSettings() const { return connection_ && !(connectedKey_ == Settings()); }
+
+void DBConnection::TakeSettings(const DBConnection& other) {
+  databaseType_ = other.databaseType_;
+  SetDataSource(other.dataSource_);
+  SetDirectory(other.directory_);
+  SetUserName(other.userName_);
+  SetPassword(other.password_);
 }
 
 bool DBConnection::IsConnected() { return connection_ && connection_->IsOpen(); }
@@ -235,6 +249,14 @@ bool DBConnection::Disconnect() {
 }
 
 void DBConnection::ListTables(TextList* list) {
+  if (HeldForOtherSettings()) {
+    // The tables of what the settings name now, through a connection of their own: the one
+    // held (a running component's) stays as it is.
+    DBConnection named(pool_);
+    named.TakeSettings(*this);
+    named.ListTables(list);
+    return;
+  }
   Guarded([&] {
     // Given back also when connecting fails: the pool's entry is taken before the connection opens.
     const bool connectedHere = !IsConnected();

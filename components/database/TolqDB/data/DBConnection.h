@@ -111,9 +111,12 @@ class DBConnection : public DBConnectionInterface {
   // False, and nothing changes, while the table is open.
   bool SetCursorKind(int32_t kind) override;
   int32_t GetCursorKind() override { return cursorKind_; }
-  // Connects for the while if not connected; leaves out system tables.
+  // Connects for the while if not connected; leaves out system tables. While it holds a
+  // connection made with other settings than those set now, the tables of what is set now.
   void ListTables(TextList* list) override;
   bool IsReadOnly() override;
+  // A connection held for other settings than those set now (type, data source, directory,
+  // user, password) is given back first.
   bool Connect() override;
   bool IsConnected() override;
   DBTableInterface* OpenTable() override;
@@ -125,6 +128,9 @@ class DBConnection : public DBConnectionInterface {
 
  private:
   ConnectionSettings Settings() const;
+  bool HeldForOtherSettings() const;
+  // Type, data source, directory, user and password of `other` (a missing text: none).
+  void TakeSettings(const DBConnection& other);
 
   int32_t databaseType_ = kNoDatabase;
   int32_t sourceMode_ = kTableMode;

@@ -25,6 +25,7 @@
 #include "DBLibrary.h"
 #include "DBPages.h"
 #include "DisplayEngine.h"
+#include "framework/testing/FileContents.h"
 #include "FieldValue.h"
 #include "framework/testing/HostWindow.h"
 #include "framework/testing/InProcessEngine.h"
@@ -1027,6 +1028,33 @@ TEST(TableDisplayState, ElementDataIsTakenOnlyFromALiveDisplayComponent) {
       EXPECT_EQ(target.Settings().DataSource(), nullptr);
     EXPECT_STREQ(target.Settings().RuntimeUserName(), "eigener") << "the run-time user is not taken over";
   }
+}
+
+// A user name and password given to the running component are the running program's: the
+// saved diagram holds the page's user name and password, never those of the run.
+TEST_F(TableDisplayEngine, AUserAndPasswordGivenInARunAreNotSavedWithTheDiagram) {
+  const int component = PlaceTable();
+  Configure(component, [](CProperties& p) {
+    tolq::db::testing::SqliteArticleNameAndPrice(p);
+    p.SetUserName("planer");
+    p.SetPassword("entwurf");
+  });
+  ExpectRuntimeTextsTaken(component, false, Table(component).Settings());
+  char temp[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, temp);
+  const std::string path = std::string(temp) + "laufzeit.wvr";
+  std::string saved;
+  tolq::testlib::SaveAndReopen(&instance, "laufzeit.wvr", [&] { saved = tolq::testing::ReadText(path); });
+  ASSERT_NE(instance, nullptr);
+  ASSERT_FALSE(saved.empty());
+  EXPECT_EQ(saved.find("geheim"), std::string::npos) << "the run's password is in the saved diagram";
+  EXPECT_EQ(saved.find("anna"), std::string::npos) << "the run's user name is in the saved diagram";
+  EXPECT_NE(saved.find("entwurf"), std::string::npos) << "the page's password is stored with the diagram";
+  const CProperties& reopened = Table(component).Settings();
+  EXPECT_EQ(reopened.RuntimeUserName(), nullptr);
+  EXPECT_EQ(reopened.RuntimePassword(), nullptr);
+  EXPECT_STREQ(reopened.UserName(), "planer");
+  EXPECT_STREQ(reopened.Password(), "entwurf");
 }
 
 // Saved by the engine, reopened: the state loaded is the state packed, and it runs the same.

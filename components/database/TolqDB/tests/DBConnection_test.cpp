@@ -181,6 +181,25 @@ TEST_F(PoolTest, ListTablesConnectsForTheWhileAndLeavesOutSystemTables) {
   EXPECT_EQ(database.closes, 1);
 }
 
+// Another data source set while the old one is held (a running component's sheet): the tables
+// listed are the new source's, and a connect reaches it.
+TEST_F(PoolTest, ASourceSetWhileAnotherIsHeldIsTheOneListedAndConnected) {
+  auto component = Make("Lager");
+  ASSERT_TRUE(component->Connect());
+  component->SetDataSource("Kasse");
+  TextList list;
+  component->ListTables(&list);
+  EXPECT_EQ(list.Count(), 2);
+  EXPECT_EQ(database.opens, 2) << "the tables of the source set now";
+  EXPECT_TRUE(component->IsConnected()) << "the held connection stays while listing";
+  EXPECT_NE(pool.Find({kOdbcSource, "Lager", "", "", ""}), nullptr);
+  EXPECT_EQ(pool.Find({kOdbcSource, "Kasse", "", "", ""}), nullptr) << "listed for the while";
+  ASSERT_TRUE(component->Connect());
+  EXPECT_EQ(pool.Find({kOdbcSource, "Lager", "", "", ""}), nullptr) << "the old one given back";
+  EXPECT_NE(pool.Find({kOdbcSource, "Kasse", "", "", ""}), nullptr);
+  EXPECT_EQ(pool.EntriesInUse(), 1);
+}
+
 TEST(DBConnectionSettings, DirectoryLosesOneTrailingBackslash) {
   CConnectionPool pool([] { return nullptr; });
   DBConnection connection(pool);

@@ -70,7 +70,7 @@ TEST(DBPageTexts, FieldTypesAndLengthsByTheTypeTable) {
       {adVarWChar, -1, 0, 0, "Memo", "unbestimmt"},
       {adNumeric, 19, 10, 2, "Flie\xDFkommazahl", "10.2"},
       {adLongVarWChar, 1 << 30, 0, 0, "Anderer Typ", ""},
-      {adDBDate, 6, 0, 0, "Anderer Typ", ""},
+      {adDBDate, 6, 0, 0, "Datum", ""},
       {999, 4, 0, 0, "Anderer Typ", ""},
   };
   for (const Case& c : cases) {
@@ -304,6 +304,7 @@ TEST(DBPages, ConnectionPageChoosesTheSourceAndHidesThePassword) {
   LRESULT passwordChar = 0;
   LONG passwordStyle = 0;
   std::string sourceCaption, passwordShown;
+  std::vector<std::string> buttons;
   RunSheet(sheet, {
                       [&] {
                         HWND s = tolq::testing::FindThreadSheet();
@@ -340,6 +341,7 @@ TEST(DBPages, ConnectionPageChoosesTheSourceAndHidesThePassword) {
                         HWND chooser = FindThreadDialog("Datenquelle ausw\xE4hlen");
                         ASSERT_NE(chooser, nullptr) << "dialog 106 did not open";
                         sources = ListEntries(chooser, IDC_DB_SOURCE_LIST);
+                        buttons = {ItemText(chooser, IDOK), ItemText(chooser, IDCANCEL)};
                         SelectEntry(chooser, IDC_DB_SOURCE_LIST, "TolqTestPg [System]");
                         Press(chooser, IDOK);
                       },
@@ -363,6 +365,7 @@ TEST(DBPages, ConnectionPageChoosesTheSourceAndHidesThePassword) {
   EXPECT_TRUE(Contains(sources, "TolqTestPg [System]") && Contains(sources, "TolqTestSqlite [System]"))
       << ::testing::PrintToString(sources);
   EXPECT_EQ(afterCancel, (std::vector<std::string>{"", ""})) << "a cancelled chooser chooses nothing";
+  EXPECT_EQ(buttons, (std::vector<std::string>{"OK", "Abbrechen"}));
   EXPECT_EQ(afterChoice, (std::vector<std::string>{"TolqTestPg", ""}));
   EXPECT_TRUE(passwordStyle & ES_PASSWORD);
   EXPECT_NE(passwordChar, 0) << "the password shows as masking characters";
@@ -525,19 +528,30 @@ TEST(DBPages, CancelRestoresEveryValueAlsoAfterApply) {
 // ---- failures of the database -------------------------------------------------------------------
 TEST(DBPages, ADatabaseThatCannotBeReachedShowsItsErrorAndEmptyLists) {
   const DataSource pg = TestSource("TolqTestPg");
+  const DataSource sqlite = TestSource("TolqTestSqlite");
+  PrepareTables(sqlite);
   struct Case {
     const char* name;
     const char* source;
     std::string password;
+    // The component's connection is open on the SQLite source when the sheet opens (a
+    // component that ran).
+    bool heldOpen;
   };
   const Case cases[] = {
-      {"no server behind the data source", "TolqTestPgTot", pg.password},
-      {"a data source that is gone", "TolqTestGibtsNicht", pg.password},
-      {"a refused password", "TolqTestPg", "falsch-" + pg.password},
+      {"no server behind the data source", "TolqTestPgTot", pg.password, false},
+      {"a data source that is gone", "TolqTestGibtsNicht", pg.password, false},
+      {"a refused password", "TolqTestPg", "falsch-" + pg.password, false},
+      {"a refused password while another source is open", "TolqTestPg", "falsch-" + pg.password, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SheetUnderTest sheet;
+    if (c.heldOpen) {
+      SetSource(sheet.properties, sqlite);
+      GiveSettings(sheet.properties, sheet.connection);
+      ASSERT_TRUE(sheet.connection.Connect());
+    }
     sheet.properties.SetDatabaseType(kOdbcSource);
     sheet.properties.SetDataSource(c.source);
     sheet.properties.SetUserName("tolq");
@@ -561,7 +575,7 @@ TEST(DBPages, ADatabaseThatCannotBeReachedShowsItsErrorAndEmptyLists) {
     EXPECT_EQ(tables, 0u);
     EXPECT_EQ(fields, 0u);
     EXPECT_EQ(boxesOnTablePage, 1u);
-    EXPECT_EQ(takenAfterTablePage, 0) << "listing the tables leaves no connection taken";
+    EXPECT_EQ(takenAfterTablePage, c.heldOpen ? 1 : 0) << "listing the tables leaves no connection taken";
     EXPECT_EQ(sheet.pool.EntriesInUse(), 0) << "no connection is left taken";
     ASSERT_EQ(boxes.Boxes().size(), 2u) << "one box for each page";
     for (const auto& box : boxes.Boxes()) {
@@ -571,6 +585,44 @@ TEST(DBPages, ADatabaseThatCannotBeReachedShowsItsErrorAndEmptyLists) {
       EXPECT_EQ(box.text.find(pg.password), std::string::npos) << "no box shows the password";
     }
   }
+}
+
+// A user name and password a running program gave the component do not reach the pages: they
+// list what page 102's user name and password reach.
+TEST(DBPages, ThePagesReachTheDatabaseWithThePagesUserAndPassword) {
+  const DataSource pg = TestSource("TolqTestPg");
+  PrepareTables(pg);
+  SheetUnderTest sheet;
+  SetSource(sheet.properties, pg);
+  sheet.properties.SetTableName("artikel");
+  sheet.properties.SetRuntimeUserName("laufzeit");
+  sheet.properties.SetRuntimePassword("falsch-in-der-laufzeit");
+  MessageBoxCapture boxes;
+  std::vector<std::string> tables;
+  size_t fields = 0;
+  RunSheet(sheet, {
+                      [&] {
+                        HWND s = tolq::testing::FindThreadSheet();
+                        SendMessageA(s, PSM_SETCURSEL, kTableIndex, 0);
+                        tables = ListEntries(CurrentPage(s), IDC_DB_TABLES);
+                        SendMessageA(s, PSM_SETCURSEL, kFieldsIndex, 0);
+                        fields = FieldRows(CurrentPage(s)).size();
+                        PostMessageA(s, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+                      },
+                  });
+  EXPECT_TRUE(Contains(tables, "artikel")) << ::testing::PrintToString(tables);
+  EXPECT_EQ(fields, 7u);
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
+  EXPECT_STREQ(sheet.properties.RuntimeUserName(), "laufzeit") << "the run's values stay the run's";
+  // After the sheet the connection still reaches the database as page 102 says.
+  bool connected = false;
+  try {
+    connected = sheet.connection.Connect();
+  } catch (const DataError& error) {
+    ADD_FAILURE() << GetErrorDescription(error);
+  }
+  EXPECT_TRUE(connected);
+  sheet.connection.Disconnect();
 }
 
 TEST(DBPages, WithoutASourceOrInCommandModeTheListsStayEmptyAndDisabled) {

@@ -31,6 +31,7 @@ namespace {
 
 using namespace tolq::testing;
 using tolq::db::testing::NavigatorButton;
+using tolq::db::testing::PinNamed;
 namespace dbt = tolq::db::testing;
 
 constexpr DWORD kExitAfterClose = 1;  // a built program's exit code once its window is closed
@@ -71,17 +72,6 @@ struct Step {
 };
 constexpr Step kSteps[] = {{kNavFirst, "Meier"}, {kNavNext, "M\xFCller"}, {kNavLast, "O'Brien"}};
 constexpr const char* kRowCountText = "3";
-
-// The own pin of the top-level component's input (or output) of the name, as the engine
-// numbers it; -1 when it has none.
-int PinNamed(tolq::engine::Instance& instance, int component, bool input, const std::string& name) {
-  const std::vector<tolq::testlib::BoundaryPin> pins = tolq::testlib::BoundaryPins(instance, component, input);
-  const auto& boundary = *instance.top().Find(component)->inner->boundaryRecords.descriptor();
-  for (size_t k = 0; k < pins.size(); ++k)
-    if (pins[k].name == name)
-      return tolq::engine::OwnPinIndex(input ? boundary.tableB : boundary.tableA, static_cast<int>(k) + 1);
-  return -1;
-}
 
 // In the program's shown application window: the count field shows the rows of the table,
 // and each navigator button clicked shows its record's name. `where` names the program.

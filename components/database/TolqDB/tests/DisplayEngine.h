@@ -225,6 +225,17 @@ class DisplayEngine : public DBEngine {
   int firstSink = 0;
 };
 
+// The own pin of the top-level component's input (or output) of the name, as the engine
+// numbers it; -1 when it has none.
+inline int PinNamed(tolq::engine::Instance& instance, int component, bool input, const std::string& name) {
+  const std::vector<tolq::testlib::BoundaryPin> pins = tolq::testlib::BoundaryPins(instance, component, input);
+  const auto& boundary = *instance.top().Find(component)->inner->boundaryRecords.descriptor();
+  for (size_t k = 0; k < pins.size(); ++k)
+    if (pins[k].name == name)
+      return tolq::engine::OwnPinIndex(input ? boundary.tableB : boundary.tableA, static_cast<int>(k) + 1);
+  return -1;
+}
+
 // The settings of a display on "artikel" of the SQLite test source, showing name and price.
 inline void SqliteArticleNameAndPrice(CProperties& p) {
   PrepareTables(TestSource("TolqTestSqlite"));

@@ -82,7 +82,9 @@ TEST(DBProperties, EveryCombinationRoundTripsByteExactly) {
           p.SetDirectory("C:\\Daten\\");
         p.SetUserName("tolq");
         p.SetPassword("geheim");
-        p.SetRuntimePassword("");
+        p.SetRuntimeDirectory("");
+        p.SetRuntimeUserName("anna");
+        p.SetRuntimePassword("laufzeit");
         p.SetSourceMode(mode);
         p.SetTableName("artikel");
         if (mode == 1)
@@ -97,8 +99,9 @@ TEST(DBProperties, EveryCombinationRoundTripsByteExactly) {
         EXPECT_EQ(read.SourceMode(), mode);
         EXPECT_EQ(read.OutputKind(), output);
         EXPECT_EQ(Or(read.Directory()), type == 1 ? "C:\\Daten" : "<null>");
-        EXPECT_EQ(Or(read.RuntimePassword()), "") << "an empty text is not a missing one";
-        EXPECT_EQ(Or(read.RuntimeUserName()), "<null>");
+        EXPECT_EQ(Or(read.RuntimeDirectory()), "") << "an empty text is not a missing one";
+        EXPECT_EQ(Or(read.RuntimeUserName()), "<null>") << "the run's user is not written";
+        EXPECT_EQ(Or(read.RuntimePassword()), "<null>") << "the run's password is not written";
         EXPECT_EQ(read.FieldSelection(), (std::vector<int32_t>{0, 2}));
         EXPECT_EQ(read.Version(), CProperties::kWriterVersion);
       }
@@ -224,8 +227,12 @@ TEST(DBProperties, BackupRestoresAndCopyLeavesTheRunTimeUser) {
   p.SetDatabaseType(kOdbcSource);
   p.SetDataSource(nullptr);
   p.SetFieldSelection(nullptr);
+  p.SetRuntimeUserName(nullptr);
+  p.SetRuntimePassword("neu");
   p.RestoreBackup();
   EXPECT_EQ(Written(p), before);
+  EXPECT_EQ(Or(p.RuntimeUserName()), "altrun") << "the record does not hold it: restored apart";
+  EXPECT_EQ(Or(p.RuntimePassword()), "altrunpw");
 
   CProperties copy;
   copy.SetRuntimeUserName("bleibt");

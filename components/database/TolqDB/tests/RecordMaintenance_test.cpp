@@ -219,6 +219,44 @@ TEST_P(MaintenanceOnSource, AValueSentOnTheQueryPulseIsSavedRightAfterIt) {
   EXPECT_EQ(Column("name", 2), "Schmidt");
 }
 
+// The own input "Text setzen" of the number field.
+constexpr int kNumberFieldSetText = 5;
+
+// A number field ("Eingabefeld 2") wired as a user wires it to the integer field "menge": the
+// field's value shown in it, the number it holds sent back on "Daten abfragen" and saved.
+TEST_P(MaintenanceOnSource, TheNumberOfANumberFieldIsSavedIntoAnIntegerField) {
+  const int component = Ready({kName, kMenge}, {kText, kNumber});
+  const int numberField = Place("Textbox2.gec");
+  ASSERT_GT(numberField, 0);
+  const std::string menge = "menge";
+  const struct {
+    int from;
+    const char* output;
+    int to;
+    const char* input;
+  } wires[] = {{component, "Daten abfragen", numberField, "Text senden"},
+               {numberField, "Ganzzahl", component, menge.c_str()},
+               {component, menge.c_str(), numberField, "Ganzzahl setzen"}};
+  for (const auto& w : wires) {
+    SCOPED_TRACE(std::string(w.output) + " -> " + w.input);
+    const int output = tolq::db::testing::PinNamed(*instance, w.from, false, w.output);
+    const int input = tolq::db::testing::PinNamed(*instance, w.to, true, w.input);
+    ASSERT_GE(output, 0);
+    ASSERT_GE(input, 0);
+    ASSERT_EQ(instance->Connect(w.from, output, w.to, input), ENGINE_OK);
+  }
+  Pulse(Source(component, kOpenPin));
+  Command(component, kRecordFirst);
+  ASSERT_EQ(Of(FieldSink(1)).at(0).number, 7);
+  PutText(Source(numberField, kNumberFieldSetText), "15");
+  PutText(Source(component, FieldPin(0)), "Schmidt");
+  seen.clear();
+  Command(component, kRecordSave);
+  EXPECT_TRUE(Of(kErrors).empty()) << ErrorText();
+  EXPECT_EQ(Column("menge", 1), "15");
+  EXPECT_EQ(Column("name", 1), "Schmidt");
+}
+
 TEST_P(MaintenanceOnSource, ARefusedSaveIsReportedAndTheRecordShowsWhatTheDatabaseHolds) {
   const bool pg = std::string(GetParam().name) == "TolqTestPg";
   const int component = Ready(kAllFields, kArticleKinds);
