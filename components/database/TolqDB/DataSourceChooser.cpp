@@ -8,6 +8,7 @@
 #include <new>
 
 #include "AnsiText.h"
+#include "base/CurrentDirectory.h"
 #include "DataPorts.h"
 #include "framework/Module.h"
 #include "TolqDBRes.h"
@@ -177,6 +178,7 @@ bool DataSourceChooser::ChooseAccessFile() {
   box.lpstrDefExt = "mdb";
   // The box keeps the current directory: relative paths of the program stay as they were.
   box.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+  const tolq::CurrentDirectoryKept kept;  // not every version of the system keeps it for the box
   if (!GetOpenFileNameA(&box))
     return false;
   std::string folder, name;

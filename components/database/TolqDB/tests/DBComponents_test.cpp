@@ -935,8 +935,9 @@ TEST_P(TableDisplayOnSource, FailuresReachTheErrorInfoComponentAsTheLibrarysText
     } else {
       EXPECT_EQ(shown[1].text, "Der eingegebene Ausdruck kann nicht verarbeitet werden.");
     }
-    if (!GetParam().password.empty())
+    if (!GetParam().password.empty()) {
       EXPECT_EQ(shown[1].text.find(GetParam().password), std::string::npos) << "the password is in no output";
+    }
     EXPECT_EQ(boxes.Boxes().size(), 1u);
   }
 }
