@@ -713,12 +713,15 @@ TEST(SavedProperties, EveryHeaderReadsTheSameRecordsAndIsWrittenAgainInTheCurren
     OcxState old = current;
     old.records[0] = c.header;
     old.records.insert(old.records.begin() + 1, c.further.begin(), c.further.end());
-    // Loaded, saved, and loaded again from what was saved: every property each time.
+    // Loaded, saved, and loaded again from what was saved: every property each time (a
+    // property read hands its text over, so each element is read after it was saved).
     std::vector<BYTE> state = old.Bytes();
     for (int load = 0; load < 2; ++load) {
       SCOPED_TRACE(load ? "loaded again" : "loaded");
       Element loading;
       LoadInto(loading, state);
+      state = SavedState(loading);
+      EXPECT_EQ(OcxSection(state)[0], Header()) << "written again in the current version";
       ASSERT_EQ(loading.PropertyRecords().size(), 2u);
       VARIANT v;
       VariantInit(&v);
@@ -727,8 +730,6 @@ TEST(SavedProperties, EveryHeaderReadsTheSameRecordsAndIsWrittenAgainInTheCurren
       ASSERT_EQ(loading.ReadProperty(L"Title", &v), S_OK);
       EXPECT_EQ(Narrow(v.bstrVal), "ab");
       VariantClear(&v);
-      state = SavedState(loading);
-      EXPECT_EQ(OcxSection(state)[0], Header()) << "written again in the current version";
     }
   }
 }
