@@ -23,4 +23,8 @@ bool ReadClassesRootText(const char* keyPath, const char* valueName, char* buffe
 // The key of a class below HKEY_CLASSES_ROOT: "CLSID\\" and the braced class id.
 std::string ClassKeyOf(REFCLSID clsid);
 
+// The name under which every component library registers its class (the default value of
+// its class key).
+inline constexpr char kComponentLibraryClassName[] = "Tolq-Object-Dll";
+
 }  // namespace tolq

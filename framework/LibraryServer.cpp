@@ -144,7 +144,7 @@ HRESULT STDAPICALLTYPE DllRegisterServer() {
   const std::string key = ClsidKey();
   tolq::UniqueRegKey classKey;
   if (!CreateKey(HKEY_CLASSES_ROOT, key.c_str(), &classKey) ||
-      !SetText(classKey.get(), nullptr, "Tolq-Object-Dll"))
+      !SetText(classKey.get(), nullptr, tolq::kComponentLibraryClassName))
     return E_UNEXPECTED;
   tolq::UniqueRegKey serverKey;
   if (!CreateKey(classKey.get(), "InprocServer32", &serverKey))

@@ -8,6 +8,7 @@
 #include "AxcLibrary.h"
 #include "AxcRes.h"
 #include "ContainerSymbol.h"
+#include "base/Handles.h"
 #include "framework/EngineServices.h"
 #include "framework/InFlight.h"
 #include "editor/InnerRebuild.h"
@@ -28,6 +29,11 @@ constexpr char kMapperFile[] = "IDMapper.gec";
 constexpr int32_t kNoDescription = 0;
 // Registry texts of the help file's way.
 constexpr DWORD kRegistryTextSize = 100;
+
+bool IsRegisteredClass(REFCLSID clsid) {
+  UniqueRegKey key;
+  return RegOpenKeyExA(HKEY_CLASSES_ROOT, ClassKeyOf(clsid).c_str(), 0, KEY_READ, key.put()) == ERROR_SUCCESS;
+}
 
 PropertyPinTexts LoadPropertyPinTexts() {
   return {LoadText(IDS_AXC_READ_PROPERTY), LoadText(IDS_AXC_WRITE_PROPERTY), LoadText(IDS_AXC_PROPERTY_VALUE),
@@ -169,6 +175,16 @@ void CActiveXContainer::CreateAndBindControl() {
     return;
   const RECT rect{0, 0, kControlSize, kControlSize};
   DestroyObjectWindow();
+  // The class id comes from the diagram: only a class that "OCX-Controls" would offer is
+  // created and given the saved properties. Another class registered under it is named as
+  // the control that is missing; nothing at all registered is the object not found.
+  if (!IsInstalledControl(description_.GetClsid())) {
+    if (IsRegisteredClass(description_.GetClsid()))
+      ShowAxcMessage(IDS_AXC_NOT_INSTALLED, description_.GetName());
+    else
+      ShowAxcMessage(IDS_AXC_NOT_FOUND);
+    return;
+  }
   // A control that breaks down while it is made is left out quietly (Create guards it).
   if (FAILED(Create(description_.GetClsid(), &rect, host))) {
     ShowAxcMessage(IDS_AXC_NOT_FOUND);

@@ -16,6 +16,7 @@ namespace tolq::axc {
 namespace {
 
 constexpr DWORD kValueSize = 256;
+constexpr char kClassesKey[] = "CLSID\\";
 
 bool KeyExists(const std::string& path) {
   UniqueRegKey key;
@@ -28,7 +29,7 @@ bool ReadDefault(const std::string& path, char* buffer) {
 
 // The control registered under the subkey, or false when the class is none.
 bool DescribeInstalled(const char* subkey, InstalledControl* out) {
-  const std::string key = std::string("CLSID\\") + subkey;
+  const std::string key = kClassesKey + std::string(subkey);
   char library[kValueSize];
   if (!KeyExists(key + "\\Control") || !ReadDefault(key, out->name) || !KeyExists(key + "\\InprocServer32") ||
       !ReadDefault(key + "\\ProgID", out->progId) || !ReadDefault(key + "\\TypeLib", library) ||
@@ -129,6 +130,12 @@ std::vector<InstalledControl> ListInstalledControls() {
   std::vector<InstalledControl> controls;
   VisitInstalledControls([&](const InstalledControl& c) { controls.push_back(c); });
   return controls;
+}
+
+bool IsInstalledControl(REFCLSID clsid) {
+  const std::string key = ClassKeyOf(clsid);  // the braced class id after kClassesKey
+  InstalledControl control{};
+  return DescribeInstalled(key.c_str() + sizeof kClassesKey - 1, &control) && IsEqualCLSID(control.clsid, clsid);
 }
 
 int EnumInstalledControls(HWND list) {

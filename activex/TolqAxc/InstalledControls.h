@@ -21,6 +21,10 @@ static_assert(sizeof(InstalledControl) == 528);
 // In the order of the registry's enumeration.
 std::vector<InstalledControl> ListInstalledControls();
 
+// Whether "OCX-Controls" would offer the class: a class id read from a diagram is created,
+// and handed the properties saved with it, only then.
+bool IsInstalledControl(REFCLSID clsid);
+
 // Adds every installed control to the list box: its name as text, a new InstalledControl
 // (delete) as item data. 0 when HKEY_CLASSES_ROOT\CLSID cannot be opened.
 int EnumInstalledControls(HWND list);

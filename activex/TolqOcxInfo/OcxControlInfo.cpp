@@ -54,16 +54,23 @@ HRESULT OcxControlInfo::Load(REFCLSID clsid, HRESULT* dispatchResult) {
   Unload();
   *dispatchResult = E_FAIL;
   clsid_ = clsid;
+  // A class that answers success without a factory or an object has made nothing.
   HRESULT hr = CoGetClassObject(clsid, CLSCTX_SERVER, nullptr, IID_IClassFactory, factory_.put_void());
   if (FAILED(hr))
     return hr;
+  if (!factory_)
+    return E_NOINTERFACE;
   IUnknown* unknown = nullptr;
   if (!CreateGuarded(factory_.get(), &unknown, &hr))
     return S_FALSE;
   if (FAILED(hr))
     return hr;
+  if (!unknown)
+    return E_NOINTERFACE;
   unknown_ = ComPtr<IUnknown>::Adopt(unknown);
   *dispatchResult = unknown_->QueryInterface(IID_IDispatch, dispatch_.put_void());
+  if (SUCCEEDED(*dispatchResult) && !dispatch_)
+    *dispatchResult = E_NOINTERFACE;
   if (SUCCEEDED(*dispatchResult))
     unknown_.reset();
   return S_OK;

@@ -116,7 +116,9 @@ HRESULT OcxContainer::CreateControl(const RECT* rect, HWND parent, OcxContext co
     bag_.SetContext(context);
   });
   ComPtr<IClassFactory> factory;
-  if (FAILED(CoGetClassObject(clsid_, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, factory.put_void())))
+  // A class that answers success without a factory or an object has made nothing.
+  if (FAILED(CoGetClassObject(clsid_, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, factory.put_void())) ||
+      !factory)
     return E_FAIL;
   if (FAILED(factory->CreateInstance(nullptr, IID_IOleObject, object_.put_void())) || !object_)
     return E_FAIL;

@@ -154,17 +154,14 @@ struct Scalar {
   long long whole = 0;
   double real = 0;
   BSTR text = nullptr;  // not owned
-  bool known = true;    // false for a type this code cannot convert
 };
 
 Scalar ScalarOf(const VARIANT& v) {
   Scalar s;
   const VARTYPE vt = v.vt;
   const bool byRef = (vt & VT_BYREF) != 0;
-  if (byRef && !v.byref && vt != VT_BYREF) {
-    s.known = (vt & ~VT_BYREF) <= VT_UINT;
+  if (byRef && !v.byref && vt != VT_BYREF)
     return s;
-  }
   auto whole = [&](long long value) {
     s.kind = Scalar::kWhole;
     s.whole = value;
@@ -232,8 +229,6 @@ Scalar ScalarOf(const VARIANT& v) {
       // Pointers and arrays travel as their 32-bit value, as a control hands them out.
       if (vt == VT_ARRAY || (vt & VT_ARRAY) || byRef || vt == 0x8000)
         whole(reinterpret_cast<UINT_PTR>(v.byref));
-      else
-        s.known = false;
       break;
   }
   return s;
@@ -634,21 +629,14 @@ int ValueToData(const VARIANT& value, DataBlock& block, int code) {
   const std::size_t offset = block.size;
   if (!Grow(block, size))
     return 0;
-  const Scalar s = ScalarOf(value);
   if (size == 0)
-    return s.known ? 1 : 0;
-  // Types that carry no value for a wire (a bare reference, an empty argument) pack as an
-  // empty item and count as packed.
-  const bool nothing = s.kind == Scalar::kNothing && s.known;
-  const bool packed = PackScalar(s, code, block.bytes + offset);
-  if (!packed && value.vt == (VT_BYREF | VT_VARIANT)) {
-    // A VARIANT passed by reference may hold any kind of value (a web address where the
-    // item is an Integer): what does not fit the item packs as its empty value, so that the
-    // event or result it belongs to is not lost.
-    std::memset(block.bytes + offset, 0, size);
     return 1;
-  }
-  return packed || nothing ? 1 : 0;
+  // A value that does not fit its item (a text where an Integer goes, a null, a type no item
+  // holds) packs as the item's empty value: the event or result it belongs to is delivered
+  // all the same, its other values intact.
+  if (!PackScalar(ScalarOf(value), code, block.bytes + offset))
+    std::memset(block.bytes + offset, 0, size);
+  return 1;
 }
 
 int EventParamsToData(const OcxMemberEntry& event, const VARIANT* args, UINT count, DataBlock& block) {

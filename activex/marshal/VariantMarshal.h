@@ -109,13 +109,15 @@ std::size_t OutputBlockSize(const OcxMemberEntry& member);
 void ByRefArgumentsToData(const OcxMemberEntry& member, void* block, std::size_t blockSize,
                           const VARIANT* args);
 
-// Appends one item of the code's size. 1 when the value was packed, 0 when its type could
-// not be converted to the code (the item is then zero bytes).
+// Appends one item of the code's size: the value, or the item's empty value (zero bytes) when
+// the value does not fit it (a text where a number goes, a null, a type no item holds), so
+// that one such value never costs the event or result it belongs to. 0 only when the block
+// could not grow.
 int ValueToData(const VARIANT& value, DataBlock& block, int code);
 
 // The event's arguments (as the control passed them: count of them) as a block; an event
-// without parameters gives the Impuls block {1}. A missing argument packs as an empty item.
-// Returns 1 when every argument converted; the block is complete in any case.
+// without parameters gives the Impuls block {1}. A missing argument, or one that does not fit
+// its item, packs as an empty item. Returns 1 unless the block could not grow.
 int EventParamsToData(const OcxMemberEntry& event, const VARIANT* args, UINT count, DataBlock& block);
 
 // The method's result item (when it has a result code), then its output parameters' items.

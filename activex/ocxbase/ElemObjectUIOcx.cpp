@@ -680,8 +680,11 @@ void CElemObjectUIOcx::ReadRecords() {
     // The first version wrote no reserved word and keeps the current version text.
   } else if (length >= static_cast<int>(sizeof header_)) {
     std::memcpy(&header_, data, sizeof header_);
-    if (header_.reserved != 0)
+    if (header_.reserved != 0) {
       GetDataPtr(&data, &length);  // one further record, not ours to read
+      // Nor ours to write: the header saved again announces none.
+      header_.reserved = 0;
+    }
   } else {
     return;
   }

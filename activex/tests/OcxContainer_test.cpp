@@ -286,6 +286,22 @@ TEST(OcxContainer, SwitchedControls) {
     EXPECT_NE(container->GetControlWindow(), nullptr);
     state->switches.preferWindowless = 0;
   }
+  const struct {
+    const char* what;
+    int tolq::testctl::Switches::*answer;
+  } nothingMade[] = {{"a class that answers success without a factory", &tolq::testctl::Switches::nullFactory},
+                     {"a factory that answers success without an object", &tolq::testctl::Switches::nullObject}};
+  for (const auto& c : nothingMade) {
+    SCOPED_TRACE(c.what);
+    state->switches.*c.answer = 1;
+    ComPtr<IOcxContainer3> container = CreateContainer();
+    DWORD w[4];
+    ClsidWords(kTestCtlClsid, w);
+    EXPECT_EQ(container->CreateControlByClsid(w[0], w[1], w[2], w[3], &kRect, host.hwnd(), 1), 1);
+    state->switches.*c.answer = 0;
+    EXPECT_EQ(container->GetControlWindow(), nullptr) << "nothing hosted";
+    EXPECT_EQ(container->GetControlDispatch(), nullptr);
+  }
 }
 
 TEST(OcxContainer, LettingGoEndsTheControlFirst) {

@@ -194,6 +194,21 @@ TEST(OcxControlInfo, Failures) {
     EXPECT_EQ(LoadByClsid(info.get(), kTestCtlClsid), S_OK) << "the object stays usable";
   }
   {
+    SCOPED_TRACE("a class that answers success without a factory or an object");
+    tolq::testctl::State* state = TestCtlState(kTestCtlPath);
+    ASSERT_NE(state, nullptr);
+    for (int tolq::testctl::Switches::*answer : {&tolq::testctl::Switches::nullFactory,
+                                                 &tolq::testctl::Switches::nullObject}) {
+      state->switches.*answer = 1;
+      const HRESULT hr = LoadByClsid(info.get(), kTestCtlClsid);
+      state->switches.*answer = 0;
+      EXPECT_TRUE(FAILED(hr)) << std::hex << hr;
+      info->CollectTypeInfo();
+      EXPECT_EQ(info->GetDefaultInterface(), nullptr);
+      EXPECT_EQ(LoadByClsid(info.get(), kTestCtlClsid), S_OK) << "the object stays usable";
+    }
+  }
+  {
     SCOPED_TRACE("the server's own answers");
     const HMODULE module = LoadLibraryA(StagedPath(kInfoPath).c_str());
     ASSERT_NE(module, nullptr);

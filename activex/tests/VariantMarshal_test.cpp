@@ -408,6 +408,15 @@ TEST(VariantResults, ValuesByCode) {
        kCodeInteger, 7, 0},
       {"by-reference VARIANT holding a text: empty, and still packed",
        v(VT_BYREF | VT_VARIANT, [](VARIANT& r) { r.pvarVal = &textTarget; }), kCodeInteger, 0, 0},
+      {"by-reference text where an Integer goes: empty, and still packed",
+       v(VT_BYREF | VT_BSTR, [](VARIANT& r) { r.pbstrVal = &textTarget.bstrVal; }), kCodeInteger, 0, 0},
+      {"by-reference text where a String goes", v(VT_BYREF | VT_BSTR, [](VARIANT& r) { r.pbstrVal = &textTarget.bstrVal; }),
+       kCodeString, 11, 0},
+      {"text where an Integer goes: empty, and still packed", textTarget, kCodeInteger, 0, 0},
+      {"text where a Float goes: empty, and still packed", textTarget, kCodeFloat, 0, 0},
+      {"null where an Integer goes: empty, and still packed", v(VT_NULL, [](VARIANT&) {}), kCodeInteger, 0, 0},
+      {"null where a String goes: empty, and still packed", v(VT_NULL, [](VARIANT&) {}), kCodeString, 0, 0},
+      {"a record, which no item holds: empty, and still packed", v(VT_RECORD, [](VARIANT&) {}), kCodeInteger, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -418,6 +427,10 @@ TEST(VariantResults, ValuesByCode) {
       EXPECT_EQ(block.DoubleAt(0), c.asDouble);
     else
       EXPECT_EQ(block.IntAt(0), c.asInt);
+    if (c.code == kCodeString) {
+      EXPECT_EQ(block.StringAt(0).text == nullptr, c.asInt == 0) << "an empty String item has no text";
+      FreeDataItem(c.code, block.bytes);
+    }
   }
 }
 
@@ -487,6 +500,47 @@ TEST(VariantEvents, PackedFromWhatTheControlPassed) {
     FreeEventBlock(query.entry, std::exchange(block.bytes, nullptr));
   }
   VariantClear(&args[1]);
+}
+
+TEST(VariantEvents, AnArgumentThatDoesNotFitItsItemLeavesTheEventWhole) {
+  // Event(<declared>, [in] long): the first argument packs as its item's empty value, the
+  // second as it came, and the event is delivered.
+  BSTR text = SysAllocString(L"about:blank");
+  VARIANT textInVariant;
+  VariantInit(&textInVariant);
+  textInVariant.vt = VT_BSTR;
+  textInVariant.bstrVal = text;
+  struct Case {
+    const char* what;
+    Param declared;
+    VARIANT argument;
+  };
+  auto v = [](VARTYPE vt, void* ref) {
+    VARIANT r;
+    VariantInit(&r);
+    r.vt = vt;
+    r.byref = ref;
+    return r;
+  };
+  const Case cases[] = {
+      {"a BSTR* parameter (an Integer item)", {VT_BSTR, kPtr, kParamIn}, v(VT_BYREF | VT_BSTR, &text)},
+      {"a VARIANT parameter holding a text", {VT_VARIANT, 0, kParamIn}, textInVariant},
+      {"a VARIANT parameter holding a null", {VT_VARIANT, 0, kParamIn}, v(VT_NULL, nullptr)},
+      {"a VARIANT* parameter holding a text", {VT_VARIANT, kPtr, kParamIn}, v(VT_BYREF | VT_VARIANT, &textInVariant)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Member event({c.declared, {VT_I4, 0, kParamIn}});
+    ASSERT_EQ(event.params[0].dataCode, kCodeInteger);
+    VARIANT args[2] = {Long(7), c.argument};  // DISPPARAMS order: the last parameter first
+    OwnedBlock block;
+    EXPECT_EQ(EventParamsToData(event.entry, args, 2, block), 1);
+    ASSERT_EQ(block.size, EventBlockSize(event.entry));
+    ASSERT_EQ(block.size, 8u);
+    EXPECT_EQ(block.IntAt(0), 0);
+    EXPECT_EQ(block.IntAt(4), 7);
+  }
+  SysFreeString(text);
 }
 
 TEST(VariantText, FromText) {

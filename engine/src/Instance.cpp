@@ -14,6 +14,8 @@
 #include "GenericPins.h"
 #include "MessageEngineImpl.h"
 #include "SingleElementLift.h"
+#include "base/Handles.h"
+#include "base/RegistryValue.h"
 #include "base/TextCopy.h"
 
 namespace tolq::engine {
@@ -27,6 +29,25 @@ GUID GuidFromWords(DWORD c0, DWORD c1, DWORD c2, DWORD c3) {
   GUID guid;
   std::memcpy(&guid, words, sizeof guid);
   return guid;
+}
+
+// Whether a component library may be made from the class id a diagram or element file names:
+// a class registered as a component library, or one no registration names at all (only a
+// class object of this process can answer that one). Any other registered server is never
+// loaded for a class id read from a file.
+bool MayCreateLibrary(REFCLSID clsid) {
+  static std::vector<GUID> known;  // registered as component libraries; a registration stays
+  if (std::find(known.begin(), known.end(), clsid) != known.end())
+    return true;
+  const std::string key = ClassKeyOf(clsid);
+  UniqueRegKey opened;
+  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, opened.put()) == ERROR_FILE_NOT_FOUND)
+    return true;
+  char name[sizeof kComponentLibraryClassName + 1] = {};
+  if (!ReadClassesRootText(key.c_str(), "", name, sizeof name) || std::strcmp(name, kComponentLibraryClassName) != 0)
+    return false;
+  known.push_back(clsid);
+  return true;
 }
 
 // Removes `element` and every element inside it from the instance-wide identity tables.
@@ -165,7 +186,7 @@ int Instance::AddElement(Diagram& level, const GUID& clsid, int type, int* outId
   const LibraryUse use = options.library;
   ComPtr<ITolqDll> library;
   HRESULT created = E_FAIL;
-  if (use != LibraryUse::kPlaceholderOnly &&
+  if (use != LibraryUse::kPlaceholderOnly && MayCreateLibrary(clsid) &&
       SUCCEEDED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_ITolqDll, library.put_void())) && library)
     created = library->CreateElement(type);
   if (FAILED(created)) {

@@ -10,6 +10,7 @@
 #include "EngineFixture.h"
 #include "GenericPins.h"
 #include "base/Handles.h"
+#include "base/RegistryValue.h"
 #include "MessageEngineImpl.h"
 #include "SystemServiceImpl.h"
 
@@ -212,6 +213,47 @@ TEST_F(EngineTest, LibrariesThatCannotMakeTheElementAreReported) {
   BSTMESSAGE m{5, nullptr, 0, nullptr};
   instance->SendToNode(quiet, &m);
   EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(EngineTest, ALibraryIsMadeOnlyFromAClassRegisteredAsOne) {
+  // A class of this process under an id of its own; what the registry says of that id decides.
+  const GUID served = {0x6B3F0D21, 0x8C4E, 0x4F7A, {0x9D, 0x12, 0x3E, 0x55, 0x0A, 0x7B, 0xC1, 0x94}};
+  IClassFactory* factory = testlib::NewRecordingFactory();
+  DWORD cookie = 0;
+  ASSERT_EQ(CoRegisterClassObject(served, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie), S_OK);
+  factory->Release();
+  const std::string key = ClassKeyOf(served);
+  struct Case {
+    const char* what;
+    const char* registeredName;  // null: no registration
+    bool made;
+  } const cases[] = {
+      {"registered as another server", "Ein anderer Server", false},
+      {"not registered: only this process answers", nullptr, true},
+      {"registered as a component library", kComponentLibraryClassName, true},
+  };
+  DWORD w[4];
+  ClsidWords(served, w);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.registeredName) {
+      UniqueRegKey written;
+      ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, written.put(), nullptr),
+                ERROR_SUCCESS);
+      ASSERT_EQ(RegSetValueExA(written.get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(c.registeredName),
+                               static_cast<DWORD>(std::strlen(c.registeredName) + 1)),
+                ERROR_SUCCESS);
+    }
+    int id = 0;
+    const int created = instance->CreateElement(w[0], w[1], w[2], w[3], testlib::kRecorder, &id, nullptr);
+    RegDeleteTreeA(HKEY_CLASSES_ROOT, key.c_str());
+    if (c.made) {
+      EXPECT_EQ(created, ENGINE_OK);
+    } else {
+      EXPECT_EQ(created, ENGINE_E_LIBRARY);
+    }
+  }
+  CoRevokeClassObject(cookie);
 }
 
 TEST_F(EngineTest, BadIdsAndRecordsGiveErrorResults) {

@@ -1,5 +1,6 @@
 #include "ide/builders/ActiveXBuilder.h"
 
+#include "base/FileReplacement.h"
 #include "base/Handles.h"
 #include "base/MessageBox.h"
 #include "framework/Module.h"
@@ -11,6 +12,8 @@
 namespace {
 
 constexpr const char* kControlStub = "stub\\axstub.stu";
+// The type library beside a control: the control's path and this.
+constexpr char kLibraryExtension[] = ".tlb";
 
 void Check(HRESULT result) {
   if (FAILED(result))
@@ -53,15 +56,29 @@ int BuildActiveXControlFromStub(const std::string& stubPath, const char* target,
                                 const CActiveXGenModel& model, TypeLibraryMakerFactory makeMaker) {
   if (!target || !*target || !document || !document->instance)
     return 0;
-  bool built = PrepareStubCopy(stubPath, target, document, kControlMarkerPrefix);
-  CreateTypeLibrary(target, document->instance->GetId(), model, makeMaker);
+  // Made beside the target and moved over it after the last step, as a program is: a failed
+  // build leaves an existing control and its type library as they were; a read-only one of
+  // them is refused, never made writable.
+  const std::string library = std::string(target) + kLibraryExtension;
+  if (tolq::IsReadOnlyFile(library))
+    return 0;
+  tolq::FileReplacement file(target);
+  if (!file.Ready())
+    return 0;
+  // The maker writes the library beside the file it is given when it cannot build it in.
+  const std::string madeLibrary = file.Path() + kLibraryExtension;
+  const auto dropMadeLibrary = tolq::ScopeExit([&] { DeleteFileA(madeLibrary.c_str()); });
+  bool built = PrepareStubCopy(stubPath, file.Path().c_str(), document, kControlMarkerPrefix);
+  CreateTypeLibrary(file.Path().c_str(), document->instance->GetId(), model, makeMaker);
   if (built)
-    built = WriteApplicationData(target, document, IDS_PROGRESS_CONTROL) == ENGINE_OK;
-  if (!built) {
-    const std::string library = std::string(target) + ".tlb";
+    built = WriteApplicationData(file.Path().c_str(), document, IDS_PROGRESS_CONTROL) == ENGINE_OK;
+  if (!built || !file.Commit())
+    return 0;
+  // The library goes where the control went; one built in leaves none beside it.
+  if (GetFileAttributesA(madeLibrary.c_str()) != INVALID_FILE_ATTRIBUTES)
+    MoveFileExA(madeLibrary.c_str(), library.c_str(), MOVEFILE_REPLACE_EXISTING);
+  else
     DeleteFileA(library.c_str());
-    return DeleteTarget(target);
-  }
   return 1;
 }
 

@@ -1,7 +1,9 @@
 // The builder of ActiveX controls: a copy of the control stub with its marker and icon
 // patched, the type library built into it by the engine's type-library maker, and the
 // application data appended. Type-library failures are reported in a box and do not stop the
-// build; stub and engine failures delete the control (and a library file made beside it).
+// build. The control is made beside the target and replaces it only when complete: stub and
+// engine failures leave an existing control and its type library as they were, and a
+// read-only control or library is refused, never made writable.
 #pragma once
 #include <windows.h>
 
@@ -29,7 +31,7 @@ class XCom {
 void CreateTypeLibrary(const char* target, int instanceId, const CActiveXGenModel& model,
                        TypeLibraryMakerFactory makeMaker = CreateRegisteredTypeLibraryMaker);
 
-// 1 on success, 0 on failure (the target deleted).
+// 1 on success, 0 on failure (the target and its library untouched).
 int BuildActiveXControlFromStub(const std::string& stubPath, const char* target, const DocumentRecord* document,
                                 const CActiveXGenModel& model,
                                 TypeLibraryMakerFactory makeMaker = CreateRegisteredTypeLibraryMaker);

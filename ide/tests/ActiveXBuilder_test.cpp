@@ -142,8 +142,18 @@ TEST_F(ActiveXBuilder, PatchesTheStubAndCallsTheMakerInOrder) {
   snprintf(expected, sizeof expected, "ZZZSORVAZZZSORVA%08u", static_cast<unsigned>(stub.size()));
   EXPECT_NE(image.find(expected), std::string::npos);
   EXPECT_EQ(image.find(std::string(kIconPixelRunSize, '\xFF')), std::string::npos);  // the icon is painted
+  // The maker builds into the control while it is made beside the target.
+  ASSERT_FALSE(g_calls.empty());
+  ASSERT_EQ(g_calls[0].args.size(), 4u);
+  const std::string made = g_calls[0].args[1];
+  EXPECT_NE(made, target_);
+  EXPECT_EQ(made.substr(0, made.find_last_of('\\')), target_.substr(0, target_.find_last_of('\\')));
+  EXPECT_FALSE(FileExists(made)) << "nothing left beside the control";
+  EXPECT_FALSE(FileExists(made + ".tlb"));
+  EXPECT_EQ(ReadBytes(target_ + ".tlb"), std::vector<unsigned char>({'l', 'i', 'b', 'r', 'a', 'r', 'y'}))
+      << "a library the maker left beside the control goes beside the target";
   const std::vector<MakerCall> calls = {
-      {14, {std::to_string(kInstanceId), target_, "ReglerLib", "1"}}, {6, {"2", "5"}}, {15, {}}};
+      {14, {std::to_string(kInstanceId), made, "ReglerLib", "1"}}, {6, {"2", "5"}}, {15, {}}};
   EXPECT_EQ(g_calls, calls);
   EXPECT_EQ(g_model, model_.get());
   EXPECT_NE(instance_.LastCall(FakeEngineInstance::kWriteToFile), nullptr);
@@ -196,6 +206,54 @@ TEST_F(ActiveXBuilder, StubAndEngineFailuresLeaveNoControlAndNoLibrary) {
     EXPECT_FALSE(FileExists(target_));
     EXPECT_FALSE(FileExists(target_ + ".tlb"));
     DeleteFileA(plain.c_str());
+  }
+}
+
+TEST_F(ActiveXBuilder, AFailedBuildLeavesAnExistingControlAndItsLibraryAsTheyWere) {
+  const std::string oldControl = "the control built before";
+  const std::string oldLibrary = "its library";
+  enum class Fault { kNoMarker, kNoStub, kEngineWrite };
+  for (Fault fault : {Fault::kNoMarker, Fault::kNoStub, Fault::kEngineWrite}) {
+    SCOPED_TRACE(static_cast<int>(fault));
+    std::ofstream(target_, std::ios::binary) << oldControl;
+    std::ofstream(target_ + ".tlb", std::ios::binary) << oldLibrary;
+    std::string stub = fault == Fault::kNoStub ? target_ + ".none" : stub_;
+    const std::string plain = target_ + ".stu";
+    if (fault == Fault::kNoMarker) {
+      std::ofstream(plain, std::ios::binary) << std::string(2000, 'x') << std::string(kIconPixelRunSize, '\xFF');
+      stub = plain;
+    }
+    instance_.SetResult(FakeEngineInstance::kWriteToFile, fault == Fault::kEngineWrite ? ENGINE_E_INTERNAL : ENGINE_OK);
+    MessageBoxCapture boxes;
+    EXPECT_EQ(BuildActiveXControlFromStub(stub, target_.c_str(), &document_, *model_, MakeRecordingMaker), 0);
+    EXPECT_EQ(ReadBytes(target_), std::vector<unsigned char>(oldControl.begin(), oldControl.end()));
+    EXPECT_EQ(ReadBytes(target_ + ".tlb"), std::vector<unsigned char>(oldLibrary.begin(), oldLibrary.end()));
+    for (const MakerCall& call : g_calls)
+      if (call.slot == 14 && call.args.size() > 1) {
+        EXPECT_FALSE(FileExists(call.args[1])) << "the control made beside the target is gone";
+        EXPECT_FALSE(FileExists(call.args[1] + ".tlb"));
+      }
+    g_calls.clear();
+    DeleteFileA(plain.c_str());
+  }
+}
+
+TEST_F(ActiveXBuilder, AReadOnlyControlOrLibraryIsRefusedAndStaysReadOnly) {
+  const std::string oldControl = "the control built before";
+  const std::string oldLibrary = "its library";
+  for (const std::string& readOnly : {target_, target_ + ".tlb"}) {
+    SCOPED_TRACE(readOnly);
+    std::ofstream(target_, std::ios::binary) << oldControl;
+    std::ofstream(target_ + ".tlb", std::ios::binary) << oldLibrary;
+    ASSERT_TRUE(SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
+    g_calls.clear();
+    MessageBoxCapture boxes;
+    EXPECT_EQ(BuildActiveXControlFromStub(stub_, target_.c_str(), &document_, *model_, MakeRecordingMaker), 0);
+    EXPECT_TRUE(g_calls.empty()) << "nothing was built";
+    EXPECT_TRUE(GetFileAttributesA(readOnly.c_str()) & FILE_ATTRIBUTE_READONLY) << "never made writable";
+    EXPECT_EQ(ReadBytes(target_), std::vector<unsigned char>(oldControl.begin(), oldControl.end()));
+    EXPECT_EQ(ReadBytes(target_ + ".tlb"), std::vector<unsigned char>(oldLibrary.begin(), oldLibrary.end()));
+    SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <oleauto.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -450,6 +451,24 @@ TEST_F(ContainerInEditor, ValuesAtThePinsCallTheControlAndItsAnswersAndEventsLea
   EXPECT_EQ(control->recorded.queryAnswer, VARIANT_TRUE) << "the answer came back before the event returned";
 }
 
+TEST_F(ContainerInEditor, AnEventWhoseTextDoesNotFitItsPinLeavesWithThePinsEmptyValue) {
+  ChooseTestControl();
+  ChooseInterface(MustShowMembers());
+  ASSERT_NE(Container(), nullptr);
+  ASSERT_NE(Container()->Handler(), nullptr);
+  tolq::testctl::State* control = tolq::testing::TestCtlState();
+  ASSERT_NE(control, nullptr);
+  tolq::axc::testing::DeferringWindow route(view1_.hwnd(), &Engine());
+  std::vector<int32_t> changed;
+  Hear("Changed(current)\n", [&](const void* data) { changed.push_back(*static_cast<const int32_t*>(data)); });
+  // Changed's value is declared a long; the control passes its caption, a text.
+  control->switches.changedAsText = 1;
+  int32_t pulse = 1;
+  Feed(SourceAt("Fire()\n"), &pulse, sizeof pulse);
+  control->switches.changedAsText = 0;
+  EXPECT_EQ(changed, std::vector<int32_t>{0}) << "Changed left on its Integer output, empty";
+}
+
 // Controls of another maker: Wine's web browser (a window whose events arrive) and its script
 // control (no window, methods called by name).
 TEST_F(ContainerInEditor, TheWebBrowserNavigatesAndTellsWhereItIs) {
@@ -623,6 +642,77 @@ TEST_F(ContainerInEditor, ADiagramWhoseControlIsGoneOpensRunsAndKeepsTheControlF
   EXPECT_NE(Container()->GetControlWnd(), nullptr) << "registered again, the control comes back";
   EXPECT_EQ(gone.state()->value, kStoredValue) << "with the properties saved without it";
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
+}
+
+TEST_F(ContainerInEditor, ADiagramNamingARegisteredClassThatIsNoControlMakesNothingAndNamesTheControl) {
+  ChooseTestControl();
+  ChooseInterface(MustShowMembers());
+  ASSERT_NE(Container(), nullptr);
+  // The description names the control's property page instead: registered, and no control.
+  std::vector<BYTE> description = Container()->Description().SaveDescription();
+  const auto* control = reinterpret_cast<const BYTE*>(&tolq::testing::kTestCtlClsid);
+  const auto at = std::search(description.begin(), description.end(), control, control + sizeof(CLSID));
+  ASSERT_NE(at, description.end());
+  std::memcpy(&*at, &tolq::testing::kTestCtlPageClsid, sizeof(CLSID));
+  ASSERT_EQ(Container()->Description().LoadDescription(description.data(), static_cast<int>(description.size())), 1);
+  TemporaryFile named("tolq_axc_no_control.wvr");
+  ASSERT_EQ(instance_->Save(named.c_str()), 0);
+  tolq::testctl::State* state = tolq::testing::TestCtlState();
+  ASSERT_NE(state, nullptr);
+  const int pagesMade = state->recorded.pagesMade;
+
+  MessageBoxCapture boxes;
+  Open(named.c_str());
+  ASSERT_FALSE(HasFatalFailure());
+  CActiveXContainer* container = Container();
+  ASSERT_NE(container, nullptr);
+  EXPECT_TRUE(container->IsConfigured());
+  EXPECT_EQ(state->recorded.pagesMade, pagesMade) << "the class the diagram names was never made";
+  EXPECT_EQ(container->GetControlWnd(), nullptr);
+  IOcxContainer3* hosting = container->GetContainer();
+  EXPECT_TRUE(!hosting || !hosting->GetControlDispatch()) << "nothing hosted";
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text, "Das Control TolqTestCtl ist nicht installiert.");
+  EXPECT_EQ(boxes.Boxes()[0].caption, "Tolq ActiveX-Container");
+}
+
+TEST_F(ContainerInEditor, InstalledControlsComeBackFromTheDiagramWithTheirProperties) {
+  struct Case {
+    const char* progId;
+    bool testControl;
+  } const cases[] = {{tolq::testing::kTestCtlProgId, true},
+                     {"Shell.Explorer.2", false},
+                     {"MSScriptControl.ScriptControl.1", false}};
+  tolq::testctl::State* state = tolq::testing::TestCtlState();
+  ASSERT_NE(state, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.progId);
+    while (!opened_.empty())
+      CloseLatest();
+    ChooseTestControl(ListedName(c.progId).c_str());
+    ASSERT_NE(Container(), nullptr);
+    constexpr int32_t kSavedValue = 23;
+    if (c.testControl) {
+      ChooseInterface(MustShowMembers());
+      int32_t value = kSavedValue;
+      Feed(SourceAt("Value()\n"), &value, sizeof value);
+      ASSERT_EQ(state->value, kSavedValue);
+    }
+    TemporaryFile saved("tolq_axc_installed.wvr");
+    ASSERT_EQ(instance_->Save(saved.c_str()), 0);
+    state->value = 0;
+    MessageBoxCapture boxes;
+    Open(saved.c_str());
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NE(Container(), nullptr);
+    IOcxContainer3* hosting = Container()->GetContainer();
+    ASSERT_NE(hosting, nullptr);
+    EXPECT_NE(hosting->GetControlDispatch(), nullptr) << "the control was made";
+    if (c.testControl) {
+      EXPECT_EQ(state->value, kSavedValue) << "with the properties saved with it";
+    }
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
+  }
 }
 
 TEST_F(ContainerInEditor, TheMembersChosenInTheInterfaceSheetBecomePins) {

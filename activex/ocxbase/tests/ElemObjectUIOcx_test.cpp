@@ -691,23 +691,47 @@ TEST(SavedProperties, DamagedPicturesLeaveTheWholePropertiesLoaded) {
   }
 }
 
-TEST(SavedProperties, TheFirstVersionsHeaderReadsTheSameRecords) {
+TEST(SavedProperties, EveryHeaderReadsTheSameRecordsAndIsWrittenAgainInTheCurrentVersion) {
   Element saving;
   Write(saving, L"Count", Long(17));
   Write(saving, L"Title", Text(L"ab"));
-  OcxState old = OcxState::Of(SavedState(saving));
-  old.records[0] = AnsiBytes("Version 01.0000", 16);  // no reserved word
-  Element loading;
-  LoadInto(loading, old.Bytes());
-  ASSERT_EQ(loading.PropertyRecords().size(), 2u);
-  VARIANT v;
-  VariantInit(&v);
-  ASSERT_EQ(loading.ReadProperty(L"Count", &v), S_OK);
-  EXPECT_EQ(v.lVal, 17);
-  ASSERT_EQ(loading.ReadProperty(L"Title", &v), S_OK);
-  EXPECT_EQ(Narrow(v.bstrVal), "ab");
-  VariantClear(&v);
-  EXPECT_EQ(OcxSection(SavedState(loading))[0], Header()) << "written again in the current version";
+  const OcxState current = OcxState::Of(SavedState(saving));
+  tolq::ax::OcxPropertiesHeader announcing{};
+  std::memcpy(announcing.version, "Version 01.0001", 15);
+  announcing.reserved = 1;  // one further record follows the header
+  struct Case {
+    const char* what;
+    std::vector<BYTE> header;
+    std::vector<std::vector<BYTE>> further;  // records between the header and the count
+  };
+  const Case cases[] = {
+      {"the first version: no reserved word", AnsiBytes("Version 01.0000", 16), {}},
+      {"a reserved word announcing a further record", Bytes(&announcing, sizeof announcing), {AnsiBytes("mehr", 4)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OcxState old = current;
+    old.records[0] = c.header;
+    old.records.insert(old.records.begin() + 1, c.further.begin(), c.further.end());
+    // Loaded, saved, and loaded again from what was saved: every property each time (a
+    // property read hands its text over, so each element is read after it was saved).
+    std::vector<BYTE> state = old.Bytes();
+    for (int load = 0; load < 2; ++load) {
+      SCOPED_TRACE(load ? "loaded again" : "loaded");
+      Element loading;
+      LoadInto(loading, state);
+      state = SavedState(loading);
+      EXPECT_EQ(OcxSection(state)[0], Header()) << "written again in the current version";
+      ASSERT_EQ(loading.PropertyRecords().size(), 2u);
+      VARIANT v;
+      VariantInit(&v);
+      ASSERT_EQ(loading.ReadProperty(L"Count", &v), S_OK);
+      EXPECT_EQ(v.lVal, 17);
+      ASSERT_EQ(loading.ReadProperty(L"Title", &v), S_OK);
+      EXPECT_EQ(Narrow(v.bstrVal), "ab");
+      VariantClear(&v);
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------------

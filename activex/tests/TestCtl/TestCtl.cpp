@@ -1017,13 +1017,19 @@ void TestControl::FireEvents() {
   if (!sink)
     return;
   DISPPARAMS none = {};
-  // Changed(Value)
+  // Changed(Value), or Changed(Caption)
   VARIANT value;
   VariantInit(&value);
-  value.vt = VT_I4;
-  value.lVal = g_state.value;
+  if (g_state.switches.changedAsText) {
+    value.vt = VT_BSTR;
+    value.bstrVal = SysAllocString(g_state.caption);
+  } else {
+    value.vt = VT_I4;
+    value.lVal = g_state.value;
+  }
   DISPPARAMS changed = {&value, nullptr, 1, 0};
   sink->Invoke(kChanged, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &changed, nullptr, nullptr, nullptr);
+  VariantClear(&value);
   // Query(Caption, &answer): the sink may write its answer.
   VARIANT_BOOL answer = VARIANT_FALSE;
   VARIANT query[2];
@@ -1140,9 +1146,13 @@ class Factory final : public tolq::ComObject<IClassFactory> {
       return CLASS_E_NOAGGREGATION;
     if (g_state.switches.crashInCreate && std::is_same_v<Object, TestControl>)
       RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
+    if (g_state.switches.nullObject)
+      return S_OK;
     auto* object = new (std::nothrow) Object;
     if (!object)
       return E_OUTOFMEMORY;
+    if constexpr (std::is_same_v<Object, CaptionPage>)
+      ++g_state.recorded.pagesMade;
     const HRESULT hr = object->QueryInterface(iid, out);
     object->Release();
     return hr;
@@ -1191,6 +1201,8 @@ HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid, void** out)
   if (!out)
     return E_POINTER;
   *out = nullptr;
+  if (g_state.switches.nullFactory)
+    return S_OK;
   IClassFactory* factory = nullptr;
   if (IsEqualCLSID(clsid, kClsid))
     factory = new (std::nothrow) Factory<TestControl>;

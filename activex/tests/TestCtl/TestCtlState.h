@@ -15,6 +15,9 @@ struct Switches {
   int crashInCreate;       // an access violation inside the class factory's CreateInstance
   int keepSite;            // keeps one reference to its client site after SetClientSite(NULL)
   int persistObjects;      // saves and loads these object properties too: a bit per ObjectProperty
+  int changedAsText;       // Fire passes Changed's value as a text, as controls whose events carry VARIANTs do
+  int nullObject;          // the class factory's CreateInstance answers S_OK without an object
+  int nullFactory;         // DllGetClassObject answers S_OK without a factory
 };
 
 struct Recorded {
@@ -57,6 +60,7 @@ struct Recorded {
   int pagesActivated;      // the property page shown
   int pageApplies;         // the property page applied
   int perBrowsingAsked;    // asked for IPerPropertyBrowsing
+  int pagesMade;           // property page objects its class factory made
 };
 
 // The properties the control saves and loads besides Value and Caption.
