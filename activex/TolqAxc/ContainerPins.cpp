@@ -75,7 +75,8 @@ MapperSettings Settings(int format, const OcxMemberEntry* member, CallMode mode)
   if (member) {
     settings.memberId = member->memberId;
     settings.invokeKind = member->invokeKind;
-    std::strncpy(settings.name, member->name, kMemberNameSize - 1);
+    // At most one byte less than the field: the zeroed record keeps the terminator.
+    std::memcpy(settings.name, member->name, strnlen(member->name, kMemberNameSize - 1));
   }
   return settings;
 }
