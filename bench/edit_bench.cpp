@@ -1,8 +1,9 @@
 // Cost of pasting and deleting many components in the diagram editor: N adders of the editor's
 // element file in one diagram of the registered engine, all selected with one rubber band and
 // copied; then the paste at the cursor and the delete of the pasted copies through the host's
-// view commands. For N = 1,000 and 4,000: paste_1k_ms, delete_1k_ms, paste_4k_ms,
-// delete_4k_ms and the ratios of 4k to 1k (4 means linear growth).
+// view commands. For N = 1,000, 4,000 and 10,000: paste_1k_ms, delete_1k_ms, paste_4k_ms,
+// delete_4k_ms, paste_10k_ms, delete_10k_ms and the ratios of 4k and 10k to 1k (4 and 10 mean
+// linear growth).
 #include <windows.h>
 #include <objbase.h>
 
@@ -26,12 +27,13 @@ namespace {
 using tolq::bench::NowMs;
 
 // Windows of the instruction counter (bench/insncount.c; TOLQ_INSTR_MARKS): bench/instr_profile.py
-// over windows 0 and 1 (or 2 and 3) shows by function what grows from 1k to 4k.
+// over windows 0 and 1 (or 2 and 3) shows by function what grows from 1k to 4k, over 0 and 4
+// (or 2 and 5) what grows from 1k to 10k.
 struct CounterWindows {
   int paste;
   int remove;
 };
-constexpr CounterWindows kSmallWindows{0, 2}, kLargeWindows{1, 3};
+constexpr CounterWindows kSmallWindows{0, 2}, kLargeWindows{1, 3}, kLargestWindows{4, 5};
 
 constexpr int kColumns = 50, kSpacingX = 80, kSpacingY = 60, kMargin = 60;
 
@@ -152,8 +154,13 @@ int main() {
     const Timing large = bench.Run(4000, kLargeWindows);
     std::printf("paste_4k_ms %.1f ms\n", large.pasteMs);
     std::printf("delete_4k_ms %.1f ms\n", large.deleteMs);
+    const Timing largest = bench.Run(10000, kLargestWindows);
+    std::printf("paste_10k_ms %.1f ms\n", largest.pasteMs);
+    std::printf("delete_10k_ms %.1f ms\n", largest.deleteMs);
     std::printf("paste_4k_to_1k %.2f ratio\n", small.pasteMs > 0 ? large.pasteMs / small.pasteMs : 0.0);
     std::printf("delete_4k_to_1k %.2f ratio\n", small.deleteMs > 0 ? large.deleteMs / small.deleteMs : 0.0);
+    std::printf("paste_10k_to_1k %.2f ratio\n", small.pasteMs > 0 ? largest.pasteMs / small.pasteMs : 0.0);
+    std::printf("delete_10k_to_1k %.2f ratio\n", small.deleteMs > 0 ? largest.deleteMs / small.deleteMs : 0.0);
   }
   CoUninitialize();
   return 0;

@@ -302,6 +302,10 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // without publishing it: an operation that selects or unselects many publishes once at
   // its end (each publish costs the whole selection).
   tolq::ScopeExit<std::function<void()>> HoldSelectionReports();
+  // While UnmarkAll asks all components to unselect, their reports only mark their records;
+  // this takes the marked ones out in one pass (erasing each at once from the sorted records
+  // would move the rest every time). True when it took any.
+  bool DropUnselectedRecords();
 
   // GUI messages of the editing view.
   void AttachEditor(GUIMESSAGE* msg);
@@ -439,6 +443,8 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   tolq::editor::MarkedLists marks_{marksSite_};
   std::vector<tolq::editor::SelectionRecord> selection_;
   int selectionReportsHeld_ = 0;
+  bool gatheringUnselects_ = false;
+  std::vector<bool> unselected_;   // by index into selection_, while gathering
   int restrictions_ = 0;
   KeyReader keyReader_ = &tolq::editor::ThreadKeyHeld;
   bool selectedInParent_ = false;

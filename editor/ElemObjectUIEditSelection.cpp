@@ -72,6 +72,7 @@ void CElemObjectUIEdit::SelectionReport(const GUIMESSAGE& msg) {
     return;
   const auto* reported = static_cast<const SelectionRecord*>(msg.vpParam);
   if (msg.Message == GUIMSG_SELECT) {
+    DropUnselectedRecords();   // an insert would shift the marked indexes
     const int found =
         FindSelectionRecord(selection_.data(), static_cast<int>(selection_.size()), reported->pickId, reported->view);
     if (found < 0) {
@@ -86,14 +87,35 @@ void CElemObjectUIEdit::SelectionReport(const GUIMESSAGE& msg) {
     for (int i = 0; i < kUnselectRecords; ++i) {
       const int found = FindSelectionRecord(selection_.data(), static_cast<int>(selection_.size()),
                                             reported[i].pickId, reported[i].view);
-      if (found >= 0)
+      if (found < 0)
+        continue;
+      if (gatheringUnselects_) {
+        unselected_.resize(selection_.size());
+        unselected_[found] = true;
+      } else {
         selection_.erase(selection_.begin() + found);
+      }
     }
     if (selection_.empty())
       selection_.shrink_to_fit();
   }
-  if (selectionReportsHeld_ == 0)
+  if (selectionReportsHeld_ == 0 && !gatheringUnselects_)
     PublishSelection();
+}
+
+bool CElemObjectUIEdit::DropUnselectedRecords() {
+  if (unselected_.empty())
+    return false;
+  size_t kept = 0;
+  for (size_t i = 0; i < selection_.size(); ++i)
+    if (i >= unselected_.size() || !unselected_[i])
+      selection_[kept++] = selection_[i];
+  const bool dropped = kept != selection_.size();
+  selection_.resize(kept);
+  unselected_.clear();
+  if (selection_.empty())
+    selection_.shrink_to_fit();
+  return dropped;
 }
 
 tolq::ScopeExit<std::function<void()>> CElemObjectUIEdit::HoldSelectionReports() {
@@ -225,10 +247,17 @@ void CElemObjectUIEdit::ToggleAsComponent() {
 // ---------------------------------------------------------------------------------------
 void CElemObjectUIEdit::UnmarkAll(int view, int kinds, const ComponentNode* keep) {
   if ((kinds & kMarkComponents) && !selection_.empty()) {
+    // The reports of all components come during the send; their records go in one pass after.
+    const bool outer = gatheringUnselects_;
+    gatheringUnselects_ = true;
     SendDown(GUIMESSAGE{GUIMSG_UNSELECT, nullptr, view, const_cast<ComponentNode*>(keep)});
+    gatheringUnselects_ = outer;
+    const bool dropped = !outer && DropUnselectedRecords();
     if (!keep && !selection_.empty()) {
       // Components that did not answer are not selected any more either.
       selection_.clear();
+      PublishSelection();
+    } else if (dropped && selectionReportsHeld_ == 0) {
       PublishSelection();
     }
   }

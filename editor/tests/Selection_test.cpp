@@ -1,6 +1,7 @@
 // Selecting components with the mouse in the editing view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "EditorRes.h"
 #include "EditorTestSupport.h"
 #include "ElemObjectUIEdit.h"
+#include "framework/testing/CostRatio.h"
 #include "framework/testing/FakeEngine.h"
 #include "framework/testing/HostWindow.h"
 #include "framework/testing/MessageBoxCapture.h"
@@ -90,6 +92,40 @@ TEST_F(SelectingView, SelectionReportsKeepOneRecordPerComponentAndView) {
   GUIMESSAGE ask{GUIMSG_MARKEDREQUEST, nullptr, 0, nullptr};
   element_.MessageToElObj(context_, 6, 2, &ask);
   EXPECT_EQ(g_markedIds, std::vector<int>{4});
+}
+
+// A click on empty space unselects every selected component; each reports it on its own. Ten
+// times the components cost at most ten times as much (erasing each record at once from the
+// sorted records, and publishing the selection after each report, grew with the square).
+TEST_F(SelectingView, UnselectingTenTimesTheComponentsCostsAtMostTenTimesAsMuch) {
+  constexpr int kFew = 1000, kMany = 10000;
+  constexpr double kMostGrowth = 10.0;   // linear
+  constexpr int kRounds = 3;
+  constexpr POINT kEmptySpace{390, 290};
+  std::vector<ComponentNode> nodes(kMany);
+  for (int i = 0; i < kMany; ++i)
+    nodes[i].elementId = 100 + i;
+  const auto unselectSeconds = [&](int count) {
+    double best = 1e9;
+    for (int round = 0; round < kRounds; ++round) {
+      components_.clear();
+      for (int i = 0; i < count; ++i)   // out of reach of the click
+        components_.push_back({static_cast<int16_t>(20 + i), RECT{500, 500, 510, 510}, &nodes[i]});
+      for (StandInComponent& c : components_)
+        Report(context_, c, true, 0);
+      EXPECT_EQ(element_.Selection().size(), static_cast<size_t>(count));
+      best = std::min(best, tolq::testing::SecondsOf([&] { Click(kEmptySpace); }));
+      EXPECT_TRUE(element_.Selection().empty());
+      EXPECT_EQ(Property(kMarkedComponentsProperty), 0);
+      EXPECT_TRUE(g_markedIds.empty());
+    }
+    return best;
+  };
+  const double few = unselectSeconds(kFew);
+  const double many = unselectSeconds(kMany);
+  const double ratio = many / std::max(few, 1e-9);
+  RecordProperty("cost_ratio", std::to_string(ratio));
+  EXPECT_LT(ratio, kMostGrowth);
 }
 
 TEST_F(SelectingView, OtherButtonsEndATrackingOperation) {

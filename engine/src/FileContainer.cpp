@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 
+#include "base/FileReplacement.h"
 #include "base/Handles.h"
 
 namespace tolq::engine {
@@ -111,36 +112,6 @@ bool StubNamesOffset(std::span<const std::uint8_t> stub, std::uint32_t offset) {
   return false;
 }
 
-// A temporary file beside the target, removed again unless it was moved into place.
-class TemporaryFile {
- public:
-  explicit TemporaryFile(const char* target) {
-    std::string folder(target);
-    const std::size_t slash = folder.find_last_of("\\/");
-    folder = slash == std::string::npos ? std::string(".") : folder.substr(0, slash + 1);
-    char name[MAX_PATH + 1] = {};
-    if (folder.size() < MAX_PATH - 14 && GetTempFileNameA(folder.c_str(), "tq", 0, name))
-      path_ = name;
-  }
-  ~TemporaryFile() {
-    if (!path_.empty())
-      DeleteFileA(path_.c_str());
-  }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-  const std::string& Path() const { return path_; }
-  bool MoveTo(const char* target) {
-    if (!MoveFileExA(path_.c_str(), target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-      return false;
-    path_.clear();
-    return true;
-  }
-
- private:
-  std::string path_;
-};
-
 }  // namespace
 
 std::uint32_t Crc32(std::span<const std::uint8_t> bytes) {
@@ -235,16 +206,19 @@ void SealImage(std::vector<std::uint8_t>& image) {
 int SaveFileSafely(const char* path, std::span<const std::uint8_t> image, Progress progress) {
   if (!path || !*path)
     return ENGINE_E_INTERNAL;
-  TemporaryFile temporary(path);
-  if (temporary.Path().empty())
+  // Made beside the target and moved over it when complete; a read-only target is refused
+  // and left as it is, as the designer's documents are (the platform's move would replace
+  // it on some systems).
+  FileReplacement replacement(path);
+  if (!replacement.Ready())
     return ENGINE_E_FILE;
   {
-    UniqueFile file(CreateFileA(temporary.Path().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    UniqueFile file(CreateFileA(replacement.Path().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file || !WriteAll(file.get(), image, progress) || !FlushFileBuffers(file.get()))
       return ENGINE_E_FILE;
   }
-  return temporary.MoveTo(path) ? ENGINE_OK : ENGINE_E_FILE;
+  return replacement.Commit() ? ENGINE_OK : ENGINE_E_FILE;
 }
 
 int AppendApplicationData(const char* programPath, std::span<const std::uint8_t> image,

@@ -11,7 +11,8 @@
 //       out.Bytes(state.data(), state.size());
 //     out.End();
 //   out.End();
-//   int rc = SaveFileSafely(path, out.Finish(), progress);     // 0 or ENGINE_E_FILE
+//   int rc = SaveFileSafely(path, out.Finish(), progress);     // 0 or ENGINE_E_FILE (also for
+//                                                              // a read-only target, kept)
 //
 // Reading it back:
 //   FileImage file;

@@ -419,6 +419,17 @@ TEST(FileContainer, SavingKeepsThePreviousFileWhenReplacingFails) {
   EXPECT_EQ(ReadFileBytes(path), fresh);
   EXPECT_EQ(folder.Files(), std::vector<std::string>{"diagram.wvr"});
   EXPECT_EQ(SaveFileSafely((folder / "no such folder\\x.wvr").c_str(), fresh), ENGINE_E_FILE);
+
+  // A file marked read-only is refused and kept as it is, attribute and all (the platform's
+  // move replaces it on some systems).
+  WriteFileBytes(path, old);
+  ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(SaveFileSafely(path.c_str(), fresh), ENGINE_E_FILE);
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(ReadFileBytes(path), old);
+  EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(folder.Files(), std::vector<std::string>{"diagram.wvr"}) << "temporary file left";
 }
 
 TEST(FileContainer, ProgressIsMappedIntoTheHostsRange) {

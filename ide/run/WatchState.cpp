@@ -113,13 +113,14 @@ struct RestoredNode {
   std::string text;
 };
 
-// Whether child counts in pre-order describe one tree of exactly the nodes given.
+// Whether child counts in pre-order describe one tree of exactly the nodes given, at most
+// kMaxWatchLevels deep.
 bool FormsOneTree(const std::vector<RestoredNode>& nodes) {
-  std::vector<int32_t> open{nodes[0].children};
+  std::vector<int32_t> open{nodes[0].children};  // the path down to the current node
   for (size_t i = 1; i < nodes.size(); ++i) {
     while (!open.empty() && open.back() == 0)
       open.pop_back();
-    if (open.empty())
+    if (open.empty() || open.size() >= static_cast<size_t>(kMaxWatchLevels))
       return false;
     --open.back();
     open.push_back(nodes[i].children);
@@ -318,8 +319,11 @@ bool WatchTree::RestoreWatchState(int index, int size, const void* block) {
   stringMode_ = static_cast<StringMode>(header.stringMode);
   SetSplitRatio(header.splitRatio);
   HTREEITEM top = slots_[index];
+  // Closed while it is emptied and filled: below an open item each item removed or added is
+  // laid out anew with all the rows after it.
+  if (TreeView_GetItemState(tree_, top, TVIS_EXPANDED) & TVIS_EXPANDED)
+    TreeView_Expand(tree_, top, TVE_COLLAPSE);
   DeleteChildren(top);
-  // Closed while it is filled: items added below an open item are laid out one by one.
   TreeView_SetItemState(tree_, top, 0, TVIS_EXPANDED);
   std::vector<HTREEITEM> items(nodes.size());
   std::vector<std::pair<HTREEITEM, int32_t>> open;  // parents with the children still to come
@@ -330,7 +334,10 @@ bool WatchTree::RestoreWatchState(int index, int size, const void* block) {
       while (!open.empty() && open.back().second == 0)
         open.pop_back();
       --open.back().second;
-      item = InsertItem(open.back().first, node.name.c_str(), kWatchImageLine);
+      // Each item below the top opens by its state alone, given as it is added: nothing is laid
+      // out while the top is closed, and the item is handed to the tree control once.
+      item = InsertItem(open.back().first, node.name.c_str(), kWatchImageLine,
+                        (node.state & TVIS_EXPANDED) ? kOpened : 0);
       if (!item)
         break;
     } else {
@@ -354,12 +361,8 @@ bool WatchTree::RestoreWatchState(int index, int size, const void* block) {
       store.description = node.text;
     open.push_back({item, node.children});
   }
-  // The items below the top open by their state alone, which lays nothing out while the top
-  // is closed; opening the top then lays out all that became visible, once. (Expanding them
-  // one by one would lay out the rows below each again.)
-  for (size_t i = 1; i < nodes.size(); ++i)
-    if (items[i] && (nodes[i].state & TVIS_EXPANDED))
-      TreeView_SetItemState(tree_, items[i], kOpened, kOpened);
+  // Opening the top lays out all that became visible, once. (Expanding the items one by one
+  // would lay out the rows below each again.)
   if (nodes[0].state & TVIS_EXPANDED)
     TreeView_Expand(tree_, top, TVE_EXPAND);
   HTREEITEM selected = nullptr;

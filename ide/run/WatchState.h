@@ -39,6 +39,12 @@ static_assert(sizeof(WatchStateHeader) == 56);
 static_assert(offsetof(WatchStateHeader, firstVisible) == 32);
 static_assert(offsetof(WatchStateHeader, splitRatio) == 48);
 
+// Levels a block's tree may have, the top item being the first: above the deepest tree a
+// watch builds (16 nested formats, each an array of up to 32 dimensions), and far below a
+// depth at which deleting the items would exhaust the stack. A deeper block was not made by
+// a watch and is refused.
+inline constexpr int kMaxWatchLevels = 1000;
+
 // The size a header describes (64-bit: counts from a damaged block cannot overflow it);
 // −1 when a count is negative.
 int64_t WatchStateSize(const WatchStateHeader& header);

@@ -209,14 +209,15 @@ void WatchTree::ResetWatchValues() {
 // Items and their values
 // ---------------------------------------------------------------------------------------
 
-HTREEITEM WatchTree::InsertItem(HTREEITEM parent, const char* text, int image) {
+HTREEITEM WatchTree::InsertItem(HTREEITEM parent, const char* text, int image, UINT opened) {
   TVINSERTSTRUCTA insert{};
   insert.hParent = parent;
   insert.hInsertAfter = TVI_LAST;
   insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_STATE;
   insert.item.pszText = const_cast<char*>(text ? text : "");
   insert.item.iImage = insert.item.iSelectedImage = image;
-  insert.item.stateMask = TVIS_EXPANDED | TVIS_SELECTED;
+  insert.item.state = opened & (TVIS_EXPANDED | TVIS_EXPANDEDONCE);
+  insert.item.stateMask = TVIS_EXPANDED | TVIS_EXPANDEDONCE | TVIS_SELECTED;
   return TreeView_InsertItem(tree_, &insert);
 }
 
@@ -533,11 +534,17 @@ int WatchTree::FormatByteSize(int format, int depth) const {
 // ---------------------------------------------------------------------------------------
 
 void WatchTree::ForgetStores(HTREEITEM item) {
-  for (HTREEITEM child = TreeView_GetChild(tree_, item); child; child = TreeView_GetNextSibling(tree_, child))
-    ForgetStores(child);
-  stores_.erase(item);
-  if (selected_ == item)
-    selected_ = nullptr;
+  // Walked without recursion: the depth of a tree is no bound on the stack.
+  std::vector<HTREEITEM> pending{item};
+  while (!pending.empty()) {
+    HTREEITEM at = pending.back();
+    pending.pop_back();
+    for (HTREEITEM child = TreeView_GetChild(tree_, at); child; child = TreeView_GetNextSibling(tree_, child))
+      pending.push_back(child);
+    stores_.erase(at);
+    if (selected_ == at)
+      selected_ = nullptr;
+  }
 }
 
 void WatchTree::DeleteItem(HTREEITEM item) {

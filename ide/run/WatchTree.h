@@ -108,7 +108,8 @@ class WatchTree {
     const unsigned char* elements = nullptr;
   };
 
-  HTREEITEM InsertItem(HTREEITEM parent, const char* text, int image);
+  // A new last child; `opened` (TVIS_EXPANDED | TVIS_EXPANDEDONCE, or 0) its expanded state.
+  HTREEITEM InsertItem(HTREEITEM parent, const char* text, int image, UINT opened = 0);
   HTREEITEM AddWatchItem(HTREEITEM parent, const void* value, int format, const char* name, bool halt, int depth);
   // Sets an item from a value; the bytes the value took (the stride to the next member).
   int SetItemValue(HTREEITEM item, const void* value, int format, const char* name, bool halt, int depth);

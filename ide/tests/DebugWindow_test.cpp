@@ -574,6 +574,14 @@ class WatchStateTest : public DebugWindowTest {
   }
   // A saved watch that is one chain of `count` items, each but the last in `state`.
   static std::vector<unsigned char> Chain(int count, uint32_t state) {
+    std::vector<int32_t> children(static_cast<size_t>(count), 1);
+    children.back() = 0;
+    return BlockOf(children, state);
+  }
+  // A saved watch of nodes without values, given by their child counts in pre-order; each
+  // node with children in `state`.
+  static std::vector<unsigned char> BlockOf(const std::vector<int32_t>& children, uint32_t state) {
+    const int count = static_cast<int>(children.size());
     WatchStateHeader header{};
     header.nodes = count;
     header.stringMode = 1;
@@ -588,12 +596,12 @@ class WatchStateTest : public DebugWindowTest {
     };
     std::memcpy(at, &header, sizeof header);
     at += sizeof header;
-    for (int i = 0; i < count; ++i)
-      put(i + 1 < count ? 1 : 0);  // children
+    for (int32_t n : children)
+      put(static_cast<uint32_t>(n));
     for (int i = 0; i < count; ++i)
       put(static_cast<uint32_t>(WatchKind::kNone));
-    for (int i = 0; i < count; ++i)
-      put(i + 1 < count ? state : 0);
+    for (int32_t n : children)
+      put(n > 0 ? state : 0);
     for (int i = 0; i < count; ++i)
       *at++ = 'n', *at++ = '\0';
     return bytes;
@@ -686,7 +694,7 @@ TEST_F(WatchStateTest, ExpandedItemsCostTheirRestoreLittleMoreThanClosedOnes) {
   // not walk the chain again. (The tree control itself finds each item it is handed by a
   // search through all of its items on some systems, so the chain's length is kept small and
   // the cost compared with that of the same chain closed.)
-  constexpr int kChain = 2000;
+  constexpr int kChain = kMaxWatchLevels;
   const int watch = Add(FORMAT_INTEGER, "Kette");
   const std::vector<unsigned char> expanded = Chain(kChain, TVIS_EXPANDED);
   const std::vector<unsigned char> closed = Chain(kChain, 0);
@@ -722,6 +730,63 @@ TEST_F(WatchStateTest, ABlockOfMoreNodesThanAWatchHoldsIsRefused) {
   const std::vector<unsigned char> huge = Chain(static_cast<int>(2 * kMaxArrayElements) + 1, 0);
   Restore(watch, huge, static_cast<int>(huge.size()));
   EXPECT_EQ(Snapshot(watch), before);
+}
+
+// A block deeper than any watch builds is refused before the tree is touched; one as deep as
+// allowed is restored, and its watch is removed and its tree destroyed with the diagram
+// without harm (removing a chain of 30,000 items ended the process).
+TEST_F(WatchStateTest, ABlockDeeperThanAWatchBuildsIsRefused) {
+  const struct {
+    const char* what;
+    int levels;
+    bool restored;
+  } cases[] = {
+      {"thirty thousand levels", 30000, false},
+      {"one level too many", kMaxWatchLevels + 1, false},
+      {"as many levels as allowed", kMaxWatchLevels, true},
+  };
+  HWND control = Tree()->control();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int watch = StructureWatch();
+    const std::vector<std::string> before = Snapshot(watch);
+    const std::vector<unsigned char> chain = Chain(c.levels, TVIS_EXPANDED);
+    Restore(watch, chain, static_cast<int>(chain.size()));
+    if (c.restored) {
+      int levels = 1;
+      for (HTREEITEM item = Top(watch); (item = TreeView_GetChild(control, item)) != nullptr;)
+        ++levels;
+      EXPECT_EQ(levels, c.levels);
+    } else {
+      EXPECT_EQ(Snapshot(watch), before);
+    }
+    // The watch point goes (its component closed).
+    SendMessageA(debug_, HM_WATCHREMOVE, static_cast<WPARAM>(watch), kWatchedInstanceId);
+    EXPECT_EQ(Top(watch), nullptr);
+    EXPECT_EQ(TreeView_GetCount(control), 0u);
+  }
+  // The deepest allowed tree stays for the diagram's close (the fixture's end).
+  const int watch = Add(FORMAT_INTEGER, "Kette");
+  const std::vector<unsigned char> chain = Chain(kMaxWatchLevels, TVIS_EXPANDED);
+  Restore(watch, chain, static_cast<int>(chain.size()));
+  EXPECT_EQ(TreeView_GetCount(control), static_cast<UINT>(kMaxWatchLevels));
+}
+
+// A block ten times as large costs about ten times as much to look at, whatever its shape:
+// a chain deeper than a watch builds is refused by its child counts alone. (Restoring a chain
+// of a hundred thousand items took some forty times as long as one of ten thousand.)
+TEST_F(WatchStateTest, AChainTenTimesAsLongCostsAboutTenTimesAsMuch) {
+  constexpr double kMostGrowth = 15.0;   // linear: 10
+  const int watch = StructureWatch();
+  const std::vector<std::string> before = Snapshot(watch);
+  const std::vector<unsigned char> shorter = Chain(10000, TVIS_EXPANDED);
+  const std::vector<unsigned char> longer = Chain(100000, TVIS_EXPANDED);
+  const double ratio = tolq::testing::CostRatio(
+      kMostGrowth, [&] { Restore(watch, shorter, static_cast<int>(shorter.size())); },
+      [&] { Restore(watch, longer, static_cast<int>(longer.size())); });
+  EXPECT_EQ(Snapshot(watch), before);
+  RecordProperty("cost_ratio", std::to_string(ratio));
+  EXPECT_LT(ratio, kMostGrowth);
 }
 
 // A block saved collapsed restored over the same watch expanded: the expanded state is the

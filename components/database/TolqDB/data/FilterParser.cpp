@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <new>
+#include <string_view>
 
 #include "DBError.h"
 #include "RowRecordSet.h"
@@ -46,6 +47,21 @@ const char* OperatorText(FilterOperator op) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The largest value of the widest signed integer field (64 bits); an integer literal above it
+// fits no integer field.
+constexpr std::string_view kLargestInteger = "9223372036854775807";
+
+// Whether the digits of an integer literal name a value an integer field can hold.
+bool IntegerInRange(std::string_view digits) {
+  const std::size_t first = digits.find_first_not_of('0');
+  if (first == std::string_view::npos)
+    return true;
+  digits.remove_prefix(first);
+  return digits.size() < kLargestInteger.size() ||
+         (digits.size() == kLargestInteger.size() && digits <= kLargestInteger);
+}
+
+
 }  // namespace
 
 bool CFilterParser::SetText(const char* text) {
@@ -76,8 +92,10 @@ bool CFilterParser::IsValue(TokenKind kind) {
 
 bool CFilterParser::IsOperator(TokenKind kind) { return kind >= kTokenLess && kind <= kTokenNotEqual; }
 
-bool CFilterParser::Fits(int32_t literalClass, int32_t fieldClass) {
-  return literalClass == fieldClass || (fieldClass == kFloatClass && literalClass == kIntegerClass);
+bool CFilterParser::Fits(const Literal& literal, int32_t fieldClass) {
+  if (fieldClass == kIntegerClass && literal.kind == kTokenInteger && !IntegerInRange(literal.value))
+    return false;
+  return literal.literalClass == fieldClass || (fieldClass == kFloatClass && literal.literalClass == kIntegerClass);
 }
 
 bool CFilterParser::ReadNumber() {
@@ -225,6 +243,12 @@ TokenKind CFilterParser::NextToken() {
 }
 
 void CFilterParser::Write(const std::string& piece) {
+  if (error)
+    return;
+  if (condition_.size() + piece.size() > kMaxConditionBytes) {
+    Fail(DBE_FILTER_EXPRESSION);
+    return;
+  }
   // The condition grows to five times its first piece, then doubles when a piece does not fit.
   if (condition_.capacity() < condition_.size() + piece.size() + 1) {
     std::size_t capacity = condition_.empty() ? (piece.size() + 1) * 5 : condition_.capacity();
@@ -257,7 +281,7 @@ void CFilterParser::ListRule(int32_t fieldClass) {
       Fail(DBE_FILTER_EXPRESSION);
       return;
     }
-    if (!Fits(element.literalClass, fieldClass)) {
+    if (!Fits(element, fieldClass)) {
       Fail(DBE_FILTER_TYPE_MISMATCH);
       return;
     }
@@ -281,7 +305,7 @@ void CFilterParser::RangeRule(int32_t fieldClass) {
     Fail(DBE_FILTER_EXPRESSION);
     return;
   }
-  if (!Fits(second_.literalClass, fieldClass)) {
+  if (!Fits(second_, fieldClass)) {
     Fail(DBE_FILTER_TYPE_MISMATCH);
     return;
   }
@@ -314,7 +338,7 @@ bool CFilterParser::Parse(const char* fieldName, int32_t fieldClass) {
     if (!error) {
       if (IsValue(t1)) {
         if (t2 == kTokenComma || t2 == kTokenMinus) {
-          if (!Fits(first_.literalClass, fieldClass)) {
+          if (!Fits(first_, fieldClass)) {
             Fail(DBE_FILTER_TYPE_MISMATCH);
           } else if (t2 == kTokenComma) {
             WriteComparison(FilterOperator::Equal, first_);
@@ -324,7 +348,7 @@ bool CFilterParser::Parse(const char* fieldName, int32_t fieldClass) {
           }
         } else if (t2 == kTokenEnd) {
           // A bare integer for a floating-point field is refused: it would rarely be met.
-          if (first_.literalClass == fieldClass)
+          if (first_.literalClass == fieldClass && Fits(first_, fieldClass))
             WriteComparison(FilterOperator::Equal, first_);
           else
             Fail(DBE_FILTER_TYPE_MISMATCH);
@@ -351,7 +375,7 @@ bool CFilterParser::Parse(const char* fieldName, int32_t fieldClass) {
       } else if (IsOperator(t1)) {
         if (!IsValue(t2) && t2 != kTokenWildcardText) {
           Fail(DBE_FILTER_EXPRESSION);
-        } else if (!Fits(second_.literalClass, fieldClass)) {
+        } else if (!Fits(second_, fieldClass)) {
           Fail(DBE_FILTER_TYPE_MISMATCH);
         } else {
           WriteComparison(OperatorOf(t1), second_);

@@ -7,9 +7,12 @@
 //   parser.SetText("10-20");
 //   parser.Parse("Nr", kIntegerClass);   // condition "Nr >= 10 AND Nr <= 20"
 //
-// Errors (the codes of eDBError): 1 no memory, 50000 a literal that does not fit the field,
-// 50002 a bad text literal, 50003 a bad date, 50004 anything else the grammar does not allow.
+// Errors (the codes of eDBError): 1 no memory, 50000 a literal that does not fit the field
+// (also an integer beyond the widest integer field, 64 bits signed), 50002 a bad text literal,
+// 50003 a bad date, 50004 anything else the grammar does not allow, and a condition that would
+// grow beyond kMaxConditionBytes.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -34,6 +37,11 @@ enum TokenKind : int32_t {
   kTokenNotEqual = 13,
   kTokenEnd = 14,
 };
+
+// The longest condition a filter text may give (a list of some 60,000 numbers); a text that
+// would give more is refused, so that a pasted or generated text cannot make the record set
+// filter by a condition of many megabytes.
+inline constexpr std::size_t kMaxConditionBytes = 1 << 20;
 
 class CFilterParser {
  public:
@@ -65,7 +73,7 @@ class CFilterParser {
   void Fail(int32_t code);
   static bool IsValue(TokenKind kind);
   static bool IsOperator(TokenKind kind);
-  static bool Fits(int32_t literalClass, int32_t fieldClass);
+  static bool Fits(const Literal& literal, int32_t fieldClass);
   void Write(const std::string& piece);
   void WriteComparison(FilterOperator op, const Literal& literal);
   void ListRule(int32_t fieldClass);

@@ -65,12 +65,22 @@ INSTANTIATE_TEST_SUITE_P(Values, FilterParserCases, ::testing::Values(
     ParseCase{".", "Nr", kIntegerClass, nullptr, DBE_FILTER_EXPRESSION},
     ParseCase{"1,x", "Nr", kIntegerClass, nullptr, DBE_FILTER_EXPRESSION},
     ParseCase{"1,1.5", "Nr", kIntegerClass, nullptr, DBE_FILTER_TYPE_MISMATCH},
+    // An integer beyond the widest integer field (64 bits signed) fits none, wherever it stands.
+    ParseCase{"9223372036854775807", "Nr", kIntegerClass, "Nr = 9223372036854775807", 0},
+    ParseCase{"000000000000000000000042", "Nr", kIntegerClass, "Nr = 000000000000000000000042", 0},
+    ParseCase{"9223372036854775808", "Nr", kIntegerClass, nullptr, DBE_FILTER_TYPE_MISMATCH},
+    ParseCase{"12345678901234567890", "Nr", kIntegerClass, nullptr, DBE_FILTER_TYPE_MISMATCH},
+    ParseCase{"1,99999999999999999999", "Nr", kIntegerClass, nullptr, DBE_FILTER_TYPE_MISMATCH},
+    ParseCase{"1-99999999999999999999", "Nr", kIntegerClass, nullptr, DBE_FILTER_TYPE_MISMATCH},
+    ParseCase{"99999999999999999999-1", "Nr", kIntegerClass, nullptr, DBE_FILTER_TYPE_MISMATCH},
+    ParseCase{"> 99999999999999999999", "Nr", kIntegerClass, nullptr, DBE_FILTER_TYPE_MISMATCH},
     // A floating-point field takes integers except as a bare single value.
     ParseCase{"5", "Preis", kFloatClass, nullptr, DBE_FILTER_TYPE_MISMATCH},
     ParseCase{"5,6", "Preis", kFloatClass, "Preis = 5 OR Preis = 6", 0},
     ParseCase{"5-6", "Preis", kFloatClass, "Preis >= 5 AND Preis <= 6", 0},
     ParseCase{"< 5", "Preis", kFloatClass, "Preis < 5", 0},
     ParseCase{"2.25", "Preis", kFloatClass, "Preis = 2.25", 0},
+    ParseCase{"< 99999999999999999999", "Preis", kFloatClass, "Preis < 99999999999999999999", 0},
     ParseCase{".5", "Preis", kFloatClass, "Preis = .5", 0},
     // A text field.
     ParseCase{"\"Mei*\"", "Name", kTextClass, "Name LIKE 'Mei*'", 0},
@@ -146,9 +156,39 @@ TEST(FilterParser, LongTextsEndInAConditionOrAnError) {
   ASSERT_TRUE(parser.Parse("Name", kTextClass));
   EXPECT_EQ(std::string(parser.GetCondition()).size(), 10000u + 9);
 
+  // Ten thousand digits are no value of an integer field.
   std::string digits(10000, '7');
   ASSERT_TRUE(parser.SetText(digits.c_str()));
-  EXPECT_TRUE(parser.Parse("Nr", kIntegerClass));
+  EXPECT_FALSE(parser.Parse("Nr", kIntegerClass));
+  EXPECT_EQ(parser.error, DBE_FILTER_TYPE_MISMATCH);
+  EXPECT_EQ(parser.GetCondition(), nullptr);
+}
+
+TEST(FilterParser, AConditionBeyondItsBoundIsRefused) {
+  // Values of six digits: "Nr = 123456 OR " is 15 bytes of the condition for each.
+  const auto listOf = [](int count) {
+    std::string list;
+    for (int i = 0; i < count; ++i)
+      list += std::to_string(100000 + i) + ",";
+    return list;
+  };
+  const int fitting = static_cast<int>(kMaxConditionBytes / 15) - 10, beyond = fitting + 20;
+  CFilterParser parser;
+  ASSERT_TRUE(parser.SetText(listOf(fitting).c_str()));
+  ASSERT_TRUE(parser.Parse("Nr", kIntegerClass));
+  EXPECT_LE(std::string(parser.GetCondition()).size(), kMaxConditionBytes);
+
+  ASSERT_TRUE(parser.SetText(listOf(beyond).c_str()));
+  EXPECT_FALSE(parser.Parse("Nr", kIntegerClass));
+  EXPECT_EQ(parser.error, DBE_FILTER_EXPRESSION);
+  EXPECT_EQ(parser.GetCondition(), nullptr);
+  EXPECT_TRUE(parser.GetTerms().alternatives.empty());
+
+  // One text literal alone beyond the bound.
+  const std::string text = "\"" + std::string(kMaxConditionBytes, 'a') + "\"";
+  ASSERT_TRUE(parser.SetText(text.c_str()));
+  EXPECT_FALSE(parser.Parse("Name", kTextClass));
+  EXPECT_EQ(parser.error, DBE_FILTER_EXPRESSION);
 }
 
 }  // namespace
