@@ -21,6 +21,7 @@
 #include "engine/include/EditorRequests.h"
 #include "base/BmpImage.h"
 #include "CommentGeometry.h"
+#include "dialogs/DataSheet.h"
 #include "EditorRes.h"
 #include "base/Handles.h"
 #include "ElemObjectUIEdit.h"
@@ -781,6 +782,32 @@ TEST_F(ShownEditor, ADiagramPinsTooltipIsEditedFromItsMenu) {
   auto loaded = tolq::ComPtr<EngineInstance>::Adopt(reopened);
   const char* kept = tolq::editor::PinNameOf(loaded->GetComponent(1)->boundary, code);
   EXPECT_STREQ(kept ? kept : "", "Ergebnis");
+}
+
+// Esc pressed on the keyboard closes the sheet "Modan-Daten" as its "Abbrechen" does, although
+// its first page only shows and takes no input.
+TEST_F(ShownEditor, EscClosesTheDataSheet) {
+  constexpr int kTicksToClose = 40;  // ticks of the driver the key is given to close the sheet
+  constexpr const char* kCaption = "Modan-Daten";
+  HWND seen = nullptr;
+  bool stayed = false;
+  int ticks = 0;
+  tolq::testing::SheetDriver driver({[&] {
+                                      seen = tolq::testing::FindThreadSheetTitled(kCaption);
+                                      ASSERT_NE(seen, nullptr);
+                                      SetForegroundWindow(seen);
+                                      tolq::testing::PressKey(VK_ESCAPE);
+                                    }},
+                                    [&] {
+                                      HWND sheet = tolq::testing::FindThreadSheetTitled(kCaption);
+                                      if (!sheet || ++ticks < kTicksToClose)
+                                        return;
+                                      stayed = true;
+                                      PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+                                    });
+  EXPECT_EQ(tolq::editor::ShowDataSheet(instance_.get(), root_->boundary), 1);
+  EXPECT_NE(seen, nullptr);
+  EXPECT_FALSE(stayed) << "Esc left the sheet open";
 }
 
 // A bitmap chosen in the file box becomes the diagram's symbol; the file keeps it.

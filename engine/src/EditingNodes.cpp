@@ -236,6 +236,21 @@ void NodeRegistry::SyncSharers(const PinTable& table) {
   }
 }
 
+bool NodeRegistry::RenameSharers(NameRecord& names, std::string_view text) {
+  char* fresh = text.empty() ? nullptr : CopyText(text);
+  if (!text.empty() && !fresh)
+    return false;
+  char* const old = names.name;
+  if (old) {
+    for (auto& [d, node] : descriptors_)
+      if (NameRecord* r = d->names; r && r != &names && r->name == old)
+        r->name = fresh;
+  }
+  names.name = fresh;
+  std::free(old);
+  return true;
+}
+
 void FillNodeFrom(const ComponentNode& record, ComponentNode& node) {
   node.elementId = record.elementId;
   node.identity = record.identity;

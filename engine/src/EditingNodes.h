@@ -12,6 +12,7 @@
 #pragma once
 #include <map>
 #include <set>
+#include <string_view>
 
 #include "TolqEngine.h"
 
@@ -47,6 +48,10 @@ class NodeRegistry {
   bool GrowTable(TypeDescriptor* descriptor, bool tableA, int capacity);
   // Capacity and count of `table` written into every descriptor that shares its array.
   void SyncSharers(const PinTable& table);
+  // Gives `names` a copy of `text` as its component name; every registered name record that
+  // shared the old text (the nodes made for the editors share it by pointer) takes the new
+  // one, so that no record keeps the freed text. False when memory ran out (nothing changed).
+  bool RenameSharers(NameRecord& names, std::string_view text);
 
  private:
   std::map<TypeDescriptor*, ComponentNode*> descriptors_;

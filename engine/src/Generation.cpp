@@ -358,7 +358,7 @@ void Transaction::MakeWire(Instance& instance, Diagram& container, const Pending
 
 void Transaction::ApplyCaptionAndFace(Diagram& container) {
   if (hasCaption_)
-    AssignText(container.boundaryRecords.names()->name, caption_);
+    NodeRegistry::Get().RenameSharers(*container.boundaryRecords.names(), caption_);
   if (!face_)
     return;
   SymbolRecord& symbol = *container.boundaryRecords.symbol();

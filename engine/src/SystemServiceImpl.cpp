@@ -299,7 +299,7 @@ void SystemServiceImpl::SetTableBPinName(NameRecord* rec, int pin, const char* t
 
 void SystemServiceImpl::SetSymbolName(NameRecord* rec, const char* text) {
   if (Plausible(rec) && NodeRegistry::Get().OwnerOf(rec))
-    AssignText(rec->name, text);
+    NodeRegistry::Get().RenameSharers(*rec, text ? text : "");
 }
 
 void SystemServiceImpl::SetFunctionName(NameRecord* rec, int index, const char* text) {

@@ -595,6 +595,16 @@ TEST_F(EditingTest, GrownTablesReachEverySharerAndNodesFreeOnce) {
   EXPECT_EQ(boundary.descriptor->tableA.capacity, 61);
   EXPECT_STREQ(boundary.descriptor->names->tableANames[60], "Weit");
 
+  // The component's name given anew through either record: both show the new text, neither
+  // keeps the one given up.
+  EXPECT_EQ(node->descriptor->names->name, boundary.descriptor->names->name);
+  service->SetSymbolName(boundary.descriptor->names, "Addierer mit einem langen Namen");
+  EXPECT_EQ(node->descriptor->names->name, boundary.descriptor->names->name);
+  EXPECT_STREQ(node->descriptor->names->name, "Addierer mit einem langen Namen");
+  service->SetSymbolName(node->descriptor->names, "B");
+  EXPECT_EQ(boundary.descriptor->names->name, node->descriptor->names->name);
+  EXPECT_STREQ(boundary.descriptor->names->name, "B");
+
   struct Case {
     const char* what;
     NameRecord* record;

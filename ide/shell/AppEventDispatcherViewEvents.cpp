@@ -139,6 +139,11 @@ bool CAppEventDispatcher::OnViewWindowCommand(int id, HWND control, int code, HW
   if (control || id > kFirstEditorCommand) {
     ControlNotification command{code, control, view, id, nullptr};
     SendGui(record, GUIMSG_COMMAND, nullptr, view, &command);
+    // A command of a component's own menu may have rebuilt it under another name (its sheet
+    // confirmed): the structure tree follows the diagram.
+    if (!control)
+      if (DocumentRecord* still = FindDocumentRecord(window))
+        TellStructureTree(still, HM_TREEFOLLOW, 0);
   } else if (id == IDC_CANCEL_ACTION) {
     SendViewCommand(record, record->activeView, kViewOpCancel, nullptr);
   }

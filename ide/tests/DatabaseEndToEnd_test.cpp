@@ -9,6 +9,8 @@
 // menu, and the sheet's "Abbrechen" and "OK" do what they say.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commctrl.h>
+#include <prsht.h>
 
 #include <algorithm>
 #include <iterator>
@@ -23,6 +25,10 @@
 #include "framework/testing/staged/EmptyDiagramInStagedProgram.h"
 #include "framework/testing/MenuChooser.h"
 #include "framework/testing/MessageBoxCapture.h"
+#include "framework/testing/SheetDriver.h"
+#include "framework/testing/ThreadWindows.h"
+#include "ide/core/FrameBars.h"
+#include "ide/run/StructureTree.h"
 #include "components/database/TolqDB/tests/NavigatorWindow.h"
 #include "framework/testing/staged/PaletteSteps.h"
 #include "framework/testing/staged/StandardRegisters.h"
@@ -169,6 +175,154 @@ TEST_F(DatabaseEndToEnd, NavigatorAndErrorInfoFromTheRegisterRunAndSurviveSaving
   }
   EXPECT_TRUE(unexpected.Boxes().empty()) << unexpected.Boxes()[0].text;
   std::printf("in the program's windows after %.1f s\n", (GetTickCount() - start) / 1000.0);
+}
+
+// The names a user reads after a display component's sheet rebuilt it: the structure tree's
+// items and the tooltip over the symbols name each table display as its caption does, also
+// after another one was placed and rebuilt beside it (the rebuild gives the component its
+// name text anew, which the records the editor shows must not keep the old copy of).
+TEST_F(DatabaseEndToEnd, TreeAndTooltipNameTheComponentsTheirSheetsRebuilt) {
+  constexpr RegisterComponent kTableDisplay{"Anzeigen der Daten in einer Tabelle (TolqTestSqlite)",
+                                            "TabelleAnzeigen.gec", {160, 140}};
+  constexpr const char* kOdbcType = "ODBC";
+  constexpr const char* kChooserCaption = "Datenquelle ausw\xE4hlen";
+  constexpr const char* kSqliteSource = "TolqTestSqlite";
+  constexpr POINT kSecondPlace{360, 140};
+  MessageBoxCapture unexpected;
+  DocumentRecord* record = NewMaximisedDocument();
+  ASSERT_NE(record, nullptr);
+  tolq::UniqueWindow treeWindow(CreateStructureTree(frame_.get(), App().instance));
+  ASSERT_TRUE(treeWindow);
+  SendMessageA(treeWindow.get(), HM_DOCACTIVATED, 0, reinterpret_cast<LPARAM>(record));
+  HWND tree = record->treeWindow;
+  ASSERT_NE(tree, nullptr);
+  HWND view = record->views[kDiagramView];
+  App().toolTipsOn = true;
+  tolq::UniqueWindow tooltip(CreateTooltipWindow(frame_.get(), true));
+  App().tooltip = tooltip.get();
+  AddTooltipTool(view);
+
+  const auto childTexts = [&] {
+    std::vector<std::string> texts;
+    const auto next = [&](UINT relation, HTREEITEM item) {
+      return reinterpret_cast<HTREEITEM>(
+          SendMessageA(tree, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(item)));
+    };
+    for (HTREEITEM child = next(TVGN_CHILD, next(TVGN_ROOT, nullptr)); child; child = next(TVGN_NEXT, child)) {
+      char text[256] = {};
+      TVITEMA item{};
+      item.mask = TVIF_TEXT | TVIF_HANDLE;
+      item.hItem = child;
+      item.pszText = text;
+      item.cchTextMax = sizeof text;
+      SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+      texts.push_back(text);
+    }
+    return texts;
+  };
+  // The tooltip as the mouse moving onto the component's symbol shows it.
+  const auto tooltipOver = [&](int component) {
+    const ComponentNode* node = record->instance->GetInfo()->firstNode;
+    while (node && node->elementId != component)
+      node = node->next;
+    if (!node)
+      return std::string("(no component ") + std::to_string(component) + ")";
+    POINT at{node->x, node->y};
+    POINT screen = at;
+    ClientToScreen(view, &screen);
+    SetCursorPos(screen.x, screen.y);
+    SendMessageA(view, WM_SETCURSOR, reinterpret_cast<WPARAM>(view), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    SendMessageA(view, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+    return ShownTooltipText();
+  };
+  // "Eigenschaften" from the component's menu; on the sheet's first page the SQLite test
+  // source chosen ("ODBC", "Auswählen", the source in the chooser), and the sheet confirmed:
+  // the component is rebuilt under the name that says its source.
+  const auto rebuild = [&](int component) {
+    constexpr int kTicksAtMost = 600;  // of the driver, before whatever is open is cancelled
+    enum class Stage { kSheet, kChooser, kConfirm, kDone } stage = Stage::kSheet;
+    HWND sheet = nullptr;
+    int ticks = 0;
+    tolq::testing::SheetDriver driver({}, [&] {
+      HWND chooser = FindThreadDialog(kChooserCaption);
+      if (++ticks > kTicksAtMost) {
+        ADD_FAILURE() << "the sheet's steps did not come to an end";
+        if (chooser)
+          PostMessageA(chooser, WM_COMMAND, IDCANCEL, 0);
+        else if (HWND open = tolq::testing::FindThreadSheet())
+          PostMessageA(open, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+        return;
+      }
+      switch (stage) {
+        case Stage::kSheet: {
+          sheet = tolq::testing::FindThreadSheet();
+          if (!sheet)
+            return;
+          HWND page = reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+          HWND types = GetDlgItem(page, IDC_DB_TYPE);
+          const LRESULT odbc = SendMessageA(types, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                            reinterpret_cast<LPARAM>(kOdbcType));
+          EXPECT_GE(odbc, 0) << "no type \"" << kOdbcType << "\"";
+          SendMessageA(types, CB_SETCURSEL, odbc, 0);
+          SendMessageA(page, WM_COMMAND, MAKEWPARAM(IDC_DB_TYPE, CBN_SELCHANGE), reinterpret_cast<LPARAM>(types));
+          HWND choose = GetDlgItem(page, IDC_DB_CHOOSE);
+          PostMessageA(page, WM_COMMAND, MAKEWPARAM(IDC_DB_CHOOSE, BN_CLICKED), reinterpret_cast<LPARAM>(choose));
+          stage = Stage::kChooser;
+          return;
+        }
+        case Stage::kChooser: {
+          if (!chooser)
+            return;
+          HWND list = GetDlgItem(chooser, IDC_DB_SOURCE_LIST);
+          EXPECT_GE(SendMessageA(list, LB_SELECTSTRING, static_cast<WPARAM>(-1),
+                                 reinterpret_cast<LPARAM>(kSqliteSource)),
+                    0)
+              << "the chooser does not list " << kSqliteSource;
+          PostMessageA(chooser, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(GetDlgItem(chooser, IDOK)));
+          stage = Stage::kConfirm;
+          return;
+        }
+        case Stage::kConfirm:
+          if (chooser)
+            return;
+          PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+          stage = Stage::kDone;
+          return;
+        case Stage::kDone:
+          return;
+      }
+    });
+    MenuOnSymbol(record, component, IDC_DB_PROPERTIES);
+    HostWindow::PumpPending();
+    EXPECT_EQ(stage, Stage::kDone) << "the sheet was not gone through";
+  };
+
+  // The names the diagram's component records give, as bytes (a garbled one shows as such).
+  const auto nodeNames = [&] {
+    std::vector<std::string> names;
+    for (const ComponentNode* node = record->instance->GetInfo()->firstNode; node; node = node->next)
+      if (node->descriptor && node->descriptor->names && node->descriptor->names->name)
+        names.emplace_back(node->descriptor->names->name);
+    return names;
+  };
+
+  std::vector<int> placed;
+  for (POINT at : {kTableDisplay.place, kSecondPlace}) {
+    SCOPED_TRACE(placed.size() + 1);
+    const int component = Place(record, kTableDisplay.file, at);
+    ASSERT_GT(component, 0);
+    placed.push_back(component);
+    rebuild(component);
+    EXPECT_GT(ComponentNamed(record, kTableDisplay.name), 0)
+        << "the components are named " << ::testing::PrintToString(nodeNames());
+    EXPECT_EQ(childTexts(), std::vector<std::string>(placed.size(), kTableDisplay.name));
+    for (int shown : placed)
+      EXPECT_EQ(tooltipOver(shown), kTableDisplay.name) << "over component " << shown;
+  }
+  SetTooltipText(nullptr);
+  App().tooltip = nullptr;
+  EXPECT_TRUE(unexpected.Boxes().empty()) << unexpected.Boxes()[0].text;
 }
 
 // The staged program started on a copy of its empty diagram.

@@ -17,6 +17,7 @@
 #include "framework/testing/CommittedMemory.h"
 #include "framework/testing/DialogDriver.h"
 #include "DocumentClient.h"
+#include "EngineDeliveries.h"
 #include "framework/EngineServices.h"
 #include "engine/src/FileContainer.h"
 #include "base/Handles.h"
@@ -48,6 +49,7 @@
 
 namespace {
 
+using tolq::testing::CountDeliveries;
 using tolq::testing::DarkPixels;
 using tolq::testing::DescribeDiagram;
 using tolq::testing::DialogDriver;
@@ -274,25 +276,6 @@ TEST_F(EndToEndTest, MissingAndDamagedFilesGiveTheirGermanMessage) {
     EXPECT_EQ(GetWindow(client_, GW_CHILD), nullptr);
   }
   DeleteFileA(damaged.c_str());
-}
-
-// Deliveries to every element since the log was cleared, by kind: standard messages arrive
-// at input 1, the reset pulse at input 0.
-struct Deliveries {
-  int standard = 0;
-  int resets = 0;
-};
-
-Deliveries CountDeliveries(EngineInstance* instance) {
-  Deliveries counted;
-  const LogRecord* log = instance->GetLog();
-  for (int i = 0; log && i < log->count; ++i) {
-    if (log->entries[i].kind != LOGKIND_INPUT)
-      continue;
-    counted.standard += log->entries[i].b == 1;
-    counted.resets += log->entries[i].b == 0;
-  }
-  return counted;
 }
 
 TEST_F(EndToEndTest, TestRunCommandsReachTheDiagramsElements) {

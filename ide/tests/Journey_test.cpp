@@ -93,6 +93,7 @@ constexpr const char* kToolbarClass = "ToolbarWindow32";
 constexpr const char* kTooltipClass = "tooltips_class32";
 constexpr const char* kTypedName = "Welt";
 constexpr const char* kGreeting = "Hallo Welt";
+constexpr const char* kAddOutputCaption = "Ausgang hinzufügen";
 constexpr DWORD kExitAfterClose = 1;  // a built program's exit code once its window is closed
 
 // The step's time, printed when the step ends (for a person; no test asserts a time).
@@ -809,6 +810,14 @@ TEST_F(JourneyTest, FromAnEmptyDiagramToARunningApplication) {
     EXPECT_EQ(WindowTextOf(FileBoxNameField(chooser)), "noname.wvr");
     PressKey(VK_RETURN);
     ASSERT_NE(WaitForView(frame, "noname01.wvr"), nullptr) << ViewTitles(Client(frame));
+    // "Ausgang hinzufügen" (Strg+A in the new diagram) goes again at Esc, as at its "Abbruch".
+    PressKey('A', VK_CONTROL);
+    HWND addOutput =
+        program_.WaitFor([&] { return FindShownDialog(program_.Id(), kAddOutputCaption); }, kStepWait);
+    ASSERT_NE(addOutput, nullptr) << ShownWindows(program_.Id());
+    PressKey(VK_ESCAPE);
+    EXPECT_NE(program_.WaitFor([&] { return IsWindowVisible(addOutput) ? nullptr : frame; }, kStepWait), nullptr)
+        << "Esc left \"" << kAddOutputCaption << "\" open";
 
     // The palette's context menu on its only (empty) tab: "&Standardregister laden" gives a
     // tab for every register the program directory lists.

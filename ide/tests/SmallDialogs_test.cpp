@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <functional>
 #include <string>
 
 #include "framework/testing/DialogDriver.h"
@@ -14,6 +15,7 @@
 #include "framework/testing/FakeSettings.h"
 #include "framework/testing/HostWindow.h"
 #include "framework/testing/MessageBoxCapture.h"
+#include "framework/testing/UserInput.h"
 #include "ide/core/AppState.h"
 #include "ide/core/IdeRes.h"
 #include "ide/dialogs/SmallDialogs.h"
@@ -171,6 +173,44 @@ TEST_F(SmallDialogsTest, DialogsShowStoredSettingsWithinTheirRanges) {
   // Cancelled dialogs write nothing back.
   EXPECT_EQ(settings_.Number("", "ColorIntensity"), 9999);
   EXPECT_EQ(settings_.Number("PageSetup", "left"), -20);
+}
+
+// Esc pressed on the keyboard answers each dialog as its "Abbruch" does: it ends with 0.
+TEST_F(SmallDialogsTest, EscCancelsEveryDialog) {
+  constexpr int kStepsToClose = 40;  // ticks of the driver the key is given to close the dialog
+  int32_t formatId = 0;
+  struct Case {
+    const char* what;
+    std::function<INT_PTR(HWND owner)> show;
+  };
+  const Case cases[] = {
+      {"Eingang hinzuf\xFCgen", [&](HWND owner) { return ShowFormatChoice(owner, IDD_ADD_INPUT, &formatId); }},
+      {"Ausgang hinzuf\xFCgen", [&](HWND owner) { return ShowFormatChoice(owner, IDD_ADD_OUTPUT, &formatId); }},
+      {"Automatisches Speichern", ShowAutoSaveDialog},
+      {"Farbdarstellung Formate", ShowColorIntensityDialog},
+      {"Druckseite einrichten", ShowPageSetupDialog},
+      {"Optionen f\xFCr Baumanzeige", ShowTreeOptionsDialog},
+      {"Info", ShowAboutDialog},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool stayed = false;
+    DialogDriver driver([&](HWND dialog, int step) {
+      if (step == 0) {
+        SetForegroundWindow(dialog);
+        tolq::testing::PressKey(VK_ESCAPE);
+        return false;
+      }
+      if (step < kStepsToClose)
+        return false;
+      stayed = true;
+      DialogDriver::Press(dialog, IDCANCEL);
+      return true;
+    });
+    EXPECT_EQ(c.show(owner_.hwnd()), 0);
+    EXPECT_TRUE(driver.Found());
+    EXPECT_FALSE(stayed) << "Esc left the dialog open";
+  }
 }
 
 TEST_F(SmallDialogsTest, PageSetupChecksTheMarginsInOrderAndWritesAllEightValues) {

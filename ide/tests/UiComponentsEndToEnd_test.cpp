@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "EngineDeliveries.h"
 #include "framework/testing/MessageBoxCapture.h"
+#include "framework/testing/MessagePump.h"
+#include "framework/testing/UserInput.h"
+#include "ide/shell/MessageTranslation.h"
 #include "WiredComponents.h"
 
 namespace {
@@ -212,6 +216,89 @@ TEST_F(WiredComponents, PictureInTheApplicationWindowShowsItsFileAndReportsClick
   Command(IDC_VIEW_DIAGRAM);
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
   DeleteFileA(red.c_str());
+}
+
+// ---------------------------------------------------------------------------------------
+// The test run's keys
+// ---------------------------------------------------------------------------------------
+
+// The thread's messages as the program's loop takes them (its keys first) until `done` holds;
+// false when it still does not after the wait.
+template <class Condition>
+bool PumpAsTheProgram(Condition done, DWORD timeoutMs = kPumpTimeoutMs) {
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (!TranslateAppMessage(&message)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+      }
+    }
+    if (GetTickCount() - start > timeoutMs)
+      return done();
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+  return true;
+}
+
+// F10, F8, Strg+F2 and F9 pressed on the keyboard reach the run of the diagram whichever of
+// its windows has the keyboard: the frame, the diagram view, the running application window
+// and the edit field in it. F10 stops the run, F8 steps the stopped diagram (its elements get
+// the step's standard messages), Strg+F2 resets it (every element its reset pulse), F9 starts
+// it again.
+TEST_F(WiredComponents, TestRunKeysReachTheRunFromEveryWindow) {
+  MessageBoxCapture boxes;
+  LoadAcceleratorTables();
+  DocumentRecord* record = NewMaximisedDocument();
+  ASSERT_NE(record, nullptr);
+  EngineInstance* instance = record->instance;
+  ASSERT_GT(Place(record, "AppWindow2.gec", POINT{60, 40}), 0);
+  ASSERT_GT(Place(record, "Textbox2.gec", POINT{120, 110}), 0);
+  ASSERT_TRUE(Run(record));
+  const std::vector<HWND> fields = ThreadControlsOf("SORVAEdit");
+  ASSERT_EQ(fields.size(), 1u);
+  HWND field = fields[0];
+  HWND window = GetAncestor(field, GA_ROOT);
+  char rootClass[64] = {};
+  GetClassNameA(window, rootClass, sizeof rootClass);
+  ASSERT_STREQ(rootClass, "SORWindowClass") << "the field stands in the application window";
+  instance->SetLogOptions(LOGOPT_INPUTS);
+
+  struct Keyboard {
+    const char* what;
+    HWND top;    // brought to the front
+    HWND focus;  // given the keyboard (the frame hands it on to its active document window)
+  };
+  HWND view = record->views[kDiagramView];
+  const Keyboard places[] = {{"frame", frame_.get(), frame_.get()},
+                          {"diagram view", frame_.get(), view},
+                          {"application window", window, window},
+                          {"field", window, field}};
+  for (const Keyboard& place : places) {
+    SCOPED_TRACE(place.what);
+    if (place.focus == view)
+      SendMessageA(client_, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(view), 0);
+    SetForegroundWindow(place.top);
+    SetFocus(place.focus);
+    const auto hasKeyboard = [&] { return GetFocus() == place.focus || IsChild(place.focus, GetFocus()); };
+    ASSERT_TRUE(PumpAsTheProgram(hasKeyboard)) << "the keyboard is elsewhere";
+
+    PressKey(VK_F10);
+    EXPECT_TRUE(PumpAsTheProgram([&] { return record->running == 0; })) << "F10 did not stop the run";
+    instance->ClearLog();
+    PressKey(VK_F8);
+    EXPECT_TRUE(PumpAsTheProgram([&] { return CountDeliveries(instance).standard > 0; })) << "F8 did not step";
+    EXPECT_EQ(record->running, 0);
+    instance->ClearLog();
+    PressKey(VK_F2, VK_CONTROL);
+    EXPECT_TRUE(PumpAsTheProgram([&] { return CountDeliveries(instance).resets > 0; })) << "Strg+F2 did not reset";
+    PressKey(VK_F9);
+    EXPECT_TRUE(PumpAsTheProgram([&] { return record->running == 1; })) << "F9 did not start the run";
+    EXPECT_TRUE(hasKeyboard()) << "the keys took the keyboard away";
+  }
+  Stop();
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
 }
 
 }  // namespace
