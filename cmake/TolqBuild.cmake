@@ -7,6 +7,11 @@ add_compile_options(
   -Wall -Wextra -Wno-unused-parameter
   -finput-charset=UTF-8 -fexec-charset=CP1252
   $<$<COMPILE_LANGUAGE:CXX>:-Wno-non-virtual-dtor>)
+# A warning stops the build where it appears (CI's build: scripts/build.sh with CI=true).
+option(TOLQ_WARNINGS_AS_ERRORS "treat compiler warnings as errors" OFF)
+if(TOLQ_WARNINGS_AS_ERRORS)
+  add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-Werror>)
+endif()
 add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601 _WIN32_IE=0x0600 NOMINMAX STRICT)
 add_link_options(-static -static-libgcc -static-libstdc++)
 # Debug information in the deliverables (on by default). The suite's build (scripts/build.sh)
