@@ -160,8 +160,8 @@ TEST(SymbolFormats, ManyTypesAreCheckedAndRegisteredInLinearTime) {
   ASSERT_TRUE(diagram.ok());
   constexpr int kChain = 32;
   FormatDocument few, many;
-  AddTypeChains(few.doc, 300, kChain);
-  AddTypeChains(many.doc, 3000, kChain);
+  AddTypeChains(few.doc, 1000, kChain);
+  AddTypeChains(many.doc, 10000, kChain);
   auto open = [&](dsg::CDllDesc& doc) {
     EXPECT_FALSE(doc.UsesInternalFormats());
     EXPECT_TRUE(dsg::RegisterDocumentFormats(*diagram.get(), doc));
