@@ -9,7 +9,9 @@
 #   appended: tolq_add_test's Wine variables stay.
 include_guard(GLOBAL)
 
-set(TOLQ_DB_DIR ${CMAKE_BINARY_DIR}/db)
+# Global, not of the folder that includes this file first: the guard keeps any other folder
+# from setting them again.
+set(TOLQ_DB_DIR ${CMAKE_BINARY_DIR}/db CACHE INTERNAL "the database tests' folder")
 set(tolq_db_env ${CMAKE_SOURCE_DIR}/cmake/db-test-env.sh)
 set(tolq_db_programs_file ${CMAKE_BINARY_DIR}/db-programs.txt)  # written at the end
 
