@@ -508,9 +508,13 @@ void CElemObjectUIEdit::DrawMarkFrame(int view, RECT* rect, int objectFlags, boo
 void CElemObjectUIEdit::SetSelectionHandles(int view) {
   if (view < 0 || view > 2)
     return;
-  const RECT r = MappedRect(view, GetPlacement(view)->rect);
+  // In view 0 the symbol's rectangle; in the others the rectangle the components reported,
+  // whose picks replace those of its earlier place and size.
+  const RECT r = MappedRect(view, view == 0 ? GetPlacement(0)->rect : ownRects_[view]);
   if (view == 0 && (GetObjectFlags() & OBJFLAG_INVALIDATEDEEP))
     return;
+  if (view != 0)
+    RecreatePickSegment(view);
   SetPickRect(view, static_cast<int>(HandleCode::Body), FM_FILLED, &r);
   if (view == 0 || (GetObjectFlags() & kObjectNotResizable))
     return;

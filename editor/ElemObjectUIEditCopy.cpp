@@ -614,8 +614,8 @@ void CElemObjectUIEdit::SettleFirstViewOneRecord() {
     if (record.view != 1 || IsRectEmpty(&record.rect))
       continue;
     int none[2] = {0, 0};
-    uint16_t grab[2] = {static_cast<uint16_t>(record.pickId), static_cast<uint16_t>(HandleCode::BottomRight)};
-    GUIMESSAGE settle{GUIMSG_RESIZE, none, 1, grab};
+    ResizeRequest grab{record.pickId, static_cast<int32_t>(HandleCode::BottomRight)};
+    GUIMESSAGE settle{GUIMSG_RESIZE, none, 1, &grab};
     if (record.node)
       instance->SendGuiToNode(record.node->elementId, &settle);
     break;

@@ -16,13 +16,6 @@ using namespace tolq::editor;
 
 namespace {
 
-// GUI message 20: the pick id of the grabbed segment and the handle.
-struct ResizeRequest {
-  int16_t pickId;
-  int32_t handle;
-};
-static_assert(sizeof(ResizeRequest) == 8 && offsetof(ResizeRequest, handle) == 4);
-
 // The rectangle `r` moved by the handle by `offset` (the other handles move nothing).
 RECT ResizedByHandle(RECT r, HandleCode handle, POINT offset) {
   switch (handle) {

@@ -191,8 +191,8 @@ void CElemObjectUIEdit::EndResize(int view, bool shift) {
     if (record.view != view || (record.flags & kSelectionNotResizable) || IsRectEmpty(&record.rect))
       continue;
     int size[2] = {scaled(record.rect.right - record.rect.left, sx), scaled(record.rect.bottom - record.rect.top, sy)};
-    uint16_t grab[2] = {static_cast<uint16_t>(record.pickId), static_cast<uint16_t>(tracking_.GrabbedHandle())};
-    SendDown(GUIMESSAGE{GUIMSG_RESIZE, size, view, grab});
+    ResizeRequest grab{record.pickId, static_cast<int32_t>(tracking_.GrabbedHandle())};
+    SendDown(GUIMESSAGE{GUIMSG_RESIZE, size, view, &grab});
   }
   NotifyHost(HM_CHANGED, kChangedGeneral, 0);
 }

@@ -703,9 +703,9 @@ TEST_F(EditingView, AReplacingComponentSettlesItsSizeOnItsFirstViewOneRecord) {
         element_.MessageToElObj(context_, 6, 3, &report);
       }
     } else if (g->Message == GUIMSG_RESIZE) {
-      const auto* grab = static_cast<const uint16_t*>(g->vpParam);
+      const auto* grab = static_cast<const ResizeRequest*>(g->vpParam);
       const auto* delta = static_cast<const int*>(g->pSender);
-      resizes.push_back({call.Arg<int>(0), g->intParam, {grab ? grab[0] : -1, grab ? grab[1] : -1},
+      resizes.push_back({call.Arg<int>(0), g->intParam, {grab ? grab->pickId : -1, grab ? grab->handle : -1},
                          {delta ? delta[0] : -1, delta ? delta[1] : -1}});
     }
     return 0;

@@ -195,10 +195,6 @@ TEST_F(SubDiagramEditor, ResizesByAHandleWhileSelected) {
   Gui(GUIMSG_SELECT, 0, nullptr);
   ASSERT_TRUE(element_.SelectedInParent());
   const RECT before = lastRecord_.rect;   // {-30, -20, 29, 19}
-  struct ResizeRequest {
-    int16_t pickId;
-    int32_t handle;
-  };
   struct Case {
     const char* what;
     int16_t pickId;

@@ -171,6 +171,15 @@ struct ScrollNotification {
 };
 static_assert(sizeof(ScrollNotification) == 16 && offsetof(ScrollNotification, position) == 12);
 
+// Data of GUIMSG_RESIZE (pSender -> the int32 pair by which the grabbed handle moves): the
+// segment whose handle was grabbed and the handle, one of the pick ids 2 to 9 of a selected
+// component's handles.
+struct ResizeRequest {
+  std::int16_t pickId;
+  std::int32_t handle;
+};
+static_assert(sizeof(ResizeRequest) == 8 && offsetof(ResizeRequest, handle) == 4);
+
 // ---------------------------------------------------------------------------------------
 // Private window messages (WM_USER + 2 and up).
 // ---------------------------------------------------------------------------------------

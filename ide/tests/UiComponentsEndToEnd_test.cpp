@@ -1,7 +1,8 @@
 // Components of the user-interface library placed from their element files into a diagram
 // opened in the program's windows, as the user places them: each shows its control in the
 // user-interface view, and while the diagram runs the controls' clicks reach the
-// components as GUI messages through the view window and leave on their outputs.
+// components as GUI messages through the view window and leave on their outputs. The
+// application window there takes the size its handle is dragged to with the mouse.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -13,6 +14,7 @@
 #include "framework/testing/MessageBoxCapture.h"
 #include "framework/testing/MessagePump.h"
 #include "framework/testing/UserInput.h"
+#include "framework/testing/WindowPicture.h"
 #include "ide/shell/MessageTranslation.h"
 #include "WiredComponents.h"
 
@@ -298,6 +300,130 @@ TEST_F(WiredComponents, TestRunKeysReachTheRunFromEveryWindow) {
     EXPECT_TRUE(hasKeyboard()) << "the keys took the keyboard away";
   }
   Stop();
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
+}
+
+// ---------------------------------------------------------------------------------------
+// The application window in the user-interface view, under the user's mouse
+// ---------------------------------------------------------------------------------------
+
+// One input of the user's hand through the system's input queue, then the thread's messages
+// for a while: the view reads the cursor and the buttons as this input left them.
+void Hand(INPUT input) {
+  constexpr DWORD kTakeInMs = 100;
+  SendInput(1, &input, sizeof input);
+  const DWORD start = GetTickCount();
+  PumpUntil([&] { return GetTickCount() - start > kTakeInMs; });
+}
+
+void ClickWithTheMouse(POINT at) {
+  SetCursorPos(at.x, at.y);
+  Hand(MoveInput(at));
+  Hand(MoveInput(at, MOUSEEVENTF_LEFTDOWN));
+  Hand(MoveInput(at, MOUSEEVENTF_LEFTUP));
+}
+
+// Pressed at `from`, moved in steps to `to` and released there.
+void DragWithTheMouse(POINT from, POINT to) {
+  constexpr int kSteps = 6;
+  SetCursorPos(from.x, from.y);
+  Hand(MoveInput(from));
+  Hand(MoveInput(from, MOUSEEVENTF_LEFTDOWN));
+  for (int step = 1; step <= kSteps; ++step)
+    Hand(MoveInput(POINT{from.x + (to.x - from.x) * step / kSteps, from.y + (to.y - from.y) * step / kSteps}));
+  Hand(MoveInput(to, MOUSEEVENTF_LEFTUP));
+  HostWindow::PumpPending();
+}
+
+RECT ScreenRectOf(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  return r;
+}
+
+// How a control's place looks in the view: the pixels of the grey box that stands for a
+// control outside the application window, and the dark ones (a button's caption), inside
+// the control's frame.
+struct ControlLook {
+  int pixels = 0;
+  int grey = 0;
+  int dark = 0;
+};
+
+ControlLook LookOf(HWND view, const RECT& onScreen) {
+  constexpr int kFrame = 3;
+  constexpr uint32_t kGreyBox = 0x808080;
+  constexpr uint32_t kDarkRed = 100;
+  RECT inside = onScreen;
+  MapWindowPoints(HWND_DESKTOP, view, reinterpret_cast<POINT*>(&inside), 2);
+  InflateRect(&inside, -kFrame, -kFrame);
+  const WindowPicture picture(view);
+  ControlLook look;
+  for (int y = inside.top; y < inside.bottom; ++y)
+    for (int x = inside.left; x < inside.right; ++x) {
+      const uint32_t pixel = picture.At(x, y);
+      ++look.pixels;
+      look.grey += pixel == kGreyBox;
+      look.dark += (pixel >> 16) < kDarkRed;
+    }
+  return look;
+}
+
+// The window is selected with a click and its bottom-right handle dragged beyond a button
+// that lay outside it: the window takes the size, and the button, now inside, is drawn as a
+// button. The handles go with the corner.
+TEST_F(WiredComponents, ApplicationWindowTakesTheSizeItsHandleIsDraggedTo) {
+  constexpr int kSymbolRaster = 10;  // a drag's offset snaps to it
+  constexpr int kIntoTheHandle = 3;  // the handles lie inside the corners
+  MessageBoxCapture boxes;
+  DocumentRecord* record = NewMaximisedDocument();
+  ASSERT_NE(record, nullptr);
+  ASSERT_GT(Place(record, "AppWindow2.gec", POINT{60, 40}), 0);
+  ASSERT_GT(Place(record, "CommandButton.gec", POINT{300, 160}), 0);
+  Command(IDC_VIEW_USER_INTERFACE);
+  const HWND view = record->views[kUserInterfaceView];
+  SendMessageA(client_, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(view), 0);
+  HostWindow::PumpPending();
+  const std::vector<HWND> windows = ControlsOf(view, "SORWindowClass");
+  const std::vector<HWND> buttons = ControlsOf(view, kButtonClass);
+  ASSERT_EQ(windows.size(), 1u) << ChildClasses(view);
+  ASSERT_EQ(buttons.size(), 1u) << ChildClasses(view);
+  const HWND window = windows[0];
+  const RECT before = ScreenRectOf(window);
+  const RECT button = ScreenRectOf(buttons[0]);
+  ASSERT_GT(button.left, before.right) << "the button lies to the right of the window";
+  ControlLook look = LookOf(view, button);
+  // (Its selection's handles cover a little of it.)
+  EXPECT_GT(look.grey, look.pixels * 3 / 4) << "outside the window the button shows as a grey box";
+
+  ClickWithTheMouse(POINT{(before.left + before.right) / 2, (before.top + before.bottom) / 2});
+  const POINT corner{before.right - kIntoTheHandle, before.bottom - kIntoTheHandle};
+  const POINT beyond{button.right + 20, button.bottom + 20};
+  DragWithTheMouse(corner, beyond);
+  const RECT grown = ScreenRectOf(window);
+  EXPECT_EQ(grown.left, before.left);
+  EXPECT_EQ(grown.top, before.top);
+  EXPECT_NEAR(grown.right, before.right + beyond.x - corner.x, kSymbolRaster);
+  EXPECT_NEAR(grown.bottom, before.bottom + beyond.y - corner.y, kSymbolRaster);
+  ASSERT_GT(grown.right, button.right);
+  ASSERT_GT(grown.bottom, button.bottom);
+  EXPECT_TRUE(PumpUntil([&] {
+    look = LookOf(view, button);
+    return look.grey == 0 && look.dark > 0;
+  })) << look.grey << " grey and " << look.dark << " dark of " << look.pixels
+      << " pixels: the button in the window is not drawn as itself";
+
+  // Where the corner was, the window's inside: a drag from there leaves the size.
+  DragWithTheMouse(corner, POINT{corner.x + 40, corner.y + 30});
+  const RECT dragged = ScreenRectOf(window);
+  EXPECT_EQ(dragged.right - dragged.left, grown.right - grown.left);
+  EXPECT_EQ(dragged.bottom - dragged.top, grown.bottom - grown.top);
+  // The handle at the new corner makes it narrower and higher.
+  const POINT newCorner{dragged.right - kIntoTheHandle, dragged.bottom - kIntoTheHandle};
+  DragWithTheMouse(newCorner, POINT{newCorner.x - 60, newCorner.y + 40});
+  const RECT again = ScreenRectOf(window);
+  EXPECT_NEAR(again.right - again.left, dragged.right - dragged.left - 60, kSymbolRaster);
+  EXPECT_NEAR(again.bottom - again.top, dragged.bottom - dragged.top + 40, kSymbolRaster);
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
 }
 

@@ -564,6 +564,9 @@ void CWindow::OnGUIMessage(GUIMESSAGE* msg) {
         InvalidateRect(host, nullptr, TRUE);
         UpdateWindow(host);
         InvalidateRect(host, nullptr, FALSE);
+        // The view paints over its child windows: the window and the controls in it paint
+        // themselves again, also where a larger window no longer cuts a control off.
+        RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
       }
       return;
     }
