@@ -27,6 +27,7 @@
 #include "framework/testing/MessageBoxCapture.h"
 #include "framework/testing/SheetDriver.h"
 #include "framework/testing/ThreadWindows.h"
+#include "framework/testing/TreeTexts.h"
 #include "ide/core/FrameBars.h"
 #include "ide/run/StructureTree.h"
 #include "components/database/TolqDB/tests/NavigatorWindow.h"
@@ -203,22 +204,7 @@ TEST_F(DatabaseEndToEnd, TreeAndTooltipNameTheComponentsTheirSheetsRebuilt) {
   AddTooltipTool(view);
 
   const auto childTexts = [&] {
-    std::vector<std::string> texts;
-    const auto next = [&](UINT relation, HTREEITEM item) {
-      return reinterpret_cast<HTREEITEM>(
-          SendMessageA(tree, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(item)));
-    };
-    for (HTREEITEM child = next(TVGN_CHILD, next(TVGN_ROOT, nullptr)); child; child = next(TVGN_NEXT, child)) {
-      char text[256] = {};
-      TVITEMA item{};
-      item.mask = TVIF_TEXT | TVIF_HANDLE;
-      item.hItem = child;
-      item.pszText = text;
-      item.cchTextMax = sizeof text;
-      SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
-      texts.push_back(text);
-    }
-    return texts;
+    return tolq::testing::TreeRowTexts(tree, tolq::testing::RelatedTreeItem(tree, TVGN_ROOT));
   };
   // The tooltip as the mouse moving onto the component's symbol shows it.
   const auto tooltipOver = [&](int component) {

@@ -228,20 +228,8 @@ TEST_F(WiredComponents, PictureInTheApplicationWindowShowsItsFileAndReportsClick
 // false when it still does not after the wait.
 template <class Condition>
 bool PumpAsTheProgram(Condition done, DWORD timeoutMs = kPumpTimeoutMs) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-      if (!TranslateAppMessage(&message)) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-      }
-    }
-    if (GetTickCount() - start > timeoutMs)
-      return done();
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-  return true;
+  return tolq::testing::PumpUntilTaking(done, [](MSG* message) { return TranslateAppMessage(message) != 0; },
+                                        timeoutMs);
 }
 
 // F10, F8, Strg+F2 and F9 pressed on the keyboard reach the run of the diagram whichever of
