@@ -87,19 +87,6 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
   return whole;
 }
 
-// Creates or truncates the file and writes the bytes as they are: 0, -3 (the path in the
-// failed-file list) or -5.
-int WriteWholeFile(GenerationRun& run, const std::string& path, const std::string& bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    run.AddFailedFileName(path);
-    return kCannotWrite;
-  }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const bool closed = std::fclose(file) == 0;
-  return written && closed ? kOk : kShortWrite;
-}
-
 // The index of the first line at or after `from` that `isEnd` accepts, stopping before a line
 // that `isStop` accepts; -1 when none comes first.
 template <class End, class Stop>

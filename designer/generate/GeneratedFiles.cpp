@@ -65,8 +65,10 @@ std::vector<std::string> FoldersOutside(const CDllDesc& doc, const std::string& 
   return outside;
 }
 
-int WriteTextFile(GenerationRun& run, const std::string& path, const std::string& text) {
-  std::FILE* file = std::fopen(path.c_str(), "wt");
+namespace {
+
+int WriteInMode(GenerationRun& run, const std::string& path, const std::string& text, const char* mode) {
+  std::FILE* file = std::fopen(path.c_str(), mode);
   if (!file) {
     run.AddFailedFileName(path);
     return kCannotWrite;
@@ -74,6 +76,16 @@ int WriteTextFile(GenerationRun& run, const std::string& path, const std::string
   const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
   const bool closed = std::fclose(file) == 0;
   return written && closed ? kOk : kShortWrite;
+}
+
+}  // namespace
+
+int WriteTextFile(GenerationRun& run, const std::string& path, const std::string& text) {
+  return WriteInMode(run, path, text, "wt");
+}
+
+int WriteWholeFile(GenerationRun& run, const std::string& path, const std::string& bytes) {
+  return WriteInMode(run, path, bytes, "wb");
 }
 
 bool ReadTextFile(const std::string& path, std::string& text) {

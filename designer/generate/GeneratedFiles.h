@@ -30,6 +30,9 @@ std::vector<std::string> FoldersOutside(const CDllDesc& doc, const std::string& 
 // run's failed-file list) or -5 (the partial file stays).
 int WriteTextFile(GenerationRun& run, const std::string& path, const std::string& text);
 
+// The same, with the bytes written as they are (their line ends included).
+int WriteWholeFile(GenerationRun& run, const std::string& path, const std::string& bytes);
+
 // The whole file as text mode reads it (CR LF becomes "\n"); false when it cannot be opened.
 bool ReadTextFile(const std::string& path, std::string& text);
 
