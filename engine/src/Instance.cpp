@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <tuple>
 
 #include "CopyBuffer.h"
@@ -36,9 +37,15 @@ GUID GuidFromWords(DWORD c0, DWORD c1, DWORD c2, DWORD c3) {
 // class object of this process can answer that one). Any other registered server is never
 // loaded for a class id read from a file.
 bool MayCreateLibrary(REFCLSID clsid) {
-  static std::vector<GUID> known;  // registered as component libraries; a registration stays
-  if (std::find(known.begin(), known.end(), clsid) != known.end())
-    return true;
+  // The classes found registered as component libraries (a registration stays), shared by the
+  // threads of every instance of the process.
+  static std::mutex guard;
+  static std::vector<GUID> known;
+  {
+    const std::lock_guard<std::mutex> lock(guard);
+    if (std::find(known.begin(), known.end(), clsid) != known.end())
+      return true;
+  }
   const std::string key = ClassKeyOf(clsid);
   UniqueRegKey opened;
   if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, opened.put()) == ERROR_FILE_NOT_FOUND)
@@ -46,6 +53,7 @@ bool MayCreateLibrary(REFCLSID clsid) {
   char name[sizeof kComponentLibraryClassName + 1] = {};
   if (!ReadClassesRootText(key.c_str(), "", name, sizeof name) || std::strcmp(name, kComponentLibraryClassName) != 0)
     return false;
+  const std::lock_guard<std::mutex> lock(guard);
   known.push_back(clsid);
   return true;
 }
