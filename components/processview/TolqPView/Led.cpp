@@ -227,6 +227,10 @@ void CLED::CopyProperties() {
 void CLED::RestoreProperties() {
   CopySavedFields(settings_, kSavedFields, false);
   text_ = textCopy_;
+  // What Apply did to the window goes back with the values: shown, edged and picked as the
+  // restored settings say.
+  ShowByVisibleFlag();
+  RefreshAfterSet(false);
 }
 
 void CLED::FreeCopiedProperties() { textCopy_.reset(); }

@@ -1391,6 +1391,44 @@ TEST_F(PViewSheet, CancelAfterApplyRestoresTheOpeningState) {
   EXPECT_EQ(led->DisplayText(), "0");
 }
 
+// Hidden and given another edge by Apply, then cancelled: every component's window is shown
+// again with the edge it had, as its restored flags say.
+TEST_F(PViewSheet, CancelAfterApplyPutsTheWindowBackAsItsFlagsSay) {
+  const struct {
+    const char* name;
+    std::function<CPViewComponent*()> place;
+  } components[] = {
+      {"fill level", [this] { return Place<CFStand>(); }},
+      {"gauge", [this] { return Place<CZeiger>(); }},
+      {"pie", [this] { return Place<CTorte>(); }},
+      {"display", [this] { return Place<CLED>(); }},
+  };
+  const LONG kEdges = kClientEdge | kStaticEdge | kModalFrame;
+  for (const auto& c : components) {
+    SCOPED_TRACE(c.name);
+    CPViewComponent* component = c.place();
+    HWND window = component->Window();
+    ASSERT_NE(window, nullptr);
+    bool hiddenByApply = false;
+    LONG edgesAfterApply = 0;
+    RunSheet(*component, {[&] {
+                            CheckDlgButton(Page(), IDC_VISIBLE, BST_UNCHECKED);
+                            CheckDlgButton(Page(), IDC_CLIENT_EDGE, BST_UNCHECKED);
+                            CheckDlgButton(Page(), IDC_STATIC_EDGE, BST_CHECKED);
+                            Press(PSBTN_APPLYNOW);
+                          },
+                          [&] {
+                            hiddenByApply = !(GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE);
+                            edgesAfterApply = GetWindowLongA(window, GWL_EXSTYLE) & kEdges;
+                            Press(PSBTN_CANCEL);
+                          }});
+    EXPECT_TRUE(hiddenByApply);
+    EXPECT_EQ(edgesAfterApply, kStaticEdge);
+    EXPECT_TRUE(GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE) << "the restored flag shows the window";
+    EXPECT_EQ(GetWindowLongA(window, GWL_EXSTYLE) & kEdges, kClientEdge) << "the restored edge";
+  }
+}
+
 TEST_F(PViewSheet, DisplayRefusesMoreDecimalsThanPositions) {
   CLED* led = Place<CLED>();
   bool open = false;
