@@ -250,7 +250,9 @@ void CElemObjectUIOcx::OnGUIMessage(GUIMESSAGE* msg) {
   const int view = msg->intParam;
   if (msg->Message == GUIMSG_VIEWCHANGED && view >= 0 && view < kViewCount) {
     HWND window = GetObjectWindow(view);
-    if (window && IsWindow(window) && container_ && GetLevel() <= 1) {
+    // Placed as the framework places its windows: on the top level, or below it once the
+    // level the element lies on is shown.
+    if (window && IsWindow(window) && container_ && (GetLevel() <= 1 || IsDisplayed())) {
       RECT r = TargetRect(view, false);
       ++r.right;
       ++r.bottom;

@@ -987,6 +987,20 @@ TEST_F(OcxViews, PlacedOverItsRectangleOnePixelLarger) {
   EXPECT_TRUE(EqualRect(&state_->recorded.position, &scrolled));
 }
 
+TEST_F(OcxViews, InsideASubDiagramPlacedOnlyWhileItsLevelIsShown) {
+  Element& inner = Hosted(2);
+  const int rects = state_->recorded.objectRectsSet;
+  Gui(inner, GUIMSG_VIEWCHANGED);
+  EXPECT_EQ(state_->recorded.objectRectsSet, rects) << "its level is not shown";
+
+  short shownLevel = 1;
+  Gui(inner, GUIMSG_DISPLAYON, SHELL_VIEW, &shownLevel);
+  Gui(inner, GUIMSG_VIEWCHANGED);
+  EXPECT_EQ(state_->recorded.objectRectsSet, rects + 1) << "its level is shown";
+  const RECT expected{20, 30, 80, 50};
+  EXPECT_TRUE(EqualRect(&state_->recorded.position, &expected));
+}
+
 TEST_F(OcxViews, AttachedTheWindowLosesClipSiblingsAndHidesInsideASubDiagram) {
   Element& top = Hosted(1);
   Element& inner = Hosted(2);
