@@ -160,7 +160,7 @@ INT_PTR CGenerator::ShowSheet(const char* caption, const SheetPage* pages, int c
   }
   PROPSHEETHEADERA header{};
   header.dwSize = sizeof header;
-  header.dwFlags = PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW;
+  header.dwFlags = PSH_PROPSHEETPAGE;  // with its Apply button, which a changed page enables
   header.hwndParent = GetHwnd(0);
   header.hInstance = tolq::ModuleInstance();
   header.pszCaption = caption;

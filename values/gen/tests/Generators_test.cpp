@@ -588,6 +588,9 @@ TEST_F(GeneratorEngine, CaseBranchSetUpOnItsSheet) {
                      EXPECT_EQ(Selected(page, IDC_GEN_CASE_TEXT), "Beschreibung");
                      click(page, IDC_GEN_CASE_ADD);
                      EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, IDC_GEN_CASE_VALUE)));
+                     // A click marks the page changed: the sheet offers its apply button.
+                     HWND apply = GetDlgItem(sheetDriver->sheet, tolq::testing::kSheetApplyButton);
+                     EXPECT_TRUE(apply && IsWindowVisible(apply) && IsWindowEnabled(apply));
                      SetDlgItemTextA(page, IDC_GEN_CASE_VALUE, "10");
                      SetDlgItemTextA(page, IDC_GEN_CASE_TEXT, "zehn");
                      for (int k = 0; k < 9; ++k)
