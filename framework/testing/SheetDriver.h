@@ -28,6 +28,9 @@
 
 namespace tolq::testing {
 
+// The control id of a property sheet's Apply button.
+inline constexpr int kSheetApplyButton = 0x3021;
+
 // The visible property sheet of this thread (the window that answers with a current page).
 inline HWND FindThreadSheet() {
   struct Search {

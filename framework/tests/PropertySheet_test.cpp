@@ -18,7 +18,7 @@ using tolq::testing::FindThreadSheet;
 using tolq::testing::SheetDriver;
 
 constexpr int kEditId = 1001;
-constexpr int kApplyButton = 0x3021;  // the sheet's Apply button
+using tolq::testing::kSheetApplyButton;
 
 // An in-memory page template: a child dialog with one edit field.
 std::vector<WORD> PageTemplate() {
@@ -123,9 +123,9 @@ TEST_F(SheetHost, RefusedApplyKeepsThePageAndCancelRestoresOnce) {
       [&] {
         page = c.calls.initialised.at(0);
         driver.sheet = GetParent(page);
-        applyEnabledBefore = IsWindowEnabled(GetDlgItem(driver.sheet, kApplyButton));
+        applyEnabledBefore = IsWindowEnabled(GetDlgItem(driver.sheet, kSheetApplyButton));
         TypeInto(page);
-        applyEnabledAfter = IsWindowEnabled(GetDlgItem(driver.sheet, kApplyButton));
+        applyEnabledAfter = IsWindowEnabled(GetDlgItem(driver.sheet, kSheetApplyButton));
       },
       [&] { SendMessageA(driver.sheet, PSM_PRESSBUTTON, PSBTN_OK, 0); },
       [&] { applyResult = GetWindowLongPtrA(page, DWLP_MSGRESULT); },
@@ -171,7 +171,7 @@ TEST_F(SheetHost, ForwardingOptionLetsAPageRefuseToBeLeft) {
   EXPECT_EQ(afterRefusal, first);
   ASSERT_EQ(c.calls.initialised.size(), 2u);
   EXPECT_EQ(afterSecondTry, c.calls.initialised[1]);
-  EXPECT_EQ(GetDlgItem(driver.sheet, kApplyButton), nullptr);
+  EXPECT_EQ(GetDlgItem(driver.sheet, kSheetApplyButton), nullptr);
   EXPECT_EQ(c.calls.apply, 2);  // both pages were created, both accept
   EXPECT_EQ(c.calls.restore, 0);
   const std::vector<UINT>& n = c.calls.notifications;

@@ -97,6 +97,39 @@ int ElementOf(const FormatDescriptionRecord& description) {
                                                              : FORMAT_NONE;
 }
 
+// The element format of an array format, in the generation of `service` (made there when
+// the elements are arrays themselves): the pins of both array generators carry it.
+int ElementFormatOf(CGenInt& service, int arrayFormat) {
+  if (IsBuiltinArrayFormat(arrayFormat))
+    return BuiltinElementFormat(arrayFormat);
+  const int handle = service.GetGenerationHandle();
+  FormatDescriptionRecord description{};
+  if (service.GetFormat(handle, arrayFormat, &description) != 1)
+    return FORMAT_NONE;
+  const int element = ElementOf(description);
+  if (element == FORMAT_NONE)
+    return FORMAT_NONE;
+  const int dimensions = description.dimensions;
+  if (dimensions <= 1)
+    return element;
+  // An array of one dimension less, named after its elements.
+  FormatDescriptionRecord elementDescription{};
+  const bool named = service.GetFormat(handle, element, &elementDescription) == 1 && elementDescription.name &&
+                     *elementDescription.name;
+  const char* builtinName = tolq::BuiltinFormatName(element);
+  char name[300] = {};
+  if (named || builtinName)
+    std::snprintf(name, sizeof name, LoadText(IDS_GEN_ENQ_DIM_FORMAT).c_str(),
+                  named ? elementDescription.name : builtinName, dimensions - 1);
+  else
+    std::snprintf(name, sizeof name, "%s", LoadText(IDS_GEN_ENQ_USER_FORMAT).c_str());
+  int32_t members[3] = {FORMAT_INTEGER, FORMAT_INTEGER, element};
+  FormatDescriptionRecord made{name, FORMATFLAG_ARRAY, dimensions - 1, 3, members};
+  int id = FORMAT_NONE;
+  service.CreateFormat(handle, &made, &id);
+  return id;
+}
+
 }  // namespace
 
 bool IsOfferedArrayFormat(CGenInt& service, int context, int format) {
@@ -385,36 +418,6 @@ void CGeneratorEnqueuer::SendArray(void* data) {
   Clear();
 }
 
-int CGeneratorEnqueuer::ElementFormatOf(int arrayFormat) {
-  if (IsBuiltinArrayFormat(arrayFormat))
-    return BuiltinElementFormat(arrayFormat);
-  const int handle = GetGenerationHandle();
-  FormatDescriptionRecord description{};
-  if (GetFormat(handle, arrayFormat, &description) != 1)
-    return FORMAT_NONE;
-  const int element = ElementOf(description);
-  if (element == FORMAT_NONE)
-    return FORMAT_NONE;
-  if (description.dimensions <= 1)
-    return element;
-  // An array of one dimension less, named after its elements.
-  FormatDescriptionRecord elementDescription{};
-  const bool named = GetFormat(handle, element, &elementDescription) == 1 && elementDescription.name &&
-                     *elementDescription.name;
-  const char* builtinName = tolq::BuiltinFormatName(element);
-  char name[300] = {};
-  if (named || builtinName)
-    std::snprintf(name, sizeof name, LoadText(IDS_GEN_ENQ_DIM_FORMAT).c_str(),
-                  named ? elementDescription.name : builtinName, description.dimensions - 1);
-  else
-    std::snprintf(name, sizeof name, "%s", LoadText(IDS_GEN_ENQ_USER_FORMAT).c_str());
-  int32_t members[3] = {FORMAT_INTEGER, FORMAT_INTEGER, element};
-  FormatDescriptionRecord made{name, FORMATFLAG_ARRAY, description.dimensions - 1, 3, members};
-  int id = FORMAT_NONE;
-  CreateFormat(handle, &made, &id);
-  return id;
-}
-
 int CGeneratorEnqueuer::Generate() {
   Discard();
   if (!IsArrayGeneratorFormat(arrayFormat_) || !BeginOnContainer())
@@ -423,7 +426,7 @@ int CGeneratorEnqueuer::Generate() {
   DeleteOutputsAbove(0);
   SetPinLayout(1, 1, 1, 2);
   arrayFormat_ = Import(arrayFormat_);
-  const int element = ElementFormatOf(arrayFormat_);
+  const int element = ElementFormatOf(*this, arrayFormat_);
   int pin = 0;
   AddOutputPin(arrayFormat_, PINSIDE_RIGHT, &pin, LoadText(IDS_GEN_ENQ_ARRAY).c_str());
   AddInputPin(element, PINSIDE_LEFT, &pin, LoadText(IDS_GEN_ENQ_ELEMENT).c_str());
@@ -555,21 +558,7 @@ int CGeneratorSequencer::Generate() {
   DeleteOutputPin(kSeqLastOut);
   arrayFormat_ = Import(arrayFormat_);
   SetPinLayout(1, 0, 1, 2);
-  int element = FORMAT_NONE;
-  if (IsBuiltinArrayFormat(arrayFormat_)) {
-    element = BuiltinElementFormat(arrayFormat_);
-  } else {
-    FormatDescriptionRecord description{};
-    if (GetFormat(GetGenerationHandle(), arrayFormat_, &description) == 1 && ElementOf(description) != FORMAT_NONE) {
-      element = ElementOf(description);
-      if (description.dimensions >= 2) {
-        int32_t members[3] = {FORMAT_INTEGER, FORMAT_INTEGER, element};
-        std::string name = LoadText(IDS_GEN_ENQ_USER_FORMAT);
-        FormatDescriptionRecord made{name.data(), FORMATFLAG_ARRAY, description.dimensions - 1, 3, members};
-        CreateFormat(GetGenerationHandle(), &made, &element);
-      }
-    }
-  }
+  const int element = ElementFormatOf(*this, arrayFormat_);
   int pin = 0;
   AddInputPin(arrayFormat_, PINSIDE_LEFT, &pin, LoadText(IDS_GEN_SEQ_ARRAY).c_str());
   AddPinGap(PINSIDE_BOTTOM);

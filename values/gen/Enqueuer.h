@@ -71,8 +71,6 @@ class CGeneratorEnqueuer final : public CGenerator {
   bool SendSubArrays(int baseFormat);
   // After loading: the stored copies' pointers point into the copies again.
   void RestoreLoadedCopies();
-  // The element format of an array format, in the generation (made when needed).
-  int ElementFormatOf(int arrayFormat);
 
   char version_[16] = {};
   int32_t arrayFormat_ = -1;

@@ -17,6 +17,9 @@ namespace {
 // time: the sheet is modal).
 CGenerator* currentGenerator = nullptr;
 bool confirmed = false;
+// Whether a page of the open sheet was applied: the sheet then counts as saved, also when
+// it is cancelled after its Apply button.
+bool applied = false;
 
 constexpr char kPageDialogProperty[] = "TolqGenPage";
 
@@ -62,11 +65,14 @@ INT_PTR CALLBACK PageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
       bool handled = false;
       const LRESULT answer = generator->OnPageNotify(page, dialog, notice, &handled);
       if (handled) {
+        if (notice->code == static_cast<UINT>(PSN_APPLY) && answer == PSNRET_NOERROR)
+          applied = true;
         SetWindowLongPtrA(page, DWLP_MSGRESULT, answer);
         return TRUE;
       }
       if (notice->code == static_cast<UINT>(PSN_APPLY)) {
         generator->OnPageApply(page, dialog);
+        applied = true;
         SetWindowLongPtrA(page, DWLP_MSGRESULT, PSNRET_NOERROR);
         return TRUE;
       }
@@ -160,18 +166,20 @@ INT_PTR CGenerator::ShowSheet(const char* caption, const SheetPage* pages, int c
   }
   PROPSHEETHEADERA header{};
   header.dwSize = sizeof header;
-  header.dwFlags = PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW;
+  header.dwFlags = PSH_PROPSHEETPAGE;  // with its Apply button, which a changed page enables
   header.hwndParent = GetHwnd(0);
   header.hInstance = tolq::ModuleInstance();
   header.pszCaption = caption;
   header.nPages = static_cast<UINT>(count);
   header.ppsp = sheetPages.data();
   confirmed = false;
+  applied = false;
   CGenerator* outer = currentGenerator;
   currentGenerator = this;
   const INT_PTR result = PropertySheetA(&header);
   currentGenerator = outer;
-  return result;
+  // Changes saved with Apply before a Cancel: the sheet's answer is that of a confirmed one.
+  return result == 0 && applied ? 1 : result;
 }
 
 void CGenerator::UpdateHostWindow() {

@@ -140,8 +140,9 @@ class CGenerator : public CElemObjectUI, public CGenInt {
   virtual LRESULT OnPageNotify(HWND page, int dialog, NMHDR* notice, bool* handled) { return 0; }
 
  protected:
-  // The sheet, modal, parent the host window of view 0: the result of PropertySheetA.
-  // The confirmation flag is cleared before it opens.
+  // The sheet, modal, parent the host window of view 0: the result of PropertySheetA, or 1
+  // when a page was applied before the sheet was cancelled. The confirmation flag is
+  // cleared before it opens.
   INT_PTR ShowSheet(const char* caption, const SheetPage* pages, int count);
   // Updates the host window of view 0 before a generation from the sheet.
   void UpdateHostWindow();

@@ -236,6 +236,56 @@ TEST_F(FlowGenerators, EnqueuerThenSequencerOverAFloatArray) {
   EXPECT_EQ(NumberOf(arrivals[4]), 1.5);
 }
 
+// Over a user array of several dimensions the element pin of both array generators carries
+// an array of one dimension less, named after the element format and that count.
+TEST_F(FlowGenerators, ArrayGeneratorsNameTheElementArrayOfOneDimensionLess) {
+  // Elements of a structure of the diagram: no built-in array is equal to their arrays.
+  const int point = PointFormat();
+  static const int pairMembers[] = {FORMAT_FLOAT, FORMAT_BOOL};
+  FormatDescriptionRecord pairDescription{const_cast<char*>("Wertepaar"), FORMATFLAG_STRUCT, 0, 2,
+                                          const_cast<int*>(pairMembers)};
+  int pair = 0;
+  ASSERT_EQ(Generator<gen::CGenerator>(Place("Sequencer.gec")).CreateFormat(instance->GetId(), &pairDescription, &pair), 1);
+  const struct {
+    const char* component;
+    int elementFormat;
+    int dimensions;
+    bool elementIsInput;  // the enqueuer's "Array Element", else the sequencer's "Aktuelles Element"
+    const char* expectedName;
+  } cases[] = {
+      {"Sequencer.gec", point, 2, false, "Messpunkt-Array (1 Dim)"},
+      {"Enqueuer.gec", pair, 3, true, "Wertepaar-Array (2 Dim)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.component);
+    const int placed = Place(c.component);
+    const int members[] = {FORMAT_INTEGER, FORMAT_INTEGER, c.elementFormat};
+    FormatDescriptionRecord description{const_cast<char*>("Messfeld"), FORMATFLAG_ARRAY, c.dimensions, 3,
+                                        const_cast<int*>(members)};
+    int array = 0;
+    ASSERT_EQ(Generator<gen::CGenerator>(placed).CreateFormat(instance->GetId(), &description, &array), 1);
+    if (c.elementIsInput) {
+      auto& enq = Generator<gen::CGeneratorEnqueuer>(placed);
+      enq.SetArrayFormat(array);
+      ASSERT_EQ(enq.Generate(), 1);
+    } else {
+      auto& seq = Generator<gen::CGeneratorSequencer>(placed);
+      seq.SetArrayFormat(array);
+      ASSERT_EQ(seq.Generate(), 1);
+    }
+
+    const auto pins = Pins(placed, c.elementIsInput);
+    const Pin& element = c.elementIsInput ? pins.at(0) : pins.at(3);
+    const FormatDescA* made = instance->GetFormatDescription(element.format);
+    ASSERT_NE(made, nullptr);
+    EXPECT_STREQ(made->names, c.expectedName);
+    EXPECT_EQ(made->flags, FORMATFLAG_ARRAY);
+    EXPECT_EQ(made->dims, c.dimensions - 1);
+    ASSERT_EQ(made->memberCount, 3);
+    EXPECT_EQ(made->members[2], c.elementFormat);
+  }
+}
+
 // What the enqueuer sent: the array read while it was sent.
 struct SentArray {
   int32_t dimensions = -1;

@@ -93,6 +93,19 @@ TEST_F(GeneratorEngine, BranchFaceWiresOfBoolAreDarkGreyAndSheetWithoutChoiceGen
   EXPECT_EQ(generator.ValueFormat(), FORMAT_BOOL);
 }
 
+// A choice applied with the sheet's Apply button stands when the sheet is then cancelled:
+// the container is rebuilt with it, as after OK.
+TEST_F(GeneratorEngine, BranchChoiceAppliedThenCancelledIsGenerated) {
+  const int branch = Place("Verzweigung.gec");
+  RunSheet(branch, ID_GEN_PROPERTIES,
+           {OnPage("Eigenschaften von Verzweigung",
+                   [](HWND page) { Choose(page, IDC_GEN_IF_ELSE_FORMAT, "Integer"); }),
+            Press(PSBTN_APPLYNOW), Press(PSBTN_CANCEL)});
+  EXPECT_EQ(Pins(branch, true), (std::vector<Pin>{{"Bedingung", FORMAT_INTEGER, PINSIDE_LEFT},
+                                                  {"fließender Wert", FORMAT_INTEGER, PINSIDE_LEFT}}));
+  EXPECT_EQ(Pins(branch, false).size(), 2u);
+}
+
 // ---------------------------------------------------------------------------------------
 // Converters
 // ---------------------------------------------------------------------------------------
@@ -588,6 +601,9 @@ TEST_F(GeneratorEngine, CaseBranchSetUpOnItsSheet) {
                      EXPECT_EQ(Selected(page, IDC_GEN_CASE_TEXT), "Beschreibung");
                      click(page, IDC_GEN_CASE_ADD);
                      EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, IDC_GEN_CASE_VALUE)));
+                     // A click marks the page changed: the sheet offers its apply button.
+                     HWND apply = GetDlgItem(sheetDriver->sheet, tolq::testing::kSheetApplyButton);
+                     EXPECT_TRUE(apply && IsWindowVisible(apply) && IsWindowEnabled(apply));
                      SetDlgItemTextA(page, IDC_GEN_CASE_VALUE, "10");
                      SetDlgItemTextA(page, IDC_GEN_CASE_TEXT, "zehn");
                      for (int k = 0; k < 9; ++k)
