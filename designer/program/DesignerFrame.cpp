@@ -382,7 +382,11 @@ bool TranslateDesignerMessage(MSG& message) {
   if (app.frame && app.accelerators && TranslateAcceleratorA(app.frame, app.accelerators, &message))
     return true;
   HWND toolWindow = App().symbolWindow;
-  return toolWindow && IsWindow(toolWindow) && IsDialogMessageA(toolWindow, &message);
+  if (toolWindow && IsWindow(toolWindow) && IsDialogMessageA(toolWindow, &message))
+    return true;
+  // The main panel is a dialog of its own: its keys go through its dialog manager.
+  HWND panel = GetMainPanel();
+  return panel && IsWindow(panel) && IsDialogMessageA(panel, &message);
 }
 
 bool RegisterDesignerFrameClass(HINSTANCE instance) {
