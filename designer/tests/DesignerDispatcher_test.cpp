@@ -891,6 +891,44 @@ TEST_F(DesignerDispatcherTest, AnOlderDescriptionOpensWithItsNote) {
   service_.WriteSetting("", "InternalUse", 4, &off, sizeof off);
 }
 
+// Closing a diagram tells the diagram that lists it (its owner) and closes the frame's window
+// titled like it; a diagram without a name closes no window.
+TEST_F(DesignerDispatcherTest, ClosingADiagramTellsItsOwnerAndClosesTheFramesWindowOfItsName) {
+  MakeFrame();
+  struct Case {
+    const char* name;
+    const char* fileName;
+    bool owned;
+    bool namedWindowCloses;
+  };
+  const Case cases[] = {
+      {"a sub-diagram listed by its owner", "C:\\d\\teil.wvr", true, true},
+      {"a diagram of its own", "C:\\d\\allein.wvr", false, true},
+      {"a diagram without a name", "", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND named = CreateWindowExA(0, "STATIC", c.fileName, WS_POPUP, 0, 0, 10, 10, frame_, nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(named, nullptr);
+    DocumentRecord* owner = NewDocumentRecord(nullptr, nullptr, nullptr, "Besitzer.wvr");
+    otherInstance_.AddRef();
+    owner->instance = &otherInstance_;
+    DocumentRecord* record = NewDocumentRecord(nullptr, nullptr, nullptr, c.fileName);
+    instance_.AddRef();
+    record->instance = &instance_;
+    if (c.owned)
+      record->root = owner;
+    const int closedBefore = otherInstance_.CallCount(FakeEngineInstance::kSubInstanceClosed);
+    EXPECT_EQ(tolq::designer::DesignerCloseDocument(record), 0);
+    EXPECT_EQ(otherInstance_.CallCount(FakeEngineInstance::kSubInstanceClosed) - closedBefore, c.owned ? 1 : 0);
+    EXPECT_EQ(!IsWindow(named), c.namedWindowCloses);
+    if (IsWindow(named))
+      DestroyWindow(named);
+    FreeDocumentRecord(owner);
+  }
+}
+
 // A description whose class sends an internal format opens only in the internal mode; outside
 // it the box says why, and no document stays open.
 TEST_F(DesignerDispatcherTest, ADescriptionOfInternalFormatsIsRefusedWithItsNote) {
