@@ -417,6 +417,9 @@
 // The note after an older description was read (internal mode only).
 #define IDS_DSG_OLD_VERSION 6226
 #define IDS_DSG_OLD_VERSION_CAPTION 6227
+// The refusal of a description that uses internal formats outside the internal mode.
+#define IDS_DSG_INTERNAL_FORMATS 6240
+#define IDS_DSG_INTERNAL_FORMATS_CAPTION 6241
 
 // The OS-9 processors dialog (276).
 #define IDD_DSG_OS9 276

@@ -38,13 +38,14 @@ int AppendParameters(const CDllDesc& doc, const CPtrList& params, const char* su
   return kOk;
 }
 
-// The declarations of the overrides a class asked for.
-void WriteOverrideDeclarations(const CDllDesc& doc, const CElemDesc& cls, std::string& out) {
+// The declarations of the overrides a class asked for; a parameter type that is not in the
+// document refuses the header as it does for the class's own functions.
+int WriteOverrideDeclarations(const CDllDesc& doc, const CElemDesc& cls, std::string& out) {
   bool any = false;
   for (const CFuncRef* ref : cls.funcRefs.As<CFuncRef>())
     any = any || (ref->classId != cls.id && ref->flags != 0);
   if (!any)
-    return;
+    return kOk;
   out += "protected:\n  // virtual functions of baseclasses to overwrite\n";
   for (const CFuncRef* ref : cls.funcRefs.As<CFuncRef>()) {
     if (ref->flags == 0)
@@ -68,10 +69,12 @@ void WriteOverrideDeclarations(const CDllDesc& doc, const CElemDesc& cls, std::s
       out += "  virtual void OnStandardMessage(BSTMESSAGE* pBstMessage);\n";
     } else if (const CIODesc* io = doc.FindIODescRecord(ref->classId, ref->functionId)) {
       std::string params;
-      MakeParameterList(doc, *io, true, params);
+      if (int result = MakeParameterList(doc, *io, true, params))
+        return result;
       Appendf(out, " virtual void %s(%s);\n", io->functionName.c_str(), params.c_str());
     }
   }
+  return kOk;
 }
 
 }  // namespace
@@ -194,7 +197,8 @@ int WriteClassDefinition(const GenerationRun& run, const CElemDesc& cls, std::st
       }
     }
   }
-  WriteOverrideDeclarations(doc, cls, out);
+  if (int result = WriteOverrideDeclarations(doc, cls, out))
+    return result;
   if (doc.StandardBaseOf(cls) == kClassElemObjectUIWindow)
     out += "protected:\n  virtual void OnCreateWindow();\n";
   out += "\n";

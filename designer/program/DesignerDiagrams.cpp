@@ -355,6 +355,14 @@ int DesignerCloseDocument(DocumentRecord* record) {
       registry->RemoveWindow(view);
     view = nullptr;
   }
+  // The diagram whose structure tree lists this one hears that it closed.
+  if (record->root && record->root->instance)
+    record->root->instance->SubInstanceClosed();
+  // A window of the frame titled like the diagram goes with it (never one without a title).
+  if (record->fileName[0] != '\0' && Designer().frame) {
+    if (HWND named = FindWindowA(nullptr, record->fileName); named && GetParent(named) == Designer().frame)
+      SendMessageA(named, WM_CLOSE, 0, 0);
+  }
   FreeDocumentRecord(record);
   return 0;
 }

@@ -73,6 +73,10 @@ constexpr const char* kStubMarker = "ZZZSORVAZZZSORVA00000000";
 
 HMENU FrameMenu() { return Designer().frame ? GetMenu(Designer().frame) : nullptr; }
 
+// Set while the user drags the frame's size with a diagram shown: the class's component view is
+// built again once, for the size the drag ends with.
+bool sizePending = false;
+
 HWND CreateDesignerStatusBar(HWND frame, HINSTANCE instance) {
   HWND bar = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, frame, nullptr, instance,
                              nullptr);
@@ -294,6 +298,16 @@ LRESULT CALLBACK DesignerFrameWndProc(HWND window, UINT message, WPARAM wParam, 
       info->ptMaxTrackSize = info->ptMaxSize;
       return 0;
     }
+    case WM_ENTERSIZEMOVE:
+      if (GetCurrentDocument())
+        sizePending = true;
+      return DefaultFrame(window, message, wParam, lParam);
+    case WM_EXITSIZEMOVE:
+      if (sizePending) {
+        sizePending = false;
+        RefreshClassView();
+      }
+      return DefaultFrame(window, message, wParam, lParam);
     case WM_ACTIVATEAPP:
       if (!wParam)
         if (HWND active = ActiveDiagramWindow())
@@ -382,7 +396,11 @@ bool TranslateDesignerMessage(MSG& message) {
   if (app.frame && app.accelerators && TranslateAcceleratorA(app.frame, app.accelerators, &message))
     return true;
   HWND toolWindow = App().symbolWindow;
-  return toolWindow && IsWindow(toolWindow) && IsDialogMessageA(toolWindow, &message);
+  if (toolWindow && IsWindow(toolWindow) && IsDialogMessageA(toolWindow, &message))
+    return true;
+  // The main panel is a dialog of its own: its keys go through its dialog manager.
+  HWND panel = GetMainPanel();
+  return panel && IsWindow(panel) && IsDialogMessageA(panel, &message);
 }
 
 bool RegisterDesignerFrameClass(HINSTANCE instance) {

@@ -87,8 +87,11 @@ int ReadDocument(const std::string& path) {
                    tolq::LoadText(IDS_DSG_OLD_VERSION_CAPTION).c_str(), MB_OK);
   // The hosted controls are described anew as the document is read (not stored in it).
   DescribeOcxControls(*read);
-  if (!IsInternalUse(&app.settings) && read->UsesInternalFormats())
+  if (!IsInternalUse(&app.settings) && read->UsesInternalFormats()) {
+    ShowMessageBox(GetActiveWindow(), tolq::LoadText(IDS_DSG_INTERNAL_FORMATS).c_str(),
+                   tolq::LoadText(IDS_DSG_INTERNAL_FORMATS_CAPTION).c_str(), MB_OK);
     return kReadInternalFormats;
+  }
   app.document = std::move(read);
   if (!CheckOs9Setup()) {
     DiscardLibraryDocument();

@@ -99,6 +99,33 @@ class ClassSymbolTest : public DesignerFrameFixture {
   HWND classTree_ = nullptr;
 };
 
+// When the user has dragged the frame's size, the class's symbol is built again for the new
+// size, once; an end of a drag that did not begin with a diagram shown builds nothing.
+TEST_F(ClassSymbolTest, TheSymbolIsBuiltAgainWhenASizeDragOfTheFrameEnds) {
+  CElemDesc* cls = NewClass(kClassElemObjectUI, "Zaehler");
+  AddFunction(cls, kIoInput, "IN_Wert", kInteger, kNone, "Wert");
+  FillClassTree();
+  SelectClass(cls);
+  ASSERT_NE(SymbolDocument(), nullptr);
+  HWND first = SymbolDocument()->views[kDiagramView];
+
+  SendMessageA(frame_, WM_EXITSIZEMOVE, 0, 0);
+  ASSERT_NE(SymbolDocument(), nullptr);
+  EXPECT_EQ(SymbolDocument()->views[kDiagramView], first) << "no drag began: nothing is built";
+
+  SendMessageA(frame_, WM_ENTERSIZEMOVE, 0, 0);
+  EXPECT_EQ(SymbolDocument()->views[kDiagramView], first) << "nothing is built while the drag goes on";
+  SendMessageA(frame_, WM_EXITSIZEMOVE, 0, 0);
+  ASSERT_NE(SymbolDocument(), nullptr);
+  HWND second = SymbolDocument()->views[kDiagramView];
+  EXPECT_NE(second, first) << "the symbol was not built again";
+  EXPECT_FALSE(IsWindow(first));
+  EXPECT_TRUE(IsZoomed(second));
+
+  SendMessageA(frame_, WM_EXITSIZEMOVE, 0, 0);
+  EXPECT_EQ(SymbolDocument()->views[kDiagramView], second) << "one drag builds it once";
+}
+
 TEST_F(ClassSymbolTest, SelectingAUserClassShowsItsPinsWiredToTheViewAndABaseClassClosesIt) {
   CElemDesc* cls = NewClass(kClassElemObjectUI, "Zaehler");
   CFuncRef* wert = AddFunction(cls, kIoInput, "IN_Wert", kInteger, kNone, "Wert");

@@ -891,6 +891,88 @@ TEST_F(DesignerDispatcherTest, AnOlderDescriptionOpensWithItsNote) {
   service_.WriteSetting("", "InternalUse", 4, &off, sizeof off);
 }
 
+// Closing a diagram tells the diagram that lists it (its owner) and closes the frame's window
+// titled like it; a diagram without a name closes no window.
+TEST_F(DesignerDispatcherTest, ClosingADiagramTellsItsOwnerAndClosesTheFramesWindowOfItsName) {
+  MakeFrame();
+  struct Case {
+    const char* name;
+    const char* fileName;
+    bool owned;
+    bool namedWindowCloses;
+  };
+  const Case cases[] = {
+      {"a sub-diagram listed by its owner", "C:\\d\\teil.wvr", true, true},
+      {"a diagram of its own", "C:\\d\\allein.wvr", false, true},
+      {"a diagram without a name", "", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND named = CreateWindowExA(0, "STATIC", c.fileName, WS_POPUP, 0, 0, 10, 10, frame_, nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(named, nullptr);
+    DocumentRecord* owner = NewDocumentRecord(nullptr, nullptr, nullptr, "Besitzer.wvr");
+    otherInstance_.AddRef();
+    owner->instance = &otherInstance_;
+    DocumentRecord* record = NewDocumentRecord(nullptr, nullptr, nullptr, c.fileName);
+    instance_.AddRef();
+    record->instance = &instance_;
+    if (c.owned)
+      record->root = owner;
+    const int closedBefore = otherInstance_.CallCount(FakeEngineInstance::kSubInstanceClosed);
+    EXPECT_EQ(tolq::designer::DesignerCloseDocument(record), 0);
+    EXPECT_EQ(otherInstance_.CallCount(FakeEngineInstance::kSubInstanceClosed) - closedBefore, c.owned ? 1 : 0);
+    EXPECT_EQ(!IsWindow(named), c.namedWindowCloses);
+    if (IsWindow(named))
+      DestroyWindow(named);
+    FreeDocumentRecord(owner);
+  }
+}
+
+// A description whose class sends an internal format opens only in the internal mode; outside
+// it the box says why, and no document stays open.
+TEST_F(DesignerDispatcherTest, ADescriptionOfInternalFormatsIsRefusedWithItsNote) {
+  tolq::testing::TempFolder folder;
+  const std::string path = folder.Path("Intern.mdd");
+  ASSERT_TRUE(tolq::designer::NewDocument());
+  tolq::designer::CDllDesc& document = *Designer().document;
+  constexpr int32_t kInternalFormat = -5;  // a standard format of the internal mode
+  tolq::designer::CElemDesc* cls = document.NewClass(document.FindClass(-2), 1);
+  ASSERT_NE(cls, nullptr);
+  document.NewIODesc(*cls, 1)->outputFormat = kInternalFormat;
+  ASSERT_TRUE(document.UsesInternalFormats());
+  ASSERT_EQ(tolq::designer::WriteDocument(path), 0);
+  tolq::designer::DiscardLibraryDocument();
+
+  struct Case {
+    const char* name;
+    int internalUse;
+    int read;
+  };
+  const Case cases[] = {{"outside the internal mode", 0, tolq::designer::kReadInternalFormats},
+                        {"in the internal mode", 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    service_.WriteSetting("", "InternalUse", 4, &c.internalUse, sizeof c.internalUse);
+    MessageBoxCapture boxes;
+    EXPECT_EQ(tolq::designer::ReadDocument(path), c.read);
+    EXPECT_EQ(Designer().document != nullptr, c.read == 0);
+    if (c.read == 0) {
+      EXPECT_TRUE(boxes.Boxes().empty());
+      continue;
+    }
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text,
+              "In der Beschreibungsdatei werden interne Formate verwendet.\nBitte den Registry-Eintrag "
+              "<InternalUse> anpassen.\nDie Datei wird nicht geöffnet");
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Quarry : Interne Meldung");
+    EXPECT_EQ(boxes.Boxes()[0].flags & MB_TYPEMASK, static_cast<UINT>(MB_OK));
+  }
+  tolq::designer::DiscardLibraryDocument();
+  const int off = 0;
+  service_.WriteSetting("", "InternalUse", 4, &off, sizeof off);
+}
+
 // The data types of another description join the open one through the open box; the names go
 // into the text file the save box names.
 TEST_F(DesignerDispatcherTest, ImportTypesAndExportNamesThroughTheirBoxes) {

@@ -132,6 +132,31 @@ TEST_F(DesignerFrameTest, ChildrenMoveBelowTheRebarWhenItTakesARow) {
   EXPECT_EQ(inFrame(tolq::designer::GetMainPanel()).top, after);
 }
 
+// The message filter hands the main panel's keys to the panel's dialog manager, after the
+// accelerators; keys of other windows go on to the loop.
+TEST_F(DesignerFrameTest, KeysOfTheMainPanelGoThroughItsDialogManager) {
+  HWND panel = tolq::designer::GetMainPanel();
+  ASSERT_NE(panel, nullptr);
+  HWND tree = GetDlgItem(panel, IDC_DSG_CLASS_TREE);
+  ASSERT_NE(tree, nullptr);
+  struct Case {
+    const char* name;
+    HWND window;
+    UINT key;
+    bool consumed;
+  };
+  const Case cases[] = {
+      {"a key in the class tree", tree, VK_DOWN, true},
+      {"the tab key in the class tree", tree, VK_TAB, true},
+      {"a key in the MDI client", Designer().mdiClient, VK_DOWN, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MSG message{c.window, WM_KEYDOWN, c.key, 0, 0, {}};
+    EXPECT_EQ(tolq::designer::TranslateDesignerMessage(message), c.consumed);
+  }
+}
+
 // The file, generator and help commands carry their pictures (the help popup stands at
 // position 4 while the debug popup is there, the pictures stay with their popups when it goes);
 // a popup about to open loads them.

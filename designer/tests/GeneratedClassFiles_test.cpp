@@ -130,6 +130,29 @@ TEST(GeneratedClassFiles, ParameterListsByFunctionKind) {
   EXPECT_EQ(MakeParameterList(lib.Doc(), *missing, true, list), kTypeMissing);
 }
 
+// An override of a base's function is declared with the function's parameters; a parameter type
+// that is not in the document refuses the header, as for the class's own functions.
+TEST(GeneratedClassFiles, AnOverrideWithAMissingParameterTypeRefusesTheHeader) {
+  DemoLibrary lib;
+  CElemDesc* base = lib.AddClass(kClassElemObject, "CBasis");
+  CIODesc* io = lib.AddFunction(*base, kIoInput, "IN_Wert", "", {{kInteger, "a"}}, {});
+  CElemDesc* derived = lib.AddClass(base->id, "CAbgeleitet");
+  CFuncRef* ref = derived->FindFuncRef(io->functionId, base->id);
+  ASSERT_NE(ref, nullptr);
+  constexpr std::int32_t kOverridden = 1;
+  ref->flags = kOverridden;
+  std::string text;
+  ASSERT_EQ(WriteNewClassHeader(lib.Run(), *derived, text), kOk);
+  EXPECT_NE(text.find(" virtual void IN_Wert(int32_t a);\n"), std::string::npos) << text;
+
+  constexpr std::int32_t kNoSuchType = 999;
+  static_cast<CTypMemberDesc*>(io->inputParams.First())->typeOrValue = kNoSuchType;
+  text.clear();
+  EXPECT_EQ(WriteNewClassHeader(lib.Run(), *derived, text), kTypeMissing);
+  text.clear();
+  EXPECT_EQ(WriteClassDeclaration(lib.Run(), *derived, text), kTypeMissing);
+}
+
 TEST(GeneratedClassFiles, MarkerLinesAreReadFromTheMarkersOwnPlace) {
   const struct {
     const char* line;
