@@ -151,9 +151,11 @@ void SourceFileEntry(std::string& out, const std::string& source, bool withSwitc
   out += "# End Source File\n";
 }
 
-int WriteTemplateFile(GenerationRun& run, const CMemFile& buffer, const std::string& path, const char* kind) {
+// `failure` is the log line of a file that cannot be written, with "%s" for its path (each
+// writer has its own wording).
+int WriteTemplateFile(GenerationRun& run, const CMemFile& buffer, const std::string& path, const char* failure) {
   if (buffer.WriteToFile(path) != 0) {
-    run.Log("Fehler beim Schreiben des %s-Files %s", kind, path.c_str());
+    run.Log(failure, path.c_str());
     run.AddFailedFileName(path);
     return kCannotWrite;
   }
@@ -266,7 +268,7 @@ int WriteDswFile(GenerationRun& run, UpdateMode mode) {
     return kTemplateNotLoaded;
   }
   buffer.ReplaceAll("[PROJECTNAME]", run.Doc().name);
-  if (int result = WriteTemplateFile(run, buffer, path, "DSW"))
+  if (int result = WriteTemplateFile(run, buffer, path, "Fehler beim Schreiben des DSW-Files %s"))
     return result;
   run.Log("DSW-File %s erzeugt", path.c_str());
   return kOk;
@@ -315,7 +317,7 @@ int WriteDspFile(GenerationRun& run, UpdateMode mode) {
     if (at.line > 0 && at.column > 0)
       InsertLines(buffer, at.line + 1, group.lines);
   }
-  if (int result = WriteTemplateFile(run, buffer, path, "DSP"))
+  if (int result = WriteTemplateFile(run, buffer, path, "Fehler beim Schreiben des DSP-File %s"))
     return result;
   run.Log("DSP-File %s wurde erzeugt", path.c_str());
   return kOk;
@@ -361,7 +363,7 @@ int WriteVcprojFile(GenerationRun& run, UpdateMode mode) {
     if (at.line > 0 && at.column > 0)
       InsertLines(buffer, at.line + 2, filter.lines);
   }
-  if (int result = WriteTemplateFile(run, buffer, path, "VCPROJ"))
+  if (int result = WriteTemplateFile(run, buffer, path, "Fehler beim Schreiben des VCPROJ-File %s"))
     return result;
   run.Log("VCPROJ-File %s wurde erzeugt", path.c_str());
   return kOk;

@@ -25,7 +25,7 @@ namespace {
 
 constexpr const char* kDocumentPattern = "*.mdd";
 constexpr const char* kInternalDocumentPattern = "*.mdd;*.bdd";
-constexpr const char* kExportPattern = "*.txt";
+constexpr const char* kExportPattern = "*.*";
 constexpr const char* kExportExtension = "txt";
 
 // The questions of CheckOs9Setup by the code of CDllDesc::CheckOs9Settings.
@@ -260,9 +260,9 @@ bool ExportNames() {
   DesignerApp& app = Designer();
   if (!app.document)
     return false;
-  const ChosenFile chosen = ShowFileBox({FileBox::Save, DataFolder(),
-                                         FileFilter({{IDS_DSG_FILTER_EXPORT, kExportPattern}}), 0, kExportExtension,
-                                         app.document->name.c_str()});
+  // Any file name; the box starts where it would on its own and proposes no name.
+  const ChosenFile chosen =
+      ShowFileBox({FileBox::Save, "", FileFilter({{IDS_DSG_FILTER_EXPORT, kExportPattern}}), 0, kExportExtension});
   if (chosen.path.empty())
     return false;
   const std::string text = ExportNamesText(*app.document);

@@ -3,6 +3,7 @@
 #include <shlobj.h>
 
 #include <array>
+#include <memory>
 
 #include "framework/Module.h"
 
@@ -76,6 +77,18 @@ bool IsFolder(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
+
+// An item list the shell handed out, given back to the shell's allocator.
+struct ShellItemListDeleter {
+  void operator()(ITEMIDLIST* list) const {
+    IMalloc* shellAllocator = nullptr;
+    if (SUCCEEDED(SHGetMalloc(&shellAllocator)) && shellAllocator) {
+      shellAllocator->Free(list);
+      shellAllocator->Release();
+    }
+  }
+};
+using ShellItemList = std::unique_ptr<ITEMIDLIST, ShellItemListDeleter>;
 
 int CALLBACK BrowseCallback(HWND chooser, UINT message, LPARAM, LPARAM start) {
   if (message == BFFM_INITIALIZED && start)
@@ -203,22 +216,23 @@ std::string NearestExistingFolder(const std::string& path) {
 
 bool BrowseFolder(HWND owner, const std::string& title, std::string& path) {
   const std::string start = NearestExistingFolder(path);
+  // The chooser's top is the computer with its drives.
+  PIDLIST_ABSOLUTE drives = nullptr;
+  if (FAILED(SHGetSpecialFolderLocation(owner, CSIDL_DRIVES, &drives)))
+    drives = nullptr;
+  const ShellItemList root(drives);
   BROWSEINFOA browse{};
   browse.hwndOwner = owner;
+  browse.pidlRoot = root.get();
   browse.lpszTitle = title.c_str();
   browse.ulFlags = BIF_RETURNONLYFSDIRS;
   browse.lpfn = BrowseCallback;
   browse.lParam = start.empty() ? 0 : reinterpret_cast<LPARAM>(start.c_str());
-  PIDLIST_ABSOLUTE chosen = SHBrowseForFolderA(&browse);
+  const ShellItemList chosen(SHBrowseForFolderA(&browse));
   if (!chosen)
     return false;
   char text[MAX_PATH] = {};
-  const bool named = SHGetPathFromIDListA(chosen, text) != FALSE;
-  IMalloc* shellAllocator = nullptr;
-  if (SUCCEEDED(SHGetMalloc(&shellAllocator)) && shellAllocator) {
-    shellAllocator->Free(chosen);
-    shellAllocator->Release();
-  }
+  const bool named = SHGetPathFromIDListA(chosen.get(), text) != FALSE;
   if (!named)
     return false;
   path = text;

@@ -1026,11 +1026,14 @@ TEST_F(DesignerDispatcherTest, ImportTypesAndExportNamesThroughTheirBoxes) {
   }
   EXPECT_NE(Designer().document->FindTypeByName("Punkt"), nullptr);
 
+  // The export box offers every file and proposes no name.
   const std::string names = folder.Path("Namen.txt");
   {
     tolq::testing::FileBoxDriver driver(names.c_str());
     Command(IDC_DSG_EXPORT_NAMES);
     EXPECT_TRUE(driver.Answered());
+    EXPECT_EQ(driver.Seen().filters, std::vector<std::string>{"Export-Datei *.*"});
+    EXPECT_EQ(driver.Seen().proposedName, "");
   }
   EXPECT_EQ(folder.Read("Namen.txt"), tolq::designer::ExportNamesText(*Designer().document));
 }

@@ -157,16 +157,37 @@ TEST(GeneratedProjectFiles, AnUpdateKeepsExistingProjectFilesUnlessAskedToRenewT
   }
 }
 
+// A project file that cannot be written goes on the failed list, and the writers of the
+// template files log it in their own words (the makefile's writer logs nothing).
 TEST(GeneratedProjectFiles, AProjectFileThatCannotBeWrittenIsReported) {
-  for (std::int32_t compiler : {1, 3, 6}) {
+  const struct {
+    std::int32_t compiler;
+    const char* name;    // the file kept from being written by a folder of its name
+    const char* logged;  // the log line before its path, or null for none
+  } cases[] = {
+      {1, "Demo.mak", nullptr},
+      {5, "Demo.dsw", "Fehler beim Schreiben des DSW-Files "},
+      {3, "Demo.dsp", "Fehler beim Schreiben des DSP-File "},
+      {6, "Demo.vcproj", "Fehler beim Schreiben des VCPROJ-File "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     DemoLibrary lib;
-    lib.Doc().dllData.compiler = compiler;
-    const char* name = compiler == 1 ? "Demo.mak" : compiler == 3 ? "Demo.dsp" : "Demo.vcproj";
-    CreateDirectoryA(lib.Path(name).c_str(), nullptr);
-    const int results = WriteMakefile(lib.Run(), UpdateMode::kFull) + WriteDspFile(lib.Run(), UpdateMode::kFull) +
-                        WriteVcprojFile(lib.Run(), UpdateMode::kFull);
-    EXPECT_EQ(results, kCannotWrite) << name;
-    EXPECT_EQ(lib.Run().FailedFileNames(), lib.Path(name) + "\n");
+    lib.settings.SetNumber("", "Logging", 1);
+    lib.settings.SetText("", "LogFile", lib.Path("Log.txt"));
+    DesignerLog log(&lib.settings, lib.Path("ModanSys"));
+    GenerationRun run(lib.Doc(), kWorkDir, &log);
+    lib.Doc().dllData.compiler = c.compiler;
+    CreateDirectoryA(lib.Path(c.name).c_str(), nullptr);
+    const int results = WriteMakefile(run, UpdateMode::kFull) + WriteDswFile(run, UpdateMode::kFull) +
+                        WriteDspFile(run, UpdateMode::kFull) + WriteVcprojFile(run, UpdateMode::kFull);
+    EXPECT_EQ(results, kCannotWrite);
+    EXPECT_EQ(run.FailedFileNames(), lib.Path(c.name) + "\n");
+    const std::string logged = lib.Read("Log.txt");
+    if (c.logged)
+      EXPECT_NE(logged.find(std::string(c.logged) + lib.Path(c.name)), std::string::npos) << logged;
+    else
+      EXPECT_EQ(logged.find("Fehler"), std::string::npos) << logged;
   }
 }
 

@@ -6,6 +6,9 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+#include <shlobj.h>
+
 #include <algorithm>
 #include <set>
 #include <string>
@@ -23,6 +26,7 @@
 #include "designer/program/SettingsDialogs.h"
 #include "ide/core/ServiceSettings.h"
 #include "framework/testing/DialogDriver.h"
+#include "framework/testing/TreeTexts.h"
 
 namespace {
 
@@ -180,6 +184,29 @@ TEST(SettingsDialogs, AFolderThatIsGoneOpensTheChooserAtItsNearestParent) {
   RemoveDirectoryA(kept.c_str());
   RemoveDirectoryA((base + "\\Projekt").c_str());
   RemoveDirectoryA(base.c_str());
+}
+
+// The folder chooser has the computer with its drives at its top; cancelled, it leaves the
+// path as it was.
+TEST_F(SettingsDialogsTest, TheFolderChooserHasTheComputersDrivesAtItsTop) {
+  PIDLIST_ABSOLUTE drives = nullptr;
+  ASSERT_EQ(SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &drives), S_OK);
+  SHFILEINFOA computer{};
+  SHGetFileInfoA(reinterpret_cast<LPCSTR>(drives), 0, &computer, sizeof computer, SHGFI_PIDL | SHGFI_DISPLAYNAME);
+  CoTaskMemFree(drives);
+  ASSERT_STRNE(computer.szDisplayName, "");
+  std::string top;
+  DialogDriver driver([&](HWND dialog, int) {
+    HWND tree = FindWindowExA(dialog, nullptr, WC_TREEVIEWA, nullptr);
+    top = tree ? tolq::testing::TreeItemText(tree, TreeView_GetRoot(tree)) : "";
+    DialogDriver::Press(dialog, IDCANCEL);
+    return true;
+  });
+  std::string path = "C:\\windows";
+  EXPECT_FALSE(BrowseFolder(frame_, "Ordner f\xFCr Projekt-Dateien", path));
+  ASSERT_TRUE(driver.Found()) << "the folder chooser did not show";
+  EXPECT_EQ(top, computer.szDisplayName);
+  EXPECT_EQ(path, "C:\\windows");
 }
 
 TEST_F(SettingsDialogsTest, StandardEmptiesTheSixFolders) {
