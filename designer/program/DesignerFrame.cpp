@@ -141,6 +141,8 @@ void LayOutFrame(HWND frame) {
       MoveWindow(app.mdiClient, layout.mdiClient.left, layout.mdiClient.top,
                  layout.mdiClient.right - layout.mdiClient.left, layout.mdiClient.bottom - layout.mdiClient.top, TRUE);
     LayOutMainPanel(layout);
+    for (HWND bar : app.toolbars)
+      SendMessageA(bar, TB_AUTOSIZE, 0, 0);
     return;
   }
   if (app.mdiClient)
@@ -291,6 +293,10 @@ LRESULT CALLBACK DesignerFrameWndProc(HWND window, UINT message, WPARAM wParam, 
   switch (message) {
     case WM_SIZE:
       LayOutFrame(window);
+      // The class's component view is built again for the new size, except while the user
+      // drags the frame (then once when the drag ends) and while the frame is an icon.
+      if (!sizePending && wParam != SIZE_MINIMIZED)
+        RefreshClassView();
       return 1;
     case WM_GETMINMAXINFO: {
       auto* info = reinterpret_cast<MINMAXINFO*>(lParam);

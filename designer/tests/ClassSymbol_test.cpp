@@ -126,6 +126,34 @@ TEST_F(ClassSymbolTest, TheSymbolIsBuiltAgainWhenASizeDragOfTheFrameEnds) {
   EXPECT_EQ(SymbolDocument()->views[kDiagramView], second) << "one drag builds it once";
 }
 
+// A size change of the frame that is not part of a drag builds the class's symbol again for
+// the new size; one while the frame is an icon does not.
+TEST_F(ClassSymbolTest, TheSymbolIsBuiltAgainWhenTheFrameChangesItsSize) {
+  CElemDesc* cls = NewClass(kClassElemObjectUI, "Zaehler");
+  AddFunction(cls, kIoInput, "IN_Wert", kInteger, kNone, "Wert");
+  FillClassTree();
+  SelectClass(cls);
+  ASSERT_NE(SymbolDocument(), nullptr);
+  HWND first = SymbolDocument()->views[kDiagramView];
+
+  SendMessageA(frame_, WM_SIZE, SIZE_MINIMIZED, 0);
+  ASSERT_NE(SymbolDocument(), nullptr);
+  EXPECT_EQ(SymbolDocument()->views[kDiagramView], first) << "an icon builds nothing";
+
+  RECT client{};
+  GetClientRect(frame_, &client);
+  SendMessageA(frame_, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+  ASSERT_NE(SymbolDocument(), nullptr);
+  HWND second = SymbolDocument()->views[kDiagramView];
+  EXPECT_NE(second, first) << "the symbol was not built again";
+  EXPECT_TRUE(IsZoomed(second)) << "it fills the MDI client";
+
+  SendMessageA(frame_, WM_ENTERSIZEMOVE, 0, 0);
+  SendMessageA(frame_, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+  EXPECT_EQ(SymbolDocument()->views[kDiagramView], second) << "nothing is built while a drag goes on";
+  SendMessageA(frame_, WM_EXITSIZEMOVE, 0, 0);
+}
+
 TEST_F(ClassSymbolTest, SelectingAUserClassShowsItsPinsWiredToTheViewAndABaseClassClosesIt) {
   CElemDesc* cls = NewClass(kClassElemObjectUI, "Zaehler");
   CFuncRef* wert = AddFunction(cls, kIoInput, "IN_Wert", kInteger, kNone, "Wert");
