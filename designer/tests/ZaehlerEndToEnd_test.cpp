@@ -99,6 +99,23 @@ class DesignerStep : public ::testing::Test {
   // `question`.
   std::string Generate(HWND frame, UINT command, std::string* question) {
     PostMessageA(frame, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+    return AnswerGeneration(question);
+  }
+
+  // "Alles neu generieren" chosen as a user chooses it: the menu "Generator" opened with Alt+G,
+  // the item taken by its key; the boxes answered as above.
+  std::string GenerateAllThroughTheMenu(HWND frame, std::string* question) {
+    using namespace tolq::testing;
+    constexpr WORD kGeneratorMenuKey = 'G';  // "&Generator"
+    constexpr WORD kGenerateAllKey = 'A';    // "&Alles neu generieren"
+    SetForegroundWindow(frame);
+    const auto closed = [&] { return FindProcessWindow(designer_.Id(), kMenuClass) ? nullptr : frame; };
+    if (!ChooseFromMenu(designer_, frame, [] { PressKey(kGeneratorMenuKey, VK_MENU); }, kGenerateAllKey, closed))
+      return "(the menu \"Generator\" did not take \"Alles neu generieren\")";
+    return AnswerGeneration(question);
+  }
+
+  std::string AnswerGeneration(std::string* question) {
     HWND box = tolq::testing::WaitForMessageBox(designer_, kRunWait);
     if (box && GetDlgItem(box, IDYES)) {
       *question = tolq::testing::MessageBoxText(box);
@@ -115,7 +132,7 @@ class DesignerStep : public ::testing::Test {
     return text;
   }
 
-  void GenerateAllOfTheCounter();
+  void GenerateAllOfTheCounter(bool throughTheMenu = false);
 
   // Copies what the stand-in compiler was given into the run's capture folder.
   void KeepCapture() {
@@ -143,7 +160,7 @@ class DesignerStep : public ::testing::Test {
 // "Alles neu generieren" on the described counter: asked first, as its project folder exists;
 // the sources written and compiled, the component file written, the developer's code then
 // written between the markers of the input method.
-void DesignerStep::GenerateAllOfTheCounter() {
+void DesignerStep::GenerateAllOfTheCounter(bool throughTheMenu) {
   ASSERT_TRUE(CreateDirectoryA(RunFolder().c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
   ASSERT_TRUE(CreateDirectoryA(ProjectFolder().c_str(), nullptr)) << "the run's folder was not emptied";
   DemoLibrary lib;
@@ -158,7 +175,8 @@ void DesignerStep::GenerateAllOfTheCounter() {
   HWND frame = StartWithDocument();
   ASSERT_NE(frame, nullptr);
   std::string question;
-  const std::string result = Generate(frame, IDC_DSG_GENERATE_ALL, &question);
+  const std::string result =
+      throughTheMenu ? GenerateAllThroughTheMenu(frame, &question) : Generate(frame, IDC_DSG_GENERATE_ALL, &question);
   EXPECT_EQ(question, "Das Projektverzeichnis " + ProjectFolder() +
                           " existiert bereits.\nDateien in diesem Verzeichnis werden u.U. \xFC"
                           "berschrieben\nSoll die Modan-Dll trotzdem generiert werden?");
@@ -179,13 +197,14 @@ TEST_F(DesignerStep, GenerateAll) {
   KeepCapture();
 }
 
-// The same run on a machine without Developer Studio 6.0: the MinGW cross compiler stands in,
-// run by the staged designer under Wine, and compiles the glue module and the object module
-// into the project folder (the objects the build machine's step links).
+// The same run, the command chosen from the menu by the keyboard, on a machine without
+// Developer Studio 6.0: the MinGW cross compiler stands in, run by the staged designer under
+// Wine, and compiles the glue module and the object module into the project folder (the
+// objects the build machine's step links).
 TEST_F(DesignerStep, GenerateAllWithMinGW) {
   tolq::testing::RegistryKeyAside noMachineKeys(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\DevStudio\\6.0");
   tolq::testing::RegistryKeyAside noUserKeys(HKEY_CURRENT_USER, "Software\\Microsoft\\DevStudio\\6.0");
-  GenerateAllOfTheCounter();
+  GenerateAllOfTheCounter(true);
   EXPECT_TRUE(capture_.Files().empty()) << "the stand-in compiler ran";
   constexpr unsigned char kI386Machine[] = {0x4c, 0x01};
   for (const char* object : {"PreZaehler.obj", "TolqObject.obj"}) {
