@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "framework/ElemObjectUIWindow.h"
-#include "OcxInterfaces.h"
+#include "activex/include/OcxInterfaces.h"
 
 // The event handler of a component class: (element object, parameters, result, exception
 // information, argument-error index); the result is not used.

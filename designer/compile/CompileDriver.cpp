@@ -152,7 +152,21 @@ std::string WriteHawkCompileBatch(const BatchSetting& setting, const BatchFiles&
   return line;
 }
 
+std::string WriteMinGWCompileBatch(const BatchSetting& setting, const BatchFiles& files) {
+  const DetectionResults& found = setting.detection;
+  std::string line = Quoted(found.compilerDir + kMinGWRunner) + " " + Quoted(found.hostCompiler);
+  line += " -c -std=c++20 -fms-extensions -O2";
+  line += " -I" + Quoted(setting.workDir);
+  line += " -I" + Quoted(files.includeFolder);
+  line += " " + Quoted(files.source);
+  line += " -o " + Quoted(files.object);
+  line += " > " + Quoted(files.output) + "\n";
+  return line;
+}
+
 const char* BatchToolChainName(std::int32_t compiler) {
+  if (compiler == static_cast<std::int32_t>(Compiler::kMinGW))
+    return "MinGW";
   if (compiler == static_cast<std::int32_t>(Compiler::kBorland50))
     return "BC";
   if (compiler == static_cast<std::int32_t>(Compiler::kHawk))
@@ -166,6 +180,8 @@ int WriteCompileBatch(const BatchSetting& setting, const BatchFiles& files, std:
     text += WriteBorlandCompileBatch(setting, files);
   else if (setting.compiler == static_cast<std::int32_t>(Compiler::kHawk))
     text += WriteHawkCompileBatch(setting, files);
+  else if (setting.compiler == static_cast<std::int32_t>(Compiler::kMinGW))
+    text += WriteMinGWCompileBatch(setting, files);
   else if (IsMicrosoftCompiler(setting.compiler))
     text += WriteMsvcCompileBatch(setting, files);
   else
@@ -186,7 +202,9 @@ std::optional<std::string> FirstUnsafeBatchText(const BatchSetting& setting, con
     return unsafe;
   const DetectionResults& found = setting.detection;
   std::vector<const std::string*> texts = {&found.compilerDir};
-  if (setting.compiler == static_cast<std::int32_t>(Compiler::kHawk)) {
+  if (setting.compiler == static_cast<std::int32_t>(Compiler::kMinGW)) {
+    texts.push_back(&found.hostCompiler);
+  } else if (setting.compiler == static_cast<std::int32_t>(Compiler::kHawk)) {
     for (const std::string* option : {&found.hawkTarget, &found.hawkChip}) {
       if (!IsPlainOption(*option))
         return *option;
@@ -205,7 +223,7 @@ std::optional<std::string> FirstUnsafeBatchText(const BatchSetting& setting, con
   return std::nullopt;
 }
 
-int ScanCompilerOutput(const std::string& path) {
+int ScanCompilerOutput(const std::string& path, std::int32_t compiler) {
   UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file)
@@ -213,7 +231,9 @@ int ScanCompilerOutput(const std::string& path) {
   // No error mark holds a line end, so a mark found anywhere in the bytes lies within one line;
   // the pieces overlap by the longest mark's length less one, so that no mark is split.
   static constexpr std::array<std::string_view, 4> kErrorMarks = {" error ", "Error ", "abort/error", "_ucc_err"};
-  constexpr std::size_t kOverlap = 10;
+  static constexpr std::array<std::string_view, 2> kMinGWErrorMarks = {": error: ", ": fatal error: "};
+  const bool mingw = compiler == static_cast<std::int32_t>(Compiler::kMinGW);
+  constexpr std::size_t kOverlap = 15;
   constexpr std::size_t kPiece = 64 * 1024;
   std::vector<char> buffer(kOverlap + kPiece);
   std::size_t kept = 0;
@@ -226,6 +246,10 @@ int ScanCompilerOutput(const std::string& path) {
       if (bytes.find(mark) != std::string_view::npos)
         return kCompileError;
     }
+    for (std::string_view mark : kMinGWErrorMarks) {
+      if (mingw && bytes.find(mark) != std::string_view::npos)
+        return kCompileError;
+    }
     kept = std::min(kOverlap, bytes.size());
     std::memmove(buffer.data(), bytes.data() + bytes.size() - kept, kept);
   }
@@ -233,7 +257,7 @@ int ScanCompilerOutput(const std::string& path) {
 
 BatchSetting CompileDriver::Setting(const generate::GenerationRun& run) const {
   BatchSetting setting;
-  setting.compiler = detection_.CompilerNumber();
+  setting.compiler = detection_.Results().toolChain;
   setting.detection = detection_.Results();
   setting.workDir = run.WorkDir();
   setting.quotedCommandPath = IsWindows9x();
@@ -296,7 +320,7 @@ int CompileDriver::CompileFile(generate::GenerationRun& run, const std::string& 
     run.Log(ran == ToolRun::kNotStarted ? "Fehler beim Compilieren" : "Compiler endete mit Fehlercode");
     return end(kCompileError);
   }
-  const int result = ScanCompilerOutput(files.output);
+  const int result = ScanCompilerOutput(files.output, setting.compiler);
   if (result == 0)
     DeleteFileA(files.output.c_str());
   return end(result);

@@ -45,16 +45,21 @@ struct BatchFiles {
   std::string output;
 };
 
-// The tool chain's name in the log line before its batch is written ("BC", "Hawk", "MSVC"),
-// or null for a number outside 1 to 8.
+// The tool chain's name in the log line before its batch is written ("BC", "Hawk", "MinGW",
+// "MSVC"), or null for a number outside 1 to 9.
 const char* BatchToolChainName(std::int32_t compiler);
 // The whole batch text ("@echo off" and the compile line, "\n" line ends): 0, or
-// kUnknownCompiler for a number outside 1 to 8.
+// kUnknownCompiler for a number outside 1 to 9.
 int WriteCompileBatch(const BatchSetting& setting, const BatchFiles& files, std::string& text);
-// The compile lines of the three tool chains (without "@echo off").
+// The compile lines of the four tool chains (without "@echo off").
 std::string WriteMsvcCompileBatch(const BatchSetting& setting, const BatchFiles& files);
 std::string WriteBorlandCompileBatch(const BatchSetting& setting, const BatchFiles& files);
 std::string WriteHawkCompileBatch(const BatchSetting& setting, const BatchFiles& files);
+// MinGW: the runner beside the designer with the cross compiler, the work directory and the
+// include folder as include folders, the language of the generated code (C++20 with the
+// Microsoft extensions it uses), the source and the object; the runner passes the compiler's
+// messages to its standard output.
+std::string WriteMinGWCompileBatch(const BatchSetting& setting, const BatchFiles& files);
 
 // The first text of the batch that is not batch-safe (an unquoted option: not plain); none:
 // nullopt. FirstUnsafeFileText looks at the texts a compile is given, before detection.
@@ -62,9 +67,10 @@ std::optional<std::string> FirstUnsafeBatchText(const BatchSetting& setting, con
 std::optional<std::string> FirstUnsafeFileText(const std::string& workDir, const BatchFiles& files);
 
 // Scans the compiler's output for an error line (one holding " error ", "Error ",
-// "abort/error" or "_ucc_err"; case-sensitive): 0, kCompileError, or -4 when the file cannot
-// be opened. Any length, any bytes.
-int ScanCompilerOutput(const std::string& path);
+// "abort/error" or "_ucc_err"; with MinGW also ": error: " and ": fatal error: ", the marks of
+// its messages; case-sensitive): 0, kCompileError, or -4 when the file cannot be opened. Any
+// length, any bytes.
+int ScanCompilerOutput(const std::string& path, std::int32_t compiler = 0);
 
 class CompileDriver {
  public:

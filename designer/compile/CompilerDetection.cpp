@@ -72,6 +72,22 @@ class SystemMachine : public ToolChainMachine {
     return true;
   }
 
+  bool FindHostProgram(const std::string& hostPath, std::string* path) override {
+    using DosFileName = WCHAR*(CDECL*)(const char*);
+    auto toDos = reinterpret_cast<DosFileName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_dos_file_name")));
+    WCHAR* dos = toDos ? toDos(hostPath.c_str()) : nullptr;
+    if (!dos)
+      return false;
+    char narrow[kDirBytes] = {};
+    const int length = WideCharToMultiByte(CP_ACP, 0, dos, -1, narrow, sizeof narrow, nullptr, nullptr);
+    HeapFree(GetProcessHeap(), 0, dos);
+    if (length <= 0 || !IsAccessible(narrow))
+      return false;
+    *path = narrow;
+    return true;
+  }
+
   bool LocalAppDataFolder(std::string* folder) override {
     UniqueModule shfolder(LoadLibraryA("shfolder.dll"));
     if (!shfolder)
@@ -184,6 +200,18 @@ int CompilerDetection::CompilerProgramAccessible(const char* program) {
 
 int CompilerDetection::DetectCompiler() {
   results_.productDirFound = false;
+  results_.toolChain = compiler_;
+  const int code = ReadChosen();
+  const bool standsIn = compiler_ >= kFirstCompiler && compiler_ <= kLastCompiler &&
+                        compiler_ != static_cast<std::int32_t>(Compiler::kHawk);
+  if (code != kCompilerNotFound || !standsIn || ReadMinGW() != 0)
+    return code;
+  Log("MinGW steht f\xFCr den Compiler %d", compiler_);
+  results_.toolChain = static_cast<std::int32_t>(Compiler::kMinGW);
+  return 0;
+}
+
+int CompilerDetection::ReadChosen() {
   switch (static_cast<Compiler>(compiler_)) {
     case Compiler::kDevStudio42:
       return ReadMsvc50() == 0 ? 0 : ReadMsvc42();
@@ -201,6 +229,8 @@ int CompilerDetection::DetectCompiler() {
       return ReadVsNet("7.1");
     case Compiler::kVs2005:
       return ReadVsNet("8.0");
+    case Compiler::kMinGW:
+      return ReadMinGW();
   }
   Log("Unbekannte Compilernummer %d", compiler_);
   return kCompilerNotFound;
@@ -321,6 +351,26 @@ int CompilerDetection::ReadHawk() {
   return 0;
 }
 
+int CompilerDetection::ReadMinGW() {
+  Log("Start ReadMinGWCompilerData");
+  std::string runner, compiler;
+  if (!machine_.FindOnSearchPath(kMinGWRunner, &runner)) {
+    Log("%s nicht gefunden!", kMinGWRunner);
+    return kCompilerNotFound;
+  }
+  if (!machine_.FindHostProgram(kMinGWCompiler, &compiler)) {
+    Log("%s nicht gefunden!", kMinGWCompiler);
+    return kCompilerNotFound;
+  }
+  results_.compilerDir = runner.substr(0, runner.find_last_of('\\') + 1);
+  results_.hostCompiler = compiler;
+  results_.pathDirs.clear();
+  results_.includeDirs.clear();
+  Log("MinGW-Compiler = %s", compiler.c_str());
+  Log("ReadMinGWCompilerData erfolgreich durchlaufen");
+  return 0;
+}
+
 int CompilerDetection::GetHawkInstallDir(char* buffer, std::size_t size) {
   if (int code = ReadHawk())
     return code;
@@ -352,6 +402,8 @@ bool CompilerDetection::IsIDEInstalled(std::int32_t number) {
   std::string ignored;
   if (number == static_cast<std::int32_t>(Compiler::kHawk)) {
     installed = machine_.FindOnSearchPath("mwhawk.exe", &ignored);
+  } else if (number == static_cast<std::int32_t>(Compiler::kMinGW)) {
+    installed = machine_.FindOnSearchPath(kMinGWRunner, &ignored) && machine_.FindHostProgram(kMinGWCompiler, &ignored);
   } else {
     for (const Check& check : kChecks) {
       if (static_cast<std::int32_t>(check.compiler) == number)

@@ -2,6 +2,8 @@
 // compiled: its compiler folder, the folders for the command path, the standard include
 // folders and, for the OS-9 tool chain, the target options of the processor being built.
 // The tool chains are outside programs found through their registry keys or the search path;
+// the MinGW cross compiler of the machine that Wine runs on is found by its path there and
+// stands in for a Microsoft or Borland tool chain that is not installed;
 // what detection reads of the machine goes through ToolChainMachine, so that the readings are
 // checked against fixed machines as well as against the real registry.
 //
@@ -26,9 +28,18 @@ enum class Compiler : std::int32_t {
   kVsNet2002 = 6,
   kVsNet2003 = 7,
   kVs2005 = 8,
+  // The platform's own tool chain (not in the library data dialog's choice).
+  kMinGW = 9,
 };
 inline constexpr std::int32_t kFirstCompiler = 1;
+// The last of the tool chains a library description chooses from.
 inline constexpr std::int32_t kLastCompiler = 8;
+
+// The MinGW cross compiler by its path on the machine that Wine runs on, and the program
+// beside the designer that runs it for the compile batch (Wine starts a Unix program through
+// CreateProcess but gives no process to wait for).
+inline constexpr const char* kMinGWCompiler = "/usr/bin/i686-w64-mingw32-g++";
+inline constexpr const char* kMinGWRunner = "TolqMinGW.exe";
 
 // Result codes of detection and the compile driver.
 inline constexpr int kCompilerNotFound = -130;
@@ -59,6 +70,10 @@ class ToolChainMachine {
   // folders, the absolute folders of PATH; never the current directory), shorter than
   // kDirBytes; false when not found.
   virtual bool FindOnSearchPath(const std::string& file, std::string* path) = 0;
+  // A program of the machine that Wine runs on, by its path there: the path under which this
+  // program reads it (Wine's drive mapping), shorter than kDirBytes, when it exists and may be
+  // read; false outside Wine.
+  virtual bool FindHostProgram(const std::string& hostPath, std::string* path) = 0;
   // The user's local application data folder ("shfolder.dll"); false when it is not known.
   virtual bool LocalAppDataFolder(std::string* folder) = 0;
   // A key of a profile file, empty when missing; at most `limit` bytes with the zero.
@@ -85,6 +100,9 @@ struct DetectionResults {
   bool productDirFound = false;  // the last 5.0, 6.0 or .NET reading found its product folder
   std::string hawkTarget;      // "OSK" or "OS9K"
   std::string hawkChip;
+  // The tool chain whose batch is written: the chosen one, or kMinGW standing in for it.
+  std::int32_t toolChain = 0;
+  std::string hostCompiler;    // MinGW: the cross compiler as this program names it
 };
 
 class CompilerDetection {
@@ -99,7 +117,8 @@ class CompilerDetection {
   const DetectionResults& Results() const { return results_; }
 
   // Clears the product-folder flag and runs the reading of the compiler number; a number
-  // outside 1 to 8 gives kCompilerNotFound.
+  // outside 1 to 9 gives kCompilerNotFound. When a Microsoft or Borland tool chain is not
+  // found (kCompilerNotFound) and MinGW is, MinGW stands in for it (Results().toolChain).
   int DetectCompiler();
 
   int ReadMsvc42();
@@ -108,6 +127,9 @@ class CompilerDetection {
   int ReadVsNet(const std::string& version);
   int ReadBorland();
   int ReadHawk();
+  // MinGW: its runner found by the programs' lookup (beside the designer) and the cross
+  // compiler on the machine that Wine runs on; the compiler folder is the runner's.
+  int ReadMinGW();
 
   // Runs the Hawk reading and copies the installation folder into the buffer: 0, -1 when it
   // does not fit (its length is `size` or more), or the reading's code.
@@ -123,6 +145,7 @@ class CompilerDetection {
   // The current user first, then the local machine.
   bool ReadUserFirst(const std::string& key, const std::string& value, std::size_t limit, std::string* text);
   int ReadDevStudio(const char* name, const std::string& version, Root installDirsRoot);
+  int ReadChosen();
   int CompilerProgramAccessible(const char* program);
   void Log(const char* format, ...);
 

@@ -1,4 +1,4 @@
-// The compile driver: the batch lines of the three tool chains byte for byte, texts the
+// The compile driver: the batch lines of the four tool chains byte for byte, texts the
 // command processor would interpret kept out of the batch, the scan of the compiler's output,
 // and whole compiles through the stand-in compiler.
 #include <gtest/gtest.h>
@@ -35,6 +35,10 @@ BatchSetting SettingOf(Compiler compiler) {
       found.hawkTarget = "OS9K";
       found.hawkChip = "P5";
       break;
+    case Compiler::kMinGW:
+      found.compilerDir = "C:\\Program Files\\Tolq\\";
+      found.hostCompiler = "Z:\\usr\\bin\\i686-w64-mingw32-g++";
+      break;
     default:
       found.compilerDir = "C:\\Program Files\\DevStudio\\VC\\bin\\";
       found.pathDirs = "C:\\Program Files\\DevStudio\\SharedIDE\\bin";
@@ -62,15 +66,16 @@ TEST(CompileDriver, TheBatchOfEachToolChainEqualsItsGoldenFile) {
     const char* golden;
   } cases[] = {{Compiler::kDevStudio60, "batch\\msvc.bat"},
                {Compiler::kBorland50, "batch\\borland.bat"},
-               {Compiler::kHawk, "batch\\hawk.bat"}};
+               {Compiler::kHawk, "batch\\hawk.bat"},
+               {Compiler::kMinGW, "batch\\mingw.bat"}};
   for (const auto& c : cases)
     ExpectGolden(c.golden, Crlf(BatchText(SettingOf(c.compiler))));
 
   std::string text;
   EXPECT_EQ(WriteCompileBatch(BatchSetting{}, DemoFiles(), text), kUnknownCompiler);
-  BatchSetting nine = SettingOf(Compiler::kDevStudio60);
-  nine.compiler = 9;
-  EXPECT_EQ(WriteCompileBatch(nine, DemoFiles(), text), kUnknownCompiler);
+  BatchSetting ten = SettingOf(Compiler::kDevStudio60);
+  ten.compiler = 10;
+  EXPECT_EQ(WriteCompileBatch(ten, DemoFiles(), text), kUnknownCompiler);
 }
 
 TEST(CompileDriver, MicrosoftLineVariants) {
@@ -106,7 +111,7 @@ TEST(CompileDriver, TextsTheCommandProcessorWouldInterpretNeverReachTheBatch) {
   const std::string hostile[] = {"a%PATH%b", "x & y", "p|q", "l<m", "g>h", "c^d", "say\"hi",
                                  "x\nmkdir y", "x\rmkdir y", "x\fy", "a!PATH!b", std::string("n\0ul", 4)};
   for (const std::string& text : hostile) {
-    for (Compiler compiler : {Compiler::kDevStudio60, Compiler::kBorland50, Compiler::kHawk}) {
+    for (Compiler compiler : {Compiler::kDevStudio60, Compiler::kBorland50, Compiler::kHawk, Compiler::kMinGW}) {
       SCOPED_TRACE(text + " " + std::to_string(static_cast<int>(compiler)));
       BatchSetting setting = SettingOf(compiler);
       BatchFiles files = DemoFiles();
@@ -123,6 +128,9 @@ TEST(CompileDriver, TextsTheCommandProcessorWouldInterpretNeverReachTheBatch) {
       setting.detection.compilerDir = "C:\\" + text + "\\";
       EXPECT_EQ(FirstUnsafeBatchText(setting, files), setting.detection.compilerDir);
     }
+    BatchSetting mingw = SettingOf(Compiler::kMinGW);
+    mingw.detection.hostCompiler = "Z:\\" + text;
+    EXPECT_EQ(FirstUnsafeBatchText(mingw, DemoFiles()), mingw.detection.hostCompiler) << text;
   }
   // The OS-9 options stand unquoted: letters, digits and "_" only. A blank or a comma would
   // add options of its own to the line.
@@ -142,7 +150,7 @@ TEST(CompileDriver, TextsTheCommandProcessorWouldInterpretNeverReachTheBatch) {
   setting = SettingOf(Compiler::kDevStudio60);
   setting.detection.hawkChip = "x&y";
   EXPECT_FALSE(FirstUnsafeBatchText(setting, DemoFiles())) << "a text the chosen line does not use";
-  for (Compiler compiler : {Compiler::kDevStudio60, Compiler::kBorland50, Compiler::kHawk})
+  for (Compiler compiler : {Compiler::kDevStudio60, Compiler::kBorland50, Compiler::kHawk, Compiler::kMinGW})
     EXPECT_FALSE(FirstUnsafeBatchText(SettingOf(compiler), DemoFiles()));
 }
 
@@ -177,6 +185,20 @@ TEST(CompileDriver, ScanFindsErrorLinesInAnyOutput) {
     EXPECT_EQ(ScanCompilerOutput(path), c.code) << c.what;
   }
   EXPECT_EQ(ScanCompilerOutput(folder.Path("missing.txt")), -4);
+
+  // MinGW's messages mark an error after a colon; the other tool chains' scan does not take
+  // these marks.
+  const std::vector<Case> gcc = {
+      {"gcc error", "C:\\Temp\\A1B2.cpp:1:18: error: 'x' was not declared in this scope\n", kCompileError},
+      {"gcc fatal error", "cc1plus: fatal error: Quelle.cpp: No such file or directory\n", kCompileError},
+      {"gcc warning", "A1B2.cpp:3:7: warning: unused variable 'y' [-Wunused-variable]\n", 0},
+      {"mark split by the reading pieces", std::string(64 * 1024 - 5, 'x') + ": fatal error: ", kCompileError},
+  };
+  for (const Case& c : gcc) {
+    const std::string path = folder.Write("out.txt", std::vector<BYTE>(c.bytes.begin(), c.bytes.end()));
+    EXPECT_EQ(ScanCompilerOutput(path, static_cast<std::int32_t>(Compiler::kMinGW)), c.code) << c.what;
+    EXPECT_EQ(ScanCompilerOutput(path, static_cast<std::int32_t>(Compiler::kDevStudio60)), 0) << c.what;
+  }
 }
 
 // A library whose compiler is Developer Studio 6.0, found as the stand-in compiler; the
@@ -350,13 +372,60 @@ TEST_F(StandinCompile, WhatStopsACompileBeforeTheCompilerRuns) {
   EXPECT_TRUE(capture_.Files().empty());
 }
 
+// A library whose Developer Studio 6.0 is not installed, on this machine with the MinGW cross
+// compiler: MinGW stands in, run by the staged runner under Wine, with paths that hold blanks.
+class MinGWCompile : public ::testing::Test {
+ protected:
+  MinGWCompile() : detection_(machine_), driver_(detection_) {
+    machine_.PutOnSearchPath(kMinGWRunner, WindowsPath(TOLQ_MINGW_RUNNER));
+    std::string compiler;
+    if (SystemToolChainMachine().FindHostProgram(kMinGWCompiler, &compiler))
+      machine_.AddHostProgram(kMinGWCompiler, compiler);
+    CreateDirectoryA(lib_.Run().WorkDir().c_str(), nullptr);
+    CreateDirectoryA(lib_.Path("include").c_str(), nullptr);
+    WriteBytes(lib_.Run().WorkDir() + "\\Arbeit.h", "inline int arbeit() { return 1; }\n");
+    WriteBytes(lib_.Path("include\\Kopf.h"), "inline int kopf() { return 2; }\n");
+    detection_.SetCompiler(static_cast<std::int32_t>(Compiler::kDevStudio60));
+  }
+
+  int Compile(const std::string& text, const std::string& object) {
+    const std::string source = lib_.Path("Quelle.cpp");
+    WriteBytes(source, text);
+    return driver_.CompileFile(lib_.Run(), lib_.Folder().Path(), lib_.Path("include"), source, object);
+  }
+  std::string Output() const { return lib_.Path(kCompilerOutputName); }
+
+  DemoLibrary lib_;
+  FixedMachine machine_;
+  CompilerDetection detection_;
+  CompileDriver driver_;
+};
+
+TEST_F(MinGWCompile, TheCrossCompilerStandsInAndItsErrorsAreCompileErrors) {
+  ASSERT_TRUE(detection_.IsIDEInstalled(static_cast<std::int32_t>(Compiler::kMinGW)))
+      << kMinGWCompiler << " is not installed (scripts/setup.sh installs it)";
+  const std::string object = lib_.Path("obj\\PreZaehler.obj");
+  ASSERT_EQ(Compile("#include \"Arbeit.h\"\n#include \"Kopf.h\"\nint quelle() { return arbeit() + kopf(); }\n", object), 0)
+      << ReadBytes(Output());
+  EXPECT_EQ(detection_.Results().toolChain, static_cast<std::int32_t>(Compiler::kMinGW));
+  const std::string coff = ReadBytes(object);
+  constexpr unsigned char kI386Machine[] = {0x4c, 0x01};
+  ASSERT_GE(coff.size(), sizeof kI386Machine) << "no object written";
+  EXPECT_EQ(coff.substr(0, 2), std::string(reinterpret_cast<const char*>(kI386Machine), 2)) << "an i386 COFF object";
+  EXPECT_FALSE(FileExists(Output())) << "the output is deleted without an error line";
+
+  EXPECT_EQ(Compile("int quelle() { return fehlt; }\n", object), kCompileError);
+  EXPECT_FALSE(FileExists(object));
+  EXPECT_NE(ReadBytes(Output()).find(": error: 'fehlt' was not declared"), std::string::npos) << ReadBytes(Output());
+}
+
 // The log names the tool chain whose batch is written: BC, Hawk, else MSVC.
 TEST_F(StandinCompile, TheLogNamesTheToolChainBeforeItsBatch) {
   const struct {
     Compiler compiler;
     const char* name;
   } names[] = {{Compiler::kBorland50, "BC"}, {Compiler::kHawk, "Hawk"}, {Compiler::kDevStudio60, "MSVC"},
-               {Compiler::kVs2005, "MSVC"}};
+               {Compiler::kVs2005, "MSVC"}, {Compiler::kMinGW, "MinGW"}};
   for (const auto& n : names)
     EXPECT_STREQ(BatchToolChainName(static_cast<std::int32_t>(n.compiler)), n.name);
   EXPECT_EQ(BatchToolChainName(0), nullptr);

@@ -107,6 +107,75 @@ TEST(CompilerDetection, EachToolChainFoundFromItsRegistryValues) {
   }
 }
 
+// The MinGW cross compiler of the machine that Wine runs on, with its runner beside the designer.
+void InstallMinGW(FixedMachine& m) {
+  m.PutOnSearchPath(kMinGWRunner, "C:\\Tolq\\TolqMinGW.exe");
+  m.AddHostProgram(kMinGWCompiler, "Z:\\usr\\bin\\i686-w64-mingw32-g++");
+}
+
+// MinGW, where it is installed, stands in for a Microsoft or Borland tool chain that is not
+// found; a tool chain that is found, a missing folder of a found one, the OS-9 tool chain and
+// an unknown number keep their results; without MinGW a missing compiler stays -130.
+TEST(CompilerDetection, MinGWStandsInForAMissingToolChain) {
+  constexpr std::int32_t kMinGW = static_cast<std::int32_t>(Compiler::kMinGW);
+  const struct {
+    const char* what;
+    std::int32_t compiler;
+    std::function<void(FixedMachine&)> install;
+    bool mingw;
+    int code;
+    std::int32_t toolChain;
+  } cases[] = {
+      {"6.0 missing", static_cast<std::int32_t>(Compiler::kDevStudio60), nullptr, true, 0, kMinGW},
+      {"4.2 missing", static_cast<std::int32_t>(Compiler::kDevStudio42), nullptr, true, 0, kMinGW},
+      {"Borland missing", static_cast<std::int32_t>(Compiler::kBorland50), nullptr, true, 0, kMinGW},
+      {"2005 missing", static_cast<std::int32_t>(Compiler::kVs2005), nullptr, true, 0, kMinGW},
+      {"MinGW chosen", kMinGW, nullptr, true, 0, kMinGW},
+      {"6.0 found", static_cast<std::int32_t>(Compiler::kDevStudio60),
+       [](FixedMachine& m) { InstallDevStudio60(m, "C:\\VC98"); }, true, 0,
+       static_cast<std::int32_t>(Compiler::kDevStudio60)},
+      {"6.0 without include folders", static_cast<std::int32_t>(Compiler::kDevStudio60),
+       [](FixedMachine& m) {
+         InstallDevStudio60(m, "C:\\VC98");
+         m.Remove(kUser, std::string(kDevStudio60) + kPlatformDirs, "Include Dirs");
+       },
+       true, kIncludeDirsNotFound, static_cast<std::int32_t>(Compiler::kDevStudio60)},
+      {"Hawk missing", static_cast<std::int32_t>(Compiler::kHawk), nullptr, true, kCompilerNotFound,
+       static_cast<std::int32_t>(Compiler::kHawk)},
+      {"unknown number", 10, nullptr, true, kCompilerNotFound, 10},
+      {"6.0 missing, no MinGW", static_cast<std::int32_t>(Compiler::kDevStudio60), nullptr, false, kCompilerNotFound,
+       static_cast<std::int32_t>(Compiler::kDevStudio60)},
+      {"MinGW chosen, not installed", kMinGW, nullptr, false, kCompilerNotFound, kMinGW},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FixedMachine machine;
+    if (c.install)
+      c.install(machine);
+    if (c.mingw)
+      InstallMinGW(machine);
+    CompilerDetection detection(machine);
+    detection.SetCompiler(c.compiler);
+    EXPECT_EQ(detection.DetectCompiler(), c.code);
+    EXPECT_EQ(detection.Results().toolChain, c.toolChain);
+    EXPECT_EQ(detection.IsIDEInstalled(kMinGW), c.mingw);
+    if (c.code == 0 && c.toolChain == kMinGW) {
+      EXPECT_EQ(detection.Results().compilerDir, "C:\\Tolq\\");
+      EXPECT_EQ(detection.Results().hostCompiler, "Z:\\usr\\bin\\i686-w64-mingw32-g++");
+    }
+  }
+  // The runner alone is no tool chain, nor the compiler without its runner.
+  FixedMachine runnerOnly;
+  runnerOnly.PutOnSearchPath(kMinGWRunner, "C:\\Tolq\\TolqMinGW.exe");
+  FixedMachine compilerOnly;
+  compilerOnly.AddHostProgram(kMinGWCompiler, "Z:\\usr\\bin\\i686-w64-mingw32-g++");
+  for (FixedMachine* machine : {&runnerOnly, &compilerOnly}) {
+    CompilerDetection detection(*machine);
+    detection.SetCompiler(static_cast<std::int32_t>(Compiler::kDevStudio60));
+    EXPECT_EQ(detection.DetectCompiler(), kCompilerNotFound);
+  }
+}
+
 TEST(CompilerDetection, DeveloperStudio42PrefersThe50ToolChain) {
   FixedMachine both;
   InstallDevStudio42(both);

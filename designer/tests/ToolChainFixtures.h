@@ -30,6 +30,8 @@ class FixedMachine : public tolq::designer::compile::ToolChainMachine {
   void Remove(Root root, const std::string& key, const std::string& value) { values_.erase({root, key, value}); }
   void AddFile(const std::string& path) { files_.insert(path); }
   void PutOnSearchPath(const std::string& file, const std::string& path) { searchPath_[file] = path; }
+  // A program of the machine that Wine runs on, read as `path`.
+  void AddHostProgram(const std::string& hostPath, const std::string& path) { hostPrograms_[hostPath] = path; }
   void SetAppData(const std::string& folder) { appData_ = folder; }
   void SetProfile(const std::string& file, const std::string& section, const std::string& key,
                   const std::string& text) {
@@ -52,6 +54,13 @@ class FixedMachine : public tolq::designer::compile::ToolChainMachine {
     *path = found->second;
     return true;
   }
+  bool FindHostProgram(const std::string& hostPath, std::string* path) override {
+    auto found = hostPrograms_.find(hostPath);
+    if (found == hostPrograms_.end())
+      return false;
+    *path = found->second;
+    return true;
+  }
   bool LocalAppDataFolder(std::string* folder) override {
     if (appData_.empty())
       return false;
@@ -68,6 +77,7 @@ class FixedMachine : public tolq::designer::compile::ToolChainMachine {
   std::map<std::tuple<Root, std::string, std::string>, std::string> values_;
   std::set<std::string> files_;
   std::map<std::string, std::string> searchPath_;
+  std::map<std::string, std::string> hostPrograms_;
   std::string appData_;
   std::map<std::tuple<std::string, std::string, std::string>, std::string> profiles_;
 };

@@ -5,9 +5,11 @@
 # pass (the exit status Wine hands back is not relied on); a build machine step passes by its
 # exit code. Everything the steps leave lies in DIR, emptied first (Zaehler_SRC: the project
 # folder the designer names from the document "Zaehler.mdd"). The last step, in the staged
-# development environment, has a prefix and a display of its own.
+# development environment, has a prefix and a display of its own. With MINGW set, the first step
+# runs without Developer Studio 6.0, so that the designer compiles with the MinGW cross compiler,
+# and the build machine links the objects it compiled.
 #   cmake -DWINE_RUN=<wine-run.sh> -DPROGRAM=<test program> -DDIR=<folder> -DCXX=<compiler>
-#         -DFLAGS=a,b -DLIBS=a,b -DLINK=<LinkGeneratedLibrary.cmake> -P ZaehlerEndToEnd.cmake
+#         -DFLAGS=a,b -DLIBS=a,b -DLINK=<LinkGeneratedLibrary.cmake> [-DMINGW=ON] -P ZaehlerEndToEnd.cmake
 foreach(needed WINE_RUN PROGRAM DIR CXX FLAGS LIBS LINK)
   if(NOT DEFINED ${needed})
     message(FATAL_ERROR "${needed} is needed")
@@ -43,9 +45,16 @@ endfunction()
 
 file(REMOVE_RECURSE ${DIR})
 file(MAKE_DIRECTORY ${DIR})
-wine_step(GenerateAll)
+if(MINGW)
+  # The menu is reached by the keyboard: the step needs the keyboard focus.
+  wine_step(GenerateAllWithMinGW OWN_DISPLAY)
+  set(compiled -DOBJECTS=ON)
+else()
+  wine_step(GenerateAll)
+  set(compiled -DCAPTURE=${DIR}/capture)
+endif()
 message(STATUS "Build machine step: the library linked")
-execute_process(COMMAND ${CMAKE_COMMAND} -DCXX=${CXX} -DDIR=${DIR}/Zaehler_SRC -DCAPTURE=${DIR}/capture -DOUT=${DIR}/build
+execute_process(COMMAND ${CMAKE_COMMAND} -DCXX=${CXX} -DDIR=${DIR}/Zaehler_SRC ${compiled} -DOUT=${DIR}/build
                         -DNAME=Zaehler -DFLAGS=${FLAGS} -DLIBS=${LIBS} -P ${LINK}
                 RESULT_VARIABLE result)
 if(NOT result EQUAL 0)

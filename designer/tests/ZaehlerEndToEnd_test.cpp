@@ -10,7 +10,9 @@
 //                 capture\, the glue and object module the stand-in compiler was given;
 //                 build\Zaehler.dll, linked on the build machine from Zaehler_SRC\ and capture\.
 // The last step uses that library in the staged development environment, on a display and in
-// a prefix of its own.
+// a prefix of its own. The first step's MinGW variant runs without Developer Studio 6.0: the
+// designer compiles with the MinGW cross compiler, and the objects it leaves in the project
+// folder are linked instead of the capture.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -97,6 +99,23 @@ class DesignerStep : public ::testing::Test {
   // `question`.
   std::string Generate(HWND frame, UINT command, std::string* question) {
     PostMessageA(frame, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+    return AnswerGeneration(question);
+  }
+
+  // "Alles neu generieren" chosen as a user chooses it: the menu "Generator" opened with Alt+G,
+  // the item taken by its key; the boxes answered as above.
+  std::string GenerateAllThroughTheMenu(HWND frame, std::string* question) {
+    using namespace tolq::testing;
+    constexpr WORD kGeneratorMenuKey = 'G';  // "&Generator"
+    constexpr WORD kGenerateAllKey = 'A';    // "&Alles neu generieren"
+    SetForegroundWindow(frame);
+    const auto closed = [&] { return FindProcessWindow(designer_.Id(), kMenuClass) ? nullptr : frame; };
+    if (!ChooseFromMenu(designer_, frame, [] { PressKey(kGeneratorMenuKey, VK_MENU); }, kGenerateAllKey, closed))
+      return "(the menu \"Generator\" did not take \"Alles neu generieren\")";
+    return AnswerGeneration(question);
+  }
+
+  std::string AnswerGeneration(std::string* question) {
     HWND box = tolq::testing::WaitForMessageBox(designer_, kRunWait);
     if (box && GetDlgItem(box, IDYES)) {
       *question = tolq::testing::MessageBoxText(box);
@@ -112,6 +131,8 @@ class DesignerStep : public ::testing::Test {
     tolq::testing::WaitGone(designer_, box);
     return text;
   }
+
+  void GenerateAllOfTheCounter(bool throughTheMenu = false);
 
   // Copies what the stand-in compiler was given into the run's capture folder.
   void KeepCapture() {
@@ -139,7 +160,7 @@ class DesignerStep : public ::testing::Test {
 // "Alles neu generieren" on the described counter: asked first, as its project folder exists;
 // the sources written and compiled, the component file written, the developer's code then
 // written between the markers of the input method.
-TEST_F(DesignerStep, GenerateAll) {
+void DesignerStep::GenerateAllOfTheCounter(bool throughTheMenu) {
   ASSERT_TRUE(CreateDirectoryA(RunFolder().c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
   ASSERT_TRUE(CreateDirectoryA(ProjectFolder().c_str(), nullptr)) << "the run's folder was not emptied";
   DemoLibrary lib;
@@ -154,7 +175,8 @@ TEST_F(DesignerStep, GenerateAll) {
   HWND frame = StartWithDocument();
   ASSERT_NE(frame, nullptr);
   std::string question;
-  const std::string result = Generate(frame, IDC_DSG_GENERATE_ALL, &question);
+  const std::string result =
+      throughTheMenu ? GenerateAllThroughTheMenu(frame, &question) : Generate(frame, IDC_DSG_GENERATE_ALL, &question);
   EXPECT_EQ(question, "Das Projektverzeichnis " + ProjectFolder() +
                           " existiert bereits.\nDateien in diesem Verzeichnis werden u.U. \xFC"
                           "berschrieben\nSoll die Modan-Dll trotzdem generiert werden?");
@@ -164,11 +186,32 @@ TEST_F(DesignerStep, GenerateAll) {
 
   EXPECT_TRUE(FileExists(ComponentFile()));
   EXPECT_TRUE(FileExists(ProjectFolder() + "\\Zaehler.def"));
-  KeepCapture();
   const std::string path = ProjectFolder() + "\\Zaehler.cpp";
   std::string source = ReadBytes(path);
   ASSERT_TRUE(WriteMethodBody(source, "CZaehler::IN_Wert(", kCounterDeveloperBody)) << source;
   WriteBytes(path, source);
+}
+
+TEST_F(DesignerStep, GenerateAll) {
+  GenerateAllOfTheCounter();
+  KeepCapture();
+}
+
+// The same run, the command chosen from the menu by the keyboard, on a machine without
+// Developer Studio 6.0: the MinGW cross compiler stands in, run by the staged designer under
+// Wine, and compiles the glue module and the object module into the project folder (the
+// objects the build machine's step links).
+TEST_F(DesignerStep, GenerateAllWithMinGW) {
+  tolq::testing::RegistryKeyAside noMachineKeys(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\DevStudio\\6.0");
+  tolq::testing::RegistryKeyAside noUserKeys(HKEY_CURRENT_USER, "Software\\Microsoft\\DevStudio\\6.0");
+  GenerateAllOfTheCounter(true);
+  EXPECT_TRUE(capture_.Files().empty()) << "the stand-in compiler ran";
+  constexpr unsigned char kI386Machine[] = {0x4c, 0x01};
+  for (const char* object : {"PreZaehler.obj", "TolqObject.obj"}) {
+    const std::string bytes = ReadBytes(ProjectFolder() + "\\" + object);
+    EXPECT_EQ(bytes.substr(0, sizeof kI386Machine), std::string(reinterpret_cast<const char*>(kI386Machine), sizeof kI386Machine))
+        << object << " is no i386 object";
+  }
 }
 
 // The library the build machine linked, registered under the project GUID; "Veränderungen

@@ -2,5 +2,5 @@
 #pragma once
 #include "Tolq.h"
 
-#include "PropertySheet.h"
+#include "framework/PropertySheet.h"
 using tolq::CPropertySheets;

@@ -4,12 +4,12 @@
 #pragma once
 #include "Tolq.h"
 
-#include "ElemObject.h"
-#include "ElemObjectUI.h"
-#include "ElemObjectUIOcx.h"
-#include "ElemObjectUIWindow.h"
-#include "LibraryServer.h"
-#include "Module.h"
+#include "activex/ocxbase/ElemObjectUIOcx.h"
+#include "framework/ElemObject.h"
+#include "framework/ElemObjectUI.h"
+#include "framework/ElemObjectUIWindow.h"
+#include "framework/LibraryServer.h"
+#include "framework/Module.h"
 
 // The library's module, as generated code names it (menus, strings, property pages): read
 // when used, since the module is known only once the library is loaded.
