@@ -43,7 +43,6 @@ class CComboBox : public CItemList {
   void InitPropertyPage(HWND page) override;
   int OnPropertyPageMessage(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) override;
   int ApplyPropertyPage(HWND page) override;
-  DWORD SortStyle() const override { return CBS_SORT; }
 
   // The creation style with the sort bit of the property.
   virtual DWORD CreationStyle() const;
