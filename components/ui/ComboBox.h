@@ -66,6 +66,7 @@ class CComboBox2 : public CComboBox {
   void ApplyProperty(int id, const VARIANT& value) override;
   void SelectItem(int index) override;
   HWND ItemWindow() const override;
+  bool ColorsDropDownList() const override { return true; }
 
   HWND HoldingList() const { return holding_; }
   int RememberedSelection() const { return remembered_; }
