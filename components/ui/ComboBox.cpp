@@ -162,7 +162,7 @@ void CComboBox::ApplyProperty(int id, const VARIANT& value) {
   const DWORD style = static_cast<DWORD>(GetWindowLongA(control, GWL_STYLE));
   const DWORD wanted = on ? (style | CBS_SORT) : (style & ~static_cast<DWORD>(CBS_SORT));
   if (wanted != style)
-    RecreateControl("COMBOBOX", kComboBoxClass, wanted);
+    RecreateControl("COMBOBOX", kComboBoxClass, wanted, on);
 }
 
 // ---- Pages ----------------------------------------------------------------------------

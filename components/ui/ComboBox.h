@@ -43,7 +43,6 @@ class CComboBox : public CItemList {
   void InitPropertyPage(HWND page) override;
   int OnPropertyPageMessage(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) override;
   int ApplyPropertyPage(HWND page) override;
-  DWORD SortStyle() const override { return CBS_SORT; }
 
   // The creation style with the sort bit of the property.
   virtual DWORD CreationStyle() const;
@@ -67,6 +66,7 @@ class CComboBox2 : public CComboBox {
   void ApplyProperty(int id, const VARIANT& value) override;
   void SelectItem(int index) override;
   HWND ItemWindow() const override;
+  bool ColorsDropDownList() const override { return true; }
 
   HWND HoldingList() const { return holding_; }
   int RememberedSelection() const { return remembered_; }

@@ -218,7 +218,7 @@ void CItemList::SendItem(int output, HWND list, int selected) {
 }
 
 // ---- Control --------------------------------------------------------------------------
-bool CItemList::RecreateControl(const char* base, const char* superclass, DWORD style) {
+bool CItemList::RecreateControl(const char* base, const char* superclass, DWORD style, bool sortAgain) {
   HWND old = Control();
   if (!old)
     return false;
@@ -237,10 +237,9 @@ bool CItemList::RecreateControl(const char* base, const char* superclass, DWORD 
     return false;
   SetControlStyle(window, InitialRect(), style);
   ShowWindow(window, (oldStyle & WS_VISIBLE) ? SW_SHOW : SW_HIDE);
-  const bool sorted = (style & SortStyle()) != 0;
   for (std::size_t i = 0; i < items.size(); ++i) {
     const auto text = reinterpret_cast<LPARAM>(items[i].text.c_str());
-    const LRESULT r = sorted ? SendMessageA(window, messages_.add, 0, text)
+    const LRESULT r = sortAgain ? SendMessageA(window, messages_.add, 0, text)
                              : SendMessageA(window, messages_.insert, static_cast<WPARAM>(i), text);
     if (r >= 0 && withData_)
       SendMessageA(window, messages_.setData, static_cast<WPARAM>(r), items[i].datum);

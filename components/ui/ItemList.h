@@ -157,11 +157,9 @@ class CItemList : public CUIComponent {
   // the item cannot be read.
   void SendItem(int output, HWND list, int selected);
 
-  // The style bit that sorts the control (CBS_SORT, LBS_SORT).
-  virtual DWORD SortStyle() const = 0;
   // Creates the control again with `style` at its place, its items (and data) put back:
-  // at their places, or sorted again when the new style sorts.
-  bool RecreateControl(const char* base, const char* superclass, DWORD style);
+  // sorted again when `sortAgain` is set, else at their places.
+  bool RecreateControl(const char* base, const char* superclass, DWORD style, bool sortAgain);
   // The context menu of the class and its two commands; true when the message was handled
   // to its end (the base's menu must not replace the class's).
   bool HandleMenu(GUIMESSAGE* msg, int menu, int propertiesCommand, int clearCommand);

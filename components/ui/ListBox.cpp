@@ -212,7 +212,10 @@ void CListbox::ApplyProperty(int id, const VARIANT& value) {
   const bool wanted = id == kPropSort ? on : GetIntProperty(kPropMultiSelect) != 0;
   const DWORD style = static_cast<DWORD>(GetWindowLongA(control, GWL_STYLE));
   const DWORD newStyle = wanted ? (style | bit) : (style & ~bit);
-  if (newStyle != style && RecreateControl("LISTBOX", kListBoxClass, newStyle))
+  // A new selection style: the first list adds its items again (a sorting control sorts
+  // them), the second keeps each item at its place.
+  const bool sortAgain = id == kPropSort ? on : (!WithData() && (newStyle & LBS_SORT) != 0);
+  if (newStyle != style && RecreateControl("LISTBOX", kListBoxClass, newStyle, sortAgain))
     AfterRecreation();
 }
 

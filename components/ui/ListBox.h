@@ -54,7 +54,6 @@ class CListbox : public CItemList {
   void InitPropertyPage(HWND page) override;
   int OnPropertyPageMessage(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) override;
   int ApplyPropertyPage(HWND page) override;
-  DWORD SortStyle() const override { return LBS_SORT; }
   void FocusItem(HWND list, LRESULT r) override;
 
   // The selected items (0-based, ascending); empty when the class sends none.

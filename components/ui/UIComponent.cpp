@@ -48,6 +48,11 @@ class PropertyBackup {
     static std::vector<Property> table;
     return table;
   }
+  // The font description, the real value of the font property.
+  static LOGFONTA& Font() {
+    static LOGFONTA font{};
+    return font;
+  }
 };
 
 namespace {
@@ -502,10 +507,22 @@ void CUIComponent::AddColorPage(PROPSHEETPAGE** pages, int* count) {
   ++*count;
 }
 
-void CUIComponent::SavePropertyBackup() { PropertyBackup::Table() = properties_; }
+void CUIComponent::SavePropertyBackup() {
+  PropertyBackup::Table() = properties_;
+  PropertyBackup::Font() = logFont_;
+}
 
 void CUIComponent::RestorePropertyBackup() {
   const std::vector<Property>& backup = PropertyBackup::Table();
+  // The font first, so that the font property applied below makes the control's font of it;
+  // without a chosen font the control goes back to the default font.
+  logFont_ = PropertyBackup::Font();
+  if (!HasChosenFont() && font_ != GetStockObject(DEFAULT_GUI_FONT)) {
+    const HFONT chosen = font_;
+    font_ = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    ApplyFont();
+    DeleteObject(chosen);
+  }
   for (std::size_t i = 0; i < backup.size() && i < properties_.size(); ++i) {
     properties_[i] = backup[i];
     const std::string value = backup[i].value;
@@ -516,6 +533,7 @@ void CUIComponent::RestorePropertyBackup() {
 void CUIComponent::ReleasePropertyBackup() {
   PropertyBackup::Table().clear();
   PropertyBackup::Table().shrink_to_fit();
+  PropertyBackup::Font() = LOGFONTA{};
 }
 
 // ---- Page transfer --------------------------------------------------------------------

@@ -198,6 +198,8 @@ class CUIComponent : public CElemObjectUIWindow, public tolq::CPropertySheets {
   virtual HBRUSH GetBackgroundBrush(HDC dc) { return kNoBrush; }
   // Whether the library's window procedure erases the control's background.
   virtual bool ErasesBackground() const { return true; }
+  // Whether the drop-down list of the control is painted in the component's colours.
+  virtual bool ColorsDropDownList() const { return false; }
   // WM_KEYDOWN, WM_KEYUP, WM_CHAR of the control: 0 swallows the message.
   virtual int OnControlKey(UINT message, WPARAM wParam, LPARAM lParam) { return 1; }
   // WM_SETFOCUS, WM_KILLFOCUS of the control.

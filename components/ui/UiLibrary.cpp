@@ -273,6 +273,15 @@ LRESULT CALLBACK SuperclassWindowProc(HWND window, UINT message, WPARAM wParam, 
       if (InClientArea(window, lParam))
         component->OnControlLeftButton(message);
       break;
+    case WM_CTLCOLORLISTBOX:
+      // The drop-down list asks its combo box; without a brush of the component the request
+      // goes on to the control, which asks its parent.
+      if (component->ColorsDropDownList()) {
+        HBRUSH brush = component->GetBackgroundBrush(reinterpret_cast<HDC>(wParam));
+        if (brush != kNoBrush)
+          return reinterpret_cast<LRESULT>(brush);
+      }
+      break;
     case WM_HOTKEY:
       SendMessageA(GetParent(window), WM_COMMAND, 0, reinterpret_cast<LPARAM>(window));
       break;

@@ -468,6 +468,33 @@ TEST_F(ItemLists, MultiSelectMakesTheListAgain) {
   }
 }
 
+// A sorted list whose items were put at the front stands out of order: making it again for
+// the selection style sorts the first list's items anew, while the second list keeps every
+// item at its place with its datum.
+TEST_F(ItemLists, MultiSelectOnASortedListKeepsOrSortsThePlaces) {
+  struct Case {
+    const char* name;
+    bool second;
+    std::vector<std::string> after;
+  };
+  const Case cases[] = {{"list", false, {"a", "b", "c"}}, {"list2", true, {"c", "b", "a"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CItemList* list = c.second ? static_cast<CItemList*>(PlaceList<CListbox2>("1")) : PlaceList<CListbox>("1");
+    IntegerInput(list, kInputMode, kInsertFront);
+    int datum = 100;
+    for (const char* text : {"a", "b", "c"})
+      Insert(list, text, 1, ++datum);
+    ASSERT_EQ(Items(list), (std::vector<std::string>{"c", "b", "a"}));
+    const std::vector<LRESULT> data = Data(list);
+    SetProperty(list, kPropMultiSelect, "1");
+    EXPECT_EQ(Items(list), c.after);
+    if (c.second) {
+      EXPECT_EQ(Data(list), data);
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------------------
 // The holding list of the second combo box
 // ---------------------------------------------------------------------------------------

@@ -98,6 +98,46 @@ TEST_F(SheetCases, ApplyChangesTheControlAndCancelRestoresEverything) {
   }
 }
 
+// A font chosen on the page and applied goes again with Cancel: the control gets back the
+// font it had when the sheet opened (the library's default font when none was chosen).
+TEST_F(SheetCases, FontChosenAndAppliedThenCancelledGoesBack) {
+  const SheetCase cases[] = {
+      {"push button", Maker<CCommandButton>(), 0, kPropFont},
+      {"static text", Maker<CStaticText>(), 0, kPropFont},
+      {"text display", Maker<CText>(), 0, kPropFont},
+      {"edit field", Maker<CTextbox>(), 0, kPropFont},
+      {"check box", Maker<CCheckBox>(), 0, kPropFont},
+  };
+  constexpr LONG kChosenHeight = -24;
+  for (const SheetCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CUIComponent* component = c.place(*this);
+    HFONT during = nullptr;
+    SheetDriver driver({
+        [&] {
+          driver.sheet = tolq::CPropertySheets::SheetWindow();
+          // What the font button does when the font box is confirmed.
+          LOGFONTA& chosen = component->MutableFontDescription();
+          chosen = LOGFONTA{};
+          chosen.lfHeight = kChosenHeight;
+          lstrcpyA(chosen.lfFaceName, "Arial");
+          SetProperty(component, kPropFont, "0000000000");
+          during = component->Font();
+        },
+        [&] { SendMessageA(driver.sheet, PSM_PRESSBUTTON, PSBTN_APPLYNOW, 0); },
+        [&] { SendMessageA(driver.sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0); },
+    });
+    OpenSheet(component);
+    EXPECT_NE(during, GetStockObject(DEFAULT_GUI_FONT));
+    EXPECT_FALSE(component->HasChosenFont());
+    EXPECT_EQ(component->Font(), GetStockObject(DEFAULT_GUI_FONT));
+    if (c.name != std::string("text display")) {  // the display paints with the component's font
+      EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(component->GetObjectWindow(SHELL_VIEW), WM_GETFONT, 0, 0)),
+                GetStockObject(DEFAULT_GUI_FONT));
+    }
+  }
+}
+
 TEST_F(Sheets, PushButtonCaptionAppliedThenCancelled) {
   auto* button = Place<CCommandButton>();
   HWND control = button->GetObjectWindow(SHELL_VIEW);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Buttons.h"
+#include "ComboBox.h"
 #include "base/Handles.h"
 #include "framework/Module.h"
 #include "Pictures.h"
@@ -114,6 +115,28 @@ TEST_F(Superclasses, ReflectedColourRequestAnswersTheComponentBrush) {
   LOGBRUSH described{};
   GetObjectA(brush, sizeof described, &described);
   EXPECT_EQ(described.lbColor, RGB(255, 0, 0));
+}
+
+// The drop-down list of the second combo box asks its combo box for its colours: it gets
+// the component's; the first combo box leaves the request to the control.
+TEST_F(Superclasses, DropDownListOfTheSecondComboBoxTakesItsColours) {
+  struct Case {
+    const char* name;
+    bool second;
+  };
+  for (const Case& c : {Case{"combo", false}, Case{"combo2", true}}) {
+    SCOPED_TRACE(c.name);
+    CComboBox* combo = c.second ? Place<CComboBox2>() : Place<CComboBox>();
+    SetProperty(combo, kPropBackColor, "255");
+    HWND control = combo->GetObjectWindow(SHELL_VIEW);
+    tolq::WindowDc dc(control);
+    const auto brush = reinterpret_cast<HBRUSH>(
+        SendMessageA(control, WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc.get()), reinterpret_cast<LPARAM>(control)));
+    EXPECT_EQ(brush == combo->BackgroundBrush(), c.second);
+    if (c.second) {
+      EXPECT_EQ(GetBkColor(dc.get()), RGB(255, 0, 0));
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------------
