@@ -253,6 +253,8 @@ LRESULT CAppEventDispatcher::CloseFrame() {
     ShowWindow(remaining, SW_SHOW);
   if (App().frameMenu)
     SaveRecentFiles(App().frameMenu);
+  // The information windows go even when a diagram keeps the frame open.
+  CloseAllInfoWindows();
   return remaining ? 0 : kDefaultProcessing;
 }
 
@@ -366,6 +368,9 @@ LRESULT CAppEventDispatcher::OnTimer(UINT_PTR id, HWND window, int source) {
 
 LRESULT CAppEventDispatcher::OnDestroy(HWND window, int source) {
   if (source == kSourceDiagram) {
+    // With no diagram left the symbol window shows nothing.
+    if (!FirstDocumentRecord() && IsWindow(App().symbolWindow))
+      SendMessageA(App().symbolWindow, kSymbolWindowShow, 0, 0);
     KillTimer(window, reinterpret_cast<UINT_PTR>(window));
     DestroyWatchTree(window);
   }
