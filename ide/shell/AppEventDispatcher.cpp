@@ -316,6 +316,9 @@ LRESULT CAppEventDispatcher::OnCreate(const CREATESTRUCTA* create, HWND window, 
       SetUpFrame(window);
       break;
     case kSourceDiagram:
+      // The diagram windows carry the program's icon in their captions.
+      if (HICON icon = LoadIconA(App().instance, MAKEINTRESOURCEA(IDI_PROGRAM)))
+        SetClassLongPtrA(window, GCLP_HICON, reinterpret_cast<LONG_PTR>(icon));
       ShowWindow(window, SW_HIDE);
       AddTooltipTool(window);
       break;

@@ -156,6 +156,15 @@ TEST_F(WindowLifecycleTest, ADiagramWindowDestroyedWithNoDocumentLeftEmptiesTheS
   EXPECT_TRUE(Received(symbolWindow, kSymbolWindowShow, 0, 0));
 }
 
+TEST_F(WindowLifecycleTest, DiagramWindowsCarryTheProgramIcon) {
+  const DocumentWindows windows = CreateDocumentWindows(nullptr);
+  for (int view = 0; view < kViewCount; ++view)
+    if (windows.views[view]) {
+      EXPECT_NE(GetClassLongPtrA(windows.views[view], GCLP_HICON), 0) << view;
+    }
+  DestroyDocumentWindows(windows);
+}
+
 TEST_F(WindowLifecycleTest, AFrameKeptOpenByADiagramStillClosesTheInformationWindows) {
   HWND view0 = OpenDocument();
   instance_.SetResult(kModifiedSlot, 1);
