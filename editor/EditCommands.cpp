@@ -7,6 +7,7 @@
 
 #include "ComponentNodes.h"
 #include "EditorRes.h"
+#include "framework/Module.h"
 #include "ElemObjectUIEdit.h"
 #include "framework/EngineServices.h"
 #include "engine/include/TolqMessages.h"
@@ -22,7 +23,6 @@ namespace {
 // wParam of HM_CHANGED after a pin's tooltip or the symbol's tooltip changed.
 constexpr WPARAM kChangedPinName = 2, kChangedSymbolName = 7;
 constexpr int kDebugTitleSize = 1024;
-constexpr char kDebugTitlePrefix[] = "Debug-Info: ";
 
 }  // namespace
 
@@ -145,7 +145,7 @@ HWND CElemObjectUIEdit::ShowDebugWindow() {
     BringWindowToTop(debugWindow_);
   }
   char title[kDebugTitleSize] = {};
-  lstrcpynA(title, kDebugTitlePrefix, sizeof title);
+  lstrcpynA(title, tolq::LoadText(IDS_ED_DEBUG_TITLE).c_str(), sizeof title);
   const int used = lstrlenA(title);
   GetWindowTextA(view, title + used, kDebugTitleSize - used);
   SetWindowTextA(debugWindow_, title);

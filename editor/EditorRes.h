@@ -14,6 +14,30 @@
 #define IDS_ED_FUNCTION_UNDOCUMENTED 16
 #define IDS_ED_CONNECTION 18
 #define IDS_ED_REPLACE_MARKED 28
+// The debug log's columns, events and the pieces of its information lines; the debug
+// window's title; the data sheet's byte counts.
+#define IDS_ED_LOG_COLUMN_NUMBER 3010
+#define IDS_ED_LOG_COLUMN_EVENT 3011
+#define IDS_ED_LOG_COLUMN_INFORMATION 3012
+#define IDS_ED_LOG_FATAL_SYSTEM_ERROR 3013
+#define IDS_ED_LOG_FATAL_COMPONENT_ERROR 3014
+#define IDS_ED_LOG_COMPONENT_ERROR 3015
+#define IDS_ED_LOG_WARNING 3016
+#define IDS_ED_LOG_INFORMATION 3017
+#define IDS_ED_LOG_HIERARCHY 3018
+#define IDS_ED_LOG_TO_INPUT 3019
+#define IDS_ED_LOG_FROM_OUTPUT 3020
+#define IDS_ED_LOG_FROM 3021
+#define IDS_ED_LOG_TO 3022
+#define IDS_ED_LOG_SUBCENTRE 3023
+#define IDS_ED_LOG_NEXT_SUBCENTRE 3024
+#define IDS_ED_LOG_COMPONENT 3025
+#define IDS_ED_LOG_INPUT 3026
+#define IDS_ED_LOG_OUTPUT 3027
+#define IDS_ED_LOG_FUNCTION 3028
+#define IDS_ED_LOG_FORMAT 3029
+#define IDS_ED_DEBUG_TITLE 3030
+#define IDS_ED_BYTES 3031
 
 // Context menus: each resource holds one popup, the menu that is shown.
 #define IDM_ED_BACKGROUND 108

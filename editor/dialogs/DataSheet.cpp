@@ -50,7 +50,7 @@ std::string Text(UINT id) { return tolq::LoadText(id); }
 
 std::string Bytes(int count) {
   char text[32] = {};
-  std::snprintf(text, sizeof text, "%d Bytes", count);
+  std::snprintf(text, sizeof text, Text(IDS_ED_BYTES).c_str(), count);
   return text;
 }
 

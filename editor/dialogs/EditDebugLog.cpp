@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "dialogs/EditDialogs.h"
@@ -26,11 +27,14 @@ std::string FormatName(int id, const FormatListEntry8* formats, int count) {
   return kMissing;
 }
 
-const char* SeverityText(int severity) {
-  static const char* const kSeverities[] = {"fataler Systemfehler", "fataler Bausteinfehler", "Bausteinfehler",
-                                            "Warnung", "Information"};
-  return severity >= 0 && severity < 5 ? kSeverities[severity] : "";
+std::string SeverityText(int severity) {
+  static const UINT kSeverities[] = {IDS_ED_LOG_FATAL_SYSTEM_ERROR, IDS_ED_LOG_FATAL_COMPONENT_ERROR,
+                                     IDS_ED_LOG_COMPONENT_ERROR, IDS_ED_LOG_WARNING, IDS_ED_LOG_INFORMATION};
+  return severity >= 0 && severity < static_cast<int>(std::size(kSeverities)) ? tolq::LoadText(kSeverities[severity])
+                                                                              : std::string();
 }
+
+std::string LogText(UINT id) { return tolq::LoadText(id); }
 
 // The instance of an id, held for as long as the object lives.
 tolq::ComPtr<EngineInstance> InstanceOf(int instanceId) {
@@ -91,9 +95,9 @@ void Refresh(HWND dialog, int instanceId, bool first) {
     return;
   if (first) {
     SetTimer(dialog, kDebugLogTimer, kDebugLogPollMs, nullptr);
-    InsertColumn(list, 0, "Nr", 30);
-    InsertColumn(list, 1, "Ereignis", 120);
-    InsertColumn(list, 2, "Information", 600);
+    InsertColumn(list, 0, LogText(IDS_ED_LOG_COLUMN_NUMBER).c_str(), 30);
+    InsertColumn(list, 1, LogText(IDS_ED_LOG_COLUMN_EVENT).c_str(), 120);
+    InsertColumn(list, 2, LogText(IDS_ED_LOG_COLUMN_INFORMATION).c_str(), 600);
     PositionNearCursor(dialog);
   }
   const LogRecord* log = instance->GetLog();
@@ -183,20 +187,22 @@ LogLine DescribeLogEntry(const LogEntry& e, const FormatListEntry8* formats, int
         line.information = text;
       break;
     case LOGKIND_HIERARCHY:
-      line.event = "Hierarchiewechsel";
-      line.information = "von " + std::to_string(e.a) + " nach " + std::to_string(e.b) +
-                         "; Subzentrum: " + std::to_string(e.c) + "; Modan: " + text1 + "; Eingang: " + text2;
+      line.event = LogText(IDS_ED_LOG_HIERARCHY);
+      line.information = LogText(IDS_ED_LOG_FROM) + std::to_string(e.a) + LogText(IDS_ED_LOG_TO) + std::to_string(e.b) +
+                         LogText(IDS_ED_LOG_NEXT_SUBCENTRE) + std::to_string(e.c) + LogText(IDS_ED_LOG_COMPONENT) + text1 +
+                         LogText(IDS_ED_LOG_INPUT) + text2;
       break;
     case LOGKIND_INPUT:
-      line.event = "Nachricht an Eingang";
-      line.information = "Subzentrum: " + std::to_string(e.a) + "; Modan: " + text1 + "; Eingang: " +
-                         std::to_string(e.b) + "; Funktion: " + text2 + "; Format: " +
-                         FormatName(e.c, formats, formatCount);
+      line.event = LogText(IDS_ED_LOG_TO_INPUT);
+      line.information = LogText(IDS_ED_LOG_SUBCENTRE) + std::to_string(e.a) + LogText(IDS_ED_LOG_COMPONENT) + text1 +
+                         LogText(IDS_ED_LOG_INPUT) + std::to_string(e.b) + LogText(IDS_ED_LOG_FUNCTION) + text2 +
+                         LogText(IDS_ED_LOG_FORMAT) + FormatName(e.c, formats, formatCount);
       break;
     case LOGKIND_OUTPUT:
-      line.event = "Nachricht von Ausgang";
-      line.information = "Subzentrum: " + std::to_string(e.a) + "; Modan: " + text1 + "; Ausgang: " +
-                         std::to_string(e.b) + "; Format: " + FormatName(e.c, formats, formatCount);
+      line.event = LogText(IDS_ED_LOG_FROM_OUTPUT);
+      line.information = LogText(IDS_ED_LOG_SUBCENTRE) + std::to_string(e.a) + LogText(IDS_ED_LOG_COMPONENT) + text1 +
+                         LogText(IDS_ED_LOG_OUTPUT) + std::to_string(e.b) + LogText(IDS_ED_LOG_FORMAT) +
+                         FormatName(e.c, formats, formatCount);
       break;
     default:
       break;

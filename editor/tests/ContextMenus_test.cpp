@@ -16,6 +16,7 @@
 #include "EditorRes.h"
 #include "EditorTestSupport.h"
 #include "ElemObjectUIEdit.h"
+#include "framework/Module.h"
 #include "framework/testing/FakeEngine.h"
 #include "framework/testing/HostWindow.h"
 #include "framework/testing/MessageBoxCapture.h"
@@ -113,6 +114,22 @@ class ContextMenus : public SelectingView {
   bool breakpointSet_ = false;
   NameRecord names_{};
 };
+
+TEST(ContextMenuTexts, DiagramCommandsCarryTheirHelpLines) {
+  const std::pair<UINT, const char*> lines[] = {
+      {IDC_ED_PREVENT_OPENING, "Verhindert das Öffnen des eingesetzten Bausteins"},
+      {IDC_ED_EDIT_INFO, "Startet ein Textverarbeitungsprogramm zur Dokumentation des Bausteins"},
+      {IDC_ED_EDIT_SYMBOL, "Startet ein Malprogramm zum Symboldesign"},
+      {IDC_ED_IMPORT_SYMBOL, "Ermöglicht das Importieren einer Symbolgrafik"},
+      {IDC_ED_DIAGRAM_DATA, "Zeigt die Bausteindaten an"},
+      {IDC_ED_SYMBOL_TOOLTIP, "Eingabe einer Bausteininformation"},
+      {IDC_ED_NEW_COMMENT, "Erzeugt einen neuen Kommentartext"},
+      {IDC_ED_DEBUG_INFO, "Zeigt Debug-Informationen an"},
+      {IDC_ED_RASTER, "Rastereinstellungen bearbeiten"},
+  };
+  for (const auto& [command, line] : lines)
+    EXPECT_EQ(tolq::LoadText(command), line) << command;
+}
 
 TEST_F(ContextMenus, TheRightButtonChoosesAndFitsTheMenu) {
   constexpr UINT on = MF_CHECKED, fixed = MF_CHECKED | MF_GRAYED;

@@ -253,6 +253,8 @@ LRESULT CAppEventDispatcher::CloseFrame() {
     ShowWindow(remaining, SW_SHOW);
   if (App().frameMenu)
     SaveRecentFiles(App().frameMenu);
+  // The information windows go even when a diagram keeps the frame open.
+  CloseAllInfoWindows();
   return remaining ? 0 : kDefaultProcessing;
 }
 
@@ -314,6 +316,9 @@ LRESULT CAppEventDispatcher::OnCreate(const CREATESTRUCTA* create, HWND window, 
       SetUpFrame(window);
       break;
     case kSourceDiagram:
+      // The diagram windows carry the program's icon in their captions.
+      if (HICON icon = LoadIconA(App().instance, MAKEINTRESOURCEA(IDI_PROGRAM)))
+        SetClassLongPtrA(window, GCLP_HICON, reinterpret_cast<LONG_PTR>(icon));
       ShowWindow(window, SW_HIDE);
       AddTooltipTool(window);
       break;
@@ -366,6 +371,9 @@ LRESULT CAppEventDispatcher::OnTimer(UINT_PTR id, HWND window, int source) {
 
 LRESULT CAppEventDispatcher::OnDestroy(HWND window, int source) {
   if (source == kSourceDiagram) {
+    // With no diagram left the symbol window shows nothing.
+    if (!FirstDocumentRecord() && IsWindow(App().symbolWindow))
+      SendMessageA(App().symbolWindow, kSymbolWindowShow, 0, 0);
     KillTimer(window, reinterpret_cast<UINT_PTR>(window));
     DestroyWatchTree(window);
   }

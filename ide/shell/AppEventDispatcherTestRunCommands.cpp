@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "engine/include/TolqMessages.h"
+#include "framework/Module.h"
+#include "ide/core/FrameBars.h"
 #include "ide/core/AppState.h"
 #include "ide/core/AttachDiagram.h"
 #include "ide/core/DocumentRecord.h"
@@ -315,7 +317,10 @@ void CAppEventDispatcher::StopTest() {
 // is the end of a single step.
 void CAppEventDispatcher::HandleViewTimer(UINT_PTR id, HWND window) {
   if (id == reinterpret_cast<UINT_PTR>(window)) {
+    if (const DocumentRecord* record = FindDocumentRecord(window))
+      SetStatusPaneText(kStatusPaneMessage, tolq::LoadText(IDS_AUTOSAVE_STATUS) + record->fileName);
     AutoSaveDocument(window);
+    ShowStatusText(IDS_READY);
     return;
   }
   if (App().frame)

@@ -11,6 +11,7 @@
 #include "base/Handles.h"
 #include "base/NumberText.h"
 #include "engine/include/TolqMessages.h"
+#include "framework/Module.h"
 #include "ide/core/AppState.h"
 #include "ide/core/AttachDiagram.h"
 #include "ide/core/DocumentRecord.h"
@@ -32,6 +33,18 @@ constexpr int kFirstEditorCommand = 30000;
 
 std::string FormatPoint(POINT point) {
   return "(" + tolq::FormatInteger(point.x) + "/" + tolq::FormatInteger(point.y) + ")";
+}
+
+// Pane 3 counts what is marked in the current document's diagram.
+void ShowMarkedCounts() {
+  const DocumentRecord* current = GetCurrentDocument();
+  if (!current)
+    return;
+  const MarkedCounts marked = ReadMarkedCounts(current->views[kDiagramView]);
+  char text[128];
+  std::snprintf(text, sizeof text, tolq::LoadText(IDS_MARKED_COUNTS).c_str(), marked.components, marked.pins,
+                marked.connections, marked.comments);
+  SetStatusPaneText(kStatusPaneMarked, text);
 }
 
 int SendGui(DocumentRecord* record, int message, void* sender, int intParam, void* data) {
@@ -78,6 +91,7 @@ LRESULT CAppEventDispatcher::OnMouse(int kind, int keys, int x, int y, HWND wind
       SetTooltipText(nullptr);
     ShowTooltipIfChanged(window);
   }
+  ShowMarkedCounts();
   return kDefaultProcessing;
 }
 

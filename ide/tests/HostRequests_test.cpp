@@ -15,6 +15,7 @@
 #include "DocumentClient.h"
 #include "DocumentsFixture.h"
 #include "editor/EditorRes.h"
+#include "editor/view/MarkedLists.h"
 #include "framework/EngineServices.h"
 #include "framework/testing/FakeEngine.h"
 #include "framework/testing/FakeSettings.h"
@@ -99,6 +100,59 @@ TEST_F(EditorRequestTest, SelectionRectangleIsShownForTheActiveWindowOnly) {
   // A mouse move shows the logical point in pane 1.
   SendMessageA(windows_.views[0], WM_MOUSEMOVE, 0, MAKELPARAM(7, 9));
   EXPECT_EQ(StatusPaneText(kStatusPanePoint), "(7/9)");
+}
+
+TEST_F(EditorRequestTest, MouseInputShowsTheMarkedCountsOfTheCurrentDiagram) {
+  HWND view0 = windows_.views[0];
+  const std::pair<const char*, int> marks[] = {{tolq::editor::kMarkedComponentsProperty, 3},
+                                               {tolq::editor::kMarkedPinsProperty, 1},
+                                               {tolq::editor::kMarkedConnectionsProperty, 12},
+                                               {tolq::editor::kMarkedCommentsProperty, 0}};
+  for (const auto& [name, count] : marks)
+    SetPropA(view0, name, reinterpret_cast<HANDLE>(static_cast<intptr_t>(count)));
+  // A move and a click alike; the counts are those of the current document's view-0 window.
+  for (UINT message : {WM_MOUSEMOVE, WM_LBUTTONDOWN}) {
+    SetStatusPaneText(kStatusPaneMarked, "");
+    SendMessageA(windows_.views[1], message, 0, MAKELPARAM(4, 4));
+    EXPECT_EQ(StatusPaneText(kStatusPaneMarked), "markiert: 3 Modans, 1  E/A, 12 Verb., 0 Komm.") << message;
+  }
+  for (const auto& mark : marks)
+    RemovePropA(view0, mark.first);
+}
+
+// The texts written into the message pane, in order, while it is recorded.
+class MessagePaneTexts {
+ public:
+  explicit MessagePaneTexts(HWND bar) : bar_(bar) {
+    current_ = this;
+    previous_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(bar_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&MessagePaneTexts::Proc)));
+  }
+  ~MessagePaneTexts() {
+    SetWindowLongPtrA(bar_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
+    current_ = nullptr;
+  }
+  const std::vector<std::string>& Texts() const { return texts_; }
+
+ private:
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == SB_SETTEXTA && LOBYTE(LOWORD(wParam)) == kStatusPaneMessage && lParam)
+      current_->texts_.push_back(reinterpret_cast<const char*>(lParam));
+    return CallWindowProcA(current_->previous_, window, message, wParam, lParam);
+  }
+  static inline MessagePaneTexts* current_ = nullptr;
+  HWND bar_;
+  WNDPROC previous_ = nullptr;
+  std::vector<std::string> texts_;
+};
+
+TEST_F(EditorRequestTest, AutomaticSaveNamesTheFileInTheStatusBarAndEndsReady) {
+  HWND view0 = windows_.views[0];
+  MessagePaneTexts pane(App().statusBar);
+  SendMessageA(view0, WM_TIMER, reinterpret_cast<WPARAM>(view0), 0);
+  ASSERT_FALSE(pane.Texts().empty());
+  EXPECT_EQ(pane.Texts().front(), "Autom. Speichern: C:\\d\\a.wvr");
+  EXPECT_EQ(pane.Texts().back(), "Bereit ");
 }
 
 TEST_F(EditorRequestTest, TooltipTextFollowsTheOptionAndIsToldOnlyWhenItChanges) {

@@ -10,6 +10,7 @@
 
 #include "framework/testing/MessageBoxCapture.h"
 #include "framework/testing/WindowPicture.h"
+#include "ide/dialogs/InfoWindows.h"
 #include "ide/core/SymbolWindow.h"
 #include "ide/shell/Splash.h"
 
@@ -142,6 +143,38 @@ TEST_F(WindowLifecycleTest, AWindowThatStaysOpenIsRestoredAndTheCursorFreed) {
     EXPECT_TRUE(EqualRect(&after, &free));
   }
   ClipCursor(nullptr);
+  instance_.SetResult(kModifiedSlot, 0);
+}
+
+TEST_F(WindowLifecycleTest, ADiagramWindowDestroyedWithNoDocumentLeftEmptiesTheSymbolWindow) {
+  HostWindow symbolWindow;
+  App().symbolWindow = symbolWindow.hwnd();
+  ASSERT_EQ(FirstDocumentRecord(), nullptr);
+  const DocumentWindows windows = CreateDocumentWindows(nullptr);  // no diagram attached
+  symbolWindow.ClearReceived();
+  DestroyDocumentWindows(windows);
+  EXPECT_TRUE(Received(symbolWindow, kSymbolWindowShow, 0, 0));
+}
+
+TEST_F(WindowLifecycleTest, DiagramWindowsCarryTheProgramIcon) {
+  const DocumentWindows windows = CreateDocumentWindows(nullptr);
+  for (int view = 0; view < kViewCount; ++view)
+    if (windows.views[view]) {
+      EXPECT_NE(GetClassLongPtrA(windows.views[view], GCLP_HICON), 0) << view;
+    }
+  DestroyDocumentWindows(windows);
+}
+
+TEST_F(WindowLifecycleTest, AFrameKeptOpenByADiagramStillClosesTheInformationWindows) {
+  HWND view0 = OpenDocument();
+  instance_.SetResult(kModifiedSlot, 1);
+  ASSERT_NE(ShowInfoWindow("Pumpe", "a"), nullptr);
+  MessageBoxCapture boxes;
+  boxes.Script({IDCANCEL});  // "Diese Wevra wurde verändert. Speichern?" - Abbrechen
+  EXPECT_EQ(GetDispatcher().OnClose(0, 0, App().frame, kSourceFrame), 0);
+  EXPECT_TRUE(IsWindow(view0));
+  EXPECT_EQ(OpenInfoWindowCount(), 0);
+  CloseAllInfoWindows();
   instance_.SetResult(kModifiedSlot, 0);
 }
 
