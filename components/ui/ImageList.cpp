@@ -403,6 +403,15 @@ int CAbbildungsliste::ProcessWindowMessage(HWND page, UINT msg, WPARAM wParam, L
     ClearPreviews();
     return 0;
   }
+  if (msg == WM_COMMAND && HIWORD(wParam) == EN_KILLFOCUS &&
+      (LOWORD(wParam) == IDC_IL_WIDTH || LOWORD(wParam) == IDC_IL_HEIGHT)) {
+    // A size the user typed counts from the moment the field is left (a picture inserted
+    // next takes it); a value of 1 or less is refused when the sheet is applied.
+    const int value = ReadSizeField(page, LOWORD(wParam));
+    if (sizeMode_ == kSizeUserDefined && count_ == 0 && value > 1 && value <= SHRT_MAX)
+      (LOWORD(wParam) == IDC_IL_WIDTH ? width_ : height_) = value;
+    return 0;
+  }
   if (msg != WM_COMMAND || HIWORD(wParam) != BN_CLICKED)
     return 0;
   const int control = LOWORD(wParam);
