@@ -374,6 +374,7 @@ void CAbbildungsliste::ShowPage(HWND page) {
   if (any && position_ >= 1 && position_ <= kPreviewButtons) {
     HWND selected = GetDlgItem(page, kPreviewControls[position_ - 1]);
     SetWindowLongA(selected, GWL_EXSTYLE, GetWindowLongA(selected, GWL_EXSTYLE) | WS_EX_STATICEDGE | WS_EX_CLIENTEDGE);
+    SetFocus(selected);
   }
   for (int control : kPreviewControls)
     SetWindowPos(GetDlgItem(page, control), nullptr, 0, 0, 0, 0,

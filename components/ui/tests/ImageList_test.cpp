@@ -258,6 +258,7 @@ TEST_F(ImageLists, SheetSendsTheNewListOnOkAndKeepsTheOldOnCancel) {
       HWND page = CurrentPage(sheet);
       Click(page, IDC_IL_PREVIEW1);
       Click(page, IDC_IL_DELETE);
+      EXPECT_EQ(GetFocus(), GetDlgItem(page, IDC_IL_PREVIEW1));  // the selected picture has the focus
       PressSheetButton(sheet, PSBTN_OK);
       return true;
     });
