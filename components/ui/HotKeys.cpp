@@ -1,10 +1,14 @@
 #include "HotKeys.h"
 
 #include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "framework/Module.h"
 #include "framework/StateBuffer.h"
 #include "engine/include/TolqMessages.h"
+#include "UIComponent.h"
 #include "UiRes.h"
 
 namespace tolq::ui {
@@ -12,18 +16,17 @@ namespace {
 
 constexpr char kVersion[] = "Version 01.0000";
 
-struct KeyName {
-  int key;
-  const char* name;
+// The keys with a name of their own, in the order of their names in the string table.
+constexpr int kNamedKeys[] = {
+    VK_BACK,  VK_TAB,   VK_RETURN, VK_PAUSE, VK_ESCAPE, VK_SPACE,    VK_PRIOR,  VK_NEXT,     VK_END,     VK_HOME,   VK_LEFT, VK_UP,
+    VK_RIGHT, VK_DOWN,  VK_PRINT,  VK_INSERT, VK_DELETE, VK_MULTIPLY, VK_ADD,   VK_SUBTRACT, VK_DECIMAL, VK_DIVIDE, VK_SCROLL,
 };
-constexpr KeyName kKeyNames[] = {
-    {VK_BACK, "BACKSPACE"},  {VK_TAB, "TAB"},          {VK_RETURN, "RETURN"},       {VK_PAUSE, "PAUSE"},
-    {VK_ESCAPE, "ESC"},      {VK_SPACE, "LEER"},       {VK_PRIOR, "BILD AUF"},      {VK_NEXT, "BILD AB"},
-    {VK_END, "ENDE"},        {VK_HOME, "POS 1"},       {VK_LEFT, "PFEIL LINKS"},    {VK_UP, "PFEIL OBEN"},
-    {VK_RIGHT, "PFEIL RECHTS"}, {VK_DOWN, "PFEIL UNTEN"}, {VK_PRINT, "DRUCK"},     {VK_INSERT, "EINFÜGEN"},
-    {VK_DELETE, "LÖSCHEN"},  {VK_MULTIPLY, "* (NUM)"}, {VK_ADD, "+ (NUM)"},         {VK_SUBTRACT, "- (NUM)"},
-    {VK_DECIMAL, ", (NUM)"}, {VK_DIVIDE, "/ (NUM)"},   {VK_SCROLL, "ROLLEN"},
-};
+
+// The names of the keys above, loaded once.
+const std::vector<std::string>& KeyNames() {
+  static const std::vector<std::string> names = ListTexts(IDS_HOTKEY_KEY_NAMES);
+  return names;
+}
 
 LRESULT CALLBACK HotKeyWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == AWM_HOTKEYS)
@@ -67,9 +70,10 @@ const char* HotKeyName(int key) {
     return kNumbers[key - VK_NUMPAD0];
   if (key >= VK_F1 && key <= VK_F24)
     return kFunctions[key - VK_F1];
-  for (const KeyName& name : kKeyNames)
-    if (name.key == key)
-      return name.name;
+  const std::vector<std::string>& names = KeyNames();
+  for (std::size_t i = 0; i < std::size(kNamedKeys) && i < names.size(); ++i)
+    if (kNamedKeys[i] == key)
+      return names[i].c_str();
   return nullptr;
 }
 

@@ -374,6 +374,7 @@ void CAbbildungsliste::ShowPage(HWND page) {
   if (any && position_ >= 1 && position_ <= kPreviewButtons) {
     HWND selected = GetDlgItem(page, kPreviewControls[position_ - 1]);
     SetWindowLongA(selected, GWL_EXSTYLE, GetWindowLongA(selected, GWL_EXSTYLE) | WS_EX_STATICEDGE | WS_EX_CLIENTEDGE);
+    SetFocus(selected);
   }
   for (int control : kPreviewControls)
     SetWindowPos(GetDlgItem(page, control), nullptr, 0, 0, 0, 0,
@@ -401,6 +402,15 @@ int CAbbildungsliste::ProcessWindowMessage(HWND page, UINT msg, WPARAM wParam, L
     for (int control : kPreviewControls)
       SendDlgItemMessageA(page, control, BM_SETIMAGE, IMAGE_BITMAP, 0);
     ClearPreviews();
+    return 0;
+  }
+  if (msg == WM_COMMAND && HIWORD(wParam) == EN_KILLFOCUS &&
+      (LOWORD(wParam) == IDC_IL_WIDTH || LOWORD(wParam) == IDC_IL_HEIGHT)) {
+    // A size the user typed counts from the moment the field is left (a picture inserted
+    // next takes it); a value of 1 or less is refused when the sheet is applied.
+    const int value = ReadSizeField(page, LOWORD(wParam));
+    if (sizeMode_ == kSizeUserDefined && count_ == 0 && value > 1 && value <= SHRT_MAX)
+      (LOWORD(wParam) == IDC_IL_WIDTH ? width_ : height_) = value;
     return 0;
   }
   if (msg != WM_COMMAND || HIWORD(wParam) != BN_CLICKED)

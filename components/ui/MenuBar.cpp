@@ -383,8 +383,18 @@ void CMenu::ShowItem(HWND page) {
     enable(IDC_MENU_CHECKED, !separator);
     enable(IDC_MENU_GRAYED, !separator);
     if (separator) {
-      SetDlgItemTextA(page, IDC_MENU_TEXT, tolq::LoadText(IDS_MENU_SEPARATOR_TEXT).c_str());
+      // A shown separator takes what its fields show: the separator text and no id, so that
+      // its line reads as a separator and no id the user cannot see collides with another.
+      const std::string text = tolq::LoadText(IDS_MENU_SEPARATOR_TEXT);
+      SetDlgItemTextA(page, IDC_MENU_TEXT, text.c_str());
       SetDlgItemTextA(page, IDC_MENU_ID, "");
+      MenuItem& shown = items_[position];
+      CopyText(shown.text, text.c_str());
+      shown.id = 0;
+      HWND list = GetDlgItem(page, IDC_MENU_LIST);
+      SendMessageA(list, LB_DELETESTRING, static_cast<WPARAM>(position), 0);
+      SendMessageA(list, LB_INSERTSTRING, static_cast<WPARAM>(position), reinterpret_cast<LPARAM>(MenuDisplayLine(shown).c_str()));
+      Select(page, position);
     } else {
       SetDlgItemTextA(page, IDC_MENU_TEXT, item.text);
       SetDlgItemTextA(page, IDC_MENU_ID, std::to_string(item.id).c_str());

@@ -9,6 +9,7 @@
 #include "framework/Module.h"
 #include "framework/StateBuffer.h"
 #include "engine/include/TolqMessages.h"
+#include "UiLibrary.h"
 #include "UiRes.h"
 
 namespace tolq::ui {
@@ -560,6 +561,9 @@ void CTreeView::AddPropertyPages(PROPSHEETPAGE** pages, int* count) {
 }
 
 void CTreeView::InitPropertyPage(HWND page) {
+  // The sheet comes up in the middle of the screen.
+  if (HWND sheet = GetParent(page))
+    CenterWindow(sheet, nullptr);
   if (HWND mode = GetDlgItem(page, IDC_TV_MODE)) {
     const HTREEITEM modes[] = {TVI_FIRST, TVI_LAST, TVI_SORT};
     const std::vector<std::string> texts = ListTexts(IDS_TV_INSERT_MODES);

@@ -45,6 +45,28 @@ TEST(HotKeyTexts, AcceptedKeysNamesAndCombinations) {
     EXPECT_EQ(HotKeyText(c.modifiers, c.key, c.withoutKey), c.text) << c.key;
 }
 
+TEST(HotKeyTexts, EveryKeyWithANameOfItsOwn) {
+  struct Named {
+    int key;
+    const char* name;
+  };
+  const Named names[] = {
+      {VK_BACK, "BACKSPACE"},       {VK_TAB, "TAB"},           {VK_RETURN, "RETURN"},      {VK_PAUSE, "PAUSE"},
+      {VK_ESCAPE, "ESC"},           {VK_SPACE, "LEER"},        {VK_PRIOR, "BILD AUF"},     {VK_NEXT, "BILD AB"},
+      {VK_END, "ENDE"},             {VK_HOME, "POS 1"},        {VK_LEFT, "PFEIL LINKS"},   {VK_UP, "PFEIL OBEN"},
+      {VK_RIGHT, "PFEIL RECHTS"},   {VK_DOWN, "PFEIL UNTEN"},  {VK_PRINT, "DRUCK"},        {VK_INSERT, "EINFÜGEN"},
+      {VK_DELETE, "LÖSCHEN"},       {VK_MULTIPLY, "* (NUM)"},  {VK_ADD, "+ (NUM)"},        {VK_SUBTRACT, "- (NUM)"},
+      {VK_DECIMAL, ", (NUM)"},      {VK_DIVIDE, "/ (NUM)"},    {VK_SCROLL, "ROLLEN"},      {VK_NUMPAD0, "0 (NUM)"},
+      {VK_NUMPAD9, "9 (NUM)"},      {VK_F1, "F1"},             {VK_F24, "F24"},
+  };
+  for (const Named& named : names) {
+    const char* name = HotKeyName(named.key);
+    ASSERT_NE(name, nullptr) << named.key;
+    EXPECT_STREQ(name, named.name) << named.key;
+  }
+  EXPECT_EQ(HotKeyName('A'), nullptr);
+}
+
 class HotKeyComponents : public DialogComponentFixture {
  protected:
   static void Key(int key, bool up) {

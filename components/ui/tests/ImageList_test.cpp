@@ -258,6 +258,7 @@ TEST_F(ImageLists, SheetSendsTheNewListOnOkAndKeepsTheOldOnCancel) {
       HWND page = CurrentPage(sheet);
       Click(page, IDC_IL_PREVIEW1);
       Click(page, IDC_IL_DELETE);
+      EXPECT_EQ(GetFocus(), GetDlgItem(page, IDC_IL_PREVIEW1));  // the selected picture has the focus
       PressSheetButton(sheet, PSBTN_OK);
       return true;
     });
@@ -269,6 +270,30 @@ TEST_F(ImageLists, SheetSendsTheNewListOnOkAndKeepsTheOldOnCancel) {
   EXPECT_EQ(Colors(images->List()), std::vector<COLORREF>{kGreen});
   EXPECT_EQ(Sent(), "2=" + std::to_string(reinterpret_cast<INT_PTR>(images->List())));
   EXPECT_EQ(changedReports_, 1);
+}
+
+TEST_F(ImageLists, ATypedSizeCountsOnceItsFieldIsLeft) {
+  auto* images = Make<CAbbildungsliste>();
+  {
+    DialogDriver driver([&](HWND sheet, int) {
+      HWND page = CurrentPage(sheet);
+      Click(page, IDC_IL_USERSIZE);
+      const int fields[] = {IDC_IL_WIDTH, IDC_IL_HEIGHT};
+      for (const int field : fields) {
+        SetDlgItemTextA(page, field, "20");
+        SendMessageA(page, WM_COMMAND, MAKEWPARAM(field, EN_KILLFOCUS), reinterpret_cast<LPARAM>(GetDlgItem(page, field)));
+      }
+      // The picture inserted next on the page takes the typed size.
+      EXPECT_TRUE(images->InsertPictureFile(Picture(32, 32, kBlue).c_str()));
+      EXPECT_EQ(Size(images->List()), "20x20");
+      PressSheetButton(sheet, PSBTN_OK);
+      return true;
+    });
+    PropertiesCommand(images);
+    EXPECT_TRUE(driver.Found());
+  }
+  EXPECT_EQ(images->Width(), 20);
+  EXPECT_EQ(images->Height(), 20);
 }
 
 TEST_F(ImageLists, SizeFieldsAreCheckedWhenTheSheetIsApplied) {

@@ -300,7 +300,7 @@ TEST_F(Menus, EditorRefusesAnInvalidListAndCancelRestoresIt) {
   EXPECT_EQ(changedReports_, 0);
 }
 
-TEST_F(Menus, EditorBuildsNewItemsAndShowsSeparatorsWithoutChangingThem) {
+TEST_F(Menus, EditorBuildsNewItemsAndShownSeparatorsTakeTheirFields) {
   auto* menu = Placed({});
   {
     DialogDriver driver([&](HWND sheet, int) {
@@ -317,13 +317,15 @@ TEST_F(Menus, EditorBuildsNewItemsAndShowsSeparatorsWithoutChangingThem) {
       char line[80] = {};
       SendDlgItemMessageA(page, IDC_MENU_LIST, LB_GETTEXT, 1, reinterpret_cast<LPARAM>(line));
       EXPECT_STREQ(line, "...Neuer Eintrag 2");
+      SendDlgItemMessageA(page, IDC_MENU_LIST, LB_GETTEXT, 2, reinterpret_cast<LPARAM>(line));
+      EXPECT_STREQ(line, "...TRENNLINIE");
       PressSheetButton(sheet, PSBTN_OK);
       return true;
     });
     PropertiesCommand(menu);
     EXPECT_TRUE(driver.Found());
   }
-  EXPECT_EQ(Lines(menu->Items()), "Neuer Eintrag 1#1 ...Neuer Eintrag 2#2 ...#9 ");
+  EXPECT_EQ(Lines(menu->Items()), "Neuer Eintrag 1#1 ...Neuer Eintrag 2#2 ...TRENNLINIE#0 ");
   EXPECT_EQ(Describe(ContainerMenu()), "Neuer Eintrag 1{Neuer Eintrag 2(40002) - } ");
   EXPECT_EQ(changedReports_, 1);
 }

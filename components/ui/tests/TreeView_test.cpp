@@ -416,6 +416,25 @@ TEST_F(TreeViews, PageNodesAndTheSortedMode) {
   EXPECT_EQ(tree->Root().Child(1)->parameter, 6);
 }
 
+TEST_F(TreeViews, EachPageCentresItsSheetOnTheScreen) {
+  auto* tree = PlaceTree();
+  constexpr int kSheetWidth = 300, kSheetHeight = 200;
+  const int pages[] = {IDD_TREEVIEW, IDD_TREEVIEW_NODES};
+  for (const int dialog : pages) {
+    SCOPED_TRACE(dialog);
+    tolq::UniqueWindow sheet(CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, kSheetWidth, kSheetHeight, nullptr, nullptr,
+                                             nullptr, nullptr));
+    ASSERT_NE(sheet.get(), nullptr);
+    tolq::UniqueWindow page(CreateDialogParamA(tolq::ModuleInstance(), MAKEINTRESOURCEA(dialog), sheet.get(), PlainPage, 0));
+    ASSERT_NE(page.get(), nullptr);
+    tree->OnInitDialog(page.get());
+    RECT placed{};
+    GetWindowRect(sheet.get(), &placed);
+    EXPECT_EQ(placed.left, (GetSystemMetrics(SM_CXSCREEN) - kSheetWidth) / 2);
+    EXPECT_EQ(placed.top, (GetSystemMetrics(SM_CYSCREEN) - kSheetHeight) / 2);
+  }
+}
+
 TEST(TreeViewNodeDialog, ParameterTexts) {
   struct Case {
     const char* text;
