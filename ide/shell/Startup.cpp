@@ -171,7 +171,9 @@ bool CreateMainWindow(int showCommand) {
   if (!frame)
     return false;
   app.mdiClient = CreateMdiClient(frame);
-  app.tooltip = CreateTooltipWindow(frame, app.toolTipsOn);
+  // Active from the start: the tool-bar buttons always name themselves; the option
+  // "Modan-Tooltips" only decides whether the views hand their texts to it.
+  app.tooltip = CreateTooltipWindow(frame, true);
   if (CommonControlsVersion() >= kRebarControlsVersion)
     CreateRebar(frame, app.instance);
   else

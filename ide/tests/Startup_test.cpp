@@ -107,11 +107,35 @@ class StartupTest : public ::testing::Test {
   std::map<std::string, std::string> written_;
 };
 
+// The activations the tooltip controls of this thread are given, in order.
+struct TooltipActivations {
+  TooltipActivations() : hook(SetWindowsHookExA(WH_CALLWNDPROC, Record, nullptr, GetCurrentThreadId())) {
+    Seen().clear();
+  }
+  ~TooltipActivations() {
+    if (hook)
+      UnhookWindowsHookEx(hook);
+  }
+  static std::vector<std::pair<HWND, bool>>& Seen() {
+    static std::vector<std::pair<HWND, bool>> seen;
+    return seen;
+  }
+  static LRESULT CALLBACK Record(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && sent && sent->message == TTM_ACTIVATE)
+      Seen().emplace_back(sent->hwnd, sent->wParam != 0);
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  HHOOK hook;
+};
+
 TEST_F(StartupTest, StartsFrameThroughTheEngineAndEndsCleanly) {
   ASSERT_TRUE(serviceRegistration_.Registered());
   ASSERT_TRUE(registryRegistration_.Registered());
   MessageBoxCapture boxes;
 
+  TooltipActivations activations;
+  ASSERT_NE(activations.hook, nullptr);
   ASSERT_TRUE(InitApplication(GetModuleHandleA(nullptr), nullptr, "", SW_SHOWNORMAL)) << log_.Describe();
   PumpPendingMessages();
   EXPECT_TRUE(boxes.Boxes().empty());
@@ -188,6 +212,14 @@ TEST_F(StartupTest, StartsFrameThroughTheEngineAndEndsCleanly) {
   SendMessageA(frame, WM_MENUSELECT, MAKEWPARAM(0, MF_POPUP), reinterpret_cast<LPARAM>(GetMenu(frame)));
   EXPECT_EQ(StatusPaneText(kStatusPaneMessage), "Bereit ");
   EXPECT_NE(App().tooltip, nullptr);
+  // The option "Modan-Tooltips" is off (not in the settings), yet the tooltip control is
+  // active: the tool-bar buttons show their names.
+  EXPECT_FALSE(App().toolTipsOn);
+  std::vector<bool> tooltipActive;
+  for (const auto& [window, active] : TooltipActivations::Seen())
+    if (window == App().tooltip)
+      tooltipActive.push_back(active);
+  EXPECT_EQ(tooltipActive, std::vector<bool>{true});
 
   // The menu bar without "&Test", the about item named after the program, no registration
   // item outside internal use.
