@@ -111,12 +111,18 @@ bool CFileAttributes::ReadSize(uint32_t* size) const {
 
 void CFileAttributes::InReadSize(void*) {
   Guarded([&] {
-    uint32_t size = 0;
-    if (!ReadSize(&size)) {
+    // A file that cannot be measured counts as size 0; a size of 0, an empty file included,
+    // is answered with 0 on the result alone. Without a path nothing is measured.
+    if (path_.empty()) {
       SendBool(kResultOutput, false);
       return;
     }
-    size_ = size;
+    uint32_t size = 0;
+    size_ = ReadSize(&size) ? size : 0;
+    if (size_ == 0) {
+      SendBool(kResultOutput, false);
+      return;
+    }
     SendInteger(kSizeOutput, static_cast<int32_t>(size_));
     SendBool(kResultOutput, true);
   });
