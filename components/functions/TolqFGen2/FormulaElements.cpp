@@ -119,7 +119,7 @@ void CKonverter::SendVariable(const void* datum) {
         variable.value.SetString(text->text);
         break;
       }
-      default: return;  // not configured for a known type
+      default: break;  // a type without a value layout: the variable is set with an empty value
     }
   }
   InFlight sending(&variable);

@@ -111,12 +111,18 @@ bool CFileAttributes::ReadSize(uint32_t* size) const {
 
 void CFileAttributes::InReadSize(void*) {
   Guarded([&] {
-    uint32_t size = 0;
-    if (!ReadSize(&size)) {
+    // A file that cannot be measured counts as size 0; a size of 0, an empty file included,
+    // is answered with 0 on the result alone. Without a path nothing is measured.
+    if (path_.empty()) {
       SendBool(kResultOutput, false);
       return;
     }
-    size_ = size;
+    uint32_t size = 0;
+    size_ = ReadSize(&size) ? size : 0;
+    if (size_ == 0) {
+      SendBool(kResultOutput, false);
+      return;
+    }
     SendInteger(kSizeOutput, static_cast<int32_t>(size_));
     SendBool(kResultOutput, true);
   });
@@ -210,9 +216,10 @@ void CFileAttributes::FillPage(HWND page) {
     shownAttributes_ = attributes;  // the boxes keep their values when it cannot be read
   for (const NamedBit& named : kNamedBits)
     SetChecked(page, named.pageBox, (shownAttributes_ & named.bit) != 0);
+  // The size as the size input reads it: a file that cannot be measured counts as 0.
   uint32_t size = 0;
-  if (ReadSize(&size))
-    size_ = size;
+  if (!path_.empty())
+    size_ = ReadSize(&size) ? size : 0;
   SetControlText(page, IDC_SYS_SIZE_TEXT, size_ ? std::to_string(size_) + tolq::LoadText(IDS_SYS_BYTE) : "");
   ReadTimes();
   SetControlText(page, IDC_SYS_CREATED_TEXT, times_[kCreated]);

@@ -95,7 +95,7 @@ bool CDriveAttributes::ReadFree(int32_t* kilobytes) const {
     return false;
   CriticalErrorsOff quiet;
   DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
-  if (!GetDiskFreeSpaceA(root_.c_str(), &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters))
+  if (!SysCalls().getDiskFreeSpace(root_.c_str(), &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters))
     return false;
   const unsigned long long bytes =
       static_cast<unsigned long long>(sectorsPerCluster) * bytesPerSector * static_cast<unsigned long long>(freeClusters);
@@ -106,13 +106,14 @@ bool CDriveAttributes::ReadFree(int32_t* kilobytes) const {
 
 void CDriveAttributes::InReadFree(void*) {
   Guarded([&] {
+    // A drive that cannot be asked counts as 0 free; 0 kilobytes free, a full drive
+    // included, is answered with 0 on the result alone.
     int32_t kilobytes = 0;
-    if (!ReadFree(&kilobytes)) {
-      free_ = 0;
+    free_ = ReadFree(&kilobytes) ? kilobytes : 0;
+    if (free_ == 0) {
       SendBool(kResultOutput, false);
       return;
     }
-    free_ = kilobytes;
     SendInteger(kFreeOutput, free_);
     SendBool(kResultOutput, true);
   });

@@ -80,6 +80,7 @@ struct SystemCalls {
   decltype(&::CreateProcessA) createProcess = &::CreateProcessA;
   decltype(&::SetFileAttributesA) setFileAttributes = &::SetFileAttributesA;
   decltype(&::WinHelpA) winHelp = &::WinHelpA;
+  decltype(&::GetDiskFreeSpaceA) getDiskFreeSpace = &::GetDiskFreeSpaceA;
   decltype(&::GetOpenFileNameA) getOpenFileName = &::GetOpenFileNameA;
   // The browse functions the pages call: ChooseOpenFile and ChooseFolder below.
   int (*chooseOpenFile)(const char* description, const char* pattern, const char* initialDirectory,

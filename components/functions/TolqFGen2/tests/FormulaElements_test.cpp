@@ -272,6 +272,17 @@ TEST_F(FormulaEngine, TriggerVariableCalculatesAtOnce) {
   EXPECT_EQ(seen[0].integer, 4);
 }
 
+// A variable input of a type without a value layout still counts as set: its converter hands
+// on an empty value (the variable keeps its value), so a trigger variable calculates.
+TEST_F(FormulaEngine, AnInputOfUnknownTypeSetsItsVariableWithAnEmptyValue) {
+  TestHolder holder("x + 1");
+  holder.Variables().Get(1)->SetTrigger(true);
+  const Wired w = Build(holder, {kTypeUnknown}, kTypeFloat);
+  PutInt(w.variables[0], 5);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].number, 1.0);
+}
+
 TEST_F(FormulaEngine, ResultsAreConvertedToTheOutputType) {
   const double inf = std::numeric_limits<double>::infinity();
   const struct {

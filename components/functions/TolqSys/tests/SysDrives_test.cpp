@@ -105,6 +105,48 @@ TEST_F(SysDrives, ADriveWithoutAMediumSendsZeroOnTheResultOnly) {
   EXPECT_EQ(sent[1].number, 0);
 }
 
+// The drive's answer to the free-space question, as the system would give it.
+class SysDriveSpace : public SysDrives {
+ protected:
+  void TearDown() override {
+    SysCalls().getDiskFreeSpace = &::GetDiskFreeSpaceA;
+    SysDrives::TearDown();
+  }
+  static BOOL WINAPI Answer(LPCSTR, LPDWORD sectorsPerCluster, LPDWORD bytesPerSector, LPDWORD freeClusters,
+                            LPDWORD clusters) {
+    *sectorsPerCluster = answer_.sectorsPerCluster;
+    *bytesPerSector = answer_.bytesPerSector;
+    *freeClusters = answer_.freeClusters;
+    *clusters = answer_.freeClusters + 1;
+    return TRUE;
+  }
+  struct DiskAnswer {
+    DWORD sectorsPerCluster, bytesPerSector, freeClusters;
+  };
+  static inline DiskAnswer answer_{};
+};
+
+TEST_F(SysDriveSpace, LessThanOneKilobyteFreeIsAnsweredOnTheResultAlone) {
+  constexpr DWORD kSector = 512;
+  const struct {
+    const char* what;
+    DiskAnswer answer;
+    Outputs outputs;
+  } cases[] = {
+      {"a full drive", {8, kSector, 0}, {{kDriveResult, 0}}},
+      {"one sector free", {1, kSector, 1}, {{kDriveResult, 0}}},
+      {"two sectors free", {1, kSector, 2}, {{CDriveAttributes::kFreeOutput, 1}, {kDriveResult, 1}}},
+      {"three clusters of 4 KB", {8, kSector, 3}, {{CDriveAttributes::kFreeOutput, 12}, {kDriveResult, 1}}},
+  };
+  SysCalls().getDiskFreeSpace = &Answer;
+  auto* drive = On(kOwnDrive);
+  for (const auto& c : cases) {
+    answer_ = c.answer;
+    Input(drive, kInFree);
+    EXPECT_EQ(Numbers(Take()), c.outputs) << c.what;
+  }
+}
+
 TEST_F(SysDrives, LogicalDrivesListTheRootsWithC) {
   Expect(2, Kind::kTexts);
   auto* logical = Make<CDriveLogical>();

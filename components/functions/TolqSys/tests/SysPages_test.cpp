@@ -239,6 +239,7 @@ TEST_F(SysPages, AttributePageShowsTheFileAndTakesAChosenPath) {
               EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, IDC_SYS_READONLY)));
               Click(page, IDC_SYS_BROWSE_ATTRIBUTES);
               EXPECT_EQ(ItemText(page, IDC_SYS_EDIT1), "C:\\fehlt.txt");
+              EXPECT_EQ(ItemText(page, IDC_SYS_SIZE_TEXT), "") << "no size of the former file";
             }, true),
             "Datei-Eigenschaften|Eigenschaften");
   EXPECT_EQ(attributes->Path(), "C:\\fehlt.txt");
