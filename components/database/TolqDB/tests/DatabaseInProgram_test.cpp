@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -171,41 +172,49 @@ class DatabaseInProgram : public EmptyDiagramInStagedProgram {
     return component;
   }
 
+  // A diagram made as the program makes one, filled by `fill` (which places element files as
+  // the editor places them with `place`) and saved over the empty one unless a step failed.
+  using PlaceFile = std::function<int(const Placed&)>;
+  void WriteDiagramFilled(const std::function<void(tolq::engine::Instance*, const PlaceFile&)>& fill) {
+    int editorId = 0;
+    auto* instance = static_cast<tolq::engine::Instance*>(NewDiagramWithEditor("Artikel.wvr", &editorId));
+    ASSERT_NE(instance, nullptr);
+    const tolq::ScopeExit release([&] { instance->Release(); });
+    fill(instance, [&](const Placed& placed) {
+      const ComponentNode* node = PlaceSampleComponent(*instance, placed.file, placed.centre);
+      EXPECT_NE(node, nullptr) << placed.file;
+      return node ? node->elementId : 0;
+    });
+    if (HasFatalFailure())
+      return;
+    ASSERT_EQ(instance->Save(diagram_.c_str()), ENGINE_OK);
+  }
+
   // The diagram as a user leaves it, saved over the empty one: the window's "shown" opens
   // both displays, has the table display count its rows and enables the navigator; the
   // navigator's clicks are the record display's commands; the name goes to the name field,
   // the row count to the count field.
   void WriteDiagram() {
-    int editorId = 0;
-    auto* instance = static_cast<tolq::engine::Instance*>(NewDiagramWithEditor("Artikel.wvr", &editorId));
-    ASSERT_NE(instance, nullptr);
-    const tolq::ScopeExit release([&] { instance->Release(); });
-    const auto place = [&](const Placed& placed) {
-      const ComponentNode* node = PlaceSampleComponent(*instance, placed.file, placed.centre);
-      EXPECT_NE(node, nullptr) << placed.file;
-      return node ? node->elementId : 0;
-    };
-    const int window = place(kWindow);
-    const int navigator = place(kNavigator);
-    const int name = place(kNameField);
-    const int count = place(kCountField);
-    const int records = PlaceDisplay<CDBAnzeigeDatensatz>(*instance, kRecordDisplay, {kNameColumn});
-    const int table = PlaceDisplay<CDBAnzeigeTabelle>(*instance, kTableDisplay, {});
-    ASSERT_FALSE(HasFailure());
-    ASSERT_TRUE(window && navigator && name && count && records && table);
+    WriteDiagramFilled([&](tolq::engine::Instance* instance, const PlaceFile& place) {
+      const int window = place(kWindow);
+      const int navigator = place(kNavigator);
+      const int name = place(kNameField);
+      const int count = place(kCountField);
+      const int records = PlaceDisplay<CDBAnzeigeDatensatz>(*instance, kRecordDisplay, {kNameColumn});
+      const int table = PlaceDisplay<CDBAnzeigeTabelle>(*instance, kTableDisplay, {});
+      ASSERT_FALSE(HasFailure());
+      ASSERT_TRUE(window && navigator && name && count && records && table);
 
-    const std::string nameColumn = "name";
-    // A pin's wires are delivered in the order they were made: the table is open before it
-    // outputs its data.
-    Connect(*instance, {
-        {window, kWindowShown, records, kOpen},        {window, kWindowShown, table, kOpen},
-        {window, kWindowShown, table, kOutputData},    {window, kWindowShown, navigator, kEnableAll},
-        {navigator, kClicked, records, kRecordCommand}, {records, nameColumn.c_str(), name, kSetText},
-        {table, kRowCount, count, kSetInteger},
+      const std::string nameColumn = "name";
+      // A pin's wires are delivered in the order they were made: the table is open before it
+      // outputs its data.
+      Connect(*instance, {
+          {window, kWindowShown, records, kOpen},        {window, kWindowShown, table, kOpen},
+          {window, kWindowShown, table, kOutputData},    {window, kWindowShown, navigator, kEnableAll},
+          {navigator, kClicked, records, kRecordCommand}, {records, nameColumn.c_str(), name, kSetText},
+          {table, kRowCount, count, kSetInteger},
+      });
     });
-    if (HasFatalFailure())
-      return;
-    ASSERT_EQ(instance->Save(diagram_.c_str()), ENGINE_OK);
   }
 
   // The diagram of a user's record maintenance, saved over the empty one: the window's "shown"
@@ -214,45 +223,35 @@ class DatabaseInProgram : public EmptyDiagramInStagedProgram {
   // user first wires it; the name field shows "name", its "Text" goes back into "name" and
   // "Daten abfragen" has it send its text.
   void WriteMaintenanceDiagram(const char* typedTable) {
-    int editorId = 0;
-    auto* instance = static_cast<tolq::engine::Instance*>(NewDiagramWithEditor("Artikel.wvr", &editorId));
-    ASSERT_NE(instance, nullptr);
-    const tolq::ScopeExit release([&] { instance->Release(); });
-    const auto place = [&](const Placed& placed) {
-      const ComponentNode* node = PlaceSampleComponent(*instance, placed.file, placed.centre);
-      EXPECT_NE(node, nullptr) << placed.file;
-      return node ? node->elementId : 0;
-    };
-    const int window = place(kWindow);
-    const int navigator = place(kNavigator);
-    const int number = place(kNameField);  // left: the number
-    const int name = place(kCountField);   // right: the name
-    const int records =
-        PlaceDisplay<CDBPflegeDatensatz>(*instance, kMaintenance, {dbt::kName, dbt::kMenge}, typedTable);
-    ASSERT_FALSE(HasFailure());
-    ASSERT_TRUE(window && navigator && number && name && records);
-    // In the user-interface view the window is made larger and the controls are put side by
-    // side into it, where a click reaches each.
-    constexpr RECT kPlacedWindow{0, 0, 200, 200};
-    constexpr RECT kArrangedWindow{0, 0, 400, 260};
-    // The controls stand at the view's corner until they are moved.
-    ArrangeInWindow(*instance, window, kPlacedWindow, kArrangedWindow, navigator, {40, 150});
-    MoveInUserInterface(*instance, number, {40, 60});
-    MoveInUserInterface(*instance, name, {220, 60});
-    const std::string nameColumn = "name", numberColumn = "menge";
-    Connect(*instance, {
-        {window, kWindowShown, records, kOpen},
-        {window, kWindowShown, navigator, kEnableAll},
-        {navigator, kClicked, records, kRecordCommand},
-        {records, numberColumn.c_str(), number, kSetInteger},
-        {number, kFieldInteger, records, numberColumn.c_str()},
-        {records, nameColumn.c_str(), name, kSetText},
-        {name, kFieldText, records, nameColumn.c_str()},
-        {records, kQueryData, name, kSendText},
+    WriteDiagramFilled([&](tolq::engine::Instance* instance, const PlaceFile& place) {
+      const int window = place(kWindow);
+      const int navigator = place(kNavigator);
+      const int number = place(kNameField);  // left: the number
+      const int name = place(kCountField);   // right: the name
+      const int records =
+          PlaceDisplay<CDBPflegeDatensatz>(*instance, kMaintenance, {dbt::kName, dbt::kMenge}, typedTable);
+      ASSERT_FALSE(HasFailure());
+      ASSERT_TRUE(window && navigator && number && name && records);
+      // In the user-interface view the window is made larger and the controls are put side by
+      // side into it, where a click reaches each.
+      constexpr RECT kPlacedWindow{0, 0, 200, 200};
+      constexpr RECT kArrangedWindow{0, 0, 400, 260};
+      // The controls stand at the view's corner until they are moved.
+      ArrangeInWindow(*instance, window, kPlacedWindow, kArrangedWindow, navigator, {40, 150});
+      MoveInUserInterface(*instance, number, {40, 60});
+      MoveInUserInterface(*instance, name, {220, 60});
+      const std::string nameColumn = "name", numberColumn = "menge";
+      Connect(*instance, {
+          {window, kWindowShown, records, kOpen},
+          {window, kWindowShown, navigator, kEnableAll},
+          {navigator, kClicked, records, kRecordCommand},
+          {records, numberColumn.c_str(), number, kSetInteger},
+          {number, kFieldInteger, records, numberColumn.c_str()},
+          {records, nameColumn.c_str(), name, kSetText},
+          {name, kFieldText, records, nameColumn.c_str()},
+          {records, kQueryData, name, kSendText},
+      });
     });
-    if (HasFatalFailure())
-      return;
-    ASSERT_EQ(instance->Save(diagram_.c_str()), ENGINE_OK);
   }
 
   const std::string target_;  // the built program, without ".exe"
