@@ -220,9 +220,10 @@ class DatabaseInProgram : public EmptyDiagramInStagedProgram {
   // The diagram of a user's record maintenance, saved over the empty one: the window's "shown"
   // opens it on the table `typedTable` and enables the navigator, whose clicks are its
   // commands; the number field shows "menge" and its "Ganzzahl" goes back into "menge", as a
-  // user first wires it; the name field shows "name", its "Text" goes back into "name" and
-  // "Daten abfragen" has it send its text.
-  void WriteMaintenanceDiagram(const char* typedTable) {
+  // user first wires it, and when `numberSentOnQuery` "Daten abfragen" has it send its number;
+  // the name field shows "name", its "Text" goes back into "name" and "Daten abfragen" has it
+  // send its text.
+  void WriteMaintenanceDiagram(const char* typedTable, bool numberSentOnQuery) {
     WriteDiagramFilled([&](tolq::engine::Instance* instance, const PlaceFile& place) {
       const int window = place(kWindow);
       const int navigator = place(kNavigator);
@@ -251,6 +252,8 @@ class DatabaseInProgram : public EmptyDiagramInStagedProgram {
           {name, kFieldText, records, nameColumn.c_str()},
           {records, kQueryData, name, kSendText},
       });
+      if (numberSentOnQuery)
+        Connect(*instance, {{records, kQueryData, number, kSendText}});
     });
   }
 
@@ -301,7 +304,7 @@ TEST_F(DatabaseInProgram, TheRecordsOfATableShowInTheTestRunAndInTheBuiltProgram
 // only when told to ("Text senden", here on "Daten abfragen") or, with "Text bei jeder
 // Änderung ausgeben", at each change: the number field wired back into "menge" without either
 // sends nothing, so "menge" keeps what the row held (it is not written as 0), while the name
-// typed beside it is written.
+// typed beside it is written; sent on "Daten abfragen", the typed number is written.
 TEST_F(DatabaseInProgram, TypedValuesAreSavedFromTheFieldsThatSendThem) {
   constexpr const char* kTypedTable = "handeingabe";
   constexpr const char* kFirstName = "Meier";
@@ -309,73 +312,91 @@ TEST_F(DatabaseInProgram, TypedValuesAreSavedFromTheFieldsThatSendThem) {
   constexpr const char* kTypedName = "Schulz";
   constexpr const char* kTypedNumber = "15";
   constexpr DWORD kPoll = 200;
+  struct NumberWiring {
+    const char* what;
+    bool sentOnQuery;
+    const char* stored;  // in "menge" after the save
+  };
+  const NumberWiring wirings[] = {{"wired to and from \"menge\" alone", false, kFirstNumber},
+                                  {"sent on \"Daten abfragen\"", true, kTypedNumber}};
   dbt::PlainOdbc db(dbt::TestSource(kSource));
-  dbt::MakeArticles(db, kTypedTable);
   const auto column = [&](const char* name) {
     const auto rows = db.Query(std::string("SELECT ") + name + " FROM " + kTypedTable + " WHERE nr = 1");
     return rows.empty() ? std::string("(no row)") : rows[0][0];
   };
-  WriteMaintenanceDiagram(kTypedTable);
-  if (HasFatalFailure())
-    return;
-  HWND frame = StartWithDiagramOpen(ide_, diagram_, kStartWait, kStepWait);
-  ASSERT_NE(frame, nullptr) << "the program did not show the diagram; " << ide_.State();
-  PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_VIEW_RUN, 0), 0);
-  HWND window = WaitForSettledApplicationWindow(ide_, kStartWait);
-  ASSERT_NE(window, nullptr) << "no application window in the test run:" << ShownWindows(ide_.Id());
-  HWND navigator = ide_.WaitFor([&] { return FindChild(window, kNavigatorClass); }, kStepWait);
-  ASSERT_NE(navigator, nullptr) << "no navigator in the application window:" << ChildClasses(window);
-  std::vector<HWND> fields;
-  ide_.WaitFor(
-      [&]() -> HWND {
-        fields = ControlsLeftToRight(window, kEditClass);
-        return fields.size() == 2 ? window : nullptr;
-      },
-      kStepWait);
-  ASSERT_EQ(fields.size(), 2u) << "edit fields in the application window:" << ChildClasses(window);
-  HWND number = fields[0], name = fields[1];
-  const auto shows = [&](HWND field, const std::string& text) {
-    return ide_.WaitFor([&] { return WindowTextOf(field) == text ? field : nullptr; }, kStepWait) != nullptr;
-  };
-  const auto click = [&](NavButton which) {
-    HWND button = NavigatorButton(navigator, which);
-    ASSERT_NE(button, nullptr) << "the navigator does not show its eight buttons";
-    ASSERT_TRUE(ide_.WaitFor([&] { return IsWindowEnabled(button) ? button : nullptr; }, kStepWait))
-        << "the opened window did not enable the navigator's buttons";
-    ASSERT_NE(WaitForClickable(ide_, button, kStepWait), nullptr) << "the button cannot be clicked: " << InputStateAt(button);
-    tolq::testing::Click(CentreOnScreen(button));
-  };
-  // The user's keys: a click into the field, its text taken back, the new one typed.
-  const auto typeInto = [&](HWND field, const std::string& text) {
-    ASSERT_NE(WaitForClickable(ide_, field, kStepWait), nullptr) << "the field cannot be clicked: " << InputStateAt(field);
-    tolq::testing::Click(CentreOnScreen(field));
-    const auto focused = [&] { return FocusOf(field) == field ? field : nullptr; };
-    ASSERT_TRUE(ide_.WaitFor(focused, kStepWait)) << "the click did not give the field the keyboard";
-    PressKey(VK_END);
-    for (size_t left = WindowTextOf(field).size(); left > 0; --left)
-      PressKey(VK_BACK);
-    TypeText(text);
-    ASSERT_TRUE(shows(field, text)) << "the field shows \"" << WindowTextOf(field) << "\": " << InputStateAt(field);
-  };
+  const auto typeAndSave = [&](const NumberWiring& wiring) {
+    dbt::MakeArticles(db, kTypedTable);
+    WriteMaintenanceDiagram(kTypedTable, wiring.sentOnQuery);
+    if (HasFatalFailure())
+      return;
+    HWND frame = StartWithDiagramOpen(ide_, diagram_, kStartWait, kStepWait);
+    ASSERT_NE(frame, nullptr) << "the program did not show the diagram; " << ide_.State();
+    PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_VIEW_RUN, 0), 0);
+    HWND window = WaitForSettledApplicationWindow(ide_, kStartWait);
+    ASSERT_NE(window, nullptr) << "no application window in the test run:" << ShownWindows(ide_.Id());
+    HWND navigator = ide_.WaitFor([&] { return FindChild(window, kNavigatorClass); }, kStepWait);
+    ASSERT_NE(navigator, nullptr) << "no navigator in the application window:" << ChildClasses(window);
+    std::vector<HWND> fields;
+    ide_.WaitFor(
+        [&]() -> HWND {
+          fields = ControlsLeftToRight(window, kEditClass);
+          return fields.size() == 2 ? window : nullptr;
+        },
+        kStepWait);
+    ASSERT_EQ(fields.size(), 2u) << "edit fields in the application window:" << ChildClasses(window);
+    HWND number = fields[0], name = fields[1];
+    const auto shows = [&](HWND field, const std::string& text) {
+      return ide_.WaitFor([&] { return WindowTextOf(field) == text ? field : nullptr; }, kStepWait) != nullptr;
+    };
+    const auto click = [&](NavButton which) {
+      HWND button = NavigatorButton(navigator, which);
+      ASSERT_NE(button, nullptr) << "the navigator does not show its eight buttons";
+      ASSERT_TRUE(ide_.WaitFor([&] { return IsWindowEnabled(button) ? button : nullptr; }, kStepWait))
+          << "the opened window did not enable the navigator's buttons";
+      ASSERT_NE(WaitForClickable(ide_, button, kStepWait), nullptr)
+          << "the button cannot be clicked: " << InputStateAt(button);
+      tolq::testing::Click(CentreOnScreen(button));
+    };
+    // The user's keys: a click into the field, its text taken back, the new one typed.
+    const auto typeInto = [&](HWND field, const std::string& text) {
+      ASSERT_NE(WaitForClickable(ide_, field, kStepWait), nullptr)
+          << "the field cannot be clicked: " << InputStateAt(field);
+      tolq::testing::Click(CentreOnScreen(field));
+      const auto focused = [&] { return FocusOf(field) == field ? field : nullptr; };
+      ASSERT_TRUE(ide_.WaitFor(focused, kStepWait)) << "the click did not give the field the keyboard";
+      PressKey(VK_END);
+      for (size_t left = WindowTextOf(field).size(); left > 0; --left)
+        PressKey(VK_BACK);
+      TypeText(text);
+      ASSERT_TRUE(shows(field, text)) << "the field shows \"" << WindowTextOf(field) << "\": " << InputStateAt(field);
+    };
 
-  click(kNavFirst);
-  ASSERT_TRUE(shows(name, kFirstName)) << "the name field shows \"" << WindowTextOf(name) << "\"";
-  ASSERT_TRUE(shows(number, kFirstNumber)) << "the number field shows \"" << WindowTextOf(number) << "\"";
-  typeInto(number, kTypedNumber);
-  typeInto(name, kTypedName);
-  click(kNavSave);
-  if (HasFatalFailure())
-    return;
-  bool saved = false;
-  for (DWORD waited = 0; !saved && waited < kStepWait; waited += kPoll) {
-    saved = column("name") == kTypedName;
-    if (!saved)
-      Sleep(kPoll);
+    click(kNavFirst);
+    ASSERT_TRUE(shows(name, kFirstName)) << "the name field shows \"" << WindowTextOf(name) << "\"";
+    ASSERT_TRUE(shows(number, kFirstNumber)) << "the number field shows \"" << WindowTextOf(number) << "\"";
+    typeInto(number, kTypedNumber);
+    typeInto(name, kTypedName);
+    click(kNavSave);
+    if (HasFatalFailure())
+      return;
+    bool saved = false;
+    for (DWORD waited = 0; !saved && waited < kStepWait; waited += kPoll) {
+      saved = column("name") == kTypedName;
+      if (!saved)
+        Sleep(kPoll);
+    }
+    EXPECT_TRUE(saved) << "the typed name was not written: \"" << column("name") << "\"";
+    EXPECT_EQ(column("menge"), wiring.stored);
+    EXPECT_TRUE(shows(number, wiring.stored)) << "the saved record shown again: \"" << WindowTextOf(number) << "\"";
+    PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_TEST_STOP, 0), 0);
+  };
+  for (const NumberWiring& wiring : wirings) {
+    SCOPED_TRACE(std::string("the number field ") + wiring.what);
+    typeAndSave(wiring);
+    ide_.End();
+    if (HasFatalFailure())
+      return;
   }
-  EXPECT_TRUE(saved) << "the typed name was not written: \"" << column("name") << "\"";
-  EXPECT_EQ(column("menge"), kFirstNumber) << "the number field sent nothing: the row keeps its number";
-  EXPECT_TRUE(shows(number, kFirstNumber)) << "the saved record shown again: \"" << WindowTextOf(number) << "\"";
-  PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_TEST_STOP, 0), 0);
 }
 
 }  // namespace
