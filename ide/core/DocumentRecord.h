@@ -61,6 +61,13 @@ static_assert(offsetof(DocumentRecord, subPath) == 440);
 static_assert(offsetof(DocumentRecord, root) == 464);
 static_assert(sizeof(DocumentRecord) == 472);
 
+// A test run that was stopped while its run view stays: no cycles run, so nothing the
+// diagram's controls send is delivered. Such a message is dropped rather than kept for the
+// next start: its data lives only while its control sends it.
+inline bool RunStopped(const DocumentRecord& record) {
+  return record.displayMode == DISPLAYMODE_RUN && !record.running;
+}
+
 // A record with the initial scroll states, zoom 1 and edit mode; not linked. Null when
 // memory is exhausted. The name is cut to the record's capacity.
 DocumentRecord* NewDocumentRecord(HWND view0, HWND view1, HWND view2, const char* fileName);

@@ -195,7 +195,8 @@ LRESULT CAppEventDispatcher::OnHostRequest(HWND window, const HostRequest* reque
 }
 
 // Requests about the document shown in the window; nothing happens for a window without
-// one; outputs and drops are dropped while its test run stands at a watch point.
+// one; outputs and drops are dropped while its test run stands at a watch point, and the
+// outputs its controls send while its test run is stopped.
 LRESULT CAppEventDispatcher::HandleDocumentRequest(HWND window, const HostRequest* request) {
   DocumentRecord* record = FindDocumentRecord(window);
   if (!record || !record->instance)
@@ -203,6 +204,8 @@ LRESULT CAppEventDispatcher::HandleDocumentRequest(HWND window, const HostReques
   const UINT message = static_cast<UINT>(request->message);
   if (record->halted && (message == HM_DEFERREDOUTPUT || message == HM_DROPREQUEST || message == HM_OPENSUB ||
                          message == HM_SELECTSUB))
+    return 0;
+  if (message == HM_DEFERREDOUTPUT && RunStopped(*record))
     return 0;
   EngineInstance* instance = record->instance;
   const int view = FindViewIndex(record, window);

@@ -150,6 +150,8 @@ bool CAppEventDispatcher::OnViewWindowCommand(int id, HWND control, int code, HW
   const int view = FindViewIndex(record, window);
   if (view < 0)
     return false;
+  if (control && view == kUserInterfaceView && RunStopped(*record))
+    return true;  // a control of a stopped run: nothing reaches the diagram
   if (control || id > kFirstEditorCommand) {
     ControlNotification command{code, control, view, id, nullptr};
     SendGui(record, GUIMSG_COMMAND, nullptr, view, &command);
@@ -182,7 +184,7 @@ LRESULT CAppEventDispatcher::OnNotify(HWND sender, int controlId, int code, NMHD
     return 0;
   DocumentRecord* record = FindDocumentRecord(window);
   const int view = FindViewIndex(record, window);
-  if (view < 0)
+  if (view < 0 || (view == kUserInterfaceView && RunStopped(*record)))
     return 0;
   ControlNotification notification{code, sender, view, controlId, data};
   SendGui(record, GUIMSG_COMMAND, nullptr, view, &notification);

@@ -236,15 +236,24 @@ bool PumpAsTheProgram(Condition done, DWORD timeoutMs = kPumpTimeoutMs) {
 // its windows has the keyboard: the frame, the diagram view, the running application window
 // and the edit field in it. F10 stops the run, F8 steps the stopped diagram (its elements get
 // the step's standard messages), Strg+F2 resets it (every element its reset pulse), F9 starts
-// it again.
+// it again. A stopped run takes nothing from its controls: after F10 a key typed into the
+// field and a click on the button reach no output, after F9 they do again.
 TEST_F(WiredComponents, TestRunKeysReachTheRunFromEveryWindow) {
+  constexpr int kFieldChanged = 3;   // the field's output at each change of its text
+  constexpr int kButtonClicked = 3;  // the button's output at a click
   MessageBoxCapture boxes;
   LoadAcceleratorTables();
   DocumentRecord* record = NewMaximisedDocument();
   ASSERT_NE(record, nullptr);
   EngineInstance* instance = record->instance;
   ASSERT_GT(Place(record, "AppWindow2.gec", POINT{60, 40}), 0);
-  ASSERT_GT(Place(record, "Textbox2.gec", POINT{120, 110}), 0);
+  const int fieldComponent = Place(record, "Textbox2.gec", POINT{120, 110});
+  const int buttonComponent = Place(record, "CommandButton.gec", POINT{120, 160});
+  ASSERT_GT(fieldComponent, 0);
+  ASSERT_GT(buttonComponent, 0);
+  Heard changed, clicked;
+  Sink(instance, fieldComponent, kFieldChanged, &changed, false);
+  Sink(instance, buttonComponent, kButtonClicked, &clicked, false);
   ASSERT_TRUE(Run(record));
   const std::vector<HWND> fields = ThreadControlsOf("SORVAEdit");
   ASSERT_EQ(fields.size(), 1u);
@@ -253,6 +262,12 @@ TEST_F(WiredComponents, TestRunKeysReachTheRunFromEveryWindow) {
   char rootClass[64] = {};
   GetClassNameA(window, rootClass, sizeof rootClass);
   ASSERT_STREQ(rootClass, "SORWindowClass") << "the field stands in the application window";
+  std::vector<HWND> buttons;
+  for (HWND button : ThreadControlsOf(kButtonClass))
+    if (GetAncestor(button, GA_ROOT) == window)
+      buttons.push_back(button);
+  ASSERT_EQ(buttons.size(), 1u) << "the button stands in the application window";
+  HWND button = buttons[0];
   instance->SetLogOptions(LOGOPT_INPUTS);
 
   struct Keyboard {
@@ -287,6 +302,38 @@ TEST_F(WiredComponents, TestRunKeysReachTheRunFromEveryWindow) {
     EXPECT_TRUE(PumpAsTheProgram([&] { return record->running == 1; })) << "F9 did not start the run";
     EXPECT_TRUE(hasKeyboard()) << "the keys took the keyboard away";
   }
+
+  // A key typed into the field and a click on the button, each once the field and the button
+  // have taken it; the field's and the button's outputs counted.
+  struct Heards {
+    int changes, clicks;
+  };
+  const auto typeAndClick = [&]() -> Heards {
+    SetForegroundWindow(window);
+    SetFocus(field);
+    const std::string typed = WindowTextOf(field) + "7";
+    PressKey('7');
+    EXPECT_TRUE(PumpAsTheProgram([&] { return WindowTextOf(field) == typed; })) << "the field did not take the key";
+    tolq::testing::Click(CentreOnScreen(button));
+    const auto clickTaken = [&] {
+      return GetFocus() == button && !(SendMessageA(button, BM_GETSTATE, 0, 0) & BST_PUSHED);
+    };
+    EXPECT_TRUE(PumpAsTheProgram(clickTaken)) << "the button did not take the click";
+    return {changed.pulses, clicked.pulses};
+  };
+  const Heards running = typeAndClick();
+  EXPECT_GT(running.changes, 0) << "the running field's change did not arrive";
+  EXPECT_EQ(running.clicks, 1) << "the running button's click did not arrive";
+  PressKey(VK_F10);
+  ASSERT_TRUE(PumpAsTheProgram([&] { return record->running == 0; })) << "F10 did not stop the run";
+  const Heards stopped = typeAndClick();
+  EXPECT_EQ(stopped.changes, running.changes) << "the stopped run took the field's change";
+  EXPECT_EQ(stopped.clicks, running.clicks) << "the stopped run took the button's click";
+  PressKey(VK_F9);
+  ASSERT_TRUE(PumpAsTheProgram([&] { return record->running == 1; })) << "F9 did not start the run";
+  const Heards again = typeAndClick();
+  EXPECT_GT(again.changes, stopped.changes) << "the started run did not take the field's change";
+  EXPECT_EQ(again.clicks, stopped.clicks + 1) << "the started run did not take the button's click";
   Stop();
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
 }

@@ -27,6 +27,7 @@ struct Heard {
   std::vector<BYTE> bytes;    // the last datum; for a String (8 bytes {length, text}) its text
   int size = 0;
   std::vector<int> integers;  // every Integer, in order
+  int pulses = 0;             // pulses, which carry no datum to read
 };
 
 // Registers the recording library's class object for this process, once.
@@ -81,6 +82,10 @@ inline void SinkFrom(EngineInstance* instance, int from, int output, Heard* hear
   sink->hook = [heard, text](RecordingElement&, SCPU*, int input, void* data, int size) {
     if (input != kValueInput || !data)
       return;
+    if (IsImpuls(data, size)) {
+      ++heard->pulses;
+      return;
+    }
     heard->size = size;
     if (text && size == 8) {
       const auto* datum = static_cast<const PinString*>(data);

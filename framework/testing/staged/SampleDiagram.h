@@ -153,20 +153,27 @@ inline int PlaceElement(EngineInstance& instance, const GUID& library, int type,
   return id;
 }
 
+inline constexpr int kSampleUserInterfaceView = 1;
+
+// The component `component` moved by `shift` from where it stands in the user-interface view
+// (view 1), as a user drags it there.
+inline void MoveInUserInterface(EngineInstance& instance, int component, POINT shift) {
+  ViewTransform moved{};
+  tolq::SetTranslateTransform(&moved, shift.x, shift.y);
+  instance.SetElementTransform(component, kSampleUserInterfaceView, &moved);
+}
+
 // The user-interface view (view 1) as a user arranges it: the application window `window`,
 // placed there as `placed`, enlarged by its frame to `arranged`, and the component
 // `component` moved by `shift` from where it stands.
 inline void ArrangeInWindow(EngineInstance& instance, int window, const RECT& placed, const RECT& arranged,
                             int component, POINT shift) {
-  constexpr int kUserInterfaceView = 1;
   float from[6] = {float(placed.left), float(placed.top), 0.0f, float(placed.right), float(placed.bottom), 1.0f};
   float to[6] = {float(arranged.left), float(arranged.top), 0.0f, float(arranged.right), float(arranged.bottom), 1.0f};
   ViewTransform enlarged{};
   tolq::SetBoxTransform(&enlarged, from, to);
-  instance.SetElementTransform(window, kUserInterfaceView, &enlarged);
-  ViewTransform moved{};
-  tolq::SetTranslateTransform(&moved, shift.x, shift.y);
-  instance.SetElementTransform(component, kUserInterfaceView, &moved);
+  instance.SetElementTransform(window, kSampleUserInterfaceView, &enlarged);
+  MoveInUserInterface(instance, component, shift);
 }
 
 // Adds and places the two elements and connects plain ones; false when any step fails.
