@@ -722,6 +722,20 @@ class JourneyTest : public ::testing::Test {
     PressKey('A', VK_CONTROL);
     SendMessageTimeoutA(frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kStepWait, nullptr);
     EXPECT_EQ(FindProcessWindow(program_.Id(), kDialogClass), nullptr) << ShownWindows(program_.Id());
+    // Stopped, the diagram takes nothing from its controls: another name typed and the button
+    // clicked leave the greeting as it was.
+    TypeText("X");
+    EXPECT_NE(program_.WaitFor(
+                  [&] {
+                    const std::string text = WindowTextOf(edit);
+                    return !text.empty() && text.back() == 'X' ? edit : nullptr;
+                  },
+                  kStepWait),
+              nullptr)
+        << "typed into the stopped run's field, it shows \"" << WindowTextOf(edit) << "\"";
+    ClickShown(program_, FindChild(window, kButtonClass));
+    SendMessageTimeoutA(frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kStepWait, nullptr);
+    EXPECT_TRUE(ShowsText(display, kGreeting));
     ASSERT_TRUE(ClickToolbarButton(frame, IDC_VIEW_USER_INTERFACE));
     EXPECT_NE(program_.WaitFor(
                   [&] {
