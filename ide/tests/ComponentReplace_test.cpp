@@ -678,6 +678,71 @@ TEST_F(InPlaceTest, SelectingATreeItemOpensItsSubDiagramInPlace) {
   DestroyWindow(window);
 }
 
+// Save and Save As of a sub-diagram opened in place go through its main document: the
+// sub-diagram is written back (as the user answers), the main document is saved under its own
+// name, and the sub-diagram opens again with its tree item selected. No file dialog comes for
+// Save, and the sub-diagram is never written as a file of its own.
+TEST_F(InPlaceTest, SavingAnInPlaceSubDiagramSavesItsMainDocument) {
+  Contents(0, {5, 5});
+  HWND window = CreateStructureTree(parent_.hwnd(), App().instance);
+  ASSERT_NE(window, nullptr);
+  SendMessageA(window, HM_DOCACTIVATED, 0, reinterpret_cast<LPARAM>(document_));
+  HWND tree = document_->treeWindow;
+  ASSERT_NE(tree, nullptr);
+  auto select = [&](const std::vector<int>& path) {
+    HTREEITEM item = FindTreeItem(tree, path);
+    ASSERT_NE(item, nullptr);
+    SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+  };
+  const std::vector<int> subPath{5};
+  select(subPath);
+  ASSERT_NE(document_->child, nullptr);
+  ASSERT_EQ(GetActiveDocumentWindow(), document_->child->views[kDiagramView]);
+  contents_.SetResult(FakeEngineInstance::kIsModified, 1);
+  instance_.SetResult(FakeEngineInstance::kIsModified, 1);
+  // The sub-diagram's own saves: only the throw-away copies of opening it in place, never
+  // a diagram file.
+  std::vector<std::string> subSaves;
+  contents_.SetHandler(FakeEngineInstance::kSave, [&](const FakeCall& call) -> intptr_t {
+    subSaves.emplace_back(call.Arg<const char*>(0));
+    return 0;
+  });
+  MessageBoxCapture boxes;
+  // The write-back question is answered "this place"; any other dialog (a file dialog) is
+  // cancelled and noted.
+  int otherDialogs = 0;
+  bool writeBackAsked = false;
+  {
+    DialogDriver driver([&](HWND dialog, int) {
+      if (GetDlgItem(dialog, IDC_WRITE_BACK_ALL)) {
+        writeBackAsked = true;
+        DialogDriver::Press(dialog, IDYES);
+      } else {
+        ++otherDialogs;
+        DialogDriver::Press(dialog, IDCANCEL);
+      }
+      return true;
+    });
+    EXPECT_EQ(Command(IDC_FILE_SAVE), 1);
+  }
+  EXPECT_TRUE(writeBackAsked);
+  EXPECT_EQ(otherDialogs, 0);
+  for (const std::string& saved : subSaves)
+    EXPECT_EQ(saved.find(".wvr"), std::string::npos) << saved;
+  ASSERT_EQ(instance_.CallCount(FakeEngineInstance::kSave), 1);
+  EXPECT_STREQ(instance_.LastCall(FakeEngineInstance::kSave)->Arg<const char*>(0), "C:\\d\\a.wvr");
+  ASSERT_NE(document_->child, nullptr) << "the sub-diagram is open again";
+  EXPECT_EQ(std::vector<int>(document_->child->subPath, document_->child->subPath + document_->child->subPathLength),
+            subPath);
+  EXPECT_EQ(GetTreeItemPath(tree, SelectedItem(tree)), subPath);
+  EXPECT_TRUE(boxes.Boxes().empty());
+
+  contents_.SetResult(FakeEngineInstance::kIsModified, 0);
+  select({});
+  EXPECT_EQ(document_->child, nullptr);
+  DestroyWindow(window);
+}
+
 // A type replaced in the document: every occurrence's item in the structure tree shows what
 // the new type holds, not only the selected item.
 TEST_F(InPlaceTest, ReplacingATypeRefreshesEveryOccurrenceInTheTree) {
