@@ -427,15 +427,25 @@ class InPlaceTest : public ReplaceTest {
   }
   bool IsOpen(DocumentRecord* record) const { return IsDocumentLinked(record); }
 
-  // The structure tree window showing the document, with its find dialog open; null when
-  // the window cannot be made.
-  HWND ShowTreeWithFindDialog() {
+  // The structure tree window showing the document; null when the window cannot be made.
+  HWND ShowTree() {
     HWND window = CreateStructureTree(parent_.hwnd(), App().instance);
-    if (!window)
-      return nullptr;
-    SendMessageA(window, HM_DOCACTIVATED, 0, reinterpret_cast<LPARAM>(document_));
-    SendMessageA(window, WM_COMMAND, IDC_TREE_FIND, 0);
+    if (window)
+      SendMessageA(window, HM_DOCACTIVATED, 0, reinterpret_cast<LPARAM>(document_));
     return window;
+  }
+  // The same with its find dialog open.
+  HWND ShowTreeWithFindDialog() {
+    HWND window = ShowTree();
+    if (window)
+      SendMessageA(window, WM_COMMAND, IDC_TREE_FIND, 0);
+    return window;
+  }
+  // Selects the document tree's item that the path reaches, as a click on it does.
+  void SelectInTree(const std::vector<int>& path) {
+    HTREEITEM item = FindTreeItem(document_->treeWindow, path);
+    ASSERT_NE(item, nullptr);
+    SendMessageA(document_->treeWindow, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
   }
 
   DocumentRecord* document_ = nullptr;
@@ -614,16 +624,11 @@ TEST_F(InPlaceTest, ClosingAllRecordsTheMainDiagramInItsSubDiagramsPlace) {
 TEST_F(InPlaceTest, SelectingATreeItemOpensItsSubDiagramInPlace) {
   Contents(0, {5, 5});
   contentsTree_.AddNode(1, KIND_DIAGRAM, 2, 11);  // what the opened sub-diagram holds
-  HWND window = CreateStructureTree(parent_.hwnd(), App().instance);
+  HWND window = ShowTree();
   ASSERT_NE(window, nullptr);
-  SendMessageA(window, HM_DOCACTIVATED, 0, reinterpret_cast<LPARAM>(document_));
   HWND tree = document_->treeWindow;
   ASSERT_NE(tree, nullptr);
-  auto select = [&](const std::vector<int>& path) {
-    HTREEITEM item = FindTreeItem(tree, path);
-    ASSERT_NE(item, nullptr);
-    SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
-  };
+  auto select = [&](const std::vector<int>& path) { SelectInTree(path); };
   auto openPath = [&]() -> std::vector<int> {
     const DocumentRecord* sub = document_->child;
     return sub ? std::vector<int>(sub->subPath, sub->subPath + sub->subPathLength) : std::vector<int>{};
@@ -684,18 +689,12 @@ TEST_F(InPlaceTest, SelectingATreeItemOpensItsSubDiagramInPlace) {
 // Save, and the sub-diagram is never written as a file of its own.
 TEST_F(InPlaceTest, SavingAnInPlaceSubDiagramSavesItsMainDocument) {
   Contents(0, {5, 5});
-  HWND window = CreateStructureTree(parent_.hwnd(), App().instance);
+  HWND window = ShowTree();
   ASSERT_NE(window, nullptr);
-  SendMessageA(window, HM_DOCACTIVATED, 0, reinterpret_cast<LPARAM>(document_));
   HWND tree = document_->treeWindow;
   ASSERT_NE(tree, nullptr);
-  auto select = [&](const std::vector<int>& path) {
-    HTREEITEM item = FindTreeItem(tree, path);
-    ASSERT_NE(item, nullptr);
-    SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
-  };
   const std::vector<int> subPath{5};
-  select(subPath);
+  SelectInTree(subPath);
   ASSERT_NE(document_->child, nullptr);
   ASSERT_EQ(GetActiveDocumentWindow(), document_->child->views[kDiagramView]);
   contents_.SetResult(FakeEngineInstance::kIsModified, 1);
@@ -738,7 +737,7 @@ TEST_F(InPlaceTest, SavingAnInPlaceSubDiagramSavesItsMainDocument) {
   EXPECT_TRUE(boxes.Boxes().empty());
 
   contents_.SetResult(FakeEngineInstance::kIsModified, 0);
-  select({});
+  SelectInTree({});
   EXPECT_EQ(document_->child, nullptr);
   DestroyWindow(window);
 }
