@@ -20,11 +20,13 @@
 #include "framework/EngineServices.h"
 #include "framework/testing/FakeEngine.h"
 #include "framework/testing/FakeSettings.h"
+#include "framework/testing/FileBoxDriver.h"
 #include "base/Handles.h"
 #include "framework/testing/HeldShift.h"
 #include "framework/testing/HostWindow.h"
 #include "framework/testing/MenuChooser.h"
 #include "framework/testing/MessageBoxCapture.h"
+#include "framework/testing/TempFolder.h"
 #include "engine/include/TolqMessages.h"
 #include "ide/core/AppState.h"
 #include "ide/core/AttachDiagram.h"
@@ -706,6 +708,11 @@ TEST_F(InPlaceTest, SavingAnInPlaceSubDiagramSavesItsMainDocument) {
     subSaves.emplace_back(call.Arg<const char*>(0));
     return 0;
   });
+  std::vector<std::string> mainSaves;
+  instance_.SetHandler(FakeEngineInstance::kSave, [&](const FakeCall& call) -> intptr_t {
+    mainSaves.emplace_back(call.Arg<const char*>(0));
+    return 0;
+  });
   MessageBoxCapture boxes;
   // The write-back question is answered "this place"; any other dialog (a file dialog) is
   // cancelled and noted.
@@ -728,15 +735,32 @@ TEST_F(InPlaceTest, SavingAnInPlaceSubDiagramSavesItsMainDocument) {
   EXPECT_EQ(otherDialogs, 0);
   for (const std::string& saved : subSaves)
     EXPECT_EQ(saved.find(".wvr"), std::string::npos) << saved;
-  ASSERT_EQ(instance_.CallCount(FakeEngineInstance::kSave), 1);
-  EXPECT_STREQ(instance_.LastCall(FakeEngineInstance::kSave)->Arg<const char*>(0), "C:\\d\\a.wvr");
+  EXPECT_EQ(mainSaves, (std::vector<std::string>{"C:\\d\\a.wvr"}));
   ASSERT_NE(document_->child, nullptr) << "the sub-diagram is open again";
   EXPECT_EQ(std::vector<int>(document_->child->subPath, document_->child->subPath + document_->child->subPathLength),
             subPath);
   EXPECT_EQ(GetTreeItemPath(tree, SelectedItem(tree)), subPath);
   EXPECT_TRUE(boxes.Boxes().empty());
 
+  // Save As: the name chosen is the main document's new name (an unchanged sub-diagram
+  // closes without a question).
   contents_.SetResult(FakeEngineInstance::kIsModified, 0);
+  ASSERT_EQ(GetActiveDocumentWindow(), document_->child->views[kDiagramView]);
+  const tolq::testing::TempFolder folder;
+  const std::string renamed = folder.Path("renamed.wvr");
+  {
+    tolq::testing::FileBoxDriver box(renamed.c_str());
+    EXPECT_EQ(Command(IDC_FILE_SAVE_AS), 1);
+    EXPECT_TRUE(box.Answered());
+  }
+  EXPECT_EQ(mainSaves, (std::vector<std::string>{"C:\\d\\a.wvr", renamed}));
+  EXPECT_EQ(document_->fileName, renamed);
+  for (const std::string& saved : subSaves)
+    EXPECT_EQ(saved.find(".wvr"), std::string::npos) << saved;
+  ASSERT_NE(document_->child, nullptr) << "the sub-diagram is open again";
+  EXPECT_EQ(GetTreeItemPath(tree, SelectedItem(tree)), subPath);
+  EXPECT_TRUE(boxes.Boxes().empty());
+
   SelectInTree({});
   EXPECT_EQ(document_->child, nullptr);
   DestroyWindow(window);
