@@ -228,6 +228,19 @@ int CloseSubDiagramChain(DocumentRecord* record) {
   return 0;
 }
 
+bool CloseChainOfRoot(DocumentRecord* root, DocumentRecord* record) {
+  if (root->treeWindow)
+    return SelectStructureTreeRoot(root);
+  DocumentRecord* first = root->child ? root->child : record;
+  root->child = nullptr;
+  const bool closed = CloseSubDiagramChain(first) != 0;
+  if (!closed)
+    root->child = first;
+  TakeWriteBackAnswer();
+  TakeWriteAllAnswer();
+  return closed;
+}
+
 bool CloseInPlaceWindow(HWND window, LPARAM lParam) {
   if (lParam == 1 || App().directRun)
     return false;
@@ -235,18 +248,7 @@ bool CloseInPlaceWindow(HWND window, LPARAM lParam) {
   if (!record || !record->root || FindViewIndex(record, window) != kDiagramView)
     return false;
   DocumentRecord* root = record->root;
-  bool closed = false;
-  if (root->treeWindow) {
-    closed = SelectStructureTreeRoot(root);
-  } else {
-    DocumentRecord* first = root->child ? root->child : record;
-    root->child = nullptr;
-    closed = CloseSubDiagramChain(first) != 0;
-    if (!closed)
-      root->child = first;
-    TakeWriteBackAnswer();
-    TakeWriteAllAnswer();
-  }
+  const bool closed = CloseChainOfRoot(root, record);
   if (closed && IsDocumentLinked(root) && root->views[kDiagramView])
     SendMessageA(root->views[kDiagramView], WM_CLOSE, 0, 0);
   return true;

@@ -20,6 +20,10 @@ DocumentRecord* OpenSubDiagramInPlace(DocumentRecord* parent, const std::vector<
 // Closes the in-place chain from `record` down, the deepest first: the root's windows take
 // the places of the closed ones. 1 closed, 0 refused (the chain and its windows as before).
 int CloseSubDiagramChain(DocumentRecord* record);
+// Closes the in-place chain of the root document, through its structure tree's root item when
+// it has one (the changes are written back as the user answers); `record` is a member of the
+// chain. True when the chain is closed.
+bool CloseChainOfRoot(DocumentRecord* root, DocumentRecord* record);
 // The user closes the diagram window of an in-place sub-diagram: the chain closes through
 // the root's structure tree, then the root document is asked to close. True when the window
 // was one of these (the close is then handled); the chain's own close (lParam 1) is not.

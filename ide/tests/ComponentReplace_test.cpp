@@ -20,11 +20,13 @@
 #include "framework/EngineServices.h"
 #include "framework/testing/FakeEngine.h"
 #include "framework/testing/FakeSettings.h"
+#include "framework/testing/FileBoxDriver.h"
 #include "base/Handles.h"
 #include "framework/testing/HeldShift.h"
 #include "framework/testing/HostWindow.h"
 #include "framework/testing/MenuChooser.h"
 #include "framework/testing/MessageBoxCapture.h"
+#include "framework/testing/TempFolder.h"
 #include "engine/include/TolqMessages.h"
 #include "ide/core/AppState.h"
 #include "ide/core/AttachDiagram.h"
@@ -427,15 +429,25 @@ class InPlaceTest : public ReplaceTest {
   }
   bool IsOpen(DocumentRecord* record) const { return IsDocumentLinked(record); }
 
-  // The structure tree window showing the document, with its find dialog open; null when
-  // the window cannot be made.
-  HWND ShowTreeWithFindDialog() {
+  // The structure tree window showing the document; null when the window cannot be made.
+  HWND ShowTree() {
     HWND window = CreateStructureTree(parent_.hwnd(), App().instance);
-    if (!window)
-      return nullptr;
-    SendMessageA(window, HM_DOCACTIVATED, 0, reinterpret_cast<LPARAM>(document_));
-    SendMessageA(window, WM_COMMAND, IDC_TREE_FIND, 0);
+    if (window)
+      SendMessageA(window, HM_DOCACTIVATED, 0, reinterpret_cast<LPARAM>(document_));
     return window;
+  }
+  // The same with its find dialog open.
+  HWND ShowTreeWithFindDialog() {
+    HWND window = ShowTree();
+    if (window)
+      SendMessageA(window, WM_COMMAND, IDC_TREE_FIND, 0);
+    return window;
+  }
+  // Selects the document tree's item that the path reaches, as a click on it does.
+  void SelectInTree(const std::vector<int>& path) {
+    HTREEITEM item = FindTreeItem(document_->treeWindow, path);
+    ASSERT_NE(item, nullptr);
+    SendMessageA(document_->treeWindow, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
   }
 
   DocumentRecord* document_ = nullptr;
@@ -614,16 +626,11 @@ TEST_F(InPlaceTest, ClosingAllRecordsTheMainDiagramInItsSubDiagramsPlace) {
 TEST_F(InPlaceTest, SelectingATreeItemOpensItsSubDiagramInPlace) {
   Contents(0, {5, 5});
   contentsTree_.AddNode(1, KIND_DIAGRAM, 2, 11);  // what the opened sub-diagram holds
-  HWND window = CreateStructureTree(parent_.hwnd(), App().instance);
+  HWND window = ShowTree();
   ASSERT_NE(window, nullptr);
-  SendMessageA(window, HM_DOCACTIVATED, 0, reinterpret_cast<LPARAM>(document_));
   HWND tree = document_->treeWindow;
   ASSERT_NE(tree, nullptr);
-  auto select = [&](const std::vector<int>& path) {
-    HTREEITEM item = FindTreeItem(tree, path);
-    ASSERT_NE(item, nullptr);
-    SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
-  };
+  auto select = [&](const std::vector<int>& path) { SelectInTree(path); };
   auto openPath = [&]() -> std::vector<int> {
     const DocumentRecord* sub = document_->child;
     return sub ? std::vector<int>(sub->subPath, sub->subPath + sub->subPathLength) : std::vector<int>{};
@@ -674,6 +681,87 @@ TEST_F(InPlaceTest, SelectingATreeItemOpensItsSubDiagramInPlace) {
   EXPECT_EQ(GetTreeItemPath(tree, SelectedItem(tree)), (std::vector<int>{5}));
   contents_.SetResult(FakeEngineInstance::kIsModified, 0);
   select({});
+  EXPECT_EQ(document_->child, nullptr);
+  DestroyWindow(window);
+}
+
+// Save and Save As of a sub-diagram opened in place go through its main document: the
+// sub-diagram is written back (as the user answers), the main document is saved under its own
+// name, and the sub-diagram opens again with its tree item selected. No file dialog comes for
+// Save, and the sub-diagram is never written as a file of its own.
+TEST_F(InPlaceTest, SavingAnInPlaceSubDiagramSavesItsMainDocument) {
+  Contents(0, {5, 5});
+  HWND window = ShowTree();
+  ASSERT_NE(window, nullptr);
+  HWND tree = document_->treeWindow;
+  ASSERT_NE(tree, nullptr);
+  const std::vector<int> subPath{5};
+  SelectInTree(subPath);
+  ASSERT_NE(document_->child, nullptr);
+  ASSERT_EQ(GetActiveDocumentWindow(), document_->child->views[kDiagramView]);
+  contents_.SetResult(FakeEngineInstance::kIsModified, 1);
+  instance_.SetResult(FakeEngineInstance::kIsModified, 1);
+  // The sub-diagram's own saves: only the throw-away copies of opening it in place, never
+  // a diagram file.
+  std::vector<std::string> subSaves;
+  contents_.SetHandler(FakeEngineInstance::kSave, [&](const FakeCall& call) -> intptr_t {
+    subSaves.emplace_back(call.Arg<const char*>(0));
+    return 0;
+  });
+  std::vector<std::string> mainSaves;
+  instance_.SetHandler(FakeEngineInstance::kSave, [&](const FakeCall& call) -> intptr_t {
+    mainSaves.emplace_back(call.Arg<const char*>(0));
+    return 0;
+  });
+  MessageBoxCapture boxes;
+  // The write-back question is answered "this place"; any other dialog (a file dialog) is
+  // cancelled and noted.
+  int otherDialogs = 0;
+  bool writeBackAsked = false;
+  {
+    DialogDriver driver([&](HWND dialog, int) {
+      if (GetDlgItem(dialog, IDC_WRITE_BACK_ALL)) {
+        writeBackAsked = true;
+        DialogDriver::Press(dialog, IDYES);
+      } else {
+        ++otherDialogs;
+        DialogDriver::Press(dialog, IDCANCEL);
+      }
+      return true;
+    });
+    EXPECT_EQ(Command(IDC_FILE_SAVE), 1);
+  }
+  EXPECT_TRUE(writeBackAsked);
+  EXPECT_EQ(otherDialogs, 0);
+  for (const std::string& saved : subSaves)
+    EXPECT_EQ(saved.find(".wvr"), std::string::npos) << saved;
+  EXPECT_EQ(mainSaves, (std::vector<std::string>{"C:\\d\\a.wvr"}));
+  ASSERT_NE(document_->child, nullptr) << "the sub-diagram is open again";
+  EXPECT_EQ(std::vector<int>(document_->child->subPath, document_->child->subPath + document_->child->subPathLength),
+            subPath);
+  EXPECT_EQ(GetTreeItemPath(tree, SelectedItem(tree)), subPath);
+  EXPECT_TRUE(boxes.Boxes().empty());
+
+  // Save As: the name chosen is the main document's new name (an unchanged sub-diagram
+  // closes without a question).
+  contents_.SetResult(FakeEngineInstance::kIsModified, 0);
+  ASSERT_EQ(GetActiveDocumentWindow(), document_->child->views[kDiagramView]);
+  const tolq::testing::TempFolder folder;
+  const std::string renamed = folder.Path("renamed.wvr");
+  {
+    tolq::testing::FileBoxDriver box(renamed.c_str());
+    EXPECT_EQ(Command(IDC_FILE_SAVE_AS), 1);
+    EXPECT_TRUE(box.Answered());
+  }
+  EXPECT_EQ(mainSaves, (std::vector<std::string>{"C:\\d\\a.wvr", renamed}));
+  EXPECT_EQ(document_->fileName, renamed);
+  for (const std::string& saved : subSaves)
+    EXPECT_EQ(saved.find(".wvr"), std::string::npos) << saved;
+  ASSERT_NE(document_->child, nullptr) << "the sub-diagram is open again";
+  EXPECT_EQ(GetTreeItemPath(tree, SelectedItem(tree)), subPath);
+  EXPECT_TRUE(boxes.Boxes().empty());
+
+  SelectInTree({});
   EXPECT_EQ(document_->child, nullptr);
   DestroyWindow(window);
 }
