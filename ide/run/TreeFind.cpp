@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 
+#include "framework/Module.h"
 #include "ide/core/AppState.h"
 #include "ide/core/DocumentRecord.h"
 #include "ide/core/IdeRes.h"
@@ -105,9 +106,10 @@ void InitDialog(HWND dialog) {
   RECT client{};
   GetClientRect(list, &client);
   const int width = client.right - client.left;
-  AddColumn(list, kColumnNumber, "Nr", width / 10);
-  AddColumn(list, kColumnText, "Modan", width * 2 / 5);
-  AddColumn(list, kColumnLocation, "Ort", width - width / 10 - width * 2 / 5);
+  AddColumn(list, kColumnNumber, tolq::LoadText(IDS_FIND_COLUMN_NUMBER).c_str(), width / 10);
+  AddColumn(list, kColumnText, tolq::LoadText(IDS_FIND_COLUMN_COMPONENT).c_str(), width * 2 / 5);
+  AddColumn(list, kColumnLocation, tolq::LoadText(IDS_FIND_COLUMN_LOCATION).c_str(),
+            width - width / 10 - width * 2 / 5);
 }
 
 // The list and the search field grow to the right; the two buttons keep their distance
