@@ -208,7 +208,6 @@ TEST_F(DesignerProgramTest, NewSaveCloseOpenAndEnd) {
 TEST_F(DesignerProgramTest, TheClassCommandsComeFromTheMouseAndTheKeyboard) {
   using tolq::testing::kMenuClass;
   using tolq::testing::MouseButton;
-  constexpr uint32_t kInherited = tolq::testing::PictureColour(RGB(255, 0, 255));
   generator_fixtures::DemoLibrary lib;
   generator_fixtures::AddCounterClass(lib);
   const std::string path = folder_.Path("Zaehler.mdd");
@@ -229,39 +228,19 @@ TEST_F(DesignerProgramTest, TheClassCommandsComeFromTheMouseAndTheKeyboard) {
   };
 
   // The class's row, under its base, right-clicked: the class menu.
-  HWND panel = FindWindowExA(frame, nullptr, kDialogClass, nullptr);
-  HWND tree = panel ? GetDlgItem(panel, IDC_DSG_CLASS_TREE) : nullptr;
+  HWND tree = tolq::testing::DesignerClassTree(frame);
   ASSERT_NE(tree, nullptr);
-  const HTREEITEM base = tolq::testing::RemoteTopItemHolding(tree, "CElemObject");
-  ASSERT_NE(base, nullptr);
-  const HTREEITEM row = tolq::testing::RemoteTreeItem(tree, TVGN_CHILD, base);
+  const HTREEITEM row = tolq::testing::FirstClassUnder(tree, "CElemObject");
+  ASSERT_NE(row, nullptr);
   ASSERT_EQ(tolq::testing::RemoteTreeItemText(tree, row), "CZaehler");
-  SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(base));
-  const RECT rowRect = tolq::testing::RemoteTreeItemRow(tree, row);
-  ASSERT_LT(rowRect.top, rowRect.bottom);
-  POINT onRow{rowRect.right - 8, (rowRect.top + rowRect.bottom) / 2};
-  ClientToScreen(tree, &onRow);
-  tolq::testing::Click(onRow, MouseButton::kRight);
+  tolq::testing::Click(tolq::testing::OnTreeRow(tree, row), MouseButton::kRight);
   EXPECT_NE(menuShown(), nullptr) << "no class menu on the class's row";
   ASSERT_TRUE(closeMenu());
 
   // The class's symbol shows its list; its inherited lines are drawn magenta.
-  HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
-  HWND symbol = program_.WaitFor([&] {
-    HWND window = client ? FindWindowExA(client, nullptr, tolq::designer::kDiagramWindowClass, nullptr) : nullptr;
-    return window && IsWindowVisible(window) ? window : nullptr;
-  }, kDesignerStepWait);
-  ASSERT_NE(symbol, nullptr) << "the class's symbol did not open";
-  RECT shown{};
-  GetClientRect(symbol, &shown);
-  MapWindowPoints(symbol, HWND_DESKTOP, reinterpret_cast<POINT*>(&shown), 2);
-  RECT lines{};
-  program_.WaitFor([&] {
-    lines = tolq::testing::WindowPicture::OfDisplay().Part(shown).BoundsOf(kInherited);
-    return lines.right > lines.left ? symbol : nullptr;
-  }, kDesignerStepWait);
-  ASSERT_GT(lines.right, lines.left) << "no list drawn in the symbol";
-  const POINT onLine{shown.left + (lines.left + lines.right) / 2, shown.top + lines.top + 4};
+  const tolq::testing::ClassListShown list = tolq::testing::WaitForClassList(program_, frame);
+  ASSERT_NE(list.view, nullptr) << "the class's symbol did not open or drew no list";
+  const POINT onLine = list.onLine;
 
   // A right click on a line: the list's menu; "Eingang hinzufügen ..." stands fifth from its end.
   struct Way {
@@ -279,16 +258,8 @@ TEST_F(DesignerProgramTest, TheClassCommandsComeFromTheMouseAndTheKeyboard) {
   for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
     const std::string name = way.input;
-    way.open(onLine);
-    ASSERT_NE(menuShown(), nullptr) << "no menu";
-    for (int up = 0; up < 5; ++up)
-      tolq::testing::PressKey(VK_UP);
-    tolq::testing::PressKey(VK_RETURN);
-    HWND dialog = program_.WaitFor([&] {
-      return tolq::testing::FindShownDialog(program_.Id(), "Neue Eingangsfunktion");
-    }, kDesignerStepWait);
-    if (!dialog)
-      closeMenu();
+    HWND dialog = tolq::testing::ClassListCommandDialog(
+        program_, [&] { way.open(onLine); }, tolq::testing::ClassListCommand::kAddInput, "Neue Eingangsfunktion");
     ASSERT_NE(dialog, nullptr) << "the menu's command did not open the input's dialog";
     SetDlgItemTextA(dialog, IDC_DSG_FUNCTION_NAME, name.c_str());
     SetDlgItemTextA(dialog, IDC_DSG_FUNCTION_PIN, name.substr(3).c_str());

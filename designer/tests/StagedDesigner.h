@@ -5,7 +5,12 @@
 
 #include <string>
 
+#include "designer/DesignerRes.h"
+#include "designer/program/DesignerDiagrams.h"
 #include "framework/testing/FileBoxDriver.h"
+#include "framework/testing/UserInput.h"
+#include "framework/testing/WindowPicture.h"
+#include "framework/testing/staged/PaletteSteps.h"
 #include "framework/testing/staged/StagedProgram.h"
 
 namespace tolq::testing {
@@ -55,6 +60,98 @@ inline HWND WaitForMessageBox(const StagedProgram& program, DWORD milliseconds =
 // Waits until the box is gone.
 inline bool WaitGone(const StagedProgram& program, HWND box) {
   return program.WaitFor([&] { return IsWindow(box) ? nullptr : GetDesktopWindow(); }, kDesignerStepWait) != nullptr;
+}
+
+// The file typed into the program's file box as a user types it (the name field's text taken
+// back first), OK chosen by the Enter key.
+inline void TypeFileName(HWND box, const std::string& path) {
+  HWND field = FileBoxNameField(box);
+  Click(CentreOnScreen(field));
+  PressKey(VK_END);
+  for (std::size_t left = WindowTextOf(field).size(); left > 0; --left)
+    PressKey(VK_BACK);
+  TypeText(path);
+  PressKey(VK_RETURN);
+}
+
+// The class tree of the frame's main panel, or null.
+inline HWND DesignerClassTree(HWND frame) {
+  HWND panel = FindWindowExA(frame, nullptr, kDialogClass, nullptr);
+  return panel ? GetDlgItem(panel, IDC_DSG_CLASS_TREE) : nullptr;
+}
+
+// A point on the screen on the right of the row's text, where a user clicks it.
+inline POINT OnTreeRow(HWND tree, HTREEITEM row) {
+  constexpr int kInFromTheEnd = 8;
+  const RECT rect = RemoteTreeItemRow(tree, row);
+  POINT at{rect.right - kInFromTheEnd, (rect.top + rect.bottom) / 2};
+  ClientToScreen(tree, &at);
+  return at;
+}
+
+// The first class row under the top row holding `base`, the base row expanded; null when none.
+inline HTREEITEM FirstClassUnder(HWND tree, const std::string& base) {
+  const HTREEITEM top = RemoteTopItemHolding(tree, base);
+  if (!top)
+    return nullptr;
+  SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(top));
+  return RemoteTreeItem(tree, TVGN_CHILD, top);
+}
+
+// The class's component view, once it draws the class's list: a point on the list's first line
+// (the inherited lines are drawn magenta); the view is null when no list was drawn.
+struct ClassListShown {
+  HWND view = nullptr;
+  POINT onLine{};
+};
+inline ClassListShown WaitForClassList(const StagedProgram& program, HWND frame) {
+  constexpr uint32_t kInherited = PictureColour(RGB(255, 0, 255));
+  constexpr int kIntoTheLine = 4;
+  HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+  HWND view = program.WaitFor(
+      [&] {
+        HWND window = client ? FindWindowExA(client, nullptr, tolq::designer::kDiagramWindowClass, nullptr) : nullptr;
+        return window && IsWindowVisible(window) ? window : nullptr;
+      },
+      kDesignerStepWait);
+  if (!view)
+    return {};
+  RECT shown{};
+  GetClientRect(view, &shown);
+  MapWindowPoints(view, HWND_DESKTOP, reinterpret_cast<POINT*>(&shown), 2);
+  RECT lines{};
+  program.WaitFor(
+      [&] {
+        lines = WindowPicture::OfDisplay().Part(shown).BoundsOf(kInherited);
+        return lines.right > lines.left ? view : nullptr;
+      },
+      kDesignerStepWait);
+  if (lines.right <= lines.left)
+    return {};
+  return {view, POINT{shown.left + (lines.left + lines.right) / 2, shown.top + lines.top + kIntoTheLine}};
+}
+
+// The commands of the list's context menu by the number of Up keys that reach them from the
+// menu's end ("Ein-/Ausgangsraster ..." is the last one, a separator above it).
+enum class ClassListCommand { kAddInput = 5, kAddOutput = 4 };
+
+// The list's menu opened by `open`, the command taken by the arrow keys and Enter: the dialog
+// with the caption it shows, or null (the menu closed again).
+template <class Open>
+HWND ClassListCommandDialog(const StagedProgram& program, Open open, ClassListCommand command, const char* caption) {
+  open();
+  if (!program.WaitFor([&] { return FindProcessWindow(program.Id(), kMenuClass); }, kDesignerStepWait))
+    return nullptr;
+  for (int up = 0; up < static_cast<int>(command); ++up)
+    PressKey(VK_UP);
+  PressKey(VK_RETURN);
+  HWND dialog = program.WaitFor([&] { return FindShownDialog(program.Id(), caption); }, kDesignerStepWait);
+  if (!dialog) {
+    PressKey(VK_ESCAPE);
+    program.WaitFor([&] { return FindProcessWindow(program.Id(), kMenuClass) ? nullptr : GetDesktopWindow(); },
+                    kDesignerStepWait);
+  }
+  return dialog;
 }
 
 }  // namespace tolq::testing

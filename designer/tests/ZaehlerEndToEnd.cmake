@@ -6,8 +6,10 @@
 # exit code. Everything the steps leave lies in DIR, emptied first (Zaehler_SRC: the project
 # folder the designer names from the document "Zaehler.mdd"). The last step, in the staged
 # development environment, has a prefix and a display of its own. With MINGW set, the first step
-# runs without Developer Studio 6.0, so that the designer compiles with the MinGW cross compiler,
-# and the build machine links the objects it compiled.
+# designs the library by hand from an empty one, without Developer Studio 6.0, so that the
+# designer compiles with the MinGW cross compiler, and the build machine links the objects it
+# compiled. The designer saves a document only under a path of letters, digits, blanks, "_" and
+# "."; the run's folder is reached for it through a link of such a name (TOLQ_ZAEHLER_DESIGNED_IN).
 #   cmake -DWINE_RUN=<wine-run.sh> -DPROGRAM=<test program> -DDIR=<folder> -DCXX=<compiler>
 #         -DFLAGS=a,b -DLIBS=a,b -DLINK=<LinkGeneratedLibrary.cmake> [-DMINGW=ON] -P ZaehlerEndToEnd.cmake
 foreach(needed WINE_RUN PROGRAM DIR CXX FLAGS LIBS LINK)
@@ -45,9 +47,16 @@ endfunction()
 
 file(REMOVE_RECURSE ${DIR})
 file(MAKE_DIRECTORY ${DIR})
+unset(ENV{TOLQ_ZAEHLER_DESIGNED_IN})
 if(MINGW)
-  # The menu is reached by the keyboard: the step needs the keyboard focus.
-  wine_step(GenerateAllWithMinGW OWN_DISPLAY)
+  string(MD5 run_hash "${DIR}")
+  string(SUBSTRING ${run_hash} 0 12 run_hash)
+  set(link /tmp/tolq_zaehler_${run_hash})
+  file(REMOVE ${link})
+  file(CREATE_LINK ${DIR} ${link} SYMBOLIC)
+  set(ENV{TOLQ_ZAEHLER_DESIGNED_IN} ${link})
+  # The designer is used by the mouse and the keyboard: the step needs the keyboard focus.
+  wine_step(DesignedByHandWithMinGW OWN_DISPLAY)
   set(compiled -DOBJECTS=ON)
 else()
   wine_step(GenerateAll)

@@ -10,14 +10,19 @@
 //                 capture\, the glue and object module the stand-in compiler was given;
 //                 build\Zaehler.dll, linked on the build machine from Zaehler_SRC\ and capture\.
 // The last step uses that library in the staged development environment, on a display and in
-// a prefix of its own. The first step's MinGW variant runs without Developer Studio 6.0: the
-// designer compiles with the MinGW cross compiler, and the objects it leaves in the project
-// folder are linked instead of the capture.
+// a prefix of its own. The MinGW run's first step designs the library by hand instead, from an
+// empty one, on a machine without Developer Studio 6.0: a class whose input doubles what it
+// takes, 21 giving 42; the designer compiles with the MinGW cross compiler, and the objects
+// it leaves in the project folder are linked instead of the capture. Its document lies in the
+// folder the run names in TOLQ_ZAEHLER_DESIGNED_IN, which stands for the run's folder under a
+// name the designer takes for a document.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,12 +58,45 @@ constexpr DWORD kRunWait = 300000;
 // A value the registration of the library does not write: gone when the key was removed.
 constexpr const char* kMarkerValue = "VorDemLauf";
 
-std::string RunFolder() { return WindowsPath(TOLQ_ZAEHLER_DIR); }
+// The folder the run names for a document designed by hand; empty in a run of the written one.
+std::string DesignedInFolder() {
+  const char* folder = std::getenv("TOLQ_ZAEHLER_DESIGNED_IN");
+  return folder ? folder : "";
+}
+bool DesignedByHand() { return !DesignedInFolder().empty(); }
+
+std::string RunFolder() { return WindowsPath(DesignedByHand() ? DesignedInFolder() : TOLQ_ZAEHLER_DIR); }
 std::string ProjectFolder() { return RunFolder() + "\\Zaehler_SRC"; }
 std::string CaptureFolder() { return RunFolder() + "\\capture"; }
 std::string DocumentPath() { return RunFolder() + "\\Zaehler.mdd"; }
 std::string ComponentFile() { return ProjectFolder() + "\\Zaehler.wvr"; }
 std::string LibraryPath() { return RunFolder() + "\\build\\Zaehler.dll"; }
+
+// What the developer's input method does in a run: the written counter adds one, the class
+// designed by hand doubles (its input's parameter keeps the name its dialog proposed).
+struct DeveloperCode {
+  const char* body;  // between the markers of "IN_Wert"
+  const char* kept;  // a line of it that must survive a generation run
+  int sent;
+  int received;
+};
+constexpr DeveloperCode kCounterCode{kCounterDeveloperBody, "OUT_Summe(Wert + 1);", 7, 8};
+constexpr DeveloperCode kDoublingCode{"{\r\n  OUT_Summe(iparam * 2);\r\n}\r\n", "OUT_Summe(iparam * 2);", 21, 42};
+const DeveloperCode& RunCode() { return DesignedByHand() ? kDoublingCode : kCounterCode; }
+
+// The document as the designer saved it, or null.
+std::unique_ptr<CDllDesc> SavedDocument() {
+  std::unique_ptr<CDllDesc> doc;
+  if (tolq::designer::ReadDocumentFile(DocumentPath(), nullptr, tolq::designer::DocumentUse::kOpen, &doc) != 0)
+    doc.reset();
+  return doc;
+}
+
+// The project GUID of the run's library: written by the test, or given by the designer.
+GUID ProjectGuid() {
+  const std::unique_ptr<CDllDesc> doc = SavedDocument();
+  return doc ? doc->projectGuid : GUID{};
+}
 
 bool FileExists(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
@@ -132,7 +170,7 @@ class DesignerStep : public ::testing::Test {
     return text;
   }
 
-  void GenerateAllOfTheCounter(bool throughTheMenu = false);
+  void GenerateAllOfTheCounter();
 
   // Copies what the stand-in compiler was given into the run's capture folder.
   void KeepCapture() {
@@ -160,7 +198,7 @@ class DesignerStep : public ::testing::Test {
 // "Alles neu generieren" on the described counter: asked first, as its project folder exists;
 // the sources written and compiled, the component file written, the developer's code then
 // written between the markers of the input method.
-void DesignerStep::GenerateAllOfTheCounter(bool throughTheMenu) {
+void DesignerStep::GenerateAllOfTheCounter() {
   ASSERT_TRUE(CreateDirectoryA(RunFolder().c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
   ASSERT_TRUE(CreateDirectoryA(ProjectFolder().c_str(), nullptr)) << "the run's folder was not emptied";
   DemoLibrary lib;
@@ -175,8 +213,7 @@ void DesignerStep::GenerateAllOfTheCounter(bool throughTheMenu) {
   HWND frame = StartWithDocument();
   ASSERT_NE(frame, nullptr);
   std::string question;
-  const std::string result =
-      throughTheMenu ? GenerateAllThroughTheMenu(frame, &question) : Generate(frame, IDC_DSG_GENERATE_ALL, &question);
+  const std::string result = Generate(frame, IDC_DSG_GENERATE_ALL, &question);
   EXPECT_EQ(question, "Das Projektverzeichnis " + ProjectFolder() +
                           " existiert bereits.\nDateien in diesem Verzeichnis werden u.U. \xFC"
                           "berschrieben\nSoll die Modan-Dll trotzdem generiert werden?");
@@ -197,30 +234,187 @@ TEST_F(DesignerStep, GenerateAll) {
   KeepCapture();
 }
 
-// The same run, the command chosen from the menu by the keyboard, on a machine without
-// Developer Studio 6.0: the MinGW cross compiler stands in, run by the staged designer under
-// Wine, and compiles the glue module and the object module into the project folder (the
-// objects the build machine's step links).
-TEST_F(DesignerStep, GenerateAllWithMinGW) {
-  tolq::testing::RegistryKeyAside noMachineKeys(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\DevStudio\\6.0");
-  tolq::testing::RegistryKeyAside noUserKeys(HKEY_CURRENT_USER, "Software\\Microsoft\\DevStudio\\6.0");
-  GenerateAllOfTheCounter(true);
+// The user classes of a document, one line each: class name, component name, number, then
+// per own function its name, kind, format and parameter names.
+std::vector<std::string> UserClasses(const CDllDesc& doc) {
+  std::vector<std::string> lines;
+  for (const CElemDesc* cls : doc.classes.As<CElemDesc>()) {
+    if (cls->id <= 0)
+      continue;
+    std::string line = cls->className + " \"" + cls->componentName + "\" " + std::to_string(cls->id);
+    for (const CIODesc* io : cls->ioDescs.As<CIODesc>()) {
+      const bool input = io->kind == kIoInput;
+      line += "; " + io->functionName + (input ? " in " : " out ") +
+              std::to_string(input ? io->inputFormat : io->outputFormat);
+      for (const CTypMemberDesc* param : (input ? io->inputParams : io->outputParams).As<CTypMemberDesc>())
+        line += " " + param->name;
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The library designed by hand, every step a user's input with its effect checked, on a machine
+// without Developer Studio 6.0: "&Neu" of the menu "&Datei" (the new library, "Neue Modan-DLL"),
+// saved through the file box under its name; "Klasse ableiten ..." from the menu of the base
+// class's row, the class named in its dialog; "Eingang hinzufügen ..." and "Ausgang
+// hinzufügen ..." from the menu of the class's list, each function named in its dialog; saved
+// after each. "Alles neu generieren" from the menu "Generator": the MinGW cross compiler, run by
+// the staged designer under Wine, compiles the glue module and the object module into the
+// project folder (the objects the build machine's step links). Then the developer's code, which
+// doubles the input, written between the markers of the input method.
+TEST_F(DesignerStep, DesignedByHandWithMinGW) {
+  using namespace tolq::testing;
+  ASSERT_TRUE(DesignedByHand()) << "the run names no folder for the document";
+  RegistryKeyAside noMachineKeys(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\DevStudio\\6.0");
+  RegistryKeyAside noUserKeys(HKEY_CURRENT_USER, "Software\\Microsoft\\DevStudio\\6.0");
+  ASSERT_FALSE(FileExists(DocumentPath())) << "the run's folder was not emptied";
+  constexpr WORD kFileMenuKey = 'D';  // "&Datei"
+  constexpr WORD kNewKey = 'N';       // "&Neu"
+  constexpr WORD kSaveKey = 'S';      // "&Speichern"
+  const auto openFileMenu = [] { PressKey(kFileMenuKey, VK_MENU); };
+  // "&Speichern" until the saved document's user classes are `expected`.
+  const auto saveAndRead = [&](HWND frame, const std::vector<std::string>& expected) {
+    std::vector<std::string> classes;
+    ChooseFromMenu(designer_, frame, openFileMenu, kSaveKey, [&] {
+      const std::unique_ptr<CDllDesc> doc = SavedDocument();
+      classes = doc ? UserClasses(*doc) : std::vector<std::string>{"(no document)"};
+      return classes == expected ? frame : nullptr;
+    });
+    return classes;
+  };
+
+  ASSERT_TRUE(designer_.Start(""));
+  HWND frame =
+      designer_.WaitFor([&] { return FindProcessWindow(designer_.Id(), kFrameClass); }, kDesignerStartWait);
+  ASSERT_NE(frame, nullptr) << "no frame of ModanDesigner.exe; it is " << designer_.State();
+  ASSERT_TRUE(WaitForTitle(designer_, frame, "Modan Designer")) << WindowTextOf(frame);
+  SetForegroundWindow(frame);
+
+  // The new library, saved under its name: the document file, named after it.
+  ASSERT_NE(ChooseFromMenu(designer_, frame, openFileMenu, kNewKey,
+                           [&] { return WindowTextOf(frame) == "Modan Designer - NONAME.mdd" ? frame : nullptr; }),
+            nullptr)
+      << "no new library; the title is " << WindowTextOf(frame);
+  HWND box = ChooseFromMenu(designer_, frame, openFileMenu, kSaveKey, [&] {
+    HWND found = FindProcessWindow(designer_.Id(), kDialogClass, IsFileBox);
+    return found && !WindowTextOf(GetDlgItem(found, IDCANCEL)).empty() ? found : nullptr;
+  });
+  ASSERT_NE(box, nullptr) << "no file box for the new library";
+  TypeFileName(box, DocumentPath());
+  ASSERT_TRUE(WaitForTitle(designer_, frame, "Modan Designer - " + DocumentPath())) << WindowTextOf(frame);
+  std::unique_ptr<CDllDesc> saved = SavedDocument();
+  ASSERT_NE(saved, nullptr) << "no document saved at " << DocumentPath();
+  EXPECT_EQ(saved->name, "Zaehler");
+  EXPECT_EQ(UserClasses(*saved), std::vector<std::string>{}) << "a new library has no class of its own";
+
+  // "Klasse ableiten ..." from the menu of the base class's row (its one entry), the class's
+  // file name typed in its dialog: the class and component names follow it.
+  HWND tree = DesignerClassTree(frame);
+  ASSERT_NE(tree, nullptr) << "no class tree";
+  const HTREEITEM base = RemoteTopItemHolding(tree, "CElemObject");
+  ASSERT_NE(base, nullptr) << "no base class CElemObject";
+  Click(OnTreeRow(tree, base));
+  Click(OnTreeRow(tree, base), MouseButton::kRight);
+  ASSERT_NE(designer_.WaitFor([&] { return FindProcessWindow(designer_.Id(), kMenuClass); }, kDesignerStepWait), nullptr)
+      << "no menu on the base class's row";
+  PressKey(VK_DOWN);
+  PressKey(VK_RETURN);
+  HWND dialog = designer_.WaitFor([&] { return FindShownDialog(designer_.Id(), "Neue Klasse"); }, kDesignerStepWait);
+  ASSERT_NE(dialog, nullptr) << "\"Klasse ableiten ...\" showed no class dialog";
+  Click(CentreOnScreen(GetDlgItem(dialog, IDC_DSG_CLASS_FILE)));
+  TypeText("Zaehler");
+  EXPECT_NE(designer_.WaitFor(
+                [&] {
+                  return WindowTextOf(GetDlgItem(dialog, IDC_DSG_CLASS_NAME)) == "CZaehler" &&
+                                 WindowTextOf(GetDlgItem(dialog, IDC_DSG_CLASS_COMPONENT)) == "Zaehler"
+                             ? dialog
+                             : nullptr;
+                },
+                kDesignerStepWait),
+            nullptr)
+      << "the class dialog shows \"" << WindowTextOf(GetDlgItem(dialog, IDC_DSG_CLASS_NAME)) << "\" and \""
+      << WindowTextOf(GetDlgItem(dialog, IDC_DSG_CLASS_COMPONENT)) << "\"";
+  PressKey(VK_RETURN);
+  ASSERT_TRUE(WaitGone(designer_, dialog)) << "the class dialog stayed";
+  const HTREEITEM row = FirstClassUnder(tree, "CElemObject");
+  EXPECT_EQ(row ? RemoteTreeItemText(tree, row) : "(none)", "CZaehler");
+  ASSERT_EQ(saveAndRead(frame, {"CZaehler \"Zaehler\" 1"}), std::vector<std::string>{"CZaehler \"Zaehler\" 1"});
+
+  // The input and the output from the menu of the class's list, each named in its dialog; its
+  // format stays the proposed integer, its parameter the proposed one.
+  struct Added {
+    ClassListCommand command;
+    const char* caption;
+    const char* proposed;
+    const char* typed;
+    const char* saved;  // the class's line once it is saved
+  };
+  const Added added[] = {
+      {ClassListCommand::kAddInput, "Neue Eingangsfunktion", "IN_", "Wert",
+       "CZaehler \"Zaehler\" 1; IN_Wert in 3 iparam"},
+      {ClassListCommand::kAddOutput, "Neue Ausgangsfunktion", "OUT_", "Summe",
+       "CZaehler \"Zaehler\" 1; IN_Wert in 3 iparam; OUT_Summe out 3 oparam"},
+  };
+  for (const Added& function : added) {
+    SCOPED_TRACE(function.caption);
+    const ClassListShown list = WaitForClassList(designer_, frame);
+    ASSERT_NE(list.view, nullptr) << "the class's view drew no list";
+    dialog = ClassListCommandDialog(
+        designer_, [&] { Click(list.onLine, MouseButton::kRight); }, function.command, function.caption);
+    ASSERT_NE(dialog, nullptr) << "the list's menu showed no function dialog";
+    HWND name = GetDlgItem(dialog, IDC_DSG_FUNCTION_NAME);
+    EXPECT_EQ(WindowTextOf(name), function.proposed);
+    Click(CentreOnScreen(name));
+    PressKey(VK_END);
+    TypeText(function.typed);
+    const std::string typedName = std::string(function.proposed) + function.typed;
+    EXPECT_NE(designer_.WaitFor([&] { return WindowTextOf(name) == typedName ? name : nullptr; }, kDesignerStepWait),
+              nullptr)
+        << "the name field shows " << WindowTextOf(name);
+    PressKey(VK_RETURN);
+    ASSERT_TRUE(WaitGone(designer_, dialog)) << "the function dialog stayed";
+    ASSERT_EQ(saveAndRead(frame, {function.saved}), std::vector<std::string>{function.saved});
+  }
+
+  // "Alles neu generieren": its project folder is new, so nothing is asked; compiled by MinGW,
+  // not by the stand-in.
+  std::string question;
+  ASSERT_EQ(GenerateAllThroughTheMenu(frame, &question),
+            "Ihre Projektdatei f\xFCr die Modan-Dll <Zaehler>\nwurde im Verzeichnis <" + ProjectFolder() +
+                "> abgelegt.\nVerwenden Sie Ihre Entwicklungsumgebung, um die DLL zu erzeugen.");
+  EXPECT_EQ(question, "");
+  EXPECT_TRUE(designer_.Close(frame)) << "the designer did not end";
+  EXPECT_TRUE(FileExists(ComponentFile()));
+  EXPECT_TRUE(FileExists(ProjectFolder() + "\\Zaehler.def"));
   EXPECT_TRUE(capture_.Files().empty()) << "the stand-in compiler ran";
   constexpr unsigned char kI386Machine[] = {0x4c, 0x01};
   for (const char* object : {"PreZaehler.obj", "TolqObject.obj"}) {
-    const std::string bytes = ReadBytes(ProjectFolder() + "\\" + object);
+    const std::string bytes = generator_fixtures::ReadBytes(ProjectFolder() + "\\" + object);
     EXPECT_EQ(bytes.substr(0, sizeof kI386Machine), std::string(reinterpret_cast<const char*>(kI386Machine), sizeof kI386Machine))
         << object << " is no i386 object";
   }
+
+  // The developer's code in the input method, as a text editor writes it.
+  const std::string path = ProjectFolder() + "\\Zaehler.cpp";
+  std::string source = generator_fixtures::ReadBytes(path);
+  ASSERT_NE(source.find("CZaehler::IN_Wert(int32_t iparam)"), std::string::npos) << source;
+  ASSERT_TRUE(WriteMethodBody(source, "CZaehler::IN_Wert(", kDoublingCode.body)) << source;
+  generator_fixtures::WriteBytes(path, source);
+  EXPECT_NE(generator_fixtures::ReadBytes(path).find(kDoublingCode.kept), std::string::npos);
 }
 
 // The library the build machine linked, registered under the project GUID; "Veränderungen
 // generieren" unregisters it, writes the component file and registers it again, and the
 // developer's code stays. The library registered again and the component file written are a
-// working component: placed in a diagram of the real engine, 7 on "Wert" gives 8 on "Summe".
+// working component: placed in a diagram of the real engine, its input's value gives on its
+// output what the developer's code makes of it (7 gives 8 for the counter, 21 gives 42 for the
+// class designed by hand).
 TEST_F(DesignerStep, GenerateChangesWithTheBuiltLibrary) {
   ASSERT_TRUE(FileExists(LibraryPath())) << "the build machine's step did not link " << LibraryPath();
-  const std::string key = tolq::testing::ClassKey(kZaehlerGuid);
+  const GUID project = ProjectGuid();
+  ASSERT_FALSE(IsEqualGUID(project, GUID{})) << "no document " << DocumentPath();
+  const std::string key = tolq::testing::ClassKey(project);
   tolq::testing::RegistryKeyAside registration(HKEY_CLASSES_ROOT, key);
   ASSERT_EQ(tolq::testing::CallRegistrationExport(LibraryPath(), "DllRegisterServer"), S_OK);
   ASSERT_EQ(RegSetKeyValueA(HKEY_CLASSES_ROOT, key.c_str(), kMarkerValue, REG_SZ, "1", 2), ERROR_SUCCESS);
@@ -240,19 +434,22 @@ TEST_F(DesignerStep, GenerateChangesWithTheBuiltLibrary) {
   std::string registered = tolq::testing::ReadClassesRootText(key + "\\InprocServer32", nullptr);
   EXPECT_STRCASEEQ(registered.c_str(), LibraryPath().c_str()) << "registered again";
   EXPECT_EQ(tolq::testing::ReadClassesRootText(key, kMarkerValue), "<missing>") << "never unregistered";
-  EXPECT_NE(ReadBytes(ProjectFolder() + "\\Zaehler.cpp").find("OUT_Summe(Wert + 1);"), std::string::npos)
+  EXPECT_NE(ReadBytes(ProjectFolder() + "\\Zaehler.cpp").find(RunCode().kept), std::string::npos)
       << "the developer's code was lost";
   tolq::testing::StartEngineWithRegisteredLibraries();
-  EXPECT_EQ(PlacedCounterSums(ComponentFile(), kZaehlerGuid, 7), std::vector<int>{8})
-      << "7 on \"Wert\" gave no 8 on \"Summe\"";
+  EXPECT_EQ(PlacedCounterSums(ComponentFile(), project, RunCode().sent), std::vector<int>{RunCode().received})
+      << RunCode().sent << " on the input gave no " << RunCode().received << " on the output";
 }
 
 // The register made of the counter's component file is named after the file; the counter is
 // its one component.
 constexpr const char* kCounterRegister = "Zaehler";
 constexpr const char* kCounterName = "Zaehler";
-constexpr const char* kCounterInput = "IN_Wert";
-constexpr const char* kCounterOutput = "OUT_Summe";
+// The counter's pins: named after its functions when the test wrote the library; the function
+// dialog names no pin (its pin name field is hidden), so the class designed by hand has
+// unnamed pins, its one input and its one output.
+const char* CounterInput() { return DesignedByHand() ? "" : "IN_Wert"; }
+const char* CounterOutput() { return DesignedByHand() ? "" : "OUT_Summe"; }
 
 // The calculator diagram: two edit fields for numbers and a push button of the user-interface
 // library, each at its place in the diagram's view and in the user-interface view (one under
@@ -276,8 +473,6 @@ constexpr CalculatorPart kTypedField{kFieldFile, {120, 60}, {20, 20}};
 constexpr CalculatorPart kSumField{kFieldFile, {120, 140}, {20, 70}};
 constexpr CalculatorPart kButton{kButtonFile, {120, 220}, {20, 120}};
 constexpr POINT kCounterPlace{320, 140};
-constexpr const char* kTyped = "7";
-constexpr const char* kSum = "8";
 constexpr const char* kProgramName = "Zaehler";
 constexpr const char* kBuiltRunViewClass = "SorvaMdiChild-Runtime";
 constexpr DWORD kExitAfterClose = 1;  // a built program's exit code once its window is closed
@@ -292,15 +487,16 @@ const ComponentNode* NodeAt(EngineInstance& instance, POINT place) {
   return nullptr;
 }
 
-// The index of the node's pin with the name in its inputs (table A) or outputs (table B); -1
-// when it has none.
+// The index of the node's pin with the name in its inputs (table A) or outputs (table B), the
+// last one of that name (the component's own pins come after what the table holds before
+// them); -1 when it has none.
 int PinIndex(const ComponentNode& node, bool input, const std::string& name) {
   const TypeDescriptor* type = node.descriptor;
   const NameRecord* names = type ? type->names : nullptr;
   char** pinNames = names ? (input ? names->tableANames : names->tableBNames) : nullptr;
   const PinTable* table = type ? (input ? &type->tableA : &type->tableB) : nullptr;
-  for (int i = 0; pinNames && table && i < table->count; ++i)
-    if (pinNames[i] && name == pinNames[i])
+  for (int i = pinNames && table ? table->count - 1 : -1; i >= 0; --i)
+    if (name == (pinNames[i] ? pinNames[i] : ""))
       return i;
   return -1;
 }
@@ -369,8 +565,9 @@ bool ClearField(const Program& program, HWND field) {
 }
 
 // The calculator used in a program's window as a user uses it: both fields emptied (a diagram
-// saved after a run keeps what its fields showed), 7 typed into the first one, the button
-// clicked; what the second field shows once it shows 8, else when the wait ended.
+// saved after a run keeps what its fields showed), the run's value typed into the first one,
+// the button clicked; what the second field shows once it shows the answer, else when the wait
+// ended.
 template <class Program>
 std::string Calculate(const Program& program, HWND window) {
   using namespace tolq::testing;
@@ -387,11 +584,13 @@ std::string Calculate(const Program& program, HWND window) {
   for (HWND field : {fields[1], fields[0]})
     if (!ClearField(program, field))
       return "(a field still shows \"" + WindowTextOf(field) + "\" after its text was taken back)";
-  TypeText(kTyped);
-  if (!program.WaitFor([&] { return WindowTextOf(fields[0]) == kTyped ? fields[0] : nullptr; }, kDesignerStepWait))
+  const std::string typed = std::to_string(RunCode().sent);
+  const std::string answer = std::to_string(RunCode().received);
+  TypeText(typed);
+  if (!program.WaitFor([&] { return WindowTextOf(fields[0]) == typed ? fields[0] : nullptr; }, kDesignerStepWait))
     return "(typed, the first field shows \"" + WindowTextOf(fields[0]) + "\")";
   Click(CentreOnScreen(button));
-  program.WaitFor([&] { return WindowTextOf(fields[1]) == kSum ? fields[1] : nullptr; }, kDesignerStepWait);
+  program.WaitFor([&] { return WindowTextOf(fields[1]) == answer ? fields[1] : nullptr; }, kDesignerStepWait);
   return WindowTextOf(fields[1]);
 }
 
@@ -399,7 +598,10 @@ std::string Calculate(const Program& program, HWND window) {
 // Watch points in the development environment's debug window
 // ---------------------------------------------------------------------------------------
 
-constexpr const char* kWatchedPin = "Summe";
+// The row of the counter's sum in the watch tree: its pin's name, or what the development
+// environment shows for a pin without a name (the class designed by hand, whose input's row
+// reads the same).
+std::string WatchedPin() { return DesignedByHand() ? "nicht dokumentiert" : "Summe"; }
 constexpr WORD kWatchAllPinsKey = 'A';     // "&Alle Ein-/Ausgänge überwachen"
 
 // The places of the black pixels of a text drawn as the watch tree draws a value: in the
@@ -509,8 +711,8 @@ class DevelopmentEnvironmentStep : public tolq::testing::EmptyDiagramInStagedPro
     tolq::testing::AcceptStagedProgramFiles(*service);
     if (service->OpenDiagram(diagram_.c_str(), &instance) != ENGINE_OK || !instance)
       return false;
-    const bool wired = ConnectByName(*instance, {{kTypedField.diagramPlace, kFieldInteger, kCounterPlace, kCounterInput},
-                                                 {kCounterPlace, kCounterOutput, kSumField.diagramPlace,
+    const bool wired = ConnectByName(*instance, {{kTypedField.diagramPlace, kFieldInteger, kCounterPlace, CounterInput()},
+                                                 {kCounterPlace, CounterOutput(), kSumField.diagramPlace,
                                                   kFieldSetInteger}}) &&
                        instance->Save(diagram_.c_str()) == ENGINE_OK;
     instance->Release();
@@ -543,12 +745,13 @@ class DevelopmentEnvironmentStep : public tolq::testing::EmptyDiagramInStagedPro
     return ChooseFromMenu(ide_, frame, [&] { Click(at, MouseButton::kRight); }, key, closed) != nullptr;
   }
 
-  tolq::testing::RegistryKeyAside registration_{HKEY_CLASSES_ROOT, tolq::testing::ClassKey(kZaehlerGuid)};
+  tolq::testing::RegistryKeyAside registration_{HKEY_CLASSES_ROOT, tolq::testing::ClassKey(ProjectGuid())};
 };
 
-// The counter dragged from its register into the diagram and wired between the fields: 7
-// typed gives 8 in the development environment's test run, where a watch point on its sum
-// shows 8 in the debug window, and again in the program built from the diagram through the
+// The counter dragged from its register into the diagram and wired between the fields: the
+// run's value typed gives its answer (7 gives 8, 21 gives 42 for the class designed by hand) in
+// the development environment's test run, where a watch point on its sum shows the answer in
+// the debug window, and again in the program built from the diagram through the
 // menu and started on its own.
 TEST_F(DevelopmentEnvironmentStep, UsedInTheDevelopmentEnvironment) {
   using namespace tolq::testing;
@@ -573,17 +776,20 @@ TEST_F(DevelopmentEnvironmentStep, UsedInTheDevelopmentEnvironment) {
   ASSERT_NE(debug, nullptr) << "no debug window shown";
   ASSERT_TRUE(WatchCounter(frame, kWatchAllPinsKey)) << "the counter's menu did not take the watch points";
   PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_VIEW_RUN, 0), 0);
-  EXPECT_EQ(Calculate(ide_, frame), kSum) << "7 typed in the test run";
+  const std::string answer = std::to_string(RunCode().received);
+  EXPECT_EQ(Calculate(ide_, frame), answer) << RunCode().sent << " typed in the test run";
   HWND watches = ide_.WaitFor([&] { return ShownTreeIn(debug); }, kStepWait);
   ASSERT_NE(watches, nullptr) << "the debug window shows no watch tree";
   HTREEITEM sum = nullptr;
   EXPECT_TRUE(ide_.WaitFor(
       [&] {
-        sum = RemoteTopItemHolding(watches, kWatchedPin);
-        return sum && RowShowsValue(watches, sum, kSum) ? watches : nullptr;
+        sum = RemoteTopItemHolding(watches, WatchedPin());
+        // A pin without a name shares its row's text with the class's other unnamed pins:
+        // only the watch point's row is checked there, the value on the named sum.
+        return sum && (DesignedByHand() || RowShowsValue(watches, sum, answer)) ? watches : nullptr;
       },
       kStepWait))
-      << "no watch point on \"" << kWatchedPin << "\" showing " << kSum << "; the tree holds "
+      << "no watch point on \"" << WatchedPin() << "\" showing " << answer << "; the tree holds "
       << ::testing::PrintToString(RemoteTreeTexts(watches));
   PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDC_TEST_STOP, 0), 0);
   // The program is built from the diagram without them: the development environment ends
@@ -600,7 +806,7 @@ TEST_F(DevelopmentEnvironmentStep, UsedInTheDevelopmentEnvironment) {
   ASSERT_TRUE(program.Start());
   HWND window = program.WaitFor([&] { return FindProcessWindow(program.Id(), kBuiltRunViewClass, ShownOnScreen); });
   ASSERT_NE(window, nullptr) << "no window shown; exit code " << program.WaitForExit(0);
-  EXPECT_EQ(Calculate(program, window), kSum) << "7 typed in the built program";
+  EXPECT_EQ(Calculate(program, window), answer) << RunCode().sent << " typed in the built program";
   PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_EQ(program.WaitForExit(), kExitAfterClose);
 }
