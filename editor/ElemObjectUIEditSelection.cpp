@@ -352,10 +352,39 @@ void CElemObjectUIEdit::MoveMarked(int view, POINT offset) {
     moved.push_back(record);
   }
   if (view == 0) {
+    MoveMarkedComments(offset);
     rerouting_.MoveConnectionsWithComponents(static_cast<int>(moved.size()), moved.data(), offset);
     RebuildPicks();
   }
   NotifyHost(HM_CHANGED, 0, 0);
+}
+
+// The selected comments move with the selection; a comment whose frame would pass the
+// diagram's left or top edge stays where it was.
+void CElemObjectUIEdit::MoveMarkedComments(POINT offset) {
+  if (marks_.Comments().Count() == 0)
+    return;
+  DrawCommentMarks(true, nullptr);
+  const ComponentRecord* root = RootRecord();
+  HWND window = GetHwnd(0);
+  for (int id : marks_.Comments().Ids()) {
+    CommentRecord* comment = FindCommentById(root, id);
+    if (!comment)
+      continue;
+    comment->x += offset.x;
+    comment->y += offset.y;
+    RECT r = MeasureComment(comment);
+    InflateRect(&r, kCommentFrameMargin, kCommentFrameMargin);
+    if (r.left < -kCommentFrameMargin || r.top < -kCommentFrameMargin) {
+      comment->x -= offset.x;
+      comment->y -= offset.y;
+      continue;
+    }
+    if (window) {
+      OffsetRect(&r, -GetScrollPos(window, SB_HORZ), -GetScrollPos(window, SB_VERT));
+      InvalidateViewRect(window, &r, FALSE);
+    }
+  }
 }
 
 void CElemObjectUIEdit::ComputeRasterCorrection(int view, bool commentOnly) {
@@ -472,7 +501,7 @@ void CElemObjectUIEdit::DrawCommentMarks(bool erase, const RECT*) {
   for (int id : marks_.Comments().Ids())
     if (CommentRecord* comment = FindCommentById(root, id)) {
       RECT r = MeasureComment(comment);
-      InflateRect(&r, 4, 4);
+      InflateRect(&r, kCommentFrameMargin, kCommentFrameMargin);
       InvalidateView(0, &r, 1);
     }
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CommentGeometry.h"
 #include "ComponentNodes.h"
 #include "ConnectionModel.h"
 #include "DiagramPins.h"
@@ -180,6 +181,35 @@ TEST_F(SelectingView, DraggingMovesTheSelectionByTheSnappedOffset) {
   arrow.vpParam = &down;
   element_.MessageToElObj(context_, 6, 2, &arrow);
   EXPECT_EQ(moves, (std::vector<std::vector<int>>{{2, GUIMSG_TRANSFORM, 0, 1}}));
+}
+
+// Selected comments move with the selection: dragged by the mouse (snapped like the
+// components) and stepped by the arrow keys.
+TEST_F(SelectingView, SelectedCommentsMoveWithTheSelection) {
+  char text[] = "Hallo";
+  CommentRecord comment{};
+  comment.x = 200;
+  comment.y = 200;
+  comment.text = text;
+  diagram_.boundaryType.comments = &comment;
+  const RECT area = MeasureComment(&comment);
+  pins_.push_back(PinArea{1, kCodeCommentFirst, area});
+  const POINT grab{area.left + 2, area.top + 2};
+
+  Mouse(GUIMOUSE_LEFTDOWN, grab);
+  Mouse(GUIMOUSE_MOVE, POINT{grab.x + 23, grab.y + 17});
+  EXPECT_EQ(element_.Tracker().State(), TrackState::Moving);
+  Mouse(GUIMOUSE_LEFTUP, POINT{grab.x + 23, grab.y + 17});
+  EXPECT_EQ(element_.Marks().Comments().Ids(), std::vector<int>{kCodeCommentFirst});
+  EXPECT_EQ(comment.x, 220);
+  EXPECT_EQ(comment.y, 210);
+
+  int down = VK_DOWN;
+  GUIMESSAGE arrow{GUIMSG_ARROWKEY, nullptr, 0, &down};
+  element_.MessageToElObj(context_, 6, 2, &arrow);
+  EXPECT_EQ(comment.x, 220);
+  EXPECT_EQ(comment.y, 211);
+  diagram_.boundaryType.comments = nullptr;
 }
 
 // While the selection moves the cursor is clipped so that the selection cannot leave the
