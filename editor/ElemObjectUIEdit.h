@@ -729,6 +729,7 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   POINT RasterCorrectionValue() const { return rasterCorrection_; }
   void ComputeResizeRasterCorrection(int view);
   LRESULT ReportSelectionRect(int view);
+  bool ResizedUnion(int view, RECT* u) const;
   void DrawConnectionMarks(bool erase);
   void DrawPinMarks(bool erase);
   void DrawCommentMarks(bool erase, const RECT* clip);

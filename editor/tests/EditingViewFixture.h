@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -172,11 +173,17 @@ inline bool TestKeys(int key) { return key == VK_SHIFT && g_shiftHeld; }
 // HM_MARKED carries an id array that lives only while the message is handled: the view
 // window keeps a copy of the last one.
 inline std::vector<int> g_markedIds;
+// HM_SHOWRECT likewise: the last rectangle for the status bar, none for an empty selection.
+inline std::optional<RECT> g_shownRect;
 inline WNDPROC g_hostProc = nullptr;
 inline LRESULT CALLBACK KeepMarkedIds(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == HM_MARKED) {
     const int* ids = reinterpret_cast<const int*>(wParam);
     g_markedIds.assign(ids, ids + (ids ? lParam : 0));
+  }
+  if (message == HM_SHOWRECT) {
+    const RECT* shown = reinterpret_cast<const RECT*>(wParam);
+    g_shownRect = shown ? std::optional<RECT>(*shown) : std::nullopt;
   }
   return CallWindowProcA(g_hostProc, hwnd, message, wParam, lParam);
 }
@@ -202,6 +209,7 @@ class SelectingView : public WithGraphicsHost, public EditingView {
     EditingView::SetUp();
     g_shiftHeld = false;
     g_markedIds.clear();
+    g_shownRect.reset();
     element_.SetKeyReader(&TestKeys);
     g_hostProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(host_.hwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&KeepMarkedIds)));

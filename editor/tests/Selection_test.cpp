@@ -212,6 +212,21 @@ TEST_F(SelectingView, SelectedCommentsMoveWithTheSelection) {
   diagram_.boundaryType.comments = nullptr;
 }
 
+// The status bar follows a resize: the selection's rectangle as the resized outlines show it.
+TEST_F(SelectingView, TheReportedRectangleFollowsAResize) {
+  Click(POINT{60, 60});
+  ASSERT_EQ(SelectedIds(), std::vector<int>{2});
+  pins_.push_back(PinArea{11, static_cast<int>(HandleCode::RightEdge), RECT{98, 60, 102, 70}});
+  Mouse(GUIMOUSE_LEFTDOWN, POINT{100, 65});
+  // Raster 10 and the right edge on the raster: a drag of 23 widens by 20.
+  Mouse(GUIMOUSE_MOVE, POINT{123, 65});
+  ASSERT_EQ(element_.Tracker().State(), TrackState::Resizing);
+  ASSERT_TRUE(g_shownRect.has_value());
+  EXPECT_EQ(Show(*g_shownRect), Show(RECT{40, 40, 120, 100}));
+  Mouse(GUIMOUSE_MOVE, POINT{87, 65});
+  EXPECT_EQ(Show(*g_shownRect), Show(RECT{40, 40, 90, 100}));
+}
+
 // While the selection moves the cursor is clipped so that the selection cannot leave the
 // diagram to the left or top: no further than the grab offset from the view's corner, less
 // the raster correction while snapping; with Shift held the correction stays out. The clip
