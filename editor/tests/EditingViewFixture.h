@@ -95,6 +95,15 @@ class Diagram {
   std::vector<std::unique_ptr<Owned>> connections;
 };
 
+// A left-aligned comment with `text` anchored at `at`, its font and size not yet set.
+inline CommentRecord CommentAt(char* text, POINT at) {
+  CommentRecord c{};
+  c.x = at.x;
+  c.y = at.y;
+  c.text = text;
+  return c;
+}
+
 // A rectangle as "left,top,right,bottom", for comparing in failure messages.
 inline std::string Show(const RECT& r) {
   return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +

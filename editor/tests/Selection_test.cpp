@@ -187,10 +187,7 @@ TEST_F(SelectingView, DraggingMovesTheSelectionByTheSnappedOffset) {
 // components) and stepped by the arrow keys.
 TEST_F(SelectingView, SelectedCommentsMoveWithTheSelection) {
   char text[] = "Hallo";
-  CommentRecord comment{};
-  comment.x = 200;
-  comment.y = 200;
-  comment.text = text;
+  CommentRecord comment = CommentAt(text, POINT{200, 200});
   diagram_.boundaryType.comments = &comment;
   const RECT area = MeasureComment(&comment);
   pins_.push_back(PinArea{1, kCodeCommentFirst, area});
