@@ -18,6 +18,8 @@ RECT CommentRect(const CommentRecord& comment);
 // The comment's rectangle, its text measured on the screen first when its measure was
 // cleared (width 0); a comment without a usable font gets the default one. Empty for null.
 RECT MeasureComment(CommentRecord* comment);
+// The margin around a comment's rectangle that its selection frame covers.
+inline constexpr int kCommentFrameMargin = 4;
 // The DrawText flags of measuring a comment (edit-control rules, word breaks, tabs).
 inline constexpr UINT kCommentMeasureFlags =
     DT_EDITCONTROL | DT_NOPREFIX | DT_CALCRECT | DT_NOCLIP | DT_EXPANDTABS | DT_WORDBREAK;

@@ -19,7 +19,6 @@ using namespace tolq::editor;
 namespace {
 
 constexpr UINT kCommentDrawFlags = DT_EDITCONTROL | DT_NOPREFIX | DT_NOCLIP | DT_EXPANDTABS;
-constexpr int kCommentInvalidateMargin = 4;
 constexpr int kBoldWeight = FW_BOLD, kNormalWeight = FW_NORMAL;
 
 UINT AlignmentFlag(int flags) {
@@ -84,7 +83,7 @@ BOOL CElemObjectUIEdit::InvalidateComment(CommentRecord* comment) {
   if (!comment || !window)
     return FALSE;
   RECT r = MeasureComment(comment);
-  InflateRect(&r, kCommentInvalidateMargin, kCommentInvalidateMargin);
+  InflateRect(&r, kCommentFrameMargin, kCommentFrameMargin);
   OffsetRect(&r, -GetScrollPos(window, SB_HORZ), -GetScrollPos(window, SB_VERT));
   return InvalidateViewRect(window, &r, TRUE);
 }

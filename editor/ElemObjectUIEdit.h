@@ -711,6 +711,7 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   void SelectInRect(int view, const RECT& rect, bool toggle, bool draw);
   // Moves the selected components of a view and, in view 0, their connections.
   void MoveMarked(int view, POINT offset);
+  void MoveMarkedComments(POINT offset);
   // Fills the copy buffer with the view's selected components, the connections between
   // them and (view 0) the selected comments; 1 when something was copied.
   int CopyMarked(int view);
@@ -728,6 +729,7 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   POINT RasterCorrectionValue() const { return rasterCorrection_; }
   void ComputeResizeRasterCorrection(int view);
   LRESULT ReportSelectionRect(int view);
+  bool ResizedUnion(int view, RECT* u) const;
   void DrawConnectionMarks(bool erase);
   void DrawPinMarks(bool erase);
   void DrawCommentMarks(bool erase, const RECT* clip);

@@ -834,7 +834,7 @@ int CElemObjectUIEdit::RotateMarked(int view, int orientation) {
   if (!instance || first == selection_.end())
     return 0;
   ComponentNode* node = first->node;
-  const int current = view == 0 ? (node->rotation & 3) : 0;
+  const int current = view == 0 ? (node->rotation & 3) : OrientationOf(storedTransforms_[view]);
   if (orientation == current)
     return 1;
   int turns = orientation - current;

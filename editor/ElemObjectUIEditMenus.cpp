@@ -203,6 +203,8 @@ HMENU CElemObjectUIEdit::ComponentMenu(int view) {
     DeleteMenu(Popup(menu), 0, MF_BYPOSITION);
   } else {
     SendDown(GUIMESSAGE{GUIMSG_VIEWRECORDS1, nullptr, 1, node});
+    CheckItemOf(menu, kRotationItems, static_cast<int>(std::size(kRotationItems)),
+                node ? OrientationOf(storedTransforms_[1]) : -1);
   }
   return menu;
 }

@@ -352,10 +352,39 @@ void CElemObjectUIEdit::MoveMarked(int view, POINT offset) {
     moved.push_back(record);
   }
   if (view == 0) {
+    MoveMarkedComments(offset);
     rerouting_.MoveConnectionsWithComponents(static_cast<int>(moved.size()), moved.data(), offset);
     RebuildPicks();
   }
   NotifyHost(HM_CHANGED, 0, 0);
+}
+
+// The selected comments move with the selection; a comment whose frame would pass the
+// diagram's left or top edge stays where it was.
+void CElemObjectUIEdit::MoveMarkedComments(POINT offset) {
+  if (marks_.Comments().Count() == 0)
+    return;
+  DrawCommentMarks(true, nullptr);
+  const ComponentRecord* root = RootRecord();
+  HWND window = GetHwnd(0);
+  for (int id : marks_.Comments().Ids()) {
+    CommentRecord* comment = FindCommentById(root, id);
+    if (!comment)
+      continue;
+    comment->x += offset.x;
+    comment->y += offset.y;
+    RECT r = MeasureComment(comment);
+    InflateRect(&r, kCommentFrameMargin, kCommentFrameMargin);
+    if (r.left < -kCommentFrameMargin || r.top < -kCommentFrameMargin) {
+      comment->x -= offset.x;
+      comment->y -= offset.y;
+      continue;
+    }
+    if (window) {
+      OffsetRect(&r, -GetScrollPos(window, SB_HORZ), -GetScrollPos(window, SB_VERT));
+      InvalidateViewRect(window, &r, FALSE);
+    }
+  }
 }
 
 void CElemObjectUIEdit::ComputeRasterCorrection(int view, bool commentOnly) {
@@ -423,6 +452,30 @@ bool CElemObjectUIEdit::SelectionUnion(int view, bool movedOnly, RECT* u) const 
   return any;
 }
 
+// While resizing: the union of the rectangles the resizable components take at the current
+// point, as their outlines show them; the comments do not resize. An unchanged union when the
+// grabbed component has no size to scale by.
+bool CElemObjectUIEdit::ResizedUnion(int view, RECT* u) const {
+  const SIZE grabbed = tracking_.GrabbedSize();
+  if (grabbed.cx == 0 || grabbed.cy == 0)
+    return true;
+  const double sx = static_cast<double>(tracking_.Current().x - tracking_.Anchor().x) / grabbed.cx;
+  const double sy = static_cast<double>(tracking_.Current().y - tracking_.Anchor().y) / grabbed.cy;
+  bool any = false;
+  for (const SelectionRecord& record : selection_) {
+    if (record.view != view || (record.flags & kSelectionNotResizable))
+      continue;
+    RECT r = ResizedRect(record.rect, tracking_.GrabbedHandle(), sx, sy);
+    tolq::NormalizeRect(&r);
+    if (any)
+      UnionRect(u, u, &r);
+    else
+      *u = r;
+    any = true;
+  }
+  return any;
+}
+
 LRESULT CElemObjectUIEdit::ReportSelectionRect(int view) {
   if (GetLevel() != 0)
     return 0;
@@ -430,6 +483,8 @@ LRESULT CElemObjectUIEdit::ReportSelectionRect(int view) {
   bool any = SelectionUnion(view, false, &u);
   if (any && (tracking_.State() == TrackState::Moving || tracking_.State() == TrackState::Copying))
     OffsetRect(&u, tracking_.Current().x - tracking_.Anchor().x, tracking_.Current().y - tracking_.Anchor().y);
+  if (any && tracking_.State() == TrackState::Resizing)
+    any = ResizedUnion(view, &u);
   any = any && u.right != u.left && u.bottom != u.top;
   HWND window = GetHwnd(view);
   return window ? SendMessageA(window, HM_SHOWRECT, reinterpret_cast<WPARAM>(any ? &u : nullptr), 0) : 0;
@@ -472,7 +527,7 @@ void CElemObjectUIEdit::DrawCommentMarks(bool erase, const RECT*) {
   for (int id : marks_.Comments().Ids())
     if (CommentRecord* comment = FindCommentById(root, id)) {
       RECT r = MeasureComment(comment);
-      InflateRect(&r, 4, 4);
+      InflateRect(&r, kCommentFrameMargin, kCommentFrameMargin);
       InvalidateView(0, &r, 1);
     }
 }

@@ -48,6 +48,18 @@ RECT ResizedRect(const RECT& r, HandleCode handle, double sx, double sy) {
   return out;
 }
 
+int OrientationOf(const ViewTransform& t) {
+  if (t.m[0][0] == 0 && t.m[0][1] == 0 && t.m[1][0] == 0 && t.m[1][1] == 0)
+    return 0;
+  if (t.m[0][0] > 0 && t.m[1][1] > 0)
+    return 0;
+  if (t.m[0][0] < 0)
+    return 2;
+  if (t.m[0][1] < 0 && t.m[1][0] > 0)
+    return 1;
+  return 3;
+}
+
 RECT OutlineRect(RECT r) {
   if (r.left > r.right)
     std::swap(r.left, r.right);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "EditSides.h"
+#include "engine/include/TolqEngine.h"
 #include "view/Tracking.h"
 
 namespace tolq::editor {
@@ -27,6 +28,9 @@ MarkFrame MarkFrameOf(RECT rect, int view, int objectFlags);
 RECT ResizedRect(const RECT& r, HandleCode handle, double sx, double sy);
 // A rectangle as XOR outlines draw it: normalised, grown by one to the right and bottom.
 RECT OutlineRect(RECT r);
+// The quarter turns (0 to 3) of a view transform, read from its rotation part; a transform
+// never set (all zero) counts as not turned.
+int OrientationOf(const ViewTransform& t);
 
 // An invalidation of view 0 at the zoom multiplier / divisor, grown by 2 on every side.
 RECT ZoomedInvalidation(const RECT& r, int multiplier, int divisor);

@@ -13,6 +13,7 @@
 #include "DiagramPins.h"
 #include "DiagramRenderer.h"
 #include "EditingViewFixture.h"
+#include "framework/ViewTransform.h"
 #include "EditorRes.h"
 #include "EditorTestSupport.h"
 #include "ElemObjectUIEdit.h"
@@ -631,6 +632,61 @@ TEST_F(ContextMenus, ADoubleClickRunsTheFirstCommandOfTheComponentUnderThePoint)
         << "the double-clicked component is the selection";
     Mouse(GUIMOUSE_LEFTDOWN, POINT{300, 250});  // empty ground: nothing selected for the next case
     Mouse(GUIMOUSE_LEFTUP, POINT{300, 250});
+  }
+}
+
+
+// In the user-interface view the rotation commands turn from the component's orientation in
+// that view, as its view records said when the menu was opened.
+TEST_F(ContextMenus, RotationInThePanelTurnsFromTheStoredOrientation) {
+  tolq::testing::HostWindow view1;
+  HWND window = view1.hwnd();
+  GUIMESSAGE attach{GUIMSG_HOSTWINDOW, nullptr, 1, &window};
+  element_.MessageToElObj(context_, 6, 2, &attach);
+  const RECT rect{40, 40, 100, 100};
+  SelectionRecord selected{1, 11, 0, rect, &diagram_.Node(0), 0, 0};
+  GUIMESSAGE report{GUIMSG_SELECT, nullptr, 1, &selected};
+  element_.MessageToElObj(context_, 6, 3, &report);
+  ViewTransform quarter{};
+  tolq::SetRotationForRect(&quarter, 12, &rect);
+  ViewTransform transforms[3]{};
+  ViewPlacement records[3]{};
+  transforms[1] = quarter;
+  for (int v = 0; v < 3; ++v)
+    records[v].object = &transforms[v];
+  GUIMESSAGE stored{GUIMSG_VIEWRECORDS2, nullptr, 0, records};
+  element_.MessageToElObj(context_, 6, 3, &stored);
+  // The panel's menu checks and fixes the item of that orientation.
+  Mouse(GUIMOUSE_RIGHTDOWN, POINT{60, 60}, 1);
+  EXPECT_EQ(g_shownItems[IDC_ED_ROTATE_RIGHT], UINT(MF_CHECKED | MF_GRAYED));
+  EXPECT_EQ(g_shownItems[IDC_ED_ROTATE_NORMAL], 0u);
+
+  std::vector<ViewTransform> turns;
+  instance_.SetHandler(FakeEngineInstance::kSetElementTransform, [&turns](const FakeCall& call) {
+    turns.push_back(*call.Arg<const ViewTransform*>(2));
+    return 0;
+  });
+  struct Case {
+    int command;
+    int turnKind;   // 0: no turn
+  };
+  const Case cases[] = {{IDC_ED_ROTATE_RIGHT, 0}, {IDC_ED_ROTATE_UPSIDE_DOWN, 12}, {IDC_ED_ROTATE_NORMAL, 14}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    turns.clear();
+    CommandRecord record{0, nullptr, 1, c.command};
+    GUIMESSAGE gui{GUIMSG_COMMAND, nullptr, 1, &record};
+    element_.MessageToElObj(context_, 6, 2, &gui);
+    if (c.turnKind == 0) {
+      EXPECT_TRUE(turns.empty());
+      continue;
+    }
+    ASSERT_EQ(turns.size(), 1u);
+    ViewTransform expected{};
+    tolq::SetRotationForRect(&expected, c.turnKind, &rect);
+    for (int r = 0; r < 2; ++r)
+      for (int k = 0; k < 4; ++k)
+        EXPECT_DOUBLE_EQ(turns[0].m[r][k], expected.m[r][k]) << r << "," << k;
   }
 }
 

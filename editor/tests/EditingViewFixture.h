@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,15 @@ class Diagram {
   std::vector<std::unique_ptr<Owned>> connections;
 };
 
+// A left-aligned comment with `text` anchored at `at`, its font and size not yet set.
+inline CommentRecord CommentAt(char* text, POINT at) {
+  CommentRecord c{};
+  c.x = at.x;
+  c.y = at.y;
+  c.text = text;
+  return c;
+}
+
 // A rectangle as "left,top,right,bottom", for comparing in failure messages.
 inline std::string Show(const RECT& r) {
   return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
@@ -172,11 +182,17 @@ inline bool TestKeys(int key) { return key == VK_SHIFT && g_shiftHeld; }
 // HM_MARKED carries an id array that lives only while the message is handled: the view
 // window keeps a copy of the last one.
 inline std::vector<int> g_markedIds;
+// HM_SHOWRECT likewise: the last rectangle for the status bar, none for an empty selection.
+inline std::optional<RECT> g_shownRect;
 inline WNDPROC g_hostProc = nullptr;
 inline LRESULT CALLBACK KeepMarkedIds(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == HM_MARKED) {
     const int* ids = reinterpret_cast<const int*>(wParam);
     g_markedIds.assign(ids, ids + (ids ? lParam : 0));
+  }
+  if (message == HM_SHOWRECT) {
+    const RECT* shown = reinterpret_cast<const RECT*>(wParam);
+    g_shownRect = shown ? std::optional<RECT>(*shown) : std::nullopt;
   }
   return CallWindowProcA(g_hostProc, hwnd, message, wParam, lParam);
 }
@@ -202,6 +218,7 @@ class SelectingView : public WithGraphicsHost, public EditingView {
     EditingView::SetUp();
     g_shiftHeld = false;
     g_markedIds.clear();
+    g_shownRect.reset();
     element_.SetKeyReader(&TestKeys);
     g_hostProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(host_.hwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&KeepMarkedIds)));

@@ -725,10 +725,7 @@ TEST_F(EditingView, AReplacingComponentSettlesItsSizeOnItsFirstViewOneRecord) {
 
 TEST_F(EditingView, CommentRectangleIsMeasuredWithTheDefaultFont) {
   char text[] = "Zähler läuft";
-  CommentRecord c{};
-  c.x = 100;
-  c.y = 50;
-  c.text = text;
+  CommentRecord c = CommentAt(text, POINT{100, 50});
   const RECT r = MeasureComment(&c);
   EXPECT_STREQ(c.font.lfFaceName, "Arial");
   EXPECT_EQ(c.font.lfHeight, -11);

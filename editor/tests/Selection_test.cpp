@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CommentGeometry.h"
 #include "ComponentNodes.h"
 #include "ConnectionModel.h"
 #include "DiagramPins.h"
@@ -180,6 +181,47 @@ TEST_F(SelectingView, DraggingMovesTheSelectionByTheSnappedOffset) {
   arrow.vpParam = &down;
   element_.MessageToElObj(context_, 6, 2, &arrow);
   EXPECT_EQ(moves, (std::vector<std::vector<int>>{{2, GUIMSG_TRANSFORM, 0, 1}}));
+}
+
+// Selected comments move with the selection: dragged by the mouse (snapped like the
+// components) and stepped by the arrow keys.
+TEST_F(SelectingView, SelectedCommentsMoveWithTheSelection) {
+  char text[] = "Hallo";
+  CommentRecord comment = CommentAt(text, POINT{200, 200});
+  diagram_.boundaryType.comments = &comment;
+  const RECT area = MeasureComment(&comment);
+  pins_.push_back(PinArea{1, kCodeCommentFirst, area});
+  const POINT grab{area.left + 2, area.top + 2};
+
+  Mouse(GUIMOUSE_LEFTDOWN, grab);
+  Mouse(GUIMOUSE_MOVE, POINT{grab.x + 23, grab.y + 17});
+  EXPECT_EQ(element_.Tracker().State(), TrackState::Moving);
+  Mouse(GUIMOUSE_LEFTUP, POINT{grab.x + 23, grab.y + 17});
+  EXPECT_EQ(element_.Marks().Comments().Ids(), std::vector<int>{kCodeCommentFirst});
+  EXPECT_EQ(comment.x, 220);
+  EXPECT_EQ(comment.y, 210);
+
+  int down = VK_DOWN;
+  GUIMESSAGE arrow{GUIMSG_ARROWKEY, nullptr, 0, &down};
+  element_.MessageToElObj(context_, 6, 2, &arrow);
+  EXPECT_EQ(comment.x, 220);
+  EXPECT_EQ(comment.y, 211);
+  diagram_.boundaryType.comments = nullptr;
+}
+
+// The status bar follows a resize: the selection's rectangle as the resized outlines show it.
+TEST_F(SelectingView, TheReportedRectangleFollowsAResize) {
+  Click(POINT{60, 60});
+  ASSERT_EQ(SelectedIds(), std::vector<int>{2});
+  pins_.push_back(PinArea{11, static_cast<int>(HandleCode::RightEdge), RECT{98, 60, 102, 70}});
+  Mouse(GUIMOUSE_LEFTDOWN, POINT{100, 65});
+  // Raster 10 and the right edge on the raster: a drag of 23 widens by 20.
+  Mouse(GUIMOUSE_MOVE, POINT{123, 65});
+  ASSERT_EQ(element_.Tracker().State(), TrackState::Resizing);
+  ASSERT_TRUE(g_shownRect.has_value());
+  EXPECT_EQ(Show(*g_shownRect), Show(RECT{40, 40, 120, 100}));
+  Mouse(GUIMOUSE_MOVE, POINT{87, 65});
+  EXPECT_EQ(Show(*g_shownRect), Show(RECT{40, 40, 90, 100}));
 }
 
 // While the selection moves the cursor is clipped so that the selection cannot leave the
