@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "framework/testing/FileBoxDriver.h"
-#include "framework/testing/staged/StagedProgram.h"
+#include "testing/framework/FileBoxDriver.h"
+#include "testing/staged/StagedProgram.h"
 
 namespace tolq::testing {
 
