@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "BenchClock.h"
-#include "framework/testing/staged/BuiltProgram.h"
-#include "framework/testing/staged/ClickDiagram.h"
+#include "testing/staged/BuiltProgram.h"
+#include "testing/staged/ClickDiagram.h"
 #include "EngineServices.h"
 #include "ide/builders/ApplicationBuilder.h"
 

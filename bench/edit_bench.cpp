@@ -13,7 +13,7 @@
 
 #include "BenchClock.h"
 #include "InstrMarks.h"
-#include "EditorHost.h"
+#include "testing/editor/EditorHost.h"
 #include "EditorLibrary.h"
 #include "ElemObjectUIEditRun.h"
 #include "HostWindow.h"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "BenchClock.h"
-#include "framework/testing/staged/BuiltProgram.h"
+#include "testing/staged/BuiltProgram.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "Handles.h"
 #include "RegistrationRecord.h"
 #include "StubInfo.h"
-#include "framework/testing/staged/StagedProgram.h"
+#include "testing/staged/StagedProgram.h"
 
 namespace {
 

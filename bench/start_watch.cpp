@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "framework/testing/staged/StagedProgram.h"
+#include "testing/staged/StagedProgram.h"
 
 namespace {
 

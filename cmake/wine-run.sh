@@ -38,7 +38,7 @@ export LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8
 DISPLAY=$(cat "$dir/display") || { echo "wine-run: no display; run wine-env.sh start first" >&2; exit 2; }
 export DISPLAY
 rc=0
-# A test program records its result before it ends (framework/testing/TestMain.cpp): under
+# A test program records its result before it ends (testing/framework/TestMain.cpp): under
 # emulation and load Wine's server may kill a process with SIGKILL when its teardown after
 # main() takes longer than the server waits for it. Such a kill, before the time-out below,
 # does not change how the tests ended.

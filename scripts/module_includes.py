@@ -30,7 +30,7 @@ AREA_PARENT = 'components'
 # Names that stand in two modules, and the header their includers mean where neither the
 # including file's folder nor its own module decides (checked against the build's depfiles).
 CHOSEN = {
-    'BuildCommand.h': 'framework/testing/staged/BuildCommand.h',
+    'BuildCommand.h': 'testing/staged/BuildCommand.h',
     'PickGeometry.h': 'editor/PickGeometry.h',
 }
 

@@ -5,7 +5,7 @@
 #include <windows.h>
 #include <prsht.h>
 
-#include "framework/testing/SheetDriver.h"
+#include "testing/framework/SheetDriver.h"
 
 namespace tolq::testing {
 

@@ -14,12 +14,12 @@
 
 #include "CaptionPageTyping.h"
 #include "base/ComObject.h"
-#include "framework/testing/HostWindow.h"
+#include "testing/framework/HostWindow.h"
 #include "OcxInterfaces.h"
-#include "framework/testing/SheetDriver.h"
+#include "testing/framework/SheetDriver.h"
 #include "TestCtlDescription.h"
 #include "TestCtlState.h"
-#include "framework/testing/TypeLibraryReadBack.h"
+#include "testing/framework/TypeLibraryReadBack.h"
 
 namespace {
 

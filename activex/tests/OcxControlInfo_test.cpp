@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "framework/testing/HostWindow.h"
+#include "testing/framework/HostWindow.h"
 #include "OcxInterfaces.h"
 #include "TestCtlDescription.h"
 #include "TestCtlState.h"
-#include "framework/testing/TypeLibraryReadBack.h"
+#include "testing/framework/TypeLibraryReadBack.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <type_traits>
 
-#include "framework/testing/FakeCallLog.h"
+#include "testing/framework/FakeCallLog.h"
 #include "base/Handles.h"
 #include "OcxInterfaces.h"
 

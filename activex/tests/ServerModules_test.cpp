@@ -9,7 +9,7 @@
 
 #include "base/Handles.h"
 #include "OcxInterfaces.h"
-#include "framework/testing/Registration.h"
+#include "testing/framework/Registration.h"
 
 namespace {
 

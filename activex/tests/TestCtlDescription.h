@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/Handles.h"
-#include "framework/testing/Registration.h"
+#include "testing/framework/Registration.h"
 #include "engine/include/TolqEngine.h"
 
 namespace tolq::testing {

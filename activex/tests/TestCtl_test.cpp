@@ -12,7 +12,7 @@
 
 #include "base/ComObject.h"
 #include "base/Handles.h"
-#include "framework/testing/HostWindow.h"
+#include "testing/framework/HostWindow.h"
 #include "TestCtlDescription.h"
 #include "TestCtlState.h"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Handles.h"
-#include "framework/testing/HostWindow.h"
+#include "testing/framework/HostWindow.h"
 
 namespace {
 

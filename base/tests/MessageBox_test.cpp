@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "MessageBox.h"
-#include "framework/testing/MessageBoxCapture.h"
+#include "testing/framework/MessageBoxCapture.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "DesignerFrameFixture.h"
 #include "base/Handles.h"
 #include "framework/EngineServices.h"
-#include "framework/testing/MessageBoxCapture.h"
-#include "framework/testing/SheetDriver.h"
-#include "framework/testing/TempFolder.h"
+#include "testing/framework/MessageBoxCapture.h"
+#include "testing/framework/SheetDriver.h"
+#include "testing/framework/TempFolder.h"
 #include "engine/include/TolqEngine.h"
 #include "UserClasses.h"
 #include "designer/DesignerRes.h"
@@ -34,7 +34,7 @@
 #include "designer/program/SymbolReadBack.h"
 #include "SymbolNodes.h"
 #include "editor/ComponentNodes.h"
-#include "framework/testing/DialogDriver.h"
+#include "testing/framework/DialogDriver.h"
 
 namespace {
 

@@ -12,14 +12,14 @@
 
 #include "GeneratedFiles.h"
 #include "GeneratorFixtures.h"
-#include "framework/testing/Registration.h"
-#include "framework/testing/RegistryKeyAside.h"
+#include "testing/framework/Registration.h"
+#include "testing/framework/RegistryKeyAside.h"
 #include "activex/serverbase/ServerRegistration.h"
 #include "activex/tests/TestCtlDescription.h"
-#include "framework/testing/TreeTexts.h"
+#include "testing/framework/TreeTexts.h"
 #include "designer/DesignerRes.h"
 #include "designer/ocx/ComInterfaces.h"
-#include "framework/testing/DialogDriver.h"
+#include "testing/framework/DialogDriver.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "CompileDriver.h"
 #include "DesignerServices.h"
-#include "framework/testing/EnvironmentAside.h"
+#include "testing/framework/EnvironmentAside.h"
 #include "base/Handles.h"
 #include "GeneratedFiles.h"
 #include "ToolChainFixtures.h"

@@ -7,10 +7,10 @@
 #include <functional>
 #include <vector>
 
-#include "framework/testing/CurrentDirectoryAside.h"
-#include "framework/testing/EnvironmentAside.h"
-#include "framework/testing/RegistryKeyAside.h"
-#include "framework/testing/TempFolder.h"
+#include "testing/framework/CurrentDirectoryAside.h"
+#include "testing/framework/EnvironmentAside.h"
+#include "testing/framework/RegistryKeyAside.h"
+#include "testing/framework/TempFolder.h"
 #include "ToolChainFixtures.h"
 
 namespace {

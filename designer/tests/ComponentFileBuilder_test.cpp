@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "DllDesc.h"
-#include "framework/testing/FakeEngine.h"
+#include "testing/framework/FakeEngine.h"
 #include "MemorySettings.h"
 #include "SymbolNodes.h"
 #include "designer/program/ComponentFileBuilder.h"

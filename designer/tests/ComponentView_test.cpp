@@ -16,16 +16,16 @@
 #include "components/window_media_report/TolqDsgCom/ConnectorEntry.h"
 #include "DllDesc.h"
 #include "framework/ElemObjectUI.h"
-#include "framework/testing/ElementTestSupport.h"
+#include "testing/framework/ElementTestSupport.h"
 #include "base/Handles.h"
 #include "MemorySettings.h"
-#include "framework/testing/MenuChooser.h"
-#include "framework/testing/MessageBoxCapture.h"
-#include "framework/testing/TestDiagram.h"
+#include "testing/framework/MenuChooser.h"
+#include "testing/framework/MessageBoxCapture.h"
+#include "testing/framework/TestDiagram.h"
 #include "components/window_media_report/TolqDsgCom/TolqDsgCom.h"
 #include "engine/include/TolqEngine.h"
 #include "engine/include/TolqMessages.h"
-#include "framework/testing/staged/StagedProgram.h"
+#include "testing/staged/StagedProgram.h"
 
 // Connector entries compared by their fields (the reserved word is the engine's); found by
 // argument-dependent lookup, so in the entries' own (global) namespace.

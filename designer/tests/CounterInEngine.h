@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/src/Instance.h"
-#include "framework/testing/recording/RecorderWiring.h"
-#include "framework/testing/recording/RecordingLibrary.h"
+#include "testing/framework/recording/RecorderWiring.h"
+#include "testing/framework/recording/RecordingLibrary.h"
 
 namespace generator_fixtures {
 

@@ -11,7 +11,7 @@
 #include "designer/program/DesignerDiagrams.h"
 #include "designer/program/DesignerFrame.h"
 #include "ide/core/WindowClasses.h"
-#include "framework/testing/staged/StagedProgram.h"
+#include "testing/staged/StagedProgram.h"
 
 class DesignerFrameFixture : public ::testing::Test {
  protected:

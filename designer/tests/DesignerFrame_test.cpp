@@ -9,7 +9,7 @@
 #include <string>
 
 #include "DesignerFrameFixture.h"
-#include "framework/testing/MessageBoxCapture.h"
+#include "testing/framework/MessageBoxCapture.h"
 #include "designer/DesignerRes.h"
 #include "designer/program/DesignerFrame.h"
 #include "designer/program/DesignerStart.h"
@@ -17,8 +17,8 @@
 #include "designer/program/MainPanel.h"
 #include "ide/core/WindowClasses.h"
 #include "ide/core/StartupPopup.h"
-#include "framework/testing/DialogDriver.h"
-#include "framework/testing/WindowPicture.h"
+#include "testing/framework/DialogDriver.h"
+#include "testing/framework/WindowPicture.h"
 
 namespace {
 

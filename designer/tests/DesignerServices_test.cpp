@@ -7,7 +7,7 @@
 #include "DesignerServices.h"
 #include "DllDesc.h"
 #include "MemorySettings.h"
-#include "framework/testing/TempFolder.h"
+#include "testing/framework/TempFolder.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "framework/testing/HeldShift.h"
-#include "framework/testing/MessageBoxCapture.h"
-#include "framework/testing/MessagePump.h"
-#include "framework/testing/recording/RecordersInDiagram.h"
-#include "framework/testing/TempFolder.h"
-#include "framework/testing/TestDiagram.h"
+#include "testing/framework/HeldShift.h"
+#include "testing/framework/MessageBoxCapture.h"
+#include "testing/framework/MessagePump.h"
+#include "testing/framework/recording/RecordersInDiagram.h"
+#include "testing/framework/TempFolder.h"
+#include "testing/framework/TestDiagram.h"
 #include "designer/program/DesignerDiagrams.h"
 #include "designer/program/DesignerDispatcher.h"
 #include "designer/program/DesignerFrame.h"
@@ -26,7 +26,7 @@
 #include "ide/core/DocumentRecord.h"
 #include "ide/core/EventDispatcher.h"
 #include "ide/core/WindowClasses.h"
-#include "framework/testing/staged/SampleDiagram.h"
+#include "testing/staged/SampleDiagram.h"
 #include "editor/ConnectionModel.h"
 
 namespace {

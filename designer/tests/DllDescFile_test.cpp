@@ -9,10 +9,10 @@
 #include "DllDesc.h"
 #include "DllDescFile.h"
 #include "FileVersion.h"
-#include "framework/testing/CostRatio.h"
-#include "framework/testing/GuardedBuffer.h"
+#include "testing/framework/CostRatio.h"
+#include "testing/framework/GuardedBuffer.h"
 #include "MemorySettings.h"
-#include "framework/testing/TempFolder.h"
+#include "testing/framework/TempFolder.h"
 
 namespace {
 

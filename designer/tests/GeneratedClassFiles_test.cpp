@@ -12,7 +12,7 @@
 #include "GeneratedFiles.h"
 #include "GeneratorFixtures.h"
 #include "OcxClassParts.h"
-#include "framework/testing/CostRatio.h"
+#include "testing/framework/CostRatio.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "GenerationRun.h"
 #include "OcxClassParts.h"
 #include "MemorySettings.h"
-#include "framework/testing/TempFolder.h"
+#include "testing/framework/TempFolder.h"
 
 namespace generator_fixtures {
 

@@ -3,7 +3,7 @@
 // and the compile step of a run through the stand-in compiler.
 #include <gtest/gtest.h>
 
-#include "framework/testing/EnvironmentAside.h"
+#include "testing/framework/EnvironmentAside.h"
 #include "GeneratedFiles.h"
 #include "GenerationDriver.h"
 #include "GlueModules.h"

@@ -11,7 +11,7 @@
 #include "DllDesc.h"
 #include "DllDescFile.h"
 #include "MemorySettings.h"
-#include "framework/testing/TempFolder.h"
+#include "testing/framework/TempFolder.h"
 
 namespace {
 

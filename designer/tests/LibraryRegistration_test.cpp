@@ -9,8 +9,8 @@
 #include "ComponentFiles.h"
 #include "GeneratorFixtures.h"
 #include "LibraryRegistration.h"
-#include "framework/testing/RegistryKeyAside.h"
-#include "framework/testing/TempFolder.h"
+#include "testing/framework/RegistryKeyAside.h"
+#include "testing/framework/TempFolder.h"
 #include "standins/ServerStandIn.h"
 
 namespace {

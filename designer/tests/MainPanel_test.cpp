@@ -14,10 +14,10 @@
 #include "DesignerFrameFixture.h"
 #include "MemorySettings.h"
 #include "DllDescFile.h"
-#include "framework/testing/CostRatio.h"
-#include "framework/testing/MessageBoxCapture.h"
-#include "framework/testing/TempFolder.h"
-#include "framework/testing/TreeTexts.h"
+#include "testing/framework/CostRatio.h"
+#include "testing/framework/MessageBoxCapture.h"
+#include "testing/framework/TempFolder.h"
+#include "testing/framework/TreeTexts.h"
 #include "designer/DesignerRes.h"
 #include "designer/program/ClassDialog.h"
 #include "designer/program/DesignerFrame.h"
@@ -25,7 +25,7 @@
 #include "designer/program/MainPanel.h"
 #include "designer/program/PanelMenus.h"
 #include "designer/program/PanelRows.h"
-#include "framework/testing/DialogDriver.h"
+#include "testing/framework/DialogDriver.h"
 
 namespace {
 

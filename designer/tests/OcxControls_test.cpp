@@ -13,20 +13,20 @@
 #include <vector>
 
 #include "FileVersion.h"
-#include "framework/testing/ListBoxTexts.h"
-#include "framework/testing/MallocSpy.h"
+#include "testing/framework/ListBoxTexts.h"
+#include "testing/framework/MallocSpy.h"
 #include "MddStream.h"
-#include "framework/testing/MessageBoxCapture.h"
+#include "testing/framework/MessageBoxCapture.h"
 #include "OcxDescriptions.h"
-#include "framework/testing/Registration.h"
-#include "framework/testing/RegistryKeyAside.h"
-#include "framework/testing/SheetDriver.h"
-#include "framework/testing/TempFolder.h"
+#include "testing/framework/Registration.h"
+#include "testing/framework/RegistryKeyAside.h"
+#include "testing/framework/SheetDriver.h"
+#include "testing/framework/TempFolder.h"
 #include "activex/tests/TestCtlDescription.h"
 #include "designer/DesignerRes.h"
 #include "designer/ocx/OcxControls.h"
 #include "designer/ocx/OcxInterfaceBrowser.h"
-#include "framework/testing/DialogDriver.h"
+#include "testing/framework/DialogDriver.h"
 
 namespace {
 

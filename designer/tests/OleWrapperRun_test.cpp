@@ -22,7 +22,7 @@
 
 #include "base/ComObject.h"
 #include "CountedHeap.h"
-#include "framework/testing/MallocSpy.h"
+#include "testing/framework/MallocSpy.h"
 #include "Regler.h"
 #include "ReglerEvents.h"
 #include "ReglerIds.h"

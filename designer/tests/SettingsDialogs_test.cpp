@@ -16,17 +16,17 @@
 
 #include "DesignerFrameFixture.h"
 #include "base/Handles.h"
-#include "framework/testing/ListBoxTexts.h"
+#include "testing/framework/ListBoxTexts.h"
 #include "MemorySettings.h"
-#include "framework/testing/MessageBoxCapture.h"
+#include "testing/framework/MessageBoxCapture.h"
 #include "ToolChainFixtures.h"
 #include "designer/DesignerRes.h"
 #include "designer/program/Os9Dialog.h"
 #include "designer/program/ServiceSettingsPort.h"
 #include "designer/program/SettingsDialogs.h"
 #include "ide/core/ServiceSettings.h"
-#include "framework/testing/DialogDriver.h"
-#include "framework/testing/TreeTexts.h"
+#include "testing/framework/DialogDriver.h"
+#include "testing/framework/TreeTexts.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 
 #include "designer/DesignerRes.h"
 #include "designer/program/DesignerDiagrams.h"
-#include "framework/testing/FileBoxDriver.h"
-#include "framework/testing/UserInput.h"
-#include "framework/testing/WindowPicture.h"
-#include "framework/testing/staged/PaletteSteps.h"
-#include "framework/testing/staged/StagedProgram.h"
+#include "testing/framework/FileBoxDriver.h"
+#include "testing/framework/UserInput.h"
+#include "testing/framework/WindowPicture.h"
+#include "testing/staged/PaletteSteps.h"
+#include "testing/staged/StagedProgram.h"
 
 namespace tolq::testing {
 

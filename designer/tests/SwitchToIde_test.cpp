@@ -10,9 +10,9 @@
 #include <string>
 
 #include "base/Handles.h"
-#include "framework/testing/MessageBoxCapture.h"
-#include "framework/testing/RegistryKeyAside.h"
-#include "framework/testing/TempFolder.h"
+#include "testing/framework/MessageBoxCapture.h"
+#include "testing/framework/RegistryKeyAside.h"
+#include "testing/framework/TempFolder.h"
 #include "designer/program/DesignerFrame.h"
 #include "ide/core/InstallKeys.h"
 #include "ide/core/WindowClasses.h"

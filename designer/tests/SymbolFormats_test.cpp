@@ -9,8 +9,8 @@
 #include "DllDescFile.h"
 #include "MemorySettings.h"
 #include "engine/src/FormatCatalog.h"
-#include "framework/testing/CostRatio.h"
-#include "framework/testing/TestDiagram.h"
+#include "testing/framework/CostRatio.h"
+#include "testing/framework/TestDiagram.h"
 #include "designer/program/SymbolFormats.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "framework/testing/FakeEngine.h"
+#include "testing/framework/FakeEngine.h"
 #include "SymbolNodes.h"
 #include "designer/program/SymbolPins.h"
 #include "ide/core/DocumentRecord.h"

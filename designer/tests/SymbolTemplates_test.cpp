@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "framework/testing/TempFolder.h"
-#include "framework/testing/TestDiagram.h"
+#include "testing/framework/TempFolder.h"
+#include "testing/framework/TestDiagram.h"
 #include "components/window_media_report/TolqDsgCom/TolqDsgCom.h"
 #include "engine/include/TolqEngine.h"
 #include "editor/EditorLibrary.h"

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "CompilerDetection.h"
-#include "framework/testing/EnvironmentAside.h"
+#include "testing/framework/EnvironmentAside.h"
 #include "GeneratorFixtures.h"
-#include "framework/testing/RegistryKeyAside.h"
+#include "testing/framework/RegistryKeyAside.h"
 #include "ide/core/RunAndWait.h"
 
 namespace toolchain_fixtures {

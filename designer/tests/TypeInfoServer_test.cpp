@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/Handles.h"
-#include "framework/testing/Registration.h"
+#include "testing/framework/Registration.h"
 #include "activex/tests/TestCtlDescription.h"
 #include "activex/tests/TestCtl/TestCtlState.h"
 #include "engine/include/TolqEngine.h"

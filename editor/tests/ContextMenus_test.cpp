@@ -18,10 +18,10 @@
 #include "EditorTestSupport.h"
 #include "ElemObjectUIEdit.h"
 #include "framework/Module.h"
-#include "framework/testing/FakeEngine.h"
-#include "framework/testing/HostWindow.h"
-#include "framework/testing/MessageBoxCapture.h"
-#include "framework/testing/SheetDriver.h"
+#include "testing/framework/FakeEngine.h"
+#include "testing/framework/HostWindow.h"
+#include "testing/framework/MessageBoxCapture.h"
+#include "testing/framework/SheetDriver.h"
 #include "engine/include/TolqMessages.h"
 
 using namespace tolq::editor;

@@ -15,9 +15,9 @@
 #include "EditorRes.h"
 #include "EditorTestSupport.h"
 #include "ElemObjectUIEdit.h"
-#include "framework/testing/FakeEngine.h"
-#include "framework/testing/HostWindow.h"
-#include "framework/testing/MessageBoxCapture.h"
+#include "testing/framework/FakeEngine.h"
+#include "testing/framework/HostWindow.h"
+#include "testing/framework/MessageBoxCapture.h"
 #include "engine/include/TolqMessages.h"
 
 using namespace tolq::editor;

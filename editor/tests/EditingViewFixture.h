@@ -15,8 +15,8 @@
 #include "ConnectionModel.h"
 #include "EditorTestSupport.h"
 #include "ElemObjectUIEdit.h"
-#include "framework/testing/FakeEngine.h"
-#include "framework/testing/HostWindow.h"
+#include "testing/framework/FakeEngine.h"
+#include "testing/framework/HostWindow.h"
 #include "engine/include/TolqMessages.h"
 
 namespace tolq::editor::testing {

@@ -10,10 +10,10 @@
 
 #include "ConnectionModel.h"
 #include "ElemObjectUIEdit.h"
-#include "framework/testing/EngineEditorFixture.h"
+#include "testing/editor/EngineEditorFixture.h"
 #include "PickGeometry.h"
-#include "framework/testing/recording/RecordersInDiagram.h"
-#include "framework/testing/TwoAdders.h"
+#include "testing/framework/recording/RecordersInDiagram.h"
+#include "testing/editor/TwoAdders.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "dialogs/EditSettings.h"
 #include "EditorRes.h"
 #include "PinMatching.h"
-#include "framework/testing/FileBoxDriver.h"
+#include "testing/framework/FileBoxDriver.h"
 
 using namespace tolq::editor;
 

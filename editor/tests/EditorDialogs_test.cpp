@@ -20,10 +20,10 @@
 #include "EditingViewFixture.h"
 #include "EditorRes.h"
 #include "ElemObjectUIEdit.h"
-#include "framework/testing/MessageBoxCapture.h"
-#include "framework/testing/Registration.h"
-#include "framework/testing/SheetDriver.h"
-#include "framework/testing/sample/TolqTestLib.h"
+#include "testing/framework/MessageBoxCapture.h"
+#include "testing/framework/Registration.h"
+#include "testing/framework/SheetDriver.h"
+#include "testing/framework/sample/TolqTestLib.h"
 
 using namespace tolq::editor;
 using namespace tolq::editor::testing;

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/testing/FileBoxDriver.h"
-#include "framework/testing/UserInput.h"
+#include "testing/framework/FileBoxDriver.h"
+#include "testing/framework/UserInput.h"
 
 #include "engine/include/EditorRequests.h"
 #include "base/BmpImage.h"
@@ -25,9 +25,9 @@
 #include "EditorRes.h"
 #include "base/Handles.h"
 #include "ElemObjectUIEdit.h"
-#include "framework/testing/EngineEditorFixture.h"
-#include "framework/testing/SheetDriver.h"
-#include "framework/testing/TwoAdders.h"
+#include "testing/editor/EngineEditorFixture.h"
+#include "testing/framework/SheetDriver.h"
+#include "testing/editor/TwoAdders.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "CommentGeometry.h"
 #include "DiagramRenderer.h"
 #include "FrameGeometry.h"
-#include "framework/testing/MessageBoxCapture.h"
+#include "testing/framework/MessageBoxCapture.h"
 #include "PickGeometry.h"
 #include "Routing.h"
 #include "ViewMarks.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "ElemObjectUIEdit.h"
-#include "framework/testing/EngineEditorFixture.h"
-#include "framework/testing/MessageBoxCapture.h"
+#include "testing/editor/EngineEditorFixture.h"
+#include "testing/framework/MessageBoxCapture.h"
 #include "PickGeometry.h"
 
 namespace {

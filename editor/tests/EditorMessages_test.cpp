@@ -11,7 +11,7 @@
 #include "EditorTestSupport.h"
 #include "ElemObjectUIEdit.h"
 #include "ElemObjectUIEditRun.h"
-#include "framework/testing/FakeEngine.h"
+#include "testing/framework/FakeEngine.h"
 #include "base/Handles.h"
 #include "engine/include/TolqMessages.h"
 

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "framework/testing/FileBoxDriver.h"
+#include "testing/framework/FileBoxDriver.h"
 #include "ConnectionModel.h"
 #include "EditorRes.h"
 #include "framework/EngineServices.h"
 #include "ElemObjectUIEdit.h"
-#include "framework/testing/EngineEditorFixture.h"
-#include "framework/testing/MessageBoxCapture.h"
-#include "framework/testing/recording/RecordersInDiagram.h"
-#include "framework/testing/TwoAdders.h"
+#include "testing/editor/EngineEditorFixture.h"
+#include "testing/framework/MessageBoxCapture.h"
+#include "testing/framework/recording/RecordersInDiagram.h"
+#include "testing/editor/TwoAdders.h"
 
 using namespace tolq::editor;
 using namespace tolq::editor::testing;

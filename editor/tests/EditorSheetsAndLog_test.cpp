@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/testing/FileBoxDriver.h"
+#include "testing/framework/FileBoxDriver.h"
 #include "base/BmpImage.h"
 #include "dialogs/EditDebugLog.h"
 #include "dialogs/EditSettings.h"
@@ -22,12 +22,12 @@
 #include "base/Handles.h"
 #include "ElemObjectUIEdit.h"
 #include "EditorTestSupport.h"
-#include "framework/testing/EngineEditorFixture.h"
-#include "framework/testing/recording/RecordersInDiagram.h"
-#include "framework/testing/Registration.h"
-#include "framework/testing/SheetDriver.h"
-#include "framework/testing/sample/TolqTestLib.h"
-#include "framework/testing/TwoAdders.h"
+#include "testing/editor/EngineEditorFixture.h"
+#include "testing/framework/recording/RecordersInDiagram.h"
+#include "testing/framework/Registration.h"
+#include "testing/framework/SheetDriver.h"
+#include "testing/framework/sample/TolqTestLib.h"
+#include "testing/editor/TwoAdders.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "framework/EngineServices.h"
-#include "framework/testing/FakeEngine.h"
-#include "framework/testing/SavedState.h"
+#include "testing/framework/FakeEngine.h"
+#include "testing/framework/SavedState.h"
 
 namespace tolq::editor::testing {
 

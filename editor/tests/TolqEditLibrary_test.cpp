@@ -15,13 +15,13 @@
 #include "EditorLibrary.h"
 #include "ElemObjectUIEdit.h"
 #include "framework/ElemObjectUI.h"
-#include "framework/testing/EngineEditorFixture.h"
+#include "testing/editor/EngineEditorFixture.h"
 #include "engine/include/TolqMessages.h"
 #include "base/Handles.h"
-#include "framework/testing/HeldShift.h"
-#include "framework/testing/Registration.h"
+#include "testing/framework/HeldShift.h"
+#include "testing/framework/Registration.h"
 #include "engine/include/TolqEngine.h"
-#include "framework/testing/sample/TolqTestLib.h"
+#include "testing/framework/sample/TolqTestLib.h"
 #include "framework/ViewTransform.h"
 
 namespace {

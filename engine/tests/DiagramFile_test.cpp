@@ -14,8 +14,8 @@
 #include <sstream>
 #include <string>
 
-#include "framework/testing/CommittedMemory.h"
-#include "framework/testing/CostRatio.h"
+#include "testing/framework/CommittedMemory.h"
+#include "testing/framework/CostRatio.h"
 #include "DiagramFile.h"
 #include "DiagramImageBuilder.h"
 #include "base/Handles.h"

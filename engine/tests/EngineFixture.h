@@ -10,7 +10,7 @@
 
 #include "base/Handles.h"
 #include "Instance.h"
-#include "framework/testing/recording/RecordingLibrary.h"
+#include "testing/framework/recording/RecordingLibrary.h"
 #include "TolqEngine.h"
 
 namespace tolq::engine::testing {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/testing/TempFolder.h"
+#include "testing/framework/TempFolder.h"
 #include "FileContainer.h"
 #include "TolqEngine.h"
 

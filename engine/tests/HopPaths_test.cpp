@@ -17,7 +17,7 @@
 #include "EngineFixture.h"
 #include "EngineState.h"
 #include "MessageEngineImpl.h"
-#include "framework/testing/sample/TolqTestLib.h"
+#include "testing/framework/sample/TolqTestLib.h"
 
 namespace tolq::engine::testing {
 namespace {

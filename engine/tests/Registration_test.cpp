@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/Handles.h"
-#include "framework/testing/Registration.h"
+#include "testing/framework/Registration.h"
 #include "TolqEngine.h"
 
 namespace {

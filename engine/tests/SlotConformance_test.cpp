@@ -26,7 +26,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/testing/FakeEngine.h"
+#include "testing/framework/FakeEngine.h"
 #include "TolqEngine.h"
 #include "TypeLibraryMaker.h"
 

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "framework/testing/CostRatio.h"
+#include "testing/framework/CostRatio.h"
 #include "EngineFixture.h"
 #include "base/Handles.h"
 #include "TypeLibraryMaker.h"
-#include "framework/testing/TypeLibraryReadBack.h"
+#include "testing/framework/TypeLibraryReadBack.h"
 
 namespace tolq::engine {
 namespace {

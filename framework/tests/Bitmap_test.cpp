@@ -10,7 +10,7 @@
 
 #include "Bitmap.h"
 #include "base/Handles.h"
-#include "GuardedBuffer.h"
+#include "testing/framework/GuardedBuffer.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "ColorPage.h"
 #include "PropertySheet.h"
 #include "FrameworkRes.h"
-#include "SheetDriver.h"
+#include "testing/framework/SheetDriver.h"
 #include "base/Handles.h"
-#include "HostWindow.h"
+#include "testing/framework/HostWindow.h"
 #include "Module.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ColorTable.h"
-#include "GuardedBuffer.h"
+#include "testing/framework/GuardedBuffer.h"
 
 namespace {
 

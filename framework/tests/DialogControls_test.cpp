@@ -4,7 +4,7 @@
 
 #include "DialogControl.h"
 #include "base/Handles.h"
-#include "HostWindow.h"
+#include "testing/framework/HostWindow.h"
 
 namespace {
 

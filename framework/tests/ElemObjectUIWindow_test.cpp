@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ElemObjectUIWindow.h"
-#include "ElementTestSupport.h"
+#include "testing/framework/ElementTestSupport.h"
 #include "SubclassRegistry.h"
 #include "WindowMap.h"
 

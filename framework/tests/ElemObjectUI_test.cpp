@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "ElemObjectUI.h"
-#include "ElementTestSupport.h"
+#include "testing/framework/ElementTestSupport.h"
 #include "LibraryState.h"
-#include "MessageBoxCapture.h"
+#include "testing/framework/MessageBoxCapture.h"
 #include "ViewTransform.h"
 
 namespace {

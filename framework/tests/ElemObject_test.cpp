@@ -6,8 +6,8 @@
 
 #include "ElemObject.h"
 #include "ElemObjectUI.h"
-#include "ElementTestSupport.h"
-#include "MessageBoxCapture.h"
+#include "testing/framework/ElementTestSupport.h"
+#include "testing/framework/MessageBoxCapture.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "MessageBoxCapture.h"
-#include "TestDiagram.h"
+#include "testing/framework/MessageBoxCapture.h"
+#include "testing/framework/TestDiagram.h"
 #include "engine/include/TolqEngine.h"
-#include "TolqTestLib.h"
+#include "testing/framework/sample/TolqTestLib.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "EngineServices.h"
-#include "FakeEngine.h"
+#include "testing/framework/FakeEngine.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "ElemObject.h"
-#include "ElementTestSupport.h"
+#include "testing/framework/ElementTestSupport.h"
 #include "base/Handles.h"
 #include "LibraryServer.h"
-#include "MessageBoxCapture.h"
+#include "testing/framework/MessageBoxCapture.h"
 
 // {0F7E3B61-55A2-4C3D-8B0E-2D6A9C4F1E07}
 extern const CLSID CLSID_TOLQ = {0x0F7E3B61, 0x55A2, 0x4C3D, {0x8B, 0x0E, 0x2D, 0x6A, 0x9C, 0x4F, 0x1E, 0x07}};

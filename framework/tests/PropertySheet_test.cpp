@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "PropertySheet.h"
-#include "SheetDriver.h"
+#include "testing/framework/SheetDriver.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "ElemObjectUI.h"
 #include "ElemObjectUIWindow.h"
 #include "ViewTransform.h"
-#include "GuardedBuffer.h"
+#include "testing/framework/GuardedBuffer.h"
 
 namespace {
 

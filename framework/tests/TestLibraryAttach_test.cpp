@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/Handles.h"
-#include "Registration.h"
+#include "testing/framework/Registration.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "FakeEngine.h"
+#include "testing/framework/FakeEngine.h"
 #include "base/Handles.h"
-#include "TolqTestLib.h"
-#include "Registration.h"
+#include "testing/framework/sample/TolqTestLib.h"
+#include "testing/framework/Registration.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "HostWindow.h"
+#include "testing/framework/HostWindow.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "base/ComObject.h"
-#include "framework/testing/FakeEngine.h"
-#include "framework/testing/FileContents.h"
+#include "testing/framework/FakeEngine.h"
+#include "testing/framework/FileContents.h"
 #include "base/Handles.h"
-#include "framework/testing/MessageBoxCapture.h"
+#include "testing/framework/MessageBoxCapture.h"
 #include "ide/builders/ActiveXBuilder.h"
 #include "ide/builders/ApplicationBuilder.h"
 

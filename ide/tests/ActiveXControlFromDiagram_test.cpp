@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "activex/typeinfo/ControlTypeInfo.h"
-#include "framework/testing/FileContents.h"
-#include "framework/testing/MessageBoxCapture.h"
+#include "testing/framework/FileContents.h"
+#include "testing/framework/MessageBoxCapture.h"
 #include "PinnedDiagram.h"
-#include "framework/testing/SheetDriver.h"
-#include "framework/testing/TypeLibraryReadBack.h"
+#include "testing/framework/SheetDriver.h"
+#include "testing/framework/TypeLibraryReadBack.h"
 #include "WizardPages.h"
 #include "ide/builders/ActiveXBuilder.h"
 #include "ide/builders/ActiveXWizard.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/testing/FileContents.h"
+#include "testing/framework/FileContents.h"
 #include "PinsDiagram.h"
 #include "ide/builders/ActiveXModel.h"
 

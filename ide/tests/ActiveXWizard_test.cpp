@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "framework/testing/FileContents.h"
-#include "framework/testing/MessageBoxCapture.h"
+#include "testing/framework/FileContents.h"
+#include "testing/framework/MessageBoxCapture.h"
 #include "PinsDiagram.h"
-#include "framework/testing/SheetDriver.h"
+#include "testing/framework/SheetDriver.h"
 #include "WizardPages.h"
 #include "ide/builders/ActiveXWizard.h"
 #include "ide/core/IdeRes.h"

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "components/ui/UiRes.h"
-#include "framework/testing/DialogDriver.h"
-#include "framework/testing/MessageBoxCapture.h"
+#include "testing/framework/DialogDriver.h"
+#include "testing/framework/MessageBoxCapture.h"
 #include "WiredComponents.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/testing/FakeEngine.h"
-#include "framework/testing/FileContents.h"
+#include "testing/framework/FakeEngine.h"
+#include "testing/framework/FileContents.h"
 #include "base/Handles.h"
 #include "ide/builders/ApplicationBuilder.h"
 

@@ -16,15 +16,15 @@
 #include <string>
 #include <vector>
 
-#include "framework/testing/FileBoxDriver.h"
-#include "framework/testing/MessageBoxCapture.h"
+#include "testing/framework/FileBoxDriver.h"
+#include "testing/framework/MessageBoxCapture.h"
 #include "PinnedDiagram.h"
 #include "ProgramFrame.h"
 #include "ScopedAppState.h"
-#include "framework/testing/SheetDriver.h"
-#include "framework/testing/ShownWindows.h"
-#include "framework/testing/ThreadWindows.h"
-#include "framework/testing/TypeLibraryReadBack.h"
+#include "testing/framework/SheetDriver.h"
+#include "testing/framework/ShownWindows.h"
+#include "testing/framework/ThreadWindows.h"
+#include "testing/framework/TypeLibraryReadBack.h"
 #include "ide/builders/ActiveXWizard.h"
 #include "ide/builders/ApplicationBuilder.h"
 #include "ide/core/AppState.h"

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "DocumentClient.h"
-#include "framework/testing/FakeEngine.h"
-#include "framework/testing/FakeSettings.h"
-#include "framework/testing/HostWindow.h"
-#include "framework/testing/MessageBoxCapture.h"
+#include "testing/framework/FakeEngine.h"
+#include "testing/framework/FakeSettings.h"
+#include "testing/framework/HostWindow.h"
+#include "testing/framework/MessageBoxCapture.h"
 #include "engine/include/TolqMessages.h"
 #include "ToolbarQueries.h"
 #include "ide/core/AppState.h"

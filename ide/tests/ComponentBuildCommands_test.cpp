@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "CommandFixture.h"
-#include "framework/testing/FileBoxDriver.h"
+#include "testing/framework/FileBoxDriver.h"
 #include "base/Handles.h"
-#include "framework/testing/SheetDriver.h"
+#include "testing/framework/SheetDriver.h"
 #include "ide/builders/ActiveXWizard.h"
 #include "ide/builders/ApplicationBuilder.h"
 #include "ide/core/ServiceSettings.h"

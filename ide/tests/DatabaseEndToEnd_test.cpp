@@ -20,19 +20,19 @@
 #include <string>
 #include <vector>
 
-#include "framework/testing/staged/BuildCommand.h"
+#include "testing/staged/BuildCommand.h"
 #include "components/database/TolqDB/data/DBError.h"
-#include "framework/testing/staged/EmptyDiagramInStagedProgram.h"
-#include "framework/testing/MenuChooser.h"
-#include "framework/testing/MessageBoxCapture.h"
-#include "framework/testing/SheetDriver.h"
-#include "framework/testing/ThreadWindows.h"
-#include "framework/testing/TreeTexts.h"
+#include "testing/staged/EmptyDiagramInStagedProgram.h"
+#include "testing/framework/MenuChooser.h"
+#include "testing/framework/MessageBoxCapture.h"
+#include "testing/framework/SheetDriver.h"
+#include "testing/framework/ThreadWindows.h"
+#include "testing/framework/TreeTexts.h"
 #include "ide/core/FrameBars.h"
 #include "ide/run/StructureTree.h"
 #include "components/database/TolqDB/tests/NavigatorWindow.h"
-#include "framework/testing/staged/PaletteSteps.h"
-#include "framework/testing/staged/StandardRegisters.h"
+#include "testing/staged/PaletteSteps.h"
+#include "testing/staged/StandardRegisters.h"
 #include "components/database/TolqDB/TolqDBRes.h"
 #include "WiredComponents.h"
 

@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "framework/testing/CostRatio.h"
+#include "testing/framework/CostRatio.h"
 #include "framework/EngineServices.h"
-#include "framework/testing/FakeEngine.h"
-#include "framework/testing/FakeSettings.h"
-#include "framework/testing/MessageBoxCapture.h"
+#include "testing/framework/FakeEngine.h"
+#include "testing/framework/FakeSettings.h"
+#include "testing/framework/MessageBoxCapture.h"
 #include "framework/Module.h"
 #include "ScopedAppState.h"
-#include "framework/testing/TestDiagram.h"
+#include "testing/framework/TestDiagram.h"
 #include "engine/include/TolqMessages.h"
-#include "framework/testing/sample/TolqTestLib.h"
+#include "testing/framework/sample/TolqTestLib.h"
 #include "components/watch/TolqWatch.h"
 #include "ide/core/AppState.h"
 #include "ide/core/DocumentRecord.h"

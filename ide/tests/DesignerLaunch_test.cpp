@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "framework/testing/FileContents.h"
+#include "testing/framework/FileContents.h"
 #include "base/Handles.h"
-#include "framework/testing/MessageBoxCapture.h"
-#include "framework/testing/RegistryKeyAside.h"
+#include "testing/framework/MessageBoxCapture.h"
+#include "testing/framework/RegistryKeyAside.h"
 #include "ide/builders/DesignerLaunch.h"
-#include "framework/testing/staged/StagedProgram.h"
+#include "testing/staged/StagedProgram.h"
 
 namespace {
 

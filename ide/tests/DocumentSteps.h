@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/testing/staged/SampleDiagram.h"
-#include "framework/testing/ShownWindows.h"
-#include "framework/testing/staged/StagedProgram.h"
+#include "testing/staged/SampleDiagram.h"
+#include "testing/framework/ShownWindows.h"
+#include "testing/staged/StagedProgram.h"
 #include "ide/core/IdeRes.h"
 
 namespace tolq::testing {

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "framework/EngineServices.h"
-#include "framework/testing/FileBoxDriver.h"
-#include "framework/testing/staged/SampleDiagram.h"
-#include "framework/testing/staged/StagedProgram.h"
+#include "testing/framework/FileBoxDriver.h"
+#include "testing/staged/SampleDiagram.h"
+#include "testing/staged/StagedProgram.h"
 #include "engine/include/TolqEngine.h"
 #include "ide/core/AppState.h"
 #include "ide/core/IdeRes.h"

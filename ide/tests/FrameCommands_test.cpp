@@ -7,9 +7,9 @@
 #include <string>
 #include <utility>
 
-#include "framework/testing/DialogDriver.h"
+#include "testing/framework/DialogDriver.h"
 #include "framework/EngineServices.h"
-#include "framework/testing/FileBoxDriver.h"
+#include "testing/framework/FileBoxDriver.h"
 #include "ide/run/DebugWindow.h"
 #include "ide/run/WatchTree.h"
 #include "ide/shell/CommandState.h"

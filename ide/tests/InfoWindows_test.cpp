@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "DocumentsFixture.h"
-#include "framework/testing/FakeSettings.h"
+#include "testing/framework/FakeSettings.h"
 #include "base/Handles.h"
 #include "ide/core/DocumentRecord.h"
 #include "ide/dialogs/InfoWindows.h"

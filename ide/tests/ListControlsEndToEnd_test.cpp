@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "components/ui/UiRes.h"
-#include "framework/testing/MessageBoxCapture.h"
-#include "framework/testing/SheetDriver.h"
-#include "framework/testing/ThreadWindows.h"
-#include "framework/testing/ListViewTexts.h"
-#include "framework/testing/TreeTexts.h"
+#include "testing/framework/MessageBoxCapture.h"
+#include "testing/framework/SheetDriver.h"
+#include "testing/framework/ThreadWindows.h"
+#include "testing/framework/ListViewTexts.h"
+#include "testing/framework/TreeTexts.h"
 #include "WiredComponents.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include <string>
 
 #include "framework/EngineServices.h"
-#include "framework/testing/staged/PaletteSteps.h"
-#include "framework/testing/staged/SampleDiagram.h"
-#include "framework/testing/ShownWindows.h"
-#include "framework/testing/staged/StagedProgram.h"
-#include "framework/testing/UserInput.h"
+#include "testing/staged/PaletteSteps.h"
+#include "testing/staged/SampleDiagram.h"
+#include "testing/framework/ShownWindows.h"
+#include "testing/staged/StagedProgram.h"
+#include "testing/framework/UserInput.h"
 #include "ide/core/IdeRes.h"
 #include "ide/core/ServiceSettings.h"
 #include "ide/core/WindowClasses.h"

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "framework/testing/FakeEngine.h"
-#include "framework/testing/FileContents.h"
+#include "testing/framework/FakeEngine.h"
+#include "testing/framework/FileContents.h"
 #include "PinnedDiagram.h"
 #include "PinsDiagram.h"
-#include "framework/testing/staged/SampleDiagram.h"
+#include "testing/staged/SampleDiagram.h"
 #include "ide/builders/ApplicationBuilder.h"
 #include "ide/builders/DlmSources.h"
 #include "ide/builders/ModuleBuilder.h"

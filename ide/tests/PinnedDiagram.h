@@ -14,7 +14,7 @@
 #include "engine/include/EditorRequests.h"
 #include "framework/EngineServices.h"
 #include "base/Handles.h"
-#include "framework/testing/Registration.h"
+#include "testing/framework/Registration.h"
 #include "engine/include/TolqEngine.h"
 #include "engine/include/TolqMessages.h"
 

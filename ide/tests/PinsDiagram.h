@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/testing/FakeEngine.h"
+#include "testing/framework/FakeEngine.h"
 
 namespace tolq::testing {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "framework/testing/Registration.h"
+#include "testing/framework/Registration.h"
 #include "ide/core/DocumentRecord.h"
 #include "ide/documents/Documents.h"
 #include "ide/shell/CommandState.h"

@@ -16,19 +16,19 @@
 #include <string>
 #include <vector>
 
-#include "framework/testing/staged/BuildCommand.h"
-#include "framework/testing/staged/BuiltProgram.h"
+#include "testing/staged/BuildCommand.h"
+#include "testing/staged/BuiltProgram.h"
 #include "DocumentSteps.h"
 #include "components/processview/TolqPView/FStandDraw.h"
 #include "components/processview/TolqPView/LedBlock.h"
 #include "components/processview/TolqPView/LedDraw.h"
-#include "framework/testing/staged/PaletteSteps.h"
-#include "framework/testing/staged/StandardRegisters.h"
+#include "testing/staged/PaletteSteps.h"
+#include "testing/staged/StandardRegisters.h"
 #include "components/processview/TolqPView/TorteDraw.h"
-#include "framework/testing/UserInput.h"
+#include "testing/framework/UserInput.h"
 #include "editor/ViewMarks.h"
 #include "framework/ViewTransform.h"
-#include "framework/testing/WindowPicture.h"
+#include "testing/framework/WindowPicture.h"
 #include "WiredComponents.h"
 #include "components/processview/TolqPView/ZeigerDraw.h"
 

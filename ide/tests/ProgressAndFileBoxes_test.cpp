@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "framework/EngineServices.h"
-#include "framework/testing/FakeEngine.h"
-#include "framework/testing/FakeSettings.h"
-#include "framework/testing/FileBoxDriver.h"
-#include "framework/testing/HostWindow.h"
+#include "testing/framework/FakeEngine.h"
+#include "testing/framework/FakeSettings.h"
+#include "testing/framework/FileBoxDriver.h"
+#include "testing/framework/HostWindow.h"
 #include "ScopedAppState.h"
-#include "framework/testing/SheetDriver.h"
+#include "testing/framework/SheetDriver.h"
 #include "engine/include/TolqMessages.h"
 #include "ide/core/AppState.h"
 #include "ide/core/FrameBars.h"

@@ -16,15 +16,15 @@
 #include <string>
 #include <vector>
 
-#include "framework/testing/DialogDriver.h"
+#include "testing/framework/DialogDriver.h"
 #include "DocumentsFixture.h"
-#include "framework/testing/FakeEngine.h"
-#include "framework/testing/FilePrinter.h"
+#include "testing/framework/FakeEngine.h"
+#include "testing/framework/FilePrinter.h"
 #include "base/Handles.h"
-#include "framework/testing/HostWindow.h"
-#include "framework/testing/MessageBoxCapture.h"
+#include "testing/framework/HostWindow.h"
+#include "testing/framework/MessageBoxCapture.h"
 #include "engine/include/TolqMessages.h"
-#include "framework/testing/WindowPicture.h"
+#include "testing/framework/WindowPicture.h"
 #include "ide/core/AppState.h"
 #include "ide/core/DocumentRecord.h"
 #include "ide/core/IdeRes.h"

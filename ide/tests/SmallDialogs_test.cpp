@@ -9,13 +9,13 @@
 #include <functional>
 #include <string>
 
-#include "framework/testing/DialogDriver.h"
+#include "testing/framework/DialogDriver.h"
 #include "framework/EngineServices.h"
-#include "framework/testing/FakeEngine.h"
-#include "framework/testing/FakeSettings.h"
-#include "framework/testing/HostWindow.h"
-#include "framework/testing/MessageBoxCapture.h"
-#include "framework/testing/UserInput.h"
+#include "testing/framework/FakeEngine.h"
+#include "testing/framework/FakeSettings.h"
+#include "testing/framework/HostWindow.h"
+#include "testing/framework/MessageBoxCapture.h"
+#include "testing/framework/UserInput.h"
 #include "ide/core/AppState.h"
 #include "ide/core/IdeRes.h"
 #include "ide/dialogs/SmallDialogs.h"

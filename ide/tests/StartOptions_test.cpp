@@ -1,7 +1,7 @@
 // Reading the command line, the dispatcher's start parameters and the accelerator choice.
 #include <gtest/gtest.h>
 
-#include "framework/testing/staged/StagedProgram.h"
+#include "testing/staged/StagedProgram.h"
 #include "ide/core/IdeRes.h"
 #include "ide/shell/AppEventDispatcher.h"
 #include "ide/core/CommandLine.h"

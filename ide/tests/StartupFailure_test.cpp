@@ -2,8 +2,8 @@
 // is shown and the program ends before any window exists.
 #include <gtest/gtest.h>
 
-#include "framework/testing/FakeEngine.h"
-#include "framework/testing/MessageBoxCapture.h"
+#include "testing/framework/FakeEngine.h"
+#include "testing/framework/MessageBoxCapture.h"
 #include "ide/shell/Startup.h"
 
 namespace {

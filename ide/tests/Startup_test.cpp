@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "framework/testing/FakeEngine.h"
-#include "framework/testing/MessageBoxCapture.h"
-#include "framework/testing/staged/SampleDiagram.h"
+#include "testing/framework/FakeEngine.h"
+#include "testing/framework/MessageBoxCapture.h"
+#include "testing/staged/SampleDiagram.h"
 #include "ScopedAppState.h"
-#include "framework/testing/staged/PlantedLibrary.h"
-#include "framework/testing/staged/StagedProgram.h"
+#include "testing/staged/PlantedLibrary.h"
+#include "testing/staged/StagedProgram.h"
 #include "ide/core/AppState.h"
 #include "ide/core/FrameBars.h"
 #include "ide/core/IdeRes.h"

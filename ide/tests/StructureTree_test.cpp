@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "framework/testing/DialogDriver.h"
+#include "testing/framework/DialogDriver.h"
 #include "framework/EngineServices.h"
-#include "framework/testing/HeldShift.h"
-#include "framework/testing/MessageBoxCapture.h"
+#include "testing/framework/HeldShift.h"
+#include "testing/framework/MessageBoxCapture.h"
 #include "PlacedComponent.h"
 #include "ProgramFrame.h"
-#include "framework/testing/staged/SampleDiagram.h"
+#include "testing/staged/SampleDiagram.h"
 #include "ScopedAppState.h"
 #include "engine/include/TolqMessages.h"
 #include "ide/core/AppState.h"

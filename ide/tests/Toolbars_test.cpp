@@ -9,7 +9,7 @@
 #include "framework/Module.h"
 #include "ide/core/IdeRes.h"
 #include "ide/core/ToolbarBands.h"
-#include "framework/testing/WindowPicture.h"
+#include "testing/framework/WindowPicture.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "EngineDeliveries.h"
-#include "framework/testing/MessageBoxCapture.h"
-#include "framework/testing/MessagePump.h"
-#include "framework/testing/UserInput.h"
-#include "framework/testing/WindowPicture.h"
+#include "testing/framework/MessageBoxCapture.h"
+#include "testing/framework/MessagePump.h"
+#include "testing/framework/UserInput.h"
+#include "testing/framework/WindowPicture.h"
 #include "ide/shell/MessageTranslation.h"
 #include "WiredComponents.h"
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "framework/testing/MessageBoxCapture.h"
-#include "framework/testing/WindowPicture.h"
+#include "testing/framework/MessageBoxCapture.h"
+#include "testing/framework/WindowPicture.h"
 #include "ide/dialogs/InfoWindows.h"
 #include "ide/core/SymbolWindow.h"
 #include "ide/shell/Splash.h"

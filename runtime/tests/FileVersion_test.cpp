@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/testing/staged/BuiltProgram.h"
+#include "testing/staged/BuiltProgram.h"
 #include "base/Handles.h"
 #include "reg/FileVersion.h"
 

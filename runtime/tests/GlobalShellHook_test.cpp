@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "framework/testing/staged/BuiltProgram.h"
+#include "testing/staged/BuiltProgram.h"
 #include "base/Handles.h"
 
 namespace tolq::testing {

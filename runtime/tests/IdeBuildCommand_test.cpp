@@ -8,13 +8,13 @@
 
 #include <string>
 
-#include "framework/testing/staged/BuildCommand.h"
-#include "framework/testing/staged/BuiltProgram.h"
-#include "framework/testing/staged/ClickDiagram.h"
+#include "testing/staged/BuildCommand.h"
+#include "testing/staged/BuiltProgram.h"
+#include "testing/staged/ClickDiagram.h"
 #include "framework/EngineServices.h"
-#include "framework/testing/FileBoxDriver.h"
-#include "framework/testing/staged/StagedProgram.h"
-#include "framework/testing/sample/TolqTestLib.h"
+#include "testing/framework/FileBoxDriver.h"
+#include "testing/staged/StagedProgram.h"
+#include "testing/framework/sample/TolqTestLib.h"
 #include "ide/core/IdeRes.h"
 #include "ide/core/WindowClasses.h"
 

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "base/BmpImage.h"
-#include "framework/testing/CallSequence.h"
+#include "testing/framework/CallSequence.h"
 #include "framework/EngineServices.h"
-#include "framework/testing/FakeClassRegistration.h"
-#include "framework/testing/FakeEngine.h"
+#include "testing/framework/FakeClassRegistration.h"
+#include "testing/framework/FakeEngine.h"
 #include "base/Handles.h"
-#include "framework/testing/MessageBoxCapture.h"
-#include "framework/testing/MessageBoxWatch.h"
+#include "testing/framework/MessageBoxCapture.h"
+#include "testing/framework/MessageBoxWatch.h"
 #include "RuntimeHost.h"
 #include "engine/include/TolqMessages.h"
 #include "ide/core/AttachDiagram.h"

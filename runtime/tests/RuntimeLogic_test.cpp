@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "engine/include/CycleResult.h"
-#include "framework/testing/FakeEngine.h"
+#include "testing/framework/FakeEngine.h"
 #include "base/Handles.h"
 #include "RuntimeHost.h"
 #include "StubInfo.h"

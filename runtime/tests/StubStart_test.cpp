@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "framework/testing/staged/BuiltProgram.h"
-#include "framework/testing/FileContents.h"
+#include "testing/staged/BuiltProgram.h"
+#include "testing/framework/FileContents.h"
 #include "RegistrationRecord.h"
-#include "framework/testing/Registration.h"
-#include "framework/testing/staged/PlantedLibrary.h"
-#include "framework/testing/staged/StagedProgram.h"
+#include "testing/framework/Registration.h"
+#include "testing/staged/PlantedLibrary.h"
+#include "testing/staged/StagedProgram.h"
 
 namespace tolq::testing {
 namespace {

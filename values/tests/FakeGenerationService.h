@@ -17,9 +17,9 @@
 #include <tuple>
 #include <vector>
 
-#include "framework/testing/FakeCallLog.h"
-#include "framework/testing/FakeClassRegistration.h"
-#include "framework/testing/FakeComObject.h"
+#include "testing/framework/FakeCallLog.h"
+#include "testing/framework/FakeClassRegistration.h"
+#include "testing/framework/FakeComObject.h"
 #include "engine/include/TolqEngine.h"
 
 namespace tolq::testing {

@@ -16,7 +16,7 @@
 #include "framework/LibraryServer.h"
 #include "framework/Module.h"
 #include "OcxInterfaces.h"
-#include "framework/testing/Registration.h"
+#include "testing/framework/Registration.h"
 
 namespace {
 

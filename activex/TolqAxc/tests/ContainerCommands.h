@@ -17,7 +17,7 @@
 #include "editor/ElemObjectUIEdit.h"
 #include "engine/src/Instance.h"
 #include "InterfaceChoice.h"
-#include "framework/testing/recording/RecorderWiring.h"
+#include "testing/framework/recording/RecorderWiring.h"
 
 namespace tolq::axc::testing {
 

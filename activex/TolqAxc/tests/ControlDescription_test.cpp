@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "ControlDescription.h"
-#include "framework/testing/GuardedBuffer.h"
-#include "framework/testing/MessageBoxCapture.h"
+#include "testing/framework/GuardedBuffer.h"
+#include "testing/framework/MessageBoxCapture.h"
 #include "TestCtlDescription.h"
 
 namespace {

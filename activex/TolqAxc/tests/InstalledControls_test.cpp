@@ -12,8 +12,8 @@
 
 #include "AxcRes.h"
 #include "InstalledControls.h"
-#include "framework/testing/Registration.h"
-#include "framework/testing/SheetDriver.h"
+#include "testing/framework/Registration.h"
+#include "testing/framework/SheetDriver.h"
 #include "TestCtlDescription.h"
 
 namespace {

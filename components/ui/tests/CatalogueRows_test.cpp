@@ -16,7 +16,7 @@
 #include "InputTools.h"
 #include "MenuBar.h"
 #include "MessageBoxes.h"
-#include "framework/testing/SavedState.h"
+#include "testing/framework/SavedState.h"
 #include "StartScreen.h"
 #include "StatusBar.h"
 #include "ToolBar.h"

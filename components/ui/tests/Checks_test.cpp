@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Checks.h"
-#include "framework/testing/GuardedBuffer.h"
+#include "testing/framework/GuardedBuffer.h"
 #include "UiFixture.h"
 
 namespace {

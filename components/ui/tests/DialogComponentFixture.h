@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/testing/DialogDriver.h"
+#include "testing/framework/DialogDriver.h"
 #include "framework/ElemObjectUI.h"
 #include "UiFixture.h"
 

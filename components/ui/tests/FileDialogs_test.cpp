@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/testing/TempFolder.h"
-#include "framework/testing/FileBoxDriver.h"
+#include "testing/framework/TempFolder.h"
+#include "testing/framework/FileBoxDriver.h"
 #include "DialogComponentFixture.h"
 #include "FileDialogs.h"
 #include "UiRes.h"

@@ -14,7 +14,7 @@
 #include "base/Handles.h"
 #include "PictureFiles.h"
 #include "Pictures.h"
-#include "framework/testing/Registration.h"
+#include "testing/framework/Registration.h"
 
 namespace {
 using namespace tolq::ui;

@@ -11,7 +11,7 @@
 #include "Catalogue.h"
 #include "ComboBox.h"
 #include "ControlFixture.h"
-#include "framework/testing/GuardedBuffer.h"
+#include "testing/framework/GuardedBuffer.h"
 #include "ListBox.h"
 #include "StateRecords.h"
 #include "framework/WindowMap.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "ListView.h"
-#include "framework/testing/SheetDriver.h"
+#include "testing/framework/SheetDriver.h"
 #include "UiFixture.h"
 #include "UiRes.h"
 

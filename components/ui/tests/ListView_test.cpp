@@ -14,7 +14,7 @@
 
 #include "Catalogue.h"
 #include "ControlFixture.h"
-#include "framework/testing/GuardedBuffer.h"
+#include "testing/framework/GuardedBuffer.h"
 #include "ImageList.h"
 #include "ListView.h"
 #include "StateRecords.h"

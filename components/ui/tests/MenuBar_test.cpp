@@ -8,7 +8,7 @@
 
 #include "DialogComponentFixture.h"
 #include "MenuBar.h"
-#include "framework/testing/MessageBoxCapture.h"
+#include "testing/framework/MessageBoxCapture.h"
 #include "UiRes.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "DialogComponentFixture.h"
-#include "framework/testing/MessageBoxCapture.h"
+#include "testing/framework/MessageBoxCapture.h"
 #include "MessageBoxes.h"
 #include "UiRes.h"
 

@@ -16,7 +16,7 @@
 #include "base/Handles.h"
 #include "PictureBox.h"
 #include "PictureFiles.h"
-#include "framework/testing/Registration.h"
+#include "testing/framework/Registration.h"
 #include "DialogComponentFixture.h"
 #include "UiRes.h"
 

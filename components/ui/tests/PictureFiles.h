@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/Handles.h"
-#include "framework/testing/Registration.h"
+#include "testing/framework/Registration.h"
 
 namespace tolq::ui::testing {
 

@@ -12,7 +12,7 @@
 
 #include "Catalogue.h"
 #include "ControlFixture.h"
-#include "framework/testing/GuardedBuffer.h"
+#include "testing/framework/GuardedBuffer.h"
 #include "RangeControls.h"
 #include "SliderSpin.h"
 

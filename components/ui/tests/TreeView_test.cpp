@@ -15,10 +15,10 @@
 
 #include "Catalogue.h"
 #include "ControlFixture.h"
-#include "framework/testing/GuardedBuffer.h"
+#include "testing/framework/GuardedBuffer.h"
 #include "framework/Module.h"
 #include "StateRecords.h"
-#include "framework/testing/TreeTexts.h"
+#include "testing/framework/TreeTexts.h"
 #include "TreeView.h"
 #include "UiRes.h"
 

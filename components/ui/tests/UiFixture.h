@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "framework/EngineServices.h"
-#include "framework/testing/FakeEngine.h"
-#include "framework/testing/FakeMessageEngine.h"
-#include "framework/testing/FakeWindowRegistry.h"
+#include "testing/framework/FakeEngine.h"
+#include "testing/framework/FakeMessageEngine.h"
+#include "testing/framework/FakeWindowRegistry.h"
 #include "base/Handles.h"
-#include "framework/testing/SavedState.h"
+#include "testing/framework/SavedState.h"
 #include "framework/SubclassRegistry.h"
 #include "engine/include/TolqMessages.h"
 #include "UIComponent.h"

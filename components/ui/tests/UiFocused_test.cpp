@@ -10,7 +10,7 @@
 #include "Buttons.h"
 #include "Checks.h"
 #include "Pictures.h"
-#include "framework/testing/SheetDriver.h"
+#include "testing/framework/SheetDriver.h"
 #include "Statics.h"
 #include "TextDisplay.h"
 #include "Textbox.h"

@@ -6,7 +6,7 @@
 
 #include "Catalogue.h"
 #include "base/Handles.h"
-#include "framework/testing/Registration.h"
+#include "testing/framework/Registration.h"
 #include "UiLibrary.h"
 
 namespace {

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "base/Handles.h"
-#include "framework/testing/MessageBoxCapture.h"
-#include "framework/testing/TestDiagram.h"
+#include "testing/framework/MessageBoxCapture.h"
+#include "testing/framework/TestDiagram.h"
 #include "engine/include/TolqEngine.h"
-#include "framework/testing/sample/TolqTestLib.h"
+#include "testing/framework/sample/TolqTestLib.h"
 #include "TolqWatch.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "StubInfo.h"
-#include "framework/testing/sample/TolqTestLib.h"
+#include "testing/framework/sample/TolqTestLib.h"
 
 namespace {
 

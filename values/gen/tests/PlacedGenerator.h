@@ -11,7 +11,7 @@
 #include "engine/src/Generation.h"
 #include "engine/src/Instance.h"
 #include "framework/LibraryServer.h"
-#include "framework/testing/recording/RecorderWiring.h"
+#include "testing/framework/recording/RecorderWiring.h"
 #include "engine/include/TolqMessages.h"
 
 namespace tolq::gen::testing {

@@ -27,8 +27,8 @@
 #include "IfElse.h"
 #include "Memory.h"
 #include "PlacedGenerator.h"
-#include "framework/testing/recording/LibraryInEngine.h"
-#include "framework/testing/recording/RecordingLibrary.h"
+#include "testing/framework/recording/LibraryInEngine.h"
+#include "testing/framework/recording/RecordingLibrary.h"
 #include "Splitter.h"
 #include "StateMemory.h"
 

@@ -14,7 +14,7 @@
 #include "Face.h"
 #include "FaceReadBack.h"
 #include "FakeGenerationService.h"
-#include "framework/testing/FakeMessageEngine.h"
+#include "testing/framework/FakeMessageEngine.h"
 #include "StateMemory.h"
 #include "engine/include/TolqMessages.h"
 

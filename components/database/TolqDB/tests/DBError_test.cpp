@@ -3,7 +3,7 @@
 #include <string>
 
 #include "DBError.h"
-#include "framework/testing/MessageBoxCapture.h"
+#include "testing/framework/MessageBoxCapture.h"
 
 namespace {
 

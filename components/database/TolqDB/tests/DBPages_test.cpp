@@ -23,10 +23,10 @@
 #include "DataSourceChooser.h"
 #include "CmdEditor.h"
 #include "DbFixture.h"
-#include "framework/testing/MessageBoxCapture.h"
+#include "testing/framework/MessageBoxCapture.h"
 #include "PageDriving.h"
-#include "framework/testing/SheetDriver.h"
-#include "framework/testing/TempFolder.h"
+#include "testing/framework/SheetDriver.h"
+#include "testing/framework/TempFolder.h"
 #include "TolqDBRes.h"
 
 namespace tolq::db {

@@ -18,18 +18,18 @@
 #include <string>
 #include <vector>
 
-#include "framework/testing/staged/BuildCommand.h"
-#include "framework/testing/staged/BuiltProgram.h"
+#include "testing/staged/BuildCommand.h"
+#include "testing/staged/BuiltProgram.h"
 #include "DisplayEngine.h"
-#include "framework/testing/staged/EmptyDiagramInStagedProgram.h"
+#include "testing/staged/EmptyDiagramInStagedProgram.h"
 #include "base/Handles.h"
 #include "NavigatorWindow.h"
 #include "RecordDisplay.h"
 #include "RecordMaintenance.h"
-#include "framework/testing/staged/SampleDiagram.h"
-#include "framework/testing/ShownWindows.h"
+#include "testing/staged/SampleDiagram.h"
+#include "testing/framework/ShownWindows.h"
 #include "TableDisplay.h"
-#include "framework/testing/UserInput.h"
+#include "testing/framework/UserInput.h"
 
 namespace tolq::db {
 namespace {

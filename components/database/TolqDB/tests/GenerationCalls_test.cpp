@@ -11,7 +11,7 @@
 #include "DBError.h"
 #include "DBPages.h"
 #include "values/tests/FakeGenerationService.h"
-#include "framework/testing/MessageBoxCapture.h"
+#include "testing/framework/MessageBoxCapture.h"
 #include "RecordMaintenance.h"
 #include "TableDisplay.h"
 

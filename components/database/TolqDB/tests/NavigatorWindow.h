@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "NavButtonOrder.h"
-#include "framework/testing/ShownWindows.h"
+#include "testing/framework/ShownWindows.h"
 
 namespace tolq::db::testing {
 

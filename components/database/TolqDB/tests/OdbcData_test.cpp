@@ -12,7 +12,7 @@
 #include "DBConnection.h"
 #include "DBError.h"
 #include "DbFixture.h"
-#include "framework/testing/MessageBoxCapture.h"
+#include "testing/framework/MessageBoxCapture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/testing/GuardedBuffer.h"
+#include "testing/framework/GuardedBuffer.h"
 
 namespace tolq::db {
 namespace {

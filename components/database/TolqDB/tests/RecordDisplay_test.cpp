@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "DbFixture.h"
-#include "framework/testing/GuardedBuffer.h"
+#include "testing/framework/GuardedBuffer.h"
 #include "DisplayEngine.h"
 #include "values/MemoryBlock.h"
-#include "framework/testing/MessageBoxCapture.h"
+#include "testing/framework/MessageBoxCapture.h"
 #include "PageDriving.h"
 #include "RecordDisplay.h"
 #include "RecordFace.h"

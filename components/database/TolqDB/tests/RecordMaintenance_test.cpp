@@ -16,7 +16,7 @@
 #include "DbFixture.h"
 #include "DisplayEngine.h"
 #include "FieldValue.h"
-#include "framework/testing/MessageBoxCapture.h"
+#include "testing/framework/MessageBoxCapture.h"
 #include "RecordFace.h"
 #include "RecordMaintenance.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ArrayCopy.h"
-#include "framework/testing/GuardedBuffer.h"
+#include "testing/framework/GuardedBuffer.h"
 
 namespace tolq::array {
 namespace {

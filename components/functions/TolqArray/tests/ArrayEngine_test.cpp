@@ -11,13 +11,13 @@
 #include "ArrayElements.h"
 #include "ArrayLibrary.h"
 #include "engine/src/DiagramFile.h"
-#include "framework/testing/GuardedBuffer.h"
+#include "testing/framework/GuardedBuffer.h"
 #include "engine/src/Instance.h"
-#include "framework/testing/recording/LibraryInEngine.h"
+#include "testing/framework/recording/LibraryInEngine.h"
 #include "framework/LibraryServer.h"
-#include "framework/testing/recording/RecorderWiring.h"
-#include "framework/testing/recording/RecordingLibrary.h"
-#include "framework/testing/SavedState.h"
+#include "testing/framework/recording/RecorderWiring.h"
+#include "testing/framework/recording/RecordingLibrary.h"
+#include "testing/framework/SavedState.h"
 
 namespace tolq::array {
 namespace {

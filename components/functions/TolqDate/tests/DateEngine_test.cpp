@@ -14,14 +14,14 @@
 #include "DateClock.h"
 #include "DateElements.h"
 #include "DateLibrary.h"
-#include "framework/testing/GuardedBuffer.h"
-#include "framework/testing/SavedState.h"
+#include "testing/framework/GuardedBuffer.h"
+#include "testing/framework/SavedState.h"
 #include "engine/src/DiagramFile.h"
 #include "engine/src/Instance.h"
-#include "framework/testing/recording/LibraryInEngine.h"
+#include "testing/framework/recording/LibraryInEngine.h"
 #include "framework/LibraryServer.h"
-#include "framework/testing/recording/RecorderWiring.h"
-#include "framework/testing/recording/RecordingLibrary.h"
+#include "testing/framework/recording/RecorderWiring.h"
+#include "testing/framework/recording/RecordingLibrary.h"
 
 namespace tolq::date {
 namespace {

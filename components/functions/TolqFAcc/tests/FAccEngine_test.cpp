@@ -10,18 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "framework/testing/TempFolder.h"
+#include "testing/framework/TempFolder.h"
 #include "values/Formats.h"
 #include "engine/src/DiagramFile.h"
 #include "FAccElements.h"
 #include "FAccLibrary.h"
-#include "framework/testing/GuardedBuffer.h"
+#include "testing/framework/GuardedBuffer.h"
 #include "engine/src/Instance.h"
-#include "framework/testing/recording/LibraryInEngine.h"
+#include "testing/framework/recording/LibraryInEngine.h"
 #include "framework/LibraryServer.h"
-#include "framework/testing/recording/RecorderWiring.h"
-#include "framework/testing/recording/RecordingLibrary.h"
-#include "framework/testing/SavedState.h"
+#include "testing/framework/recording/RecorderWiring.h"
+#include "testing/framework/recording/RecordingLibrary.h"
+#include "testing/framework/SavedState.h"
 
 namespace tolq::facc {
 namespace {

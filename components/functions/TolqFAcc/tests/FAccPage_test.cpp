@@ -12,10 +12,10 @@
 #include "values/Formats.h"
 #include "FAccElements.h"
 #include "FAccRes.h"
-#include "framework/testing/FileBoxDriver.h"
-#include "framework/testing/HostWindow.h"
-#include "framework/testing/SheetDriver.h"
-#include "framework/testing/TempFolder.h"
+#include "testing/framework/FileBoxDriver.h"
+#include "testing/framework/HostWindow.h"
+#include "testing/framework/SheetDriver.h"
+#include "testing/framework/TempFolder.h"
 #include "engine/include/TolqMessages.h"
 
 namespace tolq::facc {

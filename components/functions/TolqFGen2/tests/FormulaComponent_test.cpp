@@ -18,10 +18,10 @@
 #include "FormulaComponent.h"
 #include "FormulaParser.h"
 #include "FormulaTesting.h"
-#include "framework/testing/ListViewTexts.h"
-#include "framework/testing/InProcessEngine.h"
-#include "framework/testing/MessageBoxCapture.h"
-#include "framework/testing/SheetDriver.h"
+#include "testing/framework/ListViewTexts.h"
+#include "testing/framework/InProcessEngine.h"
+#include "testing/framework/MessageBoxCapture.h"
+#include "testing/framework/SheetDriver.h"
 #include "engine/include/TolqMessages.h"
 
 namespace {

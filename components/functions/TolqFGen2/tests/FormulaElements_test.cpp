@@ -25,10 +25,10 @@
 #include "engine/src/Generation.h"
 #include "engine/src/Instance.h"
 #include "framework/LibraryServer.h"
-#include "framework/testing/MessageBoxCapture.h"
-#include "framework/testing/recording/LibraryInEngine.h"
-#include "framework/testing/recording/RecorderWiring.h"
-#include "framework/testing/recording/RecordingLibrary.h"
+#include "testing/framework/MessageBoxCapture.h"
+#include "testing/framework/recording/LibraryInEngine.h"
+#include "testing/framework/recording/RecorderWiring.h"
+#include "testing/framework/recording/RecordingLibrary.h"
 #include "engine/include/TolqMessages.h"
 
 namespace {

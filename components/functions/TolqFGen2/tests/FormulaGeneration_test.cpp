@@ -12,7 +12,7 @@
 
 #include "engine/include/EditorRequests.h"
 #include "framework/EngineServices.h"
-#include "framework/testing/FakeEngine.h"
+#include "testing/framework/FakeEngine.h"
 #include "FormulaComponent.h"
 #include "engine/include/TolqMessages.h"
 

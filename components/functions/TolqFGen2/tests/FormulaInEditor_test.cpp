@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/testing/TwoAdders.h"
+#include "testing/editor/TwoAdders.h"
 #include "engine/src/Delivery.h"
 #include "framework/EngineServices.h"
 #include "FGen2Library.h"
@@ -26,12 +26,12 @@
 #include "FormulaComponent.h"
 #include "FormulaElements.h"
 #include "values/Formats.h"
-#include "framework/testing/InProcessEngine.h"
+#include "testing/framework/InProcessEngine.h"
 #include "engine/src/Instance.h"
 #include "framework/LibraryServer.h"
-#include "framework/testing/MessageBoxCapture.h"
-#include "framework/testing/recording/RecordingLibrary.h"
-#include "framework/testing/SheetDriver.h"
+#include "testing/framework/MessageBoxCapture.h"
+#include "testing/framework/recording/RecordingLibrary.h"
+#include "testing/framework/SheetDriver.h"
 
 namespace {
 

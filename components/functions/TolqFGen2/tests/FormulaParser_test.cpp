@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/testing/CostRatio.h"
+#include "testing/framework/CostRatio.h"
 #include "FormulaParser.h"
 #include "FormulaTesting.h"
 #include "FormulaVariables.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "values/Formats.h"
-#include "framework/testing/GuardedBuffer.h"
+#include "testing/framework/GuardedBuffer.h"
 #include "StrOpRes.h"
 #include "StringOpPlan.h"
 #include "TextOperations.h"

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "framework/testing/TempFolder.h"
-#include "framework/testing/FakeEngine.h"
-#include "framework/testing/FakeMessageEngine.h"
+#include "testing/framework/TempFolder.h"
+#include "testing/framework/FakeEngine.h"
+#include "testing/framework/FakeMessageEngine.h"
 #include "base/Handles.h"
-#include "framework/testing/SavedState.h"
+#include "testing/framework/SavedState.h"
 #include "SysCommon.h"
 #include "SysElements.h"
 #include "engine/include/TolqMessages.h"

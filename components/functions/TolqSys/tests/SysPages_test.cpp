@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "framework/testing/SheetDriver.h"
+#include "testing/framework/SheetDriver.h"
 #include "SysFixture.h"
 #include "SysLibrary.h"
 #include "SysRes.h"

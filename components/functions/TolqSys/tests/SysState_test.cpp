@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "framework/EngineServices.h"
-#include "framework/testing/GuardedBuffer.h"
+#include "testing/framework/GuardedBuffer.h"
 #include "SysFixture.h"
 #include "SysLibrary.h"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/src/Instance.h"
-#include "framework/testing/recording/LibraryInEngine.h"
-#include "framework/testing/recording/RecorderWiring.h"
+#include "testing/framework/recording/LibraryInEngine.h"
+#include "testing/framework/recording/RecorderWiring.h"
 #include "Roehre.h"
 #include "TolqPipe.h"
 

@@ -12,20 +12,20 @@
 #include <string>
 #include <vector>
 
-#include "framework/testing/staged/BuildCommand.h"
-#include "framework/testing/staged/BuiltProgram.h"
+#include "testing/staged/BuildCommand.h"
+#include "testing/staged/BuiltProgram.h"
 #include "base/Handles.h"
-#include "framework/testing/InProcessEngine.h"
+#include "testing/framework/InProcessEngine.h"
 #include "engine/src/Instance.h"
-#include "framework/testing/staged/PaletteSteps.h"
-#include "framework/testing/recording/RecorderWiring.h"
+#include "testing/staged/PaletteSteps.h"
+#include "testing/framework/recording/RecorderWiring.h"
 #include "Roehre.h"
-#include "framework/testing/staged/SampleDiagram.h"
-#include "framework/testing/staged/StagedProgram.h"
-#include "framework/testing/staged/StandardRegisters.h"
+#include "testing/staged/SampleDiagram.h"
+#include "testing/staged/StagedProgram.h"
+#include "testing/staged/StandardRegisters.h"
 #include "TolqPipe.h"
-#include "framework/testing/UserInput.h"
-#include "framework/testing/WindowPicture.h"
+#include "testing/framework/UserInput.h"
+#include "testing/framework/WindowPicture.h"
 
 namespace tolq::pipe {
 

@@ -17,18 +17,18 @@
 #include <vector>
 
 #include "framework/EngineServices.h"
-#include "framework/testing/FakeEngine.h"
-#include "framework/testing/HostWindow.h"
-#include "framework/testing/MessageBoxCapture.h"
+#include "testing/framework/FakeEngine.h"
+#include "testing/framework/HostWindow.h"
+#include "testing/framework/MessageBoxCapture.h"
 #include "framework/Module.h"
 #include "RoehreWindow.h"
-#include "framework/testing/SavedState.h"
-#include "framework/testing/SheetDriver.h"
+#include "testing/framework/SavedState.h"
+#include "testing/framework/SheetDriver.h"
 #include "framework/SubclassRegistry.h"
 #include "engine/include/TolqMessages.h"
 #include "TolqPipeRes.h"
 #include "framework/WindowMap.h"
-#include "framework/testing/WindowPicture.h"
+#include "testing/framework/WindowPicture.h"
 
 namespace tolq::pipe {
 namespace {

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "framework/testing/GuardedBuffer.h"
+#include "testing/framework/GuardedBuffer.h"
 #include "engine/src/Instance.h"
 #include "framework/LibraryServer.h"
 #include "MMFixture.h"
-#include "framework/testing/recording/LibraryInEngine.h"
-#include "framework/testing/recording/RecorderWiring.h"
-#include "framework/testing/recording/RecordingLibrary.h"
+#include "testing/framework/recording/LibraryInEngine.h"
+#include "testing/framework/recording/RecorderWiring.h"
+#include "testing/framework/recording/RecordingLibrary.h"
 #include "Sound.h"
 #include "SoundDevice.h"
 #include "SoundMixers.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/testing/TempFolder.h"
+#include "testing/framework/TempFolder.h"
 
 namespace tolq::mm::testing {
 

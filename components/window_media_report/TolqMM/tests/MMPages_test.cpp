@@ -13,8 +13,8 @@
 
 #include "MMFixture.h"
 #include "MMRes.h"
-#include "framework/testing/ModalTimer.h"
-#include "framework/testing/SheetDriver.h"
+#include "testing/framework/ModalTimer.h"
+#include "testing/framework/SheetDriver.h"
 #include "Sound.h"
 
 namespace tolq::mm {

@@ -7,11 +7,11 @@
 #include <functional>
 #include <memory>
 
-#include "framework/testing/GuardedBuffer.h"
+#include "testing/framework/GuardedBuffer.h"
 #include "framework/LibraryServer.h"
 #include "MMFixture.h"
 #include "Movie.h"
-#include "framework/testing/SavedState.h"
+#include "testing/framework/SavedState.h"
 #include "Sound.h"
 #include "SoundMixers.h"
 #include "TolqMM.h"

@@ -10,14 +10,14 @@
 #include <memory>
 #include <string>
 
-#include "framework/testing/FakeMessageEngine.h"
-#include "framework/testing/FakeWindowRegistry.h"
-#include "framework/testing/FakeClassRegistration.h"
+#include "testing/framework/FakeMessageEngine.h"
+#include "testing/framework/FakeWindowRegistry.h"
+#include "testing/framework/FakeClassRegistration.h"
 #include "framework/EngineServices.h"
-#include "framework/testing/HostWindow.h"
+#include "testing/framework/HostWindow.h"
 #include "MMFixture.h"
 #include "Movie.h"
-#include "framework/testing/SavedState.h"
+#include "testing/framework/SavedState.h"
 #include "framework/SubclassRegistry.h"
 #include "engine/include/TolqMessages.h"
 #include "framework/WindowMap.h"

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "framework/testing/GuardedBuffer.h"
+#include "testing/framework/GuardedBuffer.h"
 #include "MMFixture.h"
 #include "WaveImage.h"
 

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "framework/testing/MessagePump.h"
-#include "framework/testing/UserInput.h"
+#include "testing/framework/MessagePump.h"
+#include "testing/framework/UserInput.h"
 #include "ListField.h"
 #include "ReportFixture.h"
 

@@ -15,11 +15,11 @@
 #include <type_traits>
 #include <vector>
 
-#include "framework/testing/GuardedBuffer.h"
+#include "testing/framework/GuardedBuffer.h"
 #include "ListField.h"
 #include "ListValues.h"
 #include "ReportFixture.h"
-#include "framework/testing/SavedState.h"
+#include "testing/framework/SavedState.h"
 
 namespace {
 

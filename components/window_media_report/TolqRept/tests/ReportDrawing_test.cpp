@@ -12,10 +12,10 @@
 
 #include "Frame.h"
 #include "LabelField.h"
-#include "framework/testing/MessageBoxCapture.h"
+#include "testing/framework/MessageBoxCapture.h"
 #include "PrintPage.h"
 #include "ReportFixture.h"
-#include "framework/testing/SheetDriver.h"
+#include "testing/framework/SheetDriver.h"
 #include "framework/ViewTransform.h"
 
 #include <commdlg.h>

@@ -15,21 +15,21 @@
 #include <sstream>
 #include <string>
 
-#include "framework/testing/EngineEditorFixture.h"
+#include "testing/editor/EngineEditorFixture.h"
 #include "framework/EngineServices.h"
-#include "framework/testing/FilePrinter.h"
+#include "testing/framework/FilePrinter.h"
 #include "Frame.h"
 #include "engine/src/Generation.h"
-#include "framework/testing/InProcessEngine.h"
+#include "testing/framework/InProcessEngine.h"
 #include "engine/src/Instance.h"
 #include "LabelField.h"
 #include "ListField.h"
 #include "PrintPage.h"
-#include "framework/testing/recording/LibraryInEngine.h"
-#include "framework/testing/recording/RecorderWiring.h"
+#include "testing/framework/recording/LibraryInEngine.h"
+#include "testing/framework/recording/RecorderWiring.h"
 #include "ReptLibrary.h"
 #include "ReptRes.h"
-#include "framework/testing/SheetDriver.h"
+#include "testing/framework/SheetDriver.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "framework/EngineServices.h"
-#include "framework/testing/FakeEngine.h"
-#include "framework/testing/FakeMessageEngine.h"
-#include "framework/testing/FakeWindowRegistry.h"
+#include "testing/framework/FakeEngine.h"
+#include "testing/framework/FakeMessageEngine.h"
+#include "testing/framework/FakeWindowRegistry.h"
 #include "base/Handles.h"
-#include "framework/testing/SheetDriver.h"
+#include "testing/framework/SheetDriver.h"
 #include "ReptLibrary.h"
 #include "ReptRes.h"
 #include "engine/include/TolqMessages.h"

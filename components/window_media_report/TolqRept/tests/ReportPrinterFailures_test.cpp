@@ -11,7 +11,7 @@
 #include <tuple>
 #include <vector>
 
-#include "framework/testing/MessageBoxCapture.h"
+#include "testing/framework/MessageBoxCapture.h"
 #include "PrintPage.h"
 #include "PrinterCalls.h"
 #include "ReportFixture.h"

@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "framework/testing/FilePrinter.h"
+#include "testing/framework/FilePrinter.h"
 #include "Frame.h"
 #include "LabelField.h"
-#include "framework/testing/MessageBoxCapture.h"
+#include "testing/framework/MessageBoxCapture.h"
 #include "PrintPage.h"
 #include "ReportFixture.h"
-#include "framework/testing/SheetDriver.h"
+#include "testing/framework/SheetDriver.h"
 #include "framework/ViewTransform.h"
 
 namespace {

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "Frame.h"
-#include "framework/testing/GuardedBuffer.h"
+#include "testing/framework/GuardedBuffer.h"
 #include "LabelField.h"
 #include "PrintPage.h"
 #include "ReportFixture.h"
-#include "framework/testing/SavedState.h"
+#include "testing/framework/SavedState.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "framework/testing/TestDiagram.h"
+#include "testing/framework/TestDiagram.h"
 #include "engine/include/TolqEngine.h"
 #include "TolqWnd.h"
 #include "WindowFixture.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "framework/ColorPage.h"
-#include "framework/testing/SheetDriver.h"
+#include "testing/framework/SheetDriver.h"
 #include "TolqWndRes.h"
 #include "WindowFixture.h"
 

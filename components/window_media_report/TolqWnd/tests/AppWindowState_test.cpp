@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "AppWindow.h"
-#include "framework/testing/SavedState.h"
+#include "testing/framework/SavedState.h"
 #include "WindowFixture.h"
 
 namespace tolq::wnd::testing {

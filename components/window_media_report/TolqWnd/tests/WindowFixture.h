@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "AppWindow.h"
-#include "framework/testing/FakeEngine.h"
+#include "testing/framework/FakeEngine.h"
 #include "base/Handles.h"
 
 namespace tolq::wnd::testing {

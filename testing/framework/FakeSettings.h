@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "framework/testing/FakeEngine.h"
+#include "testing/framework/FakeEngine.h"
 
 namespace tolq::testing {
 

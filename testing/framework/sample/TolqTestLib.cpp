@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "ElemObjectUIWindow.h"
-#include "LibraryServer.h"
-#include "LibraryState.h"
-#include "Module.h"
+#include "framework/ElemObjectUIWindow.h"
+#include "framework/LibraryServer.h"
+#include "framework/LibraryState.h"
+#include "framework/Module.h"
 
 extern const CLSID CLSID_TOLQ = CLSID_TolqTestLib;
 

@@ -9,10 +9,10 @@
 
 #include "editor/ComponentNodes.h"
 #include "base/Handles.h"
-#include "Registration.h"
+#include "testing/framework/Registration.h"
 #include "engine/include/TolqEngine.h"
 #include "engine/include/TolqMessages.h"
-#include "ViewTransform.h"
+#include "framework/ViewTransform.h"
 
 namespace tolq::editor::testing {
 

@@ -9,7 +9,7 @@
 #include <map>
 #include <vector>
 
-#include "EngineServices.h"
+#include "framework/EngineServices.h"
 #include "FakeEngine.h"
 #include "base/Handles.h"
 

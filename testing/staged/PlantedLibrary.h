@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "framework/testing/CurrentDirectoryAside.h"
-#include "framework/testing/TempFolder.h"
-#include "framework/testing/staged/StagedProgram.h"
+#include "testing/framework/CurrentDirectoryAside.h"
+#include "testing/framework/TempFolder.h"
+#include "testing/staged/StagedProgram.h"
 
 namespace tolq::testing {
 

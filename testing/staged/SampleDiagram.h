@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "editor/ComponentNodes.h"
-#include "framework/testing/FileContents.h"
+#include "testing/framework/FileContents.h"
 #include "editor/ConnectionModel.h"
 #include "framework/EngineServices.h"
-#include "framework/testing/Registration.h"
+#include "testing/framework/Registration.h"
 #include "engine/include/TolqEngine.h"
 #include "engine/include/TolqMessages.h"
-#include "framework/testing/sample/TolqTestLib.h"
+#include "testing/framework/sample/TolqTestLib.h"
 #include "framework/ViewTransform.h"
 
 namespace tolq::testing {

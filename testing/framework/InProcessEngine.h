@@ -16,9 +16,9 @@
 
 #include "engine/src/ClassTable.h"
 #include "engine/src/EngineState.h"
-#include "LibraryServer.h"
+#include "framework/LibraryServer.h"
 #include "engine/src/MessageEngineImpl.h"
-#include "framework/testing/recording/RecordingLibrary.h"
+#include "testing/framework/recording/RecordingLibrary.h"
 
 namespace tolq::testing {
 

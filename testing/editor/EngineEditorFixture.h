@@ -16,11 +16,11 @@
 #include "editor/EditorLibrary.h"
 #include "editor/ElemObjectUIEditRun.h"
 #include "base/Handles.h"
-#include "HostWindow.h"
-#include "Registration.h"
+#include "testing/framework/HostWindow.h"
+#include "testing/framework/Registration.h"
 #include "engine/include/TolqEngine.h"
 #include "engine/include/TolqMessages.h"
-#include "ViewTransform.h"
+#include "framework/ViewTransform.h"
 
 namespace tolq::editor::testing {
 

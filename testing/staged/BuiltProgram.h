@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/testing/staged/StagedProgram.h"
+#include "testing/staged/StagedProgram.h"
 
 namespace tolq::testing {
 

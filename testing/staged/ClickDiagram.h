@@ -4,10 +4,10 @@
 #include <windows.h>
 
 #include "framework/EngineServices.h"
-#include "framework/testing/Registration.h"
-#include "framework/testing/staged/SampleDiagram.h"
+#include "testing/framework/Registration.h"
+#include "testing/staged/SampleDiagram.h"
 #include "engine/include/TolqEngine.h"
-#include "framework/testing/sample/TolqTestLib.h"
+#include "testing/framework/sample/TolqTestLib.h"
 #include "ide/core/DocumentRecord.h"
 
 namespace tolq::testing {

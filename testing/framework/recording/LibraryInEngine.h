@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/testing/InProcessEngine.h"
+#include "testing/framework/InProcessEngine.h"
 #include "engine/src/Instance.h"
 #include "RecorderWiring.h"
 #include "RecordingLibrary.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "framework/testing/ShownWindows.h"
+#include "testing/framework/ShownWindows.h"
 #include "ide/core/IdeRes.h"
 #include "ide/core/ServiceSettings.h"
 #include "ide/core/WindowClasses.h"

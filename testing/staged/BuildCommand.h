@@ -7,8 +7,8 @@
 #include <string>
 
 #include "BuiltProgram.h"
-#include "framework/testing/FileBoxDriver.h"
-#include "framework/testing/staged/StagedProgram.h"
+#include "testing/framework/FileBoxDriver.h"
+#include "testing/staged/StagedProgram.h"
 #include "ide/core/IdeRes.h"
 #include "ide/core/WindowClasses.h"
 
