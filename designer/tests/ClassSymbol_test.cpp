@@ -96,18 +96,24 @@ class ClassSymbolTest : public DesignerFrameFixture {
     SendMessageA(classTree_, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(row));
   }
 
+  // The window of the symbol of a class with one input, shown by selecting the class; null
+  // when it did not come.
+  HWND ShowClassWithAnInput() {
+    CElemDesc* cls = NewClass(kClassElemObjectUI, "Zaehler");
+    AddFunction(cls, kIoInput, "IN_Wert", kInteger, kNone, "Wert");
+    FillClassTree();
+    SelectClass(cls);
+    return SymbolDocument() ? SymbolDocument()->views[kDiagramView] : nullptr;
+  }
+
   HWND classTree_ = nullptr;
 };
 
 // When the user has dragged the frame's size, the class's symbol is built again for the new
 // size, once; an end of a drag that did not begin with a diagram shown builds nothing.
 TEST_F(ClassSymbolTest, TheSymbolIsBuiltAgainWhenASizeDragOfTheFrameEnds) {
-  CElemDesc* cls = NewClass(kClassElemObjectUI, "Zaehler");
-  AddFunction(cls, kIoInput, "IN_Wert", kInteger, kNone, "Wert");
-  FillClassTree();
-  SelectClass(cls);
-  ASSERT_NE(SymbolDocument(), nullptr);
-  HWND first = SymbolDocument()->views[kDiagramView];
+  HWND first = ShowClassWithAnInput();
+  ASSERT_NE(first, nullptr);
 
   SendMessageA(frame_, WM_EXITSIZEMOVE, 0, 0);
   ASSERT_NE(SymbolDocument(), nullptr);
@@ -129,12 +135,8 @@ TEST_F(ClassSymbolTest, TheSymbolIsBuiltAgainWhenASizeDragOfTheFrameEnds) {
 // A size change of the frame that is not part of a drag builds the class's symbol again for
 // the new size; one while the frame is an icon does not.
 TEST_F(ClassSymbolTest, TheSymbolIsBuiltAgainWhenTheFrameChangesItsSize) {
-  CElemDesc* cls = NewClass(kClassElemObjectUI, "Zaehler");
-  AddFunction(cls, kIoInput, "IN_Wert", kInteger, kNone, "Wert");
-  FillClassTree();
-  SelectClass(cls);
-  ASSERT_NE(SymbolDocument(), nullptr);
-  HWND first = SymbolDocument()->views[kDiagramView];
+  HWND first = ShowClassWithAnInput();
+  ASSERT_NE(first, nullptr);
 
   SendMessageA(frame_, WM_SIZE, SIZE_MINIMIZED, 0);
   ASSERT_NE(SymbolDocument(), nullptr);
