@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/Handles.h"
+#include "base/WinePaths.h"
 #include "base/ProgramStart.h"
 
 namespace tolq::designer::compile {
@@ -73,15 +74,11 @@ class SystemMachine : public ToolChainMachine {
   }
 
   bool FindHostProgram(const std::string& hostPath, std::string* path) override {
-    using DosFileName = WCHAR*(CDECL*)(const char*);
-    auto toDos = reinterpret_cast<DosFileName>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_dos_file_name")));
-    WCHAR* dos = toDos ? toDos(hostPath.c_str()) : nullptr;
-    if (!dos)
+    const std::wstring dos = tolq::WinePaths().Dos(hostPath);
+    if (dos.empty())
       return false;
     char narrow[kDirBytes] = {};
-    const int length = WideCharToMultiByte(CP_ACP, 0, dos, -1, narrow, sizeof narrow, nullptr, nullptr);
-    HeapFree(GetProcessHeap(), 0, dos);
+    const int length = WideCharToMultiByte(CP_ACP, 0, dos.c_str(), -1, narrow, sizeof narrow, nullptr, nullptr);
     if (length <= 0 || !IsAccessible(narrow))
       return false;
     *path = narrow;

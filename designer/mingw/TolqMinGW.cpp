@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/Handles.h"
+#include "base/WinePaths.h"
 
 namespace {
 
@@ -27,9 +28,6 @@ constexpr int kOwnFailure = 1;
 constexpr DWORD kCompileLimitMs = 30 * 60 * 1000;
 constexpr DWORD kPollMs = 50;
 constexpr const char* kShell = "/bin/sh";
-
-using UnixFileName = char*(CDECL*)(LPCWSTR);
-using DosFileName = WCHAR*(CDECL*)(const char*);
 
 int Fail(const std::string& what) {
   std::printf("TolqMinGW: error: %s\n", what.c_str());
@@ -54,38 +52,6 @@ std::string Utf8(const std::wstring& text) {
   WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), bytes.data(), size, nullptr, nullptr);
   return bytes;
 }
-
-// Wine's path conversions, found in kernel32 (missing outside Wine).
-class WinePaths {
- public:
-  WinePaths() {
-    HMODULE kernel = GetModuleHandleA("kernel32.dll");
-    toUnix_ = reinterpret_cast<UnixFileName>(reinterpret_cast<void*>(GetProcAddress(kernel, "wine_get_unix_file_name")));
-    toDos_ = reinterpret_cast<DosFileName>(reinterpret_cast<void*>(GetProcAddress(kernel, "wine_get_dos_file_name")));
-  }
-  bool Known() const { return toUnix_ && toDos_; }
-  // "" when the path has none.
-  std::string Unix(const std::wstring& path) const {
-    char* unix = toUnix_(path.c_str());
-    if (!unix)
-      return {};
-    std::string text(unix);
-    HeapFree(GetProcessHeap(), 0, unix);
-    return text;
-  }
-  std::wstring Dos(const std::string& path) const {
-    WCHAR* dos = toDos_(path.c_str());
-    if (!dos)
-      return {};
-    std::wstring text(dos);
-    HeapFree(GetProcessHeap(), 0, dos);
-    return text;
-  }
-
- private:
-  UnixFileName toUnix_ = nullptr;
-  DosFileName toDos_ = nullptr;
-};
 
 bool IsAbsoluteWindowsPath(const std::wstring& text) {
   return text.size() >= 3 && ((text[0] >= L'A' && text[0] <= L'Z') || (text[0] >= L'a' && text[0] <= L'z')) &&
@@ -141,7 +107,7 @@ int main() {
     return Fail("usage: TolqMinGW.exe <compiler> <argument>...");
   std::vector<std::wstring> arguments(given + 1, given + count);
   LocalFree(given);
-  const WinePaths paths;
+  const tolq::WinePaths paths;
   if (!paths.Known())
     return Fail("the machine's compiler can be run under Wine only");
 
