@@ -20,6 +20,7 @@
 #include "base/Handles.h"
 #include "testing/framework/MessageBoxCapture.h"
 #include "testing/framework/MessageBoxWatch.h"
+#include "testing/framework/PointerHeld.h"
 #include "RuntimeHost.h"
 #include "engine/include/TolqMessages.h"
 #include "ide/core/AttachDiagram.h"
@@ -482,6 +483,7 @@ TEST_F(RuntimeWindows, HostRequestsReachTheInstanceOrAreAcceptedWithoutAction) {
 // default; a disabled control still gets its mouse message.
 TEST_F(RuntimeWindows, TheCursorIsAskedForAndADisabledControlGetsItsMouseMessage) {
   OpenViews();
+  const PointerHeld pointer;
   POINT cursor{};
   ASSERT_TRUE(GetCursorPos(&cursor));
   // Both views lie under the cursor, which stands at (10, 6) of their client areas.

@@ -38,6 +38,7 @@
 #include "LedDraw.h"
 #include "framework/LibraryServer.h"
 #include "testing/framework/MessageBoxCapture.h"
+#include "testing/framework/PointerHeld.h"
 #include "base/NumberText.h"
 #include "PageFields.h"
 #include "PropertyText.h"
@@ -2494,6 +2495,7 @@ class PieListPage : public PViewHost {
     if (item < 0)
       at = {5, 150};
     ClientToScreen(List(), &at);
+    const tolq::testing::PointerHeld pointer;
     SetCursorPos(at.x, at.y);
     NMHDR header{List(), IDC_TT_LIST, code};
     SendMessageA(page_.get(), WM_NOTIFY, IDC_TT_LIST, reinterpret_cast<LPARAM>(&header));

@@ -8,6 +8,7 @@
 
 #include "AppWindowProc.h"
 #include "WindowFixture.h"
+#include "testing/framework/PointerHeld.h"
 
 namespace tolq::wnd::testing {
 namespace {
@@ -322,6 +323,7 @@ TEST_F(WindowTest, PressesOnTheEditingViewWindowBecomeDoubleClicksAtTheHost) {
   ASSERT_FALSE(IsWindowEnabled(window));
   ASSERT_FALSE(GetWindowLongA(window, GWL_STYLE) & WS_CHILD);
   SetPressClock(TestClock);
+  const tolq::testing::PointerHeld pointer;
   const POINT origin{200, 200};
   SetCursorPos(origin.x, origin.y);
   POINT check{};
