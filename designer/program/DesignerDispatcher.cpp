@@ -289,8 +289,11 @@ LRESULT CDesignerDispatcher::OnSize(int type, int width, int height, HWND window
   if (source != kSourceDiagram || type == SIZE_MINIMIZED || sizing_)
     return kDefaultProcessing;
   sizing_ = true;
-  SizeViewWindow(window, width, height);
+  const bool sized = SizeViewWindow(window, width, height);
   sizing_ = false;
+  // The symbol window keeps to the top right corner of the diagram view it stands in.
+  if (sized && FindViewIndex(FindDocumentRecord(window), window) == kDiagramView && App().symbolWindow)
+    PostMessageA(App().symbolWindow, HM_REFRESHTOOL, 0, 0);
   return kDefaultProcessing;
 }
 

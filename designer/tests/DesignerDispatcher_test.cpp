@@ -406,6 +406,47 @@ TEST_F(DesignerDispatcherTest, SymbolWindowFollowsTheActivatedDiagram) {
   CloseFrame();
 }
 
+// The symbol window stands at the top right corner of the diagram view; when the view changes
+// its size the window moves with the corner.
+TEST_F(DesignerDispatcherTest, SymbolWindowKeepsToTheCornerOfAResizedDiagram) {
+  MakeFrame();
+  ComponentNode root{};
+  SymbolRecord symbol{};
+  symbol.width = symbol.height = 8;
+  root.symbol = &symbol;
+  InfoRecord info{nullptr, &root};
+  instance_.SetResultPtr(FakeEngineInstance::kGetInfo, &info);
+  const HWND view0 = OpenDiagram("C:\\d\\a.wvr");
+  ASSERT_NE(view0, nullptr);
+  Command(IDC_DSG_ICON_VIEW);
+  const HWND symbolWindow = App().symbolWindow;
+  ASSERT_NE(symbolWindow, nullptr);
+  ASSERT_EQ(GetParent(symbolWindow), view0);
+  // The gap between the symbol window's right edge and the view's right client edge.
+  const auto rightGap = [&] {
+    RECT client{}, placed{};
+    GetClientRect(view0, &client);
+    GetWindowRect(symbolWindow, &placed);
+    MapWindowPoints(nullptr, view0, reinterpret_cast<POINT*>(&placed), 2);
+    return client.right - placed.right;
+  };
+  const LONG gap = rightGap();
+
+  RECT frame{};
+  GetWindowRect(view0, &frame);
+  constexpr int kWider = 120;
+  SetWindowPos(view0, nullptr, 0, 0, frame.right - frame.left + kWider, frame.bottom - frame.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT client{};
+  GetClientRect(view0, &client);
+  ASSERT_GT(client.right, 0);
+  EXPECT_TRUE(PumpUntil([&] { return rightGap() == gap; })) << "the symbol window stayed where the corner was";
+
+  Command(IDC_DSG_ICON_VIEW);
+  instance_.SetResultPtr(FakeEngineInstance::kGetInfo, static_cast<InfoRecord*>(nullptr));
+  CloseFrame();
+}
+
 // "ganzer Bildschirm" leaves only the diagram: without a current diagram nothing changes; with
 // one the bars, the menu and the panel go and the MDI client fills the frame.
 TEST_F(DesignerDispatcherTest, FullScreenLeavesOnlyTheDiagram) {
