@@ -141,6 +141,7 @@
 
 // Dialogs and their controls.
 #define IDD_DSG_ABOUT 201
+#define IDC_DSG_ABOUT_ICON 1002
 #define IDC_DSG_ABOUT_VERSION 1003
 
 // The ActiveX control of a class: the control chooser (dialog 197), the interface browser's

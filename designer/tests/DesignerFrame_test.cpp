@@ -11,6 +11,7 @@
 #include "DesignerFrameFixture.h"
 #include "testing/framework/MessageBoxCapture.h"
 #include "designer/DesignerRes.h"
+#include "designer/program/DesignerDiagrams.h"
 #include "designer/program/DesignerFrame.h"
 #include "designer/program/DesignerStart.h"
 #include "designer/program/FileCommands.h"
@@ -195,18 +196,27 @@ TEST_F(DesignerFrameTest, MenuPicturesOfTheCommands) {
   EXPECT_NE(item.hbmpItem, nullptr);
 }
 
-// Command 141 shows the About box with the version and the build number of the program file.
-TEST_F(DesignerFrameTest, AboutBoxShowsTheBuildNumber) {
+// Command 141 shows the About box with the program's icon, the version and the build number of
+// the program file.
+TEST_F(DesignerFrameTest, AboutBoxShowsTheIconAndTheBuildNumber) {
   std::string caption, version;
+  HICON shownIcon = nullptr;
   tolq::testing::DialogDriver driver([&](HWND dialog, int) {
     caption = TitleOf(dialog);
     version = TitleOf(GetDlgItem(dialog, IDC_DSG_ABOUT_VERSION));
+    shownIcon = reinterpret_cast<HICON>(SendDlgItemMessageA(dialog, IDC_DSG_ABOUT_ICON, STM_GETICON, 0, 0));
     tolq::testing::DialogDriver::Press(dialog, IDOK);
     return true;
   });
   SendMessageA(frame_, WM_COMMAND, MAKEWPARAM(IDC_DSG_ABOUT, 0), 0);
   ASSERT_TRUE(driver.Found());
   EXPECT_EQ(caption, "Info über Modan Designer");
+  EXPECT_NE(shownIcon, nullptr) << "the About box shows no icon";
+  // The frame carries the same icon in its title bar and on the task bar.
+  EXPECT_NE(GetClassLongPtrA(frame_, GCLP_HICON), 0) << "the frame has no icon";
+  WNDCLASSA diagramClass{};
+  ASSERT_TRUE(GetClassInfoA(Designer().instance, tolq::designer::kDiagramWindowClass, &diagramClass));
+  EXPECT_NE(diagramClass.hIcon, nullptr) << "a diagram window has no icon";
   char path[MAX_PATH] = {};
   GetModuleFileNameA(nullptr, path, sizeof path);
   EXPECT_EQ(version, "Version 1.0 Preview Release Build " +
