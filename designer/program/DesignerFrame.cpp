@@ -73,6 +73,15 @@ constexpr const char* kStubMarker = "ZZZSORVAZZZSORVA00000000";
 
 HMENU FrameMenu() { return Designer().frame ? GetMenu(Designer().frame) : nullptr; }
 
+// A class whose file names change gives the active diagram window (its symbol's) the new
+// component file name as its title.
+void TitleActiveDiagram(const std::string& componentFileName) {
+  HWND mdiClient = Designer().mdiClient;
+  HWND active = mdiClient ? reinterpret_cast<HWND>(SendMessageA(mdiClient, WM_MDIGETACTIVE, 0, 0)) : nullptr;
+  if (active)
+    SetWindowTextA(active, componentFileName.c_str());
+}
+
 // Set while the user drags the frame's size with a diagram shown: the class's component view is
 // built again once, for the size the drag ends with.
 bool sizePending = false;
@@ -187,6 +196,9 @@ DesignerApp& Designer() {
 void CentreOverFrame(HWND dialog) { CenterWindowOn(dialog, Designer().frame ? Designer().frame : GetParent(dialog)); }
 
 void UpdateDesignerMenus() {
+  // Every document change comes here: the open document learns where a class's new name shows.
+  if (CDllDesc* document = Designer().document.get())
+    document->SetClassTitleHook(TitleActiveDiagram);
   HMENU menu = FrameMenu();
   if (!menu)
     return;

@@ -447,6 +447,27 @@ TEST_F(DesignerDispatcherTest, SymbolWindowKeepsToTheCornerOfAResizedDiagram) {
   CloseFrame();
 }
 
+// A class whose file names change in the open document titles the active diagram window (the
+// class's symbol) with its new component file name.
+TEST_F(DesignerDispatcherTest, ANewClassFileNameTitlesTheActiveDiagram) {
+  MakeFrame();
+  Command(IDC_DSG_NEW);
+  tolq::designer::CDllDesc* doc = Designer().document.get();
+  ASSERT_NE(doc, nullptr);
+  const HWND view0 = OpenDiagram("C:\\d\\a.wvr");
+  ASSERT_NE(view0, nullptr);
+  ASSERT_EQ(reinterpret_cast<HWND>(SendMessageA(Designer().mdiClient, WM_MDIGETACTIVE, 0, 0)), view0);
+  tolq::designer::CElemDesc* cls =
+      doc->NewClass(doc->FindClass(tolq::designer::kClassElemObject), doc->NextClassId());
+  ASSERT_NE(cls, nullptr);
+
+  doc->SetClassProperties(*cls, "Z\xE4hler", "CZaehler", "Zaehler", "Zaehler", cls->flags);
+  char title[MAX_PATH] = {};
+  GetWindowTextA(view0, title, sizeof title);
+  EXPECT_STREQ(title, "Zaehler");
+  CloseFrame();
+}
+
 // "ganzer Bildschirm" leaves only the diagram: without a current diagram nothing changes; with
 // one the bars, the menu and the panel go and the MDI client fills the frame.
 TEST_F(DesignerDispatcherTest, FullScreenLeavesOnlyTheDiagram) {
