@@ -17,6 +17,7 @@
 
 #include "testing/framework/FileBoxDriver.h"
 #include "testing/framework/UserInput.h"
+#include "testing/framework/WindowPicture.h"
 
 #include "engine/include/EditorRequests.h"
 #include "base/BmpImage.h"
@@ -293,6 +294,21 @@ TEST_F(EditedDiagram, ADiagramPinDraggedToAnotherSide) {
   EXPECT_EQ(DiagramInputs().pins[index].side, PINSIDE_TOP);
 }
 
+// Where wires may not be drawn, a click on a diagram pin ends with the click: the next press
+// drags the pin as if nothing had come before.
+TEST_F(EditedDiagram, AClickOnADiagramPinWhereWiresAreForbiddenEndsWithTheClick) {
+  const int index = DiagramInputs().count;
+  DiagramPinRequest input{0.0, 0.5, FORMAT_INTEGER};
+  Request(EDMSG_ADDDIAGRAMOUTPUT, 0, 0, &input);
+  ASSERT_EQ(DiagramInputs().count, index + 1);
+  int bits = tolq::editor::kRestrictComponentPins;
+  Request(EDMSG_RESTRICT, 0, bits, &bits);
+  Click({9, 150});
+  EXPECT_TRUE(Connections(root_).empty());
+  Drag({9, 150}, {9, 100}, {200, 9});
+  EXPECT_EQ(DiagramInputs().pins[index].side, PINSIDE_TOP);
+}
+
 TEST_F(EditedDiagram, AConnectionSegmentIsDraggedWithTheMouse) {
   ComponentNode* a = placed_[0];
   ComponentNode* b = placed_[1];
@@ -416,6 +432,38 @@ TEST_F(EditedDiagram, ACommentIsEditedInPlace) {
   EXPECT_FALSE(IsWindow(edit));
   EXPECT_EQ(CommentTexts(), (std::vector<std::string>{"Neue Notiz", "Zweite"}));
   EXPECT_EQ(root_->boundary->descriptor->comments->next->y, 200);
+}
+
+// A comment dragged on its own shows its outline where it would go, as components do.
+TEST_F(EditedDiagram, ACommentDraggedOnItsOwnShowsItsOutlineOnTheWay) {
+  HWND window = host_.hwnd();
+  SetWindowPos(window, HWND_TOPMOST, 0, 0, 400, 300, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  UpdateWindow(window);
+  CommentRecord model{};
+  model.x = 60;
+  model.y = 200;
+  instance_->SetComment(nullptr, "Notiz", &model, nullptr, 0);
+  GUIMESSAGE changed{GUIMSG_VIEWCHANGED, nullptr, 0, nullptr};
+  instance_->SendGuiMessage(&changed);   // the comment's pick area
+  const RECT area = tolq::editor::MeasureComment(root_->boundary->descriptor->comments);
+
+  Mouse(GUIMOUSE_LEFTDOWN, {63, 204});
+  {
+    tolq::WindowDc dc(window);
+    const RECT all{0, 0, 400, 300};
+    FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  }
+  constexpr uint32_t kBlack = tolq::testing::PictureColour(RGB(0, 0, 0));
+  const RECT blank = tolq::testing::WindowPicture(window).BoundsOf(kBlack);
+  ASSERT_TRUE(IsRectEmpty(&blank)) << "the view is white before the move";
+  Mouse(GUIMOUSE_MOVE, {143, 204});
+  const RECT outline = tolq::testing::WindowPicture(window).BoundsOf(kBlack);
+  Mouse(GUIMOUSE_LEFTUP, {143, 204});
+  ShowWindow(window, SW_HIDE);
+  ASSERT_FALSE(IsRectEmpty(&outline)) << "no outline while the comment is dragged";
+  EXPECT_GE(outline.left, area.left + 60) << "the outline follows the mouse";
+  EXPECT_NEAR(outline.right - outline.left, area.right - area.left + 1, 1);
+  EXPECT_NEAR(outline.bottom - outline.top, area.bottom - area.top + 1, 1);
 }
 
 TEST_F(EditedDiagram, ADoubleClickOnAComponentShowsItInTheTree) {
