@@ -336,6 +336,41 @@ TEST_F(EditedDiagram, AConnectionSegmentIsDraggedWithTheMouse) {
   EXPECT_EQ(Received(HM_CHANGED, 3), 1) << "a connection was edited";
 }
 
+// Where the diagram draws arrows, its connections have cut corners, and so has the outline of
+// a segment being dragged.
+TEST_F(EditedDiagram, AnArrowDiagramsDraggedSegmentShowsCutCorners) {
+  HWND window = host_.hwnd();
+  SetWindowPos(window, HWND_TOPMOST, 0, 0, 400, 300, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  UpdateWindow(window);
+  root_->boundary->descriptor->pinStyle = PINSTYLE_ARROW;
+  ComponentNode* a = placed_[0];
+  ComponentNode* b = placed_[1];
+  WireRequest wire{a->elementId, SumOutput(), b->elementId, ValueInput(), FORMAT_INTEGER, 1};
+  Request(EDMSG_CONNECT, 0, 0, &wire);
+  ConnectionNode* c = OnlyConnection();
+  ASSERT_NE(c, nullptr);
+  const POINT first = c->points[0], last = c->points[c->pointCount - 1];
+  const LONG left = first.x + 20, right = last.x - 20, middle = (left + right) / 2;
+  std::vector<POINT> over{first, {left, first.y}, {left, 60}, {right, 60}, {right, last.y}, last};
+  ConnectionPointsRequest points{a->elementId, SumOutput(), b->elementId, ValueInput(),
+                                 static_cast<int>(over.size()), over.data()};
+  Request(EDMSG_CONNECTIONPOINTS, 0, 0, &points);
+  {
+    tolq::WindowDc dc(window);
+    const RECT all{0, 0, 400, 300};
+    FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  }
+  Mouse(GUIMOUSE_LEFTDOWN, {middle, 60});
+  Mouse(GUIMOUSE_MOVE, {middle, 50});
+  const tolq::testing::WindowPicture picture(window);
+  Mouse(GUIMOUSE_LEFTUP, {middle, 50});
+  ShowWindow(window, SW_HIDE);
+  constexpr uint32_t kBlack = tolq::testing::PictureColour(RGB(0, 0, 0));
+  EXPECT_EQ(picture.At(middle, 50), kBlack) << "the dragged segment's outline";
+  EXPECT_NE(picture.At(left, 50), kBlack) << "the corner is cut";
+  EXPECT_EQ(picture.At(left + 1, 52), kBlack) << "across the corner";
+}
+
 TEST_F(EditedDiagram, AFaceGeneratedAnewGivesTheComponentItsSize) {
   // A generator gives both adders (one type) a smaller face; once the views are told, each
   // component's rectangle is the new face about the old centre, and its pins are picked
