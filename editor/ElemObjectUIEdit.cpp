@@ -557,16 +557,23 @@ void CElemObjectUIEdit::DrawSelectionOutlines(int view, HDC paint) {
   HDC dc = feedback.get();
   if (!dc)
     return;
-  for (const SelectionRecord& record : selection_) {
-    if (record.view != view || (view == 1 && (record.flags & kSelectionNotMovedView1)))
-      continue;
-    RECT r = record.rect;
+  const auto draw = [&](RECT r) {
     OffsetRect(&r, tracking_.DragOffset().x, tracking_.DragOffset().y);
     const RECT outline = OutlineRect(r);
     DrawFocusRect(dc, &outline);
     if (!paint)
       tracking_.AddToTrail(outline);
-  }
+  };
+  for (const SelectionRecord& record : selection_)
+    if (record.view == view && !(view == 1 && (record.flags & kSelectionNotMovedView1)))
+      draw(record.rect);
+  if (view != 0)
+    return;
+  // The selected comments go along in the diagram view.
+  const ComponentRecord* root = RootRecord();
+  for (int id : marks_.Comments().Ids())
+    if (CommentRecord* comment = FindCommentById(root, id))
+      draw(MeasureComment(comment));
 }
 
 void CElemObjectUIEdit::RepaintOutlineTrail(int view) {
@@ -623,11 +630,18 @@ void CElemObjectUIEdit::CancelTracking(int view) {
       break;
     case TrackState::Moving:
     case TrackState::Copying:
-      DrawSelectionOutlines(view);
-      RepaintOutlineTrail(view);
-      break;
     case TrackState::Resizing:
-      DrawResizeOutlines(view);
+      if (tracking_.Is(TrackState::Resizing)) {
+        DrawResizeOutlines(view);
+      } else {
+        DrawSelectionOutlines(view);
+        RepaintOutlineTrail(view);
+      }
+      // The view-1 extent the drag has grown is as it was.
+      if (panelExtent_.width != dragStartPanelExtent_.width || panelExtent_.height != dragStartPanelExtent_.height) {
+        panelExtent_ = dragStartPanelExtent_;
+        PostPanelExtent();
+      }
       break;
     case TrackState::Extent:
       DrawExtentOutline();
@@ -715,6 +729,10 @@ void CElemObjectUIEdit::PanelRectangle(int pickId, const RECT& rect) {
   for (const PanelArea& panel : panels_)
     UnionRect(&u, &u, &panel.rect);
   panelExtent_ = ViewSize{u.right, u.bottom};
+  PostPanelExtent();
+}
+
+void CElemObjectUIEdit::PostPanelExtent() {
   if (HWND window = GetHwnd(1)) {
     if (panelExtentWindow_ && panelExtentWindow_ != window)
       WithdrawExtentPosts();

@@ -342,6 +342,8 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   void SelectionReport(const GUIMESSAGE& msg);
   // A panel's rectangle in view 1 (report 57): the union of all of them is the view's extent.
   void PanelRectangle(int pickId, const RECT& rect);
+  // Posts the view-1 extent to the view-1 window.
+  void PostPanelExtent();
   // Takes the extent posts that still point at this view out of the view-1 window's queue.
   void WithdrawExtentPosts();
   void MarkRectangle(const GUIMESSAGE& msg);
@@ -411,6 +413,10 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // the first found no handle); `entries` is the pick list at `p` afterwards.
   void SelectCycledAt(int view, POINT p, std::vector<PickListEntry>* entries);
   void ClipCursorToView(int view);
+  // While a connection is drawn: the host shows the tooltip text as it stands at once.
+  void ShowTooltipNow();
+  // The comment under the mouse joins the selected ones.
+  void SelectHitComment();
   // The clip while the selection moves: inside the view, and not so far left or up that the
   // selection would leave the diagram (the grab offset from the start of the move).
   void ClipCursorForMove(int view, bool shift);
@@ -551,6 +557,8 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   std::vector<PanelArea> panels_;
   ViewSize panelExtent_{};
   HWND panelExtentWindow_ = nullptr;
+  // The view-1 extent when a move, copy or resize drag began: a cancelled drag gives it back.
+  ViewSize dragStartPanelExtent_{};
   HWND debugWindow_ = nullptr;
   // What the watch points ask of the element: the instance, the root record, the saved map
   // and the components by id; the host hears of a placed watch component and the pins'

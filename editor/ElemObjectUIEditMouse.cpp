@@ -155,11 +155,8 @@ void CElemObjectUIEdit::LeftButtonDown(int view, POINT p, bool shift, bool ctrl)
       return;
     if (picked && hit_.handle == HandleCode::None)
       SendDown(GUIMESSAGE{GUIMSG_SELECT, nullptr, view, nullptr});
-    else if (hit_.commentCode && !hit_.commentSelected) {
-      PickListEntry comment{GetPickSegmentId(0), hit_.commentCode};
-      PickList one{1, &comment};
-      marks_.Update(MarkKind::Comments, &one, MarkOperation::Add);
-    }
+    else if (hit_.commentCode && !hit_.commentSelected)
+      SelectHitComment();
     ComputeRasterCorrection(view, hit_.handle == HandleCode::None && !picked);
     tracking_.StartAt(p);
     tracking_.SetState(TrackState::Pressed);
@@ -184,8 +181,13 @@ void CElemObjectUIEdit::MouseMove(int view, POINT p, bool shift, bool ctrl) {
         break;
       const POINT offset = SnapOffset(Offset(tracking_.Anchor(), p), step, rasterCorrection_, shift);
       tracking_.SetCurrent(Moved(tracking_.Anchor(), offset));
-      if (tracking_.State() == TrackState::PressedCopy && hit_.anyComponent && hit_.handle == HandleCode::None)
-        SendDown(GUIMESSAGE{GUIMSG_SELECT, nullptr, view, nullptr});   // the pressed one goes along
+      if (tracking_.State() == TrackState::PressedCopy) {
+        // What was pressed on goes along: the component, and a comment lying over it.
+        if (hit_.anyComponent && hit_.handle == HandleCode::None)
+          SendDown(GUIMESSAGE{GUIMSG_SELECT, nullptr, view, nullptr});
+        if (hit_.commentCode && !hit_.commentSelected)
+          SelectHitComment();
+      }
       RECT u{};
       if (!SelectionUnion(view, true, &u)) {
         tracking_.Reset();
@@ -201,6 +203,7 @@ void CElemObjectUIEdit::MouseMove(int view, POINT p, bool shift, bool ctrl) {
       // the drag offset says.
       if (HWND window = GetHwnd(view))
         UpdateWindow(window);
+      dragStartPanelExtent_ = panelExtent_;
       tracking_.SetState(tracking_.Is(TrackState::Pressed) ? TrackState::Moving : TrackState::Copying, view);
       tracking_.SetDragOffset(offset);
       DrawSelectionOutlines(view);
@@ -233,6 +236,7 @@ void CElemObjectUIEdit::MouseMove(int view, POINT p, bool shift, bool ctrl) {
     case TrackState::ResizeArmed:
       if (!BeyondDragThreshold(tracking_.Anchor(), p, DoubleClickRect()))
         break;
+      dragStartPanelExtent_ = panelExtent_;
       tracking_.SetState(TrackState::Resizing);
       tracking_.SetCurrent(Moved(
           tracking_.Anchor(),
@@ -278,6 +282,7 @@ void CElemObjectUIEdit::MouseMove(int view, POINT p, bool shift, bool ctrl) {
       DrawRubberRectangle(view);
       break;
     case TrackState::DrawingConnection:
+      ShowTooltipNow();
       DrawRubberLine();
       tracking_.SetCurrent(p);
       DrawRubberLine();
@@ -307,7 +312,9 @@ void CElemObjectUIEdit::LeftButtonUp(int view, POINT p, bool shift, bool ctrl) {
   }
   const RECT at{p.x, p.y, p.x, p.y};
   switch (tracking_.State()) {
-    case TrackState::Pressed: {
+    case TrackState::Pressed:
+    case TrackState::ResizeArmed: {
+      // Let go where it was pressed, on a body or on a handle alike.
       ClipCursor(nullptr);
       HWND window = view == 0 ? GetHwnd(0) : nullptr;
       if (window)
@@ -368,9 +375,6 @@ void CElemObjectUIEdit::LeftButtonUp(int view, POINT p, bool shift, bool ctrl) {
     case TrackState::AddPinArmed:
       ClipCursor(nullptr);
       break;
-    case TrackState::ResizeArmed:
-      ClipCursor(nullptr);
-      break;
     case TrackState::Resizing:
       EndResize(view, shift);
       break;
@@ -400,6 +404,7 @@ void CElemObjectUIEdit::LeftButtonUp(int view, POINT p, bool shift, bool ctrl) {
       // A click on a diagram pin starts a connection there.
       if (!IsAllowed(kRestrictComponentPins)) {
         ClipCursor(nullptr);
+        tracking_.Reset();
         break;
       }
       BeginRubberLine(p, 1);
@@ -519,6 +524,7 @@ void CElemObjectUIEdit::PressOnPin(int view, POINT p, bool shift, bool ctrl) {
       return;
     }
     ClipCursor(nullptr);
+    ShowTooltipNow();
     DrawRubberLine();
     tracking_.Reset();
     if (CreateConnectionFromDrag()) {
@@ -705,6 +711,20 @@ void CElemObjectUIEdit::ClipCursorToView(int view) {
   const RECT clip = GetViewClipRect(view);
   if (!IsRectEmpty(&clip))
     ClipCursor(&clip);
+}
+
+void CElemObjectUIEdit::SelectHitComment() {
+  PickListEntry comment{GetPickSegmentId(0), hit_.commentCode};
+  PickList one{1, &comment};
+  marks_.Update(MarkKind::Comments, &one, MarkOperation::Add);
+}
+
+void CElemObjectUIEdit::ShowTooltipNow() {
+  constexpr LPARAM kShowNow = 1;
+  if (HWND window = GetHwnd(0)) {
+    SendMessageA(window, HM_TOOLTIP, reinterpret_cast<WPARAM>(tooltip_), kShowNow);
+    UpdateWindow(window);
+  }
 }
 
 void CElemObjectUIEdit::ClipCursorForMove(int view, bool shift) {

@@ -104,10 +104,16 @@ void CElemObjectUIEdit::DrawConnectionOutline() {
   HDC dc = GetViewPaintDC(0);
   if (!dc)
     return;
+  // With arrows the diagram draws its connections with cut corners: the outline shows them so.
+  const ComponentRecord* root = RootRecord();
+  const bool arrows = root && root->boundary && root->boundary->descriptor &&
+                      root->boundary->descriptor->pinStyle == PINSTYLE_ARROW;
+  const std::vector<POINT> drawn =
+      arrows ? ChamferCorners(points.data(), static_cast<int>(points.size())) : points;
   {
     tolq::Rop2Scope inverting(dc, R2_NOTXORPEN);
     tolq::SelectedObject pen(dc, GetStockObject(BLACK_PEN));
-    Polyline(dc, points.data(), static_cast<int>(points.size()));
+    Polyline(dc, drawn.data(), static_cast<int>(drawn.size()));
   }
   ReleaseViewPaintDC(0, dc);
 }

@@ -176,8 +176,8 @@ class EditingView : public WithSystem {
 // ---------------------------------------------------------------------------------------
 // Selecting with the mouse
 // ---------------------------------------------------------------------------------------
-inline bool g_shiftHeld = false;
-inline bool TestKeys(int key) { return key == VK_SHIFT && g_shiftHeld; }
+inline bool g_shiftHeld = false, g_ctrlHeld = false;
+inline bool TestKeys(int key) { return (key == VK_SHIFT && g_shiftHeld) || (key == VK_CONTROL && g_ctrlHeld); }
 
 // HM_MARKED carries an id array that lives only while the message is handled: the view
 // window keeps a copy of the last one.
@@ -216,7 +216,7 @@ class SelectingView : public WithGraphicsHost, public EditingView {
  protected:
   void SetUp() override {
     EditingView::SetUp();
-    g_shiftHeld = false;
+    g_shiftHeld = g_ctrlHeld = false;
     g_markedIds.clear();
     g_shownRect.reset();
     element_.SetKeyReader(&TestKeys);

@@ -35,7 +35,12 @@ TEST_F(DrawnConnections, FromOutputToInputOfTheSameFormatAndToTheFrame) {
   // A click on the output starts the rubber line; a click on an input of another format is
   // refused and the drawing goes on.
   Click(OnOutput({100, 100}));
+  host_.ClearReceived();
   Mouse(GUIMOUSE_MOVE, POINT{180, 120});
+  // On the way the host shows the tooltip as it stands at once (lParam 1).
+  EXPECT_EQ(std::count_if(host_.Received().begin(), host_.Received().end(),
+                          [](const auto& m) { return m.message == HM_TOOLTIP && m.lParam == 1; }),
+            1);
   Click(OnPulseInput({250, 100}));
   EXPECT_NE(instance_->GetConnectionInfo(a->elementId, sum, b->elementId, pulse, &info), ENGINE_OK);
   EXPECT_TRUE(Connections(root_).empty());

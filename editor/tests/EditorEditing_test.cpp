@@ -17,6 +17,7 @@
 
 #include "testing/framework/FileBoxDriver.h"
 #include "testing/framework/UserInput.h"
+#include "testing/framework/WindowPicture.h"
 
 #include "engine/include/EditorRequests.h"
 #include "base/BmpImage.h"
@@ -293,6 +294,21 @@ TEST_F(EditedDiagram, ADiagramPinDraggedToAnotherSide) {
   EXPECT_EQ(DiagramInputs().pins[index].side, PINSIDE_TOP);
 }
 
+// Where wires may not be drawn, a click on a diagram pin ends with the click: the next press
+// drags the pin as if nothing had come before.
+TEST_F(EditedDiagram, AClickOnADiagramPinWhereWiresAreForbiddenEndsWithTheClick) {
+  const int index = DiagramInputs().count;
+  DiagramPinRequest input{0.0, 0.5, FORMAT_INTEGER};
+  Request(EDMSG_ADDDIAGRAMOUTPUT, 0, 0, &input);
+  ASSERT_EQ(DiagramInputs().count, index + 1);
+  int bits = tolq::editor::kRestrictComponentPins;
+  Request(EDMSG_RESTRICT, 0, bits, &bits);
+  Click({9, 150});
+  EXPECT_TRUE(Connections(root_).empty());
+  Drag({9, 150}, {9, 100}, {200, 9});
+  EXPECT_EQ(DiagramInputs().pins[index].side, PINSIDE_TOP);
+}
+
 TEST_F(EditedDiagram, AConnectionSegmentIsDraggedWithTheMouse) {
   ComponentNode* a = placed_[0];
   ComponentNode* b = placed_[1];
@@ -318,6 +334,41 @@ TEST_F(EditedDiagram, AConnectionSegmentIsDraggedWithTheMouse) {
   EXPECT_EQ(c->points[3].y, 40);
   EXPECT_EQ(c->points[2].x, left) << "the segment moves across its own direction only";
   EXPECT_EQ(Received(HM_CHANGED, 3), 1) << "a connection was edited";
+}
+
+// Where the diagram draws arrows, its connections have cut corners, and so has the outline of
+// a segment being dragged.
+TEST_F(EditedDiagram, AnArrowDiagramsDraggedSegmentShowsCutCorners) {
+  HWND window = host_.hwnd();
+  SetWindowPos(window, HWND_TOPMOST, 0, 0, 400, 300, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  UpdateWindow(window);
+  root_->boundary->descriptor->pinStyle = PINSTYLE_ARROW;
+  ComponentNode* a = placed_[0];
+  ComponentNode* b = placed_[1];
+  WireRequest wire{a->elementId, SumOutput(), b->elementId, ValueInput(), FORMAT_INTEGER, 1};
+  Request(EDMSG_CONNECT, 0, 0, &wire);
+  ConnectionNode* c = OnlyConnection();
+  ASSERT_NE(c, nullptr);
+  const POINT first = c->points[0], last = c->points[c->pointCount - 1];
+  const LONG left = first.x + 20, right = last.x - 20, middle = (left + right) / 2;
+  std::vector<POINT> over{first, {left, first.y}, {left, 60}, {right, 60}, {right, last.y}, last};
+  ConnectionPointsRequest points{a->elementId, SumOutput(), b->elementId, ValueInput(),
+                                 static_cast<int>(over.size()), over.data()};
+  Request(EDMSG_CONNECTIONPOINTS, 0, 0, &points);
+  {
+    tolq::WindowDc dc(window);
+    const RECT all{0, 0, 400, 300};
+    FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  }
+  Mouse(GUIMOUSE_LEFTDOWN, {middle, 60});
+  Mouse(GUIMOUSE_MOVE, {middle, 50});
+  const tolq::testing::WindowPicture picture(window);
+  Mouse(GUIMOUSE_LEFTUP, {middle, 50});
+  ShowWindow(window, SW_HIDE);
+  constexpr uint32_t kBlack = tolq::testing::PictureColour(RGB(0, 0, 0));
+  EXPECT_EQ(picture.At(middle, 50), kBlack) << "the dragged segment's outline";
+  EXPECT_NE(picture.At(left, 50), kBlack) << "the corner is cut";
+  EXPECT_EQ(picture.At(left + 1, 52), kBlack) << "across the corner";
 }
 
 TEST_F(EditedDiagram, AFaceGeneratedAnewGivesTheComponentItsSize) {
@@ -416,6 +467,38 @@ TEST_F(EditedDiagram, ACommentIsEditedInPlace) {
   EXPECT_FALSE(IsWindow(edit));
   EXPECT_EQ(CommentTexts(), (std::vector<std::string>{"Neue Notiz", "Zweite"}));
   EXPECT_EQ(root_->boundary->descriptor->comments->next->y, 200);
+}
+
+// A comment dragged on its own shows its outline where it would go, as components do.
+TEST_F(EditedDiagram, ACommentDraggedOnItsOwnShowsItsOutlineOnTheWay) {
+  HWND window = host_.hwnd();
+  SetWindowPos(window, HWND_TOPMOST, 0, 0, 400, 300, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  UpdateWindow(window);
+  CommentRecord model{};
+  model.x = 60;
+  model.y = 200;
+  instance_->SetComment(nullptr, "Notiz", &model, nullptr, 0);
+  GUIMESSAGE changed{GUIMSG_VIEWCHANGED, nullptr, 0, nullptr};
+  instance_->SendGuiMessage(&changed);   // the comment's pick area
+  const RECT area = tolq::editor::MeasureComment(root_->boundary->descriptor->comments);
+
+  Mouse(GUIMOUSE_LEFTDOWN, {63, 204});
+  {
+    tolq::WindowDc dc(window);
+    const RECT all{0, 0, 400, 300};
+    FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  }
+  constexpr uint32_t kBlack = tolq::testing::PictureColour(RGB(0, 0, 0));
+  const RECT blank = tolq::testing::WindowPicture(window).BoundsOf(kBlack);
+  ASSERT_TRUE(IsRectEmpty(&blank)) << "the view is white before the move";
+  Mouse(GUIMOUSE_MOVE, {143, 204});
+  const RECT outline = tolq::testing::WindowPicture(window).BoundsOf(kBlack);
+  Mouse(GUIMOUSE_LEFTUP, {143, 204});
+  ShowWindow(window, SW_HIDE);
+  ASSERT_FALSE(IsRectEmpty(&outline)) << "no outline while the comment is dragged";
+  EXPECT_GE(outline.left, area.left + 60) << "the outline follows the mouse";
+  EXPECT_NEAR(outline.right - outline.left, area.right - area.left + 1, 1);
+  EXPECT_NEAR(outline.bottom - outline.top, area.bottom - area.top + 1, 1);
 }
 
 TEST_F(EditedDiagram, ADoubleClickOnAComponentShowsItInTheTree) {

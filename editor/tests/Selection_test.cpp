@@ -42,9 +42,13 @@ TEST_F(SelectingView, ClicksAndTheRubberBandSelectAndPublishTheCount) {
       {"rubber band over both", false, {5, 5}, {260, 200}, {2, 3}},
       {"shift-click takes the second away", true, {160, 60}, {160, 60}, {2}},
       {"shift-click adds it again", true, {160, 60}, {160, 60}, {2, 3}},
+      {"click on a handle of a selected one keeps only it", false, {100, 65}, {100, 65}, {2}},
+      {"shift-click adds the second again", true, {160, 60}, {160, 60}, {2, 3}},
       {"click on a selected one keeps only it", false, {160, 60}, {160, 60}, {3}},
       {"rubber band over empty space", false, {250, 150}, {350, 250}, {}},
   };
+  // The right-edge handle of the first component, there while it is selected.
+  pins_.push_back(PinArea{11, static_cast<int>(HandleCode::RightEdge), RECT{98, 60, 102, 70}});
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
     g_shiftHeld = step.shift;
@@ -209,6 +213,23 @@ TEST_F(SelectingView, SelectedCommentsMoveWithTheSelection) {
   diagram_.boundaryType.comments = nullptr;
 }
 
+// A copy dragged off with Ctrl from a comment lying over a component takes both along.
+TEST_F(SelectingView, ACopyDraggedFromACommentOverAComponentTakesBoth) {
+  char text[] = "Hallo";
+  CommentRecord comment = CommentAt(text, POINT{50, 50});
+  diagram_.boundaryType.comments = &comment;
+  pins_.push_back(PinArea{1, kCodeCommentFirst, MeasureComment(&comment)});
+  g_ctrlHeld = true;
+  Mouse(GUIMOUSE_LEFTDOWN, POINT{52, 52});
+  Mouse(GUIMOUSE_MOVE, POINT{75, 69});
+  EXPECT_EQ(element_.Tracker().State(), TrackState::Copying);
+  EXPECT_EQ(SelectedIds(), std::vector<int>{2});
+  EXPECT_EQ(element_.Marks().Comments().Ids(), std::vector<int>{kCodeCommentFirst});
+  Mouse(GUIMOUSE_RIGHTDOWN, POINT{75, 69});
+  EXPECT_EQ(element_.Tracker().State(), TrackState::Idle);
+  diagram_.boundaryType.comments = nullptr;
+}
+
 // The status bar follows a resize: the selection's rectangle as the resized outlines show it.
 TEST_F(SelectingView, TheReportedRectangleFollowsAResize) {
   Click(POINT{60, 60});
@@ -366,7 +387,7 @@ LRESULT CALLBACK KeepGrownExtents(HWND hwnd, UINT message, WPARAM wParam, LPARAM
 
 }  // namespace
 
-TEST_F(SelectingView, MovingInTheUserInterfaceViewGrowsItsExtent) {
+TEST_F(SelectingView, MovingInTheUserInterfaceViewGrowsItsExtentUntilTheMoveIsCancelled) {
   tolq::testing::HostWindow view1;
   HWND window = view1.hwnd();
   GUIMESSAGE attach{GUIMSG_HOSTWINDOW, nullptr, 1, &window};
@@ -376,6 +397,18 @@ TEST_F(SelectingView, MovingInTheUserInterfaceViewGrowsItsExtent) {
       SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&KeepGrownExtents)));
   // The first component (40, 40, 100, 100), selected in view 1, is being moved: the extent
   // follows its right and bottom edges and never shrinks.
+  // The extent posts waiting for the view-1 window, read at once (they point into the view).
+  auto waiting = [window] {
+    std::vector<ViewSize> found;
+    MSG posted{};
+    while (PeekMessageA(&posted, window, HM_SETEXTENT, HM_SETEXTENT, PM_REMOVE))
+      found.push_back(*reinterpret_cast<const ViewSize*>(posted.wParam));
+    return found;
+  };
+  RECT panel{0, 0, 120, 90};
+  GUIMESSAGE panelReport{GUIMSG_PANELRECT, nullptr, 7, &panel};
+  element_.MessageToElObj(context_, 6, 3, &panelReport);
+  ASSERT_EQ(waiting().size(), 1u);
   SelectionRecord selected{1, 11, 0, RECT{40, 40, 100, 100}, &diagram_.Node(0), 0, 0};
   GUIMESSAGE report{GUIMSG_SELECT, nullptr, 1, &selected};
   element_.MessageToElObj(context_, 6, 3, &report);
@@ -383,7 +416,13 @@ TEST_F(SelectingView, MovingInTheUserInterfaceViewGrowsItsExtent) {
   for (POINT p : {POINT{90, 60}, POINT{160, 120}, POINT{100, 70}})
     SendMouse(element_, GUIMOUSE_MOVE, p, 1);
   ASSERT_EQ(element_.Tracker().State(), TrackState::Moving);
-  element_.CancelTracking(1);
+  // The right button ends the move: the view-1 window gets its extent from before the drag.
+  Mouse(GUIMOUSE_RIGHTDOWN, POINT{100, 70}, 1);
+  EXPECT_EQ(element_.Tracker().State(), TrackState::Idle);
+  const std::vector<ViewSize> restored = waiting();
+  ASSERT_EQ(restored.size(), 1u);
+  EXPECT_EQ(restored[0].width, 120);
+  EXPECT_EQ(restored[0].height, 90);
   SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_view1Proc));
   ASSERT_FALSE(g_grownExtents.empty());
   const ViewSize last = g_grownExtents.back();
