@@ -212,6 +212,61 @@ TEST(ConnectionModel, StretchingFollowsOneMovedEnd) {
   }
 }
 
+TEST(ConnectionModel, FiveAndSixPointRoutesFollowAMovedEnd) {
+  using Stretch = bool (*)(ConnectionNode*, bool, POINT);
+  constexpr bool kSource = true, kTarget = false;
+  struct Case {
+    const char* name;
+    Stretch stretch;
+    std::vector<POINT> route;
+    bool sourceMoves;
+    POINT offset;
+    bool moved;
+    std::vector<POINT> expected;
+  };
+  const std::vector<POINT> five = {{0, 0}, {0, 20}, {30, 20}, {30, 40}, {50, 40}};
+  // Pin, stub, corner, the far stub twice, pin: tidied to a step at half height before it moves.
+  const std::vector<POINT> six = {{52, 20}, {55, 20}, {55, 40}, {85, 40}, {85, 40}, {88, 40}};
+  const std::vector<POINT> sixOnOneRow = {{0, 0}, {10, 0}, {10, 0}, {50, 0}, {50, 0}, {60, 0}};
+  const Case cases[] = {
+      {"five, source", StretchFivePointRoute, five, kSource, {5, 3}, true,
+       {{5, 3}, {5, 20}, {30, 20}, {30, 40}, {50, 40}}},
+      {"five, target", StretchFivePointRoute, five, kTarget, {-10, 5}, true,
+       {{0, 0}, {0, 20}, {30, 20}, {30, 45}, {40, 45}}},
+      {"five, target across the middle row", StretchFivePointRoute, five, kTarget, {0, -25}, false, five},
+      {"five, first run horizontal (worked out transposed)", StretchFivePointRoute,
+       {{0, 0}, {20, 0}, {20, 30}, {40, 30}, {40, 50}}, kSource, {3, 5}, true,
+       {{3, 5}, {20, 5}, {20, 30}, {40, 30}, {40, 50}}},
+      {"six, source", StretchSixPointRoute, six, kSource, {-10, 6}, true,
+       {{42, 26}, {55, 26}, {55, 40}, {71, 40}, {71, 40}, {88, 40}}},
+      {"six, target", StretchSixPointRoute, six, kTarget, {5, -8}, true,
+       {{52, 20}, {55, 20}, {55, 32}, {74, 32}, {74, 32}, {93, 32}}},
+      {"six, source across its stub", StretchSixPointRoute, six, kSource, {4, 6}, false, six},
+      {"six, target across its stub", StretchSixPointRoute, six, kTarget, {-40, 0}, false, six},
+      {"six, first run vertical (worked out transposed)", StretchSixPointRoute,
+       {{20, 52}, {20, 55}, {40, 55}, {40, 85}, {40, 85}, {40, 88}}, kSource, {6, -10}, true,
+       {{26, 42}, {26, 55}, {40, 55}, {40, 71}, {40, 71}, {40, 88}}},
+      {"six, all on one row: split in thirds first", StretchSixPointRoute, sixOnOneRow, kSource, {0, 10}, true,
+       {{0, 10}, {15, 10}, {15, 0}, {37, 0}, {37, 0}, {60, 0}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::vector<POINT> points = k.route;
+    ConnectionNode c{};
+    c.pointCount = static_cast<int>(points.size());
+    c.points = points.data();
+    EXPECT_EQ(k.stretch(&c, k.sourceMoves, k.offset), k.moved);
+    ExpectRoute(points, k.expected);
+  }
+
+  // A five-point route whose moved end comes to lie on its first run would cross itself.
+  std::vector<POINT> folded = {{0, 50}, {0, 20}, {0, 20}, {0, 40}, {30, 40}};
+  ConnectionNode c{};
+  c.pointCount = static_cast<int>(folded.size());
+  c.points = folded.data();
+  EXPECT_FALSE(StretchFivePointRoute(&c, kTarget, POINT{0, 10}));
+}
+
 TEST(ConnectionModel, CollectedConnectionsSortByValuePerSource) {
   ComponentNode s1{}, s2{};
   ConnectionNode a{}, b{}, c{}, d{};

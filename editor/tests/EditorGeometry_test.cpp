@@ -89,6 +89,18 @@ TEST(Router, GoldenRoutes) {
       {"both on top", End(source, {20, -12}, RouteDirection::MinusY),
        End({100, 0, 140, 40}, {120, -12}, RouteDirection::MinusY),
        {{20, -12}, {20, -15}, {120, -15}, {120, -14}, {120, -14}, {120, -12}}},
+      // Both leave towards +x on one height: a row below B, 3 x A's rank under it.
+      {"same direction, side by side", End(source, {52, 20}, RouteDirection::PlusX),
+       End({100, 0, 140, 40}, {152, 20}, RouteDirection::PlusX),
+       {{52, 20}, {55, 20}, {55, 43}, {155, 43}, {155, 20}, {152, 20}}},
+      // A's stub stays inside B after shrinking: perpendicular ends meet in a split corner.
+      {"stub inside the other, perpendicular", End(source, {52, 20}, RouteDirection::PlusX),
+       End({50, 10, 90, 50}, {70, -2}, RouteDirection::MinusY),
+       {{52, 20}, {61, 20}, {61, 20}, {70, 20}, {70, 9}, {70, 9}, {70, -2}}},
+      // One corner of five points: the first run is halved into a zero-length piece.
+      {"five points grow to seven", End(source, {20, 52}, RouteDirection::PlusY),
+       End({100, 100, 140, 140}, {152, 120}, RouteDirection::PlusX),
+       {{20, 52}, {20, 53}, {20, 53}, {20, 55}, {155, 55}, {155, 120}, {152, 120}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
