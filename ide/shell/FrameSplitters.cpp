@@ -60,6 +60,12 @@ bool TrackFrameSplitter(int mouseKind, POINT at) {
   return true;
 }
 
+void CancelFrameSplitter() {
+  dragging = SplitterKind::kNone;
+  if (App().frame && GetCapture() == App().frame)
+    ReleaseCapture();
+}
+
 bool SetFrameSplitterCursor(HWND frame) {
   POINT at{};
   GetCursorPos(&at);

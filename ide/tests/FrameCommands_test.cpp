@@ -13,6 +13,7 @@
 #include "ide/run/DebugWindow.h"
 #include "ide/run/WatchTree.h"
 #include "ide/shell/CommandState.h"
+#include "ide/shell/FrameSplitters.h"
 #include "ide/core/ServiceSettings.h"
 
 namespace {
@@ -437,6 +438,32 @@ TEST_F(FrameCommandsTest, ClosingAllWindowsGreysTheDocumentCommandsAndTheEngineT
   Command(IDC_HELP_ABOUT_TOLQ);
   ASSERT_NE(service_.LastCall(kAboutBoxSlot), nullptr);
   EXPECT_EQ(service_.LastCall(kAboutBoxSlot)->Arg<HWND>(0), frame_.hwnd());
+}
+
+// Esc during a splitter drag of the frame ends the drag: moving and letting the button go
+// afterwards belong to no drag and resize nothing.
+TEST_F(FrameCommandsTest, CancelEndsASplitterDragOfTheFrame) {
+  constexpr int kFrameWidth = 800, kFrameHeight = 600, kPaletteWidth = 160;
+  SetWindowPos(frame_.hwnd(), nullptr, 0, 0, kFrameWidth, kFrameHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  tolq::UniqueWindow palette(CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, kPaletteWidth, kFrameHeight / 2,
+                                             frame_.hwnd(), nullptr, nullptr, nullptr));
+  ASSERT_TRUE(palette);
+  App().frame = frame_.hwnd();
+  App().paletteWindow = palette.get();
+  const DockMetrics metrics = CurrentDockMetrics();
+  const POINT onSplitter{metrics.paletteRight + 1, metrics.top + 10};
+  ASSERT_EQ(SplitterAt(metrics, onSplitter), SplitterKind::kPalette);
+  const POINT dropped{metrics.paletteRight + 40, metrics.top + 10};
+
+  ASSERT_TRUE(TrackFrameSplitter(kMouseLeftDown, onSplitter));
+  EXPECT_EQ(GetCapture(), frame_.hwnd());
+  Command(IDC_CANCEL_ACTION);
+  EXPECT_NE(GetCapture(), frame_.hwnd());
+  EXPECT_FALSE(TrackFrameSplitter(kMouseMove, dropped)) << "the drag goes on after Esc";
+  EXPECT_FALSE(TrackFrameSplitter(kMouseLeftUp, dropped)) << "letting go after Esc resizes the palette";
+
+  App().frame = nullptr;
+  App().paletteWindow = nullptr;
 }
 
 }  // namespace
