@@ -15,6 +15,7 @@
 #include "ide/run/WatchTree.h"
 #include "ide/shell/CommandState.h"
 #include "ide/shell/FrameSplitters.h"
+#include "ide/shell/WindowProcs.h"
 #include "ide/core/ServiceSettings.h"
 
 namespace {
@@ -443,8 +444,8 @@ TEST_F(FrameCommandsTest, ClosingAllWindowsGreysTheDocumentCommandsAndTheEngineT
 }
 
 // A splitter drag of the frame keeps the pointer where the palette may go (at most a third of
-// the frame). Esc ends the drag: the pointer is free, and moving and letting the button go
-// afterwards belong to no drag and resize nothing.
+// the frame). Esc or another program taking over ends the drag: the pointer is free, and moving
+// and letting the button go afterwards belong to no drag and resize nothing.
 TEST_F(FrameCommandsTest, CancelEndsASplitterDragOfTheFrame) {
   constexpr int kFrameWidth = 800, kFrameHeight = 600, kPaletteWidth = 160;
   constexpr int kEdgeRoom = 5, kBarAfter = 3;
@@ -466,19 +467,30 @@ TEST_F(FrameCommandsTest, CancelEndsASplitterDragOfTheFrame) {
                       rows.bottom};
   const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
 
+  struct Ending {
+    const char* what;
+    void (*end)(HWND frame);
+  };
+  const Ending endings[] = {
+      {"Esc", [](HWND frame) { GetDispatcher().OnCommand(0, IDC_CANCEL_ACTION, nullptr, 0, frame, kSourceFrame); }},
+      {"another program taking over", [](HWND frame) { FrameWndProc(frame, WM_ACTIVATEAPP, FALSE, 0); }},
+  };
   PointerHeld pointer;  // confining it moves the pointer of the display
-  ASSERT_TRUE(TrackFrameSplitter(kMouseLeftDown, onSplitter));
-  EXPECT_EQ(GetCapture(), frame_.hwnd());
-  RECT clip{};
-  GetClipCursor(&clip);
-  EXPECT_TRUE(EqualRect(&clip, &confined)) << "pointer held to " << clip.left << "," << clip.top << " - "
-                                            << clip.right << "," << clip.bottom;
-  Command(IDC_CANCEL_ACTION);
-  EXPECT_NE(GetCapture(), frame_.hwnd());
-  GetClipCursor(&clip);
-  EXPECT_TRUE(EqualRect(&clip, &screen)) << "the pointer stays held after Esc";
-  EXPECT_FALSE(TrackFrameSplitter(kMouseMove, dropped)) << "the drag goes on after Esc";
-  EXPECT_FALSE(TrackFrameSplitter(kMouseLeftUp, dropped)) << "letting go after Esc resizes the palette";
+  for (const Ending& ending : endings) {
+    SCOPED_TRACE(ending.what);
+    ASSERT_TRUE(TrackFrameSplitter(kMouseLeftDown, onSplitter));
+    EXPECT_EQ(GetCapture(), frame_.hwnd());
+    RECT clip{};
+    GetClipCursor(&clip);
+    EXPECT_TRUE(EqualRect(&clip, &confined)) << "pointer held to " << clip.left << "," << clip.top << " - "
+                                              << clip.right << "," << clip.bottom;
+    ending.end(frame_.hwnd());
+    EXPECT_NE(GetCapture(), frame_.hwnd());
+    GetClipCursor(&clip);
+    EXPECT_TRUE(EqualRect(&clip, &screen)) << "the pointer stays held";
+    EXPECT_FALSE(TrackFrameSplitter(kMouseMove, dropped)) << "the drag goes on";
+    EXPECT_FALSE(TrackFrameSplitter(kMouseLeftUp, dropped)) << "letting go resizes the palette";
+  }
 
   App().frame = nullptr;
   App().paletteWindow = nullptr;
