@@ -110,8 +110,9 @@ LRESULT CAppEventDispatcher::OnSize(int type, int width, int height, HWND window
     return LayOutFrame(type, width, height);
   if (source != kSourceDiagram)
     return kDefaultProcessing;
-  // The user sizing the run view takes it back to edit mode: minimised, without showing it.
-  const bool userSizesRunView = IsSizedByUser(window) && ShowsRunView(window);
+  // The user sizing the run view takes it back to edit mode: minimised, without showing it. A
+  // direct run shows its application in that view and has no edit mode to go back to.
+  const bool userSizesRunView = App().runMode == 0 && IsSizedByUser(window) && ShowsRunView(window);
   if (type == SIZE_MINIMIZED) {
     if (userSizesRunView)
       OnCommand(0, IDC_VIEW_USER_INTERFACE, kLeaveRunViewHidden, 0, App().frame, kSourceFrame);

@@ -269,6 +269,22 @@ TEST_F(TestRunTest, TheUserSizingTheRunViewSwitchesBackToEditMode) {
     const bool shown = (GetWindowLongA(view1, GWL_STYLE) & WS_VISIBLE) && !IsIconic(view1);
     EXPECT_EQ(shown, change.shownAfter) << change.what;
   }
+
+  // A direct run shows its application in the user-interface view itself: sized or minimised
+  // by the user, it goes on running.
+  int runMode = 1;
+  DispatcherParameter directRun{kParamRunMode, &runMode};
+  GetDispatcher().SetParameter(&directRun);
+  App().runWindow = view1;
+  ShowWindow(view1, SW_SHOWNORMAL);
+  Command(IDC_VIEW_RUN);
+  ASSERT_EQ(record->displayMode, DISPLAYMODE_RUN);
+  for (void (*userSizes)(HWND) : {UserMaximises, UserDragsTheBorder, UserMinimises})
+    userSizes(view1);
+  EXPECT_EQ(record->displayMode, DISPLAYMODE_RUN) << "the direct run left its run view";
+  runMode = 0;
+  GetDispatcher().SetParameter(&directRun);
+  App().runWindow = nullptr;
   Command(IDC_TEST_STOP);
 }
 
