@@ -29,7 +29,36 @@ BOOL CALLBACK FindApplicationWindow(HWND child, LPARAM found) {
   return FALSE;
 }
 
+// The window the user is sizing, from the start of his drag or window-menu command to its end.
+HWND userSizedWindow = nullptr;
+
+bool IsUserSizeCommand(WPARAM command) {
+  switch (command & 0xFFF0) {
+    case SC_SIZE:
+    case SC_MINIMIZE:
+    case SC_MAXIMIZE:
+    case SC_RESTORE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Marks `window` as sized by the user for as long as it lives.
+class UserSizing {
+ public:
+  explicit UserSizing(HWND window) : outer_(userSizedWindow) { userSizedWindow = window; }
+  ~UserSizing() { userSizedWindow = outer_; }
+  UserSizing(const UserSizing&) = delete;
+  UserSizing& operator=(const UserSizing&) = delete;
+
+ private:
+  HWND outer_;
+};
+
 }  // namespace
+
+bool IsSizedByUser(HWND window) { return window && window == userSizedWindow; }
 
 bool HasApplicationWindowChild(HWND window) {
   bool found = false;
@@ -69,6 +98,19 @@ LRESULT DispatchViewWindowMessage(CEventDispatcher& dispatcher, HWND window, UIN
       break;
     case WM_SIZE:
       dispatcher.OnSize(static_cast<int>(wParam), LOWORD(lParam), HIWORD(lParam), window, kSourceDiagram);
+      break;
+    case WM_SYSCOMMAND:
+      if (IsUserSizeCommand(wParam)) {
+        UserSizing byUser(window);
+        return defaultProc(window, message, wParam, lParam);
+      }
+      break;
+    case WM_ENTERSIZEMOVE:
+      userSizedWindow = window;
+      break;
+    case WM_EXITSIZEMOVE:
+      if (userSizedWindow == window)
+        userSizedWindow = nullptr;
       break;
     case WM_PAINT:
       dispatcher.OnPaint(wParam, window, kSourceDiagram);

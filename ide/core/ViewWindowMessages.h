@@ -30,3 +30,6 @@ bool ShowSizedWindow(HWND window, int showCommand);
 bool HasApplicationWindowChild(HWND window);
 // Dispatches every WM_PAINT that waits in the thread's queue.
 void DispatchWaitingPaints();
+// True while the user sizes `window` himself: he drags its border or picks minimise, maximise
+// or restore on its caption or window menu. The program's own moves and sizes are not his.
+bool IsSizedByUser(HWND window);

@@ -789,7 +789,20 @@ bool WatchTree::OnSplitterMouse(HWND window, UINT message, LPARAM lParam, bool o
   }
 }
 
-void WatchTree::Paint() {
+void WatchTree::InvalidateEditPart(const RECT& update) {
+  if (!edit_)
+    return;
+  RECT editRect{};
+  GetWindowRect(edit_, &editRect);
+  MapWindowPoints(nullptr, tree_, reinterpret_cast<POINT*>(&editRect), 2);
+  RECT part{};
+  if (!IntersectRect(&part, &editRect, &update))
+    return;
+  MapWindowPoints(tree_, edit_, reinterpret_cast<POINT*>(&part), 2);
+  InvalidateRect(edit_, &part, TRUE);
+}
+
+void WatchTree::Paint(HRGN update) {
   RECT client{};
   GetClientRect(tree_, &client);
   const int itemHeight = std::max(1, TreeView_GetItemHeight(tree_));
@@ -825,6 +838,12 @@ void WatchTree::Paint() {
     GetWindowRect(edit_, &editRect);
     MapWindowPoints(nullptr, tree_, reinterpret_cast<POINT*>(&editRect), 2);
   }
+  // Only what was invalid is painted again, and never over the name being edited.
+  if (update)
+    SelectClipRgn(dc.get(), update);
+  if (edit_)
+    ExcludeClipRect(dc.get(), editRect.left, editRect.top, editRect.right, editRect.bottom);
+  InflateRect(&editRect, 0, -1);
   int bottom = 0;
   for (HTREEITEM item = TreeView_GetFirstVisible(tree_); item; item = TreeView_GetNextVisible(tree_, item)) {
     RECT text{};
@@ -965,6 +984,9 @@ LRESULT CALLBACK WatchTree::TreeProc(HWND window, UINT message, WPARAM wParam, L
     case WM_PAINT: {
       tolq::UniqueRegion update(CreateRectRgn(0, 0, 0, 0));
       GetUpdateRgn(window, update.get(), FALSE);
+      RECT updateRect{};
+      GetUpdateRect(window, &updateRect, FALSE);
+      self->InvalidateEditPart(updateRect);
       RECT values{self->split_, 0, 0, 0};
       RECT client{};
       GetClientRect(window, &client);
@@ -972,7 +994,7 @@ LRESULT CALLBACK WatchTree::TreeProc(HWND window, UINT message, WPARAM wParam, L
       values.bottom = client.bottom;
       ValidateRect(window, &values);
       const LRESULT result = CallWindowProcA(previous, window, message, wParam, lParam);
-      self->Paint();
+      self->Paint(update.get());
       return result;
     }
     case WM_VSCROLL:

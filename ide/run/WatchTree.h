@@ -145,7 +145,10 @@ class WatchTree {
   LRESULT OnNotify(const NMHDR* header);
   void OnContextMenu();
   bool OnSplitterMouse(HWND window, UINT message, LPARAM lParam, bool ownWindow);
-  void Paint();
+  // While a name is edited, the edit control repaints what of it lies within `update`.
+  void InvalidateEditPart(const RECT& update);
+  // The value column and the split line, within the tree's update region `update`.
+  void Paint(HRGN update);
   static LRESULT CALLBACK TreeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -25,6 +25,7 @@
 #include "ide/run/DebugWindow.h"
 #include "ide/shell/AppEventDispatcher.h"
 #include "ide/shell/CommandState.h"
+#include "ide/shell/FrameSplitters.h"
 #include "ide/core/ServiceSettings.h"
 #include "ide/shell/Toolbars.h"
 
@@ -266,8 +267,7 @@ LRESULT CAppEventDispatcher::OnFrameCommand(int id, HWND control, HWND window) {
       }
       return 0;
     case IDC_CANCEL_ACTION:
-      if (GetCapture() == app.frame)
-        ReleaseCapture();  // a splitter drag of the frame ends
+      CancelFrameSplitter();
       CancelActiveAction();
       return 0;
     case IDC_INSERT_COMPONENT: {

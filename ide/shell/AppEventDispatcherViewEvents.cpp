@@ -21,6 +21,7 @@
 #include "ide/core/ViewMapping.h"
 #include "ide/documents/RenderView.h"
 #include "ide/core/ViewScrolling.h"
+#include "ide/core/ViewWindowMessages.h"
 #include "ide/shell/AppEventDispatcher.h"
 #include "ide/shell/CommandState.h"
 #include "ide/shell/FrameSplitters.h"
@@ -53,6 +54,15 @@ int SendGui(DocumentRecord* record, int message, void* sender, int intParam, voi
   GUIMESSAGE gui{message, sender, intParam, data};
   return record->instance->SendGuiMessage(&gui);
 }
+
+// The window is the user-interface view of a document that shows the run view.
+bool ShowsRunView(HWND window) {
+  const DocumentRecord* record = FindDocumentRecord(window);
+  return record && record->displayMode == DISPLAYMODE_RUN && FindViewIndex(record, window) == kUserInterfaceView;
+}
+
+// The lParam of the user-interface view command that only switches to edit mode.
+const HWND kLeaveRunViewHidden = reinterpret_cast<HWND>(-1);
 
 }  // namespace
 
@@ -98,10 +108,22 @@ LRESULT CAppEventDispatcher::OnMouse(int kind, int keys, int x, int y, HWND wind
 LRESULT CAppEventDispatcher::OnSize(int type, int width, int height, HWND window, int source) {
   if (source == kSourceFrame)
     return LayOutFrame(type, width, height);
-  if (source != kSourceDiagram || type == SIZE_MINIMIZED || sizing_)
+  if (source != kSourceDiagram)
+    return kDefaultProcessing;
+  // The user sizing the run view takes it back to edit mode: minimised, without showing it. A
+  // direct run shows its application in that view and has no edit mode to go back to.
+  const bool userSizesRunView = App().runMode == 0 && IsSizedByUser(window) && ShowsRunView(window);
+  if (type == SIZE_MINIMIZED) {
+    if (userSizesRunView)
+      OnCommand(0, IDC_VIEW_USER_INTERFACE, kLeaveRunViewHidden, 0, App().frame, kSourceFrame);
+    return kDefaultProcessing;
+  }
+  if (sizing_)
     return kDefaultProcessing;
   sizing_ = true;
   const bool sized = SizeViewWindow(window, width, height);
+  if (userSizesRunView && ShowsRunView(window))
+    OnCommand(0, IDC_VIEW_USER_INTERFACE, nullptr, 0, App().frame, kSourceFrame);
   sizing_ = false;
   if (sized && FindViewIndex(FindDocumentRecord(window), window) == kDiagramView && App().symbolWindow)
     PostMessageA(App().symbolWindow, HM_REFRESHTOOL, 0, 0);

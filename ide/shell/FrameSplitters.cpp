@@ -9,6 +9,78 @@
 namespace {
 
 SplitterKind dragging = SplitterKind::kNone;
+RECT shownBar{};  // the drag's bar on the screen while it is drawn
+bool barShown = false;
+
+// Room the confinement keeps from the frame's edges and the bar's reach beside the pointer.
+constexpr int kEdgeRoom = 5;
+constexpr int kBarBefore = 1;
+constexpr int kBarAfter = 3;
+constexpr int kBarInset = 2;
+
+RECT ToScreen(HWND frame, RECT rect) {
+  MapWindowPoints(frame, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+// The bar is a double focus rectangle, drawn and erased by drawing it again.
+void DrawBar(const RECT& bar) {
+  HDC screen = GetDC(nullptr);
+  if (!screen)
+    return;
+  RECT inner = bar;
+  DrawFocusRect(screen, &inner);
+  InflateRect(&inner, -1, -1);
+  DrawFocusRect(screen, &inner);
+  ReleaseDC(nullptr, screen);
+}
+
+void ShowBar(const RECT& bar) {
+  if (barShown)
+    DrawBar(shownBar);
+  shownBar = bar;
+  barShown = true;
+  DrawBar(shownBar);
+}
+
+void HideBar() {
+  if (barShown)
+    DrawBar(shownBar);
+  barShown = false;
+}
+
+// The bar of a drag at the frame client point `at`, in screen coordinates.
+RECT BarAt(HWND frame, const DockMetrics& metrics, SplitterKind kind, POINT at) {
+  if (kind == SplitterKind::kDebug)
+    return ToScreen(frame, RECT{metrics.paletteRight, at.y - kBarBefore, metrics.treeLeft, at.y + kBarAfter});
+  return ToScreen(frame, RECT{at.x - kBarBefore, metrics.top + kBarInset, at.x + kBarAfter, metrics.bottom - kBarInset});
+}
+
+// Where the pointer may go during a drag, in screen coordinates: a docked window gets at most a
+// third of the frame; the debug window at most the lower half of it.
+RECT ConfinementOf(HWND frame, const DockMetrics& metrics, SplitterKind kind) {
+  RECT client{};
+  GetClientRect(frame, &client);
+  if (kind == SplitterKind::kDebug)
+    return ToScreen(frame, RECT{metrics.paletteRight, client.bottom / 2 + metrics.top - 2, metrics.treeLeft,
+                                metrics.bottom - 1});
+  RECT window{};
+  GetWindowRect(frame, &window);
+  const int third = (window.right - window.left) / 3;
+  const RECT rows = ToScreen(frame, RECT{0, metrics.top, 0, metrics.bottom});
+  if (kind == SplitterKind::kPalette)
+    return RECT{window.left + kEdgeRoom, rows.top, window.left + third + kBarAfter, rows.bottom};
+  return RECT{window.right - third - kBarAfter, rows.top, window.right - kEdgeRoom, rows.bottom};
+}
+
+// The drag is over: the bar goes, the pointer is free again.
+void EndDrag(HWND frame) {
+  dragging = SplitterKind::kNone;
+  HideBar();
+  ClipCursor(nullptr);
+  if (frame && GetCapture() == frame)
+    ReleaseCapture();
+}
 
 }  // namespace
 
@@ -36,16 +108,20 @@ bool TrackFrameSplitter(int mouseKind, POINT at) {
       return false;
     dragging = kind;
     SetCapture(app.frame);
+    const RECT confinement = ConfinementOf(app.frame, metrics, kind);
+    ClipCursor(&confinement);
+    ShowBar(BarAt(app.frame, metrics, kind, at));
     return true;
   }
   if (dragging == SplitterKind::kNone)
     return false;
-  if (mouseKind != kMouseLeftUp)
+  if (mouseKind != kMouseLeftUp) {
+    if (mouseKind == kMouseMove)
+      ShowBar(BarAt(app.frame, CurrentDockMetrics(), dragging, at));
     return true;
+  }
   const SplitterKind kind = dragging;
-  dragging = SplitterKind::kNone;
-  if (GetCapture() == app.frame)
-    ReleaseCapture();
+  EndDrag(app.frame);
   if (kind == SplitterKind::kDebug) {
     // The debug window takes the strip below the dropped splitter.
     if (app.debugWindow)
@@ -58,6 +134,13 @@ bool TrackFrameSplitter(int mouseKind, POINT at) {
   if (docked)
     SendMessageA(docked, WM_SIZE, kSplitterSizeType, MAKELPARAM(width, 0));
   return true;
+}
+
+void CancelFrameSplitter() {
+  if (dragging != SplitterKind::kNone)
+    EndDrag(App().frame);
+  else if (App().frame && GetCapture() == App().frame)
+    ReleaseCapture();
 }
 
 bool SetFrameSplitterCursor(HWND frame) {

@@ -11,5 +11,8 @@ enum class SplitterKind { kNone, kPalette, kTree, kDebug };
 SplitterKind SplitterAt(const DockMetrics& metrics, POINT at);
 // The frame's left-button and move events: true when a splitter drag took them.
 bool TrackFrameSplitter(int mouseKind, POINT at);
+// Esc, the frame losing activation or a right click on it: a running drag ends without
+// resizing anything.
+void CancelFrameSplitter();
 // The frame's cursor over its own client area; true when it was set.
 bool SetFrameSplitterCursor(HWND frame);

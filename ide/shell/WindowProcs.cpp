@@ -60,9 +60,11 @@ LRESULT CALLBACK FrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       return DefaultFrame(window, message, wParam, lParam);  // it fits the MDI client into the frame
     }
     case WM_ACTIVATEAPP:
-      if (!wParam)
+      if (!wParam) {
+        CancelFrameSplitter();  // the pointer is not kept from the program taking over
         if (HWND document = GetActiveDocumentWindow())
           SendMessageA(document, WM_COMMAND, IDC_CANCEL_ACTION, 0);
+      }
       return DefaultFrame(window, message, wParam, lParam);
     case WM_RBUTTONDOWN:
       SendMessageA(window, WM_COMMAND, IDC_CANCEL_ACTION, 0);

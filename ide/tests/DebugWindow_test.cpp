@@ -229,6 +229,42 @@ TEST_F(DebugWindowTest, ScalarValuesShowInTheirFormsAndIntegersInEachMode) {
   }
 }
 
+// A new value repaints the value of its own row; what the other rows show is not painted
+// again.
+TEST_F(DebugWindowTest, ANewValuePaintsOnlyItsOwnRow) {
+  constexpr COLORREF kMark = RGB(255, 0, 255);
+  ShowWindow(frame_, SW_SHOWNOACTIVATE);
+  MoveWindow(debug_, 0, 0, 400, 200, TRUE);
+  ShowWindow(debug_, SW_SHOWNOACTIVATE);
+  Tree()->Relayout();
+  const int first = Add(FORMAT_INTEGER, "Erste");
+  const int second = Add(FORMAT_INTEGER, "Zweite");
+  int32_t value = 1;
+  Set(first, &value, FORMAT_INTEGER);
+  Set(second, &value, FORMAT_INTEGER);
+  HWND tree = Tree()->control();
+  ASSERT_TRUE(IsWindowVisible(tree));
+  UpdateWindow(tree);
+
+  // A mark in the second row's value column, right of its text and off the dotted middle.
+  RECT row{};
+  HTREEITEM secondItem = Top(second);
+  std::memcpy(&row, &secondItem, sizeof secondItem);
+  ASSERT_TRUE(SendMessageA(tree, TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(&row)));
+  RECT client{};
+  GetClientRect(tree, &client);
+  const POINT marked{client.right - 4, row.top + 1};
+  WindowDc dc(tree);
+  ASSERT_NE(SetPixel(dc.get(), marked.x, marked.y, kMark), static_cast<COLORREF>(-1));
+  ASSERT_EQ(GetPixel(dc.get(), marked.x, marked.y), kMark);
+
+  value = 2;
+  Set(first, &value, FORMAT_INTEGER);
+  UpdateWindow(tree);
+  EXPECT_EQ(Value(Top(first)), "2");
+  EXPECT_EQ(GetPixel(dc.get(), marked.x, marked.y), kMark) << "the first row's new value painted the second row";
+}
+
 TEST_F(DebugWindowTest, PulsesAreCountedFromZeroAndCommand186StartsThemAgain) {
   const int pulse = Add(FORMAT_IMPULS, "Takt");
   EXPECT_EQ(Value(Top(pulse)), "Anzahl: 0");

@@ -10,9 +10,12 @@
 #include "testing/framework/DialogDriver.h"
 #include "framework/EngineServices.h"
 #include "testing/framework/FileBoxDriver.h"
+#include "testing/framework/PointerHeld.h"
 #include "ide/run/DebugWindow.h"
 #include "ide/run/WatchTree.h"
 #include "ide/shell/CommandState.h"
+#include "ide/shell/FrameSplitters.h"
+#include "ide/shell/WindowProcs.h"
 #include "ide/core/ServiceSettings.h"
 
 namespace {
@@ -22,6 +25,7 @@ using tolq::testing::DialogDriver;
 using tolq::testing::FakeCall;
 using tolq::testing::FileBoxDriver;
 using tolq::testing::MessageBoxCapture;
+using tolq::testing::PointerHeld;
 
 constexpr int kCurrentView = kUserInterfaceView;  // differs from the view-0 operations
 constexpr int kAboutBoxSlot = 53;
@@ -437,6 +441,59 @@ TEST_F(FrameCommandsTest, ClosingAllWindowsGreysTheDocumentCommandsAndTheEngineT
   Command(IDC_HELP_ABOUT_TOLQ);
   ASSERT_NE(service_.LastCall(kAboutBoxSlot), nullptr);
   EXPECT_EQ(service_.LastCall(kAboutBoxSlot)->Arg<HWND>(0), frame_.hwnd());
+}
+
+// A splitter drag of the frame keeps the pointer where the palette may go (at most a third of
+// the frame). Esc or another program taking over ends the drag: the pointer is free, and moving
+// and letting the button go afterwards belong to no drag and resize nothing.
+TEST_F(FrameCommandsTest, CancelEndsASplitterDragOfTheFrame) {
+  constexpr int kFrameWidth = 800, kFrameHeight = 600, kPaletteWidth = 160;
+  constexpr int kEdgeRoom = 5, kBarAfter = 3;
+  SetWindowPos(frame_.hwnd(), nullptr, 0, 0, kFrameWidth, kFrameHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+  tolq::UniqueWindow palette(CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, kPaletteWidth, kFrameHeight / 2,
+                                             frame_.hwnd(), nullptr, nullptr, nullptr));
+  ASSERT_TRUE(palette);
+  App().frame = frame_.hwnd();
+  App().paletteWindow = palette.get();
+  const DockMetrics metrics = CurrentDockMetrics();
+  const POINT onSplitter{metrics.paletteRight + 1, metrics.top + 10};
+  ASSERT_EQ(SplitterAt(metrics, onSplitter), SplitterKind::kPalette);
+  const POINT dropped{metrics.paletteRight + 40, metrics.top + 10};
+  RECT frame{};
+  GetWindowRect(frame_.hwnd(), &frame);
+  RECT rows{0, metrics.top, 0, metrics.bottom};
+  MapWindowPoints(frame_.hwnd(), nullptr, reinterpret_cast<POINT*>(&rows), 2);
+  const RECT confined{frame.left + kEdgeRoom, rows.top, frame.left + (frame.right - frame.left) / 3 + kBarAfter,
+                      rows.bottom};
+  const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+
+  struct Ending {
+    const char* what;
+    void (*end)(HWND frame);
+  };
+  const Ending endings[] = {
+      {"Esc", [](HWND frame) { GetDispatcher().OnCommand(0, IDC_CANCEL_ACTION, nullptr, 0, frame, kSourceFrame); }},
+      {"another program taking over", [](HWND frame) { FrameWndProc(frame, WM_ACTIVATEAPP, FALSE, 0); }},
+  };
+  PointerHeld pointer;  // confining it moves the pointer of the display
+  for (const Ending& ending : endings) {
+    SCOPED_TRACE(ending.what);
+    ASSERT_TRUE(TrackFrameSplitter(kMouseLeftDown, onSplitter));
+    EXPECT_EQ(GetCapture(), frame_.hwnd());
+    RECT clip{};
+    GetClipCursor(&clip);
+    EXPECT_TRUE(EqualRect(&clip, &confined)) << "pointer held to " << clip.left << "," << clip.top << " - "
+                                              << clip.right << "," << clip.bottom;
+    ending.end(frame_.hwnd());
+    EXPECT_NE(GetCapture(), frame_.hwnd());
+    GetClipCursor(&clip);
+    EXPECT_TRUE(EqualRect(&clip, &screen)) << "the pointer stays held";
+    EXPECT_FALSE(TrackFrameSplitter(kMouseMove, dropped)) << "the drag goes on";
+    EXPECT_FALSE(TrackFrameSplitter(kMouseLeftUp, dropped)) << "letting go resizes the palette";
+  }
+
+  App().frame = nullptr;
+  App().paletteWindow = nullptr;
 }
 
 }  // namespace

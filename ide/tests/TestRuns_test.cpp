@@ -215,6 +215,79 @@ TEST_F(TestRunTest, WithoutAnApplicationWindowTheRunViewStaysInSightAndTheComman
   App().frameMenu = nullptr;
 }
 
+// How a size change of a view window comes about.
+struct SizeChange {
+  const char* what;
+  int view;
+  void (*apply)(HWND window);
+  int displayModeAfter;
+  bool shownAfter;  // the user-interface view in sight and not minimised
+};
+
+void UserMinimises(HWND window) { SendMessageA(window, WM_SYSCOMMAND, SC_MINIMIZE, 0); }
+void UserMaximises(HWND window) { SendMessageA(window, WM_SYSCOMMAND, SC_MAXIMIZE, 0); }
+void UserRestoresTheMinimised(HWND window) {
+  ShowWindow(window, SW_SHOWMINNOACTIVE);
+  SendMessageA(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+}
+// A drag of the border: the size changes between the start and the end of the drag.
+void UserDragsTheBorder(HWND window) {
+  SendMessageA(window, WM_ENTERSIZEMOVE, 0, 0);
+  SetWindowPos(window, nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SendMessageA(window, WM_EXITSIZEMOVE, 0, 0);
+}
+void ProgramSizes(HWND window) {
+  SetWindowPos(window, nullptr, 0, 0, 310, 210, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+void ProgramMinimises(HWND window) { ShowWindow(window, SW_SHOWMINNOACTIVE); }
+
+// The user sizing the run view takes the document back to edit mode; minimising only switches
+// the mode. The program's own size changes and those of the diagram view leave the run alone.
+TEST_F(TestRunTest, TheUserSizingTheRunViewSwitchesBackToEditMode) {
+  DocumentRecord* record = FirstDocumentRecord();
+  const SizeChange changes[] = {
+      {"the user minimises it", kUserInterfaceView, UserMinimises, DISPLAYMODE_EDIT, false},
+      {"the user maximises it", kUserInterfaceView, UserMaximises, DISPLAYMODE_EDIT, true},
+      {"the user restores it from an icon", kUserInterfaceView, UserRestoresTheMinimised, DISPLAYMODE_EDIT, true},
+      {"the user drags its border", kUserInterfaceView, UserDragsTheBorder, DISPLAYMODE_EDIT, true},
+      {"the program sizes it", kUserInterfaceView, ProgramSizes, DISPLAYMODE_RUN, true},
+      {"the program minimises it", kUserInterfaceView, ProgramMinimises, DISPLAYMODE_RUN, false},
+      {"the user maximises the diagram view", kDiagramView, UserMaximises, DISPLAYMODE_RUN, true},
+  };
+  HWND view1 = windows_.views[kUserInterfaceView];
+  for (const SizeChange& change : changes) {
+    ShowWindow(view1, SW_SHOWNORMAL);
+    ShowWindow(windows_.views[kDiagramView], SW_SHOWNORMAL);
+    Command(IDC_VIEW_RUN);
+    ASSERT_EQ(record->displayMode, DISPLAYMODE_RUN) << change.what;
+    seen_.clear();
+    change.apply(windows_.views[change.view]);
+    EXPECT_EQ(record->displayMode, change.displayModeAfter) << change.what;
+    const std::vector<int> toEditMode{STDMSG_DISPLAYMODE};
+    EXPECT_EQ(StandardMessages(), change.displayModeAfter == DISPLAYMODE_EDIT ? toEditMode : std::vector<int>{})
+        << change.what;
+    const bool shown = (GetWindowLongA(view1, GWL_STYLE) & WS_VISIBLE) && !IsIconic(view1);
+    EXPECT_EQ(shown, change.shownAfter) << change.what;
+  }
+
+  // A direct run shows its application in the user-interface view itself: sized or minimised
+  // by the user, it goes on running.
+  int runMode = 1;
+  DispatcherParameter directRun{kParamRunMode, &runMode};
+  GetDispatcher().SetParameter(&directRun);
+  App().runWindow = view1;
+  ShowWindow(view1, SW_SHOWNORMAL);
+  Command(IDC_VIEW_RUN);
+  ASSERT_EQ(record->displayMode, DISPLAYMODE_RUN);
+  for (void (*userSizes)(HWND) : {UserMaximises, UserDragsTheBorder, UserMinimises})
+    userSizes(view1);
+  EXPECT_EQ(record->displayMode, DISPLAYMODE_RUN) << "the direct run left its run view";
+  runMode = 0;
+  GetDispatcher().SetParameter(&directRun);
+  App().runWindow = nullptr;
+  Command(IDC_TEST_STOP);
+}
+
 TEST_F(TestRunTest, DirectRunFindsItsDocumentThroughTheRunWindow) {
   DocumentRecord* record = FirstDocumentRecord();
   int runMode = 1;
