@@ -158,6 +158,8 @@ TEST_P(MaintenanceOnSource, EditedValuesOfEachFormatAreSavedAndBadOnesDropped) {
   const EditValue cases[] = {
       {"a text", kName, {}, {}, "Schmidt", {"Schmidt"}},
       {"a float", kPreis, {}, 3.75, nullptr, {"3.75"}},
+      // A double column keeps a double: through single precision 2.1 would arrive as 2.0999999.
+      {"a float single precision cannot hold", kPreis, {}, 2.1, nullptr, {"2.1"}},
       {"an integer", kMenge, 12, {}, nullptr, {"12"}},
       {"a flag", kAktiv, 0, {}, nullptr, {"0", "f", "false"}},
       {"a date d.m.yyyy", kGeliefert, {}, {}, "1.2.2005", kFebruaryFirst},
