@@ -484,6 +484,7 @@ TEST_F(RuntimeWindows, HostRequestsReachTheInstanceOrAreAcceptedWithoutAction) {
 TEST_F(RuntimeWindows, TheCursorIsAskedForAndADisabledControlGetsItsMouseMessage) {
   OpenViews();
   const PointerHeld pointer;
+  ASSERT_TRUE(pointer.Held()) << "another test program held the pointer for longer than " << pointer.kLongestWaitMs << " ms";
   POINT cursor{};
   ASSERT_TRUE(GetCursorPos(&cursor));
   // Both views lie under the cursor, which stands at (10, 6) of their client areas.

@@ -1,6 +1,7 @@
 // A user's hands for tests that drive a program in another process: the mouse moved and
 // pressed and keys typed through the system's input queue (SendInput), as the display would
 // deliver them, so that the program also sees the cursor position and key states it asks for.
+// Each move and click holds the pointer (PointerHeld.h) while it stands where the input puts it.
 #pragma once
 #include <windows.h>
 
@@ -8,6 +9,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "testing/framework/PointerHeld.h"
 
 namespace tolq::testing {
 
@@ -37,6 +40,7 @@ inline INPUT MoveInput(POINT screen, DWORD flags = 0) {
 
 // Moves the cursor to the screen point; the move reaches the window below it.
 inline void MoveMouse(POINT screen) {
+  const PointerHeld pointer;
   SetCursorPos(screen.x, screen.y);
   SendOne(MoveInput(screen));
 }
@@ -56,10 +60,17 @@ inline void ReleaseButton(MouseButton button) { SendOne(MouseInput(UpFlag(button
 // that a late pointer event of the display (the program's window system reports where the
 // pointer was warped to, and under load it may report an earlier place after the test's move)
 // cannot put the press or the release somewhere else.
-inline void PressButtonAt(POINT screen, MouseButton button) { SendOne(MoveInput(screen, DownFlag(button))); }
-inline void ReleaseButtonAt(POINT screen, MouseButton button) { SendOne(MoveInput(screen, UpFlag(button))); }
+inline void PressButtonAt(POINT screen, MouseButton button) {
+  const PointerHeld pointer;
+  SendOne(MoveInput(screen, DownFlag(button)));
+}
+inline void ReleaseButtonAt(POINT screen, MouseButton button) {
+  const PointerHeld pointer;
+  SendOne(MoveInput(screen, UpFlag(button)));
+}
 
 inline void Click(POINT screen, MouseButton button = MouseButton::kLeft) {
+  const PointerHeld pointer;
   MoveMouse(screen);
   PressButtonAt(screen, button);
   ReleaseButtonAt(screen, button);
@@ -67,6 +78,7 @@ inline void Click(POINT screen, MouseButton button = MouseButton::kLeft) {
 
 // Pressed at `from`, moved in steps to `to`, released there.
 inline void Drag(POINT from, POINT to, int steps = 6) {
+  const PointerHeld pointer;
   MoveMouse(from);
   PressButtonAt(from, MouseButton::kLeft);
   for (int step = 1; step <= steps; ++step)
@@ -106,6 +118,7 @@ inline void PressKey(WORD key, WORD modifier = 0) {
 // press is queued with them held and its message carries them (a modifier pressed on its own
 // can be lost before the click comes, as PressKey says).
 inline void ClickWith(POINT screen, std::initializer_list<WORD> modifiers) {
+  const PointerHeld pointer;
   MoveMouse(screen);
   std::vector<INPUT> down;
   for (WORD modifier : modifiers)

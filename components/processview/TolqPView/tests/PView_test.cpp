@@ -2496,6 +2496,7 @@ class PieListPage : public PViewHost {
       at = {5, 150};
     ClientToScreen(List(), &at);
     const tolq::testing::PointerHeld pointer;
+    ASSERT_TRUE(pointer.Held()) << "another test program held the pointer for longer than " << pointer.kLongestWaitMs << " ms";
     SetCursorPos(at.x, at.y);
     NMHDR header{List(), IDC_TT_LIST, code};
     SendMessageA(page_.get(), WM_NOTIFY, IDC_TT_LIST, reinterpret_cast<LPARAM>(&header));

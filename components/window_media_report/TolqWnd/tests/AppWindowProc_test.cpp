@@ -324,6 +324,7 @@ TEST_F(WindowTest, PressesOnTheEditingViewWindowBecomeDoubleClicksAtTheHost) {
   ASSERT_FALSE(GetWindowLongA(window, GWL_STYLE) & WS_CHILD);
   SetPressClock(TestClock);
   const tolq::testing::PointerHeld pointer;
+  ASSERT_TRUE(pointer.Held()) << "another test program held the pointer for longer than " << pointer.kLongestWaitMs << " ms";
   const POINT origin{200, 200};
   SetCursorPos(origin.x, origin.y);
   POINT check{};
