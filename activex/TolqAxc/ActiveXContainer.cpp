@@ -16,6 +16,7 @@
 #include "InterfaceChoice.h"
 #include "framework/Module.h"
 #include "base/RegistryValue.h"
+#include "editor/ComponentNodes.h"
 #include "engine/include/TolqMessages.h"
 
 namespace tolq::axc {
@@ -29,6 +30,35 @@ constexpr char kMapperFile[] = "IDMapper.gec";
 constexpr int32_t kNoDescription = 0;
 // Registry texts of the help file's way.
 constexpr DWORD kRegistryTextSize = 100;
+
+// Where the next inner element goes, one point for every container of the process: it moves
+// this far right and down before each insertion, so that the first element lands at
+// (30, 30) and each one after it beside the one before instead of on it.
+constexpr int kInsertionStart = 20;
+constexpr int kInsertionStep = 10;
+POINT insertionPoint{kInsertionStart, kInsertionStart};
+
+ComponentNode* InnerNode(EngineInstance* inner, int element) {
+  ComponentRecord* root = inner->GetComponent(1);
+  for (ComponentNode* node = root ? root->firstNode : nullptr; node; node = node->next)
+    if (node->elementId == element)
+      return node;
+  return nullptr;
+}
+
+// The element file `name` inserted into the inside with its symbol centred on the next
+// insertion point; the element's id, or 0.
+int InsertInnerElement(EngineInstance* inner, const char* name) {
+  insertionPoint.x += kInsertionStep;
+  insertionPoint.y += kInsertionStep;
+  const int element = editor::InsertElementFile(inner, kElementFolder, name);
+  if (ComponentNode* node = element ? InnerNode(inner, element) : nullptr) {
+    node->x = insertionPoint.x;
+    node->y = insertionPoint.y;
+    editor::UpdateNodeRect(node);
+  }
+  return element;
+}
 
 bool IsRegisteredClass(REFCLSID clsid) {
   UniqueRegKey key;
@@ -312,9 +342,9 @@ bool CActiveXContainer::PrepareInside(const ComponentNode& component) {
 
 void CActiveXContainer::BuildInside(const ContainerPlan& plan) {
   EngineInstance* inner = inner_.get();
-  const int handler = editor::InsertElementFile(inner, kElementFolder, kHandlerFile);
+  const int handler = InsertInnerElement(inner, kHandlerFile);
   for (const ContainerPin& pin : plan.pins) {
-    const int mapper = editor::InsertElementFile(inner, kElementFolder, kMapperFile);
+    const int mapper = InsertInnerElement(inner, kMapperFile);
     const DiagramPinRequest place{pin.input ? 0.0 : 1.0, pin.y, pin.format};
     if (pin.input) {
       editor::PlaceGeneratedPin(inner, EDMSG_ADDDIAGRAMOUTPUT, place);

@@ -357,6 +357,35 @@ TEST_F(ContainerInEditor, ChosenMembersGiveTheirPinsAgainAtEveryRebuild) {
   }
 }
 
+TEST_F(ContainerInEditor, TheInnerElementsLieOneBesideTheOtherFromOneInsertionPoint) {
+  // Each inner element lands 10 units right and down of the one inserted before it, on the
+  // process's one insertion point: the first of the process at (30, 30).
+  constexpr int kFirstPoint = 30;
+  constexpr int kStep = 10;
+  ChooseTestControl();
+  ChooseInterface(MustShowMembers());
+  const tolq::engine::Element* component = Engine().top().Find(Component());
+  ASSERT_NE(component, nullptr);
+  ASSERT_NE(component->inner, nullptr);
+  std::vector<const ComponentNode*> inserted;
+  for (const ComponentNode* node = component->inner->component.firstNode; node; node = node->next)
+    if (node->elementId > kInnerOwnElement)
+      inserted.push_back(node);
+  const std::size_t pins = MustShowInputs().size() + MustShowOutputs().size();
+  ASSERT_EQ(inserted.size(), 1 + pins) << "the handler and one mapper per pin";
+  const POINT first{inserted[0]->x, inserted[0]->y};
+  EXPECT_EQ(first.x, first.y);
+  EXPECT_GE(first.x, kFirstPoint);
+  EXPECT_EQ((first.x - kFirstPoint) % kStep, 0) << first.x;
+  for (std::size_t i = 0; i < inserted.size(); ++i) {
+    SCOPED_TRACE(i);
+    const int step = static_cast<int>(i) * kStep;
+    EXPECT_EQ(inserted[i]->x, first.x + step);
+    EXPECT_EQ(inserted[i]->y, first.y + step);
+    EXPECT_TRUE(PtInRect(&inserted[i]->rect, POINT{inserted[i]->x, inserted[i]->y})) << "its symbol lies there";
+  }
+}
+
 // Text values as the pins carry them.
 tolq::StringValue TextValue(const char* text) {
   return {static_cast<int32_t>(std::strlen(text)), const_cast<char*>(text)};
