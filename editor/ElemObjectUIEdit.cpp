@@ -944,8 +944,9 @@ void CElemObjectUIEdit::ReplaceSite::AdoptGenericPins(ComponentRecord* record, C
 }
 
 void CElemObjectUIEdit::ReplaceSite::SetUpShownComponent(ComponentNode* node, bool fromCopy, POINT place) {
-  editor_.ConfigureNewComponent(node, fromCopy ? Entry::FromCopy : Entry::FromFile, place, place, [](int) {});
-  editor_.SettleFirstViewOneRecord();
+  editor_.ConfigureNewComponent(node, fromCopy ? Entry::FromCopy : Entry::FromFile, place, place, [](SetupPoint) {});
+  editor_.SnapReplacingToRaster(*node);
+  editor_.SettleViewOneRecords(CElemObjectUIEdit::SettleRecords::kFirstOnly);
 }
 
 // A component put in below the top level (the cursor in its level) is shown to the views as

@@ -270,11 +270,21 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // The set-up of a component that entered the diagram: the views, the instance, the
   // transforms, the panels, the run mode and its own selection. `p` is where it was put
   // (view 0) and `view1` its offset in view 1.
+  // `progress` hears of each point passed: after the host window of view 0, of view 1, the
+  // size, the view-1 placement, the containers, view 1's reset and the run mode.
   enum class Entry { FromFile, FromCopy, Pasted };
+  enum class SetupPoint { DiagramHost, InterfaceHost, Size, InterfacePlaced, Containers, InterfaceReset, RunMode };
   void ConfigureNewComponent(ComponentNode* node, Entry entry, POINT p, POINT view1,
-                             const std::function<void(int step)>& progress);
-  // The component of the first view-1 selection record with a face settles its size there.
-  void SettleFirstViewOneRecord();
+                             const std::function<void(SetupPoint)>& progress);
+  // A placed component moves by the raster correction of the selection in views 0 and 1.
+  void CorrectToRaster(const ComponentNode& node);
+  // A replacing component that leads the view-0 selection has its top-left corner snapped to
+  // the symbol raster there.
+  void SnapReplacingToRaster(const ComponentNode& node);
+  // The component of the first view-1 selection record with a face settles its size there
+  // (kFirstOnly), or the component of every such record (kEvery).
+  enum class SettleRecords { kFirstOnly, kEvery };
+  void SettleViewOneRecords(SettleRecords which);
   // Whether the copy instance's component `copied` may enter the shown diagram (the checks
   // of components that may occur only once; `replaced`, the component it is to replace,
   // does not count).

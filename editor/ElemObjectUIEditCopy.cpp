@@ -444,8 +444,12 @@ int CElemObjectUIEdit::PasteComponents(POINT q) {
     NotifyHost(HM_CHANGED, kChangedComponentInserted, reinterpret_cast<LPARAM>(node));
     AdoptGenericFormats(root, node);
     BindGenericPins(root, node);
-    ConfigureNewComponent(node, Entry::Pasted, view0, view1, [&](int step) {
-      static constexpr std::pair<int, float> kSteps[] = {{3, 0.3f}, {5, 0.4f}, {9, 0.6f}, {12, 0.8f}, {16, 0.9f}};
+    ConfigureNewComponent(node, Entry::Pasted, view0, view1, [&](SetupPoint step) {
+      static constexpr std::pair<SetupPoint, float> kSteps[] = {{SetupPoint::InterfaceHost, 0.3f},
+                                                                {SetupPoint::Size, 0.4f},
+                                                                {SetupPoint::InterfacePlaced, 0.6f},
+                                                                {SetupPoint::Containers, 0.8f},
+                                                                {SetupPoint::RunMode, 0.9f}};
       for (const auto& [after, fraction] : kSteps)
         if (step == after)
           at(fraction);
@@ -458,6 +462,8 @@ int CElemObjectUIEdit::PasteComponents(POINT q) {
     instance->SendToRoot(&settled);
   }
   SetProgressPos(to);
+  SettleViewOneRecords(SettleRecords::kEvery);
+  tabOrder_.Apply();
   int result = 0;
   if (n > 0) {
     instance->PasteConnections(created.data(), &q);
@@ -476,7 +482,7 @@ int CElemObjectUIEdit::PasteComponents(POINT q) {
 // Set-up of a new component
 // ---------------------------------------------------------------------------------------
 void CElemObjectUIEdit::ConfigureNewComponent(ComponentNode* n, Entry entry, POINT p, POINT view1,
-                                              const std::function<void(int)>& progress) {
+                                              const std::function<void(SetupPoint)>& progress) {
   EngineInstance* instance = Instance();
   if (!instance || !n)
     return;
@@ -498,15 +504,18 @@ void CElemObjectUIEdit::ConfigureNewComponent(ComponentNode* n, Entry entry, POI
     standard(STDMSG_LEVELUP, 0, nullptr);
   int zoom[2] = {ZoomDivisor(), ZoomMultiplier()};
   gui(GUIMSG_ZOOM, zoom, 0, nullptr);
-  for (int view = 0; view < (pasted ? kViewCount : 2); ++view)
-    gui(GUIMSG_HOSTWINDOW, nullptr, view, &View(view).host);
-  progress(3);
+  gui(GUIMSG_HOSTWINDOW, nullptr, 0, &View(0).host);
+  progress(SetupPoint::DiagramHost);
+  gui(GUIMSG_HOSTWINDOW, nullptr, 1, &View(1).host);
+  progress(SetupPoint::InterfaceHost);
+  if (pasted)
+    gui(GUIMSG_HOSTWINDOW, nullptr, 2, &View(2).host);
   if (!pasted)
     gui(GUIMSG_RESETTRANSFORM, nullptr, 1, &View(1).host);
   const RECT symbol = GetSymbolRect(*n);
   int size[2] = {symbol.right - symbol.left, symbol.bottom - symbol.top};
   gui(GUIMSG_SIZE, nullptr, 0, size);
-  progress(5);
+  progress(SetupPoint::Size);
   int instanceId = instance->GetId();
   const SetupRecord setup{kSetupMessage, instanceId, 1, n};
   instance->SendToElement(id, &setup);
@@ -514,7 +523,7 @@ void CElemObjectUIEdit::ConfigureNewComponent(ComponentNode* n, Entry entry, POI
   for (int view = 0; view < kViewCount; ++view)
     gui(GUIMSG_BASETRANSFORM, nullptr, view, View(view).placement.current);
   place(1, view1);
-  progress(9);
+  progress(SetupPoint::InterfacePlaced);
   gui(GUIMSG_ATTACHHOST, nullptr, instanceId, GetGraphicsHost());
   place(0, p);
   ContainerRecord first = Container(0).record, second = Container(1).record;
@@ -522,21 +531,43 @@ void CElemObjectUIEdit::ConfigureNewComponent(ComponentNode* n, Entry entry, POI
     gui(GUIMSG_CONTAINER1, nullptr, 1, &first);
   if (second.window)
     gui(GUIMSG_CONTAINER2, nullptr, 1, &second);
-  progress(12);
+  progress(SetupPoint::Containers);
   int zero = 0;
   gui(GUIMSG_DISPLAYON, nullptr, 1, &zero);
   place(1, POINT{0, 0});
-  progress(15);
+  progress(SetupPoint::InterfaceReset);
   standard(STDMSG_DISPLAYMODE, GetRunMode(), GetHwnd(0));
-  progress(16);
+  progress(SetupPoint::RunMode);
   gui(GUIMSG_SELECTONLY, nullptr, 0, nullptr);
-  if (!pasted) {
-    for (int view : {0, 1}) {
-      ComputeRasterCorrection(view, false);
-      place(view, rasterCorrection_);
-    }
+}
+
+void CElemObjectUIEdit::CorrectToRaster(const ComponentNode& n) {
+  EngineInstance* instance = Instance();
+  if (!instance)
+    return;
+  for (int view : {0, 1}) {
+    ComputeRasterCorrection(view, false);
+    const ViewTransform t = Translation(rasterCorrection_);
+    instance->SetElementTransform(n.elementId, view, &t);
   }
-  progress(18);
+}
+
+void CElemObjectUIEdit::SnapReplacingToRaster(const ComponentNode& n) {
+  EngineInstance* instance = Instance();
+  const auto first = std::find_if(selection_.begin(), selection_.end(),
+                                  [](const SelectionRecord& r) { return r.view == 0; });
+  // Only the replacing component moves, and only when it leads the selection.
+  if (!instance || first == selection_.end() || first->node != &n)
+    return;
+  RECT r = first->rect;
+  tolq::NormalizeRect(&r);
+  const Raster raster = Rasters().EffectiveSymbol();
+  const POINT corner{r.left, r.top};
+  const POINT snapped = SnapToSymbolRaster(corner, POINT{raster.x, raster.y}, false);
+  if (snapped.x == corner.x && snapped.y == corner.y)
+    return;
+  const ViewTransform t = Translation(POINT{snapped.x - corner.x, snapped.y - corner.y});
+  instance->SetElementTransform(n.elementId, 0, &t);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -594,31 +625,42 @@ int CElemObjectUIEdit::InsertComponentAt(POINT p, bool fromCopy) {
   BindGenericPins(root, node);
   BSTMESSAGE settled{STDMSG_NONE, nullptr, 0, nullptr};
   instance->SendToRoot(&settled);
-  ConfigureNewComponent(node, fromCopy ? Entry::FromCopy : Entry::FromFile, p, p, [this](int step) {
-    static constexpr std::pair<int, int> kSteps[] = {{3, 96}, {5, 97}, {9, 98}, {15, 99}, {18, 100}};
+  ConfigureNewComponent(node, fromCopy ? Entry::FromCopy : Entry::FromFile, p, p, [this](SetupPoint step) {
+    static constexpr std::pair<SetupPoint, int> kSteps[] = {{SetupPoint::DiagramHost, 96},
+                                                            {SetupPoint::Size, 97},
+                                                            {SetupPoint::InterfacePlaced, 98},
+                                                            {SetupPoint::InterfaceReset, 99}};
     for (const auto& [after, percent] : kSteps)
       if (step == after)
         SetProgressPos(percent);
   });
-  SettleFirstViewOneRecord();
+  CorrectToRaster(*node);
+  SetProgressPos(100);
+  SettleViewOneRecords(SettleRecords::kFirstOnly);
   tabOrder_.Apply();
   EndProgress(kProgressInsert);
   return 1;
 }
 
-void CElemObjectUIEdit::SettleFirstViewOneRecord() {
+void CElemObjectUIEdit::SettleViewOneRecords(SettleRecords which) {
   EngineInstance* instance = Instance();
   if (!instance)
     return;
+  // A component's answer may change the records: the ones to settle are taken first.
+  std::vector<std::pair<int, int16_t>> settling;   // {element id, pick id}
   for (const SelectionRecord& record : selection_) {
     if (record.view != 1 || IsRectEmpty(&record.rect))
       continue;
-    int none[2] = {0, 0};
-    ResizeRequest grab{record.pickId, static_cast<int32_t>(HandleCode::BottomRight)};
-    GUIMESSAGE settle{GUIMSG_RESIZE, none, 1, &grab};
     if (record.node)
-      instance->SendGuiToNode(record.node->elementId, &settle);
-    break;
+      settling.emplace_back(record.node->elementId, record.pickId);
+    if (which == SettleRecords::kFirstOnly)
+      break;
+  }
+  for (const auto& [elementId, pickId] : settling) {
+    int none[2] = {0, 0};
+    ResizeRequest grab{pickId, static_cast<int32_t>(HandleCode::BottomRight)};
+    GUIMESSAGE settle{GUIMSG_RESIZE, none, 1, &grab};
+    instance->SendGuiToNode(elementId, &settle);
   }
 }
 

@@ -2,6 +2,8 @@
 // the comment commit, tab order, pin points of a replaced occurrence, comment rectangles.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -21,6 +23,7 @@
 #include "testing/framework/HostWindow.h"
 #include "testing/framework/MessageBoxCapture.h"
 #include "engine/include/TolqMessages.h"
+#include "framework/ViewTransform.h"
 
 using namespace tolq::editor;
 using namespace tolq::editor::testing;
@@ -665,20 +668,12 @@ TEST_F(EditingView, PinPointsInAReplacedOccurrenceAreAskedAlongItsPath) {
             (std::vector<std::pair<int, int>>{{leave, 0}, {leave, 0}, {deliver, 0}, {enter, 5}, {enter, 8}}));
 }
 
-// A replacing component that shows itself in the user-interface view settles its size there
-// once: GUI 20 with no size change and the bottom-right handle of its first view-1 record.
-TEST_F(EditingView, AReplacingComponentSettlesItsSizeOnItsFirstViewOneRecord) {
-  ComponentNode made{}, record{};
-  ServeWatchComponent(&made, &record);   // the node the system makes for the new component
-  constexpr int kMadeId = 9, kMadeIdentity = 4;
-  constexpr int16_t kViewOneSegment = 21, kOtherSegment = 22;
-  instance_.SetHandler(FakeEngineInstance::kPrepareReplacement, [](const FakeCall& call) {
-    int* description = call.Arg<int*>(0);
-    description[0] = kMadeId;
-    description[kDescriptionIdentity] = kMadeIdentity;
-    description[kDescriptionKind] = KIND_DIAGRAM;
-    return 0;
-  });
+// A component's replace request that the engine answers with a new component: selected as a
+// newly placed component is (GUI 53), the new one reports `reports_`; its resize requests and
+// the transforms it is given from then on are kept.
+class ReplacingView : public EditingView {
+ protected:
+  static constexpr int kMadeId = 9, kMadeIdentity = 4;
   struct Resize {
     int elementId, view;
     int grab[2];
@@ -688,39 +683,243 @@ TEST_F(EditingView, AReplacingComponentSettlesItsSizeOnItsFirstViewOneRecord) {
              delta[0] == o.delta[0] && delta[1] == o.delta[1];
     }
   };
-  std::vector<Resize> resizes;
-  // Selected as a newly placed component is (GUI 53), it reports a record in view 0 and two
-  // in view 1, the first of them empty.
+
+  void SetUp() override {
+    EditingView::SetUp();
+    ServeWatchComponent(&made_, &record_);   // the node the system makes for the new component
+    instance_.SetHandler(FakeEngineInstance::kPrepareReplacement, [](const FakeCall& call) {
+      int* description = call.Arg<int*>(0);
+      description[0] = kMadeId;
+      description[kDescriptionIdentity] = kMadeIdentity;
+      description[kDescriptionKind] = KIND_DIAGRAM;
+      return 0;
+    });
+    instance_.SetHandler(FakeEngineInstance::kSendGuiToNode, [this](const FakeCall& call) {
+      const GUIMESSAGE* g = call.Arg<GUIMESSAGE*>(1);
+      if (g->Message == GUIMSG_SELECTONLY) {
+        selected_ = true;
+        for (SelectionRecord r : reports_) {
+          r.node = &made_;
+          GUIMESSAGE report{GUIMSG_SELECT, nullptr, r.view, &r};
+          element_.MessageToElObj(context_, 6, 3, &report);
+        }
+      } else if (g->Message == GUIMSG_RESIZE) {
+        const auto* grab = static_cast<const ResizeRequest*>(g->vpParam);
+        const auto* delta = static_cast<const int*>(g->pSender);
+        resizes_.push_back({call.Arg<int>(0), g->intParam, {grab ? grab->pickId : -1, grab ? grab->handle : -1},
+                            {delta ? delta[0] : -1, delta ? delta[1] : -1}});
+      }
+      return 0;
+    });
+    instance_.SetHandler(FakeEngineInstance::kSetElementTransform, [this](const FakeCall& call) {
+      if (selected_ && call.Arg<int>(0) == kMadeId)
+        placedAfterSelecting_.push_back({call.Arg<int>(1), *call.Arg<const ViewTransform*>(2)});
+      return 0;
+    });
+  }
+  // The diagram as it was before a replacement (its three nodes, no new one) and no selection.
+  void Restore() {
+    std::vector<std::array<SelectionRecord, kViewCount>> unselects;
+    for (const SelectionRecord& r : element_.Selection())
+      unselects.push_back({SelectionRecord{0, r.pickId, 0, RECT{}, nullptr, 0, 0},
+                           SelectionRecord{1, r.pickId, 0, RECT{}, nullptr, 0, 0},
+                           SelectionRecord{2, r.pickId, 0, RECT{}, nullptr, 0, 0}});
+    for (auto& records : unselects) {
+      GUIMESSAGE report{GUIMSG_UNSELECT, nullptr, 0, records.data()};
+      element_.MessageToElObj(context_, 6, 3, &report);
+    }
+    diagram_.root.firstNode = &diagram_.Node(0);
+    diagram_.Node(0).next = &diagram_.Node(1);
+    diagram_.Node(1).next = &diagram_.Node(2);
+    diagram_.Node(2).next = nullptr;
+    made_ = ComponentNode{};
+    made_.descriptor = &madeType_;
+    selected_ = false;
+    placedAfterSelecting_.clear();
+  }
+  // The request of the component in the diagram's second node, replaced at once.
+  bool Replace() {
+    ComponentNode target{};
+    target.elementId = diagram_.Node(1).elementId;
+    Gui41Record request{0, &target, 12, nullptr, nullptr, nullptr, 0};
+    GUIMESSAGE replace{GUIMSG_REPLACE, nullptr, 0, &request};
+    element_.MessageToElObj(context_, 6, 3, &replace);
+    return element_.Replacement().Replace(false);
+  }
+
+  ComponentNode made_{}, record_{};
+  std::vector<SelectionRecord> reports_;
+  std::vector<Resize> resizes_;
+  std::vector<std::pair<int, ViewTransform>> placedAfterSelecting_;   // {view, transform}
+  bool selected_ = false;
+};
+
+// A replacing component that shows itself in the user-interface view settles its size there
+// once: GUI 20 with no size change and the bottom-right handle of its first view-1 record.
+TEST_F(ReplacingView, AReplacingComponentSettlesItsSizeOnItsFirstViewOneRecord) {
+  constexpr int16_t kViewOneSegment = 21, kOtherSegment = 22;
+  // A record in view 0 and two in view 1, the first of them empty.
+  reports_ = {{0, kOtherSegment, 0, RECT{20, 20, 60, 50}, nullptr, 0, 0},
+              {1, kOtherSegment, 0, RECT{}, nullptr, 0, 0},
+              {1, kViewOneSegment, 0, RECT{10, 10, 70, 40}, nullptr, 0, 0}};
+  ASSERT_TRUE(Replace());
+  EXPECT_EQ(made_.elementId, kMadeId);
+  ASSERT_EQ(resizes_.size(), 1u);
+  EXPECT_TRUE((resizes_[0] == Resize{kMadeId, 1, {kViewOneSegment, static_cast<int>(HandleCode::BottomRight)}, {0, 0}}))
+      << resizes_[0].elementId << " view " << resizes_[0].view << " grab " << resizes_[0].grab[0] << ","
+      << resizes_[0].grab[1];
+}
+
+// A replacing component that leads the diagram view's selection has its top-left corner
+// snapped to the symbol raster (10 by 10) there; the user-interface view keeps its place.
+TEST_F(ReplacingView, AReplacingComponentThatLeadsTheSelectionSnapsItsCornerToTheRaster) {
+  constexpr int16_t kMadeSegment = 22, kLeadingSegment = 5;
+  struct Case {
+    const char* what;
+    RECT reported;
+    bool otherLeads;                       // another component selected before, with a lower pick id
+    std::optional<POINT> moved;            // the view-0 translation, none when nothing moves
+  };
+  const Case cases[] = {
+      {"off the raster", RECT{23, 17, 63, 47}, false, POINT{-3, -7}},
+      {"on the raster", RECT{20, 10, 60, 40}, false, std::nullopt},
+      {"another component leads the selection", RECT{23, 17, 63, 47}, true, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restore();
+    if (c.otherLeads) {
+      SelectionRecord other{0, kLeadingSegment, 0, RECT{101, 101, 141, 131}, &diagram_.Node(0), 0, 0};
+      GUIMESSAGE report{GUIMSG_SELECT, nullptr, 0, &other};
+      element_.MessageToElObj(context_, 6, 3, &report);
+    }
+    reports_ = {{0, kMadeSegment, 0, c.reported, nullptr, 0, 0}};
+    ASSERT_TRUE(Replace());
+    if (!c.moved) {
+      EXPECT_TRUE(placedAfterSelecting_.empty());
+      continue;
+    }
+    ASSERT_EQ(placedAfterSelecting_.size(), 1u);
+    EXPECT_EQ(placedAfterSelecting_[0].first, 0);
+    ViewTransform expected{};
+    tolq::SetTranslateTransform(&expected, c.moved->x, c.moved->y);
+    EXPECT_EQ(std::memcmp(placedAfterSelecting_[0].second.m, expected.m, sizeof expected.m), 0);
+  }
+}
+
+// Pasted components that show themselves in the user-interface view each settle their size
+// there, and the tab order of the window components is handed to the engine again. The
+// host's progress display moves on between the views a new component is shown in.
+TEST_F(EditingView, PastedComponentsSettleEveryViewOneRecordAndRenewTheTabOrder) {
+  constexpr int kCopyInstanceId = 6;
+  constexpr int kCopies = 2;
+  static constexpr int kPastedIds[kCopies] = {9, 10};
+  constexpr int kInsertedId = 11;
+  constexpr int16_t kViewZeroSegments[kCopies] = {31, 32}, kViewOneSegments[kCopies] = {41, 42};
+  tolq::testing::FakeEngineInstance copies{kCopyInstanceId};
+  system_.RegisterInstance(kCopyInstanceId, &copies);
+  system_.SetResult(FakeSystemService::kGetCopyCount, kCopies);
+  system_.SetHandler(FakeSystemService::kGetCopyEntries, [](const FakeCall& call) {
+    for (int i = 0; i < kCopies; ++i) {
+      call.Arg<int*>(0)[i] = KIND_DIAGRAM;
+      call.Arg<int*>(1)[i] = i;
+    }
+    return kCopyInstanceId;
+  });
+  instance_.SetHandler(FakeEngineInstance::kInsertCopies, [](const FakeCall& call) {
+    for (int k = 0; k < call.Arg<int>(3); ++k) {
+      call.Arg<int*>(0)[k] = kPastedIds[k];
+      call.Arg<int*>(1)[k] = k + 1;
+    }
+    return 0;
+  });
+  ComponentNode made[kCopies + 1]{}, record{};   // the pasted ones, then one inserted
+  for (ComponentNode& node : made)
+    node.descriptor = &madeType_;
+  int nodesMade = 0;
+  system_.SetHandler(FakeSystemService::kNewComponentNode,
+                     [&](const FakeCall&) { return reinterpret_cast<intptr_t>(&made[nodesMade++]); });
+  instance_.SetHandler(FakeEngineInstance::kGetComponentAt,
+                       [&](const FakeCall&) { return reinterpret_cast<intptr_t>(&record); });
+  // Each copy, selected as a newly placed component is (GUI 53), reports a record in view 0
+  // and one with a face in view 1.
+  std::vector<std::pair<int, int>> settled;   // {element id, grabbed pick id}
+  // Per view, the progress shown when a new component learned that view's host window.
+  std::map<int, std::vector<int>> progressAtHost;
+  auto lastProgress = [&] {
+    int last = -1;
+    for (const auto& m : host_.Received())
+      if (m.message == HM_PROGRESSPOS)
+        last = static_cast<int>(m.wParam);
+    return last;
+  };
   instance_.SetHandler(FakeEngineInstance::kSendGuiToNode, [&](const FakeCall& call) {
+    const int id = call.Arg<int>(0);
     const GUIMESSAGE* g = call.Arg<GUIMESSAGE*>(1);
-    if (g->Message == GUIMSG_SELECTONLY) {
-      const SelectionRecord reports[] = {{0, kOtherSegment, 0, RECT{20, 20, 60, 50}, &made, 0, 0},
-                                         {1, kOtherSegment, 0, RECT{}, &made, 0, 0},
-                                         {1, kViewOneSegment, 0, RECT{10, 10, 70, 40}, &made, 0, 0}};
-      for (const SelectionRecord& r : reports) {
-        SelectionRecord copy = r;
-        GUIMESSAGE report{GUIMSG_SELECT, nullptr, r.view, &copy};
+    const int k = id == kPastedIds[0] ? 0 : 1;
+    if (g->Message == GUIMSG_HOSTWINDOW)
+      progressAtHost[g->intParam].push_back(lastProgress());
+    if (g->Message == GUIMSG_SELECTONLY && id != kInsertedId) {
+      SelectionRecord reports[] = {{0, kViewZeroSegments[k], 0, RECT{20, 20, 60, 50}, &made[k], 0, 0},
+                                   {1, kViewOneSegments[k], 0, RECT{10, 10, 70, 40}, &made[k], 0, 0}};
+      for (SelectionRecord& r : reports) {
+        GUIMESSAGE report{GUIMSG_SELECT, nullptr, r.view, &r};
         element_.MessageToElObj(context_, 6, 3, &report);
       }
     } else if (g->Message == GUIMSG_RESIZE) {
       const auto* grab = static_cast<const ResizeRequest*>(g->vpParam);
-      const auto* delta = static_cast<const int*>(g->pSender);
-      resizes.push_back({call.Arg<int>(0), g->intParam, {grab ? grab->pickId : -1, grab ? grab->handle : -1},
-                         {delta ? delta[0] : -1, delta ? delta[1] : -1}});
+      EXPECT_EQ(g->intParam, 1);
+      EXPECT_EQ(grab->handle, static_cast<int>(HandleCode::BottomRight));
+      settled.push_back({id, grab->pickId});
     }
     return 0;
   });
-  ComponentNode target{};
-  target.elementId = diagram_.Node(1).elementId;
-  Gui41Record request{0, &target, 12, nullptr, nullptr, nullptr, 0};
-  GUIMESSAGE replace{GUIMSG_REPLACE, nullptr, 0, &request};   // a component's replace request
-  element_.MessageToElObj(context_, 6, 3, &replace);
-  ASSERT_TRUE(element_.Replacement().Replace(false));
-  EXPECT_EQ(made.elementId, kMadeId);
-  ASSERT_EQ(resizes.size(), 1u);
-  EXPECT_TRUE((resizes[0] == Resize{kMadeId, 1, {kViewOneSegment, static_cast<int>(HandleCode::BottomRight)}, {0, 0}}))
-      << resizes[0].elementId << " view " << resizes[0].view << " grab " << resizes[0].grab[0] << ","
-      << resizes[0].grab[1];
+  // The panel container of the user-interface view: the tab order asks its components.
+  ContainerRecord panel{0, host_.hwnd()};
+  GUIMESSAGE announce{GUIMSG_PANEL1, nullptr, 0, &panel};
+  element_.MessageToElObj(context_, 6, 3, &announce);
+  int tabOrderQuestions = 0;
+  engine_.OnRouteOutput([&](SCPU*, int, int output, void* data, int) {
+    if (output == 1 && static_cast<GUIMESSAGE*>(data)->Message == GUIMSG_ZORDER)
+      ++tabOrderQuestions;
+  });
+
+  struct ViewCommand paste{EDMSG_VIEWCOMMAND, 0, EDVIEW_PASTE, nullptr};
+  element_.MessageToElObj(context_, 6, 4, &paste);
+  ASSERT_EQ(nodesMade, kCopies);
+  EXPECT_EQ(settled, (std::vector<std::pair<int, int>>{{kPastedIds[0], kViewOneSegments[0]},
+                                                       {kPastedIds[1], kViewOneSegments[1]}}));
+  EXPECT_EQ(tabOrderQuestions, 1);
+  // 70 % of the display for the components, 30 % each: a tenth of a share after the first
+  // two host windows.
+  EXPECT_EQ(progressAtHost[2], (std::vector<int>{74, 89}));
+
+  // The copy buffer's one component dropped on the user-interface view: the display shows
+  // 96 % once it learned the host window of view 0.
+  system_.SetHandler(FakeSystemService::kGetSingleCopy, [](const FakeCall& call) {
+    *call.Arg<int*>(0) = KIND_DIAGRAM;
+    *call.Arg<int*>(1) = 0;
+    return kCopyInstanceId;
+  });
+  instance_.SetHandler(FakeEngineInstance::kInsertComponent, [](const FakeCall& call) {
+    call.Arg<int*>(0)[0] = kInsertedId;
+    return 0;
+  });
+  progressAtHost.clear();
+  POINT screen{30, 30};
+  ClientToScreen(host_.hwnd(), &screen);
+  struct ViewCommand drop{EDMSG_DROP, 1, 1, &screen};
+  element_.MessageToElObj(context_, 6, 4, &drop);
+  ASSERT_EQ(nodesMade, kCopies + 1);
+  EXPECT_EQ(progressAtHost[0], std::vector<int>{95});
+  EXPECT_EQ(progressAtHost[1], std::vector<int>{96});
+  // The pasted nodes and what answered for them live in this test only.
+  diagram_.Node(2).next = nullptr;
+  system_.RegisterInstance(kCopyInstanceId, nullptr);
+  system_.ClearHandler(FakeSystemService::kNewComponentNode);
+  for (int slot : {FakeEngineInstance::kGetComponentAt, FakeEngineInstance::kSendGuiToNode})
+    instance_.ClearHandler(slot);
+  engine_.OnRouteOutput(nullptr);
 }
 
 TEST_F(EditingView, CommentRectangleIsMeasuredWithTheDefaultFont) {
