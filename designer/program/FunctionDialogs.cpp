@@ -223,6 +223,8 @@ void OnFormatPicked(HWND dialog, FunctionFields& fields, FunctionPart& part) {
     // the others keep their choice.
     CTypDesc* made = NewDataType(dialog);
     SetFocus(GetDlgItem(dialog, part.controls.format));
+    if (made && Designer().document)
+      RegisterSymbolFormat(*Designer().document, *made);
     for (int index = 0; index < fields.partCount; ++index) {
       FunctionPart& each = fields.parts[index];
       const CTypDesc* kept = &each == &part ? made : SelectedFormat(dialog, each);
