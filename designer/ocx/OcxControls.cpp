@@ -3,6 +3,7 @@
 #include <objbase.h>
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "base/Handles.h"
@@ -58,6 +59,32 @@ bool LoadOcxControl(COcxTypeInfo& record, const std::string& name, const std::st
   record.progId = progId.substr(0, kOcxTextLimit - 1);
   record.clsid = clsid;
   return DescribeOcxControl(record);
+}
+
+const OcxMemberDesc* RecordOcxMembers::Member(const COcxTypeInfo& control, const OcxMemberRef& ref) {
+  const OcxDescriptions* descriptions = control.descriptions.get();
+  if (!descriptions)
+    return nullptr;
+  for (const ChosenEvent& event : control.chosenEvents)
+    if (&event.ref == &ref)
+      return descriptions->FindEvent(ref);
+  return descriptions->FindMethod(ref);
+}
+
+const OcxMemberDesc* RecordOcxMembers::Property(const COcxTypeInfo& control, std::int32_t memberId) {
+  const OcxPropertyDesc* property = control.descriptions ? control.descriptions->FindProperty(memberId) : nullptr;
+  if (!property)
+    return nullptr;
+  OcxMemberDesc& member = properties_[{&control, memberId}];
+  member = OcxMemberDesc{};
+  member.vt = property->vt;
+  member.modifier = property->modifier;
+  std::memcpy(member.typeName, property->typeName, sizeof member.typeName);
+  std::memcpy(member.name, property->name, sizeof member.name);
+  std::memcpy(member.doc, property->doc, sizeof member.doc);
+  member.memberId = property->memberId;
+  member.invokeKind = kOcxPropertyGet;
+  return &member;
 }
 
 void DescribeOcxControls(CDllDesc& doc) {

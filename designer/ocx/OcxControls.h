@@ -4,9 +4,13 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "DllDesc.h"
+#include "OcxClassParts.h"
 #include "OcxTypeInfo.h"
 #include "PtrList.h"
 
@@ -21,6 +25,21 @@ bool DescribeOcxControl(COcxTypeInfo& record);
 bool LoadOcxControl(COcxTypeInfo& record, const std::string& name, const std::string& progId, const CLSID& clsid);
 // Describes the controls of every class of a document that was read.
 void DescribeOcxControls(CDllDesc& doc);
+
+// The members a generation run writes for the chosen methods, events and properties of a class's
+// control, taken from the descriptions its record holds: an event from the event interface, a
+// method from the default interface (a reference of the record's chosen events is an event),
+// a property as a member named after it with its type as the result. Null for a record that
+// was not described or a member its control no longer has.
+class RecordOcxMembers : public generate::OcxMembers {
+ public:
+  const OcxMemberDesc* Member(const COcxTypeInfo& control, const OcxMemberRef& ref) override;
+  const OcxMemberDesc* Property(const COcxTypeInfo& control, std::int32_t memberId) override;
+
+ private:
+  // The properties handed out as members, kept while the run lasts.
+  std::map<std::pair<const COcxTypeInfo*, std::int32_t>, OcxMemberDesc> properties_;
+};
 
 // One registered control of the chooser.
 class COCXControl : public CPtr {

@@ -288,6 +288,11 @@ void ShowClassSymbol(CDllDesc& doc, CElemDesc& cls) {
   UpdateWindow(view0);
 }
 
+void RegisterSymbolFormat(CDllDesc& doc, CTypDesc& type) {
+  if (DocumentRecord* record = SymbolDocument())
+    RegisterUserType(*record->instance, doc, type);
+}
+
 void BindClassView(CDllDesc& doc, CElemDesc& cls) {
   DocumentRecord* record = SymbolDocument();
   if (!record)

@@ -38,6 +38,9 @@ void ShowClassSymbol(CDllDesc& doc, CElemDesc& cls);
 // Registers the document's formats with the symbol's instance, binds the view element to the
 // class and lays the symbol out.
 void BindClassView(CDllDesc& doc, CElemDesc& cls);
+// A type made while the symbol is open registers its format with the symbol's instance at once,
+// so that a pin can carry it before the symbol is bound again. Nothing without an open symbol.
+void RegisterSymbolFormat(CDllDesc& doc, CTypDesc& type);
 // A pin and a connector per function reference of the class, made or brought up to date.
 void LayoutClassSymbol(DocumentRecord* record, CDllDesc& doc, CElemDesc& cls);
 // The component at node `node` and the boundary of its own diagram take each other's tables,

@@ -210,6 +210,11 @@ bool SaveDocumentAs() {
   }
   RememberDataFolder(chosen.folder);
   app.documentPath = chosen.path;
+  // The box has gone: what it covered is drawn before the document is written.
+  for (HWND window : {app.mdiClient, GetMainPanel()}) {
+    if (window)
+      RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  }
   TakeNameFromPath(*app.document, app.documentPath);
   if (WriteDocument(app.documentPath) != 0) {
     ShowMessageById(IDS_DSG_SAVE_FAILED, MB_OK);

@@ -6,6 +6,7 @@
 #include "framework/Module.h"
 #include "designer/DesignerRes.h"
 #include "designer/ocx/OcxInterfaceBrowser.h"
+#include "designer/program/ClassSymbol.h"
 #include "designer/program/DataTypeDialogs.h"
 #include "designer/program/DataTypeRules.h"
 #include "designer/program/DesignerFrame.h"
@@ -222,6 +223,8 @@ void OnFormatPicked(HWND dialog, FunctionFields& fields, FunctionPart& part) {
     // the others keep their choice.
     CTypDesc* made = NewDataType(dialog);
     SetFocus(GetDlgItem(dialog, part.controls.format));
+    if (made && Designer().document)
+      RegisterSymbolFormat(*Designer().document, *made);
     for (int index = 0; index < fields.partCount; ++index) {
       FunctionPart& each = fields.parts[index];
       const CTypDesc* kept = &each == &part ? made : SelectedFormat(dialog, each);
@@ -490,6 +493,9 @@ bool DeleteFunction() {
     return false;
   const std::int32_t functionId = panel.currentRef->functionId;
   panel.currentRef = nullptr;  // removed with its function
+  // The symbol's view is bound to the class's references: it goes before the function does
+  // (the panel shows the class again after the command).
+  CloseClassSymbol();
   return doc->RemoveIODesc(*panel.currentClass, functionId);
 }
 

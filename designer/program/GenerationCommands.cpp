@@ -17,6 +17,7 @@
 #include "SettingsPort.h"
 #include "designer/DesignerRes.h"
 #include "designer/ocx/ComInterfaces.h"
+#include "designer/ocx/OcxControls.h"
 #include "designer/program/ClassSymbol.h"
 #include "designer/program/ComponentFileBuilder.h"
 #include "designer/program/DesignerDiagrams.h"
@@ -269,6 +270,9 @@ bool RunGeneration(UpdateMode mode, GenerationTools& tools) {
   WaitCursor wait;
   DesignerLog log(&app.settings, tools.WorkDir());
   generate::GenerationRun run(doc, tools.WorkDir(), &log);
+  // The chosen members of the hosted controls as their records describe them.
+  RecordOcxMembers ocxMembers;
+  run.SetOcxMembers(&ocxMembers);
   run.Log("Starte Generierung von %s", doc.name.c_str());
   const std::unique_ptr<generate::GlueCompiler> compiler = tools.Compiler(mode);
   generate::RunSeams seams;

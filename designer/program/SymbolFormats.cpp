@@ -116,7 +116,10 @@ bool BuildFormatDescriptor(const CDllDesc& doc, const CTypDesc& type, FormatDesc
 }
 
 bool RegisterUserType(EngineInstance& instance, CDllDesc& doc, CTypDesc& type) {
-  return RegisterType(instance, TypeIndex(doc), type);
+  ClearRegisteredMarks(doc);
+  const bool registered = RegisterType(instance, TypeIndex(doc), type);
+  ClearRegisteredMarks(doc);
+  return registered;
 }
 
 bool RegisterDocumentFormats(EngineInstance& instance, CDllDesc& doc) {

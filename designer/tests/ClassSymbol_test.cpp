@@ -17,6 +17,7 @@
 #include "DesignerFrameFixture.h"
 #include "base/Handles.h"
 #include "framework/EngineServices.h"
+#include "framework/Module.h"
 #include "testing/framework/MessageBoxCapture.h"
 #include "testing/framework/SheetDriver.h"
 #include "testing/framework/TempFolder.h"
@@ -214,6 +215,60 @@ TEST_F(ClassSymbolTest, SelectingAUserClassShowsItsPinsWiredToTheViewAndABaseCla
   SelectClass(Doc().FindClass(kClassElemObjectUI));
   EXPECT_EQ(SymbolDocument(), nullptr) << "a standard base class shows no symbol";
   EXPECT_FALSE(IsWindow(window));
+}
+
+// A type made through the format list of a function dialog is a format of the open symbol's
+// engine while the dialog is still open, before the symbol is bound again.
+TEST_F(ClassSymbolTest, ATypeMadeInAFunctionDialogIsAFormatOfTheSymbolAtOnce) {
+  ASSERT_NE(ShowClassWithAnInput(), nullptr);
+  EngineInstance* engine = SymbolDocument()->instance;
+  // The dialog that takes input now: a nested dialog disables the one under it.
+  auto activeDialog = [] {
+    for (HWND dialog : tolq::testing::VisibleThreadDialogs())
+      if (IsWindowEnabled(dialog))
+        return dialog;
+    return HWND{};
+  };
+  bool picked = false;
+  std::string formatName = "(dialog not back)";
+  DialogDriver driver([&](HWND, int) {
+    HWND dialog = activeDialog();
+    if (!dialog)
+      return false;
+    if (GetDlgItem(dialog, IDC_DSG_FUNCTION_FORMAT)) {
+      if (!picked) {
+        picked = true;
+        const LRESULT entry =
+            SendDlgItemMessageA(dialog, IDC_DSG_FUNCTION_FORMAT, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                reinterpret_cast<LPARAM>(tolq::LoadText(IDS_DSG_NEW_FORMAT_ENTRY).c_str()));
+        SendDlgItemMessageA(dialog, IDC_DSG_FUNCTION_FORMAT, CB_SETCURSEL, static_cast<WPARAM>(entry), 0);
+        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_DSG_FUNCTION_FORMAT, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_DSG_FUNCTION_FORMAT)));
+        return false;
+      }
+      const CTypDesc* made = Doc().FindTypeByName("Farbe");
+      const char* name = made ? engine->GetFormatName(made->storedId) : nullptr;
+      formatName = name ? name : "";
+      DialogDriver::Press(dialog, IDCANCEL);
+      return true;
+    }
+    if (GetDlgItem(dialog, IDC_DSG_TYPE_STRUCT)) {
+      DialogDriver::Type(dialog, IDC_DSG_TYPE_NAME, "Farbe");
+      CheckRadioButton(dialog, IDC_DSG_TYPE_STRUCT, IDC_DSG_TYPE_UNION, IDC_DSG_TYPE_ENUM);
+      DialogDriver::Press(dialog, IDC_DSG_TYPE_ENUM);
+      DialogDriver::Press(dialog, IDOK);
+      return false;
+    }
+    DialogDriver::Type(dialog, IDC_DSG_ENUM_NAME, "rot");
+    DialogDriver::Press(dialog, IDC_DSG_ENUM_TAKE);
+    DialogDriver::Press(dialog, IDOK);
+    return false;
+  });
+  SendMessageA(GetMainPanel(), WM_COMMAND, MAKEWPARAM(kCmdAddInput, 0), 0);
+  ASSERT_TRUE(driver.Found());
+  ASSERT_TRUE(picked) << "the function dialog did not show";
+  ASSERT_NE(Doc().FindTypeByName("Farbe"), nullptr) << "no type was made";
+  EXPECT_EQ(formatName, "Farbe");
 }
 
 // The element a component of a diagram stands for: the node itself when elementary, else the

@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "DesignerFrameFixture.h"
 #include "GeneratedFiles.h"
 #include "GeneratorFixtures.h"
+#include "OcxDescriptions.h"
 #include "testing/framework/MessageBoxCapture.h"
 #include "testing/framework/TempFolder.h"
 #include "designer/DesignerRes.h"
@@ -279,6 +281,52 @@ TEST_F(GenerationCommandsTest, TheRegistrationPassAsksAboutALibraryThatIsNotTheP
                                             "show"};
     EXPECT_EQ(Calls(tools_->calls), Calls(answer == IDYES ? acted : written));
   }
+}
+
+// The chosen method, event and property of a hosted control are written as its record
+// describes them, the way the designer describes the controls of a document it reads.
+TEST_F(GenerationCommandsTest, AHostedControlsChosenMembersAreWrittenFromItsRecord) {
+  CElemDesc* steuer = lib_.AddClass(kClassElemObjectUIOcx, "CSteuer");
+  steuer->ocxControl = std::make_unique<COcxTypeInfo>();
+  COcxTypeInfo& control = *steuer->ocxControl;
+  control.progId = "Demo.Regler.1";
+  control.name = "Regler";
+  control.descriptions = std::make_unique<tolq::designer::OcxDescriptions>();
+  // A method and an event of the same id and kind: each is taken from its own interface.
+  enum : int { kDrehen = 1, kWert = 3 };
+  const auto describe = [](const char* name, int id, VARTYPE result) {
+    OcxMemberDesc member{};
+    std::strcpy(member.name, name);
+    member.memberId = id;
+    member.invokeKind = tolq::designer::kOcxMethod;
+    member.vt = result;
+    member.paramCount = 1;
+    member.params = static_cast<OcxParamDesc*>(CoTaskMemAlloc(sizeof(OcxParamDesc)));
+    *member.params = OcxParamDesc{};
+    member.params->vt = VT_I4;
+    std::strcpy(member.params->name, "Winkel");
+    return member;
+  };
+  control.descriptions->methods.push_back(describe("Drehen", kDrehen, VT_I4));
+  control.descriptions->events.push_back(describe("Gedreht", kDrehen, VT_VOID));
+  OcxPropertyDesc wert{};
+  wert.vt = VT_R8;
+  std::strcpy(wert.name, "Wert");
+  wert.memberId = kWert;
+  control.descriptions->properties.push_back(wert);
+  control.chosenMethods.push_back({-1, kDrehen, tolq::designer::kOcxMethod});
+  control.chosenEvents.push_back({{-1, kDrehen, tolq::designer::kOcxMethod}, 0});
+  control.chosenProperties.push_back(kWert);
+
+  MessageBoxCapture boxes;
+  tolq::designer::OnGenerateAll(*tools_);
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text, GeneratedMessage());
+  const std::string header =
+      ReadBytes(lib_.Doc().GetFolder(CDllDesc::Folder::kHeader) + "\\Steuer.h");
+  for (const char* declared : {"long Drehen(long Winkel);", "TOLQ_Gedreht(", "void Wert(double param);",
+                               "double Wert();"})
+    EXPECT_NE(header.find(declared), std::string::npos) << declared << " in\n" << header;
 }
 
 TEST_F(GenerationCommandsTest, GenerateChangesRunsInUpdateModeOnlyWhenTheProjectFolderExists) {
