@@ -151,6 +151,18 @@ void ExpectRoute(const std::vector<POINT>& points, const std::vector<POINT>& exp
     EXPECT_EQ(points[i].y, expected[i].y) << "point " << i;
   }
 }
+
+// A stretch of a copy of `route` (one end moved by `offset`): its answer and the points it leaves.
+template <typename Stretch>
+void ExpectStretched(Stretch stretch, const std::vector<POINT>& route, bool end, POINT offset, bool moved,
+                     const std::vector<POINT>& expected) {
+  std::vector<POINT> points = route;
+  ConnectionNode c{};
+  c.pointCount = static_cast<int>(points.size());
+  c.points = points.data();
+  EXPECT_EQ(stretch(&c, end, offset), moved);
+  ExpectRoute(points, expected);
+}
 }  // namespace
 
 TEST(ConnectionModel, SevenPointRouteFollowsAMovedEnd) {
@@ -172,12 +184,7 @@ TEST(ConnectionModel, SevenPointRouteFollowsAMovedEnd) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    std::vector<POINT> points = k.route;
-    ConnectionNode c{};
-    c.pointCount = 7;
-    c.points = points.data();
-    EXPECT_EQ(StretchSevenPointRoute(&c, k.sourceMoves, k.offset), k.moved);
-    ExpectRoute(points, k.expected);
+    ExpectStretched(StretchSevenPointRoute, k.route, k.sourceMoves, k.offset, k.moved, k.expected);
   }
 }
 
@@ -203,12 +210,7 @@ TEST(ConnectionModel, StretchingFollowsOneMovedEnd) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    std::vector<POINT> points = k.route;
-    ConnectionNode c{};
-    c.pointCount = static_cast<int>(points.size());
-    c.points = points.data();
-    EXPECT_EQ(StretchRoute(&c, k.fromTarget, k.offset), k.moved);
-    ExpectRoute(points, k.expected);
+    ExpectStretched(StretchRoute, k.route, k.fromTarget, k.offset, k.moved, k.expected);
   }
 }
 
@@ -251,12 +253,7 @@ TEST(ConnectionModel, FiveAndSixPointRoutesFollowAMovedEnd) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    std::vector<POINT> points = k.route;
-    ConnectionNode c{};
-    c.pointCount = static_cast<int>(points.size());
-    c.points = points.data();
-    EXPECT_EQ(k.stretch(&c, k.sourceMoves, k.offset), k.moved);
-    ExpectRoute(points, k.expected);
+    ExpectStretched(k.stretch, k.route, k.sourceMoves, k.offset, k.moved, k.expected);
   }
 
   // A five-point route whose moved end comes to lie on its first run would cross itself.

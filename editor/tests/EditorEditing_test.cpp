@@ -101,6 +101,28 @@ class EditedDiagram : public DrawnConnections {
     });
     return found;
   }
+  // A wire from the first adder to the second, routed over them: up, across at y 60, down
+  // again; `left` and `right` are the x of its two vertical runs.
+  struct RouteOverAdders {
+    ConnectionNode* connection;
+    LONG left, right;
+  };
+  RouteOverAdders WireOverTheAdders() {
+    ComponentNode* a = placed_[0];
+    ComponentNode* b = placed_[1];
+    WireRequest wire{a->elementId, SumOutput(), b->elementId, ValueInput(), FORMAT_INTEGER, 1};
+    Request(EDMSG_CONNECT, 0, 0, &wire);
+    ConnectionNode* c = OnlyConnection();
+    if (!c)
+      return {nullptr, 0, 0};
+    const POINT first = c->points[0], last = c->points[c->pointCount - 1];
+    const LONG left = first.x + 20, right = last.x - 20;
+    std::vector<POINT> over{first, {left, first.y}, {left, 60}, {right, 60}, {right, last.y}, last};
+    ConnectionPointsRequest points{a->elementId, SumOutput(), b->elementId, ValueInput(),
+                                   static_cast<int>(over.size()), over.data()};
+    Request(EDMSG_CONNECTIONPOINTS, 0, 0, &points);
+    return {OnlyConnection(), left, right};
+  }
   HWND CommentEdit() const { return FindWindowExA(host_.hwnd(), nullptr, "EDIT", nullptr); }
   std::vector<std::string> CommentTexts() const {
     std::vector<std::string> texts;
@@ -310,20 +332,10 @@ TEST_F(EditedDiagram, AClickOnADiagramPinWhereWiresAreForbiddenEndsWithTheClick)
 }
 
 TEST_F(EditedDiagram, AConnectionSegmentIsDraggedWithTheMouse) {
-  ComponentNode* a = placed_[0];
-  ComponentNode* b = placed_[1];
-  WireRequest wire{a->elementId, SumOutput(), b->elementId, ValueInput(), FORMAT_INTEGER, 1};
-  Request(EDMSG_CONNECT, 0, 0, &wire);
-  ConnectionNode* c = OnlyConnection();
+  const RouteOverAdders route = WireOverTheAdders();
+  const LONG left = route.left, right = route.right;
+  ConnectionNode* c = route.connection;
   ASSERT_NE(c, nullptr);
-  const POINT first = c->points[0], last = c->points[c->pointCount - 1];
-  // A route over the adders: up, across at y 60, down again.
-  const LONG left = first.x + 20, right = last.x - 20;
-  std::vector<POINT> over{first, {left, first.y}, {left, 60}, {right, 60}, {right, last.y}, last};
-  ConnectionPointsRequest points{a->elementId, SumOutput(), b->elementId, ValueInput(),
-                                 static_cast<int>(over.size()), over.data()};
-  Request(EDMSG_CONNECTIONPOINTS, 0, 0, &points);
-  c = OnlyConnection();
   ASSERT_EQ(c->pointCount, 6);
   host_.ClearReceived();
 
@@ -343,18 +355,9 @@ TEST_F(EditedDiagram, AnArrowDiagramsDraggedSegmentShowsCutCorners) {
   SetWindowPos(window, HWND_TOPMOST, 0, 0, 400, 300, SWP_NOACTIVATE | SWP_SHOWWINDOW);
   UpdateWindow(window);
   root_->boundary->descriptor->pinStyle = PINSTYLE_ARROW;
-  ComponentNode* a = placed_[0];
-  ComponentNode* b = placed_[1];
-  WireRequest wire{a->elementId, SumOutput(), b->elementId, ValueInput(), FORMAT_INTEGER, 1};
-  Request(EDMSG_CONNECT, 0, 0, &wire);
-  ConnectionNode* c = OnlyConnection();
+  const auto [c, left, right] = WireOverTheAdders();
   ASSERT_NE(c, nullptr);
-  const POINT first = c->points[0], last = c->points[c->pointCount - 1];
-  const LONG left = first.x + 20, right = last.x - 20, middle = (left + right) / 2;
-  std::vector<POINT> over{first, {left, first.y}, {left, 60}, {right, 60}, {right, last.y}, last};
-  ConnectionPointsRequest points{a->elementId, SumOutput(), b->elementId, ValueInput(),
-                                 static_cast<int>(over.size()), over.data()};
-  Request(EDMSG_CONNECTIONPOINTS, 0, 0, &points);
+  const LONG middle = (left + right) / 2;
   {
     tolq::WindowDc dc(window);
     const RECT all{0, 0, 400, 300};
