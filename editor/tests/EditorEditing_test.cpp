@@ -123,6 +123,15 @@ class EditedDiagram : public DrawnConnections {
     Request(EDMSG_CONNECTIONPOINTS, 0, 0, &points);
     return {OnlyConnection(), left, right};
   }
+  // A comment with the text at the point, its pick area made by the views' change.
+  void PlaceComment(const char* text, POINT at) {
+    CommentRecord model{};
+    model.x = at.x;
+    model.y = at.y;
+    instance_->SetComment(nullptr, text, &model, nullptr, 0);
+    GUIMESSAGE changed{GUIMSG_VIEWCHANGED, nullptr, 0, nullptr};
+    instance_->SendGuiMessage(&changed);
+  }
   HWND CommentEdit() const { return FindWindowExA(host_.hwnd(), nullptr, "EDIT", nullptr); }
   std::vector<std::string> CommentTexts() const {
     std::vector<std::string> texts;
@@ -434,12 +443,7 @@ TEST_F(EditedDiagram, ACopyIsDraggedOffWithCtrl) {
 }
 
 TEST_F(EditedDiagram, ACommentIsEditedInPlace) {
-  CommentRecord model{};
-  model.x = 60;
-  model.y = 200;
-  instance_->SetComment(nullptr, "Notiz", &model, nullptr, 0);
-  GUIMESSAGE changed{GUIMSG_VIEWCHANGED, nullptr, 0, nullptr};
-  instance_->SendGuiMessage(&changed);   // the comment's pick area
+  PlaceComment("Notiz", {60, 200});
 
   Mouse(GUIMOUSE_DOUBLE, {63, 204});
   HWND edit = CommentEdit();
@@ -477,12 +481,7 @@ TEST_F(EditedDiagram, ACommentDraggedOnItsOwnShowsItsOutlineOnTheWay) {
   HWND window = host_.hwnd();
   SetWindowPos(window, HWND_TOPMOST, 0, 0, 400, 300, SWP_NOACTIVATE | SWP_SHOWWINDOW);
   UpdateWindow(window);
-  CommentRecord model{};
-  model.x = 60;
-  model.y = 200;
-  instance_->SetComment(nullptr, "Notiz", &model, nullptr, 0);
-  GUIMESSAGE changed{GUIMSG_VIEWCHANGED, nullptr, 0, nullptr};
-  instance_->SendGuiMessage(&changed);   // the comment's pick area
+  PlaceComment("Notiz", {60, 200});
   const RECT area = tolq::editor::MeasureComment(root_->boundary->descriptor->comments);
 
   Mouse(GUIMOUSE_LEFTDOWN, {63, 204});
