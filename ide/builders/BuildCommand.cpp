@@ -57,9 +57,8 @@ LRESULT RunBuildCommand(const BuildCommandKind& kind) {
     WaitCursor wait;
     built = BuildApplication(target.c_str(), document, buildType);
   }
-  if (built == kBuildCancelled)
-    return 0;
-  if (built)
+  // Cancelled module properties end the build unbuilt, which is reported as any failure.
+  if (built > 0)
     ShowInfoById(kind.done);
   else
     ShowErrorById(kind.failed);

@@ -30,6 +30,10 @@ constexpr StubOfType kModuleStubs[] = {
 
 bool Is68k(int buildType) { return buildType == kBuildModule68k || buildType == kBuildDlm68k; }
 
+// The tool sets the header whatever it answers: only a run that never started or had to be
+// ended counts against the build, never the tool's own exit code.
+bool ToolRan(ToolRun run) { return run == ToolRun::kDone || run == ToolRun::kFailed; }
+
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string Printed(const char* format, int value) {
@@ -140,13 +144,13 @@ int BuildModule(const char* target, const DocumentRecord* document, int buildTyp
   };
   // Engine ticks would run diagram cycles inside the waits for the tool: the pump holds still.
   for (const std::string& option : headerOptions)
-    if (RunAndWait(ModuleToolLine(tool, option, made), settings.toolTimeout, &Pump()) != ToolRun::kDone)
+    if (!ToolRan(RunAndWait(ModuleToolLine(tool, option, made), settings.toolTimeout, &Pump())))
       return 0;
   if (WriteApplicationData(made, document, IDS_PROGRESS_BUILD) != ENGINE_OK)
     return 0;
   WriteHeaderSize(made, buildType);
-  if (RunAndWait(ModuleToolLine(tool, StackOption(buildType, properties), made), settings.toolTimeout,
-                 &Pump()) != ToolRun::kDone)
+  if (!ToolRan(RunAndWait(ModuleToolLine(tool, StackOption(buildType, properties), made), settings.toolTimeout,
+                          &Pump())))
     return 0;
   if (!file.Commit())
     return 0;

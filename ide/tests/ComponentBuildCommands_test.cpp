@@ -183,13 +183,14 @@ TEST_F(ComponentBuildCommands, ModuleCommandsAskForTheTargetAndThePropertiesAndR
     int command;
     const char* stub;
     const char* filter;
-    const char* lastOption;
-    const char* donePrefix;
+    const char* lastOption;  // null: the properties are cancelled and the tool never runs
+    const char* reportPrefix;
   };
   const Case cases[] = {
       {IDC_BUILD_OS9, "mod68k.stu", "Tolq Modules (OS/9 68K) *.*", "-us=4096", "Die Applikation wurde erfolgreich"},
       {IDC_BUILD_DLM, "dlmx86.stu", "Tolq Dynamic Link Modules (OS/9 x86) *.*", "-us=4",
        "Das Tolq Dynamic Link Module (DLM) wurde erfolgreich"},
+      {IDC_BUILD_OS9, "mod68k.stu", "Tolq Modules (OS/9 68K) *.*", nullptr, "Applikation konnte nicht erstellt werden!"},
   };
   OpenDocument();
   for (const Case& test : cases) {
@@ -214,8 +215,9 @@ TEST_F(ComponentBuildCommands, ModuleCommandsAskForTheTargetAndThePropertiesAndR
       } else if (HWND properties = FindWindowA("#32770", "Modul-Eigenschaften");
                  properties && IsWindowVisible(properties) && !propertiesShown) {
         propertiesShown = true;
-        PostMessageA(properties, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
-                     reinterpret_cast<LPARAM>(GetDlgItem(properties, IDOK)));
+        const int button = test.lastOption ? IDOK : IDCANCEL;
+        PostMessageA(properties, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(properties, button)));
       }
       if (GetTickCount() - start > kGiveUpMs)  // a box that cannot be driven fails the test
         if (HWND box = tolq::testing::FindAnyThreadDialog())
@@ -224,6 +226,14 @@ TEST_F(ComponentBuildCommands, ModuleCommandsAskForTheTargetAndThePropertiesAndR
     EXPECT_EQ(Command(test.command), 0);
     EXPECT_EQ(filter, test.filter);
     EXPECT_TRUE(propertiesShown);
+    if (!test.lastOption) {
+      EXPECT_FALSE(std::ifstream(stubFolder_ + "\\fixmod.log").good());
+      EXPECT_EQ(GetFileAttributesA(target_.c_str()), INVALID_FILE_ATTRIBUTES);
+      ASSERT_EQ(boxes.Boxes().size(), 1u);
+      EXPECT_EQ(boxes.Boxes().back().text, test.reportPrefix);
+      DeleteFileA((stubFolder_ + "\\" + test.stub).c_str());
+      continue;
+    }
     std::istringstream log(ReadBytes(stubFolder_ + "\\fixmod.log"));
     std::vector<std::string> lines;
     for (std::string line; std::getline(log, line);)
@@ -233,7 +243,7 @@ TEST_F(ComponentBuildCommands, ModuleCommandsAskForTheTargetAndThePropertiesAndR
     const std::string besideTarget = "\"" + target_.substr(0, target_.find_last_of('\\') + 1);
     EXPECT_NE(lines.back().find(std::string(test.lastOption) + " " + besideTarget), std::string::npos) << lines.back();
     ASSERT_FALSE(boxes.Boxes().empty());
-    EXPECT_EQ(boxes.Boxes().back().text.rfind(test.donePrefix, 0), 0u) << boxes.Boxes().back().text;
+    EXPECT_EQ(boxes.Boxes().back().text.rfind(test.reportPrefix, 0), 0u) << boxes.Boxes().back().text;
     const std::string image = ReadBytes(target_);
     ASSERT_GE(image.size(), 8u);
     EXPECT_EQ(image.substr(image.size() - 4), std::string(4, '\0'));

@@ -312,14 +312,14 @@ TEST_F(ModuleBuilder, CancellingThePropertiesLeavesAnExistingTargetAlone) {
 
 // A build is made beside the target and moved over it only when every step succeeded.
 TEST_F(ModuleBuilder, FailuresLeaveAnExistingTargetAsItWas) {
-  enum class Fault { kNoStub, kNoTool, kToolFails, kToolHangs, kWriteFails, kReadOnlyTarget };
+  enum class Fault { kNoStub, kNoTool, kToolHangs, kWriteFails, kReadOnlyTarget };
   struct Case {
     Fault fault;
     size_t toolRuns;  // lines in the tool's log
   };
   const Case cases[] = {
-      {Fault::kNoStub, 0},     {Fault::kNoTool, 0},     {Fault::kToolFails, 1},
-      {Fault::kToolHangs, 1},  {Fault::kWriteFails, 5}, {Fault::kReadOnlyTarget, 0},
+      {Fault::kNoStub, 0},      {Fault::kNoTool, 0},         {Fault::kToolHangs, 1},
+      {Fault::kWriteFails, 5},  {Fault::kReadOnlyTarget, 0},
   };
   const std::vector<unsigned char> old = {1, 2, 3};
   for (const Case& c : cases) {
@@ -334,7 +334,6 @@ TEST_F(ModuleBuilder, FailuresLeaveAnExistingTargetAsItWas) {
     if (c.fault == Fault::kNoTool)
       DeleteFileA((stubs_ + "fixmod.exe").c_str());
     writeResult_ = c.fault == Fault::kWriteFails ? ENGINE_E_INTERNAL : ENGINE_OK;
-    ScopedEnvironment exitCode("TOLQ_FIXMOD_EXIT", c.fault == Fault::kToolFails ? "3" : nullptr);
     ScopedEnvironment hang("TOLQ_FIXMOD_HANG", c.fault == Fault::kToolHangs ? "1" : nullptr);
     settings_.toolTimeout = c.fault == Fault::kToolHangs ? kHangTimeout : kModuleToolTimeout;
     EXPECT_EQ(BuildModule(target_.c_str(), &document_, kBuildDlmX86, settings_), 0);
@@ -345,6 +344,16 @@ TEST_F(ModuleBuilder, FailuresLeaveAnExistingTargetAsItWas) {
     EXPECT_EQ(FolderFiles(), std::vector<std::string>{"abc.mod"});
     EXPECT_EQ(ToolLog().size(), c.toolRuns);
   }
+}
+
+// The tool's answer is not looked at: a tool that ran and ended with an error code still
+// gets all its runs, and the build succeeds.
+TEST_F(ModuleBuilder, TheToolsExitCodeDoesNotFailTheBuild) {
+  constexpr size_t kToolRunsOfABuild = 6;
+  ScopedEnvironment exitCode("TOLQ_FIXMOD_EXIT", "3");
+  EXPECT_EQ(BuildModule(target_.c_str(), &document_, kBuildDlmX86, settings_), 1);
+  EXPECT_EQ(ReadBytes(target_).size(), kModuleStubSize + kDataSize + 4);
+  EXPECT_EQ(ToolLog().size(), kToolRunsOfABuild);
 }
 
 TEST_F(ModuleBuilder, ABuildReplacesAnExistingTargetAndLeavesNothingElse) {
