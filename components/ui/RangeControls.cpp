@@ -324,8 +324,6 @@ void CScrollbar::IN_SetScrollState(void* data) {
 void CScrollbar::IN_SendScrollState(void*) { SendScrollState(); }
 
 void CScrollbar::SetScrollState(const ScrollState& state) {
-  if (state.minimum > state.maximum)
-    return;
   // The range first, the whole state last, so that no intermediate range moves the position.
   SetIntProperty(kPropMinimum, state.minimum);
   SetIntProperty(kPropMaximum, state.maximum);

@@ -249,7 +249,8 @@ HRESULT CStaticFrame::UnpackData() {
 }
 
 void CStaticFrame::OnCreateWindow() {
-  CreateControl("STATIC", kStaticClass, "", WS_CLIPSIBLINGS | WS_CLIPCHILDREN | kFrameType, 0);
+  if (!CreateControl("STATIC", kStaticClass, "", WS_CLIPSIBLINGS | WS_CLIPCHILDREN | kFrameType, 0))
+    return;
   SetEdgePickArea();
 }
 

@@ -436,6 +436,8 @@ void CTreeView::OnCreateWindow() {
   HWND control = CreateControl(WC_TREEVIEWA, kTreeViewClass, "", style, WS_EX_CLIENTEDGE);
   if (!control)
     return;
+  // The control's notifications name the element by its pick segment.
+  SetWindowLongA(control, GWL_ID, GetPickSegmentId(SHELL_VIEW));
   if (GetBoolProperty(kPropVisible))
     ShowWindow(control, SW_SHOW);
   RefillTree(control);

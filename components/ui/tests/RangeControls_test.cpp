@@ -219,7 +219,8 @@ TEST_F(Ranges, ScrollStateRoundTrip) {
   const Case cases[] = {
       {"with a page", {0, 50, 10, 5}, {0, 50, 10, 5}, "0", "50"},
       {"beyond the stored maximum", {0, 200, 150, 0}, {0, 200, 150, 0}, "0", "200"},
-      {"minimum above maximum is ignored", {60, 10, 20, 0}, {0, 200, 150, 0}, "0", "200"},
+      // The values pass on as given; the control makes what it can of the reversed range.
+      {"minimum above maximum", {60, 10, 20, 0}, {0, 0, 0, 0}, "60", "10"},
   };
   auto* bar = Place<CScrollbar>();
   for (const Case& c : cases) {

@@ -156,6 +156,15 @@ class TreeViews : public ControlFixture {
 // ---------------------------------------------------------------------------------------
 // Whole trees
 // ---------------------------------------------------------------------------------------
+// The control carries the element's pick segment as its id, so its notifications name the element.
+TEST_F(TreeViews, TheControlCarriesThePickSegmentAsItsId) {
+  auto* tree = PlaceTree();
+  const HWND control = tree->GetObjectWindow(SHELL_VIEW);
+  ASSERT_TRUE(control);
+  EXPECT_NE(tree->GetPickSegmentId(SHELL_VIEW), 0);
+  EXPECT_EQ(GetWindowLongA(control, GWL_ID), tree->GetPickSegmentId(SHELL_VIEW));
+}
+
 TEST_F(TreeViews, SetItemsBuildsByParentPathsAndGetItemsReadsThemBack) {
   auto* tree = PlaceTree();
   SetPaths(tree, {{"", "A", 1}, {"", "B", 2}, {"1", "A1", 3}, {"9", "X", 4}});
