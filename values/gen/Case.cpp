@@ -204,9 +204,9 @@ void CCaseListGenerator::AddEntry(HWND page) {
   const int value = std::atoi(typed);
   const bool selected = SendDlgItemMessageA(page, ids_.entryList, LB_GETCURSEL, 0, 0) != LB_ERR;
   CaseChoice choice{value, {}};
-  if (selected || (!IsBranch() && value == 0)) {
+  if (selected || (!IsBranch() && value == 0))
     choice.value = workEntries_.empty() ? 0 : workEntries_.back().value + 1;
-  } else {
+  if (!selected) {
     GetDlgItemTextA(page, ids_.textEdit, typed, sizeof typed);
     choice.text = typed;
   }

@@ -117,12 +117,10 @@ int ElementFormatOf(CGenInt& service, int arrayFormat) {
   const bool named = service.GetFormat(handle, element, &elementDescription) == 1 && elementDescription.name &&
                      *elementDescription.name;
   const char* builtinName = tolq::BuiltinFormatName(element);
+  const std::string userName = LoadText(IDS_GEN_ENQ_USER_FORMAT);
+  const char* elementName = named ? elementDescription.name : builtinName ? builtinName : userName.c_str();
   char name[300] = {};
-  if (named || builtinName)
-    std::snprintf(name, sizeof name, LoadText(IDS_GEN_ENQ_DIM_FORMAT).c_str(),
-                  named ? elementDescription.name : builtinName, dimensions - 1);
-  else
-    std::snprintf(name, sizeof name, "%s", LoadText(IDS_GEN_ENQ_USER_FORMAT).c_str());
+  std::snprintf(name, sizeof name, LoadText(IDS_GEN_ENQ_DIM_FORMAT).c_str(), elementName, dimensions - 1);
   int32_t members[3] = {FORMAT_INTEGER, FORMAT_INTEGER, element};
   FormatDescriptionRecord made{name, FORMATFLAG_ARRAY, dimensions - 1, 3, members};
   int id = FORMAT_NONE;

@@ -246,6 +246,12 @@ TEST_F(FlowGenerators, ArrayGeneratorsNameTheElementArrayOfOneDimensionLess) {
                                           const_cast<int*>(pairMembers)};
   int pair = 0;
   ASSERT_EQ(Generator<gen::CGenerator>(Place("Sequencer.gec")).CreateFormat(instance->GetId(), &pairDescription, &pair), 1);
+  // A structure without a name: its arrays are named as a user format's.
+  static const int unnamedMembers[] = {FORMAT_INTEGER, FORMAT_BOOL};
+  FormatDescriptionRecord unnamedDescription{const_cast<char*>(""), FORMATFLAG_STRUCT, 0, 2,
+                                             const_cast<int*>(unnamedMembers)};
+  int unnamed = 0;
+  ASSERT_EQ(Generator<gen::CGenerator>(Place("Sequencer.gec")).CreateFormat(instance->GetId(), &unnamedDescription, &unnamed), 1);
   const struct {
     const char* component;
     int elementFormat;
@@ -255,6 +261,7 @@ TEST_F(FlowGenerators, ArrayGeneratorsNameTheElementArrayOfOneDimensionLess) {
   } cases[] = {
       {"Sequencer.gec", point, 2, false, "Messpunkt-Array (1 Dim)"},
       {"Enqueuer.gec", pair, 3, true, "Wertepaar-Array (2 Dim)"},
+      {"Enqueuer.gec", unnamed, 2, true, "Benutzerdefiniertes Format-Array (1 Dim)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.component);

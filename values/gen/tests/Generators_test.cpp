@@ -689,6 +689,28 @@ TEST_F(GeneratorEngine, CaseControlSendsTheValueAndItsConstant) {
   }
 }
 
+// A constant typed with the value 0 takes the next value after the last; its description stays.
+TEST_F(GeneratorEngine, CaseControlKeepsTheTypedDescriptionOfAnAutomaticValue) {
+  const int control = Place("Fallsteuerung.gec");
+  auto click = [](HWND page, int button) { SendDlgItemMessageA(page, button, BM_CLICK, 0, 0); };
+  RunSheet(control, ID_GEN_PROPERTIES,
+           {OnPage("Eigenschaften von Fallsteuerung",
+                   [&](HWND page) {
+                     click(page, IDC_GEN_CTRL_ADD);
+                     SendDlgItemMessageA(page, IDC_GEN_CTRL_LIST, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+                     SetDlgItemTextA(page, IDC_GEN_CTRL_VALUE, "0");
+                     SetDlgItemTextA(page, IDC_GEN_CTRL_TEXT, "Anfang");
+                     click(page, IDC_GEN_CTRL_ADD);
+                     EXPECT_EQ(Selected(page, IDC_GEN_CTRL_TEXT), "Anfang");
+                     SendDlgItemMessageA(page, IDC_GEN_CTRL_LIST, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+                     SetDlgItemTextA(page, IDC_GEN_CTRL_VALUE, "0");
+                     SetDlgItemTextA(page, IDC_GEN_CTRL_TEXT, "");
+                     click(page, IDC_GEN_CTRL_ADD);
+                     EXPECT_EQ(Selected(page, IDC_GEN_CTRL_TEXT), "Fall 2");
+                   }),
+            Press(PSBTN_CANCEL)});
+}
+
 std::vector<BYTE> Word(int32_t w) { return Bytes(w); }
 std::vector<BYTE> Entries(const std::vector<gen::CaseChoice>& choices, int output0) {
   std::vector<BYTE> bytes;
