@@ -8,6 +8,7 @@
 #include <string>
 
 #include "FileReplacement.h"
+#include "testing/framework/TempFolder.h"
 
 namespace {
 
@@ -17,41 +18,6 @@ std::string ReadAll(const std::string& path) {
 }
 
 void WriteAll(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-// The files of a fresh folder below the temporary folder.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    char temp[MAX_PATH] = {};
-    GetTempPathA(MAX_PATH, temp);
-    path_ = std::string(temp) + "tolq-replace-" + std::to_string(GetCurrentProcessId());
-    CreateDirectoryA(path_.c_str(), nullptr);
-  }
-  ~ScratchFolder() {
-    for (const std::string& name : Names()) {
-      SetFileAttributesA((path_ + "\\" + name).c_str(), FILE_ATTRIBUTE_NORMAL);
-      DeleteFileA((path_ + "\\" + name).c_str());
-    }
-    RemoveDirectoryA(path_.c_str());
-  }
-  std::string File(const char* name) const { return path_ + "\\" + name; }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found{};
-    HANDLE search = FindFirstFileA((path_ + "\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-      return names;
-    do {
-      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-        names.push_back(found.cFileName);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    return names;
-  }
-
- private:
-  std::string path_;
-};
 
 TEST(FileReplacement, TheTargetChangesOnlyByACommit) {
   enum class Before { kNone, kOld, kReadOnlyOld };
@@ -71,8 +37,8 @@ TEST(FileReplacement, TheTargetChangesOnlyByACommit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ScratchFolder folder;
-    const std::string target = folder.File("Name.exe");
+    tolq::testing::TempFolder folder("tolq-replace");
+    const std::string target = folder.Path("Name.exe");
     if (c.before != Before::kNone)
       WriteAll(target, "alt");
     if (c.before == Before::kReadOnlyOld)
@@ -82,7 +48,7 @@ TEST(FileReplacement, TheTargetChangesOnlyByACommit) {
       ASSERT_EQ(file.Ready(), c.ready);
       if (c.ready) {
         EXPECT_NE(file.Path(), target);
-        EXPECT_EQ(file.Path().rfind(folder.File(""), 0), 0u) << file.Path() << " is not beside the target";
+        EXPECT_EQ(file.Path().rfind(folder.Path(""), 0), 0u) << file.Path() << " is not beside the target";
         WriteAll(file.Path(), "neu");
         EXPECT_EQ(ReadAll(target), c.before == Before::kNone ? "" : "alt") << "changed before the commit";
       } else {
@@ -94,9 +60,9 @@ TEST(FileReplacement, TheTargetChangesOnlyByACommit) {
     }
     if (c.after) {
       EXPECT_EQ(ReadAll(target), c.after);
-      EXPECT_EQ(folder.Names(), std::vector<std::string>{"Name.exe"}) << "a temporary file is left";
+      EXPECT_EQ(folder.Files(), std::vector<std::string>{"Name.exe"}) << "a temporary file is left";
     } else {
-      EXPECT_TRUE(folder.Names().empty());
+      EXPECT_TRUE(folder.Files().empty());
     }
     if (c.before == Before::kReadOnlyOld) {
       EXPECT_TRUE(tolq::IsReadOnlyFile(target));
