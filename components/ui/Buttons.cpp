@@ -9,6 +9,7 @@
 #include "base/BmpImage.h"
 #include "framework/LibraryState.h"
 #include "framework/Module.h"
+#include "DialogSupport.h"
 #include "Pictures.h"
 #include "engine/include/TolqMessages.h"
 #include "UiRes.h"
@@ -227,7 +228,13 @@ void CCommandButton::OnGUIMessage(GUIMESSAGE* msg) {
   const bool placing = msg->Message == GUIMSG_VIEWCHANGED && msg->intParam == SHELL_VIEW && Control();
   if (IsOwnNotification(msg, BN_CLICKED))
     OnClicked();
-  CButton::OnGUIMessage(msg);
+  if (msg->Message == GUIMSG_MENUSELECT && msg->vpParam && *static_cast<const int*>(msg->vpParam) == kPropertiesCommand) {
+    // The page frees its preview's bitmap when it is destroyed: it needs every page message.
+    SheetOptionsScope options(tolq::CPropertySheets::kForwardAllPageMessages);
+    CButton::OnGUIMessage(msg);
+  } else {
+    CButton::OnGUIMessage(msg);
+  }
   if (placing && Control()) {
     RECT client;
     GetClientRect(Control(), &client);

@@ -9,10 +9,22 @@
 #include <string>
 #include <vector>
 
+#include "base/BmpImage.h"
 #include "base/Handles.h"
 #include "testing/framework/Registration.h"
 
 namespace tolq::ui::testing {
+
+// A whole 4 x 4 grey bitmap file, as a push button stores its picture.
+inline std::vector<BYTE> SmallBitmapFile() {
+  constexpr LONG kSide = 4;
+  constexpr WORD kBitsPerPixel = 24;
+  constexpr BYTE kGrey = 0x80;
+  std::vector<BYTE> pixels(kSide * kSide * (kBitsPerPixel / 8), kGrey);
+  BITMAPINFOHEADER header{sizeof header, kSide, kSide, 1, kBitsPerPixel, BI_RGB, 0, 0, 0, 0, 0};
+  header.biSizeImage = static_cast<DWORD>(pixels.size());
+  return tolq::BuildBmpImage(&header, sizeof header, pixels.data(), pixels.size());
+}
 
 inline constexpr UINT kEncodedWidth = 16, kEncodedHeight = 8;
 

@@ -15,10 +15,12 @@
 #include "Statics.h"
 #include "Textbox.h"
 #include "framework/StateBuffer.h"
+#include "PictureFiles.h"
 #include "UiFixture.h"
 
 namespace {
 using tolq::ui::testing::SavedState;
+using tolq::ui::testing::SmallBitmapFile;
 using tolq::ui::testing::SentOutput;
 using tolq::ui::testing::UiFixture;
 using namespace tolq::ui;
@@ -336,14 +338,6 @@ TEST(StoredProperties, TextWithoutTerminatorIsTakenToItsRecordEnd) {
 // Push buttons
 // ---------------------------------------------------------------------------------------
 class PushButtons : public UiFixture {};
-
-// A whole 4 x 4 bitmap file, as a picture is stored.
-std::vector<BYTE> SmallBitmapFile() {
-  std::vector<BYTE> pixels(4 * 4 * 3, 0x80);
-  BITMAPINFOHEADER header{sizeof header, 4, 4, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-  header.biSizeImage = static_cast<DWORD>(pixels.size());
-  return tolq::BuildBmpImage(&header, sizeof header, pixels.data(), pixels.size());
-}
 
 TEST_F(PushButtons, ClickSendsOnePulse) {
   auto* button = Place<CCommandButton>(2);

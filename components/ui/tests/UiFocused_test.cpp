@@ -9,6 +9,7 @@
 
 #include "Buttons.h"
 #include "Checks.h"
+#include "PictureFiles.h"
 #include "Pictures.h"
 #include "testing/framework/SheetDriver.h"
 #include "Statics.h"
@@ -24,6 +25,7 @@
 
 namespace {
 using tolq::testing::SheetDriver;
+using tolq::ui::testing::SmallBitmapFile;
 using tolq::ui::testing::UiFixture;
 using namespace tolq::ui;
 
@@ -157,6 +159,31 @@ TEST_F(Sheets, PushButtonCaptionAppliedThenCancelled) {
   EXPECT_EQ(shownAfterApply, "Neu");
   EXPECT_EQ(Text(control), "Default");
   EXPECT_STREQ(button->GetPropertyText(kPropCaption), "Default");
+}
+
+// The page of a button with a picture shows it on its preview button; that bitmap goes with the
+// page, whether the sheet is confirmed or cancelled.
+TEST_F(Sheets, PushButtonPreviewBitmapGoesWithThePage) {
+  const int closers[] = {PSBTN_OK, PSBTN_CANCEL};
+  for (int closer : closers) {
+    SCOPED_TRACE(closer == PSBTN_OK ? "OK" : "Cancel");
+    auto* button = Place<CCommandButton>();
+    button->SetPicture(SmallBitmapFile());
+    button->ApplyPicture();
+    HBITMAP preview = nullptr;
+    SheetDriver driver({
+        [&] {
+          driver.sheet = tolq::CPropertySheets::SheetWindow();
+          preview = reinterpret_cast<HBITMAP>(
+              SendDlgItemMessageA(Page(driver.sheet), IDC_BTN_PREVIEW, BM_GETIMAGE, IMAGE_BITMAP, 0));
+          SendMessageA(driver.sheet, PSM_PRESSBUTTON, closer, 0);
+        },
+    });
+    OpenSheet(button);
+    ASSERT_NE(preview, nullptr) << "the page shows the picture";
+    EXPECT_EQ(GetObjectType(preview), 0u) << "the preview's bitmap is deleted with the page";
+    EXPECT_NE(GetObjectType(button->ShownBitmap()), 0u) << "the button keeps its own bitmap";
+  }
 }
 
 TEST_F(Sheets, OkReportsTheChangeToTheHost) {
