@@ -37,12 +37,14 @@ struct MatrixView {
 
 MatrixView* ViewOf(HWND window) { return reinterpret_cast<MatrixView*>(GetWindowLongPtrA(window, GWLP_USERDATA)); }
 
-void SetScrollRange(HWND window, int bar, int count, int position) {
+// A scroll bar over `count` cells of which `page` are visible, at `position`.
+void SetScrollBar(HWND window, int bar, int count, int page, int position) {
   SCROLLINFO info{};
   info.cbSize = sizeof info;
-  info.fMask = SIF_RANGE | SIF_POS;
+  info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
   info.nMin = 0;
   info.nMax = std::max(count - 1, 0);
+  info.nPage = static_cast<UINT>(std::max(page, 0));
   info.nPos = position;
   SetScrollInfo(window, bar, &info, TRUE);
 }
@@ -58,8 +60,8 @@ void Layout(HWND window, MatrixView& view) {
     view.columnPage = (before.right - before.left) / kMatrixPitch;
     view.row = std::clamp(view.row, 0, std::max(rows - 1, 0));
     view.column = std::clamp(view.column, 0, std::max(columns - 1, 0));
-    SetScrollRange(window, SB_VERT, rows, view.row);
-    SetScrollRange(window, SB_HORZ, columns, view.column);
+    SetScrollBar(window, SB_VERT, rows, view.rowPage, view.row);
+    SetScrollBar(window, SB_HORZ, columns, view.columnPage, view.column);
     ShowScrollBar(window, SB_VERT, view.rowPage < rows);
     ShowScrollBar(window, SB_HORZ, view.columnPage < columns);
     GetClientRect(window, &after);
@@ -119,7 +121,7 @@ void Scroll(HWND window, int bar, int code, int thumb, int& position, int page, 
     default:
       return;
   }
-  SetScrollRange(window, bar, count, position);
+  SetScrollBar(window, bar, count, page, position);
   InvalidateRect(window, nullptr, TRUE);
 }
 

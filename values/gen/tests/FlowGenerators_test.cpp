@@ -696,8 +696,8 @@ TEST_F(FlowGenerators, CrossDistributorStatesRoundTripAndDamagedOnesKeepTheDefau
 
 TEST_F(FlowGenerators, MatrixViewScrollsALargeMatrixByItsPage) {
   gen::RoutingMatrix matrix;
-  matrix.SetRows(50);
-  matrix.SetColumns(50);
+  matrix.SetRows(gen::kMaxCrossSize);
+  matrix.SetColumns(gen::kMaxCrossSize);
   HWND view = CreateWindowExA(0, gen::kMatrixWindowClass, "", WS_POPUP | WS_VSCROLL | WS_HSCROLL, 0, 0, 100, 100,
                               nullptr, nullptr, tolq::ModuleInstance(), &matrix);
   ASSERT_NE(view, nullptr);
@@ -709,6 +709,20 @@ TEST_F(FlowGenerators, MatrixViewScrollsALargeMatrixByItsPage) {
   GetClientRect(view, &client);
   const int page = client.bottom / gen::kMatrixPitch;
   ASSERT_GT(page, 0);
+  // Each bar's thumb covers the visible cells of its side.
+  const struct {
+    int bar;
+    LONG extent;
+  } bars[] = {{SB_VERT, client.bottom}, {SB_HORZ, client.right}};
+  for (const auto& b : bars) {
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_PAGE | SIF_RANGE;
+    ASSERT_TRUE(GetScrollInfo(view, b.bar, &info)) << b.bar;
+    EXPECT_EQ(info.nMin, 0) << b.bar;
+    EXPECT_EQ(info.nMax, gen::kMaxCrossSize - 1) << b.bar;
+    EXPECT_EQ(info.nPage, static_cast<UINT>(b.extent / gen::kMatrixPitch)) << b.bar;
+  }
   const struct {
     int bar;
     UINT message;
