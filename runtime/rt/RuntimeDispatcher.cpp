@@ -8,6 +8,8 @@
 #include "ide/core/DocumentRecord.h"
 #include "ide/core/ViewMapping.h"
 
+namespace tolq::rt {
+
 namespace {
 
 int SendGui(DocumentRecord* record, int message, void* sender, int intParam, void* data) {
@@ -119,7 +121,7 @@ LRESULT CRuntimeDispatcher::OnClose(int kind, int flags, HWND window, int source
     if (window && IsWindow(window) && state.mdiClient)
       SendMessageA(state.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(window), 0);
     if (window)
-      CloseRuntimeDocumentIfHidden(window);
+      CloseDocumentIfHidden(window);
     return kDefaultProcessing;
   }
   const int active = ActiveViewOf(record);
@@ -144,7 +146,7 @@ LRESULT CRuntimeDispatcher::OnClose(int kind, int flags, HWND window, int source
       continue;
     if (state.mdiClient)
       SendMessageA(state.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(other), 0);
-    CloseRuntimeDocumentIfHidden(other);
+    CloseDocumentIfHidden(other);
   }
   return kCloseThenAskAgain;
 }
@@ -318,7 +320,7 @@ LRESULT CRuntimeDispatcher::OnHostRequest(HWND window, const HostRequest* reques
       auto* record = reinterpret_cast<DocumentRecord*>(request->data);
       if (record && IsDocumentLinked(record)) {
         UnlinkDocumentRecord(record);
-        CloseRuntimeDocument(record);
+        CloseDocument(record);
       }
       return 0;
     }
@@ -365,3 +367,5 @@ LRESULT CRuntimeDispatcher::OnNotify(HWND sender, int controlId, int code, NMHDR
   }
   return 0;
 }
+
+}  // namespace tolq::rt

@@ -17,6 +17,8 @@
 #include "ide/core/ViewWindowMessages.h"
 #include "ide/core/WindowRegistryHost.h"
 
+namespace tolq::rt {
+
 namespace {
 
 constexpr const char* kDiagramViewClass = "SorvaMdiChild";
@@ -201,7 +203,7 @@ void StopPumpThread(bool wait) {
   CloseHandle(thread);
 }
 
-RuntimeViews CreateRuntimeDocumentWindows(const char* title) {
+RuntimeViews CreateDocumentWindows(const char* title) {
   RuntimeState& state = Runtime();
   RuntimeViews views;
   // Plain popups: a frame or caption would hold the run view at the smallest tracking size
@@ -217,7 +219,7 @@ RuntimeViews CreateRuntimeDocumentWindows(const char* title) {
 LRESULT OpenRuntimeApplication() {
   RuntimeState& state = Runtime();
   state.title = "Tolq RTSYS V1.0";
-  const RuntimeViews views = CreateRuntimeDocumentWindows(state.title.c_str());
+  const RuntimeViews views = CreateDocumentWindows(state.title.c_str());
   state.runView = views.view1;
   char program[kProgramPathSize] = {};
   GetModuleFileNameA(state.hostInstance, program, kProgramPathSize - 1);
@@ -245,12 +247,12 @@ LRESULT OpenRuntimeApplication() {
     case LoadReaction::kLoadFailed:
       DestroyViews(views);
       state.runView = nullptr;
-      ShowRuntimeError(ReactionToLoadCode(code) == LoadReaction::kFileMissing ? IDS_RT_FILE_MISSING
-                                                                              : IDS_RT_LOAD_FAILED);
+      ShowErrorBox(ReactionToLoadCode(code) == LoadReaction::kFileMissing ? IDS_RT_FILE_MISSING
+                                                                          : IDS_RT_LOAD_FAILED);
       PostQuitMessage(0);
       return 1;
     case LoadReaction::kInsertOnly:
-      ShowRuntimeError(IDS_RT_INSERT_ONLY);
+      ShowErrorBox(IDS_RT_INSERT_ONLY);
       break;
   }
   if (views.view0 && IsWindow(views.view0) && !IsZoomed(views.view0))
@@ -361,17 +363,17 @@ void FitWindowToDiagram(HWND window, HWND mdiClient) {
                SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-int CloseRuntimeDocumentIfHidden(HWND window) {
+int CloseDocumentIfHidden(HWND window) {
   DocumentRecord* record = FindDocumentRecordSlow(window);
   if (!record)
     return 1;
   if (!DetachHiddenDocument(record))
     return 0;
-  CloseRuntimeDocument(record);
+  CloseDocument(record);
   return 0;
 }
 
-int CloseRuntimeDocument(DocumentRecord* record) {
+int CloseDocument(DocumentRecord* record) {
   if (!record)
     return 0;
   WindowRegistry* registry = GetWindowRegistry();
@@ -392,3 +394,5 @@ int CloseRuntimeDocument(DocumentRecord* record) {
 }
 
 void ReleaseCopyBuffer() { ReleaseCopyBufferInstance(); }
+
+}  // namespace tolq::rt

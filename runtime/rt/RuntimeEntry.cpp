@@ -6,6 +6,7 @@
 #include "ide/core/DocumentRecord.h"
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+  using namespace tolq::rt;
   if (reason == DLL_PROCESS_ATTACH) {
     Runtime().module = instance;
     DisableThreadLibraryCalls(instance);
@@ -14,7 +15,7 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
       // Unloaded without the last leave: the library goes now, whatever its caller's thread
       // does next, so the pump does not wait for that thread (see RuntimeState).
       Runtime().callerReturned = nullptr;
-      RuntimeDispatcher().Exit();
+      StopRuntime();
     }
     if (HANDLE wanted = Runtime().cyclesWanted) {
       Runtime().cyclesWanted = nullptr;

@@ -15,6 +15,8 @@
 #include "ide/core/AppState.h"
 #include "ide/core/WindowRegistryHost.h"
 
+namespace tolq::rt {
+
 namespace {
 
 constexpr const char* kUnpatchedMarker = "ZZZSORVAZZZSORVA00000000";
@@ -57,7 +59,7 @@ int __stdcall LoopWarningCallback() {
   HWND top = active ? GetAncestor(active, GA_ROOT) : nullptr;
   if (top)
     SendMessageA(top, WM_COMMAND, kLoopWarningCommand, 0);
-  return AskRuntimeErrorYesNo(IDS_RT_PROBABLE_LOOP) == IDYES ? 1 : 0;
+  return AskErrorYesNo(IDS_RT_PROBABLE_LOOP) == IDYES ? 1 : 0;
 }
 
 bool IsRuntimeWindowClass(const char* name) {
@@ -104,12 +106,14 @@ CRuntimeDispatcher& RuntimeDispatcher() {
   return dispatcher;
 }
 
-void ShowRuntimeError(UINT id) {
+void StopRuntime() { RuntimeDispatcher().Exit(); }
+
+void ShowErrorBox(UINT id) {
   tolq::ShowMessageBox(GetActiveWindow(), LoadTextCut(id).c_str(), LoadTextCut(IDS_RT_ERROR).c_str(),
                        MB_ICONERROR);
 }
 
-int ShowRuntimeSystemError(UINT id, bool withHint) {
+int ShowSystemErrorBox(UINT id, bool withHint) {
   std::string text = LoadTextCut(id) + "\n\n";
   if (withHint)
     text += LoadTextCut(IDS_RT_QUIT_HINT);
@@ -117,7 +121,7 @@ int ShowRuntimeSystemError(UINT id, bool withHint) {
                               MB_ICONERROR);
 }
 
-int AskRuntimeErrorYesNo(UINT id) {
+int AskErrorYesNo(UINT id) {
   return tolq::ShowMessageBox(GetActiveWindow(), LoadTextCut(id).c_str(), LoadTextCut(IDS_RT_ERROR).c_str(),
                               MB_ICONERROR | MB_YESNO);
 }
@@ -131,7 +135,7 @@ int CRuntimeDispatcher::Init(HINSTANCE instance, HINSTANCE previous, const char*
   App().instance = instance;
   tolq::GetSystemService();
   if (!CreateWindowRegistry()) {
-    ShowRuntimeSystemError(IDS_RT_LIBRARY_MISSING, false);
+    ShowSystemErrorBox(IDS_RT_LIBRARY_MISSING, false);
     return 0;
   }
   state.pumpFlag = 1;
@@ -200,9 +204,9 @@ void CRuntimeDispatcher::Exit() {
     HWND window = head->views[kDiagramView] ? head->views[kDiagramView] : head->views[kUserInterfaceView];
     if (!window) {
       UnlinkDocumentRecord(head);
-      CloseRuntimeDocument(head);
+      CloseDocument(head);
     } else {
-      CloseRuntimeDocumentIfHidden(window);
+      CloseDocumentIfHidden(window);
     }
     DocumentRecord* next = FirstDocumentRecord();
     if (next == head)
@@ -241,7 +245,7 @@ bool StartRuntime(HINSTANCE instance, HINSTANCE previous, char* commandLine, int
   if (!dispatcher.Init(instance, previous, commandLine, showCommand))
     return false;
   if (state.dataOffset == 0) {
-    ShowRuntimeSystemError(IDS_RT_NO_APPLICATION, false);
+    ShowSystemErrorBox(IDS_RT_NO_APPLICATION, false);
     PostQuitMessage(0);
     return false;
   }
@@ -274,7 +278,7 @@ bool TranslateRuntimeMessage(MSG* message) {
     auto* record = reinterpret_cast<DocumentRecord*>(message->wParam);
     if (record && IsDocumentLinked(record)) {
       UnlinkDocumentRecord(record);
-      CloseRuntimeDocument(record);
+      CloseDocument(record);
     }
   }
   HWND active = GetActiveWindow();
@@ -313,11 +317,15 @@ int CheckStubInfo(const StubInfoRecord* record) {
   }
 }
 
+}  // namespace tolq::rt
+
+using namespace tolq::rt;
+
 extern "C" {
 
 int WINAPI RuntimeRun(HINSTANCE instance, HINSTANCE previous, char* commandLine, int showCommand) {
   if (!StartRuntime(instance, previous, commandLine, showCommand)) {
-    RuntimeDispatcher().Exit();
+    StopRuntime();
     return 0;
   }
   if (Runtime().mode == kStubModeEmbedded)
@@ -329,7 +337,7 @@ int WINAPI RuntimeRun(HINSTANCE instance, HINSTANCE previous, char* commandLine,
       DispatchMessageA(&message);
     }
   }
-  RuntimeDispatcher().Exit();
+  StopRuntime();
   return 0;
 }
 
@@ -341,7 +349,7 @@ int WINAPI RuntimeLeave(int32_t) {
   if (state.mode != kStubModeEmbedded)
     return 1;
   if (state.users <= 0)
-    RuntimeDispatcher().Exit();
+    StopRuntime();
   else if (state.module)
     FreeLibrary(state.module);
   return 1;

@@ -12,6 +12,9 @@
 #include "ide/core/DocumentRecord.h"
 #include "ide/core/EventDispatcher.h"
 
+// Its own namespace: the development environment has document operations of the same names.
+namespace tolq::rt {
+
 // Run modes of the dispatcher.
 enum RuntimeRunMode : int32_t {
   kRunModeNone = 0,
@@ -115,14 +118,19 @@ class CRuntimeDispatcher final : public CEventDispatcher {
   int runMode_ = kRunModeNone;
 };
 CRuntimeDispatcher& RuntimeDispatcher();
+// Ends the run time: the dispatcher's Exit.
+void StopRuntime();
 
 // The active diagram window: the run view while a run mode is set.
 HWND ActiveDiagramWindow();
 
+// The judgement of a hand-off record of the stub: 1 accepted, 0 refused.
+int CheckStubInfo(const StubInfoRecord* record);
+
 // Error boxes with texts of the library's string table.
-void ShowRuntimeError(UINT id);
-int ShowRuntimeSystemError(UINT id, bool withHint);
-int AskRuntimeErrorYesNo(UINT id);
+void ShowErrorBox(UINT id);
+int ShowSystemErrorBox(UINT id, bool withHint);
+int AskErrorYesNo(UINT id);
 
 // Window classes and frame.
 bool RegisterRuntimeClasses();
@@ -137,7 +145,7 @@ struct RuntimeViews {
   HWND view0 = nullptr;
   HWND view1 = nullptr;
 };
-RuntimeViews CreateRuntimeDocumentWindows(const char* title);
+RuntimeViews CreateDocumentWindows(const char* title);
 // Command 1006: 1 when loading ended the application.
 LRESULT OpenRuntimeApplication();
 void SwitchToRunView();
@@ -148,10 +156,12 @@ bool RuntimeProcessRunning();
 int RepaintWindow(HWND window, bool full);
 void ShowAndActivate(HWND window, int showCommand);
 void FitWindowToDiagram(HWND window, HWND mdiClient);
-int CloseRuntimeDocumentIfHidden(HWND window);
-int CloseRuntimeDocument(DocumentRecord* record);
+int CloseDocumentIfHidden(HWND window);
+int CloseDocument(DocumentRecord* record);
 void ReleaseCopyBuffer();
 // The pump thread: starts it once; Stop clears the flag and waits, handling the sends it
 // makes meanwhile.
 bool StartPumpThread();
 void StopPumpThread(bool wait);
+
+}  // namespace tolq::rt

@@ -11,6 +11,8 @@
 #include "ide/core/StartPicture.h"
 #include "ide/core/ViewWindowMessages.h"
 
+namespace tolq::rt {
+
 namespace {
 
 constexpr const char* kFrameClass = "DRAVOLIN";
@@ -204,3 +206,5 @@ LRESULT CALLBACK RuntimeSplashWndProc(HWND window, UINT message, WPARAM wParam, 
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }
+
+}  // namespace tolq::rt

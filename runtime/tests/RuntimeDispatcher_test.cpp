@@ -33,6 +33,8 @@ extern "C" int WINAPI RuntimeRun(HINSTANCE instance, HINSTANCE previous, char* c
 namespace tolq::testing {
 namespace {
 
+using namespace tolq::rt;
+
 using calls::Gui;
 using calls::Instance;
 using calls::Registry;
@@ -118,7 +120,7 @@ class RuntimeWindows : public ::testing::Test {
   // The application's views with the instance behind them, as a finished open leaves them:
   // the run view active, the windows hidden.
   void OpenViews() {
-    views_ = CreateRuntimeDocumentWindows("Test");
+    views_ = CreateDocumentWindows("Test");
     ASSERT_TRUE(views_.view0 && views_.view1);
     for (HWND view : {views_.view0, views_.view1})
       ShowWindow(view, SW_HIDE);
@@ -622,6 +624,20 @@ TEST_F(RuntimeWindows, ClosingTheRunViewOfAnEmbeddedRunTimeClosesOnlyTheDocument
   EXPECT_EQ(StandardMessages(), std::vector<int>{STDMSG_CLOSE});
   EXPECT_TRUE(IsWindow(frame_));
   EXPECT_FALSE(PumpUntilQuit());
+}
+
+// Stopping the run time closes the hidden document (it is told to close), destroys the frame
+// and takes back the window classes.
+TEST_F(RuntimeWindows, StopRuntimeClosesTheHiddenDocumentTheFrameAndTheClasses) {
+  OpenViews();
+  Runtime().mode = kStubModeEmbedded;  // the frame's end posts no quit into the test's queue
+  StopRuntime();
+  EXPECT_EQ(FirstDocumentRecord(), nullptr);
+  EXPECT_EQ(StandardMessages(), std::vector<int>{STDMSG_CLOSE});
+  EXPECT_FALSE(IsWindow(frame_));
+  WNDCLASSEXA frameClass{};
+  frameClass.cbSize = sizeof frameClass;
+  EXPECT_FALSE(GetClassInfoExA(GetModuleHandleA(nullptr), "DRAVOLIN", &frameClass));
 }
 
 // ---------------------------------------------------------------------------------------

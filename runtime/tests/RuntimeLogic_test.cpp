@@ -15,9 +15,9 @@
 #include "ide/core/AttachDiagram.h"
 #include "ide/core/DocumentRecord.h"
 
-int CheckStubInfo(const StubInfoRecord* record);
-
 namespace {
+
+using namespace tolq::rt;
 
 StubInfoRecord Record(int32_t size, const char* version, int32_t mode = kStubModeApplication,
                       int32_t offset = 53248) {
