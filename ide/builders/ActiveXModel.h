@@ -57,7 +57,7 @@ class CError {
 class CModel {
  public:
   virtual int Reset() = 0;
-  virtual int Refresh() { return 1; }
+  virtual int Update() { return 1; }
   virtual int Load(const char* path);
 
   void RegisterView(CView* view);

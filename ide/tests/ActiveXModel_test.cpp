@@ -71,6 +71,8 @@ TEST(ActiveXModel, ResetOffersOnlyThePinsOfBuiltInFormats) {
   EXPECT_STREQ(model.table[0].text, "Zahl");
   EXPECT_STREQ(model.version, "1.0");
   EXPECT_STREQ(model.className, "");
+  CModel& base = model;
+  EXPECT_EQ(base.Update(), 1);
   // Every fresh table is recorded as possibly differing from a control built before.
   constexpr int kPinCountMismatch = 100;
   constexpr int kPinCountMismatchKind = 1;
