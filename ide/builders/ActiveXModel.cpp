@@ -10,7 +10,9 @@
 #include <new>
 #include <vector>
 
+#include "framework/Module.h"
 #include "ide/builders/DlmSources.h"
+#include "ide/core/IdeRes.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
@@ -41,6 +43,9 @@ constexpr char kBlankOnDisk = '\x15';
 constexpr int kLargestTable = 4096;
 constexpr std::streamsize kLargestSettingsFile = 16 * 1024 * 1024;
 constexpr int kFieldsPerEntry = 6;
+// The problem every fresh table is recorded with: a control built before may offer other pins.
+constexpr int kPinCountMismatch = 100;
+constexpr int kPinCountMismatchKind = 1;
 
 bool Offered(int format) { return format >= 0 && format <= kLastOfferedFormat; }
 
@@ -187,6 +192,9 @@ int CActiveXGenModel::Reset() {
     return 0;
   const std::vector<PinAssignment> entries = FreshEntries(instance);
   ReplaceTable(CopyOf(entries), static_cast<int>(entries.size()));
+  ErrorEntry mismatch{kPinCountMismatch, kPinCountMismatchKind, {}};
+  CopyField(mismatch.text, sizeof mismatch.text, tolq::LoadText(IDS_AX_PIN_COUNT_MISMATCH).c_str());
+  errors.Add(mismatch);
   return 1;
 }
 

@@ -57,7 +57,7 @@ class CError {
 class CModel {
  public:
   virtual int Reset() = 0;
-  virtual int Refresh() { return 1; }
+  virtual int Update() { return 1; }
   virtual int Load(const char* path);
 
   void RegisterView(CView* view);
@@ -80,7 +80,8 @@ class CActiveXGenModel final : public CModel {
   CActiveXGenModel& operator=(const CActiveXGenModel&) = delete;
 
   // One entry per offered input, then per offered output, named after the pins; every
-  // assignment is gone. 1 when the diagram has a root component.
+  // assignment is gone, and the errors record that the pins may differ from those of a control
+  // built before. 1 when the diagram has a root component.
   int Reset() override;
   // Reads the settings file; false (and the new-settings flag set) when it is missing, not a
   // settings file or damaged, in which case the whole entries read so far stay.

@@ -8,7 +8,7 @@ HPALETTE CreatePaletteFromDc(HDC dc) {
   RGBQUAD colours[256];
   const UINT count = GetDIBColorTable(dc, 0, 256, colours);
   if (count == 0)
-    return nullptr;
+    return CreateHalftonePalette(dc);
   std::vector<BYTE> storage(sizeof(LOGPALETTE) + count * sizeof(PALETTEENTRY));
   auto* palette = reinterpret_cast<LOGPALETTE*>(storage.data());
   palette->palVersion = 0x300;

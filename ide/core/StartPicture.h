@@ -4,7 +4,7 @@
 #include <windows.h>
 
 // A logical palette of the colour table of the DIB section selected into the device context;
-// null when it has none.
+// the device context's halftone palette when it has none. The caller deletes it.
 HPALETTE CreatePaletteFromDc(HDC dc);
 // Draws the bitmap at the origin, through the palette of its colour table when it has one.
 void DrawBitmapAt(HDC dc, HBITMAP bitmap);

@@ -46,8 +46,10 @@ const PrintJob& GetPrintJob() { return job; }
 BOOL CALLBACK PrintAbortProc(HDC, int error) {
   if (error != 0)
     SetPrintAbort(true);
+  // Only the progress dialog (and its button) is served here: other windows' messages wait
+  // for the program's own loop, which the print holds up.
   MSG message{};
-  while (progressDialog && !printAbort && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+  while (progressDialog && !printAbort && PeekMessageA(&message, progressDialog, 0, 0, PM_REMOVE)) {
     if (!IsDialogMessageA(progressDialog, &message)) {
       TranslateMessage(&message);
       DispatchMessageA(&message);

@@ -41,6 +41,17 @@ const BandEntry kBands[] = {
     {IDW_BAND_HELP, {{IDC_HELP_INDEX, 15}}},
 };
 
+// The single tool bar of old common controls: the bands' buttons in a row, without the
+// continue button of the view band, every one enabled.
+const ToolButton kClassicButtons[] = {
+    {IDC_FILE_NEW, 0},         {IDC_FILE_OPEN, 1},     {IDC_FILE_SAVE, 2},         {IDC_FILE_SAVE_ALL, 3},
+    {IDC_PRINT, 20},           {kSeparator, 0},        {IDC_EDIT_DELETE, 5},       {kSeparator, 0},
+    {IDC_EDIT_CUT, 16},        {IDC_EDIT_COPY, 17},    {IDC_EDIT_PASTE, 18},       {kSeparator, 0},
+    {IDC_EDIT_COPY_GRAPHIC, 4}, {kSeparator, 0},       {IDC_INSERT_COMPONENT, 6},  {IDC_INSERT_INPUT, 7},
+    {IDC_INSERT_OUTPUT, 8},    {kSeparator, 0},        {IDC_VIEW_DIAGRAM, 9},      {IDC_VIEW_USER_INTERFACE, 10},
+    {IDC_VIEW_RUN, 19},        {kSeparator, 0},        {IDC_HELP_INDEX, 15},
+};
+
 // The commands greyed while no diagram is open, and those of them enabled again when one
 // opens (122 stays as it is: the view switches decide it).
 constexpr UINT kDocumentMenuCommands[] = {IDC_FILE_SAVE, IDC_FILE_SAVE_AS, IDC_FILE_SAVE_ALL, IDC_EXPORT,
@@ -100,12 +111,7 @@ HWND CreateRebar(HWND frame, HINSTANCE instance) {
 }
 
 HWND CreateClassicToolbar(HWND frame, HINSTANCE instance) {
-  std::vector<ToolButton> buttons;
-  for (const BandEntry& band : kBands) {
-    if (!buttons.empty())
-      buttons.push_back({kSeparator, 0});
-    buttons.insert(buttons.end(), band.buttons.begin(), band.buttons.end());
-  }
+  const std::vector<ToolButton> buttons(std::begin(kClassicButtons), std::end(kClassicButtons));
   HWND toolbar = CreateImageToolbar(frame, instance, IDW_BAND_FILE, kStrip, buttons, App().tooltip);
   if (toolbar) {
     SetWindowLongPtrA(toolbar, GWL_STYLE, GetWindowLongPtrA(toolbar, GWL_STYLE) & ~CCS_NOPARENTALIGN);

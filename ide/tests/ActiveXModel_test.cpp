@@ -71,6 +71,16 @@ TEST(ActiveXModel, ResetOffersOnlyThePinsOfBuiltInFormats) {
   EXPECT_STREQ(model.table[0].text, "Zahl");
   EXPECT_STREQ(model.version, "1.0");
   EXPECT_STREQ(model.className, "");
+  CModel& base = model;
+  EXPECT_EQ(base.Update(), 1);
+  // Every fresh table is recorded as possibly differing from a control built before.
+  constexpr int kPinCountMismatch = 100;
+  constexpr int kPinCountMismatchKind = 1;
+  ASSERT_EQ(model.errors.Entries().size(), 1u);
+  EXPECT_EQ(model.errors.Entries()[0].number, kPinCountMismatch);
+  EXPECT_EQ(model.errors.Entries()[0].kind, kPinCountMismatchKind);
+  EXPECT_STREQ(model.errors.Entries()[0].text,
+               "Anzahl der Ein- bzw. Ausgänge stimmt nicht mit aktuellen ActiveX-Control überein !");
 }
 
 TEST(ActiveXModel, TheModelHoldsItsOwnReferenceToTheInstance) {

@@ -1,7 +1,10 @@
 // The arithmetic and tables of the development environment that need no engine: document
-// list and look-ups, scroll bars, result codes, command lines, request packing, placement.
+// list and look-ups, scroll bars, result codes, command lines, request packing, placement,
+// the start picture's palette.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "ide/core/HostRequestPacking.h"
 #include "ide/core/IdeRes.h"
 #include "ide/core/Progress.h"
+#include "ide/core/StartPicture.h"
 #include "ide/core/MessageBoxes.h"
 #include "ide/documents/Documents.h"
 #include "ide/documents/RecentFiles.h"
@@ -206,6 +210,53 @@ TEST(StartupNames, CommandLineFileAndAutoSaveNames) {
   for (auto [file, picture] : pictures)
     EXPECT_EQ(StartPictureName(file), picture) << file;
   EXPECT_EQ(AutoSaveDiagramPath("C:\\x\\d.wvr"), "C:\\x\\d.wvr");
+}
+
+// The start picture is drawn through the palette of its colour table; a picture without one
+// (more than 256 colours) through the halftone palette.
+TEST(StartPicture, PaletteFromTheColourTableOrHalftone) {
+  constexpr RGBQUAD kColours[] = {{0, 0, 255, 0}, {0, 255, 0, 0}, {255, 0, 0, 0}, {9, 8, 7, 0}};
+  constexpr int kSide = 4;
+  constexpr WORD kTableBits = 8;
+  constexpr WORD kTrueColourBits = 24;
+  tolq::UniqueMemoryDc screenLike(CreateCompatibleDC(nullptr));
+  tolq::UniqueGdiObject halftone(CreateHalftonePalette(screenLike.get()));
+  ASSERT_TRUE(halftone);
+  const UINT halftoneEntries = GetPaletteEntries(static_cast<HPALETTE>(halftone.get()), 0, 0, nullptr);
+  for (WORD bits : {kTableBits, kTrueColourBits}) {
+    SCOPED_TRACE(bits);
+    struct {
+      BITMAPINFOHEADER header;
+      RGBQUAD colours[std::size(kColours)];
+    } info{};
+    info.header = {sizeof info.header, kSide, kSide, 1, bits, BI_RGB, 0, 0, 0, 0, 0};
+    if (bits == kTableBits) {
+      info.header.biClrUsed = std::size(kColours);
+      std::copy(std::begin(kColours), std::end(kColours), info.colours);
+    }
+    void* pixels = nullptr;
+    tolq::UniqueBitmap bitmap(CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS,
+                                               &pixels, nullptr, 0));
+    ASSERT_TRUE(bitmap);
+    tolq::UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
+    tolq::SelectedObject selected(dc.get(), bitmap.get());
+    tolq::UniqueGdiObject palette(CreatePaletteFromDc(dc.get()));
+    ASSERT_TRUE(palette);
+    const auto handle = static_cast<HPALETTE>(palette.get());
+    if (bits == kTableBits) {
+      RGBQUAD table[256] = {};
+      EXPECT_EQ(GetPaletteEntries(handle, 0, 0, nullptr), GetDIBColorTable(dc.get(), 0, std::size(table), table));
+      PALETTEENTRY entries[std::size(kColours)] = {};
+      ASSERT_EQ(GetPaletteEntries(handle, 0, std::size(kColours), entries), std::size(kColours));
+      for (size_t i = 0; i < std::size(kColours); ++i) {
+        EXPECT_EQ(entries[i].peRed, kColours[i].rgbRed) << i;
+        EXPECT_EQ(entries[i].peGreen, kColours[i].rgbGreen) << i;
+        EXPECT_EQ(entries[i].peBlue, kColours[i].rgbBlue) << i;
+      }
+    } else {
+      EXPECT_EQ(GetPaletteEntries(handle, 0, 0, nullptr), halftoneEntries);
+    }
+  }
 }
 
 TEST(StartupNames, UntitledNamesAndDriveRoots) {

@@ -1,8 +1,9 @@
 // The renderings of a view: what the diagram is told to draw and into what device context for
 // a paint, a full paint and a metafile, the results of renderings that cannot run, the zoom's
 // extents, the symbol window drawn again where a paint covered it, the date stamp bitmap, and
-// command 157 printing every page and copy on the test prefix's file printer, and nothing
-// printed without a printer.
+// command 157 printing every page and copy on the test prefix's file printer, the progress
+// dialog's messages the only ones handled while a page prints, and nothing printed without a
+// printer.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -23,6 +24,7 @@
 #include "base/Handles.h"
 #include "testing/framework/HostWindow.h"
 #include "testing/framework/MessageBoxCapture.h"
+#include "testing/framework/ThreadWindows.h"
 #include "engine/include/TolqMessages.h"
 #include "testing/framework/WindowPicture.h"
 #include "ide/core/AppState.h"
@@ -300,6 +302,59 @@ TEST_F(RenderViewTest, Command157PrintsEveryPageAndCopyOnThePrinter) {
     EXPECT_EQ(record_->horizontal[kDiagramView].position, 12) << "the view is where it was";
     DeleteFileA(output.c_str());
   }
+}
+
+// While a page prints, the abort procedure handles the progress dialog's messages only: a
+// message for another window waits for the program's own loop, and "Abbruch" on the dialog
+// stops the print.
+TEST_F(RenderViewTest, WhilePrintingOnlyTheProgressDialogsMessagesAreHandled) {
+  ASSERT_TRUE(InstallFilePrinter()) << "no PostScript printer in the prefix";
+  SetPrintDoneDelay(0);
+  constexpr UINT kProbe = WM_APP + 7;
+  tolq::UniqueWindow other(
+      CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(other);
+  const std::string output = TempPath("tolq_print_abort.ps");
+  DeleteFileA(output.c_str());
+  SetPrintOutputFile(output.c_str());
+
+  int pages = 0;
+  bool progressShown = false;
+  BOOL goesOn = FALSE;
+  bool probeWaits = false;
+  BOOL goesOnAfterCancel = TRUE;
+  instance_.SetHandler(FakeEngineInstance::kSendGuiMessage, [&](const FakeCall& call) -> intptr_t {
+    if (call.Arg<GUIMESSAGE*>(0)->Message != GUIMSG_PAINT || pages++ > 0)
+      return 0;
+    HWND progress = FindThreadDialog("Druckfortschritt");
+    progressShown = progress != nullptr;
+    PostMessageA(other.get(), kProbe, 0, 0);
+    goesOn = PrintAbortProc(nullptr, 0);
+    MSG waiting{};
+    probeWaits = PeekMessageA(&waiting, other.get(), kProbe, kProbe, PM_NOREMOVE) != FALSE;
+    if (progress)
+      PostMessageA(progress, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(GetDlgItem(progress, IDCANCEL)));
+    goesOnAfterCancel = PrintAbortProc(nullptr, 0);
+    return 0;
+  });
+  {
+    DialogDriver driver([&](HWND dialog, int) {
+      DialogDriver::Press(dialog, IDOK);
+      return true;
+    });
+    Command(IDC_PRINT);
+    EXPECT_TRUE(driver.Found()) << "the print dialog";
+  }
+  SetPrintOutputFile(nullptr);
+  EXPECT_EQ(pages, 1) << "the print stopped after the first page";
+  EXPECT_TRUE(progressShown);
+  EXPECT_TRUE(goesOn);
+  EXPECT_TRUE(probeWaits) << "another window's message was handled during the print";
+  EXPECT_FALSE(goesOnAfterCancel) << "Abbruch did not stop the print";
+  MSG probe{};
+  EXPECT_TRUE(PeekMessageA(&probe, other.get(), kProbe, kProbe, PM_REMOVE));
+  DeleteFileA(output.c_str());
 }
 
 BOOL CALLBACK CollectStaticText(HWND child, LPARAM texts) {

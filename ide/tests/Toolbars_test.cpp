@@ -1,6 +1,7 @@
 // The frame's tool bars on the real common controls: the rebar with its six bands and their
 // buttons, the images each bar keeps, enabling a command's button through the rebar, the
-// document commands greyed and enabled, the classic single tool bar, and the buttons' tips.
+// document commands greyed and enabled, the classic single tool bar with its buttons, and the
+// buttons' tips.
 #include "CommandFixture.h"
 
 #include <string>
@@ -172,6 +173,31 @@ TEST_F(ToolbarsTest, EnablingAButtonReachesTheBandThatHasItAndAnUnknownCommandNo
   EXPECT_NE(SendToToolbars(TB_ENABLEBUTTON, IDC_INSERT_COMPONENT, FALSE), 0);
   EXPECT_FALSE(SendMessageA(App().toolbar, TB_ISBUTTONENABLED, IDC_INSERT_COMPONENT, 0));
   EXPECT_NE(SendMessageA(App().toolbar, TB_COMMANDTOINDEX, IDC_HELP_INDEX, 0), -1);
+}
+
+// On old common controls one tool bar carries the bands' buttons in a row, without the
+// continue button, all of them enabled, with one picture per button.
+TEST_F(ToolbarsTest, ClassicToolbarCarriesTheBandsButtonsWithoutContinue) {
+  App().toolbar = CreateClassicToolbar(frame_.hwnd(), App().instance);
+  ASSERT_NE(App().toolbar, nullptr);
+  constexpr int kGap = 0;
+  const std::vector<int> expected = {IDC_FILE_NEW, IDC_FILE_OPEN, IDC_FILE_SAVE, IDC_FILE_SAVE_ALL, IDC_PRINT, kGap,
+                                     IDC_EDIT_DELETE, kGap, IDC_EDIT_CUT, IDC_EDIT_COPY, IDC_EDIT_PASTE, kGap,
+                                     IDC_EDIT_COPY_GRAPHIC, kGap, IDC_INSERT_COMPONENT, IDC_INSERT_INPUT,
+                                     IDC_INSERT_OUTPUT, kGap, IDC_VIEW_DIAGRAM, IDC_VIEW_USER_INTERFACE, IDC_VIEW_RUN,
+                                     kGap, IDC_HELP_INDEX};
+  std::vector<int> commands;
+  int pictures = 0;
+  for (const auto& [command, image] : Buttons(App().toolbar)) {
+    commands.push_back(command);
+    if (command == kGap)
+      continue;
+    ++pictures;
+    EXPECT_NE(SendMessageA(App().toolbar, TB_ISBUTTONENABLED, command, 0), 0) << command;
+  }
+  EXPECT_EQ(commands, expected);
+  auto images = reinterpret_cast<HIMAGELIST>(SendMessageA(App().toolbar, TB_GETIMAGELIST, 0, 0));
+  EXPECT_EQ(images ? ImageList_GetImageCount(images) : 0, pictures);
 }
 
 TEST_F(ToolbarsTest, DocumentCommandsAreGreyedWithoutADiagramAndEnabledWithOne) {
