@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -259,6 +260,47 @@ TEST_F(EditingView, WatchPointActivationAddsItWhenMissing) {
   element_.WatchPointsPart().SetActive(3, 3072, false, 0, nullptr, &diagram_.Node(1));
   EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kLoadElementFile), 1);   // present: not added again
   EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kSendToNode), 5);
+}
+
+TEST_F(EditingView, AWatchPointThatGoesTakesItsComponentOutOfTheDiagram) {
+  ComponentNode watchNode{}, record{};
+  ServeWatchComponent(&watchNode, &record);
+  instance_.SetHandler(FakeEngineInstance::kLoadElementFile, [](const FakeCall& call) {
+    *call.Arg<int*>(1) = 9;
+    return 0;
+  });
+  ComponentNode& watched = diagram_.Node(1);
+  constexpr int kWatchedOutput = kCodeOutputFirst;
+  struct Way {
+    const char* name;
+    std::function<void(WatchPoints&)> remove;
+  };
+  const std::vector<Way> ways{
+      {"the pin's watch point switched off",
+       [&](WatchPoints& w) { w.Add(watched.elementId, kWatchedOutput, 0, nullptr, true, &watched); }},
+      {"the component's watch points removed", [&](WatchPoints& w) { w.RemoveOf(&watched); }},
+      {"every watch point removed", [](WatchPoints& w) { w.RemoveAll(); }},
+      {"the component's watch points dropped", [&](WatchPoints& w) { w.ForgetComponent(watched.elementId); }},
+      {"the watch points cleared", [](WatchPoints& w) { w.Clear(); }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    element_.WatchPointsPart().Add(watched.elementId, kWatchedOutput, 0, nullptr, false, &watched);
+    ASSERT_EQ(diagram_.Node(2).next, &watchNode);
+    system_.ClearCalls();
+    instance_.ClearCalls();
+    way.remove(element_.WatchPointsPart());
+    EXPECT_TRUE(element_.Watches().Entries().empty());
+    std::vector<const ComponentNode*> listed;
+    for (const ComponentNode* node = diagram_.root.firstNode; node; node = node->next)
+      listed.push_back(node);
+    EXPECT_EQ(listed, (std::vector<const ComponentNode*>{&diagram_.Node(0), &diagram_.Node(1), &diagram_.Node(2)}))
+        << "the watch component's node has left the list";
+    ASSERT_EQ(system_.CallCount(FakeSystemService::kFreeNode), 1);
+    EXPECT_EQ(system_.LastCall(FakeSystemService::kFreeNode)->Arg<ComponentNode*>(0), &watchNode);
+    ASSERT_EQ(instance_.CallCount(FakeEngineInstance::kRemoveElement), 1);
+    EXPECT_EQ(instance_.LastCall(FakeEngineInstance::kRemoveElement)->Arg<int>(0), 9);
+  }
 }
 
 TEST_F(EditingView, CommentCommitWithAnEmptyTextStillReportsTheChange) {
