@@ -24,6 +24,9 @@ using namespace tolq::editor;
 
 namespace {
 
+// The engine's message log with no kind of entry chosen.
+constexpr int kEngineLogOff = 0;
+
 // Fills the place a selected component left (`place`, in the coordinates of the view's paint
 // device context, its pins' zone included) with the background of the view window's class:
 // its image there, selection frame and all, would otherwise stay, for its own windows move
@@ -317,6 +320,10 @@ void CElemObjectUIEdit::AttachEditor(GUIMESSAGE* msg) {
     View(0).placement.rect = GetSymbolRect(*rootNode);
     RebuildPicks();
   }
+  // In internal use the diagram starts with the engine's message log switched off.
+  if (level == 0 && IsInternalUse() != 0)
+    if (EngineInstance* instance = Instance())
+      instance->SetLogOptions(kEngineLogOff);
   if (level == 1) {
     RememberFaceSize();
     TakeOwnRectFromPlacement();

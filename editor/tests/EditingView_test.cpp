@@ -155,6 +155,35 @@ TEST_F(EditingView, MarkedListsArePublishedAsWindowProperties) {
   EXPECT_EQ(Property(kMarkedConnectionsProperty), 1);
 }
 
+TEST_F(EditingView, AttachingToItsDiagramSwitchesTheEngineLogOffOnlyInInternalUse) {
+  constexpr int kInstanceId = 5;
+  constexpr int kLogOff = 0;
+  system_.RegisterInstance(kInstanceId, &instance_);
+  struct Case {
+    const char* what;
+    std::optional<int> internalUse;   // the setting's value; none: not set
+    int logSwitches;
+  };
+  for (const Case& c : {Case{"no setting", std::nullopt, 0}, Case{"setting 0", 0, 0}, Case{"setting 1", 1, 1}}) {
+    SCOPED_TRACE(c.what);
+    system_.SetHandler(FakeSystemService::kReadSetting, [&c](const FakeCall& call) {
+      if (!c.internalUse || std::string(call.Arg<const char*>(1)) != "InternalUse")
+        return 0;
+      *call.Arg<int*>(2) = REG_DWORD;
+      *static_cast<int*>(call.Arg<void*>(3)) = *c.internalUse;
+      *call.Arg<int*>(4) = sizeof(int);
+      return 1;
+    });
+    instance_.ClearCalls();
+    GUIMESSAGE attach{GUIMSG_ATTACHHOST, nullptr, kInstanceId, nullptr};
+    element_.MessageToElObj(context_, 6, 2, &attach);
+    ASSERT_EQ(instance_.CallCount(FakeEngineInstance::kSetLogOptions), c.logSwitches);
+    if (c.logSwitches) {
+      EXPECT_EQ(instance_.LastCall(FakeEngineInstance::kSetLogOptions)->Arg<int>(0), kLogOff);
+    }
+  }
+}
+
 TEST_F(EditingView, WatchPointOnAnOutputFeedsTheWatchComponent) {
   // The element file becomes component 9 of the diagram.
   Diagram::Component watch;
