@@ -327,6 +327,8 @@ void CElemObjectUIEdit::WatchSite::WatchComponentPlaced(ComponentNode* watch) {
 
 void CElemObjectUIEdit::WatchSite::WatchPointAdded() { editor_.NotifyHost(HM_CHANGED, 0, 0); }
 
+void CElemObjectUIEdit::WatchSite::RemoveWatchComponent(ComponentNode* watch) { editor_.RemoveComponentNode(watch); }
+
 void CElemObjectUIEdit::WatchSite::InvalidatePinMarker(bool componentPin, int pinCode, ComponentNode* node) {
   editor_.InvalidatePinMarker(componentPin, pinCode, node);
 }

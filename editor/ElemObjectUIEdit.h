@@ -582,6 +582,7 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
     ComponentNode* WatchedComponent(int elementId) override;
     void WatchComponentPlaced(ComponentNode* watch) override;
     void WatchPointAdded() override;
+    void RemoveWatchComponent(ComponentNode* watch) override;
     void InvalidatePinMarker(bool componentPin, int pinCode, ComponentNode* node) override;
 
    private:

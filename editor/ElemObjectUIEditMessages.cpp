@@ -24,6 +24,9 @@ using namespace tolq::editor;
 
 namespace {
 
+// The engine's message log with no kind of entry chosen.
+constexpr int kEngineLogOff = 0;
+
 // Fills the place a selected component left (`place`, in the coordinates of the view's paint
 // device context, its pins' zone included) with the background of the view window's class:
 // its image there, selection frame and all, would otherwise stay, for its own windows move
@@ -317,6 +320,10 @@ void CElemObjectUIEdit::AttachEditor(GUIMESSAGE* msg) {
     View(0).placement.rect = GetSymbolRect(*rootNode);
     RebuildPicks();
   }
+  // In internal use the diagram starts with the engine's message log switched off.
+  if (level == 0 && IsInternalUse() != 0)
+    if (EngineInstance* instance = Instance())
+      instance->SetLogOptions(kEngineLogOff);
   if (level == 1) {
     RememberFaceSize();
     TakeOwnRectFromPlacement();
@@ -555,6 +562,9 @@ void CElemObjectUIEdit::TransformOwnView(int view, const ViewTransform* transfor
   else
     *placement.current = *placement.object;
   ComponentNode* rootNode = DiagramRecord();
+  // The node turns with the diagram view and takes the place the view gives it.
+  if (view == 0 && rootNode)
+    rootNode->rotation = OrientationOf(*placement.current);
   if (view != 1 && rootNode)
     rootNode->rect = MappedRect(0, GetPlacement(0)->rect);
   if (view == 0) {
@@ -563,34 +573,53 @@ void CElemObjectUIEdit::TransformOwnView(int view, const ViewTransform* transfor
     SetSelectionHandles(view);
     ShowPickSegment(view, selectedInParent_ || Container(0).active);
   }
+  if (view == 1) {
+    RECT mapped = MappedOwnRect(1);
+    SendUp(GUIMESSAGE{GUIMSG_PANELRECT, nullptr, GetPickSegmentId(1), &mapped});
+  }
   if (selectedInParent_) {
     SelectionRecord record = OwnSelectionRecord(view);
     SendUp(GUIMESSAGE{GUIMSG_SELECT, nullptr, view, &record});
   }
-  SendDown(GUIMESSAGE{GUIMSG_VIEWCHANGED, nullptr, view, nullptr});
-  // The old and the new place are painted again (with the pins' zone in views 0 and 2), the
-  // old one erased first.
-  const int grow = view == 1 ? 1 : kSymbolPinZone;
-  if (HWND window = GetHwnd(view)) {
-    if (selectedInParent_) {
-      RECT left = before;
-      InflateRect(&left, grow, grow);
-      RECT container{-1, -1, -1, -1};  // none: the whole place is erased
-      if (HWND own = GetContainerWindowHandle(); view == 1 && own && IsWindow(own)) {
-        GetWindowRect(own, &container);
-        MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&container), 2);
-        OffsetRect(&container, GetScrollPos(window, SB_HORZ), GetScrollPos(window, SB_VERT));
-      }
-      if (HDC dc = GetViewPaintDC(view)) {
-        EraseLeftPlace(dc, window, view, left, container);
-        ReleaseViewPaintDC(view, dc);
-      }
+  // The components hear of the changed view before the old place is erased and again after.
+  const GUIMESSAGE changed{GUIMSG_VIEWCHANGED, nullptr, view, nullptr};
+  SendDown(changed);
+  HWND window = GetHwnd(view);
+  if (!window) {
+    SendDown(changed);
+    ReportSelectionRect(view);
+    return;
+  }
+  // The old place is painted again with the pins' zone in views 0 and 2, the new one with
+  // it in view 0 only; the diagram view's places are painted in the print view as well.
+  const int oldGrow = view == 1 ? 1 : kSymbolPinZone;
+  const int newGrow = view == 0 ? kSymbolPinZone : 1;
+  if (selectedInParent_) {
+    RECT left = before;
+    InflateRect(&left, oldGrow, oldGrow);
+    RECT container{-1, -1, -1, -1};  // none: the whole place is erased
+    if (HWND own = GetContainerWindowHandle(); view == 1 && own && IsWindow(own)) {
+      GetWindowRect(own, &container);
+      MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&container), 2);
+      OffsetRect(&container, GetScrollPos(window, SB_HORZ), GetScrollPos(window, SB_VERT));
     }
-    const POINT scroll{GetScrollPos(window, SB_HORZ), GetScrollPos(window, SB_VERT)};
-    for (RECT r : {before, MappedOwnRect(view)}) {
-      InflateRect(&r, grow, grow);
+    if (HDC dc = GetViewPaintDC(view)) {
+      EraseLeftPlace(dc, window, view, left, container);
+      ReleaseViewPaintDC(view, dc);
+    }
+  }
+  SendDown(changed);
+  RECT oldPlace = before, newPlace = MappedOwnRect(view);
+  InflateRect(&oldPlace, oldGrow, oldGrow);
+  InflateRect(&newPlace, newGrow, newGrow);
+  std::vector<HWND> windows{window};
+  if (HWND print = view == 0 ? GetHwnd(2) : nullptr)
+    windows.push_back(print);
+  for (HWND target : windows) {
+    const POINT scroll{GetScrollPos(target, SB_HORZ), GetScrollPos(target, SB_VERT)};
+    for (RECT r : {oldPlace, newPlace}) {
       OffsetRect(&r, -scroll.x, -scroll.y);
-      InvalidateViewRect(window, &r, FALSE);
+      InvalidateViewRect(target, &r, FALSE);
     }
   }
   ReportSelectionRect(view);

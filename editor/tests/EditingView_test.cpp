@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -154,6 +155,35 @@ TEST_F(EditingView, MarkedListsArePublishedAsWindowProperties) {
   EXPECT_EQ(Property(kMarkedConnectionsProperty), 1);
 }
 
+TEST_F(EditingView, AttachingToItsDiagramSwitchesTheEngineLogOffOnlyInInternalUse) {
+  constexpr int kInstanceId = 5;
+  constexpr int kLogOff = 0;
+  system_.RegisterInstance(kInstanceId, &instance_);
+  struct Case {
+    const char* what;
+    std::optional<int> internalUse;   // the setting's value; none: not set
+    int logSwitches;
+  };
+  for (const Case& c : {Case{"no setting", std::nullopt, 0}, Case{"setting 0", 0, 0}, Case{"setting 1", 1, 1}}) {
+    SCOPED_TRACE(c.what);
+    system_.SetHandler(FakeSystemService::kReadSetting, [&c](const FakeCall& call) {
+      if (!c.internalUse || std::string(call.Arg<const char*>(1)) != "InternalUse")
+        return 0;
+      *call.Arg<int*>(2) = REG_DWORD;
+      *static_cast<int*>(call.Arg<void*>(3)) = *c.internalUse;
+      *call.Arg<int*>(4) = sizeof(int);
+      return 1;
+    });
+    instance_.ClearCalls();
+    GUIMESSAGE attach{GUIMSG_ATTACHHOST, nullptr, kInstanceId, nullptr};
+    element_.MessageToElObj(context_, 6, 2, &attach);
+    ASSERT_EQ(instance_.CallCount(FakeEngineInstance::kSetLogOptions), c.logSwitches);
+    if (c.logSwitches) {
+      EXPECT_EQ(instance_.LastCall(FakeEngineInstance::kSetLogOptions)->Arg<int>(0), kLogOff);
+    }
+  }
+}
+
 TEST_F(EditingView, WatchPointOnAnOutputFeedsTheWatchComponent) {
   // The element file becomes component 9 of the diagram.
   Diagram::Component watch;
@@ -259,6 +289,47 @@ TEST_F(EditingView, WatchPointActivationAddsItWhenMissing) {
   element_.WatchPointsPart().SetActive(3, 3072, false, 0, nullptr, &diagram_.Node(1));
   EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kLoadElementFile), 1);   // present: not added again
   EXPECT_EQ(instance_.CallCount(FakeEngineInstance::kSendToNode), 5);
+}
+
+TEST_F(EditingView, AWatchPointThatGoesTakesItsComponentOutOfTheDiagram) {
+  ComponentNode watchNode{}, record{};
+  ServeWatchComponent(&watchNode, &record);
+  instance_.SetHandler(FakeEngineInstance::kLoadElementFile, [](const FakeCall& call) {
+    *call.Arg<int*>(1) = 9;
+    return 0;
+  });
+  ComponentNode& watched = diagram_.Node(1);
+  constexpr int kWatchedOutput = kCodeOutputFirst;
+  struct Way {
+    const char* name;
+    std::function<void(WatchPoints&)> remove;
+  };
+  const std::vector<Way> ways{
+      {"the pin's watch point switched off",
+       [&](WatchPoints& w) { w.Add(watched.elementId, kWatchedOutput, 0, nullptr, true, &watched); }},
+      {"the component's watch points removed", [&](WatchPoints& w) { w.RemoveOf(&watched); }},
+      {"every watch point removed", [](WatchPoints& w) { w.RemoveAll(); }},
+      {"the component's watch points dropped", [&](WatchPoints& w) { w.ForgetComponent(watched.elementId); }},
+      {"the watch points cleared", [](WatchPoints& w) { w.Clear(); }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    element_.WatchPointsPart().Add(watched.elementId, kWatchedOutput, 0, nullptr, false, &watched);
+    ASSERT_EQ(diagram_.Node(2).next, &watchNode);
+    system_.ClearCalls();
+    instance_.ClearCalls();
+    way.remove(element_.WatchPointsPart());
+    EXPECT_TRUE(element_.Watches().Entries().empty());
+    std::vector<const ComponentNode*> listed;
+    for (const ComponentNode* node = diagram_.root.firstNode; node; node = node->next)
+      listed.push_back(node);
+    EXPECT_EQ(listed, (std::vector<const ComponentNode*>{&diagram_.Node(0), &diagram_.Node(1), &diagram_.Node(2)}))
+        << "the watch component's node has left the list";
+    ASSERT_EQ(system_.CallCount(FakeSystemService::kFreeNode), 1);
+    EXPECT_EQ(system_.LastCall(FakeSystemService::kFreeNode)->Arg<ComponentNode*>(0), &watchNode);
+    ASSERT_EQ(instance_.CallCount(FakeEngineInstance::kRemoveElement), 1);
+    EXPECT_EQ(instance_.LastCall(FakeEngineInstance::kRemoveElement)->Arg<int>(0), 9);
+  }
 }
 
 TEST_F(EditingView, CommentCommitWithAnEmptyTextStillReportsTheChange) {

@@ -18,6 +18,8 @@
 #include "testing/framework/FakeEngine.h"
 #include "testing/framework/HostWindow.h"
 #include "testing/framework/MessageBoxCapture.h"
+#include "base/Handles.h"
+#include "framework/ViewTransform.h"
 #include "engine/include/TolqMessages.h"
 
 using namespace tolq::editor;
@@ -29,6 +31,7 @@ using namespace tolq::editor::testing;
 namespace {
 
 constexpr int kOwnSegment = 33;
+constexpr int kDiagramView = 0, kPanelView = 1, kPrintView = 2;
 
 class SubDiagramEditor : public WithGraphicsHost, public WithSystem {
  protected:
@@ -185,6 +188,79 @@ TEST_F(SubDiagramEditor, AnswersQueriesAboutItsOwnNode) {
       EXPECT_EQ(answers[i].second.x, c.answer[i].second.x);
       EXPECT_EQ(answers[i].second.y, c.answer[i].second.y);
     }
+  }
+}
+
+TEST_F(SubDiagramEditor, TransformingItsOwnViewTurnsItsNodeAndPaintsBothPlacesAgain) {
+  // The enclosing diagram's view 2 gets its own window; both windows are shown so that what
+  // is invalidated in them can be read back.
+  tolq::testing::HostWindow print;
+  HWND printWindow = print.hwnd();
+  Gui(GUIMSG_HOSTWINDOW, kPrintView, &printWindow);
+  constexpr int kWindowSide = 400;
+  for (HWND window : {host_.hwnd(), printWindow})
+    SetWindowPos(window, HWND_BOTTOM, 0, 0, kWindowSide, kWindowSide, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  std::vector<std::pair<int, int>> down;   // {message, view} sent to the sub-diagram's components
+  engine_.OnRouteOutput([this, &down](SCPU*, int, int output, void* data, int size) {
+    if (size != int(sizeof(GUIMESSAGE)))
+      return;
+    const auto* msg = static_cast<GUIMESSAGE*>(data);
+    if (output == 1)
+      down.push_back({msg->Message, msg->intParam});
+    if (output == 2)
+      up_.push_back(msg->Message);
+  });
+  const auto invalidated = [](HWND window, POINT p) {
+    tolq::UniqueRegion update(CreateRectRgn(0, 0, 0, 0));
+    GetUpdateRgn(window, update.get(), FALSE);
+    return PtInRegion(update.get(), p.x, p.y) != FALSE;
+  };
+  ViewTransform quarterTurn{}, shift{};
+  tolq::SetRotate90Transform(&quarterTurn, 0, 0);
+  tolq::SetTranslateTransform(&shift, 100, 50);
+  struct Spot {
+    HWND window;
+    POINT point;
+    bool invalidated;
+  };
+  struct Case {
+    const char* what;
+    int view;
+    const ViewTransform* transform;
+    int rotation;
+    std::vector<int> up;
+    std::vector<Spot> spots;
+  };
+  // View 0: (-30, -20, 29, 19) turns into (-19, -30, 20, 29); both places with the pins' zone
+  // are painted again in view 0 and in the print view. View 2: its empty rectangle moves to
+  // (100, 50); the old place is painted with the pins' zone, the new one grown by 1.
+  const Case cases[] = {
+      {"view 0 turned a quarter", kDiagramView, &quarterTurn, 1, {},
+       {{host_.hwnd(), {42, 32}, true}, {host_.hwnd(), {32, 42}, true},
+        {printWindow, {42, 32}, true}, {printWindow, {32, 42}, true}}},
+      {"view 1 moved", kPanelView, &shift, 1, {GUIMSG_PANELRECT}, {}},
+      {"view 2 moved", kPrintView, &shift, 1, {},
+       {{printWindow, {13, 13}, true}, {printWindow, {100, 50}, true}, {printWindow, {110, 60}, false},
+        {host_.hwnd(), {13, 13}, false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (HWND window : {host_.hwnd(), printWindow})
+      ValidateRect(window, nullptr);
+    up_.clear();
+    down.clear();
+    Gui(GUIMSG_TRANSFORM, c.view, const_cast<ViewTransform*>(c.transform));
+    EXPECT_EQ(node_->rotation, c.rotation);
+    EXPECT_EQ(up_, c.up);
+    const std::vector<std::pair<int, int>> viewChanged(2, {GUIMSG_VIEWCHANGED, c.view});
+    std::vector<std::pair<int, int>> changes;
+    for (const auto& sent : down)
+      if (sent.first == GUIMSG_VIEWCHANGED)
+        changes.push_back(sent);
+    EXPECT_EQ(changes, viewChanged) << "the components hear of the changed view before and after the repaint";
+    for (const Spot& spot : c.spots)
+      EXPECT_EQ(invalidated(spot.window, spot.point), spot.invalidated)
+          << (spot.window == printWindow ? "print view " : "diagram view ") << spot.point.x << "," << spot.point.y;
   }
 }
 

@@ -69,6 +69,11 @@ void WatchPoints::Feed(int elementId, int pinCode, int watchId) {
 }
 
 void WatchPoints::RemoveComponent(int watchId) {
+  if (ComponentNode* watch = host_.WatchedComponent(watchId)) {
+    host_.RemoveWatchComponent(watch);
+    return;
+  }
+  // No node shows it (the diagram was read without one): the engine still lets go of it.
   if (EngineInstance* instance = host_.WatchInstance())
     instance->RemoveElement(watchId);
 }

@@ -45,6 +45,9 @@ class WatchPointsHost {
   virtual void WatchComponentPlaced(ComponentNode* watch) = 0;
   // A watch point was added (the diagram changed).
   virtual void WatchPointAdded() = 0;
+  // The watch component of a watch point that goes leaves the diagram: its node is unlinked
+  // from the node list and freed, and the engine lets go of its element.
+  virtual void RemoveWatchComponent(ComponentNode* watch) = 0;
   // The marker beside a pin (a component's or, `componentPin` false, the diagram's) is drawn again.
   virtual void InvalidatePinMarker(bool componentPin, int pinCode, ComponentNode* node) = 0;
 
