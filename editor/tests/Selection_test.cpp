@@ -17,6 +17,7 @@
 #include "EditorRes.h"
 #include "EditorTestSupport.h"
 #include "ElemObjectUIEdit.h"
+#include "ViewMarks.h"
 #include "testing/framework/CostRatio.h"
 #include "testing/framework/FakeEngine.h"
 #include "testing/framework/HostWindow.h"
@@ -432,4 +433,82 @@ TEST_F(SelectingView, MovingInTheUserInterfaceViewGrowsItsExtentUntilTheMoveIsCa
     EXPECT_GE(g_grownExtents[i].width, g_grownExtents[i - 1].width);
     EXPECT_GE(g_grownExtents[i].height, g_grownExtents[i - 1].height);
   }
+}
+
+namespace {
+
+// The pixels of `area` in `window` that have the mark colour.
+int MarkPixels(HWND window, const RECT& area) {
+  tolq::WindowDc dc(window);
+  int count = 0;
+  for (LONG y = area.top; y < area.bottom; ++y)
+    for (LONG x = area.left; x < area.right; ++x)
+      count += GetPixel(dc.get(), x, y) == kSelectionMarkColor ? 1 : 0;
+  return count;
+}
+
+void PaintWhite(HWND window) {
+  tolq::WindowDc dc(window);
+  RECT client{};
+  GetClientRect(window, &client);
+  FillRect(dc.get(), &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+}
+
+}  // namespace
+
+// A selected comment gets the checkered frame around it: at once when it is selected, and
+// again after each paint of the view.
+TEST_F(SelectingView, SelectionMarksAreDrawnWhenSelectedAndAfterEachPaint) {
+  char text[] = "Hallo";
+  CommentRecord comment = CommentAt(text, POINT{100, 150});
+  diagram_.boundaryType.comments = &comment;
+  const RECT commentArea = MeasureComment(&comment);
+
+  constexpr int kFrameMargin = 4, kFrameBand = 5;
+  // A comment is selected by a click on it.
+  struct Case {
+    const char* what;
+    int code;
+    RECT pick;
+    POINT from, to;  // a click when both are equal, else a drag
+    RECT strip;      // part of the mark
+    RECT inside;     // within the mark, not marked
+  } cases[] = {
+      {"a comment", kCodeCommentFirst, commentArea, {commentArea.left + 2, commentArea.top + 2},
+       {commentArea.left + 2, commentArea.top + 2},
+       RECT{commentArea.left - kFrameMargin, commentArea.top, commentArea.left - kFrameMargin + kFrameBand,
+            commentArea.bottom},
+       RECT{commentArea.left + 2, commentArea.top + 2, commentArea.right - 2, commentArea.bottom - 2}},
+  };
+  HWND window = host_.hwnd();
+  SetWindowPos(window, HWND_TOPMOST, 0, 0, 400, 300, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  UpdateWindow(window);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pins_ = {PinArea{1, c.code, c.pick}};
+    const int stripPixels = (c.strip.right - c.strip.left) * (c.strip.bottom - c.strip.top);
+    PaintWhite(window);
+    if (c.from.x == c.to.x && c.from.y == c.to.y)
+      Click(c.from);
+    else
+      Drag(c.from, c.to);
+    ASSERT_EQ(Property(kMarkedPinsProperty) + Property(kMarkedCommentsProperty), 1);
+    // The checker: every other pixel of the strip.
+    EXPECT_GE(MarkPixels(window, c.strip) * 3, stripPixels) << "drawn as it is selected";
+    EXPECT_EQ(MarkPixels(window, c.inside), 0);
+
+    PaintWhite(window);
+    RECT painted{};
+    GetClientRect(window, &painted);
+    GUIMESSAGE afterPaint{GUIMSG_AFTERPAINT, nullptr, 0, &painted};
+    element_.MessageToElObj(context_, 6, 2, &afterPaint);
+    EXPECT_GE(MarkPixels(window, c.strip) * 3, stripPixels) << "drawn after a paint";
+    EXPECT_EQ(MarkPixels(window, c.inside), 0);
+
+    pins_.clear();
+    Click(POINT{300, 250});
+    EXPECT_EQ(Property(kMarkedPinsProperty) + Property(kMarkedCommentsProperty), 0);
+  }
+  ShowWindow(window, SW_HIDE);
+  diagram_.boundaryType.comments = nullptr;
 }
