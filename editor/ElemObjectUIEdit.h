@@ -750,6 +750,8 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   bool ResizedUnion(int view, RECT* u) const;
   void DrawConnectionMarks(bool erase);
   void DrawPinMarks(bool erase);
+  // Draws (or erases) the mark of the diagram pin with `code` (an input- or output-table code).
+  void DrawBoundaryPinMark(int code, bool erase);
   void DrawCommentMarks(bool erase, const RECT* clip);
   ComponentNode* GetSelectedNode(int pickId, int view) const;
   void BeginProgress(int textId);

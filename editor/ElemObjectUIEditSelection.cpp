@@ -10,6 +10,7 @@
 #include "ConnectionModel.h"
 #include "DiagramRenderer.h"
 #include "ElemObjectUIEdit.h"
+#include "FrameGeometry.h"
 #include "ViewMarks.h"
 #include "base/Handles.h"
 #include "framework/EngineServices.h"
@@ -515,11 +516,42 @@ void CElemObjectUIEdit::DrawConnectionMarks(bool erase) {
   ReleaseViewPaintDC(0, dc);
 }
 
-// The marks of diagram pins are drawn with their own painting; taking them away repaints their
-// places.
 void CElemObjectUIEdit::DrawPinMarks(bool erase) {
-  if (erase)
-    InvalidateView(0, nullptr, 1);
+  for (int code : marks_.Pins().Ids())
+    DrawBoundaryPinMark(code, erase);
+}
+
+void CElemObjectUIEdit::DrawBoundaryPinMark(int code, bool erase) {
+  const ComponentRecord* root = RootRecord();
+  HWND window = GetHwnd(0);
+  if (!root || !root->boundary || !root->boundary->descriptor || !window)
+    return;
+  const bool output = code >= kCodeOutputFirst;
+  const int index = code - (output ? kCodeOutputFirst : kCodeInputFirst);
+  const PinTable& table = output ? root->boundary->descriptor->tableB : root->boundary->descriptor->tableA;
+  if (!table.pins || index < 0 || index >= table.count)
+    return;
+  const RECT& extent = root->boundary->rect;
+  POINT anchor{};
+  PinSide side = PinSide::Right;
+  if (!BoundaryPinAnchor(table.pins[index], extent.right, extent.bottom, &anchor, &side))
+    return;
+  const RECT area = BoundaryPinMarkArea(BoundaryPinBand(anchor, side));
+  HDC dc = GetViewPaintDC(0);
+  if (!dc)
+    return;
+  tolq::ScopeExit release([&] { ReleaseViewPaintDC(0, dc); });
+  if (erase) {
+    if (auto background = reinterpret_cast<HBRUSH>(GetClassLongPtrA(window, GCLP_HBRBACKGROUND)))
+      FillRect(dc, &area, background);
+    InvalidateViewRect(window, nullptr, FALSE);
+    return;
+  }
+  tolq::Rop2Scope copying(dc, R2_COPYPEN);
+  DiagramRenderer marks(dc, nullptr, PINSTYLE_LINE);
+  const FormatStyle checker{3, kSelectionMarkColor, 0};
+  for (const RECT& strip : BoundaryPinMarkStrips(area))
+    marks.FillStyled(strip, checker);
 }
 
 void CElemObjectUIEdit::DrawCommentMarks(bool erase, const RECT* clip) {

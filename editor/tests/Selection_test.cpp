@@ -456,16 +456,22 @@ void PaintWhite(HWND window) {
 
 }  // namespace
 
-// A selected comment gets the checkered frame around it: at once when it is selected, and
-// again after each paint of the view.
+// A selected comment gets the checkered frame around it and a selected diagram pin the
+// checkered strips along its band: at once when they are selected, and again after each
+// paint of the view.
 TEST_F(SelectingView, SelectionMarksAreDrawnWhenSelectedAndAfterEachPaint) {
   char text[] = "Hallo";
   CommentRecord comment = CommentAt(text, POINT{100, 150});
   diagram_.boundaryType.comments = &comment;
   const RECT commentArea = MeasureComment(&comment);
+  // A diagram input in the middle of the top edge: its band is (196, 0)-(204, 18).
+  PinRecord pin{0, 0, 1, PINSIDE_TOP, 0.5, 0.0, 1, 0};
+  diagram_.boundaryType.tableA = {1, 1, &pin};
+  const RECT pinBand{196, 0, 205, 19};
 
-  constexpr int kFrameMargin = 4, kFrameBand = 5;
-  // A comment is selected by a click on it.
+  constexpr int kFrameMargin = 4, kFrameBand = 5, kPinStrip = 3;
+  // A comment is selected by a click on it, a diagram pin by a rubber band over it (a click
+  // on a diagram pin starts a connection).
   struct Case {
     const char* what;
     int code;
@@ -479,6 +485,9 @@ TEST_F(SelectingView, SelectionMarksAreDrawnWhenSelectedAndAfterEachPaint) {
        RECT{commentArea.left - kFrameMargin, commentArea.top, commentArea.left - kFrameMargin + kFrameBand,
             commentArea.bottom},
        RECT{commentArea.left + 2, commentArea.top + 2, commentArea.right - 2, commentArea.bottom - 2}},
+      {"a diagram pin", kCodeInputFirst, pinBand, {185, 30}, {215, 2},
+       RECT{pinBand.left, pinBand.top, pinBand.right, kPinStrip},
+       RECT{pinBand.left + kPinStrip, pinBand.top + kPinStrip, pinBand.right - kPinStrip, pinBand.bottom - kPinStrip}},
   };
   HWND window = host_.hwnd();
   SetWindowPos(window, HWND_TOPMOST, 0, 0, 400, 300, SWP_NOACTIVATE | SWP_SHOWWINDOW);
@@ -510,5 +519,6 @@ TEST_F(SelectingView, SelectionMarksAreDrawnWhenSelectedAndAfterEachPaint) {
     EXPECT_EQ(Property(kMarkedPinsProperty) + Property(kMarkedCommentsProperty), 0);
   }
   ShowWindow(window, SW_HIDE);
+  diagram_.boundaryType.tableA = {};
   diagram_.boundaryType.comments = nullptr;
 }
