@@ -232,6 +232,10 @@ bool CElemObjectUIEdit::BeginSegmentDrag(ConnectionNode* connection, POINT mouse
   return true;
 }
 
+const ConnectionNode* CElemObjectUIEdit::DraggedConnection() const {
+  return draggedConnection_ ? FindConnectionById(RootRecord(), draggedConnection_) : nullptr;
+}
+
 void CElemObjectUIEdit::CommitSegmentDrag(ConnectionNode* connection) {
   tolq::editor::CommitSegmentDrag(RootRecord(), connection, segmentDrag_);
 }

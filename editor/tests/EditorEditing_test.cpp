@@ -359,6 +359,41 @@ TEST_F(EditedDiagram, AConnectionSegmentIsDraggedWithTheMouse) {
   EXPECT_EQ(Received(HM_CHANGED, 3), 1) << "a connection was edited";
 }
 
+// While one of its segments is dragged, the connection is shown only by its moving outline: a
+// paint of the view leaves the connection out where it lay.
+TEST_F(EditedDiagram, APaintDuringASegmentDragLeavesTheDraggedConnectionOut) {
+  HWND window = host_.hwnd();
+  SetWindowPos(window, HWND_TOPMOST, 0, 0, kWidth, kHeight, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  UpdateWindow(window);
+  const auto [c, left, right] = WireOverTheAdders();
+  ASSERT_NE(c, nullptr);
+  const LONG middle = (left + right) / 2;
+  // Around the middle of the segment at y 60, clear of the connection's vertical runs.
+  constexpr LONG kInset = 5, kHalfHeight = 5;
+  const RECT strip{left + kInset, 60 - kHalfHeight, right - kInset, 60 + kHalfHeight + 1};
+  // The strip painted afresh by the view, then its pixels that are not white.
+  const auto paintedPixels = [&] {
+    tolq::WindowDc dc(window);
+    FillRect(dc.get(), &strip, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    DrawRecord paint{strip, dc.get()};
+    GUIMESSAGE message{GUIMSG_PAINT, nullptr, 0, &paint};
+    instance_->SendGuiMessage(&message);
+    const tolq::testing::WindowPicture picture(window);
+    int painted = 0;
+    for (LONG y = strip.top; y < strip.bottom; ++y)
+      for (LONG x = strip.left; x < strip.right; ++x)
+        painted += picture.At(x, y) != tolq::testing::PictureColour(RGB(255, 255, 255)) ? 1 : 0;
+    return painted;
+  };
+  EXPECT_GT(paintedPixels(), 0) << "the connection before the drag";
+  Mouse(GUIMOUSE_LEFTDOWN, {middle, 60});
+  Mouse(GUIMOUSE_MOVE, {middle, 30});
+  EXPECT_EQ(paintedPixels(), 0) << "the dragged connection where it lay";
+  Mouse(GUIMOUSE_LEFTUP, {middle, 30});
+  EXPECT_EQ(OnlyConnection()->points[2].y, 30);
+  ShowWindow(window, SW_HIDE);
+}
+
 // Where the diagram draws arrows, its connections have cut corners, and so has the outline of
 // a segment being dragged.
 TEST_F(EditedDiagram, AnArrowDiagramsDraggedSegmentShowsCutCorners) {
