@@ -232,6 +232,10 @@ bool CElemObjectUIEdit::BeginSegmentDrag(ConnectionNode* connection, POINT mouse
   return true;
 }
 
+const ConnectionNode* CElemObjectUIEdit::DraggedConnection() const {
+  return draggedConnection_ ? FindConnectionById(RootRecord(), draggedConnection_) : nullptr;
+}
+
 void CElemObjectUIEdit::CommitSegmentDrag(ConnectionNode* connection) {
   tolq::editor::CommitSegmentDrag(RootRecord(), connection, segmentDrag_);
 }
@@ -610,6 +614,10 @@ void CElemObjectUIEdit::DrawTrackingFeedback(HDC paint) {
     case TrackState::Moving: case TrackState::Copying: DrawSelectionOutlines(tracking_.View(), paint); break;
     case TrackState::Resizing: DrawResizeOutlines(tracking_.View(), paint); break;
     case TrackState::Extent: DrawExtentOutline(paint); break;
+    // The pin box and the segment outline go into the whole view window only: a paint's
+    // context does not take them.
+    case TrackState::MovingDiagramPin: case TrackState::AddingPin: if (!paint) DrawPinOutline(); break;
+    case TrackState::DraggingSegment: if (!paint) DrawConnectionOutline(); break;
     default: break;   // the outlines of the other states belong to their tracking code
   }
 }

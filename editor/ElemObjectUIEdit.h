@@ -672,6 +672,8 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // Dragging a segment of a connection: begin picks the piece under `mouse` and takes a copy
   // whose points the tracking moves; commit takes them over into the connection.
   bool BeginSegmentDrag(ConnectionNode* connection, POINT mouse);
+  // The connection whose segment is dragged (null when none): painted only as its moving copy.
+  const ConnectionNode* DraggedConnection() const;
   tolq::editor::SegmentDrag& DraggedSegment() { return segmentDrag_; }
   void CommitSegmentDrag(ConnectionNode* connection);
   // Invalidates the area beside a pin where its watch marker is drawn.
@@ -751,6 +753,8 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   bool ResizedUnion(int view, RECT* u) const;
   void DrawConnectionMarks(bool erase);
   void DrawPinMarks(bool erase);
+  // Draws (or erases) the mark of the diagram pin with `code` (an input- or output-table code).
+  void DrawBoundaryPinMark(int code, bool erase);
   void DrawCommentMarks(bool erase, const RECT* clip);
   ComponentNode* GetSelectedNode(int pickId, int view) const;
   void BeginProgress(int textId);

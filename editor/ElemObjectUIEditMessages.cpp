@@ -423,7 +423,7 @@ void CElemObjectUIEdit::PaintMessage(GUIMESSAGE* msg) {
     if (view == 0 && record && root && root->boundary && root->boundary->descriptor) {
       if (HDC dc = paintDc ? paintDc : GetViewDC(0)) {
         DiagramRenderer renderer(dc, Instance(), root->boundary->descriptor->pinStyle);
-        renderer.DrawConnectionsInRect(root, record->rect, nullptr);
+        renderer.DrawConnectionsInRect(root, record->rect, DraggedConnection());
       }
       if (!paintDc)
         ReleaseViewDC(0);

@@ -108,11 +108,14 @@ void CElemObjectUIEdit::LeftButtonDown(int view, POINT p, bool shift, bool ctrl)
       UnmarkAll(view, kMarkAll, nullptr);
     tracking_.StartAt(p);
     ConnectionNode* connection = FindConnectionById(RootRecord(), hit_.connectionCode);
+    // Known as dragged before the drag begins: the paint that takes it away leaves it out.
+    draggedConnection_ = hit_.connectionCode;
     if (view == 0 && connection && BeginSegmentDrag(connection, p)) {
-      draggedConnection_ = hit_.connectionCode;
       ClipCursorToView(view);
       DrawConnectionOutline();
       tracking_.SetState(TrackState::DraggingSegment);
+    } else {
+      draggedConnection_ = 0;
     }
     return;
   }

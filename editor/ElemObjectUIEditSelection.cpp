@@ -10,6 +10,9 @@
 #include "ConnectionModel.h"
 #include "DiagramRenderer.h"
 #include "ElemObjectUIEdit.h"
+#include "FrameGeometry.h"
+#include "ViewMarks.h"
+#include "base/Handles.h"
 #include "framework/EngineServices.h"
 #include "Routing.h"
 #include "engine/include/TolqMessages.h"
@@ -513,23 +516,72 @@ void CElemObjectUIEdit::DrawConnectionMarks(bool erase) {
   ReleaseViewPaintDC(0, dc);
 }
 
-// The marks of diagram pins and comments are drawn with their own painting; taking them
-// away repaints their places.
 void CElemObjectUIEdit::DrawPinMarks(bool erase) {
-  if (erase)
-    InvalidateView(0, nullptr, 1);
+  for (int code : marks_.Pins().Ids())
+    DrawBoundaryPinMark(code, erase);
 }
 
-void CElemObjectUIEdit::DrawCommentMarks(bool erase, const RECT*) {
-  if (!erase)
-    return;
+void CElemObjectUIEdit::DrawBoundaryPinMark(int code, bool erase) {
   const ComponentRecord* root = RootRecord();
-  for (int id : marks_.Comments().Ids())
-    if (CommentRecord* comment = FindCommentById(root, id)) {
-      RECT r = MeasureComment(comment);
-      InflateRect(&r, kCommentFrameMargin, kCommentFrameMargin);
-      InvalidateView(0, &r, 1);
+  HWND window = GetHwnd(0);
+  if (!root || !root->boundary || !root->boundary->descriptor || !window)
+    return;
+  const bool output = code >= kCodeOutputFirst;
+  const int index = code - (output ? kCodeOutputFirst : kCodeInputFirst);
+  const PinTable& table = output ? root->boundary->descriptor->tableB : root->boundary->descriptor->tableA;
+  if (!table.pins || index < 0 || index >= table.count)
+    return;
+  const RECT& extent = root->boundary->rect;
+  POINT anchor{};
+  PinSide side = PinSide::Right;
+  if (!BoundaryPinAnchor(table.pins[index], extent.right, extent.bottom, &anchor, &side))
+    return;
+  const RECT area = BoundaryPinMarkArea(BoundaryPinBand(anchor, side));
+  HDC dc = GetViewPaintDC(0);
+  if (!dc)
+    return;
+  tolq::ScopeExit release([&] { ReleaseViewPaintDC(0, dc); });
+  if (erase) {
+    if (auto background = reinterpret_cast<HBRUSH>(GetClassLongPtrA(window, GCLP_HBRBACKGROUND)))
+      FillRect(dc, &area, background);
+    InvalidateViewRect(window, nullptr, FALSE);
+    return;
+  }
+  tolq::Rop2Scope copying(dc, R2_COPYPEN);
+  DiagramRenderer marks(dc, nullptr, PINSTYLE_LINE);
+  const FormatStyle checker{3, kSelectionMarkColor, 0};
+  for (const RECT& strip : BoundaryPinMarkStrips(area))
+    marks.FillStyled(strip, checker);
+}
+
+void CElemObjectUIEdit::DrawCommentMarks(bool erase, const RECT* clip) {
+  const ComponentRecord* root = RootRecord();
+  HWND window = GetHwnd(0);
+  const std::vector<int> ids = marks_.Comments().Ids();
+  for (int id : ids) {
+    CommentRecord* comment = FindCommentById(root, id);
+    if (!comment)
+      continue;
+    RECT r = MeasureComment(comment);
+    InflateRect(&r, kCommentFrameMargin, kCommentFrameMargin);
+    RECT common{};
+    if (clip && !IntersectRect(&common, &r, clip))
+      continue;
+    if (!erase) {
+      DrawMarkFrame(0, &r, 0, true);
+      continue;
     }
+    if (!window)
+      continue;
+    r.right += 1, r.bottom += 1;   // the frame's right and bottom bands end on the edge
+    if (HDC dc = GetViewPaintDC(0)) {
+      if (auto background = reinterpret_cast<HBRUSH>(GetClassLongPtrA(window, GCLP_HBRBACKGROUND)))
+        FillRect(dc, &r, background);
+      ReleaseViewPaintDC(0, dc);
+    }
+    OffsetRect(&r, -GetScrollPos(window, SB_HORZ), -GetScrollPos(window, SB_VERT));
+    InvalidateViewRect(window, &r, FALSE);
+  }
 }
 
 void CElemObjectUIEdit::RefreshViewZeroPicks(bool recreateSegment) {

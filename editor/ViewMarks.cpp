@@ -6,6 +6,7 @@ namespace tolq::editor {
 
 namespace {
 constexpr int kBand = 5;
+constexpr int kPinMarkStrip = 3;
 int Id(LPCSTR resource) { return static_cast<int>(reinterpret_cast<uintptr_t>(resource)); }
 }  // namespace
 
@@ -27,6 +28,22 @@ MarkFrame MarkFrameOf(RECT rc, int view, int objectFlags) {
                      {midX0, t, midX1, t + 5},     {midX0, b - 6, midX1, b - 1}};
   }
   return frame;
+}
+
+RECT BoundaryPinMarkArea(RECT band) {
+  if (band.left > band.right)
+    std::swap(band.left, band.right);
+  if (band.top > band.bottom)
+    std::swap(band.top, band.bottom);
+  band.right += 1, band.bottom += 1;
+  return band;
+}
+
+std::vector<RECT> BoundaryPinMarkStrips(const RECT& a) {
+  return {{a.left, a.top, a.left + kPinMarkStrip, a.bottom},
+          {a.right - kPinMarkStrip, a.top, a.right, a.bottom},
+          {a.left, a.top, a.right, a.top + kPinMarkStrip},
+          {a.left, a.bottom - kPinMarkStrip, a.right, a.bottom}};
 }
 
 RECT ResizedRect(const RECT& r, HandleCode handle, double sx, double sy) {

@@ -22,6 +22,12 @@ struct MarkFrame {
 };
 MarkFrame MarkFrameOf(RECT rect, int view, int objectFlags);
 
+// The mark of a selected diagram pin: four 3-unit strips along the inside of `area` (the
+// pin's band with its right and bottom edges included).
+std::vector<RECT> BoundaryPinMarkStrips(const RECT& area);
+// The area a diagram pin's mark covers: its band normalised, right and bottom included.
+RECT BoundaryPinMarkArea(RECT band);
+
 // The outline of a selected rectangle while a handle is dragged: the edges that the handle
 // moves change by the rectangle's own size times the scale (dragged distance / width or
 // height of the grabbed component), to the nearest unit, halves away from zero.

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "testing/framework/FileBoxDriver.h"
+#include "testing/framework/MessagePump.h"
+#include "testing/framework/PointerHeld.h"
 #include "testing/framework/UserInput.h"
 #include "testing/framework/WindowPicture.h"
 
@@ -355,6 +357,41 @@ TEST_F(EditedDiagram, AConnectionSegmentIsDraggedWithTheMouse) {
   EXPECT_EQ(c->points[3].y, 40);
   EXPECT_EQ(c->points[2].x, left) << "the segment moves across its own direction only";
   EXPECT_EQ(Received(HM_CHANGED, 3), 1) << "a connection was edited";
+}
+
+// While one of its segments is dragged, the connection is shown only by its moving outline: a
+// paint of the view leaves the connection out where it lay.
+TEST_F(EditedDiagram, APaintDuringASegmentDragLeavesTheDraggedConnectionOut) {
+  HWND window = host_.hwnd();
+  SetWindowPos(window, HWND_TOPMOST, 0, 0, kWidth, kHeight, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  UpdateWindow(window);
+  const auto [c, left, right] = WireOverTheAdders();
+  ASSERT_NE(c, nullptr);
+  const LONG middle = (left + right) / 2;
+  // Around the middle of the segment at y 60, clear of the connection's vertical runs.
+  constexpr LONG kInset = 5, kHalfHeight = 5;
+  const RECT strip{left + kInset, 60 - kHalfHeight, right - kInset, 60 + kHalfHeight + 1};
+  // The strip painted afresh by the view, then its pixels that are not white.
+  const auto paintedPixels = [&] {
+    tolq::WindowDc dc(window);
+    FillRect(dc.get(), &strip, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    DrawRecord paint{strip, dc.get()};
+    GUIMESSAGE message{GUIMSG_PAINT, nullptr, 0, &paint};
+    instance_->SendGuiMessage(&message);
+    const tolq::testing::WindowPicture picture(window);
+    int painted = 0;
+    for (LONG y = strip.top; y < strip.bottom; ++y)
+      for (LONG x = strip.left; x < strip.right; ++x)
+        painted += picture.At(x, y) != tolq::testing::PictureColour(RGB(255, 255, 255)) ? 1 : 0;
+    return painted;
+  };
+  EXPECT_GT(paintedPixels(), 0) << "the connection before the drag";
+  Mouse(GUIMOUSE_LEFTDOWN, {middle, 60});
+  Mouse(GUIMOUSE_MOVE, {middle, 30});
+  EXPECT_EQ(paintedPixels(), 0) << "the dragged connection where it lay";
+  Mouse(GUIMOUSE_LEFTUP, {middle, 30});
+  EXPECT_EQ(OnlyConnection()->points[2].y, 30);
+  ShowWindow(window, SW_HIDE);
 }
 
 // Where the diagram draws arrows, its connections have cut corners, and so has the outline of
@@ -1008,6 +1045,123 @@ TEST_F(EditedDiagram, APaintInTheMiddleOfADragLeavesNoTraceOfItsOutline) {
                                            std::not_equal_to<>());
     EXPECT_EQ(traces, 0) << "pixels of the strip differ from its paint";
   }
+  ShowWindow(window, SW_HIDE);
+}
+
+
+// What the view window shows at the moment it is told to scroll: the dark pixels below the
+// components, where the outline of a drag held at the bottom edge lies.
+class ScrollWatch {
+ public:
+  ScrollWatch(HWND window, RECT probe) : window_(window), probe_(probe) {
+    SetPropA(window_, kSelf, this);
+    previous_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ScrollWatch::Proc)));
+  }
+  ~ScrollWatch() {
+    SetWindowLongPtrA(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
+    RemovePropA(window_, kSelf);
+  }
+  ScrollWatch(const ScrollWatch&) = delete;
+  ScrollWatch& operator=(const ScrollWatch&) = delete;
+
+  int DarkPixels() const {
+    const tolq::testing::WindowPicture picture(window_);
+    int dark = 0;
+    for (LONG y = probe_.top; y < probe_.bottom; ++y)
+      for (LONG x = probe_.left; x < probe_.right; ++x)
+        dark += picture.At(x, y) == tolq::testing::PictureColour(RGB(0, 0, 0)) ? 1 : 0;
+    return dark;
+  }
+
+  std::optional<int> darkWhenScrolled;  // the dark pixels at the first scroll seen
+
+ private:
+  static constexpr const char* kSelf = "ScrollWatch";
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = static_cast<ScrollWatch*>(GetPropA(window, kSelf));
+    if (self && (message == WM_VSCROLL || message == WM_HSCROLL) && !self->darkWhenScrolled)
+      self->darkWhenScrolled = self->DarkPixels();
+    return CallWindowProcA(self ? self->previous_ : DefWindowProcA, window, message, wParam, lParam);
+  }
+  HWND window_;
+  RECT probe_;
+  WNDPROC previous_ = nullptr;
+};
+
+// With the mouse held at the view's bottom edge the view scrolls a line at a time: the drag's
+// outline is taken away before each scroll and drawn again after it, so that the scroll does
+// not carry a copy of it along. A connection being drawn keeps its line.
+TEST_F(EditedDiagram, AutoScrollTakesTheDragOutlineAwayForEachScroll) {
+  HWND window = host_.hwnd();
+  SetWindowPos(window, HWND_TOPMOST, 0, 0, kWidth, kHeight, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  UpdateWindow(window);
+  RECT client{};
+  GetClientRect(window, &client);
+  // Within the 10 units along the edge where the view scrolls; below the components and the
+  // diagram pin on the left edge.
+  constexpr LONG kEdgeZone = 4, kBelowTheComponents = 200;
+  const LONG edge = client.bottom - kEdgeZone;
+  const RouteOverAdders route = WireOverTheAdders();
+  ASSERT_NE(route.connection, nullptr);
+  const LONG middle = (route.left + route.right) / 2;
+  DiagramPinRequest input{0.0, 0.5, FORMAT_INTEGER};
+  Request(EDMSG_ADDDIAGRAMOUTPUT, 0, 0, &input);
+
+  enum class Outline { kTakenAway, kKept };
+  struct Case {
+    const char* drag;
+    bool shift;  // held while pressing
+    POINT press, via;
+    LONG x;      // where the mouse is held at the edge
+    Outline whenScrolled;
+  } cases[] = {
+      {"a segment of the connection", false, {middle, 60}, {middle, 120}, middle, Outline::kTakenAway},
+      {"the diagram pin along the left edge", false, {9, 150}, {9, 180}, 9, Outline::kTakenAway},
+      {"a new diagram pin for the second adder's sum", true, OnOutput({250, 100}), {380, 180}, 390,
+       Outline::kTakenAway},
+      {"a connection from the first adder's pulse", false, OnPulseInput({100, 100}), {60, 180}, 60,
+       Outline::kKept},
+  };
+  tolq::testing::PointerHeld pointer;
+  ASSERT_TRUE(pointer.Held());
+  POINT before{};
+  GetCursorPos(&before);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.drag);
+    {
+      tolq::WindowDc dc(window);
+      FillRect(dc.get(), &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    }
+    ScrollWatch watch(window, RECT{0, kBelowTheComponents, client.right, client.bottom});
+    {
+      std::optional<tolq::editor::testing::HeldKey> shift;
+      if (c.shift)
+        shift.emplace(VK_SHIFT);
+      Mouse(GUIMOUSE_LEFTDOWN, c.press);
+    }
+    Mouse(GUIMOUSE_MOVE, c.via);
+    const POINT held{c.x, edge};
+    POINT screen = held;
+    ClientToScreen(window, &screen);
+    ASSERT_TRUE(SetCursorPos(screen.x, screen.y));
+    Mouse(GUIMOUSE_MOVE, held);
+    const int drawn = watch.DarkPixels();
+    EXPECT_GT(drawn, 0) << "the outline at the edge";
+    ASSERT_TRUE(tolq::testing::PumpUntil([&] { return watch.darkWhenScrolled.has_value(); }))
+        << "no scroll came";
+    if (c.whenScrolled == Outline::kTakenAway)
+      EXPECT_EQ(*watch.darkWhenScrolled, 0) << "the outline was still there when the view scrolled";
+    else
+      EXPECT_EQ(*watch.darkWhenScrolled, drawn);
+    EXPECT_EQ(watch.DarkPixels(), drawn) << "the outline after the scroll";
+    if (c.whenScrolled == Outline::kKept)
+      Mouse(GUIMOUSE_RIGHTDOWN, held);   // a connection being drawn ends with another button
+    else
+      Mouse(GUIMOUSE_LEFTUP, held);
+  }
+  ClipCursor(nullptr);
+  SetCursorPos(before.x, before.y);
   ShowWindow(window, SW_HIDE);
 }
 

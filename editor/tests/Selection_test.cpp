@@ -17,6 +17,7 @@
 #include "EditorRes.h"
 #include "EditorTestSupport.h"
 #include "ElemObjectUIEdit.h"
+#include "ViewMarks.h"
 #include "testing/framework/CostRatio.h"
 #include "testing/framework/FakeEngine.h"
 #include "testing/framework/HostWindow.h"
@@ -432,4 +433,92 @@ TEST_F(SelectingView, MovingInTheUserInterfaceViewGrowsItsExtentUntilTheMoveIsCa
     EXPECT_GE(g_grownExtents[i].width, g_grownExtents[i - 1].width);
     EXPECT_GE(g_grownExtents[i].height, g_grownExtents[i - 1].height);
   }
+}
+
+namespace {
+
+// The pixels of `area` in `window` that have the mark colour.
+int MarkPixels(HWND window, const RECT& area) {
+  tolq::WindowDc dc(window);
+  int count = 0;
+  for (LONG y = area.top; y < area.bottom; ++y)
+    for (LONG x = area.left; x < area.right; ++x)
+      count += GetPixel(dc.get(), x, y) == kSelectionMarkColor ? 1 : 0;
+  return count;
+}
+
+void PaintWhite(HWND window) {
+  tolq::WindowDc dc(window);
+  RECT client{};
+  GetClientRect(window, &client);
+  FillRect(dc.get(), &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+}
+
+}  // namespace
+
+// A selected comment gets the checkered frame around it and a selected diagram pin the
+// checkered strips along its band: at once when they are selected, and again after each
+// paint of the view.
+TEST_F(SelectingView, SelectionMarksAreDrawnWhenSelectedAndAfterEachPaint) {
+  char text[] = "Hallo";
+  CommentRecord comment = CommentAt(text, POINT{100, 150});
+  diagram_.boundaryType.comments = &comment;
+  const RECT commentArea = MeasureComment(&comment);
+  // A diagram input in the middle of the top edge: its band is (196, 0)-(204, 18).
+  PinRecord pin{0, 0, 1, PINSIDE_TOP, 0.5, 0.0, 1, 0};
+  diagram_.boundaryType.tableA = {1, 1, &pin};
+  const RECT pinBand{196, 0, 205, 19};
+
+  constexpr int kFrameMargin = 4, kFrameBand = 5, kPinStrip = 3;
+  // A comment is selected by a click on it, a diagram pin by a rubber band over it (a click
+  // on a diagram pin starts a connection).
+  struct Case {
+    const char* what;
+    int code;
+    RECT pick;
+    POINT from, to;  // a click when both are equal, else a drag
+    RECT strip;      // part of the mark
+    RECT inside;     // within the mark, not marked
+  } cases[] = {
+      {"a comment", kCodeCommentFirst, commentArea, {commentArea.left + 2, commentArea.top + 2},
+       {commentArea.left + 2, commentArea.top + 2},
+       RECT{commentArea.left - kFrameMargin, commentArea.top, commentArea.left - kFrameMargin + kFrameBand,
+            commentArea.bottom},
+       RECT{commentArea.left + 2, commentArea.top + 2, commentArea.right - 2, commentArea.bottom - 2}},
+      {"a diagram pin", kCodeInputFirst, pinBand, {185, 30}, {215, 2},
+       RECT{pinBand.left, pinBand.top, pinBand.right, kPinStrip},
+       RECT{pinBand.left + kPinStrip, pinBand.top + kPinStrip, pinBand.right - kPinStrip, pinBand.bottom - kPinStrip}},
+  };
+  HWND window = host_.hwnd();
+  SetWindowPos(window, HWND_TOPMOST, 0, 0, 400, 300, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  UpdateWindow(window);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pins_ = {PinArea{1, c.code, c.pick}};
+    const int stripPixels = (c.strip.right - c.strip.left) * (c.strip.bottom - c.strip.top);
+    PaintWhite(window);
+    if (c.from.x == c.to.x && c.from.y == c.to.y)
+      Click(c.from);
+    else
+      Drag(c.from, c.to);
+    ASSERT_EQ(Property(kMarkedPinsProperty) + Property(kMarkedCommentsProperty), 1);
+    // The checker: every other pixel of the strip.
+    EXPECT_GE(MarkPixels(window, c.strip) * 3, stripPixels) << "drawn as it is selected";
+    EXPECT_EQ(MarkPixels(window, c.inside), 0);
+
+    PaintWhite(window);
+    RECT painted{};
+    GetClientRect(window, &painted);
+    GUIMESSAGE afterPaint{GUIMSG_AFTERPAINT, nullptr, 0, &painted};
+    element_.MessageToElObj(context_, 6, 2, &afterPaint);
+    EXPECT_GE(MarkPixels(window, c.strip) * 3, stripPixels) << "drawn after a paint";
+    EXPECT_EQ(MarkPixels(window, c.inside), 0);
+
+    pins_.clear();
+    Click(POINT{300, 250});
+    EXPECT_EQ(Property(kMarkedPinsProperty) + Property(kMarkedCommentsProperty), 0);
+  }
+  ShowWindow(window, SW_HIDE);
+  diagram_.boundaryType.tableA = {};
+  diagram_.boundaryType.comments = nullptr;
 }
