@@ -567,9 +567,10 @@ void CElemObjectUIEdit::TransformOwnView(int view, const ViewTransform* transfor
     rootNode->rotation = OrientationOf(*placement.current);
   if (view != 1 && rootNode)
     rootNode->rect = MappedRect(0, GetPlacement(0)->rect);
+  // The print view takes only its new place; its picks are left as they are.
   if (view == 0) {
     RefreshViewZeroPicks(innerFace_ && !selectedInParent_);
-  } else {
+  } else if (view == 1) {
     SetSelectionHandles(view);
     ShowPickSegment(view, selectedInParent_ || Container(0).active);
   }

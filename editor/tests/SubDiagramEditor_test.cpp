@@ -249,8 +249,15 @@ TEST_F(SubDiagramEditor, TransformingItsOwnViewTurnsItsNodeAndPaintsBothPlacesAg
       ValidateRect(window, nullptr);
     up_.clear();
     down.clear();
+    registry_.ClearCalls();
     Gui(GUIMSG_TRANSFORM, c.view, const_cast<ViewTransform*>(c.transform));
     EXPECT_EQ(node_->rotation, c.rotation);
+    int printSegmentsMade = 0;
+    for (const auto& call : registry_.Calls())
+      if (call.object == static_cast<const tolq::testing::FakeObject*>(&registry_) &&
+          call.slot == FakeWindowRegistry::kCreateSegment && call.Arg<HWND>(1) == printWindow)
+        ++printSegmentsMade;
+    EXPECT_EQ(printSegmentsMade, 0) << "the print view has no selection handles to place";
     EXPECT_EQ(up_, c.up);
     const std::vector<std::pair<int, int>> viewChanged(2, {GUIMSG_VIEWCHANGED, c.view});
     std::vector<std::pair<int, int>> changes;
