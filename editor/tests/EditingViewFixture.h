@@ -113,6 +113,9 @@ inline std::string Show(const RECT& r) {
 class WithSystem : public WithEngine {
  protected:
   void SetUp() override {
+    // A real system service that an earlier test of this process took is let go, so that
+    // the code under test finds the fake.
+    ReleaseSystemService();
     system_.SetHandler(FakeSystemService::kNewConnectionNode, [this](const FakeCall& call) {
       const int n = call.Arg<int>(0);
       auto owned = std::make_unique<Diagram::Owned>();
