@@ -943,10 +943,24 @@ ComponentNode* CElemObjectUIEdit::HandleHitNode() const {
 bool CElemObjectUIEdit::ReplaceOnRequest(const ComponentNode* under) {
   if (!under || ShowStringMessage(IDS_ED_REPLACE_MARKED, IDS_ED_CAPTION, MB_YESNO | MB_ICONQUESTION) != IDYES)
     return false;
-  // The copy buffer's component takes the place of the one under the drop.
-  replacement_.Arm(under->elementId);
-  if (replacement_.Replace(true))
-    NotifyHost(HM_CHANGED, kChangedGeneral, 0);
-  replacement_.ForgetRequest();
+  // The copy buffer's component takes the place of the one under the drop, when it may stand
+  // in this diagram (beside the one it replaces).
+  SystemService* system = tolq::GetSystemService();
+  int kind = 0, index = 0;
+  const int copyId = system ? system->GetSingleCopy(&kind, &index) : 0;
+  EngineInstance* held = nullptr;
+  if (copyId > 0)
+    system->GetObjectById(copyId, &held);
+  auto copies = tolq::ComPtr<EngineInstance>::Adopt(held);
+  if (!copies)
+    return true;
+  if (kind == KIND_DIAGRAM && !MayInsert(copies.get(), copies->GetComponent(index), under)) {
+    ShowStringMessage(IDS_ED_NOT_COMPATIBLE, IDS_ED_INFO_CAPTION, MB_OK | MB_ICONINFORMATION);
+    return true;
+  }
+  replacement_.Arm(under->elementId, std::move(copies));
+  replacement_.Replace(true);
+  replacement_.Forget();
+  NotifyHost(HM_CHANGED, kChangedGeneral, 0);
   return true;
 }

@@ -922,6 +922,131 @@ TEST_F(EditingView, PastedComponentsSettleEveryViewOneRecordAndRenewTheTabOrder)
   engine_.OnRouteOutput(nullptr);
 }
 
+// A copy whose type may stand only once (on a level, of its library on a level, in the whole
+// hierarchy) is refused where another of its class stands: dropped on the user-interface view
+// it is not inserted, dropped on a component of the diagram view and answered "Ja" it does not
+// replace that component (which itself does not count).
+TEST_F(SelectingView, ACopyThatMayStandOnlyOnceIsRefusedBesideOneOfItsClass) {
+  constexpr int kCopyInstanceId = 6, kCopiedIndex = 3;
+  // The identities of the elements that name a class: the copy's, the target's, the other's.
+  constexpr int kCopiedElement = 70, kTargetElement = 71, kOtherElement = 72;
+  constexpr int kTargetDiagram = 101, kOtherDiagram = 102;
+  constexpr DWORD kClass = 0x51, kOtherClass = 0x52;
+  constexpr int kNumber = 1, kOtherNumber = 2;
+  struct Class {
+    DWORD clsid;
+    int number;
+  };
+  std::map<int, Class> classes{{kCopiedElement, {kClass, kNumber}}, {kTargetElement, {kClass, kNumber}}};
+  auto answerClasses = [&classes](FakeEngineInstance& instance) {
+    instance.SetHandler(FakeEngineInstance::kGetComponentClsid, [&classes](const FakeCall& call) {
+      DWORD* out = call.Arg<DWORD*>(0);
+      const auto found = classes.find(call.Arg<int>(1));
+      out[0] = found != classes.end() ? found->second.clsid : 0;
+      out[1] = out[2] = out[3] = 0;
+      return 0;
+    });
+    instance.SetHandler(FakeEngineInstance::kGetComponentNumber, [&classes](const FakeCall& call) {
+      const auto found = classes.find(call.Arg<int>(0));
+      return static_cast<intptr_t>(found != classes.end() ? found->second.number : 0);
+    });
+  };
+  // The shown diagram: its first two components stand for one element each, in diagrams of
+  // their own whose second node is that element. The copy is dropped on the second; the
+  // first, met before it, is the other.
+  struct Inner {
+    ComponentNode first{}, element{};
+    ComponentRecord record{};
+  };
+  Inner inner[2];
+  const int innerIds[2] = {kOtherDiagram, kTargetDiagram}, elementIds[2] = {kOtherElement, kTargetElement};
+  for (int i = 0; i < 2; ++i) {
+    inner[i].first.next = &inner[i].element;
+    inner[i].element.identity = elementIds[i];
+    inner[i].record.firstNode = &inner[i].first;
+    diagram_.Node(i).kind = KIND_DIAGRAM;
+    diagram_.Node(i).identity = innerIds[i];
+    diagram_.components[i].type.flags = TYPEFLAG_SINGLEELEMENT;
+  }
+  instance_.SetHandler(FakeEngineInstance::kGetComponent, [&](const FakeCall& call) {
+    const int identity = call.Arg<int>(0);
+    return reinterpret_cast<intptr_t>(identity == kOtherDiagram    ? &inner[0].record
+                                      : identity == kTargetDiagram ? &inner[1].record
+                                                                   : &diagram_.root);
+  });
+  answerClasses(instance_);
+  // The copy buffer's one component: a diagram whose second node is its element.
+  tolq::testing::FakeEngineInstance copies{kCopyInstanceId};
+  system_.RegisterInstance(kCopyInstanceId, &copies);
+  system_.SetHandler(FakeSystemService::kGetSingleCopy, [](const FakeCall& call) {
+    *call.Arg<int*>(0) = KIND_DIAGRAM;
+    *call.Arg<int*>(1) = kCopiedIndex;
+    return kCopyInstanceId;
+  });
+  TypeDescriptor copiedType{}, elementType{};
+  ComponentNode copiedBoundary{}, copiedFirst{}, copiedElement{};
+  copiedBoundary.descriptor = &copiedType;
+  copiedBoundary.kind = KIND_DIAGRAM;
+  copiedFirst.kind = KIND_ELEMENTARY;
+  copiedFirst.next = &copiedElement;
+  copiedElement.kind = KIND_ELEMENTARY;
+  copiedElement.identity = kCopiedElement;
+  copiedElement.descriptor = &elementType;
+  ComponentRecord copied{&copiedFirst, &copiedBoundary};
+  copies.SetHandler(FakeEngineInstance::kGetComponent, [&](const FakeCall& call) {
+    return reinterpret_cast<intptr_t>(call.Arg<int>(0) == kCopiedIndex ? &copied : nullptr);
+  });
+  answerClasses(copies);
+
+  struct Case {
+    const char* what;
+    int view;
+    int copiedFlags, elementFlags;
+    Class other;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"once on a level, another of its class and number stands", 0, TYPEFLAG_ONEPERLEVEL, 0, {kClass, kNumber}, true},
+      {"once on a level, only the replaced one is of its class", 0, TYPEFLAG_ONEPERLEVEL, 0, {kOtherClass, kNumber}, false},
+      {"once on a level, another number of its class", 0, TYPEFLAG_ONEPERLEVEL, 0, {kClass, kOtherNumber}, false},
+      {"once per library on a level, another number of its class", 0, TYPEFLAG_ONEPERLEVELLIB, 0, {kClass, kOtherNumber}, true},
+      {"nothing restricted", 0, 0, 0, {kClass, kNumber}, false},
+      {"on the user-interface view beside one of its class", 1, TYPEFLAG_ONEPERLEVEL, 0, {kOtherClass, kNumber}, true},
+      {"on the user-interface view, nothing restricted", 1, 0, 0, {kClass, kNumber}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (StandInComponent& component : components_)
+      component.selected = false;   // a replaced component's records went without its report
+    copiedType.flags = c.copiedFlags;
+    elementType.flags = c.elementFlags;
+    classes[kOtherElement] = c.other;
+    instance_.ClearCalls();
+    POINT screen{160, 60};   // on the second component
+    ClientToScreen(host_.hwnd(), &screen);
+    tolq::testing::MessageBoxCapture boxes;
+    boxes.Script({IDYES});
+    struct ViewCommand drop{EDMSG_DROP, c.view, 1, &screen};
+    element_.MessageToElObj(context_, 6, 4, &drop);
+    std::vector<std::string> texts;
+    for (const auto& box : boxes.Boxes())
+      texts.push_back(box.caption + ": " + box.text);
+    std::vector<std::string> expected;
+    if (c.view == 0)
+      expected.push_back("Tolq: Wollen Sie die markierte Modan ersetzen?");
+    if (c.refused)
+      expected.push_back("Tolq Information: Die Modan kann nicht eingefügt werden, da die \nWevra eine Modan enthält, "
+                         "die mit der \neinzufügenden Modan nicht kompatibel ist.");
+    EXPECT_EQ(texts, expected);
+    const int engineSlot = c.view == 0 ? FakeEngineInstance::kPrepareReplacement : FakeEngineInstance::kInsertComponent;
+    EXPECT_EQ(instance_.CallCount(engineSlot), c.refused ? 0 : 1);
+  }
+  system_.RegisterInstance(kCopyInstanceId, nullptr);
+  for (int slot : {FakeEngineInstance::kGetComponent, FakeEngineInstance::kGetComponentClsid,
+                   FakeEngineInstance::kGetComponentNumber})
+    instance_.ClearHandler(slot);
+}
+
 TEST_F(EditingView, CommentRectangleIsMeasuredWithTheDefaultFont) {
   char text[] = "Zähler läuft";
   CommentRecord c = CommentAt(text, POINT{100, 50});
