@@ -43,15 +43,18 @@ struct ComponentClass {
   bool known = false;
 };
 
-ComponentClass ClassOfDiagram(EngineInstance* instance, const ComponentRecord* diagram) {
+ComponentClass ClassOfNode(EngineInstance* instance, const ComponentNode* element) {
   ComponentClass c;
-  const ComponentNode* element = diagram && diagram->firstNode ? diagram->firstNode->next : nullptr;
   if (!instance || !element)
     return c;
   instance->GetComponentClsid(c.clsid.data(), element->identity, 1);
   c.number = instance->GetComponentNumber(element->identity);
   c.known = true;
   return c;
+}
+
+ComponentClass ClassOfDiagram(EngineInstance* instance, const ComponentRecord* diagram) {
+  return ClassOfNode(instance, diagram && diagram->firstNode ? diagram->firstNode->next : nullptr);
 }
 
 int TypeFlagsOf(const ComponentNode* node) { return node && node->descriptor ? node->descriptor->flags : 0; }
@@ -91,10 +94,10 @@ bool NestedConflict(EngineInstance* copies, EngineInstance* instance, const Comp
     const int flags = TypeFlagsOf(y);
     if (flags & TYPEFLAG_ONEINHIERARCHY) {
       ComponentClass c;
-      if (flags & TYPEFLAG_SINGLEELEMENT) {
-        const ComponentRecord* diagram = y->kind == KIND_DIAGRAM ? copies->GetComponent(y->identity) : nullptr;
-        c = diagram ? ClassOfDiagram(copies, diagram) : ComponentClass{};
-      }
+      if ((flags & TYPEFLAG_SINGLEELEMENT) && y->kind == KIND_DIAGRAM)
+        c = ClassOfDiagram(copies, copies->GetComponent(y->identity));
+      else if (flags & TYPEFLAG_SINGLEELEMENT)
+        c = ClassOfNode(copies, y);   // an elementary element is its own class
       return c.known && HoldsClass(instance, shown, c, false, true, nullptr);
     }
     if (!boundary && y->kind == KIND_DIAGRAM)

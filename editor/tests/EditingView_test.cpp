@@ -1005,13 +1005,16 @@ TEST_F(SelectingView, ACopyThatMayStandOnlyOnceIsRefusedBesideOneOfItsClass) {
     Class other;
     bool refused;
   };
+  const int inHierarchy = TYPEFLAG_ONEINHIERARCHY | TYPEFLAG_SINGLEELEMENT;
   const Case cases[] = {
       {"once on a level, another of its class and number stands", 0, TYPEFLAG_ONEPERLEVEL, 0, {kClass, kNumber}, true},
       {"once on a level, only the replaced one is of its class", 0, TYPEFLAG_ONEPERLEVEL, 0, {kOtherClass, kNumber}, false},
       {"once on a level, another number of its class", 0, TYPEFLAG_ONEPERLEVEL, 0, {kClass, kOtherNumber}, false},
       {"once per library on a level, another number of its class", 0, TYPEFLAG_ONEPERLEVELLIB, 0, {kClass, kOtherNumber}, true},
+      {"an element of the copy once in the hierarchy", 0, 0, inHierarchy, {kClass, kNumber}, true},
       {"nothing restricted", 0, 0, 0, {kClass, kNumber}, false},
       {"on the user-interface view beside one of its class", 1, TYPEFLAG_ONEPERLEVEL, 0, {kOtherClass, kNumber}, true},
+      {"on the user-interface view, an element once in the hierarchy", 1, 0, inHierarchy, {kOtherClass, kNumber}, true},
       {"on the user-interface view, nothing restricted", 1, 0, 0, {kClass, kNumber}, false},
   };
   for (const Case& c : cases) {
