@@ -924,8 +924,8 @@ TEST_F(EditingView, PastedComponentsSettleEveryViewOneRecordAndRenewTheTabOrder)
 
 // A copy whose type may stand only once (on a level, of its library on a level, in the whole
 // hierarchy) is refused where another of its class stands: dropped on the user-interface view
-// it is not inserted, dropped on a component of the diagram view and answered "Ja" it does not
-// replace that component (which itself does not count).
+// (which never asks) it is not inserted, dropped on a component of the diagram or the print
+// view and answered "Ja" it does not replace that component (which itself does not count).
 TEST_F(SelectingView, ACopyThatMayStandOnlyOnceIsRefusedBesideOneOfItsClass) {
   constexpr int kCopyInstanceId = 6, kCopiedIndex = 3;
   // The identities of the elements that name a class: the copy's, the target's, the other's.
@@ -1016,7 +1016,13 @@ TEST_F(SelectingView, ACopyThatMayStandOnlyOnceIsRefusedBesideOneOfItsClass) {
       {"on the user-interface view beside one of its class", 1, TYPEFLAG_ONEPERLEVEL, 0, {kOtherClass, kNumber}, true},
       {"on the user-interface view, an element once in the hierarchy", 1, 0, inHierarchy, {kOtherClass, kNumber}, true},
       {"on the user-interface view, nothing restricted", 1, 0, 0, {kClass, kNumber}, false},
+      {"on the print view, once on a level, another of its class stands", 2, TYPEFLAG_ONEPERLEVEL, 0, {kClass, kNumber}, true},
+      {"on the print view, nothing restricted", 2, 0, 0, {kClass, kNumber}, false},
   };
+  reportsEveryView_ = true;
+  HWND printWindow = host_.hwnd();   // the print view is shown in the diagram view's window
+  GUIMESSAGE printHost{GUIMSG_HOSTWINDOW, nullptr, 2, &printWindow};
+  element_.MessageToElObj(context_, 6, 2, &printHost);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (StandInComponent& component : components_)
@@ -1035,13 +1041,14 @@ TEST_F(SelectingView, ACopyThatMayStandOnlyOnceIsRefusedBesideOneOfItsClass) {
     for (const auto& box : boxes.Boxes())
       texts.push_back(box.caption + ": " + box.text);
     std::vector<std::string> expected;
-    if (c.view == 0)
+    if (c.view != SHELL_VIEW)
       expected.push_back("Tolq: Wollen Sie die markierte Modan ersetzen?");
     if (c.refused)
       expected.push_back("Tolq Information: Die Modan kann nicht eingefügt werden, da die \nWevra eine Modan enthält, "
                          "die mit der \neinzufügenden Modan nicht kompatibel ist.");
     EXPECT_EQ(texts, expected);
-    const int engineSlot = c.view == 0 ? FakeEngineInstance::kPrepareReplacement : FakeEngineInstance::kInsertComponent;
+    const int engineSlot =
+        c.view == SHELL_VIEW ? FakeEngineInstance::kInsertComponent : FakeEngineInstance::kPrepareReplacement;
     EXPECT_EQ(instance_.CallCount(engineSlot), c.refused ? 0 : 1);
   }
   system_.RegisterInstance(kCopyInstanceId, nullptr);
