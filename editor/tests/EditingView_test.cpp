@@ -2,6 +2,7 @@
 // the comment commit, tab order, pin points of a replaced occurrence, comment rectangles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <map>
@@ -804,6 +805,130 @@ TEST_F(ReplacingView, AReplacingComponentThatLeadsTheSelectionSnapsItsCornerToTh
     ViewTransform expected{};
     tolq::SetTranslateTransform(&expected, c.moved->x, c.moved->y);
     EXPECT_EQ(std::memcmp(placedAfterSelecting_[0].second.m, expected.m, sizeof expected.m), 0);
+  }
+}
+
+// Every occurrence of a type replaced, in the diagram and inside a component's own diagram:
+// the new component rises once per level it stands below the top and is set up for its
+// level; the whole diagram hears of its base transforms and of the panel container for every
+// level, naming it as the sender; it does not select itself; and the component that holds
+// its level takes the generic pins it brings to the diagram.
+TEST_F(ReplacingView, AReplacedOccurrenceIsSetUpForItsLevel) {
+  constexpr int kHolderIdentity = 31, kInnerId = 20;
+  constexpr int kGenericFormat = -2;
+  // The first component holds a diagram of its own; it and the diagram share a generic pin.
+  ComponentNode innerBoundary{}, innerOld{};
+  innerOld.elementId = kInnerId;
+  innerOld.kind = KIND_ELEMENTARY;
+  ComponentRecord inner{&innerOld, &innerBoundary};
+  ComponentNode& holder = diagram_.Node(0);
+  holder.kind = KIND_DIAGRAM;
+  holder.identity = kHolderIdentity;
+  diagram_.components[0].outputs[0] = PinRecord{};
+  diagram_.components[0].outputs[0].flag = 1;
+  diagram_.components[0].outputs[0].format = kGenericFormat;
+  PinRecord diagramInput{};
+  diagramInput.flag = 1;
+  diagramInput.format = kGenericFormat;
+  diagram_.boundaryType.tableA = {1, 1, &diagramInput};
+  instance_.SetHandler(FakeEngineInstance::kGetComponent, [&](const FakeCall& call) {
+    return reinterpret_cast<intptr_t>(call.Arg<int>(0) == kHolderIdentity ? &inner : &diagram_.root);
+  });
+  instance_.SetHandler(FakeEngineInstance::kPrepareNestedReplacement, [](const FakeCall& call) {
+    int* description = call.Arg<int*>(0);
+    description[0] = kMadeId;
+    description[kDescriptionIdentity] = kMadeIdentity;
+    description[kDescriptionKind] = KIND_DIAGRAM;
+    return 0;
+  });
+  // What the diagram and the new component hear: {message, sender is the new one, view, level}.
+  struct Heard {
+    int message;
+    bool fromMade;
+    int param, level;
+    bool operator==(const Heard& o) const {
+      return message == o.message && fromMade == o.fromMade && param == o.param && level == o.level;
+    }
+  };
+  std::vector<Heard> diagramHeard;
+  std::vector<int> madeHeard;
+  int sublevel = -1, setupLevel = -1;
+  instance_.SetHandler(FakeEngineInstance::kSendGuiMessage, [&](const FakeCall& call) {
+    const GUIMESSAGE* g = call.Arg<GUIMESSAGE*>(0);
+    const int level = g->Message == GUIMSG_CONTAINER1 ? static_cast<const ContainerRecord*>(g->vpParam)->level : 0;
+    diagramHeard.push_back({g->Message, g->pSender == &made_, g->intParam, level});
+    return 0;
+  });
+  instance_.SetHandler(FakeEngineInstance::kSendGuiToNode, [&](const FakeCall& call) {
+    const GUIMESSAGE* g = call.Arg<GUIMESSAGE*>(1);
+    if (call.Arg<int>(0) != kMadeId)
+      return 0;
+    madeHeard.push_back(g->Message);
+    if (g->Message == GUIMSG_DISPLAYON)
+      sublevel = *static_cast<const int*>(g->vpParam);
+    return 0;
+  });
+  instance_.SetHandler(FakeEngineInstance::kSendToElement, [&](const FakeCall& call) {
+    if (call.Arg<int>(0) == kMadeId)
+      setupLevel = static_cast<const SetupRecord*>(call.Arg<const void*>(1))->level;
+    return 0;
+  });
+  int risen = 0;
+  instance_.SetHandler(FakeEngineInstance::kDeliverMessage, [&](const FakeCall& call) {
+    const int* path = call.Arg<const int*>(0);
+    int depth = 0;
+    while (path[depth])
+      ++depth;
+    if (depth > 0 && path[depth - 1] == kMadeId && call.Arg<BSTMESSAGE*>(1)->Message == STDMSG_LEVELUP)
+      ++risen;
+    return 0;
+  });
+
+  struct Case {
+    const char* what;
+    std::vector<int> path;
+    bool holderWired;   // the holder's generic output reaches the diagram's generic input
+  };
+  const Case cases[] = {{"in the diagram", {diagram_.Node(1).elementId}, false},
+                        {"inside the first component", {holder.elementId, kInnerId}, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restore();
+    inner.firstNode = &innerOld;
+    innerOld.next = nullptr;
+    diagramHeard.clear();
+    madeHeard.clear();
+    sublevel = setupLevel = -1;
+    risen = 0;
+    instance_.ClearCalls();
+    std::vector<int> path = c.path;
+    int* paths[] = {path.data()};
+    int depths[] = {static_cast<int>(path.size())};
+    Gui41Record request{-1, nullptr, 12, nullptr, paths, depths, 1};
+    GUIMESSAGE replace{GUIMSG_REPLACE, nullptr, 0, &request};
+    element_.MessageToElObj(context_, 6, 3, &replace);
+    ASSERT_TRUE(element_.Replacement().Replace(false));
+    ASSERT_EQ(made_.elementId, kMadeId);
+
+    const int depth = static_cast<int>(c.path.size());
+    EXPECT_EQ(risen, depth);
+    EXPECT_EQ(setupLevel, depth);
+    EXPECT_EQ(sublevel, depth - 1);
+    std::vector<Heard> aboutMade;
+    for (const Heard& h : diagramHeard)
+      if (h.fromMade)
+        aboutMade.push_back(h);
+    EXPECT_EQ(aboutMade, (std::vector<Heard>{{GUIMSG_BASETRANSFORM, true, 0, 0},
+                                             {GUIMSG_BASETRANSFORM, true, 1, 0},
+                                             {GUIMSG_BASETRANSFORM, true, 2, 0},
+                                             {GUIMSG_CONTAINER1, true, 1, -1}}));
+    for (int message : {GUIMSG_BASETRANSFORM, GUIMSG_SELECTONLY})
+      EXPECT_EQ(std::count(madeHeard.begin(), madeHeard.end(), message), 0) << message;
+    bool holderWired = false;
+    for (const auto& call : instance_.Calls())
+      holderWired |= call.slot == FakeEngineInstance::kConnect && call.Arg<int>(0) == holder.elementId &&
+                     call.Arg<int>(1) == 0 && call.Arg<int>(2) == 0 && call.Arg<int>(3) == 0;
+    EXPECT_EQ(holderWired, c.holderWired);
   }
 }
 
