@@ -959,22 +959,8 @@ void CElemObjectUIEdit::ReplaceSite::SetUpShownComponent(ComponentNode* node, bo
   editor_.SettleViewOneRecords(CElemObjectUIEdit::SettleRecords::kFirstOnly);
 }
 
-// A component put in below the top level (the cursor in its level) is shown to the views as
-// opening the diagram shows it: it learns the run mode and their host windows and is attached
-// to this instance, so that it makes what it shows and binds what it runs at once.
-void CElemObjectUIEdit::ReplaceSite::AttachNestedComponent(const ComponentNode& node) {
-  EngineInstance* instance = editor_.Instance();
-  if (!instance)
-    return;
-  BSTMESSAGE mode{STDMSG_DISPLAYMODE, nullptr, editor_.GetRunMode(), editor_.GetHwnd(0)};
-  instance->SendToNode(node.elementId, &mode);
-  for (int view = 0; view < kViewCount; ++view) {
-    HWND host = editor_.View(view).host;
-    GUIMESSAGE window{GUIMSG_HOSTWINDOW, nullptr, view, &host};
-    instance->SendGuiToNode(node.elementId, &window);
-  }
-  GUIMESSAGE attach{GUIMSG_ATTACHHOST, nullptr, instance->GetId(), editor_.GetGraphicsHost()};
-  instance->SendGuiToNode(node.elementId, &attach);
+void CElemObjectUIEdit::ReplaceSite::SetUpOccurrence(ComponentNode* node, int depth, POINT place) {
+  editor_.ConfigureNewComponent(node, Entry::Occurrence, place, place, [](SetupPoint) {}, depth);
 }
 
 void CElemObjectUIEdit::ReplaceSite::InvalidateRoute(const RECT& bounds) { editor_.InvalidateRouteArea(bounds); }

@@ -272,10 +272,14 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // (view 0) and `view1` its offset in view 1.
   // `progress` hears of each point passed: after the host window of view 0, of view 1, the
   // size, the view-1 placement, the containers, view 1's reset and the run mode.
-  enum class Entry { FromFile, FromCopy, Pasted };
+  // A component that took the place of every occurrence of a type (`Occurrence`) stands
+  // `depth` levels below the shown diagram (1: in it): it is set up for that level, the
+  // whole diagram hears of its base transforms and its panel container, and it does not
+  // select itself.
+  enum class Entry { FromFile, FromCopy, Pasted, Occurrence };
   enum class SetupPoint { DiagramHost, InterfaceHost, Size, InterfacePlaced, Containers, InterfaceReset, RunMode };
   void ConfigureNewComponent(ComponentNode* node, Entry entry, POINT p, POINT view1,
-                             const std::function<void(SetupPoint)>& progress);
+                             const std::function<void(SetupPoint)>& progress, int depth = 1);
   // A placed component moves by the raster correction of the selection in views 0 and 1.
   void CorrectToRaster(const ComponentNode& node);
   // A replacing component that leads the view-0 selection has its top-left corner snapped to
@@ -610,7 +614,7 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   tolq::editor::ConnectionRerouting rerouting_{rerouteSite_};
   // What the replacement asks of the element: the instance, the root record and its
   // components, the host, the run mode, the selection records; a new component is set up as
-  // a placed one (or, below the shown level, attached to the views), and the picks and
+  // a placed one (or as one that took an occurrence's place, at its level), and the picks and
   // routes are drawn again.
   class ReplaceSite final : public tolq::editor::ReplacementHost {
    public:
@@ -625,7 +629,7 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
     void UnmarkDiagram() override;
     void AdoptGenericPins(ComponentRecord* record, ComponentNode* node) override;
     void SetUpShownComponent(ComponentNode* node, bool fromCopy, POINT place) override;
-    void AttachNestedComponent(const ComponentNode& node) override;
+    void SetUpOccurrence(ComponentNode* node, int depth, POINT place) override;
     void InvalidateRoute(const RECT& bounds) override;
     void ReplacementShown() override;
 

@@ -26,6 +26,8 @@ namespace {
 
 // The size of the font record a comment is set with (a zero-filled one deletes the comment).
 constexpr size_t kCommentFontRecordSize = 88;
+// The level word of a container record that every level takes.
+constexpr int32_t kAnyLevel = -1;
 
 void ShowWaitCursor() { SetCursor(LoadCursorA(nullptr, IDC_WAIT)); }
 void Beep() { MessageBeep(static_cast<UINT>(-1)); }
@@ -43,15 +45,18 @@ struct ComponentClass {
   bool known = false;
 };
 
-ComponentClass ClassOfDiagram(EngineInstance* instance, const ComponentRecord* diagram) {
+ComponentClass ClassOfNode(EngineInstance* instance, const ComponentNode* element) {
   ComponentClass c;
-  const ComponentNode* element = diagram && diagram->firstNode ? diagram->firstNode->next : nullptr;
   if (!instance || !element)
     return c;
   instance->GetComponentClsid(c.clsid.data(), element->identity, 1);
   c.number = instance->GetComponentNumber(element->identity);
   c.known = true;
   return c;
+}
+
+ComponentClass ClassOfDiagram(EngineInstance* instance, const ComponentRecord* diagram) {
+  return ClassOfNode(instance, diagram && diagram->firstNode ? diagram->firstNode->next : nullptr);
 }
 
 int TypeFlagsOf(const ComponentNode* node) { return node && node->descriptor ? node->descriptor->flags : 0; }
@@ -91,10 +96,10 @@ bool NestedConflict(EngineInstance* copies, EngineInstance* instance, const Comp
     const int flags = TypeFlagsOf(y);
     if (flags & TYPEFLAG_ONEINHIERARCHY) {
       ComponentClass c;
-      if (flags & TYPEFLAG_SINGLEELEMENT) {
-        const ComponentRecord* diagram = y->kind == KIND_DIAGRAM ? copies->GetComponent(y->identity) : nullptr;
-        c = diagram ? ClassOfDiagram(copies, diagram) : ComponentClass{};
-      }
+      if ((flags & TYPEFLAG_SINGLEELEMENT) && y->kind == KIND_DIAGRAM)
+        c = ClassOfDiagram(copies, copies->GetComponent(y->identity));
+      else if (flags & TYPEFLAG_SINGLEELEMENT)
+        c = ClassOfNode(copies, y);   // an elementary element is its own class
       return c.known && HoldsClass(instance, shown, c, false, true, nullptr);
     }
     if (!boundary && y->kind == KIND_DIAGRAM)
@@ -482,14 +487,20 @@ int CElemObjectUIEdit::PasteComponents(POINT q) {
 // Set-up of a new component
 // ---------------------------------------------------------------------------------------
 void CElemObjectUIEdit::ConfigureNewComponent(ComponentNode* n, Entry entry, POINT p, POINT view1,
-                                              const std::function<void(SetupPoint)>& progress) {
+                                              const std::function<void(SetupPoint)>& progress, int depth) {
   EngineInstance* instance = Instance();
   if (!instance || !n)
     return;
   const int id = n->elementId;
+  const bool occurrence = entry == Entry::Occurrence;
   auto gui = [&](int message, void* sender, int param, void* data) {
     GUIMESSAGE g{message, sender, param, data};
     instance->SendGuiToNode(id, &g);
+  };
+  // What the whole diagram hears about the new component (it names itself as the sender).
+  auto toDiagram = [&](int message, int param, void* data) {
+    GUIMESSAGE g{message, n, param, data};
+    instance->SendGuiMessage(&g);
   };
   auto standard = [&](int message, int param, void* data) {
     BSTMESSAGE b{message, nullptr, param, data};
@@ -517,28 +528,37 @@ void CElemObjectUIEdit::ConfigureNewComponent(ComponentNode* n, Entry entry, POI
   gui(GUIMSG_SIZE, nullptr, 0, size);
   progress(SetupPoint::Size);
   int instanceId = instance->GetId();
-  const SetupRecord setup{kSetupMessage, instanceId, 1, n};
+  const SetupRecord setup{kSetupMessage, instanceId, occurrence ? depth : 1, n};
   instance->SendToElement(id, &setup);
   standard(STDMSG_INSTANCEID, 0, &instanceId);
-  for (int view = 0; view < kViewCount; ++view)
-    gui(GUIMSG_BASETRANSFORM, nullptr, view, View(view).placement.current);
+  for (int view = 0; view < kViewCount; ++view) {
+    if (occurrence)
+      toDiagram(GUIMSG_BASETRANSFORM, view, View(view).placement.current);
+    else
+      gui(GUIMSG_BASETRANSFORM, nullptr, view, View(view).placement.current);
+  }
   place(1, view1);
   progress(SetupPoint::InterfacePlaced);
   gui(GUIMSG_ATTACHHOST, nullptr, instanceId, GetGraphicsHost());
   place(0, p);
   ContainerRecord first = Container(0).record, second = Container(1).record;
-  if (first.window)
+  if (occurrence) {
+    ContainerRecord anyLevel{kAnyLevel, first.window};
+    toDiagram(GUIMSG_CONTAINER1, 1, &anyLevel);
+  } else if (first.window) {
     gui(GUIMSG_CONTAINER1, nullptr, 1, &first);
+  }
   if (second.window)
     gui(GUIMSG_CONTAINER2, nullptr, 1, &second);
   progress(SetupPoint::Containers);
-  int zero = 0;
-  gui(GUIMSG_DISPLAYON, nullptr, 1, &zero);
+  int sublevel = occurrence ? depth - 1 : 0;
+  gui(GUIMSG_DISPLAYON, nullptr, 1, &sublevel);
   place(1, POINT{0, 0});
   progress(SetupPoint::InterfaceReset);
   standard(STDMSG_DISPLAYMODE, GetRunMode(), GetHwnd(0));
   progress(SetupPoint::RunMode);
-  gui(GUIMSG_SELECTONLY, nullptr, 0, nullptr);
+  if (!occurrence)
+    gui(GUIMSG_SELECTONLY, nullptr, 0, nullptr);
 }
 
 void CElemObjectUIEdit::CorrectToRaster(const ComponentNode& n) {
@@ -943,10 +963,24 @@ ComponentNode* CElemObjectUIEdit::HandleHitNode() const {
 bool CElemObjectUIEdit::ReplaceOnRequest(const ComponentNode* under) {
   if (!under || ShowStringMessage(IDS_ED_REPLACE_MARKED, IDS_ED_CAPTION, MB_YESNO | MB_ICONQUESTION) != IDYES)
     return false;
-  // The copy buffer's component takes the place of the one under the drop.
-  replacement_.Arm(under->elementId);
-  if (replacement_.Replace(true))
-    NotifyHost(HM_CHANGED, kChangedGeneral, 0);
-  replacement_.ForgetRequest();
+  // The copy buffer's component takes the place of the one under the drop, when it may stand
+  // in this diagram (beside the one it replaces).
+  SystemService* system = tolq::GetSystemService();
+  int kind = 0, index = 0;
+  const int copyId = system ? system->GetSingleCopy(&kind, &index) : 0;
+  EngineInstance* held = nullptr;
+  if (copyId > 0)
+    system->GetObjectById(copyId, &held);
+  auto copies = tolq::ComPtr<EngineInstance>::Adopt(held);
+  if (!copies)
+    return true;
+  if (kind == KIND_DIAGRAM && !MayInsert(copies.get(), copies->GetComponent(index), under)) {
+    ShowStringMessage(IDS_ED_NOT_COMPATIBLE, IDS_ED_INFO_CAPTION, MB_OK | MB_ICONINFORMATION);
+    return true;
+  }
+  replacement_.Arm(under->elementId, std::move(copies));
+  replacement_.Replace(true);
+  replacement_.Forget();
+  NotifyHost(HM_CHANGED, kChangedGeneral, 0);
   return true;
 }

@@ -850,12 +850,13 @@ void CElemObjectUIEdit::ArmPlacement(const char* path) {
 
 void CElemObjectUIEdit::DropCopyBuffer(int view, const POINT* screen) {
   const POINT p = ViewPointOfScreen(view, screen);
-  if (view != 0) {
+  if (view == SHELL_VIEW) {
     InsertComponentAt(p, true);
     NotifyHost(HM_CHANGED, kChangedGeneral, 0);
     return;
   }
-  // A component under the point may be replaced by the copy instead.
+  // In the diagram and print views a component under the point may be replaced by the copy
+  // instead.
   const RECT at{p.x, p.y, p.x, p.y};
   std::vector<PickListEntry> entries = PickAndHitTest(view, at, &p);
   ForwardPickList(view, entries);

@@ -113,6 +113,9 @@ inline std::string Show(const RECT& r) {
 class WithSystem : public WithEngine {
  protected:
   void SetUp() override {
+    // A real system service that an earlier test of this process took is let go, so that
+    // the code under test finds the fake.
+    ReleaseSystemService();
     system_.SetHandler(FakeSystemService::kNewConnectionNode, [this](const FakeCall& call) {
       const int n = call.Arg<int>(0);
       auto owned = std::make_unique<Diagram::Owned>();
@@ -271,6 +274,13 @@ class SelectingView : public WithGraphicsHost, public EditingView {
     SelectionRecord records[3]{};
     for (int v = 0; v < 3; ++v)
       records[v] = SelectionRecord{v, c.segment, 0, selected ? c.rect : RECT{}, selected ? c.node : nullptr, 0, 0};
+    if (selected && reportsEveryView_) {
+      for (SelectionRecord& record : records) {
+        GUIMESSAGE report{GUIMSG_SELECT, nullptr, record.view, &record};
+        element_.MessageToElObj(context, 6, 3, &report);
+      }
+      return;
+    }
     GUIMESSAGE report{selected ? GUIMSG_SELECT : GUIMSG_UNSELECT, nullptr, view, selected ? &records[view] : records};
     element_.MessageToElObj(context, 6, 3, &report);
   }
@@ -355,6 +365,9 @@ class SelectingView : public WithGraphicsHost, public EditingView {
   SIZE aperture_{};
   std::vector<int> forwarded_;
   bool reportsHover_ = false;  // the stand-ins tell the editor when a pick list marks them
+  // Selected in any view, the stand-ins report their records of all three views, as a placed
+  // component with a face in each does.
+  bool reportsEveryView_ = false;
 };
 
 }  // namespace tolq::editor::testing

@@ -2,6 +2,7 @@
 // the comment commit, tab order, pin points of a replaced occurrence, comment rectangles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <functional>
@@ -878,6 +879,130 @@ TEST_F(ReplacingView, AReplacingComponentThatLeadsTheSelectionSnapsItsCornerToTh
   }
 }
 
+// Every occurrence of a type replaced, in the diagram and inside a component's own diagram:
+// the new component rises once per level it stands below the top and is set up for its
+// level; the whole diagram hears of its base transforms and of the panel container for every
+// level, naming it as the sender; it does not select itself; and the component that holds
+// its level takes the generic pins it brings to the diagram.
+TEST_F(ReplacingView, AReplacedOccurrenceIsSetUpForItsLevel) {
+  constexpr int kHolderIdentity = 31, kInnerId = 20;
+  constexpr int kGenericFormat = -2;
+  // The first component holds a diagram of its own; it and the diagram share a generic pin.
+  ComponentNode innerBoundary{}, innerOld{};
+  innerOld.elementId = kInnerId;
+  innerOld.kind = KIND_ELEMENTARY;
+  ComponentRecord inner{&innerOld, &innerBoundary};
+  ComponentNode& holder = diagram_.Node(0);
+  holder.kind = KIND_DIAGRAM;
+  holder.identity = kHolderIdentity;
+  diagram_.components[0].outputs[0] = PinRecord{};
+  diagram_.components[0].outputs[0].flag = 1;
+  diagram_.components[0].outputs[0].format = kGenericFormat;
+  PinRecord diagramInput{};
+  diagramInput.flag = 1;
+  diagramInput.format = kGenericFormat;
+  diagram_.boundaryType.tableA = {1, 1, &diagramInput};
+  instance_.SetHandler(FakeEngineInstance::kGetComponent, [&](const FakeCall& call) {
+    return reinterpret_cast<intptr_t>(call.Arg<int>(0) == kHolderIdentity ? &inner : &diagram_.root);
+  });
+  instance_.SetHandler(FakeEngineInstance::kPrepareNestedReplacement, [](const FakeCall& call) {
+    int* description = call.Arg<int*>(0);
+    description[0] = kMadeId;
+    description[kDescriptionIdentity] = kMadeIdentity;
+    description[kDescriptionKind] = KIND_DIAGRAM;
+    return 0;
+  });
+  // What the diagram and the new component hear: {message, sender is the new one, view, level}.
+  struct Heard {
+    int message;
+    bool fromMade;
+    int param, level;
+    bool operator==(const Heard& o) const {
+      return message == o.message && fromMade == o.fromMade && param == o.param && level == o.level;
+    }
+  };
+  std::vector<Heard> diagramHeard;
+  std::vector<int> madeHeard;
+  int sublevel = -1, setupLevel = -1;
+  instance_.SetHandler(FakeEngineInstance::kSendGuiMessage, [&](const FakeCall& call) {
+    const GUIMESSAGE* g = call.Arg<GUIMESSAGE*>(0);
+    const int level = g->Message == GUIMSG_CONTAINER1 ? static_cast<const ContainerRecord*>(g->vpParam)->level : 0;
+    diagramHeard.push_back({g->Message, g->pSender == &made_, g->intParam, level});
+    return 0;
+  });
+  instance_.SetHandler(FakeEngineInstance::kSendGuiToNode, [&](const FakeCall& call) {
+    const GUIMESSAGE* g = call.Arg<GUIMESSAGE*>(1);
+    if (call.Arg<int>(0) != kMadeId)
+      return 0;
+    madeHeard.push_back(g->Message);
+    if (g->Message == GUIMSG_DISPLAYON)
+      sublevel = *static_cast<const int*>(g->vpParam);
+    return 0;
+  });
+  instance_.SetHandler(FakeEngineInstance::kSendToElement, [&](const FakeCall& call) {
+    if (call.Arg<int>(0) == kMadeId)
+      setupLevel = static_cast<const SetupRecord*>(call.Arg<const void*>(1))->level;
+    return 0;
+  });
+  int risen = 0;
+  instance_.SetHandler(FakeEngineInstance::kDeliverMessage, [&](const FakeCall& call) {
+    const int* path = call.Arg<const int*>(0);
+    int depth = 0;
+    while (path[depth])
+      ++depth;
+    if (depth > 0 && path[depth - 1] == kMadeId && call.Arg<BSTMESSAGE*>(1)->Message == STDMSG_LEVELUP)
+      ++risen;
+    return 0;
+  });
+
+  struct Case {
+    const char* what;
+    std::vector<int> path;
+    bool holderWired;   // the holder's generic output reaches the diagram's generic input
+  };
+  const Case cases[] = {{"in the diagram", {diagram_.Node(1).elementId}, false},
+                        {"inside the first component", {holder.elementId, kInnerId}, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restore();
+    inner.firstNode = &innerOld;
+    innerOld.next = nullptr;
+    diagramHeard.clear();
+    madeHeard.clear();
+    sublevel = setupLevel = -1;
+    risen = 0;
+    instance_.ClearCalls();
+    std::vector<int> path = c.path;
+    int* paths[] = {path.data()};
+    int depths[] = {static_cast<int>(path.size())};
+    Gui41Record request{-1, nullptr, 12, nullptr, paths, depths, 1};
+    GUIMESSAGE replace{GUIMSG_REPLACE, nullptr, 0, &request};
+    element_.MessageToElObj(context_, 6, 3, &replace);
+    ASSERT_TRUE(element_.Replacement().Replace(false));
+    ASSERT_EQ(made_.elementId, kMadeId);
+
+    const int depth = static_cast<int>(c.path.size());
+    EXPECT_EQ(risen, depth);
+    EXPECT_EQ(setupLevel, depth);
+    EXPECT_EQ(sublevel, depth - 1);
+    std::vector<Heard> aboutMade;
+    for (const Heard& h : diagramHeard)
+      if (h.fromMade)
+        aboutMade.push_back(h);
+    EXPECT_EQ(aboutMade, (std::vector<Heard>{{GUIMSG_BASETRANSFORM, true, 0, 0},
+                                             {GUIMSG_BASETRANSFORM, true, 1, 0},
+                                             {GUIMSG_BASETRANSFORM, true, 2, 0},
+                                             {GUIMSG_CONTAINER1, true, 1, -1}}));
+    for (int message : {GUIMSG_BASETRANSFORM, GUIMSG_SELECTONLY})
+      EXPECT_EQ(std::count(madeHeard.begin(), madeHeard.end(), message), 0) << message;
+    bool holderWired = false;
+    for (const auto& call : instance_.Calls())
+      holderWired |= call.slot == FakeEngineInstance::kConnect && call.Arg<int>(0) == holder.elementId &&
+                     call.Arg<int>(1) == 0 && call.Arg<int>(2) == 0 && call.Arg<int>(3) == 0;
+    EXPECT_EQ(holderWired, c.holderWired);
+  }
+}
+
 // Pasted components that show themselves in the user-interface view each settle their size
 // there, and the tab order of the window components is handed to the engine again. The
 // host's progress display moves on between the views a new component is shown in.
@@ -991,6 +1116,141 @@ TEST_F(EditingView, PastedComponentsSettleEveryViewOneRecordAndRenewTheTabOrder)
   for (int slot : {FakeEngineInstance::kGetComponentAt, FakeEngineInstance::kSendGuiToNode})
     instance_.ClearHandler(slot);
   engine_.OnRouteOutput(nullptr);
+}
+
+// A copy whose type may stand only once (on a level, of its library on a level, in the whole
+// hierarchy) is refused where another of its class stands: dropped on the user-interface view
+// (which never asks) it is not inserted, dropped on a component of the diagram or the print
+// view and answered "Ja" it does not replace that component (which itself does not count).
+TEST_F(SelectingView, ACopyThatMayStandOnlyOnceIsRefusedBesideOneOfItsClass) {
+  constexpr int kCopyInstanceId = 6, kCopiedIndex = 3;
+  // The identities of the elements that name a class: the copy's, the target's, the other's.
+  constexpr int kCopiedElement = 70, kTargetElement = 71, kOtherElement = 72;
+  constexpr int kTargetDiagram = 101, kOtherDiagram = 102;
+  constexpr DWORD kClass = 0x51, kOtherClass = 0x52;
+  constexpr int kNumber = 1, kOtherNumber = 2;
+  struct Class {
+    DWORD clsid;
+    int number;
+  };
+  std::map<int, Class> classes{{kCopiedElement, {kClass, kNumber}}, {kTargetElement, {kClass, kNumber}}};
+  auto answerClasses = [&classes](FakeEngineInstance& instance) {
+    instance.SetHandler(FakeEngineInstance::kGetComponentClsid, [&classes](const FakeCall& call) {
+      DWORD* out = call.Arg<DWORD*>(0);
+      const auto found = classes.find(call.Arg<int>(1));
+      out[0] = found != classes.end() ? found->second.clsid : 0;
+      out[1] = out[2] = out[3] = 0;
+      return 0;
+    });
+    instance.SetHandler(FakeEngineInstance::kGetComponentNumber, [&classes](const FakeCall& call) {
+      const auto found = classes.find(call.Arg<int>(0));
+      return static_cast<intptr_t>(found != classes.end() ? found->second.number : 0);
+    });
+  };
+  // The shown diagram: its first two components stand for one element each, in diagrams of
+  // their own whose second node is that element. The copy is dropped on the second; the
+  // first, met before it, is the other.
+  struct Inner {
+    ComponentNode first{}, element{};
+    ComponentRecord record{};
+  };
+  Inner inner[2];
+  const int innerIds[2] = {kOtherDiagram, kTargetDiagram}, elementIds[2] = {kOtherElement, kTargetElement};
+  for (int i = 0; i < 2; ++i) {
+    inner[i].first.next = &inner[i].element;
+    inner[i].element.identity = elementIds[i];
+    inner[i].record.firstNode = &inner[i].first;
+    diagram_.Node(i).kind = KIND_DIAGRAM;
+    diagram_.Node(i).identity = innerIds[i];
+    diagram_.components[i].type.flags = TYPEFLAG_SINGLEELEMENT;
+  }
+  instance_.SetHandler(FakeEngineInstance::kGetComponent, [&](const FakeCall& call) {
+    const int identity = call.Arg<int>(0);
+    return reinterpret_cast<intptr_t>(identity == kOtherDiagram    ? &inner[0].record
+                                      : identity == kTargetDiagram ? &inner[1].record
+                                                                   : &diagram_.root);
+  });
+  answerClasses(instance_);
+  // The copy buffer's one component: a diagram whose second node is its element.
+  tolq::testing::FakeEngineInstance copies{kCopyInstanceId};
+  system_.RegisterInstance(kCopyInstanceId, &copies);
+  system_.SetHandler(FakeSystemService::kGetSingleCopy, [](const FakeCall& call) {
+    *call.Arg<int*>(0) = KIND_DIAGRAM;
+    *call.Arg<int*>(1) = kCopiedIndex;
+    return kCopyInstanceId;
+  });
+  TypeDescriptor copiedType{}, elementType{};
+  ComponentNode copiedBoundary{}, copiedFirst{}, copiedElement{};
+  copiedBoundary.descriptor = &copiedType;
+  copiedBoundary.kind = KIND_DIAGRAM;
+  copiedFirst.kind = KIND_ELEMENTARY;
+  copiedFirst.next = &copiedElement;
+  copiedElement.kind = KIND_ELEMENTARY;
+  copiedElement.identity = kCopiedElement;
+  copiedElement.descriptor = &elementType;
+  ComponentRecord copied{&copiedFirst, &copiedBoundary};
+  copies.SetHandler(FakeEngineInstance::kGetComponent, [&](const FakeCall& call) {
+    return reinterpret_cast<intptr_t>(call.Arg<int>(0) == kCopiedIndex ? &copied : nullptr);
+  });
+  answerClasses(copies);
+
+  struct Case {
+    const char* what;
+    int view;
+    int copiedFlags, elementFlags;
+    Class other;
+    bool refused;
+  };
+  const int inHierarchy = TYPEFLAG_ONEINHIERARCHY | TYPEFLAG_SINGLEELEMENT;
+  const Case cases[] = {
+      {"once on a level, another of its class and number stands", 0, TYPEFLAG_ONEPERLEVEL, 0, {kClass, kNumber}, true},
+      {"once on a level, only the replaced one is of its class", 0, TYPEFLAG_ONEPERLEVEL, 0, {kOtherClass, kNumber}, false},
+      {"once on a level, another number of its class", 0, TYPEFLAG_ONEPERLEVEL, 0, {kClass, kOtherNumber}, false},
+      {"once per library on a level, another number of its class", 0, TYPEFLAG_ONEPERLEVELLIB, 0, {kClass, kOtherNumber}, true},
+      {"an element of the copy once in the hierarchy", 0, 0, inHierarchy, {kClass, kNumber}, true},
+      {"nothing restricted", 0, 0, 0, {kClass, kNumber}, false},
+      {"on the user-interface view beside one of its class", 1, TYPEFLAG_ONEPERLEVEL, 0, {kOtherClass, kNumber}, true},
+      {"on the user-interface view, an element once in the hierarchy", 1, 0, inHierarchy, {kOtherClass, kNumber}, true},
+      {"on the user-interface view, nothing restricted", 1, 0, 0, {kClass, kNumber}, false},
+      {"on the print view, once on a level, another of its class stands", 2, TYPEFLAG_ONEPERLEVEL, 0, {kClass, kNumber}, true},
+      {"on the print view, nothing restricted", 2, 0, 0, {kClass, kNumber}, false},
+  };
+  reportsEveryView_ = true;
+  HWND printWindow = host_.hwnd();   // the print view is shown in the diagram view's window
+  GUIMESSAGE printHost{GUIMSG_HOSTWINDOW, nullptr, 2, &printWindow};
+  element_.MessageToElObj(context_, 6, 2, &printHost);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (StandInComponent& component : components_)
+      component.selected = false;   // a replaced component's records went without its report
+    copiedType.flags = c.copiedFlags;
+    elementType.flags = c.elementFlags;
+    classes[kOtherElement] = c.other;
+    instance_.ClearCalls();
+    POINT screen{160, 60};   // on the second component
+    ClientToScreen(host_.hwnd(), &screen);
+    tolq::testing::MessageBoxCapture boxes;
+    boxes.Script({IDYES});
+    struct ViewCommand drop{EDMSG_DROP, c.view, 1, &screen};
+    element_.MessageToElObj(context_, 6, 4, &drop);
+    std::vector<std::string> texts;
+    for (const auto& box : boxes.Boxes())
+      texts.push_back(box.caption + ": " + box.text);
+    std::vector<std::string> expected;
+    if (c.view != SHELL_VIEW)
+      expected.push_back("Tolq: Wollen Sie die markierte Modan ersetzen?");
+    if (c.refused)
+      expected.push_back("Tolq Information: Die Modan kann nicht eingefügt werden, da die \nWevra eine Modan enthält, "
+                         "die mit der \neinzufügenden Modan nicht kompatibel ist.");
+    EXPECT_EQ(texts, expected);
+    const int engineSlot =
+        c.view == SHELL_VIEW ? FakeEngineInstance::kInsertComponent : FakeEngineInstance::kPrepareReplacement;
+    EXPECT_EQ(instance_.CallCount(engineSlot), c.refused ? 0 : 1);
+  }
+  system_.RegisterInstance(kCopyInstanceId, nullptr);
+  for (int slot : {FakeEngineInstance::kGetComponent, FakeEngineInstance::kGetComponentClsid,
+                   FakeEngineInstance::kGetComponentNumber})
+    instance_.ClearHandler(slot);
 }
 
 TEST_F(EditingView, CommentRectangleIsMeasuredWithTheDefaultFont) {

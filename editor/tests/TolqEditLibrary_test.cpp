@@ -15,6 +15,7 @@
 #include "EditorLibrary.h"
 #include "ElemObjectUIEdit.h"
 #include "framework/ElemObjectUI.h"
+#include "framework/EngineServices.h"
 #include "testing/editor/EngineEditorFixture.h"
 #include "engine/include/TolqMessages.h"
 #include "base/Handles.h"
@@ -371,6 +372,7 @@ class PlacedComponents : public EngineDiagram {
   void TearDown() override {
     if (registry_)
       registry_->RemoveWindow(view_.hwnd());
+    tolq::ReleaseSystemService();   // the node helpers took the real one in this process
   }
 
   // The view painted through the engine into a white memory context.

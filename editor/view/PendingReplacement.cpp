@@ -191,7 +191,9 @@ bool PendingReplacement::ReplaceOne(bool keepInstance) {
 
   ComponentNode* made = nullptr;
   if (prepared == ENGINE_OK || prepared == ENGINE_W_REPLACED)
-    InsertReplacement(root, old, description, keepInstance, 1, {oldId}, &made);
+    made = PutInPlace(root, old, description);
+  if (made)
+    SetUpReplacing(root, made, keepInstance);
   ProgressPos(90);
   if (made) {
     RewireReplaced(root, made, ranked, collected);
@@ -209,45 +211,26 @@ bool PendingReplacement::ReplaceOne(bool keepInstance) {
   return made != nullptr;
 }
 
-bool PendingReplacement::InsertReplacement(ComponentRecord* record, ComponentNode* old, const int* description,
-                                           bool keep, int depth, const std::vector<int>& path, ComponentNode** made) {
-  EngineInstance* instance = host_.ReplacingInstance();
-  *made = nullptr;
+ComponentNode* PendingReplacement::PutInPlace(ComponentRecord* record, const ComponentNode* old,
+                                              const int* description) {
   InsertDescription d{};
   d.words[0] = description[0];
   d.words[kDescriptionIdentity] = description[kDescriptionIdentity];
   d.words[kDescriptionKind] = description[kDescriptionKind] ? description[kDescriptionKind] : KIND_DIAGRAM;
   d.words[kDescriptionRotation] = 0;
-  const POINT place{old->x, old->y};
-  ComponentNode* node = CreateComponentNode(instance, record, place, d, true);
+  ComponentNode* node = CreateComponentNode(host_.ReplacingInstance(), record, POINT{old->x, old->y}, d, true);
   if (!node)
-    return false;
+    return nullptr;
   ProgressPos(80);
   host_.NotifyHost(HM_CHANGED, kChangedReplaced, reinterpret_cast<LPARAM>(node));
-  host_.AdoptGenericPins(record, node);
+  return node;
+}
+
+void PendingReplacement::SetUpReplacing(ComponentRecord* record, ComponentNode* made, bool keep) {
+  host_.AdoptGenericPins(record, made);
   BSTMESSAGE settled{STDMSG_NONE, nullptr, 0, nullptr};
-  instance->SendToRoot(&settled);
-  if (depth == 1) {
-    host_.SetUpShownComponent(node, keep, place);
-  } else {
-    // A component of a sub-diagram: it learns its level, instance and run mode; the views of
-    // this editor do not show it.
-    std::vector<int> newPath(path.begin(), path.end() - 1);
-    newPath.push_back(node->elementId);
-    newPath.push_back(0);
-    for (int level = 0; level < depth; ++level) {
-      BSTMESSAGE up{STDMSG_LEVELUP, nullptr, 0, nullptr};
-      instance->DeliverMessage(newPath.data(), &up);
-    }
-    int instanceId = instance->GetId();
-    const SetupRecord setup{kSetupMessage, instanceId, depth, node};
-    instance->SendToElement(node->elementId, &setup);
-    BSTMESSAGE id{STDMSG_INSTANCEID, nullptr, 0, &instanceId};
-    instance->SendToNode(node->elementId, &id);
-    host_.AttachNestedComponent(*node);
-  }
-  *made = node;
-  return true;
+  host_.ReplacingInstance()->SendToRoot(&settled);
+  host_.SetUpShownComponent(made, keep, POINT{made->x, made->y});
 }
 
 void PendingReplacement::RestoreConnections(ComponentRecord* record, std::vector<CollectedConnection>& collected) {
@@ -331,15 +314,17 @@ bool PendingReplacement::ReplaceEverywhere(bool keepInstance) {
     if (!keepInstance && Source())
       Source()->PrepareSource();
     host_.LeaveRunMode();
-    // Down the id path to the occurrence's level and node.
-    ComponentRecord* record = root;
-    ComponentNode* top = nullptr;
-    for (int i = 0; i + 1 < depth && record; ++i) {
-      ComponentNode* holder = FindComponentById(record, path[i]);
-      if (i == 0)
-        top = holder;
-      record = holder && holder->kind == KIND_DIAGRAM ? instance->GetComponent(holder->identity) : nullptr;
+    // Down the id path to the occurrence's level and node: the record of each level from the
+    // shown one down, and the component that holds each level below it.
+    std::vector<ComponentRecord*> levels{root};
+    std::vector<ComponentNode*> holders;
+    for (int i = 0; i + 1 < depth && levels.back(); ++i) {
+      ComponentNode* holder = FindComponentById(levels.back(), path[i]);
+      holders.push_back(holder);
+      levels.push_back(holder && holder->kind == KIND_DIAGRAM ? instance->GetComponent(holder->identity) : nullptr);
     }
+    ComponentRecord* record = levels.back();
+    ComponentNode* top = holders.empty() ? nullptr : holders.front();
     ComponentNode* old = FindComponentById(record, path.back());
     if (!old || path.back() <= kEditorElementId) {
       broken = true;
@@ -399,9 +384,27 @@ bool PendingReplacement::ReplaceEverywhere(bool keepInstance) {
     enter();
     if (depth > 1)
       SetReplacedOccurrence(path);
-    ComponentNode* made = nullptr;
-    InsertReplacement(record, old, description, keepInstance, depth, path, &made);
+    ComponentNode* made = PutInPlace(record, old, description);
     if (made) {
+      // The generic formats it brings reach every level from its own up to the shown one.
+      host_.AdoptGenericPins(record, made);
+      for (int level = depth - 1; level > 0; --level) {
+        instance->LeaveElement();
+        if (holders[level - 1])
+          host_.AdoptGenericPins(levels[level - 1], holders[level - 1]);
+      }
+      BSTMESSAGE settled{STDMSG_NONE, nullptr, 0, nullptr};
+      instance->SendToRoot(&settled);
+      // It rises once for each level it stands below the shown diagram's top.
+      std::vector<int> madePath(path.begin(), path.end() - 1);
+      madePath.push_back(made->elementId);
+      madePath.push_back(0);
+      for (int level = 0; level < depth; ++level) {
+        BSTMESSAGE up{STDMSG_LEVELUP, nullptr, 0, nullptr};
+        instance->DeliverMessage(madePath.data(), &up);
+      }
+      enter();
+      host_.SetUpOccurrence(made, depth, POINT{made->x, made->y});
       RewireReplaced(record, made, ranked, collected);
       system->FreeNode(old, 0);
       if (depth == 1)

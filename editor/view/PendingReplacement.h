@@ -57,9 +57,9 @@ class ReplacementHost {
   // A new component of the shown diagram is set up as a placed one is (from the copy buffer
   // or from a file) at `place`.
   virtual void SetUpShownComponent(ComponentNode* node, bool fromCopy, POINT place) = 0;
-  // A new component below the shown level learns the run mode and the views' host windows
-  // and is attached to the instance.
-  virtual void AttachNestedComponent(const ComponentNode& node) = 0;
+  // A new component that took the place of an occurrence `depth` levels down (1: in the
+  // shown diagram) is set up for its level at `place`, the engine's cursor in that level.
+  virtual void SetUpOccurrence(ComponentNode* node, int depth, POINT place) = 0;
   // The area of a route is drawn again in the diagram and its overview.
   virtual void InvalidateRoute(const RECT& bounds) = 0;
   // The diagram changed under its picks: they are registered again and view 0 drawn again.
@@ -115,10 +115,10 @@ class PendingReplacement {
   bool ReplaceOne(bool keepInstance);
   bool ReplaceEverywhere(bool keepInstance);
   // Puts the new component described by `description` in `record` at the place of `old`
-  // (`depth` levels below the shown diagram along `path`); `made` is the new node, null when
-  // none was made.
-  bool InsertReplacement(ComponentRecord* record, ComponentNode* old, const int* description, bool keep,
-                         int depth, const std::vector<int>& path, ComponentNode** made);
+  // and tells the host of the change; null when no node was made.
+  ComponentNode* PutInPlace(ComponentRecord* record, const ComponentNode* old, const int* description);
+  // The new component `made` of the shown diagram is wired to its generic pins and set up.
+  void SetUpReplacing(ComponentRecord* record, ComponentNode* made, bool keep);
   // The collected connections of a replaced component follow the new one's pins (those
   // without a pin are dropped); all collected nodes are given back.
   void RewireReplaced(ComponentRecord* record, ComponentNode* made, const std::vector<RankedConnection>& ranked,
