@@ -253,6 +253,12 @@ LRESULT CAppEventDispatcher::OnFrameCommand(int id, HWND control, HWND window) {
     case IDC_DEBUG_RESET_VALUES:
       ResetActiveWatchValues();
       return 0;
+    case IDC_EXPORT: {
+      // As the editor's export request, of the whole view.
+      const HostRequest wholeView{static_cast<int32_t>(HM_EXPORTVIEW), sizeof(int32_t), 0};
+      OnHostRequest(window, &wholeView);
+      return kDefaultProcessing;
+    }
     case IDC_PRINT:
       if (DocumentRecord* current = GetCurrentDocument())
         PrintView(current->views[kDiagramView]);
