@@ -4,6 +4,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "framework/EngineServices.h"
 #include "framework/Module.h"
@@ -15,6 +16,7 @@
 #include "ide/core/WindowRegistryHost.h"
 #include "ide/dialogs/FileDialogs.h"
 #include "ide/core/MessageBoxes.h"
+#include "ide/documents/InPlaceDiagrams.h"
 #include "ide/documents/RecentFiles.h"
 #include "ide/documents/VendorInfo.h"
 #include "ide/run/StructureTree.h"
@@ -237,6 +239,29 @@ int CloseDocument(DocumentRecord* record) {
   FreeDocumentRecord(record);
   EndProgress(IDS_PROGRESS_CLOSE);
   return 0;
+}
+
+bool IsOpenInPlace(const DocumentRecord& record) { return record.root && record.root != &record; }
+
+void ThroughRootDocument(DocumentRecord* sub, const std::function<void(DocumentRecord* root)>& work) {
+  DocumentRecord* root = sub ? sub->root : nullptr;
+  if (!root)
+    return;
+  HWND tree = root->treeWindow;
+  std::vector<int> path(sub->subPath, sub->subPath + sub->subPathLength);
+  if (tree)
+    path = GetTreeItemPath(tree, reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)));
+  if (!CloseChainOfRoot(root, sub))
+    return;
+  work(root);
+  if (!IsDocumentLinked(root) || path.empty())
+    return;
+  if (!tree) {
+    OpenSubDiagramInPlace(root, path, false);
+    return;
+  }
+  if (HTREEITEM item = FindTreeItem(tree, path))
+    SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
 }
 
 void ClosePendingDocument(DocumentRecord* record) {
