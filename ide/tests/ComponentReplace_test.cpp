@@ -839,6 +839,56 @@ TEST_F(InPlaceTest, BuildingFromAnInPlaceSubDiagramBuildsItsWrittenBackMainDocum
   DestroyWindow(window);
 }
 
+// The editor of a changed sub-diagram open in place replaces a component type: the
+// sub-diagram is written back first, the type the sub-diagram names is looked up in the main
+// diagram and replaced in every occurrence there, and the sub-diagram opens again.
+TEST_F(InPlaceTest, ReplacingATypeFromAnInPlaceSubDiagramReplacesItInTheWrittenBackMainDiagram) {
+  Contents(0, {5, 5});
+  constexpr int kSubNumber = 4;      // the component type's number in the sub-diagram
+  constexpr DWORD kTypeId = 0x33;    // its identity
+  constexpr int kMainNumber = 3;     // its number in the main diagram
+  contentsTree_.SetRecordType(kSubNumber, kTypeId);
+  DWORD lookedUp = 0;
+  instance_.SetHandler(FakeEngineInstance::kFindComponent, [&](const FakeCall& call) -> intptr_t {
+    lookedUp = reinterpret_cast<const DWORD*>(call.Arg<const GUID*>(0))[0];
+    return kMainNumber;
+  });
+  HWND window = ShowTree();
+  ASSERT_NE(window, nullptr);
+  HWND tree = document_->treeWindow;
+  ASSERT_NE(tree, nullptr);
+  const std::vector<int> subPath{5};
+  SelectInTree(subPath);
+  ASSERT_NE(document_->child, nullptr);
+  HWND subView = document_->child->views[kDiagramView];
+  contents_.SetResult(FakeEngineInstance::kIsModified, 1);
+  guiMessages_.clear();
+  MessageBoxCapture boxes(IDOK);
+  DialogsSeen seen;
+  {
+    DialogDriver driver = WriteBackHere(seen);
+    SendMessageA(subView, HM_SELECTSUB, kSubNumber, reinterpret_cast<LPARAM>("C:\\d\\ersatz.wvr"));
+  }
+  contents_.SetResult(FakeEngineInstance::kIsModified, 0);
+  EXPECT_TRUE(seen.writeBackAsked);
+  EXPECT_EQ(seen.others, 0);
+  EXPECT_TRUE(boxes.Boxes().empty());
+  EXPECT_EQ(lookedUp, kTypeId);
+  std::vector<int> replacements;
+  for (int message : guiMessages_)
+    if (message == GUIMSG_REPLACE || message == GUIMSG_REPLACEDONE)
+      replacements.push_back(message);
+  EXPECT_EQ(replacements, (std::vector<int>{GUIMSG_REPLACE, GUIMSG_REPLACEDONE, GUIMSG_REPLACE, GUIMSG_REPLACEDONE}))
+      << "written back, then replaced";
+  EXPECT_EQ(paths_, (std::vector<std::vector<int>>{{5, 9}, {6}})) << "every occurrence of the main diagram";
+  EXPECT_EQ(replacedBy_, 31) << "by the file's contents";
+  EXPECT_EQ(OpenSubPath(), subPath) << "the sub-diagram is open again";
+  EXPECT_EQ(GetTreeItemPath(tree, SelectedItem(tree)), subPath);
+  SelectInTree({});
+  contentsTree_.SetRecordType(kSubNumber, 0);
+  DestroyWindow(window);
+}
+
 // A type replaced in the document: every occurrence's item in the structure tree shows what
 // the new type holds, not only the selected item.
 TEST_F(InPlaceTest, ReplacingATypeRefreshesEveryOccurrenceInTheTree) {
