@@ -56,6 +56,12 @@ void RemoveAutoSaveCopy(const DocumentRecord* record) {
   DeleteSetting(kAutoSaveSection, valueName.c_str());
 }
 
+// The symbol window follows the option "IconView" for the document just shown.
+void AnnounceToSymbolWindow() {
+  if (App().frame)
+    SendMessageA(App().frame, HM_SYMBOLWINDOW, 0, 0);
+}
+
 // Shows a freshly attached document: view 0 titled and shown, the other views hidden.
 void PresentDocument(const DocumentWindows& windows, const std::string& name, int showCommand) {
   TitleDocumentWindows(windows, name);
@@ -129,6 +135,7 @@ void ShowOpenError(int attachResult) {
 }
 
 int OpenDocument(const char* path, const OpenPlacement& placement) {
+  CancelActiveEditing();
   if (HWND open = FindDocumentWindowByFileName(path)) {
     ShowDocumentWindow(open, SW_SHOW);
     return kAttachOk;
@@ -151,6 +158,7 @@ int OpenDocument(const char* path, const OpenPlacement& placement) {
   if (App().frameMenu)
     AddRecentFile(App().frameMenu, path);
   PresentDocument(windows, path, placement.showCommand);
+  AnnounceToSymbolWindow();
   return kAttachOk;
 }
 
@@ -162,6 +170,7 @@ std::string UntitledNameFor(const std::string& templatePath) {
 }
 
 int NewDocument(bool chooseTemplate) {
+  CancelActiveEditing();
   WaitCursor wait;
   HWND previous = GetActiveWindow();
   std::string folder;
@@ -180,10 +189,12 @@ int NewDocument(bool chooseTemplate) {
   const DocumentWindows windows = CreateDocumentWindows(nullptr);
   std::string name = UntitledNameFor(templatePath);
   int result = kAttachNoMemory;
+  bool templateAttached = false;
   if (windows.views[kDiagramView] && windows.views[kUserInterfaceView]) {
     result = AttachDiagramWithRetry(templatePath.c_str(), windows.views[0], windows.views[1], windows.views[2],
                                     name.c_str());
-    if (result == kAttachOk)
+    templateAttached = result == kAttachOk;
+    if (templateAttached)
       StoreVendorInfo(FindDocumentRecordSlow(windows.views[kDiagramView]));
     if (result != kAttachOk) {
       StepBackUntitledName();
@@ -201,6 +212,8 @@ int NewDocument(bool chooseTemplate) {
     return result;
   }
   PresentDocument(windows, name, SW_SHOW);
+  if (templateAttached)
+    AnnounceToSymbolWindow();
   return kAttachOk;
 }
 
@@ -239,6 +252,11 @@ int CloseDocument(DocumentRecord* record) {
   FreeDocumentRecord(record);
   EndProgress(IDS_PROGRESS_CLOSE);
   return 0;
+}
+
+void CancelActiveEditing() {
+  if (HWND active = GetActiveDocumentWindow())
+    SendMessageA(active, WM_COMMAND, IDC_CANCEL_ACTION, 0);
 }
 
 bool IsOpenInPlace(const DocumentRecord& record) { return record.root && record.root != &record; }

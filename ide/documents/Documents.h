@@ -55,6 +55,8 @@ bool IsUntitledName(const char* name);
 // The root folder of a path's drive ("C:\", "\\server\share\"), or "" for a relative path.
 std::string DriveRoot(const std::string& path);
 
+// The active document window's document cancels its current editing action.
+void CancelActiveEditing();
 // Whether the record is a sub-diagram opened in the place of its root document.
 bool IsOpenInPlace(const DocumentRecord& record);
 // Runs `work` on the root document of a sub-diagram opened in place: the root item of the
