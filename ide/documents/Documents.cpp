@@ -32,6 +32,7 @@ constexpr UINT kMillisecondsPerMinute = 60000;
 
 constexpr const char* kAutoSavePrefix = "tqa";
 constexpr int kSaveProgressSplit = 30;
+constexpr int kFullProgress = 100;
 
 // Records that were unlinked while a test run held them and wait for their close.
 std::set<DocumentRecord*>& PendingCloses() {
@@ -237,6 +238,8 @@ int CloseDocument(DocumentRecord* record) {
   PendingCloses().erase(record);
   UnlinkDocumentRecord(record);
   ShowProgress(IDS_PROGRESS_CLOSE);
+  if (SystemService* service = tolq::GetSystemService())
+    service->SetProgressCallback(ProgressCallback, 0, kFullProgress);
   if (record->views[kUserInterfaceView])
     RemoveAutoSaveCopy(record);
   WindowRegistry* registry = GetWindowRegistry();

@@ -294,6 +294,19 @@ TEST_F(DocumentsTest, DocumentHeldByAHaltedRunClosesOnceWhicheverWayTheRequestAr
   DestroyDocumentWindows(windows);
 }
 
+// Closing a document shows its progress with the engine's progress over the whole bar.
+TEST_F(DocumentsTest, ClosingADocumentShowsTheEnginesProgressOverTheWholeBar) {
+  const DocumentWindows windows = CreateDocumentWindows(nullptr);
+  ASSERT_EQ(AttachDiagram("C:\\d\\a.wvr", windows.views[0], windows.views[1], nullptr), 0);
+  log_.Clear();
+  EXPECT_EQ(CloseDocument(FirstDocumentRecord()), 0);
+  const FakeCall* range = service_.LastCall(FakeSystemService::kSetProgressCallback);
+  ASSERT_NE(range, nullptr) << log_.Describe();
+  EXPECT_EQ(range->args.at(1), 0);
+  EXPECT_EQ(range->args.at(2), 100);
+  DestroyDocumentWindows(windows);
+}
+
 // A new diagram from the template and an opened file: the active diagram's editor first
 // cancels what it is doing, and the frame is asked for the symbol window of the new document.
 TEST_F(TestRunTest, NewAndOpenCancelTheActiveEditingAndAskForTheSymbolWindow) {
