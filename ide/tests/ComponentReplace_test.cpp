@@ -51,6 +51,7 @@
 #include "ide/run/TestRuns.h"
 #include "ide/run/TreeFind.h"
 #include "ide/shell/AppEventDispatcher.h"
+#include "ide/shell/MenuSetup.h"
 #include "ide/core/ServiceSettings.h"
 #include "ide/shell/Startup.h"
 
@@ -812,6 +813,7 @@ TEST_F(InPlaceTest, BuildingFromAnInPlaceSubDiagramBuildsItsWrittenBackMainDocum
       {IDC_BUILD_DLM, "Auf Ihrem System ist kein Dynamic Link Module-Builder installiert."},
       {IDC_BUILD_ACTIVEX, "Auf Ihrem System ist kein ActiveX-Builder installiert."},
   };
+  ASSERT_EQ(PresentStubs(ModuleFolder(App().instance)), 0u) << "a builder's stub lies beside the test program";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
     SelectInTree(subPath);
