@@ -1,5 +1,6 @@
 #include "ide/builders/BuildCommand.h"
 
+#include <functional>
 #include <string>
 
 #include "framework/Module.h"
@@ -12,6 +13,7 @@
 #include "ide/dialogs/FileDialogs.h"
 #include "ide/core/MessageBoxes.h"
 #include "ide/documents/DocumentWindows.h"
+#include "ide/documents/Documents.h"
 #include "ide/shell/MenuSetup.h"
 #include "ide/core/ServiceSettings.h"
 
@@ -30,19 +32,22 @@ constexpr BuildCommandKind kModuleBuild{kStubModule68k | kStubModuleX86, IDS_BUI
 constexpr BuildCommandKind kDlmBuild{kStubDlm68k | kStubDlmX86, IDS_DLM_BUILDER_MISSING, IDS_DLM_BUILD_DONE,
                                      IDS_DLM_BUILD_FAILED};
 
-// The document a build command works on: a sub-diagram is built through its top level.
-DocumentRecord* DocumentToBuild() {
+// Runs the build on the active document. A sub-diagram opened in place is built through its
+// root document, with the sub-diagram's changes written back as the user answers; the
+// sub-diagram opens again afterwards.
+LRESULT BuildActiveDocument(const std::function<LRESULT(DocumentRecord*)>& build) {
   HWND active = GetActiveDocumentWindow();
   DocumentRecord* document = active ? FindDocumentRecord(active) : GetCurrentDocument();
-  if (document && document->root && document->root != document)
-    document = document->root;
-  return document;
-}
-
-LRESULT RunBuildCommand(const BuildCommandKind& kind) {
-  DocumentRecord* document = DocumentToBuild();
   if (!document)
     return 0;
+  if (!IsOpenInPlace(*document))
+    return build(document);
+  LRESULT result = 0;
+  ThroughRootDocument(document, [&](DocumentRecord* root) { result = build(root); });
+  return result;
+}
+
+LRESULT BuildDocument(const BuildCommandKind& kind, DocumentRecord* document) {
   const unsigned available = PresentStubs(ModuleFolder(App().instance)) & kind.stubs;
   if (!available) {
     ShowInfoById(kind.missing);
@@ -65,18 +70,7 @@ LRESULT RunBuildCommand(const BuildCommandKind& kind) {
   return 0;
 }
 
-}  // namespace
-
-LRESULT BuildWin32ApplicationCommand() { return RunBuildCommand(kWin32Build); }
-
-LRESULT BuildModuleCommand() { return RunBuildCommand(kModuleBuild); }
-
-LRESULT BuildDlmCommand() { return RunBuildCommand(kDlmBuild); }
-
-LRESULT BuildActiveXControlCommand() {
-  DocumentRecord* document = DocumentToBuild();
-  if (!document)
-    return 0;
+LRESULT BuildControlOf(DocumentRecord* document) {
   if (!(PresentStubs(ModuleFolder(App().instance)) & kStubActiveX)) {
     ShowInfoById(IDS_CONTROL_BUILDER_MISSING);
     return 0;
@@ -99,3 +93,19 @@ LRESULT BuildActiveXControlCommand() {
     ShowErrorById(IDS_CONTROL_BUILD_FAILED);
   return 0;
 }
+
+}  // namespace
+
+LRESULT BuildWin32ApplicationCommand() {
+  return BuildActiveDocument([](DocumentRecord* document) { return BuildDocument(kWin32Build, document); });
+}
+
+LRESULT BuildModuleCommand() {
+  return BuildActiveDocument([](DocumentRecord* document) { return BuildDocument(kModuleBuild, document); });
+}
+
+LRESULT BuildDlmCommand() {
+  return BuildActiveDocument([](DocumentRecord* document) { return BuildDocument(kDlmBuild, document); });
+}
+
+LRESULT BuildActiveXControlCommand() { return BuildActiveDocument(BuildControlOf); }

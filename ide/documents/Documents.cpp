@@ -4,6 +4,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "framework/EngineServices.h"
 #include "framework/Module.h"
@@ -15,6 +16,7 @@
 #include "ide/core/WindowRegistryHost.h"
 #include "ide/dialogs/FileDialogs.h"
 #include "ide/core/MessageBoxes.h"
+#include "ide/documents/InPlaceDiagrams.h"
 #include "ide/documents/RecentFiles.h"
 #include "ide/documents/VendorInfo.h"
 #include "ide/run/StructureTree.h"
@@ -30,6 +32,7 @@ constexpr UINT kMillisecondsPerMinute = 60000;
 
 constexpr const char* kAutoSavePrefix = "tqa";
 constexpr int kSaveProgressSplit = 30;
+constexpr int kFullProgress = 100;
 
 // Records that were unlinked while a test run held them and wait for their close.
 std::set<DocumentRecord*>& PendingCloses() {
@@ -52,6 +55,12 @@ void RemoveAutoSaveCopy(const DocumentRecord* record) {
     DeleteFileA((copy + "!").c_str());
   }
   DeleteSetting(kAutoSaveSection, valueName.c_str());
+}
+
+// The symbol window follows the option "IconView" for the document just shown.
+void AnnounceToSymbolWindow() {
+  if (App().frame)
+    SendMessageA(App().frame, HM_SYMBOLWINDOW, 0, 0);
 }
 
 // Shows a freshly attached document: view 0 titled and shown, the other views hidden.
@@ -127,6 +136,7 @@ void ShowOpenError(int attachResult) {
 }
 
 int OpenDocument(const char* path, const OpenPlacement& placement) {
+  CancelActiveEditing();
   if (HWND open = FindDocumentWindowByFileName(path)) {
     ShowDocumentWindow(open, SW_SHOW);
     return kAttachOk;
@@ -149,6 +159,7 @@ int OpenDocument(const char* path, const OpenPlacement& placement) {
   if (App().frameMenu)
     AddRecentFile(App().frameMenu, path);
   PresentDocument(windows, path, placement.showCommand);
+  AnnounceToSymbolWindow();
   return kAttachOk;
 }
 
@@ -160,6 +171,7 @@ std::string UntitledNameFor(const std::string& templatePath) {
 }
 
 int NewDocument(bool chooseTemplate) {
+  CancelActiveEditing();
   WaitCursor wait;
   HWND previous = GetActiveWindow();
   std::string folder;
@@ -178,10 +190,12 @@ int NewDocument(bool chooseTemplate) {
   const DocumentWindows windows = CreateDocumentWindows(nullptr);
   std::string name = UntitledNameFor(templatePath);
   int result = kAttachNoMemory;
+  bool templateAttached = false;
   if (windows.views[kDiagramView] && windows.views[kUserInterfaceView]) {
     result = AttachDiagramWithRetry(templatePath.c_str(), windows.views[0], windows.views[1], windows.views[2],
                                     name.c_str());
-    if (result == kAttachOk)
+    templateAttached = result == kAttachOk;
+    if (templateAttached)
       StoreVendorInfo(FindDocumentRecordSlow(windows.views[kDiagramView]));
     if (result != kAttachOk) {
       StepBackUntitledName();
@@ -199,6 +213,8 @@ int NewDocument(bool chooseTemplate) {
     return result;
   }
   PresentDocument(windows, name, SW_SHOW);
+  if (templateAttached)
+    AnnounceToSymbolWindow();
   return kAttachOk;
 }
 
@@ -222,6 +238,8 @@ int CloseDocument(DocumentRecord* record) {
   PendingCloses().erase(record);
   UnlinkDocumentRecord(record);
   ShowProgress(IDS_PROGRESS_CLOSE);
+  if (SystemService* service = tolq::GetSystemService())
+    service->SetProgressCallback(ProgressCallback, 0, kFullProgress);
   if (record->views[kUserInterfaceView])
     RemoveAutoSaveCopy(record);
   WindowRegistry* registry = GetWindowRegistry();
@@ -237,6 +255,34 @@ int CloseDocument(DocumentRecord* record) {
   FreeDocumentRecord(record);
   EndProgress(IDS_PROGRESS_CLOSE);
   return 0;
+}
+
+void CancelActiveEditing() {
+  if (HWND active = GetActiveDocumentWindow())
+    SendMessageA(active, WM_COMMAND, IDC_CANCEL_ACTION, 0);
+}
+
+bool IsOpenInPlace(const DocumentRecord& record) { return record.root && record.root != &record; }
+
+void ThroughRootDocument(DocumentRecord* sub, const std::function<void(DocumentRecord* root)>& work) {
+  DocumentRecord* root = sub ? sub->root : nullptr;
+  if (!root)
+    return;
+  HWND tree = root->treeWindow;
+  std::vector<int> path(sub->subPath, sub->subPath + sub->subPathLength);
+  if (tree)
+    path = GetTreeItemPath(tree, reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)));
+  if (!CloseChainOfRoot(root, sub))
+    return;
+  work(root);
+  if (!IsDocumentLinked(root) || path.empty())
+    return;
+  if (!tree) {
+    OpenSubDiagramInPlace(root, path, false);
+    return;
+  }
+  if (HTREEITEM item = FindTreeItem(tree, path))
+    SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
 }
 
 void ClosePendingDocument(DocumentRecord* record) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "ide/core/DocumentRecord.h"
@@ -53,6 +54,16 @@ bool EnoughFreeSpace(long long neededBytes, DWORD sectorsPerCluster, DWORD bytes
 bool IsUntitledName(const char* name);
 // The root folder of a path's drive ("C:\", "\\server\share\"), or "" for a relative path.
 std::string DriveRoot(const std::string& path);
+
+// The active document window's document cancels its current editing action.
+void CancelActiveEditing();
+// Whether the record is a sub-diagram opened in the place of its root document.
+bool IsOpenInPlace(const DocumentRecord& record);
+// Runs `work` on the root document of a sub-diagram opened in place: the root item of the
+// root's structure tree is selected first, which writes the sub-diagram back (as the user
+// answers) and closes the chain; `work` then runs on the root document, and the sub-diagram
+// that was open opens again in its place. Nothing runs while the chain stays open.
+void ThroughRootDocument(DocumentRecord* sub, const std::function<void(DocumentRecord* root)>& work);
 
 // Closes the document of the window when none of its view windows is visible any more;
 // 0 when it stays open.

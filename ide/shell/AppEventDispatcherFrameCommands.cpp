@@ -49,12 +49,6 @@ DocumentRecord* ActiveDocument() { return FindDocumentRecord(GetActiveDocumentWi
 
 bool Halted(const DocumentRecord* record) { return record && record->halted; }
 
-// The active window's document cancels its current editing action.
-void CancelActiveAction() {
-  if (HWND active = GetActiveDocumentWindow())
-    SendMessageA(active, WM_COMMAND, IDC_CANCEL_ACTION, 0);
-}
-
 void SendGui(DocumentRecord* record, int message, int view, void* data) {
   if (!record || !record->instance)
     return;
@@ -129,7 +123,7 @@ LRESULT CAppEventDispatcher::OnFrameCommand(int id, HWND control, HWND window) {
       DocumentRecord* current = GetCurrentDocument();
       if (!current)
         return kDefaultProcessing;
-      CancelActiveAction();
+      CancelActiveEditing();
       SendViewCommand(current, FindViewIndex(current, GetActiveDocumentWindow()), kViewOpCopyGraphic, nullptr);
       return 0;
     }
@@ -165,7 +159,7 @@ LRESULT CAppEventDispatcher::OnFrameCommand(int id, HWND control, HWND window) {
       DocumentRecord* active = ActiveDocument();
       if (!active)
         return kDefaultProcessing;
-      CancelActiveAction();
+      CancelActiveEditing();
       const ViewOperation operation = id == IDC_SYMBOL_IMPORT  ? kViewOpImportSymbol
                                       : id == IDC_SYMBOL_EDIT ? kViewOpEditSymbol
                                                                : kViewOpEditInfo;
@@ -253,6 +247,12 @@ LRESULT CAppEventDispatcher::OnFrameCommand(int id, HWND control, HWND window) {
     case IDC_DEBUG_RESET_VALUES:
       ResetActiveWatchValues();
       return 0;
+    case IDC_EXPORT: {
+      // As the editor's export request, of the whole view.
+      const HostRequest wholeView{static_cast<int32_t>(HM_EXPORTVIEW), sizeof(int32_t), 0};
+      OnHostRequest(window, &wholeView);
+      return kDefaultProcessing;
+    }
     case IDC_PRINT:
       if (DocumentRecord* current = GetCurrentDocument())
         PrintView(current->views[kDiagramView]);
@@ -268,14 +268,14 @@ LRESULT CAppEventDispatcher::OnFrameCommand(int id, HWND control, HWND window) {
       return 0;
     case IDC_CANCEL_ACTION:
       CancelFrameSplitter();
-      CancelActiveAction();
+      CancelActiveEditing();
       return 0;
     case IDC_INSERT_COMPONENT: {
       const std::string path = ChooseInsertFile();
       DocumentRecord* current = GetCurrentDocument();
       if (path.empty() || !current)
         return 0;
-      CancelActiveAction();
+      CancelActiveEditing();
       HCURSOR previous = SetCursor(LoadCursorA(nullptr, MAKEINTRESOURCEA(32514)));  // IDC_WAIT
       SendViewCommand(current, kDiagramView, kViewOpInsertFile, const_cast<char*>(path.c_str()));
       SetCursor(previous);
@@ -301,7 +301,7 @@ LRESULT CAppEventDispatcher::OnFrameCommand(int id, HWND control, HWND window) {
       return 0;
     }
     case IDC_WINDOW_CLOSE_ALL: {
-      CancelActiveAction();
+      CancelActiveEditing();
       CloseAllDocumentWindows(ReadNumberSetting("SaveDesktop", 0) == 1);
       if (app.mdiClient && GetWindow(app.mdiClient, GW_CHILD))
         return 0;

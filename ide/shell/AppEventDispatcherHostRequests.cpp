@@ -247,12 +247,19 @@ LRESULT CAppEventDispatcher::HandleDocumentRequest(HWND window, const HostReques
         return 0;
       const int number = Pair(request)[0];
       const char* file = reinterpret_cast<const char*>(static_cast<intptr_t>(Pair(request)[1]));
-      if (message == HM_SELECTSUB && record->root && record->root->instance) {
+      if (message == HM_SELECTSUB && IsOpenInPlace(*record)) {
         // A sub-diagram names its component type; the root diagram knows it by its own number.
+        // The replacement goes into the root diagram once the sub-diagram is written back and
+        // closed (its editor, which named the file, with it); the sub-diagram opens again after.
         GUID type{};
         instance->GetComponentClsid(reinterpret_cast<DWORD*>(&type), number, KIND_DIAGRAM);
-        if (const int rootNumber = record->root->instance->FindComponent(&type); rootNumber > 0)
-          ReplaceComponentType(record->root, file, rootNumber);
+        const std::string fileName = file ? file : "";
+        ThroughRootDocument(record, [&](DocumentRecord* root) {
+          if (!root->instance)
+            return;
+          if (const int rootNumber = root->instance->FindComponent(&type); rootNumber > 0)
+            ReplaceComponentType(root, file ? fileName.c_str() : nullptr, rootNumber);
+        });
         return 0;
       }
       ReplaceComponentType(record, file, number);

@@ -51,6 +51,7 @@
 #include "ide/run/TestRuns.h"
 #include "ide/run/TreeFind.h"
 #include "ide/shell/AppEventDispatcher.h"
+#include "ide/shell/MenuSetup.h"
 #include "ide/core/ServiceSettings.h"
 #include "ide/shell/Startup.h"
 
@@ -428,6 +429,29 @@ class InPlaceTest : public ReplaceTest {
     });
   }
   bool IsOpen(DocumentRecord* record) const { return IsDocumentLinked(record); }
+  // The dialogs that came while a sub-diagram was closed on the way to its main document.
+  struct DialogsSeen {
+    bool writeBackAsked = false;
+    int others = 0;  // any other dialog (a file box), cancelled
+  };
+  // Answers the write-back question "this place" and cancels any other dialog.
+  static DialogDriver WriteBackHere(DialogsSeen& seen) {
+    return DialogDriver([&seen](HWND dialog, int) {
+      if (GetDlgItem(dialog, IDC_WRITE_BACK_ALL)) {
+        seen.writeBackAsked = true;
+        DialogDriver::Press(dialog, IDYES);
+      } else {
+        ++seen.others;
+        DialogDriver::Press(dialog, IDCANCEL);
+      }
+      return true;
+    });
+  }
+  // The path of the sub-diagram open in the document's place; empty when none is.
+  std::vector<int> OpenSubPath() const {
+    const DocumentRecord* sub = document_->child;
+    return sub ? std::vector<int>(sub->subPath, sub->subPath + sub->subPathLength) : std::vector<int>{};
+  }
 
   // The structure tree window showing the document; null when the window cannot be made.
   HWND ShowTree() {
@@ -763,6 +787,107 @@ TEST_F(InPlaceTest, SavingAnInPlaceSubDiagramSavesItsMainDocument) {
 
   SelectInTree({});
   EXPECT_EQ(document_->child, nullptr);
+  DestroyWindow(window);
+}
+
+// A build command given while a changed sub-diagram is open in place builds its main
+// document: the sub-diagram is written back first (as the user answers) and opens again
+// afterwards. Without the builders' stubs in the program folder each build ends with its
+// German notice.
+TEST_F(InPlaceTest, BuildingFromAnInPlaceSubDiagramBuildsItsWrittenBackMainDocument) {
+  Contents(0, {5, 5});
+  HWND window = ShowTree();
+  ASSERT_NE(window, nullptr);
+  HWND tree = document_->treeWindow;
+  ASSERT_NE(tree, nullptr);
+  const std::vector<int> subPath{5};
+  const char* const kNoApplicationBuilder =
+      "Auf Ihrem System ist der Applikation-Builder nicht korrekt installiert.";
+  struct Case {
+    int command;
+    const char* notice;
+  };
+  const Case cases[] = {
+      {IDC_BUILD_WIN32, kNoApplicationBuilder},
+      {IDC_BUILD_OS9, kNoApplicationBuilder},
+      {IDC_BUILD_DLM, "Auf Ihrem System ist kein Dynamic Link Module-Builder installiert."},
+      {IDC_BUILD_ACTIVEX, "Auf Ihrem System ist kein ActiveX-Builder installiert."},
+  };
+  ASSERT_EQ(PresentStubs(ModuleFolder(App().instance)), 0u) << "a builder's stub lies beside the test program";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    SelectInTree(subPath);
+    ASSERT_NE(document_->child, nullptr);
+    ASSERT_EQ(GetActiveDocumentWindow(), document_->child->views[kDiagramView]);
+    contents_.SetResult(FakeEngineInstance::kIsModified, 1);
+    paths_.clear();
+    MessageBoxCapture boxes;
+    DialogsSeen seen;
+    {
+      DialogDriver driver = WriteBackHere(seen);
+      Command(c.command);
+    }
+    contents_.SetResult(FakeEngineInstance::kIsModified, 0);
+    EXPECT_TRUE(seen.writeBackAsked);
+    EXPECT_EQ(seen.others, 0);
+    EXPECT_EQ(paths_, (std::vector<std::vector<int>>{subPath})) << "written into the main diagram";
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, c.notice);
+    EXPECT_EQ(OpenSubPath(), subPath) << "the sub-diagram is open again";
+    EXPECT_EQ(GetTreeItemPath(tree, SelectedItem(tree)), subPath);
+  }
+  SelectInTree({});
+  EXPECT_EQ(document_->child, nullptr);
+  DestroyWindow(window);
+}
+
+// The editor of a changed sub-diagram open in place replaces a component type: the
+// sub-diagram is written back first, the type the sub-diagram names is looked up in the main
+// diagram and replaced in every occurrence there, and the sub-diagram opens again.
+TEST_F(InPlaceTest, ReplacingATypeFromAnInPlaceSubDiagramReplacesItInTheWrittenBackMainDiagram) {
+  Contents(0, {5, 5});
+  constexpr int kSubNumber = 4;      // the component type's number in the sub-diagram
+  constexpr DWORD kTypeId = 0x33;    // its identity
+  constexpr int kMainNumber = 3;     // its number in the main diagram
+  contentsTree_.SetRecordType(kSubNumber, kTypeId);
+  DWORD lookedUp = 0;
+  instance_.SetHandler(FakeEngineInstance::kFindComponent, [&](const FakeCall& call) -> intptr_t {
+    lookedUp = reinterpret_cast<const DWORD*>(call.Arg<const GUID*>(0))[0];
+    return kMainNumber;
+  });
+  HWND window = ShowTree();
+  ASSERT_NE(window, nullptr);
+  HWND tree = document_->treeWindow;
+  ASSERT_NE(tree, nullptr);
+  const std::vector<int> subPath{5};
+  SelectInTree(subPath);
+  ASSERT_NE(document_->child, nullptr);
+  HWND subView = document_->child->views[kDiagramView];
+  contents_.SetResult(FakeEngineInstance::kIsModified, 1);
+  guiMessages_.clear();
+  MessageBoxCapture boxes(IDOK);
+  DialogsSeen seen;
+  {
+    DialogDriver driver = WriteBackHere(seen);
+    SendMessageA(subView, HM_SELECTSUB, kSubNumber, reinterpret_cast<LPARAM>("C:\\d\\ersatz.wvr"));
+  }
+  contents_.SetResult(FakeEngineInstance::kIsModified, 0);
+  EXPECT_TRUE(seen.writeBackAsked);
+  EXPECT_EQ(seen.others, 0);
+  EXPECT_TRUE(boxes.Boxes().empty());
+  EXPECT_EQ(lookedUp, kTypeId);
+  std::vector<int> replacements;
+  for (int message : guiMessages_)
+    if (message == GUIMSG_REPLACE || message == GUIMSG_REPLACEDONE)
+      replacements.push_back(message);
+  EXPECT_EQ(replacements, (std::vector<int>{GUIMSG_REPLACE, GUIMSG_REPLACEDONE, GUIMSG_REPLACE, GUIMSG_REPLACEDONE}))
+      << "written back, then replaced";
+  EXPECT_EQ(paths_, (std::vector<std::vector<int>>{{5, 9}, {6}})) << "every occurrence of the main diagram";
+  EXPECT_EQ(replacedBy_, 31) << "by the file's contents";
+  EXPECT_EQ(OpenSubPath(), subPath) << "the sub-diagram is open again";
+  EXPECT_EQ(GetTreeItemPath(tree, SelectedItem(tree)), subPath);
+  SelectInTree({});
+  contentsTree_.SetRecordType(kSubNumber, 0);
   DestroyWindow(window);
 }
 

@@ -41,6 +41,7 @@
 #include "ide/run/EnginePump.h"
 #include "ide/run/TestRuns.h"
 #include "ide/shell/AppEventDispatcher.h"
+#include "ide/shell/CommandState.h"
 #include "ide/shell/MessageTranslation.h"
 #include "ide/core/ServiceSettings.h"
 #include "ide/shell/Startup.h"
@@ -291,6 +292,59 @@ TEST_F(DocumentsTest, DocumentHeldByAHaltedRunClosesOnceWhicheverWayTheRequestAr
   int32_t notARecord = 0;
   ClosePendingDocument(reinterpret_cast<DocumentRecord*>(&notARecord));
   DestroyDocumentWindows(windows);
+}
+
+// Closing a document shows its progress with the engine's progress over the whole bar.
+TEST_F(DocumentsTest, ClosingADocumentShowsTheEnginesProgressOverTheWholeBar) {
+  const DocumentWindows windows = CreateDocumentWindows(nullptr);
+  ASSERT_EQ(AttachDiagram("C:\\d\\a.wvr", windows.views[0], windows.views[1], nullptr), 0);
+  log_.Clear();
+  EXPECT_EQ(CloseDocument(FirstDocumentRecord()), 0);
+  const FakeCall* range = service_.LastCall(FakeSystemService::kSetProgressCallback);
+  ASSERT_NE(range, nullptr) << log_.Describe();
+  EXPECT_EQ(range->args.at(1), 0);
+  EXPECT_EQ(range->args.at(2), 100);
+  DestroyDocumentWindows(windows);
+}
+
+// A new diagram from the template and an opened file: the active diagram's editor first
+// cancels what it is doing, and the frame is asked for the symbol window of the new document.
+TEST_F(TestRunTest, NewAndOpenCancelTheActiveEditingAndAskForTheSymbolWindow) {
+  size_t cancelledAt = 0;  // the calls logged when the active diagram cancelled
+  instance_.SetHandler(FakeEngineInstance::kViewCommand, [&](const FakeCall& call) -> intptr_t {
+    if (call.Arg<const ViewCommand*>(0)->param == kViewOpCancel && !cancelledAt)
+      cancelledAt = log_.Calls().size();
+    return 0;
+  });
+  struct Case {
+    const char* what;
+    int (*open)();
+  };
+  const Case cases[] = {
+      {"new from the template", [] { return NewDocument(); }},
+      {"open a file", [] { return OpenDocument("C:\\d\\b.wvr", OpenPlacement{}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SendMessageA(client_, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(windows_.views[0]), 0);
+    ASSERT_EQ(GetActiveDocumentWindow(), windows_.views[0]);
+    log_.Clear();
+    parent_.ClearReceived();
+    cancelledAt = 0;
+    ASSERT_EQ(c.open(), 0);
+    size_t openedAt = 0;
+    for (size_t i = 0; i < log_.Calls().size() && !openedAt; ++i)
+      if (log_.Calls()[i].objectKind == std::string("SystemService") &&
+          log_.Calls()[i].slot == FakeSystemService::kOpenDiagram)
+        openedAt = i + 1;
+    EXPECT_NE(cancelledAt, 0u) << "the active diagram's editing goes on";
+    EXPECT_NE(openedAt, 0u);
+    EXPECT_LT(cancelledAt, openedAt) << "cancelled before the new diagram came";
+    int symbolRequests = 0;
+    for (const ReceivedMessage& received : parent_.Received())
+      symbolRequests += received.message == HM_SYMBOLWINDOW;
+    EXPECT_EQ(symbolRequests, 1);
+  }
 }
 
 TEST_F(DocumentsTest, AnEmptyDiagramExtentKeepsTheDefaultWindowSize) {

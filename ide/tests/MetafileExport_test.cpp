@@ -17,9 +17,11 @@
 #include "framework/EngineServices.h"
 #include "testing/framework/FakeEngine.h"
 #include "testing/framework/FakeSettings.h"
+#include "testing/framework/FileBoxDriver.h"
 #include "base/Handles.h"
 #include "testing/framework/HostWindow.h"
 #include "testing/framework/MessageBoxCapture.h"
+#include "testing/framework/TempFolder.h"
 #include "engine/include/TolqMessages.h"
 #include "ide/core/AppState.h"
 #include "ide/core/AttachDiagram.h"
@@ -47,9 +49,12 @@ using namespace tolq::testing;
 
 namespace {
 
-TEST_F(TestRunTest, ViewsAreExportedAsEnhancedOrPlaceableMetafiles) {
-  RECT drawnClip{};
-  instance_.SetHandler(FakeEngineInstance::kSendGuiMessage, [&](const FakeCall& call) -> intptr_t {
+using EnhancedMetafile = tolq::UniqueHandle<tolq::handle_traits::Simple<HENHMETAFILE, DeleteEnhMetaFile>>;
+
+// The diagram draws a rectangle into every picture it is asked to paint and notes the clip
+// rectangle it was given.
+void DrawIntoEveryPaint(FakeEngineInstance& instance, RECT& drawnClip) {
+  instance.SetHandler(FakeEngineInstance::kSendGuiMessage, [&drawnClip](const FakeCall& call) -> intptr_t {
     const GUIMESSAGE* message = call.Arg<GUIMESSAGE*>(0);
     if (message->Message != GUIMSG_PAINT)
       return 0;
@@ -62,6 +67,11 @@ TEST_F(TestRunTest, ViewsAreExportedAsEnhancedOrPlaceableMetafiles) {
     Rectangle(paint->dc, paint->clip.left + 10, paint->clip.top + 10, paint->clip.left + 60, paint->clip.top + 40);
     return 0;
   });
+}
+
+TEST_F(TestRunTest, ViewsAreExportedAsEnhancedOrPlaceableMetafiles) {
+  RECT drawnClip{};
+  DrawIntoEveryPaint(instance_, drawnClip);
   char folder[MAX_PATH] = {};
   GetTempPathA(MAX_PATH, folder);
   const std::string emf = std::string(folder) + "export.emf";
@@ -74,7 +84,7 @@ TEST_F(TestRunTest, ViewsAreExportedAsEnhancedOrPlaceableMetafiles) {
   const DocumentRecord* record = FirstDocumentRecord();
   EXPECT_EQ(drawnClip.right, record->horizontal[record->activeView].extent);
   EXPECT_EQ(drawnClip.bottom, record->vertical[record->activeView].extent);
-  tolq::UniqueHandle<tolq::handle_traits::Simple<HENHMETAFILE, DeleteEnhMetaFile>> loaded(GetEnhMetaFileA(emf.c_str()));
+  EnhancedMetafile loaded(GetEnhMetaFileA(emf.c_str()));
   ASSERT_TRUE(loaded);
   ENHMETAHEADER header{};
   GetEnhMetaFileHeader(loaded.get(), sizeof header, &header);
@@ -134,6 +144,30 @@ TEST_F(TestRunTest, ExportingARegionLeavesTheViewWhereItWas) {
   EXPECT_LE(header.rclBounds.right - header.rclBounds.left, region.right - region.left)
       << "the picture stays within the region";
   DeleteFileA(emf.c_str());
+}
+
+// "E&xportieren ..." of the file menu: the whole current view of the current document goes
+// into the metafile the user names in the export box.
+TEST_F(TestRunTest, ExportCommandWritesTheWholeCurrentViewIntoTheChosenFile) {
+  RECT drawnClip{};
+  DrawIntoEveryPaint(instance_, drawnClip);
+  const TempFolder folder;
+  FakeSettings settings(service_);
+  settings.SetText("", "ExportDir", folder.Path() + "\\");
+  {
+    FileBoxDriver box("bild.emf");
+    EXPECT_EQ(Command(IDC_EXPORT), kDefaultProcessing);
+    ASSERT_TRUE(box.Answered()) << "no export box appeared";
+    EXPECT_EQ(box.Seen().title, "Wevra exportieren als");
+  }
+  EnhancedMetafile written(GetEnhMetaFileA(folder.Path("bild.emf").c_str()));
+  ASSERT_TRUE(written) << "no enhanced metafile written";
+  ENHMETAHEADER header{};
+  GetEnhMetaFileHeader(written.get(), sizeof header, &header);
+  EXPECT_GT(header.nRecords, 3u);
+  const DocumentRecord* record = FirstDocumentRecord();
+  EXPECT_EQ(drawnClip.right, record->horizontal[record->activeView].extent) << "the whole view, no region";
+  EXPECT_EQ(drawnClip.bottom, record->vertical[record->activeView].extent);
 }
 
 TEST(PlaceableHeader, ChecksumCancelsTheWordsBeforeIt) {
