@@ -197,6 +197,7 @@ LRESULT CAppEventDispatcher::OpenRecentFile(UINT command) {
   HMENU menu = App().frameMenu;
   if (!menu)
     return 0;
+  CancelActiveEditing();  // before the file is looked for, as before the file box
   const std::string path = RecentFilePath(menu, command);
   if (path.empty())
     return 0;
@@ -210,6 +211,7 @@ LRESULT CAppEventDispatcher::OpenRecentFile(UINT command) {
 }
 
 LRESULT CAppEventDispatcher::OpenChosenDocument() {
+  CancelActiveEditing();  // a drag or rubber line ends before the file box opens
   std::string path = ChooseDiagramFile();
   if (!path.empty())
     OpenDocument(path.c_str(), OpenPlacement{});

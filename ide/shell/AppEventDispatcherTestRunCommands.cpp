@@ -35,39 +35,14 @@ int SendStandard(HWND window, int message) {
   return SendToDiagram(window, &record);
 }
 
-// A sub-diagram opened in place is saved through its top-level document: the root item of
-// the structure tree is selected, which writes the sub-diagram back and closes it; once it is
-// closed, `save` runs on the top-level document's diagram view and the sub-diagram that was
-// selected opens again in its place.
-template <class Save>
-void SaveThroughRootDocument(DocumentRecord* sub, Save save) {
-  DocumentRecord* root = sub->root;
-  HWND tree = root->treeWindow;
-  std::vector<int> path(sub->subPath, sub->subPath + sub->subPathLength);
-  if (tree)
-    path = GetTreeItemPath(tree, reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)));
-  if (!CloseChainOfRoot(root, sub))
-    return;
-  save(root->views[kDiagramView]);
-  if (!IsDocumentLinked(root) || path.empty())
-    return;
-  if (!tree) {
-    OpenSubDiagramInPlace(root, path, false);
-    return;
-  }
-  if (HTREEITEM item = FindTreeItem(tree, path))
-    SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
-}
-
-bool IsInPlaceSubDiagram(const DocumentRecord& record) { return record.root && record.root != &record; }
 
 // Save of the window's document: untitled documents and components go through Save As.
 LRESULT SaveDocument(CAppEventDispatcher& dispatcher, HWND window) {
   DocumentRecord* record = FindDocumentRecord(window);
   if (!record)
     return 0;
-  if (IsInPlaceSubDiagram(*record)) {
-    SaveThroughRootDocument(record, [&](HWND rootView) { SaveDocument(dispatcher, rootView); });
+  if (IsOpenInPlace(*record)) {
+    ThroughRootDocument(record, [&](DocumentRecord* root) { SaveDocument(dispatcher, root->views[kDiagramView]); });
     return 1;
   }
   ComponentNode* root = RootNodeOf(record->instance);
@@ -86,8 +61,8 @@ LRESULT SaveDocumentAs(HWND window) {
   DocumentRecord* record = FindDocumentRecord(window);
   if (!record)
     return 0;
-  if (IsInPlaceSubDiagram(*record)) {
-    SaveThroughRootDocument(record, [](HWND rootView) { SaveDocumentAs(rootView); });
+  if (IsOpenInPlace(*record)) {
+    ThroughRootDocument(record, [](DocumentRecord* root) { SaveDocumentAs(root->views[kDiagramView]); });
     return 1;
   }
   const std::string path = ChooseSaveAsFile(record->fileName);
