@@ -35,6 +35,9 @@ constexpr int kMinDebugHeight = 10;
 constexpr WPARAM kSplitterDropped = 5;
 constexpr int kSplitterMinimum = 10;
 constexpr int kSplitterKept = 14;
+// The window's top stands this far below the position it is told; the position stays this
+// far above the status bar at least.
+constexpr int kSplitterBelow = 4;
 
 struct QueuedNotice {
   HWND window;
@@ -110,13 +113,15 @@ void SaveDebugSettings(HWND dialog) {
   WriteSectionNumber(section.c_str(), kShowDebugSetting, state.visible ? 1 : 0);
 }
 
-// The frame's splitter above the debug window was dropped at `y` (frame client coordinates).
+// The frame's splitter above the debug window was dropped: the window's new top is `y` + 4
+// (frame client coordinates); a `y` less than 10 pixels above the limit (4 above the status
+// bar) becomes 14 above it. The window keeps standing on the status bar.
 void DropSplitter(int y) {
-  const DockMetrics metrics = CurrentDockMetrics();
-  const int limit = metrics.bottom;
+  const int statusTop = CurrentDockMetrics().bottom;
+  const int limit = statusTop - kSplitterBelow;
   if (limit - y < kSplitterMinimum)
     y = limit - kSplitterKept;
-  State().height = std::max(0, limit - (y + kDockGap));
+  State().height = std::max(0, statusTop - (y + kSplitterBelow));
   PlaceDebugWindow();
   PlaceMdiClient();
 }

@@ -827,8 +827,11 @@ INT_PTR CALLBACK TreeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
     case WM_SIZE:
       if (state.dialog != dialog)
         return FALSE;
-      if (wParam == kSplitterSizeType)
-        PlaceAtRight(dialog, ClampDockWidth(LOWORD(lParam), CurrentDockMetrics().frameWidth));
+      if (wParam == kSplitterSizeType) {
+        // The frame's splitter was dropped: the low word is the window's new left edge.
+        const int frameWidth = CurrentDockMetrics().frameWidth;
+        PlaceAtRight(dialog, ClampDockWidth(frameWidth - LOWORD(lParam), frameWidth));
+      }
       LayOut(dialog);
       return TRUE;
     case HM_TOOLLAYOUT:

@@ -17,6 +17,45 @@ constexpr int kEdgeRoom = 5;
 constexpr int kBarBefore = 1;
 constexpr int kBarAfter = 3;
 constexpr int kBarInset = 2;
+// Reach of the docked windows' edges for a press: the palette's right of its width, the
+// tree's left of the frame's width less the tree's.
+constexpr int kPaletteEdgeReach = 2;
+constexpr int kTreeEdgeReach = 11;
+// Offsets of the dropped position the windows are told.
+constexpr int kDebugDropAbove = 2;
+constexpr int kPaletteDropLeft = 1;
+constexpr int kTreeDropRight = 2;
+
+int WindowWidth(HWND window) {
+  RECT rect{};
+  if (!window || !GetWindowRect(window, &rect))
+    return 0;
+  return rect.right - rect.left;
+}
+
+// The widths of the frame and its docked windows now; the tree counts while it is docked.
+SplitterWidths CurrentSplitterWidths(const AppState& app) {
+  SplitterWidths widths;
+  widths.frame = WindowWidth(app.frame);
+  widths.palette = WindowWidth(app.paletteWindow);
+  if (app.structureWindow && (GetWindowLongA(app.structureWindow, GWL_STYLE) & WS_CHILD))
+    widths.tree = WindowWidth(app.structureWindow);
+  return widths;
+}
+
+HWND WindowOf(const AppState& app, SplitterKind kind) {
+  switch (kind) {
+    case SplitterKind::kPalette:
+      return app.paletteWindow;
+    case SplitterKind::kTree:
+      return app.structureWindow;
+    case SplitterKind::kDebug:
+      return app.debugWindow;
+    case SplitterKind::kNone:
+      break;
+  }
+  return nullptr;
+}
 
 RECT ToScreen(HWND frame, RECT rect) {
   MapWindowPoints(frame, nullptr, reinterpret_cast<POINT*>(&rect), 2);
@@ -96,15 +135,35 @@ SplitterKind SplitterAt(const DockMetrics& metrics, POINT at) {
   return SplitterKind::kNone;
 }
 
+SplitterKind PressedSplitter(const SplitterWidths& widths, bool debugShown, POINT at) {
+  const int paletteEdge = widths.palette + kPaletteEdgeReach;
+  const int treeEdge = widths.frame - widths.tree - kTreeEdgeReach;
+  if (at.x <= paletteEdge)
+    return SplitterKind::kPalette;
+  if (at.x >= treeEdge)
+    return SplitterKind::kTree;
+  return debugShown ? SplitterKind::kDebug : SplitterKind::kNone;
+}
+
+SplitterDrop DropOf(SplitterKind drag, int clientWidth, POINT at) {
+  if (drag == SplitterKind::kNone)
+    return {};
+  if (drag == SplitterKind::kDebug)
+    return {SplitterKind::kDebug, MAKELPARAM(at.x, at.y - kDebugDropAbove)};
+  if (at.x < clientWidth / 2)
+    return {SplitterKind::kPalette, MAKELPARAM(at.x - kPaletteDropLeft, at.y)};
+  return {SplitterKind::kTree, MAKELPARAM(at.x + kTreeDropRight, at.y)};
+}
+
 bool TrackFrameSplitter(int mouseKind, POINT at) {
   const AppState& app = App();
   if (!app.frame)
     return false;
   if (mouseKind == kMouseLeftDown) {
     const DockMetrics metrics = CurrentDockMetrics();
-    const SplitterKind kind = SplitterAt(metrics, at);
-    const bool debugSplitter = kind == SplitterKind::kDebug && metrics.debugHeight > 0 && app.debugWindow;
-    if (kind != SplitterKind::kPalette && kind != SplitterKind::kTree && !debugSplitter)
+    const bool debugShown = metrics.debugHeight > 0 && app.debugWindow;
+    const SplitterKind kind = PressedSplitter(CurrentSplitterWidths(app), debugShown, at);
+    if (kind == SplitterKind::kNone)
       return false;
     dragging = kind;
     SetCapture(app.frame);
@@ -122,17 +181,11 @@ bool TrackFrameSplitter(int mouseKind, POINT at) {
   }
   const SplitterKind kind = dragging;
   EndDrag(app.frame);
-  if (kind == SplitterKind::kDebug) {
-    // The debug window takes the strip below the dropped splitter.
-    if (app.debugWindow)
-      SendMessageA(app.debugWindow, WM_SIZE, kSplitterSizeType, MAKELPARAM(0, std::max(0L, at.y)));
-    return true;
-  }
-  const int frameWidth = CurrentDockMetrics().frameWidth;
-  HWND docked = kind == SplitterKind::kPalette ? app.paletteWindow : app.structureWindow;
-  const int width = ClampDockWidth(kind == SplitterKind::kPalette ? at.x : frameWidth - at.x, frameWidth);
-  if (docked)
-    SendMessageA(docked, WM_SIZE, kSplitterSizeType, MAKELPARAM(width, 0));
+  RECT client{};
+  GetClientRect(app.frame, &client);
+  const SplitterDrop drop = DropOf(kind, client.right, at);
+  if (HWND window = WindowOf(app, drop.window))
+    SendMessageA(window, WM_SIZE, kSplitterSizeType, drop.position);
   return true;
 }
 

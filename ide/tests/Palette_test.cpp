@@ -34,6 +34,9 @@
 #include "ide/shell/FrameSplitters.h"
 #include "ide/shell/Palette.h"
 #include "ide/core/ServiceSettings.h"
+#include "ide/run/DebugWindow.h"
+#include "ide/run/StructureTree.h"
+#include "testing/framework/PointerHeld.h"
 
 namespace {
 
@@ -96,6 +99,45 @@ TEST(DockLayout, SplitterStripsBetweenTheDockedWindows) {
   }
   // Without a tree the right edge is no splitter.
   EXPECT_EQ(SplitterAt(DockMetrics{800, 30, 570, 160, 800, 0}, POINT{798, 100}), SplitterKind::kNone);
+}
+
+// A press on the frame starts the drag by the docked windows' widths; the drop tells one window
+// the new position.
+TEST(DockLayout, PressAndDropOfTheFrameSplitters) {
+  const SplitterWidths widths{808, 160, 160};  // the palette's edge at 162, the tree's at 637
+  struct Press {
+    int x;
+    bool debugShown;
+    SplitterKind drag;
+  };
+  for (const Press& c : {Press{161, true, SplitterKind::kPalette}, Press{162, true, SplitterKind::kPalette},
+                         Press{163, true, SplitterKind::kDebug}, Press{163, false, SplitterKind::kNone},
+                         Press{636, true, SplitterKind::kDebug}, Press{636, false, SplitterKind::kNone},
+                         Press{637, true, SplitterKind::kTree}, Press{639, false, SplitterKind::kTree}}) {
+    SCOPED_TRACE(::testing::Message() << c.x << " " << c.debugShown);
+    EXPECT_EQ(PressedSplitter(widths, c.debugShown, POINT{c.x, 300}), c.drag);
+  }
+  constexpr int kClientWidth = 800;
+  struct Drop {
+    SplitterKind drag;
+    POINT at;
+    SplitterKind window;
+    int low;
+    int high;
+  };
+  for (const Drop& c : {Drop{SplitterKind::kDebug, {400, 450}, SplitterKind::kDebug, 400, 448},
+                        Drop{SplitterKind::kPalette, {300, 100}, SplitterKind::kPalette, 299, 100},
+                        Drop{SplitterKind::kPalette, {399, 100}, SplitterKind::kPalette, 398, 100},
+                        Drop{SplitterKind::kTree, {400, 100}, SplitterKind::kTree, 402, 100},
+                        Drop{SplitterKind::kTree, {250, 120}, SplitterKind::kPalette, 249, 120},
+                        Drop{SplitterKind::kPalette, {650, 120}, SplitterKind::kTree, 652, 120},
+                        Drop{SplitterKind::kNone, {650, 120}, SplitterKind::kNone, 0, 0}}) {
+    SCOPED_TRACE(::testing::Message() << c.at.x << "," << c.at.y);
+    const SplitterDrop drop = DropOf(c.drag, kClientWidth, c.at);
+    EXPECT_EQ(drop.window, c.window);
+    EXPECT_EQ(LOWORD(drop.position), c.low);
+    EXPECT_EQ(HIWORD(drop.position), c.high);
+  }
 }
 
 TEST(PaletteNames, TitlesAreBaseNamesWithoutExtension) {
@@ -326,7 +368,8 @@ TEST_F(PaletteTest, SplitterDragGivesThePaletteItsWidth) {
     int releasedAt;
     int width;
   };
-  for (const Case& c : {Case{300, 300}, Case{900, FrameWidth() / 3}, Case{120, 120}}) {
+  // The palette's new right edge stands a pixel left of the drop.
+  for (const Case& c : {Case{300, 299}, Case{FrameWidth() / 3 + 40, FrameWidth() / 3}, Case{120, 119}}) {
     SCOPED_TRACE(c.releasedAt);
     const int strip = PaletteWidth() + 1;
     SendMessageA(frame_.get(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(strip, 100));
@@ -344,7 +387,65 @@ TEST_F(PaletteTest, SplitterDragGivesThePaletteItsWidth) {
   SendMessageA(frame_.get(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(PaletteWidth() + 50, 100));
   EXPECT_EQ(GetCapture(), nullptr);
   ClosePalette();
-  EXPECT_EQ(ReadSectionNumber(ComputerSettingsSection().c_str(), "RegisterSize", -1), 120);
+  EXPECT_EQ(ReadSectionNumber(ComputerSettingsSection().c_str(), "RegisterSize", -1), 119);
+}
+
+// The strips beside the structure tree and above the debug window are dragged as well: the
+// tree's left edge comes to stand 2 pixels right of the drop, at most a third of the frame
+// wide, and the debug window's top 2 pixels below it, at least 14 pixels high; the MDI client
+// keeps 3 pixels from each.
+TEST_F(PaletteTest, SplitterDropsPlaceTheTreeAndTheDebugWindow) {
+  ASSERT_NE(OpenPalette(), nullptr);
+  tolq::UniqueWindow tree(CreateStructureTree(frame_.get(), App().instance));
+  ASSERT_TRUE(tree);
+  tolq::UniqueWindow debug(CreateDebugWindow(frame_.get(), App().instance));
+  ASSERT_TRUE(debug);
+  ShowDebugWindow(true);
+  ASSERT_GT(GetDebugWindowHeight(), 0);
+  const auto inFrame = [this](HWND window) {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    MapWindowPoints(nullptr, frame_.get(), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+  };
+  const auto drag = [this](POINT from, POINT to) {
+    SendMessageA(frame_.get(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+    EXPECT_EQ(GetCapture(), frame_.get()) << "no drag at " << from.x << "," << from.y;
+    SendMessageA(frame_.get(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+    SendMessageA(frame_.get(), WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+    EXPECT_EQ(GetCapture(), nullptr);
+  };
+  tolq::testing::PointerHeld pointer;  // the drag confines the pointer of the display
+  struct TreeCase {
+    int releasedAt;
+    int left;
+  };
+  const int third = FrameWidth() / 3;
+  for (const TreeCase& c : {TreeCase{FrameWidth() - 250, FrameWidth() - 248},
+                            TreeCase{FrameWidth() / 2 + 10, FrameWidth() - third},
+                            TreeCase{FrameWidth() - 100, FrameWidth() - 98}}) {
+    SCOPED_TRACE(c.releasedAt);
+    drag(POINT{inFrame(tree.get()).left - 2, 100}, POINT{c.releasedAt, 100});
+    EXPECT_EQ(inFrame(tree.get()).left, c.left);
+    EXPECT_EQ(inFrame(tree.get()).right, FrameWidth());
+    EXPECT_EQ(inFrame(client_).right, c.left - kDockGap);
+  }
+  const int statusTop = CurrentDockMetrics().bottom;
+  struct DebugCase {
+    int releasedAt;
+    int top;
+  };
+  for (const DebugCase& c : {DebugCase{statusTop - 200, statusTop - 198}, DebugCase{statusTop - 3, statusTop - 14},
+                             DebugCase{statusTop - 120, statusTop - 118}}) {
+    SCOPED_TRACE(c.releasedAt);
+    const RECT before = inFrame(debug.get());
+    drag(POINT{(before.left + before.right) / 2, before.top - 2}, POINT{(before.left + before.right) / 2, c.releasedAt});
+    const RECT after = inFrame(debug.get());
+    EXPECT_EQ(after.top, c.top);
+    EXPECT_EQ(after.bottom, statusTop);
+    EXPECT_EQ(GetDebugWindowHeight(), statusTop - c.top);
+    EXPECT_EQ(inFrame(client_).bottom, c.top - kDockGap);
+  }
 }
 
 TEST_F(PaletteTest, RegistersComeBackAtTheNextStartAndMissingOnesAreDropped) {
