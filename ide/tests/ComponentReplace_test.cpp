@@ -460,6 +460,13 @@ class InPlaceTest : public ReplaceTest {
       SendMessageA(window, HM_DOCACTIVATED, 0, reinterpret_cast<LPARAM>(document_));
     return window;
   }
+  // Shows the main document's structure tree; its window lands in treeFrame_ (a fatal failure
+  // when the window or its tree control is missing).
+  void ShowDocumentTree() {
+    treeFrame_ = ShowTree();
+    ASSERT_NE(treeFrame_, nullptr);
+    ASSERT_NE(document_->treeWindow, nullptr);
+  }
   // The same with its find dialog open.
   HWND ShowTreeWithFindDialog() {
     HWND window = ShowTree();
@@ -475,6 +482,7 @@ class InPlaceTest : public ReplaceTest {
   }
 
   DocumentRecord* document_ = nullptr;
+  HWND treeFrame_ = nullptr;
 };
 
 HTREEITEM SelectedItem(HWND tree) {
@@ -650,10 +658,8 @@ TEST_F(InPlaceTest, ClosingAllRecordsTheMainDiagramInItsSubDiagramsPlace) {
 TEST_F(InPlaceTest, SelectingATreeItemOpensItsSubDiagramInPlace) {
   Contents(0, {5, 5});
   contentsTree_.AddNode(1, KIND_DIAGRAM, 2, 11);  // what the opened sub-diagram holds
-  HWND window = ShowTree();
-  ASSERT_NE(window, nullptr);
-  HWND tree = document_->treeWindow;
-  ASSERT_NE(tree, nullptr);
+  ASSERT_NO_FATAL_FAILURE(ShowDocumentTree());
+  HWND window = treeFrame_, tree = document_->treeWindow;
   auto select = [&](const std::vector<int>& path) { SelectInTree(path); };
   auto openPath = [&]() -> std::vector<int> {
     const DocumentRecord* sub = document_->child;
@@ -715,10 +721,8 @@ TEST_F(InPlaceTest, SelectingATreeItemOpensItsSubDiagramInPlace) {
 // Save, and the sub-diagram is never written as a file of its own.
 TEST_F(InPlaceTest, SavingAnInPlaceSubDiagramSavesItsMainDocument) {
   Contents(0, {5, 5});
-  HWND window = ShowTree();
-  ASSERT_NE(window, nullptr);
-  HWND tree = document_->treeWindow;
-  ASSERT_NE(tree, nullptr);
+  ASSERT_NO_FATAL_FAILURE(ShowDocumentTree());
+  HWND window = treeFrame_, tree = document_->treeWindow;
   const std::vector<int> subPath{5};
   SelectInTree(subPath);
   ASSERT_NE(document_->child, nullptr);
@@ -796,10 +800,8 @@ TEST_F(InPlaceTest, SavingAnInPlaceSubDiagramSavesItsMainDocument) {
 // German notice.
 TEST_F(InPlaceTest, BuildingFromAnInPlaceSubDiagramBuildsItsWrittenBackMainDocument) {
   Contents(0, {5, 5});
-  HWND window = ShowTree();
-  ASSERT_NE(window, nullptr);
-  HWND tree = document_->treeWindow;
-  ASSERT_NE(tree, nullptr);
+  ASSERT_NO_FATAL_FAILURE(ShowDocumentTree());
+  HWND window = treeFrame_, tree = document_->treeWindow;
   const std::vector<int> subPath{5};
   const char* const kNoApplicationBuilder =
       "Auf Ihrem System ist der Applikation-Builder nicht korrekt installiert.";
@@ -855,10 +857,8 @@ TEST_F(InPlaceTest, ReplacingATypeFromAnInPlaceSubDiagramReplacesItInTheWrittenB
     lookedUp = reinterpret_cast<const DWORD*>(call.Arg<const GUID*>(0))[0];
     return kMainNumber;
   });
-  HWND window = ShowTree();
-  ASSERT_NE(window, nullptr);
-  HWND tree = document_->treeWindow;
-  ASSERT_NE(tree, nullptr);
+  ASSERT_NO_FATAL_FAILURE(ShowDocumentTree());
+  HWND window = treeFrame_, tree = document_->treeWindow;
   const std::vector<int> subPath{5};
   SelectInTree(subPath);
   ASSERT_NE(document_->child, nullptr);
