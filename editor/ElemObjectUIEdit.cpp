@@ -953,14 +953,26 @@ void CElemObjectUIEdit::ReplaceSite::AdoptGenericPins(ComponentRecord* record, C
   editor_.BindGenericPins(record, node);
 }
 
-void CElemObjectUIEdit::ReplaceSite::SetUpShownComponent(ComponentNode* node, bool fromCopy, POINT place) {
-  editor_.ConfigureNewComponent(node, fromCopy ? Entry::FromCopy : Entry::FromFile, place, place, [](SetupPoint) {});
+void CElemObjectUIEdit::ReplaceSite::SetUpShownComponent(ComponentNode* node, bool fromCopy, POINT place,
+                                                        const std::function<void()>& identified) {
+  editor_.ConfigureNewComponent(node, fromCopy ? Entry::FromCopy : Entry::FromFile, place, place,
+                                [&identified](SetupPoint step) {
+                                  if (step == SetupPoint::Identified)
+                                    identified();
+                                });
   editor_.SnapReplacingToRaster(*node);
   editor_.SettleViewOneRecords(CElemObjectUIEdit::SettleRecords::kFirstOnly);
 }
 
-void CElemObjectUIEdit::ReplaceSite::SetUpOccurrence(ComponentNode* node, int depth, POINT place) {
-  editor_.ConfigureNewComponent(node, Entry::Occurrence, place, place, [](SetupPoint) {}, depth);
+void CElemObjectUIEdit::ReplaceSite::SetUpOccurrence(ComponentNode* node, int depth, POINT place,
+                                                    const std::function<void()>& identified) {
+  editor_.ConfigureNewComponent(
+      node, Entry::Occurrence, place, place,
+      [&identified](SetupPoint step) {
+        if (step == SetupPoint::Identified)
+          identified();
+      },
+      depth);
 }
 
 void CElemObjectUIEdit::ReplaceSite::InvalidateRoute(const RECT& bounds) { editor_.InvalidateRouteArea(bounds); }

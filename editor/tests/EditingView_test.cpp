@@ -1003,6 +1003,65 @@ TEST_F(ReplacingView, AReplacedOccurrenceIsSetUpForItsLevel) {
   }
 }
 
+// The host's progress display stands at nine tenths of a replacement's share once the new
+// component knows its instance, before it is given its base transforms: for one component
+// and for an occurrence of a type replaced everywhere.
+TEST_F(ReplacingView, TheProgressReachesNineTenthsBeforeTheNewComponentIsPlaced) {
+  constexpr int kIdentifiedPercent = 90;
+  instance_.SetHandler(FakeEngineInstance::kPrepareNestedReplacement, [](const FakeCall& call) {
+    int* description = call.Arg<int*>(0);
+    description[0] = kMadeId;
+    description[kDescriptionIdentity] = kMadeIdentity;
+    description[kDescriptionKind] = KIND_DIAGRAM;
+    return 0;
+  });
+  // The display's position whenever the new component's base transform of a view went out.
+  std::vector<int> progressAtPlacing;
+  auto notePlacing = [&](const GUIMESSAGE* g) {
+    if (g->Message != GUIMSG_BASETRANSFORM)
+      return;
+    int last = -1;
+    for (const auto& m : host_.Received())
+      if (m.message == HM_PROGRESSPOS)
+        last = static_cast<int>(m.wParam);
+    progressAtPlacing.push_back(last);
+  };
+  instance_.SetHandler(FakeEngineInstance::kSendGuiToNode, [&](const FakeCall& call) {
+    if (call.Arg<int>(0) == kMadeId)
+      notePlacing(call.Arg<GUIMESSAGE*>(1));
+    return 0;
+  });
+  instance_.SetHandler(FakeEngineInstance::kSendGuiMessage, [&](const FakeCall& call) {
+    const GUIMESSAGE* g = call.Arg<GUIMESSAGE*>(0);
+    if (g->pSender == &made_)
+      notePlacing(g);
+    return 0;
+  });
+  enum class Kind { kOne, kEverywhere };
+  const struct {
+    const char* what;
+    Kind kind;
+  } cases[] = {{"one component", Kind::kOne}, {"a type everywhere", Kind::kEverywhere}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restore();
+    host_.ClearReceived();
+    progressAtPlacing.clear();
+    if (c.kind == Kind::kOne) {
+      ASSERT_TRUE(Replace());
+    } else {
+      int path[] = {diagram_.Node(1).elementId};
+      int* paths[] = {path};
+      int depths[] = {1};
+      Gui41Record request{-1, nullptr, 12, nullptr, paths, depths, 1};
+      GUIMESSAGE replace{GUIMSG_REPLACE, nullptr, 0, &request};
+      element_.MessageToElObj(context_, 6, 3, &replace);
+      ASSERT_TRUE(element_.Replacement().Replace(false));
+    }
+    EXPECT_EQ(progressAtPlacing, std::vector<int>(kViewCount, kIdentifiedPercent));
+  }
+}
+
 // Pasted components that show themselves in the user-interface view each settle their size
 // there, and the tab order of the window components is handed to the engine again. The
 // host's progress display moves on between the views a new component is shown in.
