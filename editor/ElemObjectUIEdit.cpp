@@ -935,10 +935,11 @@ void CElemObjectUIEdit::ReplaceSite::ForgetSelectionOf(const ComponentNode* node
       ++it;
       continue;
     }
-    if (editor_.GetHwnd(it->view)) {
+    if (HWND window = editor_.GetHwnd(it->view)) {
       RECT r = it->rect;
       const int grow = it->view == 0 ? kSymbolPinZone : 1;
       InflateRect(&r, grow, grow);
+      OffsetRect(&r, -GetScrollPos(window, SB_HORZ), -GetScrollPos(window, SB_VERT));
       editor_.InvalidateView(it->view, &r, 1);
     }
     it = selection.erase(it);

@@ -1062,6 +1062,55 @@ TEST_F(ReplacingView, TheProgressReachesNineTenthsBeforeTheNewComponentIsPlaced)
   }
 }
 
+// The replaced component's marks in the user-interface and print views are drawn again where
+// the scrolled view windows show them (their rectangles grown by one), not where they would
+// stand unscrolled.
+TEST_F(ReplacingView, TheReplacedComponentsMarksAreRedrawnWhereTheScrolledViewsShowThem) {
+  constexpr int16_t kOldSegment = 17;
+  constexpr int kWindowSide = 400, kScrollRange = 1000;
+  struct Case {
+    const char* what;
+    int view;
+    POINT scroll;
+  };
+  const Case cases[] = {{"user-interface view", 1, {100, 50}}, {"print view", 2, {30, 120}}};
+  tolq::testing::HostWindow windows[std::size(cases)];
+  const RECT marked{150, 160, 200, 210};
+  Restore();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    HWND window = windows[i].hwnd();
+    GUIMESSAGE attach{GUIMSG_HOSTWINDOW, nullptr, cases[i].view, &window};
+    element_.MessageToElObj(context_, 6, 2, &attach);
+    SetWindowPos(window, HWND_BOTTOM, 0, 0, kWindowSide, kWindowSide, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    SetScrollRange(window, SB_HORZ, 0, kScrollRange, TRUE);
+    SetScrollRange(window, SB_VERT, 0, kScrollRange, TRUE);
+    SetScrollPos(window, SB_HORZ, cases[i].scroll.x, TRUE);
+    SetScrollPos(window, SB_VERT, cases[i].scroll.y, TRUE);
+    SelectionRecord old{cases[i].view, kOldSegment, 0, marked, &diagram_.Node(1), 0, 0};
+    GUIMESSAGE report{GUIMSG_SELECT, nullptr, cases[i].view, &old};
+    element_.MessageToElObj(context_, 6, 3, &report);
+    ValidateRect(window, nullptr);
+  }
+  ASSERT_TRUE(Replace());
+  const auto invalidated = [](HWND window, POINT p) {
+    tolq::UniqueRegion update(CreateRectRgn(0, 0, 0, 0));
+    GetUpdateRgn(window, update.get(), FALSE);
+    return PtInRegion(update.get(), p.x, p.y) != FALSE;
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    const POINT scroll = cases[i].scroll;
+    HWND window = windows[i].hwnd();
+    EXPECT_TRUE(invalidated(window, POINT{marked.left - 1 - scroll.x, marked.top - 1 - scroll.y}));
+    EXPECT_TRUE(invalidated(window, POINT{marked.right - scroll.x, marked.bottom - scroll.y}));
+    EXPECT_FALSE(invalidated(window, POINT{marked.right - 1, marked.bottom - 1}));   // where it stands unscrolled
+    // The view windows go with this test.
+    HWND none = nullptr;
+    GUIMESSAGE detach{GUIMSG_HOSTWINDOW, nullptr, cases[i].view, &none};
+    element_.MessageToElObj(context_, 6, 2, &detach);
+  }
+}
+
 // Pasted components that show themselves in the user-interface view each settle their size
 // there, and the tab order of the window components is handed to the engine again. The
 // host's progress display moves on between the views a new component is shown in.
