@@ -740,6 +740,48 @@ TEST_F(EditingView, PinPointsInAReplacedOccurrenceAreAskedAlongItsPath) {
             (std::vector<std::pair<int, int>>{{leave, 0}, {leave, 0}, {deliver, 0}, {enter, 5}, {enter, 8}}));
 }
 
+// The element record of a component already in the diagram wires it by the generic formats
+// it shares: a component's framework format with the diagram, an element's element format
+// with a component that has a diagram of its own and with the diagram.
+TEST_F(EditingView, AnElementRecordWiresTheComponentByItsGenericFormats) {
+  constexpr int kFrameworkFormat = -2, kElementFormat = -5000;
+  PinRecord diagramInputs[2]{};
+  for (int i = 0; i < 2; ++i) {
+    diagramInputs[i].flag = 1;
+    diagramInputs[i].format = i == 0 ? kFrameworkFormat : kElementFormat;
+  }
+  diagram_.boundaryType.tableA = {2, 2, diagramInputs};
+  diagram_.Node(1).kind = KIND_DIAGRAM;
+  diagram_.components[1].inputs[0].flag = 1;
+  diagram_.components[1].inputs[0].format = kElementFormat;
+  using Wire = std::array<int, 4>;   // source id, output, target id, input
+  const int own = diagram_.Node(0).elementId, holder = diagram_.Node(1).elementId;
+  struct Case {
+    const char* what;
+    int kind, format;
+    std::vector<Wire> wires;
+  };
+  const Case cases[] = {
+      {"a component's framework format", KIND_DIAGRAM, kFrameworkFormat, {{own, 0, 0, 0}}},
+      {"an element's element format", KIND_ELEMENTARY, kElementFormat, {{own, 0, holder, 0}, {own, 0, 0, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    diagram_.Node(0).kind = c.kind;
+    diagram_.components[0].outputs[0].flag = 1;
+    diagram_.components[0].outputs[0].format = c.format;
+    instance_.ClearCalls();
+    ElementRecord record{own, 0, c.kind, 1};
+    struct ViewCommand request{EDMSG_ELEMENTRECORD, 0, 0, &record};
+    element_.MessageToElObj(context_, 6, 4, &request);
+    std::vector<Wire> wires;
+    for (const auto& call : instance_.Calls())
+      if (call.slot == FakeEngineInstance::kConnect)
+        wires.push_back({call.Arg<int>(0), call.Arg<int>(1), call.Arg<int>(2), call.Arg<int>(3)});
+    EXPECT_EQ(wires, c.wires);
+  }
+}
+
 // A component's replace request that the engine answers with a new component: selected as a
 // newly placed component is (GUI 53), the new one reports `reports_`; its resize requests and
 // the transforms it is given from then on are kept.
