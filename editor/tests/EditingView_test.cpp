@@ -1045,6 +1045,51 @@ TEST_F(ReplacingView, AReplacedOccurrenceIsSetUpForItsLevel) {
   }
 }
 
+// An occurrence that already holds the new content keeps its node, and the top-level
+// component it stands in is set up again all the same, as after a replaced one.
+TEST_F(ReplacingView, AnOccurrenceThatKeepsItsNodeHasItsTopLevelComponentSetUpAgain) {
+  constexpr int kHolderIdentity = 31, kInnerId = 20;
+  ComponentNode innerBoundary{}, innerOld{};
+  innerOld.elementId = kInnerId;
+  innerOld.kind = KIND_ELEMENTARY;
+  ComponentRecord inner{&innerOld, &innerBoundary};
+  ComponentNode& holder = diagram_.Node(0);
+  holder.kind = KIND_DIAGRAM;
+  holder.identity = kHolderIdentity;
+  instance_.SetHandler(FakeEngineInstance::kGetComponent, [&](const FakeCall& call) {
+    return reinterpret_cast<intptr_t>(call.Arg<int>(0) == kHolderIdentity ? &inner : &diagram_.root);
+  });
+  instance_.SetResult(FakeEngineInstance::kPrepareNestedReplacement, ENGINE_S_UNCHANGED);
+  std::vector<std::pair<int, const ComponentNode*>> setUp;   // {element id, node}
+  instance_.SetHandler(FakeEngineInstance::kSendToElement, [&](const FakeCall& call) {
+    const auto* setup = static_cast<const SetupRecord*>(call.Arg<const void*>(1));
+    if (setup->message == kSetupMessage)
+      setUp.push_back({call.Arg<int>(0), setup->diagramRecord});
+    return 0;
+  });
+  struct Case {
+    const char* what;
+    std::vector<int> path;
+    const ComponentNode* top;
+  };
+  const Case cases[] = {{"in the diagram", {diagram_.Node(1).elementId}, &diagram_.Node(1)},
+                        {"inside the first component", {holder.elementId, kInnerId}, &holder}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restore();
+    setUp.clear();
+    std::vector<int> path = c.path;
+    int* paths[] = {path.data()};
+    int depths[] = {static_cast<int>(path.size())};
+    Gui41Record request{-1, nullptr, 12, nullptr, paths, depths, 1};
+    GUIMESSAGE replace{GUIMSG_REPLACE, nullptr, 0, &request};
+    element_.MessageToElObj(context_, 6, 3, &replace);
+    element_.Replacement().Replace(false);
+    EXPECT_EQ(made_.elementId, 0);   // nothing new was made
+    EXPECT_EQ(setUp, (std::vector<std::pair<int, const ComponentNode*>>{{c.top->elementId, c.top}}));
+  }
+}
+
 // The host's progress display stands at nine tenths of a replacement's share once the new
 // component knows its instance, before it is given its base transforms: for one component
 // and for an occurrence of a type replaced everywhere.

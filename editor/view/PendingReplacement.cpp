@@ -379,6 +379,8 @@ bool PendingReplacement::ReplaceEverywhere(bool keepInstance) {
         break;
       }
       replaced = true;
+      if (top)
+        topLevel.emplace_back(top->elementId, top);
       continue;
     }
     Unlink(record, old);
