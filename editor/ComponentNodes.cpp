@@ -204,15 +204,19 @@ void ChainGuiPinsToFirstNode(EngineInstance* instance, const ComponentNode& n, c
     instance->Connect(f.elementId, fOut[0], n.elementId, nIn[0]);
 }
 
-void BindGenericPins(EngineInstance* instance, const ComponentRecord& root, const ComponentNode& n) {
+void ConnectGenericPinsInLevel(EngineInstance* instance, const ComponentRecord& root, const ComponentNode& n) {
   // Only an element shares generic pins with the other nodes of its level (its element
   // formats with every component); a component shares them with the boundary alone.
   if (n.kind == KIND_ELEMENTARY)
     for (const ComponentNode* x = root.firstNode; x; x = x->next)
       ConnectGenericPins(instance, n, *x);
-  const int count = !root.firstNode ? 0 : root.firstNode->next ? 2 : 1;
   if (root.boundary)
     ConnectGenericPins(instance, n, *root.boundary);
+}
+
+void BindGenericPins(EngineInstance* instance, const ComponentRecord& root, const ComponentNode& n) {
+  ConnectGenericPinsInLevel(instance, root, n);
+  const int count = !root.firstNode ? 0 : root.firstNode->next ? 2 : 1;
   if (count == 1 && root.boundary)
     ChainGuiPinsToDiagram(instance, n, *root.boundary);
   else if (count > 1)

@@ -49,6 +49,8 @@ const char* PinNameOf(const ComponentNode* owner, int code);
 void ConnectGenericPins(EngineInstance* instance, const ComponentNode& a, const ComponentNode& b);
 void ChainGuiPinsToDiagram(EngineInstance* instance, const ComponentNode& n, const ComponentNode& diagram);
 void ChainGuiPinsToFirstNode(EngineInstance* instance, const ComponentNode& n, const ComponentNode& first);
+// Wires `n` to every node of the diagram and to its boundary by the generic formats they share.
+void ConnectGenericPinsInLevel(EngineInstance* instance, const ComponentRecord& root, const ComponentNode& n);
 // Wires `n` to every node of the diagram and to its boundary, then chains its GUI pins.
 void BindGenericPins(EngineInstance* instance, const ComponentRecord& root, const ComponentNode& n);
 

@@ -935,10 +935,11 @@ void CElemObjectUIEdit::ReplaceSite::ForgetSelectionOf(const ComponentNode* node
       ++it;
       continue;
     }
-    if (editor_.GetHwnd(it->view)) {
+    if (HWND window = editor_.GetHwnd(it->view)) {
       RECT r = it->rect;
       const int grow = it->view == 0 ? kSymbolPinZone : 1;
       InflateRect(&r, grow, grow);
+      OffsetRect(&r, -GetScrollPos(window, SB_HORZ), -GetScrollPos(window, SB_VERT));
       editor_.InvalidateView(it->view, &r, 1);
     }
     it = selection.erase(it);
@@ -953,14 +954,26 @@ void CElemObjectUIEdit::ReplaceSite::AdoptGenericPins(ComponentRecord* record, C
   editor_.BindGenericPins(record, node);
 }
 
-void CElemObjectUIEdit::ReplaceSite::SetUpShownComponent(ComponentNode* node, bool fromCopy, POINT place) {
-  editor_.ConfigureNewComponent(node, fromCopy ? Entry::FromCopy : Entry::FromFile, place, place, [](SetupPoint) {});
+void CElemObjectUIEdit::ReplaceSite::SetUpShownComponent(ComponentNode* node, bool fromCopy, POINT place,
+                                                        const std::function<void()>& identified) {
+  editor_.ConfigureNewComponent(node, fromCopy ? Entry::FromCopy : Entry::FromFile, place, place,
+                                [&identified](SetupPoint step) {
+                                  if (step == SetupPoint::Identified)
+                                    identified();
+                                });
   editor_.SnapReplacingToRaster(*node);
   editor_.SettleViewOneRecords(CElemObjectUIEdit::SettleRecords::kFirstOnly);
 }
 
-void CElemObjectUIEdit::ReplaceSite::SetUpOccurrence(ComponentNode* node, int depth, POINT place) {
-  editor_.ConfigureNewComponent(node, Entry::Occurrence, place, place, [](SetupPoint) {}, depth);
+void CElemObjectUIEdit::ReplaceSite::SetUpOccurrence(ComponentNode* node, int depth, POINT place,
+                                                    const std::function<void()>& identified) {
+  editor_.ConfigureNewComponent(
+      node, Entry::Occurrence, place, place,
+      [&identified](SetupPoint step) {
+        if (step == SetupPoint::Identified)
+          identified();
+      },
+      depth);
 }
 
 void CElemObjectUIEdit::ReplaceSite::InvalidateRoute(const RECT& bounds) { editor_.InvalidateRouteArea(bounds); }

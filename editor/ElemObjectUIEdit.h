@@ -277,7 +277,7 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   // whole diagram hears of its base transforms and its panel container, and it does not
   // select itself.
   enum class Entry { FromFile, FromCopy, Pasted, Occurrence };
-  enum class SetupPoint { DiagramHost, InterfaceHost, Size, InterfacePlaced, Containers, InterfaceReset, RunMode };
+  enum class SetupPoint { DiagramHost, InterfaceHost, Size, Identified, InterfacePlaced, Containers, InterfaceReset, RunMode };
   void ConfigureNewComponent(ComponentNode* node, Entry entry, POINT p, POINT view1,
                              const std::function<void(SetupPoint)>& progress, int depth = 1);
   // A placed component moves by the raster correction of the selection in views 0 and 1.
@@ -628,8 +628,9 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
     void ForgetSelectionOf(const ComponentNode* node) override;
     void UnmarkDiagram() override;
     void AdoptGenericPins(ComponentRecord* record, ComponentNode* node) override;
-    void SetUpShownComponent(ComponentNode* node, bool fromCopy, POINT place) override;
-    void SetUpOccurrence(ComponentNode* node, int depth, POINT place) override;
+    void SetUpShownComponent(ComponentNode* node, bool fromCopy, POINT place,
+                             const std::function<void()>& identified) override;
+    void SetUpOccurrence(ComponentNode* node, int depth, POINT place, const std::function<void()>& identified) override;
     void InvalidateRoute(const RECT& bounds) override;
     void ReplacementShown() override;
 

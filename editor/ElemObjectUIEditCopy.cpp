@@ -531,6 +531,7 @@ void CElemObjectUIEdit::ConfigureNewComponent(ComponentNode* n, Entry entry, POI
   const SetupRecord setup{kSetupMessage, instanceId, occurrence ? depth : 1, n};
   instance->SendToElement(id, &setup);
   standard(STDMSG_INSTANCEID, 0, &instanceId);
+  progress(SetupPoint::Identified);
   for (int view = 0; view < kViewCount; ++view) {
     if (occurrence)
       toDiagram(GUIMSG_BASETRANSFORM, view, View(view).placement.current);

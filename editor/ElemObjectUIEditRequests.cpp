@@ -150,6 +150,7 @@ void CElemObjectUIEdit::ElementRecordRequest(const void* data) {
     temporary = record->linkFlag == 0;
   }
   AdoptGenericFormats(root, node);
+  ConnectGenericPinsInLevel(instance, *root, *node);
   BSTMESSAGE changed{STDMSG_NONE, nullptr, 0, nullptr};
   instance->SendToRoot(&changed);
   if (temporary)

@@ -740,6 +740,48 @@ TEST_F(EditingView, PinPointsInAReplacedOccurrenceAreAskedAlongItsPath) {
             (std::vector<std::pair<int, int>>{{leave, 0}, {leave, 0}, {deliver, 0}, {enter, 5}, {enter, 8}}));
 }
 
+// The element record of a component already in the diagram wires it by the generic formats
+// it shares: a component's framework format with the diagram, an element's element format
+// with a component that has a diagram of its own and with the diagram.
+TEST_F(EditingView, AnElementRecordWiresTheComponentByItsGenericFormats) {
+  constexpr int kFrameworkFormat = -2, kElementFormat = -5000;
+  PinRecord diagramInputs[2]{};
+  for (int i = 0; i < 2; ++i) {
+    diagramInputs[i].flag = 1;
+    diagramInputs[i].format = i == 0 ? kFrameworkFormat : kElementFormat;
+  }
+  diagram_.boundaryType.tableA = {2, 2, diagramInputs};
+  diagram_.Node(1).kind = KIND_DIAGRAM;
+  diagram_.components[1].inputs[0].flag = 1;
+  diagram_.components[1].inputs[0].format = kElementFormat;
+  using Wire = std::array<int, 4>;   // source id, output, target id, input
+  const int own = diagram_.Node(0).elementId, holder = diagram_.Node(1).elementId;
+  struct Case {
+    const char* what;
+    int kind, format;
+    std::vector<Wire> wires;
+  };
+  const Case cases[] = {
+      {"a component's framework format", KIND_DIAGRAM, kFrameworkFormat, {{own, 0, 0, 0}}},
+      {"an element's element format", KIND_ELEMENTARY, kElementFormat, {{own, 0, holder, 0}, {own, 0, 0, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    diagram_.Node(0).kind = c.kind;
+    diagram_.components[0].outputs[0].flag = 1;
+    diagram_.components[0].outputs[0].format = c.format;
+    instance_.ClearCalls();
+    ElementRecord record{own, 0, c.kind, 1};
+    struct ViewCommand request{EDMSG_ELEMENTRECORD, 0, 0, &record};
+    element_.MessageToElObj(context_, 6, 4, &request);
+    std::vector<Wire> wires;
+    for (const auto& call : instance_.Calls())
+      if (call.slot == FakeEngineInstance::kConnect)
+        wires.push_back({call.Arg<int>(0), call.Arg<int>(1), call.Arg<int>(2), call.Arg<int>(3)});
+    EXPECT_EQ(wires, c.wires);
+  }
+}
+
 // A component's replace request that the engine answers with a new component: selected as a
 // newly placed component is (GUI 53), the new one reports `reports_`; its resize requests and
 // the transforms it is given from then on are kept.
@@ -1000,6 +1042,159 @@ TEST_F(ReplacingView, AReplacedOccurrenceIsSetUpForItsLevel) {
       holderWired |= call.slot == FakeEngineInstance::kConnect && call.Arg<int>(0) == holder.elementId &&
                      call.Arg<int>(1) == 0 && call.Arg<int>(2) == 0 && call.Arg<int>(3) == 0;
     EXPECT_EQ(holderWired, c.holderWired);
+  }
+}
+
+// An occurrence that already holds the new content keeps its node, and the top-level
+// component it stands in is set up again all the same, as after a replaced one.
+TEST_F(ReplacingView, AnOccurrenceThatKeepsItsNodeHasItsTopLevelComponentSetUpAgain) {
+  constexpr int kHolderIdentity = 31, kInnerId = 20;
+  ComponentNode innerBoundary{}, innerOld{};
+  innerOld.elementId = kInnerId;
+  innerOld.kind = KIND_ELEMENTARY;
+  ComponentRecord inner{&innerOld, &innerBoundary};
+  ComponentNode& holder = diagram_.Node(0);
+  holder.kind = KIND_DIAGRAM;
+  holder.identity = kHolderIdentity;
+  instance_.SetHandler(FakeEngineInstance::kGetComponent, [&](const FakeCall& call) {
+    return reinterpret_cast<intptr_t>(call.Arg<int>(0) == kHolderIdentity ? &inner : &diagram_.root);
+  });
+  instance_.SetResult(FakeEngineInstance::kPrepareNestedReplacement, ENGINE_S_UNCHANGED);
+  std::vector<std::pair<int, const ComponentNode*>> setUp;   // {element id, node}
+  instance_.SetHandler(FakeEngineInstance::kSendToElement, [&](const FakeCall& call) {
+    const auto* setup = static_cast<const SetupRecord*>(call.Arg<const void*>(1));
+    if (setup->message == kSetupMessage)
+      setUp.push_back({call.Arg<int>(0), setup->diagramRecord});
+    return 0;
+  });
+  struct Case {
+    const char* what;
+    std::vector<int> path;
+    const ComponentNode* top;
+  };
+  const Case cases[] = {{"in the diagram", {diagram_.Node(1).elementId}, &diagram_.Node(1)},
+                        {"inside the first component", {holder.elementId, kInnerId}, &holder}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restore();
+    setUp.clear();
+    std::vector<int> path = c.path;
+    int* paths[] = {path.data()};
+    int depths[] = {static_cast<int>(path.size())};
+    Gui41Record request{-1, nullptr, 12, nullptr, paths, depths, 1};
+    GUIMESSAGE replace{GUIMSG_REPLACE, nullptr, 0, &request};
+    element_.MessageToElObj(context_, 6, 3, &replace);
+    element_.Replacement().Replace(false);
+    EXPECT_EQ(made_.elementId, 0);   // nothing new was made
+    EXPECT_EQ(setUp, (std::vector<std::pair<int, const ComponentNode*>>{{c.top->elementId, c.top}}));
+  }
+}
+
+// The host's progress display stands at nine tenths of a replacement's share once the new
+// component knows its instance, before it is given its base transforms: for one component
+// and for an occurrence of a type replaced everywhere.
+TEST_F(ReplacingView, TheProgressReachesNineTenthsBeforeTheNewComponentIsPlaced) {
+  constexpr int kIdentifiedPercent = 90;
+  instance_.SetHandler(FakeEngineInstance::kPrepareNestedReplacement, [](const FakeCall& call) {
+    int* description = call.Arg<int*>(0);
+    description[0] = kMadeId;
+    description[kDescriptionIdentity] = kMadeIdentity;
+    description[kDescriptionKind] = KIND_DIAGRAM;
+    return 0;
+  });
+  // The display's position whenever the new component's base transform of a view went out.
+  std::vector<int> progressAtPlacing;
+  auto notePlacing = [&](const GUIMESSAGE* g) {
+    if (g->Message != GUIMSG_BASETRANSFORM)
+      return;
+    int last = -1;
+    for (const auto& m : host_.Received())
+      if (m.message == HM_PROGRESSPOS)
+        last = static_cast<int>(m.wParam);
+    progressAtPlacing.push_back(last);
+  };
+  instance_.SetHandler(FakeEngineInstance::kSendGuiToNode, [&](const FakeCall& call) {
+    if (call.Arg<int>(0) == kMadeId)
+      notePlacing(call.Arg<GUIMESSAGE*>(1));
+    return 0;
+  });
+  instance_.SetHandler(FakeEngineInstance::kSendGuiMessage, [&](const FakeCall& call) {
+    const GUIMESSAGE* g = call.Arg<GUIMESSAGE*>(0);
+    if (g->pSender == &made_)
+      notePlacing(g);
+    return 0;
+  });
+  enum class Kind { kOne, kEverywhere };
+  const struct {
+    const char* what;
+    Kind kind;
+  } cases[] = {{"one component", Kind::kOne}, {"a type everywhere", Kind::kEverywhere}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restore();
+    host_.ClearReceived();
+    progressAtPlacing.clear();
+    if (c.kind == Kind::kOne) {
+      ASSERT_TRUE(Replace());
+    } else {
+      int path[] = {diagram_.Node(1).elementId};
+      int* paths[] = {path};
+      int depths[] = {1};
+      Gui41Record request{-1, nullptr, 12, nullptr, paths, depths, 1};
+      GUIMESSAGE replace{GUIMSG_REPLACE, nullptr, 0, &request};
+      element_.MessageToElObj(context_, 6, 3, &replace);
+      ASSERT_TRUE(element_.Replacement().Replace(false));
+    }
+    EXPECT_EQ(progressAtPlacing, std::vector<int>(kViewCount, kIdentifiedPercent));
+  }
+}
+
+// The replaced component's marks in the user-interface and print views are drawn again where
+// the scrolled view windows show them (their rectangles grown by one), not where they would
+// stand unscrolled.
+TEST_F(ReplacingView, TheReplacedComponentsMarksAreRedrawnWhereTheScrolledViewsShowThem) {
+  constexpr int16_t kOldSegment = 17;
+  constexpr int kWindowSide = 400, kScrollRange = 1000;
+  struct Case {
+    const char* what;
+    int view;
+    POINT scroll;
+  };
+  const Case cases[] = {{"user-interface view", 1, {100, 50}}, {"print view", 2, {30, 120}}};
+  tolq::testing::HostWindow windows[std::size(cases)];
+  const RECT marked{150, 160, 200, 210};
+  Restore();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    HWND window = windows[i].hwnd();
+    GUIMESSAGE attach{GUIMSG_HOSTWINDOW, nullptr, cases[i].view, &window};
+    element_.MessageToElObj(context_, 6, 2, &attach);
+    SetWindowPos(window, HWND_BOTTOM, 0, 0, kWindowSide, kWindowSide, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    SetScrollRange(window, SB_HORZ, 0, kScrollRange, TRUE);
+    SetScrollRange(window, SB_VERT, 0, kScrollRange, TRUE);
+    SetScrollPos(window, SB_HORZ, cases[i].scroll.x, TRUE);
+    SetScrollPos(window, SB_VERT, cases[i].scroll.y, TRUE);
+    SelectionRecord old{cases[i].view, kOldSegment, 0, marked, &diagram_.Node(1), 0, 0};
+    GUIMESSAGE report{GUIMSG_SELECT, nullptr, cases[i].view, &old};
+    element_.MessageToElObj(context_, 6, 3, &report);
+    ValidateRect(window, nullptr);
+  }
+  ASSERT_TRUE(Replace());
+  const auto invalidated = [](HWND window, POINT p) {
+    tolq::UniqueRegion update(CreateRectRgn(0, 0, 0, 0));
+    GetUpdateRgn(window, update.get(), FALSE);
+    return PtInRegion(update.get(), p.x, p.y) != FALSE;
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    const POINT scroll = cases[i].scroll;
+    HWND window = windows[i].hwnd();
+    EXPECT_TRUE(invalidated(window, POINT{marked.left - 1 - scroll.x, marked.top - 1 - scroll.y}));
+    EXPECT_TRUE(invalidated(window, POINT{marked.right - scroll.x, marked.bottom - scroll.y}));
+    EXPECT_FALSE(invalidated(window, POINT{marked.right - 1, marked.bottom - 1}));   // where it stands unscrolled
+    // The view windows go with this test.
+    HWND none = nullptr;
+    GUIMESSAGE detach{GUIMSG_HOSTWINDOW, nullptr, cases[i].view, &none};
+    element_.MessageToElObj(context_, 6, 2, &detach);
   }
 }
 

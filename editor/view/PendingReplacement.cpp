@@ -28,6 +28,8 @@ constexpr int kCloseFromReplacement = 4;
 constexpr int kProgressReplace = 8, kProgressReplaceType = 1;
 // wParam of HM_CHANGED after a replacement.
 constexpr WPARAM kChangedReplaced = 4;
+// Where the display stands once a new component knows the instance it lives in.
+constexpr int kProgressIdentified = 90;
 // The share of the progress the occurrences of a type-wide replacement divide among them,
 // and where it starts.
 constexpr int kOccurrenceShare = 96, kOccurrenceStart = 2;
@@ -194,7 +196,6 @@ bool PendingReplacement::ReplaceOne(bool keepInstance) {
     made = PutInPlace(root, old, description);
   if (made)
     SetUpReplacing(root, made, keepInstance);
-  ProgressPos(90);
   if (made) {
     RewireReplaced(root, made, ranked, collected);
     ProgressPos(100);
@@ -230,7 +231,7 @@ void PendingReplacement::SetUpReplacing(ComponentRecord* record, ComponentNode* 
   host_.AdoptGenericPins(record, made);
   BSTMESSAGE settled{STDMSG_NONE, nullptr, 0, nullptr};
   host_.ReplacingInstance()->SendToRoot(&settled);
-  host_.SetUpShownComponent(made, keep, POINT{made->x, made->y});
+  host_.SetUpShownComponent(made, keep, POINT{made->x, made->y}, [this] { ProgressPos(kProgressIdentified); });
 }
 
 void PendingReplacement::RestoreConnections(ComponentRecord* record, std::vector<CollectedConnection>& collected) {
@@ -378,6 +379,8 @@ bool PendingReplacement::ReplaceEverywhere(bool keepInstance) {
         break;
       }
       replaced = true;
+      if (top)
+        topLevel.emplace_back(top->elementId, top);
       continue;
     }
     Unlink(record, old);
@@ -404,7 +407,7 @@ bool PendingReplacement::ReplaceEverywhere(bool keepInstance) {
         instance->DeliverMessage(madePath.data(), &up);
       }
       enter();
-      host_.SetUpOccurrence(made, depth, POINT{made->x, made->y});
+      host_.SetUpOccurrence(made, depth, POINT{made->x, made->y}, [this] { ProgressPos(kProgressIdentified); });
       RewireReplaced(record, made, ranked, collected);
       system->FreeNode(old, 0);
       if (depth == 1)

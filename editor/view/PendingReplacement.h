@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -55,11 +56,14 @@ class ReplacementHost {
   // generic pins are wired.
   virtual void AdoptGenericPins(ComponentRecord* record, ComponentNode* node) = 0;
   // A new component of the shown diagram is set up as a placed one is (from the copy buffer
-  // or from a file) at `place`.
-  virtual void SetUpShownComponent(ComponentNode* node, bool fromCopy, POINT place) = 0;
+  // or from a file) at `place`; `identified` is called once it knows the instance it lives in.
+  virtual void SetUpShownComponent(ComponentNode* node, bool fromCopy, POINT place,
+                                   const std::function<void()>& identified) = 0;
   // A new component that took the place of an occurrence `depth` levels down (1: in the
-  // shown diagram) is set up for its level at `place`, the engine's cursor in that level.
-  virtual void SetUpOccurrence(ComponentNode* node, int depth, POINT place) = 0;
+  // shown diagram) is set up for its level at `place`, the engine's cursor in that level;
+  // `identified` as above.
+  virtual void SetUpOccurrence(ComponentNode* node, int depth, POINT place,
+                               const std::function<void()>& identified) = 0;
   // The area of a route is drawn again in the diagram and its overview.
   virtual void InvalidateRoute(const RECT& bounds) = 0;
   // The diagram changed under its picks: they are registered again and view 0 drawn again.
