@@ -521,22 +521,29 @@ void CElemObjectUIEdit::DrawPinMarks(bool erase) {
     DrawBoundaryPinMark(code, erase);
 }
 
-void CElemObjectUIEdit::DrawBoundaryPinMark(int code, bool erase) {
+std::optional<RECT> CElemObjectUIEdit::BoundaryPinArea(int code) const {
   const ComponentRecord* root = RootRecord();
-  HWND window = GetHwnd(0);
-  if (!root || !root->boundary || !root->boundary->descriptor || !window)
-    return;
+  if (!root || !root->boundary || !root->boundary->descriptor)
+    return std::nullopt;
   const bool output = code >= kCodeOutputFirst;
   const int index = code - (output ? kCodeOutputFirst : kCodeInputFirst);
   const PinTable& table = output ? root->boundary->descriptor->tableB : root->boundary->descriptor->tableA;
   if (!table.pins || index < 0 || index >= table.count)
-    return;
+    return std::nullopt;
   const RECT& extent = root->boundary->rect;
   POINT anchor{};
   PinSide side = PinSide::Right;
   if (!BoundaryPinAnchor(table.pins[index], extent.right, extent.bottom, &anchor, &side))
+    return std::nullopt;
+  return BoundaryPinMarkArea(BoundaryPinBand(anchor, side));
+}
+
+void CElemObjectUIEdit::DrawBoundaryPinMark(int code, bool erase) {
+  HWND window = GetHwnd(0);
+  const std::optional<RECT> pinArea = BoundaryPinArea(code);
+  if (!window || !pinArea)
     return;
-  const RECT area = BoundaryPinMarkArea(BoundaryPinBand(anchor, side));
+  const RECT area = *pinArea;
   HDC dc = GetViewPaintDC(0);
   if (!dc)
     return;
