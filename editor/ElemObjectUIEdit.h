@@ -758,6 +758,9 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   LRESULT ReportSelectionRect(int view);
   bool ResizedUnion(int view, RECT* u) const;
   void DrawConnectionMarks(bool erase);
+  // Paints a connection over in the view's background at its line width (`widen`: and its
+  // halo) and has the view paint its bounds again (`updateNow`: at once).
+  void EraseConnection(const ConnectionNode& connection, int view, bool updateNow, bool widen);
   void DrawPinMarks(bool erase);
   // Draws (or erases) the mark of the diagram pin with `code` (an input- or output-table code).
   void DrawBoundaryPinMark(int code, bool erase);

@@ -419,6 +419,35 @@ TEST_F(EditedDiagram, AConnectionSegmentIsDraggedWithTheMouse) {
   EXPECT_EQ(Received(HM_CHANGED, 3), 1) << "a connection was edited";
 }
 
+// A rubber band over both adders marks the connection between them with the violet checkered
+// halo; a click on empty space takes the halo away at once, not only at the view's next paint.
+TEST_F(EditedDiagram, AConnectionsHaloGoesAtOnceWhenItIsUnmarked) {
+  HWND window = host_.hwnd();
+  SetWindowPos(window, HWND_TOPMOST, 0, 0, kWidth, kHeight, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  UpdateWindow(window);
+  const RouteOverAdders route = WireOverTheAdders();
+  ASSERT_NE(route.connection, nullptr);
+  // Around the run at y 60 above the adders, clear of the adders' own selection frames.
+  constexpr LONG kInset = 5, kHalfHeight = 5;
+  const RECT strip{route.left + kInset, 60 - kHalfHeight, route.right - kInset, 60 + kHalfHeight + 1};
+  const auto violetPixels = [&] {
+    const tolq::testing::WindowPicture picture(window);
+    int violet = 0;
+    for (LONG y = strip.top; y < strip.bottom; ++y)
+      for (LONG x = strip.left; x < strip.right; ++x)
+        violet += picture.At(x, y) == tolq::testing::PictureColour(tolq::editor::kSelectionMarkColor) ? 1 : 0;
+    return violet;
+  };
+  Band({30, 30}, {330, 170});
+  ASSERT_EQ(Marked(window, tolq::editor::kMarkedConnectionsProperty), 1);
+  EXPECT_GT(violetPixels(), 0) << "the marked connection's halo";
+  constexpr POINT kEmptySpace{350, 250};
+  Click(kEmptySpace);
+  EXPECT_EQ(Marked(window, tolq::editor::kMarkedConnectionsProperty), 0);
+  EXPECT_EQ(violetPixels(), 0) << "the halo right after the click";
+  ShowWindow(window, SW_HIDE);
+}
+
 // While one of its segments is dragged, the connection is shown only by its moving outline: a
 // paint of the view leaves the connection out where it lay.
 TEST_F(EditedDiagram, APaintDuringASegmentDragLeavesTheDraggedConnectionOut) {
