@@ -528,6 +528,24 @@ void CElemObjectUIEdit::SetSelectionHandles(int view) {
     SetPickRect(view, static_cast<int>(area.code), FM_FILLED, &area.rect);
 }
 
+bool CElemObjectUIEdit::DrawBoundaryPinDragFeedback() {
+  const ComponentRecord* root = RootRecord();
+  if (!root || !root->boundary)
+    return false;
+  const RECT& extent = root->boundary->rect;
+  std::optional<RECT> outline = DiagramPinAreaAt(tracking_.Current(), extent.right, extent.bottom);
+  if (!outline && tracking_.Is(TrackState::MovingDiagramPin))
+    outline = BoundaryPinArea(startPinCode_);
+  if (!outline)
+    return false;
+  HDC dc = GetViewPaintDC(0);
+  if (!dc)
+    return false;
+  DrawFocusRect(dc, &*outline);
+  ReleaseViewPaintDC(0, dc);
+  return true;
+}
+
 void CElemObjectUIEdit::DrawExtentOutline(HDC paint) {
   const FeedbackDc feedback(*this, 0, paint);
   HDC dc = feedback.get();
@@ -614,9 +632,9 @@ void CElemObjectUIEdit::DrawTrackingFeedback(HDC paint) {
     case TrackState::Moving: case TrackState::Copying: DrawSelectionOutlines(tracking_.View(), paint); break;
     case TrackState::Resizing: DrawResizeOutlines(tracking_.View(), paint); break;
     case TrackState::Extent: DrawExtentOutline(paint); break;
-    // The pin box and the segment outline go into the whole view window only: a paint's
+    // The pin's band and the segment outline go into the whole view window only: a paint's
     // context does not take them.
-    case TrackState::MovingDiagramPin: case TrackState::AddingPin: if (!paint) DrawPinOutline(); break;
+    case TrackState::MovingDiagramPin: case TrackState::AddingPin: if (!paint) DrawBoundaryPinDragFeedback(); break;
     case TrackState::DraggingSegment: if (!paint) DrawConnectionOutline(); break;
     default: break;   // the outlines of the other states belong to their tracking code
   }
@@ -667,7 +685,7 @@ void CElemObjectUIEdit::CancelTracking(int view) {
       break;
     case TrackState::MovingDiagramPin:
     case TrackState::AddingPin:
-      DrawPinOutline();
+      DrawBoundaryPinDragFeedback();
       break;
     case TrackState::DraggingSegment:
       DrawConnectionOutline();

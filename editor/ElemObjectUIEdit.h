@@ -381,9 +381,11 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   void EndConnectionOnFrame(int view, POINT p, bool shift);
   // The rubber line of a connection starts at the start pin (a diagram pin: `stub` 1).
   void BeginRubberLine(POINT p, int stub);
-  // Diagram pins dragged along the frame or added beside a pin: the outline of the pin box
-  // follows the mouse along the frame's sides.
-  void DrawPinOutline();
+  // Diagram pins dragged along the frame or added beside a pin: the outline of the pin's band
+  // where the pin goes follows the mouse along the frame's sides (XOR, drawn twice it is
+  // gone). Beside the frame a moved pin shows its band where it stays, a new pin none.
+  // Whether an outline was drawn.
+  bool DrawBoundaryPinDragFeedback();
   void TrackPinOutline(int view, POINT p, bool shift);
   void AddPinAtOutline(int view);
   void EndPinMove(int view);
@@ -757,9 +759,14 @@ class CElemObjectUIEdit : public CElemObjectUIEditBase {
   LRESULT ReportSelectionRect(int view);
   bool ResizedUnion(int view, RECT* u) const;
   void DrawConnectionMarks(bool erase);
+  // Paints a connection over in the view's background at its line width (`widen`: and its
+  // halo) and has the view paint its bounds again (`updateNow`: at once).
+  void EraseConnection(const ConnectionNode& connection, int view, bool updateNow, bool widen);
   void DrawPinMarks(bool erase);
   // Draws (or erases) the mark of the diagram pin with `code` (an input- or output-table code).
   void DrawBoundaryPinMark(int code, bool erase);
+  // The area of the band of the diagram pin with `code` where it stands; nothing for no pin.
+  std::optional<RECT> BoundaryPinArea(int code) const;
   void DrawCommentMarks(bool erase, const RECT* clip);
   ComponentNode* GetSelectedNode(int pickId, int view) const;
   void BeginProgress(int textId);

@@ -260,13 +260,13 @@ void CElemObjectUIEdit::MouseMove(int view, POINT p, bool shift, bool ctrl) {
       tracking_.SetCurrent(p);
       if (std::abs(p.x - tracking_.Anchor().x) > 1 || std::abs(p.y - tracking_.Anchor().y) > 1) {
         tracking_.SetState(TrackState::MovingDiagramPin);
-        DrawPinOutline();
+        DrawBoundaryPinDragFeedback();
       }
       break;
     case TrackState::AddPinArmed:
       tracking_.SetCurrent(p);
-      DrawPinOutline();
       tracking_.SetState(TrackState::AddingPin);
+      DrawBoundaryPinDragFeedback();
       break;
     case TrackState::MovingDiagramPin:
     case TrackState::AddingPin:

@@ -497,23 +497,61 @@ void CElemObjectUIEdit::DrawConnectionMarks(bool erase) {
   const ComponentRecord* root = RootRecord();
   if (!root || !root->boundary || !root->boundary->descriptor)
     return;
-  if (erase) {
-    for (int id : marks_.Connections().Ids())
-      if (const ConnectionNode* c = FindConnectionById(root, id)) {
-        RECT bounds = RouteBounds(c);
-        InflateRect(&bounds, 2, 2);   // the halo
-        InvalidateView(0, &bounds, 1);
-      }
-    return;
+  const std::vector<int> ids = marks_.Connections().Ids();
+  for (int view : {0, 2}) {
+    if (erase) {
+      for (int id : ids)
+        if (const ConnectionNode* c = FindConnectionById(root, id))
+          EraseConnection(*c, view, true, true);
+      continue;
+    }
+    HDC dc = GetViewPaintDC(view);
+    if (!dc)
+      continue;
+    DiagramRenderer renderer(dc, Instance(), root->boundary->descriptor->pinStyle);
+    for (int id : ids)
+      if (const ConnectionNode* c = FindConnectionById(root, id))
+        renderer.DrawConnection(*c, true, nullptr);
+    ReleaseViewPaintDC(view, dc);
   }
-  HDC dc = GetViewPaintDC(0);
-  if (!dc)
+}
+
+void CElemObjectUIEdit::EraseConnection(const ConnectionNode& connection, int view, bool updateNow, bool widen) {
+  // The widest band a connection is drawn with, its halo and junction dots included.
+  constexpr int kHaloWidening = 4, kJunctionDotWidening = 6, kWidestErase = 13;
+  const ComponentRecord* root = RootRecord();
+  HWND window = GetHwnd(view);
+  if (!window || !root || !root->boundary || !root->boundary->descriptor || connection.pointCount < 1)
     return;
-  DiagramRenderer renderer(dc, Instance(), root->boundary->descriptor->pinStyle);
-  for (int id : marks_.Connections().Ids())
-    if (const ConnectionNode* c = FindConnectionById(root, id))
-      renderer.DrawConnection(*c, true, nullptr);
-  ReleaseViewPaintDC(0, dc);
+  const int pinStyle = root->boundary->descriptor->pinStyle;
+  if (pinStyle == PINSTYLE_INVISIBLE)
+    return;
+  int width = 1;
+  if (EngineInstance* instance = Instance())
+    instance->GetFormatLineWidth(connection.format, &width);
+  if (widen)
+    width += kHaloWidening;
+  if (pinStyle == PINSTYLE_LINE)
+    width += kJunctionDotWidening;
+  width = std::min(width, kWidestErase);
+  const std::vector<POINT> points = pinStyle == PINSTYLE_ARROW
+                                        ? ChamferCorners(connection.points, connection.pointCount)
+                                        : std::vector<POINT>(connection.points, connection.points + connection.pointCount);
+  if (HDC dc = GetViewPaintDC(view)) {
+    DiagramRenderer renderer(dc, Instance(), pinStyle);
+    renderer.DrawThickPolyline(points.data(), static_cast<int>(points.size()), width,
+                               FormatStyle{0, GetViewBackColor(0), 0});
+    ReleaseViewPaintDC(view, dc);
+  }
+  RECT bounds = RouteBounds(&connection);
+  InflateRect(&bounds, width / 2 + 1, width / 2 + 1);   // the band reaches beyond the points
+  OffsetRect(&bounds, -GetScrollPos(window, SB_HORZ), -GetScrollPos(window, SB_VERT));
+  RECT client{};
+  GetClientRect(window, &client);
+  if (IntersectRect(&bounds, &bounds, &client))
+    InvalidateViewRect(window, &bounds, FALSE);
+  if (updateNow)
+    UpdateWindow(window);
 }
 
 void CElemObjectUIEdit::DrawPinMarks(bool erase) {
@@ -521,22 +559,29 @@ void CElemObjectUIEdit::DrawPinMarks(bool erase) {
     DrawBoundaryPinMark(code, erase);
 }
 
-void CElemObjectUIEdit::DrawBoundaryPinMark(int code, bool erase) {
+std::optional<RECT> CElemObjectUIEdit::BoundaryPinArea(int code) const {
   const ComponentRecord* root = RootRecord();
-  HWND window = GetHwnd(0);
-  if (!root || !root->boundary || !root->boundary->descriptor || !window)
-    return;
+  if (!root || !root->boundary || !root->boundary->descriptor)
+    return std::nullopt;
   const bool output = code >= kCodeOutputFirst;
   const int index = code - (output ? kCodeOutputFirst : kCodeInputFirst);
   const PinTable& table = output ? root->boundary->descriptor->tableB : root->boundary->descriptor->tableA;
   if (!table.pins || index < 0 || index >= table.count)
-    return;
+    return std::nullopt;
   const RECT& extent = root->boundary->rect;
   POINT anchor{};
   PinSide side = PinSide::Right;
   if (!BoundaryPinAnchor(table.pins[index], extent.right, extent.bottom, &anchor, &side))
+    return std::nullopt;
+  return BoundaryPinMarkArea(BoundaryPinBand(anchor, side));
+}
+
+void CElemObjectUIEdit::DrawBoundaryPinMark(int code, bool erase) {
+  HWND window = GetHwnd(0);
+  const std::optional<RECT> pinArea = BoundaryPinArea(code);
+  if (!window || !pinArea)
     return;
-  const RECT area = BoundaryPinMarkArea(BoundaryPinBand(anchor, side));
+  const RECT area = *pinArea;
   HDC dc = GetViewPaintDC(0);
   if (!dc)
     return;

@@ -16,8 +16,6 @@ using namespace tolq::editor;
 
 namespace {
 
-// The pin box drawn while a diagram pin is moved or added.
-constexpr int kPinOutlineHalf = 4;
 // The extent's handle lies this far inside the frame's corner.
 constexpr int kExtentInset = 21;
 // wParam of HM_CHANGED after a diagram pin moved and after a connection was edited.
@@ -30,29 +28,19 @@ POINT Offset(POINT from, POINT to) { return POINT{to.x - from.x, to.y - from.y};
 // ---------------------------------------------------------------------------------------
 // Diagram pins
 // ---------------------------------------------------------------------------------------
-void CElemObjectUIEdit::DrawPinOutline() {
-  HDC dc = GetViewPaintDC(0);
-  if (!dc)
-    return;
-  const POINT at = tracking_.Current();
-  const RECT box{at.x - kPinOutlineHalf, at.y - kPinOutlineHalf, at.x + kPinOutlineHalf + 1, at.y + kPinOutlineHalf + 1};
-  DrawFocusRect(dc, &box);
-  ReleaseViewPaintDC(0, dc);
-}
-
 void CElemObjectUIEdit::TrackPinOutline(int view, POINT p, bool shift) {
   const RECT at{p.x, p.y, p.x, p.y};
   PickAndHitTest(view, at, &p);   // the frame side under the mouse
-  DrawPinOutline();
+  DrawBoundaryPinDragFeedback();
   const Raster raster = Rasters().EffectiveConnection();
   tracking_.SetCurrent(SnapAlongSide(p, hit_.ownCode, POINT{raster.x, raster.y}, shift));
-  DrawPinOutline();
+  DrawBoundaryPinDragFeedback();
 }
 
 void CElemObjectUIEdit::AddPinAtOutline(int view) {
   ComponentRecord* root = RootRecord();
   UnmarkAll(view, kMarkAll, nullptr);
-  DrawPinOutline();
+  DrawBoundaryPinDragFeedback();
   ClipCursor(nullptr);
   tracking_.Reset();
   if (!root || !root->boundary)
@@ -74,7 +62,7 @@ void CElemObjectUIEdit::AddPinAtOutline(int view) {
 }
 
 void CElemObjectUIEdit::EndPinMove(int view) {
-  DrawPinOutline();
+  DrawBoundaryPinDragFeedback();
   ClipCursor(nullptr);
   tracking_.Reset();
   const ComponentRecord* root = RootRecord();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "FrameGeometry.h"
+
 namespace tolq::editor {
 
 namespace {
@@ -37,6 +39,22 @@ RECT BoundaryPinMarkArea(RECT band) {
     std::swap(band.top, band.bottom);
   band.right += 1, band.bottom += 1;
   return band;
+}
+
+std::optional<RECT> DiagramPinAreaAt(POINT p, int width, int height) {
+  const FrameMargin margin = HitFrameMargin(p, width, height);
+  if (margin == FrameMargin::None)
+    return std::nullopt;
+  const MarginPlacement place = PlacementInMargin(margin, p, width, height);
+  PinRecord pin{};
+  pin.side = static_cast<int>(place.side);
+  pin.x = place.x;
+  pin.y = place.y;
+  POINT anchor{};
+  PinSide side = PinSide::Right;
+  if (!BoundaryPinAnchor(pin, width, height, &anchor, &side))
+    return std::nullopt;
+  return BoundaryPinMarkArea(BoundaryPinBand(anchor, side));
 }
 
 std::vector<RECT> BoundaryPinMarkStrips(const RECT& a) {

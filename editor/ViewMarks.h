@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 
+#include <optional>
 #include <vector>
 
 #include "EditSides.h"
@@ -27,6 +28,9 @@ MarkFrame MarkFrameOf(RECT rect, int view, int objectFlags);
 std::vector<RECT> BoundaryPinMarkStrips(const RECT& area);
 // The area a diagram pin's mark covers: its band normalised, right and bottom included.
 RECT BoundaryPinMarkArea(RECT band);
+// The area of the band a diagram pin takes when it is put at `p` in the frame of a diagram of
+// `width` x `height`: nothing when `p` lies beside the frame's margins.
+std::optional<RECT> DiagramPinAreaAt(POINT p, int width, int height);
 
 // The outline of a selected rectangle while a handle is dragged: the edges that the handle
 // moves change by the rectangle's own size times the scale (dragged distance / width or

@@ -342,6 +342,66 @@ TEST_F(EditedDiagram, AClickOnADiagramPinWhereWiresAreForbiddenEndsWithTheClick)
   EXPECT_EQ(DiagramInputs().pins[index].side, PINSIDE_TOP);
 }
 
+// While a diagram pin is dragged, or a new one drawn off a component's pin, the outline shows
+// the pin's band where the pin goes: along the frame the band at the mouse, beside the frame
+// the band where a moved pin stays, and for a new pin nothing. The outline is read back by
+// drawing the expected one over it once more: both XOR outlines together leave the view as it
+// was before the drag.
+TEST_F(EditedDiagram, ADraggedDiagramPinShowsItsBandWhereItGoes) {
+  HWND window = host_.hwnd();
+  SetWindowPos(window, HWND_TOPMOST, 0, 0, kWidth, kHeight, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  UpdateWindow(window);
+  const int index = DiagramInputs().count;
+  DiagramPinRequest input{0.0, 0.5, FORMAT_INTEGER};
+  Request(EDMSG_ADDDIAGRAMOUTPUT, 0, 0, &input);
+  ASSERT_EQ(DiagramInputs().count, index + 1);
+  RECT client{};
+  GetClientRect(window, &client);
+  // The pin on the left edge is anchored at (19, 150); on the top edge under x 200 at
+  // (200, 19); on the right edge beside y 150 at (380, 150). The bands reach 18 units out
+  // from the anchor and 4 to either side of it, both ends included.
+  constexpr RECT kOnTheLeft{0, 146, 19, 155}, kOnTheTop{196, 0, 205, 19}, kOnTheRight{381, 146, 400, 155};
+  struct Case {
+    const char* drag;
+    bool shift;  // held while pressing: a new diagram pin off a component's pin
+    POINT press, via, to;
+    std::optional<RECT> outline;
+  } cases[] = {
+      {"the diagram pin beside the frame", false, {9, 150}, {100, 150}, {200, 150}, kOnTheLeft},
+      {"the diagram pin to the top edge", false, {9, 150}, {100, 100}, {200, 12}, kOnTheTop},
+      {"a new pin for the second adder's sum to the right edge", true, OnOutput({250, 100}), {300, 150},
+       {385, 150}, kOnTheRight},
+      {"a new pin for the second adder's sum beside the frame", true, OnOutput({250, 100}), {300, 150},
+       {200, 150}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.drag);
+    {
+      tolq::WindowDc dc(window);
+      FillRect(dc.get(), &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    }
+    {
+      std::optional<tolq::editor::testing::HeldKey> shift;
+      if (c.shift)
+        shift.emplace(VK_SHIFT);
+      Mouse(GUIMOUSE_LEFTDOWN, c.press);
+    }
+    const tolq::testing::WindowPicture before(window);
+    Mouse(GUIMOUSE_MOVE, c.via);
+    Mouse(GUIMOUSE_MOVE, c.to);
+    if (c.outline) {
+      EXPECT_GT(tolq::testing::WindowPicture(window).Differences(before), 0) << "no outline shown";
+      tolq::WindowDc dc(window);
+      DrawFocusRect(dc.get(), &*c.outline);
+    }
+    EXPECT_EQ(tolq::testing::WindowPicture(window).Differences(before), 0)
+        << "pixels outside the expected outline";
+    Mouse(GUIMOUSE_LEFTUP, c.to);
+  }
+  EXPECT_EQ(DiagramInputs().pins[index].side, PINSIDE_TOP) << "the moved pin";
+  ShowWindow(window, SW_HIDE);
+}
+
 TEST_F(EditedDiagram, AConnectionSegmentIsDraggedWithTheMouse) {
   const RouteOverAdders route = WireOverTheAdders();
   const LONG left = route.left, right = route.right;
@@ -357,6 +417,35 @@ TEST_F(EditedDiagram, AConnectionSegmentIsDraggedWithTheMouse) {
   EXPECT_EQ(c->points[3].y, 40);
   EXPECT_EQ(c->points[2].x, left) << "the segment moves across its own direction only";
   EXPECT_EQ(Received(HM_CHANGED, 3), 1) << "a connection was edited";
+}
+
+// A rubber band over both adders marks the connection between them with the violet checkered
+// halo; a click on empty space takes the halo away at once, not only at the view's next paint.
+TEST_F(EditedDiagram, AConnectionsHaloGoesAtOnceWhenItIsUnmarked) {
+  HWND window = host_.hwnd();
+  SetWindowPos(window, HWND_TOPMOST, 0, 0, kWidth, kHeight, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  UpdateWindow(window);
+  const RouteOverAdders route = WireOverTheAdders();
+  ASSERT_NE(route.connection, nullptr);
+  // Around the run at y 60 above the adders, clear of the adders' own selection frames.
+  constexpr LONG kInset = 5, kHalfHeight = 5;
+  const RECT strip{route.left + kInset, 60 - kHalfHeight, route.right - kInset, 60 + kHalfHeight + 1};
+  const auto violetPixels = [&] {
+    const tolq::testing::WindowPicture picture(window);
+    int violet = 0;
+    for (LONG y = strip.top; y < strip.bottom; ++y)
+      for (LONG x = strip.left; x < strip.right; ++x)
+        violet += picture.At(x, y) == tolq::testing::PictureColour(tolq::editor::kSelectionMarkColor) ? 1 : 0;
+    return violet;
+  };
+  Band({30, 30}, {330, 170});
+  ASSERT_EQ(Marked(window, tolq::editor::kMarkedConnectionsProperty), 1);
+  EXPECT_GT(violetPixels(), 0) << "the marked connection's halo";
+  constexpr POINT kEmptySpace{350, 250};
+  Click(kEmptySpace);
+  EXPECT_EQ(Marked(window, tolq::editor::kMarkedConnectionsProperty), 0);
+  EXPECT_EQ(violetPixels(), 0) << "the halo right after the click";
+  ShowWindow(window, SW_HIDE);
 }
 
 // While one of its segments is dragged, the connection is shown only by its moving outline: a
@@ -1118,8 +1207,8 @@ TEST_F(EditedDiagram, AutoScrollTakesTheDragOutlineAwayForEachScroll) {
   } cases[] = {
       {"a segment of the connection", false, {middle, 60}, {middle, 120}, middle, Outline::kTakenAway},
       {"the diagram pin along the left edge", false, {9, 150}, {9, 180}, 9, Outline::kTakenAway},
-      {"a new diagram pin for the second adder's sum", true, OnOutput({250, 100}), {380, 180}, 390,
-       Outline::kTakenAway},
+      {"a new diagram pin for the second adder's sum, to the left edge", true, OnOutput({250, 100}), {380, 180},
+       9, Outline::kTakenAway},
       {"a connection from the first adder's pulse", false, OnPulseInput({100, 100}), {60, 180}, 60,
        Outline::kKept},
   };
