@@ -19,6 +19,7 @@
 #include "testing/framework/MessagePump.h"
 #include "testing/framework/PointerHeld.h"
 #include "testing/framework/UserInput.h"
+#include "testing/framework/WindowMessageWatch.h"
 #include "testing/framework/WindowPicture.h"
 
 #include "engine/include/EditorRequests.h"
@@ -50,30 +51,16 @@ int Marked(HWND window, const char* property) {
 // handled (the record lives on the editor's stack).
 class ExtentRecorder {
  public:
-  explicit ExtentRecorder(HWND window) : window_(window) {
-    SetPropA(window_, kSelf, this);
-    previous_ = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ExtentRecorder::Proc)));
-  }
-  ~ExtentRecorder() {
-    SetWindowLongPtrA(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
-    RemovePropA(window_, kSelf);
-  }
-  ExtentRecorder(const ExtentRecorder&) = delete;
-  ExtentRecorder& operator=(const ExtentRecorder&) = delete;
+  explicit ExtentRecorder(HWND window)
+      : watch_(window, [this](UINT message, WPARAM wParam, LPARAM) {
+          if (wParam && (message == HM_GROWEXTENT || message == HM_SETEXTENT))
+            (message == HM_GROWEXTENT ? grown : set).push_back(*reinterpret_cast<const ViewSize*>(wParam));
+        }) {}
 
   std::vector<ViewSize> grown, set;
 
  private:
-  static constexpr const char* kSelf = "ExtentRecorder";
-  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = static_cast<ExtentRecorder*>(GetPropA(window, kSelf));
-    if (self && wParam && (message == HM_GROWEXTENT || message == HM_SETEXTENT))
-      (message == HM_GROWEXTENT ? self->grown : self->set).push_back(*reinterpret_cast<const ViewSize*>(wParam));
-    return CallWindowProcA(self ? self->previous_ : DefWindowProcA, window, message, wParam, lParam);
-  }
-  HWND window_;
-  WNDPROC previous_ = nullptr;
+  tolq::testing::WindowMessageWatch watch_;
 };
 
 class EditedDiagram : public DrawnConnections {
@@ -1142,17 +1129,11 @@ TEST_F(EditedDiagram, APaintInTheMiddleOfADragLeavesNoTraceOfItsOutline) {
 // components, where the outline of a drag held at the bottom edge lies.
 class ScrollWatch {
  public:
-  ScrollWatch(HWND window, RECT probe) : window_(window), probe_(probe) {
-    SetPropA(window_, kSelf, this);
-    previous_ = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ScrollWatch::Proc)));
-  }
-  ~ScrollWatch() {
-    SetWindowLongPtrA(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
-    RemovePropA(window_, kSelf);
-  }
-  ScrollWatch(const ScrollWatch&) = delete;
-  ScrollWatch& operator=(const ScrollWatch&) = delete;
+  ScrollWatch(HWND window, RECT probe)
+      : window_(window), probe_(probe), watch_(window, [this](UINT message, WPARAM, LPARAM) {
+          if ((message == WM_VSCROLL || message == WM_HSCROLL) && !darkWhenScrolled)
+            darkWhenScrolled = DarkPixels();
+        }) {}
 
   int DarkPixels() const {
     const tolq::testing::WindowPicture picture(window_);
@@ -1166,16 +1147,9 @@ class ScrollWatch {
   std::optional<int> darkWhenScrolled;  // the dark pixels at the first scroll seen
 
  private:
-  static constexpr const char* kSelf = "ScrollWatch";
-  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = static_cast<ScrollWatch*>(GetPropA(window, kSelf));
-    if (self && (message == WM_VSCROLL || message == WM_HSCROLL) && !self->darkWhenScrolled)
-      self->darkWhenScrolled = self->DarkPixels();
-    return CallWindowProcA(self ? self->previous_ : DefWindowProcA, window, message, wParam, lParam);
-  }
   HWND window_;
   RECT probe_;
-  WNDPROC previous_ = nullptr;
+  tolq::testing::WindowMessageWatch watch_;  // last: it reads the members above
 };
 
 // With the mouse held at the view's bottom edge the view scrolls a line at a time: the drag's
