@@ -801,13 +801,16 @@ class ReplacingView : public EditingView {
   void SetUp() override {
     EditingView::SetUp();
     ServeWatchComponent(&made_, &record_);   // the node the system makes for the new component
-    instance_.SetHandler(FakeEngineInstance::kPrepareReplacement, [](const FakeCall& call) {
+    // Both kinds of replacement make the new component kMadeId.
+    const auto describeMade = [](const FakeCall& call) {
       int* description = call.Arg<int*>(0);
       description[0] = kMadeId;
       description[kDescriptionIdentity] = kMadeIdentity;
       description[kDescriptionKind] = KIND_DIAGRAM;
       return 0;
-    });
+    };
+    instance_.SetHandler(FakeEngineInstance::kPrepareReplacement, describeMade);
+    instance_.SetHandler(FakeEngineInstance::kPrepareNestedReplacement, describeMade);
     instance_.SetHandler(FakeEngineInstance::kSendGuiToNode, [this](const FakeCall& call) {
       const GUIMESSAGE* g = call.Arg<GUIMESSAGE*>(1);
       if (g->Message == GUIMSG_SELECTONLY) {
@@ -846,6 +849,8 @@ class ReplacingView : public EditingView {
     diagram_.Node(0).next = &diagram_.Node(1);
     diagram_.Node(1).next = &diagram_.Node(2);
     diagram_.Node(2).next = nullptr;
+    inner_.firstNode = &innerOld_;   // the first component's own diagram, when it holds one
+    innerOld_.next = nullptr;
     made_ = ComponentNode{};
     made_.descriptor = &madeType_;
     selected_ = false;
@@ -860,8 +865,35 @@ class ReplacingView : public EditingView {
     element_.MessageToElObj(context_, 6, 3, &replace);
     return element_.Replacement().Replace(false);
   }
+  // The request of the type of the component the path of element ids reaches, replaced in
+  // every occurrence at once.
+  bool ReplaceEverywhereAt(std::vector<int> path) {
+    int* paths[] = {path.data()};
+    int depths[] = {static_cast<int>(path.size())};
+    Gui41Record request{-1, nullptr, 12, nullptr, paths, depths, 1};
+    GUIMESSAGE replace{GUIMSG_REPLACE, nullptr, 0, &request};
+    element_.MessageToElObj(context_, 6, 3, &replace);
+    return element_.Replacement().Replace(false);
+  }
+
+  // The first component holds a diagram of its own, with one elementary component in it
+  // (kInnerId); the engine hands that diagram out for the holder's identity.
+  static constexpr int kHolderIdentity = 31, kInnerId = 20;
+  ComponentNode& HoldADiagramInTheFirstComponent() {
+    innerOld_.elementId = kInnerId;
+    innerOld_.kind = KIND_ELEMENTARY;
+    ComponentNode& holder = diagram_.Node(0);
+    holder.kind = KIND_DIAGRAM;
+    holder.identity = kHolderIdentity;
+    instance_.SetHandler(FakeEngineInstance::kGetComponent, [this](const FakeCall& call) {
+      return reinterpret_cast<intptr_t>(call.Arg<int>(0) == kHolderIdentity ? &inner_ : &diagram_.root);
+    });
+    return holder;
+  }
 
   ComponentNode made_{}, record_{};
+  ComponentNode innerBoundary_{}, innerOld_{};
+  ComponentRecord inner_{&innerOld_, &innerBoundary_};
   std::vector<SelectionRecord> reports_;
   std::vector<Resize> resizes_;
   std::vector<std::pair<int, ViewTransform>> placedAfterSelecting_;   // {view, transform}
@@ -927,16 +959,9 @@ TEST_F(ReplacingView, AReplacingComponentThatLeadsTheSelectionSnapsItsCornerToTh
 // level, naming it as the sender; it does not select itself; and the component that holds
 // its level takes the generic pins it brings to the diagram.
 TEST_F(ReplacingView, AReplacedOccurrenceIsSetUpForItsLevel) {
-  constexpr int kHolderIdentity = 31, kInnerId = 20;
   constexpr int kGenericFormat = -2;
   // The first component holds a diagram of its own; it and the diagram share a generic pin.
-  ComponentNode innerBoundary{}, innerOld{};
-  innerOld.elementId = kInnerId;
-  innerOld.kind = KIND_ELEMENTARY;
-  ComponentRecord inner{&innerOld, &innerBoundary};
-  ComponentNode& holder = diagram_.Node(0);
-  holder.kind = KIND_DIAGRAM;
-  holder.identity = kHolderIdentity;
+  ComponentNode& holder = HoldADiagramInTheFirstComponent();
   diagram_.components[0].outputs[0] = PinRecord{};
   diagram_.components[0].outputs[0].flag = 1;
   diagram_.components[0].outputs[0].format = kGenericFormat;
@@ -944,16 +969,6 @@ TEST_F(ReplacingView, AReplacedOccurrenceIsSetUpForItsLevel) {
   diagramInput.flag = 1;
   diagramInput.format = kGenericFormat;
   diagram_.boundaryType.tableA = {1, 1, &diagramInput};
-  instance_.SetHandler(FakeEngineInstance::kGetComponent, [&](const FakeCall& call) {
-    return reinterpret_cast<intptr_t>(call.Arg<int>(0) == kHolderIdentity ? &inner : &diagram_.root);
-  });
-  instance_.SetHandler(FakeEngineInstance::kPrepareNestedReplacement, [](const FakeCall& call) {
-    int* description = call.Arg<int*>(0);
-    description[0] = kMadeId;
-    description[kDescriptionIdentity] = kMadeIdentity;
-    description[kDescriptionKind] = KIND_DIAGRAM;
-    return 0;
-  });
   // What the diagram and the new component hear: {message, sender is the new one, view, level}.
   struct Heard {
     int message;
@@ -1007,20 +1022,12 @@ TEST_F(ReplacingView, AReplacedOccurrenceIsSetUpForItsLevel) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Restore();
-    inner.firstNode = &innerOld;
-    innerOld.next = nullptr;
     diagramHeard.clear();
     madeHeard.clear();
     sublevel = setupLevel = -1;
     risen = 0;
     instance_.ClearCalls();
-    std::vector<int> path = c.path;
-    int* paths[] = {path.data()};
-    int depths[] = {static_cast<int>(path.size())};
-    Gui41Record request{-1, nullptr, 12, nullptr, paths, depths, 1};
-    GUIMESSAGE replace{GUIMSG_REPLACE, nullptr, 0, &request};
-    element_.MessageToElObj(context_, 6, 3, &replace);
-    ASSERT_TRUE(element_.Replacement().Replace(false));
+    ASSERT_TRUE(ReplaceEverywhereAt(c.path));
     ASSERT_EQ(made_.elementId, kMadeId);
 
     const int depth = static_cast<int>(c.path.size());
@@ -1048,17 +1055,8 @@ TEST_F(ReplacingView, AReplacedOccurrenceIsSetUpForItsLevel) {
 // An occurrence that already holds the new content keeps its node, and the top-level
 // component it stands in is set up again all the same, as after a replaced one.
 TEST_F(ReplacingView, AnOccurrenceThatKeepsItsNodeHasItsTopLevelComponentSetUpAgain) {
-  constexpr int kHolderIdentity = 31, kInnerId = 20;
-  ComponentNode innerBoundary{}, innerOld{};
-  innerOld.elementId = kInnerId;
-  innerOld.kind = KIND_ELEMENTARY;
-  ComponentRecord inner{&innerOld, &innerBoundary};
-  ComponentNode& holder = diagram_.Node(0);
-  holder.kind = KIND_DIAGRAM;
-  holder.identity = kHolderIdentity;
-  instance_.SetHandler(FakeEngineInstance::kGetComponent, [&](const FakeCall& call) {
-    return reinterpret_cast<intptr_t>(call.Arg<int>(0) == kHolderIdentity ? &inner : &diagram_.root);
-  });
+  ComponentNode& holder = HoldADiagramInTheFirstComponent();
+  instance_.ClearHandler(FakeEngineInstance::kPrepareNestedReplacement);
   instance_.SetResult(FakeEngineInstance::kPrepareNestedReplacement, ENGINE_S_UNCHANGED);
   std::vector<std::pair<int, const ComponentNode*>> setUp;   // {element id, node}
   instance_.SetHandler(FakeEngineInstance::kSendToElement, [&](const FakeCall& call) {
@@ -1078,13 +1076,7 @@ TEST_F(ReplacingView, AnOccurrenceThatKeepsItsNodeHasItsTopLevelComponentSetUpAg
     SCOPED_TRACE(c.what);
     Restore();
     setUp.clear();
-    std::vector<int> path = c.path;
-    int* paths[] = {path.data()};
-    int depths[] = {static_cast<int>(path.size())};
-    Gui41Record request{-1, nullptr, 12, nullptr, paths, depths, 1};
-    GUIMESSAGE replace{GUIMSG_REPLACE, nullptr, 0, &request};
-    element_.MessageToElObj(context_, 6, 3, &replace);
-    element_.Replacement().Replace(false);
+    ReplaceEverywhereAt(c.path);
     EXPECT_EQ(made_.elementId, 0);   // nothing new was made
     EXPECT_EQ(setUp, (std::vector<std::pair<int, const ComponentNode*>>{{c.top->elementId, c.top}}));
   }
@@ -1095,13 +1087,6 @@ TEST_F(ReplacingView, AnOccurrenceThatKeepsItsNodeHasItsTopLevelComponentSetUpAg
 // and for an occurrence of a type replaced everywhere.
 TEST_F(ReplacingView, TheProgressReachesNineTenthsBeforeTheNewComponentIsPlaced) {
   constexpr int kIdentifiedPercent = 90;
-  instance_.SetHandler(FakeEngineInstance::kPrepareNestedReplacement, [](const FakeCall& call) {
-    int* description = call.Arg<int*>(0);
-    description[0] = kMadeId;
-    description[kDescriptionIdentity] = kMadeIdentity;
-    description[kDescriptionKind] = KIND_DIAGRAM;
-    return 0;
-  });
   // The display's position whenever the new component's base transform of a view went out.
   std::vector<int> progressAtPlacing;
   auto notePlacing = [&](const GUIMESSAGE* g) {
@@ -1137,13 +1122,7 @@ TEST_F(ReplacingView, TheProgressReachesNineTenthsBeforeTheNewComponentIsPlaced)
     if (c.kind == Kind::kOne) {
       ASSERT_TRUE(Replace());
     } else {
-      int path[] = {diagram_.Node(1).elementId};
-      int* paths[] = {path};
-      int depths[] = {1};
-      Gui41Record request{-1, nullptr, 12, nullptr, paths, depths, 1};
-      GUIMESSAGE replace{GUIMSG_REPLACE, nullptr, 0, &request};
-      element_.MessageToElObj(context_, 6, 3, &replace);
-      ASSERT_TRUE(element_.Replacement().Replace(false));
+      ASSERT_TRUE(ReplaceEverywhereAt({diagram_.Node(1).elementId}));
     }
     EXPECT_EQ(progressAtPlacing, std::vector<int>(kViewCount, kIdentifiedPercent));
   }
