@@ -42,7 +42,7 @@ HWND BeginPopupEdit(PopupEditOwner* owner, HWND parent, const RECT& cell, const 
   SendMessageA(editor, EM_SETSEL, 0, -1);
   edit = PopupEdit{owner, parent, editor, nullptr, index, column};
   edit.editProc = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrA(editor, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PopupEditProc)));
+      SetWindowLongPtrA(editor, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CellEditProc)));
   SetFocus(editor);
   SetCapture(editor);
   return editor;
@@ -68,7 +68,7 @@ void ForgetPopupEdit(PopupEditOwner* owner) {
 
 HWND PopupEditWindow() { return edit.editor; }
 
-LRESULT CALLBACK PopupEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK CellEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   const WNDPROC base = edit.editor == window && edit.editProc ? edit.editProc : DefWindowProcA;
   switch (message) {
     case WM_COMMAND:

@@ -4,7 +4,7 @@
 //
 // One edit exists at a time in a library: the edit in progress and the edit control's own
 // window procedure are held once, here. The owner's page passes the edit's EN_KILLFOCUS to
-// EndPopupEdit; PopupEditProc ends it on a click outside.
+// EndPopupEdit; CellEditProc ends it on a click outside.
 #pragma once
 #include <windows.h>
 
@@ -38,6 +38,6 @@ HWND PopupEditWindow();
 // The procedure installed on the edit: a mouse button pressed or released outside the edit's
 // window ends the edit; inside, the edit's own procedure handles it and the capture is set
 // again, as it is on WM_COMMAND; everything else goes to the edit's own procedure.
-LRESULT CALLBACK PopupEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK CellEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 }  // namespace tolq

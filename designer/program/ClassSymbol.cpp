@@ -228,7 +228,7 @@ void ShowClassSymbol(CDllDesc& doc, CElemDesc& cls) {
   SetWindowTextA(view0, cls.componentFileName.c_str());
   const std::string symbolDiagram = SymbolDiagramPath();
   if (AttachDiagramWithRetry(symbolDiagram.c_str(), view0, windows.views[kUserInterfaceView],
-                             windows.views[kPrintView], cls.className.c_str()) != kAttachOk) {
+                             windows.views[kPrintView], cls.className.c_str(), AttachingProgram::kDesigner) != kAttachOk) {
     SendMessageA(app.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(view0), 0);
     ShowMessageById(IDS_DSG_MODAN_NOT_OPENED, MB_OK);
     return;

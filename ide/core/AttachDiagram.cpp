@@ -228,11 +228,16 @@ int AttachDiagram(const char* path, HWND view0, HWND view1, HWND view2) {
   return kAttachOk;
 }
 
-int AttachDiagramWithRetry(const char* templatePath, HWND view0, HWND view1, HWND view2, const char* newName) {
+int AttachDiagramWithRetry(const char* templatePath, HWND view0, HWND view1, HWND view2, const char* newName,
+                           AttachingProgram program) {
   int result = AttachDiagram(templatePath, view0, view1, view2);
   if (result != kAttachOk) {
-    if (SystemService* service = tolq::GetSystemService())
-      service->PrepareReopen(templatePath);
+    if (SystemService* service = tolq::GetSystemService()) {
+      if (program == AttachingProgram::kDesigner)
+        service->PrepareReopenInDesigner(templatePath);
+      else
+        service->PrepareReopen(templatePath);
+    }
     result = AttachDiagram(templatePath, view0, view1, view2);
     if (result != kAttachOk)
       return result;

@@ -46,8 +46,12 @@ int OpenApplicationFile(const char* path, int startArgument, DocumentRecord** op
 std::string StartPictureName(const std::string& file);
 
 int AttachDiagram(const char* path, HWND view0, HWND view1, HWND view2);
+// The program that attaches a template: each has the system service prepare a second try in
+// its own way.
+enum class AttachingProgram { kEnvironment, kDesigner };
 // A new diagram made from a template file, named `newName`; the template is tried twice.
-int AttachDiagramWithRetry(const char* templatePath, HWND view0, HWND view1, HWND view2, const char* newName);
+int AttachDiagramWithRetry(const char* templatePath, HWND view0, HWND view1, HWND view2, const char* newName,
+                           AttachingProgram program);
 // A new empty diagram with its editor element.
 int NewDiagram(const char* fileName, HWND view0, HWND view1, HWND view2);
 // The sub-diagram of a component of `parent` in its own windows; `keep` leaves the new

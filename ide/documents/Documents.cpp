@@ -193,7 +193,7 @@ int NewDocument(bool chooseTemplate) {
   bool templateAttached = false;
   if (windows.views[kDiagramView] && windows.views[kUserInterfaceView]) {
     result = AttachDiagramWithRetry(templatePath.c_str(), windows.views[0], windows.views[1], windows.views[2],
-                                    name.c_str());
+                                    name.c_str(), AttachingProgram::kEnvironment);
     templateAttached = result == kAttachOk;
     if (templateAttached)
       StoreVendorInfo(FindDocumentRecordSlow(windows.views[kDiagramView]));

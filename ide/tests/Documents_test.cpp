@@ -219,13 +219,27 @@ TEST_F(DocumentsTest, FailedOpenShowsItsGermanMessageAndLeavesNothing) {
   }
 }
 
+// Each program has the second try prepared in its own way.
 TEST_F(DocumentsTest, TemplateThatFailsTwiceLeavesNoDocument) {
   service_.SetResult(FakeSystemService::kOpenDiagram, ENGINE_E_FORMAT);
-  EXPECT_EQ(AttachDiagramWithRetry("C:\\t\\noname.wvr", parent_.hwnd(), nullptr, nullptr, "noname00.wvr"), 8);
-  EXPECT_EQ(service_.CallCount(FakeSystemService::kOpenDiagram), 2);
-  ASSERT_EQ(service_.CallCount(FakeSystemService::kPrepareReopen), 1);
-  EXPECT_STREQ(service_.LastCall(FakeSystemService::kPrepareReopen)->Arg<const char*>(0), "C:\\t\\noname.wvr");
-  EXPECT_EQ(FirstDocumentRecord(), nullptr);
+  struct Case {
+    AttachingProgram program;
+    int preparation, other;   // the service's slot called before the second try, and the one not
+  };
+  for (const Case& c : {Case{AttachingProgram::kEnvironment, FakeSystemService::kPrepareReopen,
+                             FakeSystemService::kPrepareReopenInDesigner},
+                        Case{AttachingProgram::kDesigner, FakeSystemService::kPrepareReopenInDesigner,
+                             FakeSystemService::kPrepareReopen}}) {
+    SCOPED_TRACE(static_cast<int>(c.program));
+    service_.ClearCalls();
+    EXPECT_EQ(AttachDiagramWithRetry("C:\\t\\noname.wvr", parent_.hwnd(), nullptr, nullptr, "noname00.wvr", c.program),
+              8);
+    EXPECT_EQ(service_.CallCount(FakeSystemService::kOpenDiagram), 2);
+    ASSERT_EQ(service_.CallCount(c.preparation), 1);
+    EXPECT_STREQ(service_.LastCall(c.preparation)->Arg<const char*>(0), "C:\\t\\noname.wvr");
+    EXPECT_EQ(service_.CallCount(c.other), 0);
+    EXPECT_EQ(FirstDocumentRecord(), nullptr);
+  }
 }
 
 TEST_F(DocumentsTest, TemplateAttachRenamesAndSizesTheSymbol) {
@@ -234,7 +248,9 @@ TEST_F(DocumentsTest, TemplateAttachRenamesAndSizesTheSymbol) {
   symbol.height = 50;
   root_.symbol = &symbol;
   root_.rect = RECT{10, 20, 110, 70};
-  ASSERT_EQ(AttachDiagramWithRetry("C:\\t\\noname.wvr", parent_.hwnd(), nullptr, nullptr, "noname03.wvr"), 0);
+  ASSERT_EQ(AttachDiagramWithRetry("C:\\t\\noname.wvr", parent_.hwnd(), nullptr, nullptr, "noname03.wvr",
+                                   AttachingProgram::kEnvironment),
+            0);
   root_.symbol = nullptr;
   EXPECT_STREQ(FirstDocumentRecord()->fileName, "noname03.wvr");
   EXPECT_EQ(service_.CallCount(FakeSystemService::kLoadSymbol), 1);

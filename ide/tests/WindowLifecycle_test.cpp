@@ -73,7 +73,8 @@ TEST_F(WindowLifecycleTest, DiagramFromATemplateTellsItsRootTheSymbolsSize) {
     });
     const DocumentWindows windows = CreateDocumentWindows(nullptr);
     ASSERT_EQ(AttachDiagramWithRetry("C:\\vorlagen\\leer.wvr", windows.views[kDiagramView],
-                                     windows.views[kUserInterfaceView], nullptr, "noname01.wvr"),
+                                     windows.views[kUserInterfaceView], nullptr, "noname01.wvr",
+                                     AttachingProgram::kEnvironment),
               kAttachOk);
     EXPECT_EQ(sizeMessages, c.sizeMessages);
     if (c.sizeMessages) {
