@@ -540,7 +540,7 @@ void CElemObjectUIEdit::EraseConnection(const ConnectionNode& connection, int vi
   if (HDC dc = GetViewPaintDC(view)) {
     DiagramRenderer renderer(dc, Instance(), pinStyle);
     renderer.DrawThickPolyline(points.data(), static_cast<int>(points.size()), width,
-                               FormatStyle{0, GetViewBackColor(0), 0});
+                               FormatStyle{0, GetViewBackColor(view), 0});
     ReleaseViewPaintDC(view, dc);
   }
   RECT bounds = RouteBounds(&connection);
